@@ -1,0 +1,42 @@
+# kv_subsystem(NAME DEPENDS lib... [ENGINE_LIBS extra...])
+# Builds src/<NAME> into two libraries: kv_<NAME> from the engine sources (every *.cpp that is not a
+# window) and kv_<NAME>_ui from the windows (frm*.cpp and ui/*.cpp), when there are any.
+# The engine library links Qt Core and Sql only; the window library links Widgets too.
+function(kv_subsystem NAME)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;UI_DEPENDS;ENGINE_LIBS" ${ARGN})
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+  file(GLOB all_sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+  file(GLOB ui_sources CONFIGURE_DEPENDS ${dir}/frm*.cpp ${dir}/frm*.h ${dir}/ui/*.cpp ${dir}/ui/*.h)
+  set(engine_sources ${all_sources})
+  if(ui_sources)
+    list(REMOVE_ITEM engine_sources ${ui_sources})
+  endif()
+  if(NOT engine_sources)
+    set(engine_sources ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+  add_library(kv_${NAME} STATIC ${engine_sources})
+  target_include_directories(kv_${NAME} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(kv_${NAME} PUBLIC Qt6::Core Qt6::Sql ${ARG_DEPENDS} ${ARG_ENGINE_LIBS})
+
+  add_library(kv_${NAME}_ui STATIC ${ui_sources} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  target_include_directories(kv_${NAME}_ui PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  set(ui_deps)
+  foreach(dep ${ARG_DEPENDS})
+    list(APPEND ui_deps ${dep}_ui)
+  endforeach()
+  target_link_libraries(kv_${NAME}_ui PUBLIC kv_${NAME} ${ui_deps} ${ARG_UI_DEPENDS}
+    Qt6::Widgets Qt6::PrintSupport)
+endfunction()
+
+# kv_test(NAME LIBS lib...): every tests/<NAME>/*.cpp into one GoogleTest program test_<NAME>.
+function(kv_test NAME)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${NAME}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(test_${NAME} ${sources})
+  target_link_libraries(test_${NAME} PRIVATE kv_test_support ${ARG_LIBS} GTest::gtest Qt6::Test)
+  gtest_discover_tests(test_${NAME} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
+endfunction()

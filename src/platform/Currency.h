@@ -1,0 +1,60 @@
+#pragma once
+// Exact fixed-point money and quantity value: a 64-bit count of ten-thousandths.
+// Every rounding (from doubles, text, products and quotients) goes half-to-even at the fifth decimal.
+#include <QString>
+#include <QStringView>
+#include <QVariant>
+#include <compare>
+#include <cstdint>
+#include <optional>
+
+namespace kv {
+
+class Currency
+{
+public:
+    static constexpr std::int64_t Scale = 10000;
+
+    constexpr Currency() = default;
+    static constexpr Currency fromUnits(std::int64_t units) { Currency c; c.m_units = units; return c; }
+    static constexpr Currency fromInt(std::int64_t whole) { return fromUnits(whole * Scale); }
+    // Rounds half-to-even at four decimals (the decimal value the double was written from counts,
+    // so 0.00005 rounds to 0.0000 and 0.00015 to 0.0002).
+    static Currency fromDouble(double value);
+    // Parses a whole number text such as "-1234.56789" or "1,234.5" (thousands separators allowed,
+    // blanks around it allowed); std::nullopt when the text is not a number or out of range.
+    static std::optional<Currency> parse(QStringView text);
+    // The number at the start of a text, as the old run time's Val did ("12.5kg" -> 12.5, "abc" -> 0).
+    static Currency fromLeadingNumber(QStringView text);
+    // Reads a database or script value: numbers, numeric texts, null/empty as 0.
+    static Currency fromVariant(const QVariant &value);
+
+    constexpr std::int64_t units() const { return m_units; }
+    double toDouble() const { return double(m_units) / Scale; }
+    QVariant toVariant() const { return toDouble(); }
+    // "." as decimal point, no thousands separator, no trailing zeros: "3.3333", "10", "-0.5".
+    QString toString() const;
+    // Fixed number of decimals (0..4), rounded half-to-even: toFixed(2) of 1.005 is "1.00".
+    QString toFixed(int decimals) const;
+    Currency rounded(int decimals) const;
+
+    constexpr bool isZero() const { return m_units == 0; }
+    constexpr Currency operator-() const { return fromUnits(-m_units); }
+    constexpr Currency operator+(Currency o) const { return fromUnits(m_units + o.m_units); }
+    constexpr Currency operator-(Currency o) const { return fromUnits(m_units - o.m_units); }
+    Currency &operator+=(Currency o) { m_units += o.m_units; return *this; }
+    Currency &operator-=(Currency o) { m_units -= o.m_units; return *this; }
+    // Product and quotient of two amounts, rounded half-to-even to four decimals.
+    Currency operator*(Currency o) const;
+    Currency operator/(Currency o) const;   // division by zero throws std::domain_error
+    constexpr Currency operator*(std::int64_t n) const { return fromUnits(m_units * n); }
+
+    constexpr auto operator<=>(const Currency &) const = default;
+
+private:
+    std::int64_t m_units = 0;
+};
+
+} // namespace kv
+
+Q_DECLARE_METATYPE(kv::Currency)

@@ -1,0 +1,119 @@
+#pragma once
+// One open account-set file: an SQLite database reached through Qt SQL, with our collation, the old
+// wildcard LIKE and the legacy SQL functions registered on the connection, and the old engine's
+// column rules enforced from our metadata table. Every failure is raised as a DbError.
+#include "platform/DbError.h"
+#include "platform/FieldDef.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+struct sqlite3;
+
+namespace kv {
+
+struct OpenOptions
+{
+    QString password;                  // the account-set password; checked against the stored hash
+    bool exclusive = false;            // refuse (3045) when another process has the file open
+    bool readOnly = false;
+    // Bound on waiting for another process's writer lock; past it the writer gets 3260.
+    std::chrono::milliseconds lockWait{10000};
+};
+
+class Database
+{
+public:
+    // Creates a new empty account set (file readable by its owner only) holding our metadata tables and
+    // the hash of the password. Raises CannotOpenFile when the file exists or cannot be written.
+    static std::unique_ptr<Database> create(const QString &path, const QString &password,
+                                            const OpenOptions &options = {});
+    // Opens an existing account set. Raises CannotOpenFile (missing/unreadable), NotADatabase (not
+    // SQLite or no metadata), Damaged (fails the quick check), WrongPassword, InUse (exclusive).
+    // The file is never changed by a failed open.
+    static std::unique_ptr<Database> open(const QString &path, const OpenOptions &options);
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    QString path() const;
+    QSqlDatabase connection() const;
+    sqlite3 *handle() const;
+    const OpenOptions &options() const;
+
+    // --- statements: SQLite dialect, values bound in order ---
+    QSqlQuery exec(const QString &sql, const QVariantList &params = {});
+    QVariant scalar(const QString &sql, const QVariantList &params = {});
+    int execAffected(const QString &sql, const QVariantList &params = {});   // rows changed
+    qint64 lastInsertRowId() const;
+    // Statements and criteria in the old dialect (users, scripts, templates, add-ins): adapted first.
+    QSqlQuery execLegacy(const QString &legacySql, const QVariantList &params = {});
+
+    // --- transactions: the outermost is BEGIN IMMEDIATE (the writer lock, waited for within
+    // lockWait, then 3260); inner ones are savepoints ---
+    void beginTrans();
+    void commitTrans();
+    void rollback();
+    int transactionDepth() const;
+    bool inTransaction() const { return transactionDepth() > 0; }
+
+    // --- schema, with the metadata kept in step ---
+    void createTable(const QString &table, const QList<FieldDef> &fields);
+    void dropTable(const QString &table);
+    void addField(const QString &table, FieldDef field);          // 3191 when it exists
+    void dropField(const QString &table, const QString &field);   // 3265 when missing
+    void createIndex(const QString &table, const IndexDef &index);
+    QList<FieldDef> fields(const QString &table) const;           // in ordinal order; 3011 if no table
+    std::optional<FieldDef> field(const QString &table, const QString &name) const;
+    bool tableExists(const QString &table) const;
+    bool viewExists(const QString &view) const;
+    QStringList tables() const;      // user-visible tables (our own system objects hidden)
+    QStringList views() const;
+    // A saved query. baseTable names the table its hidden row key ("_RowKey") comes from, for writes
+    // through the view; empty for a read-only view. The SQL is SQLite's dialect.
+    void createView(const QString &view, const QString &selectSql, const QString &baseTable = {});
+    void dropView(const QString &view);
+    QString viewSql(const QString &view) const;
+    QString viewBaseTable(const QString &view) const;
+    // Columns a view or table shows to the user (the hidden row key left out).
+    QStringList columnNames(const QString &tableOrView) const;
+
+    // --- file maintenance ---
+    // Full integrity check; true when sound; the problems go to *report.
+    bool integrityCheck(QString *report = nullptr) const;
+    // Copies the open database into a new compacted file (VACUUM INTO), readable by its owner only.
+    void compactInto(const QString &targetPath) const;
+    // Rebuilds a damaged file in place from what can be read; raises Damaged when nothing can.
+    static void repair(const QString &path, const QString &password);
+    // Changes the stored password hash.
+    void setPassword(const QString &newPassword);
+
+private:
+    struct Impl;
+    explicit Database(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> d;
+};
+
+// Inside a writer: begins on construction, rolls back on destruction unless committed.
+class Transaction
+{
+public:
+    explicit Transaction(Database &db) : m_db(db) { m_db.beginTrans(); }
+    ~Transaction() { if (!m_done) { try { m_db.rollback(); } catch (...) {} } }
+    void commit() { m_db.commitTrans(); m_done = true; }
+    void rollback() { m_db.rollback(); m_done = true; }
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+private:
+    Database &m_db;
+    bool m_done = false;
+};
+
+} // namespace kv

@@ -1,0 +1,23 @@
+#pragma once
+// The adapter for SQL and criteria written in the old dialect by users, stored scripts, templates and
+// add-ins: #date# literals, TOP n [PERCENT], & concatenation, ! qualifiers, DELETE *, DISTINCTROW,
+// True/False, [bracketed names], "double-quoted" strings, LIKE with the old wildcards; the functions
+// such texts call (IIf, Format, Val, Nz, ...) are registered on every connection.
+#include <QString>
+
+struct sqlite3;
+
+namespace kv {
+
+// Turns an old-dialect statement or criterion into SQLite's. Raises DbError(SyntaxError) for text
+// that is not a statement of that dialect, never returning a silently different query.
+QString adaptLegacySql(const QString &legacySql);
+QString adaptLegacyCriterion(const QString &criterion);
+// Registers the legacy SQL functions and the wildcard LIKE (replacing SQLite's like()) on one connection.
+void registerLegacyFunctions(sqlite3 *db);
+// Our text collation "KVTEXT" (case-insensitive, Chinese by pinyin), on one connection.
+void registerTextCollation(sqlite3 *db);
+// The old wildcard match: * ? # [a-z] [!a], case-insensitive.
+bool wildcardMatch(const QString &text, const QString &pattern);
+
+} // namespace kv

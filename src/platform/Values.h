@@ -1,0 +1,20 @@
+#pragma once
+// Conversions between C++ values and what the account set stores: dates as "YYYY-MM-DD HH:MM:SS",
+// Booleans as 0/1 (reading -1 and the words True/False too), amounts rounded to four decimals.
+#include "platform/Currency.h"
+#include <QDateTime>
+#include <QVariant>
+
+namespace kv {
+
+QString toDbDate(const QDateTime &time);             // whole seconds
+QString toDbDate(const QDate &date);                 // "YYYY-MM-DD 00:00:00"
+QDateTime fromDbDate(const QVariant &value);         // invalid for null or unreadable text
+bool toBool(const QVariant &value);                  // 0/1, -1, "True"/"False", "是"/"否"
+// The old run time's date serial (days since 1899-12-30, the fraction the time of day) and back.
+double toDateSerial(const QDateTime &time);
+QDateTime fromDateSerial(double serial);
+// A value ready to bind: Currency as its rounded double, dates as text, bool as 0/1.
+QVariant toDbValue(const QVariant &value);
+
+} // namespace kv

@@ -1,0 +1,112 @@
+#include "platform/ui/QtUserService.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace kv {
+
+namespace {
+
+QMessageBox::Icon toQtIcon(MsgIcon icon)
+{
+    switch (icon) {
+    case MsgIcon::Information: return QMessageBox::Information;
+    case MsgIcon::Warning: return QMessageBox::Warning;
+    case MsgIcon::Critical: return QMessageBox::Critical;
+    case MsgIcon::Question: return QMessageBox::Question;
+    case MsgIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+struct ButtonMap { MsgAnswer answer; QMessageBox::StandardButton button; const char *caption; };
+
+const ButtonMap kButtons[] = {
+    {MsgAnswer::Ok, QMessageBox::Ok, "确定"},       {MsgAnswer::Cancel, QMessageBox::Cancel, "取消"},
+    {MsgAnswer::Yes, QMessageBox::Yes, "是(&Y)"},   {MsgAnswer::No, QMessageBox::No, "否(&N)"},
+    {MsgAnswer::Abort, QMessageBox::Abort, "终止(&A)"}, {MsgAnswer::Retry, QMessageBox::Retry, "重试(&R)"},
+    {MsgAnswer::Ignore, QMessageBox::Ignore, "忽略(&I)"},
+};
+
+QList<MsgAnswer> answersOf(MsgButtons buttons)
+{
+    switch (buttons) {
+    case MsgButtons::Ok: return {MsgAnswer::Ok};
+    case MsgButtons::OkCancel: return {MsgAnswer::Ok, MsgAnswer::Cancel};
+    case MsgButtons::YesNo: return {MsgAnswer::Yes, MsgAnswer::No};
+    case MsgButtons::YesNoCancel: return {MsgAnswer::Yes, MsgAnswer::No, MsgAnswer::Cancel};
+    case MsgButtons::RetryCancel: return {MsgAnswer::Retry, MsgAnswer::Cancel};
+    case MsgButtons::AbortRetryIgnore: return {MsgAnswer::Abort, MsgAnswer::Retry, MsgAnswer::Ignore};
+    }
+    return {MsgAnswer::Ok};
+}
+
+const ButtonMap &mapOf(MsgAnswer a)
+{
+    for (const auto &m : kButtons)
+        if (m.answer == a)
+            return m;
+    return kButtons[0];
+}
+
+} // namespace
+
+MsgAnswer QtUserService::message(const QString &text, MsgIcon icon, MsgButtons buttons,
+                                 MsgAnswer defaultAnswer, const QString &title)
+{
+    QMessageBox box(toQtIcon(icon), title.isEmpty() ? defaultTitle : title, text,
+                    QMessageBox::NoButton, QApplication::activeWindow());
+    const auto answers = answersOf(buttons);
+    for (MsgAnswer a : answers) {
+        QAbstractButton *b = box.addButton(mapOf(a).button);
+        b->setText(QString::fromUtf8(mapOf(a).caption));
+    }
+    if (answers.contains(defaultAnswer))
+        box.setDefaultButton(mapOf(defaultAnswer).button);
+    if (answers.contains(MsgAnswer::Cancel))
+        box.setEscapeButton(QMessageBox::Cancel);
+    else if (answers.contains(MsgAnswer::No))
+        box.setEscapeButton(QMessageBox::No);
+    const bool wasWaiting = m_waitCursor;
+    if (wasWaiting)
+        QApplication::restoreOverrideCursor();
+    box.exec();
+    if (wasWaiting)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto clicked = box.standardButton(box.clickedButton());
+    for (const auto &m : kButtons)
+        if (m.button == clicked)
+            return m.answer;
+    return answers.contains(MsgAnswer::Cancel) ? MsgAnswer::Cancel : answers.last();
+}
+
+std::optional<QString> QtUserService::inputBox(const QString &prompt, const QString &title,
+                                               const QString &defaultText)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(QApplication::activeWindow(),
+                                               title.isEmpty() ? defaultTitle : title, prompt,
+                                               QLineEdit::Normal, defaultText, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+void QtUserService::setStatusText(const QString &text) { emit statusTextChanged(text); }
+
+void QtUserService::setWaitCursor(bool busy)
+{
+    if (busy == m_waitCursor)
+        return;
+    m_waitCursor = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void QtUserService::beep() { QApplication::beep(); }
+void QtUserService::refreshViews(int which) { emit refreshRequested(which); }
+
+} // namespace kv
