@@ -1,0 +1,199 @@
+#include "platform/TextUtil.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+namespace kv {
+
+namespace {
+
+// Length in UTF-16 units of the character starting at `i`: a surrogate pair is one character.
+qsizetype characterLength(const QString &text, qsizetype i)
+{
+    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+        return 2;
+    return 1;
+}
+
+// GBK bytes of one character. A character the code page lacks is written as the encoder's "?"
+// replacement, one byte, which is what ends up in the column; a stray half of a surrogate pair
+// counts the same.
+int characterBytes(QStringView character)
+{
+    if (character.size() == 1 && character[0].unicode() < 0x80)
+        return 1;
+    QStringEncoder encoder("GBK");
+    const QByteArray bytes = encoder.encode(character);
+    return bytes.isEmpty() ? 1 : int(bytes.size());
+}
+
+} // namespace
+
+int gbkByteLength(const QString &text)
+{
+    int total = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype length = characterLength(text, i);
+        total += characterBytes(QStringView(text).mid(i, length));
+        i += length;
+    }
+    return total;
+}
+
+QString gbkLeft(const QString &text, int maxBytes)
+{
+    int used = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const qsizetype length = characterLength(text, i);
+        const int bytes = characterBytes(QStringView(text).mid(i, length));
+        if (used + bytes > maxBytes)
+            break;
+        used += bytes;
+        i += length;
+    }
+    return text.left(i);
+}
+
+QStringList gbkSplit(const QString &text, int maxBytes)
+{
+    QStringList pieces;
+    qsizetype start = 0;
+    int used = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype length = characterLength(text, i);
+        const int bytes = characterBytes(QStringView(text).mid(i, length));
+        // A character wider than the limit still goes into a piece of its own rather than being lost.
+        if (used + bytes > maxBytes && i > start) {
+            pieces.append(text.mid(start, i - start));
+            start = i;
+            used = 0;
+        }
+        used += bytes;
+        i += length;
+    }
+    if (start < text.size())
+        pieces.append(text.mid(start));
+    return pieces;
+}
+
+QByteArray toGbk(const QString &text)
+{
+    QStringEncoder encoder("GBK");
+    return encoder.encode(text);
+}
+
+QString fromGbk(const QByteArray &bytes)
+{
+    QStringDecoder decoder("GBK");
+    return decoder.decode(bytes);
+}
+
+namespace {
+
+// The old Val skipped spaces, tabs and line feeds wherever they stood.
+bool isValBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n';
+}
+
+// "&H1F" and "&O17": the old run time read them as 16-bit integers when they fit 16 bits and as
+// 32-bit ones otherwise, so "&HFFFF" is -1 and "&H10000" is 65536.
+double radixNumber(const QString &digits, int radix)
+{
+    std::uint64_t value = 0;
+    bool tooLarge = false;
+    for (const QChar c : digits) {
+        int digit = -1;
+        const char16_t u = c.unicode();
+        if (u >= u'0' && u <= u'9')
+            digit = u - u'0';
+        else if (u >= u'a' && u <= u'f')
+            digit = u - u'a' + 10;
+        else if (u >= u'A' && u <= u'F')
+            digit = u - u'A' + 10;
+        if (digit < 0 || digit >= radix)
+            break;
+        value = value * std::uint64_t(radix) + std::uint64_t(digit);
+        if (value > 0xFFFFFFFFull)
+            tooLarge = true;
+    }
+    if (tooLarge)
+        return 0.0;
+    if (value <= 0xFFFFull)
+        return double(std::int16_t(std::uint16_t(value)));
+    return double(std::int32_t(std::uint32_t(value)));
+}
+
+} // namespace
+
+double leadingNumber(const QString &text)
+{
+    QString compact;
+    compact.reserve(text.size());
+    for (const QChar c : text) {
+        if (!isValBlank(c))
+            compact.append(c);
+    }
+    if (compact.startsWith(u'&')) {
+        const QString rest = compact.mid(1);
+        if (rest.startsWith(u'H', Qt::CaseInsensitive))
+            return radixNumber(rest.mid(1), 16);
+        if (rest.startsWith(u'O', Qt::CaseInsensitive))
+            return radixNumber(rest.mid(1), 8);
+        return radixNumber(rest, 8);
+    }
+
+    std::string number;
+    qsizetype i = 0;
+    const qsizetype n = compact.size();
+    if (i < n && (compact[i] == u'+' || compact[i] == u'-')) {
+        if (compact[i] == u'-')
+            number.push_back('-');
+        ++i;
+    }
+    bool anyDigit = false;
+    bool seenPoint = false;
+    for (; i < n; ++i) {
+        const QChar c = compact[i];
+        if (c >= u'0' && c <= u'9') {
+            number.push_back(char(c.unicode()));
+            anyDigit = true;
+        } else if (c == u'.' && !seenPoint) {
+            number.push_back('.');
+            seenPoint = true;
+        } else {
+            break;
+        }
+    }
+    if (!anyDigit)
+        return 0.0;
+    // The exponent counts only when digits follow it ("1e" is 1); "D" was the old double exponent.
+    if (i < n && (compact[i] == u'e' || compact[i] == u'E' || compact[i] == u'd' || compact[i] == u'D')) {
+        qsizetype j = i + 1;
+        std::string exponent = "e";
+        if (j < n && (compact[j] == u'+' || compact[j] == u'-')) {
+            exponent.push_back(char(compact[j].unicode()));
+            ++j;
+        }
+        bool anyExponentDigit = false;
+        for (; j < n && compact[j] >= u'0' && compact[j] <= u'9'; ++j) {
+            exponent.push_back(char(compact[j].unicode()));
+            anyExponentDigit = true;
+        }
+        if (anyExponentDigit)
+            number += exponent;
+    }
+    bool ok = false;
+    const double value = QByteArray::fromStdString(number).toDouble(&ok);
+    // An overflowing number had no value the old run time could return; 0 keeps totals finite.
+    if (!ok || !std::isfinite(value))
+        return 0.0;
+    return value;
+}
+
+} // namespace kv

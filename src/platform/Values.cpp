@@ -1,0 +1,166 @@
+#include "platform/Values.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace kv {
+
+namespace {
+
+constexpr qint64 SecondsPerDay = 86400;
+
+QDate serialEpoch()
+{
+    return QDate(1899, 12, 30);
+}
+
+// Dates written by this program and by the older data: "2024-03-05 14:30:00", "2024-03-05",
+// "2024-3-5 9:05", "2024/03/05 14:30:00", "2024-03-05T14:30:00".
+QDateTime parseDateText(const QString &raw)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^\s*(\d{4})[-/.](\d{1,2})[-/.](\d{1,2})(?:[ T]+(\d{1,2}):(\d{1,2})(?::(\d{1,2})(?:\.\d+)?)?)?\s*$)"));
+    const QRegularExpressionMatch match = pattern.match(raw);
+    if (!match.hasMatch())
+        return {};
+    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    if (!date.isValid())
+        return {};
+    QTime time(0, 0, 0);
+    if (match.hasCaptured(4)) {
+        time = QTime(match.captured(4).toInt(), match.captured(5).toInt(),
+                     match.hasCaptured(6) ? match.captured(6).toInt() : 0);
+        if (!time.isValid())
+            return {};
+    }
+    return QDateTime(date, time);
+}
+
+} // namespace
+
+QString toDbDate(const QDateTime &time)
+{
+    if (!time.isValid())
+        return QString();
+    // Milliseconds are dropped, not rounded: a moment must never move into the next second's day.
+    return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString toDbDate(const QDate &date)
+{
+    if (!date.isValid())
+        return QString();
+    return date.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+}
+
+QDateTime fromDbDate(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (value.userType()) {
+    case QMetaType::QDateTime:
+        return value.toDateTime();
+    case QMetaType::QDate:
+        return QDateTime(value.toDate(), QTime(0, 0, 0));
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        // Old data may hold the run time's date serial instead of text.
+        return fromDateSerial(value.toDouble());
+    default:
+        break;
+    }
+    return parseDateText(value.toString());
+}
+
+bool toBool(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return false;
+    switch (value.userType()) {
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return value.toDouble() != 0.0;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return value.toLongLong() != 0;
+    default:
+        break;
+    }
+    if (value.userType() == qMetaTypeId<Currency>())
+        return !value.value<Currency>().isZero();
+    const QString text = value.toString().trimmed();
+    if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || text == QStringLiteral("是"))
+        return true;
+    if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || text == QStringLiteral("否"))
+        return false;
+    bool ok = false;
+    const double number = text.toDouble(&ok);
+    return ok && number != 0.0;
+}
+
+double toDateSerial(const QDateTime &time)
+{
+    if (!time.isValid())
+        return 0.0;
+    const qint64 days = serialEpoch().daysTo(time.date());
+    const double fraction = double(time.time().msecsSinceStartOfDay() / 1000) / SecondsPerDay;
+    // Before the epoch the whole part counts days back while the fraction still counts forward
+    // into that day, so the sign covers both: 1899-12-29 06:00 is -1.25.
+    return days < 0 ? double(days) - fraction : double(days) + fraction;
+}
+
+QDateTime fromDateSerial(double serial)
+{
+    if (!std::isfinite(serial) || std::fabs(serial) > 3.0e6)
+        return {};
+    double whole = std::trunc(serial);
+    qint64 seconds = std::llround(std::fabs(serial - whole) * SecondsPerDay);
+    qint64 days = static_cast<qint64>(whole);
+    if (seconds >= SecondsPerDay) {
+        // A fraction that rounds to a full day is midnight of the following day.
+        seconds -= SecondsPerDay;
+        ++days;
+    }
+    return QDateTime(serialEpoch().addDays(days), QTime(0, 0, 0).addSecs(int(seconds)));
+}
+
+QVariant toDbValue(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return value;
+    const int type = value.userType();
+    if (type == qMetaTypeId<Currency>())
+        return value.value<Currency>().toDouble();
+    switch (type) {
+    case QMetaType::QDateTime: {
+        const QDateTime time = value.toDateTime();
+        return time.isValid() ? QVariant(toDbDate(time)) : QVariant();
+    }
+    case QMetaType::QDate: {
+        const QDate date = value.toDate();
+        return date.isValid() ? QVariant(toDbDate(date)) : QVariant();
+    }
+    case QMetaType::Bool:
+        return value.toBool() ? 1 : 0;
+    default:
+        return value;
+    }
+}
+
+} // namespace kv
