@@ -9,5 +9,8 @@ namespace kv {
 // Creates the file (it must not exist) and returns it open. Raises DbError.
 std::unique_ptr<Database> CreateAccountSet(const QString &path, const QString &password,
                                            const OpenOptions &options = {});
+// Makes the account set at path (the default "storage.dat" at start-up) when no file is there.
+// True when it was made now. Raises DbError.
+bool CreateAccountSetIfMissing(const QString &path, const QString &password);
 
 } // namespace kv
