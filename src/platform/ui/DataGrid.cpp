@@ -1,0 +1,419 @@
+#include "platform/ui/DataGrid.h"
+
+#include "platform/UserService.h"
+#include "platform/ui/DataSource.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace kv {
+
+namespace {
+
+constexpr int kButtonWidthPx = 16;
+
+QRect buttonRect(const QRect &cell)
+{
+    const int w = qMin(kButtonWidthPx, cell.width());
+    return QRect(cell.right() - w + 1, cell.top(), w, cell.height());
+}
+
+} // namespace
+
+// Paints the small button of a button cell (on the current cell, as the old grid did) and turns a
+// click on it into DataGrid::buttonClick.
+class GridItemDelegate : public QStyledItemDelegate
+{
+public:
+    explicit GridItemDelegate(DataGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (!isButtonCell(index) || index != m_grid->currentIndex()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem textOption = option;
+        textOption.rect.setRight(option.rect.right() - kButtonWidthPx);
+        QStyledItemDelegate::paint(painter, textOption, index);
+        QStyleOptionButton button;
+        button.rect = buttonRect(option.rect);
+        button.state = QStyle::State_Enabled | QStyle::State_Raised;
+        QStyle *style = m_grid->style();
+        style->drawControl(QStyle::CE_PushButton, &button, painter, m_grid);
+        QStyleOption arrow;
+        arrow.rect = button.rect.adjusted(3, 3, -3, -3);
+        arrow.state = QStyle::State_Enabled;
+        arrow.palette = option.palette;
+        style->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, painter, m_grid);
+    }
+
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease && isButtonCell(index)) {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() == Qt::LeftButton && buttonRect(option.rect).contains(mouse->position().toPoint())) {
+                if (m_grid->currentIndex() != index)
+                    m_grid->setCurrentIndex(index);
+                emit m_grid->buttonClick(index.column());
+                return true;
+            }
+        }
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    }
+
+private:
+    bool isButtonCell(const QModelIndex &index) const
+    {
+        const QueryTableModel *model = m_grid->queryModel();
+        return model && index.isValid() && index.column() < model->columnCount()
+            && model->column(index.column()).button;
+    }
+
+    DataGrid *m_grid;
+};
+
+DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
+{
+    setItemDelegate(new GridItemDelegate(this));
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
+    setWordWrap(false);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setSectionsMovable(true);
+    horizontalHeader()->setHighlightSections(true);
+    verticalHeader()->setDefaultSectionSize(qMax(fontMetrics().height() + 6, 20));
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, &DataGrid::onSectionResized);
+    connect(horizontalHeader(), &QHeaderView::sectionPressed, this, &DataGrid::onHeaderPressed);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::onHeaderClicked);
+}
+
+DataGrid::~DataGrid() = default;
+
+QueryTableModel *DataGrid::queryModel() const
+{
+    return m_source ? m_source->model() : nullptr;
+}
+
+void DataGrid::setDataSource(DataSource *source)
+{
+    for (const auto &c : std::as_const(m_sourceConnections))
+        disconnect(c);
+    m_sourceConnections.clear();
+    m_source = source;
+    m_sortColumn = -1;
+    if (!source) {
+        setModel(nullptr);
+        return;
+    }
+    QueryTableModel *model = source->model();
+    setModel(model);
+    // Connected after setModel, so the header has rebuilt its sections when the layout is applied.
+    m_sourceConnections << connect(model, &QAbstractItemModel::modelAboutToBeReset, this,
+                                   [this] { m_applyingLayout = true; });
+    m_sourceConnections << connect(model, &QAbstractItemModel::modelReset, this, &DataGrid::applyLayout);
+    m_sourceConnections << connect(source, &DataSource::reposition, this, &DataGrid::onReposition);
+    m_sourceConnections << connect(model, &QueryTableModel::writeFailed, this, &DataGrid::onWriteFailed);
+    applyLayout();
+    onReposition(source->currentRow());
+}
+
+void DataGrid::applyLayout()
+{
+    m_applyingLayout = true;
+    const QueryTableModel *model = queryModel();
+    const double dpi = logicalDpiX();
+    if (model) {
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const GridColumn &col = model->column(c);
+            setColumnHidden(c, !col.visible);
+            horizontalHeader()->resizeSection(c, twipsToPixels(col.widthTwips, dpi));
+        }
+    }
+    m_applyingLayout = false;
+}
+
+void DataGrid::onSectionResized(int column, int, int newSize)
+{
+    if (m_applyingLayout || !queryModel() || isColumnHidden(column) || newSize <= 0)
+        return;
+    queryModel()->setColumnWidthTwips(column, pixelsToTwips(newSize, logicalDpiX()));
+}
+
+void DataGrid::setColumns(const QList<GridColumn> &columns)
+{
+    if (QueryTableModel *model = queryModel())
+        model->setColumns(columns);
+    m_sortColumn = -1;
+}
+
+void DataGrid::clearColumns()
+{
+    setColumns({});
+}
+
+QList<GridColumn> DataGrid::columns() const
+{
+    return queryModel() ? queryModel()->columns() : QList<GridColumn>();
+}
+
+int DataGrid::columnCount() const
+{
+    return queryModel() ? queryModel()->columnCount() : 0;
+}
+
+QString DataGrid::columnCaption(int column) const
+{
+    const QueryTableModel *model = queryModel();
+    return model && column >= 0 && column < model->columnCount() ? model->column(column).caption : QString();
+}
+
+QString DataGrid::columnField(int column) const
+{
+    const QueryTableModel *model = queryModel();
+    return model && column >= 0 && column < model->columnCount() ? model->column(column).field : QString();
+}
+
+int DataGrid::columnWidthTwips(int column) const
+{
+    const QueryTableModel *model = queryModel();
+    return model && column >= 0 && column < model->columnCount() ? model->column(column).widthTwips : 0;
+}
+
+void DataGrid::setColumnWidthTwips(int column, int twips)
+{
+    QueryTableModel *model = queryModel();
+    if (!model || column < 0 || column >= model->columnCount())
+        return;
+    model->setColumnWidthTwips(column, twips);
+    m_applyingLayout = true;
+    horizontalHeader()->resizeSection(column, twipsToPixels(twips, logicalDpiX()));
+    m_applyingLayout = false;
+}
+
+QString DataGrid::columnWidthsText() const
+{
+    QStringList entries;
+    for (int c = 0; c < columnCount(); ++c)
+        entries << columnCaption(c) + QLatin1Char('=') + QString::number(columnWidthTwips(c));
+    return entries.join(QLatin1Char(';'));
+}
+
+void DataGrid::applyColumnWidthsText(const QString &text, int defaultTwips)
+{
+    QList<QPair<QString, int>> stored;
+    for (const QString &entry : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const int eq = entry.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        bool ok = false;
+        const double width = entry.mid(eq + 1).trimmed().toDouble(&ok);
+        if (ok)
+            stored.append({entry.left(eq), qRound(width)});
+    }
+    for (int c = 0; c < columnCount(); ++c) {
+        const QString caption = columnCaption(c);
+        int width = defaultTwips;
+        for (const auto &s : std::as_const(stored))
+            if (s.first.compare(caption, Qt::CaseInsensitive) == 0) {
+                width = s.second;
+                break;
+            }
+        if (width > 0)
+            setColumnWidthTwips(c, width);
+    }
+}
+
+int DataGrid::twipsToPixels(int twips, double dpi)
+{
+    return qRound(twips * dpi / 1440.0);
+}
+
+int DataGrid::pixelsToTwips(int pixels, double dpi)
+{
+    return dpi > 0 ? qRound(pixels * 1440.0 / dpi) : pixels * 15;
+}
+
+int DataGrid::currentRow() const
+{
+    return currentIndex().isValid() ? currentIndex().row() : -1;
+}
+
+int DataGrid::currentColumn() const
+{
+    return currentIndex().isValid() ? currentIndex().column() : -1;
+}
+
+void DataGrid::setCurrentColumn(int column)
+{
+    if (!model() || column < 0 || column >= model()->columnCount())
+        return;
+    const int row = qMax(0, currentRow());
+    if (row < model()->rowCount())
+        selectionModel()->setCurrentIndex(model()->index(row, column), QItemSelectionModel::NoUpdate);
+}
+
+int DataGrid::selStartCol() const
+{
+    if (!selectionModel())
+        return -1;
+    const QModelIndexList cols = selectionModel()->selectedColumns();
+    int first = -1;
+    for (const QModelIndex &i : cols)
+        if (first < 0 || i.column() < first)
+            first = i.column();
+    return first;
+}
+
+int DataGrid::selEndCol() const
+{
+    if (!selectionModel())
+        return -1;
+    const QModelIndexList cols = selectionModel()->selectedColumns();
+    int last = -1;
+    for (const QModelIndex &i : cols)
+        last = qMax(last, i.column());
+    return last;
+}
+
+void DataGrid::selectColumns(int first, int last)
+{
+    if (!model() || first < 0 || last < first || last >= model()->columnCount())
+        return;
+    // A whole column counts even while its rows are still being read: the selection covers every
+    // row read so far, and the rows read later follow it.
+    const int rows = model()->rowCount();
+    if (rows == 0)
+        return;
+    QItemSelection selection(model()->index(0, first), model()->index(rows - 1, last));
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+void DataGrid::clearColumnSelection()
+{
+    if (selectionModel())
+        selectionModel()->clearSelection();
+}
+
+void DataGrid::onHeaderPressed(int)
+{
+    m_headerPressSelects =
+        QGuiApplication::keyboardModifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
+}
+
+void DataGrid::onHeaderClicked(int column)
+{
+    // Ctrl or Shift with the click selects columns (for the width and total commands) only.
+    if (m_headerPressSelects)
+        return;
+    emit headClick(column);
+    if (!m_autoSort || !m_source || !m_source->isOpen())
+        return;
+    const QString field = columnField(column);
+    if (field.isEmpty())
+        return;
+    Qt::SortOrder order = m_source->sortOrder();
+    if (column == m_sortColumn && m_source->sortField().compare(field, Qt::CaseInsensitive) == 0)
+        order = order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    try {
+        m_source->sortBy(field, order);
+        m_sortColumn = column;
+    } catch (const DbError &e) {
+        if (m_ui)
+            m_ui->warn(e.message());
+    }
+    clearColumnSelection();
+    setFocus();
+    setCurrentColumn(column);
+}
+
+void DataGrid::onReposition(int row)
+{
+    if (!model() || row == currentRow())
+        return;
+    if (row < 0) {
+        selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+        return;
+    }
+    int column = currentColumn();
+    if (column < 0) {
+        column = 0;
+        while (column < model()->columnCount() && isColumnHidden(column))
+            ++column;
+    }
+    if (column < model()->columnCount())
+        selectionModel()->setCurrentIndex(model()->index(row, column), QItemSelectionModel::NoUpdate);
+}
+
+void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (m_source && current.isValid() && current.row() != m_source->currentRow())
+        m_source->setCurrentRow(current.row());
+    if (current != previous)
+        emit rowColChange(previous.isValid() ? previous.row() : -1, previous.isValid() ? previous.column() : -1);
+    // The button of a button cell is painted on the current cell only.
+    if (previous.isValid())
+        viewport()->update(visualRect(previous));
+}
+
+void DataGrid::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    QTableView::selectionChanged(selected, deselected);
+    emit selChange();
+}
+
+void DataGrid::keyboardSearch(const QString &)
+{
+    // Typing never moves the current row: a key is an edit or nothing.
+}
+
+bool DataGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    const bool attempt = trigger == AllEditTriggers || (editTriggers() & trigger);
+    if (!attempt || !index.isValid() || state() == EditingState)
+        return QTableView::edit(index, trigger, event);
+    if (!m_allowUpdate)
+        return false;
+    const QueryTableModel *model = queryModel();
+    const int column = index.column();
+    bool allowed = model && model->canWrite(column);
+    if (allowed && m_editFilter) {
+        try {
+            allowed = m_editFilter(column);
+        } catch (...) {
+            allowed = false;
+        }
+    }
+    if (!allowed) {
+        beep();
+        emit editRefused(column);
+        return false;
+    }
+    return QTableView::edit(index, trigger, event);
+}
+
+void DataGrid::onWriteFailed(int, int, int number, const QString &message)
+{
+    if (m_ui)
+        m_ui->warn(message);
+    else
+        beep();
+    Q_UNUSED(number);
+}
+
+void DataGrid::beep()
+{
+    if (m_ui)
+        m_ui->beep();
+    else
+        QApplication::beep();
+}
+
+} // namespace kv

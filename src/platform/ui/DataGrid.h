@@ -1,0 +1,116 @@
+#pragma once
+// The data-bound grid of every window: a QTableView over a DataSource's QueryTableModel. It lays
+// out the column set (widths in twips, hidden columns, alignment), keeps the current row of its data
+// source, reloads sorted on a header click (a second click on the same column reverses), lets cells
+// be edited only where the window allows it (a refused edit beeps), keeps whole-column selections,
+// shows button cells, and gives its widths by caption to the code that stores them.
+#include "platform/ui/QueryTableModel.h"
+
+#include <QTableView>
+#include <functional>
+
+namespace kv {
+
+class DataSource;
+class UserService;
+
+class DataGrid : public QTableView
+{
+    Q_OBJECT
+public:
+    explicit DataGrid(QWidget *parent = nullptr);
+    ~DataGrid() override;
+
+    // The grid shows the source's model and follows (and moves) its current row.
+    void setDataSource(DataSource *source);
+    DataSource *dataSource() const { return m_source; }
+    QueryTableModel *queryModel() const;
+    // Beeps and error boxes of the grid go here; without one the grid beeps through Qt.
+    void setUserService(UserService *ui) { m_ui = ui; }
+
+    // --- columns (indexes are the model's columns) ---
+    // Builds the layout from a column set; the model shows these columns from now on.
+    void setColumns(const QList<GridColumn> &columns);
+    // Discards the layout: until setColumns, one column per result field.
+    void clearColumns();
+    QList<GridColumn> columns() const;   // with the widths as the grid has them now
+    int columnCount() const;
+    QString columnCaption(int column) const;
+    QString columnField(int column) const;
+    int columnWidthTwips(int column) const;
+    void setColumnWidthTwips(int column, int twips);
+    // Widths by caption: "caption=width;caption=width" in column order, widths in twips.
+    QString columnWidthsText() const;
+    // Gives each column the width stored for its caption (compared without regard to case), and
+    // defaultTwips to a column whose caption is not there (a default of 0 keeps its width).
+    void applyColumnWidthsText(const QString &text, int defaultTwips);
+
+    static int twipsToPixels(int twips, double dpi);
+    static int pixelsToTwips(int pixels, double dpi);
+
+    // --- editing ---
+    // Whether the grid takes edits at all (off by default); off, typing into a cell does nothing.
+    void setAllowUpdate(bool allow) { m_allowUpdate = allow; }
+    bool allowUpdate() const { return m_allowUpdate; }
+    // The window's rule for the column about to be edited (the old BeforeColEdit): false refuses the
+    // edit, which beeps and raises editRefused. Columns the model cannot write are refused anyway.
+    using EditFilter = std::function<bool(int column)>;
+    void setEditFilter(EditFilter filter) { m_editFilter = std::move(filter); }
+
+    // --- sorting ---
+    // On (the default), a header click reloads the data source ordered by the column's field: a click
+    // on the column that orders it reverses the direction, another column keeps the direction. Off,
+    // the window handles headClick itself.
+    void setAutoSort(bool on) { m_autoSort = on; }
+    bool autoSort() const { return m_autoSort; }
+
+    // --- current cell and column selection ---
+    int currentRow() const;
+    int currentColumn() const;
+    void setCurrentColumn(int column);
+    // First and last whole column selected (in column order), -1 when none is selected.
+    int selStartCol() const;
+    int selEndCol() const;
+    void selectColumns(int first, int last);
+    void clearColumnSelection();
+
+signals:
+    // A header was clicked without Ctrl or Shift (those select columns instead).
+    void headClick(int column);
+    // The button of a button cell was clicked; the cell is the current cell.
+    void buttonClick(int column);
+    // An edit was refused for the column (the grid has beeped).
+    void editRefused(int column);
+    // The current cell moved (the old RowColChange), with the previous row and column.
+    void rowColChange(int previousRow, int previousColumn);
+    // The user changed the selection of rows or columns.
+    void selChange();
+
+protected:
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
+    void keyboardSearch(const QString &search) override;
+
+private:
+    friend class GridItemDelegate;
+    void applyLayout();
+    void onSectionResized(int column, int oldSize, int newSize);
+    void onHeaderPressed(int column);
+    void onHeaderClicked(int column);
+    void onReposition(int row);
+    void onWriteFailed(int row, int column, int number, const QString &message);
+    void beep();
+
+    DataSource *m_source = nullptr;
+    UserService *m_ui = nullptr;
+    EditFilter m_editFilter;
+    bool m_allowUpdate = false;
+    bool m_autoSort = true;
+    bool m_applyingLayout = false;
+    bool m_headerPressSelects = false;
+    int m_sortColumn = -1;
+    QList<QMetaObject::Connection> m_sourceConnections;
+};
+
+} // namespace kv

@@ -1,0 +1,519 @@
+#include "platform/ui/QueryTableModel.h"
+
+#include "platform/Currency.h"
+#include "platform/Database.h"
+#include "platform/Format.h"
+#include "platform/Recordset.h"
+#include "platform/Values.h"
+
+#include <QDateTime>
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace kv {
+
+namespace {
+
+// Later pages grow with what was read, so reading a long result to its end reopens the statement a
+// handful of times, not once per screen; a page never outgrows this many rows.
+constexpr int kMaxPage = 65536;
+constexpr int kReadOnlyNumber = 3027;   // "cannot update; database or object is read-only"
+
+QString stripStatementEnd(QString sql)
+{
+    sql = sql.trimmed();
+    while (sql.endsWith(QLatin1Char(';')))
+        sql = sql.left(sql.size() - 1).trimmed();
+    return sql;
+}
+
+bool keysEqual(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return false;
+    bool okA = false, okB = false;
+    const qlonglong la = a.toLongLong(&okA), lb = b.toLongLong(&okB);
+    if (okA && okB)
+        return la == lb;
+    return a.toString() == b.toString();
+}
+
+Qt::Alignment alignmentOf(int code)
+{
+    switch (code) {
+    case 1: return Qt::AlignRight | Qt::AlignVCenter;
+    case 2: return Qt::AlignHCenter | Qt::AlignVCenter;
+    default: return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
+
+DbError typeMismatch(const QString &field)
+{
+    return DbError(DbErr::TypeMismatch, QStringLiteral("数据类型不匹配: [%1]").arg(field));
+}
+
+} // namespace
+
+QString quoteSqlName(const QString &name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QueryTableModel::QueryTableModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+QueryTableModel::~QueryTableModel() = default;
+
+void QueryTableModel::setQuery(Database &db, const QString &sql, const QVariantList &params,
+                               const QString &baseTable)
+{
+    const QString statement = stripStatementEnd(sql);
+    QSqlRecord record;
+    try {
+        // The data layer prepares the statement first, so a rejected one raises its numbered
+        // condition (the windows tell a bad filter from other failures by it).
+        QSqlQuery probe = db.exec(QStringLiteral("SELECT * FROM (%1) LIMIT 0").arg(statement), params);
+        record = probe.record();
+    } catch (const DbError &) {
+        clear();
+        throw;
+    }
+
+    beginResetModel();
+    m_db = &db;
+    m_sql = statement;
+    m_params = params;
+    m_baseTable = baseTable;
+    m_fields.clear();
+    m_resultIndex.clear();
+    m_keyIndex = -1;
+    for (int i = 0; i < record.count(); ++i) {
+        const QString name = record.fieldName(i);
+        if (m_keyIndex < 0 && name.compare(kRowKey, Qt::CaseInsensitive) == 0) {
+            m_keyIndex = i;
+            continue;
+        }
+        m_fields << name;
+        m_resultIndex << i;
+    }
+    if (!m_fixedColumns) {
+        m_columns.clear();
+        for (const QString &field : std::as_const(m_fields)) {
+            GridColumn c;
+            c.caption = field;
+            c.field = field;
+            m_columns << c;
+        }
+    }
+    mapColumns();
+    m_rows.clear();
+    m_atEnd = false;
+    m_inReset = true;
+    try {
+        readRows(m_pageSize);
+        m_inReset = false;
+    } catch (const DbError &) {
+        m_inReset = false;
+        m_db = nullptr;
+        m_rows.clear();
+        m_atEnd = true;
+        endResetModel();
+        throw;
+    }
+    endResetModel();
+}
+
+void QueryTableModel::clear()
+{
+    beginResetModel();
+    m_db = nullptr;
+    m_sql.clear();
+    m_params.clear();
+    m_baseTable.clear();
+    m_rows.clear();
+    m_atEnd = true;
+    m_keyIndex = -1;
+    if (!m_fixedColumns) {
+        m_fields.clear();
+        m_resultIndex.clear();
+        m_columns.clear();
+    }
+    mapColumns();
+    endResetModel();
+}
+
+void QueryTableModel::setColumns(const QList<GridColumn> &columns)
+{
+    beginResetModel();
+    m_fixedColumns = !columns.isEmpty();
+    if (m_fixedColumns) {
+        m_columns = columns;
+    } else {
+        m_columns.clear();
+        for (const QString &field : std::as_const(m_fields)) {
+            GridColumn c;
+            c.caption = field;
+            c.field = field;
+            m_columns << c;
+        }
+    }
+    mapColumns();
+    endResetModel();
+    emit columnsChanged();
+}
+
+void QueryTableModel::setColumnWidthTwips(int column, int twips)
+{
+    if (column >= 0 && column < m_columns.size())
+        m_columns[column].widthTwips = twips;
+}
+
+int QueryTableModel::fieldIndex(const QString &field) const
+{
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields.at(i).compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+void QueryTableModel::mapColumns()
+{
+    m_columnField.resize(m_columns.size());
+    for (int c = 0; c < m_columns.size(); ++c)
+        m_columnField[c] = fieldIndex(m_columns.at(c).field);
+}
+
+QSqlQuery QueryTableModel::openCursor(int offset) const
+{
+    // A cursor lives only while it is read: an open statement holds SQLite's shared lock, which
+    // would keep other workstations from committing and this one from dropping tables.
+    QSqlQuery query(m_db->connection());
+    query.setForwardOnly(true);
+    QVariantList params = m_params;
+    QString text = m_sql;
+    if (offset > 0) {
+        text = QStringLiteral("SELECT * FROM (%1) LIMIT -1 OFFSET ?").arg(m_sql);
+        params << offset;
+    }
+    if (!query.prepare(text))
+        throw DbError(DbErr::General, query.lastError().text());
+    for (const QVariant &p : std::as_const(params))
+        query.addBindValue(toDbValue(p));
+    if (!query.exec())
+        throw DbError(DbErr::General, query.lastError().text());
+    return query;
+}
+
+void QueryTableModel::readRows(int count)
+{
+    if (!m_db || m_atEnd)
+        return;
+    QSqlQuery query = openCursor(m_rows.size());
+    QVector<Row> batch;
+    bool more = true;
+    while (count < 0 || batch.size() < count) {
+        if (!query.next()) {
+            more = false;
+            break;
+        }
+        Row row;
+        if (m_keyIndex >= 0)
+            row.key = query.value(m_keyIndex);
+        row.values.reserve(m_resultIndex.size());
+        for (int i : std::as_const(m_resultIndex))
+            row.values << query.value(i);
+        batch << std::move(row);
+    }
+    if (more)
+        more = query.next();
+    query.finish();
+    m_atEnd = !more;
+    if (batch.isEmpty())
+        return;
+    const int first = m_rows.size();
+    if (m_inReset) {   // setQuery announces the whole model instead
+        m_rows += batch;
+        return;
+    }
+    beginInsertRows({}, first, first + batch.size() - 1);
+    m_rows += batch;
+    endInsertRows();
+}
+
+bool QueryTableModel::fetchUpTo(int row)
+{
+    if (row < 0)
+        return false;
+    if (row >= m_rows.size() && !m_atEnd)
+        readRows(row + 1 - m_rows.size());
+    return row < m_rows.size();
+}
+
+void QueryTableModel::fetchAll()
+{
+    readRows(-1);
+}
+
+QVariant QueryTableModel::rowKey(int row) const
+{
+    return row >= 0 && row < m_rows.size() ? m_rows.at(row).key : QVariant();
+}
+
+QVariant QueryTableModel::value(int row, const QString &field) const
+{
+    return value(row, fieldIndex(field));
+}
+
+QVariant QueryTableModel::value(int row, int field) const
+{
+    if (row < 0 || row >= m_rows.size() || field < 0 || field >= m_fields.size())
+        return {};
+    return m_rows.at(row).values.at(field);
+}
+
+int QueryTableModel::rowOfKey(const QVariant &key) const
+{
+    for (int r = 0; r < m_rows.size(); ++r)
+        if (keysEqual(m_rows.at(r).key, key))
+            return r;
+    return -1;
+}
+
+int QueryTableModel::locateKey(const QVariant &key)
+{
+    const int read = rowOfKey(key);
+    if (read >= 0 || m_atEnd || !m_db || m_keyIndex < 0 || key.isNull())
+        return read;
+    // Only the keys of the rows not yet read are scanned; the rows up to the match are then read.
+    QSqlQuery query(m_db->connection());
+    query.setForwardOnly(true);
+    if (!query.prepare(QStringLiteral("SELECT %1 FROM (%2) LIMIT -1 OFFSET ?")
+                           .arg(quoteSqlName(kRowKey), m_sql)))
+        throw DbError(DbErr::General, query.lastError().text());
+    for (const QVariant &p : std::as_const(m_params))
+        query.addBindValue(toDbValue(p));
+    query.addBindValue(m_rows.size());
+    if (!query.exec())
+        throw DbError(DbErr::General, query.lastError().text());
+    int row = m_rows.size();
+    int found = -1;
+    while (query.next()) {
+        if (keysEqual(query.value(0), key)) {
+            found = row;
+            break;
+        }
+        ++row;
+    }
+    query.finish();
+    if (found < 0)
+        return -1;
+    fetchUpTo(found);
+    return found;
+}
+
+bool QueryTableModel::canWrite(int column) const
+{
+    return !m_readOnly && m_db && !m_baseTable.isEmpty() && m_keyIndex >= 0 && column >= 0
+        && column < m_columns.size() && m_columns.at(column).editable && m_columnField.at(column) >= 0;
+}
+
+QVariant QueryTableModel::convertForField(const QString &field, const QVariant &value) const
+{
+    const std::optional<FieldDef> def = m_db->field(m_baseTable, field);
+    if (!def)
+        return value;
+    const bool isText = value.typeId() == QMetaType::QString;
+    const QString text = isText ? value.toString().trimmed() : QString();
+    if (def->type == FieldType::Text || def->type == FieldType::Memo)
+        return value.isNull() ? QVariant() : QVariant(value.toString());
+    if (value.isNull() || (isText && text.isEmpty()))
+        return {};
+    switch (def->type) {
+    case FieldType::Boolean:
+        return toBool(value) ? 1 : 0;
+    case FieldType::Byte:
+    case FieldType::Integer:
+    case FieldType::Long: {
+        const std::optional<Currency> n = isText ? Currency::parse(text) : Currency::fromVariant(value);
+        if (!n)
+            throw typeMismatch(field);
+        // Whole-number columns take the number rounded half-to-even, as the old engine stored them.
+        return qlonglong(n->rounded(0).units() / Currency::Scale);
+    }
+    case FieldType::Currency: {
+        const std::optional<Currency> n = isText ? Currency::parse(text) : Currency::fromVariant(value);
+        if (!n)
+            throw typeMismatch(field);
+        return n->toDouble();
+    }
+    case FieldType::Single:
+    case FieldType::Double: {
+        bool ok = true;
+        const double d = isText ? QString(text).remove(QLatin1Char(',')).toDouble(&ok) : value.toDouble(&ok);
+        if (!ok)
+            throw typeMismatch(field);
+        return d;
+    }
+    case FieldType::Date: {
+        if (value.typeId() == QMetaType::QDateTime)
+            return toDbDate(value.toDateTime());
+        if (value.typeId() == QMetaType::QDate)
+            return toDbDate(value.toDate());
+        for (const char *pattern : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-M-d H:m:s", "yyyy-M-d H:m",
+                                    "yyyy/M/d H:m:s", "yyyy/M/d H:m"}) {
+            const QDateTime t = QDateTime::fromString(text, QLatin1String(pattern));
+            if (t.isValid())
+                return toDbDate(t);
+        }
+        for (const char *pattern : {"yyyy-M-d", "yyyy/M/d", "yyyy.M.d"}) {
+            const QDate d = QDate::fromString(text, QLatin1String(pattern));
+            if (d.isValid())
+                return toDbDate(d);
+        }
+        throw typeMismatch(field);
+    }
+    default:
+        return value;
+    }
+}
+
+void QueryTableModel::writeCell(int row, int column, const QVariant &value)
+{
+    if (!canWrite(column))
+        throw DbError(kReadOnlyNumber, QStringLiteral("不能更新。数据库或对象为只读。"));
+    writeField(row, m_columnField.at(column), m_columns.at(column).writeField(), value);
+}
+
+void QueryTableModel::writeValue(int row, const QString &field, const QVariant &value)
+{
+    const int idx = fieldIndex(field);
+    if (idx < 0)
+        throw DbError(DbErr::ItemNotFound, QStringLiteral("在此集合中找不到项目: [%1]").arg(field));
+    QString baseField = m_fields.at(idx);
+    for (int c = 0; c < m_columns.size(); ++c)
+        if (m_columnField.at(c) == idx)
+            baseField = m_columns.at(c).writeField();
+    if (m_readOnly || !m_db || m_baseTable.isEmpty() || m_keyIndex < 0)
+        throw DbError(kReadOnlyNumber, QStringLiteral("不能更新。数据库或对象为只读。"));
+    writeField(row, idx, baseField, value);
+}
+
+void QueryTableModel::writeField(int row, int fieldIdx, const QString &baseField, const QVariant &value)
+{
+    if (row < 0 || row >= m_rows.size() || m_rows.at(row).key.isNull())
+        throw DbError(DbErr::NoCurrentRecord, QStringLiteral("无当前记录。"));
+    const QVariant key = m_rows.at(row).key;
+    const QVariant stored = convertForField(baseField, value);
+    const QString base = quoteSqlName(m_baseTable);
+    {
+        Transaction transaction(*m_db);
+        Recordset rs(*m_db, QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(base), {key}, m_baseTable);
+        if (rs.isEmpty())
+            throw DbError(DbErr::NoCurrentRecord, QStringLiteral("无当前记录。"));
+        rs.moveFirst();
+        rs.edit();
+        rs.setValue(baseField, stored);
+        rs.update();
+        transaction.commit();
+    }
+    // Show what the table holds now (the data layer may have rounded or trimmed the value).
+    const QVariant now = m_db->scalar(
+        QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(quoteSqlName(baseField), base), {key});
+    m_rows[row].values[fieldIdx] = now;
+    for (int c = 0; c < m_columns.size(); ++c)
+        if (m_columnField.at(c) == fieldIdx)
+            emit dataChanged(index(row, c), index(row, c));
+}
+
+int QueryTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rows.size();
+}
+
+int QueryTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_columns.size();
+}
+
+QVariant QueryTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= m_columns.size())
+        return {};
+    const GridColumn &col = m_columns.at(index.column());
+    const int field = m_columnField.at(index.column());
+    switch (role) {
+    case Qt::DisplayRole: {
+        if (field < 0)
+            return QString();
+        const QVariant v = m_rows.at(index.row()).values.at(field);
+        if (v.isNull())
+            return QString();
+        return col.format.isEmpty() ? v.toString() : FormatValue(v, col.format);
+    }
+    case Qt::EditRole: {
+        if (field < 0)
+            return QString();
+        // Edits are typed as text, so every column gets the plain line editor.
+        const QVariant v = m_rows.at(index.row()).values.at(field);
+        return v.isNull() ? QString() : v.toString();
+    }
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(alignmentOf(col.alignment));
+    default:
+        return {};
+    }
+}
+
+QVariant QueryTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_columns.size())
+        return m_columns.at(section).caption;
+    if (orientation == Qt::Vertical && role == Qt::DisplayRole)
+        return QVariant();
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags QueryTableModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    if (canWrite(index.column()))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool QueryTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole)
+        return false;
+    try {
+        writeCell(index.row(), index.column(), value);
+        m_lastWriteError.reset();
+        return true;
+    } catch (const DbError &e) {
+        m_lastWriteError = e;
+        emit writeFailed(index.row(), index.column(), e.number(), e.message());
+        return false;
+    }
+}
+
+bool QueryTableModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_db && !m_atEnd;
+}
+
+void QueryTableModel::fetchMore(const QModelIndex &parent)
+{
+    if (parent.isValid())
+        return;
+    try {
+        readRows(qBound(m_pageSize, int(m_rows.size()), qMax(m_pageSize, kMaxPage)));
+    } catch (const DbError &) {
+        // The statement ran when it was opened; a later page that fails ends the rows shown.
+        m_atEnd = true;
+    }
+}
+
+} // namespace kv

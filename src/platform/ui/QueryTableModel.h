@@ -1,0 +1,143 @@
+#pragma once
+// The table model behind every data-bound grid: the rows of one SELECT, read page by page as the
+// grid scrolls, shown through a column set (caption, field, alignment, number format, width, shown
+// or not, editable or not). A cell write goes through the view's base table by the hidden row key
+// "_RowKey", inside a transaction (its BEGIN IMMEDIATE is the writer lock).
+#include "platform/DbError.h"
+
+#include <QAbstractTableModel>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVector>
+#include <optional>
+
+namespace kv {
+
+class Database;
+
+// One grid column, as the column sets of the account set describe it.
+struct GridColumn
+{
+    QString caption;
+    QString field;          // the result field it shows (and sorts by); missing fields show empty
+    int alignment = 0;      // 0 left, 1 right, 2 centre
+    QString format;         // a pattern of kv::FormatValue; empty = the value as stored
+    int widthTwips = 1200;  // 1440 to the inch
+    bool visible = true;
+    bool editable = true;   // the column may take edits (the grid must allow updates too)
+    bool button = false;    // the cell shows a small button that raises DataGrid::buttonClick
+    QString baseField;      // column of the base table written by an edit; empty = field
+
+    QString writeField() const { return baseField.isEmpty() ? field : baseField; }
+};
+
+class QueryTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    static inline const QString kRowKey = QStringLiteral("_RowKey");
+
+    explicit QueryTableModel(QObject *parent = nullptr);
+    ~QueryTableModel() override;
+
+    // Runs the SELECT (SQLite dialect, values bound in order) and reads its first page. baseTable is
+    // where cell writes go, by the result's "_RowKey" column; empty = read only. Raises the database
+    // layer's DbError for a statement it rejects; the model is then empty and keeps its columns.
+    void setQuery(Database &db, const QString &sql, const QVariantList &params = {},
+                  const QString &baseTable = {});
+    // Drops the rows and the statement (the columns stay).
+    void clear();
+    bool hasQuery() const { return m_db != nullptr; }
+    Database *database() const { return m_db; }
+    QString sql() const { return m_sql; }
+    QVariantList params() const { return m_params; }
+    QString baseTable() const { return m_baseTable; }
+
+    // --- columns ---
+    // A fixed column set; an empty list goes back to one column per result field (caption = field).
+    void setColumns(const QList<GridColumn> &columns);
+    QList<GridColumn> columns() const { return m_columns; }
+    const GridColumn &column(int index) const { return m_columns.at(index); }
+    bool hasFixedColumns() const { return m_fixedColumns; }
+    // Width as the grid keeps it (changes no layout; the grid applies it).
+    void setColumnWidthTwips(int column, int twips);
+    // Result fields in order, the row key left out.
+    QStringList fieldNames() const { return m_fields; }
+    int fieldIndex(const QString &field) const;   // case-insensitive; -1 when missing
+
+    // --- rows ---
+    // Rows read so far; canFetchMore tells whether the statement has more.
+    int fetchedCount() const { return m_rows.size(); }
+    bool allFetched() const { return m_atEnd; }
+    // Reads on until `row` is read or the rows end; returns whether the row exists.
+    bool fetchUpTo(int row);
+    void fetchAll();
+    QVariant rowKey(int row) const;
+    QVariant value(int row, const QString &field) const;   // null for a missing field or row
+    QVariant value(int row, int fieldIndex) const;
+    // Row of a key among the rows read so far; -1 when not read (or gone).
+    int rowOfKey(const QVariant &key) const;
+    // Looks the key up in the statement's whole result, reading up to it; -1 when it is not there.
+    int locateKey(const QVariant &key);
+    // Rows are read in pages of this many at first; later pages grow with what was read.
+    void setPageSize(int rows) { m_pageSize = qMax(1, rows); }
+    int pageSize() const { return m_pageSize; }
+
+    // --- writes ---
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool isReadOnly() const { return m_readOnly; }
+    // Whether a cell of this column can be written at all (base table, row key, column editable).
+    bool canWrite(int column) const;
+    // Writes one cell through the base table by the row's key, in a transaction, and shows the value
+    // the table now holds. Raises DbError (nothing written) on failure.
+    void writeCell(int row, int column, const QVariant &value);
+    // The same for a result field by name (3265 when the result has none), whether shown or not.
+    void writeValue(int row, const QString &field, const QVariant &value);
+    // The last failure of setData (the grid's in-cell edits), for the window to report.
+    std::optional<DbError> lastWriteError() const { return m_lastWriteError; }
+
+    // QAbstractItemModel
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    bool canFetchMore(const QModelIndex &parent = {}) const override;
+    void fetchMore(const QModelIndex &parent = {}) override;
+
+signals:
+    void writeFailed(int row, int column, int errorNumber, const QString &message);
+    void columnsChanged();
+
+private:
+    struct Row { QVariant key; QVector<QVariant> values; };
+    // Reads up to `count` more rows (all when negative) with one pass of the statement.
+    void readRows(int count);
+    QSqlQuery openCursor(int offset) const;
+    void mapColumns();
+    QVariant convertForField(const QString &field, const QVariant &value) const;
+    void writeField(int row, int fieldIndex, const QString &baseField, const QVariant &value);
+
+    Database *m_db = nullptr;
+    QString m_sql;
+    QVariantList m_params;
+    QString m_baseTable;
+    QStringList m_fields;        // result fields without the key
+    QVector<int> m_resultIndex;  // field index -> column of the result record
+    int m_keyIndex = -1;         // column of the key in the result record
+    QList<GridColumn> m_columns;
+    QVector<int> m_columnField;  // grid column -> field index (-1 missing)
+    bool m_fixedColumns = false;
+    QVector<Row> m_rows;
+    bool m_atEnd = true;
+    int m_pageSize = 256;
+    bool m_readOnly = false;
+    bool m_inReset = false;
+    std::optional<DbError> m_lastWriteError;
+};
+
+// Quotes a name as an SQLite identifier ("a""b").
+QString quoteSqlName(const QString &name);
+
+} // namespace kv
