@@ -26,7 +26,9 @@ int characterBytes(QStringView character)
 {
     if (character.size() == 1 && character[0].unicode() < 0x80)
         return 1;
-    QStringEncoder encoder("GBK");
+    // Opening the code page costs more than encoding one character, so each thread keeps one.
+    thread_local QStringEncoder encoder("GBK");
+    encoder.resetState();
     const QByteArray bytes = encoder.encode(character);
     return bytes.isEmpty() ? 1 : int(bytes.size());
 }
@@ -83,8 +85,23 @@ QStringList gbkSplit(const QString &text, int maxBytes)
 
 QByteArray toGbk(const QString &text)
 {
-    QStringEncoder encoder("GBK");
-    return encoder.encode(text);
+    // A stray half of a surrogate pair would otherwise vanish (the encoder waits for the other
+    // half); it is written as "?" like any other character the code page lacks.
+    QString clean;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const bool paired = c.isHighSurrogate() ? i + 1 < text.size() && text[i + 1].isLowSurrogate()
+                          : c.isLowSurrogate() ? i > 0 && text[i - 1].isHighSurrogate()
+                                               : true;
+        if (!paired) {
+            if (clean.isNull())
+                clean = text;
+            clean[i] = u'?';
+        }
+    }
+    thread_local QStringEncoder encoder("GBK");
+    encoder.resetState();
+    return encoder.encode(clean.isNull() ? text : clean);
 }
 
 QString fromGbk(const QByteArray &bytes)

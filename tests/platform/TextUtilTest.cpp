@@ -25,6 +25,17 @@ TEST(PlatformTextUtil, GbkLengthCountsCodePageBytes)
     }
 }
 
+TEST(PlatformTextUtil, StrayHalfOfASurrogatePairCountsAsOneByte)
+{
+    const QString high = QString(QChar(0xD83D));
+    for (const QString &text : {high, QStringLiteral("a") + high, high + QStringLiteral("中"),
+                                QString(QChar(0xDE00)) + QStringLiteral("b")}) {
+        EXPECT_EQ(kv::toGbk(text).size(), kv::gbkByteLength(text)) << text.size();
+        EXPECT_EQ(kv::gbkSplit(text, 1).join(QString()), text);
+    }
+    EXPECT_EQ(kv::toGbk(QStringLiteral("a") + high), QByteArray("a?"));
+}
+
 TEST(PlatformTextUtil, GbkRoundTripsChineseText)
 {
     const QString text = QStringLiteral("领料单 No.0000124：螺丝 M6×20，数量 1,000 个");
