@@ -1,0 +1,227 @@
+#include "core/SchemaHelpers.h"
+
+#include "core/WorkingSettings.h"
+#include "platform/Currency.h"
+#include "platform/Database.h"
+#include "platform/SqlDialect.h"
+#include "platform/UserService.h"
+
+#include <QCoreApplication>
+
+namespace kv {
+
+namespace {
+
+QString quoted(const QString &name)
+{
+    QString q = name;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+// The message of the second reporting style: the text, an empty line and the error number.
+QString withErrorNumber(const DbError &e)
+{
+    return e.message() + QStringLiteral("\n\n[错误:") + QString::number(e.number()) + QLatin1Char(']');
+}
+
+// Everything from the first " AS " (any letter case) on is cut off.
+QString withoutAlias(const QString &entry)
+{
+    const qsizetype at = entry.indexOf(QLatin1String(" AS "), 0, Qt::CaseInsensitive);
+    return at < 0 ? entry : entry.left(at);
+}
+
+bool containsName(const QStringList &names, const QString &name)
+{
+    for (const QString &n : names)
+        if (n.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// Converts one column to Currency: it keeps its name and values (rounded half to even to four
+// decimals) and moves to the end of the table.
+void currencizeColumn(Database &db, const QString &table, const QString &column)
+{
+    const QString tmp = QStringLiteral("Tmp_1");
+    db.addField(table, FieldDef::of(tmp, FieldType::Currency));
+    {
+        QSqlQuery rows = db.exec(QStringLiteral("SELECT rowid, %1 FROM %2").arg(quoted(column), quoted(table)));
+        QList<QPair<QVariant, QVariant>> values;
+        while (rows.next())
+            values.append({rows.value(0), rows.value(1)});
+        for (const auto &[key, value] : values) {
+            const QVariant rounded = value.isNull() ? QVariant() : Currency::fromVariant(value).toVariant();
+            db.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?").arg(quoted(table), quoted(tmp)),
+                    {rounded, key});
+        }
+    }
+    db.dropField(table, column);
+    db.addField(table, FieldDef::of(column, FieldType::Currency));
+    db.exec(QStringLiteral("UPDATE %1 SET %2 = %3").arg(quoted(table), quoted(column), quoted(tmp)));
+    db.dropField(table, tmp);
+}
+
+} // namespace
+
+void WithDependentViewsRebuilt(Database &db, const QString &table, const std::function<void()> &change)
+{
+    struct SavedView
+    {
+        QString name, sql, baseTable;
+    };
+    Transaction trans(db);
+    QList<SavedView> saved;
+    for (const QString &view : db.views()) {
+        const QString sql = db.viewSql(view);
+        if (sql.contains(table, Qt::CaseInsensitive))
+            saved.append({view, sql, db.viewBaseTable(view)});
+    }
+    for (const SavedView &v : saved)
+        db.dropView(v.name);
+    change();
+    for (const SavedView &v : saved)
+        db.createView(v.name, v.sql, v.baseTable);
+    trans.commit();
+}
+
+int CurrencizeFields(Database &db, UserService &ui)
+{
+    try {
+        Transaction trans(db);
+        int count = 0;
+        for (const QString &table : db.tables()) {
+            QStringList columns;
+            for (const FieldDef &f : db.fields(table))
+                if (f.type == FieldType::Single || f.type == FieldType::Double)
+                    columns.append(f.name);
+            if (columns.isEmpty())
+                continue;
+            WithDependentViewsRebuilt(db, table, [&] {
+                for (const QString &c : columns)
+                    currencizeColumn(db, table, c);
+            });
+            count += int(columns.size());
+        }
+        trans.commit();
+        return count;
+    } catch (const std::exception &) {
+        QCoreApplication::processEvents();
+        return -1;
+    }
+}
+
+int AddTableField(Database &db, UserService &ui, const QString &table, const QString &name, FieldType type,
+                  int ordinal, int attributes, int size)
+{
+    FieldDef field = FieldDef::of(name, type, size >= 0 ? size : 0);
+    field.ordinal = ordinal >= 0 ? ordinal : -1;
+    field.autoIncrement = (attributes & kAutoIncrementAttribute) != 0;
+    try {
+        if (FieldExists(&db, table, name))
+            return 1;
+        WithDependentViewsRebuilt(db, table, [&] { db.addField(table, field); });
+        return 1;
+    } catch (const DbError &e) {
+        if (e.number() == DbErr::FieldExists)
+            return 1;
+        ui.setWaitCursor(false);
+        ui.message(withErrorNumber(e), MsgIcon::Warning);
+        return 0;
+    }
+}
+
+QString BuildSelectSQL(const QString &table, QString &leadColumns, const QString &excludes, bool full,
+                       Database &db, UserService &ui, bool qualify, const QString &criteria)
+{
+    QString result;
+    try {
+        QStringList excluded = excludes.split(QLatin1Char(';'));
+        for (QString &e : excluded)
+            e = withoutAlias(e);
+        QStringList leads = leadColumns.split(QLatin1Char(';'));
+        for (QString &l : leads)
+            l = withoutAlias(l);
+
+        for (const FieldDef &f : db.fields(table)) {
+            bool skip = false;
+            for (const QString &e : excluded) {
+                skip = e.contains(QLatin1Char('*')) ? wildcardMatch(f.name, e)
+                                                     : f.name.compare(e, Qt::CaseInsensitive) == 0;
+                if (skip)
+                    break;
+            }
+            if (skip || containsName(leads, f.name))
+                continue;
+            leadColumns += QLatin1Char(';') + f.name;
+        }
+        if (leadColumns.startsWith(QLatin1Char(';')))
+            leadColumns.remove(0, 1);
+
+        QStringList entries = leadColumns.split(QLatin1Char(';'));
+        if (qualify)
+            for (QString &e : entries)
+                e = table + QLatin1Char('.') + e;
+        result = entries.join(QLatin1Char(','));
+        if (full) {
+            result = QStringLiteral("SELECT ") + result + QStringLiteral(" FROM ") + table;
+            if (!criteria.isEmpty())
+                result += QStringLiteral(" WHERE ") + criteria;
+            result += QLatin1Char(';');
+        }
+    } catch (const DbError &e) {
+        ui.message(e.message(), MsgIcon::Warning);
+        QCoreApplication::processEvents();
+    }
+    return result;
+}
+
+bool FieldExists(Database *db, const QString &table, const QString &field)
+{
+    if (!db)
+        return false;
+    try {
+        if (!db->tableExists(table) || db->viewExists(table))
+            return false;
+        for (const FieldDef &f : db->fields(table))
+            if (f.name.compare(field, Qt::CaseInsensitive) == 0)
+                return true;
+    } catch (...) {
+    }
+    return false;
+}
+
+QStringList ActionExColumn(const WorkingSettings &settings, int kind, int column)
+{
+    if (kind < 0 || kind > 3)
+        return {};
+    QStringList entries;
+    for (const QString &item : settings.ActionEXDefs.value(kind).split(QLatin1Char(';'))) {
+        if (item.trimmed().isEmpty())
+            continue;
+        const QStringList parts = item.split(QLatin1Char(','));
+        entries.append(column >= 0 && column < parts.size() ? parts.at(column).trimmed() : QString());
+    }
+    return entries;
+}
+
+QString CurrentItemDemo(int summaryMode, int mapMode)
+{
+    if (summaryMode == 0) {
+        switch (mapMode) {
+        case 0: return QStringLiteral("Normal");
+        case 1: return QStringLiteral("Good");
+        case 2: return QStringLiteral("Position");
+        default: return {};
+        }
+    }
+    switch (summaryMode) {
+    case 1: return QStringLiteral("KindGroup");
+    case 2: return QStringLiteral("NameGroup");
+    case 3: return QStringLiteral("TypeGroup");
+    default: return {};
+    }
+}
+
+} // namespace kv
