@@ -4,7 +4,6 @@
 #include "platform/ui/DataSource.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -90,7 +89,7 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
     horizontalHeader()->setHighlightSections(true);
     verticalHeader()->setDefaultSectionSize(qMax(fontMetrics().height() + 6, 20));
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, &DataGrid::onSectionResized);
-    connect(horizontalHeader(), &QHeaderView::sectionPressed, this, &DataGrid::onHeaderPressed);
+    horizontalHeader()->viewport()->installEventFilter(this);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::onHeaderClicked);
 }
 
@@ -301,10 +300,12 @@ void DataGrid::clearColumnSelection()
         selectionModel()->clearSelection();
 }
 
-void DataGrid::onHeaderPressed(int)
+bool DataGrid::eventFilter(QObject *watched, QEvent *event)
 {
-    m_headerPressSelects =
-        QGuiApplication::keyboardModifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
+    if (watched == horizontalHeader()->viewport() && event->type() == QEvent::MouseButtonPress)
+        m_headerPressSelects =
+            static_cast<QMouseEvent *>(event)->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
+    return QTableView::eventFilter(watched, event);
 }
 
 void DataGrid::onHeaderClicked(int column)

@@ -91,12 +91,12 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
     void keyboardSearch(const QString &search) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     friend class GridItemDelegate;
     void applyLayout();
     void onSectionResized(int column, int oldSize, int newSize);
-    void onHeaderPressed(int column);
     void onHeaderClicked(int column);
     void onReposition(int row);
     void onWriteFailed(int row, int column, int number, const QString &message);

@@ -1,0 +1,342 @@
+// The grid widget driven as a user would: header clicks, typing into cells, button cells, column
+// selection and widths.
+#include "GridFixture.h"
+
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DataSource.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace kv::test {
+namespace {
+
+class PlatformGrid : public GridFixture
+{
+protected:
+    void SetUp() override
+    {
+        GridFixture::SetUp();
+        grid = std::make_unique<DataGrid>();
+        grid->setObjectName(QStringLiteral("DBGrid_0"));
+        grid->setUserService(&ui);
+        grid->setDataSource(&source);
+        grid->resize(800, 400);
+    }
+    void TearDown() override
+    {
+        grid.reset();
+        GridFixture::TearDown();
+    }
+
+    static GridColumn column(const QString &field, int widthTwips = 1200)
+    {
+        GridColumn c;
+        c.caption = field;
+        c.field = field;
+        c.widthTwips = widthTwips;
+        return c;
+    }
+
+    void show()
+    {
+        grid->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.get()));
+    }
+
+    void clickHeader(int column, Qt::KeyboardModifiers modifiers = {})
+    {
+        QHeaderView *header = grid->horizontalHeader();
+        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                        header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, modifiers, at);
+    }
+
+    QStringList shown(int column) const
+    {
+        QStringList texts;
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            texts << grid->model()->index(r, column).data().toString();
+        return texts;
+    }
+
+    // Types text into the current cell: the first key opens the editor, Enter commits.
+    void typeIntoCurrentCell(const QString &text)
+    {
+        QTest::keyClick(grid.get(), text.at(0).toLatin1());
+        auto *editor = grid->viewport()->findChild<QLineEdit *>();
+        if (!editor)
+            return;
+        QTest::keyClicks(editor, text.mid(1));
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
+
+    DataSource source;
+    std::unique_ptr<DataGrid> grid;
+};
+
+TEST_F(PlatformGrid, OpensWithOnlyTheFirstRowsRead)
+{
+    addRows(5000);
+    source.open(*db, kView + QStringLiteral(" ORDER BY ID"));
+    show();
+    EXPECT_LT(grid->model()->rowCount(), 5000);
+    EXPECT_TRUE(grid->model()->canFetchMore({}));
+    // Scrolling to the end reads on.
+    const int before = grid->model()->rowCount();
+    grid->scrollToBottom();
+    QCoreApplication::processEvents();
+    EXPECT_GT(grid->model()->rowCount(), before);
+}
+
+TEST_F(PlatformGrid, HeaderClickSortsAndASecondClickReverses)
+{
+    addRow(QStringLiteral("b"), 2, 0);
+    addRow(QStringLiteral("a"), 3, 0);
+    addRow(QStringLiteral("c"), 1, 0);
+    grid->setColumns({column(QStringLiteral("名称")), column(QStringLiteral("数量"))});
+    source.open(*db, kView);
+    show();
+    QSignalSpy clicks(grid.get(), &DataGrid::headClick);
+
+    clickHeader(0);
+    EXPECT_EQ(shown(0), (QStringList{"a", "b", "c"}));
+    clickHeader(0);
+    EXPECT_EQ(shown(0), (QStringList{"c", "b", "a"}));
+    // Another column is ordered in the current direction; a second click on it reverses.
+    clickHeader(1);
+    EXPECT_EQ(shown(1), (QStringList{"3", "2", "1"}));
+    clickHeader(1);
+    EXPECT_EQ(shown(1), (QStringList{"1", "2", "3"}));
+
+    EXPECT_EQ(clicks.count(), 4);
+    EXPECT_EQ(clicks.last().at(0).toInt(), 1);
+    EXPECT_EQ(grid->currentColumn(), 1);
+    EXPECT_EQ(grid->selStartCol(), -1);   // the click leaves no column selected
+}
+
+TEST_F(PlatformGrid, HeaderClickWithoutAutoSortOnlyTellsTheWindow)
+{
+    addRow(QStringLiteral("b"), 2, 0);
+    addRow(QStringLiteral("a"), 3, 0);
+    source.open(*db, kView + QStringLiteral(" ORDER BY 数量"));
+    grid->setAutoSort(false);
+    show();
+    QSignalSpy clicks(grid.get(), &DataGrid::headClick);
+    clickHeader(1);
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_EQ(shown(1), (QStringList{"b", "a"}));
+}
+
+TEST_F(PlatformGrid, CtrlAndShiftHeaderClicksSelectColumnsWithoutSorting)
+{
+    addRows(3);
+    source.open(*db, kView + QStringLiteral(" ORDER BY ID DESC"));
+    show();
+    QSignalSpy clicks(grid.get(), &DataGrid::headClick);
+    clickHeader(1, Qt::ControlModifier);
+    clickHeader(3, Qt::ShiftModifier);
+    EXPECT_EQ(clicks.count(), 0);
+    EXPECT_EQ(grid->selStartCol(), 1);
+    EXPECT_EQ(grid->selEndCol(), 3);
+    EXPECT_EQ(shown(1).first(), QStringLiteral("N0003"));
+
+    grid->clearColumnSelection();
+    EXPECT_EQ(grid->selStartCol(), -1);
+    EXPECT_EQ(grid->selEndCol(), -1);
+    grid->selectColumns(2, 2);
+    EXPECT_EQ(grid->selStartCol(), 2);
+    EXPECT_EQ(grid->selEndCol(), 2);
+}
+
+TEST_F(PlatformGrid, RefusedEditBeepsAndWritesNothing)
+{
+    addRow(QStringLiteral("甲"), 1, 0);
+    grid->setColumns({column(QStringLiteral("名称")), column(QStringLiteral("数量"))});
+    source.open(*db, kView, {}, QStringLiteral("货品表"));
+    grid->setAllowUpdate(true);
+    grid->setEditFilter([this](int c) { return grid->columnCaption(c) == QStringLiteral("数量"); });
+    show();
+    QSignalSpy refused(grid.get(), &DataGrid::editRefused);
+
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    typeIntoCurrentCell(QStringLiteral("X"));
+    EXPECT_EQ(ui.beeps, 1);
+    ASSERT_EQ(refused.count(), 1);
+    EXPECT_EQ(refused.first().at(0).toInt(), 0);
+    EXPECT_EQ(grid->viewport()->findChild<QLineEdit *>(), nullptr);
+    EXPECT_EQ(stored(QStringLiteral("名称"), QStringLiteral("甲")).toString(), QStringLiteral("甲"));
+    // The refused key did not move the current row either.
+    EXPECT_EQ(grid->currentRow(), 0);
+}
+
+TEST_F(PlatformGrid, ColumnMarkedNotEditableIsRefusedEvenWhenTheWindowAllows)
+{
+    addRow(QStringLiteral("甲"), 1, 0);
+    GridColumn qty = column(QStringLiteral("数量"));
+    qty.editable = false;
+    grid->setColumns({qty});
+    source.open(*db, kView, {}, QStringLiteral("货品表"));
+    grid->setAllowUpdate(true);
+    show();
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    typeIntoCurrentCell(QStringLiteral("5"));
+    EXPECT_EQ(ui.beeps, 1);
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("数量"), QStringLiteral("甲")).toDouble(), 1.0);
+}
+
+TEST_F(PlatformGrid, GridThatTakesNoEditsIgnoresTypingSilently)
+{
+    addRow(QStringLiteral("甲"), 1, 0);
+    source.open(*db, kView, {}, QStringLiteral("货品表"));
+    show();
+    grid->setCurrentIndex(grid->model()->index(0, 2));
+    typeIntoCurrentCell(QStringLiteral("5"));
+    EXPECT_EQ(ui.beeps, 0);
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("数量"), QStringLiteral("甲")).toDouble(), 1.0);
+}
+
+TEST_F(PlatformGrid, AllowedEditWritesThroughTheBaseTableByRowKey)
+{
+    addRow(QStringLiteral("甲"), 1, 0);
+    addRow(QStringLiteral("乙"), 2, 0);
+    addRow(QStringLiteral("丙"), 3, 0);
+    GridColumn qty = column(QStringLiteral("数量"));
+    qty.format = QStringLiteral("0.00");
+    grid->setColumns({column(QStringLiteral("名称")), qty});
+    source.open(*db, kView + QStringLiteral(" ORDER BY 数量 DESC"), {}, QStringLiteral("货品表"));
+    grid->setAllowUpdate(true);
+    grid->setEditFilter([this](int c) { return grid->columnCaption(c) == QStringLiteral("数量"); });
+    show();
+
+    grid->setCurrentIndex(grid->model()->index(1, 1));   // 乙
+    typeIntoCurrentCell(QStringLiteral("12.5"));
+    EXPECT_EQ(ui.beeps, 0);
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("数量"), QStringLiteral("乙")).toDouble(), 12.5);
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("数量"), QStringLiteral("甲")).toDouble(), 1.0);
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("数量"), QStringLiteral("丙")).toDouble(), 3.0);
+    EXPECT_EQ(grid->model()->index(1, 1).data().toString(), QStringLiteral("12.50"));
+    EXPECT_FALSE(db->inTransaction());
+}
+
+TEST_F(PlatformGrid, FailedEditIsReportedAndWritesNothing)
+{
+    addRow(QStringLiteral("甲"), 1, 0);
+    grid->setColumns({column(QStringLiteral("数量"))});
+    source.open(*db, kView, {}, QStringLiteral("货品表"));
+    grid->setAllowUpdate(true);
+    show();
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    typeIntoCurrentCell(QStringLiteral("x1"));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages.first().icon, MsgIcon::Warning);
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("数量"), QStringLiteral("甲")).toDouble(), 1.0);
+}
+
+TEST_F(PlatformGrid, CurrentCellAndDataSourceMoveTogether)
+{
+    addRows(50);
+    source.open(*db, kView + QStringLiteral(" ORDER BY ID"));
+    show();
+    QSignalSpy moved(&source, &DataSource::reposition);
+    QSignalSpy rowCol(grid.get(), &DataGrid::rowColChange);
+
+    grid->setCurrentIndex(grid->model()->index(4, 1));
+    EXPECT_EQ(source.currentRow(), 4);
+    ASSERT_EQ(moved.count(), 1);
+    EXPECT_EQ(moved.last().at(0).toInt(), 4);
+    EXPECT_EQ(source.value(QStringLiteral("名称")).toString(), QStringLiteral("N0005"));
+    ASSERT_GE(rowCol.count(), 1);
+
+    QTest::keyClick(grid.get(), Qt::Key_Down);
+    EXPECT_EQ(source.currentRow(), 5);
+
+    source.setCurrentRow(9);
+    EXPECT_EQ(grid->currentRow(), 9);
+    EXPECT_EQ(grid->currentColumn(), 1);
+    EXPECT_TRUE(source.findFirst(QStringLiteral("名称 = 'N0030'")));
+    EXPECT_EQ(grid->currentRow(), 29);
+}
+
+TEST_F(PlatformGrid, WidthsInTwipsRoundTripByCaption)
+{
+    addRows(2);
+    grid->setColumns({column(QStringLiteral("名称"), 1500), column(QStringLiteral("数量"), 720),
+                      column(QStringLiteral("金额"), 2000)});
+    source.open(*db, kView);
+    show();
+    const double dpi = grid->logicalDpiX();
+    EXPECT_EQ(grid->columnWidth(0), DataGrid::twipsToPixels(1500, dpi));
+    EXPECT_EQ(DataGrid::twipsToPixels(1500, 96), 100);
+    EXPECT_EQ(DataGrid::pixelsToTwips(100, 96), 1500);
+    EXPECT_EQ(DataGrid::twipsToPixels(1500, 144), 150);
+
+    // The user drags a column wider; the width survives a reload of the same view.
+    grid->horizontalHeader()->resizeSection(1, DataGrid::twipsToPixels(3000, dpi));
+    source.requery();
+    EXPECT_EQ(grid->columnWidthTwips(1), 3000);
+    EXPECT_EQ(grid->columnWidth(1), DataGrid::twipsToPixels(3000, dpi));
+    const QString saved = grid->columnWidthsText();
+    EXPECT_EQ(saved, QStringLiteral("名称=1500;数量=3000;金额=2000"));
+
+    // Another layout with the columns in another order and one new caption.
+    DataGrid other;
+    DataSource otherSource;
+    other.setDataSource(&otherSource);
+    other.setColumns({column(QStringLiteral("金额"), 500), column(QStringLiteral("时间"), 500),
+                      column(QStringLiteral("名称"), 500)});
+    otherSource.open(*db, kView);
+    other.applyColumnWidthsText(QStringLiteral("名称=1500;数量=3000;金额=2000").toUpper(), 800);
+    EXPECT_EQ(other.columnWidthTwips(0), 2000);
+    EXPECT_EQ(other.columnWidthTwips(1), 800);
+    EXPECT_EQ(other.columnWidthTwips(2), 1500);
+    EXPECT_EQ(other.columnWidth(2), DataGrid::twipsToPixels(1500, other.logicalDpiX()));
+}
+
+TEST_F(PlatformGrid, HiddenColumnsStayHiddenAcrossReloads)
+{
+    addRows(2);
+    GridColumn hidden = column(QStringLiteral("ID"));
+    hidden.visible = false;
+    grid->setColumns({hidden, column(QStringLiteral("名称"))});
+    source.open(*db, kView);
+    show();
+    EXPECT_TRUE(grid->isColumnHidden(0));
+    source.requery();
+    EXPECT_TRUE(grid->isColumnHidden(0));
+    EXPECT_FALSE(grid->isColumnHidden(1));
+    EXPECT_EQ(grid->currentColumn(), 1);
+
+    grid->clearColumns();   // back to one column per field
+    EXPECT_EQ(grid->columnCount(), 5);
+    EXPECT_FALSE(grid->isColumnHidden(0));
+}
+
+TEST_F(PlatformGrid, ButtonCellRaisesButtonClick)
+{
+    addRows(3);
+    GridColumn place = column(QStringLiteral("名称"));
+    place.button = true;
+    grid->setColumns({column(QStringLiteral("ID")), place});
+    source.open(*db, kView);
+    show();
+    QSignalSpy buttons(grid.get(), &DataGrid::buttonClick);
+
+    const QRect cell = grid->visualRect(grid->model()->index(1, 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 4, cell.center().y()));
+    ASSERT_EQ(buttons.count(), 1);
+    EXPECT_EQ(buttons.first().at(0).toInt(), 1);
+    EXPECT_EQ(grid->currentRow(), 1);
+
+    // Elsewhere in the cell, and in a column without a button, a click only moves the current cell.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 4, cell.center().y()));
+    const QRect plain = grid->visualRect(grid->model()->index(2, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(plain.right() - 4, plain.center().y()));
+    EXPECT_EQ(buttons.count(), 1);
+    EXPECT_EQ(grid->currentRow(), 2);
+}
+
+} // namespace
+} // namespace kv::test
