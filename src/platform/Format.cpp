@@ -909,6 +909,7 @@ struct Classified
     QDateTime moment;
     QString text;      // the value as text, for text patterns and for values left unchanged
     bool isBool = false;
+    bool fromText = false;   // the value came as text
 };
 
 QDateTime parseTimeText(const QString &text)
@@ -989,6 +990,7 @@ Classified classify(const QVariant &value)
         break;
     }
     c.text = value.toString();
+    c.fromText = true;
     if (const auto number = decimalFromText(c.text)) {
         c.kind = Classified::Number;
         c.number = *number;
@@ -1067,8 +1069,8 @@ QString FormatValue(const QVariant &value, const QString &pattern)
         // No pattern: texts stay as written, other values take their general form.
         switch (v.kind) {
         case Classified::Null: return QString();
-        case Classified::Number: return v.isBool || value.userType() == QMetaType::QString ? v.text : generalNumber(v.number);
-        case Classified::Date: return value.userType() == QMetaType::QString ? v.text : generalDate(v.moment);
+        case Classified::Number: return v.isBool || v.fromText ? v.text : generalNumber(v.number);
+        case Classified::Date: return v.fromText ? v.text : generalDate(v.moment);
         case Classified::Text: return v.text;
         }
     }
@@ -1079,7 +1081,7 @@ QString FormatValue(const QVariant &value, const QString &pattern)
         if (v.kind == Classified::Number)
             return v.number.isZero() ? words->second : words->first;
         if (v.kind == Classified::Date)
-            return serialOf(v.moment).isZero() ? words->second : words->first;
+            return v.fromText ? v.text : serialOf(v.moment).isZero() ? words->second : words->first;
         return v.text;
     }
 
@@ -1087,7 +1089,7 @@ QString FormatValue(const QVariant &value, const QString &pattern)
         switch (v.kind) {
         case Classified::Null: return QString();
         case Classified::Number: return generalNumber(v.number);
-        case Classified::Date: return generalNumber(serialOf(v.moment));
+        case Classified::Date: return v.fromText ? v.text : generalNumber(serialOf(v.moment));
         case Classified::Text: return v.text;
         }
     }
@@ -1096,7 +1098,7 @@ QString FormatValue(const QVariant &value, const QString &pattern)
         switch (v.kind) {
         case Classified::Null: return QString();
         case Classified::Number: return formatNumber(v.number, named);
-        case Classified::Date: return formatNumber(serialOf(v.moment), named);
+        case Classified::Date: return v.fromText ? v.text : formatNumber(serialOf(v.moment), named);
         case Classified::Text: return v.text;
         }
     }
@@ -1128,7 +1130,7 @@ QString FormatValue(const QVariant &value, const QString &pattern)
         return QString();
     }
     case Classified::Text: return v.text;
-    case Classified::Date: return formatNumber(serialOf(v.moment), pattern);
+    case Classified::Date: return v.fromText ? v.text : formatNumber(serialOf(v.moment), pattern);
     case Classified::Number: return formatNumber(v.number, pattern);
     }
     return v.text;

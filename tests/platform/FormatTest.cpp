@@ -163,6 +163,8 @@ TEST(PlatformFormat, TextThatIsNoNumberStaysUnchanged)
         {QStringLiteral("12abc"), u"0.00", u"12abc"},
         {QStringLiteral("abc"), u"", u"abc"},
         {QStringLiteral("007"), u"", u"007"},
+        {QStringLiteral("2024-03-05"), u"0.00", u"2024-03-05"},
+        {QStringLiteral("2024-03-05 14:07:09"), u"Currency", u"2024-03-05 14:07:09"},
     };
     for (const Case &c : cases)
         check(c);
