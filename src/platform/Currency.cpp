@@ -154,6 +154,17 @@ std::optional<DecimalText> readDecimal(QStringView text, bool allowSeparators)
     return number;
 }
 
+// Whole numbers too large for an amount take the nearest representable one rather than wrapping.
+Currency fromWhole(Int128 whole)
+{
+    const Int128 units = whole * Currency::Scale;
+    if (units > Int128(MaxUnits))
+        return Currency::fromUnits(MaxUnits);
+    if (units < Int128(MinUnits))
+        return Currency::fromUnits(MinUnits);
+    return Currency::fromUnits(static_cast<std::int64_t>(units));
+}
+
 QString unitsText(std::int64_t units, int decimals)
 {
     const bool negative = units < 0;
@@ -229,13 +240,13 @@ Currency Currency::fromVariant(const QVariant &value)
     case QMetaType::Char:
     case QMetaType::LongLong:
     case QMetaType::Long:
-        return fromInt(value.toLongLong());
+        return fromWhole(value.toLongLong());
     case QMetaType::UInt:
     case QMetaType::UShort:
     case QMetaType::UChar:
     case QMetaType::ULongLong:
     case QMetaType::ULong:
-        return fromInt(static_cast<std::int64_t>(value.toULongLong()));
+        return fromWhole(Int128(value.toULongLong()));
     case QMetaType::Double:
     case QMetaType::Float:
         return fromDouble(value.toDouble());

@@ -228,6 +228,13 @@ TEST(PlatformCurrency, FromVariantReadsStoredAndScriptValues)
     EXPECT_EQ(Currency::fromVariant(QVariant(true)).units(), -10000);
     EXPECT_EQ(Currency::fromVariant(QVariant::fromValue(Currency::fromUnits(12345))).units(), 12345);
     EXPECT_EQ(Currency::fromVariant(QVariant(QDate(1900, 1, 1))).units(), 20000);
+    // Whole numbers beyond the range of an amount saturate instead of wrapping round.
+    EXPECT_EQ(Currency::fromVariant(QVariant(std::numeric_limits<qlonglong>::max())).units(),
+              std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(Currency::fromVariant(QVariant(std::numeric_limits<qulonglong>::max())).units(),
+              std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(Currency::fromVariant(QVariant(std::numeric_limits<qlonglong>::min())).units(),
+              std::numeric_limits<std::int64_t>::min());
 }
 
 TEST(PlatformCurrency, VariantRoundTripKeepsFourDecimals)
