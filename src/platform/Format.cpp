@@ -26,7 +26,7 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // Exact decimal numbers
 
-// A non-negative decimal: value = 0.digits × 10^point; no leading zeros; empty digits is zero.
+// A decimal: value = ±0.digits × 10^point; no leading or trailing zeros; empty digits is zero.
 struct Decimal
 {
     std::string digits;
