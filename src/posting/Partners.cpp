@@ -1,0 +1,151 @@
+#include "posting/Partners.h"
+
+#include "platform/Database.h"
+#include "platform/DbError.h"
+#include "platform/TextUtil.h"
+#include "platform/Values.h"
+#include "posting/PostResult.h"
+#include "posting/PostingState.h"
+#include "posting/PostingValues.h"
+#include "posting/StockMove.h"
+
+#include <QSqlQuery>
+
+namespace kv {
+
+namespace {
+
+struct PartnerTable
+{
+    QString table;
+    QString idField;
+    QString nameField;
+    QStringList roles;
+};
+
+const PartnerTable &partnerTable(bool employee)
+{
+    static const PartnerTable employees{QStringLiteral("雇员信息表"), QStringLiteral("Emp_ID"), QStringLiteral("姓名"),
+                                        {QStringLiteral("ITrans"), QStringLiteral("OTrans"), QStringLiteral("MTrans"),
+                                         QStringLiteral("DTrans")}};
+    static const PartnerTable partners{QStringLiteral("客户信息表"), QStringLiteral("Cus_ID"), QStringLiteral("客户名称"),
+                                       {QStringLiteral("Supplier"), QStringLiteral("Customer"),
+                                        QStringLiteral("Relative")}};
+    return employee ? employees : partners;
+}
+
+} // namespace
+
+long GetCusEmpID(PostingContext &ctx, const QString &sName, const QString &sRoleField, bool bEmployee)
+{
+    const PartnerTable &t = partnerTable(bEmployee);
+    QString role;
+    for (const QString &r : t.roles)
+        if (r.compare(sRoleField, Qt::CaseInsensitive) == 0)
+            role = r;
+    if (role.isEmpty())
+        throw DbError(DbErr::ItemNotFound, QStringLiteral("在此集合中找不到项目。") + sRoleField);
+
+    Database &db = ctx.db;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4=? ORDER BY %1 LIMIT 1")
+                              .arg(t.idField, role, t.table, t.nameField),
+                          {sName});
+    if (q.next()) {
+        const long id = long(q.value(0).toLongLong());
+        const QVariant flag = q.value(1);
+        q.finish();
+        if (!flag.isNull() && !toBool(flag))
+            db.exec(QStringLiteral("UPDATE %1 SET %2=1 WHERE %3=?").arg(t.table, role, t.idField), {qlonglong(id)});
+        return id;
+    }
+    q.finish();
+    db.exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, 1)").arg(t.table, t.nameField, role), {sName});
+    return long(db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(t.idField, t.table),
+                          {db.lastInsertRowId()})
+                    .toLongLong());
+}
+
+int RegisterGoods(PostingContext &ctx, QStringList &sTexts, QStringList &sValues)
+{
+    try {
+        Database &db = ctx.db;
+        while (sValues.size() <= 4)
+            sValues << QString();
+        long goodsId = 0;
+        Currency cost;
+        QString detail;
+        QDateTime stamp;
+        int result = StockMove(ctx, sTexts, sValues, StockOp::Query, goodsId, cost, detail, stamp);
+
+        if (result == code(PostResult::NotRegistered)) {
+            if (ctx.settings.ShieldMode == 1 && sValues.at(4).isEmpty())
+                sValues[4] = QString::number(goodsId);
+            result = StockMove(ctx, sTexts, sValues, StockOp::Register, goodsId, cost, detail, stamp);
+        } else if (result == code(PostResult::NotAtPosition)) {
+            const Currency sum = GetStockSum(ctx, goodsId);
+            if (sum < Currency())
+                return code(PostResult::NotAtPosition);
+            const QVariant stockValue = db.scalar(QStringLiteral("SELECT 库存总额 FROM 货品信息表 WHERE ID=?"),
+                                                  {qlonglong(goodsId)});
+            // Kept to four decimals like every amount.
+            const Currency newValue = Currency::fromVariant(stockValue) + readCurrency(sValues.value(3));
+            const Currency newQuantity = sum + Currency::fromLeadingNumber(sValues.value(1));
+            const Currency price = readCurrency(sValues.value(2));
+            QString sql = QStringLiteral("UPDATE 货品信息表 SET 增值税率=?, 入库单价=?, 出库单价=?, 默认货位=?, 访问时间=?, 库存总额=?");
+            QVariantList params{qlonglong(roundHalfEven(readDouble(sValues.value(0)), 0)), price.toVariant(),
+                                price.toVariant(), sTexts.value(3), toDbDate(ctx.now()), newValue.toVariant()};
+            if (!newQuantity.isZero()) {
+                sql += QStringLiteral(", 平均单价=?");
+                params << (newValue / newQuantity).toVariant();
+            }
+            params << qlonglong(goodsId);
+            db.exec(sql + QStringLiteral(" WHERE ID=?"), params);
+            if (newQuantity.isZero())
+                return code(PostResult::NotAtPosition);
+            result = StockMove(ctx, sTexts, sValues, StockOp::Register, goodsId, cost, detail, stamp);
+        } else if (result == 0) {
+            result = code(PostResult::PositionHasGoods);
+        }
+
+        if (result == code(PostResult::CodeExists) && ctx.settings.ShieldMode == 1) {
+            for (int attempt = 1; attempt <= 50 && result == code(PostResult::CodeExists); ++attempt) {
+                sValues[4] = QString::number(goodsId) + QLatin1Char('-') + QString::number(attempt);
+                long id = goodsId;
+                result = StockMove(ctx, sTexts, sValues, StockOp::Register, id, cost, detail, stamp);
+            }
+        }
+        return result;
+    } catch (...) {
+        return code(resultOfCurrentException());
+    }
+}
+
+int QueryStockQty(PostingContext &ctx, QStringList &sTexts, QStringList &sValues)
+{
+    try {
+        while (sValues.size() <= 4)
+            sValues << QString();
+        long goodsId = 0;
+        Currency cost;
+        QString detail;
+        QDateTime stamp;
+        const int result = StockMove(ctx, sTexts, sValues, StockOp::Query, goodsId, cost, detail, stamp);
+        // Only a quantity this query found is handed back, never one of an earlier move.
+        sValues[1] = result == 0 ? ctx.state.LastStockQty.toString() : QString();
+        return result;
+    } catch (...) {
+        return code(PostResult::Failed);
+    }
+}
+
+Currency GetStockSum(PostingContext &ctx, long lGoodsID)
+{
+    try {
+        return Currency::fromVariant(ctx.db.scalar(QStringLiteral("SELECT SUM(数量) FROM 当前库存表 WHERE ID=?"),
+                                                   {qlonglong(lGoodsID)}));
+    } catch (...) {
+        return Currency::fromInt(-1);
+    }
+}
+
+} // namespace kv

@@ -1,0 +1,157 @@
+#include "posting/Posters.h"
+
+#include "platform/Database.h"
+#include "platform/Values.h"
+#include "posting/BatchAction.h"
+#include "posting/Partners.h"
+#include "posting/PostResult.h"
+#include "posting/PosterSupport.h"
+#include "posting/PostingState.h"
+#include "posting/PostingValues.h"
+#include "posting/RecordRows.h"
+#include "posting/StockMove.h"
+
+namespace kv {
+
+namespace {
+
+constexpr int kKind = 1;
+
+bool isAutomatic(const QString &text)
+{
+    return text.compare(QStringLiteral("自动"), Qt::CaseInsensitive) == 0;
+}
+
+int postStockOut(PostingContext &ctx, QStringList &sTexts, QStringList &sValues, const QStringList &sExValues,
+                 const QString &sUserText)
+{
+    padLine(sTexts, sValues);
+
+    long goodsId = 0;
+    {
+        Currency cost;
+        QString detail;
+        QDateTime stamp;
+        const int r = StockMove(ctx, sTexts, sValues, StockOp::Query, goodsId, cost, detail, stamp);
+        if (r != 0 && r != code(PostResult::NotAtPosition))
+            return r;
+    }
+
+    const long operMode = ctx.settings.OperMode;
+    Currency price;
+    double total = 0;
+    bool autoPrice = false;
+    bool autoTotal = false;
+    if (operMode != 0) {
+        autoPrice = isAutomatic(sValues.at(2));
+        if (!autoPrice)
+            price = readCurrency(sValues.at(2));
+        autoTotal = isAutomatic(sValues.at(3));
+        if (!autoTotal)
+            total = readDouble(sValues.at(3));
+    }
+    const double quantity = readDouble(sValues.at(1));
+
+    BatchAction batch;
+    batch.Analyse(ctx.db, ctx.settings.MultiPos, goodsId, price, quantity, total, sTexts.at(3), ctx.now(), false);
+
+    const long handlerId = GetCusEmpID(ctx, sTexts.at(5), QStringLiteral("OTrans"), true);
+    const long customerId = GetCusEmpID(ctx, sTexts.at(6), QStringLiteral("Customer"), false);
+
+    batch.setOrderNo(sValues.at(0));
+    batch.setGCID(customerId);
+    batch.setGMID(handlerId);
+    if (batch.Batch())
+        batch.setBID(NextBID(ctx, kKind, batch.OrderNo()));
+
+    Currency lineCost;
+    for (int i = 1; i <= batch.Count(); ++i) {
+        cProduct &product = batch.Item(i);
+        long id = product.GPID();
+
+        sValues[2] = product.Price().toString();
+        sValues[1] = numberText(product.Quantity());
+        sValues[3] = numberText(product.Total());
+        sTexts[3] = product.Depot();
+
+        Currency cost;
+        QString detail;
+        QDateTime stamp = batch.DateTime();
+        const int r = StockMove(ctx, sTexts, sValues, StockOp::Out, id, cost, detail, stamp);
+        if (r != 0)
+            return r;
+        product.setCostDetail(detail);
+        product.setCost(cost);
+
+        if (operMode == 0) {
+            product.setPrice(divideByQuantity(cost, product.Quantity()));
+            product.setTotal(cost.toDouble());
+        } else if (operMode == 2) {
+            if (autoPrice)
+                product.setPrice(divideByQuantity(cost, product.Quantity()));
+            if (autoTotal)
+                product.setTotal(cost.toDouble());
+        }
+        lineCost += cost;
+
+        const Currency stockSum = GetStockSum(ctx, id);
+        if (stockSum < Currency())
+            return code(PostResult::Failed);
+        const GoodsTotals goods = readGoodsTotals(ctx, id);
+        const Currency newValue = goods.stockValue - cost;
+        product.setTax(goods.taxRate);
+        // The out price is the one the stock move was given, before pricing from the cost.
+        FieldAssignments fields{
+            {QStringLiteral("出库单价"), readCurrency(sValues.at(2)).toVariant()},
+            {QStringLiteral("访问时间"), toDbDate(stamp)},
+            {QStringLiteral("默认货位"), product.Depot()},
+            {QStringLiteral("Cus_ID"), qlonglong(customerId)},
+            {QStringLiteral("OTrans_ID"), qlonglong(handlerId)},
+        };
+        if (!stockSum.isZero())
+            fields.append({QStringLiteral("平均单价"),
+                           Currency::fromDouble(newValue.toDouble() / stockSum.toDouble()).toVariant()});
+        fields.append({QStringLiteral("库存总额"), newValue.toVariant()});
+        fields += saveBackAssignments(ctx, sUserText);
+        updateGoods(ctx, id, fields);
+
+        InsertRecordRow(ctx, kKind, batch, product, sExValues, QString());
+    }
+
+    if (batch.Batch()) {
+        cProduct kit;
+        kit.setGPID(batch.GPID());
+        kit.setQuantity(batch.Quantity());
+        kit.setDepot(batch.Depot());
+        kit.setCost(lineCost);
+        if (operMode == 0) {
+            kit.setPrice(divideByQuantity(lineCost, kit.Quantity()));
+            kit.setTotal(lineCost.toDouble());
+        } else {
+            kit.setPrice(batch.Price());
+            kit.setTotal(batch.Total());
+        }
+        InsertRecordRow(ctx, kKind, batch, kit, sExValues, QString());
+        updateGoods(ctx, kit.GPID(),
+                    {{QStringLiteral("出库单价"), kit.Price().toVariant()},
+                     {QStringLiteral("访问时间"), toDbDate(ctx.now())},
+                     {QStringLiteral("默认货位"), batch.Depot()},
+                     {QStringLiteral("Cus_ID"), qlonglong(customerId)},
+                     {QStringLiteral("OTrans_ID"), qlonglong(handlerId)}});
+    }
+    return 0;
+}
+
+} // namespace
+
+int PostStockOut(PostingContext &ctx, QStringList &sTexts, QStringList &sValues, const QStringList &sExValues,
+                 const QString &sUserText)
+{
+    try {
+        return postStockOut(ctx, sTexts, sValues, sExValues, sUserText);
+    } catch (...) {
+        return code(resultOfCurrentException());
+    }
+}
+
+} // namespace kv

@@ -1,0 +1,112 @@
+#include "posting/Posters.h"
+
+#include "platform/Database.h"
+#include "platform/Values.h"
+#include "posting/BatchAction.h"
+#include "posting/Partners.h"
+#include "posting/PostResult.h"
+#include "posting/PosterSupport.h"
+#include "posting/PostingState.h"
+#include "posting/PostingValues.h"
+#include "posting/RecordRows.h"
+#include "posting/StockMove.h"
+
+namespace kv {
+
+namespace {
+
+constexpr int kKind = 2;
+
+bool isDefault(const QString &position)
+{
+    return position.compare(QStringLiteral("默认"), Qt::CaseInsensitive) == 0;
+}
+
+int postTransfer(PostingContext &ctx, QStringList &sTexts, QStringList &sValues, const QStringList &sExValues,
+                 const QString &sUserText)
+{
+    padLine(sTexts, sValues);
+    if (sTexts.at(6).compare(sTexts.at(3), Qt::CaseInsensitive) == 0)
+        return code(PostResult::SamePosition);
+
+    long goodsId = 0;
+    {
+        Currency cost;
+        QString detail;
+        QDateTime stamp;
+        const int r = StockMove(ctx, sTexts, sValues, StockOp::Query, goodsId, cost, detail, stamp);
+        if (r != 0 && r != code(PostResult::NotAtPosition))
+            return r;
+    }
+
+    const double quantity = readDouble(sValues.at(1));
+    BatchAction batch;
+    batch.Analyse(ctx.db, ctx.settings.MultiPos, goodsId, Currency(), quantity, 0, sTexts.at(3), ctx.now(), true);
+
+    const long handlerId = GetCusEmpID(ctx, sTexts.at(5), QStringLiteral("MTrans"), true);
+
+    batch.setOrderNo(sValues.at(0));
+    batch.setGMID(handlerId);
+    batch.Tag = sTexts.at(6);
+    if (batch.Batch())
+        batch.setBID(NextBID(ctx, kKind, batch.OrderNo()));
+
+    for (int i = 1; i <= batch.Count(); ++i) {
+        cProduct &product = batch.Item(i);
+        long id = product.GPID();
+
+        FieldAssignments fields{
+            {QStringLiteral("访问时间"), toDbDate(ctx.now())},
+            {QStringLiteral("MTrans_ID"), qlonglong(handlerId)},
+        };
+        fields += saveBackAssignments(ctx, sUserText);
+        updateGoods(ctx, id, fields);
+
+        sValues[1] = numberText(product.Quantity());
+        // "默认" as source takes each component from its own position; as destination it brings
+        // each component back to its own position.
+        QString source = batch.Depot();
+        QString destination = batch.Tag;
+        if (isDefault(batch.Depot()))
+            source = product.Depot();
+        else if (isDefault(batch.Tag))
+            destination = product.Depot();
+        sTexts[3] = source;
+        sTexts[6] = destination;
+
+        Currency cost;
+        QString detail;
+        QDateTime stamp = batch.DateTime();
+        const int r = StockMove(ctx, sTexts, sValues, StockOp::Transfer, id, cost, detail, stamp);
+        if (r != 0)
+            return r;
+
+        product.setDepot(source);
+        InsertRecordRow(ctx, kKind, batch, product, sExValues, destination);
+    }
+
+    if (batch.Batch()) {
+        cProduct kit;
+        kit.setGPID(batch.GPID());
+        kit.setQuantity(batch.Quantity());
+        kit.setDepot(batch.Depot());
+        InsertRecordRow(ctx, kKind, batch, kit, sExValues, batch.Tag);
+        updateGoods(ctx, kit.GPID(),
+                    {{QStringLiteral("访问时间"), toDbDate(ctx.now())}, {QStringLiteral("MTrans_ID"), qlonglong(handlerId)}});
+    }
+    return 0;
+}
+
+} // namespace
+
+int PostTransfer(PostingContext &ctx, QStringList &sTexts, QStringList &sValues, const QStringList &sExValues,
+                 const QString &sUserText)
+{
+    try {
+        return postTransfer(ctx, sTexts, sValues, sExValues, sUserText);
+    } catch (...) {
+        return code(resultOfCurrentException());
+    }
+}
+
+} // namespace kv

@@ -1,0 +1,186 @@
+#include "posting/PosterSupport.h"
+
+#include "platform/Database.h"
+#include "platform/DbError.h"
+#include "platform/Values.h"
+#include "posting/GoodInfLine.h"
+#include "posting/PostResult.h"
+#include "posting/PostingState.h"
+#include "posting/PostingValues.h"
+
+#include <QSqlQuery>
+#include <cmath>
+#include <limits>
+
+namespace kv {
+
+namespace {
+
+const QString kGoods = QStringLiteral("货品信息表");
+
+[[noreturn]] void throwMismatch()
+{
+    throw DbError(DbErr::TypeMismatch, QStringLiteral("数据类型不匹配。"));
+}
+
+qint64 wholeNumber(const QString &text, qint64 low, qint64 high)
+{
+    double v = 0;
+    try {
+        v = readDouble(text);
+    } catch (const EngineError &) {
+        throwMismatch();
+    }
+    v = roundHalfEven(v, 0);
+    if (v < double(low) || v > double(high))
+        throw EngineError(6, QString(), QStringLiteral("溢出"));
+    return qint64(v);
+}
+
+QDateTime dateOf(const QString &text)
+{
+    const QString t = text.trimmed();
+    for (const char *pattern : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd H:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd",
+                                "yyyy/M/d HH:mm:ss", "yyyy/M/d H:mm:ss", "yyyy/M/d"}) {
+        const QDateTime dt = QDateTime::fromString(t, QLatin1String(pattern));
+        if (dt.isValid())
+            return dt;
+    }
+    throwMismatch();
+}
+
+QString quoted(const QString &identifier)
+{
+    QString q = identifier;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+} // namespace
+
+QVariant prepareFieldValue(const FieldDef &field, const QVariant &value)
+{
+    const bool isText = field.type == FieldType::Text || field.type == FieldType::Memo;
+    if (value.typeId() != QMetaType::QString) {
+        if (isText)
+            return value.isNull() ? QVariant() : QVariant(value.toString());
+        return toDbValue(value);
+    }
+    const QString text = value.toString();
+    if (isText) {
+        if (!text.isEmpty())
+            return text;
+        if (!field.required)
+            return QVariant();
+        if (field.allowZeroLength)
+            return QString();
+        throw EngineError(1000, QString(), QStringLiteral("Null not allowed:") + field.name);
+    }
+    if (text.isEmpty())
+        throwMismatch();
+    switch (field.type) {
+    case FieldType::Date:
+        return toDbDate(dateOf(text));
+    case FieldType::Boolean: {
+        const QString t = text.trimmed();
+        if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+            return 1;
+        if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+            return 0;
+        return wholeNumber(t, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()) != 0 ? 1 : 0;
+    }
+    case FieldType::Byte:
+        return wholeNumber(text, 0, 255);
+    case FieldType::Integer:
+    case FieldType::Long:
+        return wholeNumber(text, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
+    case FieldType::Currency:
+        try {
+            return readCurrency(text).toVariant();
+        } catch (const EngineError &) {
+            throwMismatch();
+        }
+    default:
+        try {
+            return readDouble(text);
+        } catch (const EngineError &) {
+            throwMismatch();
+        }
+    }
+}
+
+FieldAssignments saveBackAssignments(PostingContext &ctx, const QString &sUserText)
+{
+    FieldAssignments result;
+    if (sUserText.isEmpty())
+        return result;
+    const QList<FieldDef> fields = ctx.db.fields(kGoods);
+    for (const QString &line : sUserText.split(QStringLiteral("\r\n"))) {
+        const int tab = line.indexOf(QLatin1Char('\t'));
+        if (tab < 0)
+            throw EngineError(9, QString(), QStringLiteral("下标越界"));
+        const QString name = line.left(tab);
+        const QString value = line.mid(tab + 1);
+        if (value.isEmpty())
+            continue;
+        const FieldDef *def = nullptr;
+        for (const FieldDef &f : fields)
+            if (f.name.compare(name, Qt::CaseInsensitive) == 0)
+                def = &f;
+        if (!def)
+            throw DbError(DbErr::ItemNotFound, QStringLiteral("在此集合中找不到项目。") + name);
+        result.append({def->name, prepareFieldValue(*def, value)});
+    }
+    return result;
+}
+
+GoodsTotals readGoodsTotals(PostingContext &ctx, long goodsId)
+{
+    QSqlQuery q = ctx.db.exec(QStringLiteral("SELECT 库存总额, 增值税率 FROM 货品信息表 WHERE ID=?"), {qlonglong(goodsId)});
+    if (!q.next())
+        throw DbError(DbErr::NoCurrentRecord, QStringLiteral("无当前记录。"));
+    if (q.value(0).isNull() || q.value(1).isNull())
+        throw EngineError(94, QString(), QStringLiteral("无效使用 Null"));
+    GoodsTotals totals{Currency::fromVariant(q.value(0)), long(q.value(1).toLongLong())};
+    q.finish();
+    return totals;
+}
+
+void updateGoods(PostingContext &ctx, long goodsId, const FieldAssignments &assignments)
+{
+    QStringList columns;
+    QVariantList values;
+    for (const auto &[name, value] : assignments) {
+        const int at = columns.indexOf(quoted(name));
+        if (at >= 0) {
+            values[at] = value;
+            continue;
+        }
+        columns << quoted(name);
+        values << value;
+    }
+    QStringList sets;
+    for (const QString &c : columns)
+        sets << c + QStringLiteral("=?");
+    values << qlonglong(goodsId);
+    if (ctx.db.execAffected(QStringLiteral("UPDATE 货品信息表 SET ") + sets.join(QLatin1Char(',')) + QStringLiteral(" WHERE ID=?"),
+                            values) != 1)
+        throw DbError(DbErr::NoCurrentRecord, QStringLiteral("无当前记录。"));
+}
+
+Currency divideByQuantity(Currency value, double quantity)
+{
+    if (quantity == 0)
+        throw EngineError(11, QString(), QStringLiteral("除数为零"));
+    return Currency::fromDouble(value.toDouble() / quantity);
+}
+
+void padLine(QStringList &sTexts, QStringList &sValues)
+{
+    while (sTexts.size() < LineText::Count)
+        sTexts << QString();
+    while (sValues.size() < LineValue::Count)
+        sValues << QString();
+}
+
+} // namespace kv

@@ -1,0 +1,48 @@
+#pragma once
+// What the stock-in, stock-out and transfer posters share: the goods record they read and write,
+// the save-back fields of the line, and the conversion of a text to the type of its field.
+#include "platform/Currency.h"
+#include "platform/FieldDef.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace kv {
+
+struct PostingContext;
+
+// Column name and value, in the order they are set; a later value for a column wins.
+using FieldAssignments = QList<QPair<QString, QVariant>>;
+
+// A value for a column of the given field. A text is read as a value of the field's type (an empty
+// text: Null where allowed, else an empty text where allowed, else EngineError 1000 "Null not
+// allowed:<field>" for texts and DbError for other types); other values are bound as they are.
+QVariant prepareFieldValue(const FieldDef &field, const QVariant &value);
+
+// The save-back text (lines "field<TAB>value" separated by CR LF) as assignments to 货品信息表;
+// lines with an empty value are skipped. A line without a TAB or naming no field of 货品信息表
+// raises an error.
+FieldAssignments saveBackAssignments(PostingContext &ctx, const QString &sUserText);
+
+struct GoodsTotals
+{
+    Currency stockValue;   // 库存总额
+    long taxRate = 0;      // 增值税率
+};
+// Reads the stock value and tax rate of one goods row; raises when the row is missing or either
+// value is empty.
+GoodsTotals readGoodsTotals(PostingContext &ctx, long goodsId);
+// Writes the assignments to one goods row; raises when the row is missing.
+void updateGoods(PostingContext &ctx, long goodsId, const FieldAssignments &assignments);
+
+// A currency value divided by a quantity as doubles, the quotient rounded to four decimals;
+// raises "除数为零" for a zero quantity.
+Currency divideByQuantity(Currency value, double quantity);
+
+// Pads the line to eight texts and five values, so the posters can write back every slot.
+void padLine(QStringList &sTexts, QStringList &sValues);
+
+} // namespace kv

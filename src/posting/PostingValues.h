@@ -1,0 +1,23 @@
+#pragma once
+// How the posters read the value texts of a line and write numbers back into it: prices as
+// currency, quantities and totals as doubles, every rounding half to even at the decimal value
+// the number was written as.
+#include "platform/Currency.h"
+
+#include <QString>
+
+namespace kv {
+
+// Rounds half to even at `decimals` decimals, judging the tie on the shortest decimal text of the
+// double (so 0.03125 gives 0.0312 and 0.09375 gives 0.0938 at four decimals).
+double roundHalfEven(double value, int decimals);
+// The shortest plain decimal text that reads back as the same double: "6", "0.3", "-12.5".
+QString numberText(double value);
+// A value text as a currency value; EngineError "类型不匹配" when it is not a number.
+Currency readCurrency(const QString &text);
+// A value text as a double; EngineError "类型不匹配" when it is not a number.
+double readDouble(const QString &text);
+// The error the old run time raised for a text that is not a number.
+[[noreturn]] void throwTypeMismatch();
+
+} // namespace kv

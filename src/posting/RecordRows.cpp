@@ -1,0 +1,151 @@
+#include "posting/RecordRows.h"
+
+#include "platform/Database.h"
+#include "platform/DbError.h"
+#include "platform/TextUtil.h"
+#include "platform/Values.h"
+#include "posting/BatchAction.h"
+#include "posting/PostResult.h"
+#include "posting/PosterSupport.h"
+#include "posting/PostingState.h"
+#include "posting/PostingValues.h"
+
+#include <QSqlQuery>
+#include <cmath>
+
+namespace kv {
+
+namespace {
+
+const QString kTables[] = {QStringLiteral("入库记录表"), QStringLiteral("出库记录表"),
+                           QStringLiteral("调拨记录表"), QStringLiteral("处理记录表")};
+const QString kNumberColumns[] = {QStringLiteral("入库单号"), QStringLiteral("出库单号"),
+                                  QStringLiteral("调拨单号"), QStringLiteral("处理单号")};
+
+QString quoted(const QString &identifier)
+{
+    QString q = identifier;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+} // namespace
+
+QStringList userFieldNames(const PostingContext &ctx, int kind)
+{
+    QStringList names;
+    if (kind < 0 || kind > 3 || kind >= ctx.settings.ActionEXDefs.size())
+        return names;
+    const QString defs = ctx.settings.ActionEXDefs.at(kind);
+    if (defs.isEmpty())
+        return names;
+    for (const QString &item : defs.split(QLatin1Char(';')))
+        names << item.split(QLatin1Char(',')).value(0);
+    return names;
+}
+
+void InsertRecordRow(PostingContext &ctx, int kind, const BatchAction &oBatch, const cProduct &oProduct,
+                     const QStringList &sExValues, const QString &sDestination)
+{
+    if (kind < 0 || kind > 2)
+        throw DbError(DbErr::ObjectNotFound, QStringLiteral("不支持的登记类别。"));
+    const QString &table = kTables[kind];
+
+    QList<QPair<QString, QVariant>> columns;
+    auto add = [&columns](const QString &name, const QVariant &value) { columns.append({name, value}); };
+    add(QStringLiteral("ID"), qlonglong(oProduct.GPID()));
+    add(kNumberColumns[kind], oBatch.OrderNo());
+    add(QStringLiteral("数量"), Currency::fromDouble(oProduct.Quantity()).toVariant());
+    if (kind != 2) {
+        add(QStringLiteral("单价"), oProduct.Price().toVariant());
+        add(QStringLiteral("总额"), Currency::fromDouble(oProduct.Total()).toVariant());
+    }
+    add(QStringLiteral("时间"), toDbDate(oBatch.DateTime()));
+    if (kind == 2) {
+        add(QStringLiteral("当前货位"), oProduct.Depot());
+        add(QStringLiteral("目的货位"), sDestination);
+    } else {
+        add(QStringLiteral("货位"), oProduct.Depot());
+    }
+    add(QStringLiteral("经办人ID"), qlonglong(oBatch.GMID()));
+    if (kind == 0)
+        add(QStringLiteral("Sup_ID"), qlonglong(oBatch.GCID()));
+    if (kind == 1) {
+        add(QStringLiteral("Cus_ID"), qlonglong(oBatch.GCID()));
+        add(QStringLiteral("增值税率(‰)"), qlonglong(oProduct.Tax()));
+        add(QStringLiteral("进货价"), oProduct.Cost().toVariant());
+        add(QStringLiteral("备注"), oProduct.CostDetail());
+    }
+    add(QStringLiteral("BID"), int(oBatch.BID()));
+
+    const QStringList userFields = userFieldNames(ctx, kind);
+    if (!userFields.isEmpty()) {
+        if (sExValues.size() != userFields.size())
+            throw DbError(DbErr::General, QStringLiteral("用户字段的值与定义的数目不符。"));
+        for (int i = 0; i < userFields.size(); ++i)
+            add(userFields.at(i), sExValues.at(i));
+    }
+
+    const QList<FieldDef> defs = ctx.db.fields(table);
+    QStringList names;
+    QStringList marks;
+    QVariantList values;
+    for (const auto &[name, value] : columns) {
+        const FieldDef *def = nullptr;
+        for (const FieldDef &f : defs) {
+            if (f.name.compare(name, Qt::CaseInsensitive) == 0) {
+                def = &f;
+                break;
+            }
+        }
+        if (!def)
+            throw DbError(DbErr::ItemNotFound, QStringLiteral("在此集合中找不到项目。") + name);
+        names << quoted(def->name);
+        marks << QStringLiteral("?");
+        values << prepareFieldValue(*def, value);
+    }
+    ctx.db.exec(QStringLiteral("INSERT INTO ") + quoted(table) + QStringLiteral(" (") + names.join(QLatin1Char(','))
+                    + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+                values);
+}
+
+unsigned char NextBID(PostingContext &ctx, int kind, const QString &sOrderNo)
+{
+    try {
+        if (kind < 0 || kind > 3)
+            throw EngineError(1000, QString(), QStringLiteral("非法批操作。"));
+        const QVariant number = ctx.settings.AlphaNo ? QVariant(sOrderNo) : QVariant(leadingNumber(sOrderNo));
+        const QVariant highest = ctx.db.scalar(QStringLiteral("SELECT BID FROM ") + quoted(kTables[kind])
+                                                   + QStringLiteral(" WHERE ") + quoted(kNumberColumns[kind])
+                                                   + QStringLiteral("=? ORDER BY BID DESC LIMIT 1"),
+                                               {number});
+        if (highest.isNull())
+            return 1;
+        const qint64 next = highest.toLongLong() + 1;
+        if (next > 255)
+            throw EngineError(6, QString(), QStringLiteral("溢出"));
+        return static_cast<unsigned char>(next);
+    } catch (const DbError &e) {
+        ctx.ui.message(e.message(), MsgIcon::Warning);
+        throw;
+    } catch (const EngineError &e) {
+        ctx.ui.message(e.description(), MsgIcon::Warning);
+        throw;
+    }
+}
+
+long NextID(PostingContext &ctx, const QString &sField, const QString &sTable)
+{
+    try {
+        QSqlQuery q = ctx.db.exec(QStringLiteral("SELECT ") + sField + QStringLiteral(" FROM ") + quoted(sTable)
+                                  + QStringLiteral(" ORDER BY ID DESC LIMIT 1"));
+        if (!q.next())
+            return 1;
+        return long(q.value(QStringLiteral("ID")).toLongLong() + 1);
+    } catch (const DbError &e) {
+        ctx.ui.message(e.message(), MsgIcon::Warning);
+        return 0;
+    }
+}
+
+} // namespace kv

@@ -1,0 +1,272 @@
+#include "posting/StockMove.h"
+
+#include "platform/Database.h"
+#include "platform/DbError.h"
+#include "platform/TextUtil.h"
+#include "platform/Values.h"
+#include "posting/PostResult.h"
+#include "posting/PostingState.h"
+#include "posting/PostingValues.h"
+#include "posting/RecordRows.h"
+#include "posting/SequenceMan.h"
+#include "posting/SysValues.h"
+
+#include <QSqlQuery>
+#include <optional>
+
+namespace kv {
+
+namespace {
+
+const QString kGoods = QStringLiteral("货品信息表");
+
+struct PositionRow
+{
+    qint64 rowid = 0;
+    Currency quantity;
+};
+
+std::optional<PositionRow> positionRow(Database &db, long goodsId, const QString &position)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT rowid, 数量 FROM 当前库存表 WHERE ID=? AND 货位=? LIMIT 1"),
+                          {qlonglong(goodsId), position});
+    if (!q.next())
+        return std::nullopt;
+    PositionRow row{q.value(0).toLongLong(), Currency::fromVariant(q.value(1))};
+    q.finish();
+    return row;
+}
+
+void insertPosition(Database &db, long goodsId, const QString &position, Currency quantity)
+{
+    db.exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) VALUES (?, ?, ?)"),
+            {qlonglong(goodsId), position, quantity.toVariant()});
+}
+
+void setPosition(Database &db, qint64 rowid, Currency quantity)
+{
+    db.exec(QStringLiteral("UPDATE 当前库存表 SET 数量=? WHERE rowid=?"), {quantity.toVariant(), rowid});
+}
+
+// Adds quantity at a position: a new row when the goods has none there.
+void addToPosition(PostingContext &ctx, long goodsId, const QString &position, Currency quantity)
+{
+    if (auto row = positionRow(ctx.db, goodsId, position)) {
+        const Currency now = row->quantity + quantity;
+        setPosition(ctx.db, row->rowid, now);
+        ctx.state.LastStockQty = now;
+    } else {
+        insertPosition(ctx.db, goodsId, position, quantity);
+    }
+}
+
+// Takes quantity off a position; a row left at exactly 0 goes away, one below 0 is refused.
+int takeFromPosition(PostingContext &ctx, long goodsId, const QString &position, Currency quantity)
+{
+    const auto row = positionRow(ctx.db, goodsId, position);
+    if (!row)
+        return code(PostResult::NotAtPosition);
+    const Currency left = row->quantity - quantity;
+    ctx.state.LastStockQty = left;
+    if (left < Currency()) {
+        ctx.state.LastStockQty = row->quantity;
+        return code(PostResult::QuantityShort);
+    }
+    if (left.isZero())
+        ctx.db.exec(QStringLiteral("DELETE FROM 当前库存表 WHERE rowid=?"), {row->rowid});
+    else
+        setPosition(ctx.db, row->rowid, left);
+    return 0;
+}
+
+Currency optionalCurrency(const QStringList &values, int slot)
+{
+    return slot < values.size() ? readCurrency(values.at(slot)) : Currency();
+}
+
+// A new goods row from a registration line. Its ID is the one NextID named, so a code made from
+// that ID names this very row.
+long createGoods(PostingContext &ctx, const QStringList &sTexts, const QStringList &sValues)
+{
+    Database &db = ctx.db;
+    const Currency price = readCurrency(sValues.value(2));
+    const Currency total = readCurrency(sValues.value(3));
+    const Currency average = leadingNumber(sValues.value(1)) != 0 ? total / readCurrency(sValues.value(1)) : price;
+    const QDateTime now = ctx.now();
+
+    QList<QPair<QString, QVariant>> values{
+        {QStringLiteral("货品编码"), sValues.value(4)},
+        {QStringLiteral("类别"), sTexts.value(0)},
+        {QStringLiteral("名称"), sTexts.value(1)},
+        {QStringLiteral("型号"), sTexts.value(2)},
+        {QStringLiteral("默认货位"), sTexts.value(3)},
+        {QStringLiteral("单位"), sTexts.value(4)},
+        {QStringLiteral("平均单价"), average.toVariant()},
+        {QStringLiteral("库存总额"), total.toVariant()},
+        {QStringLiteral("增值税率"), qlonglong(roundHalfEven(readDouble(sValues.value(0)), 0))},
+        {QStringLiteral("入库单价"), price.toVariant()},
+        {QStringLiteral("出库单价"), price.toVariant()},
+        {QStringLiteral("内部单价"), optionalCurrency(sValues, 5).toVariant()},
+        {QStringLiteral("警戒库存"), optionalCurrency(sValues, 6).toVariant()},
+        {QStringLiteral("访问时间"), toDbDate(now)},
+    };
+    const long newId = NextID(ctx, QStringLiteral("ID"), kGoods);
+    if (newId > 0)
+        values.prepend({QStringLiteral("ID"), qlonglong(newId)});
+
+    // Fields nobody gave a value that may not stay empty get one by their type.
+    for (const FieldDef &f : db.fields(kGoods)) {
+        bool given = false;
+        for (const auto &v : values)
+            given = given || v.first.compare(f.name, Qt::CaseInsensitive) == 0;
+        if (given || f.autoIncrement || !f.defaultValue.isNull())
+            continue;
+        switch (f.type) {
+        case FieldType::Memo:
+            break;
+        case FieldType::Text:
+            if (f.required || !f.allowZeroLength)
+                values.append({f.name, QStringLiteral("N/A")});
+            break;
+        case FieldType::Date:
+            values.append({f.name, toDbDate(now)});
+            break;
+        default:
+            values.append({f.name, 0});
+            break;
+        }
+    }
+
+    QStringList names, marks;
+    QVariantList params;
+    for (const auto &[name, value] : values) {
+        names << QLatin1Char('"') + name + QLatin1Char('"');
+        marks << QStringLiteral("?");
+        params << value;
+    }
+    db.exec(QStringLiteral("INSERT INTO 货品信息表 (") + names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (")
+                + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+            params);
+    if (newId > 0)
+        return newId;
+    return long(db.scalar(QStringLiteral("SELECT ID FROM 货品信息表 WHERE rowid=?"), {db.lastInsertRowId()}).toLongLong());
+}
+
+int stockMove(PostingContext &ctx, QStringList &sTexts, QStringList &sValues, int op, long &lGoodsID,
+              Currency &cCostTotal, QString &sCostDetail, QDateTime &dStamp, QString *failureText)
+{
+    Database &db = ctx.db;
+    while (sValues.size() <= 4)
+        sValues << QString();
+
+    // Goods lookup.
+    if (lGoodsID < 1 || op == StockOp::Register) {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT ID, 货品编码 FROM 货品信息表 WHERE 类别=? AND 名称=? AND 型号=? LIMIT 1"),
+                              {sTexts.value(0), sTexts.value(1), sTexts.value(2)});
+        if (q.next()) {
+            lGoodsID = long(q.value(0).toLongLong());
+            const QString goodsCode = q.value(1).toString();
+            q.finish();
+            if (!sValues.at(4).isEmpty() && sValues.at(4).compare(goodsCode, Qt::CaseInsensitive) != 0)
+                return code(PostResult::CodeDiffers);
+            if (sValues.at(4).isEmpty())
+                sValues[4] = goodsCode;
+        } else {
+            q.finish();
+            if (op != StockOp::Register) {
+                lGoodsID = NextID(ctx, QStringLiteral("ID"), kGoods);
+                return code(PostResult::NotRegistered);
+            }
+            if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM 货品信息表 WHERE 货品编码=?"), {sValues.at(4)}).toLongLong() > 0)
+                return code(PostResult::CodeExists);
+            lGoodsID = createGoods(ctx, sTexts, sValues);
+            const double rate = leadingNumber(sValues.value(0));
+            if (rate != double(ctx.settings.TaxRate)) {
+                // The entry form proposes it next time, even if this posting is rolled back.
+                ctx.settings.TaxRate = long(roundHalfEven(rate, 0));
+                storeSysValue(ctx, QStringLiteral("TaxRate"), QString::number(ctx.settings.TaxRate));
+            }
+            if (leadingNumber(sValues.value(1)) == 0)
+                return 0;
+        }
+    }
+
+    // Positions.
+    const QString position = sTexts.value(3);
+    switch (op) {
+    case StockOp::Query:
+        if (ctx.state.SummaryMode != 0) {
+            ctx.state.LastStockQty = Currency::fromVariant(
+                db.scalar(QStringLiteral("SELECT SUM(数量) FROM 当前库存表 WHERE ID=?"), {qlonglong(lGoodsID)}));
+        } else {
+            const auto row = positionRow(db, lGoodsID, position);
+            if (!row)
+                return code(PostResult::NotAtPosition);
+            ctx.state.LastStockQty = row->quantity;
+        }
+        break;
+    case StockOp::In:
+        addToPosition(ctx, lGoodsID, position, readCurrency(sValues.value(1)));
+        break;
+    case StockOp::Out:
+        if (int r = takeFromPosition(ctx, lGoodsID, position, readCurrency(sValues.value(1))))
+            return r;
+        break;
+    case StockOp::Transfer: {
+        const Currency quantity = readCurrency(sValues.value(1));
+        if (int r = takeFromPosition(ctx, lGoodsID, position, quantity))
+            return r;
+        // Sought after the source was written, so a destination equal to the source nets out.
+        addToPosition(ctx, lGoodsID, sTexts.value(6), quantity);
+        break;
+    }
+    case StockOp::Register: {
+        const Currency quantity = readCurrency(sValues.value(1));
+        if (positionRow(db, lGoodsID, position))
+            return code(PostResult::PositionHasGoods);
+        insertPosition(db, lGoodsID, position, quantity);
+        break;
+    }
+    default:
+        break;
+    }
+
+    // Cost layers.
+    if (op == StockOp::Transfer || op == StockOp::Query)
+        return 0;
+    int r = 0;
+    if (ctx.state.UndoInProgress) {
+        Currency price = readCurrency(sValues.value(2));
+        const Currency quantity = readCurrency(sValues.value(1));
+        r = SequenceMan(ctx, true, op, lGoodsID, price, quantity, cCostTotal, sCostDetail, dStamp, failureText);
+    } else {
+        dStamp = ctx.now();
+        if (op == StockOp::In || op == StockOp::Register) {
+            cCostTotal = readCurrency(sValues.value(3));
+            Currency price = readCurrency(sValues.value(2));
+            r = SequenceMan(ctx, false, LayerOp::In, lGoodsID, price, readCurrency(sValues.value(1)), cCostTotal,
+                            sCostDetail, dStamp, failureText);
+        } else if (op == StockOp::Out) {
+            Currency price;
+            r = SequenceMan(ctx, false, LayerOp::Out, lGoodsID, price, readCurrency(sValues.value(1)), cCostTotal,
+                            sCostDetail, dStamp, failureText);
+        } else {
+            return code(PostResult::Failed);
+        }
+    }
+    return r;
+}
+
+} // namespace
+
+int StockMove(PostingContext &ctx, QStringList &sTexts, QStringList &sValues, int nOperation, long &lGoodsID,
+              Currency &cCostTotal, QString &sCostDetail, QDateTime &dStamp, QString *failureText)
+{
+    try {
+        return stockMove(ctx, sTexts, sValues, nOperation, lGoodsID, cCostTotal, sCostDetail, dStamp, failureText);
+    } catch (...) {
+        return code(resultOfCurrentException());
+    }
+}
+
+} // namespace kv
