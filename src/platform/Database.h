@@ -68,6 +68,9 @@ public:
     void dropTable(const QString &table);
     void addField(const QString &table, FieldDef field);          // 3191 when it exists
     void dropField(const QString &table, const QString &field);   // 3265 when missing
+    // Changes the rules of an existing column (size, Required, AllowZeroLength, default) in place;
+    // its type and position stay. 3265 when missing. Rows already stored are not re-checked.
+    void alterField(const QString &table, const FieldDef &field);
     void createIndex(const QString &table, const IndexDef &index);
     QList<FieldDef> fields(const QString &table) const;           // in ordinal order; 3011 if no table
     std::optional<FieldDef> field(const QString &table, const QString &name) const;
@@ -76,7 +79,9 @@ public:
     QStringList tables() const;      // user-visible tables (our own system objects hidden)
     QStringList views() const;
     // A saved query. baseTable names the table its hidden row key ("_RowKey") comes from, for writes
-    // through the view; empty for a read-only view. The SQL is SQLite's dialect.
+    // through the view; empty for a read-only view. The SQL is SQLite's dialect. A view whose rows
+    // are not single rows of baseTable (DISTINCT, GROUP BY, UNION) is kept read-only. 3010 when the
+    // name is taken.
     void createView(const QString &view, const QString &selectSql, const QString &baseTable = {});
     void dropView(const QString &view);
     QString viewSql(const QString &view) const;
@@ -85,11 +90,14 @@ public:
     QStringList columnNames(const QString &tableOrView) const;
 
     // --- file maintenance ---
-    // Full integrity check; true when sound; the problems go to *report.
+    // Full integrity check (PRAGMA integrity_check); true when sound; the problems go to *report.
     bool integrityCheck(QString *report = nullptr) const;
     // Copies the open database into a new compacted file (VACUUM INTO), readable by its owner only.
+    // Raises CannotOpenFile when the target exists; not inside a transaction.
     void compactInto(const QString &targetPath) const;
-    // Rebuilds a damaged file in place from what can be read; raises Damaged when nothing can.
+    // Rebuilds a damaged, closed file in place from what can be read (schema, then the readable rows
+    // of each table) and swaps it in atomically; raises Damaged when nothing can be read or the file
+    // is not an account set, WrongPassword for another password, InUse while it is open.
     static void repair(const QString &path, const QString &password);
     // Changes the stored password hash.
     void setPassword(const QString &newPassword);

@@ -6,8 +6,10 @@
 #include "platform/Currency.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QSqlRecord>
 #include <QVector>
+#include <optional>
 
 namespace kv {
 
@@ -24,6 +26,9 @@ public:
     bool eof() const;
     bool isEmpty() const { return count() == 0; }
     int position() const;                // 0-based current row, -1 before the first
+    // Moves as the old recordsets did: the first row is current after opening; moving past either
+    // end sets eof/bof, moving on from there (or any move in an empty set) raises 3021. A move drops
+    // an edit in progress.
     void moveFirst();
     void moveLast();
     void moveNext();
@@ -46,7 +51,10 @@ public:
     bool findPrevious(const QString &criterion);
     bool findLast(const QString &criterion);
 
-    // Writes of the current row (or a new row) through the base table.
+    // Writes of the current row (or a new row) through the base table. edit/addNew raise 3027 on a
+    // read-only result, setValue 3020 outside an edit and 3164 for a column not of the base table.
+    // After update of a new row it is added at the end and the row current before stays current;
+    // after deleteCurrent there is no current row until the next move.
     void edit();
     void addNew();
     void setValue(const QString &field, const QVariant &value);
@@ -55,19 +63,37 @@ public:
     void deleteCurrent();  // 3021 without a current row
     void requery();        // runs again, keeping the current row by its key where it still exists
 
-    Recordset clone() const;
+    Recordset clone() const;   // the same rows, read again never; positioned at its first row
 
 private:
     struct Row { QVariant key; QVector<QVariant> values; };
+    void load();
+    int fieldIndex(const QString &field) const;   // 3265 for an unknown name
+    const Row &currentRow() const;                // 3021 without a current row
+    void requireWritable() const;
+    void leaveEdit();
+    bool rowMatches(int row, const QSet<qint64> &matches) const;
+    QSet<qint64> matchesOf(const QString &criterion);
+    bool findFrom(int start, int step, const QString &criterion);
+    std::optional<Row> readRow(const QVariant &key);
+
     Database *m_db;
     QString m_sql;
     QVariantList m_params;
-    QString m_baseTable;
-    QStringList m_fields;
+    QString m_baseTable;          // where writes go; empty for a read-only recordset
+    QString m_runSql;             // the statement with our key column first, when keyed
+    bool m_keyed = false;
+    QStringList m_fields;         // the columns shown (row keys left out)
+    QVector<int> m_columns;       // result column of each shown field
+    QStringList m_origins;        // the base-table column behind each field; empty when not writable
     QVector<Row> m_rows;
     int m_pos = -1;
+    bool m_afterDelete = false;   // the current row was deleted; the next move lands beside it
     enum class EditMode { None, Edit, AddNew } m_editMode = EditMode::None;
-    QVariantMap m_pending;
+    QVector<QPair<int, QVariant>> m_pending;
+    QString m_findCriterion;      // the last criterion's matches, while the data is unchanged
+    QSet<qint64> m_findMatches;
+    qint64 m_findStamp = -1;
 };
 
 } // namespace kv

@@ -1,0 +1,50 @@
+#pragma once
+// The private state of a Database, shared by its Database*.cpp files.
+#include "platform/Database.h"
+#include "platform/DatabaseSupport.h"
+
+#include <chrono>
+#include <memory>
+
+namespace kv {
+
+namespace detail {
+// Marks the file as open in this process and, through a lock byte the SQLite engine does not use,
+// for other processes: shared for an ordinary open, exclusive for an exclusive one.
+class Presence
+{
+public:
+    static std::unique_ptr<Presence> acquire(const QString &path, bool exclusive);
+    ~Presence();
+    Presence(const Presence &) = delete;
+    Presence &operator=(const Presence &) = delete;
+
+private:
+    Presence(unsigned long long dev, unsigned long long ino) : m_dev(dev), m_ino(ino) {}
+    unsigned long long m_dev;
+    unsigned long long m_ino;
+};
+
+// Registers our collation and functions and sets the pragmas every connection needs.
+void setupConnection(sqlite3 *db);
+} // namespace detail
+
+namespace detail {
+struct DatabaseState
+{
+    QString path;
+    OpenOptions options;
+    QString connectionName;
+    QSqlDatabase db;
+    sqlite3 *handle = nullptr;
+    int depth = 0;
+    std::unique_ptr<Presence> presence;
+    std::chrono::steady_clock::time_point busyStart;
+};
+} // namespace detail
+
+struct Database::Impl : detail::DatabaseState
+{
+};
+
+} // namespace kv

@@ -1,0 +1,87 @@
+#pragma once
+// Internals shared by Database*.cpp and Recordset.cpp: statements on the raw connection, the mapping
+// of SQLite's failures to DbError, quoting, and the scanner that adds a row key to a SELECT.
+#include "platform/DbError.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace kv::detail {
+
+// Prefix of every object of our own: hidden from the user lists like the old engine's system objects.
+inline const QString kSystemPrefix = QStringLiteral("MSys");
+inline const QString kInfoTable = QStringLiteral("MSysKV_Info");
+inline const QString kFieldsTable = QStringLiteral("MSysKV_Fields");
+inline const QString kViewsTable = QStringLiteral("MSysKV_Views");
+inline const QString kRowKey = QStringLiteral("_RowKey");
+inline const QString kRecordsetKey = QStringLiteral("__kv_key");
+
+bool isSystemName(const QString &name);
+
+// The text of an error number, with the name of the object or column it concerns.
+QString errorText(int number, const QString &name = {});
+DbError makeError(int number, const QString &name = {});
+// SQLite's (extended) result code and message as the condition the old engine raised.
+DbError mapSqliteError(int code, const QString &message);
+[[noreturn]] void throwSqlite(sqlite3 *db, int rc);
+
+QString quoteId(const QString &name);
+QString quoteLiteral(const QVariant &value);
+
+// Runs one or more statements without parameters.
+void execScript(sqlite3 *db, const QString &sql);
+
+// One prepared statement; every failure raises the mapped DbError.
+class Statement
+{
+public:
+    Statement(sqlite3 *db, const QString &sql, const QVariantList &params = {});
+    ~Statement();
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    void bind(int index, const QVariant &value);   // 1-based
+    bool next();                                   // true while there is a row
+    void reset();
+    int columnCount() const;
+    QString columnName(int column) const;
+    QString originTable(int column) const;         // the table a column comes from, through views
+    QString originColumn(int column) const;
+    QVariant value(int column) const;
+    sqlite3_stmt *raw() const { return m_stmt; }
+
+private:
+    sqlite3 *m_db;
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+QVariant scalarValue(sqlite3 *db, const QString &sql, const QVariantList &params = {});
+
+// The shape of a SELECT as far as writes through it need: where a row key column can be put (right
+// after SELECT [ALL]) and the names in table position of its top FROM clause with their qualifiers.
+struct SelectSource
+{
+    QString name;        // as the schema knows it (quotes removed)
+    QString qualifier;   // its alias, or the name itself
+};
+struct SelectShape
+{
+    bool isSelect = false;
+    bool singleRowSource = false;   // each result row is one row of a source: no DISTINCT, GROUP BY, compound
+    int keyInsertPos = -1;
+    QList<SelectSource> sources;
+};
+SelectShape scanSelect(const QString &sql);
+// The SELECT with "<qualifier of source>.<keyExpr> AS <alias>" as its first column; empty when the
+// statement's rows are not single rows of that source or the source is not in its FROM clause.
+std::optional<QString> addRowKey(const QString &sql, const QString &source, const QString &keyExpr,
+                                 const QString &alias);
+// The statement without trailing blanks and semicolons.
+QString trimStatement(const QString &sql);
+
+} // namespace kv::detail
