@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -32,7 +33,18 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        if (!isButtonCell(index) || index != m_grid->currentIndex()) {
+        const bool current = index == m_grid->currentIndex();
+        if (current && m_grid->marqueeStyle() == DataGrid::Marquee::FloatingEditor) {
+            // The floating editor look: the current cell framed like an open edit box.
+            QStyledItemDelegate::paint(painter, option, index);
+            painter->save();
+            painter->setPen(QPen(option.palette.color(QPalette::Text), 2));
+            painter->drawRect(option.rect.adjusted(1, 1, -1, -1));
+            painter->restore();
+            if (!isButtonCell(index))
+                return;
+        }
+        if (!isButtonCell(index) || !current) {
             QStyledItemDelegate::paint(painter, option, index);
             return;
         }
@@ -64,6 +76,14 @@ public:
             }
         }
         return QStyledItemDelegate::editorEvent(event, model, option, index);
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        // The window may turn the change down (the old Validate); the cell then shows the stored value.
+        if (m_grid->m_beforeUpdate && !m_grid->m_beforeUpdate(index.row(), index.column()))
+            return;
+        QStyledItemDelegate::setModelData(editor, model, index);
     }
 
 private:
@@ -115,7 +135,10 @@ void DataGrid::setDataSource(DataSource *source)
     setModel(model);
     // Connected after setModel, so the header has rebuilt its sections when the layout is applied.
     m_sourceConnections << connect(model, &QAbstractItemModel::modelAboutToBeReset, this,
-                                   [this] { m_applyingLayout = true; });
+                                   [this] {
+                                       m_applyingLayout = true;
+                                       m_lastColumn = currentColumn();
+                                   });
     m_sourceConnections << connect(model, &QAbstractItemModel::modelReset, this, &DataGrid::applyLayout);
     m_sourceConnections << connect(source, &DataSource::reposition, this, &DataGrid::onReposition);
     m_sourceConnections << connect(model, &QueryTableModel::writeFailed, this, &DataGrid::onWriteFailed);
@@ -150,6 +173,7 @@ void DataGrid::setColumns(const QList<GridColumn> &columns)
     if (QueryTableModel *model = queryModel())
         model->setColumns(columns);
     m_sortColumn = -1;
+    m_lastColumn = -1;
 }
 
 void DataGrid::clearColumns()
@@ -343,6 +367,9 @@ void DataGrid::onReposition(int row)
         return;
     }
     int column = currentColumn();
+    // A reload keeps the column the user was in.
+    if (column < 0 && m_lastColumn >= 0 && m_lastColumn < model()->columnCount() && !isColumnHidden(m_lastColumn))
+        column = m_lastColumn;
     if (column < 0) {
         column = 0;
         while (column < model()->columnCount() && isColumnHidden(column))
@@ -368,6 +395,37 @@ void DataGrid::selectionChanged(const QItemSelection &selected, const QItemSelec
 {
     QTableView::selectionChanged(selected, deselected);
     emit selChange();
+}
+
+void DataGrid::setMarqueeStyle(Marquee style)
+{
+    m_marquee = style;
+    viewport()->update();
+}
+
+void DataGrid::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Delete && state() != EditingState && m_source && m_source->hasCurrentRow()
+        && selectionModel() && selectionModel()->isRowSelected(m_source->currentRow(), {})) {
+        deleteSelectedRow();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void DataGrid::deleteSelectedRow()
+{
+    if (!m_allowDelete)
+        return;
+    if (m_beforeDelete && !m_beforeDelete())
+        return;
+    try {
+        m_source->deleteCurrent();
+    } catch (const DbError &e) {
+        if (m_ui)
+            m_ui->warn(e.message());
+    }
 }
 
 void DataGrid::keyboardSearch(const QString &)

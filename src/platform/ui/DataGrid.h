@@ -56,6 +56,19 @@ public:
     // edit, which beeps and raises editRefused. Columns the model cannot write are refused anyway.
     using EditFilter = std::function<bool(int column)>;
     void setEditFilter(EditFilter filter) { m_editFilter = std::move(filter); }
+    // Asked before an edited cell is written (the old Validate); false discards the change.
+    void setBeforeUpdate(std::function<bool(int row, int column)> check) { m_beforeUpdate = std::move(check); }
+    // Whether Del on a selected row (picked by its row header) deletes it through the data source;
+    // off by default. The check is asked first (the old BeforeDelete); false keeps the row.
+    void setAllowDelete(bool allow) { m_allowDelete = allow; }
+    bool allowDelete() const { return m_allowDelete; }
+    void setBeforeDelete(std::function<bool()> check) { m_beforeDelete = std::move(check); }
+
+    // The look of the current cell: the dotted cell border, or the frame of the floating in-cell
+    // editor that windows give their editable columns while an edit mode is on.
+    enum class Marquee { DottedCellBorder, FloatingEditor };
+    void setMarqueeStyle(Marquee style);
+    Marquee marqueeStyle() const { return m_marquee; }
 
     // --- sorting ---
     // On (the default), a header click reloads the data source ordered by the column's field: a click
@@ -91,6 +104,7 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
     void keyboardSearch(const QString &search) override;
+    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -101,15 +115,21 @@ private:
     void onReposition(int row);
     void onWriteFailed(int row, int column, int number, const QString &message);
     void beep();
+    void deleteSelectedRow();
 
     DataSource *m_source = nullptr;
     UserService *m_ui = nullptr;
     EditFilter m_editFilter;
+    std::function<bool(int, int)> m_beforeUpdate;
+    std::function<bool()> m_beforeDelete;
+    Marquee m_marquee = Marquee::DottedCellBorder;
     bool m_allowUpdate = false;
+    bool m_allowDelete = false;
     bool m_autoSort = true;
     bool m_applyingLayout = false;
     bool m_headerPressSelects = false;
     int m_sortColumn = -1;
+    int m_lastColumn = -1;
     QList<QMetaObject::Connection> m_sourceConnections;
 };
 
