@@ -1,0 +1,273 @@
+// Statements in the old dialect, one row per construct: adapted, run by SQLite on a small goods table,
+// and compared with the rows the old engine gave. Text the adapter cannot translate faithfully fails.
+#include "platform/DbError.h"
+#include "platform/SqlDialect.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QString>
+#include <QStringList>
+
+namespace {
+
+// A goods table as the account set holds it: dates as text, Booleans 0/1 (and -1 from old data),
+// amounts as REAL, Chinese names, a few nulls; and a record table to join with.
+const char *const kSchema = R"(
+CREATE TABLE 货品信息表 (ID INTEGER PRIMARY KEY, 货品编码 TEXT, 名称 TEXT, 类别 TEXT, 单价 REAL, 数量 REAL,
+                        套件 INTEGER, 时间 TEXT, 备注 TEXT);
+INSERT INTO 货品信息表 VALUES
+ (1, 'A001', '电视机', '电器', 1999.5, 10, 0, '2024-01-15 09:30:00', NULL),
+ (2, 'A002', '冰箱', '电器', 2999, 0, 1, '2024-01-31 00:00:00', '大号'),
+ (3, 'B001', '扳手', '五金', 25.25, 100, -1, '2024-02-01 08:00:00', 'It''s'),
+ (4, 'b002', 'Hammer锤子', '五金', 30, 5, 0, '2023-12-31 23:59:59', NULL),
+ (5, 'C-1', '螺丝', NULL, 0.1, 1000, 0, '2024-03-01 00:00:00', '');
+CREATE TABLE 入库记录表 (RecID INTEGER PRIMARY KEY, ID INTEGER, 数量 REAL, 时间 TEXT);
+INSERT INTO 入库记录表 VALUES (1, 1, 5, '2024-01-15 10:00:00'), (2, 1, 3, '2024-01-16 10:00:00'),
+ (3, 3, 50, '2024-02-01 09:00:00');
+)";
+
+class Connection
+{
+public:
+    Connection()
+    {
+        sqlite3_open(":memory:", &db);
+        kv::registerLegacyFunctions(db);
+        char *error = nullptr;
+        if (sqlite3_exec(db, kSchema, nullptr, nullptr, &error) != SQLITE_OK)
+            ADD_FAILURE() << error;
+        sqlite3_free(error);
+    }
+    ~Connection() { sqlite3_close(db); }
+
+    // Every row as its values joined by "|" ("<null>" for Null), or "error: ..." as the only row.
+    QStringList rows(const QString &sql)
+    {
+        const QByteArray utf8 = sql.toUtf8();
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(db, utf8.constData(), -1, &stmt, nullptr) != SQLITE_OK)
+            return {QStringLiteral("error: ") + QString::fromUtf8(sqlite3_errmsg(db)) + QStringLiteral(" in ") + sql};
+        QStringList out;
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            QStringList values;
+            for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+                switch (sqlite3_column_type(stmt, i)) {
+                case SQLITE_NULL:
+                    values << QStringLiteral("<null>");
+                    break;
+                case SQLITE_FLOAT:
+                    values << QString::number(sqlite3_column_double(stmt, i), 'g', 15);
+                    break;
+                default:
+                    values << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)));
+                }
+            }
+            out << values.join(u'|');
+        }
+        if (rc != SQLITE_DONE)
+            out = QStringList{QStringLiteral("error: ") + QString::fromUtf8(sqlite3_errmsg(db))};
+        sqlite3_finalize(stmt);
+        return out;
+    }
+
+    QStringList legacyRows(const QString &legacySql) { return rows(kv::adaptLegacySql(legacySql)); }
+
+    sqlite3 *db = nullptr;
+};
+
+struct ConstructCase
+{
+    const char *construct;
+    const char *legacySql;
+    const char *expectedRows;   // rows joined by ";"
+};
+
+const ConstructCase kConstructs[] = {
+    {"date literal, ISO", "SELECT ID FROM 货品信息表 WHERE 时间 < #2024-01-31# ORDER BY ID", "1;4"},
+    {"date literal with time", "SELECT ID FROM 货品信息表 WHERE 时间 >= #2024-01-31 08:00:00# ORDER BY ID", "3;5"},
+    {"date literal, US month/day", "SELECT ID FROM 货品信息表 WHERE 时间 = #1/31/2024#", "2"},
+    {"date literal, day first when no month", "SELECT ID FROM 货品信息表 WHERE 时间 = #31/1/2024#", "2"},
+    {"date literal, 12-hour time", "SELECT ID FROM 货品信息表 WHERE 时间 = #2/1/2024 8:00:00 AM#", "3"},
+    {"BETWEEN dates and a Boolean",
+     "SELECT ALL * FROM 货品信息表 WHERE (时间 BETWEEN  #2024-01-01 00:00:00# AND #2024-02-01 00:00:00#) AND (套件=False)",
+     "1|A001|电视机|电器|1999.5|10|0|2024-01-15 09:30:00|<null>"},
+    {"TOP n", "SELECT TOP 2 ID FROM 货品信息表 ORDER BY 单价 DESC", "2;1"},
+    {"TOP 1 with a key", "SELECT TOP 1 [名称] FROM 货品信息表 WHERE [ID]=3;", "扳手"},
+    {"TOP n PERCENT", "SELECT TOP 40 PERCENT ID FROM 货品信息表 ORDER BY ID", "1;2"},
+    {"TOP n PERCENT rounds up", "SELECT TOP 50 PERCENT ID FROM 货品信息表 ORDER BY ID DESC", "5;4;3"},
+    {"TOP n PERCENT with a filter", "SELECT TOP 50 PERCENT ID FROM 货品信息表 WHERE 类别='电器' ORDER BY ID", "1"},
+    {"& concatenation", "SELECT 货品编码 & '-' & 名称 FROM 货品信息表 WHERE ID=1", "A001-电视机"},
+    {"& with Null", "SELECT 备注 & 'x' FROM 货品信息表 WHERE ID=1", "x"},
+    {"& with a number", "SELECT 单价 & '元' FROM 货品信息表 WHERE ID IN (1, 2) ORDER BY ID", "1999.5元;2999元"},
+    {"& binds looser than +", "SELECT 数量 + 1 & '件' FROM 货品信息表 WHERE ID=4", "6件"},
+    {"! qualifier", "SELECT 货品信息表!名称 FROM 货品信息表 WHERE 货品信息表!ID = 2", "冰箱"},
+    {"bracketed names", "SELECT [货品信息表].[名称] FROM [货品信息表] WHERE [ID]=3", "扳手"},
+    {"double-quoted string", "SELECT ID FROM 货品信息表 WHERE 类别 = \"五金\" ORDER BY ID", "3;4"},
+    {"doubled apostrophe", "SELECT ID FROM 货品信息表 WHERE 备注 = 'It''s'", "3"},
+    {"apostrophe in double quotes", "SELECT ID FROM 货品信息表 WHERE 备注 = \"It's\"", "3"},
+    {"literal text untouched",
+     "SELECT 'a & b [c] #1/1/2024# \"q\" True * -- x' FROM 货品信息表 WHERE ID=1",
+     "a & b [c] #1/1/2024# \"q\" True * -- x"},
+    {"DISTINCTROW keeps every row", "SELECT DISTINCTROW 类别 FROM 货品信息表 WHERE 类别=\"电器\"", "电器;电器"},
+    {"DISTINCT", "SELECT DISTINCT 类别 FROM 货品信息表 WHERE 类别=\"电器\"", "电器"},
+    {"= True matches 1 and -1", "SELECT ID FROM 货品信息表 WHERE 套件=True ORDER BY ID", "2;3"},
+    {"True = column", "SELECT ID FROM 货品信息表 WHERE True = 套件 ORDER BY ID", "2;3"},
+    {"= False", "SELECT ID FROM 货品信息表 WHERE 套件=False ORDER BY ID", "1;4;5"},
+    {"<> True", "SELECT ID FROM 货品信息表 WHERE 套件<>True ORDER BY ID", "1;4;5"},
+    {"Not on a Boolean", "SELECT ID FROM 货品信息表 WHERE Not 套件 ORDER BY ID", "1;4;5"},
+    {"bare Boolean", "SELECT ID FROM 货品信息表 WHERE 套件 ORDER BY ID", "2;3"},
+    {"Like *", "SELECT ID FROM 货品信息表 WHERE 货品编码 Like 'a*' ORDER BY ID", "1;2"},
+    {"Like # ignoring case", "SELECT ID FROM 货品信息表 WHERE 货品编码 Like \"B00#\" ORDER BY ID", "3;4"},
+    {"Like [!a]", "SELECT ID FROM 货品信息表 WHERE 货品编码 Like '[!a]*' ORDER BY ID", "3;4;5"},
+    {"Like Chinese", "SELECT ID FROM 货品信息表 WHERE 名称 Like '*锤*'", "4"},
+    {"Like ?", "SELECT ID FROM 货品信息表 WHERE 名称 Like '??'  ORDER BY ID", "2;3;5"},
+    {"Not Like", "SELECT ID FROM 货品信息表 WHERE 货品编码 Not Like '[ab]*' ORDER BY ID", "5"},
+    {"Is Null", "SELECT ID FROM 货品信息表 WHERE 备注 Is Null ORDER BY ID", "1;4"},
+    {"Is Not Null", "SELECT ID FROM 货品信息表 WHERE 备注 Is Not Null ORDER BY ID", "2;3;5"},
+    {"IsNull()", "SELECT ID FROM 货品信息表 WHERE IsNull(类别)", "5"},
+    {"Mod", "SELECT ID FROM 货品信息表 WHERE 数量 Mod 10 = 5 ORDER BY ID", "4"},
+    {"\\ integer division", "SELECT 数量 \\ 3 FROM 货品信息表 WHERE ID=1", "3"},
+    {"/ never truncates", "SELECT 数量 / 4 FROM 货品信息表 WHERE ID=1", "2.5"},
+    {"date arithmetic", "SELECT ID FROM 货品信息表 WHERE 时间 >= #2024-02-02# - 1 ORDER BY ID", "3;5"},
+    {"function in a condition", "SELECT ID FROM 货品信息表 WHERE Year(时间) = 2023", "4"},
+    {"IIf and Nz", "SELECT IIf(Nz(备注, '') = '', '无', 备注) FROM 货品信息表 ORDER BY ID", "无;大号;It's;无;无"},
+    {"Left is a function here", "SELECT Left(货品编码, 1) FROM 货品信息表 WHERE ID=3", "B"},
+    {"IN list", "SELECT ID FROM 货品信息表 WHERE 货品编码 In ('A001', \"C-1\") ORDER BY ID", "1;5"},
+    {"IN subquery", "SELECT ID FROM 货品信息表 WHERE ID IN (SELECT ID FROM 入库记录表) ORDER BY ID", "1;3"},
+    {"scalar subquery", "SELECT ID FROM 货品信息表 WHERE 单价 = (SELECT Max(单价) FROM 货品信息表)", "2"},
+    {"EXISTS", "SELECT ID FROM 货品信息表 AS g WHERE NOT EXISTS (SELECT * FROM 入库记录表 r WHERE r.ID = g.ID) ORDER BY ID",
+     "2;4;5"},
+    {"INNER JOIN",
+     "SELECT 货品信息表.名称, Sum(入库记录表.数量) AS 合计 FROM 货品信息表 INNER JOIN 入库记录表 ON 货品信息表.ID = 入库记录表.ID "
+     "GROUP BY 货品信息表.名称 ORDER BY Sum(入库记录表.数量)",
+     "电视机|8;扳手|50"},
+    {"nested LEFT JOIN",
+     "SELECT g.ID, Count(r.RecID) FROM (货品信息表 AS g LEFT JOIN 入库记录表 AS r ON g.ID = r.ID) "
+     "GROUP BY g.ID HAVING Count(r.RecID) = 0 ORDER BY g.ID",
+     "2|0;4|0;5|0"},
+    {"GROUP BY with First and Last", "SELECT 类别, First(名称), Last(名称), Count(*) FROM 货品信息表 WHERE 类别 Is Not Null "
+                                     "GROUP BY 类别 ORDER BY 类别 DESC",
+     "电器|电视机|冰箱|2;五金|扳手|Hammer锤子|2"},
+    {"UNION", "SELECT ID FROM 货品信息表 WHERE ID=1 UNION SELECT ID FROM 货品信息表 WHERE ID=2 ORDER BY ID", "1;2"},
+    {"comments", "SELECT ID /* the key */ FROM 货品信息表 -- all goods\n WHERE ID=1", "1"},
+    {"alias in brackets", "SELECT Len(名称) AS [名称 长度] FROM 货品信息表 WHERE ID=4", "8"},
+    {"column named like a SQLite keyword", "SELECT ID FROM 货品信息表 AS [Order] WHERE [Order].ID = 1", "1"},
+};
+
+class PlatformSqlDialect : public ::testing::TestWithParam<ConstructCase>
+{
+};
+
+TEST_P(PlatformSqlDialect, RunsLikeTheOldEngine)
+{
+    const ConstructCase &c = GetParam();
+    Connection connection;
+    QString adapted;
+    try {
+        adapted = kv::adaptLegacySql(QString::fromUtf8(c.legacySql));
+    } catch (const kv::DbError &e) {
+        FAIL() << c.construct << ": " << e.message().toStdString();
+    }
+    EXPECT_EQ(connection.rows(adapted).join(u';'), QString::fromUtf8(c.expectedRows))
+        << c.construct << "\n  adapted: " << adapted.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Constructs, PlatformSqlDialect, ::testing::ValuesIn(kConstructs));
+
+TEST(PlatformSqlDialectWrites, DeleteUpdateInsert)
+{
+    Connection c;
+    c.legacyRows(QStringLiteral("DELETE * FROM 货品信息表 WHERE [数量]=0"));
+    EXPECT_EQ(c.rows(QStringLiteral("SELECT count(*) FROM 货品信息表")).join(u';'), QStringLiteral("4"));
+    c.legacyRows(QStringLiteral("DELETE ALL * FROM [入库记录表] WHERE [ID]=3;"));
+    EXPECT_EQ(c.rows(QStringLiteral("SELECT count(*) FROM 入库记录表")).join(u';'), QStringLiteral("2"));
+    c.legacyRows(QStringLiteral("DELETE 入库记录表.* FROM 入库记录表 WHERE RecID=2"));
+    EXPECT_EQ(c.rows(QStringLiteral("SELECT count(*) FROM 入库记录表")).join(u';'), QStringLiteral("1"));
+
+    // A Boolean is written as 1, whatever the old engine's -1.
+    c.legacyRows(QStringLiteral("UPDATE 货品信息表 SET 货品信息表.套件=True, 备注 = 备注 & \"!\" WHERE ID=1"));
+    EXPECT_EQ(c.rows(QStringLiteral("SELECT 套件, 备注 FROM 货品信息表 WHERE ID=1")).join(u';'), QStringLiteral("1|!"));
+    c.legacyRows(QStringLiteral("UPDATE 货品信息表 SET 时间 = #2024-05-01# + 1 WHERE ID=1"));
+    EXPECT_EQ(c.rows(QStringLiteral("SELECT 时间 FROM 货品信息表 WHERE ID=1")).join(u';'),
+              QStringLiteral("2024-05-02 00:00:00"));
+
+    c.legacyRows(QStringLiteral("INSERT INTO 货品信息表 (ID, 名称, 时间, 套件) VALUES (9, \"新货\", #5/1/2024 14:30#, False)"));
+    EXPECT_EQ(c.rows(QStringLiteral("SELECT 名称, 时间, 套件 FROM 货品信息表 WHERE ID=9")).join(u';'),
+              QStringLiteral("新货|2024-05-01 14:30:00|0"));
+    c.legacyRows(QStringLiteral("INSERT INTO 入库记录表 (ID, 数量) SELECT ID, 数量 FROM 货品信息表 WHERE 类别 = '五金'"));
+    EXPECT_EQ(c.rows(QStringLiteral("SELECT count(*) FROM 入库记录表")).join(u';'), QStringLiteral("3"));
+}
+
+TEST(PlatformSqlDialectCriterion, CriteriaAreExpressions)
+{
+    Connection c;
+    const QString criterion = kv::adaptLegacyCriterion(QStringLiteral("[类别] = \"电器\" And 名称 Like '冰*' Or ID=5"));
+    EXPECT_EQ(c.rows(QStringLiteral("SELECT ID FROM 货品信息表 WHERE ") + criterion + QStringLiteral(" ORDER BY ID"))
+                  .join(u';'),
+              QStringLiteral("2;5"));
+    // Parameters pass through for the caller to bind.
+    EXPECT_EQ(kv::adaptLegacyCriterion(QStringLiteral("ID = ?")), QStringLiteral("(ID = ?)"));
+}
+
+struct ErrorCase
+{
+    const char *text;
+    const char *detail;   // part of the message
+};
+
+const ErrorCase kSyntaxErrors[] = {
+    {"SELECT * FROM t WHERE a = 'abc", "单引号"},
+    {"SELECT * FROM t WHERE a = \"abc", "双引号"},
+    {"SELECT * FROM [t WHERE a = 1", "]"},
+    {"SELECT * FROM t WHERE d = #2024-01-31", "#"},
+    {"SELECT * FROM t WHERE d = #2024-13-45#", "日期格式"},
+    {"SELECT * FROM t WHERE d = ##", "日期格式"},
+    {"SELECT * FROM t WHERE (a = 1", ")"},
+    {"SELECT * FROM t WHERE a = 1)", "多余"},
+    {"SELECT * FROM t WHERE a = 'x' 'y'", "多余"},
+    {"SELECT * FROM t; DROP TABLE t", "多余"},
+    {"SELECT * INTO x FROM t", "SELECT ... INTO"},
+    {"TRANSFORM Sum(x) SELECT a FROM t GROUP BY a PIVOT b", "不支持"},
+    {"CREATE TABLE x (a TEXT)", "不支持"},
+    {"SELECT a FROM t WHERE a Eqv b", "Eqv"},
+    {"", "为空"},
+    {"   ", "为空"},
+    {"SELECT * FROM t WHERE a = b | c", "无法识别的字符"},
+    {"SELECT * FROM t WHERE a != b", "\"!\""},
+    {"SELECT TOP x * FROM t", "TOP"},
+    {"SELECT TOP 1.5 * FROM t", "TOP"},
+    {"UPDATE a INNER JOIN b ON a.id = b.id SET a.x = 1", "多表"},
+    {"DELETE a.* FROM a INNER JOIN b ON a.id = b.id", "多表"},
+    {"SELECT * FROM t WHERE a = 1 /* open", "*/"},
+    {"SELECT 1abc FROM t", "数字"},
+    {"SELECT * FROM t WHERE a =", "缺少表达式"},
+    {"SELECT * FROM t WHERE a > ALL (SELECT b FROM u)", "ALL"},
+    {"SELECT FROM t", "FROM"},
+    {"SELECT a FROM t IN 'other.mdb'", "外部数据库"},
+};
+
+TEST(PlatformSqlDialectErrors, UntranslatableTextRaisesSyntaxError)
+{
+    for (const ErrorCase &c : kSyntaxErrors) {
+        try {
+            const QString adapted = kv::adaptLegacySql(QString::fromUtf8(c.text));
+            ADD_FAILURE() << "no error for: " << c.text << "\n  adapted: " << adapted.toStdString();
+        } catch (const kv::DbError &e) {
+            EXPECT_EQ(e.number(), kv::DbErr::SyntaxError) << c.text;
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("SQL 语法错误")));
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.detail)))
+                << c.text << " gave " << e.message().toStdString();
+        }
+    }
+}
+
+TEST(PlatformSqlDialectErrors, CriterionErrors)
+{
+    for (const char *text : {"", "名称 = ", "名称 = 'a", "(ID = 1", "ID = 1 ID = 2", "SELECT * FROM t"}) {
+        EXPECT_THROW(kv::adaptLegacyCriterion(QString::fromUtf8(text)), kv::DbError) << text;
+    }
+}
+
+} // namespace

@@ -1,0 +1,185 @@
+// The old LIKE wildcards, alone and as SQLite's LIKE operator on a connection with our functions.
+#include "platform/DbError.h"
+#include "platform/SqlDialect.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QString>
+#include <QStringList>
+
+namespace {
+
+struct WildcardCase
+{
+    const char *text;
+    const char *pattern;
+    bool matches;
+};
+
+const WildcardCase kCases[] = {
+    // * any run, including none
+    {"abc", "a*", true},
+    {"a", "a*", true},
+    {"ba", "a*", false},
+    {"abc", "*c", true},
+    {"abc", "*", true},
+    {"", "*", true},
+    {"", "", true},
+    {"a", "", false},
+    {"abcabd", "*ab?", true},
+    {"abcabd", "a*b*d", true},
+    {"abcab", "a*b*d", false},
+    // ? exactly one character
+    {"ab", "a?", true},
+    {"a", "a?", false},
+    {"abc", "a?", false},
+    // # one digit
+    {"A12", "A##", true},
+    {"A1x", "A##", false},
+    {"A1", "A##", false},
+    // lists, ranges and their complements
+    {"b", "[abc]", true},
+    {"d", "[abc]", false},
+    {"m", "[a-z]", true},
+    {"5", "[a-z]", false},
+    {"d", "[!abc]", true},
+    {"a", "[!abc]", false},
+    {"B001", "[!a]*", true},
+    {"A001", "[!a]*", false},
+    {"-", "[a-]", true},
+    {"-", "[-a]", true},
+    // special characters taken literally inside brackets
+    {"a*b", "a[*]b", true},
+    {"axb", "a[*]b", false},
+    {"a?b", "a[?]b", true},
+    {"#1", "[#]#", true},
+    {"a[b", "a[[]b", true},
+    // "[]" is the empty text; "%" and "_" are plain characters
+    {"ab", "a[]b", true},
+    {"100%", "100%", true},
+    {"1000", "100%", false},
+    {"a_b", "a_b", true},
+    {"axb", "a_b", false},
+    // letter case never counts, not even in ranges
+    {"ABC", "abc", true},
+    {"abc", "A*C", true},
+    {"M", "[a-z]", true},
+    {"m", "[A-Z]", true},
+    {"A", "[!a]", false},
+    {"ＡＢ", "ａｂ", true},
+    // Chinese: one character is one ?, ranges go by code point
+    {"货品编码", "货品*", true},
+    {"货品编码", "*编码", true},
+    {"货品编码", "货??码", true},
+    {"货品编码", "货?码", false},
+    {"电视机", "[电冰]*", true},
+    {"冰箱", "[!电]*", true},
+    {"Hammer锤子", "*锤*", true},
+    {"锤", "[一-龥]", true},
+    {"a", "[一-龥]", false},
+    {"𠀀x", "?x", true},
+};
+
+class PlatformWildcard : public ::testing::TestWithParam<WildcardCase>
+{
+};
+
+TEST_P(PlatformWildcard, MatchesLikeTheOldEngine)
+{
+    const WildcardCase &c = GetParam();
+    EXPECT_EQ(kv::wildcardMatch(QString::fromUtf8(c.text), QString::fromUtf8(c.pattern)), c.matches)
+        << c.text << " LIKE " << c.pattern;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlatformWildcard, ::testing::ValuesIn(kCases));
+
+TEST(PlatformWildcardErrors, InvalidPatternsAreRefused)
+{
+    for (const char *pattern : {"[abc", "a[!", "[z-a]", "*[9-0]"}) {
+        try {
+            kv::wildcardMatch(QStringLiteral("abc"), QString::fromUtf8(pattern));
+            ADD_FAILURE() << "no error for " << pattern;
+        } catch (const kv::DbError &e) {
+            EXPECT_EQ(e.number(), kv::DbErr::SyntaxError) << pattern;
+            EXPECT_TRUE(e.message().contains(QStringLiteral("模式字符串无效"))) << e.message().toStdString();
+        }
+    }
+}
+
+// SQLite's LIKE operator calls like(pattern, text); ours must answer with the old wildcards for
+// program SQL as well, including bound patterns and NOT LIKE.
+class PlatformWildcardSql : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+        kv::registerLegacyFunctions(db);
+        exec("CREATE TABLE t (id INTEGER, code TEXT, amount REAL)");
+        exec("INSERT INTO t VALUES (1, 'A001', 12.0), (2, 'a002', 1.5), (3, 'B001', NULL), (4, NULL, 3),"
+             " (5, '货品编码', 100), (6, 'A%_', 0)");
+    }
+    void TearDown() override { sqlite3_close(db); }
+
+    void exec(const char *sql) { ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db); }
+
+    // The ids (in id order) of the rows where `condition` holds; the pattern is bound when given.
+    QString ids(const QString &condition, const QString *bound = nullptr)
+    {
+        const QByteArray sql = (QStringLiteral("SELECT id FROM t WHERE ") + condition + QStringLiteral(" ORDER BY id")).toUtf8();
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
+            return QStringLiteral("prepare failed: ") + QString::fromUtf8(sqlite3_errmsg(db));
+        if (bound) {
+            const QByteArray value = bound->toUtf8();
+            sqlite3_bind_text(stmt, 1, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+        }
+        QStringList out;
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            out << QString::number(sqlite3_column_int(stmt, 0));
+        QString result = out.join(u',');
+        if (rc != SQLITE_DONE)
+            result = QStringLiteral("error: ") + QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(stmt);
+        return result;
+    }
+
+    sqlite3 *db = nullptr;
+};
+
+TEST_F(PlatformWildcardSql, LikeOperatorUsesOldWildcards)
+{
+    EXPECT_EQ(ids(QStringLiteral("code LIKE 'a*'")), QStringLiteral("1,2,6"));
+    EXPECT_EQ(ids(QStringLiteral("code LIKE 'A00#'")), QStringLiteral("1,2"));
+    EXPECT_EQ(ids(QStringLiteral("code LIKE '[!a]*'")), QStringLiteral("3,5"));
+    EXPECT_EQ(ids(QStringLiteral("code NOT LIKE 'a*'")), QStringLiteral("3,5"));
+    EXPECT_EQ(ids(QStringLiteral("code LIKE '货品*'")), QStringLiteral("5"));
+    // SQLite's own wildcards are plain characters now.
+    EXPECT_EQ(ids(QStringLiteral("code LIKE 'A%_'")), QStringLiteral("6"));
+    EXPECT_EQ(ids(QStringLiteral("code LIKE '%'")), QString());
+    // Numbers are matched through the old text form: 12.0 reads "12", not "12.0".
+    EXPECT_EQ(ids(QStringLiteral("amount LIKE '12'")), QStringLiteral("1"));
+    EXPECT_EQ(ids(QStringLiteral("amount LIKE '1*'")), QStringLiteral("1,2,5"));
+}
+
+TEST_F(PlatformWildcardSql, BoundPatternAndNulls)
+{
+    const QString pattern = QStringLiteral("b*");
+    EXPECT_EQ(ids(QStringLiteral("code LIKE ?"), &pattern), QStringLiteral("3"));
+    const QString quote = QStringLiteral("x' OR 1=1 OR 'x");
+    EXPECT_EQ(ids(QStringLiteral("code LIKE ?"), &quote), QString());
+    // Null on either side is Null: the row is neither like nor not like.
+    EXPECT_EQ(ids(QStringLiteral("NOT (code LIKE '*')")), QString());
+    EXPECT_EQ(ids(QStringLiteral("code LIKE NULL")), QString());
+}
+
+TEST_F(PlatformWildcardSql, EscapeClauseAndInvalidPattern)
+{
+    EXPECT_EQ(ids(QStringLiteral("code LIKE 'A!%!_' ESCAPE '!'")), QStringLiteral("6"));
+    EXPECT_EQ(ids(QStringLiteral("code LIKE 'A\\*' ESCAPE '\\'")), QString());
+    EXPECT_TRUE(ids(QStringLiteral("code LIKE '[a'")).startsWith(QStringLiteral("error: 模式字符串无效")));
+}
+
+} // namespace
