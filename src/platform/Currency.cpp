@@ -14,7 +14,7 @@ namespace kv {
 
 namespace {
 
-using Int128 = __int128;
+__extension__ typedef __int128 Int128;
 
 constexpr std::int64_t MaxUnits = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t MinUnits = std::numeric_limits<std::int64_t>::min();
