@@ -108,8 +108,9 @@ Number numberOf(sqlite3_value *v)
             n.d = *parsed;
             return n;
         }
-        if (const auto date = legacy::parseDateText(text)) {
-            n.d = toDateSerial(*date);
+        // A date column holds text; as a number it is the date serial, as the old Date type was.
+        if (isStoredDate(text)) {
+            n.d = toDateSerial(QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss")));
             return n;
         }
         typeMismatch();
@@ -1133,11 +1134,12 @@ void registerLegacyFunctions(sqlite3 *db)
         {"timeserial", 3, guarded<timeSerialFunction>, true},
     };
     for (const Registration &f : functions) {
-        const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
+        const int flags = SQLITE_UTF8 | SQLITE_INNOCUOUS | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
         sqlite3_create_function_v2(db, f.name, f.args, flags, nullptr, f.body, nullptr, nullptr, nullptr);
     }
-    sqlite3_create_function_v2(db, "first", 1, SQLITE_UTF8, nullptr, nullptr, keepStep<false>, keepFinal, nullptr);
-    sqlite3_create_function_v2(db, "last", 1, SQLITE_UTF8, nullptr, nullptr, keepStep<true>, keepFinal, nullptr);
+    const int aggregateFlags = SQLITE_UTF8 | SQLITE_INNOCUOUS;
+    sqlite3_create_function_v2(db, "first", 1, aggregateFlags, nullptr, nullptr, keepStep<false>, keepFinal, nullptr);
+    sqlite3_create_function_v2(db, "last", 1, aggregateFlags, nullptr, nullptr, keepStep<true>, keepFinal, nullptr);
 }
 
 } // namespace kv

@@ -99,6 +99,10 @@ const FunctionCase kCases[] = {
     {"CStr(12.0)", "12"},
     {"CStr(0.5)", "0.5"},
     {"CDate(\"2024/1/31\")", "2024-01-31 00:00:00"},
+    // a stored date is the old Date type: as a number it is the date serial
+    {"CLng(\"2024-01-31 00:00:00\")", "45322"},
+    {"CDbl(\"2024-01-31 12:00:00\")", "45322.5"},
+    {"CDate(45322.25)", "2024-01-31 06:00:00"},
     // text, counted in characters
     {"Left(\"货品编码\", 2)", "货品"},
     {"Left$(\"abc\", 0)", ""},
@@ -213,7 +217,7 @@ TEST_P(PlatformLegacyFunctions, GivesTheOldResult)
 {
     LegacyEval eval;
     const FunctionCase &c = GetParam();
-    EXPECT_EQ(eval.eval(QString::fromUtf8(c.expression)), QString::fromUtf8(c.expected)) << c.expression;
+    EXPECT_EQ(eval.eval(QString::fromUtf8(c.expression)).toStdString(), c.expected) << c.expression;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlatformLegacyFunctions, ::testing::ValuesIn(kCases));
@@ -226,6 +230,7 @@ struct ErrorCase
 
 const ErrorCase kErrors[] = {
     {"CLng(\"abc\")", "类型不匹配"},
+    {"CLng(\"1/31/2024\")", "类型不匹配"},
     {"CLng(3000000000)", "溢出"},
     {"CInt(40000)", "溢出"},
     {"Left(\"abc\", -1)", "无效的过程调用"},

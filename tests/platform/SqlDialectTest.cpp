@@ -1,13 +1,19 @@
 // Statements in the old dialect, one row per construct: adapted, run by SQLite on a small goods table,
 // and compared with the rows the old engine gave. Text the adapter cannot translate faithfully fails.
+#include "platform/Database.h"
 #include "platform/DbError.h"
 #include "platform/SqlDialect.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
 
 namespace {
 
@@ -148,7 +154,7 @@ const ConstructCase kConstructs[] = {
      "GROUP BY g.ID HAVING Count(r.RecID) = 0 ORDER BY g.ID",
      "2|0;4|0;5|0"},
     {"GROUP BY with First and Last", "SELECT 类别, First(名称), Last(名称), Count(*) FROM 货品信息表 WHERE 类别 Is Not Null "
-                                     "GROUP BY 类别 ORDER BY 类别 DESC",
+                                     "GROUP BY 类别 ORDER BY Min(ID)",
      "电器|电视机|冰箱|2;五金|扳手|Hammer锤子|2"},
     {"UNION", "SELECT ID FROM 货品信息表 WHERE ID=1 UNION SELECT ID FROM 货品信息表 WHERE ID=2 ORDER BY ID", "1;2"},
     {"comments", "SELECT ID /* the key */ FROM 货品信息表 -- all goods\n WHERE ID=1", "1"},
@@ -170,7 +176,7 @@ TEST_P(PlatformSqlDialect, RunsLikeTheOldEngine)
     } catch (const kv::DbError &e) {
         FAIL() << c.construct << ": " << e.message().toStdString();
     }
-    EXPECT_EQ(connection.rows(adapted).join(u';'), QString::fromUtf8(c.expectedRows))
+    EXPECT_EQ(connection.rows(adapted).join(u';').toStdString(), c.expectedRows)
         << c.construct << "\n  adapted: " << adapted.toStdString();
 }
 
@@ -268,6 +274,113 @@ TEST(PlatformSqlDialectErrors, CriterionErrors)
     for (const char *text : {"", "名称 = ", "名称 = 'a", "(ID = 1", "ID = 1 ID = 2", "SELECT * FROM t"}) {
         EXPECT_THROW(kv::adaptLegacyCriterion(QString::fromUtf8(text)), kv::DbError) << text;
     }
+}
+
+
+// The same constructs in a real account set: tables made by the data layer (Text columns under our
+// collation, Boolean and Currency columns as it declares them), statements run through execLegacy.
+class PlatformSqlDialectAccountSet : public ::testing::TestWithParam<ConstructCase>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        db = kv::Database::create(dir->filePath(QStringLiteral("dialect.dat")), QStringLiteral("MORDWIX"));
+        using kv::FieldDef;
+        using kv::FieldType;
+        db->createTable(QStringLiteral("货品信息表"),
+                        {FieldDef::of(QStringLiteral("ID"), FieldType::Long), FieldDef::text(QStringLiteral("货品编码"), 20),
+                         FieldDef::text(QStringLiteral("名称"), 50), FieldDef::text(QStringLiteral("类别"), 20),
+                         FieldDef::of(QStringLiteral("单价"), FieldType::Currency),
+                         FieldDef::of(QStringLiteral("数量"), FieldType::Double),
+                         FieldDef::of(QStringLiteral("套件"), FieldType::Boolean),
+                         FieldDef::of(QStringLiteral("时间"), FieldType::Date), FieldDef::text(QStringLiteral("备注"), 50)});
+        db->createTable(QStringLiteral("入库记录表"),
+                        {FieldDef::of(QStringLiteral("RecID"), FieldType::Long), FieldDef::of(QStringLiteral("ID"), FieldType::Long),
+                         FieldDef::of(QStringLiteral("数量"), FieldType::Double),
+                         FieldDef::of(QStringLiteral("时间"), FieldType::Date)});
+        const QVariant null;
+        const QList<QVariantList> goods = {
+            {1, "A001", "电视机", "电器", 1999.5, 10, 0, "2024-01-15 09:30:00", null},
+            {2, "A002", "冰箱", "电器", 2999, 0, 1, "2024-01-31 00:00:00", "大号"},
+            {3, "B001", "扳手", "五金", 25.25, 100, -1, "2024-02-01 08:00:00", "It's"},
+            {4, "b002", "Hammer锤子", "五金", 30, 5, 0, "2023-12-31 23:59:59", null},
+            {5, "C-1", "螺丝", null, 0.1, 1000, 0, "2024-03-01 00:00:00", ""},
+        };
+        for (const QVariantList &row : goods)
+            db->exec(QStringLiteral("INSERT INTO 货品信息表 (ID, 货品编码, 名称, 类别, 单价, 数量, 套件, 时间, 备注) "
+                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                     row);
+        const QList<QVariantList> records = {
+            {1, 1, 5, "2024-01-15 10:00:00"}, {2, 1, 3, "2024-01-16 10:00:00"}, {3, 3, 50, "2024-02-01 09:00:00"}};
+        for (const QVariantList &row : records)
+            db->exec(QStringLiteral("INSERT INTO 入库记录表 (RecID, ID, 数量, 时间) VALUES (?, ?, ?, ?)"), row);
+    }
+    static void TearDownTestSuite()
+    {
+        db.reset();
+        dir.reset();
+    }
+
+    static QString rows(QSqlQuery query)
+    {
+        QStringList out;
+        while (query.next()) {
+            QStringList values;
+            for (int i = 0; i < query.record().count(); ++i) {
+                const QVariant v = query.value(i);
+                if (v.isNull())
+                    values << QStringLiteral("<null>");
+                else if (v.userType() == QMetaType::Double)
+                    values << QString::number(v.toDouble(), 'g', 15);
+                else
+                    values << v.toString();
+            }
+            out << values.join(u'|');
+        }
+        return out.join(u';');
+    }
+
+    static inline std::unique_ptr<QTemporaryDir> dir;
+    static inline std::unique_ptr<kv::Database> db;
+};
+
+TEST_P(PlatformSqlDialectAccountSet, RunsLikeTheOldEngine)
+{
+    ASSERT_TRUE(db);
+    const ConstructCase &c = GetParam();
+    try {
+        EXPECT_EQ(rows(db->execLegacy(QString::fromUtf8(c.legacySql))).toStdString(), c.expectedRows) << c.construct;
+    } catch (const kv::DbError &e) {
+        FAIL() << c.construct << ": " << e.message().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Constructs, PlatformSqlDialectAccountSet, ::testing::ValuesIn(kConstructs));
+
+TEST_F(PlatformSqlDialectAccountSet, TextComparisonIgnoresCaseAndParametersBind)
+{
+    // The old engine compared texts without regard to letter case; our collation keeps that.
+    EXPECT_EQ(rows(db->execLegacy(QStringLiteral("SELECT ID FROM 货品信息表 WHERE 货品编码 = \"a001\""))), QStringLiteral("1"));
+    EXPECT_EQ(rows(db->execLegacy(QStringLiteral("SELECT ID FROM 货品信息表 WHERE 名称 Like ? ORDER BY ID"),
+                                  {QStringLiteral("*机")})),
+              QStringLiteral("1"));
+    EXPECT_THROW(db->execLegacy(QStringLiteral("SELECT ID FROM 货品信息表 WHERE 名称 = 'x")), kv::DbError);
+}
+
+
+TEST_F(PlatformSqlDialectAccountSet, WritesInTheOldDialect)
+{
+    ASSERT_TRUE(db);
+    // Rolled back at the end, so the shared account set stays as the construct table expects it.
+    kv::Transaction transaction(*db);
+    db->execLegacy(QStringLiteral("DELETE * FROM 货品信息表 WHERE [数量]=0"));
+    EXPECT_EQ(rows(db->exec(QStringLiteral("SELECT count(*) FROM 货品信息表"))).toStdString(), "4");
+    db->execLegacy(QStringLiteral("UPDATE 货品信息表 SET 货品信息表.套件=True, 备注 = 备注 & \"!\" WHERE ID=1"));
+    EXPECT_EQ(rows(db->exec(QStringLiteral("SELECT 套件, 备注 FROM 货品信息表 WHERE ID=1"))).toStdString(), "1|!");
+    db->execLegacy(QStringLiteral("INSERT INTO 货品信息表 (ID, 名称, 时间, 套件) VALUES (9, \"新货\", #5/1/2024 14:30#, False)"));
+    EXPECT_EQ(rows(db->exec(QStringLiteral("SELECT 名称, 时间, 套件 FROM 货品信息表 WHERE ID=9"))).toStdString(),
+              "新货|2024-05-01 14:30:00|0");
 }
 
 } // namespace
