@@ -331,6 +331,10 @@ void detail::setupConnection(sqlite3 *db)
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     sqlite3_create_function_v2(db, "gbklen", 1, flags, nullptr, gbkLengthFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "kvround4", 1, flags, nullptr, round4Function, nullptr, nullptr, nullptr);
+    // A double-quoted name that is no column must be an error, never a string constant (an index
+    // "on" a dropped column would otherwise index a constant).
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     // This build of SQLite turns recursive triggers on by default; our rounding triggers rely on them
     // being off.
     sqlite3_exec(db, "PRAGMA recursive_triggers=OFF; PRAGMA foreign_keys=OFF;", nullptr, nullptr, nullptr);
@@ -366,7 +370,7 @@ std::unique_ptr<Database> Database::create(const QString &path, const QString &p
             "CREATE TABLE %1(Key TEXT NOT NULL PRIMARY KEY COLLATE NOCASE, Value);"
             "CREATE TABLE %2(TableName TEXT NOT NULL COLLATE NOCASE, FieldName TEXT NOT NULL COLLATE NOCASE,"
             " Ordinal INTEGER NOT NULL, Type INTEGER NOT NULL, Size INTEGER NOT NULL, Required INTEGER NOT NULL,"
-            " AllowZeroLength INTEGER NOT NULL, AutoIncrement INTEGER NOT NULL, DefaultValue,"
+            " AllowZeroLength INTEGER NOT NULL, AutoNumber INTEGER NOT NULL, DefaultValue,"
             " PRIMARY KEY(TableName, FieldName));"
             "CREATE TABLE %3(ViewName TEXT NOT NULL PRIMARY KEY COLLATE NOCASE, BaseTable TEXT, Sql TEXT NOT NULL,"
             " Seq INTEGER NOT NULL);"

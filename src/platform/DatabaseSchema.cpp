@@ -61,7 +61,7 @@ TableShape loadShape(sqlite3 *db, const QString &table)
 {
     QHash<QString, FieldDef> meta;
     {
-        Statement rows(db, QStringLiteral("SELECT FieldName, Type, Size, Required, AllowZeroLength, AutoIncrement, "
+        Statement rows(db, QStringLiteral("SELECT FieldName, Type, Size, Required, AllowZeroLength, AutoNumber, "
                                           "DefaultValue FROM %1 WHERE TableName=?").arg(kFieldsTable), {table});
         while (rows.next()) {
             FieldDef f;
@@ -140,7 +140,7 @@ void writeMetadata(sqlite3 *db, const QString &table, const QList<FieldDef> &fie
 {
     Statement(db, QStringLiteral("DELETE FROM %1 WHERE TableName=?").arg(kFieldsTable), {table}).next();
     Statement insert(db, QStringLiteral("INSERT INTO %1(TableName, FieldName, Ordinal, Type, Size, Required, "
-                                        "AllowZeroLength, AutoIncrement, DefaultValue) VALUES(?,?,?,?,?,?,?,?,?)")
+                                        "AllowZeroLength, AutoNumber, DefaultValue) VALUES(?,?,?,?,?,?,?,?,?)")
                              .arg(kFieldsTable));
     for (int i = 0; i < fields.size(); ++i) {
         const FieldDef &f = fields.at(i);

@@ -1,0 +1,268 @@
+#include "DatabaseTestSupport.h"
+
+using namespace kv;
+using namespace kv::test;
+
+namespace {
+
+class PlatformDatabaseSchema : public DatabaseFixture
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseFixture::SetUp();
+        FieldDef code = FieldDef::text(QStringLiteral("货品编码"), 10);
+        code.required = true;
+        code.allowZeroLength = false;
+        FieldDef price = FieldDef::of(QStringLiteral("单价"), FieldType::Currency);
+        price.defaultValue = 0;
+        db->createTable(QStringLiteral("货品信息表"),
+                        {FieldDef::longAuto(QStringLiteral("ID")), code, FieldDef::text(QStringLiteral("名称"), 10),
+                         price, FieldDef::of(QStringLiteral("Complex"), FieldType::Boolean),
+                         FieldDef::of(QStringLiteral("访问时间"), FieldType::Date),
+                         FieldDef::of(QStringLiteral("备注"), FieldType::Memo)});
+        db->createIndex(QStringLiteral("货品信息表"), {QStringLiteral("PrimaryKey"), {QStringLiteral("ID")}, true, true});
+        db->createIndex(QStringLiteral("货品信息表"), {QStringLiteral("货品编码"), {QStringLiteral("货品编码")}, true, false});
+    }
+    int rows() { return db->scalar(QStringLiteral("SELECT count(*) FROM 货品信息表")).toInt(); }
+};
+
+} // namespace
+
+// Each write the old engine refused is refused here with its number, whoever writes, and leaves
+// nothing behind.
+TEST_F(PlatformDatabaseSchema, ColumnRulesRefuseWritesWithTheirNumbers)
+{
+    db->execAffected(QStringLiteral("INSERT INTO 货品信息表(货品编码, 名称) VALUES('A01', '螺丝')"));
+    struct Case
+    {
+        const char *name;
+        QString sql;
+        QVariantList params;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {"six Chinese characters in Text(10)", "INSERT INTO 货品信息表(货品编码, 名称) VALUES('B01', ?)",
+         {QStringLiteral("六个汉字六个")}, DbErr::ValueTooLong},
+        {"eleven ASCII characters in Text(10)", "INSERT INTO 货品信息表(货品编码, 名称) VALUES(?, 'x')",
+         {QStringLiteral("ABCDEFGHIJK")}, DbErr::ValueTooLong},
+        {"update past the size", "UPDATE 货品信息表 SET 名称=? WHERE 货品编码='A01'",
+         {QStringLiteral("一二三四五六")}, DbErr::ValueTooLong},
+        {"required left out", "INSERT INTO 货品信息表(名称) VALUES('x')", {}, DbErr::RequiredIsNull},
+        {"required set to null", "UPDATE 货品信息表 SET 货品编码=NULL", {}, DbErr::RequiredIsNull},
+        {"empty text not allowed", "INSERT INTO 货品信息表(货品编码) VALUES('')", {}, DbErr::ZeroLengthNotAllowed},
+        {"duplicate unique key", "INSERT INTO 货品信息表(货品编码) VALUES('A01')", {}, DbErr::DuplicateKey},
+        {"duplicate differing in case only", "INSERT INTO 货品信息表(货品编码) VALUES('a01')", {},
+         DbErr::DuplicateKey},
+        {"duplicate auto number", "INSERT INTO 货品信息表(ID, 货品编码) VALUES(1, 'C01')", {}, DbErr::DuplicateKey},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(errorOf([&] { db->execAffected(c.sql, c.params); }), c.expected);
+        EXPECT_EQ(rows(), 1);
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT 名称 FROM 货品信息表")).toString(), QStringLiteral("螺丝"));
+    }
+}
+
+TEST_F(PlatformDatabaseSchema, TextSizeCountsCodePageBytes)
+{
+    // Five Chinese characters are ten bytes: they fit exactly; so do ten ASCII letters.
+    EXPECT_EQ(errorOf([&] {
+                  db->execAffected(QStringLiteral("INSERT INTO 货品信息表(货品编码, 名称) VALUES('A', ?)"),
+                                   {QStringLiteral("五个汉字五")});
+              }),
+              0);
+    EXPECT_EQ(errorOf([&] {
+                  db->execAffected(QStringLiteral("INSERT INTO 货品信息表(货品编码, 名称) VALUES('B', ?)"),
+                                   {QStringLiteral("abcd汉字ef")});
+              }),
+              0);
+    EXPECT_EQ(errorOf([&] {
+                  db->execAffected(QStringLiteral("INSERT INTO 货品信息表(货品编码, 名称) VALUES('C', ?)"),
+                                   {QStringLiteral("abcdef汉字f")});
+              }),
+              DbErr::ValueTooLong);
+    const DbError error = [&] {
+        try {
+            db->execAffected(QStringLiteral("INSERT INTO 货品信息表(货品编码, 名称) VALUES('D', ?)"),
+                             {QStringLiteral("一二三四五六")});
+        } catch (const DbError &e) {
+            return e;
+        }
+        return DbError(0, {});
+    }();
+    EXPECT_TRUE(error.message().contains(QStringLiteral("名称"))) << error.message().toStdString();
+}
+
+TEST_F(PlatformDatabaseSchema, ColumnsGetTheirDeclaredTypesAndAmountsStayExact)
+{
+    struct Expect
+    {
+        const char *column;
+        const char *declared;
+    };
+    QHash<QString, QString> declared;
+    QSqlQuery info = db->exec(QStringLiteral("PRAGMA table_info(货品信息表)"));
+    while (info.next())
+        declared.insert(info.value(1).toString(), info.value(2).toString());
+    EXPECT_EQ(declared.value(QStringLiteral("单价")), QStringLiteral("REAL"));
+    EXPECT_EQ(declared.value(QStringLiteral("Complex")), QStringLiteral("INTEGER"));
+    EXPECT_EQ(declared.value(QStringLiteral("访问时间")), QStringLiteral("TEXT"));
+
+    // An integer amount keeps REAL arithmetic: 7 / 2 is 3.5, not 3.
+    db->execAffected(QStringLiteral("INSERT INTO 货品信息表(货品编码, 单价) VALUES('A', 7)"));
+    EXPECT_DOUBLE_EQ(db->scalar(QStringLiteral("SELECT 单价 / 2 FROM 货品信息表")).toDouble(), 3.5);
+    // Amounts computed in SQL are rounded half-to-even at four decimals.
+    db->execAffected(QStringLiteral("UPDATE 货品信息表 SET 单价 = 0.00005"));
+    EXPECT_DOUBLE_EQ(db->scalar(QStringLiteral("SELECT 单价 FROM 货品信息表")).toDouble(), 0.0);
+    db->execAffected(QStringLiteral("UPDATE 货品信息表 SET 单价 = 1.23455"));
+    EXPECT_DOUBLE_EQ(db->scalar(QStringLiteral("SELECT 单价 FROM 货品信息表")).toDouble(), 1.2346);
+    db->execAffected(QStringLiteral("INSERT INTO 货品信息表(货品编码, 单价) VALUES('B', 0.1 + 0.2)"));
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT 单价 FROM 货品信息表 WHERE 货品编码='B'")).toDouble(), 0.3);
+    // A column left out gets its default.
+    db->execAffected(QStringLiteral("INSERT INTO 货品信息表(货品编码) VALUES('C')"));
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT 单价 FROM 货品信息表 WHERE 货品编码='C'")).toDouble(), 0.0);
+}
+
+TEST_F(PlatformDatabaseSchema, MetadataKeepsTheOldAttributes)
+{
+    const QList<FieldDef> fields = db->fields(QStringLiteral("货品信息表"));
+    ASSERT_EQ(fields.size(), 7);
+    EXPECT_EQ(fields.at(0).name, QStringLiteral("ID"));
+    EXPECT_TRUE(fields.at(0).autoIncrement);
+    EXPECT_EQ(fields.at(0).type, FieldType::Long);
+    EXPECT_EQ(fields.at(1).size, 10);
+    EXPECT_TRUE(fields.at(1).required);
+    EXPECT_FALSE(fields.at(1).allowZeroLength);
+    EXPECT_EQ(fields.at(3).type, FieldType::Currency);
+    EXPECT_EQ(fields.at(6).type, FieldType::Memo);
+    for (int i = 0; i < fields.size(); ++i)
+        EXPECT_EQ(fields.at(i).ordinal, i);
+    EXPECT_EQ(db->field(QStringLiteral("货品信息表"), QStringLiteral("complex"))->type, FieldType::Boolean);
+    EXPECT_FALSE(db->field(QStringLiteral("货品信息表"), QStringLiteral("无此列")).has_value());
+    EXPECT_EQ(errorOf([&] { db->fields(QStringLiteral("无此表")); }), DbErr::ObjectNotFound);
+}
+
+TEST_F(PlatformDatabaseSchema, OurObjectsAreHiddenFromTheUserLists)
+{
+    db->createTable(QStringLiteral("客户信息表"), {FieldDef::longAuto(QStringLiteral("Cus_ID"))});
+    EXPECT_EQ(db->tables(), (QStringList{QStringLiteral("货品信息表"), QStringLiteral("客户信息表")}));
+    EXPECT_TRUE(db->tableExists(QStringLiteral("MSysKV_Info")));
+    EXPECT_TRUE(db->views().isEmpty());
+}
+
+TEST_F(PlatformDatabaseSchema, AddFieldAndDropFieldKeepRowsAndRaiseTheirNumbers)
+{
+    db->execAffected(QStringLiteral("INSERT INTO 货品信息表(货品编码, 名称) VALUES('A', '甲')"));
+    db->execAffected(QStringLiteral("INSERT INTO 货品信息表(货品编码, 名称) VALUES('B', '乙')"));
+    db->execAffected(QStringLiteral("DELETE FROM 货品信息表 WHERE 货品编码='B'"));
+
+    EXPECT_EQ(errorOf([&] { db->addField(QStringLiteral("货品信息表"), FieldDef::text(QStringLiteral("名称"), 20)); }),
+              DbErr::FieldExists);
+    EXPECT_EQ(errorOf([&] { db->dropField(QStringLiteral("货品信息表"), QStringLiteral("无此列")); }),
+              DbErr::ItemNotFound);
+    EXPECT_EQ(errorOf([&] { db->addField(QStringLiteral("无此表"), FieldDef::text(QStringLiteral("X"), 2)); }),
+              DbErr::ObjectNotFound);
+
+    // Appended, and inserted at a position (which rebuilds the table).
+    db->addField(QStringLiteral("货品信息表"), FieldDef::text(QStringLiteral("型号"), 4));
+    FieldDef unit = FieldDef::text(QStringLiteral("单位"), 4);
+    unit.ordinal = 2;
+    db->addField(QStringLiteral("货品信息表"), unit);
+    QStringList names;
+    for (const FieldDef &f : db->fields(QStringLiteral("货品信息表")))
+        names << f.name;
+    EXPECT_EQ(names, (QStringList{"ID", "货品编码", "单位", "名称", "单价", "Complex", "访问时间", "备注", "型号"}));
+    EXPECT_EQ(errorOf([&] { db->execAffected(QStringLiteral("UPDATE 货品信息表 SET 单位='五个字符'")); }),
+              DbErr::ValueTooLong);
+
+    db->dropField(QStringLiteral("货品信息表"), QStringLiteral("货品编码"));
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT 名称 FROM 货品信息表 WHERE ID=1")).toString(), QStringLiteral("甲"));
+    // The rules of the remaining columns and the auto number's memory survive the rebuild.
+    EXPECT_EQ(errorOf([&] { db->execAffected(QStringLiteral("INSERT INTO 货品信息表(名称) VALUES('十一个字符十一个')")); }),
+              DbErr::ValueTooLong);
+    db->execAffected(QStringLiteral("INSERT INTO 货品信息表(名称) VALUES('丙')"));
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT max(ID) FROM 货品信息表")).toInt(), 3);
+}
+
+TEST_F(PlatformDatabaseSchema, AlterFieldChangesTheRulesInPlace)
+{
+    FieldDef code = *db->field(QStringLiteral("货品信息表"), QStringLiteral("货品编码"));
+    code.allowZeroLength = true;
+    code.size = 20;
+    db->alterField(QStringLiteral("货品信息表"), code);
+    EXPECT_EQ(errorOf([&] { db->execAffected(QStringLiteral("INSERT INTO 货品信息表(货品编码) VALUES('')")); }), 0);
+    EXPECT_EQ(errorOf([&] {
+                  db->execAffected(QStringLiteral("INSERT INTO 货品信息表(货品编码) VALUES(?)"),
+                                   {QStringLiteral("十个汉字十个汉字十个")});
+              }),
+              0);
+    EXPECT_EQ(db->field(QStringLiteral("货品信息表"), QStringLiteral("货品编码"))->size, 20);
+}
+
+TEST_F(PlatformDatabaseSchema, AutoNumberSecondColumnIsFilledByTheLayer)
+{
+    db->createTable(QStringLiteral("处理记录表"), {FieldDef::of(QStringLiteral("ID"), FieldType::Long),
+                                                  FieldDef::text(QStringLiteral("货位"), 10)});
+    db->execAffected(QStringLiteral("INSERT INTO 处理记录表(ID, 货位) VALUES(5, 'A')"));
+    db->addField(QStringLiteral("处理记录表"), FieldDef::longAuto(QStringLiteral("M_ID")));
+    db->execAffected(QStringLiteral("INSERT INTO 处理记录表(ID, 货位) VALUES(6, 'B')"));
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT M_ID FROM 处理记录表 WHERE ID=5")).toInt(), 1);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT M_ID FROM 处理记录表 WHERE ID=6")).toInt(), 2);
+}
+
+TEST_F(PlatformDatabaseSchema, TablesAndViewsTakeNoSecondName)
+{
+    EXPECT_EQ(errorOf([&] { db->createTable(QStringLiteral("货品信息表"), {FieldDef::text("X", 2)}); }),
+              DbErr::TableExists);
+    EXPECT_EQ(errorOf([&] { db->createTable(QStringLiteral("新表"), {FieldDef::text("X", 2), FieldDef::text("x", 2)}); }),
+              DbErr::FieldExists);
+    db->createView(QStringLiteral("查询"), QStringLiteral("SELECT * FROM 货品信息表"));
+    EXPECT_EQ(errorOf([&] { db->createView(QStringLiteral("查询"), QStringLiteral("SELECT 1")); }), DbErr::TableExists);
+    EXPECT_EQ(errorOf([&] { db->dropView(QStringLiteral("无此查询")); }), DbErr::ObjectNotFound);
+    EXPECT_EQ(errorOf([&] { db->dropTable(QStringLiteral("无此表")); }), DbErr::ObjectNotFound);
+}
+
+TEST_F(PlatformDatabaseSchema, ViewsHideTheirRowKeyAndAreMadeAgainWhenTheTableChanges)
+{
+    db->execAffected(QStringLiteral("INSERT INTO 货品信息表(货品编码, 名称) VALUES('A', '甲')"));
+    const QString sql = QStringLiteral("SELECT g.货品编码, g.名称 AS 品名, * FROM 货品信息表 AS g ORDER BY g.货品编码;");
+    db->createView(QStringLiteral("货品查询"), sql, QStringLiteral("货品信息表"));
+    db->createView(QStringLiteral("汇总"), QStringLiteral("SELECT count(*) AS 数 FROM 货品信息表 GROUP BY 名称"),
+                   QStringLiteral("货品信息表"));
+    EXPECT_EQ(db->viewSql(QStringLiteral("货品查询")),
+              QStringLiteral("SELECT g.货品编码, g.名称 AS 品名, * FROM 货品信息表 AS g ORDER BY g.货品编码"));
+    EXPECT_EQ(db->viewBaseTable(QStringLiteral("货品查询")), QStringLiteral("货品信息表"));
+    EXPECT_EQ(db->viewBaseTable(QStringLiteral("汇总")), QString());   // grouped: read-only
+    EXPECT_EQ(db->views(), (QStringList{QStringLiteral("汇总"), QStringLiteral("货品查询")}));   // huì before huò
+    EXPECT_FALSE(db->columnNames(QStringLiteral("货品查询")).contains(QStringLiteral("_RowKey")));
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT _RowKey FROM 货品查询")).toInt(), 1);
+
+    db->addField(QStringLiteral("货品信息表"), FieldDef::text(QStringLiteral("产地"), 20));
+    EXPECT_TRUE(db->columnNames(QStringLiteral("货品查询")).contains(QStringLiteral("产地")));
+    EXPECT_EQ(db->viewSql(QStringLiteral("货品查询")),
+              QStringLiteral("SELECT g.货品编码, g.名称 AS 品名, * FROM 货品信息表 AS g ORDER BY g.货品编码"));
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT 品名 FROM 货品查询")).toString(), QStringLiteral("甲"));
+
+    db->dropField(QStringLiteral("货品信息表"), QStringLiteral("产地"));
+    EXPECT_FALSE(db->columnNames(QStringLiteral("货品查询")).contains(QStringLiteral("产地")));
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT _RowKey FROM 货品查询")).toInt(), 1);
+}
+
+TEST_F(PlatformDatabaseSchema, FailedTableChangeKeepsTheViews)
+{
+    db->createView(QStringLiteral("货品查询"), QStringLiteral("SELECT * FROM 货品信息表"), QStringLiteral("货品信息表"));
+    Transaction outer(*db);
+    db->addField(QStringLiteral("货品信息表"), FieldDef::text(QStringLiteral("产地"), 20));
+    outer.rollback();
+    EXPECT_TRUE(db->viewExists(QStringLiteral("货品查询")));
+    EXPECT_FALSE(db->columnNames(QStringLiteral("货品查询")).contains(QStringLiteral("产地")));
+    EXPECT_EQ(db->fields(QStringLiteral("货品信息表")).size(), 7);
+}
+
+TEST_F(PlatformDatabaseSchema, MappedErrorsForBadStatements)
+{
+    EXPECT_EQ(errorOf([&] { db->exec(QStringLiteral("SELECT * FROM 无此表")); }), DbErr::InputNotFound);
+    EXPECT_EQ(errorOf([&] { db->exec(QStringLiteral("SELECT 无此列 FROM 货品信息表")); }), DbErr::TooFewParameters);
+    EXPECT_EQ(errorOf([&] { db->exec(QStringLiteral("SELEC 1")); }), DbErr::General);
+}
