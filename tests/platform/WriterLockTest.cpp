@@ -1,0 +1,125 @@
+// The writer lock between two processes: this test binary runs itself as the second process.
+#include "DatabaseTestSupport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+
+using namespace kv;
+using namespace kv::test;
+
+namespace {
+
+const char *kChildPath = "KV_WRITER_CHILD_DB";
+const char *kChildReady = "KV_WRITER_CHILD_READY";
+const char *kChildHoldMs = "KV_WRITER_CHILD_HOLD_MS";
+
+} // namespace
+
+// Runs only as the child process: takes the writer lock, writes a row, holds the lock a while,
+// then commits.
+TEST(PlatformWriterLockChild, HoldsTheWriterLock)
+{
+    if (qEnvironmentVariableIsEmpty(kChildPath))
+        GTEST_SKIP() << "runs only as the second process of PlatformWriterLock";
+    OpenOptions options;
+    options.password = kDbPassword;
+    auto db = Database::open(qEnvironmentVariable(kChildPath), options);
+    db->beginTrans();
+    db->execAffected(QStringLiteral("INSERT INTO T(Who) VALUES('child')"));
+    QFile ready(qEnvironmentVariable(kChildReady));
+    ASSERT_TRUE(ready.open(QIODevice::WriteOnly));
+    ready.close();
+    QThread::msleep(qEnvironmentVariableIntValue(kChildHoldMs));
+    db->commitTrans();
+}
+
+namespace {
+
+class PlatformWriterLock : public DatabaseFixture
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseFixture::SetUp();
+        db->createTable(QStringLiteral("T"), {FieldDef::text(QStringLiteral("Who"), 10)});
+    }
+
+    // Starts the child holding the lock for holdMs and returns once it holds it.
+    void startChild(QProcess &child, int holdMs)
+    {
+        const QString ready = dir.filePath(QStringLiteral("ready"));
+        QFile::remove(ready);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kChildPath), path);
+        env.insert(QString::fromLatin1(kChildReady), ready);
+        env.insert(QString::fromLatin1(kChildHoldMs), QString::number(holdMs));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=PlatformWriterLockChild.*")});
+        ASSERT_TRUE(child.waitForStarted());
+        QElapsedTimer timer;
+        timer.start();
+        while (!QFile::exists(ready) && timer.elapsed() < 20000)
+            QThread::msleep(5);
+        ASSERT_TRUE(QFile::exists(ready)) << child.readAll().toStdString();
+    }
+
+    int rowsOf(const char *who)
+    {
+        return db->scalar(QStringLiteral("SELECT count(*) FROM T WHERE Who=?"), {QString::fromUtf8(who)}).toInt();
+    }
+};
+
+} // namespace
+
+TEST_F(PlatformWriterLock, SecondWriterWaitsWithinTheBoundOrFailsWith3260)
+{
+    struct Case
+    {
+        const char *name;
+        int holdMs;
+        int waitMs;
+        bool plainStatement;   // an INSERT outside any transaction instead of beginTrans
+        int expected;
+    };
+    const Case cases[] = {
+        {"first commits within the bound: the second proceeds", 600, 8000, false, 0},
+        {"bound passes first: 3260 and nothing written", 3000, 400, false, DbErr::RecordLocked},
+        {"plain statement, bound passes first", 3000, 400, true, DbErr::RecordLocked},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db.reset();
+        OpenOptions o = options();
+        o.lockWait = std::chrono::milliseconds(c.waitMs);
+        db = Database::open(path, o);
+        db->execAffected(QStringLiteral("DELETE FROM T"));
+
+        QProcess child;
+        startChild(child, c.holdMs);
+        QElapsedTimer timer;
+        timer.start();
+        const int error = errorOf([&] {
+            if (c.plainStatement) {
+                db->execAffected(QStringLiteral("INSERT INTO T(Who) VALUES('parent')"));
+            } else {
+                db->beginTrans();
+                db->execAffected(QStringLiteral("INSERT INTO T(Who) VALUES('parent')"));
+                db->commitTrans();
+            }
+        });
+        const qint64 waited = timer.elapsed();
+        EXPECT_EQ(error, c.expected);
+        if (c.expected == DbErr::RecordLocked) {
+            EXPECT_GE(waited, c.waitMs - 20);
+            EXPECT_LT(waited, c.holdMs);
+            EXPECT_EQ(db->transactionDepth(), 0);
+        }
+        ASSERT_TRUE(child.waitForFinished(30000));
+        EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+        EXPECT_EQ(rowsOf("child"), 1);
+        EXPECT_EQ(rowsOf("parent"), c.expected == 0 ? 1 : 0);
+    }
+}
