@@ -266,6 +266,7 @@ struct Expr
 {
     QString sql;
     int boolLiteral = -1;   // 0 or 1 when the expression is the literal False or True
+    bool column = false;    // a plain column reference, which brings its own collation
 };
 
 class Parser
@@ -716,8 +717,12 @@ private:
                     const Expr &other = literal == &right ? left : right;
                     const bool isTrue = literal->boolLiteral == 1;
                     left = {booleanComparison(other, (op == QLatin1String("=")) == isTrue)};
-                } else {
+                } else if (left.column || right.column) {
                     left = {QStringLiteral("(%1 %2 %3)").arg(left.sql, op, right.sql)};
+                } else {
+                    // Neither side is a column with our collation: texts still compare without regard
+                    // to letter case, as everywhere in the old engine.
+                    left = {QStringLiteral("(%1 %2 %3 COLLATE KVTEXT)").arg(left.sql, op, right.sql)};
                 }
                 continue;
             }
@@ -851,7 +856,7 @@ private:
             next();
             return {t.text};
         case Tok::Bracketed:
-            return {nameReference(true)};
+            return {nameReference(true), -1, true};
         case Tok::Symbol:
             if (t.text == QLatin1String("(")) {
                 next();
@@ -893,7 +898,7 @@ private:
         }
         if (t.dollar || isReserved(t))
             fail(QStringLiteral("此处不应出现 \"%1\"").arg(t.text));
-        return {nameReference(true)};
+        return {nameReference(true), -1, true};
     }
 
     Expr functionCall()

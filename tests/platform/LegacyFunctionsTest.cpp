@@ -17,6 +17,7 @@ public:
     LegacyEval()
     {
         sqlite3_open(":memory:", &m_db);
+        kv::registerTextCollation(m_db);
         kv::registerLegacyFunctions(m_db);
     }
     ~LegacyEval() { sqlite3_close(m_db); }
@@ -201,6 +202,11 @@ const FunctionCase kCases[] = {
     {"-1 = True", "1"},
     {"0 = True", "0"},
     {"'abc' Like 'A*'", "1"},
+    // texts compare without regard to letter case, also when computed
+    {"\"abc\" = \"ABC\"", "1"},
+    {"\"a\" < \"B\"", "1"},
+    {"Left(\"Abc\", 1) = \"a\"", "1"},
+    {"2 < 10", "1"},
     {"'abc' Not Like 'A*'", "0"},
     {"5 Between 1 And 10", "1"},
     {"3 In (1, 2, 3)", "1"},

@@ -39,6 +39,7 @@ public:
     Connection()
     {
         sqlite3_open(":memory:", &db);
+        kv::registerTextCollation(db);
         kv::registerLegacyFunctions(db);
         char *error = nullptr;
         if (sqlite3_exec(db, kSchema, nullptr, nullptr, &error) != SQLITE_OK)
@@ -137,6 +138,7 @@ const ConstructCase kConstructs[] = {
     {"\\ integer division", "SELECT 数量 \\ 3 FROM 货品信息表 WHERE ID=1", "3"},
     {"/ never truncates", "SELECT 数量 / 4 FROM 货品信息表 WHERE ID=1", "2.5"},
     {"date arithmetic", "SELECT ID FROM 货品信息表 WHERE 时间 >= #2024-02-02# - 1 ORDER BY ID", "3;5"},
+    {"computed text ignores case", "SELECT ID FROM 货品信息表 WHERE Left(货品编码, 1) = 'b' ORDER BY ID", "3;4"},
     {"function in a condition", "SELECT ID FROM 货品信息表 WHERE Year(时间) = 2023", "4"},
     {"IIf and Nz", "SELECT IIf(Nz(备注, '') = '', '无', 备注) FROM 货品信息表 ORDER BY ID", "无;大号;It's;无;无"},
     {"Left is a function here", "SELECT Left(货品编码, 1) FROM 货品信息表 WHERE ID=3", "B"},

@@ -115,6 +115,7 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+        kv::registerTextCollation(db);
         kv::registerLegacyFunctions(db);
         exec("CREATE TABLE t (id INTEGER, code TEXT, amount REAL)");
         exec("INSERT INTO t VALUES (1, 'A001', 12.0), (2, 'a002', 1.5), (3, 'B001', NULL), (4, NULL, 3),"
