@@ -4,6 +4,7 @@
 #include "platform/Currency.h"
 #include "platform/Database.h"
 #include "platform/UserService.h"
+#include "core/WorkingSettings.h"
 #include "posting/clsDumpMode.h"
 
 #include <QDateTime>
@@ -11,19 +12,6 @@
 #include <functional>
 
 namespace kv {
-
-// The working settings of the account set that the engine reads (loaded with the others).
-struct PostingSettings
-{
-    long OperMode = 0;       // 0 consumption, 1 sales, 2 user scripts
-    long CostMode = 0;       // 0 first in first out, 1 last in first out
-    long CancelStrict = 0;   // 0 strict control of cancelled stock-ins, else fuzzy
-    long ShieldMode = 2;     // 1: goods codes are made by the system
-    long TaxRate = 0;        // default tax rate, per mille
-    bool AlphaNo = false;    // document numbers are text
-    bool MultiPos = false;   // kit components may have positions of their own
-    QStringList ActionEXDefs{QString(), QString(), QString(), QString()};
-};
 
 struct PostingState
 {
@@ -38,7 +26,7 @@ struct PostingState
 struct PostingContext
 {
     Database &db;
-    PostingSettings &settings;
+    WorkingSettings &settings;
     PostingState &state;
     UserService &ui;
     // The time of postings; tests replace it. Whole seconds, as the account set keeps them.

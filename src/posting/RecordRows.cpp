@@ -1,5 +1,6 @@
 #include "posting/RecordRows.h"
 
+#include "core/SchemaHelpers.h"
 #include "platform/Database.h"
 #include "platform/DbError.h"
 #include "platform/TextUtil.h"
@@ -30,19 +31,6 @@ QString quoted(const QString &identifier)
 }
 
 } // namespace
-
-QStringList userFieldNames(const PostingContext &ctx, int kind)
-{
-    QStringList names;
-    if (kind < 0 || kind > 3 || kind >= ctx.settings.ActionEXDefs.size())
-        return names;
-    const QString defs = ctx.settings.ActionEXDefs.at(kind);
-    if (defs.isEmpty())
-        return names;
-    for (const QString &item : defs.split(QLatin1Char(';')))
-        names << item.split(QLatin1Char(',')).value(0);
-    return names;
-}
 
 void InsertRecordRow(PostingContext &ctx, int kind, const BatchAction &oBatch, const cProduct &oProduct,
                      const QStringList &sExValues, const QString &sDestination)
@@ -78,7 +66,7 @@ void InsertRecordRow(PostingContext &ctx, int kind, const BatchAction &oBatch, c
     }
     add(QStringLiteral("BID"), int(oBatch.BID()));
 
-    const QStringList userFields = userFieldNames(ctx, kind);
+    const QStringList userFields = ActionExColumn(ctx.settings, kind, 0);
     if (!userFields.isEmpty()) {
         if (sExValues.size() != userFields.size())
             throw DbError(DbErr::General, QStringLiteral("用户字段的值与定义的数目不符。"));

@@ -26,7 +26,4 @@ unsigned char NextBID(PostingContext &ctx, int kind, const QString &sOrderNo);
 // sField and sTable come from the program, never from input.
 long NextID(PostingContext &ctx, const QString &sField, const QString &sTable);
 
-// The names of the user fields of record kind 0 to 3, in the order of their definitions.
-QStringList userFieldNames(const PostingContext &ctx, int kind);
-
 } // namespace kv

@@ -1,5 +1,6 @@
 #include "posting/StockMove.h"
 
+#include "core/SysValues.h"
 #include "platform/Database.h"
 #include "platform/DbError.h"
 #include "platform/TextUtil.h"
@@ -9,7 +10,6 @@
 #include "posting/PostingValues.h"
 #include "posting/RecordRows.h"
 #include "posting/SequenceMan.h"
-#include "posting/SysValues.h"
 
 #include <QSqlQuery>
 #include <optional>
@@ -183,8 +183,8 @@ int stockMove(PostingContext &ctx, QStringList &sTexts, QStringList &sValues, in
             const double rate = leadingNumber(sValues.value(0));
             if (rate != double(ctx.settings.TaxRate)) {
                 // The entry form proposes it next time, even if this posting is rolled back.
-                ctx.settings.TaxRate = long(roundHalfEven(rate, 0));
-                storeSysValue(ctx, QStringLiteral("TaxRate"), QString::number(ctx.settings.TaxRate));
+                ctx.settings.TaxRate = int(roundHalfEven(rate, 0));
+                SetSysValue(QStringLiteral("TaxRate"), QString::number(ctx.settings.TaxRate), db, ctx.ui);
             }
             if (leadingNumber(sValues.value(1)) == 0)
                 return 0;
