@@ -162,7 +162,7 @@ private:
         while (i < n) {
             if (m_src[i].isSpace()) {
                 ++i;
-            } else if (m_src.mid(i, 2) == QStringLiteral("--")) {
+            } else if (isLineComment(i)) {
                 while (i < n && m_src[i] != u'\n')
                     ++i;
             } else if (m_src.mid(i, 2) == QStringLiteral("/*")) {
@@ -175,6 +175,16 @@ private:
             }
         }
         return i;
+    }
+
+    // "--" is a comment only standing apart ("x -- note"); "a--1" is still a minus a minus one.
+    bool isLineComment(int i) const
+    {
+        if (m_src.mid(i, 2) != QStringLiteral("--"))
+            return false;
+        const bool apartBefore = i == 0 || m_src[i - 1].isSpace();
+        const bool apartAfter = i + 2 >= m_src.size() || m_src[i + 2].isSpace();
+        return apartBefore && apartAfter;
     }
 
     int readQuoted(int i, QChar quote, QString *value) const

@@ -176,6 +176,7 @@ const FunctionCase kCases[] = {
     {"TimeSerial(25, 0, 0)", "1899-12-31 01:00:00"},
     // operators that differ from SQLite's
     {"Null & Null", "<null>"},
+    {"'a%1b' & \"%2\"", "a%1b%2"},
     {"\"a\" & Null", "a"},
     {"1.5 & \"\"", "1.5"},
     {"1 + 2 & 3", "33"},
@@ -193,6 +194,8 @@ const FunctionCase kCases[] = {
     {"-7 Mod 3", "-1"},
     {"7.5 Mod 2", "0"},
     {"2 ^ 3", "8"},
+    {"5--1", "6"},
+    {"5 -- a note\n - 1", "4"},
     {"-2 ^ 2", "-4"},
     {"2 ^ -1", "0.5"},
     {"1 + 2 * 3", "7"},
