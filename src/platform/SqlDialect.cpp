@@ -277,6 +277,7 @@ struct Expr
     QString sql;
     int boolLiteral = -1;   // 0 or 1 when the expression is the literal False or True
     bool column = false;    // a plain column reference, which brings its own collation
+    bool number = false;    // a number literal, which no collation concerns
 };
 
 class Parser
@@ -727,7 +728,7 @@ private:
                     const Expr &other = literal == &right ? left : right;
                     const bool isTrue = literal->boolLiteral == 1;
                     left = {booleanComparison(other, (op == QLatin1String("=")) == isTrue)};
-                } else if (left.column || right.column) {
+                } else if (left.column || right.column || left.number || right.number) {
                     left = {QStringLiteral("(%1 %2 %3)").arg(left.sql, op, right.sql)};
                 } else {
                     // Neither side is a column with our collation: texts still compare without regard
@@ -858,7 +859,7 @@ private:
             fail(QStringLiteral("缺少表达式"));
         case Tok::Number:
             next();
-            return {t.text};
+            return {t.text, -1, false, true};
         case Tok::String:
             next();
             return {quoteText(t.text)};
@@ -870,13 +871,15 @@ private:
         case Tok::Symbol:
             if (t.text == QLatin1String("(")) {
                 next();
-                QString inner;
+                Expr inner;
                 if (isWord("SELECT"))
-                    inner = selectStatement();
+                    inner.sql = selectStatement();
                 else
-                    inner = expression().sql;
+                    inner = expression();
                 expectSymbol(")");
-                return {u'(' + inner + u')'};
+                // "((t.col)>=#1/1/2024#)" as the old query designer wrote it still compares the column.
+                inner.sql = u'(' + inner.sql + u')';
+                return inner;
             }
             fail(QStringLiteral("此处不应出现 \"%1\"").arg(t.text));
         case Tok::Word:

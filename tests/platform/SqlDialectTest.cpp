@@ -184,6 +184,20 @@ TEST_P(PlatformSqlDialect, RunsLikeTheOldEngine)
 
 INSTANTIATE_TEST_SUITE_P(Constructs, PlatformSqlDialect, ::testing::ValuesIn(kConstructs));
 
+// Period criteria, also in the old query designer's parentheses, keep the index on the time column.
+TEST(PlatformSqlDialectPlan, DateCriteriaUseTheTimeIndex)
+{
+    Connection c;
+    c.rows(QStringLiteral("CREATE INDEX 时间索引 ON 货品信息表 (时间)"));
+    for (const char *legacy : {"SELECT ID FROM 货品信息表 WHERE 时间 BETWEEN #2024-01-01 00:00:00# AND #2024-02-01 00:00:00#",
+                               "SELECT ID FROM 货品信息表 WHERE (((货品信息表.时间)>=#1/1/2024#))",
+                               "SELECT ID FROM 货品信息表 WHERE #2024-01-01# <= [时间] AND 套件 = False"}) {
+        const QString plan = c.rows(QStringLiteral("EXPLAIN QUERY PLAN ") + kv::adaptLegacySql(QString::fromUtf8(legacy)))
+                                 .join(u'\n');
+        EXPECT_TRUE(plan.contains(QStringLiteral("时间索引"))) << legacy << "\n" << plan.toStdString();
+    }
+}
+
 TEST(PlatformSqlDialectWrites, DeleteUpdateInsert)
 {
     Connection c;
