@@ -65,27 +65,6 @@ void currencizeColumn(Database &db, const QString &table, const QString &column)
 
 } // namespace
 
-void WithDependentViewsRebuilt(Database &db, const QString &table, const std::function<void()> &change)
-{
-    struct SavedView
-    {
-        QString name, sql, baseTable;
-    };
-    Transaction trans(db);
-    QList<SavedView> saved;
-    for (const QString &view : db.views()) {
-        const QString sql = db.viewSql(view);
-        if (sql.contains(table, Qt::CaseInsensitive))
-            saved.append({view, sql, db.viewBaseTable(view)});
-    }
-    for (const SavedView &v : saved)
-        db.dropView(v.name);
-    change();
-    for (const SavedView &v : saved)
-        db.createView(v.name, v.sql, v.baseTable);
-    trans.commit();
-}
-
 int CurrencizeFields(Database &db, UserService &ui)
 {
     try {
@@ -98,10 +77,8 @@ int CurrencizeFields(Database &db, UserService &ui)
                     columns.append(f.name);
             if (columns.isEmpty())
                 continue;
-            WithDependentViewsRebuilt(db, table, [&] {
-                for (const QString &c : columns)
-                    currencizeColumn(db, table, c);
-            });
+            for (const QString &c : columns)
+                currencizeColumn(db, table, c);
             count += int(columns.size());
         }
         trans.commit();
@@ -121,7 +98,7 @@ int AddTableField(Database &db, UserService &ui, const QString &table, const QSt
     try {
         if (FieldExists(&db, table, name))
             return 1;
-        WithDependentViewsRebuilt(db, table, [&] { db.addField(table, field); });
+        db.addField(table, field);
         return 1;
     } catch (const DbError &e) {
         if (e.number() == DbErr::FieldExists)

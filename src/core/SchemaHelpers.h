@@ -6,7 +6,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 namespace kv {
 
@@ -25,14 +24,10 @@ int CurrencizeFields(Database &db, UserService &ui);
 
 // Appends the column name of type (the old engine's type code) to table: at ordinal (below 0: last),
 // auto-increment when attributes has bit 16, of size bytes (below 0: the default). Returns 1 when the
-// column was appended or already existed (no message), 0 after showing the failure. Saved queries
-// over the table are dropped and made again in the same transaction.
+// column was appended or already existed (no message), 0 after showing the failure. The saved
+// queries over the table are made again by the database layer in the same transaction.
 int AddTableField(Database &db, UserService &ui, const QString &table, const QString &name,
                   FieldType type, int ordinal = -1, int attributes = 0, int size = -1);
-
-// Runs change (which alters the columns of table) in one transaction together with dropping every
-// saved query that reads table first and making it again afterwards. Raises what change raises.
-void WithDependentViewsRebuilt(Database &db, const QString &table, const std::function<void()> &change);
 
 // The column list of table: the lead columns (";"-separated, "name" or "name AS alias") followed by
 // every other column of the table, in its order, that no exclude entry matches (";"-separated; an

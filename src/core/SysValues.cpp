@@ -97,6 +97,21 @@ bool writeOnce(const QString &key, const QString &value, Database &db, UserServi
     return true;
 }
 
+bool allowEmptyValues(Database &db, UserService &ui)
+{
+    try {
+        auto field = db.field(kSysTable, QStringLiteral("Value"));
+        if (!field)
+            return false;
+        field->allowZeroLength = true;
+        db.alterField(kSysTable, *field);
+        return true;
+    } catch (const DbError &e) {
+        ui.message(e.message(), MsgIcon::Warning);
+        return false;
+    }
+}
+
 int charWidth(QStringView ch)
 {
     return gbkByteLength(ch.toString()) >= 2 ? 2 : 1;
@@ -127,6 +142,7 @@ QString GetSysValue(const QString &key, const QString &def, Database &db, UserSe
 bool SetSysValue(const QString &key, const QString &value, Database &db, UserService &ui,
                  const WorkingSettings *working)
 {
+    bool emptyAllowed = false;
     for (int attempt = 1;; ++attempt) {
         try {
             const QString stored = key.compare(kCheckDateKey, Qt::CaseInsensitive) == 0
@@ -140,6 +156,13 @@ bool SetSysValue(const QString &key, const QString &value, Database &db, UserSer
                     continue;
                 }
                 throw;
+            }
+            if (e.number() == DbErr::ZeroLengthNotAllowed && !emptyAllowed) {
+                // An account set whose Value column refuses empty texts is changed to accept them.
+                emptyAllowed = true;
+                if (allowEmptyValues(db, ui))
+                    continue;
+                return false;
             }
             if (e.number() == DbErr::TypeMismatch)
                 ui.message(QStringLiteral("对不起!您输入的字符不合法!"), MsgIcon::Information);

@@ -1,0 +1,178 @@
+// Settings of an account set: reading, writing one row or several pieces split by byte length in the
+// Simplified-Chinese code page, nesting in the caller's transaction, and the bounded lock retry.
+#include "core/SysValues.h"
+#include "core/WorkingSettings.h"
+#include "platform/TextUtil.h"
+#include "support/TempAccountSet.h"
+
+#include <QElapsedTimer>
+
+namespace kv {
+namespace {
+
+class CoreSysValues : public test::TempAccountSet
+{
+protected:
+    struct Piece
+    {
+        int no;
+        QString value;
+    };
+    QList<Piece> rows(const QString &key)
+    {
+        QList<Piece> result;
+        QSqlQuery q = db->exec("SELECT No, Value FROM 系统信息表 WHERE Type = ? ORDER BY No, ID", {key});
+        while (q.next())
+            result.append({q.value(0).toInt(), q.value(1).toString()});
+        return result;
+    }
+};
+
+TEST_F(CoreSysValues, MissingKeyGivesTheDefaultAndAFirstWriteAddsOneRow)
+{
+    EXPECT_EQ(GetSysValue("CostMode", "0", *db, ui), "0");
+    EXPECT_TRUE(rows("CostMode").isEmpty());   // reading never creates the setting
+    ASSERT_TRUE(SetSysValue("CostMode", "1", *db, ui));
+    EXPECT_EQ(GetSysValue("CostMode", "0", *db, ui), "1");
+    EXPECT_EQ(rows("CostMode").size(), 1);
+    ASSERT_TRUE(SetSysValue("CostMode", "0", *db, ui));
+    EXPECT_EQ(rows("CostMode").size(), 1);
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+TEST_F(CoreSysValues, ChineseValueIsSplitNeverInsideACharacterAndShrinksBack)
+{
+    const QString value = QString(200, QChar(0x4E2D));   // 中 × 200: 400 bytes
+    ASSERT_TRUE(SetSysValue("ActScript1", value, *db, ui));
+    const auto pieces = rows("ActScript1");
+    ASSERT_EQ(pieces.size(), 2);
+    EXPECT_EQ(pieces[0].no, 0);
+    EXPECT_EQ(pieces[0].value.size(), 127);
+    EXPECT_EQ(pieces[1].no, 1);
+    EXPECT_EQ(pieces[1].value.size(), 73);
+    EXPECT_EQ(GetSysValue("ActScript1", {}, *db, ui), value);
+
+    ASSERT_TRUE(SetSysValue("ActScript1", "short", *db, ui));
+    ASSERT_EQ(rows("ActScript1").size(), 1);
+    EXPECT_EQ(GetSysValue("ActScript1", {}, *db, ui), "short");
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+TEST_F(CoreSysValues, SixHundredBytesTakeThreeRowsAndAMixedTextReadsBackWhole)
+{
+    const QString ascii = QString(600, 'x');
+    ASSERT_TRUE(SetSysValue("ActionEX0", ascii, *db, ui));
+    const auto pieces = rows("ActionEX0");
+    ASSERT_EQ(pieces.size(), 3);
+    EXPECT_EQ(pieces[0].value.size(), 255);
+    EXPECT_EQ(pieces[1].value.size(), 255);
+    EXPECT_EQ(pieces[2].value.size(), 90);
+    EXPECT_EQ(GetSysValue("ActionEX0", {}, *db, ui), ascii);
+
+    // A two-byte character that would straddle the boundary starts the next piece.
+    const QString mixed = QString(254, 'a') + QString(3, QChar(0x5B57)) + "z";
+    ASSERT_TRUE(SetSysValue("ActionEX0", mixed, *db, ui));
+    const auto again = rows("ActionEX0");
+    ASSERT_EQ(again.size(), 2);
+    EXPECT_EQ(gbkByteLength(again[0].value), 254);
+    EXPECT_EQ(GetSysValue("ActionEX0", {}, *db, ui), mixed);
+}
+
+TEST_F(CoreSysValues, NestedWriteRollsBackWithItsCaller)
+{
+    ASSERT_TRUE(SetSysValue("TaxRate", "170", *db, ui));
+    db->beginTrans();
+    ASSERT_TRUE(SetSysValue("TaxRate", "130", *db, ui));
+    ASSERT_TRUE(SetSysValue("LastCode0", QString(300, 'n'), *db, ui));
+    EXPECT_EQ(GetSysValue("TaxRate", {}, *db, ui), "130");
+    EXPECT_EQ(db->transactionDepth(), 1);
+    db->rollback();
+    EXPECT_EQ(GetSysValue("TaxRate", {}, *db, ui), "170");
+    EXPECT_TRUE(rows("LastCode0").isEmpty());
+
+    db->beginTrans();
+    ASSERT_TRUE(SetSysValue("TaxRate", "90", *db, ui));
+    db->commitTrans();
+    EXPECT_EQ(GetSysValue("TaxRate", {}, *db, ui), "90");
+}
+
+TEST_F(CoreSysValues, KeyWithAnApostropheIsItsOwnSetting)
+{
+    ASSERT_TRUE(SetSysValue("It's", "v'1", *db, ui));
+    EXPECT_EQ(GetSysValue("It's", "none", *db, ui), "v'1");
+    EXPECT_EQ(GetSysValue("Its", "none", *db, ui), "none");
+}
+
+TEST_F(CoreSysValues, CheckDateStoresTheWorkingCheckDate)
+{
+    WorkingSettings ws;
+    ws.CheckDate = QDateTime(QDate(2024, 6, 30), QTime(17, 5, 9));
+    ASSERT_TRUE(SetSysValue("CheckDate", "whatever", *db, ui, &ws));
+    EXPECT_EQ(GetSysValue("CheckDate", {}, *db, ui), "2024-06-30 17:05:09");
+    ASSERT_TRUE(SetSysValue("checkdate", "2024-07-01 08:00:00", *db, ui));
+    EXPECT_EQ(GetSysValue("CheckDate", {}, *db, ui), "2024-07-01 08:00:00");
+    EXPECT_FALSE(SetSysValue("CheckDate", "not a date", *db, ui));
+    EXPECT_EQ(ui.lastMessage(), "对不起!您输入的字符不合法!");
+    EXPECT_EQ(GetSysValue("CheckDate", {}, *db, ui), "2024-07-01 08:00:00");
+}
+
+TEST_F(CoreSysValues, EmptyValueIsWrittenEvenWhereTheFieldRefusedEmptyTexts)
+{
+    auto value = db->field("系统信息表", "Value");
+    ASSERT_TRUE(value.has_value());
+    value->allowZeroLength = false;
+    db->alterField("系统信息表", *value);
+    ASSERT_TRUE(SetSysValue("ActionEX2", "", *db, ui));
+    EXPECT_EQ(rows("ActionEX2").size(), 1);
+    EXPECT_EQ(GetSysValue("ActionEX2", "default", *db, ui), "");
+    EXPECT_TRUE(db->field("系统信息表", "Value")->allowZeroLength);
+}
+
+TEST_F(CoreSysValues, ACharacterWiderThanTheFieldIsRefusedWithTheMessage)
+{
+    auto value = db->field("系统信息表", "Value");
+    value->size = 1;
+    db->alterField("系统信息表", *value);
+    EXPECT_FALSE(SetSysValue("Remark", QString(3, QChar(0x4E2D)), *db, ui));
+    EXPECT_EQ(ui.lastMessage(), "系统信息表不足以容纳设置值,请增加系统信息表中[Value]字段的宽度。");
+    EXPECT_TRUE(rows("Remark").isEmpty());
+}
+
+TEST_F(CoreSysValues, LockedRowsAreRetriedABoundedTimeThenReported)
+{
+    OpenOptions quick;
+    quick.password = test::kTestPassword;
+    quick.lockWait = std::chrono::milliseconds(50);
+    auto other = Database::open(path, quick);
+
+    db->beginTrans();
+    db->exec("UPDATE 系统信息表 SET No = 1 - No WHERE ID = 1");   // this workstation holds the writer lock
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        SetSysValue("CostMode", "1", *other, ui);
+        ADD_FAILURE() << "the write went through a held lock";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.number(), DbErr::RecordLocked);
+    }
+    EXPECT_LT(timer.elapsed(), 5000);
+    db->rollback();
+
+    EXPECT_TRUE(SetSysValue("CostMode", "1", *other, ui));
+    EXPECT_EQ(GetSysValue("CostMode", {}, *db, ui), "1");
+}
+
+TEST(CoreSplitByBytes, PiecesAndEdges)
+{
+    ScriptedUserService ui;
+    EXPECT_TRUE(SplitByBytes("abc", 0, ui).isEmpty());
+    EXPECT_EQ(ui.lastMessage(), "Ilegal Size!");
+    EXPECT_EQ(ui.messages.last().icon, MsgIcon::Warning);
+    EXPECT_EQ(SplitByBytes("", 10, ui), QStringList{QString()});
+    EXPECT_EQ(SplitByBytes("abcdef", 4, ui), (QStringList{"abcd", "ef"}));
+    EXPECT_EQ(SplitByBytes("a中b", 2, ui), (QStringList{"a", "中", "b"}));
+    EXPECT_EQ(SplitByBytes("中中中", 5, ui), (QStringList{"中中", "中"}));
+}
+
+} // namespace
+} // namespace kv
