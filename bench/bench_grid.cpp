@@ -33,7 +33,7 @@ Database &accountSet(int rows)
                          kv::FieldDef::of(QStringLiteral("金额"), kv::FieldType::Currency),
                          kv::FieldDef::of(QStringLiteral("时间"), kv::FieldType::Date)});
         db->createView(QStringLiteral("货品视图"),
-                       QStringLiteral("SELECT rowid AS _RowKey, ID, 名称, 数量, 金额, 时间 FROM 货品表"),
+                       QStringLiteral("SELECT ID, 名称, 数量, 金额, 时间 FROM 货品表"),
                        QStringLiteral("货品表"));
         db->beginTrans();
         db->exec(QStringLiteral("INSERT INTO 货品表 (名称, 数量, 金额, 时间) "

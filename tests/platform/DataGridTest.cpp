@@ -71,6 +71,9 @@ protected:
             return;
         QTest::keyClicks(editor, text.mid(1));
         QTest::keyClick(editor, Qt::Key_Return);
+        // The delegate commits and closes the editor from the event loop.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     DataSource source;
@@ -166,7 +169,7 @@ TEST_F(PlatformGrid, RefusedEditBeepsAndWritesNothing)
     EXPECT_EQ(ui.beeps, 1);
     ASSERT_EQ(refused.count(), 1);
     EXPECT_EQ(refused.first().at(0).toInt(), 0);
-    EXPECT_EQ(grid->viewport()->findChild<QLineEdit *>(), nullptr);
+    EXPECT_FALSE(grid->viewport()->findChild<QLineEdit *>());
     EXPECT_EQ(stored(QStringLiteral("名称"), QStringLiteral("甲")).toString(), QStringLiteral("甲"));
     // The refused key did not move the current row either.
     EXPECT_EQ(grid->currentRow(), 0);
@@ -233,6 +236,59 @@ TEST_F(PlatformGrid, FailedEditIsReportedAndWritesNothing)
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_EQ(ui.messages.first().icon, MsgIcon::Warning);
     EXPECT_DOUBLE_EQ(stored(QStringLiteral("数量"), QStringLiteral("甲")).toDouble(), 1.0);
+}
+
+TEST_F(PlatformGrid, UpdateCheckCanDiscardTheChange)
+{
+    addRow(QStringLiteral("甲"), 1, 0);
+    grid->setColumns({column(QStringLiteral("数量"))});
+    source.open(*db, kView, {}, QStringLiteral("货品表"));
+    grid->setAllowUpdate(true);
+    bool accept = false;
+    int asked = 0;
+    grid->setBeforeUpdate([&](int, int) { ++asked; return accept; });
+    show();
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    typeIntoCurrentCell(QStringLiteral("5"));
+    EXPECT_EQ(asked, 1);
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("数量"), QStringLiteral("甲")).toDouble(), 1.0);
+    EXPECT_EQ(grid->model()->index(0, 0).data().toString(), QStringLiteral("1"));
+    accept = true;
+    typeIntoCurrentCell(QStringLiteral("6"));
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("数量"), QStringLiteral("甲")).toDouble(), 6.0);
+}
+
+TEST_F(PlatformGrid, DeleteKeyOnASelectedRowDeletesItWhenAllowedAndConfirmed)
+{
+    addRow(QStringLiteral("甲"), 1, 0);
+    addRow(QStringLiteral("乙"), 2, 0);
+    addRow(QStringLiteral("丙"), 3, 0);
+    source.open(*db, kView + QStringLiteral(" ORDER BY 数量"), {}, QStringLiteral("货品表"));
+    show();
+    auto count = [this] { return db->scalar(QStringLiteral("SELECT COUNT(*) FROM 货品表")).toInt(); };
+
+    grid->selectRow(1);
+    QTest::keyClick(grid.get(), Qt::Key_Delete);
+    EXPECT_EQ(count(), 3);   // the grid takes no deletions by default
+
+    grid->setAllowDelete(true);
+    bool confirm = false;
+    grid->setBeforeDelete([&] { return confirm; });
+    grid->selectRow(1);
+    QTest::keyClick(grid.get(), Qt::Key_Delete);
+    EXPECT_EQ(count(), 3);
+
+    confirm = true;
+    grid->selectRow(1);
+    QTest::keyClick(grid.get(), Qt::Key_Delete);
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(stored(QStringLiteral("名称"), QStringLiteral("乙")), QVariant());
+    EXPECT_EQ(source.value(QStringLiteral("名称")).toString(), QStringLiteral("丙"));
+
+    // Del in a single cell is not a row deletion.
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    QTest::keyClick(grid.get(), Qt::Key_Delete);
+    EXPECT_EQ(count(), 2);
 }
 
 TEST_F(PlatformGrid, CurrentCellAndDataSourceMoveTogether)

@@ -144,6 +144,23 @@ TEST_F(PlatformGridModel, WritesThroughTheBaseTableByRowKey)
     EXPECT_FALSE(db->inTransaction());
 }
 
+TEST_F(PlatformGridModel, RenamedViewColumnWritesItsBaseColumnAndExpressionsStayReadOnly)
+{
+    addRow(QStringLiteral("甲"), 1, 2);
+    db->createView(QStringLiteral("库存视图"),
+                   QStringLiteral("SELECT 名称 AS 货名, 数量 AS 库存数量, 数量 * 金额 AS 价值 FROM 货品表"),
+                   QStringLiteral("货品表"));
+    QueryTableModel model;
+    model.setQuery(*db, QStringLiteral("SELECT * FROM 库存视图 WHERE 价值 > 0"), {}, QStringLiteral("货品表"));
+    ASSERT_EQ(model.fieldNames(), (QStringList{"货名", "库存数量", "价值"}));
+    EXPECT_TRUE(model.canWrite(1));
+    EXPECT_FALSE(model.canWrite(2));
+    EXPECT_FALSE(model.setData(model.index(0, 2), QStringLiteral("9")));
+    EXPECT_TRUE(model.setData(model.index(0, 1), QStringLiteral("4")));
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("数量"), QStringLiteral("甲")).toDouble(), 4.0);
+    EXPECT_EQ(model.data(model.index(0, 1)).toString(), QStringLiteral("4"));
+}
+
 TEST_F(PlatformGridModel, BadValueIsRefusedAndNothingIsWritten)
 {
     addRow(QStringLiteral("甲"), 1, 1);

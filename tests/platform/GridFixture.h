@@ -25,7 +25,7 @@ protected:
                          FieldDef::of(QStringLiteral("金额"), FieldType::Currency),
                          FieldDef::of(QStringLiteral("时间"), FieldType::Date)});
         db->createView(QStringLiteral("货品视图"),
-                       QStringLiteral("SELECT rowid AS _RowKey, ID, 名称, 数量, 金额, 时间 FROM 货品表"),
+                       QStringLiteral("SELECT ID, 名称, 数量, 金额, 时间 FROM 货品表"),
                        QStringLiteral("货品表"));
     }
     void TearDown() override { db.reset(); }

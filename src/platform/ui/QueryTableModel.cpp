@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <sqlite3.h>
 
 namespace kv {
 
@@ -45,6 +46,26 @@ Qt::Alignment alignmentOf(int code)
     case 2: return Qt::AlignHCenter | Qt::AlignVCenter;
     default: return Qt::AlignLeft | Qt::AlignVCenter;
     }
+}
+
+// The base-table column each result column comes from ("" for expressions and other tables), so a
+// view that renames a column still writes the right one.
+QStringList originColumns(Database &db, const QString &sql, const QString &baseTable)
+{
+    QStringList origins;
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db.handle(), text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK || !stmt) {
+        sqlite3_finalize(stmt);
+        return origins;
+    }
+    for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+        const QString table = QString::fromUtf8(sqlite3_column_table_name(stmt, i));
+        origins << (table.compare(baseTable, Qt::CaseInsensitive) == 0
+                        ? QString::fromUtf8(sqlite3_column_origin_name(stmt, i)) : QString());
+    }
+    sqlite3_finalize(stmt);
+    return origins;
 }
 
 DbError typeMismatch(const QString &field)
@@ -87,15 +108,22 @@ void QueryTableModel::setQuery(Database &db, const QString &sql, const QVariantL
     m_baseTable = baseTable;
     m_fields.clear();
     m_resultIndex.clear();
+    m_origins.clear();
     m_keyIndex = -1;
+    const QStringList origins = baseTable.isEmpty() ? QStringList() : originColumns(db, statement, baseTable);
     for (int i = 0; i < record.count(); ++i) {
         const QString name = record.fieldName(i);
-        if (m_keyIndex < 0 && name.compare(kRowKey, Qt::CaseInsensitive) == 0) {
-            m_keyIndex = i;
+        if (name.compare(kRowKey, Qt::CaseInsensitive) == 0) {
+            if (m_keyIndex < 0)
+                m_keyIndex = i;
             continue;
         }
+        // A second key (a view over a keyed view) is as hidden as the first.
+        if (name.startsWith(kRowKey + QLatin1Char(':'), Qt::CaseInsensitive))
+            continue;
         m_fields << name;
         m_resultIndex << i;
+        m_origins << (i < origins.size() ? origins.at(i) : QString());
     }
     if (!m_fixedColumns) {
         m_columns.clear();
@@ -137,6 +165,7 @@ void QueryTableModel::clear()
     if (!m_fixedColumns) {
         m_fields.clear();
         m_resultIndex.clear();
+        m_origins.clear();
         m_columns.clear();
     }
     mapColumns();
@@ -314,8 +343,18 @@ int QueryTableModel::locateKey(const QVariant &key)
 
 bool QueryTableModel::canWrite(int column) const
 {
-    return !m_readOnly && m_db && !m_baseTable.isEmpty() && m_keyIndex >= 0 && column >= 0
-        && column < m_columns.size() && m_columns.at(column).editable && m_columnField.at(column) >= 0;
+    if (m_readOnly || !m_db || m_baseTable.isEmpty() || m_keyIndex < 0 || column < 0 || column >= m_columns.size())
+        return false;
+    const GridColumn &col = m_columns.at(column);
+    const int field = m_columnField.at(column);
+    return col.editable && field >= 0 && !baseColumnOf(field, col.baseField).isEmpty();
+}
+
+QString QueryTableModel::baseColumnOf(int field, const QString &explicitBase) const
+{
+    if (!explicitBase.isEmpty())
+        return explicitBase;
+    return field >= 0 && field < m_origins.size() ? m_origins.at(field) : QString();
 }
 
 QVariant QueryTableModel::convertForField(const QString &field, const QVariant &value) const
@@ -382,7 +421,8 @@ void QueryTableModel::writeCell(int row, int column, const QVariant &value)
 {
     if (!canWrite(column))
         throw DbError(kReadOnlyNumber, QStringLiteral("不能更新。数据库或对象为只读。"));
-    writeField(row, m_columnField.at(column), m_columns.at(column).writeField(), value);
+    const int field = m_columnField.at(column);
+    writeField(row, field, baseColumnOf(field, m_columns.at(column).baseField), value);
 }
 
 void QueryTableModel::writeValue(int row, const QString &field, const QVariant &value)
@@ -390,11 +430,12 @@ void QueryTableModel::writeValue(int row, const QString &field, const QVariant &
     const int idx = fieldIndex(field);
     if (idx < 0)
         throw DbError(DbErr::ItemNotFound, QStringLiteral("在此集合中找不到项目: [%1]").arg(field));
-    QString baseField = m_fields.at(idx);
+    QString explicitBase;
     for (int c = 0; c < m_columns.size(); ++c)
-        if (m_columnField.at(c) == idx)
-            baseField = m_columns.at(c).writeField();
-    if (m_readOnly || !m_db || m_baseTable.isEmpty() || m_keyIndex < 0)
+        if (m_columnField.at(c) == idx && !m_columns.at(c).baseField.isEmpty())
+            explicitBase = m_columns.at(c).baseField;
+    const QString baseField = baseColumnOf(idx, explicitBase);
+    if (m_readOnly || !m_db || m_baseTable.isEmpty() || m_keyIndex < 0 || baseField.isEmpty())
         throw DbError(kReadOnlyNumber, QStringLiteral("不能更新。数据库或对象为只读。"));
     writeField(row, idx, baseField, value);
 }

@@ -26,9 +26,7 @@ struct GridColumn
     bool visible = true;
     bool editable = true;   // the column may take edits (the grid must allow updates too)
     bool button = false;    // the cell shows a small button that raises DataGrid::buttonClick
-    QString baseField;      // column of the base table written by an edit; empty = field
-
-    QString writeField() const { return baseField.isEmpty() ? field : baseField; }
+    QString baseField;      // column of the base table an edit writes; empty = the one the field comes from
 };
 
 class QueryTableModel : public QAbstractTableModel
@@ -86,7 +84,8 @@ public:
     // --- writes ---
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     bool isReadOnly() const { return m_readOnly; }
-    // Whether a cell of this column can be written at all (base table, row key, column editable).
+    // Whether a cell of this column can be written at all: a base table, row keys, the column editable
+    // and its field taken from a column of the base table (not an expression or another table).
     bool canWrite(int column) const;
     // Writes one cell through the base table by the row's key, in a transaction, and shows the value
     // the table now holds. Raises DbError (nothing written) on failure.
@@ -118,6 +117,7 @@ private:
     void mapColumns();
     QVariant convertForField(const QString &field, const QVariant &value) const;
     void writeField(int row, int fieldIndex, const QString &baseField, const QVariant &value);
+    QString baseColumnOf(int fieldIndex, const QString &explicitBase) const;
 
     Database *m_db = nullptr;
     QString m_sql;
@@ -125,6 +125,7 @@ private:
     QString m_baseTable;
     QStringList m_fields;        // result fields without the key
     QVector<int> m_resultIndex;  // field index -> column of the result record
+    QStringList m_origins;       // field index -> base-table column it comes from ("" none)
     int m_keyIndex = -1;         // column of the key in the result record
     QList<GridColumn> m_columns;
     QVector<int> m_columnField;  // grid column -> field index (-1 missing)
