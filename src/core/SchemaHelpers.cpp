@@ -19,10 +19,11 @@ QString quoted(const QString &name)
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
-// The message of the second reporting style: the text, an empty line and the error number.
+// The message of the second reporting style: the text, an empty line, "错误:" and the error number
+// in square brackets.
 QString withErrorNumber(const DbError &e)
 {
-    return e.message() + QStringLiteral("\n\n[错误:") + QString::number(e.number()) + QLatin1Char(']');
+    return e.message() + QStringLiteral("\n\n错误:[") + QString::number(e.number()) + QLatin1Char(']');
 }
 
 // Everything from the first " AS " (any letter case) on is cut off.

@@ -1,5 +1,6 @@
 #include "core/SysValues.h"
 
+#include "core/CurrentDB.h"
 #include "core/Schema.h"
 #include "core/WorkingSettings.h"
 #include "platform/Database.h"
@@ -174,6 +175,27 @@ bool SetSysValue(const QString &key, const QString &value, Database &db, UserSer
             return false;
         }
     }
+}
+
+QString GetSysValue(const QString &key, const QString &def, const CurrentDB &current, UserService &ui)
+{
+    if (!current.isOpen()) {
+        try {
+            current.get();
+        } catch (const DbError &e) {
+            ui.message(e.message(), MsgIcon::Warning);
+        }
+        return {};
+    }
+    return GetSysValue(key, def, current.get(), ui);
+}
+
+bool SetSysValue(const QString &key, const QString &value, const CurrentDB &current, UserService &ui,
+                 const WorkingSettings *working)
+{
+    if (!current.isOpen())
+        return false;
+    return SetSysValue(key, value, current.get(), ui, working);
 }
 
 QStringList SplitByBytes(const QString &text, int size, UserService &ui)

@@ -7,6 +7,7 @@
 
 namespace kv {
 
+class CurrentDB;
 class Database;
 class UserService;
 struct WorkingSettings;
@@ -22,6 +23,12 @@ QString GetSysValue(const QString &key, const QString &def, Database &db, UserSe
 // failure it has shown; a write that stays locked by another workstation past the retries raises
 // DbError(RecordLocked) to the caller.
 bool SetSysValue(const QString &key, const QString &value, Database &db, UserService &ui,
+                 const WorkingSettings *working = nullptr);
+
+// The same on the open account set. Without one, reading shows the failure and gives an empty text;
+// writing gives false without a message.
+QString GetSysValue(const QString &key, const QString &def, const CurrentDB &current, UserService &ui);
+bool SetSysValue(const QString &key, const QString &value, const CurrentDB &current, UserService &ui,
                  const WorkingSettings *working = nullptr);
 
 // Cuts text into pieces of at most size bytes of the Simplified-Chinese code page, never inside a

@@ -85,7 +85,7 @@ TEST_F(CoreSchemaHelpers, AddTableFieldAppendsOnceAndReportsFailures)
 
     EXPECT_EQ(AddTableField(*db, ui, "没有的表", "X", FieldType::Long), 0);
     ASSERT_EQ(ui.messages.size(), 1);
-    EXPECT_TRUE(ui.lastMessage().contains("\n\n[错误:")) << ui.lastMessage().toStdString();
+    EXPECT_TRUE(ui.lastMessage().endsWith("\n\n错误:[3011]")) << ui.lastMessage().toStdString();
     EXPECT_EQ(ui.messages.last().icon, MsgIcon::Warning);
 }
 

@@ -1,5 +1,6 @@
 // Settings of an account set: reading, writing one row or several pieces split by byte length in the
 // Simplified-Chinese code page, nesting in the caller's transaction, and the bounded lock retry.
+#include "core/CurrentDB.h"
 #include "core/SysValues.h"
 #include "core/WorkingSettings.h"
 #include "platform/TextUtil.h"
@@ -160,6 +161,16 @@ TEST_F(CoreSysValues, LockedRowsAreRetriedABoundedTimeThenReported)
 
     EXPECT_TRUE(SetSysValue("CostMode", "1", *other, ui));
     EXPECT_EQ(GetSysValue("CostMode", {}, *db, ui), "1");
+}
+
+TEST(CoreSysValuesCurrent, WithoutAnOpenAccountSet)
+{
+    ScriptedUserService ui;
+    CurrentDB none;
+    EXPECT_EQ(GetSysValue("Version", "x", none, ui), "");
+    EXPECT_EQ(ui.messages.size(), 1);
+    EXPECT_FALSE(SetSysValue("Version", "1", none, ui));
+    EXPECT_EQ(ui.messages.size(), 1);   // no second message
 }
 
 TEST(CoreSplitByBytes, PiecesAndEdges)
