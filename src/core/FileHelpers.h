@@ -1,0 +1,73 @@
+#pragma once
+// Small helpers for files and processes: splitting paths, reading value lines of template files,
+// copying files with progress, running a program and waiting for it, the program's folders, and
+// the parts of the file dialog that need no window (its filter, initial folder and extension rules).
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <functional>
+
+class QIODevice;
+
+namespace kv {
+
+class RegistrySettings;
+class UserService;
+
+// The program folder: the executable's folder when it is writable (a build tree, a portable copy),
+// otherwise the per-user data folder. No trailing separator.
+QString ProgramFolder();
+// A read-only resource of the program ("TIPOFDAY.TXT", templates): the program folder first, then
+// the installed data folders; the program-folder path when it is found nowhere.
+QString ResourcePath(const QString &fileName);
+
+// The folder part (before the last "\" or "/"; with bTrailingSlash that separator appended when the
+// folder is not empty) or the file-name part (after it; the whole path when it has none).
+QString SplitPath(const QString &sPath, bool bFolder, bool bTrailingSlash = false);
+// sText up to its first NUL character.
+QString TrimNullChar(const QString &sText);
+
+// Reads the next value line of an open text file (Simplified-Chinese code page, CR LF or CR line
+// ends): lines are trimmed, empty lines and lines beginning with "'" skipped. With a key, only a line
+// beginning with it (case counts) is taken and the rest after the key returned; the lines passed over
+// are consumed. "" at the end of the file or on a read error.
+QString ReadTextValue(QIODevice &file, const QString &sKey);
+
+// Copies sFrom to sTo, creating missing folders of the target. Never replaces the file at
+// protectedPath (the open account set) nor copies a file onto itself; an existing target is replaced
+// only when replaceExisting. progress(done, total) may return false to cancel. Returns 0 on success,
+// otherwise a non-zero code and *error (when given) says why. Nothing is left at sTo after a failure
+// (a replaced target keeps its old content).
+int copyFileWithProgress(const QString &sFrom, const QString &sTo, bool replaceExisting,
+                         const QString &protectedPath,
+                         const std::function<bool(qint64 done, qint64 total)> &progress = {},
+                         QString *error = nullptr);
+
+// Whether two paths name the same file (canonical paths; a path that does not exist yet compares by
+// its absolute path).
+bool sameFile(const QString &a, const QString &b);
+
+// Runs a program with its arguments (no shell) and waits for it while window messages keep running.
+// Result: 1 when it ran and ended with exit status 0; 0 when it could not be started, crashed or
+// ended with another status, after showing why in a plain message box.
+int ShellWait(UserService &ui, const QString &program, const QStringList &arguments);
+
+// What ShellOpen may hand to the desktop: an existing file, an http(s) or ftp address, or a mail
+// address (with or without "mailto:"). An invalid QUrl for anything else (programs included).
+QUrl shellOpenTarget(const QString &sTarget);
+
+// A private folder of this user for temporary files (created readable by the user only), with a
+// trailing "/"; "" when it cannot be made.
+QString GetSystemDir();
+
+// --- the window-free rules of ShowFileDialog ---
+// The program's filter text ("描述;*.a,*.b;描述2;*.c") as Qt name filters ("描述 (*.a *.b)", ...).
+QStringList fileDialogFilters(const QString &sFilter);
+// The folder a file dialog starts in: sInitDir, else the remembered "ExportPath", else the program
+// folder; with a trailing separator.
+QString fileDialogInitialDir(const QString &sInitDir, const RegistrySettings &settings);
+// Completes a chosen path: sDefExt gets a leading "." when it has none (changed in place); a name
+// without "." gets it appended.
+QString applyDefaultExtension(const QString &chosenPath, QString &sDefExt);
+
+} // namespace kv

@@ -1,0 +1,110 @@
+#include "core/Periods.h"
+
+#include <QLocale>
+#include <algorithm>
+
+namespace kv {
+
+namespace {
+
+QDateTime at(const QDateTime &like, const QDate &date, const QTime &time)
+{
+    QDateTime r = like;   // keeps the caller's time spec
+    r.setDate(date);
+    r.setTime(time);
+    return r;
+}
+
+// The old run time's weekday: 1 Sunday .. 7 Saturday.
+int vbWeekday(const QDate &date) { return date.dayOfWeek() % 7 + 1; }
+
+QDateTime step(const QDateTime &date, int lPeriod, int n)
+{
+    switch (lPeriod) {
+    case PeriodYear: return at(date, date.date().addYears(n), date.time());
+    case PeriodMonth: return at(date, date.date().addMonths(n), date.time());
+    case PeriodWeek: return at(date, date.date().addDays(7 * n), date.time());
+    case PeriodDay: return at(date, date.date().addDays(n), date.time());
+    default: return date;
+    }
+}
+
+} // namespace
+
+void PeriodStart(const PeriodSettings &settings, int lPeriod, QDateTime &dDate)
+{
+    if (lPeriod < PeriodYear || lPeriod > PeriodDay || !dDate.isValid())
+        return;
+    const int month = std::clamp(settings.MDivider, 1, 12);
+    const int weekday = std::clamp(settings.WDivider, 1, 7);
+    const int day = std::clamp(settings.DDivider, 1, 28);
+    const QTime dayStart = settings.TDivider.isValid()
+                               ? QTime(settings.TDivider.hour(), settings.TDivider.minute())
+                               : QTime(0, 0);
+    const QDate d = dDate.date();
+
+    QDate candidate;
+    switch (lPeriod) {
+    case PeriodYear: candidate = QDate(d.year(), month, day); break;
+    case PeriodMonth: candidate = QDate(d.year(), d.month(), day); break;
+    case PeriodWeek: {
+        const int k = (vbWeekday(d) - weekday + 7) % 7 + 1;
+        candidate = d.addDays(-(k - 1));
+        break;
+    }
+    case PeriodDay: candidate = d; break;
+    }
+    QDateTime start = at(dDate, candidate, dayStart);
+    if (dDate < start)
+        start = step(start, lPeriod, -1);
+    dDate = start;
+}
+
+void PeriodPrev(QDateTime &dDate, int lPeriod) { dDate = step(dDate, lPeriod, -1); }
+
+void PeriodNext(QDateTime &dDate, int lPeriod) { dDate = step(dDate, lPeriod, 1); }
+
+void CurrentPeriod(const PeriodSettings &settings, QDateTime &dDate, int lPeriod)
+{
+    dDate = QDateTime::currentDateTime();
+    dDate.setTime(QTime(dDate.time().hour(), dDate.time().minute(), dDate.time().second()));
+    PeriodStart(settings, lPeriod, dDate);
+}
+
+QString dateRangeText(const QDateTime &date)
+{
+    return date.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+std::optional<QDateTime> parseDateRangeText(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    static const char *const fixedForms[] = {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd H:mm:ss", "yyyy-MM-dd HH:mm",
+                                            "yyyy-M-d H:m:s",      "yyyy-M-d H:m",       "yyyy/M/d H:m:s",
+                                            "yyyy/M/d H:m"};
+    for (const char *form : fixedForms) {
+        const QDateTime dt = QDateTime::fromString(t, QString::fromLatin1(form));
+        if (dt.isValid())
+            return dt;
+    }
+    for (const char *form : {"yyyy-M-d", "yyyy/M/d"}) {
+        const QDate d = QDate::fromString(t, QString::fromLatin1(form));
+        if (d.isValid())
+            return QDateTime(d, QTime(0, 0));
+    }
+    const QLocale locale;
+    for (const QString &form : {locale.dateTimeFormat(QLocale::ShortFormat),
+                                locale.dateFormat(QLocale::ShortFormat) + QStringLiteral(" H:mm:ss")}) {
+        const QDateTime dt = locale.toDateTime(t, form);
+        if (dt.isValid())
+            return dt;
+    }
+    const QDate d = locale.toDate(t, QLocale::ShortFormat);
+    if (d.isValid())
+        return QDateTime(d, QTime(0, 0));
+    return std::nullopt;
+}
+
+} // namespace kv

@@ -1,0 +1,88 @@
+#include "core/RegistrySettings.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+
+namespace kv {
+
+namespace {
+const QString kProgramTitle = QStringLiteral("Varnolt");
+constexpr int kMajorVersion = 1;
+constexpr int kMinorVersion = 3;
+
+QString organisation()
+{
+    const QString org = QCoreApplication::organizationName();
+    return org.isEmpty() ? QStringLiteral("StockKeeper") : org;
+}
+} // namespace
+
+QString AppRegKey()
+{
+    return kProgramTitle + QString::number(kMajorVersion) + QLatin1Char('.') + QString::number(kMinorVersion);
+}
+
+QString RegistrySettings::sanitisedAppName(const QString &appName)
+{
+    // A folder path would otherwise turn into nested folders (or escape the settings folder) in the
+    // INI store.
+    QString name = appName.trimmed();
+    for (QChar &c : name)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 32)
+            c = QLatin1Char('_');
+    while (name.startsWith(QLatin1Char('.')))
+        name.remove(0, 1);
+    return name.isEmpty() ? AppRegKey() : name;
+}
+
+RegistrySettings::RegistrySettings(const QString &appName)
+    : m_appName(sanitisedAppName(appName)),
+      m_settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, organisation(),
+                                             m_appName))
+{
+}
+
+RegistrySettings::~RegistrySettings() = default;
+
+static QString keyPath(const QString &section, const QString &key)
+{
+    return section + QLatin1Char('/') + key;
+}
+
+QString RegistrySettings::value(const QString &section, const QString &key, const QString &def) const
+{
+    const QVariant v = m_settings->value(keyPath(section, key));
+    if (!v.isValid())
+        return def;
+    // An INI value with unquoted commas (written by hand or another tool) reads back as a list.
+    if (v.userType() == QMetaType::QStringList)
+        return v.toStringList().join(QLatin1Char(','));
+    return v.toString();
+}
+
+bool RegistrySettings::contains(const QString &section, const QString &key) const
+{
+    return m_settings->contains(keyPath(section, key));
+}
+
+void RegistrySettings::setValue(const QString &section, const QString &key, const QString &text)
+{
+    m_settings->setValue(keyPath(section, key), text);
+}
+
+void RegistrySettings::remove(const QString &section, const QString &key)
+{
+    m_settings->remove(keyPath(section, key));
+}
+
+QStringList RegistrySettings::keys(const QString &section) const
+{
+    m_settings->beginGroup(section);
+    const QStringList list = m_settings->childKeys();
+    m_settings->endGroup();
+    return list;
+}
+
+void RegistrySettings::sync() { m_settings->sync(); }
+
+} // namespace kv

@@ -1,0 +1,50 @@
+#pragma once
+// The per-user settings store (window placement, column widths, view choices, remembered folders):
+// string values by application name, section and key, kept by QSettings in an INI file of the user.
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QSettings;
+
+namespace kv {
+
+// The application name of every per-user value of this program: its title followed directly by the
+// major version, "." and the minor version.
+QString AppRegKey();
+
+class RegistrySettings
+{
+public:
+    // The store of one application (default: AppRegKey()). An application name that is a folder path
+    // is sanitised into a plain name.
+    explicit RegistrySettings(const QString &appName = AppRegKey());
+    ~RegistrySettings();
+    RegistrySettings(const RegistrySettings &) = delete;
+    RegistrySettings &operator=(const RegistrySettings &) = delete;
+
+    QString appName() const { return m_appName; }
+    // The stored text, or def when the value is missing.
+    QString value(const QString &section, const QString &key, const QString &def = {}) const;
+    bool contains(const QString &section, const QString &key) const;
+    void setValue(const QString &section, const QString &key, const QString &text);
+    void remove(const QString &section, const QString &key);
+    QStringList keys(const QString &section) const;
+    // Writes pending changes to disk now.
+    void sync();
+
+    // The section every window and view of this program uses.
+    static QString settingsSection() { return QStringLiteral("Settings"); }
+    // Shorthands for that section.
+    QString setting(const QString &key, const QString &def = {}) const
+    { return value(settingsSection(), key, def); }
+    void setSetting(const QString &key, const QString &text) { setValue(settingsSection(), key, text); }
+
+    static QString sanitisedAppName(const QString &appName);
+
+private:
+    QString m_appName;
+    std::unique_ptr<QSettings> m_settings;
+};
+
+} // namespace kv

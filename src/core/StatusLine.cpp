@@ -1,0 +1,200 @@
+#include "core/StatusLine.h"
+
+#include "platform/Format.h"
+#include "platform/Recordset.h"
+
+#include <QtMath>
+#include <algorithm>
+#include <cmath>
+
+namespace kv {
+
+QString statusLineText(const QString &sStatus, bool bBusy)
+{
+    if (sStatus.isEmpty())
+        return QStringLiteral("待命..");
+    return bBusy ? sStatus + QStringLiteral("请稍候...") : sStatus;
+}
+
+void ShowStatus(UserService &ui, const QString &sStatus, bool bBusy)
+{
+    if (sStatus.isEmpty())
+        ui.setWaitCursor(false);
+    ui.setStatusText(statusLineText(sStatus, bBusy));
+}
+
+QRect zoomStartRect(const QRect &from)
+{
+    const double w = from.width();
+    const double h = from.height();
+    const int left = qRound(w / 2 + from.left() - w / 10);
+    const int top = qRound(h / 2 + from.top() - h / 10);
+    const int right = qRound(2 * w / 10 + left);
+    const int bottom = qRound(2 * h / 10 + top);
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+QList<QRect> explodeRects(const QRect &dialog, int nSteps)
+{
+    QList<QRect> rects;
+    if (nSteps <= 0)
+        return rects;
+    const double w = dialog.width();
+    const double h = dialog.height();
+    rects.reserve(nSteps);
+    for (int i = 1; i <= nSteps; ++i) {
+        const int cw = qRound(double(i) / nSteps * w);
+        const int ch = qRound(double(i) / nSteps * h);
+        const int x = qRound((w - cw) / 2 + dialog.left());
+        const int y = qRound((h - ch) / 2 + dialog.top());
+        rects.append(QRect(x, y, cw, ch));
+    }
+    return rects;
+}
+
+bool isNumericFieldType(FieldType type)
+{
+    switch (type) {
+    case FieldType::Boolean:
+    case FieldType::Byte:
+    case FieldType::Integer:
+    case FieldType::Long:
+    case FieldType::Currency:
+    case FieldType::Single:
+    case FieldType::Double:
+        return true;
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+Currency numericValue(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return Currency();
+    if (v.userType() == QMetaType::Bool)
+        return Currency::fromInt(v.toBool() ? -1 : 0);
+    return Currency::fromVariant(v);
+}
+
+bool isNumber(const QVariant &v)
+{
+    switch (v.userType()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Double: case QMetaType::Float: case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+ColumnStats computeColumnStats(const QVariantList &values, bool numeric)
+{
+    ColumnStats s;
+    s.numeric = numeric;
+    s.count = int(values.size());
+    if (numeric) {
+        QList<Currency> sorted;
+        sorted.reserve(values.size());
+        for (const QVariant &v : values)
+            sorted.append(numericValue(v));
+        std::sort(sorted.begin(), sorted.end());
+        for (int i = 0; i < sorted.size(); ++i) {
+            if (i == 0 || sorted[i] != sorted[i - 1])
+                ++s.distinct;
+            s.sum += sorted[i];
+        }
+        if (!sorted.isEmpty()) {
+            s.minimum = sorted.first();
+            s.maximum = sorted.last();
+            s.average = s.sum / Currency::fromInt(s.count);
+        }
+    } else {
+        QStringList sorted;
+        sorted.reserve(values.size());
+        for (const QVariant &v : values)
+            sorted.append(v.isNull() ? QString() : v.toString());
+        std::sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) {
+            return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+        });
+        for (int i = 0; i < sorted.size(); ++i)
+            if (i == 0 || QString::compare(sorted[i], sorted[i - 1], Qt::CaseInsensitive) != 0)
+                ++s.distinct;
+    }
+    return s;
+}
+
+QString columnStatsText(const ColumnStats &s)
+{
+    if (!s.numeric)
+        return QStringLiteral("记录数: %1 非重复记录数: %2").arg(s.count).arg(s.distinct);
+    const QString fmt = QStringLiteral("#,##0.0000");
+    const auto money = [&](Currency c) { return FormatValue(c.toDouble(), fmt); };
+    return QStringLiteral("统计信息\n\n")
+           + QStringLiteral("记录数: \t%1\n").arg(s.count)
+           + QStringLiteral("非重复记录数: \t%1\n").arg(s.distinct)
+           + QStringLiteral("最小值: \t%1\n").arg(money(s.minimum))
+           + QStringLiteral("平均值: \t%1\n").arg(money(s.average))
+           + QStringLiteral("最大值: \t%1\n").arg(money(s.maximum))
+           + QStringLiteral("合计值: \t%1").arg(money(s.sum));
+}
+
+void ShowColTotal(UserService &ui, const QString &sTitle, QString &sField, const Recordset &rsData,
+                  std::optional<FieldType> type)
+{
+    const QString name = sField;
+    sField = QLatin1Char('[') + sField + QLatin1Char(']');
+    ui.setWaitCursor(true);
+    try {
+        QVariantList values;
+        Recordset copy = rsData.clone();
+        values.reserve(copy.count());
+        if (!copy.isEmpty()) {
+            copy.moveFirst();
+            while (!copy.eof()) {
+                values.append(copy.value(name));
+                copy.moveNext();
+            }
+        }
+        bool numeric = false;
+        if (type) {
+            numeric = isNumericFieldType(*type);
+        } else {
+            bool any = false;
+            numeric = true;
+            for (const QVariant &v : values) {
+                if (v.isNull())
+                    continue;
+                any = true;
+                if (!isNumber(v)) {
+                    numeric = false;
+                    break;
+                }
+            }
+            numeric = numeric && any;
+        }
+        ui.setWaitCursor(false);
+        if (numeric && values.isEmpty()) {
+            ui.message(QStringLiteral("对不起!没有可供统计的数据.记录数为0.\n[") + sTitle + QLatin1Char(']'),
+                       MsgIcon::Information);
+            return;
+        }
+        const ColumnStats stats = computeColumnStats(values, numeric);
+        const QString heading = sTitle.isEmpty()
+                                    ? sField
+                                    : QLatin1Char('[') + sTitle + QStringLiteral("]-\"") + sField + QLatin1Char('"');
+        ui.message(heading + QStringLiteral("\n\n") + columnStatsText(stats), MsgIcon::Information);
+    } catch (const DbError &e) {
+        ui.setWaitCursor(false);
+        ui.message(e.message(), MsgIcon::Warning);
+    } catch (const std::exception &e) {
+        ui.setWaitCursor(false);
+        ui.message(QString::fromUtf8(e.what()), MsgIcon::Warning);
+    }
+}
+
+} // namespace kv

@@ -1,0 +1,18 @@
+#pragma once
+// The opening and closing effect of small modal dialogs: a rectangle that grows out of the active
+// window into the dialog, and back. Where the window system cannot show it (offscreen, minimal), the
+// dialog simply opens.
+class QDialog;
+class QWidget;
+
+namespace kv {
+
+// Animates from frmFrom to the dialog (already placed) and shows the dialog modally; returns when
+// it has been hidden, with its result code.
+int FormZoomShow(QWidget *frmFrom, QDialog *frmDialog);
+// Animates from the hidden dialog's place back into frmFrom.
+void FormZoomHide(QWidget *frmFrom, QDialog *frmDialog);
+// Draws rectangles growing from the dialog's centre in nSteps steps, then shows it modally.
+int ExplodeForm(QDialog *frmDialog, int nSteps);
+
+} // namespace kv

@@ -1,0 +1,144 @@
+#include "core/StatusLine.h"
+#include "platform/Recordset.h"
+#include "support/TempAccountSet.h"
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+
+namespace {
+
+TEST(CoreShowStatus, BusyIdleAndPlainTexts)
+{
+    ScriptedUserService ui;
+    ui.setWaitCursor(true);
+    ShowStatus(ui, QStringLiteral("正在处理数据,"), true);
+    EXPECT_EQ(ui.statusText, QStringLiteral("正在处理数据,请稍候..."));
+    EXPECT_TRUE(ui.waitCursor);   // the hourglass is the caller's to set and to keep
+    ShowStatus(ui, QStringLiteral("正在运行查询"), false);
+    EXPECT_EQ(ui.statusText, QStringLiteral("正在运行查询"));
+    ShowStatus(ui, QString(), true);
+    EXPECT_EQ(ui.statusText, QStringLiteral("待命.."));
+    EXPECT_FALSE(ui.waitCursor);
+}
+
+TEST(CoreZoomGeometry, SmallRectangleAndGrowingSteps)
+{
+    EXPECT_EQ(zoomStartRect(QRect(100, 50, 1000, 500)), QRect(500, 250, 200, 100));
+    const QList<QRect> one = explodeRects(QRect(10, 20, 300, 200), 1);
+    ASSERT_EQ(one.size(), 1);
+    EXPECT_EQ(one[0], QRect(10, 20, 300, 200));
+    const QList<QRect> four = explodeRects(QRect(0, 0, 400, 200), 4);
+    ASSERT_EQ(four.size(), 4);
+    EXPECT_EQ(four[0], QRect(150, 75, 100, 50));
+    EXPECT_EQ(four[3], QRect(0, 0, 400, 200));
+    EXPECT_TRUE(explodeRects(QRect(0, 0, 10, 10), 0).isEmpty());
+}
+
+QVariantList values(std::initializer_list<QVariant> list) { return QVariantList(list); }
+
+TEST(CoreColumnStats, NumericColumn)
+{
+    const ColumnStats s = computeColumnStats(values({2, 2, 5}), true);
+    EXPECT_EQ(s.count, 3);
+    EXPECT_EQ(s.distinct, 2);
+    EXPECT_EQ(s.minimum, Currency::fromInt(2));
+    EXPECT_EQ(s.average, Currency::fromInt(3));
+    EXPECT_EQ(s.maximum, Currency::fromInt(5));
+    EXPECT_EQ(s.sum, Currency::fromInt(9));
+    EXPECT_EQ(columnStatsText(s), QStringLiteral("统计信息\n\n记录数: \t3\n非重复记录数: \t2\n最小值: \t2.0000\n"
+                                                 "平均值: \t3.0000\n最大值: \t5.0000\n合计值: \t9.0000"));
+}
+
+TEST(CoreColumnStats, ZeroNullAndEmptyTextCountAsValues)
+{
+    EXPECT_EQ(computeColumnStats(values({0, 3}), true).distinct, 2);
+    const ColumnStats nulls = computeColumnStats(values({QVariant(), QVariant(), 4}), true);
+    EXPECT_EQ(nulls.count, 3);
+    EXPECT_EQ(nulls.distinct, 2);
+    EXPECT_EQ(nulls.minimum, Currency());
+    EXPECT_EQ(nulls.average, Currency::fromUnits(13333));
+    EXPECT_EQ(nulls.maximum, Currency::fromInt(4));
+    EXPECT_EQ(computeColumnStats(values({QString(), QStringLiteral("x")}), false).distinct, 2);
+    EXPECT_EQ(computeColumnStats(values({QVariant(), QString()}), false).distinct, 1);
+}
+
+TEST(CoreColumnStats, TextColumnIgnoresCaseAndEmptyColumnCountsZero)
+{
+    const ColumnStats s = computeColumnStats(values({QStringLiteral("abc"), QStringLiteral("ABC"), QStringLiteral("x")}),
+                                             false);
+    EXPECT_EQ(s.distinct, 2);
+    EXPECT_EQ(columnStatsText(s), QStringLiteral("记录数: 3 非重复记录数: 2"));
+    EXPECT_EQ(columnStatsText(computeColumnStats({}, false)), QStringLiteral("记录数: 0 非重复记录数: 0"));
+    const ColumnStats big = computeColumnStats(values({1234567.5, -0.25, true}), true);
+    EXPECT_EQ(big.minimum, Currency::fromInt(-1));   // yes counts as -1
+    EXPECT_TRUE(columnStatsText(big).contains(QStringLiteral("1,234,566.2500")));
+}
+
+class CoreShowColTotal : public test::TempAccountSet
+{
+protected:
+    void SetUp() override
+    {
+        TempAccountSet::SetUp();
+        database().createTable(QStringLiteral("统计测试"), {FieldDef::longAuto(QStringLiteral("ID")),
+                                                       FieldDef::of(QStringLiteral("数量"), FieldType::Currency),
+                                                       FieldDef::text(QStringLiteral("名称"), 20)});
+    }
+    void add(const QVariant &quantity, const QVariant &name)
+    {
+        database().exec(QStringLiteral("INSERT INTO 统计测试(数量, 名称) VALUES(?, ?)"), {quantity, name});
+    }
+};
+
+TEST_F(CoreShowColTotal, ShowsTheStatisticsOfACurrencyColumnAndKeepsThePosition)
+{
+    add(2, QStringLiteral("a"));
+    add(5, QStringLiteral("b"));
+    add(2, QStringLiteral("c"));
+    Recordset rs(database(), QStringLiteral("SELECT * FROM 统计测试 ORDER BY ID"));
+    rs.moveTo(1);
+    QString field = QStringLiteral("数量");
+    ShowColTotal(ui, QStringLiteral("入库登记表"), field, rs, FieldType::Currency);
+    EXPECT_EQ(field, QStringLiteral("[数量]"));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].icon, MsgIcon::Information);
+    EXPECT_TRUE(ui.messages[0].text.startsWith(QStringLiteral("[入库登记表]-\"[数量]\"\n\n统计信息\n\n记录数: \t3\n")));
+    EXPECT_TRUE(ui.messages[0].text.endsWith(QStringLiteral("合计值: \t9.0000")));
+    EXPECT_EQ(rs.position(), 1);
+    EXPECT_FALSE(ui.waitCursor);
+}
+
+TEST_F(CoreShowColTotal, EmptyRecordsetAndTextColumn)
+{
+    Recordset rs(database(), QStringLiteral("SELECT * FROM 统计测试"));
+    QString field = QStringLiteral("数量");
+    ShowColTotal(ui, QStringLiteral("入库登记表"), field, rs, FieldType::Currency);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!没有可供统计的数据.记录数为0.\n[入库登记表]"));
+    QString text = QStringLiteral("名称");
+    ShowColTotal(ui, QString(), text, rs, FieldType::Text);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("[名称]\n\n记录数: 0 非重复记录数: 0"));
+
+    add(QVariant(), QStringLiteral("ABC"));
+    add(4, QStringLiteral("abc"));
+    Recordset filled(database(), QStringLiteral("SELECT * FROM 统计测试"));
+    text = QStringLiteral("名称");
+    ShowColTotal(ui, QString(), text, filled);   // type read from the values
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("[名称]\n\n记录数: 2 非重复记录数: 1"));
+    QString number = QStringLiteral("数量");
+    ShowColTotal(ui, QString(), number, filled);
+    EXPECT_TRUE(ui.lastMessage().contains(QStringLiteral("平均值: \t2.0000")));
+}
+
+TEST_F(CoreShowColTotal, UnknownFieldIsReportedAsAWarning)
+{
+    add(1, QStringLiteral("a"));
+    Recordset rs(database(), QStringLiteral("SELECT * FROM 统计测试"));
+    QString field = QStringLiteral("没有");
+    ShowColTotal(ui, QString(), field, rs, FieldType::Currency);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].icon, MsgIcon::Warning);
+    EXPECT_FALSE(ui.waitCursor);
+}
+
+} // namespace
