@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Configures and builds into build/ (or the folder given as $BUILD_DIR) with Ninja and ccache.
+# Ninja starts no new compiler while the machine's load is above its core count, so several builds
+# on one machine share it instead of swamping it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${BUILD_DIR:-build}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} "$@" >/dev/null
-cmake --build "$build_dir" ${TARGETS:+--target $TARGETS}
+cmake --build "$build_dir" ${TARGETS:+--target $TARGETS} -- -l "$(nproc)"
