@@ -1,0 +1,141 @@
+// Speed of posting: stock-out lines that each consume several FIFO layers and commit on their own,
+// as ratios to the bare one-row durable commit measured on the same disk in the same run; and the
+// same posting with a million rows already in the record tables.
+#include "core/NewAccountSet.h"
+#include "core/WorkingSettings.h"
+#include "platform/Database.h"
+#include "platform/ScriptedUserService.h"
+#include "posting/GoodInfLine.h"
+#include "posting/PostingState.h"
+#include "posting/Posters.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace kv;
+
+namespace {
+
+constexpr int kGoods = 100;
+constexpr int kLinesPerGoods = 100;       // 10,000 lines in all
+constexpr int kLayersPerLine = 3;         // each line takes 3 units from 3 one-unit layers
+
+// Commits per second of one bare row, on a file beside the account set (the foundation's floor).
+double oneRowCommitsPerSecond(const QString &folder)
+{
+    auto db = Database::create(folder + QStringLiteral("/floor.dat"), QStringLiteral("MORDWIX"));
+    db->createTable(QStringLiteral("货品信息表"),
+                    {FieldDef::longAuto(QStringLiteral("ID")), FieldDef::text(QStringLiteral("货品编码"), 40),
+                     FieldDef::of(QStringLiteral("单价"), FieldType::Currency)});
+    constexpr int commits = 300;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < commits; ++i) {
+        db->beginTrans();
+        db->execAffected(QStringLiteral("INSERT INTO 货品信息表(货品编码, 单价) VALUES('X', 1.5)"));
+        db->commitTrans();
+    }
+    return commits / (timer.nsecsElapsed() / 1e9);
+}
+
+struct PostingBench
+{
+    QTemporaryDir dir;
+    std::unique_ptr<Database> db;
+    WorkingSettings settings;
+    PostingState state;
+    ScriptedUserService ui;
+    std::unique_ptr<PostingContext> ctx;
+
+    explicit PostingBench(qint64 existingRows)
+    {
+        db = CreateAccountSet(dir.filePath(QStringLiteral("storage.dat")), QStringLiteral("MORDWIX"));
+        ctx = std::make_unique<PostingContext>(PostingContext{*db, settings, state, ui, {}});
+        state.EntryMode = 1;
+        db->beginTrans();
+        for (int g = 1; g <= kGoods; ++g) {
+            const int units = kLinesPerGoods * kLayersPerLine;
+            db->exec(QStringLiteral("INSERT INTO 货品信息表 (ID, 货品编码, 类别, 名称, 型号, 单位, 库存总额, 增值税率) "
+                                    "VALUES (?, ?, '五金', ?, 'M1', '个', ?, 170)"),
+                     {g, QStringLiteral("G%1").arg(g), QStringLiteral("零件%1").arg(g), units * 2.5});
+            db->exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) VALUES (?, '一号库', ?)"), {g, units});
+            for (int l = 0; l < units; ++l)
+                db->exec(QStringLiteral("INSERT INTO 库存序列表 (ID, 数量, 单价, 总额, 时标) VALUES (?, 1, 2.5, 2.5, ?)"),
+                         {g, QStringLiteral("2024-01-01 %1:%2:%3")
+                                 .arg(l / 3600, 2, 10, QLatin1Char('0'))
+                                 .arg(l / 60 % 60, 2, 10, QLatin1Char('0'))
+                                 .arg(l % 60, 2, 10, QLatin1Char('0'))});
+        }
+        // Earlier business: rows spread over many goods and two years, half stock-in, half stock-out.
+        for (qint64 i = 0; i < existingRows; ++i) {
+            const QString time = QStringLiteral("2022-%1-%2 08:00:00")
+                                     .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                                     .arg(1 + i % 28, 2, 10, QLatin1Char('0'));
+            if (i % 2)
+                db->exec(QStringLiteral("INSERT INTO 出库记录表 (ID, 出库单号, 数量, 单价, 总额, 时间, 货位, 进货价, 备注, BID) "
+                                        "VALUES (?, ?, 1, 3, 3, ?, '一号库', 2.5, '2.5,1,2.5;', 0)"),
+                         {1000 + i % 50000, i / 10, time});
+            else
+                db->exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间, 货位, BID) "
+                                        "VALUES (?, ?, 1, 2.5, 2.5, ?, '一号库', 0)"),
+                         {1000 + i % 50000, i / 10, time});
+        }
+        db->commitTrans();
+    }
+};
+
+void postStockOuts(benchmark::State &st, qint64 existingRows)
+{
+    PostingBench bench(existingRows);
+    const double floor = oneRowCommitsPerSecond(bench.dir.path());
+    int line = 0;
+    QElapsedTimer timer;
+    qint64 nanos = 0;
+    for (auto _ : st) {
+        const int goods = 1 + line % kGoods;
+        GoodInfLine l = GoodInfLine::empty(1);
+        l.sTexts = {QStringLiteral("五金"), QStringLiteral("零件%1").arg(goods), QStringLiteral("M1"),
+                    QStringLiteral("一号库"), QStringLiteral("个"), QStringLiteral("张三"), QStringLiteral("机加车间"),
+                    QString()};
+        l.sValues = {QString::number(5000000 + line), QString::number(kLayersPerLine), QString(), QString(),
+                     QString()};
+        timer.start();
+        Transaction t(*bench.db);
+        const int r = PostStockOut(*bench.ctx, l.sTexts, l.sValues, l.sExValues, l.sUserText);
+        if (r != 0) {
+            st.SkipWithError("posting failed");
+            break;
+        }
+        t.commit();
+        nanos += timer.nsecsElapsed();
+        ++line;
+    }
+    const double linesPerSecond = line / (nanos / 1e9);
+    st.counters["lines_per_s"] = linesPerSecond;
+    st.counters["floor_commits_per_s"] = floor;
+    st.counters["ratio_to_floor"] = linesPerSecond / floor;
+}
+
+void BM_PostStockOutFifo(benchmark::State &st)
+{
+    postStockOuts(st, st.range(0));
+}
+BENCHMARK(BM_PostStockOutFifo)
+    ->Arg(0)
+    ->Arg(1000000)
+    ->ArgName("existing_rows")
+    ->Iterations(kGoods * kLinesPerGoods)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
