@@ -20,9 +20,10 @@ std::optional<QString> ScriptedUserService::inputBox(const QString &prompt, cons
     prompts.append(prompt);
     if (m_inputs.empty())
         return defaultText;
-    auto reply = m_inputs.front();
+    const bool given = m_inputs.front().has_value();
+    const QString text = given ? *m_inputs.front() : QString();
     m_inputs.pop_front();
-    return reply;
+    return given ? std::optional<QString>(text) : std::nullopt;
 }
 
 void ScriptedUserService::setStatusText(const QString &text)
