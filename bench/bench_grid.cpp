@@ -19,11 +19,12 @@ using kv::Database;
 
 const QString kSql = QStringLiteral("SELECT * FROM 货品视图 ORDER BY ID");
 
-// One account set per row count, built once for the whole run.
+// One account set per row count, built once for the whole run and closed before the application.
+std::map<int, std::unique_ptr<Database>> sets;
+
 Database &accountSet(int rows)
 {
     static QTemporaryDir dir;
-    static std::map<int, std::unique_ptr<Database>> sets;
     auto &db = sets[rows];
     if (!db) {
         db = Database::create(dir.filePath(QStringLiteral("grid%1.dat").arg(rows)), QStringLiteral("MORDWIX"));
@@ -54,7 +55,7 @@ void BM_OpenViewFirstPage(benchmark::State &state)
         benchmark::DoNotOptimize(source.model()->rowCount());
     }
 }
-BENCHMARK(BM_OpenViewFirstPage)->Arg(100)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenViewFirstPage)->Arg(100)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 void BM_BareSelectFirstPage(benchmark::State &state)
 {
@@ -63,16 +64,17 @@ void BM_BareSelectFirstPage(benchmark::State &state)
         QSqlQuery query(db.connection());
         query.setForwardOnly(true);
         query.exec(kSql);
-        int n = 0;
-        while (n < 256 && query.next()) {
+        QVector<QVector<QVariant>> rows;
+        while (rows.size() < 256 && query.next()) {
+            QVector<QVariant> row;
             for (int c = 0; c < 6; ++c)
-                benchmark::DoNotOptimize(query.value(c));
-            ++n;
+                row << query.value(c);
+            rows << std::move(row);
         }
-        benchmark::DoNotOptimize(n);
+        benchmark::DoNotOptimize(rows.size());
     }
 }
-BENCHMARK(BM_BareSelectFirstPage)->Arg(100)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareSelectFirstPage)->Arg(100)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 void BM_ReadToTheEnd(benchmark::State &state)
 {
@@ -115,5 +117,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    sets.clear();
     return 0;
 }

@@ -240,6 +240,7 @@ void QueryTableModel::readRows(int count)
         return;
     QSqlQuery query = openCursor(m_rows.size());
     QVector<Row> batch;
+    batch.reserve(count < 0 ? kMaxPage : qMin(count, kMaxPage));
     bool more = true;
     while (count < 0 || batch.size() < count) {
         if (!query.next()) {
@@ -261,12 +262,16 @@ void QueryTableModel::readRows(int count)
     if (batch.isEmpty())
         return;
     const int first = m_rows.size();
+    const auto append = [&] {
+        for (Row &row : batch)
+            m_rows.append(std::move(row));
+    };
     if (m_inReset) {   // setQuery announces the whole model instead
-        m_rows += batch;
+        append();
         return;
     }
     beginInsertRows({}, first, first + batch.size() - 1);
-    m_rows += batch;
+    append();
     endInsertRows();
 }
 
