@@ -440,6 +440,15 @@ TEST_F(PlatformGridSource, AddAndDeleteGoThroughTheBaseTable)
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM 货品表")).toInt(), 3);
 }
 
+TEST_F(PlatformGridSource, OldDialectStatementIsAdaptedBeforeItRuns)
+{
+    addRows(20);
+    DataSource source;
+    source.openLegacy(*db, QStringLiteral("SELECT TOP 2 * FROM 货品视图 WHERE 名称 Like 'N000*' ORDER BY ID DESC;"));
+    EXPECT_EQ(namesOf(*source.model()), (QStringList{"N0009", "N0008"}));
+    EXPECT_EQ(source.recordCount(), 2);
+}
+
 TEST_F(PlatformGridSource, OpenTableWritesByRowid)
 {
     addRow(QStringLiteral("甲"), 1, 0);

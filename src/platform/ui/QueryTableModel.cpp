@@ -244,6 +244,8 @@ void QueryTableModel::readRows(int count)
     bool more = true;
     while (count < 0 || batch.size() < count) {
         if (!query.next()) {
+            if (query.lastError().type() != QSqlError::NoError)
+                throw DbError(DbErr::General, query.lastError().text());
             more = false;
             break;
         }
