@@ -337,12 +337,13 @@ TEST_F(PlatformGrid, WidthsInTwipsRoundTripByCaption)
     const QString saved = grid->columnWidthsText();
     EXPECT_EQ(saved, QStringLiteral("名称=1500;数量=3000;金额=2000"));
 
-    // Another layout with the columns in another order and one new caption.
+    // Another layout with the columns in another order and one new caption, built before the grid
+    // has its data source.
     DataGrid other;
     DataSource otherSource;
-    other.setDataSource(&otherSource);
     other.setColumns({column(QStringLiteral("金额"), 500), column(QStringLiteral("时间"), 500),
                       column(QStringLiteral("名称"), 500)});
+    other.setDataSource(&otherSource);
     otherSource.open(*db, kView);
     other.applyColumnWidthsText(QStringLiteral("名称=1500;数量=3000;金额=2000").toUpper(), 800);
     EXPECT_EQ(other.columnWidthTwips(0), 2000);

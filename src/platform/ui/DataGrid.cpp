@@ -132,6 +132,10 @@ void DataGrid::setDataSource(DataSource *source)
         return;
     }
     QueryTableModel *model = source->model();
+    if (!m_pendingColumns.isEmpty()) {
+        model->setColumns(m_pendingColumns);
+        m_pendingColumns.clear();
+    }
     setModel(model);
     // Connected after setModel, so the header has rebuilt its sections when the layout is applied.
     m_sourceConnections << connect(model, &QAbstractItemModel::modelAboutToBeReset, this,
@@ -170,8 +174,11 @@ void DataGrid::onSectionResized(int column, int, int newSize)
 
 void DataGrid::setColumns(const QList<GridColumn> &columns)
 {
-    if (QueryTableModel *model = queryModel())
+    m_pendingColumns = columns;
+    if (QueryTableModel *model = queryModel()) {
         model->setColumns(columns);
+        m_pendingColumns.clear();
+    }
     m_sortColumn = -1;
     m_lastColumn = -1;
 }

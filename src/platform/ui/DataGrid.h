@@ -29,7 +29,8 @@ public:
     void setUserService(UserService *ui) { m_ui = ui; }
 
     // --- columns (indexes are the model's columns) ---
-    // Builds the layout from a column set; the model shows these columns from now on.
+    // Builds the layout from a column set; the model shows these columns from now on (a grid without
+    // a data source yet keeps them for the one it gets).
     void setColumns(const QList<GridColumn> &columns);
     // Discards the layout: until setColumns, one column per result field.
     void clearColumns();
@@ -131,6 +132,7 @@ private:
     int m_sortColumn = -1;
     int m_lastColumn = -1;
     QList<QMetaObject::Connection> m_sourceConnections;
+    QList<GridColumn> m_pendingColumns;
 };
 
 } // namespace kv
