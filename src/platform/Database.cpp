@@ -252,8 +252,33 @@ void openConnection(DatabaseState *d, const QString &path, const OpenOptions &op
     sqlite3_busy_handler(d->handle, busyHandler, d);
 }
 
+sqlite3_stmt *keptStatement(DatabaseState &d, const QString &sql)
+{
+    if (sqlite3_stmt *kept = d.statements.value(sql))
+        return kept;
+    if (d.statements.size() >= 64) {
+        for (sqlite3_stmt *old : std::as_const(d.statements))
+            sqlite3_finalize(old);
+        d.statements.clear();
+    }
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    const char *tail = nullptr;
+    const int rc = sqlite3_prepare_v3(d.handle, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
+                                      &stmt, &tail);
+    if (rc != SQLITE_OK)
+        throwSqlite(d.handle, rc);
+    if (!stmt)
+        throw DbError(DbErr::General, QStringLiteral("空语句。"));
+    d.statements.insert(sql, stmt);
+    return stmt;
+}
+
 void closeConnection(DatabaseState &d)
 {
+    for (sqlite3_stmt *stmt : std::as_const(d.statements))
+        sqlite3_finalize(stmt);
+    d.statements.clear();
     if (d.db.isValid()) {
         d.db.close();
         d.db = QSqlDatabase();
@@ -437,12 +462,13 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &params)
 
 QVariant Database::scalar(const QString &sql, const QVariantList &params)
 {
-    return scalarValue(d->handle, sql, params);
+    Statement statement(d->handle, keptStatement(*d, sql), params);
+    return statement.next() ? statement.value(0) : QVariant();
 }
 
 int Database::execAffected(const QString &sql, const QVariantList &params)
 {
-    Statement statement(d->handle, sql, params);
+    Statement statement(d->handle, keptStatement(*d, sql), params);
     while (statement.next()) {
     }
     return sqlite3_changes(d->handle);

@@ -3,6 +3,7 @@
 #include "platform/Database.h"
 #include "platform/DatabaseSupport.h"
 
+#include <QHash>
 #include <chrono>
 #include <memory>
 
@@ -40,6 +41,9 @@ struct DatabaseState
     int depth = 0;
     std::unique_ptr<Presence> presence;
     std::chrono::steady_clock::time_point busyStart;
+    // Prepared statements of execAffected and scalar by their text: preparing an INSERT compiles
+    // the table's triggers into it, which costs more than running it.
+    QHash<QString, sqlite3_stmt *> statements;
 };
 } // namespace detail
 

@@ -167,9 +167,21 @@ Statement::Statement(sqlite3 *db, const QString &sql, const QVariantList &params
         bind(i + 1, params.at(i));
 }
 
+Statement::Statement(sqlite3 *db, sqlite3_stmt *kept, const QVariantList &params)
+    : m_db(db), m_stmt(kept), m_kept(true)
+{
+    for (int i = 0; i < params.size(); ++i)
+        bind(i + 1, params.at(i));
+}
+
 Statement::~Statement()
 {
-    sqlite3_finalize(m_stmt);
+    if (m_kept) {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    } else {
+        sqlite3_finalize(m_stmt);
+    }
 }
 
 void Statement::bind(int index, const QVariant &value)

@@ -41,6 +41,8 @@ class Statement
 {
 public:
     Statement(sqlite3 *db, const QString &sql, const QVariantList &params = {});
+    // Uses a statement prepared and kept by the caller; it is reset, not finalized, at the end.
+    Statement(sqlite3 *db, sqlite3_stmt *kept, const QVariantList &params);
     ~Statement();
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
@@ -58,6 +60,7 @@ public:
 private:
     sqlite3 *m_db;
     sqlite3_stmt *m_stmt = nullptr;
+    bool m_kept = false;
 };
 
 QVariant scalarValue(sqlite3 *db, const QString &sql, const QVariantList &params = {});
