@@ -1,6 +1,7 @@
 #include "core/ui/ShellDialogs.h"
 
 #include "core/FileHelpers.h"
+#include "core/OpenAccountSet.h"
 #include "core/RegistrySettings.h"
 #include "platform/UserService.h"
 
@@ -97,6 +98,13 @@ int ShellCopyFile(UserService &ui, QWidget *hWndOwner, const QString &sFrom, con
     if (result != 0 && !cancelled)
         ui.message(error, MsgIcon::Warning);
     return result;
+}
+
+QString ChooseAccountSetFile(UserService &ui, QWidget *owner)
+{
+    QString ext = QStringLiteral(".KVD");
+    return ShowFileDialog(ui, owner, accountSetDialogTitle(), false, QString(), ext, accountSetFileFilter(), QString(),
+                          true);
 }
 
 bool ShellOpen(UserService &ui, const QString &sTarget)

@@ -26,6 +26,10 @@ QString ShowFileDialog(UserService &ui, QWidget *hWndOwner, const QString &sTitl
 int ShellCopyFile(UserService &ui, QWidget *hWndOwner, const QString &sFrom, const QString &sTo,
                   const QString &sProgressTitle, const QString &protectedPath = {});
 
+// The open-file dialog of the account-set commands ("指定帐套文件", the account-set filter, the chosen
+// folder remembered). "" when cancelled.
+QString ChooseAccountSetFile(UserService &ui, QWidget *owner = nullptr);
+
 // Opens a document, a web address or a mail address with the desktop's program. Anything else
 // (a program, a missing file) is refused. Returns false after saying why.
 bool ShellOpen(UserService &ui, const QString &sTarget);
