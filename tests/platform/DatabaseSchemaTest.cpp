@@ -266,3 +266,18 @@ TEST_F(PlatformDatabaseSchema, MappedErrorsForBadStatements)
     EXPECT_EQ(errorOf([&] { db->exec(QStringLiteral("SELECT 无此列 FROM 货品信息表")); }), DbErr::TooFewParameters);
     EXPECT_EQ(errorOf([&] { db->exec(QStringLiteral("SELEC 1")); }), DbErr::General);
 }
+
+TEST_F(PlatformDatabaseSchema, OldDialectStatementsAreAdaptedAndStillChecked)
+{
+    db->execAffected(QStringLiteral("INSERT INTO 货品信息表(货品编码, 名称) VALUES('A01', '螺丝'), ('B02', '螺母')"));
+    QSqlQuery q = db->execLegacy(QStringLiteral("SELECT [名称] FROM 货品信息表 WHERE 货品编码 LIKE \"a*\""));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("螺丝"));
+    EXPECT_FALSE(q.next());
+    EXPECT_EQ(errorOf([&] {
+                  db->execLegacy(QStringLiteral("UPDATE 货品信息表 SET 名称 = \"六个汉字六个\" WHERE 货品编码=\"B02\""));
+              }),
+              DbErr::ValueTooLong);
+    db->execLegacy(QStringLiteral("DELETE * FROM 货品信息表 WHERE 货品编码=\"B02\""));
+    EXPECT_EQ(rows(), 1);
+}

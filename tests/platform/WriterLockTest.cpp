@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
+#include <cstdlib>
 
 using namespace kv;
 using namespace kv::test;
@@ -26,12 +27,19 @@ TEST(PlatformWriterLockChild, HoldsTheWriterLock)
     OpenOptions options;
     options.password = kDbPassword;
     auto db = Database::open(qEnvironmentVariable(kChildPath), options);
+    const int holdMs = qEnvironmentVariableIntValue(kChildHoldMs);
+    if (holdMs < 0)   // a small cache makes the writer spill pages into the file before it dies
+        db->scalar(QStringLiteral("PRAGMA cache_size=5"));
     db->beginTrans();
     db->execAffected(QStringLiteral("INSERT INTO T(Who) VALUES('child')"));
+    for (int i = 0; holdMs < 0 && i < 3000; ++i)
+        db->execAffected(QStringLiteral("INSERT INTO T(Who) VALUES('filler')"));
     QFile ready(qEnvironmentVariable(kChildReady));
     ASSERT_TRUE(ready.open(QIODevice::WriteOnly));
     ready.close();
-    QThread::msleep(qEnvironmentVariableIntValue(kChildHoldMs));
+    if (holdMs < 0)
+        std::_Exit(0);   // dies inside the transaction, as on a power cut: the journal stays behind
+    QThread::msleep(holdMs);
     db->commitTrans();
 }
 
@@ -122,4 +130,20 @@ TEST_F(PlatformWriterLock, SecondWriterWaitsWithinTheBoundOrFailsWith3260)
         EXPECT_EQ(rowsOf("child"), 1);
         EXPECT_EQ(rowsOf("parent"), c.expected == 0 ? 1 : 0);
     }
+}
+
+TEST_F(PlatformWriterLock, WriterThatDiesLeavesNothingAndTheFileStillOpens)
+{
+    db.reset();
+    QProcess child;
+    startChild(child, -1);
+    ASSERT_TRUE(child.waitForFinished(30000));
+    ASSERT_TRUE(QFile::exists(path + QStringLiteral("-journal")));
+    const QByteArray spilled = fileBytes();
+    db = Database::open(path, options());
+    EXPECT_NE(fileBytes(), spilled);   // the journal was played back
+    EXPECT_EQ(rowsOf("child"), 0);
+    EXPECT_EQ(rowsOf("filler"), 0);
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral("-journal")));
+    EXPECT_TRUE(db->integrityCheck());
 }
