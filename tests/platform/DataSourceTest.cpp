@@ -44,6 +44,33 @@ TEST_F(PlatformGridModel, ReadsRowsPageByPageNotAllAtOnce)
         ASSERT_EQ(names.at(i), QStringLiteral("N%1").arg(i + 1, 4, 10, QLatin1Char('0'))) << i;
 }
 
+TEST_F(PlatformGridModel, RowsAddedOrRemovedBeforeThePageEndNeitherRepeatNorSkipRows)
+{
+    addRows(300);
+    QueryTableModel model;
+    model.setPageSize(100);
+    model.setQuery(*db, kView + QStringLiteral(" ORDER BY 名称"));
+    ASSERT_EQ(model.rowCount(), 100);
+
+    // Another workstation adds rows that sort first and removes some of those already shown.
+    addRow(QStringLiteral("A1"), 0, 0);
+    addRow(QStringLiteral("A2"), 0, 0);
+    db->exec(QStringLiteral("DELETE FROM 货品表 WHERE 名称 IN ('N0002', 'N0003', 'N0004')"));
+    model.fetchMore();
+    ASSERT_EQ(model.rowCount(), 200);
+    EXPECT_EQ(model.value(99, QStringLiteral("名称")).toString(), QStringLiteral("N0100"));
+    EXPECT_EQ(model.value(100, QStringLiteral("名称")).toString(), QStringLiteral("N0101"));
+
+    // The last row read is gone itself: reading goes on from the same count.
+    db->exec(QStringLiteral("DELETE FROM 货品表 WHERE 名称 = 'N0200'"));
+    model.fetchAll();
+    QStringList names = namesOf(model);
+    EXPECT_EQ(names.removeDuplicates(), 0);
+    EXPECT_EQ(names.at(199), QStringLiteral("N0200"));   // as it was read
+    EXPECT_EQ(names.at(200), QStringLiteral("N0201"));
+    EXPECT_EQ(names.last(), QStringLiteral("N0300"));
+}
+
 TEST_F(PlatformGridModel, ResultOfExactlyOnePageHasNothingMoreToFetch)
 {
     addRows(100);

@@ -238,7 +238,7 @@ void QueryTableModel::readRows(int count)
 {
     if (!m_db || m_atEnd)
         return;
-    QSqlQuery query = openCursor(m_rows.size());
+    QSqlQuery query = m_rows.isEmpty() ? openCursor(0) : continueCursor();
     QVector<Row> batch;
     batch.reserve(count < 0 ? kMaxPage : qMin(count, kMaxPage));
     bool more = true;
@@ -275,6 +275,48 @@ void QueryTableModel::readRows(int count)
     beginInsertRows({}, first, first + batch.size() - 1);
     append();
     endInsertRows();
+}
+
+QSqlQuery QueryTableModel::continueCursor()
+{
+    const QVariant lastKey = m_rows.last().key;
+    const int read = m_rows.size();
+    if (m_keyIndex < 0 || lastKey.isNull())
+        return openCursor(read);
+    // The statement runs again from the last row read: when other work has added or removed rows
+    // before it meanwhile, the reading goes on after that row where it is now, so no row is shown
+    // twice and none is passed over.
+    QSqlQuery query = openCursor(read - 1);
+    if (query.next() && keysEqual(query.value(m_keyIndex), lastKey))
+        return query;
+    query.finish();
+    // Where the last rows read stand now; the latest of them still there is the anchor.
+    const int look = qMin(read, 16);
+    QVariantList keys;
+    for (int i = read - look; i < read; ++i)
+        keys << m_rows.at(i).key;
+    QSqlQuery scan(m_db->connection());
+    scan.setForwardOnly(true);
+    if (!scan.prepare(QStringLiteral("SELECT %1 FROM (%2)").arg(quoteSqlName(kRowKey), m_sql)))
+        throw DbError(DbErr::General, scan.lastError().text());
+    for (const QVariant &p : std::as_const(m_params))
+        scan.addBindValue(toDbValue(p));
+    if (!scan.exec())
+        throw DbError(DbErr::General, scan.lastError().text());
+    int anchor = -1, anchorPosition = -1;
+    for (int position = 0; scan.next(); ++position) {
+        const QVariant key = scan.value(0);
+        for (int k = keys.size() - 1; k > anchor; --k)
+            if (keysEqual(key, keys.at(k))) {
+                anchor = k;
+                anchorPosition = position;
+                break;
+            }
+        if (anchor == keys.size() - 1)
+            break;
+    }
+    scan.finish();
+    return openCursor(anchor >= 0 ? anchorPosition + 1 : read);
 }
 
 bool QueryTableModel::fetchUpTo(int row)
@@ -316,12 +358,8 @@ int QueryTableModel::rowOfKey(const QVariant &key) const
     return -1;
 }
 
-int QueryTableModel::locateKey(const QVariant &key)
+int QueryTableModel::scanForKey(const QVariant &key, int from) const
 {
-    const int read = rowOfKey(key);
-    if (read >= 0 || m_atEnd || !m_db || m_keyIndex < 0 || key.isNull())
-        return read;
-    // Only the keys of the rows not yet read are scanned; the rows up to the match are then read.
     QSqlQuery query(m_db->connection());
     query.setForwardOnly(true);
     if (!query.prepare(QStringLiteral("SELECT %1 FROM (%2) LIMIT -1 OFFSET ?")
@@ -329,19 +367,22 @@ int QueryTableModel::locateKey(const QVariant &key)
         throw DbError(DbErr::General, query.lastError().text());
     for (const QVariant &p : std::as_const(m_params))
         query.addBindValue(toDbValue(p));
-    query.addBindValue(m_rows.size());
+    query.addBindValue(from);
     if (!query.exec())
         throw DbError(DbErr::General, query.lastError().text());
-    int row = m_rows.size();
-    int found = -1;
-    while (query.next()) {
-        if (keysEqual(query.value(0), key)) {
-            found = row;
-            break;
-        }
-        ++row;
-    }
-    query.finish();
+    for (int row = from; query.next(); ++row)
+        if (keysEqual(query.value(0), key))
+            return row;
+    return -1;
+}
+
+int QueryTableModel::locateKey(const QVariant &key)
+{
+    const int read = rowOfKey(key);
+    if (read >= 0 || m_atEnd || !m_db || m_keyIndex < 0 || key.isNull())
+        return read;
+    // Only the keys of the rows not yet read are scanned; the rows up to the match are then read.
+    const int found = scanForKey(key, m_rows.size());
     if (found < 0)
         return -1;
     fetchUpTo(found);

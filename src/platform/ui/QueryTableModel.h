@@ -114,6 +114,8 @@ private:
     // Reads up to `count` more rows (all when negative) with one pass of the statement.
     void readRows(int count);
     QSqlQuery openCursor(int offset) const;
+    QSqlQuery continueCursor();
+    int scanForKey(const QVariant &key, int from) const;
     void mapColumns();
     QVariant convertForField(const QString &field, const QVariant &value) const;
     void writeField(int row, int fieldIndex, const QString &baseField, const QVariant &value);
