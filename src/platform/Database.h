@@ -1,7 +1,10 @@
 #pragma once
 // One open account-set file: an SQLite database reached through Qt SQL, with our collation, the old
 // wildcard LIKE and the legacy SQL functions registered on the connection, and the old engine's
-// column rules enforced from our metadata table. Every failure is raised as a DbError.
+// column rules enforced from our metadata table by triggers, so they hold for every writer (program,
+// user SQL, views). Amounts: bound values are rounded by toDbValue, amounts computed in SQL are
+// rounded half-to-even at four decimals by the same triggers. Every failure is raised as a DbError:
+// rule violations 3163/3314/3315, unique keys 3022, the writer lock 3260, anything else 3000.
 #include "platform/DbError.h"
 #include "platform/FieldDef.h"
 
@@ -47,9 +50,10 @@ public:
     sqlite3 *handle() const;
     const OpenOptions &options() const;
 
-    // --- statements: SQLite dialect, values bound in order ---
+    // --- statements: SQLite dialect, values bound in order (through toDbValue) ---
+    // exec returns the active query; keep it no longer than needed, an open read holds a file lock.
     QSqlQuery exec(const QString &sql, const QVariantList &params = {});
-    QVariant scalar(const QString &sql, const QVariantList &params = {});
+    QVariant scalar(const QString &sql, const QVariantList &params = {});    // first column of the first row
     int execAffected(const QString &sql, const QVariantList &params = {});   // rows changed
     qint64 lastInsertRowId() const;
     // Statements and criteria in the old dialect (users, scripts, templates, add-ins): adapted first.
@@ -63,14 +67,22 @@ public:
     int transactionDepth() const;
     bool inTransaction() const { return transactionDepth() > 0; }
 
-    // --- schema, with the metadata kept in step ---
+    // --- schema, with the metadata kept in step; each change is one (nested) transaction ---
+    // The first auto-increment field becomes the row id (INTEGER PRIMARY KEY AUTOINCREMENT).
+    // 3010 when the name is taken, 3191 for a field named twice.
     void createTable(const QString &table, const QList<FieldDef> &fields);
-    void dropTable(const QString &table);
-    void addField(const QString &table, FieldDef field);          // 3191 when it exists
-    void dropField(const QString &table, const QString &field);   // 3265 when missing
+    void dropTable(const QString &table);                         // 3011 if no table
+    // Appends, or inserts at field.ordinal (rebuilding the table); the views that read the table are
+    // dropped and made again in the same transaction. 3191 when it exists, 3011 if no table.
+    void addField(const QString &table, FieldDef field);
+    // Rebuilds the table without the column (indexes over it go with it, views are made again).
+    // 3265 when missing.
+    void dropField(const QString &table, const QString &field);
     // Changes the rules of an existing column (size, Required, AllowZeroLength, default) in place;
     // its type and position stay. 3265 when missing. Rows already stored are not re-checked.
     void alterField(const QString &table, const FieldDef &field);
+    // Text columns are indexed by our collation; unique and primary indexes raise 3022 on
+    // duplicates, a primary one also makes its columns Required. 3265 for an unknown column.
     void createIndex(const QString &table, const IndexDef &index);
     QList<FieldDef> fields(const QString &table) const;           // in ordinal order; 3011 if no table
     std::optional<FieldDef> field(const QString &table, const QString &name) const;
