@@ -1,0 +1,169 @@
+// Speed of the two main grids' statements on a large account set (100,000 goods, 1,000,000 stock-in
+// rows over twenty months, one stock row per goods item), each reported as a ratio to the bare SELECT
+// of the same rows from the base table in the same run. "page" reads what the grid shows first (its
+// first 256 rows); "all" reads every row.
+#include "core/NewAccountSet.h"
+#include "core/ViewSql.h"
+#include "platform/Database.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace kv;
+
+namespace {
+
+constexpr int kGoods = 100000;
+constexpr int kRecords = 1000000;
+constexpr int kMonths = 20;
+constexpr int kPage = 256;
+
+struct LargeAccountSet
+{
+    QTemporaryDir dir;
+    std::unique_ptr<Database> db;
+
+    LargeAccountSet()
+    {
+        db = CreateAccountSet(dir.filePath(QStringLiteral("bench.dat")), QStringLiteral("MORDWIX"));
+        QSqlDatabase c = db->connection();
+        db->beginTrans();
+        db->exec(QStringLiteral("INSERT INTO 雇员信息表 (姓名) VALUES ('张三')"));
+        const QVariant employee = db->lastInsertRowId();
+        db->exec(QStringLiteral("INSERT INTO 客户信息表 (客户名称) VALUES ('华联')"));
+        const QVariant partner = db->lastInsertRowId();
+
+        QSqlQuery goods(c);
+        goods.prepare(QStringLiteral("INSERT INTO 货品信息表 (ID, 货品编码, 类别, 名称, 型号, 单位, 平均单价) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+        QSqlQuery stock(c);
+        stock.prepare(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) VALUES (?, ?, ?)"));
+        for (int i = 1; i <= kGoods; ++i) {
+            goods.addBindValue(i);
+            goods.addBindValue(QStringLiteral("G%1").arg(i, 6, 10, QLatin1Char('0')));
+            goods.addBindValue(QStringLiteral("类别%1").arg(i % 50));
+            goods.addBindValue(QStringLiteral("名称%1").arg(i % 5000));
+            goods.addBindValue(QStringLiteral("型号%1").arg(i));
+            goods.addBindValue(QStringLiteral("个"));
+            goods.addBindValue(1.25);
+            goods.exec();
+            stock.addBindValue(i);
+            stock.addBindValue(QStringLiteral("A区"));
+            stock.addBindValue(double(i % 97));
+            stock.exec();
+        }
+
+        QSqlQuery record(c);
+        record.prepare(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Sup_ID, BID) "
+                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"));
+        const QDateTime first(QDate(2003, 1, 1), QTime(0, 0));
+        const qint64 span = first.secsTo(first.addMonths(kMonths));
+        for (int i = 0; i < kRecords; ++i) {
+            record.addBindValue(1 + i % kGoods);
+            record.addBindValue(i / 4 + 1);
+            record.addBindValue(double(i % 9 + 1));
+            record.addBindValue(2.5);
+            record.addBindValue(2.5 * (i % 9 + 1));
+            record.addBindValue(first.addSecs(span * i / kRecords).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+            record.addBindValue(QStringLiteral("A区"));
+            record.addBindValue(employee);
+            record.addBindValue(partner);
+            record.exec();
+        }
+        db->commitTrans();
+        db->exec(QStringLiteral("ANALYZE"));
+    }
+};
+
+LargeAccountSet &accountSet()
+{
+    static LargeAccountSet set;
+    return set;
+}
+
+// Reads up to `limit` rows (all when negative) and every value in them; returns the rows read.
+int readRows(Database &db, const QString &sql, int limit)
+{
+    QSqlQuery q(db.connection());
+    q.setForwardOnly(true);
+    q.exec(sql);
+    const int columns = q.record().count();
+    int rows = 0;
+    while ((limit < 0 || rows < limit) && q.next()) {
+        for (int c = 0; c < columns; ++c)
+            benchmark::DoNotOptimize(q.value(c));
+        ++rows;
+    }
+    return rows;
+}
+
+// Times the view statement and the bare one alternately and reports both and their ratio.
+void compare(benchmark::State &state, const QString &viewSql, const QString &bareSql)
+{
+    Database &db = *accountSet().db;
+    const int limit = state.range(0) ? -1 : kPage;
+    double viewSeconds = 0, bareSeconds = 0;
+    int viewRows = 0, bareRows = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        viewRows = readRows(db, viewSql, limit);
+        viewSeconds += t.nsecsElapsed() / 1e9;
+        state.PauseTiming();
+        t.restart();
+        bareRows = readRows(db, bareSql, limit);
+        bareSeconds += t.nsecsElapsed() / 1e9;
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    state.counters["view_ms"] = viewSeconds / n * 1e3;
+    state.counters["bare_ms"] = bareSeconds / n * 1e3;
+    state.counters["ratio"] = bareSeconds > 0 ? viewSeconds / bareSeconds : 0;
+    state.counters["rows"] = viewRows;
+    if (viewRows != bareRows)
+        state.SkipWithError("the view and the bare statement read different numbers of rows");
+}
+
+void BM_RecordViewMonth(benchmark::State &state)
+{
+    ViewDates dates{QDateTime(QDate(2004, 3, 1), QTime(0, 0)), {}};
+    QString order;
+    const QString sql = BuildDocumentViewSQL(*accountSet().db, 0, 1, dates, 0, 0, QStringLiteral("时间"), order, {},
+                                             false, false);
+    const QString bare = QStringLiteral("SELECT * FROM 入库记录表 WHERE 时间 >= '2004-03-01 00:00:00' AND "
+                                        "时间 < '2004-04-01 00:00:00' ORDER BY 时间");
+    compare(state, sql, bare);
+}
+BENCHMARK(BM_RecordViewMonth)->Arg(0)->Arg(1)->ArgName("all")->Unit(benchmark::kMillisecond);
+
+void BM_StockView(benchmark::State &state)
+{
+    QString order;
+    const QString sql = BuildStockViewSQL(0, 0, 0, {}, order, {});
+    compare(state, sql, QStringLiteral("SELECT * FROM 当前库存表"));
+}
+BENCHMARK(BM_StockView)->Arg(0)->Arg(1)->ArgName("all")->Unit(benchmark::kMillisecond);
+
+void BM_StockViewByCategory(benchmark::State &state)
+{
+    QString order;
+    const QString sql = BuildStockViewSQL(0, 1, 0, QStringLiteral("数量"), order, {});
+    compare(state, sql,
+            QStringLiteral("SELECT 货品信息表.类别, SUM(当前库存表.数量) FROM 当前库存表 INNER JOIN 货品信息表 "
+                           "ON 货品信息表.ID = 当前库存表.ID GROUP BY 货品信息表.类别"));
+}
+BENCHMARK(BM_StockViewByCategory)->Arg(1)->ArgName("all")->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

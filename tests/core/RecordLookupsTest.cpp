@@ -1,0 +1,281 @@
+// Looking one record up by ID, code or name; the grids' find command; key state; references.
+#include "CoreDataFixture.h"
+
+#include "core/RecordLookups.h"
+#include "platform/Recordset.h"
+
+namespace kv::test {
+namespace {
+
+class FakeKeyboard : public KeyboardState
+{
+public:
+    std::optional<std::array<std::uint8_t, 256>> read() const override
+    {
+        if (broken)
+            return std::nullopt;
+        return keys;
+    }
+    std::array<std::uint8_t, 256> keys{};
+    bool broken = false;
+};
+
+class CoreRecordLookups : public CoreDataFixture
+{
+protected:
+    void SetUp() override
+    {
+        CoreDataFixture::SetUp();
+        screw = addGoods(QStringLiteral("A01"), QStringLiteral("五金"), QStringLiteral("螺丝"), QStringLiteral("M3"));
+        quote = addGoods(QStringLiteral("O'B-1"), QStringLiteral("五金"), QStringLiteral("螺母"), QStringLiteral("M4"));
+    }
+    QVariant get(int info, const QVariant &key, int act, const QString &fields = {}, bool silent = false)
+    {
+        GetInfoRequest r{info, key, act, fields, silent};
+        const QVariant v = GetInfo(r, *db, ui);
+        lastFields = r.FieldList;
+        return v;
+    }
+    qlonglong screw = 0, quote = 0;
+    QString lastFields;
+};
+
+TEST_F(CoreRecordLookups, GetInfoTranslatesBothWays)
+{
+    EXPECT_EQ(get(0, screw, 0).toString(), QStringLiteral("A01"));
+    EXPECT_EQ(get(0, QStringLiteral("O'B-1"), 2).toLongLong(), quote);
+    EXPECT_EQ(get(0, QStringLiteral("a01"), 2).toLongLong(), screw);   // codes compare without case
+    EXPECT_EQ(get(1, partner, 0).toString(), QStringLiteral("华联"));
+    EXPECT_EQ(get(2, QStringLiteral("张三"), 2).toLongLong(), employee);
+
+    EXPECT_EQ(get(0, screw, 1, QStringLiteral("名称;型号")).toString(), QStringLiteral("螺丝;M3"));
+    EXPECT_EQ(lastFields, QStringLiteral("名称,型号"));
+    // A Null adds nothing after its ";".
+    EXPECT_EQ(get(0, QStringLiteral("A01"), 3, QStringLiteral("名称;默认货位,[型号]")).toString(), QStringLiteral("螺丝;;M3"));
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+TEST_F(CoreRecordLookups, GetInfoFailures)
+{
+    struct Case { int info; QVariant key; int act; const char *fields; const char *message; };
+    const Case cases[] = {
+        {3, 1, 0, "", "Unknown Infomation Style!"},
+        {0, 1, 4, "", "Unknown ActStyle!"},
+        {0, 1, 1, "", "Ilegal Field Names to GetInfo!"},
+        {0, 9999, 0, "", "None Record!"},
+        {0, QStringLiteral("nobody"), 2, "", "None Record!"},
+        // The key is a value, never part of the statement.
+        {0, QStringLiteral("x' OR '1'='1"), 2, "", "None Record!"},
+    };
+    for (const Case &c : cases) {
+        ui.clear();
+        EXPECT_EQ(get(c.info, c.key, c.act, QString::fromUtf8(c.fields)), QVariant(QString()));
+        ASSERT_EQ(ui.messages.size(), 1) << c.message;
+        EXPECT_EQ(ui.messages.at(0).text, QString::fromUtf8(c.message));
+        EXPECT_EQ(ui.messages.at(0).icon, MsgIcon::Warning);
+    }
+    // An ID that is no number does not match every row.
+    ui.clear();
+    EXPECT_EQ(get(0, QStringLiteral("1 OR 1=1"), 0), QVariant(QString()));
+    EXPECT_EQ(ui.messages.size(), 1);
+    // A column the table lacks is the engine's error; the field list keeps its new form.
+    ui.clear();
+    EXPECT_EQ(get(0, screw, 1, QStringLiteral("名称;价格) FROM 货品信息表 --")), QVariant(QString()));
+    EXPECT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(lastFields, QStringLiteral("名称,价格) FROM 货品信息表 --"));
+    // Silent requests show nothing.
+    ui.clear();
+    EXPECT_EQ(get(0, 9999, 0, {}, true), QVariant(QString()));
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+TEST_F(CoreRecordLookups, IsKeyDownReadsTheHighBit)
+{
+    FakeKeyboard keyboard;
+    keyboard.keys[kVkControl] = 0x81;   // held and toggled
+    keyboard.keys[kVkShift] = 0x01;     // toggled only
+    keyboard.keys[65] = 0x80;
+    EXPECT_TRUE(IsKeyDown(kVkControl, keyboard));
+    EXPECT_FALSE(IsKeyDown(kVkShift, keyboard));
+    EXPECT_TRUE(IsKeyDown(65, keyboard));
+    EXPECT_FALSE(IsKeyDown(66, keyboard));
+    EXPECT_FALSE(IsKeyDown(300, keyboard));
+    keyboard.broken = true;
+    EXPECT_FALSE(IsKeyDown(kVkControl, keyboard));
+}
+
+TEST_F(CoreRecordLookups, RecordExists)
+{
+    addStockIn(7, 1, 1, 1, QStringLiteral("2003-12-01 08:00:00"));
+    EXPECT_EQ(RecordExists(*db, ui, QStringLiteral("入库记录表"), QStringLiteral("ID"), 7), 1);
+    EXPECT_EQ(RecordExists(*db, ui, QStringLiteral("入库记录表"), QStringLiteral("ID"), 8), 0);
+    EXPECT_TRUE(ui.messages.isEmpty());
+    EXPECT_EQ(RecordExists(*db, ui, QStringLiteral("入库记录表"), QStringLiteral("没有"), 7), 0);
+    EXPECT_EQ(RecordExists(*db, ui, QStringLiteral("没有的表"), QStringLiteral("ID"), 7), 0);
+    ASSERT_EQ(ui.messages.size(), 2);
+    EXPECT_EQ(ui.messages.at(0).icon, MsgIcon::Warning);
+}
+
+// --- FindRecord ---
+
+// Keeps the titles of the input boxes too.
+class TitledUserService : public ScriptedUserService
+{
+public:
+    std::optional<QString> inputBox(const QString &prompt, const QString &title, const QString &defaultText) override
+    {
+        titles << title;
+        defaults << defaultText;
+        return ScriptedUserService::inputBox(prompt, title, defaultText);
+    }
+    QStringList titles, defaults;
+};
+
+class CoreFindRecord : public CoreDataFixture
+{
+protected:
+    void SetUp() override
+    {
+        CoreDataFixture::SetUp();
+        // In ID order: A01, B01, A02, C01, A03.
+        for (const char *code : {"A01", "B01", "A02", "C01", "A03"})
+            addGoods(QString::fromLatin1(code), QStringLiteral("五金"), QString::fromLatin1(code));
+        db->exec(QStringLiteral("UPDATE 货品信息表 SET 入库单价=12.5 WHERE 货品编码='C01'"));
+        open(QStringLiteral("SELECT * FROM 货品信息表 ORDER BY ID"));
+    }
+    void open(const QString &sql)
+    {
+        target.reset();
+        records = std::make_unique<Recordset>(*db, sql);
+        target = std::make_unique<RecordsetFindTarget>(*db, *records, sql);
+    }
+    void find(bool again, const QString &field = QStringLiteral("货品编码"), const QString &caption = {},
+              const QString &prefix = {})
+    {
+        FindRecord(prefix, *target, field, caption, again, backward, last, findUi, keyboard);
+    }
+    QString current(const QString &field = QStringLiteral("货品编码")) const { return records->text(field); }
+
+    std::unique_ptr<Recordset> records;
+    std::unique_ptr<RecordsetFindTarget> target;
+    LastSearch last;
+    TitledUserService findUi;
+    FakeKeyboard keyboard;
+    bool backward = false;
+};
+
+TEST_F(CoreFindRecord, WildcardSearchAndFindAgain)
+{
+    records->moveTo(1);
+    findUi.answerInput(QStringLiteral("  A*  "));
+    find(false, QStringLiteral("货品编码"), QStringLiteral("编码"), QStringLiteral("货品"));
+    ASSERT_EQ(findUi.prompts.size(), 1);
+    EXPECT_EQ(findUi.prompts.at(0), QStringLiteral("您可以通过单击某列改变您要搜索的列\n\n现在请输入搜索内容(可以使用通配符):"));
+    EXPECT_EQ(current(), QStringLiteral("A01"));
+    EXPECT_EQ(last.column, QStringLiteral("[货品编码]"));
+    EXPECT_EQ(last.text, QStringLiteral("A*"));
+
+    find(true);
+    EXPECT_EQ(current(), QStringLiteral("A02"));
+    find(true);
+    EXPECT_EQ(current(), QStringLiteral("A03"));
+    // At the last match: start again from the beginning?
+    findUi.answer(MsgAnswer::No);
+    find(true);
+    EXPECT_EQ(findUi.lastMessage(), QStringLiteral("对不起!找不到匹配的记录!从开始处重新查找吗?"));
+    EXPECT_EQ(current(), QStringLiteral("A03"));
+    findUi.answer(MsgAnswer::Yes);
+    find(true);
+    EXPECT_EQ(current(), QStringLiteral("A01"));
+    EXPECT_EQ(findUi.prompts.size(), 1);   // find-again never asks for the text
+}
+
+TEST_F(CoreFindRecord, TitleAndDefaultOfTheInputBox)
+{
+    records->moveTo(3);
+    // With no answer scripted the box returns its default: the current row's value, found again.
+    find(false, QStringLiteral("货品编码"), QStringLiteral("编码"), QStringLiteral("货品"));
+    EXPECT_EQ(current(), QStringLiteral("C01"));
+    EXPECT_EQ(last.text, QStringLiteral("C01"));
+    EXPECT_EQ(findUi.titles, (QStringList{"货品-搜索[编码]"}));
+    EXPECT_EQ(findUi.defaults, (QStringList{"C01"}));
+    findUi.answerInput(std::nullopt);   // cancelled
+    find(false);
+    EXPECT_EQ(current(), QStringLiteral("C01"));
+    EXPECT_EQ(findUi.prompts.size(), 2);
+    // Without a caption the title names the column searched; the last text is offered again.
+    EXPECT_EQ(findUi.titles.last(), QStringLiteral("搜索[货品编码]"));
+    EXPECT_EQ(findUi.defaults.last(), QStringLiteral("C01"));
+}
+
+TEST_F(CoreFindRecord, BackwardWithCtrlHeld)
+{
+    keyboard.keys[kVkControl] = 0x80;
+    findUi.answerInput(QStringLiteral("A*"));
+    find(false);
+    EXPECT_EQ(current(), QStringLiteral("A03"));
+    find(true);
+    EXPECT_EQ(current(), QStringLiteral("A02"));
+    keyboard.keys[kVkControl] = 0;
+    find(true);
+    EXPECT_EQ(current(), QStringLiteral("A03"));
+    backward = true;
+    find(true);
+    EXPECT_EQ(current(), QStringLiteral("A02"));
+}
+
+TEST_F(CoreFindRecord, NumbersAndTexts)
+{
+    findUi.answerInput(QStringLiteral("abc"));
+    find(false, QStringLiteral("入库单价"));
+    EXPECT_EQ(findUi.lastMessage(), QStringLiteral("对不起!您输入的搜索关键字(数字)不合法!"));
+    EXPECT_EQ(current(), QStringLiteral("A01"));
+
+    findUi.answerInput(QStringLiteral("12.5"));
+    find(false, QStringLiteral("入库单价"));
+    EXPECT_EQ(current(), QStringLiteral("C01"));
+
+    records->moveTo(3);
+    findUi.answerInput(QStringLiteral("0"));
+    find(false, QStringLiteral("入库单价"));
+    EXPECT_EQ(current(), QStringLiteral("A01"));
+
+    // An apostrophe in the search text is a character like any other.
+    db->exec(QStringLiteral("UPDATE 货品信息表 SET 名称='O''Brien' WHERE 货品编码='A02'"));
+    open(QStringLiteral("SELECT * FROM 货品信息表 ORDER BY ID"));
+    findUi.answerInput(QStringLiteral("o'b*"));
+    find(false, QStringLiteral("名称"));
+    EXPECT_EQ(current(), QStringLiteral("A02"));
+}
+
+TEST_F(CoreFindRecord, NothingToFind)
+{
+    findUi.answerInput(QStringLiteral("Z*"));
+    find(false);
+    EXPECT_EQ(findUi.lastMessage(), QStringLiteral("对不起!找不到匹配的记录!\n[Z*]"));
+    EXPECT_EQ(findUi.messages.last().icon, MsgIcon::Information);
+
+    open(QStringLiteral("SELECT * FROM 货品信息表 WHERE ID < 0"));
+    findUi.clear();
+    find(false);
+    EXPECT_EQ(findUi.lastMessage(), QStringLiteral("对不起!数据表为空,无可供查找的记录."));
+    EXPECT_TRUE(findUi.prompts.isEmpty());
+}
+
+TEST_F(CoreFindRecord, AnotherColumnAsksAgain)
+{
+    findUi.answerInput(QStringLiteral("A0*"));
+    find(false);
+    find(true, QStringLiteral("名称"));   // another column: a new search, asked for
+    EXPECT_EQ(findUi.prompts.size(), 2);
+    EXPECT_EQ(last.column, QStringLiteral("[名称]"));
+    // A column the result lacks is the engine's error, shown as a warning.
+    findUi.clear();
+    findUi.answerInput(QStringLiteral("x"));
+    find(false, QStringLiteral("没有的列"));
+    ASSERT_FALSE(findUi.messages.isEmpty());
+    EXPECT_EQ(findUi.messages.last().icon, MsgIcon::Warning);
+}
+
+} // namespace
+} // namespace kv::test
