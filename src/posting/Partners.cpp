@@ -49,7 +49,7 @@ long GetCusEmpID(PostingContext &ctx, const QString &sName, const QString &sRole
     Database &db = ctx.db;
     QSqlQuery q = db.exec(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4=? ORDER BY %1 LIMIT 1")
                               .arg(t.idField, role, t.table, t.nameField),
-                          {sName});
+                          {textValue(sName)});
     if (q.next()) {
         const long id = long(q.value(0).toLongLong());
         const QVariant flag = q.value(1);
@@ -59,7 +59,7 @@ long GetCusEmpID(PostingContext &ctx, const QString &sName, const QString &sRole
         return id;
     }
     q.finish();
-    db.exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, 1)").arg(t.table, t.nameField, role), {sName});
+    db.exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, 1)").arg(t.table, t.nameField, role), {textValue(sName)});
     return long(db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(t.idField, t.table),
                           {db.lastInsertRowId()})
                     .toLongLong());
@@ -93,7 +93,7 @@ int RegisterGoods(PostingContext &ctx, QStringList &sTexts, QStringList &sValues
             const Currency price = readCurrency(sValues.value(2));
             QString sql = QStringLiteral("UPDATE 货品信息表 SET 增值税率=?, 入库单价=?, 出库单价=?, 默认货位=?, 访问时间=?, 库存总额=?");
             QVariantList params{qlonglong(roundHalfEven(readDouble(sValues.value(0)), 0)), price.toVariant(),
-                                price.toVariant(), sTexts.value(3), toDbDate(ctx.now()), newValue.toVariant()};
+                                price.toVariant(), textValue(sTexts.value(3)), toDbDate(ctx.now()), newValue.toVariant()};
             if (!newQuantity.isZero()) {
                 sql += QStringLiteral(", 平均单价=?");
                 params << (newValue / newQuantity).toVariant();

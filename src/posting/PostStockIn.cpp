@@ -61,7 +61,7 @@ int postStockIn(PostingContext &ctx, QStringList &sTexts, QStringList &sValues, 
         FieldAssignments fields{
             {QStringLiteral("入库单价"), product.Price().toVariant()},
             {QStringLiteral("访问时间"), toDbDate(ctx.now())},
-            {QStringLiteral("默认货位"), product.Depot()},
+            {QStringLiteral("默认货位"), textValue(product.Depot())},
             {QStringLiteral("Sup_ID"), qlonglong(supplierId)},
             {QStringLiteral("ITrans_ID"), qlonglong(handlerId)},
             {QStringLiteral("平均单价"), Currency::fromDouble(newValue.toDouble() / newQuantity.toDouble()).toVariant()},
@@ -96,7 +96,7 @@ int postStockIn(PostingContext &ctx, QStringList &sTexts, QStringList &sValues, 
         updateGoods(ctx, kit.GPID(),
                     {{QStringLiteral("入库单价"), kit.Price().toVariant()},
                      {QStringLiteral("访问时间"), toDbDate(ctx.now())},
-                     {QStringLiteral("默认货位"), batch.Depot()},
+                     {QStringLiteral("默认货位"), textValue(batch.Depot())},
                      {QStringLiteral("Sup_ID"), qlonglong(supplierId)},
                      {QStringLiteral("ITrans_ID"), qlonglong(handlerId)}});
     }

@@ -104,7 +104,7 @@ int postStockOut(PostingContext &ctx, QStringList &sTexts, QStringList &sValues,
         FieldAssignments fields{
             {QStringLiteral("出库单价"), readCurrency(sValues.at(2)).toVariant()},
             {QStringLiteral("访问时间"), toDbDate(stamp)},
-            {QStringLiteral("默认货位"), product.Depot()},
+            {QStringLiteral("默认货位"), textValue(product.Depot())},
             {QStringLiteral("Cus_ID"), qlonglong(customerId)},
             {QStringLiteral("OTrans_ID"), qlonglong(handlerId)},
         };
@@ -135,7 +135,7 @@ int postStockOut(PostingContext &ctx, QStringList &sTexts, QStringList &sValues,
         updateGoods(ctx, kit.GPID(),
                     {{QStringLiteral("出库单价"), kit.Price().toVariant()},
                      {QStringLiteral("访问时间"), toDbDate(ctx.now())},
-                     {QStringLiteral("默认货位"), batch.Depot()},
+                     {QStringLiteral("默认货位"), textValue(batch.Depot())},
                      {QStringLiteral("Cus_ID"), qlonglong(customerId)},
                      {QStringLiteral("OTrans_ID"), qlonglong(handlerId)}});
     }

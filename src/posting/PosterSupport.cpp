@@ -73,7 +73,7 @@ QVariant prepareFieldValue(const FieldDef &field, const QVariant &value)
         if (!field.required)
             return QVariant();
         if (field.allowZeroLength)
-            return QString();
+            return textValue(text);
         throw EngineError(1000, QString(), QStringLiteral("Null not allowed:") + field.name);
     }
     if (text.isEmpty())

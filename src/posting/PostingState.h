@@ -18,7 +18,8 @@ struct PostingState
     long EntryMode = 0;          // the kind of the entry window (DocKind)
     long ModifyMode = 0;         // 1: the line replaces the current record of the record view
     bool UndoInProgress = false; // a cancel is running: stock moves run in undo mode
-    long SummaryMode = 0;        // the record view's summary mode; a stock query then sums positions
+    long SummaryMode = 0;        // the record view's summary mode (kept in step with the main window's
+                                 // view); a stock query then sums all positions
     Currency LastStockQty;       // the quantity found by the last stock move
     clsDumpMode CurrentDumpMode; // the mode of the processing line being entered or posted
 };

@@ -29,7 +29,7 @@ struct PositionRow
 std::optional<PositionRow> positionRow(Database &db, long goodsId, const QString &position)
 {
     QSqlQuery q = db.exec(QStringLiteral("SELECT rowid, 数量 FROM 当前库存表 WHERE ID=? AND 货位=? LIMIT 1"),
-                          {qlonglong(goodsId), position});
+                          {qlonglong(goodsId), textValue(position)});
     if (!q.next())
         return std::nullopt;
     PositionRow row{q.value(0).toLongLong(), Currency::fromVariant(q.value(1))};
@@ -40,7 +40,7 @@ std::optional<PositionRow> positionRow(Database &db, long goodsId, const QString
 void insertPosition(Database &db, long goodsId, const QString &position, Currency quantity)
 {
     db.exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) VALUES (?, ?, ?)"),
-            {qlonglong(goodsId), position, quantity.toVariant()});
+            {qlonglong(goodsId), textValue(position), quantity.toVariant()});
 }
 
 void setPosition(Database &db, qint64 rowid, Currency quantity)
@@ -95,12 +95,12 @@ long createGoods(PostingContext &ctx, const QStringList &sTexts, const QStringLi
     const QDateTime now = ctx.now();
 
     QList<QPair<QString, QVariant>> values{
-        {QStringLiteral("货品编码"), sValues.value(4)},
-        {QStringLiteral("类别"), sTexts.value(0)},
-        {QStringLiteral("名称"), sTexts.value(1)},
-        {QStringLiteral("型号"), sTexts.value(2)},
-        {QStringLiteral("默认货位"), sTexts.value(3)},
-        {QStringLiteral("单位"), sTexts.value(4)},
+        {QStringLiteral("货品编码"), textValue(sValues.value(4))},
+        {QStringLiteral("类别"), textValue(sTexts.value(0))},
+        {QStringLiteral("名称"), textValue(sTexts.value(1))},
+        {QStringLiteral("型号"), textValue(sTexts.value(2))},
+        {QStringLiteral("默认货位"), textValue(sTexts.value(3))},
+        {QStringLiteral("单位"), textValue(sTexts.value(4))},
         {QStringLiteral("平均单价"), average.toVariant()},
         {QStringLiteral("库存总额"), total.toVariant()},
         {QStringLiteral("增值税率"), qlonglong(roundHalfEven(readDouble(sValues.value(0)), 0))},
@@ -162,7 +162,7 @@ int stockMove(PostingContext &ctx, QStringList &sTexts, QStringList &sValues, in
     // Goods lookup.
     if (lGoodsID < 1 || op == StockOp::Register) {
         QSqlQuery q = db.exec(QStringLiteral("SELECT ID, 货品编码 FROM 货品信息表 WHERE 类别=? AND 名称=? AND 型号=? LIMIT 1"),
-                              {sTexts.value(0), sTexts.value(1), sTexts.value(2)});
+                              {textValue(sTexts.value(0)), textValue(sTexts.value(1)), textValue(sTexts.value(2))});
         if (q.next()) {
             lGoodsID = long(q.value(0).toLongLong());
             const QString goodsCode = q.value(1).toString();
@@ -177,7 +177,7 @@ int stockMove(PostingContext &ctx, QStringList &sTexts, QStringList &sValues, in
                 lGoodsID = NextID(ctx, QStringLiteral("ID"), kGoods);
                 return code(PostResult::NotRegistered);
             }
-            if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM 货品信息表 WHERE 货品编码=?"), {sValues.at(4)}).toLongLong() > 0)
+            if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM 货品信息表 WHERE 货品编码=?"), {textValue(sValues.at(4))}).toLongLong() > 0)
                 return code(PostResult::CodeExists);
             lGoodsID = createGoods(ctx, sTexts, sValues);
             const double rate = leadingNumber(sValues.value(0));

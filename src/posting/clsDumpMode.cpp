@@ -4,6 +4,7 @@
 #include "platform/DbError.h"
 #include "platform/UserService.h"
 #include "posting/PostResult.h"
+#include "posting/PostingValues.h"
 
 #include <QSqlQuery>
 
@@ -100,7 +101,7 @@ void clsDumpMode::Load(Database &db, UserService &ui, bool bReferID)
                       {qlonglong(DumpID), kType})
             : db.exec(QStringLiteral("SELECT ID, No, Value, Demo FROM 系统信息表 WHERE Type=? AND Value=? "
                                      "ORDER BY ID LIMIT 1"),
-                      {kType, Describe});
+                      {kType, textValue(Describe)});
         if (!q.next()) {
             m_state = DumpModeState::NotFound;
             return;
@@ -130,14 +131,14 @@ void clsDumpMode::Save(Database &db, UserService &ui, bool blnReferID)
         const QVariant found = blnReferID
             ? db.scalar(QStringLiteral("SELECT ID FROM 系统信息表 WHERE ID=? AND Type=?"), {qlonglong(DumpID), kType})
             : db.scalar(QStringLiteral("SELECT ID FROM 系统信息表 WHERE Type=? AND Value=? ORDER BY ID LIMIT 1"),
-                        {kType, Describe});
+                        {kType, textValue(Describe)});
         if (found.isNull()) {
             if (m_state == DumpModeState::Loaded) {
                 m_state = DumpModeState::NotFound;
                 return;
             }
             db.exec(QStringLiteral("INSERT INTO 系统信息表 (Type, No, Value, Demo) VALUES (?, ?, ?, ?)"),
-                    {kType, qlonglong(m_ralDumpID), Describe, code});
+                    {kType, qlonglong(m_ralDumpID), textValue(Describe), code});
             DumpID = long(db.scalar(QStringLiteral("SELECT ID FROM 系统信息表 WHERE rowid=?"),
                                     {db.lastInsertRowId()})
                               .toLongLong());
@@ -151,7 +152,7 @@ void clsDumpMode::Save(Database &db, UserService &ui, bool blnReferID)
         }
         const long id = long(found.toLongLong());
         db.exec(QStringLiteral("UPDATE 系统信息表 SET No=?, Demo=?, Value=? WHERE ID=?"),
-                {qlonglong(m_ralDumpID), code, Describe, qlonglong(id)});
+                {qlonglong(m_ralDumpID), code, textValue(Describe), qlonglong(id)});
         DumpID = id;
         m_code = code;
     } catch (...) {

@@ -4,6 +4,8 @@
 
 #include "posting/PostResult.h"
 #include "posting/Posters.h"
+#include "posting/BatchAction.h"
+#include "posting/RecordRows.h"
 
 using namespace kv;
 using namespace kv::test;
@@ -384,4 +386,34 @@ TEST_F(PostingPosters, UserFieldsAreStoredWhole)
                       QString::fromUtf8(c.stored));
     }
     EXPECT_EQ(positions(id), QStringList{"一号库|5"});
+}
+
+TEST_F(PostingPosters, RecordRowRefusesAnEmptyRequiredText)
+{
+    FieldDef lot = FieldDef::text(QStringLiteral("批号"), 10);
+    lot.required = true;
+    lot.allowZeroLength = false;
+    db->addField(QStringLiteral("入库记录表"), lot);
+    FieldDef mark = FieldDef::text(QStringLiteral("标记"), 10);
+    mark.required = true;
+    db->addField(QStringLiteral("入库记录表"), mark);
+    settings.ActionEXDefs = QStringList{QStringLiteral("批号,,0;标记,,0"), QString(), QString(), QString()};
+    const long id = addGoods(QStringLiteral("A01"), QStringLiteral("螺丝"));
+    BatchAction batch;
+    batch.Analyse(*db, false, id, money("1"), 1, 1, QStringLiteral("一号库"), clock, false);
+    batch.setOrderNo(QStringLiteral("12"));
+    try {
+        InsertRecordRow(*ctx, 0, batch, batch.Item(1), {QString(), QString()}, QString());
+        ADD_FAILURE();
+    } catch (const EngineError &e) {
+        EXPECT_EQ(e.number(), 1000);
+        EXPECT_EQ(e.description(), QStringLiteral("Null not allowed:批号"));
+    }
+    // Required but zero length allowed: an empty text is stored.
+    InsertRecordRow(*ctx, 0, batch, batch.Item(1), {QStringLiteral("L1"), QString()}, QString());
+    EXPECT_EQ(value(QStringLiteral("SELECT 入库单号, 批号, 标记 FROM 入库记录表")), QStringLiteral("12|L1|"));
+    // A document number that is not a number, for a numeric column.
+    batch.setOrderNo(QStringLiteral("A1"));
+    EXPECT_THROW(InsertRecordRow(*ctx, 0, batch, batch.Item(1), {QStringLiteral("L1"), QString()}, QString()), DbError);
+    EXPECT_THROW(InsertRecordRow(*ctx, 3, batch, batch.Item(1), {}, QString()), DbError);
 }

@@ -204,6 +204,11 @@ TEST_F(PostingStockMove, RegistrationWithQuantityZeroCreatesOnlyTheGoods)
     EXPECT_EQ(value(QStringLiteral("SELECT 平均单价 FROM 货品信息表")), QStringLiteral("2.5"));
     EXPECT_TRUE(positions(1).isEmpty());
     EXPECT_TRUE(layers(1).isEmpty());
+    // An empty model is stored as an empty text, so a line with an empty model finds the goods.
+    GoodInfLine query = line(QStringLiteral("扳手"), QStringLiteral("A区"), QString());
+    query.sTexts[0] = QStringLiteral("工具");
+    query.sTexts[2] = QStringLiteral("");
+    EXPECT_EQ(move(query, StockOp::Query).result, 5);
 
     // Another goods with the same code: 7.
     l.sTexts[1] = QStringLiteral("钳子");
@@ -243,4 +248,33 @@ TEST_F(PostingStockMove, UndoOfAStockInTakesItsLayerAway)
     EXPECT_EQ(m.cost.toString(), QStringLiteral("8"));
     EXPECT_EQ(positions(id), QStringList{"一号库|6"});
     EXPECT_EQ(layers(id), QStringList{"6|2|12|2024-01-01 08:00:00"});
+}
+
+TEST_F(PostingStockMove, NewGoodsLeaveNoRequiredFieldEmpty)
+{
+    FieldDef origin = FieldDef::text(QStringLiteral("产地"), 20);
+    origin.required = true;
+    FieldDef checked = FieldDef::of(QStringLiteral("检验日期"), FieldType::Date);
+    checked.required = true;
+    FieldDef boxes = FieldDef::of(QStringLiteral("箱数"), FieldType::Long);
+    boxes.required = true;
+    FieldDef note = FieldDef::of(QStringLiteral("说明"), FieldType::Memo);
+    note.required = true;
+    for (const FieldDef &f : {origin, checked, boxes, note})
+        db->addField(QStringLiteral("货品信息表"), f);
+    GoodInfLine l = GoodInfLine::empty(5);
+    l.sTexts = {QStringLiteral("工具"), QStringLiteral("扳手"), QStringLiteral("大"), QStringLiteral("A区"),
+                QStringLiteral("把"), QString(), QString(), QString()};
+    l.sValues = {QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("0"),
+                 QStringLiteral("W1"), QStringLiteral("0"), QStringLiteral("0")};
+    long id = 0;
+    Currency cost;
+    QString detail;
+    QDateTime stamp;
+    // A required memo has no default of its own, so the row cannot be saved.
+    EXPECT_EQ(StockMove(*ctx, l.sTexts, l.sValues, StockOp::Register, id, cost, detail, stamp), 1);
+    db->dropField(QStringLiteral("货品信息表"), QStringLiteral("说明"));
+    ASSERT_EQ(StockMove(*ctx, l.sTexts, l.sValues, StockOp::Register, id, cost, detail, stamp), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT 产地, 检验日期, 箱数 FROM 货品信息表")),
+              QStringLiteral("N/A|2024-03-01 10:00:00|0"));
 }

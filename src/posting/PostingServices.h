@@ -1,0 +1,42 @@
+#pragma once
+// What the posting engine needs of the main window and of document entry. The windows implement
+// these; tests and the posting benchmark use stand-ins. The engine calls them, never the windows.
+#include <QString>
+#include <QStringList>
+
+namespace kv {
+
+class Recordset;
+
+// The main window's two views, its heartbeat and its totals.
+class PostingViews
+{
+public:
+    virtual ~PostingViews() = default;
+    // The record view (the left grid): an updatable recordset over the register view of the
+    // record-view kind for the current period; the cancel reads and deletes its current row and the
+    // processing poster adds rows through it. nullptr when no view is loaded.
+    virtual Recordset *recordView() = 0;
+    // The record-view kind (GoodDir, 0 to 4) and the summary mode of the view (0 none).
+    virtual int goodDir() const = 0;
+    virtual int summaryMode() const = 0;
+    virtual void requeryRecordView() = 0;
+    virtual void requeryStockView() = 0;
+    // Refreshes the totals of the views: 1 the record view, 2 the stock view, 3 both.
+    virtual void showViewTotals(int which) = 0;
+    // The heartbeat timer that rewrites the usage record; off while a posting holds the writer lock.
+    virtual void setHeartbeat(bool enabled) = 0;
+};
+
+// Document entry opened for the registration of goods that a line names but the account set lacks:
+// a new entry window in goods-registration mode, given the line's texts 0 to 6 and values 1 to 4
+// (the quantity set to "0"), keeping them (NewRegStart) and shown modally; the user registers the
+// goods, which posts kind 5 on its own, or cancels. Returns when the window has closed.
+class GoodsRegistrationHost
+{
+public:
+    virtual ~GoodsRegistrationHost() = default;
+    virtual void showGoodsRegistration(const QStringList &sTexts, const QStringList &sValues) = 0;
+};
+
+} // namespace kv
