@@ -231,6 +231,36 @@ TEST_F(PostingPosters, StockOutPricingByOperMode)
     }
 }
 
+TEST_F(PostingPosters, StockOutFifoAndLifo)
+{
+    struct Case
+    {
+        int costMode;
+        const char *quantity;
+        const char *row;        // 数量|单价|总额|进货价|备注
+        const char *goodsAfter; // 库存总额|平均单价
+    };
+    // Layers 2 at 10 (older) and 5 at 12; consumption mode prices the row from the cost.
+    const Case cases[] = {
+        {0, "3", "3|10.6667|32|32|10,2,20;12,1,12", "48|12"},
+        {0, "5", "5|11.2|56|56|10,2,20;12,3,36", "24|12"},
+        {1, "3", "3|12|36|36|12,3,36", "44|11"},
+        {1, "5", "5|12|60|60|12,5,60;", "20|10"},
+        {1, "6", "6|11.6667|70|70|12,5,60;10,1,10", "10|10"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.costMode) + " " + c.quantity);
+        settings.CostMode = c.costMode;
+        Transaction outer(*db);
+        const long id = stocked();
+        GoodInfLine l = line(QStringLiteral("轴承"), QStringLiteral("一号库"), QString::fromLatin1(c.quantity));
+        ASSERT_EQ(post(1, l), 0);
+        EXPECT_EQ(value(QStringLiteral("SELECT 数量, 单价, 总额, 进货价, 备注 FROM 出库记录表")), QString::fromLatin1(c.row));
+        EXPECT_EQ(goods(id, "库存总额, 平均单价"), QString::fromLatin1(c.goodsAfter));
+        outer.rollback();
+    }
+}
+
 TEST_F(PostingPosters, StockOutOfTheLastUnits)
 {
     const long id = stocked();
