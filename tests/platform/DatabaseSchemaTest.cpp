@@ -265,6 +265,14 @@ TEST_F(PlatformDatabaseSchema, MappedErrorsForBadStatements)
     EXPECT_EQ(errorOf([&] { db->exec(QStringLiteral("SELECT * FROM 无此表")); }), DbErr::InputNotFound);
     EXPECT_EQ(errorOf([&] { db->exec(QStringLiteral("SELECT 无此列 FROM 货品信息表")); }), DbErr::TooFewParameters);
     EXPECT_EQ(errorOf([&] { db->exec(QStringLiteral("SELEC 1")); }), DbErr::General);
+    // The same conditions through the Qt query as through the other calls.
+    db->exec(QStringLiteral("INSERT INTO 货品信息表(货品编码) VALUES('A01')"));
+    EXPECT_EQ(errorOf([&] { db->exec(QStringLiteral("INSERT INTO 货品信息表(货品编码) VALUES('a01')")); }),
+              DbErr::DuplicateKey);
+    EXPECT_EQ(errorOf([&] { db->exec(QStringLiteral("UPDATE 货品信息表 SET 名称=?"), {QStringLiteral("六个汉字六个")}); }),
+              DbErr::ValueTooLong);
+    EXPECT_EQ(errorOf([&] { db->exec(QStringLiteral("INSERT INTO 货品信息表(名称) VALUES('x')")); }),
+              DbErr::RequiredIsNull);
 }
 
 TEST_F(PlatformDatabaseSchema, OldDialectStatementsAreAdaptedAndStillChecked)
