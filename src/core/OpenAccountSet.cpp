@@ -64,6 +64,15 @@ bool isNetworkFileSystem(const QString &type)
     return network.contains(type.trimmed().toLower());
 }
 
+QPoint loginDialogPosition(const QString &activeWindowName, const QRect &activeWindow, const QSize &screen,
+                           const QSize &dialog)
+{
+    if (activeWindowName.compare(QLatin1String("frmSplash"), Qt::CaseInsensitive) == 0)
+        return QPoint(activeWindow.left() + qRound(0.3 * activeWindow.width()),
+                      activeWindow.top() + qRound(0.6 * activeWindow.height()));
+    return QPoint((screen.width() - dialog.width()) / 2, (screen.height() - dialog.height()) / 2);
+}
+
 void EndProgramNow()
 {
     std::_Exit(0);

@@ -4,6 +4,8 @@
 // is answered with a prompt (another file, repair, restore from a backup, a new login, or quit) and
 // the answer leads back into the opening, until it succeeds or the user quits.
 #include <QDateTime>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <functional>
 
@@ -72,6 +74,11 @@ OpenOutcome OpenAccountSet(const OpenAccountSetServices &services, QString &path
 // The open-file dialog's title and filter for account sets.
 QString accountSetDialogTitle();
 QString accountSetFileFilter();
+
+// Where ShowLogin places the login dialog: over the splash window (the active window named
+// "frmSplash", in any case) at 0.3 of its width and 0.6 of its height, else centred on the screen.
+QPoint loginDialogPosition(const QString &activeWindowName, const QRect &activeWindow, const QSize &screen,
+                           const QSize &dialog);
 
 // Whether a file-system type (as the system names it: "nfs4", "cifs", "fuse.sshfs", ...) is a
 // network file system.

@@ -500,6 +500,14 @@ TEST_F(CoreOpenAccountSet, AWrongPasswordIsShownAndOffersTheChoices)
     EXPECT_EQ(ui.messages[1].text, kChoice);
 }
 
+TEST(CoreOpenAccountSetPure, LoginDialogStandsOverTheSplashOrInTheCentre)
+{
+    EXPECT_EQ(loginDialogPosition(QStringLiteral("FRMSPLASH"), QRect(100, 200, 400, 300), QSize(1024, 768), QSize(300, 200)),
+              QPoint(220, 380));
+    EXPECT_EQ(loginDialogPosition(QStringLiteral("frmMain"), QRect(100, 200, 400, 300), QSize(1024, 768), QSize(300, 200)),
+              QPoint(362, 284));
+}
+
 TEST(CoreOpenAccountSetPure, NetworkFileSystems)
 {
     for (const char *t : {"nfs", "nfs4", "cifs", "smb3", "fuse.sshfs", "NFS"})
