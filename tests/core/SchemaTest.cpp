@@ -388,6 +388,10 @@ TEST_F(CoreSchema, PostingAndPeriodQueriesUseAnIndex)
         "SELECT * FROM 当前库存表 WHERE ID = 5 AND 货位 = 'A'",
         "SELECT * FROM 库存序列表 WHERE ID = 5 ORDER BY 时标",
         "SELECT * FROM 系统信息表 WHERE Type = 'LastCode0'",
+        // The record view reads the register query of a period.
+        "SELECT * FROM 入库登记表 WHERE 时间 BETWEEN '2024-01-01 00:00:00' AND '2024-02-01 00:00:00'",
+        "SELECT * FROM 利润核算表 WHERE 时间 BETWEEN '2024-01-01 00:00:00' AND '2024-02-01 00:00:00'",
+        "SELECT * FROM 库存数量表 WHERE ID = 5",
     };
     for (const QString &sql : queries) {
         QSqlQuery plan = db->exec("EXPLAIN QUERY PLAN " + sql);
