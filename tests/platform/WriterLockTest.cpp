@@ -15,6 +15,7 @@ namespace {
 const char *kChildPath = "KV_WRITER_CHILD_DB";
 const char *kChildReady = "KV_WRITER_CHILD_READY";
 const char *kChildHoldMs = "KV_WRITER_CHILD_HOLD_MS";
+const char *kChildExclusive = "KV_WRITER_CHILD_EXCLUSIVE";
 
 } // namespace
 
@@ -26,6 +27,7 @@ TEST(PlatformWriterLockChild, HoldsTheWriterLock)
         GTEST_SKIP() << "runs only as the second process of PlatformWriterLock";
     OpenOptions options;
     options.password = kDbPassword;
+    options.exclusive = qEnvironmentVariableIntValue(kChildExclusive) != 0;
     auto db = Database::open(qEnvironmentVariable(kChildPath), options);
     const int holdMs = qEnvironmentVariableIntValue(kChildHoldMs);
     if (holdMs < 0)   // a small cache makes the writer spill pages into the file before it dies
@@ -55,7 +57,7 @@ protected:
     }
 
     // Starts the child holding the lock for holdMs and returns once it holds it.
-    void startChild(QProcess &child, int holdMs)
+    void startChild(QProcess &child, int holdMs, bool exclusive = false)
     {
         const QString ready = dir.filePath(QStringLiteral("ready"));
         QFile::remove(ready);
@@ -63,6 +65,7 @@ protected:
         env.insert(QString::fromLatin1(kChildPath), path);
         env.insert(QString::fromLatin1(kChildReady), ready);
         env.insert(QString::fromLatin1(kChildHoldMs), QString::number(holdMs));
+        env.insert(QString::fromLatin1(kChildExclusive), exclusive ? QStringLiteral("1") : QStringLiteral("0"));
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--gtest_filter=PlatformWriterLockChild.*")});
@@ -146,4 +149,28 @@ TEST_F(PlatformWriterLock, WriterThatDiesLeavesNothingAndTheFileStillOpens)
     EXPECT_EQ(rowsOf("filler"), 0);
     EXPECT_FALSE(QFile::exists(path + QStringLiteral("-journal")));
     EXPECT_TRUE(db->integrityCheck());
+}
+
+TEST_F(PlatformWriterLock, ExclusiveOpenInAnotherProcessKeepsThisOneOut)
+{
+    db.reset();
+    QProcess child;
+    startChild(child, 1500, true);
+    EXPECT_EQ(errorOf([&] { Database::open(path, options()); }), DbErr::InUse);
+    ASSERT_TRUE(child.waitForFinished(30000));
+    EXPECT_EQ(child.exitCode(), 0);
+
+    // And the other way round: while this process has it open, the other cannot have it alone.
+    db = Database::open(path, options());
+    QProcess refused;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kChildPath), path);
+    env.insert(QString::fromLatin1(kChildReady), dir.filePath(QStringLiteral("never")));
+    env.insert(QString::fromLatin1(kChildHoldMs), QStringLiteral("0"));
+    env.insert(QString::fromLatin1(kChildExclusive), QStringLiteral("1"));
+    refused.setProcessEnvironment(env);
+    refused.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=PlatformWriterLockChild.*")});
+    ASSERT_TRUE(refused.waitForFinished(30000));
+    EXPECT_NE(refused.exitCode(), 0);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("never"))));
 }
