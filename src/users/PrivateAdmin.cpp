@@ -1,0 +1,105 @@
+#include "users/PrivateAdmin.h"
+#include "users/Rights.h"
+#include "users/clsPrivate.h"
+
+#include "core/CurrentDB.h"
+#include "platform/Database.h"
+
+#include <QSqlQuery>
+
+namespace kv {
+
+namespace {
+
+QString accountType(int type)
+{
+    return type == 1 ? QStringLiteral("Group") : QStringLiteral("Operator");
+}
+
+AccountRow rowOf(const QSqlQuery &q)
+{
+    AccountRow row;
+    row.id = q.value(0).toInt();
+    row.name = q.value(1).toString();
+    row.locked = q.value(2).toLongLong() != 0;
+    row.demo = q.value(3).toString();
+    if (row.locked && row.demo.startsWith(QChar(kLockMarker)))
+        row.demo.remove(0, 1);
+    return row;
+}
+
+} // namespace
+
+bool MayAdministerAccounts(const clsPrivate *user)
+{
+    return user && user->ID() != 0 && user->prvValue(kAccountAdminRight, OperationRights);
+}
+
+QList<AccountRow> ReadAccountRows(CurrentDB &db, int type)
+{
+    return ReadAccountRowsExcept(db, type, {});
+}
+
+QList<AccountRow> ReadAccountRowsExcept(CurrentDB &db, int type, const QList<int> &exclude)
+{
+    QString sql = QStringLiteral("SELECT ID, \"Value\", \"No\", Demo FROM 系统信息表 WHERE Type=?");
+    QVariantList params{accountType(type)};
+    if (!exclude.isEmpty()) {
+        QStringList marks;
+        for (int id : exclude) {
+            marks << QStringLiteral("?");
+            params << id;
+        }
+        sql += QStringLiteral(" AND ID NOT IN (%1)").arg(marks.join(u','));
+    }
+    sql += QStringLiteral(" ORDER BY ID");
+    QSqlQuery q = db.get().exec(sql, params);
+    QList<AccountRow> rows;
+    while (q.next()) {
+        AccountRow row = rowOf(q);
+        // A user's Demo holds its password: it never leaves this function.
+        if (type != 1)
+            row.demo.clear();
+        rows.append(row);
+    }
+    return rows;
+}
+
+int OtherAccountNamed(CurrentDB &db, int type, const QString &name, int exceptId)
+{
+    return db.get()
+        .scalar(QStringLiteral("SELECT ID FROM 系统信息表 WHERE Type=? AND \"Value\"=? COLLATE KVTEXT "
+                               "AND ID<>? ORDER BY ID LIMIT 1"),
+                {accountType(type), name, exceptId})
+        .toInt();
+}
+
+MsgAnswer FailureWatch::message(const QString &text, MsgIcon icon, MsgButtons buttons,
+                                MsgAnswer defaultAnswer, const QString &title)
+{
+    if (icon == MsgIcon::Warning || icon == MsgIcon::Critical)
+        m_failed = true;
+    return m_target.message(text, icon, buttons, defaultAnswer, title);
+}
+
+std::optional<QString> FailureWatch::inputBox(const QString &prompt, const QString &title,
+                                              const QString &defaultText)
+{
+    return m_target.inputBox(prompt, title, defaultText);
+}
+
+bool RunAccountChange(CurrentDB &db, FailureWatch &watch, const std::function<bool()> &change)
+{
+    Database &data = db.get();
+    Transaction transaction(data);
+    watch.reset();
+    const bool ok = change() && !watch.failed();
+    if (!ok) {
+        transaction.rollback();
+        return false;
+    }
+    transaction.commit();
+    return true;
+}
+
+} // namespace kv
