@@ -20,6 +20,8 @@ struct StartCase
     const char *expected;
 };
 
+void PrintTo(const StartCase &c, std::ostream *os) { *os << c.name; }
+
 PeriodSettings dividers(int m, int w, int d, QTime t) { return PeriodSettings{m, w, d, t}; }
 
 const PeriodSettings kDefault{};
@@ -100,6 +102,8 @@ struct StepCase
     const char *date;
     const char *expected;
 };
+
+void PrintTo(const StepCase &c, std::ostream *os) { *os << c.name; }
 
 class CorePeriodStep : public ::testing::TestWithParam<StepCase> {};
 
