@@ -160,6 +160,16 @@ QList<WorkingSettingKey> buildKeys()
 
 } // namespace
 
+PeriodSettings PeriodSettingsOf(const WorkingSettings &settings)
+{
+    PeriodSettings p;
+    p.MDivider = settings.MDivider;
+    p.WDivider = settings.WDivider;
+    p.DDivider = settings.DDivider;
+    p.TDivider = settings.TDivider;
+    return p;
+}
+
 QString OperModeWordFor(int operMode)
 {
     return operMode == 0 ? QStringLiteral("领料") : QStringLiteral("提货");

@@ -2,6 +2,8 @@
 // The working settings: the settings of the open account set read into one state object right
 // after it was opened, so that every subsystem reads them from memory while it works. The options
 // dialog writes them back with SetSysValue and updates the members itself.
+#include "core/Periods.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -59,6 +61,9 @@ struct WorkingSettings
     QString QuantityFormat;       // "0.00" for 2 decimals, empty for none
     bool MultiPos = false;        // 套件配置表 has the column Position
 };
+
+// The four period settings, for the period helpers.
+PeriodSettings PeriodSettingsOf(const WorkingSettings &settings);
 
 // The out-party word and the quantity format, as LoadAccountSettings derives them.
 QString OperModeWordFor(int operMode);

@@ -98,6 +98,8 @@ TEST_F(CoreWorkingSettings, StoredValuesInTheirTextForms)
     EXPECT_TRUE(ws.AutoUpdate[0]);
     EXPECT_FALSE(ws.AutoUpdate[1]);
     EXPECT_EQ(ws.ActionEXDefs.value(1), "要料单号,型号,1;备注2,,0");
+    EXPECT_EQ(PeriodSettingsOf(ws).TDivider, QTime(8, 30));
+    EXPECT_EQ(PeriodSettingsOf(ws).WDivider, 2);
 
     set("Decimals", "0");
     LoadAccountSettings(*db, ui, ws);
