@@ -2,6 +2,8 @@
 #include "CoreDataFixture.h"
 
 #include "core/RecordLookups.h"
+#include "core/ui/RecordFinding.h"
+#include "platform/ui/DataSource.h"
 #include "platform/Recordset.h"
 
 namespace kv::test {
@@ -275,6 +277,26 @@ TEST_F(CoreFindRecord, AnotherColumnAsksAgain)
     find(false, QStringLiteral("没有的列"));
     ASSERT_FALSE(findUi.messages.isEmpty());
     EXPECT_EQ(findUi.messages.last().icon, MsgIcon::Warning);
+}
+
+TEST_F(CoreFindRecord, GridDataControl)
+{
+    // The grids' data control, as the windows hand it over.
+    DataSource source;
+    source.open(*db, QStringLiteral("SELECT * FROM 货品信息表 ORDER BY ID"), {}, QStringLiteral("货品信息表"));
+    DataSourceFindTarget grid(source);
+    findUi.answerInput(QStringLiteral("a*"));
+    FindRecord({}, grid, QStringLiteral("货品编码"), {}, false, backward, last, findUi, keyboard);
+    EXPECT_EQ(source.value(QStringLiteral("货品编码")).toString(), QStringLiteral("A01"));
+    FindRecord({}, grid, QStringLiteral("货品编码"), {}, true, backward, last, findUi, keyboard);
+    EXPECT_EQ(source.value(QStringLiteral("货品编码")).toString(), QStringLiteral("A02"));
+    // Amounts are numbers there too.
+    findUi.answerInput(QStringLiteral("abc"));
+    FindRecord({}, grid, QStringLiteral("入库单价"), {}, false, backward, last, findUi, keyboard);
+    EXPECT_EQ(findUi.lastMessage(), QStringLiteral("对不起!您输入的搜索关键字(数字)不合法!"));
+
+    // The application's keyboard: nothing is held in a test run.
+    EXPECT_FALSE(IsKeyDown(kVkControl, QtKeyboardState()));
 }
 
 } // namespace

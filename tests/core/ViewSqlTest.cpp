@@ -248,6 +248,19 @@ TEST_F(CoreViewSql, EveryStatementRuns)
     EXPECT_EQ(rows(documentSql(4, 1)), (QStringList{"五金|2|20|26|6|0.8718|5.1282"}));
 }
 
+TEST_F(CoreViewSql, PeriodReadsTheTimeIndex)
+{
+    // A month of a large record table must not scan the whole table.
+    for (int kind = 0; kind <= 4; ++kind) {
+        const QString table = RecordTableName(kind == 4 ? 1 : kind);
+        QStringList plan;
+        QSqlQuery q = db->exec(QStringLiteral("EXPLAIN QUERY PLAN ") + documentSql(kind, kind % 2, 0, kind % 2 ? QString() : QStringLiteral("时间")));
+        while (q.next())
+            plan << q.value(3).toString();
+        EXPECT_TRUE(plan.join(u'\n').contains(table + QStringLiteral("_时间"))) << kind << " " << plan.join(u'\n').toStdString();
+    }
+}
+
 // --- register queries ---
 
 class CoreRegisterQueries : public CoreDataFixture {};
