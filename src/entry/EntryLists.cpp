@@ -1,0 +1,127 @@
+#include "entry/EntryLists.h"
+
+#include "platform/Database.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace kv {
+
+namespace {
+
+const QString kStockTable = QStringLiteral("当前库存表");
+const QString kStockView = QStringLiteral("库存数量表");
+
+QString distinctOf(const QString &column, const QString &source)
+{
+    return QStringLiteral("SELECT DISTINCT %1 FROM %2").arg(column, source);
+}
+
+QString narrowingText(const QStringList &narrowing, int i)
+{
+    return i < narrowing.size() ? narrowing.at(i) : QString();
+}
+
+// The role flag of 雇员信息表 for the handler list of a mode.
+QString handlerRole(int entryMode)
+{
+    static const QStringList roles{QStringLiteral("ITrans"), QStringLiteral("OTrans"), QStringLiteral("MTrans"),
+                                   QStringLiteral("DTrans")};
+    return entryMode >= 0 && entryMode < 4 ? roles.at(entryMode) : QString();
+}
+
+// The partner flag of 客户信息表 for the party list; transfers list locations instead.
+QString partyRole(int entryMode)
+{
+    switch (entryMode) {
+    case 0: return QStringLiteral("Supplier");
+    case 1: return QStringLiteral("Customer");
+    case 3: return QStringLiteral("Relative");
+    default: return QString();
+    }
+}
+
+} // namespace
+
+QString EntryGoodsSource(int entryMode)
+{
+    return entryMode == 0 || entryMode == 5 ? QStringLiteral("货品信息表") : kStockView;
+}
+
+EntryListSource EntryListQuery(int entryMode, int index, bool bCascade, const QStringList &narrowing)
+{
+    const QString goods = EntryGoodsSource(entryMode);
+    EntryListSource s;
+    switch (index) {
+    case 0:
+        s.sql = distinctOf(QStringLiteral("类别"), goods);
+        break;
+    case 1:
+        s.sql = distinctOf(QStringLiteral("名称"), goods);
+        if (bCascade) {
+            s.sql += QStringLiteral(" WHERE 类别 = ?");
+            s.params << narrowingText(narrowing, 0);
+        }
+        break;
+    case 2:
+        s.sql = distinctOf(QStringLiteral("型号"), goods);
+        if (bCascade) {
+            s.sql += QStringLiteral(" WHERE 类别 = ? AND 名称 = ?");
+            s.params << narrowingText(narrowing, 0) << narrowingText(narrowing, 1);
+        }
+        break;
+    case 3:
+        if (bCascade) {
+            s.sql = distinctOf(QStringLiteral("货位"), kStockView)
+                    + QStringLiteral(" WHERE 类别 = ? AND 名称 = ? AND 型号 = ?");
+            s.params << narrowingText(narrowing, 0) << narrowingText(narrowing, 1) << narrowingText(narrowing, 2);
+        } else {
+            s.sql = distinctOf(QStringLiteral("货位"), kStockTable);
+        }
+        break;
+    case 4:
+        s.sql = distinctOf(QStringLiteral("单位"), goods);
+        break;
+    case 5: {
+        const QString role = handlerRole(entryMode);
+        if (!role.isEmpty())
+            s.sql = QStringLiteral("SELECT DISTINCT 姓名,Emp_ID FROM 雇员信息表 WHERE %1 <> 0").arg(role);
+        break;
+    }
+    case 6:
+        if (entryMode == 2) {
+            s.sql = distinctOf(QStringLiteral("货位"), kStockTable);
+        } else {
+            const QString role = partyRole(entryMode);
+            if (!role.isEmpty())
+                s.sql = QStringLiteral("SELECT DISTINCT 客户名称,Cus_ID FROM 客户信息表 WHERE %1 <> 0").arg(role);
+        }
+        break;
+    case 7:
+        s.sql = QStringLiteral("SELECT Value,ID FROM 系统信息表 WHERE Type = ?");
+        s.params << QStringLiteral("DumpMode");
+        break;
+    default:
+        break;
+    }
+    return s;
+}
+
+QList<EntryListItem> ReadEntryList(Database &db, const EntryListSource &source)
+{
+    QList<EntryListItem> items;
+    if (source.sql.isEmpty())
+        return items;
+    QSqlQuery q = db.exec(source.sql, source.params);
+    const bool withDatum = q.record().count() > 1;
+    while (q.next()) {
+        EntryListItem item;
+        item.text = q.value(0).isNull() ? QString() : q.value(0).toString();
+        if (withDatum)
+            item.datum = qint32(q.value(1).toLongLong());
+        items << item;
+    }
+    return items;
+}
+
+} // namespace kv

@@ -1,0 +1,80 @@
+#include "entry/GoodsUnique.h"
+
+#include "platform/Database.h"
+#include "platform/DbError.h"
+#include "platform/UserService.h"
+
+#include <QCoreApplication>
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace kv {
+
+namespace {
+
+const QString kGoodsTable = QStringLiteral("货品信息表");
+
+// Raised inside the check; its text is what the user is shown.
+struct CheckFailure
+{
+    QString description;
+};
+
+// The stored goods that hold all values of one key group: their IDs.
+QList<qint64> goodsHolding(Database &db, const QStringList &fields, const QStringList &values)
+{
+    QStringList conditions;
+    QVariantList params;
+    for (int i = 0; i < fields.size(); ++i) {
+        const QString field = fields.at(i);
+        const QString value = values.at(i);
+        if (value.isEmpty()) {
+            conditions << QStringLiteral("(%1 = '' OR %1 IS NULL)").arg(field);
+        } else {
+            conditions << QStringLiteral("%1 = ?").arg(field);
+            params << value;
+        }
+    }
+    QSqlQuery q = db.exec(QStringLiteral("SELECT ID, %1 FROM %2 WHERE %3")
+                              .arg(fields.join(QStringLiteral(", ")), kGoodsTable,
+                                   conditions.join(QStringLiteral(" AND "))),
+                          params);
+    QList<qint64> ids;
+    while (q.next())
+        ids << q.value(0).toLongLong();
+    return ids;
+}
+
+} // namespace
+
+int CheckGoodsUnique(Database &db, UserService &ui, const QString &sKeys, bool bExisting, long lGoodsID,
+                     bool bSilent)
+{
+    try {
+        const QStringList groups = kGoodsUniqueFields.split(QLatin1Char(';'));
+        const QStringList valueGroups = sKeys.split(QLatin1Char(';'));
+        for (int g = 0; g < groups.size(); ++g) {
+            if (g >= valueGroups.size())
+                throw CheckFailure{QStringLiteral("下标越界")};
+            const QStringList fields = groups.at(g).split(QLatin1Char(','));
+            const QStringList values = valueGroups.at(g).split(QLatin1Char(','));
+            if (values.size() < fields.size())
+                throw CheckFailure{QStringLiteral("下标越界")};
+            const QList<qint64> ids = goodsHolding(db, fields, values);
+            const bool clash = ids.size() > 1 || (ids.size() == 1 && !(bExisting && ids.first() == lGoodsID));
+            if (clash)
+                throw CheckFailure{QStringLiteral("指定的货品信息与已有信息存在排它性冲突.\r\n[%1]").arg(groups.at(g))};
+        }
+        return 1;
+    } catch (const CheckFailure &failure) {
+        if (!bSilent)
+            ui.message(failure.description, MsgIcon::Warning);
+    } catch (const DbError &e) {
+        if (!bSilent)
+            ui.message(e.message(), MsgIcon::Warning);
+    }
+    QCoreApplication::processEvents();
+    return 0;
+}
+
+} // namespace kv
