@@ -48,8 +48,13 @@ TableRelation partnerRelation(const QString &caption)
 QString userColumnsPart(const WorkingSettings &settings, int kind, const QString &table)
 {
     QString part;
-    for (const QString &name : ActionExColumn(settings, kind, 0))
-        part += u',' + table + u'.' + name;
+    for (const QString &name : ActionExColumn(settings, kind, 0)) {
+        // A name that is not a plain word would end the column reference early: bracket it.
+        bool plain = !name.isEmpty() && !name.at(0).isDigit();
+        for (const QChar c : name)
+            plain = plain && (c == u'_' || c.isLetterOrNumber());
+        part += u',' + table + u'.' + (plain || name.contains(u']') ? name : u'[' + name + u']');
+    }
     return part;
 }
 

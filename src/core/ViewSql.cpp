@@ -8,6 +8,7 @@
 #include "platform/SqlDialect.h"
 #include "platform/Values.h"
 
+#include <algorithm>
 #include <array>
 
 namespace kv {
@@ -135,12 +136,18 @@ QString columnRef(const QString &name)
     return u'"' + q + u'"';
 }
 
-// The names of the result columns of one of the fixed SELECTs above: each item's alias, else the item.
-QStringList outputColumns(const QString &select)
+// One result column of one of the fixed SELECTs above: its expression and its name.
+struct OutputColumn
+{
+    QString expression;
+    QString name;
+};
+
+QList<OutputColumn> outputColumns(const QString &select)
 {
     const qsizetype from = select.indexOf(QLatin1String(" FROM "));
     const QString list = select.mid(7, from - 7);
-    QStringList names;
+    QList<OutputColumn> columns;
     int depth = 0;
     qsizetype start = 0;
     for (qsizetype i = 0; i <= list.size(); ++i) {
@@ -150,17 +157,42 @@ QStringList outputColumns(const QString &select)
         else if (c == u')')
             --depth;
         else if (c == u',' && depth == 0) {
-            QString item = list.mid(start, i - start).trimmed();
+            const QString item = list.mid(start, i - start).trimmed();
+            OutputColumn column{item, item};
             const qsizetype as = item.lastIndexOf(QLatin1String(" AS "), -1, Qt::CaseInsensitive);
-            if (as >= 0)
-                item = item.mid(as + 4).trimmed();
-            if (item.startsWith(u'[') && item.endsWith(u']'))
-                item = item.mid(1, item.size() - 2);
-            names << item;
+            if (as >= 0) {
+                column.expression = item.left(as).trimmed();
+                column.name = item.mid(as + 4).trimmed();
+            }
+            if (column.name.startsWith(u'[') && column.name.endsWith(u']'))
+                column.name = column.name.mid(1, column.name.size() - 2);
+            columns << column;
             start = i + 1;
         }
     }
+    return columns;
+}
+
+QStringList outputNames(const QString &select)
+{
+    QStringList names;
+    for (const OutputColumn &c : outputColumns(select))
+        names << c.name;
     return names;
+}
+
+// A filter made on the grid of a summary may name a summed column by the expression behind it, as
+// the filter window writes it (SUM(入库登记表.数量)>10): on the summed rows that is the column itself.
+QString summedColumnsByName(QString filter, const QString &select)
+{
+    QList<OutputColumn> columns = outputColumns(select);
+    std::sort(columns.begin(), columns.end(), [](const OutputColumn &a, const OutputColumn &b) {
+        return a.expression.size() > b.expression.size();
+    });
+    for (const OutputColumn &c : std::as_const(columns))
+        if (c.expression != c.name)
+            filter.replace(c.expression, u'[' + c.name + u']', Qt::CaseInsensitive);
+    return filter;
 }
 
 bool containsName(const QStringList &names, const QString &name)
@@ -190,13 +222,15 @@ QString finish(QString statement, const QString &select, int summaryMode, int so
                const QString &sortField, QString &sortOrder, const QString &filter)
 {
     const QString order = normalisedOrder(sortOrder);
-    const QString criterion = filter.trimmed().isEmpty() ? QString() : adaptLegacyCriterion(filter);
     const bool summary = summaryMode > 0;
+    const QString criterion = filter.trimmed().isEmpty()
+                                  ? QString()
+                                  : adaptLegacyCriterion(summary ? summedColumnsByName(filter, select) : filter);
     QString prefix;
     if (!sortField.isEmpty() && sortMode > 0 && !(summary && summaryMode < sortMode))
         prefix = sortPrefix(sortMode);
 
-    if (summary && !sortField.isEmpty() && !containsName(outputColumns(select), sortField))
+    if (summary && !sortField.isEmpty() && !containsName(outputNames(select), sortField))
         throw DbError(kNotInAggregate,
                       QStringLiteral("试图执行的查询中不包含作为合计函数一部分的特定表达式 '%1' 。").arg(sortField));
 

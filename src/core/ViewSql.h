@@ -30,8 +30,9 @@ void RebuildRegisterQueries(int kind, Database &db, const WorkingSettings &setti
 // sort column alone or after 类别 / 类别,名称 / 类别,名称,型号. The period covers start <= 时间 < end.
 // sortOrder: an empty text becomes "ASC". The filter (old dialect) names columns of the rows shown:
 // in a summary it applies to the summed rows. A filter that is no criterion raises
-// DbError(SyntaxError); one naming a column the view lacks fails when the statement is opened.
-// An unknown kind or summary mode gives an empty text.
+// DbError(SyntaxError); one naming a column the view lacks fails when the statement is opened. A summed
+// column may be named by its name or by the expression behind it (SUM(入库登记表.数量)). In a summary a
+// sort column that is neither grouped nor summed raises DbError(3122). An unknown kind or summary mode gives an empty text.
 QString BuildDocumentViewSQL(Database &db, int kind, int timeStep, ViewDates &dates, int summaryMode,
                              int sortMode, const QString &sortField, QString &sortOrder,
                              const QString &filter, bool showAll, bool batchMode);

@@ -91,6 +91,12 @@ TEST_F(CoreTableInfo, SelectTextsAndCriteria)
     const TableInfo in = info(QStringLiteral("入库记录表"));
     EXPECT_TRUE(in.SelectSql.contains(QStringLiteral("客户信息表.客户名称 AS 供货单位,入库记录表.F,入库记录表.G FROM ((")));
     EXPECT_NO_THROW(db->execLegacy(in.SelectSql));
+    // A user column whose name is not a plain word is bracketed.
+    db->addField(QStringLiteral("出库记录表"), FieldDef::text(QStringLiteral("批 号"), 10));
+    settings.ActionEXDefs[1] = QStringLiteral("批 号,,0");
+    const TableInfo out = info(QStringLiteral("出库记录表"));
+    EXPECT_TRUE(out.SelectSql.contains(QStringLiteral("AS 增值税率,出库记录表.[批 号] FROM"))) << out.SelectSql.toStdString();
+    EXPECT_NO_THROW(db->execLegacy(out.SelectSql));
 
     // Master tables: the lead columns, then every other column but the excluded ones, in table order.
     db->addField(QStringLiteral("客户信息表"), FieldDef::text(QStringLiteral("电话"), 20));

@@ -192,6 +192,11 @@ TEST_F(CoreViewSql, SummaryFilterReadsTheSums)
     // 甲 sums to 12 from two rows of 6: a filter on the input rows would lose it.
     const QString sql = documentSql(0, 1, 0, QStringLiteral("数量"), QStringLiteral("DESC"), QStringLiteral("数量>10"));
     EXPECT_EQ(rows(sql), (QStringList{"甲|12|121", "乙|11|10"}));
+    // The filter window names a summed column by the expression behind it.
+    EXPECT_EQ(rows(documentSql(0, 1, 0, QStringLiteral("数量"), QStringLiteral("DESC"),
+                               QStringLiteral("sum(入库登记表.数量)>10 AND 类别 Like \"甲*\""))),
+              (QStringList{"甲|12|121"}));
+    EXPECT_EQ(rows(documentSql(3, 1, 0, {}, {}, QStringLiteral("SUM(处理登记表.[待抵/消抵数量])<>0"))), QStringList());
     // Sorted by the sum without a filter as well.
     EXPECT_EQ(column(documentSql(0, 1, 0, QStringLiteral("总额"), QStringLiteral("DESC")), QStringLiteral("类别")),
               (QStringList{"丙", "甲", "乙"}));
