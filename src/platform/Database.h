@@ -97,7 +97,7 @@ public:
     void createView(const QString &view, const QString &selectSql, const QString &baseTable = {});
     void dropView(const QString &view);
     QString viewSql(const QString &view) const;
-    QString viewBaseTable(const QString &view) const;
+    QString viewBaseTable(const QString &view) const;   // empty for a read-only or unknown view
     // Columns a view or table shows to the user (the hidden row key left out).
     QStringList columnNames(const QString &tableOrView) const;
 

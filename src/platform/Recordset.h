@@ -17,7 +17,8 @@ class Recordset
 {
 public:
     // Runs the SELECT (SQLite dialect, values bound). baseTable: where edits, adds and deletes go;
-    // empty = taken from the view's metadata, or the single table of "SELECT ... FROM table".
+    // empty = the first name of the FROM clause (a table, or a writable view's base table). A result
+    // whose rows are not single rows of the base table (DISTINCT, GROUP BY, UNION) is read-only.
     Recordset(Database &db, const QString &selectSql, const QVariantList &params = {},
               const QString &baseTable = {});
 
