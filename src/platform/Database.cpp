@@ -490,10 +490,11 @@ void Database::beginTrans()
 {
     if (d->depth == 0) {
         // Inside a transaction begun by plain SQL, a savepoint still nests correctly.
-        if (sqlite3_get_autocommit(d->handle))
-            execScript(d->handle, d->options.readOnly ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
-        else
+        d->outerSavepoint = !sqlite3_get_autocommit(d->handle);
+        if (d->outerSavepoint)
             execScript(d->handle, QStringLiteral("SAVEPOINT kv_sp_0"));
+        else
+            execScript(d->handle, d->options.readOnly ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
     } else {
         execScript(d->handle, QStringLiteral("SAVEPOINT kv_sp_%1").arg(d->depth));
     }
@@ -504,12 +505,16 @@ void Database::commitTrans()
 {
     if (d->depth == 0)
         throw DbError(DbErr::General, QStringLiteral("没有活动的事务。"));
-    if (d->depth == 1) {
-        if (!sqlite3_get_autocommit(d->handle))
-            execScript(d->handle, QStringLiteral("COMMIT"));
-    } else {
-        execScript(d->handle, QStringLiteral("RELEASE kv_sp_%1").arg(d->depth - 1));
+    if (sqlite3_get_autocommit(d->handle)) {
+        // SQLite ended the transaction itself (a full disk, an I/O error): nothing was kept, and
+        // reporting the commit as done would hide that.
+        d->depth = 0;
+        throw DbError(DbErr::General, QStringLiteral("事务已被中止,所做的更改没有保存。"));
     }
+    if (d->depth == 1 && !d->outerSavepoint)
+        execScript(d->handle, QStringLiteral("COMMIT"));
+    else
+        execScript(d->handle, QStringLiteral("RELEASE kv_sp_%1").arg(d->depth - 1));
     --d->depth;
 }
 
@@ -523,7 +528,7 @@ void Database::rollback()
         d->depth = 0;   // SQLite already ended the whole transaction (e.g. after an I/O error)
         return;
     }
-    if (level == 0)
+    if (level == 0 && !d->outerSavepoint)
         execScript(d->handle, QStringLiteral("ROLLBACK"));
     else
         execScript(d->handle, QStringLiteral("ROLLBACK TO kv_sp_%1; RELEASE kv_sp_%1").arg(level));

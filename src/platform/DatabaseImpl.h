@@ -39,6 +39,7 @@ struct DatabaseState
     QSqlDatabase db;
     sqlite3 *handle = nullptr;
     int depth = 0;
+    bool outerSavepoint = false;   // our outermost level nests in a transaction begun by plain SQL
     std::unique_ptr<Presence> presence;
     std::chrono::steady_clock::time_point busyStart;
     // Prepared statements of execAffected and scalar by their text: preparing an INSERT compiles

@@ -90,3 +90,27 @@ TEST_F(PlatformDatabaseTransaction, SchemaChangesNestInTheCallersTransaction)
     EXPECT_FALSE(db->tableExists(QStringLiteral("U")));
     EXPECT_FALSE(db->field(QStringLiteral("T"), QStringLiteral("W")).has_value());
 }
+
+TEST_F(PlatformDatabaseTransaction, ATransactionEndedBehindOurBackIsNotReportedAsCommitted)
+{
+    db->beginTrans();
+    put("A");
+    db->execAffected(QStringLiteral("ROLLBACK"));
+    EXPECT_EQ(errorOf([&] { db->commitTrans(); }), DbErr::General);
+    EXPECT_EQ(db->transactionDepth(), 0);
+    EXPECT_EQ(contents(), QString());
+}
+
+TEST_F(PlatformDatabaseTransaction, NestsInsideATransactionBegunByPlainSql)
+{
+    db->execAffected(QStringLiteral("BEGIN"));
+    put("A");
+    db->beginTrans();
+    put("B");
+    db->commitTrans();
+    db->beginTrans();
+    put("C");
+    db->rollback();
+    db->execAffected(QStringLiteral("ROLLBACK"));
+    EXPECT_EQ(contents(), QString());
+}
