@@ -45,7 +45,7 @@ frmDayTip::frmDayTip(QWidget *parent, const QString &tipFile, RegistrySettings *
     picDayTip->setObjectName(QStringLiteral("picDayTip"));
     picDayTip->setFrameShape(QFrame::StyledPanel);
     picDayTip->setAutoFillBackground(true);
-    picDayTip->setBackgroundRole(QPalette::Base);
+    picDayTip->setBackgroundRole(QPalette::Window);
     auto *picture = new QLabel(picDayTip);
     picture->setObjectName(QStringLiteral("imgDayTip"));
     picture->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
