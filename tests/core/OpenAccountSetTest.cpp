@@ -89,7 +89,7 @@ protected:
 
     OpenAccountSetServices services()
     {
-        OpenAccountSetServices s{state, ui, login, kTestPassword};
+        OpenAccountSetServices s{state, ui, login, kTestPassword, nullptr, {}, {}, {}};
         s.restore = withRestore ? &restore : nullptr;
         s.chooseFile = [this] {
             ++chooserCalls;
