@@ -294,6 +294,26 @@ TEST(CoreWindowHelpers, ArrangeButtonsPlacesARightAlignedRow)
     EXPECT_EQ(other->pos(), QPoint(twipsToPixels(9000 - 150, 96), 20));
 }
 
+TEST(CoreWindowHelpers, FlatHeaderTogglesAndTrimSysMenuRemovesButtons)
+{
+    QTreeWidget list;
+    const bool before = list.header()->sectionsClickable();
+    FlatHeader(&list);
+    EXPECT_NE(list.header()->sectionsClickable(), before);
+    FlatHeader(&list);
+    EXPECT_EQ(list.header()->sectionsClickable(), before);
+
+    QWidget w(nullptr, Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    w.resize(300, 200);
+    TrimSysMenu(&w, false, false, true, true, true, false, false);
+    EXPECT_FALSE(w.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(w.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_EQ(w.minimumSize(), w.maximumSize());
+    TrimSysMenu(&w, false, false, false, false, false, false, true);
+    EXPECT_FALSE(w.windowFlags() & Qt::WindowCloseButtonHint);
+}
+
 TEST(CoreWindowHelpers, ComboHelpersFindAndWiden)
 {
     QComboBox combo;
