@@ -1,4 +1,5 @@
 #include "core/NewAccountSet.h"
+#include "core/SystemPasswords.h"
 #include "platform/Database.h"
 
 #include <QApplication>
@@ -24,7 +25,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("StockKeeper"));
     const QString path = QDir(programFolder()).filePath(QStringLiteral("storage.dat"));
-    const QString password = QStringLiteral("MORDWIX");
+    const QString password = kv::AccountSetPassword();
     QString text;
     try {
         if (QFileInfo::exists(path)) {

@@ -13,9 +13,8 @@ QString AccountSetPassword();
 // The senior administrator's initial password: the setting "InitialAdminPassword", default "Qorup".
 QString SeniorAdminInitialPassword();
 
-// The protected form of a password as the accounts store it: the mark U+0001 followed by libsodium's
-// crypto_pwhash_str text (Argon2id, own random salt); empty text for an empty password. Raises
-// std::runtime_error when libsodium cannot work.
+// The protected form of the initial password (ProtectPassword of core/PasswordHash.h), made once per
+// run. Raises std::runtime_error when libsodium cannot work.
 QString ProtectInitialPassword(const QString &password);
 
 } // namespace kv

@@ -1,5 +1,5 @@
 #include "users/SealedPassword.h"
-#include "users/PasswordHash.h"
+#include "core/PasswordHash.h"
 
 #include <sodium.h>
 #include <stdexcept>

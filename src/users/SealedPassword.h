@@ -3,7 +3,7 @@
 // account set without holding it in the clear for the whole run: it is sealed with a random key of
 // its own (libsodium secretbox; the key lives in guarded memory that is unreadable between uses) and
 // is only ever opened, inside matches(), to be compared. There is no way to read it back.
-#include "users/PasswordHash.h"
+#include "core/PasswordHash.h"
 
 #include <QByteArray>
 #include <QString>

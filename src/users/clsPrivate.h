@@ -7,7 +7,7 @@
 // Members report through CurrentState() (the PrivateState codes below) and show their own failures
 // through the user service; only setID() lets a database failure reach its caller.
 #include "platform/UserService.h"
-#include "users/PasswordHash.h"
+#include "core/PasswordHash.h"
 #include "users/Rights.h"
 
 #include <QList>

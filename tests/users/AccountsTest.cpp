@@ -2,7 +2,7 @@
 // memberships, clone, passwords, and the combined rights of a logged-in user.
 #include "UsersFixture.h"
 
-#include "users/PasswordHash.h"
+#include "core/PasswordHash.h"
 #include "users/SealedPassword.h"
 
 using namespace kv;

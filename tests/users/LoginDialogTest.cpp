@@ -2,7 +2,7 @@
 // locked and unknown accounts, Cancel, keys, and logging in again as the current user.
 #include "UsersFixture.h"
 
-#include "users/PasswordHash.h"
+#include "core/PasswordHash.h"
 #include "users/Sessions.h"
 #include "users/frmLogin.h"
 

@@ -2,7 +2,7 @@
 // different, success, the administrator's variant, deleted and locked accounts.
 #include "UsersFixture.h"
 
-#include "users/PasswordHash.h"
+#include "core/PasswordHash.h"
 #include "users/frmPassChange.h"
 
 #include <QLabel>

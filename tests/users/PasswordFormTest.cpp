@@ -1,6 +1,6 @@
 // The protected password form and the sealed login password.
 #include "core/SystemPasswords.h"
-#include "users/PasswordHash.h"
+#include "core/PasswordHash.h"
 #include "users/SealedPassword.h"
 
 #include <gtest/gtest.h>
