@@ -1,0 +1,301 @@
+#include "posting/CancelRecord.h"
+
+#include "core/SchemaHelpers.h"
+#include "platform/Database.h"
+#include "platform/Recordset.h"
+#include "platform/Values.h"
+#include "posting/GoodInfLine.h"
+#include "posting/Partners.h"
+#include "posting/PostResult.h"
+#include "posting/PosterSupport.h"
+#include "posting/PostingState.h"
+#include "posting/PostingValues.h"
+#include "posting/SequenceMan.h"
+#include "posting/StockMove.h"
+
+#include <QSqlQuery>
+#include <vector>
+
+namespace kv {
+
+namespace {
+
+[[noreturn]] void throwNull()
+{
+    throw EngineError(94, QString(), QStringLiteral("无效使用 Null"));
+}
+
+QVariant required(const Recordset &rs, const QString &column)
+{
+    const QVariant v = rs.value(column);
+    if (v.isNull())
+        throwNull();
+    return v;
+}
+
+// A column as the text the entry boxes show: amounts in plain decimals, numbers and codes as they are.
+QString textOf(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::Double)
+        return Currency::fromVariant(v).toString();
+    return v.toString();
+}
+
+QString requiredText(const Recordset &rs, const QString &column)
+{
+    return textOf(required(rs, column));
+}
+
+struct KindColumns
+{
+    QString position;
+    QString handler;
+    QString party;
+    QString number;
+    QString price;   // empty: the kind has none
+    QString total;
+};
+
+KindColumns columnsOf(const PostingContext &ctx, int kind)
+{
+    switch (kind) {
+    case 0:
+        return {QStringLiteral("货位"), QStringLiteral("经办人"), QStringLiteral("供货单位"), QStringLiteral("入库单号"),
+                QStringLiteral("单价"), QStringLiteral("总额")};
+    case 1:
+        return {QStringLiteral("货位"), ctx.settings.OperModeWord + QStringLiteral("人"),
+                ctx.settings.OperModeWord + QStringLiteral("单位"), QStringLiteral("出库单号"), QStringLiteral("单价"),
+                QStringLiteral("总额")};
+    case 2:
+        return {QStringLiteral("当前货位"), QStringLiteral("经办人"), QStringLiteral("目的货位"), QStringLiteral("调拨单号"),
+                QString(), QString()};
+    default:
+        return {QStringLiteral("货位"), QStringLiteral("经办人"), QStringLiteral("相关单位"), QStringLiteral("处理单号"),
+                QStringLiteral("单价"), QStringLiteral("价值")};
+    }
+}
+
+// Putting back the layers of a stock-out adds one layer per CostDetail item in front of the
+// reading order. When the last layer the stock-out touched was used only in part, its piece put
+// back now stands right before the remainder it was cut from: joining the two gives the stock-in
+// behind it its whole layer again, so that stock-in can still be cancelled under strict control.
+// Both pieces have the same price, so the cost of any later consumption is the same either way.
+void rejoinPartialLayer(PostingContext &ctx, long goodsId, const QString &costDetail)
+{
+    if (costDetail.isEmpty() || costDetail.endsWith(QLatin1Char(';')))
+        return;
+    QList<CostDetailItem> items;
+    if (!parseCostDetail(costDetail, items) || items.isEmpty())
+        return;
+    const bool lifo = ctx.settings.CostMode == 1;
+    const int n = int(items.size());
+    struct Piece { qint64 rowid; Currency quantity, price, total; };
+    std::vector<Piece> front;
+    {
+        QSqlQuery q = ctx.db.exec(QStringLiteral("SELECT rowid, 数量, 单价, 总额 FROM 库存序列表 WHERE ID=?")
+                                      + (lifo ? QStringLiteral(" ORDER BY 时标 DESC, rowid DESC")
+                                              : QStringLiteral(" ORDER BY 时标, rowid"))
+                                      + QStringLiteral(" LIMIT ?"),
+                                  {qlonglong(goodsId), n + 1});
+        while (q.next())
+            front.push_back({q.value(0).toLongLong(), Currency::fromVariant(q.value(1)), Currency::fromVariant(q.value(2)),
+                             Currency::fromVariant(q.value(3))});
+        q.finish();
+    }
+    if (int(front.size()) != n + 1)
+        return;
+    const Piece &piece = front[n - 1];
+    const Piece &rest = front[n];
+    const CostDetailItem &last = items.last();
+    if (piece.price != last.price || piece.quantity != last.quantity || rest.price != piece.price)
+        return;
+    ctx.db.exec(QStringLiteral("UPDATE 库存序列表 SET 数量=?, 总额=? WHERE rowid=?"),
+                {(rest.quantity + piece.quantity).toVariant(), (rest.total + piece.total).toVariant(), rest.rowid});
+    ctx.db.exec(QStringLiteral("DELETE FROM 库存序列表 WHERE rowid=?"), {piece.rowid});
+}
+
+// The goods row after a cancel: the stock value corrected by delta, the access time, and the
+// average over the stock left (kept when no stock is left, unless required).
+int correctGoods(PostingContext &ctx, long goodsId, Currency delta, bool averageRequired)
+{
+    const Currency stockSum = GetStockSum(ctx, goodsId);
+    if (stockSum < Currency())
+        return code(PostResult::Failed);
+    const Currency newValue = readGoodsTotals(ctx, goodsId).stockValue + delta;
+    FieldAssignments fields{{QStringLiteral("库存总额"), newValue.toVariant()},
+                            {QStringLiteral("访问时间"), toDbDate(ctx.now())}};
+    if (!stockSum.isZero())
+        fields.append({QStringLiteral("平均单价"), divideByQuantity(newValue, stockSum.toDouble()).toVariant()});
+    else if (averageRequired)
+        divideByQuantity(newValue, 0);   // raises: the division the average needs fails
+    updateGoods(ctx, goodsId, fields);
+    return 0;
+}
+
+int cancelProcessing(PostingContext &ctx, QStringList &sTexts, QStringList &sValues, long goodsId,
+                     const QDateTime &time, QString remark)
+{
+    clsDumpMode &mode = ctx.state.CurrentDumpMode;
+    if (mode.CurrentState() != DumpModeState::Loaded)
+        return code(PostResult::Failed);
+    const bool goodsIn = mode.OperDirection() == 0;
+    if (mode.RalRoles == long(RelationRole::Main) && !mode.SysRemained() && mode.RalDumpID() != 0
+        && (mode.AmountOffSet != readCurrency(sValues.at(LineValue::Quantity))
+            || mode.MoneyOffSet != readCurrency(sValues.at(LineValue::Total))))
+        return code(PostResult::LaterRelated);
+
+    long id = goodsId;
+    Currency cost;
+    QDateTime stamp = time;
+    const QString detail = remark;
+    const int r = StockMove(ctx, sTexts, sValues, goodsIn ? StockOp::Out : StockOp::In, id, cost, remark, stamp);
+    if (r != 0)
+        return r;
+    if (!goodsIn)
+        rejoinPartialLayer(ctx, goodsId, detail);
+    if (const int g = correctGoods(ctx, goodsId, goodsIn ? -cost : cost, false))
+        return g;
+
+    if (mode.RalRoles == long(RelationRole::Secondary) && mode.RalRecID > 0) {
+        const int changed = ctx.db.execAffected(
+            QStringLiteral("UPDATE 处理记录表 SET 相关数量=相关数量+?, 相关价值=相关价值+? WHERE M_ID=?"),
+            {mode.AmountOffSet.toVariant(), mode.MoneyOffSet.toVariant(), qlonglong(mode.RalRecID)});
+        if (changed == 0 && ctx.settings.CancelStrict == 0)
+            return code(PostResult::RelatedMissing);
+    } else if (mode.SysRemained() && mode.RalRecID > 0) {
+        ctx.db.exec(QStringLiteral("UPDATE 盘库记录表 SET 处理完毕=0, 盈亏金额=NULL WHERE ID=?"), {qlonglong(mode.RalRecID)});
+    }
+    return 0;
+}
+
+} // namespace
+
+bool LoadRecordInfo(PostingContext &ctx, const Recordset &recordView, int kind, QStringList &sTexts,
+                    QStringList &sValues, QDateTime &dTime, QString &sRemark, Currency &cCost, long &lGoodsID,
+                    QStringList *vExValues)
+{
+    const QStringList userFields = kind >= 0 && kind <= 3 ? ActionExColumn(ctx.settings, kind, 0) : QStringList();
+    if (recordView.bof() || recordView.eof())
+        return false;
+    const KindColumns c = columnsOf(ctx, kind);
+
+    // Everything is read before anything is written, so a failed read leaves the line as it was.
+    QStringList texts = sTexts;
+    QStringList values = sValues;
+    padLine(texts, values);
+    const long goodsId = long(required(recordView, QStringLiteral("ID")).toLongLong());
+    texts[LineText::Category] = requiredText(recordView, QStringLiteral("类别"));
+    texts[LineText::Name] = requiredText(recordView, QStringLiteral("名称"));
+    texts[LineText::Model] = requiredText(recordView, QStringLiteral("型号"));
+    texts[LineText::Unit] = requiredText(recordView, QStringLiteral("单位"));
+    texts[LineText::Position] = requiredText(recordView, c.position);
+    texts[LineText::Handler] = requiredText(recordView, c.handler);
+    texts[LineText::Party] = requiredText(recordView, c.party);
+    if (kind == 3)
+        texts[LineText::DumpMode] = requiredText(recordView, QStringLiteral("处理方式"));
+    values[LineValue::OrderNo] = requiredText(recordView, c.number);
+    values[LineValue::Quantity] = requiredText(recordView, QStringLiteral("数量"));
+    if (!c.price.isEmpty()) {
+        values[LineValue::Price] = requiredText(recordView, c.price);
+        values[LineValue::Total] = requiredText(recordView, c.total);
+    }
+    values[LineValue::Code] = requiredText(recordView, QStringLiteral("货品编码"));
+    const QDateTime time = fromDbDate(required(recordView, QStringLiteral("时间")));
+    QString remark;
+    Currency cost;
+    if (kind == 1 || kind == 3)
+        remark = recordView.text(QStringLiteral("备注"));
+    if (kind == 1)
+        cost = Currency::fromVariant(required(recordView, QStringLiteral("进货价")));
+    QStringList ex;
+    for (const QString &name : userFields)
+        ex << textOf(recordView.value(name));
+
+    if (kind == 3) {
+        clsDumpMode &mode = ctx.state.CurrentDumpMode;
+        const qint64 dumpId = required(recordView, QStringLiteral("DumpMode_ID")).toLongLong();
+        const qint64 relatedRecord = recordView.integer(QStringLiteral("RalRecs_ID"));
+        const qint64 relatedUnit = required(recordView, QStringLiteral("RalUnit_ID")).toLongLong();
+        const Currency pendingQuantity = Currency::fromVariant(required(recordView, QStringLiteral("待抵/消抵数量")));
+        const Currency pendingValue = Currency::fromVariant(required(recordView, QStringLiteral("待抵/消抵价值")));
+        mode.DumpID = long(dumpId);
+        mode.RalRecID = long(relatedRecord);
+        mode.RalUnitID = long(relatedUnit);
+        mode.AmountOffSet = pendingQuantity < Currency() ? -pendingQuantity : pendingQuantity;
+        mode.MoneyOffSet = pendingValue < Currency() ? -pendingValue : pendingValue;
+        mode.Load(ctx.db, ctx.ui, true);
+    }
+
+    sTexts = texts;
+    sValues = values;
+    dTime = time;
+    sRemark = remark;
+    cCost = cost;
+    lGoodsID = goodsId;
+    if (vExValues)
+        *vExValues = ex;
+    return true;
+}
+
+int CancelRecord(PostingContext &ctx, Recordset &recordView, int kind, QStringList &sTexts, QStringList &sValues)
+{
+    try {
+        QDateTime time;
+        QString remark;
+        Currency cost;
+        long goodsId = 0;
+        padLine(sTexts, sValues);
+        if (!LoadRecordInfo(ctx, recordView, kind, sTexts, sValues, time, remark, cost, goodsId))
+            return code(PostResult::Failed);
+
+        int r = 0;
+        switch (kind) {
+        case 0: {
+            QDateTime stamp = time;
+            QString detail;
+            r = StockMove(ctx, sTexts, sValues, StockOp::Out, goodsId, cost, detail, stamp);
+            if (r == 0)
+                r = correctGoods(ctx, goodsId, -cost, false);
+            break;
+        }
+        case 1: {
+            QDateTime stamp = time;
+            const QString detail = remark;
+            r = StockMove(ctx, sTexts, sValues, StockOp::In, goodsId, cost, remark, stamp);
+            if (r == 0) {
+                rejoinPartialLayer(ctx, goodsId, detail);
+                r = correctGoods(ctx, goodsId, cost, true);
+            }
+            break;
+        }
+        case 2: {
+            sTexts.swapItemsAt(LineText::Position, LineText::Party);
+            QDateTime stamp = time;
+            QString detail;
+            r = StockMove(ctx, sTexts, sValues, StockOp::Transfer, goodsId, cost, detail, stamp);
+            if (r == 0)
+                updateGoods(ctx, goodsId, {{QStringLiteral("访问时间"), toDbDate(ctx.now())}});
+            break;
+        }
+        case 3:
+            r = cancelProcessing(ctx, sTexts, sValues, goodsId, time, remark);
+            break;
+        default:
+            return code(PostResult::Failed);
+        }
+        if (r != 0)
+            return r;
+
+        recordView.deleteCurrent();
+        if (!recordView.isEmpty()) {
+            recordView.moveNext();
+            if (recordView.eof())
+                recordView.movePrevious();
+        }
+        return 0;
+    } catch (...) {
+        return code(resultOfCurrentException());
+    }
+}
+
+} // namespace kv

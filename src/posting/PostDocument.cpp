@@ -1,0 +1,307 @@
+#include "posting/PostDocument.h"
+
+#include "core/StatusLine.h"
+#include "core/SysValues.h"
+#include "platform/Database.h"
+#include "platform/DbError.h"
+#include "platform/Recordset.h"
+#include "platform/TextUtil.h"
+#include "posting/CancelRecord.h"
+#include "posting/GoodInfLine.h"
+#include "posting/Partners.h"
+#include "posting/PostProcessing.h"
+#include "posting/PostResult.h"
+#include "posting/Posters.h"
+#include "posting/PostingState.h"
+#include "posting/PostingValues.h"
+
+#include <QThread>
+#include <chrono>
+
+namespace kv {
+
+namespace {
+
+const QString kBusy = QStringLiteral("正在处理数据,");
+const QString kClockWrong = QStringLiteral("对不起!本软件检测到您计算机的时间不正常!请调整后再按确定.");
+const QString kAffirm = QStringLiteral("您确认要提交的数据正确无误吗?");
+const QString kPostedDespite = QStringLiteral("数据已经成功提交,但随后出现错误");
+const QString kNumberColumns[] = {QStringLiteral("入库单号"), QStringLiteral("出库单号"), QStringLiteral("调拨单号"),
+                                  QStringLiteral("处理单号")};
+// 0.005 day.
+constexpr qint64 kClockToleranceSecs = 432;
+constexpr int kLockPauseMs = 50;
+
+QString errorText()
+{
+    try {
+        throw;
+    } catch (const DbError &e) {
+        return e.message();
+    } catch (const EngineError &e) {
+        return e.description();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QString();
+    }
+}
+
+bool numbersDiffer(const QString &posted, const QString &last, bool alphaNo)
+{
+    if (alphaNo)
+        return posted.compare(last, Qt::CaseInsensitive) != 0;
+    const double postedWhole = roundHalfEven(leadingNumber(posted), 0);
+    return roundHalfEven(leadingNumber(last) - postedWhole, 0) != 0;
+}
+
+// The criterion that finds the posted number in the record view; a text number is quoted so that an
+// apostrophe in it stays part of the text.
+QString numberCriterion(int kind, const QString &number, bool alphaNo)
+{
+    if (alphaNo) {
+        QString quoted = number;
+        quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+        return kNumberColumns[kind] + QStringLiteral("='") + quoted + QLatin1Char('\'');
+    }
+    return kNumberColumns[kind] + QLatin1Char('=') + numberText(leadingNumber(number));
+}
+
+// Whether a line that met unregistered goods would bring them into stock, so registering them first
+// makes sense.
+bool bringsGoodsIn(bool cancel, int goodDir, long direction)
+{
+    if (!cancel)
+        return goodDir == 0 || (goodDir == 3 && direction == 0);
+    return goodDir == 1 || (goodDir == 3 && direction == 1);
+}
+
+void setHeartbeat(const PostingHosts &hosts, bool on)
+{
+    if (hosts.views)
+        hosts.views->setHeartbeat(on);
+}
+
+} // namespace
+
+bool LockSysRecord(Database &db, UserService &ui, bool quiet)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + db.options().lockWait;
+    for (;;) {
+        try {
+            if (db.execAffected(QStringLiteral("UPDATE 系统信息表 SET No = CASE WHEN No=0 THEN 1 ELSE 0 END WHERE ID=1")) != 1)
+                throw DbError(DbErr::NoCurrentRecord, QStringLiteral("无当前记录。"));
+            return true;
+        } catch (const DbError &e) {
+            if (e.number() == DbErr::RecordLocked && Clock::now() < deadline) {
+                QThread::msleep(kLockPauseMs);
+                continue;
+            }
+            if (!quiet)
+                ui.message(e.message(), MsgIcon::Warning);
+            return false;
+        }
+    }
+}
+
+int PostDocument(PostingContext &ctx, const PostingHosts &hosts, QStringList &sTexts, QStringList &sValues,
+                 QString &sLastCode, const QStringList &sExValues, const QString &sUserText)
+{
+    PostingState &state = ctx.state;
+    UserService &ui = ctx.ui;
+    Database &db = ctx.db;
+    PostingViews *views = hosts.views;
+    const int goodDir = views ? views->goodDir() : 0;
+
+    for (;;) {
+        ui.setWaitCursor(false);
+        ShowStatus(ui, kBusy, true);
+        const bool cancel = state.UndoInProgress;
+        const int kind = cancel ? goodDir : int(state.EntryMode);
+        int nResult = 1;
+        bool began = false;
+        bool committed = false;
+        bool heartbeatOff = false;
+        bool noteAfterCommit = false;
+        QString afterCommitError;
+
+        try {
+            bool locked = true;
+            if (kind != 6) {
+                // A clock behind the last use would date postings before earlier ones.
+                if (hosts.lastUseTime) {
+                    while (hosts.lastUseTime() > ctx.now().addSecs(kClockToleranceSecs)) {
+                        if (ui.message(kClockWrong, MsgIcon::Information, MsgButtons::OkCancel, MsgAnswer::Ok)
+                            != MsgAnswer::Ok) {
+                            ShowStatus(ui, QString(), false);
+                            return code(PostResult::Declined);
+                        }
+                    }
+                }
+                if (ctx.settings.AffirmNeeded && !ui.askYesNo(kAffirm, false, MsgIcon::Question)) {
+                    ShowStatus(ui, QString(), false);
+                    return code(PostResult::Declined);
+                }
+                setHeartbeat(hosts, false);
+                heartbeatOff = true;
+                try {
+                    db.beginTrans();
+                    began = true;
+                } catch (const DbError &) {
+                    // Another workstation held the file past the bound.
+                    locked = false;
+                }
+                if (began && !LockSysRecord(db, ui))
+                    locked = false;
+                if (!locked)
+                    nResult = code(PostResult::SharingConflict);
+            }
+
+            if (locked) {
+                ui.setWaitCursor(true);
+                Recordset *recordView = views ? views->recordView() : nullptr;
+                bool go = true;
+                if (state.ModifyMode == 1 && kind != 6) {
+                    const QStringList texts = sTexts;
+                    const QStringList values = sValues;
+                    state.UndoInProgress = true;
+                    nResult = recordView ? CancelRecord(ctx, *recordView, goodDir, sTexts, sValues)
+                                         : code(PostResult::Failed);
+                    state.UndoInProgress = false;
+                    go = nResult == 0;
+                    if (go) {
+                        sTexts = texts;
+                        sValues = values;
+                    }
+                }
+                if (go) {
+                    if (cancel) {
+                        nResult = recordView ? CancelRecord(ctx, *recordView, goodDir, sTexts, sValues)
+                                             : code(PostResult::Failed);
+                    } else {
+                        switch (kind) {
+                        case 0:
+                            nResult = PostStockIn(ctx, sTexts, sValues, sExValues, sUserText);
+                            break;
+                        case 1:
+                            nResult = PostStockOut(ctx, sTexts, sValues, sExValues, sUserText);
+                            break;
+                        case 2:
+                            nResult = PostTransfer(ctx, sTexts, sValues, sExValues, sUserText);
+                            break;
+                        case 3: {
+                            // The processing row goes through the record view while it shows the
+                            // processing register ungrouped.
+                            Recordset *rows = recordView && goodDir == 3 && state.SummaryMode == 0 ? recordView : nullptr;
+                            nResult = PostProcessing(ctx, sTexts, sValues, sExValues, sUserText, rows);
+                            break;
+                        }
+                        case 5:
+                            nResult = RegisterGoods(ctx, sTexts, sValues);
+                            break;
+                        case 6:
+                            nResult = QueryStockQty(ctx, sTexts, sValues);
+                            break;
+                        default:
+                            break;
+                        }
+                    }
+                }
+            }
+
+            if (kind != 6) {
+                if (nResult != 0) {
+                    if (began) {
+                        began = false;
+                        db.rollback();
+                    }
+                    if (views)
+                        views->requeryStockView();
+                } else {
+                    if (kind >= 0 && kind <= 3 && numbersDiffer(sValues.value(0), sLastCode, ctx.settings.AlphaNo)) {
+                        sLastCode = sValues.value(0);
+                        // The number only proposes the next one: failing to store it does not undo
+                        // the posting (the setting's own failure has been shown).
+                        try {
+                            if (!SetSysValue(QStringLiteral("LastCode") + QString::number(kind), sLastCode, db, ui))
+                                noteAfterCommit = true;
+                        } catch (...) {
+                            noteAfterCommit = true;
+                            afterCommitError = errorText();
+                        }
+                    }
+                    db.commitTrans();
+                    began = false;
+                    committed = true;
+                    if (views) {
+                        views->requeryRecordView();
+                        Recordset *recordView = views->recordView();
+                        if (kind >= 0 && kind <= 3 && state.SummaryMode == 0 && recordView && !recordView->isEmpty())
+                            recordView->findFirst(numberCriterion(kind, sValues.value(0), ctx.settings.AlphaNo));
+                        views->requeryStockView();
+                        views->showViewTotals(3);
+                    }
+                }
+                setHeartbeat(hosts, true);
+                heartbeatOff = false;
+            }
+        } catch (...) {
+            const QString text = errorText();
+            if (began) {
+                try {
+                    db.rollback();
+                } catch (...) {
+                }
+            }
+            if (heartbeatOff)
+                setHeartbeat(hosts, true);
+            state.UndoInProgress = false;
+            ShowStatus(ui, QString(), false);
+            if (committed) {
+                // The posting stands: saying it failed would have it entered twice.
+                ui.message(kPostedDespite + QLatin1Char(':') + text, MsgIcon::Warning);
+                return 0;
+            }
+            ui.message(QStringLiteral("对不起,") + text, MsgIcon::Warning);
+            return code(PostResult::Failed);
+        }
+
+        ShowStatus(ui, QString(), false);
+        if (nResult == 0) {
+            if (noteAfterCommit)
+                ui.message(afterCommitError.isEmpty() ? kPostedDespite + QStringLiteral("。")
+                                                      : kPostedDespite + QLatin1Char(':') + afterCommitError,
+                           MsgIcon::Warning);
+            return 0;
+        }
+        if (nResult != code(PostResult::NotRegistered)) {
+            ui.message(postResultMessage(PostResult(nResult), state.LastStockQty, sTexts.value(LineText::Unit)),
+                       postResultIcon(PostResult(nResult)));
+            return nResult;
+        }
+
+        // The kind being posted, else (a cancel, a registration, a query) the record view's kind.
+        const int lineDir = !cancel && kind >= 0 && kind <= 3 ? kind : goodDir;
+        if (!bringsGoodsIn(cancel, lineDir, state.CurrentDumpMode.OperDirection())) {
+            ui.message(postResultMessage(PostResult::NotRegistered), MsgIcon::Information);
+            return nResult;
+        }
+        if (ui.message(notRegisteredQuestion(), MsgIcon::Information, MsgButtons::YesNo, MsgAnswer::Yes)
+                != MsgAnswer::Yes
+            || !hosts.registration)
+            return nResult;
+        const long entryMode = state.EntryMode;
+        state.EntryMode = 5;
+        QStringList texts = sTexts.mid(0, 7);
+        QStringList values = sValues;
+        while (values.size() < LineValue::Count)
+            values << QString();
+        values[LineValue::Quantity] = QStringLiteral("0");
+        hosts.registration->showGoodsRegistration(texts, values);
+        state.EntryMode = entryMode;
+        // Again from the clock check, with a transaction and lock of its own.
+    }
+}
+
+} // namespace kv
