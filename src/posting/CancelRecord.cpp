@@ -1,6 +1,7 @@
 #include "posting/CancelRecord.h"
 
 #include "core/SchemaHelpers.h"
+#include "core/WorkingSettings.h"
 #include "platform/Database.h"
 #include "platform/Recordset.h"
 #include "platform/Values.h"
@@ -62,10 +63,12 @@ KindColumns columnsOf(const PostingContext &ctx, int kind)
     case 0:
         return {QStringLiteral("货位"), QStringLiteral("经办人"), QStringLiteral("供货单位"), QStringLiteral("入库单号"),
                 QStringLiteral("单价"), QStringLiteral("总额")};
-    case 1:
-        return {QStringLiteral("货位"), ctx.settings.OperModeWord + QStringLiteral("人"),
-                ctx.settings.OperModeWord + QStringLiteral("单位"), QStringLiteral("出库单号"), QStringLiteral("单价"),
+    case 1: {
+        const QString word =
+            ctx.settings.OperModeWord.isEmpty() ? OperModeWordFor(ctx.settings.OperMode) : ctx.settings.OperModeWord;
+        return {QStringLiteral("货位"), word + QStringLiteral("人"), word + QStringLiteral("单位"), QStringLiteral("出库单号"), QStringLiteral("单价"),
                 QStringLiteral("总额")};
+    }
     case 2:
         return {QStringLiteral("当前货位"), QStringLiteral("经办人"), QStringLiteral("目的货位"), QStringLiteral("调拨单号"),
                 QString(), QString()};

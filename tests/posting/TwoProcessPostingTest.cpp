@@ -1,0 +1,118 @@
+// Two processes posting on one account set: the second waits for the first's writer lock and then
+// posts, or, past the bound, gets the sharing conflict with nothing of its line written; postings
+// running at once are neither lost nor doubled.
+#include "DispatcherFixture.h"
+#include "PostingChild.h"
+
+#include "core/WorkingSettings.h"
+#include "platform/ScriptedUserService.h"
+
+#include <QThread>
+#include <cstdio>
+
+namespace kv::test {
+namespace {
+
+// The child side: runs only when started by one of the tests below.
+TEST(PostingChildProcess, Run)
+{
+    const QByteArray file = qgetenv("KV_POSTING_CHILD_FILE");
+    if (file.isEmpty())
+        GTEST_SKIP() << "started only as the second process of a posting test";
+    const int first = qEnvironmentVariableIntValue("KV_POSTING_CHILD_FIRST");
+    const int count = qEnvironmentVariableIntValue("KV_POSTING_CHILD_COUNT");
+    const bool alternate = qEnvironmentVariableIntValue("KV_POSTING_CHILD_ALTERNATE") != 0;
+    OpenOptions options;
+    options.password = kTestPassword;
+    options.lockWait = std::chrono::milliseconds(qEnvironmentVariableIntValue("KV_POSTING_CHILD_WAIT"));
+    std::unique_ptr<Database> db = Database::open(QString::fromUtf8(file), options);
+    WorkingSettings settings;
+    PostingState state;
+    ScriptedUserService ui;
+    PostingContext ctx{*db, settings, state, ui, {}};
+    PostingHosts hosts;
+    for (int i = 0; count == 0 || i < count; ++i) {
+        const int n = first + i;
+        const bool out = alternate && (n % 2 == 1);
+        GoodInfLine l = childLine(n, out);
+        state.EntryMode = out ? 1 : 0;
+        QString last;
+        ui.clear();
+        const int r = PostDocument(ctx, hosts, l.sTexts, l.sValues, last);
+        std::printf("@@ %d %d %s\n", n, r, ui.lastMessage().toUtf8().constData());
+        std::fflush(stdout);
+    }
+}
+
+class PostingTwoProcesses : public DispatcherFixture
+{
+protected:
+    void SetUp() override
+    {
+        DispatcherFixture::SetUp();
+        screw = addGoods(QStringLiteral("A01"), QStringLiteral("螺丝"), false, money("20"));
+        addStock(screw, QStringLiteral("一号库"), "10");
+        addLayer(screw, "10", "2", "20", "2024-02-01 08:00:00");
+    }
+    QList<ChildReport> finish(QProcess &child)
+    {
+        EXPECT_TRUE(child.waitForFinished(30000));
+        return childReports(child.readAllStandardOutput());
+    }
+    long screw = 0;
+};
+
+TEST_F(PostingTwoProcesses, SecondWaitsForTheLockAndThenPosts)
+{
+    db->beginTrans();
+    ASSERT_TRUE(LockSysRecord(*db, ui));
+    QProcess child;
+    startChild(child, {path, 5001, 1, 10000, false});
+    ASSERT_TRUE(child.waitForStarted());
+    QThread::msleep(800);
+    EXPECT_EQ(child.state(), QProcess::Running);
+    db->commitTrans();
+    const QList<ChildReport> reports = finish(child);
+    ASSERT_EQ(reports.size(), 1) << child.readAllStandardError().toStdString();
+    EXPECT_EQ(reports[0].result, 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT 入库单号, 数量 FROM 入库记录表")), QStringLiteral("5001|1"));
+    EXPECT_TRUE(invariantBreaks().isEmpty());
+}
+
+TEST_F(PostingTwoProcesses, LockHeldPastTheBoundGivesTheSharingConflict)
+{
+    const QStringList before = dump();
+    const QString partners = value(QStringLiteral("SELECT COUNT(*) FROM 客户信息表"));
+    db->beginTrans();
+    ASSERT_TRUE(LockSysRecord(*db, ui));
+    QProcess child;
+    startChild(child, {path, 5001, 1, 300, false});
+    const QList<ChildReport> reports = finish(child);
+    db->commitTrans();
+    ASSERT_EQ(reports.size(), 1) << child.readAllStandardError().toStdString();
+    EXPECT_EQ(reports[0].result, 12);
+    EXPECT_EQ(reports[0].message, QStringLiteral("对不起,发生共享冲突!请稍候再试!"));
+    EXPECT_EQ(dump(), before);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 客户信息表")), partners);
+}
+
+TEST_F(PostingTwoProcesses, PostingsAtOnceAreNeitherLostNorDoubled)
+{
+    constexpr int kLines = 15;
+    QProcess child;
+    startChild(child, {path, 2000, kLines, 10000, false});
+    ASSERT_TRUE(child.waitForStarted());
+    for (int i = 0; i < kLines; ++i)
+        ASSERT_EQ(post(0, childLine(1000 + i, false)), 0) << ui.lastMessage().toStdString();
+    const QList<ChildReport> reports = finish(child);
+    ASSERT_EQ(reports.size(), kLines);
+    for (const ChildReport &r : reports)
+        EXPECT_EQ(r.result, 0) << r.message.toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT 入库单号) FROM 入库记录表")),
+              QStringLiteral("%1|%1").arg(2 * kLines));
+    EXPECT_EQ(positions(screw), QStringList{QStringLiteral("一号库|%1").arg(10 + 2 * kLines)});
+    EXPECT_TRUE(invariantBreaks().isEmpty());
+}
+
+} // namespace
+} // namespace kv::test
