@@ -98,13 +98,21 @@ TEST_F(PostingTwoProcesses, LockHeldPastTheBoundGivesTheSharingConflict)
 
 TEST_F(PostingTwoProcesses, PostingsAtOnceAreNeitherLostNorDoubled)
 {
-    constexpr int kLines = 15;
+    constexpr int kLines = 40;
     QProcess child;
     startChild(child, {path, 2000, kLines, 10000, false});
     ASSERT_TRUE(child.waitForStarted());
+    // Start once the child is posting, so the two run at the same time.
+    QByteArray output;
+    while (childReports(output).isEmpty() && child.state() == QProcess::Running) {
+        child.waitForReadyRead(100);
+        output += child.readAllStandardOutput();
+    }
     for (int i = 0; i < kLines; ++i)
         ASSERT_EQ(post(0, childLine(1000 + i, false)), 0) << ui.lastMessage().toStdString();
-    const QList<ChildReport> reports = finish(child);
+    EXPECT_TRUE(child.waitForFinished(30000));
+    output += child.readAllStandardOutput();
+    const QList<ChildReport> reports = childReports(output);
     ASSERT_EQ(reports.size(), kLines);
     for (const ChildReport &r : reports)
         EXPECT_EQ(r.result, 0) << r.message.toStdString();
