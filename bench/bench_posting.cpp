@@ -22,23 +22,36 @@ constexpr int kGoods = 100;
 constexpr int kLinesPerGoods = 100;       // 10,000 lines in all
 constexpr int kLayersPerLine = 3;         // each line takes 3 units from 3 one-unit layers
 
-// Commits per second of one bare row, on a file beside the account set (the foundation's floor).
-double oneRowCommitsPerSecond(const QString &folder)
+// The floor: one bare row and one durable commit, on a file beside the account set, as the
+// foundation's benchmark does it. Measured in small bursts between the postings, so both see the
+// same disk and the same load.
+struct Floor
 {
-    auto db = Database::create(folder + QStringLiteral("/floor.dat"), QStringLiteral("MORDWIX"));
-    db->createTable(QStringLiteral("货品信息表"),
-                    {FieldDef::longAuto(QStringLiteral("ID")), FieldDef::text(QStringLiteral("货品编码"), 40),
-                     FieldDef::of(QStringLiteral("单价"), FieldType::Currency)});
-    constexpr int commits = 300;
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < commits; ++i) {
-        db->beginTrans();
-        db->execAffected(QStringLiteral("INSERT INTO 货品信息表(货品编码, 单价) VALUES('X', 1.5)"));
-        db->commitTrans();
+    std::unique_ptr<Database> db;
+    qint64 commits = 0;
+    qint64 nanos = 0;
+
+    explicit Floor(const QString &folder)
+    {
+        db = Database::create(folder + QStringLiteral("/floor.dat"), QStringLiteral("MORDWIX"));
+        db->createTable(QStringLiteral("货品信息表"),
+                        {FieldDef::longAuto(QStringLiteral("ID")), FieldDef::text(QStringLiteral("货品编码"), 40),
+                         FieldDef::of(QStringLiteral("单价"), FieldType::Currency)});
     }
-    return commits / (timer.nsecsElapsed() / 1e9);
-}
+    void burst(int count)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < count; ++i) {
+            db->beginTrans();
+            db->execAffected(QStringLiteral("INSERT INTO 货品信息表(货品编码, 单价) VALUES('X', 1.5)"));
+            db->commitTrans();
+        }
+        nanos += timer.nsecsElapsed();
+        commits += count;
+    }
+    double perSecond() const { return commits / (nanos / 1e9); }
+};
 
 struct PostingBench
 {
@@ -89,7 +102,7 @@ struct PostingBench
 void postStockOuts(benchmark::State &st, qint64 existingRows)
 {
     PostingBench bench(existingRows);
-    const double floor = oneRowCommitsPerSecond(bench.dir.path());
+    Floor floor(bench.dir.path());
     int line = 0;
     QElapsedTimer timer;
     qint64 nanos = 0;
@@ -110,12 +123,13 @@ void postStockOuts(benchmark::State &st, qint64 existingRows)
         }
         t.commit();
         nanos += timer.nsecsElapsed();
-        ++line;
+        if (++line % 50 == 0)
+            floor.burst(5);
     }
     const double linesPerSecond = line / (nanos / 1e9);
     st.counters["lines_per_s"] = linesPerSecond;
-    st.counters["floor_commits_per_s"] = floor;
-    st.counters["ratio_to_floor"] = linesPerSecond / floor;
+    st.counters["floor_commits_per_s"] = floor.perSecond();
+    st.counters["ratio_to_floor"] = linesPerSecond / floor.perSecond();
 }
 
 void BM_PostStockOutFifo(benchmark::State &st)
