@@ -90,8 +90,6 @@ long VerifyGoods(PostingContext &ctx, QString &sCode, bool bQuiet)
                 Currency cost;
                 QString detail;
                 int r = 0;
-                const bool undo = ctx.state.UndoInProgress;
-                ctx.state.UndoInProgress = false;
                 if (difference < Currency()) {
                     // The added layer carries what the stock value holds beyond the layers, so
                     // layers and 库存总额 agree without changing the stock value.
@@ -101,7 +99,6 @@ long VerifyGoods(PostingContext &ctx, QString &sCode, bool bQuiet)
                 } else {
                     r = SequenceMan(ctx, false, LayerOp::Out, goods.id, price, difference, cost, detail, ctx.now());
                 }
-                ctx.state.UndoInProgress = undo;
                 if (r != 0)
                     throw Failure{QStringLiteral("纠正错误时发生错误!")};
                 report += stepLine(count, QStringLiteral("纠正库存数量表与入库序列表数量差额,差额为"), difference);

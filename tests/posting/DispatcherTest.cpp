@@ -62,8 +62,9 @@ TEST_F(PostingDispatcher, NumberStepWritesTheLastNumberOnlyWhenItChanges)
         const QString stored = GetSysValue(QStringLiteral("LastCode0"), QString(), *db, ui);
         EXPECT_EQ(stored, c.written ? s(c.posted) : QStringLiteral("marker"));
         EXPECT_EQ(lastCode, c.written ? s(c.posted) : s(c.last));
-        if (!c.alpha)
+        if (!c.alpha) {
             EXPECT_EQ(views->recordView()->text(QStringLiteral("入库单号")), s(c.posted));
+        }
     }
 }
 

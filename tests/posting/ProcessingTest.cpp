@@ -80,9 +80,9 @@ TEST_F(PostingProcessing, PriceRulesPriceTheLineAndKeepTheGoodsTotals)
         EXPECT_EQ(lastRow(), QString::fromUtf8(c.row));
         EXPECT_EQ(goodsTotals(), QString::fromUtf8(c.goods));
         EXPECT_TRUE(invariantBreaks().isEmpty());
-        if (c.rule != 3)
-            EXPECT_EQ(values.at(2) + QLatin1Char('|') + values.at(3),
-                      lastRow().section(QLatin1Char('|'), 1, 2));
+        if (c.rule != 3) {
+            EXPECT_EQ(values.at(2) + QLatin1Char('|') + values.at(3), lastRow().section(QLatin1Char('|'), 1, 2));
+        }
         // Back to the starting stock for the next rule.
         views->show(3);
         views->recordView()->moveLast();
