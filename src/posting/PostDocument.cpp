@@ -165,6 +165,8 @@ int PostDocument(PostingContext &ctx, const PostingHosts &hosts, QStringList &sT
                 if (state.ModifyMode == 1 && kind != 6) {
                     const QStringList texts = sTexts;
                     const QStringList values = sValues;
+                    // The cancel loads the old row's mode; the edited line keeps the one entry gave it.
+                    const clsDumpMode modeOfLine = state.CurrentDumpMode;
                     state.UndoInProgress = true;
                     nResult = recordView ? CancelRecord(ctx, *recordView, goodDir, sTexts, sValues)
                                          : code(PostResult::Failed);
@@ -173,6 +175,7 @@ int PostDocument(PostingContext &ctx, const PostingHosts &hosts, QStringList &sT
                     if (go) {
                         sTexts = texts;
                         sValues = values;
+                        state.CurrentDumpMode = modeOfLine;
                     }
                 }
                 if (go) {

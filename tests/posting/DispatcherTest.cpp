@@ -68,6 +68,18 @@ TEST_F(PostingDispatcher, NumberStepWritesTheLastNumberOnlyWhenItChanges)
     }
 }
 
+TEST_F(PostingDispatcher, SummaryViewIsRequeriedButNotMovedToTheNewNumber)
+{
+    ASSERT_EQ(post(0, stockIn("1001")), 0);
+    ASSERT_EQ(post(0, stockIn("1002")), 0);
+    EXPECT_EQ(views->recordView()->text(QStringLiteral("入库单号")), QStringLiteral("1002"));
+    views->recordView()->moveFirst();
+    state.SummaryMode = 1;
+    ASSERT_EQ(post(0, stockIn("1003")), 0);
+    EXPECT_EQ(views->recordView()->count(), 3);
+    EXPECT_EQ(views->recordView()->text(QStringLiteral("入库单号")), QStringLiteral("1001"));
+}
+
 TEST_F(PostingDispatcher, DeclinedConfirmationPostsNothingAndSaysNothing)
 {
     settings.AffirmNeeded = true;

@@ -259,3 +259,71 @@ TEST_F(PostingProcessing, UserFieldsAndTheRecordViewRow)
 
 } // namespace
 } // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+TEST_F(PostingProcessing, ModificationPostsTheEditedLineUnderTheModeEntryGaveIt)
+{
+    const long in = addMode(QString::fromUtf8("收料"), 0, 0);
+    const long other = addMode(QString::fromUtf8("退回入库"), 0, 0);
+    useMode(QString::fromUtf8("收料"));
+    ASSERT_EQ(post(3, processingLine(QString::fromUtf8("螺丝"), QString::fromUtf8("一号库"), QStringLiteral("2"),
+                                     QString::fromUtf8("收料"), QStringLiteral("3"), QStringLiteral("6"))),
+              0);
+    ASSERT_EQ(value(QStringLiteral("SELECT DumpMode_ID FROM 处理记录表")), QString::number(in));
+
+    views->show(3);
+    state.ModifyMode = 1;
+    useMode(QString::fromUtf8("退回入库"));
+    ASSERT_EQ(post(3, processingLine(QString::fromUtf8("螺丝"), QString::fromUtf8("一号库"), QStringLiteral("4"),
+                                     QString::fromUtf8("退回入库"), QStringLiteral("3"), QStringLiteral("12"))),
+              0)
+        << ui.lastMessage().toStdString();
+    state.ModifyMode = 0;
+    EXPECT_EQ(rows(QStringLiteral("SELECT DumpMode_ID, 数量, 价值 FROM 处理记录表")),
+              QStringList{QString::number(other) + QStringLiteral("|4|12")});
+    EXPECT_EQ(positions(screw), QStringList{QStringLiteral("一号库|14")});
+    EXPECT_TRUE(invariantBreaks().isEmpty());
+}
+
+TEST_F(PostingProcessing, RecordIsReadBackForModification)
+{
+    db->addField(QStringLiteral("出库记录表"), FieldDef::text(QStringLiteral("用途"), 20));
+    settings.ActionEXDefs = QStringList{QString(), QStringLiteral("用途,,0"), QString(), QString()};
+    RebuildRegisterQueries(1, *db, settings);
+    GoodInfLine l = line(QString::fromUtf8("螺丝"), QString::fromUtf8("一号库"), QStringLiteral("3"), {}, {},
+                         QString::fromUtf8("车间"), QStringLiteral("2001"));
+    l.sExValues = {QString::fromUtf8("维修")};
+    views->show(1);
+    ASSERT_EQ(post(1, l), 0) << ui.lastMessage().toStdString();
+
+    views->show(1);
+    GoodInfLine read = GoodInfLine::empty(1);
+    QDateTime time;
+    QString remark;
+    Currency cost;
+    long goodsId = 0;
+    QStringList ex;
+    ASSERT_TRUE(LoadRecordInfo(*ctx, *views->recordView(), 1, read.sTexts, read.sValues, time, remark, cost, goodsId, &ex));
+    EXPECT_EQ(read.sTexts, (QStringList{QStringLiteral("五金"), QString::fromUtf8("螺丝"), QStringLiteral("M1"),
+                                        QString::fromUtf8("一号库"), QString::fromUtf8("个"), QString::fromUtf8("张三"),
+                                        QString::fromUtf8("车间"), QString()}));
+    EXPECT_EQ(read.sValues, (QStringList{QStringLiteral("2001"), QStringLiteral("3"), QStringLiteral("2"),
+                                         QStringLiteral("6"), QStringLiteral("A01")}));
+    EXPECT_EQ(time, clock);
+    EXPECT_EQ(remark, QStringLiteral("2,3,6"));
+    EXPECT_EQ(cost, money("6"));
+    EXPECT_EQ(goodsId, screw);
+    EXPECT_EQ(ex, QStringList{QString::fromUtf8("维修")});
+
+    // No current row: nothing is written.
+    views->recordView()->moveNext();
+    GoodInfLine untouched = GoodInfLine::empty(1);
+    EXPECT_FALSE(LoadRecordInfo(*ctx, *views->recordView(), 1, untouched.sTexts, untouched.sValues, time, remark, cost,
+                                goodsId, &ex));
+    EXPECT_EQ(untouched.sValues, GoodInfLine::empty(1).sValues);
+}
+
+} // namespace
+} // namespace kv::test
