@@ -1,0 +1,126 @@
+#pragma once
+// The two views of the main window as the engine sees them: building each view's statement from the
+// view state and handing it to its grid, the bad-filter retry, the column sets, the summary and sort
+// modes, and the status-bar totals counted by SQL aggregates of the view's own statement. What it
+// needs of the window goes through MainViewHost, so the engine runs and is tested without widgets.
+#include "core/ViewSql.h"
+#include "mainwin/ColumnSets.h"
+#include "mainwin/PeriodTitles.h"
+#include "platform/Currency.h"
+
+#include <QString>
+#include <array>
+#include <functional>
+#include <utility>
+
+namespace kv {
+
+class CurrentDB;
+class Database;
+class UserService;
+struct MainViewState;
+struct WorkingSettings;
+
+// What the loaders need of the main window. Index 0 is the record view, 1 the stock view.
+class MainViewHost
+{
+public:
+    virtual ~MainViewHost() = default;
+    virtual void setTimerEnabled(bool on) = 0;                      // the heartbeat (Timer1)
+    virtual void setViewTitle(int index, const QString &caption) = 0;  // lblTitle(index)
+    virtual QList<ViewColumn> gridColumns(int index) const = 0;     // with the widths shown now
+    virtual void setGridColumns(int index, const QList<ViewColumn> &columns) = 0;
+    virtual void clearGridColumns(int index) = 0;
+    virtual void setGridShown(int index, bool shown) = 0;           // hidden while its columns are rebuilt
+    // Closes the view's recordset and empties its data control.
+    virtual void closeView(int index) = 0;
+    // Opens the statement as the view's recordset; writes go to baseTable (empty: read only).
+    // Raises DbError; the view is then empty.
+    virtual void openView(int index, Database &db, const QString &sql, const QString &baseTable) = 0;
+    // Runs the view's statement again (same columns, current row kept by its key).
+    virtual void requeryView(int index) = 0;
+    // Status-bar panel 3 (index 0) or 4 (index 1): text and tooltip.
+    virtual void setTotalsText(int index, const QString &text) = 0;
+    // The grid that has the focus: 0 or 1, -1 for another control.
+    virtual int focusedGrid() const = 0;
+    // The rights of the current user applied to the window (full or short pass).
+    virtual void privateControl(bool enhanced) = 0;
+    // The current user's account and rights read again.
+    virtual void reloadCurrentUser() = 0;
+    // Lets pending window messages run.
+    virtual void processEvents() {}
+};
+
+class MainViews
+{
+public:
+    MainViews(MainViewState &state, CurrentDB &currentDB, WorkingSettings &settings, UserService &ui,
+              MainViewHost &host);
+
+    MainViewState &state() const { return m_state; }
+    // The per-user "UserReportName" of the program folder (user-defined period reports); empty = none.
+    void setUserReportName(const QString &name) { m_userReportName = name; }
+    // The present moment for the titles; tests fix it. Empty = the clock.
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+
+    // --- loading ---
+    void LoadRecordView(int &lPeriod, int column, kv::ViewDates &dates);
+    void LoadStockView(int column);
+    void DataReload(bool &bSimplified);
+    void SetSummaryMode(int mode);
+    int ActiveGridIndex() const;
+    // The statement a view shows now (empty when it has none) and the table its edits go to.
+    QString viewSql(int index) const { return m_sql.at(index); }
+
+    // --- summary and sort modes (the window keeps the check marks) ---
+    // Summary level i + 1 (0 none); nothing when it is the current level.
+    void SummaryCommand(int mode);
+    // Enhanced sort 1..3 (0 single column); both views reload.
+    void SortCommand(int mode);
+
+    // --- column sets ---
+    void LoadItem(int GoodOper, int TabIndex, bool bRefresh);
+    void SaveColumnWidths(int index);
+    // The view template 0..2: saves the widths, switches the columns of both grids, requeries.
+    void MapCommand(int index);
+    QString layoutKey(int index) const { return m_layoutKey.at(index); }
+
+    // --- totals: 0 the record view, 1 the stock view, 3 both ---
+    void ShowViewTotals(int which);
+
+    // The title context of the current state (printing and export use it too).
+    ViewTitleContext titleContext() const;
+
+private:
+    bool loadView(int index, int column);
+    QString buildStatement(int index, const QString &sortField);
+    QString baseTableOf(int index) const;
+    bool countView(int index);
+
+    MainViewState &m_state;
+    CurrentDB &m_currentDB;
+    WorkingSettings &m_settings;
+    UserService &m_ui;
+    MainViewHost &m_host;
+    QString m_userReportName;
+    std::function<QDateTime()> m_clock;
+    std::array<QString, 2> m_sql;
+    std::array<QString, 2> m_layoutKey;
+};
+
+// The money column summed for the totals: of the record view by GoodDir, of the stock view by kind
+// And 3; empty when the view has none.
+QString RecordMoneyField(int goodDir);
+QString StockMoneyField(int stockViewKind);
+// The texts of status-bar panels 3 and 4.
+QString RecordTotalsText(int goodDir, int summaryMode, qint64 count, const Currency &sum);
+QString StockTotalsText(int stockViewKind, int summaryMode, qint64 count, const Currency &sum);
+// Count and exact sum (to four decimals) of one field over the rows of a statement; an empty field
+// counts only. Raises DbError.
+std::pair<qint64, Currency> CountAndSum(Database &db, const QString &sql, const QString &moneyField);
+
+// Whether a grid column may take in-cell edits in the current edit modes: the record view's
+// 增值税率(‰) while RateEditMode, the stock view's 数量, 实际数量, 入库数量 and 盈亏金额 while StockEditMode.
+bool ViewColumnEditable(const MainViewState &state, int index, const QString &field);
+
+} // namespace kv

@@ -1,0 +1,233 @@
+#include "mainwin/MainViews.h"
+
+#include "core/CurrentDB.h"
+#include "core/SchemaViews.h"
+#include "core/StatusLine.h"
+#include "core/WorkingSettings.h"
+#include "mainwin/MainViewState.h"
+#include "platform/Database.h"
+#include "platform/UserService.h"
+
+namespace kv {
+
+namespace {
+
+// The errors of a filter the database cannot use: a name that is no field of the view, an aggregate
+// in a WHERE clause, an expression outside the aggregate, a type mismatch in the criteria.
+bool isBadFilterError(int number)
+{
+    return number == DbErr::TooFewParameters || number == 3096 || number == 3122
+           || number == DbErr::TypeMismatch;
+}
+
+} // namespace
+
+MainViews::MainViews(MainViewState &state, CurrentDB &currentDB, WorkingSettings &settings, UserService &ui,
+                     MainViewHost &host)
+    : m_state(state), m_currentDB(currentDB), m_settings(settings), m_ui(ui), m_host(host)
+{
+}
+
+ViewTitleContext MainViews::titleContext() const
+{
+    ViewTitleContext context = MakeTitleContext(m_state, m_settings, &m_ui, m_userReportName);
+    if (m_clock)
+        context.now = m_clock();
+    return context;
+}
+
+QString MainViews::baseTableOf(int index) const
+{
+    if (m_state.SummaryMode > 0)
+        return {};
+    QString view;
+    if (index == 0)
+        view = m_state.GoodDir == 4 ? kProfitQuery : RegisterQueryName(m_state.GoodDir);
+    else
+        switch (m_state.StockViewKind % 4) {
+        case 0: view = kStockQuantityQuery; break;
+        case 1: view = kLayerQuery; break;
+        case 2: view = QStringLiteral("盘库登记表"); break;
+        default: view = QStringLiteral("盘库盈亏表"); break;
+        }
+    return view.isEmpty() ? QString() : m_currentDB.get().viewBaseTable(view);
+}
+
+QString MainViews::buildStatement(int index, const QString &sortField)
+{
+    Database &db = m_currentDB.get();
+    if (index == 0)
+        return BuildDocumentViewSQL(db, m_state.GoodDir, m_state.TimeStep, m_state.ViewDates, m_state.SummaryMode,
+                                    m_state.SortMode, sortField, m_state.SortOrder[0], m_state.ViewFilter[0],
+                                    m_state.ShowAll, m_state.BatchMode != 0);
+    return BuildStockViewSQL(m_state.StockViewKind, m_state.SummaryMode, m_state.SortMode, sortField,
+                             m_state.SortOrder[1], m_state.ViewFilter[1]);
+}
+
+// One pass of a loader; returns true when the load must start again without the filter.
+bool MainViews::loadView(int index, int column)
+{
+    m_host.setTimerEnabled(false);
+    m_ui.setWaitCursor(true);
+    ShowStatus(m_ui, QStringLiteral("正在处理数据,"), true);
+    try {
+        if (index == 0)
+            LoadItem(m_state.GoodDir, 0, false);
+        else
+            LoadItem(m_state.StockViewKind, 1, false);
+
+        const ViewTitleContext context = titleContext();
+        QString title = index == 0 ? GetViewTitle(context, false, 0, m_state.SummaryMode, m_state.GoodDir,
+                                                  m_state.TimeStep, m_state.ViewDates.start)
+                                   : GetViewTitle(context, false, 1, m_state.SummaryMode, 0, 0, QDateTime());
+        if (!m_state.ViewFilter[index].isEmpty())
+            title += QStringLiteral("(过滤)");
+        m_host.setViewTitle(index, title);
+
+        QString &order = m_state.SortOrder[index];
+        if (order.isEmpty())
+            order = QStringLiteral("ASC");
+        const QList<ViewColumn> columns = m_host.gridColumns(index);
+        if (column < 0 || column >= columns.size())
+            column = 0;
+        if (m_state.SortToggle[index] && column == m_state.SortColumn[index])
+            order = order.compare(QLatin1String("ASC"), Qt::CaseInsensitive) == 0 ? QStringLiteral("DESC")
+                                                                                   : QStringLiteral("ASC");
+        m_state.SortToggle[index] = false;
+        const QString sortField = columns.isEmpty() ? QString() : columns.at(column).field;
+
+        const QString sql = buildStatement(index, sortField);
+        m_host.closeView(index);
+        m_sql[index].clear();
+        m_host.openView(index, m_currentDB.get(), sql, baseTableOf(index));
+        m_sql[index] = sql;
+        m_state.SortColumn[index] = column;
+        ShowViewTotals(index);
+    } catch (const DbError &e) {
+        if (isBadFilterError(e.number())) {
+            if (!m_state.ViewFilter[index].isEmpty()) {
+                m_state.ViewFilter[index].clear();
+                return true;
+            }
+            // The stock view said nothing here before, which looked like an empty stock.
+            m_ui.setWaitCursor(false);
+            m_ui.message(QStringLiteral("打开数据集时,发生错误!"), MsgIcon::Information);
+        } else {
+            m_ui.setWaitCursor(false);
+            // A rejected order (3138) used to pass silently and leave an empty view; it is reported
+            // like every other failure now.
+            m_ui.message(QStringLiteral("发生错误: ") + e.message(), MsgIcon::Warning);
+        }
+    }
+    ShowStatus(m_ui, QString(), false);
+    m_host.setTimerEnabled(true);
+    return false;
+}
+
+void MainViews::LoadRecordView(int &lPeriod, int column, kv::ViewDates &dates)
+{
+    // The callers hand in the state's own period; a copy given by another caller is used and
+    // written back, as the dates are passed by reference.
+    const int savedStep = m_state.TimeStep;
+    const kv::ViewDates savedDates = m_state.ViewDates;
+    const bool own = &lPeriod == &m_state.TimeStep && &dates == &m_state.ViewDates;
+    if (!own) {
+        m_state.TimeStep = lPeriod;
+        m_state.ViewDates = dates;
+    }
+    while (loadView(0, column)) {
+    }
+    if (!own) {
+        dates = m_state.ViewDates;
+        m_state.TimeStep = savedStep;
+        m_state.ViewDates = savedDates;
+    }
+}
+
+void MainViews::LoadStockView(int column)
+{
+    while (loadView(1, column)) {
+    }
+}
+
+void MainViews::DataReload(bool &bSimplified)
+{
+    m_ui.setWaitCursor(true);
+    ShowStatus(m_ui, QStringLiteral("正在刷新数据,"), true);
+    try {
+        if (!bSimplified) {
+            m_host.reloadCurrentUser();
+            m_host.privateControl(false);
+            LoadItem(m_state.GoodDir, 0, true);
+            LoadItem(m_state.StockViewKind, 1, true);
+        }
+        LoadRecordView(m_state.TimeStep, m_state.SortColumn[0], m_state.ViewDates);
+        LoadStockView(m_state.SortColumn[1]);
+        ShowViewTotals(3);
+    } catch (const std::exception &e) {
+        const DbError *db = dynamic_cast<const DbError *>(&e);
+        m_ui.message(db ? db->message() : QString::fromUtf8(e.what()), MsgIcon::Warning);
+        m_host.processEvents();
+    }
+    m_ui.setWaitCursor(false);
+    ShowStatus(m_ui, QString(), false);
+}
+
+void MainViews::SetSummaryMode(int mode)
+{
+    try {
+        for (int i = 0; i < 2; ++i) {
+            SaveColumnWidths(i);
+            m_host.closeView(i);
+            m_sql[i].clear();
+            m_host.clearGridColumns(i);
+            m_layoutKey[i].clear();
+        }
+        m_state.SummaryMode = mode;
+        LoadRecordView(m_state.TimeStep, m_state.SortColumn[0], m_state.ViewDates);
+        LoadStockView(m_state.SortColumn[1]);
+        m_host.privateControl(false);
+    } catch (const std::exception &e) {
+        const DbError *db = dynamic_cast<const DbError *>(&e);
+        m_ui.message(db ? db->message() : QString::fromUtf8(e.what()), MsgIcon::Warning);
+        m_host.processEvents();
+    }
+}
+
+int MainViews::ActiveGridIndex() const
+{
+    if (m_state.ViewTab == 0)
+        return 0;
+    if (m_state.ViewTab == 1)
+        return 1;
+    const int focused = m_host.focusedGrid();
+    return focused == 1 ? 1 : 0;
+}
+
+void MainViews::SummaryCommand(int mode)
+{
+    if (mode == m_state.SummaryMode)
+        return;
+    SetSummaryMode(mode);
+}
+
+void MainViews::SortCommand(int mode)
+{
+    if (mode == m_state.SortMode)
+        return;
+    m_state.SortMode = mode;
+    LoadRecordView(m_state.TimeStep, m_state.SortColumn[0], m_state.ViewDates);
+    LoadStockView(m_state.SortColumn[1]);
+    m_host.privateControl(false);
+}
+
+bool ViewColumnEditable(const MainViewState &state, int index, const QString &field)
+{
+    if (index == 0)
+        return state.RateEditMode && field == QLatin1String("增值税率(‰)");
+    static const QStringList stockCells{QStringLiteral("数量"), QStringLiteral("实际数量"), QStringLiteral("入库数量"),
+                                        QStringLiteral("盈亏金额")};
+    return state.StockEditMode && stockCells.contains(field);
+}
+
+} // namespace kv

@@ -1,0 +1,128 @@
+#include "core/CurrentDB.h"
+#include "core/StatusLine.h"
+#include "mainwin/MainViewState.h"
+#include "mainwin/MainViews.h"
+#include "platform/Database.h"
+#include "platform/Format.h"
+#include "platform/UserService.h"
+
+#include <QSqlQuery>
+
+namespace kv {
+
+namespace {
+
+QString money(const Currency &sum)
+{
+    return FormatValue(QVariant::fromValue(sum), QStringLiteral("Currency"));
+}
+
+QString quoteName(const QString &name)
+{
+    QString q = name;
+    q.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + q + u'"';
+}
+
+} // namespace
+
+QString RecordMoneyField(int goodDir)
+{
+    switch (goodDir) {
+    case 0:
+    case 1: return QStringLiteral("总额");
+    case 3: return QStringLiteral("价值");
+    case 4: return QStringLiteral("毛利润");
+    default: return {};
+    }
+}
+
+QString StockMoneyField(int stockViewKind)
+{
+    switch (stockViewKind & 3) {
+    case 0: return QStringLiteral("价值总额");
+    case 1: return QStringLiteral("入库总额");
+    case 3: return QStringLiteral("盈亏金额");
+    default: return {};
+    }
+}
+
+QString RecordTotalsText(int goodDir, int summaryMode, qint64 count, const Currency &sum)
+{
+    static const char *const words[] = {"入库", "出库", "调拨", "处理", "出货"};
+    QString text = goodDir >= 0 && goodDir <= 4 ? QString::fromUtf8(words[goodDir]) : QString();
+    text += QString::number(count) + (summaryMode <= 0 ? QStringLiteral("次") : QStringLiteral("类"));
+    switch (goodDir) {
+    case 0:
+    case 1: text += QStringLiteral(" 总额:") + money(sum) + QStringLiteral("元"); break;
+    case 3: text += QStringLiteral(" 价值:") + money(sum) + QStringLiteral("元"); break;
+    case 4: text += QStringLiteral(" 毛利:") + money(sum) + QStringLiteral("元"); break;
+    default: break;
+    }
+    return text;
+}
+
+QString StockTotalsText(int stockViewKind, int summaryMode, qint64 count, const Currency &sum)
+{
+    const bool summary = summaryMode > 0;
+    const QString n = QString::number(count);
+    switch (stockViewKind & 3) {
+    case 0:
+        return QStringLiteral("库存") + n + (summary ? QStringLiteral("种 估价:") : QStringLiteral("项 估价:"))
+               + money(sum) + QStringLiteral("元");
+    case 1:
+        return (summary ? QStringLiteral("入库货品") : QStringLiteral("入库序列")) + n
+               + (summary ? QStringLiteral("种 总额:") : QStringLiteral("项 总额:")) + money(sum) + QStringLiteral("元");
+    case 2:
+        return QStringLiteral("盘库") + n + (summary ? QStringLiteral("种") : QStringLiteral("项"));
+    default:
+        return QStringLiteral("盈亏") + n + (summary ? QStringLiteral("条 总计:") : QStringLiteral("项 总计:"))
+               + money(sum) + QStringLiteral("元");
+    }
+}
+
+std::pair<qint64, Currency> CountAndSum(Database &db, const QString &sql, const QString &moneyField)
+{
+    if (moneyField.isEmpty())
+        return {db.scalar(QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(sql)).toLongLong(), Currency()};
+    // Summed as whole ten-thousandths, so the total is exact; a Null amount is skipped.
+    QSqlQuery q = db.exec(QStringLiteral("SELECT COUNT(*), SUM(CAST(x + CASE WHEN x < 0 THEN -0.5 ELSE 0.5 END AS INTEGER)) "
+                                         "FROM (SELECT (%1) * 10000.0 AS x FROM (%2))")
+                              .arg(quoteName(moneyField), sql));
+    q.next();
+    return {q.value(0).toLongLong(), Currency::fromUnits(q.value(1).toLongLong())};
+}
+
+// Counts one view into its panel; false when the view has no recordset (the count ends quietly).
+bool MainViews::countView(int index)
+{
+    if (m_sql[index].isEmpty() || !m_currentDB.isOpen())
+        return false;
+    const QString field = index == 0 ? RecordMoneyField(m_state.GoodDir) : StockMoneyField(m_state.StockViewKind);
+    const auto [count, sum] = CountAndSum(m_currentDB.get(), m_sql[index], field);
+    m_host.setTotalsText(index, index == 0 ? RecordTotalsText(m_state.GoodDir, m_state.SummaryMode, count, sum)
+                                           : StockTotalsText(m_state.StockViewKind, m_state.SummaryMode, count, sum));
+    return true;
+}
+
+void MainViews::ShowViewTotals(int which)
+{
+    ShowStatus(m_ui, QStringLiteral("正在进行数据统计,"), true);
+    try {
+        if ((which == 0 || which == 3) && !countView(0)) {
+            ShowStatus(m_ui, QString(), false);
+            return;
+        }
+        if ((which == 1 || which == 3) && !countView(1)) {
+            ShowStatus(m_ui, QString(), false);
+            return;
+        }
+    } catch (const DbError &e) {
+        m_ui.message(e.message(), MsgIcon::Warning);
+        return;
+    }
+    ShowStatus(m_ui, QString(), false);
+    m_ui.setWaitCursor(false);
+}
+
+} // namespace kv
