@@ -141,8 +141,9 @@ TEST_F(CoreSchema, NewAccountSetHoldsEveryBuiltInTableWithItsColumnsInOrder)
             SCOPED_TRACE(c.name);
             EXPECT_EQ(f.name, QString::fromUtf8(c.name));
             EXPECT_EQ(int(f.type), int(c.type));
-            if (c.type == T::Text)
+            if (c.type == T::Text) {
                 EXPECT_EQ(f.size, c.size);
+            }
             EXPECT_EQ(f.autoIncrement, kAutoIncrement.contains(table + "." + f.name));
         }
     }

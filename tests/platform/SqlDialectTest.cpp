@@ -129,7 +129,7 @@ const ConstructCase kConstructs[] = {
     {"Like # ignoring case", "SELECT ID FROM 货品信息表 WHERE 货品编码 Like \"B00#\" ORDER BY ID", "3;4"},
     {"Like [!a]", "SELECT ID FROM 货品信息表 WHERE 货品编码 Like '[!a]*' ORDER BY ID", "3;4;5"},
     {"Like Chinese", "SELECT ID FROM 货品信息表 WHERE 名称 Like '*锤*'", "4"},
-    {"Like ?", "SELECT ID FROM 货品信息表 WHERE 名称 Like '??'  ORDER BY ID", "2;3;5"},
+    {"Like ?", "SELECT ID FROM 货品信息表 WHERE 名称 Like '?\?'  ORDER BY ID", "2;3;5"},
     {"Not Like", "SELECT ID FROM 货品信息表 WHERE 货品编码 Not Like '[ab]*' ORDER BY ID", "5"},
     {"Is Null", "SELECT ID FROM 货品信息表 WHERE 备注 Is Null ORDER BY ID", "1;4"},
     {"Is Not Null", "SELECT ID FROM 货品信息表 WHERE 备注 Is Not Null ORDER BY ID", "2;3;5"},

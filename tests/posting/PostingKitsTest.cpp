@@ -32,7 +32,8 @@ protected:
         const long k = addGoods(QStringLiteral("K"), QStringLiteral("套装"), true);
         long n = 0;
         for (const auto &[qty, price] : components) {
-            const long c = addGoods(QStringLiteral("C%1").arg(++n), QStringLiteral("零件%1").arg(n));
+            ++n;
+            const long c = addGoods(QStringLiteral("C%1").arg(n), QStringLiteral("零件%1").arg(n));
             addComponent(k, c, qty, price);
         }
         return k;

@@ -411,9 +411,10 @@ TEST_F(PostingPosters, UserFieldsAreStoredWhole)
         GoodInfLine l = line(QStringLiteral("轴承"), QStringLiteral("一号库"), QStringLiteral("1"));
         l.sExValues = c.values;
         EXPECT_EQ(post(1, l), c.result);
-        if (c.result == 0)
+        if (c.result == 0) {
             EXPECT_EQ(value(QStringLiteral("SELECT 批号, 件数 FROM 出库记录表 ORDER BY rowid DESC LIMIT 1")),
                       QString::fromUtf8(c.stored));
+        }
     }
     EXPECT_EQ(positions(id), QStringList{"一号库|5"});
 }
