@@ -57,11 +57,7 @@ protected:
 
     EntryContext context()
     {
-        EntryContext c{data(), ui, settings, posting};
-        c.CurrentUser = admin.get();
-        c.scripts = &scripts;
-        c.LoadRecordInfo = loadRecordInfo;
-        return c;
+        return EntryContext{data(), ui, settings, posting, admin.get(), &scripts, loadRecordInfo};
     }
 
     // An entry window of mode, created and loaded as its opener does.
