@@ -119,7 +119,7 @@ protected:
         in(1, 4, 1, 1.5, "2003-10-30 08:00:00");
         d.exec(QStringLiteral("INSERT INTO 调拨记录表 (ID, 调拨单号, 数量, 时间, 当前货位, 目的货位, 经办人ID, BID) "
                               "VALUES (1, 1, 5, '2003-11-06 09:00:00', '仓一', '仓二', 1, 0)"));
-        d.exec(QStringLiteral("INSERT INTO 出库记录表 (ID, 出库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Cus_ID, 增值税率(‰), 进货价, BID) "
+        d.exec(QStringLiteral("INSERT INTO 出库记录表 (ID, 出库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Cus_ID, \"增值税率(‰)\", 进货价, BID) "
                               "VALUES (1, 1, 2, 3, 6, '2003-09-01 09:00:00', '仓一', 1, 1, 170, 3, 0)"));
     }
 
