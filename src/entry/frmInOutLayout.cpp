@@ -246,7 +246,7 @@ void frmInOut::ApplyShieldMode(int shieldMode)
 
 void frmInOut::LoadUserFields(int kind)
 {
-    if (kind < 0 || kind > 3 || m_ctx.settings.ActionEXDefs.value(kind).isEmpty())
+    if (kind < 0 || kind > 3 || m_ctx.settings.ActionEXDefs.value(kind).isEmpty() || UserFieldNames.isEmpty())
         return;
 
     UserFieldsInput in;

@@ -310,6 +310,17 @@ TEST_F(EntryWindowOpening, DefinitionEndingWithSeparatorAddsNoUnnamedField)
     EXPECT_FALSE(w->txtGoodInf.contains(6));
 }
 
+TEST_F(EntryWindowOpening, DefinitionWithoutItemsLeavesTheLayoutAlone)
+{
+    settings.ActionEXDefs[0] = QStringLiteral(";");
+    auto w = open(0);
+    EXPECT_TRUE(w->userFieldNames().isEmpty());
+    EXPECT_FALSE(w->txtGoodInf.contains(5));
+    EXPECT_EQ(w->twips(w->Frame).height(), 2625);
+    EXPECT_EQ(w->innerHeightTwips(), 3900);
+    EXPECT_EQ(w->twips(w->cmdCommand[1]).top(), 3265);
+}
+
 TEST_F(EntryWindowOpening, RegistrationAndQueryHaveNoUserFields)
 {
     for (QString &defs : settings.ActionEXDefs)
