@@ -1,0 +1,89 @@
+// Choosing a processing mode in the entry window: the mode is loaded, the price fields follow its
+// price rule (keeping what the user typed under a hand-priced mode) and the related-record button
+// and label follow its relation.
+#include "EntryFixture.h"
+
+namespace kv::test {
+namespace {
+
+class EntryProcessingMode : public EntryFixture
+{
+protected:
+    void SetUp() override
+    {
+        EntryFixture::SetUp();
+        data().exec(QStringLiteral("DELETE FROM 系统信息表 WHERE Type='DumpMode'"));
+        issue = addMode(QStringLiteral("领用"), 0, QStringLiteral("11000000"));
+        giveBack = addMode(QStringLiteral("退回"), issue, QStringLiteral("00100000"));
+        priced = addMode(QStringLiteral("计价"), 0, QStringLiteral("11000030"));
+    }
+    long addMode(const QString &name, long related, const QString &code)
+    {
+        data().exec(QStringLiteral("INSERT INTO 系统信息表 (Type, No, Value, Demo) VALUES ('DumpMode', ?, ?, ?)"),
+                    {qlonglong(related), name, code});
+        return long(data().lastInsertRowId());
+    }
+    static void choose(frmInOut &w, const QString &mode)
+    {
+        w.cmbGoodInf[7]->setCurrentIndex(w.cmbGoodInf[7]->findText(mode));
+    }
+
+    long issue = 0, giveBack = 0, priced = 0;
+};
+
+TEST_F(EntryProcessingMode, PriceRuleDecidesWhetherPriceAndTotalAreTyped)
+{
+    auto w = open(3);
+    EXPECT_EQ(w->cmbGoodInf[7]->currentText(), QStringLiteral("领用"));
+    EXPECT_EQ(posting.CurrentDumpMode.DumpID, issue);
+    EXPECT_TRUE(w->txtGoodInf[2]->isEnabled());
+    EXPECT_TRUE(w->txtGoodInf[2]->text().isEmpty());
+
+    w->txtGoodInf[2]->setText(QStringLiteral("12"));
+    w->txtGoodInf[3]->setText(QStringLiteral("60"));
+    choose(*w, QStringLiteral("计价"));
+    EXPECT_EQ(posting.CurrentDumpMode.DumpID, priced);
+    EXPECT_EQ(posting.CurrentDumpMode.DeelPrice(), 3);
+    for (int box : {2, 3}) {
+        EXPECT_FALSE(w->txtGoodInf[box]->isEnabled()) << box;
+        EXPECT_EQ(w->txtGoodInf[box]->text(), QStringLiteral("自动")) << box;
+    }
+
+    // Back under a hand-priced mode the typed values return.
+    choose(*w, QStringLiteral("退回"));
+    EXPECT_TRUE(w->txtGoodInf[2]->isEnabled());
+    EXPECT_EQ(w->txtGoodInf[2]->text(), QStringLiteral("12"));
+    EXPECT_EQ(w->txtGoodInf[3]->text(), QStringLiteral("60"));
+
+    // A zero price is not remembered: the earlier value stays.
+    w->txtGoodInf[2]->setText(QStringLiteral("0"));
+    choose(*w, QStringLiteral("计价"));
+    choose(*w, QStringLiteral("领用"));
+    EXPECT_EQ(w->txtGoodInf[2]->text(), QStringLiteral("12"));
+}
+
+TEST_F(EntryProcessingMode, RelatedRecordButtonAndLabelFollowTheRelation)
+{
+    auto w = open(3);
+    EXPECT_FALSE(w->cmdCommand[0]->isEnabled());
+    EXPECT_EQ(w->lblInfo[1]->text(), QStringLiteral("无相关处理"));
+    EXPECT_TRUE(w->lblInfo[1]->toolTip().isEmpty());
+
+    choose(*w, QStringLiteral("退回"));
+    EXPECT_TRUE(w->cmdCommand[0]->isEnabled());
+    EXPECT_EQ(w->lblInfo[1]->text(), QStringLiteral("尚未指定"));
+    EXPECT_EQ(w->lblInfo[1]->toolTip(), QStringLiteral("尚未指定"));
+
+    // A related record chosen earlier stays and is shown when the mode needs one again.
+    posting.CurrentDumpMode.RalRecID = 5;
+    posting.CurrentDumpMode.AmountOffSet = Currency::fromDouble(2);
+    posting.CurrentDumpMode.MoneyOffSet = Currency::fromDouble(30);
+    choose(*w, QStringLiteral("领用"));
+    EXPECT_EQ(posting.CurrentDumpMode.RalRecID, 5);
+    choose(*w, QStringLiteral("退回"));
+    EXPECT_EQ(w->lblInfo[1]->text(), QStringLiteral("已经指定,ID:5"));
+    EXPECT_EQ(w->lblInfo[1]->toolTip(), QStringLiteral("消抵数量:2.00 消抵金额:￥30.00"));
+}
+
+} // namespace
+} // namespace kv::test
