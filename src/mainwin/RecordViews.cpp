@@ -224,7 +224,7 @@ void MainViews::SortCommand(int mode)
 bool ViewColumnEditable(const MainViewState &state, int index, const QString &field)
 {
     if (index == 0)
-        return state.RateEditMode && field == QLatin1String("增值税率(‰)");
+        return state.RateEditMode && field == QStringLiteral("增值税率(‰)");
     static const QStringList stockCells{QStringLiteral("数量"), QStringLiteral("实际数量"), QStringLiteral("入库数量"),
                                         QStringLiteral("盈亏金额")};
     return state.StockEditMode && stockCells.contains(field);
