@@ -127,6 +127,10 @@ void frmPrivate::buildControls()
     lvwPrivate->setSelectionMode(QAbstractItemView::SingleSelection);
     lvwPrivate->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvwPrivate->header()->setStretchLastSection(false);
+    // Columns without a stored width are 800 twips wide.
+    lvwPrivate->header()->setDefaultSectionSize(px(800));
+    for (int i = 0; i < 3; ++i)
+        lvwPrivate->header()->resizeSection(i, px(800));
     lvwPrivate->header()->setSectionsMovable(false);
 
     const char *modi[] = {"口令(&P)", "更名(&R)", "清除(&C)", "全选(&A)"};
@@ -179,11 +183,13 @@ void frmPrivate::buildControls()
         if (m_loaded)
             tbsPrivate_Click();
     });
-    connect(lvwPrivate, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *current) {
-        if (m_quiet || !current)
+    // The view selects an entry after making it current: the selection is what the user chose.
+    connect(lvwPrivate, &QTreeWidget::itemSelectionChanged, this, [this] {
+        QTreeWidgetItem *chosen = selectedEntry();
+        if (m_quiet || !chosen)
             return;
         m_changedDuringPress = true;
-        lvwPrivate_ItemClick(current);
+        lvwPrivate_ItemClick(chosen);
     });
     // A click on the entry already selected reloads it; a click that changed the entry has run above.
     connect(lvwPrivate, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
@@ -440,7 +446,19 @@ void frmPrivate::lvwPrivate_ItemClick(QTreeWidgetItem *item)
                 if (!saved) {
                     if (m_shownCategory >= 0)
                         m_account->PrvPunch(m_shownCategory);
-                    setCurrentEntry(entryWithId(m_account->ID()));
+                    const int loadedId = m_account->ID();
+                    setCurrentEntry(entryWithId(loadedId));
+                    // A key press makes the chosen entry current after selecting it: once it has
+                    // finished, the loaded account's entry becomes current again as well.
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, loadedId] {
+                            QTreeWidgetItem *held = entryWithId(loadedId);
+                            if (held && m_holds && m_account->ID() == loadedId
+                                && lvwPrivate->currentItem() != held)
+                                setCurrentEntry(held);
+                        },
+                        Qt::QueuedConnection);
                     return;
                 }
             }
