@@ -1,4 +1,5 @@
 #include "posting/clsDumpMode.h"
+#include "posting/PostDocument.h"
 
 #include "platform/Database.h"
 #include "platform/DbError.h"
@@ -25,14 +26,6 @@ QString describeError()
     } catch (const std::exception &e) {
         return QString::fromStdString(e.what());
     }
-}
-
-// The writer lock: the lock row written inside the open transaction, so no other workstation
-// writes until the transaction ends.
-void takeLockRow(Database &db)
-{
-    if (db.execAffected(QStringLiteral("UPDATE 系统信息表 SET No = CASE WHEN No=0 THEN 1 ELSE 0 END WHERE ID=1")) != 1)
-        throw DbError(DbErr::NoCurrentRecord, QStringLiteral("无当前记录。"));
 }
 
 bool modeInUse(Database &db, long id)
@@ -191,7 +184,8 @@ void clsDumpMode::Kill(Database &db, UserService &ui)
         }
 
         Transaction trans(db);
-        takeLockRow(db);
+        if (!LockSysRecord(db, ui))
+            return;   // already told; the transaction rolls back
         // Another workstation may have posted under the mode since the question.
         if (modeInUse(db, DumpID)) {
             trans.rollback();
