@@ -1,0 +1,194 @@
+#include "mainwin/ui/MainMenus.h"
+
+#include "mainwin/MenuTree.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStyle>
+#include <QToolBar>
+
+namespace kv {
+
+MainMenus::MainMenus(QMainWindow *window) : QObject(window), m_window(window)
+{
+    QMenuBar *bar = window->menuBar();
+    for (const MenuItemDef &d : MainMenuBar()) {
+        QMenu *m = bar->addMenu(d.caption);
+        m->setObjectName(d.name);
+        m->menuAction()->setObjectName(d.name);
+        m_menus.insert(d.name, m);
+        m_actions.insert(d.name, m->menuAction());
+    }
+    for (const MenuItemDef &d : MainMenuItems()) {
+        QMenu *parent = m_menus.value(d.parent);
+        if (!parent)
+            continue;
+        QAction *a = nullptr;
+        if (d.submenu) {
+            QMenu *m = parent->addMenu(d.caption);
+            m->setObjectName(d.name);
+            a = m->menuAction();
+            m_menus.insert(d.name, m);
+        } else if (d.separator()) {
+            a = parent->addSeparator();
+        } else {
+            a = parent->addAction(d.caption);
+            if (!d.shortcut.isEmpty())
+                a->setShortcut(QKeySequence::fromString(d.shortcut, QKeySequence::PortableText));
+            a->setCheckable(d.checkable);
+            a->setChecked(d.checked);
+            connect(a, &QAction::triggered, this, [this, a] { triggered(a); });
+        }
+        a->setObjectName(d.name);
+        a->setVisible(!d.hidden);
+        if (!d.shortcut.isEmpty()) {
+            // Shortcuts work from anywhere in the main window, menus closed.
+            a->setShortcutContext(Qt::WindowShortcut);
+            window->addAction(a);
+        }
+        m_actions.insert(d.name, a);
+    }
+
+    m_toolBar = new QToolBar(window);
+    m_toolBar->setObjectName(QStringLiteral("tbToolBar"));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_toolBar->setMovable(false);
+    m_toolBar->setFloatable(false);
+    window->addToolBar(Qt::TopToolBarArea, m_toolBar);
+    for (const ToolButtonDef &b : MainToolbarButtons()) {
+        if (b.separator()) {
+            m_toolBar->addSeparator()->setObjectName(QStringLiteral("tbToolBar_%1").arg(b.index));
+            continue;
+        }
+        QAction *a = m_toolBar->addAction(toolbarImage(b.imageKey), b.tooltip);
+        a->setObjectName(b.key);
+        a->setToolTip(b.tooltip);
+        a->setData(b.key);
+        const QString key = b.key;
+        connect(a, &QAction::triggered, this, [this, key] { tbToolBar_ButtonClick(key); });
+        m_buttons.insert(b.key, a);
+    }
+}
+
+MainMenus::~MainMenus() = default;
+
+QIcon MainMenus::toolbarImage(const QString &imageKey)
+{
+    static const QHash<QString, QStyle::StandardPixmap> pictures{
+        {QStringLiteral("Last"), QStyle::SP_ArrowBack},
+        {QStringLiteral("Next"), QStyle::SP_ArrowForward},
+        {QStringLiteral("Quick"), QStyle::SP_FileDialogContentsView},
+        {QStringLiteral("Current"), QStyle::SP_ArrowUp},
+        {QStringLiteral("Import"), QStyle::SP_ArrowDown},
+        {QStringLiteral("Export"), QStyle::SP_DialogSaveButton},
+        {QStringLiteral("Move"), QStyle::SP_FileDialogToParent},
+        {QStringLiteral("Dump"), QStyle::SP_TrashIcon},
+        {QStringLiteral("Registe"), QStyle::SP_FileDialogNewFolder},
+        {QStringLiteral("Find"), QStyle::SP_FileDialogDetailedView},
+        {QStringLiteral("Refresh"), QStyle::SP_BrowserReload},
+    };
+    const auto it = pictures.find(imageKey);
+    if (it == pictures.end())
+        return {};
+    return QApplication::style()->standardIcon(it.value());
+}
+
+void MainMenus::bind(const QString &name, std::function<void()> handler)
+{
+    m_handlers.insert(name, std::move(handler));
+}
+
+void MainMenus::bindArray(const QString &base, std::function<void(int)> handler)
+{
+    m_arrayHandlers.insert(base, std::move(handler));
+}
+
+bool MainMenus::isBound(const QString &name) const
+{
+    if (m_handlers.contains(name))
+        return true;
+    QString base;
+    int index = -1;
+    splitMenuName(name, base, index);
+    return index >= 0 && m_arrayHandlers.contains(base);
+}
+
+QStringList MainMenus::disableUnbound()
+{
+    QStringList names;
+    for (const MenuItemDef &d : MainMenuItems()) {
+        if (d.submenu || d.separator() || isBound(d.name))
+            continue;
+        if (QAction *a = action(d.name)) {
+            a->setEnabled(false);
+            names.append(d.name);
+        }
+    }
+    for (const ToolButtonDef &b : MainToolbarButtons()) {
+        if (!b.separator() && !isBound(b.command))
+            if (QAction *a = toolButton(b.key))
+                a->setEnabled(false);
+    }
+    return names;
+}
+
+bool MainMenus::run(const QString &name)
+{
+    if (const auto h = m_handlers.find(name); h != m_handlers.end()) {
+        h.value()();
+        return true;
+    }
+    QString base;
+    int index = -1;
+    splitMenuName(name, base, index);
+    if (index >= 0) {
+        if (const auto h = m_arrayHandlers.find(base); h != m_arrayHandlers.end()) {
+            h.value()(index);
+            return true;
+        }
+    }
+    return false;
+}
+
+void MainMenus::tbToolBar_ButtonClick(const QString &key)
+{
+    const QString command = toolbarCommand(key);
+    if (!command.isEmpty())
+        run(command);
+}
+
+void MainMenus::triggered(QAction *action)
+{
+    run(action->objectName());
+}
+
+QAction *MainMenus::addArrayMember(const QString &base, int index, const QString &caption)
+{
+    const QString name = menuArrayName(base, index);
+    if (QAction *existing = action(name))
+        return existing;
+    // After the highest member there is, in the menu that holds member 0.
+    QAction *after = nullptr;
+    for (int i = index - 1; i >= 0 && !after; --i)
+        after = action(menuArrayName(base, i));
+    const MenuItemDef *first = findMenuItem(menuArrayName(base, 0));
+    QMenu *menu = first ? m_menus.value(first->parent) : nullptr;
+    if (!after || !menu)
+        return nullptr;
+    const QList<QAction *> list = menu->actions();
+    const int at = list.indexOf(after);
+    QAction *before = at >= 0 && at + 1 < list.size() ? list.at(at + 1) : nullptr;
+    auto *a = new QAction(caption, menu);
+    a->setObjectName(name);
+    a->setCheckable(after->isCheckable());
+    a->setVisible(false);
+    menu->insertAction(before, a);
+    connect(a, &QAction::triggered, this, [this, a] { triggered(a); });
+    m_actions.insert(name, a);
+    return a;
+}
+
+} // namespace kv

@@ -1,0 +1,101 @@
+#include "users/ui/LoginCommands.h"
+
+#include "core/OpenAccountSet.h"
+#include "core/ui/FormZoom.h"
+#include "platform/UserService.h"
+#include "users/UsersState.h"
+#include "users/frmLogin.h"
+#include "users/frmPassChange.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <exception>
+
+namespace kv {
+
+bool ShowLogin(UsersState &state, UserService &ui)
+{
+    try {
+        ui.setWaitCursor(false);
+        frmLogin dialog(state, ui);
+        QApplication::processEvents();
+
+        // The dialog proposes the senior administrator: CurrentUser becomes that account (its row
+        // only) until somebody logs in.
+        auto admin = state.newAccount();
+        admin->setID(kSeniorAdministratorID);
+        admin->Load(true, true, 0);
+        const bool found = admin->CurrentState() == PrivateState::Done;
+        if (found || !state.CurrentUser)
+            state.CurrentUser = std::move(admin);
+
+        QWidget *active = QApplication::activeWindow();
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        dialog.adjustSize();
+        const QPoint at = loginDialogPosition(active ? active->objectName() : QString(),
+                                              active ? active->frameGeometry() : QRect(),
+                                              screen ? screen->geometry().size() : QSize(), dialog.size());
+        dialog.move(at);
+        dialog.txtUserName->setText(found ? state.CurrentUser->Name : QString());
+
+        FormZoomShow(active, &dialog);
+        QApplication::processEvents();
+        FormZoomHide(active, &dialog);
+        QApplication::processEvents();
+        return dialog.LoginSucceeded;
+    } catch (const std::exception &e) {
+        ui.message(QString::fromUtf8(e.what()), MsgIcon::Warning);
+        QApplication::processEvents();
+        return false;
+    }
+}
+
+bool ChangeCurrentUser(UsersState &state, UserService &ui, QWidget *parent, const ChangeUserHooks &hooks)
+{
+    // A failing step is passed over: the command reports nothing of its own.
+    try {
+        frmLogin dialog(state, ui, parent);
+        const QString before = state.CurrentUser ? state.CurrentUser->Name : QString();
+        const clsPrivate *previous = state.CurrentUser.get();
+        dialog.txtUserName->setText(before);
+        dialog.exec();
+        if (!dialog.LoginSucceeded || !state.CurrentUser)
+            return false;
+        // The same account logging in again keeps its object, its rights and its session row.
+        if (state.CurrentUser.get() == previous || state.CurrentUser->Name == before)
+            return false;
+        try {
+            state.CurrentUser->setCombined(true);
+            state.CurrentUser->Load(true, false, hooks.AppMode);
+        } catch (const std::exception &) {
+        }
+        if (hooks.newUserLogin)
+            hooks.newUserLogin();
+        if (hooks.privateControl)
+            hooks.privateControl();
+        if (hooks.reloadViews)
+            hooks.reloadViews();
+        ui.message(QStringLiteral("更换当前用户操作成功!"), MsgIcon::Information);
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+void ChangeOwnPassword(UsersState &state, UserService &ui, QWidget *parent)
+{
+    try {
+        if (!state.CurrentUser)
+            return;
+        frmPassChange dialog(state, ui, parent);
+        dialog.clsPWDUser = state.CurrentUser.get();
+        dialog.bIgnorePWD = false;
+        dialog.PWDInit();
+        dialog.exec();
+    } catch (const std::exception &) {
+    }
+}
+
+} // namespace kv

@@ -1,0 +1,223 @@
+// The heartbeat: the clock panel, the usage-log end time, a missing session row, and the clock guard
+// for the senior administrator and for other users (stopping the timer, no stacking, a way out).
+#include "mainwin/Heartbeat.h"
+
+#include "core/CurrentDB.h"
+#include "platform/Values.h"
+#include "support/TempAccountSet.h"
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+using namespace kv::test;
+
+namespace {
+
+class MainwinHeartbeat : public TempAccountSet
+{
+protected:
+    void SetUp() override
+    {
+        TempAccountSet::SetUp();
+        current.replace(std::move(db));
+        clock = QDateTime(QDate(2024, 3, 5), QTime(9, 7, 30));
+        logId = addRow(clock.addSecs(-600));
+    }
+    void TearDown() override
+    {
+        current.close();
+        TempAccountSet::TearDown();
+    }
+    int addRow(const QDateTime &end)
+    {
+        current->exec(QStringLiteral("INSERT INTO 使用记录表 (用户ID, 开始时间, 结束时间) VALUES (?, ?, ?)"),
+                      {userId, toDbDate(end.addSecs(-60)), toDbDate(end)});
+        return current->scalar(QStringLiteral("SELECT MAX(ID) FROM 使用记录表")).toInt();
+    }
+    QDateTime endTime(int id)
+    {
+        return fromDbDate(current->scalar(QStringLiteral("SELECT 结束时间 FROM 使用记录表 WHERE ID=?"), {id}));
+    }
+    Heartbeat make()
+    {
+        HeartbeatServices s{current, ui, lastUse};
+        s.currentUserID = [this] { return userId; };
+        s.logID = [this] { return logId; };
+        s.newUserLogin = [this] {
+            events << QStringLiteral("newUserLogin");
+            logId = addRow(clock);
+        };
+        s.privateControlShort = [this] { events << QStringLiteral("privateControl"); };
+        s.reposition = [this] { events << QStringLiteral("reposition"); };
+        s.clockText = [this] { return panel5; };
+        s.setClockText = [this](const QString &t) {
+            panel5 = t;
+            ++clockWrites;
+        };
+        s.setTimerEnabled = [this](bool on) { events << (on ? QStringLiteral("timerOn") : QStringLiteral("timerOff")); };
+        s.closeProgram = [this] {
+            events << QStringLiteral("close");
+            clockStep = stepAfterClose;
+            return closeAccepted;
+        };
+        s.now = [this] {
+            // Each look at the clock during the guard moves it on, as a user correcting it would.
+            const QDateTime t = clock;
+            clock = clock.addSecs(clockStep);
+            return t;
+        };
+        return Heartbeat(s);
+    }
+
+    CurrentDB current;
+    QDateTime clock;
+    int clockStep = 0;
+    QDateTime lastUse;
+    int userId = 13;
+    int logId = 0;
+    QString panel5;
+    int clockWrites = 0;
+    bool closeAccepted = true;
+    int stepAfterClose = 0;
+    QStringList events;
+};
+
+TEST(MainwinHeartbeatText, ClockPanelFormat)
+{
+    EXPECT_EQ(heartbeatClockText(QDateTime(QDate(2024, 3, 5), QTime(9, 7, 30))), QStringLiteral("3月5日 09:07"));
+    EXPECT_EQ(heartbeatClockText(QDateTime(QDate(2024, 12, 25), QTime(23, 59, 59))), QStringLiteral("12月25日 23:59"));
+}
+
+TEST_F(MainwinHeartbeat, TickWritesEndTimeAndRedecidesCommands)
+{
+    Heartbeat hb = make();
+    const QDateTime tickTime = clock;
+    EXPECT_EQ(hb.tick(), TickResult::Done);
+    EXPECT_EQ(panel5, QStringLiteral("3月5日 09:07"));
+    EXPECT_EQ(endTime(logId), tickTime);
+    EXPECT_EQ(lastUse, tickTime);
+    EXPECT_EQ(events, QStringList{QStringLiteral("reposition")});
+    // Within the same minute the panel is not written again.
+    clock = clock.addSecs(20);
+    EXPECT_EQ(hb.tick(), TickResult::Done);
+    EXPECT_EQ(clockWrites, 1);
+    clock = clock.addSecs(30);
+    hb.tick();
+    EXPECT_EQ(clockWrites, 2);
+    EXPECT_EQ(panel5, QStringLiteral("3月5日 09:08"));
+}
+
+TEST_F(MainwinHeartbeat, MissingRowOpensANewSession)
+{
+    current->exec(QStringLiteral("DELETE FROM 使用记录表"));
+    Heartbeat hb = make();
+    EXPECT_EQ(hb.tick(), TickResult::NewSession);
+    EXPECT_EQ(events, QStringList({QStringLiteral("newUserLogin"), QStringLiteral("privateControl")}));
+    EXPECT_FALSE(lastUse.isValid());
+    events.clear();
+    EXPECT_EQ(hb.tick(), TickResult::Done);
+    EXPECT_EQ(events, QStringList{QStringLiteral("reposition")});
+}
+
+TEST_F(MainwinHeartbeat, NoAccountSetEndsTheTickSilently)
+{
+    current.close();
+    Heartbeat hb = make();
+    EXPECT_EQ(hb.tick(), TickResult::Failed);
+    EXPECT_TRUE(ui.messages.isEmpty());
+    EXPECT_TRUE(events.isEmpty());
+}
+
+TEST_F(MainwinHeartbeat, ClockBackOneMinutePassesTwoMinutesStops)
+{
+    current->exec(QStringLiteral("UPDATE 使用记录表 SET 结束时间=? WHERE ID=?"), {toDbDate(clock.addSecs(60)), logId});
+    Heartbeat hb = make();
+    const QDateTime tickTime = clock;
+    EXPECT_EQ(hb.tick(), TickResult::Done);
+    EXPECT_TRUE(ui.messages.isEmpty());
+    EXPECT_EQ(endTime(logId), tickTime);   // set back to the current time
+
+    // Two minutes: the senior administrator is asked; Yes accepts the earlier time.
+    current->exec(QStringLiteral("UPDATE 使用记录表 SET 结束时间=? WHERE ID=?"), {toDbDate(clock.addSecs(120)), logId});
+    ui.answer(MsgAnswer::No);
+    ui.answer(MsgAnswer::Ok);
+    ui.answer(MsgAnswer::Yes);
+    events.clear();
+    EXPECT_EQ(hb.tick(), TickResult::Done);
+    ASSERT_EQ(ui.messages.size(), 3);
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral("对不起!系统检测到计算机时间可能异常,您确认无误吗?"));
+    EXPECT_EQ(ui.messages[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(ui.messages[1].text, QStringLiteral("请重新设置计算机系统时间后按确定."));
+    EXPECT_EQ(ui.messages[1].icon, MsgIcon::Information);
+    EXPECT_EQ(events, QStringList({QStringLiteral("timerOff"), QStringLiteral("timerOn"), QStringLiteral("reposition")}));
+    EXPECT_EQ(lastUse, endTime(logId));
+    EXPECT_LT(lastUse, tickTime.addSecs(120));
+}
+
+TEST_F(MainwinHeartbeat, OtherUserIsWarnedUntilTheClockIsRight)
+{
+    userId = 20;
+    clockStep = 30;   // the user sets the clock forward while the warning is shown
+    current->exec(QStringLiteral("UPDATE 使用记录表 SET 结束时间=? WHERE ID=?"), {toDbDate(clock.addSecs(240)), logId});
+    Heartbeat hb = make();
+    EXPECT_EQ(hb.tick(), TickResult::Done);
+    ASSERT_GE(ui.messages.size(), 2);
+    for (const auto &m : ui.messages) {
+        EXPECT_EQ(m.text, QStringLiteral("对不起!本软件检测到您计算机的时间不正常!请调整后再按确定."));
+        EXPECT_EQ(m.icon, MsgIcon::Warning);
+    }
+    EXPECT_TRUE(events.contains(QStringLiteral("timerOff")));
+    EXPECT_TRUE(events.contains(QStringLiteral("timerOn")));
+}
+
+TEST_F(MainwinHeartbeat, GuardLetsTheUserCloseTheProgram)
+{
+    userId = 20;
+    current->exec(QStringLiteral("UPDATE 使用记录表 SET 结束时间=? WHERE ID=?"), {toDbDate(clock.addSecs(600)), logId});
+    const QDateTime stored = endTime(logId);
+    ui.answer(MsgAnswer::Cancel);
+    Heartbeat hb = make();
+    EXPECT_EQ(hb.tick(), TickResult::Closing);
+    EXPECT_EQ(events, QStringList({QStringLiteral("timerOff"), QStringLiteral("close")}));
+    EXPECT_EQ(endTime(logId), stored);   // nothing written
+    EXPECT_FALSE(lastUse.isValid());
+}
+
+TEST_F(MainwinHeartbeat, DeclinedCloseKeepsGuarding)
+{
+    userId = 20;
+    closeAccepted = false;
+    current->exec(QStringLiteral("UPDATE 使用记录表 SET 结束时间=? WHERE ID=?"), {toDbDate(clock.addSecs(600)), logId});
+    // After the declined close the warning comes back until the clock is put right.
+    stepAfterClose = 400;
+    ui.answer(MsgAnswer::Cancel);
+    Heartbeat hb = make();
+    EXPECT_EQ(hb.tick(), TickResult::Done);
+    EXPECT_EQ(events.count(QStringLiteral("close")), 1);
+    EXPECT_EQ(events.last(), QStringLiteral("reposition"));
+}
+
+TEST_F(MainwinHeartbeat, GuardDoesNotStack)
+{
+    userId = 20;
+    current->exec(QStringLiteral("UPDATE 使用记录表 SET 结束时间=? WHERE ID=?"), {toDbDate(clock.addSecs(600)), logId});
+    std::optional<Heartbeat> hb;
+    TickResult inner = TickResult::Done;
+    HeartbeatServices s{current, ui, lastUse};
+    s.currentUserID = [this] { return userId; };
+    s.logID = [this] { return logId; };
+    s.now = [this] { return clock; };
+    s.closeProgram = [] { return true; };
+    s.setTimerEnabled = [&](bool on) {
+        // A tick delivered while the guard's message is open (the timer fired just before).
+        if (!on)
+            inner = hb->tick();
+    };
+    hb.emplace(s);
+    ui.answer(MsgAnswer::Cancel);
+    EXPECT_EQ(hb->tick(), TickResult::Closing);
+    EXPECT_EQ(inner, TickResult::Skipped);
+    EXPECT_EQ(ui.messages.size(), 1);
+}
+
+} // namespace
