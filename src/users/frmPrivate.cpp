@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -241,13 +242,16 @@ void frmPrivate::buildControls()
 void frmPrivate::layoutControls()
 {
     auto place = [this](QWidget *w, int left, int top, int width, int height) {
-        // A caption that a Linux font would clip grows its control.
-        const QSize hint = w->sizeHint();
+        // A caption that a Linux font would clip grows its control, by no more than the caption needs.
         int wpx = px(width);
         int hpx = px(height);
-        if (qobject_cast<QPushButton *>(w) || qobject_cast<QCheckBox *>(w)) {
-            wpx = qMax(wpx, hint.width());
-            hpx = qMax(hpx, qMin(hint.height(), px(height) + px(120)));
+        const QFontMetrics metrics = w->fontMetrics();
+        if (auto *button = qobject_cast<QPushButton *>(w)) {
+            wpx = qMax(wpx, metrics.horizontalAdvance(QString(button->text()).remove(u'&')) + 12);
+            hpx = qMax(hpx, metrics.height() + 6);
+        } else if (qobject_cast<QCheckBox *>(w)) {
+            wpx = qMax(wpx, w->sizeHint().width());
+            hpx = qMax(hpx, w->sizeHint().height());
         }
         w->setGeometry(px(left), px(top), wpx, hpx);
     };
@@ -433,6 +437,11 @@ void frmPrivate::lvwPrivate_ItemClick(QTreeWidgetItem *item)
 {
     if (!item)
         return;
+    // The view may select the refused entry once more within the same key press: the answer stands.
+    if (item == m_refusedEntry) {
+        setCurrentEntry(entryWithId(m_account->ID()));
+        return;
+    }
     try {
         const int id = entryId(item);
         if (m_holds && id != m_account->ID() && m_account->PrvType() == m_tab && m_account->NeedSave()) {
@@ -447,12 +456,14 @@ void frmPrivate::lvwPrivate_ItemClick(QTreeWidgetItem *item)
                     if (m_shownCategory >= 0)
                         m_account->PrvPunch(m_shownCategory);
                     const int loadedId = m_account->ID();
+                    m_refusedEntry = item;
                     setCurrentEntry(entryWithId(loadedId));
                     // A key press makes the chosen entry current after selecting it: once it has
                     // finished, the loaded account's entry becomes current again as well.
                     QMetaObject::invokeMethod(
                         this,
                         [this, loadedId] {
+                            m_refusedEntry = nullptr;
                             QTreeWidgetItem *held = entryWithId(loadedId);
                             if (held && m_holds && m_account->ID() == loadedId
                                 && lvwPrivate->currentItem() != held)
@@ -1032,8 +1043,15 @@ void frmPrivate::moveMembership(bool append)
     } catch (const std::exception &e) {
         showFailure(failureText(e));
     }
-    if (!kept)
+    if (!kept) {
+        // A dropped membership leaves the object before the account set does: read the account
+        // again so that neither the lists nor a later move speak of a membership that is not stored.
+        if (!append) {
+            m_account->Load(true, false, 0);
+            showLoadedAccount();
+        }
         return;
+    }
     Quiet quiet(m_quiet);
     const int row = from->row(item);
     from->takeItem(row);

@@ -124,6 +124,7 @@ private:
     bool m_holds = false;
     bool m_loaded = false;
     int m_quiet = 0;            // programmatic changes of the lists run no handler
+    QTreeWidgetItem *m_refusedEntry = nullptr;   // refused by a failed save, until the event is done
     bool m_changedDuringPress = false;   // a mouse press in the account list changed the entry
 };
 

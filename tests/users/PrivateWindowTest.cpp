@@ -445,6 +445,34 @@ TEST_F(UsersPrivateWindow, UnsavedRightsAskBeforeAnotherEntryIsLoaded)
     }
 }
 
+TEST_F(UsersPrivateWindow, KeysMoveThroughTheEntriesAndLoadThem)
+{
+    const int ann = create("Ann");
+    const int bob = create("Bob");
+    frmPrivate &w = open();
+    w.lvwPrivate->setFocus();
+    QTest::keyClick(w.lvwPrivate, Qt::Key_Down);
+    EXPECT_EQ(selectedId(), ann);
+    EXPECT_EQ(w.workingAccount().ID(), ann);
+    EXPECT_TRUE(w.chkPrivate->isEnabled());
+
+    // A refused save keeps Ann selected and current.
+    for (int i = 0; i <= 3; ++i)
+        tick(i, false);
+    service.answer(MsgAnswer::Yes);
+    QTest::keyClick(w.lvwPrivate, Qt::Key_Down);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(service.messages.size(), 2) << messageTexts().join('|').toStdString();
+    EXPECT_EQ(selectedId(), ann);
+    EXPECT_EQ(w.lvwPrivate->currentItem(), entry(ann));
+    EXPECT_EQ(w.workingAccount().ID(), ann);
+
+    service.answer(MsgAnswer::No);
+    QTest::keyClick(w.lvwPrivate, Qt::Key_Down);
+    EXPECT_EQ(selectedId(), bob);
+    EXPECT_EQ(w.workingAccount().ID(), bob);
+}
+
 TEST_F(UsersPrivateWindow, ChangesAreDroppedWithoutAskingWhenTheSameEntryIsClickedAgain)
 {
     const int ann = create("Ann");
@@ -920,6 +948,15 @@ TEST_F(UsersPrivateWindow, RightsTooltipNamesTheRightUnderThePointer)
         QTest::mouseMove(list->viewport(), QPoint(last.center().x(), last.bottom() + 3));
         EXPECT_EQ(list->toolTip(), list->item(list->count() - 1)->text());
     }
+}
+
+TEST_F(UsersPrivateWindow, Screenshot)
+{
+    if (qEnvironmentVariableIsEmpty("KV_SHOT"))
+        GTEST_SKIP();
+    create("Ann");
+    open();
+    window->grab().save(qEnvironmentVariable("KV_SHOT"));
 }
 
 TEST_F(UsersPrivateWindow, ColumnWidthsAreKeptPerCaption)
