@@ -63,6 +63,9 @@ public:
     // The present moment for the titles; tests fix it. Empty = the clock.
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
+    // Told each new summary level, for the state objects that keep a copy of it (the posting state).
+    std::function<void(int)> summaryModeChanged;
+
     // --- loading ---
     void LoadRecordView(int &lPeriod, int column, kv::ViewDates &dates);
     void LoadStockView(int column);

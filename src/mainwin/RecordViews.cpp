@@ -184,6 +184,8 @@ void MainViews::SetSummaryMode(int mode)
             m_layoutKey[i].clear();
         }
         m_state.SummaryMode = mode;
+        if (summaryModeChanged)
+            summaryModeChanged(mode);
         LoadRecordView(m_state.TimeStep, m_state.SortColumn[0], m_state.ViewDates);
         LoadStockView(m_state.SortColumn[1]);
         m_host.privateControl(false);

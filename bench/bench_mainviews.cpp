@@ -1,0 +1,219 @@
+// The main window's two views on a large account set (100,000 goods, 1,000,000 stock-in rows over
+// twenty months, one stock row per goods item): the record view of one month and the stock view, each
+// opened by the view loader (column set, statement, lazily read first page, totals from SQL
+// aggregates) and then scrolled to the end. Every figure is reported beside the bare SELECT of the
+// same rows in the same run, as a ratio. Goal: at most 1.5 times the bare SELECT, and under 0.1 s to
+// the first screen.
+#include "core/CurrentDB.h"
+#include "core/NewAccountSet.h"
+#include "core/WorkingSettings.h"
+#include "mainwin/MainViewState.h"
+#include "mainwin/MainViews.h"
+#include "platform/Database.h"
+#include "platform/ScriptedUserService.h"
+#include "platform/ui/DataSource.h"
+#include "platform/ui/QueryTableModel.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace kv;
+
+namespace {
+
+constexpr int kGoods = 100000;
+constexpr int kRecords = 1000000;
+constexpr int kMonths = 20;
+constexpr int kPage = 256;
+
+struct LargeAccountSet
+{
+    QTemporaryDir dir;
+    CurrentDB current;
+
+    LargeAccountSet()
+    {
+        std::unique_ptr<Database> db = CreateAccountSet(dir.filePath(QStringLiteral("bench.dat")), QStringLiteral("MORDWIX"));
+        QSqlDatabase c = db->connection();
+        db->beginTrans();
+        db->exec(QStringLiteral("INSERT INTO 雇员信息表 (姓名) VALUES ('张三')"));
+        const QVariant employee = db->lastInsertRowId();
+        db->exec(QStringLiteral("INSERT INTO 客户信息表 (客户名称) VALUES ('华联')"));
+        const QVariant partner = db->lastInsertRowId();
+        QSqlQuery goods(c);
+        goods.prepare(QStringLiteral("INSERT INTO 货品信息表 (ID, 货品编码, 类别, 名称, 型号, 单位, 平均单价) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+        QSqlQuery stock(c);
+        stock.prepare(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) VALUES (?, ?, ?)"));
+        for (int i = 1; i <= kGoods; ++i) {
+            goods.addBindValue(i);
+            goods.addBindValue(QStringLiteral("G%1").arg(i, 6, 10, QLatin1Char('0')));
+            goods.addBindValue(QStringLiteral("类别%1").arg(i % 50));
+            goods.addBindValue(QStringLiteral("名称%1").arg(i % 5000));
+            goods.addBindValue(QStringLiteral("型号%1").arg(i));
+            goods.addBindValue(QStringLiteral("个"));
+            goods.addBindValue(1.25);
+            goods.exec();
+            stock.addBindValue(i);
+            stock.addBindValue(QStringLiteral("A区"));
+            stock.addBindValue(double(i % 97));
+            stock.exec();
+        }
+        QSqlQuery record(c);
+        record.prepare(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Sup_ID, BID) "
+                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"));
+        const QDateTime first(QDate(2003, 1, 1), QTime(0, 0));
+        const qint64 span = first.secsTo(first.addMonths(kMonths));
+        for (int i = 0; i < kRecords; ++i) {
+            record.addBindValue(1 + i % kGoods);
+            record.addBindValue(i / 4 + 1);
+            record.addBindValue(double(i % 9 + 1));
+            record.addBindValue(2.5);
+            record.addBindValue(2.5 * (i % 9 + 1));
+            record.addBindValue(first.addSecs(span * i / kRecords).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+            record.addBindValue(QStringLiteral("A区"));
+            record.addBindValue(employee);
+            record.addBindValue(partner);
+            record.exec();
+        }
+        db->commitTrans();
+        db->exec(QStringLiteral("ANALYZE"));
+        current.replace(std::move(db));
+    }
+};
+
+LargeAccountSet &accountSet()
+{
+    static LargeAccountSet set;
+    return set;
+}
+
+// The window's side of the loaders, with the real data controls and no widgets.
+class BenchHost : public MainViewHost
+{
+public:
+    void setTimerEnabled(bool) override {}
+    void setViewTitle(int, const QString &) override {}
+    QList<ViewColumn> gridColumns(int index) const override { return columns[index]; }
+    void setGridColumns(int index, const QList<ViewColumn> &c) override { columns[index] = c; }
+    void clearGridColumns(int index) override { columns[index].clear(); }
+    void setGridShown(int, bool) override {}
+    void closeView(int index) override { data[index].close(); }
+    void openView(int index, Database &db, const QString &sql, const QString &baseTable) override
+    {
+        data[index].open(db, sql, {}, baseTable);
+    }
+    void requeryView(int index) override { data[index].requery(); }
+    void setTotalsText(int index, const QString &text) override { totals[index] = text; }
+    int focusedGrid() const override { return -1; }
+    void privateControl(bool) override {}
+    void reloadCurrentUser() override {}
+
+    QList<ViewColumn> columns[2];
+    DataSource data[2];
+    QString totals[2];
+};
+
+// Reads up to `limit` rows (all when negative) and every value in them; returns the rows read.
+int readBare(Database &db, const QString &sql, int limit)
+{
+    QSqlQuery q(db.connection());
+    q.setForwardOnly(true);
+    q.exec(sql);
+    const int columns = q.record().count();
+    int rows = 0;
+    while ((limit < 0 || rows < limit) && q.next()) {
+        for (int c = 0; c < columns; ++c)
+            benchmark::DoNotOptimize(q.value(c));
+        ++rows;
+    }
+    return rows;
+}
+
+// Loads one view through the loader (to its first screen, or scrolled to the end) and the bare
+// SELECT of the same rows alternately; reports both and their ratio.
+void compare(benchmark::State &state, int index, const QString &bareSql)
+{
+    LargeAccountSet &set = accountSet();
+    const bool toEnd = state.range(0) != 0;
+    MainViewState view;
+    view.TimeStep = 1;
+    view.ViewDates.start = QDateTime(QDate(2004, 3, 1), QTime(0, 0));
+    view.SortColumn = {0, 0};
+    WorkingSettings settings;
+    ScriptedUserService ui;
+    BenchHost host;
+    MainViews views(view, set.current, settings, ui, host);
+    views.LoadItem(0, 0, false);
+    views.LoadItem(0, 1, false);
+
+    double viewSeconds = 0, bareSeconds = 0, sqlSeconds = 0, totalsSeconds = 0;
+    int viewRows = 0, bareRows = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        if (index == 0)
+            views.LoadRecordView(view.TimeStep, 0, view.ViewDates);
+        else
+            views.LoadStockView(0);
+        QueryTableModel *model = host.data[index].model();
+        if (toEnd)
+            model->fetchAll();
+        viewRows = model->rowCount();
+        viewSeconds += t.nsecsElapsed() / 1e9;
+        state.PauseTiming();
+        t.restart();
+        bareRows = readBare(set.current.get(), bareSql, toEnd ? -1 : kPage);
+        bareSeconds += t.nsecsElapsed() / 1e9;
+        t.restart();
+        readBare(set.current.get(), views.viewSql(index), toEnd ? -1 : kPage);
+        sqlSeconds += t.nsecsElapsed() / 1e9;
+        t.restart();
+        views.ShowViewTotals(index);
+        totalsSeconds += t.nsecsElapsed() / 1e9;
+        state.ResumeTiming();
+    }
+    if (!ui.messages.isEmpty())
+        state.SkipWithError(ui.lastMessage().toStdString().c_str());
+    const double n = double(state.iterations());
+    state.counters["view_ms"] = viewSeconds / n * 1e3;
+    state.counters["bare_ms"] = bareSeconds / n * 1e3;
+    state.counters["ratio"] = bareSeconds > 0 ? viewSeconds / bareSeconds : 0;
+    // The loader's statement read bare, and the totals alone, to tell where the time goes.
+    state.counters["stmt_ms"] = sqlSeconds / n * 1e3;
+    state.counters["totals_ms"] = totalsSeconds / n * 1e3;
+    state.counters["rows"] = viewRows;
+    if (toEnd && viewRows != bareRows)
+        state.SkipWithError("the view and the bare statement read different numbers of rows");
+}
+
+void BM_RecordViewOfAMonth(benchmark::State &state)
+{
+    // The view orders by its first column, the document number.
+    compare(state, 0,
+            QStringLiteral("SELECT * FROM 入库记录表 WHERE 时间 >= '2004-03-01 00:00:00' AND 时间 < '2004-04-01 00:00:00' "
+                           "ORDER BY 入库单号"));
+}
+BENCHMARK(BM_RecordViewOfAMonth)->Arg(0)->Arg(1)->ArgName("to_end")->Unit(benchmark::kMillisecond);
+
+void BM_StockView(benchmark::State &state)
+{
+    compare(state, 1, QStringLiteral("SELECT * FROM 当前库存表 INNER JOIN 货品信息表 ON 货品信息表.ID = 当前库存表.ID "
+                                     "ORDER BY 货品信息表.货品编码"));
+}
+BENCHMARK(BM_StockView)->Arg(0)->Arg(1)->ArgName("to_end")->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    accountSet().current.close();
+    return 0;
+}
