@@ -286,7 +286,7 @@ bool frmPrivate::Load()
 {
     if (m_loaded)
         return true;
-    if (!mayWrite())
+    if (!m_state.context.db || !mayWrite())
         return false;
     {
         Quiet quiet(m_quiet);

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -52,6 +53,14 @@ public:
 };
 
 const QString kCrLf = QStringLiteral("\r\n");
+
+// The pointer moving over w with no button held (QTest sends nothing when the cursor is there already).
+void movePointer(QWidget *w, const QPoint &at)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+}
 
 // Runs act on the next modal window once it is shown (the opener may run pending events first).
 void whenModal(std::function<void(QWidget *)> act)
@@ -933,30 +942,21 @@ TEST_F(UsersPrivateWindow, RightsTooltipNamesTheRightUnderThePointer)
     frmPrivate &w = open();
     QListWidget *list = w.lstPrivate[2];
     const QRect third = list->visualItemRect(list->item(2));
-    QTest::mouseMove(list->viewport(), third.center());
+    movePointer(list->viewport(), third.center());
     EXPECT_EQ(list->toolTip(), QString("调拨记录表"));
 
     QScrollBar *bar = list->verticalScrollBar();
     if (bar->isVisible()) {
-        QTest::mouseMove(bar, QPoint(bar->width() / 2, bar->height() / 2));
+        movePointer(bar, QPoint(bar->width() / 2, bar->height() / 2));
         EXPECT_EQ(list->toolTip(), QString());
     }
     // Below the last item the last item is named.
     list->scrollToBottom();
     const QRect last = list->visualItemRect(list->item(list->count() - 1));
     if (last.bottom() + 3 < list->viewport()->height()) {
-        QTest::mouseMove(list->viewport(), QPoint(last.center().x(), last.bottom() + 3));
+        movePointer(list->viewport(), QPoint(last.center().x(), last.bottom() + 3));
         EXPECT_EQ(list->toolTip(), list->item(list->count() - 1)->text());
     }
-}
-
-TEST_F(UsersPrivateWindow, Screenshot)
-{
-    if (qEnvironmentVariableIsEmpty("KV_SHOT"))
-        GTEST_SKIP();
-    create("Ann");
-    open();
-    window->grab().save(qEnvironmentVariable("KV_SHOT"));
 }
 
 TEST_F(UsersPrivateWindow, ColumnWidthsAreKeptPerCaption)
