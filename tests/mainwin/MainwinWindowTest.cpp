@@ -3,11 +3,13 @@
 // best widths.
 #include "MainwinFixture.h"
 
+#include "mainwin/BestWidths.h"
 #include "mainwin/frmMain.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -315,4 +317,50 @@ TEST_F(MainwinWindow, BestWidthSizesOnlyTheCurrentColumn)
     EXPECT_EQ(grid(0)->columnWidthTwips(code), codeWidth);
     EXPECT_EQ(ui.statusText, QStringLiteral("待命.."));
     EXPECT_TRUE(ui.statusHistory.contains(QStringLiteral("正在计算最佳列宽-[名称],请稍候...")));
+}
+
+TEST_F(MainwinWindow, BestWidthSizesTheSelectedColumnsAndCountsNegativeNumbers)
+{
+    database().exec(QStringLiteral("UPDATE 当前库存表 SET 数量 = -12345 WHERE ID = 3"));
+    state.ViewTab = 1;   // the stock view alone: the command works on it
+    loadBoth();
+    DataGrid *g = grid(1);
+    const int quantity = columnOf(1, QStringLiteral("数量"));
+    ASSERT_GE(quantity, 2);
+    QList<int> before;
+    for (int c = 0; c < g->columnCount(); ++c) {
+        g->setColumnWidthTwips(c, 4000);
+        before << 4000;
+    }
+    g->selectColumns(quantity - 2, quantity);
+    g->setCurrentIndex(g->model()->index(0, quantity));
+    g->selectColumns(quantity - 2, quantity);
+    window->mnuViewWidth_Click();
+    for (int c = 0; c < g->columnCount(); ++c) {
+        if (c >= quantity - 2 && c <= quantity)
+            EXPECT_NE(g->columnWidthTwips(c), 4000) << c;
+        else
+            EXPECT_EQ(g->columnWidthTwips(c), 4000) << c;
+    }
+    // The widest printed quantity is the negative one, not the largest value (100.00).
+    const QFontMetrics metrics(g->font());
+    const auto twips = [&](const QString &text) {
+        return DataGrid::pixelsToTwips(metrics.horizontalAdvance(text), window->picTitles()->logicalDpiX());
+    };
+    const int expected = BestColumnWidth(twips(QStringLiteral("-12345.00")), twips(QStringLiteral("[数量]")));
+    EXPECT_NEAR(g->columnWidthTwips(quantity), expected, 15);
+    EXPECT_GT(expected, BestColumnWidth(twips(QStringLiteral("100.00")), twips(QStringLiteral("[数量]"))));
+}
+
+TEST_F(MainwinWindow, BestWidthOnAnEmptyViewChangesNothing)
+{
+    state.ViewDates.start = QDateTime(QDate(2001, 1, 1), QTime(0, 0));
+    loadBoth();
+    ASSERT_EQ(grid(0)->model()->rowCount(), 0);
+    grid(0)->setFocus();
+    grid(0)->setCurrentColumn(1);
+    const int width = grid(0)->columnWidthTwips(1);
+    window->mnuViewWidth_Click();
+    EXPECT_EQ(grid(0)->columnWidthTwips(1), width);
+    EXPECT_TRUE(ui.messages.isEmpty());
 }
