@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QMetaProperty>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -150,9 +151,9 @@ TEST_F(MainwinAddIns, LoadingSkipsValuesThatCannotBeReadAndKeepsTheOthers)
 TEST_F(MainwinAddIns, RegisteringWritesTheValueAndUnregisteringDeletesIt)
 {
     Add_Ins addIns;
-    const auto added = addIns.Add(QStringLiteral("Vendor.Report"), QStringLiteral("月报表"), aivIn + aivStock,
-                                  QStringLiteral("Show"));
-    EXPECT_EQ(storedValue(QStringLiteral("Vendor.Report")), QStringLiteral("月报表\r\n65\r\nShow"));
+    const auto added = addIns.Add(QStringLiteral("Vendor.Report"), QStringLiteral("月报表, \"汇总\""),
+                                  aivIn + aivStock, QStringLiteral("Show"));
+    EXPECT_EQ(storedValue(QStringLiteral("Vendor.Report")), QStringLiteral("月报表, \"汇总\"\r\n65\r\nShow"));
     EXPECT_EQ(added->Sum(), smSumOnly);
     ASSERT_EQ(addIns.Count(), 1);
     // The entry that Add appended carries its class name as key, found without case.
@@ -160,7 +161,7 @@ TEST_F(MainwinAddIns, RegisteringWritesTheValueAndUnregisteringDeletesIt)
 
     Add_Ins again;
     ASSERT_EQ(again.Count(), 1);
-    EXPECT_EQ(again.Item(1)->Title(), QStringLiteral("月报表"));
+    EXPECT_EQ(again.Item(1)->Title(), QStringLiteral("月报表, \"汇总\""));
     EXPECT_EQ(again.Item(1)->Views(), 65);
 
     addIns.Remove(QStringLiteral("Vendor.Report"));
@@ -363,6 +364,27 @@ TEST(MainwinAddInContext, TheContextIsMadeFromTheViews)
     views.goodDir = 0;
     views.currentRecordField = [](const QString &) -> std::optional<QString> { return std::nullopt; };
     EXPECT_EQ(MakeAddInContext(views).Number, QString());
+}
+
+TEST(MainwinAddInModel, PublishesTheEightContextPropertiesAndKeepsWhatWasWritten)
+{
+    AddInModel model;
+    const QMetaObject *meta = model.metaObject();
+    QStringList names;
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
+        names << QString::fromLatin1(meta->property(i).name());
+    EXPECT_EQ(names, (QStringList{QStringLiteral("AppView"), QStringLiteral("StaticFilter"),
+                                  QStringLiteral("DynamicFilter"), QStringLiteral("AppSum"),
+                                  QStringLiteral("TimeStep"), QStringLiteral("EndDate"),
+                                  QStringLiteral("StartDate"), QStringLiteral("DataFile")}));
+    EXPECT_EQ(model.AppSum(), smSumOnly);
+    EXPECT_TRUE(model.setProperty("AppSum", smBoth));
+    EXPECT_TRUE(model.setProperty("StartDate", QDateTime(QDate(2026, 5, 1), QTime(8, 0))));
+    EXPECT_TRUE(model.setProperty("StaticFilter", QStringLiteral("数量>0")));
+    EXPECT_EQ(model.AppSum(), smBoth);
+    EXPECT_EQ(model.StartDate(), QDateTime(QDate(2026, 5, 1), QTime(8, 0)));
+    EXPECT_EQ(model.StaticFilter(), QStringLiteral("数量>0"));
+    EXPECT_EQ(meta->indexOfProperty("Number"), -1);
 }
 
 // --- starting add-ins -----------------------------------------------------------------------------
