@@ -4,10 +4,13 @@
 // CurrentDumpMode), the current user, the document-script engines, and the reader of the record
 // view's current record for a modification. Nested entry windows get a copy.
 #include "core/WorkingSettings.h"
+#include "platform/Currency.h"
 #include "platform/Database.h"
 #include "platform/UserService.h"
 #include "posting/GoodInfLine.h"
 #include "posting/PostingState.h"
+
+#include <QDateTime>
 
 #include <functional>
 
@@ -15,6 +18,8 @@ namespace kv {
 
 class clsPrivate;
 class ScriptHost;
+class PostingViews;
+class RegistrySettings;
 
 struct EntryContext
 {
@@ -28,7 +33,28 @@ struct EntryContext
     const ScriptHost *scripts = nullptr;
     // LoadRecordInfo of the main window's record view: fills the line's eight texts, its values and
     // its user-field values (sExValues) from the current record; false when there is none.
-    std::function<bool(GoodInfLine &line)> LoadRecordInfo;
+    std::function<bool(GoodInfLine &line)> LoadRecordInfo{};
+
+    // What posting a line reaches outside the window: the main window's views and heartbeat (none:
+    // nothing to refresh), the end of the newest usage record for the clock check (none: no
+    // check) and the clock of the postings (none: the system clock).
+    PostingViews *views = nullptr;
+    std::function<QDateTime()> lastUseTime{};
+    std::function<QDateTime()> clock{};
+    // The per-user settings stores of the related-processing search: the program's own (AppRegKey)
+    // and the program folder's; nullptr: the program's stores.
+    RegistrySettings *appSettings = nullptr;
+    RegistrySettings *folderSettings = nullptr;
+    // The title of the processing records of a period (step 0 to 3 and a date in it), as the record
+    // view names it; none: the search shows no title.
+    std::function<QString(int step, const QDateTime &date)> processingTitle{};
+    // The goods picker with a search text: the chosen code, empty when closed without a choice.
+    // None: the program's picker over 货品信息表.
+    std::function<QString(const QString &search)> trackGoods{};
+    // The reference-information window for goods and party (by name) and the shortage list for
+    // goods and quantity; none: the command does nothing.
+    std::function<void(const QString &goods, const QString &party)> showRefers{};
+    std::function<void(const QString &goods, Currency quantity)> showShortage{};
 };
 
 } // namespace kv

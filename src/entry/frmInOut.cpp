@@ -222,6 +222,11 @@ void frmInOut::buildDesign()
     applyTabOrder();
 
     connect(cmbGoodInf[7], &QComboBox::currentIndexChanged, this, [this](int) { cmbGoodInf_Click(7); });
+    for (int i = 0; i <= 6; ++i)
+        connect(cmbGoodInf[i], &QComboBox::currentIndexChanged, this, [this, i](int row) {
+            if (row >= 0)
+                cmbGoodInf_Click(i);
+        });
 
     setInnerHeight(m_innerHeight);
 }
@@ -398,6 +403,7 @@ void frmInOut::Load()
         failure = QString::fromLocal8Bit(e.what());
     }
     // The window still opens, as far as it was prepared.
+    wireHandlers();
     ui.setWaitCursor(false);
     if (!failure.isNull())
         ui.message(failure, MsgIcon::Warning);
@@ -563,13 +569,7 @@ void frmInOut::prepareScripts()
 }
 
 // ---------------------------------------------------------------------------------------------
-// Selection handling
-
-void frmInOut::cmbGoodInf_Click(int Index)
-{
-    if (Index == 7)
-        processingModeChosen();
-}
+// Selection handling of the processing mode
 
 void frmInOut::processingModeChosen()
 {
@@ -607,6 +607,12 @@ void frmInOut::processingModeChosen()
 
     const bool related = mode.RalRoles == 1 && mode.RalDumpID() != 0;
     cmdCommand[0]->setEnabled(related);
+    showRelatedRecord(related);
+}
+
+void frmInOut::showRelatedRecord(bool related)
+{
+    const clsDumpMode &mode = m_ctx.posting.CurrentDumpMode;
     if (related) {
         if (mode.RalRecID != 0) {
             lblInfo[1]->setText(QStringLiteral("已经指定,ID:") + QString::number(mode.RalRecID));

@@ -4,6 +4,7 @@
 // 5 goods registration, 6 stock query). Its controls keep the names and indexes of their control
 // arrays ("cmbGoodInf_0" …); positions are kept in twips and shown at the screen's resolution.
 #include "entry/EntryContext.h"
+#include "posting/PostingServices.h"
 
 #include <QDialog>
 #include <QHash>
@@ -18,6 +19,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QKeyEvent;
 class QMenu;
 class QAction;
 class QPushButton;
@@ -26,6 +28,7 @@ class QStatusBar;
 namespace kv {
 
 class ActionScript;
+class GoodsRegistrationHost;
 
 // Goods shielding levels of ShieldMode.
 enum ShieldLevel : int {
@@ -83,6 +86,35 @@ public:
     const QString &lastBillCode() const { return LastBillCode; }
     bool numberLocked() const { return NumberLocked; }
     ActionScript *entryScript() const { return EntryScript.get(); }
+    const QString &entryText() const { return EntryText; }
+    QWidget *focusHwnd() const { return FocusHwnd; }
+
+    // --- handlers, by control array and index, as the toolkit raises them ---
+    // The four buttons: 0 相关处理, 1 下一项, 2 确定, 3 取消 (frmInOutCommands.cpp).
+    void cmdCommand_Click(int Index);
+    // Checks the visible fields before a posting; Cancel stays 1 after telling the user.
+    void CheckInputs(const QList<QComboBox *> &Combos, const QList<QLineEdit *> &Boxes, qint32 &Cancel);
+    // Offers the combo's text in its list when it is new there (letter case ignored) and the combo
+    // is shown.
+    static void AddComboText(QComboBox *Combo);
+    // The goods selection chain (frmInOutGoods.cpp).
+    void cmbGoodInf_LostFocus(int Index);
+    void cmbGoodInf_Click(int Index);
+    // Keys, focus and the value boxes (frmInOutKeys.cpp).
+    void cmbGoodInf_GotFocus(int Index);
+    void cmbGoodInf_Change(int Index);
+    void txtGoodInf_GotFocus(int Index);
+    void txtGoodInf_Change(int Index);
+    void txtGoodInf_LostFocus(int Index);
+    void txtGoodInf_KeyDown(int Index, int &KeyCode, int &Shift);
+    void txtGoodInf_DblClick(int Index);
+    void cmdTrack_Click();
+    void cmdRefers_Click();
+    void mnuStock_Click();
+    void mnuShort_Click();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Design (frmInOut.cpp).
@@ -121,9 +153,36 @@ private:
     void fillListsAtOpening(bool modifying);
     void prepareScripts();
 
-    // Selection handling of the combos; for the processing-mode combo it loads the chosen mode.
-    void cmbGoodInf_Click(int Index);
+    // Selection handling of the processing-mode combo: loads the chosen mode.
     void processingModeChosen();
+    void showRelatedRecord(bool related);
+
+    // Confirming (frmInOutCommands.cpp).
+    void readLine();
+    bool onUpdateCancels();
+    void runScript(const QString &name);
+    int postLine();
+    void nextLine();
+    void relatedSearch();
+    void selectWholeText(QWidget *field);
+    void openNestedRegistration(const QStringList &texts, const QStringList &values, bool copyLine);
+
+    // The chain (frmInOutGoods.cpp).
+    void goodsLookup();
+    void stockQuery();
+    void goodsCodeLookup(const QString &s);
+    void noteEntryText();
+
+    // Keys and boxes (frmInOutKeys.cpp).
+    void wireHandlers();
+    int comboIndex(const QObject *o) const;
+    int boxIndex(const QObject *o) const;
+    bool comboKeyPress(int Index, QKeyEvent *event);
+    bool boxKeyPress(int Index, QKeyEvent *event);
+    void numberLookup(const QString &s);
+    void cmdTrack_LostFocus();
+    void cmdCommand_GotFocus(int Index);
+    void showTip(const QWidget *control);
 
     EntryContext m_ctx;
     int m_helpContextID = 0;
@@ -145,6 +204,14 @@ private:
     QString LastBillCode;
     QStringList UserFieldNames;
     std::unique_ptr<ActionScript> EntryScript;
+
+    // The line's user values and save-back text, read with Texts and Values.
+    QStringList UserValues;
+    QString SaveBackText;
+    std::unique_ptr<GoodsRegistrationHost> m_registration;
+    bool m_wired = false;
+    bool m_replacing = false;      // auto-complete is writing the completed text
+    bool m_passingFocus = false;   // focus handed back by program: the fields' handlers stay quiet
 };
 
 } // namespace kv

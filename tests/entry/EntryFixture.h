@@ -57,7 +57,11 @@ protected:
 
     EntryContext context()
     {
-        return EntryContext{data(), ui, settings, posting, admin.get(), &scripts, loadRecordInfo};
+        EntryContext ctx{data(), ui, settings, posting};
+        ctx.CurrentUser = admin.get();
+        ctx.scripts = &scripts;
+        ctx.LoadRecordInfo = loadRecordInfo;
+        return ctx;
     }
 
     // An entry window of mode, created and loaded as its opener does.

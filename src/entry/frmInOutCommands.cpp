@@ -1,0 +1,370 @@
+// The four buttons of the entry window: reading the line, checking it, the document scripts around
+// the posting, the preparation of the next line, and the related-processing search.
+#include "entry/frmInOut.h"
+
+#include "core/SchemaHelpers.h"
+#include "entry/EntryNumbers.h"
+#include "entry/NextBillCode.h"
+#include "entry/frmBrowser.h"
+#include "platform/DbError.h"
+#include "platform/Format.h"
+#include "posting/PostDocument.h"
+#include "posting/PostResult.h"
+#include "script/ScriptHost.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace kv {
+
+namespace {
+
+const QString kFillAll = QStringLiteral("请完整填写信息.所有待填写区域不能为空.");
+const QString kNotNumber = QStringLiteral("对不起!您输入的某项信息不合法(无法转换成数字),请更正后重试!");
+
+// Registration of goods a line names but the account set lacks, opened by the posting engine.
+class NestedRegistration : public GoodsRegistrationHost
+{
+public:
+    explicit NestedRegistration(std::function<void(const QStringList &, const QStringList &)> open)
+        : m_open(std::move(open)) {}
+    void showGoodsRegistration(const QStringList &sTexts, const QStringList &sValues) override
+    {
+        m_open(sTexts, sValues);
+    }
+
+private:
+    std::function<void(const QStringList &, const QStringList &)> m_open;
+};
+
+// A step that fails with "invalid procedure call" is passed over; any other failure ends the click.
+struct ClickFailure
+{
+    QString description;
+};
+
+} // namespace
+
+void frmInOut::selectWholeText(QWidget *field)
+{
+    if (auto *box = qobject_cast<QLineEdit *>(field))
+        box->selectAll();
+    else if (auto *combo = qobject_cast<QComboBox *>(field); combo && combo->lineEdit())
+        combo->lineEdit()->selectAll();
+}
+
+void frmInOut::AddComboText(QComboBox *Combo)
+{
+    if (!Combo)
+        return;
+    const QString text = Combo->currentText();
+    if (text.isEmpty() || !Combo->isVisible())
+        return;
+    for (int i = 0; i < Combo->count(); ++i)
+        if (Combo->itemText(i).compare(text, Qt::CaseInsensitive) == 0)
+            return;
+    // The new item must not replace the text the combo shows.
+    const QSignalBlocker quiet(Combo);
+    const int row = Combo->currentIndex();
+    Combo->addItem(text);
+    if (Combo->isEditable() && row < 0)
+        Combo->setEditText(text);
+}
+
+void frmInOut::readLine()
+{
+    Texts = QStringList();
+    for (int i = 0; i < 8; ++i)
+        Texts << (i < ComboFields.size() ? ComboFields.at(i)->currentText() : QString());
+    for (int i = 0; i < Values.size() && i < TextFields.size(); ++i)
+        Values[i] = TextFields.at(i)->text();
+
+    UserValues = QStringList();
+    SaveBackText.clear();
+    const int n = int(UserFieldNames.size());
+    if (n == 0)
+        return;
+    const int u = txtGoodInf.lastKey();
+    const QStringList flags = ActionExColumn(m_ctx.settings, int(m_ctx.posting.EntryMode), 2);
+    QString saveBack;
+    for (int k = 0; k < n; ++k) {
+        const QLineEdit *box = txtGoodInf.value(u - n + 1 + k);
+        const QString text = box ? box->text() : QString();
+        UserValues << text.trimmed();
+        if (LeadingNumber(flags.value(k)) != 0)
+            saveBack += QStringLiteral("\r\n") + UserFieldNames.at(k) + QLatin1Char('\t') + text;
+    }
+    SaveBackText = saveBack.mid(2);
+}
+
+bool frmInOut::onUpdateCancels()
+{
+    if (!EntryScript || !EntryScript->ExistScript(QStringLiteral("OnUpdate")))
+        return false;
+    QVariantList none;
+    EntryScript->Excute(QStringLiteral("OnUpdate"), none);
+    try {
+        return LeadingNumber(EntryScript->parameterValue(QStringLiteral("Cancel"))) > 0;
+    } catch (const ScriptError &) {
+        // A script that declares no parameter "Cancel" never cancels.
+        return false;
+    }
+}
+
+void frmInOut::runScript(const QString &name)
+{
+    if (!EntryScript)
+        return;
+    QVariantList none;
+    EntryScript->Excute(name, none);
+}
+
+int frmInOut::postLine()
+{
+    // What is posted is what the fields hold now, after the scripts and the check; amounts shown in
+    // the currency notation or with group separators go to the engine as the plain numbers they are.
+    readLine();
+    QStringList values = Values;
+    for (int i : {1, 2, 3, 5, 6})
+        if (i < values.size())
+            values[i] = PlainEntryAmount(values.at(i));
+    QStringList texts = Texts;
+
+    if (!m_registration)
+        m_registration = std::make_unique<NestedRegistration>(
+            [this](const QStringList &t, const QStringList &v) { openNestedRegistration(t, v, true); });
+    PostingHosts hosts;
+    hosts.views = m_ctx.views;
+    hosts.registration = m_registration.get();
+    hosts.lastUseTime = m_ctx.lastUseTime;
+    PostingContext posting{m_ctx.db, m_ctx.settings, m_ctx.posting, m_ctx.ui, m_ctx.clock};
+    return PostDocument(posting, hosts, texts, values, LastBillCode, UserValues, SaveBackText);
+}
+
+void frmInOut::openNestedRegistration(const QStringList &texts, const QStringList &values, bool copyLine)
+{
+    EntryContext nested = m_ctx;
+    frmInOut window(nested, this);
+    window.Load();
+    if (copyLine) {
+        for (int i = 0; i <= 6 && i < texts.size(); ++i)
+            if (window.cmbGoodInf.value(i) && window.cmbGoodInf[i]->isEditable())
+                window.cmbGoodInf[i]->setEditText(texts.at(i));
+        for (int i = 1; i <= 4 && i < values.size(); ++i)
+            if (window.txtGoodInf.value(i))
+                window.txtGoodInf[i]->setText(values.at(i));
+    } else {
+        window.txtGoodInf[4]->setText(values.value(4));
+    }
+    window.NewRegStart = true;
+    window.setWindowTitle(QStringLiteral("货品登记"));
+    window.exec();
+    QCoreApplication::processEvents();
+}
+
+void frmInOut::cmdCommand_Click(int Index)
+{
+    if (Index == 3) {
+        txtGoodInf[4]->clear();
+        txtGoodInf[1]->setFocus();
+        QCoreApplication::processEvents();
+        hide();
+        QCoreApplication::processEvents();
+        reject();
+        return;
+    }
+
+    const WorkingSettings &s = m_ctx.settings;
+    const long mode = m_ctx.posting.EntryMode;
+    try {
+        readLine();
+        if (Index == 0) {
+            relatedSearch();
+        } else if (Index == 1) {
+            qint32 cancel = 1;
+            CheckInputs(ComboFields, TextFields, cancel);
+            if (s.OperMode == 2 && onUpdateCancels())
+                return;
+            if (cancel != 0)
+                return;
+            // A script may have changed the fields after the check: what is posted is checked again.
+            if (s.OperMode == 2 && EntryScript && EntryScript->ExistScript(QStringLiteral("OnUpdate"))) {
+                CheckInputs(ComboFields, TextFields, cancel);
+                if (cancel != 0)
+                    return;
+            }
+            if (postLine() != 0)
+                return;
+            if (s.OperMode == 2)
+                runScript(QStringLiteral("AfterUpdate"));
+            nextLine();
+        } else if (Index == 2) {
+            if (s.OperMode == 2 && mode != 5 && onUpdateCancels())
+                return;
+            qint32 cancel = 1;
+            CheckInputs(ComboFields, TextFields, cancel);
+            if (cancel != 0)
+                return;
+            if (postLine() != 0)
+                return;
+            if (s.OperMode == 2)
+                runScript(QStringLiteral("AfterUpdate"));
+            if (cmbGoodInf[2]->isVisible())
+                txtGoodInf[1]->setFocus();
+            QCoreApplication::processEvents();
+            hide();
+            accept();
+        }
+    } catch (const DbError &e) {
+        m_ctx.ui.message(e.message(), MsgIcon::Warning);
+    } catch (const ScriptError &e) {
+        m_ctx.ui.message(e.description(), MsgIcon::Warning);
+    } catch (const EngineError &e) {
+        m_ctx.ui.message(e.description(), MsgIcon::Warning);
+    } catch (const std::exception &e) {
+        m_ctx.ui.message(QString::fromLocal8Bit(e.what()), MsgIcon::Warning);
+    }
+}
+
+void frmInOut::nextLine()
+{
+    const WorkingSettings &s = m_ctx.settings;
+    const long mode = m_ctx.posting.EntryMode;
+    for (int i : {0, 4, 5, 6})
+        AddComboText(cmbGoodInf[i]);
+
+    for (int i = 0; i <= 4; ++i) {
+        QComboBox *combo = cmbGoodInf[i];
+        const QSignalBlocker quiet(combo);
+        if (combo->isEditable()) {
+            combo->setCurrentIndex(-1);
+            combo->setEditText(QString());
+        } else {
+            combo->setCurrentIndex(-1);
+        }
+    }
+    for (int i = 1; i < Values.size() && i < TextFields.size(); ++i)
+        TextFields.at(i)->clear();
+
+    QWidget *target = nullptr;
+    if (mode == 6)
+        target = s.ShieldMode == ShieldGoodsCode ? static_cast<QWidget *>(cmbGoodInf[0]) : txtGoodInf[4];
+    else
+        target = txtGoodInf[0];
+    target->setFocus();
+    if (target == txtGoodInf[0])
+        txtGoodInf[0]->setCursorPosition(int(txtGoodInf[0]->text().size()));
+    QCoreApplication::processEvents();
+    noteEntryText();
+
+    cmbGoodInf[5]->setEnabled(!s.OperShield);
+    if (mode == 0 || mode == 1 || mode == 3)
+        cmbGoodInf[6]->setEnabled(!s.CustShield);
+
+    if (mode == 3) {
+        m_ctx.posting.CurrentDumpMode.RalRecID = 0;
+        cmbGoodInf_Click(7);
+    }
+    NewRegStart = false;
+    NumberLocked = true;
+}
+
+void frmInOut::CheckInputs(const QList<QComboBox *> &Combos, const QList<QLineEdit *> &Boxes, qint32 &Cancel)
+{
+    Cancel = 1;
+    UserService &ui = m_ctx.ui;
+    auto refuse = [&](QWidget *field) {
+        if (field->isEnabled() && field->isVisible()) {
+            field->setFocus();
+            selectWholeText(field);
+        }
+    };
+    for (int i = 0; i <= 7 && i < Combos.size(); ++i) {
+        QComboBox *combo = Combos.at(i);
+        if (!combo->isVisible() || !combo->currentText().isEmpty())
+            continue;
+        ui.message(kFillAll, MsgIcon::Information);
+        refuse(combo);
+        return;
+    }
+    bool zeroQuantity = false;
+    for (int i = 1; i <= 3 && i < Boxes.size(); ++i) {
+        QLineEdit *box = Boxes.at(i);
+        if (!box->isVisible() || !box->isEnabled())
+            continue;
+        if (box->text().isEmpty()) {
+            ui.message(kFillAll, MsgIcon::Information);
+            refuse(box);
+            return;
+        }
+        const auto amount = ReadEntryAmount(box->text());
+        if (!amount) {
+            ui.message(kNotNumber, MsgIcon::Warning);
+            return;
+        }
+        if (!amount->isZero())
+            continue;
+        bool yes = true;
+        if (i == 1) {
+            yes = ui.message(QStringLiteral("对不起!您确定数量为零吗?"), MsgIcon::Question, MsgButtons::YesNo,
+                             MsgAnswer::Yes) == MsgAnswer::Yes;
+            zeroQuantity = true;
+        } else if (i == 2 || !zeroQuantity) {
+            yes = ui.message(QStringLiteral("[") + box->text() + QStringLiteral("]") + QStringLiteral("转换值为零,确认无误吗?"),
+                             MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No) == MsgAnswer::Yes;
+        }
+        if (!yes) {
+            refuse(box);
+            return;
+        }
+    }
+    Cancel = 0;
+}
+
+void frmInOut::relatedSearch()
+{
+    clsDumpMode &dump = m_ctx.posting.CurrentDumpMode;
+    frmBrowser browser(m_ctx, this);
+    browser.Load();
+    browser.sGoodCode = txtGoodInf[4]->text();
+    browser.sKinds = cmbGoodInf[0]->currentText();
+
+    dump.RalUnitID = 0;
+    QComboBox *party = cmbGoodInf[6];
+    for (int i = 0; i < party->count(); ++i) {
+        if (party->itemText(i) == party->currentText()) {
+            dump.RalUnitID = party->itemData(i).toInt();
+            break;
+        }
+    }
+    browser.sRalUnit = party->currentText();
+
+    if (dump.AmountRalatived() == 0)
+        dump.AmountOffSet = ReadEntryAmount(txtGoodInf[1]->text()).value_or(Currency());
+    browser.txtAmount[0]->setText(txtGoodInf[1]->text().isEmpty() ? QStringLiteral("0") : txtGoodInf[1]->text());
+
+    int filter = qMin(2, browser.folderSetting(QStringLiteral("KindsFilt"), 0));
+    if (browser.sGoodCode.isEmpty())
+        filter = qMin(filter, 1);
+    if (browser.sKinds.isEmpty())
+        filter = 0;
+    browser.cboDistrict[1]->setCurrentIndex(filter);
+
+    const QRect here = geometry();
+    browser.move(int(here.left() - 0.15 * here.width()), int(here.top() + 0.15 * here.height()));
+    browser.chkRalState->setChecked(browser.appSetting(QStringLiteral("LockRal"), 0) != 0);
+
+    QCoreApplication::processEvents();
+    browser.exec();
+
+    showRelatedRecord(true);
+    autoSizeLabel(lblInfo[1], false);
+    browser.Unload();
+    QCoreApplication::processEvents();
+}
+
+} // namespace kv

@@ -1,0 +1,322 @@
+// The goods selection chain of the entry window: the combos narrow each other, an identified goods
+// fills the rest of the line, the location of a stock query asks for the quantity, and a typed
+// goods code fills the goods fields (or leads to registering the goods).
+#include "entry/frmInOut.h"
+
+#include "core/SchemaHelpers.h"
+#include "entry/ui/EntryCombo.h"
+#include "platform/DbError.h"
+#include "posting/PostDocument.h"
+#include "posting/PostResult.h"
+#include "script/ScriptHost.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace kv {
+
+namespace {
+
+QString text(const QSqlQuery &q, const QString &field)
+{
+    const QVariant v = q.value(field);
+    return v.isNull() ? QString() : v.toString();
+}
+
+qint32 id(const QSqlQuery &q, const QString &field)
+{
+    const QVariant v = q.value(field);
+    return v.isNull() ? 0 : v.toInt();
+}
+
+} // namespace
+
+void frmInOut::noteEntryText()
+{
+    if (!isVisible())
+        return;
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && qobject_cast<QLineEdit *>(focus) && qobject_cast<QComboBox *>(focus->parentWidget()))
+        focus = focus->parentWidget();
+    if (auto *combo = qobject_cast<QComboBox *>(focus))
+        EntryText = combo->currentText();
+    else if (auto *box = qobject_cast<QLineEdit *>(focus))
+        EntryText = box->text();
+}
+
+void frmInOut::cmbGoodInf_LostFocus(int Index)
+{
+    QComboBox *combo = cmbGoodInf.value(Index);
+    if (!combo)
+        return;
+    const WorkingSettings &s = m_ctx.settings;
+    const long mode = m_ctx.posting.EntryMode;
+    try {
+        bool changed = true;
+        if (FocusHwnd == combo) {
+            if (Index <= 6 && combo->isEditable() && combo->currentText() != combo->currentText().trimmed())
+                combo->setEditText(combo->currentText().trimmed());
+            changed = combo->currentText() != EntryText;
+        }
+        if (changed && s.AutoFilt) {
+            if (Filling)
+                return;
+            const QString value = combo->currentText();
+            if (value.isEmpty()) {
+                if (Index < 3) {
+                    cmbGoodInf[Index + 1]->setEditText(QString());
+                    cmbGoodInf_LostFocus(Index + 1);
+                }
+            } else if (Index == 0 || Index == 1) {
+                const int next = Index + 1;
+                QComboBox *down = cmbGoodInf[next];
+                FillEntryCombo(m_ctx, ComboFields, next, true);
+                if (down->currentIndex() <= 0) {
+                    if (down->count() > 0) {
+                        if (down->currentIndex() < 0)
+                            down->setCurrentIndex(0);
+                    } else {
+                        down->setEditText(QString());
+                        for (int box : {1, 2, 3})
+                            txtGoodInf[box]->clear();
+                        cmbGoodInf_LostFocus(next);
+                    }
+                }
+            } else if (Index == 2) {
+                goodsLookup();
+            } else if (Index == 3 && mode == 6) {
+                stockQuery();
+            }
+        }
+    } catch (const DbError &e) {
+        m_ctx.ui.message(e.message(), MsgIcon::Warning);
+        return;
+    } catch (const EngineError &e) {
+        m_ctx.ui.message(e.description(), MsgIcon::Warning);
+        return;
+    }
+    noteEntryText();
+}
+
+void frmInOut::goodsLookup()
+{
+    const WorkingSettings &s = m_ctx.settings;
+    const long mode = m_ctx.posting.EntryMode;
+    QSqlQuery q = m_ctx.db.exec(
+        QStringLiteral("SELECT 货品编码, 单位, 入库单价, 出库单价, 平均单价, 内部单价, 警戒库存, 默认货位, ITrans_ID, "
+                       "Sup_ID, OTrans_ID, Cus_ID, MTrans_ID, DTrans_ID, Ral_ID FROM 货品信息表 "
+                       "WHERE 类别 = ? AND 名称 = ? AND 型号 = ? LIMIT 1"),
+        {cmbGoodInf[0]->currentText(), cmbGoodInf[1]->currentText(), cmbGoodInf[2]->currentText()});
+    if (!q.next()) {
+        for (int i = 2; i < TextFields.size(); ++i)
+            if (i != 4)
+                TextFields.at(i)->clear();
+        if (!NewRegStart)
+            txtGoodInf[4]->clear();
+        for (int i : {3, 5, 6})
+            cmbGoodInf[i]->setEditText(QString());
+        FillEntryCombo(m_ctx, ComboFields, 3, false);
+        return;
+    }
+
+    const QString code = text(q, QStringLiteral("货品编码"));
+    if (code != txtGoodInf[4]->text() && !NewRegStart)
+        txtGoodInf[4]->setText(code);
+    cmbGoodInf[4]->setEditText(text(q, QStringLiteral("单位")));
+
+    const bool automatic = txtGoodInf[2]->text() == QStringLiteral("自动");
+    auto priceInto = [&](int box, const QString &field) {
+        txtGoodInf[box]->setText(text(q, field));
+        txtGoodInf_LostFocus(box);
+    };
+    QString handlerField, partyField;
+    switch (mode) {
+    case 0:
+        if (!automatic)
+            txtGoodInf[2]->setText(text(q, QStringLiteral("入库单价")));
+        txtGoodInf_LostFocus(2);
+        handlerField = QStringLiteral("ITrans_ID");
+        partyField = QStringLiteral("Sup_ID");
+        break;
+    case 1:
+        if (s.OperMode > 0 && !automatic)
+            txtGoodInf[2]->setText(text(q, QStringLiteral("出库单价")));
+        txtGoodInf_LostFocus(2);
+        handlerField = QStringLiteral("OTrans_ID");
+        partyField = QStringLiteral("Cus_ID");
+        break;
+    case 2:
+        handlerField = QStringLiteral("MTrans_ID");
+        break;
+    case 3:
+        handlerField = QStringLiteral("DTrans_ID");
+        partyField = QStringLiteral("Ral_ID");
+        break;
+    case 5:
+    case 6:
+        priceInto(2, QStringLiteral("平均单价"));
+        priceInto(5, QStringLiteral("内部单价"));
+        priceInto(6, QStringLiteral("警戒库存"));
+        break;
+    default:
+        break;
+    }
+    if (!handlerField.isEmpty() && !(s.OperShield && NumberLocked))
+        SelectComboByData(cmbGoodInf[5], id(q, handlerField));
+    if (!partyField.isEmpty() && !(s.CustShield && NumberLocked))
+        SelectComboByData(cmbGoodInf[6], id(q, partyField));
+
+    const QString defaultPosition = text(q, QStringLiteral("默认货位"));
+    QComboBox *position = cmbGoodInf[3];
+    FillEntryCombo(m_ctx, ComboFields, 3, true);
+    if (mode == 6 && m_ctx.posting.SummaryMode > 0) {
+        position->setEditText(QStringLiteral("全部"));
+    } else {
+        if (position->currentText().isEmpty())
+            position->setEditText(defaultPosition);
+        if (mode == 5 && position->count() == 0)
+            FillEntryCombo(m_ctx, ComboFields, 3, false);
+        if (position->currentText().isEmpty() && position->count() > 0)
+            position->setCurrentIndex(0);
+    }
+    if (mode == 6) {
+        if (position->count() > 0)
+            cmbGoodInf_LostFocus(3);
+        else
+            txtGoodInf[1]->setText(QStringLiteral("0"));
+    }
+}
+
+void frmInOut::stockQuery()
+{
+    Texts = QStringList();
+    for (int i = 0; i < 8; ++i)
+        Texts << ComboFields.value(i)->currentText();
+    for (int i = 0; i <= 4 && i < Values.size(); ++i)
+        Values[i] = TextFields.at(i)->text();
+    QString noLastCode;
+    PostingHosts hosts;
+    hosts.views = m_ctx.views;
+    hosts.lastUseTime = m_ctx.lastUseTime;
+    PostingContext posting{m_ctx.db, m_ctx.settings, m_ctx.posting, m_ctx.ui, m_ctx.clock};
+    PostDocument(posting, hosts, Texts, Values, noLastCode);
+    txtGoodInf[1]->setText(Values.value(1));
+    txtGoodInf_LostFocus(1);
+}
+
+void frmInOut::cmbGoodInf_Click(int Index)
+{
+    cmbGoodInf_LostFocus(Index);
+    if (Index == 7)
+        processingModeChosen();
+}
+
+void frmInOut::goodsCodeLookup(const QString &s)
+{
+    const WorkingSettings &settings = m_ctx.settings;
+    const int mode = int(m_ctx.posting.EntryMode);
+    const QStringList goodsColumns = ActionExColumn(settings, mode, 1);
+    QString columns = QStringLiteral("类别, 名称, 型号, 单位");
+    for (const QString &c : goodsColumns)
+        if (!c.isEmpty())
+            columns += QStringLiteral(", \"") + QString(c).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    const QString sql = QStringLiteral("SELECT %1 FROM 货品信息表 WHERE 货品编码 = ? LIMIT 1").arg(columns);
+
+    QSqlQuery q = m_ctx.db.exec(sql, {s});
+    for (;;) {
+        if (q.next()) {
+            if (mode == 5) {
+                if (m_ctx.ui.message(QStringLiteral("指定的货品编码已存在!复制其货品信息吗?"), MsgIcon::Question,
+                                     MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes) {
+                    txtGoodInf[4]->setFocus();
+                    selectWholeText(txtGoodInf[4]);
+                    return;
+                }
+                NewRegStart = true;
+            }
+            const bool refill = settings.ShieldMode < ShieldGoodsInfo || mode == 5;
+            auto setText = [&](int i, const QString &field) {
+                const QSignalBlocker quiet(cmbGoodInf[i]);
+                cmbGoodInf[i]->setEditText(text(q, field));
+            };
+            setText(0, QStringLiteral("类别"));
+            if (refill)
+                FillEntryCombo(m_ctx, ComboFields, 1, true);
+            setText(1, QStringLiteral("名称"));
+            if (refill)
+                FillEntryCombo(m_ctx, ComboFields, 2, true);
+            setText(2, QStringLiteral("型号"));
+            setText(4, QStringLiteral("单位"));
+            cmbGoodInf_LostFocus(2);
+            if (mode == 5) {
+                cmbGoodInf[0]->setFocus();
+                EntryText = cmbGoodInf[0]->currentText();
+            }
+            const int n = int(goodsColumns.size());
+            const int u = txtGoodInf.lastKey();
+            for (int k = 0; k < n && k < UserFieldNames.size(); ++k) {
+                if (goodsColumns.at(k).isEmpty())
+                    continue;
+                if (QLineEdit *box = txtGoodInf.value(u - int(UserFieldNames.size()) + 1 + k)) {
+                    const QVariant v = q.value(goodsColumns.at(k));
+                    box->setText(v.isNull() ? QString() : v.toString());
+                }
+            }
+            if (settings.OperMode == 2 && EntryScript) {
+                QVariantList args{QVariant::fromValue<QObject *>(txtGoodInf[4])};
+                EntryScript->Excute(QStringLiteral("OnChange"), args);
+            }
+            return;
+        }
+
+        if (mode == 0) {
+            QCoreApplication::processEvents();
+            if (m_ctx.ui.message(QStringLiteral("对不起!无指定编码的货品,您要登记一种新货品吗?"), MsgIcon::Question,
+                                 MsgButtons::YesNo, MsgAnswer::Yes) != MsgAnswer::Yes) {
+                txtGoodInf[4]->setFocus();
+                QCoreApplication::processEvents();
+                txtGoodInf_GotFocus(4);
+                selectWholeText(txtGoodInf[4]);
+                return;
+            }
+            m_ctx.posting.EntryMode = 5;
+            QStringList values{QString(), QString(), QString(), QString(), txtGoodInf[4]->text()};
+            openNestedRegistration({}, values, false);
+            QCoreApplication::processEvents();
+            m_ctx.posting.EntryMode = 0;
+            q = m_ctx.db.exec(sql, {s});
+            cmbGoodInf_GotFocus(0);
+            if (QWidget *focus = QApplication::focusWidget())
+                selectWholeText(focus);
+            continue;
+        }
+        if (mode == 5) {
+            NewRegStart = true;
+            return;
+        }
+        m_ctx.ui.message(QStringLiteral("对不起!您指定的货品编码不存在!"), MsgIcon::Information);
+        for (QComboBox *combo : std::as_const(ComboFields)) {
+            if (combo->isEditable()) {
+                const QSignalBlocker quiet(combo);
+                combo->setCurrentIndex(-1);
+                combo->setEditText(QString());
+            }
+        }
+        for (int i = 1; i < TextFields.size(); ++i)
+            TextFields.at(i)->clear();
+        if (!(mode == 6 && settings.ShieldMode == ShieldGoodsCode)) {
+            txtGoodInf[4]->setFocus();
+            QCoreApplication::processEvents();
+            selectWholeText(txtGoodInf[4]);
+            EntryText.clear();
+        }
+        return;
+    }
+}
+
+} // namespace kv
