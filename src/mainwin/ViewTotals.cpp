@@ -24,6 +24,34 @@ QString quoteName(const QString &name)
     return u'"' + q + u'"';
 }
 
+// The statement without its final top-level ORDER BY: an aggregate needs no order, and an ordered
+// subquery keeps SQLite from flattening the view into the count, which then sorts every row.
+QString withoutFinalOrder(const QString &sql)
+{
+    int depth = 0;
+    QChar quote;
+    qsizetype cut = -1;
+    const QLatin1String orderBy(" ORDER BY ");
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == u'\'' || c == u'"' || c == u'[') {
+            quote = c == u'[' ? QChar(u']') : c;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            --depth;
+        } else if (depth == 0 && c == u' ' && QStringView(sql).mid(i).startsWith(orderBy, Qt::CaseInsensitive)) {
+            cut = i;
+        }
+    }
+    return cut < 0 ? sql : sql.left(cut);
+}
+
 } // namespace
 
 QString RecordMoneyField(int goodDir)
@@ -81,8 +109,9 @@ QString StockTotalsText(int stockViewKind, int summaryMode, qint64 count, const 
     }
 }
 
-std::pair<qint64, Currency> CountAndSum(Database &db, const QString &sql, const QString &moneyField)
+std::pair<qint64, Currency> CountAndSum(Database &db, const QString &statement, const QString &moneyField)
 {
+    const QString sql = withoutFinalOrder(statement);
     if (moneyField.isEmpty())
         return {db.scalar(QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(sql)).toLongLong(), Currency()};
     // Summed as whole ten-thousandths, so the total is exact; a Null amount is skipped.

@@ -282,3 +282,20 @@ TEST(MainwinTotalsTexts, PanelTextsByKindAndSummary)
     EXPECT_EQ(StockMoneyField(6), QString());
     EXPECT_EQ(StockMoneyField(3), QStringLiteral("盈亏金额"));
 }
+
+TEST_F(MainwinViews, CountsAndSumsComeFromTheStatementItself)
+{
+    const auto [n, s] = CountAndSum(database(),
+                                    QStringLiteral("SELECT * FROM 入库记录表 WHERE 货位 <> ' ORDER BY 货位' ORDER BY 数量 DESC"),
+                                    QStringLiteral("总额"));
+    EXPECT_EQ(n, 4);
+    EXPECT_EQ(s, Currency::fromInt(43));
+    const auto [groups, total] = CountAndSum(
+        database(),
+        QStringLiteral("SELECT * FROM (SELECT ID, SUM(总额) AS 总额 FROM 入库记录表 GROUP BY ID ORDER BY ID) WHERE (总额 > 2) ORDER BY 总额"),
+        QStringLiteral("总额"));
+    EXPECT_EQ(groups, 2);
+    EXPECT_EQ(total, Currency::fromUnits(410000));
+    EXPECT_EQ(CountAndSum(database(), QStringLiteral("SELECT * FROM 调拨记录表 ORDER BY 时间"), {}).first, 1);
+    EXPECT_THROW(CountAndSum(database(), QStringLiteral("SELECT * FROM 调拨记录表"), QStringLiteral("总额")), DbError);
+}
