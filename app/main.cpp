@@ -1,45 +1,32 @@
-#include "core/NewAccountSet.h"
-#include "core/SystemPasswords.h"
-#include "platform/Database.h"
+// The program: start-up, then the main window's message loop.
+#include "core/OpenAccountSet.h"
+#include "mainwin/Startup.h"
+#include "mainwin/ui/MainProgram.h"
+#include "platform/ui/QtUserService.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QMessageBox>
-#include <QStandardPaths>
-
-// The program folder: the executable's folder when it is writable (a build tree, a portable copy),
-// otherwise the per-user data folder.
-static QString programFolder()
-{
-    const QString exeDir = QCoreApplication::applicationDirPath();
-    if (QFileInfo(exeDir).isWritable())
-        return exeDir;
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(data);
-    return data;
-}
+#include <QIcon>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("StockKeeper"));
-    const QString path = QDir(programFolder()).filePath(QStringLiteral("storage.dat"));
-    const QString password = kv::AccountSetPassword();
-    QString text;
-    try {
-        if (QFileInfo::exists(path)) {
-            kv::OpenOptions options;
-            options.password = password;
-            kv::Database::open(path, options);
-            text = QStringLiteral("已打开帐套: %1").arg(QDir::toNativeSeparators(path));
-        } else {
-            kv::CreateAccountSet(path, password);
-            text = QStringLiteral("已建立新帐套: %1").arg(QDir::toNativeSeparators(path));
-        }
-    } catch (const kv::DbError &e) {
-        text = QStringLiteral("%1\n\n错误:[%2]").arg(e.message()).arg(e.number());
+    QApplication::setApplicationDisplayName(kv::ProgramTitle());
+    QApplication::setDesktopFileName(QStringLiteral("stockkeeper"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/stockkeeper.png")));
+
+    kv::QtUserService ui;
+    ui.defaultTitle = kv::ProgramTitle();
+    kv::MainProgram program(ui);
+    switch (program.Main()) {
+    case kv::MainProgram::StartResult::Shown:
+        break;
+    case kv::MainProgram::StartResult::EndProgram:
+        kv::EndProgramNow();
+    case kv::MainProgram::StartResult::Failed:
+        return 1;
     }
-    QMessageBox::information(nullptr, QStringLiteral("库存管理"), text);
-    return 0;
+    // The main window ends the run when it closes.
+    QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
+    return app.exec();
 }

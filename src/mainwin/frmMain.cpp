@@ -406,6 +406,10 @@ void frmMain::ApplyEditModes()
 
 void frmMain::ArrangeViews()
 {
+    if (arrangeHook) {
+        arrangeHook();
+        return;
+    }
     QWidget *area = centralWidget();
     const int width = area->width();
     const int height = area->height();

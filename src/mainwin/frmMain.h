@@ -48,6 +48,8 @@ public:
     // them these steps are skipped.
     std::function<void(bool)> privateControlHook;
     std::function<void()> reloadUserHook;
+    // The window's own layout (SizeControls), set by the start-up; without it ArrangeViews lays out.
+    std::function<void()> arrangeHook;
     // Asks for a search date (the period dialog); tests replace it. Default: the date dialog.
     std::function<bool(const QString &prompt, QDateTime &date, int lPeriod)> askSearchDate;
 

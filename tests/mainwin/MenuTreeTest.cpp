@@ -383,7 +383,7 @@ TEST_F(MainwinMenus, CommandsWithoutHandlerAreDisabled)
     menus->bind(QStringLiteral("mnuFileClose"), [] {});
     menus->bindArray(QStringLiteral("mnuViewTab"), [](int) {});
     const QStringList disabled = menus->disableUnbound();
-    EXPECT_FALSE(menus->action(QStringLiteral("mnuFileClose"))->isEnabled());
+    EXPECT_TRUE(menus->action(QStringLiteral("mnuFileClose"))->isEnabled());
     EXPECT_TRUE(menus->action(QStringLiteral("mnuViewTab_1"))->isEnabled());
     EXPECT_FALSE(menus->action(QStringLiteral("mnuFileNew"))->isEnabled());
     EXPECT_TRUE(disabled.contains(QStringLiteral("mnuFileNew")));

@@ -12,7 +12,9 @@
 
 namespace kv {
 
-MainMenus::MainMenus(QMainWindow *window) : QObject(window), m_window(window)
+MainMenus::MainMenus(QMainWindow *window, const std::function<QAction *(const QString &)> &existing,
+                     const std::function<QAction *(const QString &)> &existingButton)
+    : QObject(window), m_window(window)
 {
     QMenuBar *bar = window->menuBar();
     for (const MenuItemDef &d : MainMenuBar()) {
@@ -34,6 +36,10 @@ MainMenus::MainMenus(QMainWindow *window) : QObject(window), m_window(window)
             m_menus.insert(d.name, m);
         } else if (d.separator()) {
             a = parent->addSeparator();
+        } else if (QAction *own = existing ? existing(d.name) : nullptr) {
+            a = own;
+            parent->addAction(a);
+            m_adopted.insert(d.name);
         } else {
             a = parent->addAction(d.caption);
             if (!d.shortcut.isEmpty())
@@ -61,6 +67,15 @@ MainMenus::MainMenus(QMainWindow *window) : QObject(window), m_window(window)
     for (const ToolButtonDef &b : MainToolbarButtons()) {
         if (b.separator()) {
             m_toolBar->addSeparator()->setObjectName(QStringLiteral("tbToolBar_%1").arg(b.index));
+            continue;
+        }
+        if (QAction *own = existingButton ? existingButton(b.key) : nullptr) {
+            own->setIcon(toolbarImage(b.imageKey));
+            if (own->toolTip().isEmpty() || own->toolTip() == own->text())
+                own->setToolTip(b.tooltip);
+            m_toolBar->addAction(own);
+            m_buttons.insert(b.key, own);
+            m_adopted.insert(b.key);
             continue;
         }
         QAction *a = m_toolBar->addAction(toolbarImage(b.imageKey), b.tooltip);
@@ -108,7 +123,7 @@ void MainMenus::bindArray(const QString &base, std::function<void(int)> handler)
 
 bool MainMenus::isBound(const QString &name) const
 {
-    if (m_handlers.contains(name))
+    if (m_handlers.contains(name) || m_adopted.contains(name))
         return true;
     QString base;
     int index = -1;
@@ -128,7 +143,7 @@ QStringList MainMenus::disableUnbound()
         }
     }
     for (const ToolButtonDef &b : MainToolbarButtons()) {
-        if (!b.separator() && !isBound(b.command))
+        if (!b.separator() && !m_adopted.contains(b.key) && !isBound(b.command))
             if (QAction *a = toolButton(b.key))
                 a->setEnabled(false);
     }
@@ -137,6 +152,11 @@ QStringList MainMenus::disableUnbound()
 
 bool MainMenus::run(const QString &name)
 {
+    if (m_adopted.contains(name)) {
+        if (QAction *a = action(name))
+            a->trigger();
+        return true;
+    }
     if (const auto h = m_handlers.find(name); h != m_handlers.end()) {
         h.value()();
         return true;
@@ -155,6 +175,10 @@ bool MainMenus::run(const QString &name)
 
 void MainMenus::tbToolBar_ButtonClick(const QString &key)
 {
+    if (m_adopted.contains(key)) {
+        m_buttons.value(key)->trigger();
+        return;
+    }
     const QString command = toolbarCommand(key);
     if (!command.isEmpty())
         run(command);

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -21,8 +22,11 @@ class MainMenus : public QObject
 {
     Q_OBJECT
 public:
-    // Builds the menus into window's menu bar and adds tbToolBar at its top.
-    explicit MainMenus(QMainWindow *window);
+    // Builds the menus into window's menu bar and adds tbToolBar at its top. existing: commands the
+    // window already made (by entry name, or by toolbar key); they are placed as they are, with
+    // their own handlers, instead of new entries.
+    explicit MainMenus(QMainWindow *window, const std::function<QAction *(const QString &name)> &existing = {},
+                       const std::function<QAction *(const QString &key)> &existingButton = {});
     ~MainMenus() override;
 
     QAction *action(const QString &name) const { return m_actions.value(name, nullptr); }
@@ -61,6 +65,7 @@ private:
     QHash<QString, QAction *> m_buttons;
     QHash<QString, std::function<void()>> m_handlers;
     QHash<QString, std::function<void(int)>> m_arrayHandlers;
+    QSet<QString> m_adopted;
 };
 
 } // namespace kv

@@ -1,0 +1,641 @@
+#include "mainwin/ui/MainProgram.h"
+
+#include "core/FileHelpers.h"
+#include "core/NewAccountSet.h"
+#include "core/OpenAccountSet.h"
+#include "core/RegistrySettings.h"
+#include "core/StatusLine.h"
+#include "core/SystemPasswords.h"
+#include "core/WindowState.h"
+#include "core/frmDayTip.h"
+#include "core/ui/FormState.h"
+#include "core/ui/ShellDialogs.h"
+#include "mainwin/AddIns.h"
+#include "mainwin/Heartbeat.h"
+#include "mainwin/MenuTree.h"
+#include "mainwin/Startup.h"
+#include "mainwin/frmAbout.h"
+#include "mainwin/frmMain.h"
+#include "mainwin/frmSplash.h"
+#include "mainwin/ui/MainMenus.h"
+#include "platform/DbError.h"
+#include "platform/UserService.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DataSource.h"
+#include "platform/ui/QtUserService.h"
+#include "users/Sessions.h"
+#include "users/UsersLogin.h"
+#include "users/UsersState.h"
+#include "users/ui/LoginCommands.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <exception>
+
+namespace kv {
+
+namespace {
+
+// Runs one step of a procedure whose failing steps are passed over.
+template<typename F> void step(F &&f)
+{
+    try {
+        f();
+    } catch (const std::exception &) {
+    }
+}
+
+const QString kAboutCaption = QStringLiteral("关于%1(&A)..");
+
+} // namespace
+
+MainProgram::MainProgram(UserService &ui, const QString &programFolder)
+    : m_ui(ui), m_programFolder(programFolder.isEmpty() ? ProgramFolder() : programFolder)
+{
+    AccountContext context;
+    context.db = &core.CurrentDB;
+    context.ui = &m_ui;
+    context.isCurrentVersion = [this] { return core.IsCurrentVersion; };
+    users = std::make_unique<UsersState>(context);
+    m_login = std::make_unique<UsersAccountLogin>(*users, [this] { return ShowLogin(*users, m_ui); });
+}
+
+MainProgram::~MainProgram()
+{
+    closeCalculator();
+    delete m_main;
+    closeSplash();
+}
+
+QString MainProgram::calculatorProgram(const RegistrySettings &settings)
+{
+    const QString configured = settings.setting(QStringLiteral("Calculator"));
+    if (!configured.trimmed().isEmpty())
+        return configured.trimmed();
+    for (const char *name : {"gnome-calculator", "kcalc", "galculator", "xcalc"}) {
+        const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
+        if (!found.isEmpty())
+            return found;
+    }
+    return QStringLiteral("gnome-calculator");
+}
+
+int MainProgram::toTwips(int pixels) const
+{
+    return pixelsToTwips(pixels, m_main ? m_main->logicalDpiX() : 96);
+}
+
+int MainProgram::toPixels(int twips) const
+{
+    return twipsToPixels(twips, m_main ? m_main->logicalDpiX() : 96);
+}
+
+// --- Main ---
+
+bool MainProgram::openAccountSet(const QString &path)
+{
+    OpenAccountSetServices services{core, m_ui, *m_login, AccountSetPassword()};
+    services.chooseFile = [this] { return ChooseAccountSetFile(m_ui, m_splash); };
+    if (now)
+        services.now = now;
+    QString p = path;
+    return OpenAccountSet(services, p, false) == OpenOutcome::Opened;
+}
+
+MainProgram::StartResult MainProgram::Main()
+{
+    try {
+        core.AppRegKey = StartupSettingsKey();
+        m_store = std::make_unique<RegistrySettings>(core.AppRegKey);
+        const StartupPlan plan = PlanStartup(*m_store, m_programFolder);
+        core.AppMode = plan.AppMode;
+        core.SystemFolder = GetSystemDir();
+
+        m_ui.setWaitCursor(true);
+        m_splash = new frmSplash(m_programFolder);
+        QApplication::processEvents();
+        m_splash->centreOnScreen();
+        m_splash->show();
+        m_splash->repaint();
+        QApplication::processEvents();
+
+        RegisteredAddIns = std::make_unique<Add_Ins>();
+
+        // The default account set is made from the program's schema the first time.
+        if (plan.defaultAccountSet)
+            CreateAccountSetIfMissing(plan.accountSetPath, AccountSetPassword());
+        if (!openAccountSet(plan.accountSetPath)) {
+            closeSplash();
+            m_ui.setWaitCursor(false);
+            return StartResult::EndProgram;
+        }
+
+        m_ui.setWaitCursor(true);
+        m_main = new frmMain(view, core.CurrentDB, settings, m_ui);
+        Load();
+        QApplication::processEvents();
+        if (m_splash)
+            m_splash->setTopMost(true);
+
+        // Both grids start on a statement without rows.
+        for (int i = 0; i < 2; ++i)
+            m_main->Data(i)->open(core.CurrentDB.get(), QStringLiteral("SELECT ID FROM 系统信息表 WHERE ID=0"));
+        QApplication::processEvents();
+
+        FormPlacement(m_main, QStringLiteral("FormMain"), true, QStringLiteral("1000;1000;8000;5000;Max"), QString(),
+                      true, false, m_store.get());
+        if (m_splash)
+            m_splash->setTopMost(false);
+        QApplication::processEvents();
+
+        m_main->DBGrid(0)->setUpdatesEnabled(false);
+        m_main->Timer1()->stop();
+        m_main->views().LoadRecordView(view.TimeStep, view.SortColumn[0], view.ViewDates);
+        m_main->DBGrid(0)->setUpdatesEnabled(true);
+        m_main->DBGrid(1)->setUpdatesEnabled(false);
+        m_main->views().LoadStockView(view.SortColumn[1]);
+        QApplication::processEvents();
+        m_main->Timer1()->start();
+        m_main->DBGrid(1)->setUpdatesEnabled(true);
+
+        closeSplash();
+        m_ui.setWaitCursor(false);
+        QApplication::processEvents();
+
+        if (StartupShowTip(*m_store))
+            mnuHelpTip_Click();
+        return StartResult::Shown;
+    } catch (const DbError &e) {
+        if (m_main)
+            m_main->setUpdatesEnabled(true);
+        m_ui.setWaitCursor(false);
+        m_ui.message(e.message(), e.number() == 3031 ? MsgIcon::Critical : MsgIcon::Warning);
+    } catch (const std::exception &e) {
+        if (m_main)
+            m_main->setUpdatesEnabled(true);
+        m_ui.setWaitCursor(false);
+        m_ui.message(QString::fromUtf8(e.what()), MsgIcon::Warning);
+    }
+    closeSplash();
+    return StartResult::Failed;
+}
+
+// --- frmMain (Load) ---
+
+void MainProgram::buildMenus()
+{
+    frmMain *w = m_main;
+    m_menus = new MainMenus(
+        w, [w](const QString &name) { return w->findChild<QAction *>(name, Qt::FindDirectChildrenOnly); },
+        [w](const QString &key) { return w->toolButton(key); });
+
+    m_menus->bind(QStringLiteral("mnuFileClose"), [this] {
+        step([this] { m_main->close(); });
+        QApplication::processEvents();
+    });
+    m_menus->bind(QStringLiteral("mnuViewToolbar"), [this] { mnuViewToolbar_Click(); });
+    m_menus->bind(QStringLiteral("mnuViewStatusBar"), [this] { mnuViewStatusBar_Click(); });
+    m_menus->bindArray(QStringLiteral("mnuViewTab"), [this](int i) { mnuViewTab_Click(i); });
+    m_menus->bind(QStringLiteral("mnuChangeUser"), [this] { mnuChangeUser_Click(); });
+    m_menus->bind(QStringLiteral("mnuChangePass"), [this] { mnuChangePass_Click(); });
+    m_menus->bind(QStringLiteral("mnuHelpAbout"), [this] { mnuHelpAbout_Click(); });
+    m_menus->bind(QStringLiteral("mnuHelpTip"), [this] { mnuHelpTip_Click(); });
+    m_menus->bind(QStringLiteral("mnuHelpContents"), [this] { mnuHelpContents_Click(); });
+    m_menus->bind(QStringLiteral("mnuHelpSearch"), [this] { mnuHelpContents_Click(); });
+    m_menus->bind(QStringLiteral("mnuCalculator"), [this] { mnuCalculator_Click(); });
+
+    // The splitter is dragged over its handle; the bar that follows the mouse is picSplitter.
+    m_dragBar = new QFrame(m_main->centralWidget());
+    m_dragBar->setObjectName(QStringLiteral("picSplitter"));
+    m_dragBar->setAutoFillBackground(true);
+    QPalette pal = m_dragBar->palette();
+    pal.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
+    m_dragBar->setPalette(pal);
+    m_dragBar->hide();
+    m_main->imgSplitter()->installEventFilter(this);
+    m_main->installEventFilter(this);
+
+    m_main->arrangeHook = [this] { SizeControls(view.MainSplitter); };
+    for (int i = 0; i < 2; ++i) {
+        QLabel *title = m_main->lblTitle(i);
+        QFont font(QStringLiteral("宋体"));
+        font.setPointSizeF(10.5);
+        title->setFont(font);
+        title->setAlignment(Qt::AlignCenter);
+        title->setFrameShape(QFrame::Box);
+    }
+    if (auto *qt = dynamic_cast<QtUserService *>(&m_ui))
+        connect(qt, &QtUserService::statusTextChanged, m_main->statusPanel(1), &QLabel::setText);
+    connect(m_main->Timer1(), &QTimer::timeout, this, [this] { Timer1_Timer(); });
+
+    HeartbeatServices hs{core.CurrentDB, m_ui, core.LastUseTime};
+    hs.currentUserID = [this] { return users->CurrentUser ? users->CurrentUser->ID() : 0; };
+    hs.logID = [this] { return users->CurrentUser ? users->CurrentUser->LogID : 0; };
+    hs.newUserLogin = [this] { NewUserLogin(); };
+    hs.privateControlShort = [this] {
+        if (privateControl)
+            privateControl(false);
+    };
+    hs.reposition = [this] {
+        if (reposition)
+            reposition();
+    };
+    hs.clockText = [this] { return m_main->statusPanel(5)->text(); };
+    hs.setClockText = [this](const QString &t) {
+        m_main->statusPanel(5)->setText(t);
+        m_main->statusBar()->repaint();
+    };
+    hs.setTimerEnabled = [this](bool on) {
+        if (on)
+            m_main->Timer1()->start();
+        else
+            m_main->Timer1()->stop();
+    };
+    hs.closeProgram = [this] {
+        m_main->close();
+        return m_unloaded;
+    };
+    hs.processEvents = [] { QApplication::processEvents(); };
+    hs.now = [this] { return clock(); };
+    m_heartbeat = std::make_unique<Heartbeat>(hs);
+}
+
+void MainProgram::Load()
+{
+    frmMain *w = m_main;
+    w->setUpdatesEnabled(false);
+    buildMenus();
+
+    step([&] { m_menus->action(QStringLiteral("mnuHelpAbout"))->setText(kAboutCaption.arg(ProgramTitle())); });
+    step([&] {
+        m_menus->action(QStringLiteral("mnuToolAddIn_0"))->setVisible(false);
+        if (RegisteredAddIns)
+            for (int i = 1; i <= RegisteredAddIns->Count(); ++i)
+                m_menus->addArrayMember(QStringLiteral("mnuToolAddIn"), i, RegisteredAddIns->Item(i)->Title());
+    });
+    // The view state; the period of the start date is taken again once the account set's period
+    // settings are loaded.
+    step([&] { RestoreViewState(*m_store, PeriodSettingsOf(settings), view, clock()); });
+    step([&] {
+        for (int i = 0; i < 5; ++i)
+            m_menus->action(menuArrayName(QStringLiteral("mnuTimeRange"), i))->setChecked(i == view.TimeStep);
+        int period = view.TimeStep;
+        w->UpdatePeriodCommands(period);
+        for (int i = 0; i < 3; ++i)
+            m_menus->action(menuArrayName(QStringLiteral("mnuMap"), i))->setChecked(i == view.MapMode);
+        for (int i = 0; i < 2; ++i)
+            m_menus->action(menuArrayName(QStringLiteral("mnuBatchMode"), i))->setChecked(i == view.BatchMode);
+        for (int i = 0; i < 3; ++i)
+            m_menus->action(menuArrayName(QStringLiteral("mnuViewTab"), i))->setChecked(i == view.ViewTab);
+    });
+
+    step([&] {
+        AccountSettingsHooks hooks;
+        hooks.mayMaintainStockCheck = [this] { return m_login->hasRight(10, 3); };
+        hooks.newUserLogin = [this] { NewUserLogin(); };
+        hooks.privateControl = [this] {
+            if (privateControl)
+                privateControl(true);
+        };
+        LoadAccountSettings(core.CurrentDB.get(), m_ui, settings, hooks);
+        TakeAccountViewState(settings, view);
+    });
+    step([&] {
+        MainViewState stored;
+        RestoreViewState(*m_store, PeriodSettingsOf(settings), stored, clock());
+        view.ViewDates = stored.ViewDates;
+    });
+    step([&] { Timer1_Timer(); });
+    step([&] { w->views().LoadItem(view.GoodDir, 0, false); });
+    step([&] { w->views().LoadItem(view.StockViewKind, 1, false); });
+    step([&] { m_menus->disableUnbound(); });
+    w->setUpdatesEnabled(true);
+    SizeControls(view.MainSplitter);
+}
+
+// --- frmMain (Unload) ---
+
+bool MainProgram::Unload()
+{
+    if (m_unloaded)
+        return true;
+    const MsgAnswer answer = m_ui.message(QStringLiteral("您确实想退出本系统吗?"), MsgIcon::Question,
+                                          MsgButtons::YesNo, MsgAnswer::Yes);
+    QApplication::processEvents();
+    if (answer != MsgAnswer::Yes) {
+        QApplication::processEvents();
+        return false;
+    }
+    step([&] { closeCalculator(); });
+    step([&] { ShowStatus(m_ui, QStringLiteral("正在保存数据,"), true); });
+    // A cell edit still open in the stock grid is written before the views close.
+    step([&] {
+        if (QWidget *editor = QApplication::focusWidget(); editor && m_main->DBGrid(1)->isAncestorOf(editor))
+            m_main->DBGrid(1)->setFocus();
+    });
+    step([&] {
+        const QList<QWidget *> windows = QApplication::topLevelWidgets();
+        for (auto it = windows.crbegin(); it != windows.crend(); ++it)
+            if (*it != m_main && (*it)->isWindow() && (*it)->isVisible() && !qobject_cast<QMenu *>(*it))
+                (*it)->close();
+    });
+    step([&] { FormPlacement(m_main, QStringLiteral("FormMain"), false, {}, {}, false, false, m_store.get()); });
+    step([&] { SaveViewState(*m_store, view); });
+    step([&] { m_main->views().SaveColumnWidths(0); });
+    step([&] { m_main->views().SaveColumnWidths(1); });
+    QString fileName;
+    step([&] {
+        for (int i = 0; i < 2; ++i)
+            m_main->Data(i)->close();
+        if (core.CurrentDB.isOpen())
+            fileName = core.CurrentDB->path();
+        core.CurrentDB.close();
+    });
+    step([&] { m_store->sync(); });
+
+    // From here a failure is reported: nobody may believe a backup exists that was not made.
+    try {
+        if (settings.AutoCompress) {
+            if (!compactDataFile)
+                m_ui.message(QStringLiteral("对不起!退出时整理压缩数据库未能完成!"), MsgIcon::Warning);
+            else if (compactDataFile(fileName) == 0)
+                m_ui.message(QStringLiteral("对不起!退出时整理压缩数据库未能完成!"), MsgIcon::Warning);
+        }
+        if (settings.AutoBackup) {
+            if (!backupDataFile)
+                m_ui.message(QStringLiteral("对不起!退出时内部备份数据库未能完成!"), MsgIcon::Warning);
+            else if (backupDataFile(fileName) == 0)
+                m_ui.message(QStringLiteral("对不起!退出时内部备份数据库未能完成!"), MsgIcon::Warning);
+        }
+    } catch (const DbError &e) {
+        m_ui.message(e.number() == 3356 ? QStringLiteral("对不起!其他用户正在使用数据库,备份或数据库压缩无法完成!")
+                                        : e.message(),
+                     MsgIcon::Warning);
+    } catch (const std::exception &e) {
+        m_ui.message(QString::fromUtf8(e.what()), MsgIcon::Warning);
+    }
+    ShowStatus(m_ui, QString(), false);
+    QApplication::processEvents();
+    m_unloaded = true;
+    return true;
+}
+
+// --- layout ---
+
+void MainProgram::SizeControls(double X)
+{
+    frmMain *w = m_main;
+    if (!w)
+        return;
+    QWidget *area = w->centralWidget();
+    MainLayoutInput in;
+    in.ViewTab = view.ViewTab;
+    in.X = X;
+    in.windowWidth = toTwips(w->frameGeometry().width());
+    in.clientWidth = toTwips(area->width());
+    // The toolbar and status bar lie outside the central area: the grids fill it below the titles.
+    in.clientHeight = toTwips(area->height());
+    in.toolbarShown = false;
+    in.statusBarShown = false;
+    in.titlesHeight = MainLayoutConst::kTitlesHeight;
+    const MainLayoutResult r = kv::SizeControls(in);
+    view.MainSplitter = r.X;
+
+    w->setUpdatesEnabled(false);
+    step([&] {
+        w->picTitles()->setGeometry(0, 0, area->width(), toPixels(in.titlesHeight));
+        if (r.horizontal) {
+            w->lblTitle(0)->setGeometry(0, 0, toPixels(r.title0Width), toPixels(in.titlesHeight));
+            w->lblTitle(1)->setGeometry(toPixels(r.title1Left), 0, toPixels(r.title1Width), toPixels(in.titlesHeight));
+            w->lblTitle(0)->setVisible(r.title0Visible);
+            w->lblTitle(1)->setVisible(r.title1Visible);
+            w->statusPanel(3)->setVisible(r.panel3Visible);
+            w->statusPanel(4)->setVisible(r.panel4Visible);
+        }
+        QFrame *handle = w->imgSplitter();
+        const int handleLeft = r.handleMoved ? toPixels(int(r.X)) : handle->x();
+        handle->setGeometry(handleLeft, toPixels(r.handleTop), toPixels(MainLayoutConst::kGridGap),
+                            toPixels(r.handleHeight));
+        handle->setVisible(view.ViewTab == 2);
+        for (int i = 0; i < 2; ++i) {
+            const LayoutRect &g = r.grid[i];
+            w->DBGrid(i)->setGeometry(toPixels(g.Left), toPixels(g.Top), toPixels(g.Width), toPixels(g.Height));
+        }
+        if (w->isVisible()) {
+            w->DBGrid(0)->setVisible(r.grid0Visible);
+            w->DBGrid(1)->setVisible(r.grid1Visible);
+        }
+    });
+    w->setUpdatesEnabled(true);
+}
+
+void MainProgram::mnuViewTab_Click(int index)
+{
+    for (int i = 0; i < 3; ++i)
+        m_menus->action(menuArrayName(QStringLiteral("mnuViewTab"), i))->setChecked(i == index);
+    if (index == view.ViewTab)
+        return;
+    view.ViewTab = index;
+    SizeControls(view.MainSplitter);
+}
+
+void MainProgram::mnuViewToolbar_Click()
+{
+    QAction *a = m_menus->action(QStringLiteral("mnuViewToolbar"));
+    const bool show = !m_menus->toolBar()->isVisible();
+    m_menus->toolBar()->setVisible(show);
+    a->setChecked(show);
+    SizeControls(view.MainSplitter);
+}
+
+void MainProgram::mnuViewStatusBar_Click()
+{
+    QAction *a = m_menus->action(QStringLiteral("mnuViewStatusBar"));
+    const bool show = !m_main->statusBar()->isVisible();
+    m_main->statusBar()->setVisible(show);
+    a->setChecked(show);
+    SizeControls(view.MainSplitter);
+}
+
+void MainProgram::imgSplitter_DblClick()
+{
+    if (view.ViewTab != 2)
+        return;
+    const int left = toTwips(m_main->imgSplitter()->x());
+    SizeControls(splitterDoubleClick(left, toTwips(m_main->centralWidget()->width())));
+}
+
+bool MainProgram::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!m_main)
+        return false;
+    if (watched == m_main) {
+        if (event->type() == QEvent::Close) {
+            if (!Unload()) {
+                event->ignore();
+                return true;
+            }
+        } else if (event->type() == QEvent::Resize) {
+            if (!(m_main->windowState() & Qt::WindowMinimized)) {
+                int w = toTwips(m_main->width()), h = toTwips(m_main->height());
+                const int w0 = w, h0 = h;
+                clampWindowSize(w, h);
+                if (w != w0 || h != h0)
+                    m_main->resize(toPixels(w), toPixels(h));
+            }
+        } else if (event->type() == QEvent::Show) {
+            QTimer::singleShot(0, this, [this] { SizeControls(view.MainSplitter); });
+        }
+        return false;
+    }
+    if (watched == m_main->imgSplitter()) {
+        auto *me = static_cast<QMouseEvent *>(event);
+        QFrame *handle = m_main->imgSplitter();
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            m_dragBar->setGeometry(handle->x(), handle->y(), handle->width() / 2, qMax(1, handle->height() - toPixels(20)));
+            m_dragBar->show();
+            m_dragBar->raise();
+            m_dragging = true;
+            return true;
+        case QEvent::MouseMove:
+            if (m_dragging) {
+                const int left = splitterDragLeft(toTwips(handle->x()), toTwips(int(me->position().x())),
+                                                  toTwips(m_main->frameGeometry().width()));
+                m_dragBar->move(toPixels(left), m_dragBar->y());
+            }
+            return true;
+        case QEvent::MouseButtonRelease:
+            if (m_dragging) {
+                SizeControls(toTwips(m_dragBar->x()));
+                m_dragBar->hide();
+                m_dragging = false;
+            }
+            return true;
+        case QEvent::MouseButtonDblClick:
+            imgSplitter_DblClick();
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+// --- heartbeat, session, users ---
+
+void MainProgram::Timer1_Timer()
+{
+    if (m_heartbeat)
+        m_heartbeat->tick();
+}
+
+void MainProgram::NewUserLogin()
+{
+    if (!users->CurrentUser)
+        return;
+    OpenSessionRow(core.CurrentDB, *users->CurrentUser, clock());
+    if (m_main)
+        m_main->statusPanel(2)->setText(SessionUserText(users->CurrentUser->Name));
+}
+
+void MainProgram::mnuChangeUser_Click()
+{
+    ChangeUserHooks hooks;
+    hooks.AppMode = core.AppMode;
+    hooks.newUserLogin = [this] { NewUserLogin(); };
+    hooks.privateControl = [this] {
+        if (privateControl)
+            privateControl(true);
+    };
+    hooks.reloadViews = [this] {
+        m_main->views().LoadRecordView(view.TimeStep, view.SortColumn[0], view.ViewDates);
+        m_main->views().LoadStockView(view.SortColumn[1]);
+    };
+    ChangeCurrentUser(*users, m_ui, m_main, hooks);
+}
+
+void MainProgram::mnuChangePass_Click()
+{
+    ChangeOwnPassword(*users, m_ui, m_main);
+}
+
+// --- help and tools ---
+
+void MainProgram::mnuHelpAbout_Click()
+{
+    frmAbout about(m_main, m_store.get());
+    about.exec();
+}
+
+void MainProgram::mnuHelpTip_Click()
+{
+    step([this] { ShowDayTip(m_main); });
+}
+
+void MainProgram::mnuHelpContents_Click()
+{
+    // There is no help engine on Linux: the help file is handed to the desktop when there is one.
+    const QString path = QDir(m_programFolder).filePath(QStringLiteral("Vendrako.HLP"));
+    if (!QFileInfo(path).isFile()) {
+        m_ui.message(QStringLiteral("无法显示帮助目录,找不到相关联的帮助。"), MsgIcon::Information, MsgButtons::Ok,
+                     MsgAnswer::Ok, m_main ? m_main->windowTitle() : QString());
+        return;
+    }
+    ShellOpen(m_ui, path);
+}
+
+void MainProgram::mnuCalculator_Click()
+{
+    if (m_calculator && m_calculator->state() != QProcess::NotRunning)
+        return;   // the one the program started is still there
+    delete m_calculator;
+    m_calculator = new QProcess(this);
+    const QString program = calculatorProgram(*m_store);
+    m_calculator->setProgram(program);
+    m_calculator->start();
+    if (!m_calculator->waitForStarted(3000)) {
+        m_ui.message(QStringLiteral("无法启动计算器程序: %1").arg(program), MsgIcon::Warning);
+        delete m_calculator;
+        m_calculator = nullptr;
+        CalcTaskID = 0;
+        return;
+    }
+    CalcTaskID = m_calculator->processId();
+}
+
+void MainProgram::closeSplash()
+{
+    delete m_splash;
+    m_splash = nullptr;
+}
+
+void MainProgram::closeCalculator()
+{
+    // Only the calculator this program started; one the user started is not touched.
+    if (!m_calculator)
+        return;
+    if (m_calculator->state() != QProcess::NotRunning) {
+        m_calculator->terminate();
+        if (!m_calculator->waitForFinished(2000)) {
+            m_calculator->kill();
+            m_calculator->waitForFinished(1000);
+        }
+    }
+    delete m_calculator;
+    m_calculator = nullptr;
+    CalcTaskID = 0;
+}
+
+} // namespace kv

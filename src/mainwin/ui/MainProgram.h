@@ -1,0 +1,114 @@
+#pragma once
+// The program as a whole: Main (settings key, which account set, splash, add-ins, opening with
+// login, the main window placed and both views filled, the tip of the day) and what the main window
+// does at its start and close (frmMain (Load), frmMain (Unload)), its menus and toolbar, layout,
+// splitter, heartbeat, calculator and the users' commands. The application owns one; tests make
+// their own with a scripted user service and a program folder of their own.
+#include "core/CoreState.h"
+#include "core/WorkingSettings.h"
+#include "mainwin/MainLayout.h"
+#include "mainwin/MainViewState.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QProcess;
+
+namespace kv {
+
+class Add_Ins;
+class Heartbeat;
+class MainMenus;
+class RegistrySettings;
+class UserService;
+class UsersAccountLogin;
+class frmMain;
+class frmSplash;
+struct UsersState;
+
+class MainProgram : public QObject
+{
+    Q_OBJECT
+public:
+    // programFolder: where "storage.dat", "face.bmp" and "TIPOFDAY.TXT" live (default ProgramFolder()).
+    explicit MainProgram(UserService &ui, const QString &programFolder = {});
+    ~MainProgram() override;
+
+    enum class StartResult { Shown, EndProgram, Failed };
+    // Main: returns once the main window is shown with both views filled (or start-up ended).
+    StartResult Main();
+
+    // --- the program-wide state ---
+    CoreState core;
+    WorkingSettings settings;
+    MainViewState view;
+    std::unique_ptr<UsersState> users;
+    std::unique_ptr<Add_Ins> RegisteredAddIns;
+    qint64 CalcTaskID = 0;   // the calculator the program started; 0 none
+
+    frmMain *mainWindow() const { return m_main; }
+    MainMenus *menus() const { return m_menus; }
+    Heartbeat *heartbeat() const { return m_heartbeat.get(); }
+    UsersAccountLogin *accountLogin() const { return m_login.get(); }
+
+    // --- what later parts of the program plug in (each skipped while empty) ---
+    std::function<void(bool enhanced)> privateControl;   // frmMain.PrivateControl
+    std::function<void()> reposition;                    // frmMain.Data(0) Reposition
+    std::function<int(const QString &path)> compactDataFile;   // at close, when AutoCompress
+    std::function<int(const QString &path)> backupDataFile;    // at close, when AutoBackup
+    // The clock (default: the system's).
+    std::function<QDateTime()> now;
+    // The program to run for 计算器: the setting "Calculator", else the first desktop calculator found.
+    static QString calculatorProgram(const RegistrySettings &settings);
+
+    // --- frmMain ---
+    void Load();
+    // frmMain (Unload): false when the user answered No (the window stays open).
+    bool Unload();
+    void SizeControls(double X);
+    void NewUserLogin();
+    void mnuViewTab_Click(int index);
+    void mnuViewToolbar_Click();
+    void mnuViewStatusBar_Click();
+    void mnuChangeUser_Click();
+    void mnuChangePass_Click();
+    void mnuHelpAbout_Click();
+    void mnuHelpTip_Click();
+    void mnuHelpContents_Click();
+    void mnuCalculator_Click();
+    void imgSplitter_DblClick();
+    void Timer1_Timer();
+
+    // Twips of the main window at its dpi.
+    int toTwips(int pixels) const;
+    int toPixels(int twips) const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QDateTime clock() const { return now ? now() : QDateTime::currentDateTime(); }
+    void buildMenus();
+    void closeCalculator();
+    void closeSplash();
+    bool openAccountSet(const QString &path);
+
+    UserService &m_ui;
+    QString m_programFolder;
+    std::unique_ptr<RegistrySettings> m_store;
+    std::unique_ptr<UsersAccountLogin> m_login;
+    std::unique_ptr<Heartbeat> m_heartbeat;
+    frmMain *m_main = nullptr;
+    frmSplash *m_splash = nullptr;
+    MainMenus *m_menus = nullptr;
+    QProcess *m_calculator = nullptr;
+    QWidget *m_dragBar = nullptr;   // picSplitter
+    bool m_dragging = false;        // SplitterDragging
+    bool m_unloaded = false;
+    int m_dragStartX = 0;
+};
+
+} // namespace kv
