@@ -32,9 +32,9 @@ QDateTime checkDateFrom(const QString &text)
 
 } // namespace
 
-ViewCommands::ViewCommands(MainViews &views, MainViewHost &host, CurrentDB &currentDB, WorkingSettings &settings,
+ViewCommands::ViewCommands(MainViews &views, CurrentDB &currentDB, WorkingSettings &settings,
                            UserService &ui, ViewCommandHooks hooks)
-    : m_views(views), m_host(host), m_currentDB(currentDB), m_settings(settings), m_ui(ui), m_hooks(std::move(hooks))
+    : m_views(views), m_currentDB(currentDB), m_settings(settings), m_ui(ui), m_hooks(std::move(hooks))
 {
 }
 
@@ -86,8 +86,8 @@ void ViewCommands::mnuDir_Click(int index)
     if (!step([&] { m_views.SaveColumnWidths(0); }))
         return;
     if (!step([&] {
-            m_host.closeView(0);
-            m_host.clearGridColumns(0);
+            if (m_hooks.dropView)
+                m_hooks.dropView(0);
         }))
         return;
     s.GoodDir = index;
@@ -122,8 +122,8 @@ void ViewCommands::mnuCheck_Click(int index)
     if (!step([&] { m_views.SaveColumnWidths(1); }))
         return;
     if (!step([&] {
-            m_host.closeView(1);
-            m_host.clearGridColumns(1);
+            if (m_hooks.dropView)
+                m_hooks.dropView(1);
         }))
         return;
     s.StockViewKind = index;

@@ -10,7 +10,6 @@
 namespace kv {
 
 class CurrentDB;
-class MainViewHost;
 class MainViews;
 class UserService;
 struct MainViewState;
@@ -22,6 +21,9 @@ struct ViewCommandHooks
     std::function<bool(const QString &control)> isChecked;
     // The grid's current cell back to the dotted border.
     std::function<void(int grid)> dottedBorder;
+    // Closes the view's data and drops its grid's column layout, so no row of the old kind shows
+    // under the new kind's columns.
+    std::function<void(int grid)> dropView;
     // frmMain.PrivateControl.
     std::function<void(bool enhanced)> privateControl;
     // The filter window over the two main views, preselecting `index`; it sets ViewFilter and reloads
@@ -32,7 +34,7 @@ struct ViewCommandHooks
 class ViewCommands
 {
 public:
-    ViewCommands(MainViews &views, MainViewHost &host, CurrentDB &currentDB, WorkingSettings &settings,
+    ViewCommands(MainViews &views, CurrentDB &currentDB, WorkingSettings &settings,
                  UserService &ui, ViewCommandHooks hooks);
 
     void mnuDir_Click(int index);
@@ -47,7 +49,6 @@ private:
     void reloadStockView();
 
     MainViews &m_views;
-    MainViewHost &m_host;
     CurrentDB &m_currentDB;
     WorkingSettings &m_settings;
     UserService &m_ui;

@@ -1,0 +1,546 @@
+#include "mainwin/ui/MainCommands.h"
+
+#include "core/RegistrySettings.h"
+#include "core/StatusLine.h"
+#include "core/ui/RecordFinding.h"
+#include "core/ui/ShellDialogs.h"
+#include "entry/frmInOut.h"
+#include "mainwin/AddIns.h"
+#include "mainwin/GridEvents.h"
+#include "mainwin/Launchers.h"
+#include "mainwin/MenuTree.h"
+#include "mainwin/Startup.h"
+#include "mainwin/ViewCommands.h"
+#include "mainwin/frmMain.h"
+#include "mainwin/ui/MainMenus.h"
+#include "mainwin/ui/MainProgram.h"
+#include "platform/DbError.h"
+#include "platform/Recordset.h"
+#include "platform/UserService.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DataSource.h"
+#include "platform/ui/QueryTableModel.h"
+#include "posting/PostingServices.h"
+#include "users/UsersState.h"
+#include "users/frmPrivate.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <exception>
+
+namespace kv {
+
+namespace {
+
+template<typename F> void quietly(F &&f)
+{
+    try {
+        f();
+    } catch (const std::exception &) {
+    }
+}
+
+// What a posted line refreshes of the main window.
+class MainPostingViews : public PostingViews
+{
+public:
+    explicit MainPostingViews(MainProgram &program) : m_program(program) {}
+    Recordset *recordView() override { return nullptr; }
+    int goodDir() const override { return m_program.view.GoodDir; }
+    int summaryMode() const override { return m_program.view.SummaryMode; }
+    void requeryRecordView() override
+    {
+        if (frmMain *w = m_program.mainWindow(); w && w->Data(0)->isOpen())
+            w->Data(0)->requery();
+    }
+    void requeryStockView() override
+    {
+        if (frmMain *w = m_program.mainWindow(); w && w->Data(1)->isOpen())
+            w->Data(1)->requery();
+    }
+    void showViewTotals(int which) override
+    {
+        if (frmMain *w = m_program.mainWindow())
+            w->views().ShowViewTotals(which == 1 ? 0 : which == 2 ? 1 : 3);
+    }
+    void setHeartbeat(bool enabled) override
+    {
+        if (frmMain *w = m_program.mainWindow()) {
+            if (enabled)
+                w->Timer1()->start();
+            else
+                w->Timer1()->stop();
+        }
+    }
+
+private:
+    MainProgram &m_program;
+};
+
+} // namespace
+
+MainCommands::MainCommands(MainProgram &program, UserService &ui)
+    : QObject(&program), m_program(program), m_ui(ui), m_postingViews(std::make_unique<MainPostingViews>(program))
+{
+    program.privateControl = [this](bool enhanced) { PrivateControl(enhanced); };
+    program.reposition = [this] { Data_Reposition(0); };
+}
+
+MainCommands::~MainCommands() = default;
+
+QDateTime MainCommands::clock() const
+{
+    if (now)
+        return now();
+    if (m_program.now)
+        return m_program.now();
+    return QDateTime::currentDateTime();
+}
+
+bool MainCommands::hasRight(int index, int category) const
+{
+    const auto &user = m_program.users->CurrentUser;
+    return user && user->prvValue(index, category);
+}
+
+bool MainCommands::available(const QString &control) const
+{
+    MainMenus *menus = m_program.menus();
+    if (!menus)
+        return false;
+    if (!control.startsWith(QLatin1String("mnu"))) {
+        const QString command = toolbarCommand(control);
+        return menus->isBound(control) || (!command.isEmpty() && menus->isBound(command));
+    }
+    const MenuItemDef *def = findMenuItem(control);
+    if (def && def->submenu) {
+        // A submenu is worth opening while one of its commands has a handler.
+        for (const MenuItemDef &d : MainMenuItems())
+            if (d.parent == control && (d.submenu ? available(d.name) : menus->isBound(d.name)))
+                return true;
+        return false;
+    }
+    if (!def && control.startsWith(QLatin1String("mnuToolAddIn_")))
+        return true;   // the add-in items are made at run time and run by the add-in host
+    return menus->isBound(control);
+}
+
+void MainCommands::install()
+{
+    if (m_installed)
+        return;
+    frmMain *w = m_program.mainWindow();
+    MainMenus *menus = m_program.menus();
+    if (!w || !menus)
+        return;
+    m_installed = true;
+
+    w->privateControlHook = [this](bool enhanced) { PrivateControl(enhanced); };
+    w->views().summaryModeChanged = [this](int mode) { posting.SummaryMode = mode; };
+    posting.SummaryMode = m_program.view.SummaryMode;
+
+    ViewCommandHooks hooks;
+    hooks.setChecked = [menus](const QString &name, bool on) {
+        if (QAction *a = menus->action(name))
+            a->setChecked(on);
+    };
+    hooks.isChecked = [menus](const QString &name) {
+        QAction *a = menus->action(name);
+        return a && a->isChecked();
+    };
+    hooks.dottedBorder = [w](int grid) { w->DBGrid(grid)->setMarqueeStyle(DataGrid::Marquee::DottedCellBorder); };
+    hooks.privateControl = [this](bool enhanced) { PrivateControl(enhanced); };
+    hooks.dropView = [w](int grid) {
+        w->Data(grid)->close();
+        w->DBGrid(grid)->clearColumns();
+    };
+    m_viewCommands = std::make_unique<ViewCommands>(w->views(), m_program.core.CurrentDB, m_program.settings, m_ui, hooks);
+
+    menus->bindArray(QStringLiteral("mnuDir"), [this](int i) { mnuDir_Click(i); });
+    menus->bindArray(QStringLiteral("mnuCheck"), [this](int i) { mnuCheck_Click(i); });
+    menus->bindArray(QStringLiteral("mnuBatchMode"), [this](int i) { mnuBatchMode_Click(i); });
+    menus->bindArray(QStringLiteral("mnuRecover"), [this](int i) { mnuRecover_Click(i); });
+    menus->bindArray(QStringLiteral("mnuSubOperate"), [this](int i) { mnuSubOperate_Click(i); });
+    menus->bind(QStringLiteral("mnuSubQuery"), [this] { mnuSubQuery_Click(); });
+    menus->bind(QStringLiteral("mnuToolColTotal"), [this] { mnuToolColTotal_Click(); });
+    menus->bindArray(QStringLiteral("mnuToolFind"), [this](int i) { mnuToolFind_Click(i); });
+    menus->bind(QStringLiteral("mnuHelpHomePage"), [this] { mnuHelpHomePage_Click(); });
+    menus->bind(QStringLiteral("mnuHelpUnion"), [this] { mnuHelpUnion_Click(); });
+    menus->bind(QStringLiteral("mnuPrvMan"), [this] { mnuPrvMan_Click(); });
+
+    for (int i = 0; i < 2; ++i) {
+        DataGrid *grid = w->DBGrid(i);
+        connect(w->Data(i), &DataSource::reposition, this, [this, i](int) { Data_Reposition(i); });
+        connect(grid, &DataGrid::rowColChange, this, [this, i](int, int previousColumn) {
+            DBGrid_RowColChange(i, previousColumn);
+        });
+        connect(grid, &QAbstractItemView::doubleClicked, this, [this, i](const QModelIndex &) { DBGrid_DblClick(i); });
+        connect(grid, &DataGrid::selChange, this, [this, i] { DBGrid_TakeFocus(i); });
+        // After the view reloaded in its new order: the clicked column becomes the current one.
+        connect(grid, &DataGrid::headClick, this, [grid](int column) {
+            quietly([&] {
+                grid->clearColumnSelection();
+                grid->setFocus();
+                grid->setCurrentColumn(column);
+            });
+        });
+    }
+}
+
+// --- the rights pass ---
+
+void MainCommands::apply(const CommandSetting &s)
+{
+    frmMain *w = m_program.mainWindow();
+    MainMenus *menus = m_program.menus();
+    if (s.control.startsWith(QLatin1String("lblTitle_"))) {
+        const int k = s.control.mid(9).toInt();
+        if (s.property == CommandSetting::ToolTip)
+            w->lblTitle(k)->setToolTip(s.value.toString());
+        return;
+    }
+    QAction *a = menus->action(s.control);
+    if (!a)
+        a = menus->toolButton(s.control);
+    if (!a) {
+        m_ui.message(QStringLiteral("控件数组元素不存在: %1").arg(s.control), MsgIcon::Warning);
+        QApplication::processEvents();
+        return;
+    }
+    switch (s.property) {
+    case CommandSetting::Enabled:
+        // A command whose window is not part of the program yet stays off whatever the rights.
+        a->setEnabled(s.value.toBool() && available(s.control));
+        break;
+    case CommandSetting::Visible:
+        a->setVisible(s.value.toBool());
+        break;
+    case CommandSetting::Checked:
+        a->setChecked(s.value.toBool());
+        break;
+    case CommandSetting::Caption:
+        a->setText(s.value.toString());
+        break;
+    case CommandSetting::ToolTip:
+        a->setToolTip(s.value.toString());
+        break;
+    }
+}
+
+void MainCommands::PrivateControl(bool bEnhanced)
+{
+    install();
+    frmMain *w = m_program.mainWindow();
+    if (!w || !m_program.menus())
+        return;
+    w->setUpdatesEnabled(false);
+
+    const auto &user = m_program.users->CurrentUser;
+    PrivateControlInput in;
+    in.enhanced = bEnhanced;
+    in.isCurrentVersion = m_program.core.IsCurrentVersion;
+    in.AppMode = m_program.core.AppMode;
+    if (m_program.core.CurrentDB.isOpen())
+        in.dbPath = m_program.core.CurrentDB->path();
+    // The word follows OperMode itself, whatever the stored word says.
+    in.OperModeWord = OperModeWordFor(m_program.settings.OperMode);
+    in.ManTimeLimit = m_program.settings.ManTimeLimit;
+    in.OperTimeLimit = m_program.settings.OperTimeLimit;
+    if (user) {
+        in.userID = user->ID();
+        in.hideRight = user->HideRight();
+        in.suitLeft = [&user](int k) { return user->SuitLeft(k); };
+        in.suitRight = [&user](int k) { return user->SuitRight(k); };
+    } else {
+        // Without a user nobody holds a right; the view kinds fall back to the first.
+        in.hideRight = true;
+        in.suitLeft = [](int) { return 0; };
+        in.suitRight = [](int) { return 0; };
+    }
+    if (m_program.RegisteredAddIns)
+        quietly([&] {
+            for (int i = 1; i <= m_program.RegisteredAddIns->Count(); ++i)
+                in.addInViews.append(m_program.RegisteredAddIns->Item(i)->Views());
+        });
+
+    const RightTest has = [this](int index, int category) { return hasRight(index, category); };
+    m_lastPlan = PlanPrivateControl(m_program.view, in, has);
+
+    if (m_lastPlan.caption && w->windowTitle() != *m_lastPlan.caption)
+        w->setWindowTitle(*m_lastPlan.caption);
+    for (const CommandSetting &s : m_lastPlan.settings)
+        apply(s);
+    if (m_lastPlan.showRecordGridOnly)
+        quietly([&] { m_program.mnuViewTab_Click(0); });
+    if (m_lastPlan.stockGridEditable) {
+        w->DBGrid(1)->setAllowUpdate(*m_lastPlan.stockGridEditable);
+        w->DBGrid(1)->viewport()->update();
+    }
+    w->DBGrid(0)->setAllowUpdate(m_lastPlan.recordGridEditable);
+    CancelWindow = m_lastPlan.CancelWindow;
+
+    Data_Reposition(0);
+    QApplication::processEvents();
+    w->setUpdatesEnabled(true);
+}
+
+// --- grid events ---
+
+void MainCommands::Data_Reposition(int index)
+{
+    frmMain *w = m_program.mainWindow();
+    MainMenus *menus = m_program.menus();
+    if (!w || !menus)
+        return;
+    DataSource *data = w->Data(index);
+    const RowField field = [data](const QString &name) -> QVariant {
+        if (!data->isOpen())
+            throw DbError(3021, QStringLiteral("无当前记录。"));
+        return data->value(name);
+    };
+    const auto set = [&](const QString &name, bool on) {
+        if (QAction *a = menus->action(name))
+            a->setEnabled(on && available(name));
+    };
+    if (index == 0) {
+        const RightTest has = [this](int i, int c) { return hasRight(i, c); };
+        const CancelCommands c = DecideRecordReposition(m_program.view, CancelWindow, has, field, clock());
+        set(QStringLiteral("mnuCancel_0"), c.cancel);
+        set(QStringLiteral("mnuCancel_1"), c.modify);
+        set(QStringLiteral("mnuCancel_2"), c.remove);
+        if (!c.warning.isEmpty())
+            m_ui.message(c.warning, MsgIcon::Warning);
+        return;
+    }
+    const GainLossCommands g = DecideStockReposition(m_program.view, field);
+    if (!g.apply)
+        return;
+    if (QAction *mark = menus->action(QStringLiteral("mnuSubModify_5"))) {
+        mark->setVisible(g.markVisible);
+        if (!g.markCaption.isEmpty())
+            mark->setText(g.markCaption);
+    }
+    set(QStringLiteral("mnuSubModify_6"), g.matchOneEnabled);
+    if (g.matchAllTouched)
+        set(QStringLiteral("mnuSubModify_7"), false);
+    if (!g.warning.isEmpty())
+        m_ui.message(g.warning, MsgIcon::Warning);
+}
+
+void MainCommands::DBGrid_RowColChange(int index, int previousColumn)
+{
+    quietly([&] {
+        DataGrid *grid = m_program.mainWindow()->DBGrid(index);
+        const int column = grid->currentColumn();
+        const std::optional<bool> look =
+            EditorLookAfterMove(m_program.view, index, column, previousColumn, grid->columnCaption(column));
+        if (look)
+            grid->setMarqueeStyle(*look ? DataGrid::Marquee::FloatingEditor : DataGrid::Marquee::DottedCellBorder);
+    });
+}
+
+void MainCommands::DBGrid_DblClick(int index)
+{
+    // The reference information of the current row; it follows its menu entry.
+    quietly([&] {
+        if (QAction *a = m_program.menus()->action(QStringLiteral("mnuToolRefers")); a && a->isEnabled())
+            m_program.menus()->run(QStringLiteral("mnuToolRefers"));
+    });
+}
+
+void MainCommands::DBGrid_TakeFocus(int index)
+{
+    quietly([&] {
+        frmMain *w = m_program.mainWindow();
+        w->DBGrid(index)->setFocus();
+        w->DBGrid((index + 1) % 2)->clearColumnSelection();
+    });
+}
+
+// --- view choice: each asks for its view right again ---
+
+void MainCommands::mnuDir_Click(int index)
+{
+    if (index < 0 || index > 4 || !hasRight(index, 0))
+        return;
+    m_viewCommands->mnuDir_Click(index);
+}
+
+void MainCommands::mnuCheck_Click(int index)
+{
+    // A running check keeps its kind: the entries are off while it runs.
+    if (index < 0 || index > 3 || !hasRight(index + 5, 0) || m_program.view.StockViewKind == 6)
+        return;
+    m_viewCommands->mnuCheck_Click(index);
+}
+
+void MainCommands::mnuBatchMode_Click(int index)
+{
+    if (!m_program.core.IsCurrentVersion)
+        return;
+    m_viewCommands->mnuBatchMode_Click(index);
+}
+
+void MainCommands::mnuRecover_Click(int index)
+{
+    m_viewCommands->mnuRecover_Click(index);
+}
+
+// --- entry launchers ---
+
+void MainCommands::mnuSubOperate_Click(int index)
+{
+    if (index < 0 || index > 4)
+        return;
+    quietly([&] { openEntry(index); });
+}
+
+void MainCommands::mnuSubQuery_Click()
+{
+    quietly([&] { openEntry(5); });
+}
+
+void MainCommands::openEntry(int launcherIndex)
+{
+    const EntryLauncher *launcher = entryLauncher(launcherIndex);
+    frmMain *w = m_program.mainWindow();
+    if (!launcher || !w)
+        return;
+    // The right is asked again here: the toolbar and shortcuts reach this too.
+    const bool allowed = launcherIndex == 5 ? hasRight(5, 2)
+                                            : hasRight(launcherIndex, 1) && !m_program.view.StockEditMode;
+    if (!allowed)
+        return;
+
+    const auto run = [&](auto &&stepFn) {
+        if (launcher->reportsFailures) {
+            stepFn();
+            return;
+        }
+        quietly(stepFn);
+    };
+    try {
+        run([&] { posting.EntryMode = launcher->entryMode; });
+        if (launcher->endsSummary)
+            run([&] {
+                if (m_program.view.SummaryMode != 0)
+                    w->mnuNoneSum_Click();
+            });
+        if (launcher->recordKind >= 0)
+            run([&] {
+                if (m_program.view.GoodDir != launcher->recordKind)
+                    mnuDir_Click(launcher->recordKind);
+            });
+
+        EntryContext context{m_program.core.CurrentDB.get(), m_ui, m_program.settings, posting};
+        context.CurrentUser = m_program.users->CurrentUser.get();
+        context.views = m_postingViews.get();
+        context.lastUseTime = [this] { return m_program.core.LastUseTime; };
+        context.clock = [this] { return clock(); };
+        std::unique_ptr<frmInOut> window;
+        run([&] {
+            window = std::make_unique<frmInOut>(context, w);
+            window->Load();
+        });
+        if (!window)
+            return;
+        if (launcherIndex == 3 || launcherIndex == 5)
+            QApplication::processEvents();
+        run([&] { window->setWindowTitle(EntryCaption(*launcher, int(posting.ModifyMode))); });
+        if (!launcher->firstButton.isEmpty())
+            run([&] { window->cmdCommand.value(0)->setText(launcher->firstButton); });
+        if (launcherIndex == 3)
+            QApplication::processEvents();
+        run([&] {
+            if (runEntryWindow)
+                runEntryWindow(*window);
+            else
+                window->exec();
+        });
+        window.reset();
+    } catch (const DbError &e) {
+        m_ui.message(e.message(), MsgIcon::Warning);
+        QApplication::processEvents();
+    } catch (const std::exception &e) {
+        m_ui.message(QString::fromUtf8(e.what()), MsgIcon::Warning);
+        QApplication::processEvents();
+    }
+}
+
+// --- tools ---
+
+void MainCommands::mnuToolColTotal_Click()
+{
+    frmMain *w = m_program.mainWindow();
+    int i = 0;
+    QString field;
+    quietly([&] {
+        i = w->views().ActiveGridIndex();
+        field = w->DBGrid(i)->columnField(w->DBGrid(i)->currentColumn());
+    });
+    quietly([&] { ShowStatus(m_ui, QStringLiteral("正在进行数理统计,"), true); });
+    quietly([&] {
+        DataSource *data = w->Data(i);
+        if (!data->isOpen() || field.isEmpty())
+            return;
+        Database &db = *data->database();
+        const QVariantList params = data->model()->params();
+        Recordset rs(db, data->sql(), params);
+        const std::optional<FieldType> type = ResultFieldType(db, data->sql(), params, field);
+        ShowColTotal(m_ui, w->lblTitle(i)->text(), field, rs, type);
+    });
+    quietly([&] { ShowStatus(m_ui, QString(), false); });
+}
+
+void MainCommands::mnuToolFind_Click(int index)
+{
+    if (index < 0 || index > 2)
+        return;
+    quietly([&] {
+        frmMain *w = m_program.mainWindow();
+        const int i = w->views().ActiveGridIndex();
+        DataGrid *grid = w->DBGrid(i);
+        const QString field = grid->columnField(grid->currentColumn());
+        if (field.isEmpty() || !w->Data(i)->isOpen())
+            return;
+        DataSourceFindTarget target(*w->Data(i));
+        QtKeyboardState keyboard;
+        bool backward = index == 1;
+        FindRecord(w->lblTitle(i)->text(), target, field, QString(), index != 0, backward, m_lastSearch, m_ui, keyboard);
+    });
+}
+
+void MainCommands::mnuHelpHomePage_Click()
+{
+    quietly([&] {
+        const RegistrySettings store(m_program.core.AppRegKey);
+        // Only a web address is handed to the desktop, whatever the setting holds.
+        const QUrl url = AboutLinkUrl(ReadAboutLinks(store).homePage, false);
+        if (url.isValid())
+            ShellOpen(m_ui, url.toString());
+    });
+}
+
+void MainCommands::mnuHelpUnion_Click()
+{
+    quietly([&] {
+        const RegistrySettings store(m_program.core.AppRegKey);
+        const QUrl url = AboutLinkUrl(
+            store.setting(QStringLiteral("UnionPageAddress"), QStringLiteral("https://www.example.com/union/")), false);
+        if (url.isValid())
+            ShellOpen(m_ui, url.toString());
+    });
+}
+
+void MainCommands::mnuPrvMan_Click()
+{
+    if (!hasRight(13, 1))
+        return;
+    quietly([&] { ShowPrivate(*m_program.users, m_ui, m_program.mainWindow()); });
+}
+
+} // namespace kv

@@ -1,0 +1,96 @@
+#pragma once
+// The commands of the main window that follow the user's rights and the current record: the rights
+// pass (frmMain.PrivateControl) applied to the menus, toolbar, titles and grids; the grid events
+// (Data (Reposition), RowColChange, DblClick, TakeFocus); the view-choice commands; the launchers of
+// the entry window; and the tool commands (column statistics, find, web pages, user administration).
+// It plugs into a MainProgram: construct it before MainProgram::Main and it takes the program's
+// rights pass and reposition, and binds its commands as soon as the menus exist.
+#include "core/RecordLookups.h"
+#include "mainwin/PrivateControl.h"
+#include "posting/PostingState.h"
+
+#include <QObject>
+#include <functional>
+#include <memory>
+
+namespace kv {
+
+class MainProgram;
+class UserService;
+class PostingViews;
+class ViewCommands;
+class frmInOut;
+class frmMain;
+
+class MainCommands : public QObject
+{
+    Q_OBJECT
+public:
+    MainCommands(MainProgram &program, UserService &ui);
+    ~MainCommands() override;
+
+    // The posting state of the run (EntryMode, ModifyMode, SummaryMode kept in step with the views).
+    PostingState posting;
+    // The minutes within which the current user may still cancel or modify a record.
+    int CancelWindow = 0;
+    // The present moment for the cancel window; empty: the program's clock.
+    std::function<QDateTime()> now;
+    // Runs one prepared entry window modally; tests replace it to inspect the window. Default: exec().
+    std::function<void(frmInOut &window)> runEntryWindow;
+
+    // Binds the commands to the menus and connects the grids; done once, at the first rights pass.
+    void install();
+
+    // --- frmMain.PrivateControl ---
+    void PrivateControl(bool bEnhanced);
+    // The plan the last pass applied (for checks).
+    const PrivateControlPlan &lastPlan() const { return m_lastPlan; }
+
+    // --- grid events ---
+    void Data_Reposition(int index);
+    void DBGrid_RowColChange(int index, int previousColumn);
+    void DBGrid_DblClick(int index);
+    void DBGrid_TakeFocus(int index);
+
+    // --- view choice ---
+    void mnuDir_Click(int index);
+    void mnuCheck_Click(int index);
+    void mnuBatchMode_Click(int index);
+    void mnuRecover_Click(int index);
+
+    // --- entry launchers ---
+    void OpenInEntry() { openEntry(0); }
+    void OpenOutEntry() { openEntry(1); }
+    void OpenTransferEntry() { openEntry(2); }
+    void OpenProcessingEntry() { openEntry(3); }
+    void StoreInit() { openEntry(4); }
+    void OpenStockQuery() { openEntry(5); }
+    void mnuSubOperate_Click(int index);
+    void mnuSubQuery_Click();
+
+    // --- tools ---
+    void mnuToolColTotal_Click();
+    void mnuToolFind_Click(int index);
+    void mnuHelpHomePage_Click();
+    void mnuHelpUnion_Click();
+    void mnuPrvMan_Click();
+
+    // Whether a command has a handler (an entry without one stays disabled whatever the rights).
+    bool available(const QString &control) const;
+    bool hasRight(int index, int category) const;
+
+private:
+    void openEntry(int launcherIndex);
+    void apply(const CommandSetting &setting);
+    QDateTime clock() const;
+
+    MainProgram &m_program;
+    UserService &m_ui;
+    std::unique_ptr<PostingViews> m_postingViews;
+    std::unique_ptr<ViewCommands> m_viewCommands;
+    PrivateControlPlan m_lastPlan;
+    LastSearch m_lastSearch;
+    bool m_installed = false;
+};
+
+} // namespace kv
