@@ -1,0 +1,133 @@
+// The splash window with and without "face.bmp", and the About window: texts, caption, keys and the
+// two links, which open only web and mail addresses.
+#include "mainwin/frmAbout.h"
+#include "mainwin/frmSplash.h"
+
+#include "core/RegistrySettings.h"
+#include "core/WindowState.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace kv;
+
+namespace {
+
+TEST(MainwinSplash, WithoutPictureTheTitleInLargeType)
+{
+    QTemporaryDir folder;
+    frmSplash splash(folder.path());
+    EXPECT_EQ(splash.objectName(), QStringLiteral("frmSplash"));
+    const double dpi = splash.logicalDpiX();
+    EXPECT_EQ(splash.size(), QSize(twipsToPixels(5745, dpi), twipsToPixels(3660, dpi)));
+    EXPECT_FALSE(splash.lblFace[0]->isHidden());
+    EXPECT_EQ(splash.lblFace[0]->text(), QStringLiteral("Varnolt"));
+    EXPECT_EQ(splash.lblFace[0]->font().pointSizeF(), 24);
+    EXPECT_EQ(splash.lblFace[1]->text(), QStringLiteral("Version 1.3.6 Beta"));
+    EXPECT_TRUE(splash.lblFace[1]->font().bold());
+    // Nothing of the texts lies outside the window.
+    splash.show();
+    for (QLabel *l : splash.lblFace)
+        EXPECT_TRUE(splash.rect().contains(l->geometry())) << l->objectName().toStdString();
+    EXPECT_TRUE(splash.picture->isHidden());
+}
+
+TEST(MainwinSplash, PictureSetsTheInnerSize)
+{
+    QTemporaryDir folder;
+    QImage image(320, 200, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(folder.filePath(QStringLiteral("face.bmp")), "BMP"));
+    frmSplash splash(folder.path());
+    EXPECT_EQ(splash.size(), QSize(320, 200));
+    EXPECT_TRUE(splash.lblFace[0]->isHidden());
+    EXPECT_EQ(splash.lblFace[1]->text(), QStringLiteral("Version 1.3.6 Beta"));
+}
+
+TEST(MainwinSplash, UnreadablePictureEndsThePreparation)
+{
+    QTemporaryDir folder;
+    QFile f(folder.filePath(QStringLiteral("face.bmp")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a picture");
+    f.close();
+    frmSplash splash(folder.path());
+    EXPECT_TRUE(splash.lblFace[0]->isHidden());
+    EXPECT_TRUE(splash.lblFace[1]->text().isEmpty());   // the start goes on without it
+}
+
+class MainwinAbout : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(settingsDir.isValid());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
+        settings = std::make_unique<RegistrySettings>();
+    }
+    QTemporaryDir settingsDir;
+    std::unique_ptr<RegistrySettings> settings;
+};
+
+TEST_F(MainwinAbout, TextsAndCaption)
+{
+    frmAbout about(nullptr, settings.get());
+    EXPECT_EQ(about.windowTitle(), QStringLiteral("关于Varnolt"));
+    EXPECT_EQ(about.lblTitle->text(), QStringLiteral("Varnolt"));
+    EXPECT_EQ(about.lblVersion->text(), QStringLiteral("Version 1.3.6 Beta"));
+    EXPECT_EQ(about.lblDescription->text(),
+              QStringLiteral("    本软件适用于中小型厂矿企事业单位消耗物资、原材料及商品的采购、仓储、营销等的微机辅助管理。"
+                             "因我们能力有限,不尽完善之处,敬请广大用户提出宝贵意见。"));
+    EXPECT_EQ(about.cmdOK->text(), QStringLiteral("OK"));
+    EXPECT_TRUE(about.cmdOK->isDefault());
+    about.show();
+    for (QWidget *w : {static_cast<QWidget *>(about.lblHomePage), static_cast<QWidget *>(about.lblAuthor),
+                       static_cast<QWidget *>(about.cmdOK), static_cast<QWidget *>(about.lblTitle)})
+        EXPECT_TRUE(about.rect().contains(w->geometry())) << w->objectName().toStdString();
+}
+
+TEST_F(MainwinAbout, EnterAndEscapeCloseIt)
+{
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        frmAbout about(nullptr, settings.get());
+        about.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+        about.activateWindow();
+        QTest::keyClick(&about, key);
+        EXPECT_FALSE(about.isVisible()) << key;
+    }
+}
+
+TEST_F(MainwinAbout, LinksOpenOnlyWebAndMailAddresses)
+{
+    const struct { const char *home; const char *contact; const char *homeOpened; const char *contactOpened; } cases[] = {
+        {"https://www.example.com/", "support@example.com", "https://www.example.com/", "mailto:support@example.com"},
+        {"/usr/bin/xterm", "file:///etc/passwd", "", ""},
+        {"ftp://example.com/", "https://example.com/", "", ""},
+    };
+    for (const auto &c : cases) {
+        settings->setSetting(QStringLiteral("HomePageAddress"), QString::fromUtf8(c.home));
+        settings->setSetting(QStringLiteral("ContactAddress"), QString::fromUtf8(c.contact));
+        frmAbout about(nullptr, settings.get());
+        QStringList opened;
+        about.openUrl = [&](const QUrl &url) { opened << url.toString(); };
+        about.show();
+        QTest::mouseClick(about.lblHomePage, Qt::LeftButton);
+        QTest::mouseClick(about.lblAuthor, Qt::LeftButton);
+        QStringList expected;
+        if (*c.homeOpened)
+            expected << QString::fromUtf8(c.homeOpened);
+        if (*c.contactOpened)
+            expected << QString::fromUtf8(c.contactOpened);
+        EXPECT_EQ(opened, expected) << c.home;
+        EXPECT_EQ(about.lblHomePage->cursor().shape(), Qt::PointingHandCursor);
+        EXPECT_TRUE(about.lblHomePage->font().underline());
+    }
+}
+
+} // namespace
