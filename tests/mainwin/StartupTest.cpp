@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
@@ -28,6 +29,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 using namespace kv;
 
@@ -252,6 +254,45 @@ TEST_F(MainwinStartup, ToolbarStatusBarAndSplitterLayout)
     EXPECT_GT(p->view.MainSplitter, 1500);
     ui.answer(MsgAnswer::Yes);
     w->close();
+}
+
+TEST_F(MainwinStartup, ExitClosesOnlyTheCalculatorItStarted)
+{
+    setSetting(QStringLiteral("ShowTip"), QStringLiteral("0"));
+    const QString script = QDir(folder.path()).filePath(QStringLiteral("calc.sh"));
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nexec sleep 60\n");
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    setSetting(QStringLiteral("Calculator"), script);
+    QProcess usersOwn;   // a calculator the user started himself
+    usersOwn.start(script, {});
+    ASSERT_TRUE(usersOwn.waitForStarted());
+
+    auto p = start();
+    ASSERT_EQ(result, MainProgram::StartResult::Shown);
+    EXPECT_TRUE(p->menus()->action(QStringLiteral("mnuCalculator"))->isEnabled());
+    p->menus()->action(QStringLiteral("mnuCalculator"))->trigger();
+    const qint64 started = p->CalcTaskID;
+    ASSERT_NE(started, 0);
+    p->menus()->action(QStringLiteral("mnuCalculator"))->trigger();   // no second one
+    EXPECT_EQ(p->CalcTaskID, started);
+
+    ui.answer(MsgAnswer::No);
+    p->mainWindow()->close();
+    EXPECT_EQ(p->CalcTaskID, started);    // still running after No
+    EXPECT_EQ(::kill(pid_t(started), 0), 0);
+
+    ui.answer(MsgAnswer::Yes);
+    p->mainWindow()->close();
+    EXPECT_EQ(p->CalcTaskID, 0);
+    EXPECT_NE(::kill(pid_t(started), 0), 0);
+    EXPECT_EQ(usersOwn.state(), QProcess::Running);
+    usersOwn.kill();
+    usersOwn.waitForFinished();
 }
 
 } // namespace
