@@ -227,6 +227,16 @@ void MainProgram::buildMenus()
     m_main->installEventFilter(this);
 
     m_main->arrangeHook = [this] { SizeControls(view.MainSplitter); };
+    m_main->privateControlHook = [this](bool enhanced) {
+        if (privateControl)
+            privateControl(enhanced);
+    };
+    m_main->reloadUserHook = [this] {
+        if (users->CurrentUser) {
+            users->CurrentUser->setCombined(true);
+            users->CurrentUser->Load(true, false, core.AppMode);
+        }
+    };
     for (int i = 0; i < 2; ++i) {
         QLabel *title = m_main->lblTitle(i);
         QFont font(QStringLiteral("宋体"));
