@@ -1,0 +1,251 @@
+// The launchers of the entry window, the reference command's partner field, and the commands of the
+// main window driven in the running program: the rights pass on the real menus, the view choice, the
+// entry window opened in each mode, and the commands still waiting for their windows.
+#include "mainwin/Launchers.h"
+
+#include "core/RegistrySettings.h"
+#include "core/WorkingSettings.h"
+#include "entry/frmInOut.h"
+#include "mainwin/PrivateControl.h"
+#include "mainwin/frmMain.h"
+#include "mainwin/ui/MainCommands.h"
+#include "mainwin/ui/MainMenus.h"
+#include "mainwin/ui/MainProgram.h"
+#include "platform/ScriptedUserService.h"
+#include "platform/ui/DataGrid.h"
+#include "users/UsersState.h"
+#include "users/frmLogin.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace kv;
+
+TEST(MainwinLaunchers, EntryLaunchersAsTheMenuOrdersThem)
+{
+    struct Case
+    {
+        int index;
+        int mode;
+        bool endsSummary;
+        int kind;
+        const char *normal, *modify, *button;
+    };
+    const Case cases[] = {
+        {0, 0, true, 0, "入库登记", "入库登记(修改)", ""},
+        {1, 1, true, 1, "出库登记", "出库登记(修改)", ""},
+        {2, 2, true, 2, "库内调拨", "库内调拨(修改)", ""},
+        {3, 3, true, 3, "特殊处理", "特殊处理(修改)", "相关处理(&R)"},
+        {4, 5, true, -1, "货品登记", "货品登记", ""},
+        {5, 6, false, -1, "库存查询", "库存查询", "下一项(&N)"},
+    };
+    for (const Case &k : cases) {
+        const EntryLauncher *l = entryLauncher(k.index);
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(l->entryMode, k.mode);
+        EXPECT_EQ(l->endsSummary, k.endsSummary);
+        EXPECT_EQ(l->recordKind, k.kind);
+        EXPECT_EQ(EntryCaption(*l, 0), QString::fromUtf8(k.normal));
+        EXPECT_EQ(EntryCaption(*l, 1), QString::fromUtf8(k.modify));
+        EXPECT_EQ(l->firstButton, QString::fromUtf8(k.button));
+        EXPECT_EQ(l->reportsFailures, k.index == 3);
+    }
+    EXPECT_EQ(entryLauncher(6), nullptr);
+    EXPECT_EQ(entryLauncher(-1), nullptr);
+}
+
+TEST(MainwinLaunchers, ReferencePartyFieldFollowsTheRecordKindAndOperMode)
+{
+    EXPECT_EQ(ReferPartyField(0, OperModeWordFor(0)), QStringLiteral("供货单位"));
+    EXPECT_EQ(ReferPartyField(1, OperModeWordFor(0)), QStringLiteral("领料单位"));
+    EXPECT_EQ(ReferPartyField(1, OperModeWordFor(1)), QStringLiteral("提货单位"));
+    EXPECT_EQ(ReferPartyField(1, OperModeWordFor(2)), QStringLiteral("提货单位"));
+    EXPECT_EQ(ReferPartyField(3, OperModeWordFor(0)), QStringLiteral("相关单位"));
+    EXPECT_TRUE(ReferPartyField(2, OperModeWordFor(0)).isEmpty());
+    EXPECT_TRUE(ReferPartyField(4, OperModeWordFor(0)).isEmpty());
+}
+
+namespace {
+
+template<typename D> void whenModal(std::function<void(D &)> act)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (auto *d = qobject_cast<D *>(QApplication::activeModalWidget()); d && d->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            act(*d);
+        }
+    });
+    timer->start();
+}
+
+class MainwinCommandsWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(settingsDir.isValid());
+        ASSERT_TRUE(folder.isValid());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
+        RegistrySettings s;
+        s.setSetting(QStringLiteral("ShowTip"), QStringLiteral("0"));
+        s.sync();
+        program = std::make_unique<MainProgram>(ui, folder.path());
+        commands = new MainCommands(*program, ui);
+        commands->runEntryWindow = [this](frmInOut &w) {
+            shownCaptions << w.windowTitle();
+            shownModes << int(commands->posting.EntryMode);
+            firstButtons << w.cmdCommand.value(0)->text();
+        };
+        whenModal<frmLogin>([](frmLogin &d) {
+            d.txtPassword->setText(QStringLiteral("Qorup"));
+            d.cmdOK->click();
+        });
+        ASSERT_EQ(program->Main(), MainProgram::StartResult::Shown) << ui.lastMessage().toStdString();
+    }
+    void TearDown() override
+    {
+        if (program && program->mainWindow()) {
+            ui.answer(MsgAnswer::Yes);
+            program->mainWindow()->close();
+        }
+    }
+    QAction *action(const QString &name) { return program->menus()->action(name); }
+
+    QTemporaryDir settingsDir;
+    QTemporaryDir folder;
+    ScriptedUserService ui;
+    std::unique_ptr<MainProgram> program;
+    MainCommands *commands = nullptr;
+    QStringList shownCaptions;
+    QList<int> shownModes;
+    QStringList firstButtons;
+};
+
+} // namespace
+
+TEST_F(MainwinCommandsWindow, RightsPassAtStartSetsCaptionMenusAndCancelWindow)
+{
+    frmMain *w = program->mainWindow();
+    EXPECT_EQ(w->windowTitle(), MainWindowCaption(program->core.AppMode, program->core.CurrentDB->path()));
+    EXPECT_TRUE(action("mnuDir_0")->isChecked());
+    EXPECT_TRUE(action("mnuCheck_0")->isChecked());
+    EXPECT_TRUE(action("mnuSubOperate_0")->isEnabled());
+    EXPECT_TRUE(program->menus()->toolButton("In")->isEnabled());
+    EXPECT_TRUE(action("mnuPrvMan")->isEnabled());
+    EXPECT_EQ(action("mnuSubTotal_1")->text(), OperModeWordFor(program->settings.OperMode) + "单位汇总(&T)..");
+    EXPECT_EQ(action("mnuSubFilter_0")->text(), QStringLiteral("过滤入库记录表(&R)"));
+    EXPECT_EQ(w->lblTitle(0)->toolTip(), QStringLiteral("无过滤"));
+    EXPECT_EQ(commands->CancelWindow, program->settings.ManTimeLimit);
+    // Filters are off: nothing to cancel.
+    EXPECT_FALSE(action("mnuRecover_2")->isEnabled());
+    // Commands whose windows come later stay off, whatever the rights say.
+    for (const QString &name : CommandsAwaitingWindows())
+        EXPECT_FALSE(action(name)->isEnabled()) << name.toStdString();
+    EXPECT_FALSE(action("mnuFileNew")->isEnabled());
+    // An empty record view: cancel, modify and delete are off, without a message.
+    EXPECT_FALSE(action("mnuCancel_0")->isEnabled());
+}
+
+TEST_F(MainwinCommandsWindow, RecordKindChoiceReloadsAndRenames)
+{
+    frmMain *w = program->mainWindow();
+    program->view.RateEditMode = true;
+    program->menus()->run("mnuDir_1");
+    EXPECT_EQ(program->view.GoodDir, 1);
+    EXPECT_FALSE(program->view.RateEditMode);
+    EXPECT_TRUE(action("mnuDir_1")->isChecked());
+    EXPECT_FALSE(action("mnuDir_0")->isChecked());
+    EXPECT_EQ(action("mnuSubFilter_0")->text(), QStringLiteral("过滤出库记录表(&R)"));
+    EXPECT_TRUE(action("mnuSubPrnTiny")->isVisible());
+    EXPECT_TRUE(w->lblTitle(0)->text().contains(QStringLiteral("出库")));
+
+    program->menus()->run("mnuDir_4");
+    EXPECT_FALSE(action("mnuSubPrnBill")->isVisible());
+    EXPECT_TRUE(action("mnuRateModi")->isVisible());
+    EXPECT_FALSE(action("mnuCancel_0")->isEnabled());
+
+    // The stock-view kind and its captions.
+    program->menus()->run("mnuCheck_1");
+    EXPECT_EQ(program->view.StockViewKind, 1);
+    EXPECT_EQ(action("mnuPrintStore")->text(), QStringLiteral("打印入库序列表(&S)"));
+    EXPECT_EQ(action("mnuSubModify_0")->text(), QStringLiteral("删除序列记录(&E)"));
+    EXPECT_EQ(program->settings.CheckID, -1);
+}
+
+TEST_F(MainwinCommandsWindow, FilterRemovalReloadsAndRepassesRights)
+{
+    frmMain *w = program->mainWindow();
+    program->view.ViewFilter[1] = QStringLiteral("1=1");
+    commands->PrivateControl(false);
+    EXPECT_TRUE(action("mnuRecover_1")->isEnabled());
+    EXPECT_TRUE(action("mnuRecover_2")->isEnabled());
+    EXPECT_FALSE(action("mnuRecover_0")->isEnabled());
+    EXPECT_EQ(w->lblTitle(1)->toolTip(), QStringLiteral("过滤:1=1"));
+    program->menus()->run("mnuRecover_2");
+    EXPECT_TRUE(program->view.ViewFilter[1].isEmpty());
+    EXPECT_FALSE(action("mnuRecover_2")->isEnabled());
+    EXPECT_EQ(w->lblTitle(1)->toolTip(), QStringLiteral("无过滤"));
+}
+
+TEST_F(MainwinCommandsWindow, EntryLaunchersOpenTheWindowInItsMode)
+{
+    // Summary mode on: a document entry ends it and shows the document's kind.
+    program->mainWindow()->mnuSubSum_Click(0);
+    ASSERT_EQ(program->view.SummaryMode, 1);
+    EXPECT_EQ(commands->posting.SummaryMode, 1);
+    program->menus()->run("mnuSubOperate_1");
+    EXPECT_EQ(program->view.SummaryMode, 0);
+    EXPECT_EQ(program->view.GoodDir, 1);
+    ASSERT_EQ(shownCaptions.size(), 1);
+    EXPECT_EQ(shownCaptions.last(), QStringLiteral("出库登记"));
+    EXPECT_EQ(shownModes.last(), 1);
+
+    // The stock query leaves summary mode and the record kind alone.
+    program->mainWindow()->mnuSubSum_Click(1);
+    program->menus()->tbToolBar_ButtonClick("Find");
+    EXPECT_EQ(program->view.SummaryMode, 2);
+    EXPECT_EQ(program->view.GoodDir, 1);
+    EXPECT_EQ(shownCaptions.last(), QStringLiteral("库存查询"));
+    EXPECT_EQ(shownModes.last(), 6);
+    EXPECT_EQ(firstButtons.last(), QStringLiteral("下一项(&N)"));
+
+    // Processing, from the modify command: the caption says so, and the first button is 相关处理.
+    commands->posting.ModifyMode = 1;
+    program->menus()->run("mnuSubOperate_3");
+    commands->posting.ModifyMode = 0;
+    EXPECT_EQ(shownCaptions.last(), QStringLiteral("特殊处理(修改)"));
+    EXPECT_EQ(firstButtons.last(), QStringLiteral("相关处理(&R)"));
+    EXPECT_EQ(program->view.GoodDir, 3);
+
+    // Goods registration from the toolbar never changes the record kind.
+    program->menus()->tbToolBar_ButtonClick("Creat");
+    EXPECT_EQ(shownCaptions.last(), QStringLiteral("货品登记"));
+    EXPECT_EQ(shownModes.last(), 5);
+    EXPECT_EQ(program->view.GoodDir, 3);
+
+    // An index past the menu does nothing.
+    const int before = shownCaptions.size();
+    commands->mnuSubOperate_Click(5);
+    EXPECT_EQ(shownCaptions.size(), before);
+}
+
+TEST_F(MainwinCommandsWindow, HandlersAskForTheRightAgain)
+{
+    // The entry is still enabled from the last pass; the handler asks for itself and refuses entries
+    // while stock records are being edited.
+    ASSERT_TRUE(action("mnuSubOperate_0")->isEnabled());
+    program->view.StockEditMode = true;
+    program->menus()->run("mnuSubOperate_0");
+    EXPECT_TRUE(shownCaptions.isEmpty());
+    program->view.StockEditMode = false;
+}
