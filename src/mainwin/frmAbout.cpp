@@ -60,13 +60,12 @@ frmAbout::frmAbout(QWidget *parent, RegistrySettings *settings)
         Line1[i] = new QFrame(this);
         Line1[i]->setObjectName(QStringLiteral("Line1_%1").arg(i));
         Line1[i]->setFrameShape(QFrame::NoFrame);
-        Line1[i]->setAutoFillBackground(true);
-        QPalette p = Line1[i]->palette();
-        p.setColor(QPalette::Window, i == 0 ? QColor(Qt::white) : QColor(0x80, 0x80, 0x80));
-        Line1[i]->setPalette(p);
+        Line1[i]->setStyleSheet(i == 0 ? QStringLiteral("background-color: #ffffff;")
+                                       : QStringLiteral("background-color: #808080;"));
     }
     Line1[0]->setGeometry(tw(120), tw(2565), tw(4920) - tw(120), 2);
     Line1[1]->setGeometry(tw(105), tw(2550), tw(4920) - tw(105), 1);
+    Line1[1]->raise();
 
     QFont linkFont(QStringLiteral("宋体"));
     linkFont.setPointSizeF(9);

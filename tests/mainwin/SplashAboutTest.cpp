@@ -6,6 +6,7 @@
 #include "core/RegistrySettings.h"
 #include "core/WindowState.h"
 
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -35,6 +36,8 @@ TEST(MainwinSplash, WithoutPictureTheTitleInLargeType)
     for (QLabel *l : splash.lblFace)
         EXPECT_TRUE(splash.rect().contains(l->geometry())) << l->objectName().toStdString();
     EXPECT_TRUE(splash.picture->isHidden());
+    QDir().mkpath(QStringLiteral("/tmp/kv"));
+    splash.grab().save(QStringLiteral("/tmp/kv/splash.png"));
 }
 
 TEST(MainwinSplash, PictureSetsTheInnerSize)
@@ -89,6 +92,8 @@ TEST_F(MainwinAbout, TextsAndCaption)
     for (QWidget *w : {static_cast<QWidget *>(about.lblHomePage), static_cast<QWidget *>(about.lblAuthor),
                        static_cast<QWidget *>(about.cmdOK), static_cast<QWidget *>(about.lblTitle)})
         EXPECT_TRUE(about.rect().contains(w->geometry())) << w->objectName().toStdString();
+    QDir().mkpath(QStringLiteral("/tmp/kv"));
+    about.grab().save(QStringLiteral("/tmp/kv/about.png"));
 }
 
 TEST_F(MainwinAbout, EnterAndEscapeCloseIt)

@@ -141,6 +141,7 @@ TEST_F(MainwinStartup, NewAccountSetLoginAndBothViews)
     QApplication::processEvents();
     const QPixmap shot = w->grab();
     EXPECT_FALSE(shot.isNull());
+    QDir().mkpath(QStringLiteral("/tmp/kv"));
     shot.save(QStringLiteral("/tmp/kv/mainwindow.png"));
 
     ui.answer(MsgAnswer::Yes);
