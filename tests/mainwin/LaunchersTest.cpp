@@ -101,6 +101,7 @@ protected:
         s.sync();
         program = std::make_unique<MainProgram>(ui, folder.path());
         commands = new MainCommands(*program, ui);
+        fillLaunchers(commands->launchers);
         commands->runEntryWindow = [this](frmInOut &w) {
             shownCaptions << w.windowTitle();
             shownModes << int(commands->posting.EntryMode);
@@ -120,6 +121,7 @@ protected:
         }
     }
     QAction *action(const QString &name) { return program->menus()->action(name); }
+    virtual void fillLaunchers(WindowLaunchers &) {}
 
     QTemporaryDir settingsDir;
     QTemporaryDir folder;
@@ -248,4 +250,62 @@ TEST_F(MainwinCommandsWindow, HandlersAskForTheRightAgain)
     program->menus()->run("mnuSubOperate_0");
     EXPECT_TRUE(shownCaptions.isEmpty());
     program->view.StockEditMode = false;
+}
+
+namespace {
+
+// The same program with some windows of later parts standing in as recorders.
+class MainwinCommandsWithWindows : public MainwinCommandsWindow
+{
+protected:
+    void fillLaunchers(WindowLaunchers &l) override
+    {
+        l.ShowRefers = [this](const QVariant &goods, const QVariant &party, const QString &disabled, bool byName,
+                              int info, int tab) {
+            calls << QStringLiteral("ShowRefers(%1,%2,%3,%4,%5,%6)")
+                         .arg(goods.toString(), party.toString(), disabled)
+                         .arg(byName)
+                         .arg(info)
+                         .arg(tab);
+        };
+        l.ShowCusEmp = [this](int id, bool customers, bool allTab) {
+            calls << QStringLiteral("ShowCusEmp(%1,%2,%3)").arg(id).arg(customers).arg(allTab);
+            return 1;
+        };
+        l.ShowTotals = [this] { calls << QStringLiteral("ShowTotals(%1)").arg(program->view.GoodDir); };
+        l.ShowOptions = [this] {
+            calls << QStringLiteral("ShowOptions");
+            program->settings.OperMode = newOperMode;
+        };
+    }
+
+    QStringList calls;
+    int newOperMode = 0;
+};
+
+} // namespace
+
+TEST_F(MainwinCommandsWithWindows, CommandsOfPresentWindowsAreEnabledAndPassTheirContext)
+{
+    EXPECT_TRUE(action("mnuToolRefers")->isEnabled());
+    EXPECT_TRUE(action("mnuInfoMan_2")->isEnabled());
+    EXPECT_TRUE(action("mnuInfoMan_3")->isEnabled());
+    EXPECT_FALSE(action("mnuInfoMan_0")->isEnabled());   // no goods window yet
+
+    // The reference command on an empty view hands over an empty goods code and partner.
+    program->menus()->run("mnuToolRefers");
+    program->menus()->run("mnuInfoMan_2");
+    program->menus()->run("mnuInfoMan_3");
+    program->menus()->run("mnuTotal");
+    EXPECT_EQ(calls, QStringList({"ShowRefers(,,,1,0,0)", "ShowCusEmp(0,1,0)", "ShowCusEmp(0,0,0)", "ShowTotals(4)"}));
+    EXPECT_TRUE(action("mnuDir_4")->isChecked());
+}
+
+TEST_F(MainwinCommandsWithWindows, OptionsRenameTheOutPartySummaryForEveryOperMode)
+{
+    for (int mode : {2, 0, 1, 0}) {
+        newOperMode = mode;
+        program->menus()->run("mnuOption");
+        EXPECT_EQ(action("mnuSubTotal_1")->text(), OperModeWordFor(mode) + QStringLiteral("单位汇总(&T)..")) << mode;
+    }
 }

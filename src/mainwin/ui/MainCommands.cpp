@@ -154,6 +154,10 @@ void MainCommands::install()
     };
     hooks.dottedBorder = [w](int grid) { w->DBGrid(grid)->setMarqueeStyle(DataGrid::Marquee::DottedCellBorder); };
     hooks.privateControl = [this](bool enhanced) { PrivateControl(enhanced); };
+    hooks.showFilter = [this](int index) {
+        if (launchers.ShowViewFilter)
+            launchers.ShowViewFilter(index);
+    };
     hooks.dropView = [w](int grid) {
         w->Data(grid)->close();
         w->DBGrid(grid)->clearColumns();
@@ -171,6 +175,28 @@ void MainCommands::install()
     menus->bind(QStringLiteral("mnuHelpHomePage"), [this] { mnuHelpHomePage_Click(); });
     menus->bind(QStringLiteral("mnuHelpUnion"), [this] { mnuHelpUnion_Click(); });
     menus->bind(QStringLiteral("mnuPrvMan"), [this] { mnuPrvMan_Click(); });
+
+    // Commands into windows of other parts of the program: bound only where the window exists.
+    const WindowLaunchers &l = launchers;
+    if (l.ShowRefers)
+        menus->bind(QStringLiteral("mnuToolRefers"), [this] { mnuToolRefers_Click(); });
+    const bool infoMan[7] = {bool(l.ShowGoodMan), bool(l.ShowCheckMan), bool(l.ShowCusEmp), bool(l.ShowCusEmp),
+                             bool(l.ShowUsrTBLs), bool(l.ShowGGroups), bool(l.ShowPlans)};
+    for (int i = 0; i < 7; ++i)
+        if (infoMan[i])
+            menus->bind(menuArrayName(QStringLiteral("mnuInfoMan"), i), [this, i] { mnuInfoMan_Click(i); });
+    if (l.ShowCheckMan)
+        menus->bindArray(QStringLiteral("mnuOperCombine"), [this](int i) { mnuOperCombine_Click(i); });
+    if (l.ShowVerify)
+        menus->bindArray(QStringLiteral("mnuToolVerify"), [this](int i) { mnuToolVerify_Click(i); });
+    if (l.ShowTotals)
+        menus->bind(QStringLiteral("mnuTotal"), [this] { mnuTotal_Click(); });
+    if (l.ShowQuery)
+        menus->bind(QStringLiteral("mnuQuery"), [this] { mnuQuery_Click(); });
+    if (l.ShowOptions)
+        menus->bind(QStringLiteral("mnuOption"), [this] { mnuOption_Click(); });
+    if (l.ShowViewFilter)
+        menus->bindArray(QStringLiteral("mnuSubFilter"), [this](int i) { mnuSubFilter_Click(i); });
 
     for (int i = 0; i < 2; ++i) {
         DataGrid *grid = w->DBGrid(i);
@@ -385,6 +411,11 @@ void MainCommands::mnuBatchMode_Click(int index)
     m_viewCommands->mnuBatchMode_Click(index);
 }
 
+void MainCommands::mnuSubFilter_Click(int index)
+{
+    m_viewCommands->mnuSubFilter_Click(index);
+}
+
 void MainCommands::mnuRecover_Click(int index)
 {
     m_viewCommands->mnuRecover_Click(index);
@@ -441,6 +472,14 @@ void MainCommands::openEntry(int launcherIndex)
         context.views = m_postingViews.get();
         context.lastUseTime = [this] { return m_program.core.LastUseTime; };
         context.clock = [this] { return clock(); };
+        if (launchers.ShowRefers)
+            context.showRefers = [this](const QString &goods, const QString &party) {
+                launchers.ShowRefers(goods, party, QStringLiteral("Goods"), true, 0, 2);
+            };
+        if (launchers.ShowShortage)
+            context.showShortage = [this](const QString &goods, Currency quantity) {
+                launchers.ShowShortage(goods, quantity);
+            };
         std::unique_ptr<frmInOut> window;
         run([&] {
             window = std::make_unique<frmInOut>(context, w);
@@ -469,78 +508,6 @@ void MainCommands::openEntry(int launcherIndex)
         m_ui.message(QString::fromUtf8(e.what()), MsgIcon::Warning);
         QApplication::processEvents();
     }
-}
-
-// --- tools ---
-
-void MainCommands::mnuToolColTotal_Click()
-{
-    frmMain *w = m_program.mainWindow();
-    int i = 0;
-    QString field;
-    quietly([&] {
-        i = w->views().ActiveGridIndex();
-        field = w->DBGrid(i)->columnField(w->DBGrid(i)->currentColumn());
-    });
-    quietly([&] { ShowStatus(m_ui, QStringLiteral("正在进行数理统计,"), true); });
-    quietly([&] {
-        DataSource *data = w->Data(i);
-        if (!data->isOpen() || field.isEmpty())
-            return;
-        Database &db = *data->database();
-        const QVariantList params = data->model()->params();
-        Recordset rs(db, data->sql(), params);
-        const std::optional<FieldType> type = ResultFieldType(db, data->sql(), params, field);
-        ShowColTotal(m_ui, w->lblTitle(i)->text(), field, rs, type);
-    });
-    quietly([&] { ShowStatus(m_ui, QString(), false); });
-}
-
-void MainCommands::mnuToolFind_Click(int index)
-{
-    if (index < 0 || index > 2)
-        return;
-    quietly([&] {
-        frmMain *w = m_program.mainWindow();
-        const int i = w->views().ActiveGridIndex();
-        DataGrid *grid = w->DBGrid(i);
-        const QString field = grid->columnField(grid->currentColumn());
-        if (field.isEmpty() || !w->Data(i)->isOpen())
-            return;
-        DataSourceFindTarget target(*w->Data(i));
-        QtKeyboardState keyboard;
-        bool backward = index == 1;
-        FindRecord(w->lblTitle(i)->text(), target, field, QString(), index != 0, backward, m_lastSearch, m_ui, keyboard);
-    });
-}
-
-void MainCommands::mnuHelpHomePage_Click()
-{
-    quietly([&] {
-        const RegistrySettings store(m_program.core.AppRegKey);
-        // Only a web address is handed to the desktop, whatever the setting holds.
-        const QUrl url = AboutLinkUrl(ReadAboutLinks(store).homePage, false);
-        if (url.isValid())
-            ShellOpen(m_ui, url.toString());
-    });
-}
-
-void MainCommands::mnuHelpUnion_Click()
-{
-    quietly([&] {
-        const RegistrySettings store(m_program.core.AppRegKey);
-        const QUrl url = AboutLinkUrl(
-            store.setting(QStringLiteral("UnionPageAddress"), QStringLiteral("https://www.example.com/union/")), false);
-        if (url.isValid())
-            ShellOpen(m_ui, url.toString());
-    });
-}
-
-void MainCommands::mnuPrvMan_Click()
-{
-    if (!hasRight(13, 1))
-        return;
-    quietly([&] { ShowPrivate(*m_program.users, m_ui, m_program.mainWindow()); });
 }
 
 } // namespace kv

@@ -7,6 +7,7 @@
 // rights pass and reposition, and binds its commands as soon as the menus exist.
 #include "core/RecordLookups.h"
 #include "mainwin/PrivateControl.h"
+#include "mainwin/ui/WindowLaunchers.h"
 #include "posting/PostingState.h"
 
 #include <QObject>
@@ -37,6 +38,10 @@ public:
     std::function<QDateTime()> now;
     // Runs one prepared entry window modally; tests replace it to inspect the window. Default: exec().
     std::function<void(frmInOut &window)> runEntryWindow;
+
+    // The windows of other parts of the program; fill before MainProgram::Main. A command whose
+    // window is missing stays disabled.
+    WindowLaunchers launchers;
 
     // Binds the commands to the menus and connects the grids; done once, at the first rights pass.
     void install();
@@ -74,6 +79,14 @@ public:
     void mnuHelpHomePage_Click();
     void mnuHelpUnion_Click();
     void mnuPrvMan_Click();
+    void mnuToolRefers_Click();
+    void mnuInfoMan_Click(int index);
+    void mnuOperCombine_Click(int index);
+    void mnuToolVerify_Click(int index);
+    void mnuTotal_Click();
+    void mnuQuery_Click();
+    void mnuOption_Click();
+    void mnuSubFilter_Click(int index);
 
     // Whether a command has a handler (an entry without one stays disabled whatever the rights).
     bool available(const QString &control) const;
