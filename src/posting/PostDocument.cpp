@@ -32,21 +32,6 @@ const QString kNumberColumns[] = {QStringLiteral("入库单号"), QStringLiteral
 constexpr qint64 kClockToleranceSecs = 432;
 constexpr int kLockPauseMs = 50;
 
-QString errorText()
-{
-    try {
-        throw;
-    } catch (const DbError &e) {
-        return e.message();
-    } catch (const EngineError &e) {
-        return e.description();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QString();
-    }
-}
-
 bool numbersDiffer(const QString &posted, const QString &last, bool alphaNo)
 {
     if (alphaNo)
@@ -231,7 +216,7 @@ int PostDocument(PostingContext &ctx, const PostingHosts &hosts, QStringList &sT
                                 noteAfterCommit = true;
                         } catch (...) {
                             noteAfterCommit = true;
-                            afterCommitError = errorText();
+                            afterCommitError = currentExceptionText();
                         }
                     }
                     db.commitTrans();
@@ -250,7 +235,7 @@ int PostDocument(PostingContext &ctx, const PostingHosts &hosts, QStringList &sT
                 heartbeatOff = false;
             }
         } catch (...) {
-            const QString text = errorText();
+            const QString text = currentExceptionText();
             if (began) {
                 try {
                     db.rollback();

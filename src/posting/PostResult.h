@@ -64,5 +64,7 @@ private:
 // Turns whatever a poster's own step raised into its result: a value too long for its field is 9,
 // everything else 1. Call only inside a catch block.
 PostResult resultOfCurrentException();
+// The text of the exception being handled, for a message. Call only inside a catch block.
+QString currentExceptionText();
 
 } // namespace kv

@@ -15,19 +15,6 @@ namespace {
 
 const QString kType = QStringLiteral("DumpMode");
 
-QString describeError()
-{
-    try {
-        throw;
-    } catch (const DbError &e) {
-        return e.message();
-    } catch (const EngineError &e) {
-        return e.description();
-    } catch (const std::exception &e) {
-        return QString::fromStdString(e.what());
-    }
-}
-
 bool modeInUse(Database &db, long id)
 {
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM 处理记录表 WHERE DumpMode_ID=?"), {qlonglong(id)})
@@ -111,7 +98,7 @@ void clsDumpMode::Load(Database &db, UserService &ui, bool bReferID)
         parseCode(code);
         m_state = DumpModeState::Loaded;
     } catch (...) {
-        ui.message(describeError(), MsgIcon::Warning);
+        ui.message(currentExceptionText(), MsgIcon::Warning);
     }
 }
 
@@ -149,7 +136,7 @@ void clsDumpMode::Save(Database &db, UserService &ui, bool blnReferID)
         DumpID = id;
         m_code = code;
     } catch (...) {
-        ui.message(describeError(), MsgIcon::Warning);
+        ui.message(currentExceptionText(), MsgIcon::Warning);
     }
 }
 
@@ -200,7 +187,7 @@ void clsDumpMode::Kill(Database &db, UserService &ui)
         m_state = DumpModeState::Deleted;
     } catch (...) {
         // The transaction has rolled back: the mode is still there and still loaded.
-        ui.message(describeError(), MsgIcon::Warning);
+        ui.message(currentExceptionText(), MsgIcon::Warning);
     }
 }
 
