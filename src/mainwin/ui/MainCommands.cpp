@@ -380,11 +380,16 @@ void MainCommands::DBGrid_DblClick(int index)
 
 void MainCommands::DBGrid_TakeFocus(int index)
 {
+    // Clearing the other grid's selection raises its own notification: that one is not the user's.
+    if (m_takingFocus)
+        return;
+    m_takingFocus = true;
     quietly([&] {
         frmMain *w = m_program.mainWindow();
         w->DBGrid(index)->setFocus();
         w->DBGrid((index + 1) % 2)->clearColumnSelection();
     });
+    m_takingFocus = false;
 }
 
 // --- view choice: each asks for its view right again ---

@@ -104,6 +104,7 @@ private:
     PrivateControlPlan m_lastPlan;
     LastSearch m_lastSearch;
     bool m_installed = false;
+    bool m_takingFocus = false;
 };
 
 } // namespace kv
