@@ -45,10 +45,10 @@ template<typename F> void quietly(F &&f)
 }
 
 // What a posted line refreshes of the main window.
-class MainPostingViews : public PostingViews
+class WindowPostingViews : public PostingViews
 {
 public:
-    explicit MainPostingViews(MainProgram &program) : m_program(program) {}
+    explicit WindowPostingViews(MainProgram &program) : m_program(program) {}
     Recordset *recordView() override { return nullptr; }
     int goodDir() const override { return m_program.view.GoodDir; }
     int summaryMode() const override { return m_program.view.SummaryMode; }
@@ -84,7 +84,7 @@ private:
 } // namespace
 
 MainCommands::MainCommands(MainProgram &program, UserService &ui)
-    : QObject(&program), m_program(program), m_ui(ui), m_postingViews(std::make_unique<MainPostingViews>(program))
+    : QObject(&program), m_program(program), m_ui(ui), m_postingViews(std::make_unique<WindowPostingViews>(program))
 {
     program.privateControl = [this](bool enhanced) { PrivateControl(enhanced); };
     program.reposition = [this] { Data_Reposition(0); };
