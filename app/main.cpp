@@ -1,6 +1,7 @@
 // The program: start-up, then the main window's message loop.
 #include "core/OpenAccountSet.h"
 #include "mainwin/Startup.h"
+#include "mainwin/ui/MainCommands.h"
 #include "mainwin/ui/MainProgram.h"
 #include "platform/ui/QtUserService.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char **argv)
     kv::QtUserService ui;
     ui.defaultTitle = kv::ProgramTitle();
     kv::MainProgram program(ui);
+    kv::MainCommands commands(program, ui);   // the rights pass and the commands of the main window
     switch (program.Main()) {
     case kv::MainProgram::StartResult::Shown:
         break;

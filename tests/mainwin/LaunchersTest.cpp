@@ -3,7 +3,10 @@
 // entry window opened in each mode, and the commands still waiting for their windows.
 #include "mainwin/Launchers.h"
 
+#include "core/NewAccountSet.h"
 #include "core/RegistrySettings.h"
+#include "core/SysValues.h"
+#include "core/SystemPasswords.h"
 #include "core/WorkingSettings.h"
 #include "entry/frmInOut.h"
 #include "mainwin/PrivateControl.h"
@@ -99,6 +102,7 @@ protected:
         RegistrySettings s;
         s.setSetting(QStringLiteral("ShowTip"), QStringLiteral("0"));
         s.sync();
+        prepareAccountSet();
         program = std::make_unique<MainProgram>(ui, folder.path());
         commands = new MainCommands(*program, ui);
         fillLaunchers(commands->launchers);
@@ -122,6 +126,7 @@ protected:
     }
     QAction *action(const QString &name) { return program->menus()->action(name); }
     virtual void fillLaunchers(WindowLaunchers &) {}
+    virtual void prepareAccountSet() {}
 
     QTemporaryDir settingsDir;
     QTemporaryDir folder;
@@ -308,4 +313,37 @@ TEST_F(MainwinCommandsWithWindows, OptionsRenameTheOutPartySummaryForEveryOperMo
         program->menus()->run("mnuOption");
         EXPECT_EQ(action("mnuSubTotal_1")->text(), OperModeWordFor(mode) + QStringLiteral("单位汇总(&T)..")) << mode;
     }
+}
+
+namespace {
+
+// An account set opened while a stock check runs on it.
+class MainwinCommandsDuringCheck : public MainwinCommandsWindow
+{
+protected:
+    void prepareAccountSet() override
+    {
+        ScriptedUserService quiet;
+        auto db = CreateAccountSet(folder.filePath(QStringLiteral("storage.dat")), AccountSetPassword());
+        ASSERT_TRUE(db);
+        SetSysValue(QStringLiteral("CheckMode"), QStringLiteral("6"), *db, quiet);
+    }
+};
+
+} // namespace
+
+TEST_F(MainwinCommandsDuringCheck, FirstPassSeesTheRunningCheck)
+{
+    EXPECT_EQ(program->view.StockViewKind, 6);
+    EXPECT_TRUE(program->view.StockEditMode);   // the senior administrator may maintain it
+    EXPECT_FALSE(action("mnuCheck_0")->isEnabled());
+    EXPECT_TRUE(action("mnuCheck_2")->isChecked());
+    EXPECT_EQ(action("mnuSubModify_2")->text(), QStringLiteral("结束盘库登记(&L)"));
+    EXPECT_TRUE(action("mnuSubModify_3")->isVisible());
+    EXPECT_FALSE(action("mnuSubOperate_0")->isEnabled());
+    EXPECT_FALSE(action("mnuChangeUser")->isEnabled());
+    // The handler refuses the entry too, whatever the menu says.
+    action("mnuSubOperate_0")->setEnabled(true);
+    program->menus()->run("mnuSubOperate_0");
+    EXPECT_TRUE(shownCaptions.isEmpty());
 }

@@ -315,6 +315,8 @@ void MainProgram::Load()
         hooks.mayMaintainStockCheck = [this] { return m_login->hasRight(10, 3); };
         hooks.newUserLogin = [this] { NewUserLogin(); };
         hooks.privateControl = [this] {
+            // The pass must see a running stock check of the set just opened.
+            TakeAccountViewState(settings, view);
             if (privateControl)
                 privateControl(true);
         };
