@@ -113,10 +113,15 @@ void MainPostingViews::showViewTotals(int which)
 
 void MainPostingViews::setHeartbeat(bool enabled)
 {
-    if (enabled)
+    // The heartbeat brackets each posting: a posting that stopped between the reload and the find
+    // must not hand the next one a recordset standing elsewhere than the grid.
+    if (enabled) {
+        followRecordView();
         m_window.Timer1()->start();
-    else
+    } else {
+        m_follow = false;
         m_window.Timer1()->stop();
+    }
 }
 
 void MainPostingViews::followRecordView()
