@@ -13,6 +13,7 @@
 #include "mainwin/ViewCommands.h"
 #include "mainwin/frmMain.h"
 #include "mainwin/ui/MainMenus.h"
+#include "mainwin/ui/MainPostingViews.h"
 #include "mainwin/ui/MainProgram.h"
 #include "platform/DbError.h"
 #include "platform/Recordset.h"
@@ -44,47 +45,10 @@ template<typename F> void quietly(F &&f)
     }
 }
 
-// What a posted line refreshes of the main window.
-class WindowPostingViews : public PostingViews
-{
-public:
-    explicit WindowPostingViews(MainProgram &program) : m_program(program) {}
-    Recordset *recordView() override { return nullptr; }
-    int goodDir() const override { return m_program.view.GoodDir; }
-    int summaryMode() const override { return m_program.view.SummaryMode; }
-    void requeryRecordView() override
-    {
-        if (frmMain *w = m_program.mainWindow(); w && w->Data(0)->isOpen())
-            w->Data(0)->requery();
-    }
-    void requeryStockView() override
-    {
-        if (frmMain *w = m_program.mainWindow(); w && w->Data(1)->isOpen())
-            w->Data(1)->requery();
-    }
-    void showViewTotals(int which) override
-    {
-        if (frmMain *w = m_program.mainWindow())
-            w->views().ShowViewTotals(which == 1 ? 0 : which == 2 ? 1 : 3);
-    }
-    void setHeartbeat(bool enabled) override
-    {
-        if (frmMain *w = m_program.mainWindow()) {
-            if (enabled)
-                w->Timer1()->start();
-            else
-                w->Timer1()->stop();
-        }
-    }
-
-private:
-    MainProgram &m_program;
-};
-
 } // namespace
 
 MainCommands::MainCommands(MainProgram &program, UserService &ui)
-    : QObject(&program), m_program(program), m_ui(ui), m_postingViews(std::make_unique<WindowPostingViews>(program))
+    : QObject(&program), m_program(program), m_ui(ui)
 {
     program.privateControl = [this](bool enhanced) { PrivateControl(enhanced); };
     program.reposition = [this] { Data_Reposition(0); };
@@ -138,6 +102,7 @@ void MainCommands::install()
     if (!w || !menus)
         return;
     m_installed = true;
+    m_postingViews = std::make_unique<MainPostingViews>(*w);
 
     w->privateControlHook = [this](bool enhanced) { PrivateControl(enhanced); };
     w->views().summaryModeChanged = [this](int mode) { posting.SummaryMode = mode; };
