@@ -104,7 +104,6 @@ void MainCommands::install()
     m_installed = true;
     m_postingViews = std::make_unique<MainPostingViews>(*w);
 
-    w->privateControlHook = [this](bool enhanced) { PrivateControl(enhanced); };
     w->views().summaryModeChanged = [this](int mode) { posting.SummaryMode = mode; };
     posting.SummaryMode = m_program.view.SummaryMode;
 
