@@ -7,6 +7,7 @@
 #include "platform/Recordset.h"
 #include "platform/ui/DataSource.h"
 #include "posting/GoodInfLine.h"
+#include "posting/clsDumpMode.h"
 #include "posting/PostDocument.h"
 #include "posting/PostingState.h"
 
@@ -152,4 +153,40 @@ TEST_F(MainwinPostingViews, AFailedPostingLeavesTheGridOnItsRowAndTheHeartbeatRu
     window->Data(0)->setCurrentRow(-1);
     EXPECT_NE(cancelCurrent(), 0);
     EXPECT_EQ(database().scalar(QStringLiteral("SELECT COUNT(*) FROM 入库记录表")).toInt(), 4);
+}
+
+TEST_F(MainwinPostingViews, ProcessingLineIsAddedThroughTheRecordGridsRowsAndCancelled)
+{
+    state.GoodDir = 3;
+    window->views().LoadRecordView(state.TimeStep, state.SortColumn[0], state.ViewDates);
+    ASSERT_EQ(window->Data(0)->model()->rowCount(), 0);
+
+    clsDumpMode mode;
+    mode.Create(QStringLiteral("加工入库"));
+    mode.setOperDirection(0);
+    mode.setDeelPrice(0);
+    mode.Save(database(), ui, false);
+    posting.CurrentDumpMode.Describe = QStringLiteral("加工入库");
+    posting.CurrentDumpMode.Load(database(), ui, false);
+
+    GoodInfLine l = GoodInfLine::empty(3);
+    l.sTexts = {QStringLiteral("五金"), QStringLiteral("螺丝"), QStringLiteral("M3"), QStringLiteral("仓一"),
+                QStringLiteral("个"), QStringLiteral("张三"), QStringLiteral("协作厂"), QStringLiteral("加工入库")};
+    l.sValues = {QStringLiteral("3001"), QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("8"), QString()};
+    posting.EntryMode = 3;
+    QString lastCode;
+    ASSERT_EQ(PostDocument(*ctx, hosts, l.sTexts, l.sValues, lastCode), 0) << ui.lastMessage().toStdString();
+
+    DataSource *records = window->Data(0);
+    ASSERT_EQ(records->model()->rowCount(), 1);
+    EXPECT_TRUE(records->hasCurrentRow());
+    EXPECT_EQ(records->value(QStringLiteral("处理方式")).toString(), QStringLiteral("加工入库"));
+    EXPECT_EQ(database().scalar(QStringLiteral("SELECT COUNT(*) FROM 处理记录表")).toInt(), 1);
+    EXPECT_EQ(recordTotals(), QStringLiteral("处理1次 价值:￥8.00元"));
+    EXPECT_EQ(gridStock(QStringLiteral("A01"), QStringLiteral("仓一")), 102.0);
+
+    ASSERT_EQ(cancelCurrent(), 0) << ui.lastMessage().toStdString();
+    EXPECT_EQ(records->model()->rowCount(), 0);
+    EXPECT_EQ(database().scalar(QStringLiteral("SELECT COUNT(*) FROM 处理记录表")).toInt(), 0);
+    EXPECT_EQ(gridStock(QStringLiteral("A01"), QStringLiteral("仓一")), 100.0);
 }
