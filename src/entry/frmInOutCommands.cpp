@@ -17,7 +17,9 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 namespace kv {
 
@@ -51,10 +53,19 @@ struct ClickFailure
 
 void frmInOut::selectWholeText(QWidget *field)
 {
-    if (auto *box = qobject_cast<QLineEdit *>(field))
-        box->selectAll();
-    else if (auto *combo = qobject_cast<QComboBox *>(field); combo && combo->lineEdit())
-        combo->lineEdit()->selectAll();
+    QLineEdit *edit = qobject_cast<QLineEdit *>(field);
+    if (auto *combo = qobject_cast<QComboBox *>(field))
+        edit = combo->lineEdit();
+    if (!edit)
+        return;
+    edit->selectAll();
+    // Called while the field is being left, the toolkit's own leave handling would drop the
+    // selection afterwards: select again once it is done.
+    QPointer<QLineEdit> later(edit);
+    QTimer::singleShot(0, edit, [later, field = QPointer<QWidget>(field)] {
+        if (later && field && field->hasFocus())
+            later->selectAll();
+    });
 }
 
 void frmInOut::AddComboText(QComboBox *Combo)
@@ -132,6 +143,11 @@ int frmInOut::postLine()
     for (int i : {1, 2, 3, 5, 6})
         if (i < values.size())
             values[i] = PlainEntryAmount(values.at(i));
+    // The internal price and the alert stock of a new goods are not required: left empty they are 0.
+    if (m_ctx.posting.EntryMode == 5)
+        for (int i : {5, 6})
+            if (i < values.size() && values.at(i).trimmed().isEmpty())
+                values[i] = QStringLiteral("0");
     QStringList texts = Texts;
 
     if (!m_registration)
