@@ -1,0 +1,127 @@
+// A document posted in the running program: the main window's entry command opens the entry window,
+// its 确定 posts the line, and the main window's record grid stands on the new row with the stock
+// and totals changed.
+#include "core/NewAccountSet.h"
+#include "core/RegistrySettings.h"
+#include "core/SystemPasswords.h"
+#include "entry/frmInOut.h"
+#include "mainwin/frmMain.h"
+#include "mainwin/ui/MainCommands.h"
+#include "mainwin/ui/MainMenus.h"
+#include "mainwin/ui/MainProgram.h"
+#include "platform/ScriptedUserService.h"
+#include "platform/ui/DataSource.h"
+#include "users/frmLogin.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace kv;
+
+namespace {
+
+template<typename D, typename F> void whenModal(F act)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (auto *d = qobject_cast<D *>(QApplication::activeModalWidget()); d && d->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            act(*d);
+        }
+    });
+    timer->start();
+}
+
+class MainwinPostingEndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(settingsDir.isValid());
+        ASSERT_TRUE(folder.isValid());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
+        RegistrySettings s;
+        s.setSetting(QStringLiteral("ShowTip"), QStringLiteral("0"));
+        s.sync();
+        {
+            auto db = CreateAccountSet(folder.filePath(QStringLiteral("storage.dat")), AccountSetPassword());
+            ASSERT_TRUE(db);
+            db->exec(QStringLiteral("INSERT INTO 货品信息表 (ID, 货品编码, 类别, 名称, 型号, 单位) VALUES (1, 'A01', '五金', '螺丝', 'M3', '个')"));
+        }
+        program = std::make_unique<MainProgram>(ui, folder.path());
+        commands = new MainCommands(*program, ui);
+        whenModal<frmLogin>([](frmLogin &d) {
+            d.txtPassword->setText(QStringLiteral("Qorup"));
+            d.cmdOK->click();
+        });
+        ASSERT_EQ(program->Main(), MainProgram::StartResult::Shown) << ui.lastMessage().toStdString();
+    }
+    void TearDown() override
+    {
+        if (program && program->mainWindow()) {
+            ui.answer(MsgAnswer::Yes);
+            program->mainWindow()->close();
+        }
+    }
+
+    QTemporaryDir settingsDir;
+    QTemporaryDir folder;
+    ScriptedUserService ui;
+    std::unique_ptr<MainProgram> program;
+    MainCommands *commands = nullptr;
+};
+
+} // namespace
+
+TEST_F(MainwinPostingEndToEnd, StockInFromTheEntryWindowShowsInTheRecordGrid)
+{
+    frmMain *w = program->mainWindow();
+    ASSERT_NE(w, nullptr);
+    int posted = 0;
+    QString quantity = QStringLiteral("5");
+    commands->runEntryWindow = [&](frmInOut &entry) {
+        const char *combos[] = {"五金", "螺丝", "M3", "仓一", "个", "张三", "华联"};
+        for (int i = 0; i < 7; ++i)
+            entry.cmbGoodInf[i]->setEditText(QString::fromUtf8(combos[i]));
+        entry.txtGoodInf[1]->setText(quantity);
+        entry.txtGoodInf[2]->setText(QStringLiteral("2"));
+        entry.cmdCommand_Click(2);
+        ++posted;
+    };
+    program->menus()->run("mnuSubOperate_0");
+    ASSERT_EQ(posted, 1);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+
+    DataSource *records = w->Data(0);
+    ASSERT_EQ(records->model()->rowCount(), 1);
+    EXPECT_TRUE(records->hasCurrentRow());
+    EXPECT_EQ(records->value(QStringLiteral("名称")).toString(), QStringLiteral("螺丝"));
+    EXPECT_EQ(records->value(QStringLiteral("数量")).toDouble(), 5.0);
+    EXPECT_EQ(w->statusPanel(3)->text(), QStringLiteral("入库1次 总额:￥10.00元"));
+    DataSource *stock = w->Data(1);
+    ASSERT_TRUE(stock->findFirst(QStringLiteral("货品编码='A01' AND 货位='仓一'")));
+    EXPECT_EQ(stock->value(QStringLiteral("数量")).toDouble(), 5.0);
+    EXPECT_TRUE(w->Timer1()->isActive());
+
+    // The next document: the reloaded grid stands on its row, not on the first one.
+    quantity = QStringLiteral("3");
+    program->menus()->run("mnuSubOperate_0");
+    ASSERT_EQ(posted, 2);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    ASSERT_EQ(records->model()->rowCount(), 2);
+    EXPECT_EQ(records->currentRow(), 1);
+    EXPECT_EQ(records->value(QStringLiteral("数量")).toDouble(), 3.0);
+    EXPECT_EQ(w->statusPanel(3)->text(), QStringLiteral("入库2次 总额:￥16.00元"));
+    ASSERT_TRUE(stock->findFirst(QStringLiteral("货品编码='A01' AND 货位='仓一'")));
+    EXPECT_EQ(stock->value(QStringLiteral("数量")).toDouble(), 8.0);
+}
