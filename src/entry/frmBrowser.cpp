@@ -79,6 +79,11 @@ frmBrowser::frmBrowser(const EntryContext &context, QWidget *parent) : QDialog(p
 frmBrowser::~frmBrowser()
 {
     Unload();
+    const QList<QObject *> children = findChildren<QObject *>();
+    for (QObject *child : children) {
+        child->removeEventFilter(this);
+        QObject::disconnect(child, nullptr, this, nullptr);
+    }
 }
 
 RegistrySettings &frmBrowser::appStore() const

@@ -86,7 +86,16 @@ frmInOut::frmInOut(const EntryContext &context, QWidget *parent)
     buildDesign();
 }
 
-frmInOut::~frmInOut() = default;
+frmInOut::~frmInOut()
+{
+    // The children outlive the members for a moment: their last focus and selection changes must
+    // not reach the handlers any more.
+    const QList<QObject *> children = findChildren<QObject *>();
+    for (QObject *child : children) {
+        child->removeEventFilter(this);
+        QObject::disconnect(child, nullptr, this, nullptr);
+    }
+}
 
 // ---------------------------------------------------------------------------------------------
 // Design

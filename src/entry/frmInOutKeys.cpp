@@ -298,7 +298,7 @@ bool frmInOut::boxKeyPress(int Index, QKeyEvent *event)
     int shift = int(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
     const int before = key;
     txtGoodInf_KeyDown(Index, key, shift);
-    if (key == 0)
+    if (key == 0 && before != 0)
         return true;
     if (before == Qt::Key_F3 || before == Qt::Key_F4) {
         if (Index == 4)

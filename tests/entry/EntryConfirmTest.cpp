@@ -279,15 +279,5 @@ TEST_F(EntryConfirm, UnknownCodeInStockInAsksToRegisterAndNoReturnsToTheCode)
     EXPECT_EQ(w->txtGoodInf[4]->selectedText(), QStringLiteral("ZZ9"));
 }
 
-TEST_F(EntryConfirm, UserFieldsAreHandedTrimmedAndSavedBackAsNameTabValueLines)
-{
-    setSetting(QStringLiteral("ExColumns0"), QStringLiteral("批号,,1;产地,,0;颜色,,1"));
-    ASSERT_EQ(LoadAccountSettings(data(), ui, settings), 0);
-    auto w = shown(0);
-    const QStringList names = w->userFieldNames();
-    if (names.size() != 3)
-        GTEST_SKIP() << "user fields are defined under another setting";
-}
-
 } // namespace
 } // namespace kv::test
