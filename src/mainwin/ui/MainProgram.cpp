@@ -1,5 +1,7 @@
 #include "mainwin/ui/MainProgram.h"
 
+#include "mainwin/AddInHost.h"
+
 #include "core/FileHelpers.h"
 #include "core/NewAccountSet.h"
 #include "core/OpenAccountSet.h"
@@ -293,6 +295,7 @@ void MainProgram::Load()
         if (RegisteredAddIns)
             for (int i = 1; i <= RegisteredAddIns->Count(); ++i)
                 m_menus->addArrayMember(QStringLiteral("mnuToolAddIn"), i, RegisteredAddIns->Item(i)->Title());
+        m_menus->bindArray(QStringLiteral("mnuToolAddIn"), [this](int index) { mnuToolAddIn_Click(index); });
     });
     // The view state; the period of the start date is taken again once the account set's period
     // settings are loaded.
@@ -648,6 +651,36 @@ void MainProgram::closeCalculator()
     delete m_calculator;
     m_calculator = nullptr;
     CalcTaskID = 0;
+}
+
+void MainProgram::mnuToolAddIn_Click(int index)
+{
+    if (!RegisteredAddIns || index < 1 || index > RegisteredAddIns->Count())
+        return;
+    AddInViewState state;
+    if (core.CurrentDB.isOpen())
+        state.dataFile = core.CurrentDB.get().path();
+    state.viewDates[0] = view.ViewDates.start;
+    state.viewDates[1] = view.ViewDates.end;
+    state.timeStep = view.TimeStep;
+    state.summaryMode = view.SummaryMode;
+    state.viewFilter[0] = view.ViewFilter[0];
+    state.viewFilter[1] = view.ViewFilter[1];
+    state.goodDir = view.GoodDir;
+    state.stockViewKind = view.StockViewKind;
+    DataSource *records = m_main ? m_main->Data(0) : nullptr;
+    state.currentRecordField = [records](const QString &field) -> std::optional<QString> {
+        if (!records || !records->hasCurrentRow())
+            return std::nullopt;
+        return records->value(field).toString();
+    };
+    const bool timerWasOn = m_main && m_main->Timer1()->isActive();
+    if (timerWasOn)
+        m_main->Timer1()->stop();
+    AddInHost(m_ui, addInFolders.isEmpty() ? DefaultAddInFolders() : addInFolders)
+        .RunAddIn(*RegisteredAddIns, index, MakeAddInContext(state));
+    if (timerWasOn)
+        m_main->Timer1()->start();
 }
 
 } // namespace kv

@@ -47,6 +47,7 @@ public:
     MainViewState view;
     std::unique_ptr<UsersState> users;
     std::unique_ptr<Add_Ins> RegisteredAddIns;
+    QStringList addInFolders;   // where add-in plugins are looked for (default DefaultAddInFolders())
     qint64 CalcTaskID = 0;   // the calculator the program started; 0 none
 
     frmMain *mainWindow() const { return m_main; }
@@ -79,6 +80,8 @@ public:
     void mnuHelpTip_Click();
     void mnuHelpContents_Click();
     void mnuCalculator_Click();
+    // Starts the registered add-in of the tools menu (1-based) with the context of the current views.
+    void mnuToolAddIn_Click(int index);
     void imgSplitter_DblClick();
     void Timer1_Timer();
 
