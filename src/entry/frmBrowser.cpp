@@ -360,12 +360,16 @@ void frmBrowser::SearchRelated(int c, QDateTime &date)
             field = QStringLiteral("类别");
         sql += QStringLiteral(" ORDER BY \"%1\" %2").arg(field, SortOrder);
 
+        // Closing the old result is no move of the current row: the amounts stay.
+        m_rebinding = true;
         dtaDistrict->close();
+        m_rebinding = false;
         dtaDistrict->open(m_ctx.db, sql, params);
         if (!dtaDistrict->hasCurrentRow())
             dtaDistrict_Reposition();
         LastSortCol = c;
     } catch (const DbError &e) {
+        m_rebinding = false;
         m_ctx.ui.setWaitCursor(false);
         m_ctx.ui.message(QStringLiteral("发生错误: ") + e.message(), MsgIcon::Warning);
     }
@@ -385,7 +389,7 @@ void frmBrowser::formatAmount(int Index)
 
 void frmBrowser::dtaDistrict_Reposition()
 {
-    if (chkRalState->isChecked())
+    if (m_rebinding || chkRalState->isChecked())
         return;
     const clsDumpMode &dump = m_ctx.posting.CurrentDumpMode;
     if (!dtaDistrict->hasCurrentRow()) {

@@ -94,6 +94,7 @@ private:
     QString SavedAmount;
     QString SavedMoney;
     bool m_unloaded = false;
+    bool m_rebinding = false;
 };
 
 } // namespace kv
