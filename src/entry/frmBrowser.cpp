@@ -131,6 +131,7 @@ void frmBrowser::buildDesign()
 
     tbToolBar = new QToolBar(this);
     tbToolBar->setObjectName(QStringLiteral("tbToolBar"));
+    tbToolBar->setIconSize(QSize(16, 16));
     place(tbToolBar, 0, 0, 7095, 420);
     const QList<std::pair<QString, QStyle::StandardPixmap>> buttons{
         {QStringLiteral("Back"), QStyle::SP_ArrowBack},
