@@ -279,5 +279,24 @@ TEST_F(EntryConfirm, UnknownCodeInStockInAsksToRegisterAndNoReturnsToTheCode)
     EXPECT_EQ(w->txtGoodInf[4]->selectedText(), QStringLiteral("ZZ9"));
 }
 
+TEST_F(EntryConfirm, StockQueryShowsTheQuantityAtEachLocation)
+{
+    data().exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) VALUES (?, 'A区', 12.5), (?, 'B区', 3)"),
+                {qlonglong(goods), qlonglong(goods)});
+    auto w = shown(6);
+    typeCode(*w, QStringLiteral("A01"));
+    EXPECT_EQ(w->cmbGoodInf[3]->currentText(), QStringLiteral("A区"));
+    EXPECT_EQ(Currency::fromLeadingNumber(w->txtGoodInf[1]->text()), Currency::fromDouble(12.5))
+        << w->txtGoodInf[1]->text().toStdString();
+
+    // Another location of the same goods asks again; the stock is never changed by a query.
+    w->cmbGoodInf[3]->setEditText(QStringLiteral("B区"));
+    w->cmbGoodInf_LostFocus(3);
+    EXPECT_EQ(Currency::fromLeadingNumber(w->txtGoodInf[1]->text()), Currency::fromInt(3))
+        << w->txtGoodInf[1]->text().toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT SUM(数量) FROM 当前库存表")), QStringLiteral("15.5"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 入库记录表")), QStringLiteral("0"));
+}
+
 } // namespace
 } // namespace kv::test
