@@ -298,5 +298,26 @@ TEST_F(EntryConfirm, StockQueryShowsTheQuantityAtEachLocation)
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 入库记录表")), QStringLiteral("0"));
 }
 
+TEST_F(EntryConfirm, UserFieldsGoIntoTheRecordRowAndMarkedOnesBackIntoTheGoods)
+{
+    data().addField(QStringLiteral("入库记录表"), FieldDef::text(QStringLiteral("颜色"), 10));
+    data().addField(QStringLiteral("入库记录表"), FieldDef::text(QStringLiteral("批号"), 10));
+    data().addField(QStringLiteral("货品信息表"), FieldDef::text(QStringLiteral("颜色"), 10));
+    settings.ActionEXDefs[0] = QStringLiteral("颜色,,1;批号,,0");
+    auto w = shown(0);
+    ASSERT_TRUE(w->txtGoodInf.contains(6));
+
+    typeCode(*w, QStringLiteral("A01"));
+    typeInto(w->txtGoodInf[1], QStringLiteral("2"));
+    w->txtGoodInf[5]->setText(QStringLiteral("红"));
+    typeInto(w->txtGoodInf[6], QStringLiteral("B7"));
+    QTest::mouseClick(w->cmdCommand[1], Qt::LeftButton);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+
+    EXPECT_EQ(value(QStringLiteral("SELECT 颜色 || '/' || 批号 FROM 入库记录表 WHERE 数量=2")), QStringLiteral("红/B7"));
+    // Only the field marked for saving back reaches the goods record.
+    EXPECT_EQ(value(QStringLiteral("SELECT 颜色 FROM 货品信息表 WHERE 货品编码='A01'")), QStringLiteral("红"));
+}
+
 } // namespace
 } // namespace kv::test
