@@ -1,6 +1,6 @@
 #pragma once
 // Making a new account set from the program's own schema: every built-in table with its columns and
-// indexes, the saved queries and the seed rows of 系统信息表.
+// indexes, the saved queries and the initial rows of 系统信息表.
 #include "platform/Database.h"
 #include <memory>
 

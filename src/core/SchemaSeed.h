@@ -26,7 +26,7 @@ struct ColumnSetSeed
 // the four bill items under "Normal".
 QList<ColumnSetSeed> ColumnSetSeeds();
 
-// Writes the seed rows into a new account set's empty 系统信息表 and 项目信息表. Raises DbError.
+// Writes the initial rows into a new account set's empty 系统信息表 and 项目信息表. Raises DbError.
 void SeedSystemRows(Database &db);
 
 } // namespace kv

@@ -1,6 +1,6 @@
 // A new account set, made by the program, against one table of what the format requires: every
 // table with its columns (name, type, size, order), the saved queries with their column names, the
-// seed rows of 系统信息表 and the keys the data relies on.
+// initial rows of 系统信息表 and the keys the data relies on.
 #include "core/Schema.h"
 #include "core/SchemaSeed.h"
 #include "core/SchemaViews.h"

@@ -47,10 +47,10 @@ TEST(UsersPasswordForm, VerifyProtectedAndClearForms)
 
 TEST(UsersPasswordForm, TheSeedOfNewAccountSetsUsesTheSameForm)
 {
-    const QString seed = ProtectInitialPassword("Qorup");
-    EXPECT_TRUE(IsProtectedPassword(seed));
-    EXPECT_TRUE(VerifyPassword(seed, "Qorup"));
-    EXPECT_FALSE(VerifyPassword(seed, "qorup"));
+    const QString stored = ProtectInitialPassword("Qorup");
+    EXPECT_TRUE(IsProtectedPassword(stored));
+    EXPECT_TRUE(VerifyPassword(stored, "Qorup"));
+    EXPECT_FALSE(VerifyPassword(stored, "qorup"));
 }
 
 TEST(UsersSealedPassword, ComparesWithoutBeingReadable)
