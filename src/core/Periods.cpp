@@ -9,7 +9,7 @@ namespace {
 
 QDateTime at(const QDateTime &like, const QDate &date, const QTime &time)
 {
-    QDateTime r = like;   // keeps the caller's time spec
+    QDateTime r = like;   // keeps the caller's time zone
     r.setDate(date);
     r.setTime(time);
     return r;
