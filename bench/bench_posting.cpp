@@ -4,6 +4,7 @@
 #include "core/NewAccountSet.h"
 #include "core/WorkingSettings.h"
 #include "platform/Database.h"
+#include "CommitFloor.h"
 #include "platform/ScriptedUserService.h"
 #include "posting/GoodInfLine.h"
 #include "posting/PostingState.h"
@@ -15,43 +16,13 @@
 #include <benchmark/benchmark.h>
 
 using namespace kv;
+using kv::bench::Floor;
 
 namespace {
 
 constexpr int kGoods = 100;
 constexpr int kLinesPerGoods = 100;       // 10,000 lines in all
 constexpr int kLayersPerLine = 3;         // each line takes 3 units from 3 one-unit layers
-
-// The floor: one bare row and one durable commit, on a file beside the account set, as the
-// foundation's benchmark does it. Measured in small bursts between the postings, so both see the
-// same disk and the same load.
-struct Floor
-{
-    std::unique_ptr<Database> db;
-    qint64 commits = 0;
-    qint64 nanos = 0;
-
-    explicit Floor(const QString &folder)
-    {
-        db = Database::create(folder + QStringLiteral("/floor.dat"), QStringLiteral("MORDWIX"));
-        db->createTable(QStringLiteral("货品信息表"),
-                        {FieldDef::longAuto(QStringLiteral("ID")), FieldDef::text(QStringLiteral("货品编码"), 40),
-                         FieldDef::of(QStringLiteral("单价"), FieldType::Currency)});
-    }
-    void burst(int count)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        for (int i = 0; i < count; ++i) {
-            db->beginTrans();
-            db->execAffected(QStringLiteral("INSERT INTO 货品信息表(货品编码, 单价) VALUES('X', 1.5)"));
-            db->commitTrans();
-        }
-        nanos += timer.nsecsElapsed();
-        commits += count;
-    }
-    double perSecond() const { return commits / (nanos / 1e9); }
-};
 
 struct PostingBench
 {
