@@ -107,7 +107,7 @@ int MainProgram::toPixels(int twips) const
 
 bool MainProgram::openAccountSet(const QString &path)
 {
-    OpenAccountSetServices services{core, m_ui, *m_login, AccountSetPassword()};
+    OpenAccountSetServices services{core, m_ui, *m_login, AccountSetPassword(), nullptr, {}, {}, {}};
     services.chooseFile = [this] { return ChooseAccountSetFile(m_ui, m_splash); };
     if (now)
         services.now = now;
@@ -251,7 +251,7 @@ void MainProgram::buildMenus()
         connect(qt, &QtUserService::statusTextChanged, m_main->statusPanel(1), &QLabel::setText);
     connect(m_main->Timer1(), &QTimer::timeout, this, [this] { Timer1_Timer(); });
 
-    HeartbeatServices hs{core.CurrentDB, m_ui, core.LastUseTime};
+    HeartbeatServices hs{core.CurrentDB, m_ui, core.LastUseTime, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
     hs.currentUserID = [this] { return users->CurrentUser ? users->CurrentUser->ID() : 0; };
     hs.logID = [this] { return users->CurrentUser ? users->CurrentUser->LogID : 0; };
     hs.newUserLogin = [this] { NewUserLogin(); };
