@@ -179,6 +179,8 @@ void frmInOut::openNestedRegistration(const QStringList &texts, const QStringLis
     window.NewRegStart = true;
     window.setWindowTitle(QStringLiteral("货品登记"));
     window.exec();
+    // The line goes on here: take the keyboard back even where no window manager hands it over.
+    activateWindow();
     QCoreApplication::processEvents();
 }
 

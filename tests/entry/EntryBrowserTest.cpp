@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -176,6 +177,30 @@ TEST_F(EntryBrowser, EntryWindowOpensTheSearchAndShowsTheChosenRecord)
     EXPECT_EQ(posting.CurrentDumpMode.RalRecID, 1);
     EXPECT_EQ(w.lblInfo[1]->text(), QStringLiteral("已经指定,ID:1"));
     EXPECT_EQ(w.lblInfo[1]->toolTip(), QStringLiteral("消抵数量:1.00 消抵金额:￥0.00"));
+}
+
+// A picture of the search over this year's open records, for a look before the work is closed.
+// Written to the folder named by KV_ENTRY_SCREENSHOTS when it is set.
+TEST_F(EntryBrowser, ScreenshotOfTheSearch)
+{
+    EntryContext ctx = browserContext();
+    ctx.processingTitle = [](int, const QDateTime &) { return QStringLiteral("本年处理登记记录"); };
+    frmBrowser b(ctx);
+    b.Load();
+    b.sGoodCode = QStringLiteral("A01");
+    b.sKinds = QStringLiteral("五金");
+    b.sRalUnit = QStringLiteral("车间");
+    b.txtAmount[0]->setText(QStringLiteral("2"));
+    b.show();
+    b.cboDistrict[1]->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(b.lblTitle->text(), QStringLiteral("本年处理登记记录"));
+    const QPixmap picture = b.grab();
+    EXPECT_FALSE(picture.isNull());
+    const QString folder = qEnvironmentVariable("KV_ENTRY_SCREENSHOTS");
+    if (!folder.isEmpty())
+        picture.save(QDir(folder).filePath(QStringLiteral("entry-related-search.png")));
+    b.Unload();
 }
 
 } // namespace

@@ -1,9 +1,10 @@
 // Typing and confirming lines in the entry window: the goods chain from a typed code, the automatic
 // total, 下一项 and 确定 posting through the engine, the checks before a posting, and goods that
 // must be registered first.
-#include "EntryFixture.h"
+#include "EntryLineFixture.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -11,49 +12,8 @@
 namespace kv::test {
 namespace {
 
-class EntryConfirm : public EntryFixture
+class EntryConfirm : public EntryLineFixture
 {
-protected:
-    void SetUp() override
-    {
-        EntryFixture::SetUp();
-        setSetting(QStringLiteral("Confirm"), QStringLiteral("0"));
-        addEmployee(QStringLiteral("张三"), QStringLiteral("ITrans"));
-        addPartner(QStringLiteral("甲厂"), QStringLiteral("Supplier"));
-        handler = long(data().scalar(QStringLiteral("SELECT Emp_ID FROM 雇员信息表 WHERE 姓名='张三'")).toLongLong());
-        supplier = long(data().scalar(QStringLiteral("SELECT Cus_ID FROM 客户信息表 WHERE 客户名称='甲厂'")).toLongLong());
-        goods = addGoods(QStringLiteral("A01"), QStringLiteral("五金"), QStringLiteral("螺丝"), QStringLiteral("M3"));
-        data().exec(QStringLiteral("UPDATE 货品信息表 SET 入库单价=2.5, 默认货位='A区', ITrans_ID=?, Sup_ID=? WHERE ID=?"),
-                    {qlonglong(handler), qlonglong(supplier), qlonglong(goods)});
-        ASSERT_EQ(LoadAccountSettings(data(), ui, settings), 0);
-    }
-
-    std::unique_ptr<frmInOut> shown(int mode)
-    {
-        auto w = open(mode);
-        w->show();
-        w->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
-        return w;
-    }
-
-    // Types a goods code into the code box and leaves it with Enter, as a user does.
-    static void typeCode(frmInOut &w, const QString &code)
-    {
-        w.txtGoodInf[4]->setFocus();
-        QTest::keyClicks(w.txtGoodInf[4], code);
-        QTest::keyClick(w.txtGoodInf[4], Qt::Key_Return);
-    }
-    static void typeInto(QLineEdit *box, const QString &text)
-    {
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClicks(box, text);
-    }
-
-    QString value(const QString &sql) { return data().scalar(sql).toString(); }
-
-    long handler = 0, supplier = 0, goods = 0;
 };
 
 TEST_F(EntryConfirm, StockInLineTypedWithKeysIsPostedByNextAndOk)
@@ -221,24 +181,14 @@ TEST_F(EntryConfirm, UnregisteredGoodsOpensTheRegistrationWindowAndPostsAfterIt)
 
     QString nestedCaption, nestedQuantity, nestedName;
     bool nestedRegistering = false;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *nested = qobject_cast<frmInOut *>(QApplication::activeModalWidget());
-        if (!nested || nested == w.get() || !nested->isVisible())
-            return;
-        poll.stop();
-        nestedCaption = nested->windowTitle();
-        nestedQuantity = nested->txtGoodInf[1]->text();
-        nestedName = nested->cmbGoodInf[1]->currentText();
-        nestedRegistering = nested->NewRegStart;
-        nested->txtGoodInf[4]->setText(QStringLiteral("W08"));
-        nested->cmdCommand_Click(2);
-        // A registration that failed would leave the window open: cancel it, the test then fails.
-        if (nested->isVisible())
-            nested->cmdCommand_Click(3);
+    whenNestedShows(w.get(), [&](frmInOut &nested) {
+        nestedCaption = nested.windowTitle();
+        nestedQuantity = nested.txtGoodInf[1]->text();
+        nestedName = nested.cmbGoodInf[1]->currentText();
+        nestedRegistering = nested.NewRegStart;
+        nested.txtGoodInf[4]->setText(QStringLiteral("W08"));
+        nested.cmdCommand_Click(2);
     });
-    poll.start();
     ui.answer(MsgAnswer::Yes);   // register the goods
     QTest::mouseClick(w->cmdCommand[2], Qt::LeftButton);
 
@@ -317,6 +267,22 @@ TEST_F(EntryConfirm, UserFieldsGoIntoTheRecordRowAndMarkedOnesBackIntoTheGoods)
     EXPECT_EQ(value(QStringLiteral("SELECT 颜色 || '/' || 批号 FROM 入库记录表 WHERE 数量=2")), QStringLiteral("红/B7"));
     // Only the field marked for saving back reaches the goods record.
     EXPECT_EQ(value(QStringLiteral("SELECT 颜色 FROM 货品信息表 WHERE 货品编码='A01'")), QStringLiteral("红"));
+}
+
+// A picture of a stock-in line typed and filled by the goods chain, for a look before the work is
+// closed. Written to the folder named by KV_ENTRY_SCREENSHOTS when it is set.
+TEST_F(EntryConfirm, ScreenshotOfAFilledLine)
+{
+    auto w = shown(0);
+    w->setWindowTitle(QStringLiteral("入库登记"));
+    typeCode(*w, QStringLiteral("A01"));
+    typeInto(w->txtGoodInf[1], QStringLiteral("4"));
+    QCoreApplication::processEvents();
+    const QPixmap picture = w->grab();
+    EXPECT_FALSE(picture.isNull());
+    const QString folder = qEnvironmentVariable("KV_ENTRY_SCREENSHOTS");
+    if (!folder.isEmpty())
+        picture.save(QDir(folder).filePath(QStringLiteral("entry-filled-line.png")));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/NewAccountSet.h"
 #include "core/RegistrySettings.h"
 #include "core/SystemPasswords.h"
+#include "entry/frmBrowser.h"
 #include "entry/frmInOut.h"
 #include "mainwin/frmMain.h"
 #include "mainwin/ui/MainCommands.h"
@@ -124,4 +125,21 @@ TEST_F(MainwinPostingEndToEnd, StockInFromTheEntryWindowShowsInTheRecordGrid)
     EXPECT_EQ(w->statusPanel(3)->text(), QStringLiteral("入库2次 总额:￥16.00元"));
     ASSERT_TRUE(stock->findFirst(QStringLiteral("货品编码='A01' AND 货位='仓一'")));
     EXPECT_EQ(stock->value(QStringLiteral("数量")).toDouble(), 8.0);
+}
+
+// The related-processing search opened from a processing line titles its list as the record view
+// titles processing records.
+TEST_F(MainwinPostingEndToEnd, RelatedSearchIsTitledLikeTheProcessingRecordView)
+{
+    QString title;
+    commands->runEntryWindow = [&](frmInOut &entry) {
+        whenModal<frmBrowser>([&](frmBrowser &browser) {
+            title = browser.lblTitle->text();
+            browser.CancelButton->click();
+        });
+        entry.cmdCommand_Click(0);
+        entry.cmdCommand_Click(3);
+    };
+    program->menus()->run("mnuSubOperate_3");
+    EXPECT_EQ(title, QStringLiteral("本年处理登记记录"));
 }

@@ -9,6 +9,7 @@
 #include "mainwin/GridEvents.h"
 #include "mainwin/Launchers.h"
 #include "mainwin/MenuTree.h"
+#include "mainwin/PeriodTitles.h"
 #include "mainwin/Startup.h"
 #include "mainwin/ViewCommands.h"
 #include "mainwin/frmMain.h"
@@ -441,6 +442,10 @@ void MainCommands::openEntry(int launcherIndex)
         context.views = m_postingViews.get();
         context.lastUseTime = [this] { return m_program.core.LastUseTime; };
         context.clock = [this] { return clock(); };
+        // The related-processing search titles its list as the record view titles processing records.
+        context.processingTitle = [w](int step, const QDateTime &date) {
+            return GetViewTitle(w->views().titleContext(), false, 0, 0, 3, step, date);
+        };
         if (launchers.ShowRefers)
             context.showRefers = [this](const QString &goods, const QString &party) {
                 launchers.ShowRefers(goods, party, QStringLiteral("Goods"), true, 0, 2);

@@ -1,0 +1,168 @@
+// Naming the goods of a line by its code: registering an unknown code from a stock-in line, copying
+// a stored goods in a registration, the shielded lists, and the user fields that take a goods column.
+#include "EntryLineFixture.h"
+
+#include "platform/FieldDef.h"
+
+namespace kv::test {
+namespace {
+
+class EntryCodeLookup : public EntryLineFixture
+{
+protected:
+    // Fills what a registration window asks for and confirms it.
+    static void registerGoods(frmInOut &nested, const QString &name)
+    {
+        nested.cmbGoodInf[0]->setEditText(QStringLiteral("电料"));
+        nested.cmbGoodInf[1]->setEditText(name);
+        nested.cmbGoodInf[2]->setEditText(QStringLiteral("2.5平方"));
+        nested.cmbGoodInf[3]->setEditText(QStringLiteral("C区"));
+        nested.cmbGoodInf[4]->setEditText(QStringLiteral("卷"));
+        nested.txtGoodInf[1]->setText(QStringLiteral("3"));
+        nested.txtGoodInf[2]->setText(QStringLiteral("80"));
+        nested.txtGoodInf[3]->setText(QStringLiteral("240"));
+        nested.cmdCommand_Click(2);
+    }
+};
+
+TEST_F(EntryCodeLookup, UnknownStockInCodeRegisteredInANestedWindowFillsTheLine)
+{
+    auto w = shown(0);
+    QString caption, code;
+    bool lookingUp = true;
+    whenNestedShows(w.get(), [&](frmInOut &nested) {
+        caption = nested.windowTitle();
+        code = nested.txtGoodInf[4]->text();
+        lookingUp = !nested.NewRegStart;
+        registerGoods(nested, QStringLiteral("电线"));
+    });
+    ui.answer(MsgAnswer::Yes);
+    typeCode(*w, QStringLiteral("N01"));
+
+    EXPECT_EQ(nestedShown, 1);
+    EXPECT_EQ(caption, QStringLiteral("货品登记"));
+    EXPECT_EQ(code, QStringLiteral("N01"));
+    EXPECT_FALSE(lookingUp);
+    ASSERT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral("对不起!无指定编码的货品,您要登记一种新货品吗?"));
+    EXPECT_EQ(ui.messages[0].icon, MsgIcon::Question);
+    EXPECT_EQ(posting.EntryMode, 0);
+
+    // The stored goods now fills the stock-in line, its price from the registration.
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 货品信息表 WHERE 货品编码='N01' AND 名称='电线'")), QStringLiteral("1"));
+    EXPECT_EQ(w->cmbGoodInf[0]->currentText(), QStringLiteral("电料"));
+    EXPECT_EQ(w->cmbGoodInf[1]->currentText(), QStringLiteral("电线"));
+    EXPECT_EQ(w->cmbGoodInf[2]->currentText(), QStringLiteral("2.5平方"));
+    EXPECT_EQ(w->cmbGoodInf[4]->currentText(), QStringLiteral("卷"));
+    EXPECT_EQ(w->cmbGoodInf[3]->currentText(), QStringLiteral("C区"));
+    EXPECT_EQ(w->txtGoodInf[2]->text(), QStringLiteral("￥80.00"));
+    EXPECT_TRUE(w->isVisible());
+    // A registration posts no stock-in line of its own.
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 入库记录表")), QStringLiteral("0"));
+}
+
+TEST_F(EntryCodeLookup, CancelledRegistrationAsksAgainAndNoReturnsToTheCode)
+{
+    auto w = shown(0);
+    whenNestedShows(w.get(), [](frmInOut &nested) { nested.cmdCommand_Click(3); });
+    ui.answer(MsgAnswer::Yes);
+    ui.answer(MsgAnswer::No);
+    typeCode(*w, QStringLiteral("N02"));
+    QTest::qWait(20);
+
+    EXPECT_EQ(nestedShown, 1);
+    ASSERT_EQ(ui.messages.size(), 2);
+    for (const auto &m : ui.messages)
+        EXPECT_EQ(m.text, QStringLiteral("对不起!无指定编码的货品,您要登记一种新货品吗?"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 货品信息表 WHERE 货品编码='N02'")), QStringLiteral("0"));
+    EXPECT_EQ(posting.EntryMode, 0);
+    EXPECT_EQ(QApplication::focusWidget(), w->txtGoodInf[4]);
+    EXPECT_EQ(w->txtGoodInf[4]->selectedText(), QStringLiteral("N02"));
+    EXPECT_TRUE(w->cmbGoodInf[1]->currentText().isEmpty());
+}
+
+TEST_F(EntryCodeLookup, RegistrationCopiesAStoredGoodsOnlyWhenAsked)
+{
+    // No: the code is offered for correction and looked up again once changed.
+    addGoods(QStringLiteral("A02"), QStringLiteral("五金"), QStringLiteral("垫圈"), QStringLiteral("W8"), QStringLiteral("只"));
+    auto w = shown(5);
+    ui.answer(MsgAnswer::No);
+    typeCode(*w, QStringLiteral("A01"));
+    QTest::qWait(20);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral("指定的货品编码已存在!复制其货品信息吗?"));
+    EXPECT_EQ(ui.messages[0].icon, MsgIcon::Question);
+    EXPECT_FALSE(w->NewRegStart);
+    EXPECT_TRUE(w->cmbGoodInf[1]->currentText().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), w->txtGoodInf[4]);
+    EXPECT_EQ(w->txtGoodInf[4]->selectedText(), QStringLiteral("A01"));
+
+    // Yes: the goods is copied, the focus goes to the category, and the code is not looked up again.
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    w->txtGoodInf[4]->clear();
+    typeCode(*w, QStringLiteral("A02"));
+    EXPECT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(w->NewRegStart);
+    EXPECT_EQ(w->cmbGoodInf[0]->currentText(), QStringLiteral("五金"));
+    EXPECT_EQ(w->cmbGoodInf[1]->currentText(), QStringLiteral("垫圈"));
+    EXPECT_EQ(w->cmbGoodInf[2]->currentText(), QStringLiteral("W8"));
+    EXPECT_EQ(w->cmbGoodInf[4]->currentText(), QStringLiteral("只"));
+    EXPECT_EQ(QApplication::focusWidget(), w->cmbGoodInf[0]);
+    typeCode(*w, QStringLiteral("B"));
+    EXPECT_EQ(ui.messages.size(), 1);
+}
+
+TEST_F(EntryCodeLookup, UnknownCodeIsAcceptedSilentlyInARegistration)
+{
+    auto w = shown(5);
+    typeCode(*w, QStringLiteral("NEW1"));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_TRUE(w->NewRegStart);
+    EXPECT_EQ(w->txtGoodInf[4]->text(), QStringLiteral("NEW1"));
+}
+
+// The name and model lists are refilled for the found category unless goods information is shielded;
+// the texts are set either way.
+TEST_F(EntryCodeLookup, ShieldedGoodsInformationKeepsTheNameList)
+{
+    addGoods(QStringLiteral("A02"), QStringLiteral("五金"), QStringLiteral("垫圈"), QStringLiteral("W8"));
+    for (int shield : {0, 2}) {
+        settings.ShieldMode = shield;
+        auto w = shown(0);
+        const QStringList before = items(w->cmbGoodInf[1]);
+        typeCode(*w, QStringLiteral("A01"));
+        EXPECT_EQ(w->cmbGoodInf[1]->currentText(), QStringLiteral("螺丝")) << shield;
+        EXPECT_EQ(w->cmbGoodInf[2]->currentText(), QStringLiteral("M3")) << shield;
+        if (shield == 2)
+            EXPECT_EQ(items(w->cmbGoodInf[1]), before);
+        else
+            EXPECT_TRUE(items(w->cmbGoodInf[1]).contains(QStringLiteral("垫圈"))) << items(w->cmbGoodInf[1]).join(',').toStdString();
+    }
+}
+
+TEST_F(EntryCodeLookup, UserFieldTakesItsGoodsColumnAndOthersKeepTheirText)
+{
+    data().addField(QStringLiteral("出库记录表"), FieldDef::text(QStringLiteral("颜色"), 10));
+    data().addField(QStringLiteral("出库记录表"), FieldDef::text(QStringLiteral("批号"), 10));
+    data().addField(QStringLiteral("货品信息表"), FieldDef::text(QStringLiteral("颜色"), 10));
+    data().exec(QStringLiteral("UPDATE 货品信息表 SET 颜色='红' WHERE 货品编码='A01'"));
+    addGoods(QStringLiteral("A02"), QStringLiteral("五金"), QStringLiteral("垫圈"), QStringLiteral("W8"));
+    settings.ActionEXDefs[1] = QStringLiteral("颜色,颜色,0;批号,,0");
+
+    auto w = shown(1);
+    ASSERT_TRUE(w->txtGoodInf.contains(6));
+    w->txtGoodInf[6]->setText(QStringLiteral("B7"));
+    typeCode(*w, QStringLiteral("A01"));
+    EXPECT_EQ(w->txtGoodInf[5]->text(), QStringLiteral("红"));
+    EXPECT_EQ(w->txtGoodInf[6]->text(), QStringLiteral("B7"));
+
+    // A goods without a value empties the field.
+    w->txtGoodInf[4]->clear();
+    typeCode(*w, QStringLiteral("A02"));
+    EXPECT_TRUE(w->txtGoodInf[5]->text().isEmpty());
+    EXPECT_EQ(w->txtGoodInf[6]->text(), QStringLiteral("B7"));
+}
+
+} // namespace
+} // namespace kv::test
