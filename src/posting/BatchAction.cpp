@@ -36,8 +36,6 @@ void BatchAction::Analyse(Database &db, bool multiPos, long GPID, Currency Price
                               QStringLiteral("Product not find."));
         const QVariant complex = goods.value(0);
         goods.finish();
-        if (complex.isNull())
-            throw DbError(DbErr::TypeMismatch, QStringLiteral("无效使用 Null"));
 
         m_gpid = GPID;
         m_price = Price;
@@ -45,6 +43,9 @@ void BatchAction::Analyse(Database &db, bool multiPos, long GPID, Currency Price
         m_total = Total;
         m_depot = Depot;
         m_dateTime = DateTime;
+
+        if (complex.isNull())
+            throw DbError(DbErr::TypeMismatch, QStringLiteral("无效使用 Null"));
 
         if (!toBool(complex)) {
             m_batch = false;

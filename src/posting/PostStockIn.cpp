@@ -53,7 +53,7 @@ int postStockIn(PostingContext &ctx, QStringList &sTexts, QStringList &sValues, 
         const Currency stockSum = GetStockSum(ctx, id);
         if (stockSum < Currency())
             return code(PostResult::Failed);
-        const GoodsTotals goods = readGoodsTotals(ctx, id);
+        const GoodsTotals goods = readGoodsTotals(ctx, id, false);
         const Currency newValue = Currency::fromDouble(product.Total()) + goods.stockValue;
         const Currency newQuantity = stockSum + Currency::fromDouble(product.Quantity());
         if (newQuantity.isZero())

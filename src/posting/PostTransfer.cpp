@@ -51,6 +51,7 @@ int postTransfer(PostingContext &ctx, QStringList &sTexts, QStringList &sValues,
     if (batch.Batch())
         batch.setBID(NextBID(ctx, kKind, batch.OrderNo()));
 
+    const bool ownPositions = batch.Batch() && ctx.settings.MultiPos;
     for (int i = 1; i <= batch.Count(); ++i) {
         cProduct &product = batch.Item(i);
         long id = product.GPID();
@@ -67,10 +68,14 @@ int postTransfer(PostingContext &ctx, QStringList &sTexts, QStringList &sValues,
         // each component back to its own position.
         QString source = batch.Depot();
         QString destination = batch.Tag;
-        if (isDefault(batch.Depot()))
-            source = product.Depot();
-        else if (isDefault(batch.Tag))
-            destination = product.Depot();
+        // Only kit components can have positions of their own; elsewhere "默认" names an ordinary
+        // position, and reading it as "the line's own position" would move the goods onto itself.
+        if (ownPositions) {
+            if (isDefault(batch.Depot()))
+                source = product.Depot();
+            else if (isDefault(batch.Tag))
+                destination = product.Depot();
+        }
         sTexts[3] = source;
         sTexts[6] = destination;
 

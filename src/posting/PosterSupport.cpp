@@ -134,12 +134,12 @@ FieldAssignments saveBackAssignments(PostingContext &ctx, const QString &sUserTe
     return result;
 }
 
-GoodsTotals readGoodsTotals(PostingContext &ctx, long goodsId)
+GoodsTotals readGoodsTotals(PostingContext &ctx, long goodsId, bool needTaxRate)
 {
     QSqlQuery q = ctx.db.exec(QStringLiteral("SELECT 库存总额, 增值税率 FROM 货品信息表 WHERE ID=?"), {qlonglong(goodsId)});
     if (!q.next())
         throw DbError(DbErr::NoCurrentRecord, QStringLiteral("无当前记录。"));
-    if (q.value(0).isNull() || q.value(1).isNull())
+    if (q.value(0).isNull() || (needTaxRate && q.value(1).isNull()))
         throw EngineError(94, QString(), QStringLiteral("无效使用 Null"));
     GoodsTotals totals{Currency::fromVariant(q.value(0)), long(q.value(1).toLongLong())};
     q.finish();

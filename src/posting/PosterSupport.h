@@ -32,9 +32,9 @@ struct GoodsTotals
     Currency stockValue;   // 库存总额
     long taxRate = 0;      // 增值税率
 };
-// Reads the stock value and tax rate of one goods row; raises when the row is missing or either
-// value is empty.
-GoodsTotals readGoodsTotals(PostingContext &ctx, long goodsId);
+// Reads the stock value and tax rate of one goods row; raises when the row is missing, its stock
+// value is empty, or its tax rate is empty and needTaxRate (a stock-in has no use for the rate).
+GoodsTotals readGoodsTotals(PostingContext &ctx, long goodsId, bool needTaxRate = true);
 // Writes the assignments to one goods row; raises when the row is missing.
 void updateGoods(PostingContext &ctx, long goodsId, const FieldAssignments &assignments);
 
