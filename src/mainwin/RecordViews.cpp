@@ -12,6 +12,8 @@ namespace kv {
 
 namespace {
 
+constexpr int kObjectInvalid = 3420;   // the object is invalid or no longer set
+
 // The errors of a filter the database cannot use: a name that is no field of the view, an aggregate
 // in a WHERE clause, an expression outside the aggregate, a type mismatch in the criteria.
 bool isBadFilterError(int number)
@@ -218,9 +220,23 @@ void MainViews::SortCommand(int mode)
     if (mode == m_state.SortMode)
         return;
     m_state.SortMode = mode;
-    LoadRecordView(m_state.TimeStep, m_state.SortColumn[0], m_state.ViewDates);
-    LoadStockView(m_state.SortColumn[1]);
-    m_host.privateControl(false);
+    // A step whose object is gone (3420) is passed over; any other failure is reported with its
+    // number and ends the command.
+    const auto step = [this](const auto &run) {
+        try {
+            run();
+        } catch (const DbError &e) {
+            if (e.number() == kObjectInvalid)
+                return true;
+            m_ui.message(e.message() + QStringLiteral("\n\n[错误:") + QString::number(e.number()) + u']',
+                         MsgIcon::Warning);
+            return false;
+        }
+        return true;
+    };
+    step([this] { LoadRecordView(m_state.TimeStep, m_state.SortColumn[0], m_state.ViewDates); })
+        && step([this] { LoadStockView(m_state.SortColumn[1]); })
+        && step([this] { m_host.privateControl(false); });
 }
 
 bool ViewColumnEditable(const MainViewState &state, int index, const QString &field)

@@ -299,3 +299,27 @@ TEST_F(MainwinViews, CountsAndSumsComeFromTheStatementItself)
     EXPECT_EQ(CountAndSum(database(), QStringLiteral("SELECT * FROM 调拨记录表 ORDER BY 时间"), {}).first, 1);
     EXPECT_THROW(CountAndSum(database(), QStringLiteral("SELECT * FROM 调拨记录表"), QStringLiteral("总额")), DbError);
 }
+
+TEST_F(MainwinViews, SortCommandPassesOverAVanishedObjectAndReportsOtherFailures)
+{
+    struct FailingHost : RecordingHost
+    {
+        int number = 0;
+        void privateControl(bool) override { throw DbError(number, QStringLiteral("权限数据不可用")); }
+    };
+    FailingHost failing;
+    MainViews failingViews(state, current, settings, ui, failing);
+
+    failing.number = 3420;
+    failingViews.SortCommand(1);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(state.SortMode, 1);
+    EXPECT_FALSE(failing.rows[0].isEmpty());
+
+    failing.number = DbErr::General;
+    failingViews.SortCommand(2);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral("权限数据不可用\n\n[错误:3000]"));
+    EXPECT_EQ(ui.messages[0].icon, MsgIcon::Warning);
+    EXPECT_EQ(state.SortMode, 2);
+}
