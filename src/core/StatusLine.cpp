@@ -2,6 +2,7 @@
 
 #include "platform/Format.h"
 #include "platform/Recordset.h"
+#include "platform/Values.h"
 
 #include <QtMath>
 #include <algorithm>
@@ -163,6 +164,11 @@ void ShowColTotal(UserService &ui, const QString &sTitle, QString &sField, const
         bool numeric = false;
         if (type) {
             numeric = isNumericFieldType(*type);
+            // A yes/no column is stored as 1 (or -1, or a word); yes counts as -1 all the same.
+            if (*type == FieldType::Boolean)
+                for (QVariant &v : values)
+                    if (!v.isNull())
+                        v = QVariant(toBool(v));
         } else {
             bool any = false;
             numeric = true;

@@ -66,8 +66,10 @@ PlacementTarget restorePlacement(const QString &stored, const QRect &current, co
                         .join(QLatin1Char(';'));
         }
     }
+    // The default state stands in only for a value that has no state part of its own.
+    const bool withoutState = value.split(QLatin1Char(';')).size() < 5;
     QStringList parts = fiveParts(value);
-    if (!sDefState.isEmpty())
+    if (withoutState && !sDefState.isEmpty())
         parts[4] = sDefState;
 
     int left = roundedPart(parts[0]);

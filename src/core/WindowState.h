@@ -28,7 +28,8 @@ struct PlacementTarget
 };
 
 // Restore: stored is the value under the key (may be empty); current the window's geometry;
-// screen the screen's size; sDefPlace / sDefState / bKeepSize as FormPlacement takes them.
+// screen the screen's size; sDefPlace / sDefState / bKeepSize as FormPlacement takes them
+// (sDefState is the state only when the value in use has fewer than five parts).
 PlacementTarget restorePlacement(const QString &stored, const QRect &current, const QSize &screen,
                                  const QString &sDefPlace, const QString &sDefState, bool bKeepSize);
 // Save: the value to store. Normal: the normal geometry and "Normal"; maximized: "Max" with the stored

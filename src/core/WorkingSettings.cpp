@@ -106,12 +106,17 @@ public:
             target = *v;
             return;
         }
+        reportMismatch(key, stored);
+        if (const auto d = convert(WorkingSettingDefault(key)))
+            target = *d;
+    }
+
+    void reportMismatch(const QString &key, const QString &stored)
+    {
         m_ui.message(QStringLiteral("类型不匹配") + QStringLiteral("\n\n[") + key + QStringLiteral("=")
                          + stored + QLatin1Char(']'),
                      MsgIcon::Warning);
         QCoreApplication::processEvents();
-        if (const auto d = convert(WorkingSettingDefault(key)))
-            target = *d;
     }
 
     void readLong(const QString &key, int &target) { read(key, target, toLong); }
@@ -201,13 +206,21 @@ int LoadAccountSettings(Database &db, UserService &ui, WorkingSettings &s, const
 
     // One-time conversion of old floating-point columns; a failed one runs again at the next opening.
     guarded(ui, [&] {
-        const auto done = toLong(GetSysValue(kCurrencized, QStringLiteral("0"), db, ui));
-        if (done && *done == 0 && CurrencizeFields(db, ui) >= 0)
+        const QString stored = GetSysValue(kCurrencized, QStringLiteral("0"), db, ui);
+        const auto done = toLong(stored);
+        if (!done) {
+            load.reportMismatch(kCurrencized, stored);
+            return;
+        }
+        if (*done == 0 && CurrencizeFields(db, ui) >= 0)
             SetSysValue(kCurrencized, QStringLiteral("1"), db, ui);
     });
 
     load.readLong(QStringLiteral("CheckMode"), s.StockViewKind);
     if (s.StockViewKind == kStockCheckRunning) {
+        // Without a current user nobody may edit the running check, whatever an earlier account
+        // set allowed.
+        s.StockEditMode = false;
         if (hooks.mayMaintainStockCheck) {
             guarded(ui, [&] {
                 s.StockEditMode = hooks.mayMaintainStockCheck();

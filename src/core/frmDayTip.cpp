@@ -57,6 +57,8 @@ frmDayTip::frmDayTip(QWidget *parent, const QString &tipFile, RegistrySettings *
     lblTipText = new QLabel(picDayTip);
     lblTipText->setObjectName(QStringLiteral("lblTipText"));
     lblTipText->setWordWrap(true);
+    // A tip is shown as written, even when it looks like markup ("数量<0 时...").
+    lblTipText->setTextFormat(Qt::PlainText);
     lblTipText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblTipText->setMinimumSize(300, 120);
     auto *panel = new QGridLayout(picDayTip);

@@ -120,7 +120,7 @@ frmTrack::frmTrack(const TrackServices &services, QWidget *parent) : QDialog(par
     }
     setObjectName(QStringLiteral("frmTrack"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(QStringLiteral("辅助资料检索"));
+    setWindowTitle(QStringLiteral("辅助货品选择"));
 
     const QString labels[4] = {QStringLiteral("关键字&K:"), QStringLiteral("记录:"), QStringLiteral("0/0"),
                                QStringLiteral("匹配方式&M:")};

@@ -58,9 +58,21 @@ TEST(CorePlacementText, DefaultPlaceStateAndKeepSize)
         restorePlacement({}, kCurrent, kScreen, QStringLiteral("1000;1000;8000;5000;Max"), {}, false);
     EXPECT_EQ(def.geometry, QRect(1000, 1000, 8000, 5000));
     EXPECT_EQ(def.state, PlacementTarget::State::Max);
-    const PlacementTarget stateWins =
-        restorePlacement(QStringLiteral("100;200;7000;5000;Max"), kCurrent, kScreen, {}, QStringLiteral("Normal"), false);
-    EXPECT_EQ(stateWins.state, PlacementTarget::State::Normal);
+    // The default state fills in a missing fifth part only; a stored state (even an empty one) wins.
+    struct StateCase { const char *stored; const char *defPlace; PlacementTarget::State state; };
+    const StateCase stateCases[] = {
+        {"100;200;7000;5000;Max", "", PlacementTarget::State::Max},
+        {"100;200;7000;5000", "", PlacementTarget::State::Normal},
+        {"100;200", "", PlacementTarget::State::Normal},
+        {"100;200;7000;5000;", "", PlacementTarget::State::Keep},
+        {"", "1000;1000;8000;5000;Max", PlacementTarget::State::Max},
+        {"", "1000;1000;8000;5000", PlacementTarget::State::Normal},
+    };
+    for (const StateCase &c : stateCases) {
+        const PlacementTarget t = restorePlacement(QString::fromUtf8(c.stored), kCurrent, kScreen,
+                                                   QString::fromUtf8(c.defPlace), QStringLiteral("Normal"), false);
+        EXPECT_EQ(t.state, c.state) << c.stored << " / " << c.defPlace;
+    }
     const PlacementTarget keep =
         restorePlacement(QStringLiteral("100;200;7000;5000;Normal"), kCurrent, kScreen, {}, {}, true);
     EXPECT_EQ(keep.geometry, QRect(100, 200, 6000, 4500));

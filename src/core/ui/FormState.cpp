@@ -174,7 +174,13 @@ int SetupListColumns(QTreeWidget *lvwList, const QString &sLayout, const QString
     StoreRef store(settings);
     RegistrySettings *s = store.operator->();
     int def = 0;
-    if (lvwList->columnCount() > 0 && !lvwList->headerItem()->text(0).isEmpty())
+    // A list that was never given columns carries only the numbered header a new list starts with;
+    // it has no widths worth keeping.
+    const bool onlyStartingHeader = lvwList->columnCount() == 1
+                                    && (lvwList->headerItem()->text(0).isEmpty()
+                                        || lvwList->headerItem()->text(0) == QLatin1String("1"))
+                                    && !lvwList->property(kLayoutTagProperty).isValid();
+    if (lvwList->columnCount() > 0 && !onlyStartingHeader)
         ColumnWidths(lvwList, sKey, false, def, s);
 
     const QStringList entries = sLayout.split(QLatin1Char(';'));

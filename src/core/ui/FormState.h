@@ -15,8 +15,8 @@ namespace kv {
 class RegistrySettings;
 
 // Restore (bRestore true): places the window from the value under sKey, else sDefPlace, else centred
-// at its size; sDefState replaces the stored state when given; bShowAfter shows it afterwards;
-// bKeepSize applies the position alone. Save (false): stores the window's placement under sKey.
+// at its size; sDefState is the state when the value in use has no fifth part; bShowAfter shows it
+// afterwards; bKeepSize applies the position alone. Save (false): stores the window's placement under sKey.
 // settings: the store to use (default: the program's own).
 void FormPlacement(QWidget *frmForm, const QString &sKey, bool bRestore, const QString &sDefPlace = {},
                    const QString &sDefState = {}, bool bShowAfter = false, bool bKeepSize = false,

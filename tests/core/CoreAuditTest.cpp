@@ -1,0 +1,174 @@
+// Checks of the small shared windows and of loading the working settings, each one a fault that
+// once slipped through: polluted stored widths, a tip read as markup, the picker's first caption,
+// an unreadable conversion mark and a stock-check edit right carried over from another account set.
+#include "CoreSettingsFixture.h"
+
+#include "core/RegistrySettings.h"
+#include "core/StatusLine.h"
+#include "core/SysValues.h"
+#include "core/WindowState.h"
+#include "core/WorkingSettings.h"
+#include "core/frmDayTip.h"
+#include "core/frmTrack.h"
+#include "core/ui/FormState.h"
+#include "platform/Recordset.h"
+#include "platform/TextUtil.h"
+#include "support/TempAccountSet.h"
+
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace kv;
+using namespace kv::test;
+
+namespace {
+
+// --- list layouts ---
+
+class CoreAuditListLayouts : public CoreSettingsFixture {};
+
+TEST_F(CoreAuditListLayouts, AFreshListStoresOnlyTheCaptionsOfItsLayouts)
+{
+    QTreeWidget list;   // a new list carries the numbered header "1"
+    ASSERT_EQ(list.logicalDpiX(), 96);
+    ASSERT_EQ(SetupListColumns(&list, QStringLiteral("货品编码;类别"), QStringLiteral("RefGrid"), QStringLiteral("Goods"),
+                               settings.get()),
+              1);
+    EXPECT_TRUE(reopened()->setting(QStringLiteral("RefGrid")).isEmpty());
+
+    list.header()->resizeSection(0, 100);   // 1500 twips
+    SetupListColumns(&list, QStringLiteral("客户名称;地址"), QStringLiteral("RefGrid"), QStringLiteral("Customers"),
+                     settings.get());
+    // A column never resized keeps the pixels of its default width, 1100 twips.
+    const QString untouched = QString::number(pixelsToTwips(twipsToPixels(1100, 96), 96));
+    EXPECT_EQ(reopened()->setting(QStringLiteral("RefGrid")), QStringLiteral("货品编码=1500;类别=") + untouched);
+
+    // Back to the first layout: its widths return.
+    SetupListColumns(&list, QStringLiteral("货品编码;类别"), QStringLiteral("RefGrid"), QStringLiteral("Goods"),
+                     settings.get());
+    EXPECT_EQ(list.header()->sectionSize(0), 100);
+    const QString stored = reopened()->setting(QStringLiteral("RefGrid"));
+    EXPECT_TRUE(stored.startsWith(QStringLiteral("货品编码=1500;类别=") + untouched + QStringLiteral(";客户名称=")))
+        << stored.toStdString();
+    EXPECT_FALSE(stored.contains(QStringLiteral(";1="))) << stored.toStdString();
+}
+
+TEST_F(CoreAuditListLayouts, ADesignedListKeepsTheWidthsOfItsOwnColumns)
+{
+    QTreeWidget list;
+    list.setHeaderLabels({QStringLiteral("项目"), QStringLiteral("状态")});
+    list.header()->resizeSection(0, 60);   // 900 twips
+    SetupListColumns(&list, QStringLiteral("货品编码"), QStringLiteral("VeriGrid"), QStringLiteral("Goods"),
+                     settings.get());
+    EXPECT_TRUE(reopened()->setting(QStringLiteral("VeriGrid")).startsWith(QStringLiteral("项目=900;状态=")));
+}
+
+// --- the tip window ---
+
+class CoreAuditDayTip : public CoreSettingsFixture
+{
+protected:
+    QTemporaryDir tipDir;
+};
+
+TEST_F(CoreAuditDayTip, ATipThatLooksLikeMarkupIsShownAsWritten)
+{
+    const QString tip = QStringLiteral("<b>数量</b><0 时,出库会被拒绝 & 提示.");
+    const QString path = tipDir.filePath(frmDayTip::tipFileName());
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(toGbk(tip + QStringLiteral("\r\n")));
+    }
+    frmDayTip dialog(nullptr, path, settings.get());
+    ASSERT_EQ(dialog.tips(), QStringList{tip});
+    EXPECT_EQ(dialog.lblTipText->textFormat(), Qt::PlainText);
+    EXPECT_EQ(dialog.lblTipText->text(), tip);
+}
+
+// --- the record picker ---
+
+class CoreAuditRecordPicker : public TempAccountSet
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(settingsDir.isValid());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
+        settings = std::make_unique<RegistrySettings>();
+        TempAccountSet::SetUp();
+    }
+    void TearDown() override
+    {
+        TempAccountSet::TearDown();
+        settings.reset();
+    }
+
+    QTemporaryDir settingsDir;
+    std::unique_ptr<RegistrySettings> settings;
+};
+
+TEST_F(CoreAuditRecordPicker, CaptionIsTheGoodsPickersUntilConfiguredThenTheTitleOrTheGeneralOne)
+{
+    frmTrack picker(TrackServices{database(), ui, settings.get(), false, {}});
+    EXPECT_EQ(picker.windowTitle(), QStringLiteral("辅助货品选择"));
+    ASSERT_EQ(picker.ShowInfo(QStringLiteral("雇员信息表"), QStringLiteral("姓名"), QString(), QStringLiteral("Emp_ID"),
+                              QString(), QStringLiteral("Emp_ID;*Trans")),
+              1);
+    EXPECT_EQ(picker.windowTitle(), QStringLiteral("辅助资料检索"));
+    ASSERT_EQ(picker.ShowInfo(QStringLiteral("雇员信息表"), QStringLiteral("姓名"), QString(), QStringLiteral("Emp_ID"),
+                              QStringLiteral("辅助雇员选择"), QStringLiteral("Emp_ID;*Trans")),
+              1);
+    EXPECT_EQ(picker.windowTitle(), QStringLiteral("辅助雇员选择"));
+}
+
+// --- column statistics ---
+
+class CoreAuditColumnTotal : public TempAccountSet {};
+
+TEST_F(CoreAuditColumnTotal, AYesNoColumnCountsYesAsMinusOneWhateverItsStoredForm)
+{
+    database().createTable(QStringLiteral("开关表"), {FieldDef::longAuto(QStringLiteral("ID")),
+                                                 FieldDef::of(QStringLiteral("启用"), FieldType::Boolean)});
+    for (const QVariant &v : {QVariant(1), QVariant(0), QVariant(-1), QVariant()})
+        database().exec(QStringLiteral("INSERT INTO 开关表(启用) VALUES(?)"), {v});
+    Recordset rs(database(), QStringLiteral("SELECT * FROM 开关表 ORDER BY ID"));
+    QString field = QStringLiteral("启用");
+    ShowColTotal(ui, QString(), field, rs, FieldType::Boolean);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral("[启用]\n\n统计信息\n\n记录数: \t4\n非重复记录数: \t2\n"
+                                                  "最小值: \t-1.0000\n平均值: \t-0.5000\n最大值: \t0.0000\n"
+                                                  "合计值: \t-2.0000"));
+}
+
+// --- loading the working settings ---
+
+class CoreAuditWorkingSettings : public TempAccountSet {};
+
+TEST_F(CoreAuditWorkingSettings, AnUnreadableConversionMarkIsReportedAndNothingIsConverted)
+{
+    ASSERT_TRUE(SetSysValue(QStringLiteral("Currencized"), QStringLiteral("done"), *db, ui));
+    WorkingSettings ws;
+    EXPECT_EQ(LoadAccountSettings(*db, ui, ws), 0);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].icon, MsgIcon::Warning);
+    EXPECT_TRUE(ui.messages[0].text.contains(QStringLiteral("[Currencized=done]"))) << ui.messages[0].text.toStdString();
+    EXPECT_EQ(GetSysValue(QStringLiteral("Currencized"), {}, *db, ui), QStringLiteral("done"));
+    EXPECT_EQ(ws.ManTimeLimit, 30);   // the loading went on
+}
+
+TEST_F(CoreAuditWorkingSettings, WithoutACurrentUserARunningCheckCannotBeEdited)
+{
+    ASSERT_TRUE(SetSysValue(QStringLiteral("CheckMode"), QStringLiteral("6"), *db, ui));
+    WorkingSettings ws;
+    ws.StockEditMode = true;   // left by the account set opened before
+    EXPECT_EQ(LoadAccountSettings(*db, ui, ws), 0);
+    EXPECT_EQ(ws.StockViewKind, 6);
+    EXPECT_FALSE(ws.StockEditMode);
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+} // namespace
