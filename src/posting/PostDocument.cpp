@@ -67,6 +67,31 @@ void setHeartbeat(const PostingHosts &hosts, bool on)
         hosts.views->setHeartbeat(on);
 }
 
+// A rolled-back attempt may have deleted a row of the record view (a cancel, the first half of a
+// modification) or added one, and moved it on; the rows are read again and the record the user
+// chose is current again, so that a retry replaces that record and not its neighbour. The next
+// posting reads the view afresh anyway: a failure here is no failure of the posting.
+void restoreRecordView(Recordset *view, const QVariant &key)
+{
+    if (!view)
+        return;
+    try {
+        view->requery();
+        if (!key.isValid() || key.isNull())
+            return;
+        const int kept = view->position();
+        for (int row = 0; row < view->count(); ++row) {
+            view->moveTo(row);
+            if (view->rowKey() == key)
+                return;
+        }
+        if (kept >= 0 && kept < view->count())
+            view->moveTo(kept);
+    } catch (const DbError &) {
+    } catch (const EngineError &) {
+    }
+}
+
 } // namespace
 
 bool LockSysRecord(Database &db, UserService &ui, bool quiet)
@@ -110,6 +135,8 @@ int PostDocument(PostingContext &ctx, const PostingHosts &hosts, QStringList &sT
         bool heartbeatOff = false;
         bool noteAfterCommit = false;
         QString afterCommitError;
+        Recordset *touchedView = nullptr;
+        QVariant keyBefore;
 
         try {
             bool locked = true;
@@ -146,8 +173,16 @@ int PostDocument(PostingContext &ctx, const PostingHosts &hosts, QStringList &sT
             if (locked) {
                 ui.setWaitCursor(true);
                 Recordset *recordView = views ? views->recordView() : nullptr;
+                const bool replaces = state.ModifyMode == 1 && kind >= 0 && kind <= 3;
+                if (recordView && (cancel || replaces || (kind == 3 && goodDir == 3 && state.SummaryMode == 0))) {
+                    touchedView = recordView;
+                    if (!recordView->bof() && !recordView->eof())
+                        keyBefore = recordView->rowKey();
+                }
                 bool go = true;
-                if (state.ModifyMode == 1 && kind != 6) {
+                // Only a document line replaces a record: a goods registration opened from the
+                // modified line (or a stock query) must not cancel the record it stands beside.
+                if (replaces) {
                     const QStringList texts = sTexts;
                     const QStringList values = sValues;
                     // The cancel loads the old row's mode; the edited line keeps the one entry gave it.
@@ -204,6 +239,7 @@ int PostDocument(PostingContext &ctx, const PostingHosts &hosts, QStringList &sT
                         began = false;
                         db.rollback();
                     }
+                    restoreRecordView(touchedView, keyBefore);
                     if (views)
                         views->requeryStockView();
                 } else {
@@ -241,6 +277,7 @@ int PostDocument(PostingContext &ctx, const PostingHosts &hosts, QStringList &sT
                     db.rollback();
                 } catch (...) {
                 }
+                restoreRecordView(touchedView, keyBefore);
             }
             if (heartbeatOff)
                 setHeartbeat(hosts, true);

@@ -91,10 +91,9 @@ long VerifyGoods(PostingContext &ctx, QString &sCode, bool bQuiet)
                 QString detail;
                 int r = 0;
                 if (difference < Currency()) {
-                    // The added layer carries what the stock value holds beyond the layers, so
-                    // layers and 库存总额 agree without changing the stock value.
+                    // The added layer is worth nothing: the layers' value stays what it was, and the
+                    // stock value is brought to it below.
                     price = goods.internal;
-                    cost = goods.stockValue > layerValue ? goods.stockValue - layerValue : Currency();
                     r = SequenceMan(ctx, false, LayerOp::In, goods.id, price, -difference, cost, detail, ctx.now());
                 } else {
                     r = SequenceMan(ctx, false, LayerOp::Out, goods.id, price, difference, cost, detail, ctx.now());

@@ -67,15 +67,21 @@ TEST_F(PostingVerifyGoods, LayersShortGetALayerAtTheInternalPrice)
     EXPECT_TRUE(invariantBreaks().isEmpty());
 }
 
-TEST_F(PostingVerifyGoods, AddedLayerCarriesTheStockValueTheLayersLack)
+TEST_F(PostingVerifyGoods, AddedLayerIsWorthNothingSoTheStockValueFollowsTheLayers)
 {
+    // The stock value holds 30 more than the layers: the added layer does not take it over, the
+    // stock value is brought down to the layers' value and the average follows.
     const long id = goods("100", "10");
     addStock(id, QStringLiteral("一号库"), "10");
     addLayer(id, "7", "10", "70", "2024-01-01 08:00:00");
     EXPECT_EQ(verify(QStringLiteral("A01"), false), 1);
-    EXPECT_EQ(layerSums(id), QStringLiteral("10|100"));
-    EXPECT_EQ(totals(id), QStringLiteral("100|10"));
-    EXPECT_EQ(ui.lastMessage(), kHeading + QStringLiteral("\n步骤1:\t纠正库存数量表与入库序列表数量差额,差额为-3."));
+    EXPECT_EQ(layerSums(id), QStringLiteral("10|70"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 单价, 总额 FROM 库存序列表 WHERE ID=? ORDER BY 时标"), {qlonglong(id)}).last(),
+              QStringLiteral("3|5|0"));
+    EXPECT_EQ(totals(id), QStringLiteral("70|7"));
+    EXPECT_EQ(ui.lastMessage(), kHeading + QStringLiteral("\n步骤1:\t纠正库存数量表与入库序列表数量差额,差额为-3.")
+                                    + QStringLiteral("\n步骤2:\t纠正库存数量表与货品信息表总额差额,差额为-30.")
+                                    + QStringLiteral("\n步骤3:\t纠正货品平均单价为库存总额/库存数量,差额为-3."));
     EXPECT_TRUE(invariantBreaks().isEmpty());
 }
 
