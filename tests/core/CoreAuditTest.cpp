@@ -5,6 +5,7 @@
 
 #include "core/RegistrySettings.h"
 #include "core/StatusLine.h"
+#include "core/TrackQuery.h"
 #include "core/SysValues.h"
 #include "core/WindowState.h"
 #include "core/WorkingSettings.h"
@@ -15,9 +16,13 @@
 #include "platform/TextUtil.h"
 #include "support/TempAccountSet.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -123,6 +128,33 @@ TEST_F(CoreAuditRecordPicker, CaptionIsTheGoodsPickersUntilConfiguredThenTheTitl
                               QStringLiteral("辅助雇员选择"), QStringLiteral("Emp_ID;*Trans")),
               1);
     EXPECT_EQ(picker.windowTitle(), QStringLiteral("辅助雇员选择"));
+}
+
+TEST_F(CoreAuditRecordPicker, OnlyARealChangeOfTheSearchTextQueriesAgain)
+{
+    for (const char *code : {"A1", "a10", "B2"})
+        database().exec(QStringLiteral("INSERT INTO 货品信息表(货品编码, 类别, 名称, 型号) VALUES(?, '配件', ?, ?)"),
+                        {QString::fromLatin1(code), QStringLiteral("螺丝"), QString::fromLatin1(code)});
+    frmTrack picker(TrackServices{database(), ui, settings.get(), false, {}});
+    EXPECT_TRUE(picker.chkTrack->isChecked());   // 自动跟踪 is on when nothing is stored
+    const TrackKind k = trackKind(0, {}, {});
+    picker.sTrack = QStringLiteral("a1");
+    picker.ShowInfo(k.table, k.keyField, k.colCaps, k.idName, k.title, k.hids);
+    picker.TrackData();
+    EXPECT_EQ(picker.txtTrack->text(), QStringLiteral("a1"));   // the search text is put into the box
+    EXPECT_EQ(picker.cboMatchMode->currentIndex(), 2);
+    ASSERT_EQ(picker.dbgTrack->model()->rowCount(), 2);
+
+    int resets = 0;   // every query replaces the rows of the grid
+    QObject::connect(picker.dbgTrack->model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    picker.txtTrack->setText(QStringLiteral(" A1 "));   // case and blanks only
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(picker.sTrack, QStringLiteral("a1"));
+    picker.txtTrack->setText(QStringLiteral("a10"));
+    EXPECT_GT(resets, 0);
+    EXPECT_EQ(picker.sTrack, QStringLiteral("a10"));
+    EXPECT_EQ(picker.dbgTrack->model()->rowCount(), 1);
+    EXPECT_EQ(picker.lblInfo[2]->text(), QStringLiteral("1/1"));
 }
 
 // --- column statistics ---
