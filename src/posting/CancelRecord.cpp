@@ -221,6 +221,9 @@ bool LoadRecordInfo(PostingContext &ctx, const Recordset &recordView, int kind, 
         const qint64 relatedUnit = required(recordView, QStringLiteral("RalUnit_ID")).toLongLong();
         const Currency pendingQuantity = Currency::fromVariant(required(recordView, QStringLiteral("待抵/消抵数量")));
         const Currency pendingValue = Currency::fromVariant(required(recordView, QStringLiteral("待抵/消抵价值")));
+        // Loaded afresh: a mode that fails to load must not leave the attributes of an earlier line
+        // in force (the state stays "new" then, and the cancel refuses it).
+        mode.Create(QString());
         mode.DumpID = long(dumpId);
         mode.RalRecID = long(relatedRecord);
         mode.RalUnitID = long(relatedUnit);
