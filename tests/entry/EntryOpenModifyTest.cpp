@@ -119,6 +119,18 @@ TEST_F(EntryOpenModify, ProcessingUserFieldsMoveButtonsAndRelatedRecordLabelsDow
     EXPECT_EQ(w->TabIndex(w->txtGoodInf[7]), 32);
     EXPECT_EQ(w->TabIndex(w->cmdCommand[0]), 33);
     EXPECT_EQ(w->TabIndex(w->cmdCommand[3]), 36);
+
+    // The keyboard follows the same order.
+    QStringList chain;
+    QWidget *it = w->cmbGoodInf[6];
+    for (int step = 0; step < 6; ++step) {
+        it = it->nextInFocusChain();
+        while (it->focusPolicy() == Qt::NoFocus || it->parentWidget() == w->cmbGoodInf[6])
+            it = it->nextInFocusChain();
+        chain << it->objectName();
+    }
+    EXPECT_EQ(chain, (QStringList{"txtGoodInf_5", "txtGoodInf_6", "txtGoodInf_7", "cmdCommand_0", "cmdCommand_1",
+                                  "cmdCommand_2"}));
 }
 
 // The transfer layout moves both partner captions with their combos into the price row.
