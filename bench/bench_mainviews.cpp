@@ -1,9 +1,11 @@
 // The main window's two views on a large account set (100,000 goods, 1,000,000 stock-in rows over
 // twenty months, one stock row per goods item): the record view of one month and the stock view, each
-// opened by the view loader (column set, statement, lazily read first page, totals from SQL
-// aggregates) and then scrolled to the end. Every figure is reported beside the bare SELECT of the
-// same rows in the same run, as a ratio. Goal: at most 1.5 times the bare SELECT, and under 0.1 s to
-// the first screen.
+// opened by the view loader from an event loop as the window does (column set, statement, lazily
+// read first page; the totals from SQL aggregates, counted after the first screen when the view is
+// longer than one) and then scrolled to the end. Every figure is reported beside the bare SELECT of
+// the same rows in the same run, as a ratio: to the first screen (ratio) or to the end, and until the
+// totals panel is written too (ratio_complete). Goal: at most 1.5 times the bare SELECT, and under
+// 0.1 s to the first screen.
 #include "core/CurrentDB.h"
 #include "core/NewAccountSet.h"
 #include "core/WorkingSettings.h"
@@ -16,6 +18,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -37,7 +42,17 @@ struct LargeAccountSet
 
     LargeAccountSet()
     {
-        std::unique_ptr<Database> db = CreateAccountSet(dir.filePath(QStringLiteral("bench.dat")), QStringLiteral("MORDWIX"));
+        // KV_BENCH_FILE keeps the account set in that file and reuses it on the next run, which
+        // spares the setup while the views are being profiled.
+        const QString kept = qEnvironmentVariable("KV_BENCH_FILE");
+        if (!kept.isEmpty() && QFileInfo::exists(kept)) {
+            OpenOptions options;
+            options.password = QStringLiteral("MORDWIX");
+            current.replace(Database::open(kept, options));
+            return;
+        }
+        std::unique_ptr<Database> db =
+            CreateAccountSet(kept.isEmpty() ? dir.filePath(QStringLiteral("bench.dat")) : kept, QStringLiteral("MORDWIX"));
         QSqlDatabase c = db->connection();
         db->beginTrans();
         db->exec(QStringLiteral("INSERT INTO 雇员信息表 (姓名) VALUES ('张三')"));
@@ -150,20 +165,33 @@ void compare(benchmark::State &state, int index, const QString &bareSql)
     views.LoadItem(0, 0, false);
     views.LoadItem(0, 1, false);
 
-    double viewSeconds = 0, bareSeconds = 0, sqlSeconds = 0, totalsSeconds = 0;
+    double viewSeconds = 0, completeSeconds = 0, bareSeconds = 0, sqlSeconds = 0, totalsSeconds = 0;
     int viewRows = 0, bareRows = 0;
     for (auto _ : state) {
+        // The load runs from an event loop, as the window's commands do; counts that the loader
+        // leaves for after the first screen run when the loop gets control again.
         QElapsedTimer t;
-        t.start();
-        if (index == 0)
-            views.LoadRecordView(view.TimeStep, 0, view.ViewDates);
-        else
-            views.LoadStockView(0);
-        QueryTableModel *model = host.data[index].model();
-        if (toEnd)
-            model->fetchAll();
-        viewRows = model->rowCount();
-        viewSeconds += t.nsecsElapsed() / 1e9;
+        double shown = 0, complete = 0;
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] {
+            t.start();
+            if (index == 0)
+                views.LoadRecordView(view.TimeStep, 0, view.ViewDates);
+            else
+                views.LoadStockView(0);
+            QueryTableModel *model = host.data[index].model();
+            if (toEnd)
+                model->fetchAll();
+            viewRows = model->rowCount();
+            shown = t.nsecsElapsed() / 1e9;
+            QTimer::singleShot(0, &loop, [&] {
+                complete = t.nsecsElapsed() / 1e9;
+                loop.quit();
+            });
+        });
+        loop.exec();
+        viewSeconds += toEnd ? complete : shown;
+        completeSeconds += complete;
         state.PauseTiming();
         t.restart();
         bareRows = readBare(set.current.get(), bareSql, toEnd ? -1 : kPage);
@@ -182,6 +210,9 @@ void compare(benchmark::State &state, int index, const QString &bareSql)
     state.counters["view_ms"] = viewSeconds / n * 1e3;
     state.counters["bare_ms"] = bareSeconds / n * 1e3;
     state.counters["ratio"] = bareSeconds > 0 ? viewSeconds / bareSeconds : 0;
+    // Until the totals panel is written too.
+    state.counters["complete_ms"] = completeSeconds / n * 1e3;
+    state.counters["ratio_complete"] = bareSeconds > 0 ? completeSeconds / bareSeconds : 0;
     // The loader's statement read bare, and the totals alone, to tell where the time goes.
     state.counters["stmt_ms"] = sqlSeconds / n * 1e3;
     state.counters["totals_ms"] = totalsSeconds / n * 1e3;

@@ -8,6 +8,7 @@
 #include "mainwin/PeriodTitles.h"
 #include "platform/Currency.h"
 
+#include <QObject>
 #include <QString>
 #include <array>
 #include <functional>
@@ -89,7 +90,11 @@ public:
     QString layoutKey(int index) const { return m_layoutKey.at(index); }
 
     // --- totals: 0 the record view, 1 the stock view, 3 both ---
+    // Counts now; a count the loaders left for later is then no longer due.
     void ShowViewTotals(int which);
+    // Whether the loaders left a count for after the first screen (bit 0 the record view, bit 1 the
+    // stock view); it runs as soon as the event loop gets control.
+    int deferredTotals() const { return m_pendingTotals; }
 
     // The title context of the current state (printing and export use it too).
     ViewTitleContext titleContext() const;
@@ -99,6 +104,9 @@ private:
     QString buildStatement(int index, const QString &sortField);
     QString baseTableOf(int index) const;
     bool countView(int index);
+    void totalsAfterLoad(int which);
+    bool countLater(int index);
+    void runDeferredTotals();
 
     MainViewState &m_state;
     CurrentDB &m_currentDB;
@@ -109,6 +117,9 @@ private:
     std::function<QDateTime()> m_clock;
     std::array<QString, 2> m_sql;
     std::array<QString, 2> m_layoutKey;
+    int m_pendingTotals = 0;
+    bool m_inReload = false;
+    QObject m_timerContext;   // ends the deferred counts with the views
 };
 
 // The money column summed for the totals: of the record view by GoodDir, of the stock view by kind

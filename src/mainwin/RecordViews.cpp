@@ -8,6 +8,8 @@
 #include "platform/Database.h"
 #include "platform/UserService.h"
 
+#include <QScopeGuard>
+
 namespace kv {
 
 namespace {
@@ -104,7 +106,7 @@ bool MainViews::loadView(int index, int column)
         m_host.openView(index, m_currentDB.get(), sql, baseTableOf(index));
         m_sql[index] = sql;
         m_state.SortColumn[index] = column;
-        ShowViewTotals(index);
+        totalsAfterLoad(index);
     } catch (const DbError &e) {
         if (isBadFilterError(e.number())) {
             if (!m_state.ViewFilter[index].isEmpty()) {
@@ -163,9 +165,14 @@ void MainViews::DataReload(bool &bSimplified)
             LoadItem(m_state.GoodDir, 0, true);
             LoadItem(m_state.StockViewKind, 1, true);
         }
-        LoadRecordView(m_state.TimeStep, m_state.SortColumn[0], m_state.ViewDates);
-        LoadStockView(m_state.SortColumn[1]);
-        ShowViewTotals(3);
+        {
+            // Both views are counted right after their loads, so the loads themselves do not count.
+            m_inReload = true;
+            const auto reloaded = qScopeGuard([this] { m_inReload = false; });
+            LoadRecordView(m_state.TimeStep, m_state.SortColumn[0], m_state.ViewDates);
+            LoadStockView(m_state.SortColumn[1]);
+        }
+        totalsAfterLoad(3);
     } catch (const std::exception &e) {
         const DbError *db = dynamic_cast<const DbError *>(&e);
         m_ui.message(db ? db->message() : QString::fromUtf8(e.what()), MsgIcon::Warning);

@@ -7,10 +7,15 @@
 #include "platform/UserService.h"
 
 #include <QSqlQuery>
+#include <QThread>
+#include <QTimer>
 
 namespace kv {
 
 namespace {
+
+// Rows that a grid reads for its first screen.
+constexpr int kFirstScreenRows = 256;
 
 QString money(const Currency &sum)
 {
@@ -134,8 +139,57 @@ bool MainViews::countView(int index)
     return true;
 }
 
+// The loaders count a view at once when its rows fit on the first screen; a longer one is counted
+// once the first screen is up, when the window's event loop gets control again. Without a running
+// event loop (a caller that reads the panel right after the load) the count is made at once.
+void MainViews::totalsAfterLoad(int which)
+{
+    if (m_inReload)
+        return;
+    int now = 0;
+    for (int index = 0; index < 2; ++index) {
+        if ((which != 3 && which != index) || m_sql[index].isEmpty())
+            continue;
+        if (!countLater(index)) {
+            now |= 1 << index;
+            continue;
+        }
+        if (m_pendingTotals == 0)
+            QTimer::singleShot(0, &m_timerContext, [this] { runDeferredTotals(); });
+        m_pendingTotals |= 1 << index;
+    }
+    if (now)
+        ShowViewTotals(now == 3 ? 3 : now == 1 ? 0 : 1);
+}
+
+bool MainViews::countLater(int index)
+{
+    if (QThread::currentThread()->loopLevel() == 0 || m_state.SummaryMode > 0 || !m_currentDB.isOpen())
+        return false;
+    // Only detail rows are cut short cheaply: a summary computes all its groups before its first.
+    try {
+        const QVariant rows = m_currentDB.get().scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM (%1) LIMIT %2)")
+                                                           .arg(withoutFinalOrder(m_sql[index]))
+                                                           .arg(kFirstScreenRows + 1));
+        return rows.toLongLong() > kFirstScreenRows;
+    } catch (const DbError &) {
+        return false;   // counted at once, which reports the failure
+    }
+}
+
+void MainViews::runDeferredTotals()
+{
+    const int due = m_pendingTotals;
+    if (due)
+        ShowViewTotals(due == 3 ? 3 : due == 1 ? 0 : 1);
+}
+
 void MainViews::ShowViewTotals(int which)
 {
+    if (which == 0 || which == 1)
+        m_pendingTotals &= ~(1 << which);
+    else if (which == 3)
+        m_pendingTotals = 0;
     ShowStatus(m_ui, QStringLiteral("正在进行数据统计,"), true);
     try {
         if ((which == 0 || which == 3) && !countView(0)) {

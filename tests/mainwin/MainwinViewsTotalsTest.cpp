@@ -1,0 +1,130 @@
+// When the loaders count their views: at once for a view that fits on the first screen or when no
+// event loop runs, after the first screen for a longer one, and once per view on a full reload.
+#include "MainwinFixture.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+using namespace kv;
+using namespace kv::test;
+
+namespace {
+
+// Counts what reaches the two totals panels.
+class CountingHost : public RecordingHost
+{
+public:
+    void setTotalsText(int index, const QString &text) override
+    {
+        RecordingHost::setTotalsText(index, text);
+        ++writes[index];
+    }
+    int writes[2] = {0, 0};
+};
+
+class MainwinViewsTotals : public MainwinFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainwinFixture::SetUp();
+        views = std::make_unique<MainViews>(state, current, settings, ui, counting);
+        views->setClock([] { return QDateTime(QDate(2003, 11, 5), QTime(10, 0)); });
+    }
+
+    // 300 more stock-in lines of November 2003 at 0.25 each, so the month holds more than a screen.
+    void addLongMonth()
+    {
+        Transaction transaction(database());
+        for (int i = 0; i < 300; ++i)
+            database().exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Sup_ID, BID) "
+                                           "VALUES (2, ?, 1, 0.25, 0.25, '2003-11-12 10:00:00', '仓一', 1, 1, 0)"),
+                            {100 + i});
+        transaction.commit();
+    }
+
+    // Runs f as the window does, from its event loop, and returns once the loop is idle again.
+    void inEventLoop(const std::function<void()> &f)
+    {
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] {
+            f();
+            QTimer::singleShot(0, &loop, &QEventLoop::quit);
+        });
+        loop.exec();
+    }
+
+    CountingHost counting;
+    const QString longMonth = QStringLiteral("入库303次 总额:￥116.50元");
+};
+
+} // namespace
+
+TEST_F(MainwinViewsTotals, ALongViewIsCountedAfterItsFirstScreen)
+{
+    addLongMonth();
+    int dueAfterLoad = -1;
+    QString panelAfterLoad = QStringLiteral("-");
+    inEventLoop([&] {
+        views->LoadRecordView(state.TimeStep, 0, state.ViewDates);
+        dueAfterLoad = views->deferredTotals();
+        panelAfterLoad = counting.totals[0];
+    });
+    EXPECT_EQ(dueAfterLoad, 1);
+    EXPECT_TRUE(panelAfterLoad.isEmpty()) << panelAfterLoad.toStdString();
+    EXPECT_EQ(counting.totals[0], longMonth);
+    EXPECT_EQ(counting.writes[0], 1);
+    EXPECT_EQ(views->deferredTotals(), 0);
+    EXPECT_EQ(ui.statusText, QStringLiteral("待命.."));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+}
+
+TEST_F(MainwinViewsTotals, ShortViewsSummariesAndCallersWithoutAnEventLoopAreCountedAtOnce)
+{
+    addLongMonth();
+    // No event loop: whoever loads reads the panel next.
+    views->LoadRecordView(state.TimeStep, 0, state.ViewDates);
+    EXPECT_EQ(counting.totals[0], longMonth);
+    EXPECT_EQ(views->deferredTotals(), 0);
+
+    // The stock view has three rows; a summary is counted whole anyway.
+    inEventLoop([&] {
+        views->LoadStockView(0);
+        EXPECT_EQ(counting.totals[1], QStringLiteral("库存3项 估价:￥297.50元"));
+        views->SetSummaryMode(1);
+        EXPECT_EQ(counting.totals[0], QStringLiteral("入库2类 总额:￥116.50元"));
+        EXPECT_EQ(views->deferredTotals(), 0);
+    });
+}
+
+TEST_F(MainwinViewsTotals, ACountAskedForMeanwhileTakesOverTheDeferredOne)
+{
+    addLongMonth();
+    inEventLoop([&] {
+        views->LoadRecordView(state.TimeStep, 0, state.ViewDates);
+        ASSERT_EQ(views->deferredTotals(), 1);
+        // A posting counts both views before the loop runs again.
+        views->ShowViewTotals(3);
+        EXPECT_EQ(counting.totals[0], longMonth);
+        EXPECT_EQ(views->deferredTotals(), 0);
+    });
+    EXPECT_EQ(counting.writes[0], 1);
+}
+
+TEST_F(MainwinViewsTotals, AFullReloadCountsEachViewOnce)
+{
+    bool simplified = true;
+    views->DataReload(simplified);
+    EXPECT_EQ(counting.writes[0], 1);
+    EXPECT_EQ(counting.writes[1], 1);
+    EXPECT_EQ(counting.totals[0], QStringLiteral("入库3次 总额:￥41.50元"));
+    EXPECT_EQ(counting.totals[1], QStringLiteral("库存3项 估价:￥297.50元"));
+
+    // A record view that cannot be opened leaves its panel as it was; the stock view is still counted.
+    addLongMonth();
+    database().exec(QStringLiteral("UPDATE 当前库存表 SET 数量 = 0 WHERE ID = 3"));
+    state.GoodDir = 7;
+    views->DataReload(simplified);
+    EXPECT_EQ(counting.totals[0], QStringLiteral("入库3次 总额:￥41.50元"));
+    EXPECT_EQ(counting.totals[1], QStringLiteral("库存3项 估价:￥175.00元"));
+}
