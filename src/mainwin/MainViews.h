@@ -118,6 +118,7 @@ private:
     std::array<QString, 2> m_sql;
     std::array<QString, 2> m_layoutKey;
     int m_pendingTotals = 0;
+    bool m_totalsTimerArmed = false;
     bool m_inReload = false;
     QObject m_timerContext;   // ends the deferred counts with the views
 };

@@ -154,8 +154,9 @@ void MainViews::totalsAfterLoad(int which)
             now |= 1 << index;
             continue;
         }
-        if (m_pendingTotals == 0)
+        if (!m_totalsTimerArmed)
             QTimer::singleShot(0, &m_timerContext, [this] { runDeferredTotals(); });
+        m_totalsTimerArmed = true;
         m_pendingTotals |= 1 << index;
     }
     if (now)
@@ -177,28 +178,33 @@ bool MainViews::countLater(int index)
     }
 }
 
+// Each view as its own loader would have counted it.
 void MainViews::runDeferredTotals()
 {
-    const int due = m_pendingTotals;
-    if (due)
-        ShowViewTotals(due == 3 ? 3 : due == 1 ? 0 : 1);
+    m_totalsTimerArmed = false;
+    if (m_pendingTotals & 1)
+        ShowViewTotals(0);
+    if (m_pendingTotals & 2)
+        ShowViewTotals(1);
 }
 
 void MainViews::ShowViewTotals(int which)
 {
-    if (which == 0 || which == 1)
-        m_pendingTotals &= ~(1 << which);
-    else if (which == 3)
-        m_pendingTotals = 0;
     ShowStatus(m_ui, QStringLiteral("正在进行数据统计,"), true);
     try {
-        if ((which == 0 || which == 3) && !countView(0)) {
-            ShowStatus(m_ui, QString(), false);
-            return;
+        if (which == 0 || which == 3) {
+            m_pendingTotals &= ~1;
+            if (!countView(0)) {
+                ShowStatus(m_ui, QString(), false);
+                return;
+            }
         }
-        if ((which == 1 || which == 3) && !countView(1)) {
-            ShowStatus(m_ui, QString(), false);
-            return;
+        if (which == 1 || which == 3) {
+            m_pendingTotals &= ~2;
+            if (!countView(1)) {
+                ShowStatus(m_ui, QString(), false);
+                return;
+            }
         }
     } catch (const DbError &e) {
         m_ui.message(e.message(), MsgIcon::Warning);

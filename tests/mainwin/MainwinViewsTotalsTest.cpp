@@ -128,3 +128,25 @@ TEST_F(MainwinViewsTotals, AFullReloadCountsEachViewOnce)
     EXPECT_EQ(counting.totals[0], QStringLiteral("入库3次 总额:￥41.50元"));
     EXPECT_EQ(counting.totals[1], QStringLiteral("库存3项 估价:￥175.00元"));
 }
+
+TEST_F(MainwinViewsTotals, ADeferredCountStaysDueWhenAnEarlierViewCannotBeCounted)
+{
+    {
+        Transaction transaction(database());
+        for (int i = 0; i < 300; ++i)
+            database().exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) VALUES (1, ?, 1)"),
+                            {QStringLiteral("架%1").arg(i)});
+        transaction.commit();
+    }
+    inEventLoop([&] {
+        views->LoadStockView(0);
+        ASSERT_EQ(views->deferredTotals(), 2);
+        // The record view has no rows open: a count of both ends at it, quietly.
+        views->ShowViewTotals(3);
+        EXPECT_TRUE(counting.totals[1].isEmpty());
+        EXPECT_EQ(views->deferredTotals(), 2);
+    });
+    EXPECT_EQ(counting.totals[1], QStringLiteral("库存303项 估价:￥747.50元"));
+    EXPECT_EQ(views->deferredTotals(), 0);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+}
