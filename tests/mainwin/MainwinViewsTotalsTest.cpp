@@ -150,3 +150,12 @@ TEST_F(MainwinViewsTotals, ADeferredCountStaysDueWhenAnEarlierViewCannotBeCounte
     EXPECT_EQ(views->deferredTotals(), 0);
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
 }
+
+TEST_F(MainwinViewsTotals, ARowWithoutAnAmountIsCountedButNotSummed)
+{
+    database().exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Sup_ID, BID) "
+                                   "VALUES (2, 9, 1, NULL, NULL, '2003-11-15 10:00:00', '仓一', 1, 1, 0)"));
+    views->LoadRecordView(state.TimeStep, 0, state.ViewDates);
+    EXPECT_EQ(counting.totals[0], QStringLiteral("入库4次 总额:￥41.50元"));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+}
