@@ -170,6 +170,7 @@ void compare(benchmark::State &state, int index, const QString &bareSql)
     for (auto _ : state) {
         // The load runs from an event loop, as the window's commands do; counts that the loader
         // leaves for after the first screen run when the loop gets control again.
+        host.totals[index].clear();
         QElapsedTimer t;
         double shown = 0, complete = 0;
         QEventLoop loop;
@@ -190,6 +191,10 @@ void compare(benchmark::State &state, int index, const QString &bareSql)
             });
         });
         loop.exec();
+        if (host.totals[index].isEmpty() || views.deferredTotals() != 0) {
+            state.SkipWithError("the totals panel was not written");
+            break;
+        }
         viewSeconds += toEnd ? complete : shown;
         completeSeconds += complete;
         state.PauseTiming();
