@@ -145,6 +145,9 @@ MainProgram::StartResult MainProgram::Main()
 
         m_ui.setWaitCursor(true);
         m_main = new frmMain(view, core.CurrentDB, settings, m_ui);
+        // Reports of a user-defined period are named by the program folder's own setting.
+        m_main->views().setUserReportName(
+            RegistrySettings(m_programFolder).setting(QStringLiteral("UserReportName")));
         Load();
         QApplication::processEvents();
         if (m_splash)
