@@ -166,8 +166,13 @@ bool frmInOut::eventFilter(QObject *watched, QEvent *event)
             else if (type == QEvent::KeyPress)
                 return boxKeyPress(box, static_cast<QKeyEvent *>(event));
             else if (type == QEvent::MouseButtonDblClick) {
+                // A disabled or shown-only box takes no double click; the code box's opens the
+                // picker instead of selecting a word.
+                if (!txtGoodInf[box]->isEnabled())
+                    return QDialog::eventFilter(watched, event);
                 txtGoodInf_DblClick(box);
-                return true;
+                if (box == 4)
+                    return true;
             } else if (type == QEvent::InputMethod) {
                 // "。" composed by an input method in a value box is a decimal point as well.
                 auto *im = static_cast<QInputMethodEvent *>(event);
@@ -446,8 +451,6 @@ void frmInOut::numberLookup(const QString &s)
 {
     const WorkingSettings &settings = m_ctx.settings;
     const long mode = m_ctx.posting.EntryMode;
-    if (mode < 0 || mode > 3)
-        return;
     bool exists = false;
     QString handler, party;
     if (!s.isEmpty() && m_ctx.posting.ModifyMode != 1) {
@@ -456,13 +459,17 @@ void frmInOut::numberLookup(const QString &s)
         if (settings.AlphaNo) {
             number = s;
         } else {
+            // Leading zeros and group separators do not count: "007" is document 7, "1,200" 1200.
             const auto value = ReadEntryAmount(s);
-            numeric = value.has_value() && !s.contains(QLatin1Char(','));
+            numeric = value.has_value();
             if (numeric)
                 number = value->toDouble();
         }
         // A number that is no number names no document: the lock of the number before it goes.
         if (numeric) {
+            // The registration and query windows keep no documents.
+            if (mode < 0 || mode > 3)
+                return;
             const QString view = RegisterQueryName(int(mode));
             QString numberCol, handlerCol, partyCol;
             switch (mode) {
@@ -520,7 +527,7 @@ void frmInOut::cmdTrack_Click()
     m_passingFocus = true;
     txtGoodInf[4]->setFocus();
     m_passingFocus = false;
-    FocusHwnd = txtGoodInf[4];
+    txtGoodInf_GotFocus(4);
     EntryText.clear();
     if (!code.isEmpty())
         txtGoodInf_LostFocus(4);
@@ -541,7 +548,7 @@ void frmInOut::cmdTrack_LostFocus()
         txtGoodInf[4]->setFocus();
         QCoreApplication::processEvents();
         m_passingFocus = false;
-        FocusHwnd = txtGoodInf[4];
+        txtGoodInf_GotFocus(4);
         EntryText.clear();
     });
 }
@@ -558,18 +565,21 @@ void frmInOut::mnuStock_Click()
 {
     if (!cmdRefers->isEnabled())
         return;
-    if (m_ctx.showRefers)
-        m_ctx.showRefers(txtGoodInf[4]->text(), cmbGoodInf[6]->currentText());
+    try {
+        if (m_ctx.showRefers)
+            m_ctx.showRefers(txtGoodInf[4]->text(), cmbGoodInf[6]->currentText());
+    } catch (const std::exception &) {
+        // The reference window reports its own failures; the focus still goes back to the code.
+    }
     txtGoodInf[4]->setFocus();
     QCoreApplication::processEvents();
 }
 
 void frmInOut::mnuShort_Click()
 {
-    // "1,200" is twelve hundred, as the user wrote it; a text that is no plain number gives its
-    // leading number.
-    const QString text = txtGoodInf[1]->text();
-    const Currency quantity = ReadEntryAmount(text).value_or(Currency::fromLeadingNumber(text));
+    // The shortage list takes the leading number of the quantity: "12.5" is 12.5, "1,200" is 1, an
+    // empty box 0; a number beyond the range of amounts is taken as the largest amount.
+    const Currency quantity = Currency::fromLeadingNumber(txtGoodInf[1]->text());
     if (m_ctx.showShortage)
         m_ctx.showShortage(txtGoodInf[4]->text(), quantity);
 }

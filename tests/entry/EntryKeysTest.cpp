@@ -103,6 +103,58 @@ TEST_F(EntryKeys, AutomaticTotalFollowsQuantityAndPrice)
     w->txtGoodInf[3]->setText(QStringLiteral("99"));
     w->txtGoodInf[1]->clear();
     EXPECT_EQ(w->txtGoodInf[3]->text(), QStringLiteral("99"));
+    w->txtGoodInf[1]->setText(QStringLiteral("4"));
+    EXPECT_EQ(w->txtGoodInf[3]->text(), QStringLiteral("￥10.00"));
+    w->txtGoodInf[2]->setText(QStringLiteral("自动"));
+    w->txtGoodInf[1]->setText(QStringLiteral("5"));
+    EXPECT_EQ(w->txtGoodInf[3]->text(), QStringLiteral("￥10.00"));
+}
+
+TEST_F(EntryKeys, WithoutAutoFormatTheTotalIsThePlainProduct)
+{
+    settings.AutoFormat = false;
+    auto w = shown(0);
+    w->txtGoodInf[1]->setText(QStringLiteral("1,200"));
+    w->txtGoodInf[2]->setText(QStringLiteral("￥0.125"));
+    EXPECT_EQ(w->txtGoodInf[3]->text(), QStringLiteral("150"));
+}
+
+TEST_F(EntryKeys, LeavingABoxTrimsAndFormatsItByItsPattern)
+{
+    struct Case { int box; const char *typed; const char *shown; };
+    const Case cases[] = {
+        {0, " 12 ", "0000012"},   // a document number padded to seven digits
+        {0, "X9", "X9"},          // a text that is no number stays as written
+        {1, "3", "3.00"},         // QuantityFormat
+        {2, "2.5", "￥2.50"},     // Currency
+        {3, " abc ", "abc"},
+    };
+    auto w = shown(0);
+    w->cmbGoodInf[5]->setFocus();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        w->txtGoodInf[c.box]->setText(QString::fromUtf8(c.typed));
+        w->txtGoodInf_LostFocus(c.box);
+        EXPECT_EQ(w->txtGoodInf[c.box]->text(), QString::fromUtf8(c.shown));
+    }
+
+    settings.AutoFormat = false;
+    w->txtGoodInf[0]->setText(QStringLiteral(" 12 "));
+    w->txtGoodInf_LostFocus(0);
+    EXPECT_EQ(w->txtGoodInf[0]->text(), QStringLiteral("12"));
+}
+
+TEST_F(EntryKeys, LeavingABoxForTheCancelOrBrowseButtonLeavesItAsItIs)
+{
+    auto w = shown(0);
+    QLineEdit *number = w->txtGoodInf[0];
+    for (QPushButton *button : {w->cmdCommand[3], w->cmdTrack}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        number->setFocus();
+        number->setText(QStringLiteral(" 12 "));
+        button->setFocus();
+        EXPECT_EQ(number->text(), QStringLiteral(" 12 "));
+    }
 }
 
 TEST_F(EntryKeys, TransferTypingChangesNothingElse)
@@ -191,6 +243,8 @@ TEST_F(EntryNumberLock, ExistingNumberLocksTheHandlerAndALetterNumberClearsTheLo
     EXPECT_TRUE(w->numberLocked());
     EXPECT_FALSE(w->cmbGoodInf[5]->isEnabled());
     EXPECT_EQ(w->cmbGoodInf[5]->currentText(), QStringLiteral("张三"));
+    EXPECT_FALSE(w->cmbGoodInf[6]->isEnabled());
+    EXPECT_EQ(w->cmbGoodInf[6]->currentText(), QStringLiteral("甲厂"));
 
     number->setFocus();
     number->selectAll();
@@ -201,7 +255,61 @@ TEST_F(EntryNumberLock, ExistingNumberLocksTheHandlerAndALetterNumberClearsTheLo
     EXPECT_TRUE(ui.messages.isEmpty());
 }
 
-TEST_F(EntryKeys, ShortageGetsTheQuantityAsWrittenAndF4HonoursTheReferenceRight)
+TEST_F(EntryNumberLock, EmptyNumberOrAModificationLocksNothing)
+{
+    data().exec(QStringLiteral("UPDATE 入库记录表 SET 入库单号 = 1200"));
+    auto w = shown(0);
+    QLineEdit *number = w->txtGoodInf[0];
+    auto leaveWith = [&](const QString &text) {
+        number->setFocus();
+        number->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(number, Qt::Key_Delete);
+        else
+            QTest::keyClicks(number, text);
+        QTest::keyClick(number, Qt::Key_Tab);
+    };
+    // Group separators do not count in a number.
+    leaveWith(QStringLiteral("1,200"));
+    EXPECT_TRUE(w->numberLocked());
+    EXPECT_FALSE(w->cmbGoodInf[6]->isEnabled());
+    leaveWith(QString());
+    EXPECT_FALSE(w->numberLocked());
+    EXPECT_TRUE(w->cmbGoodInf[5]->isEnabled());
+    EXPECT_TRUE(w->cmbGoodInf[6]->isEnabled());
+
+    leaveWith(QStringLiteral("1200"));
+    ASSERT_TRUE(w->numberLocked());
+    posting.ModifyMode = 1;
+    leaveWith(QStringLiteral("01200"));
+    EXPECT_FALSE(w->numberLocked());
+    EXPECT_TRUE(w->cmbGoodInf[5]->isEnabled());
+    EXPECT_TRUE(w->cmbGoodInf[6]->isEnabled());
+}
+
+TEST_F(EntryNumberLock, TransferLocksTheHandlerButNotTheDestination)
+{
+    const qlonglong employee = data().scalar(QStringLiteral("SELECT Emp_ID FROM 雇员信息表")).toLongLong();
+    const qlonglong goods = data().scalar(QStringLiteral("SELECT ID FROM 货品信息表")).toLongLong();
+    data().exec(QStringLiteral("INSERT INTO 调拨记录表 (ID, 调拨单号, 数量, 时间, 当前货位, 目的货位, 经办人ID) "
+                               "VALUES (?, 8, 1, '2026-01-01 00:00:00', 'A区', 'B区', ?)"),
+                {goods, employee});
+    ASSERT_TRUE(settings.CustShield);
+    auto w = shown(2);
+    w->cmbGoodInf[6]->setEditText(QStringLiteral("C区"));
+    QLineEdit *number = w->txtGoodInf[0];
+    number->setFocus();
+    number->selectAll();
+    QTest::keyClicks(number, QStringLiteral("8"));
+    QTest::keyClick(number, Qt::Key_Tab);
+    EXPECT_TRUE(w->numberLocked());
+    EXPECT_FALSE(w->cmbGoodInf[5]->isEnabled());
+    EXPECT_EQ(w->cmbGoodInf[5]->currentText(), QStringLiteral("张三"));
+    EXPECT_TRUE(w->cmbGoodInf[6]->isEnabled());
+    EXPECT_EQ(w->cmbGoodInf[6]->currentText(), QStringLiteral("C区"));
+}
+
+TEST_F(EntryKeys, ShortageGetsTheLeadingNumberAndF4HonoursTheReferenceRight)
 {
     QString shortGoods;
     Currency shortQuantity;
@@ -217,10 +325,15 @@ TEST_F(EntryKeys, ShortageGetsTheQuantityAsWrittenAndF4HonoursTheReferenceRight)
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     window.txtGoodInf[4]->setText(QStringLiteral("A01"));
-    window.txtGoodInf[1]->setText(QStringLiteral("1,200"));
-    window.mnuShort_Click();
-    EXPECT_EQ(shortGoods, QStringLiteral("A01"));
-    EXPECT_EQ(shortQuantity, Currency::fromInt(1200));
+    struct Case { const char *quantity; qint64 units; };
+    const Case cases[] = {{"12.5", 125000}, {"1,200", 10000}, {"", 0}, {"7kg", 70000}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.quantity);
+        window.txtGoodInf[1]->setText(QString::fromUtf8(c.quantity));
+        window.mnuShort_Click();
+        EXPECT_EQ(shortGoods, QStringLiteral("A01"));
+        EXPECT_EQ(shortQuantity.units(), c.units);
+    }
 
     window.cmdRefers->setEnabled(false);
     window.txtGoodInf[4]->setFocus();
@@ -228,6 +341,37 @@ TEST_F(EntryKeys, ShortageGetsTheQuantityAsWrittenAndF4HonoursTheReferenceRight)
     EXPECT_FALSE(window.mnuReference->isVisible());
     window.mnuStock_Click();
     EXPECT_EQ(refers, 0);
+}
+
+TEST_F(EntryKeys, F4PopsUpTheReferenceMenuAndStockReferenceNamesGoodsAndParty)
+{
+    QString goods, party;
+    addGoods(QStringLiteral("A01"), QStringLiteral("五金"), QStringLiteral("螺丝"), QStringLiteral("M3"));
+    EntryContext ctx = context();
+    posting.EntryMode = 0;
+    ctx.showRefers = [&](const QString &g, const QString &p) { goods = g; party = p; };
+    frmInOut window(ctx);
+    window.Load();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(window.cmdRefers->isEnabled());
+    window.txtGoodInf[4]->setFocus();
+    window.txtGoodInf[4]->setText(QStringLiteral("A01"));
+    QTest::keyClick(window.txtGoodInf[4], Qt::Key_F4);
+    EXPECT_TRUE(window.mnuReference->isVisible());
+    window.mnuReference->hide();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_TRUE(window.mnuStock->isEnabled());
+    EXPECT_TRUE(window.mnuShort->isEnabled());
+
+    window.cmbGoodInf[6]->setEditText(QStringLiteral("甲厂"));
+    window.cmbGoodInf[5]->setFocus();
+    window.mnuStock_Click();
+    EXPECT_EQ(goods, QStringLiteral("A01"));
+    EXPECT_EQ(party, QStringLiteral("甲厂"));
+    EXPECT_EQ(QApplication::focusWidget(), window.txtGoodInf[4]);
 }
 
 TEST_F(EntryKeys, BrowseButtonEntersThePickedCodeAndLooksItUp)
@@ -249,6 +393,58 @@ TEST_F(EntryKeys, BrowseButtonEntersThePickedCodeAndLooksItUp)
     EXPECT_EQ(window.txtGoodInf[4]->text(), QStringLiteral("B02"));
     EXPECT_EQ(window.cmbGoodInf[1]->currentText(), QStringLiteral("扳手"));
     EXPECT_EQ(QApplication::focusWidget(), window.txtGoodInf[4]);
+}
+
+TEST_F(EntryKeys, FocusLeavingTheBrowseButtonForAFieldReturnsToTheCode)
+{
+    auto w = shown(0);
+    QLineEdit *code = w->txtGoodInf[4];
+    code->setFocus();
+    w->cmdTrack->setFocus(Qt::TabFocusReason);
+    w->cmbGoodInf[1]->setFocus(Qt::MouseFocusReason);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == code; }));
+    EXPECT_EQ(w->focusHwnd(), code);
+    EXPECT_EQ(w->stbTipInf->currentMessage(), QStringLiteral("提示: ") + code->toolTip());
+
+    // To another button the focus goes on.
+    w->cmdTrack->setFocus(Qt::TabFocusReason);
+    w->cmdRefers->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), w->cmdRefers);
+}
+
+TEST_F(EntryKeys, DoubleClickOnTheCodeOpensThePickerOnlyWhenTheCodeIsOpen)
+{
+    int picked = 0;
+    EntryContext ctx = context();
+    ctx.trackGoods = [&](const QString &) { ++picked; return QString(); };
+    for (int shield : {0, 1}) {
+        SCOPED_TRACE(shield);
+        settings.ShieldMode = shield;
+        posting.EntryMode = 0;
+        picked = 0;
+        frmInOut window(ctx);
+        window.Load();
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        window.txtGoodInf[4]->setText(QStringLiteral("A0"));
+        QTest::mouseDClick(window.txtGoodInf[4], Qt::LeftButton);
+        EXPECT_EQ(picked, shield == 0 ? 1 : 0);
+        EXPECT_EQ(window.txtGoodInf[4]->text(), QStringLiteral("A0"));
+    }
+}
+
+TEST_F(EntryKeys, CommandButtonsShowTheirTipsOnFocus)
+{
+    auto w = shown(0);
+    const QString tips[] = {QStringLiteral("点击本按钮,完成当前登记,继续下一项."),
+                            QStringLiteral("点击本按钮,完成当前登记并退出."),
+                            QStringLiteral("点击本按钮,取消本次登记并退出.")};
+    for (int i = 1; i <= 3; ++i) {
+        w->cmdCommand[i]->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(w->stbTipInf->currentMessage(), QStringLiteral("提示: ") + tips[i - 1]);
+    }
 }
 
 } // namespace
