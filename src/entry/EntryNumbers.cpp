@@ -10,14 +10,23 @@ std::optional<Currency> ReadEntryAmount(const QString &text)
         negative = true;
         s = s.mid(1, s.size() - 2).trimmed();
     }
+    bool hasSign = false;
     if (s.startsWith(QLatin1Char('-'))) {
         negative = !negative;
+        hasSign = true;
         s = s.mid(1).trimmed();
     } else if (s.startsWith(QLatin1Char('+'))) {
+        hasSign = true;
         s = s.mid(1).trimmed();
     }
-    if (s.startsWith(u'￥') || s.startsWith(u'¥'))
+    if (s.startsWith(u'￥') || s.startsWith(u'¥')) {
         s = s.mid(1).trimmed();
+        // The locale also writes the sign after the currency symbol: "￥-3.00".
+        if (!hasSign && s.startsWith(QLatin1Char('-'))) {
+            negative = !negative;
+            s = s.mid(1).trimmed();
+        }
+    }
     if (s.isEmpty() || s.startsWith(QLatin1Char('-')) || s.startsWith(QLatin1Char('+')))
         return std::nullopt;
     const auto value = Currency::parse(s);

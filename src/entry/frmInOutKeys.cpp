@@ -443,6 +443,12 @@ void frmInOut::txtGoodInf_LostFocus(int Index)
     } catch (const EngineError &e) {
         m_ctx.ui.message(e.description(), MsgIcon::Warning);
         return;
+    } catch (const ScriptError &e) {
+        m_ctx.ui.message(e.description(), MsgIcon::Warning);
+        return;
+    } catch (const std::exception &e) {
+        m_ctx.ui.message(QString::fromStdString(e.what()), MsgIcon::Warning);
+        return;
     }
     noteEntryText();
 }

@@ -126,6 +126,7 @@ TEST_F(EntryKeys, LeavingABoxTrimsAndFormatsItByItsPattern)
         {0, " 12 ", "0000012"},   // a document number padded to seven digits
         {0, "X9", "X9"},          // a text that is no number stays as written
         {1, "3", "3.00"},         // QuantityFormat
+        {1, "1,200", "1200.00"},
         {2, "2.5", "￥2.50"},     // Currency
         {3, " abc ", "abc"},
     };
