@@ -34,6 +34,24 @@ qint32 id(const QSqlQuery &q, const QString &field)
     return v.isNull() ? 0 : v.toInt();
 }
 
+// When an editable combo is left, the toolkit selects the item whose text equals the typed text,
+// after the leave has been handled and the next field's text noted: that late selection would run
+// the chain again and overwrite what the user changed since. Selecting the item quietly while
+// leaving leaves the toolkit nothing to select.
+void selectTypedItemQuietly(QComboBox *combo)
+{
+    if (!combo->isEditable())
+        return;
+    const QString typed = combo->currentText();
+    if (typed.isEmpty() || combo->itemText(combo->currentIndex()) == typed)
+        return;
+    const int row = combo->findText(typed, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (row < 0)
+        return;
+    const QSignalBlocker quiet(combo);
+    combo->setCurrentIndex(row);
+}
+
 } // namespace
 
 void frmInOut::noteEntryText()
@@ -61,6 +79,7 @@ void frmInOut::cmbGoodInf_LostFocus(int Index)
         if (FocusHwnd == combo) {
             if (Index <= 6 && combo->isEditable() && combo->currentText() != combo->currentText().trimmed())
                 combo->setEditText(combo->currentText().trimmed());
+            selectTypedItemQuietly(combo);
             changed = combo->currentText() != EntryText;
         }
         if (changed && s.AutoFilt) {
