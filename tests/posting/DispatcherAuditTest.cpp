@@ -68,6 +68,31 @@ TEST_F(DispatcherModification, GoodsRegisteredFromTheEditedLineLeaveTheOtherReco
     EXPECT_EQ(state.EntryMode, 0);
 }
 
+TEST_F(DispatcherModification, AFailedReplacementLeavesTheViewOnItsRecord)
+{
+    views->show(1);
+    ASSERT_EQ(post(1, line(s("螺丝"), s("一号库"), s("2"), {}, {}, s("车间"), s("2001"))), 0);
+    ASSERT_EQ(post(1, line(s("螺丝"), s("一号库"), s("3"), {}, {}, s("车间"), s("2002"))), 0);
+    views->show(1);
+    const QStringList before = dump();
+    ui.clear();
+
+    // The cancel half goes through, the new line asks for more than the position holds.
+    state.ModifyMode = 1;
+    EXPECT_EQ(post(1, line(s("螺丝"), s("一号库"), s("20"), {}, {}, s("车间"), s("2001")), QStringLiteral("2001")), 3);
+    EXPECT_EQ(dump(), before);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral("对不起,您指定货位中货品数量不足.现有数量:7 个."));
+    // The view still stands on the record the window was opened for, so trying again replaces it.
+    ASSERT_FALSE(views->recordView()->eof());
+    EXPECT_EQ(views->recordView()->text(QStringLiteral("出库单号")), QStringLiteral("2001"));
+    EXPECT_EQ(post(1, line(s("螺丝"), s("一号库"), s("4"), {}, {}, s("车间"), s("2001")), QStringLiteral("2001")), 0);
+    state.ModifyMode = 0;
+    EXPECT_EQ(rows(QStringLiteral("SELECT 出库单号, 数量 FROM 出库记录表 ORDER BY rowid")),
+              (QStringList{QStringLiteral("2002|3"), QStringLiteral("2001|4")}));
+    EXPECT_TRUE(invariantBreaks().isEmpty());
+}
+
 TEST_F(DispatcherModification, RegistrationPostedDuringAModificationCancelsNothing)
 {
     views->show(0);
