@@ -4,6 +4,7 @@
 #include "entry/frmInOut.h"
 
 #include "core/SchemaHelpers.h"
+#include "entry/EntryNumbers.h"
 #include "entry/ui/EntryCombo.h"
 #include "platform/DbError.h"
 #include "posting/PostDocument.h"
@@ -231,8 +232,20 @@ void frmInOut::stockQuery()
 void frmInOut::cmbGoodInf_Click(int Index)
 {
     cmbGoodInf_LostFocus(Index);
-    if (Index == 7)
-        processingModeChosen();
+    if (Index != 7)
+        return;
+    // A price typed under a hand-priced mode has been formatted ("￥12.00") once its box was left,
+    // which is always so by the time another mode is chosen: read it as the amount it shows, or the
+    // typed values would never come back.
+    const clsDumpMode &mode = m_ctx.posting.CurrentDumpMode;
+    if (cmbGoodInf[7]->currentIndex() >= 0 && mode.CurrentState() == DumpModeState::Loaded && mode.DeelPrice() == 0) {
+        for (int box : {2, 3}) {
+            const auto amount = ReadEntryAmount(txtGoodInf[box]->text());
+            if (amount && *amount > Currency())
+                Label1[box + 6]->setProperty("Tag", txtGoodInf[box]->text());
+        }
+    }
+    processingModeChosen();
 }
 
 void frmInOut::goodsCodeLookup(const QString &s)

@@ -3,6 +3,8 @@
 // and label follow its relation.
 #include "EntryFixture.h"
 
+#include <QTest>
+
 namespace kv::test {
 namespace {
 
@@ -60,6 +62,33 @@ TEST_F(EntryProcessingMode, PriceRuleDecidesWhetherPriceAndTotalAreTyped)
     choose(*w, QStringLiteral("计价"));
     choose(*w, QStringLiteral("领用"));
     EXPECT_EQ(w->txtGoodInf[2]->text(), QStringLiteral("12"));
+}
+
+// The user types the price, then goes to the mode list: leaving the price box formats it, and the
+// formatted amount is what comes back under a hand-priced mode.
+TEST_F(EntryProcessingMode, FormattedTypedPriceComesBackUnderAHandPricedMode)
+{
+    auto w = open(3);
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QLineEdit *price = w->txtGoodInf[2];
+    price->setFocus();
+    QTest::keyClicks(price, QStringLiteral("12"));
+    w->cmbGoodInf[7]->setFocus();
+    ASSERT_EQ(price->text(), QStringLiteral("￥12.00"));
+
+    choose(*w, QStringLiteral("计价"));
+    EXPECT_EQ(price->text(), QStringLiteral("自动"));
+    choose(*w, QStringLiteral("领用"));
+    EXPECT_EQ(price->text(), QStringLiteral("￥12.00"));
+    EXPECT_TRUE(price->isEnabled());
+
+    // A negative amount is no price to keep.
+    price->setText(QStringLiteral("(￥3.00)"));
+    choose(*w, QStringLiteral("计价"));
+    choose(*w, QStringLiteral("领用"));
+    EXPECT_EQ(price->text(), QStringLiteral("￥12.00"));
 }
 
 TEST_F(EntryProcessingMode, RelatedRecordButtonAndLabelFollowTheRelation)
