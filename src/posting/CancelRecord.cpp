@@ -124,7 +124,7 @@ int correctGoods(PostingContext &ctx, long goodsId, Currency delta, bool average
     const Currency stockSum = GetStockSum(ctx, goodsId);
     if (stockSum < Currency())
         return code(PostResult::Failed);
-    const Currency newValue = readGoodsTotals(ctx, goodsId).stockValue + delta;
+    const Currency newValue = readGoodsTotals(ctx, goodsId, false).stockValue + delta;
     FieldAssignments fields{{QStringLiteral("库存总额"), newValue.toVariant()},
                             {QStringLiteral("访问时间"), toDbDate(ctx.now())}};
     if (!stockSum.isZero())

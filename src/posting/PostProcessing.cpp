@@ -151,7 +151,7 @@ int postProcessing(PostingContext &ctx, QStringList &sTexts, QStringList &sValue
     }
 
     if (!goodsIn) {
-        const Currency stockValue = readGoodsTotals(ctx, goodsId).stockValue;
+        const Currency stockValue = readGoodsTotals(ctx, goodsId, false).stockValue;
         const Currency newValue = stockValue - cost;
         const Currency newQuantity = stockSum - quantity;
         FieldAssignments fields{{QStringLiteral("访问时间"), toDbDate(stamp)},

@@ -92,5 +92,20 @@ TEST_F(ProcessingAmounts, EveryRuleIsExactToTheTenThousandthAndCancelsBack)
     }
 }
 
+// Processing and cancelling read only the stock value of the goods: a goods without a tax rate
+// (as imported data may leave it) is processed out and back like any other.
+TEST_F(ProcessingAmounts, GoodsWithoutATaxRateIsProcessedAndCancelled)
+{
+    db->exec(QStringLiteral("UPDATE 货品信息表 SET 增值税率=NULL WHERE ID=?"), {qlonglong(screw)});
+    const QString mode = s("领用");
+    addMode(mode, 1, 3);
+    useMode(mode);
+    ASSERT_EQ(post(3, processingLine(s("螺丝"), s("一号库"), s("3.5"), mode, s("9"), s("9"))), 0)
+        << ui.lastMessage().toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT 库存总额 FROM 货品信息表 WHERE ID=?"), {qlonglong(screw)}), QStringLiteral("13"));
+    ASSERT_EQ(cancel(3), 0) << ui.lastMessage().toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT 库存总额 FROM 货品信息表 WHERE ID=?"), {qlonglong(screw)}), QStringLiteral("18"));
+}
+
 } // namespace
 } // namespace kv::test
