@@ -242,11 +242,12 @@ void frmBrowser::Load()
     int step = folderSetting(QStringLiteral("SearchStep"), 0);
     if (step > 3)
         step = 3;
-    cboDistrict[0]->addItems({QStringLiteral("按年检索"), QStringLiteral("按月检索"), QStringLiteral("按周检索"),
-                              QStringLiteral("按日检索")});
     {
-        // Adding the first item selects it; the stored step is the selection that counts.
+        // Adding the first item selects it, which would snap the stored date to a year's start; the
+        // stored step is the only selection that counts.
         const QSignalBlocker quiet(cboDistrict[0]);
+        cboDistrict[0]->addItems({QStringLiteral("按年检索"), QStringLiteral("按月检索"), QStringLiteral("按周检索"),
+                                  QStringLiteral("按日检索")});
         cboDistrict[0]->setCurrentIndex(-1);
     }
     cboDistrict[0]->setCurrentIndex(qMax(0, step));
@@ -361,18 +362,19 @@ void frmBrowser::SearchRelated(int c, QDateTime &date)
             field = QStringLiteral("类别");
         sql += QStringLiteral(" ORDER BY \"%1\" %2").arg(field, SortOrder);
 
-        // Closing the old result is no move of the current row: the amounts stay.
+        // Closing the old result and binding the new one run the row handling once, for the row the
+        // new result makes current; a search that fails leaves the amounts as they were.
         m_rebinding = true;
         dtaDistrict->close();
-        m_rebinding = false;
         dtaDistrict->open(m_ctx.db, sql, params);
-        if (!dtaDistrict->hasCurrentRow())
-            dtaDistrict_Reposition();
+        m_rebinding = false;
+        dtaDistrict_Reposition();
         LastSortCol = c;
-    } catch (const DbError &e) {
+    } catch (const std::exception &e) {
         m_rebinding = false;
         m_ctx.ui.setWaitCursor(false);
-        m_ctx.ui.message(QStringLiteral("发生错误: ") + e.message(), MsgIcon::Warning);
+        // Every condition of the program carries its description as its what() text.
+        m_ctx.ui.message(QStringLiteral("发生错误: ") + QString::fromUtf8(e.what()), MsgIcon::Warning);
     }
     ShowStatus(m_ctx.ui, QString(), false);
     m_ctx.ui.setWaitCursor(false);

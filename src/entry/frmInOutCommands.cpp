@@ -73,7 +73,8 @@ void frmInOut::AddComboText(QComboBox *Combo)
     if (!Combo)
         return;
     const QString text = Combo->currentText();
-    if (text.isEmpty() || !Combo->isVisible())
+    // Shown in its window, whether or not the window itself is on the screen yet.
+    if (text.isEmpty() || !Combo->isVisibleTo(Combo->window()))
         return;
     for (int i = 0; i < Combo->count(); ++i)
         if (Combo->itemText(i).compare(text, Qt::CaseInsensitive) == 0)
@@ -231,7 +232,7 @@ void frmInOut::cmdCommand_Click(int Index)
                 return;
             if (s.OperMode == 2)
                 runScript(QStringLiteral("AfterUpdate"));
-            if (cmbGoodInf[2]->isVisible())
+            if (cmbGoodInf[2]->isVisibleTo(this))
                 txtGoodInf[1]->setFocus();
             QCoreApplication::processEvents();
             hide();
@@ -295,15 +296,18 @@ void frmInOut::CheckInputs(const QList<QComboBox *> &Combos, const QList<QLineEd
 {
     Cancel = 1;
     UserService &ui = m_ctx.ui;
+    // A field counts as shown when the window lays it out, also before the window is on the screen:
+    // a line confirmed by program is checked as one confirmed by the user.
+    auto shown = [this](const QWidget *field) { return field->isVisibleTo(this); };
     auto refuse = [&](QWidget *field) {
-        if (field->isEnabled() && field->isVisible()) {
+        if (field->isEnabled() && shown(field)) {
             field->setFocus();
             selectWholeText(field);
         }
     };
     for (int i = 0; i <= 7 && i < Combos.size(); ++i) {
         QComboBox *combo = Combos.at(i);
-        if (!combo->isVisible() || !combo->currentText().isEmpty())
+        if (!shown(combo) || !combo->currentText().isEmpty())
             continue;
         ui.message(kFillAll, MsgIcon::Information);
         refuse(combo);
@@ -312,7 +316,7 @@ void frmInOut::CheckInputs(const QList<QComboBox *> &Combos, const QList<QLineEd
     bool zeroQuantity = false;
     for (int i = 1; i <= 3 && i < Boxes.size(); ++i) {
         QLineEdit *box = Boxes.at(i);
-        if (!box->isVisible() || !box->isEnabled())
+        if (!shown(box) || !box->isEnabled())
             continue;
         if (box->text().isEmpty()) {
             ui.message(kFillAll, MsgIcon::Information);
@@ -372,8 +376,9 @@ void frmInOut::relatedSearch()
         filter = 0;
     browser.cboDistrict[1]->setCurrentIndex(filter);
 
-    const QRect here = geometry();
-    browser.move(int(here.left() - 0.15 * here.width()), int(here.top() + 0.15 * here.height()));
+    // Left, top, width and height of the whole window, frame included, as the user sees it.
+    const QRect here = frameGeometry();
+    browser.move(qRound(here.left() - 0.15 * here.width()), qRound(here.top() + 0.15 * here.height()));
     browser.chkRalState->setChecked(browser.appSetting(QStringLiteral("LockRal"), 0) != 0);
 
     QCoreApplication::processEvents();

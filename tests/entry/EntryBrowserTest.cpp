@@ -6,8 +6,11 @@
 #include "entry/frmBrowser.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
+#include "platform/ui/QueryTableModel.h"
+#include "posting/PostingServices.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QStandardPaths>
@@ -177,6 +180,360 @@ TEST_F(EntryBrowser, EntryWindowOpensTheSearchAndShowsTheChosenRecord)
     EXPECT_EQ(posting.CurrentDumpMode.RalRecID, 1);
     EXPECT_EQ(w.lblInfo[1]->text(), QStringLiteral("已经指定,ID:1"));
     EXPECT_EQ(w.lblInfo[1]->toolTip(), QStringLiteral("消抵数量:1.00 消抵金额:￥0.00"));
+}
+
+TEST_F(EntryBrowser, TheDesignedWindowShowsTheRecordsInTheirFormats)
+{
+    frmBrowser b(browserContext());
+    b.Load();
+    EXPECT_EQ(b.windowTitle(), QStringLiteral("相关处理快速检索"));
+    EXPECT_EQ(b.txtDistrict[0]->text(), QStringLiteral("检索区间:"));
+    EXPECT_EQ(b.txtDistrict[1]->text(), QStringLiteral("货品限定:"));
+    EXPECT_TRUE(b.txtDistrict[0]->isReadOnly());
+    EXPECT_EQ(b.chkRalState->text(), QStringLiteral("禁用相关"));
+    EXPECT_EQ(b.lblTitle->text(), QStringLiteral("本年可能相关的记录:"));
+    EXPECT_EQ(b.lblInfo[4]->text(), QStringLiteral("类别:"));
+    EXPECT_EQ(b.lblInfo[0]->text(), QStringLiteral("相关索引:"));
+    EXPECT_EQ(b.lblInfo[1]->text(), QStringLiteral("1000000"));
+    EXPECT_EQ(b.lblInfo[2]->text(), QStringLiteral("数量:"));
+    EXPECT_EQ(b.lblInfo[3]->text(), QStringLiteral("金额:"));
+    EXPECT_EQ(b.txtAmount[0]->text(), QStringLiteral("0"));
+    EXPECT_EQ(b.txtAmount[1]->text(), QStringLiteral("0"));
+    EXPECT_EQ(b.OKButton->text(), QStringLiteral("确定(&Y)"));
+    EXPECT_EQ(b.CancelButton->text(), QStringLiteral("取消(&C)"));
+    EXPECT_EQ(items(b.cboDistrict[0]), (QStringList{"按年检索", "按月检索", "按周检索", "按日检索"}));
+    EXPECT_EQ(items(b.cboDistrict[1]), (QStringList{"所有货品", "同种类别", "同种型号"}));
+
+    b.sKinds = QStringLiteral("五金");
+    b.show();
+    b.cboDistrict[1]->setCurrentIndex(1);
+    QueryTableModel *m = b.dtaDistrict->model();
+    QStringList captions;
+    for (int c = 0; c < m->columnCount(); ++c)
+        captions << m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    EXPECT_EQ(captions, (QStringList{"索引", "处理单号", "货品编码", "类别", "名称", "型号", "单价", "数量", "待抵/消抵数量",
+                                     "单位", "货位", "价值", "待抵/消抵价值", "经办人", "相关单位", "处理方式", "时间"}));
+    auto cell = [m](int column) { return m->data(m->index(0, column), Qt::DisplayRole).toString(); };
+    EXPECT_EQ(cell(0), QStringLiteral("1"));
+    EXPECT_EQ(cell(1), QStringLiteral("0000001"));
+    EXPECT_EQ(cell(2), QStringLiteral("A01"));
+    EXPECT_EQ(cell(6), QStringLiteral("￥2.00"));
+    EXPECT_EQ(cell(7), QStringLiteral("5.00"));
+    EXPECT_EQ(cell(8), QStringLiteral("3.00"));
+    EXPECT_EQ(cell(12), QStringLiteral("￥6.00"));
+    EXPECT_EQ(cell(15), QStringLiteral("领用"));
+    const QDateTime time = QDateTime::fromString(m->value(0, QStringLiteral("时间")).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    EXPECT_EQ(cell(16), time.toString(QStringLiteral("yy-MM-dd HH:mm")));
+    b.Unload();
+}
+
+// The heartbeat as the search switches it.
+class HeartbeatViews : public PostingViews
+{
+public:
+    Recordset *recordView() override { return nullptr; }
+    int goodDir() const override { return 3; }
+    int summaryMode() const override { return 0; }
+    void requeryRecordView() override {}
+    void requeryStockView() override {}
+    void showViewTotals(int) override {}
+    void setHeartbeat(bool enabled) override { switches << enabled; }
+    QList<bool> switches;
+};
+
+// Opens the search from a processing line of the mode 退回 and hands the open search window to act,
+// which must close it.
+class EntryBrowserFromLine : public EntryBrowser
+{
+protected:
+    std::unique_ptr<frmInOut> processingLine()
+    {
+        posting.EntryMode = 3;
+        auto w = std::make_unique<frmInOut>(browserContext());
+        w->Load();
+        w->cmbGoodInf[7]->setCurrentIndex(w->cmbGoodInf[7]->findText(QStringLiteral("退回")));
+        EXPECT_TRUE(w->cmdCommand[0]->isEnabled());
+        return w;
+    }
+    void search(frmInOut &w, std::function<void(frmBrowser &)> act)
+    {
+        bool acted = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *b = qobject_cast<frmBrowser *>(QApplication::activeModalWidget());
+            if (!b || !b->isVisible() || acted)
+                return;
+            acted = true;
+            act(*b);
+            if (b->isVisible())
+                b->CancelButton_Click();
+        });
+        poll.start();
+        w.cmdCommand_Click(0);
+        EXPECT_TRUE(acted);
+    }
+};
+
+TEST_F(EntryBrowserFromLine, TheLineIsHandedOverAndCancelKeepsTheEarlierChoice)
+{
+    auto w = processingLine();
+    w->show();
+    w->move(400, 300);
+    w->cmbGoodInf[0]->setEditText(QStringLiteral("五金"));
+    w->txtGoodInf[4]->setText(QStringLiteral("A01"));
+    w->txtGoodInf[1]->setText(QStringLiteral("3"));
+    w->cmbGoodInf[6]->setCurrentIndex(w->cmbGoodInf[6]->findText(QStringLiteral("车间")));
+    clsDumpMode &d = posting.CurrentDumpMode;
+    d.RalRecID = 7;
+    d.AmountOffSet = Currency::fromInt(1);
+    d.MoneyOffSet = Currency::fromInt(5);
+    d.RalPrice = Currency::fromInt(2);
+
+    const QRect entry = w->frameGeometry();
+    QPoint placed;
+    QString code, kinds, unitText, quantity, filterLabel;
+    qlonglong unitSeen = -1;
+    search(*w, [&](frmBrowser &b) {
+        placed = b.pos();
+        code = b.sGoodCode;
+        kinds = b.sKinds;
+        unitText = b.sRalUnit;
+        quantity = b.txtAmount[0]->text();
+        filterLabel = b.lblInfo[4]->text();
+        unitSeen = posting.CurrentDumpMode.RalUnitID;
+        b.CancelButton_Click();
+    });
+    EXPECT_EQ(placed, QPoint(qRound(entry.left() - 0.15 * entry.width()), qRound(entry.top() + 0.15 * entry.height())));
+    EXPECT_EQ(code, QStringLiteral("A01"));
+    EXPECT_EQ(kinds, QStringLiteral("五金"));
+    EXPECT_EQ(unitText, QStringLiteral("车间"));
+    EXPECT_EQ(unitSeen, unit);
+    EXPECT_EQ(quantity, QStringLiteral("3.00"));
+    // Filter 0 names no goods; the related unit follows with its leading blank.
+    EXPECT_EQ(filterLabel, QStringLiteral(" 相关单位:车间"));
+
+    // Cancelled: the earlier record stays chosen; the unit and the line's quantity were taken anyway.
+    EXPECT_EQ(d.RalRecID, 7);
+    EXPECT_EQ(d.MoneyOffSet, Currency::fromInt(5));
+    EXPECT_EQ(d.RalPrice, Currency::fromInt(2));
+    EXPECT_EQ(d.AmountOffSet, Currency::fromInt(3));
+    EXPECT_EQ(d.RalUnitID, unit);
+    EXPECT_EQ(w->lblInfo[1]->text(), QStringLiteral("已经指定,ID:7"));
+    EXPECT_EQ(w->lblInfo[1]->toolTip(), QStringLiteral("消抵数量:3.00 消抵金额:￥5.00"));
+}
+
+TEST_F(EntryBrowserFromLine, AnUnlistedUnitAndAnEmptyQuantityGiveNoUnitAndZero)
+{
+    auto w = processingLine();
+    w->cmbGoodInf[0]->setEditText(QStringLiteral("五金"));
+    // The list is searched for the exact text: another letter case or spacing is no unit.
+    w->cmbGoodInf[6]->setEditText(QStringLiteral("车间 "));
+    posting.CurrentDumpMode.AmountOffSet = Currency::fromInt(9);
+    QString quantity;
+    search(*w, [&](frmBrowser &b) {
+        quantity = b.txtAmount[0]->text();
+        b.chkRalState->setChecked(true);
+        b.OKButton_Click();
+    });
+    EXPECT_EQ(quantity, QStringLiteral("0.00"));
+    const clsDumpMode &d = posting.CurrentDumpMode;
+    EXPECT_EQ(d.RalUnitID, 0);
+    EXPECT_EQ(d.RalRecID, 0);
+    EXPECT_EQ(d.AmountOffSet, Currency());
+    EXPECT_EQ(w->lblInfo[1]->text(), QStringLiteral("尚未指定"));
+    EXPECT_EQ(w->lblInfo[1]->toolTip(), QStringLiteral("尚未指定"));
+    EXPECT_EQ(appStore->setting(QStringLiteral("LockRal")), QStringLiteral("1"));
+}
+
+TEST_F(EntryBrowserFromLine, AStoredLockOpensDisabledAndUncheckingGivesTheLineBack)
+{
+    appStore->setSetting(QStringLiteral("LockRal"), QStringLiteral("1"));
+    auto w = processingLine();
+    w->cmbGoodInf[0]->setEditText(QStringLiteral("五金"));
+    w->txtGoodInf[1]->setText(QStringLiteral("3"));
+    search(*w, [&](frmBrowser &b) {
+        EXPECT_TRUE(b.chkRalState->isChecked());
+        EXPECT_EQ(b.lblInfo[1]->text(), QStringLiteral("0"));
+        EXPECT_EQ(b.txtAmount[0]->text(), QStringLiteral("0.00"));
+        EXPECT_EQ(b.txtAmount[1]->text(), QStringLiteral("￥0.00"));
+        for (int i = 0; i <= 3; ++i)
+            EXPECT_FALSE(b.lblInfo[i]->isEnabled()) << i;
+        EXPECT_FALSE(b.txtAmount[0]->isEnabled());
+        EXPECT_FALSE(b.txtAmount[1]->isEnabled());
+
+        b.chkRalState->setChecked(false);
+        EXPECT_EQ(b.txtAmount[0]->text(), QStringLiteral("3.00"));
+        EXPECT_EQ(b.lblInfo[1]->text(), QStringLiteral("1"));
+        EXPECT_TRUE(b.txtAmount[0]->isEnabled());
+        EXPECT_TRUE(b.lblInfo[2]->isEnabled());
+        b.OKButton_Click();
+    });
+    EXPECT_EQ(posting.CurrentDumpMode.RalRecID, 1);
+    EXPECT_EQ(w->lblInfo[1]->text(), QStringLiteral("已经指定,ID:1"));
+    EXPECT_EQ(appStore->setting(QStringLiteral("LockRal")), QStringLiteral("0"));
+}
+
+// The stored goods filter is narrowed to what the line holds, and the choice is written back.
+TEST_F(EntryBrowserFromLine, TheStartingFilterFitsTheLine)
+{
+    struct Case
+    {
+        const char *stored;
+        const char *code;
+        const char *category;
+        int filter;
+    };
+    for (const Case &c : {Case{"2", "A01", "五金", 2}, Case{"2", "", "五金", 1}, Case{"2", "", "", 0},
+                          Case{"1", "A01", "", 0}, Case{"9", "A01", "五金", 2}, Case{"1", "A01", "五金", 1}}) {
+        SCOPED_TRACE(std::string(c.stored) + "/" + c.code + "/" + c.category);
+        folderStore->setSetting(QStringLiteral("KindsFilt"), QString::fromLatin1(c.stored));
+        auto w = processingLine();
+        w->txtGoodInf[4]->setText(QString::fromUtf8(c.code));
+        w->cmbGoodInf[0]->setEditText(QString::fromUtf8(c.category));
+        int filter = -1;
+        search(*w, [&](frmBrowser &b) { filter = b.cboDistrict[1]->currentIndex(); });
+        EXPECT_EQ(filter, c.filter);
+        EXPECT_EQ(folderStore->setting(QStringLiteral("KindsFilt")), QString::number(c.filter));
+    }
+}
+
+TEST_F(EntryBrowser, StoredStepAndDateComeBackSnappedAndAreKept)
+{
+    folderStore->setSetting(QStringLiteral("SearchStep"), QStringLiteral("7"));
+    appStore->setSetting(QStringLiteral("RalCurDate"), QStringLiteral("2025-03-05 14:30:00"));
+    frmBrowser b(browserContext());
+    b.Load();
+    EXPECT_EQ(b.cboDistrict[0]->currentIndex(), 3);
+    EXPECT_EQ(b.cboDistrict[0]->currentText(), QStringLiteral("按日检索"));
+    EXPECT_EQ(b.cboDistrict[0]->count(), 4);
+    EXPECT_EQ(b.cboDistrict[1]->currentIndex(), -1);
+    EXPECT_EQ(b.cboDistrict[1]->itemText(2), QStringLiteral("同种型号"));
+    EXPECT_EQ(b.Buttons[QStringLiteral("Back")]->toolTip(), QStringLiteral("上一天"));
+    EXPECT_EQ(b.Buttons[QStringLiteral("Forward")]->toolTip(), QStringLiteral("下一天"));
+    EXPECT_EQ(b.Buttons[QStringLiteral("Quick")]->toolTip(), QStringLiteral("快速检索"));
+    EXPECT_EQ(b.Buttons[QStringLiteral("Today")]->toolTip(), QStringLiteral("返回本天"));
+    EXPECT_EQ(folderStore->setting(QStringLiteral("SearchStep")), QStringLiteral("3"));
+    EXPECT_EQ(b.SearchDate, QDateTime(QDate(2025, 3, 5), QTime(0, 0)));
+
+    b.cboDistrict[0]->setCurrentIndex(1);
+    EXPECT_EQ(b.Buttons[QStringLiteral("Back")]->toolTip(), QStringLiteral("上一月"));
+    EXPECT_EQ(b.Buttons[QStringLiteral("Today")]->toolTip(), QStringLiteral("返回本月"));
+    EXPECT_EQ(b.SearchDate, QDateTime(QDate(2025, 3, 1), QTime(0, 0)));
+    EXPECT_EQ(folderStore->setting(QStringLiteral("SearchStep")), QStringLiteral("1"));
+    b.Unload();
+    EXPECT_EQ(appStore->setting(QStringLiteral("RalCurDate")), QStringLiteral("2025-03-01 00:00:00"));
+}
+
+TEST_F(EntryBrowser, MonthStepsBackAndReturnsToTheCurrentMonth)
+{
+    const QDate today = QDate::currentDate();
+    const QDate thisMonth(today.year(), today.month(), 1);
+    addRecord(nut, 3, 1, 1, issue, QDateTime(thisMonth.addMonths(-1).addDays(14), QTime(10, 0)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    folderStore->setSetting(QStringLiteral("SearchStep"), QStringLiteral("1"));
+    frmBrowser b(browserContext());
+    b.Load();
+    b.show();
+    b.cboDistrict[1]->setCurrentIndex(0);
+    EXPECT_EQ(b.SearchDate, QDateTime(thisMonth, QTime(0, 0)));
+    EXPECT_EQ(ids(b), (QList<qlonglong>{1, 2, 3}));
+
+    b.Buttons[QStringLiteral("Back")]->trigger();
+    EXPECT_EQ(b.SearchDate, QDateTime(thisMonth.addMonths(-1), QTime(0, 0)));
+    EXPECT_EQ(ids(b), QList<qlonglong>{7});
+    EXPECT_EQ(b.lblInfo[1]->text(), QStringLiteral("7"));
+
+    b.Buttons[QStringLiteral("Today")]->trigger();
+    EXPECT_EQ(b.SearchDate, QDateTime(thisMonth, QTime(0, 0)));
+    EXPECT_EQ(ids(b), (QList<qlonglong>{1, 2, 3}));
+}
+
+TEST_F(EntryBrowser, RelatedAmountsFollowTheRowAndTheTypedQuantity)
+{
+    addRecord(screw, 0, 4, 4, issue, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    posting.CurrentDumpMode.setAmountRalatived(1);
+    ASSERT_EQ(posting.CurrentDumpMode.AmountRalatived(), 1);
+    frmBrowser b(browserContext());
+    b.Load();
+    b.show();
+    b.cboDistrict[1]->setCurrentIndex(0);
+    EXPECT_EQ(b.lblInfo[1]->text(), QStringLiteral("1"));
+    EXPECT_EQ(b.txtAmount[0]->text(), QStringLiteral("3.00"));
+    EXPECT_EQ(b.txtAmount[1]->text(), QStringLiteral("￥6.00"));
+    b.txtAmount[0]->setText(QStringLiteral("2"));
+    EXPECT_EQ(b.txtAmount[1]->text(), QStringLiteral("￥4.00"));
+
+    // A row without a price leaves the value as typed.
+    const QList<qlonglong> rows = ids(b);
+    b.dtaDistrict->setCurrentRow(int(rows.indexOf(7)));
+    EXPECT_EQ(b.lblInfo[1]->text(), QStringLiteral("7"));
+    EXPECT_EQ(b.txtAmount[0]->text(), QStringLiteral("4.00"));
+    b.txtAmount[1]->setText(QStringLiteral("￥7.00"));
+    b.txtAmount[0]->setText(QStringLiteral("1"));
+    EXPECT_EQ(b.txtAmount[1]->text(), QStringLiteral("￥7.00"));
+    b.OKButton_Click();
+    const clsDumpMode &d = posting.CurrentDumpMode;
+    EXPECT_EQ(d.RalRecID, 7);
+    EXPECT_EQ(d.AmountOffSet, Currency::fromInt(1));
+    EXPECT_EQ(d.MoneyOffSet, Currency::fromInt(7));
+    EXPECT_EQ(d.RalPrice, Currency());
+}
+
+// A double click takes the row's open quantity and value; while 禁用相关 is checked they are kept
+// for the moment it is unchecked.
+TEST_F(EntryBrowser, DoubleClickTakesTheRowsOpenAmounts)
+{
+    frmBrowser b(browserContext());
+    b.Load();
+    b.show();
+    b.txtAmount[0]->setText(QStringLiteral("1"));
+    b.cboDistrict[1]->setCurrentIndex(0);
+    EXPECT_EQ(b.txtAmount[0]->text(), QStringLiteral("1.00"));
+    b.DBGrid_DblClick();
+    EXPECT_EQ(b.txtAmount[0]->text(), QStringLiteral("3.00"));
+    EXPECT_EQ(b.txtAmount[1]->text(), QStringLiteral("￥6.00"));
+    EXPECT_EQ(b.lblInfo[1]->text(), QStringLiteral("1"));
+
+    b.chkRalState->setChecked(true);
+    b.dtaDistrict->setCurrentRow(1);
+    EXPECT_EQ(b.lblInfo[1]->text(), QStringLiteral("0"));
+    b.DBGrid_DblClick();
+    EXPECT_EQ(b.txtAmount[0]->text(), QStringLiteral("0.00"));
+    b.chkRalState->setChecked(false);
+    EXPECT_EQ(b.txtAmount[0]->text(), QStringLiteral("2.00"));
+    EXPECT_EQ(b.txtAmount[1]->text(), QStringLiteral("￥8.00"));
+    EXPECT_EQ(b.lblInfo[1]->text(), QStringLiteral("2"));
+}
+
+TEST_F(EntryBrowser, AFailedSearchIsReportedAndLeavesTheAmountsAndTheTimerOn)
+{
+    HeartbeatViews views;
+    EntryContext ctx = browserContext();
+    ctx.views = &views;
+    frmBrowser b(ctx);
+    b.Load();
+    b.show();
+    b.txtAmount[0]->setText(QStringLiteral("2"));
+    b.cboDistrict[1]->setCurrentIndex(0);
+    EXPECT_TRUE(ui.statusHistory.contains(QStringLiteral("正在处理数据,请稍候..."))) << ui.statusHistory.join('|').toStdString();
+    EXPECT_EQ(views.switches, (QList<bool>{false, true}));
+    ASSERT_EQ(b.lblInfo[1]->text(), QStringLiteral("1"));
+
+    ids(b);
+    data().exec(QStringLiteral("DROP VIEW 处理登记表"));
+    ui.clear();
+    views.switches.clear();
+    b.DBGrid_HeadClick(7);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages[0].text.startsWith(QStringLiteral("发生错误: "))) << ui.messages[0].text.toStdString();
+    EXPECT_GT(ui.messages[0].text.size(), QStringLiteral("发生错误: ").size());
+    EXPECT_EQ(ui.messages[0].icon, MsgIcon::Warning);
+    EXPECT_EQ(ui.statusText, QStringLiteral("待命.."));
+    EXPECT_FALSE(ui.waitCursor);
+    EXPECT_EQ(views.switches, (QList<bool>{false, true}));
+    EXPECT_EQ(b.txtAmount[0]->text(), QStringLiteral("2.00"));
+    EXPECT_EQ(b.lblInfo[1]->text(), QStringLiteral("1"));
+    EXPECT_EQ(b.LastSortCol, 0);
 }
 
 // A picture of the search over this year's open records, for a look before the work is closed.
