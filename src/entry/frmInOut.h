@@ -106,6 +106,7 @@ public:
     void txtGoodInf_GotFocus(int Index);
     void txtGoodInf_Change(int Index);
     void txtGoodInf_LostFocus(int Index);
+    // KeyCode a Qt key, Shift the script's shift state (1 Shift, 2 Ctrl, 4 Alt).
     void txtGoodInf_KeyDown(int Index, int &KeyCode, int &Shift);
     void txtGoodInf_DblClick(int Index);
     void cmdTrack_Click();
@@ -211,6 +212,7 @@ private:
     std::unique_ptr<GoodsRegistrationHost> m_registration;
     bool m_wired = false;
     bool m_replacing = false;      // auto-complete is writing the completed text
+    bool m_resendingKey = false;   // a typed key, changed by the typing aids, goes to its box again
     bool m_passingFocus = false;   // focus handed back by program: the fields' handlers stay quiet
 };
 

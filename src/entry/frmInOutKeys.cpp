@@ -163,7 +163,7 @@ bool frmInOut::eventFilter(QObject *watched, QEvent *event)
                 txtGoodInf_GotFocus(box);
             else if (type == QEvent::FocusOut && fieldFocusReason(event) && !m_passingFocus)
                 txtGoodInf_LostFocus(box);
-            else if (type == QEvent::KeyPress)
+            else if (type == QEvent::KeyPress && !m_resendingKey)
                 return boxKeyPress(box, static_cast<QKeyEvent *>(event));
             else if (type == QEvent::MouseButtonDblClick) {
                 // A disabled or shown-only box takes no double click; the code box's opens the
@@ -300,7 +300,7 @@ void frmInOut::txtGoodInf_GotFocus(int Index)
 bool frmInOut::boxKeyPress(int Index, QKeyEvent *event)
 {
     int key = event->key();
-    int shift = int(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+    int shift = ScriptShiftState(event->modifiers());
     const int before = key;
     txtGoodInf_KeyDown(Index, key, shift);
     if (key == 0 && before != 0)
@@ -317,8 +317,11 @@ bool frmInOut::boxKeyPress(int Index, QKeyEvent *event)
     if (m_ctx.settings.AutoCapital)
         changed = upperAscii(changed);
     if (changed != typed || key != before) {
+        // The key has had its key-down handling; the box only types it.
         QKeyEvent replaced(QEvent::KeyPress, key, event->modifiers(), changed, event->isAutoRepeat());
+        m_resendingKey = true;
         QCoreApplication::sendEvent(txtGoodInf[Index], &replaced);
+        m_resendingKey = false;
         return true;
     }
     return false;
@@ -348,10 +351,13 @@ void frmInOut::txtGoodInf_KeyDown(int Index, int &KeyCode, int &Shift)
     }
     if (m_ctx.settings.OperMode == 2 && EntryScript) {
         try {
-            QVariantList args{QVariant::fromValue<QObject *>(box), KeyCode, Shift};
+            const int scriptKey = ScriptKeyCode(KeyCode);
+            QVariantList args{QVariant::fromValue<QObject *>(box), scriptKey, Shift};
             EntryScript->Excute(QStringLiteral("KeyDown"), args);
             if (args.size() >= 3) {
-                KeyCode = args.at(1).toInt();
+                const int left = args.at(1).toInt();
+                if (left != scriptKey)
+                    KeyCode = QtKeyFromScript(left);
                 Shift = args.at(2).toInt();
             }
         } catch (const std::exception &) {

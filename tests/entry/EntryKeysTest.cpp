@@ -448,5 +448,97 @@ TEST_F(EntryKeys, CommandButtonsShowTheirTipsOnFocus)
     }
 }
 
+// A script engine whose one procedure, "KeyDown", notes what it got and may change the key.
+class KeyDownScript : public ActionScript
+{
+public:
+    struct Seen
+    {
+        QObject *box = nullptr;
+        int keyCode = -1;
+        int shift = -1;
+    };
+    explicit KeyDownScript(QList<Seen> &seen, std::function<void(int &keyCode)> body)
+        : m_seen(seen), m_body(std::move(body)) {}
+
+    void importScripts(const QString &) override {}
+    void useDatabaseFunctions(Database &, UserService &) override {}
+    void addControl(const QString &, QObject *, const QString &) override {}
+    bool ExistScript(const QString &name) const override { return name.compare(QLatin1String("KeyDown"), Qt::CaseInsensitive) == 0; }
+    long Excute(const QString &name, QVariantList &args) override
+    {
+        if (name != QLatin1String("KeyDown") || args.size() != 3)
+            return 0;
+        m_seen << Seen{args[0].value<QObject *>(), args[1].toInt(), args[2].toInt()};
+        int keyCode = args[1].toInt();
+        m_body(keyCode);
+        args[1] = keyCode;
+        return 0;
+    }
+    QString parameterValue(const QString &) const override
+    {
+        throw ScriptError(ScriptError::NotFound, QStringLiteral("无效的过程调用或参数"));
+    }
+
+private:
+    QList<Seen> &m_seen;
+    std::function<void(int &)> m_body;
+};
+
+TEST_F(EntryKeys, KeyDownScriptSeesTheOldKeyCodesAndMayCancelTheKey)
+{
+    QList<KeyDownScript::Seen> seen;
+    // The script swallows X and turns Enter into no key.
+    scripts = ScriptHost([&] {
+        return std::make_unique<KeyDownScript>(seen, [](int &keyCode) {
+            if (keyCode == 88 || keyCode == 13)
+                keyCode = 0;
+        });
+    });
+    settings.OperMode = 2;
+    auto w = shown(0);
+    QLineEdit *quantity = w->txtGoodInf[1];
+    quantity->setFocus();
+    seen.clear();
+    QTest::keyClicks(quantity, QStringLiteral("1x2"));
+    EXPECT_EQ(quantity->text(), QStringLiteral("12"));
+    // The modifiers are keys of their own; a letter capitalised for the box runs the script once.
+    QTest::keyClick(quantity, Qt::Key_A, Qt::ShiftModifier | Qt::ControlModifier);
+    QTest::keyClick(quantity, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), quantity);
+    QTest::keyClick(quantity, Qt::Key_Period);
+    QTest::keyClick(quantity, Qt::Key_Delete);
+    QTest::keyClick(quantity, Qt::Key_Left);
+    QTest::mouseDClick(quantity, Qt::LeftButton);
+
+    struct Expected { int keyCode; int shift; };
+    const Expected expected[] = {{49, 0}, {88, 0}, {50, 0}, {16, 1}, {17, 3}, {65, 3}, {13, 0}, {190, 0}, {46, 0}, {37, 0}, {114, 0}};
+    ASSERT_EQ(seen.size(), qsizetype(std::size(expected)));
+    for (qsizetype i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].box, quantity);
+        EXPECT_EQ(seen[i].keyCode, expected[i].keyCode);
+        EXPECT_EQ(seen[i].shift, expected[i].shift);
+    }
+}
+
+TEST(EntryScriptKeys, QtKeysAndTheOldKeyCodesTranslateBothWays)
+{
+    struct Case { int qt; int code; };
+    const Case cases[] = {{Qt::Key_Return, 13}, {Qt::Key_Backspace, 8},  {Qt::Key_Left, 37},   {Qt::Key_Right, 39},
+                          {Qt::Key_Delete, 46}, {Qt::Key_F3, 114},       {Qt::Key_F4, 115},    {Qt::Key_A, 65},
+                          {Qt::Key_5, 53},      {Qt::Key_Period, 190},   {Qt::Key_Space, 32},  {Qt::Key_Escape, 27}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(ScriptKeyCode(c.qt), c.code);
+        EXPECT_EQ(QtKeyFromScript(c.code), c.qt);
+    }
+    // Shifted characters are their key's code.
+    EXPECT_EQ(ScriptKeyCode(Qt::Key_Percent), 53);
+    EXPECT_EQ(ScriptKeyCode(Qt::Key_Greater), 190);
+    EXPECT_EQ(ScriptShiftState(Qt::ShiftModifier | Qt::AltModifier), 5);
+    EXPECT_EQ(ScriptShiftState(Qt::KeypadModifier), 0);
+}
+
 } // namespace
 } // namespace kv::test
