@@ -164,5 +164,51 @@ TEST_F(EntryCodeLookup, UserFieldTakesItsGoodsColumnAndOthersKeepTheirText)
     EXPECT_EQ(w->txtGoodInf[6]->text(), QStringLiteral("B7"));
 }
 
+// An unknown code outside stock-in and registration is reported and empties the goods part of the
+// line; the number and the processing mode stay.
+TEST_F(EntryCodeLookup, UnknownCodeInProcessingKeepsTheNumberAndTheMode)
+{
+    settings.ShieldMode = 0;
+    auto w = shown(3);
+    ASSERT_GT(w->cmbGoodInf[7]->count(), 1);
+    w->cmbGoodInf[7]->setCurrentIndex(1);
+    const QString mode = w->cmbGoodInf[7]->currentText();
+    const QString number = w->txtGoodInf[0]->text();
+    typeCode(*w, QStringLiteral("A01"));
+    ASSERT_EQ(w->cmbGoodInf[1]->currentText(), QStringLiteral("螺丝"));
+    w->txtGoodInf[1]->setText(QStringLiteral("2"));
+    w->txtGoodInf[4]->clear();
+    typeCode(*w, QStringLiteral("ZZ9"));
+
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral("对不起!您指定的货品编码不存在!"));
+    EXPECT_EQ(ui.messages[0].icon, MsgIcon::Information);
+    for (int combo : {0, 1, 2, 3, 4, 5, 6})
+        EXPECT_TRUE(w->cmbGoodInf[combo]->currentText().isEmpty()) << combo;
+    for (int box : {1, 4})
+        EXPECT_TRUE(w->txtGoodInf[box]->text().isEmpty()) << box;
+    EXPECT_EQ(w->cmbGoodInf[7]->currentText(), mode);
+    EXPECT_EQ(w->txtGoodInf[0]->text(), number);
+    EXPECT_EQ(QApplication::focusWidget(), w->txtGoodInf[4]);
+    EXPECT_TRUE(w->entryText().isEmpty());
+}
+
+// With the code shielded the stock query reports an unknown code (reached by program) and empties
+// its boxes, and leaves the focus where the user is.
+TEST_F(EntryCodeLookup, ShieldedCodeInStockQueryLeavesTheFocusWhereItIs)
+{
+    settings.ShieldMode = 1;
+    auto w = shown(6);
+    w->cmbGoodInf[0]->setFocus();
+    for (int box : {1, 2, 5, 6})
+        w->txtGoodInf[box]->setText(QStringLiteral("1"));
+    w->txtGoodInf[4]->setText(QStringLiteral("ZZ9"));
+    w->txtGoodInf_LostFocus(4);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!您指定的货品编码不存在!"));
+    for (int box : {1, 2, 4, 5, 6})
+        EXPECT_TRUE(w->txtGoodInf[box]->text().isEmpty()) << box;
+    EXPECT_EQ(QApplication::focusWidget(), w->cmbGoodInf[0]);
+}
+
 } // namespace
 } // namespace kv::test

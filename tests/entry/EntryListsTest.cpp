@@ -67,6 +67,18 @@ TEST_F(EntryLists, CascadeNarrowsByEqualTextsWithoutRegardToLetterCase)
     EXPECT_TRUE(list(0, 1, true, {"五金' OR '1'='1"}).isEmpty());
 }
 
+TEST_F(EntryLists, StockViewCascadeIgnoresLetterCaseAsWell)
+{
+    const long hammer = long(data().scalar(QStringLiteral("SELECT ID FROM 货品信息表 WHERE 货品编码='B01'")).toLongLong());
+    addStock(hammer, QStringLiteral("Shelf"));
+    EXPECT_EQ(list(1, 1, true, {"tools"}), QStringList{"HAMMER"});
+    EXPECT_EQ(list(1, 2, true, {"tools", "hammer"}), QStringList{"H1"});
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        EXPECT_EQ(list(mode, 3, true, {"tools", "hammer", "h1"}), QStringList{"Shelf"});
+    }
+}
+
 TEST_F(EntryLists, LocationsPlainFromStockRowsCascadeFromTheStockViewInEveryMode)
 {
     EXPECT_EQ(list(0, 3), (QStringList{"一库", "二库"}));
@@ -97,6 +109,10 @@ TEST_F(EntryLists, HandlersAndPartiesByTheRoleOfTheMode)
     ASSERT_EQ(handlers.size(), 1);
     EXPECT_EQ(handlers[0].datum,
               data().scalar(QStringLiteral("SELECT Emp_ID FROM 雇员信息表 WHERE 姓名='张三'")).toInt());
+    // Flags written as -1 by older data count as set, a cleared flag does not.
+    data().exec(QStringLiteral("INSERT INTO 雇员信息表 (姓名, ITrans, OTrans) VALUES ('钱七', -1, 0)"));
+    EXPECT_EQ(list(0, 5), (QStringList{"张三", "钱七"}));
+    EXPECT_EQ(list(1, 5), QStringList{"李四"});
 }
 
 TEST_F(EntryLists, ProcessingModesCarryTheirRowID)
