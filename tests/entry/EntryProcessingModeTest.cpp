@@ -114,5 +114,20 @@ TEST_F(EntryProcessingMode, RelatedRecordButtonAndLabelFollowTheRelation)
     EXPECT_EQ(w->lblInfo[1]->toolTip(), QStringLiteral("消抵数量:2.00 消抵金额:￥30.00"));
 }
 
+// A related mode alone offers nothing: the mode must also take a related record.
+TEST_F(EntryProcessingMode, RelatedModeWithoutTheRoleOffersNoRelatedRecord)
+{
+    addMode(QStringLiteral("冲销"), issue, QStringLiteral("00000000"));
+    posting.CurrentDumpMode.RalRecID = 5;
+    auto w = open(3);
+    choose(*w, QStringLiteral("退回"));
+    ASSERT_TRUE(w->cmdCommand[0]->isEnabled());
+    choose(*w, QStringLiteral("冲销"));
+    EXPECT_EQ(posting.CurrentDumpMode.RalDumpID(), issue);
+    EXPECT_FALSE(w->cmdCommand[0]->isEnabled());
+    EXPECT_EQ(w->lblInfo[1]->text(), QStringLiteral("无相关处理"));
+    EXPECT_TRUE(w->lblInfo[1]->toolTip().isEmpty());
+}
+
 } // namespace
 } // namespace kv::test
