@@ -62,6 +62,14 @@ TEST_F(EntryKeys, EnterAndArrowsStepThroughTheFields)
     EXPECT_EQ(ui.beeps, 1);
     EXPECT_TRUE(w->txtGoodInf[2]->text().isEmpty());
     EXPECT_EQ(QApplication::focusWidget(), w->txtGoodInf[2]);
+
+    // A combo is trimmed and left the same way.
+    QComboBox *handler = w->cmbGoodInf[5];
+    handler->setFocus();
+    handler->setEditText(QStringLiteral("  AB  "));
+    QTest::keyClick(handler, Qt::Key_Return);
+    EXPECT_EQ(handler->currentText(), QStringLiteral("AB"));
+    EXPECT_NE(QApplication::focusWidget(), handler);
 }
 
 TEST_F(EntryKeys, WithoutAutoJumpKeysActOnlyInsideTheField)
@@ -394,6 +402,14 @@ TEST_F(EntryKeys, BrowseButtonEntersThePickedCodeAndLooksItUp)
     EXPECT_EQ(window.txtGoodInf[4]->text(), QStringLiteral("B02"));
     EXPECT_EQ(window.cmbGoodInf[1]->currentText(), QStringLiteral("扳手"));
     EXPECT_EQ(QApplication::focusWidget(), window.txtGoodInf[4]);
+    // The half-typed code was never looked up.
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+
+    // The same code picked again is looked up again.
+    window.cmbGoodInf[1]->setEditText(QString());
+    QTest::keyClick(window.txtGoodInf[4], Qt::Key_F3);
+    EXPECT_EQ(searched, QStringLiteral("B02"));
+    EXPECT_EQ(window.cmbGoodInf[1]->currentText(), QStringLiteral("扳手"));
 }
 
 TEST_F(EntryKeys, FocusLeavingTheBrowseButtonForAFieldReturnsToTheCode)
