@@ -3,6 +3,7 @@
 #include "entry/EntryLists.h"
 #include "entry/ui/EntryCombo.h"
 
+#include <QAbstractItemView>
 #include <QSignalSpy>
 
 namespace kv::test {
@@ -164,6 +165,18 @@ TEST_F(EntryLists, CascadeFillReadsTheCombosBeforeIt)
     fill(0, 1, true);
     EXPECT_EQ(combos[1]->count(), 2);
     EXPECT_EQ(combos[1]->currentText(), QStringLiteral("螺栓"));
+}
+
+TEST_F(EntryLists, DropDownWidensToTheWidestItemOnlyUnderAutoSize)
+{
+    addGoods(QStringLiteral("L01"), QStringLiteral("特长类别名"), QStringLiteral("n"), QStringLiteral("m"));
+    combos[0]->resize(20, 20);
+    settings.AutoSize = false;
+    fill(0, 0);
+    EXPECT_EQ(combos[0]->view()->minimumWidth(), 0);
+    settings.AutoSize = true;
+    fill(0, 0);
+    EXPECT_GT(combos[0]->view()->minimumWidth(), 40);
 }
 
 TEST_F(EntryLists, ListOnlyComboWithoutMatchStaysUnselected)
