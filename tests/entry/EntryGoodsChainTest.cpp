@@ -3,6 +3,8 @@
 // location asks for the quantity.
 #include "EntryLineFixture.h"
 
+#include <QAbstractItemView>
+
 namespace kv::test {
 namespace {
 
@@ -143,6 +145,33 @@ TEST_F(EntryGoodsChain, LeavingAComboUnchangedLooksNothingUp)
     EXPECT_EQ(w->cmbGoodInf[2]->currentText(), QStringLiteral("M3"));
     EXPECT_EQ(w->txtGoodInf[2]->text(), QStringLiteral("9"));
     EXPECT_EQ(w->cmbGoodInf[5]->currentText(), QStringLiteral("李四"));
+}
+
+// Choosing a model from the list fills the line at once; tabbing away afterwards looks nothing up
+// again, so what the user changed in between stays.
+TEST_F(EntryGoodsChain, ModelChosenFromTheListFillsTheLineAtOnce)
+{
+    auto w = shown(0);
+    w->cmbGoodInf[1]->setEditText(QStringLiteral("螺丝"));
+    leave(*w, 0, QStringLiteral("五金"));
+    QComboBox *model = w->cmbGoodInf[2];
+    model->setCurrentIndex(-1);
+    model->setEditText(QString());
+    w->txtGoodInf[4]->clear();
+    model->setFocus();
+    model->showPopup();
+    QAbstractItemView *list = model->view();
+    ASSERT_TRUE(list->isVisible());
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_EQ(model->currentText(), QStringLiteral("M3"));
+    EXPECT_EQ(w->txtGoodInf[4]->text(), QStringLiteral("A01"));
+    EXPECT_EQ(w->txtGoodInf[2]->text(), QStringLiteral("￥2.50"));
+
+    w->txtGoodInf[2]->setText(QStringLiteral("9"));
+    model->setFocus();
+    w->txtGoodInf[1]->setFocus();
+    EXPECT_EQ(w->txtGoodInf[2]->text(), QStringLiteral("9"));
 }
 
 TEST_F(EntryGoodsChain, WithoutAutoFiltLeavingTheCombosFillsNothing)
