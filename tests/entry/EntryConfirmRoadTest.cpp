@@ -172,6 +172,45 @@ TEST_F(EntryConfirmRoad, NextLineLocksHandlerAndPartyByTheirShielding)
     }
 }
 
+// Boxes the mode disables or hides are not checked: the automatic price and total of a stock-out in
+// material-consumption mode, and the price and total rows a transfer does without.
+TEST_F(EntryConfirmRoad, DisabledAndHiddenAmountsAreNotChecked)
+{
+    {
+        auto in = filledLine();
+        QTest::mouseClick(in->cmdCommand[2], Qt::LeftButton);
+        ASSERT_EQ(postedLines(), QStringLiteral("1")) << ui.lastMessage().toStdString();
+    }
+    const QStringList refusals{QStringLiteral("请完整填写信息.所有待填写区域不能为空."),
+                               QStringLiteral("对不起!您输入的某项信息不合法(无法转换成数字),请更正后重试!")};
+
+    settings.OperMode = 0;
+    auto out = shown(1);
+    ASSERT_EQ(out->txtGoodInf[2]->text(), QStringLiteral("自动"));
+    ASSERT_FALSE(out->txtGoodInf[2]->isEnabled());
+    typeCode(*out, QStringLiteral("A01"));
+    typeInto(out->txtGoodInf[1], QStringLiteral("1"));
+    out->cmbGoodInf[5]->setEditText(QStringLiteral("张三"));
+    out->cmbGoodInf[6]->setEditText(QStringLiteral("甲厂"));
+    ui.clear();
+    QTest::mouseClick(out->cmdCommand[2], Qt::LeftButton);
+    for (const auto &m : ui.messages)
+        EXPECT_FALSE(refusals.contains(m.text)) << m.text.toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 出库记录表")), QStringLiteral("1")) << ui.lastMessage().toStdString();
+
+    auto move = shown(2);
+    ASSERT_FALSE(move->txtGoodInf[2]->isVisible());
+    typeCode(*move, QStringLiteral("A01"));
+    typeInto(move->txtGoodInf[1], QStringLiteral("1"));
+    move->cmbGoodInf[5]->setEditText(QStringLiteral("张三"));
+    move->cmbGoodInf[6]->setEditText(QStringLiteral("B区"));
+    ui.clear();
+    QTest::mouseClick(move->cmdCommand[2], Qt::LeftButton);
+    for (const auto &m : ui.messages)
+        EXPECT_FALSE(refusals.contains(m.text)) << m.text.toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 调拨记录表")), QStringLiteral("1")) << ui.lastMessage().toStdString();
+}
+
 struct ComboCase
 {
     const char *name;
