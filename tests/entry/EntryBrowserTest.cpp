@@ -3,6 +3,7 @@
 #include "EntryFixture.h"
 
 #include "core/RegistrySettings.h"
+#include "core/frmSearch.h"
 #include "entry/frmBrowser.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -445,6 +447,50 @@ TEST_F(EntryBrowser, MonthStepsBackAndReturnsToTheCurrentMonth)
 
     b.Buttons[QStringLiteral("Today")]->trigger();
     EXPECT_EQ(b.SearchDate, QDateTime(thisMonth, QTime(0, 0)));
+    EXPECT_EQ(ids(b), (QList<qlonglong>{1, 2, 3}));
+}
+
+// 快速检索 asks for a date and lists the period it falls in; cancelled, nothing is searched.
+TEST_F(EntryBrowser, QuickSearchJumpsToTheAskedPeriod)
+{
+    const QDate lastMonth = QDate::currentDate().addMonths(-1);
+    addRecord(nut, 3, 1, 1, issue, QDateTime(QDate(lastMonth.year(), lastMonth.month(), 1).addDays(14), QTime(10, 0))
+                                          .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    folderStore->setSetting(QStringLiteral("SearchStep"), QStringLiteral("1"));
+    frmBrowser b(browserContext());
+    b.Load();
+    b.show();
+    b.cboDistrict[1]->setCurrentIndex(0);
+    const QDateTime thisMonth = b.SearchDate;
+
+    auto answer = [&](bool ok) {
+        QString prompt;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *d = qobject_cast<frmSearch *>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible())
+                return;
+            poll.stop();
+            prompt = d->famSearch->title();
+            d->txtSearch[0]->setText(QString::number(lastMonth.year()));
+            d->txtSearch[1]->setText(QString::number(lastMonth.month()));
+            (ok ? d->cmdOK : d->cmdCancel)->click();
+        });
+        poll.start();
+        b.Buttons[QStringLiteral("Quick")]->trigger();
+        return prompt;
+    };
+    EXPECT_EQ(answer(true), QStringLiteral("请输入检索日期"));
+    EXPECT_EQ(b.SearchDate, QDateTime(QDate(lastMonth.year(), lastMonth.month(), 1), QTime(0, 0)));
+    EXPECT_EQ(ids(b), QList<qlonglong>{7});
+
+    b.Buttons[QStringLiteral("Today")]->trigger();
+    ASSERT_EQ(b.SearchDate, thisMonth);
+    ui.clear();
+    answer(false);
+    EXPECT_EQ(b.SearchDate, thisMonth);
+    EXPECT_TRUE(ui.statusHistory.isEmpty()) << ui.statusHistory.join('|').toStdString();
     EXPECT_EQ(ids(b), (QList<qlonglong>{1, 2, 3}));
 }
 
