@@ -372,6 +372,9 @@ void frmBrowser::SearchRelated(int c, QDateTime &date)
         LastSortCol = c;
     } catch (const std::exception &e) {
         m_rebinding = false;
+        // No row is current any more; what the user typed in the amounts stays.
+        if (!chkRalState->isChecked())
+            lblInfo[1]->setText(QStringLiteral("0"));
         m_ctx.ui.setWaitCursor(false);
         // Every condition of the program carries its description as its what() text.
         m_ctx.ui.message(QStringLiteral("发生错误: ") + QString::fromUtf8(e.what()), MsgIcon::Warning);
@@ -496,7 +499,8 @@ void frmBrowser::DBGrid_HeadClick(int ColIndex)
 void frmBrowser::OKButton_Click()
 {
     clsDumpMode &dump = m_ctx.posting.CurrentDumpMode;
-    dump.RalRecID = chkRalState->isChecked() ? 0 : lblInfo[1]->text().toLong();
+    // Without a current row the index label may still show its design text or an earlier row.
+    dump.RalRecID = chkRalState->isChecked() || !dtaDistrict->hasCurrentRow() ? 0 : lblInfo[1]->text().toLong();
     dump.AmountOffSet = ReadEntryAmount(txtAmount[0]->text()).value_or(Currency());
     dump.MoneyOffSet = ReadEntryAmount(txtAmount[1]->text()).value_or(Currency());
     dump.RalPrice = dtaDistrict->hasCurrentRow() ? Currency::fromVariant(dtaDistrict->value(QStringLiteral("单价")))

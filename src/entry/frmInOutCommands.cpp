@@ -369,7 +369,8 @@ void frmInOut::relatedSearch()
         dump.AmountOffSet = ReadEntryAmount(txtGoodInf[1]->text()).value_or(Currency());
     browser.txtAmount[0]->setText(txtGoodInf[1]->text().isEmpty() ? QStringLiteral("0") : txtGoodInf[1]->text());
 
-    int filter = qMin(2, browser.folderSetting(QStringLiteral("KindsFilt"), 0));
+    // A stored filter below 0 selects nothing and would start no search: all goods then.
+    int filter = qBound(0, browser.folderSetting(QStringLiteral("KindsFilt"), 0), 2);
     if (browser.sGoodCode.isEmpty())
         filter = qMin(filter, 1);
     if (browser.sKinds.isEmpty())

@@ -387,7 +387,8 @@ TEST_F(EntryBrowserFromLine, TheStartingFilterFitsTheLine)
         int filter;
     };
     for (const Case &c : {Case{"2", "A01", "五金", 2}, Case{"2", "", "五金", 1}, Case{"2", "", "", 0},
-                          Case{"1", "A01", "", 0}, Case{"9", "A01", "五金", 2}, Case{"1", "A01", "五金", 1}}) {
+                          Case{"1", "A01", "", 0}, Case{"9", "A01", "五金", 2}, Case{"1", "A01", "五金", 1},
+                          Case{"-1", "A01", "五金", 0}}) {
         SCOPED_TRACE(std::string(c.stored) + "/" + c.code + "/" + c.category);
         folderStore->setSetting(QStringLiteral("KindsFilt"), QString::fromLatin1(c.stored));
         auto w = processingLine();
@@ -578,8 +579,29 @@ TEST_F(EntryBrowser, AFailedSearchIsReportedAndLeavesTheAmountsAndTheTimerOn)
     EXPECT_FALSE(ui.waitCursor);
     EXPECT_EQ(views.switches, (QList<bool>{false, true}));
     EXPECT_EQ(b.txtAmount[0]->text(), QStringLiteral("2.00"));
-    EXPECT_EQ(b.lblInfo[1]->text(), QStringLiteral("1"));
     EXPECT_EQ(b.LastSortCol, 0);
+    // The earlier row is gone with its result: OK names no record.
+    EXPECT_EQ(b.lblInfo[1]->text(), QStringLiteral("0"));
+    posting.CurrentDumpMode.RalRecID = 5;
+    posting.CurrentDumpMode.RalPrice = Currency::fromInt(9);
+    b.OKButton_Click();
+    EXPECT_EQ(posting.CurrentDumpMode.RalRecID, 0);
+    EXPECT_EQ(posting.CurrentDumpMode.RalPrice, Currency());
+    EXPECT_EQ(posting.CurrentDumpMode.AmountOffSet, Currency::fromInt(2));
+}
+
+// A first search that fails finds no row: OK names no record, never the index label's design text.
+TEST_F(EntryBrowser, AFailedFirstSearchHandsBackNoRecord)
+{
+    data().exec(QStringLiteral("DROP VIEW 处理登记表"));
+    frmBrowser b(browserContext());
+    b.Load();
+    b.show();
+    b.cboDistrict[1]->setCurrentIndex(0);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages[0].text.startsWith(QStringLiteral("发生错误: ")));
+    b.OKButton_Click();
+    EXPECT_EQ(posting.CurrentDumpMode.RalRecID, 0);
 }
 
 // A picture of the search over this year's open records, for a look before the work is closed.
