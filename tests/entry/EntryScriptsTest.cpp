@@ -119,6 +119,25 @@ TEST_F(EntryScripts, OnUpdateSettingCancelStopsBothButtons)
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
 }
 
+// Only a Cancel whose value is above 0 stops the posting (a script's True is -1 and does not).
+TEST_F(EntryScripts, OnUpdateCancelsOnlyAboveZero)
+{
+    int expected = 0;
+    for (const auto &[cancel, stops] : {std::pair{"0", false}, std::pair{"-1", false}, std::pair{"0.5", true},
+                                        std::pair{"2", true}}) {
+        SCOPED_TRACE(cancel);
+        script(QStringLiteral("OnUpdate"), [cancel = QString::fromLatin1(cancel)](ProgrammedScript &s) {
+            s.setParameter(QStringLiteral("Cancel"), cancel);
+        });
+        auto w = filledLine();
+        QTest::mouseClick(w->cmdCommand[2], Qt::LeftButton);
+        if (!stops)
+            ++expected;
+        EXPECT_EQ(postedLines(), QString::number(expected));
+        EXPECT_EQ(w->isVisible(), stops);
+    }
+}
+
 TEST_F(EntryScripts, OnUpdateWithoutACancelParameterNeverCancels)
 {
     script(QStringLiteral("onupdate"));
