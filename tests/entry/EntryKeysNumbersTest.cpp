@@ -30,8 +30,9 @@ TEST(EntryNumbers, ReadsTypedAndFormattedAmounts)
         SCOPED_TRACE(c.text);
         const auto value = ReadEntryAmount(QString::fromUtf8(c.text));
         ASSERT_EQ(value.has_value(), c.units.has_value());
-        if (value)
+        if (value) {
             EXPECT_EQ(value->units(), *c.units);
+        }
     }
 }
 

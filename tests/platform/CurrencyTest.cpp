@@ -87,8 +87,9 @@ TEST(PlatformCurrency, ParseReadsNumberTexts)
     for (const ParseCase &c : cases) {
         const auto parsed = Currency::parse(QStringView(c.text));
         ASSERT_EQ(parsed.has_value(), c.units.has_value()) << QString::fromUtf16(c.text).toStdString();
-        if (parsed)
+        if (parsed) {
             EXPECT_EQ(parsed->units(), *c.units) << QString::fromUtf16(c.text).toStdString();
+        }
     }
 }
 

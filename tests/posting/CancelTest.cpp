@@ -14,10 +14,8 @@ protected:
     {
         DispatcherFixture::SetUp();
         // 螺丝: one layer. 螺母: two layers at different prices.
-        screw = addGoods(QStringLiteral("A01"), QStringLiteral("螺丝"), false, money("20"));
-        db->exec(QStringLiteral("UPDATE 货品信息表 SET 平均单价=2, 内部单价=1.5 WHERE ID=?"), {qlonglong(screw)});
-        addStock(screw, QStringLiteral("一号库"), "10");
-        addLayer(screw, "10", "2", "20", "2024-02-01 08:00:00");
+        screw = addScrewInStock();
+        db->exec(QStringLiteral("UPDATE 货品信息表 SET 内部单价=1.5 WHERE ID=?"), {qlonglong(screw)});
         nut = addGoods(QStringLiteral("B01"), QStringLiteral("螺母"), false, money("13"));
         db->exec(QStringLiteral("UPDATE 货品信息表 SET 平均单价=1.3 WHERE ID=?"), {qlonglong(nut)});
         addStock(nut, QStringLiteral("一号库"), "10");

@@ -73,6 +73,15 @@ public:
 class DispatcherFixture : public PostingFixture
 {
 protected:
+    // 螺丝 (A01): 10 at 一号库 in one layer of 10 at 2, stock value 20, average price 2.
+    long addScrewInStock()
+    {
+        const long id = addGoods(QStringLiteral("A01"), QStringLiteral("螺丝"), false, money("20"));
+        db->exec(QStringLiteral("UPDATE 货品信息表 SET 平均单价=2 WHERE ID=?"), {qlonglong(id)});
+        addStock(id, QStringLiteral("一号库"), "10");
+        addLayer(id, "10", "2", "20", "2024-02-01 08:00:00");
+        return id;
+    }
     void SetUp() override
     {
         PostingFixture::SetUp();

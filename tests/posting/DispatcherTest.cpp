@@ -16,10 +16,7 @@ protected:
     void SetUp() override
     {
         DispatcherFixture::SetUp();
-        screw = addGoods(QStringLiteral("A01"), QStringLiteral("螺丝"), false, money("20"));
-        db->exec(QStringLiteral("UPDATE 货品信息表 SET 平均单价=2 WHERE ID=?"), {qlonglong(screw)});
-        addStock(screw, QStringLiteral("一号库"), "10");
-        addLayer(screw, "10", "2", "20", "2024-02-01 08:00:00");
+        screw = addScrewInStock();
     }
     GoodInfLine stockIn(const char *no = "1001")
     {

@@ -4,6 +4,7 @@
 #include "platform/Values.h"
 #include "posting/GoodInfLine.h"
 #include "posting/PostingState.h"
+#include "posting/Posters.h"
 #include "support/TempAccountSet.h"
 
 #include <QSqlQuery>
@@ -115,6 +116,30 @@ protected:
                     QStringLiteral("张三"), party, QString()};
         l.sValues = {orderNo, quantity, price, total, QString()};
         return l;
+    }
+
+    // Posts one line with the poster of kind (0 stock-in, 1 stock-out, 2 transfer) inside a
+    // transaction committed on result 0 and rolled back otherwise, as the dispatcher does.
+    int post(int kind, GoodInfLine &l)
+    {
+        state.EntryMode = kind;
+        Transaction t(*db);
+        int r = 1;
+        if (kind == 0)
+            r = PostStockIn(*ctx, l.sTexts, l.sValues, l.sExValues, l.sUserText);
+        else if (kind == 1)
+            r = PostStockOut(*ctx, l.sTexts, l.sValues, l.sExValues, l.sUserText);
+        else if (kind == 2)
+            r = PostTransfer(*ctx, l.sTexts, l.sValues, l.sExValues, l.sUserText);
+        if (r == 0)
+            t.commit();
+        else
+            t.rollback();
+        return r;
+    }
+    QString goods(long id, const char *columns)
+    {
+        return value(QStringLiteral("SELECT %1 FROM 货品信息表 WHERE ID=?").arg(QString::fromUtf8(columns)), {qlonglong(id)});
     }
 
     WorkingSettings settings;

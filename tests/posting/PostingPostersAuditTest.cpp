@@ -11,31 +11,7 @@ using namespace kv::test;
 
 namespace {
 
-class PostingPostersAudit : public PostingFixture
-{
-protected:
-    int post(int kind, GoodInfLine &l)
-    {
-        state.EntryMode = kind;
-        Transaction t(*db);
-        int r = 1;
-        if (kind == 0)
-            r = PostStockIn(*ctx, l.sTexts, l.sValues, l.sExValues, l.sUserText);
-        else if (kind == 1)
-            r = PostStockOut(*ctx, l.sTexts, l.sValues, l.sExValues, l.sUserText);
-        else if (kind == 2)
-            r = PostTransfer(*ctx, l.sTexts, l.sValues, l.sExValues, l.sUserText);
-        if (r == 0)
-            t.commit();
-        else
-            t.rollback();
-        return r;
-    }
-    QString goods(long id, const char *columns)
-    {
-        return value(QStringLiteral("SELECT %1 FROM 货品信息表 WHERE ID=?").arg(QString::fromUtf8(columns)), {qlonglong(id)});
-    }
-};
+using PostingPostersAudit = PostingFixture;
 
 } // namespace
 

@@ -16,11 +16,9 @@ protected:
     void SetUp() override
     {
         DispatcherFixture::SetUp();
-        screw = addGoods(QStringLiteral("A01"), QStringLiteral("螺丝"), false, money("20"));
-        db->exec(QStringLiteral("UPDATE 货品信息表 SET 平均单价=2, 内部单价=1.5, 入库单价=2.2, 出库单价=2.8 WHERE ID=?"),
+        screw = addScrewInStock();
+        db->exec(QStringLiteral("UPDATE 货品信息表 SET 内部单价=1.5, 入库单价=2.2, 出库单价=2.8 WHERE ID=?"),
                  {qlonglong(screw)});
-        addStock(screw, QStringLiteral("一号库"), "10");
-        addLayer(screw, "10", "2", "20", "2024-02-01 08:00:00");
         views->show(3);
     }
 

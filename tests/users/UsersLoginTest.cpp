@@ -61,7 +61,7 @@ protected:
     // Logs in through ShowLogin with the given name and password.
     bool showLoginAs(const QString &name, const QString &password)
     {
-        whenModal<frmLogin>([=](frmLogin &d) {
+        whenModal<frmLogin>([=, this](frmLogin &d) {
             proposed = d.txtUserName->text();
             login(d, name, password);
         });
