@@ -129,5 +129,43 @@ TEST_F(EntryProcessingMode, RelatedModeWithoutTheRoleOffersNoRelatedRecord)
     EXPECT_TRUE(w->lblInfo[1]->toolTip().isEmpty());
 }
 
+// 下一项 on a processing line posts it, keeps the mode for the next line and clears the related
+// record chosen for this one.
+TEST_F(EntryProcessingMode, NextLineKeepsTheModeAndClearsTheRelatedRecord)
+{
+    setSetting(QStringLiteral("Confirm"), QStringLiteral("0"));
+    ASSERT_EQ(LoadAccountSettings(data(), ui, settings), 0);
+    addEmployee(QStringLiteral("赵六"), QStringLiteral("DTrans"));
+    addPartner(QStringLiteral("车间"), QStringLiteral("Relative"));
+    const long screw = addGoods(QStringLiteral("A01"), QStringLiteral("五金"), QStringLiteral("螺丝"), QStringLiteral("M3"));
+    addStock(screw, QStringLiteral("A区"), 10);
+    data().exec(QStringLiteral("UPDATE 货品信息表 SET 库存总额=20, 平均单价=2 WHERE ID=?"), {qlonglong(screw)});
+    data().exec(QStringLiteral("INSERT INTO 库存序列表 (ID, 数量, 单价, 总额, 时标) VALUES (?, 10, 2, 20, '2024-02-01 08:00:00')"),
+                {qlonglong(screw)});
+
+    auto w = open(3);
+    choose(*w, QStringLiteral("退回"));
+    posting.CurrentDumpMode.RalRecID = 5;
+    choose(*w, QStringLiteral("领用"));
+    const char *texts[] = {"五金", "螺丝", "M3", "A区", "个", "赵六", "车间"};
+    for (int i = 0; i < 7; ++i)
+        w->cmbGoodInf[i]->setEditText(QString::fromUtf8(texts[i]));
+    w->txtGoodInf[1]->setText(QStringLiteral("2"));
+    w->txtGoodInf[2]->setText(QStringLiteral("2"));
+    w->txtGoodInf[3]->setText(QStringLiteral("4"));
+    w->cmdCommand_Click(1);
+    ASSERT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+
+    EXPECT_EQ(data().scalar(QStringLiteral("SELECT COUNT(*) FROM 处理记录表 WHERE 数量=2")).toInt(), 1);
+    EXPECT_EQ(w->cmbGoodInf[7]->currentText(), QStringLiteral("领用"));
+    EXPECT_EQ(posting.CurrentDumpMode.DumpID, issue);
+    EXPECT_EQ(posting.CurrentDumpMode.RalRecID, 0);
+    for (int box : {1, 2, 3, 4})
+        EXPECT_TRUE(w->txtGoodInf[box]->text().isEmpty()) << box;
+    // The related record is gone: a mode that takes one shows none chosen.
+    choose(*w, QStringLiteral("退回"));
+    EXPECT_EQ(w->lblInfo[1]->text(), QStringLiteral("尚未指定"));
+}
+
 } // namespace
 } // namespace kv::test
