@@ -54,30 +54,34 @@ bool ShowLogin(UsersState &state, UserService &ui)
 
 bool ChangeCurrentUser(UsersState &state, UserService &ui, QWidget *parent, const ChangeUserHooks &hooks)
 {
-    // A failing step is passed over: the command reports nothing of its own.
+    // The command reports nothing of its own: a failing step is passed over and the next one runs.
+    const auto step = [](const std::function<void()> &f) {
+        try {
+            if (f)
+                f();
+        } catch (const std::exception &) {
+        }
+    };
     try {
         frmLogin dialog(state, ui, parent);
-        const QString before = state.CurrentUser ? state.CurrentUser->Name : QString();
         const clsPrivate *previous = state.CurrentUser.get();
-        dialog.txtUserName->setText(before);
+        dialog.txtUserName->setText(previous ? previous->Name : QString());
         dialog.exec();
         if (!dialog.LoginSucceeded || !state.CurrentUser)
             return false;
-        // The same account logging in again keeps its object, its rights and its session row.
-        if (state.CurrentUser.get() == previous || state.CurrentUser->Name == before)
+        // The same account logging in again keeps its object, its rights and its session row. Any
+        // other object holds the account row only, even when it bears the previous name (an account
+        // deleted and made again meanwhile), and is completed like any other account.
+        if (state.CurrentUser.get() == previous)
             return false;
-        try {
+        step([&] {
             state.CurrentUser->setCombined(true);
             state.CurrentUser->Load(true, false, hooks.AppMode);
-        } catch (const std::exception &) {
-        }
-        if (hooks.newUserLogin)
-            hooks.newUserLogin();
-        if (hooks.privateControl)
-            hooks.privateControl();
-        if (hooks.reloadViews)
-            hooks.reloadViews();
-        ui.message(QStringLiteral("更换当前用户操作成功!"), MsgIcon::Information);
+        });
+        step(hooks.newUserLogin);
+        step(hooks.privateControl);
+        step(hooks.reloadViews);
+        step([&] { ui.message(QStringLiteral("更换当前用户操作成功!"), MsgIcon::Information); });
         return true;
     } catch (const std::exception &) {
         return false;
