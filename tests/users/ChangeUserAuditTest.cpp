@@ -1,7 +1,9 @@
 // The switch of user (更换当前用户) beyond its main paths: a failing step does not stop the steps after
 // it, and an account made again under the current user's name is completed like any other account.
+// Also the re-validation after an opening when no password was ever typed.
 #include "UsersFixture.h"
 
+#include "users/UsersLogin.h"
 #include "users/frmLogin.h"
 #include "users/ui/LoginCommands.h"
 
@@ -18,6 +20,7 @@ using namespace kv::test;
 namespace {
 
 // Logs in through the next login dialog as soon as it is shown.
+// A null name keeps the proposed one.
 void loginWhenShown(const QString &name, const QString &password)
 {
     auto *timer = new QTimer;
@@ -26,7 +29,8 @@ void loginWhenShown(const QString &name, const QString &password)
         if (auto *d = qobject_cast<frmLogin *>(QApplication::activeModalWidget()); d && d->isVisible()) {
             timer->stop();
             timer->deleteLater();
-            d->txtUserName->setText(name);
+            if (!name.isNull())
+                d->txtUserName->setText(name);
             d->txtPassword->setText(password);
             d->cmdOK->click();
         }
@@ -118,4 +122,31 @@ TEST_F(UsersChangeUserAudit, AnAccountMadeAgainUnderTheSameNameIsCompleted)
     EXPECT_FALSE(state->CurrentUser->prvValue(4, 0));
     EXPECT_EQ(calls, kAllSteps) << "a session row of its own, the rights pass and the views";
     EXPECT_EQ(ui.lastMessage(), QStringLiteral("更换当前用户操作成功!"));
+}
+
+TEST_F(UsersChangeUserAudit, NoPasswordTypedYetRevalidatesNobody)
+{
+    // The senior administrator with an empty password, proposed by a login that was cancelled: the
+    // next opening of an account set must still ask for a login, not let the proposal through.
+    loaded(kSeniorAdministratorID)->NewPWD(QString());
+    UsersAccountLogin accountLogin(*state, [this] { return ShowLogin(*state, ui); });
+    auto *timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer] {
+        if (auto *d = qobject_cast<frmLogin *>(QApplication::activeModalWidget()); d && d->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            d->cmdCancel->click();
+        }
+    });
+    timer->start();
+    EXPECT_FALSE(accountLogin.showLogin());
+    ASSERT_TRUE(state->CurrentUser);
+    EXPECT_EQ(state->CurrentUser->ID(), kSeniorAdministratorID);
+    EXPECT_FALSE(accountLogin.revalidate());
+
+    // Once the empty password was typed at a login, it re-validates.
+    loginWhenShown(QString(), QString());
+    EXPECT_TRUE(accountLogin.showLogin());
+    EXPECT_TRUE(accountLogin.revalidate());
 }
