@@ -92,7 +92,7 @@ ColumnLook lookOf(const QString &name)
     if (name == QLatin1String("BID") || name.endsWith(QLatin1String("ID"))) {
         look.shown = false;
         look.width = 600;
-    } else if (name == QLatin1String("套件") || name == QLatin1String("处理完毕")) {
+    } else if (name == QStringLiteral("套件") || name == QStringLiteral("处理完毕")) {
         look.align = 2;
         look.width = 600;
     } else if (quantities.contains(name)) {
@@ -103,13 +103,13 @@ ColumnLook lookOf(const QString &name)
         look.align = 1;
         look.width = 1200;
         look.format = QStringLiteral("#,##0.00");
-    } else if (name == QLatin1String("增值税率(‰)")) {
+    } else if (name == QStringLiteral("增值税率(‰)")) {
         look.align = 1;
         look.width = 1000;
-    } else if (name == QLatin1String("时间") || name == QLatin1String("时标")) {
+    } else if (name == QStringLiteral("时间") || name == QStringLiteral("时标")) {
         look.width = 1800;
         look.format = QStringLiteral("YYYY-MM-DD HH:MM");
-    } else if (name.endsWith(QLatin1String("单号"))) {
+    } else if (name.endsWith(QStringLiteral("单号"))) {
         look.width = 1000;
     }
     return look;
