@@ -222,5 +222,17 @@ TEST_F(CoreSchemaAudit, ColumnSetsGiveEveryColumnItsFormatAndAlignment)
     }
 }
 
+// The plan tables take rows without a column list, their columns in the order of the layout.
+TEST_F(CoreSchemaAudit, PlanTablesTakeRowsWithoutAColumnList)
+{
+    db->exec("INSERT INTO 计划项目表 VALUES (?, ?, ?)", {5, 7, 2.5});
+    db->exec("INSERT INTO 计划差额表 VALUES (?, ?, ?, ?, ?)", {5, 7, 2.5, 1, 1.5});
+    db->exec("INSERT INTO 计划差额表 SELECT ID, GID, Amount, 0, Amount FROM 计划项目表");
+    EXPECT_EQ(Currency::fromVariant(db->scalar("SELECT Amount FROM 计划项目表 WHERE ID = 5 AND GID = 7")),
+              Currency::fromUnits(25000));
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM 计划差额表 WHERE ID = 5").toInt(), 2);
+    EXPECT_EQ(Currency::fromVariant(db->scalar("SELECT SUM(Plan) FROM 计划差额表")), Currency::fromInt(4));
+}
+
 } // namespace
 } // namespace kv
