@@ -47,9 +47,12 @@ InfoTable infoTable(int infoStyle)
     }
 }
 
-// An ID key in its own type; a text that is no number cannot be compared with the ID column.
+// An ID key in its own type; a text that is no number cannot be compared with the ID column. A
+// missing key (an empty grid cell) matches no row.
 QVariant idKey(const QVariant &key)
 {
+    if (key.isNull())
+        return QVariant();
     bool ok = false;
     const qint64 id = key.toLongLong(&ok);
     if (!ok)
@@ -90,7 +93,9 @@ QVariant GetInfo(GetInfoRequest &request, Database &db, UserService &ui)
             select = quotedName(byId ? t.nameColumn : t.idColumn);
         }
         const QString where = quotedName(byId ? t.idColumn : t.nameColumn);
-        const QVariant key = byId ? idKey(request.Key) : QVariant(request.Key.toString());
+        const QVariant key = byId                  ? idKey(request.Key)
+                             : request.Key.isNull() ? QVariant()
+                                                    : QVariant(request.Key.toString());
         QSqlQuery row = db.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3=? LIMIT 1")
                                     .arg(select, quotedName(t.table), where),
                                 {key});

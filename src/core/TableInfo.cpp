@@ -49,6 +49,9 @@ QString userColumnsPart(const WorkingSettings &settings, int kind, const QString
 {
     QString part;
     for (const QString &name : ActionExColumn(settings, kind, 0)) {
+        // A definition without a name has no column, as in the register query.
+        if (name.isEmpty())
+            continue;
         // A name that is not a plain word would end the column reference early: bracket it.
         bool plain = !name.isEmpty() && !name.at(0).isDigit();
         for (const QChar c : name)
