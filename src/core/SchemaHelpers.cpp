@@ -41,11 +41,27 @@ bool containsName(const QStringList &names, const QString &name)
     return false;
 }
 
+// The indexes of a table as their names and statements, so that those the conversion of a column
+// takes away can be made again over the new column of the same name.
+QList<QPair<QString, QString>> tableIndexes(Database &db, const QString &table)
+{
+    QList<QPair<QString, QString>> indexes;
+    QSqlQuery rows = db.exec(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' "
+                                            "AND tbl_name = ? COLLATE NOCASE AND sql IS NOT NULL"),
+                             {table});
+    while (rows.next())
+        indexes.append({rows.value(0).toString(), rows.value(1).toString()});
+    return indexes;
+}
+
 // Converts one column to Currency: it keeps its name and values (rounded half to even to four
-// decimals) and moves to the end of the table.
+// decimals) and moves to the end of the table. Dropping the old column drops the indexes over it;
+// they are made again, so a converted key stays a key (a unique one that the rounding made
+// ambiguous fails, and with it the whole conversion).
 void currencizeColumn(Database &db, const QString &table, const QString &column)
 {
     const QString tmp = QStringLiteral("Tmp_1");
+    const QList<QPair<QString, QString>> indexes = tableIndexes(db, table);
     db.addField(table, FieldDef::of(tmp, FieldType::Currency));
     {
         QSqlQuery rows = db.exec(QStringLiteral("SELECT rowid, %1 FROM %2").arg(quoted(column), quoted(table)));
@@ -62,6 +78,13 @@ void currencizeColumn(Database &db, const QString &table, const QString &column)
     db.addField(table, FieldDef::of(column, FieldType::Currency));
     db.exec(QStringLiteral("UPDATE %1 SET %2 = %3").arg(quoted(table), quoted(column), quoted(tmp)));
     db.dropField(table, tmp);
+
+    QStringList kept;
+    for (const auto &ix : tableIndexes(db, table))
+        kept.append(ix.first);
+    for (const auto &[name, sql] : indexes)
+        if (!kept.contains(name, Qt::CaseInsensitive))
+            db.exec(sql);
 }
 
 } // namespace

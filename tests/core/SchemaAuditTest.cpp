@@ -75,6 +75,49 @@ TEST_F(CoreSchemaAudit, CurrencizeKeepsTheQueriesOverAConvertedTableWorking)
         EXPECT_NO_THROW(db->exec("SELECT * FROM \"" + RegisterQueryName(kind) + "\"")) << kind;
 }
 
+// A key over a converted column stays a key; when the rounding makes two keys equal, the
+// conversion fails as a whole and the table keeps its old column and key.
+TEST_F(CoreSchemaAudit, CurrencizeKeepsTheIndexesOverAConvertedColumn)
+{
+    auto duplicateRefused = [&](const QString &sql) {
+        try {
+            db->exec(sql);
+        } catch (const DbError &e) {
+            return e.number() == DbErr::DuplicateKey;
+        }
+        return false;
+    };
+    db->createTable("价表", {FieldDef::longAuto("ID"), FieldDef::text("名称", 20), FieldDef::of("价", FieldType::Double)});
+    IndexDef byPrice;
+    byPrice.name = "价表_价";
+    byPrice.columns = {"价"};
+    byPrice.unique = true;
+    db->createIndex("价表", byPrice);
+    IndexDef byName;
+    byName.name = "价表_名称";
+    byName.columns = {"名称"};
+    db->createIndex("价表", byName);
+    db->exec("INSERT INTO 价表 (名称, 价) VALUES ('甲', 1.5)");
+
+    EXPECT_EQ(CurrencizeFields(*db, ui), 1);
+    EXPECT_EQ(db->field("价表", "价")->type, FieldType::Currency);
+    EXPECT_TRUE(duplicateRefused("INSERT INTO 价表 (名称, 价) VALUES ('乙', 1.5)"));
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = '价表' "
+                         "AND sql IS NOT NULL").toInt(), 2);
+
+    // Two prices that differ only beyond the fourth decimal.
+    db->createTable("细价表", {FieldDef::longAuto("ID"), FieldDef::of("价", FieldType::Double)});
+    byPrice.name = "细价表_价";
+    db->createIndex("细价表", byPrice);
+    db->exec("INSERT INTO 细价表 (价) VALUES (1.00001)");
+    db->exec("INSERT INTO 细价表 (价) VALUES (1.00002)");
+    EXPECT_EQ(CurrencizeFields(*db, ui), -1);
+    EXPECT_EQ(db->field("细价表", "价")->type, FieldType::Double);
+    EXPECT_TRUE(duplicateRefused("INSERT INTO 细价表 (价) VALUES (1.00001)"));
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM 细价表").toInt(), 2);
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
 TEST_F(CoreSchemaAudit, BuildSelectSqlTreatsOnlyEntriesWithAStarAsPatterns)
 {
     const struct
