@@ -17,8 +17,8 @@ struct WorkingSettings;
 constexpr int kAutoIncrementAttribute = 16;
 
 // Converts every Single and Double column of every table to Currency (values rounded to four
-// decimals, half to even; the column keeps its name and moves to the end of its table), in one
-// transaction. Returns the number of converted columns, or -1 when it failed and was rolled back
+// decimals, half to even; the column keeps its name, its indexes and moves to the end of its table),
+// in one transaction. Returns the number of converted columns, or -1 when it failed and was rolled back
 // (no message). Rows of quantity 0 are kept: the posting engine makes them on purpose.
 int CurrencizeFields(Database &db, UserService &ui);
 
