@@ -29,7 +29,8 @@ struct GetInfoRequest
 
 // The looked-up value (act styles 0, 2), or the values of the field list joined by ";" (a Null adds
 // nothing after its ";"); an empty text after an error, which is shown with the warning icon unless
-// the request is silent. The key is bound, never spliced into the statement.
+// the request is silent. The key is bound, never spliced into the statement; a missing (Null) key
+// matches no row ("None Record!").
 QVariant GetInfo(GetInfoRequest &request, Database &db, UserService &ui);
 
 // --- IsKeyDown ---
