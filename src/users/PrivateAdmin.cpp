@@ -4,6 +4,7 @@
 
 #include "core/CurrentDB.h"
 #include "platform/Database.h"
+#include "platform/Values.h"
 
 #include <QSqlQuery>
 
@@ -21,7 +22,8 @@ AccountRow rowOf(const QSqlQuery &q)
     AccountRow row;
     row.id = q.value(0).toInt();
     row.name = q.value(1).toString();
-    row.locked = q.value(2).toLongLong() != 0;
+    // Old account sets may hold the flag as -1 or as the word True.
+    row.locked = toBool(q.value(2));
     row.demo = q.value(3).toString();
     if (row.locked && row.demo.startsWith(QChar(kLockMarker)))
         row.demo.remove(0, 1);

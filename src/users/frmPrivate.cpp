@@ -1015,10 +1015,14 @@ void frmPrivate::cmdOperate_Click(int index)
 
 void frmPrivate::lstPrivate_DblClick(int index)
 {
-    if (index == 0)
-        moveMembership(false);
-    else if (index == 1)
-        moveMembership(true);
+    // Like the buttons, a move that fails is skipped: nothing escapes into the list's event.
+    try {
+        if (index == 0)
+            moveMembership(false);
+        else if (index == 1)
+            moveMembership(true);
+    } catch (const std::exception &) {
+    }
 }
 
 void frmPrivate::moveMembership(bool append)
