@@ -1,6 +1,7 @@
 #include "mainwin/ColumnSets.h"
 
 #include "platform/Database.h"
+#include "platform/Values.h"
 
 #include <QSqlQuery>
 #include <cmath>
@@ -36,10 +37,25 @@ int ColumnWidthFromStored(const QVariant &stored)
     qsizetype end = 0;
     if (end < text.size() && (text[end] == u'-' || text[end] == u'+'))
         ++end;
-    while (end < text.size() && (text[end].isDigit() || text[end] == u'.'))
+    bool point = false;
+    while (end < text.size() && (text[end].isDigit() || (text[end] == u'.' && !point))) {
+        point = point || text[end] == u'.';
         ++end;
+    }
+    QString number = text.left(end);
+    // Val also reads an exponent, written with E or D.
+    if (end < text.size() && QStringLiteral("eEdD").contains(text[end])) {
+        qsizetype e = end + 1;
+        if (e < text.size() && (text[e] == u'-' || text[e] == u'+'))
+            ++e;
+        const qsizetype digits = e;
+        while (e < text.size() && text[e].isDigit())
+            ++e;
+        if (e > digits)
+            number += u'e' + text.mid(end + 1, e - end - 1);
+    }
     bool ok = false;
-    const double value = text.left(end).toDouble(&ok);
+    const double value = number.toDouble(&ok);
     if (!ok)
         return 500;
     const double rounded = std::nearbyint(value);
@@ -61,11 +77,13 @@ int ColumnSetID(Database &db, const QString &layout, const QString &item)
 QList<ViewColumn> ReadColumnSet(Database &db, const QString &layout, const QString &item)
 {
     const int id = ColumnSetID(db, layout, item);
-    QSqlQuery q = db.exec(QStringLiteral("SELECT 主题, 对齐, 格式, 宽度 FROM 项目信息表 WHERE ID = ? AND 显示 <> 0 "
-                                         "ORDER BY 序号"),
+    // 显示 is tested here rather than in SQL: old sets hold the words True/False as well as numbers.
+    QSqlQuery q = db.exec(QStringLiteral("SELECT 主题, 对齐, 格式, 宽度, 显示 FROM 项目信息表 WHERE ID = ? ORDER BY 序号"),
                           {id});
     QList<ViewColumn> columns;
     while (q.next()) {
+        if (!toBool(q.value(4)))
+            continue;
         ViewColumn c;
         c.caption = q.value(0).toString();
         c.field = c.caption;
@@ -111,9 +129,11 @@ void WriteColumnWidths(Database &db, const QString &layout, const QString &item,
     QList<qint64> rowIds;
     QStringList rowCaptions;
     {
-        QSqlQuery q = db.exec(QStringLiteral("SELECT rowid, 主题 FROM 项目信息表 WHERE ID = ? AND 显示 <> 0 ORDER BY 序号"),
+        QSqlQuery q = db.exec(QStringLiteral("SELECT rowid, 主题, 显示 FROM 项目信息表 WHERE ID = ? ORDER BY 序号"),
                               {id});
         while (q.next()) {
+            if (!toBool(q.value(2)))
+                continue;
             rowIds << q.value(0).toLongLong();
             rowCaptions << q.value(1).toString();
         }

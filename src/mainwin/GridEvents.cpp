@@ -2,6 +2,7 @@
 
 #include "mainwin/MainViewState.h"
 #include "platform/DbError.h"
+#include "platform/Values.h"
 
 #include <QStringList>
 
@@ -64,10 +65,11 @@ CancelCommands DecideRecordReposition(const MainViewState &state, int cancelWind
         const QVariant bid = field(QStringLiteral("BID"));
         if (!bid.isNull() && bid.toLongLong() > 0)
             throw Refusal{1001};
-        const QVariant time = field(QStringLiteral("时间"));
-        if (time.isNull() || !time.toDateTime().isValid())
+        // Stored times are text; old data may hold a date serial.
+        const QDateTime time = fromDbDate(field(QStringLiteral("时间")));
+        if (!time.isValid())
             throw Refusal{94};
-        if (MinutesCrossed(time.toDateTime(), now) > cancelWindow)
+        if (MinutesCrossed(time, now) > cancelWindow)
             throw Refusal{1000};
         const bool entry = has && has(state.GoodDir, 1);
         out.cancel = entry;

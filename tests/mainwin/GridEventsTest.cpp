@@ -62,6 +62,20 @@ TEST(MainwinGridEvents, CancelWindowInsideAndOutside)
     c = decide("2026-12-14 09:00:59", "2026-12-14 09:11:58");
     EXPECT_FALSE(c.cancel || c.modify || c.remove);
     EXPECT_TRUE(c.warning.isEmpty());
+
+    // The time as the account set holds it: text, or a date serial in old data.
+    const struct { QVariant stored; const char *now; bool allowed; } stored[] = {
+        {QStringLiteral("2026-12-14 09:00:01"), "2026-12-14 09:10:59", true},
+        {QStringLiteral("2026-12-14 09:00:59"), "2026-12-14 09:11:58", false},
+        {46370.375, "2026-12-14 09:10:00", true},     // 2026-12-14 09:00
+        {46370.375, "2026-12-14 09:11:00", false},
+        {QStringLiteral("不是时间"), "2026-12-14 09:00:00", false},
+    };
+    for (const auto &t : stored) {
+        c = DecideRecordReposition(s, 10, rights(true), row({{"BID", 0}, {"时间", t.stored}}), at(t.now));
+        EXPECT_EQ(c.cancel, t.allowed) << t.stored.toString().toStdString();
+        EXPECT_TRUE(c.warning.isEmpty());
+    }
 }
 
 TEST(MainwinGridEvents, KitLinesCannotBeCancelled)

@@ -16,6 +16,7 @@
 #include "mainwin/ui/MainProgram.h"
 #include "platform/ScriptedUserService.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DataSource.h"
 #include "users/UsersState.h"
 #include "users/frmLogin.h"
 
@@ -246,6 +247,43 @@ TEST_F(MainwinCommandsWindow, EntryLaunchersOpenTheWindowInItsMode)
     EXPECT_EQ(shownCaptions.size(), before);
 }
 
+TEST_F(MainwinCommandsWindow, GoodsRegistrationEndsSummaryAndOnlyDocumentsSayModified)
+{
+    // Goods registration ends summary mode too, but keeps the record kind.
+    program->menus()->run("mnuDir_2");
+    program->mainWindow()->mnuSubSum_Click(2);
+    ASSERT_EQ(program->view.SummaryMode, 3);
+    commands->posting.ModifyMode = 1;
+    commands->StoreInit();
+    EXPECT_EQ(program->view.SummaryMode, 0);
+    EXPECT_EQ(program->view.GoodDir, 2);
+    ASSERT_EQ(shownCaptions.size(), 1);
+    EXPECT_EQ(shownCaptions.last(), QStringLiteral("货品登记"));
+    EXPECT_EQ(shownModes.last(), 5);
+
+    commands->OpenStockQuery();
+    EXPECT_EQ(shownCaptions.last(), QStringLiteral("库存查询"));
+
+    // The four documents carry "(修改)" from the modify command, the first button untouched.
+    const struct { void (MainCommands::*open)(); const char *caption; int mode; } documents[] = {
+        {&MainCommands::OpenInEntry, "入库登记(修改)", 0},
+        {&MainCommands::OpenOutEntry, "出库登记(修改)", 1},
+        {&MainCommands::OpenTransferEntry, "库内调拨(修改)", 2},
+    };
+    for (const auto &d : documents) {
+        (commands->*d.open)();
+        EXPECT_EQ(shownCaptions.last(), QString::fromUtf8(d.caption));
+        EXPECT_EQ(shownModes.last(), d.mode);
+        EXPECT_EQ(program->view.GoodDir, d.mode);
+        EXPECT_NE(firstButtons.last(), QStringLiteral("相关处理(&R)"));
+    }
+    commands->posting.ModifyMode = 0;
+    commands->OpenTransferEntry();
+    EXPECT_EQ(shownCaptions.last(), QStringLiteral("库内调拨"));
+    // EntryMode keeps the last launcher's mode.
+    EXPECT_EQ(int(commands->posting.EntryMode), 2);
+}
+
 TEST_F(MainwinCommandsWindow, HandlersAskForTheRightAgain)
 {
     // The entry is still enabled from the last pass; the handler asks for itself and refuses entries
@@ -304,6 +342,25 @@ TEST_F(MainwinCommandsWithWindows, CommandsOfPresentWindowsAreEnabledAndPassThei
     program->menus()->run("mnuTotal");
     EXPECT_EQ(calls, QStringList({"ShowRefers(,,,1,0,0)", "ShowCusEmp(0,1,0)", "ShowCusEmp(0,0,0)", "ShowTotals(4)"}));
     EXPECT_TRUE(action("mnuDir_4")->isChecked());
+}
+
+TEST_F(MainwinCommandsWithWindows, ReferenceFromTheStockViewTakesThePartnerFieldOfTheRecordKind)
+{
+    Database &db = program->core.CurrentDB.get();
+    db.exec(QStringLiteral("INSERT INTO 货品信息表 (ID, 货品编码, 类别, 名称, 型号, 单位) VALUES (1, 'A01', '五金', '螺丝', 'M3', '个')"));
+    db.exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) VALUES (1, '仓一', 100)"));
+    program->view.ViewTab = 1;   // only the stock view: it is the current grid
+    frmMain *w = program->mainWindow();
+    w->views().LoadStockView(program->view.SortColumn[1]);
+    ASSERT_TRUE(w->Data(1)->hasCurrentRow());
+
+    // The stock view has no 供货单位: the partner stays empty, the goods code is passed.
+    program->menus()->run("mnuToolRefers");
+    // The transfer view names no partner field at all.
+    program->menus()->run("mnuDir_2");
+    program->menus()->run("mnuToolRefers");
+    EXPECT_EQ(calls, QStringList({"ShowRefers(A01,,,1,0,0)", "ShowRefers(A01,,,1,0,0)"}));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
 }
 
 TEST_F(MainwinCommandsWithWindows, OptionsRenameTheOutPartySummaryForEveryOperMode)

@@ -32,6 +32,13 @@ TEST(MainwinColumnSetNames, StoredWidths)
     EXPECT_EQ(ColumnWidthFromStored(12.5), 12);
     EXPECT_EQ(ColumnWidthFromStored(13.5), 14);
     EXPECT_EQ(ColumnWidthFromStored(QStringLiteral("800tw")), 800);
+    // The leading number as the old run time read it: an exponent counts, a second point ends it.
+    const struct { const char *stored; int width; } texts[] = {
+        {" 1200", 1200}, {"1.5e3", 1500}, {"15D2", 1500}, {"2E", 2}, {"12.6.9", 13}, {"-300", 500}, {"0.4", 500},
+        {".", 500}, {"e3", 500},
+    };
+    for (const auto &t : texts)
+        EXPECT_EQ(ColumnWidthFromStored(QString::fromUtf8(t.stored)), t.width) << t.stored;
 }
 
 TEST(MainwinColumnSetNames, WidthMatchingFollowsACursor)
@@ -152,5 +159,27 @@ TEST_F(MainwinColumnSets, WidthsAreSavedIntoTheSetShownByCaption)
     EXPECT_EQ(host.captions(0).first(), QStringLiteral("名称"));
     EXPECT_EQ(host.requeries[0], 1);
     EXPECT_EQ(host.requeries[1], 1);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+}
+
+TEST_F(MainwinColumnSets, ShownFlagReadLikeEveryOtherBoolean)
+{
+    // Old sets hold the flag as -1 or as the words True/False.
+    const int id = ColumnSetID(database(), QStringLiteral("Normal"), QStringLiteral("InItem"));
+    database().exec(QStringLiteral("UPDATE 项目信息表 SET 显示 = 'False' WHERE ID = ? AND 主题 = '数量'"), {id});
+    database().exec(QStringLiteral("UPDATE 项目信息表 SET 显示 = 'True' WHERE ID = ? AND 主题 = 'ID'"), {id});
+    database().exec(QStringLiteral("UPDATE 项目信息表 SET 显示 = -1 WHERE ID = ? AND 主题 = '货品编码'"), {id});
+    views->LoadItem(0, 0, false);
+    EXPECT_FALSE(host.captions(0).contains(QStringLiteral("数量")));
+    EXPECT_TRUE(host.captions(0).contains(QStringLiteral("ID")));
+    EXPECT_TRUE(host.captions(0).contains(QStringLiteral("货品编码")));
+
+    // Only the shown rows take the grid's widths.
+    for (ViewColumn &c : host.columns[0])
+        c.widthTwips = 1234;
+    views->SaveColumnWidths(0);
+    EXPECT_EQ(widthStored(QStringLiteral("Normal"), QStringLiteral("InItem"), QStringLiteral("ID")), 1234);
+    EXPECT_EQ(widthStored(QStringLiteral("Normal"), QStringLiteral("InItem"), QStringLiteral("货品编码")), 1234);
+    EXPECT_NE(widthStored(QStringLiteral("Normal"), QStringLiteral("InItem"), QStringLiteral("数量")), 1234);
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
 }
