@@ -58,11 +58,15 @@ TickResult Heartbeat::tick()
         const QDateTime written = now();
         s.db.get().exec(QStringLiteral("UPDATE 使用记录表 SET 结束时间=? WHERE ID=?"), {toDbDate(written), logId});
         s.LastUseTime = written;
-    } catch (const DbError &) {
+    } catch (const std::exception &) {
+        // The timer's slot must never let a failure escape; the next tick tries again.
         return TickResult::Failed;
     }
-    if (s.reposition)
-        s.reposition();
+    try {
+        if (s.reposition)
+            s.reposition();
+    } catch (const std::exception &) {
+    }
     return TickResult::Done;
 }
 

@@ -56,7 +56,7 @@ frmMain::frmMain(MainViewState &state, CurrentDB &currentDB, WorkingSettings &se
     m_picTitles->setObjectName(QStringLiteral("picTitles"));
     m_splitter = new QFrame(central);
     m_splitter->setObjectName(QStringLiteral("imgSplitter"));
-    m_splitter->setCursor(Qt::SplitHCursor);
+    m_splitter->setCursor(Qt::SizeHorCursor);
     for (int i = 0; i < 2; ++i) {
         m_titles[i] = new QLabel(m_picTitles);
         m_titles[i]->setObjectName(indexed("lblTitle", i));

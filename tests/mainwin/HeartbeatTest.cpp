@@ -7,6 +7,7 @@
 #include "support/TempAccountSet.h"
 
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 using namespace kv;
 using namespace kv::test;
@@ -126,6 +127,31 @@ TEST_F(MainwinHeartbeat, NoAccountSetEndsTheTickSilently)
     EXPECT_EQ(hb.tick(), TickResult::Failed);
     EXPECT_TRUE(ui.messages.isEmpty());
     EXPECT_TRUE(events.isEmpty());
+}
+
+TEST_F(MainwinHeartbeat, AFailingStepEndsTheTickWithoutEscaping)
+{
+    // The commands of the current record cannot be decided: the end time is written all the same.
+    {
+        Heartbeat hb = [this] {
+            HeartbeatServices s{current, ui, lastUse};
+            s.logID = [this] { return logId; };
+            s.now = [this] { return clock; };
+            s.reposition = [] { throw std::runtime_error("grid gone"); };
+            return Heartbeat(s);
+        }();
+        EXPECT_EQ(hb.tick(), TickResult::Done);
+        EXPECT_EQ(endTime(logId), clock);
+    }
+    // Opening a new session row fails: nothing is shown, the next tick tries again.
+    current->exec(QStringLiteral("DELETE FROM 使用记录表"));
+    HeartbeatServices s{current, ui, lastUse};
+    s.logID = [this] { return logId; };
+    s.now = [this] { return clock; };
+    s.newUserLogin = [] { throw std::runtime_error("no user"); };
+    Heartbeat hb(s);
+    EXPECT_EQ(hb.tick(), TickResult::Failed);
+    EXPECT_TRUE(ui.messages.isEmpty());
 }
 
 TEST_F(MainwinHeartbeat, ClockBackOneMinutePassesTwoMinutesStops)

@@ -30,6 +30,7 @@
 #include "users/UsersState.h"
 #include "users/ui/LoginCommands.h"
 
+#include <QAbstractItemDelegate>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -55,6 +56,21 @@ template<typename F> void step(F &&f)
     try {
         f();
     } catch (const std::exception &) {
+    }
+}
+
+// Runs one step of the main window's load: a failure is shown (warning icon) with window updates
+// unlocked, and the load goes on, so a bad stored value never stops the start half-way.
+template<typename F> void reportedStep(UserService &ui, QWidget *window, F &&f)
+{
+    try {
+        f();
+    } catch (const DbError &e) {
+        window->setUpdatesEnabled(true);
+        ui.message(e.message(), MsgIcon::Warning);
+    } catch (const std::exception &e) {
+        window->setUpdatesEnabled(true);
+        ui.message(QString::fromUtf8(e.what()), MsgIcon::Warning);
     }
 }
 
@@ -182,18 +198,26 @@ MainProgram::StartResult MainProgram::Main()
             mnuHelpTip_Click();
         return StartResult::Shown;
     } catch (const DbError &e) {
-        if (m_main)
-            m_main->setUpdatesEnabled(true);
+        releaseUpdateLocks();
         m_ui.setWaitCursor(false);
         m_ui.message(e.message(), e.number() == 3031 ? MsgIcon::Critical : MsgIcon::Warning);
     } catch (const std::exception &e) {
-        if (m_main)
-            m_main->setUpdatesEnabled(true);
+        releaseUpdateLocks();
         m_ui.setWaitCursor(false);
         m_ui.message(QString::fromUtf8(e.what()), MsgIcon::Warning);
     }
     closeSplash();
     return StartResult::Failed;
+}
+
+void MainProgram::releaseUpdateLocks()
+{
+    // A failure may come while a grid's updates are locked for its loading.
+    if (!m_main)
+        return;
+    m_main->setUpdatesEnabled(true);
+    for (int i = 0; i < 2; ++i)
+        m_main->DBGrid(i)->setUpdatesEnabled(true);
 }
 
 // --- frmMain (Load) ---
@@ -292,8 +316,8 @@ void MainProgram::Load()
     w->setUpdatesEnabled(false);
     buildMenus();
 
-    step([&] { m_menus->action(QStringLiteral("mnuHelpAbout"))->setText(kAboutCaption.arg(ProgramTitle())); });
-    step([&] {
+    reportedStep(m_ui, w, [&] { m_menus->action(QStringLiteral("mnuHelpAbout"))->setText(kAboutCaption.arg(ProgramTitle())); });
+    reportedStep(m_ui, w, [&] {
         m_menus->action(QStringLiteral("mnuToolAddIn_0"))->setVisible(false);
         if (RegisteredAddIns)
             for (int i = 1; i <= RegisteredAddIns->Count(); ++i)
@@ -302,8 +326,8 @@ void MainProgram::Load()
     });
     // The view state; the period of the start date is taken again once the account set's period
     // settings are loaded.
-    step([&] { RestoreViewState(*m_store, PeriodSettingsOf(settings), view, clock()); });
-    step([&] {
+    reportedStep(m_ui, w, [&] { RestoreViewState(*m_store, PeriodSettingsOf(settings), view, clock()); });
+    reportedStep(m_ui, w, [&] {
         for (int i = 0; i < 5; ++i)
             m_menus->action(menuArrayName(QStringLiteral("mnuTimeRange"), i))->setChecked(i == view.TimeStep);
         int period = view.TimeStep;
@@ -316,7 +340,7 @@ void MainProgram::Load()
             m_menus->action(menuArrayName(QStringLiteral("mnuViewTab"), i))->setChecked(i == view.ViewTab);
     });
 
-    step([&] {
+    reportedStep(m_ui, w, [&] {
         AccountSettingsHooks hooks;
         hooks.mayMaintainStockCheck = [this] { return m_login->hasRight(10, 3); };
         hooks.newUserLogin = [this] { NewUserLogin(); };
@@ -329,15 +353,15 @@ void MainProgram::Load()
         LoadAccountSettings(core.CurrentDB.get(), m_ui, settings, hooks);
         TakeAccountViewState(settings, view);
     });
-    step([&] {
+    reportedStep(m_ui, w, [&] {
         MainViewState stored;
         RestoreViewState(*m_store, PeriodSettingsOf(settings), stored, clock());
         view.ViewDates = stored.ViewDates;
     });
-    step([&] { Timer1_Timer(); });
-    step([&] { w->views().LoadItem(view.GoodDir, 0, false); });
-    step([&] { w->views().LoadItem(view.StockViewKind, 1, false); });
-    step([&] { m_menus->disableUnbound(); });
+    reportedStep(m_ui, w, [&] { Timer1_Timer(); });
+    reportedStep(m_ui, w, [&] { w->views().LoadItem(view.GoodDir, 0, false); });
+    reportedStep(m_ui, w, [&] { w->views().LoadItem(view.StockViewKind, 1, false); });
+    reportedStep(m_ui, w, [&] { m_menus->disableUnbound(); });
     w->setUpdatesEnabled(true);
     SizeControls(view.MainSplitter);
 }
@@ -358,9 +382,17 @@ bool MainProgram::Unload()
     step([&] { closeCalculator(); });
     step([&] { ShowStatus(m_ui, QStringLiteral("正在保存数据,"), true); });
     // A cell edit still open in the stock grid is written before the views close.
+    // (Committed through the grid's delegate, so the grid's own check runs, whether or not the
+    // window still has the keyboard focus.)
     step([&] {
-        if (QWidget *editor = QApplication::focusWidget(); editor && m_main->DBGrid(1)->isAncestorOf(editor))
-            m_main->DBGrid(1)->setFocus();
+        DataGrid *grid = m_main->DBGrid(1);
+        const QModelIndex current = grid->currentIndex();
+        QWidget *editor = current.isValid() ? grid->indexWidget(current) : nullptr;
+        if (!editor)
+            return;
+        QAbstractItemDelegate *delegate = grid->itemDelegateForIndex(current);
+        emit delegate->commitData(editor);
+        emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
     });
     step([&] {
         const QList<QWidget *> windows = QApplication::topLevelWidgets();
@@ -428,7 +460,9 @@ void MainProgram::SizeControls(double X)
     in.statusBarShown = false;
     in.titlesHeight = MainLayoutConst::kTitlesHeight;
     const MainLayoutResult r = kv::SizeControls(in);
-    view.MainSplitter = r.X;
+    // With one grid the handle stays where it was, so the stored position survives the switch.
+    if (r.handleMoved)
+        view.MainSplitter = r.X;
 
     w->setUpdatesEnabled(false);
     step([&] {
@@ -443,8 +477,10 @@ void MainProgram::SizeControls(double X)
         }
         QFrame *handle = w->imgSplitter();
         const int handleLeft = r.handleMoved ? toPixels(int(r.X)) : handle->x();
-        handle->setGeometry(handleLeft, toPixels(r.handleTop), toPixels(MainLayoutConst::kGridGap),
+        // The grids lie over the handle: it can be grabbed only in the gap between them.
+        handle->setGeometry(handleLeft, toPixels(r.handleTop), toPixels(MainLayoutConst::kSplitterWidth),
                             toPixels(r.handleHeight));
+        handle->lower();
         handle->setVisible(view.ViewTab == 2);
         for (int i = 0; i < 2; ++i) {
             const LayoutRect &g = r.grid[i];
@@ -471,7 +507,9 @@ void MainProgram::mnuViewTab_Click(int index)
 void MainProgram::mnuViewToolbar_Click()
 {
     QAction *a = m_menus->action(QStringLiteral("mnuViewToolbar"));
-    const bool show = !m_menus->toolBar()->isVisible();
+    // Whether the bar was hidden by this command (the check mark has already flipped when a click
+    // arrives here, and a bar of a window not shown yet is not "visible" either).
+    const bool show = m_menus->toolBar()->isHidden();
     m_menus->toolBar()->setVisible(show);
     a->setChecked(show);
     SizeControls(view.MainSplitter);
@@ -480,7 +518,7 @@ void MainProgram::mnuViewToolbar_Click()
 void MainProgram::mnuViewStatusBar_Click()
 {
     QAction *a = m_menus->action(QStringLiteral("mnuViewStatusBar"));
-    const bool show = !m_main->statusBar()->isVisible();
+    const bool show = m_main->statusBar()->isHidden();
     m_main->statusBar()->setVisible(show);
     a->setChecked(show);
     SizeControls(view.MainSplitter);
@@ -605,7 +643,10 @@ void MainProgram::mnuHelpTip_Click()
 void MainProgram::mnuHelpContents_Click()
 {
     // There is no help engine on Linux: the help file is handed to the desktop when there is one.
-    const QString path = QDir(m_programFolder).filePath(QStringLiteral("Vendrako.HLP"));
+    // The program folder's copy first, then the one installed with the program.
+    QString path = QDir(m_programFolder).filePath(QStringLiteral("Vendrako.HLP"));
+    if (!QFileInfo(path).isFile())
+        path = ResourcePath(QStringLiteral("Vendrako.HLP"));
     if (!QFileInfo(path).isFile()) {
         m_ui.message(QStringLiteral("无法显示帮助目录,找不到相关联的帮助。"), MsgIcon::Information, MsgButtons::Ok,
                      MsgAnswer::Ok, m_main ? m_main->windowTitle() : QString());

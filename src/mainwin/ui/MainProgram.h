@@ -97,6 +97,7 @@ private:
     void buildMenus();
     void closeCalculator();
     void closeSplash();
+    void releaseUpdateLocks();
     bool openAccountSet(const QString &path);
 
     UserService &m_ui;
