@@ -258,3 +258,103 @@ TEST(MainwinPrivateControl, CancelWindowOnEveryPass)
         EXPECT_EQ(p.run().CancelWindow, 10);
     }
 }
+
+TEST(MainwinPrivateControl, LightPassLeavesCaptionViewChoiceAndLayoutsAlone)
+{
+    Pass p;
+    p.state.GoodDir = 4;
+    p.state.StockViewKind = 3;
+    p.state.ViewTab = 2;
+    p.in.OperModeWord = QStringLiteral("提货");
+    p.in.hideRight = true;
+    p.in.suitLeft = [](int) { return 0; };
+    p.in.suitRight = [](int) { return 0; };
+    const PrivateControlPlan plan = p.run([](int, int) { return false; });
+    EXPECT_FALSE(plan.caption.has_value());
+    EXPECT_FALSE(plan.showRecordGridOnly);
+    EXPECT_EQ(p.state.GoodDir, 4);
+    EXPECT_EQ(p.state.StockViewKind, 3);
+    EXPECT_FALSE(FinalValues(plan.settings, CommandSetting::Caption).contains("mnuSubTotal_1"));
+    for (const CommandSetting &s : plan.settings) {
+        EXPECT_FALSE(s.control.startsWith("mnuDir_")) << s.control.toStdString();
+        EXPECT_FALSE(s.control.startsWith("mnuViewTab_")) << s.control.toStdString();
+        EXPECT_FALSE(s.property == CommandSetting::Checked && s.control.startsWith("mnuCheck_"))
+            << s.control.toStdString();
+        EXPECT_GE(s.step, 8) << s.control.toStdString();
+    }
+}
+
+TEST(MainwinPrivateControl, GridLayoutsFollowTheStockViewRights)
+{
+    // Without stock-view rights and with the record grid alone already shown, the layout stays and
+    // its check marks are not touched.
+    Pass alone;
+    alone.in.enhanced = true;
+    alone.in.hideRight = true;
+    alone.state.ViewTab = 0;
+    PrivateControlPlan plan = alone.run();
+    EXPECT_FALSE(plan.showRecordGridOnly);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(checkedOf(plan, QStringLiteral("mnuViewTab_%1").arg(i)).isValid()) << i;
+
+    // With them, all three layouts are on and the current one is checked.
+    for (int tab = 0; tab <= 2; ++tab) {
+        Pass p;
+        p.in.enhanced = true;
+        p.state.ViewTab = tab;
+        plan = p.run();
+        const QMap<QString, QVariant> enabled = FinalValues(plan.settings, CommandSetting::Enabled);
+        for (int i = 0; i < 3; ++i) {
+            const QString name = QStringLiteral("mnuViewTab_%1").arg(i);
+            EXPECT_TRUE(enabled.value(name).toBool()) << tab << i;
+            EXPECT_EQ(checkedOf(plan, name).toBool(), i == tab) << tab << i;
+        }
+        EXPECT_FALSE(plan.showRecordGridOnly);
+    }
+}
+
+TEST(MainwinPrivateControl, KindsOutsideTheTablesChangeNothingOfTheirSteps)
+{
+    Pass p;
+    p.state.GoodDir = 7;
+    p.state.StockViewKind = 5;
+    p.state.RateEditMode = true;
+    p.state.StockEditMode = true;
+    PrivateControlPlan plan = p.run();
+    EXPECT_TRUE(p.state.RateEditMode);
+    EXPECT_EQ(captionOf(plan, "mnuRateModi"), QStringLiteral("结束税率修改(&G)"));
+    EXPECT_TRUE(plan.recordGridEditable);
+    const QMap<QString, QVariant> captions = FinalValues(plan.settings, CommandSetting::Caption);
+    const QMap<QString, QVariant> visible = FinalValues(plan.settings, CommandSetting::Visible);
+    for (const char *c : {"mnuSubFilter_0", "mnuRecover_0", "mnuSubPrnBill", "mnuSubPrnBills", "mnuPrintStore",
+                          "mnuSubFilter_1", "mnuRecover_1", "mnuSubModify_0", "mnuSubModify_1", "mnuSubModify_2"})
+        EXPECT_FALSE(captions.contains(c)) << c;
+    for (int i = 0; i <= 7; ++i)
+        EXPECT_FALSE(visible.contains(QStringLiteral("mnuSubModify_%1").arg(i))) << i;
+    EXPECT_EQ(plan.stockGridEditable, std::optional<bool>(true));
+
+    // With the edit mode off the five check commands are hidden whatever the kind.
+    p.state.StockEditMode = false;
+    plan = p.run();
+    for (int i = 3; i <= 7; ++i)
+        EXPECT_FALSE(visibleOf(plan, QStringLiteral("mnuSubModify_%1").arg(i)).toBool()) << i;
+    EXPECT_FALSE(FinalValues(plan.settings, CommandSetting::Caption).contains("mnuSubModify_1"));
+}
+
+TEST(MainwinPrivateControl, SummaryInTheProfitViewHidesTheTaxRateCommands)
+{
+    Pass p;
+    p.state.GoodDir = 4;
+    p.state.SummaryMode = 2;
+    PrivateControlPlan plan = p.run();
+    for (const char *c : {"mnuRateModi", "mnuRateOffset", "mnuToolTabSum", "mnuSubPrnBill"})
+        EXPECT_FALSE(visibleOf(plan, c).toBool()) << c;
+    EXPECT_TRUE(checkedOf(plan, "mnuSubSum_1").toBool());
+    EXPECT_FALSE(checkedOf(plan, "mnuNoneSum").isValid());
+
+    p.state.SummaryMode = 0;
+    plan = p.run();
+    EXPECT_TRUE(visibleOf(plan, "mnuRateModi").toBool());
+    EXPECT_TRUE(visibleOf(plan, "mnuRateOffset").toBool());
+    EXPECT_TRUE(checkedOf(plan, "mnuNoneSum").toBool());
+}
