@@ -27,6 +27,18 @@ int lastSeparator(const QString &path)
     return -1;
 }
 
+// Only spaces: a tab at either end belongs to the template's text.
+QString trimSpaces(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin] == QLatin1Char(' '))
+        ++begin;
+    while (end > begin && text[end - 1] == QLatin1Char(' '))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
 QString withTrailingSeparator(const QString &folder)
 {
     if (folder.isEmpty() || isSeparator(folder.back()))
@@ -91,7 +103,7 @@ QString ReadTextValue(QIODevice &file, const QString &sKey)
             }
             bytes.append(c);
         }
-        const QString line = fromGbk(bytes).trimmed();
+        const QString line = trimSpaces(fromGbk(bytes));
         if (line.isEmpty() || line.startsWith(QLatin1Char('\'')))
             continue;
         if (sKey.isEmpty())

@@ -28,9 +28,9 @@ QString SplitPath(const QString &sPath, bool bFolder, bool bTrailingSlash = fals
 QString TrimNullChar(const QString &sText);
 
 // Reads the next value line of an open text file (Simplified-Chinese code page, CR LF or CR line
-// ends): lines are trimmed, empty lines and lines beginning with "'" skipped. With a key, only a line
-// beginning with it (case counts) is taken and the rest after the key returned; the lines passed over
-// are consumed. "" at the end of the file or on a read error.
+// ends): spaces at both ends of a line are ignored, empty lines and lines beginning with "'" skipped.
+// With a key, only a line beginning with it (case counts) is taken and the rest after the key
+// returned; the lines passed over are consumed. "" at the end of the file or on a read error.
 QString ReadTextValue(QIODevice &file, const QString &sKey);
 
 // Copies sFrom to sTo, creating missing folders of the target. Never replaces the file at

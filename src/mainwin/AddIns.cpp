@@ -209,10 +209,9 @@ std::shared_ptr<Add_In> Add_Ins::Add(const QString &ClassName, const QString &Ti
     if (holdsLineBreak(Title) || holdsLineBreak(MajorMethod))
         throw AddInError(kInvalidCall, QStringLiteral("加载项的标题和方法名不能含有回车或换行符。"));
 
+    // The list becomes what the store holds before this registration; an entry of the same class
+    // read from there stays listed (without key) beside the new, keyed one until the next reload.
     load();
-    m_entries.removeIf([&](const Entry &e) {
-        return e.addIn->ClassName().compare(ClassName, Qt::CaseInsensitive) == 0;
-    });
 
     {
         const auto store = openStore();

@@ -103,8 +103,9 @@ public:
     Add_Ins(const Add_Ins &) = delete;
     Add_Ins &operator=(const Add_Ins &) = delete;
 
-    // Registers an add-in: reloads the list from the store, drops the entry of the same class
-    // (compared without case) and appends the new one, keyed by its class name, then writes its value.
+    // Registers an add-in: reloads the list from the store, appends the new entry keyed by its class
+    // name and writes its value (replacing the stored value of the same class, compared without case).
+    // An entry of that class read back by the reload stays listed, without key, until the next reload.
     // Raises AddInError (5) for an empty class name, one holding "/", "\" or a line break, and for a
     // title or method name holding CR or LF; nothing is written then.
     std::shared_ptr<Add_In> Add(const QString &ClassName, const QString &Title, AddInViewMask Views,

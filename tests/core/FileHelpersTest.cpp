@@ -66,6 +66,18 @@ TEST(CoreReadTextValue, KeyedSearchConsumesTheLinesBeforeIt)
     EXPECT_TRUE(file.atEnd());
 }
 
+TEST(CoreReadTextValue, OnlySpacesAreTrimmed)
+{
+    // A tab is part of the line: a tab-led apostrophe is a value, a tab-only line is not empty.
+    QByteArray data = gbk("\t' 不是注释\r\n  \r\n\t\r\nTITLE=库存\t  \r\n  'x\r\n");
+    QBuffer file(&data);
+    file.open(QIODevice::ReadOnly);
+    EXPECT_EQ(ReadTextValue(file, {}), QStringLiteral("\t' 不是注释"));
+    EXPECT_EQ(ReadTextValue(file, {}), QStringLiteral("\t"));
+    EXPECT_EQ(ReadTextValue(file, QStringLiteral("TITLE=")), QStringLiteral("库存\t"));
+    EXPECT_EQ(ReadTextValue(file, {}), QString());
+}
+
 class CoreCopyFile : public ::testing::Test
 {
 protected:

@@ -173,22 +173,45 @@ TEST_F(MainwinAddIns, RegisteringWritesTheValueAndUnregisteringDeletesIt)
     EXPECT_EQ(Add_Ins().Count(), 0);
 }
 
-TEST_F(MainwinAddIns, RegisteringAClassAgainReplacesItsEntry)
+TEST_F(MainwinAddIns, RegisteringAClassAgainReplacesItsValueAndListsItTwiceUntilReloaded)
 {
     writeRaw(QStringLiteral("Vendor.Report"), QStringLiteral("旧\r\n1\r\nOld"));
     writeRaw(QStringLiteral("Vendor.Other"), QStringLiteral("其他\r\n2\r\nGo"));
     Add_Ins addIns;
     const auto held = addIns.Item(2);
-    addIns.Add(QStringLiteral("vendor.REPORT"), QStringLiteral("新"), aivOut, QStringLiteral("New"));
-    ASSERT_EQ(addIns.Count(), 2);
+    const auto added = addIns.Add(QStringLiteral("vendor.REPORT"), QStringLiteral("新"), aivOut, QStringLiteral("New"));
+    // The reload gives the stored entries (the old one of the class among them, without key); the
+    // new entry follows with its key.
+    ASSERT_EQ(addIns.Count(), 3);
     EXPECT_EQ(addIns.Item(1)->ClassName(), QStringLiteral("Vendor.Other"));
-    EXPECT_EQ(addIns.Item(2)->Title(), QStringLiteral("新"));
+    EXPECT_EQ(addIns.Item(2)->ClassName(), QStringLiteral("Vendor.Report"));
+    EXPECT_EQ(addIns.Item(2)->Title(), QStringLiteral("旧"));
+    EXPECT_EQ(addIns.Item(3), added);
+    EXPECT_EQ(addIns.Item(QStringLiteral("Vendor.Report")), added);
     EXPECT_EQ(storedNames(), (QStringList{QStringLiteral("Vendor.Other"), QStringLiteral("vendor.REPORT")}));
+    EXPECT_EQ(storedValue(QStringLiteral("vendor.REPORT")), QStringLiteral("新\r\n2\r\nNew"));
     // An entry a caller held before the reload is still whole.
     EXPECT_EQ(held->Title(), QStringLiteral("旧"));
     Add_Ins again;
     ASSERT_EQ(again.Count(), 2);
     EXPECT_EQ(again.Item(2)->MajorMethod(), QStringLiteral("New"));
+
+    // Another Add reloads first: the entries added before lose their keys.
+    addIns.Add(QStringLiteral("Vendor.Third"), QStringLiteral("三"), aivIn, QStringLiteral("Go"));
+    ASSERT_EQ(addIns.Count(), 3);
+    EXPECT_EQ(addIns.Item(2)->Title(), QStringLiteral("新"));
+    EXPECT_EQ(errorNumberOf([&] { addIns.Item(QStringLiteral("Vendor.Report")); }), 5);
+    EXPECT_EQ(addIns.Item(QStringLiteral("vendor.third"))->Title(), QStringLiteral("三"));
+
+    // Removing the keyed entry deletes the stored value; the stale twin then cannot be removed.
+    Add_Ins twice;
+    twice.Add(QStringLiteral("Vendor.Other"), QStringLiteral("其他2"), 2, QStringLiteral("Go"));
+    ASSERT_EQ(twice.Count(), 4);
+    twice.Remove(QStringLiteral("Vendor.Other"));
+    EXPECT_EQ(twice.Count(), 3);
+    EXPECT_EQ(errorNumberOf([&] { twice.Remove(1); }), 5);
+    EXPECT_EQ(twice.Count(), 3);
+    EXPECT_EQ(Add_Ins().Count(), 2);
 }
 
 TEST_F(MainwinAddIns, ValuesThatWouldCorruptTheStoreAreRefused)
@@ -477,7 +500,9 @@ TEST_F(MainwinAddInRun, FailuresAreShownAsWarningsAndTheNextAddInStillRuns)
     addIns.Add(QStringLiteral("KvSample.Throws"), QStringLiteral("出错"), 1, QStringLiteral("Fail"));
     addIns.Add(QStringLiteral("KvSample.ShowContext"), QStringLiteral("无方法"), 1, QStringLiteral("Nope"));
     addIns.Add(QStringLiteral("KvSample.ShowContext"), QStringLiteral("正常"), 1, QStringLiteral("Show"));
-    ASSERT_EQ(addIns.Count(), 5); // the last Add replaced the class's entry
+    // The last Add reloaded the stored entries (sorted by class) before it appended its own: the
+    // entry of the same class registered before stays listed at its stored place.
+    ASSERT_EQ(addIns.Count(), 6);
 
     AddInContext context;
     context.Number = QStringLiteral("R0009");
@@ -496,9 +521,11 @@ TEST_F(MainwinAddInRun, FailuresAreShownAsWarningsAndTheNextAddInStillRuns)
         {3, QStringLiteral("加载项对象 KvSample.Refuses 拒绝了属性 AppView 的值。"),
          {QStringLiteral("Number=R0009"), QStringLiteral("released")},
          {QStringLiteral("AppView=(object)"), QStringLiteral("call:Show")}},
-        {4, QStringLiteral("样例加载项: 无法读取数据"),
+        {4, QStringLiteral("加载项对象 KvSample.ShowContext 不支持方法 Nope。"),
+         {QStringLiteral("AppView=65"), QStringLiteral("released")}, {QStringLiteral("call:Nope")}},
+        {5, QStringLiteral("样例加载项: 无法读取数据"),
          {QStringLiteral("AppView=65"), QStringLiteral("call:Fail"), QStringLiteral("released")}, {}},
-        {6, QStringLiteral("下标越界"), {}, {QStringLiteral("create:KvSample.ShowContext")}},
+        {7, QStringLiteral("下标越界"), {}, {QStringLiteral("create:KvSample.ShowContext")}},
         {0, QStringLiteral("下标越界"), {}, {}},
     };
     for (const Case &c : cases) {
@@ -517,7 +544,7 @@ TEST_F(MainwinAddInRun, FailuresAreShownAsWarningsAndTheNextAddInStillRuns)
 
     clearLog();
     ui.clear();
-    ASSERT_TRUE(host.RunAddIn(addIns, 5, context));
+    ASSERT_TRUE(host.RunAddIn(addIns, 6, context));
     EXPECT_TRUE(ui.messages.isEmpty());
     EXPECT_EQ(log().count(QStringLiteral("call:Show")), 1);
 
