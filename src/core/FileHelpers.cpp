@@ -195,8 +195,12 @@ int ShellWait(UserService &ui, const QString &program, const QStringList &argume
         ui.message(QStringLiteral("无法启动程序: %1\n%2").arg(program, process.errorString()), MsgIcon::None);
         return 0;
     }
-    while (!process.waitForFinished(50))
+    // Running the event loop may itself notice the end of the process; after that waitForFinished
+    // only ever answers false, so the state decides when to stop.
+    while (process.state() != QProcess::NotRunning) {
+        process.waitForFinished(50);
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
     QCoreApplication::processEvents();
     if (process.exitStatus() != QProcess::NormalExit) {
         ui.message(QStringLiteral("程序异常终止: %1").arg(program), MsgIcon::None);

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace kv;
@@ -178,6 +180,20 @@ TEST(CoreShellWait, ReportsTheOutcomeOfTheProgram)
     EXPECT_EQ(ShellWait(ui, QStringLiteral("touch"), {marker}), 1);
     EXPECT_TRUE(QFileInfo::exists(marker));
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("injected")));
+}
+
+TEST(CoreShellWait, EndsWhenTheEventLoopNoticesTheEndOfTheProgram)
+{
+    // A process whose end is noticed by the window messages run between polls must still return.
+    ScriptedUserService ui;
+    QTimer pump;
+    pump.setInterval(0);
+    QObject::connect(&pump, &QTimer::timeout, [] { QThread::msleep(5); });
+    pump.start();
+    // Each program outlives the first poll and ends while the messages run.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(ShellWait(ui, QStringLiteral("sleep"), {QStringLiteral("0.07")}), 1) << i;
+    EXPECT_TRUE(ui.messages.isEmpty());
 }
 
 TEST(CoreShellOpen, OnlyDocumentsWebAndMailAddresses)
