@@ -4,6 +4,7 @@
 
 #include "core/CurrentDB.h"
 #include "platform/Database.h"
+#include "platform/Values.h"
 
 #include <QSqlQuery>
 #include <exception>
@@ -108,7 +109,7 @@ void clsPrivate::Load(bool bReferID, bool bSimplified, int /*lAppMode*/)
         }
         m_id = q.value(0).toInt();
         Name = q.value(2).toString();
-        m_locked = q.value(1).toLongLong() != 0;
+        m_locked = toBool(q.value(1));
         QString demo = q.value(3).toString();
         if (m_locked && demo.startsWith(QChar(kLockMarker)))
             demo.remove(0, 1);
@@ -441,8 +442,7 @@ bool clsPrivate::writeDemoKeepingLock(const QString &demo)
         {QString(QChar(kLockMarker) + demo), demo, m_id, typeName()});
     if (changed == 0)
         return false;
-    m_locked = db.scalar(QStringLiteral("SELECT \"No\" FROM 系统信息表 WHERE ID=?"), {m_id}).toLongLong()
-               != 0;
+    m_locked = toBool(db.scalar(QStringLiteral("SELECT \"No\" FROM 系统信息表 WHERE ID=?"), {m_id}));
     return true;
 }
 

@@ -41,7 +41,7 @@ protected:
     }
     Heartbeat make()
     {
-        HeartbeatServices s{current, ui, lastUse};
+        HeartbeatServices s{current, ui, lastUse, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
         s.currentUserID = [this] { return userId; };
         s.logID = [this] { return logId; };
         s.newUserLogin = [this] {
@@ -134,7 +134,7 @@ TEST_F(MainwinHeartbeat, AFailingStepEndsTheTickWithoutEscaping)
     // The commands of the current record cannot be decided: the end time is written all the same.
     {
         Heartbeat hb = [this] {
-            HeartbeatServices s{current, ui, lastUse};
+            HeartbeatServices s{current, ui, lastUse, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
             s.logID = [this] { return logId; };
             s.now = [this] { return clock; };
             s.reposition = [] { throw std::runtime_error("grid gone"); };
@@ -145,7 +145,7 @@ TEST_F(MainwinHeartbeat, AFailingStepEndsTheTickWithoutEscaping)
     }
     // Opening a new session row fails: nothing is shown, the next tick tries again.
     current->exec(QStringLiteral("DELETE FROM 使用记录表"));
-    HeartbeatServices s{current, ui, lastUse};
+    HeartbeatServices s{current, ui, lastUse, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
     s.logID = [this] { return logId; };
     s.now = [this] { return clock; };
     s.newUserLogin = [] { throw std::runtime_error("no user"); };
@@ -229,7 +229,7 @@ TEST_F(MainwinHeartbeat, GuardDoesNotStack)
     current->exec(QStringLiteral("UPDATE 使用记录表 SET 结束时间=? WHERE ID=?"), {toDbDate(clock.addSecs(600)), logId});
     std::optional<Heartbeat> hb;
     TickResult inner = TickResult::Done;
-    HeartbeatServices s{current, ui, lastUse};
+    HeartbeatServices s{current, ui, lastUse, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
     s.currentUserID = [this] { return userId; };
     s.logID = [this] { return logId; };
     s.now = [this] { return clock; };

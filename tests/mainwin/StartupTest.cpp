@@ -296,4 +296,46 @@ TEST_F(MainwinStartup, ExitClosesOnlyTheCalculatorItStarted)
     usersOwn.waitForFinished();
 }
 
+// A calculator that is not installed is reported as missing; one that cannot be run, with the reason.
+TEST_F(MainwinStartup, CalculatorThatCannotStartIsReported)
+{
+    setSetting(QStringLiteral("ShowTip"), QStringLiteral("0"));
+    const QString notRunnable = QDir(folder.path()).filePath(QStringLiteral("calc.txt"));
+    {
+        QFile f(notRunnable);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("1+1\n");
+    }
+    struct Case
+    {
+        QString program;
+        QString message;   // empty: any text
+        MsgIcon icon;
+    };
+    const Case cases[] = {
+        {QDir(folder.path()).filePath(QStringLiteral("no-such-calculator")),
+         QStringLiteral("对不起!找不到您计算机中的计算器(CALC.EXE)."), MsgIcon::Information},
+        {notRunnable, QString(), MsgIcon::Warning},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.program.toStdString());
+        setSetting(QStringLiteral("Calculator"), c.program);
+        auto p = start();
+        ASSERT_EQ(result, MainProgram::StartResult::Shown);
+        ui.clear();
+        p->menus()->action(QStringLiteral("mnuCalculator"))->trigger();
+        ASSERT_EQ(ui.messages.size(), 1);
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(ui.messages[0].text, c.message);
+        } else {
+            EXPECT_FALSE(ui.messages[0].text.isEmpty());
+            EXPECT_NE(ui.messages[0].text, QStringLiteral("对不起!找不到您计算机中的计算器(CALC.EXE)."));
+        }
+        EXPECT_EQ(ui.messages[0].icon, c.icon);
+        EXPECT_EQ(p->CalcTaskID, 0);
+        ui.answer(MsgAnswer::Yes);
+        p->mainWindow()->close();
+    }
+}
+
 } // namespace

@@ -673,3 +673,14 @@ TEST_F(UsersAccounts, ClearStoredPasswordIsUpgradedAfterAMatch)
     auto fresh = account();
     EXPECT_FALSE(fresh->CheckPWD(""));
 }
+
+// Older account sets wrote the lock flag as the word True or as -1: either locks the account.
+TEST_F(UsersAccounts, LockFlagOfOlderAccountSetsCounts)
+{
+    const int ann = create("Ann");
+    const int bob = create("Bob");
+    data().exec(QStringLiteral("UPDATE 系统信息表 SET \"No\"='True' WHERE ID=?"), {ann});
+    data().exec(QStringLiteral("UPDATE 系统信息表 SET \"No\"=-1 WHERE ID=?"), {bob});
+    EXPECT_TRUE(loaded(ann)->Locked());
+    EXPECT_TRUE(loaded(bob)->Locked());
+}

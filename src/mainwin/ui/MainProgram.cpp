@@ -665,7 +665,12 @@ void MainProgram::mnuCalculator_Click()
     m_calculator->setProgram(program);
     m_calculator->start();
     if (!m_calculator->waitForStarted(3000)) {
-        m_ui.message(QStringLiteral("无法启动计算器程序: %1").arg(program), MsgIcon::Warning);
+        // A calculator that is not installed is the user's to fix; anything else is a failure.
+        const bool missing = !QFileInfo::exists(program) && QStandardPaths::findExecutable(program).isEmpty();
+        if (m_calculator->error() == QProcess::FailedToStart && missing)
+            m_ui.message(QStringLiteral("对不起!找不到您计算机中的计算器(CALC.EXE)."), MsgIcon::Information);
+        else
+            m_ui.message(m_calculator->errorString(), MsgIcon::Warning);
         delete m_calculator;
         m_calculator = nullptr;
         CalcTaskID = 0;
