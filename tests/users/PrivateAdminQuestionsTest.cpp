@@ -1,91 +1,13 @@
 // The administration window's questions take Yes when the user just presses Enter, one save writes
 // the edits of every category, and closing drops unsaved edits without a word.
-#include "UsersFixture.h"
+#include "PrivateWindowFixture.h"
 
-#include "core/RegistrySettings.h"
-#include "users/frmPrivate.h"
-
-#include <QComboBox>
-#include <QListWidget>
 #include <QMap>
-#include <QPushButton>
-#include <QTest>
-#include <QTreeWidget>
-#include <QUuid>
 
 using namespace kv;
 using namespace kv::test;
 
-namespace {
-
-class PrivateAdminQuestions : public UsersFixture
-{
-protected:
-    void SetUp() override
-    {
-        UsersFixture::SetUp();
-        state = std::make_unique<UsersState>(context);
-        state->CurrentUser = loaded(kSeniorAdministratorID, true);
-        settings = std::make_unique<RegistrySettings>(
-            QStringLiteral("PrivateAdminQuestionsTest-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
-    }
-    void TearDown() override
-    {
-        window.reset();
-        if (settings)
-            settings->remove(RegistrySettings::settingsSection(), QStringLiteral("PrvGrid"));
-        settings.reset();
-        state.reset();
-        UsersFixture::TearDown();
-    }
-
-    frmPrivate &open()
-    {
-        window = std::make_unique<frmPrivate>(*state, service, settings.get());
-        EXPECT_TRUE(window->Load());
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        return *window;
-    }
-    void click(const char *name)
-    {
-        auto *button = window->findChild<QPushButton *>(QString::fromLatin1(name));
-        ASSERT_TRUE(button) << name;
-        ASSERT_TRUE(button->isEnabled()) << name;
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
-    void clickEntry(int id)
-    {
-        QTreeWidget *list = window->lvwPrivate;
-        for (int i = 0; i < list->topLevelItemCount(); ++i) {
-            QTreeWidgetItem *item = list->topLevelItem(i);
-            if (item->text(0).toInt() == id) {
-                list->scrollToItem(item);
-                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
-                return;
-            }
-        }
-        ADD_FAILURE() << "no entry " << id;
-    }
-    void chooseCategory(int category)
-    {
-        window->cboPrivate->setCurrentIndex(category);
-        emit window->cboPrivate->activated(category);
-    }
-    void tick(int row, bool on)
-    {
-        QListWidget *rights = window->lstPrivate[2];
-        ASSERT_LT(row, rights->count());
-        rights->item(row)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
-    }
-
-    std::unique_ptr<UsersState> state;
-    std::unique_ptr<RegistrySettings> settings;
-    ScriptedUserService service;   // unscripted questions answer with their default button
-    std::unique_ptr<frmPrivate> window;
-};
-
-} // namespace
+using PrivateAdminQuestions = PrivateWindowFixture;
 
 TEST_F(PrivateAdminQuestions, EnterOnEitherQuestionMeansYes)
 {
