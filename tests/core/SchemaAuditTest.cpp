@@ -1,4 +1,4 @@
-// The layout helpers and the seed rows of a new account set, in the cases that a mistake would hurt
+// The layout helpers and the initial rows of a new account set, in the cases that a mistake would hurt
 // most: a conversion that fails half-way, exclude patterns that are names and not patterns, what
 // emptying an account set keeps, and the formats the column sets hand to the formatter.
 #include "core/Schema.h"
@@ -207,7 +207,7 @@ TEST_F(CoreSchemaAudit, DataKindRowsNameAccountDataOnly)
     EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM 系统信息表 WHERE Type = 'DataKind'").toInt(), 4);
 }
 
-// The seed holds the lock row, the version and the conversion mark as single rows, and nothing
+// A new account set holds the lock row, the version and the conversion mark as single rows, and nothing
 // at ID 0.
 TEST_F(CoreSchemaAudit, LockRowVersionAndConversionMarkAreSingleRows)
 {
