@@ -10,6 +10,7 @@
 #include "core/WorkingSettings.h"
 #include "entry/frmInOut.h"
 #include "mainwin/PrivateControl.h"
+#include "mainwin/ProgramFixture.h"
 #include "mainwin/frmMain.h"
 #include "mainwin/ui/MainCommands.h"
 #include "mainwin/ui/MainMenus.h"
@@ -31,6 +32,7 @@
 #include <gtest/gtest.h>
 
 using namespace kv;
+using namespace kv::test;
 
 TEST(MainwinLaunchers, EntryLaunchersAsTheMenuOrdersThem)
 {
@@ -78,31 +80,13 @@ TEST(MainwinLaunchers, ReferencePartyFieldFollowsTheRecordKindAndOperMode)
 
 namespace {
 
-template<typename D> void whenModal(std::function<void(D &)> act)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (auto *d = qobject_cast<D *>(QApplication::activeModalWidget()); d && d->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            act(*d);
-        }
-    });
-    timer->start();
-}
-
-class MainwinCommandsWindow : public ::testing::Test
+class MainwinCommandsWindow : public ProgramFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(settingsDir.isValid());
-        ASSERT_TRUE(folder.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
-        RegistrySettings s;
-        s.setSetting(QStringLiteral("ShowTip"), QStringLiteral("0"));
-        s.sync();
+        ASSERT_NO_FATAL_FAILURE(ProgramFixture::SetUp());
+        hideDayTip();
         prepareAccountSet();
         program = std::make_unique<MainProgram>(ui, folder.path());
         commands = new MainCommands(*program, ui);
@@ -112,26 +96,14 @@ protected:
             shownModes << int(commands->posting.EntryMode);
             firstButtons << w.cmdCommand.value(0)->text();
         };
-        whenModal<frmLogin>([](frmLogin &d) {
-            d.txtPassword->setText(QStringLiteral("Qorup"));
-            d.cmdOK->click();
-        });
+        answerLogin();
         ASSERT_EQ(program->Main(), MainProgram::StartResult::Shown) << ui.lastMessage().toStdString();
     }
-    void TearDown() override
-    {
-        if (program && program->mainWindow()) {
-            ui.answer(MsgAnswer::Yes);
-            program->mainWindow()->close();
-        }
-    }
+    void TearDown() override { closeProgram(program.get()); }
     QAction *action(const QString &name) { return program->menus()->action(name); }
     virtual void fillLaunchers(WindowLaunchers &) {}
     virtual void prepareAccountSet() {}
 
-    QTemporaryDir settingsDir;
-    QTemporaryDir folder;
-    ScriptedUserService ui;
     std::unique_ptr<MainProgram> program;
     MainCommands *commands = nullptr;
     QStringList shownCaptions;

@@ -6,6 +6,7 @@
 #include "core/SystemPasswords.h"
 #include "entry/frmBrowser.h"
 #include "entry/frmInOut.h"
+#include "mainwin/ProgramFixture.h"
 #include "mainwin/frmMain.h"
 #include "mainwin/ui/MainCommands.h"
 #include "mainwin/ui/MainMenus.h"
@@ -26,34 +27,17 @@
 #include <gtest/gtest.h>
 
 using namespace kv;
+using namespace kv::test;
 
 namespace {
 
-template<typename D, typename F> void whenModal(F act)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (auto *d = qobject_cast<D *>(QApplication::activeModalWidget()); d && d->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            act(*d);
-        }
-    });
-    timer->start();
-}
-
-class MainwinPostingEndToEnd : public ::testing::Test
+class MainwinPostingEndToEnd : public ProgramFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(settingsDir.isValid());
-        ASSERT_TRUE(folder.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
-        RegistrySettings s;
-        s.setSetting(QStringLiteral("ShowTip"), QStringLiteral("0"));
-        s.sync();
+        ASSERT_NO_FATAL_FAILURE(ProgramFixture::SetUp());
+        hideDayTip();
         {
             auto db = CreateAccountSet(folder.filePath(QStringLiteral("storage.dat")), AccountSetPassword());
             ASSERT_TRUE(db);
@@ -61,23 +45,11 @@ protected:
         }
         program = std::make_unique<MainProgram>(ui, folder.path());
         commands = new MainCommands(*program, ui);
-        whenModal<frmLogin>([](frmLogin &d) {
-            d.txtPassword->setText(QStringLiteral("Qorup"));
-            d.cmdOK->click();
-        });
+        answerLogin();
         ASSERT_EQ(program->Main(), MainProgram::StartResult::Shown) << ui.lastMessage().toStdString();
     }
-    void TearDown() override
-    {
-        if (program && program->mainWindow()) {
-            ui.answer(MsgAnswer::Yes);
-            program->mainWindow()->close();
-        }
-    }
+    void TearDown() override { closeProgram(program.get()); }
 
-    QTemporaryDir settingsDir;
-    QTemporaryDir folder;
-    ScriptedUserService ui;
     std::unique_ptr<MainProgram> program;
     MainCommands *commands = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "core/RegistrySettings.h"
 #include "core/SystemPasswords.h"
 #include "mainwin/MainLayout.h"
+#include "mainwin/ProgramFixture.h"
 #include "mainwin/frmMain.h"
 #include "mainwin/ui/MainMenus.h"
 #include "platform/Database.h"
@@ -28,44 +29,28 @@
 #include <gtest/gtest.h>
 
 using namespace kv;
+using namespace kv::test;
 
 namespace {
 
-class MainwinStartCloseAudit : public ::testing::Test
+class MainwinStartCloseAudit : public ProgramFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(settingsDir.isValid());
-        ASSERT_TRUE(folder.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
-        RegistrySettings s;
-        s.setSetting(QStringLiteral("ShowTip"), QStringLiteral("0"));
-        s.sync();
+        ASSERT_NO_FATAL_FAILURE(ProgramFixture::SetUp());
+        hideDayTip();
     }
     // Starts the program and logs in as the senior administrator.
     std::unique_ptr<MainProgram> start()
     {
         auto p = std::make_unique<MainProgram>(ui, folder.path());
-        auto *timer = new QTimer;
-        timer->setInterval(5);
-        QObject::connect(timer, &QTimer::timeout, [timer] {
-            if (auto *d = qobject_cast<frmLogin *>(QApplication::activeModalWidget()); d && d->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                d->txtPassword->setText(QStringLiteral("Qorup"));
-                d->cmdOK->click();
-            }
-        });
-        timer->start();
+        answerLogin();
         EXPECT_EQ(p->Main(), MainProgram::StartResult::Shown) << ui.lastMessage().toStdString();
         return p;
     }
     QString accountSetPath() const { return QDir(folder.path()).filePath(QStringLiteral("storage.dat")); }
 
-    QTemporaryDir settingsDir;
-    QTemporaryDir folder;
-    ScriptedUserService ui;
 };
 
 TEST_F(MainwinStartCloseAudit, AStockCellStillBeingEditedIsWrittenAtClose)

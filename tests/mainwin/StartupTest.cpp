@@ -6,6 +6,7 @@
 #include "core/RegistrySettings.h"
 #include "core/frmDayTip.h"
 #include "mainwin/MenuTree.h"
+#include "mainwin/ProgramFixture.h"
 #include "mainwin/frmMain.h"
 #include "mainwin/ui/MainMenus.h"
 #include "platform/ScriptedUserService.h"
@@ -32,53 +33,19 @@
 #include <signal.h>
 
 using namespace kv;
+using namespace kv::test;
 
 namespace {
 
-template<typename D> void whenModal(std::function<void(D &)> act)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (auto *d = qobject_cast<D *>(QApplication::activeModalWidget()); d && d->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            act(*d);
-        }
-    });
-    timer->start();
-}
-
-class MainwinStartup : public ::testing::Test
+class MainwinStartup : public ProgramFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(settingsDir.isValid());
-        ASSERT_TRUE(folder.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
-    }
-    void setSetting(const QString &key, const QString &value)
-    {
-        RegistrySettings s;
-        s.setSetting(key, value);
-        s.sync();
-    }
-    QString setting(const QString &key)
-    {
-        RegistrySettings s;
-        return s.setting(key);
-    }
     // Starts the program; the login is answered with the senior administrator's initial password.
     std::unique_ptr<MainProgram> start(bool answerTip = false)
     {
         auto p = std::make_unique<MainProgram>(ui, folder.path());
         loginProposed.clear();
-        whenModal<frmLogin>([this](frmLogin &d) {
-            loginProposed = d.txtUserName->text();
-            d.txtPassword->setText(QStringLiteral("Qorup"));
-            d.cmdOK->click();
-        });
+        answerLogin([this](frmLogin &d) { loginProposed = d.txtUserName->text(); });
         tipShown = false;
         if (answerTip)
             whenModal<frmDayTip>([this](frmDayTip &d) {
@@ -93,9 +60,6 @@ protected:
         return p.mainWindow()->findChild<T *>(name);
     }
 
-    QTemporaryDir settingsDir;
-    QTemporaryDir folder;
-    ScriptedUserService ui;
     MainProgram::StartResult result = MainProgram::StartResult::Failed;
     QString loginProposed;
     bool tipShown = false;
