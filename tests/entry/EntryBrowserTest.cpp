@@ -74,6 +74,16 @@ protected:
         ctx.folderSettings = folderStore.get();
         return ctx;
     }
+    // Loaded and shown for a line of 2 × A01 (五金) with the related unit 车间, as the entry window hands it.
+    static void openForScrewLine(frmBrowser &b)
+    {
+        b.Load();
+        b.sGoodCode = QStringLiteral("A01");
+        b.sKinds = QStringLiteral("五金");
+        b.sRalUnit = QStringLiteral("车间");
+        b.txtAmount[0]->setText(QStringLiteral("2"));
+        b.show();
+    }
     static QList<qlonglong> ids(frmBrowser &b)
     {
         QList<qlonglong> list;
@@ -92,12 +102,7 @@ protected:
 TEST_F(EntryBrowser, ListsOpenRecordsOfTheRelatedModeFiltersSortsAndHandsTheChoiceBack)
 {
     frmBrowser b(browserContext());
-    b.Load();
-    b.sGoodCode = QStringLiteral("A01");
-    b.sKinds = QStringLiteral("五金");
-    b.sRalUnit = QStringLiteral("车间");
-    b.txtAmount[0]->setText(QStringLiteral("2"));
-    b.show();
+    openForScrewLine(b);
     b.cboDistrict[0]->setCurrentIndex(0);
     b.cboDistrict[1]->setCurrentIndex(0);
     EXPECT_EQ(ids(b), (QList<qlonglong>{1, 2, 3}));
@@ -611,12 +616,7 @@ TEST_F(EntryBrowser, ScreenshotOfTheSearch)
     EntryContext ctx = browserContext();
     ctx.processingTitle = [](int, const QDateTime &) { return QStringLiteral("本年处理登记记录"); };
     frmBrowser b(ctx);
-    b.Load();
-    b.sGoodCode = QStringLiteral("A01");
-    b.sKinds = QStringLiteral("五金");
-    b.sRalUnit = QStringLiteral("车间");
-    b.txtAmount[0]->setText(QStringLiteral("2"));
-    b.show();
+    openForScrewLine(b);
     b.cboDistrict[1]->setCurrentIndex(0);
     QCoreApplication::processEvents();
     EXPECT_EQ(b.lblTitle->text(), QStringLiteral("本年处理登记记录"));
