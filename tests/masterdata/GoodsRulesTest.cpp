@@ -37,11 +37,11 @@ TEST(GoodsTypedValues, EachFieldTypeStoresTheTypedTextByItsRules)
     const QList<ConversionCase> cases = {
         // numbers: empty is 0, group separators allowed, the leading number otherwise
         {"currency empty", T::Currency, false, true, "", 0.0, false, {}},
-        {"currency grouped", T::Currency, false, true, "1,234.5", 1234.5, {}},
+        {"currency grouped", T::Currency, false, true, "1,234.5", 1234.5, false, {}},
         {"currency blanks", T::Currency, true, false, "  12.25 ", 12.25, false, {}},
         {"currency letters", T::Currency, false, true, "abc", 0.0, false, {}},
         {"currency digits then letters", T::Currency, false, true, "12kg", 12.0, false, {}},
-        {"double grouped", T::Double, false, true, "2,000", 2000.0, {}},
+        {"double grouped", T::Double, false, true, "2,000", 2000.0, false, {}},
         {"long leading number", T::Long, false, true, "42箱", qlonglong(42), false, {}},
         {"integer empty", T::Integer, true, false, "", qlonglong(0), false, {}},
         {"integer rounds half to even", T::Integer, false, true, "2.5", qlonglong(2), false, {}},
