@@ -572,8 +572,8 @@ bool frmGoodMan::editorKeyPress(QLineEdit *editor, QKeyEvent *event)
 {
     int key = event->key();
     EntryKeyNavigate(editor, key, m_ctx.AutoJump, &m_ctx.ui);
-    if (key == 0)
-        return true;
+    if (key == 0 && event->key() != 0)
+        return true;   // the key moved the focus
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         return true;   // no character, no beep, no default button
     const QString typed = event->text();

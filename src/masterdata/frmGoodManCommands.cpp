@@ -494,7 +494,7 @@ bool frmGoodMan::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::FocusIn:
         if (editor)
-            QTimer::singleShot(0, editor, [editor] { editor->setSelection(0, int(editor->text().size())); });
+            editor->setSelection(0, int(editor->text().size()));
         break;
     default:
         break;
