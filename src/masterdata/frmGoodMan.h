@@ -117,6 +117,8 @@ public:
     void datData_Reposition();
 
 protected:
+    // Reads the list again after a command has stored its change.
+    virtual void requeryList();
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

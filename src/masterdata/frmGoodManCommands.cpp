@@ -176,12 +176,12 @@ void frmGoodMan::cmdChange_Click()
             texts << (k < txtNewInf.size() ? txtNewInf[k]->text().trimmed() : QString());
         if (adding) {
             const qint64 newId = InsertGoods(m_ctx.db, fields, texts, bComplex);
-            datData->requery();
+            requeryList();
             moveToGoods(newId);
             txtNewInf[0]->setFocus();
         } else {
             UpdateGoods(m_ctx.db, id, fields, texts);
-            datData->requery();
+            requeryList();
             DBGrid->setFocus();
         }
     } catch (const GoodsRefusal &refusal) {
@@ -218,7 +218,7 @@ void frmGoodMan::cmdDelete_Click()
             != MsgAnswer::Yes)
             return;
         DeleteGoods(m_ctx.db, id);
-        datData->requery();
+        requeryList();
     } catch (const std::exception &e) {
         ShowStatus(m_ctx.ui, QString(), false);
         showFailure(failureText(e));
@@ -260,11 +260,16 @@ void frmGoodMan::cmdReplace_Click()
     }
     // The replacement is stored from here on; a failure to show it must not read as a failed replace.
     try {
-        datData->requery();
+        requeryList();
     } catch (const std::exception &e) {
         showFailure(QStringLiteral("替代已完成并已保存, 但重新读取列表时出错:\r\n") + failureText(e));
     }
     m_ctx.ui.setWaitCursor(false);
+}
+
+void frmGoodMan::requeryList()
+{
+    datData->requery();
 }
 
 void frmGoodMan::cmdSearch_Click()

@@ -64,13 +64,15 @@ protected:
         return ctx;
     }
 
-    frmGoodMan &open()
+    template <class W = frmGoodMan> W &open()
     {
-        window = std::make_unique<frmGoodMan>(context());
+        auto opened = std::make_unique<W>(context());
+        W &w = *opened;
+        window = std::move(opened);
         window->Load();
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        return *window;
+        return w;
     }
 
     template <class T> T *find(const QString &name)
