@@ -119,7 +119,11 @@ void frmGoodMan::buildControls()
                 if (m_programSelect || m_treePress || !current)
                     return;
                 try {
+                    // Moving through the tree with the keys lists each node without folding or
+                    // unfolding it; a node read before would otherwise toggle.
+                    const bool expanded = current->isExpanded();
                     ExpandTypeNode(current, false, false);
+                    current->setExpanded(expanded);
                 } catch (...) {
                 }
             });

@@ -152,5 +152,20 @@ TEST_F(GoodsWindowCommands, ShowGoodManOpensModallyOnTheGivenGoods)
     EXPECT_FALSE(settings->setting(QStringLiteral("FormGood")).isEmpty());
 }
 
+TEST_F(GoodsWindowCommands, ArrowKeysInTheTreeListEachNodeWithoutFoldingIt)
+{
+    addSampleGoods();
+    open();
+    QTreeWidget *t = tree();
+    t->setFocus();
+    QTest::keyClick(t, Qt::Key_Down);   // 全部套件: read, listed, left collapsed
+    EXPECT_EQ(t->currentItem()->text(0), QStringLiteral("全部套件"));
+    EXPECT_EQ(listedCodes(), QStringList{"K01"});
+    EXPECT_FALSE(t->currentItem()->isExpanded());
+    QTest::keyClick(t, Qt::Key_Up);
+    EXPECT_EQ(listedCodes(), (QStringList{"A01", "A02", "B01"}));
+    EXPECT_FALSE(t->topLevelItem(0)->isExpanded());
+}
+
 } // namespace
 } // namespace kv::test
