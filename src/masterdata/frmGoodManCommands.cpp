@@ -230,13 +230,14 @@ void frmGoodMan::cmdDelete_Click()
 void frmGoodMan::cmdReplace_Click()
 {
     const int column = DBGrid->currentColumn();
-    const QString caption = column >= 0 ? DBGrid->columnCaption(column) : QString();
-    const QString field = column >= 0 ? DBGrid->columnField(column) : QString();
+    const bool hasColumn = column >= 0 && column < DBGrid->columnCount();
+    const QString caption = hasColumn ? DBGrid->columnCaption(column) : QString();
+    const QString field = hasColumn ? DBGrid->columnField(column) : QString();
     try {
         if (!datData->isOpen() || datData->isEmpty())
             throw GoodsRefusal{QStringLiteral("无可以替代的记录.")};
         QString proposed;
-        if (datData->hasCurrentRow()) {
+        if (datData->hasCurrentRow() && hasColumn) {
             const QVariant v = datData->value(field);
             proposed = v.isNull() ? QString() : v.toString();
         }
@@ -284,6 +285,8 @@ void frmGoodMan::FindInGrid(bool bRepeat, bool bBackward)
             DBGrid->setFocus();
             QApplication::processEvents();
         }
+        if (DBGrid->columnCount() == 0)
+            return;
         const int column = qMax(0, DBGrid->currentColumn());
         DataSourceFindTarget target(*datData);
         bool backward = bBackward;
@@ -390,7 +393,7 @@ void frmGoodMan::DBGrid_RowColChange(int /*previousRow*/, int previousColumn)
 {
     try {
         const int column = DBGrid->currentColumn();
-        if (column == previousColumn || !bCanMaintain)
+        if (column < 0 || column == previousColumn || !bCanMaintain)
             return;
         const QString caption = DBGrid->columnCaption(column);
         if (isKeyColumn(caption)) {
