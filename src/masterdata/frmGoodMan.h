@@ -68,6 +68,10 @@ public:
     // Moves the list to the first row of goods id; false when the list does not hold it.
     bool moveToGoods(qint64 id);
 
+    // The ShowGoodMan launcher: opens a new goods window modally over owner, on goods id when it is
+    // above 0, and unloads it when it is closed. Returns 1, or 0 after showing a failure.
+    static int ShowModal(GoodsWindowContext context, qint64 id, QWidget *owner = nullptr);
+
     // --- controls, named as the window names them ---
     QTreeWidget *tvwTypes;
     DataGrid *DBGrid;
@@ -159,8 +163,5 @@ private:
     bool m_rewriting = false;
 };
 
-// Opens a new goods window modally over owner, on goods id when it is above 0, and unloads it when
-// it is closed. Returns 1, or 0 after showing a failure.
-int ShowGoodMan(GoodsWindowContext context, qint64 id, QWidget *owner = nullptr);
 
 } // namespace kv

@@ -510,7 +510,7 @@ bool frmGoodMan::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-int ShowGoodMan(GoodsWindowContext context, qint64 id, QWidget *owner)
+int frmGoodMan::ShowModal(GoodsWindowContext context, qint64 id, QWidget *owner)
 {
     UserService &ui = context.ui;
     try {

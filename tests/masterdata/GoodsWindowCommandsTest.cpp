@@ -146,7 +146,7 @@ TEST_F(GoodsWindowCommands, ShowGoodManOpensModallyOnTheGivenGoods)
         }
     });
     timer->start(10);
-    EXPECT_EQ(ShowGoodMan(context(), b01, nullptr), 1);
+    EXPECT_EQ(frmGoodMan::ShowModal(context(), b01, nullptr), 1);
     EXPECT_EQ(shownCode, QStringLiteral("B01"));
     EXPECT_EQ(shownTitle, QStringLiteral("货品信息管理 -> [全部货品]"));
     EXPECT_FALSE(settings->setting(QStringLiteral("FormGood")).isEmpty());
