@@ -167,5 +167,52 @@ TEST_F(GoodsWindowCommands, ArrowKeysInTheTreeListEachNodeWithoutFoldingIt)
     EXPECT_FALSE(t->topLevelItem(0)->isExpanded());
 }
 
+TEST_F(GoodsWindowCommands, StoredPlacementAndWidthsAreRestoredAtOpening)
+{
+    addSampleGoods();
+    settings->setSetting(QStringLiteral("FormGood"), QStringLiteral("1500;1200;9000;7200;Normal"));
+    settings->setSetting(QStringLiteral("GoodGrid"), QStringLiteral("货品编码=2000;名称=1500"));
+    frmGoodMan &w = open();
+    const double dpi = w.logicalDpiX();
+    EXPECT_NEAR(w.width(), DataGrid::twipsToPixels(9000, dpi), 2);
+    EXPECT_NEAR(grid()->columnWidthTwips(1), 2000, 20);
+    int nameColumn = -1;
+    for (int c = 0; c < grid()->columnCount(); ++c)
+        if (grid()->columnCaption(c) == QStringLiteral("名称"))
+            nameColumn = c;
+    EXPECT_NEAR(grid()->columnWidthTwips(nameColumn), 1500, 20);
+    EXPECT_NEAR(grid()->columnWidthTwips(0), 800, 20);   // a caption not stored: the default width
+}
+
+TEST_F(GoodsWindowCommands, ACellOfAnOrdinaryColumnIsEditedInTheGrid)
+{
+    addSampleGoods();
+    frmGoodMan &w = open();
+    clickCell(0, QStringLiteral("单位"));
+    ASSERT_TRUE(grid()->allowUpdate());
+    // Typing into the current cell opens its editor with the first key; Enter writes the cell.
+    QTest::keyClick(grid(), 'K');
+    QWidget *cellEditor = QApplication::focusWidget();
+    ASSERT_NE(cellEditor, nullptr);
+    ASSERT_NE(cellEditor, grid());
+    QTest::keyClicks(cellEditor, "G");
+    QTest::keyClick(cellEditor, Qt::Key_Return);
+    EXPECT_EQ(goodsValue(goodsId("A01"), QStringLiteral("单位")).toString(), QStringLiteral("KG"));
+    EXPECT_FALSE(w.bNewRecord);
+}
+
+TEST_F(GoodsWindowCommands, ShiftF3SearchesBackward)
+{
+    addSampleGoods();
+    frmGoodMan &w = open();
+    grid()->setFocus();
+    ui.answerInput(QStringLiteral("A*"));
+    QTest::keyClick(grid(), Qt::Key_F3);
+    QTest::keyClick(grid(), Qt::Key_F3);
+    EXPECT_EQ(w.datData->value(QStringLiteral("货品编码")).toString(), QStringLiteral("A02"));
+    QTest::keyClick(grid(), Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(w.datData->value(QStringLiteral("货品编码")).toString(), QStringLiteral("A01"));
+}
+
 } // namespace
 } // namespace kv::test
