@@ -186,10 +186,19 @@ void frmGoodMan::buildControls()
         // Enter in an editor moves to the next field; it never presses a button.
         b->setAutoDefault(false);
         b->setDefault(false);
-        b->setGeometry(px(def.left), px(4305), qMax(px(800), b->sizeHint().width()), px(360));
+        b->setGeometry(px(def.left), px(4305), px(800), px(360));
         b->installEventFilter(this);
         *def.button = b;
     }
+    // 800 twips as designed, all wider alike where the font would clip a caption: the row of
+    // buttons is laid out for one width.
+    int buttonWidth = px(800);
+    for (const ButtonDef &def : buttons) {
+        QPushButton *b = *def.button;
+        buttonWidth = qMax(buttonWidth, b->fontMetrics().horizontalAdvance(QString(def.caption).remove(QLatin1Char('&'))) + 12);
+    }
+    for (const ButtonDef &def : buttons)
+        (*def.button)->resize(buttonWidth, (*def.button)->height());
     cmdChange->setEnabled(false);
     cmdReplace->setEnabled(false);
     connect(cmdChange, &QPushButton::clicked, this, [this] { cmdChange_Click(); });
