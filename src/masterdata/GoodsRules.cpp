@@ -305,9 +305,17 @@ QString GoodsReferencingTable(Database &db, qint64 id)
     return {};
 }
 
+QString GoodsInUseText(const QString &table)
+{
+    return QStringLiteral("不能删除指定货品信息.原因是下列数据表尚与之关联:\r\n[%1]").arg(table);
+}
+
 void DeleteGoods(Database &db, qint64 id)
 {
     Transaction transaction(db);
+    const QString table = GoodsReferencingTable(db, id);
+    if (!table.isEmpty())
+        throw GoodsRefusal{GoodsInUseText(table)};
     db.exec(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(quoted(goods::kTable)), {id});
     if (db.tableExists(kKitTable))
         db.exec(QStringLiteral("DELETE FROM %1 WHERE CID = ?").arg(quoted(kKitTable)), {id});

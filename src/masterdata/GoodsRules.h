@@ -118,7 +118,11 @@ void UpdateGoods(Database &db, qint64 id, const QStringList &fields, const QStri
 // cost layers, kit components, plan items, stock-check lines); empty when none does. A lookup that
 // fails raises DbError: the caller must not delete then.
 QString GoodsReferencingTable(Database &db, qint64 id);
-// Deletes goods id and its own kit components in one transaction.
+// The refusal of a deletion while table still names the goods item.
+QString GoodsInUseText(const QString &table);
+// Deletes goods id and its own kit components in one transaction. The references are looked up
+// again inside it, so a record another workstation posted after the caller's check still refuses
+// (GoodsRefusal with GoodsInUseText).
 void DeleteGoods(Database &db, qint64 id);
 
 // Writes text into field of every row that listSql (with params) lists, in one transaction. For

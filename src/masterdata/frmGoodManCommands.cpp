@@ -209,8 +209,7 @@ void frmGoodMan::cmdDelete_Click()
         const QString table = GoodsReferencingTable(m_ctx.db, id);
         ShowStatus(m_ctx.ui, QString(), false);
         if (!table.isEmpty()) {
-            m_ctx.ui.message(QStringLiteral("不能删除指定货品信息.原因是下列数据表尚与之关联:\r\n[%1]").arg(table),
-                             MsgIcon::Warning);
+            m_ctx.ui.message(GoodsInUseText(table), MsgIcon::Warning);
             return;
         }
         if (m_ctx.ui.message(QStringLiteral("您确实想删除指定的货品信息吗?\r\n[%1]").arg(code), MsgIcon::Question,
@@ -219,6 +218,8 @@ void frmGoodMan::cmdDelete_Click()
             return;
         DeleteGoods(m_ctx.db, id);
         requeryList();
+    } catch (const GoodsRefusal &refusal) {
+        showFailure(refusal.text);
     } catch (const std::exception &e) {
         ShowStatus(m_ctx.ui, QString(), false);
         showFailure(failureText(e));

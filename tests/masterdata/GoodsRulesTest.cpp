@@ -206,6 +206,22 @@ TEST_F(GoodsRulesTest, DeletingAKitTakesItsOwnComponentsWithIt)
     EXPECT_TRUE(goodsValue(kit, QStringLiteral("ID")).isNull());
 }
 
+TEST_F(GoodsRulesTest, ADeletionRefusesAReferenceThatAppearedAfterTheCheck)
+{
+    const qint64 id = addGoods(QStringLiteral("G1"), QStringLiteral("类"), QStringLiteral("名"), QStringLiteral("型"));
+    ASSERT_EQ(GoodsReferencingTable(*db, id), QString());
+    // Another workstation posts a stock-in while the question is open.
+    db->exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 数量) VALUES (?, 1)"), {id});
+    try {
+        DeleteGoods(*db, id);
+        ADD_FAILURE() << "deleted";
+    } catch (const GoodsRefusal &r) {
+        EXPECT_EQ(r.text, QStringLiteral("不能删除指定货品信息.原因是下列数据表尚与之关联:\r\n[入库记录表]"));
+    }
+    EXPECT_EQ(goodsValue(id, QStringLiteral("ID")).toLongLong(), id);
+    EXPECT_FALSE(db->inTransaction());
+}
+
 TEST_F(GoodsRulesTest, InsertConvertsEveryEditorAndMarksAKit)
 {
     const QStringList fields = {QStringLiteral("货品编码"), QStringLiteral("类别"), QStringLiteral("名称"),
