@@ -40,13 +40,6 @@ const QString kCaption = QStringLiteral("货品信息管理");
 const QString kButtonOrder =
     QStringLiteral("cmdChange;cmdSearch;cmdAdd;cmdDelete;cmdStock;cmdReplace;cmdRefresh;cmdExit");
 
-QString errorText(const std::exception &e)
-{
-    if (const auto *db = dynamic_cast<const DbError *>(&e))
-        return db->message();
-    return QString::fromLocal8Bit(e.what());
-}
-
 bool rightAligned(FieldType type, bool longCounts)
 {
     switch (type) {
@@ -255,6 +248,13 @@ void frmGoodMan::lockDrawing(bool lock)
     } else if (m_lockDepth > 0 && --m_lockDepth == 0) {
         setUpdatesEnabled(true);
     }
+}
+
+QString frmGoodMan::errorText(const std::exception &e)
+{
+    if (const auto *db = dynamic_cast<const DbError *>(&e))
+        return db->message();
+    return QString::fromLocal8Bit(e.what());
 }
 
 void frmGoodMan::showFailure(const QString &text)

@@ -150,6 +150,8 @@ private:
     int px(int twips) const;
     int tw(int pixels) const;
     void showFailure(const QString &text);
+    // The text a failure shows: a database condition's message, else what the exception says.
+    static QString errorText(const std::exception &e);
     void lockDrawing(bool lock);
 
     GoodsWindowContext m_ctx;

@@ -28,13 +28,6 @@ namespace {
 
 const QString kCode = QStringLiteral("货品编码");
 
-QString failureText(const std::exception &e)
-{
-    if (const auto *db = dynamic_cast<const DbError *>(&e))
-        return db->message();
-    return QString::fromLocal8Bit(e.what());
-}
-
 bool isKeyColumn(const QString &caption)
 {
     static const QStringList keys = {QStringLiteral("ID"), kCode, QStringLiteral("类别"), QStringLiteral("名称"),
@@ -95,7 +88,7 @@ void frmGoodMan::SetEditMode(bool bNew)
         if (bNew)
             cmdChange->setEnabled(true);
     } catch (const std::exception &e) {
-        showFailure(failureText(e));
+        showFailure(errorText(e));
     }
 }
 
@@ -145,7 +138,7 @@ void frmGoodMan::cmdAdd_Click()
         codeEditor->setCursorPosition(int(codeEditor->text().size()));
     } catch (const std::exception &e) {
         bFilling = false;
-        showFailure(failureText(e));
+        showFailure(errorText(e));
     }
 }
 
@@ -190,7 +183,7 @@ void frmGoodMan::cmdChange_Click()
         return;
     } catch (const std::exception &e) {
         lockDrawing(false);
-        showFailure(failureText(e));
+        showFailure(errorText(e));
         return;
     }
     lockDrawing(false);
@@ -222,7 +215,7 @@ void frmGoodMan::cmdDelete_Click()
         showFailure(refusal.text);
     } catch (const std::exception &e) {
         ShowStatus(m_ctx.ui, QString(), false);
-        showFailure(failureText(e));
+        showFailure(errorText(e));
     }
 }
 
@@ -257,14 +250,14 @@ void frmGoodMan::cmdReplace_Click()
         return;
     } catch (const std::exception &e) {
         m_ctx.ui.setWaitCursor(false);
-        showFailure(failureText(e));
+        showFailure(errorText(e));
         return;
     }
     // The replacement is stored from here on; a failure to show it must not read as a failed replace.
     try {
         requeryList();
     } catch (const std::exception &e) {
-        showFailure(QStringLiteral("替代已完成并已保存, 但重新读取列表时出错:\r\n") + failureText(e));
+        showFailure(QStringLiteral("替代已完成并已保存, 但重新读取列表时出错:\r\n") + errorText(e));
     }
     m_ctx.ui.setWaitCursor(false);
 }
@@ -294,7 +287,7 @@ void frmGoodMan::FindInGrid(bool bRepeat, bool bBackward)
         FindRecord(QStringLiteral("货品信息"), target, DBGrid->columnField(column), DBGrid->columnCaption(column),
                    bRepeat, backward, *m_ctx.lastSearch, m_ctx.ui, *m_ctx.keyboard);
     } catch (const std::exception &e) {
-        showFailure(failureText(e));
+        showFailure(errorText(e));
     }
 }
 
@@ -338,7 +331,7 @@ void frmGoodMan::cmdRefresh_Click()
     } catch (const std::exception &e) {
         m_programSelect = false;
         lockDrawing(false);
-        showFailure(failureText(e));
+        showFailure(errorText(e));
         return;
     }
     lockDrawing(false);
@@ -524,7 +517,7 @@ int frmGoodMan::ShowModal(GoodsWindowContext context, qint64 id, QWidget *owner)
         window.Unload();
         return 1;
     } catch (const std::exception &e) {
-        ui.message(failureText(e), MsgIcon::Warning);
+        ui.message(errorText(e), MsgIcon::Warning);
         return 0;
     }
 }
