@@ -58,7 +58,8 @@ QString kitComponentsSql(bool multiPos)
     if (multiPos)
         sql += QStringLiteral(", k.Position AS 默认货位");
     sql += QStringLiteral(" FROM 套件配置表 AS k INNER JOIN 货品信息表 AS g ON g.ID=k.GID WHERE k.CID=?");
-    return sql;
+    // The table's order, which is also the order in which a posted kit is expanded.
+    return sql + QStringLiteral(" ORDER BY k.rowid");
 }
 
 QStringList kitPositions(Database &db)

@@ -159,7 +159,9 @@ QString partnerTabStatement(const PartnerMode &mode, int tab)
     const QString condition = partnerTabCondition(mode, tab);
     if (!condition.isEmpty())
         sql += QStringLiteral(" WHERE ") + condition;
-    return sql;
+    // Table order, spelt out: without it SQLite may read a narrower query over the same rows (the
+    // finds of the grid) through the name index, in another order than the grid shows.
+    return sql + QStringLiteral(" ORDER BY ") + q(mode.idField);
 }
 
 QList<PartnerColumn> partnerColumns(const PartnerMode &mode, const QStringList &fieldNames)
