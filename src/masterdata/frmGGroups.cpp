@@ -205,11 +205,11 @@ void frmGGroups::ShowGroup(qint64 id, const QString &code)
                 GridColumn c;
                 c.caption = field;
                 c.field = field;
-                const bool number = field == QLatin1String("数量") || field == QLatin1String("单价");
+                const bool number = field == u"数量" || field == u"单价";
                 c.alignment = number ? 1 : 0;
                 c.widthTwips = 800;
                 c.editable = !isGoodsColumn(field);
-                c.button = field == QLatin1String("默认货位");
+                c.button = field == u"默认货位";
                 columns << c;
             }
             DBGrid->setColumns(columns);

@@ -9,6 +9,8 @@
 #include "platform/UserService.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,8 +64,6 @@ frmNewGroups::frmNewGroups(const PartnerKitContext &context, QWidget *parent) : 
         if (i > 0)
             setTabOrder(fields[i - 1], fields[i]);
     }
-    for (QComboBox *c : cmbCInfo)
-        c->lineEdit()->installEventFilter(this);
 
     imgKey = new QLabel(this);
     imgKey->setObjectName(QStringLiteral("imgKey"));
@@ -187,24 +187,34 @@ QWidget *frmNewGroups::fieldOf(QObject *watched) const
         if (watched == t)
             return t;
     for (QComboBox *c : cmbCInfo)
-        if (watched == c || watched == c->lineEdit())
+        if (watched == c)
             return c;
     return nullptr;
 }
 
 bool frmNewGroups::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::KeyPress)
-        return QDialog::eventFilter(watched, event);
-    QWidget *field = fieldOf(watched);
+    const QEvent::Type type = event->type();
+    QWidget *field = type == QEvent::KeyPress || type == QEvent::InputMethod ? fieldOf(watched) : nullptr;
     if (!field)
         return QDialog::eventFilter(watched, event);
-    auto *key = static_cast<QKeyEvent *>(event);
-    // A combo's own line edit sees the key first; the combo itself then needs nothing more.
+    // An editable combo has the focus itself and hands keys to its line edit.
     auto *combo = qobject_cast<QComboBox *>(field);
-    if (combo && watched == combo && combo->lineEdit())
-        return false;
+    QLineEdit *edit = combo ? combo->lineEdit() : qobject_cast<QLineEdit *>(field);
 
+    // The ideographic full stop becomes a full stop, typed or committed by the input method.
+    if (type == QEvent::InputMethod) {
+        auto *input = static_cast<QInputMethodEvent *>(event);
+        if (!edit || !input->commitString().contains(u'。'))
+            return false;
+        QInputMethodEvent replaced(input->preeditString(), input->attributes());
+        replaced.setCommitString(QString(input->commitString()).replace(u'。', u'.'), input->replacementStart(),
+                                 input->replacementLength());
+        QCoreApplication::sendEvent(edit, &replaced);
+        return true;
+    }
+
+    auto *key = static_cast<QKeyEvent *>(event);
     int code = key->key();
     if (code == Qt::Key_Return || code == Qt::Key_Enter || code == Qt::Key_Left || code == Qt::Key_Right) {
         try {
@@ -228,13 +238,11 @@ bool frmNewGroups::eventFilter(QObject *watched, QEvent *event)
         text = text.toUpper();
         changed = true;
     }
-    if (changed) {
-        QLineEdit *edit = combo ? combo->lineEdit() : qobject_cast<QLineEdit *>(field);
-        if (edit)
-            edit->insert(text);
+    if (changed && edit) {
+        edit->insert(text);
         return true;
     }
-    return QDialog::eventFilter(watched, event);
+    return false;
 }
 
 } // namespace kv
