@@ -483,7 +483,7 @@ void frmCusEmp::Unload()
     }
 }
 
-int ShowCusEmp(const PartnerKitContext &context, qint64 lID, bool bCustomers, bool bAllTab, QWidget *parent)
+int ShowCusEmpWindow(const PartnerKitContext &context, qint64 lID, bool bCustomers, bool bAllTab, QWidget *parent)
 {
     try {
         frmCusEmp window(context, parent);

@@ -95,6 +95,6 @@ private:
 // Opens the window modally for one opening: customers or employees, on the all tab or the first
 // tab, on the row with the ID when it is above 0; unloads it when it is hidden. 1, or 0 after a
 // failure shown with the warning icon.
-int ShowCusEmp(const PartnerKitContext &context, qint64 lID, bool bCustomers, bool bAllTab, QWidget *parent = nullptr);
+int ShowCusEmpWindow(const PartnerKitContext &context, qint64 lID, bool bCustomers, bool bAllTab, QWidget *parent = nullptr);
 
 } // namespace kv

@@ -548,7 +548,7 @@ void frmGGroups::Unload()
     });
 }
 
-void ShowGGroups(const PartnerKitContext &context, qint64 lID, const QString &sCode, QWidget *parent)
+void ShowGGroupsWindow(const PartnerKitContext &context, qint64 lID, const QString &sCode, QWidget *parent)
 {
     try {
         frmGGroups window(context, parent);

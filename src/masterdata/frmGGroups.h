@@ -100,6 +100,6 @@ private:
 
 // Opens the window modally on a kit (by code when it is not empty, else by ID) and unloads it when
 // it closes; a failure is shown with the warning icon.
-void ShowGGroups(const PartnerKitContext &context, qint64 lID, const QString &sCode, QWidget *parent = nullptr);
+void ShowGGroupsWindow(const PartnerKitContext &context, qint64 lID, const QString &sCode, QWidget *parent = nullptr);
 
 } // namespace kv

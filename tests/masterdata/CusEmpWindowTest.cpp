@@ -362,7 +362,7 @@ TEST_F(CusEmpWindow, TheLauncherOpensOnARowAndKeepsTheLayout)
         current = w->dtaData->value(QStringLiteral("姓名")).toString();
         QTest::keyClick(w, Qt::Key_Escape);
     });
-    EXPECT_EQ(ShowCusEmp(context(), id, false, true), 1);
+    EXPECT_EQ(ShowCusEmpWindow(context(), id, false, true), 1);
     EXPECT_EQ(tab, 6);
     EXPECT_EQ(current, QStringLiteral("李四"));
     EXPECT_TRUE(store->setting(QStringLiteral("GridCusEmp")).contains(QStringLiteral("姓名=")));

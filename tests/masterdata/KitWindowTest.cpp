@@ -349,7 +349,7 @@ TEST_F(KitWindow, TheLauncherShowsTheKitAndKeepsThePlacement)
         code = w->txtCCode->text();
         QTest::mouseClick(w->cmdClose, Qt::LeftButton);
     });
-    ShowGGroups(context(), kit, QString());
+    ShowGGroupsWindow(context(), kit, QString());
     EXPECT_EQ(code, QStringLiteral("K1"));
     EXPECT_TRUE(store->setting(QStringLiteral("FormComplex")).endsWith(QStringLiteral("Normal")));
     EXPECT_TRUE(store->setting(QStringLiteral("ComplexGrid")).contains(QStringLiteral("货品编码=")));
