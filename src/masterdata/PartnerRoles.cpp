@@ -307,4 +307,20 @@ bool deletePartner(Database &db, const PartnerMode &mode, int tab, const Partner
     return true;
 }
 
+QSize cusEmpMinimumOuter(const QSize &outer)
+{
+    return QSize(qMax(outer.width(), 6270), qMax(outer.height(), 5100));
+}
+
+CusEmpLayout cusEmpLayout(int clientWidth, int clientHeight, int buttonHeight, int labelHeight)
+{
+    constexpr int tabLeft = 120, tabTop = 120, gridLeft = 120, gridTop = 390;
+    CusEmpLayout l;
+    l.buttonsTop = clientHeight - 500;
+    l.labelTop = l.buttonsTop + (buttonHeight - labelHeight) / 2;
+    l.tabs = QRect(tabLeft, tabTop, clientWidth - 2 * tabLeft, l.buttonsTop - 100 - tabTop);
+    l.grid = QRect(tabLeft + gridLeft, tabTop + gridTop, l.tabs.width() - 2 * gridLeft, l.tabs.height() - gridTop - 100);
+    return l;
+}
+
 } // namespace kv

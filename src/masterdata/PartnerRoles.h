@@ -4,6 +4,8 @@
 // by role, the column specification of the settings store, and the rules by which adding gives a
 // role, deleting takes one away, and a row leaves its table only when no posted record names it.
 #include <QList>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -114,5 +116,19 @@ bool deletePartner(Database &db, const PartnerMode &mode, int tab, const Partner
 QString firstReferringTable(Database &db, const QStringList &tables, const QStringList &columns, qint64 id);
 // Returns normally when nothing names the party, else raises PartnerError 1000 naming the table.
 void checkPartnerReferences(Database &db, const PartnerMode &mode, qint64 id);
+
+// The parties window's layout, in twips: the outer size enlarged to its minimum of 6270 × 5100; and for
+// a client area, the buttons' top (500 above the bottom), the counter's top (centred on the buttons,
+// the difference halved with the fraction dropped), the tab strip (kept at 120,120, ending 100 above
+// the buttons) and the grid inside it (kept at 120,390 within the strip, 100 above its bottom).
+QSize cusEmpMinimumOuter(const QSize &outer);
+struct CusEmpLayout
+{
+    int buttonsTop = 0;
+    int labelTop = 0;
+    QRect tabs;
+    QRect grid;
+};
+CusEmpLayout cusEmpLayout(int clientWidth, int clientHeight, int buttonHeight, int labelHeight);
 
 } // namespace kv

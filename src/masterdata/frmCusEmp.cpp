@@ -116,7 +116,6 @@ frmCusEmp::frmCusEmp(const PartnerKitContext &context, QWidget *parent)
 
     // The design size; the stored placement may change it.
     resize(px(6270), px(5100));
-    setMinimumSize(px(6270) - 16, px(5100) - 40);
     try {
         FormPlacement(this, QStringLiteral("FormCusEmp"), true, QString(), QString(), false, false, &store());
     } catch (...) {
@@ -441,26 +440,31 @@ void frmCusEmp::layoutControls()
         const double dpi = logicalDpiY();
         auto px = [dpi](int twips) { return twipsToPixels(twips, dpi); };
         auto tw = [dpi](int pixels) { return pixelsToTwips(pixels, dpi); };
-        const int clientW = tw(width());
-        const int clientH = tw(height());
-        const int top = clientH - 500;
-        ArrangeButtons(this, QStringLiteral("cmdRefresh;cmdFind;cmdAdd;cmdDel;cmdRefers;cmdClose"), 60, top);
-        const int buttonH = tw(cmdClose->height());
+
+        const QSize frame = frameGeometry().size() - size();
+        const QSize outer(tw(frameGeometry().width()), tw(frameGeometry().height()));
+        const QSize least = cusEmpMinimumOuter(outer);
+        if (least != outer && !m_enlarging) {
+            // The resize lays the window out again; a window system that refuses it is not asked twice.
+            m_enlarging = true;
+            resize(px(least.width()) - frame.width(), px(least.height()) - frame.height());
+            m_enlarging = false;
+            setUpdatesEnabled(true);
+            return;
+        }
+
         for (QLabel *l : lblInfo)
             l->adjustSize();
-        const int labelTop = top + (buttonH - tw(lblInfo[0]->height())) / 2;
-        lblInfo[0]->move(px(120), px(labelTop));
-        lblInfo[1]->move(lblInfo[0]->geometry().right() + px(60), px(labelTop));
+        const CusEmpLayout l = cusEmpLayout(tw(width()), tw(height()), tw(cmdClose->height()), tw(lblInfo[0]->height()));
+        ArrangeButtons(this, QStringLiteral("cmdRefresh;cmdFind;cmdAdd;cmdDel;cmdRefers;cmdClose"), 60, l.buttonsTop);
+        lblInfo[0]->move(px(120), px(l.labelTop));
+        lblInfo[1]->move(lblInfo[0]->geometry().right() + px(60), px(l.labelTop));
 
-        const int tabLeft = 120, tabTop = 120;
-        const int tabW = clientW - 2 * tabLeft;
-        const int tabH = top - 100 - tabTop;
         const int barH = tw(tbsComments->sizeHint().height());
-        tbsComments->setGeometry(px(tabLeft), px(tabTop), px(tabW), px(barH));
-        fraTabs->setGeometry(px(tabLeft), px(tabTop + barH), px(tabW), px(qMax(0, tabH - barH)));
-        const int gridLeft = 120, gridTop = qMax(390, barH + 120);
-        DBGrid->setGeometry(px(tabLeft + gridLeft), px(tabTop + gridTop), px(qMax(0, tabW - 2 * gridLeft)),
-                            px(qMax(0, tabH - gridTop - 100)));
+        tbsComments->setGeometry(px(l.tabs.left()), px(l.tabs.top()), px(l.tabs.width()), px(barH));
+        fraTabs->setGeometry(px(l.tabs.left()), px(l.tabs.top() + barH), px(l.tabs.width()),
+                             px(qMax(0, l.tabs.height() - barH)));
+        DBGrid->setGeometry(px(l.grid.left()), px(l.grid.top()), px(qMax(0, l.grid.width())), px(qMax(0, l.grid.height())));
 
         cmdRefers->setEnabled(m_mode.customers && m_ctx.showRefers && m_ctx.hasRight && m_ctx.hasRight(2, 10));
     } catch (const std::exception &e) {

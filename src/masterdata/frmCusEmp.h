@@ -89,6 +89,7 @@ private:
     bool m_maintain = false;
     bool m_prepared = false;
     bool m_unloaded = false;
+    bool m_enlarging = false;
     QString m_listSql;
 };
 

@@ -213,3 +213,17 @@ TEST_F(PartnerRoles, ColumnsLeaveOutTheFlagsAndTheSpecificationAdjustsThem)
               QStringLiteral("Cus_ID>编号@1 客户名称>客户名称@0 电话>电话@0 supplier>supplier@0"));
     EXPECT_EQ(shown(QStringLiteral("cus,1,X")), QStringLiteral("Cus_ID>Cus_ID@0 客户名称>客户名称@0 电话>电话@0 supplier>supplier@0"));
 }
+
+TEST_F(PartnerRoles, TheWindowLayoutFollowsItsClientArea)
+{
+    EXPECT_EQ(cusEmpMinimumOuter(QSize(5000, 9000)), QSize(6270, 9000));
+    EXPECT_EQ(cusEmpMinimumOuter(QSize(8000, 4000)), QSize(8000, 5100));
+    // The design's client area: buttons of 375, a label of 180.
+    const CusEmpLayout l = cusEmpLayout(6135, 4695, 375, 180);
+    EXPECT_EQ(l.buttonsTop, 4195);
+    EXPECT_EQ(l.labelTop, 4195 + 97);
+    EXPECT_EQ(l.tabs, QRect(120, 120, 5895, 3975));
+    EXPECT_EQ(l.grid, QRect(240, 510, 5655, 3485));
+    // An odd difference is halved with the fraction dropped.
+    EXPECT_EQ(cusEmpLayout(6135, 4695, 376, 180).labelTop, 4195 + 98);
+}
