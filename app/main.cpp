@@ -1,6 +1,7 @@
 // The program: start-up, then the main window's message loop.
 #include "core/OpenAccountSet.h"
 #include "masterdata/ui/GoodsWindows.h"
+#include "masterdata/ui/PartnerKitWindows.h"
 #include "mainwin/Startup.h"
 #include "mainwin/ui/MainCommands.h"
 #include "mainwin/ui/MainProgram.h"
@@ -23,6 +24,7 @@ int main(int argc, char **argv)
     // The program-wide state, commands and window services; each subsystem registers its windows.
     kv::Workspace workspace(ui);
     kv::registerGoodsWindows(workspace);
+    kv::registerPartnerKitWindows(workspace);
 
     kv::MainProgram program(workspace);
     kv::MainCommands commands(program, ui);   // the rights pass and the commands of the main window
