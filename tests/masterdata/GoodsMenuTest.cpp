@@ -7,14 +7,17 @@
 #include "mainwin/ui/MainCommands.h"
 #include "mainwin/ui/MainMenus.h"
 #include "mainwin/ui/MainProgram.h"
+#include "masterdata/frmGGroups.h"
 #include "masterdata/frmGoodMan.h"
 #include "masterdata/ui/GoodsWindows.h"
+#include "masterdata/ui/PartnerKitWindows.h"
 #include "workspace/Workspace.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QTreeWidget>
 
 namespace kv::test {
 namespace {
@@ -30,9 +33,11 @@ protected:
         std::unique_ptr<Database> db = CreateAccountSet(path, AccountSetPassword());
         ASSERT_TRUE(db);
         db->exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号) VALUES ('A01', '五金', '螺丝', 'M6')"));
+        db->exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号, Complex) VALUES ('K01', '套装', '工具包', '大', 1)"));
         db.reset();
         workspace = std::make_unique<Workspace>(ui);
         registerGoodsWindows(*workspace);
+        registerPartnerKitWindows(*workspace);
         program = std::make_unique<MainProgram>(*workspace, folder.path());
         commands = new MainCommands(*program, ui);
         answerLogin();
@@ -84,6 +89,25 @@ TEST_F(GoodsMenu, TheMenuEntryOpensTheGoodsWindowOnTheOpenAccountSet)
     EXPECT_EQ(code, QStringLiteral("A01"));
     EXPECT_TRUE(canAdd);   // the senior administrator may maintain goods
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(GoodsMenu, TheKitCommandOpensTheKitWindowOnTheCurrentKit)
+{
+    QString kitShown;
+    whenModal<frmGoodMan>([&](frmGoodMan &w) {
+        QTreeWidgetItem *kits = w.tvwTypes->topLevelItem(1);
+        QTest::mouseClick(w.tvwTypes->viewport(), Qt::LeftButton, {}, w.tvwTypes->visualItemRect(kits).center());
+        whenModal<frmGGroups>([&](frmGGroups &g) {
+            kitShown = g.txtCCode->text();
+            QTest::keyClick(&g, Qt::Key_Escape);
+        });
+        QTest::mouseClick(w.cmdStock, Qt::LeftButton);   // a kit node: the menu pops up
+        ASSERT_TRUE(w.mnuReference->isVisible());
+        QTest::mouseClick(w.mnuReference, Qt::LeftButton, {}, w.mnuReference->actionGeometry(w.mnuComplex).center());
+        QTest::keyClick(&w, Qt::Key_Escape);
+    });
+    click(QStringLiteral("mnuInfoMan_0"));
+    EXPECT_EQ(kitShown, QStringLiteral("K01"));
 }
 
 } // namespace
