@@ -1,5 +1,6 @@
 // The program: start-up, then the main window's message loop.
 #include "core/OpenAccountSet.h"
+#include "entry/ui/EntryWindows.h"
 #include "mainwin/Startup.h"
 #include "mainwin/ui/MainCommands.h"
 #include "mainwin/ui/MainProgram.h"
@@ -21,6 +22,7 @@ int main(int argc, char **argv)
     ui.defaultTitle = kv::ProgramTitle();
     // The program-wide state, commands and window services; each subsystem registers its windows.
     kv::Workspace workspace(ui);
+    kv::registerEntryWindows(workspace);
 
     kv::MainProgram program(workspace);
     kv::MainCommands commands(program, ui);   // the rights pass and the commands of the main window
