@@ -1,5 +1,6 @@
 // The program: start-up, then the main window's message loop.
 #include "core/OpenAccountSet.h"
+#include "entry/ui/EntryWindows.h"
 #include "masterdata/ui/GoodsWindows.h"
 #include "masterdata/ui/PartnerKitWindows.h"
 #include "mainwin/Startup.h"
@@ -23,6 +24,7 @@ int main(int argc, char **argv)
     ui.defaultTitle = kv::ProgramTitle();
     // The program-wide state, commands and window services; each subsystem registers its windows.
     kv::Workspace workspace(ui);
+    kv::registerEntryWindows(workspace);
     kv::registerGoodsWindows(workspace);
     kv::registerPartnerKitWindows(workspace);
 

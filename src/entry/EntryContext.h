@@ -55,6 +55,9 @@ struct EntryContext
     // goods and quantity; none: the command does nothing.
     std::function<void(const QString &goods, const QString &party)> showRefers{};
     std::function<void(const QString &goods, Currency quantity)> showShortage{};
+
+    // The posting context of this window's lines.
+    PostingContext postingContext() const { return PostingContext{db, settings, posting, ui, clock}; }
 };
 
 } // namespace kv

@@ -158,7 +158,7 @@ int frmInOut::postLine()
     hosts.views = m_ctx.views;
     hosts.registration = m_registration.get();
     hosts.lastUseTime = m_ctx.lastUseTime;
-    PostingContext posting{m_ctx.db, m_ctx.settings, m_ctx.posting, m_ctx.ui, m_ctx.clock};
+    PostingContext posting = m_ctx.postingContext();
     return PostDocument(posting, hosts, texts, values, LastBillCode, UserValues, SaveBackText);
 }
 

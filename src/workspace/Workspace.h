@@ -37,9 +37,12 @@ class clsPrivate;
 struct EntryContext;
 struct UsersState;
 
-// What the main window offers the entry window: the title of the processing records of a period
-// (step 0 to 3 and a date in it), as the record view names it.
+// What the main window offers the windows that work on its views: the title of the processing
+// records of a period (step 0 to 3 and a date in it), as the record view names it; leaving summary
+// mode; showing another record kind (0 to 4) in the record view, as its menu command does.
 KV_WINDOW_SERVICE(ProcessingTitle, QString(int step, const QDateTime &date));
+KV_WINDOW_SERVICE(EndSummary, void());
+KV_WINDOW_SERVICE(ShowRecordKind, void(int kind));
 
 class Workspace : public QObject
 {

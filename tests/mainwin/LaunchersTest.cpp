@@ -2,6 +2,8 @@
 // main window driven in the running program: the rights pass on the real menus, the view choice, the
 // entry window opened in each mode, and the commands still waiting for their windows.
 #include "mainwin/Launchers.h"
+#include "entry/EntryLaunchers.h"
+#include "entry/ui/EntryWindows.h"
 
 #include "core/NewAccountSet.h"
 #include "core/RegistrySettings.h"
@@ -92,11 +94,11 @@ protected:
         program = std::make_unique<MainProgram>(ui, folder.path());
         commands = new MainCommands(*program, ui);
         fillLaunchers(program->workspace().services());
-        commands->runEntryWindow = [this](frmInOut &w) {
+        registerEntryWindows(program->workspace(), [this](frmInOut &w) {
             shownCaptions << w.windowTitle();
             shownModes << int(commands->posting.EntryMode);
             firstButtons << w.cmdCommand.value(0)->text();
-        };
+        });
         answerLogin();
         ASSERT_EQ(program->Main(), MainProgram::StartResult::Shown) << ui.lastMessage().toStdString();
     }

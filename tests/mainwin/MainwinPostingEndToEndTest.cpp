@@ -6,6 +6,7 @@
 #include "core/SystemPasswords.h"
 #include "entry/frmBrowser.h"
 #include "entry/frmInOut.h"
+#include "entry/ui/EntryWindows.h"
 #include "mainwin/ProgramFixture.h"
 #include "mainwin/frmMain.h"
 #include "mainwin/ui/MainCommands.h"
@@ -45,6 +46,10 @@ protected:
         }
         program = std::make_unique<MainProgram>(ui, folder.path());
         commands = new MainCommands(*program, ui);
+        registerEntryWindows(program->workspace(), [this](frmInOut &entry) {
+            if (runEntryWindow)
+                runEntryWindow(entry);
+        });
         answerLogin();
         ASSERT_EQ(program->Main(), MainProgram::StartResult::Shown) << ui.lastMessage().toStdString();
     }
@@ -52,6 +57,8 @@ protected:
 
     std::unique_ptr<MainProgram> program;
     MainCommands *commands = nullptr;
+    // Runs the entry window a command opened, instead of its own loop.
+    std::function<void(frmInOut &)> runEntryWindow;
 };
 
 } // namespace
@@ -62,7 +69,7 @@ TEST_F(MainwinPostingEndToEnd, StockInFromTheEntryWindowShowsInTheRecordGrid)
     ASSERT_NE(w, nullptr);
     int posted = 0;
     QString quantity = QStringLiteral("5");
-    commands->runEntryWindow = [&](frmInOut &entry) {
+    runEntryWindow = [&](frmInOut &entry) {
         const char *combos[] = {"五金", "螺丝", "M3", "仓一", "个", "张三", "华联"};
         for (int i = 0; i < 7; ++i)
             entry.cmbGoodInf[i]->setEditText(QString::fromUtf8(combos[i]));
@@ -104,7 +111,7 @@ TEST_F(MainwinPostingEndToEnd, StockInFromTheEntryWindowShowsInTheRecordGrid)
 TEST_F(MainwinPostingEndToEnd, RelatedSearchIsTitledLikeTheProcessingRecordView)
 {
     QString title;
-    commands->runEntryWindow = [&](frmInOut &entry) {
+    runEntryWindow = [&](frmInOut &entry) {
         whenModal<frmBrowser>([&](frmBrowser &browser) {
             title = browser.lblTitle->text();
             browser.CancelButton->click();

@@ -4,10 +4,8 @@
 #include "core/StatusLine.h"
 #include "core/ui/RecordFinding.h"
 #include "core/ui/ShellDialogs.h"
-#include "entry/frmInOut.h"
 #include "mainwin/AddIns.h"
 #include "mainwin/GridEvents.h"
-#include "mainwin/Launchers.h"
 #include "mainwin/MenuTree.h"
 #include "mainwin/PeriodTitles.h"
 #include "mainwin/Startup.h"
@@ -67,6 +65,8 @@ MainCommands::~MainCommands()
     if (m_workspace->postingViews == m_postingViews.get())
         m_workspace->postingViews = nullptr;
     m_workspace->services().provide<ProcessingTitle>({});
+    m_workspace->services().provide<EndSummary>({});
+    m_workspace->services().provide<ShowRecordKind>({});
 }
 
 WindowServices &MainCommands::services() const
@@ -152,8 +152,6 @@ void MainCommands::install()
     menus->bindArray(QStringLiteral("mnuCheck"), [this](int i) { mnuCheck_Click(i); });
     menus->bindArray(QStringLiteral("mnuBatchMode"), [this](int i) { mnuBatchMode_Click(i); });
     menus->bindArray(QStringLiteral("mnuRecover"), [this](int i) { mnuRecover_Click(i); });
-    menus->bindArray(QStringLiteral("mnuSubOperate"), [this](int i) { mnuSubOperate_Click(i); });
-    menus->bind(QStringLiteral("mnuSubQuery"), [this] { mnuSubQuery_Click(); });
     menus->bind(QStringLiteral("mnuToolColTotal"), [this] { mnuToolColTotal_Click(); });
     menus->bindArray(QStringLiteral("mnuToolFind"), [this](int i) { mnuToolFind_Click(i); });
     menus->bind(QStringLiteral("mnuHelpHomePage"), [this] { mnuHelpHomePage_Click(); });
@@ -168,6 +166,8 @@ void MainCommands::install()
     services().provide<ProcessingTitle>([w](int step, const QDateTime &date) {
         return GetViewTitle(w->views().titleContext(), false, 0, 0, 3, step, date);
     });
+    services().provide<EndSummary>([w] { w->mnuNoneSum_Click(); });
+    services().provide<ShowRecordKind>([this](int kind) { mnuDir_Click(kind); });
     registerServiceCommands();
     for (const QString &name : ws.commands().names())
         bindRegistered(name);
@@ -468,76 +468,12 @@ void MainCommands::mnuSubOperate_Click(int index)
 {
     if (index < 0 || index > 4)
         return;
-    quietly([&] { openEntry(index); });
+    m_program.workspace().commands().run(menuArrayName(QStringLiteral("mnuSubOperate"), index));
 }
 
 void MainCommands::mnuSubQuery_Click()
 {
-    quietly([&] { openEntry(5); });
-}
-
-void MainCommands::openEntry(int launcherIndex)
-{
-    const EntryLauncher *launcher = entryLauncher(launcherIndex);
-    frmMain *w = m_program.mainWindow();
-    if (!launcher || !w)
-        return;
-    // The right is asked again here: the toolbar and shortcuts reach this too.
-    const bool allowed = launcherIndex == 5 ? hasRight(5, 2)
-                                            : hasRight(launcherIndex, 1) && !m_program.view.StockEditMode;
-    if (!allowed)
-        return;
-
-    const auto run = [&](auto &&stepFn) {
-        if (launcher->reportsFailures) {
-            stepFn();
-            return;
-        }
-        quietly(stepFn);
-    };
-    try {
-        run([&] { posting.EntryMode = launcher->entryMode; });
-        if (launcher->endsSummary)
-            run([&] {
-                if (m_program.view.SummaryMode != 0)
-                    w->mnuNoneSum_Click();
-            });
-        if (launcher->recordKind >= 0)
-            run([&] {
-                if (m_program.view.GoodDir != launcher->recordKind)
-                    mnuDir_Click(launcher->recordKind);
-            });
-
-        EntryContext context = m_program.workspace().entryContext();
-        context.clock = [this] { return clock(); };
-        std::unique_ptr<frmInOut> window;
-        run([&] {
-            window = std::make_unique<frmInOut>(context, w);
-            window->Load();
-        });
-        if (!window)
-            return;
-        if (launcherIndex == 3 || launcherIndex == 5)
-            QApplication::processEvents();
-        run([&] { window->setWindowTitle(EntryCaption(*launcher, int(posting.ModifyMode))); });
-        if (!launcher->firstButton.isEmpty())
-            run([&] { window->cmdCommand.value(0)->setText(launcher->firstButton); });
-        if (launcherIndex == 3)
-            QApplication::processEvents();
-        run([&] {
-            if (runEntryWindow)
-                runEntryWindow(*window);
-            else
-                window->exec();
-        });
-        window.reset();
-    } catch (const DbError &e) {
-        m_ui.message(e.message(), MsgIcon::Warning);
-        QApplication::processEvents();
-    } catch (const std::exception &e) {
-        m_ui.message(QString::fromUtf8(e.what()), MsgIcon::Warning);
-        QApplication::processEvents();
-    }
+    m_program.workspace().commands().run(QStringLiteral("mnuSubQuery"));
 }
 
 } // namespace kv

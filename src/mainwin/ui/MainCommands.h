@@ -27,7 +27,6 @@ class PostingViews;
 class ViewCommands;
 class WindowServices;
 class Workspace;
-class frmInOut;
 class frmMain;
 
 class MainCommands : public QObject
@@ -44,8 +43,6 @@ public:
     int CancelWindow = 0;
     // The present moment for the cancel window; empty: the program's clock.
     std::function<QDateTime()> now;
-    // Runs one prepared entry window modally; tests replace it to inspect the window. Default: exec().
-    std::function<void(frmInOut &window)> runEntryWindow;
 
     // Binds the commands to the menus and connects the grids; done once, at the first rights pass.
     void install();
@@ -67,13 +64,13 @@ public:
     void mnuBatchMode_Click(int index);
     void mnuRecover_Click(int index);
 
-    // --- entry launchers ---
-    void OpenInEntry() { openEntry(0); }
-    void OpenOutEntry() { openEntry(1); }
-    void OpenTransferEntry() { openEntry(2); }
-    void OpenProcessingEntry() { openEntry(3); }
-    void StoreInit() { openEntry(4); }
-    void OpenStockQuery() { openEntry(5); }
+    // --- entry launchers: the entry window's commands, registered by its library ---
+    void OpenInEntry() { mnuSubOperate_Click(0); }
+    void OpenOutEntry() { mnuSubOperate_Click(1); }
+    void OpenTransferEntry() { mnuSubOperate_Click(2); }
+    void OpenProcessingEntry() { mnuSubOperate_Click(3); }
+    void StoreInit() { mnuSubOperate_Click(4); }
+    void OpenStockQuery() { mnuSubQuery_Click(); }
     void mnuSubOperate_Click(int index);
     void mnuSubQuery_Click();
 
@@ -97,7 +94,6 @@ public:
     bool hasRight(int index, int category) const;
 
 private:
-    void openEntry(int launcherIndex);
     void apply(const CommandSetting &setting);
     QDateTime clock() const;
     WindowServices &services() const;

@@ -167,6 +167,7 @@ MainProgram::StartResult MainProgram::Main()
             m_ui.setWaitCursor(false);
             return StartResult::EndProgram;
         }
+        emit m_workspace.accountSetOpened();
 
         m_ui.setWaitCursor(true);
         m_main = new frmMain(view, core.CurrentDB, settings, m_ui);
@@ -361,6 +362,7 @@ void MainProgram::Load()
         };
         LoadAccountSettings(core.CurrentDB.get(), m_ui, settings, hooks);
         TakeAccountViewState(settings, view);
+        emit m_workspace.settingsChanged();
     });
     reportedStep(m_ui, w, [&] {
         MainViewState stored;
@@ -414,6 +416,8 @@ bool MainProgram::Unload()
     step([&] { m_main->views().SaveColumnWidths(0); });
     step([&] { m_main->views().SaveColumnWidths(1); });
     QString fileName;
+    // Whoever holds the account set lets go of it before it closes.
+    step([&] { emit m_workspace.accountSetClosing(); });
     step([&] {
         for (int i = 0; i < 2; ++i)
             m_main->Data(i)->close();
@@ -613,6 +617,7 @@ void MainProgram::NewUserLogin()
     OpenSessionRow(core.CurrentDB, *users->CurrentUser, clock());
     if (m_main)
         m_main->statusPanel(2)->setText(SessionUserText(users->CurrentUser->Name));
+    emit m_workspace.userChanged();
 }
 
 void MainProgram::mnuChangeUser_Click()
