@@ -1,20 +1,17 @@
 // The program: start-up, then the main window's message loop.
 #include "core/OpenAccountSet.h"
 #include "mainwin/Startup.h"
+#include "mainwin/ui/ApplicationSetup.h"
 #include "mainwin/ui/MainCommands.h"
 #include "mainwin/ui/MainProgram.h"
 #include "platform/ui/QtUserService.h"
 
 #include <QApplication>
-#include <QIcon>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("StockKeeper"));
-    QApplication::setApplicationDisplayName(kv::ProgramTitle());
-    QApplication::setDesktopFileName(QStringLiteral("stockkeeper"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/stockkeeper.png")));
+    kv::PrepareApplication(app);
 
     kv::QtUserService ui;
     ui.defaultTitle = kv::ProgramTitle();

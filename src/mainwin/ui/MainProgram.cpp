@@ -81,6 +81,8 @@ const QString kAboutCaption = QStringLiteral("关于%1(&A)..");
 MainProgram::MainProgram(UserService &ui, const QString &programFolder)
     : m_ui(ui), m_programFolder(programFolder.isEmpty() ? ProgramFolder() : programFolder)
 {
+    if (programFolder.isEmpty())
+        legacyFolder = ExecutableFolder();
     AccountContext context;
     context.db = &core.CurrentDB;
     context.ui = &m_ui;
@@ -136,7 +138,7 @@ MainProgram::StartResult MainProgram::Main()
     try {
         core.AppRegKey = StartupSettingsKey();
         m_store = std::make_unique<RegistrySettings>(core.AppRegKey);
-        const StartupPlan plan = PlanStartup(*m_store, m_programFolder);
+        const StartupPlan plan = PlanStartup(*m_store, m_programFolder, legacyFolder);
         core.AppMode = plan.AppMode;
         core.SystemFolder = GetSystemDir();
 
@@ -228,6 +230,7 @@ void MainProgram::buildMenus()
     m_menus = new MainMenus(
         w, [w](const QString &name) { return w->findChild<QAction *>(name, Qt::FindDirectChildrenOnly); },
         [w](const QString &key) { return w->toolButton(key); });
+    m_menus->adoptedHandled = [w](const QString &name) { return w->commandHandled(name); };
 
     m_menus->bind(QStringLiteral("mnuFileClose"), [this] {
         step([this] { m_main->close(); });
@@ -543,12 +546,16 @@ bool MainProgram::eventFilter(QObject *watched, QEvent *event)
                 return true;
             }
         } else if (event->type() == QEvent::Resize) {
-            if (!(m_main->windowState() & Qt::WindowMinimized)) {
-                int w = toTwips(m_main->width()), h = toTwips(m_main->height());
+            if (!(m_main->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
+                // The smallest size is the window's outer size, frame included.
+                const QSize outer = m_main->frameGeometry().size();
+                const QSize frame = outer - m_main->size();
+                int w = toTwips(outer.width()), h = toTwips(outer.height());
                 const int w0 = w, h0 = h;
                 clampWindowSize(w, h);
                 if (w != w0 || h != h0)
-                    m_main->resize(toPixels(w), toPixels(h));
+                    m_main->resize(qMax(m_main->width(), toPixels(w) - frame.width()),
+                                   qMax(m_main->height(), toPixels(h) - frame.height()));
             }
         } else if (event->type() == QEvent::Show) {
             QTimer::singleShot(0, this, [this] { SizeControls(view.MainSplitter); });

@@ -33,8 +33,12 @@ class MainProgram : public QObject
 {
     Q_OBJECT
 public:
-    // programFolder: where "storage.dat", "face.bmp" and "TIPOFDAY.TXT" live (default ProgramFolder()).
+    // programFolder: where the default account set "storage.dat" lives (default ProgramFolder(), the
+    // per-user data folder).
     explicit MainProgram(UserService &ui, const QString &programFolder = {});
+    // Where an earlier version kept the default account set (the executable's folder when the
+    // program folder is the default); it is still opened while the program folder has none.
+    QString legacyFolder;
     ~MainProgram() override;
 
     enum class StartResult { Shown, EndProgram, Failed };
