@@ -2,11 +2,14 @@
 // The captions a window cuts: labels, buttons, check boxes and combo items whose text is wider than
 // the room the control gives it in the window's font, and list or tree items wider than their column.
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QRadioButton>
+#include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QTreeWidget>
@@ -39,8 +42,15 @@ inline QStringList clippedTexts(QWidget *window)
     for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
         if (!button->isVisibleTo(window) || button->text().isEmpty())
             continue;
-        if (button->width() < button->sizeHint().width())
-            note(button, withoutMnemonic(button->text()));
+        // The text, plus a check box's indicator, within the button less its frame.
+        const QString text = withoutMnemonic(button->text());
+        int needed = button->fontMetrics().horizontalAdvance(text) + 4;
+        if (qobject_cast<QCheckBox *>(button) || qobject_cast<QRadioButton *>(button))
+            needed += button->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 4;
+        else
+            needed += 2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin) / 2;
+        if (needed > button->width())
+            note(button, text);
     }
     for (QComboBox *combo : window->findChildren<QComboBox *>()) {
         if (!combo->isVisibleTo(window))
@@ -56,10 +66,15 @@ inline QStringList clippedTexts(QWidget *window)
     for (QListWidget *list : window->findChildren<QListWidget *>()) {
         if (!list->isVisibleTo(window) || list->viewMode() != QListView::ListMode)
             continue;
+        // An item shows within the viewport, after its check box when it has one.
+        const int room = list->viewport()->width() - 6;
         for (int i = 0; i < list->count(); ++i) {
-            const QRect r = list->visualItemRect(list->item(i));
-            if (r.isValid() && list->fontMetrics().horizontalAdvance(list->item(i)->text()) > r.width())
-                note(list, list->item(i)->text());
+            const QListWidgetItem *item = list->item(i);
+            int needed = list->fontMetrics().horizontalAdvance(item->text());
+            if (item->flags() & Qt::ItemIsUserCheckable)
+                needed += list->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 6;
+            if (needed > room)
+                note(list, item->text());
         }
     }
     return clipped;

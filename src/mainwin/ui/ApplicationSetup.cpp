@@ -1,7 +1,8 @@
 #include "mainwin/ui/ApplicationSetup.h"
 
+#include "platform/ui/InterfaceFont.h"
+
 #include <QApplication>
-#include <QFontDatabase>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -28,21 +29,6 @@ bool LoadQtTranslations(QCoreApplication &app)
     }
     QCoreApplication::installTranslator(translator);
     return true;
-}
-
-QFont InterfaceFont()
-{
-    QFont font = QApplication::font();
-    const QStringList installed = QFontDatabase::families();
-    for (const char *family : {"WenQuanYi Zen Hei", "Noto Sans CJK SC"}) {
-        const QString name = QString::fromLatin1(family);
-        if (installed.contains(name)) {
-            font.setFamilies({name});
-            break;
-        }
-    }
-    font.setPointSizeF(9);
-    return font;
 }
 
 } // namespace kv
