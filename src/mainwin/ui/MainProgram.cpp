@@ -143,7 +143,11 @@ MainProgram::StartResult MainProgram::Main()
         core.SystemFolder = GetSystemDir();
 
         m_ui.setWaitCursor(true);
-        m_splash = new frmSplash(m_programFolder);
+        // The picture is a read-only resource: the program folder's own first, then the program's.
+        const QString pictureFolder = QFileInfo::exists(QDir(m_programFolder).filePath(QStringLiteral("face.bmp")))
+                                          ? m_programFolder
+                                          : QFileInfo(ResourcePath(QStringLiteral("face.bmp"))).absolutePath();
+        m_splash = new frmSplash(pictureFolder);
         QApplication::processEvents();
         m_splash->centreOnScreen();
         m_splash->show();
