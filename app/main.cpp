@@ -4,21 +4,18 @@
 #include "masterdata/ui/GoodsWindows.h"
 #include "masterdata/ui/PartnerKitWindows.h"
 #include "mainwin/Startup.h"
+#include "mainwin/ui/ApplicationSetup.h"
 #include "mainwin/ui/MainCommands.h"
 #include "mainwin/ui/MainProgram.h"
 #include "platform/ui/QtUserService.h"
 #include "workspace/Workspace.h"
 
 #include <QApplication>
-#include <QIcon>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("StockKeeper"));
-    QApplication::setApplicationDisplayName(kv::ProgramTitle());
-    QApplication::setDesktopFileName(QStringLiteral("stockkeeper"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/stockkeeper.png")));
+    kv::PrepareApplication(app);
 
     kv::QtUserService ui;
     ui.defaultTitle = kv::ProgramTitle();

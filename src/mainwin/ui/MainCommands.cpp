@@ -142,10 +142,7 @@ void MainCommands::install()
         if (auto show = services().get<ShowViewFilter>())
             show(index);
     };
-    hooks.dropView = [w](int grid) {
-        w->Data(grid)->close();
-        w->DBGrid(grid)->clearColumns();
-    };
+    hooks.dropView = [w](int grid) { w->views().DropView(grid); };
     m_viewCommands = std::make_unique<ViewCommands>(w->views(), m_program.core.CurrentDB, m_program.settings, m_ui, hooks);
 
     menus->bindArray(QStringLiteral("mnuDir"), [this](int i) { mnuDir_Click(i); });

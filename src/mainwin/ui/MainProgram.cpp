@@ -90,6 +90,8 @@ MainProgram::MainProgram(Workspace &workspace, const QString &programFolder)
       now(workspace.now), m_workspace(workspace), m_ui(workspace.ui()),
       m_programFolder(programFolder.isEmpty() ? ProgramFolder() : programFolder)
 {
+    if (programFolder.isEmpty())
+        legacyFolder = ExecutableFolder();
     m_login = std::make_unique<UsersAccountLogin>(*users, [this] { return ShowLogin(*users, m_ui); });
 }
 
@@ -145,12 +147,16 @@ MainProgram::StartResult MainProgram::Main()
     try {
         core.AppRegKey = StartupSettingsKey();
         m_store = std::make_unique<RegistrySettings>(core.AppRegKey);
-        const StartupPlan plan = PlanStartup(*m_store, m_programFolder);
+        const StartupPlan plan = PlanStartup(*m_store, m_programFolder, legacyFolder);
         core.AppMode = plan.AppMode;
         core.SystemFolder = GetSystemDir();
 
         m_ui.setWaitCursor(true);
-        m_splash = new frmSplash(m_programFolder);
+        // The picture is a read-only resource: the program folder's own first, then the program's.
+        const QString pictureFolder = QFileInfo::exists(QDir(m_programFolder).filePath(QStringLiteral("face.bmp")))
+                                          ? m_programFolder
+                                          : QFileInfo(ResourcePath(QStringLiteral("face.bmp"))).absolutePath();
+        m_splash = new frmSplash(pictureFolder);
         QApplication::processEvents();
         m_splash->centreOnScreen();
         m_splash->show();
@@ -238,6 +244,7 @@ void MainProgram::buildMenus()
     m_menus = new MainMenus(
         w, [w](const QString &name) { return w->findChild<QAction *>(name, Qt::FindDirectChildrenOnly); },
         [w](const QString &key) { return w->toolButton(key); });
+    m_menus->adoptedHandled = [w](const QString &name) { return w->commandHandled(name); };
 
     m_menus->bind(QStringLiteral("mnuFileClose"), [this] {
         step([this] { m_main->close(); });
@@ -556,12 +563,16 @@ bool MainProgram::eventFilter(QObject *watched, QEvent *event)
                 return true;
             }
         } else if (event->type() == QEvent::Resize) {
-            if (!(m_main->windowState() & Qt::WindowMinimized)) {
-                int w = toTwips(m_main->width()), h = toTwips(m_main->height());
+            if (!(m_main->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
+                // The smallest size is the window's outer size, frame included.
+                const QSize outer = m_main->frameGeometry().size();
+                const QSize frame = outer - m_main->size();
+                int w = toTwips(outer.width()), h = toTwips(outer.height());
                 const int w0 = w, h0 = h;
                 clampWindowSize(w, h);
                 if (w != w0 || h != h0)
-                    m_main->resize(toPixels(w), toPixels(h));
+                    m_main->resize(qMax(m_main->width(), toPixels(w) - frame.width()),
+                                   qMax(m_main->height(), toPixels(h) - frame.height()));
             }
         } else if (event->type() == QEvent::Show) {
             QTimer::singleShot(0, this, [this] { SizeControls(view.MainSplitter); });

@@ -35,12 +35,15 @@ class MainProgram : public QObject
 {
     Q_OBJECT
 public:
-    // programFolder: where "storage.dat", "face.bmp" and "TIPOFDAY.TXT" live (default ProgramFolder()).
-    // The program works in the workspace given, whose commands and window services the subsystems
-    // registered.
+    // programFolder: where the default account set "storage.dat" lives (default ProgramFolder(), the
+    // per-user data folder). The program works in the workspace given, whose commands and window
+    // services the subsystems registered.
     explicit MainProgram(Workspace &workspace, const QString &programFolder = {});
     // A program with a workspace of its own on the user service (tests that need no other window).
     explicit MainProgram(UserService &ui, const QString &programFolder = {});
+    // Where an earlier version kept the default account set (the executable's folder when the
+    // program folder is the default); it is still opened while the program folder has none.
+    QString legacyFolder;
     ~MainProgram() override;
 
     Workspace &workspace() const { return m_workspace; }
