@@ -163,7 +163,10 @@ int frmInOut::postLine()
     hosts.registration = m_registration.get();
     hosts.lastUseTime = m_ctx.lastUseTime;
     PostingContext posting = m_ctx.postingContext();
-    return PostDocument(posting, hosts, texts, values, LastBillCode, UserValues, SaveBackText);
+    const PostOutcome outcome = PostDocument(posting, hosts, texts, values, LastBillCode, UserValues, SaveBackText);
+    if (outcome.result == 0 && outcome.posted.kind >= 0 && m_ctx.recordsChanged)
+        m_ctx.recordsChanged(outcome.posted.kind, outcome.posted.rowKey);
+    return outcome.result;
 }
 
 void frmInOut::openNestedRegistration(const QStringList &texts, const QStringList &values, bool copyLine)

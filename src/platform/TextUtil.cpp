@@ -120,7 +120,7 @@ bool isValBlank(QChar c)
 
 // "&H1F" and "&O17": the old run time read them as 16-bit integers when they fit 16 bits and as
 // 32-bit ones otherwise, so "&HFFFF" is -1 and "&H10000" is 65536.
-double radixNumber(const QString &digits, int radix)
+std::optional<double> radixNumber(const QString &digits, int radix)
 {
     std::uint64_t value = 0;
     bool tooLarge = false;
@@ -140,7 +140,7 @@ double radixNumber(const QString &digits, int radix)
             tooLarge = true;
     }
     if (tooLarge)
-        return 0.0;
+        return std::nullopt;
     if (value <= 0xFFFFull)
         return double(std::int16_t(std::uint16_t(value)));
     return double(std::int32_t(std::uint32_t(value)));
@@ -149,6 +149,12 @@ double radixNumber(const QString &digits, int radix)
 } // namespace
 
 double leadingNumber(const QString &text)
+{
+    // An overflowing number had no value the old run time could return; 0 keeps totals finite.
+    return leadingNumberChecked(text).value_or(0.0);
+}
+
+std::optional<double> leadingNumberChecked(const QString &text)
 {
     QString compact;
     compact.reserve(text.size());
@@ -207,9 +213,8 @@ double leadingNumber(const QString &text)
     }
     bool ok = false;
     const double value = QByteArray::fromStdString(number).toDouble(&ok);
-    // An overflowing number had no value the old run time could return; 0 keeps totals finite.
     if (!ok || !std::isfinite(value))
-        return 0.0;
+        return std::nullopt;
     return value;
 }
 

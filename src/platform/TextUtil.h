@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace kv {
 
 int gbkByteLength(const QString &text);
@@ -13,6 +15,9 @@ QStringList gbkSplit(const QString &text, int maxBytes);
 QByteArray toGbk(const QString &text);
 QString fromGbk(const QByteArray &bytes);
 // The number at the start of a text, as the old Val: blanks skipped, "&H" hex, "1e3", "12abc" -> 12.
+// A number that overflows reads as 0.
 double leadingNumber(const QString &text);
+// The same, telling an overflow (which the old run time raised as an error) by nullopt.
+std::optional<double> leadingNumberChecked(const QString &text);
 
 } // namespace kv

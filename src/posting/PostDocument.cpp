@@ -1,5 +1,6 @@
 #include "posting/PostDocument.h"
 
+#include "core/SchemaViews.h"
 #include "core/StatusLine.h"
 #include "core/SysValues.h"
 #include "platform/Database.h"
@@ -115,8 +116,8 @@ bool LockSysRecord(Database &db, UserService &ui, bool quiet)
     }
 }
 
-int PostDocument(PostingContext &ctx, const PostingHosts &hosts, QStringList &sTexts, QStringList &sValues,
-                 QString &sLastCode, const QStringList &sExValues, const QString &sUserText)
+PostOutcome PostDocument(PostingContext &ctx, const PostingHosts &hosts, QStringList &sTexts, QStringList &sValues,
+                         QString &sLastCode, const QStringList &sExValues, const QString &sUserText)
 {
     PostingState &state = ctx.state;
     UserService &ui = ctx.ui;
@@ -137,6 +138,10 @@ int PostDocument(PostingContext &ctx, const PostingHosts &hosts, QStringList &sT
         QString afterCommitError;
         Recordset *touchedView = nullptr;
         QVariant keyBefore;
+        PostedRecord posted;
+        // The newest row of the kind's record table before the posting: the rows after it are the
+        // ones this posting writes (rows only ever get higher keys).
+        QVariant newestBefore;
 
         try {
             bool locked = true;
@@ -179,6 +184,8 @@ int PostDocument(PostingContext &ctx, const PostingHosts &hosts, QStringList &sT
                     if (!recordView->bof() && !recordView->eof())
                         keyBefore = recordView->rowKey();
                 }
+                if (!cancel && kind >= 0 && kind <= 3)
+                    newestBefore = db.scalar(QStringLiteral("SELECT max(rowid) FROM ") + RecordTableName(kind));
                 bool go = true;
                 // Only a document line replaces a record: a goods registration opened from the
                 // modified line (or a stock query) must not cancel the record it stands beside.
@@ -255,14 +262,25 @@ int PostDocument(PostingContext &ctx, const PostingHosts &hosts, QStringList &sT
                             afterCommitError = currentExceptionText();
                         }
                     }
+                    if (cancel) {
+                        posted = PostedRecord{kind, sValues.value(0), keyBefore, true};
+                    } else if (kind >= 0 && kind <= 3) {
+                        const QVariant first = db.scalar(QStringLiteral("SELECT min(rowid) FROM ")
+                                                             + RecordTableName(kind)
+                                                             + QStringLiteral(" WHERE rowid > ?"),
+                                                         {newestBefore.isNull() ? QVariant(qlonglong(0)) : newestBefore});
+                        posted = PostedRecord{kind, sValues.value(0), first, false};
+                    }
                     db.commitTrans();
                     began = false;
                     committed = true;
                     if (views) {
                         views->requeryRecordView();
-                        Recordset *recordView = views->recordView();
-                        if (kind >= 0 && kind <= 3 && state.SummaryMode == 0 && recordView && !recordView->isEmpty())
-                            recordView->findFirst(numberCriterion(kind, sValues.value(0), ctx.settings.AlphaNo));
+                        if (kind >= 0 && kind <= 3 && state.SummaryMode == 0 && !views->showPosted(posted)) {
+                            Recordset *recordView = views->recordView();
+                            if (recordView && !recordView->isEmpty())
+                                recordView->findFirst(numberCriterion(kind, sValues.value(0), ctx.settings.AlphaNo));
+                        }
                         views->requeryStockView();
                         views->showViewTotals(3);
                     }
@@ -286,7 +304,7 @@ int PostDocument(PostingContext &ctx, const PostingHosts &hosts, QStringList &sT
             if (committed) {
                 // The posting stands: saying it failed would have it entered twice.
                 ui.message(kPostedDespite + QLatin1Char(':') + text, MsgIcon::Warning);
-                return 0;
+                return PostOutcome(0, posted);
             }
             ui.message(QStringLiteral("对不起,") + text, MsgIcon::Warning);
             return code(PostResult::Failed);
@@ -298,7 +316,7 @@ int PostDocument(PostingContext &ctx, const PostingHosts &hosts, QStringList &sT
                 ui.message(afterCommitError.isEmpty() ? kPostedDespite + QStringLiteral("。")
                                                       : kPostedDespite + QLatin1Char(':') + afterCommitError,
                            MsgIcon::Warning);
-            return 0;
+            return PostOutcome(0, posted);
         }
         if (nResult != code(PostResult::NotRegistered)) {
             ui.message(postResultMessage(PostResult(nResult), state.LastStockQty, sTexts.value(LineText::Unit)),

@@ -44,6 +44,7 @@ EntryContext Workspace::entryContext()
     context.views = postingViews;
     context.lastUseTime = [this] { return core.LastUseTime; };
     context.clock = [this] { return clock(); };
+    context.recordsChanged = [this](int kind, const QVariant &key) { emit recordsChanged(kind, key); };
     if (auto title = m_services->get<ProcessingTitle>())
         context.processingTitle = title;
     if (auto refers = m_services->get<ShowRefers>())

@@ -15,6 +15,7 @@
 #include "platform/ScriptedUserService.h"
 #include "platform/ui/DataSource.h"
 #include "users/frmLogin.h"
+#include "workspace/Workspace.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -121,4 +123,27 @@ TEST_F(MainwinPostingEndToEnd, RelatedSearchIsTitledLikeTheProcessingRecordView)
     };
     program->menus()->run("mnuSubOperate_3");
     EXPECT_EQ(title, QStringLiteral("本年处理登记记录"));
+}
+
+// A posting from the entry window is announced by the workspace with the record's kind and row
+// key, and the record grid stands on that row.
+TEST_F(MainwinPostingEndToEnd, PostingIsAnnouncedWithTheRowTheGridStandsOn)
+{
+    QSignalSpy changed(&program->workspace(), &Workspace::recordsChanged);
+    runEntryWindow = [&](frmInOut &entry) {
+        const char *combos[] = {"五金", "螺丝", "M3", "仓一", "个", "张三", "华联"};
+        for (int i = 0; i < 7; ++i)
+            entry.cmbGoodInf[i]->setEditText(QString::fromUtf8(combos[i]));
+        entry.txtGoodInf[1]->setText(QStringLiteral("4"));
+        entry.txtGoodInf[2]->setText(QStringLiteral("2"));
+        entry.cmdCommand_Click(2);
+    };
+    program->menus()->run("mnuSubOperate_0");
+    program->menus()->run("mnuSubOperate_0");
+    ASSERT_EQ(changed.count(), 2) << ui.lastMessage().toStdString();
+    DataSource *records = program->mainWindow()->Data(0);
+    EXPECT_EQ(changed.at(1).at(0).toInt(), 0);
+    EXPECT_EQ(changed.at(1).at(1), records->currentKey());
+    EXPECT_EQ(records->currentRow(), 1);
+    EXPECT_NE(changed.at(0).at(1), changed.at(1).at(1));
 }

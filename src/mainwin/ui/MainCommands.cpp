@@ -4,7 +4,7 @@
 #include "core/StatusLine.h"
 #include "core/ui/RecordFinding.h"
 #include "core/ui/ShellDialogs.h"
-#include "mainwin/AddIns.h"
+#include "addins/AddIns.h"
 #include "mainwin/GridEvents.h"
 #include "mainwin/MenuTree.h"
 #include "mainwin/PeriodTitles.h"

@@ -12,7 +12,7 @@
 #include "core/frmDayTip.h"
 #include "core/ui/FormState.h"
 #include "core/ui/ShellDialogs.h"
-#include "mainwin/AddIns.h"
+#include "addins/AddIns.h"
 #include "mainwin/Heartbeat.h"
 #include "mainwin/MenuTree.h"
 #include "mainwin/Startup.h"

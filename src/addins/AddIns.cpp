@@ -1,9 +1,10 @@
-#include "mainwin/AddIns.h"
+#include "addins/AddIns.h"
+
+#include "platform/TextUtil.h"
 
 #include <QSettings>
 #include <QStringList>
 #include <cmath>
-#include <cstdint>
 #include <limits>
 
 namespace kv {
@@ -56,92 +57,6 @@ bool holdsLineBreak(const QString &text)
     return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
 }
 
-bool isBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\n'; }
-
-// "&H" and "&O" numbers: 16-bit when they fit 16 bits, else 32-bit; beyond 32 bits they overflow.
-std::optional<double> radixNumber(const QString &digits, int radix)
-{
-    std::uint64_t value = 0;
-    for (const QChar c : digits) {
-        int digit = -1;
-        const char16_t u = c.unicode();
-        if (u >= u'0' && u <= u'9')
-            digit = u - u'0';
-        else if (u >= u'a' && u <= u'f')
-            digit = u - u'a' + 10;
-        else if (u >= u'A' && u <= u'F')
-            digit = u - u'A' + 10;
-        if (digit < 0 || digit >= radix)
-            break;
-        value = value * std::uint64_t(radix) + std::uint64_t(digit);
-        if (value > 0xFFFFFFFFull)
-            return std::nullopt;
-    }
-    if (value <= 0xFFFFull)
-        return double(std::int16_t(std::uint16_t(value)));
-    return double(std::int32_t(std::uint32_t(value)));
-}
-
-// The number a text begins with, read as the old Val read it (blanks anywhere skipped, a sign, a
-// decimal point, an exponent, "&H"/"&O"); 0 when it begins with none; nullopt when it overflows.
-std::optional<double> leadingNumber(const QString &text)
-{
-    QString compact;
-    for (const QChar c : text)
-        if (!isBlank(c))
-            compact.append(c);
-    if (compact.startsWith(u'&')) {
-        const QString rest = compact.mid(1);
-        if (rest.startsWith(u'H', Qt::CaseInsensitive))
-            return radixNumber(rest.mid(1), 16);
-        if (rest.startsWith(u'O', Qt::CaseInsensitive))
-            return radixNumber(rest.mid(1), 8);
-        return radixNumber(rest, 8);
-    }
-    QByteArray number;
-    qsizetype i = 0;
-    const qsizetype n = compact.size();
-    if (i < n && (compact[i] == u'+' || compact[i] == u'-')) {
-        if (compact[i] == u'-')
-            number.append('-');
-        ++i;
-    }
-    bool anyDigit = false;
-    bool seenPoint = false;
-    for (; i < n; ++i) {
-        const QChar c = compact[i];
-        if (c >= u'0' && c <= u'9') {
-            number.append(char(c.unicode()));
-            anyDigit = true;
-        } else if (c == u'.' && !seenPoint) {
-            number.append('.');
-            seenPoint = true;
-        } else {
-            break;
-        }
-    }
-    if (!anyDigit)
-        return 0.0;
-    if (i < n && (compact[i] == u'e' || compact[i] == u'E' || compact[i] == u'd' || compact[i] == u'D')) {
-        qsizetype j = i + 1;
-        QByteArray exponent("e");
-        if (j < n && (compact[j] == u'+' || compact[j] == u'-'))
-            exponent.append(char(compact[j++].unicode()));
-        bool anyExponentDigit = false;
-        for (; j < n && compact[j] >= u'0' && compact[j] <= u'9'; ++j) {
-            exponent.append(char(compact[j].unicode()));
-            anyExponentDigit = true;
-        }
-        if (anyExponentDigit)
-            number += exponent;
-    }
-    bool ok = false;
-    const double value = number.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 } // namespace
 
 AddInError::AddInError(int number, const QString &description)
@@ -157,7 +72,7 @@ std::optional<AddInRegistryValue> ParseAddInValue(const QString &data)
     const QStringList lines = data.split(kLineBreak);
     if (lines.size() < 3)
         return std::nullopt;
-    const std::optional<double> number = leadingNumber(lines.at(1));
+    const std::optional<double> number = leadingNumberChecked(lines.at(1));
     if (!number)
         return std::nullopt;
     // Whole numbers as the old conversion made them: halves to the even neighbour.
