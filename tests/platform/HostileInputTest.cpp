@@ -226,3 +226,19 @@ TEST(PlatformHostileCurrency, AmountsAndTheFormatterReadNumberTextsAlike)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PlatformHostileDatabase, AReplacedPasswordHashLeavesNoTraceInTheFile)
+{
+    EXPECT_EQ(db->scalar(QStringLiteral("PRAGMA secure_delete")).toInt(), 1);
+    const QByteArray old = db->scalar(QStringLiteral("SELECT Value FROM MSysKV_Info WHERE Key='PasswordHash'"))
+                               .toString()
+                               .toLatin1();
+    ASSERT_FALSE(old.isEmpty());
+    db->setPassword(QStringLiteral("another"));
+    db.reset();
+    EXPECT_FALSE(fileBytes().contains(old));
+}
+
+} // namespace
