@@ -272,6 +272,12 @@ TEST_F(PlatformWriterLock, CheckpointLeavesTheWholeSetInTheFile)
     for (int i = 0; i < 50; ++i)
         db->execAffected(QStringLiteral("INSERT INTO T(Who) VALUES('row')"));
     ASSERT_GT(QFileInfo(path + QStringLiteral("-wal")).size(), 0);
+    // The log and its index hold the data too: the owner's alone, like the file.
+    for (const char *side : {"-wal", "-shm"}) {
+        const QFile::Permissions rights = QFileInfo(path + QLatin1String(side)).permissions();
+        EXPECT_EQ(rights & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+                  QFile::Permissions()) << side;
+    }
     db->checkpoint();
     EXPECT_EQ(QFileInfo(path + QStringLiteral("-wal")).size(), 0);
     // A bare copy of the file alone, as a backup makes it, holds every row.
