@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <chrono>
 
 namespace kv {
@@ -54,6 +56,23 @@ bool CreateAccountSetIfMissing(const QString &path, const QString &password)
         throw DbError(DbErr::CannotOpenFile, QStringLiteral("不能打开文件 '%1'。").arg(path));
     }
     return true;
+}
+
+QStringList AccountSetSchemaStatements()
+{
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return {};
+    QStringList statements;
+    {
+        const std::unique_ptr<Database> model =
+            CreateAccountSet(folder.filePath(QStringLiteral("model.dat")), QStringLiteral("model"));
+        QSqlQuery query = model->exec(
+            QStringLiteral("SELECT sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY rowid"));
+        while (query.next())
+            statements << query.value(0).toString();
+    }
+    return statements;
 }
 
 } // namespace kv
