@@ -23,6 +23,7 @@
 #include "platform/ui/DataSource.h"
 #include "platform/ui/QueryTableModel.h"
 #include "posting/PostingServices.h"
+#include "script/ui/ScriptWidgets.h"
 #include "users/UsersState.h"
 #include "users/frmPrivate.h"
 
@@ -439,6 +440,9 @@ void MainCommands::openEntry(int launcherIndex)
 
         EntryContext context{m_program.core.CurrentDB.get(), m_ui, m_program.settings, posting};
         context.CurrentUser = m_program.users->CurrentUser.get();
+        // The document scripts stored in the account set run in the window through the script engine.
+        const ScriptHost scriptHost = ProgramScriptHost([user = context.CurrentUser] { return user ? user->Name : QString(); });
+        context.scripts = &scriptHost;
         context.views = m_postingViews.get();
         context.lastUseTime = [this] { return m_program.core.LastUseTime; };
         context.clock = [this] { return clock(); };
