@@ -4,6 +4,9 @@
 #include "mainwin/ui/MainCommands.h"
 #include "mainwin/ui/MainProgram.h"
 #include "platform/ui/QtUserService.h"
+#include "script/ui/ScriptWidgets.h"
+#include "users/clsPrivate.h"
+#include "workspace/Workspace.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -18,7 +21,15 @@ int main(int argc, char **argv)
 
     kv::QtUserService ui;
     ui.defaultTitle = kv::ProgramTitle();
-    kv::MainProgram program(ui);
+    // The program-wide state, commands and window services; each subsystem registers its windows.
+    kv::Workspace workspace(ui);
+    // The document scripts stored in the account set run in the entry windows.
+    workspace.scripts = kv::ProgramScriptHost([&workspace] {
+        const kv::clsPrivate *user = workspace.currentUser();
+        return user ? user->Name : QString();
+    });
+
+    kv::MainProgram program(workspace);
     kv::MainCommands commands(program, ui);   // the rights pass and the commands of the main window
     switch (program.Main()) {
     case kv::MainProgram::StartResult::Shown:

@@ -13,7 +13,9 @@
 #include "mainwin/ui/MainProgram.h"
 #include "platform/ScriptedUserService.h"
 #include "platform/ui/DataSource.h"
+#include "script/ui/ScriptWidgets.h"
 #include "users/UsersState.h"
+#include "workspace/Workspace.h"
 #include "users/frmLogin.h"
 
 #include <QApplication>
@@ -140,6 +142,10 @@ protected:
                      {scripts});
         }
         program = std::make_unique<MainProgram>(ui, folder.path());
+        // As the application installs the engine.
+        program->workspace().scripts = ProgramScriptHost([ws = &program->workspace()] {
+            return ws->currentUser() ? ws->currentUser()->Name : QString();
+        });
         commands = new MainCommands(*program, ui);
         answerLogin();
         ASSERT_EQ(program->Main(), MainProgram::StartResult::Shown) << ui.lastMessage().toStdString();
