@@ -1,13 +1,13 @@
 #include "script/cEXExcute.h"
 
 #include "script/EvalExpression.h"
-#include "script/ScriptSqlGuard.h"
 
 #include "platform/Database.h"
 #include "platform/DatabaseSupport.h"
 #include "platform/LegacySupport.h"
 #include "platform/SqlDialect.h"
 #include "platform/UserService.h"
+#include "platform/UserSqlContext.h"
 #include "platform/Values.h"
 #include "posting/PostDocument.h"
 
@@ -118,8 +118,8 @@ void writing(Database &db, UserService &ui, Work work)
     if (!LockSysRecord(db, ui, true))
         throw detail::makeError(DbErr::RecordLocked);
     {
-        ScriptSqlGuard guard(db);
-        work();
+        UserSqlContext guard(db);
+        guard.run(work);
     }
     transaction.commit();
 }
@@ -229,12 +229,18 @@ void cEXExcute::GetTBLValue(cVariants &p)
         const QString source = schemaSource(m_db, p.Item(1).Value());
         const QString column = schemaColumn(m_db, source, p.Item(2).Value());
         const QString condition = criterion(p.Item(3).Value());
-        ScriptSqlGuard guard(m_db);
-        QSqlQuery q = m_db.exec(
-            QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIMIT 1").arg(quoted(column), quoted(source), condition));
-        if (!q.next())
+        QVariant v;
+        bool found = false;
+        UserSqlContext guard(m_db);
+        guard.run([&] {
+            QSqlQuery q = m_db.exec(
+                QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIMIT 1").arg(quoted(column), quoted(source), condition));
+            found = q.next();
+            if (found)
+                v = q.value(0);
+        });
+        if (!found)
             throw DbError(1000, QStringLiteral("指定条件记录不存在!"));
-        const QVariant v = q.value(0);
         if (v.isNull())
             throw DbError(94, QStringLiteral("无效使用 Null"));
         result = v.toString();

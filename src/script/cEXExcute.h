@@ -2,8 +2,9 @@
 // The database host functions of the document scripts: GetFromList (the record picker over any
 // table), UpdateList (adds a value to a list table unless a row has it), ExcuteSQL, GetTBLValue,
 // SetTBLValue and Debug. Each call that may write runs in one transaction under the writer lock,
-// and every script statement runs under the user-SQL guard; a failure is rolled back and shown
-// with the warning icon, and the script goes on.
+// and every statement runs in the user-SQL context as typed queries do (no password forms, no
+// change of 系统信息表, of the program's own tables or of the schema); a failure is rolled back and
+// shown with the warning icon, and the script goes on.
 #include "script/ActionScriptEngine.h"
 
 namespace kv {

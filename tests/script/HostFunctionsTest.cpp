@@ -174,32 +174,30 @@ TEST_F(HostFunctions, AccountRightsAndLockRowsAreRefused)
 {
     const QString accounts = value(QStringLiteral("SELECT group_concat(Value) FROM 系统信息表 WHERE Type='Operator'"));
     const QString rows = value(QStringLiteral("SELECT COUNT(*) FROM 系统信息表"));
-    for (const char *sql : {"UPDATE 系统信息表 SET Value='x' WHERE Type='Operator'",
-                            "DELETE FROM 系统信息表 WHERE ID=1",
-                            "DELETE FROM 系统信息表",
-                            "INSERT INTO 系统信息表 (Type, No, Value, Demo) VALUES ('Operator', 0, 'evil', 'pw')",
-                            "INSERT INTO 系统信息表 (Type, No, Value) VALUES ('UPrivate', 13, 'x')",
-                            "UPDATE 系统信息表 SET Type='Operator' WHERE Type='Version'",
-                            "DROP TABLE 系统信息表",
-                            "SELECT * FROM MSysKV_Info",
-                            "DELETE FROM MSysKV_Fields"}) {
-        SCOPED_TRACE(sql);
+    for (const char *line : {"ExcuteSQL;UPDATE 系统信息表 SET Value='x' WHERE Type='Operator'",
+                             "ExcuteSQL;DELETE FROM 系统信息表 WHERE ID=1",
+                             "ExcuteSQL;DELETE FROM 系统信息表",
+                             "ExcuteSQL;INSERT INTO 系统信息表 (Type, No, Value, Demo) VALUES ('Operator', 0, 'evil', 'pw')",
+                             "ExcuteSQL;DROP TABLE 系统信息表",
+                             "ExcuteSQL;SELECT * FROM MSysKV_Info",
+                             "ExcuteSQL;DELETE FROM MSysKV_Fields",
+                             "SetTBLValue;系统信息表;Value;Type='Operator';evil",
+                             "UpdateList;系统信息表;Type;Operator2"}) {
+        SCOPED_TRACE(line);
         ui.clear();
-        run({QStringLiteral("ExcuteSQL;") + QString::fromUtf8(sql)});
+        run({QString::fromUtf8(line)});
         ASSERT_EQ(ui.messages.size(), 1);
         EXPECT_EQ(ui.messages.at(0).icon, MsgIcon::Warning);
+        // DROP is no statement of the old dialect at all; everything else is refused as not allowed.
+        if (!QString::fromUtf8(line).contains(QLatin1String("DROP"))) {
+            EXPECT_TRUE(ui.messages.at(0).text.startsWith(QStringLiteral("不允许"))) << ui.lastMessage().toStdString();
+        }
+        EXPECT_EQ(db->transactionDepth(), 0);
     }
     EXPECT_EQ(value(QStringLiteral("SELECT group_concat(Value) FROM 系统信息表 WHERE Type='Operator'")), accounts);
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 系统信息表")), rows);
 
-    // Other settings rows stay the script's to change.
-    ui.clear();
-    run({"ExcuteSQL;INSERT INTO 系统信息表 (Type, No, Value) VALUES ('MyNote', 0, 'hi')",
-         "SetTBLValue;系统信息表;Value;Type='MyNote';ho"});
-    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
-    EXPECT_EQ(value(QStringLiteral("SELECT Value FROM 系统信息表 WHERE Type='MyNote'")), QStringLiteral("ho"));
-
-    // The program's own writes to those rows are not affected.
+    // The program's own writes to those rows are not affected afterwards.
     db->exec(QStringLiteral("UPDATE 系统信息表 SET Demo=Demo WHERE Type='Operator'"));
 }
 
