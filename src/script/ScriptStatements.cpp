@@ -179,7 +179,7 @@ void ActionScriptEngine::doInputBox()
     const QString prompt = stripQuotes(field(2));
     std::optional<QString> answer;
     if (m_ui)
-        answer = m_ui->inputBox(prompt, QCoreApplication::applicationName(), QString());
+        answer = m_ui->inputBox(prompt, QString(), QString());   // the program's title
     if (!AssignVariant(field(1), answer.value_or(QString()), false, QString()))
         fail(ScriptText::IlegalExpression);
 }
