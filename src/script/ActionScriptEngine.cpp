@@ -7,6 +7,7 @@
 #include "platform/UserService.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QObject>
 
 namespace kv {
@@ -304,58 +305,78 @@ void ActionScriptEngine::fail(const QString &text, int number) const
     throw ScriptFailure(number, kProcedureSource, text);
 }
 
+namespace {
+
+enum class Keyword {
+    SetPara, GetPara, Format, ValComp, Dim, Set, Mod, Len, If, Else, EndIf, Do, ExitDo, Loop,
+    InputBox, Prompt, MsgBox, Stop, Exit, Echo
+};
+
+// Keywords take precedence over host functions of the same name.
+Keyword keywordOf(const QString &word, bool *found)
+{
+    static const QHash<QString, Keyword> keywords = {
+        {QStringLiteral("SETPARA"), Keyword::SetPara}, {QStringLiteral("SP"), Keyword::SetPara},
+        {QStringLiteral("GETPARA"), Keyword::GetPara}, {QStringLiteral("GP"), Keyword::GetPara},
+        {QStringLiteral("FORMAT"), Keyword::Format},   {QStringLiteral("VALCOMP"), Keyword::ValComp},
+        {QStringLiteral("DIM"), Keyword::Dim},         {QStringLiteral("SET"), Keyword::Set},
+        {QStringLiteral("MOD"), Keyword::Mod},         {QStringLiteral("LEN"), Keyword::Len},
+        {QStringLiteral("IF"), Keyword::If},           {QStringLiteral("ELSEIF"), Keyword::Else},
+        {QStringLiteral("ELSE"), Keyword::Else},       {QStringLiteral("ENDIF"), Keyword::EndIf},
+        {QStringLiteral("DO"), Keyword::Do},           {QStringLiteral("EXITDO"), Keyword::ExitDo},
+        {QStringLiteral("LOOP"), Keyword::Loop},       {QStringLiteral("INPUTBOX"), Keyword::InputBox},
+        {QStringLiteral("PROMPT"), Keyword::Prompt},   {QStringLiteral("MSGBOX"), Keyword::MsgBox},
+        {QStringLiteral("STOP"), Keyword::Stop},       {QStringLiteral("PAUSE"), Keyword::Stop},
+        {QStringLiteral("EXIT"), Keyword::Exit},       {QStringLiteral("EOF"), Keyword::Exit},
+        {QStringLiteral("ECHO"), Keyword::Echo},
+    };
+    const auto it = keywords.constFind(word);
+    *found = it != keywords.constEnd();
+    return *found ? *it : Keyword::Set;
+}
+
+} // namespace
+
 bool ActionScriptEngine::runStatement(cScriptBody &body)
 {
     RunState &st = *m_state;
-    const QString kw = st.fields.at(0);
-    if (kw == QLatin1String("SETPARA") || kw == QLatin1String("SP"))
-        doSetPara();
-    else if (kw == QLatin1String("GETPARA") || kw == QLatin1String("GP"))
-        doGetPara();
-    else if (kw == QLatin1String("FORMAT"))
-        doFormat();
-    else if (kw == QLatin1String("VALCOMP"))
-        doValComp();
-    else if (kw == QLatin1String("DIM"))
-        doDim();
-    else if (kw == QLatin1String("SET"))
-        doSet();
-    else if (kw == QLatin1String("MOD"))
-        doMod();
-    else if (kw == QLatin1String("LEN"))
-        doLen();
-    else if (kw == QLatin1String("IF"))
-        doIf();
-    else if (kw == QLatin1String("ELSEIF") || kw == QLatin1String("ELSE"))
-        doElse();
-    else if (kw == QLatin1String("ENDIF"))
-        doEndIf();
-    else if (kw == QLatin1String("DO"))
-        doDo(body);
-    else if (kw == QLatin1String("EXITDO"))
-        doExitDo();
-    else if (kw == QLatin1String("LOOP"))
-        doLoop();
-    else if (kw == QLatin1String("INPUTBOX"))
-        doInputBox();
-    else if (kw == QLatin1String("PROMPT"))
-        doPrompt();
-    else if (kw == QLatin1String("MSGBOX"))
-        doMsgBox();
-    else if (kw == QLatin1String("STOP") || kw == QLatin1String("PAUSE"))
-        doStop();
-    else if (kw == QLatin1String("EXIT") || kw == QLatin1String("EOF")) {
+    bool statement = false;
+    const Keyword kw = keywordOf(st.fields.at(0), &statement);
+    if (!statement) {
+        CallFunction();
+        return false;
+    }
+    switch (kw) {
+    case Keyword::SetPara: doSetPara(); break;
+    case Keyword::GetPara: doGetPara(); break;
+    case Keyword::Format: doFormat(); break;
+    case Keyword::ValComp: doValComp(); break;
+    case Keyword::Dim: doDim(); break;
+    case Keyword::Set: doSet(); break;
+    case Keyword::Mod: doMod(); break;
+    case Keyword::Len: doLen(); break;
+    case Keyword::If: doIf(); break;
+    case Keyword::Else: doElse(); break;
+    case Keyword::EndIf: doEndIf(); break;
+    case Keyword::Do: doDo(body); break;
+    case Keyword::ExitDo: doExitDo(); break;
+    case Keyword::Loop: doLoop(); break;
+    case Keyword::InputBox: doInputBox(); break;
+    case Keyword::Prompt: doPrompt(); break;
+    case Keyword::MsgBox: doMsgBox(); break;
+    case Keyword::Stop: doStop();
+    case Keyword::Exit:
         st.ifDepth = 0;
         st.ifState = 0;
         st.nested = 0;
         st.loopDepth = 0;
         st.loops.clear();
         return true;
-    } else if (kw == QLatin1String("ECHO")) {
+    case Keyword::Echo: {
         const QString arg = field(1).isEmpty() ? QStringLiteral("ON") : field(1);
         st.echoSkip = arg.compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0;
-    } else {
-        CallFunction();
+        break;
+    }
     }
     return false;
 }
