@@ -8,6 +8,8 @@
 #include "mainwin/ui/MainCommands.h"
 #include "mainwin/ui/MainProgram.h"
 #include "platform/ui/QtUserService.h"
+#include "script/ui/ScriptWidgets.h"
+#include "users/clsPrivate.h"
 #include "workspace/Workspace.h"
 
 #include <QApplication>
@@ -21,6 +23,11 @@ int main(int argc, char **argv)
     ui.defaultTitle = kv::ProgramTitle();
     // The program-wide state, commands and window services; each subsystem registers its windows.
     kv::Workspace workspace(ui);
+    // The document scripts stored in the account set run in the entry windows.
+    workspace.scripts = kv::ProgramScriptHost([&workspace] {
+        const kv::clsPrivate *user = workspace.currentUser();
+        return user ? user->Name : QString();
+    });
     kv::registerEntryWindows(workspace);
     kv::registerGoodsWindows(workspace);
     kv::registerPartnerKitWindows(workspace);

@@ -14,6 +14,8 @@
 #include "mainwin/ui/MainProgram.h"
 #include "platform/ScriptedUserService.h"
 #include "platform/ui/DataSource.h"
+#include "script/ui/ScriptWidgets.h"
+#include "users/UsersState.h"
 #include "users/frmLogin.h"
 #include "workspace/Workspace.h"
 
@@ -146,4 +148,76 @@ TEST_F(MainwinPostingEndToEnd, PostingIsAnnouncedWithTheRowTheGridStandsOn)
     EXPECT_EQ(changed.at(1).at(1), records->currentKey());
     EXPECT_EQ(records->currentRow(), 1);
     EXPECT_NE(changed.at(0).at(1), changed.at(1).at(1));
+}
+
+namespace {
+
+// The program started on an account set whose stock-in documents carry scripts, in script mode.
+class MainwinStoredScripts : public ProgramFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(ProgramFixture::SetUp());
+        hideDayTip();
+        {
+            auto db = CreateAccountSet(folder.filePath(QStringLiteral("storage.dat")), AccountSetPassword());
+            ASSERT_TRUE(db);
+            db->exec(QStringLiteral("INSERT INTO 货品信息表 (ID, 货品编码, 类别, 名称, 型号, 单位) VALUES (1, 'A01', '五金', '螺丝', 'M3', '个')"));
+            db->exec(QStringLiteral("DELETE FROM 系统信息表 WHERE Type='OperMode'"));
+            db->exec(QStringLiteral("INSERT INTO 系统信息表 (Type, \"No\", Value) VALUES ('OperMode', 0, '2')"));
+            const QString scripts = QStringLiteral("OnLoad:=MSGBOX;\"你好 \"&#UserName") + QChar(0)
+                                    + QStringLiteral("OnUpdate(Cancel):=DIM;Long;Q\r\nGETPARA;数量;Text;Q\r\n"
+                                                     "IF;#Q>3\r\nSET;Cancel;1\r\nENDIF");
+            db->exec(QStringLiteral("INSERT INTO 系统信息表 (Type, \"No\", Value) VALUES ('ActScript0', 0, ?)"),
+                     {scripts});
+        }
+        program = std::make_unique<MainProgram>(ui, folder.path());
+        // As the application installs the engine.
+        program->workspace().scripts = ProgramScriptHost([ws = &program->workspace()] {
+            return ws->currentUser() ? ws->currentUser()->Name : QString();
+        });
+        commands = new MainCommands(*program, ui);
+        registerEntryWindows(program->workspace(), [this](frmInOut &entry) {
+            if (runEntryWindow)
+                runEntryWindow(entry);
+        });
+        answerLogin();
+        ASSERT_EQ(program->Main(), MainProgram::StartResult::Shown) << ui.lastMessage().toStdString();
+        ui.clear();
+    }
+    void TearDown() override { closeProgram(program.get()); }
+
+    std::unique_ptr<MainProgram> program;
+    MainCommands *commands = nullptr;
+    // Runs the entry window a command opened, instead of its own loop.
+    std::function<void(frmInOut &)> runEntryWindow;
+};
+
+} // namespace
+
+// The running program runs the document scripts stored in the account set: OnLoad greets the user
+// and an OnUpdate that refuses large quantities keeps the line from being posted.
+TEST_F(MainwinStoredScripts, StoredScriptsRunInTheEntryWindow)
+{
+    QString quantity = QStringLiteral("5");
+    runEntryWindow = [&](frmInOut &entry) {
+        const char *combos[] = {"五金", "螺丝", "M3", "仓一", "个", "张三", "华联"};
+        for (int i = 0; i < 7; ++i)
+            entry.cmbGoodInf[i]->setEditText(QString::fromUtf8(combos[i]));
+        entry.txtGoodInf[1]->setText(quantity);
+        entry.txtGoodInf[2]->setText(QStringLiteral("2"));
+        entry.txtGoodInf[3]->setText(QStringLiteral("10"));
+        entry.cmdCommand_Click(2);
+        if (entry.isVisible())
+            entry.cmdCommand_Click(3);
+    };
+    program->menus()->run("mnuSubOperate_0");
+    ASSERT_FALSE(ui.messages.isEmpty());
+    EXPECT_EQ(ui.messages.first().text, QStringLiteral("你好 ") + program->users->CurrentUser->Name);
+    EXPECT_EQ(program->mainWindow()->Data(0)->model()->rowCount(), 0);
+
+    quantity = QStringLiteral("3");
+    program->menus()->run("mnuSubOperate_0");
+    EXPECT_EQ(program->mainWindow()->Data(0)->model()->rowCount(), 1);
 }
