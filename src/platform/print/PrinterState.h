@@ -2,6 +2,8 @@
 // The current printer of the program: which printer (a CUPS printer or a PDF file) and how its paper
 // is set. Every printout goes to it; the printer setup changes it and the settings store keeps it
 // between runs.
+#include "platform/print/PrintDevice.h"
+
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -9,8 +11,6 @@
 #include <memory>
 
 namespace kv {
-
-class PrintDevice;
 
 // The printer that writes a PDF file; offered beside the installed printers, so a machine without
 // a printer can still print.

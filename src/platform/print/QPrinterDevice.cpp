@@ -11,6 +11,8 @@
 #include <QPrinterInfo>
 #include <QTemporaryFile>
 #include <cstdio>
+#include <malloc.h>
+#include <mutex>
 
 namespace kv {
 
@@ -21,11 +23,25 @@ QString printerErrorText()
     return QStringLiteral("打印机错误");
 }
 
+// Qt's PDF engine (also behind CUPS printing) compresses every page through two fresh 10 MB
+// buffers. With glibc's defaults they are returned to the kernel after each page and faulted in
+// again for the next one, which costs more than drawing the page; keeping up to 64 MB of freed
+// memory in the heap lets every page reuse them.
+void keepPageBuffers()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    });
+}
+
 } // namespace
 
 QPrinterDevice::QPrinterDevice(const PrinterChoice &choice, const QString &documentName)
     : m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
+    keepPageBuffers();
     QPrinter &p = *m_printer;
     if (choice.isPdf()) {
         m_target = choice.outputFile;
@@ -90,6 +106,7 @@ void QPrinterDevice::setFont(const PrintFont &font)
     if (m_metrics && font == m_font)
         return;
     m_font = font;
+    m_widths = &m_widthsByFont[font.name + QLatin1Char('/') + QString::number(font.size) + (font.bold ? QStringLiteral("b") : QString())];
     m_qfont = printerFont(font.name, font.size, font.bold);
     m_metrics.emplace(m_qfont, m_printer.get());
     if (m_started)
@@ -98,7 +115,14 @@ void QPrinterDevice::setFont(const PrintFont &font)
 
 double QPrinterDevice::textWidth(const QString &text)
 {
-    return m_metrics->horizontalAdvance(text) / m_dotsPerMm;
+    auto it = m_widths->constFind(text);
+    if (it != m_widths->constEnd())
+        return *it;
+    const double width = m_metrics->horizontalAdvance(text) / m_dotsPerMm;
+    if (m_widths->size() >= 20000)
+        m_widths->clear();
+    m_widths->insert(text, width);
+    return width;
 }
 
 double QPrinterDevice::textHeight(const QString &text)

@@ -9,6 +9,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <memory>
 #include <optional>
@@ -51,6 +52,10 @@ private:
     PrintFont m_font;
     QFont m_qfont;
     std::optional<QFontMetricsF> m_metrics;
+    // Widths measured in the current font: reports measure the same values (units, categories,
+    // prices) again and again, once to fit and once to print.
+    QHash<QString, QHash<QString, double>> m_widthsByFont;
+    QHash<QString, double> *m_widths = nullptr;
     double m_dotsPerMm = 1;
     int m_lineDots = 1;
     bool m_started = false;
