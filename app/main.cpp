@@ -4,6 +4,7 @@
 #include "mainwin/ui/MainCommands.h"
 #include "mainwin/ui/MainProgram.h"
 #include "platform/ui/QtUserService.h"
+#include "workspace/Workspace.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -18,7 +19,10 @@ int main(int argc, char **argv)
 
     kv::QtUserService ui;
     ui.defaultTitle = kv::ProgramTitle();
-    kv::MainProgram program(ui);
+    // The program-wide state, commands and window services; each subsystem registers its windows.
+    kv::Workspace workspace(ui);
+
+    kv::MainProgram program(workspace);
     kv::MainCommands commands(program, ui);   // the rights pass and the commands of the main window
     switch (program.Main()) {
     case kv::MainProgram::StartResult::Shown:

@@ -20,6 +20,7 @@
 #include "platform/ui/DataSource.h"
 #include "users/UsersState.h"
 #include "users/frmLogin.h"
+#include "workspace/Workspace.h"
 
 #include <QAction>
 #include <QApplication>
@@ -90,7 +91,7 @@ protected:
         prepareAccountSet();
         program = std::make_unique<MainProgram>(ui, folder.path());
         commands = new MainCommands(*program, ui);
-        fillLaunchers(commands->launchers);
+        fillLaunchers(program->workspace().services());
         commands->runEntryWindow = [this](frmInOut &w) {
             shownCaptions << w.windowTitle();
             shownModes << int(commands->posting.EntryMode);
@@ -101,7 +102,7 @@ protected:
     }
     void TearDown() override { closeProgram(program.get()); }
     QAction *action(const QString &name) { return program->menus()->action(name); }
-    virtual void fillLaunchers(WindowLaunchers &) {}
+    virtual void fillLaunchers(WindowServices &) {}
     virtual void prepareAccountSet() {}
 
     std::unique_ptr<MainProgram> program;
@@ -273,25 +274,25 @@ namespace {
 class MainwinCommandsWithWindows : public MainwinCommandsWindow
 {
 protected:
-    void fillLaunchers(WindowLaunchers &l) override
+    void fillLaunchers(WindowServices &l) override
     {
-        l.ShowRefers = [this](const QVariant &goods, const QVariant &party, const QString &disabled, bool byName,
+        l.provide<ShowRefers>([this](const QVariant &goods, const QVariant &party, const QString &disabled, bool byName,
                               int info, int tab) {
             calls << QStringLiteral("ShowRefers(%1,%2,%3,%4,%5,%6)")
                          .arg(goods.toString(), party.toString(), disabled)
                          .arg(byName)
                          .arg(info)
                          .arg(tab);
-        };
-        l.ShowCusEmp = [this](int id, bool customers, bool allTab) {
+        });
+        l.provide<ShowCusEmp>([this](int id, bool customers, bool allTab) {
             calls << QStringLiteral("ShowCusEmp(%1,%2,%3)").arg(id).arg(customers).arg(allTab);
             return 1;
-        };
-        l.ShowTotals = [this] { calls << QStringLiteral("ShowTotals(%1)").arg(program->view.GoodDir); };
-        l.ShowOptions = [this] {
+        });
+        l.provide<ShowTotals>([this] { calls << QStringLiteral("ShowTotals(%1)").arg(program->view.GoodDir); });
+        l.provide<ShowOptions>([this] {
             calls << QStringLiteral("ShowOptions");
             program->settings.OperMode = newOperMode;
-        };
+        });
     }
 
     QStringList calls;

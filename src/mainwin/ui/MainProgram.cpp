@@ -29,6 +29,7 @@
 #include "users/UsersLogin.h"
 #include "users/UsersState.h"
 #include "users/ui/LoginCommands.h"
+#include "workspace/Workspace.h"
 
 #include <QAbstractItemDelegate>
 #include <QAction>
@@ -79,14 +80,22 @@ const QString kAboutCaption = QStringLiteral("关于%1(&A)..");
 } // namespace
 
 MainProgram::MainProgram(UserService &ui, const QString &programFolder)
-    : m_ui(ui), m_programFolder(programFolder.isEmpty() ? ProgramFolder() : programFolder)
+    : MainProgram(*new Workspace(ui), programFolder)
 {
-    AccountContext context;
-    context.db = &core.CurrentDB;
-    context.ui = &m_ui;
-    context.isCurrentVersion = [this] { return core.IsCurrentVersion; };
-    users = std::make_unique<UsersState>(context);
+    m_ownWorkspace.reset(&m_workspace);
+}
+
+MainProgram::MainProgram(Workspace &workspace, const QString &programFolder)
+    : core(workspace.core), settings(workspace.settings), view(workspace.view), users(workspace.users),
+      now(workspace.now), m_workspace(workspace), m_ui(workspace.ui()),
+      m_programFolder(programFolder.isEmpty() ? ProgramFolder() : programFolder)
+{
     m_login = std::make_unique<UsersAccountLogin>(*users, [this] { return ShowLogin(*users, m_ui); });
+}
+
+QDateTime MainProgram::clock() const
+{
+    return m_workspace.clock();
 }
 
 MainProgram::~MainProgram()

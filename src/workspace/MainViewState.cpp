@@ -1,4 +1,4 @@
-#include "mainwin/MainViewState.h"
+#include "workspace/MainViewState.h"
 
 #include "core/RegistrySettings.h"
 #include "core/WindowState.h"
