@@ -4,6 +4,7 @@
 #include "mainwin/ui/MainCommands.h"
 #include "mainwin/ui/MainProgram.h"
 #include "platform/ui/QtUserService.h"
+#include "reports/ui/ReportsWindows.h"
 #include "workspace/Workspace.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@ int main(int argc, char **argv)
     ui.defaultTitle = kv::ProgramTitle();
     // The program-wide state, commands and window services; each subsystem registers its windows.
     kv::Workspace workspace(ui);
+    kv::registerReportsWindows(workspace);
 
     kv::MainProgram program(workspace);
     kv::MainCommands commands(program, ui);   // the rights pass and the commands of the main window

@@ -5,6 +5,7 @@
 #include "platform/print/QPrinterDevice.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPrinterInfo>
 #include <QStandardPaths>
 
@@ -68,8 +69,10 @@ QString PrinterState::defaultPdfFile()
 std::unique_ptr<PrintDevice> PrinterState::openDevice(const QString &documentName) const
 {
     PrinterChoice choice = current;
-    if (choice.isPdf() && choice.outputFile.isEmpty())
+    if (choice.isPdf() && choice.outputFile.isEmpty()) {
         choice.outputFile = defaultPdfFile();
+        QDir().mkpath(QFileInfo(choice.outputFile).absolutePath());
+    }
     return std::make_unique<QPrinterDevice>(choice, documentName);
 }
 
