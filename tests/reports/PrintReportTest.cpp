@@ -282,3 +282,26 @@ TEST(ReportPageTexts, PageNumberAndOperator)
 
 } // namespace
 } // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+TEST_F(PrintReportPages, NullValuesPrintAsEmptyCells)
+{
+    addRow(1, QStringLiteral("甲"), {}, QVariant());
+    addRow(2, QStringLiteral("乙"), {}, 2.5);
+    for (bool autoWidths : {false, true}) {
+        printer = RecordingDevice();
+        ui.clear();
+        QVector<PrintColumn> cols{col(QStringLiteral("名称"), 30), col(QStringLiteral("金额"), 30, 1, QStringLiteral("#,##0.00")),
+                                  col(QStringLiteral("说明"), 30)};
+        ASSERT_TRUE(print(cols, autoWidths)) << qPrintable(ui.lastMessage());
+        EXPECT_TRUE(ui.messages.isEmpty());
+        EXPECT_NE(printer.find(QStringLiteral("2.50")), nullptr);
+        EXPECT_NE(printer.find(QStringLiteral("甲")), nullptr);
+        EXPECT_EQ(printer.textsOn(1).filter(QStringLiteral(".00")).size(), 0);
+    }
+}
+
+} // namespace
+} // namespace kv::test
