@@ -41,7 +41,8 @@ public:
                                                 pc.WordWrap);
             cell.Font() = {kFace, 12, false};
             cell.setWidth(pc.Width);
-            cColumn &head = heads.Columns().Add(pc.DataField, {}, 2, pc.DataFormat, 0, pc.WordWrap);
+            // A heading is the field's name: the value's format has nothing to do with it.
+            cColumn &head = heads.Columns().Add(pc.DataField, {}, 2, {}, 0, pc.WordWrap);
             head.Font() = {kFace, 14, true};
             head.setWidth(pc.Width);
             head.setValue(pc.DataField);

@@ -24,6 +24,11 @@ struct BreakCase
     QStringList lines;
 };
 
+void PrintTo(const BreakCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class LineBreakingTable : public ::testing::TestWithParam<BreakCase> {};
 
 TEST_P(LineBreakingTable, EveryLineFitsAndNothingIsLost)
