@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -249,6 +250,48 @@ TEST_F(PrinterSetup, SettingsRoundTrip)
     EXPECT_EQ(nextRun.current.deviceName, QStringLiteral("Hall"));
     EXPECT_EQ(nextRun.current.paperSize, 8);
     EXPECT_EQ(nextRun.current.orientation, kLandscape);
+}
+
+} // namespace
+} // namespace kv
+
+namespace kv {
+namespace {
+
+TEST(PrinterDevices, RefusedPrintersAndValues)
+{
+    PrinterState printers;
+    printers.listPrinters = [] { return QStringList{QStringLiteral("Ghost")}; };
+    ASSERT_TRUE(printers.selectPrinter(QStringLiteral("ghost")));
+    try {
+        printers.openDevice(QStringLiteral("报表"));
+        FAIL() << "a printer CUPS does not know was opened";
+    } catch (const PrintDeviceError &e) {
+        EXPECT_EQ(e.number(), 482);
+    }
+
+    QTemporaryDir dir;
+    printers.selectPrinter(pdfPrinterName());
+    printers.current.outputFile = dir.filePath(QStringLiteral("a.pdf"));
+    printers.current.paperSize = 9999;
+    try {
+        printers.openDevice(QStringLiteral("报表"));
+        FAIL() << "an unknown paper was accepted";
+    } catch (const PrintDeviceError &e) {
+        EXPECT_EQ(e.number(), kInvalidPropertyValue);
+    }
+    printers.current.paperSize = kPaperA4;
+    auto device = printers.openDevice(QStringLiteral("报表"));
+    EXPECT_THROW(device->setOrientation(5), PrintDeviceError);
+    EXPECT_NEAR(device->paperSize().width(), 210, 0.5);
+    device->setOrientation(kLandscape);
+    EXPECT_NEAR(device->paperSize().width(), 297, 0.5);
+    // Measuring starts no document: nothing is written until a page is drawn.
+    device->setFont({QStringLiteral("宋体"), 12, false});
+    EXPECT_GT(device->textWidth(QStringLiteral("甲乙")), device->textWidth(QStringLiteral("甲")));
+    EXPECT_NEAR(device->textWidth(QStringLiteral("甲")), 25.4 / 72 * 12, 0.5);   // a 12-point square
+    device->endDoc();
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
 
 } // namespace
