@@ -37,9 +37,11 @@ TEST_P(LineBreakingTable, EveryLineFitsAndNothingIsLost)
     QStringList lines;
     BreakLines(c.text, c.limit, measure, lines);
     EXPECT_EQ(lines, c.lines);
-    for (const QString &line : lines)
-        if (line.size() > 1)
+    for (const QString &line : lines) {
+        if (line.size() > 1) {
             EXPECT_LE(measure(line), c.limit) << qPrintable(line);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

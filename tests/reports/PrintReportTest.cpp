@@ -66,9 +66,11 @@ TEST_F(PrintReportPages, RecordsFillPanelsThenPages)
     EXPECT_TRUE(printer.textsOn(2).contains(QStringLiteral("第 2 页")));
     EXPECT_TRUE(printer.textsOn(2).contains(QStringLiteral("操作员:张三")));
     // No text runs below the foot line.
-    for (const auto &t : printer.texts())
-        if (t.text != QStringLiteral("操作员:张三"))
+    for (const auto &t : printer.texts()) {
+        if (t.text != QStringLiteral("操作员:张三")) {
             EXPECT_LE(t.y + 5, 276.0 + 1e-9) << qPrintable(t.text);
+        }
+    }
 }
 
 TEST_F(PrintReportPages, ARowCutAtTheFootGoesOnInTheNextPanel)
@@ -254,8 +256,9 @@ TEST_F(PrintReportPages, FailuresAbortTheDocument)
         EXPECT_FALSE(print(cols)) << c.name;
         ASSERT_FALSE(ui.messages.isEmpty()) << c.name;
         EXPECT_TRUE(ui.lastMessage().startsWith(QStringLiteral("发生错误: "))) << c.name;
-        if (!c.message.isEmpty())
+        if (!c.message.isEmpty()) {
             EXPECT_EQ(ui.lastMessage(), c.message) << c.name;
+        }
         EXPECT_EQ(printer.aborted, 1) << c.name;
         EXPECT_TRUE(printer.items.isEmpty()) << c.name;
         EXPECT_EQ(printer.ended, 0) << c.name;
