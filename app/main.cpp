@@ -10,6 +10,7 @@
 #include "platform/ui/QtUserService.h"
 #include "script/ui/ScriptWidgets.h"
 #include "users/clsPrivate.h"
+#include "reports/ui/ReportsWindows.h"
 #include "workspace/Workspace.h"
 
 #include <QApplication>
@@ -31,6 +32,7 @@ int main(int argc, char **argv)
     kv::registerEntryWindows(workspace);
     kv::registerGoodsWindows(workspace);
     kv::registerPartnerKitWindows(workspace);
+    kv::registerReportsWindows(workspace);
 
     kv::MainProgram program(workspace);
     kv::MainCommands commands(program, ui);   // the rights pass and the commands of the main window
