@@ -3,6 +3,7 @@
 #include "mainwin/Startup.h"
 #include "mainwin/ui/MainCommands.h"
 #include "mainwin/ui/MainProgram.h"
+#include "planning/ui/PlanningWindows.h"
 #include "platform/ui/QtUserService.h"
 #include "workspace/Workspace.h"
 
@@ -21,6 +22,7 @@ int main(int argc, char **argv)
     ui.defaultTitle = kv::ProgramTitle();
     // The program-wide state, commands and window services; each subsystem registers its windows.
     kv::Workspace workspace(ui);
+    kv::registerPlanningWindows(workspace);
 
     kv::MainProgram program(workspace);
     kv::MainCommands commands(program, ui);   // the rights pass and the commands of the main window

@@ -1,0 +1,17 @@
+#include "planning/ui/PlanningWindows.h"
+
+#include "planning/Plans.h"
+#include "planning/frmRefers.h"
+#include "workspace/Workspace.h"
+
+namespace kv {
+
+void registerPlanningWindows(Workspace &ws)
+{
+    ws.services().provide<ShowRefers>([&ws](const QVariant &goods, const QVariant &customer, const QString &disable,
+                                            bool byName, int mode, int tab) {
+        ShowRefersWindow(ws, goods, customer, disable, byName, mode, tab);
+    });
+}
+
+} // namespace kv
