@@ -164,7 +164,7 @@ QString DeletedGoodsMark() { return QStringLiteral("(货品已删除)"); }
 QString PlanItemsSql()
 {
     return QStringLiteral("SELECT COALESCE(g.ID, p.GID) AS ID, g.货品编码 AS 货品编码, g.类别 AS 类别, "
-                          "COALESCE(g.名称, '%1') AS 名称, g.型号 AS 型号, p.Amount AS 数量 "
+                          "COALESCE(g.名称, '%1') AS 名称, g.型号 AS 型号, p.Amount AS 数量, p.rowid AS _RowKey "
                           "FROM 计划项目表 p LEFT JOIN 货品信息表 g ON g.ID = p.GID WHERE p.ID = ?")
         .arg(DeletedGoodsMark());
 }
@@ -172,7 +172,7 @@ QString PlanItemsSql()
 QString PlanDetailSql(bool shortOnly)
 {
     QString sql = QStringLiteral("SELECT g.ID AS ID, g.货品编码 AS 货品编码, g.类别 AS 类别, g.名称 AS 名称, g.型号 AS 型号, "
-                                 "d.Amount AS 需求数量, d.Stock AS 库存数量, d.Stock - d.Amount AS 数量差额, d.Plan AS 计划采购 "
+                                 "d.Amount AS 需求数量, d.Stock AS 库存数量, d.Stock - d.Amount AS 数量差额, d.Plan AS 计划采购, d.rowid AS _RowKey "
                                  "FROM 计划差额表 d INNER JOIN 货品信息表 g ON g.ID = d.GID WHERE d.ID = ?");
     if (shortOnly)
         sql += QStringLiteral(" AND d.Stock - d.Amount < 0");

@@ -3,6 +3,7 @@
 // goods, kits, stock, partners and records.
 #include "support/TempAccountSet.h"
 #include "core/NewAccountSet.h"
+#include "core/RegistrySettings.h"
 #include "core/WorkingSettings.h"
 #include "platform/Database.h"
 #include "platform/ScriptedUserService.h"
@@ -28,6 +29,11 @@ protected:
         ws->users->CurrentUser = ws->users->newAccount();
         ws->users->CurrentUser->setID(13);
         ws->users->CurrentUser->Load(true, false, 0);
+        // Each test starts from the windows' defaults, whatever an earlier one left in the store.
+        RegistrySettings store;
+        for (const char *key : {"ShortOnly", "FormPlan", "PlanGrid", "ShortColumns", "ShortGrid", "FormShort", "RefGrid",
+                                "DefaultStart", "DefaultEnd"})
+            store.remove(RegistrySettings::settingsSection(), QString::fromLatin1(key));
         ws->now = [] { return QDateTime(QDate(2003, 12, 1), QTime(14, 5)); };
         ui.clear();
     }

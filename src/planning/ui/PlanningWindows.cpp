@@ -1,6 +1,7 @@
 #include "planning/ui/PlanningWindows.h"
 
 #include "planning/Plans.h"
+#include "planning/frmPlans.h"
 #include "planning/frmRefers.h"
 #include "workspace/Workspace.h"
 
@@ -12,6 +13,7 @@ void registerPlanningWindows(Workspace &ws)
                                             bool byName, int mode, int tab) {
         ShowRefersWindow(ws, goods, customer, disable, byName, mode, tab);
     });
+    ws.services().provide<ShowPlans>([&ws] { ShowPlansWindow(ws); });
 }
 
 } // namespace kv
