@@ -7,6 +7,7 @@
 #include "core/DialogsDriver.h"
 
 #include <QFile>
+#include <QFileDialog>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QLabel>
@@ -181,6 +182,37 @@ TEST_F(RefersWindow, ServiceOpensTheWindowModally)
     });
     show(QStringLiteral("A001"), QString(), QStringLiteral("Goods"), true, 0, 2);
     EXPECT_EQ(title, QStringLiteral("库存状况"));
+}
+
+TEST_F(RefersWindow, CancellingTheSaveDialogWritesNothing)
+{
+    goods(QStringLiteral("A001"));
+    auto w = open(QStringLiteral("A001"), QString(), 0, 3);
+    onModal<QFileDialog>([](QFileDialog *d) { d->reject(); });
+    QTest::mouseClick(w->cmdSave, Qt::LeftButton);
+    EXPECT_TRUE(ui.messages.isEmpty());
+    EXPECT_FALSE(w->bReporting);
+    EXPECT_EQ(w->tbsRefers->currentIndex(), 2);
+}
+
+TEST_F(RefersWindow, OpenedByIdFindsTheCustomerAndKeepsItsDisabledButton)
+{
+    partner(QStringLiteral("乙商店"));
+    const qint32 id = partner(QStringLiteral("O'Neil"));
+    ws->services().provide<ShowCusEmp>([](int, bool, bool) { return 1; });
+    QString name, title;
+    bool customerButton = true;
+    onModal<frmRefers>([&](frmRefers *w) {
+        name = w->txtTrack->text();
+        title = w->tbsRefers->tabText(w->tbsRefers->currentIndex());
+        customerButton = w->cmdCustomer->isEnabled();
+        w->cmdClose->click();
+    });
+    ShowRefersWindow(*ws, QVariant(), id, QStringLiteral("Goods,Customer"), false, 1, 4);
+    EXPECT_EQ(name, QStringLiteral("O'Neil"));
+    EXPECT_EQ(title, QStringLiteral("供应货品"));
+    EXPECT_FALSE(customerButton);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
 }
 
 TEST(BriefReportWidth, DoubleByteCharactersCountTwo)
