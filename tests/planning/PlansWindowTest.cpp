@@ -10,6 +10,7 @@
 #include "platform/ui/DataSource.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -154,6 +155,53 @@ TEST_F(PlansWindow, MovementAnalysisAsksForTheRange)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w->mnuAnalyze));
     QTest::mouseClick(w->mnuAnalyze, Qt::LeftButton, {}, w->mnuAnalyze->actionGeometry(w->mnuAnalyzeOnDynamic).center());
     EXPECT_EQ(column(w.get(), QStringLiteral("库存数量")), QStringList{QStringLiteral("4")});
+}
+
+TEST_F(PlansWindow, QuantitiesAreTypedIntoTheGridAndItemsDeleted)
+{
+    const qint32 a = goods(QStringLiteral("A"));
+    const qint32 b = goods(QStringLiteral("B"));
+    const qint32 plan = CreatePlan(db(), QStringLiteral("P"));
+    AddPlanItem(db(), plan, a);
+    AddPlanItem(db(), plan, b);
+    auto w = open();
+    auto *model = w->DBGrid->model();
+    int amount = -1, code = -1;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (model->headerData(c, Qt::Horizontal).toString() == QStringLiteral("数量"))
+            amount = c;
+        if (model->headerData(c, Qt::Horizontal).toString() == QStringLiteral("货品编码"))
+            code = c;
+    }
+    ASSERT_GE(amount, 0);
+    const auto typeInto = [&](int row, int column, const QString &text) {
+        w->DBGrid->setFocus();
+        w->DBGrid->setCurrentIndex(model->index(row, column));
+        QTest::keyClick(w->DBGrid, Qt::Key_F2);
+        if (QWidget *editor = QApplication::focusWidget(); editor && editor != w->DBGrid) {
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(editor, text);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QApplication::processEvents();   // the editor commits from the event loop
+        }
+    };
+    typeInto(0, amount, QStringLiteral("7.5"));
+    EXPECT_EQ(Currency::fromVariant(db().scalar(QStringLiteral("SELECT Amount FROM 计划项目表 WHERE GID = ?"), {a})).toString(),
+              QStringLiteral("7.5"));
+    typeInto(0, code, QStringLiteral("Z"));   // codes are never edited here
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT 货品编码 FROM 货品信息表 WHERE ID = ?"), {a}).toString(), QStringLiteral("A"));
+
+    // Deleting the last row moves to the new last row; the goods record stays.
+    w->datData->moveLast();
+    ui.answer(MsgAnswer::Yes);
+    QTest::mouseClick(w->cmdDelete, Qt::LeftButton);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("确实要删除编码为B的计划项目吗?"));
+    EXPECT_EQ(column(w.get(), QStringLiteral("货品编码")), QStringList{QStringLiteral("A")});
+    EXPECT_EQ(w->datData->value(QStringLiteral("货品编码")).toString(), QStringLiteral("A"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 货品信息表")).toInt(), 2);
+    ui.answer(MsgAnswer::Yes);
+    QTest::mouseClick(w->cmdDelete, Qt::LeftButton);
+    EXPECT_FALSE(w->cmdDelete->isEnabled());
 }
 
 TEST_F(PlansWindow, UserWithoutTheRightOnlyBrowses)
