@@ -3,7 +3,6 @@
 // goods, kits, stock, partners and records.
 #include "support/TempAccountSet.h"
 #include "core/NewAccountSet.h"
-#include "core/RegistrySettings.h"
 #include "core/WorkingSettings.h"
 #include "platform/Database.h"
 #include "platform/ScriptedUserService.h"
@@ -11,6 +10,7 @@
 #include "users/clsPrivate.h"
 #include "workspace/Workspace.h"
 
+#include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -22,6 +22,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(settingsDir.isValid());
         ws = std::make_unique<Workspace>(ui);
         ws->core.CurrentDB.replace(CreateAccountSet(dir.filePath(QStringLiteral("storage.dat")), kTestPassword));
         ASSERT_TRUE(ws->core.CurrentDB.isOpen());
@@ -29,11 +30,9 @@ protected:
         ws->users->CurrentUser = ws->users->newAccount();
         ws->users->CurrentUser->setID(13);
         ws->users->CurrentUser->Load(true, false, 0);
-        // Each test starts from the windows' defaults, whatever an earlier one left in the store.
-        RegistrySettings store;
-        for (const char *key : {"ShortOnly", "FormPlan", "PlanGrid", "ShortColumns", "ShortGrid", "FormShort", "RefGrid",
-                                "DefaultStart", "DefaultEnd"})
-            store.remove(RegistrySettings::settingsSection(), QString::fromLatin1(key));
+        // Each test has a settings store of its own (tests run in parallel), starting from the
+        // windows' defaults.
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
         ws->now = [] { return QDateTime(QDate(2003, 12, 1), QTime(14, 5)); };
         ui.clear();
     }
@@ -76,6 +75,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    QTemporaryDir settingsDir;
     ScriptedUserService ui;
     std::unique_ptr<Workspace> ws;
 };
