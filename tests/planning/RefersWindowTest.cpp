@@ -5,6 +5,7 @@
 #include "planning/frmRefers.h"
 #include "planning/ui/PlanningWindows.h"
 #include "core/DialogsDriver.h"
+#include "core/frmTrack.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -213,6 +214,41 @@ TEST_F(RefersWindow, OpenedByIdFindsTheCustomerAndKeepsItsDisabledButton)
     EXPECT_EQ(title, QStringLiteral("供应货品"));
     EXPECT_FALSE(customerButton);
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+}
+
+TEST_F(RefersWindow, F5RefreshesAndF3OpensThePickerOfTheMode)
+{
+    const qint32 a = goods(QStringLiteral("A001"));
+    partner(QStringLiteral("甲公司"));
+    auto w = open(QStringLiteral("A001"), QStringLiteral("甲公司"), 0, 2);
+    EXPECT_EQ(w->lblInfo[0]->text(), QStringLiteral("项目数:0"));
+    stock(a, QStringLiteral("L1"), 3);
+    QTest::keyClick(w.get(), Qt::Key_F5);
+    EXPECT_EQ(w->lblInfo[0]->text(), QStringLiteral("项目数:1"));
+
+    QTest::mouseClick(w->optRefers[1], Qt::LeftButton);
+    QString title;
+    onModal<frmTrack>([&](frmTrack *d) {
+        title = d->windowTitle();
+        d->CancelButton->click();
+    });
+    QTest::keyClick(w.get(), Qt::Key_F3);
+    EXPECT_EQ(title, QStringLiteral("辅助客户选择"));
+    EXPECT_EQ(w->sCustomer, QStringLiteral("甲公司"));
+}
+
+TEST_F(RefersWindow, KitWithAComponentNeededZeroTimesSaysSoOnce)
+{
+    const qint32 kit = goods(QStringLiteral("KIT"), true);
+    const qint32 a = goods(QStringLiteral("A"));
+    component(kit, a, 0);
+    stock(a, QStringLiteral("L1"), 5);
+    stock(a, QStringLiteral("L2"), 5);
+    auto w = open(QStringLiteral("KIT"), QString(), 0, 1);
+    ui.clear();
+    clickTab(w.get(), 1);
+    EXPECT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(w->lvwReport->topLevelItemCount(), 3);   // the spacers and the footnote
 }
 
 TEST(BriefReportWidth, DoubleByteCharactersCountTwo)
