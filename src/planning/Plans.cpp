@@ -284,9 +284,7 @@ void CalculateShortage(Database &db, bool multiPos, qint32 planId, const QString
 
 QString ShortageSql()
 {
-    return QStringLiteral("SELECT g.ID AS ID, g.货品编码 AS 货品编码, g.类别 AS 类别, g.名称 AS 名称, g.型号 AS 型号, "
-                          "d.Amount AS 需求数量, d.Stock AS 库存数量, d.Stock - d.Amount AS 数量差额, d.Plan AS 计划采购 "
-                          "FROM 计划差额表 d INNER JOIN 货品信息表 g ON g.ID = d.GID WHERE d.ID = ? AND d.Stock - d.Amount < 0");
+    return PlanDetailSql(true);
 }
 
 } // namespace kv

@@ -34,9 +34,9 @@ struct RefersList
 // Runs the query of a list tab for the current goods code and customer name (passed as values).
 RefersList LoadRefersList(Database &db, const QString &key, const QString &goods, const QString &customer);
 
-// The record of a detail tab as text: per column an empty line start ("\r\n"), two blanks, the name
-// and colon padded to 15, a tab and the value. nullopt without a record. fields gets the record's
-// values by column name (for 货品编码, Complex, 客户名称).
+// The record of a detail tab as text: per column a line end ("\r\n"), two blanks, the name and colon
+// padded to 15, a tab and the value; with the code or name as stored, its ID and (goods) the kit
+// flag. Looked up by value, or by id when value is empty. nullopt without a record.
 struct RefersDetail
 {
     QString text;
