@@ -360,7 +360,7 @@ void frmRefers::showList(const QString &key)
     const auto add = [&](const QStringList &cells) {
         auto *item = new QTreeWidgetItem(lvwReport, cells);
         for (int i = 0; i < cells.size(); ++i)
-            item->setTextAlignment(i, lvwReport->headerItem()->textAlignment(i));
+            item->setTextAlignment(i, Qt::Alignment(lvwReport->headerItem()->textAlignment(i)));
         return item;
     };
     for (const QStringList &row : list.rows)
