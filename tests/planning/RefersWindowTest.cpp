@@ -251,6 +251,35 @@ TEST_F(RefersWindow, KitWithAComponentNeededZeroTimesSaysSoOnce)
     EXPECT_EQ(w->lvwReport->topLevelItemCount(), 3);   // the spacers and the footnote
 }
 
+TEST_F(RefersWindow, SaveButtonWritesTheReportAndOffersToShowIt)
+{
+    goods(QStringLiteral("A001"));
+    auto w = open(QStringLiteral("A001"), QString(), 0, 2);
+    const QString typed = dir.filePath(QStringLiteral("简报"));
+    onModal<QFileDialog>([typed](QFileDialog *d) {
+        d->selectFile(typed);
+        static_cast<QDialog *>(d)->accept();
+    });
+    ui.answer(MsgAnswer::No);   // not now
+    QTest::mouseClick(w->cmdSave, Qt::LeftButton);
+    const QString path = typed + QStringLiteral(".txt");
+    EXPECT_TRUE(QFile::exists(path));
+    ASSERT_FALSE(ui.messages.isEmpty());
+    EXPECT_TRUE(ui.lastMessage().startsWith(QStringLiteral("已经顺利生成数据简报.是否现在查看?\n\n")));
+    EXPECT_FALSE(w->bReporting);
+}
+
+TEST_F(RefersWindow, ReportThatCannotBeWrittenSaysWhyAndStaysOnItsTab)
+{
+    goods(QStringLiteral("A001"));
+    auto w = open(QStringLiteral("A001"), QString(), 0, 1);
+    EXPECT_FALSE(w->writeReport(dir.path()));   // a folder, not a file
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages.first().icon, MsgIcon::Warning);
+    EXPECT_FALSE(w->bReporting);
+    EXPECT_EQ(w->tbsRefers->currentIndex(), 4);   // the tab the report had reached
+}
+
 TEST(BriefReportWidth, DoubleByteCharactersCountTwo)
 {
     EXPECT_EQ(DoubleByteWidth(QStringLiteral("A001-库存状况")), 13);
