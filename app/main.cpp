@@ -7,6 +7,7 @@
 #include "mainwin/ui/ApplicationSetup.h"
 #include "mainwin/ui/MainCommands.h"
 #include "mainwin/ui/MainProgram.h"
+#include "planning/ui/PlanningWindows.h"
 #include "platform/ui/QtUserService.h"
 #include "script/ui/ScriptWidgets.h"
 #include "users/clsPrivate.h"
@@ -33,6 +34,7 @@ int main(int argc, char **argv)
     kv::registerGoodsWindows(workspace);
     kv::registerPartnerKitWindows(workspace);
     kv::registerReportsWindows(workspace);
+    kv::registerPlanningWindows(workspace);
 
     kv::MainProgram program(workspace);
     kv::MainCommands commands(program, ui);   // the rights pass and the commands of the main window
