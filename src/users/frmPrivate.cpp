@@ -6,6 +6,7 @@
 #include "users/frmPassChange.h"
 
 #include "core/CurrentDB.h"
+#include "core/RegistrySettings.h"
 #include "core/WindowState.h"
 #include "core/ui/FormState.h"
 #include "platform/DbError.h"
@@ -27,6 +28,7 @@
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <algorithm>
 #include <exception>
 
 namespace kv {
@@ -363,8 +365,33 @@ void frmPrivate::tbsPrivate_Click()
 
     defWidth = 0;
     try {
+        const QString stored = m_settings ? m_settings->setting(kWidthsKey) : RegistrySettings().setting(kWidthsKey);
         ColumnWidths(lvwPrivate, kWidthsKey, true, defWidth, m_settings);
+        widenUnstoredColumns(stored);
     } catch (const std::exception &) {
+    }
+}
+
+// A column the user never sized starts wide enough for its longest entry: the default width is
+// narrower than a Chinese name such as 系统管理员 in the interface font, which showed as "系统…".
+void frmPrivate::widenUnstoredColumns(const QString &stored)
+{
+    const ColumnWidthList sized = ColumnWidthList::parse(stored);
+    for (int i = 0; i < lvwPrivate->columnCount(); ++i) {
+        const QString caption = lvwPrivate->headerItem()->text(i);
+        const bool userSized = std::any_of(sized.entries.cbegin(), sized.entries.cend(), [&](const ColumnWidthEntry &e) {
+            return e.caption.compare(caption, Qt::CaseInsensitive) == 0;
+        });
+        if (userSized)
+            continue;
+        const QFontMetrics metrics(lvwPrivate->font());
+        // The item view's own margin on each side of a cell's text, with room for the elision test.
+        const int margins = 2 * (lvwPrivate->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lvwPrivate) + 1) + 4;
+        int widest = 0;
+        for (int row = 0; row < lvwPrivate->topLevelItemCount(); ++row)
+            widest = qMax(widest, metrics.horizontalAdvance(lvwPrivate->topLevelItem(row)->text(i)) + margins);
+        if (widest > lvwPrivate->header()->sectionSize(i))
+            lvwPrivate->header()->resizeSection(i, widest);
     }
 }
 

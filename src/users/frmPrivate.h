@@ -92,6 +92,7 @@ private:
     bool change(const std::function<bool()> &write);
 
     void fillAccountList();
+    void widenUnstoredColumns(const QString &stored);
     void holdNoAccount();
     void selectEntry(int row);
     void loadEntry(QTreeWidgetItem *item);

@@ -11,6 +11,7 @@
 #include "users/frmPassChange.h"
 #include "users/frmPrivate.h"
 
+#include <QFontMetrics>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -842,14 +843,25 @@ TEST_F(UsersPrivateWindow, RightsTooltipNamesTheRightUnderThePointer)
 TEST_F(UsersPrivateWindow, ColumnWidthsAreKeptPerCaption)
 {
     frmPrivate &w = open();
-    const int first = w.lvwPrivate->header()->sectionSize(1);
-    EXPECT_EQ(first, twipsToPixels(800, w.lvwPrivate->logicalDpiX()));
+    // A column never sized is 800 twips wide, or wider where a name would not fit.
+    const auto expectDefaultWidth = [&w] {
+        const int column = w.lvwPrivate->header()->sectionSize(1);
+        EXPECT_GE(column, twipsToPixels(800, w.lvwPrivate->logicalDpiX()));
+        const QFontMetrics metrics(w.lvwPrivate->font());
+        int widest = 0;
+        for (int row = 0; row < w.lvwPrivate->topLevelItemCount(); ++row)
+            widest = qMax(widest, metrics.horizontalAdvance(w.lvwPrivate->topLevelItem(row)->text(1)));
+        EXPECT_LT(widest, column);
+        if (widest + 12 < twipsToPixels(800, w.lvwPrivate->logicalDpiX()))
+            EXPECT_EQ(column, twipsToPixels(800, w.lvwPrivate->logicalDpiX()));
+    };
+    expectDefaultWidth();
     w.lvwPrivate->header()->resizeSection(1, 150);
     switchTab(1);
     const QString stored = settings->setting("PrvGrid");
     EXPECT_TRUE(stored.contains(QString("用户名=%1").arg(pixelsToTwips(150, w.lvwPrivate->logicalDpiX()))))
         << stored.toStdString();
-    EXPECT_EQ(w.lvwPrivate->header()->sectionSize(1), twipsToPixels(800, w.lvwPrivate->logicalDpiX()));
+    expectDefaultWidth();
     switchTab(0);
     EXPECT_EQ(w.lvwPrivate->header()->sectionSize(1), 150);
 }
