@@ -1,5 +1,7 @@
 #include "options/frmOptions.h"
 
+#include "options/ui/DumpModePage.h"
+
 #include "core/RegistrySettings.h"
 #include "core/ui/ShellDialogs.h"
 #include "platform/UserService.h"
@@ -64,6 +66,8 @@ frmOptions::frmOptions(Workspace &ws, QWidget *parent)
     buildGeneralPage(tbsOptions->widget(0));
     buildInputPage(tbsOptions->widget(1));
     buildMiscPage(tbsOptions->widget(4));
+    auto *dumpLayout = new QVBoxLayout(tbsOptions->widget(3));
+    dumpLayout->addWidget(m_dumpModes = new DumpModePage(ws));
     layout->addWidget(tbsOptions);
     // Only the page of the selected tab takes input.
     connect(tbsOptions, &QTabWidget::currentChanged, this, [this](int current) {
@@ -301,6 +305,7 @@ void frmOptions::load()
         cboRange[2]->setCurrentIndex(f.dayIndex);
         txtRange->setText(f.time);
         chkMultiPos->setChecked(f.multiPos);
+        m_dumpModes->LoadDumpModes();
     } catch (const DbError &e) {
         ui.message(e.message(), MsgIcon::Warning);
     }

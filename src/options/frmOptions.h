@@ -17,6 +17,7 @@ class QTabWidget;
 
 namespace kv {
 
+class DumpModePage;
 class Workspace;
 
 class frmOptions : public QDialog
@@ -70,6 +71,7 @@ private:
     QLineEdit *txtBorder[4]{};
     QComboBox *cboRange[3]{};
     QLineEdit *txtRange = nullptr;
+    DumpModePage *m_dumpModes = nullptr;
 };
 
 } // namespace kv
