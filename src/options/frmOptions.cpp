@@ -1,6 +1,7 @@
 #include "options/frmOptions.h"
 
 #include "options/ui/DumpModePage.h"
+#include "options/ui/TitlePage.h"
 
 #include "core/RegistrySettings.h"
 #include "core/ui/ShellDialogs.h"
@@ -66,6 +67,8 @@ frmOptions::frmOptions(Workspace &ws, QWidget *parent)
     buildGeneralPage(tbsOptions->widget(0));
     buildInputPage(tbsOptions->widget(1));
     buildMiscPage(tbsOptions->widget(4));
+    auto *titleLayout = new QVBoxLayout(tbsOptions->widget(2));
+    titleLayout->addWidget(m_titles = new TitlePage(ws));
     auto *dumpLayout = new QVBoxLayout(tbsOptions->widget(3));
     dumpLayout->addWidget(m_dumpModes = new DumpModePage(ws));
     layout->addWidget(tbsOptions);
@@ -305,6 +308,7 @@ void frmOptions::load()
         cboRange[2]->setCurrentIndex(f.dayIndex);
         txtRange->setText(f.time);
         chkMultiPos->setChecked(f.multiPos);
+        m_titles->load();
         m_dumpModes->LoadDumpModes();
     } catch (const DbError &e) {
         ui.message(e.message(), MsgIcon::Warning);

@@ -18,6 +18,7 @@ class QTabWidget;
 namespace kv {
 
 class DumpModePage;
+class TitlePage;
 class Workspace;
 
 class frmOptions : public QDialog
@@ -72,6 +73,7 @@ private:
     QComboBox *cboRange[3]{};
     QLineEdit *txtRange = nullptr;
     DumpModePage *m_dumpModes = nullptr;
+    TitlePage *m_titles = nullptr;
 };
 
 } // namespace kv
