@@ -4,6 +4,8 @@
 #include "core/SystemPasswords.h"
 #include "core/SysValues.h"
 #include "mainwin/ProgramFixture.h"
+#include "mainwin/ColumnSets.h"
+#include "mainwin/MainViews.h"
 #include "mainwin/frmMain.h"
 #include "mainwin/ui/MainCommands.h"
 #include "mainwin/ui/MainMenus.h"
@@ -14,7 +16,10 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QListWidget>
 #include <QMenu>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QRadioButton>
 #include <QTest>
 
@@ -78,6 +83,31 @@ TEST_F(OptionsMenu, SystemOptionsOpensTheDialogAndItsSaveTakesEffect)
     EXPECT_EQ(GetSysValue(QStringLiteral("OperMode"), QString(), workspace->core.CurrentDB, ui), "1");
     // The out-party summary is named with the new word.
     EXPECT_TRUE(program->menus()->action(QStringLiteral("mnuSubTotal_1"))->text().startsWith(QStringLiteral("提货")));
+}
+
+TEST_F(OptionsMenu, ColumnTitlesSavedOnTheirPageAreTheColumnsTheRecordViewBuilds)
+{
+    QString dropped;
+    whenModal<frmOptions>([&dropped](frmOptions &d) {
+        auto *tabs = d.findChild<QTabWidget *>(QStringLiteral("tbsOptions"));
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(2).center());
+        auto *selected = d.findChild<QListWidget *>(QStringLiteral("lstSelected"));
+        QListWidgetItem *first = selected->item(0);
+        dropped = first->text();
+        QTest::mouseClick(selected->viewport(), Qt::LeftButton, {}, selected->visualItemRect(first).center());
+        QTest::mouseClick(d.findChild<QAbstractButton *>(QStringLiteral("cmdTitle_2")), Qt::LeftButton);
+        QTest::mouseClick(d.findChild<QAbstractButton *>(QStringLiteral("cmdTitle_6")), Qt::LeftButton);
+        QTest::mouseClick(d.findChild<QAbstractButton *>(QStringLiteral("cmdCancel")), Qt::LeftButton);
+    });
+    click(QStringLiteral("mnuOption"));
+    QTRY_VERIFY(!dropped.isEmpty());
+    // The columns the main window builds for the record view of stock-ins.
+    QStringList captions;
+    for (const ViewColumn &c : ReadColumnSet(workspace->core.CurrentDB.get(), QStringLiteral("Normal"), QStringLiteral("InItem")))
+        if (c.visible)
+            captions << c.caption;
+    EXPECT_FALSE(captions.isEmpty());
+    EXPECT_FALSE(captions.contains(dropped)) << dropped.toStdString();
 }
 
 } // namespace
