@@ -5,12 +5,16 @@
 #include <QCheckBox>
 #include <QRadioButton>
 
+#include <functional>
+
 namespace kv::test {
 namespace {
 
 class DumpModePageTest : public OptionsFixture
 {
-protected:
+public:
+    using OptionsFixture::click;
+
     // Opens the dialog on its page 特殊处理.
     void openPage()
     {
@@ -64,6 +68,43 @@ TEST_F(DumpModePageTest, AddingShowsTheNewModeWithItsDefaultsAndEditsAreStoredOn
     EXPECT_EQ(m.OperDirection(), 0);
     // Document entry's mode never saw the page's edits.
     EXPECT_EQ(ws->posting.CurrentDumpMode.DumpID, 0);
+}
+
+TEST_F(DumpModePageTest, EditsBecomeTheStoredEightDigitCode)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(DumpModePageTest &)> edit;
+        const char *code;
+    };
+    const QList<Case> cases = {
+        {"defaults", [](DumpModePageTest &) {}, "11001140"},
+        {"goods out", [](DumpModePageTest &t) { t.pick(2, "货品出库"); }, "11011140"},
+        {"zero price", [](DumpModePageTest &t) { t.pick(3, "价格为零"); }, "11001120"},
+        {"average", [](DumpModePageTest &t) { t.click("chkAvPrice"); }, "11000140"},
+        {"settled", [](DumpModePageTest &t) { t.click("chkCheckNeeded"); }, "11001040"},
+        {"related", [](DumpModePageTest &t) {
+             t.pick(1, "任意方式");
+             t.click("chkRal_0");
+             t.click("optRalMain_1");
+         }, "01101140"},
+        {"out first in first out", [](DumpModePageTest &t) {
+             t.pick(2, "货品出库");
+             t.pick(3, "先进先出");
+         }, "11011130"},
+    };
+    openPage();
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QStringLiteral("方式%1").arg(++n);
+        addMode(name);
+        c.edit(*this);
+        click("cmdSave");
+        EXPECT_EQ(db().scalar("SELECT Demo FROM 系统信息表 WHERE Type='DumpMode' AND Value=?", {name}).toString(),
+                  QString::fromLatin1(c.code));
+    }
 }
 
 TEST_F(DumpModePageTest, TheRulesBetweenAttributesShowOnThePage)
