@@ -1,6 +1,7 @@
 // The program: start-up, then the main window's message loop.
 #include "core/OpenAccountSet.h"
 #include "entry/ui/EntryWindows.h"
+#include "options/ui/OptionsWindows.h"
 #include "masterdata/ui/GoodsWindows.h"
 #include "masterdata/ui/PartnerKitWindows.h"
 #include "mainwin/Startup.h"
@@ -35,6 +36,7 @@ int main(int argc, char **argv)
     kv::registerPartnerKitWindows(workspace);
     kv::registerReportsWindows(workspace);
     kv::registerPlanningWindows(workspace);
+    kv::registerOptionsWindows(workspace);
 
     kv::MainProgram program(workspace);
     kv::MainCommands commands(program, ui);   // the rights pass and the commands of the main window

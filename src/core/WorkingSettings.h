@@ -48,6 +48,8 @@ struct WorkingSettings
     bool AutoRoll = false;
     bool AlphaNo = false;         // document numbers are text
     bool NoneSchedule = false;
+    bool AutoReport = false;      // report columns fitted to their data
+    int WrapWidth = 0;            // width of multi-line report columns
     int Decimals = 0;             // decimals shown for quantities
     int MDivider = 0;             // first month of the accounting year
     int WDivider = 0;             // first day of the accounting week, 1 Sunday .. 7 Saturday

@@ -1,0 +1,209 @@
+#include "options/BillNoStyle.h"
+
+#include "core/SchemaHelpers.h"
+#include "core/SysValues.h"
+#include "core/WorkingSettings.h"
+#include "options/Options.h"
+#include "platform/Database.h"
+#include "platform/UserService.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QMap>
+#include <QSet>
+
+#include <limits>
+
+namespace kv {
+
+namespace {
+
+const QString kTemp = QStringLiteral("tmp_Field");
+const char *const kKinds[] = {"入库", "出库", "调拨", "处理"};
+
+QString quoted(const QString &name) { return QLatin1Char('"') + QString(name).replace('"', "\"\"") + QLatin1Char('"'); }
+
+struct KeptView
+{
+    QString name, sql, base;
+};
+
+// A failure that has been shown already.
+struct Refused {};
+
+// Checks that every number of the table converts to a distinct whole number; adds the numbers that
+// do not to refused, as "table: text".
+void checkNumbers(Database &db, const QString &table, const QString &field, QStringList &refused)
+{
+    QMap<qint64, QSet<QString>> byNumber;
+    QSet<QString> listed;
+    QSqlQuery rows = db.exec(QStringLiteral("SELECT %1 FROM %2").arg(quoted(field), quoted(table)));
+    while (rows.next()) {
+        const QVariant v = rows.value(0);
+        const QString text = v.isNull() ? QString() : v.toString();
+        const auto n = DigitsOfNumber(text);
+        if (text.trimmed().isEmpty() || !n) {
+            const QString entry = table + QStringLiteral(": ") + (v.isNull() ? QStringLiteral("(空)") : text);
+            if (!listed.contains(entry)) {
+                listed.insert(entry);
+                refused << entry;
+            }
+            continue;
+        }
+        byNumber[*n].insert(text);
+    }
+    for (auto it = byNumber.cbegin(); it != byNumber.cend(); ++it) {
+        if (it->size() < 2)
+            continue;
+        QStringList texts(it->cbegin(), it->cend());
+        texts.sort();
+        refused << table + QStringLiteral(": ") + texts.join(QStringLiteral(", ")) + QStringLiteral(" → ")
+                       + QString::number(it.key());
+    }
+}
+
+// Gives field of table the type target, keeping its name, position, values (converted by convert
+// over the rows), indexes and the saved queries over the table.
+template <typename Convert>
+void retype(Database &db, const QString &table, const QString &field, const FieldDef &target, Convert convert)
+{
+    const QList<FieldDef> fields = db.fields(table);
+    int ordinal = -1;
+    for (const FieldDef &f : fields)
+        if (f.name.compare(field, Qt::CaseInsensitive) == 0)
+            ordinal = f.ordinal;
+    if (ordinal < 0)
+        throw DbError(DbErr::General, QStringLiteral("Item not found in this collection: ") + field);
+
+    // The saved queries and indexes over the table, made again once the field has its new type.
+    QList<KeptView> views;
+    for (const QString &view : db.views()) {
+        const QString sql = db.viewSql(view);
+        if (sql.contains(table, Qt::CaseInsensitive) || db.viewBaseTable(view).compare(table, Qt::CaseInsensitive) == 0)
+            views.append({view, sql, db.viewBaseTable(view)});
+    }
+    for (const KeptView &v : views)
+        db.dropView(v.name);
+    QList<QPair<QString, QString>> indexes;   // name, statement
+    {
+        QSqlQuery rows = db.exec(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type='index' AND "
+                                                "tbl_name=? COLLATE NOCASE AND sql IS NOT NULL"), {table});
+        while (rows.next())
+            indexes.append({rows.value(0).toString(), rows.value(1).toString()});
+    }
+
+    FieldDef temp = target;
+    temp.name = kTemp;
+    temp.ordinal = ordinal;
+    db.addField(table, temp);
+    convert(kTemp, field);
+    db.dropField(table, field);
+    FieldDef renamed = target;
+    renamed.name = field;
+    renamed.ordinal = ordinal;
+    db.addField(table, renamed);
+    db.exec(QStringLiteral("UPDATE %1 SET %2=%3").arg(quoted(table), quoted(field), quoted(kTemp)));
+    db.dropField(table, kTemp);
+
+    // The index over the field went with the old column.
+    for (const auto &[name, sql] : indexes) {
+        if (db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index' AND name=?"), {name}).toInt() == 0)
+            db.exec(sql);
+    }
+    for (const KeptView &v : views)
+        db.createView(v.name, v.sql, v.base);
+}
+
+} // namespace
+
+std::optional<qint64> DigitsOfNumber(const QString &text)
+{
+    QString digits;
+    for (const QChar c : text)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits += c;
+    if (digits.isEmpty())
+        return 0;
+    bool ok = false;
+    const qint64 n = digits.toLongLong(&ok);
+    if (!ok || n > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return n;
+}
+
+bool ConvertBillNoStyle(const OptionsContext &ctx, bool wanted)
+{
+    WorkingSettings &s = ctx.settings;
+    if (wanted == s.AlphaNo)
+        return true;
+    ctx.ui.setWaitCursor(false);
+    if (ctx.ui.message(kAskConvertNumbers, MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::Yes) != MsgAnswer::Yes)
+        return true;
+    QCoreApplication::processEvents();
+    ctx.ui.setWaitCursor(true);
+
+    Database &db = ctx.db;
+    bool done = false;
+    try {
+        Transaction transaction(db);
+        if (!wanted) {
+            // Numbers that would become one, or that have nothing to become, are not converted.
+            QStringList refused;
+            for (const char *kind : kKinds) {
+                const QString k = QString::fromUtf8(kind);
+                checkNumbers(db, k + QStringLiteral("记录表"), k + QStringLiteral("单号"), refused);
+            }
+            if (!refused.isEmpty()) {
+                ctx.ui.message(QStringLiteral("下列单号无法转换为数字型(空单号,或转换后与其它单号相同):\n")
+                                   + refused.join(QLatin1Char('\n')),
+                               MsgIcon::Warning);
+                throw Refused{};
+            }
+        }
+        for (const char *kind : kKinds) {
+            const QString k = QString::fromUtf8(kind);
+            const QString table = k + QStringLiteral("记录表");
+            const QString field = k + QStringLiteral("单号");
+            ctx.ui.setStatusText(QStringLiteral("请稍候...正在更新") + table + QStringLiteral(","));
+            FieldDef target;
+            if (wanted) {
+                target.type = FieldType::Text;
+                target.size = 12;
+                target.allowZeroLength = true;
+                retype(db, table, field, target, [&](const QString &to, const QString &from) {
+                    db.exec(QStringLiteral("UPDATE %1 SET %2=CASE WHEN %3 IS NULL THEN NULL "
+                                           "WHEN %3<0 THEN '-'||printf('%07d',-%3) ELSE printf('%07d',%3) END")
+                                .arg(quoted(table), quoted(to), quoted(from)));
+                });
+            } else {
+                target.type = FieldType::Long;
+                retype(db, table, field, target, [&](const QString &to, const QString &from) {
+                    QList<QPair<qint64, qint64>> values;
+                    {
+                        QSqlQuery rows = db.exec(QStringLiteral("SELECT rowid, %1 FROM %2").arg(quoted(from), quoted(table)));
+                        while (rows.next())
+                            values.append({rows.value(0).toLongLong(), *DigitsOfNumber(rows.value(1).toString())});
+                    }
+                    for (const auto &[row, n] : values)
+                        db.exec(QStringLiteral("UPDATE %1 SET %2=? WHERE rowid=?").arg(quoted(table), quoted(to)),
+                                {n, row});
+                });
+            }
+        }
+        if (!SetSysValue(QStringLiteral("AlphaNo"), wanted ? QStringLiteral("True") : QStringLiteral("False"), db, ctx.ui))
+            throw Refused{};
+        transaction.commit();
+        s.AlphaNo = wanted;
+        done = true;
+    } catch (const Refused &) {
+    } catch (const DbError &e) {
+        ctx.ui.message(e.message(), MsgIcon::Warning);
+    }
+    QCoreApplication::processEvents();
+    // The grids read the tables whose columns were rebuilt: reload them either way.
+    if (ctx.reloadViews)
+        ctx.reloadViews();
+    return done;
+}
+
+} // namespace kv

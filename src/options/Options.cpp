@@ -1,0 +1,328 @@
+#include "options/Options.h"
+
+#include "core/NewAccountSet.h"
+#include "core/Periods.h"
+#include "core/RegistrySettings.h"
+#include "core/SchemaHelpers.h"
+#include "core/SysValues.h"
+#include "core/ViewSql.h"
+#include "core/WorkingSettings.h"
+#include "options/BillNoStyle.h"
+#include "platform/Database.h"
+#include "platform/UserService.h"
+#include "posting/PostDocument.h"
+#include "workspace/MainViewState.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTime>
+
+#include <cmath>
+#include <optional>
+
+namespace kv {
+
+namespace {
+
+const QString kKitTable = QStringLiteral("套件配置表");
+const QString kPosition = QStringLiteral("Position");
+const QString kItemTable = QStringLiteral("项目信息表");
+
+// A failure whose message has been shown already; the save only rolls back.
+struct Shown {};
+
+QString flag(bool on) { return on ? QStringLiteral("-1") : QStringLiteral("0"); }
+QString word(bool on) { return on ? QStringLiteral("True") : QStringLiteral("False"); }
+
+std::optional<double> number(const QString &text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+std::optional<QTime> timeOf(const QString &text)
+{
+    const QString t = text.trimmed();
+    for (const char *format : {"H:mm", "H:mm:ss", "HH:mm", "HH:mm:ss"}) {
+        const QTime time = QTime::fromString(t, QString::fromLatin1(format));
+        if (time.isValid())
+            return time;
+    }
+    return std::nullopt;
+}
+
+// The text of a number as the settings store it: whole numbers without decimals.
+QString numberText(double v)
+{
+    return QString::number(v, 'g', 15);
+}
+
+} // namespace
+
+int WeekdayDivider(int listIndex) { return (listIndex + 1) % 7 + 1; }
+int WeekdayListIndex(int divider) { return (divider + 5) % 7; }
+
+QString ShownDataPath(const QString &stored, const QString &openPath)
+{
+    QString path = stored.isEmpty() ? openPath : stored;
+    if (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\')))
+        path += QStringLiteral("storage.dat");
+    return path;
+}
+
+OptionsForm LoadOptionsForm(const OptionsContext &ctx)
+{
+    const WorkingSettings &s = ctx.settings;
+    OptionsForm f;
+    f.costMode = GetSysValue(QStringLiteral("CostMode"), QStringLiteral("0"), ctx.db, ctx.ui).toInt();
+    f.operMode = s.OperMode;
+    f.appMode = ctx.store.setting(QStringLiteral("AppMode"), QStringLiteral("0")).toInt();
+    f.dataPath = ShownDataPath(ctx.store.setting(QStringLiteral("DataPath")), ctx.db.path());
+    f.timeLimit[0] = GetSysValue(QStringLiteral("ManTimeLimit"), QStringLiteral("30"), ctx.db, ctx.ui);
+    f.timeLimit[1] = GetSysValue(QStringLiteral("OperTimeLimit"), QStringLiteral("10"), ctx.db, ctx.ui);
+    f.backUp = {s.AutoBackup, s.AutoCompress, s.AffirmNeeded};
+    f.ime = {s.AutoIME, s.AutoCapital, s.AutoFilt, s.AutoFeed, s.AutoFormat, s.AutoSize};
+    f.shieldMode = s.ShieldMode;
+    f.shield = {s.OperShield, s.CustShield};
+    f.check = {s.AutoUpdate[0], s.AutoUpdate[1]};
+    f.cancelStrict = s.CancelStrict;
+    for (int i = 0; i < 4; ++i)
+        f.border[i] = GetSysValue(QStringLiteral("Border") + QString::number(i), QStringLiteral("15"), ctx.db, ctx.ui);
+    f.autoRoll = s.AutoRoll;
+    f.schedule = s.NoneSchedule;
+    f.alphaNo = s.AlphaNo;
+    f.autoReport = s.AutoReport;
+    f.wrapWidth = QString::number(s.WrapWidth);
+    f.decimals = s.Decimals;
+    f.monthIndex = s.MDivider - 1;
+    f.weekdayIndex = WeekdayListIndex(s.WDivider);
+    f.dayIndex = s.DDivider - 1;
+    f.time = s.TDivider.toString(QStringLiteral("HH:mm"));
+    f.multiPos = FieldExists(&ctx.db, kKitTable, kPosition);
+    return f;
+}
+
+int SaveOptions(const OptionsContext &ctx, OptionsForm &form)
+{
+    Database &db = ctx.db;
+    UserService &ui = ctx.ui;
+    WorkingSettings &s = ctx.settings;
+
+    // Every typed value is checked before anything is written, so a mistake changes nothing.
+    std::array<double, 2> limits{};
+    for (int i = 0; i < 2; ++i) {
+        form.timeLimit[i] = form.timeLimit[i].trimmed();
+        const auto v = number(form.timeLimit[i]);
+        if (!v || std::fabs(*v) > 2147483647.0) {
+            ui.message(kInvalidNumber, MsgIcon::Warning);
+            return 1;
+        }
+        limits[i] = *v;
+    }
+    for (QString &b : form.border) {
+        b = b.trimmed();
+        if (!number(b)) {
+            ui.message(kInvalidNumber, MsgIcon::Warning);
+            return 1;
+        }
+    }
+    const auto divider = timeOf(form.time);
+    if (!divider) {
+        ui.message(kInvalidNumber, MsgIcon::Warning);
+        return 1;
+    }
+
+    if (!ConvertBillNoStyle(ctx, form.alphaNo)) {
+        ui.message(kConversionFailed, MsgIcon::Warning);
+        return 1;
+    }
+
+    // The account set named for the next start: made now when missing, stored only with the rest.
+    const QString appMode = QString::number(form.appMode);
+    QString dataPath;
+    QString createdFile;
+    if (appMode != QStringLiteral("0")) {
+        dataPath = form.dataPath.trimmed();
+        if (!QFileInfo(dataPath).isFile()) {
+            ui.setWaitCursor(false);
+            if (ui.message(kAskCreate, MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::Yes) != MsgAnswer::Yes)
+                return 1;
+            ui.setWaitCursor(true);
+            try {
+                if (dataPath.isEmpty() || QFileInfo::exists(dataPath))
+                    throw DbError(DbErr::CannotOpenFile, kCannotCreate);
+                QDir().mkpath(QFileInfo(dataPath).absolutePath());
+                CreateAccountSetIfMissing(dataPath, db.options().password);
+                createdFile = dataPath;
+            } catch (const DbError &) {
+                ui.setWaitCursor(false);
+                ui.message(kCannotCreate, MsgIcon::Warning);
+                return 1;
+            }
+        }
+    }
+
+    const bool hasPositions = FieldExists(&db, kKitTable, kPosition);
+    if (hasPositions && !form.multiPos
+        && ui.message(kAskDropPositions, MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes) {
+        if (!createdFile.isEmpty())
+            QFile::remove(createdFile);
+        return 1;
+    }
+
+    ui.setWaitCursor(true);
+    ui.setStatusText(QStringLiteral("请稍候...正在保存数据,"));
+    const WorkingSettings before = s;
+    const std::optional<QDateTime> startBefore =
+        ctx.view ? std::optional<QDateTime>(ctx.view->ViewDates.start) : std::nullopt;
+    const auto write = [&](const QString &key, const QString &value) {
+        if (!SetSysValue(key, value, db, ui))
+            throw Shown{};
+    };
+
+    try {
+        std::optional<Transaction> begun;
+        try {
+            begun.emplace(db);
+        } catch (const DbError &e) {
+            // Another workstation is writing: the same answer as a lock row that cannot be taken.
+            if (e.number() == 3260)
+                throw DbError(DbErr::General, kCannotLock);
+            throw;
+        }
+        Transaction &transaction = *begun;
+        if (!LockSysRecord(db, ui, true))
+            throw DbError(DbErr::General, kCannotLock);
+
+        if (form.operMode != s.OperMode) {
+            s.OperMode = form.operMode;
+            s.OperModeWord = OperModeWordFor(s.OperMode);
+            // The out-register is made again from its own definition with the new word, so user
+            // columns and literals keep their text.
+            RebuildRegisterQueries(1, db, s);
+            const QString w = s.OperModeWord;
+            db.exec(QStringLiteral("UPDATE \"%1\" SET \"主题\"=? WHERE \"主题\" IN ('领料人','提货人')").arg(kItemTable),
+                    {w + QStringLiteral("人")});
+            db.exec(QStringLiteral("UPDATE \"%1\" SET \"主题\"=? WHERE \"主题\" IN ('领料单位','提货单位')").arg(kItemTable),
+                    {w + QStringLiteral("单位")});
+            write(QStringLiteral("OperMode"), QString::number(s.OperMode));
+        }
+
+        s.CostMode = form.costMode;
+        write(QStringLiteral("CostMode"), QString::number(s.CostMode));
+
+        write(QStringLiteral("ManTimeLimit"), numberText(limits[0]));
+        write(QStringLiteral("OperTimeLimit"), numberText(limits[1]));
+        s.ManTimeLimit = int(std::nearbyint(limits[0]));
+        s.OperTimeLimit = int(std::nearbyint(limits[1]));
+
+        s.AutoBackup = form.backUp[0];
+        s.AutoCompress = form.backUp[1];
+        s.AffirmNeeded = form.backUp[2];
+        write(QStringLiteral("AutoBackup"), flag(s.AutoBackup));
+        write(QStringLiteral("AutoCompress"), flag(s.AutoCompress));
+        write(QStringLiteral("AffirmNeeded"), flag(s.AffirmNeeded));
+
+        s.AutoIME = form.ime[0];
+        s.AutoCapital = form.ime[1];
+        s.AutoFilt = form.ime[2];
+        s.AutoFeed = form.ime[3];
+        s.AutoFormat = form.ime[4];
+        s.AutoSize = form.ime[5];
+        write(QStringLiteral("AutoIME"), flag(s.AutoIME));
+        write(QStringLiteral("AutoFeed"), flag(s.AutoFeed));
+        write(QStringLiteral("AutoCapital"), flag(s.AutoCapital));
+        write(QStringLiteral("AutoFilt"), flag(s.AutoFilt));
+        write(QStringLiteral("AutoFormat"), flag(s.AutoFormat));
+        write(QStringLiteral("AutoSize"), flag(s.AutoSize));
+
+        s.ShieldMode = form.shieldMode;
+        write(QStringLiteral("ShieldMode"), QString::number(s.ShieldMode));
+        s.OperShield = form.shield[0];
+        s.CustShield = form.shield[1];
+        write(QStringLiteral("OperShield"), flag(s.OperShield));
+        write(QStringLiteral("CustShield"), flag(s.CustShield));
+        s.AutoUpdate = {form.check[0], form.check[1]};
+        write(QStringLiteral("AutoUpdate0"), flag(s.AutoUpdate[0]));
+        write(QStringLiteral("AutoUpdate1"), flag(s.AutoUpdate[1]));
+        s.CancelStrict = form.cancelStrict == 0 ? 0 : 1;
+        write(QStringLiteral("CancelStrict"), QString::number(s.CancelStrict));
+
+        s.AutoRoll = form.autoRoll;
+        write(QStringLiteral("AutoRoll"), word(s.AutoRoll));
+        for (int i = 0; i < 4; ++i)
+            write(QStringLiteral("Border") + QString::number(i), form.border[i]);
+        s.NoneSchedule = form.schedule;
+        write(QStringLiteral("NoneSchedule"), word(s.NoneSchedule));
+        s.AutoReport = form.autoReport;
+        write(QStringLiteral("AutoReport"), word(s.AutoReport));
+        const auto wrap = number(form.wrapWidth);
+        s.WrapWidth = std::max(10, wrap ? int(std::nearbyint(std::clamp(*wrap, -1e9, 1e9))) : 10);
+        write(QStringLiteral("WrapWidth"), QString::number(s.WrapWidth));
+
+        if (form.decimals != s.Decimals) {
+            s.Decimals = form.decimals;
+            s.QuantityFormat = QuantityFormatFor(s.Decimals);
+            // The list's first entry "0" is its own format; the working copy keeps it too.
+            if (s.Decimals == 0)
+                s.QuantityFormat = QStringLiteral("0");
+            db.exec(QStringLiteral("UPDATE \"%1\" SET \"格式\"=? WHERE substr(\"主题\", -2)='数量'").arg(kItemTable),
+                    {s.QuantityFormat});
+            write(QStringLiteral("Decimals"), QString::number(s.Decimals));
+        }
+
+        s.MDivider = form.monthIndex + 1;
+        s.WDivider = WeekdayDivider(form.weekdayIndex);
+        s.DDivider = form.dayIndex + 1;
+        write(QStringLiteral("MDivider"), QString::number(s.MDivider));
+        write(QStringLiteral("WDivider"), QString::number(s.WDivider));
+        write(QStringLiteral("DDivider"), QString::number(s.DDivider));
+        s.TDivider = *divider;
+        write(QStringLiteral("TDivider"), divider->toString(QStringLiteral("HH:mm")));
+        if (ctx.view)
+            PeriodStart(PeriodSettingsOf(s), ctx.view->TimeStep, ctx.view->ViewDates.start);
+
+        if (hasPositions && !form.multiPos)
+            db.dropField(kKitTable, kPosition);
+        else if (!hasPositions && form.multiPos && !AddTableField(db, ui, kKitTable, kPosition, FieldType::Text, -1, 0, 10))
+            throw Shown{};
+        s.MultiPos = FieldExists(&db, kKitTable, kPosition);
+
+        transaction.commit();
+    } catch (...) {
+        // Nothing of a failed save stays: the account set was rolled back with the transaction, the
+        // working copies and the period go back, and an account-set file made for it goes again.
+        s = before;
+        if (ctx.view && startBefore)
+            ctx.view->ViewDates.start = *startBefore;
+        if (!createdFile.isEmpty())
+            QFile::remove(createdFile);
+        ui.setWaitCursor(false);
+        try {
+            throw;
+        } catch (const Shown &) {
+        } catch (const DbError &e) {
+            ui.message(e.message(), MsgIcon::Warning);
+        } catch (const std::exception &e) {
+            ui.message(QString::fromLocal8Bit(e.what()), MsgIcon::Warning);
+        } catch (...) {
+            ui.message(QStringLiteral("未知错误"), MsgIcon::Warning);
+        }
+        ui.setStatusText(QStringLiteral("待命.."));
+        return 1;
+    }
+
+    ctx.store.setSetting(QStringLiteral("AppMode"), appMode);
+    if (!dataPath.isEmpty())
+        ctx.store.setSetting(QStringLiteral("DataPath"), dataPath);
+    ctx.store.sync();
+    ui.setWaitCursor(false);
+    ui.setStatusText(QStringLiteral("待命.."));
+    return 0;
+}
+
+} // namespace kv

@@ -1,0 +1,53 @@
+#pragma once
+// The page 特殊处理 of the options dialog: lists, shows, edits, adds, renames, saves and deletes
+// the processing modes. It works on a mode object of its own, so a change it has not saved never
+// reaches the mode that document entry posts with.
+#include "posting/clsDumpMode.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace kv {
+
+class Workspace;
+
+class DumpModePage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit DumpModePage(Workspace &ws, QWidget *parent = nullptr);
+
+    // Fills the mode list and the related list from the account set and shows the first mode.
+    void LoadDumpModes();
+    // Shows the attributes of the mode and which controls may change.
+    void DumpInfTrans();
+    const clsDumpMode &mode() const { return m_mode; }
+
+private:
+    void chooseMode();
+    void listClicked(int list);
+    void add();
+    void remove();
+    void save();
+    void enableLists(bool on);
+    Database &db();
+
+    Workspace &m_ws;
+    clsDumpMode m_mode;
+    QComboBox *cmbDumpMode[4]{};
+    QLineEdit *txtDumpMode = nullptr;
+    QCheckBox *chkRal[2]{};
+    QRadioButton *optRalMain[2]{};
+    QCheckBox *chkAvPrice = nullptr;
+    QCheckBox *chkCheckNeeded = nullptr;
+    QPushButton *cmdAdd = nullptr;
+    QPushButton *cmdDel = nullptr;
+    QPushButton *cmdSave = nullptr;
+};
+
+} // namespace kv

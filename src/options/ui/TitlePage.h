@@ -1,0 +1,48 @@
+#pragma once
+// The page 显示/报表 of the options dialog: which columns each main view shows on the screen and in
+// reports, and in which order, for each of its layouts.
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+
+namespace kv {
+
+class Workspace;
+
+class TitlePage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TitlePage(Workspace &ws, QWidget *parent = nullptr);
+
+    // Fills cmbTabs and shows the first set (入库记录, plain layout, display titles).
+    void load();
+    void LoadTitleLists();
+    void SaveTitleLayout();
+
+private:
+    void cmdTitle_Click(int index);
+    void chkGather_Click();
+    bool report() const;
+    int layoutButton() const;
+
+    Workspace &m_ws;
+    qint64 m_setNumber = 0;
+    QRadioButton *optTitle[2]{};
+    QRadioButton *optView[3]{};
+    QGroupBox *fraView = nullptr;
+    QComboBox *cmbTabs = nullptr;
+    QCheckBox *chkGather = nullptr;
+    QListWidget *lstAll = nullptr;
+    QListWidget *lstSelected = nullptr;
+    QLabel *lblSelected = nullptr;
+    QPushButton *cmdTitle[9]{};
+};
+
+} // namespace kv

@@ -1,0 +1,211 @@
+#include "OptionsFixture.h"
+
+#include "core/RegistrySettings.h"
+#include "options/BillNoStyle.h"
+#include "options/Options.h"
+
+#include <QCheckBox>
+
+namespace kv::test {
+namespace {
+
+const QStringList kTables = {"入库记录表", "出库记录表", "调拨记录表", "处理记录表"};
+const QStringList kFields = {"入库单号", "出库单号", "调拨单号", "处理单号"};
+
+class BillNoStyle : public OptionsFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(OptionsFixture::SetUp());
+        store = std::make_unique<RegistrySettings>(ws->core.AppRegKey);
+    }
+    OptionsContext context()
+    {
+        return OptionsContext{db(), ui, ws->settings, *store, &ws->view, [this] { ++reloads; }};
+    }
+    void insertNumbers(const QVariantList &numbers)
+    {
+        for (int t = 0; t < 4; ++t)
+            for (const QVariant &n : numbers)
+                db().exec(QStringLiteral("INSERT INTO \"%1\" (ID, \"%2\") VALUES (1, ?)").arg(kTables[t], kFields[t]), {n});
+    }
+    QVariantList numbers(int t)
+    {
+        QVariantList values;
+        QSqlQuery q = db().exec(QStringLiteral("SELECT \"%1\" FROM \"%2\" ORDER BY rowid").arg(kFields[t], kTables[t]));
+        while (q.next())
+            values << (q.value(0).isNull() ? QVariant(QStringLiteral("<null>")) : q.value(0));
+        return values;
+    }
+    FieldDef numberField(int t) { return *db().field(kTables[t], kFields[t]); }
+    int position(int t)
+    {
+        const QList<FieldDef> fields = db().fields(kTables[t]);
+        for (int i = 0; i < fields.size(); ++i)
+            if (fields[i].name == kFields[t])
+                return i;
+        return -1;
+    }
+    bool indexed(int t)
+    {
+        QSqlQuery q = db().exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='index' AND tbl_name=?"), {kTables[t]});
+        while (q.next())
+            if (q.value(0).toString().contains(kFields[t]))
+                return true;
+        return false;
+    }
+    void expectShapeKept(const std::array<int, 4> &positions)
+    {
+        for (int t = 0; t < 4; ++t) {
+            SCOPED_TRACE(kTables[t].toStdString());
+            EXPECT_EQ(position(t), positions[t]);
+            EXPECT_TRUE(indexed(t));
+            EXPECT_FALSE(db().field(kTables[t], "tmp_Field").has_value());
+        }
+        for (const char *view : {"入库登记表", "出库登记表", "调拨登记表", "处理登记表", "利润核算表"}) {
+            ASSERT_TRUE(db().viewExists(QString::fromUtf8(view))) << view;
+            EXPECT_NO_THROW(db().exec(QStringLiteral("SELECT * FROM \"%1\"").arg(QString::fromUtf8(view))));
+        }
+    }
+
+    std::unique_ptr<RegistrySettings> store;
+    int reloads = 0;
+};
+
+TEST_F(BillNoStyle, NumbersBecomeTextAndBackKeepingNamePositionIndexViewsAndCounter)
+{
+    insertNumbers({12, 1234567, 12345678, 0});
+    const qint64 sequence = db().scalar("SELECT seq FROM sqlite_sequence WHERE name='处理记录表'").toLongLong();
+    std::array<int, 4> positions{};
+    for (int t = 0; t < 4; ++t)
+        positions[t] = position(t);
+
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(ConvertBillNoStyle(context(), true));
+    EXPECT_EQ(ui.messages.first().text, kAskConvertNumbers);
+    EXPECT_TRUE(ws->settings.AlphaNo);
+    EXPECT_EQ(stored("AlphaNo"), "True");
+    EXPECT_EQ(reloads, 1);
+    for (int t = 0; t < 4; ++t) {
+        EXPECT_EQ(numberField(t).type, FieldType::Text);
+        EXPECT_EQ(numberField(t).size, 12);
+        EXPECT_EQ(numbers(t), QVariantList({"0000012", "1234567", "12345678", "0000000"}));
+    }
+    expectShapeKept(positions);
+
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(ConvertBillNoStyle(context(), false));
+    EXPECT_FALSE(ws->settings.AlphaNo);
+    EXPECT_EQ(stored("AlphaNo"), "False");
+    for (int t = 0; t < 4; ++t) {
+        EXPECT_EQ(numberField(t).type, FieldType::Long);
+        EXPECT_EQ(numbers(t), QVariantList({12, 1234567, 12345678, 0}));
+    }
+    expectShapeKept(positions);
+    EXPECT_GE(db().scalar("SELECT seq FROM sqlite_sequence WHERE name='处理记录表'").toLongLong(), sequence);
+    // A new processing row takes the next number, as before.
+    db().exec("INSERT INTO 处理记录表 (ID, 处理单号) VALUES (1, 5)");
+    EXPECT_EQ(db().scalar("SELECT max(M_ID) FROM 处理记录表").toLongLong(), sequence + 1);
+}
+
+TEST_F(BillNoStyle, TextNumbersKeepTheirDigitsOnly)
+{
+    ws->settings.AlphaNo = true;
+    ui.answer(MsgAnswer::Yes);
+    ws->settings.AlphaNo = false;
+    ASSERT_TRUE(ConvertBillNoStyle(context(), true));
+    insertNumbers({"A-0012", "03/15", "ABC", "0000099"});
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(ConvertBillNoStyle(context(), false));
+    for (int t = 0; t < 4; ++t)
+        EXPECT_EQ(numbers(t), QVariantList({12, 315, 0, 99}));
+}
+
+TEST_F(BillNoStyle, NumbersThatWouldMergeOrAreEmptyAreRefusedAndNothingChanges)
+{
+    struct Case
+    {
+        const char *what;
+        QVariantList values;
+        QStringList listed;
+    };
+    const QList<Case> cases = {
+        {"two numbers become one", {"A-0012", "B-0012", "13"}, {"A-0012, B-0012"}},
+        {"an empty number", {QVariant(), "13"}, {"(空)"}},
+        {"a blank number", {"  ", "13"}, {"入库记录表: "}},
+        {"beyond a whole number", {"99999999999", "13"}, {"99999999999"}},
+    };
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(ConvertBillNoStyle(context(), true));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString &table : kTables)
+            db().exec(QStringLiteral("DELETE FROM \"%1\"").arg(table));
+        insertNumbers(c.values);
+        ui.clear();
+        reloads = 0;
+        ui.answer(MsgAnswer::Yes);
+        EXPECT_FALSE(ConvertBillNoStyle(context(), false));
+        EXPECT_TRUE(ws->settings.AlphaNo);
+        EXPECT_EQ(stored("AlphaNo"), "True");
+        EXPECT_EQ(reloads, 1);
+        ASSERT_EQ(ui.messages.size(), 2);
+        EXPECT_EQ(ui.messages[1].icon, MsgIcon::Warning);
+        for (const QString &part : c.listed)
+            EXPECT_TRUE(ui.messages[1].text.contains(part)) << ui.messages[1].text.toStdString();
+        for (int t = 0; t < 4; ++t) {
+            EXPECT_EQ(numberField(t).type, FieldType::Text);
+            QVariantList expected = c.values;
+            for (QVariant &v : expected)
+                if (v.isNull())
+                    v = QStringLiteral("<null>");
+            EXPECT_EQ(numbers(t), expected);
+        }
+    }
+}
+
+TEST_F(BillNoStyle, NoLeavesEverythingAndTheSameStyleAsksNothing)
+{
+    insertNumbers({12});
+    EXPECT_TRUE(ConvertBillNoStyle(context(), false));
+    EXPECT_TRUE(ui.messages.isEmpty());
+    ui.answer(MsgAnswer::No);
+    EXPECT_TRUE(ConvertBillNoStyle(context(), true));
+    EXPECT_FALSE(ws->settings.AlphaNo);
+    EXPECT_EQ(numberField(0).type, FieldType::Long);
+    EXPECT_EQ(reloads, 0);
+}
+
+TEST_F(BillNoStyle, TheDialogConvertsWhenItsBoxChangesAndShowsTheStoredStyleAfterANo)
+{
+    insertNumbers({12});
+    open();
+    tab(4);
+    auto *box = control<QCheckBox>("chkTNStyle");
+    click("chkTNStyle");
+    ui.answer(MsgAnswer::No);
+    click("cmdApply");
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(numberField(0).type, FieldType::Long);
+    EXPECT_EQ(stored("AutoFeed"), "-1");   // the rest was saved
+
+    click("chkTNStyle");
+    ui.answer(MsgAnswer::Yes);
+    click("cmdApply");
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_EQ(numbers(0), QVariantList({"0000012"}));
+    EXPECT_EQ(ui.refreshes, QList<int>({3}));
+}
+
+TEST_F(BillNoStyle, DigitsOfATextNumber)
+{
+    EXPECT_EQ(DigitsOfNumber("A-0012"), 12);
+    EXPECT_EQ(DigitsOfNumber("03/15"), 315);
+    EXPECT_EQ(DigitsOfNumber("ABC"), 0);
+    EXPECT_EQ(DigitsOfNumber("2147483647"), 2147483647);
+    EXPECT_FALSE(DigitsOfNumber("2147483648").has_value());
+}
+
+} // namespace
+} // namespace kv::test

@@ -1,0 +1,231 @@
+#include "OptionsFixture.h"
+
+#include "posting/clsDumpMode.h"
+
+#include <QCheckBox>
+#include <QRadioButton>
+
+#include <functional>
+
+namespace kv::test {
+namespace {
+
+class DumpModePageTest : public OptionsFixture
+{
+public:
+    using OptionsFixture::click;
+
+    // Opens the dialog on its page 特殊处理.
+    void openPage()
+    {
+        open();
+        tab(3);
+    }
+    QComboBox *list(int i) { return control<QComboBox>(QStringLiteral("cmbDumpMode_%1").arg(i)); }
+    void pick(int listIndex, const QString &text) { pickEntry(QStringLiteral("cmbDumpMode_%1").arg(listIndex), text); }
+    clsDumpMode storedMode(const QString &name)
+    {
+        clsDumpMode m;
+        m.Describe = name;
+        m.Load(db(), ui, false);
+        return m;
+    }
+    void addMode(const QString &name)
+    {
+        ui.answerInput(name);
+        click("cmdAdd");
+    }
+};
+
+TEST_F(DumpModePageTest, AddingShowsTheNewModeWithItsDefaultsAndEditsAreStoredOnlyBySave)
+{
+    openPage();
+    EXPECT_EQ(list(0)->count(), 2);   // the two built-in modes
+    addMode(QStringLiteral("  报废 "));
+    ASSERT_EQ(list(0)->currentText(), "报废");
+    EXPECT_EQ(control<QLineEdit>("txtDumpMode")->text(), "报废");
+    EXPECT_EQ(list(1)->currentText(), "(无)");
+    EXPECT_EQ(list(2)->currentText(), "货品入库");
+    EXPECT_EQ(list(3)->currentText(), "平均价格");
+    for (const char *box : {"chkRal_0", "chkRal_1", "chkAvPrice", "chkCheckNeeded"})
+        EXPECT_FALSE(control<QCheckBox>(box)->isChecked()) << box;
+    EXPECT_FALSE(control("chkRal_0")->isEnabled());
+
+    pick(1, "任意方式");
+    click("chkRal_0");
+    click("optRalMain_1");
+    click("chkCheckNeeded");
+    pick(3, "最近入库价格");
+    EXPECT_EQ(storedMode("报废").RalDumpID(), 0);   // nothing stored yet
+    click("cmdSave");
+    const clsDumpMode m = storedMode("报废");
+    EXPECT_EQ(m.RalDumpID(), -1);
+    EXPECT_EQ(m.AmountRalatived(), 0);
+    EXPECT_EQ(m.UnitRalatived(), 1);
+    EXPECT_EQ(m.RalRoles, 1);
+    EXPECT_EQ(m.CheckNeeded(), 0);
+    EXPECT_EQ(m.DeelPrice(), long(PriceRule::LastIn));
+    EXPECT_EQ(m.OperDirection(), 0);
+    // Document entry's mode never saw the page's edits.
+    EXPECT_EQ(ws->posting.CurrentDumpMode.DumpID, 0);
+}
+
+TEST_F(DumpModePageTest, EditsBecomeTheStoredEightDigitCode)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(DumpModePageTest &)> edit;
+        const char *code;
+    };
+    const QList<Case> cases = {
+        {"defaults", [](DumpModePageTest &) {}, "11001140"},
+        {"goods out", [](DumpModePageTest &t) { t.pick(2, "货品出库"); }, "11011140"},
+        {"zero price", [](DumpModePageTest &t) { t.pick(3, "价格为零"); }, "11001120"},
+        {"average", [](DumpModePageTest &t) { t.click("chkAvPrice"); }, "11000140"},
+        {"settled", [](DumpModePageTest &t) { t.click("chkCheckNeeded"); }, "11001040"},
+        {"related", [](DumpModePageTest &t) {
+             t.pick(1, "任意方式");
+             t.click("chkRal_0");
+             t.click("optRalMain_1");
+         }, "01101140"},
+        {"out first in first out", [](DumpModePageTest &t) {
+             t.pick(2, "货品出库");
+             t.pick(3, "先进先出");
+         }, "11011130"},
+    };
+    openPage();
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QStringLiteral("方式%1").arg(++n);
+        addMode(name);
+        c.edit(*this);
+        click("cmdSave");
+        EXPECT_EQ(db().scalar("SELECT Demo FROM 系统信息表 WHERE Type='DumpMode' AND Value=?", {name}).toString(),
+                  QString::fromLatin1(c.code));
+    }
+}
+
+TEST_F(DumpModePageTest, TheRulesBetweenAttributesShowOnThePage)
+{
+    openPage();
+    addMode("调整");
+    click("chkAvPrice");
+    EXPECT_TRUE(control<QCheckBox>("chkAvPrice")->isChecked());
+    pick(3, "先进先出");   // refused while goods come in
+    EXPECT_EQ(list(3)->currentText(), "平均价格");
+    pick(2, "货品出库");
+    EXPECT_FALSE(control<QCheckBox>("chkAvPrice")->isChecked());
+    EXPECT_FALSE(control("chkAvPrice")->isEnabled());
+    pick(3, "先进先出");
+    EXPECT_EQ(list(3)->currentText(), "先进先出");
+    pick(2, "货品入库");
+    EXPECT_TRUE(control("chkAvPrice")->isEnabled());
+    EXPECT_FALSE(control<QCheckBox>("chkAvPrice")->isChecked());
+    click("chkCheckNeeded");
+    pick(3, "价格为零");
+    EXPECT_FALSE(control<QCheckBox>("chkCheckNeeded")->isChecked());
+    EXPECT_FALSE(control("chkCheckNeeded")->isEnabled());
+    click("cmdSave");
+    const clsDumpMode m = storedMode("调整");
+    EXPECT_EQ(m.DeelPrice(), long(PriceRule::Zero));
+    EXPECT_EQ(m.JoinAverage(), 1);
+    EXPECT_EQ(m.CheckNeeded(), 1);
+}
+
+TEST_F(DumpModePageTest, DuplicateNamesAreRefusedAlsoWhenAnotherWorkstationJustUsedOne)
+{
+    openPage();
+    addMode("报废");
+    addMode("报废");
+    EXPECT_EQ(ui.lastMessage(), "对不起!同名处理方式已经存在!");
+    EXPECT_EQ(list(0)->count(), 3);
+
+    // Another workstation adds a mode the page's list does not show.
+    OpenOptions options;
+    options.password = QStringLiteral("MORDWIX");
+    auto other = Database::open(path, options);
+    clsDumpMode theirs;
+    theirs.Create(QStringLiteral("外部"));
+    theirs.Save(*other, ui, false);
+    ASSERT_EQ(theirs.CurrentState(), DumpModeState::Loaded);
+    other.reset();
+
+    type("txtDumpMode", "外部");
+    ui.answer(MsgAnswer::Yes);
+    click("cmdSave");
+    EXPECT_EQ(ui.lastMessage(), "对不起,指定的新名称与现有处理方式重名!");
+    EXPECT_EQ(storedMode("报废").CurrentState(), DumpModeState::Loaded);
+    EXPECT_EQ(list(0)->currentText(), "报废");
+
+    // Its own name with blanks is its own entry: refused too.
+    type("txtDumpMode", " 报废 ");
+    ui.answer(MsgAnswer::Yes);
+    click("cmdSave");
+    EXPECT_EQ(ui.lastMessage(), "对不起,指定的新名称与现有处理方式重名!");
+}
+
+TEST_F(DumpModePageTest, RenameShowsTheNewNameInBothListsAndNoKeepsTheOld)
+{
+    openPage();
+    addMode("报废");
+    type("txtDumpMode", "报损");
+    ui.answer(MsgAnswer::Yes);
+    click("cmdSave");
+    EXPECT_EQ(list(0)->currentText(), "报损");
+    EXPECT_GE(list(1)->findText("报损"), 0);
+    EXPECT_EQ(list(1)->findText("报废"), -1);
+    EXPECT_EQ(storedMode("报损").CurrentState(), DumpModeState::Loaded);
+
+    click("chkCheckNeeded");
+    type("txtDumpMode", "另名");
+    ui.answer(MsgAnswer::No);
+    click("cmdSave");
+    EXPECT_EQ(control<QLineEdit>("txtDumpMode")->text(), "报损");
+    EXPECT_EQ(storedMode("报损").CheckNeeded(), 0);
+}
+
+TEST_F(DumpModePageTest, ChoosingAnotherModeDropsUnsavedEdits)
+{
+    openPage();
+    addMode("报废");
+    click("chkCheckNeeded");
+    pick(0, "盘盈入库");
+    pick(0, "报废");
+    EXPECT_FALSE(control<QCheckBox>("chkCheckNeeded")->isChecked());
+    EXPECT_EQ(storedMode("报废").CheckNeeded(), 1);
+}
+
+TEST_F(DumpModePageTest, BuiltInModesKeepNameRelationAndDirection)
+{
+    openPage();
+    pick(0, "盘盈入库");
+    EXPECT_FALSE(control("txtDumpMode")->isEnabled());
+    EXPECT_FALSE(control("cmdDel")->isEnabled());
+    EXPECT_FALSE(list(1)->isEnabled());
+    EXPECT_FALSE(list(2)->isEnabled());
+    EXPECT_FALSE(control("chkAvPrice")->isEnabled());
+    EXPECT_TRUE(list(3)->isEnabled());
+}
+
+TEST_F(DumpModePageTest, DeletingTheLastUserModeAndAllModesLeavesOnlyAdd)
+{
+    db().exec("DELETE FROM 系统信息表 WHERE Type='DumpMode'");
+    openPage();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(list(i)->isEnabled());
+    EXPECT_FALSE(control("cmdSave")->isEnabled());
+    EXPECT_FALSE(control("txtDumpMode")->isEnabled());
+    addMode("报废");
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(list(i)->isEnabled());
+    ui.answer(MsgAnswer::Yes);
+    click("cmdDel");
+    EXPECT_EQ(list(0)->count(), 0);
+    EXPECT_FALSE(list(0)->isEnabled());
+    EXPECT_EQ(storedMode("报废").CurrentState(), DumpModeState::NotFound);
+}
+
+} // namespace
+} // namespace kv::test

@@ -1,0 +1,367 @@
+#include "OptionsFixture.h"
+
+#include "core/SchemaHelpers.h"
+#include "core/ViewSql.h"
+#include "options/Options.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <functional>
+
+namespace kv::test {
+namespace {
+
+using Step = std::function<void(OptionsFixture &)>;
+
+class OptionsDialog : public OptionsFixture
+{
+public:
+    using OptionsFixture::choose;
+    using OptionsFixture::click;
+    using OptionsFixture::tab;
+    using OptionsFixture::type;
+};
+
+struct Case
+{
+    const char *what;
+    int tab;
+    std::function<void(OptionsDialog &)> act;
+    const char *key;
+    const char *expected;
+};
+
+TEST_F(OptionsDialog, EachControlStoresItsKeyInItsForm)
+{
+    const QList<Case> cases = {
+        {"backup on", 0, [](OptionsDialog &t) { t.click("chkBackUp_0"); }, "AutoBackup", "-1"},
+        {"confirm on", 0, [](OptionsDialog &t) { t.click("chkBackUp_2"); }, "AffirmNeeded", "-1"},
+        {"LIFO", 0, [](OptionsDialog &t) { t.choose("cboCost", 1); }, "CostMode", "1"},
+        {"admin limit trimmed", 0, [](OptionsDialog &t) { t.type("txtTimeLimit_0", " 45 "); }, "ManTimeLimit", "45"},
+        {"operator limit", 0, [](OptionsDialog &t) { t.type("txtTimeLimit_1", "7"); }, "OperTimeLimit", "7"},
+        {"no gains posted", 1, [](OptionsDialog &t) { t.click("chkCheck_0"); }, "AutoUpdate0", "0"},
+        {"lenient cancel", 1, [](OptionsDialog &t) { t.click("optCancel_1"); }, "CancelStrict", "1"},
+        {"no shield", 1, [](OptionsDialog &t) { t.click("optShieldMode_0"); }, "ShieldMode", "0"},
+        {"customer unlocked", 1, [](OptionsDialog &t) { t.click("chkShield_1"); }, "CustShield", "0"},
+        {"no smart fill", 1, [](OptionsDialog &t) { t.click("chkIME_3"); }, "AutoFeed", "0"},
+        {"no capitals", 1, [](OptionsDialog &t) { t.click("chkIME_1"); }, "AutoCapital", "0"},
+        {"schedule", 4, [](OptionsDialog &t) { t.click("chkSchedule"); }, "NoneSchedule", "True"},
+        {"auto report", 4, [](OptionsDialog &t) { t.click("chkAutoReport"); }, "AutoReport", "True"},
+        {"roll kept", 4, [](OptionsDialog &) {}, "AutoRoll", "True"},
+        {"wrap 5", 4, [](OptionsDialog &t) { t.type("txtWrapWidth", "5"); }, "WrapWidth", "10"},
+        {"wrap empty", 4, [](OptionsDialog &t) { t.type("txtWrapWidth", ""); }, "WrapWidth", "10"},
+        {"wrap text", 4, [](OptionsDialog &t) { t.type("txtWrapWidth", "abc"); }, "WrapWidth", "10"},
+        {"wrap 12.5", 4, [](OptionsDialog &t) { t.type("txtWrapWidth", "12.5"); }, "WrapWidth", "12"},
+        {"top border", 4, [](OptionsDialog &t) { t.type("txtBorder_0", " 20 "); }, "Border0", "20"},
+        {"right border", 4, [](OptionsDialog &t) { t.type("txtBorder_3", "7.5"); }, "Border3", "7.5"},
+        {"March", 4, [](OptionsDialog &t) { t.choose("cboRange_0", 2); }, "MDivider", "3"},
+        {"Sunday", 4, [](OptionsDialog &t) { t.choose("cboRange_1", 6); }, "WDivider", "1"},
+        {"Saturday", 4, [](OptionsDialog &t) { t.choose("cboRange_1", 5); }, "WDivider", "7"},
+        {"day 28", 4, [](OptionsDialog &t) { t.choose("cboRange_2", 27); }, "DDivider", "28"},
+        {"time padded", 4, [](OptionsDialog &t) { t.type("txtRange", "8:30"); }, "TDivider", "08:30"},
+        {"decimals", 4, [](OptionsDialog &t) { t.choose("cboDecimals", 3); }, "Decimals", "3"},
+        {"trade mode", 0, [](OptionsDialog &t) { t.click("optAppliance_1"); }, "OperMode", "1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LoadAccountSettings(db(), ui, ws->settings);
+        open();
+        tab(c.tab);
+        c.act(*this);
+        click("cmdApply");
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(stored(QString::fromUtf8(c.key)), QString::fromUtf8(c.expected));
+        dialog.reset();
+    }
+}
+
+TEST_F(OptionsDialog, SavedValuesTakeEffectAndAreShownAgain)
+{
+    QSignalSpy changed(ws.get(), &Workspace::settingsChanged);
+    open();
+    tab(1);
+    click("chkIME_3");
+    tab(4);
+    choose("cboDecimals", 3);
+    choose("cboRange_1", 6);
+    type("txtWrapWidth", "30");
+    click("chkAutoReport");
+    click("cmdOK");
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_FALSE(ws->settings.AutoFeed);
+    EXPECT_EQ(ws->settings.Decimals, 3);
+    EXPECT_EQ(ws->settings.QuantityFormat, "0.000");
+    EXPECT_EQ(ws->settings.WDivider, 1);
+    // Every quantity column takes the new format, the others keep theirs.
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM 项目信息表 WHERE substr(主题, -2)='数量' AND coalesce(格式,'')<>'0.000'").toInt(), 0);
+    EXPECT_GT(db().scalar("SELECT count(*) FROM 项目信息表 WHERE substr(主题, -2)='数量'").toInt(), 0);
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM 项目信息表 WHERE 格式='0.000' AND substr(主题, -2)<>'数量'").toInt(), 0);
+
+    // A new account-set opening reads the report options back, so the next save keeps them.
+    WorkingSettings reread;
+    LoadAccountSettings(db(), ui, reread);
+    EXPECT_TRUE(reread.AutoReport);
+    EXPECT_EQ(reread.WrapWidth, 30);
+    ws->settings = reread;
+    open();
+    EXPECT_TRUE(control<QCheckBox>("chkAutoReport")->isChecked());
+    EXPECT_EQ(control<QLineEdit>("txtWrapWidth")->text(), "30");
+    EXPECT_EQ(control<QComboBox>("cboDecimals")->currentIndex(), 3);
+    EXPECT_EQ(control<QComboBox>("cboRange_1")->currentIndex(), 6);
+    click("cmdApply");
+    EXPECT_EQ(stored("AutoReport"), "True");
+    EXPECT_EQ(stored("WrapWidth"), "30");
+}
+
+TEST_F(OptionsDialog, AnUnchangedDecimalsLeavesTheColumnFormatsAlone)
+{
+    db().exec("UPDATE 项目信息表 SET 格式='#' WHERE substr(主题, -2)='数量'");
+    open();
+    click("cmdApply");
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM 项目信息表 WHERE substr(主题, -2)='数量' AND 格式<>'#'").toInt(), 0);
+}
+
+TEST_F(OptionsDialog, BadNumbersFailTheSaveAndChangeNothing)
+{
+    const QList<std::pair<const char *, const char *>> bad = {
+        {"txtTimeLimit_0", "abc"}, {"txtTimeLimit_1", ""}, {"txtBorder_2", "x"}, {"txtRange", "25:00"}};
+    for (const auto &[name, text] : bad) {
+        SCOPED_TRACE(name);
+        const QString feedBefore = stored("AutoFeed");
+        open();
+        tab(1);
+        click("chkIME_3");
+        tab(QString::fromLatin1(name).startsWith("txtTimeLimit") ? 0 : 4);
+        type(name, text);
+        ui.clear();
+        click("cmdOK");
+        EXPECT_TRUE(dialog->isVisible());
+        ASSERT_FALSE(ui.messages.isEmpty());
+        EXPECT_EQ(ui.messages.first().text, kInvalidNumber);
+        EXPECT_EQ(ui.messages.first().icon, MsgIcon::Warning);
+        EXPECT_EQ(stored("AutoFeed"), feedBefore);
+        EXPECT_TRUE(ws->settings.AutoFeed);
+        dialog.reset();
+    }
+}
+
+TEST_F(OptionsDialog, AFailureInsideTheSaveRollsBackTheAccountSetAndTheWorkingCopies)
+{
+    // The store refuses the week divider, well after the other settings were written.
+    db().exec("CREATE TRIGGER refuse_week BEFORE UPDATE ON 系统信息表 WHEN NEW.Type='WDivider' "
+              "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    db().exec("CREATE TRIGGER refuse_week_new BEFORE INSERT ON 系统信息表 WHEN NEW.Type='WDivider' "
+              "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    const QString feed = stored("AutoFeed");
+    const QString limit = stored("ManTimeLimit");
+    const QDateTime start = ws->view.ViewDates.start;
+    open();
+    tab(0);
+    click("optAppliance_1");
+    type("txtTimeLimit_0", "99");
+    tab(1);
+    click("chkIME_3");
+    tab(4);
+    choose("cboRange_1", 6);
+    choose("cboDecimals", 4);
+    click("cmdOK");
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(ui.messages.isEmpty());
+    EXPECT_EQ(stored("AutoFeed"), feed);
+    EXPECT_EQ(stored("ManTimeLimit"), limit);
+    EXPECT_EQ(stored("OperMode"), "<none>");
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM 项目信息表 WHERE 主题='提货人'").toInt(), 0);
+    EXPECT_TRUE(ws->settings.AutoFeed);
+    EXPECT_EQ(ws->settings.ManTimeLimit, 30);
+    EXPECT_EQ(ws->settings.OperMode, 0);
+    EXPECT_EQ(ws->settings.OperModeWord, "领料");
+    EXPECT_EQ(ws->settings.Decimals, 2);
+    EXPECT_EQ(ws->view.ViewDates.start, start);
+    EXPECT_EQ(storeValue("AppMode"), "<none>");
+}
+
+TEST_F(OptionsDialog, AnotherWritersLockFailsTheSaveWithItsMessage)
+{
+    OpenOptions second;
+    second.password = QStringLiteral("MORDWIX");
+    auto other = Database::open(path, second);
+    other->beginTrans();
+    open();
+    tab(1);
+    click("chkIME_3");
+    click("cmdApply");
+    other->rollback();
+    EXPECT_TRUE(ui.messages.size() >= 1);
+    EXPECT_EQ(ui.lastMessage(), kCannotLock);
+    EXPECT_EQ(stored("AutoFeed"), "<none>");
+}
+
+TEST_F(OptionsDialog, TheStartAccountSetIsStoredOnlyWithASuccessfulSave)
+{
+    const QString target = dir.filePath("other/new.dat");
+    open();
+    EXPECT_FALSE(control("txtDataAddress")->isEnabled());
+    click("optDataPath_1");
+    EXPECT_TRUE(control("txtDataAddress")->isEnabled());
+    EXPECT_TRUE(control("cmdRemote")->isEnabled());
+    type("txtDataAddress", target);
+
+    // No: nothing is made and nothing stored.
+    ui.answer(MsgAnswer::No);
+    click("cmdOK");
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(ui.lastMessage(), kAskCreate);
+    EXPECT_EQ(storeValue("AppMode"), "<none>");
+    EXPECT_EQ(storeValue("DataPath"), "<none>");
+    EXPECT_FALSE(QFileInfo::exists(target));
+
+    // Yes: a usable account set is made there and both values are stored.
+    ui.answer(MsgAnswer::Yes);
+    click("cmdOK");
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(QFileInfo::exists(target));
+    EXPECT_EQ(storeValue("AppMode"), "1");
+    EXPECT_EQ(storeValue("DataPath"), target);
+    EXPECT_EQ(db().path(), path);   // the open account set stays open
+    OpenOptions o;
+    o.password = QStringLiteral("MORDWIX");
+    EXPECT_NO_THROW(Database::open(target, o));
+
+    open();
+    EXPECT_TRUE(control<QAbstractButton>("optDataPath_1")->isChecked());
+    EXPECT_EQ(control<QLineEdit>("txtDataAddress")->text(), target);
+}
+
+TEST_F(OptionsDialog, AFailedSaveLeavesTheStartChoiceAndRemovesTheFileItMade)
+{
+    db().exec("CREATE TRIGGER refuse_feed BEFORE UPDATE ON 系统信息表 WHEN NEW.Type='AutoFeed' "
+              "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    db().exec("CREATE TRIGGER refuse_feed_new BEFORE INSERT ON 系统信息表 WHEN NEW.Type='AutoFeed' "
+              "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    const QString target = dir.filePath("made.dat");
+    open();
+    click("optDataPath_1");
+    type("txtDataAddress", target);
+    ui.answer(MsgAnswer::Yes);
+    click("cmdOK");
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(storeValue("AppMode"), "<none>");
+    EXPECT_EQ(storeValue("DataPath"), "<none>");
+    EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+TEST_F(OptionsDialog, ShieldingGoodsInformationForcesFilteringOn)
+{
+    ws->settings.AutoFilt = false;
+    ws->settings.ShieldMode = 0;
+    open();
+    tab(1);
+    auto *filter = control<QCheckBox>("chkIME_2");
+    EXPECT_FALSE(filter->isChecked());
+    click("optShieldMode_2");
+    EXPECT_TRUE(filter->isChecked());
+    EXPECT_FALSE(filter->isEnabled());
+    click("optShieldMode_0");
+    EXPECT_TRUE(filter->isEnabled());
+    EXPECT_FALSE(filter->isChecked());
+    click("optShieldMode_2");
+    click("cmdApply");
+    EXPECT_EQ(stored("AutoFilt"), "-1");
+}
+
+TEST_F(OptionsDialog, ApplicationModeRenamesTheOutPartyWordsFromTheProgramsDefinitions)
+{
+    // A user column of the out-register holds the word; it keeps its name.
+    db().addField("出库记录表", FieldDef::text("领料备注", 20));
+    SetSysValue("ActionEX1", "领料备注,,", db(), ui);
+    LoadAccountSettings(db(), ui, ws->settings);
+    RebuildRegisterQueries(1, db(), ws->settings);
+    open();
+    click("optAppliance_1");
+    click("cmdApply");
+    QStringList columns = db().columnNames("出库登记表");
+    EXPECT_TRUE(columns.contains("提货人")) << columns.join(',').toStdString();
+    EXPECT_TRUE(columns.contains("提货单位"));
+    EXPECT_TRUE(columns.contains("领料备注"));
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM 项目信息表 WHERE 主题 IN ('领料人','领料单位')").toInt(), 0);
+    EXPECT_GT(db().scalar("SELECT count(*) FROM 项目信息表 WHERE 主题 IN ('提货人','提货单位')").toInt(), 0);
+    EXPECT_EQ(ws->settings.OperModeWord, "提货");
+
+    // A later rebuild of the views keeps the word.
+    RebuildRegisterQueries(1, db(), ws->settings);
+    EXPECT_TRUE(db().columnNames("出库登记表").contains("提货人"));
+
+    click("optAppliance_2");
+    click("cmdApply");
+    EXPECT_EQ(stored("OperMode"), "2");
+    EXPECT_TRUE(db().columnNames("出库登记表").contains("提货人"));
+    click("optAppliance_0");
+    click("cmdApply");
+    columns = db().columnNames("出库登记表");
+    EXPECT_TRUE(columns.contains("领料人"));
+    EXPECT_TRUE(columns.contains("领料备注"));
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM 项目信息表 WHERE 主题 IN ('提货人','提货单位')").toInt(), 0);
+}
+
+TEST_F(OptionsDialog, KitPositionsAreDroppedOnlyAfterAYes)
+{
+    const QString kit = QStringLiteral("套件配置表");
+    ASSERT_FALSE(FieldExists(&db(), kit, "Position"));
+    open();
+    tab(4);
+    click("chkMultiPos");
+    click("cmdApply");
+    EXPECT_TRUE(FieldExists(&db(), kit, "Position"));
+    EXPECT_TRUE(ws->settings.MultiPos);
+    db().exec("INSERT INTO 套件配置表 (CID, GID, Qty, Position) VALUES (1, 2, 1, 'A1')");
+
+    click("chkMultiPos");
+    ui.answer(MsgAnswer::No);
+    click("cmdApply");
+    EXPECT_EQ(ui.lastMessage(), kAskDropPositions);
+    EXPECT_TRUE(FieldExists(&db(), kit, "Position"));
+    EXPECT_EQ(db().scalar("SELECT Position FROM 套件配置表").toString(), "A1");
+
+    ui.answer(MsgAnswer::Yes);
+    click("cmdApply");
+    EXPECT_FALSE(FieldExists(&db(), kit, "Position"));
+    EXPECT_FALSE(ws->settings.MultiPos);
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM 套件配置表").toInt(), 1);
+}
+
+TEST_F(OptionsDialog, CtrlTabWalksTheTabsForwardOnly)
+{
+    open();
+    auto *tabs = control<QTabWidget>("tbsOptions");
+    tab(4);
+    QWidget *focus = control("txtWrapWidth");
+    focus->setFocus();
+    QTest::keyClick(focus, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_TRUE(tabs->widget(0)->isEnabled());
+    EXPECT_FALSE(tabs->widget(4)->isEnabled());
+    QWidget *first = control("txtTimeLimit_0");
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    QTest::keyClick(first, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(tabs->currentIndex(), 1);
+}
+
+TEST_F(OptionsDialog, CancelKeepsWhatApplyStored)
+{
+    open();
+    tab(1);
+    click("chkIME_3");
+    click("cmdApply");
+    click("chkIME_4");
+    click("cmdCancel");
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(stored("AutoFeed"), "0");
+    EXPECT_EQ(stored("AutoFormat"), "-1");
+}
+
+} // namespace
+} // namespace kv::test

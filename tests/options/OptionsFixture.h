@@ -1,0 +1,135 @@
+#pragma once
+// A workspace over a fresh account set, with the options dialog opened on it and helpers that work
+// its controls as a user does.
+#include "core/NewAccountSet.h"
+#include "core/RegistrySettings.h"
+#include "core/SysValues.h"
+#include "core/WorkingSettings.h"
+#include "options/frmOptions.h"
+#include "platform/ScriptedUserService.h"
+#include "workspace/Workspace.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace kv::test {
+
+class OptionsFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath(QStringLiteral("storage.dat"));
+        OpenOptions options;
+        options.password = QStringLiteral("MORDWIX");
+        options.lockWait = std::chrono::milliseconds(300);
+        ws = std::make_unique<Workspace>(ui);
+        ws->core.AppRegKey = QStringLiteral("OptionsTest") + QUuid::createUuid().toString(QUuid::Id128);
+        ws->core.CurrentDB.replace(CreateAccountSet(path, options.password, options));
+        LoadAccountSettings(db(), ui, ws->settings);
+        ui.clear();
+    }
+    void TearDown() override
+    {
+        dialog.reset();
+        RegistrySettings store(ws->core.AppRegKey);
+        for (const QString &key : store.keys(RegistrySettings::settingsSection()))
+            store.remove(RegistrySettings::settingsSection(), key);
+        ws.reset();
+    }
+
+    Database &db() { return ws->core.CurrentDB.get(); }
+    QString stored(const QString &key) { return GetSysValue(key, QStringLiteral("<none>"), db(), ui); }
+    QString storeValue(const QString &key)
+    {
+        return RegistrySettings(ws->core.AppRegKey).setting(key, QStringLiteral("<none>"));
+    }
+
+    frmOptions &open()
+    {
+        dialog = std::make_unique<frmOptions>(*ws);
+        dialog->show();
+        return *dialog;
+    }
+    template <typename W = QWidget>
+    W *control(const QString &name)
+    {
+        W *w = dialog->findChild<W *>(name);
+        EXPECT_NE(w, nullptr) << name.toStdString();
+        return w;
+    }
+    void tab(int index)
+    {
+        auto *tabs = control<QTabWidget>(QStringLiteral("tbsOptions"));
+        QTabBar *bar = tabs->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+        ASSERT_EQ(tabs->currentIndex(), index);
+    }
+    // Clicks where a user aims: a check or radio box on its indicator, a push button in its middle.
+    void click(const QString &name)
+    {
+        auto *button = control<QAbstractButton>(name);
+        const bool box = button->inherits("QCheckBox") || button->inherits("QRadioButton");
+        QTest::mouseClick(button, Qt::LeftButton, {}, box ? QPoint(6, button->height() / 2) : button->rect().center());
+    }
+    void type(const QString &name, const QString &text)
+    {
+        auto *edit = control<QLineEdit>(name);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        // Latin text comes from the keyboard, Chinese through the input method.
+        for (const QChar c : text) {
+            if (c.unicode() < 0x80) {
+                QTest::keyClicks(edit, QString(c));
+            } else {
+                QInputMethodEvent commit;
+                commit.setCommitString(QString(c));
+                QApplication::sendEvent(edit, &commit);
+            }
+        }
+    }
+    // Opens the list and clicks the entry, as the mouse does.
+    void pickEntry(const QString &name, const QString &text)
+    {
+        auto *combo = control<QComboBox>(name);
+        const int at = combo->findText(text);
+        ASSERT_GE(at, 0) << text.toStdString();
+        combo->showPopup();
+        QAbstractItemView *view = combo->view();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+        view->scrollTo(view->model()->index(at, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(at, 0)).center());
+        EXPECT_FALSE(view->isVisible());
+    }
+    void choose(const QString &name, int index)
+    {
+        auto *combo = control<QComboBox>(name);
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Home);
+        for (int i = 0; i < index; ++i)
+            QTest::keyClick(combo, Qt::Key_Down);
+        ASSERT_EQ(combo->currentIndex(), index);
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    ScriptedUserService ui;
+    std::unique_ptr<Workspace> ws;
+    std::unique_ptr<frmOptions> dialog;
+};
+
+} // namespace kv::test

@@ -1,0 +1,171 @@
+#include "OptionsFixture.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QRadioButton>
+
+namespace kv::test {
+namespace {
+
+class TitlePageTest : public OptionsFixture
+{
+protected:
+    void openPage()
+    {
+        open();
+        tab(2);
+        ui.clear();
+    }
+    QListWidget *list(const char *name) { return control<QListWidget>(QString::fromLatin1(name)); }
+    static QStringList texts(QListWidget *l)
+    {
+        QStringList all;
+        for (int i = 0; i < l->count(); ++i)
+            all << l->item(i)->text();
+        return all;
+    }
+    void select(QListWidget *l, const QString &text)
+    {
+        const auto found = l->findItems(text, Qt::MatchExactly);
+        ASSERT_FALSE(found.isEmpty()) << text.toStdString();
+        const QRect r = l->visualItemRect(found.first());
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, r.center());
+        ASSERT_EQ(l->currentItem(), found.first());
+    }
+    qint64 setNumber(const QString &key, const QString &layout)
+    {
+        return db().scalar("SELECT ID FROM 系统信息表 WHERE Type='Item' AND Value=? AND Demo=?", {key, layout}).toLongLong();
+    }
+    QStringList storedTitles(qint64 set, bool report)
+    {
+        const QString visible = report ? "PrnVisible" : "显示";
+        const QString order = report ? "PrnOrder" : "序号";
+        QStringList titles;
+        QSqlQuery q = db().exec(QStringLiteral("SELECT 主题 FROM 项目信息表 WHERE ID=? AND \"%1\"<>0 ORDER BY \"%2\"").arg(visible, order), {set});
+        while (q.next())
+            titles << q.value(0).toString();
+        return titles;
+    }
+};
+
+TEST_F(TitlePageTest, TheFirstSetIsShownWithItsOtherColumnsOfferedWithoutIdColumns)
+{
+    openPage();
+    const qint64 set = setNumber("InItem", "Normal");
+    ASSERT_GT(set, 0);
+    EXPECT_EQ(texts(list("lstSelected")), storedTitles(set, false));
+    EXPECT_FALSE(texts(list("lstSelected")).isEmpty());
+    for (const QString &name : texts(list("lstAll"))) {
+        EXPECT_FALSE(name.contains("ID", Qt::CaseInsensitive)) << name.toStdString();
+        EXPECT_FALSE(texts(list("lstSelected")).contains(name)) << name.toStdString();
+    }
+    EXPECT_FALSE(control("cmdTitle_8")->isEnabled());
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+TEST_F(TitlePageTest, MovesAreStoredBySaveIntoTheSetShown)
+{
+    openPage();
+    const qint64 set = setNumber("InItem", "Normal");
+    QListWidget *selected = list("lstSelected");
+    QListWidget *all = list("lstAll");
+    const QStringList before = texts(selected);
+    ASSERT_GE(before.size(), 3);
+    const QString dropped = before.at(1);
+
+    // "<-" takes the chosen column out; "->" puts it back in front of the chosen one.
+    select(selected, dropped);
+    click("cmdTitle_2");
+    EXPECT_FALSE(texts(selected).contains(dropped));
+    EXPECT_EQ(all->currentItem()->text(), dropped);
+    EXPECT_EQ(selected->currentItem()->text(), before.at(2));
+    // "↓" on the last entry and "↑" on the first do nothing; "↑" moves up.
+    select(selected, texts(selected).first());
+    click("cmdTitle_4");
+    EXPECT_EQ(texts(selected).first(), before.first());
+    select(selected, before.at(2));
+    click("cmdTitle_4");
+    EXPECT_EQ(texts(selected).first(), before.at(2));
+    EXPECT_EQ(selected->currentItem()->text(), before.at(2));
+
+    click("cmdTitle_6");
+    QStringList expected = before;
+    expected.removeAt(1);
+    expected.swapItemsAt(0, 1);
+    EXPECT_EQ(storedTitles(set, false), expected);
+    // The column taken out keeps its row, invisible, after the shown ones.
+    EXPECT_EQ(db().scalar("SELECT 序号 FROM 项目信息表 WHERE ID=? AND 主题=?", {set, dropped}).toInt(), expected.size());
+    // Report titles stay as they were.
+    EXPECT_EQ(storedTitles(set, true), before);
+
+    // "->" with a new column from the view makes a row for it.
+    all->setCurrentRow(-1);
+    const QString fresh = texts(all).last() == dropped ? texts(all).first() : texts(all).last();
+    select(all, fresh);
+    select(selected, expected.first());
+    click("cmdTitle_3");
+    EXPECT_EQ(texts(selected).first(), fresh);
+    click("cmdTitle_6");
+    EXPECT_EQ(storedTitles(set, false).first(), fresh);
+}
+
+TEST_F(TitlePageTest, ResetBringsBackTheStoredListsAndMoveAllEmptiesThem)
+{
+    openPage();
+    const QStringList before = texts(list("lstSelected"));
+    click("cmdTitle_0");
+    EXPECT_TRUE(texts(list("lstSelected")).isEmpty());
+    click("cmdTitle_7");
+    EXPECT_EQ(texts(list("lstSelected")), before);
+    click("cmdTitle_1");
+    EXPECT_TRUE(texts(list("lstAll")).isEmpty());
+}
+
+TEST_F(TitlePageTest, ReportTitlesAreEditedApartFromDisplayTitles)
+{
+    openPage();
+    const qint64 set = setNumber("InItem", "Normal");
+    const QStringList display = storedTitles(set, false);
+    click("optTitle_1");
+    EXPECT_EQ(control<QLabel>("Label1_12")->text(), "打印字段");
+    EXPECT_EQ(texts(list("lstSelected")), storedTitles(set, true));
+    click("cmdTitle_0");
+    click("cmdTitle_6");
+    EXPECT_TRUE(storedTitles(set, true).isEmpty());
+    EXPECT_EQ(storedTitles(set, false), display);
+}
+
+TEST_F(TitlePageTest, SummaryLayoutsOfferTheSummaryColumns)
+{
+    openPage();
+    click("chkGather");
+    EXPECT_EQ(control<QRadioButton>("optView_0")->text(), "类别汇总");
+    const qint64 set = setNumber("InItem", "KindGroup");
+    QStringList all = texts(list("lstSelected")) + texts(list("lstAll"));
+    all.sort();
+    QStringList expected = {"类别", "数量", "总额"};
+    expected.sort();
+    EXPECT_EQ(all, expected);
+    EXPECT_EQ(texts(list("lstSelected")), storedTitles(set, false));
+    click("chkGather");
+    EXPECT_EQ(control<QRadioButton>("optView_0")->text(), "普通视图");
+}
+
+TEST_F(TitlePageTest, ASetTheAccountSetLacksIsMadeWhereTheViewReadsIt)
+{
+    db().exec("DELETE FROM 系统信息表 WHERE Type='Item' AND Value='InItem' AND Demo='Good'");
+    openPage();
+    click("optView_1");
+    EXPECT_TRUE(texts(list("lstSelected")).isEmpty());
+    select(list("lstAll"), texts(list("lstAll")).first());
+    const QString column = list("lstAll")->currentItem()->text();
+    click("cmdTitle_3");
+    click("cmdTitle_6");
+    const qint64 set = setNumber("InItem", "Good");
+    ASSERT_GT(set, 0);
+    EXPECT_EQ(storedTitles(set, false), QStringList({column}));
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM 项目信息表 WHERE ID=0").toInt(), 0);
+}
+
+} // namespace
+} // namespace kv::test
