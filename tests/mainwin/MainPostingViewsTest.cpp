@@ -1,6 +1,6 @@
 // Postings through the running main window: the dispatcher reaches the window's record and stock
 // grids, totals and heartbeat through MainPostingViews, and a cancel takes the grid's current row.
-#include "MainwinFixture.h"
+#include "MainWindowFixture.h"
 
 #include "mainwin/frmMain.h"
 #include "mainwin/ui/MainPostingViews.h"
@@ -20,17 +20,14 @@ using namespace kv::test;
 
 namespace {
 
-class MainwinPostingViews : public MainwinFixture
+class MainwinPostingViews : public MainWindowFixture
 {
 protected:
     void SetUp() override
     {
-        MainwinFixture::SetUp();
-        window = std::make_unique<frmMain>(state, current, settings, ui);
-        window->views().setClock([] { return QDateTime(QDate(2003, 11, 5), QTime(10, 0)); });
-        window->resize(1000, 600);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        MainWindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         window->views().LoadRecordView(state.TimeStep, state.SortColumn[0], state.ViewDates);
         window->views().LoadStockView(state.SortColumn[1]);
         adapter = std::make_unique<MainPostingViews>(*window);
@@ -42,8 +39,7 @@ protected:
     void TearDown() override
     {
         adapter.reset();
-        window.reset();
-        MainwinFixture::TearDown();
+        MainWindowFixture::TearDown();
     }
 
     // A stock-in of 螺丝 at 仓一 as the entry window hands it over.
@@ -84,7 +80,6 @@ protected:
     }
     QString recordTotals() const { return window->statusPanel(3)->text(); }
 
-    std::unique_ptr<frmMain> window;
     std::unique_ptr<MainPostingViews> adapter;
     PostingState posting;
     PostingHosts hosts;

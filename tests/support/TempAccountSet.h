@@ -22,6 +22,14 @@ protected:
     void TearDown() override { db.reset(); }
 
     Database &database() { return *db; }
+    // The column names of a table, in column order.
+    QStringList columnNames(const QString &table)
+    {
+        QStringList names;
+        for (const FieldDef &f : db->fields(table))
+            names.append(f.name);
+        return names;
+    }
 
     QTemporaryDir dir;
     QString path;
