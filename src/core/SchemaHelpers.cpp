@@ -5,6 +5,7 @@
 #include "platform/Database.h"
 #include "platform/SqlDialect.h"
 #include "platform/UserService.h"
+#include "core/DocKind.h"
 
 #include <QCoreApplication>
 
@@ -195,7 +196,7 @@ bool FieldExists(Database *db, const QString &table, const QString &field)
 
 QStringList ActionExColumn(const WorkingSettings &settings, int kind, int column)
 {
-    if (kind < 0 || kind > 3)
+    if (!isRecordKind(kind))
         return {};
     QStringList entries;
     for (const QString &item : settings.ActionEXDefs.value(kind).split(QLatin1Char(';'))) {

@@ -1,4 +1,5 @@
 #include "core/SchemaViews.h"
+#include "core/DocKind.h"
 
 #include <utility>
 
@@ -79,7 +80,7 @@ QString recordFrom(const QString &record)
 
 QString stockInSql(const QStringList &user)
 {
-    const QString r = RecordTableName(0);
+    const QString r = RecordTableName(DocKind::StockIn);
     SelectBuilder b;
     b.col(r, "ID").col(r, "入库单号").userColumns(r, user)
         .col(kGoods, "货品编码").col(kGoods, "类别").col(kGoods, "名称").col(kGoods, "型号")
@@ -92,7 +93,7 @@ QString stockInSql(const QStringList &user)
 
 QString stockOutSql(const QStringList &user, const QString &word)
 {
-    const QString r = RecordTableName(1);
+    const QString r = RecordTableName(DocKind::StockOut);
     SelectBuilder b;
     b.col(r, "ID").col(r, "出库单号").userColumns(r, user)
         .col(kGoods, "货品编码").col(kGoods, "类别").col(kGoods, "名称").col(kGoods, "型号")
@@ -106,7 +107,7 @@ QString stockOutSql(const QStringList &user, const QString &word)
 
 QString transferSql(const QStringList &user)
 {
-    const QString r = RecordTableName(2);
+    const QString r = RecordTableName(DocKind::Transfer);
     SelectBuilder b;
     b.col(r, "ID").col(r, "调拨单号").userColumns(r, user)
         .col(kGoods, "货品编码").col(kGoods, "类别").col(kGoods, "名称").col(kGoods, "型号")
@@ -118,7 +119,7 @@ QString transferSql(const QStringList &user)
 
 QString processingSql(const QStringList &user)
 {
-    const QString r = RecordTableName(3);
+    const QString r = RecordTableName(DocKind::Processing);
     SelectBuilder b;
     b.col(r, "M_ID").col(r, "ID").col(r, "处理单号").userColumns(r, user)
         .col(kGoods, "货品编码").col(kGoods, "类别").col(kGoods, "名称").col(kGoods, "型号")
@@ -139,30 +140,30 @@ QString RecordTableName(int kind)
 {
     static const QStringList names{QStringLiteral("入库记录表"), QStringLiteral("出库记录表"),
                                    QStringLiteral("调拨记录表"), QStringLiteral("处理记录表")};
-    return kind >= 0 && kind < names.size() ? names.at(kind) : QString();
+    return isRecordKind(kind) ? names.at(kind) : QString();
 }
 
 QString RegisterQueryName(int kind)
 {
     static const QStringList names{QStringLiteral("入库登记表"), QStringLiteral("出库登记表"),
                                    QStringLiteral("调拨登记表"), QStringLiteral("处理登记表")};
-    return kind >= 0 && kind < names.size() ? names.at(kind) : QString();
+    return isRecordKind(kind) ? names.at(kind) : QString();
 }
 
 QString RegisterQuerySql(int kind, const QStringList &userColumns, const QString &outPartyWord)
 {
     switch (kind) {
-    case 0: return stockInSql(userColumns);
-    case 1: return stockOutSql(userColumns, outPartyWord);
-    case 2: return transferSql(userColumns);
-    case 3: return processingSql(userColumns);
+    case DocKind::StockIn: return stockInSql(userColumns);
+    case DocKind::StockOut: return stockOutSql(userColumns, outPartyWord);
+    case DocKind::Transfer: return transferSql(userColumns);
+    case DocKind::Processing: return processingSql(userColumns);
     default: return {};
     }
 }
 
 QString ProfitQuerySql(const QStringList &userColumns)
 {
-    const QString r = RecordTableName(1);
+    const QString r = RecordTableName(DocKind::StockOut);
     const QString total = qualified(r, "总额");
     const QString cost = qualified(r, "进货价");
     const QString rate = qualified(r, "增值税率(‰)");
@@ -231,9 +232,9 @@ QString LoginQuerySql()
 
 void CreateSavedQueries(Database &db)
 {
-    for (int kind = 0; kind < 4; ++kind)
+    for (int kind = DocKind::StockIn; kind <= DocKind::Processing; ++kind)
         db.createView(RegisterQueryName(kind), RegisterQuerySql(kind), RecordTableName(kind));
-    db.createView(kProfitQuery, ProfitQuerySql(), RecordTableName(1));
+    db.createView(kProfitQuery, ProfitQuerySql(), RecordTableName(DocKind::StockOut));
     db.createView(kStockQuantityQuery, StockQuantityQuerySql(), QStringLiteral("当前库存表"));
     db.createView(kLayerQuery, LayerQuerySql(), QStringLiteral("库存序列表"));
     db.createView(kZeroStockQuery, ZeroStockQuerySql());

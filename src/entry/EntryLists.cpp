@@ -1,6 +1,7 @@
 #include "entry/EntryLists.h"
 
 #include "platform/Database.h"
+#include "core/DocKind.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -27,16 +28,16 @@ QString handlerRole(int entryMode)
 {
     static const QStringList roles{QStringLiteral("ITrans"), QStringLiteral("OTrans"), QStringLiteral("MTrans"),
                                    QStringLiteral("DTrans")};
-    return entryMode >= 0 && entryMode < 4 ? roles.at(entryMode) : QString();
+    return isRecordKind(entryMode) ? roles.at(entryMode) : QString();
 }
 
 // The partner flag of 客户信息表 for the party list; transfers list locations instead.
 QString partyRole(int entryMode)
 {
     switch (entryMode) {
-    case 0: return QStringLiteral("Supplier");
-    case 1: return QStringLiteral("Customer");
-    case 3: return QStringLiteral("Relative");
+    case DocKind::StockIn: return QStringLiteral("Supplier");
+    case DocKind::StockOut: return QStringLiteral("Customer");
+    case DocKind::Processing: return QStringLiteral("Relative");
     default: return QString();
     }
 }
@@ -89,7 +90,7 @@ EntryListSource EntryListQuery(int entryMode, int index, bool bCascade, const QS
         break;
     }
     case 6:
-        if (entryMode == 2) {
+        if (entryMode == DocKind::Transfer) {
             s.sql = distinctOf(QStringLiteral("货位"), kStockTable);
         } else {
             const QString role = partyRole(entryMode);

@@ -11,6 +11,7 @@
 #include "posting/PostDocument.h"
 #include "posting/PostResult.h"
 #include "script/ScriptHost.h"
+#include "core/DocKind.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -145,7 +146,7 @@ int frmInOut::postLine()
         if (i < values.size())
             values[i] = PlainEntryAmount(values.at(i));
     // The internal price and the alert stock of a new goods are not required: left empty they are 0.
-    if (m_ctx.posting.EntryMode == 5)
+    if (m_ctx.posting.EntryMode == DocKind::GoodsRegistration)
         for (int i : {5, 6})
             if (i < values.size() && values.at(i).trimmed().isEmpty())
                 values[i] = QStringLiteral("0");
@@ -222,7 +223,7 @@ void frmInOut::cmdCommand_Click(int Index)
                 runScript(QStringLiteral("AfterUpdate"));
             nextLine();
         } else if (Index == 2) {
-            if (s.OperMode == 2 && mode != 5 && onUpdateCancels())
+            if (s.OperMode == 2 && mode != DocKind::GoodsRegistration && onUpdateCancels())
                 return;
             qint32 cancel = 1;
             CheckInputs(ComboFields, TextFields, cancel);
@@ -270,7 +271,7 @@ void frmInOut::nextLine()
         TextFields.at(i)->clear();
 
     QWidget *target = nullptr;
-    if (mode == 6)
+    if (mode == DocKind::StockQuery)
         target = s.ShieldMode == ShieldGoodsCode ? static_cast<QWidget *>(cmbGoodInf[0]) : txtGoodInf[4];
     else
         target = txtGoodInf[0];
@@ -281,10 +282,10 @@ void frmInOut::nextLine()
     noteEntryText();
 
     cmbGoodInf[5]->setEnabled(!s.OperShield);
-    if (mode == 0 || mode == 1 || mode == 3)
+    if (mode == DocKind::StockIn || mode == DocKind::StockOut || mode == DocKind::Processing)
         cmbGoodInf[6]->setEnabled(!s.CustShield);
 
-    if (mode == 3) {
+    if (mode == DocKind::Processing) {
         m_ctx.posting.CurrentDumpMode.RalRecID = 0;
         cmbGoodInf_Click(7);
     }

@@ -10,6 +10,7 @@
 #include "posting/PostDocument.h"
 #include "posting/PostResult.h"
 #include "script/ScriptHost.h"
+#include "core/DocKind.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -109,7 +110,7 @@ void frmInOut::cmbGoodInf_LostFocus(int Index)
                 }
             } else if (Index == 2) {
                 goodsLookup();
-            } else if (Index == 3 && mode == 6) {
+            } else if (Index == 3 && mode == DocKind::StockQuery) {
                 stockQuery();
             }
         }
@@ -194,17 +195,17 @@ void frmInOut::goodsLookup()
     const QString defaultPosition = text(q, QStringLiteral("默认货位"));
     QComboBox *position = cmbGoodInf[3];
     FillEntryCombo(m_ctx, ComboFields, 3, true);
-    if (mode == 6 && m_ctx.posting.SummaryMode > 0) {
+    if (mode == DocKind::StockQuery && m_ctx.posting.SummaryMode > 0) {
         position->setEditText(QStringLiteral("全部"));
     } else {
         if (position->currentText().isEmpty())
             position->setEditText(defaultPosition);
-        if (mode == 5 && position->count() == 0)
+        if (mode == DocKind::GoodsRegistration && position->count() == 0)
             FillEntryCombo(m_ctx, ComboFields, 3, false);
         if (position->currentText().isEmpty() && position->count() > 0)
             position->setCurrentIndex(0);
     }
-    if (mode == 6) {
+    if (mode == DocKind::StockQuery) {
         if (position->count() > 0)
             cmbGoodInf_LostFocus(3);
         else
@@ -262,7 +263,7 @@ void frmInOut::goodsCodeLookup(const QString &s)
     QSqlQuery q = m_ctx.db.exec(sql, {s});
     for (;;) {
         if (q.next()) {
-            if (mode == 5) {
+            if (mode == DocKind::GoodsRegistration) {
                 if (m_ctx.ui.message(QStringLiteral("指定的货品编码已存在!复制其货品信息吗?"), MsgIcon::Question,
                                      MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes) {
                     txtGoodInf[4]->setFocus();
@@ -271,7 +272,7 @@ void frmInOut::goodsCodeLookup(const QString &s)
                 }
                 NewRegStart = true;
             }
-            const bool refill = settings.ShieldMode < ShieldGoodsInfo || mode == 5;
+            const bool refill = settings.ShieldMode < ShieldGoodsInfo || mode == DocKind::GoodsRegistration;
             auto setText = [&](int i, const QString &field) {
                 const QSignalBlocker quiet(cmbGoodInf[i]);
                 cmbGoodInf[i]->setEditText(text(q, field));
@@ -285,7 +286,7 @@ void frmInOut::goodsCodeLookup(const QString &s)
             setText(2, QStringLiteral("型号"));
             setText(4, QStringLiteral("单位"));
             cmbGoodInf_LostFocus(2);
-            if (mode == 5) {
+            if (mode == DocKind::GoodsRegistration) {
                 cmbGoodInf[0]->setFocus();
                 EntryText = cmbGoodInf[0]->currentText();
             }
@@ -306,7 +307,7 @@ void frmInOut::goodsCodeLookup(const QString &s)
             return;
         }
 
-        if (mode == 0) {
+        if (mode == DocKind::StockIn) {
             QCoreApplication::processEvents();
             if (m_ctx.ui.message(QStringLiteral("对不起!无指定编码的货品,您要登记一种新货品吗?"), MsgIcon::Question,
                                  MsgButtons::YesNo, MsgAnswer::Yes) != MsgAnswer::Yes) {
@@ -316,7 +317,7 @@ void frmInOut::goodsCodeLookup(const QString &s)
                 selectWholeText(txtGoodInf[4]);
                 return;
             }
-            m_ctx.posting.EntryMode = 5;
+            m_ctx.posting.EntryMode = DocKind::GoodsRegistration;
             QStringList values{QString(), QString(), QString(), QString(), txtGoodInf[4]->text()};
             openNestedRegistration({}, values, false);
             QCoreApplication::processEvents();
@@ -327,7 +328,7 @@ void frmInOut::goodsCodeLookup(const QString &s)
                 selectWholeText(focus);
             continue;
         }
-        if (mode == 5) {
+        if (mode == DocKind::GoodsRegistration) {
             NewRegStart = true;
             return;
         }
@@ -341,7 +342,7 @@ void frmInOut::goodsCodeLookup(const QString &s)
         }
         for (int i = 1; i < TextFields.size(); ++i)
             TextFields.at(i)->clear();
-        if (!(mode == 6 && settings.ShieldMode == ShieldGoodsCode)) {
+        if (!(mode == DocKind::StockQuery && settings.ShieldMode == ShieldGoodsCode)) {
             txtGoodInf[4]->setFocus();
             QCoreApplication::processEvents();
             selectWholeText(txtGoodInf[4]);

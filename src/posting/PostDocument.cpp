@@ -14,6 +14,7 @@
 #include "posting/Posters.h"
 #include "posting/PostingState.h"
 #include "posting/PostingValues.h"
+#include "core/DocKind.h"
 
 #include <QThread>
 #include <chrono>
@@ -57,8 +58,8 @@ QString numberCriterion(int kind, const QString &number, bool alphaNo)
 bool bringsGoodsIn(bool cancel, int goodDir, long direction)
 {
     if (!cancel)
-        return goodDir == 0 || (goodDir == 3 && direction == 0);
-    return goodDir == 1 || (goodDir == 3 && direction == 1);
+        return goodDir == DocKind::StockIn || (goodDir == DocKind::Processing && direction == 0);
+    return goodDir == DocKind::StockOut || (goodDir == DocKind::Processing && direction == 1);
 }
 
 void setHeartbeat(const PostingHosts &hosts, bool on)
@@ -140,7 +141,7 @@ int PostDocument(PostingContext &ctx, const PostingHosts &hosts, QStringList &sT
 
         try {
             bool locked = true;
-            if (kind != 6) {
+            if (kind != DocKind::StockQuery) {
                 // A clock behind the last use would date postings before earlier ones.
                 if (hosts.lastUseTime) {
                     while (hosts.lastUseTime() > ctx.now().addSecs(kClockToleranceSecs)) {
@@ -173,8 +174,8 @@ int PostDocument(PostingContext &ctx, const PostingHosts &hosts, QStringList &sT
             if (locked) {
                 ui.setWaitCursor(true);
                 Recordset *recordView = views ? views->recordView() : nullptr;
-                const bool replaces = state.ModifyMode == 1 && kind >= 0 && kind <= 3;
-                if (recordView && (cancel || replaces || (kind == 3 && goodDir == 3 && state.SummaryMode == 0))) {
+                const bool replaces = state.ModifyMode == 1 && isRecordKind(kind);
+                if (recordView && (cancel || replaces || (kind == DocKind::Processing && goodDir == DocKind::Processing && state.SummaryMode == 0))) {
                     touchedView = recordView;
                     if (!recordView->bof() && !recordView->eof())
                         keyBefore = recordView->rowKey();
@@ -204,26 +205,26 @@ int PostDocument(PostingContext &ctx, const PostingHosts &hosts, QStringList &sT
                                              : code(PostResult::Failed);
                     } else {
                         switch (kind) {
-                        case 0:
+                        case DocKind::StockIn:
                             nResult = PostStockIn(ctx, sTexts, sValues, sExValues, sUserText);
                             break;
-                        case 1:
+                        case DocKind::StockOut:
                             nResult = PostStockOut(ctx, sTexts, sValues, sExValues, sUserText);
                             break;
-                        case 2:
+                        case DocKind::Transfer:
                             nResult = PostTransfer(ctx, sTexts, sValues, sExValues, sUserText);
                             break;
-                        case 3: {
+                        case DocKind::Processing: {
                             // The processing row goes through the record view while it shows the
                             // processing register ungrouped.
-                            Recordset *rows = recordView && goodDir == 3 && state.SummaryMode == 0 ? recordView : nullptr;
+                            Recordset *rows = recordView && goodDir == DocKind::Processing && state.SummaryMode == 0 ? recordView : nullptr;
                             nResult = PostProcessing(ctx, sTexts, sValues, sExValues, sUserText, rows);
                             break;
                         }
-                        case 5:
+                        case DocKind::GoodsRegistration:
                             nResult = RegisterGoods(ctx, sTexts, sValues);
                             break;
-                        case 6:
+                        case DocKind::StockQuery:
                             nResult = QueryStockQty(ctx, sTexts, sValues);
                             break;
                         default:
@@ -233,7 +234,7 @@ int PostDocument(PostingContext &ctx, const PostingHosts &hosts, QStringList &sT
                 }
             }
 
-            if (kind != 6) {
+            if (kind != DocKind::StockQuery) {
                 if (nResult != 0) {
                     if (began) {
                         began = false;
@@ -243,7 +244,7 @@ int PostDocument(PostingContext &ctx, const PostingHosts &hosts, QStringList &sT
                     if (views)
                         views->requeryStockView();
                 } else {
-                    if (kind >= 0 && kind <= 3 && numbersDiffer(sValues.value(0), sLastCode, ctx.settings.AlphaNo)) {
+                    if (isRecordKind(kind) && numbersDiffer(sValues.value(0), sLastCode, ctx.settings.AlphaNo)) {
                         sLastCode = sValues.value(0);
                         // The number only proposes the next one: failing to store it does not undo
                         // the posting (the setting's own failure has been shown).
@@ -261,7 +262,7 @@ int PostDocument(PostingContext &ctx, const PostingHosts &hosts, QStringList &sT
                     if (views) {
                         views->requeryRecordView();
                         Recordset *recordView = views->recordView();
-                        if (kind >= 0 && kind <= 3 && state.SummaryMode == 0 && recordView && !recordView->isEmpty())
+                        if (isRecordKind(kind) && state.SummaryMode == 0 && recordView && !recordView->isEmpty())
                             recordView->findFirst(numberCriterion(kind, sValues.value(0), ctx.settings.AlphaNo));
                         views->requeryStockView();
                         views->showViewTotals(3);
@@ -307,7 +308,7 @@ int PostDocument(PostingContext &ctx, const PostingHosts &hosts, QStringList &sT
         }
 
         // The kind being posted, else (a cancel, a registration, a query) the record view's kind.
-        const int lineDir = !cancel && kind >= 0 && kind <= 3 ? kind : goodDir;
+        const int lineDir = !cancel && isRecordKind(kind) ? kind : goodDir;
         if (!bringsGoodsIn(cancel, lineDir, state.CurrentDumpMode.OperDirection())) {
             ui.message(postResultMessage(PostResult::NotRegistered), MsgIcon::Information);
             return nResult;
@@ -317,7 +318,7 @@ int PostDocument(PostingContext &ctx, const PostingHosts &hosts, QStringList &sT
             || !hosts.registration)
             return nResult;
         const long entryMode = state.EntryMode;
-        state.EntryMode = 5;
+        state.EntryMode = DocKind::GoodsRegistration;
         QStringList texts = sTexts.mid(0, 7);
         QStringList values = sValues;
         while (values.size() < LineValue::Count)

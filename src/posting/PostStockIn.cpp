@@ -10,12 +10,13 @@
 #include "posting/PostingValues.h"
 #include "posting/RecordRows.h"
 #include "posting/StockMove.h"
+#include "core/DocKind.h"
 
 namespace kv {
 
 namespace {
 
-constexpr int kKind = 0;
+constexpr int kKind = DocKind::StockIn;
 
 int postStockIn(PostingContext &ctx, QStringList &sTexts, QStringList &sValues, const QStringList &sExValues,
                 const QString &sUserText)

@@ -10,12 +10,13 @@
 #include "posting/PostingValues.h"
 #include "posting/RecordRows.h"
 #include "posting/StockMove.h"
+#include "core/DocKind.h"
 
 namespace kv {
 
 namespace {
 
-constexpr int kKind = 1;
+constexpr int kKind = DocKind::StockOut;
 
 bool isAutomatic(const QString &text)
 {

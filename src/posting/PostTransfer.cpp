@@ -10,12 +10,13 @@
 #include "posting/PostingValues.h"
 #include "posting/RecordRows.h"
 #include "posting/StockMove.h"
+#include "core/DocKind.h"
 
 namespace kv {
 
 namespace {
 
-constexpr int kKind = 2;
+constexpr int kKind = DocKind::Transfer;
 
 bool isDefault(const QString &position)
 {

@@ -10,6 +10,7 @@
 
 #include <QSqlQuery>
 #include <cmath>
+#include "core/DocKind.h"
 #include <limits>
 
 namespace kv {

@@ -10,6 +10,7 @@
 #include "posting/PosterSupport.h"
 #include "posting/PostingState.h"
 #include "posting/PostingValues.h"
+#include "core/DocKind.h"
 
 #include <QSqlQuery>
 #include <cmath>
@@ -35,7 +36,7 @@ QString quoted(const QString &identifier)
 void InsertRecordRow(PostingContext &ctx, int kind, const BatchAction &oBatch, const cProduct &oProduct,
                      const QStringList &sExValues, const QString &sDestination)
 {
-    if (kind < 0 || kind > 2)
+    if (kind < DocKind::StockIn || kind > DocKind::Transfer)
         throw DbError(DbErr::ObjectNotFound, QStringLiteral("不支持的登记类别。"));
     const QString &table = kTables[kind];
 
@@ -44,21 +45,21 @@ void InsertRecordRow(PostingContext &ctx, int kind, const BatchAction &oBatch, c
     add(QStringLiteral("ID"), qlonglong(oProduct.GPID()));
     add(kNumberColumns[kind], oBatch.OrderNo());
     add(QStringLiteral("数量"), Currency::fromDouble(oProduct.Quantity()).toVariant());
-    if (kind != 2) {
+    if (kind != DocKind::Transfer) {
         add(QStringLiteral("单价"), oProduct.Price().toVariant());
         add(QStringLiteral("总额"), Currency::fromDouble(oProduct.Total()).toVariant());
     }
     add(QStringLiteral("时间"), toDbDate(oBatch.DateTime()));
-    if (kind == 2) {
+    if (kind == DocKind::Transfer) {
         add(QStringLiteral("当前货位"), oProduct.Depot());
         add(QStringLiteral("目的货位"), sDestination);
     } else {
         add(QStringLiteral("货位"), oProduct.Depot());
     }
     add(QStringLiteral("经办人ID"), qlonglong(oBatch.GMID()));
-    if (kind == 0)
+    if (kind == DocKind::StockIn)
         add(QStringLiteral("Sup_ID"), qlonglong(oBatch.GCID()));
-    if (kind == 1) {
+    if (kind == DocKind::StockOut) {
         add(QStringLiteral("Cus_ID"), qlonglong(oBatch.GCID()));
         add(QStringLiteral("增值税率(‰)"), qlonglong(oProduct.Tax()));
         add(QStringLiteral("进货价"), oProduct.Cost().toVariant());
@@ -100,7 +101,7 @@ void InsertRecordRow(PostingContext &ctx, int kind, const BatchAction &oBatch, c
 unsigned char NextBID(PostingContext &ctx, int kind, const QString &sOrderNo)
 {
     try {
-        if (kind < 0 || kind > 3)
+        if (!isRecordKind(kind))
             throw EngineError(1000, QString(), QStringLiteral("非法批操作。"));
         const QVariant number = ctx.settings.AlphaNo ? QVariant(sOrderNo) : QVariant(leadingNumber(sOrderNo));
         const QVariant highest = ctx.db.scalar(QStringLiteral("SELECT BID FROM ") + quoted(kTables[kind])

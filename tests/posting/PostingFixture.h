@@ -4,11 +4,12 @@
 #include "platform/Values.h"
 #include "posting/GoodInfLine.h"
 #include "posting/PostingState.h"
+#include "posting/PostResult.h"
 #include "posting/Posters.h"
-#include "support/TempAccountSet.h"
 #include "support/Rows.h"
-
+#include "support/TempAccountSet.h"
 #include "support/TextPrinting.h"
+
 #include <QSqlQuery>
 #include <QSqlRecord>
 

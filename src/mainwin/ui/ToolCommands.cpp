@@ -19,6 +19,7 @@
 #include "platform/ui/QueryTableModel.h"
 #include "users/UsersState.h"
 #include "users/frmPrivate.h"
+#include "core/DocKind.h"
 
 #include <QAction>
 #include <QApplication>
@@ -219,7 +220,7 @@ void MainCommands::mnuTotal_Click()
     if (!hasRight(9, 2) || !launchers.ShowTotals)
         return;
     quietly([&] {
-        if (m_program.view.GoodDir != 4)
+        if (m_program.view.GoodDir != DocKind::ProfitView)
             mnuDir_Click(4);
     });
     quietly([&] { launchers.ShowTotals(); });
@@ -252,7 +253,7 @@ void MainCommands::mnuOption_Click()
         // The caption changes with every OperMode whose word differs from the one shown.
         if (party->text().left(2) == word)
             return;
-        if (m_program.view.GoodDir == 1) {
+        if (m_program.view.GoodDir == DocKind::StockOut) {
             MainViews &views = m_program.mainWindow()->views();
             views.LoadItem(1, 0, true);
             views.LoadRecordView(m_program.view.TimeStep, m_program.view.SortColumn[0], m_program.view.ViewDates);
