@@ -1,5 +1,6 @@
 #include "core/SchemaViews.h"
 #include "core/DocKind.h"
+#include "core/TableRows.h"
 
 #include <utility>
 
@@ -12,16 +13,9 @@ const QString kEmployees = QStringLiteral("雇员信息表");
 const QString kPartners = QStringLiteral("客户信息表");
 const QString kSys = QStringLiteral("系统信息表");
 
-QString quoted(const QString &name)
-{
-    QString q = name;
-    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
-
 QString qualified(const QString &table, const QString &column)
 {
-    return quoted(table) + QLatin1Char('.') + quoted(column);
+    return quotedName(table) + QLatin1Char('.') + quotedName(column);
 }
 
 // One output column: the expression and the name the view gives it. Every column is named
@@ -56,7 +50,7 @@ public:
     {
         QStringList parts;
         for (const Column &c : m_cols)
-            parts.append(c.expr + QStringLiteral(" AS ") + quoted(c.name));
+            parts.append(c.expr + QStringLiteral(" AS ") + quotedName(c.name));
         return QStringLiteral("SELECT ") + parts.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
                + from;
     }
@@ -67,14 +61,14 @@ private:
 
 QString join(const QString &table, const QString &left, const QString &right)
 {
-    return QStringLiteral(" INNER JOIN ") + quoted(table) + QStringLiteral(" ON ") + left
+    return QStringLiteral(" INNER JOIN ") + quotedName(table) + QStringLiteral(" ON ") + left
            + QStringLiteral(" = ") + right;
 }
 
 // 货品信息表 joined with a record table by the goods ID, then with the handling employee.
 QString recordFrom(const QString &record)
 {
-    return quoted(kGoods) + join(record, qualified(kGoods, "ID"), qualified(record, "ID"))
+    return quotedName(kGoods) + join(record, qualified(kGoods, "ID"), qualified(record, "ID"))
            + join(kEmployees, qualified(record, "经办人ID"), qualified(kEmployees, "Emp_ID"));
 }
 
@@ -193,7 +187,7 @@ QString StockQuantityQuerySql()
         .expr(QStringLiteral("CCur(%1 * %2)").arg(qualified(s, "数量"), qualified(kGoods, "平均单价")),
               "价值总额")
         .col(s, "ID");
-    return b.select(quoted(s) + join(kGoods, qualified(kGoods, "ID"), qualified(s, "ID")));
+    return b.select(quotedName(s) + join(kGoods, qualified(kGoods, "ID"), qualified(s, "ID")));
 }
 
 QString LayerQuerySql()
@@ -203,7 +197,7 @@ QString LayerQuerySql()
     b.col(kGoods, "货品编码").col(kGoods, "类别").col(kGoods, "名称").col(kGoods, "型号")
         .col(l, "数量", "入库数量").col(kGoods, "单位").col(l, "单价").col(l, "时标").col(l, "总额", "入库总额")
         .col(l, "ID");
-    return b.select(quoted(l) + join(kGoods, qualified(kGoods, "ID"), qualified(l, "ID")));
+    return b.select(quotedName(l) + join(kGoods, qualified(kGoods, "ID"), qualified(l, "ID")));
 }
 
 QString ZeroStockQuerySql()
@@ -213,9 +207,9 @@ QString ZeroStockQuerySql()
     b.col(kGoods, "货品编码").col(kGoods, "类别").col(kGoods, "名称").col(kGoods, "型号").col(kGoods, "单位")
         .col(kGoods, "默认货位").col(kGoods, "入库单价").col(kGoods, "出库单价").col(kGoods, "访问时间")
         .col(kGoods, "ID");
-    return b.select(quoted(kGoods))
+    return b.select(quotedName(kGoods))
            + QStringLiteral(" WHERE %1 = 0 AND NOT EXISTS (SELECT 1 FROM %2 WHERE %3 = %4 AND %5 <> 0)")
-                 .arg(qualified(kGoods, "Complex"), quoted(QStringLiteral("当前库存表")),
+                 .arg(qualified(kGoods, "Complex"), quotedName(QStringLiteral("当前库存表")),
                       qualified(QStringLiteral("当前库存表"), "ID"), qualified(kGoods, "ID"),
                       qualified(QStringLiteral("当前库存表"), "数量"));
 }
@@ -225,7 +219,7 @@ QString LoginQuerySql()
     const QString u = QStringLiteral("使用记录表");
     SelectBuilder b;
     b.col(u, "ID").col(u, "用户ID").col(kSys, "Value", "用户名").col(u, "开始时间").col(u, "结束时间");
-    return b.select(quoted(u) + QStringLiteral(" LEFT JOIN ") + quoted(kSys) + QStringLiteral(" ON ")
+    return b.select(quotedName(u) + QStringLiteral(" LEFT JOIN ") + quotedName(kSys) + QStringLiteral(" ON ")
                     + qualified(kSys, "ID") + QStringLiteral(" = ") + qualified(u, "用户ID")
                     + QStringLiteral(" AND ") + qualified(kSys, "Type") + QStringLiteral(" = 'Operator'"));
 }

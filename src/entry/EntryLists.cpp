@@ -2,6 +2,8 @@
 
 #include "platform/Database.h"
 #include "core/DocKind.h"
+#include "core/SysInfoTable.h"
+#include "core/GoodsTable.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -46,7 +48,7 @@ QString partyRole(int entryMode)
 
 QString EntryGoodsSource(int entryMode)
 {
-    return entryMode == 0 || entryMode == 5 ? QStringLiteral("货品信息表") : kStockView;
+    return entryMode == DocKind::StockIn || entryMode == DocKind::GoodsRegistration ? kGoodsTable : kStockView;
 }
 
 EntryListSource EntryListQuery(int entryMode, int index, bool bCascade, const QStringList &narrowing)
@@ -99,8 +101,11 @@ EntryListSource EntryListQuery(int entryMode, int index, bool bCascade, const QS
         }
         break;
     case 7:
-        s.sql = QStringLiteral("SELECT Value,ID FROM 系统信息表 WHERE Type = ?");
-        s.params << QStringLiteral("DumpMode");
+    {
+        const Statement modes = valuesOfTypeStatement(QStringLiteral("DumpMode"));
+        s.sql = modes.sql;
+        s.params << modes.params;
+    }
         break;
     default:
         break;

@@ -11,6 +11,7 @@
 #include "posting/PostResult.h"
 #include "script/ScriptHost.h"
 #include "core/DocKind.h"
+#include "core/GoodsTable.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -128,11 +129,13 @@ void frmInOut::goodsLookup()
 {
     const WorkingSettings &s = m_ctx.settings;
     const long mode = m_ctx.posting.EntryMode;
-    QSqlQuery q = m_ctx.db.exec(
-        QStringLiteral("SELECT 货品编码, 单位, 入库单价, 出库单价, 平均单价, 内部单价, 警戒库存, 默认货位, ITrans_ID, "
-                       "Sup_ID, OTrans_ID, Cus_ID, MTrans_ID, DTrans_ID, Ral_ID FROM 货品信息表 "
-                       "WHERE 类别 = ? AND 名称 = ? AND 型号 = ? LIMIT 1"),
-        {cmbGoodInf[0]->currentText(), cmbGoodInf[1]->currentText(), cmbGoodInf[2]->currentText()});
+    static const QStringList columns{QStringLiteral("货品编码"), QStringLiteral("单位"), QStringLiteral("入库单价"),
+                                     QStringLiteral("出库单价"), QStringLiteral("平均单价"), QStringLiteral("内部单价"),
+                                     QStringLiteral("警戒库存"), QStringLiteral("默认货位"), QStringLiteral("ITrans_ID"),
+                                     QStringLiteral("Sup_ID"), QStringLiteral("OTrans_ID"), QStringLiteral("Cus_ID"),
+                                     QStringLiteral("MTrans_ID"), QStringLiteral("DTrans_ID"), QStringLiteral("Ral_ID")};
+    QSqlQuery q = goodsByDescription(m_ctx.db, cmbGoodInf[0]->currentText(), cmbGoodInf[1]->currentText(),
+                                     cmbGoodInf[2]->currentText(), columns);
     if (!q.next()) {
         for (int i = 2; i < TextFields.size(); ++i)
             if (i != 4)
@@ -254,13 +257,12 @@ void frmInOut::goodsCodeLookup(const QString &s)
     const WorkingSettings &settings = m_ctx.settings;
     const int mode = int(m_ctx.posting.EntryMode);
     const QStringList goodsColumns = ActionExColumn(settings, mode, 1);
-    QString columns = QStringLiteral("类别, 名称, 型号, 单位");
+    QStringList columns{QStringLiteral("类别"), QStringLiteral("名称"), QStringLiteral("型号"), QStringLiteral("单位")};
     for (const QString &c : goodsColumns)
         if (!c.isEmpty())
-            columns += QStringLiteral(", \"") + QString(c).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-    const QString sql = QStringLiteral("SELECT %1 FROM 货品信息表 WHERE 货品编码 = ? LIMIT 1").arg(columns);
+            columns << c;
 
-    QSqlQuery q = m_ctx.db.exec(sql, {s});
+    QSqlQuery q = goodsByCode(m_ctx.db, s, columns);
     for (;;) {
         if (q.next()) {
             if (mode == DocKind::GoodsRegistration) {
@@ -321,8 +323,8 @@ void frmInOut::goodsCodeLookup(const QString &s)
             QStringList values{QString(), QString(), QString(), QString(), txtGoodInf[4]->text()};
             openNestedRegistration({}, values, false);
             QCoreApplication::processEvents();
-            m_ctx.posting.EntryMode = 0;
-            q = m_ctx.db.exec(sql, {s});
+            m_ctx.posting.EntryMode = DocKind::StockIn;
+            q = goodsByCode(m_ctx.db, s, columns);
             cmbGoodInf_GotFocus(0);
             if (QWidget *focus = QApplication::focusWidget())
                 selectWholeText(focus);

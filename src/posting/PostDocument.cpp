@@ -15,6 +15,7 @@
 #include "posting/PostingState.h"
 #include "posting/PostingValues.h"
 #include "core/DocKind.h"
+#include "core/SysInfoTable.h"
 
 #include <QThread>
 #include <chrono>
@@ -101,7 +102,7 @@ bool LockSysRecord(Database &db, UserService &ui, bool quiet)
     const Clock::time_point deadline = Clock::now() + db.options().lockWait;
     for (;;) {
         try {
-            if (db.execAffected(QStringLiteral("UPDATE 系统信息表 SET No = CASE WHEN No=0 THEN 1 ELSE 0 END WHERE ID=1")) != 1)
+            if (flipLockRow(db) != 1)
                 throw DbError(DbErr::NoCurrentRecord, QStringLiteral("无当前记录。"));
             return true;
         } catch (const DbError &e) {

@@ -11,13 +11,12 @@
 #include <QSqlQuery>
 #include <cmath>
 #include "core/DocKind.h"
+#include "core/GoodsTable.h"
 #include <limits>
 
 namespace kv {
 
 namespace {
-
-const QString kGoods = QStringLiteral("货品信息表");
 
 [[noreturn]] void throwMismatch()
 {
@@ -48,13 +47,6 @@ QDateTime dateOf(const QString &text)
             return dt;
     }
     throwMismatch();
-}
-
-QString quoted(const QString &identifier)
-{
-    QString q = identifier;
-    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
 } // namespace
@@ -115,7 +107,7 @@ FieldAssignments saveBackAssignments(PostingContext &ctx, const QString &sUserTe
     FieldAssignments result;
     if (sUserText.isEmpty())
         return result;
-    const QList<FieldDef> fields = ctx.db.fields(kGoods);
+    const QList<FieldDef> fields = ctx.db.fields(kGoodsTable);
     for (const QString &line : sUserText.split(QStringLiteral("\r\n"))) {
         const int tab = line.indexOf(QLatin1Char('\t'));
         if (tab < 0)
@@ -137,7 +129,7 @@ FieldAssignments saveBackAssignments(PostingContext &ctx, const QString &sUserTe
 
 GoodsTotals readGoodsTotals(PostingContext &ctx, long goodsId, bool needTaxRate)
 {
-    QSqlQuery q = ctx.db.exec(QStringLiteral("SELECT 库存总额, 增值税率 FROM 货品信息表 WHERE ID=?"), {qlonglong(goodsId)});
+    QSqlQuery q = goodsById(ctx.db, goodsId, {QStringLiteral("库存总额"), QStringLiteral("增值税率")});
     if (!q.next())
         throw DbError(DbErr::NoCurrentRecord, QStringLiteral("无当前记录。"));
     if (q.value(0).isNull() || (needTaxRate && q.value(1).isNull()))
@@ -149,23 +141,7 @@ GoodsTotals readGoodsTotals(PostingContext &ctx, long goodsId, bool needTaxRate)
 
 void updateGoods(PostingContext &ctx, long goodsId, const FieldAssignments &assignments)
 {
-    QStringList columns;
-    QVariantList values;
-    for (const auto &[name, value] : assignments) {
-        const int at = columns.indexOf(quoted(name));
-        if (at >= 0) {
-            values[at] = value;
-            continue;
-        }
-        columns << quoted(name);
-        values << value;
-    }
-    QStringList sets;
-    for (const QString &c : columns)
-        sets << c + QStringLiteral("=?");
-    values << qlonglong(goodsId);
-    if (ctx.db.execAffected(QStringLiteral("UPDATE 货品信息表 SET ") + sets.join(QLatin1Char(',')) + QStringLiteral(" WHERE ID=?"),
-                            values) != 1)
+    if (updateGoodsRow(ctx.db, goodsId, assignments) != 1)
         throw DbError(DbErr::NoCurrentRecord, QStringLiteral("无当前记录。"));
 }
 

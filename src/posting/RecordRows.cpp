@@ -11,6 +11,7 @@
 #include "posting/PostingState.h"
 #include "posting/PostingValues.h"
 #include "core/DocKind.h"
+#include "core/TableRows.h"
 
 #include <QSqlQuery>
 #include <cmath>
@@ -23,13 +24,6 @@ const QString kTables[] = {QStringLiteral("入库记录表"), QStringLiteral("�
                            QStringLiteral("调拨记录表"), QStringLiteral("处理记录表")};
 const QString kNumberColumns[] = {QStringLiteral("入库单号"), QStringLiteral("出库单号"),
                                   QStringLiteral("调拨单号"), QStringLiteral("处理单号")};
-
-QString quoted(const QString &identifier)
-{
-    QString q = identifier;
-    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
 
 } // namespace
 
@@ -89,11 +83,11 @@ void InsertRecordRow(PostingContext &ctx, int kind, const BatchAction &oBatch, c
         }
         if (!def)
             throw DbError(DbErr::ItemNotFound, QStringLiteral("在此集合中找不到项目。") + name);
-        names << quoted(def->name);
+        names << quotedName(def->name);
         marks << QStringLiteral("?");
         values << prepareFieldValue(*def, value);
     }
-    ctx.db.exec(QStringLiteral("INSERT INTO ") + quoted(table) + QStringLiteral(" (") + names.join(QLatin1Char(','))
+    ctx.db.exec(QStringLiteral("INSERT INTO ") + quotedName(table) + QStringLiteral(" (") + names.join(QLatin1Char(','))
                     + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
                 values);
 }
@@ -104,8 +98,8 @@ unsigned char NextBID(PostingContext &ctx, int kind, const QString &sOrderNo)
         if (!isRecordKind(kind))
             throw EngineError(1000, QString(), QStringLiteral("非法批操作。"));
         const QVariant number = ctx.settings.AlphaNo ? QVariant(sOrderNo) : QVariant(leadingNumber(sOrderNo));
-        const QVariant highest = ctx.db.scalar(QStringLiteral("SELECT BID FROM ") + quoted(kTables[kind])
-                                                   + QStringLiteral(" WHERE ") + quoted(kNumberColumns[kind])
+        const QVariant highest = ctx.db.scalar(QStringLiteral("SELECT BID FROM ") + quotedName(kTables[kind])
+                                                   + QStringLiteral(" WHERE ") + quotedName(kNumberColumns[kind])
                                                    + QStringLiteral("=? ORDER BY BID DESC LIMIT 1"),
                                                {number});
         if (highest.isNull())
@@ -126,7 +120,7 @@ unsigned char NextBID(PostingContext &ctx, int kind, const QString &sOrderNo)
 long NextID(PostingContext &ctx, const QString &sField, const QString &sTable)
 {
     try {
-        QSqlQuery q = ctx.db.exec(QStringLiteral("SELECT ") + sField + QStringLiteral(" FROM ") + quoted(sTable)
+        QSqlQuery q = ctx.db.exec(QStringLiteral("SELECT ") + sField + QStringLiteral(" FROM ") + quotedName(sTable)
                                   + QStringLiteral(" ORDER BY ID DESC LIMIT 1"));
         if (!q.next())
             return 1;
