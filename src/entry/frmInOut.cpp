@@ -403,14 +403,8 @@ void frmInOut::Load()
     QString failure;
     try {
         loadSteps();
-    } catch (const DbError &e) {
-        failure = e.message();
-    } catch (const ScriptError &e) {
-        failure = e.description();
-    } catch (const EngineError &e) {
-        failure = e.description();
-    } catch (const std::exception &e) {
-        failure = QString::fromLocal8Bit(e.what());
+    } catch (const std::exception &) {
+        failure = currentExceptionText();
     }
     // The window still opens, as far as it was prepared.
     wireHandlers();

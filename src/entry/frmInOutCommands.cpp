@@ -239,14 +239,8 @@ void frmInOut::cmdCommand_Click(int Index)
             hide();
             accept();
         }
-    } catch (const DbError &e) {
-        m_ctx.ui.message(e.message(), MsgIcon::Warning);
-    } catch (const ScriptError &e) {
-        m_ctx.ui.message(e.description(), MsgIcon::Warning);
-    } catch (const EngineError &e) {
-        m_ctx.ui.message(e.description(), MsgIcon::Warning);
-    } catch (const std::exception &e) {
-        m_ctx.ui.message(QString::fromLocal8Bit(e.what()), MsgIcon::Warning);
+    } catch (const std::exception &) {
+        m_ctx.ui.message(currentExceptionText(), MsgIcon::Warning);
     }
 }
 

@@ -115,11 +115,8 @@ void frmInOut::cmbGoodInf_LostFocus(int Index)
                 stockQuery();
             }
         }
-    } catch (const DbError &e) {
-        m_ctx.ui.message(e.message(), MsgIcon::Warning);
-        return;
-    } catch (const EngineError &e) {
-        m_ctx.ui.message(e.description(), MsgIcon::Warning);
+    } catch (const std::exception &) {
+        m_ctx.ui.message(currentExceptionText(), MsgIcon::Warning);
         return;
     }
     noteEntryText();

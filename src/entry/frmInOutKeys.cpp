@@ -444,17 +444,8 @@ void frmInOut::txtGoodInf_LostFocus(int Index)
                     goodsCodeLookup(value);
             }
         }
-    } catch (const DbError &e) {
-        m_ctx.ui.message(e.message(), MsgIcon::Warning);
-        return;
-    } catch (const EngineError &e) {
-        m_ctx.ui.message(e.description(), MsgIcon::Warning);
-        return;
-    } catch (const ScriptError &e) {
-        m_ctx.ui.message(e.description(), MsgIcon::Warning);
-        return;
-    } catch (const std::exception &e) {
-        m_ctx.ui.message(QString::fromStdString(e.what()), MsgIcon::Warning);
+    } catch (const std::exception &) {
+        m_ctx.ui.message(currentExceptionText(), MsgIcon::Warning);
         return;
     }
     noteEntryText();

@@ -3,15 +3,18 @@
 #include "platform/Database.h"
 #include "platform/DbError.h"
 #include "platform/Values.h"
+#include "posting/BatchAction.h"
 #include "posting/GoodInfLine.h"
 #include "posting/PostResult.h"
 #include "posting/PostingState.h"
 #include "posting/PostingValues.h"
+#include "posting/RecordRows.h"
+#include "posting/StockMove.h"
+#include "core/DocKind.h"
+#include "core/GoodsTable.h"
 
 #include <QSqlQuery>
 #include <cmath>
-#include "core/DocKind.h"
-#include "core/GoodsTable.h"
 #include <limits>
 
 namespace kv {
@@ -158,6 +161,63 @@ void padLine(QStringList &sTexts, QStringList &sValues)
         sTexts << QString();
     while (sValues.size() < LineValue::Count)
         sValues << QString();
+}
+
+int findLineGoods(PostingContext &ctx, QStringList &sTexts, QStringList &sValues, long &goodsId)
+{
+    goodsId = 0;
+    Currency cost;
+    QString detail;
+    QDateTime stamp;
+    const int r = StockMove(ctx, sTexts, sValues, StockOp::Query, goodsId, cost, detail, stamp);
+    return r == code(PostResult::NotAtPosition) ? 0 : r;
+}
+
+void setBatchHeader(PostingContext &ctx, int kind, BatchAction &batch, const QString &orderNo, long partyId,
+                    long handlerId)
+{
+    batch.setOrderNo(orderNo);
+    batch.setGCID(partyId);
+    batch.setGMID(handlerId);
+    if (batch.Batch())
+        batch.setBID(NextBID(ctx, kind, batch.OrderNo()));
+}
+
+FieldAssignments lineGoodsColumns(int kind, Currency price, const QDateTime &time, const QString &position,
+                                  long partyId, long handlerId)
+{
+    switch (kind) {
+    case DocKind::StockIn:
+        return {{QStringLiteral("入库单价"), price.toVariant()},
+                {QStringLiteral("访问时间"), toDbDate(time)},
+                {QStringLiteral("默认货位"), textValue(position)},
+                {QStringLiteral("Sup_ID"), qlonglong(partyId)},
+                {QStringLiteral("ITrans_ID"), qlonglong(handlerId)}};
+    case DocKind::StockOut:
+        return {{QStringLiteral("出库单价"), price.toVariant()},
+                {QStringLiteral("访问时间"), toDbDate(time)},
+                {QStringLiteral("默认货位"), textValue(position)},
+                {QStringLiteral("Cus_ID"), qlonglong(partyId)},
+                {QStringLiteral("OTrans_ID"), qlonglong(handlerId)}};
+    default:
+        return {{QStringLiteral("访问时间"), toDbDate(time)}, {QStringLiteral("MTrans_ID"), qlonglong(handlerId)}};
+    }
+}
+
+cProduct kitProduct(const BatchAction &batch)
+{
+    cProduct kit;
+    kit.setGPID(batch.GPID());
+    kit.setQuantity(batch.Quantity());
+    kit.setDepot(batch.Depot());
+    return kit;
+}
+
+void postKitRow(PostingContext &ctx, int kind, const BatchAction &batch, const cProduct &kit,
+                const QStringList &sExValues, const QString &destination, const FieldAssignments &goodsColumns)
+{
+    InsertRecordRow(ctx, kind, batch, kit, sExValues, destination);
+    updateGoods(ctx, kit.GPID(), goodsColumns);
 }
 
 } // namespace kv

@@ -251,11 +251,8 @@ int stockMove(PostingContext &ctx, QStringList &sTexts, QStringList &sValues, in
 int StockMove(PostingContext &ctx, QStringList &sTexts, QStringList &sValues, int nOperation, long &lGoodsID,
               Currency &cCostTotal, QString &sCostDetail, QDateTime &dStamp, QString *failureText)
 {
-    try {
-        return stockMove(ctx, sTexts, sValues, nOperation, lGoodsID, cCostTotal, sCostDetail, dStamp, failureText);
-    } catch (...) {
-        return code(resultOfCurrentException());
-    }
+    return guardedResult(
+        [&] { return stockMove(ctx, sTexts, sValues, nOperation, lGoodsID, cCostTotal, sCostDetail, dStamp, failureText); });
 }
 
 } // namespace kv

@@ -27,15 +27,6 @@ QFrame *separator(const QString &name, QWidget *parent, QFrame::Shadow shadow)
     return line;
 }
 
-QLineEdit *passwordBox(const QString &name, QWidget *parent)
-{
-    auto *box = new QLineEdit(parent);
-    box->setObjectName(name);
-    box->setEchoMode(QLineEdit::Password);
-    box->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));   // "*"
-    return box;
-}
-
 } // namespace
 
 frmLogin::frmLogin(UsersState &state, UserService &ui, QWidget *parent)
@@ -45,11 +36,6 @@ frmLogin::frmLogin(UsersState &state, UserService &ui, QWidget *parent)
     setWindowTitle(QStringLiteral("用户登录"));
     // A fixed dialog whose title bar offers no Close: the login ends through its two buttons only.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-
-    auto *imgKey = new QLabel(this);
-    imgKey->setObjectName(QStringLiteral("imgKey"));
-    imgKey->setPixmap(keyPicture(32));
-    imgKey->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
 
     txtUserName = new QLineEdit(this);
     txtUserName->setObjectName(QStringLiteral("txtUserName"));
@@ -76,25 +62,8 @@ frmLogin::frmLogin(UsersState &state, UserService &ui, QWidget *parent)
     fields->addWidget(txtPassword, 1, 1);
     fields->setColumnMinimumWidth(1, 160);
 
-    auto *top = new QHBoxLayout;
-    top->addWidget(imgKey);
-    top->addLayout(fields, 1);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
-
-    auto *lines = new QVBoxLayout;
-    lines->setSpacing(0);
-    lines->addWidget(separator(QStringLiteral("Line1_0"), this, QFrame::Sunken));
-    lines->addWidget(separator(QStringLiteral("Line1_1"), this, QFrame::Plain));
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addLayout(lines);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layOutKeyDialog(this, fields, separator(QStringLiteral("Line1_0"), this, QFrame::Sunken),
+                    separator(QStringLiteral("Line1_1"), this, QFrame::Plain), cmdOK, cmdCancel);
 
     setTabOrder(txtUserName, txtPassword);
     setTabOrder(txtPassword, cmdOK);

@@ -28,17 +28,6 @@ QFrame *separator(int index, QWidget *parent)
     return line;
 }
 
-QLineEdit *textBox(const QString &name, QWidget *parent, bool password)
-{
-    auto *box = new QLineEdit(parent);
-    box->setObjectName(name);
-    if (password) {
-        box->setEchoMode(QLineEdit::Password);
-        box->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));   // "*"
-    }
-    return box;
-}
-
 } // namespace
 
 frmPassChange::frmPassChange(UsersState &state, UserService &ui, QWidget *parent)
@@ -49,16 +38,12 @@ frmPassChange::frmPassChange(UsersState &state, UserService &ui, QWidget *parent
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowCloseButtonHint);
 
-    auto *imgKey = new QLabel(this);
-    imgKey->setObjectName(QStringLiteral("imgKey"));
-    imgKey->setPixmap(keyPicture(32));
-    imgKey->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-
-    txtUserName = textBox(QStringLiteral("txtUserName"), this, false);
+    txtUserName = new QLineEdit(this);
+    txtUserName->setObjectName(QStringLiteral("txtUserName"));
     txtUserName->setEnabled(false);
-    txtOldPWD = textBox(QStringLiteral("txtOldPWD"), this, true);
-    txtNewPWD = textBox(QStringLiteral("txtNewPWD"), this, true);
-    txtConPWD = textBox(QStringLiteral("txtConPWD"), this, true);
+    txtOldPWD = passwordBox(QStringLiteral("txtOldPWD"), this);
+    txtNewPWD = passwordBox(QStringLiteral("txtNewPWD"), this);
+    txtConPWD = passwordBox(QStringLiteral("txtConPWD"), this);
 
     const QLineEdit *boxes[] = {txtUserName, txtOldPWD, txtNewPWD, txtConPWD};
     const QString captions[] = {QStringLiteral("用户名称(&U):"), QStringLiteral("原有密码(&O):"),
@@ -83,25 +68,7 @@ frmPassChange::frmPassChange(UsersState &state, UserService &ui, QWidget *parent
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdCancel->setAutoDefault(false);
 
-    auto *top = new QHBoxLayout;
-    top->addWidget(imgKey);
-    top->addLayout(fields, 1);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
-
-    auto *lines = new QVBoxLayout;
-    lines->setSpacing(0);
-    lines->addWidget(separator(1, this));
-    lines->addWidget(separator(2, this));
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addLayout(lines);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layOutKeyDialog(this, fields, separator(1, this), separator(2, this), cmdOK, cmdCancel);
 
     setTabOrder(txtOldPWD, txtNewPWD);
     setTabOrder(txtNewPWD, txtConPWD);

@@ -20,6 +20,7 @@
 #include "users/UsersState.h"
 #include "users/frmPrivate.h"
 #include "core/DocKind.h"
+#include "mainwin/Quietly.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,14 +30,6 @@
 namespace kv {
 
 namespace {
-
-template<typename F> void quietly(F &&f)
-{
-    try {
-        f();
-    } catch (const std::exception &) {
-    }
-}
 
 // Runs a handler that stops at its first failure and shows it with the warning icon.
 template<typename F> void reported(UserService &ui, F &&f)
