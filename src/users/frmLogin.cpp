@@ -16,19 +16,6 @@
 
 namespace kv {
 
-namespace {
-
-QFrame *separator(const QString &name, QWidget *parent, QFrame::Shadow shadow)
-{
-    auto *line = new QFrame(parent);
-    line->setObjectName(name);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(shadow);
-    return line;
-}
-
-} // namespace
-
 frmLogin::frmLogin(UsersState &state, UserService &ui, QWidget *parent)
     : QDialog(parent), m_state(state), m_ui(ui)
 {
@@ -62,8 +49,8 @@ frmLogin::frmLogin(UsersState &state, UserService &ui, QWidget *parent)
     fields->addWidget(txtPassword, 1, 1);
     fields->setColumnMinimumWidth(1, 160);
 
-    layOutKeyDialog(this, fields, separator(QStringLiteral("Line1_0"), this, QFrame::Sunken),
-                    separator(QStringLiteral("Line1_1"), this, QFrame::Plain), cmdOK, cmdCancel);
+    layOutKeyDialog(this, fields, separatorLine(QStringLiteral("Line1_0"), this),
+                    separatorLine(QStringLiteral("Line1_1"), this, QFrame::Plain), cmdOK, cmdCancel);
 
     setTabOrder(txtUserName, txtPassword);
     setTabOrder(txtPassword, cmdOK);

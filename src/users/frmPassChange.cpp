@@ -17,19 +17,6 @@
 
 namespace kv {
 
-namespace {
-
-QFrame *separator(int index, QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setObjectName(QStringLiteral("Line1_%1").arg(index));
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
-
-} // namespace
-
 frmPassChange::frmPassChange(UsersState &state, UserService &ui, QWidget *parent)
     : QDialog(parent), m_state(state), m_ui(ui)
 {
@@ -58,7 +45,7 @@ frmPassChange::frmPassChange(UsersState &state, UserService &ui, QWidget *parent
         fields->addWidget(label, row, 0);
         fields->addWidget(const_cast<QLineEdit *>(boxes[i]), row, 1);
     }
-    fields->addWidget(separator(0, this), 1, 0, 1, 2);
+    fields->addWidget(separatorLine(QStringLiteral("Line1_0"), this), 1, 0, 1, 2);
     fields->setColumnMinimumWidth(1, 160);
 
     cmdOK = new QPushButton(QStringLiteral("确定"), this);
@@ -68,7 +55,8 @@ frmPassChange::frmPassChange(UsersState &state, UserService &ui, QWidget *parent
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdCancel->setAutoDefault(false);
 
-    layOutKeyDialog(this, fields, separator(1, this), separator(2, this), cmdOK, cmdCancel);
+    layOutKeyDialog(this, fields, separatorLine(QStringLiteral("Line1_1"), this),
+                    separatorLine(QStringLiteral("Line1_2"), this), cmdOK, cmdCancel);
 
     setTabOrder(txtOldPWD, txtNewPWD);
     setTabOrder(txtNewPWD, txtConPWD);

@@ -63,6 +63,15 @@ void layOutKeyDialog(QDialog *dialog, QLayout *fields, QWidget *upperLine, QWidg
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
+QFrame *separatorLine(const QString &name, QWidget *parent, QFrame::Shadow shadow)
+{
+    auto *line = new QFrame(parent);
+    line->setObjectName(name);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(shadow);
+    return line;
+}
+
 QLineEdit *passwordBox(const QString &name, QWidget *parent)
 {
     auto *box = new QLineEdit(parent);
