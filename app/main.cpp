@@ -1,24 +1,42 @@
 // The program: start-up, then the main window's message loop.
 #include "core/OpenAccountSet.h"
+#include "entry/ui/EntryWindows.h"
+#include "masterdata/ui/GoodsWindows.h"
+#include "masterdata/ui/PartnerKitWindows.h"
 #include "mainwin/Startup.h"
+#include "mainwin/ui/ApplicationSetup.h"
 #include "mainwin/ui/MainCommands.h"
 #include "mainwin/ui/MainProgram.h"
+#include "planning/ui/PlanningWindows.h"
 #include "platform/ui/QtUserService.h"
+#include "script/ui/ScriptWidgets.h"
+#include "users/clsPrivate.h"
+#include "reports/ui/ReportsWindows.h"
+#include "workspace/Workspace.h"
 
 #include <QApplication>
-#include <QIcon>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("StockKeeper"));
-    QApplication::setApplicationDisplayName(kv::ProgramTitle());
-    QApplication::setDesktopFileName(QStringLiteral("stockkeeper"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/stockkeeper.png")));
+    kv::PrepareApplication(app);
 
     kv::QtUserService ui;
     ui.defaultTitle = kv::ProgramTitle();
-    kv::MainProgram program(ui);
+    // The program-wide state, commands and window services; each subsystem registers its windows.
+    kv::Workspace workspace(ui);
+    // The document scripts stored in the account set run in the entry windows.
+    workspace.scripts = kv::ProgramScriptHost([&workspace] {
+        const kv::clsPrivate *user = workspace.currentUser();
+        return user ? user->Name : QString();
+    });
+    kv::registerEntryWindows(workspace);
+    kv::registerGoodsWindows(workspace);
+    kv::registerPartnerKitWindows(workspace);
+    kv::registerReportsWindows(workspace);
+    kv::registerPlanningWindows(workspace);
+
+    kv::MainProgram program(workspace);
     kv::MainCommands commands(program, ui);   // the rights pass and the commands of the main window
     switch (program.Main()) {
     case kv::MainProgram::StartResult::Shown:

@@ -1,9 +1,15 @@
-# kv_subsystem(NAME DEPENDS lib... [ENGINE_LIBS extra...])
+# kv_subsystem(NAME [ENGINE_ONLY] [GUI] DEPENDS lib... [UI_DEPENDS lib...] [ENGINE_LIBS extra...])
 # Builds src/<NAME> into two libraries: kv_<NAME> from the engine sources (every *.cpp that is not a
-# window) and kv_<NAME>_ui from the windows (frm*.cpp and ui/*.cpp), when there are any.
-# The engine library links Qt Core and Sql only; the window library links Widgets too.
+# window) and kv_<NAME>_ui from the windows (frm*.cpp and ui/*.cpp).
+# Tiers:
+#   engine         kv_<NAME> links Qt Core and Sql only;
+#   GUI            kv_<NAME> also links Qt Gui and PrintSupport, still no Widgets (rendering pages,
+#                  fonts and printers, as report output does);
+#   windows        kv_<NAME>_ui links Widgets, the engine, the window libraries of DEPENDS that have
+#                  one and UI_DEPENDS.
+# ENGINE_ONLY makes no window library (the workspace: every window library depends on it, it on none).
 function(kv_subsystem NAME)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;UI_DEPENDS;ENGINE_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "ENGINE_ONLY;GUI" "" "DEPENDS;UI_DEPENDS;ENGINE_LIBS" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
   file(GLOB all_sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
   file(GLOB ui_sources CONFIGURE_DEPENDS ${dir}/frm*.cpp ${dir}/frm*.h ${dir}/ui/*.cpp ${dir}/ui/*.h)
@@ -17,12 +23,20 @@ function(kv_subsystem NAME)
   add_library(kv_${NAME} STATIC ${engine_sources})
   target_include_directories(kv_${NAME} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(kv_${NAME} PUBLIC Qt6::Core Qt6::Sql ${ARG_DEPENDS} ${ARG_ENGINE_LIBS})
+  if(ARG_GUI)
+    target_link_libraries(kv_${NAME} PUBLIC Qt6::Gui Qt6::PrintSupport)
+  endif()
+  if(ARG_ENGINE_ONLY)
+    return()
+  endif()
 
   add_library(kv_${NAME}_ui STATIC ${ui_sources} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   target_include_directories(kv_${NAME}_ui PUBLIC ${CMAKE_SOURCE_DIR}/src)
   set(ui_deps)
   foreach(dep ${ARG_DEPENDS})
-    list(APPEND ui_deps ${dep}_ui)
+    if(TARGET ${dep}_ui)
+      list(APPEND ui_deps ${dep}_ui)
+    endif()
   endforeach()
   target_link_libraries(kv_${NAME}_ui PUBLIC kv_${NAME} ${ui_deps} ${ARG_UI_DEPENDS}
     Qt6::Widgets Qt6::PrintSupport)

@@ -9,6 +9,7 @@ packages=(
   libsqlite3-dev libsodium-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-wqy-zenhei fontconfig poppler-utils
+  qt6-translations-l10n
 )
 
 missing=()

@@ -7,7 +7,7 @@ scripts/setup.sh
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 
-engine_tests="test_platform test_core test_posting"
+engine_tests="test_platform test_core test_posting test_script"
 BUILD_DIR=build-asan BUILD_TYPE=Debug TARGETS="$engine_tests" \
   scripts/build.sh -DKV_SANITIZE=ON -DKV_BUILD_BENCH=OFF
 for t in $engine_tests; do

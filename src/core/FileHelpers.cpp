@@ -49,21 +49,45 @@ QString withTrailingSeparator(const QString &folder)
 
 QString ProgramFolder()
 {
-    const QString exeDir = QCoreApplication::applicationDirPath();
-    if (!exeDir.isEmpty() && QFileInfo(exeDir).isWritable())
-        return exeDir;
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(data);
+    if (!QFileInfo(data).isDir()) {
+        // Account sets are not encrypted: the folder that holds them is the user's own.
+        QDir().mkpath(data);
+        QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
     return data;
+}
+
+QString ExecutableFolder()
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+QStringList ResourceFolders()
+{
+    QStringList folders;
+    const QString exe = ExecutableFolder();
+    if (!exe.isEmpty()) {
+        folders << exe;
+        // An install into a prefix puts the program in <prefix>/bin and its data in <prefix>/share.
+        const QString name = QCoreApplication::applicationName();
+        folders << QDir::cleanPath(exe + QStringLiteral("/../share/") + name);
+    }
+    for (const QString &f : QStandardPaths::standardLocations(QStandardPaths::AppDataLocation))
+        if (!folders.contains(f))
+            folders << f;
+    return folders;
 }
 
 QString ResourcePath(const QString &fileName)
 {
-    const QString local = QDir(ProgramFolder()).filePath(fileName);
-    if (QFileInfo::exists(local))
-        return local;
-    const QString installed = QStandardPaths::locate(QStandardPaths::AppDataLocation, fileName);
-    return installed.isEmpty() ? local : installed;
+    const QStringList folders = ResourceFolders();
+    for (const QString &folder : folders) {
+        const QString path = QDir(folder).filePath(fileName);
+        if (QFileInfo::exists(path))
+            return path;
+    }
+    return QDir(folders.isEmpty() ? ProgramFolder() : folders.first()).filePath(fileName);
 }
 
 QString SplitPath(const QString &sPath, bool bFolder, bool bTrailingSlash)

@@ -14,11 +14,17 @@ namespace kv {
 class RegistrySettings;
 class UserService;
 
-// The program folder: the executable's folder when it is writable (a build tree, a portable copy),
-// otherwise the per-user data folder. No trailing separator.
+// The folder of the program's writable files (the default account set, logs, spool files): the
+// per-user data folder (~/.local/share/StockKeeper), made readable by the user only when it is
+// created. Rebuilding or reinstalling the program never touches it. No trailing separator.
 QString ProgramFolder();
-// A read-only resource of the program ("TIPOFDAY.TXT", templates): the program folder first, then
-// the installed data folders; the program-folder path when it is found nowhere.
+// The folder of the executable (a build tree, a portable copy or the installed bin folder).
+QString ExecutableFolder();
+// Where read-only resources are looked for, in order: the executable's folder, the data folder of the
+// prefix it is installed in (<prefix>/share/StockKeeper), the system's data folders.
+QStringList ResourceFolders();
+// A read-only resource of the program ("TIPOFDAY.TXT", templates): the first of ResourceFolders that
+// holds it; the path in the executable's folder when it is found nowhere.
 QString ResourcePath(const QString &fileName);
 
 // The folder part (before the last "\" or "/"; with bTrailingSlash that separator appended when the

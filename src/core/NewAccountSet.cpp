@@ -4,8 +4,15 @@
 #include "core/SchemaSeed.h"
 #include "core/SchemaViews.h"
 
+#include "platform/DbError.h"
+
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <chrono>
 
 namespace kv {
 
@@ -32,8 +39,40 @@ bool CreateAccountSetIfMissing(const QString &path, const QString &password)
 {
     if (QFileInfo::exists(path))
         return false;
-    CreateAccountSet(path, password);
+    // Two programs started at once: the second waits here for the first to finish, then finds the
+    // set made. A lock left by a program that died is taken over.
+    QLockFile lock(path + QStringLiteral(".making"));
+    lock.setStaleLockTime(std::chrono::minutes(2));
+    if (!lock.tryLock(std::chrono::minutes(2)))
+        throw DbError(DbErr::InUse, QStringLiteral("不能使用 '%1';文件已在使用中。").arg(path));
+    if (QFileInfo::exists(path))
+        return false;
+    // Made under another name and renamed into place whole, so nobody ever opens a half-made set.
+    const QString temporary = path + QStringLiteral(".new-%1").arg(QCoreApplication::applicationPid());
+    QFile::remove(temporary);
+    CreateAccountSet(temporary, password).reset();
+    if (!QFile::rename(temporary, path)) {
+        QFile::remove(temporary);
+        throw DbError(DbErr::CannotOpenFile, QStringLiteral("不能打开文件 '%1'。").arg(path));
+    }
     return true;
+}
+
+QStringList AccountSetSchemaStatements()
+{
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return {};
+    QStringList statements;
+    {
+        const std::unique_ptr<Database> model =
+            CreateAccountSet(folder.filePath(QStringLiteral("model.dat")), QStringLiteral("model"));
+        QSqlQuery query = model->exec(
+            QStringLiteral("SELECT sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY rowid"));
+        while (query.next())
+            statements << query.value(0).toString();
+    }
+    return statements;
 }
 
 } // namespace kv

@@ -11,6 +11,7 @@
 #include "posting/PostingState.h"
 
 #include <QDateTime>
+#include <QVariant>
 
 #include <functional>
 
@@ -55,6 +56,12 @@ struct EntryContext
     // goods and quantity; none: the command does nothing.
     std::function<void(const QString &goods, const QString &party)> showRefers{};
     std::function<void(const QString &goods, Currency quantity)> showShortage{};
+    // Told of every record a line of this window posted or cancelled (kind 0 to 3 and the row key
+    // of its record row), for the other windows that show records; none: nobody is told.
+    std::function<void(int kind, const QVariant &key)> recordsChanged{};
+
+    // The posting context of this window's lines.
+    PostingContext postingContext() const { return PostingContext{db, settings, posting, ui, clock}; }
 };
 
 } // namespace kv

@@ -255,6 +255,10 @@ void frmBrowser::Load()
     const QSignalBlocker quiet(cboDistrict[1]);
     cboDistrict[1]->addItems({QStringLiteral("所有货品"), QStringLiteral("同种类别"), QStringLiteral("同种型号")});
     cboDistrict[1]->setCurrentIndex(-1);
+
+    // The boxes were drawn for the old 9-point face: one whose longest choice does not fit grows.
+    for (QComboBox *combo : cboDistrict)
+        combo->setFixedWidth(qMax(combo->width(), combo->sizeHint().width()));
 }
 
 void frmBrowser::Unload()

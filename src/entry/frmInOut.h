@@ -94,6 +94,8 @@ public:
     void cmdCommand_Click(int Index);
     // Checks the visible fields before a posting; Cancel stays 1 after telling the user.
     void CheckInputs(const QList<QComboBox *> &Combos, const QList<QLineEdit *> &Boxes, qint32 &Cancel);
+    // Whether the goods of the line holds stock at any position (true for goods not registered yet).
+    bool goodsHasStock(const QList<QComboBox *> &Combos, const QList<QLineEdit *> &Boxes);
     // Offers the combo's text in its list when it is new there (letter case ignored) and the combo
     // is shown.
     static void AddComboText(QComboBox *Combo);

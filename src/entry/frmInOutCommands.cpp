@@ -9,7 +9,10 @@
 #include "platform/DbError.h"
 #include "platform/Format.h"
 #include "posting/PostDocument.h"
+#include "posting/Partners.h"
 #include "posting/PostResult.h"
+#include "posting/PostingState.h"
+#include "posting/StockMove.h"
 #include "script/ScriptHost.h"
 #include "core/DocKind.h"
 
@@ -28,6 +31,7 @@ namespace {
 
 const QString kFillAll = QStringLiteral("请完整填写信息.所有待填写区域不能为空.");
 const QString kNotNumber = QStringLiteral("对不起!您输入的某项信息不合法(无法转换成数字),请更正后重试!");
+const QString kZeroIntoNoStock = QStringLiteral("对不起!该货品目前没有任何库存,入库数量不能为零!");
 
 // Registration of goods a line names but the account set lacks, opened by the posting engine.
 class NestedRegistration : public GoodsRegistrationHost
@@ -159,8 +163,11 @@ int frmInOut::postLine()
     hosts.views = m_ctx.views;
     hosts.registration = m_registration.get();
     hosts.lastUseTime = m_ctx.lastUseTime;
-    PostingContext posting{m_ctx.db, m_ctx.settings, m_ctx.posting, m_ctx.ui, m_ctx.clock};
-    return PostDocument(posting, hosts, texts, values, LastBillCode, UserValues, SaveBackText);
+    PostingContext posting = m_ctx.postingContext();
+    const PostOutcome outcome = PostDocument(posting, hosts, texts, values, LastBillCode, UserValues, SaveBackText);
+    if (outcome.result == 0 && outcome.posted.kind >= 0 && m_ctx.recordsChanged)
+        m_ctx.recordsChanged(outcome.posted.kind, outcome.posted.rowKey);
+    return outcome.result;
 }
 
 void frmInOut::openNestedRegistration(const QStringList &texts, const QStringList &values, bool copyLine)
@@ -287,6 +294,25 @@ void frmInOut::nextLine()
     NumberLocked = true;
 }
 
+bool frmInOut::goodsHasStock(const QList<QComboBox *> &Combos, const QList<QLineEdit *> &Boxes)
+{
+    QStringList texts, values;
+    for (QComboBox *combo : Combos)
+        texts << combo->currentText();
+    for (QLineEdit *box : Boxes)
+        values << box->text();
+    PostingContext posting{m_ctx.db, m_ctx.settings, m_ctx.posting, m_ctx.ui, m_ctx.clock};
+    long goodsId = 0;
+    Currency cost;
+    QString detail;
+    QDateTime stamp;
+    // Goods that is not registered yet is offered for registration by the posting.
+    const int found = StockMove(posting, texts, values, StockOp::Query, goodsId, cost, detail, stamp);
+    if (found == code(PostResult::NotRegistered) || goodsId < 1)
+        return true;
+    return !GetStockSum(posting, goodsId).isZero();
+}
+
 void frmInOut::CheckInputs(const QList<QComboBox *> &Combos, const QList<QLineEdit *> &Boxes, qint32 &Cancel)
 {
     Cancel = 1;
@@ -320,6 +346,11 @@ void frmInOut::CheckInputs(const QList<QComboBox *> &Combos, const QList<QLineEd
         }
         const auto amount = ReadEntryAmount(box->text());
         if (!amount) {
+            if (EntryAmountBeyondRange(box->text())) {
+                ui.message(EntryAmountBeyondRangeText(), MsgIcon::Warning);
+                refuse(box);
+                return;
+            }
             ui.message(kNotNumber, MsgIcon::Warning);
             return;
         }
@@ -330,6 +361,13 @@ void frmInOut::CheckInputs(const QList<QComboBox *> &Combos, const QList<QLineEd
             yes = ui.message(QStringLiteral("对不起!您确定数量为零吗?"), MsgIcon::Question, MsgButtons::YesNo,
                              MsgAnswer::Yes) == MsgAnswer::Yes;
             zeroQuantity = true;
+            // A stock-in of nothing into goods that has no stock anywhere leaves no quantity to take
+            // an average price over: refused here, with the reason, instead of failing in the posting.
+            if (yes && m_ctx.posting.EntryMode == DocKind::StockIn && !goodsHasStock(Combos, Boxes)) {
+                ui.message(kZeroIntoNoStock, MsgIcon::Information);
+                refuse(box);
+                return;
+            }
         } else if (i == 2 || !zeroQuantity) {
             yes = ui.message(QStringLiteral("[") + box->text() + QStringLiteral("]") + QStringLiteral("转换值为零,确认无误吗?"),
                              MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No) == MsgAnswer::Yes;

@@ -224,7 +224,7 @@ void frmInOut::stockQuery()
     PostingHosts hosts;
     hosts.views = m_ctx.views;
     hosts.lastUseTime = m_ctx.lastUseTime;
-    PostingContext posting{m_ctx.db, m_ctx.settings, m_ctx.posting, m_ctx.ui, m_ctx.clock};
+    PostingContext posting = m_ctx.postingContext();
     PostDocument(posting, hosts, Texts, Values, noLastCode);
     txtGoodInf[1]->setText(Values.value(1));
     txtGoodInf_LostFocus(1);

@@ -1,6 +1,6 @@
 #include "mainwin/AddInHost.h"
 
-#include "mainwin/addin/AddInInterface.h"
+#include "addins/AddInInterface.h"
 #include "platform/UserService.h"
 #include "core/DocKind.h"
 

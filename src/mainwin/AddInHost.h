@@ -2,7 +2,7 @@
 // Starting the registered add-ins from the tools menu: which add-in entries suit the current views,
 // the context an add-in receives, and the run of one add-in (create its object from the plugin that
 // declares its class, write the nine context properties, call its method, release it).
-#include "mainwin/AddIns.h"
+#include "addins/AddIns.h"
 
 #include <QDateTime>
 #include <QList>

@@ -72,6 +72,8 @@ public:
     void LoadStockView(int column);
     void DataReload(bool &bSimplified);
     void SetSummaryMode(int mode);
+    // Closes a view and forgets its statement and columns, so the next load lays the grid out again.
+    void DropView(int index);
     int ActiveGridIndex() const;
     // The statement a view shows now (empty when it has none) and the table its edits go to.
     QString viewSql(int index) const { return m_sql.at(index); }

@@ -188,10 +188,7 @@ void MainViews::SetSummaryMode(int mode)
     try {
         for (int i = 0; i < 2; ++i) {
             SaveColumnWidths(i);
-            m_host.closeView(i);
-            m_sql[i].clear();
-            m_host.clearGridColumns(i);
-            m_layoutKey[i].clear();
+            DropView(i);
         }
         m_state.SummaryMode = mode;
         if (summaryModeChanged)
@@ -204,6 +201,14 @@ void MainViews::SetSummaryMode(int mode)
         m_ui.message(db ? db->message() : QString::fromUtf8(e.what()), MsgIcon::Warning);
         m_host.processEvents();
     }
+}
+
+void MainViews::DropView(int index)
+{
+    m_host.closeView(index);
+    m_sql[index].clear();
+    m_host.clearGridColumns(index);
+    m_layoutKey[index].clear();
 }
 
 int MainViews::ActiveGridIndex() const

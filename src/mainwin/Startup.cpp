@@ -28,7 +28,7 @@ QString StartupSettingsKey(const QString &title, int major, int minor)
 }
 
 
-StartupPlan PlanStartup(const RegistrySettings &settings, const QString &programFolder)
+StartupPlan PlanStartup(const RegistrySettings &settings, const QString &programFolder, const QString &legacyFolder)
 {
     StartupPlan plan;
     plan.AppMode = int(leadingNumber(settings.setting(QStringLiteral("AppMode"), QStringLiteral("0"))));
@@ -36,6 +36,11 @@ StartupPlan PlanStartup(const RegistrySettings &settings, const QString &program
     if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
         folder += QLatin1Char('/');
     plan.accountSetPath = folder + QStringLiteral("storage.dat");
+    if (!legacyFolder.isEmpty() && !QFileInfo::exists(plan.accountSetPath)) {
+        const QString old = QDir(legacyFolder).filePath(QStringLiteral("storage.dat"));
+        if (QFileInfo(old).isFile())
+            plan.accountSetPath = old;
+    }
     if (plan.AppMode == 1) {
         const QString dataPath = settings.setting(QStringLiteral("DataPath"), programFolder);
         if (!dataPath.isEmpty()) {

@@ -34,8 +34,10 @@ struct StartupPlan
 
 // Which account set to open: "storage.dat" in the program folder (a separator added when the folder
 // does not end in one), or, when "AppMode" is 1, the "DataPath" setting (default: the program folder
-// itself) when it is not empty.
-StartupPlan PlanStartup(const RegistrySettings &settings, const QString &programFolder);
+// itself) when it is not empty. An earlier version kept the default account set beside the
+// executable: while the program folder has none, the one in legacyFolder (when given) is opened.
+StartupPlan PlanStartup(const RegistrySettings &settings, const QString &programFolder,
+                        const QString &legacyFolder = {});
 
 // Whether the tip of the day is shown at the end of the start: "ShowTip" (default 1) read as a
 // number equals 1.

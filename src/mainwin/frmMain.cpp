@@ -51,6 +51,7 @@ frmMain::frmMain(MainViewState &state, CurrentDB &currentDB, WorkingSettings &se
     auto *central = new QWidget(this);
     central->setObjectName(QStringLiteral("picMain"));
     setCentralWidget(central);
+    central->installEventFilter(this);
 
     m_picTitles = new QWidget(central);
     m_picTitles->setObjectName(QStringLiteral("picTitles"));
@@ -80,6 +81,8 @@ frmMain::frmMain(MainViewState &state, CurrentDB &currentDB, WorkingSettings &se
     for (int p = 0; p < 5; ++p) {
         m_panels[p] = new QLabel(bar);
         m_panels[p]->setObjectName(QStringLiteral("Panel_%1").arg(p + 1));
+        // A panel's text is cut rather than holding the window wider than its own minimum size.
+        m_panels[p]->setMinimumWidth(1);
         if (p == 0)
             bar->addWidget(m_panels[p], 1);
         else
@@ -115,8 +118,11 @@ void frmMain::createActions()
     for (int i = 0; i < 5; ++i) {
         mnuTimeRange[i] = newAction(this, indexed("mnuTimeRange", i), QString::fromUtf8(ranges[i]), true);
         connect(mnuTimeRange[i], &QAction::triggered, this, [this, i] { mnuTimeRange_Click(i); });
-        // Printing a period report belongs to the report printer, which connects these entries.
         mnuSubPrint[i] = newAction(this, indexed("mnuSubPrint", i), QString::fromUtf8(prints[i]));
+        connect(mnuSubPrint[i], &QAction::triggered, this, [this, i] {
+            if (printPeriodReport)
+                printPeriodReport(i);
+        });
     }
     mnuViewAll = newAction(this, QStringLiteral("mnuViewAll"), QStringLiteral("显示全部(&A)"), true);
     connect(mnuViewAll, &QAction::triggered, this, [this] { mnuViewAll_Click(); });
@@ -160,6 +166,14 @@ void frmMain::createActions()
     m_toolButtons.value(QStringLiteral("Refresh"))->setToolTip(QStringLiteral("刷新数据"));
 }
 
+bool frmMain::commandHandled(const QString &name) const
+{
+    // Printing a period report belongs to the report printer.
+    if (name.startsWith(QLatin1String("mnuSubPrint_")))
+        return bool(printPeriodReport);
+    return true;
+}
+
 QAction *frmMain::toolButton(const QString &key) const
 {
     return m_toolButtons.value(key);
@@ -186,7 +200,7 @@ void frmMain::UpdatePeriodCommands(int &lPeriod)
     for (int i = 0; i < 5; ++i) {
         mnuTimeRange[i]->setEnabled(periods);
         mnuTimeRange[i]->setChecked(i == lPeriod);
-        mnuSubPrint[i]->setEnabled(periods && i == lPeriod);
+        mnuSubPrint[i]->setEnabled(periods && i == lPeriod && bool(printPeriodReport));
     }
     static const char *const keys[] = {"Back", "Forward", "Quick", "Current"};
     for (int i = 0; i < 4; ++i) {
@@ -444,6 +458,13 @@ void frmMain::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
     ArrangeViews();
+}
+
+bool frmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == centralWidget() && event->type() == QEvent::Resize)
+        ArrangeViews();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 // --- MainViewHost ---

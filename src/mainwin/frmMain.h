@@ -50,6 +50,11 @@ public:
     std::function<void()> reloadUserHook;
     // The window's own layout (SizeControls), set by the start-up; without it ArrangeViews lays out.
     std::function<void()> arrangeHook;
+    // Prints the report of a period kind (0 year .. 4 user-defined), supplied by the report printer;
+    // while it is empty the 打印表单 period entries stay off.
+    std::function<void(int periodKind)> printPeriodReport;
+    // Whether the window has something to run for a command entry it made itself.
+    bool commandHandled(const QString &name) const;
     // Asks for a search date (the period dialog); tests replace it. Default: the date dialog.
     std::function<bool(const QString &prompt, QDateTime &date, int lPeriod)> askSearchDate;
 
@@ -89,6 +94,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // The central area is resized by the main window's layout after a bar is shown or hidden, without
+    // the window changing size: the views follow it.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // MainViewHost

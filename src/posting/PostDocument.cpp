@@ -1,5 +1,6 @@
 #include "posting/PostDocument.h"
 
+#include "core/SchemaViews.h"
 #include "core/StatusLine.h"
 #include "core/SysValues.h"
 #include "platform/Database.h"
@@ -117,8 +118,8 @@ bool LockSysRecord(Database &db, UserService &ui, bool quiet)
     }
 }
 
-int PostDocument(PostingContext &ctx, const PostingHosts &hosts, QStringList &sTexts, QStringList &sValues,
-                 QString &sLastCode, const QStringList &sExValues, const QString &sUserText)
+PostOutcome PostDocument(PostingContext &ctx, const PostingHosts &hosts, QStringList &sTexts, QStringList &sValues,
+                         QString &sLastCode, const QStringList &sExValues, const QString &sUserText)
 {
     PostingState &state = ctx.state;
     UserService &ui = ctx.ui;
@@ -139,6 +140,10 @@ int PostDocument(PostingContext &ctx, const PostingHosts &hosts, QStringList &sT
         QString afterCommitError;
         Recordset *touchedView = nullptr;
         QVariant keyBefore;
+        PostedRecord posted;
+        // The newest row of the kind's record table before the posting: the rows after it are the
+        // ones this posting writes (rows only ever get higher keys).
+        QVariant newestBefore;
 
         try {
             bool locked = true;
@@ -181,6 +186,8 @@ int PostDocument(PostingContext &ctx, const PostingHosts &hosts, QStringList &sT
                     if (!recordView->bof() && !recordView->eof())
                         keyBefore = recordView->rowKey();
                 }
+                if (!cancel && isRecordKind(kind))
+                    newestBefore = db.scalar(QStringLiteral("SELECT max(rowid) FROM ") + RecordTableName(kind));
                 bool go = true;
                 // Only a document line replaces a record: a goods registration opened from the
                 // modified line (or a stock query) must not cancel the record it stands beside.
@@ -199,6 +206,12 @@ int PostDocument(PostingContext &ctx, const PostingHosts &hosts, QStringList &sT
                         sValues = values;
                         state.CurrentDumpMode = modeOfLine;
                     }
+                }
+                // A quantity, price or total that no amount can hold is refused before any row
+                // is written.
+                if (go && !cancel && isRecordKind(kind) && !lineAmountsFit(sValues)) {
+                    nResult = code(PostResult::ValueTooLong);
+                    go = false;
                 }
                 if (go) {
                     if (cancel) {
@@ -257,14 +270,25 @@ int PostDocument(PostingContext &ctx, const PostingHosts &hosts, QStringList &sT
                             afterCommitError = currentExceptionText();
                         }
                     }
+                    if (cancel) {
+                        posted = PostedRecord{kind, sValues.value(0), keyBefore, true};
+                    } else if (isRecordKind(kind)) {
+                        const QVariant first = db.scalar(QStringLiteral("SELECT min(rowid) FROM ")
+                                                             + RecordTableName(kind)
+                                                             + QStringLiteral(" WHERE rowid > ?"),
+                                                         {newestBefore.isNull() ? QVariant(qlonglong(0)) : newestBefore});
+                        posted = PostedRecord{kind, sValues.value(0), first, false};
+                    }
                     db.commitTrans();
                     began = false;
                     committed = true;
                     if (views) {
                         views->requeryRecordView();
-                        Recordset *recordView = views->recordView();
-                        if (isRecordKind(kind) && state.SummaryMode == 0 && recordView && !recordView->isEmpty())
-                            recordView->findFirst(numberCriterion(kind, sValues.value(0), ctx.settings.AlphaNo));
+                        if (isRecordKind(kind) && state.SummaryMode == 0 && !views->showPosted(posted)) {
+                            Recordset *recordView = views->recordView();
+                            if (recordView && !recordView->isEmpty())
+                                recordView->findFirst(numberCriterion(kind, sValues.value(0), ctx.settings.AlphaNo));
+                        }
                         views->requeryStockView();
                         views->showViewTotals(3);
                     }
@@ -288,7 +312,14 @@ int PostDocument(PostingContext &ctx, const PostingHosts &hosts, QStringList &sT
             if (committed) {
                 // The posting stands: saying it failed would have it entered twice.
                 ui.message(kPostedDespite + QLatin1Char(':') + text, MsgIcon::Warning);
-                return 0;
+                return PostOutcome(0, posted);
+            }
+            // An amount beyond the range and a sharing conflict met at any step (the commit too)
+            // have results of their own; nothing of the line was kept.
+            const PostResult result = resultOfCurrentException();
+            if (result == PostResult::ValueTooLong || result == PostResult::SharingConflict) {
+                ui.message(postResultMessage(result), postResultIcon(result));
+                return code(result);
             }
             ui.message(QStringLiteral("对不起,") + text, MsgIcon::Warning);
             return code(PostResult::Failed);
@@ -300,7 +331,7 @@ int PostDocument(PostingContext &ctx, const PostingHosts &hosts, QStringList &sT
                 ui.message(afterCommitError.isEmpty() ? kPostedDespite + QStringLiteral("。")
                                                       : kPostedDespite + QLatin1Char(':') + afterCommitError,
                            MsgIcon::Warning);
-            return 0;
+            return PostOutcome(0, posted);
         }
         if (nResult != code(PostResult::NotRegistered)) {
             ui.message(postResultMessage(PostResult(nResult), state.LastStockQty, sTexts.value(LineText::Unit)),

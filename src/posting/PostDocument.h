@@ -32,11 +32,24 @@ struct PostingHosts
 // the database's bound. False when not obtained, after showing the error's text (unless quiet).
 bool LockSysRecord(Database &db, UserService &ui, bool quiet = false);
 
+// What PostDocument did: its PostResult (the outcome reads as that number) and the record it wrote
+// or removed, for the windows that show records to refresh themselves.
+struct PostOutcome
+{
+    PostOutcome(int code = 0, PostedRecord record = {}) : result(code), posted(std::move(record)) {}
+
+    int result = 0;
+    PostedRecord posted;
+
+    operator int() const { return result; }
+};
+
 // Posts one line of the kind EntryMode (0 to 3, 5 registration, 6 stock query), cancels the record
 // view's current record (UndoInProgress, kind GoodDir) or replaces it (ModifyMode 1). Answers the
-// PostResult after showing its message: 0 done, −1 declined by the user (nothing posted, no message).
+// PostResult after showing its message: 0 done, −1 declined by the user (nothing posted, no message),
+// with the record posted or cancelled when it is 0.
 // sLastCode receives the posted number when it differed, and the setting "LastCode" of the kind with it.
-int PostDocument(PostingContext &ctx, const PostingHosts &hosts, QStringList &sTexts, QStringList &sValues,
-                 QString &sLastCode, const QStringList &sExValues = {}, const QString &sUserText = {});
+PostOutcome PostDocument(PostingContext &ctx, const PostingHosts &hosts, QStringList &sTexts, QStringList &sValues,
+                         QString &sLastCode, const QStringList &sExValues = {}, const QString &sUserText = {});
 
 } // namespace kv

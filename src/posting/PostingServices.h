@@ -3,10 +3,22 @@
 // these; tests and the posting benchmark use stand-ins. The engine calls them, never the windows.
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 namespace kv {
 
 class Recordset;
+
+// The record one posting wrote or one cancel removed.
+struct PostedRecord
+{
+    int kind = -1;            // record kind 0 入库, 1 出库, 2 调拨, 3 处理; -1: no record (a goods
+                              // registration, a stock query, a posting that failed)
+    QString number;           // its document number
+    QVariant rowKey;          // the row key of its record row: the first row the posting wrote (a
+                              // kit writes one per component), or the row the cancel removed
+    bool cancelled = false;   // the record was cancelled (a modification counts as a posting)
+};
 
 // The main window's two views, its heartbeat and its totals.
 class PostingViews
@@ -26,6 +38,10 @@ public:
     virtual void showViewTotals(int which) = 0;
     // The heartbeat timer that rewrites the usage record; off while a posting holds the writer lock.
     virtual void setHeartbeat(bool enabled) = 0;
+    // After the record view was requeried: stands it on the record just posted (or, after a
+    // cancel, where the cancelled one stood) by its row key. False when the views cannot: the engine
+    // then looks for the document number in recordView().
+    virtual bool showPosted(const PostedRecord &posted) { return false; }
 };
 
 // Document entry opened for the registration of goods that a line names but the account set lacks:

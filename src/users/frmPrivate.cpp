@@ -1,4 +1,6 @@
 #include "users/frmPrivate.h"
+
+#include "users/Rights.h"
 #include "users/UsersState.h"
 #include "users/clsPrivate.h"
 #include "users/frmPassChange.h"
@@ -21,6 +23,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -255,9 +258,21 @@ void frmPrivate::layoutControls()
         }
         w->setGeometry(px(left), px(top), wpx, hpx);
     };
-    setFixedSize(px(5535), px(4155));
-    tbsPrivate->setGeometry(px(105), px(120), px(5310), px(3530));
-    famFame->setGeometry(px(120), px(450), px(5250), px(3060));
+    // The rights list was drawn for the old 9-point face: where its longest right does not fit beside
+    // the check box, the list grows, and with it the right column and the window.
+    int widest = 0;
+    const QFontMetrics rightsMetrics = lstPrivate[2]->fontMetrics();
+    for (int c = 0; c < rightCategoryNames().size(); ++c)
+        for (const QString &name : rightNames(c))
+            widest = qMax(widest, rightsMetrics.horizontalAdvance(name));
+    QStyle *style = lstPrivate[2]->style();
+    const int needed = widest + style->pixelMetric(QStyle::PM_IndicatorWidth) + 16
+                       + style->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * lstPrivate[2]->frameWidth();
+    const int grow = qMax(0, needed - px(1575));
+
+    setFixedSize(px(5535) + grow, px(4155));
+    tbsPrivate->setGeometry(px(105), px(120), px(5310) + grow, px(3530));
+    famFame->setGeometry(px(120), px(450), px(5250) + grow, px(3060));
     famFame->raise();
 
     const QPoint labels[] = {{120, 60}, {3555, 60}, {120, 1725}, {2055, 1725}};
@@ -268,8 +283,9 @@ void frmPrivate::layoutControls()
     const int modiTop[] = {285, 651, 1017, 1385};
     for (int i = 0; i < 4; ++i)
         place(cmdModi[i], 2595, modiTop[i], 880, 280);
-    cboPrivate->setGeometry(px(3555), px(285), px(1575), cboPrivate->sizeHint().height());
+    cboPrivate->setGeometry(px(3555), px(285), px(1575) + grow, cboPrivate->sizeHint().height());
     place(lstPrivate[2], 3555, 690, 1575, 2340);
+    lstPrivate[2]->resize(lstPrivate[2]->width() + grow, lstPrivate[2]->height());
     place(lstPrivate[0], 120, 1920, 1440, 1110);
     const int operateTop[] = {1920, 2220, 2505, 2805};
     for (int i = 0; i < 4; ++i)

@@ -5,6 +5,7 @@
 #include "platform/TextUtil.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -255,3 +256,26 @@ TEST(CoreFileDialogRulesPure, DefaultExtensionAndFilters)
 }
 
 } // namespace
+
+TEST(CoreProgramFolders, WritableFilesInTheUserDataFolderResourcesBesideTheProgramFirst)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir(data).removeRecursively();
+    // Never the folder of the executable, wherever that is: a rebuild or reinstall must not touch data.
+    EXPECT_EQ(ProgramFolder(), data);
+    EXPECT_NE(ProgramFolder(), QCoreApplication::applicationDirPath());
+    ASSERT_TRUE(QFileInfo(data).isDir());
+    EXPECT_EQ(QFileInfo(data).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+
+    const QStringList folders = ResourceFolders();
+    ASSERT_GE(folders.size(), 2);
+    EXPECT_EQ(folders.at(0), QCoreApplication::applicationDirPath());
+    EXPECT_EQ(folders.at(1), QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/")
+                                             + QCoreApplication::applicationName()));
+    // Found nowhere: the path beside the program, where it would be looked for first.
+    EXPECT_EQ(ResourcePath(QStringLiteral("no-such-file.txt")),
+              QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("no-such-file.txt")));
+    QDir(data).removeRecursively();
+    QStandardPaths::setTestModeEnabled(false);
+}

@@ -257,6 +257,41 @@ TEST_F(CoreOpenAccountSet, ADamagedFileIsOfferedTheRepairOnce)
     EXPECT_FALSE(ui.waitCursor);
 }
 
+TEST_F(CoreOpenAccountSet, ACopyCutShortIsRepairedAndTheUserToldWhatCameBack)
+{
+    withAccountSet([](Database &db) {
+        for (int i = 0; i < 300; ++i)
+            db.exec(QStringLiteral("INSERT INTO 使用记录表(用户ID, 开始时间, 结束时间) VALUES(13, ?, ?)"),
+                    {QStringLiteral("2024-01-01 08:00:00"), QStringLiteral("2024-01-01 09:00:00")});
+    });
+    QByteArray bytes;
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        bytes = f.readAll();
+    }
+    bytes.chop(4096);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    QString p = path;
+    ui.answer(MsgAnswer::Yes);   // repair
+    EXPECT_EQ(open(p), OpenOutcome::Opened) << shown().join(QLatin1Char('\n')).toStdString();
+    ASSERT_GE(ui.messages.size(), 2);
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral("对不起,系统数据库意外损坏!\n\n尝试自动修复吗?"));
+    EXPECT_TRUE(ui.messages[1].text.startsWith(QStringLiteral("修复完成"))) << ui.messages[1].text.toStdString();
+    EXPECT_TRUE(ui.messages[1].text.contains(QStringLiteral("使用记录表"))) << ui.messages[1].text.toStdString();
+    // The damaged copy is kept beside the repaired one.
+    QStringList kept = QDir(dir.path()).entryList({QStringLiteral("storage(损坏*).dat")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    QFile original(dir.filePath(kept[0]));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(original.readAll(), bytes);
+    EXPECT_TRUE(state.CurrentDB.isOpen());
+}
+
 TEST_F(CoreOpenAccountSet, VersionsDecideWhetherAndHowTheAccountSetOpens)
 {
     setVersion(QStringLiteral("1.3.0"));

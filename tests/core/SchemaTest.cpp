@@ -8,9 +8,15 @@
 #include "platform/Values.h"
 #include "support/TempAccountSet.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QThread>
 #include <QSet>
+#include <atomic>
 #include <sodium.h>
+#include <thread>
 
 namespace kv {
 namespace {
@@ -431,6 +437,40 @@ TEST(CoreNewAccountSet, RefusesAnExistingFileAndLeavesItAlone)
     EXPECT_FALSE(CreateAccountSetIfMissing(fresh, test::kTestPassword));
     auto db = Database::open(fresh, {test::kTestPassword});
     EXPECT_EQ(db->scalar("SELECT Value FROM 系统信息表 WHERE Type = 'Version'").toString(), "1.3.6");
+}
+
+TEST(CoreNewAccountSet, ASecondFirstStartWaitsForTheSetBeingMade)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("storage.dat");
+    // Another program is making the set: it holds the lock and the file is not there yet.
+    QLockFile other(path + QStringLiteral(".making"));
+    ASSERT_TRUE(other.tryLock(0));
+    std::atomic<int> made{-1};
+    std::thread second([&] {
+        try {
+            made = CreateAccountSetIfMissing(path, test::kTestPassword) ? 1 : 0;
+        } catch (...) {
+            made = 2;
+        }
+    });
+    QThread::msleep(300);
+    EXPECT_EQ(made.load(), -1);   // waiting, not opening a file that is not whole
+    CreateAccountSet(path, test::kTestPassword).reset();
+    other.unlock();
+    second.join();
+    EXPECT_EQ(made.load(), 0);   // found made, left alone
+    auto db = Database::open(path, {test::kTestPassword});
+    EXPECT_EQ(db->scalar("SELECT Value FROM 系统信息表 WHERE Type = 'Version'").toString(), "1.3.6");
+}
+
+TEST(CoreNewAccountSet, ANewSetAppearsWholeUnderItsNameAndNothingElseStays)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("storage.dat");
+    ASSERT_TRUE(CreateAccountSetIfMissing(path, test::kTestPassword));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("storage.dat")});
+    EXPECT_EQ(QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
 }
 
 } // namespace

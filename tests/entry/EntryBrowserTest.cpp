@@ -6,6 +6,8 @@
 #include "core/frmSearch.h"
 #include "entry/frmBrowser.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/InterfaceFont.h"
+#include "support/ClippedTexts.h"
 #include "platform/ui/DataSource.h"
 #include "platform/ui/QueryTableModel.h"
 #include "posting/PostingServices.h"
@@ -187,6 +189,29 @@ TEST_F(EntryBrowser, EntryWindowOpensTheSearchAndShowsTheChosenRecord)
     EXPECT_EQ(posting.CurrentDumpMode.RalRecID, 1);
     EXPECT_EQ(w.lblInfo[1]->text(), QStringLiteral("已经指定,ID:1"));
     EXPECT_EQ(w.lblInfo[1]->toolTip(), QStringLiteral("消抵数量:1.00 消抵金额:￥0.00"));
+}
+
+TEST_F(EntryBrowser, TheChoicesAreShownWholeInTheInterfaceFont)
+{
+    const QFont before = QApplication::font();
+    QApplication::setFont(InterfaceFont());
+    {
+        frmBrowser b(browserContext());
+        b.Load();
+        b.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&b));
+        for (QComboBox *combo : b.cboDistrict)
+            for (int i = 0; i < combo->count(); ++i) {
+                combo->setCurrentIndex(i);
+                QCoreApplication::processEvents();
+                for (const QString &cut : clippedTexts(&b))
+                    EXPECT_FALSE(cut.startsWith(QStringLiteral("cboDistrict"))) << cut.toStdString();
+            }
+        const QString folder = qEnvironmentVariable("KV_SCREENSHOTS");
+        if (!folder.isEmpty())
+            b.grab().save(QDir(folder).filePath(QStringLiteral("related-search.png")));
+    }
+    QApplication::setFont(before);
 }
 
 TEST_F(EntryBrowser, TheDesignedWindowShowsTheRecordsInTheirFormats)

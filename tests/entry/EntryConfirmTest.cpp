@@ -156,6 +156,30 @@ TEST_F(EntryConfirm, ZeroQuantityAnsweredYesPostsAZeroTotalWithoutASecondQuestio
         EXPECT_FALSE(m.text.contains(QStringLiteral("转换值为零"))) << m.text.toStdString();
 }
 
+TEST_F(EntryConfirm, AZeroStockInIsRefusedWithItsReasonOnlyWhereNoStockIsHeld)
+{
+    // A01 holds no stock anywhere: there is no quantity to spread the value over.
+    auto w = shown(0);
+    typeCode(*w, QStringLiteral("A01"));
+    typeInto(w->txtGoodInf[1], QStringLiteral("0"));
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    QTest::mouseClick(w->cmdCommand[1], Qt::LeftButton);
+    ASSERT_EQ(ui.messages.size(), 2);
+    EXPECT_EQ(ui.messages.at(1).text, QStringLiteral("对不起!该货品目前没有任何库存,入库数量不能为零!"));
+    EXPECT_EQ(ui.messages.at(1).icon, MsgIcon::Information);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 入库记录表")), QStringLiteral("0"));
+    EXPECT_EQ(QApplication::focusWidget(), w->txtGoodInf[1]);
+
+    // With stock at another position the zero line is posted.
+    addStock(goods, QStringLiteral("B区"), 3);
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    QTest::mouseClick(w->cmdCommand[1], Qt::LeftButton);
+    ASSERT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 入库记录表 WHERE 数量=0")), QStringLiteral("1"));
+}
+
 TEST_F(EntryConfirm, GroupSeparatorsInTheQuantityPostTheWholeNumber)
 {
     auto w = shown(0);

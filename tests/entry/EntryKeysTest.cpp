@@ -7,6 +7,7 @@
 #include "platform/ui/InputMethod.h"
 
 #include <QApplication>
+#include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QStatusBar>
@@ -216,6 +217,52 @@ TEST_F(EntryKeys, InputMethodFollowsTheField)
     EXPECT_EQ(w->stbTipInf->currentMessage(), QStringLiteral("提示: ") + w->cmbGoodInf[6]->toolTip());
     w->txtGoodInf[1]->setFocus();
     EXPECT_EQ(InputMethodState(w->txtGoodInf[1]), 0);
+}
+
+TEST_F(EntryKeys, TheInputMethodIsToldWhichFieldsTakeChinese)
+{
+    // What the system's input method (ibus, fcitx) asks of the field that has the focus: whether it
+    // takes composed text (asked with a query event, which decides whether keys go to the input
+    // method at all), and which kind of text it wants (asked of the field's query method).
+    const auto asked = [](Qt::InputMethodQuery q) {
+        if (q != Qt::ImEnabled)
+            return QInputMethod::queryFocusObject(q, QVariant());
+        QInputMethodQueryEvent event(q);
+        QCoreApplication::sendEvent(QGuiApplication::focusObject(), &event);
+        return event.value(q);
+    };
+    auto w = shown(0);
+    w->cmbGoodInf[1]->setEnabled(true);
+    w->cmbGoodInf[2]->setEnabled(true);
+    struct Case
+    {
+        QWidget *field;
+        bool chinese;
+    };
+    const Case cases[] = {
+        {w->cmbGoodInf[1], true},    // 名称
+        {w->cmbGoodInf[2], false},   // 型号
+        {w->txtGoodInf[4], false},   // the goods code
+        {w->txtGoodInf[1], false},   // the quantity
+        {w->cmbGoodInf[1], true},    // and back on
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.field->objectName().toStdString());
+        c.field->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(asked(Qt::ImEnabled).toBool(), c.chinese);
+        const auto hints = Qt::InputMethodHints(asked(Qt::ImHints).toInt());
+        EXPECT_EQ(hints.testFlag(Qt::ImhLatinOnly), !c.chinese);
+        EXPECT_EQ(hints.testFlag(Qt::ImhPreferLatin), !c.chinese);
+    }
+    // A box switched off stays off when it becomes read-only and editable again (a line edit resets
+    // its own input-method attribute then).
+    w->txtGoodInf[4]->setFocus(Qt::TabFocusReason);
+    w->txtGoodInf[4]->setReadOnly(true);
+    w->txtGoodInf[4]->setReadOnly(false);
+    EXPECT_FALSE(asked(Qt::ImEnabled).toBool());
+    QTest::keyClicks(w->txtGoodInf[4], QStringLiteral("A002"));
+    EXPECT_TRUE(w->txtGoodInf[4]->text().endsWith(QStringLiteral("A002")));
 }
 
 class EntryNumberLock : public EntryKeys

@@ -1,7 +1,7 @@
 // The registered add-ins: the stored list, registering and unregistering from this program and from
 // another one through the shared library, the tools-menu entries, and starting the sample add-in.
 #include "mainwin/AddInHost.h"
-#include "mainwin/AddIns.h"
+#include "addins/AddIns.h"
 #include "platform/ScriptedUserService.h"
 
 #include <QCoreApplication>

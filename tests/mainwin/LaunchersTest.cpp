@@ -2,6 +2,8 @@
 // main window driven in the running program: the rights pass on the real menus, the view choice, the
 // entry window opened in each mode, and the commands still waiting for their windows.
 #include "mainwin/Launchers.h"
+#include "entry/EntryLaunchers.h"
+#include "entry/ui/EntryWindows.h"
 
 #include "core/NewAccountSet.h"
 #include "core/RegistrySettings.h"
@@ -20,6 +22,7 @@
 #include "platform/ui/DataSource.h"
 #include "users/UsersState.h"
 #include "users/frmLogin.h"
+#include "workspace/Workspace.h"
 
 #include <QAction>
 #include <QApplication>
@@ -90,18 +93,18 @@ protected:
         prepareAccountSet();
         program = std::make_unique<MainProgram>(ui, folder.path());
         commands = new MainCommands(*program, ui);
-        fillLaunchers(commands->launchers);
-        commands->runEntryWindow = [this](frmInOut &w) {
+        fillLaunchers(program->workspace().services());
+        registerEntryWindows(program->workspace(), [this](frmInOut &w) {
             shownCaptions << w.windowTitle();
             shownModes << int(commands->posting.EntryMode);
             firstButtons << w.cmdCommand.value(0)->text();
-        };
+        });
         answerLogin();
         ASSERT_EQ(program->Main(), MainProgram::StartResult::Shown) << ui.lastMessage().toStdString();
     }
     void TearDown() override { closeProgram(program.get()); }
     QAction *action(const QString &name) { return program->menus()->action(name); }
-    virtual void fillLaunchers(WindowLaunchers &) {}
+    virtual void fillLaunchers(WindowServices &) {}
     virtual void prepareAccountSet() {}
 
     std::unique_ptr<MainProgram> program;
@@ -273,25 +276,25 @@ namespace {
 class MainwinCommandsWithWindows : public MainwinCommandsWindow
 {
 protected:
-    void fillLaunchers(WindowLaunchers &l) override
+    void fillLaunchers(WindowServices &l) override
     {
-        l.ShowRefers = [this](const QVariant &goods, const QVariant &party, const QString &disabled, bool byName,
+        l.provide<ShowRefers>([this](const QVariant &goods, const QVariant &party, const QString &disabled, bool byName,
                               int info, int tab) {
             calls << QStringLiteral("ShowRefers(%1,%2,%3,%4,%5,%6)")
                          .arg(goods.toString(), party.toString(), disabled)
                          .arg(byName)
                          .arg(info)
                          .arg(tab);
-        };
-        l.ShowCusEmp = [this](int id, bool customers, bool allTab) {
+        });
+        l.provide<ShowCusEmp>([this](int id, bool customers, bool allTab) {
             calls << QStringLiteral("ShowCusEmp(%1,%2,%3)").arg(id).arg(customers).arg(allTab);
             return 1;
-        };
-        l.ShowTotals = [this] { calls << QStringLiteral("ShowTotals(%1)").arg(program->view.GoodDir); };
-        l.ShowOptions = [this] {
+        });
+        l.provide<ShowTotals>([this] { calls << QStringLiteral("ShowTotals(%1)").arg(program->view.GoodDir); });
+        l.provide<ShowOptions>([this] {
             calls << QStringLiteral("ShowOptions");
             program->settings.OperMode = newOperMode;
-        };
+        });
     }
 
     QStringList calls;

@@ -3,7 +3,7 @@
 #include "core/NewAccountSet.h"
 #include "core/RegistrySettings.h"
 #include "core/SystemPasswords.h"
-#include "mainwin/AddIns.h"
+#include "addins/AddIns.h"
 #include "mainwin/frmMain.h"
 #include "mainwin/ui/MainCommands.h"
 #include "mainwin/ui/MainMenus.h"

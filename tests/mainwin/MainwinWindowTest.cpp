@@ -161,6 +161,13 @@ TEST_F(MainwinWindow, TheTaxRateTakesEditsInTheRateEditMode)
 
 TEST_F(MainwinWindow, PeriodCommandCaptionsFollowTheKind)
 {
+    // Without a report printer no period report entry is on.
+    window->UpdatePeriodCommands(state.TimeStep);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(window->mnuSubPrint[i]->isEnabled()) << i;
+    QList<int> printed;
+    window->printPeriodReport = [&printed](int kind) { printed << kind; };
+
     window->UpdatePeriodCommands(state.TimeStep);   // month
     EXPECT_EQ(window->mnuSubSearch[0]->text(), QStringLiteral("上一月(&L)"));
     EXPECT_EQ(window->mnuSubSearch[1]->text(), QStringLiteral("下一月(&N)"));
@@ -171,6 +178,8 @@ TEST_F(MainwinWindow, PeriodCommandCaptionsFollowTheKind)
     EXPECT_TRUE(window->mnuTimeRange[1]->isChecked());
     EXPECT_TRUE(window->mnuSubPrint[1]->isEnabled());
     EXPECT_FALSE(window->mnuSubPrint[0]->isEnabled());
+    window->mnuSubPrint[1]->trigger();
+    EXPECT_EQ(printed, QList<int>{1});
 
     window->mnuTimeRange_Click(4);
     EXPECT_EQ(state.TimeStep, 4);

@@ -115,3 +115,25 @@ TEST_F(MainwinStartupPlan, AboutLinksOpenOnlyWebAndMail)
 }
 
 } // namespace
+
+TEST_F(MainwinStartupPlan, AnAccountSetBesideAnOlderProgramIsStillOpened)
+{
+    QTemporaryDir data, old;
+    const QString oldSet = old.filePath(QStringLiteral("storage.dat"));
+    const QString newSet = data.filePath(QStringLiteral("storage.dat"));
+    // Nothing anywhere: the data folder's set (made by the start).
+    EXPECT_EQ(PlanStartup(*settings, data.path(), old.path()).accountSetPath, newSet);
+    // Only the old one: it is opened where it is.
+    QFile f(oldSet);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    const StartupPlan plan = PlanStartup(*settings, data.path(), old.path());
+    EXPECT_EQ(plan.accountSetPath, oldSet);
+    EXPECT_TRUE(plan.defaultAccountSet);
+    // Once moved into the data folder, that one wins.
+    ASSERT_TRUE(QFile::rename(oldSet, newSet));
+    QFile again(oldSet);
+    ASSERT_TRUE(again.open(QIODevice::WriteOnly));
+    again.close();
+    EXPECT_EQ(PlanStartup(*settings, data.path(), old.path()).accountSetPath, newSet);
+}

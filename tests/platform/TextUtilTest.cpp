@@ -130,4 +130,22 @@ TEST(PlatformTextUtil, LeadingNumberReadsLikeVal)
             << QString::fromUtf16(text).toStdString();
 }
 
+TEST(PlatformTextUtil, CheckedLeadingNumberTellsAnOverflow)
+{
+    struct Case
+    {
+        const char *text;
+        std::optional<double> checked;
+    } cases[] = {
+        {"12abc", 12.0}, {" 1 2 ", 12.0}, {"&H10000", 65536.0}, {"&HFFFF", -1.0}, {"", 0.0},
+        {"&H1FFFFFFFF", std::nullopt}, {"1e999", std::nullopt}, {"-1e999", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        const QString text = QString::fromLatin1(c.text);
+        EXPECT_EQ(kv::leadingNumberChecked(text), c.checked) << c.text;
+        // The unchecked reader gives 0 for an overflow and the same value otherwise.
+        EXPECT_EQ(kv::leadingNumber(text), c.checked.value_or(0.0)) << c.text;
+    }
+}
+
 } // namespace

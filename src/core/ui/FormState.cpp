@@ -75,8 +75,10 @@ void FormPlacement(QWidget *frmForm, const QString &sKey, bool bRestore, const Q
         return;
     StoreRef store(settings);
     const double dpi = dpiOf(frmForm);
-    const QRect frame = frmForm->frameGeometry();
-    const QSize extra = frame.size() - frmForm->geometry().size();   // the window frame
+    // The position of the frame's corner and the size inside the frame, both when restoring and when
+    // saving: the frame is not known before a window is first shown, so a size taken as the outer one
+    // at close and given back as the inner one at start would grow the window by its frame each time.
+    const QRect frame(frmForm->frameGeometry().topLeft(), frmForm->geometry().size());
 
     if (bRestore) {
         const QRect currentTwips = toTwips(frame, dpi);
@@ -85,8 +87,7 @@ void FormPlacement(QWidget *frmForm, const QString &sKey, bool bRestore, const Q
         const PlacementTarget t = restorePlacement(store->setting(sKey), currentTwips, screenTwips, sDefPlace,
                                                    sDefState, bKeepSize);
         const QRect g = t.geometry;
-        const QSize size(qMax(1, twipsToPixels(g.width(), dpi) - extra.width()),
-                         qMax(1, twipsToPixels(g.height(), dpi) - extra.height()));
+        const QSize size(qMax(1, twipsToPixels(g.width(), dpi)), qMax(1, twipsToPixels(g.height(), dpi)));
         frmForm->move(twipsToPixels(g.left(), dpi), twipsToPixels(g.top(), dpi));
         frmForm->resize(size);
         if (t.state == PlacementTarget::State::Normal)

@@ -4,10 +4,9 @@
 #include "core/StatusLine.h"
 #include "core/ui/RecordFinding.h"
 #include "core/ui/ShellDialogs.h"
-#include "entry/frmInOut.h"
-#include "mainwin/AddIns.h"
+#include "addins/AddIns.h"
 #include "mainwin/GridEvents.h"
-#include "mainwin/Launchers.h"
+#include "mainwin/Quietly.h"
 #include "mainwin/MenuTree.h"
 #include "mainwin/PeriodTitles.h"
 #include "mainwin/Startup.h"
@@ -25,6 +24,7 @@
 #include "posting/PostingServices.h"
 #include "users/UsersState.h"
 #include "users/frmPrivate.h"
+#include "workspace/Workspace.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,26 +36,32 @@
 
 namespace kv {
 
-namespace {
-
-template<typename F> void quietly(F &&f)
-{
-    try {
-        f();
-    } catch (const std::exception &) {
-    }
-}
-
-} // namespace
-
 MainCommands::MainCommands(MainProgram &program, UserService &ui)
-    : QObject(&program), m_program(program), m_ui(ui)
+    : QObject(&program), posting(program.workspace().posting), m_program(program), m_workspace(&program.workspace()),
+      m_ui(ui)
 {
     program.privateControl = [this](bool enhanced) { PrivateControl(enhanced); };
     program.reposition = [this] { Data_Reposition(0); };
 }
 
-MainCommands::~MainCommands() = default;
+MainCommands::~MainCommands()
+{
+    // The workspace may outlive this main window (or be gone already, when the program owned it).
+    if (!m_workspace)
+        return;
+    for (const QString &name : std::as_const(m_registered))
+        m_workspace->commands().remove(name);
+    if (m_workspace->postingViews == m_postingViews.get())
+        m_workspace->postingViews = nullptr;
+    m_workspace->services().provide<ProcessingTitle>({});
+    m_workspace->services().provide<EndSummary>({});
+    m_workspace->services().provide<ShowRecordKind>({});
+}
+
+WindowServices &MainCommands::services() const
+{
+    return m_program.workspace().services();
+}
 
 QDateTime MainCommands::clock() const
 {
@@ -68,8 +74,7 @@ QDateTime MainCommands::clock() const
 
 bool MainCommands::hasRight(int index, int category) const
 {
-    const auto &user = m_program.users->CurrentUser;
-    return user && user->prvValue(index, category);
+    return m_program.workspace().hasRight(index, category);
 }
 
 bool MainCommands::available(const QString &control) const
@@ -77,6 +82,9 @@ bool MainCommands::available(const QString &control) const
     MainMenus *menus = m_program.menus();
     if (!menus)
         return false;
+    const CommandRegistry &registry = m_program.workspace().commands();
+    if (registry.contains(control))
+        return registry.allowed(control);
     if (!control.startsWith(QLatin1String("mnu"))) {
         const QString command = toolbarCommand(control);
         return menus->isBound(control) || (!command.isEmpty() && menus->isBound(command));
@@ -85,7 +93,7 @@ bool MainCommands::available(const QString &control) const
     if (def && def->submenu) {
         // A submenu is worth opening while one of its commands has a handler.
         for (const MenuItemDef &d : MainMenuItems())
-            if (d.parent == control && (d.submenu ? available(d.name) : menus->isBound(d.name)))
+            if (d.parent == control && available(d.name))
                 return true;
         return false;
     }
@@ -120,48 +128,41 @@ void MainCommands::install()
     hooks.dottedBorder = [w](int grid) { w->DBGrid(grid)->setMarqueeStyle(DataGrid::Marquee::DottedCellBorder); };
     hooks.privateControl = [this](bool enhanced) { PrivateControl(enhanced); };
     hooks.showFilter = [this](int index) {
-        if (launchers.ShowViewFilter)
-            launchers.ShowViewFilter(index);
+        if (auto show = services().get<ShowViewFilter>())
+            show(index);
     };
-    hooks.dropView = [w](int grid) {
-        w->Data(grid)->close();
-        w->DBGrid(grid)->clearColumns();
-    };
+    hooks.dropView = [w](int grid) { w->views().DropView(grid); };
     m_viewCommands = std::make_unique<ViewCommands>(w->views(), m_program.core.CurrentDB, m_program.settings, m_ui, hooks);
 
     menus->bindArray(QStringLiteral("mnuDir"), [this](int i) { mnuDir_Click(i); });
     menus->bindArray(QStringLiteral("mnuCheck"), [this](int i) { mnuCheck_Click(i); });
     menus->bindArray(QStringLiteral("mnuBatchMode"), [this](int i) { mnuBatchMode_Click(i); });
     menus->bindArray(QStringLiteral("mnuRecover"), [this](int i) { mnuRecover_Click(i); });
-    menus->bindArray(QStringLiteral("mnuSubOperate"), [this](int i) { mnuSubOperate_Click(i); });
-    menus->bind(QStringLiteral("mnuSubQuery"), [this] { mnuSubQuery_Click(); });
     menus->bind(QStringLiteral("mnuToolColTotal"), [this] { mnuToolColTotal_Click(); });
     menus->bindArray(QStringLiteral("mnuToolFind"), [this](int i) { mnuToolFind_Click(i); });
     menus->bind(QStringLiteral("mnuHelpHomePage"), [this] { mnuHelpHomePage_Click(); });
     menus->bind(QStringLiteral("mnuHelpUnion"), [this] { mnuHelpUnion_Click(); });
     menus->bind(QStringLiteral("mnuPrvMan"), [this] { mnuPrvMan_Click(); });
 
-    // Commands into windows of other parts of the program: bound only where the window exists.
-    const WindowLaunchers &l = launchers;
-    if (l.ShowRefers)
-        menus->bind(QStringLiteral("mnuToolRefers"), [this] { mnuToolRefers_Click(); });
-    const bool infoMan[7] = {bool(l.ShowGoodMan), bool(l.ShowCheckMan), bool(l.ShowCusEmp), bool(l.ShowCusEmp),
-                             bool(l.ShowUsrTBLs), bool(l.ShowGGroups), bool(l.ShowPlans)};
-    for (int i = 0; i < 7; ++i)
-        if (infoMan[i])
-            menus->bind(menuArrayName(QStringLiteral("mnuInfoMan"), i), [this, i] { mnuInfoMan_Click(i); });
-    if (l.ShowCheckMan)
-        menus->bindArray(QStringLiteral("mnuOperCombine"), [this](int i) { mnuOperCombine_Click(i); });
-    if (l.ShowVerify)
-        menus->bindArray(QStringLiteral("mnuToolVerify"), [this](int i) { mnuToolVerify_Click(i); });
-    if (l.ShowTotals)
-        menus->bind(QStringLiteral("mnuTotal"), [this] { mnuTotal_Click(); });
-    if (l.ShowQuery)
-        menus->bind(QStringLiteral("mnuQuery"), [this] { mnuQuery_Click(); });
-    if (l.ShowOptions)
-        menus->bind(QStringLiteral("mnuOption"), [this] { mnuOption_Click(); });
-    if (l.ShowViewFilter)
-        menus->bindArray(QStringLiteral("mnuSubFilter"), [this](int i) { mnuSubFilter_Click(i); });
+    // Commands into windows of other parts of the program: through the registry, allowed only while
+    // the window is there.
+    Workspace &ws = m_program.workspace();
+    ws.postingViews = m_postingViews.get();
+    // The related-processing search titles its list as the record view titles processing records.
+    services().provide<ProcessingTitle>([w](int step, const QDateTime &date) {
+        return GetViewTitle(w->views().titleContext(), false, 0, 0, 3, step, date);
+    });
+    services().provide<EndSummary>([w] { w->mnuNoneSum_Click(); });
+    services().provide<ShowRecordKind>([this](int kind) { mnuDir_Click(kind); });
+    registerServiceCommands();
+    for (const QString &name : ws.commands().names())
+        bindRegistered(name);
+    connect(&ws.commands(), &CommandRegistry::commandAdded, this, [this](const QString &name) {
+        bindRegistered(name);
+        if (MainMenus *m = m_program.menus())
+            if (QAction *a = m->action(name))
+                a->setEnabled(available(name));
+    });
 
     for (int i = 0; i < 2; ++i) {
         DataGrid *grid = w->DBGrid(i);
@@ -179,6 +180,57 @@ void MainCommands::install()
                 grid->setCurrentColumn(column);
             });
         });
+    }
+}
+
+void MainCommands::registerServiceCommands()
+{
+    CommandRegistry &registry = m_program.workspace().commands();
+    const auto add = [&](const QString &name, std::function<void()> handler, std::function<bool()> rule) {
+        if (registry.contains(name))
+            return;   // a subsystem handles the command itself
+        registry.add(name, std::move(handler)).enabledWhen(std::move(rule));
+        m_registered << name;
+    };
+    const auto has = [this](auto service) { return [this] { return services().has<decltype(service)>(); }; };
+    add(QStringLiteral("mnuToolRefers"), [this] { mnuToolRefers_Click(); }, has(ShowRefers{}));
+    const std::function<bool()> infoMan[7] = {has(ShowGoodMan{}), has(ShowCheckMan{}), has(ShowCusEmp{}),
+                                              has(ShowCusEmp{}),  has(ShowUsrTBLs{}),  has(ShowGGroups{}),
+                                              has(ShowPlans{})};
+    for (int i = 0; i < 7; ++i)
+        add(menuArrayName(QStringLiteral("mnuInfoMan"), i), [this, i] { mnuInfoMan_Click(i); }, infoMan[i]);
+    for (int i = 0; i < 3; ++i) {
+        add(menuArrayName(QStringLiteral("mnuOperCombine"), i), [this, i] { mnuOperCombine_Click(i); },
+            has(ShowCheckMan{}));
+        add(menuArrayName(QStringLiteral("mnuToolVerify"), i), [this, i] { mnuToolVerify_Click(i); },
+            has(ShowVerify{}));
+    }
+    add(QStringLiteral("mnuTotal"), [this] { mnuTotal_Click(); }, has(ShowTotals{}));
+    add(QStringLiteral("mnuQuery"), [this] { mnuQuery_Click(); }, has(ShowQuery{}));
+    add(QStringLiteral("mnuOption"), [this] { mnuOption_Click(); }, has(ShowOptions{}));
+    for (int i = 0; i < 2; ++i)
+        add(menuArrayName(QStringLiteral("mnuSubFilter"), i), [this, i] { mnuSubFilter_Click(i); },
+            has(ShowViewFilter{}));
+}
+
+void MainCommands::bindRegistered(const QString &name)
+{
+    MainMenus *menus = m_program.menus();
+    if (!menus)
+        return;
+    Workspace *ws = &m_program.workspace();
+    menus->bind(name, [ws, name] { ws->commands().run(name); });
+}
+
+void MainCommands::applyRegistry(const QSet<QString> &setByPlan)
+{
+    MainMenus *menus = m_program.menus();
+    const CommandRegistry &registry = m_program.workspace().commands();
+    for (const QString &name : registry.names()) {
+        QAction *a = menus->action(name);
+        if (!a || setByPlan.contains(name))
+            continue;
+        a->setEnabled(registry.allowed(name));
     }
 }
 
@@ -263,8 +315,13 @@ void MainCommands::PrivateControl(bool bEnhanced)
 
     if (m_lastPlan.caption && w->windowTitle() != *m_lastPlan.caption)
         w->setWindowTitle(*m_lastPlan.caption);
-    for (const CommandSetting &s : m_lastPlan.settings)
+    QSet<QString> setByPlan;
+    for (const CommandSetting &s : m_lastPlan.settings) {
         apply(s);
+        if (s.property == CommandSetting::Enabled)
+            setByPlan.insert(s.control);
+    }
+    applyRegistry(setByPlan);
     if (m_lastPlan.showRecordGridOnly)
         quietly([&] { m_program.mnuViewTab_Click(0); });
     if (m_lastPlan.stockGridEditable) {
@@ -397,91 +454,12 @@ void MainCommands::mnuSubOperate_Click(int index)
 {
     if (index < 0 || index > 4)
         return;
-    quietly([&] { openEntry(index); });
+    m_program.workspace().commands().run(menuArrayName(QStringLiteral("mnuSubOperate"), index));
 }
 
 void MainCommands::mnuSubQuery_Click()
 {
-    quietly([&] { openEntry(5); });
-}
-
-void MainCommands::openEntry(int launcherIndex)
-{
-    const EntryLauncher *launcher = entryLauncher(launcherIndex);
-    frmMain *w = m_program.mainWindow();
-    if (!launcher || !w)
-        return;
-    // The right is asked again here: the toolbar and shortcuts reach this too.
-    const bool allowed = launcherIndex == 5 ? hasRight(5, 2)
-                                            : hasRight(launcherIndex, 1) && !m_program.view.StockEditMode;
-    if (!allowed)
-        return;
-
-    const auto run = [&](auto &&stepFn) {
-        if (launcher->reportsFailures) {
-            stepFn();
-            return;
-        }
-        quietly(stepFn);
-    };
-    try {
-        run([&] { posting.EntryMode = launcher->entryMode; });
-        if (launcher->endsSummary)
-            run([&] {
-                if (m_program.view.SummaryMode != 0)
-                    w->mnuNoneSum_Click();
-            });
-        if (launcher->recordKind >= 0)
-            run([&] {
-                if (m_program.view.GoodDir != launcher->recordKind)
-                    mnuDir_Click(launcher->recordKind);
-            });
-
-        EntryContext context{m_program.core.CurrentDB.get(), m_ui, m_program.settings, posting};
-        context.CurrentUser = m_program.users->CurrentUser.get();
-        context.views = m_postingViews.get();
-        context.lastUseTime = [this] { return m_program.core.LastUseTime; };
-        context.clock = [this] { return clock(); };
-        // The related-processing search titles its list as the record view titles processing records.
-        context.processingTitle = [w](int step, const QDateTime &date) {
-            return GetViewTitle(w->views().titleContext(), false, 0, 0, 3, step, date);
-        };
-        if (launchers.ShowRefers)
-            context.showRefers = [this](const QString &goods, const QString &party) {
-                launchers.ShowRefers(goods, party, QStringLiteral("Goods"), true, 0, 2);
-            };
-        if (launchers.ShowShortage)
-            context.showShortage = [this](const QString &goods, Currency quantity) {
-                launchers.ShowShortage(goods, quantity);
-            };
-        std::unique_ptr<frmInOut> window;
-        run([&] {
-            window = std::make_unique<frmInOut>(context, w);
-            window->Load();
-        });
-        if (!window)
-            return;
-        if (launcherIndex == 3 || launcherIndex == 5)
-            QApplication::processEvents();
-        run([&] { window->setWindowTitle(EntryCaption(*launcher, int(posting.ModifyMode))); });
-        if (!launcher->firstButton.isEmpty())
-            run([&] { window->cmdCommand.value(0)->setText(launcher->firstButton); });
-        if (launcherIndex == 3)
-            QApplication::processEvents();
-        run([&] {
-            if (runEntryWindow)
-                runEntryWindow(*window);
-            else
-                window->exec();
-        });
-        window.reset();
-    } catch (const DbError &e) {
-        m_ui.message(e.message(), MsgIcon::Warning);
-        QApplication::processEvents();
-    } catch (const std::exception &e) {
-        m_ui.message(QString::fromUtf8(e.what()), MsgIcon::Warning);
-        QApplication::processEvents();
-    }
+    m_program.workspace().commands().run(QStringLiteral("mnuSubQuery"));
 }
 
 } // namespace kv

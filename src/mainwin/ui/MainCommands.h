@@ -5,12 +5,17 @@
 // the entry window; and the tool commands (column statistics, find, web pages, user administration).
 // It plugs into a MainProgram: construct it before MainProgram::Main and it takes the program's
 // rights pass and reposition, and binds its commands as soon as the menus exist.
+// The commands that open windows of other subsystems are registered in the workspace's command
+// registry and call the window services those subsystems provide there; every command of the
+// registry is bound to its menu entry, and the rights pass enables an entry only while the registry
+// allows its command.
 #include "core/RecordLookups.h"
 #include "mainwin/PrivateControl.h"
-#include "mainwin/ui/WindowLaunchers.h"
 #include "posting/PostingState.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QSet>
 #include <functional>
 #include <memory>
 
@@ -20,7 +25,8 @@ class MainProgram;
 class UserService;
 class PostingViews;
 class ViewCommands;
-class frmInOut;
+class WindowServices;
+class Workspace;
 class frmMain;
 
 class MainCommands : public QObject
@@ -30,18 +36,13 @@ public:
     MainCommands(MainProgram &program, UserService &ui);
     ~MainCommands() override;
 
-    // The posting state of the run (EntryMode, ModifyMode, SummaryMode kept in step with the views).
-    PostingState posting;
+    // The posting state of the run (EntryMode, ModifyMode, SummaryMode kept in step with the views):
+    // the workspace's.
+    PostingState &posting;
     // The minutes within which the current user may still cancel or modify a record.
     int CancelWindow = 0;
     // The present moment for the cancel window; empty: the program's clock.
     std::function<QDateTime()> now;
-    // Runs one prepared entry window modally; tests replace it to inspect the window. Default: exec().
-    std::function<void(frmInOut &window)> runEntryWindow;
-
-    // The windows of other parts of the program; fill before MainProgram::Main. A command whose
-    // window is missing stays disabled.
-    WindowLaunchers launchers;
 
     // Binds the commands to the menus and connects the grids; done once, at the first rights pass.
     void install();
@@ -63,13 +64,13 @@ public:
     void mnuBatchMode_Click(int index);
     void mnuRecover_Click(int index);
 
-    // --- entry launchers ---
-    void OpenInEntry() { openEntry(0); }
-    void OpenOutEntry() { openEntry(1); }
-    void OpenTransferEntry() { openEntry(2); }
-    void OpenProcessingEntry() { openEntry(3); }
-    void StoreInit() { openEntry(4); }
-    void OpenStockQuery() { openEntry(5); }
+    // --- entry launchers: the entry window's commands, registered by its library ---
+    void OpenInEntry() { mnuSubOperate_Click(0); }
+    void OpenOutEntry() { mnuSubOperate_Click(1); }
+    void OpenTransferEntry() { mnuSubOperate_Click(2); }
+    void OpenProcessingEntry() { mnuSubOperate_Click(3); }
+    void StoreInit() { mnuSubOperate_Click(4); }
+    void OpenStockQuery() { mnuSubQuery_Click(); }
     void mnuSubOperate_Click(int index);
     void mnuSubQuery_Click();
 
@@ -93,11 +94,19 @@ public:
     bool hasRight(int index, int category) const;
 
 private:
-    void openEntry(int launcherIndex);
     void apply(const CommandSetting &setting);
     QDateTime clock() const;
+    WindowServices &services() const;
+    // Registers the main window's commands that open other subsystems' windows (each allowed while
+    // its window service is there), unless a subsystem registered the command itself.
+    void registerServiceCommands();
+    void bindRegistered(const QString &name);
+    // Applies the registry to the entries the rights pass did not set: enabled while allowed.
+    void applyRegistry(const QSet<QString> &setByPlan);
 
     MainProgram &m_program;
+    QPointer<Workspace> m_workspace;
+    QStringList m_registered;   // the commands this object put into the registry
     UserService &m_ui;
     std::unique_ptr<PostingViews> m_postingViews;
     std::unique_ptr<ViewCommands> m_viewCommands;

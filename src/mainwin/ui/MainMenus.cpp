@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -11,6 +13,52 @@
 #include <QToolBar>
 
 namespace kv {
+
+namespace {
+
+// Qt counts disabled entries among those that share a letter and then only moves the selection
+// between them; the one entry of a letter that can run is run, as the user expects.
+class MnemonicKeys : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto *menu = qobject_cast<QMenu *>(watched);
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (!menu || key->text().isEmpty() || (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
+            return false;
+        const QChar letter = key->text().at(0).toUpper();
+        if (!letter.isLetterOrNumber())
+            return false;
+        QAction *runnable = nullptr;
+        int sharing = 0, enabled = 0;
+        for (QAction *a : menu->actions()) {
+            if (a->isSeparator() || !a->isVisible())
+                continue;
+            const QKeySequence mnemonic = QKeySequence::mnemonic(a->text());
+            if (mnemonic.isEmpty() || QChar(char16_t(mnemonic[0].key())).toUpper() != letter)
+                continue;
+            ++sharing;
+            if (a->isEnabled()) {
+                ++enabled;
+                runnable = a;
+            }
+        }
+        if (sharing < 2 || enabled != 1)
+            return false;
+        menu->setActiveAction(runnable);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(menu, &enter);
+        return true;
+    }
+};
+
+} // namespace
 
 MainMenus::MainMenus(QMainWindow *window, const std::function<QAction *(const QString &)> &existing,
                      const std::function<QAction *(const QString &)> &existingButton)
@@ -46,7 +94,7 @@ MainMenus::MainMenus(QMainWindow *window, const std::function<QAction *(const QS
                 a->setShortcut(QKeySequence::fromString(d.shortcut, QKeySequence::PortableText));
             a->setCheckable(d.checkable);
             a->setChecked(d.checked);
-            connect(a, &QAction::triggered, this, [this, a] { triggered(a); });
+            connect(a, &QAction::triggered, this, [this, a](bool checked) { clicked(a, checked); });
         }
         a->setObjectName(d.name);
         a->setVisible(!d.hidden);
@@ -57,6 +105,10 @@ MainMenus::MainMenus(QMainWindow *window, const std::function<QAction *(const QS
         }
         m_actions.insert(d.name, a);
     }
+
+    auto *mnemonics = new MnemonicKeys(this);
+    for (QMenu *m : std::as_const(m_menus))
+        m->installEventFilter(mnemonics);
 
     m_toolBar = new QToolBar(window);
     m_toolBar->setObjectName(QStringLiteral("tbToolBar"));
@@ -123,8 +175,11 @@ void MainMenus::bindArray(const QString &base, std::function<void(int)> handler)
 
 bool MainMenus::isBound(const QString &name) const
 {
-    if (m_handlers.contains(name) || m_adopted.contains(name))
+    if (m_handlers.contains(name))
         return true;
+    // A command the window made itself counts while the window has something to run for it.
+    if (m_adopted.contains(name))
+        return !adoptedHandled || adoptedHandled(name);
     QString base;
     int index = -1;
     splitMenuName(name, base, index);
@@ -184,8 +239,12 @@ void MainMenus::tbToolBar_ButtonClick(const QString &key)
         run(command);
 }
 
-void MainMenus::triggered(QAction *action)
+void MainMenus::clicked(QAction *action, bool checked)
 {
+    // Qt flips a checkable entry's mark before telling of the click; the command decides the marks
+    // itself and reads "already chosen" from the mark as it was before the click.
+    if (action->isCheckable())
+        action->setChecked(!checked);
     run(action->objectName());
 }
 
@@ -210,7 +269,7 @@ QAction *MainMenus::addArrayMember(const QString &base, int index, const QString
     a->setCheckable(after->isCheckable());
     a->setVisible(false);
     menu->insertAction(before, a);
-    connect(a, &QAction::triggered, this, [this, a] { triggered(a); });
+    connect(a, &QAction::triggered, this, [this, a](bool checked) { clicked(a, checked); });
     m_actions.insert(name, a);
     return a;
 }

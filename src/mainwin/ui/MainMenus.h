@@ -41,6 +41,8 @@ public:
     void bind(const QString &name, std::function<void()> handler);
     void bindArray(const QString &base, std::function<void(int index)> handler);
     bool isBound(const QString &name) const;
+    // Whether a command the window made itself (see existing) has something to run; empty = all do.
+    std::function<bool(const QString &name)> adoptedHandled;
     // Disables every command entry and toolbar button without a handler (submenus and separators
     // are not commands). Returns the names disabled, in menu order.
     QStringList disableUnbound();
@@ -56,7 +58,7 @@ public:
     QAction *addArrayMember(const QString &base, int index, const QString &caption);
 
 private:
-    void triggered(QAction *action);
+    void clicked(QAction *action, bool checked);
 
     QMainWindow *m_window;
     QToolBar *m_toolBar = nullptr;

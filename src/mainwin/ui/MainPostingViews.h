@@ -1,7 +1,9 @@
 #pragma once
-// The running main window as the posting engine sees it: the record grid's rows as an updatable
-// recordset standing on the grid's current row, the reloads of both views after a posting, the
-// status-bar totals and the heartbeat timer. The grid follows the row the engine found afterwards.
+// The running main window as the posting engine sees it: the record the record grid stands on, read
+// by its row key (the cancel reads and removes it, the processing poster adds rows beside it), the
+// reloads of both views after a posting, the status-bar totals and the heartbeat timer. After a
+// posting the record grid reloads and stands on the posted row by its key: nothing here reads the
+// whole view, so a posting costs the same however many rows the view shows.
 #include "posting/PostingServices.h"
 
 #include <QString>
@@ -17,26 +19,25 @@ public:
     explicit MainPostingViews(frmMain &window);
     ~MainPostingViews() override;
 
-    // A recordset over the statement the record grid shows, on the grid's current row (matched by
-    // the row key). nullptr when the grid has no statement or shows a summary: grouped rows are no
-    // records to cancel or add to.
+    // A recordset of the one record the record grid stands on (its view's row of the grid's current
+    // key); empty when the grid stands on no row. nullptr when the grid has no statement or shows a
+    // summary: grouped rows are no records to cancel or add to.
     Recordset *recordView() override;
     int goodDir() const override;
     int summaryMode() const override;
-    // Reloads the record view (and the recordset over it); the engine then looks for its new row.
+    // Reloads the record view (its first page).
     void requeryRecordView() override;
     void requeryStockView() override;
     void showViewTotals(int which) override;
     void setHeartbeat(bool enabled) override;
+    // Stands the record grid on the posted row by its key, or after a cancel on the row that took
+    // the cancelled one's place.
+    bool showPosted(const PostedRecord &posted) override;
 
 private:
-    // Moves the record grid to the recordset's current row once the engine has positioned it.
-    void followRecordView();
-
     frmMain &m_window;
-    std::unique_ptr<Recordset> m_records;
-    QString m_recordsSql;
-    bool m_follow = false;
+    std::unique_ptr<Recordset> m_record;
+    int m_rowBefore = -1;   // the grid's row when the engine last asked for its record
 };
 
 } // namespace kv

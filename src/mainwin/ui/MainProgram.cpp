@@ -12,7 +12,7 @@
 #include "core/frmDayTip.h"
 #include "core/ui/FormState.h"
 #include "core/ui/ShellDialogs.h"
-#include "mainwin/AddIns.h"
+#include "addins/AddIns.h"
 #include "mainwin/Heartbeat.h"
 #include "mainwin/MenuTree.h"
 #include "mainwin/Startup.h"
@@ -29,6 +29,7 @@
 #include "users/UsersLogin.h"
 #include "users/UsersState.h"
 #include "users/ui/LoginCommands.h"
+#include "workspace/Workspace.h"
 
 #include <QAbstractItemDelegate>
 #include <QAction>
@@ -79,14 +80,24 @@ const QString kAboutCaption = QStringLiteral("关于%1(&A)..");
 } // namespace
 
 MainProgram::MainProgram(UserService &ui, const QString &programFolder)
-    : m_ui(ui), m_programFolder(programFolder.isEmpty() ? ProgramFolder() : programFolder)
+    : MainProgram(*new Workspace(ui), programFolder)
 {
-    AccountContext context;
-    context.db = &core.CurrentDB;
-    context.ui = &m_ui;
-    context.isCurrentVersion = [this] { return core.IsCurrentVersion; };
-    users = std::make_unique<UsersState>(context);
+    m_ownWorkspace.reset(&m_workspace);
+}
+
+MainProgram::MainProgram(Workspace &workspace, const QString &programFolder)
+    : core(workspace.core), settings(workspace.settings), view(workspace.view), users(workspace.users),
+      now(workspace.now), m_workspace(workspace), m_ui(workspace.ui()),
+      m_programFolder(programFolder.isEmpty() ? ProgramFolder() : programFolder)
+{
+    if (programFolder.isEmpty())
+        legacyFolder = ExecutableFolder();
     m_login = std::make_unique<UsersAccountLogin>(*users, [this] { return ShowLogin(*users, m_ui); });
+}
+
+QDateTime MainProgram::clock() const
+{
+    return m_workspace.clock();
 }
 
 MainProgram::~MainProgram()
@@ -136,12 +147,16 @@ MainProgram::StartResult MainProgram::Main()
     try {
         core.AppRegKey = StartupSettingsKey();
         m_store = std::make_unique<RegistrySettings>(core.AppRegKey);
-        const StartupPlan plan = PlanStartup(*m_store, m_programFolder);
+        const StartupPlan plan = PlanStartup(*m_store, m_programFolder, legacyFolder);
         core.AppMode = plan.AppMode;
         core.SystemFolder = GetSystemDir();
 
         m_ui.setWaitCursor(true);
-        m_splash = new frmSplash(m_programFolder);
+        // The picture is a read-only resource: the program folder's own first, then the program's.
+        const QString pictureFolder = QFileInfo::exists(QDir(m_programFolder).filePath(QStringLiteral("face.bmp")))
+                                          ? m_programFolder
+                                          : QFileInfo(ResourcePath(QStringLiteral("face.bmp"))).absolutePath();
+        m_splash = new frmSplash(pictureFolder);
         QApplication::processEvents();
         m_splash->centreOnScreen();
         m_splash->show();
@@ -158,6 +173,7 @@ MainProgram::StartResult MainProgram::Main()
             m_ui.setWaitCursor(false);
             return StartResult::EndProgram;
         }
+        emit m_workspace.accountSetOpened();
 
         m_ui.setWaitCursor(true);
         m_main = new frmMain(view, core.CurrentDB, settings, m_ui);
@@ -228,6 +244,7 @@ void MainProgram::buildMenus()
     m_menus = new MainMenus(
         w, [w](const QString &name) { return w->findChild<QAction *>(name, Qt::FindDirectChildrenOnly); },
         [w](const QString &key) { return w->toolButton(key); });
+    m_menus->adoptedHandled = [w](const QString &name) { return w->commandHandled(name); };
 
     m_menus->bind(QStringLiteral("mnuFileClose"), [this] {
         step([this] { m_main->close(); });
@@ -352,6 +369,7 @@ void MainProgram::Load()
         };
         LoadAccountSettings(core.CurrentDB.get(), m_ui, settings, hooks);
         TakeAccountViewState(settings, view);
+        emit m_workspace.settingsChanged();
     });
     reportedStep(m_ui, w, [&] {
         MainViewState stored;
@@ -405,6 +423,8 @@ bool MainProgram::Unload()
     step([&] { m_main->views().SaveColumnWidths(0); });
     step([&] { m_main->views().SaveColumnWidths(1); });
     QString fileName;
+    // Whoever holds the account set lets go of it before it closes.
+    step([&] { emit m_workspace.accountSetClosing(); });
     step([&] {
         for (int i = 0; i < 2; ++i)
             m_main->Data(i)->close();
@@ -543,12 +563,16 @@ bool MainProgram::eventFilter(QObject *watched, QEvent *event)
                 return true;
             }
         } else if (event->type() == QEvent::Resize) {
-            if (!(m_main->windowState() & Qt::WindowMinimized)) {
-                int w = toTwips(m_main->width()), h = toTwips(m_main->height());
+            if (!(m_main->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
+                // The smallest size is the window's outer size, frame included.
+                const QSize outer = m_main->frameGeometry().size();
+                const QSize frame = outer - m_main->size();
+                int w = toTwips(outer.width()), h = toTwips(outer.height());
                 const int w0 = w, h0 = h;
                 clampWindowSize(w, h);
                 if (w != w0 || h != h0)
-                    m_main->resize(toPixels(w), toPixels(h));
+                    m_main->resize(qMax(m_main->width(), toPixels(w) - frame.width()),
+                                   qMax(m_main->height(), toPixels(h) - frame.height()));
             }
         } else if (event->type() == QEvent::Show) {
             QTimer::singleShot(0, this, [this] { SizeControls(view.MainSplitter); });
@@ -604,6 +628,7 @@ void MainProgram::NewUserLogin()
     OpenSessionRow(core.CurrentDB, *users->CurrentUser, clock());
     if (m_main)
         m_main->statusPanel(2)->setText(SessionUserText(users->CurrentUser->Name));
+    emit m_workspace.userChanged();
 }
 
 void MainProgram::mnuChangeUser_Click()

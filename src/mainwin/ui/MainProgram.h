@@ -7,7 +7,7 @@
 #include "core/CoreState.h"
 #include "core/WorkingSettings.h"
 #include "mainwin/MainLayout.h"
-#include "mainwin/MainViewState.h"
+#include "workspace/MainViewState.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -29,23 +29,34 @@ class frmMain;
 class frmSplash;
 struct UsersState;
 
+class Workspace;
+
 class MainProgram : public QObject
 {
     Q_OBJECT
 public:
-    // programFolder: where "storage.dat", "face.bmp" and "TIPOFDAY.TXT" live (default ProgramFolder()).
+    // programFolder: where the default account set "storage.dat" lives (default ProgramFolder(), the
+    // per-user data folder). The program works in the workspace given, whose commands and window
+    // services the subsystems registered.
+    explicit MainProgram(Workspace &workspace, const QString &programFolder = {});
+    // A program with a workspace of its own on the user service (tests that need no other window).
     explicit MainProgram(UserService &ui, const QString &programFolder = {});
+    // Where an earlier version kept the default account set (the executable's folder when the
+    // program folder is the default); it is still opened while the program folder has none.
+    QString legacyFolder;
     ~MainProgram() override;
+
+    Workspace &workspace() const { return m_workspace; }
 
     enum class StartResult { Shown, EndProgram, Failed };
     // Main: returns once the main window is shown with both views filled (or start-up ended).
     StartResult Main();
 
-    // --- the program-wide state ---
-    CoreState core;
-    WorkingSettings settings;
-    MainViewState view;
-    std::unique_ptr<UsersState> users;
+    // --- the program-wide state: the workspace's ---
+    CoreState &core;
+    WorkingSettings &settings;
+    MainViewState &view;
+    std::unique_ptr<UsersState> &users;
     std::unique_ptr<Add_Ins> RegisteredAddIns;
     QStringList addInFolders;   // where add-in plugins are looked for (default DefaultAddInFolders())
     qint64 CalcTaskID = 0;   // the calculator the program started; 0 none
@@ -60,8 +71,8 @@ public:
     std::function<void()> reposition;                    // frmMain.Data(0) Reposition
     std::function<int(const QString &path)> compactDataFile;   // at close, when AutoCompress
     std::function<int(const QString &path)> backupDataFile;    // at close, when AutoBackup
-    // The clock (default: the system's).
-    std::function<QDateTime()> now;
+    // The clock (the workspace's; default: the system's).
+    std::function<QDateTime()> &now;
     // The program to run for 计算器: the setting "Calculator", else the first desktop calculator found.
     static QString calculatorProgram(const RegistrySettings &settings);
 
@@ -93,13 +104,15 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QDateTime clock() const { return now ? now() : QDateTime::currentDateTime(); }
+    QDateTime clock() const;
     void buildMenus();
     void closeCalculator();
     void closeSplash();
     void releaseUpdateLocks();
     bool openAccountSet(const QString &path);
 
+    std::unique_ptr<Workspace> m_ownWorkspace;
+    Workspace &m_workspace;
     UserService &m_ui;
     QString m_programFolder;
     std::unique_ptr<RegistrySettings> m_store;

@@ -6,7 +6,6 @@
 #include "core/ui/ShellDialogs.h"
 #include "core/WorkingSettings.h"
 #include "mainwin/Launchers.h"
-#include "mainwin/MainViewState.h"
 #include "mainwin/Startup.h"
 #include "mainwin/frmMain.h"
 #include "mainwin/ui/MainMenus.h"
@@ -21,6 +20,7 @@
 #include "users/frmPrivate.h"
 #include "core/DocKind.h"
 #include "mainwin/Quietly.h"
+#include "workspace/Workspace.h"
 
 #include <QAction>
 #include <QApplication>
@@ -122,7 +122,8 @@ void MainCommands::mnuPrvMan_Click()
 void MainCommands::mnuToolRefers_Click()
 {
     QAction *item = m_program.menus()->action(QStringLiteral("mnuToolRefers"));
-    if (!item || !item->isEnabled() || !hasRight(10, 2) || !launchers.ShowRefers)
+    const auto showRefers = services().get<ShowRefers>();
+    if (!item || !item->isEnabled() || !hasRight(10, 2) || !showRefers)
         return;
     reported(m_ui, [&] {
         frmMain *w = m_program.mainWindow();
@@ -146,43 +147,43 @@ void MainCommands::mnuToolRefers_Click()
             if (!field.isEmpty())
                 party = read(field);
         }
-        launchers.ShowRefers(goods, party, QString(), true, 0, 0);
+        showRefers(goods, party, QString(), true, 0, 0);
     });
 }
 
 void MainCommands::mnuInfoMan_Click(int index)
 {
-    const WindowLaunchers &l = launchers;
+    const WindowServices &l = services();
     const bool checkRunning = m_program.view.StockViewKind == 6;
     reported(m_ui, [&] {
         switch (index) {
         case 0:
-            if (hasRight(9, 0) && l.ShowGoodMan)
-                l.ShowGoodMan(0);
+            if (hasRight(9, 0) && l.has<ShowGoodMan>())
+                l.get<ShowGoodMan>()(0);
             break;
         case 1:
-            if (hasRight(10, 0) && !checkRunning && l.ShowCheckMan && l.ShowCheckMan(0) && l.CreatNewCheck)
-                l.CreatNewCheck();
+            if (hasRight(10, 0) && !checkRunning && l.has<ShowCheckMan>() && l.get<ShowCheckMan>()(0) && l.has<CreatNewCheck>())
+                l.get<CreatNewCheck>()();
             break;
         case 2:
-            if (hasRight(11, 0) && l.ShowCusEmp)
-                l.ShowCusEmp(0, true, false);
+            if (hasRight(11, 0) && l.has<ShowCusEmp>())
+                l.get<ShowCusEmp>()(0, true, false);
             break;
         case 3:
-            if (hasRight(12, 0) && l.ShowCusEmp)
-                l.ShowCusEmp(0, false, false);
+            if (hasRight(12, 0) && l.has<ShowCusEmp>())
+                l.get<ShowCusEmp>()(0, false, false);
             break;
         case 4:
-            if (l.ShowUsrTBLs)
-                l.ShowUsrTBLs();
+            if (l.has<ShowUsrTBLs>())
+                l.get<ShowUsrTBLs>()();
             break;
         case 5:
-            if (hasRight(9, 0) && l.ShowGGroups)
-                l.ShowGGroups(0, QString());
+            if (hasRight(9, 0) && l.has<ShowGGroups>())
+                l.get<ShowGGroups>()(0, QString());
             break;
         case 6:
-            if (hasRight(9, 0) && l.ShowPlans)
-                l.ShowPlans();
+            if (hasRight(9, 0) && l.has<ShowPlans>())
+                l.get<ShowPlans>()();
             break;
         default:
             break;
@@ -195,35 +196,35 @@ void MainCommands::mnuOperCombine_Click(int index)
     // Index 0 goods codes, 1 customers, 2 employees.
     static const int actions[3] = {1, 3, 2};
     static const int rights[3] = {9, 11, 12};
-    if (index < 0 || index > 2 || !hasRight(rights[index], 3) || !launchers.ShowCheckMan)
+    if (index < 0 || index > 2 || !hasRight(rights[index], 3) || !services().has<ShowCheckMan>())
         return;
-    quietly([&] { launchers.ShowCheckMan(actions[index]); });
+    quietly([&] { services().get<ShowCheckMan>()(actions[index]); });
 }
 
 void MainCommands::mnuToolVerify_Click(int index)
 {
     static const int tabs[3] = {1, 4, 5};
-    if (index < 0 || index > 2 || !hasRight(13, 3) || m_program.view.StockViewKind == 6 || !launchers.ShowVerify)
+    if (index < 0 || index > 2 || !hasRight(13, 3) || m_program.view.StockViewKind == 6 || !services().has<ShowVerify>())
         return;
-    quietly([&] { launchers.ShowVerify(tabs[index]); });
+    quietly([&] { services().get<ShowVerify>()(tabs[index]); });
 }
 
 void MainCommands::mnuTotal_Click()
 {
-    if (!hasRight(9, 2) || !launchers.ShowTotals)
+    if (!hasRight(9, 2) || !services().has<ShowTotals>())
         return;
     quietly([&] {
         if (m_program.view.GoodDir != DocKind::ProfitView)
             mnuDir_Click(4);
     });
-    quietly([&] { launchers.ShowTotals(); });
+    quietly([&] { services().get<ShowTotals>()(); });
 }
 
 void MainCommands::mnuQuery_Click()
 {
-    if (!hasRight(8, 2) || !launchers.ShowQuery)
+    if (!hasRight(8, 2) || !services().has<ShowQuery>())
         return;
-    quietly([&] { launchers.ShowQuery(); });
+    quietly([&] { services().get<ShowQuery>()(); });
     quietly([&] {
         m_program.mainWindow()->activateWindow();
         QApplication::processEvents();
@@ -232,10 +233,10 @@ void MainCommands::mnuQuery_Click()
 
 void MainCommands::mnuOption_Click()
 {
-    if (!hasRight(8, 3) || m_program.view.StockViewKind == 6 || !launchers.ShowOptions)
+    if (!hasRight(8, 3) || m_program.view.StockViewKind == 6 || !services().has<ShowOptions>())
         return;
     quietly([&] {
-        launchers.ShowOptions();
+        services().get<ShowOptions>()();
         QApplication::processEvents();
     });
     quietly([&] { Data_Reposition(0); });

@@ -409,3 +409,26 @@ TEST_F(CoreListPicker, ConfirmingNothingKeepsTheDialogAndCancelReturnsNothing)
 }
 
 } // namespace
+
+TEST_F(CoreDayTip, TheShippedTipsAreReadOneALine)
+{
+    // The program's own tips file, in the Chinese code page with CR LF line ends.
+    const QString path = QFINDTESTDATA("../../app/TIPOFDAY.TXT");
+    ASSERT_FALSE(path.isEmpty());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
+    EXPECT_TRUE(bytes.endsWith("\r\n"));
+    const QStringList lines = fromGbk(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+
+    frmDayTip shipped(nullptr, path, settings.get());
+    EXPECT_GE(shipped.tips().size(), 20);
+    EXPECT_EQ(shipped.tips(), lines);
+    for (const QString &tip : shipped.tips()) {
+        EXPECT_FALSE(tip.contains(QChar::ReplacementCharacter)) << tip.toStdString();
+        EXPECT_FALSE(tip.contains(QLatin1Char('\r'))) << tip.toStdString();
+    }
+    EXPECT_NE(shipped.lblTipText->text(), frmDayTip::missingFileTip());
+    EXPECT_TRUE(shipped.tips().contains(shipped.lblTipText->text()));
+}

@@ -10,6 +10,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTreeWidget>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -35,6 +36,23 @@ TEST_F(CoreFormPlacement, RoundTripsThroughTheStoreInTwips)
     FormPlacement(&other, QStringLiteral("FormGood"), true, {}, {}, false, false, settings.get());
     EXPECT_EQ(other.pos(), QPoint(40, 60));
     EXPECT_EQ(other.size(), QSize(400, 300));
+}
+
+TEST_F(CoreFormPlacement, AWindowShownAndClosedAtEveryStartKeepsItsPlacement)
+{
+    // Each start restores the placement before the window (and its frame) is shown, each close saves
+    // it: the same measure both ways, so the window neither grows nor moves from start to start.
+    settings->setSetting(QStringLiteral("FormMain"), QStringLiteral("1500;1500;9000;6000;Normal"));
+    QStringList stored;
+    for (int start = 0; start < 3; ++start) {
+        QWidget w;
+        FormPlacement(&w, QStringLiteral("FormMain"), true, {}, {}, true, false, settings.get());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        EXPECT_EQ(w.size(), QSize(600, 400)) << start;
+        FormPlacement(&w, QStringLiteral("FormMain"), false, {}, {}, false, false, settings.get());
+        stored << settings->setting(QStringLiteral("FormMain"));
+    }
+    EXPECT_EQ(stored, QStringList(3, QStringLiteral("1500;1500;9000;6000;Normal")));
 }
 
 TEST_F(CoreFormPlacement, PartialValueKeepsSizeAndDamagedValueFallsBack)

@@ -1,0 +1,34 @@
+#include "mainwin/ui/ApplicationSetup.h"
+
+#include "platform/ui/InterfaceFont.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+namespace kv {
+
+void PrepareApplication(QApplication &app)
+{
+    QApplication::setApplicationName(QStringLiteral("StockKeeper"));
+    QApplication::setDesktopFileName(QStringLiteral("stockkeeper"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/stockkeeper.png")));
+    LoadQtTranslations(app);
+    QApplication::setFont(InterfaceFont());
+}
+
+bool LoadQtTranslations(QCoreApplication &app)
+{
+    auto *translator = new QTranslator(&app);
+    if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    return true;
+}
+
+} // namespace kv

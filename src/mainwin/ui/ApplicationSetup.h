@@ -1,0 +1,18 @@
+#pragma once
+// What the program sets on the application before its first window: its names and icon, Qt's own
+// texts (buttons of standard dialogs, the file dialog, context menus) in Simplified Chinese, and the
+// interface font.
+class QApplication;
+class QCoreApplication;
+
+namespace kv {
+
+// Names, icon, translations and font of the running program. No display name is set: the desktop
+// would append it to every window title.
+void PrepareApplication(QApplication &app);
+
+// Installs Qt's Simplified-Chinese translations (the system's qtbase catalogue). False when they are
+// not installed; Qt's texts then stay English.
+bool LoadQtTranslations(QCoreApplication &app);
+
+} // namespace kv

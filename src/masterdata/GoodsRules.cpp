@@ -1,0 +1,362 @@
+#include "masterdata/GoodsRules.h"
+
+#include "core/SchemaHelpers.h"
+#include "entry/GoodsUnique.h"
+#include "platform/Database.h"
+#include "platform/FieldValue.h"
+#include "platform/LegacySupport.h"
+#include "platform/TextUtil.h"
+#include "platform/UserService.h"
+#include "platform/Values.h"
+
+#include <QSqlQuery>
+#include <cmath>
+
+namespace kv {
+
+namespace {
+
+QString quoted(const QString &name)
+{
+    QString q = name;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+const QString kCategory = QStringLiteral("类别");
+const QString kName = QStringLiteral("名称");
+
+// Tables that name a goods item, with the column that holds its ID, in the order deletion asks them.
+struct GoodsReference
+{
+    QString table;
+    QString column;
+    bool always;   // a table every account set holds; the others may be missing from older ones
+};
+const QList<GoodsReference> &goodsReferences()
+{
+    static const QList<GoodsReference> refs = {
+        {QStringLiteral("入库记录表"), QStringLiteral("ID"), true},
+        {QStringLiteral("出库记录表"), QStringLiteral("ID"), true},
+        {QStringLiteral("调拨记录表"), QStringLiteral("ID"), true},
+        {QStringLiteral("处理记录表"), QStringLiteral("ID"), true},
+        {QStringLiteral("当前库存表"), QStringLiteral("ID"), true},
+        {QStringLiteral("库存序列表"), QStringLiteral("ID"), true},
+        // A component of another kit, a plan's item or a stock-check line would be left naming a
+        // goods item that no longer exists, and postings of that kit or plan would fail.
+        {QStringLiteral("套件配置表"), QStringLiteral("GID"), false},
+        {QStringLiteral("计划项目表"), QStringLiteral("GID"), false},
+        {QStringLiteral("盘库记录表"), QStringLiteral("Goods_ID"), false},
+    };
+    return refs;
+}
+
+const QString kKitTable = QStringLiteral("套件配置表");
+
+bool isNumberType(FieldType type)
+{
+    switch (type) {
+    case FieldType::Integer:
+    case FieldType::Long:
+    case FieldType::Single:
+    case FieldType::Double:
+    case FieldType::Currency:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A number typed in the user's locale, read as the old run time did: a locale number (group
+// separators allowed) is written plainly first, then its leading number is taken.
+double typedNumber(const QString &text, const QLocale &locale)
+{
+    bool ok = false;
+    const double value = locale.toDouble(text, &ok);
+    if (ok)
+        return value;
+    return leadingNumber(text);
+}
+
+QVariant typedDate(const FieldDef &field, const QString &text, const QLocale &locale)
+{
+    for (QLocale::FormatType format : {QLocale::ShortFormat, QLocale::LongFormat}) {
+        const QDateTime t = locale.toDateTime(text, format);
+        if (t.isValid())
+            return toDbDate(t);
+        const QDate d = locale.toDate(text, format);
+        if (d.isValid())
+            return toDbDate(d);
+    }
+    if (const std::optional<QDateTime> t = legacy::parseDateText(text))
+        return toDbDate(*t);
+    return ConvertFieldValue(field, text);   // raises the type mismatch
+}
+
+QHash<QString, FieldDef> goodsFieldDefs(Database &db)
+{
+    QHash<QString, FieldDef> defs;
+    for (const FieldDef &f : db.fields(goods::kTable))
+        defs.insert(f.name.toLower(), f);
+    return defs;
+}
+
+FieldDef defOf(const QHash<QString, FieldDef> &defs, const QString &field)
+{
+    const auto it = defs.constFind(field.toLower());
+    if (it == defs.constEnd())
+        throw DbError(DbErr::ItemNotFound, QStringLiteral("在此集合中找不到项目: [%1]").arg(field));
+    return *it;
+}
+
+} // namespace
+
+SqlCondition GoodsNodeCondition(const GoodsNode &node)
+{
+    SqlCondition c;
+    c.text = node.kits ? QStringLiteral(" WHERE (Complex <> 0)") : QStringLiteral(" WHERE (Complex = 0)");
+    const QString levels[2] = {kCategory, kName};
+    for (int i = 0; i < node.texts.size() && i < 2; ++i) {
+        c.text += QStringLiteral(" AND (%1 = ?)").arg(quoted(levels[i]));
+        c.params << node.texts.at(i);
+    }
+    return c;
+}
+
+QString GoodsNodeCaption(const GoodsNode &node)
+{
+    QString caption = QLatin1Char('[') + (node.kits ? goods::kRootKits : goods::kRootGoods) + QLatin1Char(']');
+    for (const QString &text : node.texts)
+        caption += QStringLiteral("-[") + text + QLatin1Char(']');
+    return caption;
+}
+
+QString GoodsListFields(Database &db, UserService &ui)
+{
+    QString leads = goods::kLeadFields;
+    if (BuildSelectSQL(goods::kTable, leads, goods::kExcludedFields, false, db, ui).isEmpty())
+        return {};
+    QStringList entries;
+    for (const QString &field : leads.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        entries << quoted(goods::kTable) + QLatin1Char('.') + quoted(field);
+    return entries.join(QLatin1Char(','));
+}
+
+QString GoodsListSql(const QString &fields, const SqlCondition &condition)
+{
+    return QStringLiteral("SELECT %1.ID AS \"_RowKey\", %2 FROM %1%3 ORDER BY %1.%4")
+        .arg(quoted(goods::kTable), fields, condition.text, quoted(QStringLiteral("货品编码")));
+}
+
+QStringList GoodsChildTexts(Database &db, const GoodsNode &node)
+{
+    if (node.texts.size() >= 2)
+        return {};
+    const QString field = quoted(node.texts.isEmpty() ? kCategory : kName);
+    const SqlCondition c = GoodsNodeCondition(node);
+    QSqlQuery q = db.exec(QStringLiteral("SELECT DISTINCT %1 FROM %2%3 ORDER BY %1")
+                              .arg(field, quoted(goods::kTable), c.text),
+                          c.params);
+    QStringList texts;
+    while (q.next())
+        texts << (q.value(0).isNull() ? QString() : q.value(0).toString());
+    return texts;
+}
+
+GoodsEditorLayout LayoutGoodsEditors(int frameWidth, int count, int editorHeight)
+{
+    GoodsEditorLayout layout;
+    const int w = frameWidth - 30;
+    // A frame narrower than one column still gets one, so that every editor has a place.
+    layout.columns = qMax(1, w / 2800);
+    layout.columnWidth = w / layout.columns;
+    const int c = layout.columns;
+    int column = (c - count % c) % c;
+    int row = 0;
+    for (int k = 0; k < count; ++k) {
+        GoodsEditorPlace p;
+        p.row = row;
+        p.column = column;
+        p.top = row * 360 + 240;
+        p.left = column * layout.columnWidth + 1000;
+        p.width = layout.columnWidth - 1150;
+        layout.editors << p;
+        column = (column + 1) % c;
+        if (column == 0)
+            ++row;
+    }
+    layout.frameHeight = layout.editors.isEmpty() ? 240 + 150 : layout.editors.last().top + editorHeight + 150;
+    return layout;
+}
+
+int GoodsLabelLeft(const GoodsEditorPlace &place, int columnWidth, int labelWidth)
+{
+    return place.column * columnWidth + 950 - labelWidth;
+}
+
+QString RewriteTypedText(const QString &text, bool autoCapital)
+{
+    QString out = text;
+    out.replace(QChar(0x3002), QLatin1Char('.'));
+    if (autoCapital)
+        for (QChar &ch : out)
+            if (ch >= QLatin1Char('a') && ch <= QLatin1Char('z'))
+                ch = QChar(ch.unicode() - 'a' + 'A');
+    return out;
+}
+
+TypedValue ConvertTypedText(const FieldDef &field, const QString &typed, const QLocale &locale)
+{
+    const QString text = typed.trimmed();
+    TypedValue result;
+    if (field.type == FieldType::Date) {
+        if (text.isEmpty()) {
+            result.keep = field.required;
+            return result;
+        }
+        result.value = typedDate(field, text, locale);
+        return result;
+    }
+    if (isNumberType(field.type)) {
+        const double number = text.isEmpty() ? 0.0 : typedNumber(text, locale);
+        result.value = ConvertFieldValue(field, number);
+        return result;
+    }
+    if (text.isEmpty()) {
+        if (!field.required)
+            return result;   // Null
+        if (!field.allowZeroLength)
+            throw GoodsRefusal{QStringLiteral("字段[%1]不允许为空白!").arg(field.name)};
+        result.value = QString();
+        return result;
+    }
+    result.value = (field.type == FieldType::Text || field.type == FieldType::Memo)
+                       ? QVariant(text) : ConvertFieldValue(field, text);
+    return result;
+}
+
+QString GoodsKeyText(const QString &code, const QString &category, const QString &name, const QString &model)
+{
+    return code + QLatin1Char(';') + QStringList{category, name, model}.join(QLatin1Char(','));
+}
+
+qint64 InsertGoods(Database &db, const QStringList &fields, const QStringList &texts, bool kit,
+                   const QLocale &locale)
+{
+    const QHash<QString, FieldDef> defs = goodsFieldDefs(db);
+    QStringList columns, marks;
+    QVariantList values;
+    for (int k = 0; k < fields.size() && k < texts.size(); ++k) {
+        const TypedValue v = ConvertTypedText(defOf(defs, fields.at(k)), texts.at(k), locale);
+        if (v.keep)
+            continue;
+        columns << quoted(fields.at(k));
+        marks << QStringLiteral("?");
+        values << v.value;
+    }
+    Transaction transaction(db);
+    if (columns.isEmpty())
+        db.exec(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(goods::kTable)));
+    else
+        db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                    .arg(quoted(goods::kTable), columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                values);
+    const qint64 id = db.lastInsertRowId();
+    if (kit)
+        db.exec(QStringLiteral("UPDATE %1 SET Complex = 1 WHERE ID = ?").arg(quoted(goods::kTable)), {id});
+    transaction.commit();
+    return id;
+}
+
+void UpdateGoods(Database &db, qint64 id, const QStringList &fields, const QStringList &texts,
+                 const QLocale &locale)
+{
+    const QHash<QString, FieldDef> defs = goodsFieldDefs(db);
+    QStringList sets;
+    QVariantList values;
+    for (int k = 0; k < fields.size() && k < texts.size(); ++k) {
+        const TypedValue v = ConvertTypedText(defOf(defs, fields.at(k)), texts.at(k), locale);
+        if (v.keep)
+            continue;
+        sets << quoted(fields.at(k)) + QStringLiteral(" = ?");
+        values << v.value;
+    }
+    if (sets.isEmpty())
+        return;
+    values << id;
+    if (db.execAffected(QStringLiteral("UPDATE %1 SET %2 WHERE ID = ?")
+                            .arg(quoted(goods::kTable), sets.join(QLatin1Char(','))),
+                        values)
+        == 0)
+        throw DbError(DbErr::NoCurrentRecord, QStringLiteral("无当前记录。"));
+}
+
+QString GoodsReferencingTable(Database &db, qint64 id)
+{
+    for (const GoodsReference &ref : goodsReferences()) {
+        if (!ref.always && !db.tableExists(ref.table))
+            continue;
+        const QVariant hit = db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1")
+                                           .arg(quoted(ref.table), quoted(ref.column)),
+                                       {id});
+        if (!hit.isNull())
+            return ref.table;
+    }
+    return {};
+}
+
+QString GoodsInUseText(const QString &table)
+{
+    return QStringLiteral("不能删除指定货品信息.原因是下列数据表尚与之关联:\r\n[%1]").arg(table);
+}
+
+void DeleteGoods(Database &db, qint64 id)
+{
+    Transaction transaction(db);
+    const QString table = GoodsReferencingTable(db, id);
+    if (!table.isEmpty())
+        throw GoodsRefusal{GoodsInUseText(table)};
+    db.exec(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(quoted(goods::kTable)), {id});
+    if (db.tableExists(kKitTable))
+        db.exec(QStringLiteral("DELETE FROM %1 WHERE CID = ?").arg(quoted(kKitTable)), {id});
+    transaction.commit();
+}
+
+void ReplaceGoodsColumn(Database &db, UserService &ui, const QString &listSql, const QVariantList &params,
+                        const QString &field, const QString &text)
+{
+    const QStringList keyFields = {QStringLiteral("货品编码"), kCategory, kName, QStringLiteral("型号")};
+    const bool keyColumn = keyFields.contains(field);
+    const QHash<QString, FieldDef> defs = goodsFieldDefs(db);
+    const FieldDef def = defOf(defs, field);
+    const QVariant stored = ConvertFieldValue(def, text);
+
+    Transaction transaction(db);
+    QList<qint64> ids;
+    {
+        QSqlQuery rows = db.exec(QStringLiteral("SELECT \"_RowKey\" FROM (%1)").arg(listSql), params);
+        while (rows.next())
+            ids << rows.value(0).toLongLong();
+    }
+    for (qint64 id : ids) {
+        if (keyColumn) {
+            QSqlQuery keys = db.exec(QStringLiteral("SELECT 货品编码, 类别, 名称, 型号 FROM %1 WHERE ID = ?")
+                                         .arg(quoted(goods::kTable)),
+                                     {id});
+            QStringList values;
+            if (keys.next())
+                for (int i = 0; i < 4; ++i)
+                    values << (keyFields.at(i) == field ? text : keys.value(i).toString());
+            keys.finish();
+            if (values.size() == 4
+                && !CheckGoodsUnique(db, ui, GoodsKeyText(values[0], values[1], values[2], values[3]), true,
+                                     long(id), false))
+                throw GoodsRefusal{QStringLiteral("替代中发现排他性错误.\r\nID=%1").arg(id)};
+        }
+        db.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?").arg(quoted(goods::kTable), quoted(field)),
+                {stored, id});
+    }
+    transaction.commit();
+}
+
+} // namespace kv

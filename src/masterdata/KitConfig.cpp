@@ -1,0 +1,236 @@
+#include "masterdata/KitConfig.h"
+
+#include "masterdata/PartnerRoles.h"
+#include "platform/Database.h"
+#include "platform/DbError.h"
+#include "platform/FieldDef.h"
+
+#include <QSqlQuery>
+
+namespace kv {
+
+namespace {
+
+const QString kGoods = QStringLiteral("货品信息表");
+const QString kUndecided = QStringLiteral("待定");
+
+QString q(const QString &name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+QString plainNumber(double value)
+{
+    // As the old run time wrote a double: up to fifteen significant digits, no grouping.
+    return QString::number(value, 'g', 15);
+}
+
+} // namespace
+
+std::optional<KitHeader> findKit(Database &db, qint64 id, const QString &code)
+{
+    const QString key = code.trimmed();
+    const QString columns = QStringLiteral("SELECT ID, 货品编码, 类别, 名称, 型号 FROM 货品信息表 WHERE ");
+    QSqlQuery row = key.isEmpty() ? db.exec(columns + QStringLiteral("ID=? LIMIT 1"), {id})
+                                  : db.exec(columns + QStringLiteral("货品编码=? ORDER BY ID LIMIT 1"), {key});
+    if (!row.next())
+        return std::nullopt;
+    KitHeader kit;
+    kit.id = row.value(0).toLongLong();
+    kit.code = row.value(1).toString();
+    kit.category = row.value(2).toString();
+    kit.name = row.value(3).toString();
+    kit.model = row.value(4).toString();
+    return kit;
+}
+
+QString kitDescription(const KitHeader &kit)
+{
+    return kit.category + QLatin1Char('-') + kit.name + QLatin1Char('-') + kit.model;
+}
+
+QString kitComponentsSql(bool multiPos)
+{
+    QString sql = QStringLiteral("SELECT k.rowid AS \"_RowKey\", g.货品编码 AS 货品编码, g.类别 AS 类别, g.名称 AS 名称, "
+                                 "g.型号 AS 型号, k.Qty AS 数量, k.Price AS 单价");
+    if (multiPos)
+        sql += QStringLiteral(", k.Position AS 默认货位");
+    sql += QStringLiteral(" FROM 套件配置表 AS k INNER JOIN 货品信息表 AS g ON g.ID=k.GID WHERE k.CID=?");
+    // The table's order, which is also the order in which a posted kit is expanded.
+    return sql + QStringLiteral(" ORDER BY k.rowid");
+}
+
+QStringList kitPositions(Database &db)
+{
+    QStringList positions;
+    QSqlQuery rows = db.exec(QStringLiteral("SELECT DISTINCT 货位 FROM 当前库存表"));
+    while (rows.next())
+        positions << rows.value(0).toString();
+    return positions;
+}
+
+AddComponentResult addKitComponent(Database &db, bool multiPos, qint64 kitId, qint64 goodsId)
+{
+    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM 套件配置表 WHERE CID=? AND GID=?"), {kitId, goodsId}).toInt() > 0)
+        return AddComponentResult::AlreadyInKit;
+    QSqlQuery goods = db.exec(QStringLiteral("SELECT 内部单价, 默认货位 FROM 货品信息表 WHERE ID=?"), {goodsId});
+    if (!goods.next())
+        return AddComponentResult::GoodsMissing;
+    const QVariant price = goods.value(0);
+    const QString location = goods.value(1).toString();
+    goods.finish();
+
+    Currency unitPrice;
+    QString position = kUndecided;
+    if (!price.isNull()) {
+        unitPrice = Currency::fromVariant(price);
+        if (!location.isEmpty())
+            position = location;
+    }
+    QVariantList values{kitId, goodsId, 1, unitPrice.toVariant()};
+    QString sql = QStringLiteral("INSERT INTO 套件配置表 (CID, GID, Qty, Price");
+    if (multiPos) {
+        sql += QStringLiteral(", Position) VALUES (?, ?, ?, ?, ?)");
+        values << position;
+    } else {
+        sql += QStringLiteral(") VALUES (?, ?, ?, ?)");
+    }
+    db.exec(sql, values);
+    return AddComponentResult::Added;
+}
+
+int clearKit(Database &db, qint64 kitId)
+{
+    return db.execAffected(QStringLiteral("DELETE FROM 套件配置表 WHERE CID=?"), {kitId});
+}
+
+void cloneKit(Database &db, bool multiPos, qint64 kitId, qint64 sourceId,
+              const std::function<bool(const QString &componentCode)> &replace)
+{
+    struct Source
+    {
+        qint64 gid;
+        QVariant qty, price, position;
+        QString code;
+    };
+    QList<Source> sources;
+    {
+        QSqlQuery rows = db.exec(QStringLiteral("SELECT k.GID, k.Qty, k.Price, %1, g.货品编码 FROM 套件配置表 AS k "
+                                                "INNER JOIN 货品信息表 AS g ON g.ID=k.GID WHERE k.CID=?")
+                                     .arg(multiPos ? QStringLiteral("k.Position") : QStringLiteral("NULL")),
+                                 {sourceId});
+        while (rows.next())
+            sources.append({rows.value(0).toLongLong(), rows.value(1), rows.value(2), rows.value(3), rows.value(4).toString()});
+    }
+    for (const Source &s : sources) {
+        const bool present =
+            db.scalar(QStringLiteral("SELECT COUNT(*) FROM 套件配置表 WHERE CID=? AND GID=?"), {kitId, s.gid}).toInt() > 0;
+        if (!present) {
+            if (multiPos)
+                db.exec(QStringLiteral("INSERT INTO 套件配置表 (CID, GID, Qty, Price, Position) VALUES (?, ?, ?, ?, ?)"),
+                        {kitId, s.gid, s.qty, s.price, s.position});
+            else
+                db.exec(QStringLiteral("INSERT INTO 套件配置表 (CID, GID, Qty, Price) VALUES (?, ?, ?, ?)"),
+                        {kitId, s.gid, s.qty, s.price});
+        } else if (replace(s.code)) {
+            if (multiPos)
+                db.exec(QStringLiteral("UPDATE 套件配置表 SET Qty=?, Price=?, Position=? WHERE CID=? AND GID=?"),
+                        {s.qty, s.price, s.position, kitId, s.gid});
+            else
+                db.exec(QStringLiteral("UPDATE 套件配置表 SET Qty=?, Price=? WHERE CID=? AND GID=?"),
+                        {s.qty, s.price, kitId, s.gid});
+        }
+    }
+}
+
+QString kitReferringTable(Database &db, qint64 kitId)
+{
+    static const QStringList tables{QStringLiteral("入库记录表"), QStringLiteral("出库记录表"), QStringLiteral("调拨记录表"),
+                                    QStringLiteral("处理记录表"), QStringLiteral("当前库存表"), QStringLiteral("库存序列表")};
+    return firstReferringTable(db, tables, QStringList(tables.size(), QStringLiteral("ID")), kitId);
+}
+
+void deleteKit(Database &db, qint64 kitId)
+{
+    Transaction transaction(db);
+    db.exec(QStringLiteral("DELETE FROM 套件配置表 WHERE CID=?"), {kitId});
+    db.exec(QStringLiteral("DELETE FROM 货品信息表 WHERE ID=?"), {kitId});
+    transaction.commit();
+}
+
+KitTotals kitTotals(Database &db, bool multiPos, qint64 kitId)
+{
+    KitTotals totals;
+    QSqlQuery rows = db.exec(kitComponentsSql(multiPos), {kitId});
+    while (rows.next()) {
+        const double quantity = rows.value(QStringLiteral("数量")).toDouble();
+        const double price = rows.value(QStringLiteral("单价")).toDouble();
+        ++totals.count;
+        totals.quantity += quantity;
+        totals.amount += quantity * price;
+    }
+    return totals;
+}
+
+QString kitTotalsText(const KitTotals &totals)
+{
+    return QStringLiteral("配置项目:\t") + QString::number(totals.count) + QStringLiteral("\r\n数量合计:\t")
+        + plainNumber(totals.quantity) + QStringLiteral("\r\n金额合计:\t") + plainNumber(totals.amount);
+}
+
+void setKitPrices(Database &db, qint64 kitId, double amount)
+{
+    // The sum is taken in double precision; the price columns hold amounts of four decimals.
+    const QVariant price = Currency::fromDouble(amount).toVariant();
+    db.exec(QStringLiteral("UPDATE 货品信息表 SET 入库单价=?, 出库单价=? WHERE ID=?"), {price, price, kitId});
+}
+
+QStringList kitFieldValues(Database &db, const QString &field, const std::optional<QString> &category,
+                           const std::optional<QString> &name)
+{
+    QString sql = QStringLiteral("SELECT DISTINCT %1 FROM 货品信息表 WHERE COALESCE(Complex,0)<>0").arg(q(field));
+    QVariantList params;
+    if (category) {
+        sql += QStringLiteral(" AND 类别=?");
+        params << *category;
+    }
+    if (name) {
+        sql += QStringLiteral(" AND 名称=?");
+        params << *name;
+    }
+    QStringList values;
+    QSqlQuery rows = db.exec(sql, params);
+    while (rows.next())
+        values << rows.value(0).toString();
+    return values;
+}
+
+void insertNewKit(Database &db, const NewKitFields &fields)
+{
+    const std::optional<Currency> alert = Currency::parse(fields.alertStock);
+    if (!alert)
+        throw DbError(DbErr::TypeMismatch, QStringLiteral("数据类型不匹配。"));
+    QStringList columns{QStringLiteral("货品编码"), QStringLiteral("类别"), QStringLiteral("名称"), QStringLiteral("型号"),
+                        QStringLiteral("单位"), QStringLiteral("警戒库存"), QStringLiteral("Complex")};
+    QVariantList values{fields.code, fields.category, fields.name, fields.model, fields.unit, alert->toVariant(), 1};
+    for (const FieldDef &f : db.fields(kGoods)) {
+        const bool numeric = f.type == FieldType::Byte || f.type == FieldType::Integer || f.type == FieldType::Long
+                             || f.type == FieldType::Currency || f.type == FieldType::Single
+                             || f.type == FieldType::Double;
+        if (!numeric || f.autoIncrement || columns.contains(f.name, Qt::CaseInsensitive))
+            continue;
+        columns << f.name;
+        values << 0;
+    }
+    QStringList quoted, marks;
+    for (const QString &c : columns) {
+        quoted << q(c);
+        marks << QStringLiteral("?");
+    }
+    db.exec(QStringLiteral("INSERT INTO 货品信息表 (%1) VALUES (%2)").arg(quoted.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+            values);
+}
+
+} // namespace kv

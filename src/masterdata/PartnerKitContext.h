@@ -1,0 +1,37 @@
+#pragma once
+// What the parties window and the kit windows work with: the open account set, the user service, the
+// working settings (out-document word, kit locations, capitals and Enter navigation), the logged-in
+// user's rights, the per-user settings store, the last search of the grids, and the windows of other
+// parts of the program they open. A window left out (an empty function) keeps its command disabled.
+#include "core/RecordLookups.h"
+
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+namespace kv {
+
+class Database;
+class RegistrySettings;
+class UserService;
+struct WorkingSettings;
+
+struct PartnerKitContext
+{
+    Database &db;
+    UserService &ui;
+    const WorkingSettings &settings;
+    // Whether the logged-in user holds the right (category 0..3, index); none: every right refused.
+    std::function<bool(int category, int index)> hasRight{};
+    // The per-user store of placements, widths and column specifications; none: the program's own.
+    RegistrySettings *store = nullptr;
+    // The last search of the grids, shared for the whole run; none: the window keeps its own.
+    LastSearch *lastSearch = nullptr;
+    // The reference-information window: goods, customer (an ID unless bByName), the commands to
+    // disable, information index and tab.
+    std::function<void(const QVariant &goods, const QVariant &customer, const QString &disableButtons, bool byName,
+                       int infoIndex, int tabIndex)>
+        showRefers{};
+};
+
+} // namespace kv

@@ -1,0 +1,48 @@
+#include "masterdata/ui/GoodsWindows.h"
+
+#include "masterdata/frmGoodMan.h"
+#include "workspace/Workspace.h"
+
+#include <QApplication>
+#include <memory>
+
+namespace kv {
+
+namespace {
+
+// The goods window's context at the moment it opens: the account set, settings, rights and the
+// windows it opens in turn, as the workspace holds them then.
+GoodsWindowContext goodsContext(Workspace &ws, LastSearch *lastSearch)
+{
+    GoodsWindowContext ctx{ws.core.CurrentDB.get(), ws.ui()};
+    ctx.hasRight = [&ws](int category, int index) { return ws.hasRight(index, category); };
+    ctx.AutoCapital = ws.settings.AutoCapital;
+    ctx.AutoJump = ws.settings.AutoJump;
+    ctx.AffirmNeeded = ws.settings.AffirmNeeded;
+    ctx.lastSearch = lastSearch;
+    if (auto refers = ws.services().get<ShowRefers>())
+        ctx.showRefers = [refers](qint64 id) {
+            refers(QVariant(qlonglong(id)), QVariant(), QStringLiteral("Goods"), false, 0, 2);
+        };
+    if (auto kits = ws.services().get<ShowGGroups>())
+        ctx.showGGroups = [kits](qint64 id) { kits(int(id), QString()); };
+    return ctx;
+}
+
+} // namespace
+
+void registerGoodsWindows(Workspace &ws)
+{
+    // The goods windows of a run share their last search, as every grid's find does.
+    auto lastSearch = std::make_shared<LastSearch>();
+    ws.services().provide<ShowGoodMan>([&ws, lastSearch](int id) {
+        try {
+            return frmGoodMan::ShowModal(goodsContext(ws, lastSearch.get()), id, QApplication::activeWindow());
+        } catch (const DbError &e) {
+            ws.ui().message(e.message(), MsgIcon::Warning);
+            return 0;
+        }
+    });
+}
+
+} // namespace kv

@@ -1,0 +1,45 @@
+#include "masterdata/ui/PartnerKitWindows.h"
+
+#include "masterdata/frmCusEmp.h"
+#include "masterdata/frmGGroups.h"
+#include "platform/DbError.h"
+#include "platform/UserService.h"
+#include "workspace/Workspace.h"
+
+#include <QApplication>
+#include <memory>
+
+namespace kv {
+
+PartnerKitContext partnerKitContext(Workspace &ws, LastSearch &lastSearch)
+{
+    PartnerKitContext ctx{ws.core.CurrentDB.get(), ws.ui(), ws.settings};
+    ctx.hasRight = [&ws](int category, int index) { return ws.hasRight(index, category); };
+    ctx.lastSearch = &lastSearch;
+    if (auto refers = ws.services().get<ShowRefers>())
+        ctx.showRefers = refers;
+    return ctx;
+}
+
+void registerPartnerKitWindows(Workspace &ws)
+{
+    // The grids' last search lasts as long as the run.
+    auto lastSearch = std::make_shared<LastSearch>();
+    ws.services().provide<ShowCusEmp>([&ws, lastSearch](int lID, bool bCustomers, bool bAllTab) {
+        try {
+            return ShowCusEmpWindow(partnerKitContext(ws, *lastSearch), lID, bCustomers, bAllTab, QApplication::activeWindow());
+        } catch (const DbError &e) {
+            ws.ui().message(e.message(), MsgIcon::Warning);
+            return 0;
+        }
+    });
+    ws.services().provide<ShowGGroups>([&ws, lastSearch](int lID, const QString &sCode) {
+        try {
+            ShowGGroupsWindow(partnerKitContext(ws, *lastSearch), lID, sCode, QApplication::activeWindow());
+        } catch (const DbError &e) {
+            ws.ui().message(e.message(), MsgIcon::Warning);
+        }
+    });
+}
+
+} // namespace kv

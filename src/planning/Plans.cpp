@@ -1,0 +1,290 @@
+#include "planning/Plans.h"
+
+#include "platform/Database.h"
+#include "posting/BatchAction.h"
+#include "posting/PostResult.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QSysInfo>
+#include <QSqlQuery>
+#include <QVariant>
+#include <map>
+
+namespace kv {
+
+namespace {
+
+const QString kPlans = QStringLiteral("Plans");
+
+// Needs of a plan by goods, in the order the goods first came up.
+struct Needs
+{
+    std::vector<std::pair<qint32, Currency>> rows;
+    std::map<qint32, size_t> index;
+
+    void add(qint32 goods, Currency quantity)
+    {
+        const auto it = index.find(goods);
+        if (it == index.end()) {
+            index.emplace(goods, rows.size());
+            rows.emplace_back(goods, quantity);
+        } else {
+            rows[it->second].second += quantity;
+        }
+    }
+};
+
+void expandInto(Database &db, bool multiPos, qint32 goods, Currency quantity, Needs &needs)
+{
+    BatchAction batch;
+    batch.Analyse(db, multiPos, goods, Currency(), quantity.toDouble(), 0, QString(), QDateTime(), false);
+    for (int i = 1; i <= batch.Count(); ++i)
+        needs.add(qint32(batch.Item(i).GPID()), Currency::fromDouble(batch.Item(i).Quantity()));
+}
+
+void writeNeeds(Database &db, qint32 planId, const Needs &needs)
+{
+    for (const auto &[goods, amount] : needs.rows)
+        db.exec(QStringLiteral("INSERT INTO 计划差额表 (ID, GID, Amount, Stock) VALUES (?, ?, ?, 0)"),
+                {planId, goods, amount.toVariant()});
+}
+
+// Quantities of a table summed per goods of the plan's detail, exactly.
+std::map<qint32, Currency> sumPerGoods(Database &db, const QString &sql, const QVariantList &params)
+{
+    std::map<qint32, Currency> sums;
+    QSqlQuery q = db.exec(sql, params);
+    while (q.next())
+        sums[q.value(0).toInt()] += Currency::fromVariant(q.value(1));
+    return sums;
+}
+
+void writeCurrentStock(Database &db, qint32 planId)
+{
+    const auto sums = sumPerGoods(
+        db,
+        QStringLiteral("SELECT s.ID, s.数量 FROM 当前库存表 s WHERE s.ID IN (SELECT GID FROM 计划差额表 WHERE ID = ?)"),
+        {planId});
+    for (const auto &[goods, sum] : sums)
+        if (db.execAffected(QStringLiteral("UPDATE 计划差额表 SET Stock = ? WHERE ID = ? AND GID = ?"),
+                            {sum.toVariant(), planId, goods})
+            == 0)
+            throw EngineError(1000, QStringLiteral("Plans"), QStringLiteral("No match record!"));
+}
+
+// Expands the items of goods that still exist; the number of items passed over.
+int expandItems(Database &db, bool multiPos, qint32 planId)
+{
+    db.exec(QStringLiteral("DELETE FROM 计划差额表 WHERE ID = ?"), {planId});
+    Needs needs;
+    int missing = 0;
+    QSqlQuery items = db.exec(QStringLiteral("SELECT p.GID, p.Amount, (SELECT COUNT(*) FROM 货品信息表 g WHERE g.ID = p.GID) "
+                                             "FROM 计划项目表 p WHERE p.ID = ? ORDER BY p.rowid"),
+                              {planId});
+    std::vector<std::pair<qint32, Currency>> list;
+    while (items.next()) {
+        if (items.value(2).toInt() == 0) {
+            ++missing;
+            continue;
+        }
+        list.emplace_back(items.value(0).toInt(), Currency::fromVariant(items.value(1)));
+    }
+    items.finish();
+    for (const auto &[goods, amount] : list)
+        expandInto(db, multiPos, goods, amount, needs);
+    writeNeeds(db, planId, needs);
+    return missing;
+}
+
+QString dateText(const QDateTime &t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+
+bool processRunning(qint64 pid)
+{
+#ifdef Q_OS_LINUX
+    return QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
+#else
+    Q_UNUSED(pid);
+    return true;   // no way to tell: keep it
+#endif
+}
+
+} // namespace
+
+std::vector<PlanEntry> LoadPlanList(Database &db)
+{
+    std::vector<PlanEntry> plans;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT ID, Value FROM 系统信息表 WHERE Type = ? ORDER BY Value, ID"), {kPlans});
+    while (q.next())
+        plans.push_back({q.value(0).toInt(), q.value(1).toString()});
+    return plans;
+}
+
+qint32 CreatePlan(Database &db, const QString &name)
+{
+    db.exec(QStringLiteral("INSERT INTO 系统信息表 (Type, Value) VALUES (?, ?)"), {kPlans, name});
+    return qint32(db.lastInsertRowId());
+}
+
+void DropPlan(Database &db, qint32 planId)
+{
+    Transaction t(db);
+    db.exec(QStringLiteral("DELETE FROM 计划项目表 WHERE ID = ?"), {planId});
+    db.exec(QStringLiteral("DELETE FROM 计划差额表 WHERE ID = ?"), {planId});
+    db.exec(QStringLiteral("DELETE FROM 系统信息表 WHERE ID = ? AND Type = ?"), {planId, kPlans});
+    t.commit();
+}
+
+void ClearPlan(Database &db, qint32 planId, bool itemsToo)
+{
+    Transaction t(db);
+    if (itemsToo)
+        db.exec(QStringLiteral("DELETE FROM 计划项目表 WHERE ID = ?"), {planId});
+    db.exec(QStringLiteral("DELETE FROM 计划差额表 WHERE ID = ?"), {planId});
+    t.commit();
+}
+
+bool PlanHasItem(Database &db, qint32 planId, qint32 goodsId)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM 计划项目表 WHERE ID = ? AND GID = ?"), {planId, goodsId}).toInt() > 0;
+}
+
+void AddPlanItem(Database &db, qint32 planId, qint32 goodsId)
+{
+    db.exec(QStringLiteral("INSERT INTO 计划项目表 (ID, GID, Amount) VALUES (?, ?, 1)"), {planId, goodsId});
+}
+
+int PlanDetailCount(Database &db, qint32 planId)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM 计划差额表 WHERE ID = ?"), {planId}).toInt();
+}
+
+QString DeletedGoodsMark() { return QStringLiteral("(货品已删除)"); }
+
+QString PlanItemsSql()
+{
+    return QStringLiteral("SELECT COALESCE(g.ID, p.GID) AS ID, g.货品编码 AS 货品编码, g.类别 AS 类别, "
+                          "COALESCE(g.名称, '%1') AS 名称, g.型号 AS 型号, p.Amount AS 数量, p.rowid AS _RowKey "
+                          "FROM 计划项目表 p LEFT JOIN 货品信息表 g ON g.ID = p.GID WHERE p.ID = ?")
+        .arg(DeletedGoodsMark());
+}
+
+QString PlanDetailSql(bool shortOnly)
+{
+    QString sql = QStringLiteral("SELECT g.ID AS ID, g.货品编码 AS 货品编码, g.类别 AS 类别, g.名称 AS 名称, g.型号 AS 型号, "
+                                 "d.Amount AS 需求数量, d.Stock AS 库存数量, d.Stock - d.Amount AS 数量差额, d.Plan AS 计划采购, d.rowid AS _RowKey "
+                                 "FROM 计划差额表 d INNER JOIN 货品信息表 g ON g.ID = d.GID WHERE d.ID = ?");
+    if (shortOnly)
+        sql += QStringLiteral(" AND d.Stock - d.Amount < 0");
+    return sql;
+}
+
+int AnalyseOnStock(Database &db, bool multiPos, qint32 planId)
+{
+    Transaction t(db);
+    const int missing = expandItems(db, multiPos, planId);
+    writeCurrentStock(db, planId);
+    t.commit();
+    return missing;
+}
+
+int AnalyseOnMovement(Database &db, bool multiPos, qint32 planId, const QDateTime &start, const QDateTime &end)
+{
+    Transaction t(db);
+    const int missing = expandItems(db, multiPos, planId);
+    const QVariantList params{planId, dateText(start), dateText(end)};
+    const auto movement = [&](const QString &table) {
+        return sumPerGoods(db,
+                           QStringLiteral("SELECT r.ID, r.数量 FROM %1 r INNER JOIN 货品信息表 g ON g.ID = r.ID "
+                                          "WHERE r.ID IN (SELECT GID FROM 计划差额表 WHERE ID = ?) "
+                                          "AND g.Complex = 0 AND r.时间 >= ? AND r.时间 <= ?")
+                               .arg(table),
+                           params);
+    };
+    const auto in = movement(QStringLiteral("入库记录表"));
+    const auto out = movement(QStringLiteral("出库记录表"));
+    QSqlQuery rows = db.exec(QStringLiteral("SELECT GID FROM 计划差额表 WHERE ID = ?"), {planId});
+    std::vector<qint32> goods;
+    while (rows.next())
+        goods.push_back(rows.value(0).toInt());
+    rows.finish();
+    for (qint32 g : goods) {
+        Currency stock;
+        if (auto it = in.find(g); it != in.end())
+            stock += it->second;
+        if (auto it = out.find(g); it != out.end())
+            stock -= it->second;
+        db.exec(QStringLiteral("UPDATE 计划差额表 SET Stock = ? WHERE ID = ? AND GID = ?"), {stock.toVariant(), planId, g});
+    }
+    t.commit();
+    return missing;
+}
+
+QString TemporaryPlanMark()
+{
+    return QStringLiteral("ShortTemp:%1:%2").arg(QSysInfo::machineHostName()).arg(QCoreApplication::applicationPid());
+}
+
+qint32 CreateTemporaryPlan(Database &db, const QDateTime &now)
+{
+    db.exec(QStringLiteral("INSERT INTO 系统信息表 (Type, Value, Demo) VALUES (?, ?, ?)"),
+            {kPlans, now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral("计划"), TemporaryPlanMark()});
+    return qint32(db.lastInsertRowId());
+}
+
+void RemoveTemporaryPlan(Database &db, qint32 planId)
+{
+    if (planId <= 0)
+        return;
+    Transaction t(db);
+    db.exec(QStringLiteral("DELETE FROM 计划差额表 WHERE ID = ?"), {planId});
+    db.exec(QStringLiteral("DELETE FROM 计划项目表 WHERE ID = ?"), {planId});
+    db.exec(QStringLiteral("DELETE FROM 系统信息表 WHERE ID = ? AND Type = ?"), {planId, kPlans});
+    t.commit();
+}
+
+int RemoveAbandonedTemporaryPlans(Database &db)
+{
+    const QString host = QSysInfo::machineHostName();
+    std::vector<qint32> abandoned;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT ID, Demo FROM 系统信息表 WHERE Type = ? AND Demo IS NOT NULL"), {kPlans});
+    while (q.next()) {
+        const QStringList parts = q.value(1).toString().split(QLatin1Char(':'));
+        if (parts.size() != 3 || parts[0] != u"ShortTemp" || parts[1] != host)
+            continue;   // another workstation's window may still be open
+        bool ok = false;
+        const qint64 pid = parts[2].toLongLong(&ok);
+        if (ok && pid != QCoreApplication::applicationPid() && !processRunning(pid))
+            abandoned.push_back(q.value(0).toInt());
+    }
+    q.finish();
+    for (qint32 id : abandoned)
+        RemoveTemporaryPlan(db, id);
+    return int(abandoned.size());
+}
+
+void CalculateShortage(Database &db, bool multiPos, qint32 planId, const QString &code, const QString &quantityText)
+{
+    if (planId <= 0)
+        throw EngineError(1000, QStringLiteral("Shortage"), QStringLiteral("没有可供计算的临时计划!"));
+    Transaction t(db);
+    db.exec(QStringLiteral("DELETE FROM 计划差额表 WHERE ID = ?"), {planId});
+    const QVariant goods = db.scalar(QStringLiteral("SELECT ID FROM 货品信息表 WHERE 货品编码 = ?"), {code});
+    if (!goods.isValid() || goods.isNull())
+        throw EngineError(1000, QStringLiteral("Shortage"), QStringLiteral("指定的货品不存在!"));
+    const Currency quantity = Currency::fromLeadingNumber(quantityText);
+    if (!(quantity > Currency()))
+        throw EngineError(1000, QStringLiteral("Shortage"), QStringLiteral("指定的数量不合法!"));
+    Needs needs;
+    expandInto(db, multiPos, goods.toInt(), quantity, needs);
+    writeNeeds(db, planId, needs);
+    writeCurrentStock(db, planId);
+    t.commit();
+}
+
+QString ShortageSql()
+{
+    return PlanDetailSql(true);
+}
+
+} // namespace kv

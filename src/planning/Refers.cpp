@@ -1,0 +1,282 @@
+#include "planning/Refers.h"
+
+#include "core/TableInfo.h"
+#include "platform/Database.h"
+#include "platform/DatabaseSupport.h"
+#include "posting/BatchAction.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringEncoder>
+#include <QVariant>
+#include <map>
+
+namespace kv {
+
+namespace {
+
+// The newest record of a group: the one with the highest row ID (the order rows were written in).
+QString lastOf(const QString &table, const QString &field, const QString &partner, const QString &goodsExpr,
+               const QString &partnerExpr)
+{
+    return QStringLiteral("(SELECT x.%2 FROM %1 x WHERE x.ID = %4 AND x.%3 = %5 ORDER BY x.rowid DESC LIMIT 1)")
+        .arg(table, field, partner, goodsExpr, partnerExpr);
+}
+
+struct ListQuery
+{
+    QString sql;
+    QVariantList params;
+    QList<int> notSummed;   // unit-price columns
+};
+
+ListQuery listQuery(const QString &key, const QString &goods, const QString &customer)
+{
+    const bool in = key == u"G_Suppliers" || key == u"C_Provides" || key == u"C_GoodsSup";
+    const QString table = in ? QStringLiteral("入库记录表") : QStringLiteral("出库记录表");
+    const QString partner = in ? QStringLiteral("Sup_ID") : QStringLiteral("Cus_ID");
+    const QString joins = QStringLiteral("FROM %1 r INNER JOIN 货品信息表 g ON g.ID = r.ID "
+                                         "INNER JOIN 客户信息表 c ON r.%2 = c.Cus_ID ")
+                              .arg(table, partner);
+    if (key == u"G_Stocks")
+        return {QStringLiteral("SELECT s.货位, s.数量, s.数量 * g.平均单价 FROM 当前库存表 s INNER JOIN 货品信息表 g "
+                               "ON g.ID = s.ID WHERE g.货品编码 = ? ORDER BY s.货位"),
+                {goods}, {}};
+    if (key == u"G_Series")
+        return {QStringLiteral("SELECT q.时标, q.数量, q.单价, q.总额 FROM 库存序列表 q INNER JOIN 货品信息表 g "
+                               "ON g.ID = q.ID WHERE g.货品编码 = ? ORDER BY q.时标"),
+                {goods}, {2}};
+    if (key == u"G_Suppliers" || key == u"G_Customers")
+        return {QStringLiteral("SELECT c.客户名称, SUM(r.数量), %1, %2 ")
+                        .arg(lastOf(table, QStringLiteral("数量"), partner, QStringLiteral("g.ID"), QStringLiteral("c.Cus_ID")),
+                             lastOf(table, QStringLiteral("单价"), partner, QStringLiteral("g.ID"), QStringLiteral("c.Cus_ID")))
+                    + joins + QStringLiteral("WHERE g.货品编码 = ? GROUP BY c.Cus_ID ORDER BY c.客户名称"),
+                {goods}, {3}};
+    if (key == u"C_Provides" || key == u"C_Pickups")
+        return {QStringLiteral("SELECT r.时间, r.数量, r.单价, r.总额 ") + joins
+                    + QStringLiteral("WHERE c.客户名称 = ? AND g.货品编码 = ? ORDER BY r.时间 DESC, r.rowid DESC"),
+                {customer, goods}, {2}};
+    if (key == u"C_GoodsSup" || key == u"C_GoodsBuy")
+        return {QStringLiteral("SELECT g.货品编码, g.名称, g.型号, SUM(r.数量), %1, %2 ")
+                        .arg(lastOf(table, QStringLiteral("数量"), partner, QStringLiteral("g.ID"), QStringLiteral("c.Cus_ID")),
+                             lastOf(table, QStringLiteral("单价"), partner, QStringLiteral("g.ID"), QStringLiteral("c.Cus_ID")))
+                    + joins + QStringLiteral("WHERE c.客户名称 = ? GROUP BY g.ID ORDER BY g.货品编码"),
+                {customer}, {5}};
+    return {};
+}
+
+QString cellText(const QVariant &v, bool numeric)
+{
+    if (v.isNull() || !v.isValid())
+        return QString();
+    if (numeric)
+        return Currency::fromVariant(v).toString();
+    return v.toString();
+}
+
+} // namespace
+
+QString GoodsTabList()
+{
+    return QStringLiteral("详细资料:G_Detail;库存状况:G_Stocks;入库序列:G_Series;供货客户:G_Suppliers;提货客户:G_Customers");
+}
+
+QString CustomerTabList()
+{
+    return QStringLiteral("详细信息:C_Detail;供应记录:C_Provides;提取记录:C_Pickups;供应货品:C_GoodsSup;提取货品:C_GoodsBuy");
+}
+
+QString RefersColumnSpec(const QString &key)
+{
+    static const std::map<QString, QString> specs{
+        {QStringLiteral("G_Stocks"), QStringLiteral("货位;数量,1;估价,1")},
+        {QStringLiteral("G_Series"), QStringLiteral("日期;数量,1;单价,1;金额,1")},
+        {QStringLiteral("G_Suppliers"), QStringLiteral("客户名称;合计供货量,1;上次供货量,1;上次供货价,1")},
+        {QStringLiteral("G_Customers"), QStringLiteral("客户名称;合计提货量,1;上次提货量,1;上次提货价,1")},
+        {QStringLiteral("C_Provides"), QStringLiteral("日期;数量,1;单价,1;总额,1")},
+        {QStringLiteral("C_Pickups"), QStringLiteral("日期;数量,1;单价,1;总额,1")},
+        {QStringLiteral("C_GoodsSup"), QStringLiteral("货品编码;名称;型号;合计供货量,1;上次供货量,1;上次供货价,1")},
+        {QStringLiteral("C_GoodsBuy"), QStringLiteral("货品编码;名称;型号;合计提货量,1;上次提货量,1;上次提货价,1")},
+    };
+    const auto it = specs.find(key);
+    return it == specs.end() ? QString() : it->second;
+}
+
+RefersList LoadRefersList(Database &db, const QString &key, const QString &goods, const QString &customer)
+{
+    const ListQuery query = listQuery(key, goods, customer);
+    const QStringList columns = RefersColumnSpec(key).split(QLatin1Char(';'));
+    QList<bool> numeric;
+    for (const QString &c : columns)
+        numeric << c.endsWith(QStringLiteral(",1"));
+    std::vector<Currency> sums(columns.size());
+
+    RefersList list;
+    QSqlQuery q = db.exec(query.sql, query.params);
+    while (q.next()) {
+        QStringList row;
+        for (int i = 0; i < columns.size(); ++i) {
+            row << cellText(q.value(i), numeric[i]);
+            if (numeric[i])
+                sums[size_t(i)] += Currency::fromVariant(q.value(i));
+        }
+        list.rows.push_back(row);
+    }
+    list.blank << QString();
+    list.total << QStringLiteral("合计:");
+    for (int i = 1; i < columns.size(); ++i) {
+        list.blank << QStringLiteral(" ");
+        list.total << (numeric[i] && !query.notSummed.contains(i) ? sums[size_t(i)].toString() : QStringLiteral(" "));
+    }
+    return list;
+}
+
+std::optional<RefersDetail> LoadRefersDetail(Database &db, const WorkingSettings &settings, UserService &ui, bool goods,
+                                             const QString &value, qint32 id)
+{
+    const QString table = goods ? QStringLiteral("货品信息表") : QStringLiteral("客户信息表");
+    const QString keyField = goods ? QStringLiteral("货品编码") : QStringLiteral("客户名称");
+    const QString idField = goods ? QStringLiteral("ID") : QStringLiteral("Cus_ID");
+    const QString criteria = value.isEmpty() ? QStringLiteral("%1.%2 = %3").arg(table, idField).arg(id)
+                                             : QStringLiteral("%1.%2 = %3").arg(table, keyField, detail::quoteLiteral(value));
+    const TableInfo info = GetTableInfo(table, false, nullptr, criteria, db, settings, ui);
+    if (info.SelectSql.isEmpty())
+        return std::nullopt;
+    QSqlQuery q = db.execLegacy(info.SelectSql);
+    if (!q.next())
+        return std::nullopt;
+    RefersDetail detail;
+    const QSqlRecord record = q.record();
+    for (int i = 0; i < record.count(); ++i) {
+        const QString name = record.fieldName(i);
+        const QVariant v = q.value(i);
+        detail.text += QStringLiteral("\r\n  ") + (name + QLatin1Char(':')).leftJustified(15) + QLatin1Char('\t')
+                       + (v.isNull() ? QString() : v.toString());
+        if (name == keyField)
+            detail.code = v.toString();
+        if (goods && name == u"Complex")
+            detail.complex = v.toInt() != 0 || v.toString().compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0;
+    }
+    q.finish();
+    detail.id = db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(idField, table, keyField), {detail.code}).toInt();
+    return detail;
+}
+
+KitAvailability ComputeKitAvailability(Database &db, bool multiPos, qint32 kitId)
+{
+    BatchAction batch;
+    batch.Analyse(db, multiPos, kitId, Currency(), 1, 0, QString(), QDateTime(), false);
+    // A component named twice needs both quantities of one stock.
+    std::vector<std::pair<qint32, Currency>> needs;
+    for (int i = 1; i <= batch.Count(); ++i) {
+        const qint32 goods = qint32(batch.Item(i).GPID());
+        const Currency need = Currency::fromDouble(batch.Item(i).Quantity());
+        auto it = std::find_if(needs.begin(), needs.end(), [&](const auto &n) { return n.first == goods; });
+        if (it == needs.end())
+            needs.emplace_back(goods, need);
+        else
+            it->second += need;
+    }
+    KitAvailability result;
+    for (const auto &n : needs)
+        if (n.second <= Currency())
+            result.zeroNeed = true;
+    if (result.zeroNeed)
+        return result;
+
+    const auto count = [&](const std::map<qint32, Currency> &stock) {
+        std::optional<Currency> kits;
+        for (const auto &[goods, need] : needs) {
+            const auto it = stock.find(goods);
+            const Currency ratio = it == stock.end() ? Currency() : it->second / need;
+            if (!kits || ratio < *kits)
+                kits = ratio;
+            if (*kits == Currency())
+                break;
+        }
+        return kits.value_or(Currency());
+    };
+    const QString components = QStringLiteral("SELECT GID FROM 套件配置表 WHERE CID = ?");
+    QStringList locations;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT DISTINCT 货位 FROM 当前库存表 WHERE ID IN (%1) ORDER BY 货位").arg(components),
+                          {kitId});
+    while (q.next())
+        locations << q.value(0).toString();
+    q.finish();
+    for (const QString &location : locations) {
+        std::map<qint32, Currency> stock;
+        QSqlQuery s = db.exec(QStringLiteral("SELECT ID, 数量 FROM 当前库存表 WHERE 货位 = ? AND ID IN (%1)").arg(components),
+                              {location, kitId});
+        while (s.next())
+            stock[s.value(0).toInt()] += Currency::fromVariant(s.value(1));
+        const Currency kits = count(stock);
+        if (kits != Currency())
+            result.locations.emplace_back(location, kits);
+    }
+    std::map<qint32, Currency> total;
+    QSqlQuery s = db.exec(QStringLiteral("SELECT ID, 数量 FROM 当前库存表 WHERE ID IN (%1)").arg(components), {kitId});
+    while (s.next())
+        total[s.value(0).toInt()] += Currency::fromVariant(s.value(1));
+    if (const Currency kits = count(total); kits != Currency())
+        result.all = kits;
+    return result;
+}
+
+std::vector<QStringList> KitAvailabilityRows(const KitAvailability &kits)
+{
+    std::vector<QStringList> rows;
+    const QStringList spacer{QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" ")};
+    for (const auto &[location, count] : kits.locations)
+        rows.push_back({location, count.toString(), QStringLiteral("N/A")});
+    rows.push_back(spacer);
+    if (kits.all)
+        rows.push_back({QStringLiteral("全部"), kits.all->toString(), QStringLiteral("N/A")});
+    rows.push_back(spacer);
+    rows.push_back({QStringLiteral("备注:"), QStringLiteral("参考套件配置"), QStringLiteral(" ")});
+    return rows;
+}
+
+int DoubleByteWidth(const QString &text)
+{
+    int width = 0;
+    for (const QChar c : text)
+        width += c.unicode() < 0x80 ? 1 : (c.isLowSurrogate() ? 0 : 2);
+    return width;
+}
+
+QByteArray BriefReportBytes(const BriefReport &report)
+{
+    QString out;
+    const auto line = [&](const QString &text) { out += text + QStringLiteral("\r\n"); };
+    // A ruled block: rule (lead + fill per column; an empty line without fill), lead + text, rule.
+    const auto ruled = [&](const QString &text, const QString &fill, const QString &lead, bool noLower, bool noUpper) {
+        const QString rule = fill.isEmpty() ? QString() : lead + fill.repeated(DoubleByteWidth(text));
+        if (!noUpper)
+            line(rule);
+        line(lead + text);
+        if (!noLower)
+            line(rule);
+    };
+    ruled(report.title, QStringLiteral("*"), QStringLiteral(";"), false, false);
+    ruled(QStringLiteral("日期:\t") + report.written.toString(QStringLiteral("yyyy-MM-dd HH:mm")), QString(),
+          QStringLiteral(";"), false, false);
+    for (const BriefSection &section : report.sections) {
+        ruled(section.heading, QStringLiteral("-"), QStringLiteral(";"), false, false);
+        if (section.detail) {
+            line(section.detailText);
+        } else {
+            ruled(section.headers.join(QLatin1Char('\t')), QString(), QString(), false, false);
+            for (const QStringList &row : section.rows)
+                line(row.value(0) == u" " ? QString() : row.join(QLatin1Char('\t')));
+            ruled(section.countLabel, QString(), QStringLiteral(";"), true, false);
+        }
+        line(QString());
+    }
+    ruled(QStringLiteral("简报结束"), QStringLiteral("-"), QStringLiteral(";"), false, false);
+    QStringEncoder encoder("GB18030");
+    if (!encoder.isValid())
+        return out.toLocal8Bit();
+    return encoder.encode(out);
+}
+
+} // namespace kv

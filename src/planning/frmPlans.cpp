@@ -1,0 +1,380 @@
+#include "planning/frmPlans.h"
+
+#include "core/RegistrySettings.h"
+#include "core/frmDateRange.h"
+#include "core/frmTrack.h"
+#include "core/ui/FormState.h"
+#include "planning/Plans.h"
+#include "platform/UserService.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DataSource.h"
+#include "posting/PostResult.h"
+#include "workspace/Workspace.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace kv {
+
+namespace {
+const QString kPlanGrid = QStringLiteral("PlanGrid");
+
+QPushButton *button(QWidget *parent, const char *name, const QString &text)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+// The column of the plan table a grid column writes; empty for the columns nobody edits.
+QString writtenField(const QString &caption)
+{
+    if (caption == u"数量" || caption == u"需求数量")
+        return QStringLiteral("Amount");
+    if (caption == u"库存数量")
+        return QStringLiteral("Stock");
+    if (caption == u"计划采购")
+        return QStringLiteral("Plan");
+    return QString();
+}
+} // namespace
+
+frmPlans::frmPlans(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(ws), m_settings(new RegistrySettings())
+{
+    setObjectName(QStringLiteral("frmPlans"));
+    setWindowTitle(QStringLiteral("计划管理"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+
+    lblInfo = new QLabel(QStringLiteral("计划标题:"), this);
+    lblInfo->setObjectName(QStringLiteral("lblInfo"));
+    cmbPlans = new QComboBox(this);
+    cmbPlans->setObjectName(QStringLiteral("cmbPlans"));
+    cmdCreate = button(this, "cmdCreate", QStringLiteral("新建"));
+    cmdCreate->setToolTip(QStringLiteral("新建计划"));
+    cmdDrop = button(this, "cmdDrop", QStringLiteral("删除"));
+    cmdDrop->setToolTip(QStringLiteral("删除计划"));
+    cmdPrint = button(this, "cmdPrint", QStringLiteral("打印"));
+    cmdPrint->setToolTip(QStringLiteral("打印报表"));
+    cmdExport = button(this, "cmdExport", QStringLiteral("导出"));
+    cmdExport->setToolTip(QStringLiteral("导出数据"));
+    // Printing and export come with the report printer and the exchange formats.
+    cmdPrint->setEnabled(false);
+    cmdExport->setEnabled(false);
+    tbsStyle = new QTabBar(this);
+    tbsStyle->setObjectName(QStringLiteral("tbsStyle"));
+    tbsStyle->setTabData(tbsStyle->addTab(QStringLiteral("项目")), QStringLiteral("Items"));
+    tbsStyle->setTabData(tbsStyle->addTab(QStringLiteral("细目")), QStringLiteral("Detail"));
+    datData = new DataSource(this);
+    datData->setObjectName(QStringLiteral("datData"));
+    DBGrid = new DataGrid(this);
+    DBGrid->setObjectName(QStringLiteral("DBGrid"));
+    DBGrid->setDataSource(datData);
+    DBGrid->setUserService(&m_ws.ui());
+    DBGrid->setAllowDelete(false);
+    cmdAdd = button(this, "cmdAdd", QStringLiteral("添加货品(&A)"));
+    cmdDelete = button(this, "cmdDelete", QStringLiteral("删除货品(&D)"));
+    cmdGenerate = button(this, "cmdGenerate", QStringLiteral("自动分析(&A)"));
+    chkShort = new QCheckBox(QStringLiteral("只显示库存不足货品"), this);
+    chkShort->setObjectName(QStringLiteral("chkShort"));
+    cmdRefresh = button(this, "cmdRefresh", QStringLiteral("刷新(&R)"));
+    cmdClear = button(this, "cmdClear", QStringLiteral("清空(&C)"));
+    cmdClose = button(this, "cmdClose", QStringLiteral("关闭(&X)"));
+    mnuAnalyze = new QMenu(QStringLiteral("Analyze"), this);
+    mnuAnalyze->setObjectName(QStringLiteral("mnuAnalyze"));
+    mnuAnalyzeOnStock = mnuAnalyze->addAction(QStringLiteral("基于当前库存分析"));
+    mnuAnalyzeOnStock->setObjectName(QStringLiteral("mnuAnalyzeOnStock"));
+    mnuAnalyzeOnDynamic = mnuAnalyze->addAction(QStringLiteral("基于货品动态分析"));
+    mnuAnalyzeOnDynamic->setObjectName(QStringLiteral("mnuAnalyzeOnDynamic"));
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(lblInfo);
+    top->addWidget(cmbPlans, 1);
+    for (QPushButton *b : {cmdCreate, cmdDrop, cmdPrint, cmdExport})
+        top->addWidget(b);
+    auto *bottom = new QHBoxLayout;
+    for (QWidget *w : std::initializer_list<QWidget *>{cmdAdd, cmdDelete, cmdGenerate, chkShort})
+        bottom->addWidget(w);
+    bottom->addStretch(1);
+    for (QPushButton *b : {cmdRefresh, cmdClear, cmdClose})
+        bottom->addWidget(b);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(tbsStyle);
+    layout->addWidget(DBGrid, 1);
+    layout->addLayout(bottom);
+    resize(470, 340);
+
+    connect(cmbPlans, &QComboBox::currentIndexChanged, this, [this](int) { selectPlan(); });
+    connect(tbsStyle, &QTabBar::currentChanged, this, [this](int) { loadView(); });
+    connect(chkShort, &QCheckBox::clicked, this, [this] {
+        if (!detailView())
+            return;
+        m_settings->setSetting(QStringLiteral("ShortOnly"), chkShort->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+        loadView();
+    });
+    connect(datData, &DataSource::reposition, this, [this](int) { reposition(); });
+    connect(datData, &DataSource::reloaded, this, [this] { reposition(); });
+    connect(cmdCreate, &QPushButton::clicked, this, [this] { createPlan(); });
+    connect(cmdDrop, &QPushButton::clicked, this, [this] { dropPlan(); });
+    connect(cmdAdd, &QPushButton::clicked, this, [this] { addGoods(); });
+    connect(cmdDelete, &QPushButton::clicked, this, [this] { deleteItem(); });
+    connect(cmdClear, &QPushButton::clicked, this, [this] { clearPlan(); });
+    connect(cmdRefresh, &QPushButton::clicked, this, [this] { refreshView(); });
+    connect(cmdGenerate, &QPushButton::clicked, this, [this] {
+        mnuAnalyze->popup(cmdGenerate->mapToGlobal(QPoint(0, cmdGenerate->height())));
+    });
+    connect(mnuAnalyzeOnStock, &QAction::triggered, this, [this] { analyse(false); });
+    connect(mnuAnalyzeOnDynamic, &QAction::triggered, this, [this] { analyse(true); });
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::hide);
+
+    // Opening: the filter as last left, the right to edit, the first plan, the placement.
+    chkShort->setChecked(m_settings->setting(QStringLiteral("ShortOnly")).toInt() > 0);
+    bCanEdit = m_ws.hasRight(9, 3);
+    loadView();
+    LoadPlans(0, QString());
+    FormPlacement(this, QStringLiteral("FormPlan"), true, QString(), QString(), false, true, m_settings);
+}
+
+frmPlans::~frmPlans()
+{
+    datData->close();
+    FormPlacement(this, QStringLiteral("FormPlan"), false, QString(), QString(), false, false, m_settings);
+    int def = 0;
+    if (DBGrid->columnCount() > 0)
+        ColumnWidths(DBGrid, kPlanGrid, false, def, m_settings);
+    delete m_settings;
+}
+
+bool frmPlans::detailView() const { return tbsStyle->tabData(tbsStyle->currentIndex()).toString() == u"Detail"; }
+
+QString frmPlans::planName() const { return cmbPlans->currentText(); }
+
+void frmPlans::LoadPlans(qint32 planId, const QString &sName)
+{
+    try {
+        const auto plans = LoadPlanList(m_ws.core.CurrentDB.get());
+        const QSignalBlocker block(cmbPlans);
+        cmbPlans->clear();
+        int select = -1;
+        for (const PlanEntry &plan : plans) {
+            cmbPlans->addItem(plan.name, plan.id);
+            const int index = cmbPlans->count() - 1;
+            if (select < 0
+                && (sName.isEmpty() ? plan.id == planId : plan.name.compare(sName, Qt::CaseInsensitive) == 0))
+                select = index;
+        }
+        if (select < 0 && cmbPlans->count() > 0)
+            select = 0;
+        cmbPlans->setCurrentIndex(select);
+    } catch (...) {
+        m_ws.ui().message(currentExceptionText(), MsgIcon::Warning);
+    }
+    selectPlan();
+}
+
+void frmPlans::selectPlan()
+{
+    lPlanID = cmbPlans->currentIndex() < 0 ? 0 : cmbPlans->currentData().toInt();
+    loadView();
+}
+
+void frmPlans::loadView()
+{
+    const bool detail = detailView();
+    cmdAdd->setVisible(!detail);
+    cmdDelete->setVisible(!detail);
+    cmdGenerate->setVisible(detail);
+    chkShort->setVisible(detail);
+    int def = 0;
+    if (DBGrid->columnCount() > 0)
+        ColumnWidths(DBGrid, kPlanGrid, false, def, m_settings);
+    try {
+        datData->close();
+        datData->open(m_ws.core.CurrentDB.get(), detail ? PlanDetailSql(chkShort->isChecked()) : PlanItemsSql(), {lPlanID},
+                      detail ? QStringLiteral("计划差额表") : QStringLiteral("计划项目表"));
+        const QStringList captions = detail ? QStringList{QStringLiteral("ID"), QStringLiteral("货品编码"), QStringLiteral("类别"),
+                                                          QStringLiteral("名称"), QStringLiteral("型号"), QStringLiteral("需求数量"),
+                                                          QStringLiteral("库存数量"), QStringLiteral("数量差额"), QStringLiteral("计划采购")}
+                                            : QStringList{QStringLiteral("ID"), QStringLiteral("货品编码"), QStringLiteral("类别"),
+                                                          QStringLiteral("名称"), QStringLiteral("型号"), QStringLiteral("数量")};
+        QList<GridColumn> columns;
+        for (const QString &caption : captions) {
+            GridColumn c;
+            c.caption = caption;
+            c.field = caption;
+            const QString written = writtenField(caption);
+            c.alignment = written.isEmpty() && caption != u"数量差额" ? 0 : 1;
+            c.editable = !written.isEmpty();
+            c.baseField = written;
+            columns << c;
+        }
+        DBGrid->setColumns(columns);
+        DBGrid->setAllowUpdate(bCanEdit);
+        int width = 0;
+        ColumnWidths(DBGrid, kPlanGrid, true, width, m_settings);
+    } catch (...) {
+        m_ws.ui().message(currentExceptionText(), MsgIcon::Warning);
+    }
+    reposition();
+}
+
+void frmPlans::reposition()
+{
+    const bool plan = lPlanID > 0;
+    const bool row = plan && datData->hasCurrentRow();
+    cmdCreate->setEnabled(bCanEdit);
+    cmdDrop->setEnabled(plan && bCanEdit);
+    cmdAdd->setEnabled(plan && bCanEdit);
+    cmdDelete->setEnabled(row && bCanEdit);
+    cmdGenerate->setEnabled(plan && bCanEdit);
+    cmdRefresh->setEnabled(plan);
+    cmdClear->setEnabled(plan && bCanEdit);
+}
+
+void frmPlans::createPlan()
+{
+    const auto name = m_ws.ui().inputBox(QStringLiteral("请输入新建计划的名称:"), QString(),
+                                         m_ws.clock().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("计划"));
+    if (!name || name->isEmpty())
+        return;
+    try {
+        const qint32 id = CreatePlan(m_ws.core.CurrentDB.get(), *name);
+        // The new plan is the one selected, whatever other plans share its name.
+        LoadPlans(id, QString());
+    } catch (...) {
+        m_ws.ui().message(currentExceptionText(), MsgIcon::Warning);
+    }
+}
+
+void frmPlans::dropPlan()
+{
+    const int index = cmbPlans->currentIndex();
+    if (index < 0)
+        return;
+    if (!m_ws.ui().askYesNo(QStringLiteral("您确实要删除下列计划吗?\n") + planName(), false))
+        return;
+    try {
+        DropPlan(m_ws.core.CurrentDB.get(), cmbPlans->currentData().toInt());
+    } catch (...) {
+        m_ws.ui().message(currentExceptionText(), MsgIcon::Warning);
+        return;
+    }
+    {
+        const QSignalBlocker block(cmbPlans);
+        cmbPlans->removeItem(index);
+        cmbPlans->setCurrentIndex(cmbPlans->count() == 0 ? -1 : std::min(index, cmbPlans->count() - 1));
+    }
+    selectPlan();
+}
+
+void frmPlans::addGoods()
+{
+    try {
+        Database &db = m_ws.core.CurrentDB.get();
+        TrackServices services{db, m_ws.ui(), m_settings, m_ws.settings.AutoCapital, {}};
+        qint32 id = 0;
+        const QString code = TrackLookup(services, QString(), id, 0);
+        if (code.isEmpty())
+            return;
+        if (PlanHasItem(db, lPlanID, id)) {
+            m_ws.ui().message(QStringLiteral("对不起!配置表中已经存在指定货品!"), MsgIcon::Warning);
+            datData->findWhere(DataSource::Find::First, QStringLiteral("货品编码 = ?"), {code});
+            return;
+        }
+        AddPlanItem(db, lPlanID, id);
+        datData->requery();
+        if (!datData->isEmpty())
+            datData->findWhere(DataSource::Find::First, QStringLiteral("ID = ?"), {id});
+    } catch (...) {
+        m_ws.ui().message(currentExceptionText(), MsgIcon::Warning);
+    }
+}
+
+void frmPlans::deleteItem()
+{
+    if (!datData->hasCurrentRow())
+        return;
+    try {
+        const QString code = datData->value(QStringLiteral("货品编码")).toString();
+        if (!m_ws.ui().askYesNo(QStringLiteral("确实要删除编码为") + code + QStringLiteral("的计划项目吗?"), false))
+            return;
+        m_ws.core.CurrentDB->exec(QStringLiteral("DELETE FROM 计划项目表 WHERE rowid = ?"), {datData->currentKey()});
+        datData->requery();
+    } catch (...) {
+        m_ws.ui().message(currentExceptionText(), MsgIcon::Warning);
+    }
+}
+
+void frmPlans::clearPlan()
+{
+    if (lPlanID <= 0)
+        return;
+    const bool items = !detailView();
+    const QString question = items ? QStringLiteral("您确实要清除下列计划的所有项目吗?(同时清除细目)")
+                                   : QStringLiteral("您确实要清除下列计划的所有细目吗?");
+    if (!m_ws.ui().askYesNo(question + QStringLiteral("\n\n") + planName(), false))
+        return;
+    try {
+        ClearPlan(m_ws.core.CurrentDB.get(), lPlanID, items);
+        datData->requery();
+    } catch (...) {
+        m_ws.ui().message(currentExceptionText(), MsgIcon::Warning);
+    }
+}
+
+void frmPlans::refreshView()
+{
+    try {
+        datData->requery();
+    } catch (...) {
+    }
+}
+
+void frmPlans::analyse(bool movement)
+{
+    Database &db = m_ws.core.CurrentDB.get();
+    try {
+        // Existing detail rows (with the purchases the user entered) are replaced only after asking,
+        // whether or not the filtered view shows them.
+        if (PlanDetailCount(db, lPlanID) > 0
+            && m_ws.ui().message(QStringLiteral("您确实要重新分析计划项目的构成细目吗?\n\n警告:已经存在的细目将被清除!"),
+                                 MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::Yes)
+                   != MsgAnswer::Yes)
+            return;
+        int missing = 0;
+        if (movement) {
+            QDateTime start, end;
+            if (!AskDateRange(m_ws.ui(), start, end, m_settings))
+                return;
+            missing = AnalyseOnMovement(db, m_ws.settings.MultiPos, lPlanID, start, end);
+        } else {
+            missing = AnalyseOnStock(db, m_ws.settings.MultiPos, lPlanID);
+        }
+        refreshView();
+        if (missing > 0)
+            m_ws.ui().message(QStringLiteral("有%1项计划项目的货品已经不存在,未参与分析。").arg(missing), MsgIcon::Information);
+    } catch (...) {
+        m_ws.ui().message(currentExceptionText(), MsgIcon::Warning);
+    }
+}
+
+void ShowPlansWindow(Workspace &ws)
+{
+    try {
+        frmPlans w(ws, QApplication::activeWindow());
+        QApplication::processEvents();
+        w.exec();
+    } catch (...) {
+        ws.ui().message(currentExceptionText(), MsgIcon::Warning);
+    }
+}
+
+} // namespace kv

@@ -1,0 +1,78 @@
+#include "platform/FieldValue.h"
+
+#include "platform/Currency.h"
+#include "platform/Values.h"
+
+#include <QDateTime>
+
+namespace kv {
+
+namespace {
+
+DbError typeMismatch(const QString &field)
+{
+    return DbError(DbErr::TypeMismatch, QStringLiteral("数据类型不匹配: [%1]").arg(field));
+}
+
+} // namespace
+
+QVariant ConvertFieldValue(const FieldDef &def, const QVariant &value)
+{
+    const QString &field = def.name;
+    const bool isText = value.typeId() == QMetaType::QString;
+    const QString text = isText ? value.toString().trimmed() : QString();
+    if (def.type == FieldType::Text || def.type == FieldType::Memo)
+        return value.isNull() ? QVariant() : QVariant(value.toString());
+    if (value.isNull() || (isText && text.isEmpty()))
+        return {};
+    switch (def.type) {
+    case FieldType::Boolean:
+        return toBool(value) ? 1 : 0;
+    case FieldType::Byte:
+    case FieldType::Integer:
+    case FieldType::Long: {
+        const std::optional<Currency> n = isText ? Currency::parse(text) : Currency::fromVariant(value);
+        if (!n)
+            throw typeMismatch(field);
+        // Whole-number columns take the number rounded half-to-even, as the old engine stored them.
+        return qlonglong(n->rounded(0).units() / Currency::Scale);
+    }
+    case FieldType::Currency: {
+        const std::optional<Currency> n = isText ? Currency::parse(text) : Currency::fromVariant(value);
+        if (!n)
+            throw typeMismatch(field);
+        return n->toDouble();
+    }
+    case FieldType::Single:
+    case FieldType::Double: {
+        bool ok = true;
+        const double d = isText ? QString(text).remove(QLatin1Char(',')).toDouble(&ok) : value.toDouble(&ok);
+        if (!ok)
+            throw typeMismatch(field);
+        return d;
+    }
+    case FieldType::Date: {
+        if (value.typeId() == QMetaType::QDateTime)
+            return toDbDate(value.toDateTime());
+        if (value.typeId() == QMetaType::QDate)
+            return toDbDate(value.toDate());
+        for (const char *pattern : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-M-d H:m:s", "yyyy-M-d H:m",
+                                    "yyyy/M/d H:m:s", "yyyy/M/d H:m"}) {
+            const QDateTime t = QDateTime::fromString(text, QLatin1String(pattern));
+            if (t.isValid())
+                return toDbDate(t);
+        }
+        for (const char *pattern : {"yyyy-M-d", "yyyy/M/d", "yyyy.M.d"}) {
+            const QDate d = QDate::fromString(text, QLatin1String(pattern));
+            if (d.isValid())
+                return toDbDate(d);
+        }
+        throw typeMismatch(field);
+    }
+    default:
+        return value;
+    }
+}
+
+
+} // namespace kv

@@ -1,0 +1,216 @@
+#include "platform/print/QPrinterDevice.h"
+
+#include "platform/print/PaperSizes.h"
+#include "platform/print/PrintFonts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTemporaryFile>
+#include <cstdio>
+#include <malloc.h>
+#include <mutex>
+
+namespace kv {
+
+namespace {
+
+QString printerErrorText()
+{
+    return QStringLiteral("打印机错误");
+}
+
+// Qt's PDF engine (also behind CUPS printing) compresses every page through two fresh 10 MB
+// buffers. With glibc's defaults they are returned to the kernel after each page and faulted in
+// again for the next one, which costs more than drawing the page; keeping up to 64 MB of freed
+// memory in the heap lets every page reuse them.
+void keepPageBuffers()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    });
+}
+
+} // namespace
+
+QPrinterDevice::QPrinterDevice(const PrinterChoice &choice, const QString &documentName)
+    : m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
+{
+    keepPageBuffers();
+    QPrinter &p = *m_printer;
+    if (choice.isPdf()) {
+        m_target = choice.outputFile;
+        // The temporary name lies in the target's folder, so the final rename never copies.
+        QTemporaryFile part(QFileInfo(m_target).absoluteDir().filePath(
+            QFileInfo(m_target).fileName() + QStringLiteral(".XXXXXX.part")));
+        part.setAutoRemove(false);
+        if (!part.open())
+            throw PrintDeviceError(75, QStringLiteral("路径/文件访问错误: ") + m_target);
+        m_partFile = part.fileName();
+        part.close();
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(m_partFile);
+    } else {
+        if (QPrinterInfo::printerInfo(choice.deviceName).isNull())
+            throw PrintDeviceError(482, printerErrorText() + QStringLiteral(": ") + choice.deviceName);
+        p.setOutputFormat(QPrinter::NativeFormat);
+        p.setPrinterName(choice.deviceName);
+    }
+    p.setDocName(documentName);
+    p.setFullPage(true);     // positions are measured from the sheet's edge
+    p.setCopyCount(qMax(1, choice.copies));
+    p.setDuplex(choice.duplex == 2   ? QPrinter::DuplexLongSide
+                : choice.duplex == 3 ? QPrinter::DuplexShortSide
+                                     : QPrinter::DuplexNone);
+    const QPageSize size = pageSizeForCode(choice.paperSize, choice.userPaper);
+    if (!size.isValid() || !p.setPageSize(size)) {
+        QFile::remove(m_partFile);
+        throw PrintDeviceError(kInvalidPropertyValue, QStringLiteral("无效的属性值"));
+    }
+    setOrientation(choice.orientation);
+    m_dotsPerMm = p.resolution() / 25.4;
+    setFont(PrintFont());
+}
+
+QPrinterDevice::~QPrinterDevice()
+{
+    if (m_started || !m_partFile.isEmpty())
+        abortDoc();
+}
+
+QSizeF QPrinterDevice::paperSize() const
+{
+    return m_printer->pageLayout().fullRect(QPageLayout::Millimeter).size();
+}
+
+int QPrinterDevice::orientation() const
+{
+    return m_printer->pageLayout().orientation() == QPageLayout::Landscape ? kLandscape : kPortrait;
+}
+
+void QPrinterDevice::setOrientation(int orientation)
+{
+    if (orientation != kPortrait && orientation != kLandscape)
+        throw PrintDeviceError(kInvalidPropertyValue, QStringLiteral("无效的属性值"));
+    m_printer->setPageOrientation(orientation == kLandscape ? QPageLayout::Landscape
+                                                            : QPageLayout::Portrait);
+}
+
+void QPrinterDevice::setFont(const PrintFont &font)
+{
+    if (m_metrics && font == m_font)
+        return;
+    m_font = font;
+    m_widths = &m_widthsByFont[font.name + QLatin1Char('/') + QString::number(font.size) + (font.bold ? QStringLiteral("b") : QString())];
+    m_qfont = printerFont(font.name, font.size, font.bold);
+    m_metrics.emplace(m_qfont, m_printer.get());
+    if (m_started)
+        m_painter.setFont(m_qfont);
+}
+
+double QPrinterDevice::textWidth(const QString &text)
+{
+    auto it = m_widths->constFind(text);
+    if (it != m_widths->constEnd())
+        return *it;
+    const double width = m_metrics->horizontalAdvance(text) / m_dotsPerMm;
+    if (m_widths->size() >= 20000)
+        m_widths->clear();
+    m_widths->insert(text, width);
+    return width;
+}
+
+double QPrinterDevice::textHeight(const QString &text)
+{
+    const int lines = qMax<qsizetype>(1, text.count(QLatin1Char('\n')) + 1);
+    return lines * m_metrics->height() / m_dotsPerMm;
+}
+
+void QPrinterDevice::begin()
+{
+    if (m_started)
+        return;
+    if (!m_painter.begin(m_printer.get()))
+        throw PrintDeviceError(482, printerErrorText());
+    m_started = true;
+    m_painter.setFont(m_qfont);
+    applyPen();
+}
+
+void QPrinterDevice::applyPen()
+{
+    QPen pen(Qt::black);
+    pen.setWidthF(m_lineDots * m_printer->resolution() / 600.0);
+    pen.setCapStyle(Qt::SquareCap);
+    m_painter.setPen(pen);
+}
+
+void QPrinterDevice::drawText(double x, double y, const QString &text)
+{
+    begin();
+    m_pending = true;
+    m_painter.drawText(QPointF(toDots(x), toDots(y) + m_metrics->ascent()), text);
+}
+
+void QPrinterDevice::drawLine(double x1, double y1, double x2, double y2)
+{
+    begin();
+    m_pending = true;
+    m_painter.drawLine(QPointF(toDots(x1), toDots(y1)), QPointF(toDots(x2), toDots(y2)));
+}
+
+void QPrinterDevice::setLineWidth(int dots)
+{
+    m_lineDots = qMax(1, dots);
+    if (m_started)
+        applyPen();
+}
+
+void QPrinterDevice::newPage()
+{
+    begin();
+    if (!m_printer->newPage())
+        throw PrintDeviceError(482, printerErrorText());
+    m_pending = false;
+}
+
+void QPrinterDevice::endDoc()
+{
+    if (!m_started) {
+        if (!m_partFile.isEmpty())
+            QFile::remove(m_partFile);
+        m_partFile.clear();
+        return;
+    }
+    m_painter.end();
+    m_started = false;
+    if (!m_partFile.isEmpty()) {
+        const QString part = m_partFile;
+        m_partFile.clear();
+        // rename(2) replaces an older file of that name in one step.
+        if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(m_target).constData()) != 0) {
+            QFile::remove(part);
+            throw PrintDeviceError(75, QStringLiteral("路径/文件访问错误: ") + m_target);
+        }
+    }
+}
+
+void QPrinterDevice::abortDoc()
+{
+    if (m_started) {
+        m_printer->abort();
+        m_painter.end();
+        m_started = false;
+    }
+    if (!m_partFile.isEmpty()) {
+        QFile::remove(m_partFile);
+        m_partFile.clear();
+    }
+}
+
+} // namespace kv

@@ -1,0 +1,59 @@
+#include "reports/LineBreaking.h"
+
+#include "reports/ReportError.h"
+
+namespace kv {
+
+namespace {
+
+// Widths are sums of glyph advances; a text measured to fit exactly must not fail on rounding.
+bool fits(double width, double limit)
+{
+    return width <= limit + 1e-6;
+}
+
+// The longest n in [1, rest) whose first n characters fit; 0 when not even one does. Widths grow
+// with the length, so a binary search measures a handful of lengths instead of all of them.
+qsizetype longestFit(QStringView rest, double limit, const std::function<double(QStringView)> &width)
+{
+    qsizetype lo = 0, hi = rest.size() - 1;
+    while (lo < hi) {
+        const qsizetype mid = (lo + hi + 1) / 2;
+        if (fits(width(rest.left(mid)), limit))
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return lo;
+}
+
+} // namespace
+
+void BreakLines(const QString &text, double limit,
+                const std::function<double(QStringView)> &width, QStringList &lines)
+{
+    if (text.isEmpty())
+        return;
+    const QStringList paragraphs = text.split(QStringLiteral("\r\n"));
+    for (const QString &paragraph : paragraphs) {
+        if (paragraph.size() <= 1) {
+            lines.append(paragraph);
+            continue;
+        }
+        QStringView rest(paragraph);
+        while (!rest.isEmpty()) {
+            if (fits(width(rest), limit)) {
+                lines.append(rest.toString());
+                break;
+            }
+            const qsizetype n = longestFit(rest, limit, width);
+            if (n == 0)
+                throw ReportError(ReportErr::ColumnTooThin,
+                                  QStringLiteral("Colum is thin even for a charactor!"));
+            lines.append(rest.left(n).toString());
+            rest = rest.mid(n);
+        }
+    }
+}
+
+} // namespace kv

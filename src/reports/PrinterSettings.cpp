@@ -1,0 +1,82 @@
+#include "reports/PrinterSettings.h"
+
+#include "core/RegistrySettings.h"
+#include "platform/UserService.h"
+#include "platform/print/PaperSizes.h"
+#include "platform/print/PrintDevice.h"
+#include "platform/print/PrinterState.h"
+#include "reports/ReportError.h"
+
+#include <QCoreApplication>
+
+namespace kv {
+
+namespace {
+
+const QString kPrinter = QStringLiteral("Printer");
+const QString kPaperSize = QStringLiteral("PaperSize");
+const QString kOrientation = QStringLiteral("Orientation");
+
+int wholeNumber(const QString &text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok)
+        throw ReportError(ReportErr::TypeMismatch, QStringLiteral("类型不匹配"));
+    if (value < -32768 || value > 32767)
+        throw ReportError(6, QStringLiteral("溢出"));
+    return int(std::lround(value));
+}
+
+PrintDeviceError refused()
+{
+    return PrintDeviceError(kInvalidPropertyValue, QStringLiteral("无效的属性值"));
+}
+
+} // namespace
+
+void SavePrinterSettings(const PrinterState &printers, RegistrySettings &settings)
+{
+    settings.setSetting(kPrinter, printers.current.deviceName);
+    settings.setSetting(kPaperSize, QString::number(printers.current.paperSize));
+    settings.setSetting(kOrientation, QString::number(printers.current.orientation));
+    settings.sync();
+}
+
+void RestorePrinterSettings(PrinterState &printers, RegistrySettings &settings, UserService &ui)
+{
+    const QString stored = settings.setting(kPrinter);
+    if (stored.isEmpty())
+        return;
+    try {
+        // The stored paper and orientation are applied to the current printer too: the printer
+        // object starts with the printer's own defaults, not with what the user chose.
+        if (printers.current.deviceName.compare(stored, Qt::CaseInsensitive) != 0
+            && !printers.selectPrinter(stored))
+            return;
+        QCoreApplication::processEvents();
+
+        const QString paper = settings.setting(kPaperSize);
+        if (!paper.isEmpty()) {
+            const int code = wholeNumber(paper);
+            if (!pageSizeForCode(code, printers.current.userPaper).isValid())
+                throw refused();
+            printers.current.paperSize = code;
+            QCoreApplication::processEvents();
+        }
+        const QString orientation = settings.setting(kOrientation);
+        if (!orientation.isEmpty()) {
+            const int value = wholeNumber(orientation);
+            if (value != kPortrait && value != kLandscape)
+                throw refused();
+            printers.current.orientation = value;
+            QCoreApplication::processEvents();
+        }
+    } catch (const ReportError &e) {
+        ui.message(e.description(), MsgIcon::Information);
+    } catch (const PrintDeviceError &e) {
+        ui.message(e.message(), MsgIcon::Information);
+    }
+}
+
+} // namespace kv

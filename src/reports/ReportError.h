@@ -1,0 +1,34 @@
+#pragma once
+// A failure of report printing with the number, source and text of the old printing code, which
+// PrintReport shows after "发生错误: " and which column-setting windows may show themselves.
+#include <QString>
+#include <stdexcept>
+
+namespace kv {
+
+class ReportError : public std::runtime_error
+{
+public:
+    ReportError(int number, const QString &description, const QString &source = QStringLiteral("Report"))
+        : std::runtime_error(description.toStdString()), m_number(number), m_description(description),
+          m_source(source) {}
+    int number() const { return m_number; }
+    const QString &description() const { return m_description; }
+    const QString &source() const { return m_source; }
+
+private:
+    int m_number;
+    QString m_description;
+    QString m_source;
+};
+
+namespace ReportErr {
+constexpr int ObjectErrorBase = -2147221504;
+constexpr int ColumnTooThin = ObjectErrorBase + 1080;   // "Colum is thin even for a charactor!"
+constexpr int General = 1000;                           // the report's own refusals
+constexpr int DivisionByZero = 11;
+constexpr int TypeMismatch = 13;
+constexpr int SubscriptOutOfRange = 9;
+} // namespace ReportErr
+
+} // namespace kv

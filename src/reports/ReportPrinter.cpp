@@ -1,0 +1,37 @@
+#include "reports/ReportPrinter.h"
+
+#include "core/SysValues.h"
+#include "platform/UserService.h"
+#include "users/clsPrivate.h"
+#include "workspace/Workspace.h"
+
+namespace kv {
+
+bool PrintReport(Workspace &ws, QVector<PrintColumn> &columns, const QString &title, Recordset &rs,
+                 const QString &subtitle, const QString &closingText, const QString &groupField,
+                 bool autoWidths, short &panels, bool &landscape)
+{
+    UserService &ui = ws.ui();
+    std::optional<PrinterState> fallback;
+    PrinterState *printers = nullptr;
+    if (auto current = ws.services().get<CurrentPrinter>())
+        printers = &current();
+    else
+        printers = &fallback.emplace();
+
+    std::unique_ptr<PrintDevice> device;
+    try {
+        device = printers->openDevice(title);
+    } catch (const PrintDeviceError &e) {
+        ui.message(QStringLiteral("发生错误: ") + e.message(), MsgIcon::Warning);
+        return false;
+    }
+    Database &db = ws.core.CurrentDB.get();
+    const int wrapWidth = GetSysValue(QStringLiteral("WrapWidth"), QStringLiteral("0"), db, ui).toInt();
+    const clsPrivate *user = ws.currentUser();
+    ReportEnv env{db, ui, *device, user ? user->Name : QString(), wrapWidth};
+    return PrintReport(env, columns, title, rs, subtitle, closingText, groupField, autoWidths, panels,
+                       landscape);
+}
+
+} // namespace kv

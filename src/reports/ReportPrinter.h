@@ -1,0 +1,24 @@
+#pragma once
+// Printing a report from a window of the running program: the current printer is a service of the
+// workspace (provided by the reports' window library), the operator is the logged-in user and the
+// margins and wrap width are the open account set's settings.
+#include "platform/print/PrinterState.h"
+#include "reports/PrintReport.h"
+#include "workspace/WindowServices.h"
+
+namespace kv {
+
+class Recordset;
+class Workspace;
+
+// The program's current printer.
+KV_WINDOW_SERVICE(CurrentPrinter, PrinterState &());
+
+// PrintReport on the current printer (the system's default when the service is missing), with the
+// logged-in user as the operator and "WrapWidth" of the open account set (0 when not set). A
+// printer that cannot be opened is shown as "发生错误: " and its text; nothing is printed.
+bool PrintReport(Workspace &ws, QVector<PrintColumn> &columns, const QString &title, Recordset &rs,
+                 const QString &subtitle, const QString &closingText, const QString &groupField,
+                 bool autoWidths, short &panels, bool &landscape);
+
+} // namespace kv

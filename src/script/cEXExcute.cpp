@@ -1,0 +1,270 @@
+#include "script/cEXExcute.h"
+
+#include "script/EvalExpression.h"
+
+#include "platform/Database.h"
+#include "platform/DatabaseSupport.h"
+#include "platform/LegacySupport.h"
+#include "platform/SqlDialect.h"
+#include "platform/UserService.h"
+#include "platform/UserSqlContext.h"
+#include "platform/Values.h"
+#include "posting/PostDocument.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+
+namespace kv {
+
+namespace {
+
+QString quoted(const QString &name)
+{
+    QString q = name;
+    q.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + q + u'"';
+}
+
+// A table of the account set by name, letters compared without regard to case; its stored name.
+QString schemaTable(Database &db, const QString &name)
+{
+    const QString wanted = name.trimmed();
+    for (const QString &t : db.tables())
+        if (t.compare(wanted, Qt::CaseInsensitive) == 0)
+            return t;
+    throw detail::makeError(DbErr::InputNotFound, wanted);
+}
+
+FieldDef schemaField(Database &db, const QString &table, const QString &name)
+{
+    const QString wanted = name.trimmed();
+    for (const FieldDef &f : db.fields(table))
+        if (f.name.compare(wanted, Qt::CaseInsensitive) == 0)
+            return f;
+    throw detail::makeError(DbErr::ItemNotFound, wanted);
+}
+
+// A column of a table or a saved query, for reading.
+QString schemaColumn(Database &db, const QString &source, const QString &name)
+{
+    const QString wanted = name.trimmed();
+    for (const QString &c : db.columnNames(source))
+        if (c.compare(wanted, Qt::CaseInsensitive) == 0)
+            return c;
+    throw detail::makeError(DbErr::ItemNotFound, wanted);
+}
+
+QString schemaSource(Database &db, const QString &name)
+{
+    const QString wanted = name.trimmed();
+    for (const QStringList &names : {db.tables(), db.views()})
+        for (const QString &t : names)
+            if (t.compare(wanted, Qt::CaseInsensitive) == 0)
+                return t;
+    throw detail::makeError(DbErr::InputNotFound, wanted);
+}
+
+// A value text as a parameter of the field's type class: text, date/time or a number.
+QVariant typedValue(const FieldDef &field, const QString &value)
+{
+    switch (field.type) {
+    case FieldType::Text:
+    case FieldType::Memo:
+        return value;
+    case FieldType::Date: {
+        if (value.trimmed().isEmpty())
+            return QVariant();
+        const auto moment = legacy::parseDateText(value.trimmed());
+        if (!moment)
+            throw detail::makeError(DbErr::TypeMismatch);
+        return toDbDate(*moment);
+    }
+    case FieldType::Boolean: {
+        const QString t = value.trimmed();
+        if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+            return 1;
+        if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+            return 0;
+        if (!isNumericText(t))
+            throw detail::makeError(DbErr::TypeMismatch);
+        return textValue(t) != 0 ? 1 : 0;
+    }
+    default:
+        if (value.trimmed().isEmpty())
+            return QVariant();
+        if (!isNumericText(value))
+            throw detail::makeError(DbErr::TypeMismatch);
+        QString plain = value;
+        plain.remove(u',');
+        return textValue(plain);
+    }
+}
+
+// The condition a script wrote, in SQLite's dialect; an empty one is no condition the old engine
+// accepted either.
+QString criterion(const QString &filter)
+{
+    if (filter.trimmed().isEmpty())
+        throw detail::makeError(DbErr::SyntaxError);
+    return adaptLegacyCriterion(filter);
+}
+
+// One host-function call that may write: one transaction under the writer lock, rolled back when
+// anything in it fails.
+template <class Work>
+void writing(Database &db, UserService &ui, Work work)
+{
+    Transaction transaction(db);
+    if (!LockSysRecord(db, ui, true))
+        throw detail::makeError(DbErr::RecordLocked);
+    {
+        UserSqlContext guard(db);
+        guard.run(work);
+    }
+    transaction.commit();
+}
+
+} // namespace
+
+cEXExcute::cEXExcute(Database &db, UserService &ui, RecordPicker pickRecord)
+    : m_db(db), m_ui(ui), m_pickRecord(std::move(pickRecord))
+{
+}
+
+void cEXExcute::GetFunctions(Functions &functions)
+{
+    functions.Add(QStringLiteral("GetFromList(Table As String,Field As String,Value As String,ID as Numeric)"));
+    functions.Add(QStringLiteral("UpdateList(Table As String,Field As String,Value As String"));
+    functions.Add(QStringLiteral("ExcuteSQL(SQL as String)"));
+    functions.Add(QStringLiteral("GetTBLValue(Table as String,Field as String,Filter as String,Value as String)"));
+    functions.Add(QStringLiteral("SetTBLValue(Table as String,Field as String,Filter as String,Value as String)"));
+    functions.Add(QStringLiteral("Debug(Value as string)"));
+}
+
+void cEXExcute::Excute(cFunction &funcInfo)
+{
+    cVariants &p = funcInfo.Parametres();
+    const QString &name = funcInfo.Name();
+    if (name == QLatin1String("GetFromList"))
+        GetFromList(p);
+    else if (name == QLatin1String("UpdateList"))
+        UpdateList(p);
+    else if (name == QLatin1String("ExcuteSQL"))
+        ExcuteSQL(p);
+    else if (name == QLatin1String("GetTBLValue"))
+        GetTBLValue(p);
+    else if (name == QLatin1String("SetTBLValue"))
+        SetTBLValue(p);
+    // Debug does nothing.
+}
+
+void cEXExcute::report(const QString &text)
+{
+    m_ui.message(text, MsgIcon::Warning);
+    QCoreApplication::processEvents();
+}
+
+void cEXExcute::GetFromList(cVariants &p)
+{
+    const qint32 id = qint32(textValue(p.Item(4).Value()));
+    PickedRecord picked{QString(), 0};
+    if (m_pickRecord)
+        picked = m_pickRecord(m_db, m_ui, p.Item(1).Value(), p.Item(2).Value(), p.Item(3).Value().trimmed(), id);
+    p.Item(3).setValue(picked.key);
+    p.Item(4).setValue(QString::number(picked.id));
+}
+
+void cEXExcute::UpdateList(cVariants &p)
+{
+    try {
+        const QString table = schemaTable(m_db, p.Item(1).Value());
+        const FieldDef field = schemaField(m_db, table, p.Item(2).Value());
+        const QVariant value = typedValue(field, p.Item(3).Value());
+        QStringList columns, marks;
+        QVariantList values;
+        for (const FieldDef &f : m_db.fields(table)) {
+            if (f.name.compare(field.name, Qt::CaseInsensitive) == 0) {
+                values << value;
+            } else if (f.required && !f.autoIncrement) {
+                if (f.type == FieldType::Text || f.type == FieldType::Memo)
+                    values << QStringLiteral("N/A");
+                else if (f.type == FieldType::Date)
+                    values << toDbDate(QDateTime::currentDateTime());
+                else
+                    values << 0;
+            } else {
+                continue;
+            }
+            columns << quoted(f.name);
+            marks << QStringLiteral("?");
+        }
+        writing(m_db, m_ui, [&] {
+            const qint64 found = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2=?")
+                                                 .arg(quoted(table), quoted(field.name)),
+                                             {value})
+                                     .toLongLong();
+            if (found == 0)
+                m_db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                              .arg(quoted(table), columns.join(u','), marks.join(u',')),
+                          values);
+        });
+    } catch (const DbError &e) {
+        report(e.message());
+    }
+}
+
+void cEXExcute::ExcuteSQL(cVariants &p)
+{
+    try {
+        writing(m_db, m_ui, [&] { m_db.execLegacy(p.Item(1).Value()); });
+    } catch (const DbError &e) {
+        report(e.message());
+    }
+}
+
+void cEXExcute::GetTBLValue(cVariants &p)
+{
+    QString result;
+    try {
+        const QString source = schemaSource(m_db, p.Item(1).Value());
+        const QString column = schemaColumn(m_db, source, p.Item(2).Value());
+        const QString condition = criterion(p.Item(3).Value());
+        QVariant v;
+        bool found = false;
+        UserSqlContext guard(m_db);
+        guard.run([&] {
+            QSqlQuery q = m_db.exec(
+                QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIMIT 1").arg(quoted(column), quoted(source), condition));
+            found = q.next();
+            if (found)
+                v = q.value(0);
+        });
+        if (!found)
+            throw DbError(1000, QStringLiteral("指定条件记录不存在!"));
+        if (v.isNull())
+            throw DbError(94, QStringLiteral("无效使用 Null"));
+        result = v.toString();
+    } catch (const DbError &e) {
+        result.clear();
+        report(e.message());
+    }
+    p.Item(4).setValue(result);
+}
+
+void cEXExcute::SetTBLValue(cVariants &p)
+{
+    try {
+        const QString table = schemaTable(m_db, p.Item(1).Value());
+        const FieldDef field = schemaField(m_db, table, p.Item(2).Value());
+        const QString condition = criterion(p.Item(3).Value());
+        const QVariant value = typedValue(field, p.Item(4).Value());
+        writing(m_db, m_ui, [&] {
+            m_db.exec(QStringLiteral("UPDATE %1 SET %2=? WHERE %3").arg(quoted(table), quoted(field.name), condition),
+                      {value});
+        });
+    } catch (const DbError &e) {
+        report(e.message());
+    }
+}
+
+} // namespace kv

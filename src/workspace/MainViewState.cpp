@@ -1,0 +1,99 @@
+#include "workspace/MainViewState.h"
+
+#include "core/RegistrySettings.h"
+#include "core/WindowState.h"
+#include "core/WorkingSettings.h"
+
+#include <cmath>
+#include <optional>
+
+namespace kv {
+
+namespace {
+
+std::optional<double> readNumber(const RegistrySettings &store, const QString &key)
+{
+    if (!store.contains(RegistrySettings::settingsSection(), key))
+        return std::nullopt;
+    bool ok = false;
+    const double value = store.setting(key).trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// An integer setting; missing or unreadable gives the default, outside [low, high] the fallback.
+int readInt(const RegistrySettings &store, const QString &key, int def, int low, int high, int fallback)
+{
+    const std::optional<double> number = readNumber(store, key);
+    if (!number)
+        return def;
+    // Whole numbers as the old run time converted them: halves to the even integer.
+    const double rounded = std::nearbyint(*number);
+    if (rounded < low || rounded > high)
+        return fallback;
+    return int(rounded);
+}
+
+bool readBool(const RegistrySettings &store, const QString &key, bool def)
+{
+    const QString text = store.setting(key).trimmed();
+    if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+        return false;
+    if (const std::optional<double> number = readNumber(store, key))
+        return *number != 0;
+    return def;
+}
+
+QDateTime readDate(const RegistrySettings &store, const QString &key, const QDateTime &def)
+{
+    const std::optional<QDateTime> date = parseDateRangeText(store.setting(key));
+    return date && date->isValid() ? *date : def;
+}
+
+} // namespace
+
+QString viewDateText(const QDateTime &date)
+{
+    return dateRangeText(date);
+}
+
+void RestoreViewState(const RegistrySettings &store, const PeriodSettings &periods, MainViewState &state,
+                      const QDateTime &now)
+{
+    const QDateTime today(now.date(), QTime(0, 0));
+    state.MainSplitter = readNumber(store, ViewStateKey::MainSplitter).value_or(5000.0);
+    state.TimeStep = readInt(store, ViewStateKey::TimeStep, PeriodDay, 0, 4, 0);
+    state.ShowAll = readBool(store, ViewStateKey::ShowAll, false);
+    state.GoodDir = readInt(store, ViewStateKey::GoodDir, 0, 0, 4, 0);
+    // A template or kit display without a menu entry would fail every start; it falls back too.
+    state.MapMode = readInt(store, ViewStateKey::MapMode, 0, 0, 2, 0);
+    state.ViewTab = readInt(store, ViewStateKey::ViewTab, 2, 0, 2, 2);
+    state.BatchMode = readInt(store, ViewStateKey::BatchMode, 0, 0, 1, 0);
+    state.ViewDates.start = readDate(store, ViewStateKey::StartDate, today);
+    state.ViewDates.end = readDate(store, ViewStateKey::EndDate, today.addDays(1));
+    PeriodStart(periods, state.TimeStep, state.ViewDates.start);
+}
+
+void SaveViewState(RegistrySettings &store, const MainViewState &state)
+{
+    store.setSetting(ViewStateKey::MainSplitter, placementNumber(state.MainSplitter));
+    store.setSetting(ViewStateKey::TimeStep, QString::number(state.TimeStep));
+    store.setSetting(ViewStateKey::GoodDir, QString::number(state.GoodDir));
+    store.setSetting(ViewStateKey::MapMode, QString::number(state.MapMode));
+    store.setSetting(ViewStateKey::StartDate, viewDateText(state.ViewDates.start));
+    store.setSetting(ViewStateKey::EndDate, viewDateText(state.ViewDates.end));
+    store.setSetting(ViewStateKey::ShowAll, state.ShowAll ? QStringLiteral("True") : QStringLiteral("False"));
+    store.setSetting(ViewStateKey::ViewTab, QString::number(state.ViewTab));
+    store.setSetting(ViewStateKey::BatchMode, QString::number(state.BatchMode));
+}
+
+void TakeAccountViewState(const WorkingSettings &settings, MainViewState &state)
+{
+    state.StockViewKind = settings.StockViewKind;
+    state.StockEditMode = settings.StockEditMode;
+}
+
+} // namespace kv

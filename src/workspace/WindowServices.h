@@ -1,0 +1,107 @@
+#pragma once
+// The windows one part of the program opens in another: a subsystem's window library provides each
+// of its windows as a typed service, any window calls it through the workspace without linking that
+// library. A service nobody provided is empty; a command that needs it stays disabled.
+//
+//     // the provider, in its registerXxxWindows(Workspace &ws):
+//     ws.services().provide<ShowGoodMan>([&ws](int id) { return frmGoodMan::show(ws, id); });
+//     // a caller:
+//     if (auto show = ws.services().get<ShowGoodMan>())
+//         show(id);
+//
+// A new service is one line here (or in the provider's own header, if only its own windows call it):
+//     KV_WINDOW_SERVICE(ShowSomething, void(int id));
+#include "platform/Currency.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <any>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace kv {
+
+// Declares the service Name with the call signature given (a function type).
+#define KV_WINDOW_SERVICE(Name, ...)                                                                      \
+    struct Name                                                                                         \
+    {                                                                                                   \
+        using Function = std::function<__VA_ARGS__>;                                                    \
+        static constexpr const char *key = #Name;                                                       \
+    }
+
+class WindowServices : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // Provides (or replaces) the service; an empty function withdraws it.
+    template<typename Service> void provide(typename Service::Function function)
+    {
+        if (function)
+            m_services[Service::key] = std::move(function);
+        else
+            m_services.erase(Service::key);
+        emit servicesChanged();
+    }
+    // The service, or an empty function when nobody provides it.
+    template<typename Service> typename Service::Function get() const
+    {
+        const auto it = m_services.find(Service::key);
+        if (it == m_services.end())
+            return {};
+        const auto *function = std::any_cast<typename Service::Function>(&it->second);
+        return function ? *function : typename Service::Function{};
+    }
+    template<typename Service> bool has() const { return m_services.count(Service::key) > 0; }
+
+signals:
+    void servicesChanged();
+
+private:
+    std::map<std::string, std::any> m_services;
+};
+
+// --- the windows other parts of the program open, each a new modal window with its starting context ---
+
+// frmRefers: sGoods and sCustomer are names (bByName) or IDs; an invalid QVariant is "not given".
+KV_WINDOW_SERVICE(ShowRefers, void(const QVariant &sGoods, const QVariant &sCustomer, const QString &sDisableBtns,
+                                   bool bByName, int lInfoIndex, int lTabIndex));
+// frmModify on a goods code; negative lLeft/lTop centre the window.
+KV_WINDOW_SERVICE(ShowModify, void(const QString &sGoodCode, int lLeft, int lTop, bool bEnabled));
+// frmGoodMan on a goods row: 1 when shown, 0 after an error.
+KV_WINDOW_SERVICE(ShowGoodMan, int(int lID));
+// frmCusEmp on a customer or employee row: 1 when shown, 0 after an error.
+KV_WINDOW_SERVICE(ShowCusEmp, int(int lID, bool bCustomers, bool bAllTab));
+// The kit window on a kit.
+KV_WINDOW_SERVICE(ShowGGroups, void(int lID, const QString &sCode));
+KV_WINDOW_SERVICE(ShowPlans, void());
+// frmUsrTBLs: 1 when shown, 0 after an error.
+KV_WINDOW_SERVICE(ShowUsrTBLs, int());
+// The shortage list of goods for a quantity, already calculated.
+KV_WINDOW_SERVICE(ShowShortage, void(const QString &sCode, const Currency &cyQuantity));
+// frmFilter over any statement: the filter expression, or "".
+KV_WINDOW_SERVICE(AskFilter, QString(const QString &sSQL, const QString &sTitle));
+
+// --- windows of other parts that the main window's commands open ---
+
+// frmFilter over the two main views, preselecting view `index`; it sets ViewFilter and reloads.
+KV_WINDOW_SERVICE(ShowViewFilter, void(int index));
+// frmTotalMan over the profit view.
+KV_WINDOW_SERVICE(ShowTotals, void());
+// A new modeless frmQuery owned by the main window.
+KV_WINDOW_SERVICE(ShowQuery, void());
+// frmOptions, modal.
+KV_WINDOW_SERVICE(ShowOptions, void());
+// frmCheckMan with lAction (0 stock-check records, 1 goods codes, 2 employees, 3 customers); true
+// when the user asked there for a new stock check.
+KV_WINDOW_SERVICE(ShowCheckMan, bool(int lAction));
+// The start of a new stock check (frmMain.CreatNewCheck).
+KV_WINDOW_SERVICE(CreatNewCheck, void());
+// frmVerify on tab 1, 4 or 5 of tbsVerify.
+KV_WINDOW_SERVICE(ShowVerify, void(int tab));
+
+} // namespace kv

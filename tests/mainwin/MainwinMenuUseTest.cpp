@@ -1,0 +1,167 @@
+// The running program's main window used as a user uses it: clicks on the menus, Alt and the
+// entries' letters, bars hidden and shown, the window made as small as it goes.
+#include "MenuDriver.h"
+
+#include "core/WindowState.h"
+#include "entry/frmInOut.h"
+#include "entry/ui/EntryWindows.h"
+#include "mainwin/MainLayout.h"
+#include "mainwin/ProgramFixture.h"
+#include "mainwin/frmMain.h"
+#include "mainwin/ui/MainCommands.h"
+#include "mainwin/ui/MainMenus.h"
+#include "mainwin/ui/MainProgram.h"
+#include "platform/ui/DataGrid.h"
+
+#include <QStatusBar>
+#include <QToolBar>
+
+using namespace kv;
+using namespace kv::test;
+
+namespace {
+
+class MainwinMenuUse : public ProgramFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(ProgramFixture::SetUp());
+        hideDayTip();
+        program = std::make_unique<MainProgram>(ui, folder.path());
+        commands = new MainCommands(*program, ui);
+        registerEntryWindows(program->workspace(), [this](frmInOut &w) { entries << w.windowTitle(); });
+        answerLogin();
+        ASSERT_EQ(program->Main(), MainProgram::StartResult::Shown) << ui.lastMessage().toStdString();
+        window()->showNormal();
+        window()->resize(900, 600);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        closeMenus();
+        closeProgram(program.get());
+    }
+    frmMain *window() const { return program->mainWindow(); }
+    QAction *action(const QString &name) const { return program->menus()->action(name); }
+    void click(const QString &name) { ASSERT_TRUE(clickMenuEntry(window(), action(name))) << name.toStdString(); }
+    QStringList checkedOf(const QString &base, int count) const
+    {
+        QStringList on;
+        for (int i = 0; i < count; ++i)
+            if (action(QStringLiteral("%1_%2").arg(base).arg(i))->isChecked())
+                on << QStringLiteral("%1_%2").arg(base).arg(i);
+        return on;
+    }
+    QStringList captions(int grid) const
+    {
+        QStringList list;
+        for (int c = 0; c < window()->DBGrid(grid)->columnCount(); ++c)
+            list << window()->DBGrid(grid)->columnCaption(c);
+        return list;
+    }
+
+    std::unique_ptr<MainProgram> program;
+    MainCommands *commands = nullptr;
+    QStringList entries;
+};
+
+} // namespace
+
+TEST_F(MainwinMenuUse, OneClickChoosesAStockViewAndOneMarkStaysOn)
+{
+    const QStringList shownColumns = captions(1);
+    ASSERT_FALSE(shownColumns.isEmpty());
+    EXPECT_FALSE(shownColumns.contains(QStringLiteral("ID")));
+
+    click(QStringLiteral("mnuCheck_1"));   // 入库序列记录
+    EXPECT_EQ(program->view.StockViewKind, 1);
+    EXPECT_EQ(checkedOf(QStringLiteral("mnuCheck"), 4), QStringList{QStringLiteral("mnuCheck_1")});
+    EXPECT_EQ(action(QStringLiteral("mnuPrintStore"))->text(), QStringLiteral("打印入库序列表(&S)"));
+
+    click(QStringLiteral("mnuCheck_0"));   // back to 库存数量记录
+    EXPECT_EQ(program->view.StockViewKind, 0);
+    EXPECT_EQ(checkedOf(QStringLiteral("mnuCheck"), 4), QStringList{QStringLiteral("mnuCheck_0")});
+
+    // The view shown chosen again: it stays as it is, laid out, and its mark stays on.
+    click(QStringLiteral("mnuCheck_0"));
+    EXPECT_EQ(program->view.StockViewKind, 0);
+    EXPECT_EQ(checkedOf(QStringLiteral("mnuCheck"), 4), QStringList{QStringLiteral("mnuCheck_0")});
+    EXPECT_EQ(captions(1), shownColumns);
+
+    // The record kinds behave alike.
+    click(QStringLiteral("mnuDir_1"));
+    EXPECT_EQ(program->view.GoodDir, 1);
+    click(QStringLiteral("mnuDir_1"));
+    EXPECT_EQ(program->view.GoodDir, 1);
+    EXPECT_EQ(checkedOf(QStringLiteral("mnuDir"), 5), QStringList{QStringLiteral("mnuDir_1")});
+}
+
+TEST_F(MainwinMenuUse, GridsFillTheAreaLeftWhenABarIsHiddenOrShown)
+{
+    frmMain *w = window();
+    QWidget *area = w->centralWidget();
+    const auto gridsReachTheBottom = [&] {
+        for (int i = 0; i < 2; ++i) {
+            const QRect g = w->DBGrid(i)->geometry();
+            if (std::abs(g.bottom() + 1 - area->height()) > 1)
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(gridsReachTheBottom());
+
+    click(QStringLiteral("mnuViewStatusBar"));
+    EXPECT_TRUE(w->statusBar()->isHidden());
+    EXPECT_FALSE(action(QStringLiteral("mnuViewStatusBar"))->isChecked());
+    EXPECT_TRUE(QTest::qWaitFor(gridsReachTheBottom, 1000)) << w->DBGrid(0)->geometry().bottom() << " " << area->height();
+
+    click(QStringLiteral("mnuViewToolbar"));
+    EXPECT_TRUE(program->menus()->toolBar()->isHidden());
+    EXPECT_TRUE(QTest::qWaitFor(gridsReachTheBottom, 1000));
+
+    click(QStringLiteral("mnuViewStatusBar"));
+    click(QStringLiteral("mnuViewToolbar"));
+    EXPECT_FALSE(w->statusBar()->isHidden());
+    EXPECT_TRUE(action(QStringLiteral("mnuViewToolbar"))->isChecked());
+    EXPECT_TRUE(QTest::qWaitFor(gridsReachTheBottom, 1000));
+}
+
+TEST_F(MainwinMenuUse, TheWindowShrinksToItsOwnMinimumOuterSize)
+{
+    frmMain *w = window();
+    w->resize(50, 50);
+    QCoreApplication::processEvents();
+    const double dpi = w->logicalDpiX();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->frameGeometry().width() == twipsToPixels(MainLayoutConst::kMinWindowWidth, dpi); }, 1000))
+        << w->frameGeometry().width();
+    EXPECT_EQ(w->frameGeometry().height(), twipsToPixels(MainLayoutConst::kMinWindowHeight, dpi));
+}
+
+TEST_F(MainwinMenuUse, TheLetterRunsTheOnlyEnabledEntryOfThatLetter)
+{
+    // 操作: 入库登记(&I) shares its letter with 初始单项货品(&I), 出库登记(&O) with 合并雇员信息(&O).
+    ASSERT_FALSE(action(QStringLiteral("mnuSubModify_8"))->isEnabled());
+    ASSERT_TRUE(pressMenuKeys(window(), 'o', QStringLiteral("i")));
+    EXPECT_EQ(entries, QStringList{QStringLiteral("入库登记")});
+    ASSERT_TRUE(pressMenuKeys(window(), 'o', QStringLiteral("o")));
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("入库登记"), QStringLiteral("出库登记")}));
+
+    // 文件: 关闭(&C) shares its letter with 数据库定制(&C), which has no window yet.
+    ASSERT_FALSE(action(QStringLiteral("mnuFileCustomize"))->isEnabled());
+    ui.answer(MsgAnswer::No);
+    ASSERT_TRUE(pressMenuKeys(window(), 'f', QStringLiteral("c")));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("您确实想退出本系统吗?"));
+    EXPECT_TRUE(window()->isVisible());
+}
+
+TEST_F(MainwinMenuUse, APeriodReportEntryWithoutItsPrinterStaysOff)
+{
+    click(QStringLiteral("mnuTimeRange_0"));   // 按年检索
+    EXPECT_EQ(program->view.TimeStep, 0);
+    EXPECT_FALSE(action(QStringLiteral("mnuSubPrint_0"))->isEnabled());
+    commands->PrivateControl(true);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(action(QStringLiteral("mnuSubPrint_%1").arg(i))->isEnabled()) << i;
+}

@@ -1,0 +1,114 @@
+// The goods window in the running program: 货品信息管理 of the main window's menu opens it on the
+// open account set, and a user without the right to see goods finds the entry disabled.
+#include "core/NewAccountSet.h"
+#include "core/SystemPasswords.h"
+#include "mainwin/ProgramFixture.h"
+#include "mainwin/frmMain.h"
+#include "mainwin/ui/MainCommands.h"
+#include "mainwin/ui/MainMenus.h"
+#include "mainwin/ui/MainProgram.h"
+#include "masterdata/frmGGroups.h"
+#include "masterdata/frmGoodMan.h"
+#include "masterdata/ui/GoodsWindows.h"
+#include "masterdata/ui/PartnerKitWindows.h"
+#include "workspace/Workspace.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace kv::test {
+namespace {
+
+class GoodsMenu : public ProgramFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(ProgramFixture::SetUp());
+        hideDayTip();
+        const QString path = folder.filePath(QStringLiteral("storage.dat"));
+        std::unique_ptr<Database> db = CreateAccountSet(path, AccountSetPassword());
+        ASSERT_TRUE(db);
+        db->exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号) VALUES ('A01', '五金', '螺丝', 'M6')"));
+        db->exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号, Complex) VALUES ('K01', '套装', '工具包', '大', 1)"));
+        db.reset();
+        workspace = std::make_unique<Workspace>(ui);
+        registerGoodsWindows(*workspace);
+        registerPartnerKitWindows(*workspace);
+        program = std::make_unique<MainProgram>(*workspace, folder.path());
+        commands = new MainCommands(*program, ui);
+        answerLogin();
+        ASSERT_EQ(program->Main(), MainProgram::StartResult::Shown) << ui.lastMessage().toStdString();
+    }
+    void TearDown() override
+    {
+        closeProgram(program.get());
+        program.reset();
+        workspace.reset();
+    }
+    QAction *action(const QString &name) { return program->menus()->action(name); }
+    // Opens the menu that holds the entry and clicks it, as the user does.
+    void click(const QString &name)
+    {
+        QAction *a = action(name);
+        ASSERT_NE(a, nullptr);
+        for (QMenu *menu : program->mainWindow()->findChildren<QMenu *>())
+            if (menu->actions().contains(a)) {
+                menu->popup(QPoint(0, 0));
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                return;
+            }
+        FAIL() << "no menu holds " << name.toStdString();
+    }
+
+    std::unique_ptr<Workspace> workspace;
+    std::unique_ptr<MainProgram> program;
+    MainCommands *commands = nullptr;
+};
+
+TEST_F(GoodsMenu, TheMenuEntryOpensTheGoodsWindowOnTheOpenAccountSet)
+{
+    QAction *entry = action(QStringLiteral("mnuInfoMan_0"));
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(entry->isEnabled());
+    QString title;
+    QString code;
+    bool canAdd = false;
+    whenModal<frmGoodMan>([&](frmGoodMan &w) {
+        title = w.windowTitle();
+        code = w.txtNewInf[0]->text();
+        canAdd = w.cmdAdd->isEnabled();
+        QTest::keyClick(&w, Qt::Key_Escape);
+    });
+    click(QStringLiteral("mnuInfoMan_0"));
+    EXPECT_EQ(title, QStringLiteral("货品信息管理 -> [全部货品]"));
+    EXPECT_EQ(code, QStringLiteral("A01"));
+    EXPECT_TRUE(canAdd);   // the senior administrator may maintain goods
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(GoodsMenu, TheKitCommandOpensTheKitWindowOnTheCurrentKit)
+{
+    QString kitShown;
+    whenModal<frmGoodMan>([&](frmGoodMan &w) {
+        QTreeWidgetItem *kits = w.tvwTypes->topLevelItem(1);
+        QTest::mouseClick(w.tvwTypes->viewport(), Qt::LeftButton, {}, w.tvwTypes->visualItemRect(kits).center());
+        whenModal<frmGGroups>([&](frmGGroups &g) {
+            kitShown = g.txtCCode->text();
+            QTest::keyClick(&g, Qt::Key_Escape);
+        });
+        QTest::mouseClick(w.cmdStock, Qt::LeftButton);   // a kit node: the menu pops up
+        ASSERT_TRUE(w.mnuReference->isVisible());
+        QTest::mouseClick(w.mnuReference, Qt::LeftButton, {}, w.mnuReference->actionGeometry(w.mnuComplex).center());
+        QTest::keyClick(&w, Qt::Key_Escape);
+    });
+    click(QStringLiteral("mnuInfoMan_0"));
+    EXPECT_EQ(kitShown, QStringLiteral("K01"));
+}
+
+} // namespace
+} // namespace kv::test

@@ -1,0 +1,213 @@
+// The goods window's commands at their edges: keys between fields, the grid's Enter, a pending new
+// row, the last row, kits and their components, a failure after a replace was stored, the launcher.
+#include "GoodsWindowFixture.h"
+#include "support/ui/WhenModal.h"
+
+namespace kv::test {
+namespace {
+
+class GoodsWindowCommands : public GoodsWindowFixture
+{
+};
+
+TEST_F(GoodsWindowCommands, EnterMovesBetweenEditorsAndFromTheGridToTheColumnsEditor)
+{
+    addSampleGoods();
+    frmGoodMan &w = open();
+    QLineEdit *code = w.txtNewInf[0];
+    code->setFocus();
+    QTest::keyClick(code, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), w.txtNewInf[1]);
+    EXPECT_EQ(w.txtNewInf[1]->selectedText(), w.txtNewInf[1]->text());   // a field is entered selected
+    EXPECT_EQ(code->text(), QStringLiteral("A01"));
+    // An empty field beeps and keeps the focus.
+    QLineEdit *price = editor(QStringLiteral("内部单价"));
+    retype(price, QString());
+    const int beeps = ui.beeps;
+    QTest::keyClick(price, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), price);
+    EXPECT_EQ(ui.beeps, beeps + 1);
+
+    clickCell(0, QStringLiteral("名称"));
+    QTest::keyClick(grid(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), editor(QStringLiteral("名称")));
+    clickCell(0, QStringLiteral("ID"));
+    QTest::keyClick(grid(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), grid());
+}
+
+TEST_F(GoodsWindowCommands, AddInNewRecordModeSavesThePendingRowFirst)
+{
+    addSampleGoods();
+    frmGoodMan &w = open();
+    click(button(QStringLiteral("cmdAdd")));
+    retype(editor(QStringLiteral("货品编码")), QStringLiteral("N1"));
+    retype(editor(QStringLiteral("型号")), QStringLiteral("N1"));
+    click(button(QStringLiteral("cmdAdd")));
+    EXPECT_GT(goodsId(QStringLiteral("N1")), 0);
+    EXPECT_TRUE(w.bNewRecord);
+    EXPECT_EQ(editor(QStringLiteral("货品编码"))->text(), QStringLiteral("N1"));
+    EXPECT_EQ(editor(QStringLiteral("型号"))->text(), QStringLiteral("N1"));
+    // Another row chosen leaves new-record mode and drops the unsaved texts.
+    QTest::keyClick(grid(), Qt::Key_Up);
+    EXPECT_FALSE(w.bNewRecord);
+    EXPECT_EQ(editor(QStringLiteral("货品编码"))->text(), QStringLiteral("B01"));
+    EXPECT_EQ(goodsCount(), 5);
+}
+
+TEST_F(GoodsWindowCommands, DeletingTheOnlyRowLeavesEmptyDisabledEditors)
+{
+    addGoods(QStringLiteral("A01"), QStringLiteral("类"), QStringLiteral("名"), QStringLiteral("型"));
+    frmGoodMan &w = open();
+    click(button(QStringLiteral("cmdDelete")));
+    EXPECT_EQ(goodsCount(), 0);
+    EXPECT_EQ(find<QLabel>(QStringLiteral("lblInfo_1"))->text(), QStringLiteral("0/0"));
+    EXPECT_FALSE(button(QStringLiteral("cmdDelete"))->isEnabled());
+    EXPECT_FALSE(button(QStringLiteral("cmdChange"))->isEnabled());
+    for (QLineEdit *e : w.txtNewInf) {
+        EXPECT_FALSE(e->isEnabled());
+        EXPECT_TRUE(e->text().isEmpty());
+    }
+}
+
+TEST_F(GoodsWindowCommands, AKitUsedAsAComponentIsKeptAndADeletedKitTakesItsComponents)
+{
+    addSampleGoods();
+    const qint64 kit = goodsId(QStringLiteral("K01"));
+    const qint64 part = goodsId(QStringLiteral("A01"));
+    db->exec(QStringLiteral("INSERT INTO 套件配置表 (CID, GID, Qty) VALUES (?, ?, 2)"), {kit, part});
+    open();
+    click(button(QStringLiteral("cmdDelete")));   // A01 is a component of K01
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("不能删除指定货品信息.原因是下列数据表尚与之关联:\r\n[套件配置表]"));
+    EXPECT_GT(goodsId(QStringLiteral("A01")), 0);
+
+    clickNode(tree()->topLevelItem(1));
+    click(button(QStringLiteral("cmdDelete")));
+    EXPECT_EQ(goodsId(QStringLiteral("K01")), 0);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM 套件配置表")).toInt(), 0);
+}
+
+// A window whose list cannot be read again once a replacement was stored.
+class RequeryFailingWindow : public frmGoodMan
+{
+public:
+    using frmGoodMan::frmGoodMan;
+    bool failNext = false;
+
+protected:
+    void requeryList() override
+    {
+        if (failNext)
+            throw DbError(DbErr::General, QStringLiteral("磁盘错误"));
+        frmGoodMan::requeryList();
+    }
+};
+
+TEST_F(GoodsWindowCommands, AFailureAfterTheReplaceWasStoredIsReportedAsStored)
+{
+    addSampleGoods();
+    auto &w = open<RequeryFailingWindow>();
+    clickCell(0, QStringLiteral("单位"));
+    w.failNext = true;
+    ui.answerInput(QStringLiteral("盒"));
+    QTest::keyClick(grid(), Qt::Key_F6);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("替代已完成并已保存, 但重新读取列表时出错:\r\n磁盘错误"));
+    EXPECT_EQ(goodsValue(goodsId("B01"), QStringLiteral("单位")).toString(), QStringLiteral("盒"));
+    EXPECT_FALSE(ui.waitCursor);
+}
+
+TEST_F(GoodsWindowCommands, ReferenceCommandsFollowTheirRights)
+{
+    addSampleGoods();
+    refused.insert({2, 10});
+    refused.insert({0, 9});
+    frmGoodMan &w = open();
+    EXPECT_FALSE(w.mnuNormal->isEnabled());
+    EXPECT_FALSE(w.mnuComplex->isEnabled());
+    QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, {},
+                       grid()->visualRect(grid()->model()->index(0, 1)).center());
+    EXPECT_TRUE(refersShown.isEmpty());
+}
+
+TEST_F(GoodsWindowCommands, ShowGoodManOpensModallyOnTheGivenGoods)
+{
+    addSampleGoods();
+    const qint64 b01 = goodsId(QStringLiteral("B01"));
+    QString shownCode;
+    QString shownTitle;
+    whenModal<frmGoodMan>([&](frmGoodMan &w) {
+        shownCode = w.txtNewInf[0]->text();
+        shownTitle = w.windowTitle();
+        QTest::keyClick(&w, Qt::Key_Escape);
+    }, 10);
+    EXPECT_EQ(frmGoodMan::ShowModal(context(), b01, nullptr), 1);
+    EXPECT_EQ(shownCode, QStringLiteral("B01"));
+    EXPECT_EQ(shownTitle, QStringLiteral("货品信息管理 -> [全部货品]"));
+    EXPECT_FALSE(settings->setting(QStringLiteral("FormGood")).isEmpty());
+}
+
+TEST_F(GoodsWindowCommands, ArrowKeysInTheTreeListEachNodeWithoutFoldingIt)
+{
+    addSampleGoods();
+    open();
+    QTreeWidget *t = tree();
+    t->setFocus();
+    QTest::keyClick(t, Qt::Key_Down);   // 全部套件: read, listed, left collapsed
+    EXPECT_EQ(t->currentItem()->text(0), QStringLiteral("全部套件"));
+    EXPECT_EQ(listedCodes(), QStringList{"K01"});
+    EXPECT_FALSE(t->currentItem()->isExpanded());
+    QTest::keyClick(t, Qt::Key_Up);
+    EXPECT_EQ(listedCodes(), (QStringList{"A01", "A02", "B01"}));
+    EXPECT_FALSE(t->topLevelItem(0)->isExpanded());
+}
+
+TEST_F(GoodsWindowCommands, StoredPlacementAndWidthsAreRestoredAtOpening)
+{
+    addSampleGoods();
+    settings->setSetting(QStringLiteral("FormGood"), QStringLiteral("1500;1200;9000;7200;Normal"));
+    settings->setSetting(QStringLiteral("GoodGrid"), QStringLiteral("货品编码=2000;名称=1500"));
+    frmGoodMan &w = open();
+    const double dpi = w.logicalDpiX();
+    EXPECT_NEAR(w.width(), DataGrid::twipsToPixels(9000, dpi), 2);
+    EXPECT_NEAR(grid()->columnWidthTwips(1), 2000, 20);
+    int nameColumn = -1;
+    for (int c = 0; c < grid()->columnCount(); ++c)
+        if (grid()->columnCaption(c) == QStringLiteral("名称"))
+            nameColumn = c;
+    EXPECT_NEAR(grid()->columnWidthTwips(nameColumn), 1500, 20);
+    EXPECT_NEAR(grid()->columnWidthTwips(0), 800, 20);   // a caption not stored: the default width
+}
+
+TEST_F(GoodsWindowCommands, ACellOfAnOrdinaryColumnIsEditedInTheGrid)
+{
+    addSampleGoods();
+    frmGoodMan &w = open();
+    clickCell(0, QStringLiteral("单位"));
+    ASSERT_TRUE(grid()->allowUpdate());
+    // Typing into the current cell opens its editor with the first key; Enter writes the cell.
+    QTest::keyClick(grid(), 'K');
+    QWidget *cellEditor = QApplication::focusWidget();
+    ASSERT_NE(cellEditor, nullptr);
+    ASSERT_NE(cellEditor, grid());
+    QTest::keyClicks(cellEditor, "G");
+    QTest::keyClick(cellEditor, Qt::Key_Return);
+    EXPECT_EQ(goodsValue(goodsId("A01"), QStringLiteral("单位")).toString(), QStringLiteral("KG"));
+    EXPECT_FALSE(w.bNewRecord);
+}
+
+TEST_F(GoodsWindowCommands, ShiftF3SearchesBackward)
+{
+    addSampleGoods();
+    frmGoodMan &w = open();
+    grid()->setFocus();
+    ui.answerInput(QStringLiteral("A*"));
+    QTest::keyClick(grid(), Qt::Key_F3);
+    QTest::keyClick(grid(), Qt::Key_F3);
+    EXPECT_EQ(w.datData->value(QStringLiteral("货品编码")).toString(), QStringLiteral("A02"));
+    QTest::keyClick(grid(), Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(w.datData->value(QStringLiteral("货品编码")).toString(), QStringLiteral("A01"));
+}
+
+} // namespace
+} // namespace kv::test

@@ -1,0 +1,427 @@
+// The goods window driven with mouse and keys: the tree, the list, the editors and the commands.
+#include "GoodsWindowFixture.h"
+
+#include <QInputMethodEvent>
+#include <QMenu>
+
+namespace kv::test {
+namespace {
+
+class GoodsWindow : public GoodsWindowFixture
+{
+};
+
+TEST_F(GoodsWindow, OpensOnTheGoodsRootWithAllGoodsListed)
+{
+    addSampleGoods();
+    frmGoodMan &w = open();
+    QTreeWidget *t = tree();
+    ASSERT_EQ(t->topLevelItemCount(), 2);
+    QTreeWidgetItem *goods = t->topLevelItem(0);
+    EXPECT_EQ(goods->text(0), QStringLiteral("全部货品"));
+    EXPECT_EQ(t->topLevelItem(1)->text(0), QStringLiteral("全部套件"));
+    EXPECT_EQ(t->topLevelItem(1)->childCount(), 0);
+    // The goods root is read one level deep (kits left out) and stays collapsed.
+    ASSERT_EQ(goods->childCount(), 2);
+    EXPECT_EQ(goods->child(0)->text(0), QStringLiteral("电料"));   // pinyin order: dian before wu
+    EXPECT_FALSE(goods->isExpanded());
+    EXPECT_EQ(t->currentItem(), goods);
+    EXPECT_EQ(w.treeTag(), QStringLiteral("1"));
+    EXPECT_EQ(listedCodes(), (QStringList{"A01", "A02", "B01"}));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("货品信息管理 -> [全部货品]"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("lblInfo_1"))->text(), QStringLiteral("1/3"));
+    // One editor per field after ID, in list order, filled from the first row.
+    EXPECT_EQ(w.lblLabel[0]->text(), QStringLiteral("货品编码:"));
+    EXPECT_EQ(w.txtNewInf[0]->text(), QStringLiteral("A01"));
+    EXPECT_EQ(editor(QStringLiteral("名称"))->text(), QStringLiteral("螺丝"));
+    EXPECT_EQ(w.lblLabel[1]->property("Tag").toString(), QStringLiteral("类别"));
+    EXPECT_EQ(grid()->columnCaption(0), QStringLiteral("ID"));
+    EXPECT_EQ(grid()->currentColumn(), 1);
+    // Neither 访问时间, Complex nor a field ending in _ID is listed.
+    for (int c = 0; c < grid()->columnCount(); ++c) {
+        const QString caption = grid()->columnCaption(c);
+        EXPECT_FALSE(caption.endsWith(QStringLiteral("_ID")) || caption == QStringLiteral("Complex")
+                     || caption == QStringLiteral("访问时间"))
+            << caption.toStdString();
+    }
+    EXPECT_FALSE(button(QStringLiteral("cmdChange"))->isEnabled());
+    EXPECT_TRUE(button(QStringLiteral("cmdAdd"))->isEnabled());
+    EXPECT_TRUE(button(QStringLiteral("cmdDelete"))->isEnabled());
+    EXPECT_FALSE(button(QStringLiteral("cmdReplace"))->isEnabled());
+    EXPECT_TRUE(button(QStringLiteral("cmdStock"))->isEnabled());
+}
+
+TEST_F(GoodsWindow, AnEmptyTableGivesAnEmptyListAndDisabledEditors)
+{
+    frmGoodMan &w = open();
+    EXPECT_EQ(tree()->topLevelItem(0)->childCount(), 0);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("货品信息管理 -> [全部货品]"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("lblInfo_1"))->text(), QStringLiteral("0/0"));
+    for (QLineEdit *e : w.txtNewInf) {
+        EXPECT_FALSE(e->isEnabled());
+        EXPECT_TRUE(e->text().isEmpty());
+    }
+    EXPECT_FALSE(button(QStringLiteral("cmdDelete"))->isEnabled());
+    // Replace on the empty list is refused and writes nothing.
+    click(button(QStringLiteral("cmdRefresh")));
+    w.cmdReplace_Click();
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("无可以替代的记录."));
+}
+
+TEST_F(GoodsWindow, ClickingNodesListsTheirRowsAndKitsSetKitMode)
+{
+    addSampleGoods();
+    frmGoodMan &w = open();
+    QTreeWidgetItem *goods = tree()->topLevelItem(0);
+    QTreeWidgetItem *hardware = child(goods, QStringLiteral("五金"));
+    clickNode(hardware);
+    EXPECT_TRUE(hardware->isExpanded());
+    ASSERT_EQ(hardware->childCount(), 2);
+    EXPECT_EQ(listedCodes(), (QStringList{"A01", "A02"}));
+    clickNode(child(hardware, QStringLiteral("螺母")));
+    EXPECT_EQ(listedCodes(), QStringList{"A02"});
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("货品信息管理 -> [全部货品]-[五金]-[螺母]"));
+    EXPECT_EQ(child(hardware, QStringLiteral("螺母"))->childCount(), 0);
+
+    // A second click on the listed node only toggles it; the list stays on its row.
+    clickNode(hardware);
+    EXPECT_FALSE(hardware->isExpanded());
+    EXPECT_EQ(listedCodes(), (QStringList{"A01", "A02"}));
+    QTest::keyClick(grid(), Qt::Key_Down);
+    EXPECT_EQ(w.datData->currentRow(), 1);
+    clickNode(hardware);
+    EXPECT_TRUE(hardware->isExpanded());
+    EXPECT_EQ(w.datData->currentRow(), 1);
+
+    QTreeWidgetItem *kits = tree()->topLevelItem(1);
+    clickNode(kits);
+    EXPECT_TRUE(w.bComplex);
+    EXPECT_TRUE(kits->isExpanded());
+    EXPECT_EQ(kits->childCount(), 1);
+    EXPECT_EQ(listedCodes(), QStringList{"K01"});
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("货品信息管理 -> [全部套件]"));
+    clickNode(goods);
+    EXPECT_FALSE(w.bComplex);
+    EXPECT_EQ(listedCodes(), (QStringList{"A01", "A02", "B01"}));
+}
+
+TEST_F(GoodsWindow, ACategoryHoldingAnApostropheListsExactlyItsRows)
+{
+    addGoods(QStringLiteral("Q1"), QStringLiteral("O'Neil"), QStringLiteral("甲"), QStringLiteral("1"));
+    addGoods(QStringLiteral("Q2"), QStringLiteral("O'Neil"), QStringLiteral("乙"), QStringLiteral("1"));
+    addGoods(QStringLiteral("Q3"), QStringLiteral("Other"), QStringLiteral("丙"), QStringLiteral("1"));
+    open();
+    QTreeWidgetItem *node = child(tree()->topLevelItem(0), QStringLiteral("O'Neil"));
+    clickNode(node);
+    EXPECT_EQ(listedCodes(), (QStringList{"Q1", "Q2"}));
+    EXPECT_EQ(node->childCount(), 2);
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+TEST_F(GoodsWindow, AddingAGoodsKeepsTheKeyTextsAndSavesAConvertedRow)
+{
+    addSampleGoods();
+    frmGoodMan &w = open();
+    clickNode(child(tree()->topLevelItem(0), QStringLiteral("五金")));
+    clickNode(child(child(tree()->topLevelItem(0), QStringLiteral("五金")), QStringLiteral("螺丝")));
+    grid()->setFocus();
+    QTest::keyClick(grid(), Qt::Key_F4);
+    EXPECT_TRUE(w.bNewRecord);
+    EXPECT_EQ(button(QStringLiteral("cmdChange"))->text(), QStringLiteral("保存(&S)"));
+    EXPECT_TRUE(button(QStringLiteral("cmdChange"))->isEnabled());
+    QLineEdit *code = editor(QStringLiteral("货品编码"));
+    EXPECT_EQ(QApplication::focusWidget(), code);
+    EXPECT_EQ(code->text(), QStringLiteral("A01"));
+    EXPECT_EQ(editor(QStringLiteral("单位"))->text(), QStringLiteral("个"));
+    EXPECT_TRUE(editor(QStringLiteral("内部单价"))->text().isEmpty());
+
+    // Saved unchanged, the new row clashes with the one it was begun on.
+    QTest::keyClick(code, Qt::Key_F2);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("指定的货品信息与已有信息存在排它性冲突.\r\n[货品编码]"));
+    EXPECT_TRUE(w.bNewRecord);
+    // A new code alone still clashes on category, name and model.
+    QTest::keyClicks(code, QStringLiteral("x"));
+    QTest::keyClick(code, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("指定的货品信息与已有信息存在排它性冲突.\r\n[类别,名称,型号]"));
+    EXPECT_EQ(code->text(), QStringLiteral("A01X"));   // typed letters become capitals
+
+    retype(editor(QStringLiteral("型号")), QStringLiteral("m8"));
+    retype(editor(QStringLiteral("内部单价")), QStringLiteral("1,234.5"));
+    ui.clear();
+    QTest::keyClick(editor(QStringLiteral("内部单价")), Qt::Key_F2);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    const qint64 id = goodsId(QStringLiteral("A01X"));
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(goodsValue(id, QStringLiteral("型号")).toString(), QStringLiteral("M8"));
+    EXPECT_DOUBLE_EQ(goodsValue(id, QStringLiteral("内部单价")).toDouble(), 1234.5);
+    EXPECT_DOUBLE_EQ(goodsValue(id, QStringLiteral("警戒库存")).toDouble(), 0.0);
+    EXPECT_TRUE(goodsValue(id, QStringLiteral("默认货位")).isNull());
+    EXPECT_EQ(goodsValue(id, QStringLiteral("Complex")).toInt(), 0);
+    // Browse mode on the saved row, which the list of 螺丝 holds.
+    EXPECT_FALSE(w.bNewRecord);
+    EXPECT_EQ(button(QStringLiteral("cmdChange"))->text(), QStringLiteral("更改(&S)"));
+    EXPECT_EQ(w.datData->value(QStringLiteral("ID")).toLongLong(), id);
+    EXPECT_EQ(find<QLabel>(QStringLiteral("lblInfo_1"))->text(), QStringLiteral("2/2"));
+}
+
+TEST_F(GoodsWindow, ANewRowUnderTheKitRootIsAKit)
+{
+    addSampleGoods();
+    frmGoodMan &w = open();
+    clickNode(tree()->topLevelItem(1));
+    click(button(QStringLiteral("cmdAdd")));
+    retype(editor(QStringLiteral("货品编码")), QStringLiteral("K02"));
+    retype(editor(QStringLiteral("型号")), QStringLiteral("小"));
+    click(button(QStringLiteral("cmdChange")));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(goodsValue(goodsId(QStringLiteral("K02")), QStringLiteral("Complex")).toInt(), 1);
+    EXPECT_EQ(listedCodes(), (QStringList{"K01", "K02"}));
+    EXPECT_FALSE(w.bNewRecord);
+}
+
+TEST_F(GoodsWindow, EditingMarksTheChangeAndSavesWithTheConfirmationWhenAsked)
+{
+    addSampleGoods();
+    affirmNeeded = true;
+    open();
+    QPushButton *change = button(QStringLiteral("cmdChange"));
+    QLineEdit *unit = editor(QStringLiteral("单位"));
+    retype(unit, QStringLiteral("箱"));
+    EXPECT_TRUE(change->isEnabled());
+    retype(unit, QStringLiteral("个"));
+    EXPECT_FALSE(change->isEnabled());
+    retype(unit, QStringLiteral("盒"));
+    ui.answer(MsgAnswer::No);
+    QTest::keyClick(unit, Qt::Key_F2);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral("您确实想提交对货品信息的改变吗?"));
+    EXPECT_EQ(ui.messages[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(goodsValue(goodsId("A01"), QStringLiteral("单位")).toString(), QStringLiteral("个"));
+    QTest::keyClick(unit, Qt::Key_F2);   // Yes is the default answer
+    EXPECT_EQ(ui.messages.size(), 2);
+    EXPECT_EQ(goodsValue(goodsId("A01"), QStringLiteral("单位")).toString(), QStringLiteral("盒"));
+    EXPECT_EQ(QApplication::focusWidget(), grid());
+}
+
+TEST_F(GoodsWindow, ARequiredFieldThatRefusesAnEmptyTextIsNamed)
+{
+    addSampleGoods();
+    FieldDef unit = *db->field(QStringLiteral("货品信息表"), QStringLiteral("单位"));
+    unit.required = true;
+    unit.allowZeroLength = false;
+    db->alterField(QStringLiteral("货品信息表"), unit);
+    open();
+    retype(editor(QStringLiteral("单位")), QStringLiteral(" "));
+    click(button(QStringLiteral("cmdChange")));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("字段[单位]不允许为空白!"));
+    EXPECT_EQ(ui.messages.last().icon, MsgIcon::Warning);
+    EXPECT_EQ(goodsValue(goodsId("A01"), QStringLiteral("单位")).toString(), QStringLiteral("个"));
+}
+
+TEST_F(GoodsWindow, TheChineseFullStopBecomesAPointTypedOrThroughAnInputMethod)
+{
+    addSampleGoods();
+    autoCapital = false;
+    open();
+    QLineEdit *model = editor(QStringLiteral("型号"));
+    retype(model, QStringLiteral("a"));
+    typeText(model, QStringLiteral("。"));
+    EXPECT_EQ(model->text(), QStringLiteral("a."));
+    // An input method commits its text without a key press.
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("5。"));
+    QApplication::sendEvent(model, &commit);
+    EXPECT_EQ(model->text(), QStringLiteral("a.5."));
+}
+
+TEST_F(GoodsWindow, F3SearchesTheCurrentColumnAndRepeats)
+{
+    addSampleGoods();
+    frmGoodMan &w = open();
+    grid()->setFocus();
+    ui.answerInput(QStringLiteral("A*"));
+    QTest::keyClick(grid(), Qt::Key_F3);   // nothing remembered: asks
+    ASSERT_EQ(ui.prompts.size(), 1);
+    EXPECT_EQ(w.datData->value(QStringLiteral("货品编码")).toString(), QStringLiteral("A01"));
+    QTest::keyClick(grid(), Qt::Key_F3);   // the same text again: the next match
+    EXPECT_EQ(ui.prompts.size(), 1);
+    EXPECT_EQ(w.datData->value(QStringLiteral("货品编码")).toString(), QStringLiteral("A02"));
+    ui.answerInput(QStringLiteral("开*"));
+    clickCell(0, QStringLiteral("名称"));
+    QTest::keyClick(grid(), Qt::Key_F, Qt::ControlModifier);   // another column: asks again
+    EXPECT_EQ(ui.prompts.size(), 2);
+    EXPECT_EQ(w.datData->value(QStringLiteral("货品编码")).toString(), QStringLiteral("B01"));
+    EXPECT_EQ(lastSearch.text, QStringLiteral("开*"));
+}
+
+TEST_F(GoodsWindow, RefreshRebuildsTheTreeAndKeepsTheDeepestNodeOfThePath)
+{
+    addSampleGoods();
+    frmGoodMan &w = open();
+    QTreeWidgetItem *hardware = child(tree()->topLevelItem(0), QStringLiteral("五金"));
+    clickNode(hardware);
+    clickNode(child(hardware, QStringLiteral("螺母")));
+    addGoods(QStringLiteral("A03"), QStringLiteral("五金"), QStringLiteral("螺母"), QStringLiteral("M8"));
+    addGoods(QStringLiteral("C01"), QStringLiteral("化工"), QStringLiteral("胶水"), QStringLiteral("1"));
+    QTest::keyClick(grid(), Qt::Key_F5);
+    QTreeWidgetItem *selected = tree()->currentItem();
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->text(0), QStringLiteral("螺母"));
+    EXPECT_EQ(selected->parent()->text(0), QStringLiteral("五金"));
+    EXPECT_EQ(tree()->topLevelItem(0)->childCount(), 3);   // 化工 is there now
+    EXPECT_EQ(listedCodes(), (QStringList{"A02", "A03"}));
+    EXPECT_EQ(w.treeTag().toInt(), selected->data(0, Qt::UserRole + 1).toInt());
+
+    // The name no longer exists: the category is selected and lists its rows.
+    db->exec(QStringLiteral("UPDATE 货品信息表 SET 名称 = '垫圈' WHERE 名称 = '螺母'"));
+    click(button(QStringLiteral("cmdRefresh")));
+    EXPECT_EQ(tree()->currentItem()->text(0), QStringLiteral("五金"));
+    EXPECT_EQ(listedCodes(), (QStringList{"A01", "A02", "A03"}));
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+TEST_F(GoodsWindow, DeleteIsRefusedWhileReferredToAndAllowedAfterYes)
+{
+    addSampleGoods();
+    frmGoodMan &w = open();
+    const qint64 a01 = goodsId(QStringLiteral("A01"));
+    db->exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) VALUES (?, 'A', 1)"), {a01});
+    db->exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 数量) VALUES (?, 1)"), {a01});
+    QTest::keyClick(grid(), Qt::Key_D, Qt::ControlModifier);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("不能删除指定货品信息.原因是下列数据表尚与之关联:\r\n[入库记录表]"));
+    EXPECT_EQ(ui.messages[0].icon, MsgIcon::Warning);
+    EXPECT_EQ(ui.statusText, QStringLiteral("待命.."));
+    EXPECT_TRUE(ui.statusHistory.contains(QStringLiteral("正在搜索登记表,请稍候...")) ||
+                ui.statusHistory.contains(QStringLiteral("请稍候...正在搜索登记表,")));
+    EXPECT_EQ(goodsCount(), 4);
+
+    // The second row: No keeps it, Yes deletes it and the list moves to the next row.
+    ui.clear();
+    QTest::keyClick(grid(), Qt::Key_Down);
+    ui.answer(MsgAnswer::No);
+    click(button(QStringLiteral("cmdDelete")));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("您确实想删除指定的货品信息吗?\r\n[A02]"));
+    EXPECT_EQ(ui.messages.last().buttons, MsgButtons::YesNo);
+    EXPECT_EQ(goodsCount(), 4);
+    click(button(QStringLiteral("cmdDelete")));
+    EXPECT_EQ(goodsCount(), 3);
+    EXPECT_EQ(listedCodes(), (QStringList{"A01", "B01"}));
+    EXPECT_EQ(w.datData->value(QStringLiteral("货品编码")).toString(), QStringLiteral("B01"));
+    // Deleting the last row makes the new last row current.
+    click(button(QStringLiteral("cmdDelete")));
+    EXPECT_EQ(w.datData->value(QStringLiteral("货品编码")).toString(), QStringLiteral("A01"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("lblInfo_1"))->text(), QStringLiteral("1/1"));
+}
+
+TEST_F(GoodsWindow, AFailedReferenceLookupRefusesTheDeletion)
+{
+    addSampleGoods();
+    open();
+    db->exec(QStringLiteral("ALTER TABLE 库存序列表 RENAME TO 库存序列表旧"));
+    click(button(QStringLiteral("cmdDelete")));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].icon, MsgIcon::Warning);
+    EXPECT_NE(ui.lastMessage(), QStringLiteral("您确实想删除指定的货品信息吗?\r\n[A01]"));
+    EXPECT_EQ(goodsCount(), 4);
+}
+
+TEST_F(GoodsWindow, ReplaceOverTheCurrentColumnAndItsRollBack)
+{
+    addSampleGoods();
+    frmGoodMan &w = open();
+    clickNode(child(tree()->topLevelItem(0), QStringLiteral("五金")));
+    clickCell(0, QStringLiteral("单位"));
+    QPushButton *replace = button(QStringLiteral("cmdReplace"));
+    EXPECT_TRUE(replace->isEnabled());
+    EXPECT_TRUE(grid()->allowUpdate());
+    ui.answerInput(QStringLiteral("盒"));
+    QTest::keyClick(grid(), Qt::Key_F6);
+    ASSERT_EQ(ui.prompts.size(), 1);
+    EXPECT_EQ(ui.prompts[0], QStringLiteral("[单位]\r\n\r\n列表中当前列将全部被替代为新值.\r\n请输入新值:"));
+    EXPECT_EQ(goodsValue(goodsId("A01"), QStringLiteral("单位")).toString(), QStringLiteral("盒"));
+    EXPECT_EQ(goodsValue(goodsId("A02"), QStringLiteral("单位")).toString(), QStringLiteral("盒"));
+    EXPECT_EQ(goodsValue(goodsId("B01"), QStringLiteral("单位")).toString(), QStringLiteral("个"));
+    EXPECT_EQ(editor(QStringLiteral("单位"))->text(), QStringLiteral("盒"));
+
+    // 名称 the same for both rows of 五金 with the same model: the second row clashes, nothing kept.
+    clickCell(0, QStringLiteral("名称"));
+    EXPECT_FALSE(grid()->allowUpdate());
+    EXPECT_TRUE(replace->isEnabled());
+    ui.clear();
+    ui.answerInput(QStringLiteral("螺栓"));
+    click(replace);
+    ASSERT_EQ(ui.messages.size(), 2);
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral("指定的货品信息与已有信息存在排它性冲突.\r\n[类别,名称,型号]"));
+    EXPECT_EQ(ui.messages[1].text, QStringLiteral("替代中发现排他性错误.\r\nID=%1").arg(goodsId("A02")));
+    EXPECT_EQ(goodsValue(goodsId("A01"), QStringLiteral("名称")).toString(), QStringLiteral("螺丝"));
+
+    // The code column is never replaced.
+    clickCell(0, QStringLiteral("货品编码"));
+    EXPECT_FALSE(replace->isEnabled());
+    QTest::keyClick(grid(), Qt::Key_F6);
+    EXPECT_EQ(ui.prompts.size(), 1);
+    EXPECT_EQ(w.datData->value(QStringLiteral("货品编码")).toString(), QStringLiteral("A01"));
+}
+
+TEST_F(GoodsWindow, WithoutTheMaintenanceRightNothingCanBeChanged)
+{
+    addSampleGoods();
+    refused.insert({3, 9});
+    frmGoodMan &w = open();
+    EXPECT_FALSE(button(QStringLiteral("cmdAdd"))->isEnabled());
+    EXPECT_FALSE(button(QStringLiteral("cmdDelete"))->isEnabled());
+    EXPECT_FALSE(button(QStringLiteral("cmdChange"))->isEnabled());
+    EXPECT_TRUE(button(QStringLiteral("cmdStock"))->isEnabled());
+    for (QLineEdit *e : w.txtNewInf)
+        EXPECT_FALSE(e->isEnabled());
+    grid()->setFocus();
+    QTest::keyClick(grid(), Qt::Key_F4);
+    QTest::keyClick(grid(), Qt::Key_D, Qt::ControlModifier);
+    clickCell(0, QStringLiteral("单位"));
+    QTest::keyClick(grid(), Qt::Key_F6);
+    EXPECT_FALSE(w.bNewRecord);
+    EXPECT_FALSE(grid()->allowUpdate());
+    EXPECT_TRUE(ui.messages.isEmpty());
+    EXPECT_TRUE(ui.prompts.isEmpty());
+    EXPECT_EQ(goodsCount(), 4);
+}
+
+TEST_F(GoodsWindow, ReferenceOpensDirectlyForGoodsAndOffersTheMenuForKits)
+{
+    addSampleGoods();
+    frmGoodMan &w = open();
+    QTest::keyClick(grid(), Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(refersShown, QList<qint64>{goodsId("A01")});
+    clickNode(tree()->topLevelItem(1));
+    click(button(QStringLiteral("cmdStock")));
+    QMenu *menu = find<QMenu>(QStringLiteral("mnuReference"));
+    EXPECT_TRUE(menu->isVisible());
+    menu->hide();
+    w.mnuComplex->trigger();
+    EXPECT_EQ(kitsShown, QList<qint64>{goodsId("K01")});
+}
+
+TEST_F(GoodsWindow, PlacementAndWidthsAreSavedUnderTheirKeys)
+{
+    addSampleGoods();
+    frmGoodMan &w = open();
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
+    w.Unload();
+    EXPECT_FALSE(settings->setting(QStringLiteral("FormGood")).isEmpty());
+    EXPECT_TRUE(settings->setting(QStringLiteral("GoodGrid")).startsWith(QStringLiteral("ID=")));
+}
+
+TEST_F(GoodsWindow, TheWindowKeepsItsMinimumSize)
+{
+    addSampleGoods();
+    frmGoodMan &w = open();
+    w.resize(100, 100);
+    QApplication::processEvents();
+    EXPECT_GE(w.width(), DataGrid::twipsToPixels(7500, w.logicalDpiX()));
+    EXPECT_GE(w.height(), DataGrid::twipsToPixels(4965, w.logicalDpiX()));
+}
+
+} // namespace
+} // namespace kv::test

@@ -1,0 +1,356 @@
+// The kit configuration window driven as a user does: the picker answered row by row, buttons
+// clicked, questions answered, the location pop-up chosen from, and a new kit made in its dialog.
+#include "PartnersFixture.h"
+
+#include "core/DialogsDriver.h"
+#include "core/frmTrack.h"
+#include "masterdata/frmGGroups.h"
+#include "masterdata/frmNewGroups.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DataSource.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QSignalSpy>
+#include <QToolButton>
+
+using namespace kv;
+using namespace kv::test;
+
+namespace {
+
+class KitWindow : public PartnersFixture
+{
+protected:
+    void SetUp() override
+    {
+        PartnersFixture::SetUp();
+        kit = addGoods(QStringLiteral("K1"), QStringLiteral("套装"), true);
+        a = addGoods(QStringLiteral("A"), QStringLiteral("甲"), false, 10, QStringLiteral("A-1"));
+        b = addGoods(QStringLiteral("B"), QStringLiteral("乙"), false, 5);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        PartnersFixture::TearDown();
+    }
+
+    frmGGroups &open(const QString &code = {})
+    {
+        window = std::make_unique<frmGGroups>(context());
+        if (!code.isEmpty())
+            window->setGroupCode(code);
+        activate(window.get());
+        return *window;
+    }
+    // Answers the next goods picker by choosing the row of that code (nothing when empty).
+    void pick(const QString &code)
+    {
+        onModal<frmTrack>([code](frmTrack *d) {
+            QAbstractItemModel *m = d->dbgTrack->model();
+            for (int r = 0; r < m->rowCount(); ++r)
+                for (int c = 0; c < m->columnCount(); ++c)
+                    if (m->index(r, c).data().toString() == code) {
+                        d->dbgTrack->setCurrentIndex(m->index(r, c));
+                        d->OKButton->click();
+                        return;
+                    }
+            d->CancelButton->click();
+        });
+    }
+    QStringList shown()
+    {
+        QStringList out;
+        QAbstractItemModel *m = window->DBGrid->model();
+        for (int r = 0; r < m->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < m->columnCount(); ++c)
+                cells << m->index(r, c).data().toString();
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+    QString enabled()
+    {
+        QString out;
+        for (QWidget *w : std::initializer_list<QWidget *>{window->cmdCreate, window->cmdDrop, window->cmdSum,
+                                                           window->cmdClone, window->cmdPrint, window->cmdExport,
+                                                           window->cmdAdd, window->cmdDelete, window->cmdRefresh,
+                                                           window->cmdClear, window->cmdTrack, window->cmdClose})
+            out += w->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+        return out;
+    }
+
+    qint64 kit = 0, a = 0, b = 0;
+    std::unique_ptr<frmGGroups> window;
+};
+
+} // namespace
+
+TEST_F(KitWindow, OpenedWithoutAKit)
+{
+    open();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("套件配置"));
+    EXPECT_EQ(window->lblInfo[1]->text(), QStringLiteral("N/A"));
+    EXPECT_EQ(window->GroupID(), 0);
+    EXPECT_EQ(window->DBGrid->model()->rowCount(), 0);
+    // create, drop, sum, clone, print, export, add, delete, refresh, clear, browse, close
+    EXPECT_EQ(enabled(), QStringLiteral("100000000011"));
+    EXPECT_EQ(ui.beeps, 0);
+    EXPECT_EQ(window->DBGrid->columnCount(), 6) << "no location column while components have no locations";
+}
+
+TEST_F(KitWindow, AKitThatDoesNotExistBeepsAndKeepsTheCode)
+{
+    open(QStringLiteral("k1"));
+    EXPECT_EQ(window->GroupID(), kit);
+    EXPECT_EQ(window->txtCCode->text(), QStringLiteral("K1"));
+    EXPECT_EQ(window->lblInfo[1]->text(), QStringLiteral("五金-套装-M1"));
+    EXPECT_EQ(ui.beeps, 0);
+    window->setGroupCode(QStringLiteral("无此套件"));
+    EXPECT_EQ(ui.beeps, 1);
+    EXPECT_EQ(window->GroupID(), 0);
+    EXPECT_EQ(window->txtCCode->text(), QStringLiteral("K1"));
+    EXPECT_EQ(window->lblInfo[1]->text(), QStringLiteral("N/A"));
+    window->setGroupID(kit);
+    EXPECT_EQ(ui.beeps, 1);
+    window->setGroupID(kit + 1000);
+    EXPECT_EQ(ui.beeps, 2);
+}
+
+TEST_F(KitWindow, BrowsingPicksAKit)
+{
+    open();
+    window->txtCCode->setText(QStringLiteral("K"));
+    pick(QStringLiteral("K1"));
+    QTest::mouseClick(window->cmdTrack, Qt::LeftButton);
+    EXPECT_EQ(window->GroupCode(), QStringLiteral("K1"));
+    EXPECT_EQ(enabled(), QStringLiteral("110100101111"));
+}
+
+TEST_F(KitWindow, AddingComponentsAndRefusingADuplicate)
+{
+    open(QStringLiteral("K1"));
+    pick(QStringLiteral("A"));
+    QTest::mouseClick(window->cmdAdd, Qt::LeftButton);
+    pick(QStringLiteral("B"));
+    QTest::mouseClick(window->cmdAdd, Qt::LeftButton);
+    EXPECT_EQ(shown(), (QStringList{"A|五金|甲|M1|1|10", "B|五金|乙|M1|1|5"}));
+    EXPECT_EQ(window->datData->currentRow(), 1);
+    EXPECT_TRUE(ui.messages.isEmpty());
+
+    pick(QStringLiteral("A"));
+    QTest::mouseClick(window->cmdAdd, Qt::LeftButton);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral("对不起!配置表中已经存在指定货品!"));
+    EXPECT_EQ(ui.messages[0].icon, MsgIcon::Warning);
+    EXPECT_EQ(window->datData->currentRow(), 0);
+    EXPECT_EQ(components(kit), (QStringList{"A|1|10", "B|1|5"}));
+
+    // A kit is not offered as a component.
+    ui.clear();
+    pick(QStringLiteral("K1"));
+    QTest::mouseClick(window->cmdAdd, Qt::LeftButton);
+    EXPECT_EQ(components(kit).size(), 2);
+}
+
+TEST_F(KitWindow, TotalsAskToBecomeTheDefaultPrices)
+{
+    addComponent(kit, a, 2, 10);
+    addComponent(kit, b, 3, 5);
+    open(QStringLiteral("K1"));
+    QTest::mouseClick(window->cmdSum, Qt::LeftButton);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].text,
+              QStringLiteral("配置项目:\t2\r\n数量合计:\t5\r\n金额合计:\t35\r\n\r\n将合计金额设为默认出入库价吗?"));
+    EXPECT_EQ(ui.messages[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(rows(QStringLiteral("SELECT 入库单价, 出库单价 FROM 货品信息表 WHERE ID=?"), {kit}), QStringList{"35|35"});
+}
+
+TEST_F(KitWindow, WithoutTheEditRightTotalsAreOnlyShown)
+{
+    addComponent(kit, a, 2, 10);
+    rights.remove({3, 9});
+    open(QStringLiteral("K1"));
+    EXPECT_EQ(enabled(), QStringLiteral("001000001011"));
+    QTest::mouseClick(window->cmdSum, Qt::LeftButton);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral("配置项目:\t1\r\n数量合计:\t2\r\n金额合计:\t20"));
+    EXPECT_EQ(ui.messages[0].icon, MsgIcon::Information);
+    EXPECT_EQ(rows(QStringLiteral("SELECT 入库单价 FROM 货品信息表 WHERE ID=?"), {kit}), QStringList{"0"});
+    EXPECT_EQ(window->DBGrid->marqueeStyle(), DataGrid::Marquee::DottedCellBorder);
+}
+
+TEST_F(KitWindow, CloningAsksForEachComponentBothKitsHave)
+{
+    const qint64 source = addGoods(QStringLiteral("K2"), QStringLiteral("套装二"), true);
+    addComponent(kit, a, 1, 1);
+    addComponent(kit, b, 1, 1);
+    addComponent(source, a, 2, 20);
+    addComponent(source, b, 3, 30);
+    open(QStringLiteral("K1"));
+    ui.answer(MsgAnswer::No);
+    ui.answer(MsgAnswer::Yes);
+    pick(QStringLiteral("K2"));
+    QTest::mouseClick(window->cmdClone, Qt::LeftButton);
+    ASSERT_EQ(ui.messages.size(), 2);
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral("套件中已经存在货品[A]，是否替代现有配置？"));
+    EXPECT_EQ(components(kit), (QStringList{"A|1|1", "B|3|30"}));
+    EXPECT_EQ(shown(), (QStringList{"A|五金|甲|M1|1|1", "B|五金|乙|M1|3|30"}));
+
+    ui.clear();
+    pick(QStringLiteral("K1"));
+    QTest::mouseClick(window->cmdClone, Qt::LeftButton);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral("对不起，套件克隆自身无意义！"));
+}
+
+TEST_F(KitWindow, DeletingAComponentAndClearingTheKit)
+{
+    addComponent(kit, a, 1, 1);
+    addComponent(kit, b, 1, 1);
+    open(QStringLiteral("K1"));
+    window->datData->moveLast();
+    ui.answer(MsgAnswer::No);
+    QTest::mouseClick(window->cmdDelete, Qt::LeftButton);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("确实要删除编码为B的配置项目吗?"));
+    EXPECT_EQ(components(kit).size(), 2);
+    QTest::mouseClick(window->cmdDelete, Qt::LeftButton);
+    EXPECT_EQ(components(kit), QStringList{"A|1|1"});
+    EXPECT_EQ(window->datData->currentRow(), 0);
+
+    QTest::mouseClick(window->cmdClear, Qt::LeftButton);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("您确实要清除编码为K1的套件的所有配置内容吗?"));
+    EXPECT_TRUE(components(kit).isEmpty());
+    EXPECT_TRUE(shown().isEmpty());
+    EXPECT_FALSE(window->cmdDelete->isEnabled());
+    EXPECT_FALSE(window->cmdSum->isEnabled());
+}
+
+TEST_F(KitWindow, DeletingTheKit)
+{
+    addComponent(kit, a, 1, 1);
+    data().exec(QStringLiteral("INSERT INTO 出库记录表 (ID, 数量) VALUES (?, 1)"), {kit});
+    open(QStringLiteral("K1"));
+    QTest::mouseClick(window->cmdDrop, Qt::LeftButton);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral("不能删除指定套件信息.原因是下列数据表尚与之关联:\r\n[出库记录表]"));
+    EXPECT_EQ(ui.statusHistory.first(), QStringLiteral("正在搜索登记表,请稍候..."));
+    EXPECT_EQ(ui.statusText, QStringLiteral("待命.."));
+
+    // A search that cannot run refuses the deletion as well.
+    ui.clear();
+    data().exec(QStringLiteral("DELETE FROM 出库记录表"));
+    data().dropTable(QStringLiteral("库存序列表"));
+    QTest::mouseClick(window->cmdDrop, Qt::LeftButton);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].icon, MsgIcon::Warning);
+    EXPECT_EQ(components(kit).size(), 1);
+    EXPECT_EQ(window->GroupID(), kit);
+    EXPECT_EQ(ui.statusText, QStringLiteral("待命.."));
+
+    ui.clear();
+    data().createTable(QStringLiteral("库存序列表"), {FieldDef::of(QStringLiteral("ID"), FieldType::Long)});
+    QTest::mouseClick(window->cmdDrop, Qt::LeftButton);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral("您确实想删除指定的套件信息吗?\r\n\r\n[K1]"));
+    EXPECT_TRUE(components(kit).isEmpty());
+    EXPECT_EQ(data().scalar(QStringLiteral("SELECT COUNT(*) FROM 货品信息表 WHERE ID=?"), {kit}).toInt(), 0);
+    EXPECT_EQ(window->GroupID(), 0);
+    EXPECT_TRUE(window->txtCCode->text().isEmpty());
+    EXPECT_EQ(window->lblInfo[1]->text(), QStringLiteral("N/A"));
+}
+
+TEST_F(KitWindow, TheLocationPopUpWritesIntoTheCell)
+{
+    enableMultiPos();
+    data().exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) VALUES (?, 'A-1-2', 1)"), {a});
+    data().exec(QStringLiteral("INSERT INTO 套件配置表 (CID, GID, Qty, Price, Position) VALUES (?, ?, 1, 1, '待定')"), {kit, a});
+    open(QStringLiteral("K1"));
+    ASSERT_EQ(window->DBGrid->columnCount(), 7);
+    EXPECT_EQ(window->DBGrid->columns().at(4).alignment, 1) << "numbers stand right";
+    EXPECT_EQ(window->DBGrid->columnCaption(6), QStringLiteral("默认货位"));
+    ASSERT_EQ(window->mnuSubPos.size(), 2);
+    EXPECT_EQ(window->mnuSubPos[1]->text(), QStringLiteral("1-A-1-2"));
+
+    DataGrid *grid = window->DBGrid;
+    grid->setCurrentIndex(grid->model()->index(0, 6));
+    const QRect cell = grid->visualRect(grid->model()->index(0, 6));
+    // The button stands at the right end of the cell.
+    QSignalSpy buttons(grid, &DataGrid::buttonClick);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 4, cell.center().y()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(buttons.count(), 1);
+    ASSERT_TRUE(window->mnuPos->isVisible());
+    QTest::keyClick(window->mnuPos, Qt::Key_Down);
+    QTest::keyClick(window->mnuPos, Qt::Key_Down);
+    QTest::keyClick(window->mnuPos, Qt::Key_Return);
+    EXPECT_EQ(rows(QStringLiteral("SELECT Position FROM 套件配置表 WHERE CID=?"), {kit}), QStringList{"A-1-2"});
+    EXPECT_EQ(grid->model()->index(0, 6).data().toString(), QStringLiteral("A-1-2"));
+
+    // 0-待定 gives 待定.
+    window->mnuSubPos[0]->trigger();
+    EXPECT_EQ(rows(QStringLiteral("SELECT Position FROM 套件配置表 WHERE CID=?"), {kit}), QStringList{"待定"});
+}
+
+TEST_F(KitWindow, QuantitiesAndPricesAreEditedInTheGridButNotTheGoods)
+{
+    addComponent(kit, a, 1, 1);
+    open(QStringLiteral("K1"));
+    DataGrid *grid = window->DBGrid;
+    grid->setFocus();
+    auto type = [&](int column, const QString &text) {
+        grid->setCurrentIndex(grid->model()->index(0, column));
+        QTest::keyClick(grid, Qt::Key_F2);
+        auto *editor = grid->viewport()->findChild<QLineEdit *>();
+        if (!editor)
+            return false;
+        editor->selectAll();
+        typeText(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return true;
+    };
+    EXPECT_FALSE(type(0, QStringLiteral("Z")));
+    EXPECT_EQ(grid->marqueeStyle(), DataGrid::Marquee::DottedCellBorder);
+    EXPECT_TRUE(type(4, QStringLiteral("2")));
+    EXPECT_EQ(grid->marqueeStyle(), DataGrid::Marquee::FloatingEditor);
+    EXPECT_TRUE(type(5, QStringLiteral("10")));
+    EXPECT_EQ(components(kit), QStringList{"A|2|10"});
+}
+
+TEST_F(KitWindow, ANewKitIsMadeInItsDialogAndShown)
+{
+    open();
+    onModal<frmNewGroups>([](frmNewGroups *d) {
+        EXPECT_EQ(d->cmbCInfo[0]->currentText(), QStringLiteral("五金"));
+        EXPECT_EQ(d->cmbCInfo[1]->currentText(), QStringLiteral("套装"));
+        d->txtCInfo[0]->setText(QStringLiteral("K9"));
+        d->cmbCInfo[2]->setEditText(QStringLiteral("M9"));
+        QTest::mouseClick(d->cmdOK, Qt::LeftButton);
+    });
+    QTest::mouseClick(window->cmdCreate, Qt::LeftButton);
+    EXPECT_EQ(window->GroupCode(), QStringLiteral("K9"));
+    EXPECT_GT(window->GroupID(), 0);
+    EXPECT_EQ(window->lblInfo[1]->text(), QStringLiteral("五金-套装-M9"));
+    EXPECT_TRUE(shown().isEmpty());
+    EXPECT_EQ(window->fNewGroup, nullptr);
+}
+
+TEST_F(KitWindow, TheLauncherShowsTheKitAndKeepsThePlacement)
+{
+    QString code;
+    onModal<frmGGroups>([&](frmGGroups *w) {
+        code = w->txtCCode->text();
+        QTest::mouseClick(w->cmdClose, Qt::LeftButton);
+    });
+    ShowGGroupsWindow(context(), kit, QString());
+    EXPECT_EQ(code, QStringLiteral("K1"));
+    EXPECT_TRUE(store->setting(QStringLiteral("FormComplex")).endsWith(QStringLiteral("Normal")));
+    EXPECT_TRUE(store->setting(QStringLiteral("ComplexGrid")).contains(QStringLiteral("货品编码=")));
+}

@@ -1,0 +1,200 @@
+// The new-kit dialog driven by the keyboard and the mouse: its cascading lists, the checks before
+// the kit is written, the record written and its announcement, and keys that never confirm it.
+#include "PartnersFixture.h"
+
+#include "core/DialogsDriver.h"
+#include "masterdata/frmNewGroups.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+
+using namespace kv;
+using namespace kv::test;
+
+namespace {
+
+class NewKitDialog : public PartnersFixture
+{
+protected:
+    void TearDown() override
+    {
+        dialog.reset();
+        PartnersFixture::TearDown();
+    }
+    frmNewGroups &open()
+    {
+        dialog = std::make_unique<frmNewGroups>(context());
+        dialog->Load();
+        activate(dialog.get());
+        spy = std::make_unique<QSignalSpy>(dialog.get(), &frmNewGroups::NewGroup);
+        return *dialog;
+    }
+    QStringList items(int list)
+    {
+        QStringList out;
+        for (int i = 0; i < dialog->cmbCInfo[list]->count(); ++i)
+            out << dialog->cmbCInfo[list]->itemText(i);
+        return out;
+    }
+    void typeInto(QWidget *field, const QString &text)
+    {
+        if (auto *combo = qobject_cast<QComboBox *>(field)) {
+            combo->lineEdit()->selectAll();
+            typeText(combo, text);
+        } else if (auto *edit = qobject_cast<QLineEdit *>(field)) {
+            edit->selectAll();
+            typeText(edit, text);
+        }
+    }
+    int kitsCalled(const QString &code)
+    {
+        return data().scalar(QStringLiteral("SELECT COUNT(*) FROM 货品信息表 WHERE 货品编码=?"), {code}).toInt();
+    }
+
+    std::unique_ptr<frmNewGroups> dialog;
+    std::unique_ptr<QSignalSpy> spy;
+};
+
+} // namespace
+
+TEST_F(NewKitDialog, WithoutKitsTheListsAreEmpty)
+{
+    addGoods(QStringLiteral("P1"), QStringLiteral("零件"));
+    open();
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("新建套件"));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(dialog->cmbCInfo[i]->count(), 0) << i;
+    EXPECT_TRUE(dialog->txtCInfo[0]->text().isEmpty());
+    EXPECT_EQ(dialog->txtCInfo[1]->text(), QStringLiteral("0"));
+}
+
+TEST_F(NewKitDialog, ChoosingACategoryRefillsNamesAndModels)
+{
+    addGoods(QStringLiteral("K1"), QStringLiteral("套装"), true, 0, QVariant(), QStringLiteral("五金"), QStringLiteral("M1"));
+    addGoods(QStringLiteral("K2"), QStringLiteral("套装"), true, 0, QVariant(), QStringLiteral("五金"), QStringLiteral("M2"));
+    addGoods(QStringLiteral("K3"), QStringLiteral("礼盒"), true, 0, QVariant(), QStringLiteral("礼品"), QStringLiteral("大"));
+    open();
+    const int gifts = items(0).indexOf(QStringLiteral("礼品"));
+    ASSERT_GE(gifts, 0);
+    EXPECT_EQ(dialog->cmbCInfo[1]->currentText(), items(1).value(0));
+    EXPECT_EQ(dialog->cmbCInfo[3]->currentText(), QStringLiteral("个"));
+
+    // Choosing by the keyboard in the category list.
+    dialog->cmbCInfo[0]->setFocus();
+    const int hardware = items(0).indexOf(QStringLiteral("五金"));
+    QTest::keyClick(dialog->cmbCInfo[0], gifts > hardware ? Qt::Key_Down : Qt::Key_Up);
+    EXPECT_EQ(dialog->cmbCInfo[0]->currentText(), QStringLiteral("礼品"));
+    EXPECT_EQ(items(1), QStringList{"礼盒"});
+    EXPECT_EQ(items(2), QStringList{"大"});
+
+    // Typing a new category leaves the other lists as they were.
+    typeInto(dialog->cmbCInfo[0], QStringLiteral("新类"));
+    EXPECT_EQ(items(1), QStringList{"礼盒"});
+    EXPECT_EQ(dialog->cmbCInfo[1]->currentText(), QStringLiteral("礼盒"));
+}
+
+TEST_F(NewKitDialog, AnIncompleteFormIsRefused)
+{
+    open();
+    typeInto(dialog->txtCInfo[0], QStringLiteral("K1"));
+    typeInto(dialog->cmbCInfo[0], QStringLiteral("五金"));
+    typeInto(dialog->cmbCInfo[1], QStringLiteral("套装"));
+    typeInto(dialog->cmbCInfo[2], QStringLiteral("   "));
+    typeInto(dialog->cmbCInfo[3], QStringLiteral("套"));
+    QTest::mouseClick(dialog->cmdOK, Qt::LeftButton);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral("请完整填写所有信息！"));
+    EXPECT_EQ(ui.messages[0].icon, MsgIcon::Warning);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->cmbCInfo[2]->currentText(), QString());
+    EXPECT_EQ(spy->count(), 0);
+    EXPECT_EQ(kitsCalled(QStringLiteral("K1")), 0);
+}
+
+TEST_F(NewKitDialog, ACodeOrATripleThatIsTakenIsRefused)
+{
+    addGoods(QStringLiteral("P1"), QStringLiteral("零件"), false, 0, QVariant(), QStringLiteral("配件"), QStringLiteral("小"));
+    addGoods(QStringLiteral("K1"), QStringLiteral("套装"), true);
+    open();
+    // Only a new code: category, name and model are those of the existing kit.
+    typeInto(dialog->txtCInfo[0], QStringLiteral("K2"));
+    QTest::mouseClick(dialog->cmdOK, Qt::LeftButton);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral("指定的货品信息与已有信息存在排它性冲突.\r\n[类别,名称,型号]"));
+
+    // The code of an ordinary goods record.
+    ui.clear();
+    typeInto(dialog->txtCInfo[0], QStringLiteral("P1"));
+    typeInto(dialog->cmbCInfo[2], QStringLiteral("M2"));
+    QTest::mouseClick(dialog->cmdOK, Qt::LeftButton);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral("指定的货品信息与已有信息存在排它性冲突.\r\n[货品编码]"));
+    EXPECT_EQ(spy->count(), 0);
+    EXPECT_TRUE(dialog->isVisible());
+}
+
+TEST_F(NewKitDialog, ConfirmingWritesTheKitAndAnnouncesIt)
+{
+    settings.AutoCapital = true;
+    open();
+    typeInto(dialog->txtCInfo[0], QStringLiteral("k'9。1"));
+    typeInto(dialog->cmbCInfo[0], QStringLiteral("礼品"));
+    typeInto(dialog->cmbCInfo[1], QStringLiteral("O'盒"));
+    typeInto(dialog->cmbCInfo[2], QStringLiteral("大"));
+    typeInto(dialog->cmbCInfo[3], QStringLiteral("套"));
+    typeInto(dialog->txtCInfo[1], QStringLiteral("5"));
+    EXPECT_EQ(dialog->txtCInfo[0]->text(), QStringLiteral("K'9.1"));
+    QTest::mouseClick(dialog->cmdOK, Qt::LeftButton);
+    EXPECT_TRUE(ui.messages.isEmpty());
+    ASSERT_EQ(spy->count(), 1);
+    EXPECT_EQ(spy->at(0).at(0).toLongLong(), 0);
+    EXPECT_EQ(spy->at(0).at(1).toString(), QStringLiteral("K'9.1"));
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(rows(QStringLiteral("SELECT 类别, 名称, 型号, 单位, 警戒库存, Complex, 入库单价, 出库单价, 库存总额, 增值税率 "
+                                  "FROM 货品信息表 WHERE 货品编码=?"),
+                   {QStringLiteral("K'9.1")}),
+              QStringList{"礼品|O'盒|大|套|5|1|0|0|0|0"});
+}
+
+TEST_F(NewKitDialog, AnAlertStockThatIsNotANumberWritesNothing)
+{
+    open();
+    typeInto(dialog->txtCInfo[0], QStringLiteral("K1"));
+    typeInto(dialog->cmbCInfo[0], QStringLiteral("礼品"));
+    typeInto(dialog->cmbCInfo[1], QStringLiteral("盒"));
+    typeInto(dialog->cmbCInfo[2], QStringLiteral("大"));
+    typeInto(dialog->cmbCInfo[3], QStringLiteral("套"));
+    typeInto(dialog->txtCInfo[1], QStringLiteral("many"));
+    QTest::mouseClick(dialog->cmdOK, Qt::LeftButton);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].icon, MsgIcon::Warning);
+    EXPECT_EQ(spy->count(), 0);
+    EXPECT_EQ(kitsCalled(QStringLiteral("K1")), 0);
+}
+
+TEST_F(NewKitDialog, EnterMovesOnButNeverConfirmsAndEscCancels)
+{
+    settings.AutoJump = true;
+    open();
+    dialog->txtCInfo[0]->setFocus();
+    typeInto(dialog->txtCInfo[0], QStringLiteral("K1"));
+    QTest::keyClick(dialog->txtCInfo[0], Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), dialog->cmbCInfo[0]);
+    // An empty field beeps and keeps the focus.
+    QTest::keyClick(dialog->cmbCInfo[0], Qt::Key_Return);
+    EXPECT_EQ(ui.beeps, 1);
+    EXPECT_EQ(QApplication::focusWidget(), dialog->cmbCInfo[0]);
+    // A filled one moves on; Enter never confirms.
+    typeInto(dialog->cmbCInfo[0], QStringLiteral("礼品"));
+    QTest::keyClick(dialog->cmbCInfo[0], Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), dialog->cmbCInfo[1]);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(ui.messages.isEmpty());
+
+    QTest::keyClick(dialog->cmbCInfo[1], Qt::Key_Escape);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(spy->count(), 0);
+    EXPECT_EQ(kitsCalled(QStringLiteral("K1")), 0);
+}

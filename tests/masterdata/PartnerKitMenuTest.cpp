@@ -1,0 +1,122 @@
+// The running program opens the parties window and the kit window from the main window's menu once
+// their window services are registered, and the windows work on the program's open account set.
+#include "core/NewAccountSet.h"
+#include "core/SystemPasswords.h"
+#include "mainwin/ProgramFixture.h"
+#include "mainwin/frmMain.h"
+#include "mainwin/ui/MainCommands.h"
+#include "mainwin/ui/MainMenus.h"
+#include "mainwin/ui/MainProgram.h"
+#include "masterdata/frmCusEmp.h"
+#include "masterdata/frmGGroups.h"
+#include "masterdata/ui/PartnerKitWindows.h"
+#include "platform/ui/DataSource.h"
+#include "workspace/Workspace.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+
+namespace kv::test {
+
+namespace {
+
+class PartnerKitMenu : public ProgramFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(ProgramFixture::SetUp());
+        hideDayTip();
+        {
+            auto db = CreateAccountSet(folder.filePath(QStringLiteral("storage.dat")), AccountSetPassword());
+            ASSERT_TRUE(db);
+            db->exec(QStringLiteral("INSERT INTO 客户信息表 (客户名称, Supplier) VALUES ('华强公司', 1)"));
+            db->exec(QStringLiteral("INSERT INTO 雇员信息表 (姓名, OTrans) VALUES ('张三', 1)"));
+            db->exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号, Complex) VALUES ('K1', '五金', '套装', 'M1', 1)"));
+        }
+        workspace = std::make_unique<Workspace>(ui);
+        registerPartnerKitWindows(*workspace);
+        program = std::make_unique<MainProgram>(*workspace, folder.path());
+        commands = new MainCommands(*program, ui);
+        answerLogin();
+        ASSERT_EQ(program->Main(), MainProgram::StartResult::Shown) << ui.lastMessage().toStdString();
+    }
+    void TearDown() override
+    {
+        closeProgram(program.get());
+        program.reset();
+        workspace.reset();
+    }
+    QAction *action(const QString &name) { return program->menus()->action(name); }
+    // Opens the menu that holds the entry and clicks it, as the user does.
+    void click(const QString &name)
+    {
+        QAction *a = action(name);
+        ASSERT_NE(a, nullptr);
+        for (QMenu *menu : program->mainWindow()->findChildren<QMenu *>())
+            if (menu->actions().contains(a)) {
+                menu->popup(QPoint(0, 0));
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                return;
+            }
+        FAIL() << "no menu holds " << name.toStdString();
+    }
+
+    std::unique_ptr<Workspace> workspace;
+    std::unique_ptr<MainProgram> program;
+    MainCommands *commands = nullptr;
+};
+
+} // namespace
+
+TEST_F(PartnerKitMenu, CustomersEmployeesAndKitsOpenFromTheMenu)
+{
+    for (const char *name : {"mnuInfoMan_2", "mnuInfoMan_3", "mnuInfoMan_5"})
+        ASSERT_TRUE(action(QLatin1String(name))->isEnabled()) << name;
+
+    QString caption, tab, rows;
+    whenModal<frmCusEmp>([&](frmCusEmp &w) {
+        caption = w.windowTitle();
+        tab = w.tbsComments->tabText(w.tbsComments->currentIndex());
+        rows = w.lblInfo[1]->text();
+        QTest::mouseClick(w.cmdClose, Qt::LeftButton);
+    });
+    click(QStringLiteral("mnuInfoMan_2"));
+    EXPECT_EQ(caption, QStringLiteral("客户信息管理"));
+    EXPECT_EQ(tab, QStringLiteral("供货单位"));
+    EXPECT_EQ(rows, QStringLiteral("1/1"));
+
+    whenModal<frmCusEmp>([&](frmCusEmp &w) {
+        caption = w.windowTitle();
+        // The employee handles stock-out documents: the second tab lists him.
+        QTest::keyClick(&w, Qt::Key_Tab, Qt::ControlModifier);
+        rows = w.lblInfo[1]->text();
+        QTest::keyClick(&w, Qt::Key_Escape);
+    });
+    click(QStringLiteral("mnuInfoMan_3"));
+    EXPECT_EQ(caption, QStringLiteral("雇员信息管理"));
+    EXPECT_EQ(rows, QStringLiteral("1/1"));
+
+    QString kit;
+    whenModal<frmGGroups>([&](frmGGroups &w) {
+        kit = w.lblInfo[1]->text();
+        QTest::mouseClick(w.cmdClose, Qt::LeftButton);
+    });
+    click(QStringLiteral("mnuInfoMan_5"));
+    EXPECT_EQ(kit, QStringLiteral("N/A"));
+
+    // Other windows reach the kit window on a kit through its service.
+    whenModal<frmGGroups>([&](frmGGroups &w) {
+        kit = w.lblInfo[1]->text();
+        QTest::mouseClick(w.cmdClose, Qt::LeftButton);
+    });
+    workspace->services().get<ShowGGroups>()(0, QStringLiteral("K1"));
+    EXPECT_EQ(kit, QStringLiteral("五金-套装-M1"));
+}
+
+} // namespace kv::test

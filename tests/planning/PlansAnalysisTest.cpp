@@ -1,0 +1,200 @@
+// Plans, the requirement analysis and the shortage calculation on the account set.
+#include "planning/PlanningFixture.h"
+#include "planning/Plans.h"
+#include "platform/Recordset.h"
+#include "posting/PostResult.h"
+
+#include <QSqlQuery>
+
+namespace kv::test {
+
+namespace {
+
+class PlansData : public PlanningFixture
+{
+protected:
+    void item(qint32 plan, qint32 goodsId, double amount)
+    {
+        db().exec(QStringLiteral("INSERT INTO 计划项目表 (ID, GID, Amount) VALUES (?, ?, ?)"), {plan, goodsId, amount});
+    }
+    // goods ID -> "need/stock" of the plan's detail rows.
+    std::map<qint32, QString> detail(qint32 plan)
+    {
+        std::map<qint32, QString> rows;
+        QSqlQuery q = db().exec(QStringLiteral("SELECT GID, Amount, Stock FROM 计划差额表 WHERE ID = ?"), {plan});
+        while (q.next())
+            rows[q.value(0).toInt()] = Currency::fromVariant(q.value(1)).toString() + QLatin1Char('/')
+                                       + Currency::fromVariant(q.value(2)).toString();
+        return rows;
+    }
+};
+
+TEST_F(PlansData, PlansListByNameAndDropRemovesEverything)
+{
+    const qint32 b = CreatePlan(db(), QStringLiteral("B计划"));
+    const qint32 a1 = CreatePlan(db(), QStringLiteral("A'计划"));
+    const qint32 a2 = CreatePlan(db(), QStringLiteral("A'计划"));
+    const auto plans = LoadPlanList(db());
+    ASSERT_EQ(plans.size(), 3u);
+    EXPECT_EQ(plans[0].id, a1);
+    EXPECT_EQ(plans[1].id, a2);
+    EXPECT_EQ(plans[0].name, QStringLiteral("A'计划"));
+    const qint32 g = goods(QStringLiteral("G"));
+    AddPlanItem(db(), b, g);
+    EXPECT_TRUE(PlanHasItem(db(), b, g));
+    AnalyseOnStock(db(), false, b);
+    DropPlan(db(), b);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 计划项目表")).toInt(), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 计划差额表")).toInt(), 0);
+    EXPECT_EQ(LoadPlanList(db()).size(), 2u);
+}
+
+TEST_F(PlansData, AnalysisMergesNeedsExpandsKitsAndReadsStock)
+{
+    const qint32 plan = CreatePlan(db(), QStringLiteral("P"));
+    const qint32 a = goods(QStringLiteral("A"));
+    const qint32 b = goods(QStringLiteral("B"));
+    const qint32 c = goods(QStringLiteral("C"));
+    const qint32 kit = goods(QStringLiteral("K"), true);
+    component(kit, a, 1.5);
+    component(kit, b, 1);
+    item(plan, kit, 2);
+    item(plan, b, 5);
+    item(plan, c, 3);
+    stock(a, QStringLiteral("L1"), 10);
+    stock(a, QStringLiteral("L2"), 5);
+    EXPECT_EQ(AnalyseOnStock(db(), false, plan), 0);
+    EXPECT_EQ(detail(plan), (std::map<qint32, QString>{{a, QStringLiteral("3/15")}, {b, QStringLiteral("7/0")}, {c, QStringLiteral("3/0")}}));
+    Recordset shortOnly(db(), PlanDetailSql(true), {plan});
+    EXPECT_EQ(shortOnly.count(), 2);   // goods without stock stay in the shortage list
+}
+
+TEST_F(PlansData, ItemsOfDeletedGoodsAreShownMarkedAndPassedOver)
+{
+    const qint32 plan = CreatePlan(db(), QStringLiteral("P"));
+    const qint32 a = goods(QStringLiteral("A"));
+    item(plan, a, 2);
+    item(plan, 999, 4);
+    Recordset items(db(), PlanItemsSql(), {plan});
+    ASSERT_EQ(items.count(), 2);
+    items.moveLast();
+    EXPECT_EQ(items.text(QStringLiteral("名称")), DeletedGoodsMark());
+    EXPECT_EQ(AnalyseOnStock(db(), false, plan), 1);
+    EXPECT_EQ(detail(plan), (std::map<qint32, QString>{{a, QStringLiteral("2/0")}}));
+}
+
+TEST_F(PlansData, FailedAnalysisKeepsThePreviousDetail)
+{
+    const qint32 plan = CreatePlan(db(), QStringLiteral("P"));
+    const qint32 a = goods(QStringLiteral("A"));
+    item(plan, a, 2);
+    AnalyseOnStock(db(), false, plan);
+    const qint32 emptyKit = goods(QStringLiteral("K"), true);
+    item(plan, emptyKit, 1);
+    EXPECT_THROW(AnalyseOnStock(db(), false, plan), EngineError);
+    EXPECT_EQ(detail(plan), (std::map<qint32, QString>{{a, QStringLiteral("2/0")}}));
+}
+
+TEST_F(PlansData, MovementCountsInMinusOutWithinTheRangeToTheSecond)
+{
+    const qint32 plan = CreatePlan(db(), QStringLiteral("P"));
+    const qint32 a = goods(QStringLiteral("A"));
+    const qint32 b = goods(QStringLiteral("B"));
+    const qint32 s = partner(QStringLiteral("S"));
+    item(plan, a, 1);
+    item(plan, b, 1);
+    stockIn(a, s, 20, 1, QStringLiteral("2003-11-01 00:00:00"));
+    stockOut(a, s, 25, 1, QStringLiteral("2003-11-30 23:59:30"));   // inside a range ending 23:59:59
+    stockOut(a, s, 100, 1, QStringLiteral("2003-12-01 00:00:00"));  // after the range
+    stockIn(b, s, 7, 1, QStringLiteral("2003-10-31 23:59:59"));     // before the range
+    AnalyseOnMovement(db(), false, plan, QDateTime(QDate(2003, 11, 1), QTime(0, 0)),
+                      QDateTime(QDate(2003, 11, 30), QTime(23, 59, 59)));
+    EXPECT_EQ(detail(plan), (std::map<qint32, QString>{{a, QStringLiteral("1/-5")}, {b, QStringLiteral("1/0")}}));
+}
+
+class Shortage : public PlansData
+{
+};
+
+struct ShortCase
+{
+    const char *name;
+    const char *quantity;
+    std::vector<std::pair<QString, double>> stockOf;   // code -> stock
+    std::vector<QString> expected;                     // "code need stock difference"
+};
+
+class ShortageTable : public PlansData, public ::testing::WithParamInterface<ShortCase>
+{
+};
+
+TEST_P(ShortageTable, ListsOnlyShortGoods)
+{
+    const ShortCase &c = GetParam();
+    const qint32 kit = goods(QStringLiteral("K"), true);
+    const qint32 a = goods(QStringLiteral("A"));
+    const qint32 b = goods(QStringLiteral("B"));
+    component(kit, a, 1);
+    component(kit, b, 2);
+    const std::map<QString, qint32> ids{{QStringLiteral("A"), a}, {QStringLiteral("B"), b}};
+    for (const auto &[code, qty] : c.stockOf)
+        stock(ids.at(code), QStringLiteral("L1"), qty);
+    const qint32 plan = CreateTemporaryPlan(db(), ws->clock());
+    CalculateShortage(db(), false, plan, QStringLiteral("K"), QString::fromUtf8(c.quantity));
+    Recordset rs(db(), ShortageSql(), {plan});
+    std::vector<QString> rows;
+    for (; !rs.isEmpty() && !rs.eof(); rs.moveNext())
+        rows.push_back(QStringLiteral("%1 %2 %3 %4").arg(rs.text(QStringLiteral("货品编码")),
+                                                          rs.currency(QStringLiteral("需求数量")).toString(),
+                                                          rs.currency(QStringLiteral("库存数量")).toString(),
+                                                          rs.currency(QStringLiteral("数量差额")).toString()));
+    EXPECT_EQ(rows, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kits, ShortageTable,
+    ::testing::Values(ShortCase{"bShort", "3", {{QStringLiteral("A"), 10}, {QStringLiteral("B"), 4}}, {QStringLiteral("B 6 4 -2")}},
+                      ShortCase{"noStockRow", "3", {{QStringLiteral("A"), 10}}, {QStringLiteral("B 6 0 -6")}},
+                      ShortCase{"leadingNumber", "3abc", {{QStringLiteral("A"), 2}, {QStringLiteral("B"), 6}}, {QStringLiteral("A 3 2 -1")}},
+                      ShortCase{"enough", "1", {{QStringLiteral("A"), 2}, {QStringLiteral("B"), 2}}, {}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Shortage, RefusesUnknownGoodsBeforeBadQuantity)
+{
+    const qint32 plan = CreateTemporaryPlan(db(), ws->clock());
+    goods(QStringLiteral("A"));
+    const auto refusal = [&](const QString &code, const QString &qty) {
+        try {
+            CalculateShortage(db(), false, plan, code, qty);
+        } catch (const EngineError &e) {
+            return e.description();
+        }
+        return QString();
+    };
+    EXPECT_EQ(refusal(QStringLiteral("X'1"), QStringLiteral("abc")), QStringLiteral("指定的货品不存在!"));
+    EXPECT_EQ(refusal(QString(), QStringLiteral("1")), QStringLiteral("指定的货品不存在!"));
+    for (const char *bad : {"0", "-1", "abc", ""})
+        EXPECT_EQ(refusal(QStringLiteral("A"), QString::fromUtf8(bad)), QStringLiteral("指定的数量不合法!")) << bad;
+}
+
+TEST_F(Shortage, TemporaryPlanIsRemovedAtCloseAndAfterACrash)
+{
+    const qint32 mine = CreateTemporaryPlan(db(), ws->clock());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Value FROM 系统信息表 WHERE ID = ?"), {mine}).toString(),
+              QStringLiteral("2003-12-01 14:05:00计划"));
+    // One left behind by a process of this machine that is gone, one of another workstation.
+    db().exec(QStringLiteral("INSERT INTO 系统信息表 (Type, Value, Demo) VALUES ('Plans', 'x', ?)"),
+              {QStringLiteral("ShortTemp:%1:999999999").arg(QSysInfo::machineHostName())});
+    const qint32 crashed = qint32(db().lastInsertRowId());
+    db().exec(QStringLiteral("INSERT INTO 计划差额表 (ID, GID, Amount) VALUES (?, 1, 1)"), {crashed});
+    db().exec(QStringLiteral("INSERT INTO 系统信息表 (Type, Value, Demo) VALUES ('Plans', 'y', 'ShortTemp:elsewhere:1')"));
+    EXPECT_EQ(RemoveAbandonedTemporaryPlans(db()), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 计划差额表 WHERE ID = ?"), {crashed}).toInt(), 0);
+    EXPECT_EQ(LoadPlanList(db()).size(), 2u);
+    RemoveTemporaryPlan(db(), mine);
+    EXPECT_EQ(LoadPlanList(db()).size(), 1u);
+}
+
+} // namespace
+
+} // namespace kv::test

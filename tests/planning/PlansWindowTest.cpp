@@ -1,0 +1,220 @@
+// The plans window driven as a user does: create, add goods through the picker, analyse, filter,
+// clear and drop.
+#include "planning/PlanningFixture.h"
+#include "planning/Plans.h"
+#include "planning/frmPlans.h"
+#include "core/DialogsDriver.h"
+#include "core/frmDateRange.h"
+#include "core/frmTrack.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DataSource.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableView>
+#include <QTest>
+
+namespace kv::test {
+
+namespace {
+
+class PlansWindow : public PlanningFixture
+{
+protected:
+    std::unique_ptr<frmPlans> open()
+    {
+        auto w = std::make_unique<frmPlans>(*ws);
+        activate(w.get());
+        return w;
+    }
+    // Picks the goods of that code in the goods picker the next modal window is.
+    void pickNext(const QString &code)
+    {
+        onModal<frmTrack>([code](frmTrack *d) {
+            for (int r = 0; r < d->dbgTrack->model()->rowCount(); ++r)
+                if (d->dbgTrack->model()->index(r, 0).data().toString() == code)
+                    d->dbgTrack->setCurrentIndex(d->dbgTrack->model()->index(r, 0));
+            d->OKButton->click();
+        });
+    }
+    static QStringList column(frmPlans *w, const QString &caption)
+    {
+        QStringList values;
+        auto *model = w->DBGrid->model();
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (model->headerData(c, Qt::Horizontal).toString() == caption)
+                for (int r = 0; r < model->rowCount(); ++r)
+                    values << model->index(r, c).data().toString();
+        return values;
+    }
+    static void clickTab(frmPlans *w, int index)
+    {
+        QTest::mouseClick(w->tbsStyle, Qt::LeftButton, {}, w->tbsStyle->tabRect(index).center());
+    }
+    void analyseOnStock(frmPlans *w)
+    {
+        QTest::mouseClick(w->cmdGenerate, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w->mnuAnalyze));
+        QTest::mouseClick(w->mnuAnalyze, Qt::LeftButton, {}, w->mnuAnalyze->actionGeometry(w->mnuAnalyzeOnStock).center());
+    }
+};
+
+TEST_F(PlansWindow, WithoutPlansOnlyCreateIsUsable)
+{
+    auto w = open();
+    EXPECT_EQ(w->cmbPlans->count(), 0);
+    EXPECT_TRUE(w->cmdCreate->isEnabled());
+    for (QPushButton *b : {w->cmdDrop, w->cmdAdd, w->cmdDelete, w->cmdRefresh, w->cmdClear})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+}
+
+TEST_F(PlansWindow, CreatedPlanIsSelectedAmongPlansOfTheSameName)
+{
+    CreatePlan(db(), QStringLiteral("2003-12-01计划"));
+    auto w = open();
+    ui.answerInput(std::nullopt);   // Cancel creates nothing
+    QTest::mouseClick(w->cmdCreate, Qt::LeftButton);
+    EXPECT_EQ(w->cmbPlans->count(), 1);
+    ui.answerInput(QStringLiteral("2003-12-01计划"));   // the proposal again
+    QTest::mouseClick(w->cmdCreate, Qt::LeftButton);
+    ASSERT_EQ(w->cmbPlans->count(), 2);
+    EXPECT_EQ(ui.prompts.last(), QStringLiteral("请输入新建计划的名称:"));
+    EXPECT_EQ(w->cmbPlans->currentIndex(), 1);
+    EXPECT_EQ(w->lPlanID, w->cmbPlans->itemData(1).toInt());
+}
+
+TEST_F(PlansWindow, PlanFilledAnalysedFilteredClearedAndDropped)
+{
+    const qint32 a = goods(QStringLiteral("A"));
+    const qint32 b = goods(QStringLiteral("B"));
+    stock(a, QStringLiteral("L1"), 10);
+    const qint32 plan = CreatePlan(db(), QStringLiteral("P"));
+    auto w = open();
+    EXPECT_EQ(w->lPlanID, plan);
+
+    pickNext(QStringLiteral("A"));
+    QTest::mouseClick(w->cmdAdd, Qt::LeftButton);
+    pickNext(QStringLiteral("B"));
+    QTest::mouseClick(w->cmdAdd, Qt::LeftButton);
+    EXPECT_EQ(column(w.get(), QStringLiteral("货品编码")), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    pickNext(QStringLiteral("A"));
+    QTest::mouseClick(w->cmdAdd, Qt::LeftButton);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!配置表中已经存在指定货品!"));
+    EXPECT_EQ(w->datData->value(QStringLiteral("货品编码")).toString(), QStringLiteral("A"));
+    EXPECT_EQ(column(w.get(), QStringLiteral("数量")).size(), 2);
+    Q_UNUSED(b);
+
+    clickTab(w.get(), 1);
+    EXPECT_FALSE(w->cmdAdd->isVisible());
+    EXPECT_TRUE(w->cmdGenerate->isVisible());
+    ui.clear();
+    analyseOnStock(w.get());
+    EXPECT_TRUE(ui.messages.isEmpty());   // nothing to replace: no question
+    EXPECT_EQ(column(w.get(), QStringLiteral("数量差额")), (QStringList{QStringLiteral("9"), QStringLiteral("-1")}));
+
+    // With the filter on and a shortage hidden or not, replacing detail rows is always asked.
+    QTest::mouseClick(w->chkShort, Qt::LeftButton);
+    EXPECT_EQ(column(w.get(), QStringLiteral("货品编码")), QStringList{QStringLiteral("B")});
+    ui.answer(MsgAnswer::No);
+    analyseOnStock(w.get());
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("您确实要重新分析计划项目的构成细目吗?\n\n警告:已经存在的细目将被清除!"));
+
+    ui.answer(MsgAnswer::Yes);
+    QTest::mouseClick(w->cmdClear, Qt::LeftButton);
+    EXPECT_TRUE(column(w.get(), QStringLiteral("货品编码")).isEmpty());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 计划项目表")).toInt(), 2);   // items stay
+
+    ui.answer(MsgAnswer::Yes);
+    QTest::mouseClick(w->cmdDrop, Qt::LeftButton);
+    EXPECT_EQ(w->cmbPlans->count(), 0);
+    EXPECT_EQ(w->lPlanID, 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 计划项目表")).toInt(), 0);
+}
+
+TEST_F(PlansWindow, MovementAnalysisAsksForTheRange)
+{
+    const qint32 a = goods(QStringLiteral("A"));
+    const qint32 s = partner(QStringLiteral("S"));
+    const qint32 plan = CreatePlan(db(), QStringLiteral("P"));
+    AddPlanItem(db(), plan, a);
+    stockIn(a, s, 4, 1, QStringLiteral("2003-11-30 23:59:30"));
+    auto w = open();
+    clickTab(w.get(), 1);
+    onModal<frmDateRange>([](frmDateRange *d) {
+        d->txtDateStart->setText(QStringLiteral("2003-11-01 00:00"));
+        d->txtDateEnd->setText(QStringLiteral("2003-12-01 00:00"));
+        d->OKButton->click();
+    });
+    QTest::mouseClick(w->cmdGenerate, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w->mnuAnalyze));
+    QTest::mouseClick(w->mnuAnalyze, Qt::LeftButton, {}, w->mnuAnalyze->actionGeometry(w->mnuAnalyzeOnDynamic).center());
+    EXPECT_EQ(column(w.get(), QStringLiteral("库存数量")), QStringList{QStringLiteral("4")});
+}
+
+TEST_F(PlansWindow, QuantitiesAreTypedIntoTheGridAndItemsDeleted)
+{
+    const qint32 a = goods(QStringLiteral("A"));
+    const qint32 b = goods(QStringLiteral("B"));
+    const qint32 plan = CreatePlan(db(), QStringLiteral("P"));
+    AddPlanItem(db(), plan, a);
+    AddPlanItem(db(), plan, b);
+    auto w = open();
+    auto *model = w->DBGrid->model();
+    int amount = -1, code = -1;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (model->headerData(c, Qt::Horizontal).toString() == QStringLiteral("数量"))
+            amount = c;
+        if (model->headerData(c, Qt::Horizontal).toString() == QStringLiteral("货品编码"))
+            code = c;
+    }
+    ASSERT_GE(amount, 0);
+    const auto typeInto = [&](int row, int column, const QString &text) {
+        w->DBGrid->setFocus();
+        w->DBGrid->setCurrentIndex(model->index(row, column));
+        QTest::keyClick(w->DBGrid, Qt::Key_F2);
+        if (QWidget *editor = QApplication::focusWidget(); editor && editor != w->DBGrid) {
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(editor, text);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QApplication::processEvents();   // the editor commits from the event loop
+        }
+    };
+    typeInto(0, amount, QStringLiteral("7.5"));
+    EXPECT_EQ(Currency::fromVariant(db().scalar(QStringLiteral("SELECT Amount FROM 计划项目表 WHERE GID = ?"), {a})).toString(),
+              QStringLiteral("7.5"));
+    typeInto(0, code, QStringLiteral("Z"));   // codes are never edited here
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT 货品编码 FROM 货品信息表 WHERE ID = ?"), {a}).toString(), QStringLiteral("A"));
+
+    // Deleting the last row moves to the new last row; the goods record stays.
+    w->datData->moveLast();
+    ui.answer(MsgAnswer::Yes);
+    QTest::mouseClick(w->cmdDelete, Qt::LeftButton);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("确实要删除编码为B的计划项目吗?"));
+    EXPECT_EQ(column(w.get(), QStringLiteral("货品编码")), QStringList{QStringLiteral("A")});
+    EXPECT_EQ(w->datData->value(QStringLiteral("货品编码")).toString(), QStringLiteral("A"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 货品信息表")).toInt(), 2);
+    ui.answer(MsgAnswer::Yes);
+    QTest::mouseClick(w->cmdDelete, Qt::LeftButton);
+    EXPECT_FALSE(w->cmdDelete->isEnabled());
+}
+
+TEST_F(PlansWindow, UserWithoutTheRightOnlyBrowses)
+{
+    ws->users->CurrentUser.reset();
+    CreatePlan(db(), QStringLiteral("P"));
+    auto w = open();
+    EXPECT_FALSE(w->bCanEdit);
+    for (QPushButton *b : {w->cmdCreate, w->cmdDrop, w->cmdAdd, w->cmdClear})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_TRUE(w->cmdRefresh->isEnabled());
+}
+
+} // namespace
+
+} // namespace kv::test

@@ -1,0 +1,291 @@
+// The reference-information window driven as a user does: lists with their total rows, lookups,
+// the double-click jump, the kit stock tab and the brief report.
+#include "planning/PlanningFixture.h"
+#include "planning/Refers.h"
+#include "planning/frmRefers.h"
+#include "planning/ui/PlanningWindows.h"
+#include "core/DialogsDriver.h"
+#include "core/frmTrack.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace kv::test {
+
+namespace {
+
+class RefersWindow : public PlanningFixture
+{
+protected:
+    // The opening sequence of an opener by name, the window shown.
+    std::unique_ptr<frmRefers> open(const QString &goodsCode, const QString &customer, int mode, int tab,
+                                    const QString &disable = {})
+    {
+        auto w = std::make_unique<frmRefers>(*ws);
+        w->sGoods = goodsCode;
+        w->sCustomer = customer;
+        w->ShowInfo(true, disable, mode, tab);
+        w->JudgeGroupOrNot(mode == 1 ? customer : goodsCode, true);
+        activate(w.get());
+        return w;
+    }
+    static QStringList row(QTreeWidget *list, int r)
+    {
+        QStringList cells;
+        for (int c = 0; c < list->columnCount(); ++c)
+            cells << list->topLevelItem(r)->text(c);
+        return cells;
+    }
+    static void doubleClick(QTreeWidget *list, int r)
+    {
+        const QPoint at = list->visualItemRect(list->topLevelItem(r)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    }
+    static void clickTab(frmRefers *w, int index)
+    {
+        QTest::mouseClick(w->tbsRefers, Qt::LeftButton, {}, w->tbsRefers->tabRect(index).center());
+    }
+};
+
+TEST_F(RefersWindow, StockTabListsLocationsWithTotalAndCount)
+{
+    const qint32 a = goods(QStringLiteral("A001"), false, 2.5);
+    stock(a, QStringLiteral("B库"), 4);
+    stock(a, QStringLiteral("A库"), 6);
+    auto w = open(QStringLiteral("A001"), QString(), 0, 2);
+    EXPECT_EQ(w->tbsRefers->currentIndex(), 1);
+    ASSERT_EQ(w->lvwReport->topLevelItemCount(), 4);
+    EXPECT_EQ(row(w->lvwReport, 0), (QStringList{QStringLiteral("A库"), QStringLiteral("6"), QStringLiteral("15")}));
+    EXPECT_EQ(row(w->lvwReport, 2), (QStringList{QString(), QStringLiteral(" "), QStringLiteral(" ")}));
+    EXPECT_EQ(row(w->lvwReport, 3), (QStringList{QStringLiteral("合计:"), QStringLiteral("10"), QStringLiteral("25")}));
+    EXPECT_TRUE(w->lvwReport->topLevelItem(3)->font(0).bold());
+    EXPECT_EQ(w->lblInfo[0]->text(), QStringLiteral("项目数:2"));
+    EXPECT_EQ(w->lblInfo[1]->text(), QStringLiteral("当前客户:N/A"));
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+TEST_F(RefersWindow, SuppliersTakeTheNewestRecordAndDoNotSumPrices)
+{
+    const qint32 a = goods(QStringLiteral("A001"));
+    const qint32 s = partner(QStringLiteral("甲公司"));
+    // The newer record is stored first: "last" follows the record order, not the clock.
+    stockIn(a, s, 3, 10, QStringLiteral("2003-11-02 10:00:00"));
+    stockIn(a, s, 5, 12, QStringLiteral("2003-11-01 10:00:00"));
+    auto w = open(QStringLiteral("A001"), QString(), 0, 4);
+    ASSERT_EQ(w->lvwReport->topLevelItemCount(), 3);
+    EXPECT_EQ(row(w->lvwReport, 0), (QStringList{QStringLiteral("甲公司"), QStringLiteral("8"), QStringLiteral("5"), QStringLiteral("12")}));
+    EXPECT_EQ(row(w->lvwReport, 2), (QStringList{QStringLiteral("合计:"), QStringLiteral("8"), QStringLiteral("5"), QStringLiteral(" ")}));
+    EXPECT_EQ(w->lblInfo[2]->text(), QStringLiteral("双击项目,显示客户详细资料."));
+
+    // Double-clicking the blank row does nothing; a supplier row switches to that customer.
+    doubleClick(w->lvwReport, 1);
+    EXPECT_TRUE(w->optRefers[0]->isChecked());
+    doubleClick(w->lvwReport, 0);
+    EXPECT_TRUE(w->optRefers[1]->isChecked());
+    EXPECT_EQ(w->txtTrack->text(), QStringLiteral("甲公司"));
+    EXPECT_EQ(w->tbsRefers->tabText(w->tbsRefers->currentIndex()), QStringLiteral("供应货品"));
+    EXPECT_EQ(row(w->lvwReport, 0).value(0), QStringLiteral("A001"));
+    EXPECT_EQ(w->lblInfo[1]->text(), QStringLiteral("当前货品:A001"));
+}
+
+TEST_F(RefersWindow, UnknownCodeTypedSaysSoAndDetailShowsNA)
+{
+    goods(QStringLiteral("A001"));
+    auto w = open(QStringLiteral("A001"), QString(), 0, 0);
+    EXPECT_TRUE(w->txtRefers->toPlainText().contains(QStringLiteral("货品编码:")));
+    w->txtTrack->setFocus();
+    w->txtTrack->selectAll();
+    QTest::keyClicks(w->txtTrack, QStringLiteral("O'Brien"));
+    QTest::keyClick(w->txtTrack, Qt::Key_Return);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("指定货品不存在!"));
+    EXPECT_EQ(w->txtRefers->toPlainText(), QStringLiteral("N/A"));
+    EXPECT_TRUE(w->txtTrack->text().isEmpty());
+}
+
+TEST_F(RefersWindow, KitStockTabShowsKitAvailability)
+{
+    const qint32 kit = goods(QStringLiteral("KIT"), true);
+    const qint32 a = goods(QStringLiteral("A"));
+    component(kit, a, 2);
+    stock(a, QStringLiteral("L1"), 9);
+    auto w = open(QStringLiteral("KIT"), QString(), 0, 2, QStringLiteral("Goods"));
+    EXPECT_FALSE(w->cmdGoods->isEnabled());
+    EXPECT_TRUE(w->imgRefers[1]->isVisibleTo(w.get()));
+    ASSERT_EQ(w->lvwReport->topLevelItemCount(), 5);
+    EXPECT_EQ(row(w->lvwReport, 0), (QStringList{QStringLiteral("L1"), QStringLiteral("4.5"), QStringLiteral("N/A")}));
+    EXPECT_EQ(row(w->lvwReport, 2).value(0), QStringLiteral("全部"));
+    EXPECT_EQ(w->lGID, kit);
+}
+
+TEST_F(RefersWindow, CustomerModeFromOptionAndTabOutOfRange)
+{
+    goods(QStringLiteral("A001"));
+    partner(QStringLiteral("甲公司"));
+    auto w = open(QStringLiteral("A001"), QStringLiteral("甲公司"), 0, 9);
+    EXPECT_EQ(w->tbsRefers->currentIndex(), 0);
+    QTest::mouseClick(w->optRefers[1], Qt::LeftButton);
+    EXPECT_EQ(w->lblTitle->text(), QStringLiteral("客户名称:"));
+    EXPECT_EQ(w->tbsRefers->tabText(0), QStringLiteral("详细信息"));
+    EXPECT_TRUE(w->txtRefers->toPlainText().contains(QStringLiteral("甲公司")));
+    clickTab(w.get(), 1);
+    EXPECT_EQ(w->lblInfo[0]->text(), QStringLiteral("项目数:0"));
+    EXPECT_EQ(row(w->lvwReport, 1).value(1), QStringLiteral("0"));
+}
+
+TEST_F(RefersWindow, BriefReportMatchesItsBytes)
+{
+    const qint32 a = goods(QStringLiteral("A001"));
+    stock(a, QStringLiteral("L1"), 6);
+    auto w = open(QStringLiteral("A001"), QString(), 0, 2);
+    const QString path = dir.filePath(QStringLiteral("Report.txt"));
+    ASSERT_TRUE(w->writeReport(path));
+    EXPECT_EQ(w->tbsRefers->currentIndex(), 1);   // the tab shown before
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QStringDecoder decode("GB18030");
+    const QString text = decode(bytes);
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    ASSERT_GT(lines.size(), 12);
+    EXPECT_EQ(lines[0], QStringLiteral(";************"));
+    EXPECT_EQ(lines[1], QStringLiteral(";货品信息简报"));
+    EXPECT_EQ(lines[4], QStringLiteral(";日期:\t2003-12-01 14:05"));
+    EXPECT_EQ(lines[6], QStringLiteral(";-------------"));
+    EXPECT_EQ(lines[7], QStringLiteral(";A001-详细资料"));
+    EXPECT_TRUE(text.contains(QStringLiteral(";A001-库存状况\r\n;-------------\r\n\r\n货位\t数量\t估价\r\n\r\nL1\t6\t0\r\n\t \t \r\n合计:\t6\t0\r\n\r\n;项目数:1\r\n\r\n")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral(";--------\r\n;简报结束\r\n;--------\r\n")));
+    EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[^\r]\n"))));
+    // Double-byte in the file: 货 is two bytes.
+    EXPECT_TRUE(bytes.contains(QByteArray("\xbb\xf5", 2)));
+}
+
+TEST_F(RefersWindow, ServiceOpensTheWindowModally)
+{
+    registerPlanningWindows(*ws);
+    goods(QStringLiteral("A001"));
+    auto show = ws->services().get<ShowRefers>();
+    ASSERT_TRUE(show);
+    QString title;
+    onModal<frmRefers>([&](frmRefers *w) {
+        title = w->tbsRefers->tabText(w->tbsRefers->currentIndex());
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    show(QStringLiteral("A001"), QString(), QStringLiteral("Goods"), true, 0, 2);
+    EXPECT_EQ(title, QStringLiteral("库存状况"));
+}
+
+TEST_F(RefersWindow, CancellingTheSaveDialogWritesNothing)
+{
+    goods(QStringLiteral("A001"));
+    auto w = open(QStringLiteral("A001"), QString(), 0, 3);
+    onModal<QFileDialog>([](QFileDialog *d) { d->reject(); });
+    QTest::mouseClick(w->cmdSave, Qt::LeftButton);
+    EXPECT_TRUE(ui.messages.isEmpty());
+    EXPECT_FALSE(w->bReporting);
+    EXPECT_EQ(w->tbsRefers->currentIndex(), 2);
+}
+
+TEST_F(RefersWindow, OpenedByIdFindsTheCustomerAndKeepsItsDisabledButton)
+{
+    partner(QStringLiteral("乙商店"));
+    const qint32 id = partner(QStringLiteral("O'Neil"));
+    ws->services().provide<ShowCusEmp>([](int, bool, bool) { return 1; });
+    QString name, title;
+    bool customerButton = true;
+    onModal<frmRefers>([&](frmRefers *w) {
+        name = w->txtTrack->text();
+        title = w->tbsRefers->tabText(w->tbsRefers->currentIndex());
+        customerButton = w->cmdCustomer->isEnabled();
+        w->cmdClose->click();
+    });
+    ShowRefersWindow(*ws, QVariant(), id, QStringLiteral("Goods,Customer"), false, 1, 4);
+    EXPECT_EQ(name, QStringLiteral("O'Neil"));
+    EXPECT_EQ(title, QStringLiteral("供应货品"));
+    EXPECT_FALSE(customerButton);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+}
+
+TEST_F(RefersWindow, F5RefreshesAndF3OpensThePickerOfTheMode)
+{
+    const qint32 a = goods(QStringLiteral("A001"));
+    partner(QStringLiteral("甲公司"));
+    auto w = open(QStringLiteral("A001"), QStringLiteral("甲公司"), 0, 2);
+    EXPECT_EQ(w->lblInfo[0]->text(), QStringLiteral("项目数:0"));
+    stock(a, QStringLiteral("L1"), 3);
+    QTest::keyClick(w.get(), Qt::Key_F5);
+    EXPECT_EQ(w->lblInfo[0]->text(), QStringLiteral("项目数:1"));
+
+    QTest::mouseClick(w->optRefers[1], Qt::LeftButton);
+    QString title;
+    onModal<frmTrack>([&](frmTrack *d) {
+        title = d->windowTitle();
+        d->CancelButton->click();
+    });
+    QTest::keyClick(w.get(), Qt::Key_F3);
+    EXPECT_EQ(title, QStringLiteral("辅助客户选择"));
+    EXPECT_EQ(w->sCustomer, QStringLiteral("甲公司"));
+}
+
+TEST_F(RefersWindow, KitWithAComponentNeededZeroTimesSaysSoOnce)
+{
+    const qint32 kit = goods(QStringLiteral("KIT"), true);
+    const qint32 a = goods(QStringLiteral("A"));
+    component(kit, a, 0);
+    stock(a, QStringLiteral("L1"), 5);
+    stock(a, QStringLiteral("L2"), 5);
+    auto w = open(QStringLiteral("KIT"), QString(), 0, 1);
+    ui.clear();
+    clickTab(w.get(), 1);
+    EXPECT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(w->lvwReport->topLevelItemCount(), 3);   // the spacers and the footnote
+}
+
+TEST_F(RefersWindow, SaveButtonWritesTheReportAndOffersToShowIt)
+{
+    goods(QStringLiteral("A001"));
+    auto w = open(QStringLiteral("A001"), QString(), 0, 2);
+    const QString typed = dir.filePath(QStringLiteral("简报"));
+    onModal<QFileDialog>([typed](QFileDialog *d) {
+        d->selectFile(typed);
+        static_cast<QDialog *>(d)->accept();
+    });
+    ui.answer(MsgAnswer::No);   // not now
+    QTest::mouseClick(w->cmdSave, Qt::LeftButton);
+    const QString path = typed + QStringLiteral(".txt");
+    EXPECT_TRUE(QFile::exists(path));
+    ASSERT_FALSE(ui.messages.isEmpty());
+    EXPECT_TRUE(ui.lastMessage().startsWith(QStringLiteral("已经顺利生成数据简报.是否现在查看?\n\n")));
+    EXPECT_FALSE(w->bReporting);
+}
+
+TEST_F(RefersWindow, ReportThatCannotBeWrittenSaysWhyAndStaysOnItsTab)
+{
+    goods(QStringLiteral("A001"));
+    auto w = open(QStringLiteral("A001"), QString(), 0, 1);
+    EXPECT_FALSE(w->writeReport(dir.path()));   // a folder, not a file
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages.first().icon, MsgIcon::Warning);
+    EXPECT_FALSE(w->bReporting);
+    EXPECT_EQ(w->tbsRefers->currentIndex(), 4);   // the tab the report had reached
+}
+
+TEST(BriefReportWidth, DoubleByteCharactersCountTwo)
+{
+    EXPECT_EQ(DoubleByteWidth(QStringLiteral("A001-库存状况")), 13);
+    EXPECT_EQ(DoubleByteWidth(QStringLiteral("简报结束")), 8);
+}
+
+} // namespace
+
+} // namespace kv::test

@@ -1,0 +1,97 @@
+// The shortage window driven as a user does: typing a code and a quantity, computing, choosing the
+// columns; its temporary plan goes when it closes.
+#include "planning/PlanningFixture.h"
+#include "planning/Plans.h"
+#include "planning/frmShort.h"
+#include "planning/ui/PlanningWindows.h"
+#include "core/DialogsDriver.h"
+#include "platform/ui/DataGrid.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+namespace kv::test {
+
+namespace {
+
+class ShortWindow : public PlanningFixture
+{
+protected:
+    int plans() { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM 系统信息表 WHERE Type = 'Plans'")).toInt(); }
+    static QStringList headers(frmShort *w)
+    {
+        QStringList captions;
+        for (int c = 0; c < w->DBGrid->model()->columnCount(); ++c)
+            captions << w->DBGrid->model()->headerData(c, Qt::Horizontal).toString();
+        return captions;
+    }
+    static void type(QLineEdit *box, const QString &text)
+    {
+        box->selectAll();
+        QTest::keyClicks(box, text);
+    }
+};
+
+TEST_F(ShortWindow, ComputesShortGoodsOfAKitAndRemovesItsPlanAtClose)
+{
+    const qint32 kit = goods(QStringLiteral("K"), true);
+    const qint32 a = goods(QStringLiteral("A"));
+    const qint32 b = goods(QStringLiteral("B"));
+    component(kit, a, 1);
+    component(kit, b, 2);
+    stock(a, QStringLiteral("L1"), 10);
+    stock(b, QStringLiteral("L1"), 4);
+    {
+        frmShort w(*ws);
+        activate(&w);
+        EXPECT_EQ(plans(), 1);
+        EXPECT_EQ(headers(&w), (QStringList{QStringLiteral("货品编码"), QStringLiteral("数量差额")}));
+        type(w.txtCode, QStringLiteral("K"));
+        type(w.txtQuantity, QStringLiteral("3"));
+        QTest::keyClick(w.txtQuantity, Qt::Key_Return);   // 计算 is the default button
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        EXPECT_EQ(w.lblInfo[1]->text(), QStringLiteral("Total:1"));
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("缺项计算-货品编码:K 需求数量:3"));
+        ASSERT_EQ(w.DBGrid->model()->rowCount(), 1);
+        EXPECT_EQ(w.DBGrid->model()->index(0, 0).data().toString(), QStringLiteral("B"));
+
+        // Ticking 名称 adds its column and remembers the choice.
+        QListWidgetItem *name = w.lstColumns->findItems(QStringLiteral("名称"), Qt::MatchExactly).value(0);
+        ASSERT_NE(name, nullptr);
+        const QRect box = w.lstColumns->visualItemRect(name);
+        QTest::mouseClick(w.lstColumns->viewport(), Qt::LeftButton, {}, QPoint(box.left() + box.height() / 2, box.center().y()));
+        EXPECT_EQ(headers(&w), (QStringList{QStringLiteral("货品编码"), QStringLiteral("名称"), QStringLiteral("数量差额")}));
+
+        // A failed calculation keeps what was shown.
+        type(w.txtQuantity, QStringLiteral("abc"));
+        QTest::mouseClick(w.cmdCalculate, Qt::LeftButton);
+        EXPECT_EQ(ui.lastMessage(), QStringLiteral("指定的数量不合法!"));
+        EXPECT_EQ(w.lblInfo[1]->text(), QStringLiteral("Total:1"));
+    }
+    EXPECT_EQ(plans(), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 计划差额表")).toInt(), 0);
+}
+
+TEST_F(ShortWindow, ServiceCalculatesBeforeShowing)
+{
+    registerPlanningWindows(*ws);
+    const qint32 a = goods(QStringLiteral("A"));
+    stock(a, QStringLiteral("L1"), 3);
+    auto show = ws->services().get<ShowShortage>();
+    ASSERT_TRUE(show);
+    QString total;
+    onModal<frmShort>([&](frmShort *w) {
+        total = w->lblInfo[1]->text();
+        QTest::mouseClick(w->CancelButton, Qt::LeftButton);
+    });
+    show(QStringLiteral("A"), Currency::fromInt(5));
+    EXPECT_EQ(total, QStringLiteral("Total:1"));
+    EXPECT_EQ(plans(), 0);
+}
+
+} // namespace
+
+} // namespace kv::test

@@ -1,0 +1,114 @@
+// The evaluators give exactly the old run time's results, odd ones included, because stored scripts
+// and templates were written against them.
+#include "script/EvalExpression.h"
+
+#include "platform/ScriptedUserService.h"
+
+#include <gtest/gtest.h>
+
+namespace kv {
+namespace {
+
+struct Case
+{
+    const char *expression;
+    const char *result;   // "" = invalid
+};
+
+TEST(EvalArithmetic, ResultsOfTheOldRunTime)
+{
+    const Case cases[] = {
+        // plain values and number texts
+        {"", ""}, {"   ", ""}, {"7", "7"}, {"1 2", "12"}, {"1/2", ".5"}, {"0-0.5", "-.5"},
+        {"1/3", ".333333333333333"}, {"007", "007"}, {"(007)", "007"}, {"007+0", "7"}, {"1e3", "1e3"},
+        // precedence: all *, then all /, then + and -
+        {"8/4*2", "1"}, {"8/2/2", "2"}, {"2+3*4", "14"}, {"5-2*3", "-1"}, {"5-2*-3", "11"}, {"(1+2)*3", "9"},
+        {"2(3)", "23"}, {"(2)3", "23"},
+        // signs
+        {"-3", "-3"}, {"2*-3", "-6"}, {"(-3)", ""}, {"2*(-3)", ""}, {"(0-3)", "-3"}, {"5--2", "7"},
+        {"5-(1-3)", "7"}, {"--3", "3"}, {"5---2", "3"}, {"2*--3", "6"},
+        // operands
+        {"a+1", ""}, {"1+a", "1"}, {"5+", "5"}, {"5-", "5"}, {"5*", "0"}, {"5/", ""}, {"+5", ""},
+        {"1,000+1", "2"}, {"&H10+1", "17"}, {"1E3+1", "1001"}, {"1E-3", ""}, {"1E+3", ""},
+        // parentheses
+        {"()", ""}, {"(1)(2)", ""}, {"(1", ""}, {"1)", ""}, {"((5))", "5"}, {"(1+2)+(3", ""},
+        // arithmetic failures and results in exponent form
+        {"1/0", ""}, {"0/0", ""}, {"1000000*1000000000", ""}, {"999999999999999+1", "1E+15"},
+        {"123456789012345678+0", "1.23456789012346E+17"},
+    };
+    for (const Case &c : cases) {
+        QString expr = QString::fromUtf8(c.expression);
+        EXPECT_EQ(EvalArithmetic(expr).toStdString(), std::string(c.result)) << c.expression;
+    }
+}
+
+TEST(EvalArithmetic, ArgumentIsRewritten)
+{
+    QString ok = QStringLiteral("2 * 3 + 1");
+    EXPECT_EQ(EvalArithmetic(ok), QStringLiteral("7"));
+    EXPECT_EQ(ok, QStringLiteral("7"));
+
+    // A failure leaves the text of the pass in which it failed, the group still in it.
+    QString group = QStringLiteral("2*(a+1)");
+    EXPECT_EQ(EvalArithmetic(group), QString());
+    EXPECT_EQ(group, QStringLiteral("2*(a+1)"));
+
+    QString later = QStringLiteral("1-2+a*3");
+    EXPECT_EQ(EvalArithmetic(later), QString());
+    EXPECT_EQ(later, QStringLiteral("1+-2+a*3"));
+}
+
+TEST(EvalNumberText, GeneralFormWithoutLeadingZero)
+{
+    EXPECT_EQ(evalNumberText(0.5), QStringLiteral(".5"));
+    EXPECT_EQ(evalNumberText(-0.5), QStringLiteral("-.5"));
+    EXPECT_EQ(evalNumberText(12), QStringLiteral("12"));
+    EXPECT_EQ(evalNumberText(1e15), QStringLiteral("1E+15"));
+    EXPECT_EQ(evalNumberText(0.001), QStringLiteral(".001"));
+    EXPECT_EQ(evalNumberText(0.00001), QStringLiteral("1E-05"));
+    EXPECT_EQ(evalNumberText(-123.25), QStringLiteral("-123.25"));
+    EXPECT_EQ(evalNumberText(100), QStringLiteral("100"));
+}
+
+TEST(IsNumericText, Forms)
+{
+    for (const char *yes : {"1", " 12 ", "-3", "+3", "1.5", ".5", "5.", "1,000", "1e3", "1E-3", "&H1F", "&o17"})
+        EXPECT_TRUE(isNumericText(QString::fromUtf8(yes))) << yes;
+    for (const char *no : {"", " ", "-", ".", "+", "a1", "1a", "1e", "1E+", "&H", "&HG", "1 2", "1E400"})
+        EXPECT_FALSE(isNumericText(QString::fromUtf8(no))) << no;
+}
+
+TEST(EvalCondition, ResultsOfTheOldRunTime)
+{
+    const std::pair<const char *, int> cases[] = {
+        {"3>2", 1}, {"10>9", 1}, {"abc<abd", 1}, {"B<a", 1}, {"3=3.0", 1}, {"\"x\"=x", 1},
+        {"a = a", 0}, {"1=>1", 0}, {"3", 1}, {"2-2", 0}, {"", 0}, {"abc", 0},
+        {"007=7", 1}, {"1.50=1.5", 1}, {"\"5\"<10", 1}, {"2>=2", 1}, {"2<=1", 0}, {"1<>2", 1},
+        {"1==1", 0}, {"1><1", 0}, {"2>>1", 0}, {"1<<2", 0}, {"=", 1}, {"<a", 1},
+    };
+    ScriptedUserService ui;
+    for (const auto &[text, expected] : cases) {
+        QString cond = QString::fromUtf8(text);
+        EXPECT_EQ(EvalCondition(cond, &ui), expected) << text;
+    }
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+TEST(EvalCondition, WithoutComparisonTheArgumentTakesTheResult)
+{
+    QString cond = QStringLiteral("2*3");
+    EXPECT_EQ(EvalCondition(cond, nullptr), 1);
+    EXPECT_EQ(cond, QStringLiteral("6"));
+}
+
+TEST(EvalCondition, LoneQuoteIsShownAndFalse)
+{
+    ScriptedUserService ui;
+    QString cond = QStringLiteral("\"=a");
+    EXPECT_EQ(EvalCondition(cond, &ui), 0);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages.first().icon, MsgIcon::Warning);
+}
+
+} // namespace
+} // namespace kv

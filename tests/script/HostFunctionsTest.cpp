@@ -1,0 +1,239 @@
+// The database host functions against a real account set: reading and writing one value, adding
+// to a list table, running a statement, the record picker, rollback of a failing call, and the
+// rules of script SQL (no password forms, no account, rights or lock rows, no system tables).
+#include "support/TempAccountSet.h"
+
+#include "script/ActionScriptEngine.h"
+#include "script/cEXExcute.h"
+
+#include "platform/Database.h"
+
+#include <QDateTime>
+
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace kv::test {
+namespace {
+
+class HostFunctions : public TempAccountSet
+{
+protected:
+    void SetUp() override
+    {
+        TempAccountSet::SetUp();
+        ASSERT_TRUE(db);
+        db->exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号, 单位, 入库单价) "
+                                "VALUES ('A01', '五金', '螺丝', 'M3', '个', 2.5), ('B02', '五金', '螺母', 'M3', '个', 1)"));
+        ScriptEngineSetup setup;
+        setup.ui = &ui;
+        setup.pickRecord = [this](Database &, UserService &, const QString &table, const QString &field,
+                                  const QString &search, qint32 id) {
+            picks << QStringList{table, field, search, QString::number(id)};
+            return picked;
+        };
+        engine = std::make_unique<ActionScriptEngine>(setup);
+        engine->useDatabaseFunctions(*db, ui);
+    }
+
+    // Runs the lines as procedure T(R) and returns R.
+    QString run(const QStringList &lines)
+    {
+        engine->importScripts(QStringLiteral("T(R):=") + lines.join(QStringLiteral("\r\n")));
+        QVariantList none;
+        engine->Excute(QStringLiteral("T"), none);
+        return engine->parameterValue(QStringLiteral("R"));
+    }
+    QString value(const QString &sql) { return db->scalar(sql).toString(); }
+    QStringList shown() const
+    {
+        QStringList texts;
+        for (const auto &m : ui.messages)
+            texts << m.text;
+        return texts;
+    }
+
+    std::unique_ptr<ActionScriptEngine> engine;
+    QList<QStringList> picks;
+    PickedRecord picked;
+};
+
+TEST_F(HostFunctions, CatalogueHoldsTheSixFunctions)
+{
+    QStringList names;
+    for (const auto &f : engine->functions())
+        names << f->Name();
+    EXPECT_EQ(names, (QStringList{"GetFromList", "UpdateList", "ExcuteSQL", "GetTBLValue", "SetTBLValue", "Debug"}));
+    // The signature without its closing parenthesis still gives three text parameters.
+    const cVariants &p = engine->functions().Item(QStringLiteral("updatelist")).Parametres();
+    ASSERT_EQ(p.Count(), 3);
+    EXPECT_EQ(p.Item(3).Name(), QStringLiteral("VALUE"));
+    EXPECT_EQ(engine->functions().Item(QStringLiteral("GetFromList")).Parametres().Item(4).sTyle(), 0);
+}
+
+TEST_F(HostFunctions, GetTBLValueReadsTheFirstMatchingRow)
+{
+    EXPECT_EQ(run({"GetTBLValue;货品信息表;名称;货品编码='A01';R"}), QStringLiteral("螺丝"));
+    EXPECT_EQ(run({"DIM;String;C", "SET;C;B02", "gettblvalue;货品信息表;名称;\"货品编码='\"&#C&\"'\";R"}),
+              QStringLiteral("螺母"));
+    EXPECT_EQ(run({"GetTBLValue;货品信息表;名称;类别 Like '五*' AND 入库单价>2;R"}), QStringLiteral("螺丝"));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+}
+
+TEST_F(HostFunctions, GetTBLValueWithoutRowShowsAndEmpties)
+{
+    EXPECT_EQ(run({"SET;R;old", "GetTBLValue;货品信息表;名称;货品编码='ZZZ';R", "SET;R;#R&\"|\""}), QStringLiteral("|"));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages.at(0).text, QStringLiteral("指定条件记录不存在!"));
+    EXPECT_EQ(ui.messages.at(0).icon, MsgIcon::Warning);
+}
+
+TEST_F(HostFunctions, TableAndFieldAreCheckedAgainstTheSchema)
+{
+    for (const char *line : {"GetTBLValue;没有的表;名称;1=1;R", "GetTBLValue;货品信息表;名称||'x';1=1;R",
+                             "GetTBLValue;货品信息表;no_such;1=1;R", "SetTBLValue;货品信息表;no_such;1=1;x",
+                             "SetTBLValue;没有的表;名称;1=1;x", "UpdateList;货品信息表;no_such;x"}) {
+        SCOPED_TRACE(line);
+        ui.clear();
+        EXPECT_EQ(run({"SET;R;old", QString::fromUtf8(line), "SET;R;#R&\"|\""}).endsWith(u'|'), true);
+        ASSERT_EQ(ui.messages.size(), 1);
+        EXPECT_EQ(ui.messages.at(0).icon, MsgIcon::Warning);
+    }
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 货品信息表")), QStringLiteral("2"));
+}
+
+TEST_F(HostFunctions, SetTBLValueStoresTheValueAsItsType)
+{
+    run({"SetTBLValue;货品信息表;名称;货品编码='A01';O'Brien", "SetTBLValue;货品信息表;入库单价;类别='五金';3.25"});
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT 名称 FROM 货品信息表 WHERE 货品编码='A01'")), QStringLiteral("O'Brien"));
+    EXPECT_EQ(value(QStringLiteral("SELECT SUM(入库单价) FROM 货品信息表")), QStringLiteral("6.5"));
+
+    // A value the field cannot take changes nothing and is reported.
+    run({"SetTBLValue;货品信息表;入库单价;1=1;abc"});
+    EXPECT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT SUM(入库单价) FROM 货品信息表")), QStringLiteral("6.5"));
+    EXPECT_EQ(db->transactionDepth(), 0);
+}
+
+TEST_F(HostFunctions, UpdateListAddsOnlyMissingValues)
+{
+    db->createTable(QStringLiteral("单位表"),
+                    {FieldDef::longAuto(QStringLiteral("ID")), FieldDef::text(QStringLiteral("单位"), 20),
+                     [] { FieldDef f = FieldDef::text(QStringLiteral("说明"), 20); f.required = true; return f; }(),
+                     [] { FieldDef f = FieldDef::of(QStringLiteral("日期"), FieldType::Date); f.required = true; return f; }(),
+                     [] { FieldDef f = FieldDef::of(QStringLiteral("次数"), FieldType::Long); f.required = true; return f; }(),
+                     FieldDef::text(QStringLiteral("备注"), 20)});
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    run({"UpdateList;单位表;单位;箱", "UpdateList;单位表;单位;箱", "updatelist;单位表;单位;箱", "UpdateList;单位表;单位;O'箱"});
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 单位表")), QStringLiteral("2"));
+    QSqlQuery q = db->exec(QStringLiteral("SELECT 单位, 说明, 日期, 次数, 备注 FROM 单位表 ORDER BY ID"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("箱"));
+    EXPECT_EQ(q.value(1).toString(), QStringLiteral("N/A"));
+    const QDateTime stamped = QDateTime::fromString(q.value(2).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    EXPECT_GE(stamped, before);
+    EXPECT_EQ(q.value(3).toInt(), 0);
+    EXPECT_TRUE(q.value(4).isNull());
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("O'箱"));
+
+    // The field named in another letter case still gets the value; a value present in another case counts.
+    run({"UpdateList;货品信息表;货品编码;a01"});
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 货品信息表")), QStringLiteral("2"));
+}
+
+TEST_F(HostFunctions, ExcuteSQLRunsTheOldDialect)
+{
+    run({"ExcuteSQL;UPDATE 货品信息表 SET 型号 = \"M4\" WHERE 货品编码 Like 'A*'"});
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT 型号 FROM 货品信息表 WHERE 货品编码='A01'")), QStringLiteral("M4"));
+    EXPECT_EQ(value(QStringLiteral("SELECT 型号 FROM 货品信息表 WHERE 货品编码='B02'")), QStringLiteral("M3"));
+}
+
+TEST_F(HostFunctions, FailingStatementIsRolledBackAndTheScriptGoesOn)
+{
+    // The second row would take a code the unique index already holds.
+    run({"ExcuteSQL;UPDATE 货品信息表 SET 货品编码='SAME', 名称='改'", "SET;R;after"});
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages.at(0).icon, MsgIcon::Warning);
+    EXPECT_EQ(engine->parameterValue(QStringLiteral("R")), QStringLiteral("after"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 货品信息表 WHERE 名称='改'")), QStringLiteral("0"));
+    EXPECT_EQ(db->transactionDepth(), 0);
+    // The writer lock was given back: the program writes again.
+    db->beginTrans();
+    db->exec(QStringLiteral("UPDATE 系统信息表 SET \"No\"=1-\"No\" WHERE ID=1"));
+    db->commitTrans();
+}
+
+TEST_F(HostFunctions, AccountRightsAndLockRowsAreRefused)
+{
+    const QString accounts = value(QStringLiteral("SELECT group_concat(Value) FROM 系统信息表 WHERE Type='Operator'"));
+    const QString rows = value(QStringLiteral("SELECT COUNT(*) FROM 系统信息表"));
+    for (const char *line : {"ExcuteSQL;UPDATE 系统信息表 SET Value='x' WHERE Type='Operator'",
+                             "ExcuteSQL;DELETE FROM 系统信息表 WHERE ID=1",
+                             "ExcuteSQL;DELETE FROM 系统信息表",
+                             "ExcuteSQL;INSERT INTO 系统信息表 (Type, No, Value, Demo) VALUES ('Operator', 0, 'evil', 'pw')",
+                             "ExcuteSQL;DROP TABLE 系统信息表",
+                             "ExcuteSQL;SELECT * FROM MSysKV_Info",
+                             "ExcuteSQL;DELETE FROM MSysKV_Fields",
+                             "SetTBLValue;系统信息表;Value;Type='Operator';evil",
+                             "UpdateList;系统信息表;Type;Operator2"}) {
+        SCOPED_TRACE(line);
+        ui.clear();
+        run({QString::fromUtf8(line)});
+        ASSERT_EQ(ui.messages.size(), 1);
+        EXPECT_EQ(ui.messages.at(0).icon, MsgIcon::Warning);
+        // DROP is no statement of the old dialect at all; everything else is refused as not allowed.
+        if (!QString::fromUtf8(line).contains(QLatin1String("DROP"))) {
+            EXPECT_TRUE(ui.messages.at(0).text.startsWith(QStringLiteral("不允许"))) << ui.lastMessage().toStdString();
+        }
+        EXPECT_EQ(db->transactionDepth(), 0);
+    }
+    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(Value) FROM 系统信息表 WHERE Type='Operator'")), accounts);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 系统信息表")), rows);
+
+    // The program's own writes to those rows are not affected afterwards.
+    db->exec(QStringLiteral("UPDATE 系统信息表 SET Demo=Demo WHERE Type='Operator'"));
+}
+
+TEST_F(HostFunctions, PasswordFormsReadAsNothing)
+{
+    ASSERT_FALSE(value(QStringLiteral("SELECT Demo FROM 系统信息表 WHERE Type='Operator'")).isEmpty());
+    EXPECT_EQ(run({"SET;R;x", "GetTBLValue;系统信息表;Demo;Type='Operator';R", "SET;R;#R&\"|\""}), QStringLiteral("|"));
+    // The condition sees no password form either.
+    EXPECT_EQ(run({"GetTBLValue;系统信息表;Value;Type='Operator' AND Demo IS NULL;R"}),
+              value(QStringLiteral("SELECT Value FROM 系统信息表 WHERE Type='Operator'")));
+}
+
+TEST_F(HostFunctions, GetFromListWritesTheChoice)
+{
+    picked = {QStringLiteral("B02"), 2};
+    // #V hands V's value to the picker and takes the choice back; a plain V hands the name V.
+    EXPECT_EQ(run({"DIM;Long;ID", "DIM;String;V", "SET;V;\"  B0 \"", "GetFromList;货品信息表;货品编码;#V;ID",
+                   "SET;R;#V&\"/\"&#ID"}),
+              QStringLiteral("B02/2"));
+    EXPECT_EQ(run({"DIM;Long;ID", "DIM;String;V", "GetFromList;货品信息表;货品编码;V;ID", "SET;R;#V&\"/\"&#ID"}),
+              QStringLiteral("B02/2"));
+    ASSERT_EQ(picks.size(), 2);
+    EXPECT_EQ(picks.at(0), (QStringList{"货品信息表", "货品编码", "B0", "0"}));
+    EXPECT_EQ(picks.at(1), (QStringList{"货品信息表", "货品编码", "V", "0"}));
+
+    picked = {QString(), 0};
+    EXPECT_EQ(run({"DIM;Long;ID", "DIM;String;V", "SET;ID;5", "GetFromList;货品信息表;货品编码;V;ID",
+                   "SET;R;#V&\"/\"&#ID"}),
+              QStringLiteral("/0"));
+}
+
+TEST_F(HostFunctions, DebugDoesNothing)
+{
+    EXPECT_EQ(run({"Debug;anything", "SET;R;ok"}), QStringLiteral("ok"));
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+} // namespace
+} // namespace kv::test

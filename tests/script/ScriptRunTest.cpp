@@ -1,0 +1,275 @@
+// Control flow, statements and failures of the script language, as small scripts: what each run
+// leaves in its parameter R and which messages it shows, word for word.
+#include "ScriptFixture.h"
+
+namespace kv::test {
+namespace {
+
+const QString kIlegal = QStringLiteral("Ilegal expression or parametre!");
+
+struct RunCase
+{
+    const char *name;
+    QStringList lines;
+    QString r;               // R after the run
+    QStringList messages;    // every message box, in order
+};
+
+class ScriptRun : public ScriptFixture, public ::testing::WithParamInterface<RunCase> {};
+
+TEST_P(ScriptRun, LeavesRAndMessages)
+{
+    const RunCase &c = GetParam();
+    EXPECT_EQ(runT(c.lines), c.r);
+    EXPECT_EQ(shown(), c.messages);
+}
+
+QString fail(const QString &text, const QString &line)
+{
+    return text + QStringLiteral("\n\nIlegal scription:\n[") + line + QStringLiteral("]");
+}
+
+const RunCase kControlFlow[] = {
+    {"IfElse", {"IF;0", "SET;R;1", "ELSE", "SET;R;2", "ENDIF"}, "2", {}},
+    {"IfTrue", {"IF;1", "SET;R;1", "ELSE", "SET;R;2", "ENDIF"}, "1", {}},
+    {"MinusOneIsFalse", {"SET;R;a", "IF;-1", "SET;R;b", "ENDIF"}, "a", {}},
+    {"MinusOneNotIsTrue", {"IF;-1;NOT", "SET;R;b", "ENDIF"}, "b", {}},
+    {"EmptyConditionIsTrue", {"IF", "SET;R;b", "ENDIF"}, "b", {}},
+    {"Comparison", {"DIM;Long;A", "SET;A;5", "IF;#A>3", "SET;R;big", "ELSEIF;#A>1", "SET;R;mid", "ENDIF"}, "big", {}},
+    {"ElseIfChain", {"DIM;Long;A", "SET;A;2", "IF;#A>3", "SET;R;big", "ELSEIF;#A>1", "SET;R;mid", "ELSE", "SET;R;small", "ENDIF"}, "mid", {}},
+    {"ElseIfNot", {"IF;0", "ELSEIF;0;NOT", "SET;R;x", "ENDIF"}, "x", {}},
+    {"UndeclaredInCondition", {"IF;#A>3", "ENDIF"}, "",
+     {"Varient [A] has not declared yet!", fail(kIlegal, "IF;#A>3")}},
+    {"NestedElseSkippedAsWhole",
+     {"IF;1", "SET;R;a", "ELSE", "IF;1", "SET;R;b", "ELSE", "SET;R;c", "ENDIF", "SET;R;d", "ENDIF"}, "a", {}},
+    {"NestedIfInRunningBranch", {"IF;1", "IF;0", "SET;R;a", "ENDIF", "SET;R;b", "ENDIF"}, "b", {}},
+    {"ElseIfWithoutIf", {"ELSEIF;1"}, "", {fail("'ElseIf without 'IF'!", "ELSEIF;1")}},
+    {"EndIfWithoutIf", {"ENDIF"}, "", {fail("'EndIf without 'If'!", "ENDIF")}},
+    {"OpenIfAtEnd", {"IF;1", "SET;R;a"}, "", {fail("'END IF' syntax needed!", "SET;R;a")}},
+    {"ExitLeavesOpenBlocks", {"IF;1", "SET;R;a", "EXIT", "SET;R;b"}, "a", {}},
+    {"EofLeavesOpenLoop", {"DO", "SET;R;a", "EOF", "LOOP"}, "A", {}},
+    {"LoopCountsUntilExit",
+     {"DIM;Long;I", "DO", "SET;I;#I+1", "EXITDO;#I-3", "LOOP", "SET;R;#I"}, "4", {}},
+    {"ExitDoTakesNoComparison", {"DIM;Long;I", "DO", "EXITDO;#I>3", "LOOP"}, "", {fail(kIlegal, "EXITDO;#I>3")}},
+    {"ExitDoNot", {"DIM;Long;I", "DO", "SET;I;#I+1", "EXITDO;#I-2;NOT", "LOOP", "SET;R;#I"}, "2", {}},
+    {"LoopBodyIsUpperCased", {"DO", "MSGBOX;\"Done\"", "EXITDO", "LOOP"}, "", {"DONE"}},
+    {"InnerExitLeavesInnerLoopOnly",
+     {"DIM;Long;I;J", "DO", "SET;I;#I+1", "DO", "SET;J;#J+1", "EXITDO", "LOOP", "EXITDO;#I-2", "LOOP", "SET;R;#J"},
+     "3", {}},
+    {"DoWithoutLoop", {"DO", "SET;R;1"}, "", {fail("Ilegal 'DO' syntax.For example none 'LOOP' responsable.", "DO")}},
+    {"LoopWithoutDo", {"LOOP"}, "", {fail("Ilegal 'Loop' syntax.None 'Do'.", "LOOP")}},
+    {"ExitDoWithoutDo", {"EXITDO"}, "", {fail("Ilegal 'ExitDo' syntax.None 'Do'.", "EXITDO")}},
+    // DO;1 runs as DO but does not count when the loop's end is looked for: the loops do not pair up.
+    {"DoWithArgumentIsNotCounted", {"DO", "DO;1", "EXITDO", "LOOP"}, "", {fail("'LOOP' syntax needed!", "LOOP")}},
+    {"EndlessLoopIsStopped", {"DIM;Long;I", "DO", "SET;I;#I+1", "LOOP"}, "",
+     {fail("Endless 'DO' loop: stopped after 100000 passes!", "LOOP")}},
+    {"EchoSkips", {"SET;R;a", "ECHO;ON", "SET;R;b", "ECHO;OFF", "SET;R;#R&\"c\""}, "ac", {}},
+    {"EchoAloneIsOn", {"SET;R;a", "ECHO", "SET;R;b"}, "a", {}},
+    {"EmptyKeywordRunsInSkippedBranch", {"IF;0", ";x", "ENDIF"}, "", {fail("Unknown function or syntax!", ";x")}},
+    {"KeywordsInAnyCase", {"set;R;\"a\"", "If;1", "set;R;b", "endif"}, "b", {}},
+    {"UserName", {"SET;R;#UserName"}, "张三", {}},
+    {"Comments", {"  ' a comment", "", "  SET;R;x  "}, "x", {}},
+};
+INSTANTIATE_TEST_SUITE_P(ControlFlow, ScriptRun, ::testing::ValuesIn(kControlFlow),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+const RunCase kStatements[] = {
+    {"SetNeedsReference", {"DIM;Long;A", "SET;A;1+2"}, "", {fail(kIlegal, "SET;A;1+2")}},
+    {"SetComputesWithReference", {"DIM;Long;A;B", "SET;B;1", "SET;A;#B+2", "SET;R;#A"}, "3", {}},
+    {"SetTextLiteral", {"SET;R;\"abc\""}, "abc", {}},
+    {"SetTextJoined", {"DIM;Long;A", "SET;A;5", "SET;R;\"x\"&#A&\"y\""}, "x5y", {}},
+    {"SetTextJoinedWithBlanks", {"DIM;String;N", "SET;N;Bob", "SET;R;\"Hello \" & #N & \"!\""}, "Hello Bob!", {}},
+    {"SetTextReferenceMustTouchAmpersand", {"DIM;String;N", "SET;R;\"a\"#N"}, "", {fail(kIlegal, "SET;R;\"a\"#N")}},
+    {"SetNumericWithFormat", {"DIM;Long;A", "SET;A;3;0.00", "SET;R;#A"}, "3.00", {}},
+    {"SetNumericNotNumeric", {"DIM;Long;A", "SET;A;abc"}, "", {fail(kIlegal, "SET;A;abc")}},
+    {"SetUndeclared", {"SET;X;1"}, "", {"Undeclared varient:X", fail(kIlegal, "SET;X;1")}},
+    {"FormatDigits", {"DIM;Long;A", "SET;A;42", "FORMAT;R;#A;00000"}, "00042", {}},
+    {"FormatDecimals", {"DIM;Long;A", "SET;A;42", "FORMAT;R;#A;0.00"}, "42.00", {}},
+    {"FormatFill", {"DIM;Long;A", "SET;A;42", "FORMAT;R;#A;@@@@@;*"}, "***42", {}},
+    {"FormatNumericMode", {"DIM;Long;A", "SET;A;4", "FORMAT;R;#A*2;0.0;;N"}, "8.0", {}},
+    {"FormatChained", {"FORMAT;R;1234.5;0.00,@@@@@@@@;_"}, "_1234.50", {}},
+    {"FormatUndeclaredIsSilent", {"FORMAT;X;1"}, "", {fail(kIlegal, "FORMAT;X;1")}},
+    {"ValCompNumeric", {"DIM;Long;A;B", "SET;A;10", "SET;B;9", "VALCOMP;R;#A;#B"}, "1", {}},
+    {"ValCompTextIgnoringCase", {"VALCOMP;R;abc;ABD;T;2"}, "-1", {}},
+    {"ValCompTextByCode", {"VALCOMP;R;abc;ABC;T;0"}, "1", {}},
+    {"ValCompAmountsCloserThanFourDecimals", {"VALCOMP;R;1.00001;1"}, "0", {}},
+    {"ValCompNeedsOperands", {"VALCOMP;R;;1"}, "", {fail("Neccessary parametre needed!", "VALCOMP;R;;1")}},
+    {"ValCompDatabaseRulesRefused", {"VALCOMP;R;a;b;T;1"}, "", {fail("无效的过程调用或参数", "VALCOMP;R;a;b;T;1")}},
+    {"ModRemainder", {"MOD;R;7;3"}, "1", {}},
+    {"ModSignOfDividend", {"MOD;R;-7;3"}, "-1", {}},
+    {"ModRoundsHalfToEven", {"MOD;R;2.5;2"}, "0", {}},
+    {"ModByZero", {"DIM;Long;A", "MOD;R;#A;0"}, "", {fail("除数为零", "MOD;R;#A;0")}},
+    {"ModNeedsOperands", {"MOD;R;7"}, "", {fail("Neccessary parametre needed!", "MOD;R;7")}},
+    {"LenChars", {"LEN;R;abc"}, "3", {}},
+    {"LenBytes", {"LEN;R;abc;B"}, "6", {}},
+    {"LenQuotesStripped", {"LEN;R;\"abc\""}, "3", {}},
+    {"LenOfVariable", {"DIM;String;T", "SET;T;库存", "LEN;R;#T"}, "2", {}},
+    {"LenNeedsVariable", {"LEN;;abc"}, "", {fail("Neccessary parametre needed!", "LEN;;abc")}},
+    {"DimText", {"DIM;String;A;B", "SET;A;x", "SET;B;y", "SET;R;#A&#B"}, "xy", {}},
+    {"DimNumeric", {"DIM;Long;C", "SET;R;#C"}, "0", {}},
+    {"DimWithoutName", {"DIM;String"}, "", {fail("Ilegal 'Dim' syntax.", "DIM;String")}},
+    {"DimTwice", {"DIM;Long;A", "DIM;String;a"}, "", {fail("此键已经与该集合的一个元素相关联", "DIM;String;a")}},
+    {"MsgBoxShowsText", {"MSGBOX;Hello"}, "", {"Hello"}},
+    {"MsgBoxWithVariable", {"DIM;String;N", "SET;N;Bob", "MSGBOX;\"Hi \"&#N"}, "", {"Hi Bob"}},
+    {"PromptShowsNothing", {"DIM;String;N", "PROMPT;\"x\"&#N"}, "", {}},
+    {"StopShowsAndEnds", {"SET;R;a", "STOP;Done", "SET;R;b"}, "", {"Done", fail("Procedure is terminate!", "STOP;Done")}},
+    {"StopWithoutText", {"STOP"}, "", {fail("Procedure is terminate!", "STOP")}},
+    {"PauseStopsTheRun", {"SET;R;a", "PAUSE", "SET;R;b"}, "", {fail("Procedure is terminate!", "PAUSE")}},
+    {"InputBoxNeedsPrompt", {"INPUTBOX;R"}, "", {fail("Neccessary parametre needed!", "INPUTBOX;R")}},
+    {"UnknownFunction", {"NOSUCH;1"}, "", {fail("Unknown function or syntax!", "NOSUCH;1")}},
+    {"HostFunctionPlainVariableIsOutput", {"DIM;String;V", "SET;V;abc", "Copy;V;V", "SET;R;#V"}, "V", {}},
+    {"HostFunctionReferenceIsInput", {"DIM;String;V;W", "SET;V;abc", "copy;#V;W", "SET;R;#W"}, "abc", {}},
+    {"HostFunctionNumeric", {"DIM;Long;A;B", "SET;A;4", "TWICE;#A+1;B", "SET;R;#B"}, "10", {}},
+    {"HostFunctionTooManyArguments", {"Seen;a;b"}, "", {fail("下标越界", "Seen;a;b")}},
+    {"HostFunctionBadReference", {"Seen;#"}, "", {fail(kIlegal, "Seen;#")}},
+};
+INSTANTIATE_TEST_SUITE_P(Statements, ScriptRun, ::testing::ValuesIn(kStatements),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ScriptFixture, MsgBoxAsksAndStoresTheAnswer)
+{
+    ui.answer(MsgAnswer::No);
+    EXPECT_EQ(runT({"DIM;Long;ANS", "MSGBOX;Go on?;ANS;1", "SET;R;#ANS"}), QStringLiteral("7"));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages.at(0).buttons, MsgButtons::YesNo);
+    ui.clear();
+    EXPECT_EQ(runT({"DIM;Long;ANS", "MSGBOX;Go on?;ANS;1", "SET;R;#ANS"}), QStringLiteral("6"));
+    runT({"MSGBOX;Hello"});
+    EXPECT_EQ(ui.messages.last().icon, MsgIcon::Information);
+}
+
+TEST_F(ScriptFixture, InputBoxAssignsTheAnswer)
+{
+    ui.answerInput(QStringLiteral("12"));
+    EXPECT_EQ(runT({"DIM;Long;N;M", "INPUTBOX;N;\"How many?\"", "SET;M;#N*2", "SET;R;#M"}), QStringLiteral("24"));
+    EXPECT_EQ(ui.prompts, QStringList{QStringLiteral("How many?")});
+    ui.answerInput(std::nullopt);
+    EXPECT_EQ(runT({"DIM;String;N", "SET;N;x", "INPUTBOX;N;Name?", "SET;R;#N&\"|\""}), QStringLiteral("|"));
+}
+
+TEST_F(ScriptFixture, FailureMessageOfTheExample)
+{
+    runT({"DIM;Long;A", "SET;A;abc"});
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages.at(0).text,
+              QStringLiteral("Ilegal expression or parametre!\n\nIlegal scription:\n[SET;A;abc]"));
+    EXPECT_EQ(ui.messages.at(0).icon, MsgIcon::Warning);
+    EXPECT_FALSE(ui.waitCursor);
+}
+
+TEST_F(ScriptFixture, ControlsByPropertyName)
+{
+    box.engine = nullptr;
+    box.setProperty("Text", QStringLiteral("5"));
+    EXPECT_EQ(runT({"DIM;Long;Q", "GETPARA;数量;text;Q", "SET;R;#Q"}), QStringLiteral("5"));
+    EXPECT_EQ(runT({"DIM;Long;Q;P", "SET;Q;5", "SET;P;3", "SETPARA;数量;Text;#Q*#P"}), QString());
+    EXPECT_EQ(box.property("Text").toString(), QStringLiteral("5*3"));
+    runT({"SP;数量;Text;\"a\"&\"b\""});
+    EXPECT_EQ(box.property("Text").toString(), QStringLiteral("\"ab\""));
+    // A numeric variable keeps its value when the control holds no number.
+    EXPECT_EQ(runT({"DIM;Long;Q", "SET;Q;7", "GP;数量;Text;Q", "SET;R;#Q"}), QStringLiteral("7"));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+}
+
+TEST_F(ScriptFixture, UnregisteredControlNameEndsTheRun)
+{
+    EXPECT_EQ(runT({"SET;R;a", "GETPARA;单价;Text;R", "SET;R;b"}), QString());
+    EXPECT_EQ(shown(), QStringList{failure(QStringLiteral("无效的过程调用或参数"), QStringLiteral("GETPARA;单价;Text;R"))});
+}
+
+TEST_F(ScriptFixture, UnknownPropertyEndsTheRun)
+{
+    runT({"SETPARA;数量;NoSuchThing;1"});
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages.at(0).text.endsWith(QStringLiteral("[SETPARA;数量;NoSuchThing;1]")));
+}
+
+TEST_F(ScriptFixture, ChangeRaisedBySetParaRunsAfterTheProcedure)
+{
+    load({{QStringLiteral("OnLoad"), {"SETPARA;数量;Text;7", "MSGBOX;after set"}},
+          {QStringLiteral("OnChange(Control)"), {"MSGBOX;\"change of \"&#Control"}}});
+    QVariantList none;
+    engine->Excute(QStringLiteral("OnLoad"), none);
+    EXPECT_EQ(shown(), (QStringList{"after set", "change of 数量"}));
+}
+
+TEST_F(ScriptFixture, SelfChangingOnChangeIsStoppedByTheQueueBound)
+{
+    load({{QStringLiteral("OnChange(Control)"), {"DIM;Long;N;M", "GETPARA;数量;Text;N", "SET;M;#N+1", "SETPARA;数量;Text;#M"}}});
+    QVariantList args{QVariant::fromValue<QObject *>(&box)};
+    engine->Excute(QStringLiteral("OnChange"), args);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages.at(0).text, QStringLiteral("Too many procedure calls: the run is stopped after 1000 calls!"));
+    EXPECT_EQ(box.property("Text").toString(), QStringLiteral("1000"));
+    // The engine is ready for the next call.
+    ui.clear();
+    load({{QStringLiteral("OnLoad"), {"MSGBOX;ok"}}});
+    QVariantList none;
+    engine->Excute(QStringLiteral("OnLoad"), none);
+    EXPECT_EQ(shown(), QStringList{"ok"});
+}
+
+TEST_F(ScriptFixture, StopDiscardsQueuedCalls)
+{
+    load({{QStringLiteral("OnLoad"), {"SETPARA;数量;Text;7", "STOP;Done"}},
+          {QStringLiteral("OnChange(Control)"), {"MSGBOX;changed"}}});
+    QVariantList none;
+    engine->Excute(QStringLiteral("OnLoad"), none);
+    EXPECT_EQ(shown(), (QStringList{"Done", failure("Procedure is terminate!", "STOP;Done")}));
+}
+
+TEST_F(ScriptFixture, ProcedureCalls)
+{
+    load({{QStringLiteral("OnUpdate(Cancel)"), {"SET;Cancel;1"}},
+          {QStringLiteral("One(a)"), {"MSGBOX;#a"}},
+          {QStringLiteral("Bad(Cancel)"), {"SET;Cancel;1", "SET;X;1"}},
+          {QStringLiteral("KeyDown(Control,KeyCode,Shift)"), {"IF;#KeyCode=13", "SET;KeyCode;0", "ENDIF"}},
+          {QStringLiteral("Who(UserName)"), {"MSGBOX;never"}}});
+    QVariantList none;
+    engine->Excute(QStringLiteral("OnUpdate"), none);
+    EXPECT_EQ(engine->parameterValue(QStringLiteral("Cancel")), QStringLiteral("1"));
+    EXPECT_EQ(engine->parameterValue(QStringLiteral("#cancel")), QStringLiteral("1"));
+
+    // A failure leaves the values bound at the start.
+    engine->Excute(QStringLiteral("Bad"), none);
+    EXPECT_EQ(engine->parameterValue(QStringLiteral("Cancel")), QString());
+
+    ui.clear();
+    QVariantList two{QStringLiteral("x"), QStringLiteral("y")};
+    engine->Excute(QStringLiteral("One"), two);
+    EXPECT_EQ(shown(), QStringList{"Parametres unexpected!"});
+
+    ui.clear();
+    QVariantList number{13};
+    engine->Excute(QStringLiteral("One"), number);
+    EXPECT_EQ(shown(), QStringList{"13"});
+
+    // Arguments the procedure changes come back to the caller.
+    QVariantList keys{QVariant::fromValue<QObject *>(&box), 13, 0};
+    engine->Excute(QStringLiteral("keydown"), keys);
+    EXPECT_EQ(keys.at(1).toString(), QStringLiteral("0"));
+    EXPECT_EQ(keys.at(0).value<QObject *>(), &box);
+
+    // A procedure that is not loaded does nothing and leaves no parameters.
+    ui.clear();
+    engine->Excute(QStringLiteral("Missing"), none);
+    EXPECT_TRUE(ui.messages.isEmpty());
+    EXPECT_THROW(engine->parameterValue(QStringLiteral("Cancel")), ScriptError);
+
+    // A parameter named UserName collides with the user's variable before the first line.
+    engine->Excute(QStringLiteral("Who"), none);
+    EXPECT_EQ(shown(), QStringList{"此键已经与该集合的一个元素相关联"});
+
+    // A control that was never registered: nothing runs, nothing is shown.
+    ui.clear();
+    QObject stranger;
+    QVariantList unknown{QVariant::fromValue<QObject *>(&stranger)};
+    engine->Excute(QStringLiteral("One"), unknown);
+    EXPECT_TRUE(ui.messages.isEmpty());
+    engine->Options = 1;
+    engine->Excute(QStringLiteral("One"), unknown);
+    EXPECT_EQ(shown(), QStringList{"Unknown Control or Object!"});
+}
+
+} // namespace
+} // namespace kv::test
