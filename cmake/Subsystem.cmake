@@ -42,15 +42,28 @@ function(kv_subsystem NAME)
     Qt6::Widgets Qt6::PrintSupport)
 endfunction()
 
-# kv_test(NAME LIBS lib...): every tests/<NAME>/*.cpp into one GoogleTest program test_<NAME>.
+# kv_test(NAME [DIR folder] [WIDGETS] LIBS lib...): every tests/<folder, else NAME>/*.cpp into one
+# GoogleTest program test_<NAME>. Without WIDGETS the program runs under a QCoreApplication and links
+# no Widgets (engine tests); with it, under a QApplication on the offscreen platform (window tests).
 function(kv_test NAME)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${NAME}/*.cpp)
+  cmake_parse_arguments(ARG "WIDGETS" "DIR" "LIBS" ${ARGN})
+  if(NOT ARG_DIR)
+    set(ARG_DIR ${NAME})
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp)
   if(NOT sources)
     return()
   endif()
   add_executable(test_${NAME} ${sources})
-  target_link_libraries(test_${NAME} PRIVATE kv_test_support ${ARG_LIBS} GTest::gtest Qt6::Test)
+  # A window-test folder inside an engine-test folder shares that folder's fixtures.
+  target_include_directories(test_${NAME} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}
+    ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/..)
+  if(ARG_WIDGETS)
+    target_link_libraries(test_${NAME} PRIVATE kv_test_main_ui kv_test_support_ui)
+  else()
+    target_link_libraries(test_${NAME} PRIVATE kv_test_main kv_test_support)
+  endif()
+  target_link_libraries(test_${NAME} PRIVATE ${ARG_LIBS} GTest::gtest Qt6::Test)
   gtest_discover_tests(test_${NAME} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
 endfunction()

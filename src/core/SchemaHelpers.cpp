@@ -5,19 +5,14 @@
 #include "platform/Database.h"
 #include "platform/SqlDialect.h"
 #include "platform/UserService.h"
+#include "core/DocKind.h"
+#include "core/TableRows.h"
 
 #include <QCoreApplication>
 
 namespace kv {
 
 namespace {
-
-QString quoted(const QString &name)
-{
-    QString q = name;
-    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
 
 // The message of the second reporting style: the text, an empty line, "错误:" and the error number
 // in square brackets.
@@ -64,19 +59,19 @@ void currencizeColumn(Database &db, const QString &table, const QString &column)
     const QList<QPair<QString, QString>> indexes = tableIndexes(db, table);
     db.addField(table, FieldDef::of(tmp, FieldType::Currency));
     {
-        QSqlQuery rows = db.exec(QStringLiteral("SELECT rowid, %1 FROM %2").arg(quoted(column), quoted(table)));
+        QSqlQuery rows = db.exec(QStringLiteral("SELECT rowid, %1 FROM %2").arg(quotedName(column), quotedName(table)));
         QList<QPair<QVariant, QVariant>> values;
         while (rows.next())
             values.append({rows.value(0), rows.value(1)});
         for (const auto &[key, value] : values) {
             const QVariant rounded = value.isNull() ? QVariant() : Currency::fromVariant(value).toVariant();
-            db.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?").arg(quoted(table), quoted(tmp)),
+            db.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?").arg(quotedName(table), quotedName(tmp)),
                     {rounded, key});
         }
     }
     db.dropField(table, column);
     db.addField(table, FieldDef::of(column, FieldType::Currency));
-    db.exec(QStringLiteral("UPDATE %1 SET %2 = %3").arg(quoted(table), quoted(column), quoted(tmp)));
+    db.exec(QStringLiteral("UPDATE %1 SET %2 = %3").arg(quotedName(table), quotedName(column), quotedName(tmp)));
     db.dropField(table, tmp);
 
     QStringList kept;
@@ -195,7 +190,7 @@ bool FieldExists(Database *db, const QString &table, const QString &field)
 
 QStringList ActionExColumn(const WorkingSettings &settings, int kind, int column)
 {
-    if (kind < 0 || kind > 3)
+    if (!isRecordKind(kind))
         return {};
     QStringList entries;
     for (const QString &item : settings.ActionEXDefs.value(kind).split(QLatin1Char(';'))) {

@@ -2,6 +2,7 @@
 
 #include "core/Schema.h"
 #include "core/SystemPasswords.h"
+#include "core/SysInfoTable.h"
 
 namespace kv {
 
@@ -117,9 +118,12 @@ ColumnLook lookOf(const QString &name)
 
 void insertColumnSet(Database &db, const ColumnSetSeed &set)
 {
-    db.exec(QStringLiteral("INSERT INTO \"系统信息表\" (\"Type\", \"No\", \"Value\", \"Demo\") VALUES (?, 0, ?, ?)"),
-            {QStringLiteral("Item"), set.item, set.layout});
-    const qint64 id = db.lastInsertRowId();
+    const qint64 id = sysInfoRows(db)
+                          .insert({{QStringLiteral("Type"), QStringLiteral("Item")},
+                                   {QStringLiteral("No"), 0},
+                                   {QStringLiteral("Value"), set.item},
+                                   {QStringLiteral("Demo"), set.layout}})
+                          .toLongLong();
     int order = 0;
     for (const QString &name : set.columns) {
         const ColumnLook look = lookOf(name);
@@ -136,9 +140,11 @@ void insertColumnSet(Database &db, const ColumnSetSeed &set)
 void insertSysRow(Database &db, const QVariant &id, const QString &type, int no, const QVariant &value,
                   const QVariant &demo = {})
 {
-    db.exec(QStringLiteral("INSERT INTO \"系统信息表\" (\"ID\", \"Type\", \"No\", \"Value\", \"Demo\") "
-                           "VALUES (?, ?, ?, ?, ?)"),
-            {id, type, no, value, demo});
+    sysInfoRows(db).insert({{QStringLiteral("ID"), id},
+                            {QStringLiteral("Type"), type},
+                            {QStringLiteral("No"), no},
+                            {QStringLiteral("Value"), value},
+                            {QStringLiteral("Demo"), demo}});
 }
 
 } // namespace

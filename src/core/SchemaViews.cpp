@@ -1,4 +1,6 @@
 #include "core/SchemaViews.h"
+#include "core/DocKind.h"
+#include "core/TableRows.h"
 
 #include <utility>
 
@@ -11,16 +13,9 @@ const QString kEmployees = QStringLiteral("雇员信息表");
 const QString kPartners = QStringLiteral("客户信息表");
 const QString kSys = QStringLiteral("系统信息表");
 
-QString quoted(const QString &name)
-{
-    QString q = name;
-    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
-
 QString qualified(const QString &table, const QString &column)
 {
-    return quoted(table) + QLatin1Char('.') + quoted(column);
+    return quotedName(table) + QLatin1Char('.') + quotedName(column);
 }
 
 // One output column: the expression and the name the view gives it. Every column is named
@@ -55,7 +50,7 @@ public:
     {
         QStringList parts;
         for (const Column &c : m_cols)
-            parts.append(c.expr + QStringLiteral(" AS ") + quoted(c.name));
+            parts.append(c.expr + QStringLiteral(" AS ") + quotedName(c.name));
         return QStringLiteral("SELECT ") + parts.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
                + from;
     }
@@ -66,20 +61,20 @@ private:
 
 QString join(const QString &table, const QString &left, const QString &right)
 {
-    return QStringLiteral(" INNER JOIN ") + quoted(table) + QStringLiteral(" ON ") + left
+    return QStringLiteral(" INNER JOIN ") + quotedName(table) + QStringLiteral(" ON ") + left
            + QStringLiteral(" = ") + right;
 }
 
 // 货品信息表 joined with a record table by the goods ID, then with the handling employee.
 QString recordFrom(const QString &record)
 {
-    return quoted(kGoods) + join(record, qualified(kGoods, "ID"), qualified(record, "ID"))
+    return quotedName(kGoods) + join(record, qualified(kGoods, "ID"), qualified(record, "ID"))
            + join(kEmployees, qualified(record, "经办人ID"), qualified(kEmployees, "Emp_ID"));
 }
 
 QString stockInSql(const QStringList &user)
 {
-    const QString r = RecordTableName(0);
+    const QString r = RecordTableName(DocKind::StockIn);
     SelectBuilder b;
     b.col(r, "ID").col(r, "入库单号").userColumns(r, user)
         .col(kGoods, "货品编码").col(kGoods, "类别").col(kGoods, "名称").col(kGoods, "型号")
@@ -92,7 +87,7 @@ QString stockInSql(const QStringList &user)
 
 QString stockOutSql(const QStringList &user, const QString &word)
 {
-    const QString r = RecordTableName(1);
+    const QString r = RecordTableName(DocKind::StockOut);
     SelectBuilder b;
     b.col(r, "ID").col(r, "出库单号").userColumns(r, user)
         .col(kGoods, "货品编码").col(kGoods, "类别").col(kGoods, "名称").col(kGoods, "型号")
@@ -106,7 +101,7 @@ QString stockOutSql(const QStringList &user, const QString &word)
 
 QString transferSql(const QStringList &user)
 {
-    const QString r = RecordTableName(2);
+    const QString r = RecordTableName(DocKind::Transfer);
     SelectBuilder b;
     b.col(r, "ID").col(r, "调拨单号").userColumns(r, user)
         .col(kGoods, "货品编码").col(kGoods, "类别").col(kGoods, "名称").col(kGoods, "型号")
@@ -118,7 +113,7 @@ QString transferSql(const QStringList &user)
 
 QString processingSql(const QStringList &user)
 {
-    const QString r = RecordTableName(3);
+    const QString r = RecordTableName(DocKind::Processing);
     SelectBuilder b;
     b.col(r, "M_ID").col(r, "ID").col(r, "处理单号").userColumns(r, user)
         .col(kGoods, "货品编码").col(kGoods, "类别").col(kGoods, "名称").col(kGoods, "型号")
@@ -139,30 +134,30 @@ QString RecordTableName(int kind)
 {
     static const QStringList names{QStringLiteral("入库记录表"), QStringLiteral("出库记录表"),
                                    QStringLiteral("调拨记录表"), QStringLiteral("处理记录表")};
-    return kind >= 0 && kind < names.size() ? names.at(kind) : QString();
+    return isRecordKind(kind) ? names.at(kind) : QString();
 }
 
 QString RegisterQueryName(int kind)
 {
     static const QStringList names{QStringLiteral("入库登记表"), QStringLiteral("出库登记表"),
                                    QStringLiteral("调拨登记表"), QStringLiteral("处理登记表")};
-    return kind >= 0 && kind < names.size() ? names.at(kind) : QString();
+    return isRecordKind(kind) ? names.at(kind) : QString();
 }
 
 QString RegisterQuerySql(int kind, const QStringList &userColumns, const QString &outPartyWord)
 {
     switch (kind) {
-    case 0: return stockInSql(userColumns);
-    case 1: return stockOutSql(userColumns, outPartyWord);
-    case 2: return transferSql(userColumns);
-    case 3: return processingSql(userColumns);
+    case DocKind::StockIn: return stockInSql(userColumns);
+    case DocKind::StockOut: return stockOutSql(userColumns, outPartyWord);
+    case DocKind::Transfer: return transferSql(userColumns);
+    case DocKind::Processing: return processingSql(userColumns);
     default: return {};
     }
 }
 
 QString ProfitQuerySql(const QStringList &userColumns)
 {
-    const QString r = RecordTableName(1);
+    const QString r = RecordTableName(DocKind::StockOut);
     const QString total = qualified(r, "总额");
     const QString cost = qualified(r, "进货价");
     const QString rate = qualified(r, "增值税率(‰)");
@@ -192,7 +187,7 @@ QString StockQuantityQuerySql()
         .expr(QStringLiteral("CCur(%1 * %2)").arg(qualified(s, "数量"), qualified(kGoods, "平均单价")),
               "价值总额")
         .col(s, "ID");
-    return b.select(quoted(s) + join(kGoods, qualified(kGoods, "ID"), qualified(s, "ID")));
+    return b.select(quotedName(s) + join(kGoods, qualified(kGoods, "ID"), qualified(s, "ID")));
 }
 
 QString LayerQuerySql()
@@ -202,7 +197,7 @@ QString LayerQuerySql()
     b.col(kGoods, "货品编码").col(kGoods, "类别").col(kGoods, "名称").col(kGoods, "型号")
         .col(l, "数量", "入库数量").col(kGoods, "单位").col(l, "单价").col(l, "时标").col(l, "总额", "入库总额")
         .col(l, "ID");
-    return b.select(quoted(l) + join(kGoods, qualified(kGoods, "ID"), qualified(l, "ID")));
+    return b.select(quotedName(l) + join(kGoods, qualified(kGoods, "ID"), qualified(l, "ID")));
 }
 
 QString ZeroStockQuerySql()
@@ -212,9 +207,9 @@ QString ZeroStockQuerySql()
     b.col(kGoods, "货品编码").col(kGoods, "类别").col(kGoods, "名称").col(kGoods, "型号").col(kGoods, "单位")
         .col(kGoods, "默认货位").col(kGoods, "入库单价").col(kGoods, "出库单价").col(kGoods, "访问时间")
         .col(kGoods, "ID");
-    return b.select(quoted(kGoods))
+    return b.select(quotedName(kGoods))
            + QStringLiteral(" WHERE %1 = 0 AND NOT EXISTS (SELECT 1 FROM %2 WHERE %3 = %4 AND %5 <> 0)")
-                 .arg(qualified(kGoods, "Complex"), quoted(QStringLiteral("当前库存表")),
+                 .arg(qualified(kGoods, "Complex"), quotedName(QStringLiteral("当前库存表")),
                       qualified(QStringLiteral("当前库存表"), "ID"), qualified(kGoods, "ID"),
                       qualified(QStringLiteral("当前库存表"), "数量"));
 }
@@ -224,16 +219,16 @@ QString LoginQuerySql()
     const QString u = QStringLiteral("使用记录表");
     SelectBuilder b;
     b.col(u, "ID").col(u, "用户ID").col(kSys, "Value", "用户名").col(u, "开始时间").col(u, "结束时间");
-    return b.select(quoted(u) + QStringLiteral(" LEFT JOIN ") + quoted(kSys) + QStringLiteral(" ON ")
+    return b.select(quotedName(u) + QStringLiteral(" LEFT JOIN ") + quotedName(kSys) + QStringLiteral(" ON ")
                     + qualified(kSys, "ID") + QStringLiteral(" = ") + qualified(u, "用户ID")
                     + QStringLiteral(" AND ") + qualified(kSys, "Type") + QStringLiteral(" = 'Operator'"));
 }
 
 void CreateSavedQueries(Database &db)
 {
-    for (int kind = 0; kind < 4; ++kind)
+    for (int kind = DocKind::StockIn; kind <= DocKind::Processing; ++kind)
         db.createView(RegisterQueryName(kind), RegisterQuerySql(kind), RecordTableName(kind));
-    db.createView(kProfitQuery, ProfitQuerySql(), RecordTableName(1));
+    db.createView(kProfitQuery, ProfitQuerySql(), RecordTableName(DocKind::StockOut));
     db.createView(kStockQuantityQuery, StockQuantityQuerySql(), QStringLiteral("当前库存表"));
     db.createView(kLayerQuery, LayerQuerySql(), QStringLiteral("库存序列表"));
     db.createView(kZeroStockQuery, ZeroStockQuerySql());

@@ -7,6 +7,7 @@
 #include "platform/TextUtil.h"
 #include "platform/UserService.h"
 #include "platform/Values.h"
+#include "core/SysInfoTable.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -47,10 +48,10 @@ QString checkDateText(const QString &value, const WorkingSettings *working)
 bool writeOnce(const QString &key, const QString &value, Database &db, UserService &ui)
 {
     Transaction trans(db);
+    const TableRows rows = sysInfoRows(db);
     QList<qint64> ids;
     {
-        QSqlQuery q = db.exec(QStringLiteral("SELECT \"ID\" FROM \"系统信息表\" WHERE \"Type\" = ? ORDER BY \"ID\""),
-                              {key});
+        QSqlQuery q = rows.select({QStringLiteral("ID")}, {{QStringLiteral("Type"), key}}, {QStringLiteral("ID")});
         while (q.next())
             ids.append(q.value(0).toLongLong());
     }
@@ -58,10 +59,9 @@ bool writeOnce(const QString &key, const QString &value, Database &db, UserServi
     int lastSaved = 0;   // index in ids of the row saved last
     try {
         if (ids.isEmpty()) {
-            db.exec(QStringLiteral("INSERT INTO \"系统信息表\" (\"Type\", \"Value\") VALUES (?, ?)"), {key, value});
-            ids.append(db.lastInsertRowId());
+            ids.append(rows.insert({{QStringLiteral("Type"), key}, {QStringLiteral("Value"), value}}).toLongLong());
         } else {
-            db.exec(QStringLiteral("UPDATE \"系统信息表\" SET \"Value\" = ? WHERE \"ID\" = ?"), {value, ids.first()});
+            rows.update({{QStringLiteral("Value"), value}}, {{QStringLiteral("ID"), ids.first()}});
         }
     } catch (const DbError &e) {
         if (e.number() != DbErr::ValueTooLong)
@@ -74,12 +74,13 @@ bool writeOnce(const QString &key, const QString &value, Database &db, UserServi
         try {
             for (int i = 0; i < pieces.size(); ++i) {
                 if (i < ids.size()) {
-                    db.exec(QStringLiteral("UPDATE \"系统信息表\" SET \"Value\" = ?, \"No\" = ? WHERE \"ID\" = ?"),
-                            {pieces.at(i), i, ids.at(i)});
+                    rows.update({{QStringLiteral("Value"), pieces.at(i)}, {QStringLiteral("No"), i}},
+                                {{QStringLiteral("ID"), ids.at(i)}});
                 } else {
-                    db.exec(QStringLiteral("INSERT INTO \"系统信息表\" (\"Type\", \"Value\", \"No\") VALUES (?, ?, ?)"),
-                            {key, pieces.at(i), i});
-                    ids.append(db.lastInsertRowId());
+                    ids.append(rows.insert({{QStringLiteral("Type"), key},
+                                            {QStringLiteral("Value"), pieces.at(i)},
+                                            {QStringLiteral("No"), i}})
+                                   .toLongLong());
                 }
                 lastSaved = i;
             }
@@ -93,7 +94,7 @@ bool writeOnce(const QString &key, const QString &value, Database &db, UserServi
 
     // No older piece of the same key survives.
     for (int i = lastSaved + 1; i < ids.size(); ++i)
-        db.exec(QStringLiteral("DELETE FROM \"系统信息表\" WHERE \"ID\" = ?"), {ids.at(i)});
+        rows.remove({{QStringLiteral("ID"), ids.at(i)}});
     trans.commit();
     return true;
 }
@@ -125,9 +126,8 @@ QString GetSysValue(const QString &key, const QString &def, Database &db, UserSe
     QString result;
     bool found = false;
     try {
-        QSqlQuery q = db.exec(QStringLiteral("SELECT \"Value\" FROM \"系统信息表\" WHERE \"Type\" = ? "
-                                             "ORDER BY \"No\", \"ID\""),
-                              {key});
+        QSqlQuery q = sysInfoRows(db).select({QStringLiteral("Value")}, {{QStringLiteral("Type"), key}},
+                                             {QStringLiteral("No"), QStringLiteral("ID")});
         while (q.next()) {
             found = true;
             result += q.value(0).toString();

@@ -1,17 +1,9 @@
 #include "core/TrackQuery.h"
 
 #include "platform/SqlDialect.h"
+#include "core/TableRows.h"
 
 namespace kv {
-
-namespace {
-QString quoted(const QString &name)
-{
-    QString n = name;
-    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + n + QLatin1Char('"');
-}
-} // namespace
 
 TrackKind trackKind(int nKind, const QString &sTable, const QString &sField)
 {
@@ -87,18 +79,18 @@ TrackStatement buildTrackStatement(const QStringList &columns, const QString &ta
     TrackStatement st;
     QStringList cols;
     for (const QString &c : columns)
-        cols.append(quoted(c));
-    st.sql = QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + quoted(table);
+        cols.append(quotedName(c));
+    st.sql = QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + quotedName(table);
     QStringList conditions;
     if (!pattern.isEmpty()) {
-        conditions.append(quoted(keyField) + QStringLiteral(" LIKE ?"));
+        conditions.append(quotedName(keyField) + QStringLiteral(" LIKE ?"));
         st.params.append(pattern);
     }
     if (!filter.trimmed().isEmpty())
         conditions.append(QLatin1Char('(') + adaptLegacyCriterion(filter) + QLatin1Char(')'));
     if (!conditions.isEmpty())
         st.sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-    st.sql += QStringLiteral(" ORDER BY ") + quoted(keyField);
+    st.sql += QStringLiteral(" ORDER BY ") + quotedName(keyField);
     return st;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/Database.h"
 #include "platform/SqlDialect.h"
 #include "platform/Values.h"
+#include "core/DocKind.h"
 
 #include <algorithm>
 #include <array>
@@ -291,8 +292,8 @@ void RebuildRegisterQueries(int kind, Database &db, const WorkingSettings &setti
         db.exec(QStringLiteral("SELECT * FROM \"%1\" LIMIT 0").arg(name));
     };
     replace(query, RegisterQuerySql(kind, userColumns, word), RecordTableName(kind));
-    if (kind == 1)
-        replace(kProfitQuery, ProfitQuerySql(userColumns), RecordTableName(1));
+    if (kind == DocKind::StockOut)
+        replace(kProfitQuery, ProfitQuerySql(userColumns), RecordTableName(DocKind::StockOut));
     transaction.commit();
 }
 
@@ -302,7 +303,7 @@ QString BuildDocumentViewSQL(Database &db, int kind, int timeStep, ViewDates &da
 {
     if (sortOrder.isEmpty())
         sortOrder = QStringLiteral("ASC");
-    if (kind < 0 || kind > 4 || summaryMode < 0 || summaryMode > 3)
+    if (kind < DocKind::StockIn || kind > DocKind::ProfitView || summaryMode < 0 || summaryMode > 3)
         return {};
     const QString select = documentSelects()[kind][summaryMode];
     QString statement = select;
@@ -313,7 +314,7 @@ QString BuildDocumentViewSQL(Database &db, int kind, int timeStep, ViewDates &da
         // Half-open, so a posting at the boundary of two periods is in one of them only.
         criteria << QStringLiteral("(时间 >= %1 AND 时间 < %2)").arg(dateLiteral(dates.start), dateLiteral(dates.end));
     }
-    const QString recordTable = RecordTableName(kind == 4 ? 1 : kind);
+    const QString recordTable = RecordTableName(kind == DocKind::ProfitView ? DocKind::StockOut : kind);
     if (FieldExists(&db, recordTable, QStringLiteral("BID"))) {
         // Batch mode shows a kit as its own row; otherwise by its components. Any non-zero 套件 is
         // a kit: old data holds -1 for True.
@@ -324,7 +325,7 @@ QString BuildDocumentViewSQL(Database &db, int kind, int timeStep, ViewDates &da
         statement += QStringLiteral(" WHERE ") + criteria.join(QStringLiteral(" AND "));
     if (summaryMode > 0) {
         statement += groupBy(summaryMode);
-        if (kind == 3)
+        if (kind == DocKind::Processing)
             statement += QStringLiteral(", 处理方式");
     }
     return finish(statement, select, summaryMode, sortMode, sortField, sortOrder, filter);

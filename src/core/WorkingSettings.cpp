@@ -5,6 +5,7 @@
 #include "platform/Database.h"
 #include "platform/UserService.h"
 #include "platform/Values.h"
+#include "core/DocKind.h"
 
 #include <QCoreApplication>
 #include <cmath>
@@ -285,7 +286,7 @@ int LoadAccountSettings(Database &db, UserService &ui, WorkingSettings &s, const
         guarded(ui, hooks.privateControl);
 
     s.ActionEXDefs.clear();
-    for (int kind = 0; kind < 4; ++kind)
+    for (int kind = DocKind::StockIn; kind <= DocKind::Processing; ++kind)
         s.ActionEXDefs.append(load.text(QStringLiteral("ActionEX") + QString::number(kind)));
     return result;
 }

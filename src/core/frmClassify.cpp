@@ -1,6 +1,7 @@
 #include "core/frmClassify.h"
 
 #include "platform/UserService.h"
+#include "core/ui/FormZoom.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -156,12 +157,7 @@ QString PickItems(UserService &ui, const QString &sTitle, const QString &sLists,
     frmClassify dialog(ui, QApplication::activeWindow());
     dialog.ShowInfo(sTitle, sLists, sLabel.isEmpty() ? QStringLiteral("可选项目") : sLabel, bMultiSelect,
                     bShowArrows);
-    dialog.adjustSize();
-    if (QScreen *screen = dialog.screen()) {
-        const QRect area = screen->geometry();
-        dialog.move(area.left() + (area.width() - dialog.width()) / 2,
-                    area.top() + (area.height() - dialog.height()) / 2);
-    }
+    CentreOnScreen(&dialog);
     dialog.exec();
     return dialog.result() == QDialog::Accepted ? dialog.sResults : QString();
 }

@@ -3,6 +3,7 @@
 #include "core/Periods.h"
 #include "core/RegistrySettings.h"
 #include "platform/UserService.h"
+#include "core/ui/FormZoom.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -114,12 +115,7 @@ int AskDateRange(UserService &ui, QDateTime &dStart, QDateTime &dEnd, RegistrySe
     frmDateRange dialog(ui, QApplication::activeWindow());
     dialog.setDateStart(*start);
     dialog.setDateEnd(*end);
-    dialog.adjustSize();
-    if (QScreen *screen = dialog.screen()) {
-        const QRect area = screen->geometry();
-        dialog.move(area.left() + (area.width() - dialog.width()) / 2,
-                    area.top() + (area.height() - dialog.height()) / 2);
-    }
+    CentreOnScreen(&dialog);
     dialog.exec();
     if (!dialog.OK)
         return 0;

@@ -154,16 +154,8 @@ void frmDayTip::MoveTip(int mode)
 
 void ShowDayTip(QWidget *parent)
 {
-    QWidget *active = QApplication::activeWindow();
-    frmDayTip dialog(parent ? parent : active);
-    dialog.adjustSize();
-    if (QScreen *screen = dialog.screen()) {
-        const QRect area = screen->geometry();
-        dialog.move(area.left() + (area.width() - dialog.width()) / 2,
-                    area.top() + (area.height() - dialog.height()) / 2);
-    }
-    FormZoomShow(active, &dialog);
-    FormZoomHide(QApplication::activeWindow(), &dialog);
+    frmDayTip dialog(parent ? parent : QApplication::activeWindow());
+    ShowCentredZoomed(&dialog);
 }
 
 } // namespace kv

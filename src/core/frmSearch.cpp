@@ -228,14 +228,7 @@ bool AskSearchDate(UserService &ui, const PeriodSettings &settings, const QStrin
     dialog.SearchDate = dDate;
     dialog.famSearch->setTitle(sPrompt);
     dialog.ShowInfo(timeStep < 0 ? lPeriod : timeStep);
-    dialog.adjustSize();
-    if (QScreen *screen = dialog.screen()) {
-        const QRect area = screen->geometry();
-        dialog.move(area.left() + (area.width() - dialog.width()) / 2,
-                    area.top() + (area.height() - dialog.height()) / 2);
-    }
-    FormZoomShow(active, &dialog);
-    FormZoomHide(QApplication::activeWindow(), &dialog);
+    ShowCentredZoomed(&dialog);
     if (!dialog.blnChieved)
         return false;
     dDate = dialog.SearchDate;

@@ -7,6 +7,7 @@
 #include "platform/Recordset.h"
 #include "platform/UserService.h"
 #include "platform/Values.h"
+#include "core/ui/FormZoom.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -399,12 +400,7 @@ QString TrackLookup(const TrackServices &services, const QString &sTrack, qint32
         dialog.sFilter = sFilter;
         dialog.TrackData();
         QCoreApplication::processEvents();
-        dialog.adjustSize();
-        if (QScreen *screen = dialog.screen()) {
-            const QRect area = screen->geometry();
-            dialog.move(area.left() + (area.width() - dialog.width()) / 2,
-                        area.top() + (area.height() - dialog.height()) / 2);
-        }
+        CentreOnScreen(&dialog);
         dialog.exec();
         const QString value = dialog.sTValue;
         lID = dialog.lTIDVal;

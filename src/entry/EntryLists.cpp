@@ -1,6 +1,9 @@
 #include "entry/EntryLists.h"
 
 #include "platform/Database.h"
+#include "core/DocKind.h"
+#include "core/SysInfoTable.h"
+#include "core/GoodsTable.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -27,16 +30,16 @@ QString handlerRole(int entryMode)
 {
     static const QStringList roles{QStringLiteral("ITrans"), QStringLiteral("OTrans"), QStringLiteral("MTrans"),
                                    QStringLiteral("DTrans")};
-    return entryMode >= 0 && entryMode < 4 ? roles.at(entryMode) : QString();
+    return isRecordKind(entryMode) ? roles.at(entryMode) : QString();
 }
 
 // The partner flag of 客户信息表 for the party list; transfers list locations instead.
 QString partyRole(int entryMode)
 {
     switch (entryMode) {
-    case 0: return QStringLiteral("Supplier");
-    case 1: return QStringLiteral("Customer");
-    case 3: return QStringLiteral("Relative");
+    case DocKind::StockIn: return QStringLiteral("Supplier");
+    case DocKind::StockOut: return QStringLiteral("Customer");
+    case DocKind::Processing: return QStringLiteral("Relative");
     default: return QString();
     }
 }
@@ -45,7 +48,7 @@ QString partyRole(int entryMode)
 
 QString EntryGoodsSource(int entryMode)
 {
-    return entryMode == 0 || entryMode == 5 ? QStringLiteral("货品信息表") : kStockView;
+    return entryMode == DocKind::StockIn || entryMode == DocKind::GoodsRegistration ? kGoodsTable : kStockView;
 }
 
 EntryListSource EntryListQuery(int entryMode, int index, bool bCascade, const QStringList &narrowing)
@@ -89,7 +92,7 @@ EntryListSource EntryListQuery(int entryMode, int index, bool bCascade, const QS
         break;
     }
     case 6:
-        if (entryMode == 2) {
+        if (entryMode == DocKind::Transfer) {
             s.sql = distinctOf(QStringLiteral("货位"), kStockTable);
         } else {
             const QString role = partyRole(entryMode);
@@ -98,8 +101,11 @@ EntryListSource EntryListQuery(int entryMode, int index, bool bCascade, const QS
         }
         break;
     case 7:
-        s.sql = QStringLiteral("SELECT Value,ID FROM 系统信息表 WHERE Type = ?");
-        s.params << QStringLiteral("DumpMode");
+    {
+        const Statement modes = valuesOfTypeStatement(QStringLiteral("DumpMode"));
+        s.sql = modes.sql;
+        s.params << modes.params;
+    }
         break;
     default:
         break;

@@ -3,6 +3,7 @@
 #include "platform/Database.h"
 #include "platform/DbError.h"
 #include "platform/UserService.h"
+#include "core/GoodsTable.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -11,8 +12,6 @@
 namespace kv {
 
 namespace {
-
-const QString kGoodsTable = QStringLiteral("货品信息表");
 
 // Raised inside the check; its text is what the user is shown.
 struct CheckFailure
@@ -23,22 +22,15 @@ struct CheckFailure
 // The stored goods that hold all values of one key group: their IDs.
 QList<qint64> goodsHolding(Database &db, const QStringList &fields, const QStringList &values)
 {
-    QStringList conditions;
-    QVariantList params;
+    ColumnMatches where;
     for (int i = 0; i < fields.size(); ++i) {
-        const QString field = fields.at(i);
-        const QString value = values.at(i);
-        if (value.isEmpty()) {
-            conditions << QStringLiteral("(%1 = '' OR %1 IS NULL)").arg(field);
-        } else {
-            conditions << QStringLiteral("%1 = ?").arg(field);
-            params << value;
-        }
+        const QString &value = values.at(i);
+        if (value.isEmpty())
+            where.append({fields.at(i), {}, ColumnMatch::Blank});
+        else
+            where.append({fields.at(i), value});
     }
-    QSqlQuery q = db.exec(QStringLiteral("SELECT ID, %1 FROM %2 WHERE %3")
-                              .arg(fields.join(QStringLiteral(", ")), kGoodsTable,
-                                   conditions.join(QStringLiteral(" AND "))),
-                          params);
+    QSqlQuery q = goodsRows(db).select({QStringLiteral("ID")}, where);
     QList<qint64> ids;
     while (q.next())
         ids << q.value(0).toLongLong();

@@ -11,6 +11,7 @@
 #include "posting/PostResult.h"
 #include "script/ScriptHost.h"
 #include "users/clsPrivate.h"
+#include "core/DocKind.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -402,14 +403,8 @@ void frmInOut::Load()
     QString failure;
     try {
         loadSteps();
-    } catch (const DbError &e) {
-        failure = e.message();
-    } catch (const ScriptError &e) {
-        failure = e.description();
-    } catch (const EngineError &e) {
-        failure = e.description();
-    } catch (const std::exception &e) {
-        failure = QString::fromLocal8Bit(e.what());
+    } catch (const std::exception &) {
+        failure = currentExceptionText();
     }
     // The window still opens, as far as it was prepared.
     wireHandlers();
@@ -426,15 +421,15 @@ void frmInOut::loadSteps()
     const WorkingSettings &s = m_ctx.settings;
 
     NumberLocked = false;
-    m_helpContextID = mode == 5 ? 5 : mode + 1;
+    m_helpContextID = mode == DocKind::GoodsRegistration ? 5 : mode + 1;
 
     layoutForMode(mode);
 
-    if (!s.AlphaNo && mode != 5)
+    if (!s.AlphaNo && mode != DocKind::GoodsRegistration)
         setTag(txtGoodInf[0], QStringLiteral("0000000"));
     setTag(txtGoodInf[1], s.QuantityFormat);
 
-    if (mode != 5)
+    if (mode != DocKind::GoodsRegistration)
         ApplyShieldMode(s.ShieldMode);
     else if (s.ShieldMode == ShieldGoodsCode) {
         txtGoodInf[4]->setEnabled(false);
@@ -444,7 +439,7 @@ void frmInOut::loadSteps()
     ComboFields.clear();
     for (auto it = cmbGoodInf.cbegin(); it != cmbGoodInf.cend(); ++it)
         ComboFields << it.value();
-    const int lastFixedBox = mode == 5 || mode == 6 ? 6 : 4;
+    const int lastFixedBox = mode == DocKind::GoodsRegistration || mode == DocKind::StockQuery ? 6 : 4;
     TextFields.clear();
     for (int i = 0; i <= lastFixedBox && txtGoodInf.contains(i); ++i)
         TextFields << txtGoodInf[i];
@@ -457,16 +452,16 @@ void frmInOut::loadSteps()
 
     // A registration opened from a window that modifies a record is a new goods, not that record:
     // only the four document kinds load the record being modified.
-    const bool modifying = m_ctx.posting.ModifyMode == 1 && mode >= 0 && mode <= 3;
+    const bool modifying = m_ctx.posting.ModifyMode == 1 && isRecordKind(mode);
     if (modifying)
         loadRecordBeingModified();
-    else if (mode >= 0 && mode <= 3)
+    else if (isRecordKind(mode))
         proposeNumber();
 
     if (s.AutoFilt)
         fillListsAtOpening(modifying);
 
-    if (mode == 3) {
+    if (mode == DocKind::Processing) {
         FillEntryCombo(m_ctx, ComboFields, 7, false);
         if (cmbGoodInf[7]->count() == 0) {
             cmdCommand[0]->setEnabled(false);
@@ -548,7 +543,7 @@ void frmInOut::fillListsAtOpening(bool modifying)
         FillEntryCombo(m_ctx, ComboFields, 0, false);
     }
     FillEntryCombo(m_ctx, ComboFields, 4, false);
-    if (mode >= 0 && mode <= 3) {
+    if (isRecordKind(mode)) {
         FillEntryCombo(m_ctx, ComboFields, 5, false);
         FillEntryCombo(m_ctx, ComboFields, 6, false);
     }

@@ -14,6 +14,7 @@
 #include "posting/PostingState.h"
 #include "posting/StockMove.h"
 #include "script/ScriptHost.h"
+#include "core/DocKind.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -149,7 +150,7 @@ int frmInOut::postLine()
         if (i < values.size())
             values[i] = PlainEntryAmount(values.at(i));
     // The internal price and the alert stock of a new goods are not required: left empty they are 0.
-    if (m_ctx.posting.EntryMode == 5)
+    if (m_ctx.posting.EntryMode == DocKind::GoodsRegistration)
         for (int i : {5, 6})
             if (i < values.size() && values.at(i).trimmed().isEmpty())
                 values[i] = QStringLiteral("0");
@@ -229,7 +230,7 @@ void frmInOut::cmdCommand_Click(int Index)
                 runScript(QStringLiteral("AfterUpdate"));
             nextLine();
         } else if (Index == 2) {
-            if (s.OperMode == 2 && mode != 5 && onUpdateCancels())
+            if (s.OperMode == 2 && mode != DocKind::GoodsRegistration && onUpdateCancels())
                 return;
             qint32 cancel = 1;
             CheckInputs(ComboFields, TextFields, cancel);
@@ -245,14 +246,8 @@ void frmInOut::cmdCommand_Click(int Index)
             hide();
             accept();
         }
-    } catch (const DbError &e) {
-        m_ctx.ui.message(e.message(), MsgIcon::Warning);
-    } catch (const ScriptError &e) {
-        m_ctx.ui.message(e.description(), MsgIcon::Warning);
-    } catch (const EngineError &e) {
-        m_ctx.ui.message(e.description(), MsgIcon::Warning);
-    } catch (const std::exception &e) {
-        m_ctx.ui.message(QString::fromLocal8Bit(e.what()), MsgIcon::Warning);
+    } catch (const std::exception &) {
+        m_ctx.ui.message(currentExceptionText(), MsgIcon::Warning);
     }
 }
 
@@ -277,7 +272,7 @@ void frmInOut::nextLine()
         TextFields.at(i)->clear();
 
     QWidget *target = nullptr;
-    if (mode == 6)
+    if (mode == DocKind::StockQuery)
         target = s.ShieldMode == ShieldGoodsCode ? static_cast<QWidget *>(cmbGoodInf[0]) : txtGoodInf[4];
     else
         target = txtGoodInf[0];
@@ -288,10 +283,10 @@ void frmInOut::nextLine()
     noteEntryText();
 
     cmbGoodInf[5]->setEnabled(!s.OperShield);
-    if (mode == 0 || mode == 1 || mode == 3)
+    if (mode == DocKind::StockIn || mode == DocKind::StockOut || mode == DocKind::Processing)
         cmbGoodInf[6]->setEnabled(!s.CustShield);
 
-    if (mode == 3) {
+    if (mode == DocKind::Processing) {
         m_ctx.posting.CurrentDumpMode.RalRecID = 0;
         cmbGoodInf_Click(7);
     }
@@ -368,7 +363,7 @@ void frmInOut::CheckInputs(const QList<QComboBox *> &Combos, const QList<QLineEd
             zeroQuantity = true;
             // A stock-in of nothing into goods that has no stock anywhere leaves no quantity to take
             // an average price over: refused here, with the reason, instead of failing in the posting.
-            if (yes && m_ctx.posting.EntryMode == 0 && !goodsHasStock(Combos, Boxes)) {
+            if (yes && m_ctx.posting.EntryMode == DocKind::StockIn && !goodsHasStock(Combos, Boxes)) {
                 ui.message(kZeroIntoNoStock, MsgIcon::Information);
                 refuse(box);
                 return;

@@ -10,6 +10,8 @@
 #include "posting/PostDocument.h"
 #include "posting/PostResult.h"
 #include "script/ScriptHost.h"
+#include "core/DocKind.h"
+#include "core/GoodsTable.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -109,15 +111,12 @@ void frmInOut::cmbGoodInf_LostFocus(int Index)
                 }
             } else if (Index == 2) {
                 goodsLookup();
-            } else if (Index == 3 && mode == 6) {
+            } else if (Index == 3 && mode == DocKind::StockQuery) {
                 stockQuery();
             }
         }
-    } catch (const DbError &e) {
-        m_ctx.ui.message(e.message(), MsgIcon::Warning);
-        return;
-    } catch (const EngineError &e) {
-        m_ctx.ui.message(e.description(), MsgIcon::Warning);
+    } catch (const std::exception &) {
+        m_ctx.ui.message(currentExceptionText(), MsgIcon::Warning);
         return;
     }
     noteEntryText();
@@ -127,11 +126,13 @@ void frmInOut::goodsLookup()
 {
     const WorkingSettings &s = m_ctx.settings;
     const long mode = m_ctx.posting.EntryMode;
-    QSqlQuery q = m_ctx.db.exec(
-        QStringLiteral("SELECT 货品编码, 单位, 入库单价, 出库单价, 平均单价, 内部单价, 警戒库存, 默认货位, ITrans_ID, "
-                       "Sup_ID, OTrans_ID, Cus_ID, MTrans_ID, DTrans_ID, Ral_ID FROM 货品信息表 "
-                       "WHERE 类别 = ? AND 名称 = ? AND 型号 = ? LIMIT 1"),
-        {cmbGoodInf[0]->currentText(), cmbGoodInf[1]->currentText(), cmbGoodInf[2]->currentText()});
+    static const QStringList columns{QStringLiteral("货品编码"), QStringLiteral("单位"), QStringLiteral("入库单价"),
+                                     QStringLiteral("出库单价"), QStringLiteral("平均单价"), QStringLiteral("内部单价"),
+                                     QStringLiteral("警戒库存"), QStringLiteral("默认货位"), QStringLiteral("ITrans_ID"),
+                                     QStringLiteral("Sup_ID"), QStringLiteral("OTrans_ID"), QStringLiteral("Cus_ID"),
+                                     QStringLiteral("MTrans_ID"), QStringLiteral("DTrans_ID"), QStringLiteral("Ral_ID")};
+    QSqlQuery q = goodsByDescription(m_ctx.db, cmbGoodInf[0]->currentText(), cmbGoodInf[1]->currentText(),
+                                     cmbGoodInf[2]->currentText(), columns);
     if (!q.next()) {
         for (int i = 2; i < TextFields.size(); ++i)
             if (i != 4)
@@ -194,17 +195,17 @@ void frmInOut::goodsLookup()
     const QString defaultPosition = text(q, QStringLiteral("默认货位"));
     QComboBox *position = cmbGoodInf[3];
     FillEntryCombo(m_ctx, ComboFields, 3, true);
-    if (mode == 6 && m_ctx.posting.SummaryMode > 0) {
+    if (mode == DocKind::StockQuery && m_ctx.posting.SummaryMode > 0) {
         position->setEditText(QStringLiteral("全部"));
     } else {
         if (position->currentText().isEmpty())
             position->setEditText(defaultPosition);
-        if (mode == 5 && position->count() == 0)
+        if (mode == DocKind::GoodsRegistration && position->count() == 0)
             FillEntryCombo(m_ctx, ComboFields, 3, false);
         if (position->currentText().isEmpty() && position->count() > 0)
             position->setCurrentIndex(0);
     }
-    if (mode == 6) {
+    if (mode == DocKind::StockQuery) {
         if (position->count() > 0)
             cmbGoodInf_LostFocus(3);
         else
@@ -253,16 +254,15 @@ void frmInOut::goodsCodeLookup(const QString &s)
     const WorkingSettings &settings = m_ctx.settings;
     const int mode = int(m_ctx.posting.EntryMode);
     const QStringList goodsColumns = ActionExColumn(settings, mode, 1);
-    QString columns = QStringLiteral("类别, 名称, 型号, 单位");
+    QStringList columns{QStringLiteral("类别"), QStringLiteral("名称"), QStringLiteral("型号"), QStringLiteral("单位")};
     for (const QString &c : goodsColumns)
         if (!c.isEmpty())
-            columns += QStringLiteral(", \"") + QString(c).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-    const QString sql = QStringLiteral("SELECT %1 FROM 货品信息表 WHERE 货品编码 = ? LIMIT 1").arg(columns);
+            columns << c;
 
-    QSqlQuery q = m_ctx.db.exec(sql, {s});
+    QSqlQuery q = goodsByCode(m_ctx.db, s, columns);
     for (;;) {
         if (q.next()) {
-            if (mode == 5) {
+            if (mode == DocKind::GoodsRegistration) {
                 if (m_ctx.ui.message(QStringLiteral("指定的货品编码已存在!复制其货品信息吗?"), MsgIcon::Question,
                                      MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes) {
                     txtGoodInf[4]->setFocus();
@@ -271,7 +271,7 @@ void frmInOut::goodsCodeLookup(const QString &s)
                 }
                 NewRegStart = true;
             }
-            const bool refill = settings.ShieldMode < ShieldGoodsInfo || mode == 5;
+            const bool refill = settings.ShieldMode < ShieldGoodsInfo || mode == DocKind::GoodsRegistration;
             auto setText = [&](int i, const QString &field) {
                 const QSignalBlocker quiet(cmbGoodInf[i]);
                 cmbGoodInf[i]->setEditText(text(q, field));
@@ -285,7 +285,7 @@ void frmInOut::goodsCodeLookup(const QString &s)
             setText(2, QStringLiteral("型号"));
             setText(4, QStringLiteral("单位"));
             cmbGoodInf_LostFocus(2);
-            if (mode == 5) {
+            if (mode == DocKind::GoodsRegistration) {
                 cmbGoodInf[0]->setFocus();
                 EntryText = cmbGoodInf[0]->currentText();
             }
@@ -306,7 +306,7 @@ void frmInOut::goodsCodeLookup(const QString &s)
             return;
         }
 
-        if (mode == 0) {
+        if (mode == DocKind::StockIn) {
             QCoreApplication::processEvents();
             if (m_ctx.ui.message(QStringLiteral("对不起!无指定编码的货品,您要登记一种新货品吗?"), MsgIcon::Question,
                                  MsgButtons::YesNo, MsgAnswer::Yes) != MsgAnswer::Yes) {
@@ -316,18 +316,18 @@ void frmInOut::goodsCodeLookup(const QString &s)
                 selectWholeText(txtGoodInf[4]);
                 return;
             }
-            m_ctx.posting.EntryMode = 5;
+            m_ctx.posting.EntryMode = DocKind::GoodsRegistration;
             QStringList values{QString(), QString(), QString(), QString(), txtGoodInf[4]->text()};
             openNestedRegistration({}, values, false);
             QCoreApplication::processEvents();
-            m_ctx.posting.EntryMode = 0;
-            q = m_ctx.db.exec(sql, {s});
+            m_ctx.posting.EntryMode = DocKind::StockIn;
+            q = goodsByCode(m_ctx.db, s, columns);
             cmbGoodInf_GotFocus(0);
             if (QWidget *focus = QApplication::focusWidget())
                 selectWholeText(focus);
             continue;
         }
-        if (mode == 5) {
+        if (mode == DocKind::GoodsRegistration) {
             NewRegStart = true;
             return;
         }
@@ -341,7 +341,7 @@ void frmInOut::goodsCodeLookup(const QString &s)
         }
         for (int i = 1; i < TextFields.size(); ++i)
             TextFields.at(i)->clear();
-        if (!(mode == 6 && settings.ShieldMode == ShieldGoodsCode)) {
+        if (!(mode == DocKind::StockQuery && settings.ShieldMode == ShieldGoodsCode)) {
             txtGoodInf[4]->setFocus();
             QCoreApplication::processEvents();
             selectWholeText(txtGoodInf[4]);

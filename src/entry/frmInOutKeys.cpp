@@ -14,6 +14,7 @@
 #include "platform/ui/InputMethod.h"
 #include "posting/PostResult.h"
 #include "script/ScriptHost.h"
+#include "core/DocKind.h"
 
 #include <QAction>
 #include <stdexcept>
@@ -47,7 +48,7 @@ int comboInputMethod(int index, long entryMode)
 {
     switch (index) {
     case 0: case 1: case 4: case 5: return 1;
-    case 6: return entryMode == 2 ? 0 : 1;
+    case 6: return entryMode == DocKind::Transfer ? 0 : 1;
     default: return 0;
     }
 }
@@ -380,12 +381,12 @@ void frmInOut::txtGoodInf_DblClick(int Index)
 void frmInOut::txtGoodInf_Change(int Index)
 {
     const long mode = m_ctx.posting.EntryMode;
-    if (mode == 2 || Index == 4)
+    if (mode == DocKind::Transfer || Index == 4)
         return;
     QLineEdit *box = txtGoodInf.value(Index);
     if (!box)
         return;
-    if (EntryScript && m_ctx.settings.OperMode == 2 && mode != 5) {
+    if (EntryScript && m_ctx.settings.OperMode == 2 && mode != DocKind::GoodsRegistration) {
         try {
             QVariantList args{QVariant::fromValue<QObject *>(box)};
             EntryScript->Excute(QStringLiteral("OnChange"), args);
@@ -444,17 +445,8 @@ void frmInOut::txtGoodInf_LostFocus(int Index)
                     goodsCodeLookup(value);
             }
         }
-    } catch (const DbError &e) {
-        m_ctx.ui.message(e.message(), MsgIcon::Warning);
-        return;
-    } catch (const EngineError &e) {
-        m_ctx.ui.message(e.description(), MsgIcon::Warning);
-        return;
-    } catch (const ScriptError &e) {
-        m_ctx.ui.message(e.description(), MsgIcon::Warning);
-        return;
-    } catch (const std::exception &e) {
-        m_ctx.ui.message(QString::fromStdString(e.what()), MsgIcon::Warning);
+    } catch (const std::exception &) {
+        m_ctx.ui.message(currentExceptionText(), MsgIcon::Warning);
         return;
     }
     noteEntryText();
@@ -481,7 +473,7 @@ void frmInOut::numberLookup(const QString &s)
         // A number that is no number names no document: the lock of the number before it goes.
         if (numeric) {
             // The registration and query windows keep no documents.
-            if (mode < 0 || mode > 3)
+            if (!isRecordKind(mode))
                 return;
             const QString view = RegisterQueryName(int(mode));
             QString numberCol, handlerCol, partyCol;
@@ -506,7 +498,7 @@ void frmInOut::numberLookup(const QString &s)
         cmbGoodInf[5]->setEnabled(!settings.OperShield);
         if (settings.OperShield)
             cmbGoodInf[5]->setEditText(handler);
-        const bool lockParty = settings.CustShield && mode != 2;
+        const bool lockParty = settings.CustShield && mode != DocKind::Transfer;
         cmbGoodInf[6]->setEnabled(!lockParty);
         if (lockParty)
             cmbGoodInf[6]->setEditText(party);

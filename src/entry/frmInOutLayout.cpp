@@ -3,6 +3,7 @@
 
 #include "entry/UserFieldsLayout.h"
 #include "posting/PostingState.h"
+#include "core/DocKind.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -37,7 +38,7 @@ void frmInOut::layoutForMode(int mode)
         autoSizeLabel(Label1[index], true);
     };
 
-    if (mode >= 0 && mode <= 3) {
+    if (isRecordKind(mode)) {
         relabel(0, kindWord(mode) + QStringLiteral("单号&I:"));
         txtGoodInf[0]->setToolTip(QStringLiteral("默认设置") + kindWord(mode)
                                   + QStringLiteral("单号长度不超过8位数字,可以省略前导的'0'."));
@@ -246,7 +247,7 @@ void frmInOut::ApplyShieldMode(int shieldMode)
 
 void frmInOut::LoadUserFields(int kind)
 {
-    if (kind < 0 || kind > 3 || m_ctx.settings.ActionEXDefs.value(kind).isEmpty() || UserFieldNames.isEmpty())
+    if (!isRecordKind(kind) || m_ctx.settings.ActionEXDefs.value(kind).isEmpty() || UserFieldNames.isEmpty())
         return;
 
     UserFieldsInput in;

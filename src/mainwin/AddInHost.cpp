@@ -2,6 +2,7 @@
 
 #include "addins/AddInInterface.h"
 #include "platform/UserService.h"
+#include "core/DocKind.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -124,7 +125,7 @@ QString raisedText(const char *what, const QString &className)
 AddInViewMask AddInAppView(int goodDir, int summaryMode, int stockViewKind)
 {
     AddInViewMask mask = 0;
-    if (goodDir >= 0 && goodDir <= 4)
+    if (goodDir >= DocKind::StockIn && goodDir <= DocKind::ProfitView)
         mask += aivIn << goodDir;
     if (summaryMode > 0)
         mask += aivCompact;

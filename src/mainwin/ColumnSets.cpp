@@ -5,6 +5,7 @@
 #include "mainwin/MainViewState.h"
 #include "mainwin/MainViews.h"
 #include "platform/UserService.h"
+#include "mainwin/Quietly.h"
 
 namespace kv {
 
@@ -50,12 +51,6 @@ void MainViews::MapCommand(int index)
     SaveColumnWidths(0);
     SaveColumnWidths(1);
     m_state.MapMode = index;
-    const auto quietly = [](auto &&step) {
-        try {
-            step();
-        } catch (...) {
-        }
-    };
     quietly([&] { LoadItem(m_state.GoodDir, 0, false); });
     quietly([&] { m_host.requeryView(0); });
     quietly([&] { LoadItem(m_state.StockViewKind, 1, false); });

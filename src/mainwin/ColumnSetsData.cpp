@@ -2,6 +2,7 @@
 
 #include "platform/Database.h"
 #include "platform/Values.h"
+#include "core/SysInfoTable.h"
 
 #include <QSqlQuery>
 #include <cmath>
@@ -66,9 +67,11 @@ int ColumnWidthFromStored(const QVariant &stored)
 
 int ColumnSetID(Database &db, const QString &layout, const QString &item)
 {
-    const QVariant id = db.scalar(QStringLiteral("SELECT ID FROM 系统信息表 WHERE Type = 'Item' AND Demo = ? "
-                                                 "AND Value = ? ORDER BY ID LIMIT 1"),
-                                  {layout, item});
+    const QVariant id = sysInfoRows(db).first(QStringLiteral("ID"),
+                                              {{QStringLiteral("Type"), QStringLiteral("Item")},
+                                               {QStringLiteral("Demo"), layout},
+                                               {QStringLiteral("Value"), item}},
+                                              {QStringLiteral("ID")});
     if (id.isNull())
         throw DbError(DbErr::NoCurrentRecord, QStringLiteral("无当前记录。"));
     return id.toInt();

@@ -1,4 +1,5 @@
 #include "mainwin/CommandMatrix.h"
+#include "core/DocKind.h"
 
 #include <optional>
 
@@ -178,9 +179,9 @@ std::optional<bool> evaluate(const MatrixRow &row, const CommandContext &c, cons
     case Rule::AnyFilterSet:
         return !c.ViewFilter[0].isEmpty() || !c.ViewFilter[1].isEmpty();
     case Rule::PerformanceByKind:
-        if (c.GoodDir == 0 || c.GoodDir == 1 || c.GoodDir == 3)
+        if (c.GoodDir == DocKind::StockIn || c.GoodDir == DocKind::StockOut || c.GoodDir == DocKind::Processing)
             return right();
-        if (c.GoodDir == 2 || c.GoodDir == 4)
+        if (c.GoodDir == DocKind::Transfer || c.GoodDir == DocKind::ProfitView)
             return false;
         return std::nullopt;
     case Rule::NoEditMode:

@@ -3,6 +3,7 @@
 #include "mainwin/MainViewState.h"
 #include "platform/DbError.h"
 #include "platform/Values.h"
+#include "core/DocKind.h"
 
 #include <QStringList>
 
@@ -58,9 +59,9 @@ CancelCommands DecideRecordReposition(const MainViewState &state, int cancelWind
     if (state.SummaryMode != 0)
         return out;
     try {
-        if (state.GoodDir == 4)
+        if (state.GoodDir == DocKind::ProfitView)
             throw Refusal{1000};
-        if (state.GoodDir < 0 || state.GoodDir > 3)
+        if (!isRecordKind(state.GoodDir))
             throw Refusal{1000};
         const QVariant bid = field(QStringLiteral("BID"));
         if (!bid.isNull() && bid.toLongLong() > 0)
@@ -73,7 +74,7 @@ CancelCommands DecideRecordReposition(const MainViewState &state, int cancelWind
             throw Refusal{1000};
         const bool entry = has && has(state.GoodDir, 1);
         out.cancel = entry;
-        out.modify = entry && state.GoodDir != 3;
+        out.modify = entry && state.GoodDir != DocKind::Processing;
         // Deleting a record also needs 删除当前登记.
         out.remove = entry && has(5, 1);
     } catch (const Refusal &) {

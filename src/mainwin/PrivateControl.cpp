@@ -4,6 +4,7 @@
 #include "mainwin/MainViewState.h"
 #include "mainwin/MenuTree.h"
 #include "mainwin/Startup.h"
+#include "core/DocKind.h"
 
 namespace kv {
 
@@ -87,7 +88,7 @@ const StockEditTexts kEditOn[5] = {
 // Index into the stock tables: kinds 0..3, a running check 4; -1 for any other value.
 int stockRow(int kind)
 {
-    if (kind >= 0 && kind <= 3)
+    if (isRecordKind(kind))
         return kind;
     return kind == kCheckRunning ? 4 : -1;
 }
@@ -116,7 +117,7 @@ int CancelWindowFor(int userID, int manTimeLimit, int operTimeLimit)
 
 bool AddInSuits(qint32 views, int goodDir, int stockViewKind)
 {
-    if (goodDir >= 0 && goodDir <= 4 && (views & (1 << goodDir)))
+    if (goodDir >= DocKind::StockIn && goodDir <= DocKind::ProfitView && (views & (1 << goodDir)))
         return true;
     return stockViewKind >= 0 && stockViewKind <= 3 && (views & (64 << stockViewKind));
 }
@@ -191,13 +192,13 @@ PrivateControlPlan PlanPrivateControl(MainViewState &state, const PrivateControl
 
     // Step 10: the record-view context.
     w.step = 10;
-    if (state.GoodDir >= 0 && state.GoodDir <= 4) {
+    if (state.GoodDir >= DocKind::StockIn && state.GoodDir <= DocKind::ProfitView) {
         const RecordViewTexts &t = kRecordTexts[state.GoodDir];
         w.caption(arr("mnuSubFilter", 0), QString::fromUtf16(t.filter));
         w.caption(arr("mnuRecover", 0), QString::fromUtf16(t.recover));
         w.caption(QStringLiteral("mnuSubPrnBill"), QString::fromUtf16(t.bill));
         w.caption(QStringLiteral("mnuSubPrnBills"), QString::fromUtf16(t.bills));
-        const bool profit = state.GoodDir == 4;
+        const bool profit = state.GoodDir == DocKind::ProfitView;
         w.visible(QStringLiteral("mnuToolTabSum"), !profit);
         w.visible(QStringLiteral("mnuRateModi"), profit);
         w.visible(QStringLiteral("mnuRateOffset"), profit);
@@ -206,7 +207,7 @@ PrivateControlPlan PlanPrivateControl(MainViewState &state, const PrivateControl
         for (const char *c : {"mnuSubPrnBill", "mnuSubPrnBills", "mnuFileSplitter0"})
             w.visible(QString::fromLatin1(c), !profit);
         for (const char *c : {"mnuSubPrnTiny", "mnuFileSplitter1"})
-            w.visible(QString::fromLatin1(c), state.GoodDir == 1);
+            w.visible(QString::fromLatin1(c), state.GoodDir == DocKind::StockOut);
     }
     matrix(10);
 

@@ -7,6 +7,7 @@
 #include "mainwin/MainViewState.h"
 #include "platform/Database.h"
 #include "platform/UserService.h"
+#include "core/DocKind.h"
 
 #include <QScopeGuard>
 
@@ -46,7 +47,7 @@ QString MainViews::baseTableOf(int index) const
         return {};
     QString view;
     if (index == 0)
-        view = m_state.GoodDir == 4 ? kProfitQuery : RegisterQueryName(m_state.GoodDir);
+        view = m_state.GoodDir == DocKind::ProfitView ? kProfitQuery : RegisterQueryName(m_state.GoodDir);
     else
         switch (m_state.StockViewKind % 4) {
         case 0: view = kStockQuantityQuery; break;

@@ -5,6 +5,7 @@
 #include "platform/Database.h"
 #include "platform/Format.h"
 #include "platform/UserService.h"
+#include "core/DocKind.h"
 
 #include <QSqlQuery>
 #include <QThread>
@@ -83,7 +84,7 @@ QString StockMoneyField(int stockViewKind)
 QString RecordTotalsText(int goodDir, int summaryMode, qint64 count, const Currency &sum)
 {
     static const char *const words[] = {"入库", "出库", "调拨", "处理", "出货"};
-    QString text = goodDir >= 0 && goodDir <= 4 ? QString::fromUtf8(words[goodDir]) : QString();
+    QString text = goodDir >= DocKind::StockIn && goodDir <= DocKind::ProfitView ? QString::fromUtf8(words[goodDir]) : QString();
     text += QString::number(count) + (summaryMode <= 0 ? QStringLiteral("次") : QStringLiteral("类"));
     switch (goodDir) {
     case 0:

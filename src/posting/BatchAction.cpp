@@ -5,6 +5,7 @@
 #include "platform/Values.h"
 #include "posting/PostResult.h"
 #include "posting/PostingValues.h"
+#include "core/GoodsTable.h"
 
 #include <QSqlQuery>
 
@@ -29,8 +30,7 @@ void BatchAction::Analyse(Database &db, bool multiPos, long GPID, Currency Price
 {
     Clear();
     try {
-        QSqlQuery goods = db.exec(QStringLiteral("SELECT Complex FROM 货品信息表 WHERE ID=?"),
-                                  {qlonglong(GPID)});
+        QSqlQuery goods = goodsById(db, GPID, {QStringLiteral("Complex")});
         if (!goods.next())
             throw EngineError(ErrProductNotFound, QStringLiteral("BatchAction"),
                               QStringLiteral("Product not find."));

@@ -13,6 +13,7 @@
 #include "posting/PostingValues.h"
 #include "posting/SequenceMan.h"
 #include "posting/StockMove.h"
+#include "core/DocKind.h"
 
 #include <QSqlQuery>
 #include <vector>
@@ -60,16 +61,16 @@ struct KindColumns
 KindColumns columnsOf(const PostingContext &ctx, int kind)
 {
     switch (kind) {
-    case 0:
+    case DocKind::StockIn:
         return {QStringLiteral("货位"), QStringLiteral("经办人"), QStringLiteral("供货单位"), QStringLiteral("入库单号"),
                 QStringLiteral("单价"), QStringLiteral("总额")};
-    case 1: {
+    case DocKind::StockOut: {
         const QString word =
             ctx.settings.OperModeWord.isEmpty() ? OperModeWordFor(ctx.settings.OperMode) : ctx.settings.OperModeWord;
         return {QStringLiteral("货位"), word + QStringLiteral("人"), word + QStringLiteral("单位"), QStringLiteral("出库单号"), QStringLiteral("单价"),
                 QStringLiteral("总额")};
     }
-    case 2:
+    case DocKind::Transfer:
         return {QStringLiteral("当前货位"), QStringLiteral("经办人"), QStringLiteral("目的货位"), QStringLiteral("调拨单号"),
                 QString(), QString()};
     default:
@@ -177,7 +178,7 @@ bool LoadRecordInfo(PostingContext &ctx, const Recordset &recordView, int kind, 
                     QStringList &sValues, QDateTime &dTime, QString &sRemark, Currency &cCost, long &lGoodsID,
                     QStringList *vExValues)
 {
-    const QStringList userFields = kind >= 0 && kind <= 3 ? ActionExColumn(ctx.settings, kind, 0) : QStringList();
+    const QStringList userFields = isRecordKind(kind) ? ActionExColumn(ctx.settings, kind, 0) : QStringList();
     if (recordView.bof() || recordView.eof())
         return false;
     const KindColumns c = columnsOf(ctx, kind);
@@ -194,7 +195,7 @@ bool LoadRecordInfo(PostingContext &ctx, const Recordset &recordView, int kind, 
     texts[LineText::Position] = requiredText(recordView, c.position);
     texts[LineText::Handler] = requiredText(recordView, c.handler);
     texts[LineText::Party] = requiredText(recordView, c.party);
-    if (kind == 3)
+    if (kind == DocKind::Processing)
         texts[LineText::DumpMode] = requiredText(recordView, QStringLiteral("处理方式"));
     values[LineValue::OrderNo] = requiredText(recordView, c.number);
     values[LineValue::Quantity] = requiredText(recordView, QStringLiteral("数量"));
@@ -206,15 +207,15 @@ bool LoadRecordInfo(PostingContext &ctx, const Recordset &recordView, int kind, 
     const QDateTime time = fromDbDate(required(recordView, QStringLiteral("时间")));
     QString remark;
     Currency cost;
-    if (kind == 1 || kind == 3)
+    if (kind == DocKind::StockOut || kind == DocKind::Processing)
         remark = recordView.text(QStringLiteral("备注"));
-    if (kind == 1)
+    if (kind == DocKind::StockOut)
         cost = Currency::fromVariant(required(recordView, QStringLiteral("进货价")));
     QStringList ex;
     for (const QString &name : userFields)
         ex << textOf(recordView.value(name));
 
-    if (kind == 3) {
+    if (kind == DocKind::Processing) {
         clsDumpMode &mode = ctx.state.CurrentDumpMode;
         const qint64 dumpId = required(recordView, QStringLiteral("DumpMode_ID")).toLongLong();
         const qint64 relatedRecord = recordView.integer(QStringLiteral("RalRecs_ID"));
@@ -256,7 +257,7 @@ int CancelRecord(PostingContext &ctx, Recordset &recordView, int kind, QStringLi
 
         int r = 0;
         switch (kind) {
-        case 0: {
+        case DocKind::StockIn: {
             QDateTime stamp = time;
             QString detail;
             r = StockMove(ctx, sTexts, sValues, StockOp::Out, goodsId, cost, detail, stamp);
@@ -264,7 +265,7 @@ int CancelRecord(PostingContext &ctx, Recordset &recordView, int kind, QStringLi
                 r = correctGoods(ctx, goodsId, -cost, false);
             break;
         }
-        case 1: {
+        case DocKind::StockOut: {
             QDateTime stamp = time;
             const QString detail = remark;
             r = StockMove(ctx, sTexts, sValues, StockOp::In, goodsId, cost, remark, stamp);
@@ -274,7 +275,7 @@ int CancelRecord(PostingContext &ctx, Recordset &recordView, int kind, QStringLi
             }
             break;
         }
-        case 2: {
+        case DocKind::Transfer: {
             sTexts.swapItemsAt(LineText::Position, LineText::Party);
             QDateTime stamp = time;
             QString detail;
@@ -283,7 +284,7 @@ int CancelRecord(PostingContext &ctx, Recordset &recordView, int kind, QStringLi
                 updateGoods(ctx, goodsId, {{QStringLiteral("访问时间"), toDbDate(ctx.now())}});
             break;
         }
-        case 3:
+        case DocKind::Processing:
             r = cancelProcessing(ctx, sTexts, sValues, goodsId, time, remark);
             break;
         default:

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/DocKind.h"
+
 namespace kv {
 
 namespace LineText {
@@ -44,7 +46,7 @@ struct GoodInfLine
         GoodInfLine line;
         for (int i = 0; i < LineText::Count; ++i)
             line.sTexts << QString();
-        const int values = kind == 5 ? LineValue::RegistrationCount : LineValue::Count;
+        const int values = kind == DocKind::GoodsRegistration ? LineValue::RegistrationCount : LineValue::Count;
         for (int i = 0; i < values; ++i)
             line.sValues << QString();
         return line;

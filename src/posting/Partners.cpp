@@ -8,6 +8,7 @@
 #include "posting/PostingState.h"
 #include "posting/PostingValues.h"
 #include "posting/StockMove.h"
+#include "core/GoodsTable.h"
 
 #include <QSqlQuery>
 
@@ -85,21 +86,20 @@ int RegisterGoods(PostingContext &ctx, QStringList &sTexts, QStringList &sValues
             const Currency sum = GetStockSum(ctx, goodsId);
             if (sum < Currency())
                 return code(PostResult::NotAtPosition);
-            const QVariant stockValue = db.scalar(QStringLiteral("SELECT 库存总额 FROM 货品信息表 WHERE ID=?"),
-                                                  {qlonglong(goodsId)});
+            const QVariant stockValue = goodsRows(db).first(QStringLiteral("库存总额"), {{QStringLiteral("ID"), qlonglong(goodsId)}});
             // Kept to four decimals like every amount.
             const Currency newValue = Currency::fromVariant(stockValue) + readCurrency(sValues.value(3));
             const Currency newQuantity = sum + Currency::fromLeadingNumber(sValues.value(1));
             const Currency price = readCurrency(sValues.value(2));
-            QString sql = QStringLiteral("UPDATE 货品信息表 SET 增值税率=?, 入库单价=?, 出库单价=?, 默认货位=?, 访问时间=?, 库存总额=?");
-            QVariantList params{qlonglong(roundHalfEven(readDouble(sValues.value(0)), 0)), price.toVariant(),
-                                price.toVariant(), textValue(sTexts.value(3)), toDbDate(ctx.now()), newValue.toVariant()};
-            if (!newQuantity.isZero()) {
-                sql += QStringLiteral(", 平均单价=?");
-                params << (newValue / newQuantity).toVariant();
-            }
-            params << qlonglong(goodsId);
-            db.exec(sql + QStringLiteral(" WHERE ID=?"), params);
+            ColumnValues sets{{QStringLiteral("增值税率"), qlonglong(roundHalfEven(readDouble(sValues.value(0)), 0))},
+                              {QStringLiteral("入库单价"), price.toVariant()},
+                              {QStringLiteral("出库单价"), price.toVariant()},
+                              {QStringLiteral("默认货位"), textValue(sTexts.value(3))},
+                              {QStringLiteral("访问时间"), toDbDate(ctx.now())},
+                              {QStringLiteral("库存总额"), newValue.toVariant()}};
+            if (!newQuantity.isZero())
+                sets.append({QStringLiteral("平均单价"), (newValue / newQuantity).toVariant()});
+            updateGoodsRow(db, goodsId, sets);
             if (newQuantity.isZero())
                 return code(PostResult::NotAtPosition);
             result = StockMove(ctx, sTexts, sValues, StockOp::Register, goodsId, cost, detail, stamp);

@@ -15,6 +15,8 @@
 #include "posting/Posters.h"
 #include "posting/PostingState.h"
 #include "posting/PostingValues.h"
+#include "core/DocKind.h"
+#include "core/SysInfoTable.h"
 
 #include <QThread>
 #include <chrono>
@@ -58,8 +60,8 @@ QString numberCriterion(int kind, const QString &number, bool alphaNo)
 bool bringsGoodsIn(bool cancel, int goodDir, long direction)
 {
     if (!cancel)
-        return goodDir == 0 || (goodDir == 3 && direction == 0);
-    return goodDir == 1 || (goodDir == 3 && direction == 1);
+        return goodDir == DocKind::StockIn || (goodDir == DocKind::Processing && direction == 0);
+    return goodDir == DocKind::StockOut || (goodDir == DocKind::Processing && direction == 1);
 }
 
 void setHeartbeat(const PostingHosts &hosts, bool on)
@@ -101,7 +103,7 @@ bool LockSysRecord(Database &db, UserService &ui, bool quiet)
     const Clock::time_point deadline = Clock::now() + db.options().lockWait;
     for (;;) {
         try {
-            if (db.execAffected(QStringLiteral("UPDATE 系统信息表 SET No = CASE WHEN No=0 THEN 1 ELSE 0 END WHERE ID=1")) != 1)
+            if (flipLockRow(db) != 1)
                 throw DbError(DbErr::NoCurrentRecord, QStringLiteral("无当前记录。"));
             return true;
         } catch (const DbError &e) {
@@ -145,7 +147,7 @@ PostOutcome PostDocument(PostingContext &ctx, const PostingHosts &hosts, QString
 
         try {
             bool locked = true;
-            if (kind != 6) {
+            if (kind != DocKind::StockQuery) {
                 // A clock behind the last use would date postings before earlier ones.
                 if (hosts.lastUseTime) {
                     while (hosts.lastUseTime() > ctx.now().addSecs(kClockToleranceSecs)) {
@@ -178,13 +180,13 @@ PostOutcome PostDocument(PostingContext &ctx, const PostingHosts &hosts, QString
             if (locked) {
                 ui.setWaitCursor(true);
                 Recordset *recordView = views ? views->recordView() : nullptr;
-                const bool replaces = state.ModifyMode == 1 && kind >= 0 && kind <= 3;
-                if (recordView && (cancel || replaces || (kind == 3 && goodDir == 3 && state.SummaryMode == 0))) {
+                const bool replaces = state.ModifyMode == 1 && isRecordKind(kind);
+                if (recordView && (cancel || replaces || (kind == DocKind::Processing && goodDir == DocKind::Processing && state.SummaryMode == 0))) {
                     touchedView = recordView;
                     if (!recordView->bof() && !recordView->eof())
                         keyBefore = recordView->rowKey();
                 }
-                if (!cancel && kind >= 0 && kind <= 3)
+                if (!cancel && isRecordKind(kind))
                     newestBefore = db.scalar(QStringLiteral("SELECT max(rowid) FROM ") + RecordTableName(kind));
                 bool go = true;
                 // Only a document line replaces a record: a goods registration opened from the
@@ -207,7 +209,7 @@ PostOutcome PostDocument(PostingContext &ctx, const PostingHosts &hosts, QString
                 }
                 // A quantity, price or total that no amount can hold is refused before any row
                 // is written.
-                if (go && !cancel && kind >= 0 && kind <= 3 && !lineAmountsFit(sValues)) {
+                if (go && !cancel && isRecordKind(kind) && !lineAmountsFit(sValues)) {
                     nResult = code(PostResult::ValueTooLong);
                     go = false;
                 }
@@ -217,26 +219,26 @@ PostOutcome PostDocument(PostingContext &ctx, const PostingHosts &hosts, QString
                                              : code(PostResult::Failed);
                     } else {
                         switch (kind) {
-                        case 0:
+                        case DocKind::StockIn:
                             nResult = PostStockIn(ctx, sTexts, sValues, sExValues, sUserText);
                             break;
-                        case 1:
+                        case DocKind::StockOut:
                             nResult = PostStockOut(ctx, sTexts, sValues, sExValues, sUserText);
                             break;
-                        case 2:
+                        case DocKind::Transfer:
                             nResult = PostTransfer(ctx, sTexts, sValues, sExValues, sUserText);
                             break;
-                        case 3: {
+                        case DocKind::Processing: {
                             // The processing row goes through the record view while it shows the
                             // processing register ungrouped.
-                            Recordset *rows = recordView && goodDir == 3 && state.SummaryMode == 0 ? recordView : nullptr;
+                            Recordset *rows = recordView && goodDir == DocKind::Processing && state.SummaryMode == 0 ? recordView : nullptr;
                             nResult = PostProcessing(ctx, sTexts, sValues, sExValues, sUserText, rows);
                             break;
                         }
-                        case 5:
+                        case DocKind::GoodsRegistration:
                             nResult = RegisterGoods(ctx, sTexts, sValues);
                             break;
-                        case 6:
+                        case DocKind::StockQuery:
                             nResult = QueryStockQty(ctx, sTexts, sValues);
                             break;
                         default:
@@ -246,7 +248,7 @@ PostOutcome PostDocument(PostingContext &ctx, const PostingHosts &hosts, QString
                 }
             }
 
-            if (kind != 6) {
+            if (kind != DocKind::StockQuery) {
                 if (nResult != 0) {
                     if (began) {
                         began = false;
@@ -256,7 +258,7 @@ PostOutcome PostDocument(PostingContext &ctx, const PostingHosts &hosts, QString
                     if (views)
                         views->requeryStockView();
                 } else {
-                    if (kind >= 0 && kind <= 3 && numbersDiffer(sValues.value(0), sLastCode, ctx.settings.AlphaNo)) {
+                    if (isRecordKind(kind) && numbersDiffer(sValues.value(0), sLastCode, ctx.settings.AlphaNo)) {
                         sLastCode = sValues.value(0);
                         // The number only proposes the next one: failing to store it does not undo
                         // the posting (the setting's own failure has been shown).
@@ -270,7 +272,7 @@ PostOutcome PostDocument(PostingContext &ctx, const PostingHosts &hosts, QString
                     }
                     if (cancel) {
                         posted = PostedRecord{kind, sValues.value(0), keyBefore, true};
-                    } else if (kind >= 0 && kind <= 3) {
+                    } else if (isRecordKind(kind)) {
                         const QVariant first = db.scalar(QStringLiteral("SELECT min(rowid) FROM ")
                                                              + RecordTableName(kind)
                                                              + QStringLiteral(" WHERE rowid > ?"),
@@ -282,7 +284,7 @@ PostOutcome PostDocument(PostingContext &ctx, const PostingHosts &hosts, QString
                     committed = true;
                     if (views) {
                         views->requeryRecordView();
-                        if (kind >= 0 && kind <= 3 && state.SummaryMode == 0 && !views->showPosted(posted)) {
+                        if (isRecordKind(kind) && state.SummaryMode == 0 && !views->showPosted(posted)) {
                             Recordset *recordView = views->recordView();
                             if (recordView && !recordView->isEmpty())
                                 recordView->findFirst(numberCriterion(kind, sValues.value(0), ctx.settings.AlphaNo));
@@ -338,7 +340,7 @@ PostOutcome PostDocument(PostingContext &ctx, const PostingHosts &hosts, QString
         }
 
         // The kind being posted, else (a cancel, a registration, a query) the record view's kind.
-        const int lineDir = !cancel && kind >= 0 && kind <= 3 ? kind : goodDir;
+        const int lineDir = !cancel && isRecordKind(kind) ? kind : goodDir;
         if (!bringsGoodsIn(cancel, lineDir, state.CurrentDumpMode.OperDirection())) {
             ui.message(postResultMessage(PostResult::NotRegistered), MsgIcon::Information);
             return nResult;
@@ -348,7 +350,7 @@ PostOutcome PostDocument(PostingContext &ctx, const PostingHosts &hosts, QString
             || !hosts.registration)
             return nResult;
         const long entryMode = state.EntryMode;
-        state.EntryMode = 5;
+        state.EntryMode = DocKind::GoodsRegistration;
         QStringList texts = sTexts.mid(0, 7);
         QStringList values = sValues;
         while (values.size() < LineValue::Count)

@@ -12,6 +12,7 @@
 #include "posting/PostingState.h"
 #include "posting/PostingValues.h"
 #include "posting/StockMove.h"
+#include "core/GoodsTable.h"
 
 #include <QSqlQuery>
 
@@ -35,8 +36,9 @@ struct GoodsPrices
 
 GoodsPrices readGoodsPrices(Database &db, long goodsId)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT 内部单价, 平均单价, 入库单价, 出库单价, 库存总额 FROM 货品信息表 WHERE ID=?"),
-                          {qlonglong(goodsId)});
+    QSqlQuery q = goodsById(db, goodsId,
+                            {QStringLiteral("内部单价"), QStringLiteral("平均单价"), QStringLiteral("入库单价"),
+                             QStringLiteral("出库单价"), QStringLiteral("库存总额")});
     if (!q.next())
         throw DbError(DbErr::NoCurrentRecord, QStringLiteral("无当前记录。"));
     GoodsPrices p{Currency::fromVariant(q.value(0)), Currency::fromVariant(q.value(1)), Currency::fromVariant(q.value(2)),

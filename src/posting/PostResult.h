@@ -68,4 +68,16 @@ PostResult resultOfCurrentException();
 // The text of the exception being handled, for a message. Call only inside a catch block.
 QString currentExceptionText();
 
+// Runs one posting step that answers a result code; whatever it raises becomes its result as
+// resultOfCurrentException gives it.
+template <typename Step>
+int guardedResult(Step &&step)
+{
+    try {
+        return step();
+    } catch (...) {
+        return code(resultOfCurrentException());
+    }
+}
+
 } // namespace kv

@@ -10,12 +10,13 @@
 #include "posting/PostingValues.h"
 #include "posting/RecordRows.h"
 #include "posting/StockMove.h"
+#include "core/DocKind.h"
 
 namespace kv {
 
 namespace {
 
-constexpr int kKind = 0;
+constexpr int kKind = DocKind::StockIn;
 
 int postStockIn(PostingContext &ctx, QStringList &sTexts, QStringList &sValues, const QStringList &sExValues,
                 const QString &sUserText)
@@ -23,11 +24,7 @@ int postStockIn(PostingContext &ctx, QStringList &sTexts, QStringList &sValues, 
     padLine(sTexts, sValues);
 
     long goodsId = 0;
-    Currency cost;
-    QString detail;
-    QDateTime stamp;
-    int r = StockMove(ctx, sTexts, sValues, StockOp::Query, goodsId, cost, detail, stamp);
-    if (r != 0 && r != code(PostResult::NotAtPosition))
+    if (const int r = findLineGoods(ctx, sTexts, sValues, goodsId))
         return r;
 
     const Currency price = readCurrency(sValues.at(2));
@@ -40,11 +37,7 @@ int postStockIn(PostingContext &ctx, QStringList &sTexts, QStringList &sValues, 
     const long handlerId = GetCusEmpID(ctx, sTexts.at(5), QStringLiteral("ITrans"), true);
     const long supplierId = GetCusEmpID(ctx, sTexts.at(6), QStringLiteral("Supplier"), false);
 
-    batch.setOrderNo(sValues.at(0));
-    batch.setGCID(supplierId);
-    batch.setGMID(handlerId);
-    if (batch.Batch())
-        batch.setBID(NextBID(ctx, kKind, batch.OrderNo()));
+    setBatchHeader(ctx, kKind, batch, sValues.at(0), supplierId, handlerId);
 
     for (int i = 1; i <= batch.Count(); ++i) {
         cProduct &product = batch.Item(i);
@@ -58,15 +51,11 @@ int postStockIn(PostingContext &ctx, QStringList &sTexts, QStringList &sValues, 
         const Currency newQuantity = stockSum + Currency::fromDoubleInRange(product.Quantity());
         if (newQuantity.isZero())
             throw EngineError(11, QString(), QStringLiteral("除数为零"));
-        FieldAssignments fields{
-            {QStringLiteral("入库单价"), product.Price().toVariant()},
-            {QStringLiteral("访问时间"), toDbDate(ctx.now())},
-            {QStringLiteral("默认货位"), textValue(product.Depot())},
-            {QStringLiteral("Sup_ID"), qlonglong(supplierId)},
-            {QStringLiteral("ITrans_ID"), qlonglong(handlerId)},
-            {QStringLiteral("平均单价"), Currency::fromDouble(newValue.toDouble() / newQuantity.toDouble()).toVariant()},
-            {QStringLiteral("库存总额"), newValue.toVariant()},
-        };
+        FieldAssignments fields =
+            lineGoodsColumns(kKind, product.Price(), ctx.now(), product.Depot(), supplierId, handlerId);
+        fields.append({QStringLiteral("平均单价"),
+                       Currency::fromDouble(newValue.toDouble() / newQuantity.toDouble()).toVariant()});
+        fields.append({QStringLiteral("库存总额"), newValue.toVariant()});
         fields += saveBackAssignments(ctx, sUserText);
         updateGoods(ctx, id, fields);
 
@@ -78,7 +67,7 @@ int postStockIn(PostingContext &ctx, QStringList &sTexts, QStringList &sValues, 
         Currency lineTotal;
         QString lineDetail;
         QDateTime lineStamp = batch.DateTime();
-        r = StockMove(ctx, sTexts, sValues, StockOp::In, id, lineTotal, lineDetail, lineStamp);
+        const int r = StockMove(ctx, sTexts, sValues, StockOp::In, id, lineTotal, lineDetail, lineStamp);
         if (r != 0)
             return r;
 
@@ -86,19 +75,11 @@ int postStockIn(PostingContext &ctx, QStringList &sTexts, QStringList &sValues, 
     }
 
     if (batch.Batch()) {
-        cProduct kit;
-        kit.setGPID(batch.GPID());
+        cProduct kit = kitProduct(batch);
         kit.setPrice(batch.Price());
-        kit.setQuantity(batch.Quantity());
-        kit.setDepot(batch.Depot());
         kit.setTotal(batch.Total());
-        InsertRecordRow(ctx, kKind, batch, kit, sExValues, QString());
-        updateGoods(ctx, kit.GPID(),
-                    {{QStringLiteral("入库单价"), kit.Price().toVariant()},
-                     {QStringLiteral("访问时间"), toDbDate(ctx.now())},
-                     {QStringLiteral("默认货位"), textValue(batch.Depot())},
-                     {QStringLiteral("Sup_ID"), qlonglong(supplierId)},
-                     {QStringLiteral("ITrans_ID"), qlonglong(handlerId)}});
+        postKitRow(ctx, kKind, batch, kit, sExValues, QString(),
+                   lineGoodsColumns(kKind, kit.Price(), ctx.now(), batch.Depot(), supplierId, handlerId));
     }
     return 0;
 }
@@ -108,11 +89,7 @@ int postStockIn(PostingContext &ctx, QStringList &sTexts, QStringList &sValues, 
 int PostStockIn(PostingContext &ctx, QStringList &sTexts, QStringList &sValues, const QStringList &sExValues,
                 const QString &sUserText)
 {
-    try {
-        return postStockIn(ctx, sTexts, sValues, sExValues, sUserText);
-    } catch (...) {
-        return code(resultOfCurrentException());
-    }
+    return guardedResult([&] { return postStockIn(ctx, sTexts, sValues, sExValues, sUserText); });
 }
 
 } // namespace kv

@@ -10,12 +10,13 @@
 #include "posting/PostingValues.h"
 #include "posting/RecordRows.h"
 #include "posting/StockMove.h"
+#include "core/DocKind.h"
 
 namespace kv {
 
 namespace {
 
-constexpr int kKind = 1;
+constexpr int kKind = DocKind::StockOut;
 
 bool isAutomatic(const QString &text)
 {
@@ -28,14 +29,8 @@ int postStockOut(PostingContext &ctx, QStringList &sTexts, QStringList &sValues,
     padLine(sTexts, sValues);
 
     long goodsId = 0;
-    {
-        Currency cost;
-        QString detail;
-        QDateTime stamp;
-        const int r = StockMove(ctx, sTexts, sValues, StockOp::Query, goodsId, cost, detail, stamp);
-        if (r != 0 && r != code(PostResult::NotAtPosition))
-            return r;
-    }
+    if (const int r = findLineGoods(ctx, sTexts, sValues, goodsId))
+        return r;
 
     const long operMode = ctx.settings.OperMode;
     Currency price;
@@ -58,11 +53,7 @@ int postStockOut(PostingContext &ctx, QStringList &sTexts, QStringList &sValues,
     const long handlerId = GetCusEmpID(ctx, sTexts.at(5), QStringLiteral("OTrans"), true);
     const long customerId = GetCusEmpID(ctx, sTexts.at(6), QStringLiteral("Customer"), false);
 
-    batch.setOrderNo(sValues.at(0));
-    batch.setGCID(customerId);
-    batch.setGMID(handlerId);
-    if (batch.Batch())
-        batch.setBID(NextBID(ctx, kKind, batch.OrderNo()));
+    setBatchHeader(ctx, kKind, batch, sValues.at(0), customerId, handlerId);
 
     Currency lineCost;
     for (int i = 1; i <= batch.Count(); ++i) {
@@ -101,13 +92,8 @@ int postStockOut(PostingContext &ctx, QStringList &sTexts, QStringList &sValues,
         const Currency newValue = goods.stockValue - cost;
         product.setTax(goods.taxRate);
         // The out price is the one the stock move was given, before pricing from the cost.
-        FieldAssignments fields{
-            {QStringLiteral("出库单价"), readCurrency(sValues.at(2)).toVariant()},
-            {QStringLiteral("访问时间"), toDbDate(stamp)},
-            {QStringLiteral("默认货位"), textValue(product.Depot())},
-            {QStringLiteral("Cus_ID"), qlonglong(customerId)},
-            {QStringLiteral("OTrans_ID"), qlonglong(handlerId)},
-        };
+        FieldAssignments fields =
+            lineGoodsColumns(kKind, readCurrency(sValues.at(2)), stamp, product.Depot(), customerId, handlerId);
         if (!stockSum.isZero())
             fields.append({QStringLiteral("平均单价"),
                            Currency::fromDouble(newValue.toDouble() / stockSum.toDouble()).toVariant()});
@@ -119,10 +105,7 @@ int postStockOut(PostingContext &ctx, QStringList &sTexts, QStringList &sValues,
     }
 
     if (batch.Batch()) {
-        cProduct kit;
-        kit.setGPID(batch.GPID());
-        kit.setQuantity(batch.Quantity());
-        kit.setDepot(batch.Depot());
+        cProduct kit = kitProduct(batch);
         kit.setCost(lineCost);
         if (operMode == 0) {
             kit.setPrice(divideByQuantity(lineCost, kit.Quantity()));
@@ -131,13 +114,8 @@ int postStockOut(PostingContext &ctx, QStringList &sTexts, QStringList &sValues,
             kit.setPrice(batch.Price());
             kit.setTotal(batch.Total());
         }
-        InsertRecordRow(ctx, kKind, batch, kit, sExValues, QString());
-        updateGoods(ctx, kit.GPID(),
-                    {{QStringLiteral("出库单价"), kit.Price().toVariant()},
-                     {QStringLiteral("访问时间"), toDbDate(ctx.now())},
-                     {QStringLiteral("默认货位"), textValue(batch.Depot())},
-                     {QStringLiteral("Cus_ID"), qlonglong(customerId)},
-                     {QStringLiteral("OTrans_ID"), qlonglong(handlerId)}});
+        postKitRow(ctx, kKind, batch, kit, sExValues, QString(),
+                   lineGoodsColumns(kKind, kit.Price(), ctx.now(), batch.Depot(), customerId, handlerId));
     }
     return 0;
 }
@@ -147,11 +125,7 @@ int postStockOut(PostingContext &ctx, QStringList &sTexts, QStringList &sValues,
 int PostStockOut(PostingContext &ctx, QStringList &sTexts, QStringList &sValues, const QStringList &sExValues,
                  const QString &sUserText)
 {
-    try {
-        return postStockOut(ctx, sTexts, sValues, sExValues, sUserText);
-    } catch (...) {
-        return code(resultOfCurrentException());
-    }
+    return guardedResult([&] { return postStockOut(ctx, sTexts, sValues, sExValues, sUserText); });
 }
 
 } // namespace kv

@@ -10,12 +10,13 @@
 #include "posting/PostingValues.h"
 #include "posting/RecordRows.h"
 #include "posting/StockMove.h"
+#include "core/DocKind.h"
 
 namespace kv {
 
 namespace {
 
-constexpr int kKind = 2;
+constexpr int kKind = DocKind::Transfer;
 
 bool isDefault(const QString &position)
 {
@@ -30,14 +31,8 @@ int postTransfer(PostingContext &ctx, QStringList &sTexts, QStringList &sValues,
         return code(PostResult::SamePosition);
 
     long goodsId = 0;
-    {
-        Currency cost;
-        QString detail;
-        QDateTime stamp;
-        const int r = StockMove(ctx, sTexts, sValues, StockOp::Query, goodsId, cost, detail, stamp);
-        if (r != 0 && r != code(PostResult::NotAtPosition))
-            return r;
-    }
+    if (const int r = findLineGoods(ctx, sTexts, sValues, goodsId))
+        return r;
 
     const double quantity = readDouble(sValues.at(1));
     BatchAction batch;
@@ -45,21 +40,15 @@ int postTransfer(PostingContext &ctx, QStringList &sTexts, QStringList &sValues,
 
     const long handlerId = GetCusEmpID(ctx, sTexts.at(5), QStringLiteral("MTrans"), true);
 
-    batch.setOrderNo(sValues.at(0));
-    batch.setGMID(handlerId);
+    setBatchHeader(ctx, kKind, batch, sValues.at(0), 0, handlerId);
     batch.Tag = sTexts.at(6);
-    if (batch.Batch())
-        batch.setBID(NextBID(ctx, kKind, batch.OrderNo()));
 
     const bool ownPositions = batch.Batch() && ctx.settings.MultiPos;
     for (int i = 1; i <= batch.Count(); ++i) {
         cProduct &product = batch.Item(i);
         long id = product.GPID();
 
-        FieldAssignments fields{
-            {QStringLiteral("访问时间"), toDbDate(ctx.now())},
-            {QStringLiteral("MTrans_ID"), qlonglong(handlerId)},
-        };
+        FieldAssignments fields = lineGoodsColumns(kKind, {}, ctx.now(), {}, 0, handlerId);
         fields += saveBackAssignments(ctx, sUserText);
         updateGoods(ctx, id, fields);
 
@@ -91,13 +80,8 @@ int postTransfer(PostingContext &ctx, QStringList &sTexts, QStringList &sValues,
     }
 
     if (batch.Batch()) {
-        cProduct kit;
-        kit.setGPID(batch.GPID());
-        kit.setQuantity(batch.Quantity());
-        kit.setDepot(batch.Depot());
-        InsertRecordRow(ctx, kKind, batch, kit, sExValues, batch.Tag);
-        updateGoods(ctx, kit.GPID(),
-                    {{QStringLiteral("访问时间"), toDbDate(ctx.now())}, {QStringLiteral("MTrans_ID"), qlonglong(handlerId)}});
+        postKitRow(ctx, kKind, batch, kitProduct(batch), sExValues, batch.Tag,
+                   lineGoodsColumns(kKind, {}, ctx.now(), {}, 0, handlerId));
     }
     return 0;
 }
@@ -107,11 +91,7 @@ int postTransfer(PostingContext &ctx, QStringList &sTexts, QStringList &sValues,
 int PostTransfer(PostingContext &ctx, QStringList &sTexts, QStringList &sValues, const QStringList &sExValues,
                  const QString &sUserText)
 {
-    try {
-        return postTransfer(ctx, sTexts, sValues, sExValues, sUserText);
-    } catch (...) {
-        return code(resultOfCurrentException());
-    }
+    return guardedResult([&] { return postTransfer(ctx, sTexts, sValues, sExValues, sUserText); });
 }
 
 } // namespace kv

@@ -3,10 +3,15 @@
 #include "platform/Database.h"
 #include "platform/DbError.h"
 #include "platform/Values.h"
+#include "posting/BatchAction.h"
 #include "posting/GoodInfLine.h"
 #include "posting/PostResult.h"
 #include "posting/PostingState.h"
 #include "posting/PostingValues.h"
+#include "posting/RecordRows.h"
+#include "posting/StockMove.h"
+#include "core/DocKind.h"
+#include "core/GoodsTable.h"
 
 #include <QSqlQuery>
 #include <cmath>
@@ -15,8 +20,6 @@
 namespace kv {
 
 namespace {
-
-const QString kGoods = QStringLiteral("货品信息表");
 
 [[noreturn]] void throwMismatch()
 {
@@ -47,13 +50,6 @@ QDateTime dateOf(const QString &text)
             return dt;
     }
     throwMismatch();
-}
-
-QString quoted(const QString &identifier)
-{
-    QString q = identifier;
-    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
 } // namespace
@@ -114,7 +110,7 @@ FieldAssignments saveBackAssignments(PostingContext &ctx, const QString &sUserTe
     FieldAssignments result;
     if (sUserText.isEmpty())
         return result;
-    const QList<FieldDef> fields = ctx.db.fields(kGoods);
+    const QList<FieldDef> fields = ctx.db.fields(kGoodsTable);
     for (const QString &line : sUserText.split(QStringLiteral("\r\n"))) {
         const int tab = line.indexOf(QLatin1Char('\t'));
         if (tab < 0)
@@ -136,7 +132,7 @@ FieldAssignments saveBackAssignments(PostingContext &ctx, const QString &sUserTe
 
 GoodsTotals readGoodsTotals(PostingContext &ctx, long goodsId, bool needTaxRate)
 {
-    QSqlQuery q = ctx.db.exec(QStringLiteral("SELECT 库存总额, 增值税率 FROM 货品信息表 WHERE ID=?"), {qlonglong(goodsId)});
+    QSqlQuery q = goodsById(ctx.db, goodsId, {QStringLiteral("库存总额"), QStringLiteral("增值税率")});
     if (!q.next())
         throw DbError(DbErr::NoCurrentRecord, QStringLiteral("无当前记录。"));
     if (q.value(0).isNull() || (needTaxRate && q.value(1).isNull()))
@@ -148,23 +144,7 @@ GoodsTotals readGoodsTotals(PostingContext &ctx, long goodsId, bool needTaxRate)
 
 void updateGoods(PostingContext &ctx, long goodsId, const FieldAssignments &assignments)
 {
-    QStringList columns;
-    QVariantList values;
-    for (const auto &[name, value] : assignments) {
-        const int at = columns.indexOf(quoted(name));
-        if (at >= 0) {
-            values[at] = value;
-            continue;
-        }
-        columns << quoted(name);
-        values << value;
-    }
-    QStringList sets;
-    for (const QString &c : columns)
-        sets << c + QStringLiteral("=?");
-    values << qlonglong(goodsId);
-    if (ctx.db.execAffected(QStringLiteral("UPDATE 货品信息表 SET ") + sets.join(QLatin1Char(',')) + QStringLiteral(" WHERE ID=?"),
-                            values) != 1)
+    if (updateGoodsRow(ctx.db, goodsId, assignments) != 1)
         throw DbError(DbErr::NoCurrentRecord, QStringLiteral("无当前记录。"));
 }
 
@@ -181,6 +161,63 @@ void padLine(QStringList &sTexts, QStringList &sValues)
         sTexts << QString();
     while (sValues.size() < LineValue::Count)
         sValues << QString();
+}
+
+int findLineGoods(PostingContext &ctx, QStringList &sTexts, QStringList &sValues, long &goodsId)
+{
+    goodsId = 0;
+    Currency cost;
+    QString detail;
+    QDateTime stamp;
+    const int r = StockMove(ctx, sTexts, sValues, StockOp::Query, goodsId, cost, detail, stamp);
+    return r == code(PostResult::NotAtPosition) ? 0 : r;
+}
+
+void setBatchHeader(PostingContext &ctx, int kind, BatchAction &batch, const QString &orderNo, long partyId,
+                    long handlerId)
+{
+    batch.setOrderNo(orderNo);
+    batch.setGCID(partyId);
+    batch.setGMID(handlerId);
+    if (batch.Batch())
+        batch.setBID(NextBID(ctx, kind, batch.OrderNo()));
+}
+
+FieldAssignments lineGoodsColumns(int kind, Currency price, const QDateTime &time, const QString &position,
+                                  long partyId, long handlerId)
+{
+    switch (kind) {
+    case DocKind::StockIn:
+        return {{QStringLiteral("入库单价"), price.toVariant()},
+                {QStringLiteral("访问时间"), toDbDate(time)},
+                {QStringLiteral("默认货位"), textValue(position)},
+                {QStringLiteral("Sup_ID"), qlonglong(partyId)},
+                {QStringLiteral("ITrans_ID"), qlonglong(handlerId)}};
+    case DocKind::StockOut:
+        return {{QStringLiteral("出库单价"), price.toVariant()},
+                {QStringLiteral("访问时间"), toDbDate(time)},
+                {QStringLiteral("默认货位"), textValue(position)},
+                {QStringLiteral("Cus_ID"), qlonglong(partyId)},
+                {QStringLiteral("OTrans_ID"), qlonglong(handlerId)}};
+    default:
+        return {{QStringLiteral("访问时间"), toDbDate(time)}, {QStringLiteral("MTrans_ID"), qlonglong(handlerId)}};
+    }
+}
+
+cProduct kitProduct(const BatchAction &batch)
+{
+    cProduct kit;
+    kit.setGPID(batch.GPID());
+    kit.setQuantity(batch.Quantity());
+    kit.setDepot(batch.Depot());
+    return kit;
+}
+
+void postKitRow(PostingContext &ctx, int kind, const BatchAction &batch, const cProduct &kit,
+                const QStringList &sExValues, const QString &destination, const FieldAssignments &goodsColumns)
+{
+    InsertRecordRow(ctx, kind, batch, kit, sExValues, destination);
+    updateGoods(ctx, kit.GPID(), goodsColumns);
 }
 
 } // namespace kv

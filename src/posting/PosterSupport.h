@@ -10,9 +10,13 @@
 #include <QStringList>
 #include <QVariant>
 
+class QDateTime;
+
 namespace kv {
 
 struct PostingContext;
+class BatchAction;
+class cProduct;
 
 // Column name and value, in the order they are set; a later value for a column wins.
 using FieldAssignments = QList<QPair<QString, QVariant>>;
@@ -44,5 +48,26 @@ Currency divideByQuantity(Currency value, double quantity);
 
 // Pads the line to eight texts and five values, so the posters can write back every slot.
 void padLine(QStringList &sTexts, QStringList &sValues);
+
+// Finds the goods of a line by a stock query (the goods need not be at the line's position yet).
+// Returns 0 to go on, else the result the poster stops with.
+int findLineGoods(PostingContext &ctx, QStringList &sTexts, QStringList &sValues, long &goodsId);
+
+// Fills the header of an expanded line: number, party, handler, and the next batch number of the
+// document when the line is a kit.
+void setBatchHeader(PostingContext &ctx, int kind, BatchAction &batch, const QString &orderNo, long partyId,
+                    long handlerId);
+
+// The goods columns a line of the kind writes besides the stock value and average: the last price of
+// its direction (stock-in and stock-out only), the access time, and for stock-in and stock-out the
+// default position and the party; always the handler.
+FieldAssignments lineGoodsColumns(int kind, Currency price, const QDateTime &time, const QString &position,
+                                  long partyId, long handlerId);
+
+// The kit's own stock line: the kit, its quantity and position.
+cProduct kitProduct(const BatchAction &batch);
+// Writes the kit's own record row after its components and updates the kit's goods row.
+void postKitRow(PostingContext &ctx, int kind, const BatchAction &batch, const cProduct &kit,
+                const QStringList &sExValues, const QString &destination, const FieldAssignments &goodsColumns);
 
 } // namespace kv

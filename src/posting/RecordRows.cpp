@@ -10,6 +10,8 @@
 #include "posting/PosterSupport.h"
 #include "posting/PostingState.h"
 #include "posting/PostingValues.h"
+#include "core/DocKind.h"
+#include "core/TableRows.h"
 
 #include <QSqlQuery>
 #include <cmath>
@@ -23,19 +25,12 @@ const QString kTables[] = {QStringLiteral("入库记录表"), QStringLiteral("�
 const QString kNumberColumns[] = {QStringLiteral("入库单号"), QStringLiteral("出库单号"),
                                   QStringLiteral("调拨单号"), QStringLiteral("处理单号")};
 
-QString quoted(const QString &identifier)
-{
-    QString q = identifier;
-    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
-
 } // namespace
 
 void InsertRecordRow(PostingContext &ctx, int kind, const BatchAction &oBatch, const cProduct &oProduct,
                      const QStringList &sExValues, const QString &sDestination)
 {
-    if (kind < 0 || kind > 2)
+    if (kind < DocKind::StockIn || kind > DocKind::Transfer)
         throw DbError(DbErr::ObjectNotFound, QStringLiteral("不支持的登记类别。"));
     const QString &table = kTables[kind];
 
@@ -44,21 +39,21 @@ void InsertRecordRow(PostingContext &ctx, int kind, const BatchAction &oBatch, c
     add(QStringLiteral("ID"), qlonglong(oProduct.GPID()));
     add(kNumberColumns[kind], oBatch.OrderNo());
     add(QStringLiteral("数量"), Currency::fromDoubleInRange(oProduct.Quantity()).toVariant());
-    if (kind != 2) {
+    if (kind != DocKind::Transfer) {
         add(QStringLiteral("单价"), oProduct.Price().toVariant());
         add(QStringLiteral("总额"), Currency::fromDoubleInRange(oProduct.Total()).toVariant());
     }
     add(QStringLiteral("时间"), toDbDate(oBatch.DateTime()));
-    if (kind == 2) {
+    if (kind == DocKind::Transfer) {
         add(QStringLiteral("当前货位"), oProduct.Depot());
         add(QStringLiteral("目的货位"), sDestination);
     } else {
         add(QStringLiteral("货位"), oProduct.Depot());
     }
     add(QStringLiteral("经办人ID"), qlonglong(oBatch.GMID()));
-    if (kind == 0)
+    if (kind == DocKind::StockIn)
         add(QStringLiteral("Sup_ID"), qlonglong(oBatch.GCID()));
-    if (kind == 1) {
+    if (kind == DocKind::StockOut) {
         add(QStringLiteral("Cus_ID"), qlonglong(oBatch.GCID()));
         add(QStringLiteral("增值税率(‰)"), qlonglong(oProduct.Tax()));
         add(QStringLiteral("进货价"), oProduct.Cost().toVariant());
@@ -88,11 +83,11 @@ void InsertRecordRow(PostingContext &ctx, int kind, const BatchAction &oBatch, c
         }
         if (!def)
             throw DbError(DbErr::ItemNotFound, QStringLiteral("在此集合中找不到项目。") + name);
-        names << quoted(def->name);
+        names << quotedName(def->name);
         marks << QStringLiteral("?");
         values << prepareFieldValue(*def, value);
     }
-    ctx.db.exec(QStringLiteral("INSERT INTO ") + quoted(table) + QStringLiteral(" (") + names.join(QLatin1Char(','))
+    ctx.db.exec(QStringLiteral("INSERT INTO ") + quotedName(table) + QStringLiteral(" (") + names.join(QLatin1Char(','))
                     + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
                 values);
 }
@@ -100,11 +95,11 @@ void InsertRecordRow(PostingContext &ctx, int kind, const BatchAction &oBatch, c
 unsigned char NextBID(PostingContext &ctx, int kind, const QString &sOrderNo)
 {
     try {
-        if (kind < 0 || kind > 3)
+        if (!isRecordKind(kind))
             throw EngineError(1000, QString(), QStringLiteral("非法批操作。"));
         const QVariant number = ctx.settings.AlphaNo ? QVariant(sOrderNo) : QVariant(leadingNumber(sOrderNo));
-        const QVariant highest = ctx.db.scalar(QStringLiteral("SELECT BID FROM ") + quoted(kTables[kind])
-                                                   + QStringLiteral(" WHERE ") + quoted(kNumberColumns[kind])
+        const QVariant highest = ctx.db.scalar(QStringLiteral("SELECT BID FROM ") + quotedName(kTables[kind])
+                                                   + QStringLiteral(" WHERE ") + quotedName(kNumberColumns[kind])
                                                    + QStringLiteral("=? ORDER BY BID DESC LIMIT 1"),
                                                {number});
         if (highest.isNull())
@@ -125,7 +120,7 @@ unsigned char NextBID(PostingContext &ctx, int kind, const QString &sOrderNo)
 long NextID(PostingContext &ctx, const QString &sField, const QString &sTable)
 {
     try {
-        QSqlQuery q = ctx.db.exec(QStringLiteral("SELECT ") + sField + QStringLiteral(" FROM ") + quoted(sTable)
+        QSqlQuery q = ctx.db.exec(QStringLiteral("SELECT ") + sField + QStringLiteral(" FROM ") + quotedName(sTable)
                                   + QStringLiteral(" ORDER BY ID DESC LIMIT 1"));
         if (!q.next())
             return 1;

@@ -10,6 +10,7 @@
 #include "posting/PostingValues.h"
 #include "posting/RecordRows.h"
 #include "posting/SequenceMan.h"
+#include "core/GoodsTable.h"
 
 #include <QSqlQuery>
 #include <optional>
@@ -18,7 +19,6 @@ namespace kv {
 
 namespace {
 
-const QString kGoods = QStringLiteral("货品信息表");
 
 struct PositionRow
 {
@@ -110,12 +110,12 @@ long createGoods(PostingContext &ctx, const QStringList &sTexts, const QStringLi
         {QStringLiteral("警戒库存"), optionalCurrency(sValues, 6).toVariant()},
         {QStringLiteral("访问时间"), toDbDate(now)},
     };
-    const long newId = NextID(ctx, QStringLiteral("ID"), kGoods);
+    const long newId = NextID(ctx, QStringLiteral("ID"), kGoodsTable);
     if (newId > 0)
         values.prepend({QStringLiteral("ID"), qlonglong(newId)});
 
     // Fields nobody gave a value that may not stay empty get one by their type.
-    for (const FieldDef &f : db.fields(kGoods)) {
+    for (const FieldDef &f : db.fields(kGoodsTable)) {
         bool given = false;
         for (const auto &v : values)
             given = given || v.first.compare(f.name, Qt::CaseInsensitive) == 0;
@@ -137,19 +137,8 @@ long createGoods(PostingContext &ctx, const QStringList &sTexts, const QStringLi
         }
     }
 
-    QStringList names, marks;
-    QVariantList params;
-    for (const auto &[name, value] : values) {
-        names << QLatin1Char('"') + name + QLatin1Char('"');
-        marks << QStringLiteral("?");
-        params << value;
-    }
-    db.exec(QStringLiteral("INSERT INTO 货品信息表 (") + names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (")
-                + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
-            params);
-    if (newId > 0)
-        return newId;
-    return long(db.scalar(QStringLiteral("SELECT ID FROM 货品信息表 WHERE rowid=?"), {db.lastInsertRowId()}).toLongLong());
+    const long insertedId = long(insertGoodsRow(db, values));
+    return newId > 0 ? newId : insertedId;
 }
 
 int stockMove(PostingContext &ctx, QStringList &sTexts, QStringList &sValues, int op, long &lGoodsID,
@@ -161,8 +150,8 @@ int stockMove(PostingContext &ctx, QStringList &sTexts, QStringList &sValues, in
 
     // Goods lookup.
     if (lGoodsID < 1 || op == StockOp::Register) {
-        QSqlQuery q = db.exec(QStringLiteral("SELECT ID, 货品编码 FROM 货品信息表 WHERE 类别=? AND 名称=? AND 型号=? LIMIT 1"),
-                              {textValue(sTexts.value(0)), textValue(sTexts.value(1)), textValue(sTexts.value(2))});
+        QSqlQuery q = goodsByDescription(db, textValue(sTexts.value(0)), textValue(sTexts.value(1)),
+                                         textValue(sTexts.value(2)), {QStringLiteral("ID"), QStringLiteral("货品编码")});
         if (q.next()) {
             lGoodsID = long(q.value(0).toLongLong());
             const QString goodsCode = q.value(1).toString();
@@ -174,10 +163,10 @@ int stockMove(PostingContext &ctx, QStringList &sTexts, QStringList &sValues, in
         } else {
             q.finish();
             if (op != StockOp::Register) {
-                lGoodsID = NextID(ctx, QStringLiteral("ID"), kGoods);
+                lGoodsID = NextID(ctx, QStringLiteral("ID"), kGoodsTable);
                 return code(PostResult::NotRegistered);
             }
-            if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM 货品信息表 WHERE 货品编码=?"), {textValue(sValues.at(4))}).toLongLong() > 0)
+            if (goodsCodeTaken(db, textValue(sValues.at(4))))
                 return code(PostResult::CodeExists);
             lGoodsID = createGoods(ctx, sTexts, sValues);
             const double rate = leadingNumber(sValues.value(0));
@@ -262,11 +251,8 @@ int stockMove(PostingContext &ctx, QStringList &sTexts, QStringList &sValues, in
 int StockMove(PostingContext &ctx, QStringList &sTexts, QStringList &sValues, int nOperation, long &lGoodsID,
               Currency &cCostTotal, QString &sCostDetail, QDateTime &dStamp, QString *failureText)
 {
-    try {
-        return stockMove(ctx, sTexts, sValues, nOperation, lGoodsID, cCostTotal, sCostDetail, dStamp, failureText);
-    } catch (...) {
-        return code(resultOfCurrentException());
-    }
+    return guardedResult(
+        [&] { return stockMove(ctx, sTexts, sValues, nOperation, lGoodsID, cCostTotal, sCostDetail, dStamp, failureText); });
 }
 
 } // namespace kv

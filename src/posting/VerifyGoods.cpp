@@ -6,6 +6,7 @@
 #include "posting/PostResult.h"
 #include "posting/PostingState.h"
 #include "posting/SequenceMan.h"
+#include "core/GoodsTable.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -31,8 +32,9 @@ struct GoodsRow
 
 GoodsRow readGoods(Database &db, const QString &code)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT ID, 平均单价, 库存总额, 内部单价 FROM 货品信息表 WHERE 货品编码=? LIMIT 1"),
-                          {code});
+    QSqlQuery q = goodsByCode(db, code,
+                              {QStringLiteral("ID"), QStringLiteral("平均单价"), QStringLiteral("库存总额"),
+                               QStringLiteral("内部单价")});
     if (!q.next())
         throw Failure{QStringLiteral("对不起!请先选择合适的货品编码!")};
     GoodsRow g{long(q.value(0).toLongLong()), Currency::fromVariant(q.value(1)), Currency::fromVariant(q.value(2)),
@@ -107,7 +109,7 @@ long VerifyGoods(PostingContext &ctx, QString &sCode, bool bQuiet)
             Currency stockValue = goods.stockValue;
             if (layerValue != stockValue) {
                 ++count;
-                db.exec(QStringLiteral("UPDATE 货品信息表 SET 库存总额=? WHERE ID=?"), {layerValue.toVariant(), qlonglong(goods.id)});
+                updateGoodsRow(db, goods.id, {{QStringLiteral("库存总额"), layerValue.toVariant()}});
                 report += stepLine(count, QStringLiteral("纠正库存数量表与货品信息表总额差额,差额为"), layerValue - stockValue);
                 stockValue = layerValue;
             }
@@ -115,7 +117,7 @@ long VerifyGoods(PostingContext &ctx, QString &sCode, bool bQuiet)
                 stockQuantity.isZero() ? Currency() : Currency::fromDouble(stockValue.toDouble() / stockQuantity.toDouble());
             if (expected != goods.average) {
                 ++count;
-                db.exec(QStringLiteral("UPDATE 货品信息表 SET 平均单价=? WHERE ID=?"), {expected.toVariant(), qlonglong(goods.id)});
+                updateGoodsRow(db, goods.id, {{QStringLiteral("平均单价"), expected.toVariant()}});
                 report += stepLine(count, QStringLiteral("纠正货品平均单价为库存总额/库存数量,差额为"), expected - goods.average);
             }
             break;

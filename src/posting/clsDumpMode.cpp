@@ -6,6 +6,7 @@
 #include "platform/UserService.h"
 #include "posting/PostResult.h"
 #include "posting/PostingValues.h"
+#include "core/SysInfoTable.h"
 
 #include <QSqlQuery>
 
@@ -14,6 +15,14 @@ namespace kv {
 namespace {
 
 const QString kType = QStringLiteral("DumpMode");
+
+// Conditions on the mode rows of 系统信息表: one mode by ID, by name, and the modes related to one.
+ColumnMatches byId(long id) { return {{QStringLiteral("ID"), qlonglong(id)}, {QStringLiteral("Type"), kType}}; }
+ColumnMatches byName(const QString &name)
+{
+    return {{QStringLiteral("Type"), kType}, {QStringLiteral("Value"), textValue(name)}};
+}
+ColumnMatches relatedTo(long id) { return {{QStringLiteral("Type"), kType}, {QStringLiteral("No"), qlonglong(id)}}; }
 
 bool modeInUse(Database &db, long id)
 {
@@ -76,12 +85,10 @@ void clsDumpMode::parseCode(const QString &code)
 void clsDumpMode::Load(Database &db, UserService &ui, bool bReferID)
 {
     try {
-        QSqlQuery q = bReferID
-            ? db.exec(QStringLiteral("SELECT ID, No, Value, Demo FROM 系统信息表 WHERE ID=? AND Type=?"),
-                      {qlonglong(DumpID), kType})
-            : db.exec(QStringLiteral("SELECT ID, No, Value, Demo FROM 系统信息表 WHERE Type=? AND Value=? "
-                                     "ORDER BY ID LIMIT 1"),
-                      {kType, textValue(Describe)});
+        const QStringList columns{QStringLiteral("ID"), QStringLiteral("No"), QStringLiteral("Value"),
+                                  QStringLiteral("Demo")};
+        QSqlQuery q = bReferID ? sysInfoRows(db).select(columns, byId(DumpID))
+                               : sysInfoRows(db).select(columns, byName(Describe), {QStringLiteral("ID")}, 1);
         if (!q.next()) {
             m_state = DumpModeState::NotFound;
             return;
@@ -109,18 +116,18 @@ void clsDumpMode::Save(Database &db, UserService &ui, bool blnReferID)
     try {
         const QString code = DumpModeCode();
         const QVariant found = blnReferID
-            ? db.scalar(QStringLiteral("SELECT ID FROM 系统信息表 WHERE ID=? AND Type=?"), {qlonglong(DumpID), kType})
-            : db.scalar(QStringLiteral("SELECT ID FROM 系统信息表 WHERE Type=? AND Value=? ORDER BY ID LIMIT 1"),
-                        {kType, textValue(Describe)});
+            ? sysInfoRows(db).first(QStringLiteral("ID"), byId(DumpID))
+            : sysInfoRows(db).first(QStringLiteral("ID"), byName(Describe), {QStringLiteral("ID")});
         if (found.isNull()) {
             if (m_state == DumpModeState::Loaded) {
                 m_state = DumpModeState::NotFound;
                 return;
             }
-            db.exec(QStringLiteral("INSERT INTO 系统信息表 (Type, No, Value, Demo) VALUES (?, ?, ?, ?)"),
-                    {kType, qlonglong(m_ralDumpID), textValue(Describe), code});
-            DumpID = long(db.scalar(QStringLiteral("SELECT ID FROM 系统信息表 WHERE rowid=?"),
-                                    {db.lastInsertRowId()})
+            DumpID = long(sysInfoRows(db)
+                              .insert({{QStringLiteral("Type"), kType},
+                                       {QStringLiteral("No"), qlonglong(m_ralDumpID)},
+                                       {QStringLiteral("Value"), textValue(Describe)},
+                                       {QStringLiteral("Demo"), code}})
                               .toLongLong());
             m_code = code;
             m_state = DumpModeState::Loaded;
@@ -131,8 +138,10 @@ void clsDumpMode::Save(Database &db, UserService &ui, bool blnReferID)
             return;
         }
         const long id = long(found.toLongLong());
-        db.exec(QStringLiteral("UPDATE 系统信息表 SET No=?, Demo=?, Value=? WHERE ID=?"),
-                {qlonglong(m_ralDumpID), code, textValue(Describe), qlonglong(id)});
+        sysInfoRows(db).update({{QStringLiteral("No"), qlonglong(m_ralDumpID)},
+                                {QStringLiteral("Demo"), code},
+                                {QStringLiteral("Value"), textValue(Describe)}},
+                               {{QStringLiteral("ID"), qlonglong(id)}});
         DumpID = id;
         m_code = code;
     } catch (...) {
@@ -160,9 +169,7 @@ void clsDumpMode::Kill(Database &db, UserService &ui)
             ui.message(inUse, MsgIcon::Information);
             return;
         }
-        const qint64 relating = db.scalar(QStringLiteral("SELECT COUNT(*) FROM 系统信息表 WHERE Type=? AND No=?"),
-                                          {kType, qlonglong(DumpID)})
-                                    .toLongLong();
+        const qint64 relating = sysInfoRows(db).count(relatedTo(DumpID));
         if (relating >= 1) {
             const QString ask = QStringLiteral("存在相关处理方式,需将其置为\"无相关\",继续吗?\n(共计")
                                 + QString::number(relating) + QStringLiteral("项)");
@@ -179,9 +186,8 @@ void clsDumpMode::Kill(Database &db, UserService &ui)
             ui.message(inUse, MsgIcon::Information);
             return;
         }
-        db.exec(QStringLiteral("UPDATE 系统信息表 SET No=0 WHERE Type=? AND No=?"), {kType, qlonglong(DumpID)});
-        if (db.execAffected(QStringLiteral("DELETE FROM 系统信息表 WHERE ID=? AND Type=?"),
-                            {qlonglong(DumpID), kType}) != 1)
+        sysInfoRows(db).update({{QStringLiteral("No"), 0}}, relatedTo(DumpID));
+        if (sysInfoRows(db).remove(byId(DumpID)) != 1)
             throw DbError(DbErr::NoCurrentRecord, QStringLiteral("无当前记录。"));
         trans.commit();
         m_state = DumpModeState::Deleted;

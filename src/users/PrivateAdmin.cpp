@@ -3,6 +3,7 @@
 #include "users/clsPrivate.h"
 
 #include "core/CurrentDB.h"
+#include "core/SysInfoTable.h"
 #include "platform/Database.h"
 #include "platform/Values.h"
 
@@ -44,18 +45,16 @@ QList<AccountRow> ReadAccountRows(CurrentDB &db, int type)
 
 QList<AccountRow> ReadAccountRowsExcept(CurrentDB &db, int type, const QList<int> &exclude)
 {
-    QString sql = QStringLiteral("SELECT ID, \"Value\", \"No\", Demo FROM 系统信息表 WHERE Type=?");
-    QVariantList params{accountType(type)};
+    ColumnMatches where{{QStringLiteral("Type"), accountType(type)}};
     if (!exclude.isEmpty()) {
-        QStringList marks;
-        for (int id : exclude) {
-            marks << QStringLiteral("?");
-            params << id;
-        }
-        sql += QStringLiteral(" AND ID NOT IN (%1)").arg(marks.join(u','));
+        QVariantList ids;
+        for (int id : exclude)
+            ids << id;
+        where.append({QStringLiteral("ID"), ids, ColumnMatch::NotIn});
     }
-    sql += QStringLiteral(" ORDER BY ID");
-    QSqlQuery q = db.get().exec(sql, params);
+    QSqlQuery q = sysInfoRows(db.get())
+                      .select({QStringLiteral("ID"), QStringLiteral("Value"), QStringLiteral("No"), QStringLiteral("Demo")},
+                              where, {QStringLiteral("ID")});
     QList<AccountRow> rows;
     while (q.next()) {
         AccountRow row = rowOf(q);
@@ -69,10 +68,12 @@ QList<AccountRow> ReadAccountRowsExcept(CurrentDB &db, int type, const QList<int
 
 int OtherAccountNamed(CurrentDB &db, int type, const QString &name, int exceptId)
 {
-    return db.get()
-        .scalar(QStringLiteral("SELECT ID FROM 系统信息表 WHERE Type=? AND \"Value\"=? COLLATE KVTEXT "
-                               "AND ID<>? ORDER BY ID LIMIT 1"),
-                {accountType(type), name, exceptId})
+    return sysInfoRows(db.get())
+        .first(QStringLiteral("ID"),
+               {{QStringLiteral("Type"), accountType(type)},
+                {QStringLiteral("Value"), name, ColumnMatch::EqualText},
+                {QStringLiteral("ID"), exceptId, ColumnMatch::NotEqual}},
+               {QStringLiteral("ID")})
         .toInt();
 }
 

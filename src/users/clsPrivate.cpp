@@ -5,6 +5,7 @@
 #include "core/CurrentDB.h"
 #include "platform/Database.h"
 #include "platform/Values.h"
+#include "core/SysInfoTable.h"
 
 #include <QSqlQuery>
 #include <exception>
@@ -13,29 +14,35 @@ namespace kv {
 
 namespace {
 
-const QString kSelectAccountById = QStringLiteral(
-    "SELECT ID, \"No\", \"Value\", Demo FROM 系统信息表 WHERE ID=? AND Type=? ORDER BY ID LIMIT 1");
-const QString kSelectAccountByName = QStringLiteral(
-    "SELECT ID, \"No\", \"Value\", Demo FROM 系统信息表 WHERE Type=? AND \"Value\"=? COLLATE KVTEXT "
-    "ORDER BY ID LIMIT 1");
-
 const QString kOperator = QStringLiteral("Operator");
 const QString kGroup = QStringLiteral("Group");
 const QString kUPrivate = QStringLiteral("UPrivate");
 const QString kGPrivate = QStringLiteral("GPrivate");
 const QString kGRelation = QStringLiteral("GRelation");
 
-// The ID of a row just added to 系统信息表, whatever the table's key is declared as.
-int insertedId(Database &db)
+const QString kID = QStringLiteral("ID");
+const QString kType = QStringLiteral("Type");
+const QString kNo = QStringLiteral("No");
+const QString kValue = QStringLiteral("Value");
+const QString kDemo = QStringLiteral("Demo");
+
+// An account row (ID, No, Value, Demo) by ID and Type, or by Type and name (letter case ignored).
+QSqlQuery selectAccount(Database &db, bool byId, int id, const QString &type, const QString &name)
 {
-    return db.scalar(QStringLiteral("SELECT ID FROM 系统信息表 WHERE rowid=?"), {db.lastInsertRowId()})
-        .toInt();
+    const QStringList columns{kID, kNo, kValue, kDemo};
+    return byId ? sysInfoRows(db).select(columns, {{kID, id}, {kType, type}}, {kID}, 1)
+                : sysInfoRows(db).select(columns, {{kType, type}, {kValue, name, ColumnMatch::EqualText}}, {kID}, 1);
 }
 
-bool exists(Database &db, const QString &sql, const QVariantList &params)
+// The membership row of a user in a group.
+ColumnMatches membership(int userId, int groupId)
 {
-    QSqlQuery q = db.exec(sql, params);
-    return q.next();
+    return {{kType, kGRelation}, {kNo, userId}, {kValue, QString::number(groupId)}};
+}
+
+void addMembership(Database &db, int userId, int groupId)
+{
+    sysInfoRows(db).insert({{kType, kGRelation}, {kNo, userId}, {kValue, QString::number(groupId)}});
 }
 
 } // namespace
@@ -66,7 +73,7 @@ QString clsPrivate::rightsTypeName() const
 
 void clsPrivate::setID(int vData)
 {
-    QSqlQuery q = m_ctx.db->get().exec(QStringLiteral("SELECT Type FROM 系统信息表 WHERE ID=?"), {vData});
+    QSqlQuery q = sysInfoRows(m_ctx.db->get()).select({kType}, {{kID, vData}});
     m_id = vData;
     m_state = PrivateState::Error;
     if (q.next()) {
@@ -101,8 +108,7 @@ void clsPrivate::Load(bool bReferID, bool bSimplified, int /*lAppMode*/)
 {
     try {
         Database &db = m_ctx.db->get();
-        QSqlQuery q = bReferID ? db.exec(kSelectAccountById, {m_id, typeName()})
-                               : db.exec(kSelectAccountByName, {typeName(), Name});
+        QSqlQuery q = selectAccount(db, bReferID, m_id, typeName(), Name);
         if (!q.next()) {
             m_state = PrivateState::NotFound;
             return;
@@ -123,10 +129,7 @@ void clsPrivate::Load(bool bReferID, bool bSimplified, int /*lAppMode*/)
         m_prvNames.clear();
         m_working.clear();
 
-        m_prvCode = db.scalar(QStringLiteral("SELECT Demo FROM 系统信息表 WHERE Type=? AND \"No\"=? "
-                                             "ORDER BY ID LIMIT 1"),
-                              {rightsTypeName(), m_id})
-                        .toString();
+        m_prvCode = sysInfoRows(db).first(kDemo, {{kType, rightsTypeName()}, {kNo, m_id}}, {kID}).toString();
         RightsDigits digits;
         if (!m_prvCode.isEmpty()) {
             UnpackRights(m_prvCode, digits, false);
@@ -139,16 +142,11 @@ void clsPrivate::Load(bool bReferID, bool bSimplified, int /*lAppMode*/)
 
         if (m_combined && m_type == 0) {
             if (!m_relIDs.isEmpty()) {
-                QStringList marks;
-                QVariantList params{kGPrivate};
-                for (int id : std::as_const(m_relIDs)) {
-                    marks << QStringLiteral("?");
-                    params << id;
-                }
-                QSqlQuery groups = db.exec(QStringLiteral("SELECT Demo FROM 系统信息表 WHERE Type=? AND "
-                                                          "\"No\" IN (%1)")
-                                               .arg(marks.join(u',')),
-                                           params);
+                QVariantList ids;
+                for (int id : std::as_const(m_relIDs))
+                    ids << id;
+                QSqlQuery groups =
+                    sysInfoRows(db).select({kDemo}, {{kType, kGPrivate}, {kNo, ids, ColumnMatch::In}});
                 while (groups.next()) {
                     const QString code = groups.value(0).toString();
                     if (!code.isEmpty())
@@ -175,12 +173,8 @@ void clsPrivate::readMemberships()
     Database &db = m_ctx.db->get();
     m_relIDs.clear();
     QSqlQuery q = m_type == 0
-        ? db.exec(QStringLiteral("SELECT \"Value\" FROM 系统信息表 WHERE Type=? AND \"No\"=? "
-                                 "ORDER BY CAST(\"Value\" AS INTEGER)"),
-                  {kGRelation, m_id})
-        : db.exec(QStringLiteral("SELECT \"No\" FROM 系统信息表 WHERE Type=? AND \"Value\"=? "
-                                 "ORDER BY \"No\""),
-                  {kGRelation, QString::number(m_id)});
+        ? groupsOfUser(db, m_id)
+        : sysInfoRows(db).select({kNo}, {{kType, kGRelation}, {kValue, QString::number(m_id)}}, {kNo});
     while (q.next())
         m_relIDs.append(q.value(0).toString().trimmed().toInt());
 }
@@ -205,10 +199,8 @@ void clsPrivate::fillArrays(const RightsDigits &digits)
 
 bool clsPrivate::isSeniorAdministratorName(const QString &name) const
 {
-    return exists(m_ctx.db->get(),
-                  QStringLiteral("SELECT ID FROM 系统信息表 WHERE ID=? AND Type=? AND "
-                                 "\"Value\"=? COLLATE KVTEXT"),
-                  {kSeniorAdministratorID, kOperator, name});
+    return sysInfoRows(m_ctx.db->get())
+        .exists({{kID, kSeniorAdministratorID}, {kType, kOperator}, {kValue, name, ColumnMatch::EqualText}});
 }
 
 void clsPrivate::refuseSeniorName() const
@@ -221,17 +213,15 @@ void clsPrivate::Save(bool bReferID, int lAction)
     try {
         Database &db = m_ctx.db->get();
         const QString marked = m_locked ? QChar(kLockMarker) + m_password : m_password;
-        QSqlQuery q = bReferID ? db.exec(kSelectAccountById, {m_id, typeName()})
-                               : db.exec(kSelectAccountByName, {typeName(), Name});
+        QSqlQuery q = selectAccount(db, bReferID, m_id, typeName(), Name);
         if (!q.next()) {
             if (m_state != PrivateState::New && m_state != PrivateState::Cloning) {
                 m_state = PrivateState::NotFound;
                 return;
             }
-            db.exec(QStringLiteral("INSERT INTO 系统信息表 (Type, \"Value\", \"No\", Demo) "
-                                   "VALUES (?, ?, ?, ?)"),
-                    {typeName(), Name, m_locked ? -1 : 0, marked});
-            m_id = insertedId(db);
+            m_id = sysInfoRows(db)
+                       .insert({{kType, typeName()}, {kValue, Name}, {kNo, m_locked ? -1 : 0}, {kDemo, marked}})
+                       .toInt();
             m_state = PrivateState::Done;
         } else {
             if (m_state == PrivateState::New) {
@@ -250,25 +240,15 @@ void clsPrivate::Save(bool bReferID, int lAction)
                 return;
             }
             m_id = rowId;
-            QStringList sets;
-            QVariantList params;
-            if (lAction & SaveAction::Name) {
-                sets << QStringLiteral("\"Value\"=?");
-                params << Name;
-            }
-            if (lAction & SaveAction::Demo) {
-                sets << QStringLiteral("Demo=?");
-                params << marked;
-            }
-            if (lAction & (SaveAction::Demo | SaveAction::Lock)) {
-                sets << QStringLiteral("\"No\"=?");
-                params << (m_locked ? -1 : 0);
-            }
-            if (!sets.isEmpty()) {
-                params << m_id;
-                db.exec(QStringLiteral("UPDATE 系统信息表 SET %1 WHERE ID=?").arg(sets.join(u',')),
-                        params);
-            }
+            ColumnValues sets;
+            if (lAction & SaveAction::Name)
+                sets.append({kValue, Name});
+            if (lAction & SaveAction::Demo)
+                sets.append({kDemo, marked});
+            if (lAction & (SaveAction::Demo | SaveAction::Lock))
+                sets.append({kNo, m_locked ? -1 : 0});
+            if (!sets.isEmpty())
+                sysInfoRows(db).update(sets, {{kID, m_id}});
             m_state = PrivateState::Done;
         }
 
@@ -287,13 +267,9 @@ void clsPrivate::Save(bool bReferID, int lAction)
             return;
         }
         m_prvCode = PackRights();
-        const int changed = db.execAffected(
-            QStringLiteral("UPDATE 系统信息表 SET Demo=? WHERE Type=? AND \"No\"=?"),
-            {m_prvCode, rightsTypeName(), m_id});
-        if (changed == 0) {
-            db.exec(QStringLiteral("INSERT INTO 系统信息表 (Type, \"No\", Demo) VALUES (?, ?, ?)"),
-                    {rightsTypeName(), m_id, m_prvCode});
-        }
+        const int changed = sysInfoRows(db).update({{kDemo, m_prvCode}}, {{kType, rightsTypeName()}, {kNo, m_id}});
+        if (changed == 0)
+            sysInfoRows(db).insert({{kType, rightsTypeName()}, {kNo, m_id}, {kDemo, m_prvCode}});
         m_needSave = false;
         m_state = PrivateState::Done;
     } catch (const DbError &e) {
@@ -358,20 +334,19 @@ void clsPrivate::Create(const QString &vData)
 void clsPrivate::Kill()
 {
     try {
-        Database &db = m_ctx.db->get();
+        const TableRows rows = sysInfoRows(m_ctx.db->get());
         if (m_type == 1) {
-            db.exec(QStringLiteral("DELETE FROM 系统信息表 WHERE Type=? AND \"No\"=?"), {kGPrivate, m_id});
-            db.exec(QStringLiteral("DELETE FROM 系统信息表 WHERE Type=? AND \"Value\"=?"),
-                    {kGRelation, QString::number(m_id)});
+            rows.remove({{kType, kGPrivate}, {kNo, m_id}});
+            rows.remove({{kType, kGRelation}, {kValue, QString::number(m_id)}});
         } else {
             if (UserHasSessions(*m_ctx.db, m_id)) {
                 m_state = PrivateState::Taken;
                 return;
             }
-            db.exec(QStringLiteral("DELETE FROM 系统信息表 WHERE Type=? AND \"No\"=?"), {kUPrivate, m_id});
-            db.exec(QStringLiteral("DELETE FROM 系统信息表 WHERE Type=? AND \"No\"=?"), {kGRelation, m_id});
+            rows.remove({{kType, kUPrivate}, {kNo, m_id}});
+            rows.remove({{kType, kGRelation}, {kNo, m_id}});
         }
-        db.exec(QStringLiteral("DELETE FROM 系统信息表 WHERE ID=? AND Type=?"), {m_id, typeName()});
+        rows.remove({{kID, m_id}, {kType, typeName()}});
         m_state = PrivateState::NotFound;
     } catch (const DbError &e) {
         show(e.message(), MsgIcon::Warning);
@@ -413,16 +388,13 @@ void clsPrivate::PrvClone(const QString &sData)
     try {
         Database &db = m_ctx.db->get();
         if (m_type == 0) {
-            db.exec(QStringLiteral("DELETE FROM 系统信息表 WHERE Type=? AND \"No\"=?"), {kGRelation, m_id});
+            sysInfoRows(db).remove({{kType, kGRelation}, {kNo, m_id}});
             for (int rel : std::as_const(m_relIDs))
-                db.exec(QStringLiteral("INSERT INTO 系统信息表 (Type, \"No\", \"Value\") VALUES (?, ?, ?)"),
-                        {kGRelation, m_id, QString::number(rel)});
+                addMembership(db, m_id, rel);
         } else {
-            db.exec(QStringLiteral("DELETE FROM 系统信息表 WHERE Type=? AND \"Value\"=?"),
-                    {kGRelation, QString::number(m_id)});
+            sysInfoRows(db).remove({{kType, kGRelation}, {kValue, QString::number(m_id)}});
             for (int rel : std::as_const(m_relIDs))
-                db.exec(QStringLiteral("INSERT INTO 系统信息表 (Type, \"No\", \"Value\") VALUES (?, ?, ?)"),
-                        {kGRelation, rel, QString::number(m_id)});
+                addMembership(db, rel, m_id);
         }
     } catch (const DbError &e) {
         show(e.message(), MsgIcon::Warning);
@@ -436,13 +408,10 @@ bool clsPrivate::writeDemoKeepingLock(const QString &demo)
     Database &db = m_ctx.db->get();
     // The lock flag the account set holds decides the marker: an object loaded before the account
     // was locked must not unlock it by writing a password.
-    const int changed = db.execAffected(
-        QStringLiteral("UPDATE 系统信息表 SET Demo = CASE WHEN \"No\"<>0 THEN ? ELSE ? END "
-                       "WHERE ID=? AND Type=?"),
-        {QString(QChar(kLockMarker) + demo), demo, m_id, typeName()});
+    const int changed = setDemoByLock(db, m_id, typeName(), QString(QChar(kLockMarker) + demo), demo);
     if (changed == 0)
         return false;
-    m_locked = toBool(db.scalar(QStringLiteral("SELECT \"No\" FROM 系统信息表 WHERE ID=?"), {m_id}));
+    m_locked = toBool(sysInfoRows(db).first(kNo, {{kID, m_id}}));
     return true;
 }
 
@@ -516,21 +485,18 @@ void clsPrivate::AppendGroup(int lGroupID)
     try {
         Database &db = m_ctx.db->get();
         const QString otherType = m_type == 0 ? kGroup : kOperator;
-        const QString byIdAndType = QStringLiteral("SELECT ID FROM 系统信息表 WHERE ID=? AND Type=?");
-        if (!exists(db, byIdAndType, {lGroupID, otherType}) || !exists(db, byIdAndType, {m_id, typeName()})) {
+        const TableRows rows = sysInfoRows(db);
+        if (!rows.exists({{kID, lGroupID}, {kType, otherType}}) || !rows.exists({{kID, m_id}, {kType, typeName()}})) {
             m_state = PrivateState::NotFound;
             return;
         }
         const int userId = m_type == 0 ? m_id : lGroupID;
         const int groupId = m_type == 0 ? lGroupID : m_id;
-        if (exists(db,
-                   QStringLiteral("SELECT ID FROM 系统信息表 WHERE Type=? AND \"No\"=? AND \"Value\"=?"),
-                   {kGRelation, userId, QString::number(groupId)})) {
+        if (rows.exists(membership(userId, groupId))) {
             m_state = PrivateState::Taken;
             return;
         }
-        db.exec(QStringLiteral("INSERT INTO 系统信息表 (Type, \"No\", \"Value\") VALUES (?, ?, ?)"),
-                {kGRelation, userId, QString::number(groupId)});
+        addMembership(db, userId, groupId);
         m_relIDs.append(lGroupID);
         m_state = PrivateState::Done;
     } catch (const DbError &e) {
@@ -549,9 +515,7 @@ void clsPrivate::DropGroup(int lGroupID)
     try {
         const int userId = m_type == 0 ? m_id : lGroupID;
         const int groupId = m_type == 0 ? lGroupID : m_id;
-        m_ctx.db->get().exec(
-            QStringLiteral("DELETE FROM 系统信息表 WHERE Type=? AND \"No\"=? AND \"Value\"=?"),
-            {kGRelation, userId, QString::number(groupId)});
+        sysInfoRows(m_ctx.db->get()).remove(membership(userId, groupId));
     } catch (const DbError &e) {
         show(e.message(), MsgIcon::Warning);
         m_state = PrivateState::Error;
@@ -566,9 +530,7 @@ int clsPrivate::RelIDs(int vData) const
 QString clsPrivate::RelName(int vData) const
 {
     try {
-        return m_ctx.db->get()
-            .scalar(QStringLiteral("SELECT \"Value\" FROM 系统信息表 WHERE ID=?"), {vData})
-            .toString();
+        return sysInfoRows(m_ctx.db->get()).first(kValue, {{kID, vData}}).toString();
     } catch (const DbError &) {
         return {};
     }

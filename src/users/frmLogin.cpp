@@ -16,28 +16,6 @@
 
 namespace kv {
 
-namespace {
-
-QFrame *separator(const QString &name, QWidget *parent, QFrame::Shadow shadow)
-{
-    auto *line = new QFrame(parent);
-    line->setObjectName(name);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(shadow);
-    return line;
-}
-
-QLineEdit *passwordBox(const QString &name, QWidget *parent)
-{
-    auto *box = new QLineEdit(parent);
-    box->setObjectName(name);
-    box->setEchoMode(QLineEdit::Password);
-    box->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));   // "*"
-    return box;
-}
-
-} // namespace
-
 frmLogin::frmLogin(UsersState &state, UserService &ui, QWidget *parent)
     : QDialog(parent), m_state(state), m_ui(ui)
 {
@@ -45,11 +23,6 @@ frmLogin::frmLogin(UsersState &state, UserService &ui, QWidget *parent)
     setWindowTitle(QStringLiteral("用户登录"));
     // A fixed dialog whose title bar offers no Close: the login ends through its two buttons only.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-
-    auto *imgKey = new QLabel(this);
-    imgKey->setObjectName(QStringLiteral("imgKey"));
-    imgKey->setPixmap(keyPicture(32));
-    imgKey->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
 
     txtUserName = new QLineEdit(this);
     txtUserName->setObjectName(QStringLiteral("txtUserName"));
@@ -76,25 +49,8 @@ frmLogin::frmLogin(UsersState &state, UserService &ui, QWidget *parent)
     fields->addWidget(txtPassword, 1, 1);
     fields->setColumnMinimumWidth(1, 160);
 
-    auto *top = new QHBoxLayout;
-    top->addWidget(imgKey);
-    top->addLayout(fields, 1);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
-
-    auto *lines = new QVBoxLayout;
-    lines->setSpacing(0);
-    lines->addWidget(separator(QStringLiteral("Line1_0"), this, QFrame::Sunken));
-    lines->addWidget(separator(QStringLiteral("Line1_1"), this, QFrame::Plain));
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addLayout(lines);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layOutKeyDialog(this, fields, separatorLine(QStringLiteral("Line1_0"), this),
+                    separatorLine(QStringLiteral("Line1_1"), this, QFrame::Plain), cmdOK, cmdCancel);
 
     setTabOrder(txtUserName, txtPassword);
     setTabOrder(txtPassword, cmdOK);

@@ -17,30 +17,6 @@
 
 namespace kv {
 
-namespace {
-
-QFrame *separator(int index, QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setObjectName(QStringLiteral("Line1_%1").arg(index));
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
-
-QLineEdit *textBox(const QString &name, QWidget *parent, bool password)
-{
-    auto *box = new QLineEdit(parent);
-    box->setObjectName(name);
-    if (password) {
-        box->setEchoMode(QLineEdit::Password);
-        box->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));   // "*"
-    }
-    return box;
-}
-
-} // namespace
-
 frmPassChange::frmPassChange(UsersState &state, UserService &ui, QWidget *parent)
     : QDialog(parent), m_state(state), m_ui(ui)
 {
@@ -49,16 +25,12 @@ frmPassChange::frmPassChange(UsersState &state, UserService &ui, QWidget *parent
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowCloseButtonHint);
 
-    auto *imgKey = new QLabel(this);
-    imgKey->setObjectName(QStringLiteral("imgKey"));
-    imgKey->setPixmap(keyPicture(32));
-    imgKey->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-
-    txtUserName = textBox(QStringLiteral("txtUserName"), this, false);
+    txtUserName = new QLineEdit(this);
+    txtUserName->setObjectName(QStringLiteral("txtUserName"));
     txtUserName->setEnabled(false);
-    txtOldPWD = textBox(QStringLiteral("txtOldPWD"), this, true);
-    txtNewPWD = textBox(QStringLiteral("txtNewPWD"), this, true);
-    txtConPWD = textBox(QStringLiteral("txtConPWD"), this, true);
+    txtOldPWD = passwordBox(QStringLiteral("txtOldPWD"), this);
+    txtNewPWD = passwordBox(QStringLiteral("txtNewPWD"), this);
+    txtConPWD = passwordBox(QStringLiteral("txtConPWD"), this);
 
     const QLineEdit *boxes[] = {txtUserName, txtOldPWD, txtNewPWD, txtConPWD};
     const QString captions[] = {QStringLiteral("用户名称(&U):"), QStringLiteral("原有密码(&O):"),
@@ -73,7 +45,7 @@ frmPassChange::frmPassChange(UsersState &state, UserService &ui, QWidget *parent
         fields->addWidget(label, row, 0);
         fields->addWidget(const_cast<QLineEdit *>(boxes[i]), row, 1);
     }
-    fields->addWidget(separator(0, this), 1, 0, 1, 2);
+    fields->addWidget(separatorLine(QStringLiteral("Line1_0"), this), 1, 0, 1, 2);
     fields->setColumnMinimumWidth(1, 160);
 
     cmdOK = new QPushButton(QStringLiteral("确定"), this);
@@ -83,25 +55,8 @@ frmPassChange::frmPassChange(UsersState &state, UserService &ui, QWidget *parent
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdCancel->setAutoDefault(false);
 
-    auto *top = new QHBoxLayout;
-    top->addWidget(imgKey);
-    top->addLayout(fields, 1);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
-
-    auto *lines = new QVBoxLayout;
-    lines->setSpacing(0);
-    lines->addWidget(separator(1, this));
-    lines->addWidget(separator(2, this));
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addLayout(lines);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layOutKeyDialog(this, fields, separatorLine(QStringLiteral("Line1_1"), this),
+                    separatorLine(QStringLiteral("Line1_2"), this), cmdOK, cmdCancel);
 
     setTabOrder(txtOldPWD, txtNewPWD);
     setTabOrder(txtNewPWD, txtConPWD);

@@ -2,15 +2,13 @@
 // A fresh account set with small helpers that put goods, partners, employees and posted record rows
 // in place by plain inserts, and read statements back as rows of text.
 #include "core/WorkingSettings.h"
+#include "support/Rows.h"
 #include "support/TempAccountSet.h"
+#include "support/TextPrinting.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <ostream>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace kv::test {
 
@@ -61,35 +59,13 @@ protected:
     // gives them).
     QStringList rows(const QString &sql, const QVariantList &params = {})
     {
-        QStringList out;
         QSqlQuery q = db->exec(sql, params);
-        while (q.next()) {
-            QStringList cells;
-            for (int i = 0; i < q.record().count(); ++i) {
-                if (q.record().fieldName(i).compare(QLatin1String("_RowKey"), Qt::CaseInsensitive) == 0)
-                    continue;
-                const QVariant v = q.value(i);
-                cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
-            }
-            out << cells.join(u'|');
-        }
-        return out;
+        return rowTexts(q);
     }
     QStringList legacyRows(const QString &sql)
     {
-        QStringList out;
         QSqlQuery q = db->execLegacy(sql);
-        while (q.next()) {
-            QStringList cells;
-            for (int i = 0; i < q.record().count(); ++i) {
-                if (q.record().fieldName(i).compare(QLatin1String("_RowKey"), Qt::CaseInsensitive) == 0)
-                    continue;
-                const QVariant v = q.value(i);
-                cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
-            }
-            out << cells.join(u'|');
-        }
-        return out;
+        return rowTexts(q);
     }
     QStringList column(const QString &sql, const QString &name)
     {

@@ -1,26 +1,11 @@
 // Looking one record up by ID, code or name; the grids' find command; key state; references.
-#include "CoreDataFixture.h"
+#include "FindRecordFixture.h"
 
 #include "core/RecordLookups.h"
-#include "core/ui/RecordFinding.h"
-#include "platform/ui/DataSource.h"
 #include "platform/Recordset.h"
 
 namespace kv::test {
 namespace {
-
-class FakeKeyboard : public KeyboardState
-{
-public:
-    std::optional<std::array<std::uint8_t, 256>> read() const override
-    {
-        if (broken)
-            return std::nullopt;
-        return keys;
-    }
-    std::array<std::uint8_t, 256> keys{};
-    bool broken = false;
-};
 
 class CoreRecordLookups : public CoreDataFixture
 {
@@ -119,52 +104,6 @@ TEST_F(CoreRecordLookups, RecordExists)
 }
 
 // --- FindRecord ---
-
-// Keeps the titles of the input boxes too.
-class TitledUserService : public ScriptedUserService
-{
-public:
-    std::optional<QString> inputBox(const QString &prompt, const QString &title, const QString &defaultText) override
-    {
-        titles << title;
-        defaults << defaultText;
-        return ScriptedUserService::inputBox(prompt, title, defaultText);
-    }
-    QStringList titles, defaults;
-};
-
-class CoreFindRecord : public CoreDataFixture
-{
-protected:
-    void SetUp() override
-    {
-        CoreDataFixture::SetUp();
-        // In ID order: A01, B01, A02, C01, A03.
-        for (const char *code : {"A01", "B01", "A02", "C01", "A03"})
-            addGoods(QString::fromLatin1(code), QStringLiteral("五金"), QString::fromLatin1(code));
-        db->exec(QStringLiteral("UPDATE 货品信息表 SET 入库单价=12.5 WHERE 货品编码='C01'"));
-        open(QStringLiteral("SELECT * FROM 货品信息表 ORDER BY ID"));
-    }
-    void open(const QString &sql)
-    {
-        target.reset();
-        records = std::make_unique<Recordset>(*db, sql);
-        target = std::make_unique<RecordsetFindTarget>(*db, *records, sql);
-    }
-    void find(bool again, const QString &field = QStringLiteral("货品编码"), const QString &caption = {},
-              const QString &prefix = {})
-    {
-        FindRecord(prefix, *target, field, caption, again, backward, last, findUi, keyboard);
-    }
-    QString current(const QString &field = QStringLiteral("货品编码")) const { return records->text(field); }
-
-    std::unique_ptr<Recordset> records;
-    std::unique_ptr<RecordsetFindTarget> target;
-    LastSearch last;
-    TitledUserService findUi;
-    FakeKeyboard keyboard;
-    bool backward = false;
-};
 
 TEST_F(CoreFindRecord, WildcardSearchAndFindAgain)
 {
@@ -277,26 +216,6 @@ TEST_F(CoreFindRecord, AnotherColumnAsksAgain)
     find(false, QStringLiteral("没有的列"));
     ASSERT_FALSE(findUi.messages.isEmpty());
     EXPECT_EQ(findUi.messages.last().icon, MsgIcon::Warning);
-}
-
-TEST_F(CoreFindRecord, GridDataControl)
-{
-    // The grids' data control, as the windows hand it over.
-    DataSource source;
-    source.open(*db, QStringLiteral("SELECT * FROM 货品信息表 ORDER BY ID"), {}, QStringLiteral("货品信息表"));
-    DataSourceFindTarget grid(source);
-    findUi.answerInput(QStringLiteral("a*"));
-    FindRecord({}, grid, QStringLiteral("货品编码"), {}, false, backward, last, findUi, keyboard);
-    EXPECT_EQ(source.value(QStringLiteral("货品编码")).toString(), QStringLiteral("A01"));
-    FindRecord({}, grid, QStringLiteral("货品编码"), {}, true, backward, last, findUi, keyboard);
-    EXPECT_EQ(source.value(QStringLiteral("货品编码")).toString(), QStringLiteral("A02"));
-    // Amounts are numbers there too.
-    findUi.answerInput(QStringLiteral("abc"));
-    FindRecord({}, grid, QStringLiteral("入库单价"), {}, false, backward, last, findUi, keyboard);
-    EXPECT_EQ(findUi.lastMessage(), QStringLiteral("对不起!您输入的搜索关键字(数字)不合法!"));
-
-    // The application's keyboard: nothing is held in a test run.
-    EXPECT_FALSE(IsKeyDown(kVkControl, QtKeyboardState()));
 }
 
 } // namespace

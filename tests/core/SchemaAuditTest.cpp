@@ -17,13 +17,6 @@ namespace {
 class CoreSchemaAudit : public test::TempAccountSet
 {
 protected:
-    QStringList columnNames(const QString &table)
-    {
-        QStringList names;
-        for (const FieldDef &f : db->fields(table))
-            names.append(f.name);
-        return names;
-    }
     QString build(const QString &table, QString lead, const QString &excludes, bool full = false)
     {
         return BuildSelectSQL(table, lead, excludes, full, *db, ui);

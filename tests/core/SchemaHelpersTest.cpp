@@ -8,17 +8,7 @@
 namespace kv {
 namespace {
 
-class CoreSchemaHelpers : public test::TempAccountSet
-{
-protected:
-    QStringList columnNames(const QString &table)
-    {
-        QStringList names;
-        for (const FieldDef &f : db->fields(table))
-            names.append(f.name);
-        return names;
-    }
-};
+class CoreSchemaHelpers : public test::TempAccountSet {};
 
 TEST_F(CoreSchemaHelpers, BuildSelectSqlOfEmployeesAsTheWindowsUseIt)
 {

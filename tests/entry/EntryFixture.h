@@ -13,6 +13,7 @@
 #include "posting/PostingState.h"
 #include "script/ScriptHost.h"
 #include "users/clsPrivate.h"
+#include "support/TextPrinting.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -21,11 +22,6 @@
 #include <QSqlQuery>
 
 #include <ostream>
-
-QT_BEGIN_NAMESPACE
-// Readable failures: texts print as UTF-8.
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace kv::test {
 

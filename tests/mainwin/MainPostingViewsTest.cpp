@@ -1,6 +1,6 @@
 // Postings through the running main window: the dispatcher reaches the window's record and stock
 // grids, totals and heartbeat through MainPostingViews, and a cancel takes the grid's current row.
-#include "MainwinFixture.h"
+#include "MainWindowFixture.h"
 
 #include "mainwin/frmMain.h"
 #include "mainwin/ui/MainPostingViews.h"
@@ -9,6 +9,7 @@
 #include "posting/GoodInfLine.h"
 #include "posting/clsDumpMode.h"
 #include "posting/PostDocument.h"
+#include "posting/PostResult.h"
 #include "posting/PostingState.h"
 
 #include <QLabel>
@@ -20,17 +21,14 @@ using namespace kv::test;
 
 namespace {
 
-class MainwinPostingViews : public MainwinFixture
+class MainwinPostingViews : public MainWindowFixture
 {
 protected:
     void SetUp() override
     {
-        MainwinFixture::SetUp();
-        window = std::make_unique<frmMain>(state, current, settings, ui);
-        window->views().setClock([] { return QDateTime(QDate(2003, 11, 5), QTime(10, 0)); });
-        window->resize(1000, 600);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        MainWindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         window->views().LoadRecordView(state.TimeStep, state.SortColumn[0], state.ViewDates);
         window->views().LoadStockView(state.SortColumn[1]);
         adapter = std::make_unique<MainPostingViews>(*window);
@@ -42,8 +40,7 @@ protected:
     void TearDown() override
     {
         adapter.reset();
-        window.reset();
-        MainwinFixture::TearDown();
+        MainWindowFixture::TearDown();
     }
 
     // A stock-in of 螺丝 at 仓一 as the entry window hands it over.
@@ -84,7 +81,6 @@ protected:
     }
     QString recordTotals() const { return window->statusPanel(3)->text(); }
 
-    std::unique_ptr<frmMain> window;
     std::unique_ptr<MainPostingViews> adapter;
     PostingState posting;
     PostingHosts hosts;
@@ -100,7 +96,7 @@ TEST_F(MainwinPostingViews, StockInShowsItsRowStockAndTotalsThenItsCancelTakesTh
     ASSERT_EQ(gridStock(QStringLiteral("A01"), QStringLiteral("仓一")), 100.0);
     window->Data(0)->moveFirst();
 
-    ASSERT_EQ(postStockIn(QStringLiteral("5"), QStringLiteral("5"), QStringLiteral("2"), QStringLiteral("10")), 0) << ui.lastMessage().toStdString();
+    ASSERT_EQ(postStockIn(QStringLiteral("5"), QStringLiteral("5"), QStringLiteral("2"), QStringLiteral("10")), code(PostResult::Done)) << ui.lastMessage().toStdString();
     EXPECT_EQ(gridNumbers(), (QStringList{"1", "2", "3", "5"}));
     EXPECT_EQ(window->Data(0)->value(QStringLiteral("入库单号")).toString(), QStringLiteral("5"));
     EXPECT_EQ(recordTotals(), QStringLiteral("入库4次 总额:￥51.50元"));
@@ -110,7 +106,7 @@ TEST_F(MainwinPostingViews, StockInShowsItsRowStockAndTotalsThenItsCancelTakesTh
     // The cancel takes the row the grid stands on, not the recordset's first row.
     window->Data(0)->moveFirst();
     ASSERT_TRUE(window->Data(0)->findFirst(QStringLiteral("入库单号=5")));
-    ASSERT_EQ(cancelCurrent(), 0) << ui.lastMessage().toStdString();
+    ASSERT_EQ(cancelCurrent(), code(PostResult::Done)) << ui.lastMessage().toStdString();
     EXPECT_EQ(gridNumbers(), (QStringList{"1", "2", "3"}));
     EXPECT_EQ(database().scalar(QStringLiteral("SELECT COUNT(*) FROM 入库记录表 WHERE 入库单号=5")).toInt(), 0);
     EXPECT_EQ(database().scalar(QStringLiteral("SELECT COUNT(*) FROM 入库记录表")).toInt(), 4);
@@ -142,7 +138,7 @@ TEST_F(MainwinPostingViews, AFailedPostingLeavesTheGridOnItsRowAndTheHeartbeatRu
 {
     ASSERT_TRUE(window->Data(0)->findFirst(QStringLiteral("入库单号=2")));
     // No total: the poster cannot read the line and everything is rolled back.
-    EXPECT_EQ(postStockIn(QStringLiteral("6"), QStringLiteral("5"), QStringLiteral("2"), QString()), 1);
+    EXPECT_EQ(postStockIn(QStringLiteral("6"), QStringLiteral("5"), QStringLiteral("2"), QString()), code(PostResult::Failed));
     EXPECT_EQ(gridNumbers(), (QStringList{"1", "2", "3"}));
     EXPECT_EQ(window->Data(0)->value(QStringLiteral("入库单号")).toString(), QStringLiteral("2"));
     EXPECT_EQ(recordTotals(), QStringLiteral("入库3次 总额:￥41.50元"));
@@ -151,7 +147,7 @@ TEST_F(MainwinPostingViews, AFailedPostingLeavesTheGridOnItsRowAndTheHeartbeatRu
 
     // A cancel without a current grid row cancels nothing.
     window->Data(0)->setCurrentRow(-1);
-    EXPECT_NE(cancelCurrent(), 0);
+    EXPECT_NE(cancelCurrent(), code(PostResult::Done));
     EXPECT_EQ(database().scalar(QStringLiteral("SELECT COUNT(*) FROM 入库记录表")).toInt(), 4);
 }
 
@@ -175,7 +171,7 @@ TEST_F(MainwinPostingViews, ProcessingLineIsAddedThroughTheRecordGridsRowsAndCan
     l.sValues = {QStringLiteral("3001"), QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("8"), QString()};
     posting.EntryMode = 3;
     QString lastCode;
-    ASSERT_EQ(PostDocument(*ctx, hosts, l.sTexts, l.sValues, lastCode), 0) << ui.lastMessage().toStdString();
+    ASSERT_EQ(PostDocument(*ctx, hosts, l.sTexts, l.sValues, lastCode), code(PostResult::Done)) << ui.lastMessage().toStdString();
 
     DataSource *records = window->Data(0);
     ASSERT_EQ(records->model()->rowCount(), 1);
@@ -185,7 +181,7 @@ TEST_F(MainwinPostingViews, ProcessingLineIsAddedThroughTheRecordGridsRowsAndCan
     EXPECT_EQ(recordTotals(), QStringLiteral("处理1次 价值:￥8.00元"));
     EXPECT_EQ(gridStock(QStringLiteral("A01"), QStringLiteral("仓一")), 102.0);
 
-    ASSERT_EQ(cancelCurrent(), 0) << ui.lastMessage().toStdString();
+    ASSERT_EQ(cancelCurrent(), code(PostResult::Done)) << ui.lastMessage().toStdString();
     EXPECT_EQ(records->model()->rowCount(), 0);
     EXPECT_EQ(database().scalar(QStringLiteral("SELECT COUNT(*) FROM 处理记录表")).toInt(), 0);
     EXPECT_EQ(gridStock(QStringLiteral("A01"), QStringLiteral("仓一")), 100.0);

@@ -10,6 +10,7 @@
 #include "mainwin/ui/MainProgram.h"
 #include "platform/ScriptedUserService.h"
 #include "users/frmLogin.h"
+#include "support/ui/WhenModal.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,22 +22,18 @@
 #include <gtest/gtest.h>
 
 using namespace kv;
+using namespace kv::test;
 
 namespace {
 
 void answerLogin()
 {
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer] {
-        if (auto *d = qobject_cast<frmLogin *>(QApplication::activeModalWidget()); d && d->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            d->txtPassword->setText(SeniorAdminInitialPassword());
-            d->cmdOK->click();
-        }
-    });
-    timer->start();
+    whenModal<frmLogin>(
+        [](frmLogin &d) {
+            d.txtPassword->setText(SeniorAdminInitialPassword());
+            d.cmdOK->click();
+        },
+        10);
 }
 
 TEST(MainwinAddInMenu, ChoosingTheToolsMenuItemStartsTheAddInWithTheViews)

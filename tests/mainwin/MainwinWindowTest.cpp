@@ -1,7 +1,7 @@
 // The main window frame driven through its widgets: the two grids bound to their data controls, the
 // titles and totals panels, period, summary and template commands, header clicks, edit modes and
 // best widths.
-#include "MainwinFixture.h"
+#include "MainWindowFixture.h"
 
 #include "mainwin/BestWidths.h"
 #include "mainwin/frmMain.h"
@@ -23,24 +23,9 @@ using namespace kv::test;
 
 namespace {
 
-class MainwinWindow : public MainwinFixture
+class MainwinWindow : public MainWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        MainwinFixture::SetUp();
-        window = std::make_unique<frmMain>(state, current, settings, ui);
-        window->views().setClock([] { return QDateTime(QDate(2003, 11, 5), QTime(10, 0)); });
-        window->resize(1000, 600);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    }
-    void TearDown() override
-    {
-        window.reset();
-        MainwinFixture::TearDown();
-    }
-
     template <typename T> T *child(const QString &name) const
     {
         T *found = window->findChild<T *>(name);
@@ -76,8 +61,6 @@ protected:
     {
         return database().scalar(QStringLiteral("SELECT 数量 FROM 当前库存表 WHERE ID = ?"), {goods}).toDouble();
     }
-
-    std::unique_ptr<frmMain> window;
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "mainwin/ui/MainProgram.h"
 #include "platform/ScriptedUserService.h"
 #include "users/frmLogin.h"
+#include "support/ui/WhenModal.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -18,21 +19,6 @@
 #include <gtest/gtest.h>
 
 namespace kv::test {
-
-// Runs act on the next visible modal dialog of type D.
-template<typename D, typename F> void whenModal(F act)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (auto *d = qobject_cast<D *>(QApplication::activeModalWidget()); d && d->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            act(*d);
-        }
-    });
-    timer->start();
-}
 
 class ProgramFixture : public ::testing::Test
 {

@@ -2,7 +2,7 @@
 // input box and the questions, cells edited in the grid, Ctrl+Tab and Esc.
 #include "PartnersFixture.h"
 
-#include "core/DialogsDriver.h"
+#include "support/ui/DialogsDriver.h"
 #include "masterdata/frmCusEmp.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"

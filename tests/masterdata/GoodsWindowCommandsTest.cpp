@@ -1,6 +1,7 @@
 // The goods window's commands at their edges: keys between fields, the grid's Enter, a pending new
 // row, the last row, kits and their components, a failure after a replace was stored, the launcher.
 #include "GoodsWindowFixture.h"
+#include "support/ui/WhenModal.h"
 
 namespace kv::test {
 namespace {
@@ -135,17 +136,11 @@ TEST_F(GoodsWindowCommands, ShowGoodManOpensModallyOnTheGivenGoods)
     const qint64 b01 = goodsId(QStringLiteral("B01"));
     QString shownCode;
     QString shownTitle;
-    auto *timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, timer, [&, timer] {
-        if (auto *w = qobject_cast<frmGoodMan *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            shownCode = w->txtNewInf[0]->text();
-            shownTitle = w->windowTitle();
-            QTest::keyClick(w, Qt::Key_Escape);
-        }
-    });
-    timer->start(10);
+    whenModal<frmGoodMan>([&](frmGoodMan &w) {
+        shownCode = w.txtNewInf[0]->text();
+        shownTitle = w.windowTitle();
+        QTest::keyClick(&w, Qt::Key_Escape);
+    }, 10);
     EXPECT_EQ(frmGoodMan::ShowModal(context(), b01, nullptr), 1);
     EXPECT_EQ(shownCode, QStringLiteral("B01"));
     EXPECT_EQ(shownTitle, QStringLiteral("货品信息管理 -> [全部货品]"));

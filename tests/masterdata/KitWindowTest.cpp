@@ -2,7 +2,7 @@
 // clicked, questions answered, the location pop-up chosen from, and a new kit made in its dialog.
 #include "PartnersFixture.h"
 
-#include "core/DialogsDriver.h"
+#include "support/ui/DialogsDriver.h"
 #include "core/frmTrack.h"
 #include "masterdata/frmGGroups.h"
 #include "masterdata/frmNewGroups.h"

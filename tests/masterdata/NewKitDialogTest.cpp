@@ -2,7 +2,7 @@
 // the kit is written, the record written and its announcement, and keys that never confirm it.
 #include "PartnersFixture.h"
 
-#include "core/DialogsDriver.h"
+#include "support/ui/DialogsDriver.h"
 #include "masterdata/frmNewGroups.h"
 
 #include <QComboBox>

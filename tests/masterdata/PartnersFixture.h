@@ -2,6 +2,7 @@
 // A fresh account set with its working settings loaded, a private settings store, a user whose
 // rights the test sets, and helpers that put parties, goods, kits and records in place for the
 // parties window and the kit windows.
+#include "support/Rows.h"
 #include "support/TempAccountSet.h"
 
 #include "core/RegistrySettings.h"
@@ -123,19 +124,8 @@ protected:
     // The rows of a query, each row's values joined by "|" (Null as "<null>", numbers plainly).
     QStringList rows(const QString &sql, const QVariantList &params = {})
     {
-        QStringList out;
         QSqlQuery q = db->exec(sql, params);
-        while (q.next()) {
-            QStringList cells;
-            for (int i = 0; i < q.record().count(); ++i) {
-                const QVariant v = q.value(i);
-                cells << (v.isNull() ? QStringLiteral("<null>")
-                          : v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 15)
-                                                            : v.toString());
-            }
-            out << cells.join(QLatin1Char('|'));
-        }
-        return out;
+        return rowTexts(q);
     }
     QStringList components(qint64 kitId)
     {

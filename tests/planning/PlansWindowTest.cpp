@@ -3,7 +3,7 @@
 #include "planning/PlanningFixture.h"
 #include "planning/Plans.h"
 #include "planning/frmPlans.h"
-#include "core/DialogsDriver.h"
+#include "support/ui/DialogsDriver.h"
 #include "core/frmDateRange.h"
 #include "core/frmTrack.h"
 #include "platform/ui/DataGrid.h"

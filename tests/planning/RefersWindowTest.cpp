@@ -4,7 +4,7 @@
 #include "planning/Refers.h"
 #include "planning/frmRefers.h"
 #include "planning/ui/PlanningWindows.h"
-#include "core/DialogsDriver.h"
+#include "support/ui/DialogsDriver.h"
 #include "core/frmTrack.h"
 
 #include <QFile>

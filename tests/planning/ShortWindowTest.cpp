@@ -4,7 +4,7 @@
 #include "planning/Plans.h"
 #include "planning/frmShort.h"
 #include "planning/ui/PlanningWindows.h"
-#include "core/DialogsDriver.h"
+#include "support/ui/DialogsDriver.h"
 #include "platform/ui/DataGrid.h"
 
 #include <QLabel>

@@ -24,7 +24,7 @@ TEST_F(CancelOwnMode, ARecordWhoseModeNoLongerLoadsIsNotUndoneUnderAnother)
 {
     useMode(s("收料"));
     views->show(3);
-    ASSERT_EQ(post(3, processingLine(s("螺丝"), s("一号库"), s("2"), s("收料"), s("3"), s("6"))), 0);
+    ASSERT_EQ(post(3, processingLine(s("螺丝"), s("一号库"), s("2"), s("收料"), s("3"), s("6"))), code(PostResult::Done));
     // The mode's code was damaged since (an import, another program); the last line entered was
     // of a goods-out mode.
     db->exec(QStringLiteral("UPDATE 系统信息表 SET Demo='01x' WHERE Type='DumpMode' AND Value=?"), {s("收料")});
@@ -33,7 +33,7 @@ TEST_F(CancelOwnMode, ARecordWhoseModeNoLongerLoadsIsNotUndoneUnderAnother)
     const QStringList before = dump();
     ui.clear();
 
-    EXPECT_EQ(cancel(3), 1);
+    EXPECT_EQ(cancel(3), code(PostResult::Failed));
     EXPECT_EQ(dump(), before);
     ASSERT_EQ(ui.messages.size(), 2);
     EXPECT_EQ(ui.messages[0].icon, MsgIcon::Warning);   // the mode's own failure
@@ -43,7 +43,7 @@ TEST_F(CancelOwnMode, ARecordWhoseModeNoLongerLoadsIsNotUndoneUnderAnother)
     // Mended, the record cancels under its own mode.
     db->exec(QStringLiteral("UPDATE 系统信息表 SET Demo='11001100' WHERE Type='DumpMode' AND Value=?"), {s("收料")});
     useMode(s("发料"));
-    EXPECT_EQ(cancel(3), 0);
+    EXPECT_EQ(cancel(3), code(PostResult::Done));
     EXPECT_EQ(positions(screw), QStringList{QStringLiteral("一号库|10")});
     EXPECT_EQ(value(QStringLiteral("SELECT 库存总额, 平均单价 FROM 货品信息表 WHERE ID=?"), {qlonglong(screw)}),
               QStringLiteral("20|2"));

@@ -64,12 +64,12 @@ TEST_F(PostingCancel, EveryKindPostsConsistentlyAndCancelsToTheExactPriorState)
         if (!c.mode.isEmpty())
             useMode(c.mode);
         views->show(c.kind);
-        ASSERT_EQ(post(c.kind, c.line), 0) << ui.lastMessage().toStdString();
+        ASSERT_EQ(post(c.kind, c.line), code(PostResult::Done)) << ui.lastMessage().toStdString();
         EXPECT_TRUE(invariantBreaks().isEmpty()) << invariantBreaks().join(QLatin1Char('\n')).toStdString();
         EXPECT_NE(dump(), before);
 
         clock = clock.addSecs(60);
-        ASSERT_EQ(cancel(c.kind), 0) << ui.lastMessage().toStdString();
+        ASSERT_EQ(cancel(c.kind), code(PostResult::Done)) << ui.lastMessage().toStdString();
         EXPECT_TRUE(invariantBreaks().isEmpty());
         EXPECT_EQ(dump(), before);
         EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
@@ -81,11 +81,11 @@ TEST_F(PostingCancel, EveryKindPostsConsistentlyAndCancelsToTheExactPriorState)
 TEST_F(PostingCancel, StockOutCancelGivesBackTheCostAndRecomputesTheAverage)
 {
     views->show(1);
-    ASSERT_EQ(post(1, line(s("螺母"), s("一号库"), s("5"), {}, {}, s("车间"), s("2001"))), 0);
+    ASSERT_EQ(post(1, line(s("螺母"), s("一号库"), s("5"), {}, {}, s("车间"), s("2001"))), code(PostResult::Done));
     // 4 at 1 and 1 at 1.5.
     EXPECT_EQ(value(QStringLiteral("SELECT 进货价, 备注 FROM 出库记录表")), QStringLiteral("5.5|1,4,4;1.5,1,1.5"));
     EXPECT_EQ(value(QStringLiteral("SELECT 库存总额 FROM 货品信息表 WHERE ID=?"), {qlonglong(nut)}), QStringLiteral("7.5"));
-    ASSERT_EQ(cancel(1), 0);
+    ASSERT_EQ(cancel(1), code(PostResult::Done));
     EXPECT_EQ(value(QStringLiteral("SELECT 库存总额, 平均单价 FROM 货品信息表 WHERE ID=?"), {qlonglong(nut)}),
               QStringLiteral("13|1.3"));
     // The stored number of the cancelled record becomes the kind's last number.
@@ -105,15 +105,15 @@ TEST_F(PostingCancel, StockInBehindACancelledStockOutCanStillBeCancelledUnderStr
         const QStringList before = dump();
 
         views->show(0);
-        ASSERT_EQ(post(0, line(name, s("一号库"), s("10"), s("2"), s("20"), s("五金厂"), s("1001"))), 0);
+        ASSERT_EQ(post(0, line(name, s("一号库"), s("10"), s("2"), s("20"), s("五金厂"), s("1001"))), code(PostResult::Done));
         clock = clock.addSecs(600);
         views->show(1);
-        ASSERT_EQ(post(1, line(name, s("一号库"), s("4"), {}, {}, s("车间"), s("2001"))), 0);
+        ASSERT_EQ(post(1, line(name, s("一号库"), s("4"), {}, {}, s("车间"), s("2001"))), code(PostResult::Done));
         clock = clock.addSecs(600);
-        ASSERT_EQ(cancel(1), 0);
+        ASSERT_EQ(cancel(1), code(PostResult::Done));
         // The piece put back joins the rest of its layer.
         EXPECT_EQ(layers(bolt).size(), 1);
-        ASSERT_EQ(cancel(0), 0) << ui.lastMessage().toStdString();
+        ASSERT_EQ(cancel(0), code(PostResult::Done)) << ui.lastMessage().toStdString();
         EXPECT_EQ(dump(), before);
         EXPECT_TRUE(ui.messages.isEmpty());
     }
@@ -124,30 +124,30 @@ TEST_F(PostingCancel, StockInWhoseLayerLaterStockOutsConsumedCannotBeCancelledSt
     settings.CancelStrict = 0;
     settings.CostMode = 1;
     views->show(0);
-    ASSERT_EQ(post(0, line(s("螺丝"), s("二号库"), s("5"), s("3"), s("15"), s("五金厂"), s("1001"))), 0);
+    ASSERT_EQ(post(0, line(s("螺丝"), s("二号库"), s("5"), s("3"), s("15"), s("五金厂"), s("1001"))), code(PostResult::Done));
     views->show(1);
     // Last in, first out: the stock-out from 一号库 takes 2 of the new layer.
-    ASSERT_EQ(post(1, line(s("螺丝"), s("一号库"), s("2"), {}, {}, s("车间"), s("2001"))), 0);
+    ASSERT_EQ(post(1, line(s("螺丝"), s("一号库"), s("2"), {}, {}, s("车间"), s("2001"))), code(PostResult::Done));
     const QStringList before = dump();
-    EXPECT_EQ(cancel(0), 11);
+    EXPECT_EQ(cancel(0), code(PostResult::CancelUnavailable));
     EXPECT_EQ(dump(), before);
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起,取消操作无法完成!原因可能是后续的操作次数太多."));
 
     // Leniently the quantity comes off the newest layers of that price, which are too few here.
     settings.CancelStrict = 1;
-    EXPECT_EQ(cancel(0), 11);
+    EXPECT_EQ(cancel(0), code(PostResult::CancelUnavailable));
     EXPECT_EQ(dump(), before);
 }
 
 TEST_F(PostingCancel, StockInWhoseQuantityLeftItsPositionIsRefused)
 {
     views->show(0);
-    ASSERT_EQ(post(0, line(s("螺丝"), s("一号库"), s("5"), s("2"), s("10"), s("五金厂"), s("1001"))), 0);
+    ASSERT_EQ(post(0, line(s("螺丝"), s("一号库"), s("5"), s("2"), s("10"), s("五金厂"), s("1001"))), code(PostResult::Done));
     views->show(1);
-    ASSERT_EQ(post(1, line(s("螺丝"), s("一号库"), s("12"), {}, {}, s("车间"), s("2001"))), 0);
+    ASSERT_EQ(post(1, line(s("螺丝"), s("一号库"), s("12"), {}, {}, s("车间"), s("2001"))), code(PostResult::Done));
     const QStringList before = dump();
-    EXPECT_EQ(cancel(0), 3);
+    EXPECT_EQ(cancel(0), code(PostResult::QuantityShort));
     EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起,您指定货位中货品数量不足.现有数量:3 个."));
     EXPECT_EQ(dump(), before);
 }
@@ -156,12 +156,12 @@ TEST_F(PostingCancel, ViewStandsOnTheNextRowOrTheNewLastOne)
 {
     views->show(0);
     for (const char *no : {"1001", "1002", "1003"})
-        ASSERT_EQ(post(0, line(s("螺丝"), s("一号库"), s("1"), s("2"), s("2"), s("五金厂"), s(no))), 0);
-    ASSERT_EQ(cancel(0, QStringLiteral("入库单号=1002")), 0);
+        ASSERT_EQ(post(0, line(s("螺丝"), s("一号库"), s("1"), s("2"), s("2"), s("五金厂"), s(no))), code(PostResult::Done));
+    ASSERT_EQ(cancel(0, QStringLiteral("入库单号=1002")), code(PostResult::Done));
     EXPECT_EQ(views->recordView()->text(QStringLiteral("入库单号")), QStringLiteral("1003"));
-    ASSERT_EQ(cancel(0, QStringLiteral("入库单号=1003")), 0);
+    ASSERT_EQ(cancel(0, QStringLiteral("入库单号=1003")), code(PostResult::Done));
     EXPECT_EQ(views->recordView()->text(QStringLiteral("入库单号")), QStringLiteral("1001"));
-    ASSERT_EQ(cancel(0), 0);
+    ASSERT_EQ(cancel(0), code(PostResult::Done));
     EXPECT_TRUE(views->recordView()->isEmpty());
     EXPECT_TRUE(views->recordView()->eof());
 }
@@ -169,10 +169,10 @@ TEST_F(PostingCancel, ViewStandsOnTheNextRowOrTheNewLastOne)
 TEST_F(PostingCancel, ModificationReplacesTheRecordInOneTransaction)
 {
     views->show(1);
-    ASSERT_EQ(post(1, line(s("螺丝"), s("一号库"), s("4"), {}, {}, s("车间"), s("2001"))), 0);
+    ASSERT_EQ(post(1, line(s("螺丝"), s("一号库"), s("4"), {}, {}, s("车间"), s("2001"))), code(PostResult::Done));
     state.ModifyMode = 1;
     views->show(1);
-    ASSERT_EQ(post(1, line(s("螺丝"), s("一号库"), s("6"), {}, {}, s("车间"), s("2001")), QStringLiteral("2001")), 0);
+    ASSERT_EQ(post(1, line(s("螺丝"), s("一号库"), s("6"), {}, {}, s("车间"), s("2001")), QStringLiteral("2001")), code(PostResult::Done));
     state.ModifyMode = 0;
     EXPECT_EQ(rows(QStringLiteral("SELECT 出库单号, 数量 FROM 出库记录表")), QStringList{QStringLiteral("2001|6")});
     EXPECT_EQ(positions(screw), QStringList{QStringLiteral("一号库|4")});
@@ -184,15 +184,15 @@ TEST_F(PostingCancel, ModificationWhoseCancelFailsChangesNothing)
 {
     settings.CostMode = 1;
     views->show(0);
-    ASSERT_EQ(post(0, line(s("螺丝"), s("二号库"), s("5"), s("3"), s("15"), s("五金厂"), s("1001"))), 0);
+    ASSERT_EQ(post(0, line(s("螺丝"), s("二号库"), s("5"), s("3"), s("15"), s("五金厂"), s("1001"))), code(PostResult::Done));
     views->show(1);
-    ASSERT_EQ(post(1, line(s("螺丝"), s("一号库"), s("2"), {}, {}, s("车间"), s("2001"))), 0);
+    ASSERT_EQ(post(1, line(s("螺丝"), s("一号库"), s("2"), {}, {}, s("车间"), s("2001"))), code(PostResult::Done));
     const QStringList before = dump();
     ui.clear();
 
     state.ModifyMode = 1;
     views->show(0);
-    EXPECT_EQ(post(0, line(s("螺丝"), s("二号库"), s("6"), s("3"), s("18"), s("五金厂"), s("1001"))), 11);
+    EXPECT_EQ(post(0, line(s("螺丝"), s("二号库"), s("6"), s("3"), s("18"), s("五金厂"), s("1001"))), code(PostResult::CancelUnavailable));
     state.ModifyMode = 0;
     EXPECT_EQ(dump(), before);
     EXPECT_FALSE(state.UndoInProgress);
@@ -200,7 +200,7 @@ TEST_F(PostingCancel, ModificationWhoseCancelFailsChangesNothing)
     EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起,取消操作无法完成!原因可能是后续的操作次数太多."));
 
     // The next posting goes through normally.
-    EXPECT_EQ(post(0, line(s("螺丝"), s("二号库"), s("1"), s("3"), s("3"), s("五金厂"), s("1002"))), 0);
+    EXPECT_EQ(post(0, line(s("螺丝"), s("二号库"), s("1"), s("3"), s("3"), s("五金厂"), s("1002"))), code(PostResult::Done));
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 入库记录表")), QStringLiteral("2"));
 }
 
@@ -210,13 +210,13 @@ TEST_F(PostingCancel, KitsPostComponentsConsistently)
     addComponent(kit, screw, "2", "1.5");
     addComponent(kit, nut, "1", "3");
     views->show(0);
-    ASSERT_EQ(post(0, line(s("工具包"), s("一号库"), s("3"), s("6"), s("20"), s("五金厂"), s("1001"))), 0);
+    ASSERT_EQ(post(0, line(s("工具包"), s("一号库"), s("3"), s("6"), s("20"), s("五金厂"), s("1001"))), code(PostResult::Done));
     EXPECT_TRUE(invariantBreaks().isEmpty());
     views->show(1);
-    ASSERT_EQ(post(1, line(s("工具包"), s("一号库"), s("2"), {}, {}, s("车间"), s("2001"))), 0);
+    ASSERT_EQ(post(1, line(s("工具包"), s("一号库"), s("2"), {}, {}, s("车间"), s("2001"))), code(PostResult::Done));
     EXPECT_TRUE(invariantBreaks().isEmpty());
     views->show(2);
-    ASSERT_EQ(post(2, line(s("工具包"), s("一号库"), s("1"), {}, {}, s("二号库"), s("3001"))), 0);
+    ASSERT_EQ(post(2, line(s("工具包"), s("一号库"), s("1"), {}, {}, s("二号库"), s("3001"))), code(PostResult::Done));
     EXPECT_TRUE(invariantBreaks().isEmpty());
     EXPECT_EQ(positions(screw), (QStringList{QStringLiteral("二号库|2"), QStringLiteral("一号库|10")}));
 }
@@ -231,7 +231,7 @@ TEST_F(PostingCancel, KitComponentWhosePositionIsTheDestinationKeepsItsStock)
     views->show(2);
     // "默认" as destination sends each component back to its own position: both are already there,
     // so the move nets out instead of adding the quantity a second time.
-    ASSERT_EQ(post(2, line(s("工具包"), s("一号库"), s("1"), {}, {}, s("默认"), s("3001"))), 0)
+    ASSERT_EQ(post(2, line(s("工具包"), s("一号库"), s("1"), {}, {}, s("默认"), s("3001"))), code(PostResult::Done))
         << ui.lastMessage().toStdString();
     EXPECT_EQ(value(QStringLiteral("SELECT SUM(数量) FROM 当前库存表 WHERE ID=?"), {qlonglong(screw)}), QStringLiteral("10"));
     EXPECT_EQ(value(QStringLiteral("SELECT SUM(数量) FROM 当前库存表 WHERE ID=?"), {qlonglong(nut)}), QStringLiteral("10"));

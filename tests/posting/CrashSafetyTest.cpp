@@ -63,7 +63,7 @@ TEST_P(PostingCrashSafety, KilledPostingLeavesASoundFileWithEveryCommittedLine)
         const QList<ChildReport> reports = childReports(output);
         EXPECT_FALSE(reports.isEmpty());
         for (const ChildReport &r : reports) {
-            ASSERT_EQ(r.result, 0) << r.message.toStdString();
+            ASSERT_EQ(r.result, code(PostResult::Done)) << r.message.toStdString();
             const bool out = r.number % 2 == 1;
             const QString sql = out ? QStringLiteral("SELECT COUNT(*) FROM 出库记录表 WHERE 出库单号=?")
                                     : QStringLiteral("SELECT COUNT(*) FROM 入库记录表 WHERE 入库单号=?");

@@ -38,8 +38,8 @@ protected:
 TEST_F(DispatcherModification, GoodsRegisteredFromTheEditedLineLeaveTheOtherRecordsAlone)
 {
     views->show(0);
-    ASSERT_EQ(post(0, line(s("螺丝"), s("一号库"), s("5"), s("3"), s("15"), s("五金厂"), s("1001"))), 0);
-    ASSERT_EQ(post(0, line(s("螺丝"), s("一号库"), s("2"), s("3"), s("6"), s("五金厂"), s("1002"))), 0);
+    ASSERT_EQ(post(0, line(s("螺丝"), s("一号库"), s("5"), s("3"), s("15"), s("五金厂"), s("1001"))), code(PostResult::Done));
+    ASSERT_EQ(post(0, line(s("螺丝"), s("一号库"), s("2"), s("3"), s("6"), s("五金厂"), s("1002"))), code(PostResult::Done));
     ui.clear();
 
     // The window was opened for the first record; the user changes its goods to one not yet known.
@@ -48,11 +48,10 @@ TEST_F(DispatcherModification, GoodsRegisteredFromTheEditedLineLeaveTheOtherReco
     state.ModifyMode = 1;
     ui.answer(MsgAnswer::Yes);
     EXPECT_EQ(post(0, line(s("新品"), s("一号库"), s("4"), s("2.5"), s("10"), s("五金厂"), s("1001")),
-                   QStringLiteral("1001")),
-              0);
+                   QStringLiteral("1001")), code(PostResult::Done));
     state.ModifyMode = 0;
 
-    EXPECT_EQ(nestedResult, 0);
+    EXPECT_EQ(nestedResult, code(PostResult::Done));
     EXPECT_EQ(registration.shown, 1);
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_EQ(ui.messages[0].text, QStringLiteral("对不起,您的库存记录中没有该类货品及相关信息!现在创建吗?"));
@@ -68,22 +67,22 @@ TEST_F(DispatcherModification, GoodsRegisteredFromTheEditedLineLeaveTheOtherReco
 TEST_F(DispatcherModification, AFailedReplacementLeavesTheViewOnItsRecord)
 {
     views->show(1);
-    ASSERT_EQ(post(1, line(s("螺丝"), s("一号库"), s("2"), {}, {}, s("车间"), s("2001"))), 0);
-    ASSERT_EQ(post(1, line(s("螺丝"), s("一号库"), s("3"), {}, {}, s("车间"), s("2002"))), 0);
+    ASSERT_EQ(post(1, line(s("螺丝"), s("一号库"), s("2"), {}, {}, s("车间"), s("2001"))), code(PostResult::Done));
+    ASSERT_EQ(post(1, line(s("螺丝"), s("一号库"), s("3"), {}, {}, s("车间"), s("2002"))), code(PostResult::Done));
     views->show(1);
     const QStringList before = dump();
     ui.clear();
 
     // The cancel half goes through, the new line asks for more than the position holds.
     state.ModifyMode = 1;
-    EXPECT_EQ(post(1, line(s("螺丝"), s("一号库"), s("20"), {}, {}, s("车间"), s("2001")), QStringLiteral("2001")), 3);
+    EXPECT_EQ(post(1, line(s("螺丝"), s("一号库"), s("20"), {}, {}, s("车间"), s("2001")), QStringLiteral("2001")), code(PostResult::QuantityShort));
     EXPECT_EQ(dump(), before);
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_EQ(ui.messages[0].text, QStringLiteral("对不起,您指定货位中货品数量不足.现有数量:7 个."));
     // The view still stands on the record the window was opened for, so trying again replaces it.
     ASSERT_FALSE(views->recordView()->eof());
     EXPECT_EQ(views->recordView()->text(QStringLiteral("出库单号")), QStringLiteral("2001"));
-    EXPECT_EQ(post(1, line(s("螺丝"), s("一号库"), s("4"), {}, {}, s("车间"), s("2001")), QStringLiteral("2001")), 0);
+    EXPECT_EQ(post(1, line(s("螺丝"), s("一号库"), s("4"), {}, {}, s("车间"), s("2001")), QStringLiteral("2001")), code(PostResult::Done));
     state.ModifyMode = 0;
     EXPECT_EQ(rows(QStringLiteral("SELECT 出库单号, 数量 FROM 出库记录表 ORDER BY rowid")),
               (QStringList{QStringLiteral("2002|3"), QStringLiteral("2001|4")}));
@@ -93,7 +92,7 @@ TEST_F(DispatcherModification, AFailedReplacementLeavesTheViewOnItsRecord)
 TEST_F(DispatcherModification, RegistrationPostedDuringAModificationCancelsNothing)
 {
     views->show(0);
-    ASSERT_EQ(post(0, line(s("螺丝"), s("一号库"), s("5"), s("3"), s("15"), s("五金厂"), s("1001"))), 0);
+    ASSERT_EQ(post(0, line(s("螺丝"), s("一号库"), s("5"), s("3"), s("15"), s("五金厂"), s("1001"))), code(PostResult::Done));
     const QStringList before = stockIns();
 
     // The entry window of a modification opens a registration of its own (from the code lookup).
@@ -103,7 +102,7 @@ TEST_F(DispatcherModification, RegistrationPostedDuringAModificationCancelsNothi
     reg.sTexts = {s("五金"), s("垫圈"), s("M2"), s("一号库"), s("个"), QString(), QString(), QString()};
     reg.sValues = {QStringLiteral("170"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("0"),
                    QStringLiteral("W01"), QStringLiteral("0"), QStringLiteral("0")};
-    EXPECT_EQ(post(5, reg), 0);
+    EXPECT_EQ(post(5, reg), code(PostResult::Done));
     state.ModifyMode = 0;
 
     EXPECT_EQ(stockIns(), before);

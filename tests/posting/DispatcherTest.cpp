@@ -29,7 +29,7 @@ protected:
 
 TEST_F(PostingDispatcher, PostingCommitsRefreshesAndSwitchesTheHeartbeatBack)
 {
-    ASSERT_EQ(post(0, stockIn()), 0);
+    ASSERT_EQ(post(0, stockIn()), code(PostResult::Done));
     EXPECT_TRUE(ui.messages.isEmpty());
     EXPECT_FALSE(db->inTransaction());
     EXPECT_EQ(views->heartbeat, (QList<bool>{false, true}));
@@ -55,7 +55,7 @@ TEST_F(PostingDispatcher, NumberStepWritesTheLastNumberOnlyWhenItChanges)
         SCOPED_TRACE(c.name);
         settings.AlphaNo = c.alpha;
         SetSysValue(QStringLiteral("LastCode0"), QStringLiteral("marker"), *db, ui);
-        ASSERT_EQ(post(0, stockIn(c.posted), s(c.last)), 0) << ui.lastMessage().toStdString();
+        ASSERT_EQ(post(0, stockIn(c.posted), s(c.last)), code(PostResult::Done)) << ui.lastMessage().toStdString();
         const QString stored = GetSysValue(QStringLiteral("LastCode0"), QString(), *db, ui);
         EXPECT_EQ(stored, c.written ? s(c.posted) : QStringLiteral("marker"));
         EXPECT_EQ(lastCode, c.written ? s(c.posted) : s(c.last));
@@ -67,12 +67,12 @@ TEST_F(PostingDispatcher, NumberStepWritesTheLastNumberOnlyWhenItChanges)
 
 TEST_F(PostingDispatcher, SummaryViewIsRequeriedButNotMovedToTheNewNumber)
 {
-    ASSERT_EQ(post(0, stockIn("1001")), 0);
-    ASSERT_EQ(post(0, stockIn("1002")), 0);
+    ASSERT_EQ(post(0, stockIn("1001")), code(PostResult::Done));
+    ASSERT_EQ(post(0, stockIn("1002")), code(PostResult::Done));
     EXPECT_EQ(views->recordView()->text(QStringLiteral("入库单号")), QStringLiteral("1002"));
     views->recordView()->moveFirst();
     state.SummaryMode = 1;
-    ASSERT_EQ(post(0, stockIn("1003")), 0);
+    ASSERT_EQ(post(0, stockIn("1003")), code(PostResult::Done));
     EXPECT_EQ(views->recordView()->count(), 3);
     EXPECT_EQ(views->recordView()->text(QStringLiteral("入库单号")), QStringLiteral("1001"));
 }
@@ -81,7 +81,7 @@ TEST_F(PostingDispatcher, DeclinedConfirmationPostsNothingAndSaysNothing)
 {
     settings.AffirmNeeded = true;
     ui.answer(MsgAnswer::No);
-    EXPECT_EQ(post(0, stockIn()), -1);
+    EXPECT_EQ(post(0, stockIn()), code(PostResult::Declined));
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_EQ(ui.messages[0].text, QStringLiteral("您确认要提交的数据正确无误吗?"));
     EXPECT_EQ(ui.messages[0].answer, MsgAnswer::No);
@@ -91,7 +91,7 @@ TEST_F(PostingDispatcher, DeclinedConfirmationPostsNothingAndSaysNothing)
 
     ui.clear();
     ui.answer(MsgAnswer::Yes);
-    EXPECT_EQ(post(0, stockIn()), 0);
+    EXPECT_EQ(post(0, stockIn()), code(PostResult::Done));
     EXPECT_EQ(inRows(), QStringLiteral("1"));
 }
 
@@ -104,7 +104,7 @@ TEST_F(PostingDispatcher, ClockBehindTheLastUseCanBeCorrectedOrGivenUp)
     // The user gives up: nothing is opened, nothing posted.
     ui.answer(MsgAnswer::Ok);
     ui.answer(MsgAnswer::Cancel);
-    EXPECT_EQ(post(0, stockIn()), -1);
+    EXPECT_EQ(post(0, stockIn()), code(PostResult::Declined));
     ASSERT_EQ(ui.messages.size(), 2);
     EXPECT_EQ(ui.messages[0].text, warning);
     EXPECT_EQ(ui.messages[0].icon, MsgIcon::Information);
@@ -114,7 +114,7 @@ TEST_F(PostingDispatcher, ClockBehindTheLastUseCanBeCorrectedOrGivenUp)
     // Within 0.005 day of the last use is no fault.
     ui.clear();
     lastUse = clock.addSecs(432);
-    EXPECT_EQ(post(0, stockIn()), 0);
+    EXPECT_EQ(post(0, stockIn()), code(PostResult::Done));
     EXPECT_TRUE(ui.messages.isEmpty());
 }
 
@@ -123,27 +123,27 @@ TEST_F(PostingDispatcher, FailingLinesLeaveTheFileUnchangedAndShowOneMessage)
     const long kit = addGoods(QStringLiteral("K01"), QStringLiteral("工具包"), true);
     addComponent(kit, screw, "1", "2");
     addMode(s("收料"), 0, 0);
-    struct Case { const char *name; int kind; GoodInfLine line; int result; QString message; MsgIcon icon; };
+    struct Case { const char *name; int kind; GoodInfLine line; PostResult result; QString message; MsgIcon icon; };
     const Case cases[] = {
-        {"shortage", 1, line(s("螺丝"), s("一号库"), s("12.5"), {}, {}, s("车间"), s("2001")), 3,
+        {"shortage", 1, line(s("螺丝"), s("一号库"), s("12.5"), {}, {}, s("车间"), s("2001")), PostResult::QuantityShort,
          QStringLiteral("对不起,您指定货位中货品数量不足.现有数量:10 个."), MsgIcon::Information},
-        {"unregistered goods out", 1, line(s("无此货"), s("一号库"), s("1"), {}, {}, s("车间"), s("2001")), 2,
+        {"unregistered goods out", 1, line(s("无此货"), s("一号库"), s("1"), {}, {}, s("车间"), s("2001")), PostResult::NotRegistered,
          QStringLiteral("对不起,您的库存记录中没有该类货品及相关信息!"), MsgIcon::Information},
-        {"not at that position", 1, line(s("螺丝"), s("二号库"), s("1"), {}, {}, s("车间"), s("2001")), 5,
+        {"not at that position", 1, line(s("螺丝"), s("二号库"), s("1"), {}, {}, s("车间"), s("2001")), PostResult::NotAtPosition,
          QStringLiteral("对不起,您所选择的货位中,没有该类货品!"), MsgIcon::Information},
-        {"value too long", 0, line(s("螺丝"), QString(30, QChar(0x5e93)), s("1"), s("2"), s("2"), s("五金厂")), 9,
+        {"value too long", 0, line(s("螺丝"), QString(30, QChar(0x5e93)), s("1"), s("2"), s("2"), s("五金厂")), PostResult::ValueTooLong,
          QStringLiteral("对不起!您输入的某个信息字数太多,或者数字格式不合法!"), MsgIcon::Information},
         {"handler too long", 0, [] {
              GoodInfLine l = line(QString::fromUtf8("螺丝"), QString::fromUtf8("一号库"), QStringLiteral("1"),
                                   QStringLiteral("2"), QStringLiteral("2"));
              l.sTexts[LineText::Handler] = QString(40, QChar(0x5f20));
              return l;
-         }(), 9, QStringLiteral("对不起!您输入的某个信息字数太多,或者数字格式不合法!"), MsgIcon::Information},
-        {"same position", 2, line(s("螺丝"), s("一号库"), s("1"), {}, {}, s("一号库"), s("3001")), 10,
+         }(), PostResult::ValueTooLong, QStringLiteral("对不起!您输入的某个信息字数太多,或者数字格式不合法!"), MsgIcon::Information},
+        {"same position", 2, line(s("螺丝"), s("一号库"), s("1"), {}, {}, s("一号库"), s("3001")), PostResult::SamePosition,
          QStringLiteral("对不起!原货位与目的货位相同!"), MsgIcon::Information},
-        {"quantity that is no number", 0, line(s("螺丝"), s("一号库"), s("x"), s("2"), s("2"), s("五金厂")), 1,
+        {"quantity that is no number", 0, line(s("螺丝"), s("一号库"), s("x"), s("2"), s("2"), s("五金厂")), PostResult::Failed,
          QStringLiteral("对不起!数据处理过程中出现异常错误.处理过程被安全撤消!"), MsgIcon::Warning},
-        {"kit in processing", 3, processingLine(s("工具包"), s("一号库"), s("1"), s("收料"), s("1"), s("1")), 18,
+        {"kit in processing", 3, processingLine(s("工具包"), s("一号库"), s("1"), s("收料"), s("1"), s("1")), PostResult::KitInProcessing,
          QStringLiteral("对不起,系统不支持处理登记的套件处理!"), MsgIcon::Information},
     };
     const QStringList before = dump();
@@ -153,7 +153,7 @@ TEST_F(PostingDispatcher, FailingLinesLeaveTheFileUnchangedAndShowOneMessage)
         views->heartbeat.clear();
         useMode(s("收料"));
         views->show(c.kind);
-        EXPECT_EQ(post(c.kind, c.line), c.result);
+        EXPECT_EQ(post(c.kind, c.line), code(c.result));
         EXPECT_EQ(dump(), before);
         ASSERT_EQ(ui.messages.size(), 1);
         EXPECT_EQ(ui.messages[0].text, c.message);
@@ -175,11 +175,11 @@ TEST_F(PostingDispatcher, UnregisteredGoodsAreRegisteredAndTheLineRetried)
         reg.sValues = {QStringLiteral("170"), values.at(1), values.at(2), QStringLiteral("0"), QStringLiteral("N01"),
                        QStringLiteral("0"), QStringLiteral("0")};
         QString none;
-        EXPECT_EQ(PostDocument(*ctx, hosts, reg.sTexts, reg.sValues, none), 0);
+        EXPECT_EQ(PostDocument(*ctx, hosts, reg.sTexts, reg.sValues, none), code(PostResult::Done));
     };
     ui.answer(MsgAnswer::Yes);
     views->show(0);
-    ASSERT_EQ(post(0, line(s("新品"), s("一号库"), s("4"), s("2.5"), s("10"), s("五金厂"), s("1001"))), 0);
+    ASSERT_EQ(post(0, line(s("新品"), s("一号库"), s("4"), s("2.5"), s("10"), s("五金厂"), s("1001"))), code(PostResult::Done));
     ASSERT_EQ(registration.shown, 1);
     EXPECT_EQ(registration.shownTexts.size(), 7);
     EXPECT_EQ(registration.shownValues.value(1), QStringLiteral("0"));
@@ -196,7 +196,7 @@ TEST_F(PostingDispatcher, UnregisteredGoodsDeclinedLeavesNothing)
 {
     ui.answer(MsgAnswer::No);
     const QStringList before = dump();
-    EXPECT_EQ(post(0, line(s("新品"), s("一号库"), s("4"), s("2.5"), s("10"), s("五金厂"))), 2);
+    EXPECT_EQ(post(0, line(s("新品"), s("一号库"), s("4"), s("2.5"), s("10"), s("五金厂"))), code(PostResult::NotRegistered));
     EXPECT_EQ(registration.shown, 0);
     EXPECT_EQ(dump(), before);
     EXPECT_EQ(ui.messages.size(), 1);
@@ -217,7 +217,7 @@ TEST_F(PostingDispatcher, ProcessingLineOfAGoodsInModeIsRetriedAsProcessing)
     };
     ui.answer(MsgAnswer::Yes);
     views->show(3);
-    ASSERT_EQ(post(3, processingLine(s("新品"), s("一号库"), s("2"), s("收料"), s("3"), s("6"))), 0);
+    ASSERT_EQ(post(3, processingLine(s("新品"), s("一号库"), s("2"), s("收料"), s("3"), s("6"))), code(PostResult::Done));
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 处理记录表")), QStringLiteral("1"));
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 入库记录表")), QStringLiteral("0"));
 }
@@ -225,20 +225,20 @@ TEST_F(PostingDispatcher, ProcessingLineOfAGoodsInModeIsRetriedAsProcessing)
 TEST_F(PostingDispatcher, StockQueryOpensNothing)
 {
     GoodInfLine q = line(s("螺丝"), s("一号库"), QString());
-    EXPECT_EQ(post(6, q), 0);
+    EXPECT_EQ(post(6, q), code(PostResult::Done));
     EXPECT_EQ(lastLine.sValues.at(1), QStringLiteral("10"));
     EXPECT_TRUE(views->heartbeat.isEmpty());
     EXPECT_EQ(views->recordRequeries + views->stockRequeries, 0);
     EXPECT_EQ(value(QStringLiteral("SELECT No FROM 系统信息表 WHERE ID=1")), QStringLiteral("0"));
     views->show(1);
-    EXPECT_EQ(post(6, line(s("无此货"), s("一号库"), QString())), 2);
+    EXPECT_EQ(post(6, line(s("无此货"), s("一号库"), QString())), code(PostResult::NotRegistered));
     EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起,您的库存记录中没有该类货品及相关信息!"));
 }
 
 TEST_F(PostingDispatcher, ErrorAfterTheCommitLeavesThePostingStandingAndSaysSo)
 {
     views->failRequery = true;
-    EXPECT_EQ(post(0, stockIn()), 0);
+    EXPECT_EQ(post(0, stockIn()), code(PostResult::Done));
     EXPECT_EQ(inRows(), QStringLiteral("1"));
     EXPECT_FALSE(db->inTransaction());
     ASSERT_EQ(ui.messages.size(), 1);
@@ -252,7 +252,7 @@ TEST_F(PostingDispatcher, CancelWithoutARecordFailsSafely)
 {
     views->show(0);   // no rows
     const QStringList before = dump();
-    EXPECT_EQ(cancel(0), 1);
+    EXPECT_EQ(cancel(0), code(PostResult::Failed));
     EXPECT_EQ(dump(), before);
     EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!数据处理过程中出现异常错误.处理过程被安全撤消!"));
 }
@@ -271,13 +271,13 @@ TEST_F(PostingDispatcher, WriterLockHeldElsewhereGivesTheSharingConflict)
     GoodInfLine l = stockIn();
     QString last;
     state.EntryMode = 0;
-    EXPECT_EQ(PostDocument(other, none, l.sTexts, l.sValues, last), 12);
+    EXPECT_EQ(PostDocument(other, none, l.sTexts, l.sValues, last), code(PostResult::SharingConflict));
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起,发生共享冲突!请稍候再试!"));
     EXPECT_FALSE(second->inTransaction());
     db->commitTrans();
 
-    EXPECT_EQ(PostDocument(other, none, l.sTexts, l.sValues, last), 0);
+    EXPECT_EQ(PostDocument(other, none, l.sTexts, l.sValues, last), code(PostResult::Done));
     EXPECT_EQ(inRows(), QStringLiteral("1"));
 }
 

@@ -69,7 +69,7 @@ TEST_F(PostingCostLayers, ConsumingByMethodTable)
         settings.CostMode = c.costMode;
         const long id = twoLayers();
         const Outcome o = consume(id, c.quantity);
-        EXPECT_EQ(o.result, 0);
+        EXPECT_EQ(o.result, code(PostResult::Done));
         EXPECT_EQ(o.cost.toString(), QString::fromLatin1(c.cost));
         EXPECT_EQ(o.detail, QString::fromLatin1(c.detail));
         EXPECT_EQ(layers(id), c.left);
@@ -85,14 +85,14 @@ TEST_F(PostingCostLayers, ShortLayersFailWith16)
         QString failure;
         Currency price, cost;
         QString detail;
-        EXPECT_EQ(SequenceMan(*ctx, false, LayerOp::Out, id, price, money("31"), cost, detail, clock, &failure), 16);
+        EXPECT_EQ(SequenceMan(*ctx, false, LayerOp::Out, id, price, money("31"), cost, detail, clock, &failure), code(PostResult::SeriesShort));
         EXPECT_EQ(failure, QStringLiteral("Stock series short."));
     }
     // Nothing to consume from: no item, no cost, no failure for 0 and for a negative quantity.
     const long empty = addGoods(QStringLiteral("B01"), QStringLiteral("垫片"));
     for (const char *q : {"0", "-3"}) {
         const Outcome o = consume(empty, q);
-        EXPECT_EQ(o.result, 0);
+        EXPECT_EQ(o.result, code(PostResult::Done));
         EXPECT_TRUE(o.detail.isEmpty());
         EXPECT_TRUE(o.cost.isZero());
     }
@@ -135,7 +135,7 @@ TEST_F(PostingCostLayers, PuttingBackRestoresTheConsumedLayersFirstInLine)
             Currency price;
             Currency total;
             QString text = detail;
-            EXPECT_EQ(SequenceMan(*ctx, true, LayerOp::In, id, price, money("15"), total, text, clock), 0);
+            EXPECT_EQ(SequenceMan(*ctx, true, LayerOp::In, id, price, money("15"), total, text, clock), code(PostResult::Done));
             EXPECT_EQ(total.toString(), out.cost.toString());
             // The restored layers are consumed again first, in the same order (each used up now).
             const Outcome again = consume(id, "15");
@@ -154,7 +154,7 @@ TEST_F(PostingCostLayers, PutBackStampsAndEmptyDetail)
     Currency price, total;
     QString detail = QStringLiteral("2.5,10,25;3,5");
     // No layers: the last item gets the current time, the earlier one 0.001 day before it.
-    ASSERT_EQ(SequenceMan(*ctx, true, LayerOp::In, id, price, money("15"), total, detail, clock), 0);
+    ASSERT_EQ(SequenceMan(*ctx, true, LayerOp::In, id, price, money("15"), total, detail, clock), code(PostResult::Done));
     EXPECT_EQ(total.toString(), QStringLiteral("40"));
     EXPECT_EQ(price.toString(), QStringLiteral("2.5"));
     EXPECT_EQ(layers(id), (QStringList{"10|2.5|25|2024-03-01 09:58:34", "5|3|15|2024-03-01 10:00:00"}));
@@ -163,15 +163,15 @@ TEST_F(PostingCostLayers, PutBackStampsAndEmptyDetail)
     const long other = addGoods(QStringLiteral("B01"), QStringLiteral("垫片"));
     detail.clear();
     total = money("10");
-    ASSERT_EQ(SequenceMan(*ctx, true, LayerOp::In, other, price, money("3"), total, detail, clock), 0);
+    ASSERT_EQ(SequenceMan(*ctx, true, LayerOp::In, other, price, money("3"), total, detail, clock), code(PostResult::Done));
     EXPECT_EQ(layers(other), QStringList{"3|3.3333|9.9999|2024-03-01 10:00:00"});
 
     detail.clear();
     total = money("10");
-    EXPECT_EQ(SequenceMan(*ctx, true, LayerOp::In, other, price, Currency(), total, detail, clock), 1);
+    EXPECT_EQ(SequenceMan(*ctx, true, LayerOp::In, other, price, Currency(), total, detail, clock), code(PostResult::Failed));
     QString failure;
     detail = QStringLiteral("2,1;;3,1");
-    EXPECT_EQ(SequenceMan(*ctx, true, LayerOp::In, other, price, money("2"), total, detail, clock, &failure), 1);
+    EXPECT_EQ(SequenceMan(*ctx, true, LayerOp::In, other, price, money("2"), total, detail, clock, &failure), code(PostResult::Failed));
     EXPECT_EQ(failure, QStringLiteral("非法序列定义!"));
 }
 
@@ -181,7 +181,7 @@ TEST_F(PostingCostLayers, LifoPutsBackAfterTheNewestLayer)
     const long id = twoLayers();
     Currency price, total;
     QString detail = QStringLiteral("4,1,4;5,1,5;");
-    ASSERT_EQ(SequenceMan(*ctx, true, LayerOp::In, id, price, money("2"), total, detail, clock), 0);
+    ASSERT_EQ(SequenceMan(*ctx, true, LayerOp::In, id, price, money("2"), total, detail, clock), code(PostResult::Done));
     EXPECT_EQ(layers(id).mid(2), (QStringList{"1|5|5|2024-01-02 08:01:26", "1|4|4|2024-01-02 08:02:52"}));
     EXPECT_EQ(consume(id, "2").detail, QStringLiteral("4,1,4;5,1,5;"));
 }
@@ -194,25 +194,25 @@ TEST_F(PostingCostLayers, RemovingACancelledStockInsLayer)
         int strict;
         const char *quantity;
         const char *recordTime;
-        int result;
+        PostResult result;
         const char *removed;
         QStringList left;
     };
     // Layers: 10 at 2 stamped 08:02 (two minutes after its record), 6 at 2 stamped 09:00, 5 at 3 at 10:00.
     const Case cases[] = {
         // FIFO finds a layer stamped up to 3 minutes after the record time.
-        {0, 0, "10", "2024-01-01 08:00:00", 0, "20", {"6|2|12|2024-01-01 09:00:00", "5|3|15|2024-01-01 10:00:00"}},
+        {0, 0, "10", "2024-01-01 08:00:00", PostResult::Done, "20", {"6|2|12|2024-01-01 09:00:00", "5|3|15|2024-01-01 10:00:00"}},
         // Exact layer holding more: lowered, and its value with it.
-        {0, 0, "4", "2024-01-01 08:00:00", 0, "8",
+        {0, 0, "4", "2024-01-01 08:00:00", PostResult::Done, "8",
          {"6|2|12|2024-01-01 08:02:00", "6|2|12|2024-01-01 09:00:00", "5|3|15|2024-01-01 10:00:00"}},
         // LIFO: the oldest layer at or after the record time; one stamped before it is not found.
-        {1, 0, "6", "2024-01-01 08:30:00", 0, "12", {"10|2|20|2024-01-01 08:02:00", "5|3|15|2024-01-01 10:00:00"}},
-        {1, 0, "10", "2024-01-01 08:30:00", 11, "0", {}},
+        {1, 0, "6", "2024-01-01 08:30:00", PostResult::Done, "12", {"10|2|20|2024-01-01 08:02:00", "5|3|15|2024-01-01 10:00:00"}},
+        {1, 0, "10", "2024-01-01 08:30:00", PostResult::CancelUnavailable, "0", {}},
         // Strict: no layer of that price holds 12.
-        {0, 0, "12", "2024-01-01 09:30:00", 11, "0", {}},
+        {0, 0, "12", "2024-01-01 09:30:00", PostResult::CancelUnavailable, "0", {}},
         // Fuzzy: the newest layers of the price first, the last one only in part.
-        {0, 1, "12", "2024-01-01 09:30:00", 0, "24", {"4|2|8|2024-01-01 08:02:00", "5|3|15|2024-01-01 10:00:00"}},
-        {0, 1, "17", "2024-01-01 09:30:00", 11, "0", {}},
+        {0, 1, "12", "2024-01-01 09:30:00", PostResult::Done, "24", {"4|2|8|2024-01-01 08:02:00", "5|3|15|2024-01-01 10:00:00"}},
+        {0, 1, "17", "2024-01-01 09:30:00", PostResult::CancelUnavailable, "0", {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.quantity) + " at " + c.recordTime);
@@ -229,7 +229,7 @@ TEST_F(PostingCostLayers, RemovingACancelledStockInsLayer)
         QString failure;
         const int r = SequenceMan(*ctx, true, LayerOp::Out, id, price, money(c.quantity), removed, detail,
                                   at(c.recordTime), &failure);
-        EXPECT_EQ(r, c.result);
+        EXPECT_EQ(r, code(c.result));
         if (r == 0) {
             EXPECT_EQ(removed.toString(), QString::fromLatin1(c.removed));
             EXPECT_EQ(layers(id), c.left);
@@ -249,7 +249,7 @@ TEST_F(PostingCostLayers, RemovingTakesTheValueTheLayerHeld)
     Currency price = money("3.3333");
     Currency removed;
     QString detail;
-    ASSERT_EQ(SequenceMan(*ctx, true, LayerOp::Out, id, price, money("3"), removed, detail, at("2024-01-01 08:00:00")), 0);
+    ASSERT_EQ(SequenceMan(*ctx, true, LayerOp::Out, id, price, money("3"), removed, detail, at("2024-01-01 08:00:00")), code(PostResult::Done));
     EXPECT_EQ(removed.toString(), QStringLiteral("10"));
     EXPECT_TRUE(layers(id).isEmpty());
 }
@@ -274,5 +274,5 @@ TEST_F(PostingCostLayers, OtherGoodsAndUnknownMethods)
         EXPECT_EQ(e.description(), QStringLiteral("Unknown CostMode!"));
     }
     settings.CostMode = 0;
-    EXPECT_EQ(SequenceMan(*ctx, false, 7, id, price, money("1"), cost, detail, clock), 0);
+    EXPECT_EQ(SequenceMan(*ctx, false, 7, id, price, money("1"), cost, detail, clock), code(PostResult::Done));
 }

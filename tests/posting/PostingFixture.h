@@ -4,18 +4,16 @@
 #include "platform/Values.h"
 #include "posting/GoodInfLine.h"
 #include "posting/PostingState.h"
+#include "posting/PostResult.h"
 #include "posting/Posters.h"
+#include "support/Rows.h"
 #include "support/TempAccountSet.h"
+#include "support/TextPrinting.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <ostream>
-
-QT_BEGIN_NAMESPACE
-// Readable failures: texts print as UTF-8.
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace kv::test {
 
@@ -72,22 +70,8 @@ protected:
     // Rows of a query, each value as display text: amounts in plain decimals, Null as "<null>".
     QStringList rows(const QString &sql, const QVariantList &params = {})
     {
-        QStringList out;
         QSqlQuery q = db->exec(sql, params);
-        while (q.next()) {
-            QStringList cells;
-            for (int i = 0; i < q.record().count(); ++i) {
-                const QVariant v = q.value(i);
-                if (v.isNull())
-                    cells << QStringLiteral("<null>");
-                else if (v.typeId() == QMetaType::Double)
-                    cells << Currency::fromVariant(v).toString();
-                else
-                    cells << v.toString();
-            }
-            out << cells.join(QLatin1Char('|'));
-        }
-        return out;
+        return rowTexts(q, Amounts::AsCurrency);
     }
     QString value(const QString &sql, const QVariantList &params = {})
     {

@@ -67,22 +67,22 @@ TEST_F(PostingPartners, OnePartnerCollectsItsRoles)
 TEST_F(PostingPartners, RegistrationTable)
 {
     // 扳手 is registered with 4 at A区 worth 8.
-    struct Case { const char *position; const char *quantity; const char *total; int result; const char *goods; QStringList positions; };
+    struct Case { const char *position; const char *quantity; const char *total; PostResult result; const char *goods; QStringList positions; };
     const Case cases[] = {
-        {"A区", "1", "2", 4, "8|2", {"A区|4"}},
+        {"A区", "1", "2", PostResult::PositionHasGoods, "8|2", {"A区|4"}},
         // Opening stock at a new position: value and average over all stock, both prices, position.
-        {"B区", "6", "15", 0, "23|2.3|2|2|B区", {"A区|4", "B区|6"}},
+        {"B区", "6", "15", PostResult::Done, "23|2.3|2|2|B区", {"A区|4", "B区|6"}},
     };
     GoodInfLine first = registration(QStringLiteral("扳手"), QStringLiteral("A区"), QStringLiteral("4"),
                                      QStringLiteral("8"), QStringLiteral("W1"));
-    ASSERT_EQ(registerLine(first), 0);
+    ASSERT_EQ(registerLine(first), code(PostResult::Done));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.position);
         GoodInfLine l = registration(QStringLiteral("扳手"), QString::fromUtf8(c.position),
                                      QString::fromLatin1(c.quantity), QString::fromLatin1(c.total));
         l.sValues[2] = QStringLiteral("2");
-        EXPECT_EQ(registerLine(l), c.result);
-        const char *columns = c.result == 0 ? "库存总额, 平均单价, 入库单价, 出库单价, 默认货位" : "库存总额, 平均单价";
+        EXPECT_EQ(registerLine(l), code(c.result));
+        const char *columns = c.result == PostResult::Done ? "库存总额, 平均单价, 入库单价, 出库单价, 默认货位" : "库存总额, 平均单价";
         EXPECT_EQ(value(QStringLiteral("SELECT %1 FROM 货品信息表").arg(QString::fromUtf8(columns))),
                   QString::fromUtf8(c.goods));
         EXPECT_EQ(positions(1), c.positions);
@@ -90,10 +90,10 @@ TEST_F(PostingPartners, RegistrationTable)
     // Opening stock of 0 for a goods without stock anywhere: 5, nothing changes.
     GoodInfLine none = registration(QStringLiteral("钳子"), QStringLiteral("A区"), QStringLiteral("0"),
                                     QStringLiteral("0"), QStringLiteral("P1"));
-    ASSERT_EQ(registerLine(none), 0);
+    ASSERT_EQ(registerLine(none), code(PostResult::Done));
     none.sTexts[3] = QStringLiteral("B区");
     none.sValues[4].clear();
-    EXPECT_EQ(registerLine(none), 5);
+    EXPECT_EQ(registerLine(none), code(PostResult::NotAtPosition));
     EXPECT_EQ(value(QStringLiteral("SELECT 默认货位 FROM 货品信息表 WHERE 名称='钳子'")), QStringLiteral("A区"));
 }
 
@@ -101,9 +101,9 @@ TEST_F(PostingPartners, RegisteredValueKeepsFourDecimals)
 {
     GoodInfLine l = registration(QStringLiteral("扳手"), QStringLiteral("A区"), QStringLiteral("3"),
                                  QStringLiteral("10"), QStringLiteral("W1"));
-    ASSERT_EQ(registerLine(l), 0);
+    ASSERT_EQ(registerLine(l), code(PostResult::Done));
     l = registration(QStringLiteral("扳手"), QStringLiteral("B区"), QStringLiteral("1"), QStringLiteral("0.1234"));
-    ASSERT_EQ(registerLine(l), 0);
+    ASSERT_EQ(registerLine(l), code(PostResult::Done));
     // 10.1234 ÷ 4 = 2.53085, a tie that goes to the even digit.
     EXPECT_EQ(value(QStringLiteral("SELECT 库存总额, 平均单价 FROM 货品信息表")), QStringLiteral("10.1234|2.5308"));
 }
@@ -117,7 +117,7 @@ TEST_F(PostingPartners, HiddenCodesNameTheirOwnRow)
     db->exec(QStringLiteral("DELETE FROM 货品信息表 WHERE ID=8"));
     EXPECT_EQ(NextID(*ctx, QStringLiteral("ID"), QStringLiteral("货品信息表")), 8);
     GoodInfLine l = registration(QStringLiteral("扳手"), QStringLiteral("A区"), QStringLiteral("1"), QStringLiteral("2"));
-    ASSERT_EQ(registerLine(l), 0);
+    ASSERT_EQ(registerLine(l), code(PostResult::Done));
     EXPECT_EQ(l.sValues[4], QStringLiteral("8"));
     EXPECT_EQ(value(QStringLiteral("SELECT ID FROM 货品信息表 WHERE 货品编码='8'")), QStringLiteral("8"));
 
@@ -129,7 +129,7 @@ TEST_F(PostingPartners, HiddenCodesNameTheirOwnRow)
     db->exec(QStringLiteral("UPDATE 货品信息表 SET 货品编码=? WHERE 名称='占用'"), {QString::number(next)});
     db->exec(QStringLiteral("UPDATE 货品信息表 SET 货品编码=? WHERE 名称='占用二'"), {QStringLiteral("%1-1").arg(next)});
     l = registration(QStringLiteral("钳子"), QStringLiteral("A区"), QStringLiteral("1"), QStringLiteral("2"));
-    ASSERT_EQ(registerLine(l), 0);
+    ASSERT_EQ(registerLine(l), code(PostResult::Done));
     EXPECT_EQ(l.sValues[4], QStringLiteral("%1-2").arg(next));
     EXPECT_EQ(value(QStringLiteral("SELECT ID FROM 货品信息表 WHERE 名称='钳子'")), QString::number(next));
 
@@ -137,7 +137,7 @@ TEST_F(PostingPartners, HiddenCodesNameTheirOwnRow)
     settings.ShieldMode = 2;
     l = registration(QStringLiteral("锤子"), QStringLiteral("A区"), QStringLiteral("1"), QStringLiteral("2"),
                      QStringLiteral("8"));
-    EXPECT_EQ(registerLine(l), 7);
+    EXPECT_EQ(registerLine(l), code(PostResult::CodeExists));
 }
 
 TEST_F(PostingPartners, NextIdOfAnEmptyTable)
@@ -157,14 +157,14 @@ TEST_F(PostingPartners, StockQueryAndSums)
     EXPECT_EQ(GetStockSum(*ctx, id).toString(), QStringLiteral("7.5"));
 
     GoodInfLine l = line(QStringLiteral("螺丝"), QStringLiteral("二号库"), QString());
-    ASSERT_EQ(QueryStockQty(*ctx, l.sTexts, l.sValues), 0);
+    ASSERT_EQ(QueryStockQty(*ctx, l.sTexts, l.sValues), code(PostResult::Done));
     EXPECT_EQ(l.sValues[1], QStringLiteral("4.5"));
     // A failed query hands back no quantity of an earlier move.
     l = line(QStringLiteral("螺丝"), QStringLiteral("三号库"), QString());
-    EXPECT_EQ(QueryStockQty(*ctx, l.sTexts, l.sValues), 5);
+    EXPECT_EQ(QueryStockQty(*ctx, l.sTexts, l.sValues), code(PostResult::NotAtPosition));
     EXPECT_EQ(l.sValues[1], QString());
     l = line(QStringLiteral("没有"), QStringLiteral("二号库"), QString());
-    EXPECT_EQ(QueryStockQty(*ctx, l.sTexts, l.sValues), 2);
+    EXPECT_EQ(QueryStockQty(*ctx, l.sTexts, l.sValues), code(PostResult::NotRegistered));
     EXPECT_EQ(l.sValues[1], QString());
 }
 
@@ -201,7 +201,7 @@ TEST_F(PostingPartners, TextDocumentNumbersShareBatchesWithoutCase)
         GoodInfLine l = line(QStringLiteral("套装"), QStringLiteral("一号库"), QStringLiteral("1"), {}, {}, {},
                              QString::fromLatin1(number));
         Transaction t(*db);
-        ASSERT_EQ(PostStockOut(*ctx, l.sTexts, l.sValues, l.sExValues, l.sUserText), 0);
+        ASSERT_EQ(PostStockOut(*ctx, l.sTexts, l.sValues, l.sExValues, l.sUserText), code(PostResult::Done));
         t.commit();
     }
     EXPECT_EQ(rows(QStringLiteral("SELECT 出库单号, BID FROM 出库记录表 ORDER BY rowid")),

@@ -23,13 +23,13 @@ TEST_F(PostingPostersAudit, StockInNeedsNoTaxRateButStockOutDoes)
     // A stock-in reads the stock value only: an empty tax rate is no obstacle.
     GoodInfLine l = line(QStringLiteral("螺丝"), QStringLiteral("一号库"), QStringLiteral("4"), QStringLiteral("2.5"),
                          QStringLiteral("10"), QStringLiteral("华强公司"));
-    ASSERT_EQ(post(0, l), 0);
+    ASSERT_EQ(post(0, l), code(PostResult::Done));
     EXPECT_EQ(goods(id, "库存总额, 平均单价, 增值税率"), QStringLiteral("10|2.5|<null>"));
     EXPECT_EQ(positions(id), QStringList{"一号库|4"});
 
     // A stock-out copies the rate into its row: without one the line fails and nothing stays.
     l = line(QStringLiteral("螺丝"), QStringLiteral("一号库"), QStringLiteral("1"));
-    EXPECT_EQ(post(1, l), 1);
+    EXPECT_EQ(post(1, l), code(PostResult::Failed));
     EXPECT_EQ(positions(id), QStringList{"一号库|4"});
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 出库记录表")), QStringLiteral("0"));
 
@@ -37,9 +37,9 @@ TEST_F(PostingPostersAudit, StockInNeedsNoTaxRateButStockOutDoes)
     db->exec(QStringLiteral("UPDATE 货品信息表 SET 库存总额=NULL, 增值税率=170 WHERE ID=?"), {qlonglong(id)});
     l = line(QStringLiteral("螺丝"), QStringLiteral("一号库"), QStringLiteral("1"), QStringLiteral("2"),
              QStringLiteral("2"));
-    EXPECT_EQ(post(0, l), 1);
+    EXPECT_EQ(post(0, l), code(PostResult::Failed));
     l = line(QStringLiteral("螺丝"), QStringLiteral("一号库"), QStringLiteral("1"));
-    EXPECT_EQ(post(1, l), 1);
+    EXPECT_EQ(post(1, l), code(PostResult::Failed));
     EXPECT_EQ(positions(id), QStringList{"一号库|4"});
 }
 
@@ -83,7 +83,7 @@ TEST_F(PostingPostersAudit, DefaultIsAnOrdinaryPositionOutsideKitsWithOwnPositio
         GoodInfLine l = line((c.kitLine ? QStringLiteral("套装") : QStringLiteral("甲件")) + tag,
                              QString::fromUtf8(c.from), c.kitLine ? QStringLiteral("1") : QStringLiteral("2"), {}, {},
                              QString::fromUtf8(c.to), tag);
-        ASSERT_EQ(post(2, l), 0);
+        ASSERT_EQ(post(2, l), code(PostResult::Done));
         EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 当前货位, 目的货位, BID FROM 调拨记录表 WHERE 调拨单号=? ORDER BY rowid"),
                        {n}),
                   c.rows);

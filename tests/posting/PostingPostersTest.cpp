@@ -56,7 +56,7 @@ TEST_F(PostingPosters, FirstStockInOfAGoods)
     const long id = addGoods(QStringLiteral("A01"), QStringLiteral("螺丝"));
     GoodInfLine l = line(QStringLiteral("螺丝"), QStringLiteral("一号库"), QStringLiteral("4"), QStringLiteral("2.5"),
                          QStringLiteral("10"), QStringLiteral("华强公司"));
-    ASSERT_EQ(post(0, l), 0);
+    ASSERT_EQ(post(0, l), code(PostResult::Done));
     EXPECT_EQ(goods(id, "入库单价, 平均单价, 库存总额, 默认货位, Sup_ID, ITrans_ID, 访问时间"),
               QStringLiteral("2.5|2.5|10|一号库|1|1|2024-03-01 10:00:00"));
     EXPECT_EQ(positions(id), QStringList{"一号库|4"});
@@ -73,13 +73,13 @@ TEST_F(PostingPosters, StockInTable)
     {
         const char *quantity;
         const char *total;
-        int result;
+        PostResult result;
         const char *goodsAfter;   // 库存总额|平均单价
     };
     const Case cases[] = {
-        {"5", "60", 0, "160|10.6667"},   // 10 units worth 100 before: 160 ÷ 15
-        {"0", "6", 0, "106|10.6"},       // quantity 0 with stock: the value grows, the average follows
-        {"abc", "6", 1, "100|10"},       // not a number
+        {"5", "60", PostResult::Done, "160|10.6667"},   // 10 units worth 100 before: 160 ÷ 15
+        {"0", "6", PostResult::Done, "106|10.6"},       // quantity 0 with stock: the value grows, the average follows
+        {"abc", "6", PostResult::Failed, "100|10"},       // not a number
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.quantity);
@@ -90,7 +90,7 @@ TEST_F(PostingPosters, StockInTable)
         addStock(id, QStringLiteral("二号库"), "4");
         GoodInfLine l = line(QStringLiteral("螺丝"), QStringLiteral("三号库"), QString::fromLatin1(c.quantity),
                              QStringLiteral("12"), QString::fromLatin1(c.total), QStringLiteral("华强公司"));
-        EXPECT_EQ(post(0, l), c.result);
+        EXPECT_EQ(post(0, l), code(c.result));
         EXPECT_EQ(goods(id, "库存总额, 平均单价"), QString::fromLatin1(c.goodsAfter));
         outer.rollback();
     }
@@ -102,13 +102,13 @@ TEST_F(PostingPosters, StockInRefusals)
     // Quantity 0 of a goods without stock: the average would divide by zero; nothing stays.
     GoodInfLine l = line(QStringLiteral("螺丝"), QStringLiteral("一号库"), QStringLiteral("0"), QStringLiteral("2"),
                          QStringLiteral("0"), QStringLiteral("华强公司"));
-    EXPECT_EQ(post(0, l), 1);
+    EXPECT_EQ(post(0, l), code(PostResult::Failed));
     EXPECT_TRUE(inRows().isEmpty());
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 客户信息表")), QStringLiteral("0"));
     // Unregistered goods.
     l = line(QStringLiteral("垫圈"), QStringLiteral("一号库"), QStringLiteral("1"), QStringLiteral("2"),
              QStringLiteral("2"));
-    EXPECT_EQ(post(0, l), 2);
+    EXPECT_EQ(post(0, l), code(PostResult::NotRegistered));
     // A save-back value longer than its field: 9; a save-back line without TAB or naming no field: 1.
     for (const auto &[text, result] : {std::pair{QStringLiteral("单位\t") + QString(8, QChar(u'箱')), 9},
                                        std::pair{QStringLiteral("单位 箱"), 1}, std::pair{QStringLiteral("颜色\t红"), 1}}) {
@@ -127,7 +127,7 @@ TEST_F(PostingPosters, SaveBackFieldsReachTheGoods)
     GoodInfLine l = line(QStringLiteral("螺丝"), QStringLiteral("一号库"), QStringLiteral("1"), QStringLiteral("2"),
                          QStringLiteral("2"));
     l.sUserText = QStringLiteral("单位\t盒\r\n型号\t\r\n单位\t箱\r\n警戒库存\t5.5");
-    ASSERT_EQ(post(0, l), 0);
+    ASSERT_EQ(post(0, l), code(PostResult::Done));
     EXPECT_EQ(goods(id, "单位, 型号, 警戒库存"), QStringLiteral("箱|M1|5.5"));
 }
 
@@ -136,7 +136,7 @@ TEST_F(PostingPosters, KitStockIn)
     const long k = kit();
     GoodInfLine l = line(QStringLiteral("套装"), QStringLiteral("A'区"), QStringLiteral("3"), QStringLiteral("6.6667"),
                          QStringLiteral("20"), QStringLiteral("华强公司"));
-    ASSERT_EQ(post(0, l), 0);
+    ASSERT_EQ(post(0, l), code(PostResult::Done));
     // Components at their configured price, the residual of the total on the last; then the kit.
     EXPECT_EQ(inRows(), (QStringList{"1|1001|6|1.5|9|2024-03-01 10:00:00|A'区|1|1|1",
                                      "2|1001|3|3|11|2024-03-01 10:00:00|A'区|1|1|1",
@@ -153,10 +153,10 @@ TEST_F(PostingPosters, KitStockIn)
     // The next kit line of the document gets BID 2; a plain line keeps 0.
     l = line(QStringLiteral("套装"), QStringLiteral("A'区"), QStringLiteral("1"), QStringLiteral("6"),
              QStringLiteral("6"), QStringLiteral("华强公司"));
-    ASSERT_EQ(post(0, l), 0);
+    ASSERT_EQ(post(0, l), code(PostResult::Done));
     l = line(QStringLiteral("甲件"), QStringLiteral("A'区"), QStringLiteral("1"), QStringLiteral("1"),
              QStringLiteral("1"), QStringLiteral("华强公司"));
-    ASSERT_EQ(post(0, l), 0);
+    ASSERT_EQ(post(0, l), code(PostResult::Done));
     EXPECT_EQ(rows(QStringLiteral("SELECT BID FROM 入库记录表 ORDER BY rowid")),
               (QStringList{"1", "1", "1", "2", "2", "2", "0"}));
 }
@@ -167,7 +167,7 @@ TEST_F(PostingPosters, KitWithAMissingComponentFails)
     addComponent(k, 99, "1", "1");
     GoodInfLine l = line(QStringLiteral("套装"), QStringLiteral("一号库"), QStringLiteral("1"), QStringLiteral("9"),
                          QStringLiteral("9"));
-    EXPECT_EQ(post(0, l), 1);
+    EXPECT_EQ(post(0, l), code(PostResult::Failed));
     EXPECT_TRUE(inRows().isEmpty());
     EXPECT_TRUE(positions(1).isEmpty());
 }
@@ -198,7 +198,7 @@ TEST_F(PostingPosters, StockOutPricingByOperMode)
         const long id = stocked();
         GoodInfLine l = line(QStringLiteral("轴承"), QStringLiteral("一号库"), QStringLiteral("3"),
                              QString::fromUtf8(c.price), QString::fromUtf8(c.total), QStringLiteral("机加车间"));
-        ASSERT_EQ(post(1, l), 0);
+        ASSERT_EQ(post(1, l), code(PostResult::Done));
         EXPECT_EQ(outRows(), QStringList{QString::fromUtf8(c.row).prepend(QString::number(id) + QLatin1Char('|'))});
         // 4 units left worth 48.
         EXPECT_EQ(goods(id, "出库单价, 库存总额, 平均单价, 默认货位, Cus_ID, OTrans_ID"),
@@ -233,7 +233,7 @@ TEST_F(PostingPosters, StockOutFifoAndLifo)
         Transaction outer(*db);
         const long id = stocked();
         GoodInfLine l = line(QStringLiteral("轴承"), QStringLiteral("一号库"), QString::fromLatin1(c.quantity));
-        ASSERT_EQ(post(1, l), 0);
+        ASSERT_EQ(post(1, l), code(PostResult::Done));
         EXPECT_EQ(value(QStringLiteral("SELECT 数量, 单价, 总额, 进货价, 备注 FROM 出库记录表")), QString::fromLatin1(c.row));
         EXPECT_EQ(goods(id, "库存总额, 平均单价"), QString::fromLatin1(c.goodsAfter));
         outer.rollback();
@@ -245,7 +245,7 @@ TEST_F(PostingPosters, StockOutOfTheLastUnits)
     const long id = stocked();
     GoodInfLine l = line(QStringLiteral("轴承"), QStringLiteral("一号库"), QStringLiteral("7"), {}, {},
                          QStringLiteral("机加车间"));
-    ASSERT_EQ(post(1, l), 0);
+    ASSERT_EQ(post(1, l), code(PostResult::Done));
     // No stock left: the average stays, the value drops by the cost.
     EXPECT_EQ(goods(id, "库存总额, 平均单价"), QStringLiteral("0|11.4286"));
     EXPECT_EQ(value(QStringLiteral("SELECT 备注 FROM 出库记录表")), QStringLiteral("10,2,20;12,5,60;"));
@@ -258,19 +258,19 @@ TEST_F(PostingPosters, StockOutRefusals)
     const long id = stocked();
     // More than the position holds: 3, and LastStockQty names what is there.
     GoodInfLine l = line(QStringLiteral("轴承"), QStringLiteral("一号库"), QStringLiteral("8"));
-    EXPECT_EQ(post(1, l), 3);
+    EXPECT_EQ(post(1, l), code(PostResult::QuantityShort));
     EXPECT_EQ(postResultMessage(PostResult::QuantityShort, state.LastStockQty, l.sTexts[4]),
               QStringLiteral("对不起,您指定货位中货品数量不足.现有数量:7 个."));
     // Not at that position: the query gives 5 and the stock move gives 5.
     l = line(QStringLiteral("轴承"), QStringLiteral("二号库"), QStringLiteral("1"));
-    EXPECT_EQ(post(1, l), 5);
+    EXPECT_EQ(post(1, l), code(PostResult::NotAtPosition));
     // Quantity 0 in consumption mode: cost ÷ quantity fails.
     l = line(QStringLiteral("轴承"), QStringLiteral("一号库"), QStringLiteral("0"));
-    EXPECT_EQ(post(1, l), 1);
+    EXPECT_EQ(post(1, l), code(PostResult::Failed));
     // Layers that do not cover the stock.
     db->exec(QStringLiteral("DELETE FROM 库存序列表 WHERE 单价=12"));
     l = line(QStringLiteral("轴承"), QStringLiteral("一号库"), QStringLiteral("3"));
-    EXPECT_EQ(post(1, l), 16);
+    EXPECT_EQ(post(1, l), code(PostResult::SeriesShort));
     EXPECT_TRUE(outRows().isEmpty());
     EXPECT_EQ(positions(id), QStringList{"一号库|7"});
     EXPECT_EQ(goods(id, "库存总额"), QStringLiteral("80"));
@@ -299,7 +299,7 @@ TEST_F(PostingPosters, KitStockOut)
         GoodInfLine l = line(QStringLiteral("套装"), QStringLiteral("一号库"), QStringLiteral("3"),
                              QString::fromUtf8(c.price), QString::fromUtf8(c.total), QStringLiteral("机加车间"));
         state.EntryMode = 1;
-        ASSERT_EQ(PostStockOut(*ctx, l.sTexts, l.sValues, l.sExValues, l.sUserText), 0);
+        ASSERT_EQ(PostStockOut(*ctx, l.sTexts, l.sValues, l.sExValues, l.sUserText), code(PostResult::Done));
         EXPECT_EQ(outRows(), c.rows);
         EXPECT_EQ(goods(k, "出库单价, 库存总额"), QString::fromLatin1(c.kitOutPrice) + QStringLiteral("|0"));
         EXPECT_EQ(goods(1, "库存总额, 平均单价"), QStringLiteral("4|1"));
@@ -314,7 +314,7 @@ TEST_F(PostingPosters, TransferOfPlainGoods)
     GoodInfLine l = line(QStringLiteral("轴承"), QStringLiteral("一号库"), QStringLiteral("3"), {}, {},
                          QStringLiteral("二号库"));
     l.sUserText = QStringLiteral("单位\t套");
-    ASSERT_EQ(post(2, l), 0);
+    ASSERT_EQ(post(2, l), code(PostResult::Done));
     EXPECT_EQ(moveRows(), QStringList{"1|1001|3|一号库|二号库|1|0"});
     EXPECT_EQ(positions(id), (QStringList{"二号库|3", "一号库|4"}));
     EXPECT_EQ(goods(id, "库存总额, 平均单价, 默认货位, MTrans_ID, 访问时间, 单位"),
@@ -325,10 +325,10 @@ TEST_F(PostingPosters, TransferOfPlainGoods)
     // The same position, in another letter case too, is refused before anything is read.
     for (const auto &[from, to] : {std::pair{"一号库", "一号库"}, std::pair{"A区", "a区"}, std::pair{"默认", "默认"}}) {
         l = line(QStringLiteral("不存在"), QString::fromUtf8(from), QStringLiteral("1"), {}, {}, QString::fromUtf8(to));
-        EXPECT_EQ(post(2, l), 10);
+        EXPECT_EQ(post(2, l), code(PostResult::SamePosition));
     }
     l = line(QStringLiteral("轴承"), QStringLiteral("一号库"), QStringLiteral("5"), {}, {}, QStringLiteral("二号库"));
-    EXPECT_EQ(post(2, l), 3);
+    EXPECT_EQ(post(2, l), code(PostResult::QuantityShort));
     EXPECT_EQ(moveRows().size(), 1);
 }
 
@@ -347,7 +347,7 @@ TEST_F(PostingPosters, KitTransferWithOwnComponentPositions)
     // "默认" as source: each component leaves its own position.
     GoodInfLine l = line(QStringLiteral("套装"), QStringLiteral("默认"), QStringLiteral("3"), {}, {},
                          QStringLiteral("乙库"));
-    ASSERT_EQ(post(2, l), 0);
+    ASSERT_EQ(post(2, l), code(PostResult::Done));
     EXPECT_EQ(moveRows(), (QStringList{"1|1001|6|甲库|乙库|1|1", "2|1001|3|默认|乙库|1|1", "3|1001|3|默认|乙库|1|1"}));
     EXPECT_EQ(positions(1), QStringList{"乙库|6"});
     EXPECT_EQ(positions(2), QStringList{"乙库|3"});
@@ -356,7 +356,7 @@ TEST_F(PostingPosters, KitTransferWithOwnComponentPositions)
     // of its own moves from the source to the source, which leaves its stock as it was.
     l = line(QStringLiteral("套装"), QStringLiteral("乙库"), QStringLiteral("3"), {}, {}, QStringLiteral("默认"));
     l.sValues[0] = QStringLiteral("1002");
-    ASSERT_EQ(post(2, l), 0);
+    ASSERT_EQ(post(2, l), code(PostResult::Done));
     EXPECT_EQ(positions(1), QStringList{"甲库|6"});
     EXPECT_EQ(positions(2), QStringList{"乙库|3"});
     EXPECT_EQ(moveRows().mid(3), (QStringList{"1|1002|6|乙库|甲库|1|1", "2|1002|3|乙库|乙库|1|1", "3|1002|3|乙库|默认|1|1"}));
@@ -366,7 +366,7 @@ TEST_F(PostingPosters, KitTransferWithOwnComponentPositions)
     addStock(2, QStringLiteral("丙库"), "1");
     l = line(QStringLiteral("套装"), QStringLiteral("丙库"), QStringLiteral("1"), {}, {}, QStringLiteral("丁库"));
     l.sValues[0] = QStringLiteral("1003");
-    ASSERT_EQ(post(2, l), 0);
+    ASSERT_EQ(post(2, l), code(PostResult::Done));
     EXPECT_EQ(positions(1), (QStringList{"丁库|2", "甲库|6"}));
     EXPECT_EQ(goods(k, "MTrans_ID, 访问时间"), QStringLiteral("1|2024-03-01 10:00:00"));
 }
@@ -377,20 +377,20 @@ TEST_F(PostingPosters, UserFieldsAreStoredWhole)
     db->addField(QStringLiteral("出库记录表"), FieldDef::of(QStringLiteral("件数"), FieldType::Long));
     settings.ActionEXDefs = QStringList{QString(), QStringLiteral("批号,型号,0;件数,,0"), QString(), QString()};
     const long id = stocked();
-    struct Case { QStringList values; int result; const char *stored; };
+    struct Case { QStringList values; PostResult result; const char *stored; };
     const Case cases[] = {
-        {{"甲,乙'丙", "2"}, 0, "甲,乙'丙|2"},
-        {{"", "2"}, 0, "<null>|2"},                      // an empty text where Null is allowed
-        {{"x", ""}, 1, ""},                              // an empty number
-        {{"x"}, 1, ""},                                  // fewer values than fields
-        {{"一二三四五六", "1"}, 9, ""},                  // longer than its field
+        {{"甲,乙'丙", "2"}, PostResult::Done, "甲,乙'丙|2"},
+        {{"", "2"}, PostResult::Done, "<null>|2"},                      // an empty text where Null is allowed
+        {{"x", ""}, PostResult::Failed, ""},                              // an empty number
+        {{"x"}, PostResult::Failed, ""},                                  // fewer values than fields
+        {{"一二三四五六", "1"}, PostResult::ValueTooLong, ""},                  // longer than its field
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.values.join(QLatin1Char('/')).toStdString());
         GoodInfLine l = line(QStringLiteral("轴承"), QStringLiteral("一号库"), QStringLiteral("1"));
         l.sExValues = c.values;
-        EXPECT_EQ(post(1, l), c.result);
-        if (c.result == 0) {
+        EXPECT_EQ(post(1, l), code(c.result));
+        if (c.result == PostResult::Done) {
             EXPECT_EQ(value(QStringLiteral("SELECT 批号, 件数 FROM 出库记录表 ORDER BY rowid DESC LIMIT 1")),
                       QString::fromUtf8(c.stored));
         }

@@ -40,12 +40,12 @@ protected:
 
 TEST_F(PostingStockMove, StockOutTable)
 {
-    struct Case { const char *quantity; int result; const char *lastQty; QStringList positions; };
+    struct Case { const char *quantity; PostResult result; const char *lastQty; QStringList positions; };
     const Case cases[] = {
-        {"4", 0, "6", {"一号库|6"}},
-        {"10", 0, "0", {}},                  // exactly what is there: the row goes
-        {"12", 3, "10", {"一号库|10"}},      // short: refused, the quantity there is reported
-        {"-2", 0, "12", {"一号库|12"}},      // a negative stock-out raises the position
+        {"4", PostResult::Done, "6", {"一号库|6"}},
+        {"10", PostResult::Done, "0", {}},                  // exactly what is there: the row goes
+        {"12", PostResult::QuantityShort, "10", {"一号库|10"}},      // short: refused, the quantity there is reported
+        {"-2", PostResult::Done, "12", {"一号库|12"}},      // a negative stock-out raises the position
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.quantity);
@@ -53,7 +53,7 @@ TEST_F(PostingStockMove, StockOutTable)
         const long id = screws();
         GoodInfLine l = line(QStringLiteral("螺丝"), QStringLiteral("一号库"), QString::fromLatin1(c.quantity));
         const Move m = move(l, StockOp::Out, id);
-        EXPECT_EQ(m.result, c.result);
+        EXPECT_EQ(m.result, code(c.result));
         EXPECT_EQ(state.LastStockQty.toString(), QString::fromLatin1(c.lastQty));
         EXPECT_EQ(positions(id), c.positions);
         t.rollback();
@@ -65,7 +65,7 @@ TEST_F(PostingStockMove, StockOutConsumesLayersAndStampsTheMove)
     const long id = screws();
     GoodInfLine l = line(QStringLiteral("螺丝"), QStringLiteral("一号库"), QStringLiteral("4"));
     const Move m = move(l, StockOp::Out, id);
-    ASSERT_EQ(m.result, 0);
+    ASSERT_EQ(m.result, code(PostResult::Done));
     EXPECT_EQ(m.cost.toString(), QStringLiteral("8"));
     EXPECT_EQ(m.detail, QStringLiteral("2,4,8"));
     EXPECT_EQ(m.stamp, clock);
@@ -73,9 +73,9 @@ TEST_F(PostingStockMove, StockOutConsumesLayersAndStampsTheMove)
 
     // The position is found without regard to letter case; a missing one is result 5.
     GoodInfLine other = line(QStringLiteral("螺丝"), QStringLiteral("二号库"), QStringLiteral("1"));
-    EXPECT_EQ(move(other, StockOp::Out, id).result, 5);
+    EXPECT_EQ(move(other, StockOp::Out, id).result, code(PostResult::NotAtPosition));
     GoodInfLine query = line(QStringLiteral("螺丝"), QStringLiteral("二号库"), QString());
-    EXPECT_EQ(move(query, StockOp::Query).result, 5);
+    EXPECT_EQ(move(query, StockOp::Query).result, code(PostResult::NotAtPosition));
 }
 
 TEST_F(PostingStockMove, StockInAddsOrCreatesThePositionAndALayer)
@@ -85,14 +85,14 @@ TEST_F(PostingStockMove, StockInAddsOrCreatesThePositionAndALayer)
     GoodInfLine l = line(QStringLiteral("螺丝"), QStringLiteral("二号库"), QStringLiteral("0"), QStringLiteral("3"),
                          QStringLiteral("0"));
     Move m = move(l, StockOp::In, id);
-    ASSERT_EQ(m.result, 0);
+    ASSERT_EQ(m.result, code(PostResult::Done));
     EXPECT_EQ(state.LastStockQty.toString(), QStringLiteral("99"));   // a new row leaves it
     EXPECT_EQ(positions(id), (QStringList{"二号库|0", "一号库|10"}));   // even for quantity 0
 
     l = line(QStringLiteral("螺丝"), QStringLiteral("一号库"), QStringLiteral("5"), QStringLiteral("3"),
              QStringLiteral("15.5"));
     m = move(l, StockOp::In, id);
-    ASSERT_EQ(m.result, 0);
+    ASSERT_EQ(m.result, code(PostResult::Done));
     EXPECT_EQ(state.LastStockQty.toString(), QStringLiteral("15"));
     EXPECT_EQ(m.cost.toString(), QStringLiteral("15.5"));
     EXPECT_EQ(layers(id), (QStringList{"10|2|20|2024-01-01 08:00:00", "0|3|0|2024-03-01 10:00:00",
@@ -103,19 +103,19 @@ TEST_F(PostingStockMove, GoodsLookupTable)
 {
     addGoods(QStringLiteral("A01"), QStringLiteral("螺丝"));
     addGoods(QStringLiteral("A02"), QStringLiteral("螺母"));
-    struct Case { const char *name; const char *code; int result; const char *codeAfter; long goodsId; };
+    struct Case { const char *name; const char *code; PostResult result; const char *codeAfter; long goodsId; };
     const Case cases[] = {
-        {"螺丝", "", 5, "A01", 1},          // code filled in; no row at the position
-        {"螺丝", "a01", 5, "a01", 1},       // another letter case is the same code
-        {"螺丝", "A02", 6, "A02", 1},       // the goods has another code
-        {"垫圈", "", 2, "", 3},             // unknown: the ID a new goods would get
+        {"螺丝", "", PostResult::NotAtPosition, "A01", 1},          // code filled in; no row at the position
+        {"螺丝", "a01", PostResult::NotAtPosition, "a01", 1},       // another letter case is the same code
+        {"螺丝", "A02", PostResult::CodeDiffers, "A02", 1},       // the goods has another code
+        {"垫圈", "", PostResult::NotRegistered, "", 3},             // unknown: the ID a new goods would get
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         GoodInfLine l = line(QString::fromUtf8(c.name), QStringLiteral("一号库"), QString());
         l.sValues[4] = QString::fromUtf8(c.code);
         const Move m = move(l, StockOp::Query);
-        EXPECT_EQ(m.result, c.result);
+        EXPECT_EQ(m.result, code(c.result));
         EXPECT_EQ(l.sValues[4], QString::fromUtf8(c.codeAfter));
         EXPECT_EQ(m.goodsId, c.goodsId);
     }
@@ -127,26 +127,26 @@ TEST_F(PostingStockMove, TransferMovesQuantityButNoLayer)
     GoodInfLine l = line(QStringLiteral("螺丝"), QStringLiteral("一号库"), QStringLiteral("10"), {}, {},
                          QStringLiteral("二号库"));
     Move m = move(l, StockOp::Transfer, id);
-    ASSERT_EQ(m.result, 0);
+    ASSERT_EQ(m.result, code(PostResult::Done));
     EXPECT_EQ(positions(id), QStringList{"二号库|10"});
     EXPECT_EQ(layers(id), QStringList{"10|2|20|2024-01-01 08:00:00"});
     EXPECT_FALSE(m.stamp.isValid());
     EXPECT_EQ(state.LastStockQty.toString(), QStringLiteral("0"));   // source left, destination new
 
     l = line(QStringLiteral("螺丝"), QStringLiteral("二号库"), QStringLiteral("4"), {}, {}, QStringLiteral("三号库"));
-    ASSERT_EQ(move(l, StockOp::Transfer, id).result, 0);
+    ASSERT_EQ(move(l, StockOp::Transfer, id).result, code(PostResult::Done));
     l = line(QStringLiteral("螺丝"), QStringLiteral("二号库"), QStringLiteral("1"), {}, {}, QStringLiteral("三号库"));
-    ASSERT_EQ(move(l, StockOp::Transfer, id).result, 0);
+    ASSERT_EQ(move(l, StockOp::Transfer, id).result, code(PostResult::Done));
     EXPECT_EQ(state.LastStockQty.toString(), QStringLiteral("5"));   // the destination's new quantity
     EXPECT_EQ(positions(id), (QStringList{"二号库|5", "三号库|5"}));
 
     l = line(QStringLiteral("螺丝"), QStringLiteral("二号库"), QStringLiteral("6"), {}, {}, QStringLiteral("三号库"));
-    EXPECT_EQ(move(l, StockOp::Transfer, id).result, 3);
+    EXPECT_EQ(move(l, StockOp::Transfer, id).result, code(PostResult::QuantityShort));
     EXPECT_EQ(state.LastStockQty.toString(), QStringLiteral("5"));
 
     // A destination equal to the source nets out instead of doubling the stock.
     l = line(QStringLiteral("螺丝"), QStringLiteral("二号库"), QStringLiteral("5"), {}, {}, QStringLiteral("二号库"));
-    ASSERT_EQ(move(l, StockOp::Transfer, id).result, 0);
+    ASSERT_EQ(move(l, StockOp::Transfer, id).result, code(PostResult::Done));
     EXPECT_EQ(positions(id), (QStringList{"二号库|5", "三号库|5"}));
 }
 
@@ -156,11 +156,11 @@ TEST_F(PostingStockMove, QueryInSummaryModeSumsAllPositions)
     addStock(id, QStringLiteral("二号库"), "4.5");
     state.SummaryMode = 1;
     GoodInfLine l = line(QStringLiteral("螺丝"), QStringLiteral("三号库"), QString());
-    ASSERT_EQ(move(l, StockOp::Query).result, 0);
+    ASSERT_EQ(move(l, StockOp::Query).result, code(PostResult::Done));
     EXPECT_EQ(state.LastStockQty.toString(), QStringLiteral("14.5"));
     addGoods(QStringLiteral("B01"), QStringLiteral("垫片"));
     l = line(QStringLiteral("垫片"), QStringLiteral("三号库"), QString());
-    ASSERT_EQ(move(l, StockOp::Query).result, 0);
+    ASSERT_EQ(move(l, StockOp::Query).result, code(PostResult::Done));
     EXPECT_EQ(state.LastStockQty.toString(), QStringLiteral("0"));
 }
 
@@ -173,7 +173,7 @@ TEST_F(PostingStockMove, RegistrationCreatesAWholeGoodsRow)
     l.sValues = {QStringLiteral("170"), QStringLiteral("4"), QStringLiteral("2.5"), QStringLiteral("10.5"),
                  QStringLiteral("W'1"), QStringLiteral("2"), QStringLiteral("3")};
     Move m = move(l, StockOp::Register);
-    ASSERT_EQ(m.result, 0);
+    ASSERT_EQ(m.result, code(PostResult::Done));
     EXPECT_EQ(m.goodsId, 1);
     EXPECT_EQ(value(QStringLiteral("SELECT 货品编码, 类别, 名称, 型号, 单位, 默认货位, 平均单价, 库存总额, 增值税率, 入库单价, "
                                    "出库单价, 内部单价, 警戒库存, 访问时间, Complex FROM 货品信息表 WHERE ID=1")),
@@ -185,10 +185,10 @@ TEST_F(PostingStockMove, RegistrationCreatesAWholeGoodsRow)
     EXPECT_EQ(GetSysValue(QStringLiteral("TaxRate"), QString(), *db, ui), QStringLiteral("170"));
 
     // Again at the same position: 4; the apostrophes found the same rows.
-    EXPECT_EQ(move(l, StockOp::Register).result, 4);
+    EXPECT_EQ(move(l, StockOp::Register).result, code(PostResult::PositionHasGoods));
     // At a new position of the registered goods: a row and a layer, the goods row unchanged.
     l.sTexts[3] = QStringLiteral("B区");
-    ASSERT_EQ(move(l, StockOp::Register).result, 0);
+    ASSERT_EQ(move(l, StockOp::Register).result, code(PostResult::Done));
     EXPECT_EQ(positions(1), (QStringList{"A'区|4", "B区|4"}));
     EXPECT_EQ(value(QStringLiteral("SELECT 库存总额 FROM 货品信息表 WHERE ID=1")), QStringLiteral("10.5"));
 }
@@ -200,7 +200,7 @@ TEST_F(PostingStockMove, RegistrationWithQuantityZeroCreatesOnlyTheGoods)
                 QString(), QString(), QString()};
     l.sValues = {QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("2.5"), QStringLiteral("0"),
                  QStringLiteral("W1"), QStringLiteral("0"), QStringLiteral("0")};
-    ASSERT_EQ(move(l, StockOp::Register).result, 0);
+    ASSERT_EQ(move(l, StockOp::Register).result, code(PostResult::Done));
     EXPECT_EQ(value(QStringLiteral("SELECT 平均单价 FROM 货品信息表")), QStringLiteral("2.5"));
     EXPECT_TRUE(positions(1).isEmpty());
     EXPECT_TRUE(layers(1).isEmpty());
@@ -208,11 +208,11 @@ TEST_F(PostingStockMove, RegistrationWithQuantityZeroCreatesOnlyTheGoods)
     GoodInfLine query = line(QStringLiteral("扳手"), QStringLiteral("A区"), QString());
     query.sTexts[0] = QStringLiteral("工具");
     query.sTexts[2] = QStringLiteral("");
-    EXPECT_EQ(move(query, StockOp::Query).result, 5);
+    EXPECT_EQ(move(query, StockOp::Query).result, code(PostResult::NotAtPosition));
 
     // Another goods with the same code: 7.
     l.sTexts[1] = QStringLiteral("钳子");
-    EXPECT_EQ(move(l, StockOp::Register).result, 7);
+    EXPECT_EQ(move(l, StockOp::Register).result, code(PostResult::CodeExists));
 }
 
 TEST_F(PostingStockMove, FailuresBecomeResults)
@@ -220,20 +220,20 @@ TEST_F(PostingStockMove, FailuresBecomeResults)
     const long id = screws();
     // A quantity that is not a number.
     GoodInfLine l = line(QStringLiteral("螺丝"), QStringLiteral("一号库"), QStringLiteral("abc"));
-    EXPECT_EQ(move(l, StockOp::Out, id).result, 1);
+    EXPECT_EQ(move(l, StockOp::Out, id).result, code(PostResult::Failed));
     // A position longer than its column.
     l = line(QStringLiteral("螺丝"), QString(30, QChar(u'库')), QStringLiteral("1"), QStringLiteral("1"),
              QStringLiteral("1"));
-    EXPECT_EQ(move(l, StockOp::In, id).result, 9);
+    EXPECT_EQ(move(l, StockOp::In, id).result, code(PostResult::ValueTooLong));
     // An unknown operation outside undo mode.
     l = line(QStringLiteral("螺丝"), QStringLiteral("一号库"), QStringLiteral("1"), QStringLiteral("2"));
-    EXPECT_EQ(move(l, 3, id).result, 1);
+    EXPECT_EQ(move(l, 3, id).result, code(PostResult::Failed));
     state.UndoInProgress = true;
-    EXPECT_EQ(move(l, 3, id).result, 0);
+    EXPECT_EQ(move(l, 3, id).result, code(PostResult::Done));
     // Layers that do not cover a stock-out.
     state.UndoInProgress = false;
     db->exec(QStringLiteral("DELETE FROM 库存序列表"));
-    EXPECT_EQ(move(l, StockOp::Out, id).result, 16);
+    EXPECT_EQ(move(l, StockOp::Out, id).result, code(PostResult::SeriesShort));
 }
 
 TEST_F(PostingStockMove, UndoOfAStockInTakesItsLayerAway)
@@ -243,7 +243,7 @@ TEST_F(PostingStockMove, UndoOfAStockInTakesItsLayerAway)
     GoodInfLine l = line(QStringLiteral("螺丝"), QStringLiteral("一号库"), QStringLiteral("4"), QStringLiteral("2"));
     Move m{0, id, {}, {}, at("2024-01-01 08:00:00")};
     m.result = StockMove(*ctx, l.sTexts, l.sValues, StockOp::Out, m.goodsId, m.cost, m.detail, m.stamp);
-    ASSERT_EQ(m.result, 0);
+    ASSERT_EQ(m.result, code(PostResult::Done));
     EXPECT_EQ(m.stamp, at("2024-01-01 08:00:00"));
     EXPECT_EQ(m.cost.toString(), QStringLiteral("8"));
     EXPECT_EQ(positions(id), QStringList{"一号库|6"});
@@ -272,9 +272,9 @@ TEST_F(PostingStockMove, NewGoodsLeaveNoRequiredFieldEmpty)
     QString detail;
     QDateTime stamp;
     // A required memo has no default of its own, so the row cannot be saved.
-    EXPECT_EQ(StockMove(*ctx, l.sTexts, l.sValues, StockOp::Register, id, cost, detail, stamp), 1);
+    EXPECT_EQ(StockMove(*ctx, l.sTexts, l.sValues, StockOp::Register, id, cost, detail, stamp), code(PostResult::Failed));
     db->dropField(QStringLiteral("货品信息表"), QStringLiteral("说明"));
-    ASSERT_EQ(StockMove(*ctx, l.sTexts, l.sValues, StockOp::Register, id, cost, detail, stamp), 0);
+    ASSERT_EQ(StockMove(*ctx, l.sTexts, l.sValues, StockOp::Register, id, cost, detail, stamp), code(PostResult::Done));
     EXPECT_EQ(value(QStringLiteral("SELECT 产地, 检验日期, 箱数 FROM 货品信息表")),
               QStringLiteral("N/A|2024-03-01 10:00:00|0"));
 }

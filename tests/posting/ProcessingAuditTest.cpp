@@ -71,7 +71,7 @@ TEST_F(ProcessingAmounts, EveryRuleIsExactToTheTenThousandthAndCancelsBack)
                  {qlonglong(screw)});
 
         views->show(3);
-        ASSERT_EQ(post(3, processingLine(s("螺丝"), s("一号库"), s(c.quantity), mode, s("9"), s("9"))), 0)
+        ASSERT_EQ(post(3, processingLine(s("螺丝"), s("一号库"), s(c.quantity), mode, s("9"), s("9"))), code(PostResult::Done))
             << ui.lastMessage().toStdString();
         EXPECT_EQ(lastLine.sValues.at(2) + QLatin1Char('|') + lastLine.sValues.at(3), s(c.line));
         EXPECT_EQ(value(QStringLiteral("SELECT 数量, 单价, 价值 FROM 处理记录表")), s(c.row));
@@ -83,7 +83,7 @@ TEST_F(ProcessingAmounts, EveryRuleIsExactToTheTenThousandthAndCancelsBack)
         EXPECT_EQ(partners(), c.goodsIn ? employee + QLatin1Char('|') + unit + QStringLiteral("|0|0")
                                         : QStringLiteral("0|0|") + unit + QLatin1Char('|') + employee);
 
-        ASSERT_EQ(cancel(3), 0) << ui.lastMessage().toStdString();
+        ASSERT_EQ(cancel(3), code(PostResult::Done)) << ui.lastMessage().toStdString();
         EXPECT_EQ(value(QStringLiteral("SELECT 库存总额, 平均单价 FROM 货品信息表 WHERE ID=?"), {qlonglong(screw)}),
                   QStringLiteral("18|1.8"));
         EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 单价, 总额 FROM 库存序列表 WHERE ID=? ORDER BY 时标, rowid"),
@@ -100,10 +100,10 @@ TEST_F(ProcessingAmounts, GoodsWithoutATaxRateIsProcessedAndCancelled)
     const QString mode = s("领用");
     addMode(mode, 1, 3);
     useMode(mode);
-    ASSERT_EQ(post(3, processingLine(s("螺丝"), s("一号库"), s("3.5"), mode, s("9"), s("9"))), 0)
+    ASSERT_EQ(post(3, processingLine(s("螺丝"), s("一号库"), s("3.5"), mode, s("9"), s("9"))), code(PostResult::Done))
         << ui.lastMessage().toStdString();
     EXPECT_EQ(value(QStringLiteral("SELECT 库存总额 FROM 货品信息表 WHERE ID=?"), {qlonglong(screw)}), QStringLiteral("13"));
-    ASSERT_EQ(cancel(3), 0) << ui.lastMessage().toStdString();
+    ASSERT_EQ(cancel(3), code(PostResult::Done)) << ui.lastMessage().toStdString();
     EXPECT_EQ(value(QStringLiteral("SELECT 库存总额 FROM 货品信息表 WHERE ID=?"), {qlonglong(screw)}), QStringLiteral("18"));
 }
 

@@ -74,7 +74,7 @@ TEST_F(PostingProcessing, PriceRulesPriceTheLineAndKeepTheGoodsTotals)
         addMode(mode, c.direction, c.rule);
         useMode(mode);
         QStringList values;
-        ASSERT_EQ(postDirect(processingLine(s("螺丝"), s("一号库"), s("2"), mode, s(c.price), s(c.total)), &values), 0);
+        ASSERT_EQ(postDirect(processingLine(s("螺丝"), s("一号库"), s("2"), mode, s(c.price), s(c.total)), &values), code(PostResult::Done));
         EXPECT_EQ(lastRow(), QString::fromUtf8(c.row));
         EXPECT_EQ(goodsTotals(), QString::fromUtf8(c.goods));
         EXPECT_TRUE(invariantBreaks().isEmpty());
@@ -87,7 +87,7 @@ TEST_F(PostingProcessing, PriceRulesPriceTheLineAndKeepTheGoodsTotals)
         Transaction t(*db);
         state.UndoInProgress = true;
         GoodInfLine empty = GoodInfLine::empty(3);
-        ASSERT_EQ(CancelRecord(*ctx, *views->recordView(), 3, empty.sTexts, empty.sValues), 0);
+        ASSERT_EQ(CancelRecord(*ctx, *views->recordView(), 3, empty.sTexts, empty.sValues), code(PostResult::Done));
         state.UndoInProgress = false;
         t.commit();
         ASSERT_EQ(goodsTotals(), QStringLiteral("20|2"));
@@ -98,7 +98,7 @@ TEST_F(PostingProcessing, GoodsOutThatEmptiesTheStockKeepsTheAverage)
 {
     addMode(s("报废"), 1, 3);
     useMode(s("报废"));
-    ASSERT_EQ(postDirect(processingLine(s("螺丝"), s("一号库"), s("10"), s("报废"))), 0);
+    ASSERT_EQ(postDirect(processingLine(s("螺丝"), s("一号库"), s("10"), s("报废"))), code(PostResult::Done));
     EXPECT_EQ(goodsTotals(), QStringLiteral("0|2"));
     EXPECT_TRUE(positions(screw).isEmpty());
 }
@@ -109,28 +109,28 @@ TEST_F(PostingProcessing, RefusalsLeaveNothing)
     addMode(s("发料"), 1, 3);
     const long kit = addGoods(QStringLiteral("K01"), QStringLiteral("工具包"), true);
     addComponent(kit, screw, "1", "2");
-    struct Case { const char *name; const char *mode; GoodInfLine line; int result; };
+    struct Case { const char *name; const char *mode; GoodInfLine line; PostResult result; };
     const Case cases[] = {
-        {"goods out where the goods has no stock", "发料", processingLine(s("螺丝"), s("二号库"), s("1"), s("发料")), 5},
-        {"goods out beyond the stock", "发料", processingLine(s("螺丝"), s("一号库"), s("11"), s("发料")), 3},
-        {"unknown goods in", "收料", processingLine(s("无此货"), s("一号库"), s("1"), s("收料"), s("1"), s("1")), 2},
-        {"a kit", "收料", processingLine(s("工具包"), s("一号库"), s("1"), s("收料"), s("1"), s("1")), 18},
-        {"a price that is no number", "收料", processingLine(s("螺丝"), s("一号库"), s("1"), s("收料"), s("abc"), s("1")), 1},
+        {"goods out where the goods has no stock", "发料", processingLine(s("螺丝"), s("二号库"), s("1"), s("发料")), PostResult::NotAtPosition},
+        {"goods out beyond the stock", "发料", processingLine(s("螺丝"), s("一号库"), s("11"), s("发料")), PostResult::QuantityShort},
+        {"unknown goods in", "收料", processingLine(s("无此货"), s("一号库"), s("1"), s("收料"), s("1"), s("1")), PostResult::NotRegistered},
+        {"a kit", "收料", processingLine(s("工具包"), s("一号库"), s("1"), s("收料"), s("1"), s("1")), PostResult::KitInProcessing},
+        {"a price that is no number", "收料", processingLine(s("螺丝"), s("一号库"), s("1"), s("收料"), s("abc"), s("1")), PostResult::Failed},
         {"a position too long", "收料",
-         processingLine(s("螺丝"), QString(60, QChar(0x5e93)), s("1"), s("收料"), s("1"), s("1")), 9},
+         processingLine(s("螺丝"), QString(60, QChar(0x5e93)), s("1"), s("收料"), s("1"), s("1")), PostResult::ValueTooLong},
     };
     const QStringList before = dump();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         useMode(QString::fromUtf8(c.mode));
-        EXPECT_EQ(postDirect(c.line), c.result);
+        EXPECT_EQ(postDirect(c.line), code(c.result));
         EXPECT_EQ(dump(), before);
     }
     // Quantity 0 into a goods item without stock divides by a zero quantity.
     const long empty = addGoods(QStringLiteral("E01"), QStringLiteral("垫片"));
     Q_UNUSED(empty)
     useMode(s("收料"));
-    EXPECT_EQ(postDirect(processingLine(s("垫片"), s("一号库"), s("0"), s("收料"), s("1"), s("0"))), 1);
+    EXPECT_EQ(postDirect(processingLine(s("垫片"), s("一号库"), s("0"), s("收料"), s("1"), s("0"))), code(PostResult::Failed));
 }
 
 TEST_F(PostingProcessing, RelatedPairOffsetsAndCancelsInOrder)
@@ -141,23 +141,23 @@ TEST_F(PostingProcessing, RelatedPairOffsetsAndCancelsInOrder)
     const QStringList before = dump();
 
     useMode(s("借出"));
-    ASSERT_EQ(post(3, processingLine(s("螺丝"), s("一号库"), s("10"), s("借出"), s("3"), s("30"), s("3001"))), 0);
+    ASSERT_EQ(post(3, processingLine(s("螺丝"), s("一号库"), s("10"), s("借出"), s("3"), s("30"), s("3001"))), code(PostResult::Done));
     const long main = long(db->scalar(QStringLiteral("SELECT MAX(M_ID) FROM 处理记录表")).toLongLong());
     EXPECT_EQ(lastRow(), QStringLiteral("10|3|30|10|30|<null>|<null>"));
 
     useMode(s("归还"), main, "4", "12");
-    ASSERT_EQ(post(3, processingLine(s("螺丝"), s("一号库"), s("4"), s("归还"), s("3"), s("12"), s("3002"))), 0);
+    ASSERT_EQ(post(3, processingLine(s("螺丝"), s("一号库"), s("4"), s("归还"), s("3"), s("12"), s("3002"))), code(PostResult::Done));
     EXPECT_EQ(value(QStringLiteral("SELECT 相关数量, 相关价值 FROM 处理记录表 WHERE M_ID=?"), {qlonglong(main)}),
               QStringLiteral("6|18"));
     EXPECT_EQ(lastRow().section(QLatin1Char('|'), 3), QStringLiteral("-4|-12|2,4,8|") + QString::number(main));
 
     // The main row has a later related row: it cannot go first.
-    EXPECT_EQ(cancel(3, QStringLiteral("处理单号=3001")), 17);
+    EXPECT_EQ(cancel(3, QStringLiteral("处理单号=3001")), code(PostResult::LaterRelated));
     EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!您指定的记录有后续的相关记录,请先撤消后续相关记录后再试!"));
-    ASSERT_EQ(cancel(3, QStringLiteral("处理单号=3002")), 0);
+    ASSERT_EQ(cancel(3, QStringLiteral("处理单号=3002")), code(PostResult::Done));
     EXPECT_EQ(value(QStringLiteral("SELECT 相关数量, 相关价值 FROM 处理记录表 WHERE M_ID=?"), {qlonglong(main)}),
               QStringLiteral("10|30"));
-    ASSERT_EQ(cancel(3, QStringLiteral("处理单号=3001")), 0);
+    ASSERT_EQ(cancel(3, QStringLiteral("处理单号=3001")), code(PostResult::Done));
     EXPECT_EQ(dump(), before);
 }
 
@@ -166,29 +166,29 @@ TEST_F(PostingProcessing, OffsetsNeverTakeAPendingAmountBelowZero)
     const long q = addMode(s("归还"), 1, 0, 1);
     addMode(s("借出"), 0, 0, 0, q);
     useMode(s("借出"));
-    ASSERT_EQ(post(3, processingLine(s("螺丝"), s("一号库"), s("3"), s("借出"), s("3"), s("9"), s("3001"))), 0);
+    ASSERT_EQ(post(3, processingLine(s("螺丝"), s("一号库"), s("3"), s("借出"), s("3"), s("9"), s("3001"))), code(PostResult::Done));
     const long main = long(db->scalar(QStringLiteral("SELECT MAX(M_ID) FROM 处理记录表")).toLongLong());
     const QStringList before = dump();
 
-    struct Case { const char *name; const char *quantity; const char *total; const char *amount; const char *money; int result; QString message; };
+    struct Case { const char *name; const char *quantity; const char *total; const char *amount; const char *money; PostResult result; QString message; };
     const Case cases[] = {
-        {"line quantity above the pending", "4", "9", "3", "9", 14, QStringLiteral("对不起!指定相关记录的待销抵数量小于指定值!")},
-        {"line value above the pending", "3", "10", "3", "9", 15, QStringLiteral("对不起!指定相关记录的待销抵价值小于指定值!")},
-        {"offset quantity above the pending", "1", "3", "5", "3", 14, QStringLiteral("对不起!指定相关记录的待销抵数量小于指定值!")},
-        {"offset value above the pending", "1", "3", "1", "10", 15, QStringLiteral("对不起!指定相关记录的待销抵价值小于指定值!")},
+        {"line quantity above the pending", "4", "9", "3", "9", PostResult::OffsetQuantityShort, QStringLiteral("对不起!指定相关记录的待销抵数量小于指定值!")},
+        {"line value above the pending", "3", "10", "3", "9", PostResult::OffsetValueShort, QStringLiteral("对不起!指定相关记录的待销抵价值小于指定值!")},
+        {"offset quantity above the pending", "1", "3", "5", "3", PostResult::OffsetQuantityShort, QStringLiteral("对不起!指定相关记录的待销抵数量小于指定值!")},
+        {"offset value above the pending", "1", "3", "1", "10", PostResult::OffsetValueShort, QStringLiteral("对不起!指定相关记录的待销抵价值小于指定值!")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ui.clear();
         useMode(s("归还"), main, c.amount, c.money);
         EXPECT_EQ(post(3, processingLine(s("螺丝"), s("一号库"), s(c.quantity), s("归还"), s("3"), s(c.total), s("3002"))),
-                  c.result);
+                  code(c.result));
         EXPECT_EQ(ui.lastMessage(), c.message);
         EXPECT_EQ(dump(), before);
     }
     ui.clear();
     useMode(s("归还"), main + 100, "1", "3");
-    EXPECT_EQ(post(3, processingLine(s("螺丝"), s("一号库"), s("1"), s("归还"), s("3"), s("3"), s("3002"))), 13);
+    EXPECT_EQ(post(3, processingLine(s("螺丝"), s("一号库"), s("1"), s("归还"), s("3"), s("3"), s("3002"))), code(PostResult::RelatedMissing));
     EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!找不到指定的相关记录!"));
     EXPECT_EQ(dump(), before);
 }
@@ -198,16 +198,16 @@ TEST_F(PostingProcessing, SecondaryRowWhoseMainRowIsGoneCancelsOnlyLeniently)
     const long q = addMode(s("归还"), 1, 0, 1);
     addMode(s("借出"), 0, 0, 0, q);
     useMode(s("借出"));
-    ASSERT_EQ(post(3, processingLine(s("螺丝"), s("一号库"), s("3"), s("借出"), s("3"), s("9"), s("3001"))), 0);
+    ASSERT_EQ(post(3, processingLine(s("螺丝"), s("一号库"), s("3"), s("借出"), s("3"), s("9"), s("3001"))), code(PostResult::Done));
     const long main = long(db->scalar(QStringLiteral("SELECT MAX(M_ID) FROM 处理记录表")).toLongLong());
     useMode(s("归还"), main, "1", "3");
-    ASSERT_EQ(post(3, processingLine(s("螺丝"), s("一号库"), s("1"), s("归还"), s("3"), s("3"), s("3002"))), 0);
+    ASSERT_EQ(post(3, processingLine(s("螺丝"), s("一号库"), s("1"), s("归还"), s("3"), s("3"), s("3002"))), code(PostResult::Done));
     db->exec(QStringLiteral("DELETE FROM 处理记录表 WHERE M_ID=?"), {qlonglong(main)});
 
     settings.CancelStrict = 0;
-    EXPECT_EQ(cancel(3, QStringLiteral("处理单号=3002")), 13);
+    EXPECT_EQ(cancel(3, QStringLiteral("处理单号=3002")), code(PostResult::RelatedMissing));
     settings.CancelStrict = 1;
-    EXPECT_EQ(cancel(3, QStringLiteral("处理单号=3002")), 0);
+    EXPECT_EQ(cancel(3, QStringLiteral("处理单号=3002")), code(PostResult::Done));
 }
 
 TEST_F(PostingProcessing, StockCheckGainKeepsItsValueAndItsCancelReopensTheCheckLine)
@@ -217,12 +217,12 @@ TEST_F(PostingProcessing, StockCheckGainKeepsItsValueAndItsCancelReopensTheCheck
     const long checkLine = long(db->scalar(QStringLiteral("SELECT MAX(ID) FROM 盘库记录表")).toLongLong());
     useMode(s("盘盈入库"), checkLine);
     ASSERT_TRUE(state.CurrentDumpMode.SysRemained());
-    ASSERT_EQ(post(3, processingLine(s("螺丝"), s("一号库"), s("2"), s("盘盈入库"), s("2"), s("4"))), 0);
+    ASSERT_EQ(post(3, processingLine(s("螺丝"), s("一号库"), s("2"), s("盘盈入库"), s("2"), s("4"))), code(PostResult::Done));
     EXPECT_EQ(state.CurrentDumpMode.MoneyOffSet, money("4"));
     EXPECT_EQ(lastRow().section(QLatin1Char('|'), 6), QString::number(checkLine));
     db->exec(QStringLiteral("UPDATE 盘库记录表 SET 处理完毕=1, 盈亏金额=4 WHERE ID=?"), {qlonglong(checkLine)});
 
-    ASSERT_EQ(cancel(3), 0);
+    ASSERT_EQ(cancel(3), code(PostResult::Done));
     EXPECT_EQ(value(QStringLiteral("SELECT 处理完毕, 盈亏金额 FROM 盘库记录表 WHERE ID=?"), {qlonglong(checkLine)}),
               QStringLiteral("0|<null>"));
 }
@@ -231,10 +231,10 @@ TEST_F(PostingProcessing, RowWhoseModeWasDeletedCannotBeCancelled)
 {
     addMode(s("收料"), 0, 0);
     useMode(s("收料"));
-    ASSERT_EQ(post(3, processingLine(s("螺丝"), s("一号库"), s("1"), s("收料"), s("2"), s("2"))), 0);
+    ASSERT_EQ(post(3, processingLine(s("螺丝"), s("一号库"), s("1"), s("收料"), s("2"), s("2"))), code(PostResult::Done));
     db->exec(QStringLiteral("DELETE FROM 系统信息表 WHERE Type='DumpMode' AND Value=?"), {s("收料")});
     const QStringList before = dump();
-    EXPECT_EQ(cancel(3), 1);
+    EXPECT_EQ(cancel(3), code(PostResult::Failed));
     EXPECT_EQ(dump(), before);
 }
 
@@ -248,7 +248,7 @@ TEST_F(PostingProcessing, UserFieldsAndTheRecordViewRow)
     GoodInfLine l = processingLine(s("螺丝"), s("一号库"), s("1"), s("收料"), s("2"), s("2"));
     l.sExValues = {QStringLiteral("B-7")};
     views->show(3);
-    ASSERT_EQ(post(3, l), 0) << ui.lastMessage().toStdString();
+    ASSERT_EQ(post(3, l), code(PostResult::Done)) << ui.lastMessage().toStdString();
     EXPECT_EQ(value(QStringLiteral("SELECT 批次 FROM 处理记录表")), QStringLiteral("B-7"));
     // The new row is current in the record view after the posting.
     EXPECT_EQ(views->recordView()->text(QStringLiteral("处理单号")), QStringLiteral("3001"));
@@ -267,16 +267,14 @@ TEST_F(PostingProcessing, ModificationPostsTheEditedLineUnderTheModeEntryGaveIt)
     const long other = addMode(QString::fromUtf8("退回入库"), 0, 0);
     useMode(QString::fromUtf8("收料"));
     ASSERT_EQ(post(3, processingLine(QString::fromUtf8("螺丝"), QString::fromUtf8("一号库"), QStringLiteral("2"),
-                                     QString::fromUtf8("收料"), QStringLiteral("3"), QStringLiteral("6"))),
-              0);
+                                     QString::fromUtf8("收料"), QStringLiteral("3"), QStringLiteral("6"))), code(PostResult::Done));
     ASSERT_EQ(value(QStringLiteral("SELECT DumpMode_ID FROM 处理记录表")), QString::number(in));
 
     views->show(3);
     state.ModifyMode = 1;
     useMode(QString::fromUtf8("退回入库"));
     ASSERT_EQ(post(3, processingLine(QString::fromUtf8("螺丝"), QString::fromUtf8("一号库"), QStringLiteral("4"),
-                                     QString::fromUtf8("退回入库"), QStringLiteral("3"), QStringLiteral("12"))),
-              0)
+                                     QString::fromUtf8("退回入库"), QStringLiteral("3"), QStringLiteral("12"))), code(PostResult::Done))
         << ui.lastMessage().toStdString();
     state.ModifyMode = 0;
     EXPECT_EQ(rows(QStringLiteral("SELECT DumpMode_ID, 数量, 价值 FROM 处理记录表")),
@@ -294,7 +292,7 @@ TEST_F(PostingProcessing, RecordIsReadBackForModification)
                          QString::fromUtf8("车间"), QStringLiteral("2001"));
     l.sExValues = {QString::fromUtf8("维修")};
     views->show(1);
-    ASSERT_EQ(post(1, l), 0) << ui.lastMessage().toStdString();
+    ASSERT_EQ(post(1, l), code(PostResult::Done)) << ui.lastMessage().toStdString();
 
     views->show(1);
     GoodInfLine read = GoodInfLine::empty(1);

@@ -82,7 +82,7 @@ TEST_P(PostingTwoProcesses, SecondWaitsForTheLockAndThenPosts)
     db->commitTrans();
     const QList<ChildReport> reports = finish(child);
     ASSERT_EQ(reports.size(), 1) << child.readAllStandardError().toStdString();
-    EXPECT_EQ(reports[0].result, 0);
+    EXPECT_EQ(reports[0].result, code(PostResult::Done));
     EXPECT_EQ(value(QStringLiteral("SELECT 入库单号, 数量 FROM 入库记录表")), QStringLiteral("5001|1"));
     EXPECT_TRUE(invariantBreaks().isEmpty());
 }
@@ -98,7 +98,7 @@ TEST_P(PostingTwoProcesses, LockHeldPastTheBoundGivesTheSharingConflict)
     const QList<ChildReport> reports = finish(child);
     db->commitTrans();
     ASSERT_EQ(reports.size(), 1) << child.readAllStandardError().toStdString();
-    EXPECT_EQ(reports[0].result, 12);
+    EXPECT_EQ(reports[0].result, code(PostResult::SharingConflict));
     EXPECT_EQ(reports[0].message, QStringLiteral("对不起,发生共享冲突!请稍候再试!"));
     EXPECT_EQ(dump(), before);
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 客户信息表")), partners);
@@ -117,13 +117,13 @@ TEST_P(PostingTwoProcesses, PostingsAtOnceAreNeitherLostNorDoubled)
         output += child.readAllStandardOutput();
     }
     for (int i = 0; i < kLines; ++i)
-        ASSERT_EQ(post(0, childLine(1000 + i, false)), 0) << ui.lastMessage().toStdString();
+        ASSERT_EQ(post(0, childLine(1000 + i, false)), code(PostResult::Done)) << ui.lastMessage().toStdString();
     EXPECT_TRUE(child.waitForFinished(30000));
     output += child.readAllStandardOutput();
     const QList<ChildReport> reports = childReports(output);
     ASSERT_EQ(reports.size(), kLines);
     for (const ChildReport &r : reports)
-        EXPECT_EQ(r.result, 0) << r.message.toStdString();
+        EXPECT_EQ(r.result, code(PostResult::Done)) << r.message.toStdString();
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT 入库单号) FROM 入库记录表")),
               QStringLiteral("%1|%1").arg(2 * kLines));
     EXPECT_EQ(positions(screw), QStringList{QStringLiteral("一号库|%1").arg(10 + 2 * kLines)});

@@ -24,6 +24,14 @@ protected:
     void TearDown() override { db.reset(); }
 
     Database &database() { return *db; }
+    // The column names of a table, in column order.
+    QStringList columnNames(const QString &table)
+    {
+        QStringList names;
+        for (const FieldDef &f : db->fields(table))
+            names.append(f.name);
+        return names;
+    }
 
     // A test that runs in both journal modes sets this before SetUp.
     JournalMode journal = JournalMode::Automatic;

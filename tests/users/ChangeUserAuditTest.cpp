@@ -6,6 +6,7 @@
 #include "users/UsersLogin.h"
 #include "users/frmLogin.h"
 #include "users/ui/LoginCommands.h"
+#include "support/ui/WhenModal.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -23,19 +24,12 @@ namespace {
 // A null name keeps the proposed one.
 void loginWhenShown(const QString &name, const QString &password)
 {
-    auto *timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, name, password] {
-        if (auto *d = qobject_cast<frmLogin *>(QApplication::activeModalWidget()); d && d->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            if (!name.isNull())
-                d->txtUserName->setText(name);
-            d->txtPassword->setText(password);
-            d->cmdOK->click();
-        }
+    whenModal<frmLogin>([name, password](frmLogin &d) {
+        if (!name.isNull())
+            d.txtUserName->setText(name);
+        d.txtPassword->setText(password);
+        d.cmdOK->click();
     });
-    timer->start();
 }
 
 class UsersChangeUserAudit : public UsersFixture
@@ -130,16 +124,7 @@ TEST_F(UsersChangeUserAudit, NoPasswordTypedYetRevalidatesNobody)
     // next opening of an account set must still ask for a login, not let the proposal through.
     loaded(kSeniorAdministratorID)->NewPWD(QString());
     UsersAccountLogin accountLogin(*state, [this] { return ShowLogin(*state, ui); });
-    auto *timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer] {
-        if (auto *d = qobject_cast<frmLogin *>(QApplication::activeModalWidget()); d && d->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            d->cmdCancel->click();
-        }
-    });
-    timer->start();
+    whenModal<frmLogin>([](frmLogin &d) { d.cmdCancel->click(); });
     EXPECT_FALSE(accountLogin.showLogin());
     ASSERT_TRUE(state->CurrentUser);
     EXPECT_EQ(state->CurrentUser->ID(), kSeniorAdministratorID);

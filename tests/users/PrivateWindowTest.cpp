@@ -10,6 +10,7 @@
 #include "users/Sessions.h"
 #include "users/frmPassChange.h"
 #include "users/frmPrivate.h"
+#include "support/ui/WhenModal.h"
 
 #include <QFontMetrics>
 #include <QApplication>
@@ -46,19 +47,6 @@ void movePointer(QWidget *w, const QPoint &at)
     QApplication::sendEvent(w, &move);
 }
 
-// Runs act on the next modal window once it is shown (the opener may run pending events first).
-void whenModal(std::function<void(QWidget *)> act)
-{
-    auto *timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
-        if (QWidget *modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            act(modal);
-        }
-    });
-    timer->start(10);
-}
 
 
 } // namespace
@@ -698,7 +686,9 @@ TEST_F(UsersPrivateWindow, PasswordSetHereIsStoredProtectedAndNeverShown)
     clickEntry(ann);
     const QString password = QStringLiteral("N3w-Secret");
     bool seen = false;
-    whenModal([&](QWidget *modal) {
+    // Whichever modal window comes first (the opener may run pending events before it).
+    whenModal<QWidget>([&](QWidget &shown) {
+        QWidget *modal = &shown;
         auto *dialog = qobject_cast<frmPassChange *>(modal);
         if (!dialog) {
             modal->close();
@@ -710,7 +700,7 @@ TEST_F(UsersPrivateWindow, PasswordSetHereIsStoredProtectedAndNeverShown)
         dialog->txtNewPWD->setText(password);
         dialog->txtConPWD->setText(password);
         QTest::mouseClick(dialog->cmdOK, Qt::LeftButton);
-    });
+    }, 10);
     click("cmdModi_0");
     ASSERT_TRUE(seen);
     const QString stored = sysValue("Demo", ann).toString();
@@ -909,7 +899,9 @@ TEST_F(UsersPrivateWindow, OnlyAnAdministratorOpensItAndEveryWriteAsksAgain)
 TEST_F(UsersPrivateWindow, ShowPrivateOpensModallyForAnAdministrator)
 {
     bool seen = false;
-    whenModal([&](QWidget *modal) {
+    // Whichever modal window comes first (the opener may run pending events before it).
+    whenModal<QWidget>([&](QWidget &shown) {
+        QWidget *modal = &shown;
         auto *form = qobject_cast<frmPrivate *>(modal);
         if (!form) {
             modal->close();
@@ -919,7 +911,7 @@ TEST_F(UsersPrivateWindow, ShowPrivateOpensModallyForAnAdministrator)
         EXPECT_EQ(form->windowTitle(), QString("用户及权限"));
         EXPECT_EQ(form->lvwPrivate->topLevelItemCount(), 1);
         QTest::mouseClick(form->cmdCTL[4], Qt::LeftButton);
-    });
+    }, 10);
     EXPECT_EQ(ShowPrivate(*state, service, nullptr, settings.get()), 1);
     EXPECT_TRUE(seen);
 }

@@ -8,6 +8,7 @@
 #include "users/frmLogin.h"
 #include "users/frmPassChange.h"
 #include "users/ui/LoginCommands.h"
+#include "support/ui/WhenModal.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -19,21 +20,6 @@ using namespace kv;
 using namespace kv::test;
 
 namespace {
-
-// Acts on the next modal dialog of type D as soon as it is shown.
-template<typename D> void whenModal(std::function<void(D &)> act)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (auto *d = qobject_cast<D *>(QApplication::activeModalWidget()); d && d->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            act(*d);
-        }
-    });
-    timer->start();
-}
 
 void login(frmLogin &d, const QString &name, const QString &password)
 {

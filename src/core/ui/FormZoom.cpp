@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QScreen>
 #include <QThread>
 #include <QWidget>
 
@@ -99,6 +100,25 @@ void FormZoomHide(QWidget *frmFrom, QDialog *frmDialog)
     if (frmFrom && frmDialog && frmFrom->isVisible())
         playRects(tween(screenRect(frmDialog), zoomStartRect(screenRect(frmFrom)), 12), 150);
     QCoreApplication::processEvents();
+}
+
+void CentreOnScreen(QWidget *window)
+{
+    window->adjustSize();
+    if (QScreen *screen = window->screen()) {
+        const QRect area = screen->geometry();
+        window->move(area.left() + (area.width() - window->width()) / 2,
+                     area.top() + (area.height() - window->height()) / 2);
+    }
+}
+
+int ShowCentredZoomed(QDialog *dialog)
+{
+    QWidget *active = QApplication::activeWindow();
+    CentreOnScreen(dialog);
+    const int result = FormZoomShow(active, dialog);
+    FormZoomHide(QApplication::activeWindow(), dialog);
+    return result;
 }
 
 int ExplodeForm(QDialog *frmDialog, int nSteps)

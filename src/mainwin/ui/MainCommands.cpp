@@ -6,6 +6,7 @@
 #include "core/ui/ShellDialogs.h"
 #include "addins/AddIns.h"
 #include "mainwin/GridEvents.h"
+#include "mainwin/Quietly.h"
 #include "mainwin/MenuTree.h"
 #include "mainwin/PeriodTitles.h"
 #include "mainwin/Startup.h"
@@ -34,18 +35,6 @@
 #include <exception>
 
 namespace kv {
-
-namespace {
-
-template<typename F> void quietly(F &&f)
-{
-    try {
-        f();
-    } catch (const std::exception &) {
-    }
-}
-
-} // namespace
 
 MainCommands::MainCommands(MainProgram &program, UserService &ui)
     : QObject(&program), posting(program.workspace().posting), m_program(program), m_workspace(&program.workspace()),

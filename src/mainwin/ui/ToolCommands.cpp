@@ -18,6 +18,8 @@
 #include "platform/ui/QueryTableModel.h"
 #include "users/UsersState.h"
 #include "users/frmPrivate.h"
+#include "core/DocKind.h"
+#include "mainwin/Quietly.h"
 #include "workspace/Workspace.h"
 
 #include <QAction>
@@ -28,14 +30,6 @@
 namespace kv {
 
 namespace {
-
-template<typename F> void quietly(F &&f)
-{
-    try {
-        f();
-    } catch (const std::exception &) {
-    }
-}
 
 // Runs a handler that stops at its first failure and shows it with the warning icon.
 template<typename F> void reported(UserService &ui, F &&f)
@@ -220,7 +214,7 @@ void MainCommands::mnuTotal_Click()
     if (!hasRight(9, 2) || !services().has<ShowTotals>())
         return;
     quietly([&] {
-        if (m_program.view.GoodDir != 4)
+        if (m_program.view.GoodDir != DocKind::ProfitView)
             mnuDir_Click(4);
     });
     quietly([&] { services().get<ShowTotals>()(); });
@@ -253,7 +247,7 @@ void MainCommands::mnuOption_Click()
         // The caption changes with every OperMode whose word differs from the one shown.
         if (party->text().left(2) == word)
             return;
-        if (m_program.view.GoodDir == 1) {
+        if (m_program.view.GoodDir == DocKind::StockOut) {
             MainViews &views = m_program.mainWindow()->views();
             views.LoadItem(1, 0, true);
             views.LoadRecordView(m_program.view.TimeStep, m_program.view.SortColumn[0], m_program.view.ViewDates);

@@ -1,7 +1,12 @@
 #include "users/ui/KeyPicture.h"
 
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVBoxLayout>
 
 namespace kv {
 
@@ -27,6 +32,53 @@ QPixmap keyPicture(int size)
     p.drawRect(QRectF(10, 2, 2.5, 4));
     p.drawRect(QRectF(13.5, 2, 2.5, 5));
     return pixmap;
+}
+
+void layOutKeyDialog(QDialog *dialog, QLayout *fields, QWidget *upperLine, QWidget *lowerLine, QWidget *ok,
+                     QWidget *cancel)
+{
+    auto *imgKey = new QLabel(dialog);
+    imgKey->setObjectName(QStringLiteral("imgKey"));
+    imgKey->setPixmap(keyPicture(32));
+    imgKey->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(imgKey);
+    top->addLayout(fields, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+
+    auto *lines = new QVBoxLayout;
+    lines->setSpacing(0);
+    lines->addWidget(upperLine);
+    lines->addWidget(lowerLine);
+
+    auto *layout = new QVBoxLayout(dialog);
+    layout->addLayout(top);
+    layout->addLayout(lines);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+QFrame *separatorLine(const QString &name, QWidget *parent, QFrame::Shadow shadow)
+{
+    auto *line = new QFrame(parent);
+    line->setObjectName(name);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(shadow);
+    return line;
+}
+
+QLineEdit *passwordBox(const QString &name, QWidget *parent)
+{
+    auto *box = new QLineEdit(parent);
+    box->setObjectName(name);
+    box->setEchoMode(QLineEdit::Password);
+    box->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));   // "*"
+    return box;
 }
 
 } // namespace kv

@@ -1,13 +1,11 @@
-#include <QApplication>
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
-// Every test program runs inside a QApplication on the offscreen platform, so engine tests and
-// window tests share one runner and no test needs a display.
+// Engine tests run inside a QCoreApplication: they need an event loop and settings, never a screen.
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName("StockKeeperTests");
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName("StockKeeperTests");
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

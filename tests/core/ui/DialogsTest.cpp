@@ -1,5 +1,5 @@
 #include "CoreSettingsFixture.h"
-#include "DialogsDriver.h"
+#include "support/ui/DialogsDriver.h"
 
 #include "core/frmClassify.h"
 #include "core/frmDateRange.h"

@@ -1,4 +1,4 @@
-#include "DialogsDriver.h"
+#include "support/ui/DialogsDriver.h"
 
 #include "core/RegistrySettings.h"
 #include "core/TrackQuery.h"

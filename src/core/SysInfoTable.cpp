@@ -1,0 +1,34 @@
+#include "core/SysInfoTable.h"
+
+namespace kv {
+
+int flipLockRow(Database &db)
+{
+    return db.execAffected(QStringLiteral("UPDATE ") + quotedName(kSysTable)
+                           + QStringLiteral(" SET \"No\" = CASE WHEN \"No\"=0 THEN 1 ELSE 0 END WHERE \"ID\"=?"),
+                           {kLockRowId});
+}
+
+int setDemoByLock(Database &db, const QVariant &id, const QString &type, const QString &markedDemo,
+                  const QString &demo)
+{
+    return db.execAffected(QStringLiteral("UPDATE ") + quotedName(kSysTable)
+                               + QStringLiteral(" SET \"Demo\" = CASE WHEN \"No\"<>0 THEN ? ELSE ? END "
+                                                "WHERE \"ID\"=? AND \"Type\"=?"),
+                           {markedDemo, demo, id, type});
+}
+
+QSqlQuery groupsOfUser(Database &db, const QVariant &userId)
+{
+    return db.exec(QStringLiteral("SELECT \"Value\" FROM ") + quotedName(kSysTable)
+                       + QStringLiteral(" WHERE \"Type\"=? AND \"No\"=? ORDER BY CAST(\"Value\" AS INTEGER)"),
+                   {QStringLiteral("GRelation"), userId});
+}
+
+Statement valuesOfTypeStatement(const QString &type)
+{
+    return selectStatement(kSysTable, {QStringLiteral("Value"), QStringLiteral("ID")},
+                           {{QStringLiteral("Type"), type}});
+}
+
+} // namespace kv
