@@ -14,9 +14,11 @@ struct Floor
     qint64 commits = 0;
     qint64 nanos = 0;
 
-    explicit Floor(const QString &folder)
+    explicit Floor(const QString &folder, JournalMode journal = JournalMode::Automatic)
     {
-        db = Database::create(folder + QStringLiteral("/floor.dat"), QStringLiteral("MORDWIX"));
+        OpenOptions options;
+        options.journal = journal;
+        db = Database::create(folder + QStringLiteral("/floor.dat"), QStringLiteral("MORDWIX"), options);
         db->createTable(QStringLiteral("货品信息表"),
                         {FieldDef::longAuto(QStringLiteral("ID")), FieldDef::text(QStringLiteral("货品编码"), 40),
                          FieldDef::of(QStringLiteral("单价"), FieldType::Currency)});

@@ -1,6 +1,7 @@
 // Speed of posting: stock-out lines that each consume several FIFO layers and commit on their own,
 // as ratios to the bare one-row durable commit measured on the same disk in the same run; and the
-// same posting with a million rows already in the record tables.
+// same posting with a million rows already in the record tables. Each under the rollback journal
+// (journal 0, network folders) and under write-ahead logging (journal 1, local disks).
 #include "core/NewAccountSet.h"
 #include "core/WorkingSettings.h"
 #include "platform/Database.h"
@@ -33,9 +34,11 @@ struct PostingBench
     ScriptedUserService ui;
     std::unique_ptr<PostingContext> ctx;
 
-    explicit PostingBench(qint64 existingRows)
+    PostingBench(qint64 existingRows, JournalMode journal)
     {
-        db = CreateAccountSet(dir.filePath(QStringLiteral("storage.dat")), QStringLiteral("MORDWIX"));
+        OpenOptions options;
+        options.journal = journal;
+        db = CreateAccountSet(dir.filePath(QStringLiteral("storage.dat")), QStringLiteral("MORDWIX"), options);
         ctx = std::make_unique<PostingContext>(PostingContext{*db, settings, state, ui, {}});
         state.EntryMode = 1;
         db->beginTrans();
@@ -70,10 +73,10 @@ struct PostingBench
     }
 };
 
-void postStockOuts(benchmark::State &st, qint64 existingRows)
+void postStockOuts(benchmark::State &st, qint64 existingRows, JournalMode journal)
 {
-    PostingBench bench(existingRows);
-    Floor floor(bench.dir.path());
+    PostingBench bench(existingRows, journal);
+    Floor floor(bench.dir.path(), journal);
     int line = 0;
     QElapsedTimer timer;
     qint64 nanos = 0;
@@ -105,12 +108,14 @@ void postStockOuts(benchmark::State &st, qint64 existingRows)
 
 void BM_PostStockOutFifo(benchmark::State &st)
 {
-    postStockOuts(st, st.range(0));
+    postStockOuts(st, st.range(0), st.range(1) ? JournalMode::WriteAhead : JournalMode::Rollback);
 }
 BENCHMARK(BM_PostStockOutFifo)
-    ->Arg(0)
-    ->Arg(1000000)
-    ->ArgName("existing_rows")
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1000000, 0})
+    ->Args({1000000, 1})
+    ->ArgNames({"existing_rows", "journal"})
     ->Iterations(kGoods * kLinesPerGoods)
     ->Unit(benchmark::kMillisecond);
 

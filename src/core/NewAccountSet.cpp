@@ -6,6 +6,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 
 namespace kv {
 
@@ -34,6 +36,23 @@ bool CreateAccountSetIfMissing(const QString &path, const QString &password)
         return false;
     CreateAccountSet(path, password);
     return true;
+}
+
+QStringList AccountSetSchemaStatements()
+{
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return {};
+    QStringList statements;
+    {
+        const std::unique_ptr<Database> model =
+            CreateAccountSet(folder.filePath(QStringLiteral("model.dat")), QStringLiteral("model"));
+        QSqlQuery query = model->exec(
+            QStringLiteral("SELECT sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY rowid"));
+        while (query.next())
+            statements << query.value(0).toString();
+    }
+    return statements;
 }
 
 } // namespace kv

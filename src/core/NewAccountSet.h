@@ -12,5 +12,8 @@ std::unique_ptr<Database> CreateAccountSet(const QString &path, const QString &p
 // Makes the account set at path (the default "storage.dat" at start-up) when no file is there.
 // True when it was made now. Raises DbError.
 bool CreateAccountSetIfMissing(const QString &path, const QString &password);
+// The CREATE statements of a new account set (tables, indexes, views, triggers, in order): what a
+// repair puts in place of schema rows that damage made unreadable.
+QStringList AccountSetSchemaStatements();
 
 } // namespace kv

@@ -3,6 +3,7 @@
 #include "core/AccountVersion.h"
 #include "core/CoreState.h"
 #include "core/FileHelpers.h"
+#include "core/NewAccountSet.h"
 #include "platform/Database.h"
 #include "platform/UserService.h"
 #include "platform/Values.h"
@@ -55,13 +56,7 @@ QString accountSetFileFilter()
 
 bool isNetworkFileSystem(const QString &type)
 {
-    static const QStringList network{QStringLiteral("nfs"),       QStringLiteral("nfs4"),   QStringLiteral("cifs"),
-                                     QStringLiteral("smbfs"),     QStringLiteral("smb3"),   QStringLiteral("ncpfs"),
-                                     QStringLiteral("afs"),       QStringLiteral("9p"),     QStringLiteral("ceph"),
-                                     QStringLiteral("glusterfs"), QStringLiteral("lustre"), QStringLiteral("davfs"),
-                                     QStringLiteral("fuse.sshfs"), QStringLiteral("fuse.davfs2"),
-                                     QStringLiteral("fuse.glusterfs"), QStringLiteral("fuse.cephfs")};
-    return network.contains(type.trimmed().toLower());
+    return isNetworkFileSystemType(type);
 }
 
 QPoint loginDialogPosition(const QString &activeWindowName, const QRect &activeWindow, const QSize &screen,
@@ -194,6 +189,8 @@ private:
         state.CurrentDB.close();
         OpenOptions options;
         options.password = s.password;
+        // A shared folder keeps the rollback journal: write-ahead logging is unsafe there.
+        options.journal = state.AppMode == 1 ? JournalMode::Rollback : JournalMode::Automatic;
         state.CurrentDB.replace(Database::open(path, options));
     }
 
@@ -303,8 +300,9 @@ private:
         state.CurrentDB.close();
         repairTried = true;   // also when the repair itself fails: it is not offered twice
         ui.setWaitCursor(true);
-        Database::repair(path, s.password);
+        const Database::RepairReport report = Database::repair(path, s.password, AccountSetSchemaStatements());
         ui.setWaitCursor(false);
+        ui.message(report.summary(), MsgIcon::Information);
         return Step::Open;
     }
 

@@ -1,7 +1,14 @@
 #include "core/RegistrySettings.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kv {
 
@@ -14,6 +21,23 @@ QString organisation()
 {
     const QString org = QCoreApplication::organizationName();
     return org.isEmpty() ? QStringLiteral("StockKeeper") : org;
+}
+// The store holds the account-set password among other settings: its folder and file are the
+// user's alone. The file is made before QSettings first writes it, because QSettings replaces the
+// file with a new one that keeps the rights of the old one, and a file it makes itself would be
+// readable by everyone under the usual umask.
+void makeStorePrivate(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    const QString folder = info.absolutePath();
+    QDir().mkpath(folder);
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
+    const QByteArray name = QFile::encodeName(info.absoluteFilePath());
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::fchmod(fd, 0600);
+        ::close(fd);
+    }
 }
 } // namespace
 
@@ -40,6 +64,7 @@ RegistrySettings::RegistrySettings(const QString &appName)
       m_settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, organisation(),
                                              m_appName))
 {
+    makeStorePrivate(m_settings->fileName());
 }
 
 RegistrySettings::~RegistrySettings() = default;

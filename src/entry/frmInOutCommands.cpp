@@ -325,6 +325,11 @@ void frmInOut::CheckInputs(const QList<QComboBox *> &Combos, const QList<QLineEd
         }
         const auto amount = ReadEntryAmount(box->text());
         if (!amount) {
+            if (EntryAmountBeyondRange(box->text())) {
+                ui.message(EntryAmountBeyondRangeText(), MsgIcon::Warning);
+                refuse(box);
+                return;
+            }
             ui.message(kNotNumber, MsgIcon::Warning);
             return;
         }

@@ -16,6 +16,7 @@
 #include "script/ScriptHost.h"
 
 #include <QAction>
+#include <stdexcept>
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -590,8 +591,15 @@ void frmInOut::mnuStock_Click()
 void frmInOut::mnuShort_Click()
 {
     // The shortage list takes the leading number of the quantity: "12.5" is 12.5, "1,200" is 1, an
-    // empty box 0; a number beyond the range of amounts is taken as the largest amount.
-    const Currency quantity = Currency::fromLeadingNumber(txtGoodInf[1]->text());
+    // empty box 0; a number beyond the range of amounts is refused where it was typed.
+    Currency quantity;
+    try {
+        quantity = Currency::fromLeadingNumber(txtGoodInf[1]->text());
+    } catch (const std::overflow_error &) {
+        m_ctx.ui.message(EntryAmountBeyondRangeText(), MsgIcon::Warning);
+        txtGoodInf[1]->setFocus();
+        return;
+    }
     if (m_ctx.showShortage)
         m_ctx.showShortage(txtGoodInf[4]->text(), quantity);
 }

@@ -1,5 +1,6 @@
 #include "platform/Currency.h"
 
+#include "platform/DecimalText.h"
 #include "platform/TextUtil.h"
 #include "platform/Values.h"
 
@@ -41,15 +42,6 @@ bool fitsUnits(Int128 value)
     return value >= Int128(MinUnits) && value <= Int128(MaxUnits);
 }
 
-// A decimal number taken apart: its significant digits, where the decimal point falls among them
-// (digits before the point, possibly negative or beyond the digit count) and its sign.
-struct DecimalText
-{
-    std::string digits;
-    long long pointPosition = 0;
-    bool negative = false;
-};
-
 // Units of ten-thousandths of the decimal, rounded half-to-even on the exact decimal digits;
 // std::nullopt when the result does not fit.
 std::optional<std::int64_t> unitsOf(const DecimalText &number)
@@ -57,7 +49,7 @@ std::optional<std::int64_t> unitsOf(const DecimalText &number)
     // The first `whole` digits make the integer count of units; the rest decide the rounding.
     if (number.digits.empty())
         return 0;
-    const long long whole = number.pointPosition + 4;
+    const long long whole = number.point + 4;
     const long long count = static_cast<long long>(number.digits.size());
     Int128 units = 0;
     if (whole > 0) {
@@ -83,75 +75,6 @@ std::optional<std::int64_t> unitsOf(const DecimalText &number)
     if (!fitsUnits(units))
         return std::nullopt;
     return static_cast<std::int64_t>(units);
-}
-
-// Reads "[sign]digits[.digits][e[sign]digits]" with optional thousands separators in the integer
-// part; blanks around the number are skipped. Anything else makes the text not a number.
-std::optional<DecimalText> readDecimal(QStringView text, bool allowSeparators)
-{
-    text = text.trimmed();
-    DecimalText number;
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
-        number.negative = text[i] == u'-';
-        ++i;
-    }
-    std::string all;
-    long long pointPosition = -1;
-    bool anyDigit = false;
-    bool lastWasDigit = false;
-    for (; i < n; ++i) {
-        const QChar c = text[i];
-        if (c >= u'0' && c <= u'9') {
-            all.push_back(char(c.unicode()));
-            anyDigit = true;
-            lastWasDigit = true;
-        } else if (c == u',' && allowSeparators && pointPosition < 0 && lastWasDigit
-                   && i + 1 < n && text[i + 1] >= u'0' && text[i + 1] <= u'9') {
-            lastWasDigit = false;
-        } else if (c == u'.' && pointPosition < 0) {
-            pointPosition = static_cast<long long>(all.size());
-            lastWasDigit = false;
-        } else {
-            break;
-        }
-    }
-    if (!anyDigit)
-        return std::nullopt;
-    if (pointPosition < 0)
-        pointPosition = static_cast<long long>(all.size());
-    long long exponent = 0;
-    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
-        ++i;
-        bool exponentNegative = false;
-        if (i < n && (text[i] == u'+' || text[i] == u'-')) {
-            exponentNegative = text[i] == u'-';
-            ++i;
-        }
-        bool anyExponentDigit = false;
-        for (; i < n && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-            anyExponentDigit = true;
-            if (exponent < 100000)
-                exponent = exponent * 10 + (text[i].unicode() - u'0');
-        }
-        if (!anyExponentDigit)
-            return std::nullopt;
-        if (exponentNegative)
-            exponent = -exponent;
-    }
-    if (i != n)
-        return std::nullopt;
-
-    // Strip leading zeros so the point position counts significant places only.
-    std::size_t firstSignificant = 0;
-    while (firstSignificant < all.size() && all[firstSignificant] == '0')
-        ++firstSignificant;
-    number.digits = all.substr(firstSignificant);
-    number.pointPosition = pointPosition - static_cast<long long>(firstSignificant) + exponent;
-    if (number.digits.empty())
-        number.negative = false;
-    return number;
 }
 
 // Whole numbers too large for an amount take the nearest representable one rather than wrapping.
@@ -199,7 +122,7 @@ Currency Currency::fromDouble(double value)
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     const QString text = QString::fromLatin1(buffer, result.ptr - buffer);
-    const auto number = readDecimal(text, false);
+    const auto number = readDecimalText(text, {.separators = false});
     if (!number)
         return Currency();
     if (const auto units = unitsOf(*number))
@@ -207,9 +130,27 @@ Currency Currency::fromDouble(double value)
     return fromUnits(value > 0 ? MaxUnits : MinUnits);
 }
 
+void Currency::overflow()
+{
+    throw std::overflow_error("amount out of range");
+}
+
+Currency Currency::fromDoubleInRange(double value)
+{
+    if (!std::isfinite(value))
+        overflow();
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    const auto number = readDecimalText(QString::fromLatin1(buffer, result.ptr - buffer), {.separators = false});
+    const auto units = number ? unitsOf(*number) : std::nullopt;
+    if (!units)
+        overflow();
+    return fromUnits(*units);
+}
+
 std::optional<Currency> Currency::parse(QStringView text)
 {
-    const auto number = readDecimal(text, true);
+    const auto number = readDecimalText(text);
     if (!number)
         return std::nullopt;
     const auto units = unitsOf(*number);
@@ -220,7 +161,11 @@ std::optional<Currency> Currency::parse(QStringView text)
 
 Currency Currency::fromLeadingNumber(QStringView text)
 {
-    return fromDouble(leadingNumber(text.toString()));
+    bool overflowed = false;
+    const double value = leadingNumber(text.toString(), &overflowed);
+    if (overflowed)
+        overflow();
+    return fromDoubleInRange(value);
 }
 
 Currency Currency::fromVariant(const QVariant &value)

@@ -17,14 +17,19 @@ public:
 
     constexpr Currency() = default;
     static constexpr Currency fromUnits(std::int64_t units) { Currency c; c.m_units = units; return c; }
-    static constexpr Currency fromInt(std::int64_t whole) { return fromUnits(whole * Scale); }
+    static constexpr Currency fromInt(std::int64_t whole) { return fromUnits(checked(whole, Scale)); }
     // Rounds half-to-even at four decimals (the decimal value the double was written from counts,
     // so 0.00005 rounds to 0.0000 and 0.00015 to 0.0002).
+    // Values beyond the range take the nearest amount (stored values and displays never fail).
     static Currency fromDouble(double value);
+    // The same for a value that must be held exactly as computed (a posted quantity, price or
+    // total): NaN and values beyond the range raise std::overflow_error.
+    static Currency fromDoubleInRange(double value);
     // Parses a whole number text such as "-1234.56789" or "1,234.5" (thousands separators allowed,
     // blanks around it allowed); std::nullopt when the text is not a number or out of range.
     static std::optional<Currency> parse(QStringView text);
-    // The number at the start of a text, as the old run time's Val did ("12.5kg" -> 12.5, "abc" -> 0).
+    // The number at the start of a text, as the old run time's Val did ("12.5kg" -> 12.5, "abc" -> 0);
+    // a number beyond the range raises std::overflow_error.
     static Currency fromLeadingNumber(QStringView text);
     // Reads a database or script value: numbers, numeric texts, null/empty as 0.
     static Currency fromVariant(const QVariant &value);
@@ -39,19 +44,44 @@ public:
     Currency rounded(int decimals) const;
 
     constexpr bool isZero() const { return m_units == 0; }
-    constexpr Currency operator-() const { return fromUnits(-m_units); }
-    constexpr Currency operator+(Currency o) const { return fromUnits(m_units + o.m_units); }
-    constexpr Currency operator-(Currency o) const { return fromUnits(m_units - o.m_units); }
-    Currency &operator+=(Currency o) { m_units += o.m_units; return *this; }
-    Currency &operator-=(Currency o) { m_units -= o.m_units; return *this; }
+    // Every operation checks its range: a result that an amount cannot hold raises
+    // std::overflow_error instead of wrapping round into a wrong amount.
+    constexpr Currency operator-() const { return fromUnits(checked(m_units, -1)); }
+    constexpr Currency operator+(Currency o) const { return fromUnits(checkedAdd(m_units, o.m_units)); }
+    constexpr Currency operator-(Currency o) const { return fromUnits(checkedSub(m_units, o.m_units)); }
+    Currency &operator+=(Currency o) { m_units = checkedAdd(m_units, o.m_units); return *this; }
+    Currency &operator-=(Currency o) { m_units = checkedSub(m_units, o.m_units); return *this; }
     // Product and quotient of two amounts, rounded half-to-even to four decimals.
     Currency operator*(Currency o) const;
     Currency operator/(Currency o) const;   // division by zero throws std::domain_error
-    constexpr Currency operator*(std::int64_t n) const { return fromUnits(m_units * n); }
+    constexpr Currency operator*(std::int64_t n) const { return fromUnits(checked(m_units, n)); }
 
     constexpr auto operator<=>(const Currency &) const = default;
 
 private:
+    [[noreturn]] static void overflow();
+    static constexpr std::int64_t checkedAdd(std::int64_t a, std::int64_t b)
+    {
+        std::int64_t r = 0;
+        if (__builtin_add_overflow(a, b, &r))
+            overflow();
+        return r;
+    }
+    static constexpr std::int64_t checkedSub(std::int64_t a, std::int64_t b)
+    {
+        std::int64_t r = 0;
+        if (__builtin_sub_overflow(a, b, &r))
+            overflow();
+        return r;
+    }
+    static constexpr std::int64_t checked(std::int64_t a, std::int64_t b)
+    {
+        std::int64_t r = 0;
+        if (__builtin_mul_overflow(a, b, &r))
+            overflow();
+        return r;
+    }
+
     std::int64_t m_units = 0;
 };
 

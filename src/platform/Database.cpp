@@ -2,14 +2,18 @@
 #include "platform/Currency.h"
 #include "platform/SqlDialect.h"
 #include "platform/TextUtil.h"
+#include "platform/UserSqlContext.h"
 #include "platform/Values.h"
 
 #include <QAtomicInteger>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QStorageInfo>
 #include <algorithm>
 #include <limits>
 #include <mutex>
@@ -216,6 +220,23 @@ bool probe(const QString &path, const OpenOptions &options)
     return true;
 }
 
+// Chooses and sets the journal of a writable connection, with synchronous=FULL either way: a commit
+// is on the disk before it is reported. A file system that cannot give write-ahead logging its shared
+// memory keeps the rollback journal.
+void applyJournal(sqlite3 *db, const QString &path, JournalMode wanted)
+{
+    if (wanted == JournalMode::Automatic)
+        wanted = isOnNetworkFileSystem(path) ? JournalMode::Rollback : JournalMode::WriteAhead;
+    const QString mode = wanted == JournalMode::WriteAhead ? QStringLiteral("WAL") : QStringLiteral("DELETE");
+    try {
+        Statement(db, QStringLiteral("PRAGMA journal_mode=%1").arg(mode)).next();
+    } catch (const DbError &) {
+        // Leaving write-ahead logging needs the file to itself; another program has it open, so
+        // the journal it uses stays (both keep the file sound).
+    }
+    execScript(db, QStringLiteral("PRAGMA synchronous=FULL;"));
+}
+
 QAtomicInteger<int> connectionCounter;
 
 DbError fromQt(const QSqlError &error, sqlite3 *db)
@@ -362,7 +383,28 @@ void detail::setupConnection(sqlite3 *db)
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     // This build of SQLite turns recursive triggers on by default; our rounding triggers rely on them
     // being off.
-    sqlite3_exec(db, "PRAGMA recursive_triggers=OFF; PRAGMA foreign_keys=OFF;", nullptr, nullptr, nullptr);
+    // A replaced password hash (or a clear password replaced by its hash) must not stay readable in
+    // free pages, whatever the SQLite build's default.
+    sqlite3_exec(db, "PRAGMA recursive_triggers=OFF; PRAGMA foreign_keys=OFF; PRAGMA secure_delete=ON;", nullptr,
+                 nullptr, nullptr);
+}
+
+bool isNetworkFileSystemType(const QString &type)
+{
+    static const QStringList network{QStringLiteral("nfs"),       QStringLiteral("nfs4"),   QStringLiteral("cifs"),
+                                     QStringLiteral("smbfs"),     QStringLiteral("smb3"),   QStringLiteral("ncpfs"),
+                                     QStringLiteral("afs"),       QStringLiteral("9p"),     QStringLiteral("ceph"),
+                                     QStringLiteral("glusterfs"), QStringLiteral("lustre"), QStringLiteral("davfs"),
+                                     QStringLiteral("fuse.sshfs"), QStringLiteral("fuse.davfs2"),
+                                     QStringLiteral("fuse.glusterfs"), QStringLiteral("fuse.cephfs")};
+    return network.contains(type.trimmed().toLower());
+}
+
+bool isOnNetworkFileSystem(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString where = info.exists() ? info.absoluteFilePath() : info.absolutePath();
+    return isNetworkFileSystemType(QString::fromUtf8(QStorageInfo(where).fileSystemType()));
 }
 
 // --- life cycle ---
@@ -389,6 +431,8 @@ std::unique_ptr<Database> Database::create(const QString &path, const QString &p
         d = std::make_unique<Impl>();
         openConnection(d.get(), path, writable, std::move(presence));
         setupConnection(d->handle);
+        // The first tables are written under the rollback journal, so the file holds a whole
+        // database before any write-ahead log exists beside it.
         execScript(d->handle, QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"));
         execScript(d->handle, QStringLiteral(
             "BEGIN IMMEDIATE;"
@@ -404,11 +448,14 @@ std::unique_ptr<Database> Database::create(const QString &path, const QString &p
         Statement(d->handle, QStringLiteral("INSERT INTO %1(Key, Value) VALUES(?, ?)").arg(kInfoTable),
                   {kPasswordKey, hashPassword(password)}).next();
         execScript(d->handle, QStringLiteral("COMMIT"));
+        applyJournal(d->handle, path, options.journal);
     } catch (...) {
         if (d)
             closeConnection(*d);
         QFile::remove(path);
         QFile::remove(path + QStringLiteral("-journal"));
+        QFile::remove(path + QStringLiteral("-wal"));
+        QFile::remove(path + QStringLiteral("-shm"));
         throw;
     }
     auto db = std::unique_ptr<Database>(new Database(std::move(d)));
@@ -431,7 +478,7 @@ std::unique_ptr<Database> Database::open(const QString &path, const OpenOptions 
     try {
         setupConnection(d->handle);
         if (!options.readOnly)
-            execScript(d->handle, QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"));
+            applyJournal(d->handle, path, options.journal);
         if (!verified)
             verifyAccountSet(d->handle, path, options.password);
     } catch (...) {
@@ -481,7 +528,11 @@ qint64 Database::lastInsertRowId() const
 
 QSqlQuery Database::execLegacy(const QString &legacySql, const QVariantList &params)
 {
-    return exec(adaptLegacySql(legacySql), params);
+    const QString sql = adaptLegacySql(legacySql);
+    UserSqlContext guard(*this);
+    QSqlQuery query;
+    guard.run([&] { query = exec(sql, params); });
+    return query;
 }
 
 // --- transactions ---
@@ -541,6 +592,25 @@ int Database::transactionDepth() const
 
 // --- file maintenance ---
 
+JournalMode Database::journalMode() const
+{
+    const QString mode = scalarValue(d->handle, QStringLiteral("PRAGMA journal_mode")).toString();
+    return mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0 ? JournalMode::WriteAhead
+                                                                          : JournalMode::Rollback;
+}
+
+void Database::checkpoint()
+{
+    if (journalMode() != JournalMode::WriteAhead)
+        return;
+    if (d->depth > 0)
+        throw DbError(DbErr::General, QStringLiteral("事务中不能整理数据库文件。"));
+    Statement check(d->handle, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    // The first column says whether readers kept the checkpoint from finishing.
+    if (check.next() && check.value(0).toInt() != 0)
+        throw makeError(DbErr::RecordLocked);
+}
+
 bool Database::integrityCheck(QString *report) const
 {
     QStringList problems;
@@ -563,6 +633,8 @@ void Database::compactInto(const QString &targetPath) const
 {
     if (d->depth > 0)
         throw DbError(DbErr::General, QStringLiteral("事务中不能压缩数据库。"));
+    // The copy is the file as a whole, so the log is written back first.
+    const_cast<Database *>(this)->checkpoint();
     // An empty file of our own mode first: VACUUM INTO accepts it and never widens its rights.
     if (createPrivateFile(targetPath) < 0)
         throw makeError(DbErr::CannotOpenFile, targetPath);
@@ -591,11 +663,45 @@ namespace {
 
 struct SchemaObject
 {
-    QString type, name, table, sql;
+    QString type, name, sql;
 };
 
-// Copies the rows of one table that can still be read: forwards until the first damaged page, then
-// backwards from the end down to the last row read, so only the damaged stretch is lost.
+// The schema rows that can be read, forwards and then backwards from the end so that only a
+// damaged stretch in the middle is lost. *complete is false when a read stopped at damage.
+QList<SchemaObject> readableSchema(sqlite3 *db, bool *complete)
+{
+    QList<SchemaObject> objects;
+    QSet<QString> seen;
+    *complete = true;
+    // With a damaged schema the first statement only loads what can be read of it and fails;
+    // the statements after it see that part.
+    try {
+        Statement(db, QStringLiteral("SELECT 1 FROM sqlite_master LIMIT 0")).next();
+    } catch (const DbError &) {
+    }
+    for (const char *order : {"ASC", "DESC"}) {
+        try {
+            Statement master(db, QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL "
+                                                "ORDER BY rowid %1").arg(QLatin1String(order)));
+            while (master.next()) {
+                const QString name = master.value(1).toString();
+                if (seen.contains(name.toLower()))
+                    continue;
+                seen.insert(name.toLower());
+                objects.append({master.value(0).toString(), name, master.value(2).toString()});
+            }
+            if (*complete)
+                break;   // read to the end: no need to come from the other side
+        } catch (const DbError &) {
+            *complete = false;
+        }
+    }
+    return objects;
+}
+
+// Copies the readable rows of one table, row by row in the order of their row ids. A row that
+// cannot be read (its page is damaged) is stepped over by seeking ever further ahead until a
+// readable row is found again, so every stretch of damage costs only the rows on it.
 qint64 copyReadableRows(sqlite3 *from, sqlite3 *to, const QString &table)
 {
     QStringList columns;
@@ -615,67 +721,155 @@ qint64 copyReadableRows(sqlite3 *from, sqlite3 *to, const QString &table)
     }
     Statement insert(to, QStringLiteral("INSERT OR IGNORE INTO %1(rowid, %2) VALUES(?, %3)")
                              .arg(quoteId(table), quoted.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+    const QString next = QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid > ? ORDER BY rowid LIMIT 1")
+                             .arg(quoted.join(QLatin1Char(',')), quoteId(table));
     qint64 copied = 0;
-    auto copy = [&](const QString &order, qint64 stopAt) {
-        qint64 last = stopAt;
+    qint64 after = std::numeric_limits<qint64>::min();
+    qint64 skip = 0;
+    for (;;) {
+        const qint64 start = skip == 0 ? after
+                             : (after > std::numeric_limits<qint64>::max() - skip ? std::numeric_limits<qint64>::max()
+                                                                                   : after + skip);
         try {
-            Statement rows(from, QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid %3")
-                                     .arg(quoted.join(QLatin1Char(',')), quoteId(table), order));
-            while (rows.next()) {
-                const qint64 rowid = rows.value(0).toLongLong();
-                if (order == QLatin1String("DESC") && rowid <= stopAt)
-                    break;
-                insert.reset();
-                for (int i = 0; i <= columns.size(); ++i)
-                    insert.bind(i + 1, rows.value(i));
-                insert.next();
-                ++copied;
-                last = rowid;
-            }
+            Statement row(from, next, {start});
+            if (!row.next())
+                break;
+            insert.reset();
+            for (int i = 0; i <= columns.size(); ++i)
+                insert.bind(i + 1, row.value(i));
+            insert.next();
+            ++copied;
+            after = row.value(0).toLongLong();
+            skip = 0;
         } catch (const DbError &) {
+            if (start == std::numeric_limits<qint64>::max())
+                break;
+            skip = skip == 0 ? 1 : (skip > std::numeric_limits<qint64>::max() / 2 ? std::numeric_limits<qint64>::max()
+                                                                                   : skip * 2);
         }
-        return last;
-    };
-    const qint64 lastForward = copy(QStringLiteral("ASC"), std::numeric_limits<qint64>::min());
-    copy(QStringLiteral("DESC"), lastForward);
+    }
     return copied;
+}
+
+bool startsWithWords(const QString &sql, const char *words)
+{
+    return sql.simplified().startsWith(QLatin1String(words), Qt::CaseInsensitive);
+}
+
+QString keptName(const QFileInfo &info)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    for (int n = 1;; ++n) {
+        const QString name = QStringLiteral("%1(损坏 %2%3)%4")
+                                 .arg(info.completeBaseName(), stamp,
+                                      n == 1 ? QString() : QStringLiteral("-%1").arg(n), suffix);
+        const QString candidate = info.absoluteDir().filePath(name);
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+}
+
+const char *const kSideFiles[] = {"-journal", "-wal", "-shm"};
+
+bool renameFile(const QString &from, const QString &to)
+{
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// A private copy of the kept file (with its journal or log) to read from: opening it may roll back
+// or replay what an interrupted writer left, which must not change the kept original.
+void copyForReading(const QString &kept, const QString &scratch)
+{
+    for (const QString &side : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal")}) {
+        if (!QFileInfo::exists(kept + side))
+            continue;
+        QFile::remove(scratch + side);
+        if (createPrivateFile(scratch + side) < 0)
+            throw makeError(DbErr::CannotOpenFile, scratch + side);
+        QFile in(kept + side), out(scratch + side);
+        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw makeError(DbErr::CannotOpenFile, scratch + side);
+        while (!in.atEnd()) {
+            const QByteArray chunk = in.read(1 << 20);
+            if (chunk.isEmpty() || out.write(chunk) != chunk.size())
+                throw makeError(DbErr::CannotOpenFile, scratch + side);
+        }
+    }
+}
+
+void removeWithSideFiles(const QString &path)
+{
+    QFile::remove(path);
+    for (const char *side : kSideFiles)
+        QFile::remove(path + QLatin1String(side));
 }
 
 } // namespace
 
-void Database::repair(const QString &path, const QString &password)
+QString Database::RepairReport::summary() const
+{
+    QStringList parts;
+    for (const auto &[table, count] : rows)
+        parts << QStringLiteral("%1 %2 条").arg(table).arg(count);
+    return QStringLiteral("修复完成。恢复的记录:%1。\n损坏的原文件保留为:%2")
+        .arg(parts.isEmpty() ? QStringLiteral("无") : parts.join(QStringLiteral(",")),
+             QDir::toNativeSeparators(keptPath));
+}
+
+Database::RepairReport Database::repair(const QString &path, const QString &password, const QStringList &ownSchema)
 {
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile())
         throw makeError(DbErr::CannotOpenFile, path);
-    auto presence = Presence::acquire(path, true);
-    const QString target = info.absoluteFilePath() + QStringLiteral(".kvrepair");
-    QFile::remove(target);
-    if (createPrivateFile(target) < 0)
-        throw makeError(DbErr::CannotOpenFile, target);
+    const QString original = info.absoluteFilePath();
+    auto presence = Presence::acquire(original, true);
+    const QString target = original + QStringLiteral(".kvrepair");
+    const QString scratch = original + QStringLiteral(".kvrepair-source");
+    removeWithSideFiles(target);
+    removeWithSideFiles(scratch);
+
+    // The damaged original moves aside first (with its journal or log), whole and untouched.
+    RepairReport report;
+    report.keptPath = keptName(info);
+    if (!renameFile(original, report.keptPath))
+        throw makeError(DbErr::CannotOpenFile, path);
+    for (const char *side : kSideFiles) {
+        if (QFileInfo::exists(original + QLatin1String(side)))
+            renameFile(original + QLatin1String(side), report.keptPath + QLatin1String(side));
+    }
+    auto putBack = [&] {
+        renameFile(report.keptPath, original);
+        for (const char *side : kSideFiles) {
+            if (QFileInfo::exists(report.keptPath + QLatin1String(side)))
+                renameFile(report.keptPath + QLatin1String(side), original + QLatin1String(side));
+        }
+    };
+
     try {
+        copyForReading(report.keptPath, scratch);
+        if (createPrivateFile(target) < 0)
+            throw makeError(DbErr::CannotOpenFile, target);
         RawConnection source;
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &source.db, SQLITE_OPEN_READWRITE, nullptr)
+        if (sqlite3_open_v2(QFile::encodeName(scratch).constData(), &source.db, SQLITE_OPEN_READWRITE, nullptr)
             != SQLITE_OK)
             throw makeError(DbErr::CannotOpenFile, path);
         sqlite3_extended_result_codes(source.db, 1);
         sqlite3_busy_timeout(source.db, 10000);
         setupConnection(source.db);
+        // Schema rows that cannot be parsed or read are passed over instead of refusing every
+        // statement, the way SQLite's own recovery reads a damaged file.
+        sqlite3_db_config(source.db, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
+        sqlite3_db_config(source.db, SQLITE_DBCONFIG_WRITABLE_SCHEMA, 1, nullptr);
 
-        QList<SchemaObject> schema;
-        try {
-            Statement master(source.db, QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master "
-                                                       "WHERE sql IS NOT NULL ORDER BY rowid"));
-            while (master.next())
-                schema.append({master.value(0).toString(), master.value(1).toString(), master.value(2).toString(),
-                               master.value(3).toString()});
-        } catch (const DbError &) {
-            throw makeError(DbErr::Damaged, path);
-        }
+        bool complete = true;
+        const QList<SchemaObject> schema = readableSchema(source.db, &complete);
         const bool ours = std::any_of(schema.cbegin(), schema.cend(), [](const SchemaObject &o) {
             return o.type == QLatin1String("table") && o.name.compare(kInfoTable, Qt::CaseInsensitive) == 0;
         });
-        if (!ours)
+        // The program's own definitions stand in for schema rows lost to the damage.
+        const bool useOwnSchema = !complete && !schema.isEmpty() && !ownSchema.isEmpty();
+        if (!ours && !useOwnSchema)
             throw makeError(DbErr::Damaged, path);
         try {
             const QVariant stored = scalarValue(
@@ -694,21 +888,35 @@ void Database::repair(const QString &path, const QString &password)
         sqlite3_extended_result_codes(fresh.db, 1);
         setupConnection(fresh.db);
         execScript(fresh.db, QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; BEGIN"));
+        auto run = [&](const QString &sql) {
+            try {
+                execScript(fresh.db, sql);
+            } catch (const DbError &) {
+                // An object the readable schema made already, or one whose table is lost.
+            }
+        };
         auto createAll = [&](const char *type) {
             for (const SchemaObject &o : schema) {
-                if (o.type == QLatin1String(type) && !o.name.startsWith(QLatin1String("sqlite_"))) {
-                    try {
-                        execScript(fresh.db, o.sql);
-                    } catch (const DbError &) {
-                    }
-                }
+                if (o.type == QLatin1String(type) && !o.name.startsWith(QLatin1String("sqlite_")))
+                    run(o.sql);
+            }
+        };
+        auto createOwn = [&](bool later) {
+            if (!useOwnSchema)
+                return;
+            for (const QString &sql : ownSchema) {
+                const bool isLater = startsWithWords(sql, "CREATE VIEW") || startsWithWords(sql, "CREATE TRIGGER");
+                if (isLater == later)
+                    run(sql);
             }
         };
         createAll("table");
         createAll("index");   // before the rows, so INSERT OR IGNORE drops duplicates of damaged data
-        for (const SchemaObject &o : schema)
+        createOwn(false);
+        for (const SchemaObject &o : schema) {
             if (o.type == QLatin1String("table") && !o.name.startsWith(QLatin1String("sqlite_")))
-                copyReadableRows(source.db, fresh.db, o.name);
+                report.rows.append({o.name, copyReadableRows(source.db, fresh.db, o.name)});
+        }
         try {
             Statement seq(source.db, QStringLiteral("SELECT name, seq FROM sqlite_sequence"));
             while (seq.next())
@@ -718,23 +926,33 @@ void Database::repair(const QString &path, const QString &password)
         }
         createAll("view");
         createAll("trigger");
+        createOwn(true);
         Statement(fresh.db, QStringLiteral("INSERT OR REPLACE INTO %1(Key, Value) VALUES(?, ?)").arg(kInfoTable),
                   {kPasswordKey, hashPassword(password)}).next();
         execScript(fresh.db, QStringLiteral("COMMIT"));
+        QStringList problems;
+        Statement check(fresh.db, QStringLiteral("PRAGMA quick_check"));
+        while (check.next()) {
+            if (check.value(0).toString() != QLatin1String("ok"))
+                problems << check.value(0).toString();
+        }
+        if (!problems.isEmpty())
+            throw DbError(DbErr::Damaged, errorText(DbErr::Damaged, path) + QLatin1Char('\n') + problems.join('\n'));
         sqlite3_close_v2(fresh.db);
         fresh.db = nullptr;
         sqlite3_close_v2(source.db);
         source.db = nullptr;
+        removeWithSideFiles(scratch);
 
-        if (::rename(QFile::encodeName(target).constData(), QFile::encodeName(info.absoluteFilePath()).constData())
-            != 0)
+        if (!renameFile(target, original))
             throw makeError(DbErr::CannotOpenFile, path);
-        QFile::remove(info.absoluteFilePath() + QStringLiteral("-journal"));
     } catch (...) {
-        QFile::remove(target);
-        QFile::remove(target + QStringLiteral("-journal"));
+        removeWithSideFiles(target);
+        removeWithSideFiles(scratch);
+        putBack();
         throw;
     }
+    return report;
 }
 
 } // namespace kv

@@ -8,6 +8,8 @@
 #include "platform/DbError.h"
 #include "platform/FieldDef.h"
 
+#include <QList>
+#include <QPair>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -21,6 +23,12 @@ struct sqlite3;
 
 namespace kv {
 
+// How a writer keeps its changes safe until they are complete. Write-ahead logging lets readers go
+// on while a writer works (a report reading a million rows holds no posting back), but needs memory
+// shared through the file system, which network file systems do not give reliably: there the
+// rollback journal is used. Automatic chooses by the file system the file lies on.
+enum class JournalMode { Automatic, Rollback, WriteAhead };
+
 struct OpenOptions
 {
     QString password;                  // the account-set password; checked against the stored hash
@@ -28,7 +36,13 @@ struct OpenOptions
     bool readOnly = false;
     // Bound on waiting for another process's writer lock; past it the writer gets 3260.
     std::chrono::milliseconds lockWait{10000};
+    JournalMode journal = JournalMode::Automatic;
 };
+
+// True for the file system types that share a file between computers (NFS, SMB/CIFS, ...).
+bool isNetworkFileSystemType(const QString &type);
+// True when the file (or the folder it would be made in) lies on such a file system.
+bool isOnNetworkFileSystem(const QString &path);
 
 class Database
 {
@@ -56,7 +70,8 @@ public:
     QVariant scalar(const QString &sql, const QVariantList &params = {});    // first column of the first row
     int execAffected(const QString &sql, const QVariantList &params = {});   // rows changed
     qint64 lastInsertRowId() const;
-    // Statements and criteria in the old dialect (users, scripts, templates, add-ins): adapted first.
+    // Statements and criteria in the old dialect (users, scripts, templates, add-ins): adapted first,
+    // then run in a UserSqlContext (platform/UserSqlContext.h).
     QSqlQuery execLegacy(const QString &legacySql, const QVariantList &params = {});
 
     // --- transactions: the outermost is BEGIN IMMEDIATE (the writer lock, waited for within
@@ -101,16 +116,31 @@ public:
     // Columns a view or table shows to the user (the hidden row key left out).
     QStringList columnNames(const QString &tableOrView) const;
 
+    // The journal in use: JournalMode::WriteAhead or JournalMode::Rollback.
+    JournalMode journalMode() const;
+    // Writes the write-ahead log back into the file and empties it, so that the file alone holds
+    // the whole account set. Every whole-file operation (copy, backup, replace) calls it first;
+    // nothing to do under the rollback journal. Raises 3260 when readers keep it from finishing.
+    void checkpoint();
+
     // --- file maintenance ---
     // Full integrity check (PRAGMA integrity_check); true when sound; the problems go to *report.
     bool integrityCheck(QString *report = nullptr) const;
     // Copies the open database into a new compacted file (VACUUM INTO), readable by its owner only.
     // Raises CannotOpenFile when the target exists; not inside a transaction.
     void compactInto(const QString &targetPath) const;
-    // Rebuilds a damaged, closed file in place from what can be read (schema, then the readable rows
-    // of each table) and swaps it in atomically; raises Damaged when nothing can be read or the file
-    // is not an account set, WrongPassword for another password, InUse while it is open.
-    static void repair(const QString &path, const QString &password);
+    // Rebuilds a damaged, closed file from what can be read, row by row: the schema rows that can be
+    // read (else `ownSchema`, the program's own CREATE statements), then the readable rows of each
+    // table, into a new file that takes the path. The damaged original is kept beside it under
+    // RepairReport::keptPath and never deleted. Raises Damaged when the file is not an account set
+    // or nothing can be read, WrongPassword for another password, InUse while it is open.
+    struct RepairReport
+    {
+        QList<QPair<QString, qint64>> rows;   // table and rows recovered, in schema order
+        QString keptPath;                     // where the damaged original now lies
+        QString summary() const;              // what the user is told
+    };
+    static RepairReport repair(const QString &path, const QString &password, const QStringList &ownSchema = {});
     // Changes the stored password hash.
     void setPassword(const QString &newPassword);
 

@@ -40,9 +40,17 @@ QString errorText(int number, const QString &name)
         return QStringLiteral("字段 '%1' 不能包含 Null 值,因为该字段的 Required 属性被设为 True。请在该字段中输入一个值。")
             .arg(name);
     case DbErr::ZeroLengthNotAllowed: return QStringLiteral("字段 '%1' 不能是长度为零的字符串。").arg(name);
+    case DbErr::NoPermission: return QStringLiteral("没有使用该对象或执行该操作的权限。");
     case DbErr::NotADatabase: return QStringLiteral("不可识别的数据库格式 '%1'。").arg(name);
     default: return name;
     }
+}
+
+QString hotJournalReadOnlyText()
+{
+    return QStringLiteral("不能以只读方式打开帐套:它上次没有正常关闭(程序中断或断电),留下了未完成的更新日志,"
+                          "必须先把这些更新撤消才能读取,而只读打开不能写文件。"
+                          "请由对该文件和所在文件夹有写权限的用户以普通方式打开一次帐套,然后再以只读方式打开。");
 }
 
 DbError makeError(int number, const QString &name)
@@ -84,12 +92,22 @@ DbError mapSqliteError(int code, const QString &message)
     case SQLITE_NOTADB:
         return DbError(DbErr::Damaged, errorText(DbErr::Damaged, QString()) + QLatin1Char(' ') + message);
     case SQLITE_READONLY:
+        if (code == SQLITE_READONLY_ROLLBACK || code == SQLITE_READONLY_RECOVERY || code == SQLITE_READONLY_CANTINIT)
+            return DbError(DbErr::ReadOnly, hotJournalReadOnlyText());
         return makeError(DbErr::ReadOnly);
     case SQLITE_CANTOPEN:
         return DbError(DbErr::CannotOpenFile, message);
     case SQLITE_INTERRUPT:
         return DbError(DbErr::OperationCanceled, message);
+    case SQLITE_AUTH:
+        return makeError(DbErr::NoPermission);
     case SQLITE_ERROR:
+        if (message.startsWith(QLatin1String("not authorized")))
+            return makeError(DbErr::NoPermission);
+        if (message.startsWith(QLatin1String("parser stack overflow")))
+            return DbError(DbErr::SyntaxError, QStringLiteral("表达式嵌套太深,请减少括号或函数的层数。"));
+        if (message.startsWith(QLatin1String("Expression tree is too large")))
+            return DbError(DbErr::SyntaxError, QStringLiteral("表达式太复杂,嵌套或连接的项目太多,请把它分成几部分。"));
         if (message.startsWith(QLatin1String("no such table:")))
             return makeError(DbErr::InputNotFound, afterColon(message));
         if (message.startsWith(QLatin1String("no such column:")))

@@ -26,6 +26,8 @@ bool isSystemName(const QString &name);
 // The text of an error number, with the name of the object or column it concerns.
 QString errorText(int number, const QString &name = {});
 DbError makeError(int number, const QString &name = {});
+// What a read-only open that meets the unfinished updates of an interrupted writer says (3027).
+QString hotJournalReadOnlyText();
 // SQLite's (extended) result code and message as the condition the old engine raised.
 DbError mapSqliteError(int code, const QString &message);
 [[noreturn]] void throwSqlite(sqlite3 *db, int rc);

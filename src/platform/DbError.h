@@ -33,6 +33,7 @@ constexpr int NotADatabase = 3343;         // unrecognized database format
 constexpr int InUseShared = 3356;          // opened exclusively by another user
 constexpr int TypeMismatch = 3464;         // data type mismatch in criteria expression
 constexpr int OperationCanceled = 3059;
+constexpr int NoPermission = 3033;         // no permission to use the object (user SQL context)
 } // namespace DbErr
 
 class DbError : public std::runtime_error

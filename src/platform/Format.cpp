@@ -1,6 +1,7 @@
 #include "platform/Format.h"
 
 #include "platform/Currency.h"
+#include "platform/DecimalText.h"
 #include "platform/Values.h"
 
 #include <QDateTime>
@@ -161,72 +162,20 @@ Decimal decimalFromCurrency(Currency amount)
     return d;
 }
 
-bool isDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
 // A number written as text: blanks around it, a sign, an optional "￥", thousands separators, a
 // decimal point and an exponent. Anything else is not a number.
 std::optional<Decimal> decimalFromText(QStringView text)
 {
-    text = text.trimmed();
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    bool negative = false;
-    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
-        negative = text[i] == u'-';
-        ++i;
-    }
-    if (i < n && (text[i] == u'￥' || text[i] == u'¥'))
-        ++i;
-    if (!negative && i < n && text[i] == u'-') {
-        negative = true;
-        ++i;
-    }
+    const auto number = readDecimalText(text, {.separators = true, .currencySign = true, .maxExponent = 10000});
+    if (!number)
+        return std::nullopt;
     Decimal d;
-    int pointAt = -1;
-    bool anyDigit = false;
-    for (; i < n; ++i) {
-        const QChar c = text[i];
-        if (isDigit(c)) {
-            d.digits.push_back(char(c.unicode()));
-            anyDigit = true;
-        } else if (c == u',' && pointAt < 0 && anyDigit && i + 1 < n && isDigit(text[i + 1])) {
-            continue;
-        } else if (c == u'.' && pointAt < 0) {
-            pointAt = int(d.digits.size());
-        } else {
-            break;
-        }
-    }
-    if (!anyDigit)
-        return std::nullopt;
-    int exponent = 0;
-    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
-        ++i;
-        bool exponentNegative = false;
-        if (i < n && (text[i] == u'+' || text[i] == u'-')) {
-            exponentNegative = text[i] == u'-';
-            ++i;
-        }
-        bool anyExponentDigit = false;
-        for (; i < n && isDigit(text[i]); ++i) {
-            anyExponentDigit = true;
-            if (exponent < 10000)
-                exponent = exponent * 10 + (text[i].unicode() - u'0');
-        }
-        if (!anyExponentDigit)
-            return std::nullopt;
-        if (exponentNegative)
-            exponent = -exponent;
-    }
-    if (i != n)
-        return std::nullopt;
-    d.point = (pointAt < 0 ? int(d.digits.size()) : pointAt) + exponent;
+    d.digits = number->digits;
+    d.point = int(number->point);
+    d.negative = number->negative;
     d.normalise();
     if (!d.isZero())
-        d.negative = negative;
+        d.negative = number->negative;
     return d;
 }
 
@@ -490,10 +439,17 @@ RenderedNumber renderNumber(Decimal value, const NumberPattern &p)
     std::string whole = value.integerDigits();
     if (int(whole.size()) < p.minIntegerDigits)
         whole.insert(0, std::size_t(p.minIntegerDigits - int(whole.size())), '0');
-    QString integerText = QString::fromStdString(whole);
+    QString integerText;
     if (p.grouping) {
-        for (qsizetype at = integerText.size() - 3; at > 0; at -= 3)
-            integerText.insert(at, u',');
+        // Built in one pass: inserting each separator into the finished text is quadratic.
+        integerText.reserve(qsizetype(whole.size() + whole.size() / 3));
+        for (std::size_t k = 0; k < whole.size(); ++k) {
+            if (k > 0 && (whole.size() - k) % 3 == 0)
+                integerText += u',';
+            integerText += QLatin1Char(whole[k]);
+        }
+    } else {
+        integerText = QString::fromStdString(whole);
     }
     std::string fraction = value.fractionDigits(p.fractionPlaceholders);
     while (int(fraction.size()) > p.minFractionDigits && fraction.back() == '0')
@@ -642,8 +598,11 @@ QList<DateToken> parseDatePattern(const QString &pattern)
     for (qsizetype i = 0; i < n;) {
         const QChar c = pattern[i];
         const char16_t lower = c.toLower().unicode();
+        // No token is longer than six letters, so the run is counted no further: counting a long
+        // run to its end at every step would make a long pattern quadratic.
+        constexpr qsizetype kLongestToken = 6;
         qsizetype run = 1;
-        while (i + run < n && pattern[i + run].toLower() == c.toLower())
+        while (run < kLongestToken && i + run < n && pattern[i + run].toLower() == c.toLower())
             ++run;
         const QStringView rest = QStringView(pattern).mid(i);
         if (c == u'"') {

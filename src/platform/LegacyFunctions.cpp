@@ -231,6 +231,10 @@ void likeFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     }
     auto *pattern = static_cast<legacy::WildcardPattern *>(sqlite3_get_auxdata(ctx, 0));
     if (!pattern) {
+        // SQLite's own limit on LIKE patterns, which its like() would have applied.
+        const int limit = sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
+        if (sqlite3_value_bytes(argv[0]) > limit)
+            throw FunctionError{QStringLiteral("LIKE 的模式太长(最多 %1 个字节)").arg(limit)};
         char32_t escape = 0;
         if (argc == 3) {
             const QList<uint> chars = textOf(argv[2]).toUcs4();
@@ -452,7 +456,11 @@ void valFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
         sqlite3_result_value(ctx, argv[0]);
         return;
     }
-    sqlite3_result_double(ctx, leadingNumber(textOf(argv[0])));
+    bool overflowed = false;
+    const double value = leadingNumber(textOf(argv[0]), &overflowed);
+    if (overflowed)
+        overflow();
+    sqlite3_result_double(ctx, value);
 }
 
 // --- conversions ---

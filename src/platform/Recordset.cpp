@@ -1,6 +1,7 @@
 #include "platform/Recordset.h"
 #include "platform/DatabaseSupport.h"
 #include "platform/SqlDialect.h"
+#include "platform/UserSqlContext.h"
 
 #include <sqlite3.h>
 
@@ -237,9 +238,13 @@ QSet<qint64> Recordset::matchesOf(const QString &criterion)
         : QStringLiteral("SELECT __kv_rn FROM (SELECT row_number() OVER () AS __kv_rn, * FROM (%1)) WHERE %2")
               .arg(m_runSql, where);
     QSet<qint64> matches;
-    Statement statement(db, sql, m_params);
-    while (statement.next())
-        matches.insert(statement.value(0).toLongLong());
+    // The criterion is the user's: it runs in the user-SQL context.
+    UserSqlContext guard(*m_db);
+    guard.run([&] {
+        Statement statement(db, sql, m_params);
+        while (statement.next())
+            matches.insert(statement.value(0).toLongLong());
+    });
     m_findCriterion = criterion;
     m_findMatches = matches;
     m_findStamp = stamp;

@@ -2,6 +2,7 @@
 
 #include "platform/DbError.h"
 #include "platform/LegacySupport.h"
+#include "platform/TextUtil.h"
 
 #include <sqlite3.h>
 
@@ -280,6 +281,11 @@ struct Expr
     bool number = false;    // a number literal, which no collation concerns
 };
 
+// Nesting deeper than this is refused before the recursive parser can exhaust the stack; it is far
+// beyond any criterion a person writes, and the adapted text stays well inside SQLite's own
+// expression-depth limit (each level becomes at most a few levels there).
+constexpr int kMaxNesting = 100;
+
 class Parser
 {
 public:
@@ -386,6 +392,7 @@ private:
 
     QString selectStatement()
     {
+        const Nesting level(*this);
         QList<SelectCore> cores;
         QStringList unions;
         cores.append(selectCore());
@@ -506,6 +513,7 @@ private:
 
     QString tableReference()
     {
+        const Nesting level(*this);
         QString out = tablePrimary();
         while (true) {
             QString join;
@@ -674,6 +682,7 @@ private:
     // --- expressions, loosest first ---
     Expr expression()
     {
+        const Nesting level(*this);
         Expr left = orExpr();
         while (isWord("XOR")) {
             next();
@@ -703,8 +712,10 @@ private:
 
     Expr notExpr()
     {
-        if (acceptWord("NOT"))
+        if (acceptWord("NOT")) {
+            const Nesting level(*this);
             return {QStringLiteral("(NOT %1)").arg(notExpr().sql)};
+        }
         return comparison();
     }
 
@@ -830,10 +841,14 @@ private:
 
     Expr unary()
     {
-        if (acceptSymbol("-"))
+        if (acceptSymbol("-")) {
+            const Nesting level(*this);
             return {QStringLiteral("(- %1)").arg(unary().sql)};
-        if (acceptSymbol("+"))
+        }
+        if (acceptSymbol("+")) {
+            const Nesting level(*this);
             return unary();
+        }
         return power();
     }
 
@@ -946,21 +961,57 @@ private:
         return {emitName(name.text, false) + u'(' + args.join(QStringLiteral(", ")) + u')'};
     }
 
+    // Counts one level of nesting for as long as it lives.
+    class Nesting
+    {
+    public:
+        explicit Nesting(Parser &parser) : m_parser(parser)
+        {
+            if (++m_parser.m_depth > kMaxNesting)
+                m_parser.fail(QStringLiteral("表达式嵌套太深(最多 %1 层)").arg(kMaxNesting));
+        }
+        ~Nesting() { --m_parser.m_depth; }
+        Nesting(const Nesting &) = delete;
+        Nesting &operator=(const Nesting &) = delete;
+
+    private:
+        Parser &m_parser;
+    };
+
     const QString &m_src;
     QList<Token> m_tokens;
     qsizetype m_pos = 0;
+    int m_depth = 0;
 };
+
+} // namespace
+
+namespace {
+
+// Characters SQLite cannot be handed: a NUL ends its statement text early (its own message would
+// be an "unrecognized token"), a lone surrogate has no UTF-8 form.
+void checkCharacters(const QString &source)
+{
+    const qsizetype nul = source.indexOf(QChar(0));
+    if (nul >= 0)
+        throw DbError(DbErr::SyntaxError,
+                      QStringLiteral("条件或语句的第 %1 个字符是空字符(NUL),不能使用。请删除它后重试。").arg(nul + 1));
+    if (hasLoneSurrogate(source))
+        throw DbError(DbErr::SyntaxError, loneSurrogateText());
+}
 
 } // namespace
 
 QString adaptLegacySql(const QString &legacySql)
 {
+    checkCharacters(legacySql);
     Parser parser(legacySql, Lexer(legacySql).run());
     return parser.statement();
 }
 
 QString adaptLegacyCriterion(const QString &criterion)
 {
+    checkCharacters(criterion);
     Parser parser(criterion, Lexer(criterion).run());
     return parser.criterion();
 }

@@ -120,7 +120,7 @@ bool isValBlank(QChar c)
 
 // "&H1F" and "&O17": the old run time read them as 16-bit integers when they fit 16 bits and as
 // 32-bit ones otherwise, so "&HFFFF" is -1 and "&H10000" is 65536.
-double radixNumber(const QString &digits, int radix)
+double radixNumber(const QString &digits, int radix, bool *overflow)
 {
     std::uint64_t value = 0;
     bool tooLarge = false;
@@ -139,8 +139,11 @@ double radixNumber(const QString &digits, int radix)
         if (value > 0xFFFFFFFFull)
             tooLarge = true;
     }
-    if (tooLarge)
+    if (tooLarge) {
+        if (overflow)
+            *overflow = true;
         return 0.0;
+    }
     if (value <= 0xFFFFull)
         return double(std::int16_t(std::uint16_t(value)));
     return double(std::int32_t(std::uint32_t(value)));
@@ -150,6 +153,13 @@ double radixNumber(const QString &digits, int radix)
 
 double leadingNumber(const QString &text)
 {
+    return leadingNumber(text, nullptr);
+}
+
+double leadingNumber(const QString &text, bool *overflow)
+{
+    if (overflow)
+        *overflow = false;
     QString compact;
     compact.reserve(text.size());
     for (const QChar c : text) {
@@ -159,10 +169,10 @@ double leadingNumber(const QString &text)
     if (compact.startsWith(u'&')) {
         const QString rest = compact.mid(1);
         if (rest.startsWith(u'H', Qt::CaseInsensitive))
-            return radixNumber(rest.mid(1), 16);
+            return radixNumber(rest.mid(1), 16, overflow);
         if (rest.startsWith(u'O', Qt::CaseInsensitive))
-            return radixNumber(rest.mid(1), 8);
-        return radixNumber(rest, 8);
+            return radixNumber(rest.mid(1), 8, overflow);
+        return radixNumber(rest, 8, overflow);
     }
 
     std::string number;
@@ -208,9 +218,29 @@ double leadingNumber(const QString &text)
     bool ok = false;
     const double value = QByteArray::fromStdString(number).toDouble(&ok);
     // An overflowing number had no value the old run time could return; 0 keeps totals finite.
-    if (!ok || !std::isfinite(value))
+    if (!ok || !std::isfinite(value)) {
+        if (overflow)
+            *overflow = true;
         return 0.0;
+    }
     return value;
+}
+
+bool hasLoneSurrogate(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return true;
+    }
+    return false;
+}
+
+QString loneSurrogateText()
+{
+    return QStringLiteral("文本中含有无效的字符(不成对的 UTF-16 代理项),不能保存。请删除该字符后重试。");
 }
 
 } // namespace kv

@@ -2,6 +2,7 @@
 // Text in the Simplified-Chinese code page (GBK): sizes of Text columns count its bytes.
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 namespace kv {
 
@@ -12,7 +13,16 @@ QString gbkLeft(const QString &text, int maxBytes);
 QStringList gbkSplit(const QString &text, int maxBytes);
 QByteArray toGbk(const QString &text);
 QString fromGbk(const QByteArray &bytes);
+// True when the text holds half of a UTF-16 surrogate pair without the other half: such text has no
+// UTF-8 form and would be stored as "?".
+bool hasLoneSurrogate(QStringView text);
+// The message that refuses such a text.
+QString loneSurrogateText();
+
 // The number at the start of a text, as the old Val: blanks skipped, "&H" hex, "1e3", "12abc" -> 12.
+// A number beyond the range of a double ("1e309") gives 0; callers that must report it instead pass
+// `overflow`, which is set to whether that happened.
 double leadingNumber(const QString &text);
+double leadingNumber(const QString &text, bool *overflow);
 
 } // namespace kv

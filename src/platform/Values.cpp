@@ -1,5 +1,8 @@
 #include "platform/Values.h"
 
+#include "platform/DbError.h"
+#include "platform/TextUtil.h"
+
 #include <QRegularExpression>
 
 #include <cmath>
@@ -158,6 +161,11 @@ QVariant toDbValue(const QVariant &value)
     }
     case QMetaType::Bool:
         return value.toBool() ? 1 : 0;
+    case QMetaType::QString:
+        // Such text has no UTF-8 form: SQLite would be handed a "?" in its place.
+        if (hasLoneSurrogate(value.toString()))
+            throw DbError(DbErr::General, loneSurrogateText());
+        return value;
     default:
         return value;
     }

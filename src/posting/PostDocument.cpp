@@ -198,6 +198,12 @@ int PostDocument(PostingContext &ctx, const PostingHosts &hosts, QStringList &sT
                         state.CurrentDumpMode = modeOfLine;
                     }
                 }
+                // A quantity, price or total that no amount can hold is refused before any row
+                // is written.
+                if (go && !cancel && kind >= 0 && kind <= 3 && !lineAmountsFit(sValues)) {
+                    nResult = code(PostResult::ValueTooLong);
+                    go = false;
+                }
                 if (go) {
                     if (cancel) {
                         nResult = recordView ? CancelRecord(ctx, *recordView, goodDir, sTexts, sValues)
@@ -287,6 +293,13 @@ int PostDocument(PostingContext &ctx, const PostingHosts &hosts, QStringList &sT
                 // The posting stands: saying it failed would have it entered twice.
                 ui.message(kPostedDespite + QLatin1Char(':') + text, MsgIcon::Warning);
                 return 0;
+            }
+            // An amount beyond the range and a sharing conflict met at any step (the commit too)
+            // have results of their own; nothing of the line was kept.
+            const PostResult result = resultOfCurrentException();
+            if (result == PostResult::ValueTooLong || result == PostResult::SharingConflict) {
+                ui.message(postResultMessage(result), postResultIcon(result));
+                return code(result);
             }
             ui.message(QStringLiteral("对不起,") + text, MsgIcon::Warning);
             return code(PostResult::Failed);

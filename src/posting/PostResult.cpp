@@ -3,6 +3,7 @@
 #include "platform/DbError.h"
 
 #include <exception>
+#include <stdexcept>
 
 namespace kv {
 
@@ -89,7 +90,12 @@ PostResult resultOfCurrentException()
     try {
         throw;
     } catch (const DbError &e) {
+        if (e.number() == DbErr::RecordLocked)
+            return PostResult::SharingConflict;
         return e.number() == DbErr::ValueTooLong ? PostResult::ValueTooLong : PostResult::Failed;
+    } catch (const std::overflow_error &) {
+        // A quantity, price or total that an amount cannot hold.
+        return PostResult::ValueTooLong;
     } catch (...) {
         return PostResult::Failed;
     }

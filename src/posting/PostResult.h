@@ -61,8 +61,9 @@ private:
     QString m_description;
 };
 
-// Turns whatever a poster's own step raised into its result: a value too long for its field is 9,
-// everything else 1. Call only inside a catch block.
+// Turns whatever a poster's own step raised into its result: a value too long for its field or an
+// amount beyond the range is 9, another workstation holding the file past the bound 12, everything
+// else 1. Call only inside a catch block.
 PostResult resultOfCurrentException();
 // The text of the exception being handled, for a message. Call only inside a catch block.
 QString currentExceptionText();

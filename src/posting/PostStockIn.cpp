@@ -54,8 +54,8 @@ int postStockIn(PostingContext &ctx, QStringList &sTexts, QStringList &sValues, 
         if (stockSum < Currency())
             return code(PostResult::Failed);
         const GoodsTotals goods = readGoodsTotals(ctx, id, false);
-        const Currency newValue = Currency::fromDouble(product.Total()) + goods.stockValue;
-        const Currency newQuantity = stockSum + Currency::fromDouble(product.Quantity());
+        const Currency newValue = Currency::fromDoubleInRange(product.Total()) + goods.stockValue;
+        const Currency newQuantity = stockSum + Currency::fromDoubleInRange(product.Quantity());
         if (newQuantity.isZero())
             throw EngineError(11, QString(), QStringLiteral("除数为零"));
         FieldAssignments fields{

@@ -1,6 +1,10 @@
 #include "posting/PostingValues.h"
 
+#include "platform/DecimalText.h"
+#include "posting/GoodInfLine.h"
 #include "posting/PostResult.h"
+
+#include <stdexcept>
 
 #include <charconv>
 #include <cmath>
@@ -86,9 +90,23 @@ void throwTypeMismatch()
 Currency readCurrency(const QString &text)
 {
     const auto value = Currency::parse(text);
-    if (!value)
+    if (!value) {
+        // A number all the same, only one that no amount can hold.
+        if (readDecimalText(text))
+            throw std::overflow_error("amount out of range");
         throwTypeMismatch();
+    }
     return *value;
+}
+
+bool lineAmountsFit(const QStringList &sValues)
+{
+    for (int slot : {LineValue::Quantity, LineValue::Price, LineValue::Total}) {
+        const QString text = sValues.value(slot);
+        if (readDecimalText(text) && !Currency::parse(text))
+            return false;
+    }
+    return true;
 }
 
 double readDouble(const QString &text)

@@ -5,6 +5,7 @@
 #include "platform/Currency.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace kv {
 
@@ -17,6 +18,8 @@ QString numberText(double value);
 Currency readCurrency(const QString &text);
 // A value text as a double; EngineError "类型不匹配" when it is not a number.
 double readDouble(const QString &text);
+// False when the quantity, price or total of a line is a number that no amount can hold.
+bool lineAmountsFit(const QStringList &sValues);
 // A text as a bound value: empty stays an empty text, never Null (Qt binds a null QString as Null).
 inline QString textValue(const QString &text) { return text.isNull() ? QStringLiteral("") : text; }
 // The error the old run time raised for a text that is not a number.

@@ -43,10 +43,10 @@ void InsertRecordRow(PostingContext &ctx, int kind, const BatchAction &oBatch, c
     auto add = [&columns](const QString &name, const QVariant &value) { columns.append({name, value}); };
     add(QStringLiteral("ID"), qlonglong(oProduct.GPID()));
     add(kNumberColumns[kind], oBatch.OrderNo());
-    add(QStringLiteral("数量"), Currency::fromDouble(oProduct.Quantity()).toVariant());
+    add(QStringLiteral("数量"), Currency::fromDoubleInRange(oProduct.Quantity()).toVariant());
     if (kind != 2) {
         add(QStringLiteral("单价"), oProduct.Price().toVariant());
-        add(QStringLiteral("总额"), Currency::fromDouble(oProduct.Total()).toVariant());
+        add(QStringLiteral("总额"), Currency::fromDoubleInRange(oProduct.Total()).toVariant());
     }
     add(QStringLiteral("时间"), toDbDate(oBatch.DateTime()));
     if (kind == 2) {

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace kv;
 using namespace kv::test;
@@ -55,6 +56,33 @@ TEST_F(CoreRegistrySettings, AValueWrittenByHandWithCommasReadsAsOneText)
         f.write("[Settings]\nList=a,b,c\n");
     }
     EXPECT_EQ(reopened()->setting(QStringLiteral("List")), QStringLiteral("a,b,c"));
+}
+
+TEST_F(CoreRegistrySettings, TheStoreAndItsFolderAreTheUsersAlone)
+{
+    // The account-set password is among the settings; the usual umask would leave them readable.
+    const mode_t previous = ::umask(022);
+    settings.reset();
+    QDir(settingsDir.path()).removeRecursively();
+    settings = std::make_unique<RegistrySettings>();
+    settings->setSetting(QStringLiteral("AccountSetPassword"), QStringLiteral("secret"));
+    settings->sync();
+    ::umask(previous);
+    const QString folder = settingsDir.filePath(QCoreApplication::organizationName().isEmpty()
+                                                    ? QStringLiteral("StockKeeper")
+                                                    : QCoreApplication::organizationName());
+    const QString file = folder + QStringLiteral("/Varnolt1.3.ini");
+    ASSERT_TRUE(QFileInfo::exists(file));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    // Written again (QSettings replaces the file), it stays so.
+    settings->setSetting(QStringLiteral("Other"), QStringLiteral("1"));
+    settings->sync();
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 } // namespace

@@ -108,6 +108,10 @@ INSTANTIATE_TEST_SUITE_P(
                   MsgAnswer::Ok, 0, "txtGoodInf_3", ""},
         CheckCase{"NotANumber", -1, 2, "两元", "对不起!您输入的某项信息不合法(无法转换成数字),请更正后重试!", MsgIcon::Warning,
                   MsgButtons::Ok, MsgAnswer::Ok, 0, "", ""},
+        // A number all the same, but one no amount can hold: refused where it was typed.
+        CheckCase{"BeyondTheRangeOfAmounts", -1, 2, "9999999999999999",
+                  "对不起!您输入的数值超出了允许的范围(最大为 922337203685477.5807),请更正后重试!", MsgIcon::Warning,
+                  MsgButtons::Ok, MsgAnswer::Ok, 0, "txtGoodInf_2", "9999999999999999"},
         CheckCase{"ZeroPriceProposesNo", -1, 2, "0", "[0]转换值为零,确认无误吗?", MsgIcon::Question, MsgButtons::YesNo,
                   MsgAnswer::No, 0, "txtGoodInf_2", "0"},
         CheckCase{"ZeroPriceQuotedAsShown", -1, 2, "￥0.00", "[￥0.00]转换值为零,确认无误吗?", MsgIcon::Question,

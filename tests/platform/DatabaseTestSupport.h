@@ -18,7 +18,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         path = dir.filePath(QStringLiteral("storage.dat"));
-        db = Database::create(path, kDbPassword);
+        db = Database::create(path, kDbPassword, options());
     }
     void TearDown() override { db.reset(); }
 
@@ -26,6 +26,7 @@ protected:
     {
         OpenOptions o;
         o.password = password;
+        o.journal = journal;
         return o;
     }
     QByteArray fileBytes() const
@@ -34,6 +35,8 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
+    // The rollback journal unless a test asks for the other: what these tests were written for.
+    JournalMode journal = JournalMode::Rollback;
     QTemporaryDir dir;
     QString path;
     std::unique_ptr<Database> db;

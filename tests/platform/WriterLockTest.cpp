@@ -3,7 +3,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QThread>
 #include <cstdlib>
 
@@ -16,6 +18,7 @@ const char *kChildPath = "KV_WRITER_CHILD_DB";
 const char *kChildReady = "KV_WRITER_CHILD_READY";
 const char *kChildHoldMs = "KV_WRITER_CHILD_HOLD_MS";
 const char *kChildExclusive = "KV_WRITER_CHILD_EXCLUSIVE";
+const char *kChildJournal = "KV_WRITER_CHILD_JOURNAL";
 
 } // namespace
 
@@ -28,6 +31,7 @@ TEST(PlatformWriterLockChild, HoldsTheWriterLock)
     OpenOptions options;
     options.password = kDbPassword;
     options.exclusive = qEnvironmentVariableIntValue(kChildExclusive) != 0;
+    options.journal = qEnvironmentVariableIntValue(kChildJournal) != 0 ? JournalMode::WriteAhead : JournalMode::Rollback;
     auto db = Database::open(qEnvironmentVariable(kChildPath), options);
     const int holdMs = qEnvironmentVariableIntValue(kChildHoldMs);
     if (holdMs < 0)   // a small cache makes the writer spill pages into the file before it dies
@@ -66,6 +70,8 @@ protected:
         env.insert(QString::fromLatin1(kChildReady), ready);
         env.insert(QString::fromLatin1(kChildHoldMs), QString::number(holdMs));
         env.insert(QString::fromLatin1(kChildExclusive), exclusive ? QStringLiteral("1") : QStringLiteral("0"));
+        env.insert(QString::fromLatin1(kChildJournal),
+                   journal == JournalMode::WriteAhead ? QStringLiteral("1") : QStringLiteral("0"));
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--gtest_filter=PlatformWriterLockChild.*")});
@@ -174,3 +180,107 @@ TEST_F(PlatformWriterLock, ExclusiveOpenInAnotherProcessKeepsThisOneOut)
     EXPECT_NE(refused.exitCode(), 0);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("never"))));
 }
+
+namespace {
+
+TEST_F(PlatformWriterLock, WriterThatDiesUnderWriteAheadLoggingLeavesNothing)
+{
+    db.reset();
+    journal = JournalMode::WriteAhead;
+    db = Database::open(path, options());
+    ASSERT_EQ(db->journalMode(), JournalMode::WriteAhead);
+    db.reset();
+    QProcess child;
+    startChild(child, -1);
+    ASSERT_TRUE(child.waitForFinished(30000));
+    ASSERT_TRUE(QFile::exists(path + QStringLiteral("-wal")));
+    // A read-only open replays the log for itself and changes nothing.
+    const QByteArray crashed = fileBytes();
+    {
+        OpenOptions readOnly = options();
+        readOnly.readOnly = true;
+        auto reader = Database::open(path, readOnly);
+        EXPECT_EQ(reader->scalar(QStringLiteral("SELECT count(*) FROM T")).toInt(), 0);
+    }
+    EXPECT_EQ(fileBytes(), crashed);
+    db = Database::open(path, options());
+    EXPECT_EQ(rowsOf("child"), 0);
+    EXPECT_EQ(rowsOf("filler"), 0);
+    EXPECT_TRUE(db->integrityCheck());
+}
+
+TEST_F(PlatformWriterLock, ReadOnlyOpenAfterAnInterruptedWriterSaysWhatHappenedAndHowToFixIt)
+{
+    db.reset();
+    QProcess child;
+    startChild(child, -1);
+    ASSERT_TRUE(child.waitForFinished(30000));
+    ASSERT_TRUE(QFile::exists(path + QStringLiteral("-journal")));
+    const QByteArray crashed = fileBytes();
+    OpenOptions readOnly = options();
+    readOnly.readOnly = true;
+    try {
+        Database::open(path, readOnly);
+        FAIL() << "a read-only open read past the unfinished updates";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.number(), DbErr::ReadOnly);
+        EXPECT_TRUE(e.message().contains(QStringLiteral("没有正常关闭"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("写权限"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(fileBytes(), crashed);
+    // The fix it names: one ordinary open, then read-only opens work.
+    db = Database::open(path, options());
+    db.reset();
+    auto reader = Database::open(path, readOnly);
+    EXPECT_EQ(reader->scalar(QStringLiteral("SELECT count(*) FROM T")).toInt(), 0);
+}
+
+TEST_F(PlatformWriterLock, ReadersHoldTheWriterBackOnlyUnderTheRollbackJournal)
+{
+    for (const JournalMode mode : {JournalMode::Rollback, JournalMode::WriteAhead}) {
+        SCOPED_TRACE(mode == JournalMode::Rollback ? "rollback" : "wal");
+        db.reset();
+        journal = mode;
+        OpenOptions o = options();
+        o.lockWait = std::chrono::milliseconds(300);
+        db = Database::open(path, o);
+        ASSERT_EQ(db->journalMode(), mode);
+        db->execAffected(QStringLiteral("DELETE FROM T"));
+        for (int i = 0; i < 20; ++i)
+            db->execAffected(QStringLiteral("INSERT INTO T(Who) VALUES('old')"));
+        auto reader = Database::open(path, options());
+        QSqlQuery report = reader->exec(QStringLiteral("SELECT * FROM T"));
+        ASSERT_TRUE(report.next());
+        const int error = errorOf([&] {
+            Transaction t(*db);
+            db->execAffected(QStringLiteral("INSERT INTO T(Who) VALUES('parent')"));
+            t.commit();
+        });
+        report.finish();
+        reader.reset();
+        EXPECT_EQ(error, mode == JournalMode::Rollback ? DbErr::RecordLocked : 0);
+        EXPECT_EQ(rowsOf("parent"), mode == JournalMode::Rollback ? 0 : 1);
+        EXPECT_EQ(db->transactionDepth(), 0);
+    }
+}
+
+TEST_F(PlatformWriterLock, CheckpointLeavesTheWholeSetInTheFile)
+{
+    db.reset();
+    journal = JournalMode::WriteAhead;
+    db = Database::open(path, options());
+    for (int i = 0; i < 50; ++i)
+        db->execAffected(QStringLiteral("INSERT INTO T(Who) VALUES('row')"));
+    ASSERT_GT(QFileInfo(path + QStringLiteral("-wal")).size(), 0);
+    db->checkpoint();
+    EXPECT_EQ(QFileInfo(path + QStringLiteral("-wal")).size(), 0);
+    // A bare copy of the file alone, as a backup makes it, holds every row.
+    const QString copy = dir.filePath(QStringLiteral("copy.dat"));
+    ASSERT_TRUE(QFile::copy(path, copy));
+    OpenOptions o = options();
+    o.readOnly = true;
+    auto copied = Database::open(copy, o);
+    EXPECT_EQ(copied->scalar(QStringLiteral("SELECT count(*) FROM T WHERE Who='row'")).toInt(), 50);
+}
+
+} // namespace

@@ -6,16 +6,20 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QThread>
+#include <cstdio>
 
 namespace kv::test {
 namespace {
 
-class PostingCrashSafety : public DispatcherFixture
+// Killed under the rollback journal (network folders) and under write-ahead logging.
+class PostingCrashSafety : public DispatcherFixture, public ::testing::WithParamInterface<JournalMode>
 {
 protected:
     void SetUp() override
     {
+        journal = GetParam();
         DispatcherFixture::SetUp();
+        ASSERT_EQ(db->journalMode(), journal);
         const long screw = addGoods(QStringLiteral("A01"), QStringLiteral("螺丝"), false, money("20"));
         addStock(screw, QStringLiteral("一号库"), "10");
         addLayer(screw, "10", "2", "20", "2024-02-01 08:00:00");
@@ -26,7 +30,7 @@ protected:
     }
 };
 
-TEST_F(PostingCrashSafety, KilledPostingLeavesASoundFileWithEveryCommittedLine)
+TEST_P(PostingCrashSafety, KilledPostingLeavesASoundFileWithEveryCommittedLine)
 {
     constexpr int kRounds = 4;
     QRandomGenerator random(20241214);
@@ -34,7 +38,7 @@ TEST_F(PostingCrashSafety, KilledPostingLeavesASoundFileWithEveryCommittedLine)
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
         QProcess child;
-        startChild(child, {path, 100000 * (round + 1), 0, 10000, true});
+        startChild(child, {path, 100000 * (round + 1), 0, 10000, true, journal});
         ASSERT_TRUE(child.waitForStarted());
         // Let it reach its loop, then kill it somewhere inside a posting.
         QByteArray output;
@@ -51,6 +55,7 @@ TEST_F(PostingCrashSafety, KilledPostingLeavesASoundFileWithEveryCommittedLine)
 
         OpenOptions options;
         options.password = kTestPassword;
+        options.journal = journal;
         db = Database::open(path, options);
         QString report;
         EXPECT_TRUE(db->integrityCheck(&report)) << report.toStdString();
@@ -68,7 +73,15 @@ TEST_F(PostingCrashSafety, KilledPostingLeavesASoundFileWithEveryCommittedLine)
         db.reset();
     }
     EXPECT_GT(committed, 0);
+    std::printf("[ figures  ] %s: %d kills, %d committed lines found whole\n",
+                journalName(journal).toUtf8().constData(), kRounds, committed);
 }
+
+INSTANTIATE_TEST_SUITE_P(Journals, PostingCrashSafety,
+                         ::testing::Values(JournalMode::Rollback, JournalMode::WriteAhead),
+                         [](const ::testing::TestParamInfo<JournalMode> &info) {
+                             return journalName(info.param).toStdString();
+                         });
 
 } // namespace
 } // namespace kv::test

@@ -2,6 +2,7 @@
 // A second posting process for the tests: the test program started again with one test selected
 // and its task in the environment. It posts numbered lines through the dispatcher on the account set
 // it is given and reports each result on its own output line ("@@ <number> <result> <message>").
+#include "platform/Database.h"
 #include "posting/GoodInfLine.h"
 
 #include <QCoreApplication>
@@ -18,7 +19,27 @@ struct ChildTask
     int count = 1;             // lines to post (0: until killed)
     int lockWaitMs = 10000;    // bound on waiting for the other process's writer lock
     bool alternate = false;    // stock-in and stock-out in turn, else stock-ins only
+    JournalMode journal = JournalMode::Automatic;
 };
+
+inline QString journalName(JournalMode mode)
+{
+    switch (mode) {
+    case JournalMode::Rollback: return QStringLiteral("rollback");
+    case JournalMode::WriteAhead: return QStringLiteral("wal");
+    case JournalMode::Automatic: break;
+    }
+    return QStringLiteral("automatic");
+}
+
+inline JournalMode journalOfName(const QString &name)
+{
+    if (name == QLatin1String("rollback"))
+        return JournalMode::Rollback;
+    if (name == QLatin1String("wal"))
+        return JournalMode::WriteAhead;
+    return JournalMode::Automatic;
+}
 
 inline void startChild(QProcess &process, const ChildTask &task)
 {
@@ -28,6 +49,7 @@ inline void startChild(QProcess &process, const ChildTask &task)
     env.insert(QStringLiteral("KV_POSTING_CHILD_COUNT"), QString::number(task.count));
     env.insert(QStringLiteral("KV_POSTING_CHILD_WAIT"), QString::number(task.lockWaitMs));
     env.insert(QStringLiteral("KV_POSTING_CHILD_ALTERNATE"), task.alternate ? QStringLiteral("1") : QStringLiteral("0"));
+    env.insert(QStringLiteral("KV_POSTING_CHILD_JOURNAL"), journalName(task.journal));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::SeparateChannels);

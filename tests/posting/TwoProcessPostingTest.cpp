@@ -25,6 +25,7 @@ TEST(PostingChildProcess, Run)
     OpenOptions options;
     options.password = kTestPassword;
     options.lockWait = std::chrono::milliseconds(qEnvironmentVariableIntValue("KV_POSTING_CHILD_WAIT"));
+    options.journal = journalOfName(qEnvironmentVariable("KV_POSTING_CHILD_JOURNAL"));
     std::unique_ptr<Database> db = Database::open(QString::fromUtf8(file), options);
     WorkingSettings settings;
     PostingState state;
@@ -44,12 +45,15 @@ TEST(PostingChildProcess, Run)
     }
 }
 
-class PostingTwoProcesses : public DispatcherFixture
+// Every case runs under the rollback journal (network folders) and under write-ahead logging.
+class PostingTwoProcesses : public DispatcherFixture, public ::testing::WithParamInterface<JournalMode>
 {
 protected:
     void SetUp() override
     {
+        journal = GetParam();
         DispatcherFixture::SetUp();
+        ASSERT_EQ(db->journalMode(), journal);
         screw = addGoods(QStringLiteral("A01"), QStringLiteral("螺丝"), false, money("20"));
         addStock(screw, QStringLiteral("一号库"), "10");
         addLayer(screw, "10", "2", "20", "2024-02-01 08:00:00");
@@ -59,15 +63,19 @@ protected:
         EXPECT_TRUE(child.waitForFinished(30000));
         return childReports(child.readAllStandardOutput());
     }
+    ChildTask task(int first, int count, int lockWaitMs) const
+    {
+        return {path, first, count, lockWaitMs, false, journal};
+    }
     long screw = 0;
 };
 
-TEST_F(PostingTwoProcesses, SecondWaitsForTheLockAndThenPosts)
+TEST_P(PostingTwoProcesses, SecondWaitsForTheLockAndThenPosts)
 {
     db->beginTrans();
     ASSERT_TRUE(LockSysRecord(*db, ui));
     QProcess child;
-    startChild(child, {path, 5001, 1, 10000, false});
+    startChild(child, task(5001, 1, 10000));
     ASSERT_TRUE(child.waitForStarted());
     QThread::msleep(800);
     EXPECT_EQ(child.state(), QProcess::Running);
@@ -79,14 +87,14 @@ TEST_F(PostingTwoProcesses, SecondWaitsForTheLockAndThenPosts)
     EXPECT_TRUE(invariantBreaks().isEmpty());
 }
 
-TEST_F(PostingTwoProcesses, LockHeldPastTheBoundGivesTheSharingConflict)
+TEST_P(PostingTwoProcesses, LockHeldPastTheBoundGivesTheSharingConflict)
 {
     const QStringList before = dump();
     const QString partners = value(QStringLiteral("SELECT COUNT(*) FROM 客户信息表"));
     db->beginTrans();
     ASSERT_TRUE(LockSysRecord(*db, ui));
     QProcess child;
-    startChild(child, {path, 5001, 1, 300, false});
+    startChild(child, task(5001, 1, 300));
     const QList<ChildReport> reports = finish(child);
     db->commitTrans();
     ASSERT_EQ(reports.size(), 1) << child.readAllStandardError().toStdString();
@@ -96,11 +104,11 @@ TEST_F(PostingTwoProcesses, LockHeldPastTheBoundGivesTheSharingConflict)
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 客户信息表")), partners);
 }
 
-TEST_F(PostingTwoProcesses, PostingsAtOnceAreNeitherLostNorDoubled)
+TEST_P(PostingTwoProcesses, PostingsAtOnceAreNeitherLostNorDoubled)
 {
     constexpr int kLines = 40;
     QProcess child;
-    startChild(child, {path, 2000, kLines, 10000, false});
+    startChild(child, task(2000, kLines, 10000));
     ASSERT_TRUE(child.waitForStarted());
     // Start once the child is posting, so the two run at the same time.
     QByteArray output;
@@ -121,6 +129,12 @@ TEST_F(PostingTwoProcesses, PostingsAtOnceAreNeitherLostNorDoubled)
     EXPECT_EQ(positions(screw), QStringList{QStringLiteral("一号库|%1").arg(10 + 2 * kLines)});
     EXPECT_TRUE(invariantBreaks().isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Journals, PostingTwoProcesses,
+                         ::testing::Values(JournalMode::Rollback, JournalMode::WriteAhead),
+                         [](const ::testing::TestParamInfo<JournalMode> &info) {
+                             return journalName(info.param).toStdString();
+                         });
 
 } // namespace
 } // namespace kv::test

@@ -17,12 +17,16 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         path = dir.filePath(QStringLiteral("storage.dat"));
-        db = CreateAccountSet(path, kTestPassword);
+        OpenOptions options;
+        options.journal = journal;
+        db = CreateAccountSet(path, kTestPassword, options);
     }
     void TearDown() override { db.reset(); }
 
     Database &database() { return *db; }
 
+    // A test that runs in both journal modes sets this before SetUp.
+    JournalMode journal = JournalMode::Automatic;
     QTemporaryDir dir;
     QString path;
     std::unique_ptr<Database> db;

@@ -1,9 +1,13 @@
 #include "platform/ui/DataSource.h"
 
 #include "platform/Database.h"
+#include "platform/DatabaseSupport.h"
 #include "platform/Recordset.h"
 #include "platform/SqlDialect.h"
+#include "platform/UserSqlContext.h"
 #include "platform/Values.h"
+
+#include <sqlite3.h>
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -51,7 +55,9 @@ void DataSource::open(Database &database, const QString &sql, const QVariantList
 
 void DataSource::openLegacy(Database &database, const QString &legacySql, const QString &baseTable)
 {
-    open(database, adaptLegacySql(legacySql), {}, baseTable);
+    const QString sql = adaptLegacySql(legacySql);
+    UserSqlContext guard(database);
+    guard.run([&] { open(database, sql, {}, baseTable); });
 }
 
 void DataSource::openTable(Database &database, const QString &table)
@@ -197,7 +203,12 @@ void DataSource::requery()
 
 bool DataSource::find(Find which, const QString &legacyCriterion)
 {
-    return findWhere(which, adaptLegacyCriterion(legacyCriterion));
+    const QString condition = adaptLegacyCriterion(legacyCriterion);
+    // The criterion is the user's: it runs in the user-SQL context.
+    UserSqlContext guard(db());
+    bool found = false;
+    guard.run([&] { found = findWhere(which, condition); });
+    return found;
 }
 
 bool DataSource::scanFor(const QString &condition, const QVariantList &params, int from, int to,
@@ -221,7 +232,7 @@ bool DataSource::scanFor(const QString &condition, const QVariantList &params, i
     query.addBindValue(to < 0 ? -1 : qMax(0, to - from));
     query.addBindValue(from);
     if (!query.exec())
-        throw DbError(DbErr::General, query.lastError().text());
+        throw detail::mapSqliteError(sqlite3_extended_errcode(db().handle()), query.lastError().databaseText());
     *found = -1;
     int row = from;
     while (query.next()) {
