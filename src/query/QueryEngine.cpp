@@ -1,6 +1,7 @@
 #include "query/QueryEngine.h"
 
 #include "query/QueryText.h"
+#include "core/ResolveAlias.h"
 #include "core/TableInfo.h"
 #include "platform/Database.h"
 #include "platform/SqlDialect.h"
@@ -45,6 +46,59 @@ QString findName(const QStringList &names, const QString &name)
 }
 
 } // namespace
+
+QString &CurrentSQL()
+{
+    static QString text;
+    return text;
+}
+
+QString SortList(const QString &statement, const QString &typed, const QStringList &columns, QString *bad)
+{
+    QStringList items;
+    for (QString item : typed.split(QLatin1Char(','))) {
+        item = item.trimmed();
+        QString order = QStringLiteral("ASC");
+        if (item.right(5).compare(QLatin1String(" DESC"), Qt::CaseInsensitive) == 0) {
+            item.chop(5);
+            order = QStringLiteral("DESC");
+        } else if (item.right(4).compare(QLatin1String(" ASC"), Qt::CaseInsensitive) == 0) {
+            item.chop(4);
+        }
+        item = item.trimmed();
+        QString bare = item;
+        if (bare.startsWith(QLatin1Char('[')) && bare.endsWith(QLatin1Char(']')))
+            bare = bare.mid(1, bare.size() - 2);
+        // A typed sort list becomes part of the statement: only result column names may stand here.
+        if (bare.isEmpty() || findName(columns, bare).isEmpty()) {
+            if (bad)
+                *bad = item;
+            return {};
+        }
+        const std::optional<QString> expression = TryResolveAlias(statement, bare);
+        if (!expression || expression->isEmpty()) {
+            if (bad)
+                *bad = item;
+            return {};
+        }
+        items << (*expression == bare ? BracketName(bare) : *expression) + QLatin1Char(' ') + order;
+    }
+    return items.join(QLatin1Char(','));
+}
+
+QString SortedStatement(const QString &statement, const QString &sortList)
+{
+    QString head = statement;
+    const qsizetype at = head.indexOf(QLatin1String(" ORDER BY "), 0, Qt::CaseInsensitive);
+    if (at >= 0) {
+        head = head.left(at);
+    } else {
+        head = head.trimmed();
+        if (head.endsWith(QLatin1Char(';')))
+            head.chop(1);
+    }
+    return head + QStringLiteral(" ORDER BY ") + sortList + QLatin1Char(';');
+}
 
 QStringList BuiltInQueryNames()
 {

@@ -15,6 +15,17 @@ class Database;
 class UserService;
 struct WorkingSettings;
 
+// The text of the ad hoc statement whose result is shown: set by the query road, narrowed by the
+// result window's filters.
+QString &CurrentSQL();
+
+// The ORDER BY statement of a sort: statement without its own ORDER BY (or trailing ";"), then the
+// list. Each item of `typed` ("col [ASC|DESC]", ","-separated) becomes "expression ORDER", the
+// expression being what the statement's alias stands for. Only the result's columns (plain or in
+// brackets) may be named: anything else gives an empty list and the offending item in *bad.
+QString SortList(const QString &statement, const QString &typed, const QStringList &columns, QString *bad = nullptr);
+QString SortedStatement(const QString &statement, const QString &sortList);
+
 // Table-list item data: a table's index, or one of these for a saved query.
 constexpr int kBuiltInQuery = -1;
 constexpr int kUserQuery = -2;
