@@ -7,6 +7,7 @@
 #include "mainwin/ui/MainCommands.h"
 #include "mainwin/ui/MainProgram.h"
 #include "platform/ui/QtUserService.h"
+#include "query/ui/QueryWindows.h"
 #include "workspace/Workspace.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@ int main(int argc, char **argv)
     kv::registerEntryWindows(workspace);
     kv::registerGoodsWindows(workspace);
     kv::registerPartnerKitWindows(workspace);
+    kv::registerQueryWindows(workspace);
 
     kv::MainProgram program(workspace);
     kv::MainCommands commands(program, ui);   // the rights pass and the commands of the main window

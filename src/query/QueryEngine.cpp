@@ -9,7 +9,9 @@
 #include "platform/UserSqlContext.h"
 #include "posting/PostDocument.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
+#include <cmath>
 #include <sqlite3.h>
 
 namespace kv {
@@ -334,6 +336,96 @@ QueryOutcome ExecuteUserQuery(Database &db, const QString &legacySql, bool mayCh
         outcome.kind = QueryOutcome::Failed;
     }
     return outcome;
+}
+
+QList<ResultField> ResultFields(Database &db, const QString &legacySql)
+{
+    const QByteArray sql = adaptLegacySql(legacySql).toUtf8();
+    QList<ResultField> fields;
+    QList<QPair<QString, QString>> origins;
+    {
+    UserSqlContext guard(db);
+    guard.run([&] {
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(db.handle(), sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK || !stmt) {
+            const QString message = QString::fromUtf8(sqlite3_errmsg(db.handle()));
+            sqlite3_finalize(stmt);
+            throw DbError(DbErr::SyntaxError, message);
+        }
+        const int n = sqlite3_column_count(stmt);
+        const bool hasRow = sqlite3_step(stmt) == SQLITE_ROW;
+        for (int i = 0; i < n; ++i) {
+            ResultField f;
+            f.name = QString::fromUtf8(sqlite3_column_name(stmt, i));
+            const char *decl = sqlite3_column_decltype(stmt, i);
+            const QString declared = decl ? QString::fromUtf8(decl).toUpper() : QString();
+            const int stored = hasRow ? sqlite3_column_type(stmt, i) : SQLITE_NULL;
+            if (declared == QLatin1String("REAL") || declared == QLatin1String("INTEGER")
+                || (declared.isEmpty() && (stored == SQLITE_INTEGER || stored == SQLITE_FLOAT)))
+                f.type = FieldType::Double;
+            const char *table = sqlite3_column_table_name(stmt, i);
+            const char *origin = sqlite3_column_origin_name(stmt, i);
+            origins.append({table ? QString::fromUtf8(table) : QString(), origin ? QString::fromUtf8(origin) : QString()});
+            fields << f;
+        }
+        sqlite3_finalize(stmt);
+    });
+    }
+    // The stored type of a table column knows dates and yes/no fields apart from text and numbers.
+    for (int i = 0; i < fields.size(); ++i) {
+        if (origins.at(i).first.isEmpty())
+            continue;
+        try {
+            if (const auto def = db.field(origins.at(i).first, origins.at(i).second))
+                fields[i].type = def->type;
+        } catch (const DbError &) {
+        }
+    }
+    return fields;
+}
+
+QString FilterLiteral(FieldType type, const QString &value, QString *error)
+{
+    const auto refuse = [&](const QString &why) {
+        if (error)
+            *error = why;
+        return QString();
+    };
+    switch (type) {
+    case FieldType::Text:
+    case FieldType::Memo:
+        return QLatin1Char('\'') + QString(value).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    case FieldType::Date: {
+        static const char *formats[] = {"yyyy-M-d H:m:s", "yyyy-M-d H:m", "yyyy-M-d", "yyyy/M/d H:m:s", "yyyy/M/d H:m",
+                                        "yyyy/M/d", "yyyy.M.d", "M-d-yyyy H:m:s", "M-d-yyyy"};
+        for (const char *f : formats) {
+            const QDateTime at = QDateTime::fromString(value, QLatin1String(f));
+            if (at.isValid())
+                return QLatin1Char('#') + at.toString(QStringLiteral("MM-dd-yyyy HH:mm:ss")) + QLatin1Char('#');
+        }
+        return refuse(QStringLiteral("对不起!过滤值不是有效的日期: ") + value);
+    }
+    case FieldType::Boolean:
+        if (value.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("True");
+        if (value.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("False");
+        return refuse(QStringLiteral("对不起!过滤值必须是 True 或 False: ") + value);
+    default: {
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        if (!ok || !std::isfinite(number))
+            return refuse(QStringLiteral("对不起!过滤值不是有效的数字: ") + value);
+        return value;
+    }
+    }
+}
+
+QString FilterCondition(const QString &reference, const QString &op, const QString &literal)
+{
+    if (op.compare(QLatin1String("Is"), Qt::CaseInsensitive) == 0)
+        return reference + QStringLiteral(" IS Null");
+    return reference + QLatin1Char(' ') + op + QLatin1Char(' ') + literal;
 }
 
 } // namespace kv

@@ -3,6 +3,7 @@
 // temporary views the builder reads the master tables through, and running a typed statement
 // under the user-SQL rules.
 #include "platform/DbError.h"
+#include "platform/FieldDef.h"
 
 #include <QList>
 #include <QSqlQuery>
@@ -87,5 +88,21 @@ struct QueryOutcome
     int affected = 0;
 };
 QueryOutcome ExecuteUserQuery(Database &db, const QString &legacySql, bool mayChange, UserService &ui);
+
+// The columns of a statement's result with the type each holds: the stored type of the table column
+// it comes from, else what its first value is.
+struct ResultField
+{
+    QString name;
+    FieldType type = FieldType::Text;
+};
+QList<ResultField> ResultFields(Database &db, const QString &legacySql);
+
+// The literal of a filter value for a field type: '…' with apostrophes doubled for text, #MM-DD-YYYY
+// HH:MM:SS# for dates, the number or True/False as typed otherwise. A value that is no literal of
+// the type gives an empty text and the reason in *error.
+QString FilterLiteral(FieldType type, const QString &value, QString *error);
+// One condition: "reference IS Null" for the operator "Is", else "reference op literal".
+QString FilterCondition(const QString &reference, const QString &op, const QString &literal);
 
 } // namespace kv

@@ -1,0 +1,17 @@
+#include "query/ui/QueryWindows.h"
+
+#include "query/frmDataGrid.h"
+#include "query/frmFilter.h"
+#include "workspace/Workspace.h"
+
+namespace kv {
+
+void registerQueryWindows(Workspace &ws)
+{
+    provideFilterServices(ws);
+    ws.commands().add(QStringLiteral("mnuShowLogons"), [&ws] {
+        RunQuery(ws, QStringLiteral("SELECT ALL * FROM 登录记录表"), QStringLiteral("用户登录记录"), false, false);
+    });
+}
+
+} // namespace kv
