@@ -268,7 +268,7 @@ bool DeleteUserQuery(Database &db, const QString &name, UserService &ui)
     const QString view = findName(db.views(), name);
     if (view.isEmpty() || IsReservedQueryName(view) || !findName(BuiltInQueryNames(), view).isEmpty())
         return false;
-    if (ui.message(QStringLiteral("删除查询 ") + view + QStringLiteral(" 吗?"), MsgIcon::Question, MsgButtons::YesNo)
+    if (ui.message(QStringLiteral("确实要删除自定义查询'") + view + QStringLiteral("'吗?"), MsgIcon::Question, MsgButtons::YesNo)
         != MsgAnswer::Yes)
         return false;
     try {
