@@ -8,6 +8,8 @@
 #include "mainwin/ui/MainProgram.h"
 #include "query/frmDataGrid.h"
 #include "query/frmFilter.h"
+#include "query/frmQuery.h"
+#include "query/frmTotalMan.h"
 #include "query/ui/QueryWindows.h"
 #include "workspace/Workspace.h"
 
@@ -118,6 +120,27 @@ TEST_F(QueryMenu, LoginRecordsOpenInAResultWindow)
     ui.answer(MsgAnswer::Yes);
     click(QStringLiteral("mnuShowLogons"));
     EXPECT_EQ(title, QStringLiteral("用户登录记录"));
+}
+
+TEST_F(QueryMenu, QueryAndTotalsCommandsOpenTheirWindows)
+{
+    ASSERT_TRUE(action(QStringLiteral("mnuQuery"))->isEnabled());
+    click(QStringLiteral("mnuQuery"));
+    frmQuery *query = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *w = qobject_cast<frmQuery *>(top); w && w->isVisible())
+            query = w;
+    ASSERT_TRUE(query) << "the query window stays open beside the main window";
+    query->close();
+
+    ASSERT_TRUE(action(QStringLiteral("mnuTotal"))->isEnabled());
+    bool seen = false;
+    whenShown<frmTotalMan>([&](frmTotalMan &w) {
+        seen = true;
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton);
+    });
+    click(QStringLiteral("mnuTotal"));
+    EXPECT_TRUE(seen);
 }
 
 } // namespace
