@@ -344,32 +344,33 @@ QList<ResultField> ResultFields(Database &db, const QString &legacySql)
     QList<ResultField> fields;
     QList<QPair<QString, QString>> origins;
     {
-    UserSqlContext guard(db);
-    guard.run([&] {
-        sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(db.handle(), sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK || !stmt) {
-            const QString message = QString::fromUtf8(sqlite3_errmsg(db.handle()));
+        // Closed before the stored types are read: our own metadata is no user statement's to read.
+        UserSqlContext guard(db);
+        guard.run([&] {
+            sqlite3_stmt *stmt = nullptr;
+            if (sqlite3_prepare_v2(db.handle(), sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK || !stmt) {
+                const QString message = QString::fromUtf8(sqlite3_errmsg(db.handle()));
+                sqlite3_finalize(stmt);
+                throw DbError(DbErr::SyntaxError, message);
+            }
+            const int n = sqlite3_column_count(stmt);
+            const bool hasRow = sqlite3_step(stmt) == SQLITE_ROW;
+            for (int i = 0; i < n; ++i) {
+                ResultField f;
+                f.name = QString::fromUtf8(sqlite3_column_name(stmt, i));
+                const char *decl = sqlite3_column_decltype(stmt, i);
+                const QString declared = decl ? QString::fromUtf8(decl).toUpper() : QString();
+                const int stored = hasRow ? sqlite3_column_type(stmt, i) : SQLITE_NULL;
+                if (declared == QLatin1String("REAL") || declared == QLatin1String("INTEGER")
+                    || (declared.isEmpty() && (stored == SQLITE_INTEGER || stored == SQLITE_FLOAT)))
+                    f.type = FieldType::Double;
+                const char *table = sqlite3_column_table_name(stmt, i);
+                const char *origin = sqlite3_column_origin_name(stmt, i);
+                origins.append({table ? QString::fromUtf8(table) : QString(), origin ? QString::fromUtf8(origin) : QString()});
+                fields << f;
+            }
             sqlite3_finalize(stmt);
-            throw DbError(DbErr::SyntaxError, message);
-        }
-        const int n = sqlite3_column_count(stmt);
-        const bool hasRow = sqlite3_step(stmt) == SQLITE_ROW;
-        for (int i = 0; i < n; ++i) {
-            ResultField f;
-            f.name = QString::fromUtf8(sqlite3_column_name(stmt, i));
-            const char *decl = sqlite3_column_decltype(stmt, i);
-            const QString declared = decl ? QString::fromUtf8(decl).toUpper() : QString();
-            const int stored = hasRow ? sqlite3_column_type(stmt, i) : SQLITE_NULL;
-            if (declared == QLatin1String("REAL") || declared == QLatin1String("INTEGER")
-                || (declared.isEmpty() && (stored == SQLITE_INTEGER || stored == SQLITE_FLOAT)))
-                f.type = FieldType::Double;
-            const char *table = sqlite3_column_table_name(stmt, i);
-            const char *origin = sqlite3_column_origin_name(stmt, i);
-            origins.append({table ? QString::fromUtf8(table) : QString(), origin ? QString::fromUtf8(origin) : QString()});
-            fields << f;
-        }
-        sqlite3_finalize(stmt);
-    });
+        });
     }
     // The stored type of a table column knows dates and yes/no fields apart from text and numbers.
     for (int i = 0; i < fields.size(); ++i) {
