@@ -13,6 +13,7 @@
 #include "script/ui/ScriptWidgets.h"
 #include "users/clsPrivate.h"
 #include "reports/ui/ReportsWindows.h"
+#include "query/ui/QueryWindows.h"
 #include "workspace/Workspace.h"
 
 #include <QApplication>
@@ -37,6 +38,7 @@ int main(int argc, char **argv)
     kv::registerReportsWindows(workspace);
     kv::registerPlanningWindows(workspace);
     kv::registerOptionsWindows(workspace);
+    kv::registerQueryWindows(workspace);
 
     kv::MainProgram program(workspace);
     kv::MainCommands commands(program, ui);   // the rights pass and the commands of the main window

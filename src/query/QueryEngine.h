@@ -1,0 +1,108 @@
+#pragma once
+// The database side of the ad hoc query road: the table list, dropping objects by name, the
+// temporary views the builder reads the master tables through, and running a typed statement
+// under the user-SQL rules.
+#include "platform/DbError.h"
+#include "platform/FieldDef.h"
+
+#include <QList>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+
+namespace kv {
+
+class Database;
+class UserService;
+struct WorkingSettings;
+
+// The text of the ad hoc statement whose result is shown: set by the query road, narrowed by the
+// result window's filters.
+QString &CurrentSQL();
+
+// The ORDER BY statement of a sort: statement without its own ORDER BY (or trailing ";"), then the
+// list. Each item of `typed` ("col [ASC|DESC]", ","-separated) becomes "expression ORDER", the
+// expression being what the statement's alias stands for. Only the result's columns (plain or in
+// brackets) may be named: anything else gives an empty list and the offending item in *bad.
+QString SortList(const QString &statement, const QString &typed, const QStringList &columns, QString *bad = nullptr);
+QString SortedStatement(const QString &statement, const QString &sortList);
+
+// Table-list item data: a table's index, or one of these for a saved query.
+constexpr int kBuiltInQuery = -1;
+constexpr int kUserQuery = -2;
+
+// The saved queries the program itself makes and keeps up to date.
+QStringList BuiltInQueryNames();
+// The temporary views of the query road (qdfTmp1, qdfTmp2, qdf_Tmp, qdf_Tmp<n>): private to one
+// connection, never listed and never offered for deletion.
+bool IsReservedQueryName(const QString &name);
+
+struct TableListEntry
+{
+    QString text;
+    int data = 0;
+};
+
+// The tables whose display names are among includeNames (";"-separated), then, when asked, the
+// saved queries marked built-in or user. A failure is shown and ends the list.
+QList<TableListEntry> LoadTableList(Database &db, bool includeQueries, bool includeSystem, const QString &includeNames,
+                                    const WorkingSettings &settings, UserService &ui);
+
+// "发生错误:" with the error's text and number; resets the status line first.
+void ShowQueryError(UserService &ui, int number, const QString &description);
+void ShowQueryError(UserService &ui, const DbError &error);
+
+// Removes a table or saved query of that name (any letter case) before the caller makes a new one.
+// True when an object of the name still exists afterwards (the user said No, deletion was not
+// allowed, or it failed).
+bool DropTableOrQuery(const QString &name, bool silent, Database &db, bool allowDelete, UserService &ui);
+
+// Reads the three master tables through temporary views "qdf_Tmp<index>"; the rewritten statement,
+// or an empty text after a failure (shown).
+QString MapVirtualTables(Database &db, const QString &sql, const WorkingSettings &settings, UserService &ui);
+// Drops every temporary view of the query road on this connection.
+void DropTempQueries(Database &db, UserService &ui);
+// Creates (replacing) a temporary view over a statement of the old dialect.
+void CreateTempView(Database &db, const QString &name, const QString &legacySelect);
+
+// A saved user query: refused (false, with a message) for the name of a table, a built-in query or a
+// reserved name; an existing user query of the name is replaced after the user agrees.
+bool SaveUserQuery(Database &db, const QString &name, const QString &legacySelect, UserService &ui);
+// Deletes a user query after asking; never a table or a built-in query.
+bool DeleteUserQuery(Database &db, const QString &name, UserService &ui);
+
+// Whether a statement returns rows (false: it changes data or the schema). Raises DbError for a
+// statement that does not compile or that the user-SQL rules refuse.
+bool ReturnsRows(Database &db, const QString &legacySql);
+
+// Runs a statement that changes data in one transaction under the writer lock; the rows affected.
+int RunActionStatement(Database &db, const QString &legacySql, UserService &ui);
+
+// One typed statement run for a user: rows to show, or a change reported with its row count. A
+// change runs only when mayChange (the user holds the right to change the data structure); anyone
+// else is refused and the file stays as it was. Failures and refusals are shown here.
+struct QueryOutcome
+{
+    enum Kind { Rows, Changed, Refused, Failed } kind = Failed;
+    QSqlQuery rows;
+    int affected = 0;
+};
+QueryOutcome ExecuteUserQuery(Database &db, const QString &legacySql, bool mayChange, UserService &ui);
+
+// The columns of a statement's result with the type each holds: the stored type of the table column
+// it comes from, else what its first value is.
+struct ResultField
+{
+    QString name;
+    FieldType type = FieldType::Text;
+};
+QList<ResultField> ResultFields(Database &db, const QString &legacySql);
+
+// The literal of a filter value for a field type: '…' with apostrophes doubled for text, #MM-DD-YYYY
+// HH:MM:SS# for dates, the number or True/False as typed otherwise. A value that is no literal of
+// the type gives an empty text and the reason in *error.
+QString FilterLiteral(FieldType type, const QString &value, QString *error);
+// One condition: "reference IS Null" for the operator "Is", else "reference op literal".
+QString FilterCondition(const QString &reference, const QString &op, const QString &literal);
+
+} // namespace kv

@@ -1,0 +1,298 @@
+#include "query/QueryText.h"
+
+namespace kv {
+
+namespace {
+
+// Blanks only: a line break at the end of a typed statement is the user's and stays.
+QString trimBlanks(const QString &text)
+{
+    qsizetype from = 0, to = text.size();
+    while (from < to && text.at(from) == QLatin1Char(' '))
+        ++from;
+    while (to > from && text.at(to - 1) == QLatin1Char(' '))
+        --to;
+    return text.mid(from, to - from);
+}
+
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c.unicode() > 127;
+}
+
+// Index just past a literal or bracketed name starting at i (quotes doubled inside stay inside).
+qsizetype skipQuoted(const QString &s, qsizetype i)
+{
+    const QChar open = s.at(i);
+    const QChar close = open == QLatin1Char('[') ? QLatin1Char(']') : open;
+    qsizetype j = i + 1;
+    while (j < s.size()) {
+        if (s.at(j) == close) {
+            if (close != QLatin1Char(']') && j + 1 < s.size() && s.at(j + 1) == close) {
+                j += 2;
+                continue;
+            }
+            return j + 1;
+        }
+        ++j;
+    }
+    return j;
+}
+
+// Positions of the top-level keywords of a statement (outside parentheses, literals and brackets).
+struct Clauses
+{
+    qsizetype where = -1;
+    qsizetype afterWhere = -1;   // first GROUP, HAVING or ORDER after the WHERE
+    qsizetype groupOrOrder = -1; // first GROUP or ORDER
+};
+
+Clauses findClauses(const QString &s)
+{
+    Clauses c;
+    int depth = 0;
+    qsizetype i = 0;
+    while (i < s.size()) {
+        const QChar ch = s.at(i);
+        if (ch == QLatin1Char('\'') || ch == QLatin1Char('"') || ch == QLatin1Char('[')) {
+            i = skipQuoted(s, i);
+            continue;
+        }
+        if (ch == QLatin1Char('(')) {
+            ++depth;
+            ++i;
+            continue;
+        }
+        if (ch == QLatin1Char(')')) {
+            --depth;
+            ++i;
+            continue;
+        }
+        if (isWordChar(ch)) {
+            qsizetype j = i;
+            while (j < s.size() && isWordChar(s.at(j)))
+                ++j;
+            if (depth == 0) {
+                const QString word = s.mid(i, j - i).toUpper();
+                if (word == QLatin1String("WHERE") && c.where < 0)
+                    c.where = i;
+                const bool tail = word == QLatin1String("GROUP") || word == QLatin1String("ORDER");
+                if (tail && c.groupOrOrder < 0)
+                    c.groupOrOrder = i;
+                if ((tail || word == QLatin1String("HAVING")) && c.where >= 0 && c.afterWhere < 0)
+                    c.afterWhere = i;
+            }
+            i = j;
+            continue;
+        }
+        ++i;
+    }
+    return c;
+}
+
+} // namespace
+
+QString BracketName(const QString &name)
+{
+    if (!name.startsWith(QLatin1Char('[')) && name.contains(QLatin1Char(' ')))
+        return QLatin1Char('[') + name + QLatin1Char(']');
+    return name;
+}
+
+QString StripQualifier(QString &text)
+{
+    const qsizetype dot = text.indexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        text = text.mid(dot + 1);
+    return text;
+}
+
+QString AddCriteria(const QString &statement, const QString &condition, bool joinWithAnd)
+{
+    if (condition.isEmpty())
+        return {};
+    const QString join = joinWithAnd ? QStringLiteral(" AND ") : QStringLiteral(" OR ");
+    QString s = statement;
+    while (!s.isEmpty() && s.back().isSpace())
+        s.chop(1);
+    if (s.endsWith(QLatin1Char(';')))
+        s.chop(1);
+    const Clauses c = findClauses(s);
+    QString result;
+    if (c.where >= 0) {
+        // The old condition keeps its own parentheses: "a=1 OR b=2" must not let b=2 rows through.
+        const qsizetype start = c.where + 5;
+        const qsizetype end = c.afterWhere >= 0 ? c.afterWhere : s.size();
+        const QString old = s.mid(start, end - start).trimmed();
+        const QString rest = s.mid(end).trimmed();
+        result = s.left(c.where) + QStringLiteral("WHERE (") + condition + QLatin1Char(')') + join
+                 + QLatin1Char('(') + old + QLatin1Char(')');
+        if (!rest.isEmpty())
+            result += QLatin1Char(' ') + rest;
+    } else {
+        const qsizetype at = c.groupOrOrder >= 0 ? c.groupOrOrder : s.size();
+        QString before = s.left(at);
+        while (!before.isEmpty() && before.back().isSpace())
+            before.chop(1);
+        const QString rest = s.mid(at).trimmed();
+        result = before + QStringLiteral(" WHERE (") + condition + QLatin1Char(')');
+        if (!rest.isEmpty())
+            result += QLatin1Char(' ') + rest;
+    }
+    return result + QLatin1Char(';');
+}
+
+QString NextToken(QString &text, const QString &delimiter)
+{
+    const qsizetype quote = text.indexOf(QLatin1Char('"'));
+    qsizetype at = text.indexOf(delimiter);
+    if (quote >= 0 && (at < 0 || quote < at)) {
+        const qsizetype close = text.indexOf(QLatin1Char('"'), quote + 1);
+        if (close >= 0)
+            at = text.indexOf(delimiter, close + 1);
+    }
+    QString word;
+    if (at >= 0) {
+        word = trimBlanks(text.left(at));
+        text = text.mid(at + 1);
+    } else {
+        word = trimBlanks(text);
+        text.clear();
+    }
+    if (!word.isEmpty()) {
+        if (word.startsWith(QLatin1Char('"')))
+            word.remove(0, 1);
+        if (word.endsWith(QLatin1Char('"')))
+            word.chop(1);
+    }
+    return word;
+}
+
+int ReplaceTableToken(QString &text, const QString &tableName, const QString &replacement)
+{
+    static const QString delimiters = QStringLiteral("() */\\,+-;.='");
+    QString out;
+    out.reserve(text.size());
+    int count = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const QChar ch = text.at(i);
+        if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+            const qsizetype end = skipQuoted(text, i);
+            out += text.mid(i, end - i);
+            i = end;
+            continue;
+        }
+        if (ch == QLatin1Char('[')) {
+            const qsizetype end = skipQuoted(text, i);
+            const QString inner = text.mid(i + 1, end - i - 2);
+            if (end <= text.size() && text.at(end - 1) == QLatin1Char(']') && inner == tableName) {
+                out += replacement;
+                ++count;
+            } else {
+                out += text.mid(i, end - i);
+            }
+            i = end;
+            continue;
+        }
+        if (delimiters.contains(ch)) {
+            out += ch;
+            ++i;
+            continue;
+        }
+        qsizetype j = i;
+        while (j < text.size() && !delimiters.contains(text.at(j)) && text.at(j) != QLatin1Char('"')
+               && text.at(j) != QLatin1Char('['))
+            ++j;
+        const QString word = text.mid(i, j - i);
+        if (word == tableName) {
+            out += replacement;
+            ++count;
+        } else {
+            out += word;
+        }
+        i = j;
+    }
+    text = out;
+    return count;
+}
+
+BuiltSql BuildSQL(const QueryForm &form)
+{
+    if (form.listedFields.isEmpty() && !form.directSql)
+        return {{}, QStringLiteral("未输入查询！")};
+    QString criteria = trimBlanks(form.criteria);
+    if (form.directSql && criteria.isEmpty())
+        return {{}, QStringLiteral("直接SQL方式,表达式不能为空!")};
+
+    QString where;
+    if (!criteria.isEmpty()) {
+        if (!form.directSql)
+            criteria.prepend(QStringLiteral("AND "));
+        criteria.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        criteria.remove(QLatin1Char('\n'));
+        if (criteria.size() > 32767)
+            return {{}, QStringLiteral("查询条件太长!")};
+        if (form.directSql) {
+            if (!criteria.endsWith(QLatin1Char(';')))
+                criteria += QLatin1Char(';');
+            return {criteria, {}};
+        }
+        // Every stretch between two And words gets parentheses of its own, so Or binds inside it.
+        QString clause;
+        bool open = false;
+        while (!criteria.isEmpty()) {
+            const QString piece = NextToken(criteria, QStringLiteral(" ")) + QLatin1Char(' ');
+            if (piece.toUpper() == QLatin1String("AND ")) {
+                clause += open ? QStringLiteral(") ") + piece + QLatin1Char('(') : piece + QLatin1Char('(');
+                open = true;
+            } else {
+                clause += piece;
+            }
+        }
+        clause += QLatin1Char(')');
+        clause = clause.mid(clause.indexOf(QLatin1Char(' ')) + 1);
+        if (!clause.isEmpty())
+            where = QStringLiteral(" WHERE ") + clause;
+    }
+    QString tail;
+    if (form.groupBy != kNoneChoice && !form.groupBy.isEmpty())
+        tail += QStringLiteral(" GROUP BY ") + form.groupBy;
+    if (form.orderBy != kNoneChoice && !form.orderBy.isEmpty()) {
+        tail += QStringLiteral(" ORDER BY ") + form.orderBy;
+        if (form.descending)
+            tail += QStringLiteral(" Desc ");
+    }
+
+    QStringList sources;
+    for (const QString &t : form.tables)
+        sources << BracketName(t);
+    if (sources.isEmpty())
+        return {{}, QStringLiteral("请选择数据表!")};
+    QString fields = form.selectedFields.join(QLatin1Char(','));
+    if (fields.isEmpty()) {
+        QStringList all;
+        for (const QString &s : sources)
+            all << s + QStringLiteral(".*");
+        fields = all.join(QLatin1Char(','));
+    }
+
+    QString head = QStringLiteral("SELECT ");
+    const QString top = form.topN.trimmed();
+    if (!top.isEmpty()) {
+        // Only a whole number may stand here: anything else would become part of the statement.
+        bool ok = false;
+        const qlonglong n = top.toLongLong(&ok);
+        if (!ok || n < 0 || top.contains(QLatin1Char('+')))
+            return {{}, QStringLiteral("最多显示的记录数 N 必须是整数!")};
+        head = QStringLiteral("SELECT TOP ") + QString::number(n) + QLatin1Char(' ');
+        if (form.topPercent)
+            head += QStringLiteral("PERCENT ");
+    }
+    QString sql = head + fields + QStringLiteral(" FROM ") + sources.join(QLatin1Char(',')) + where + tail;
+    if (!sql.endsWith(QLatin1Char(';')))
+        sql += QLatin1Char(';');
+    return {sql, {}};
+}
+
+} // namespace kv

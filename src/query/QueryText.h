@@ -1,0 +1,53 @@
+#pragma once
+// Text routines of the ad hoc query road: names, the extra condition of a filter, the condition
+// grouping of the query builder and the renaming of tables inside a statement. No database here.
+#include <QString>
+#include <QStringList>
+
+namespace kv {
+
+// "[name]" for a name with a blank that is not bracketed yet; anything else unchanged.
+QString BracketName(const QString &name);
+// Everything after the first "." (the argument is replaced by it), or the text unchanged.
+QString StripQualifier(QString &text);
+
+// Adds a condition to a complete SELECT statement: the new condition and the old one each in
+// parentheses, joined by AND or OR, in the statement's own WHERE clause (never one of a subquery or
+// a string literal). The result ends with ";"; an empty condition gives an empty text.
+QString AddCriteria(const QString &statement, const QString &condition, bool joinWithAnd);
+
+// The next word of text up to the delimiter; text loses the word and the delimiter. A stretch in
+// double quotes stays one word; one double quote is removed at each end of the word.
+QString NextToken(QString &text, const QString &delimiter);
+
+// Replaces the table name by `replacement` wherever it stands as a whole word or as "[name]",
+// leaving string literals alone. Returns the number of replacements.
+int ReplaceTableToken(QString &text, const QString &tableName, const QString &replacement);
+
+// What the query builder's controls hold when a statement is assembled.
+struct QueryForm
+{
+    QStringList tables;          // selected sources (the list allows one)
+    QStringList listedFields;    // every entry of the field list
+    QStringList selectedFields;  // the selected ones, in list order
+    QString criteria;            // the condition, or the whole statement in direct mode
+    QString groupBy;             // "（无）" for none
+    QString orderBy;             // "（无）" for none
+    bool descending = false;
+    QString topN;                // empty for no limit
+    bool topPercent = false;
+    bool directSql = false;
+};
+
+inline const QString kNoneChoice = QStringLiteral("（无）");
+
+struct BuiltSql
+{
+    QString sql;     // ends with ";"; empty when nothing was built
+    QString error;   // why not, when sql is empty
+};
+
+// The SELECT statement of the builder, or the typed statement in direct mode.
+BuiltSql BuildSQL(const QueryForm &form);
+
+} // namespace kv

@@ -1,0 +1,329 @@
+#include "query/frmDataGrid.h"
+
+#include "query/QueryEngine.h"
+#include "query/QueryText.h"
+#include "core/StatusLine.h"
+#include "core/ui/FormState.h"
+#include "platform/Database.h"
+#include "platform/Recordset.h"
+#include "platform/SqlDialect.h"
+#include "platform/UserService.h"
+#include "platform/UserSqlContext.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DataSource.h"
+#include "workspace/Workspace.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kv {
+
+bool frmDataGrid::SortCancelled = false;
+
+namespace {
+
+QString errorText(const DbError &e)
+{
+    return QStringLiteral("错误:") + QString::number(e.number()) + QLatin1Char(' ') + e.message();
+}
+
+} // namespace
+
+frmDataGrid::frmDataGrid(Workspace &ws, UserService &status, QWidget *parent)
+    : QDialog(parent), m_ws(ws), m_status(status)
+{
+    setObjectName(QStringLiteral("frmDataGrid"));
+    setWindowTitle(QStringLiteral("查询结果"));
+    setProperty("Tag", QStringLiteral("Recordset"));
+    resize(640, 420);
+    auto *layout = new QVBoxLayout(this);
+    auto *strip = new QWidget(this);
+    strip->setObjectName(QStringLiteral("picButtons"));
+    auto *buttons = new QHBoxLayout(strip);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    const auto button = [&](QPushButton *&b, const char *name, const QString &text) {
+        b = new QPushButton(text, strip);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    };
+    button(cmdRefresh, "cmdRefresh", QStringLiteral("刷新(&R)"));
+    button(cmdSort, "cmdSort", QStringLiteral("排序(&S)"));
+    button(cmdFilter, "cmdFilter", QStringLiteral("过滤(&F)"));
+    button(cmdTotal, "cmdTotal", QStringLiteral("统计(&T)"));
+    button(cmdPrint, "cmdPrint", QStringLiteral("打印(&P)"));
+    button(cmdClose, "cmdClose", QStringLiteral("关闭(&C)"));
+    button(cmdExport, "cmdExport", QStringLiteral("导出(&E)"));
+    buttons->addStretch();
+    layout->addWidget(strip);
+    // Printing and export come with the report printer and the export windows.
+    cmdPrint->setEnabled(false);
+    cmdExport->setEnabled(false);
+    cmdFilter->setEnabled(bool(ws.services().get<AskFilter>()));
+
+    m_source = new DataSource(this);
+    grdDataGrid = new DataGrid(this);
+    grdDataGrid->setObjectName(QStringLiteral("grdDataGrid"));
+    grdDataGrid->setUserService(&status);
+    grdDataGrid->setAutoSort(false);
+    grdDataGrid->setAllowUpdate(false);
+    grdDataGrid->setToolTip(QStringLiteral("提示: 点击箭头浏览数据."));
+    grdDataGrid->setDataSource(m_source);
+    layout->addWidget(grdDataGrid, 1);
+
+    connect(cmdRefresh, &QPushButton::clicked, this, [this] { cmdRefresh_Click(); });
+    connect(cmdSort, &QPushButton::clicked, this, [this] { cmdSort_Click(); });
+    connect(cmdFilter, &QPushButton::clicked, this, [this] { cmdFilter_Click(); });
+    connect(cmdTotal, &QPushButton::clicked, this, [this] { cmdTotal_Click(); });
+    connect(cmdClose, &QPushButton::clicked, this, [this] { hide(); done(QDialog::Accepted); });
+    connect(grdDataGrid, &DataGrid::headClick, this, [this](int c) { grdDataGrid_HeadClick(c); });
+}
+
+frmDataGrid::~frmDataGrid() = default;
+
+frmDataGrid::ColumnFormat frmDataGrid::formatForField(const QString &field, const QString &quantityFormat)
+{
+    struct Rule { const char16_t *keyword; int alignment; const char16_t *pattern; bool quantity; };
+    static const Rule rules[] = {
+        {u"单号", -1, u"0000000", false}, {u"笔数", 1, u"", false},  {u"数量", 1, u"", true},
+        {u"警戒库存", 1, u"", true},       {u"名称", -1, u"", false},  {u"时间", -1, u"YY-MM-DD HH:MM", false},
+        {u"价", 1, u"Currency", false},     {u"额", 1, u"Currency", false}, {u"利润", 1, u"Currency", false},
+        {u"毛利", 1, u"Currency", false},   {u"小计", 0, u"", false},
+    };
+    for (const Rule &r : rules)
+        if (field.contains(QString::fromUtf16(r.keyword), Qt::CaseInsensitive))
+            return {r.alignment, r.quantity ? quantityFormat : QString::fromUtf16(r.pattern)};
+    return {};
+}
+
+void frmDataGrid::bind(const QString &legacySql)
+{
+    Database &db = m_ws.core.CurrentDB.get();
+    UserSqlContext guard(db);
+    guard.run([&] { m_source->openLegacy(db, legacySql); });
+}
+
+void frmDataGrid::open(const QString &statement)
+{
+    bind(statement);
+    buildColumns();
+}
+
+void frmDataGrid::buildColumns()
+{
+    QueryTableModel *model = m_source->model();
+    model->fetchUpTo(0);
+    QList<GridColumn> columns;
+    for (const QString &field : model->fieldNames()) {
+        // Row keys and links mean nothing to the reader.
+        if (field.contains(QLatin1String("ID"), Qt::CaseInsensitive))
+            continue;
+        GridColumn c;
+        c.caption = field;
+        c.field = field;
+        c.editable = false;
+        c.widthTwips = 900;
+        const ColumnFormat f = formatForField(field, m_ws.settings.QuantityFormat);
+        c.format = f.pattern;
+        if (f.alignment >= 0) {
+            c.alignment = f.alignment;
+        } else {
+            // General: numbers to the right, everything else to the left.
+            const QVariant v = model->value(0, field);
+            const int type = v.metaType().id();
+            c.alignment = (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Double) ? 1 : 0;
+        }
+        columns << c;
+    }
+    grdDataGrid->setColumns(columns);
+}
+
+void frmDataGrid::saveState()
+{
+    if (m_saved)
+        return;
+    m_saved = true;
+    try {
+        FormPlacement(this, QStringLiteral("DataForm"), false);
+        int width = 900;
+        ColumnWidths(grdDataGrid, QStringLiteral("DataGrid"), false, width);
+    } catch (...) {
+    }
+}
+
+void frmDataGrid::done(int result)
+{
+    saveState();
+    QDialog::done(result);
+}
+
+void frmDataGrid::cmdRefresh_Click()
+{
+    try {
+        m_source->requery();
+    } catch (const DbError &e) {
+        m_status.message(errorText(e), MsgIcon::Information);
+    }
+}
+
+void frmDataGrid::cmdSort_Click()
+{
+    QString typed = m_headerSort;
+    if (typed.isEmpty()) {
+        const QString prompt = QStringLiteral(
+            "输入排序的列:\r\n\r\n可以输入多列.列与列间以','分隔.要使某列按升序排列,请在该列名后加ASC关键字(关键字ASC可以省略);"
+            "按降序排列,请在该列名后加DESC关键字.\r\n例如:\"类别,名称 DESC,型号\".");
+        const QString def = !m_lastSort.isEmpty() ? m_lastSort
+                            : grdDataGrid->columnCount() > 0 ? grdDataGrid->columnField(0) : QString();
+        const std::optional<QString> answer = m_status.inputBox(prompt, {}, def);
+        if (!answer || answer->trimmed().isEmpty()) {
+            SortCancelled = true;
+            return;
+        }
+        typed = *answer;
+    }
+    QString bad;
+    const QString list = SortList(CurrentSQL(), typed, m_source->model()->fieldNames(), &bad);
+    if (list.isEmpty()) {
+        m_status.message(QStringLiteral("排序的列不是查询结果中的列: ") + bad, MsgIcon::Warning);
+        return;
+    }
+    ShowStatus(m_status, QStringLiteral("正在设置新排序顺序"), true);
+    try {
+        bind(SortedStatement(CurrentSQL(), list));
+        m_lastSort = list;
+        ShowStatus(m_status, QString(), false);
+    } catch (const DbError &e) {
+        m_status.setWaitCursor(false);
+        m_status.message(errorText(e), MsgIcon::Information);
+        ShowStatus(m_status, QString(), false);
+        try {
+            bind(CurrentSQL());
+        } catch (const DbError &) {
+        }
+    }
+}
+
+void frmDataGrid::grdDataGrid_HeadClick(int column)
+{
+    if (m_predefined || column < 0 || column >= grdDataGrid->columnCount())
+        return;
+    if (column == m_lastHeaderColumn)
+        m_headerOrder = m_headerOrder == QLatin1String("ASC") ? QStringLiteral("DESC") : QStringLiteral("ASC");
+    m_headerSort = QLatin1Char('[') + grdDataGrid->columnCaption(column) + QStringLiteral("] ") + m_headerOrder;
+    cmdSort_Click();
+    m_headerSort.clear();
+    m_lastHeaderColumn = column;
+}
+
+void frmDataGrid::cmdFilter_Click()
+{
+    const auto ask = m_ws.services().get<AskFilter>();
+    if (!ask)
+        return;
+    const QString expression = ask(CurrentSQL(), QStringLiteral("综合查询数据表"));
+    if (expression.isEmpty())
+        return;
+    ShowStatus(m_status, QStringLiteral("正在设置新过滤器"), true);
+    const QString statement = AddCriteria(CurrentSQL(), expression, true);
+    try {
+        if (statement.isEmpty())
+            throw DbError(DbErr::SyntaxError, QStringLiteral("过滤条件无效。"));
+        bind(statement);
+        CurrentSQL() = statement;
+        ShowStatus(m_status, QString(), false);
+    } catch (const DbError &e) {
+        m_status.setWaitCursor(false);
+        m_status.message(errorText(e), MsgIcon::Warning);
+        ShowStatus(m_status, QString(), false);
+        try {
+            bind(CurrentSQL());
+        } catch (const DbError &) {
+        }
+    }
+}
+
+void frmDataGrid::cmdTotal_Click()
+{
+    try {
+        int column = grdDataGrid->currentIndex().isValid() ? grdDataGrid->currentIndex().column() : 0;
+        if (column < 0 || column >= grdDataGrid->columnCount())
+            return;
+        QString field = grdDataGrid->columnField(column);
+        Database &db = m_ws.core.CurrentDB.get();
+        const QString sql = adaptLegacySql(CurrentSQL());
+        // The statement passes the user-SQL rules first; the record set then reads the schema itself.
+        ReturnsRows(db, CurrentSQL());
+        const Recordset rows(db, sql);
+        ShowColTotal(m_status, QStringLiteral("综合查询"), field, rows);
+    } catch (const std::exception &) {
+    }
+}
+
+std::unique_ptr<frmDataGrid> PrepareQueryWindow(Workspace &ws, const QString &statement, const QString &caption,
+                                                bool quiet, bool external, UserService *status, QWidget *parent)
+{
+    UserService &ui = status ? *status : ws.ui();
+    Database &db = ws.core.CurrentDB.get();
+    ui.setWaitCursor(false);
+    if (!quiet && !ui.askYesNo(QStringLiteral("执行查询吗?"), false))
+        return {};
+    ui.setWaitCursor(true);
+    if (!external)
+        ShowStatus(ui, QStringLiteral("正在执行查询"), true);
+    bool rows = false;
+    try {
+        rows = ReturnsRows(db, statement);
+    } catch (const DbError &e) {
+        ShowQueryError(ui, e);
+        return {};
+    }
+    if (!rows) {
+        // 数据结构定制 (right 14 of the maintenance category) lets a user change data by statement.
+        const QueryOutcome outcome = ExecuteUserQuery(db, statement, ws.hasRight(14, 3), ui);
+        ui.setWaitCursor(false);
+        if (!external)
+            ShowStatus(ui, QString(), false);
+        if (outcome.kind == QueryOutcome::Changed)
+            ui.refreshViews(3);
+        return {};
+    }
+    if (!external)
+        ShowStatus(ui, QStringLiteral("正在打开查询动态集"), true);
+    auto window = std::make_unique<frmDataGrid>(ws, ui, parent);
+    try {
+        window->open(statement);
+    } catch (const DbError &e) {
+        ShowQueryError(ui, e);
+        return {};
+    }
+    ui.setWaitCursor(false);
+    FormPlacement(window.get(), QStringLiteral("DataForm"), true);
+    QString title = caption.isEmpty() ? statement : caption;
+    if (title.size() > 50)
+        title = QStringLiteral("SQL 语句");
+    window->setWindowTitle(title);
+    if (external) {
+        window->setPredefined(true);
+        window->setProperty("Tag", QStringLiteral("PreDefine"));
+    }
+    CurrentSQL() = statement;
+    int width = 900;
+    ColumnWidths(window->grid(), QStringLiteral("DataGrid"), true, width);
+    return window;
+}
+
+void RunQuery(Workspace &ws, const QString &statement, const QString &caption, bool quiet, bool external,
+              UserService *status, QWidget *parent)
+{
+    UserService &ui = status ? *status : ws.ui();
+    if (auto window = PrepareQueryWindow(ws, statement, caption, quiet, external, status, parent)) {
+        window->exec();
+        window->saveState();
+    }
+    if (!external)
+        ShowStatus(ui, QString(), false);
+}
+
+} // namespace kv

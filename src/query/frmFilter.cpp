@@ -1,0 +1,257 @@
+#include "query/frmFilter.h"
+
+#include "core/ResolveAlias.h"
+#include "core/ViewSql.h"
+#include "platform/Database.h"
+#include "platform/SqlDialect.h"
+#include "platform/UserService.h"
+#include "platform/UserSqlContext.h"
+#include "workspace/Workspace.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kv {
+
+frmFilter::frmFilter(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(ws)
+{
+    setObjectName(QStringLiteral("frmFilter"));
+    setWindowTitle(QStringLiteral("数据过滤"));
+    auto *layout = new QVBoxLayout(this);
+    auto *top = new QHBoxLayout;
+    auto *info = new QLabel(QStringLiteral("过滤数据表:"), this);
+    info->setObjectName(QStringLiteral("lblInfo"));
+    cboTables = new QComboBox(this);
+    cboTables->setObjectName(QStringLiteral("cboTables"));
+    top->addWidget(info);
+    top->addWidget(cboTables, 1);
+    layout->addLayout(top);
+    auto *frame = new QGroupBox(QStringLiteral("过滤表达式"), this);
+    auto *grid = new QGridLayout(frame);
+    const auto combo = [&](QComboBox *&c, const char *name, const QString &label, int column) {
+        auto *l = new QLabel(label, frame);
+        l->setObjectName(QStringLiteral("lblLabels_%1").arg(column));
+        c = new QComboBox(frame);
+        c->setObjectName(QLatin1String(name));
+        grid->addWidget(l, 0, column);
+        grid->addWidget(c, 1, column);
+    };
+    combo(cboField, "cboField", QStringLiteral("字段名称："), 0);
+    combo(cboOperator, "cboOperator", QStringLiteral("运算符："), 1);
+    combo(cboValue, "cboValue", QStringLiteral("值："), 2);
+    cboValue->setEditable(true);
+    cboValue->setInsertPolicy(QComboBox::InsertAlphabetically);
+    layout->addWidget(frame);
+    auto *buttons = new QHBoxLayout;
+    const auto button = [&](QPushButton *&b, const char *name, const QString &text) {
+        b = new QPushButton(text, this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    };
+    button(cmdGetValues, "cmdGetValues", QStringLiteral("列举可能值(&P)"));
+    buttons->addStretch();
+    button(cmdOK, "cmdOK", QStringLiteral("确定(&Y)"));
+    button(cmdApply, "cmdApply", QStringLiteral("应用(&A)"));
+    button(cmdCancel, "cmdCancel", QStringLiteral("撤消(&C)"));
+    button(cmdClose, "cmdClose", QStringLiteral("关闭(&X)"));
+    cmdOK->setDefault(true);
+    layout->addLayout(buttons);
+
+    connect(cboTables, &QComboBox::activated, this, [this] { cboTables_Click(); });
+    connect(cboField, &QComboBox::activated, this, [this] { cboValue->clear(); });
+    connect(cmdGetValues, &QPushButton::clicked, this, [this] { cmdGetValues_Click(); });
+    connect(cmdApply, &QPushButton::clicked, this, [this] { BuildFilter(); });
+    connect(cmdOK, &QPushButton::clicked, this, [this] {
+        if (BuildFilter())
+            accept();
+    });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    connect(cmdClose, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+QString frmFilter::viewSql(int view) const
+{
+    Database &db = m_ws.core.CurrentDB.get();
+    const MainViewState &v = m_ws.view;
+    QString order = v.SortOrder[view];
+    // The columns do not depend on the filter; the statement without it lists them.
+    if (view == 0) {
+        ViewDates dates = v.ViewDates;
+        return BuildDocumentViewSQL(db, v.GoodDir, v.TimeStep, dates, v.SummaryMode, 0, QString(), order, QString(),
+                                    v.ShowAll, v.BatchMode != 0);
+    }
+    return BuildStockViewSQL(v.StockViewKind, v.SummaryMode, 0, QString(), order, QString());
+}
+
+void frmFilter::ShowInfo(const QString &sSQLs, const QString &sTitle, int index)
+{
+    try {
+        m_sourceSql = sSQLs;
+        cboOperator->clear();
+        cboOperator->addItems(QStringLiteral("=;<>;>;>=;<;<=;Like;Is").split(QLatin1Char(';')));
+        cboOperator->setCurrentIndex(0);
+        m_mainMode = sTitle.isEmpty();
+        m_entries.clear();
+        cboTables->clear();
+        if (m_mainMode) {
+            static const QStringList records{QStringLiteral("入库登记表"), QStringLiteral("出库登记表"),
+                                             QStringLiteral("调拨登记表"), QStringLiteral("处理登记表"),
+                                             QStringLiteral("利润核算表")};
+            static const QStringList stock{QStringLiteral("库存数量表"), QStringLiteral("入库序列表"),
+                                           QStringLiteral("盘库登记表"), QStringLiteral("盘库盈亏表")};
+            m_entries.append({records.value(m_ws.view.GoodDir), viewSql(0), 0, {}});
+            m_entries.append({stock.value(m_ws.view.StockViewKind % 4), viewSql(1), 1, {}});
+        } else {
+            m_entries.append({sTitle, sSQLs, -1, {}});
+        }
+        for (const Entry &e : m_entries)
+            cboTables->addItem(e.text);
+        cmdApply->setVisible(m_mainMode);
+        cmdCancel->setVisible(m_mainMode);
+        if (index >= 0 && index < m_entries.size()) {
+            cboTables->setCurrentIndex(index);
+            cboTables_Click();
+        }
+    } catch (const DbError &e) {
+        m_ws.ui().message(e.message(), MsgIcon::Warning);
+    }
+}
+
+void frmFilter::cboTables_Click()
+{
+    cboField->clear();
+    const int i = cboTables->currentIndex();
+    if (i < 0 || i >= m_entries.size())
+        return;
+    Entry &entry = m_entries[i];
+    try {
+        if (entry.fields.isEmpty())
+            entry.fields = ResultFields(m_ws.core.CurrentDB.get(), entry.sql);
+    } catch (const DbError &e) {
+        m_ws.ui().message(e.message(), MsgIcon::Warning);
+    }
+    for (const ResultField &f : entry.fields)
+        if (!f.name.contains(QLatin1String("ID"), Qt::CaseInsensitive) && f.name != QLatin1String("_RowKey"))
+            cboField->addItem(f.name);
+    if (cboField->count() > 0)
+        cboField->setCurrentIndex(0);
+}
+
+void frmFilter::cmdGetValues_Click()
+{
+    const int i = cboTables->currentIndex();
+    const QString field = cboField->currentText();
+    if (field.isEmpty() || i < 0)
+        return;
+    cboValue->clear();
+    UserService &ui = m_ws.ui();
+    ui.setWaitCursor(true);
+    try {
+        Database &db = m_ws.core.CurrentDB.get();
+        QString inner = adaptLegacySql(m_entries.at(i).sql).trimmed();
+        while (inner.endsWith(QLatin1Char(';')))
+            inner.chop(1);
+        const QString column = QLatin1Char('"') + QString(field).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+        const QString sql = QStringLiteral("SELECT DISTINCT %1 FROM (%2) WHERE %1 IS NOT NULL ORDER BY 1").arg(column, inner);
+        QStringList values;
+        UserSqlContext guard(db);
+        guard.run([&] {
+            QSqlQuery q = db.exec(sql);
+            while (q.next())
+                values << q.value(0).toString();
+        });
+        for (const QString &v : values)
+            cboValue->addItem(v);
+        if (cboValue->count() > 0)
+            cboValue->setCurrentIndex(0);
+    } catch (const DbError &e) {
+        if (e.number() != DbErr::NoCurrentRecord)
+            ui.message(e.message(), MsgIcon::Warning);
+    }
+    ui.setWaitCursor(false);
+}
+
+bool frmFilter::BuildFilter()
+{
+    UserService &ui = m_ws.ui();
+    const QString value = cboValue->currentText().trimmed();
+    const QString field = cboField->currentText();
+    const int i = cboTables->currentIndex();
+    if (field.isEmpty() || i < 0) {
+        ui.message(QStringLiteral("对不起!没有可用的过滤字段."), MsgIcon::Information);
+        return false;
+    }
+    const Entry &entry = m_entries.at(i);
+    QString prefix;
+    if (m_mainMode && !m_ws.view.ViewFilter[entry.view].isEmpty()) {
+        // An earlier "a OR b" keeps its own parentheses, or the new condition would bind to b only.
+        const QString old = m_ws.view.ViewFilter[entry.view];
+        prefix = (old.contains(QLatin1String(" OR "), Qt::CaseInsensitive) ? QLatin1Char('(') + old + QLatin1Char(')') : old)
+                 + QStringLiteral(" AND ");
+    }
+    const QString source = m_sourceSql.isEmpty() ? entry.sql : m_sourceSql;
+    const QString resolved = ResolveAlias(source, field, ui);
+    if (resolved.isEmpty())
+        return false;
+    const QString reference = resolved.compare(field, Qt::CaseInsensitive) != 0 ? resolved
+                                                                                 : QLatin1Char('[') + field + QLatin1Char(']');
+    FieldType type = FieldType::Text;
+    for (const ResultField &f : entry.fields)
+        if (f.name == field)
+            type = f.type;
+    const bool text = type == FieldType::Text || type == FieldType::Memo;
+    if (value.isEmpty() && !text) {
+        ui.message(QStringLiteral("对不起!指定字段过滤值不能为空!"), MsgIcon::Information);
+        return false;
+    }
+    QString error;
+    const QString literal = FilterLiteral(type, value, &error);
+    if (literal.isEmpty()) {
+        ui.message(error, MsgIcon::Warning);
+        return false;
+    }
+    sFiltExpress = prefix + FilterCondition(reference, cboOperator->currentText(), literal);
+    if (m_mainMode) {
+        m_ws.view.ViewFilter[entry.view] = sFiltExpress;
+        ui.refreshViews(entry.view == 0 ? 0 : 1);
+    }
+    return true;
+}
+
+void frmFilter::cmdCancel_Click()
+{
+    const int i = cboTables->currentIndex();
+    if (!m_mainMode || i < 0)
+        return;
+    const int view = m_entries.at(i).view;
+    if (m_ws.view.ViewFilter[view].isEmpty())
+        return;
+    m_ws.view.ViewFilter[view].clear();
+    try {
+        m_ws.ui().refreshViews(view == 0 ? 0 : 1);
+    } catch (...) {
+    }
+}
+
+void provideFilterServices(Workspace &ws)
+{
+    ws.services().provide<AskFilter>([&ws](const QString &sql, const QString &title) {
+        frmFilter window(ws);
+        window.ShowInfo(sql, title, 0);
+        window.exec();
+        return window.sFiltExpress;
+    });
+    ws.services().provide<ShowViewFilter>([&ws](int index) {
+        frmFilter window(ws);
+        window.ShowInfo(QString(), QString(), index);
+        window.exec();
+    });
+}
+
+} // namespace kv

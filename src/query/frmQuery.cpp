@@ -1,0 +1,481 @@
+#include "query/frmQuery.h"
+
+#include "query/QueryEngine.h"
+#include "query/frmDataGrid.h"
+#include "core/RegistrySettings.h"
+#include "core/StatusLine.h"
+#include "core/TableInfo.h"
+#include "platform/Database.h"
+#include "platform/SqlDialect.h"
+#include "platform/UserService.h"
+#include "platform/UserSqlContext.h"
+#include "workspace/Workspace.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace kv {
+
+namespace {
+
+// The program's messages and questions, with this window's own status line.
+class WindowStatus : public UserService
+{
+public:
+    WindowStatus(UserService &program, QStatusBar *bar) : m_program(program), m_bar(bar) {}
+    MsgAnswer message(const QString &text, MsgIcon icon, MsgButtons buttons, MsgAnswer def, const QString &title) override
+    {
+        return m_program.message(text, icon, buttons, def, title);
+    }
+    std::optional<QString> inputBox(const QString &prompt, const QString &title, const QString &def) override
+    {
+        return m_program.inputBox(prompt, title, def);
+    }
+    void setStatusText(const QString &text) override { m_bar->showMessage(text); }
+    void setWaitCursor(bool busy) override { m_program.setWaitCursor(busy); }
+    void beep() override { m_program.beep(); }
+    void refreshViews(int which) override { m_program.refreshViews(which); }
+
+private:
+    UserService &m_program;
+    QStatusBar *m_bar;
+};
+
+const QString kDirectSql = QStringLiteral("DirectSQL");
+
+} // namespace
+
+frmQuery::frmQuery(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(ws)
+{
+    setObjectName(QStringLiteral("frmQuery"));
+    setWindowTitle(QStringLiteral("数据查询窗口"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    auto *layout = new QVBoxLayout(this);
+    auto *frame = new QGroupBox(QStringLiteral("数据查询生成器"), this);
+    auto *grid = new QGridLayout(frame);
+    const auto label = [&](const QString &text, int row, int column) {
+        grid->addWidget(new QLabel(text, frame), row, column);
+    };
+    const auto combo = [&](const char *name) {
+        auto *c = new QComboBox(frame);
+        c->setObjectName(QLatin1String(name));
+        return c;
+    };
+    const auto button = [&](const char *name, const QString &text) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    label(QStringLiteral("字段名称:"), 0, 0);
+    label(QStringLiteral("运算符:"), 0, 1);
+    label(QStringLiteral("值:"), 0, 2);
+    cboField = combo("cboField");
+    cboOperator = combo("cboOperator");
+    cboOperator->addItems(QStringLiteral("=;<>;>;>=;<;<=;Like;Is").split(QLatin1Char(';')));
+    cboValue = combo("cboValue");
+    cboValue->setEditable(true);
+    cboValue->setInsertPolicy(QComboBox::InsertAlphabetically);
+    grid->addWidget(cboField, 1, 0);
+    grid->addWidget(cboOperator, 1, 1);
+    grid->addWidget(cboValue, 1, 2);
+    cmdAnd = button("cmdAnd", QStringLiteral("条件中加入'And'(&A)"));
+    cmdOr = button("cmdOr", QStringLiteral("条件中加入'Or'(&O)"));
+    cmdGetValues = button("cmdGetValues", QStringLiteral("列出可能的值(&P)"));
+    grid->addWidget(cmdAnd, 2, 0);
+    grid->addWidget(cmdOr, 2, 1);
+    grid->addWidget(cmdGetValues, 2, 2);
+    lblTables = new QLabel(QStringLiteral("表及自定义查询:"), frame);
+    grid->addWidget(lblTables, 3, 0);
+    label(QStringLiteral("要显示的字段:"), 3, 1);
+    lstTables = new QListWidget(frame);
+    lstTables->setObjectName(QStringLiteral("lstTables"));
+    lstShowFields = new QListWidget(frame);
+    lstShowFields->setObjectName(QStringLiteral("lstShowFields"));
+    lstShowFields->setSelectionMode(QAbstractItemView::MultiSelection);
+    grid->addWidget(lstTables, 4, 0);
+    grid->addWidget(lstShowFields, 4, 1);
+    auto *side = new QVBoxLayout;
+    side->addWidget(new QLabel(QStringLiteral("分组按:"), frame));
+    cboGroupByField = combo("cboGroupByField");
+    side->addWidget(cboGroupByField);
+    side->addWidget(new QLabel(QStringLiteral("排序按:"), frame));
+    cboOrderByField = combo("cboOrderByField");
+    side->addWidget(cboOrderByField);
+    optOrder0 = new QRadioButton(QStringLiteral("升序"), frame);
+    optOrder0->setObjectName(QStringLiteral("optOrder_0"));
+    optOrder1 = new QRadioButton(QStringLiteral("降序"), frame);
+    optOrder1->setObjectName(QStringLiteral("optOrder_1"));
+    optOrder0->setChecked(true);
+    side->addWidget(optOrder0);
+    side->addWidget(optOrder1);
+    side->addWidget(new QLabel(QStringLiteral("最多显示的记录数 N:"), frame));
+    txtTopNValue = new QLineEdit(frame);
+    txtTopNValue->setObjectName(QStringLiteral("txtTopNValue"));
+    side->addWidget(txtTopNValue);
+    chkTopPercent = new QCheckBox(QStringLiteral("最前记录数百分比"), frame);
+    chkTopPercent->setObjectName(QStringLiteral("chkTopPercent"));
+    side->addWidget(chkTopPercent);
+    chkSQLMode = new QCheckBox(QStringLiteral("直接SQL模式"), frame);
+    chkSQLMode->setObjectName(QStringLiteral("chkSQLMode"));
+    side->addWidget(chkSQLMode);
+    grid->addLayout(side, 4, 2);
+    auto *hint = new QLabel(QStringLiteral("在条件框中,您可直接输入查询条件为避免错误,建议使用本查询生成器."), frame);
+    hint->setWordWrap(true);
+    grid->addWidget(hint, 5, 0, 1, 3);
+    grid->addWidget(new QLabel(QStringLiteral("查询条件:"), frame), 6, 0);
+    txtCriteria = new QPlainTextEdit(frame);
+    txtCriteria->setObjectName(QStringLiteral("txtCriteria"));
+    grid->addWidget(txtCriteria, 7, 0, 1, 3);
+    layout->addWidget(frame);
+    auto *buttons = new QHBoxLayout;
+    cmdSaveQDF = button("cmdSaveQDF", QStringLiteral("保存查询(&V)"));
+    CmdQueryDel = button("CmdQueryDel", QStringLiteral("删除查询(&D)"));
+    cmdRunQuery = button("cmdRunQuery", QStringLiteral("运行(&R)"));
+    cmdShowSQL = button("cmdShowSQL", QStringLiteral("显示(&S)"));
+    cmdClear = button("cmdClear", QStringLiteral("清除(&L)"));
+    cmdClose = button("cmdClose", QStringLiteral("关闭(&C)"));
+    for (QPushButton *b : {cmdSaveQDF, CmdQueryDel, cmdRunQuery, cmdShowSQL, cmdClear, cmdClose})
+        buttons->addWidget(b);
+    layout->addLayout(buttons);
+    sbStatusBar = new QStatusBar(this);
+    sbStatusBar->setObjectName(QStringLiteral("sbStatusBar"));
+    layout->addWidget(sbStatusBar);
+    m_status = std::make_unique<WindowStatus>(ws.ui(), sbStatusBar);
+
+    connect(lstTables, &QListWidget::itemSelectionChanged, this, [this] { lstTables_Click(); });
+    connect(cboField, &QComboBox::activated, this, [this] { cboValue->clear(); updateJoinButtons(); });
+    connect(cboValue, &QComboBox::editTextChanged, this, [this] { updateJoinButtons(); });
+    connect(cboValue, &QComboBox::currentIndexChanged, this, [this] { updateJoinButtons(); });
+    connect(cmdGetValues, &QPushButton::clicked, this, [this] { cmdGetValues_Click(); });
+    connect(cmdAnd, &QPushButton::clicked, this, [this] { AddCondition(true); });
+    connect(cmdOr, &QPushButton::clicked, this, [this] { AddCondition(false); });
+    connect(chkSQLMode, &QCheckBox::clicked, this, [this] { chkSQLMode_Click(); });
+    connect(cmdRunQuery, &QPushButton::clicked, this, [this] { cmdRunQuery_Click(); });
+    connect(cmdShowSQL, &QPushButton::clicked, this, [this] { cmdShowSQL_Click(); });
+    connect(cmdSaveQDF, &QPushButton::clicked, this, [this] { cmdSaveQDF_Click(); });
+    connect(CmdQueryDel, &QPushButton::clicked, this, [this] { CmdQueryDel_Click(); });
+    connect(cmdClear, &QPushButton::clicked, this, [this] { cmdClear_Click(); });
+    connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
+
+    // Loading: the three master tables, then every saved query.
+    try {
+        const QList<TableListEntry> entries =
+            LoadTableList(ws.core.CurrentDB.get(), true, false, QStringLiteral("货品信息表;客户信息表;雇员信息表"),
+                          ws.settings, *m_status);
+        for (const TableListEntry &e : entries) {
+            auto *item = new QListWidgetItem(e.text, lstTables);
+            item->setData(Qt::UserRole, e.data);
+        }
+        CmdQueryDel->setEnabled(false);
+        if (lstTables->count() > 0)
+            lstTables->setCurrentRow(0);
+        updateJoinButtons();
+        if (RegistrySettings().setting(kDirectSql, QStringLiteral("0")) == QLatin1String("1")) {
+            chkSQLMode->setChecked(true);
+            chkSQLMode_Click();
+        }
+        cboValue->clearEditText();
+    } catch (const DbError &e) {
+        ShowQueryError(*m_status, e);
+    }
+}
+
+frmQuery::~frmQuery() = default;
+
+void frmQuery::updateJoinButtons()
+{
+    const bool has = !cboValue->currentText().trimmed().isEmpty();
+    cmdAnd->setEnabled(has);
+    cmdOr->setEnabled(has);
+}
+
+QString frmQuery::rowSourceSql(int row) const
+{
+    const QListWidgetItem *item = lstTables->item(row);
+    const int data = item->data(Qt::UserRole).toInt();
+    if (data < 0)
+        return QStringLiteral("SELECT * FROM ") + BracketName(item->text()) + QLatin1Char(';');
+    const QString table = m_ws.core.CurrentDB.get().tables().value(data);
+    return GetTableInfo(table, false, nullptr, {}, m_ws.core.CurrentDB.get(), m_ws.settings, *m_status).SelectSql;
+}
+
+void frmQuery::lstTables_Click()
+{
+    ShowStatus(*m_status, QStringLiteral("更新窗体字段,"), true);
+    cboField->clear();
+    lstShowFields->clear();
+    cboGroupByField->clear();
+    cboOrderByField->clear();
+    cboValue->clear();
+    if (!chkSQLMode->isChecked())
+        txtCriteria->clear();
+    cboGroupByField->addItem(kNoneChoice);
+    cboOrderByField->addItem(kNoneChoice);
+    const QList<QListWidgetItem *> selected = lstTables->selectedItems();
+    CmdQueryDel->setEnabled(!selected.isEmpty() && selected.first()->data(Qt::UserRole).toInt() < -1);
+    try {
+        if (!selected.isEmpty()) {
+            const int row = lstTables->row(selected.first());
+            const QString source = BracketName(selected.first()->text());
+            for (const ResultField &f : ResultFields(m_ws.core.CurrentDB.get(), rowSourceSql(row))) {
+                const QString text = source + QLatin1Char('.') + BracketName(f.name);
+                if (text.contains(QLatin1String("ID"), Qt::CaseInsensitive))
+                    continue;
+                cboField->addItem(text);
+                lstShowFields->addItem(text);
+                cboGroupByField->addItem(text);
+                cboOrderByField->addItem(text);
+            }
+        }
+        if (cboField->count() > 0)
+            cboField->setCurrentIndex(0);
+        cboGroupByField->setCurrentIndex(0);
+        cboOrderByField->setCurrentIndex(0);
+    } catch (const DbError &e) {
+        ShowQueryError(*m_status, e);
+    }
+    updateJoinButtons();
+    ShowStatus(*m_status, QString(), false);
+}
+
+QString frmQuery::SplitFieldName(QString text, int part)
+{
+    const qsizetype first = text.indexOf(QLatin1Char('.'));
+    if (first >= 0 && text.indexOf(QLatin1Char('.'), first + 1) >= 0)
+        StripQualifier(text);
+    const qsizetype dot = text.indexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return part == 0 ? QString() : text;
+    return part == 0 ? text.left(dot) : text.mid(dot + 1);
+}
+
+int frmQuery::entryOfSource(const QString &source) const
+{
+    const auto bare = [](QString s) {
+        if (s.startsWith(QLatin1Char('[')) && s.endsWith(QLatin1Char(']')))
+            s = s.mid(1, s.size() - 2);
+        return s;
+    };
+    for (int i = 0; i < lstTables->count(); ++i)
+        if (bare(lstTables->item(i)->text()) == bare(source))
+            return i;
+    return -1;
+}
+
+void frmQuery::cmdGetValues_Click()
+{
+    ShowStatus(*m_status, QStringLiteral("正在获取可能的值,"), true);
+    try {
+        const int row = entryOfSource(SplitFieldName(cboField->currentText(), 0));
+        if (row < 0)
+            throw DbError(DbErr::ObjectNotFound, QStringLiteral("指定表丢失或已被删除!"));
+        Database &db = m_ws.core.CurrentDB.get();
+        QString inner = adaptLegacySql(rowSourceSql(row)).trimmed();
+        while (inner.endsWith(QLatin1Char(';')))
+            inner.chop(1);
+        QString field = SplitFieldName(cboField->currentText(), 1);
+        if (field.startsWith(QLatin1Char('[')) && field.endsWith(QLatin1Char(']')))
+            field = field.mid(1, field.size() - 2);
+        const QString column = QLatin1Char('"') + QString(field).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+        QStringList values;
+        UserSqlContext guard(db);
+        guard.run([&] {
+            QSqlQuery q = db.exec(QStringLiteral("SELECT DISTINCT %1 FROM (%2)").arg(column, inner));
+            while (q.next())
+                values << (q.value(0).isNull() ? QString() : q.value(0).toString());
+        });
+        cboValue->clear();
+        values.sort();
+        cboValue->addItems(values);
+        if (cboValue->count() > 0)
+            cboValue->setCurrentIndex(0);
+        cboValue->setFocus();
+    } catch (const DbError &e) {
+        m_status->setWaitCursor(false);
+        m_status->message(e.message(), MsgIcon::Warning);
+        cboValue->clearEditText();
+    }
+    updateJoinButtons();
+    ShowStatus(*m_status, QString(), false);
+}
+
+void frmQuery::AddCondition(bool joinWithAnd)
+{
+    if (cboField->count() == 0)
+        return;
+    const QString text = cboField->currentText();
+    FieldType type = FieldType::Double;
+    bool known = false;
+    const int row = entryOfSource(SplitFieldName(text, 0));
+    if (row >= 0) {
+        QString field = SplitFieldName(text, 1);
+        if (field.startsWith(QLatin1Char('[')) && field.endsWith(QLatin1Char(']')))
+            field = field.mid(1, field.size() - 2);
+        try {
+            for (const ResultField &f : ResultFields(m_ws.core.CurrentDB.get(), rowSourceSql(row)))
+                if (f.name == field) {
+                    type = f.type;
+                    known = true;
+                }
+        } catch (const DbError &) {
+        }
+    }
+    const QString value = cboValue->currentText();
+    QString literal = value;
+    if (known && (type == FieldType::Text || type == FieldType::Memo || type == FieldType::Date)) {
+        QString error;
+        literal = FilterLiteral(type, value, &error);
+        if (literal.isEmpty()) {
+            // A value that is no date must not end the date literal early.
+            m_status->message(error, MsgIcon::Warning);
+            return;
+        }
+    }
+    const QString condition = text + QLatin1Char(' ') + cboOperator->currentText() + QLatin1Char(' ') + literal;
+    const QString current = txtCriteria->toPlainText();
+    if (chkSQLMode->isChecked())
+        txtCriteria->setPlainText(AddCriteria(current, condition, joinWithAnd));
+    else if (!current.isEmpty())
+        txtCriteria->setPlainText(current + (joinWithAnd ? QStringLiteral(" And ") : QStringLiteral(" Or ")) + condition);
+    else
+        txtCriteria->setPlainText(condition);
+    cboField->setFocus();
+}
+
+QueryForm frmQuery::form() const
+{
+    QueryForm f;
+    for (QListWidgetItem *item : lstTables->selectedItems())
+        f.tables << item->text();
+    for (int i = 0; i < lstShowFields->count(); ++i) {
+        f.listedFields << lstShowFields->item(i)->text();
+        if (lstShowFields->item(i)->isSelected())
+            f.selectedFields << lstShowFields->item(i)->text();
+    }
+    f.criteria = txtCriteria->toPlainText();
+    f.groupBy = cboGroupByField->currentText();
+    f.orderBy = cboOrderByField->currentText();
+    f.descending = optOrder1->isChecked();
+    f.topN = txtTopNValue->text();
+    f.topPercent = chkTopPercent->isChecked();
+    f.directSql = chkSQLMode->isChecked();
+    return f;
+}
+
+QString frmQuery::BuildSQL()
+{
+    ShowStatus(*m_status, QStringLiteral("正在生成查询"), true);
+    const BuiltSql built = kv::BuildSQL(form());
+    ShowStatus(*m_status, QString(), false);
+    if (built.sql.isEmpty())
+        m_status->message(built.error, MsgIcon::Warning);
+    return built.sql;
+}
+
+void frmQuery::chkSQLMode_Click()
+{
+    try {
+        RegistrySettings().setSetting(kDirectSql, chkSQLMode->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    } catch (...) {
+    }
+    if (chkSQLMode->isChecked()) {
+        QueryForm f = form();
+        f.directSql = false;
+        const BuiltSql built = kv::BuildSQL(f);
+        if (built.sql.isEmpty() && built.error == QLatin1String("未输入查询！"))
+            m_status->message(built.error, MsgIcon::Warning);
+        CurrentSQL() = built.sql;
+        txtCriteria->setPlainText(built.sql);
+    } else {
+        txtCriteria->clear();
+    }
+}
+
+void frmQuery::cmdRunQuery_Click()
+{
+    const QString sql = BuildSQL();
+    if (sql.isEmpty())
+        return;
+    CurrentSQL() = sql;
+    ShowStatus(*m_status, QStringLiteral("正在运行查询"), true);
+    Database &db = m_ws.core.CurrentDB.get();
+    const QString mapped = MapVirtualTables(db, sql, m_ws.settings, *m_status);
+    if (mapped.isEmpty()) {
+        ShowQueryError(*m_status, DbErr::General, QStringLiteral("虚拟表创建失败!"));
+        DropTempQueries(db, *m_status);
+        return;
+    }
+    RunQuery(m_ws, mapped, sql, false, false, m_status.get(), this);
+    DropTempQueries(db, *m_status);
+    ShowStatus(*m_status, QString(), false);
+}
+
+void frmQuery::cmdShowSQL_Click()
+{
+    const QString sql = BuildSQL();
+    if (sql.isEmpty())
+        return;
+    CurrentSQL() = sql;
+    m_status->message(sql, MsgIcon::None, MsgButtons::Ok, MsgAnswer::Ok, QStringLiteral("SQL 查询"));
+}
+
+void frmQuery::cmdSaveQDF_Click()
+{
+    const QString sql = BuildSQL();
+    if (sql.isEmpty())
+        return;
+    CurrentSQL() = sql;
+    const std::optional<QString> name = m_status->inputBox(QStringLiteral("输入查询定义名称:"));
+    if (!name || name->trimmed().isEmpty())
+        return;
+    if (!SaveUserQuery(m_ws.core.CurrentDB.get(), name->trimmed(), sql, *m_status))
+        return;
+    if (lstTables->findItems(name->trimmed(), Qt::MatchExactly).isEmpty()) {
+        auto *item = new QListWidgetItem(name->trimmed(), lstTables);
+        item->setData(Qt::UserRole, kUserQuery);
+    }
+    CmdQueryDel->setVisible(true);
+    lblTables->setText(QStringLiteral("表及自定义查询:"));
+}
+
+void frmQuery::CmdQueryDel_Click()
+{
+    for (QListWidgetItem *item : lstTables->selectedItems()) {
+        if (item->data(Qt::UserRole).toInt() != kUserQuery)
+            continue;
+        if (!DeleteUserQuery(m_ws.core.CurrentDB.get(), item->text(), *m_status))
+            return;
+        delete item;
+        lstTables->clearSelection();
+        lstTables_Click();
+        CmdQueryDel->setEnabled(false);
+        if (m_ws.core.CurrentDB.get().views().isEmpty()) {
+            CmdQueryDel->setVisible(false);
+            lblTables->setText(QStringLiteral("表:"));
+        }
+        return;
+    }
+}
+
+void frmQuery::cmdClear_Click()
+{
+    const QSignalBlocker block(lstTables);
+    lstTables->clearSelection();
+    txtCriteria->clear();
+    txtTopNValue->clear();
+    CmdQueryDel->setEnabled(false);
+}
+
+} // namespace kv

@@ -1,0 +1,35 @@
+#include "query/ui/QueryWindows.h"
+
+#include "query/frmDataGrid.h"
+#include "query/frmFilter.h"
+#include "query/frmQuery.h"
+#include "query/frmTotalMan.h"
+#include "workspace/Workspace.h"
+
+#include <QApplication>
+
+namespace kv {
+
+void registerQueryWindows(Workspace &ws)
+{
+    provideFilterServices(ws);
+    ws.services().provide<ShowQuery>([&ws] {
+        // Modeless: several query windows may be open beside the main window.
+        auto *window = new frmQuery(ws, QApplication::activeWindow());
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setWindowFlag(Qt::Window);
+        // Its lists belong to the open account set: it closes with it.
+        QObject::connect(&ws, &Workspace::accountSetClosing, window, &QWidget::close);
+        window->show();
+    });
+    ws.services().provide<ShowTotals>([&ws] {
+        frmTotalMan window(ws);
+        window.startIfWanted();
+        window.exec();
+    });
+    ws.commands().add(QStringLiteral("mnuShowLogons"), [&ws] {
+        RunQuery(ws, QStringLiteral("SELECT ALL * FROM 登录记录表"), QStringLiteral("用户登录记录"), false, false);
+    });
+}
+
+} // namespace kv

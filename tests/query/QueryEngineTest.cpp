@@ -1,0 +1,154 @@
+#include "query/QueryEngine.h"
+
+#include "core/WorkingSettings.h"
+#include "platform/Database.h"
+#include "support/TempAccountSet.h"
+
+#include <QFile>
+#include <QCryptographicHash>
+
+using namespace kv;
+
+namespace {
+
+class QueryEngineTest : public kv::test::TempAccountSet
+{
+protected:
+    void SetUp() override
+    {
+        TempAccountSet::SetUp();
+        db->exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 单位) VALUES ('A1', '电器', '电视', '台')"));
+        db->exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 单位) VALUES ('A2', '五金', '锤子', '把')"));
+    }
+    QStringList tempViews()
+    {
+        QStringList names;
+        QSqlQuery q = db->exec(QStringLiteral("SELECT name FROM sqlite_temp_master WHERE type='view'"));
+        while (q.next())
+            names << q.value(0).toString();
+        return names;
+    }
+    WorkingSettings settings;
+};
+
+} // namespace
+
+TEST_F(QueryEngineTest, MasterTablesAreReadThroughPrivateTemporaryViews)
+{
+    const int j = db->tables().indexOf(QStringLiteral("货品信息表"));
+    const QString view = QStringLiteral("qdf_Tmp") + QString::number(j);
+    const QString mapped = MapVirtualTables(*db, QStringLiteral("SELECT 货品信息表.名称 FROM 货品信息表 ORDER BY 货品信息表.名称;"),
+                                            settings, ui);
+    EXPECT_EQ(mapped, QStringLiteral("SELECT %1.名称 FROM %1 ORDER BY %1.名称;").arg(view));
+    EXPECT_EQ(tempViews(), QStringList{view});
+    EXPECT_FALSE(db->views().contains(view)) << "never a view of the file";
+
+    // another connection to the same file does not see (and cannot drop) this window's view
+    OpenOptions options;
+    options.password = kv::test::kTestPassword;
+    auto other = Database::open(path, options);
+    EXPECT_FALSE(other->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name=?"), {view}).toInt());
+
+    const QueryOutcome run = ExecuteUserQuery(*db, mapped, false, ui);
+    ASSERT_EQ(run.kind, QueryOutcome::Rows);
+    QSqlQuery rows = run.rows;
+    QStringList names;
+    while (rows.next())
+        names << rows.value(0).toString();
+    EXPECT_EQ(names.size(), 2);
+
+    DropTempQueries(*db, ui);
+    EXPECT_TRUE(tempViews().isEmpty());
+
+    const QString plain = QStringLiteral("SELECT * FROM 出库登记表;");
+    EXPECT_EQ(MapVirtualTables(*db, plain, settings, ui), plain);
+    EXPECT_TRUE(tempViews().isEmpty());
+}
+
+TEST_F(QueryEngineTest, ActionStatementsNeedTheRightAndReportTheRows)
+{
+    const QString update = QStringLiteral("UPDATE 货品信息表 SET 单位 = '个' WHERE 类别 = '电器';");
+    db.reset();
+    QFile before(path);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray hash = QCryptographicHash::hash(before.readAll(), QCryptographicHash::Sha256);
+    before.close();
+    OpenOptions options;
+    options.password = kv::test::kTestPassword;
+    db = Database::open(path, options);
+
+    EXPECT_EQ(ExecuteUserQuery(*db, update, false, ui).kind, QueryOutcome::Refused);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT 单位 FROM 货品信息表 WHERE 货品编码='A1'")).toString(), QStringLiteral("台"));
+    db.reset();
+    QFile after(path);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QCryptographicHash::hash(after.readAll(), QCryptographicHash::Sha256), hash) << "file unchanged";
+    after.close();
+    db = Database::open(path, options);
+
+    const QueryOutcome changed = ExecuteUserQuery(*db, update, true, ui);
+    EXPECT_EQ(changed.kind, QueryOutcome::Changed);
+    EXPECT_EQ(changed.affected, 1);
+    EXPECT_TRUE(ui.lastMessage().contains(QStringLiteral("1")));
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT 单位 FROM 货品信息表 WHERE 货品编码='A1'")).toString(), QStringLiteral("个"));
+}
+
+TEST_F(QueryEngineTest, UserSqlCannotTouchAccountsOrReadPasswords)
+{
+    const QString before = db->scalar(QStringLiteral("SELECT group_concat(Value || '|' || ifnull(Demo,'')) FROM 系统信息表")).toString();
+    const QueryOutcome refused = ExecuteUserQuery(*db, QStringLiteral("UPDATE 系统信息表 SET Value = 'x';"), true, ui);
+    EXPECT_EQ(refused.kind, QueryOutcome::Failed);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT group_concat(Value || '|' || ifnull(Demo,'')) FROM 系统信息表")).toString(), before);
+
+    const QueryOutcome read = ExecuteUserQuery(*db, QStringLiteral("SELECT Demo FROM 系统信息表 WHERE Demo Is Not Null;"), true, ui);
+    if (read.kind == QueryOutcome::Rows) {
+        QSqlQuery rows = read.rows;
+        while (rows.next())
+            EXPECT_TRUE(rows.value(0).isNull());
+    }
+}
+
+TEST_F(QueryEngineTest, DropTableOrQuery)
+{
+    db->createView(QStringLiteral("my query"), QStringLiteral("SELECT * FROM \"货品信息表\""));
+    EXPECT_FALSE(DropTableOrQuery(QStringLiteral("nothing here"), false, *db, true, ui));
+    EXPECT_TRUE(ui.messages.isEmpty());
+    EXPECT_TRUE(DropTableOrQuery(QStringLiteral("MY QUERY"), true, *db, false, ui));
+    EXPECT_TRUE(db->viewExists(QStringLiteral("my query")));
+    ui.answer(MsgAnswer::No);
+    EXPECT_TRUE(DropTableOrQuery(QStringLiteral("my query"), false, *db, true, ui));
+    EXPECT_TRUE(db->viewExists(QStringLiteral("my query")));
+    ui.answer(MsgAnswer::Yes);
+    EXPECT_FALSE(DropTableOrQuery(QStringLiteral("my query"), false, *db, true, ui));
+    EXPECT_FALSE(db->viewExists(QStringLiteral("my query")));
+
+    CreateTempView(*db, QStringLiteral("qdf_Tmp"), QStringLiteral("SELECT * FROM 货品信息表;"));
+    EXPECT_FALSE(DropTableOrQuery(QStringLiteral("QDF_TMP"), true, *db, true, ui));
+    EXPECT_TRUE(tempViews().isEmpty());
+}
+
+TEST_F(QueryEngineTest, UserQueriesAreSavedListedAndDeleted)
+{
+    const QString sql = QStringLiteral("SELECT 货品信息表.名称 FROM 货品信息表 WHERE 货品信息表.类别 = '电器';");
+    EXPECT_FALSE(SaveUserQuery(*db, QStringLiteral("货品信息表"), sql, ui));
+    EXPECT_FALSE(SaveUserQuery(*db, QStringLiteral("入库登记表"), sql, ui));
+    EXPECT_FALSE(SaveUserQuery(*db, QStringLiteral("qdf_Tmp3"), sql, ui));
+    EXPECT_TRUE(SaveUserQuery(*db, QStringLiteral("电器"), sql, ui));
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM \"电器\"")).toInt(), 1);
+
+    CreateTempView(*db, QStringLiteral("qdf_Tmp"), sql);
+    const QList<TableListEntry> list = LoadTableList(*db, true, false, QStringLiteral("货品信息表;客户信息表;雇员信息表"),
+                                                     settings, ui);
+    QStringList tables, builtIn, user;
+    for (const TableListEntry &e : list)
+        (e.data >= 0 ? tables : e.data == kBuiltInQuery ? builtIn : user) << e.text;
+    EXPECT_EQ(tables.size(), 3);
+    EXPECT_TRUE(builtIn.contains(QStringLiteral("出库登记表")));
+    EXPECT_EQ(user, QStringList{QStringLiteral("电器")});
+
+    EXPECT_FALSE(DeleteUserQuery(*db, QStringLiteral("出库登记表"), ui));
+    EXPECT_TRUE(db->viewExists(QStringLiteral("出库登记表")));
+    ui.answer(MsgAnswer::Yes);
+    EXPECT_TRUE(DeleteUserQuery(*db, QStringLiteral("电器"), ui));
+    EXPECT_FALSE(db->viewExists(QStringLiteral("电器")));
+}

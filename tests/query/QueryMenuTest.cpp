@@ -1,0 +1,147 @@
+// The query road in the running program: the filter commands of the main window open the filter
+// window on its views, and 用户登录记录 shows the login records in a result window.
+#include "core/NewAccountSet.h"
+#include "core/SystemPasswords.h"
+#include "mainwin/ProgramFixture.h"
+#include "mainwin/ui/MainCommands.h"
+#include "mainwin/ui/MainMenus.h"
+#include "mainwin/ui/MainProgram.h"
+#include "query/frmDataGrid.h"
+#include "query/frmFilter.h"
+#include "query/frmQuery.h"
+#include "query/frmTotalMan.h"
+#include "query/ui/QueryWindows.h"
+#include "workspace/Workspace.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace kv::test {
+namespace {
+
+class QueryMenu : public ProgramFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(ProgramFixture::SetUp());
+        hideDayTip();
+        std::unique_ptr<Database> db = CreateAccountSet(folder.filePath(QStringLiteral("storage.dat")), AccountSetPassword());
+        ASSERT_TRUE(db);
+        db.reset();
+        workspace = std::make_unique<Workspace>(ui);
+        registerQueryWindows(*workspace);
+        program = std::make_unique<MainProgram>(*workspace, folder.path());
+        new MainCommands(*program, ui);
+        answerLogin();
+        ASSERT_EQ(program->Main(), MainProgram::StartResult::Shown) << ui.lastMessage().toStdString();
+    }
+    void TearDown() override
+    {
+        closeProgram(program.get());
+        program.reset();
+        workspace.reset();
+    }
+    QAction *action(const QString &name) { return program->menus()->action(name); }
+    void click(const QString &name)
+    {
+        QAction *a = action(name);
+        ASSERT_NE(a, nullptr);
+        for (QMenu *menu : program->mainWindow()->findChildren<QMenu *>())
+            if (menu->actions().contains(a)) {
+                menu->popup(QPoint(0, 0));
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                return;
+            }
+        FAIL() << "no menu holds " << name.toStdString();
+    }
+    // Runs `act` on the first visible window of type W once it is up.
+    template<class W> void whenShown(std::function<void(W &)> act)
+    {
+        auto *poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [poll, act] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *w = qobject_cast<W *>(top); w && w->isVisible()) {
+                    poll->stop();
+                    poll->deleteLater();
+                    act(*w);
+                    return;
+                }
+        });
+        poll->start(20);
+    }
+
+    std::unique_ptr<Workspace> workspace;
+    std::unique_ptr<MainProgram> program;
+};
+
+TEST_F(QueryMenu, FilterCommandSetsTheRecordViewFilter)
+{
+    QAction *entry = action(QStringLiteral("mnuSubFilter_0"));
+    ASSERT_TRUE(entry);
+    EXPECT_TRUE(entry->isEnabled());
+    bool seen = false;
+    whenShown<frmFilter>([&](frmFilter &w) {
+        seen = true;
+        auto *field = w.findChild<QComboBox *>(QStringLiteral("cboField"));
+        const int i = field->findText(QStringLiteral("名称"));
+        if (i >= 0) {
+            field->setCurrentIndex(i);
+            emit field->activated(i);
+        }
+        auto *value = w.findChild<QComboBox *>(QStringLiteral("cboValue"));
+        QTest::keyClicks(value->lineEdit(), QStringLiteral("M6"));
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        if (w.isVisible())
+            w.reject();
+    });
+    click(QStringLiteral("mnuSubFilter_0"));
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(workspace->view.ViewFilter[0], QStringLiteral("[名称] = 'M6'"));
+}
+
+TEST_F(QueryMenu, LoginRecordsOpenInAResultWindow)
+{
+    QAction *entry = action(QStringLiteral("mnuShowLogons"));
+    ASSERT_TRUE(entry);
+    ASSERT_TRUE(entry->isEnabled());
+    QString title;
+    whenShown<frmDataGrid>([&](frmDataGrid &w) {
+        title = w.windowTitle();
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton);
+    });
+    ui.answer(MsgAnswer::Yes);
+    click(QStringLiteral("mnuShowLogons"));
+    EXPECT_EQ(title, QStringLiteral("用户登录记录"));
+}
+
+TEST_F(QueryMenu, QueryAndTotalsCommandsOpenTheirWindows)
+{
+    ASSERT_TRUE(action(QStringLiteral("mnuQuery"))->isEnabled());
+    click(QStringLiteral("mnuQuery"));
+    frmQuery *query = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *w = qobject_cast<frmQuery *>(top); w && w->isVisible())
+            query = w;
+    ASSERT_TRUE(query) << "the query window stays open beside the main window";
+    query->close();
+
+    ASSERT_TRUE(action(QStringLiteral("mnuTotal"))->isEnabled());
+    bool seen = false;
+    whenShown<frmTotalMan>([&](frmTotalMan &w) {
+        seen = true;
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton);
+    });
+    click(QStringLiteral("mnuTotal"));
+    EXPECT_TRUE(seen);
+}
+
+} // namespace
+} // namespace kv::test

@@ -1,0 +1,131 @@
+#include "query/QueryText.h"
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+
+TEST(QueryText, BracketNameAndStripQualifier)
+{
+    EXPECT_EQ(BracketName(QStringLiteral("客户名称")), QStringLiteral("客户名称"));
+    EXPECT_EQ(BracketName(QStringLiteral("[my query]")), QStringLiteral("[my query]"));
+    EXPECT_EQ(BracketName(QStringLiteral("my query")), QStringLiteral("[my query]"));
+    QString a = QStringLiteral("a.b.c");
+    EXPECT_EQ(StripQualifier(a), QStringLiteral("b.c"));
+    EXPECT_EQ(a, QStringLiteral("b.c"));
+    QString b = QStringLiteral("abc");
+    EXPECT_EQ(StripQualifier(b), QStringLiteral("abc"));
+}
+
+TEST(QueryText, AddCriteria)
+{
+    struct Case { const char *statement, *condition; bool useAnd; const char *expected; };
+    const Case cases[] = {
+        {"SELECT * FROM t;", "a=1", true, "SELECT * FROM t WHERE (a=1);"},
+        // the old condition keeps parentheses of its own
+        {"SELECT * FROM t WHERE b=2 ORDER BY c;", "a=1", false, "SELECT * FROM t WHERE (a=1) OR (b=2) ORDER BY c;"},
+        {"SELECT * FROM t WHERE a=1 OR b=2;", "c=3", true, "SELECT * FROM t WHERE (c=3) AND (a=1 OR b=2);"},
+        {"SELECT x FROM t GROUP BY x", "x>0", true, "SELECT x FROM t WHERE (x>0) GROUP BY x;"},
+        {"SELECT x FROM t WHERE y=1 GROUP BY x HAVING COUNT(*)>1", "x>0", true,
+         "SELECT x FROM t WHERE (x>0) AND (y=1) GROUP BY x HAVING COUNT(*)>1;"},
+        // a WHERE of a subquery or inside a literal is not the statement's
+        {"SELECT * FROM (SELECT * FROM u WHERE k=1) ORDER BY k", "k>0", true,
+         "SELECT * FROM (SELECT * FROM u WHERE k=1) WHERE (k>0) ORDER BY k;"},
+        {"SELECT * FROM t WHERE n=' WHERE ' ORDER BY n;", "m=1", true,
+         "SELECT * FROM t WHERE (m=1) AND (n=' WHERE ') ORDER BY n;"},
+        {"select * from t where a=1", "b=2", true, "select * from t WHERE (b=2) AND (a=1);"},
+        {"SELECT * FROM t;", "", true, ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(AddCriteria(QString::fromUtf8(c.statement), QString::fromUtf8(c.condition), c.useAnd),
+                  QString::fromUtf8(c.expected))
+            << c.statement;
+}
+
+TEST(QueryText, NextToken)
+{
+    QString text = QStringLiteral("a = \"x and y\" b");
+    QStringList words;
+    while (!text.isEmpty())
+        words << NextToken(text, QStringLiteral(" "));
+    EXPECT_EQ(words, (QStringList{QStringLiteral("a"), QStringLiteral("="), QStringLiteral("x and y"), QStringLiteral("b")}));
+    QString unclosed = QStringLiteral("\"ab c");
+    EXPECT_EQ(NextToken(unclosed, QStringLiteral(" ")), QStringLiteral("ab"));
+    EXPECT_EQ(unclosed, QStringLiteral("c"));
+}
+
+TEST(QueryText, ReplaceTableToken)
+{
+    struct Case { const char *text; int count; const char *expected; };
+    const QString table = QStringLiteral("货品信息表");
+    const Case cases[] = {
+        {"SELECT 货品信息表.名称 FROM 货品信息表;", 2, "SELECT qdf_Tmp3.名称 FROM qdf_Tmp3;"},
+        {"SELECT * FROM [货品信息表];", 1, "SELECT * FROM qdf_Tmp3;"},
+        {"SELECT * FROM 货品信息表X;", 0, "SELECT * FROM 货品信息表X;"},
+        {"SELECT * FROM t WHERE a='货品信息表' OR b=\"货品信息表\";", 0, "SELECT * FROM t WHERE a='货品信息表' OR b=\"货品信息表\";"},
+        {"SELECT * FROM t WHERE a='it''s 货品信息表' AND 货品信息表.c=1;", 1,
+         "SELECT * FROM t WHERE a='it''s 货品信息表' AND qdf_Tmp3.c=1;"},
+        {"SELECT * FROM 出库登记表;", 0, "SELECT * FROM 出库登记表;"},
+    };
+    for (const Case &c : cases) {
+        QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(ReplaceTableToken(text, table, QStringLiteral("qdf_Tmp3")), c.count) << c.text;
+        EXPECT_EQ(text, QString::fromUtf8(c.expected));
+    }
+}
+
+TEST(QueryText, BuildSqlStatements)
+{
+    QueryForm form;
+    form.tables = {QStringLiteral("货品信息表")};
+    form.listedFields = {QStringLiteral("货品信息表.名称"), QStringLiteral("货品信息表.单位"), QStringLiteral("货品信息表.类别")};
+    form.groupBy = kNoneChoice;
+    form.orderBy = kNoneChoice;
+    EXPECT_EQ(BuildSQL(form).sql, QStringLiteral("SELECT 货品信息表.* FROM 货品信息表;"));
+
+    QueryForm full = form;
+    full.selectedFields = {QStringLiteral("货品信息表.名称"), QStringLiteral("货品信息表.单位")};
+    full.criteria = QStringLiteral("货品信息表.类别 = '电器' Or 货品信息表.类别 = '五金' And 货品信息表.单位 = '台'");
+    full.orderBy = QStringLiteral("货品信息表.名称");
+    full.descending = true;
+    full.topN = QStringLiteral("10");
+    EXPECT_EQ(BuildSQL(full).sql,
+              QStringLiteral("SELECT TOP 10 货品信息表.名称,货品信息表.单位 FROM 货品信息表 WHERE (货品信息表.类别 = '电器' Or "
+                             "货品信息表.类别 = '五金' ) And (货品信息表.单位 = '台' ) ORDER BY 货品信息表.名称 Desc ;"));
+
+    QueryForm percent = form;
+    percent.topN = QStringLiteral("10");
+    percent.topPercent = true;
+    percent.criteria = QStringLiteral("货品信息表.单位 = '台' Or 货品信息表.单位 = '个'");
+    percent.groupBy = QStringLiteral("货品信息表.类别");
+    EXPECT_EQ(BuildSQL(percent).sql,
+              QStringLiteral("SELECT TOP 10 PERCENT 货品信息表.* FROM 货品信息表 WHERE (货品信息表.单位 = '台' Or 货品信息表.单位 = '个' ) "
+                             "GROUP BY 货品信息表.类别;"));
+
+    QueryForm direct;
+    direct.directSql = true;
+    direct.criteria = QStringLiteral("select * from 出库登记表\r\n");
+    EXPECT_EQ(BuildSQL(direct).sql, QStringLiteral("select * from 出库登记表 ;"));
+}
+
+TEST(QueryText, BuildSqlRefusals)
+{
+    QueryForm empty;
+    EXPECT_EQ(BuildSQL(empty).error, QStringLiteral("未输入查询！"));
+    QueryForm direct;
+    direct.directSql = true;
+    direct.criteria = QStringLiteral("   ");
+    EXPECT_EQ(BuildSQL(direct).error, QStringLiteral("直接SQL方式,表达式不能为空!"));
+    QueryForm noSource;
+    noSource.listedFields = {QStringLiteral("a.b")};
+    EXPECT_TRUE(BuildSQL(noSource).sql.isEmpty());
+    // the TOP box takes a whole number only: anything else would become part of the statement
+    for (const char *top : {"10; DELETE FROM t", "1.5", "-3", "abc"}) {
+        QueryForm f;
+        f.tables = {QStringLiteral("t")};
+        f.listedFields = {QStringLiteral("t.a")};
+        f.topN = QString::fromUtf8(top);
+        const BuiltSql built = BuildSQL(f);
+        EXPECT_TRUE(built.sql.isEmpty()) << top;
+        EXPECT_FALSE(built.error.isEmpty()) << top;
+    }
+}

@@ -1,0 +1,127 @@
+#include "QueryFixture.h"
+
+#include "query/QueryEngine.h"
+#include "query/frmDataGrid.h"
+#include "query/frmQuery.h"
+#include "platform/ui/DataGrid.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace kv;
+
+namespace {
+
+class QueryWindowTest : public kv::test::QueryFixture
+{
+protected:
+    template<class T> T *child(QWidget &w, const char *name) { return w.findChild<T *>(QLatin1String(name)); }
+    void click(QWidget &w, const char *name) { QTest::mouseClick(child<QPushButton>(w, name), Qt::LeftButton); }
+    void choose(QComboBox *c, const QString &text)
+    {
+        const int i = c->findText(text);
+        ASSERT_GE(i, 0) << text.toStdString();
+        c->setCurrentIndex(i);
+        emit c->activated(i);
+    }
+    void selectSource(frmQuery &w, const QString &name)
+    {
+        auto *list = child<QListWidget>(w, "lstTables");
+        const auto items = list->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1) << name.toStdString();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
+    }
+};
+
+} // namespace
+
+TEST_F(QueryWindowTest, BuildShowRunSaveReopenDelete)
+{
+    auto w = std::make_unique<frmQuery>(*ws);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    auto *fields = child<QComboBox>(*w, "cboField");
+    for (int i = 0; i < fields->count(); ++i)
+        EXPECT_FALSE(fields->itemText(i).contains(QLatin1String("ID"), Qt::CaseInsensitive));
+    selectSource(*w, QStringLiteral("货品信息表"));
+    ASSERT_GT(fields->count(), 0);
+
+    // a condition typed by type: the value box enables And/Or
+    choose(fields, QStringLiteral("货品信息表.类别"));
+    EXPECT_FALSE(child<QPushButton>(*w, "cmdAnd")->isEnabled());
+    QTest::keyClicks(child<QComboBox>(*w, "cboValue")->lineEdit(), QStringLiteral("a'b"));
+    EXPECT_TRUE(child<QPushButton>(*w, "cmdAnd")->isEnabled());
+    click(*w, "cmdAnd");
+    EXPECT_EQ(child<QPlainTextEdit>(*w, "txtCriteria")->toPlainText(), QStringLiteral("货品信息表.类别 = 'a''b'"));
+    child<QPlainTextEdit>(*w, "txtCriteria")->setPlainText(QStringLiteral("货品信息表.类别 = '电器'"));
+
+    click(*w, "cmdShowSQL");
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("SELECT 货品信息表.* FROM 货品信息表 WHERE (货品信息表.类别 = '电器' );"));
+
+    // run: asked first, the result over the view, no temporary view left behind
+    int rows = -1;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *g = qobject_cast<frmDataGrid *>(top); g && g->isVisible()) {
+                poll.stop();
+                rows = g->grid()->model()->rowCount();
+                QTest::mouseClick(g->findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton);
+            }
+    });
+    poll.start(20);
+    ui.answer(MsgAnswer::Yes);
+    click(*w, "cmdRunQuery");
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM sqlite_temp_master WHERE name LIKE 'qdf_Tmp%'")).toInt(), 0);
+
+    // save under a table's name is refused, under a new name kept
+    ui.answerInput(QStringLiteral("货品信息表"));
+    click(*w, "cmdSaveQDF");
+    EXPECT_FALSE(db().viewExists(QStringLiteral("电器 列表")));
+    ui.answerInput(QStringLiteral("电器 列表"));
+    click(*w, "cmdSaveQDF");
+    ASSERT_TRUE(db().viewExists(QStringLiteral("电器 列表")));
+    w.reset();
+
+    auto again = std::make_unique<frmQuery>(*ws);
+    again->show();
+    selectSource(*again, QStringLiteral("电器 列表"));
+    auto *againFields = child<QComboBox>(*again, "cboField");
+    ASSERT_GT(againFields->count(), 0);
+    EXPECT_TRUE(againFields->itemText(0).startsWith(QStringLiteral("[电器 列表].")));
+    EXPECT_TRUE(child<QPushButton>(*again, "CmdQueryDel")->isEnabled());
+    ui.answer(MsgAnswer::Yes);
+    click(*again, "CmdQueryDel");
+    EXPECT_FALSE(db().viewExists(QStringLiteral("电器 列表")));
+    EXPECT_TRUE(child<QListWidget>(*again, "lstTables")->findItems(QStringLiteral("电器 列表"), Qt::MatchExactly).isEmpty());
+}
+
+TEST_F(QueryWindowTest, ValuesListedAndTwoWindowsKeepTheirOwnLists)
+{
+    frmQuery first(*ws), second(*ws);
+    first.show();
+    second.show();
+    selectSource(first, QStringLiteral("货品信息表"));
+    selectSource(second, QStringLiteral("客户信息表"));
+    choose(child<QComboBox>(first, "cboField"), QStringLiteral("货品信息表.类别"));
+    click(first, "cmdGetValues");
+    EXPECT_EQ(child<QComboBox>(first, "cboValue")->count(), 2);
+    EXPECT_TRUE(child<QComboBox>(second, "cboField")->itemText(0).startsWith(QStringLiteral("客户信息表.")));
+}
+
+TEST(QueryWindowNames, SplitFieldName)
+{
+    EXPECT_EQ(frmQuery::SplitFieldName(QStringLiteral("货品信息表.名称"), 0), QStringLiteral("货品信息表"));
+    EXPECT_EQ(frmQuery::SplitFieldName(QStringLiteral("货品信息表.名称"), 1), QStringLiteral("名称"));
+    EXPECT_EQ(frmQuery::SplitFieldName(QStringLiteral("a.b.c"), 0), QStringLiteral("b"));
+    EXPECT_EQ(frmQuery::SplitFieldName(QStringLiteral("abc"), 0), QString());
+    EXPECT_EQ(frmQuery::SplitFieldName(QStringLiteral("abc"), 1), QStringLiteral("abc"));
+}

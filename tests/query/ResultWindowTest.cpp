@@ -1,0 +1,197 @@
+#include "QueryFixture.h"
+
+#include "query/QueryEngine.h"
+#include "query/frmDataGrid.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DataSource.h"
+
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace kv;
+
+namespace {
+
+class ResultWindowTest : public kv::test::QueryFixture
+{
+protected:
+    QStringList column(frmDataGrid &w, const QString &field)
+    {
+        QStringList values;
+        DataGrid *grid = w.grid();
+        const int c = [&] {
+            for (int i = 0; i < grid->columnCount(); ++i)
+                if (grid->columnField(i) == field)
+                    return i;
+            return -1;
+        }();
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            values << grid->model()->index(r, c).data().toString();
+        return values;
+    }
+    void click(frmDataGrid &w, const char *button)
+    {
+        auto *b = w.findChild<QPushButton *>(QLatin1String(button));
+        ASSERT_TRUE(b);
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    const QString goodsSql = QStringLiteral("SELECT ID, 货品编码, 类别, 名称, 入库单价 FROM 货品信息表 ORDER BY 货品编码;");
+};
+
+} // namespace
+
+TEST_F(ResultWindowTest, AskedFirstAndColumnsFollowFieldNames)
+{
+    ui.answer(MsgAnswer::No);
+    EXPECT_FALSE(PrepareQueryWindow(*ws, goodsSql, {}, false, false));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("执行查询吗?"));
+
+    ui.answer(MsgAnswer::Yes);
+    auto w = PrepareQueryWindow(*ws, goodsSql, QStringLiteral("货品"), false, false);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("货品"));
+    EXPECT_EQ(CurrentSQL(), goodsSql);
+    DataGrid *grid = w->grid();
+    ASSERT_EQ(grid->columnCount(), 4) << "the ID column is left out";
+    EXPECT_EQ(grid->columnField(0), QStringLiteral("货品编码"));
+    EXPECT_EQ(grid->columns().at(3).format, QStringLiteral("Currency"));
+    EXPECT_EQ(grid->columns().at(3).alignment, 1);
+    EXPECT_EQ(column(*w, QStringLiteral("名称")).size(), 4);
+    EXPECT_FALSE(w->findChild<QPushButton *>(QStringLiteral("cmdPrint"))->isEnabled());
+    EXPECT_FALSE(w->findChild<QPushButton *>(QStringLiteral("cmdExport"))->isEnabled());
+
+    // quiet callers are not asked; long captions give way
+    const QString fifty(50, QLatin1Char('x'));
+    auto quiet = PrepareQueryWindow(*ws, goodsSql, fifty, true, true);
+    ASSERT_TRUE(quiet);
+    EXPECT_EQ(quiet->windowTitle(), fifty);
+    EXPECT_TRUE(quiet->predefined());
+    auto longer = PrepareQueryWindow(*ws, goodsSql, fifty + QLatin1Char('x'), true, true);
+    EXPECT_EQ(longer->windowTitle(), QStringLiteral("SQL 语句"));
+}
+
+TEST(ResultWindowFormats, KeywordTable)
+{
+    struct Case { const char *field; int alignment; const char *pattern; };
+    const Case cases[] = {{"入库单号", -1, "0000000"}, {"单价", 1, "Currency"}, {"总额", 1, "Currency"},
+                          {"数量", 1, "0.00"},         {"名称价", -1, ""},       {"小计", 0, ""},
+                          {"时间", -1, "YY-MM-DD HH:MM"}, {"备注", -1, ""}};
+    for (const Case &c : cases) {
+        const auto f = frmDataGrid::formatForField(QString::fromUtf8(c.field), QStringLiteral("0.00"));
+        EXPECT_EQ(f.alignment, c.alignment) << c.field;
+        EXPECT_EQ(f.pattern, QString::fromUtf8(c.pattern)) << c.field;
+    }
+}
+
+TEST_F(ResultWindowTest, FailuresShowOneErrorAndNoWindow)
+{
+    EXPECT_FALSE(PrepareQueryWindow(*ws, QStringLiteral("SELECT nothing FROM nowhere;"), {}, true, false));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.lastMessage().startsWith(QStringLiteral("发生错误:")));
+}
+
+TEST_F(ResultWindowTest, SortByTypedListAndHeaderClicks)
+{
+    auto w = PrepareQueryWindow(*ws, goodsSql, {}, true, false);
+    ASSERT_TRUE(w);
+    w->show();
+    ui.answerInput(QStringLiteral("类别,名称 desc"));
+    click(*w, "cmdSort");
+    EXPECT_EQ(w->lastSortList(), QStringLiteral("类别 ASC,名称 DESC"));
+    EXPECT_EQ(column(*w, QStringLiteral("名称")),
+              (QStringList{QStringLiteral("电视"), QStringLiteral("冰箱"), QStringLiteral("钳子"), QStringLiteral("锤子")}));
+    EXPECT_EQ(CurrentSQL(), goodsSql) << "a sort leaves the statement";
+
+    // only result columns may be named: the rest is refused and the rows stay
+    ui.answerInput(QStringLiteral("名称; DELETE FROM 货品信息表"));
+    click(*w, "cmdSort");
+    EXPECT_EQ(w->lastSortList(), QStringLiteral("类别 ASC,名称 DESC"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM 货品信息表")).toInt(), 4);
+
+    // cancelling leaves everything as it was
+    frmDataGrid::SortCancelled = false;
+    ui.answerInput(std::nullopt);
+    click(*w, "cmdSort");
+    EXPECT_TRUE(frmDataGrid::SortCancelled);
+    EXPECT_EQ(w->lastSortList(), QStringLiteral("类别 ASC,名称 DESC"));
+
+    QHeaderView *header = w->grid()->horizontalHeader();
+    const auto clickHeader = [&](int section) {
+        const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    };
+    clickHeader(2);   // 名称
+    EXPECT_EQ(w->lastSortList(), QStringLiteral("名称 ASC"));
+    EXPECT_EQ(column(*w, QStringLiteral("名称")).first(), QStringLiteral("冰箱"));
+    clickHeader(2);
+    EXPECT_EQ(w->lastSortList(), QStringLiteral("名称 DESC"));
+    clickHeader(0);
+    EXPECT_EQ(w->lastSortList(), QStringLiteral("货品编码 DESC"));
+    EXPECT_EQ(column(*w, QStringLiteral("货品编码")).first(), QStringLiteral("A4"));
+
+    auto predefined = PrepareQueryWindow(*ws, goodsSql, {}, true, true);
+    predefined->show();
+    QHeaderView *other = predefined->grid()->horizontalHeader();
+    QTest::mouseClick(other->viewport(), Qt::LeftButton, {}, QPoint(other->sectionViewportPosition(2) + 5, other->height() / 2));
+    EXPECT_TRUE(predefined->lastSortList().isEmpty());
+}
+
+TEST_F(ResultWindowTest, FiltersAccumulateAndABadOneKeepsTheRows)
+{
+    QStringList filters{QStringLiteral("类别 = '电器'"), QStringLiteral("名称 = '电视' OR 名称 = '锤子'"),
+                        QStringLiteral("nonsense ((")};
+    ws->services().provide<AskFilter>([&](const QString &, const QString &) { return filters.takeFirst(); });
+    auto w = PrepareQueryWindow(*ws, goodsSql, {}, true, false);
+    ASSERT_TRUE(w);
+    w->show();
+    click(*w, "cmdFilter");
+    EXPECT_EQ(column(*w, QStringLiteral("名称")).size(), 2);
+    click(*w, "cmdFilter");
+    // the earlier filter still holds: 锤子 is no 电器
+    EXPECT_EQ(column(*w, QStringLiteral("名称")), QStringList{QStringLiteral("电视")});
+    const QString kept = CurrentSQL();
+    click(*w, "cmdFilter");
+    EXPECT_TRUE(ui.lastMessage().startsWith(QStringLiteral("错误:")));
+    EXPECT_EQ(CurrentSQL(), kept);
+    EXPECT_EQ(column(*w, QStringLiteral("名称")), QStringList{QStringLiteral("电视")});
+}
+
+TEST_F(ResultWindowTest, ColumnStatisticsAndTwoWindowsAtOnce)
+{
+    auto first = PrepareQueryWindow(*ws, goodsSql, {}, true, false);
+    auto second = PrepareQueryWindow(*ws, QStringLiteral("SELECT 名称 FROM 货品信息表 WHERE 类别 = '五金';"), {}, true, false);
+    ASSERT_TRUE(first && second);
+    first->show();
+    second->show();
+    EXPECT_EQ(column(*first, QStringLiteral("名称")).size(), 4);
+    EXPECT_EQ(column(*second, QStringLiteral("名称")).size(), 2);
+
+    first->grid()->setCurrentIndex(first->grid()->model()->index(0, 3));
+    const qsizetype before = ui.messages.size();
+    CurrentSQL() = goodsSql;
+    click(*first, "cmdTotal");
+    ASSERT_GT(ui.messages.size(), before);
+    EXPECT_TRUE(ui.lastMessage().contains(QStringLiteral("40"))) << ui.lastMessage().toStdString();
+}
+
+TEST_F(ResultWindowTest, RunQueryShowsTheWindowModally)
+{
+    bool shown = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            auto *w = qobject_cast<frmDataGrid *>(top);
+            if (w && w->isVisible()) {
+                shown = true;
+                poll.stop();
+                QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton);
+            }
+        }
+    });
+    poll.start(20);
+    ui.answer(MsgAnswer::Yes);
+    RunQuery(*ws, goodsSql, {}, false, false);
+    EXPECT_TRUE(shown);
+}
