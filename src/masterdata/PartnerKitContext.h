@@ -7,11 +7,14 @@
 
 #include <QString>
 #include <QVariant>
+#include <QVector>
 #include <functional>
 
 namespace kv {
 
 class Database;
+class Recordset;
+struct PrintColumn;
 class RegistrySettings;
 class UserService;
 struct WorkingSettings;
@@ -32,6 +35,12 @@ struct PartnerKitContext
     std::function<void(const QVariant &goods, const QVariant &customer, const QString &disableButtons, bool byName,
                        int infoIndex, int tabIndex)>
         showRefers{};
+    // The tabular report printer on the program's current printer, with its own messages (columns,
+    // title, records, subtitle, closing text, group field, automatic widths, panels out, landscape).
+    std::function<bool(QVector<PrintColumn> &columns, const QString &title, Recordset &rs, const QString &subtitle,
+                       const QString &closingText, const QString &groupField, bool autoWidths, short &panels,
+                       bool &landscape)>
+        printReport{};
 };
 
 } // namespace kv

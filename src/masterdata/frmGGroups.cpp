@@ -10,11 +10,14 @@
 #include "masterdata/frmNewGroups.h"
 #include "platform/Database.h"
 #include "platform/DbError.h"
+#include "platform/Recordset.h"
 #include "platform/UserService.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
+#include "reports/ReportLayout.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,6 +42,15 @@ bool isGoodsColumn(const QString &caption)
 {
     return goodsColumns().contains(caption, Qt::CaseInsensitive);
 }
+
+// The component list's number fields, shown and printed right-aligned.
+bool isNumberField(const QString &field)
+{
+    return field == u"数量" || field == u"单价";
+}
+
+// A nominal 200-twip column; the printer's automatic fitting sets the real widths.
+constexpr float kNominalPrintWidth = 200 * 25.4f / 1440;
 
 template<typename F> void quietly(F &&f)
 {
@@ -137,6 +149,7 @@ frmGGroups::frmGGroups(const PartnerKitContext &context, QWidget *parent) : QDia
     connect(cmdDrop, &QToolButton::clicked, this, &frmGGroups::cmdDrop_Click);
     connect(cmdSum, &QToolButton::clicked, this, &frmGGroups::cmdSum_Click);
     connect(cmdClone, &QToolButton::clicked, this, &frmGGroups::cmdClone_Click);
+    connect(cmdPrint, &QToolButton::clicked, this, &frmGGroups::cmdPrint_Click);
     connect(cmdAdd, &QPushButton::clicked, this, &frmGGroups::cmdAdd_Click);
     connect(cmdDelete, &QPushButton::clicked, this, &frmGGroups::cmdDelete_Click);
     connect(cmdRefresh, &QPushButton::clicked, this, &frmGGroups::cmdRefresh_Click);
@@ -205,8 +218,7 @@ void frmGGroups::ShowGroup(qint64 id, const QString &code)
                 GridColumn c;
                 c.caption = field;
                 c.field = field;
-                const bool number = field == u"数量" || field == u"单价";
-                c.alignment = number ? 1 : 0;
+                c.alignment = isNumberField(field) ? 1 : 0;
                 c.widthTwips = 800;
                 c.editable = !isGoodsColumn(field);
                 c.button = field == u"默认货位";
@@ -258,9 +270,8 @@ void frmGGroups::setStates()
         cmdCreate->setEnabled(m_edit);
         cmdDrop->setEnabled(shown && m_edit);
         cmdClone->setEnabled(shown && m_edit);
-        // Printing and exporting the list need the report printer and the exporter, which this
-        // program does not have yet.
-        cmdPrint->setEnabled(false);
+        cmdPrint->setEnabled(shown && m_edit && m_ctx.printReport);
+        // Exporting the list needs the exporter, which this program does not have yet.
         cmdExport->setEnabled(false);
         cmdAdd->setEnabled(shown && m_edit);
         cmdDelete->setEnabled(shown && m_edit && current);
@@ -388,6 +399,39 @@ void frmGGroups::cmdClone_Click()
     } catch (const DbError &e) {
         m_ctx.ui.message(e.message(), MsgIcon::Warning);
         quietly([&] { requery(); });
+    }
+}
+
+void frmGGroups::cmdPrint_Click()
+{
+    if (!cmdPrint->isEnabled() || !m_ctx.printReport)
+        return;
+    try {
+        if (!datData->isOpen() || datData->isEmpty()) {
+            m_ctx.ui.message(QStringLiteral("对不起，没有可供打印的数据！"), MsgIcon::Warning);
+            return;
+        }
+        const QString title = QStringLiteral("套件配置[") + m_groupCode + QLatin1Char(']');
+        if (m_ctx.ui.message(QStringLiteral("您确实要打印报表吗？\r\n\r\n") + title, MsgIcon::Question, MsgButtons::YesNo,
+                             MsgAnswer::Yes)
+            != MsgAnswer::Yes)
+            return;
+        Recordset rs(m_ctx.db, kitComponentsSql(m_ctx.settings.MultiPos), {m_groupId});
+        QVector<PrintColumn> columns;
+        for (const QString &field : rs.fieldNames()) {
+            PrintColumn c;
+            c.DataField = field;
+            c.Width = kNominalPrintWidth;
+            c.Alignment = isNumberField(field) ? 1 : 0;
+            columns << c;
+        }
+        short panels = 0;
+        bool landscape = false;
+        m_ctx.printReport(columns, title, rs,
+                          QStringLiteral("打印日期: ") + QDate::currentDate().toString(QStringLiteral("yyyy年MM月dd日")),
+                          QString(), QString(), true, panels, landscape);
+    } catch (const DbError &e) {
+        m_ctx.ui.message(e.message(), MsgIcon::Warning);
     }
 }
 

@@ -68,6 +68,7 @@ public:
     void cmdDrop_Click();
     void cmdSum_Click();
     void cmdClone_Click();
+    void cmdPrint_Click();
     void cmdAdd_Click();
     void cmdDelete_Click();
     void cmdRefresh_Click();

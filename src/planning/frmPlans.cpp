@@ -5,10 +5,12 @@
 #include "core/frmTrack.h"
 #include "core/ui/FormState.h"
 #include "planning/Plans.h"
+#include "platform/Recordset.h"
 #include "platform/UserService.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
 #include "posting/PostResult.h"
+#include "reports/ReportPrinter.h"
 #include "workspace/Workspace.h"
 
 #include <QApplication>
@@ -45,6 +47,15 @@ QString writtenField(const QString &caption)
         return QStringLiteral("Plan");
     return QString();
 }
+
+// The view's number fields, shown and printed right-aligned.
+bool isNumberField(const QString &caption)
+{
+    return !writtenField(caption).isEmpty() || caption == u"数量差额";
+}
+
+// A nominal 200-twip column; the printer's automatic fitting sets the real widths.
+constexpr float kNominalPrintWidth = 200 * 25.4f / 1440;
 } // namespace
 
 frmPlans::frmPlans(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(ws), m_settings(new RegistrySettings())
@@ -65,8 +76,7 @@ frmPlans::frmPlans(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(ws), 
     cmdPrint->setToolTip(QStringLiteral("打印报表"));
     cmdExport = button(this, "cmdExport", QStringLiteral("导出"));
     cmdExport->setToolTip(QStringLiteral("导出数据"));
-    // Printing and export come with the report printer and the exchange formats.
-    cmdPrint->setEnabled(false);
+    // Export comes with the exchange formats.
     cmdExport->setEnabled(false);
     tbsStyle = new QTabBar(this);
     tbsStyle->setObjectName(QStringLiteral("tbsStyle"));
@@ -128,6 +138,7 @@ frmPlans::frmPlans(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(ws), 
     connect(cmdDelete, &QPushButton::clicked, this, [this] { deleteItem(); });
     connect(cmdClear, &QPushButton::clicked, this, [this] { clearPlan(); });
     connect(cmdRefresh, &QPushButton::clicked, this, [this] { refreshView(); });
+    connect(cmdPrint, &QPushButton::clicked, this, [this] { printView(); });
     connect(cmdGenerate, &QPushButton::clicked, this, [this] {
         mnuAnalyze->popup(cmdGenerate->mapToGlobal(QPoint(0, cmdGenerate->height())));
     });
@@ -211,7 +222,7 @@ void frmPlans::loadView()
             c.caption = caption;
             c.field = caption;
             const QString written = writtenField(caption);
-            c.alignment = written.isEmpty() && caption != u"数量差额" ? 0 : 1;
+            c.alignment = isNumberField(caption) ? 1 : 0;
             c.editable = !written.isEmpty();
             c.baseField = written;
             columns << c;
@@ -308,6 +319,39 @@ void frmPlans::deleteItem()
             return;
         m_ws.core.CurrentDB->exec(QStringLiteral("DELETE FROM 计划项目表 WHERE rowid = ?"), {datData->currentKey()});
         datData->requery();
+    } catch (...) {
+        m_ws.ui().message(currentExceptionText(), MsgIcon::Warning);
+    }
+}
+
+void frmPlans::printView()
+{
+    try {
+        if (!datData->isOpen() || datData->isEmpty()) {
+            m_ws.ui().message(QStringLiteral("对不起，没有可供打印的数据！"), MsgIcon::Warning);
+            return;
+        }
+        const bool detail = detailView();
+        QString title = QStringLiteral("购置计划[") + planName() + QLatin1Char(']');
+        title += detail ? QStringLiteral("(细目)") : QStringLiteral("(项目)");
+        if (detail && chkShort->isChecked())
+            title += QStringLiteral("[缺货]");
+        if (!m_ws.ui().askYesNo(QStringLiteral("您确实要打印报表吗？\n\n") + title, false))
+            return;
+        Recordset rs(m_ws.core.CurrentDB.get(), detail ? PlanDetailSql(chkShort->isChecked()) : PlanItemsSql(), {lPlanID});
+        QVector<PrintColumn> columns;
+        for (const QString &field : rs.fieldNames()) {
+            PrintColumn c;
+            c.DataField = field;
+            c.Width = kNominalPrintWidth;
+            c.Alignment = isNumberField(field) ? 1 : 0;
+            columns << c;
+        }
+        short panels = 0;
+        bool landscape = false;
+        PrintReport(m_ws, columns, title, rs,
+                    QStringLiteral("打印日期: ") + m_ws.clock().date().toString(QStringLiteral("yyyy年MM月dd日")), QString(),
+                    QString(), true, panels, landscape);
     } catch (...) {
         m_ws.ui().message(currentExceptionText(), MsgIcon::Warning);
     }

@@ -53,6 +53,7 @@ private:
     void addGoods();
     void deleteItem();
     void clearPlan();
+    void printView();
     void refreshView();
     void analyse(bool movement);
 

@@ -4,10 +4,13 @@
 #include "core/frmTrack.h"
 #include "core/ui/FormState.h"
 #include "planning/Plans.h"
+#include "platform/DatabaseSupport.h"
+#include "platform/Recordset.h"
 #include "platform/UserService.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
 #include "posting/PostResult.h"
+#include "reports/ReportPrinter.h"
 #include "workspace/Workspace.h"
 
 #include <QApplication>
@@ -24,6 +27,16 @@ namespace kv {
 namespace {
 const QString kShortGrid = QStringLiteral("ShortGrid");
 const QString kShortColumns = QStringLiteral("ShortColumns");
+// The columns shown until the user chooses others.
+const QString kDefaultShortColumns = QStringLiteral("货品编码;数量差额");
+// A nominal 200-twip column; the printer's automatic fitting sets the real widths.
+constexpr float kNominalPrintWidth = 200 * 25.4f / 1440;
+
+// The result's number columns, shown and printed right-aligned.
+bool isNumberColumn(const QString &name)
+{
+    return name.endsWith(QStringLiteral("数量")) || name.endsWith(QStringLiteral("差额")) || name == u"计划采购";
+}
 
 const QStringList &resultColumns()
 {
@@ -61,7 +74,6 @@ frmShort::frmShort(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(ws), 
     cmdPrint = new QPushButton(QStringLiteral("打印(&P)"), this);
     cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
     cmdPrint->setAutoDefault(false);
-    cmdPrint->setEnabled(false);   // printing comes with the report printer
     CancelButton = new QPushButton(QStringLiteral("关闭(&X)"), this);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
     CancelButton->setAutoDefault(false);
@@ -99,6 +111,7 @@ frmShort::frmShort(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(ws), 
 
     connect(cmdCalculate, &QPushButton::clicked, this, [this] { Calculate(); });
     connect(cmdTrack, &QPushButton::clicked, this, [this] { pick(); });
+    connect(cmdPrint, &QPushButton::clicked, this, [this] { printList(); });
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::hide);
     connect(lstColumns, &QListWidget::itemChanged, this, [this] { columnsClicked(); });
 
@@ -159,7 +172,7 @@ void frmShort::Calculate()
 
 void frmShort::ShowColumns()
 {
-    const QStringList chosen = m_settings->setting(kShortColumns, QStringLiteral("货品编码;数量差额")).split(QLatin1Char(';'));
+    const QStringList chosen = m_settings->setting(kShortColumns, kDefaultShortColumns).split(QLatin1Char(';'));
     int def = 0;
     if (DBGrid->columnCount() > 0)
         ColumnWidths(DBGrid, kShortGrid, false, def, m_settings);
@@ -170,7 +183,7 @@ void frmShort::ShowColumns()
         GridColumn c;
         c.caption = name;
         c.field = name;
-        c.alignment = name.endsWith(QStringLiteral("数量")) || name.endsWith(QStringLiteral("差额")) || name == u"计划采购" ? 1 : 0;
+        c.alignment = isNumberColumn(name) ? 1 : 0;
         c.editable = false;
         columns << c;
     }
@@ -204,6 +217,35 @@ void frmShort::pick()
         if (!code.isEmpty())
             txtCode->setText(code);
     } catch (...) {
+    }
+}
+
+void frmShort::printList()
+{
+    try {
+        // The columns the grid shows: the user's choice, the default ones until the user chose.
+        QStringList names = m_settings->setting(kShortColumns, kDefaultShortColumns).split(QLatin1Char(';'));
+        names.removeAll(QString());
+        if (names.isEmpty())
+            throw EngineError(1000, QStringLiteral("Shortage"), QStringLiteral("请先选择要打印的列。目前选定的列数为0。"));
+        Recordset rs(m_ws.core.CurrentDB.get(), ShortageSql(), {m_planId});
+        const QStringList fields = rs.fieldNames();
+        QVector<PrintColumn> columns;
+        for (const QString &name : names) {
+            if (!fields.contains(name, Qt::CaseInsensitive))
+                throw detail::makeError(DbErr::ItemNotFound, name);
+            PrintColumn c;
+            c.DataField = name;
+            c.Width = kNominalPrintWidth;
+            c.Alignment = isNumberColumn(name) ? 1 : 0;
+            columns << c;
+        }
+        short panels = 0;
+        bool landscape = false;
+        PrintReport(m_ws, columns, windowTitle(), rs, m_ws.clock().date().toString(QStringLiteral("yyyy-MM-dd")),
+                    lblInfo[1]->text(), QString(), true, panels, landscape);
+    } catch (...) {
+        m_ws.ui().message(currentExceptionText(), MsgIcon::Warning);
     }
 }
 

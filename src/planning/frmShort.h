@@ -45,6 +45,7 @@ private:
     void ShowColumns();
     void columnsClicked();
     void pick();
+    void printList();
 
     Workspace &m_ws;
     RegistrySettings *m_settings;

@@ -10,15 +10,21 @@
 #include "masterdata/frmCusEmp.h"
 #include "masterdata/frmGGroups.h"
 #include "masterdata/ui/PartnerKitWindows.h"
+#include "platform/print/PrinterState.h"
 #include "platform/ui/DataSource.h"
+#include "reports/ReportPrinter.h"
+#include "users/clsPrivate.h"
 #include "workspace/Workspace.h"
 
 #include <QAction>
+#include <QFile>
+#include <QProcess>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 
 namespace kv::test {
 
@@ -117,6 +123,42 @@ TEST_F(PartnerKitMenu, CustomersEmployeesAndKitsOpenFromTheMenu)
     });
     workspace->services().get<ShowGGroups>()(0, QStringLiteral("K1"));
     EXPECT_EQ(kit, QStringLiteral("五金-套装-M1"));
+}
+
+TEST_F(PartnerKitMenu, TheKitWindowPrintsOnTheProgramsPrinter)
+{
+    Database &db = workspace->core.CurrentDB.get();
+    db.exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号) VALUES ('A01', '五金', '扳手', 'L')"));
+    db.exec(QStringLiteral("INSERT INTO 套件配置表 (CID, GID, Qty, Price) SELECT k.ID, a.ID, 2, 7.5 FROM 货品信息表 k, "
+                           "货品信息表 a WHERE k.货品编码 = 'K1' AND a.货品编码 = 'A01'"));
+    PrinterState printers;
+    ASSERT_TRUE(printers.selectPrinter(pdfPrinterName()));
+    const QString pdf = folder.filePath(QStringLiteral("kit.pdf"));
+    printers.current.outputFile = pdf;
+    workspace->services().provide<CurrentPrinter>([&printers]() -> PrinterState & { return printers; });
+
+    bool enabled = false;
+    whenModal<frmGGroups>([&](frmGGroups &w) {
+        enabled = w.cmdPrint->isEnabled();
+        ui.answer(MsgAnswer::Yes);
+        QTest::mouseClick(w.cmdPrint, Qt::LeftButton);
+        QTest::mouseClick(w.cmdClose, Qt::LeftButton);
+    });
+    ui.clear();
+    workspace->services().get<ShowGGroups>()(0, QStringLiteral("K1"));
+    ASSERT_TRUE(enabled);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("您确实要打印报表吗？\r\n\r\n套件配置[K1]"));
+    ASSERT_TRUE(QFile::exists(pdf));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    text.waitForFinished(60000);
+    const QString page = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(page.contains(QStringLiteral("套件配置[K1]"))) << qPrintable(page);
+    EXPECT_TRUE(page.contains(QStringLiteral("打印日期: ") + QDate::currentDate().toString(QStringLiteral("yyyy年MM月dd日"))))
+        << qPrintable(page);
+    EXPECT_TRUE(page.contains(QStringLiteral("扳手"))) << qPrintable(page);
+    EXPECT_TRUE(page.contains(QStringLiteral("7.5"))) << qPrintable(page);
+    EXPECT_TRUE(page.contains(QStringLiteral("操作员:") + workspace->currentUser()->Name)) << qPrintable(page);
 }
 
 } // namespace kv::test

@@ -4,6 +4,7 @@
 #include "masterdata/frmGGroups.h"
 #include "platform/DbError.h"
 #include "platform/UserService.h"
+#include "reports/ReportPrinter.h"
 #include "workspace/Workspace.h"
 
 #include <QApplication>
@@ -18,6 +19,11 @@ PartnerKitContext partnerKitContext(Workspace &ws, LastSearch &lastSearch)
     ctx.lastSearch = &lastSearch;
     if (auto refers = ws.services().get<ShowRefers>())
         ctx.showRefers = refers;
+    ctx.printReport = [&ws](QVector<PrintColumn> &columns, const QString &title, Recordset &rs, const QString &subtitle,
+                            const QString &closingText, const QString &groupField, bool autoWidths, short &panels,
+                            bool &landscape) {
+        return PrintReport(ws, columns, title, rs, subtitle, closingText, groupField, autoWidths, panels, landscape);
+    };
     return ctx;
 }
 
