@@ -449,12 +449,21 @@ int QueryTableModel::locateKey(const QVariant &key)
     const int found = positionOfKey(key);
     if (found < 0)
         return -1;
-    if (found < m_known)
-        return ensureRow(found) ? found : -1;
+    return showRow(found) ? found : -1;
+}
+
+bool QueryTableModel::showRow(int row)
+{
+    if (row < 0 || !m_db)
+        return false;
+    if (row < m_known)
+        return ensureRow(row);
+    if (m_atEnd)
+        return false;
     // Beyond the rows known: the grid grows to the page around the row, without reading the rows
     // between (they are read when shown).
-    const int start = qMax(m_known, found - m_pageSize / 2);
-    const int want = found - start + 1 + m_pageSize;
+    const int start = qMax(m_known, row - m_pageSize / 2);
+    const int want = row - start + 1 + m_pageSize;
     const int came = loadWindow(start, want + 1);
     const bool more = came > want;
     if (more)
@@ -466,7 +475,7 @@ int QueryTableModel::locateKey(const QVariant &key)
         endInsertRows();
     }
     m_atEnd = !more;
-    return found < m_known ? found : -1;
+    return row < m_known;
 }
 
 bool QueryTableModel::canWrite(int column) const

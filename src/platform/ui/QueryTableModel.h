@@ -81,6 +81,9 @@ public:
     // Looks the key up in the statement's whole result and reads the page around it (the rows
     // before it are counted, not read); -1 when it is not there.
     int locateKey(const QVariant &key);
+    // Makes a row known and held without reading the rows before it (read when shown); returns
+    // whether the row exists.
+    bool showRow(int row);
     // Rows are read in pages of this many at first; later pages grow with what was read.
     void setPageSize(int rows) { m_pageSize = qMax(1, rows); }
     int pageSize() const { return m_pageSize; }
