@@ -155,7 +155,7 @@ void BM_StockInThroughTheMainWindow(benchmark::State &state)
     state.counters["window_ms"] = windowSeconds / n * 1e3;
     state.counters["engine_ms"] = engineSeconds / n * 1e3;
     state.counters["ratio"] = engineSeconds > 0 ? windowSeconds / engineSeconds : 0;
-    state.counters["grid_rows_read"] = p.window->Data(0)->model()->fetchedCount();
+    state.counters["grid_rows_read"] = p.window->Data(0)->model()->heldCount();
     state.counters["rss_growth_kb"] = double(residentKb() - rssBefore);
 }
 BENCHMARK(BM_StockInThroughTheMainWindow)

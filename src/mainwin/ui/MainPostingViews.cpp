@@ -76,7 +76,8 @@ bool MainPostingViews::showPosted(const PostedRecord &posted)
     // The cancelled row is gone (or the posted one is outside the view): the grid stays at the
     // place it stood, on the row that took it.
     if (m_rowBefore >= 0) {
-        grid->model()->fetchUpTo(m_rowBefore);
+        if (!grid->model()->showRow(m_rowBefore))
+            grid->model()->fetchAll();
         const int rows = grid->model()->rowCount();
         if (rows > 0)
             grid->setCurrentRow(qMin(m_rowBefore, rows - 1));

@@ -12,6 +12,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <limits>
+
 namespace kv {
 
 namespace {
@@ -140,6 +142,12 @@ void DataSource::moveFirst()
 
 void DataSource::moveLast()
 {
+    // The rows before the last are counted, not read; rows added since the count are read on.
+    if (m_db && !m_model->allFetched()) {
+        const qint64 rows = recordCount();
+        if (rows > 0 && rows <= std::numeric_limits<int>::max())
+            m_model->showRow(int(rows - 1));
+    }
     m_model->fetchAll();
     setCurrentRow(m_model->rowCount() - 1);
 }
@@ -191,7 +199,8 @@ void DataSource::requery()
     }
     int row = key.isNull() ? -1 : m_model->locateKey(key);
     if (row < 0 && position >= 0) {
-        m_model->fetchUpTo(position);
+        if (!m_model->showRow(position))
+            m_model->fetchAll();
         row = qMin(position, m_model->rowCount() - 1);
     }
     if (row < 0 && m_model->rowCount() > 0)
@@ -269,7 +278,7 @@ bool DataSource::findWhere(Find which, const QString &condition, const QVariantL
     }
     if (found < 0)
         return false;
-    m_model->fetchUpTo(found);
+    m_model->showRow(found);
     m_current = -2;   // announce the move even when the match is the current row
     setCurrentRow(found);
     return true;

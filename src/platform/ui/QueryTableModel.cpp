@@ -19,6 +19,8 @@ namespace {
 // Later pages grow with what was read, so reading a long result to its end reopens the statement a
 // handful of times, not once per screen; a page never outgrows this many rows.
 constexpr int kMaxPage = 65536;
+// The most rows the model holds in memory; rows outside the window are read again when shown.
+constexpr int kMaxHeld = 2 * kMaxPage;
 constexpr int kReadOnlyNumber = 3027;   // "cannot update; database or object is read-only"
 
 QString stripStatementEnd(QString sql)
@@ -132,6 +134,8 @@ void QueryTableModel::setQuery(Database &db, const QString &sql, const QVariantL
     }
     mapColumns();
     m_rows.clear();
+    m_base = 0;
+    m_known = 0;
     m_atEnd = false;
     m_inReset = true;
     try {
@@ -141,6 +145,8 @@ void QueryTableModel::setQuery(Database &db, const QString &sql, const QVariantL
         m_inReset = false;
         m_db = nullptr;
         m_rows.clear();
+        m_base = 0;
+        m_known = 0;
         m_atEnd = true;
         endResetModel();
         throw;
@@ -156,6 +162,8 @@ void QueryTableModel::clear()
     m_params.clear();
     m_baseTable.clear();
     m_rows.clear();
+    m_base = 0;
+    m_known = 0;
     m_atEnd = true;
     m_keyIndex = -1;
     if (!m_fixedColumns) {
@@ -234,11 +242,18 @@ void QueryTableModel::readRows(int count)
 {
     if (!m_db || m_atEnd)
         return;
-    QSqlQuery query = m_rows.isEmpty() ? openCursor(0) : continueCursor();
-    QVector<Row> batch;
-    batch.reserve(count < 0 ? kMaxPage : qMin(count, kMaxPage));
+    // Reading goes on from the last row known; the held window continues it when it reaches there,
+    // else it starts over at that row.
+    const bool continues = !m_rows.isEmpty() && m_base + m_rows.size() == m_known;
+    QSqlQuery query = m_known == 0 ? openCursor(0) : continues ? continueCursor() : openCursor(m_known);
+    if (!continues) {
+        m_rows.clear();
+        m_base = m_known;
+    }
+    const int first = m_known;
+    int added = 0;
     bool more = true;
-    while (count < 0 || batch.size() < count) {
+    while (count < 0 || added < count) {
         if (!query.next()) {
             if (query.lastError().type() != QSqlError::NoError)
                 throw DbError(DbErr::General, query.lastError().text());
@@ -251,32 +266,85 @@ void QueryTableModel::readRows(int count)
         row.values.reserve(m_resultIndex.size());
         for (int i : std::as_const(m_resultIndex))
             row.values << query.value(i);
-        batch << std::move(row);
+        // Rows past m_known are not shown yet, so the window may take them before they are announced.
+        m_rows.append(std::move(row));
+        ++added;
+        if (m_rows.size() > kMaxHeld + kMaxPage)
+            trimWindow();
     }
     if (more)
         more = query.next();
     query.finish();
     m_atEnd = !more;
-    if (batch.isEmpty())
+    if (m_rows.size() > kMaxHeld)
+        trimWindow();
+    if (added == 0)
         return;
-    const int first = m_rows.size();
-    const auto append = [&] {
-        for (Row &row : batch)
-            m_rows.append(std::move(row));
-    };
     if (m_inReset) {   // setQuery announces the whole model instead
-        append();
+        m_known += added;
         return;
     }
-    beginInsertRows({}, first, first + batch.size() - 1);
-    append();
+    beginInsertRows({}, first, first + added - 1);
+    m_known += added;
     endInsertRows();
+}
+
+void QueryTableModel::trimWindow()
+{
+    const int drop = int(m_rows.size()) - kMaxHeld;
+    if (drop <= 0)
+        return;
+    m_rows.remove(0, drop);
+    m_base += drop;
+}
+
+int QueryTableModel::loadWindow(int start, int count) const
+{
+    QVector<Row> rows;
+    QSqlQuery query = openCursor(start);
+    while (rows.size() < count && query.next()) {
+        Row row;
+        if (m_keyIndex >= 0)
+            row.key = query.value(m_keyIndex);
+        row.values.reserve(m_resultIndex.size());
+        for (int i : std::as_const(m_resultIndex))
+            row.values << query.value(i);
+        rows << std::move(row);
+    }
+    const bool failed = query.lastError().type() != QSqlError::NoError;
+    const QString error = query.lastError().text();
+    query.finish();
+    if (failed)
+        throw DbError(DbErr::General, error);
+    m_rows = std::move(rows);
+    m_base = start;
+    return m_rows.size();
+}
+
+bool QueryTableModel::ensureRow(int row) const
+{
+    if (row < 0 || row >= m_known)
+        return false;
+    if (row >= m_base && row < m_base + m_rows.size())
+        return true;
+    if (!m_db)
+        return false;
+    // A page around the row, so moving a few rows either way needs no other read.
+    const int start = qMax(0, row - m_pageSize / 2);
+    try {
+        loadWindow(start, qMin(m_pageSize * 2, m_known - start));
+    } catch (const DbError &) {
+        m_rows.clear();
+        m_base = 0;
+        return false;
+    }
+    return row >= m_base && row < m_base + m_rows.size();
 }
 
 QSqlQuery QueryTableModel::continueCursor()
 {
     const QVariant lastKey = m_rows.last().key;
-    const int read = m_rows.size();
+    const int read = m_known;
     if (m_keyIndex < 0 || lastKey.isNull())
         return openCursor(read);
     // The statement runs again from the last row read: when other work has added or removed rows
@@ -287,9 +355,9 @@ QSqlQuery QueryTableModel::continueCursor()
         return query;
     query.finish();
     // Where the last rows read stand now; the latest of them still there is the anchor.
-    const int look = qMin(read, 16);
+    const int look = qMin(int(m_rows.size()), 16);
     QVariantList keys;
-    for (int i = read - look; i < read; ++i)
+    for (int i = m_rows.size() - look; i < m_rows.size(); ++i)
         keys << m_rows.at(i).key;
     QSqlQuery scan(m_db->connection());
     scan.setForwardOnly(true);
@@ -319,9 +387,9 @@ bool QueryTableModel::fetchUpTo(int row)
 {
     if (row < 0)
         return false;
-    if (row >= m_rows.size() && !m_atEnd)
-        readRows(row + 1 - m_rows.size());
-    return row < m_rows.size();
+    if (row >= m_known && !m_atEnd)
+        readRows(row + 1 - m_known);
+    return row < m_known;
 }
 
 void QueryTableModel::fetchAll()
@@ -331,7 +399,7 @@ void QueryTableModel::fetchAll()
 
 QVariant QueryTableModel::rowKey(int row) const
 {
-    return row >= 0 && row < m_rows.size() ? m_rows.at(row).key : QVariant();
+    return ensureRow(row) ? m_rows.at(row - m_base).key : QVariant();
 }
 
 QVariant QueryTableModel::value(int row, const QString &field) const
@@ -341,48 +409,73 @@ QVariant QueryTableModel::value(int row, const QString &field) const
 
 QVariant QueryTableModel::value(int row, int field) const
 {
-    if (row < 0 || row >= m_rows.size() || field < 0 || field >= m_fields.size())
+    if (field < 0 || field >= m_fields.size() || !ensureRow(row))
         return {};
-    return m_rows.at(row).values.at(field);
+    return m_rows.at(row - m_base).values.at(field);
 }
 
 int QueryTableModel::rowOfKey(const QVariant &key) const
 {
     for (int r = 0; r < m_rows.size(); ++r)
         if (keysEqual(m_rows.at(r).key, key))
-            return r;
+            return m_base + r;
     return -1;
 }
 
-int QueryTableModel::scanForKey(const QVariant &key, int from) const
+int QueryTableModel::positionOfKey(const QVariant &key) const
 {
+    // The position is counted inside SQLite: only the row keys pass, and no row is read out.
     QSqlQuery query(m_db->connection());
     query.setForwardOnly(true);
-    if (!query.prepare(QStringLiteral("SELECT %1 FROM (%2) LIMIT -1 OFFSET ?")
+    if (!query.prepare(QStringLiteral("SELECT n FROM (SELECT %1 AS k, row_number() OVER () - 1 AS n FROM (%2)) "
+                                      "WHERE k = ? LIMIT 1")
                            .arg(quoteSqlName(kRowKey), m_sql)))
         throw DbError(DbErr::General, query.lastError().text());
     for (const QVariant &p : std::as_const(m_params))
         query.addBindValue(toDbValue(p));
-    query.addBindValue(from);
+    query.addBindValue(toDbValue(key));
     if (!query.exec())
         throw DbError(DbErr::General, query.lastError().text());
-    for (int row = from; query.next(); ++row)
-        if (keysEqual(query.value(0), key))
-            return row;
-    return -1;
+    const int found = query.next() ? query.value(0).toInt() : -1;
+    query.finish();
+    return found;
 }
 
 int QueryTableModel::locateKey(const QVariant &key)
 {
-    const int read = rowOfKey(key);
-    if (read >= 0 || m_atEnd || !m_db || m_keyIndex < 0 || key.isNull())
-        return read;
-    // Only the keys of the rows not yet read are scanned; the rows up to the match are then read.
-    const int found = scanForKey(key, m_rows.size());
+    const int held = rowOfKey(key);
+    if (held >= 0 || !m_db || m_keyIndex < 0 || key.isNull())
+        return held;
+    const int found = positionOfKey(key);
     if (found < 0)
         return -1;
-    fetchUpTo(found);
-    return found;
+    return showRow(found) ? found : -1;
+}
+
+bool QueryTableModel::showRow(int row)
+{
+    if (row < 0 || !m_db)
+        return false;
+    if (row < m_known)
+        return ensureRow(row);
+    if (m_atEnd)
+        return false;
+    // Beyond the rows known: the grid grows to the page around the row, without reading the rows
+    // between (they are read when shown).
+    const int start = qMax(m_known, row - m_pageSize / 2);
+    const int want = row - start + 1 + m_pageSize;
+    const int came = loadWindow(start, want + 1);
+    const bool more = came > want;
+    if (more)
+        m_rows.removeLast();
+    const int known = m_base + m_rows.size();
+    if (known > m_known) {
+        beginInsertRows({}, m_known, known - 1);
+        m_known = known;
+        endInsertRows();
+    }
+    m_atEnd = !more;
+    return row < m_known;
 }
 
 bool QueryTableModel::canWrite(int column) const
@@ -434,9 +527,9 @@ void QueryTableModel::writeValue(int row, const QString &field, const QVariant &
 
 void QueryTableModel::writeField(int row, int fieldIdx, const QString &baseField, const QVariant &value)
 {
-    if (row < 0 || row >= m_rows.size() || m_rows.at(row).key.isNull())
+    if (!ensureRow(row) || m_rows.at(row - m_base).key.isNull())
         throw DbError(DbErr::NoCurrentRecord, QStringLiteral("无当前记录。"));
-    const QVariant key = m_rows.at(row).key;
+    const QVariant key = m_rows.at(row - m_base).key;
     const QVariant stored = convertForField(baseField, value);
     const QString base = quoteSqlName(m_baseTable);
     {
@@ -453,7 +546,8 @@ void QueryTableModel::writeField(int row, int fieldIdx, const QString &baseField
     // Show what the table holds now (the data layer may have rounded or trimmed the value).
     const QVariant now = m_db->scalar(
         QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(quoteSqlName(baseField), base), {key});
-    m_rows[row].values[fieldIdx] = now;
+    if (ensureRow(row))
+        m_rows[row - m_base].values[fieldIdx] = now;
     for (int c = 0; c < m_columns.size(); ++c)
         if (m_columnField.at(c) == fieldIdx)
             emit dataChanged(index(row, c), index(row, c));
@@ -461,7 +555,7 @@ void QueryTableModel::writeField(int row, int fieldIdx, const QString &baseField
 
 int QueryTableModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_rows.size();
+    return parent.isValid() ? 0 : m_known;
 }
 
 int QueryTableModel::columnCount(const QModelIndex &parent) const
@@ -471,7 +565,7 @@ int QueryTableModel::columnCount(const QModelIndex &parent) const
 
 QVariant QueryTableModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= m_columns.size())
+    if (!index.isValid() || index.column() >= m_columns.size() || !ensureRow(index.row()))
         return {};
     const GridColumn &col = m_columns.at(index.column());
     const int field = m_columnField.at(index.column());
@@ -479,7 +573,7 @@ QVariant QueryTableModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole: {
         if (field < 0)
             return QString();
-        const QVariant v = m_rows.at(index.row()).values.at(field);
+        const QVariant v = m_rows.at(index.row() - m_base).values.at(field);
         if (v.isNull())
             return QString();
         return col.format.isEmpty() ? v.toString() : FormatValue(v, col.format);
@@ -488,7 +582,7 @@ QVariant QueryTableModel::data(const QModelIndex &index, int role) const
         if (field < 0)
             return QString();
         // Edits are typed as text, so every column gets the plain line editor.
-        const QVariant v = m_rows.at(index.row()).values.at(field);
+        const QVariant v = m_rows.at(index.row() - m_base).values.at(field);
         return v.isNull() ? QString() : v.toString();
     }
     case Qt::TextAlignmentRole:
@@ -542,7 +636,7 @@ void QueryTableModel::fetchMore(const QModelIndex &parent)
     if (parent.isValid())
         return;
     try {
-        readRows(qBound(m_pageSize, int(m_rows.size()), qMax(m_pageSize, kMaxPage)));
+        readRows(qBound(m_pageSize, m_known, qMax(m_pageSize, kMaxPage)));
     } catch (const DbError &) {
         // The statement ran when it was opened; a later page that fails ends the rows shown.
         m_atEnd = true;

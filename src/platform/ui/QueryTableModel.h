@@ -64,8 +64,11 @@ public:
     int fieldIndex(const QString &field) const;   // case-insensitive; -1 when missing
 
     // --- rows ---
-    // Rows read so far; canFetchMore tells whether the statement has more.
-    int fetchedCount() const { return m_rows.size(); }
+    // Rows known so far (the grid's row count); canFetchMore tells whether the statement has more.
+    // The model keeps only a bounded window of them in memory and reads the others again when asked.
+    int fetchedCount() const { return m_known; }
+    // Rows held in memory now.
+    int heldCount() const { return m_rows.size(); }
     bool allFetched() const { return m_atEnd; }
     // Reads on until `row` is read or the rows end; returns whether the row exists.
     bool fetchUpTo(int row);
@@ -75,8 +78,12 @@ public:
     QVariant value(int row, int fieldIndex) const;
     // Row of a key among the rows read so far; -1 when not read (or gone).
     int rowOfKey(const QVariant &key) const;
-    // Looks the key up in the statement's whole result, reading up to it; -1 when it is not there.
+    // Looks the key up in the statement's whole result and reads the page around it (the rows
+    // before it are counted, not read); -1 when it is not there.
     int locateKey(const QVariant &key);
+    // Makes a row known and held without reading the rows before it (read when shown); returns
+    // whether the row exists.
+    bool showRow(int row);
     // Rows are read in pages of this many at first; later pages grow with what was read.
     void setPageSize(int rows) { m_pageSize = qMax(1, rows); }
     int pageSize() const { return m_pageSize; }
@@ -115,7 +122,12 @@ private:
     void readRows(int count);
     QSqlQuery openCursor(int offset) const;
     QSqlQuery continueCursor();
-    int scanForKey(const QVariant &key, int from) const;
+    int positionOfKey(const QVariant &key) const;
+    // Makes sure the row is in the held window, reading the page around it when it is not.
+    bool ensureRow(int row) const;
+    // Replaces the held window with the rows from `start` on (at most `count`); returns how many came.
+    int loadWindow(int start, int count) const;
+    void trimWindow();
     void mapColumns();
     QVariant convertForField(const QString &field, const QVariant &value) const;
     void writeField(int row, int fieldIndex, const QString &baseField, const QVariant &value);
@@ -132,7 +144,11 @@ private:
     QList<GridColumn> m_columns;
     QVector<int> m_columnField;  // grid column -> field index (-1 missing)
     bool m_fixedColumns = false;
-    QVector<Row> m_rows;
+    // The held window: rows m_base .. m_base + m_rows.size() - 1 of the m_known rows the grid shows.
+    // Reading them again on demand keeps the memory bounded however many rows the grid shows.
+    mutable QVector<Row> m_rows;
+    mutable int m_base = 0;
+    int m_known = 0;
     bool m_atEnd = true;
     int m_pageSize = 256;
     bool m_readOnly = false;

@@ -406,6 +406,52 @@ TEST_F(PlatformGridSource, BookmarksReturnToTheirRow)
     EXPECT_EQ(source.currentRow(), 298);
 }
 
+TEST_F(PlatformGridSource, BookmarkFarBeyondTheReadRowsReadsOnlyThePageAroundIt)
+{
+    addRows(5000);
+    DataSource source;
+    source.model()->setPageSize(50);
+    source.open(*db, kView + QStringLiteral(" ORDER BY 名称 DESC"), {}, QStringLiteral("货品表"));
+    const QVariant key = db->scalar(QStringLiteral("SELECT ID FROM 货品表 WHERE 名称 = 'N0100'"));
+
+    ASSERT_TRUE(source.gotoBookmark(key));
+    QueryTableModel &model = *source.model();
+    EXPECT_EQ(source.currentRow(), 4900);
+    EXPECT_EQ(source.value(QStringLiteral("名称")).toString(), QStringLiteral("N0100"));
+    EXPECT_GE(model.rowCount(), 4901);
+    EXPECT_LE(model.heldCount(), 200);   // the rows before it were counted, not read
+
+    // The rows passed over are read when asked for, in the statement's order, and the row stays.
+    EXPECT_EQ(model.value(10, QStringLiteral("名称")).toString(), QStringLiteral("N4990"));
+    EXPECT_EQ(model.rowKey(4900).toLongLong(), key.toLongLong());
+    EXPECT_LE(model.heldCount(), 200);
+    model.fetchAll();
+    EXPECT_EQ(model.rowCount(), 5000);
+    EXPECT_EQ(model.value(4999, QStringLiteral("名称")).toString(), QStringLiteral("N0001"));
+    EXPECT_EQ(model.value(0, QStringLiteral("名称")).toString(), QStringLiteral("N5000"));
+
+    // A key the statement does not show is not found and the row stays.
+    db->exec(QStringLiteral("DELETE FROM 货品表 WHERE ID = ?"), {key});
+    EXPECT_FALSE(source.gotoBookmark(key));
+    EXPECT_EQ(source.currentRow(), 4900);
+}
+
+TEST_F(PlatformGridSource, EditOfARowReadAgainWritesTheRightRow)
+{
+    addRows(3000);
+    DataSource source;
+    source.model()->setPageSize(50);
+    source.open(*db, kView + QStringLiteral(" ORDER BY ID"), {}, QStringLiteral("货品表"));
+    const QVariant key = db->scalar(QStringLiteral("SELECT ID FROM 货品表 WHERE 名称 = 'N2500'"));
+    ASSERT_TRUE(source.gotoBookmark(key));
+    ASSERT_EQ(source.currentRow(), 2499);
+    // Row 20 is outside the held page: it is read again, and the write goes to its own key.
+    source.setValue(20, QStringLiteral("数量"), 77);
+    EXPECT_EQ(stored(QStringLiteral("数量"), QStringLiteral("N0021")).toDouble(), 77.0);
+    EXPECT_EQ(source.model()->value(20, QStringLiteral("数量")).toDouble(), 77.0);
+    EXPECT_EQ(stored(QStringLiteral("数量"), QStringLiteral("N2500")).toDouble(), 2500.0);
+}
+
 TEST_F(PlatformGridSource, CountAndSumComeFromAggregatesOfTheWholeResult)
 {
     addRows(1000);
