@@ -2,7 +2,7 @@
 // the recording printer received read back.
 #include "PartnersFixture.h"
 
-#include "core/DialogsDriver.h"
+#include "support/ui/DialogsDriver.h"
 #include "masterdata/frmGGroups.h"
 #include "platform/Recordset.h"
 #include "platform/print/RecordingDevice.h"

@@ -4,7 +4,7 @@
 #include "planning/Plans.h"
 #include "planning/frmPlans.h"
 #include "planning/frmShort.h"
-#include "core/DialogsDriver.h"
+#include "support/ui/DialogsDriver.h"
 #include "platform/print/PrinterState.h"
 #include "reports/ReportPrinter.h"
 
