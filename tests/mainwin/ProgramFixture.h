@@ -4,16 +4,21 @@
 // answered from a timer that waits for them to show.
 #include "core/RegistrySettings.h"
 #include "mainwin/frmMain.h"
+#include "mainwin/ui/MainCommands.h"
+#include "mainwin/ui/MainMenus.h"
 #include "mainwin/ui/MainProgram.h"
 #include "platform/ScriptedUserService.h"
 #include "users/frmLogin.h"
+#include "workspace/Workspace.h"
 #include "support/ui/WhenModal.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -66,6 +71,49 @@ protected:
     QTemporaryDir settingsDir;
     QTemporaryDir folder;
     ScriptedUserService ui;
+};
+
+// The running program on a workspace of the test's own, with the windows the test registers: the
+// fixture makes its account set in `folder`, then calls startProgram, which logs in.
+class WorkspaceProgramFixture : public ProgramFixture
+{
+protected:
+    void startProgram(const std::function<void(Workspace &)> &registerWindows)
+    {
+        workspace = std::make_unique<Workspace>(ui);
+        if (registerWindows)
+            registerWindows(*workspace);
+        program = std::make_unique<MainProgram>(*workspace, folder.path());
+        commands = new MainCommands(*program, ui);   // owned by the program
+        answerLogin();
+        ASSERT_EQ(program->Main(), MainProgram::StartResult::Shown) << ui.lastMessage().toStdString();
+    }
+    void TearDown() override
+    {
+        if (program)
+            closeProgram(program.get());
+        program.reset();
+        workspace.reset();   // the workspace outlives the program
+    }
+    QAction *action(const QString &name) { return program->menus()->action(name); }
+    // Opens the menu that holds the entry and clicks it, as the user does.
+    void click(const QString &name)
+    {
+        QAction *a = action(name);
+        ASSERT_NE(a, nullptr);
+        for (QMenu *menu : program->mainWindow()->findChildren<QMenu *>())
+            if (menu->actions().contains(a)) {
+                menu->popup(QPoint(0, 0));
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                return;
+            }
+        FAIL() << "no menu holds " << name.toStdString();
+    }
+
+    std::unique_ptr<Workspace> workspace;
+    std::unique_ptr<MainProgram> program;
+    MainCommands *commands = nullptr;
 };
 
 } // namespace kv::test

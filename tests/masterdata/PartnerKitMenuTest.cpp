@@ -30,12 +30,12 @@ namespace kv::test {
 
 namespace {
 
-class PartnerKitMenu : public ProgramFixture
+class PartnerKitMenu : public WorkspaceProgramFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(ProgramFixture::SetUp());
+        ASSERT_NO_FATAL_FAILURE(WorkspaceProgramFixture::SetUp());
         hideDayTip();
         {
             auto db = CreateAccountSet(folder.filePath(QStringLiteral("storage.dat")), AccountSetPassword());
@@ -44,38 +44,8 @@ protected:
             db->exec(QStringLiteral("INSERT INTO 雇员信息表 (姓名, OTrans) VALUES ('张三', 1)"));
             db->exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号, Complex) VALUES ('K1', '五金', '套装', 'M1', 1)"));
         }
-        workspace = std::make_unique<Workspace>(ui);
-        registerPartnerKitWindows(*workspace);
-        program = std::make_unique<MainProgram>(*workspace, folder.path());
-        commands = new MainCommands(*program, ui);
-        answerLogin();
-        ASSERT_EQ(program->Main(), MainProgram::StartResult::Shown) << ui.lastMessage().toStdString();
+        ASSERT_NO_FATAL_FAILURE(startProgram([](Workspace &ws) { registerPartnerKitWindows(ws); }));
     }
-    void TearDown() override
-    {
-        closeProgram(program.get());
-        program.reset();
-        workspace.reset();
-    }
-    QAction *action(const QString &name) { return program->menus()->action(name); }
-    // Opens the menu that holds the entry and clicks it, as the user does.
-    void click(const QString &name)
-    {
-        QAction *a = action(name);
-        ASSERT_NE(a, nullptr);
-        for (QMenu *menu : program->mainWindow()->findChildren<QMenu *>())
-            if (menu->actions().contains(a)) {
-                menu->popup(QPoint(0, 0));
-                ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
-                return;
-            }
-        FAIL() << "no menu holds " << name.toStdString();
-    }
-
-    std::unique_ptr<Workspace> workspace;
-    std::unique_ptr<MainProgram> program;
-    MainCommands *commands = nullptr;
 };
 
 } // namespace

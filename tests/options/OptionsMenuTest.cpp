@@ -26,44 +26,17 @@
 namespace kv::test {
 namespace {
 
-class OptionsMenu : public ProgramFixture
+class OptionsMenu : public WorkspaceProgramFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(ProgramFixture::SetUp());
+        ASSERT_NO_FATAL_FAILURE(WorkspaceProgramFixture::SetUp());
         hideDayTip();
         ASSERT_TRUE(CreateAccountSet(folder.filePath(QStringLiteral("storage.dat")), AccountSetPassword()));
-        workspace = std::make_unique<Workspace>(ui);
-        registerOptionsWindows(*workspace);
-        program = std::make_unique<MainProgram>(*workspace, folder.path());
-        new MainCommands(*program, ui);
-        answerLogin();
-        ASSERT_EQ(program->Main(), MainProgram::StartResult::Shown) << ui.lastMessage().toStdString();
-    }
-    void TearDown() override
-    {
-        closeProgram(program.get());
-        program.reset();
-        workspace.reset();
-    }
-    void click(const QString &name)
-    {
-        QAction *a = program->menus()->action(name);
-        ASSERT_NE(a, nullptr);
-        for (QMenu *menu : program->mainWindow()->findChildren<QMenu *>())
-            if (menu->actions().contains(a)) {
-                menu->popup(QPoint(0, 0));
-                ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
-                return;
-            }
-        FAIL() << "no menu holds " << name.toStdString();
+        ASSERT_NO_FATAL_FAILURE(startProgram([](Workspace &ws) { registerOptionsWindows(ws); }));
     }
     static void tick(QAbstractButton *box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
-
-    std::unique_ptr<Workspace> workspace;
-    std::unique_ptr<MainProgram> program;
 };
 
 TEST_F(OptionsMenu, SystemOptionsOpensTheDialogAndItsSaveTakesEffect)

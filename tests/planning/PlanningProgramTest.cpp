@@ -25,45 +25,17 @@ namespace kv::test {
 
 namespace {
 
-class PlanningProgram : public ProgramFixture
+class PlanningProgram : public WorkspaceProgramFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(ProgramFixture::SetUp());
+        ASSERT_NO_FATAL_FAILURE(WorkspaceProgramFixture::SetUp());
         hideDayTip();
         ASSERT_TRUE(CreateAccountSet(folder.filePath(QStringLiteral("storage.dat")), AccountSetPassword()));
-        workspace = std::make_unique<Workspace>(ui);
-        registerPlanningWindows(*workspace);
-        program = std::make_unique<MainProgram>(*workspace, folder.path());
-        new MainCommands(*program, ui);
-        answerLogin();
-        ASSERT_EQ(program->Main(), MainProgram::StartResult::Shown) << ui.lastMessage().toStdString();
-    }
-    void TearDown() override
-    {
-        closeProgram(program.get());
-        program.reset();
-        workspace.reset();
-    }
-    QAction *action(const QString &name) { return program->menus()->action(name); }
-    void click(const QString &name)
-    {
-        QAction *a = action(name);
-        ASSERT_NE(a, nullptr);
-        for (QMenu *menu : program->mainWindow()->findChildren<QMenu *>())
-            if (menu->actions().contains(a)) {
-                menu->popup(QPoint(0, 0));
-                ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
-                return;
-            }
-        FAIL() << "no menu holds " << name.toStdString();
+        ASSERT_NO_FATAL_FAILURE(startProgram([](Workspace &ws) { registerPlanningWindows(ws); }));
     }
     Database &db() { return workspace->core.CurrentDB.get(); }
-
-    std::unique_ptr<Workspace> workspace;
-    std::unique_ptr<MainProgram> program;
 };
 
 TEST_F(PlanningProgram, PlansCommandOpensThePlansWindow)

@@ -25,42 +25,17 @@
 namespace kv::test {
 namespace {
 
-class QueryMenu : public ProgramFixture
+class QueryMenu : public WorkspaceProgramFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(ProgramFixture::SetUp());
+        ASSERT_NO_FATAL_FAILURE(WorkspaceProgramFixture::SetUp());
         hideDayTip();
         std::unique_ptr<Database> db = CreateAccountSet(folder.filePath(QStringLiteral("storage.dat")), AccountSetPassword());
         ASSERT_TRUE(db);
         db.reset();
-        workspace = std::make_unique<Workspace>(ui);
-        registerQueryWindows(*workspace);
-        program = std::make_unique<MainProgram>(*workspace, folder.path());
-        new MainCommands(*program, ui);
-        answerLogin();
-        ASSERT_EQ(program->Main(), MainProgram::StartResult::Shown) << ui.lastMessage().toStdString();
-    }
-    void TearDown() override
-    {
-        closeProgram(program.get());
-        program.reset();
-        workspace.reset();
-    }
-    QAction *action(const QString &name) { return program->menus()->action(name); }
-    void click(const QString &name)
-    {
-        QAction *a = action(name);
-        ASSERT_NE(a, nullptr);
-        for (QMenu *menu : program->mainWindow()->findChildren<QMenu *>())
-            if (menu->actions().contains(a)) {
-                menu->popup(QPoint(0, 0));
-                ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
-                return;
-            }
-        FAIL() << "no menu holds " << name.toStdString();
+        ASSERT_NO_FATAL_FAILURE(startProgram([](Workspace &ws) { registerQueryWindows(ws); }));
     }
     // Runs `act` on the first visible window of type W once it is up.
     template<class W> void whenShown(std::function<void(W &)> act)
@@ -77,9 +52,6 @@ protected:
         });
         poll->start(20);
     }
-
-    std::unique_ptr<Workspace> workspace;
-    std::unique_ptr<MainProgram> program;
 };
 
 TEST_F(QueryMenu, FilterCommandSetsTheRecordViewFilter)
