@@ -24,48 +24,20 @@
 namespace kv::test {
 namespace {
 
-class ReportsInProgram : public ProgramFixture
+class ReportsInProgram : public WorkspaceProgramFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(ProgramFixture::SetUp());
+        ASSERT_NO_FATAL_FAILURE(WorkspaceProgramFixture::SetUp());
         hideDayTip();
         ASSERT_TRUE(CreateAccountSet(folder.filePath(QStringLiteral("storage.dat")), AccountSetPassword()));
     }
-    void TearDown() override
-    {
-        closeProgram(program.get());
-        program.reset();
-        workspace.reset();
-    }
     void start()
     {
-        workspace = std::make_unique<Workspace>(ui);
-        registerReportsWindows(*workspace);
-        program = std::make_unique<MainProgram>(*workspace, folder.path());
-        new MainCommands(*program, ui);
-        answerLogin();
-        ASSERT_EQ(program->Main(), MainProgram::StartResult::Shown) << ui.lastMessage().toStdString();
+        startProgram([](Workspace &ws) { registerReportsWindows(ws); });
     }
     PrinterState &printers() { return workspace->services().get<CurrentPrinter>()(); }
-    QAction *action(const QString &name) { return program->menus()->action(name); }
-    void click(const QString &name)
-    {
-        QAction *a = action(name);
-        ASSERT_NE(a, nullptr);
-        for (QMenu *menu : program->mainWindow()->findChildren<QMenu *>())
-            if (menu->actions().contains(a)) {
-                menu->popup(QPoint(0, 0));
-                ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
-                return;
-            }
-        FAIL() << "no menu holds " << name.toStdString();
-    }
-
-    std::unique_ptr<Workspace> workspace;
-    std::unique_ptr<MainProgram> program;
 };
 
 TEST_F(ReportsInProgram, PageSetupFromTheFileMenuStoresTheChoice)
