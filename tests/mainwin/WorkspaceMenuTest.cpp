@@ -19,53 +19,27 @@ namespace kv::test {
 
 namespace {
 
-class WorkspaceMenu : public ProgramFixture
+class WorkspaceMenu : public WorkspaceProgramFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(ProgramFixture::SetUp());
+        ASSERT_NO_FATAL_FAILURE(WorkspaceProgramFixture::SetUp());
         hideDayTip();
         ASSERT_TRUE(CreateAccountSet(folder.filePath(QStringLiteral("storage.dat")), AccountSetPassword()));
-        workspace = std::make_unique<Workspace>(ui);
         // What a subsystem's registration function does.
-        workspace->commands().add(QStringLiteral("mnuFileNew"), [this] { ran << QStringLiteral("new"); });
-        workspace->commands()
-            .add(QStringLiteral("mnuInfoMan_4"), [this] { ran << QStringLiteral("tables"); })
-            .enabledWhen([this] { return tablesOpen; });
-        workspace->services().provide<ShowGoodMan>([this](int id) {
-            ran << QStringLiteral("goods %1").arg(id);
-            return 1;
-        });
-        program = std::make_unique<MainProgram>(*workspace, folder.path());
-        commands = new MainCommands(*program, ui);
-        answerLogin();
-        ASSERT_EQ(program->Main(), MainProgram::StartResult::Shown) << ui.lastMessage().toStdString();
-    }
-    void TearDown() override
-    {
-        closeProgram(program.get());
-        program.reset();
-    }
-    QAction *action(const QString &name) { return program->menus()->action(name); }
-    // Opens the menu that holds the entry and clicks it, as the user does.
-    void click(const QString &name)
-    {
-        QAction *a = action(name);
-        ASSERT_NE(a, nullptr);
-        for (QMenu *menu : program->mainWindow()->findChildren<QMenu *>())
-            if (menu->actions().contains(a)) {
-                menu->popup(QPoint(0, 0));
-                ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
-                return;
-            }
-        FAIL() << "no menu holds " << name.toStdString();
+        ASSERT_NO_FATAL_FAILURE(startProgram([this](Workspace &ws) {
+            ws.commands().add(QStringLiteral("mnuFileNew"), [this] { ran << QStringLiteral("new"); });
+            ws.commands()
+                .add(QStringLiteral("mnuInfoMan_4"), [this] { ran << QStringLiteral("tables"); })
+                .enabledWhen([this] { return tablesOpen; });
+            ws.services().provide<ShowGoodMan>([this](int id) {
+                ran << QStringLiteral("goods %1").arg(id);
+                return 1;
+            });
+        }));
     }
 
-    std::unique_ptr<Workspace> workspace;
-    std::unique_ptr<MainProgram> program;
-    MainCommands *commands = nullptr;
     QStringList ran;
     bool tablesOpen = false;
 };
