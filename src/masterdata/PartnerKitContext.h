@@ -26,7 +26,7 @@ struct PartnerKitContext
     const WorkingSettings &settings;
     // Whether the logged-in user holds the right (category 0..3, index); none: every right refused.
     std::function<bool(int category, int index)> hasRight{};
-    // The per-user store of placements, widths and column specifications; none: the program's own.
+    // The per-user store of placements, widths and column layouts; none: the program's own.
     RegistrySettings *store = nullptr;
     // The last search of the grids, shared for the whole run; none: the window keeps its own.
     LastSearch *lastSearch = nullptr;

@@ -173,9 +173,9 @@ QList<PartnerColumn> partnerColumns(const PartnerMode &mode, const QStringList &
     return columns;
 }
 
-void applyColumnSpec(QList<PartnerColumn> &columns, const QString &spec)
+void applyColumnLayout(QList<PartnerColumn> &columns, const QString &layout)
 {
-    for (const QString &item : spec.split(QLatin1Char(';'))) {
+    for (const QString &item : layout.split(QLatin1Char(';'))) {
         const QStringList parts = item.split(QLatin1Char(','));
         const QString caption = parts.value(0);
         const QString alignment = parts.value(1);

@@ -1,7 +1,7 @@
 #pragma once
 // The two party tables, 客户信息表 (suppliers, receiving and related units) and 雇员信息表 (employees),
 // as the parties window sees them: one mode per table with its role flags, the tabs that filter rows
-// by role, the column specification of the settings store, and the rules by which adding gives a
+// by role, the column layout of the settings store, and the rules by which adding gives a
 // role, deleting takes one away, and a row leaves its table only when no posted record names it.
 #include <QList>
 #include <QRect>
@@ -27,7 +27,7 @@ struct PartnerMode
     QStringList roleCaptions;   // the role tabs' captions; "%1" stands for the out-document word
     QString othersCaption;
     QString allCaption;
-    QString colsKey;            // column specification in the settings store
+    QString colsKey;            // column layout in the settings store
     QString colsDefault;
     int maintainRight = 0;      // index in category 3 (维护权限)
     QStringList referTables;    // record columns that name a party, in the order they are tested
@@ -53,7 +53,7 @@ QString partnerTabCondition(const PartnerMode &mode, int tab);
 // The statement of a tab's list, with the row key the grid writes through.
 QString partnerTabStatement(const PartnerMode &mode, int tab);
 
-// One column of the parties grid, before and after the column specification.
+// One column of the parties grid, before and after the column layout.
 struct PartnerColumn
 {
     QString caption;
@@ -64,7 +64,7 @@ struct PartnerColumn
 QList<PartnerColumn> partnerColumns(const PartnerMode &mode, const QStringList &fieldNames);
 // Applies "caption[,alignment[,new caption]];..." to the columns: each item adjusts the first column
 // whose present caption equals its first field without regard to case; unmatched items are ignored.
-void applyColumnSpec(QList<PartnerColumn> &columns, const QString &spec);
+void applyColumnLayout(QList<PartnerColumn> &columns, const QString &layout);
 
 // The failures of adding and deleting, with the numbers the window shows.
 class PartnerError : public std::runtime_error

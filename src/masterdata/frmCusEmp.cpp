@@ -154,7 +154,7 @@ void frmCusEmp::ShowInfo(int &lTabIndex)
     try {
         m_mode = partnerMode(sCommentSign);
         setWindowTitle(m_mode.caption);
-        const QString spec = store().contains(RegistrySettings::settingsSection(), m_mode.colsKey)
+        const QString layout = store().contains(RegistrySettings::settingsSection(), m_mode.colsKey)
                                  ? store().setting(m_mode.colsKey)
                                  : m_mode.colsDefault;
         m_maintain = m_ctx.hasRight && m_ctx.hasRight(3, m_mode.maintainRight);
@@ -168,7 +168,7 @@ void frmCusEmp::ShowInfo(int &lTabIndex)
         for (const FieldDef &f : m_ctx.db.fields(m_mode.table))
             fieldNames << f.name;
         QList<PartnerColumn> columns = partnerColumns(m_mode, fieldNames);
-        applyColumnSpec(columns, spec);
+        applyColumnLayout(columns, layout);
         QList<GridColumn> gridColumns;
         int nameColumn = -1;
         for (const PartnerColumn &c : columns) {

@@ -88,7 +88,7 @@ QString CustomerTabList()
 
 QString RefersColumnSpec(const QString &key)
 {
-    static const std::map<QString, QString> specs{
+    static const std::map<QString, QString> columnLayouts{
         {QStringLiteral("G_Stocks"), QStringLiteral("货位;数量,1;估价,1")},
         {QStringLiteral("G_Series"), QStringLiteral("日期;数量,1;单价,1;金额,1")},
         {QStringLiteral("G_Suppliers"), QStringLiteral("客户名称;合计供货量,1;上次供货量,1;上次供货价,1")},
@@ -98,8 +98,8 @@ QString RefersColumnSpec(const QString &key)
         {QStringLiteral("C_GoodsSup"), QStringLiteral("货品编码;名称;型号;合计供货量,1;上次供货量,1;上次供货价,1")},
         {QStringLiteral("C_GoodsBuy"), QStringLiteral("货品编码;名称;型号;合计提货量,1;上次提货量,1;上次提货价,1")},
     };
-    const auto it = specs.find(key);
-    return it == specs.end() ? QString() : it->second;
+    const auto it = columnLayouts.find(key);
+    return it == columnLayouts.end() ? QString() : it->second;
 }
 
 RefersList LoadRefersList(Database &db, const QString &key, const QString &goods, const QString &customer)

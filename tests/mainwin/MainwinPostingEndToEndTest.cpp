@@ -1,6 +1,8 @@
 // A document posted in the running program: the main window's entry command opens the entry window,
 // its 确定 posts the line, and the main window's record grid stands on the new row with the stock
 // and totals changed.
+#include "MenuDriver.h"
+
 #include "core/NewAccountSet.h"
 #include "core/RegistrySettings.h"
 #include "core/SystemPasswords.h"
@@ -79,10 +81,10 @@ TEST_F(MainwinPostingEndToEnd, StockInFromTheEntryWindowShowsInTheRecordGrid)
             entry.cmbGoodInf[i]->setEditText(QString::fromUtf8(combos[i]));
         entry.txtGoodInf[1]->setText(quantity);
         entry.txtGoodInf[2]->setText(QStringLiteral("2"));
-        entry.cmdCommand_Click(2);
+        QTest::mouseClick(entry.cmdCommand[2], Qt::LeftButton);
         ++posted;
     };
-    program->menus()->run("mnuSubOperate_0");
+    ASSERT_TRUE(clickMenuEntry(program->mainWindow(), program->menus()->action("mnuSubOperate_0")));
     ASSERT_EQ(posted, 1);
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
 
@@ -99,7 +101,7 @@ TEST_F(MainwinPostingEndToEnd, StockInFromTheEntryWindowShowsInTheRecordGrid)
 
     // The next document: the reloaded grid stands on its row, not on the first one.
     quantity = QStringLiteral("3");
-    program->menus()->run("mnuSubOperate_0");
+    ASSERT_TRUE(clickMenuEntry(program->mainWindow(), program->menus()->action("mnuSubOperate_0")));
     ASSERT_EQ(posted, 2);
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
     ASSERT_EQ(records->model()->rowCount(), 2);
@@ -138,10 +140,10 @@ TEST_F(MainwinPostingEndToEnd, PostingIsAnnouncedWithTheRowTheGridStandsOn)
             entry.cmbGoodInf[i]->setEditText(QString::fromUtf8(combos[i]));
         entry.txtGoodInf[1]->setText(QStringLiteral("4"));
         entry.txtGoodInf[2]->setText(QStringLiteral("2"));
-        entry.cmdCommand_Click(2);
+        QTest::mouseClick(entry.cmdCommand[2], Qt::LeftButton);
     };
-    program->menus()->run("mnuSubOperate_0");
-    program->menus()->run("mnuSubOperate_0");
+    ASSERT_TRUE(clickMenuEntry(program->mainWindow(), program->menus()->action("mnuSubOperate_0")));
+    ASSERT_TRUE(clickMenuEntry(program->mainWindow(), program->menus()->action("mnuSubOperate_0")));
     ASSERT_EQ(changed.count(), 2) << ui.lastMessage().toStdString();
     DataSource *records = program->mainWindow()->Data(0);
     EXPECT_EQ(changed.at(1).at(0).toInt(), 0);
@@ -208,16 +210,16 @@ TEST_F(MainwinStoredScripts, StoredScriptsRunInTheEntryWindow)
         entry.txtGoodInf[1]->setText(quantity);
         entry.txtGoodInf[2]->setText(QStringLiteral("2"));
         entry.txtGoodInf[3]->setText(QStringLiteral("10"));
-        entry.cmdCommand_Click(2);
+        QTest::mouseClick(entry.cmdCommand[2], Qt::LeftButton);
         if (entry.isVisible())
-            entry.cmdCommand_Click(3);
+            QTest::mouseClick(entry.cmdCommand[3], Qt::LeftButton);
     };
-    program->menus()->run("mnuSubOperate_0");
+    ASSERT_TRUE(clickMenuEntry(program->mainWindow(), program->menus()->action("mnuSubOperate_0")));
     ASSERT_FALSE(ui.messages.isEmpty());
     EXPECT_EQ(ui.messages.first().text, QStringLiteral("你好 ") + program->users->CurrentUser->Name);
     EXPECT_EQ(program->mainWindow()->Data(0)->model()->rowCount(), 0);
 
     quantity = QStringLiteral("3");
-    program->menus()->run("mnuSubOperate_0");
+    ASSERT_TRUE(clickMenuEntry(program->mainWindow(), program->menus()->action("mnuSubOperate_0")));
     EXPECT_EQ(program->mainWindow()->Data(0)->model()->rowCount(), 1);
 }

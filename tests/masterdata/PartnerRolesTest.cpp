@@ -1,5 +1,5 @@
 // The role rules of the party tables: what adding a name does on each kind of tab, what deleting
-// does, the order of the reference test, Null flags, and the column specification.
+// does, the order of the reference test, Null flags, and the column layout.
 #include "PartnersFixture.h"
 
 #include "masterdata/PartnerRoles.h"
@@ -196,9 +196,9 @@ TEST_F(PartnerRoles, AReferenceTestThatCannotRunRefusesTheDeletion)
 TEST_F(PartnerRoles, ColumnsLeaveOutTheFlagsAndTheSpecificationAdjustsThem)
 {
     const QStringList fields{"Cus_ID", "客户名称", "Supplier", "Customer", "Relative", "电话", "supplier"};
-    auto shown = [&](const QString &spec) {
+    auto shown = [&](const QString &layout) {
         QList<PartnerColumn> columns = partnerColumns(customers, fields);
-        applyColumnSpec(columns, spec);
+        applyColumnLayout(columns, layout);
         QStringList out;
         for (const PartnerColumn &c : columns)
             out << QStringLiteral("%1>%2@%3").arg(c.field, c.caption).arg(c.alignment);
