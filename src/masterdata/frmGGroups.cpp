@@ -49,8 +49,6 @@ bool isNumberField(const QString &field)
     return field == u"数量" || field == u"单价";
 }
 
-// A nominal 200-twip column; the printer's automatic fitting sets the real widths.
-constexpr float kNominalPrintWidth = 200 * 25.4f / 1440;
 
 template<typename F> void quietly(F &&f)
 {
@@ -417,14 +415,7 @@ void frmGGroups::cmdPrint_Click()
             != MsgAnswer::Yes)
             return;
         Recordset rs(m_ctx.db, kitComponentsSql(m_ctx.settings.MultiPos), {m_groupId});
-        QVector<PrintColumn> columns;
-        for (const QString &field : rs.fieldNames()) {
-            PrintColumn c;
-            c.DataField = field;
-            c.Width = kNominalPrintWidth;
-            c.Alignment = isNumberField(field) ? 1 : 0;
-            columns << c;
-        }
+        QVector<PrintColumn> columns = NominalPrintColumns(rs.fieldNames(), isNumberField);
         short panels = 0;
         bool landscape = false;
         m_ctx.printReport(columns, title, rs,

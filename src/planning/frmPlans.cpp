@@ -54,8 +54,6 @@ bool isNumberField(const QString &caption)
     return !writtenField(caption).isEmpty() || caption == u"数量差额";
 }
 
-// A nominal 200-twip column; the printer's automatic fitting sets the real widths.
-constexpr float kNominalPrintWidth = 200 * 25.4f / 1440;
 } // namespace
 
 frmPlans::frmPlans(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(ws), m_settings(new RegistrySettings())
@@ -339,14 +337,7 @@ void frmPlans::printView()
         if (!m_ws.ui().askYesNo(QStringLiteral("您确实要打印报表吗？\n\n") + title, false))
             return;
         Recordset rs(m_ws.core.CurrentDB.get(), detail ? PlanDetailSql(chkShort->isChecked()) : PlanItemsSql(), {lPlanID});
-        QVector<PrintColumn> columns;
-        for (const QString &field : rs.fieldNames()) {
-            PrintColumn c;
-            c.DataField = field;
-            c.Width = kNominalPrintWidth;
-            c.Alignment = isNumberField(field) ? 1 : 0;
-            columns << c;
-        }
+        QVector<PrintColumn> columns = NominalPrintColumns(rs.fieldNames(), isNumberField);
         short panels = 0;
         bool landscape = false;
         PrintReport(m_ws, columns, title, rs,

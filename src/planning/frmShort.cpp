@@ -29,8 +29,6 @@ const QString kShortGrid = QStringLiteral("ShortGrid");
 const QString kShortColumns = QStringLiteral("ShortColumns");
 // The columns shown until the user chooses others.
 const QString kDefaultShortColumns = QStringLiteral("货品编码;数量差额");
-// A nominal 200-twip column; the printer's automatic fitting sets the real widths.
-constexpr float kNominalPrintWidth = 200 * 25.4f / 1440;
 
 // The result's number columns, shown and printed right-aligned.
 bool isNumberColumn(const QString &name)
@@ -230,16 +228,10 @@ void frmShort::printList()
             throw EngineError(1000, QStringLiteral("Shortage"), QStringLiteral("请先选择要打印的列。目前选定的列数为0。"));
         Recordset rs(m_ws.core.CurrentDB.get(), ShortageSql(), {m_planId});
         const QStringList fields = rs.fieldNames();
-        QVector<PrintColumn> columns;
-        for (const QString &name : names) {
+        for (const QString &name : names)
             if (!fields.contains(name, Qt::CaseInsensitive))
                 throw detail::makeError(DbErr::ItemNotFound, name);
-            PrintColumn c;
-            c.DataField = name;
-            c.Width = kNominalPrintWidth;
-            c.Alignment = isNumberColumn(name) ? 1 : 0;
-            columns << c;
-        }
+        QVector<PrintColumn> columns = NominalPrintColumns(names, isNumberColumn);
         short panels = 0;
         bool landscape = false;
         PrintReport(m_ws, columns, windowTitle(), rs, m_ws.clock().date().toString(QStringLiteral("yyyy-MM-dd")),

@@ -6,6 +6,21 @@
 
 namespace kv {
 
+QVector<PrintColumn> NominalPrintColumns(const QStringList &fields,
+                                         const std::function<bool(const QString &)> &rightAligned)
+{
+    constexpr float nominalWidth = 200 * 25.4f / 1440;
+    QVector<PrintColumn> columns;
+    for (const QString &field : fields) {
+        PrintColumn c;
+        c.DataField = field;
+        c.Width = nominalWidth;
+        c.Alignment = rightAligned(field) ? 1 : 0;
+        columns << c;
+    }
+    return columns;
+}
+
 PageGeometry pageGeometry(QSizeF paper, bool landscape, const ReportMargins &m)
 {
     const double *b = m.border;

@@ -3,7 +3,10 @@
 // millimetres, so that they are worked out and tested without a printer.
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <QVector>
+
+#include <functional>
 
 namespace kv {
 
@@ -16,6 +19,11 @@ struct PrintColumn
     QString DataFormat;      // display format of the value; empty for none
     bool WordWrap = false;   // an output of automatic fitting: limited to WrapWidth
 };
+
+// One column per field at the nominal 200 twips that the windows' print commands give (automatic
+// fitting sets the real widths), right-aligned where `rightAligned` says so.
+QVector<PrintColumn> NominalPrintColumns(const QStringList &fields,
+                                         const std::function<bool(const QString &)> &rightAligned);
 
 // The four margin settings "Border0".."Border3", millimetres.
 struct ReportMargins
