@@ -24,6 +24,8 @@
 
 namespace kv {
 
+class Recordset;
+
 // Declares the service Name with the call signature given (a function type).
 #define KV_WINDOW_SERVICE(Name, ...)                                                                      \
     struct Name                                                                                         \
@@ -85,6 +87,13 @@ KV_WINDOW_SERVICE(ShowUsrTBLs, int());
 KV_WINDOW_SERVICE(ShowShortage, void(const QString &sCode, const Currency &cyQuantity));
 // frmFilter over any statement: the filter expression, or "".
 KV_WINDOW_SERVICE(AskFilter, QString(const QString &sSQL, const QString &sTitle));
+// frmMain.DataExport: writes rec (nullptr: the two main views) to a file of the connect type
+// ("Excel 8.0;", "dBASE III;", …) that the user picks, as a table named title ("" asks for one).
+// It reports its own outcome.
+KV_WINDOW_SERVICE(DataExport, void(const QString &connect, int verCode, Recordset *rec, const QString &title));
+// The designed bill of a posted document from its print template: kind 0–3 of the record view and
+// the document number as text.
+KV_WINDOW_SERVICE(PrintStandardBill, void(int kind, const QString &billNumber));
 
 // --- windows of other parts that the main window's commands open ---
 
