@@ -106,8 +106,15 @@ QByteArray toGbk(const QString &text)
 
 QString fromGbk(const QByteArray &bytes)
 {
-    QStringDecoder decoder("GBK");
+    // GB18030 reads every GBK byte sequence the same way and also its four-byte forms.
+    QStringDecoder decoder("GB18030");
     return decoder.decode(bytes);
+}
+
+QByteArray toGb18030(const QString &text)
+{
+    QStringEncoder encoder("GB18030");
+    return encoder.encode(text);
 }
 
 namespace {

@@ -15,6 +15,9 @@ QString gbkLeft(const QString &text, int maxBytes);
 QStringList gbkSplit(const QString &text, int maxBytes);
 QByteArray toGbk(const QString &text);
 QString fromGbk(const QByteArray &bytes);
+// GB18030, the code page's full form: every character has bytes, nothing becomes "?". Print
+// templates and their spool files are written in it; fromGbk reads it too.
+QByteArray toGb18030(const QString &text);
 // True when the text holds half of a UTF-16 surrogate pair without the other half: such text has no
 // UTF-8 form and would be stored as "?".
 bool hasLoneSurrogate(QStringView text);

@@ -14,6 +14,8 @@ struct PrintFont
     QString name = QStringLiteral("宋体");
     double size = 12;
     bool bold = false;
+    bool underline = false;
+    bool italic = false;
     bool operator==(const PrintFont &) const = default;
 };
 
@@ -32,6 +34,10 @@ public:
     // kPortrait or kLandscape; any other value raises PrintDeviceError (380). Changing it after the
     // first page was started applies from the next page on.
     virtual void setOrientation(int orientation) = 0;
+
+    // The sheet by its portrait size in millimetres (a paper-size code's size, or a size the print
+    // job gives). Once a page was started it applies from the next page on.
+    virtual void setPaperSize(const QSizeF &portraitMm) = 0;
 
     virtual PrintFont font() const = 0;
     virtual void setFont(const PrintFont &font) = 0;

@@ -101,13 +101,24 @@ void QPrinterDevice::setOrientation(int orientation)
                                                             : QPageLayout::Portrait);
 }
 
+void QPrinterDevice::setPaperSize(const QSizeF &portraitMm)
+{
+    const QPageSize size(portraitMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    if (!(portraitMm.width() > 0 && portraitMm.height() > 0) || !size.isValid()
+        || !m_printer->setPageSize(size))
+        throw PrintDeviceError(kInvalidPropertyValue, QStringLiteral("无效的属性值"));
+}
+
 void QPrinterDevice::setFont(const PrintFont &font)
 {
     if (m_metrics && font == m_font)
         return;
     m_font = font;
-    m_widths = &m_widthsByFont[font.name + QLatin1Char('/') + QString::number(font.size) + (font.bold ? QStringLiteral("b") : QString())];
+    m_widths = &m_widthsByFont[font.name + QLatin1Char('/') + QString::number(font.size) + (font.bold ? QStringLiteral("b") : QString())
+                                  + (font.italic ? QStringLiteral("i") : QString())];
     m_qfont = printerFont(font.name, font.size, font.bold);
+    m_qfont.setUnderline(font.underline);
+    m_qfont.setItalic(font.italic);
     m_metrics.emplace(m_qfont, m_printer.get());
     if (m_started)
         m_painter.setFont(m_qfont);

@@ -29,6 +29,7 @@ public:
     QSizeF paperSize() const override;
     int orientation() const override;
     void setOrientation(int orientation) override;
+    void setPaperSize(const QSizeF &portraitMm) override;
     PrintFont font() const override { return m_font; }
     void setFont(const PrintFont &font) override;
     double textWidth(const QString &text) override;

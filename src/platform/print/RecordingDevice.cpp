@@ -16,6 +16,13 @@ void RecordingDevice::setOrientation(int orientation)
     m_orientation = orientation;
 }
 
+void RecordingDevice::setPaperSize(const QSizeF &portraitMm)
+{
+    if (!(portraitMm.width() > 0 && portraitMm.height() > 0))
+        throw PrintDeviceError(kInvalidPropertyValue, QStringLiteral("无效的属性值"));
+    m_paper = portraitMm;
+}
+
 double RecordingDevice::charWidth(QChar c, double size)
 {
     return (c.unicode() < 0x100 ? 2.0 : 4.0) * size / 12.0;
@@ -47,13 +54,13 @@ void RecordingDevice::touchPage()
 void RecordingDevice::drawText(double x, double y, const QString &text)
 {
     touchPage();
-    items.append({Item::Text, pages, x, y, x, y, text, m_font, m_lineWidth, m_orientation});
+    items.append({Item::Text, pages, x, y, x, y, text, m_font, m_lineWidth, m_orientation, paperSize()});
 }
 
 void RecordingDevice::drawLine(double x1, double y1, double x2, double y2)
 {
     touchPage();
-    items.append({Item::Line, pages, x1, y1, x2, y2, QString(), m_font, m_lineWidth, m_orientation});
+    items.append({Item::Line, pages, x1, y1, x2, y2, QString(), m_font, m_lineWidth, m_orientation, paperSize()});
 }
 
 void RecordingDevice::newPage()

@@ -21,6 +21,7 @@ public:
         PrintFont font;
         int lineWidth;
         int orientation;
+        QSizeF paper;            // the sheet as it lay when the item was drawn
     };
 
     // The sheet in portrait, millimetres (A4 by default).
@@ -29,6 +30,7 @@ public:
     QSizeF paperSize() const override;
     int orientation() const override { return m_orientation; }
     void setOrientation(int orientation) override;
+    void setPaperSize(const QSizeF &portraitMm) override;
     PrintFont font() const override { return m_font; }
     void setFont(const PrintFont &font) override { m_font = font; }
     double textWidth(const QString &text) override;

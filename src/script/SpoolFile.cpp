@@ -1,0 +1,58 @@
+#include "script/SpoolFile.h"
+
+#include "core/FileHelpers.h"
+#include "platform/TextUtil.h"
+#include "platform/UserService.h"
+
+#include <stdexcept>
+
+namespace kv {
+
+QStringList splitSpoolLine(const QString &line)
+{
+    QStringList fields = line.split(QLatin1Char(';'));
+    for (QString &f : fields)
+        f = f.trimmed();
+    return fields;
+}
+
+bool SpoolWriter::create(const QString &path)
+{
+    close();
+    m_file.setFileName(path);
+    return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+}
+
+void SpoolWriter::writeLine(const QString &line)
+{
+    const QByteArray bytes = toGb18030(line) + "\r\n";
+    if (m_file.write(bytes) != bytes.size())
+        throw std::runtime_error(QStringLiteral("文件写入错误: %1").arg(m_file.fileName()).toStdString());
+}
+
+void SpoolWriter::close()
+{
+    if (m_file.isOpen())
+        m_file.close();
+}
+
+int AppendPrintFile(SpoolWriter &out, const QString &spoolPath, UserService &ui)
+{
+    QFile in(spoolPath);
+    if (!in.open(QIODevice::ReadOnly)) {
+        ui.message(QStringLiteral("文件未找到: ") + spoolPath, MsgIcon::Warning);
+        return 0;
+    }
+    try {
+        for (QString line = ReadTextValue(in, QString()); !line.isEmpty(); line = ReadTextValue(in, QString())) {
+            if (line != QStringLiteral("EndDoc"))
+                out.writeLine(line);
+        }
+    } catch (const std::exception &e) {
+        ui.message(QString::fromStdString(e.what()), MsgIcon::Warning);
+        return 0;
+    }
+    return 1;
+}
+
+} // namespace kv

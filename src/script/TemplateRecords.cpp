@@ -1,0 +1,312 @@
+#include "script/TemplateRecords.h"
+
+#include "platform/DbError.h"
+#include "platform/Format.h"
+#include "platform/UserService.h"
+#include "script/EvalExpression.h"
+#include "script/SpoolFile.h"
+#include "script/TemplateVariables.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <cmath>
+
+namespace kv {
+
+namespace {
+
+QString iep() { return QStringLiteral("Ilegal expression or parametre!"); }
+
+// Stands for "#" inside inserted field values, so that it is not read as a variable reference.
+constexpr QChar kHashMask(0xF8FF);
+// A field value may itself hold "[...]"; this many references end a runaway replacement.
+constexpr int kMaxReferences = 10000;
+
+int failed(UserService &ui, const QString &text, bool quiet, int result = 0)
+{
+    if (!quiet) {
+        ui.message(text, MsgIcon::Warning);
+        QCoreApplication::processEvents();
+    }
+    return result;
+}
+
+// A field value as text: dates as the program writes them, everything else as Qt converts it.
+QString fieldText(const QVariant &v)
+{
+    if (v.isNull())
+        return QString();
+    if (v.typeId() == QMetaType::QDateTime) {
+        const QDateTime t = v.toDateTime();
+        return t.time() == QTime(0, 0) ? t.toString(QStringLiteral("yyyy-MM-dd"))
+                                       : t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    }
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    if (v.typeId() == QMetaType::Double)
+        return evalNumberText(v.toDouble());
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    return v.toString();
+}
+
+// The value a format pattern is given: numbers as numbers, dates as dates, else the text.
+QVariant formatInput(const QString &value)
+{
+    if (isNumericText(value)) {
+        QString digits = value.trimmed();
+        digits.remove(QLatin1Char(','));
+        return textValue(digits);
+    }
+    for (const char *pattern : {"yyyy-MM-dd hh:mm:ss", "yyyy-MM-dd hh:mm", "yyyy-MM-dd", "yyyy/M/d"}) {
+        const QDateTime t = QDateTime::fromString(value.trimmed(), QString::fromLatin1(pattern));
+        if (t.isValid())
+            return t;
+    }
+    return value;
+}
+
+// A number field of RECSPRN: a number as written, else computed.
+bool numberField(TemplateVariables &vars, QString &field)
+{
+    if (isNumericText(field))
+        return true;
+    if (!vars.expand(field, false, false))
+        return false;
+    const QString result = EvalArithmetic(field);
+    if (result.isEmpty())
+        return false;
+    field = result;
+    return true;
+}
+
+qint64 fixedUnits(double value) { return std::llround(value * 10000.0); }
+
+} // namespace
+
+QString fixedPointText(double value)
+{
+    const qint64 units = fixedUnits(value);
+    QString text = QString::number(std::llabs(units) / 10000);
+    const qint64 frac = std::llabs(units) % 10000;
+    if (frac) {
+        QString digits = QStringLiteral("%1").arg(frac, 4, 10, QLatin1Char('0'));
+        while (digits.endsWith(QLatin1Char('0')))
+            digits.chop(1);
+        text += QLatin1Char('.') + digits;
+    }
+    return units < 0 ? QLatin1Char('-') + text : text;
+}
+
+int SetBillStyle(TemplateVariables &vars, QString &style, const QString &billText, const BillSettings &bill)
+{
+    UserService &ui = vars.ui();
+    const QString billNumber = billText.split(QLatin1Char(';')).first();
+    style = style.toUpper();
+    if (style != QLatin1String("BILL"))
+        return failed(ui, QStringLiteral("Unknown report style!"), false);
+
+    vars.declare(QStringLiteral("NUMERIC"), QStringLiteral("AlphaNo"));
+    QString name = QStringLiteral("AlphaNo");
+    if (!vars.set(name, bill.alphaNo ? QStringLiteral("1") : QStringLiteral("0"), true))
+        return failed(ui, iep(), false);
+
+    vars.declare(bill.alphaNo ? QStringLiteral("STRING") : QStringLiteral("NUMERIC"), QStringLiteral("lTNO"));
+    name = QStringLiteral("lTNO");
+    if (!vars.set(name, billNumber, false, false, true))
+        return failed(ui, iep(), false);
+
+    vars.declare(QStringLiteral("NUMERIC"), QStringLiteral("SupportBatch"));
+    name = QStringLiteral("SupportBatch");
+    vars.set(name, bill.supportBatch ? QStringLiteral("1") : QStringLiteral("0"), true);
+    return 1;
+}
+
+int PrintRecordInfo(TemplateVariables &vars, QStringList &fields, const QString &templateLine,
+                    const QString &fontLine, bool quiet)
+{
+    UserService &ui = vars.ui();
+    for (int i = 1; i <= 5; ++i) {
+        QString &f = fields[i];
+        if (f.contains(QLatin1Char('#')) || f.contains(QLatin1Char('&'))) {
+            if (!vars.expand(f, true, true))
+                return failed(ui, iep(), quiet);
+            f = unquoted(f);
+        }
+    }
+    const int k = vars.recordsetIndex(fields[2]);
+    if (!k)
+        return 0;
+    QList<TemplatePrintInfo> &list = vars.recordset(k).printInfo;
+    const QString &name = fields[3];
+    const auto found = std::find_if(list.begin(), list.end(),
+                                    [&](const TemplatePrintInfo &e) { return e.name == name; });
+    const QString action = fields[1].toUpper();
+    if (action == QLatin1String("ADD")) {
+        if (found != list.end())
+            return failed(ui, QStringLiteral("PrnInfo[") + name + QStringLiteral("] has existed!"), quiet);
+        list.append({name, fontLine, templateLine, fields[4], fields[5], fields[7]});
+    } else if (action == QLatin1String("UPDATE") || action == QLatin1String("REMOVE")) {
+        if (found == list.end())
+            return failed(ui, QStringLiteral("PrnInfo[") + name + QStringLiteral("] does not exist yet!"), quiet);
+        if (action == QLatin1String("REMOVE")) {
+            list.erase(found);
+        } else {
+            found->fontLine = fontLine;
+            found->templateLine = templateLine;
+            found->formats = fields[4];
+            found->fill = fields[5];
+        }
+    }
+    return 1;
+}
+
+int AccumRecordInfo(TemplateVariables &vars, QStringList &fields, bool quiet)
+{
+    UserService &ui = vars.ui();
+    const int k = vars.recordsetIndex(fields[2]);
+    if (!k)
+        return 0;
+    if (fields[4].startsWith(QLatin1Char('#')))
+        fields[4].remove(0, 1);
+    QList<TemplateAccum> &list = vars.recordset(k).accums;
+    const QString &name = fields[3];
+    const auto found = std::find_if(list.begin(), list.end(), [&](const TemplateAccum &a) { return a.name == name; });
+    const QString action = fields[1].toUpper();
+    if (action == QLatin1String("ADD")) {
+        if (found != list.end())
+            return failed(ui, QStringLiteral("Accumulate define [") + name + QStringLiteral("] has existed!"), quiet);
+        list.append({name, fields[4], fields[5]});
+    } else if (action == QLatin1String("UPDATE") || action == QLatin1String("REMOVE")) {
+        if (found == list.end())
+            return failed(ui, QStringLiteral("Accumulate define [") + name + QStringLiteral("] does not exist yet!"),
+                          quiet);
+        if (action == QLatin1String("REMOVE")) {
+            list.erase(found);
+        } else {
+            found->target = fields[4];
+            found->expression = fields[5];
+        }
+    }
+    return 1;
+}
+
+int EvalRecordExpression(TemplateVariables &vars, int recordsetIndex, QString &text, bool quiet)
+{
+    UserService &ui = vars.ui();
+    const QString given = text;
+    auto fail = [&](const QString &description) {
+        return failed(ui, description + QLatin1Char('[') + given + QLatin1Char(']'), quiet);
+    };
+    const bool arithmetic = text.contains(QLatin1Char('+')) || text.contains(QLatin1Char('-'))
+                            || text.contains(QLatin1Char('*')) || text.contains(QLatin1Char('/'));
+    QString work = text;
+    TemplateRecVar &rec = vars.recordset(recordsetIndex);
+    try {
+        int references = 0;
+        for (qsizetype open = work.indexOf(QLatin1Char('[')); open >= 0; open = work.indexOf(QLatin1Char('['))) {
+            const qsizetype close = work.indexOf(QLatin1Char(']'), open);
+            if (close < 0)
+                return fail(iep() + QStringLiteral("\"[\" without \"].\""));
+            if (++references > kMaxReferences || work.size() > 1000000)
+                return fail(iep());
+            if (!rec.records)
+                throw DbError(91, QStringLiteral("对象变量或 With 块变量未设置"));
+            const QString field = work.mid(open + 1, close - open - 1);
+            QString value = fieldText(rec.records->value(field));
+            value.replace(QLatin1Char('#'), kHashMask);
+            work.replace(open, close - open + 1, value);
+        }
+    } catch (const DbError &e) {
+        return fail(e.message());
+    }
+    if (arithmetic) {
+        if (!vars.expand(work, false, false))
+            return fail(iep());
+        const QString result = EvalArithmetic(work);
+        if (result.isEmpty())
+            return fail(iep());
+        work = result;
+    } else if (!vars.expand(work, true, false)) {
+        return fail(iep());
+    }
+    work.replace(kHashMask, QLatin1Char('#'));
+    text = work;
+    return 1;
+}
+
+int ApplyFormatChain(QString &value, const QString &formats, bool quiet, TemplateVariables &vars)
+{
+    if (formats.isEmpty())
+        return 1;
+    QString result = value;
+    try {
+        for (const QString &pattern : formats.split(QLatin1Char(',')))
+            result = FormatValue(formatInput(result), pattern);
+    } catch (const std::exception &e) {
+        return failed(vars.ui(), QString::fromStdString(e.what()), quiet);
+    }
+    value = result;
+    return 1;
+}
+
+int PrintRecordRows(TemplateVariables &vars, QStringList &fields, QString &fontLine, SpoolWriter &spool)
+{
+    UserService &ui = vars.ui();
+    for (int i : {1, 2, 4, 5, 6})
+        if (!numberField(vars, fields[i]))
+            return failed(ui, iep(), false, -1);
+    const double x = textValue(fields[1]), y = textValue(fields[2]);
+    const double dx = textValue(fields[5]), dy = textValue(fields[6]);
+    const double lastRow = std::nearbyint(textValue(fields[4])) - 1;
+    const int k = vars.recordsetIndex(fields[3]);
+    if (!k)
+        return -1;
+    TemplateRecVar &rec = vars.recordset(k);
+    int w = 0;
+    try {
+        while (rec.records && !rec.records->eof() && w <= lastRow) {
+            for (const TemplateAccum &a : std::as_const(rec.accums)) {
+                QString expression = QLatin1Char('#') + a.target + QLatin1Char('+')
+                                     + (a.expression.isEmpty() ? QStringLiteral("1") : a.expression);
+                if (!EvalRecordExpression(vars, k, expression, false))
+                    return failed(ui, iep(), false, -1);
+                QString target = a.target;
+                if (!vars.set(target, unquoted(expression), false))
+                    return failed(ui, iep(), false, -1);
+            }
+            for (const TemplatePrintInfo &entry : std::as_const(rec.printInfo)) {
+                if (entry.fontLine != fontLine) {
+                    spool.writeLine(entry.fontLine);
+                    fontLine = entry.fontLine;
+                }
+                QStringList line = splitSpoolLine(entry.templateLine);
+                while (line.size() < 4)
+                    line.append(QString());
+                QString value = line[3];
+                if (!entry.prefix.isEmpty())
+                    value = entry.prefix + QLatin1Char('+') + value;
+                if (!EvalRecordExpression(vars, k, value, false))
+                    return failed(ui, iep(), false, -1);
+                value = unquoted(value);
+                if (!ApplyFormatChain(value, entry.formats, false, vars))
+                    return failed(ui, iep(), false, -1);
+                if (!entry.fill.isEmpty())
+                    value.replace(QLatin1Char(' '), entry.fill);
+                line[1] = fixedPointText(x + textValue(line[1]) + w * dx);
+                line[2] = fixedPointText(y + textValue(line[2]) + w * dy);
+                line[3] = value;
+                spool.writeLine(line.join(QLatin1Char(';')));
+            }
+            rec.records->moveNext();
+            ++w;
+        }
+    } catch (const DbError &e) {
+        return failed(ui, e.message(), false, -1);
+    } catch (const std::exception &e) {
+        return failed(ui, QString::fromStdString(e.what()), false, -1);
+    }
+    return w;
+}
+
+} // namespace kv

@@ -1,0 +1,513 @@
+// The print-template interpreter on small templates: the spool it writes, its failures and
+// questions, the variables, loops, schedule sections and the record commands on a real account set.
+#include "script/PrintTemplate.h"
+#include "script/SpoolFile.h"
+#include "script/TemplateVariables.h"
+
+#include "core/FileHelpers.h"
+#include "platform/TextUtil.h"
+#include "support/TempAccountSet.h"
+#include "support/TextPrinting.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace kv::test {
+namespace {
+
+class TemplateRunner
+{
+public:
+    explicit TemplateRunner(Database *db = nullptr)
+    {
+        context.db = db;
+        context.ui = &ui;
+        context.spoolFolder = dir.path();
+        context.userName = QStringLiteral("张三");
+        context.quantityFormat = QStringLiteral("0.00");
+        context.play = [this](const QString &path) {
+            ++plays;
+            QFile f(path);
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+            for (QString line = ReadTextValue(f, QString()); !line.isEmpty(); line = ReadTextValue(f, QString()))
+                spool.append(line);
+        };
+    }
+
+    TemplateOutcome run(const QString &text, const QString &bill = QStringLiteral("12"))
+    {
+        const QString path = dir.filePath(QStringLiteral("t.tld"));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(toGb18030(text));
+        f.close();
+        spool.clear();
+        return RunPrintTemplate(path, bill, context);
+    }
+
+    bool spoolsGone() const
+    {
+        return !QFile::exists(dir.filePath(reportSpoolName())) && !QFile::exists(dir.filePath(scheduleSpoolName()));
+    }
+    QStringList messages() const
+    {
+        QStringList texts;
+        for (const auto &m : ui.messages)
+            texts.append(m.text);
+        return texts;
+    }
+
+    QTemporaryDir dir;
+    ScriptedUserService ui;
+    TemplateRunContext context;
+    QStringList spool;
+    int plays = 0;
+};
+
+struct SpoolCase
+{
+    const char *name;
+    const char *templateText;
+    QStringList expected;
+};
+
+class TemplateSpool : public ::testing::TestWithParam<SpoolCase>
+{
+};
+
+TEST_P(TemplateSpool, WritesTheExpectedLines)
+{
+    TemplateRunner r;
+    const SpoolCase &c = GetParam();
+    EXPECT_EQ(r.run(QString::fromUtf8(c.templateText)), TemplateOutcome::Printed) << r.messages().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(r.spool, c.expected);
+    EXPECT_TRUE(r.ui.messages.isEmpty()) << r.messages().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(r.spoolsGone());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Interpreter, TemplateSpool,
+    ::testing::Values(
+        SpoolCase{"Geometry",
+                  "PaperSize;9\nPosition;;5\nDrawWidth\nOrientation;2\nString;1+2;4*2;abc\n"
+                  "Line;10;20;30;20;;;5;3\n' a comment\n\nnewpage\nEndDoc\n",
+                  {"PAPERSIZE;9;0;0", "POSITION;0;5", "DRAWWIDTH;1", "ORIENTATION;2", "STRING;3;8;abc;;;;",
+                   "LINE;10;20;30;20;;;5;3", "newpage", "EndDoc"}},
+        SpoolCase{"VariablesAndQuotes",
+                  "Dim;String;A;B\nDim;Numeric;N\nSet;A;\"合计\"\nSet;N;2*3\nString;#N;#N+1;#A\n"
+                  "String;0;0;\"a b\"\nSet;B;\"总: \"&#A&\" 元\"\nString;0;0;#B\nString;0;0;#UserName\n",
+                  {"STRING;6;7;合计;;;;", "STRING;0;0;a b;;;;", "STRING;0;0;总: 合计 元;;;;",
+                   "STRING;0;0;张三;;;;"}},
+        SpoolCase{"IfElse",
+                  "If;0\nString;0;0;a\nElse\nString;0;0;b\nEndIf\nIf;1\nString;0;0;c\nElseIf;1\n"
+                  "String;0;0;d\nEndIf\nIf;-1;NOT\nString;0;0;e\nEndIf\n",
+                  {"STRING;0;0;b;;;;", "STRING;0;0;c;;;;", "STRING;0;0;e;;;;"}},
+        SpoolCase{"NestedIfInSkippedBranch",
+                  "If;0\nIf;1\nString;0;0;x\nElse\nString;0;0;y\nEndIf\nElse\nString;0;0;z\nEndIf\n",
+                  {"STRING;0;0;z;;;;"}},
+        SpoolCase{"DoLoopCounts",
+                  "Dim;Numeric;I;R\nDo\nSet;I;#I+1\nString;#I;0;x\nValComp;R;#I;3\nExitDo;#I-2\nLoop\n"
+                  "String;9;9;after\n",
+                  {"STRING;1;0;X;;;;", "STRING;2;0;X;;;;", "STRING;3;0;X;;;;", "STRING;9;9;after;;;;"}},
+        SpoolCase{"NestedLoopExitLeavesInner",
+                  "Dim;Numeric;I;J\nDo\nSet;I;#I+1\nSet;J;0\nDo\nSet;J;#J+1\nExitDo;#J-1\nLoop\n"
+                  "String;#I;#J;in\nExitDo;#I-1\nLoop\n",
+                  {"STRING;1;2;IN;;;;", "STRING;2;2;IN;;;;"}},
+        SpoolCase{"ExitDoInsideIf",
+                  "Dim;Numeric;I\nDo\nSet;I;#I+1\nIf;#I-1\nExitDo\nString;0;0;skipped\nEndIf\nLoop\n"
+                  "String;#I;0;done\n",
+                  {"STRING;2;0;done;;;;"}},
+        SpoolCase{"ScheduleCopiedTwice",
+                  "Schedule;On\nString;1;1;head\nEndDoc\nSchedule;Off\nSchedule;Print\nNewPage\n"
+                  "Schedule;Print\n",
+                  {"STRING;1;1;head;;;;", "NewPage", "STRING;1;1;head;;;;"}},
+        SpoolCase{"ValCompLenMod",
+                  "Dim;Numeric;R;L;M\nValComp;R;10;9\nString;#R;0;n\nValComp;R;10;9;S\nString;#R;0;s\nValComp;R;a;B;S;0\n"
+                  "String;#R;0;c\nLen;L;abc\nString;#L;0;l\nLen;L;abc;B\nString;#L;0;b\nMod;M;7;2\n"
+                  "String;#M;0;m\nMod;M;-7;2\nString;#M;0;m\n",
+                  {"STRING;1;0;n;;;;", "STRING;-1;0;s;;;;", "STRING;1;0;c;;;;", "STRING;3;0;l;;;;",
+                   "STRING;6;0;b;;;;", "STRING;1;0;m;;;;", "STRING;-1;0;m;;;;"}},
+        SpoolCase{"FormatChain",
+                  "Dim;String;F;V\nSet;F;\"0.00\"\nFormat;V;3;#F\nString;0;0;#V\nSet;F;\"0.0,@@@@@@\"\n"
+                  "Format;V;2*1.25;#F;.;N\nString;0;0;#V\n",
+                  {"STRING;0;0;3.00;;;;", "STRING;0;0;...2.5;;;;"}},
+        SpoolCase{"EchoSkipsAndEofEnds",
+                  "Echo;On\nString;0;0;hidden\nEcho;Off\nString;0;0;shown\nEOF\nString;0;0;never\nBogus\n",
+                  {"STRING;0;0;shown;;;;"}},
+        SpoolCase{"FontLine",
+                  "Font;\"宋体\";12\nFont;;;;;1\n",
+                  {"FONT;宋体;12;;;;", "FONT;;;;;1;"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct FailureCase
+{
+    const char *name;
+    const char *templateText;
+    const char *lastMessage;
+};
+
+class TemplateFailures : public ::testing::TestWithParam<FailureCase>
+{
+};
+
+TEST_P(TemplateFailures, ReportOnceAndPrintNothing)
+{
+    TemplateRunner r;
+    const FailureCase &c = GetParam();
+    EXPECT_EQ(r.run(QString::fromUtf8(c.templateText)), TemplateOutcome::Failed);
+    EXPECT_EQ(r.plays, 0);
+    ASSERT_FALSE(r.ui.messages.isEmpty());
+    EXPECT_EQ(r.ui.lastMessage(), QString::fromUtf8(c.lastMessage));
+    EXPECT_EQ(r.ui.messages.last().icon, MsgIcon::Warning);
+    EXPECT_TRUE(r.spoolsGone());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Interpreter, TemplateFailures,
+    ::testing::Values(
+        FailureCase{"UnknownCommand", "String;0;0;a\nPrintIt;1\n",
+                    "Unknown function or syntax!\n\nIlegal scription:\n[PrintIt;1]"},
+        FailureCase{"QuotedSemicolon", "String;0;0;\"a;b\"\n",
+                    "Ilegal expression or parametre!\n\nIlegal scription:\n[String;0;0;\"a;b\"]"},
+        FailureCase{"EndsInsideIf", "If;1\nString;0;0;a\n", "'END IF' syntax needed!"},
+        FailureCase{"EndsInsideSchedule", "Schedule;On\nString;0;0;a\n", "Schedule/Off syntax needed!"},
+        FailureCase{"ScheduleTwice", "Schedule\nSchedule;on\n",
+                    "'Schedule;On syntax conflicit!\n\nIlegal scription:\n[Schedule;on]"},
+        FailureCase{"PrintWithoutSection", "Schedule;Print\n",
+                    "None schedule scription available!\n\nIlegal scription:\n[Schedule;Print]"},
+        FailureCase{"DoWithoutLoop", "Do\nString;0;0;a\n",
+                    "Ilegal 'DO' syntax.For example none 'LOOP' responsable.\n\nIlegal scription:\n[Do]"},
+        FailureCase{"LoopWithoutDo", "Loop\n", "Ilegal 'Loop' syntax.None 'Do'.\n\nIlegal scription:\n[Loop]"},
+        FailureCase{"ElseWithoutIf", "Else\n", "'ElseIf without 'IF'!\n\nIlegal scription:\n[Else]"},
+        FailureCase{"EndIfWithoutIf", "EndIf\n", "'EndIf without 'If'!\n\nIlegal scription:\n[EndIf]"},
+        FailureCase{"EndlessLoopBounded", "Do\nString;0;0;a\nLoop\n",
+                    "Too many loop passes (more than 100000)! 'ExitDo' never reached?\n\nIlegal scription:\n[LOOP]"},
+        FailureCase{"DimTwice", "Dim;String;X\nDim;String;X\n", "\n\nIlegal scription:\n[Dim;String;X]"},
+        FailureCase{"DimInLoopBody", "Do\nDim;String;Y\nLoop\n", "\n\nIlegal scription:\n[DIM;STRING;Y]"},
+        FailureCase{"ModByZero", "Mod;M;7;0\n", "除数为零\n\nIlegal scription:\n[Mod;M;7;0]"},
+        FailureCase{"UndeclaredReference", "String;0;0;#NOPE\n",
+                    "Ilegal expression or parametre!\n\nIlegal scription:\n[String;0;0;#NOPE]"},
+        FailureCase{"FormatWithLiteralHash", "Format;V;3;#,##0\n",
+                    "Ilegal expression or parametre!\n\nIlegal scription:\n[Format;V;3;#,##0]"},
+        FailureCase{"PrnInfoBeforeTemplet", "Dim;Recordset;rs\nPrnInfo;Add;rs;a\n",
+                    "Before 'PrnInfo','PrnTemplet' syntax needed!\n\nIlegal scription:\n[PrnInfo;Add;rs;a]"},
+        FailureCase{"UnknownStyle", "Style;Report\n",
+                    "Ilegal expression or parametre!\n\nIlegal scription:\n[Style;Report]"},
+        FailureCase{"NumericInputCancelled", "Dim;Numeric;N\nInputBox;N;\"数量\"\n",
+                    "Ilegal expression or parametre!\n\nIlegal scription:\n[InputBox;N;\"数量\"]"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(TemplateRun, ReportsTheFailingLineOnlyOnceAfterTheHelpersOwnMessage)
+{
+    TemplateRunner r;
+    r.run(QStringLiteral("String;0;0;#NOPE\n"));
+    ASSERT_EQ(r.ui.messages.size(), 2);
+    EXPECT_EQ(r.ui.messages[0].text, QStringLiteral("Varient [NOPE] has not declared yet!"));
+}
+
+TEST(TemplateRun, PromptAnsweredNoPrintsNothingAndRemovesTheSpools)
+{
+    TemplateRunner r;
+    r.ui.answer(MsgAnswer::No);
+    EXPECT_EQ(r.run(QStringLiteral("Schedule\nString;0;0;a\nSchedule;Off\nPrompt;\"打印吗?\"\n")),
+              TemplateOutcome::Declined);
+    EXPECT_EQ(r.plays, 0);
+    ASSERT_EQ(r.ui.messages.size(), 1);
+    EXPECT_EQ(r.ui.messages[0].text, QStringLiteral("打印吗?"));
+    EXPECT_EQ(r.ui.messages[0].buttons, MsgButtons::YesNo);
+    EXPECT_TRUE(r.spoolsGone());
+
+    r.ui.answer(MsgAnswer::Yes);
+    EXPECT_EQ(r.run(QStringLiteral("Prompt;\"打印吗?\"\nString;0;0;a\n")), TemplateOutcome::Printed);
+    EXPECT_EQ(r.plays, 1);
+    EXPECT_TRUE(r.spoolsGone());
+}
+
+TEST(TemplateRun, StopAndPauseEndTheRunWithoutPrinting)
+{
+    TemplateRunner r;
+    EXPECT_EQ(r.run(QStringLiteral("String;0;0;a\nStop;\"不打印\"\nString;0;0;b\n")), TemplateOutcome::Stopped);
+    EXPECT_EQ(r.ui.lastMessage(), QStringLiteral("不打印"));
+    EXPECT_EQ(r.ui.messages.last().icon, MsgIcon::Information);
+    r.ui.clear();
+    EXPECT_EQ(r.run(QStringLiteral("String;0;0;a\nPause\n")), TemplateOutcome::Stopped);
+    EXPECT_TRUE(r.ui.messages.isEmpty());
+    EXPECT_EQ(r.plays, 0);
+    EXPECT_TRUE(r.spoolsGone());
+}
+
+TEST(TemplateRun, AMissingTemplateDoesNothing)
+{
+    TemplateRunner r;
+    EXPECT_EQ(RunPrintTemplate(r.dir.filePath(QStringLiteral("none.tld")), QString(), r.context),
+              TemplateOutcome::Missing);
+    EXPECT_TRUE(r.ui.messages.isEmpty());
+}
+
+TEST(TemplateRun, PredefinedVariablesAndTheirRedeclaration)
+{
+    TemplateRunner r;
+    r.context.noneSchedule = true;
+    EXPECT_EQ(r.run(QStringLiteral("Dim;String;username\nString;#bSchedule;0;#UserName\nString;0;0;#sQFormat\n"
+                                   "String;0;0;#sAFormat\n")),
+              TemplateOutcome::Printed);
+    EXPECT_EQ(r.spool, (QStringList{QStringLiteral("STRING;0;0;张三;;;;"), QStringLiteral("STRING;0;0;0.00;;;;"),
+                                    QStringLiteral("STRING;0;0;Currency;;;;")}));
+}
+
+TEST(TemplateVariablesTest, DeclaringAndAssigning)
+{
+    ScriptedUserService ui;
+    TemplateVariables vars(nullptr, ui);
+    EXPECT_EQ(vars.declare(QStringLiteral("Date"), QStringLiteral("D")), 0);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("Ilegal varient type."));
+    EXPECT_EQ(vars.declare(QString(), QStringLiteral("D")), 0);
+    ASSERT_EQ(vars.declare(QStringLiteral("numeric"), QStringLiteral("n")), 1);
+    ASSERT_EQ(vars.declare(QStringLiteral("string"), QStringLiteral("A")), 2);
+    EXPECT_EQ(vars.declare(QStringLiteral("recordset"), QStringLiteral("a")), 0);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("Conflicit varient define! Varient has existed!"));
+
+    struct Case { const char *name, *value; int result; const char *stored; };
+    const Case cases[] = {
+        {"N", "2*3", 1, "6"}, {"#n", "007", 1, "007"}, {"N", "abc", 0, "007"}, {"N", "", 0, "007"},
+        {"A", "\"quoted\"", 2, "quoted"}, {"A", "\"x \"&#N", 2, "x 007"}, {"Z", "1", 0, nullptr},
+    };
+    for (const Case &c : cases) {
+        QString name = QString::fromUtf8(c.name);
+        EXPECT_EQ(vars.set(name, QString::fromUtf8(c.value), true), c.result) << c.name << " " << c.value;
+        if (c.stored)
+            EXPECT_EQ(vars.findScalar(name)->value, QString::fromUtf8(c.stored)) << c.value;
+    }
+
+    QString a = QStringLiteral("A");
+    vars.set(a, QStringLiteral("5"), true);
+    struct Expansion { const char *text; bool textMode; bool ok; const char *result; };
+    const Expansion expansions[] = {
+        {"#A+1", false, true, "5+1"}, {"(#A+1)", false, true, "(5+1)"}, {"(#A)", false, false, nullptr},
+        {"\"Total: \"&#A&\" units\"", true, true, "\"Total: 5 units\""}, {"\"x\"#A", true, false, nullptr},
+        {"#", false, false, nullptr}, {"plain", true, true, "plain"},
+    };
+    for (const Expansion &e : expansions) {
+        QString text = QString::fromUtf8(e.text);
+        EXPECT_EQ(vars.expand(text, e.textMode, false), e.ok) << e.text;
+        if (e.ok)
+            EXPECT_EQ(text, QString::fromUtf8(e.result)) << e.text;
+    }
+    // A value holding a reference is spliced as it is, never expanded again.
+    vars.set(a, QStringLiteral("#N"), true);
+    EXPECT_EQ(vars.findScalar(QStringLiteral("A"))->value, QStringLiteral("007"));
+}
+
+TEST(TemplateVariablesTest, LoopBlocksAreReadWithTheirNesting)
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("b.tld")));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.write("do\r\nstring;0;0;a\r\n\r\n' note\r\nDO\r\ndo\r\nLoop\r\nLOOP\r\nloop\r\nAfter\r\n");
+    f.seek(0);
+    ReadTextValue(f, QString());   // the DO line
+    QStringList lines;
+    ASSERT_TRUE(ReadTplDoBlock(f, lines));
+    EXPECT_EQ(lines, (QStringList{"DO", "STRING;0;0;A", "DO", "DO", "LOOP", "LOOP", "LOOP"}));
+    ScriptedUserService ui;
+    EXPECT_EQ(FindTplLoopEnd(lines, 2, ui), 5);
+    EXPECT_EQ(FindTplLoopEnd(lines, 3, ui), 4);
+    EXPECT_EQ(FindTplLoopEnd(QStringList{"DO", "DO"}, 1, ui), 0);
+    EXPECT_EQ(ReadTextValue(f, QString()), QStringLiteral("After"));
+    QStringList again;
+    EXPECT_FALSE(ReadTplDoBlock(f, again));
+}
+
+// --- record commands on an account set ---
+
+class TemplateRecordsTest : public TempAccountSet
+{
+protected:
+    void SetUp() override
+    {
+        TempAccountSet::SetUp();
+        db->exec(QStringLiteral("INSERT INTO 货品信息表 (ID, 货品编码, 名称, 型号, 单位) VALUES "
+                                "(1, 'A01', '螺丝#1', 'M3', '个'), (2, 'A02', '垫圈', 'D4', '个'), "
+                                "(3, '0012', '[名称]', '', '只')"));
+        db->exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间) VALUES "
+                                "(1, 12, 2, 1.5, 3, '2026-03-01 00:00:00'), (2, 12, 4, 2.25, 9, '2026-03-01 00:00:00'), "
+                                "(3, 12, 1, 10, 10, '2026-03-01 00:00:00'), (1, 13, 1, 1, 1, '2026-03-02 00:00:00')"));
+    }
+    QString rows(const char *where = "入库单号=12")
+    {
+        return QStringLiteral("Dim;String;V;E;B;P\nDim;Recordset;rs\nSet;rs;\"SELECT G.货品编码, G.名称, R.数量, R.单价, R.总额 "
+                              "FROM 入库记录表 R INNER JOIN 货品信息表 G ON G.ID=R.ID WHERE %1 ORDER BY R.rowid\"\n")
+            .arg(QString::fromUtf8(where));
+    }
+};
+
+TEST_F(TemplateRecordsTest, RowsPrintedWithPitchTotalsAndFormats)
+{
+    TemplateRunner r(db.get());
+    const QString text = rows() + QStringLiteral(
+        "Dim;Numeric;TOTAL;N\n"
+        "Font;\"宋体\";10\n"
+        "PrnTemplet;5;2;[货品编码]\nPrnInfo;Add;rs;code\n"
+        "Font;;9\n"
+        "PrnTemplet;40;2;[数量]*[单价]\nPrnInfo;Add;rs;amount;0.00\n"
+        "AccumInfo;Add;rs;sum;#TOTAL;[总额]\nAccumInfo;Add;rs;cnt;N\n"
+        "RecsPrn;10;50;rs;10;0;6\nRecsPrn;10;50;rs;10;0;6\n"
+        "Font;;12\nString;0;80;#TOTAL\nString;0;90;#N\nRecEof;E;rs\nString;0;99;#E\n");
+    ASSERT_EQ(r.run(text), TemplateOutcome::Printed) << r.messages().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(r.spool, (QStringList{
+                           "FONT;宋体;10;;;;", "FONT;;9;;;;",
+                           "Font;宋体;10;;;;", "STRINGS;15;52;A01;;;;",
+                           "Font;宋体;9;;;;", "STRINGS;50;52;3.00;;;;",
+                           "Font;宋体;10;;;;", "STRINGS;15;58;A02;;;;",
+                           "Font;宋体;9;;;;", "STRINGS;50;58;9.00;;;;",
+                           "Font;宋体;10;;;;", "STRINGS;15;64;0012;;;;",
+                           "Font;宋体;9;;;;", "STRINGS;50;64;10.00;;;;",
+                           "FONT;;12;;;;", "STRING;0;80;22;;;;", "STRING;0;90;3;;;;", "STRING;0;99;1;;;;"}));
+}
+
+TEST_F(TemplateRecordsTest, RecordExpressionsAsATable)
+{
+    struct Case { const char *expression; const char *prefix; const char *printed; bool ok; };
+    const Case cases[] = {
+        {"[名称]", "", "螺丝#1", true},          // a "#" of a value is no reference
+        {"[数量]*[单价]", "", "3", true},
+        {"No-[名称]", "", nullptr, false},        // a hyphen makes it arithmetic
+        {"[名称", "", nullptr, false},
+    };
+    for (const Case &c : cases) {
+        TemplateRunner r(db.get());
+        const QString text = rows("R.rowid=1") + QStringLiteral("PrnTemplet;0;0;%1\nPrnInfo;Add;rs;x;;;;%2\nRecsPrn;0;0;rs;1;0;0\n")
+                                                     .arg(QString::fromUtf8(c.expression), QString::fromUtf8(c.prefix));
+        const TemplateOutcome outcome = r.run(text);
+        if (!c.ok) {
+            EXPECT_EQ(outcome, TemplateOutcome::Failed) << c.expression;
+            continue;
+        }
+        ASSERT_EQ(outcome, TemplateOutcome::Printed) << c.expression << r.messages().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(r.spool.last(), QStringLiteral("STRINGS;0;0;%1;;;;").arg(QString::fromUtf8(c.printed))) << c.expression;
+    }
+    // The bracket note names what is missing.
+    TemplateRunner r(db.get());
+    r.run(rows("R.rowid=1") + QStringLiteral("RecValue;V;rs;[名称\n"));
+    ASSERT_GE(r.ui.messages.size(), 2);
+    EXPECT_EQ(r.ui.messages[0].text, QStringLiteral("Ilegal expression or parametre!\"[\" without \"].\"[[名称]"));
+}
+
+TEST_F(TemplateRecordsTest, PrefixTurnsATextCodeIntoItsNumber)
+{
+    TemplateRunner r(db.get());
+    ASSERT_EQ(r.run(rows("R.ID=3") + QStringLiteral("PrnTemplet;0;0;[货品编码]\nPrnInfo;Add;rs;x;;;;0\n"
+                                                   "PrnTemplet;0;0;[货品编码]\nPrnInfo;Add;rs;y\n"
+                                                   "RecsPrn;0;0;rs;1;0;0\n")),
+              TemplateOutcome::Printed);
+    EXPECT_EQ(r.spool, (QStringList{"STRINGS;0;0;12;;;;", "STRINGS;0;0;0012;;;;"}));
+}
+
+TEST_F(TemplateRecordsTest, AFieldValueLookingLikeAReferenceCannotRunAway)
+{
+    TemplateRunner r(db.get());
+    EXPECT_EQ(r.run(rows("R.ID=3") + QStringLiteral("RecValue;V;rs;[名称]\n")), TemplateOutcome::Failed);
+}
+
+TEST_F(TemplateRecordsTest, RecordCommandsAndTheirFailures)
+{
+    TemplateRunner r(db.get());
+    ASSERT_EQ(r.run(rows() + QStringLiteral("RecCtl;rs;MoveLast\nRecCtl;rs;GetPos;P\nString;#P;0;last\n"
+                                           "RecCtl;rs;Move;-5\nRecBof;B;rs\nString;#B;0;bof\n"
+                                           "RecCtl;rs;MoveFirst\nRecsPrn;0;0;rs;0;0;0\nRecValue;V;rs;[货品编码]\n"
+                                           "String;0;0;#V\n")),
+              TemplateOutcome::Printed)
+        << r.messages().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(r.spool, (QStringList{"STRING;2;0;last;;;;", "STRING;1;0;bof;;;;", "STRING;0;0;A01;;;;"}));
+
+    const struct { const char *lines; const char *firstMessage; } failures[] = {
+        {"PrnTemplet;0;0;[名称]\nPrnInfo;Add;rs;a\nPrnInfo;Add;rs;a\n", "PrnInfo[a] has existed!"},
+        {"PrnTemplet;0;0;[名称]\nPrnInfo;Update;rs;a\n", "PrnInfo[a] does not exist yet!"},
+        {"AccumInfo;Remove;rs;s\n", "Accumulate define [s] does not exist yet!"},
+        {"RecsPrn;0;0;rs;1;;0\n", "Ilegal expression or parametre!"},
+        {"RecsPrn;0;0;nothing;1;0;0\n", "Undeclared varient:NOTHING"},
+    };
+    for (const auto &f : failures) {
+        r.ui.clear();
+        EXPECT_EQ(r.run(rows() + QString::fromUtf8(f.lines)), TemplateOutcome::Failed) << f.lines;
+        ASSERT_FALSE(r.ui.messages.isEmpty());
+        EXPECT_EQ(r.ui.messages.first().text, QString::fromUtf8(f.firstMessage)) << f.lines;
+        EXPECT_EQ(r.plays, 1);
+    }
+    // Names of print entries differ by case.
+    r.ui.clear();
+    EXPECT_EQ(r.run(rows() + QStringLiteral("PrnTemplet;0;0;[名称]\nPrnInfo;Add;rs;a\nPrnInfo;Add;rs;A\n")),
+              TemplateOutcome::Printed);
+}
+
+TEST_F(TemplateRecordsTest, BillStyleAndTheBillNumberInQueries)
+{
+    TemplateRunner r(db.get());
+    const QString query = QStringLiteral("Style\nDim;String;V\nDim;Recordset;rs\n"
+                                         "Set;rs;\"SELECT count(*) AS N FROM 入库记录表 WHERE 入库单号='\"&#lTNO&\"'\"\n"
+                                         "RecValue;V;rs;[N]\nString;#AlphaNo;#SupportBatch;#V\nString;0;0;#lTNO\n");
+    r.context.bill.supportBatch = true;
+    ASSERT_EQ(r.run(query, QStringLiteral("0012;x")), TemplateOutcome::Printed) << r.messages().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(r.spool, (QStringList{"STRING;0;1;3;;;;", "STRING;0;0;0012;;;;"}));
+
+    EXPECT_EQ(r.run(query, QStringLiteral("A-12")), TemplateOutcome::Failed);
+
+    // With letters allowed the number is a text; an apostrophe in it stays inside the literal.
+    r.context.bill.alphaNo = true;
+    ASSERT_EQ(r.run(query, QStringLiteral("12' OR '1'='1")), TemplateOutcome::Printed)
+        << r.messages().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(r.spool.first(), QStringLiteral("STRING;1;1;0;;;;"));
+    ASSERT_EQ(r.run(query, QStringLiteral("12")), TemplateOutcome::Printed);
+    EXPECT_EQ(r.spool.first(), QStringLiteral("STRING;1;1;3;;;;"));
+}
+
+TEST_F(TemplateRecordsTest, TemplateQueriesRunUnderTheUserSqlRules)
+{
+    TemplateRunner r(db.get());
+    EXPECT_EQ(r.run(QStringLiteral("Dim;Numeric;E\nDim;Recordset;rs\nSet;rs;\"SELECT Demo FROM 系统信息表 WHERE Demo IS NOT NULL\"\n"
+                                   "RecEof;E;rs\nString;#E;0;x\n")),
+              TemplateOutcome::Printed);
+    // The password column reads as Null, so no row has a value there.
+    EXPECT_EQ(r.spool, QStringList{"STRING;1;0;x;;;;"});
+    EXPECT_EQ(r.run(QStringLiteral("Dim;Recordset;rs\nSet;rs;\"DELETE FROM 货品信息表\"\n")), TemplateOutcome::Failed);
+    QSqlQuery count = db->exec(QStringLiteral("SELECT count(*) FROM 货品信息表"));
+    ASSERT_TRUE(count.next());
+    EXPECT_EQ(count.value(0).toInt(), 3);
+}
+
+// Random templates: the reader must end every one with a result, never crash or hang.
+TEST(TemplateFuzz, RandomTemplatesNeverCrash)
+{
+    const QStringList words{"STRING", "LINE", "IF", "ELSE", "ENDIF", "DO", "LOOP", "EXITDO", "SET", "DIM",
+                            "FORMAT", "VALCOMP", "MOD", "LEN", "SCHEDULE", "ECHO", "PRNTEMPLET", "PRNINFO",
+                            "ACCUMINFO", "RECSPRN", "RECVALUE", "RECCTL", "STYLE", "FONT", "POSITION", "EOF",
+                            "NEWPAGE", "PROMPT", "", "'", "#", "\""};
+    const QStringList args{"", "0", "1", "-1", "#A", "#N", "A", "N", "\"x\"", "#A&\"y\"", "rs", "[名称]", "NOT",
+                           "ON", "OFF", "PRINT", "String", "Numeric", "Recordset", "1+", "((", "&", "#", "[", "]",
+                           "ADD", "0.00", "中文", "\"", ";"};
+    std::mt19937 random(20261214);
+    TemplateRunner r;
+    r.context.maxLoopPasses = 200;
+    for (int n = 0; n < 400; ++n) {
+        QString text;
+        const int lines = 1 + int(random() % 12);
+        for (int i = 0; i < lines; ++i) {
+            text += words[int(random() % words.size())];
+            const int count = int(random() % 5);
+            for (int a = 0; a < count; ++a)
+                text += QLatin1Char(';') + args[int(random() % args.size())];
+            text += random() % 7 == 0 ? QStringLiteral("\r") : QStringLiteral("\r\n");
+        }
+        r.ui.clear();
+        r.run(text);
+        EXPECT_TRUE(r.spoolsGone()) << text.toStdString();
+    }
+}
+
+} // namespace
+} // namespace kv::test
