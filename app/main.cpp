@@ -13,6 +13,7 @@
 #include "script/ui/ScriptWidgets.h"
 #include "users/clsPrivate.h"
 #include "reports/ui/ReportsWindows.h"
+#include "reports/ui/TemplateServices.h"
 #include "query/ui/QueryWindows.h"
 #include "workspace/Workspace.h"
 
@@ -36,6 +37,7 @@ int main(int argc, char **argv)
     kv::registerGoodsWindows(workspace);
     kv::registerPartnerKitWindows(workspace);
     kv::registerReportsWindows(workspace);
+    kv::registerTemplateServices(workspace);
     kv::registerPlanningWindows(workspace);
     kv::registerOptionsWindows(workspace);
     kv::registerQueryWindows(workspace);

@@ -7,25 +7,30 @@
 
 namespace kv {
 
-bool PrintReport(Workspace &ws, QVector<PrintColumn> &columns, const QString &title, Recordset &rs,
-                 const QString &subtitle, const QString &closingText, const QString &groupField,
-                 bool autoWidths, short &panels, bool &landscape)
+std::unique_ptr<PrintDevice> OpenCurrentPrinter(Workspace &ws, const QString &documentName)
 {
-    UserService &ui = ws.ui();
     std::optional<PrinterState> fallback;
     PrinterState *printers = nullptr;
     if (auto current = ws.services().get<CurrentPrinter>())
         printers = &current();
     else
         printers = &fallback.emplace();
-
-    std::unique_ptr<PrintDevice> device;
     try {
-        device = printers->openDevice(title);
+        return printers->openDevice(documentName);
     } catch (const PrintDeviceError &e) {
-        ui.message(QStringLiteral("发生错误: ") + e.message(), MsgIcon::Warning);
-        return false;
+        ws.ui().message(QStringLiteral("发生错误: ") + e.message(), MsgIcon::Warning);
+        return nullptr;
     }
+}
+
+bool PrintReport(Workspace &ws, QVector<PrintColumn> &columns, const QString &title, Recordset &rs,
+                 const QString &subtitle, const QString &closingText, const QString &groupField,
+                 bool autoWidths, short &panels, bool &landscape)
+{
+    UserService &ui = ws.ui();
+    std::unique_ptr<PrintDevice> device = OpenCurrentPrinter(ws, title);
+    if (!device)
+        return false;
     Database &db = ws.core.CurrentDB.get();
     const int wrapWidth = GetSysValue(QStringLiteral("WrapWidth"), QStringLiteral("0"), db, ui).toInt();
     const clsPrivate *user = ws.currentUser();

@@ -14,6 +14,10 @@ class Workspace;
 // The program's current printer.
 KV_WINDOW_SERVICE(CurrentPrinter, PrinterState &());
 
+// A device on the current printer (the system's default when the service is missing) for a document
+// of that name; nullptr after showing "发生错误: " and why the printer cannot be used.
+std::unique_ptr<PrintDevice> OpenCurrentPrinter(Workspace &ws, const QString &documentName);
+
 // PrintReport on the current printer (the system's default when the service is missing), with the
 // logged-in user as the operator and "WrapWidth" of the open account set (0 when not set). A
 // printer that cannot be opened is shown as "发生错误: " and its text; nothing is printed.

@@ -17,8 +17,10 @@ namespace {
 
 QString iep() { return QStringLiteral("Ilegal expression or parametre!"); }
 
-// Stands for "#" inside inserted field values, so that it is not read as a variable reference.
+// Stand for "#" and "&" inside inserted field values, so that a value is never read as a variable
+// reference or a join of literals ("A&B 公司" prints as it is).
 constexpr QChar kHashMask(0xF8FF);
+constexpr QChar kAmpMask(0xF8FE);
 // A field value may itself hold "[...]"; this many references end a runaway replacement.
 constexpr int kMaxReferences = 10000;
 
@@ -215,6 +217,7 @@ int EvalRecordExpression(TemplateVariables &vars, int recordsetIndex, QString &t
             const QString field = work.mid(open + 1, close - open - 1);
             QString value = fieldText(rec.records->value(field));
             value.replace(QLatin1Char('#'), kHashMask);
+            value.replace(QLatin1Char('&'), kAmpMask);
             work.replace(open, close - open + 1, value);
         }
     } catch (const DbError &e) {
@@ -231,6 +234,7 @@ int EvalRecordExpression(TemplateVariables &vars, int recordsetIndex, QString &t
         return fail(iep());
     }
     work.replace(kHashMask, QLatin1Char('#'));
+    work.replace(kAmpMask, QLatin1Char('&'));
     text = work;
     return 1;
 }

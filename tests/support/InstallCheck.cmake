@@ -7,7 +7,8 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed (${result}):\n${output}")
 endif()
 file(GLOB library "${PREFIX}/lib*/libkv_addinapi.so*" "${PREFIX}/lib*/*/libkv_addinapi.so*")
-foreach(wanted bin/stockkeeper share/StockKeeper/TIPOFDAY.TXT share/applications/stockkeeper.desktop
+foreach(wanted bin/stockkeeper share/StockKeeper/TIPOFDAY.TXT share/StockKeeper/Import.tld
+               share/StockKeeper/DTrans.tld share/applications/stockkeeper.desktop
                include/stockkeeper/AddIns.h)
   if(NOT EXISTS "${PREFIX}/${wanted}")
     message(FATAL_ERROR "not installed: ${wanted}")

@@ -1,0 +1,57 @@
+#include "reports/StandardBill.h"
+
+#include "core/FileHelpers.h"
+#include "core/SchemaHelpers.h"
+#include "platform/UserService.h"
+#include "platform/print/PrintDevice.h"
+#include "reports/ReportPrinter.h"
+#include "reports/SpoolPlayer.h"
+#include "script/PrintTemplate.h"
+#include "users/clsPrivate.h"
+#include "workspace/Workspace.h"
+
+#include <QFile>
+
+namespace kv {
+
+void RunStandardBill(Workspace &ws, int kind, const QString &billNumber)
+{
+    UserService &ui = ws.ui();
+    const QString name = billTemplateName(kind);
+    if (name.isEmpty() || !ws.core.CurrentDB.isOpen())
+        return;
+    ui.setWaitCursor(true);
+    const QString path = ResourcePath(name);
+    if (!QFile::exists(path)) {
+        ui.setWaitCursor(false);
+        ui.message(QStringLiteral("对不起,软件部分组件损坏或未曾安装!请联系软件销售商!"), MsgIcon::Information);
+        return;
+    }
+    Database &db = ws.core.CurrentDB.get();
+    TemplateRunContext context;
+    context.db = &db;
+    context.ui = &ui;
+    context.spoolFolder = ProgramFolder();
+    const clsPrivate *user = ws.currentUser();
+    context.userName = user ? user->Name : QString();
+    context.quantityFormat = ws.settings.QuantityFormat;
+    context.noneSchedule = ws.settings.NoneSchedule;
+    context.bill.alphaNo = ws.settings.AlphaNo;
+    context.bill.supportBatch = FieldExists(&db, billRecordTable(kind), QStringLiteral("BID"));
+    context.play = [&](const QString &spool) {
+        // The printer is opened only for a template that ran to its end.
+        std::unique_ptr<PrintDevice> device = OpenCurrentPrinter(ws, name);
+        if (!device)
+            return;
+        QString spoolPath = spool;
+        PlayPrintFile(spoolPath, *device, ui);
+    };
+    try {
+        RunPrintTemplate(path, billNumber, context);
+    } catch (const std::exception &e) {
+        ui.message(QString::fromStdString(e.what()), MsgIcon::Warning);
+    }
+    ui.setWaitCursor(false);
+}
+
+} // namespace kv
