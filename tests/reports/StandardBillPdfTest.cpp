@@ -130,6 +130,7 @@ TEST_F(StandardBillPdf, StockInWithAKitLine)
     EXPECT_TRUE(hasRow(page, {s("K01"), s("工具套装"), s("M1"), s("个"), s("2.00"), s("20.00"), s("40.00")})) << page.toStdString();
     EXPECT_FALSE(page.contains(s("扳手")));
     EXPECT_TRUE(hasRow(page, {s("合计"), s("17.00"), s("60.00")})) << page.toStdString();
+    EXPECT_TRUE(page.contains(s("陆拾元整"))) << page.toStdString();
     EXPECT_TRUE(page.contains(s("验收")));
     EXPECT_TRUE(ui.messages.isEmpty()) << messages().toStdString();
     EXPECT_FALSE(QFile::exists(QDir(ProgramFolder()).filePath(QStringLiteral("Report.tld"))));
@@ -164,6 +165,7 @@ TEST_F(StandardBillPdf, TwelveLineStockOutBreaksThePage)
             << i;
     EXPECT_FALSE(pages[0].contains(s("合计")));
     EXPECT_TRUE(hasRow(pages[1], {s("合计"), s("78.00"), s("78.00")})) << pages[1].toStdString();
+    EXPECT_TRUE(pages[1].contains(s("柒拾捌元整")));
 }
 
 TEST_F(StandardBillPdf, TransferShowsBothLocations)
@@ -196,6 +198,7 @@ TEST_F(StandardBillPdf, ProcessingWithItsModeAndRelatedUnit)
     EXPECT_TRUE(pages[0].contains(s("相关单位: 协作厂")));
     EXPECT_TRUE(hasRow(pages[0], {s("A01"), s("螺丝"), s("M1"), s("个"), s("报损"), s("3.00"), s("2.00"), s("6.00")})) << pages[0].toStdString();
     EXPECT_TRUE(hasRow(pages[0], {s("合计"), s("3.00"), s("6.00")})) << pages[0].toStdString();
+    EXPECT_TRUE(pages[0].contains(s("陆元整")));
 }
 
 TEST_F(StandardBillPdf, AnUnknownNumberStopsWithAMessageAndPrintsNothing)

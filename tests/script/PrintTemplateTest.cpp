@@ -9,6 +9,7 @@
 #include "support/TempAccountSet.h"
 #include "support/TextPrinting.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
@@ -506,6 +507,40 @@ TEST(TemplateFuzz, RandomTemplatesNeverCrash)
         r.ui.clear();
         r.run(text);
         EXPECT_TRUE(r.spoolsGone()) << text.toStdString();
+    }
+}
+
+} // namespace
+} // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+// The capital figures of the shipped bill templates (the block between its two comment lines in
+// Import.tld, copied beside the test programs), run on amounts as a table.
+TEST(DefaultTemplates, AmountsInChineseCapitalFigures)
+{
+    QFile f(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Import.tld")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = fromGbk(f.readAll());
+    const qsizetype from = text.indexOf(QStringLiteral("' The amount in Chinese capital figures"));
+    const qsizetype to = text.indexOf(QStringLiteral("' End of the capital figures."));
+    ASSERT_GT(from, 0);
+    ASSERT_GT(to, from);
+    const QString block = text.mid(from, to - from);
+    const struct { const char *amount, *capital; } cases[] = {
+        {"0", "零元整"}, {"0.5", "伍角"}, {"0.05", "伍分"}, {"1.05", "壹元零伍分"}, {"10", "壹拾元整"},
+        {"60", "陆拾元整"}, {"100050", "壹拾万零伍拾元整"}, {"1000500", "壹佰万零伍佰元整"},
+        {"100005000", "壹亿零伍仟元整"}, {"100000005", "壹亿零伍元整"}, {"10000000", "壹仟万元整"},
+        {"12345.67", "壹万贰仟叁佰肆拾伍元陆角柒分"}, {"20.4", "贰拾元肆角"}, {"-3.5", "负叁元伍角"},
+        {"2.456", "贰元肆角陆分"},
+    };
+    TemplateRunner r;
+    for (const auto &c : cases) {
+        const QString run = QStringLiteral("Dim;Numeric;nAmount\nSet;nAmount;%1\n").arg(QString::fromUtf8(c.amount))
+                            + block + QStringLiteral("String;0;0;#sCapital\n");
+        ASSERT_EQ(r.run(run), TemplateOutcome::Printed) << c.amount << r.messages().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(r.spool, QStringList{QStringLiteral("STRING;0;0;%1;;;;").arg(QString::fromUtf8(c.capital))}) << c.amount;
     }
 }
 
