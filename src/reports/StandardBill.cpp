@@ -10,7 +10,9 @@
 #include "users/clsPrivate.h"
 #include "workspace/Workspace.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 namespace kv {
 
@@ -31,7 +33,15 @@ void RunStandardBill(Workspace &ws, int kind, const QString &billNumber)
     TemplateRunContext context;
     context.db = &db;
     context.ui = &ui;
-    context.spoolFolder = ProgramFolder();
+    // Each run spools into a folder of its own in the data folder, so that two programs printing
+    // at the same time never read each other's spool.
+    QTemporaryDir spoolFolder(QDir(ProgramFolder()).filePath(QStringLiteral("bill-XXXXXX")));
+    if (!spoolFolder.isValid()) {
+        ui.setWaitCursor(false);
+        ui.message(QStringLiteral("路径/文件访问错误: ") + ProgramFolder(), MsgIcon::Warning);
+        return;
+    }
+    context.spoolFolder = spoolFolder.path();
     const clsPrivate *user = ws.currentUser();
     context.userName = user ? user->Name : QString();
     context.quantityFormat = ws.settings.QuantityFormat;

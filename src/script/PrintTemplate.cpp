@@ -150,14 +150,8 @@ void TemplateRun::write(const QStringList &parts, int positions)
 
 void TemplateRun::numberArg(QString &part)
 {
-    if (part.isEmpty() || isNumericText(part))
-        return;
-    if (!m_vars.expand(part, false, false))
+    if (!part.isEmpty() && !isNumericText(part) && !m_vars.compute(part))
         fail(iep());
-    const QString result = EvalArithmetic(part);
-    if (result.isEmpty())
-        fail(iep());
-    part = result;
 }
 
 void TemplateRun::textArg(QString &part)
@@ -329,13 +323,8 @@ void TemplateRun::format(QStringList &parts)
         if (parts[5].compare(QStringLiteral("N"), Qt::CaseInsensitive) != 0) {
             if (!m_vars.expand(value, true, false))
                 fail(iep());
-        } else {
-            if (!m_vars.expand(value, false, false))
-                fail(iep());
-            const QString result = EvalArithmetic(value);
-            if (result.isEmpty())
-                fail(iep());
-            value = result;
+        } else if (!m_vars.compute(value)) {
+            fail(iep());
         }
     }
     if (!formats.isEmpty() && !m_vars.expand(formats, true, false))
@@ -423,7 +412,10 @@ void TemplateRun::execute(QStringList &parts)
         QString value = parts[3];
         if (EvalRecordExpression(m_vars, k, value, false) < 1)
             fail(iep());
-        assignQuiet(parts[1], value);
+        // The value is the record's data: a "#" in a name is no reference to expand.
+        QString name = parts[1];
+        if (!m_vars.set(name, unquoted(value), true, false, false, true))
+            fail(iep());
     } else if (word == QLatin1String("RECEOF") || word == QLatin1String("RECBOF")) {
         pad(parts, 2);
         TemplateRecVar &rec = m_vars.recordset(recordset(parts[2]));

@@ -71,15 +71,7 @@ QVariant formatInput(const QString &value)
 // A number field of RECSPRN: a number as written, else computed.
 bool numberField(TemplateVariables &vars, QString &field)
 {
-    if (isNumericText(field))
-        return true;
-    if (!vars.expand(field, false, false))
-        return false;
-    const QString result = EvalArithmetic(field);
-    if (result.isEmpty())
-        return false;
-    field = result;
-    return true;
+    return isNumericText(field) || vars.compute(field);
 }
 
 qint64 fixedUnits(double value) { return std::llround(value * 10000.0); }
@@ -224,12 +216,8 @@ int EvalRecordExpression(TemplateVariables &vars, int recordsetIndex, QString &t
         return fail(e.message());
     }
     if (arithmetic) {
-        if (!vars.expand(work, false, false))
+        if (!vars.compute(work))
             return fail(iep());
-        const QString result = EvalArithmetic(work);
-        if (result.isEmpty())
-            return fail(iep());
-        work = result;
     } else if (!vars.expand(work, true, false)) {
         return fail(iep());
     }

@@ -111,7 +111,8 @@ int TemplateVariables::recordsetIndex(const QString &name, bool quiet)
     return k;
 }
 
-int TemplateVariables::set(QString &name, const QString &value, bool quiet, bool indexOnly, bool userInput)
+int TemplateVariables::set(QString &name, const QString &value, bool quiet, bool indexOnly, bool userInput,
+                           bool dataValue)
 {
     if (name.startsWith(QLatin1Char('#')))
         name.remove(0, 1);
@@ -131,22 +132,30 @@ int TemplateVariables::set(QString &name, const QString &value, bool quiet, bool
     TemplateVar &var = m_vars[k - 1];
     QString v = value;
     if (var.type == QLatin1String("STRING")) {
-        if (v.contains(QLatin1Char('#')) && !expand(v, true, false))
-            return 0;
-        v = unquoted(v);
-    } else if (!isNumericText(v)) {
-        if (!expand(v, false, false))
-            return 0;
-        const QString result = EvalArithmetic(v);
-        if (result.isEmpty())
-            return 0;
-        v = result;
+        if (!dataValue) {
+            if (v.contains(QLatin1Char('#')) && !expand(v, true, false))
+                return 0;
+            v = unquoted(v);
+        }
+    } else if (!isNumericText(v) && !compute(v)) {
+        return 0;
     }
     // The variable may have moved if an expansion reported something; look it up again.
     TemplateVar &target = m_vars[k - 1];
     target.value = v;
     target.userInput = userInput;
     return k;
+}
+
+bool TemplateVariables::compute(QString &text)
+{
+    if (!expand(text, false, false))
+        return false;
+    const QString result = EvalArithmetic(text);
+    if (result.isEmpty())
+        return false;
+    text = result;
+    return true;
 }
 
 int TemplateVariables::assignQuery(int k, const QString &value, bool quiet)

@@ -70,7 +70,10 @@ public:
     // a query, run under the user-SQL rules. With indexOnly the name is only looked up. Returns the
     // variable's index, 0 when it is unknown (shown unless quiet) or the assignment failed. userInput
     // marks a value the user typed or the caller gave: its apostrophes are doubled in queries.
-    int set(QString &name, const QString &value, bool quiet, bool indexOnly = false, bool userInput = false);
+    // dataValue: the value is data read from a record, stored in a STRING as it is ("#" and
+    // quotes included) instead of being read as template text.
+    int set(QString &name, const QString &value, bool quiet, bool indexOnly = false, bool userInput = false,
+            bool dataValue = false);
 
     // The index of the recordset variable name (leading "#" allowed); a scalar of that name counts
     // as unknown. 0 when there is none, shown as "Undeclared varient:" unless quiet.
@@ -82,6 +85,10 @@ public:
     // they are, in text mode as quoted literals joined by "&" into one literal. quiet: an unknown name
     // stands for itself instead of failing. False after a failure (unknown names are shown).
     bool expand(QString &text, bool textMode, bool quiet);
+
+    // A number argument: its references spliced in (number mode, unknown names shown) and the
+    // arithmetic computed. False when either fails; text then holds what was reached.
+    bool compute(QString &text);
 
     TemplateVar &scalar(int index) { return m_vars[index - 1]; }
     TemplateRecVar &recordset(int index) { return *m_recs[index - 1]; }

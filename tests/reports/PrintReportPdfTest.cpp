@@ -3,6 +3,7 @@
 
 #include "platform/print/PrinterState.h"
 #include "platform/print/QPrinterDevice.h"
+#include "support/PdfText.h"
 
 #include <QDir>
 #include <QProcess>
@@ -41,18 +42,7 @@ protected:
         return pdfPages();
     }
 
-    QStringList pdfPages() const
-    {
-        if (!QFile::exists(pdf))
-            return {};
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        p.waitForFinished(60000);
-        QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
-        if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-            pages.removeLast();
-        return pages;
-    }
+    QStringList pdfPages() const { return pdfPageTexts(pdf); }
 
     static void ASSERT_OK(bool ok) { ASSERT_TRUE(ok); }
 

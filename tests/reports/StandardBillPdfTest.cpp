@@ -2,15 +2,14 @@
 // PrintStandardBill service and read back with pdftotext.
 #include "posting/DispatcherFixture.h"
 
-#include "core/FileHelpers.h"
 #include "platform/print/PrinterState.h"
 #include "posting/PostProcessing.h"
 #include "reports/ReportPrinter.h"
 #include "reports/StandardBill.h"
 #include "reports/ui/TemplateServices.h"
+#include "support/PdfText.h"
 #include "workspace/Workspace.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 
 namespace kv::test {
@@ -56,7 +55,6 @@ protected:
     // service and returns the text of each page.
     QStringList printBill(int kind, const QString &number)
     {
-        Database *raw = db.get();
         ctx.reset();
         ws = std::make_unique<Workspace>(ui);
         ws->core.CurrentDB.replace(std::move(db));
@@ -65,21 +63,9 @@ protected:
         ws->services().provide<CurrentPrinter>([this]() -> PrinterState & { return printers; });
         registerTemplateServices(*ws);
         ws->services().get<PrintStandardBill>()(kind, number);
-        (void)raw;
         return pdfPages();
     }
-    QStringList pdfPages() const
-    {
-        if (!QFile::exists(pdf))
-            return {};
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        p.waitForFinished(60000);
-        QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
-        if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-            pages.removeLast();
-        return pages;
-    }
+    QStringList pdfPages() const { return pdfPageTexts(pdf); }
     // pdftotext -layout spreads a line's cells with blanks; these tests compare a row's cells in
     // order, whatever the blanks between them.
     static bool hasRow(const QString &page, const QStringList &cells)
@@ -133,7 +119,6 @@ TEST_F(StandardBillPdf, StockInWithAKitLine)
     EXPECT_TRUE(page.contains(s("陆拾元整"))) << page.toStdString();
     EXPECT_TRUE(page.contains(s("验收")));
     EXPECT_TRUE(ui.messages.isEmpty()) << messages().toStdString();
-    EXPECT_FALSE(QFile::exists(QDir(ProgramFolder()).filePath(QStringLiteral("Report.tld"))));
 }
 
 TEST_F(StandardBillPdf, TwelveLineStockOutBreaksThePage)

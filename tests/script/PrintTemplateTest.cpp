@@ -399,6 +399,17 @@ TEST_F(TemplateRecordsTest, RecordExpressionsAsATable)
     EXPECT_EQ(r.ui.messages[0].text, QStringLiteral("Ilegal expression or parametre!\"[\" without \"].\"[[名称]"));
 }
 
+TEST_F(TemplateRecordsTest, FieldValuesWithHashOrAmpersandPrintAsTheyAre)
+{
+    db->exec(QStringLiteral("UPDATE 货品信息表 SET 名称='五金&工具 #2' WHERE ID=2"));
+    TemplateRunner r(db.get());
+    ASSERT_EQ(r.run(rows("R.ID=2") + QStringLiteral("RecValue;V;rs;[名称]\nString;0;0;#V\nPrnTemplet;1;1;[名称]\n"
+                                                   "PrnInfo;Add;rs;n\nRecsPrn;0;0;rs;1;0;0\n")),
+              TemplateOutcome::Printed)
+        << r.messages().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(r.spool, (QStringList{"STRING;0;0;五金&工具 #2;;;;", "STRINGS;1;1;五金&工具 #2;;;;"}));
+}
+
 TEST_F(TemplateRecordsTest, PrefixTurnsATextCodeIntoItsNumber)
 {
     TemplateRunner r(db.get());
