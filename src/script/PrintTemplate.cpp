@@ -70,6 +70,8 @@ private:
     void assignQuiet(const QString &variable, const QString &value);
     void assign(const QString &variable, const QString &value, const QString &failure = iep());
     void cleanUp();
+    // Reports a failure of the run once, with the line, and cleans up: nothing is printed.
+    TemplateOutcome failed(const QString &description);
 
     void doLoop(QStringList &parts);
     void exitDo(QStringList &parts);
@@ -551,6 +553,18 @@ void TemplateRun::execute(QStringList &parts)
     }
 }
 
+TemplateOutcome TemplateRun::failed(const QString &description)
+{
+    m_ui.setWaitCursor(false);
+    QString text = description;
+    if (!m_line.isEmpty())
+        text += QStringLiteral("\n\nIlegal scription:\n[") + m_line + QLatin1Char(']');
+    m_ui.message(text, MsgIcon::Warning);
+    QCoreApplication::processEvents();
+    cleanUp();
+    return TemplateOutcome::Failed;
+}
+
 void TemplateRun::cleanUp()
 {
     m_template.close();
@@ -619,24 +633,10 @@ TemplateOutcome TemplateRun::run(const QString &templatePath)
         m_ui.setWaitCursor(false);
         return TemplateOutcome::Stopped;
     } catch (const TemplateFailure &f) {
-        m_ui.setWaitCursor(false);
-        QString text = f.description;
-        if (!m_line.isEmpty())
-            text += QStringLiteral("\n\nIlegal scription:\n[") + m_line + QLatin1Char(']');
-        m_ui.message(text, MsgIcon::Warning);
-        QCoreApplication::processEvents();
-        cleanUp();
-        return TemplateOutcome::Failed;
+        return failed(f.description);
     } catch (const std::exception &e) {
-        m_ui.setWaitCursor(false);
-        QString text = dynamic_cast<const DbError *>(&e) ? static_cast<const DbError &>(e).message()
-                                                         : QString::fromStdString(e.what());
-        if (!m_line.isEmpty())
-            text += QStringLiteral("\n\nIlegal scription:\n[") + m_line + QLatin1Char(']');
-        m_ui.message(text, MsgIcon::Warning);
-        QCoreApplication::processEvents();
-        cleanUp();
-        return TemplateOutcome::Failed;
+        return failed(dynamic_cast<const DbError *>(&e) ? static_cast<const DbError &>(e).message()
+                                                        : QString::fromStdString(e.what()));
     }
 
     QCoreApplication::processEvents();
