@@ -2,6 +2,7 @@
 // A workspace on a fresh account set with the senior administrator logged in, and small writers of
 // goods, stock rows, cost layers, records, kits, plans and checks.
 #include "support/Rows.h"
+#include "support/TextPrinting.h"
 #include "support/TempAccountSet.h"
 #include "core/NewAccountSet.h"
 #include "core/SysValues.h"
