@@ -37,6 +37,8 @@ QString VerifyCheckColumns(int check)
     }
 }
 
+// Amounts are stored with four decimals, so sums nearer than 0.00004 to each other are equal once
+// rounded: the exact rounding (CCur) runs only for the few rows that differ by more.
 QString VerifyCheckSql(int check, bool layerTotalField)
 {
     switch (check) {
@@ -45,7 +47,7 @@ QString VerifyCheckSql(int check, bool layerTotalField)
                    "WITH l AS (SELECT ID, SUM(数量) AS 数量 FROM 库存序列表 GROUP BY ID), "
                    "s AS (SELECT ID, SUM(数量) AS 数量 FROM 当前库存表 GROUP BY ID) "
                    "SELECT %1, 0, CCur(l.数量 - s.数量) AS 数量差额 FROM 货品信息表 g "
-                   "JOIN l ON l.ID = g.ID JOIN s ON s.ID = g.ID WHERE CCur(l.数量 - s.数量) <> 0")
+                   "JOIN l ON l.ID = g.ID JOIN s ON s.ID = g.ID WHERE abs(l.数量 - s.数量) >= 0.00004 AND CCur(l.数量 - s.数量) <> 0")
             .arg(kGoodsColumns);
     // Rows that add up to nothing agree with the missing other side: a sold-out goods item keeps its
     // stock rows at 0 after its layers are used up.
@@ -60,19 +62,23 @@ QString VerifyCheckSql(int check, bool layerTotalField)
                               "HAVING CCur(SUM(l.数量)) <> 0")
             .arg(kGoodsColumns);
     case StockValue: {
-        const QString layerValue =
-            layerTotalField ? QStringLiteral("CCur(SUM(l.总额))") : QStringLiteral("CCur(SUM(l.数量 * l.单价))");
+        const QString layerSum = layerTotalField ? QStringLiteral("SUM(l.总额)") : QStringLiteral("SUM(l.数量 * l.单价)");
+        const QString layerValue = QStringLiteral("CCur(%1)").arg(layerSum);
         return QStringLiteral("SELECT %1, 0, CCur(%2 - IFNULL(g.库存总额, 0)) AS 差额 FROM 货品信息表 g "
-                              "JOIN 库存序列表 l ON l.ID = g.ID GROUP BY g.ID HAVING %2 <> IFNULL(g.库存总额, 0)")
-            .arg(kGoodsColumns, layerValue);
+                              "JOIN 库存序列表 l ON l.ID = g.ID GROUP BY g.ID HAVING abs(%3 - IFNULL(g.库存总额, 0)) >= 0.00004 "
+                              "AND %2 <> IFNULL(g.库存总额, 0)")
+            .arg(kGoodsColumns, layerValue, layerSum);
     }
     case AveragePrice:
-        // A goods item whose stock rows add up to 0 should have the average price 0, as its repair sets it.
+        // A goods item whose stock rows add up to 0 should have the average price 0, as its repair sets
+        // it. A stored price nearer than 0.00004 to the exact quotient is the quotient rounded.
         return QStringLiteral(
-                   "SELECT %1, IFNULL(g.平均单价, 0), CCur(IFNULL(g.平均单价, 0) - CASE WHEN CCur(SUM(s.数量)) = 0 THEN 0 "
-                   "ELSE CCur(IFNULL(g.库存总额, 0) / SUM(s.数量)) END) AS 差额 FROM 货品信息表 g "
-                   "JOIN 当前库存表 s ON s.ID = g.ID GROUP BY g.ID HAVING 差额 <> 0")
-            .arg(kGoodsColumns);
+                   "SELECT %1, IFNULL(g.平均单价, 0), CCur(IFNULL(g.平均单价, 0) - %2) AS 差额 FROM 货品信息表 g "
+                   "JOIN 当前库存表 s ON s.ID = g.ID GROUP BY g.ID "
+                   "HAVING abs(IFNULL(g.平均单价, 0) - %3) >= 0.00004 AND IFNULL(g.平均单价, 0) <> %2")
+            .arg(kGoodsColumns,
+                 QStringLiteral("CASE WHEN abs(SUM(s.数量)) < 0.00005 THEN 0 ELSE CCur(IFNULL(g.库存总额, 0) / SUM(s.数量)) END"),
+                 QStringLiteral("CASE WHEN abs(SUM(s.数量)) < 0.00005 THEN 0 ELSE IFNULL(g.库存总额, 0) / SUM(s.数量) END"));
     default:
         return {};
     }

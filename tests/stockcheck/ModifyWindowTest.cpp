@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 
 namespace kv::test {
 namespace {
@@ -190,12 +191,19 @@ TEST_F(ModifyWindow, VerifyReportsTheProblems)
 TEST_F(ModifyWindow, RefusedWithoutTheAdjustmentRight)
 {
     ws->users->CurrentUser.reset();
+    // A window that opened anyway is closed by this test's own watcher, which ends with the test.
     bool opened = false;
-    whenModal<frmModify>([&](frmModify &w) {
-        opened = true;
-        w.cmdClose->click();
+    QTimer watcher;
+    watcher.setInterval(5);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (auto *d = qobject_cast<frmModify *>(QApplication::activeModalWidget())) {
+            opened = true;
+            d->cmdClose->click();
+        }
     });
+    watcher.start();
     ws->services().get<ShowModify>()(QStringLiteral("A01"), -1, -1, true);
+    watcher.stop();
     EXPECT_FALSE(opened);
     EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!当前用户无货品数据统调权限!"));
 }
