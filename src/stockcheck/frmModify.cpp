@@ -7,6 +7,7 @@
 #include "platform/ui/DataSource.h"
 #include "posting/PostResult.h"
 #include "stockcheck/GoodsAdjust.h"
+#include "stockcheck/ui/NamedButton.h"
 #include "workspace/Workspace.h"
 
 #include <QApplication>
@@ -25,14 +26,6 @@
 namespace kv {
 
 namespace {
-
-QPushButton *button(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 QString moneyText(Currency amount)
 {
@@ -65,7 +58,7 @@ frmModify::frmModify(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(ws)
     }
     txtGoodCode = new QLineEdit(this);
     txtGoodCode->setObjectName(QStringLiteral("txtGoodCode"));
-    cmdTrack = button(this, "cmdTrack", QStringLiteral("&?"));
+    cmdTrack = namedButton(this, "cmdTrack", QStringLiteral("&?"));
     cmdTrack->setToolTip(QStringLiteral("点击此处或按F3键浏览"));
     tbsStrip = new QTabBar(this);
     tbsStrip->setObjectName(QStringLiteral("tbsStrip"));
@@ -78,11 +71,11 @@ frmModify::frmModify(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(ws)
     dbgDetail->setDataSource(dtaST);
     dbgDetail->setAllowUpdate(true);
     dbgDetail->verticalHeader()->setVisible(true);   // record selectors
-    cmdAdd = button(this, "cmdAdd", QStringLiteral("添加(&A)"));
-    cmdDelete = button(this, "cmdDelete", QStringLiteral("删除(&D)"));
-    cmdVerify = button(this, "cmdVerify", QStringLiteral("校验(&V)"));
-    cmdRefresh = button(this, "cmdRefresh", QStringLiteral("刷新(&R)"));
-    cmdClose = button(this, "cmdClose", QStringLiteral("关闭(&C)"));
+    cmdAdd = namedButton(this, "cmdAdd", QStringLiteral("添加(&A)"));
+    cmdDelete = namedButton(this, "cmdDelete", QStringLiteral("删除(&D)"));
+    cmdVerify = namedButton(this, "cmdVerify", QStringLiteral("校验(&V)"));
+    cmdRefresh = namedButton(this, "cmdRefresh", QStringLiteral("刷新(&R)"));
+    cmdClose = namedButton(this, "cmdClose", QStringLiteral("关闭(&C)"));
     static const char *summaries[2] = {"入库平均单价", "入库累计金额"};
     for (int i = 0; i < 2; ++i) {
         lblSummary[i] = new QLabel(QString::fromUtf8(summaries[i]), this);

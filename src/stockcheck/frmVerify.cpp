@@ -9,6 +9,7 @@
 #include "posting/PostingServices.h"
 #include "posting/VerifyGoods.h"
 #include "stockcheck/StockVerification.h"
+#include "stockcheck/ui/NamedButton.h"
 #include "workspace/Workspace.h"
 
 #include <QApplication>
@@ -29,14 +30,6 @@ const QString kVeriGrid = QStringLiteral("VeriGrid");
 const QString kUnknown = QStringLiteral("检查结果:(未知)");
 const QString kNotCorrected = QStringLiteral("未纠正");
 const QString kCorrected = QStringLiteral("已纠正");
-
-QPushButton *button(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 } // namespace
 
@@ -61,13 +54,13 @@ frmVerify::frmVerify(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(ws)
     lstVerify->setUniformRowHeights(true);
     FlatHeader(lstVerify);
     lstVerify->header()->setSectionsClickable(true);
-    cmdVerify = button(this, "cmdVerify", QStringLiteral("开始校验(&V)"));
-    cmdAdjust = button(this, "cmdAdjust", QStringLiteral("人工调整(&A)"));
-    cmdVerSingle = button(this, "cmdVerSingle", QStringLiteral("单项纠正(&S)"));
-    cmdVerMultics = button(this, "cmdVerMultics", QStringLiteral("全部纠正(&A)"));
+    cmdVerify = namedButton(this, "cmdVerify", QStringLiteral("开始校验(&V)"));
+    cmdAdjust = namedButton(this, "cmdAdjust", QStringLiteral("人工调整(&A)"));
+    cmdVerSingle = namedButton(this, "cmdVerSingle", QStringLiteral("单项纠正(&S)"));
+    cmdVerMultics = namedButton(this, "cmdVerMultics", QStringLiteral("全部纠正(&A)"));
     chkAutoVerify = new QCheckBox(QStringLiteral("校验中允许自动数据纠正"), this);
     chkAutoVerify->setObjectName(QStringLiteral("chkAutoVerify"));
-    CancelButton = button(this, "CancelButton", QStringLiteral("关闭(&C)"));
+    CancelButton = namedButton(this, "CancelButton", QStringLiteral("关闭(&C)"));
     CancelButton->setShortcut(QKeySequence(Qt::Key_Escape));
 
     auto *buttons = new QHBoxLayout;
