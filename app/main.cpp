@@ -9,12 +9,12 @@
 #include "mainwin/ui/MainCommands.h"
 #include "mainwin/ui/MainProgram.h"
 #include "planning/ui/PlanningWindows.h"
+#include "stockcheck/ui/VerifyWindows.h"
 #include "platform/ui/QtUserService.h"
 #include "script/ui/ScriptWidgets.h"
 #include "users/clsPrivate.h"
 #include "reports/ui/ReportsWindows.h"
 #include "query/ui/QueryWindows.h"
-#include "stockcheck/ui/VerifyWindows.h"
 #include "workspace/Workspace.h"
 
 #include <QApplication>
@@ -38,9 +38,9 @@ int main(int argc, char **argv)
     kv::registerPartnerKitWindows(workspace);
     kv::registerReportsWindows(workspace);
     kv::registerPlanningWindows(workspace);
+    kv::registerVerifyWindows(workspace);
     kv::registerOptionsWindows(workspace);
     kv::registerQueryWindows(workspace);
-    kv::registerVerifyWindows(workspace);
 
     kv::MainProgram program(workspace);
     kv::MainCommands commands(program, ui);   // the rights pass and the commands of the main window

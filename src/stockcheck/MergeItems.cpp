@@ -164,7 +164,7 @@ void mergeGoods(Database &db, qint64 target, const QList<qint64> &others)
                    target, others);
     goodsRows(db).remove({{QStringLiteral("ID"), keyList(others), ColumnMatch::In}});
 
-    const GoodsTotals totals = LayerTotals(db, target);
+    const LayerValueTotals totals = LayerTotals(db, target);
     updateGoodsRow(db, target,
                    {{QStringLiteral("库存总额"), totals.stockValue.toVariant()},
                     {QStringLiteral("平均单价"), totals.averagePrice.toVariant()}});
@@ -193,9 +193,9 @@ void mergeEmployees(Database &db, qint64 target, const QList<qint64> &others)
 
 } // namespace
 
-GoodsTotals LayerTotals(Database &db, qint64 goodsId)
+LayerValueTotals LayerTotals(Database &db, qint64 goodsId)
 {
-    GoodsTotals totals;
+    LayerValueTotals totals;
     QSqlQuery q = db.exec(QStringLiteral("SELECT SUM(数量), SUM(数量 * 单价) FROM 库存序列表 WHERE ID = ?"), {goodsId});
     if (q.next() && !q.value(0).isNull()) {
         const Currency quantity = Currency::fromVariant(q.value(0));

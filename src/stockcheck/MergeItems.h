@@ -40,11 +40,11 @@ MergeOutcome MergeItems(Database &db, UserService &ui, MergeKind kind, qint64 ta
 
 // The target's stock value and average price from its cost layers: the sum of 数量 × 单价 and that sum
 // ÷ the layers' quantity (0 when the quantity is 0); both 0 without layers.
-struct GoodsTotals
+struct LayerValueTotals
 {
     Currency stockValue;
     Currency averagePrice;
 };
-GoodsTotals LayerTotals(Database &db, qint64 goodsId);
+LayerValueTotals LayerTotals(Database &db, qint64 goodsId);
 
 } // namespace kv

@@ -4,13 +4,11 @@
 #include "mainwin/MenuDriver.h"
 
 #include "stockcheck/frmCheckMan.h"
-#include "stockcheck/frmModify.h"
 #include "stockcheck/frmVerify.h"
 #include "stockcheck/ui/VerifyWindows.h"
 #include "support/TextPrinting.h"
 
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 
@@ -37,7 +35,7 @@ public:
 TEST_F(VerifyProgram, EntriesAreEnabledOnceTheWindowsAreThere)
 {
     for (const char *name : {"mnuInfoMan_1", "mnuOperCombine_0", "mnuOperCombine_1", "mnuOperCombine_2", "mnuToolVerify_0",
-                             "mnuToolVerify_1", "mnuToolVerify_2", "mnuSubModify_9"})
+                             "mnuToolVerify_1", "mnuToolVerify_2"})
         EXPECT_TRUE(action(QString::fromLatin1(name))->isEnabled()) << name;
 }
 
@@ -89,20 +87,6 @@ TEST_F(VerifyProgram, VerifyEntriesSelectTheirTabs)
         EXPECT_EQ(shown, tabs[i]);
         EXPECT_EQ(result, QStringLiteral("检查结果:异常项0项."));
     }
-}
-
-TEST_F(VerifyProgram, GoodsAdjustmentEntryOpensTheWindowWithTheCodeEditable)
-{
-    bool enabled = false;
-    QString title;
-    whenModal<frmModify>([&](frmModify &w) {
-        enabled = w.txtGoodCode->isEnabled() && w.cmdTrack->isEnabled();
-        title = w.windowTitle();
-        w.cmdClose->click();
-    });
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_9")));
-    EXPECT_EQ(title, QStringLiteral("货品数据统调"));
-    EXPECT_TRUE(enabled);
 }
 
 } // namespace

@@ -194,7 +194,6 @@ void MainCommands::registerServiceCommands()
     };
     const auto has = [this](auto service) { return [this] { return services().has<decltype(service)>(); }; };
     add(QStringLiteral("mnuToolRefers"), [this] { mnuToolRefers_Click(); }, has(ShowRefers{}));
-    add(menuArrayName(QStringLiteral("mnuSubModify"), 9), [this] { mnuGoodsAdjust_Click(); }, has(ShowModify{}));
     const std::function<bool()> infoMan[7] = {has(ShowGoodMan{}), has(ShowCheckMan{}), has(ShowCusEmp{}),
                                               has(ShowCusEmp{}),  has(ShowUsrTBLs{}),  has(ShowGGroups{}),
                                               has(ShowPlans{})};

@@ -81,7 +81,6 @@ public:
     void mnuHelpUnion_Click();
     void mnuPrvMan_Click();
     void mnuToolRefers_Click();
-    void mnuGoodsAdjust_Click();
     void mnuInfoMan_Click(int index);
     void mnuOperCombine_Click(int index);
     void mnuToolVerify_Click(int index);

@@ -151,24 +151,6 @@ void MainCommands::mnuToolRefers_Click()
     });
 }
 
-// 货品数据统调: the adjustment window on the goods of the stock view's current row, centred, the code
-// editable.
-void MainCommands::mnuGoodsAdjust_Click()
-{
-    const auto showModify = services().get<ShowModify>();
-    if (!hasRight(14, 1) || !showModify)
-        return;
-    reported(m_ui, [&] {
-        DataSource *data = m_program.mainWindow()->Data(1);
-        QString goods;
-        if (data->isOpen() && data->hasCurrentRow()) {
-            const QVariant v = data->value(QStringLiteral("货品编码"));
-            goods = v.isNull() ? QString() : v.toString();
-        }
-        showModify(goods, -1, -1, true);
-    });
-}
-
 void MainCommands::mnuInfoMan_Click(int index)
 {
     const WindowServices &l = services();
