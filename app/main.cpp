@@ -9,6 +9,7 @@
 #include "mainwin/ui/MainCommands.h"
 #include "mainwin/ui/MainProgram.h"
 #include "planning/ui/PlanningWindows.h"
+#include "stockcheck/ui/VerifyWindows.h"
 #include "platform/ui/QtUserService.h"
 #include "script/ui/ScriptWidgets.h"
 #include "users/clsPrivate.h"
@@ -39,6 +40,7 @@ int main(int argc, char **argv)
     kv::registerReportsWindows(workspace);
     kv::registerTemplateServices(workspace);
     kv::registerPlanningWindows(workspace);
+    kv::registerVerifyWindows(workspace);
     kv::registerOptionsWindows(workspace);
     kv::registerQueryWindows(workspace);
 

@@ -1,0 +1,246 @@
+#include "stockcheck/MergeItems.h"
+
+#include "core/GoodsTable.h"
+#include "core/SysValues.h"
+#include "core/TableRows.h"
+#include "platform/Database.h"
+#include "platform/DbError.h"
+#include "posting/PostDocument.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace kv {
+
+namespace {
+
+struct MergeRefused
+{
+    QString text;
+};
+
+QVariantList keyList(const QList<qint64> &keys)
+{
+    QVariantList list;
+    for (qint64 k : keys)
+        list.append(k);
+    return list;
+}
+
+// Points column `column` of every row of `table` that holds one of `others` at `target`.
+void repoint(Database &db, const QString &table, const QString &column, qint64 target, const QList<qint64> &others)
+{
+    if (!db.tableExists(table))
+        return;
+    TableRows(db, table).update({{column, target}}, {{column, keyList(others), ColumnMatch::In}});
+}
+
+// The same for a table with a unique key over goods columns and other columns: a row that would take
+// the key of another row is folded into it, its amounts added to that row's. `goodsColumns` hold goods
+// IDs; `keyColumns` are the rest of the key; `sumColumns` the amounts added up.
+struct FoldedTable
+{
+    QString table;
+    QStringList goodsColumns;
+    QStringList keyColumns;
+    QStringList sumColumns;
+};
+
+void repointFolding(Database &db, const FoldedTable &t, qint64 target, const QList<qint64> &others)
+{
+    if (!db.tableExists(t.table))
+        return;
+    const QString table = quotedName(t.table);
+    QStringList anyOther;
+    QVariantList params;
+    for (const QString &g : t.goodsColumns) {
+        QStringList marks;
+        for (qint64 k : others) {
+            marks << QStringLiteral("?");
+            params << k;
+        }
+        anyOther << quotedName(g) + QStringLiteral(" IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    QStringList columns = t.goodsColumns + t.keyColumns + t.sumColumns;
+    QStringList quoted;
+    for (const QString &c : columns)
+        quoted << quotedName(c);
+
+    struct Row
+    {
+        qint64 rowid;
+        QVariantList values;
+    };
+    QList<Row> rows;
+    {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %3 ORDER BY rowid")
+                                  .arg(quoted.join(QLatin1Char(',')), table, anyOther.join(QStringLiteral(" OR "))),
+                              params);
+        while (q.next()) {
+            Row r{q.value(0).toLongLong(), {}};
+            for (int i = 0; i < columns.size(); ++i)
+                r.values << q.value(i + 1);
+            rows << r;
+        }
+    }
+
+    const int goodsCount = t.goodsColumns.size();
+    const int keyCount = t.keyColumns.size();
+    for (const Row &r : rows) {
+        QVariantList newGoods;
+        for (int i = 0; i < goodsCount; ++i) {
+            const qint64 id = r.values.at(i).toLongLong();
+            newGoods << (others.contains(id) ? target : id);
+        }
+        if (goodsCount == 2 && newGoods.at(0) == newGoods.at(1))
+            throw MergeRefused{QStringLiteral("对不起!合并后套件将包含其自身,不能合并!")};
+
+        // Another row with the new key (the key's text columns compared under their collation).
+        QStringList same;
+        QVariantList sameParams;
+        for (int i = 0; i < goodsCount; ++i) {
+            same << quotedName(t.goodsColumns.at(i)) + QStringLiteral(" = ?");
+            sameParams << newGoods.at(i);
+        }
+        for (int i = 0; i < keyCount; ++i) {
+            same << quotedName(t.keyColumns.at(i)) + QStringLiteral(" IS ?");
+            sameParams << r.values.at(goodsCount + i);
+        }
+        sameParams << r.rowid;
+        const QVariant other = db.scalar(QStringLiteral("SELECT rowid FROM %1 WHERE %2 AND rowid <> ? LIMIT 1")
+                                             .arg(table, same.join(QStringLiteral(" AND "))),
+                                         sameParams);
+        if (other.isValid() && !other.isNull()) {
+            QStringList sets;
+            QVariantList setParams;
+            for (int i = 0; i < t.sumColumns.size(); ++i) {
+                const QString c = quotedName(t.sumColumns.at(i));
+                sets << c + QStringLiteral(" = IFNULL(") + c + QStringLiteral(", 0) + ?");
+                setParams << Currency::fromVariant(r.values.at(goodsCount + keyCount + i)).toVariant();
+            }
+            setParams << other;
+            if (!sets.isEmpty())
+                db.execAffected(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(table, sets.join(QLatin1Char(','))),
+                                setParams);
+            db.execAffected(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(table), {r.rowid});
+        } else {
+            QStringList sets;
+            QVariantList setParams;
+            for (int i = 0; i < goodsCount; ++i) {
+                sets << quotedName(t.goodsColumns.at(i)) + QStringLiteral(" = ?");
+                setParams << newGoods.at(i);
+            }
+            setParams << r.rowid;
+            db.execAffected(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(table, sets.join(QLatin1Char(','))),
+                            setParams);
+        }
+    }
+}
+
+const QStringList &recordTables()
+{
+    static const QStringList tables{QStringLiteral("入库记录表"), QStringLiteral("出库记录表"),
+                                    QStringLiteral("调拨记录表"), QStringLiteral("处理记录表")};
+    return tables;
+}
+
+void mergeGoods(Database &db, qint64 target, const QList<qint64> &others)
+{
+    for (const QString &table : recordTables())
+        repoint(db, table, QStringLiteral("ID"), target, others);
+    // One row per goods item and location: the duplicates' stock at a location of the target adds to it.
+    repointFolding(db, {QStringLiteral("当前库存表"), {QStringLiteral("ID")}, {QStringLiteral("货位")}, {QStringLiteral("数量")}},
+                   target, others);
+    repoint(db, QStringLiteral("库存序列表"), QStringLiteral("ID"), target, others);
+    // Kits and their components: one row per kit and component.
+    repointFolding(db, {QStringLiteral("套件配置表"), {QStringLiteral("CID"), QStringLiteral("GID")}, {}, {QStringLiteral("Qty")}},
+                   target, others);
+    repoint(db, QStringLiteral("盘库记录表"), QStringLiteral("Goods_ID"), target, others);
+    repointFolding(db, {QStringLiteral("计划项目表"), {QStringLiteral("GID")}, {QStringLiteral("ID")}, {QStringLiteral("Amount")}},
+                   target, others);
+    repointFolding(db,
+                   {QStringLiteral("计划差额表"), {QStringLiteral("GID")}, {QStringLiteral("ID")},
+                    {QStringLiteral("Amount"), QStringLiteral("Stock"), QStringLiteral("Plan")}},
+                   target, others);
+    goodsRows(db).remove({{QStringLiteral("ID"), keyList(others), ColumnMatch::In}});
+
+    const LayerValueTotals totals = LayerTotals(db, target);
+    updateGoodsRow(db, target,
+                   {{QStringLiteral("库存总额"), totals.stockValue.toVariant()},
+                    {QStringLiteral("平均单价"), totals.averagePrice.toVariant()}});
+}
+
+void mergeCustomers(Database &db, qint64 target, const QList<qint64> &others)
+{
+    repoint(db, QStringLiteral("入库记录表"), QStringLiteral("Sup_ID"), target, others);
+    repoint(db, QStringLiteral("出库记录表"), QStringLiteral("Cus_ID"), target, others);
+    repoint(db, QStringLiteral("处理记录表"), QStringLiteral("RalUnit_ID"), target, others);
+    // The partners the goods remember as last used.
+    for (const QString &column : {QStringLiteral("Sup_ID"), QStringLiteral("Cus_ID"), QStringLiteral("Ral_ID")})
+        repoint(db, kGoodsTable, column, target, others);
+    TableRows(db, QStringLiteral("客户信息表")).remove({{QStringLiteral("Cus_ID"), keyList(others), ColumnMatch::In}});
+}
+
+void mergeEmployees(Database &db, qint64 target, const QList<qint64> &others)
+{
+    for (const QString &table : recordTables())
+        repoint(db, table, QStringLiteral("经办人ID"), target, others);
+    for (const QString &column : {QStringLiteral("ITrans_ID"), QStringLiteral("OTrans_ID"), QStringLiteral("MTrans_ID"),
+                                  QStringLiteral("DTrans_ID")})
+        repoint(db, kGoodsTable, column, target, others);
+    TableRows(db, QStringLiteral("雇员信息表")).remove({{QStringLiteral("Emp_ID"), keyList(others), ColumnMatch::In}});
+}
+
+} // namespace
+
+LayerValueTotals LayerTotals(Database &db, qint64 goodsId)
+{
+    LayerValueTotals totals;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT SUM(数量), SUM(数量 * 单价) FROM 库存序列表 WHERE ID = ?"), {goodsId});
+    if (q.next() && !q.value(0).isNull()) {
+        const Currency quantity = Currency::fromVariant(q.value(0));
+        totals.stockValue = Currency::fromVariant(q.value(1));
+        if (!quantity.isZero())
+            totals.averagePrice = totals.stockValue / quantity;
+    }
+    return totals;
+}
+
+MergeOutcome MergeItems(Database &db, UserService &ui, MergeKind kind, qint64 target, const QList<qint64> &others)
+{
+    MergeOutcome outcome;
+    QList<qint64> rest;
+    for (qint64 k : others)
+        if (k != target && !rest.contains(k))
+            rest << k;
+    try {
+        Transaction trans(db);
+        if (!LockSysRecord(db, ui)) {
+            outcome.result = MergeOutcome::NotLocked;
+            return outcome;
+        }
+        // Check lines copy the stock while a check runs; merging then would leave them wrong.
+        if (GetSysValue(QStringLiteral("CheckMode"), QStringLiteral("0"), db, ui).trimmed() == QLatin1String("6")) {
+            outcome.result = MergeOutcome::CheckRunning;
+            return outcome;
+        }
+        if (!rest.isEmpty()) {
+            switch (kind) {
+            case MergeKind::Goods: mergeGoods(db, target, rest); break;
+            case MergeKind::Customers: mergeCustomers(db, target, rest); break;
+            case MergeKind::Employees: mergeEmployees(db, target, rest); break;
+            }
+        }
+        trans.commit();
+        outcome.result = MergeOutcome::Merged;
+    } catch (const MergeRefused &r) {
+        outcome.error = r.text;
+    } catch (const DbError &e) {
+        outcome.error = e.message();
+    } catch (const std::exception &e) {
+        outcome.error = QString::fromUtf8(e.what());
+    }
+    return outcome;
+}
+
+} // namespace kv

@@ -1,0 +1,65 @@
+#pragma once
+// The goods data adjustment window "货品数据统调": the stock rows or cost layers of one goods item in an
+// editable grid, rows added and deleted by hand, the goods record's average price and stock value,
+// and a check of the three against each other. Changes are written straight into the account set.
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabBar;
+
+namespace kv {
+
+class DataGrid;
+class DataSource;
+class Workspace;
+
+class frmModify : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit frmModify(Workspace &ws, QWidget *parent = nullptr);
+    ~frmModify() override;
+
+    // Rebuilds the grid's columns for the selected tab and shows the goods item in the code box.
+    void tbsStrip_Click();
+    // Shows the goods item: sCode trimmed into the code box first unless blank.
+    void InfoShow(const QString &sCode = {});
+    // The grid's columns from the tab's column set (0 stock rows, 1 cost layers).
+    void SetupGridColumns(int tab);
+
+    QLabel *lblTitle[6] = {};   // 0 "货品编码:", 1 description, 2 "数量合计:", 3 quantity, 4 "金额合计:", 5 amount
+    QLineEdit *txtGoodCode = nullptr;
+    QPushButton *cmdTrack = nullptr;
+    QTabBar *tbsStrip = nullptr;
+    DataGrid *dbgDetail = nullptr;
+    DataSource *dtaST = nullptr;
+    QLabel *lblSummary[2] = {};
+    QLineEdit *txtSummary[2] = {};
+    QPushButton *cmdAdd = nullptr, *cmdDelete = nullptr, *cmdVerify = nullptr, *cmdRefresh = nullptr,
+                *cmdClose = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    int tab() const;
+    QString code() const;
+    void cmdTrack_Click();
+    void cmdAdd_Click();
+    void cmdDelete_Click();
+    void cmdVerify_Click();
+    void summaryGotFocus(int box);
+    bool summaryLostFocus(int box);
+
+    Workspace &m_ws;
+    QString m_noted[2];
+};
+
+// Opens the window on a goods code (lLeft, lTop in twips; negative centres the window on that axis)
+// with the code box and picker enabled or not, shows it modally. Requires the right 货品数据统调.
+void ShowModifyWindow(Workspace &ws, const QString &sGoodCode, int lLeft, int lTop, bool bEnabled);
+
+} // namespace kv

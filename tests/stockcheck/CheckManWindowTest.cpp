@@ -1,0 +1,233 @@
+// The check records window and the merge window, driven as a user does: items clicked and checked,
+// buttons clicked, questions answered.
+#include "StockcheckFixture.h"
+
+#include "core/frmTrack.h"
+#include "stockcheck/frmCheckMan.h"
+#include "support/ui/DialogsDriver.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+namespace kv::test {
+namespace {
+
+class CheckManWindow : public StockcheckFixture
+{
+public:
+    std::unique_ptr<frmCheckMan> open(long action)
+    {
+        auto w = std::make_unique<frmCheckMan>(*ws);
+        w->lAction = action;
+        w->LoadDefault();
+        activate(w.get());
+        return w;
+    }
+    static QStringList texts(frmCheckMan *w)
+    {
+        QStringList out;
+        for (int i = 0; i < w->lstChecks->count(); ++i)
+            out << w->lstChecks->item(i)->text();
+        return out;
+    }
+    static void select(frmCheckMan *w, int row)
+    {
+        QListWidgetItem *item = w->lstChecks->item(row);
+        const QRect r = w->lstChecks->visualItemRect(item);
+        QTest::mouseClick(w->lstChecks->viewport(), Qt::LeftButton, {}, QPoint(r.right() - 5, r.center().y()));
+    }
+    // Selects the row and ticks its box with the space bar.
+    static void tick(frmCheckMan *w, int row)
+    {
+        select(w, row);
+        QTest::keyClick(w->lstChecks, Qt::Key_Space);
+    }
+    // Picks the row with that key text in the record picker the next modal window is.
+    void pickNext(const QString &text)
+    {
+        onModal<frmTrack>([text](frmTrack *d) {
+            for (int r = 0; r < d->dbgTrack->model()->rowCount(); ++r)
+                for (int c = 0; c < d->dbgTrack->model()->columnCount(); ++c)
+                    if (d->dbgTrack->model()->index(r, c).data().toString() == text)
+                        d->dbgTrack->setCurrentIndex(d->dbgTrack->model()->index(r, 0));
+            d->OKButton->click();
+        });
+    }
+};
+
+TEST_F(CheckManWindow, EmptyAccountSetShowsNoChecksAndOffButtons)
+{
+    auto w = open(0);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("盘库记录管理"));
+    EXPECT_EQ(w->lstChecks->count(), 0);
+    EXPECT_EQ(w->lblCurrent->text(), QStringLiteral("无"));
+    EXPECT_TRUE(w->cmbButton[0]->isEnabled());
+    EXPECT_FALSE(w->cmbButton[1]->isEnabled());
+    EXPECT_FALSE(w->cmbButton[2]->isEnabled());
+    EXPECT_EQ(w->cmbButton[3]->text(), QStringLiteral("退出(&X)"));
+    QTest::mouseClick(w->cmbButton[3], Qt::LeftButton);
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(CheckManWindow, SetCurrentAndDeleteChecks)
+{
+    const qint64 a = check(QStringLiteral("2004-03-02 09:05:03"));
+    const qint64 b = check(QStringLiteral("2004-01-15 18:30:00"));
+    ws->settings.CheckID = int(a);
+    auto w = open(0);
+    EXPECT_EQ(texts(w.get()), (QStringList{QStringLiteral("2004年01月15日18时30分"), QStringLiteral("2004年03月02日09时05分")}));
+    EXPECT_EQ(w->lblCurrent->text(), QStringLiteral("2004年03月02日09时05分"));
+
+    select(w.get(), 1);
+    EXPECT_FALSE(w->cmbButton[2]->isEnabled()) << "the current check is current already";
+    select(w.get(), 0);
+    ASSERT_TRUE(w->cmbButton[2]->isEnabled());
+    ui.answer(MsgAnswer::No);
+    QTest::mouseClick(w->cmbButton[2], Qt::LeftButton);
+    EXPECT_EQ(ws->settings.CheckID, a);
+    ui.answer(MsgAnswer::Yes);
+    QTest::mouseClick(w->cmbButton[2], Qt::LeftButton);
+    EXPECT_EQ(ui.messages.last().title, QStringLiteral("当前盘库调整确认"));
+    EXPECT_EQ(ws->settings.CheckID, b);
+    EXPECT_EQ(sys(QStringLiteral("CheckID")), QString::number(b));
+    EXPECT_EQ(w->lblCurrent->text(), QStringLiteral("2004年01月15日18时30分"));
+    EXPECT_FALSE(w->cmbButton[2]->isEnabled());
+
+    tick(w.get(), 1);
+    ASSERT_TRUE(w->cmbButton[1]->isEnabled());
+    ui.answer(MsgAnswer::Yes);
+    QTest::mouseClick(w->cmbButton[1], Qt::LeftButton);
+    EXPECT_EQ(ui.messages.last().title, QStringLiteral("删除确认"));
+    EXPECT_EQ(texts(w.get()), QStringList{QStringLiteral("2004年01月15日18时30分")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID FROM 盘库索引表")), QStringList{QString::number(b)});
+    EXPECT_FALSE(w->cmbButton[1]->isEnabled());
+}
+
+TEST_F(CheckManWindow, RunningCheckRefusesNewSetCurrentAndItsDeletion)
+{
+    const qint64 a = check(QStringLiteral("2004-03-02 09:05:03"));
+    check(QStringLiteral("2004-01-15 18:30:00"));
+    ws->settings.CheckID = int(a);
+    setSys(QStringLiteral("CheckMode"), QStringLiteral("6"));
+    setSys(QStringLiteral("CheckID"), QString::number(a));
+    auto w = open(0);
+    ui.clear();
+
+    QTest::mouseClick(w->cmbButton[0], Qt::LeftButton);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!正在盘库,不能创建新的盘库记录!"));
+    EXPECT_FALSE(w->CreatNewCheck);
+    EXPECT_TRUE(w->isVisible());
+
+    select(w.get(), 0);
+    QTest::mouseClick(w->cmbButton[2], Qt::LeftButton);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!其他用户正在盘库,不能更改当前盘库记录!"));
+    EXPECT_EQ(ws->settings.CheckID, a);
+
+    tick(w.get(), 1);
+    ui.answer(MsgAnswer::Yes);
+    QTest::mouseClick(w->cmbButton[1], Qt::LeftButton);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!正在进行的盘库记录不能删除!"));
+    EXPECT_EQ(w->lstChecks->count(), 2);
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM 盘库索引表")), QStringList{QStringLiteral("2")});
+}
+
+TEST_F(CheckManWindow, NewCheckConfirmedClosesTheWindow)
+{
+    auto w = open(0);
+    ui.answer(MsgAnswer::No);
+    QTest::mouseClick(w->cmbButton[0], Qt::LeftButton);
+    EXPECT_FALSE(w->CreatNewCheck);
+    EXPECT_TRUE(w->isVisible());
+    ui.answer(MsgAnswer::Yes);
+    QTest::mouseClick(w->cmbButton[0], Qt::LeftButton);
+    EXPECT_EQ(ui.messages.last().text, QStringLiteral("您确实要创建新的盘库登记记录吗?"));
+    EXPECT_TRUE(w->CreatNewCheck);
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(CheckManWindow, WithoutTheMaintenanceRightNothingChanges)
+{
+    check(QStringLiteral("2004-03-02 09:05:03"));
+    check(QStringLiteral("2004-01-15 18:30:00"));
+    ws->users->CurrentUser.reset();
+    auto w = open(0);
+    EXPECT_FALSE(w->cmbButton[0]->isEnabled());
+    tick(w.get(), 0);
+    EXPECT_EQ(w->lstChecks->item(0)->checkState(), Qt::Checked);
+    EXPECT_FALSE(w->cmbButton[1]->isEnabled());
+    EXPECT_FALSE(w->cmbButton[2]->isEnabled());
+}
+
+TEST_F(CheckManWindow, MergeGoodsCollectedWithThePicker)
+{
+    const qint64 target = goods(QStringLiteral("T01"));
+    const qint64 dup = goods(QStringLiteral("D01"));
+    stock(target, QStringLiteral("A"), 5);
+    stock(dup, QStringLiteral("A"), 3);
+    stock(dup, QStringLiteral("B"), 2);
+    auto w = open(1);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("合并货品编码"));
+    EXPECT_EQ(w->Label1[1]->text(), QStringLiteral("合并为:"));
+    EXPECT_EQ(w->cmbButton[0]->text(), QStringLiteral("新增项目(&N)"));
+
+    pickNext(QStringLiteral("D01"));
+    QTest::mouseClick(w->cmbButton[0], Qt::LeftButton);
+    EXPECT_FALSE(w->cmbButton[2]->isEnabled()) << "one item";
+    pickNext(QStringLiteral("T01"));
+    QTest::mouseClick(w->cmbButton[0], Qt::LeftButton);
+    EXPECT_EQ(texts(w.get()), (QStringList{QStringLiteral("D01"), QStringLiteral("T01")}));
+    pickNext(QStringLiteral("T01"));
+    QTest::mouseClick(w->cmbButton[0], Qt::LeftButton);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!您指定的项目已存在!"));
+    EXPECT_EQ(w->lstChecks->count(), 2);
+
+    // The target is the selected item, even when it is ticked.
+    tick(w.get(), 1);
+    EXPECT_EQ(w->lblCurrent->text(), QStringLiteral("T01"));
+    ASSERT_TRUE(w->cmbButton[2]->isEnabled());
+    ui.answer(MsgAnswer::Yes);
+    QTest::mouseClick(w->cmbButton[2], Qt::LeftButton);
+    ASSERT_GE(ui.messages.size(), 2);
+    EXPECT_EQ(ui.messages[ui.messages.size() - 2].text, QStringLiteral("您确实要将列表中所有货品编码合并吗?\n合并为:[T01]"));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜!货品编码合并成功!"));
+    EXPECT_EQ(texts(w.get()), QStringList{QStringLiteral("T01")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货位, 数量 FROM 当前库存表 WHERE ID=? ORDER BY 货位"), {target}),
+              (QStringList{QStringLiteral("A|8"), QStringLiteral("B|2")}));
+    EXPECT_TRUE(rows(QStringLiteral("SELECT * FROM 货品信息表 WHERE ID=?"), {dup}).isEmpty());
+}
+
+TEST_F(CheckManWindow, MergeOnlyForTheSeniorAdministratorAndNotDuringACheck)
+{
+    partner(QStringLiteral("甲"));
+    partner(QStringLiteral("乙"));
+    logIn(1);
+    auto w = open(3);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("合并客户信息"));
+    for (const char *name : {"甲", "乙"}) {
+        pickNext(QString::fromUtf8(name));
+        QTest::mouseClick(w->cmbButton[0], Qt::LeftButton);
+    }
+    ASSERT_EQ(w->lstChecks->count(), 2);
+    EXPECT_FALSE(w->cmbButton[2]->isEnabled());
+
+    logIn(13);
+    select(w.get(), 0);
+    ASSERT_TRUE(w->cmbButton[2]->isEnabled());
+    setSys(QStringLiteral("CheckMode"), QStringLiteral("6"));
+    QTest::mouseClick(w->cmbButton[2], Qt::LeftButton);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!其他用户正在盘库,不能更改当前盘库记录!"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM 客户信息表")), QStringList{QStringLiteral("2")});
+
+    // Removing the ticked items only changes the list.
+    tick(w.get(), 1);
+    ui.answer(MsgAnswer::Yes);
+    QTest::mouseClick(w->cmbButton[1], Qt::LeftButton);
+    EXPECT_EQ(texts(w.get()), QStringList{QStringLiteral("甲")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM 客户信息表")), QStringList{QStringLiteral("2")});
+}
+
+} // namespace
+} // namespace kv::test

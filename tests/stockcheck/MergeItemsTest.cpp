@@ -1,0 +1,225 @@
+// Merging duplicates into one target: every reference re-pointed, the target's stock rows combined
+// per location, its totals recomputed from its cost layers, all or nothing under the writer lock.
+#include "StockcheckFixture.h"
+
+#include "stockcheck/MergeItems.h"
+
+#include <functional>
+
+namespace kv::test {
+namespace {
+
+class MergeItemsTest : public StockcheckFixture
+{
+public:
+    MergeOutcome merge(MergeKind kind, qint64 target, const QList<qint64> &others)
+    {
+        return MergeItems(db(), ui, kind, target, others);
+    }
+    QStringList stockOf(qint64 id)
+    {
+        return rows(QStringLiteral("SELECT 货位, 数量 FROM 当前库存表 WHERE ID=? ORDER BY 货位"), {id});
+    }
+    QStringList totalsOf(qint64 id)
+    {
+        return rows(QStringLiteral("SELECT 库存总额, 平均单价 FROM 货品信息表 WHERE ID=?"), {id});
+    }
+};
+
+struct StockCase
+{
+    const char *name;
+    std::function<void(MergeItemsTest &, qint64 target, qint64 duplicate)> setUp;
+    QStringList stock;    // the target's stock rows afterwards, "货位|数量"
+    QString totals;       // "库存总额|平均单价"
+};
+
+TEST_F(MergeItemsTest, GoodsStockRowsAndTotalsAsATable)
+{
+    const QList<StockCase> cases = {
+        {"same and different locations",
+         [](MergeItemsTest &t, qint64 a, qint64 b) {
+             t.stock(a, QStringLiteral("A"), 5);
+             t.stock(b, QStringLiteral("A"), 3);
+             t.stock(b, QStringLiteral("B"), 2);
+             t.layer(a, 5, 2);
+             t.layer(b, 5, 4);
+         },
+         {QStringLiteral("A|8"), QStringLiteral("B|2")}, QStringLiteral("30|3")},
+        {"locations compared without letter case",
+         [](MergeItemsTest &t, qint64 a, qint64 b) {
+             t.stock(a, QStringLiteral("room"), 1);
+             t.stock(b, QStringLiteral("ROOM"), 2);
+             t.layer(a, 3, 1);
+         },
+         {QStringLiteral("room|3")}, QStringLiteral("3|1")},
+        {"only the duplicate has stock",
+         [](MergeItemsTest &t, qint64, qint64 b) {
+             t.stock(b, QStringLiteral("C"), 4);
+             t.layer(b, 4, 2.5);
+         },
+         {QStringLiteral("C|4")}, QStringLiteral("10|2.5")},
+        {"layers summing to quantity 0",
+         [](MergeItemsTest &t, qint64 a, qint64 b) {
+             t.layer(a, 2, 3);
+             t.layer(b, -2, 1);
+         },
+         {}, QStringLiteral("4|0")},
+        {"no layers at all",
+         [](MergeItemsTest &t, qint64 a, qint64) {
+             t.stock(a, QStringLiteral("A"), 1);
+             t.db().exec(QStringLiteral("UPDATE 货品信息表 SET 库存总额=9, 平均单价=9 WHERE ID=?"), {a});
+         },
+         {QStringLiteral("A|1")}, QStringLiteral("0|0")},
+        {"average price rounded to four decimals",
+         [](MergeItemsTest &t, qint64 a, qint64 b) {
+             t.layer(a, 1, 1);
+             t.layer(b, 2, 1);
+             t.layer(b, 0, 0);
+             t.db().exec(QStringLiteral("UPDATE 库存序列表 SET 单价=0.5 WHERE ID=? AND 数量=2"), {b});
+         },
+         {}, QStringLiteral("2|0.6667")},
+    };
+    int n = 0;
+    for (const StockCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        ++n;
+        const qint64 a = goods(QStringLiteral("T%1").arg(n));
+        const qint64 b = goods(QStringLiteral("D%1").arg(n));
+        c.setUp(*this, a, b);
+        const MergeOutcome out = merge(MergeKind::Goods, a, {b});
+        ASSERT_EQ(out.result, MergeOutcome::Merged) << out.error.toStdString();
+        EXPECT_EQ(stockOf(a), c.stock);
+        EXPECT_EQ(totalsOf(a), QStringList{c.totals});
+        EXPECT_TRUE(stockOf(b).isEmpty());
+        EXPECT_TRUE(rows(QStringLiteral("SELECT ID FROM 货品信息表 WHERE ID=?"), {b}).isEmpty());
+        EXPECT_TRUE(rows(QStringLiteral("SELECT ID FROM 库存序列表 WHERE ID=?"), {b}).isEmpty());
+    }
+}
+
+TEST_F(MergeItemsTest, GoodsReferencesAllPointAtTheTarget)
+{
+    const qint64 target = goods(QStringLiteral("T"));
+    const qint64 dup1 = goods(QStringLiteral("D1"));
+    const qint64 dup2 = goods(QStringLiteral("D2"));
+    const qint64 kit = goods(QStringLiteral("K"));
+    const qint64 part = goods(QStringLiteral("P"));
+    const qint64 other = goods(QStringLiteral("O"));
+    for (const qint64 id : {target, dup1, dup2}) {
+        db().exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间, 货位) VALUES (?, 1, 1, 1, 1, '2004-01-01 00:00:00', 'A')"), {id});
+        db().exec(QStringLiteral("INSERT INTO 出库记录表 (ID, 出库单号, 数量, 单价, 总额, 时间, 货位) VALUES (?, 1, 1, 1, 1, '2004-01-01 00:00:00', 'A')"), {id});
+        db().exec(QStringLiteral("INSERT INTO 调拨记录表 (ID, 调拨单号, 数量, 时间, 当前货位, 目的货位) VALUES (?, 1, 1, '2004-01-01 00:00:00', 'A', 'B')"), {id});
+        db().exec(QStringLiteral("INSERT INTO 处理记录表 (ID, 处理单号, 货位, 单价, 数量, 价值, 时间) VALUES (?, 1, 'A', 1, 1, 1, '2004-01-01 00:00:00')"), {id});
+    }
+    // A kit holding the target and a duplicate; a duplicate that is a kit; a plan naming both.
+    db().exec(QStringLiteral("INSERT INTO 套件配置表 (CID, GID, Qty, Price) VALUES (?, ?, 1, 5), (?, ?, 2, 6), (?, ?, 4, 0)"),
+              {kit, target, kit, dup1, dup2, part});
+    db().exec(QStringLiteral("INSERT INTO 套件配置表 (CID, GID, Qty, Price) VALUES (?, ?, 3, 0)"), {kit, other});
+    db().exec(QStringLiteral("INSERT INTO 计划项目表 (ID, GID, Amount) VALUES (1, ?, 4), (1, ?, 1), (2, ?, 7)"),
+              {target, dup1, dup2});
+    db().exec(QStringLiteral("INSERT INTO 计划差额表 (ID, GID, Amount, Stock, Plan) VALUES (1, ?, 1, 2, 3), (1, ?, 10, 20, 30)"),
+              {target, dup2});
+    const qint64 c = check(QStringLiteral("2004-01-01 00:00:00"));
+    db().exec(QStringLiteral("INSERT INTO 盘库记录表 (Date_ID, Goods_ID, 货位, 登记数量) VALUES (?, ?, 'A', 1), (?, ?, 'A', 2)"),
+              {c, dup1, c, target});
+
+    const MergeOutcome out = merge(MergeKind::Goods, target, {dup1, target, dup2});
+    ASSERT_EQ(out.result, MergeOutcome::Merged) << out.error.toStdString();
+
+    for (const char *table : {"入库记录表", "出库记录表", "调拨记录表", "处理记录表"})
+        EXPECT_EQ(rows(QStringLiteral("SELECT ID, COUNT(*) FROM %1 GROUP BY ID").arg(QString::fromUtf8(table))),
+                  QStringList{QStringLiteral("%1|3").arg(target)})
+            << table;
+    EXPECT_EQ(rows(QStringLiteral("SELECT CID, GID, Qty, Price FROM 套件配置表 ORDER BY CID, GID")),
+              (QStringList{QStringLiteral("%1|%2|4|0").arg(target).arg(part), QStringLiteral("%1|%2|3|5").arg(kit).arg(target),
+                           QStringLiteral("%1|%2|3|0").arg(kit).arg(other)}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID, GID, Amount FROM 计划项目表 ORDER BY ID")),
+              (QStringList{QStringLiteral("1|%1|5").arg(target), QStringLiteral("2|%1|7").arg(target)}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID, GID, Amount, Stock, Plan FROM 计划差额表")),
+              QStringList{QStringLiteral("1|%1|11|22|33").arg(target)});
+    EXPECT_EQ(rows(QStringLiteral("SELECT DISTINCT Goods_ID FROM 盘库记录表")), QStringList{QString::number(target)});
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码 FROM 货品信息表 ORDER BY ID")),
+              (QStringList{QStringLiteral("T"), QStringLiteral("K"), QStringLiteral("P"), QStringLiteral("O")}));
+}
+
+TEST_F(MergeItemsTest, KitThatWouldHoldItselfIsRefusedAndNothingChanges)
+{
+    const qint64 kit = goods(QStringLiteral("K"));
+    const qint64 part = goods(QStringLiteral("P"));
+    db().exec(QStringLiteral("INSERT INTO 套件配置表 (CID, GID, Qty, Price) VALUES (?, ?, 1, 0)"), {kit, part});
+    db().exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间, 货位) VALUES (?, 1, 1, 1, 1, '2004-01-01 00:00:00', 'A')"), {part});
+    const MergeOutcome out = merge(MergeKind::Goods, kit, {part});
+    EXPECT_EQ(out.result, MergeOutcome::Failed);
+    EXPECT_EQ(out.error, QStringLiteral("对不起!合并后套件将包含其自身,不能合并!"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM 货品信息表")), QStringList{QStringLiteral("2")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID FROM 入库记录表")), QStringList{QString::number(part)});
+}
+
+TEST_F(MergeItemsTest, CustomersAndEmployeesAreRepointedAndDeleted)
+{
+    const qint64 goodsId = goods(QStringLiteral("G"));
+    const qint64 c1 = partner(QStringLiteral("甲公司"));
+    const qint64 c2 = partner(QStringLiteral("甲公司(重复)"));
+    const qint64 e1 = employee(QStringLiteral("张三"));
+    const qint64 e2 = employee(QStringLiteral("张三二"));
+    db().exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Sup_ID) VALUES (?, 1, 1, 1, 1, '2004-01-01 00:00:00', 'A', ?, ?)"),
+              {goodsId, e2, c2});
+    db().exec(QStringLiteral("INSERT INTO 出库记录表 (ID, 出库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Cus_ID) VALUES (?, 1, 1, 1, 1, '2004-01-01 00:00:00', 'A', ?, ?)"),
+              {goodsId, e2, c2});
+    db().exec(QStringLiteral("INSERT INTO 处理记录表 (ID, 处理单号, 货位, 单价, 数量, 价值, 时间, 经办人ID, RalUnit_ID) VALUES (?, 1, 'A', 1, 1, 1, '2004-01-01 00:00:00', ?, ?)"),
+              {goodsId, e2, c2});
+    db().exec(QStringLiteral("UPDATE 货品信息表 SET Sup_ID=?, Cus_ID=?, Ral_ID=?, ITrans_ID=?, DTrans_ID=?"), {c2, c2, c2, e2, e2});
+
+    ASSERT_EQ(merge(MergeKind::Customers, c1, {c2}).result, MergeOutcome::Merged);
+    EXPECT_EQ(rows(QStringLiteral("SELECT Cus_ID FROM 客户信息表")), QStringList{QString::number(c1)});
+    EXPECT_EQ(rows(QStringLiteral("SELECT Sup_ID FROM 入库记录表 UNION ALL SELECT Cus_ID FROM 出库记录表 UNION ALL "
+                                  "SELECT RalUnit_ID FROM 处理记录表 UNION ALL SELECT Sup_ID FROM 货品信息表 UNION ALL "
+                                  "SELECT Ral_ID FROM 货品信息表")),
+              QStringList(5, QString::number(c1)));
+    // Customers are not employees: the handlers stay.
+    EXPECT_EQ(rows(QStringLiteral("SELECT 经办人ID FROM 入库记录表")), QStringList{QString::number(e2)});
+
+    ASSERT_EQ(merge(MergeKind::Employees, e1, {e2}).result, MergeOutcome::Merged);
+    EXPECT_EQ(rows(QStringLiteral("SELECT Emp_ID FROM 雇员信息表")), QStringList{QString::number(e1)});
+    EXPECT_EQ(rows(QStringLiteral("SELECT 经办人ID FROM 入库记录表 UNION ALL SELECT 经办人ID FROM 出库记录表 UNION ALL "
+                                  "SELECT 经办人ID FROM 处理记录表 UNION ALL SELECT ITrans_ID FROM 货品信息表 UNION ALL "
+                                  "SELECT DTrans_ID FROM 货品信息表")),
+              QStringList(5, QString::number(e1)));
+}
+
+TEST_F(MergeItemsTest, RefusedWhileAStockCheckRunsInTheAccountSet)
+{
+    const qint64 a = goods(QStringLiteral("A"));
+    const qint64 b = goods(QStringLiteral("B"));
+    stock(b, QStringLiteral("X"), 1);
+    // Another workstation started the check: this one's copy still says none runs.
+    setSys(QStringLiteral("CheckMode"), QStringLiteral("6"));
+    ASSERT_NE(ws->settings.StockViewKind, 6);
+    EXPECT_EQ(merge(MergeKind::Goods, a, {b}).result, MergeOutcome::CheckRunning);
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID FROM 当前库存表")), QStringList{QString::number(b)});
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM 货品信息表")), QStringList{QStringLiteral("2")});
+}
+
+TEST_F(MergeItemsTest, LockHeldElsewhereRollsBackWithTheDatabaseMessage)
+{
+    const qint64 a = goods(QStringLiteral("A"));
+    const qint64 b = goods(QStringLiteral("B"));
+    OpenOptions options;
+    options.password = kTestPassword;
+    auto other = Database::open(db().path(), options);
+    other->beginTrans();
+    other->execAffected(QStringLiteral("UPDATE 系统信息表 SET No = No WHERE ID = 1"));
+    auto mine = Database::open(db().path(), [&] {
+        OpenOptions o;
+        o.password = kTestPassword;
+        o.lockWait = std::chrono::milliseconds(200);
+        return o;
+    }());
+    const MergeOutcome out = MergeItems(*mine, ui, MergeKind::Goods, a, {b});
+    EXPECT_NE(out.result, MergeOutcome::Merged);
+    other->rollback();
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM 货品信息表")), QStringList{QStringLiteral("2")});
+}
+
+} // namespace
+} // namespace kv::test

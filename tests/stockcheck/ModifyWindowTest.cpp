@@ -1,0 +1,212 @@
+// The goods data adjustment window, opened through its service as the other windows open it and
+// driven by clicks and keys: rows and totals, added and deleted rows, the amount boxes, a refused
+// cell, the verification message and the right it needs.
+#include "StockcheckFixture.h"
+
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DataSource.h"
+#include "stockcheck/frmModify.h"
+#include "stockcheck/ui/VerifyWindows.h"
+#include "support/ui/DialogsDriver.h"
+#include "support/ui/WhenModal.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+
+namespace kv::test {
+namespace {
+
+class ModifyWindow : public StockcheckFixture
+{
+public:
+    void SetUp() override
+    {
+        StockcheckFixture::SetUp();
+        registerVerifyWindows(*ws);
+        id = goods(QStringLiteral("A01"), 2.5, 75);
+        for (const char *location : {"C", "A", "B"})
+            stock(id, QString::fromUtf8(location), 10);
+        layer(id, 4, 2, QStringLiteral("2004-01-02 00:00:00"));
+    }
+    // Opens the window through the service and runs act on it while it is shown.
+    void withWindow(const QString &code, bool enabled, const std::function<void(frmModify &)> &act)
+    {
+        bool seen = false;
+        whenModal<frmModify>([&](frmModify &w) {
+            seen = true;
+            activate(&w);
+            act(w);
+            w.cmdClose->click();
+        });
+        ws->services().get<ShowModify>()(code, -1, -1, enabled);
+        EXPECT_TRUE(seen);
+    }
+    static QStringList column(frmModify &w, const QString &caption)
+    {
+        QStringList values;
+        auto *model = w.dbgDetail->model();
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (model->headerData(c, Qt::Horizontal).toString() == caption)
+                for (int r = 0; r < model->rowCount(); ++r)
+                    values << model->index(r, c).data().toString();
+        return values;
+    }
+    static int columnOf(frmModify &w, const QString &caption)
+    {
+        auto *model = w.dbgDetail->model();
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (model->headerData(c, Qt::Horizontal).toString() == caption)
+                return c;
+        return -1;
+    }
+    static void clickTab(frmModify &w, int index)
+    {
+        QTest::mouseClick(w.tbsStrip, Qt::LeftButton, {}, w.tbsStrip->tabRect(index).center());
+    }
+    // Types into an amount box and leaves it with Tab.
+    static void typeAmount(frmModify &w, int box, const QString &text)
+    {
+        w.txtSummary[box]->setFocus();
+        QApplication::processEvents();
+        w.txtSummary[box]->selectAll();
+        QTest::keyClicks(w.txtSummary[box], text);
+        w.cmdRefresh->setFocus();
+        QApplication::processEvents();
+    }
+    qint64 id = 0;
+};
+
+TEST_F(ModifyWindow, ShowsRowsTotalsAndTheGoodsRecord)
+{
+    withWindow(QStringLiteral("A01"), true, [&](frmModify &w) {
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("货品数据统调"));
+        EXPECT_TRUE(w.txtGoodCode->isEnabled());
+        EXPECT_EQ(column(w, QStringLiteral("货位")), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+        EXPECT_EQ(columnOf(w, QStringLiteral("货品编码")), -1);
+        EXPECT_EQ(w.lblTitle[1]->text(), QStringLiteral("类-名A01-型"));
+        EXPECT_EQ(w.lblTitle[3]->text(), QStringLiteral("30.00"));
+        EXPECT_EQ(w.lblTitle[5]->text(), QStringLiteral("￥75.00"));
+        EXPECT_EQ(w.txtSummary[0]->text(), QStringLiteral("￥2.50"));
+
+        clickTab(w, 1);
+        EXPECT_EQ(w.dtaST->model()->rowCount(), 1);
+        EXPECT_EQ(w.lblTitle[3]->text(), QStringLiteral("4.00"));
+        EXPECT_EQ(w.lblTitle[5]->text(), QStringLiteral("￥8.00"));
+
+        // The code box is read when a command runs.
+        w.txtGoodCode->setText(QStringLiteral("nobody"));
+        QTest::mouseClick(w.cmdRefresh, Qt::LeftButton);
+        EXPECT_EQ(w.lblTitle[1]->text(), QStringLiteral("未知货品编码"));
+        EXPECT_EQ(w.dtaST->model()->rowCount(), 0);
+        EXPECT_EQ(w.lblTitle[3]->text(), QStringLiteral("0.00"));
+        QTest::mouseClick(w.cmdAdd, Qt::LeftButton);
+        EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!请先选择合适的货品编码!"));
+    });
+}
+
+TEST_F(ModifyWindow, AddAndDeleteRows)
+{
+    withWindow(QStringLiteral("A01"), false, [&](frmModify &w) {
+        EXPECT_FALSE(w.txtGoodCode->isEnabled());
+        EXPECT_FALSE(w.cmdTrack->isEnabled());
+        QTest::mouseClick(w.cmdAdd, Qt::LeftButton);
+        EXPECT_EQ(w.lblTitle[3]->text(), QStringLiteral("31.00"));
+        EXPECT_TRUE(column(w, QStringLiteral("货位")).contains(QStringLiteral("未知")));
+        EXPECT_EQ(column(w, QStringLiteral("货位")).size(), 4);
+
+        clickTab(w, 1);
+        QTest::mouseClick(w.cmdAdd, Qt::LeftButton);
+        EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 单价, 时标 FROM 库存序列表 WHERE ID=? ORDER BY 时标"), {id}).last(),
+                  QStringLiteral("1|2.5|2004-03-02 09:05:03"));
+
+        w.dtaST->moveFirst();
+        ui.answer(MsgAnswer::No);
+        QTest::mouseClick(w.cmdDelete, Qt::LeftButton);
+        EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM 库存序列表")), QStringList{QStringLiteral("2")});
+        ui.answer(MsgAnswer::Yes);
+        QTest::mouseClick(w.cmdDelete, Qt::LeftButton);
+        EXPECT_EQ(ui.lastMessage(), QStringLiteral("您确实要删除指定的记录吗?"));
+        EXPECT_EQ(rows(QStringLiteral("SELECT 数量 FROM 库存序列表")), QStringList{QStringLiteral("1")});
+        // The totals stay until the next reload.
+        EXPECT_EQ(w.lblTitle[3]->text(), QStringLiteral("5.00"));
+    });
+}
+
+TEST_F(ModifyWindow, AmountBoxesWriteOnlyChangedAmounts)
+{
+    withWindow(QStringLiteral("A01"), true, [&](frmModify &w) {
+        typeAmount(w, 1, QStringLiteral("80.5"));
+        EXPECT_EQ(rows(QStringLiteral("SELECT 库存总额 FROM 货品信息表")), QStringList{QStringLiteral("80.5")});
+        // The same amount written in another form changes nothing, even if the table changed meanwhile.
+        w.txtSummary[0]->setFocus();
+        QApplication::processEvents();
+        db().exec(QStringLiteral("UPDATE 货品信息表 SET 平均单价 = 9"));
+        w.txtSummary[0]->selectAll();
+        QTest::keyClicks(w.txtSummary[0], QStringLiteral("2.5"));
+        w.cmdRefresh->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(rows(QStringLiteral("SELECT 平均单价 FROM 货品信息表")), QStringList{QStringLiteral("9")});
+        // Text that is no amount is refused and nothing is stored.
+        typeAmount(w, 0, QStringLiteral("abc"));
+        EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!请输入正确的金额!"));
+        EXPECT_EQ(rows(QStringLiteral("SELECT 平均单价 FROM 货品信息表")), QStringList{QStringLiteral("9")});
+    });
+}
+
+TEST_F(ModifyWindow, RefusedCellIsReportedAtOnce)
+{
+    withWindow(QStringLiteral("A01"), true, [&](frmModify &w) {
+        const int c = columnOf(w, QStringLiteral("货位"));
+        ASSERT_GE(c, 0);
+        w.dbgDetail->setFocus();
+        w.dbgDetail->setCurrentIndex(w.dbgDetail->model()->index(0, c));
+        QTest::keyClick(w.dbgDetail, Qt::Key_F2);
+        QWidget *editor = QApplication::focusWidget();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_NE(editor, w.dbgDetail);
+        QTest::keyClicks(editor, QStringLiteral("LOCATION-NAME-LONGER-THAN-TWENTY"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();   // the delegate commits the editor's text from the event loop
+        EXPECT_EQ(ui.lastMessage(),
+                  QStringLiteral("您人工修改的数据不合法,一般原因为人工修改了入库总额或价值总额.\n所做变动没有存入数据库."));
+        EXPECT_EQ(rows(QStringLiteral("SELECT 货位 FROM 当前库存表 ORDER BY 货位")),
+                  (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+    });
+}
+
+TEST_F(ModifyWindow, VerifyReportsTheProblems)
+{
+    withWindow(QStringLiteral("A01"), true, [&](frmModify &w) {
+        QTest::mouseClick(w.cmdVerify, Qt::LeftButton);
+        EXPECT_EQ(ui.lastMessage(), QStringLiteral("指定货品存在下列问题:\n\n问题1:\t库存数量表与入库序列表数量不一致,差额为-26.\n问题2:\t"
+                                                   "库存数量表与入库序列表总额不一致,差额为-67."));
+        EXPECT_EQ(ui.messages.last().icon, MsgIcon::Information);
+    });
+}
+
+TEST_F(ModifyWindow, RefusedWithoutTheAdjustmentRight)
+{
+    ws->users->CurrentUser.reset();
+    // A window that opened anyway is closed by this test's own watcher, which ends with the test.
+    bool opened = false;
+    QTimer watcher;
+    watcher.setInterval(5);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (auto *d = qobject_cast<frmModify *>(QApplication::activeModalWidget())) {
+            opened = true;
+            d->cmdClose->click();
+        }
+    });
+    watcher.start();
+    ws->services().get<ShowModify>()(QStringLiteral("A01"), -1, -1, true);
+    watcher.stop();
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!当前用户无货品数据统调权限!"));
+}
+
+} // namespace
+} // namespace kv::test

@@ -1,0 +1,176 @@
+// The stock verification window, driven as a user does: tabs clicked, checks run, items corrected
+// automatically or handed to the adjustment window.
+#include "StockcheckFixture.h"
+
+#include "core/RegistrySettings.h"
+#include "stockcheck/frmVerify.h"
+#include "support/ui/DialogsDriver.h"
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace kv::test {
+namespace {
+
+class VerifyWindow : public StockcheckFixture
+{
+public:
+    std::unique_ptr<frmVerify> open(int tab)
+    {
+        auto w = std::make_unique<frmVerify>(*ws);
+        w->selectTab(tab);
+        activate(w.get());
+        return w;
+    }
+    static QStringList items(frmVerify *w)
+    {
+        QStringList out;
+        for (int i = 0; i < w->lstVerify->topLevelItemCount(); ++i) {
+            QStringList cells;
+            for (int c = 0; c < w->lstVerify->columnCount(); ++c)
+                cells << w->lstVerify->topLevelItem(i)->text(c);
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+    // A click on the box itself (the check box is wider than its text).
+    static void clickBox(frmVerify *w)
+    {
+        QTest::mouseClick(w->chkAutoVerify, Qt::LeftButton, {}, QPoint(8, w->chkAutoVerify->height() / 2));
+    }
+    static void clickTab(frmVerify *w, int tab)
+    {
+        QTest::mouseClick(w->tbsVerify, Qt::LeftButton, {}, w->tbsVerify->tabRect(tab - 1).center());
+    }
+    static void selectRow(frmVerify *w, int row)
+    {
+        const QRect r = w->lstVerify->visualItemRect(w->lstVerify->topLevelItem(row));
+        QTest::mouseClick(w->lstVerify->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    // Two goods whose layers disagree with their stock.
+    void twoShortGoods()
+    {
+        const qint64 a = goods(QStringLiteral("A01"), 2, 20);
+        stock(a, QStringLiteral("X"), 5);
+        stock(a, QStringLiteral("Y"), 3);
+        layer(a, 10, 2);
+        const qint64 b = goods(QStringLiteral("B01"), 1, 1, QString());
+        stock(b, QStringLiteral("X"), 2);
+        layer(b, 1, 1);
+    }
+};
+
+TEST_F(VerifyWindow, RunsTheCheckOfTheTabAndResetsOnATabChange)
+{
+    twoShortGoods();
+    auto w = open(1);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("系统数据合法性校验"));
+    EXPECT_EQ(w->lblLabel[0]->text(), QStringLiteral("库存细目表与入库序列表数量不一致货品."));
+    EXPECT_EQ(w->lblLabel[1]->text(), QStringLiteral("检查结果:(未知)"));
+    EXPECT_EQ(w->lstVerify->headerItem()->text(4), QStringLiteral("数量差额"));
+
+    QTest::mouseClick(w->cmdVerify, Qt::LeftButton);
+    QStringList found = items(w.get());
+    found.sort();
+    EXPECT_EQ(found, (QStringList{QStringLiteral("A01|类|名A01|型|2|未纠正"), QStringLiteral("B01|类|名B01||-1|未纠正")}));
+    EXPECT_EQ(w->lblLabel[1]->text(), QStringLiteral("检查结果:异常项2项."));
+    EXPECT_TRUE(w->cmdVerify->isEnabled());
+    EXPECT_EQ(w->lstVerify->topLevelItem(0)->data(0, Qt::UserRole).toString().right(1), QStringLiteral("I"));
+
+    clickTab(w.get(), 5);
+    EXPECT_EQ(w->lstVerify->topLevelItemCount(), 0);
+    EXPECT_EQ(w->lblLabel[1]->text(), QStringLiteral("检查结果:(未知)"));
+    EXPECT_EQ(w->lstVerify->headerItem()->text(5), QStringLiteral("差额"));
+}
+
+TEST_F(VerifyWindow, AutomaticCorrectionDuringTheRun)
+{
+    twoShortGoods();
+    auto w = open(1);
+    clickBox(w.get());
+    EXPECT_EQ(RegistrySettings().setting(QStringLiteral("AutoVerify")), QStringLiteral("-1"));
+    ui.answer(MsgAnswer::No);
+    QTest::mouseClick(w->cmdVerify, Qt::LeftButton);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("您选择了允许数据自动纠正,数据纠正后不可恢复.继续吗?"));
+    EXPECT_EQ(w->lstVerify->topLevelItemCount(), 0);
+
+    ui.answer(MsgAnswer::Yes);
+    QTest::mouseClick(w->cmdVerify, Qt::LeftButton);
+    EXPECT_EQ(w->lblLabel[1]->text(), QStringLiteral("检查结果:异常项2项,成功纠正2项."));
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(w->lstVerify->topLevelItem(i)->text(5), QStringLiteral("已纠正"));
+    QTest::mouseClick(w->cmdVerify, Qt::LeftButton);
+    EXPECT_EQ(w->lstVerify->topLevelItemCount(), 0);
+
+    clickBox(w.get());
+    EXPECT_EQ(RegistrySettings().setting(QStringLiteral("AutoVerify")), QStringLiteral("0"));
+}
+
+TEST_F(VerifyWindow, SingleAndAllCorrections)
+{
+    twoShortGoods();
+    auto w = open(1);
+    QTest::mouseClick(w->cmdVerSingle, Qt::LeftButton);   // nothing listed: nothing happens
+    EXPECT_TRUE(ui.messages.isEmpty());
+    QTest::mouseClick(w->cmdVerify, Qt::LeftButton);
+    selectRow(w.get(), 0);
+    const QString code = w->lstVerify->topLevelItem(0)->text(0);
+    ui.answer(MsgAnswer::Yes);
+    QTest::mouseClick(w->cmdVerSingle, Qt::LeftButton);
+    EXPECT_EQ(ui.messages.first().text, QStringLiteral("确实要自动纠正货品资料吗?\n[") + code + QLatin1Char(']'));
+    EXPECT_EQ(w->lstVerify->topLevelItem(0)->text(5), QStringLiteral("已纠正"));
+    EXPECT_EQ(w->lstVerify->topLevelItem(1)->text(5), QStringLiteral("未纠正"));
+
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    QTest::mouseClick(w->cmdVerMultics, Qt::LeftButton);
+    EXPECT_EQ(ui.messages.first().text, QStringLiteral("确实要系统自动纠正全部错误吗?"));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("错误列表共计2项,成功纠正2项."));
+    for (int c = 1; c <= 5; ++c) {
+        clickTab(w.get(), c);
+        QTest::mouseClick(w->cmdVerify, Qt::LeftButton);
+        EXPECT_EQ(w->lstVerify->topLevelItemCount(), 0) << "tab " << c;
+    }
+}
+
+TEST_F(VerifyWindow, ManualAdjustmentOpensTheAdjustmentWindowWithTheCodeFixed)
+{
+    twoShortGoods();
+    QStringList calls;
+    ws->services().provide<ShowModify>([&calls](const QString &code, int left, int top, bool enabled) {
+        calls << QStringLiteral("%1|%2|%3").arg(code).arg(left >= 0 && top >= 0).arg(enabled);
+    });
+    auto w = open(4);
+    EXPECT_EQ(w->tbsVerify->currentIndex(), 3);
+    clickTab(w.get(), 1);
+    QTest::mouseClick(w->cmdVerify, Qt::LeftButton);
+    selectRow(w.get(), 1);
+    const QString code = w->lstVerify->topLevelItem(1)->text(0);
+    QTest::mouseClick(w->cmdAdjust, Qt::LeftButton);
+    const QRect r = w->lstVerify->visualItemRect(w->lstVerify->topLevelItem(1));
+    QTest::mouseDClick(w->lstVerify->viewport(), Qt::LeftButton, {}, r.center());
+    EXPECT_EQ(calls, (QStringList{code + QStringLiteral("|1|0"), code + QStringLiteral("|1|0")}));
+    EXPECT_EQ(w->lstVerify->topLevelItem(1)->text(5), QStringLiteral("人工纠正"));
+    EXPECT_EQ(w->lstVerify->topLevelItem(0)->text(5), QStringLiteral("未纠正"));
+}
+
+TEST_F(VerifyWindow, HeaderClicksSortAndReverse)
+{
+    twoShortGoods();
+    auto w = open(1);
+    QTest::mouseClick(w->cmdVerify, Qt::LeftButton);
+    QHeaderView *header = w->lstVerify->header();
+    const QPoint codeHeader(header->sectionViewportPosition(0) + 5, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, codeHeader);
+    EXPECT_EQ(w->lstVerify->topLevelItem(0)->text(0), QStringLiteral("A01"));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, codeHeader);
+    EXPECT_EQ(w->lstVerify->topLevelItem(0)->text(0), QStringLiteral("B01"));
+}
+
+} // namespace
+} // namespace kv::test
