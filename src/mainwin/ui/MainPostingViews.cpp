@@ -20,6 +20,19 @@ QString recordQueryOf(int goodDir)
     return goodDir == 4 ? kProfitQuery : RegisterQueryName(goodDir);
 }
 
+// The saved query the stock view of a kind shows its rows from (a running check shows its lines).
+QString stockQueryOf(int kind)
+{
+    switch (kind) {
+    case 0: return kStockQuantityQuery;
+    case 1: return kLayerQuery;
+    case 2:
+    case 6: return QStringLiteral("盘库登记表");
+    case 3: return QStringLiteral("盘库盈亏表");
+    default: return {};
+    }
+}
+
 } // namespace
 
 MainPostingViews::MainPostingViews(frmMain &window) : m_window(window)
@@ -89,6 +102,35 @@ void MainPostingViews::requeryStockView()
 {
     MainViewState &state = m_window.viewState();
     m_window.views().LoadStockView(state.SortColumn[1]);
+}
+
+Recordset *MainPostingViews::stockView()
+{
+    DataSource *grid = m_window.Data(1);
+    const MainViewState &state = m_window.viewState();
+    const QString query = stockQueryOf(state.StockViewKind);
+    if (!grid->isOpen() || m_window.views().viewSql(1).isEmpty() || !grid->database() || state.SummaryMode > 0
+        || query.isEmpty()) {
+        m_stock.reset();
+        return nullptr;
+    }
+    const QVariant key = grid->hasCurrentRow() ? grid->currentKey() : QVariant();
+    m_stock = std::make_unique<Recordset>(
+        *grid->database(),
+        QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(query, QueryTableModel::kRowKey),
+        QVariantList{key.isValid() && !key.isNull() ? key : QVariant(qlonglong(-1))});
+    return m_stock.get();
+}
+
+QString MainPostingViews::viewStatement(int index) const
+{
+    return index == 0 || index == 1 ? m_window.views().viewSql(index) : QString();
+}
+
+bool MainPostingViews::showStockRow(const QVariant &rowKey)
+{
+    DataSource *grid = m_window.Data(1);
+    return grid->isOpen() && grid->gotoBookmark(rowKey);
 }
 
 void MainPostingViews::showViewTotals(int which)
