@@ -143,10 +143,11 @@ DifferenceRun ProcessCheckDifferences(PostingContext &ctx, Recordset &lines, boo
                 if (run.failed % 10 == 0)
                     showCounts(ui, run.posted, run.failed);
             } else {
-                lines.edit();
-                lines.setValue(QStringLiteral("处理完毕"), 1);
-                lines.setValue(QStringLiteral("盈亏金额"), mode.MoneyOffSet.toVariant());
-                lines.update();
+                // The check line is marked in the posting's own transaction: both stand or neither.
+                if (ctx.db.execAffected(QStringLiteral("UPDATE 盘库记录表 SET 处理完毕=1, 盈亏金额=? WHERE ID=?"),
+                                        {mode.MoneyOffSet.toVariant(), qlonglong(mode.RalRecID)})
+                    != 1)
+                    throw DbError(DbErr::NoCurrentRecord, QStringLiteral("无当前记录。"));
                 t.commit();
                 ++run.posted;
                 if (run.posted % 10 == 0)
