@@ -4,6 +4,7 @@
 #include "core/NewAccountSet.h"
 #include "core/SysValues.h"
 #include "core/SystemPasswords.h"
+#include "entry/frmInOut.h"
 #include "entry/ui/EntryWindows.h"
 #include "mainwin/MenuDriver.h"
 #include "mainwin/ProgramFixture.h"
@@ -36,9 +37,13 @@ protected:
         ASSERT_TRUE(db);
         prepare(*db);
         db.reset();
-        ASSERT_NO_FATAL_FAILURE(startProgram([](Workspace &ws) {
+        ASSERT_NO_FATAL_FAILURE(startProgram([this](Workspace &ws) {
             registerStockCheckWindows(ws);
-            registerEntryWindows(ws);
+            // The entry window is looked at instead of being shown modally.
+            registerEntryWindows(ws, [this](frmInOut &w) {
+                entryTitles << w.windowTitle();
+                modifyModes << int(workspace->posting.ModifyMode);
+            });
         }));
     }
     // Two goods in stock, posted as stock-ins today: A01 10 at 5.00, B01 8 at 2.00, both in 一.
@@ -66,6 +71,8 @@ protected:
     }
 
     Database &db() { return workspace->core.CurrentDB.get(); }
+    QStringList entryTitles;
+    QList<int> modifyModes;
     QStringList rows(const QString &sql)
     {
         QSqlQuery q = db().exec(sql);
@@ -203,6 +210,128 @@ TEST_F(StockCheckMenu, CancelUndoesTheStockWhileDeleteRemovesOnlyTheRow)
     EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 数量 FROM 库存数量表 ORDER BY 货品编码")), (QStringList{"B01|8"}));
     EXPECT_EQ(records->recordCount(), 0);
     EXPECT_FALSE(action(QStringLiteral("mnuCancel_0"))->isEnabled());
+}
+
+TEST_F(StockCheckMenu, ModifyOpensTheEntryWindowInModifyModeOnlyWhileItIsOpen)
+{
+    ASSERT_TRUE(action(QStringLiteral("mnuCancel_1"))->isEnabled());
+    ui.answer(MsgAnswer::Yes);   // 您确实想修改指定的登记记录吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_1")));
+    ASSERT_EQ(entryTitles.size(), 1);
+    EXPECT_TRUE(entryTitles.first().endsWith(QStringLiteral("(修改)"))) << entryTitles.first().toStdString();
+    EXPECT_EQ(modifyModes, (QList<int>{1}));
+    EXPECT_EQ(workspace->posting.ModifyMode, 0);
+
+    // Answered No: no window.
+    ui.answer(MsgAnswer::No);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_1")));
+    EXPECT_EQ(entryTitles.size(), 1);
+}
+
+TEST_F(StockCheckMenu, ClearingOneGoodsItemEmptiesItsStockLayersAndTotal)
+{
+    ASSERT_EQ(program->view.StockViewKind, 0);
+    ASSERT_TRUE(stockData()->findWhere(DataSource::Find::First, QStringLiteral("货品编码='A01'")));
+    ASSERT_TRUE(action(QStringLiteral("mnuSubModify_8"))->isEnabled());
+    ui.answer(MsgAnswer::No);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_8")));
+    EXPECT_TRUE(ui.lastMessage().contains(QStringLiteral("货品编码:[A01]")));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 当前库存表")), QStringLiteral("2"));
+
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_8")));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 数量 FROM 库存数量表 ORDER BY 货品编码")), (QStringList{"B01|8"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID FROM 库存序列表 GROUP BY ID")).size(), 1);
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 库存总额, 平均单价 FROM 货品信息表 ORDER BY 货品编码")),
+              (QStringList{"A01|0|0", "B01|16|2"}));
+    // Its posted record stays.
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 入库记录表")), QStringLiteral("2"));
+}
+
+TEST_F(StockCheckMenu, DeletingAStockRowByHandAsksWithItsFieldsAndTouchesNothingElse)
+{
+    ASSERT_TRUE(stockData()->findWhere(DataSource::Find::First, QStringLiteral("货品编码='B01'")));
+    ASSERT_TRUE(action(QStringLiteral("mnuSubModify_0"))->isEnabled());
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_0")));
+    const QString question = ui.messages.last().text;
+    EXPECT_TRUE(question.startsWith(QStringLiteral("您确实想删除下列记录吗?人工删除记录容易导致数据混乱!"))) << question.toStdString();
+    EXPECT_TRUE(question.contains(QStringLiteral("\n货品编码=B01"))) << question.toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码 FROM 库存数量表")), (QStringList{"A01"}));
+    // The layers and the total are the verification window's to repair.
+    EXPECT_EQ(value(QStringLiteral("SELECT 库存总额 FROM 货品信息表 WHERE 货品编码='B01'")), QStringLiteral("16"));
+}
+
+class ManualDifferences : public StockCheckMenu
+{
+protected:
+    void prepare(Database &db) override
+    {
+        StockCheckMenu::prepare(db);
+        ScriptedUserService quiet;
+        SetSysValue(QStringLiteral("AutoUpdate0"), QStringLiteral("0"), db, quiet);
+        SetSysValue(QStringLiteral("AutoUpdate1"), QStringLiteral("0"), db, quiet);
+    }
+};
+
+TEST_F(ManualDifferences, DifferencesAreMarkedAndPostedByHandInTheDifferencesView)
+{
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    ASSERT_TRUE(stockData()->findWhere(DataSource::Find::First, QStringLiteral("货品编码='A01'")));
+    ASSERT_NO_FATAL_FAILURE(typeCount(QStringLiteral("12")));
+    ASSERT_TRUE(stockData()->findWhere(DataSource::Find::First, QStringLiteral("货品编码='B01'")));
+    ASSERT_NO_FATAL_FAILURE(typeCount(QStringLiteral("5")));
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    EXPECT_EQ(ui.prompts.size(), 0);
+    ASSERT_GE(ui.messages.size(), 3);
+    EXPECT_EQ(ui.messages.at(1).text, QStringLiteral("因为自动盘盈处理功能关闭,提醒您需要手工盘盈记录!"));
+    EXPECT_EQ(ui.messages.at(2).text, QStringLiteral("因为自动盘亏处理功能关闭,提醒您需要手工盘亏记录!"));
+    EXPECT_EQ(GetSysValue(QStringLiteral("CheckMode"), QString(), db(), ui), QStringLiteral("0"));
+
+    // The differences view, its edit mode switched on after the warning.
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_3")));
+    ASSERT_EQ(program->view.StockViewKind, 3);
+    EXPECT_FALSE(action(QStringLiteral("mnuSubModify_5"))->isVisible());
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_1")));
+    ASSERT_TRUE(program->view.StockEditMode);
+    EXPECT_EQ(action(QStringLiteral("mnuSubModify_1"))->text(), QStringLiteral("结束盈亏修改(&S)"));
+    ASSERT_TRUE(action(QStringLiteral("mnuSubModify_5"))->isVisible());
+
+    // F8 twice on A01: marked, then open again; nothing posted.
+    ASSERT_TRUE(stockData()->findWhere(DataSource::Find::First, QStringLiteral("货品编码='A01'")));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_5")));
+    EXPECT_EQ(value(QStringLiteral("SELECT 处理完毕 FROM 盘库盈亏表 WHERE 货品编码='A01'")), QStringLiteral("1"));
+    EXPECT_EQ(action(QStringLiteral("mnuSubModify_5"))->text(), QStringLiteral("标记为未处理(&D)"));
+    EXPECT_FALSE(action(QStringLiteral("mnuSubModify_6"))->isEnabled());
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_5")));
+    EXPECT_EQ(value(QStringLiteral("SELECT 处理完毕 FROM 盘库盈亏表 WHERE 货品编码='A01'")), QStringLiteral("0"));
+    EXPECT_EQ(action(QStringLiteral("mnuSubModify_5"))->text(), QStringLiteral("标记为已处理(&D)"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 处理记录表")), QStringLiteral("0"));
+
+    // F9 posts the current line alone.
+    ASSERT_TRUE(action(QStringLiteral("mnuSubModify_6"))->isEnabled());
+    ui.answerInput(QStringLiteral("9001"));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_6")));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 处理单号, 数量 FROM 处理记录表")), (QStringList{"9001|2"}));
+
+    // 自动盈亏匹配(全部): only the open loss is left; one number asked.
+    ui.prompts.clear();
+    ui.answerInput(QStringLiteral("9002"));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_7")));
+    EXPECT_EQ(ui.prompts.size(), 1);
+    EXPECT_EQ(rows(QStringLiteral("SELECT 处理单号, 数量 FROM 处理记录表 ORDER BY rowid")), (QStringList{"9001|2", "9002|3"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 处理完毕 FROM 盘库盈亏表 ORDER BY 货品编码")),
+              (QStringList{"A01|1", "B01|1"}));
+
+    // Off again without a question.
+    ui.clear();
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_1")));
+    EXPECT_FALSE(program->view.StockViewKind != 3 || program->view.StockEditMode);
+    EXPECT_TRUE(ui.messages.isEmpty());
 }
 
 class TaxRateMenu : public StockCheckMenu

@@ -63,6 +63,9 @@ void afterPosting(Workspace &ws)
         ws.postingViews->requeryStockView();
         ws.postingViews->showViewTotals(3);
     }
+    // The reloads pass through rows without a current line, which switch the posting commands
+    // off; the rights pass sets them for the view as it now stands.
+    applyRights(ws, false);
     emit ws.recordsChanged(3, QVariant());
 }
 
