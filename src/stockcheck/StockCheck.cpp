@@ -181,12 +181,16 @@ bool EndStockCheck(PostingContext &ctx, bool keep, const DifferenceRunHooks &hoo
     return true;
 }
 
-DifferenceRun PostOpenDifferences(PostingContext &ctx, int sign, const DifferenceRunHooks &hooks)
+DifferenceRun PostOpenDifferences(PostingContext &ctx, int sign, const DifferenceRunHooks &hooks,
+                                  const QString &differencesSql)
 {
     try {
+        const QString source = differencesSql.isEmpty() ? kCheckDifferencesQuery
+                                                        : QStringLiteral("(%1)").arg(differencesSql);
+        // The lines are read, not written through: each is marked by its ID with its posting.
         Recordset lines(ctx.db,
-                        QStringLiteral("SELECT * FROM 盘库盈亏表 WHERE 盈亏数量%1 AND 处理完毕=0 ORDER BY ID")
-                            .arg(sign > 0 ? QStringLiteral(">0") : QStringLiteral("<0")));
+                        QStringLiteral("SELECT * FROM %1 WHERE 盈亏数量%2 AND 处理完毕=0")
+                            .arg(source, sign > 0 ? QStringLiteral(">0") : QStringLiteral("<0")));
         return ProcessCheckDifferences(ctx, lines, true, hooks);
     } catch (const DbError &e) {
         ctx.ui.message(e.message(), MsgIcon::Warning);

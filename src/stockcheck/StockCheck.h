@@ -49,8 +49,11 @@ bool StartStockCheck(PostingContext &ctx);
 // for it (otherwise a reminder is shown). True when the check ended.
 bool EndStockCheck(PostingContext &ctx, bool keep, const DifferenceRunHooks &hooks = {});
 
-// Posts the open gains (sign > 0) or open losses (sign < 0) of the current check as one run.
-DifferenceRun PostOpenDifferences(PostingContext &ctx, int sign, const DifferenceRunHooks &hooks = {});
+// Posts the open gains (sign > 0) or open losses (sign < 0) of the current check as one run: of
+// every line of 盘库盈亏表, or of the lines a SELECT over it shows (the differences view with its
+// filter).
+DifferenceRun PostOpenDifferences(PostingContext &ctx, int sign, const DifferenceRunHooks &hooks = {},
+                                  const QString &differencesSql = {});
 
 // Gives every line of the stock view's statement (a SELECT over 盘库登记表, whose row key is the
 // check line's) that has no counted quantity yet its booked quantity. Returns the lines filled.

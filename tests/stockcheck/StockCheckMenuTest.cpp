@@ -334,6 +334,34 @@ TEST_F(ManualDifferences, DifferencesAreMarkedAndPostedByHandInTheDifferencesVie
     EXPECT_TRUE(ui.messages.isEmpty());
 }
 
+TEST_F(ManualDifferences, PostingAllTakesOnlyTheLinesTheFilteredViewShows)
+{
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    ASSERT_TRUE(stockData()->findWhere(DataSource::Find::First, QStringLiteral("货品编码='A01'")));
+    ASSERT_NO_FATAL_FAILURE(typeCount(QStringLiteral("12")));
+    ASSERT_TRUE(stockData()->findWhere(DataSource::Find::First, QStringLiteral("货品编码='B01'")));
+    ASSERT_NO_FATAL_FAILURE(typeCount(QStringLiteral("5")));
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_3")));
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_1")));
+    program->view.ViewFilter[1] = QStringLiteral("货品编码='B01'");
+    workspace->postingViews->requeryStockView();
+    workspace->services().get<ApplyRights>()(false);   // as after the filter window
+    ASSERT_EQ(stockData()->recordCount(), 1);
+    ASSERT_TRUE(action(QStringLiteral("mnuSubModify_7"))->isEnabled());
+
+    ui.prompts.clear();
+    ui.messages.clear();
+    ui.answerInput(QStringLiteral("9002"));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_7")));
+    EXPECT_EQ(ui.prompts.size(), 1) << ui.lastMessage().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 处理完毕 FROM 盘库盈亏表 ORDER BY 货品编码")),
+              (QStringList{"A01|0", "B01|1"}));
+}
+
 class TaxRateMenu : public StockCheckMenu
 {
 protected:

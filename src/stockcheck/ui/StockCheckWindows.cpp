@@ -129,9 +129,11 @@ void postCurrentDifference(Workspace &ws)
 void postAllDifferences(Workspace &ws)
 {
     PostingContext ctx = ws.postingContext();
+    // The lines the differences view shows, its filter included.
+    const QString shown = ws.postingViews ? ws.postingViews->viewStatement(1) : QString();
     bool asked = false;
     for (int sign : {1, -1})
-        asked = PostOpenDifferences(ctx, sign, runHooks(ws)).asked || asked;
+        asked = PostOpenDifferences(ctx, sign, runHooks(ws), shown).asked || asked;
     if (asked)
         afterPosting(ws);
     else
