@@ -4,6 +4,7 @@
 // least 0.5). The resident memory is sampled after the first 500 lines and at the end: it should
 // not grow with the lines. Under the rollback journal (0) and write-ahead logging (1).
 #include "CommitFloor.h"
+#include "ResidentMemory.h"
 #include "core/NewAccountSet.h"
 #include "core/WorkingSettings.h"
 #include "platform/Database.h"
@@ -13,28 +14,16 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 using namespace kv;
 using kv::bench::Floor;
+using kv::bench::residentKb;
 
 namespace {
 
 constexpr int kLines = 5000;
-
-// The resident set of this process in kB (0 where /proc is missing).
-qint64 residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    return 0;
-}
 
 struct CheckBench
 {
@@ -80,7 +69,7 @@ void postDifferences(benchmark::State &st, JournalMode journal)
         bench.ui.answerInput(QStringLiteral("9001"));
         bench.ui.answerInput(QStringLiteral("9002"));
         qint64 floorNanos = 0;
-        qint64 early = 0;
+        long early = 0;
         int lines = 0;
         DifferenceRunHooks hooks;
         hooks.handler = QStringLiteral("张三");

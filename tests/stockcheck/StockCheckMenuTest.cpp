@@ -272,32 +272,42 @@ protected:
         SetSysValue(QStringLiteral("AutoUpdate0"), QStringLiteral("0"), db, quiet);
         SetSysValue(QStringLiteral("AutoUpdate1"), QStringLiteral("0"), db, quiet);
     }
+    // A check counted A01 12 (a gain of 2) and B01 5 (a loss of 3), kept with nothing posted; the
+    // messages of the end are what ui holds afterwards.
+    void countAndKeep()
+    {
+        ui.answer(MsgAnswer::Yes);
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+        ASSERT_TRUE(stockData()->findWhere(DataSource::Find::First, QStringLiteral("货品编码='A01'")));
+        ASSERT_NO_FATAL_FAILURE(typeCount(QStringLiteral("12")));
+        ASSERT_TRUE(stockData()->findWhere(DataSource::Find::First, QStringLiteral("货品编码='B01'")));
+        ASSERT_NO_FATAL_FAILURE(typeCount(QStringLiteral("5")));
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    }
+    // The differences view with its edit mode switched on after the warning.
+    void editDifferences()
+    {
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_3")));
+        ASSERT_EQ(program->view.StockViewKind, 3);
+        EXPECT_FALSE(action(QStringLiteral("mnuSubModify_5"))->isVisible());
+        ui.answer(MsgAnswer::Yes);
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_1")));
+        ASSERT_TRUE(program->view.StockEditMode);
+    }
 };
 
 TEST_F(ManualDifferences, DifferencesAreMarkedAndPostedByHandInTheDifferencesView)
 {
-    ui.answer(MsgAnswer::Yes);
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
-    ASSERT_TRUE(stockData()->findWhere(DataSource::Find::First, QStringLiteral("货品编码='A01'")));
-    ASSERT_NO_FATAL_FAILURE(typeCount(QStringLiteral("12")));
-    ASSERT_TRUE(stockData()->findWhere(DataSource::Find::First, QStringLiteral("货品编码='B01'")));
-    ASSERT_NO_FATAL_FAILURE(typeCount(QStringLiteral("5")));
-    ui.clear();
-    ui.answer(MsgAnswer::Yes);
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    ASSERT_NO_FATAL_FAILURE(countAndKeep());
     EXPECT_EQ(ui.prompts.size(), 0);
     ASSERT_GE(ui.messages.size(), 3);
     EXPECT_EQ(ui.messages.at(1).text, QStringLiteral("因为自动盘盈处理功能关闭,提醒您需要手工盘盈记录!"));
     EXPECT_EQ(ui.messages.at(2).text, QStringLiteral("因为自动盘亏处理功能关闭,提醒您需要手工盘亏记录!"));
     EXPECT_EQ(GetSysValue(QStringLiteral("CheckMode"), QString(), db(), ui), QStringLiteral("0"));
 
-    // The differences view, its edit mode switched on after the warning.
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_3")));
-    ASSERT_EQ(program->view.StockViewKind, 3);
-    EXPECT_FALSE(action(QStringLiteral("mnuSubModify_5"))->isVisible());
-    ui.answer(MsgAnswer::Yes);
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_1")));
-    ASSERT_TRUE(program->view.StockEditMode);
+    ASSERT_NO_FATAL_FAILURE(editDifferences());
     EXPECT_EQ(action(QStringLiteral("mnuSubModify_1"))->text(), QStringLiteral("结束盈亏修改(&S)"));
     ASSERT_TRUE(action(QStringLiteral("mnuSubModify_5"))->isVisible());
 
@@ -336,17 +346,8 @@ TEST_F(ManualDifferences, DifferencesAreMarkedAndPostedByHandInTheDifferencesVie
 
 TEST_F(ManualDifferences, PostingAllTakesOnlyTheLinesTheFilteredViewShows)
 {
-    ui.answer(MsgAnswer::Yes);
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
-    ASSERT_TRUE(stockData()->findWhere(DataSource::Find::First, QStringLiteral("货品编码='A01'")));
-    ASSERT_NO_FATAL_FAILURE(typeCount(QStringLiteral("12")));
-    ASSERT_TRUE(stockData()->findWhere(DataSource::Find::First, QStringLiteral("货品编码='B01'")));
-    ASSERT_NO_FATAL_FAILURE(typeCount(QStringLiteral("5")));
-    ui.answer(MsgAnswer::Yes);
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_3")));
-    ui.answer(MsgAnswer::Yes);
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_1")));
+    ASSERT_NO_FATAL_FAILURE(countAndKeep());
+    ASSERT_NO_FATAL_FAILURE(editDifferences());
     program->view.ViewFilter[1] = QStringLiteral("货品编码='B01'");
     workspace->postingViews->requeryStockView();
     workspace->services().get<ApplyRights>()(false);   // as after the filter window
