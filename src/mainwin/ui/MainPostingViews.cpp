@@ -41,25 +41,28 @@ MainPostingViews::MainPostingViews(frmMain &window) : m_window(window)
 
 MainPostingViews::~MainPostingViews() = default;
 
-Recordset *MainPostingViews::recordView()
+Recordset *MainPostingViews::currentRowOf(int index, const QString &query, std::unique_ptr<Recordset> &row)
 {
-    DataSource *grid = m_window.Data(0);
-    const MainViewState &state = m_window.viewState();
-    const QString query = recordQueryOf(state.GoodDir);
-    if (!grid->isOpen() || m_window.views().viewSql(0).isEmpty() || !grid->database() || state.SummaryMode > 0
-        || query.isEmpty()) {
-        m_record.reset();
+    DataSource *grid = m_window.Data(index);
+    if (!grid->isOpen() || m_window.views().viewSql(index).isEmpty() || !grid->database()
+        || m_window.viewState().SummaryMode > 0 || query.isEmpty()) {
+        row.reset();
         return nullptr;
     }
     // The row is read afresh each time: the grid may have moved, been reloaded or edited since.
     // Without a current row the result is empty, so nothing gets cancelled.
     const QVariant key = grid->hasCurrentRow() ? grid->currentKey() : QVariant();
-    m_rowBefore = grid->currentRow();
-    m_record = std::make_unique<Recordset>(
+    row = std::make_unique<Recordset>(
         *grid->database(),
         QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(query, QueryTableModel::kRowKey),
         QVariantList{key.isValid() && !key.isNull() ? key : QVariant(qlonglong(-1))});
-    return m_record.get();
+    return row.get();
+}
+
+Recordset *MainPostingViews::recordView()
+{
+    m_rowBefore = m_window.Data(0)->currentRow();
+    return currentRowOf(0, recordQueryOf(m_window.viewState().GoodDir), m_record);
 }
 
 int MainPostingViews::goodDir() const
@@ -106,20 +109,7 @@ void MainPostingViews::requeryStockView()
 
 Recordset *MainPostingViews::stockView()
 {
-    DataSource *grid = m_window.Data(1);
-    const MainViewState &state = m_window.viewState();
-    const QString query = stockQueryOf(state.StockViewKind);
-    if (!grid->isOpen() || m_window.views().viewSql(1).isEmpty() || !grid->database() || state.SummaryMode > 0
-        || query.isEmpty()) {
-        m_stock.reset();
-        return nullptr;
-    }
-    const QVariant key = grid->hasCurrentRow() ? grid->currentKey() : QVariant();
-    m_stock = std::make_unique<Recordset>(
-        *grid->database(),
-        QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(query, QueryTableModel::kRowKey),
-        QVariantList{key.isValid() && !key.isNull() ? key : QVariant(qlonglong(-1))});
-    return m_stock.get();
+    return currentRowOf(1, stockQueryOf(m_window.viewState().StockViewKind), m_stock);
 }
 
 QString MainPostingViews::viewStatement(int index) const

@@ -39,6 +39,9 @@ public:
     bool showStockRow(const QVariant &rowKey) override;
 
 private:
+    // A recordset of the one row grid `index` stands on, read by its key from the query.
+    Recordset *currentRowOf(int index, const QString &query, std::unique_ptr<Recordset> &row);
+
     frmMain &m_window;
     std::unique_ptr<Recordset> m_record;
     std::unique_ptr<Recordset> m_stock;
