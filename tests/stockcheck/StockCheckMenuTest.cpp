@@ -182,6 +182,26 @@ TEST_F(StockCheckMenu, DiscardingACheckFillsNothingAndPostsNothing)
               (QStringList{"A01|<null>", "B01|<null>"}));
 }
 
+TEST_F(StockCheckMenu, EndingDropsTheStockFilterAndCancelKeepsTheCheckRunning)
+{
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_4")));
+    program->view.ViewFilter[1] = QStringLiteral("货品编码='A01'");
+    workspace->postingViews->requeryStockView();
+    ASSERT_EQ(stockData()->recordCount(), 1);
+
+    ui.clear();
+    ui.answer(MsgAnswer::Cancel);   // 现在可以结束盘库操作,保存盘库记录吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("现在可以结束盘库操作,保存盘库记录吗?"));
+    EXPECT_TRUE(program->view.ViewFilter[1].isEmpty());
+    EXPECT_EQ(stockData()->recordCount(), 2);
+    EXPECT_EQ(program->view.StockViewKind, 6);
+    EXPECT_TRUE(program->view.StockEditMode);
+    EXPECT_EQ(GetSysValue(QStringLiteral("CheckMode"), QString(), db(), ui), QStringLiteral("6"));
+}
+
 TEST_F(StockCheckMenu, CancelUndoesTheStockWhileDeleteRemovesOnlyTheRow)
 {
     DataSource *records = program->mainWindow()->Data(0);
