@@ -5,16 +5,14 @@
 #include "platform/DbError.h"
 #include "posting/PostDocument.h"
 
-#include <cfenv>
 #include <cmath>
 
 namespace kv {
 
 long RateFromText(const QString &text)
 {
-    const double value = Currency::fromLeadingNumber(text).toDouble();
-    std::fesetround(FE_TONEAREST);   // halves to the even neighbour
-    return long(std::nearbyint(value));
+    // nearbyint rounds in the default mode, to nearest with halves to the even neighbour.
+    return long(std::nearbyint(Currency::fromLeadingNumber(text).toDouble()));
 }
 
 int ReplaceTaxRates(Database &db, UserService &ui, const QString &profitViewSql, long rate)
