@@ -16,6 +16,7 @@
 #include "reports/ui/ReportsWindows.h"
 #include "reports/ui/TemplateServices.h"
 #include "query/ui/QueryWindows.h"
+#include "stockcheck/ui/StockCheckWindows.h"
 #include "workspace/Workspace.h"
 
 #include <QApplication>
@@ -43,6 +44,7 @@ int main(int argc, char **argv)
     kv::registerVerifyWindows(workspace);
     kv::registerOptionsWindows(workspace);
     kv::registerQueryWindows(workspace);
+    kv::registerStockCheckWindows(workspace);
 
     kv::MainProgram program(workspace);
     kv::MainCommands commands(program, ui);   // the rights pass and the commands of the main window

@@ -8,6 +8,7 @@
 // Counters: window_ms and engine_ms per posting, ratio (goal: at most 1.2), grid_rows_read (rows the
 // grid model holds after the posting) and rss_growth_kb (the process's resident memory after the
 // postings against before them).
+#include "ResidentMemory.h"
 #include "LargeAccountSet.h"
 #include "core/CurrentDB.h"
 #include "core/NewAccountSet.h"
@@ -108,14 +109,7 @@ Program &program()
     return *g_program;
 }
 
-long residentKb()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields.at(1).toLong() * 4 : 0;
-}
+using kv::bench::residentKb;
 
 void BM_StockInThroughTheMainWindow(benchmark::State &state)
 {

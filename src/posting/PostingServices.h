@@ -42,6 +42,15 @@ public:
     // cancel, where the cancelled one stood) by its row key. False when the views cannot: the engine
     // then looks for the document number in recordView().
     virtual bool showPosted(const PostedRecord &posted) { return false; }
+
+    // The stock view (the right grid) as the stock-check and correction commands use it: a
+    // recordset of the one row it stands on (writable through its view's base table; empty without
+    // a current row; nullptr when no view is loaded or it shows a summary), the statement each view
+    // shows now (0 the record view, 1 the stock view; empty when none) and a move of the stock grid
+    // onto a row by its row key (false when the row is not in the view).
+    virtual Recordset *stockView() { return nullptr; }
+    virtual QString viewStatement(int index) const { return {}; }
+    virtual bool showStockRow(const QVariant &rowKey) { return false; }
 };
 
 // Document entry opened for the registration of goods that a line names but the account set lacks:

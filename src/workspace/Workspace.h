@@ -43,6 +43,10 @@ struct UsersState;
 KV_WINDOW_SERVICE(ProcessingTitle, QString(int step, const QDateTime &date));
 KV_WINDOW_SERVICE(EndSummary, void());
 KV_WINDOW_SERVICE(ShowRecordKind, void(int kind));
+// Showing another stock-view kind (0 to 3) as its menu command does; the main window's rights pass
+// (frmMain.PrivateControl) after a change of the view state.
+KV_WINDOW_SERVICE(ShowStockKind, void(int kind));
+KV_WINDOW_SERVICE(ApplyRights, void(bool enhanced));
 
 class Workspace : public QObject
 {

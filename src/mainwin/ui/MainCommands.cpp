@@ -56,6 +56,8 @@ MainCommands::~MainCommands()
     m_workspace->services().provide<ProcessingTitle>({});
     m_workspace->services().provide<EndSummary>({});
     m_workspace->services().provide<ShowRecordKind>({});
+    m_workspace->services().provide<ShowStockKind>({});
+    m_workspace->services().provide<ApplyRights>({});
 }
 
 WindowServices &MainCommands::services() const
@@ -154,7 +156,10 @@ void MainCommands::install()
     });
     services().provide<EndSummary>([w] { w->mnuNoneSum_Click(); });
     services().provide<ShowRecordKind>([this](int kind) { mnuDir_Click(kind); });
+    services().provide<ShowStockKind>([this](int kind) { m_viewCommands->mnuCheck_Click(kind); });
+    services().provide<ApplyRights>([this](bool enhanced) { PrivateControl(enhanced); });
     registerServiceCommands();
+    registerEditModeCommands();
     for (const QString &name : ws.commands().names())
         bindRegistered(name);
     connect(&ws.commands(), &CommandRegistry::commandAdded, this, [this](const QString &name) {

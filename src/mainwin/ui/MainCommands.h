@@ -64,6 +64,12 @@ public:
     void mnuBatchMode_Click(int index);
     void mnuRecover_Click(int index);
 
+    // --- edit modes of the grids (mnuSubModify 1, 3 and 5; mnuRateModi) ---
+    void StockEditSwitch();
+    void FillCountedLine();
+    void ToggleProcessed();
+    void mnuRateModi_Click();
+
     // --- entry launchers: the entry window's commands, registered by its library ---
     void OpenInEntry() { mnuSubOperate_Click(0); }
     void OpenOutEntry() { mnuSubOperate_Click(1); }
@@ -101,6 +107,10 @@ private:
     // its window service is there), unless a subsystem registered the command itself.
     void registerServiceCommands();
     void bindRegistered(const QString &name);
+    // Registers the edit-mode commands of the two grids, each allowed in the view state it acts in.
+    void registerEditModeCommands();
+    // Moves the grid's current row off and back, which saves a cell edit still open in it.
+    void moveOffAndBack(int grid);
     // Applies the registry to the entries the rights pass did not set: enabled while allowed.
     void applyRegistry(const QSet<QString> &setByPlan);
 

@@ -20,6 +20,19 @@ QString recordQueryOf(int goodDir)
     return goodDir == 4 ? kProfitQuery : RegisterQueryName(goodDir);
 }
 
+// The saved query the stock view of a kind shows its rows from (a running check shows its lines).
+QString stockQueryOf(int kind)
+{
+    switch (kind) {
+    case 0: return kStockQuantityQuery;
+    case 1: return kLayerQuery;
+    case 2:
+    case 6: return QStringLiteral("盘库登记表");
+    case 3: return QStringLiteral("盘库盈亏表");
+    default: return {};
+    }
+}
+
 } // namespace
 
 MainPostingViews::MainPostingViews(frmMain &window) : m_window(window)
@@ -28,25 +41,28 @@ MainPostingViews::MainPostingViews(frmMain &window) : m_window(window)
 
 MainPostingViews::~MainPostingViews() = default;
 
-Recordset *MainPostingViews::recordView()
+Recordset *MainPostingViews::currentRowOf(int index, const QString &query, std::unique_ptr<Recordset> &row)
 {
-    DataSource *grid = m_window.Data(0);
-    const MainViewState &state = m_window.viewState();
-    const QString query = recordQueryOf(state.GoodDir);
-    if (!grid->isOpen() || m_window.views().viewSql(0).isEmpty() || !grid->database() || state.SummaryMode > 0
-        || query.isEmpty()) {
-        m_record.reset();
+    DataSource *grid = m_window.Data(index);
+    if (!grid->isOpen() || m_window.views().viewSql(index).isEmpty() || !grid->database()
+        || m_window.viewState().SummaryMode > 0 || query.isEmpty()) {
+        row.reset();
         return nullptr;
     }
     // The row is read afresh each time: the grid may have moved, been reloaded or edited since.
     // Without a current row the result is empty, so nothing gets cancelled.
     const QVariant key = grid->hasCurrentRow() ? grid->currentKey() : QVariant();
-    m_rowBefore = grid->currentRow();
-    m_record = std::make_unique<Recordset>(
+    row = std::make_unique<Recordset>(
         *grid->database(),
         QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(query, QueryTableModel::kRowKey),
         QVariantList{key.isValid() && !key.isNull() ? key : QVariant(qlonglong(-1))});
-    return m_record.get();
+    return row.get();
+}
+
+Recordset *MainPostingViews::recordView()
+{
+    m_rowBefore = m_window.Data(0)->currentRow();
+    return currentRowOf(0, recordQueryOf(m_window.viewState().GoodDir), m_record);
 }
 
 int MainPostingViews::goodDir() const
@@ -89,6 +105,22 @@ void MainPostingViews::requeryStockView()
 {
     MainViewState &state = m_window.viewState();
     m_window.views().LoadStockView(state.SortColumn[1]);
+}
+
+Recordset *MainPostingViews::stockView()
+{
+    return currentRowOf(1, stockQueryOf(m_window.viewState().StockViewKind), m_stock);
+}
+
+QString MainPostingViews::viewStatement(int index) const
+{
+    return index == 0 || index == 1 ? m_window.views().viewSql(index) : QString();
+}
+
+bool MainPostingViews::showStockRow(const QVariant &rowKey)
+{
+    DataSource *grid = m_window.Data(1);
+    return grid->isOpen() && grid->gotoBookmark(rowKey);
 }
 
 void MainPostingViews::showViewTotals(int which)

@@ -33,10 +33,18 @@ public:
     // Stands the record grid on the posted row by its key, or after a cancel on the row that took
     // the cancelled one's place.
     bool showPosted(const PostedRecord &posted) override;
+    // The row the stock grid stands on, read by its key from the view of the stock-view kind.
+    Recordset *stockView() override;
+    QString viewStatement(int index) const override;
+    bool showStockRow(const QVariant &rowKey) override;
 
 private:
+    // A recordset of the one row grid `index` stands on, read by its key from the query.
+    Recordset *currentRowOf(int index, const QString &query, std::unique_ptr<Recordset> &row);
+
     frmMain &m_window;
     std::unique_ptr<Recordset> m_record;
+    std::unique_ptr<Recordset> m_stock;
     int m_rowBefore = -1;   // the grid's row when the engine last asked for its record
 };
 

@@ -1,0 +1,175 @@
+#include "stockcheck/CheckDifferences.h"
+
+#include "core/SchemaHelpers.h"
+#include "core/StatusLine.h"
+#include "platform/Database.h"
+#include "platform/DbError.h"
+#include "platform/Recordset.h"
+#include "platform/UserService.h"
+#include "posting/GoodInfLine.h"
+#include "posting/PostDocument.h"
+#include "posting/PostProcessing.h"
+#include "posting/PostingState.h"
+
+#include <exception>
+
+namespace kv {
+
+namespace {
+
+const QString kGainMode = QStringLiteral("盘盈入库");
+const QString kLossMode = QStringLiteral("盘亏出库");
+const QString kRunFailed = QStringLiteral("盘库盈亏处理过程中出现异常错误!详情请咨询软件供应商.");
+
+// The price of one line for a mode with the user-defined price rule; nullopt when the user cancels.
+std::optional<Currency> askPrice(UserService &ui, bool gain, const QString &code)
+{
+    const QString prompt = (gain ? QStringLiteral("您将盘盈入库处理的单价设定为自定义,请为货品编码为")
+                                 : QStringLiteral("您将盘亏出库处理的单价设定为自定义,请为货品编码为"))
+                           + QLatin1Char('"') + code + QLatin1Char('"') + QStringLiteral("的货品输入处理单价:");
+    const QString title = gain ? QStringLiteral("盘盈入库单价") : QStringLiteral("盘亏出库单价");
+    for (;;) {
+        const std::optional<QString> answer = ui.inputBox(prompt, title);
+        const QString typed = answer ? answer->trimmed() : QString();
+        if (typed.isEmpty())
+            return std::nullopt;
+        const Currency price = Currency::fromLeadingNumber(typed);
+        if (!price.isZero())
+            return price;
+        switch (ui.message(QStringLiteral("对不起!您输入的价格转换值为零,您确认无误吗?[") + typed + QLatin1Char(']'),
+                           MsgIcon::Question, MsgButtons::YesNoCancel, MsgAnswer::Yes)) {
+        case MsgAnswer::Yes: return price;
+        case MsgAnswer::No: continue;
+        default: return std::nullopt;
+        }
+    }
+}
+
+void showCounts(UserService &ui, int posted, int failed)
+{
+    ShowStatus(ui,
+               QStringLiteral("已成功处理记录:%1条;异常记录:%2条.").arg(posted).arg(failed), true);
+}
+
+} // namespace
+
+DifferenceRun ProcessCheckDifferences(PostingContext &ctx, Recordset &lines, bool allLines,
+                                      const DifferenceRunHooks &hooks)
+{
+    DifferenceRun run;
+    UserService &ui = ctx.ui;
+    if (lines.isEmpty())
+        return run;
+    if (allLines)
+        lines.moveFirst();
+    else if (lines.bof() || lines.eof())
+        return run;
+
+    try {
+        ctx.state.EntryMode = 3;
+        if (hooks.showProcessing)
+            hooks.showProcessing();
+        clsDumpMode &mode = ctx.state.CurrentDumpMode;
+        const bool gain = lines.currency(QStringLiteral("盈亏数量")) > Currency();
+        mode.Describe = gain ? kGainMode : kLossMode;
+        ShowStatus(ui, gain ? QStringLiteral("正在处理盘盈记录,") : QStringLiteral("正在处理盘亏记录,"), true);
+        mode.Load(ctx.db, ui, false);
+        if (mode.CurrentState() != DumpModeState::Loaded)
+            throw DbError(DbErr::General, mode.Describe);
+
+        ui.setWaitCursor(false);
+        const std::optional<QString> answer = ui.inputBox(QStringLiteral("请输入处理单号:"), mode.Describe + QStringLiteral("处理"));
+        const QString number = answer ? answer->trimmed() : QString();
+        if (number.isEmpty()) {
+            run.cancelled = true;
+            ShowStatus(ui, QString(), false);
+            return run;
+        }
+        run.asked = true;
+        ui.setWaitCursor(true);
+
+        // The poster writes one value into each user field of processing records: the check has
+        // none to give, so each gets an empty value rather than the line failing for want of one.
+        const QStringList userFields = ActionExColumn(ctx.settings, 3, 0);
+        QStringList exValues;
+        for (int i = 0; i < userFields.size(); ++i)
+            exValues << QString();
+
+        for (;;) {
+            const Currency difference = lines.currency(QStringLiteral("盈亏数量"));
+            const Currency quantity = difference < Currency() ? -difference : difference;
+            const QString code = lines.text(QStringLiteral("货品编码"));
+            GoodInfLine line = GoodInfLine::empty(3);
+            line.sTexts[LineText::Category] = lines.text(QStringLiteral("类别"));
+            line.sTexts[LineText::Name] = lines.text(QStringLiteral("名称"));
+            line.sTexts[LineText::Model] = lines.text(QStringLiteral("型号"));
+            line.sTexts[LineText::Position] = lines.text(QStringLiteral("货位"));
+            line.sTexts[LineText::Unit] = lines.text(QStringLiteral("单位"));
+            line.sTexts[LineText::Handler] = hooks.handler;
+            line.sTexts[LineText::Party] = QStringLiteral("无");
+            line.sTexts[LineText::DumpMode] = mode.Describe;
+            line.sValues[LineValue::OrderNo] = number;
+            line.sValues[LineValue::Quantity] = quantity.toString();
+            line.sValues[LineValue::Code] = code;
+            if (mode.DeelPrice() == long(PriceRule::Custom)) {
+                ui.setWaitCursor(false);
+                const std::optional<Currency> price = askPrice(ui, gain, code);
+                if (!price) {
+                    // Lines already posted stay posted; the rest stay open for a later run.
+                    run.cancelled = true;
+                    ShowStatus(ui, QString(), false);
+                    return run;
+                }
+                ui.setWaitCursor(true);
+                line.sValues[LineValue::Price] = price->toString();
+                line.sValues[LineValue::Total] = (quantity * *price).toString();
+            } else {
+                line.sValues[LineValue::Price] = QStringLiteral("0");
+                line.sValues[LineValue::Total] = QStringLiteral("0");
+            }
+            mode.RalRecID = long(lines.integer(QStringLiteral("ID")));
+
+            Transaction t(ctx.db);
+            if (!LockSysRecord(ctx.db, ui)) {
+                t.rollback();
+                ShowStatus(ui, QString(), false);
+                ui.message(QStringLiteral("试图共享锁定操作失败,请稍候在试!"), MsgIcon::Information);
+                return run;
+            }
+            const int r = PostProcessing(ctx, line.sTexts, line.sValues, exValues, QString());
+            if (r != 0) {
+                t.rollback();
+                ++run.failed;
+                if (run.failed % 10 == 0)
+                    showCounts(ui, run.posted, run.failed);
+            } else {
+                // The check line is marked in the posting's own transaction: both stand or neither.
+                if (ctx.db.execAffected(QStringLiteral("UPDATE 盘库记录表 SET 处理完毕=1, 盈亏金额=? WHERE ID=?"),
+                                        {mode.MoneyOffSet.toVariant(), qlonglong(mode.RalRecID)})
+                    != 1)
+                    throw DbError(DbErr::NoCurrentRecord, QStringLiteral("无当前记录。"));
+                t.commit();
+                ++run.posted;
+                if (run.posted % 10 == 0)
+                    showCounts(ui, run.posted, run.failed);
+            }
+            if (hooks.processEvents)
+                hooks.processEvents();
+            if (!allLines)
+                break;
+            lines.moveNext();
+            if (lines.eof())
+                break;
+        }
+    } catch (const std::exception &) {
+        ShowStatus(ui, QString(), false);
+        ui.message(kRunFailed, MsgIcon::Warning);
+        return run;
+    }
+    ShowStatus(ui, QString(), false);
+    if (run.failed > 0)
+        ui.message(QStringLiteral("批量处理过程中%1条记录在处理中遇到异常,已安全撤消.请手工检查并处理.").arg(run.failed));
+    return run;
+}
+
+} // namespace kv

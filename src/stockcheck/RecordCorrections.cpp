@@ -1,0 +1,127 @@
+#include "stockcheck/RecordCorrections.h"
+
+#include "core/GoodsTable.h"
+#include "platform/Database.h"
+#include "platform/DbError.h"
+#include "platform/Recordset.h"
+#include "platform/UserService.h"
+#include "posting/GoodInfLine.h"
+#include "posting/PostDocument.h"
+#include "posting/PostingState.h"
+
+#include <QSqlQuery>
+#include <exception>
+
+namespace kv {
+
+namespace {
+
+QString errorText(const std::exception &e)
+{
+    if (const auto *db = dynamic_cast<const DbError *>(&e))
+        return db->message();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+bool DeleteCurrentRecord(UserService &ui, Recordset &records, const QString &title, bool warn)
+{
+    try {
+        const QString bracketed = title.isEmpty() ? QString() : QLatin1Char('[') + title + QLatin1Char(']');
+        if (records.isEmpty())
+            throw DbError(1001, QStringLiteral("对不起!无可删除的数据!"));
+        if (records.bof() || records.eof())
+            throw DbError(1002, QStringLiteral("对不起!请先指定要删除的记录!"));
+        QString fields;
+        for (const QString &name : records.fieldNames())
+            fields += QLatin1Char('\n') + name + QLatin1Char('=') + records.value(name).toString();
+        QString question = QStringLiteral("您确实想删除下列记录吗?");
+        if (warn)
+            question += QStringLiteral("人工删除记录容易导致数据混乱!");
+        question += QLatin1Char('\n') + bracketed + QLatin1Char('\n') + fields;
+        if (ui.message(question, MsgIcon::Warning, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
+            return true;
+        records.deleteCurrent();
+        if (!records.eof())
+            records.moveNext();
+        if (records.eof() && !records.bof() && records.count() > 0)
+            records.moveLast();
+        return true;
+    } catch (const std::exception &e) {
+        ui.message(errorText(e), MsgIcon::Warning);
+        return false;
+    }
+}
+
+bool ClearGoodsStock(PostingContext &ctx, long &goodsId, QString &goodsCode)
+{
+    try {
+        if (goodsId > 0) {
+            QSqlQuery q = goodsById(ctx.db, goodsId, {QStringLiteral("货品编码")});
+            goodsCode = q.next() ? q.value(0).toString() : QString();
+        } else {
+            if (goodsCode.isEmpty())
+                throw DbError(1002, QStringLiteral("Ilegal Parametre!"));
+            QSqlQuery q = goodsByCode(ctx.db, goodsCode, {QStringLiteral("ID")});
+            goodsId = q.next() ? long(q.value(0).toLongLong()) : 0;
+        }
+        if (goodsId <= 0)
+            throw DbError(1003, QStringLiteral("Good not exist!"));
+        if (ctx.ui.message(QStringLiteral("系统将清空指定货品的库存细目,入库序列记录及累积入库总额.\n操作不可恢复,继续吗?\n\n货品编码:[")
+                               + goodsCode + QLatin1Char(']'),
+                           MsgIcon::Warning, MsgButtons::YesNo, MsgAnswer::Yes)
+            != MsgAnswer::Yes)
+            return true;
+        Transaction t(ctx.db);
+        if (!LockSysRecord(ctx.db, ctx.ui))
+            throw DbError(1004, QStringLiteral("TransAction Lock Failed!"));
+        const QVariantList id{qlonglong(goodsId)};
+        ctx.db.exec(QStringLiteral("DELETE FROM 当前库存表 WHERE ID=?"), id);
+        ctx.db.exec(QStringLiteral("DELETE FROM 库存序列表 WHERE ID=?"), id);
+        ctx.db.exec(QStringLiteral("UPDATE 货品信息表 SET 库存总额=0, 平均单价=0 WHERE ID=?"), id);
+        t.commit();
+        return true;
+    } catch (const std::exception &e) {
+        ctx.ui.message(errorText(e), MsgIcon::Warning);
+        return false;
+    }
+}
+
+void CancelCurrentRecord(PostingContext &ctx, const PostingHosts &hosts, int goodDir)
+{
+    if (ctx.ui.message(QStringLiteral("您确实想撤消指定的登记操作吗?"), MsgIcon::Warning, MsgButtons::YesNo,
+                       MsgAnswer::Yes)
+        != MsgAnswer::Yes)
+        return;
+    // The dispatcher's kind-dependent steps follow the record being cancelled, whatever was posted
+    // last in this run.
+    ctx.state.EntryMode = goodDir;
+    ctx.state.UndoInProgress = true;
+    GoodInfLine line = GoodInfLine::empty(goodDir);
+    QString lastCode;
+    try {
+        PostDocument(ctx, hosts, line.sTexts, line.sValues, lastCode, {}, QString());
+    } catch (...) {
+        ctx.state.UndoInProgress = false;
+        throw;
+    }
+    ctx.state.UndoInProgress = false;
+}
+
+bool DeletePostedRecord(UserService &ui, Recordset &records)
+{
+    if (ui.message(QStringLiteral("警告:删除记录易导致数据紊乱!建议在极为特殊的情况下,才使用本功能,继续吗?"),
+                   MsgIcon::Critical, MsgButtons::YesNo, MsgAnswer::No)
+        != MsgAnswer::Yes)
+        return false;
+    try {
+        records.deleteCurrent();
+        return true;
+    } catch (const std::exception &e) {
+        ui.message(errorText(e), MsgIcon::Warning);
+        return false;
+    }
+}
+
+} // namespace kv

@@ -1,0 +1,216 @@
+#include "stockcheck/StockCheck.h"
+
+#include "core/SysValues.h"
+#include "core/WorkingSettings.h"
+#include "platform/Database.h"
+#include "platform/DbError.h"
+#include "platform/Recordset.h"
+#include "platform/UserService.h"
+#include "platform/Values.h"
+#include "posting/PostDocument.h"
+#include "posting/PostingState.h"
+
+#include <QSqlQuery>
+#include <exception>
+
+namespace kv {
+
+namespace {
+
+const QString kCheckMode = QStringLiteral("CheckMode");
+const QString kRunningMode = QStringLiteral("6");
+
+// Drops the saved query and makes it again for the check. A query that cannot be dropped fails.
+void rebuildQuery(Database &db, const QString &name, const QString &sql)
+{
+    if (db.viewExists(name))
+        db.dropView(name);
+    db.createView(name, sql, kCheckLineTable);
+}
+
+} // namespace
+
+QString CheckLinesQuerySql(long checkId)
+{
+    return QStringLiteral("SELECT 货品信息表.ID, 货品信息表.货品编码, 货品信息表.类别, 货品信息表.名称,"
+                          " 货品信息表.型号, 盘库记录表.货位, 盘库记录表.登记数量, 盘库记录表.实际数量,"
+                          " 货品信息表.单位 FROM 货品信息表 INNER JOIN 盘库记录表 ON 货品信息表.ID = 盘库记录表.Goods_ID"
+                          " WHERE 盘库记录表.Date_ID=%1")
+        .arg(checkId);
+}
+
+QString CheckDifferencesQuerySql(long checkId)
+{
+    // The difference is rounded as an amount: the stored REAL values must not leave a remainder
+    // such as 0.19999999999999998 that would count as a difference of its own.
+    return QStringLiteral("SELECT 盘库记录表.ID, 货品信息表.货品编码, 货品信息表.类别, 货品信息表.名称,"
+                          " 货品信息表.型号, 盘库记录表.货位, CCur(盘库记录表.实际数量-盘库记录表.登记数量)"
+                          " AS 盈亏数量, 货品信息表.单位, 盘库记录表.处理完毕, 盘库记录表.盈亏金额"
+                          " AS 盈亏金额 FROM 货品信息表 INNER JOIN 盘库记录表 ON 货品信息表.ID = 盘库记录表.Goods_ID WHERE"
+                          " CCur(盘库记录表.实际数量-盘库记录表.登记数量)<>0 AND 盘库记录表.Date_ID=%1")
+        .arg(checkId);
+}
+
+bool StockCheckRunning(Database &db, UserService &ui)
+{
+    return GetSysValue(kCheckMode, QStringLiteral("0"), db, ui).trimmed() == kRunningMode;
+}
+
+int OpenStockCheck(Database &db, WorkingSettings &settings, UserService &ui, long checkToOpen, const QDateTime &now)
+{
+    try {
+        if (checkToOpen > 0) {
+            QSqlQuery q = db.exec(QStringLiteral("SELECT 盘库日期 FROM 盘库索引表 WHERE ID=?"), {qlonglong(checkToOpen)});
+            if (!q.next()) {
+                settings.CheckID = -1;
+                return 2;
+            }
+            settings.CheckDate = fromDbDate(q.value(0));
+            settings.CheckID = int(checkToOpen);
+        } else {
+            QDateTime stamp = now;
+            stamp = stamp.addMSecs(-stamp.time().msec());
+            settings.CheckDate = stamp;
+            db.exec(QStringLiteral("INSERT INTO 盘库索引表 (盘库日期) VALUES (?)"), {toDbDate(stamp)});
+            settings.CheckID = int(db.lastInsertRowId());
+            // Every stock row, quantity 0 included, in the table's own order; 实际数量 stays empty
+            // until it is counted.
+            db.exec(QStringLiteral("INSERT INTO 盘库记录表 (Date_ID, Goods_ID, 货位, 登记数量) "
+                                   "SELECT ?, ID, 货位, 数量 FROM 当前库存表 ORDER BY rowid"),
+                    {qlonglong(settings.CheckID)});
+        }
+        rebuildQuery(db, kCheckLinesQuery, CheckLinesQuerySql(settings.CheckID));
+        rebuildQuery(db, kCheckDifferencesQuery, CheckDifferencesQuerySql(settings.CheckID));
+        if (!SetSysValue(QStringLiteral("CheckID"), QString::number(settings.CheckID), db, ui))
+            return 1;
+        if (!SetSysValue(QStringLiteral("CheckDate"), QString(), db, ui, &settings))
+            return 1;
+        return 0;
+    } catch (const std::exception &) {
+        return 1;
+    }
+}
+
+bool StartStockCheck(PostingContext &ctx)
+{
+    const QString failed = QStringLiteral("对不起!创建过程中出现异常,新建盘库操作无法完成!");
+    const int oldId = ctx.settings.CheckID;
+    const QDateTime oldDate = ctx.settings.CheckDate;
+    bool started = false;
+    try {
+        Transaction t(ctx.db);
+        if (LockSysRecord(ctx.db, ctx.ui)) {
+            // Another workstation may have started a check since this one read the settings.
+            if (StockCheckRunning(ctx.db, ctx.ui)) {
+                t.rollback();
+                ctx.ui.message(QStringLiteral("对不起!其他工作站已经开始盘库,新建盘库操作无法完成!"), MsgIcon::Information);
+                return false;
+            }
+            if (OpenStockCheck(ctx.db, ctx.settings, ctx.ui, 0, ctx.now()) == 0
+                && SetSysValue(kCheckMode, kRunningMode, ctx.db, ctx.ui)) {
+                t.commit();
+                started = true;
+            }
+        }
+    } catch (const std::exception &) {
+        started = false;
+    }
+    if (!started) {
+        ctx.settings.CheckID = oldId;
+        ctx.settings.CheckDate = oldDate;
+        ctx.ui.message(failed, MsgIcon::Information);
+    }
+    return started;
+}
+
+bool EndStockCheck(PostingContext &ctx, bool keep, const DifferenceRunHooks &hooks)
+{
+    const int oldId = ctx.settings.CheckID;
+    const QDateTime oldDate = ctx.settings.CheckDate;
+    const auto restore = [&] {
+        ctx.settings.CheckID = oldId;
+        ctx.settings.CheckDate = oldDate;
+    };
+    try {
+        Transaction t(ctx.db);
+        if (!LockSysRecord(ctx.db, ctx.ui))
+            throw DbError(DbErr::RecordLocked, QStringLiteral("对不起!试图锁定表时,遇到访问冲突.请稍候再试."));
+        const qlonglong id = ctx.settings.CheckID;
+        if (keep) {
+            if (ctx.db.execAffected(QStringLiteral("UPDATE 盘库索引表 SET State=1 WHERE ID=?"), {id}) == 0)
+                throw DbError(DbErr::NoCurrentRecord, QStringLiteral("无当前记录。"));
+        } else {
+            ctx.db.exec(QStringLiteral("DELETE FROM 盘库记录表 WHERE Date_ID=?"), {id});
+            ctx.db.exec(QStringLiteral("DELETE FROM 盘库索引表 WHERE ID=?"), {id});
+            const QVariant newest = ctx.db.scalar(QStringLiteral("SELECT ID FROM 盘库索引表 ORDER BY 盘库日期 DESC, ID DESC LIMIT 1"));
+            ctx.settings.CheckID = newest.isValid() && !newest.isNull() ? int(newest.toLongLong()) : -1;
+        }
+        const int r = OpenStockCheck(ctx.db, ctx.settings, ctx.ui, ctx.settings.CheckID, ctx.now());
+        if (r != 0) {
+            t.rollback();
+            restore();
+            ctx.ui.message(r == 2 ? QStringLiteral("对不起!指定的盘库记录索引不存在!")
+                                  : QStringLiteral("对不起!在试图创建新的盘库记录时遇到未知错误."),
+                           MsgIcon::Information);
+            return false;
+        }
+        if (!SetSysValue(kCheckMode, QStringLiteral("0"), ctx.db, ctx.ui))
+            throw DbError(DbErr::General, QStringLiteral("CheckMode"));
+        t.commit();
+    } catch (const DbError &e) {
+        restore();
+        ctx.ui.message(e.message(), MsgIcon::Warning);
+        return false;
+    } catch (const std::exception &e) {
+        restore();
+        ctx.ui.message(QString::fromUtf8(e.what()), MsgIcon::Warning);
+        return false;
+    }
+
+    if (keep) {
+        // Gains before losses: a loss may need the stock a gain brings.
+        const QString reminders[2] = {QStringLiteral("因为自动盘盈处理功能关闭,提醒您需要手工盘盈记录!"),
+                                      QStringLiteral("因为自动盘亏处理功能关闭,提醒您需要手工盘亏记录!")};
+        for (int i = 0; i < 2; ++i) {
+            if (ctx.settings.AutoUpdate[i])
+                PostOpenDifferences(ctx, i == 0 ? 1 : -1, hooks);
+            else
+                ctx.ui.message(reminders[i], MsgIcon::Information);
+        }
+    }
+    return true;
+}
+
+DifferenceRun PostOpenDifferences(PostingContext &ctx, int sign, const DifferenceRunHooks &hooks,
+                                  const QString &differencesSql)
+{
+    try {
+        const QString source = differencesSql.isEmpty() ? kCheckDifferencesQuery
+                                                        : QStringLiteral("(%1)").arg(differencesSql);
+        // The lines are read, not written through: each is marked by its ID with its posting.
+        Recordset lines(ctx.db,
+                        QStringLiteral("SELECT * FROM %1 WHERE 盈亏数量%2 AND 处理完毕=0")
+                            .arg(source, sign > 0 ? QStringLiteral(">0") : QStringLiteral("<0")));
+        return ProcessCheckDifferences(ctx, lines, true, hooks);
+    } catch (const DbError &e) {
+        ctx.ui.message(e.message(), MsgIcon::Warning);
+        return {};
+    }
+}
+
+int FillCountedQuantities(Database &db, const QString &stockViewSql)
+{
+    return db.execAffected(QStringLiteral("UPDATE 盘库记录表 SET 实际数量=登记数量 WHERE 实际数量 IS NULL "
+                                          "AND ID IN (SELECT _RowKey FROM (%1))")
+                               .arg(stockViewSql));
+}
+
+QVariant FirstUncountedLine(Database &db, long checkId)
+{
+    const QVariant id = db.scalar(
+        QStringLiteral("SELECT ID FROM 盘库记录表 WHERE Date_ID=? AND 实际数量 IS NULL ORDER BY ID LIMIT 1"),
+        {qlonglong(checkId)});
+    return id.isNull() ? QVariant() : id;
+}
+
+} // namespace kv

@@ -1,0 +1,21 @@
+#pragma once
+// Corrections of the value-added tax rate (增值税率(‰), whole per mille) of stock-out records, as the
+// profit view shows them: the batch replace gives every record the view shows one new rate.
+#include <QString>
+
+namespace kv {
+
+class Database;
+class UserService;
+
+// The rate a typed text stands for: read as a general number (a numeric text, else the number it
+// begins with, else 0) and rounded to a whole number, halves to the even neighbour (17.5 → 18,
+// 16.5 → 16).
+long RateFromText(const QString &text);
+
+// Gives every stock-out record of the profit view's statement (a SELECT over 利润核算表 whose row
+// key is the 出库记录表 row) the rate, in one transaction under the writer lock: all of them change
+// or, after a failure, none. Returns the records changed; raises DbError (nothing changed).
+int ReplaceTaxRates(Database &db, UserService &ui, const QString &profitViewSql, long rate);
+
+} // namespace kv

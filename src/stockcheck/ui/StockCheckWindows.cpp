@@ -1,0 +1,352 @@
+#include "stockcheck/ui/StockCheckWindows.h"
+
+#include "core/StatusLine.h"
+#include "platform/DbError.h"
+#include "platform/Recordset.h"
+#include "platform/UserService.h"
+#include "platform/Values.h"
+#include "posting/PostDocument.h"
+#include "posting/PostingServices.h"
+#include "stockcheck/CheckDifferences.h"
+#include "stockcheck/RecordCorrections.h"
+#include "stockcheck/StockCheck.h"
+#include "stockcheck/TaxRates.h"
+#include "users/clsPrivate.h"
+#include "workspace/Workspace.h"
+
+#include <QCoreApplication>
+#include <exception>
+
+namespace kv {
+
+namespace {
+
+constexpr int kCheckRunning = 6;
+
+QString member(const char *array, int index)
+{
+    return CommandRegistry::memberName(QString::fromLatin1(array), index);
+}
+
+void applyRights(Workspace &ws, bool enhanced)
+{
+    if (auto apply = ws.services().get<ApplyRights>())
+        apply(enhanced);
+}
+
+void requeryStock(Workspace &ws)
+{
+    if (ws.postingViews)
+        ws.postingViews->requeryStockView();
+}
+
+// What a posting run of check differences needs of the windows.
+DifferenceRunHooks runHooks(Workspace &ws)
+{
+    DifferenceRunHooks hooks;
+    if (const clsPrivate *user = ws.currentUser())
+        hooks.handler = user->Name;
+    hooks.showProcessing = [&ws] {
+        if (ws.view.GoodDir != 3)
+            if (auto show = ws.services().get<ShowRecordKind>())
+                show(3);
+    };
+    hooks.processEvents = [] { QCoreApplication::processEvents(); };
+    return hooks;
+}
+
+// After differences were posted: both views show the new records and marks.
+void afterPosting(Workspace &ws)
+{
+    if (ws.postingViews) {
+        ws.postingViews->requeryRecordView();
+        ws.postingViews->requeryStockView();
+        ws.postingViews->showViewTotals(3);
+    }
+    // The reloads pass through rows without a current line, which switch the posting commands
+    // off; the rights pass sets them for the view as it now stands.
+    applyRights(ws, false);
+    emit ws.recordsChanged(3, QVariant());
+}
+
+// 新建盘库登记 / 结束盘库登记 (mnuSubModify 2).
+void startOrEndCheck(Workspace &ws)
+{
+    UserService &ui = ws.ui();
+    if (ws.view.StockViewKind != kCheckRunning) {
+        if (ui.message(QStringLiteral("您确实要进行盘库操作吗?"), MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::Yes)
+            != MsgAnswer::No)
+            StartNewCheck(ws);
+        return;
+    }
+    // Every line is searched for a missing count, so a filter of the view goes first.
+    if (!ws.view.ViewFilter[1].isEmpty()) {
+        ws.view.ViewFilter[1].clear();
+        requeryStock(ws);
+        applyRights(ws, false);
+    }
+    const QVariant uncounted = FirstUncountedLine(ws.core.CurrentDB.get(), ws.settings.CheckID);
+    if (uncounted.isValid()) {
+        if (ws.postingViews)
+            ws.postingViews->showStockRow(uncounted);
+        ui.message(QStringLiteral("对不起!盘库记录表中部分\"实际数量\"尚未填写.不能完成盘库操作,但您可以退出本系统,以后继续."),
+                   MsgIcon::Information);
+        return;
+    }
+    const MsgAnswer answer = ui.message(QStringLiteral("现在可以结束盘库操作,保存盘库记录吗?"), MsgIcon::Question,
+                                        MsgButtons::YesNoCancel, MsgAnswer::Yes);
+    if (answer != MsgAnswer::Yes && answer != MsgAnswer::No)
+        return;
+    EndStockCheck(ws, answer == MsgAnswer::Yes);
+    // Whatever the outcome, this window leaves the running state; a check that failed to end
+    // still runs in the account set and shows again at the next opening.
+    ws.view.StockViewKind = 2;
+    ws.view.StockEditMode = false;
+    requeryStock(ws);
+    applyRights(ws, true);
+}
+
+// 自动盈亏匹配(单项) (mnuSubModify 6): the stock view's current difference.
+void postCurrentDifference(Workspace &ws)
+{
+    Recordset *line = ws.postingViews ? ws.postingViews->stockView() : nullptr;
+    try {
+        if (!line || line->isEmpty())
+            throw DbError(DbErr::NoCurrentRecord, QStringLiteral("无当前记录。"));
+        if (toBool(line->value(QStringLiteral("处理完毕"))))
+            return;
+        PostingContext ctx = ws.postingContext();
+        const DifferenceRun run = ProcessCheckDifferences(ctx, *line, false, runHooks(ws));
+        if (run.asked)
+            afterPosting(ws);
+    } catch (const DbError &e) {
+        ws.ui().message(e.message(), MsgIcon::Warning);
+        ShowStatus(ws.ui(), QString(), false);
+    }
+}
+
+// 自动盈亏匹配(全部) (mnuSubModify 7): the open gains, then the open losses.
+void postAllDifferences(Workspace &ws)
+{
+    PostingContext ctx = ws.postingContext();
+    // The lines the differences view shows, its filter included.
+    const QString shown = ws.postingViews ? ws.postingViews->viewStatement(1) : QString();
+    bool asked = false;
+    for (int sign : {1, -1})
+        asked = PostOpenDifferences(ctx, sign, runHooks(ws), shown).asked || asked;
+    if (asked)
+        afterPosting(ws);
+    else
+        requeryStock(ws);
+}
+
+// 删除库存记录 (mnuSubModify 0): a stock row or layer by hand.
+void deleteStockRow(Workspace &ws)
+{
+    Recordset *row = ws.postingViews ? ws.postingViews->stockView() : nullptr;
+    if (!row)
+        return;
+    if (!row->isEmpty())
+        row->moveFirst();
+    const int before = row->count();
+    if (DeleteCurrentRecord(ws.ui(), *row, QString(), true) && row->count() < before)
+        requeryStock(ws);
+}
+
+// 初始单项货品 (mnuSubModify 8).
+void clearGoods(Workspace &ws)
+{
+    Recordset *row = ws.postingViews ? ws.postingViews->stockView() : nullptr;
+    if (!row || row->isEmpty()) {
+        ws.ui().message(QStringLiteral("对不起!请先在右侧列表中指定要清理的货品!"), MsgIcon::Warning);
+        ShowStatus(ws.ui(), QString(), false);
+        return;
+    }
+    long id = long(row->integer(QStringLiteral("ID")));
+    QString code;
+    PostingContext ctx = ws.postingContext();
+    if (ClearGoodsStock(ctx, id, code))
+        requeryStock(ws);
+}
+
+// 货品数据统调 (mnuSubModify 9).
+void adjustGoods(Workspace &ws)
+{
+    QString code;
+    if (Recordset *row = ws.postingViews ? ws.postingViews->stockView() : nullptr; row && !row->isEmpty())
+        code = row->text(QStringLiteral("货品编码"));
+    if (auto show = ws.services().get<ShowModify>())
+        show(code, -1, -1, true);
+}
+
+// 撤消/修改当前登记, 删除当前记录 (mnuCancel 0 to 2).
+void correctRecord(Workspace &ws, int index)
+{
+    UserService &ui = ws.ui();
+    Recordset *record = ws.postingViews ? ws.postingViews->recordView() : nullptr;
+    if (!record || record->isEmpty()) {
+        ui.message(QStringLiteral("对不起,无可用记录!"), MsgIcon::Information);
+        QCoreApplication::processEvents();
+        return;
+    }
+    const int kind = ws.view.GoodDir;
+    try {
+        switch (index) {
+        case 0: {
+            PostingContext ctx = ws.postingContext();
+            PostingHosts hosts;
+            hosts.views = ws.postingViews;
+            hosts.lastUseTime = [&ws] { return ws.core.LastUseTime; };
+            CancelCurrentRecord(ctx, hosts, kind);
+            emit ws.recordsChanged(kind, QVariant());
+            break;
+        }
+        case 1:
+            if (ui.message(QStringLiteral("您确实想修改指定的登记记录吗?"), MsgIcon::Warning, MsgButtons::YesNo,
+                           MsgAnswer::Yes)
+                != MsgAnswer::Yes)
+                return;
+            ws.posting.ModifyMode = 1;
+            try {
+                ws.commands().run(member("mnuSubOperate", kind));
+            } catch (...) {
+                ws.posting.ModifyMode = 0;
+                throw;
+            }
+            ws.posting.ModifyMode = 0;
+            break;
+        case 2: {
+            const QVariant key = record->rowKey();
+            if (DeletePostedRecord(ui, *record)) {
+                ws.postingViews->requeryRecordView();
+                ws.postingViews->showPosted(PostedRecord{kind, QString(), key, true});
+                ws.postingViews->showViewTotals(1);
+                emit ws.recordsChanged(kind, key);
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    } catch (const std::exception &e) {
+        const auto *db = dynamic_cast<const DbError *>(&e);
+        ui.message(db ? db->message() : QString::fromUtf8(e.what()), MsgIcon::Warning);
+    }
+}
+
+// 税率批量替代 (mnuRateOffset).
+void replaceRates(Workspace &ws)
+{
+    UserService &ui = ws.ui();
+    const QString sql = ws.postingViews ? ws.postingViews->viewStatement(0) : QString();
+    Database &db = ws.core.CurrentDB.get();
+    try {
+        if (sql.isEmpty() || !db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM (%1))").arg(sql)).toBool()) {
+            ui.beep();
+            return;
+        }
+        long rate = 0;
+        for (;;) {
+            const std::optional<QString> answer = ui.inputBox(
+                QStringLiteral("税率批量替代功能将把现在显示的所有利润核算记录的税率替代为新值.与过滤功能组合,可以灵活快速的处理税率变动.\n\n请输入新值:"),
+                QStringLiteral("批量税率替代"));
+            if (!answer || answer->isEmpty())
+                return;
+            rate = RateFromText(*answer);
+            if (rate != 0)
+                break;
+            const MsgAnswer zero = ui.message(QStringLiteral("对不起!您输入的新的税率信息转换成数值为0,您确认无误吗?"),
+                                              MsgIcon::Question, MsgButtons::YesNoCancel, MsgAnswer::Yes);
+            if (zero == MsgAnswer::Yes)
+                break;
+            if (zero != MsgAnswer::No)
+                return;
+        }
+        ReplaceTaxRates(db, ui, sql, rate);
+    } catch (const std::exception &e) {
+        const auto *dbe = dynamic_cast<const DbError *>(&e);
+        ui.message(dbe ? dbe->message() : QString::fromUtf8(e.what()), MsgIcon::Warning);
+    }
+    if (ws.postingViews)
+        ws.postingViews->requeryRecordView();
+}
+
+} // namespace
+
+void StartNewCheck(Workspace &ws)
+{
+    if (!ws.core.CurrentDB.isOpen())
+        return;
+    // Counted quantities are typed into line rows, not into groups.
+    if (ws.view.SummaryMode != 0)
+        if (auto end = ws.services().get<EndSummary>())
+            end();
+    PostingContext ctx = ws.postingContext();
+    if (!StartStockCheck(ctx))
+        return;
+    if (ws.view.StockViewKind != 2) {
+        if (auto show = ws.services().get<ShowStockKind>())
+            show(2);
+    } else {
+        requeryStock(ws);
+    }
+    ws.view.StockViewKind = kCheckRunning;
+    ws.view.StockEditMode = true;
+    applyRights(ws, false);
+}
+
+bool EndStockCheck(Workspace &ws, bool keep)
+{
+    PostingContext ctx = ws.postingContext();
+    const bool ended = EndStockCheck(ctx, keep, runHooks(ws));
+    if (ended && keep)
+        afterPosting(ws);
+    return ended;
+}
+
+void registerStockCheckWindows(Workspace &ws)
+{
+    ws.services().provide<CreatNewCheck>([&ws] { StartNewCheck(ws); });
+
+    CommandRegistry &commands = ws.commands();
+    const MainViewState &view = ws.view;
+    const auto stockKindRight = [&ws, &view](int kind) {
+        return view.StockViewKind == kind && view.SummaryMode == 0 && ws.hasRight(6 + kind, 1);
+    };
+    commands.add(member("mnuSubModify", 0), [&ws] { deleteStockRow(ws); })
+        .enabledWhen([stockKindRight] { return stockKindRight(0) || stockKindRight(1); });
+    commands.add(member("mnuSubModify", 2), [&ws] { startOrEndCheck(ws); })
+        .needsRight(10, 3)
+        .enabledWhen([&ws] { return ws.core.CurrentDB.isOpen(); });
+    commands.add(member("mnuSubModify", 4), [&ws] {
+        if (ws.view.StockViewKind != kCheckRunning || !ws.postingViews)
+            return;
+        try {
+            FillCountedQuantities(ws.core.CurrentDB.get(), ws.postingViews->viewStatement(1));
+        } catch (const DbError &e) {
+            ws.ui().message(e.message(), MsgIcon::Warning);
+        }
+        requeryStock(ws);
+    }).enabledWhen([&view] { return view.StockViewKind == kCheckRunning && view.StockEditMode; });
+    commands.add(member("mnuSubModify", 6), [&ws] { postCurrentDifference(ws); })
+        .enabledWhen([&view] { return view.StockViewKind == 3 && view.StockEditMode; });
+    commands.add(member("mnuSubModify", 7), [&ws] { postAllDifferences(ws); })
+        .enabledWhen([&view] { return view.StockViewKind == 3 && view.StockEditMode; });
+    commands.add(member("mnuSubModify", 8), [&ws] { clearGoods(ws); })
+        .needsRight(12, 1)
+        .enabledWhen([&view] { return (view.StockViewKind == 0 || view.StockViewKind == 1) && view.SummaryMode == 0; });
+    commands.add(member("mnuSubModify", 9), [&ws] { adjustGoods(ws); })
+        .needsRight(14, 1)
+        .enabledWhen([&ws] { return ws.services().has<ShowModify>(); });
+    for (int i = 0; i < 3; ++i)
+        commands.add(member("mnuCancel", i), [&ws, i] { correctRecord(ws, i); })
+            .enabledWhen([&ws, &view, i] {
+                return view.GoodDir >= 0 && view.GoodDir <= 3 && ws.hasRight(view.GoodDir, 1)
+                       && (i != 1 || view.GoodDir != 3);
+            });
+    commands.add(QStringLiteral("mnuRateOffset"), [&ws] { replaceRates(ws); })
+        .needsRight(10, 1)
+        .enabledWhen([&view] { return view.GoodDir == 4 && view.SummaryMode == 0; });
+}
+
+} // namespace kv

@@ -1,0 +1,235 @@
+// The stock-check cycle against a real account set: starting a check from the stock, counting,
+// keeping it (gains posted before losses, with their stock, layers and goods totals) or discarding
+// it, a run in which one line cannot post, and a second workstation starting a check at once.
+#include "core/SchemaViews.h"
+#include "core/SysValues.h"
+#include "platform/Recordset.h"
+#include "posting/PostingFixture.h"
+#include "stockcheck/StockCheck.h"
+#include "stockcheck/TaxRates.h"
+
+#include <QSqlQuery>
+
+namespace kv::test {
+namespace {
+
+class StockCheckCycle : public PostingFixture
+{
+protected:
+    void SetUp() override
+    {
+        PostingFixture::SetUp();
+        settings.AutoUpdate = {true, true};
+        // A: 10 at 5.00 in 一; B: 8 at 2.00 in 一; C: an empty position 二.
+        a = addGoods(QStringLiteral("A01"), QStringLiteral("螺栓"), false, money("50"));
+        addStock(a, QStringLiteral("一"), "10");
+        addLayer(a, "10", "5", "50", "2024-01-01 08:00:00");
+        db->exec(QStringLiteral("UPDATE 货品信息表 SET 平均单价=5 WHERE ID=?"), {qlonglong(a)});
+        b = addGoods(QStringLiteral("B01"), QStringLiteral("螺母"), false, money("16"));
+        addStock(b, QStringLiteral("一"), "8");
+        addLayer(b, "8", "2", "16", "2024-01-01 08:00:00");
+        db->exec(QStringLiteral("UPDATE 货品信息表 SET 平均单价=2 WHERE ID=?"), {qlonglong(b)});
+        c = addGoods(QStringLiteral("C01"), QStringLiteral("垫圈"));
+        addStock(c, QStringLiteral("二"), "0");
+    }
+
+    void count(long goods, const char *quantity)
+    {
+        db->exec(QStringLiteral("UPDATE 盘库记录表 SET 实际数量=? WHERE Goods_ID=? AND Date_ID=?"),
+                 {money(quantity).toVariant(), qlonglong(goods), qlonglong(settings.CheckID)});
+    }
+    QString setting(const char *key) { return GetSysValue(QString::fromLatin1(key), QStringLiteral("<none>"), *db, ui); }
+
+    long a = 0, b = 0, c = 0;
+};
+
+TEST_F(StockCheckCycle, StartFreezesEveryStockRowAndRunsTheCheck)
+{
+    clock = at("2004-03-02 09:05:03");
+    ASSERT_TRUE(StartStockCheck(*ctx)) << ui.lastMessage().toStdString();
+
+    EXPECT_EQ(setting("CheckMode"), QStringLiteral("6"));
+    EXPECT_EQ(setting("CheckID"), QString::number(settings.CheckID));
+    EXPECT_EQ(setting("CheckDate"), QStringLiteral("2004-03-02 09:05:03"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 货位, 登记数量, 实际数量 FROM 盘库登记表 ORDER BY 货品编码")),
+              (QStringList{"A01|一|10|<null>", "B01|一|8|<null>", "C01|二|0|<null>"}));
+    // Nothing is counted yet: no differences.
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 盘库盈亏表")), QStringLiteral("0"));
+
+    // Counts typed through the saved query land in the check lines.
+    Recordset lines(*db, QStringLiteral("SELECT * FROM 盘库登记表 WHERE 货品编码='A01'"));
+    lines.edit();
+    lines.setValue(QStringLiteral("实际数量"), 12);
+    lines.update();
+    count(c, "0");
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 盈亏数量, 处理完毕 FROM 盘库盈亏表")), (QStringList{"A01|2|0"}));
+}
+
+TEST_F(StockCheckCycle, KeepingPostsTheGainsThenTheLossesAtTheirCost)
+{
+    ASSERT_TRUE(StartStockCheck(*ctx));
+    count(a, "12");   // gain 2
+    count(b, "5");    // loss 3
+    count(c, "0");
+    ui.answerInput(QStringLiteral("9001"));   // the gains' number
+    ui.answerInput(QStringLiteral("9002"));   // the losses' number
+    ASSERT_TRUE(EndStockCheck(*ctx, true, {QStringLiteral("张三")})) << ui.lastMessage().toStdString();
+
+    EXPECT_EQ(ui.prompts, (QStringList{QStringLiteral("请输入处理单号:"), QStringLiteral("请输入处理单号:")}));
+    EXPECT_EQ(setting("CheckMode"), QStringLiteral("0"));
+    EXPECT_EQ(value(QStringLiteral("SELECT State FROM 盘库索引表 WHERE ID=?"), {qlonglong(settings.CheckID)}),
+              QStringLiteral("1"));
+    // Gains first: the gain's record comes before the loss's.
+    EXPECT_EQ(rows(QStringLiteral("SELECT 处理单号, ID, 数量, 价值, RalRecs_ID IS NOT NULL FROM 处理记录表 ORDER BY rowid")),
+              (QStringList{QStringLiteral("9001|%1|2|10|1").arg(a), QStringLiteral("9002|%1|3|6|1").arg(b)}));
+    EXPECT_EQ(positions(a), (QStringList{"一|12"}));
+    EXPECT_EQ(positions(b), (QStringList{"一|5"}));
+    EXPECT_EQ(goods(a, "库存总额"), QStringLiteral("60"));
+    EXPECT_EQ(goods(b, "库存总额"), QStringLiteral("10"));
+    EXPECT_EQ(layers(b).size(), 1);
+    EXPECT_TRUE(layers(b).first().startsWith(QStringLiteral("5|2|10|")));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 处理完毕, 盈亏金额 FROM 盘库盈亏表 ORDER BY 货品编码")),
+              (QStringList{"A01|1|10", "B01|1|6"}));
+}
+
+TEST_F(StockCheckCycle, KeepingWithAutomaticPostingOffRemindsAndLeavesTheLinesOpen)
+{
+    settings.AutoUpdate = {false, true};
+    ASSERT_TRUE(StartStockCheck(*ctx));
+    count(a, "12");
+    count(b, "5");
+    count(c, "0");
+    ui.answerInput(QStringLiteral("9002"));
+    ASSERT_TRUE(EndStockCheck(*ctx, true));
+    EXPECT_EQ(ui.messages.first().text, QStringLiteral("因为自动盘盈处理功能关闭,提醒您需要手工盘盈记录!"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 处理完毕 FROM 盘库盈亏表 ORDER BY 货品编码")),
+              (QStringList{"A01|0", "B01|1"}));
+    // A second run over the open lines posts only the gain still open.
+    ui.answerInput(QStringLiteral("9003"));
+    const DifferenceRun run = PostOpenDifferences(*ctx, 1);
+    EXPECT_EQ(run.posted, 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 处理记录表")), QStringLiteral("2"));
+}
+
+TEST_F(StockCheckCycle, DiscardingTheOnlyCheckMakesANewCurrentCheckThatDoesNotRun)
+{
+    ASSERT_TRUE(StartStockCheck(*ctx));
+    const int first = settings.CheckID;
+    count(a, "12");
+    ASSERT_TRUE(EndStockCheck(*ctx, false));
+    EXPECT_NE(settings.CheckID, first);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 盘库记录表 WHERE Date_ID=?"), {qlonglong(first)}),
+              QStringLiteral("0"));
+    EXPECT_EQ(value(QStringLiteral("SELECT State FROM 盘库索引表 WHERE ID=?"), {qlonglong(settings.CheckID)}),
+              QStringLiteral("0"));
+    EXPECT_EQ(setting("CheckMode"), QStringLiteral("0"));
+    EXPECT_EQ(setting("CheckID"), QString::number(settings.CheckID));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 盘库登记表")), QStringLiteral("3"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 处理记录表")), QStringLiteral("0"));
+    EXPECT_TRUE(ui.prompts.isEmpty());
+}
+
+TEST_F(StockCheckCycle, DiscardingOneOfSeveralMakesTheNewestRemainingCurrent)
+{
+    clock = at("2024-01-01 10:00:00");
+    ASSERT_TRUE(StartStockCheck(*ctx));
+    ASSERT_TRUE(EndStockCheck(*ctx, true));
+    const int kept = settings.CheckID;
+    clock = at("2024-02-01 10:00:00");
+    ASSERT_TRUE(StartStockCheck(*ctx));
+    ASSERT_TRUE(EndStockCheck(*ctx, false));
+    EXPECT_EQ(settings.CheckID, kept);
+    EXPECT_EQ(setting("CheckDate"), QStringLiteral("2024-01-01 10:00:00"));
+}
+
+TEST_F(StockCheckCycle, EndingACheckWhoseIndexRowIsGoneChangesNothing)
+{
+    ASSERT_TRUE(StartStockCheck(*ctx));
+    const int id = settings.CheckID;
+    db->exec(QStringLiteral("DELETE FROM 盘库索引表 WHERE ID=?"), {qlonglong(id)});
+    EXPECT_FALSE(EndStockCheck(*ctx, true));
+    EXPECT_EQ(ui.messages.last().icon, MsgIcon::Warning);
+    EXPECT_EQ(setting("CheckMode"), QStringLiteral("6"));
+    EXPECT_EQ(settings.CheckID, id);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 盘库记录表 WHERE Date_ID=?"), {qlonglong(id)}),
+              QStringLiteral("3"));
+}
+
+TEST_F(StockCheckCycle, ALineThatCannotPostIsCountedAndTheOthersPost)
+{
+    const long d = addGoods(QStringLiteral("D01"), QStringLiteral("铆钉"));
+    addStock(d, QStringLiteral("一"), "4");
+    addLayer(d, "4", "1", "4", "2024-01-01 08:00:00");
+    ASSERT_TRUE(StartStockCheck(*ctx));
+    count(a, "10");
+    count(b, "5");   // loss 3
+    count(c, "0");
+    count(d, "1");   // loss 3, but its stock is gone by the end
+    db->exec(QStringLiteral("DELETE FROM 当前库存表 WHERE ID=?"), {qlonglong(d)});
+    ui.answerInput(QStringLiteral("9009"));
+    ASSERT_TRUE(EndStockCheck(*ctx, true));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("批量处理过程中1条记录在处理中遇到异常,已安全撤消.请手工检查并处理."));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 处理完毕 FROM 盘库盈亏表 ORDER BY 货品编码")),
+              (QStringList{"B01|1", "D01|0"}));
+    EXPECT_EQ(positions(b), (QStringList{"一|5"}));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 处理记录表")), QStringLiteral("1"));
+}
+
+TEST_F(StockCheckCycle, ACancelledNumberPromptPostsNothing)
+{
+    ASSERT_TRUE(StartStockCheck(*ctx));
+    count(a, "12");
+    count(b, "8");
+    count(c, "0");
+    ui.answerInput(std::nullopt);
+    ASSERT_TRUE(EndStockCheck(*ctx, true));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 处理记录表")), QStringLiteral("0"));
+    EXPECT_EQ(positions(a), (QStringList{"一|10"}));
+    EXPECT_EQ(setting("CheckMode"), QStringLiteral("0"));
+}
+
+TEST_F(StockCheckCycle, UserFieldsOfProcessingRecordsDoNotStopTheRun)
+{
+    db->addField(QStringLiteral("处理记录表"), FieldDef::of(QStringLiteral("批号"), FieldType::Text, 20));
+    settings.ActionEXDefs = QStringList{QString(), QString(), QString(), QStringLiteral("批号")};
+    // The register query shows the user field, as it does once the field is defined.
+    db->dropView(RegisterQueryName(3));
+    db->createView(RegisterQueryName(3), RegisterQuerySql(3, {QStringLiteral("批号")}), RecordTableName(3));
+    ASSERT_TRUE(StartStockCheck(*ctx));
+    count(a, "12");
+    count(b, "8");
+    count(c, "0");
+    ui.answerInput(QStringLiteral("9001"));
+    ASSERT_TRUE(EndStockCheck(*ctx, true));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 处理完毕 FROM 盘库盈亏表")), (QStringList{"A01|1"}));
+}
+
+TEST_F(StockCheckCycle, ASecondWorkstationCannotStartASecondCheck)
+{
+    OpenOptions options;
+    options.password = kTestPassword;
+    std::unique_ptr<Database> other = Database::open(path, options);
+    WorkingSettings otherSettings;
+    PostingState otherState;
+    ScriptedUserService otherUi;
+    PostingContext otherCtx{*other, otherSettings, otherState, otherUi, [this] { return clock; }};
+
+    // Both read CheckMode "0" when they opened the account set; the first start wins.
+    ASSERT_TRUE(StartStockCheck(*ctx));
+    EXPECT_FALSE(StartStockCheck(otherCtx));
+    EXPECT_EQ(otherUi.lastMessage(), QStringLiteral("对不起!其他工作站已经开始盘库,新建盘库操作无法完成!"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 盘库索引表")), QStringLiteral("1"));
+    EXPECT_EQ(setting("CheckID"), QString::number(settings.CheckID));
+}
+
+TEST(TaxRateText, RoundsHalvesToTheEvenNeighbour)
+{
+    const struct { const char *text; long rate; } cases[] = {
+        {"17.5", 18}, {"16.5", 16}, {"170", 170}, {"13abc", 13}, {"abc", 0}, {" 2.5", 2}, {"0.49", 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(RateFromText(QString::fromUtf8(c.text)), c.rate) << c.text;
+}
+
+} // namespace
+} // namespace kv::test

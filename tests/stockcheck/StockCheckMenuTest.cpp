@@ -1,0 +1,458 @@
+// The stock check and the corrections in the running program, driven through the main window's
+// menus as a user does: a check started, counted in the stock grid, ended and posted; cancelling and
+// deleting a posted record; replacing the tax rate of the records the profit view shows.
+#include "core/NewAccountSet.h"
+#include "core/SysValues.h"
+#include "core/SystemPasswords.h"
+#include "entry/frmInOut.h"
+#include "entry/ui/EntryWindows.h"
+#include "mainwin/MenuDriver.h"
+#include "mainwin/ProgramFixture.h"
+#include "mainwin/frmMain.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DataSource.h"
+#include "posting/GoodInfLine.h"
+#include "posting/Posters.h"
+#include "posting/PostingServices.h"
+#include "posting/PostingState.h"
+#include "stockcheck/ui/StockCheckWindows.h"
+#include "support/Rows.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QTest>
+
+namespace kv::test {
+namespace {
+
+class StockCheckMenu : public WorkspaceProgramFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(WorkspaceProgramFixture::SetUp());
+        hideDayTip();
+        std::unique_ptr<Database> db = CreateAccountSet(folder.filePath(QStringLiteral("storage.dat")), AccountSetPassword());
+        ASSERT_TRUE(db);
+        prepare(*db);
+        db.reset();
+        ASSERT_NO_FATAL_FAILURE(startProgram([this](Workspace &ws) {
+            registerStockCheckWindows(ws);
+            // The entry window is looked at instead of being shown modally.
+            registerEntryWindows(ws, [this](frmInOut &w) {
+                entryTitles << w.windowTitle();
+                modifyModes << int(workspace->posting.ModifyMode);
+            });
+        }));
+    }
+    // Two goods in stock, posted as stock-ins today: A01 10 at 5.00, B01 8 at 2.00, both in 一.
+    virtual void prepare(Database &db)
+    {
+        WorkingSettings settings;
+        PostingState state;
+        ScriptedUserService quiet;
+        PostingContext ctx{db, settings, state, quiet, [] { return QDateTime::currentDateTime(); }};
+        for (const auto &[code, name, quantity, price] :
+             {std::tuple{"A01", "螺栓", "10", "5"}, std::tuple{"B01", "螺母", "8", "2"}}) {
+            db.exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号, 单位) VALUES (?, '五金', ?, 'M1', '个')"),
+                    {QString::fromUtf8(code), QString::fromUtf8(name)});
+            GoodInfLine l = GoodInfLine::empty(0);
+            l.sTexts = {QStringLiteral("五金"), QString::fromUtf8(name), QStringLiteral("M1"), QStringLiteral("一"),
+                        QStringLiteral("个"), QStringLiteral("张三"), QStringLiteral("供货商"), QString()};
+            const Currency q = *Currency::parse(QString::fromUtf8(quantity));
+            const Currency p = *Currency::parse(QString::fromUtf8(price));
+            l.sValues = {QStringLiteral("1001"), q.toString(), p.toString(), (q * p).toString(), QString::fromUtf8(code)};
+            state.EntryMode = 0;
+            Transaction t(db);
+            ASSERT_EQ(PostStockIn(ctx, l.sTexts, l.sValues, l.sExValues, l.sUserText), 0);
+            t.commit();
+        }
+    }
+
+    Database &db() { return workspace->core.CurrentDB.get(); }
+    QStringList entryTitles;
+    QList<int> modifyModes;
+    QStringList rows(const QString &sql)
+    {
+        QSqlQuery q = db().exec(sql);
+        return rowTexts(q, Amounts::AsCurrency);
+    }
+    QString value(const QString &sql) { const QStringList r = rows(sql); return r.isEmpty() ? QString() : r.first(); }
+    bool clickEntry(const QString &name) { return clickMenuEntry(program->mainWindow(), action(name)); }
+    DataSource *stockData() { return program->mainWindow()->Data(1); }
+    DataGrid *stockGrid() { return program->mainWindow()->DBGrid(1); }
+    // Types a counted quantity into the current line's 实际数量 cell and leaves it with Enter.
+    void typeCount(const QString &text)
+    {
+        DataGrid *grid = stockGrid();
+        int column = -1;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (grid->columnCaption(c) == QStringLiteral("实际数量"))
+                column = c;
+        ASSERT_GE(column, 0);
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(stockData()->currentRow(), column));
+        // The first key opens the cell editor, Enter commits.
+        QTest::keyClick(grid, text.at(0).toLatin1());
+        auto *editor = grid->viewport()->findChild<QLineEdit *>();
+        ASSERT_TRUE(editor) << "no cell editor opened";
+        QTest::keyClicks(editor, text.mid(1));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(StockCheckMenu, ACheckRunsFromStartToEndThroughTheMenus)
+{
+    QAction *check = action(QStringLiteral("mnuSubModify_2"));
+    ASSERT_TRUE(check->isEnabled());
+    EXPECT_EQ(check->text(), QStringLiteral("新建盘库登记(&L)"));
+
+    ui.answer(MsgAnswer::Yes);   // 您确实要进行盘库操作吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    EXPECT_EQ(program->view.StockViewKind, 6);
+    EXPECT_TRUE(program->view.StockEditMode);
+    EXPECT_EQ(GetSysValue(QStringLiteral("CheckMode"), QString(), db(), ui), QStringLiteral("6"));
+    EXPECT_EQ(check->text(), QStringLiteral("结束盘库登记(&L)"));
+    EXPECT_TRUE(action(QStringLiteral("mnuSubModify_3"))->isVisible());
+    EXPECT_TRUE(action(QStringLiteral("mnuSubModify_3"))->isEnabled());
+    ASSERT_EQ(stockData()->recordCount(), 2);
+
+    // Ending with uncounted lines is refused and the check keeps running.
+    ui.clear();
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    EXPECT_EQ(ui.lastMessage(),
+              QStringLiteral("对不起!盘库记录表中部分\"实际数量\"尚未填写.不能完成盘库操作,但您可以退出本系统,以后继续."));
+    EXPECT_EQ(program->view.StockViewKind, 6);
+
+    // A01 counted 12 by typing; B01 filled with its booked 8 by F7, then counted down to 5.
+    ASSERT_TRUE(stockData()->findWhere(DataSource::Find::First, QStringLiteral("货品编码='A01'")));
+    ASSERT_NO_FATAL_FAILURE(typeCount(QStringLiteral("12")));
+    ASSERT_TRUE(stockData()->findWhere(DataSource::Find::First, QStringLiteral("货品编码='B01'")));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_3")));
+    EXPECT_EQ(value(QStringLiteral("SELECT 实际数量 FROM 盘库登记表 WHERE 货品编码='B01'")), QStringLiteral("8"));
+    // F7 on a counted line beeps and leaves it.
+    ui.beeps = 0;
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_3")));
+    EXPECT_EQ(ui.beeps, 1);
+    ASSERT_TRUE(stockData()->findWhere(DataSource::Find::First, QStringLiteral("货品编码='B01'")));
+    ASSERT_NO_FATAL_FAILURE(typeCount(QStringLiteral("5")));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 实际数量 FROM 盘库登记表 ORDER BY 货品编码")),
+              (QStringList{"A01|12", "B01|5"}));
+
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);                   // 现在可以结束盘库操作,保存盘库记录吗?
+    ui.answerInput(QStringLiteral("9001"));      // the gains' number
+    ui.answerInput(QStringLiteral("9002"));      // the losses' number
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    EXPECT_EQ(GetSysValue(QStringLiteral("CheckMode"), QString(), db(), ui), QStringLiteral("0"));
+    EXPECT_EQ(program->view.StockViewKind, 2);
+    EXPECT_FALSE(program->view.StockEditMode);
+    EXPECT_EQ(check->text(), QStringLiteral("新建盘库登记(&L)"));
+    EXPECT_EQ(program->view.GoodDir, 3);
+    EXPECT_EQ(rows(QStringLiteral("SELECT 处理单号, 数量, 价值 FROM 处理记录表 ORDER BY rowid")),
+              (QStringList{"9001|2|10", "9002|3|6"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 数量 FROM 库存数量表 ORDER BY 货品编码")),
+              (QStringList{"A01|12", "B01|5"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 库存总额 FROM 货品信息表 ORDER BY 货品编码")),
+              (QStringList{"A01|60", "B01|10"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 处理完毕, 盈亏金额 FROM 盘库盈亏表 ORDER BY 货品编码")),
+              (QStringList{"A01|1|10", "B01|1|6"}));
+}
+
+TEST_F(StockCheckMenu, DiscardingACheckFillsNothingAndPostsNothing)
+{
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    ASSERT_EQ(program->view.StockViewKind, 6);
+    // 填充实际数量(全部) counts every line at its booked quantity.
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_4")));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 实际数量 FROM 盘库登记表 ORDER BY 货品编码")),
+              (QStringList{"A01|10", "B01|8"}));
+    ui.answer(MsgAnswer::No);   // discard
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    EXPECT_EQ(GetSysValue(QStringLiteral("CheckMode"), QString(), db(), ui), QStringLiteral("0"));
+    EXPECT_EQ(program->view.StockViewKind, 2);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 处理记录表")), QStringLiteral("0"));
+    // The discarded check is replaced by a fresh one of the stock, not running and not counted.
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 实际数量 FROM 盘库登记表 ORDER BY 货品编码")),
+              (QStringList{"A01|<null>", "B01|<null>"}));
+}
+
+TEST_F(StockCheckMenu, EndingDropsTheStockFilterAndCancelKeepsTheCheckRunning)
+{
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_4")));
+    program->view.ViewFilter[1] = QStringLiteral("货品编码='A01'");
+    workspace->postingViews->requeryStockView();
+    ASSERT_EQ(stockData()->recordCount(), 1);
+
+    ui.clear();
+    ui.answer(MsgAnswer::Cancel);   // 现在可以结束盘库操作,保存盘库记录吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("现在可以结束盘库操作,保存盘库记录吗?"));
+    EXPECT_TRUE(program->view.ViewFilter[1].isEmpty());
+    EXPECT_EQ(stockData()->recordCount(), 2);
+    EXPECT_EQ(program->view.StockViewKind, 6);
+    EXPECT_TRUE(program->view.StockEditMode);
+    EXPECT_EQ(GetSysValue(QStringLiteral("CheckMode"), QString(), db(), ui), QStringLiteral("6"));
+}
+
+TEST_F(StockCheckMenu, CancelUndoesTheStockWhileDeleteRemovesOnlyTheRow)
+{
+    DataSource *records = program->mainWindow()->Data(0);
+    ASSERT_EQ(records->recordCount(), 2);
+    ASSERT_TRUE(records->findWhere(DataSource::Find::First, QStringLiteral("货品编码='A01'")));
+    ASSERT_TRUE(action(QStringLiteral("mnuCancel_0"))->isEnabled());
+
+    // 撤消当前登记: the record and its stock are gone.
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_0")));
+    EXPECT_EQ(ui.messages.first().text, QStringLiteral("您确实想撤消指定的登记操作吗?"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 入库记录表")), QStringLiteral("1"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 数量 FROM 库存数量表 ORDER BY 货品编码")), (QStringList{"B01|8"}));
+    EXPECT_FALSE(workspace->posting.UndoInProgress);
+
+    // 删除当前记录 answered No changes nothing; Yes removes the row and leaves the stock.
+    ASSERT_TRUE(records->findWhere(DataSource::Find::First, QStringLiteral("货品编码='B01'")));
+    ui.answer(MsgAnswer::No);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_2")));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 入库记录表")), QStringLiteral("1"));
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_2")));
+    EXPECT_EQ(ui.messages.last().text,
+              QStringLiteral("警告:删除记录易导致数据紊乱!建议在极为特殊的情况下,才使用本功能,继续吗?"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 入库记录表")), QStringLiteral("0"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 数量 FROM 库存数量表 ORDER BY 货品编码")), (QStringList{"B01|8"}));
+    EXPECT_EQ(records->recordCount(), 0);
+    EXPECT_FALSE(action(QStringLiteral("mnuCancel_0"))->isEnabled());
+}
+
+TEST_F(StockCheckMenu, ModifyOpensTheEntryWindowInModifyModeOnlyWhileItIsOpen)
+{
+    ASSERT_TRUE(action(QStringLiteral("mnuCancel_1"))->isEnabled());
+    ui.answer(MsgAnswer::Yes);   // 您确实想修改指定的登记记录吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_1")));
+    ASSERT_EQ(entryTitles.size(), 1);
+    EXPECT_TRUE(entryTitles.first().endsWith(QStringLiteral("(修改)"))) << entryTitles.first().toStdString();
+    EXPECT_EQ(modifyModes, (QList<int>{1}));
+    EXPECT_EQ(workspace->posting.ModifyMode, 0);
+
+    // Answered No: no window.
+    ui.answer(MsgAnswer::No);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_1")));
+    EXPECT_EQ(entryTitles.size(), 1);
+}
+
+TEST_F(StockCheckMenu, ClearingOneGoodsItemEmptiesItsStockLayersAndTotal)
+{
+    ASSERT_EQ(program->view.StockViewKind, 0);
+    ASSERT_TRUE(stockData()->findWhere(DataSource::Find::First, QStringLiteral("货品编码='A01'")));
+    ASSERT_TRUE(action(QStringLiteral("mnuSubModify_8"))->isEnabled());
+    ui.answer(MsgAnswer::No);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_8")));
+    EXPECT_TRUE(ui.lastMessage().contains(QStringLiteral("货品编码:[A01]")));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 当前库存表")), QStringLiteral("2"));
+
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_8")));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 数量 FROM 库存数量表 ORDER BY 货品编码")), (QStringList{"B01|8"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID FROM 库存序列表 GROUP BY ID")).size(), 1);
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 库存总额, 平均单价 FROM 货品信息表 ORDER BY 货品编码")),
+              (QStringList{"A01|0|0", "B01|16|2"}));
+    // Its posted record stays.
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 入库记录表")), QStringLiteral("2"));
+}
+
+TEST_F(StockCheckMenu, DeletingAStockRowByHandAsksWithItsFieldsAndTouchesNothingElse)
+{
+    ASSERT_TRUE(stockData()->findWhere(DataSource::Find::First, QStringLiteral("货品编码='B01'")));
+    ASSERT_TRUE(action(QStringLiteral("mnuSubModify_0"))->isEnabled());
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_0")));
+    const QString question = ui.messages.last().text;
+    EXPECT_TRUE(question.startsWith(QStringLiteral("您确实想删除下列记录吗?人工删除记录容易导致数据混乱!"))) << question.toStdString();
+    EXPECT_TRUE(question.contains(QStringLiteral("\n货品编码=B01"))) << question.toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码 FROM 库存数量表")), (QStringList{"A01"}));
+    // The layers and the total are the verification window's to repair.
+    EXPECT_EQ(value(QStringLiteral("SELECT 库存总额 FROM 货品信息表 WHERE 货品编码='B01'")), QStringLiteral("16"));
+}
+
+class ManualDifferences : public StockCheckMenu
+{
+protected:
+    void prepare(Database &db) override
+    {
+        StockCheckMenu::prepare(db);
+        ScriptedUserService quiet;
+        SetSysValue(QStringLiteral("AutoUpdate0"), QStringLiteral("0"), db, quiet);
+        SetSysValue(QStringLiteral("AutoUpdate1"), QStringLiteral("0"), db, quiet);
+    }
+    // A check counted A01 12 (a gain of 2) and B01 5 (a loss of 3), kept with nothing posted; the
+    // messages of the end are what ui holds afterwards.
+    void countAndKeep()
+    {
+        ui.answer(MsgAnswer::Yes);
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+        ASSERT_TRUE(stockData()->findWhere(DataSource::Find::First, QStringLiteral("货品编码='A01'")));
+        ASSERT_NO_FATAL_FAILURE(typeCount(QStringLiteral("12")));
+        ASSERT_TRUE(stockData()->findWhere(DataSource::Find::First, QStringLiteral("货品编码='B01'")));
+        ASSERT_NO_FATAL_FAILURE(typeCount(QStringLiteral("5")));
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    }
+    // The differences view with its edit mode switched on after the warning.
+    void editDifferences()
+    {
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_3")));
+        ASSERT_EQ(program->view.StockViewKind, 3);
+        EXPECT_FALSE(action(QStringLiteral("mnuSubModify_5"))->isVisible());
+        ui.answer(MsgAnswer::Yes);
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_1")));
+        ASSERT_TRUE(program->view.StockEditMode);
+    }
+};
+
+TEST_F(ManualDifferences, DifferencesAreMarkedAndPostedByHandInTheDifferencesView)
+{
+    ASSERT_NO_FATAL_FAILURE(countAndKeep());
+    EXPECT_EQ(ui.prompts.size(), 0);
+    ASSERT_GE(ui.messages.size(), 3);
+    EXPECT_EQ(ui.messages.at(1).text, QStringLiteral("因为自动盘盈处理功能关闭,提醒您需要手工盘盈记录!"));
+    EXPECT_EQ(ui.messages.at(2).text, QStringLiteral("因为自动盘亏处理功能关闭,提醒您需要手工盘亏记录!"));
+    EXPECT_EQ(GetSysValue(QStringLiteral("CheckMode"), QString(), db(), ui), QStringLiteral("0"));
+
+    ASSERT_NO_FATAL_FAILURE(editDifferences());
+    EXPECT_EQ(action(QStringLiteral("mnuSubModify_1"))->text(), QStringLiteral("结束盈亏修改(&S)"));
+    ASSERT_TRUE(action(QStringLiteral("mnuSubModify_5"))->isVisible());
+
+    // F8 twice on A01: marked, then open again; nothing posted.
+    ASSERT_TRUE(stockData()->findWhere(DataSource::Find::First, QStringLiteral("货品编码='A01'")));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_5")));
+    EXPECT_EQ(value(QStringLiteral("SELECT 处理完毕 FROM 盘库盈亏表 WHERE 货品编码='A01'")), QStringLiteral("1"));
+    EXPECT_EQ(action(QStringLiteral("mnuSubModify_5"))->text(), QStringLiteral("标记为未处理(&D)"));
+    EXPECT_FALSE(action(QStringLiteral("mnuSubModify_6"))->isEnabled());
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_5")));
+    EXPECT_EQ(value(QStringLiteral("SELECT 处理完毕 FROM 盘库盈亏表 WHERE 货品编码='A01'")), QStringLiteral("0"));
+    EXPECT_EQ(action(QStringLiteral("mnuSubModify_5"))->text(), QStringLiteral("标记为已处理(&D)"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 处理记录表")), QStringLiteral("0"));
+
+    // F9 posts the current line alone.
+    ASSERT_TRUE(action(QStringLiteral("mnuSubModify_6"))->isEnabled());
+    ui.answerInput(QStringLiteral("9001"));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_6")));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 处理单号, 数量 FROM 处理记录表")), (QStringList{"9001|2"}));
+
+    // 自动盈亏匹配(全部): only the open loss is left; one number asked.
+    ui.prompts.clear();
+    ui.answerInput(QStringLiteral("9002"));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_7")));
+    EXPECT_EQ(ui.prompts.size(), 1);
+    EXPECT_EQ(rows(QStringLiteral("SELECT 处理单号, 数量 FROM 处理记录表 ORDER BY rowid")), (QStringList{"9001|2", "9002|3"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 处理完毕 FROM 盘库盈亏表 ORDER BY 货品编码")),
+              (QStringList{"A01|1", "B01|1"}));
+
+    // Off again without a question.
+    ui.clear();
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_1")));
+    EXPECT_FALSE(program->view.StockViewKind != 3 || program->view.StockEditMode);
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+TEST_F(ManualDifferences, PostingAllTakesOnlyTheLinesTheFilteredViewShows)
+{
+    ASSERT_NO_FATAL_FAILURE(countAndKeep());
+    ASSERT_NO_FATAL_FAILURE(editDifferences());
+    program->view.ViewFilter[1] = QStringLiteral("货品编码='B01'");
+    workspace->postingViews->requeryStockView();
+    workspace->services().get<ApplyRights>()(false);   // as after the filter window
+    ASSERT_EQ(stockData()->recordCount(), 1);
+    ASSERT_TRUE(action(QStringLiteral("mnuSubModify_7"))->isEnabled());
+
+    ui.prompts.clear();
+    ui.messages.clear();
+    ui.answerInput(QStringLiteral("9002"));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_7")));
+    EXPECT_EQ(ui.prompts.size(), 1) << ui.lastMessage().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 处理完毕 FROM 盘库盈亏表 ORDER BY 货品编码")),
+              (QStringList{"A01|0", "B01|1"}));
+}
+
+class TaxRateMenu : public StockCheckMenu
+{
+protected:
+    void prepare(Database &db) override
+    {
+        StockCheckMenu::prepare(db);
+        // Three stock-outs today at 170 ‰.
+        WorkingSettings settings;
+        PostingState state;
+        ScriptedUserService quiet;
+        PostingContext ctx{db, settings, state, quiet, [] { return QDateTime::currentDateTime(); }};
+        for (const char *name : {"螺栓", "螺母", "螺栓"}) {
+            GoodInfLine l = GoodInfLine::empty(1);
+            l.sTexts = {QStringLiteral("五金"), QString::fromUtf8(name), QStringLiteral("M1"), QStringLiteral("一"),
+                        QStringLiteral("个"), QStringLiteral("张三"), QStringLiteral("客户"), QString()};
+            l.sValues = {QStringLiteral("2001"), QStringLiteral("1"), QStringLiteral("9"), QStringLiteral("9"), QString()};
+            state.EntryMode = 1;
+            Transaction t(db);
+            ASSERT_EQ(PostStockOut(ctx, l.sTexts, l.sValues, l.sExValues, l.sUserText), 0);
+            t.commit();
+        }
+        db.exec(QStringLiteral("UPDATE 出库记录表 SET \"增值税率(‰)\"=170"));
+    }
+    QStringList rates() { return rows(QStringLiteral("SELECT \"增值税率(‰)\" FROM 出库记录表 ORDER BY rowid")); }
+};
+
+TEST_F(TaxRateMenu, BatchReplaceGivesTheShownRecordsTheRoundedRate)
+{
+    EXPECT_FALSE(action(QStringLiteral("mnuRateOffset"))->isVisible());
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_4")));
+    ASSERT_EQ(program->view.GoodDir, 4);
+    ASSERT_TRUE(action(QStringLiteral("mnuRateOffset"))->isVisible());
+    ASSERT_TRUE(action(QStringLiteral("mnuRateOffset"))->isEnabled());
+
+    ui.answerInput(QStringLiteral("17.5"));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuRateOffset")));
+    EXPECT_EQ(rates(), (QStringList{"18", "18", "18"}));
+
+    // Only what the filter shows changes.
+    program->view.ViewFilter[0] = QStringLiteral("名称='螺母'");
+    ASSERT_TRUE(workspace->postingViews);
+    workspace->postingViews->requeryRecordView();
+    ASSERT_EQ(program->mainWindow()->Data(0)->recordCount(), 1);
+    ui.answerInput(QStringLiteral("16.5"));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuRateOffset")));
+    EXPECT_EQ(rates(), (QStringList{"18", "16", "18"}));
+
+    // Letters read as 0: the zero question; Cancel changes nothing.
+    ui.answerInput(QStringLiteral("abc"));
+    ui.answer(MsgAnswer::Cancel);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuRateOffset")));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!您输入的新的税率信息转换成数值为0,您确认无误吗?"));
+    EXPECT_EQ(rates(), (QStringList{"18", "16", "18"}));
+}
+
+TEST_F(TaxRateMenu, RateEditModeMakesOnlyTheRateColumnEditable)
+{
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_4")));
+    QAction *modi = action(QStringLiteral("mnuRateModi"));
+    ASSERT_TRUE(modi->isEnabled());
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuRateModi")));
+    EXPECT_TRUE(program->view.RateEditMode);
+    EXPECT_EQ(modi->text(), QStringLiteral("结束税率修改(&G)"));
+    DataGrid *grid = program->mainWindow()->DBGrid(0);
+    EXPECT_EQ(grid->columnCaption(grid->currentColumn()), QStringLiteral("增值税率(‰)"));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuRateModi")));
+    EXPECT_FALSE(program->view.RateEditMode);
+    EXPECT_EQ(modi->text(), QStringLiteral("修改记录税率(&G)"));
+}
+
+} // namespace
+} // namespace kv::test
