@@ -100,6 +100,8 @@ private:
     // Registers the main window's commands that open other subsystems' windows (each allowed while
     // its window service is there), unless a subsystem registered the command itself.
     void registerServiceCommands();
+    void provideViewServices(frmMain &window);
+    static void withdrawViewServices(WindowServices &services);
     void bindRegistered(const QString &name);
     // Applies the registry to the entries the rights pass did not set: enabled while allowed.
     void applyRegistry(const QSet<QString> &setByPlan);

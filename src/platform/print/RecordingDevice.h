@@ -21,6 +21,7 @@ public:
         PrintFont font;
         int lineWidth;
         int orientation;
+        bool dashed = false;
     };
 
     // The sheet in portrait, millimetres (A4 by default).
