@@ -40,13 +40,7 @@ const DocumentKind kKinds[] = {
 
 PrintColumnSet LoadPrintColumns(Database &db, const QString &layout, const QString &item)
 {
-    const QVariant id = sysInfoRows(db).first(QStringLiteral("ID"),
-                                              {{QStringLiteral("Type"), QStringLiteral("Item")},
-                                               {QStringLiteral("Demo"), layout},
-                                               {QStringLiteral("Value"), item}},
-                                              {QStringLiteral("ID")});
-    if (id.isNull())
-        throw DbError(DbErr::NoCurrentRecord, QStringLiteral("无当前记录。"));
+    const int id = ColumnSetID(db, layout, item);
     const bool hasWrap = FieldExists(&db, kItems, QStringLiteral("PrnWrap"));
     // PrnVisible is tested here rather than in SQL: old sets hold the words True/False as well.
     QSqlQuery q = db.exec(QStringLiteral("SELECT rowid, \"主题\", \"对齐\", \"格式\", \"PrnWidth\", \"PrnVisible\"%1 "
