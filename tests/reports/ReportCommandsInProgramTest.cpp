@@ -60,6 +60,11 @@ protected:
                                 "(3, 7, 2, 40, 80, '2024-03-10 09:00:00', '', 1, 2, 60, 0)"));
         db->exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) VALUES (1, '甲', 3), (3, '甲', 4)"));
         ASSERT_TRUE(SetSysValue(QStringLiteral("AutoReport"), QStringLiteral("True"), *db, ui));
+        // The report columns the user keeps for the period reports: the record views show more
+        // columns than an A4 page holds.
+        db->exec(QStringLiteral("UPDATE 项目信息表 SET PrnVisible = 0 WHERE ID IN (SELECT ID FROM 系统信息表 WHERE Type = 'Item' "
+                                "AND Demo = 'Normal' AND Value IN ('InItem', 'OutItem')) AND 主题 NOT IN ('入库单号', "
+                                "'出库单号', '货品编码', '名称', '数量', '单价', '总额', '时间')"));
     }
     void start(const std::function<void(Workspace &)> &more = {})
     {
@@ -115,12 +120,13 @@ TEST_F(ReportCommandsInProgram, MonthReportPrintsTheViewWithTitleSubtitleTotalsA
     ASSERT_TRUE(action(QStringLiteral("mnuSubPrint_1"))->isEnabled());
     answerDate(2024, 3);
     click(QStringLiteral("mnuSubPrint_1"));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pdf), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000));
     const QString text = pdfText();
     EXPECT_TRUE(text.contains(QStringLiteral("入库登记月报表"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("2024年3月"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("第1页"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("工具箱")) && text.contains(QStringLiteral("锤子"))) << text.toStdString();
+    // The view shows a kit by its components.
+    EXPECT_TRUE(text.contains(QStringLiteral("扳手")) && text.contains(QStringLiteral("锤子"))) << text.toStdString();
     const QString totals = program->mainWindow()->statusPanel(3)->text();
     ASSERT_FALSE(totals.isEmpty());
     EXPECT_TRUE(text.simplified().remove(QLatin1Char(' ')).contains(QString(totals).remove(QLatin1Char(' '))))
@@ -133,9 +139,9 @@ TEST_F(ReportCommandsInProgram, ChoosingAnotherMonthMovesTheViewThere)
     start();
     answerDate(2024, 2);
     click(QStringLiteral("mnuSubPrint_1"));
-    QTRY_COMPARE_WITH_TIMEOUT(workspace->view.ViewDates.start, QDateTime(QDate(2024, 2, 1), QTime(0, 0)), 10000);
+    EXPECT_EQ(workspace->view.ViewDates.start, QDateTime(QDate(2024, 2, 1), QTime(0, 0)));
     // February has no lines: the report printer says so and prints nothing.
-    QTRY_COMPARE_WITH_TIMEOUT(ui.lastMessage(), QStringLiteral("对不起!没有可供打印的数据!"), 10000);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!没有可供打印的数据!"));
     EXPECT_FALSE(QFile::exists(pdf));
 }
 
@@ -145,11 +151,11 @@ TEST_F(ReportCommandsInProgram, StockReportAsksFirstAndPrintsTheStockView)
     ASSERT_TRUE(action(QStringLiteral("mnuPrintStore"))->isEnabled());
     ui.answer(MsgAnswer::No);
     click(QStringLiteral("mnuPrintStore"));
-    QTRY_COMPARE_WITH_TIMEOUT(ui.lastMessage(), QStringLiteral("您确实想打印当前的'库存数量细目表'吗?"), 5000);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("您确实想打印当前的'库存数量细目表'吗?"));
     EXPECT_FALSE(QFile::exists(pdf));
     ui.answer(MsgAnswer::Yes);
     click(QStringLiteral("mnuPrintStore"));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pdf), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000));
     const QString text = pdfText();
     EXPECT_TRUE(text.contains(QStringLiteral("库存数量细目表"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("扳手"))) << text.toStdString();
@@ -161,7 +167,7 @@ TEST_F(ReportCommandsInProgram, BillOfAKitDocumentPrintsTheComponentsAndTheTotal
     start();
     ASSERT_TRUE(action(QStringLiteral("mnuSubPrnBill"))->isEnabled());
     click(QStringLiteral("mnuSubPrnBill"));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pdf), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000));
     const QString text = pdfText();
     EXPECT_TRUE(text.contains(QStringLiteral("入库单据"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("单号:0000004"))) << text.toStdString();
@@ -190,7 +196,7 @@ TEST_F(ReportCommandsInProgram, StandardBillNeedsTheTemplatePrint)
     });
     ASSERT_TRUE(action(QStringLiteral("mnuSubPrnBills"))->isEnabled());
     click(QStringLiteral("mnuSubPrnBills"));
-    QTRY_COMPARE_WITH_TIMEOUT(kind, 0, 5000);
+    EXPECT_EQ(kind, 0);
     EXPECT_EQ(number, QStringLiteral("4"));
 }
 
@@ -198,10 +204,10 @@ TEST_F(ReportCommandsInProgram, ReceiptOnItsOwnSheetThenTheNextReportOnA4)
 {
     start();
     click(QStringLiteral("mnuDir_1"));
-    QTRY_COMPARE_WITH_TIMEOUT(workspace->view.GoodDir, 1, 5000);
+    ASSERT_EQ(workspace->view.GoodDir, 1);
     ASSERT_TRUE(action(QStringLiteral("mnuSubPrnTiny"))->isEnabled());
     click(QStringLiteral("mnuSubPrnTiny"));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pdf), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000));
     const QString size = pageSize();
     // 100 x 60 mm in points.
     EXPECT_TRUE(size.startsWith(QStringLiteral("283")) && size.contains(QStringLiteral("x 170"))) << size.toStdString();
@@ -213,7 +219,7 @@ TEST_F(ReportCommandsInProgram, ReceiptOnItsOwnSheetThenTheNextReportOnA4)
     QFile::remove(pdf);
     answerDate(2024, 3);
     click(QStringLiteral("mnuSubPrint_1"));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pdf), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000));
     EXPECT_TRUE(pageSize().startsWith(QStringLiteral("595"))) << pageSize().toStdString();   // A4, 595 x 842 points
     EXPECT_TRUE(pdfText().contains(QStringLiteral("出库登记月报表")));
 }
@@ -239,7 +245,7 @@ TEST_F(ReportCommandsInProgram, SupplierSummaryAndStockListsShowResultWindows)
         ui.answer(MsgAnswer::Yes);   // 执行查询吗?
         readResult(caption, rows);
         click(QString::fromUtf8(c.command));
-        QTRY_VERIFY_WITH_TIMEOUT(!caption.isEmpty(), 10000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !caption.isEmpty(); }, 10000));
         EXPECT_EQ(caption, QString::fromUtf8(c.caption));
         if (c.rows >= 0)
             EXPECT_EQ(rows, c.rows);
@@ -258,7 +264,7 @@ TEST_F(ReportCommandsInProgram, BriefCountsTheDocumentAndShowsItsLinesOnRequest)
     int rows = -1;
     readResult(caption, rows);
     click(QStringLiteral("mnuToolTabSum"));
-    QTRY_VERIFY_WITH_TIMEOUT(!caption.isEmpty(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !caption.isEmpty(); }, 10000));
     EXPECT_EQ(caption, QStringLiteral("单据细目"));
     EXPECT_EQ(rows, 3);   // the kit line with its components
     ASSERT_FALSE(ui.messages.isEmpty());
