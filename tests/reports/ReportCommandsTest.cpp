@@ -234,6 +234,29 @@ TEST_F(ReportCommandsEngine, BillOfAKitDocumentPrintsItsComponentsWithTotalsAndL
     EXPECT_EQ(DocumentKindOf(4), nullptr);
 }
 
+TEST(DocumentNumbers, KeepTheirStoredTypeAndPrintAsStoredOrWithSevenDigits)
+{
+    const struct
+    {
+        QVariant read;
+        bool alphaNo;
+        QVariant stored;
+        const char *text;
+    } cases[] = {
+        {QVariant(qint64(12)), false, QVariant(qint64(12)), "0000012"},
+        {QVariant(QStringLiteral("12")), false, QVariant(qint64(12)), "0000012"},
+        {QVariant(QStringLiteral("A-007")), true, QVariant(QStringLiteral("A-007")), "A-007"},
+        {QVariant(qint64(7)), true, QVariant(QStringLiteral("7")), "7"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const QVariant stored = StoredDocumentNumber(c.read, c.alphaNo);
+        EXPECT_EQ(stored, c.stored);
+        EXPECT_EQ(stored.typeId(), c.stored.typeId());
+        EXPECT_EQ(DocumentNumberText(stored, c.alphaNo), QString::fromUtf8(c.text));
+    }
+}
+
 TEST_F(ReportCommandsEngine, BriefCountsKitLinesAndListsTheGridColumns)
 {
     EXPECT_EQ(DocumentBrief(database(), *DocumentKindOf(0), 4, false),

@@ -215,11 +215,20 @@ void printSalesReceipt(Workspace &ws)
         PrinterState printer;
         if (auto current = ws.services().get<CurrentPrinter>())
             printer = current();
+        const PrinterChoice chosen = printer.current;
         printer.current.paperSize = kPaperUser;
         printer.current.userPaper = receiptSheet();
         std::unique_ptr<PrintDevice> device;
         try {
-            device = printer.openDevice(QStringLiteral("销售凭据"));
+            try {
+                device = printer.openDevice(QStringLiteral("销售凭据"));
+            } catch (const PrintDeviceError &e) {
+                // A printer without user-defined sizes prints the receipt on its current paper.
+                if (e.number() != kInvalidPropertyValue)
+                    throw;
+                printer.current = chosen;
+                device = printer.openDevice(QStringLiteral("销售凭据"));
+            }
         } catch (const PrintDeviceError &e) {
             ui.message(e.message() + QStringLiteral("\r\n\r\n错误:[") + QString::number(e.number()) + QLatin1Char(']'),
                        MsgIcon::Warning);
