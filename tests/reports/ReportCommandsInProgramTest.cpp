@@ -15,6 +15,7 @@
 #include "workspace/Workspace.h"
 
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -143,6 +144,45 @@ TEST_F(ReportCommandsInProgram, ChoosingAnotherMonthMovesTheViewThere)
     // February has no lines: the report printer says so and prints nothing.
     EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!没有可供打印的数据!"));
     EXPECT_FALSE(QFile::exists(pdf));
+}
+
+TEST_F(ReportCommandsInProgram, RangeReportAsksTwoDatesAndATitleAndHasNoSubtitle)
+{
+    setSetting(QStringLiteral("TimeStep"), QStringLiteral("4"));
+    setSetting(QStringLiteral("EndDate"), QStringLiteral("2024-04-01 00:00:00"));
+    start();
+    ASSERT_TRUE(action(QStringLiteral("mnuSubPrint_4"))->isEnabled());
+    const auto answerRange = [this] {
+        whenModal<frmSearch>([this](frmSearch &first) {
+            EXPECT_EQ(first.famSearch->title(), QStringLiteral("请输入要打印资料的起始日期"));
+            first.txtSearch[0]->setText(QStringLiteral("2024"));
+            first.txtSearch[1]->setText(QStringLiteral("3"));
+            first.txtSearch[2]->setText(QStringLiteral("1"));
+            whenModal<frmSearch>([](frmSearch &second) {
+                EXPECT_EQ(second.famSearch->title(), QStringLiteral("请输入要打印资料的终止日期"));
+                second.txtSearch[0]->setText(QStringLiteral("2024"));
+                second.txtSearch[1]->setText(QStringLiteral("3"));
+                second.txtSearch[2]->setText(QStringLiteral("31"));
+                QTest::mouseClick(second.cmdOK, Qt::LeftButton);
+            });
+            QTest::mouseClick(first.cmdOK, Qt::LeftButton);
+        });
+    };
+    // An empty title prints nothing.
+    answerRange();
+    ui.answerInput(QString());
+    click(QStringLiteral("mnuSubPrint_4"));
+    EXPECT_EQ(ui.prompts.value(0), QStringLiteral("请输入打印报表的标题:"));
+    EXPECT_FALSE(QFile::exists(pdf));
+
+    answerRange();
+    ui.answerInput(QStringLiteral("三月进货表"));
+    click(QStringLiteral("mnuSubPrint_4"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << ui.lastMessage().toStdString();
+    const QString text = pdfText();
+    EXPECT_TRUE(text.contains(QStringLiteral("三月进货表"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("2024年"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("锤子"))) << text.toStdString();
 }
 
 TEST_F(ReportCommandsInProgram, StockReportAsksFirstAndPrintsTheStockView)
