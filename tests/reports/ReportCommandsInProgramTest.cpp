@@ -185,6 +185,31 @@ TEST_F(ReportCommandsInProgram, RangeReportAsksTwoDatesAndATitleAndHasNoSubtitle
     EXPECT_TRUE(text.contains(QStringLiteral("锤子"))) << text.toStdString();
 }
 
+TEST_F(ReportCommandsInProgram, AnEmptyRecordViewGivesEachCommandsMessageAndPrintsNothing)
+{
+    setSetting(QStringLiteral("StartDate"), QStringLiteral("2024-02-01 00:00:00"));
+    setSetting(QStringLiteral("GoodDir"), QStringLiteral("1"));
+    start();
+    const struct
+    {
+        const char *command;
+        const char *message;
+    } cases[] = {
+        {"mnuToolTabSum", "对不起!数据表为空,无可用记录!"},
+        {"mnuSubPrnTiny", "对不起!无可用数据!"},
+        {"mnuSubPrnBill", "对不起!无可用数据!"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.command);
+        ui.clear();
+        ASSERT_TRUE(action(QString::fromUtf8(c.command))->isEnabled());
+        click(QString::fromUtf8(c.command));
+        EXPECT_EQ(ui.lastMessage(), QString::fromUtf8(c.message));
+        EXPECT_EQ(ui.messages.size(), 1);
+    }
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
 TEST_F(ReportCommandsInProgram, StockReportAsksFirstAndPrintsTheStockView)
 {
     start();
