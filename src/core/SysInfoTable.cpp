@@ -1,5 +1,7 @@
 #include "core/SysInfoTable.h"
 
+#include "platform/DbError.h"
+
 namespace kv {
 
 int flipLockRow(Database &db)
@@ -29,6 +31,18 @@ Statement valuesOfTypeStatement(const QString &type)
 {
     return selectStatement(kSysTable, {QStringLiteral("Value"), QStringLiteral("ID")},
                            {{QStringLiteral("Type"), type}});
+}
+
+int ColumnSetID(Database &db, const QString &layout, const QString &item)
+{
+    const QVariant id = sysInfoRows(db).first(QStringLiteral("ID"),
+                                              {{QStringLiteral("Type"), QStringLiteral("Item")},
+                                               {QStringLiteral("Demo"), layout},
+                                               {QStringLiteral("Value"), item}},
+                                              {QStringLiteral("ID")});
+    if (id.isNull())
+        throw DbError(DbErr::NoCurrentRecord, QStringLiteral("无当前记录。"));
+    return id.toInt();
 }
 
 } // namespace kv

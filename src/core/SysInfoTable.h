@@ -22,4 +22,8 @@ QSqlQuery groupsOfUser(Database &db, const QVariant &userId);
 // The statement of a list of one Type: Value and ID of its rows.
 Statement valuesOfTypeStatement(const QString &type);
 
+// The ID of the first column set (Type 'Item') of a layout and view item. Raises DbError(3021) when
+// there is none.
+int ColumnSetID(Database &db, const QString &layout, const QString &item);
+
 } // namespace kv

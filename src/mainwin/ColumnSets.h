@@ -1,6 +1,8 @@
 #pragma once
 // The column sets of the main window's grids: one 系统信息表 row of Type "Item" per item name and
 // layout, with one 项目信息表 row per column (caption and field, order, width, alignment, format, shown).
+#include "core/SysInfoTable.h"   // ColumnSetID
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -30,8 +32,6 @@ QString GoodItemStr(int GoodOper, int TabIndex);
 // A stored 宽度 as a grid width: rounded half to even, 500 when below 1, empty or not a number.
 int ColumnWidthFromStored(const QVariant &stored);
 
-// The ID of the first column set of a layout and item. Raises DbError(3021) when there is none.
-int ColumnSetID(Database &db, const QString &layout, const QString &item);
 // The shown columns of a set, in their order. Raises DbError (no set, a missing field).
 QList<ViewColumn> ReadColumnSet(Database &db, const QString &layout, const QString &item);
 

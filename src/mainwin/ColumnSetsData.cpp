@@ -65,18 +65,6 @@ int ColumnWidthFromStored(const QVariant &stored)
     return int(rounded);
 }
 
-int ColumnSetID(Database &db, const QString &layout, const QString &item)
-{
-    const QVariant id = sysInfoRows(db).first(QStringLiteral("ID"),
-                                              {{QStringLiteral("Type"), QStringLiteral("Item")},
-                                               {QStringLiteral("Demo"), layout},
-                                               {QStringLiteral("Value"), item}},
-                                              {QStringLiteral("ID")});
-    if (id.isNull())
-        throw DbError(DbErr::NoCurrentRecord, QStringLiteral("无当前记录。"));
-    return id.toInt();
-}
-
 QList<ViewColumn> ReadColumnSet(Database &db, const QString &layout, const QString &item)
 {
     const int id = ColumnSetID(db, layout, item);

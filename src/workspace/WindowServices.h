@@ -13,8 +13,10 @@
 //     KV_WINDOW_SERVICE(ShowSomething, void(int id));
 #include "platform/Currency.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <any>
@@ -112,5 +114,25 @@ KV_WINDOW_SERVICE(ShowCheckMan, bool(int lAction));
 KV_WINDOW_SERVICE(CreatNewCheck, void());
 // frmVerify on tab 1, 4 or 5 of tbsVerify.
 KV_WINDOW_SERVICE(ShowVerify, void(int tab));
+
+// --- the main window's two views (0 the record view, 1 the stock view), for the commands that print,
+// count and summarise what they show; provided while a main window shows them ---
+
+// The statement the view shows now (SQLite dialect); empty when it shows none.
+KV_WINDOW_SERVICE(ViewStatement, QString(int view));
+// The fields bound to the view's grid columns, in grid order.
+KV_WINDOW_SERVICE(ViewGridFields, QStringList(int view));
+// The count and total of the view as its status-bar panel (3 or 4) shows them.
+KV_WINDOW_SERVICE(ViewTotalsText, QString(int view));
+// Reloads the record view for TimeStep, SortColumn(0) and ViewDates.
+KV_WINDOW_SERVICE(ReloadRecordView, void());
+// The main window's view title (report flag, side, summary level, kind, period kind, period start).
+KV_WINDOW_SERVICE(ViewTitle, QString(bool report, int side, int summaryMode, int kind, int periodKind,
+                                     const QDateTime &start));
+// The date text of a period (kind, start), as the record view's title names it.
+KV_WINDOW_SERVICE(PeriodRangeText, QString(int periodKind, const QDateTime &start));
+// The date criterion " #start# AND #end#" of the period; for kinds 0 to 3 end becomes start plus one
+// period first.
+KV_WINDOW_SERVICE(PeriodCriteriaText, QString(int periodKind, QDateTime &start, QDateTime &end));
 
 } // namespace kv

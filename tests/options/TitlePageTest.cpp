@@ -59,7 +59,7 @@ TEST_F(TitlePageTest, TheFirstSetIsShownWithItsOtherColumnsOfferedWithoutIdColum
         EXPECT_FALSE(name.contains("ID", Qt::CaseInsensitive)) << name.toStdString();
         EXPECT_FALSE(texts(list("lstSelected")).contains(name)) << name.toStdString();
     }
-    EXPECT_FALSE(control("cmdTitle_8")->isEnabled());
+    EXPECT_TRUE(control("cmdTitle_8")->isEnabled());
     EXPECT_TRUE(ui.messages.isEmpty());
 }
 

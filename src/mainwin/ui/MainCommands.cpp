@@ -58,6 +58,7 @@ MainCommands::~MainCommands()
     m_workspace->services().provide<ShowRecordKind>({});
     m_workspace->services().provide<ShowStockKind>({});
     m_workspace->services().provide<ApplyRights>({});
+    withdrawViewServices(m_workspace->services());
 }
 
 WindowServices &MainCommands::services() const
@@ -158,6 +159,7 @@ void MainCommands::install()
     services().provide<ShowRecordKind>([this](int kind) { mnuDir_Click(kind); });
     services().provide<ShowStockKind>([this](int kind) { m_viewCommands->mnuCheck_Click(kind); });
     services().provide<ApplyRights>([this](bool enhanced) { PrivateControl(enhanced); });
+    provideViewServices(*w);
     registerServiceCommands();
     registerEditModeCommands();
     for (const QString &name : ws.commands().names())
@@ -186,6 +188,55 @@ void MainCommands::install()
             });
         });
     }
+}
+
+// What the print, count and summary commands read of the two views.
+void MainCommands::provideViewServices(frmMain &window)
+{
+    frmMain *w = &window;
+    WindowServices &s = services();
+    s.provide<ViewStatement>([w](int view) { return w->views().viewSql(view); });
+    s.provide<ViewGridFields>([w](int view) {
+        QStringList fields;
+        const DataGrid *grid = w->DBGrid(view);
+        for (int i = 0; i < grid->columnCount(); ++i)
+            fields << grid->columnField(i);
+        return fields;
+    });
+    s.provide<ViewTotalsText>([w](int view) { return w->statusPanel(view == 0 ? 3 : 4)->text(); });
+    s.provide<ReloadRecordView>([w] {
+        MainViewState &state = w->views().state();
+        w->views().LoadRecordView(state.TimeStep, state.SortColumn[0], state.ViewDates);
+    });
+    s.provide<ViewTitle>([w](bool report, int side, int summaryMode, int kind, int periodKind, const QDateTime &start) {
+        return GetViewTitle(w->views().titleContext(), report, side, summaryMode, kind, periodKind, start);
+    });
+    s.provide<PeriodRangeText>([w](int periodKind, const QDateTime &start) {
+        QDateTime end = w->views().state().ViewDates.end;
+        return PeriodRangeStr(QString(), periodKind, start, end, end);
+    });
+    s.provide<PeriodCriteriaText>([](int periodKind, QDateTime &start, QDateTime &end) {
+        ViewDates dates{start, end};
+        const QString criteria = PeriodCriteria(periodKind, dates);
+        end = dates.end;
+        return criteria;
+    });
+    // The period reports are the window's own menu entries: they run the registered command.
+    if (m_program.workspace().commands().contains(CommandRegistry::memberName(QStringLiteral("mnuSubPrint"), 0))) {
+        Workspace *ws = &m_program.workspace();
+        w->printPeriodReport = [ws](int i) { ws->commands().run(CommandRegistry::memberName(QStringLiteral("mnuSubPrint"), i)); };
+    }
+}
+
+void MainCommands::withdrawViewServices(WindowServices &s)
+{
+    s.provide<ViewStatement>({});
+    s.provide<ViewGridFields>({});
+    s.provide<ViewTotalsText>({});
+    s.provide<ReloadRecordView>({});
+    s.provide<ViewTitle>({});
+    s.provide<PeriodRangeText>({});
+    s.provide<PeriodCriteriaText>({});
 }
 
 void MainCommands::registerServiceCommands()

@@ -106,6 +106,8 @@ private:
     // Registers the main window's commands that open other subsystems' windows (each allowed while
     // its window service is there), unless a subsystem registered the command itself.
     void registerServiceCommands();
+    void provideViewServices(frmMain &window);
+    static void withdrawViewServices(WindowServices &services);
     void bindRegistered(const QString &name);
     // Registers the edit-mode commands of the two grids, each allowed in the view state it acts in.
     void registerEditModeCommands();

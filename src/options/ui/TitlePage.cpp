@@ -2,6 +2,8 @@
 
 #include "options/ColumnTitles.h"
 #include "platform/UserService.h"
+#include "reports/ColumnSettings.h"
+#include "reports/frmAdvantage.h"
 #include "workspace/Workspace.h"
 
 #include <QCheckBox>
@@ -79,8 +81,6 @@ TitlePage::TitlePage(Workspace &ws, QWidget *parent) : QWidget(parent), m_ws(ws)
         middle->addWidget(cmdTitle[i]);
         connect(cmdTitle[i], &QPushButton::clicked, this, [this, i] { cmdTitle_Click(i); });
     }
-    // The advanced column dialog is not part of the program yet.
-    cmdTitle[8]->setEnabled(false);
     lists->addLayout(middle);
     auto *right = new QVBoxLayout;
     right->addWidget(lblSelected = named(new QLabel(QStringLiteral("显示字段")), QStringLiteral("Label1_12")));
@@ -101,6 +101,8 @@ TitlePage::TitlePage(Workspace &ws, QWidget *parent) : QWidget(parent), m_ws(ws)
     connect(chkGather, &QCheckBox::clicked, this, [this] { chkGather_Click(); });
     connect(cmbTabs, &QComboBox::activated, this, [this] { LoadTitleLists(); });
 }
+
+TitlePage::~TitlePage() = default;
 
 void TitlePage::load()
 {
@@ -138,6 +140,7 @@ void TitlePage::LoadTitleLists()
     lstAll->clear();
     lstSelected->clear();
     m_setNumber = 0;
+    m_advanced.reset();
     try {
         const TitleLists lists = kv::LoadTitleLists(m_ws.core.CurrentDB.get(), cmbTabs->currentIndex(), layoutButton(),
                                                     chkGather->isChecked(), report(), m_ws.view);
@@ -158,6 +161,8 @@ void TitlePage::SaveTitleLayout()
     try {
         kv::SaveTitleLayout(m_ws.core.CurrentDB.get(), cmbTabs->currentIndex(), layoutButton(), chkGather->isChecked(),
                             report(), m_setNumber, texts(lstSelected));
+        if (m_advanced)
+            SaveColumnSettings(m_ws.core.CurrentDB.get(), m_setNumber, report(), *m_advanced);
     } catch (const DbError &e) {
         m_ws.ui().message(e.message(), MsgIcon::Warning);
     }
@@ -219,9 +224,21 @@ void TitlePage::cmdTitle_Click(int index)
         LoadTitleLists();
         lstSelected->setFocus();
         break;
+    case 8:
+        ShowAdvancedTitles();
+        break;
     default:
         break;
     }
+}
+
+void TitlePage::ShowAdvancedTitles()
+{
+    frmAdvantage dialog(m_ws, this);
+    dialog.ShowInfo(m_setNumber, m_advanced, report() ? 1 : 0);
+    dialog.exec();
+    if (dialog.Apply)
+        m_advanced = std::move(dialog.cCols);
 }
 
 } // namespace kv

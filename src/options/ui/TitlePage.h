@@ -3,6 +3,8 @@
 // reports, and in which order, for each of its layouts.
 #include <QWidget>
 
+#include <memory>
+
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -14,12 +16,14 @@ class QRadioButton;
 namespace kv {
 
 class Workspace;
+class cColumns;
 
 class TitlePage : public QWidget
 {
     Q_OBJECT
 public:
     explicit TitlePage(Workspace &ws, QWidget *parent = nullptr);
+    ~TitlePage() override;
 
     // Fills cmbTabs and shows the first set (入库记录, plain layout, display titles).
     void load();
@@ -29,11 +33,14 @@ public:
 private:
     void cmdTitle_Click(int index);
     void chkGather_Click();
+    // 高级: the column settings dialog on the shown set; its settings are stored with the layout.
+    void ShowAdvancedTitles();
     bool report() const;
     int layoutButton() const;
 
     Workspace &m_ws;
     qint64 m_setNumber = 0;
+    std::unique_ptr<cColumns> m_advanced;   // the settings taken from the dialog, none yet
     QRadioButton *optTitle[2]{};
     QRadioButton *optView[3]{};
     QGroupBox *fraView = nullptr;

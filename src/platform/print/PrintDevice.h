@@ -51,6 +51,9 @@ public:
     virtual void drawLine(double x1, double y1, double x2, double y2) = 0;
     // Width of the lines that follow, in dots of a 600 dpi printer, as the old printer object drew.
     virtual void setLineWidth(int dots) = 0;
+    // Draws the lines that follow dashed (the old printer object's draw style "dash") or solid.
+    virtual void setDashed(bool dashed) { m_dashed = dashed; }
+    bool dashed() const { return m_dashed; }
 
     // Ends the current page; the next drawing goes onto a new one.
     virtual void newPage() = 0;
@@ -59,6 +62,9 @@ public:
     virtual void endDoc() = 0;
     // Throws away what was drawn: nothing reaches the printer and no file is left behind.
     virtual void abortDoc() = 0;
+
+protected:
+    bool m_dashed = false;
 };
 
 // A property value the printer refuses (the old printer object's error 380), or a printer or file

@@ -158,6 +158,8 @@ void QPrinterDevice::applyPen()
     QPen pen(Qt::black);
     pen.setWidthF(m_lineDots * m_printer->resolution() / 600.0);
     pen.setCapStyle(Qt::SquareCap);
+    if (m_dashed)
+        pen.setStyle(Qt::DashLine);
     m_painter.setPen(pen);
 }
 
@@ -178,6 +180,13 @@ void QPrinterDevice::drawLine(double x1, double y1, double x2, double y2)
 void QPrinterDevice::setLineWidth(int dots)
 {
     m_lineDots = qMax(1, dots);
+    if (m_started)
+        applyPen();
+}
+
+void QPrinterDevice::setDashed(bool dashed)
+{
+    PrintDevice::setDashed(dashed);
     if (m_started)
         applyPen();
 }

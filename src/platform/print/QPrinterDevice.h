@@ -37,6 +37,7 @@ public:
     void drawText(double x, double y, const QString &text) override;
     void drawLine(double x1, double y1, double x2, double y2) override;
     void setLineWidth(int dots) override;
+    void setDashed(bool dashed) override;
     void newPage() override;
     void endDoc() override;
     void abortDoc() override;

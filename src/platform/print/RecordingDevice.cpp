@@ -60,7 +60,7 @@ void RecordingDevice::drawText(double x, double y, const QString &text)
 void RecordingDevice::drawLine(double x1, double y1, double x2, double y2)
 {
     touchPage();
-    items.append({Item::Line, pages, x1, y1, x2, y2, QString(), m_font, m_lineWidth, m_orientation, paperSize()});
+    items.append({Item::Line, pages, x1, y1, x2, y2, QString(), m_font, m_lineWidth, m_orientation, paperSize(), m_dashed});
 }
 
 void RecordingDevice::newPage()

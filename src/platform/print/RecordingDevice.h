@@ -22,6 +22,7 @@ public:
         int lineWidth;
         int orientation;
         QSizeF paper;            // the sheet as it lay when the item was drawn
+        bool dashed = false;
     };
 
     // The sheet in portrait, millimetres (A4 by default).

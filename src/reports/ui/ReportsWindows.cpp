@@ -3,6 +3,7 @@
 #include "core/RegistrySettings.h"
 #include "reports/PrinterSettings.h"
 #include "reports/ReportPrinter.h"
+#include "reports/ui/ReportCommands.h"
 #include "reports/ui/PageSetup.h"
 #include "workspace/Workspace.h"
 
@@ -34,6 +35,7 @@ void registerReportsWindows(Workspace &ws)
         RegistrySettings settings;
         mnuFilePageSetup(holder->printers, settings, QApplication::activeWindow());
     });
+    registerReportCommands(ws);
 }
 
 } // namespace kv

@@ -1,0 +1,346 @@
+// The print and summary commands of the main window in the running program, clicked in its menus:
+// the period and stock reports, the bill, the template bill hand-off, the sales receipt, a summary,
+// the brief and the stock lists, printed on the PDF printer and read back.
+#include "core/NewAccountSet.h"
+#include "core/SystemPasswords.h"
+#include "core/SysValues.h"
+#include "core/frmSearch.h"
+#include "mainwin/ProgramFixture.h"
+#include "platform/Format.h"
+#include "platform/ui/DataGrid.h"
+#include "query/frmDataGrid.h"
+#include "reports/ReportPrinter.h"
+#include "reports/ui/ReportsWindows.h"
+#include "support/TextPrinting.h"
+#include "workspace/Workspace.h"
+
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+namespace kv::test {
+namespace {
+
+QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess p;
+    p.start(program, arguments);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// March 2024 holds the stock-in document 4 (a kit with its two components) and the stock-out
+// document 7; the record view opens on that month of stock-in records.
+class ReportCommandsInProgram : public WorkspaceProgramFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(WorkspaceProgramFixture::SetUp());
+        hideDayTip();
+        setSetting(QStringLiteral("TimeStep"), QStringLiteral("1"));
+        setSetting(QStringLiteral("StartDate"), QStringLiteral("2024-03-01 00:00:00"));
+        setSetting(QStringLiteral("GoodDir"), QStringLiteral("0"));
+        auto db = CreateAccountSet(folder.filePath(QStringLiteral("storage.dat")), AccountSetPassword());
+        ASSERT_TRUE(db);
+        db->exec(QStringLiteral("INSERT INTO 货品信息表 (ID, 货品编码, 类别, 名称, 型号, 单位, 警戒库存, Complex) VALUES "
+                                "(1, 'A01', '五金', '扳手', 'L', '把', 5, 0), (2, 'K01', '套件', '工具箱', '', '套', 0, 1), "
+                                "(3, 'A02', '五金', '锤子', 'M', '把', 1, 0)"));
+        db->exec(QStringLiteral("INSERT INTO 客户信息表 (Cus_ID, 客户名称) VALUES (1, '华东公司'), (2, '城西商店')"));
+        db->exec(QStringLiteral("INSERT INTO 雇员信息表 (Emp_ID, 姓名) VALUES (1, '张三')"));
+        db->exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Sup_ID, BID) VALUES "
+                                "(2, 4, 1, 50, 50, '2024-03-07 10:00:00', '', 1, 1, 1), "
+                                "(1, 4, 2, 10, 20, '2024-03-07 10:00:00', '', 1, 1, 1), "
+                                "(3, 4, 1, 30, 30, '2024-03-07 10:00:00', '', 1, 1, 1)"));
+        db->exec(QStringLiteral("INSERT INTO 出库记录表 (ID, 出库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Cus_ID, 进货价, BID) "
+                                "VALUES (1, 7, 1, 15, 15, '2024-03-10 09:00:00', '', 1, 2, 10, 0), "
+                                "(3, 7, 2, 40, 80, '2024-03-10 09:00:00', '', 1, 2, 60, 0)"));
+        db->exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) VALUES (1, '甲', 3), (3, '甲', 4)"));
+        ASSERT_TRUE(SetSysValue(QStringLiteral("AutoReport"), QStringLiteral("True"), *db, ui));
+        // The report columns the user keeps for the period reports: the record views show more
+        // columns than an A4 page holds.
+        db->exec(QStringLiteral("UPDATE 项目信息表 SET PrnVisible = 0 WHERE ID IN (SELECT ID FROM 系统信息表 WHERE Type = 'Item' "
+                                "AND Demo = 'Normal' AND Value IN ('InItem', 'OutItem')) AND 主题 NOT IN ('入库单号', "
+                                "'出库单号', '货品编码', '名称', '数量', '单价', '总额', '时间')"));
+    }
+    void start(const std::function<void(Workspace &)> &more = {})
+    {
+        startProgram([more](Workspace &ws) {
+            registerReportsWindows(ws);
+            if (more)
+                more(ws);
+        });
+        pdf = folder.filePath(QStringLiteral("report.pdf"));
+        PrinterState &printers = workspace->services().get<CurrentPrinter>()();
+        printers.selectPrinter(pdfPrinterName());
+        printers.current.outputFile = pdf;
+    }
+    QString pdfText() { return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}); }
+    QString pageSize() { return run(QStringLiteral("pdfinfo"), {pdf}).section(QStringLiteral("Page size:"), 1).section(QLatin1Char('\n'), 0, 0).simplified(); }
+    // Answers the date dialog with a year and month.
+    void answerDate(int year, int month)
+    {
+        whenModal<frmSearch>([year, month](frmSearch &d) {
+            d.txtSearch[0]->setText(QString::number(year));
+            d.txtSearch[1]->setText(QString::number(month));
+            QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+        });
+    }
+    // Reads the next result window's caption and rows, then closes it.
+    void readResult(QString &caption, int &rows)
+    {
+        whenModal<frmDataGrid>([&caption, &rows](frmDataGrid &w) {
+            caption = w.windowTitle();
+            rows = w.grid()->model()->rowCount();
+            w.close();
+        });
+    }
+    qint64 printWidth(const QString &item, const QString &column)
+    {
+        return workspace->core.CurrentDB.get()
+            .scalar(QStringLiteral("SELECT 项目信息表.PrnWidth FROM 项目信息表 INNER JOIN 系统信息表 ON 系统信息表.ID = 项目信息表.ID "
+                                   "WHERE 系统信息表.Type = 'Item' AND 系统信息表.Demo = 'Normal' AND 系统信息表.Value = ? "
+                                   "AND 项目信息表.主题 = ?"),
+                    {item, column})
+            .toLongLong();
+    }
+
+    QString pdf;
+};
+
+TEST_F(ReportCommandsInProgram, MonthReportPrintsTheViewWithTitleSubtitleTotalsAndKeepsTheWidths)
+{
+    start();
+    const qint64 before = printWidth(QStringLiteral("InItem"), QStringLiteral("名称"));
+    // Only the current period kind's entry is on.
+    EXPECT_FALSE(action(QStringLiteral("mnuSubPrint_0"))->isEnabled());
+    ASSERT_TRUE(action(QStringLiteral("mnuSubPrint_1"))->isEnabled());
+    answerDate(2024, 3);
+    click(QStringLiteral("mnuSubPrint_1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000));
+    const QString text = pdfText();
+    EXPECT_TRUE(text.contains(QStringLiteral("入库登记月报表"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("2024年3月"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("第1页"))) << text.toStdString();
+    // The view shows a kit by its components.
+    EXPECT_TRUE(text.contains(QStringLiteral("扳手")) && text.contains(QStringLiteral("锤子"))) << text.toStdString();
+    const QString totals = program->mainWindow()->statusPanel(3)->text();
+    ASSERT_FALSE(totals.isEmpty());
+    EXPECT_TRUE(text.simplified().remove(QLatin1Char(' ')).contains(QString(totals).remove(QLatin1Char(' '))))
+        << text.toStdString() << totals.toStdString();
+    EXPECT_NE(printWidth(QStringLiteral("InItem"), QStringLiteral("名称")), before);
+}
+
+TEST_F(ReportCommandsInProgram, ChoosingAnotherMonthMovesTheViewThere)
+{
+    start();
+    answerDate(2024, 2);
+    click(QStringLiteral("mnuSubPrint_1"));
+    EXPECT_EQ(workspace->view.ViewDates.start, QDateTime(QDate(2024, 2, 1), QTime(0, 0)));
+    // February has no lines: the report printer says so and prints nothing.
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!没有可供打印的数据!"));
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
+TEST_F(ReportCommandsInProgram, RangeReportAsksTwoDatesAndATitleAndHasNoSubtitle)
+{
+    setSetting(QStringLiteral("TimeStep"), QStringLiteral("4"));
+    setSetting(QStringLiteral("EndDate"), QStringLiteral("2024-04-01 00:00:00"));
+    start();
+    ASSERT_TRUE(action(QStringLiteral("mnuSubPrint_4"))->isEnabled());
+    const auto answerRange = [this] {
+        whenModal<frmSearch>([this](frmSearch &first) {
+            EXPECT_EQ(first.famSearch->title(), QStringLiteral("请输入要打印资料的起始日期"));
+            first.txtSearch[0]->setText(QStringLiteral("2024"));
+            first.txtSearch[1]->setText(QStringLiteral("3"));
+            first.txtSearch[2]->setText(QStringLiteral("1"));
+            whenModal<frmSearch>([](frmSearch &second) {
+                EXPECT_EQ(second.famSearch->title(), QStringLiteral("请输入要打印资料的终止日期"));
+                second.txtSearch[0]->setText(QStringLiteral("2024"));
+                second.txtSearch[1]->setText(QStringLiteral("3"));
+                second.txtSearch[2]->setText(QStringLiteral("31"));
+                QTest::mouseClick(second.cmdOK, Qt::LeftButton);
+            });
+            QTest::mouseClick(first.cmdOK, Qt::LeftButton);
+        });
+    };
+    // An empty title prints nothing.
+    answerRange();
+    ui.answerInput(QString());
+    click(QStringLiteral("mnuSubPrint_4"));
+    EXPECT_EQ(ui.prompts.value(0), QStringLiteral("请输入打印报表的标题:"));
+    EXPECT_FALSE(QFile::exists(pdf));
+
+    answerRange();
+    ui.answerInput(QStringLiteral("三月进货表"));
+    click(QStringLiteral("mnuSubPrint_4"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << ui.lastMessage().toStdString();
+    const QString text = pdfText();
+    EXPECT_TRUE(text.contains(QStringLiteral("三月进货表"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("2024年"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("锤子"))) << text.toStdString();
+}
+
+TEST_F(ReportCommandsInProgram, AnEmptyRecordViewGivesEachCommandsMessageAndPrintsNothing)
+{
+    setSetting(QStringLiteral("StartDate"), QStringLiteral("2024-02-01 00:00:00"));
+    setSetting(QStringLiteral("GoodDir"), QStringLiteral("1"));
+    start();
+    const struct
+    {
+        const char *command;
+        const char *message;
+    } cases[] = {
+        {"mnuToolTabSum", "对不起!数据表为空,无可用记录!"},
+        {"mnuSubPrnTiny", "对不起!无可用数据!"},
+        {"mnuSubPrnBill", "对不起!无可用数据!"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.command);
+        ui.clear();
+        ASSERT_TRUE(action(QString::fromUtf8(c.command))->isEnabled());
+        click(QString::fromUtf8(c.command));
+        EXPECT_EQ(ui.lastMessage(), QString::fromUtf8(c.message));
+        EXPECT_EQ(ui.messages.size(), 1);
+    }
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
+TEST_F(ReportCommandsInProgram, StockReportAsksFirstAndPrintsTheStockView)
+{
+    start();
+    ASSERT_TRUE(action(QStringLiteral("mnuPrintStore"))->isEnabled());
+    ui.answer(MsgAnswer::No);
+    click(QStringLiteral("mnuPrintStore"));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("您确实想打印当前的'库存数量细目表'吗?"));
+    EXPECT_FALSE(QFile::exists(pdf));
+    ui.answer(MsgAnswer::Yes);
+    click(QStringLiteral("mnuPrintStore"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000));
+    const QString text = pdfText();
+    EXPECT_TRUE(text.contains(QStringLiteral("库存数量细目表"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("扳手"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("年"))) << text.toStdString();   // the date and time as subtitle
+}
+
+TEST_F(ReportCommandsInProgram, BillOfAKitDocumentPrintsTheComponentsAndTheTotal)
+{
+    start();
+    ASSERT_TRUE(action(QStringLiteral("mnuSubPrnBill"))->isEnabled());
+    click(QStringLiteral("mnuSubPrnBill"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000));
+    const QString text = pdfText();
+    EXPECT_TRUE(text.contains(QStringLiteral("入库单据"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("单号:0000004"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("扳手")) && text.contains(QStringLiteral("锤子"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("工具箱"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("记录数:2"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("总额共计:") + FormatValue(50, QStringLiteral("Currency")))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("库房监督签字:"))) << text.toStdString();
+    EXPECT_GT(printWidth(QStringLiteral("ITabItem"), QStringLiteral("名称")), 0);
+}
+
+TEST_F(ReportCommandsInProgram, StandardBillNeedsTheTemplatePrint)
+{
+    start();
+    EXPECT_FALSE(action(QStringLiteral("mnuSubPrnBills"))->isEnabled());
+    closeProgram(program.get());
+    program.reset();
+    workspace.reset();
+    int kind = -1;
+    QString number;
+    start([&](Workspace &ws) {
+        ws.services().provide<PrintStandardBill>([&](int k, const QString &n) {
+            kind = k;
+            number = n;
+        });
+    });
+    ASSERT_TRUE(action(QStringLiteral("mnuSubPrnBills"))->isEnabled());
+    click(QStringLiteral("mnuSubPrnBills"));
+    EXPECT_EQ(kind, 0);
+    EXPECT_EQ(number, QStringLiteral("4"));
+}
+
+TEST_F(ReportCommandsInProgram, ReceiptOnItsOwnSheetThenTheNextReportOnA4)
+{
+    start();
+    click(QStringLiteral("mnuDir_1"));
+    ASSERT_EQ(workspace->view.GoodDir, 1);
+    ASSERT_TRUE(action(QStringLiteral("mnuSubPrnTiny"))->isEnabled());
+    click(QStringLiteral("mnuSubPrnTiny"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000));
+    const QString size = pageSize();
+    // 100 x 60 mm in points.
+    EXPECT_TRUE(size.startsWith(QStringLiteral("283")) && size.contains(QStringLiteral("x 170"))) << size.toStdString();
+    const QString text = pdfText();
+    EXPECT_EQ(text.count(QStringLiteral("销售凭据")), 2) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("锤子")), 2) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("合计:")), 2) << text.toStdString();
+
+    QFile::remove(pdf);
+    answerDate(2024, 3);
+    click(QStringLiteral("mnuSubPrint_1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000));
+    EXPECT_TRUE(pageSize().startsWith(QStringLiteral("595"))) << pageSize().toStdString();   // A4, 595 x 842 points
+    EXPECT_TRUE(pdfText().contains(QStringLiteral("出库登记月报表")));
+}
+
+TEST_F(ReportCommandsInProgram, SupplierSummaryAndStockListsShowResultWindows)
+{
+    start();
+    const struct
+    {
+        const char *command;
+        const char *caption;
+        int rows;
+    } cases[] = {
+        {"mnuSubTotal_0", "入库登记月供货单位汇总", 3},   // the kit and its components
+        {"mnuToolWarns", "库存数量低于警戒库存数量货品", 1},
+        {"mnuToolZeros", "库存量为零货品清单", -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.command);
+        ASSERT_TRUE(action(QString::fromUtf8(c.command))->isEnabled());
+        QString caption;
+        int rows = -2;
+        ui.answer(MsgAnswer::Yes);   // 执行查询吗?
+        readResult(caption, rows);
+        click(QString::fromUtf8(c.command));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !caption.isEmpty(); }, 10000));
+        EXPECT_EQ(caption, QString::fromUtf8(c.caption));
+        if (c.rows >= 0)
+            EXPECT_EQ(rows, c.rows);
+    }
+    // The temporary views are gone after the summary.
+    EXPECT_EQ(workspace->core.CurrentDB.get().scalar(
+                  QStringLiteral("SELECT COUNT(*) FROM sqlite_temp_master WHERE name LIKE 'qdfTmp%'")).toInt(), 0);
+}
+
+TEST_F(ReportCommandsInProgram, BriefCountsTheDocumentAndShowsItsLinesOnRequest)
+{
+    start();
+    ASSERT_TRUE(action(QStringLiteral("mnuToolTabSum"))->isEnabled());
+    ui.answer(MsgAnswer::Yes);
+    QString caption;
+    int rows = -1;
+    readResult(caption, rows);
+    click(QStringLiteral("mnuToolTabSum"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !caption.isEmpty(); }, 10000));
+    EXPECT_EQ(caption, QStringLiteral("单据细目"));
+    EXPECT_EQ(rows, 3);   // the kit line with its components
+    ASSERT_FALSE(ui.messages.isEmpty());
+    bool seen = false;
+    for (const auto &m : ui.messages)
+        if (m.text.startsWith(QStringLiteral("入库单号:0000004\r\n\r\n记录数量:3"))) {
+            seen = true;
+            EXPECT_TRUE(m.text.endsWith(QStringLiteral("-------------------\r\n您想查看单据细目吗?")));
+        }
+    EXPECT_TRUE(seen);
+}
+
+} // namespace
+} // namespace kv::test
