@@ -39,8 +39,10 @@ struct UsersState;
 
 // What the main window offers the windows that work on its views: the title of the processing
 // records of a period (step 0 to 3 and a date in it), as the record view names it; leaving summary
-// mode; showing another record kind (0 to 4) in the record view, as its menu command does.
+// mode; showing another record kind (0 to 4) in the record view, as its menu command does; the title
+// a view has on screen (0 the record view, 1 the stock view), without its filter mark.
 KV_WINDOW_SERVICE(ProcessingTitle, QString(int step, const QDateTime &date));
+KV_WINDOW_SERVICE(ViewTitle, QString(int side));
 KV_WINDOW_SERVICE(EndSummary, void());
 KV_WINDOW_SERVICE(ShowRecordKind, void(int kind));
 

@@ -54,6 +54,7 @@ MainCommands::~MainCommands()
     if (m_workspace->postingViews == m_postingViews.get())
         m_workspace->postingViews = nullptr;
     m_workspace->services().provide<ProcessingTitle>({});
+    m_workspace->services().provide<ViewTitle>({});
     m_workspace->services().provide<EndSummary>({});
     m_workspace->services().provide<ShowRecordKind>({});
 }
@@ -152,6 +153,7 @@ void MainCommands::install()
     services().provide<ProcessingTitle>([w](int step, const QDateTime &date) {
         return GetViewTitle(w->views().titleContext(), false, 0, 0, 3, step, date);
     });
+    services().provide<ViewTitle>([w](int side) { return w->views().screenTitle(side); });
     services().provide<EndSummary>([w] { w->mnuNoneSum_Click(); });
     services().provide<ShowRecordKind>([this](int kind) { mnuDir_Click(kind); });
     registerServiceCommands();
