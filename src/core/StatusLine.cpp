@@ -1,5 +1,7 @@
 #include "core/StatusLine.h"
 
+#include "core/TableRows.h"
+#include "platform/Database.h"
 #include "platform/Format.h"
 #include "platform/Recordset.h"
 #include "platform/Values.h"
@@ -144,6 +146,60 @@ QString columnStatsText(const ColumnStats &s)
            + QStringLiteral("合计值: \t%1").arg(money(s.sum));
 }
 
+ColumnStats columnStatsOf(Database &db, const QString &sql, const QVariantList &params, const QString &field,
+                          std::optional<FieldType> type)
+{
+    const QString source = QStringLiteral("(%1)").arg(sql.trimmed().endsWith(QLatin1Char(';')) ? sql.trimmed().chopped(1)
+                                                                                              : sql.trimmed());
+    const QString column = quotedName(field);
+    ColumnStats s;
+    // One pass for the figures of a numeric column and the check whether it is one: amounts are
+    // stored rounded to four decimals, so ten-thousandths recover them exactly and sum exactly.
+    const QString value = type == FieldType::Boolean
+                              ? QStringLiteral("(CASE WHEN %1 IS NULL THEN 0 WHEN %1 IN (0, '0', 'False', 'false') THEN 0 ELSE -1 END)").arg(column)
+                              : QStringLiteral("coalesce(%1, 0)").arg(column);
+    QSqlQuery numbers = db.exec(
+        QStringLiteral("SELECT count(*), count(%1), sum(typeof(%1) IN ('text', 'blob')), count(DISTINCT %2), "
+                       "min(%2), max(%2), sum(CAST(round(%2 * 10000) AS INTEGER)) FROM %3")
+            .arg(column, value, source),
+        params);
+    if (!numbers.next())
+        return s;
+    s.count = numbers.value(0).toInt();
+    const bool numeric = type ? isNumericFieldType(*type) : numbers.value(1).toInt() > 0 && numbers.value(2).toInt() == 0;
+    s.numeric = numeric;
+    if (numeric) {
+        s.distinct = numbers.value(3).toInt();
+        if (s.count > 0) {
+            s.minimum = Currency::fromVariant(numbers.value(4));
+            s.maximum = Currency::fromVariant(numbers.value(5));
+            s.sum = Currency::fromUnits(numbers.value(6).toLongLong());
+            s.average = s.sum / Currency::fromInt(s.count);
+        }
+        return s;
+    }
+    // Texts: Null is the empty text, and values equal but for case are one value (the set's own
+    // text collation).
+    s.distinct = db.scalar(QStringLiteral("SELECT count(DISTINCT coalesce(CAST(%1 AS TEXT), '') COLLATE KVTEXT) FROM %2")
+                               .arg(column, source),
+                           params)
+                     .toInt();
+    return s;
+}
+
+void ShowColumnStats(UserService &ui, const QString &sTitle, const QString &sField, const ColumnStats &stats)
+{
+    if (stats.numeric && stats.count == 0) {
+        ui.message(QStringLiteral("对不起!没有可供统计的数据.记录数为0.\n[") + sTitle + QLatin1Char(']'),
+                   MsgIcon::Information);
+        return;
+    }
+    const QString heading = sTitle.isEmpty()
+                                ? sField
+                                : QLatin1Char('[') + sTitle + QStringLiteral("]-\"") + sField + QLatin1Char('"');
+    ui.message(heading + QStringLiteral("\n\n") + columnStatsText(stats), MsgIcon::Information);
+}
+
 void ShowColTotal(UserService &ui, const QString &sTitle, QString &sField, const Recordset &rsData,
                   std::optional<FieldType> type)
 {
@@ -184,16 +240,7 @@ void ShowColTotal(UserService &ui, const QString &sTitle, QString &sField, const
             numeric = numeric && any;
         }
         ui.setWaitCursor(false);
-        if (numeric && values.isEmpty()) {
-            ui.message(QStringLiteral("对不起!没有可供统计的数据.记录数为0.\n[") + sTitle + QLatin1Char(']'),
-                       MsgIcon::Information);
-            return;
-        }
-        const ColumnStats stats = computeColumnStats(values, numeric);
-        const QString heading = sTitle.isEmpty()
-                                    ? sField
-                                    : QLatin1Char('[') + sTitle + QStringLiteral("]-\"") + sField + QLatin1Char('"');
-        ui.message(heading + QStringLiteral("\n\n") + columnStatsText(stats), MsgIcon::Information);
+        ShowColumnStats(ui, sTitle, sField, computeColumnStats(values, numeric));
     } catch (const DbError &e) {
         ui.setWaitCursor(false);
         ui.message(e.message(), MsgIcon::Warning);

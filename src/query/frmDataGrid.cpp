@@ -266,14 +266,18 @@ void frmDataGrid::cmdTotal_Click()
         int column = grdDataGrid->currentIndex().isValid() ? grdDataGrid->currentIndex().column() : 0;
         if (column < 0 || column >= grdDataGrid->columnCount())
             return;
-        QString field = grdDataGrid->columnField(column);
+        const QString field = grdDataGrid->columnField(column);
+        // The database works the figures out over the statement: a large result is never read
+        // into memory for them.
         Database &db = m_ws.core.CurrentDB.get();
-        const QString sql = adaptLegacySql(CurrentSQL());
-        // The statement passes the user-SQL rules first; the record set then reads the schema itself.
-        ReturnsRows(db, CurrentSQL());
-        const Recordset rows(db, sql);
-        ShowColTotal(m_status, QStringLiteral("综合查询"), field, rows);
+        ColumnStats stats;
+        m_status.setWaitCursor(true);
+        UserSqlContext guard(db);
+        guard.run([&] { stats = columnStatsOf(db, adaptLegacySql(CurrentSQL()), {}, field); });
+        m_status.setWaitCursor(false);
+        ShowColumnStats(m_status, QStringLiteral("综合查询"), QLatin1Char('[') + field + QLatin1Char(']'), stats);
     } catch (const std::exception &) {
+        m_status.setWaitCursor(false);
     }
 }
 
