@@ -153,27 +153,38 @@ ColumnStats columnStatsOf(Database &db, const QString &sql, const QVariantList &
                                                                                               : sql.trimmed());
     const QString column = quotedName(field);
     ColumnStats s;
-    // One pass for the figures of a numeric column and the check whether it is one: amounts are
-    // stored rounded to four decimals, so ten-thousandths recover them exactly and sum exactly.
+    // One pass for the figures of a numeric column and the check whether it is one. Null counts as
+    // 0: the figures of the stored values are corrected for the Nulls afterwards, which costs less
+    // per row than replacing each. Amounts are stored rounded to four decimals, so the nearest whole
+    // ten-thousandth recovers each exactly and the sum is exact (in SQLite's own arithmetic: the
+    // program's round() would be called row by row).
     const QString value = type == FieldType::Boolean
-                              ? QStringLiteral("(CASE WHEN %1 IS NULL THEN 0 WHEN %1 IN (0, '0', 'False', 'false') THEN 0 ELSE -1 END)").arg(column)
-                              : QStringLiteral("coalesce(%1, 0)").arg(column);
+                              ? QStringLiteral("(CASE WHEN %1 IS NULL THEN NULL WHEN %1 IN (0, '0', 'False', 'false') THEN 0 ELSE -1 END)").arg(column)
+                              : column;
     QSqlQuery numbers = db.exec(
         QStringLiteral("SELECT count(*), count(%1), sum(typeof(%1) IN ('text', 'blob')), count(DISTINCT %2), "
-                       "min(%2), max(%2), sum(CAST(round(%2 * 10000) AS INTEGER)) FROM %3")
+                       "min(%2), max(%2), sum(%2 = 0), sum(CAST(%2 * 10000 + (CASE WHEN %2 < 0 THEN -0.5 ELSE 0.5 END) AS INTEGER)) "
+                       "FROM %3")
             .arg(column, value, source),
         params);
     if (!numbers.next())
         return s;
     s.count = numbers.value(0).toInt();
-    const bool numeric = type ? isNumericFieldType(*type) : numbers.value(1).toInt() > 0 && numbers.value(2).toInt() == 0;
+    const int stored = numbers.value(1).toInt();
+    const bool numeric = type ? isNumericFieldType(*type) : stored > 0 && numbers.value(2).toInt() == 0;
     s.numeric = numeric;
     if (numeric) {
-        s.distinct = numbers.value(3).toInt();
+        const bool nulls = stored < s.count;
+        const bool zeros = numbers.value(6).toInt() > 0;
+        s.distinct = numbers.value(3).toInt() + (nulls && !zeros ? 1 : 0);
         if (s.count > 0) {
-            s.minimum = Currency::fromVariant(numbers.value(4));
-            s.maximum = Currency::fromVariant(numbers.value(5));
-            s.sum = Currency::fromUnits(numbers.value(6).toLongLong());
+            s.minimum = stored > 0 ? Currency::fromVariant(numbers.value(4)) : Currency();
+            s.maximum = stored > 0 ? Currency::fromVariant(numbers.value(5)) : Currency();
+            if (nulls) {
+                s.minimum = std::min(s.minimum, Currency());
+                s.maximum = std::max(s.maximum, Currency());
+            }
+            s.sum = Currency::fromUnits(numbers.value(7).toLongLong());
             s.average = s.sum / Currency::fromInt(s.count);
         }
         return s;

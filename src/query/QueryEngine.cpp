@@ -347,6 +347,46 @@ QString bareWords(const QString &sql)
 
 } // namespace
 
+QString WithoutOuterOrder(const QString &sql)
+{
+    // Walk the statement outside literals and parentheses: the outer ORDER BY is the last one at
+    // depth 0; an outer LIMIT makes the order part of which rows there are.
+    int depth = 0;
+    qsizetype order = -1;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            for (++i; i < sql.size(); ++i)
+                if (sql.at(i) == close) {
+                    if (close != QLatin1Char(']') && i + 1 < sql.size() && sql.at(i + 1) == close)
+                        ++i;
+                    else
+                        break;
+                }
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+        } else if (depth == 0 && (i == 0 || !sql.at(i - 1).isLetterOrNumber())) {
+            const auto wordAt = [&](qsizetype at, QLatin1String word) {
+                return sql.mid(at, word.size()).compare(word, Qt::CaseInsensitive) == 0
+                       && (at + word.size() >= sql.size() || !sql.at(at + word.size()).isLetterOrNumber());
+            };
+            if (wordAt(i, QLatin1String("LIMIT")))
+                return sql;
+            if (wordAt(i, QLatin1String("ORDER"))) {
+                qsizetype by = i + 5;
+                while (by < sql.size() && sql.at(by).isSpace())
+                    ++by;
+                if (wordAt(by, QLatin1String("BY")))
+                    order = i;
+            }
+        }
+    }
+    return order < 0 ? sql : sql.left(order).trimmed();
+}
+
 QString EditableTable(Database &db, const QString &legacySql)
 {
     const QString sql = adaptLegacySql(legacySql);

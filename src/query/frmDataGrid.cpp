@@ -273,7 +273,8 @@ void frmDataGrid::cmdTotal_Click()
         ColumnStats stats;
         m_status.setWaitCursor(true);
         UserSqlContext guard(db);
-        guard.run([&] { stats = columnStatsOf(db, adaptLegacySql(CurrentSQL()), {}, field); });
+        const QString rows = WithoutOuterOrder(adaptLegacySql(CurrentSQL()));
+        guard.run([&] { stats = columnStatsOf(db, rows, {}, field); });
         m_status.setWaitCursor(false);
         ShowColumnStats(m_status, QStringLiteral("综合查询"), QLatin1Char('[') + field + QLatin1Char(']'), stats);
     } catch (const std::exception &) {
