@@ -268,7 +268,6 @@ void compactTo(const AccountFileContext &ctx, const QString &source, const QStri
     } else {
         OpenOptions options;
         options.password = ctx.password;
-        options.readOnly = true;
         db = Database::open(source, options);
     }
     db->compactInto(target);
