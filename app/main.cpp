@@ -1,6 +1,7 @@
 // The program: start-up, then the main window's message loop.
 #include "core/OpenAccountSet.h"
 #include "entry/ui/EntryWindows.h"
+#include "maintenance/ui/AccountFileWindows.h"
 #include "options/ui/OptionsWindows.h"
 #include "masterdata/ui/GoodsWindows.h"
 #include "masterdata/ui/PartnerKitWindows.h"
@@ -39,6 +40,7 @@ int main(int argc, char **argv)
     kv::registerPlanningWindows(workspace);
     kv::registerOptionsWindows(workspace);
     kv::registerQueryWindows(workspace);
+    kv::registerAccountFileWindows(workspace);
 
     kv::MainProgram program(workspace);
     kv::MainCommands commands(program, ui);   // the rights pass and the commands of the main window

@@ -113,4 +113,21 @@ KV_WINDOW_SERVICE(CreatNewCheck, void());
 // frmVerify on tab 1, 4 or 5 of tbsVerify.
 KV_WINDOW_SERVICE(ShowVerify, void(int tab));
 
+// The whole-file operations of the account set (maintenance), for the main window's exit and the
+// opening's recovery prompts; the flags as the operations take them. 1 when done, 0 otherwise.
+KV_WINDOW_SERVICE(CompactAccountSet, int(bool bQuiet, const QString &sDataFile, bool bNoPrompt, bool bNoReopen));
+KV_WINDOW_SERVICE(BackupAccountSet, int(bool bInternal, bool bQuiet, const QString &sDataFile, bool bNoPrompt,
+                                        bool bCompact, bool bNoReopen));
+KV_WINDOW_SERVICE(RestoreAccountSet, int(bool bInternal, bool bQuiet, QString &sDataFile, bool bNoPrompt,
+                                         bool bCompact, QString &sSource));
+// The recently used account sets (frmMain.AddMRU): path "" = the open set; action bits 2 reload from
+// the settings, 1 put the path on top, 4 write the list to the settings.
+KV_WINDOW_SERVICE(AddRecentFile, void(const QString &path, int action));
+// What the main window offers them: opening an account set with every check of the opening and the
+// recent-list flag, then reloading the settings and both views (false when nothing is open
+// afterwards); its heartbeat timer on or off; the captions of the recent-file entries, in order.
+KV_WINDOW_SERVICE(ReopenAccountSet, bool(QString &path));
+KV_WINDOW_SERVICE(SetHeartbeat, void(bool on));
+KV_WINDOW_SERVICE(ShowRecentFiles, void(const QStringList &captions));
+
 } // namespace kv
