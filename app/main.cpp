@@ -1,6 +1,8 @@
 // The program: start-up, then the main window's message loop.
 #include "core/OpenAccountSet.h"
 #include "entry/ui/EntryWindows.h"
+#include "maintenance/ui/AccountFileWindows.h"
+#include "maintenance/ui/SplitWindows.h"
 #include "options/ui/OptionsWindows.h"
 #include "masterdata/ui/GoodsWindows.h"
 #include "masterdata/ui/PartnerKitWindows.h"
@@ -45,6 +47,8 @@ int main(int argc, char **argv)
     kv::registerOptionsWindows(workspace);
     kv::registerQueryWindows(workspace);
     kv::registerStockCheckWindows(workspace);
+    kv::registerAccountFileWindows(workspace);
+    kv::registerSplitWindows(workspace);
 
     kv::MainProgram program(workspace);
     kv::MainCommands commands(program, ui);   // the rights pass and the commands of the main window

@@ -1,5 +1,7 @@
 #include "core/StatusLine.h"
 
+#include "core/TableRows.h"
+#include "platform/Database.h"
 #include "platform/Format.h"
 #include "platform/Recordset.h"
 #include "platform/Values.h"
@@ -144,6 +146,71 @@ QString columnStatsText(const ColumnStats &s)
            + QStringLiteral("合计值: \t%1").arg(money(s.sum));
 }
 
+ColumnStats columnStatsOf(Database &db, const QString &sql, const QVariantList &params, const QString &field,
+                          std::optional<FieldType> type)
+{
+    const QString source = QStringLiteral("(%1)").arg(sql.trimmed().endsWith(QLatin1Char(';')) ? sql.trimmed().chopped(1)
+                                                                                              : sql.trimmed());
+    const QString column = quotedName(field);
+    ColumnStats s;
+    // One pass for the figures of a numeric column and the check whether it is one. Null counts as
+    // 0: the figures of the stored values are corrected for the Nulls afterwards, which costs less
+    // per row than replacing each. Amounts are stored rounded to four decimals, so the nearest whole
+    // ten-thousandth recovers each exactly and the sum is exact (in SQLite's own arithmetic: the
+    // program's round() would be called row by row).
+    const QString value = type == FieldType::Boolean
+                              ? QStringLiteral("(CASE WHEN %1 IS NULL THEN NULL WHEN %1 IN (0, '0', 'False', 'false') THEN 0 ELSE -1 END)").arg(column)
+                              : column;
+    QSqlQuery numbers = db.exec(
+        QStringLiteral("SELECT count(*), count(%1), sum(typeof(%1) IN ('text', 'blob')), count(DISTINCT %2), "
+                       "min(%2), max(%2), sum(%2 = 0), sum(CAST(%2 * 10000 + (CASE WHEN %2 < 0 THEN -0.5 ELSE 0.5 END) AS INTEGER)) "
+                       "FROM %3")
+            .arg(column, value, source),
+        params);
+    if (!numbers.next())
+        return s;
+    s.count = numbers.value(0).toInt();
+    const int stored = numbers.value(1).toInt();
+    const bool numeric = type ? isNumericFieldType(*type) : stored > 0 && numbers.value(2).toInt() == 0;
+    s.numeric = numeric;
+    if (numeric) {
+        const bool nulls = stored < s.count;
+        const bool zeros = numbers.value(6).toInt() > 0;
+        s.distinct = numbers.value(3).toInt() + (nulls && !zeros ? 1 : 0);
+        if (s.count > 0) {
+            s.minimum = stored > 0 ? Currency::fromVariant(numbers.value(4)) : Currency();
+            s.maximum = stored > 0 ? Currency::fromVariant(numbers.value(5)) : Currency();
+            if (nulls) {
+                s.minimum = std::min(s.minimum, Currency());
+                s.maximum = std::max(s.maximum, Currency());
+            }
+            s.sum = Currency::fromUnits(numbers.value(7).toLongLong());
+            s.average = s.sum / Currency::fromInt(s.count);
+        }
+        return s;
+    }
+    // Texts: Null is the empty text, and values equal but for case are one value (the set's own
+    // text collation).
+    s.distinct = db.scalar(QStringLiteral("SELECT count(DISTINCT coalesce(CAST(%1 AS TEXT), '') COLLATE KVTEXT) FROM %2")
+                               .arg(column, source),
+                           params)
+                     .toInt();
+    return s;
+}
+
+void ShowColumnStats(UserService &ui, const QString &sTitle, const QString &sField, const ColumnStats &stats)
+{
+    if (stats.numeric && stats.count == 0) {
+        ui.message(QStringLiteral("对不起!没有可供统计的数据.记录数为0.\n[") + sTitle + QLatin1Char(']'),
+                   MsgIcon::Information);
+        return;
+    }
+    const QString heading = sTitle.isEmpty()
+                                ? sField
+                                : QLatin1Char('[') + sTitle + QStringLiteral("]-\"") + sField + QLatin1Char('"');
+    ui.message(heading + QStringLiteral("\n\n") + columnStatsText(stats), MsgIcon::Information);
+}
+
 void ShowColTotal(UserService &ui, const QString &sTitle, QString &sField, const Recordset &rsData,
                   std::optional<FieldType> type)
 {
@@ -184,16 +251,7 @@ void ShowColTotal(UserService &ui, const QString &sTitle, QString &sField, const
             numeric = numeric && any;
         }
         ui.setWaitCursor(false);
-        if (numeric && values.isEmpty()) {
-            ui.message(QStringLiteral("对不起!没有可供统计的数据.记录数为0.\n[") + sTitle + QLatin1Char(']'),
-                       MsgIcon::Information);
-            return;
-        }
-        const ColumnStats stats = computeColumnStats(values, numeric);
-        const QString heading = sTitle.isEmpty()
-                                    ? sField
-                                    : QLatin1Char('[') + sTitle + QStringLiteral("]-\"") + sField + QLatin1Char('"');
-        ui.message(heading + QStringLiteral("\n\n") + columnStatsText(stats), MsgIcon::Information);
+        ShowColumnStats(ui, sTitle, sField, computeColumnStats(values, numeric));
     } catch (const DbError &e) {
         ui.setWaitCursor(false);
         ui.message(e.message(), MsgIcon::Warning);

@@ -13,6 +13,7 @@
 
 namespace kv {
 
+class Database;
 class Recordset;
 
 // The text of the status line's first panel: "待命.." when idle (sStatus empty), sStatus followed by
@@ -42,6 +43,14 @@ ColumnStats computeColumnStats(const QVariantList &values, bool numeric);
 QString columnStatsText(const ColumnStats &stats);
 // Whether a field type takes the numeric route of the statistics.
 bool isNumericFieldType(FieldType type);
+
+// The same statistics worked out by the database over column `field` of a SELECT (SQLite dialect, values
+// bound in order) without reading its rows into memory. Raises DbError.
+ColumnStats columnStatsOf(Database &db, const QString &sql, const QVariantList &params, const QString &field,
+                          std::optional<FieldType> type = std::nullopt);
+// The statistics message of a column: "[sTitle]-"[field]"" and the figures, or the no-data notice for a
+// numeric column without rows. sField is the bracketed name.
+void ShowColumnStats(UserService &ui, const QString &sTitle, const QString &sField, const ColumnStats &stats);
 
 // Shows the statistics of column sField of rsData (its position is kept). sField comes back
 // bracketed ("[" name "]"). type: the field's type; when not given, a column whose stored values are

@@ -100,6 +100,8 @@ public:
 
     // The title context of the current state (printing and export use it too).
     ViewTitleContext titleContext() const;
+    // The title of view index (0 records, 1 stock) as the screen shows it, without "(过滤)".
+    QString screenTitle(int index) const;
 
 private:
     bool loadView(int index, int column);

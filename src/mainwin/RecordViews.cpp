@@ -69,6 +69,14 @@ QString MainViews::buildStatement(int index, const QString &sortField)
                              m_state.SortOrder[1], m_state.ViewFilter[1]);
 }
 
+QString MainViews::screenTitle(int index) const
+{
+    const ViewTitleContext context = titleContext();
+    return index == 0 ? GetViewTitle(context, false, 0, m_state.SummaryMode, m_state.GoodDir, m_state.TimeStep,
+                                     m_state.ViewDates.start)
+                      : GetViewTitle(context, false, 1, m_state.SummaryMode, 0, 0, QDateTime());
+}
+
 // One pass of a loader; returns true when the load must start again without the filter.
 bool MainViews::loadView(int index, int column)
 {
@@ -81,10 +89,7 @@ bool MainViews::loadView(int index, int column)
         else
             LoadItem(m_state.StockViewKind, 1, false);
 
-        const ViewTitleContext context = titleContext();
-        QString title = index == 0 ? GetViewTitle(context, false, 0, m_state.SummaryMode, m_state.GoodDir,
-                                                  m_state.TimeStep, m_state.ViewDates.start)
-                                   : GetViewTitle(context, false, 1, m_state.SummaryMode, 0, 0, QDateTime());
+        QString title = screenTitle(index);
         if (!m_state.ViewFilter[index].isEmpty())
             title += QStringLiteral("(过滤)");
         m_host.setViewTitle(index, title);

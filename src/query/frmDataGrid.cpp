@@ -57,8 +57,7 @@ frmDataGrid::frmDataGrid(Workspace &ws, UserService &status, QWidget *parent)
     button(cmdExport, "cmdExport", QStringLiteral("导出(&E)"));
     buttons->addStretch();
     layout->addWidget(strip);
-    // Printing and export come with the report printer and the export windows.
-    cmdPrint->setEnabled(false);
+    // Export comes with the export window.
     cmdExport->setEnabled(false);
     cmdFilter->setEnabled(bool(ws.services().get<AskFilter>()));
 
@@ -68,6 +67,10 @@ frmDataGrid::frmDataGrid(Workspace &ws, UserService &status, QWidget *parent)
     grdDataGrid->setUserService(&status);
     grdDataGrid->setAutoSort(false);
     grdDataGrid->setAllowUpdate(false);
+    grdDataGrid->setBeforeUpdate([this](int, int) {
+        return m_status.askYesNo(QStringLiteral("提交改变吗?"), false);
+    });
+    grdDataGrid->setBeforeDelete([this] { return m_status.askYesNo(QStringLiteral("删除当前行吗?"), false); });
     grdDataGrid->setToolTip(QStringLiteral("提示: 点击箭头浏览数据."));
     grdDataGrid->setDataSource(m_source);
     layout->addWidget(grdDataGrid, 1);
@@ -76,6 +79,7 @@ frmDataGrid::frmDataGrid(Workspace &ws, UserService &status, QWidget *parent)
     connect(cmdSort, &QPushButton::clicked, this, [this] { cmdSort_Click(); });
     connect(cmdFilter, &QPushButton::clicked, this, [this] { cmdFilter_Click(); });
     connect(cmdTotal, &QPushButton::clicked, this, [this] { cmdTotal_Click(); });
+    connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { hide(); done(QDialog::Accepted); });
     connect(grdDataGrid, &DataGrid::headClick, this, [this](int c) { grdDataGrid_HeadClick(c); });
 }
@@ -100,8 +104,20 @@ frmDataGrid::ColumnFormat frmDataGrid::formatForField(const QString &field, cons
 void frmDataGrid::bind(const QString &legacySql)
 {
     Database &db = m_ws.core.CurrentDB.get();
+    // Rows can be changed here only where they are the rows of one table, and only by a user who may
+    // change data by statement (数据结构定制, right 14 of the maintenance category).
+    const QString table = m_ws.hasRight(14, 3) ? EditableTable(db, legacySql) : QString();
     UserSqlContext guard(db);
-    guard.run([&] { m_source->openLegacy(db, legacySql); });
+    guard.run([&] {
+        if (table.isEmpty())
+            m_source->openLegacy(db, legacySql);
+        else
+            m_source->open(db, WithRowKey(legacySql), {}, table);
+    });
+    m_boundSql = legacySql;
+    m_editable = !table.isEmpty();
+    grdDataGrid->setAllowUpdate(m_editable);
+    grdDataGrid->setAllowDelete(m_editable);
 }
 
 void frmDataGrid::open(const QString &statement)
@@ -122,7 +138,7 @@ void frmDataGrid::buildColumns()
         GridColumn c;
         c.caption = field;
         c.field = field;
-        c.editable = false;
+        c.editable = m_editable;
         c.widthTwips = 900;
         const ColumnFormat f = formatForField(field, m_ws.settings.QuantityFormat);
         c.format = f.pattern;
@@ -250,14 +266,19 @@ void frmDataGrid::cmdTotal_Click()
         int column = grdDataGrid->currentIndex().isValid() ? grdDataGrid->currentIndex().column() : 0;
         if (column < 0 || column >= grdDataGrid->columnCount())
             return;
-        QString field = grdDataGrid->columnField(column);
+        const QString field = grdDataGrid->columnField(column);
+        // The database works the figures out over the statement: a large result is never read
+        // into memory for them.
         Database &db = m_ws.core.CurrentDB.get();
-        const QString sql = adaptLegacySql(CurrentSQL());
-        // The statement passes the user-SQL rules first; the record set then reads the schema itself.
-        ReturnsRows(db, CurrentSQL());
-        const Recordset rows(db, sql);
-        ShowColTotal(m_status, QStringLiteral("综合查询"), field, rows);
+        ColumnStats stats;
+        m_status.setWaitCursor(true);
+        UserSqlContext guard(db);
+        const QString rows = WithoutOuterOrder(adaptLegacySql(CurrentSQL()));
+        guard.run([&] { stats = columnStatsOf(db, rows, {}, field); });
+        m_status.setWaitCursor(false);
+        ShowColumnStats(m_status, QStringLiteral("综合查询"), QLatin1Char('[') + field + QLatin1Char(']'), stats);
     } catch (const std::exception &) {
+        m_status.setWaitCursor(false);
     }
 }
 

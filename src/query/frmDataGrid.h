@@ -1,7 +1,9 @@
 #pragma once
 // The window that shows one query result: refresh, sort (typed or by header click), accumulating
-// filters and column statistics. Printing and export arrive with their own windows; until then their
-// buttons stay disabled.
+// filters, column statistics and printing. Export arrives with the export window; until then its
+// button stays disabled.
+#include "reports/ReportLayout.h"
+
 #include <QDialog>
 #include <memory>
 #include <QString>
@@ -12,6 +14,7 @@ namespace kv {
 
 class DataGrid;
 class DataSource;
+class Recordset;
 class UserService;
 class Workspace;
 
@@ -27,6 +30,7 @@ public:
     // Binds the statement (old dialect) and builds the columns from its field names. Raises DbError.
     void open(const QString &statement);
     bool predefined() const { return m_predefined; }
+    bool editable() const { return m_editable; }
     void setPredefined(bool on) { m_predefined = on; }
     QString lastSortList() const { return m_lastSort; }
     DataGrid *grid() const { return grdDataGrid; }
@@ -39,6 +43,8 @@ public:
         QString pattern;
     };
     static ColumnFormat formatForField(const QString &field, const QString &quantityFormat);
+    // The printed column of a result field (alignment and format by its name, else the grid's).
+    static PrintColumn printColumnFor(const QString &field, int gridAlignment);
 
     // Saves placement and widths (also done when the window closes).
     void saveState();
@@ -51,6 +57,9 @@ private:
     void cmdSort_Click();
     void cmdFilter_Click();
     void cmdTotal_Click();
+    void cmdPrint_Click();
+    QString askGroupField();
+    QString amountClosingText(const Recordset &rows) const;
     void grdDataGrid_HeadClick(int column);
     void bind(const QString &legacySql);
     void buildColumns();
@@ -63,8 +72,10 @@ private:
     QPushButton *cmdRefresh = nullptr, *cmdSort = nullptr, *cmdFilter = nullptr, *cmdTotal = nullptr,
                 *cmdPrint = nullptr, *cmdClose = nullptr, *cmdExport = nullptr;
     bool m_predefined = false;
+    bool m_editable = false;   // the rows are one table's, and the user may change them
     bool m_saved = false;
     QString m_lastSort;
+    QString m_boundSql;   // the statement the grid shows now (old dialect), sort included
     QString m_headerSort;
     QString m_headerOrder = QStringLiteral("ASC");
     int m_lastHeaderColumn = -1;

@@ -100,13 +100,14 @@ void frmFilter::ShowInfo(const QString &sSQLs, const QString &sTitle, int index)
         m_entries.clear();
         cboTables->clear();
         if (m_mainMode) {
-            static const QStringList records{QStringLiteral("入库登记表"), QStringLiteral("出库登记表"),
-                                             QStringLiteral("调拨登记表"), QStringLiteral("处理登记表"),
-                                             QStringLiteral("利润核算表")};
-            static const QStringList stock{QStringLiteral("库存数量表"), QStringLiteral("入库序列表"),
-                                           QStringLiteral("盘库登记表"), QStringLiteral("盘库盈亏表")};
-            m_entries.append({records.value(m_ws.view.GoodDir), viewSql(0), 0, {}});
-            m_entries.append({stock.value(m_ws.view.StockViewKind % 4), viewSql(1), 1, {}});
+            // Each entry is named as its view is titled on screen.
+            const auto title = m_ws.services().get<ViewTitle>();
+            const MainViewState &v = m_ws.view;
+            const QString titles[] = {
+                title ? title(false, 0, v.SummaryMode, v.GoodDir, v.TimeStep, v.ViewDates.start) : QString(),
+                title ? title(false, 1, v.SummaryMode, 0, 0, QDateTime()) : QString()};
+            for (int side : {0, 1})
+                m_entries.append({titles[side], viewSql(side), side, {}});
         } else {
             m_entries.append({sTitle, sSQLs, -1, {}});
         }

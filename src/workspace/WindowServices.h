@@ -134,5 +134,21 @@ KV_WINDOW_SERVICE(PeriodRangeText, QString(int periodKind, const QDateTime &star
 // The date criterion " #start# AND #end#" of the period; for kinds 0 to 3 end becomes start plus one
 // period first.
 KV_WINDOW_SERVICE(PeriodCriteriaText, QString(int periodKind, QDateTime &start, QDateTime &end));
+// The whole-file operations of the account set (maintenance), for the main window's exit and the
+// opening's recovery prompts; the flags as the operations take them. 1 when done, 0 otherwise.
+KV_WINDOW_SERVICE(CompactAccountSet, int(bool bQuiet, const QString &sDataFile, bool bNoPrompt, bool bNoReopen));
+KV_WINDOW_SERVICE(BackupAccountSet, int(bool bInternal, bool bQuiet, const QString &sDataFile, bool bNoPrompt,
+                                        bool bCompact, bool bNoReopen));
+KV_WINDOW_SERVICE(RestoreAccountSet, int(bool bInternal, bool bQuiet, QString &sDataFile, bool bNoPrompt,
+                                         bool bCompact, QString &sSource));
+// The recently used account sets (frmMain.AddMRU): path "" = the open set; action bits 2 reload from
+// the settings, 1 put the path on top, 4 write the list to the settings.
+KV_WINDOW_SERVICE(AddRecentFile, void(const QString &path, int action));
+// What the main window offers them: opening an account set with every check of the opening and the
+// recent-list flag, then reloading the settings and both views (false when nothing is open
+// afterwards); its heartbeat timer on or off; the captions of the recent-file entries, in order.
+KV_WINDOW_SERVICE(ReopenAccountSet, bool(QString &path));
+KV_WINDOW_SERVICE(SetHeartbeat, void(bool on));
+KV_WINDOW_SERVICE(ShowRecentFiles, void(const QStringList &captions));
 
 } // namespace kv

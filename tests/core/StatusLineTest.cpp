@@ -2,6 +2,7 @@
 #include "platform/Recordset.h"
 #include "support/TempAccountSet.h"
 
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 using namespace kv;
@@ -142,3 +143,41 @@ TEST_F(CoreShowColTotal, UnknownFieldIsReportedAsAWarning)
 }
 
 } // namespace
+
+// The figures the database works out equal those of the values read into memory, column by column.
+TEST_F(CoreShowColTotal, DatabaseFiguresEqualThoseOfTheReadValues)
+{
+    database().exec(QStringLiteral("CREATE TABLE 混合 (数量 REAL, 名称 TEXT, 整数 INTEGER, 混 TEXT)"));
+    struct Row { QVariant quantity, name, whole, mixed; };
+    const Row rows[] = {
+        {0.29, QStringLiteral("abc"), 3, 1},         {QVariant(), QStringLiteral("ABC"), QVariant(), QStringLiteral("x")},
+        {1234567.5, QVariant(), -2, 2.5},            {-0.0001, QString(), 3, QVariant()},
+        {0.29, QStringLiteral("电视"), 0, QStringLiteral("X")},
+    };
+    for (const Row &r : rows)
+        database().exec(QStringLiteral("INSERT INTO 混合 VALUES (?, ?, ?, ?)"), {r.quantity, r.name, r.whole, r.mixed});
+    struct Case { const char *field; bool numeric; };
+    const Case cases[] = {{"数量", true}, {"名称", false}, {"整数", true}, {"混", false}};
+    for (const Case &c : cases) {
+        const QString field = QString::fromUtf8(c.field);
+        QVariantList read;
+        QSqlQuery all = database().exec(QStringLiteral("SELECT \"%1\" FROM 混合").arg(field));
+        while (all.next())
+            read << all.value(0);
+        const ColumnStats expected = computeColumnStats(read, c.numeric);
+        const ColumnStats got = columnStatsOf(database(), QStringLiteral("SELECT * FROM 混合 WHERE 1 = ?;"), {1}, field);
+        EXPECT_EQ(got.numeric, c.numeric) << c.field;
+        EXPECT_EQ(columnStatsText(got), columnStatsText(expected)) << c.field;
+        EXPECT_EQ(got.sum, expected.sum) << c.field;
+    }
+    // no rows: a numeric column says there is nothing to count
+    const ColumnStats none = columnStatsOf(database(), QStringLiteral("SELECT 数量 FROM 混合 WHERE 0"), {},
+                                           QStringLiteral("数量"), FieldType::Currency);
+    EXPECT_TRUE(none.numeric);
+    EXPECT_EQ(none.count, 0);
+    // yes/no columns count yes as -1
+    const ColumnStats flags = columnStatsOf(database(), QStringLiteral("SELECT 整数 FROM 混合"), {}, QStringLiteral("整数"),
+                                            FieldType::Boolean);
+    EXPECT_EQ(flags.minimum, Currency::fromInt(-1));
+    EXPECT_EQ(flags.maximum, Currency());
+}

@@ -8,6 +8,7 @@
 #include "options/frmOptions.h"
 #include "platform/ScriptedUserService.h"
 #include "workspace/Workspace.h"
+#include "support/ui/Typing.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -91,16 +92,7 @@ protected:
         edit->setFocus();
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(edit, Qt::Key_Delete);
-        // Latin text comes from the keyboard, Chinese through the input method.
-        for (const QChar c : text) {
-            if (c.unicode() < 0x80) {
-                QTest::keyClicks(edit, QString(c));
-            } else {
-                QInputMethodEvent commit;
-                commit.setCommitString(QString(c));
-                QApplication::sendEvent(edit, &commit);
-            }
-        }
+        typeText(edit, text);
     }
     // Opens the list and clicks the entry, as the mouse does.
     void pickEntry(const QString &name, const QString &text)

@@ -4,6 +4,7 @@
 #include "planning/Plans.h"
 #include "planning/frmPlans.h"
 #include "planning/frmShort.h"
+#include "support/PdfText.h"
 #include "support/ui/DialogsDriver.h"
 #include "platform/print/PrinterState.h"
 #include "reports/ReportPrinter.h"
@@ -36,23 +37,8 @@ protected:
     }
 
     // The text of the printed PDF, laid out as on the page; empty when nothing was printed.
-    QString printed() const
-    {
-        if (!QFile::exists(pdf))
-            return QString();
-        QProcess text;
-        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        text.waitForFinished(60000);
-        return QString::fromUtf8(text.readAllStandardOutput());
-    }
-    // The printed lines, each with its runs of blanks made one blank.
-    QStringList printedLines() const
-    {
-        QStringList lines;
-        for (const QString &line : printed().split(QLatin1Char('\n')))
-            lines << line.simplified();
-        return lines;
-    }
+    QString printed() const { return pdfText(pdf); }
+    QStringList printedLines() const { return pdfLines(pdf); }
     // Whether a printed line holds these cells in this order, blank-separated.
     bool hasRow(const QStringList &cells) const
     {

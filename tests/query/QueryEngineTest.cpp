@@ -152,3 +152,18 @@ TEST_F(QueryEngineTest, UserQueriesAreSavedListedAndDeleted)
     EXPECT_TRUE(DeleteUserQuery(*db, QStringLiteral("电器"), ui));
     EXPECT_FALSE(db->viewExists(QStringLiteral("电器")));
 }
+
+TEST(QueryEngineText, OuterOrderIsDroppedOnlyWhereItDoesNotChooseTheRows)
+{
+    struct Case { const char *in; const char *out; };
+    const Case cases[] = {
+        {"SELECT a FROM t ORDER BY a", "SELECT a FROM t"},
+        {"SELECT a FROM t WHERE b = 'x ORDER BY y' order  by a DESC, b", "SELECT a FROM t WHERE b = 'x ORDER BY y'"},
+        {"SELECT a FROM t WHERE a IN (SELECT a FROM u ORDER BY a LIMIT 3)", "SELECT a FROM t WHERE a IN (SELECT a FROM u ORDER BY a LIMIT 3)"},
+        {"SELECT a FROM t ORDER BY a LIMIT 10", "SELECT a FROM t ORDER BY a LIMIT 10"},
+        {"SELECT [ORDER BY] FROM t", "SELECT [ORDER BY] FROM t"},
+        {"SELECT reorder FROM t", "SELECT reorder FROM t"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(WithoutOuterOrder(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}

@@ -3,6 +3,7 @@
 #include "core/NewAccountSet.h"
 #include "core/SystemPasswords.h"
 #include "mainwin/ProgramFixture.h"
+#include "mainwin/frmMain.h"
 #include "mainwin/ui/MainCommands.h"
 #include "mainwin/ui/MainMenus.h"
 #include "mainwin/ui/MainProgram.h"
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -77,6 +79,24 @@ TEST_F(QueryMenu, FilterCommandSetsTheRecordViewFilter)
     click(QStringLiteral("mnuSubFilter_0"));
     EXPECT_TRUE(seen);
     EXPECT_EQ(workspace->view.ViewFilter[0], QStringLiteral("[名称] = 'M6'"));
+}
+
+TEST_F(QueryMenu, FilterEntriesAreNamedAsTheViewsAreTitled)
+{
+    QStringList entries;
+    whenShown<frmFilter>([&](frmFilter &w) {
+        auto *tables = w.findChild<QComboBox *>(QStringLiteral("cboTables"));
+        for (int i = 0; i < tables->count(); ++i)
+            entries << tables->itemText(i);
+        w.reject();
+    });
+    click(QStringLiteral("mnuSubFilter_1"));
+    QStringList titles;
+    for (int i : {0, 1})
+        titles << program->mainWindow()->findChild<QLabel *>(QStringLiteral("lblTitle_%1").arg(i))->text().remove(QStringLiteral("(过滤)"));
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_FALSE(titles.at(0).isEmpty());
+    EXPECT_EQ(entries, titles);
 }
 
 TEST_F(QueryMenu, LoginRecordsOpenInAResultWindow)

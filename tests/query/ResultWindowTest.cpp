@@ -59,7 +59,7 @@ TEST_F(ResultWindowTest, AskedFirstAndColumnsFollowFieldNames)
     EXPECT_EQ(grid->columns().at(3).format, QStringLiteral("Currency"));
     EXPECT_EQ(grid->columns().at(3).alignment, 1);
     EXPECT_EQ(column(*w, QStringLiteral("名称")).size(), 4);
-    EXPECT_FALSE(w->findChild<QPushButton *>(QStringLiteral("cmdPrint"))->isEnabled());
+    EXPECT_TRUE(w->findChild<QPushButton *>(QStringLiteral("cmdPrint"))->isEnabled());
     EXPECT_FALSE(w->findChild<QPushButton *>(QStringLiteral("cmdExport"))->isEnabled());
 
     // quiet callers are not asked; long captions give way

@@ -77,6 +77,23 @@ template<typename F> void reportedStep(UserService &ui, QWidget *window, F &&f)
 
 const QString kAboutCaption = QStringLiteral("关于%1(&A)..");
 
+// The opening's recovery prompts restore through the workspace's RestoreAccountSet service.
+class ServiceRestore : public AccountRestore
+{
+public:
+    explicit ServiceRestore(Workspace &workspace) : m_workspace(workspace) {}
+    int RestoreDataFile(bool &useInternalBackup, bool &noMainWindow, QString &path, bool &silent, bool &,
+                        QString &sourceFile) override
+    {
+        const auto restore = m_workspace.services().get<RestoreAccountSet>();
+        // The set is restored from a compacted copy, as every restore of the recovery is.
+        return restore ? restore(useInternalBackup, noMainWindow, path, silent, true, sourceFile) : 0;
+    }
+
+private:
+    Workspace &m_workspace;
+};
+
 } // namespace
 
 MainProgram::MainProgram(UserService &ui, const QString &programFolder)
@@ -93,6 +110,7 @@ MainProgram::MainProgram(Workspace &workspace, const QString &programFolder)
     if (programFolder.isEmpty())
         legacyFolder = ExecutableFolder();
     m_login = std::make_unique<UsersAccountLogin>(*users, [this] { return ShowLogin(*users, m_ui); });
+    m_restore = std::make_unique<ServiceRestore>(m_workspace);
 }
 
 QDateTime MainProgram::clock() const
@@ -102,6 +120,7 @@ QDateTime MainProgram::clock() const
 
 MainProgram::~MainProgram()
 {
+    withdrawServices();
     closeCalculator();
     delete m_main;
     closeSplash();
@@ -132,14 +151,85 @@ int MainProgram::toPixels(int twips) const
 
 // --- Main ---
 
-bool MainProgram::openAccountSet(const QString &path)
+OpenAccountSetServices MainProgram::openServices()
 {
     OpenAccountSetServices services{core, m_ui, *m_login, AccountSetPassword(), nullptr, {}, {}, {}};
-    services.chooseFile = [this] { return ChooseAccountSetFile(m_ui, m_splash); };
+    if (m_workspace.services().get<RestoreAccountSet>())
+        services.restore = m_restore.get();
+    services.chooseFile = [this] {
+        return ChooseAccountSetFile(m_ui, m_main ? static_cast<QWidget *>(m_main) : static_cast<QWidget *>(m_splash));
+    };
+    services.addMRU = [this] { addRecentFile(1); };
     if (now)
         services.now = now;
+    return services;
+}
+
+bool MainProgram::openAccountSet(const QString &path)
+{
     QString p = path;
-    return OpenAccountSet(services, p, false) == OpenOutcome::Opened;
+    return OpenAccountSet(openServices(), p, false) == OpenOutcome::Opened;
+}
+
+bool MainProgram::reopenAccountSet(QString &path)
+{
+    if (OpenAccountSet(openServices(), path, true) == OpenOutcome::EndProgram)
+        EndProgramNow();
+    if (!core.CurrentDB.isOpen())
+        return false;
+    emit m_workspace.accountSetOpened();
+    if (!m_main)
+        return true;
+    frmMain *w = m_main;
+    reportedStep(m_ui, w, [&] { loadAccountSettings(); });
+    reportedStep(m_ui, w, [&] { w->views().LoadItem(view.GoodDir, 0, true); });
+    reportedStep(m_ui, w, [&] { w->views().LoadItem(view.StockViewKind, 1, true); });
+    reportedStep(m_ui, w, [&] { w->views().LoadRecordView(view.TimeStep, view.SortColumn[0], view.ViewDates); });
+    reportedStep(m_ui, w, [&] { w->views().LoadStockView(view.SortColumn[1]); });
+    m_ui.setWaitCursor(false);
+    return true;
+}
+
+void MainProgram::addRecentFile(int action)
+{
+    if (const auto add = m_workspace.services().get<AddRecentFile>())
+        add(QString(), action);
+}
+
+void MainProgram::provideServices()
+{
+    m_workspace.services().provide<ReopenAccountSet>([this](QString &path) { return reopenAccountSet(path); });
+    m_workspace.services().provide<SetHeartbeat>([this](bool on) {
+        // Without an open set (the exit's compaction) there is no heartbeat to run.
+        if (!m_main || (on && (m_unloaded || !core.CurrentDB.isOpen())))
+            return;
+        if (on)
+            m_main->Timer1()->start();
+        else
+            m_main->Timer1()->stop();
+    });
+    m_workspace.services().provide<ShowRecentFiles>([this](const QStringList &captions) {
+        if (!m_menus)
+            return;
+        const QString base = QStringLiteral("mnuFileMRU");
+        for (int i = 0;; ++i) {
+            QAction *a = i < captions.size() ? m_menus->addArrayMember(base, i, captions.at(i))
+                                             : m_menus->action(menuArrayName(base, i));
+            if (!a)
+                break;
+            if (i < captions.size())
+                a->setText(captions.at(i));
+            a->setVisible(i < captions.size());
+        }
+        m_menus->action(QStringLiteral("mnuFileBar5"))->setVisible(!captions.isEmpty());
+    });
+}
+
+void MainProgram::withdrawServices()
+{
+    m_workspace.services().provide<ReopenAccountSet>({});
+    m_workspace.services().provide<SetHeartbeat>({});
+    m_workspace.services().provide<ShowRecentFiles>({});
 }
 
 MainProgram::StartResult MainProgram::Main()
@@ -294,6 +384,13 @@ void MainProgram::buildMenus()
     if (auto *qt = dynamic_cast<QtUserService *>(&m_ui))
         connect(qt, &QtUserService::statusTextChanged, m_main->statusPanel(1), &QLabel::setText);
     connect(m_main->Timer1(), &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    // Whole-file operations close the account set: both grids let go of it first.
+    connect(&m_workspace, &Workspace::accountSetClosing, this, [this] {
+        if (m_main)
+            for (int i = 0; i < 2; ++i)
+                m_main->Data(i)->close();
+    });
+    provideServices();
 
     HeartbeatServices hs{core.CurrentDB, m_ui, core.LastUseTime, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
     hs.currentUserID = [this] { return users->CurrentUser ? users->CurrentUser->ID() : 0; };
@@ -357,20 +454,7 @@ void MainProgram::Load()
             m_menus->action(menuArrayName(QStringLiteral("mnuViewTab"), i))->setChecked(i == view.ViewTab);
     });
 
-    reportedStep(m_ui, w, [&] {
-        AccountSettingsHooks hooks;
-        hooks.mayMaintainStockCheck = [this] { return m_login->hasRight(10, 3); };
-        hooks.newUserLogin = [this] { NewUserLogin(); };
-        hooks.privateControl = [this] {
-            // The pass must see a running stock check of the set just opened.
-            TakeAccountViewState(settings, view);
-            if (privateControl)
-                privateControl(true);
-        };
-        LoadAccountSettings(core.CurrentDB.get(), m_ui, settings, hooks);
-        TakeAccountViewState(settings, view);
-        emit m_workspace.settingsChanged();
-    });
+    reportedStep(m_ui, w, [&] { loadAccountSettings(); });
     reportedStep(m_ui, w, [&] {
         MainViewState stored;
         RestoreViewState(*m_store, PeriodSettingsOf(settings), stored, clock());
@@ -379,9 +463,26 @@ void MainProgram::Load()
     reportedStep(m_ui, w, [&] { Timer1_Timer(); });
     reportedStep(m_ui, w, [&] { w->views().LoadItem(view.GoodDir, 0, false); });
     reportedStep(m_ui, w, [&] { w->views().LoadItem(view.StockViewKind, 1, false); });
+    reportedStep(m_ui, w, [&] { addRecentFile(3); });
     reportedStep(m_ui, w, [&] { m_menus->disableUnbound(); });
     w->setUpdatesEnabled(true);
     SizeControls(view.MainSplitter);
+}
+
+void MainProgram::loadAccountSettings()
+{
+    AccountSettingsHooks hooks;
+    hooks.mayMaintainStockCheck = [this] { return m_login->hasRight(10, 3); };
+    hooks.newUserLogin = [this] { NewUserLogin(); };
+    hooks.privateControl = [this] {
+        // The pass must see a running stock check of the set just opened.
+        TakeAccountViewState(settings, view);
+        if (privateControl)
+            privateControl(true);
+    };
+    LoadAccountSettings(core.CurrentDB.get(), m_ui, settings, hooks);
+    TakeAccountViewState(settings, view);
+    emit m_workspace.settingsChanged();
 }
 
 // --- frmMain (Unload) ---
@@ -432,10 +533,17 @@ bool MainProgram::Unload()
             fileName = core.CurrentDB->path();
         core.CurrentDB.close();
     });
+    step([&] { addRecentFile(4); });
     step([&] { m_store->sync(); });
 
     // From here a failure is reported: nobody may believe a backup exists that was not made.
     try {
+        if (!compactDataFile)
+            if (const auto compact = m_workspace.services().get<CompactAccountSet>())
+                compactDataFile = [compact](const QString &path) { return compact(false, path, true, true); };
+        if (!backupDataFile)
+            if (const auto backup = m_workspace.services().get<BackupAccountSet>())
+                backupDataFile = [backup](const QString &path) { return backup(true, false, path, true, true, true); };
         if (settings.AutoCompress) {
             if (!compactDataFile)
                 m_ui.message(QStringLiteral("对不起!退出时整理压缩数据库未能完成!"), MsgIcon::Warning);

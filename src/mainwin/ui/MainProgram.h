@@ -19,7 +19,9 @@ class QProcess;
 
 namespace kv {
 
+class AccountRestore;
 class Add_Ins;
+struct OpenAccountSetServices;
 class Heartbeat;
 class MainMenus;
 class RegistrySettings;
@@ -69,8 +71,10 @@ public:
     // --- what later parts of the program plug in (each skipped while empty) ---
     std::function<void(bool enhanced)> privateControl;   // frmMain.PrivateControl
     std::function<void()> reposition;                    // frmMain.Data(0) Reposition
-    std::function<int(const QString &path)> compactDataFile;   // at close, when AutoCompress
-    std::function<int(const QString &path)> backupDataFile;    // at close, when AutoBackup
+    // At close, when AutoCompress / AutoBackup; empty: the workspace's CompactAccountSet and
+    // BackupAccountSet services.
+    std::function<int(const QString &path)> compactDataFile;
+    std::function<int(const QString &path)> backupDataFile;
     // The clock (the workspace's; default: the system's).
     std::function<QDateTime()> &now;
     // The program to run for 计算器: the setting "Calculator", else the first desktop calculator found.
@@ -110,6 +114,15 @@ private:
     void closeSplash();
     void releaseUpdateLocks();
     bool openAccountSet(const QString &path);
+    // What the opening needs of the program: its login, the file dialog, the restore and the recent list.
+    OpenAccountSetServices openServices();
+    // Another account set (backup, restore, compaction, the file commands): opened with every check,
+    // then its settings and both views loaded again.
+    bool reopenAccountSet(QString &path);
+    void loadAccountSettings();
+    void addRecentFile(int action);
+    void provideServices();
+    void withdrawServices();
 
     std::unique_ptr<Workspace> m_ownWorkspace;
     Workspace &m_workspace;
@@ -118,6 +131,7 @@ private:
     std::unique_ptr<RegistrySettings> m_store;
     std::unique_ptr<UsersAccountLogin> m_login;
     std::unique_ptr<Heartbeat> m_heartbeat;
+    std::unique_ptr<AccountRestore> m_restore;
     frmMain *m_main = nullptr;
     frmSplash *m_splash = nullptr;
     MainMenus *m_menus = nullptr;

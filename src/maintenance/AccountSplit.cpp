@@ -1,0 +1,177 @@
+#include "maintenance/AccountSplit.h"
+
+#include "core/FileHelpers.h"
+#include "core/SchemaViews.h"
+#include "maintenance/FileLock.h"
+#include "platform/Database.h"
+#include "platform/DbError.h"
+#include "platform/SqlDialect.h"
+#include "platform/UserSqlContext.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace kv {
+
+namespace {
+
+QString literalList(const QStringList &values)
+{
+    QStringList literals;
+    for (const QString &v : values)
+        literals << QLatin1Char('\'') + QString(v).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    return literals.join(QLatin1Char(','));
+}
+
+QString quotedName(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+// The copy under construction: removed again unless it was handed over.
+class PrivateCopy
+{
+public:
+    explicit PrivateCopy(const QString &folder)
+        : m_path(QDir(folder).filePath(QStringLiteral("~split-%1.tmp").arg(QUuid::createUuid().toString(QUuid::Id128))))
+    {
+    }
+    ~PrivateCopy()
+    {
+        if (m_kept)
+            return;
+        for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+            QFile::remove(m_path + QLatin1String(suffix));
+    }
+    const QString &path() const { return m_path; }
+    void handOver() { m_kept = true; }
+
+private:
+    QString m_path;
+    bool m_kept = false;
+};
+
+QString withoutEnd(QString sql)
+{
+    sql = sql.trimmed();
+    while (sql.endsWith(QLatin1Char(';')))
+        sql = sql.chopped(1).trimmed();
+    return sql;
+}
+
+void syncFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Deletes from the copy the rows of `table` whose keys the user's condition selects (old dialect
+// SELECT of one key column). The condition is the user's: it runs under the user-SQL rules.
+void deleteMatching(Database &copy, const QString &table, const QString &legacyKeySelect, const QString &keyColumn,
+                    const QString &caption, const SplitProgress &progress)
+{
+    if (progress)
+        progress(QStringLiteral("正在处理数据表[") + caption + QStringLiteral("].."));
+    const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 IN (%3)")
+                            .arg(quotedName(table), keyColumn, withoutEnd(adaptLegacySql(legacyKeySelect)));
+    try {
+        UserSqlContext guard(copy);
+        guard.run([&] { copy.exec(sql); });
+    } catch (const DbError &e) {
+        throw SplitCleanupError(e.number(), e.message());
+    }
+}
+
+} // namespace
+
+QString BuildSplitCondition(const SplitChoice &choice)
+{
+    QStringList parts;
+    if (!choice.categories.isEmpty())
+        parts << QStringLiteral("(类别 IN (") + literalList(choice.categories) + QStringLiteral("))");
+    if (!choice.codes.isEmpty())
+        parts << QStringLiteral("(货品编码 IN (") + literalList(choice.codes) + QStringLiteral("))");
+    if (!choice.conditions.isEmpty()) {
+        QStringList each;
+        for (const QString &c : choice.conditions)
+            each << QLatin1Char('(') + c + QLatin1Char(')');
+        parts << QLatin1Char('(') + each.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    }
+    const QString match = parts.join(QStringLiteral(" OR "));
+    if (match.isEmpty())
+        return {};
+    return choice.reverse ? match : QStringLiteral("(NOT (") + match + QStringLiteral("))");
+}
+
+void SplitAccountSet(Database &db, const QString &target, const QString &legacyCondition, bool keepGoods,
+                     const SplitProgress &progress)
+{
+    if (sameFile(target, db.path()))
+        throw DbError(DbErr::InUse, QStringLiteral("对不起!拆分的目标不能是当前打开的帐套!"));
+    // A set another program has open is never replaced under it.
+    std::unique_ptr<AccountSetLock> targetLock;
+    if (QFileInfo::exists(target)) {
+        targetLock = AccountSetLock::exclusive(target);
+        if (!targetLock)
+            throw DbError(DbErr::InUse, setInUseText());
+    }
+    if (progress)
+        progress(QStringLiteral("正在准备拆分帐套,"));
+
+    // A consistent copy of the open set, taken while it stays open.
+    PrivateCopy copyFile(QFileInfo(target).absolutePath());
+    db.exec(QStringLiteral("VACUUM INTO ?"), {copyFile.path()});
+    QFile::setPermissions(copyFile.path(), QFile::ReadOwner | QFile::WriteOwner);
+    {
+        OpenOptions options = db.options();
+        options.exclusive = true;
+        options.readOnly = false;
+        options.journal = JournalMode::Rollback;
+        std::unique_ptr<Database> copy = Database::open(copyFile.path(), options);
+        if (!legacyCondition.isEmpty()) {
+            Transaction thinning(*copy);
+            const QString where = QStringLiteral(" WHERE ") + legacyCondition;
+            const QStringList views{RegisterQueryName(0), RegisterQueryName(1), RegisterQueryName(2),
+                                    RegisterQueryName(3), kStockQuantityQuery, kLayerQuery};
+            for (const QString &view : views) {
+                const QString base = copy->viewBaseTable(view);
+                if (base.isEmpty())
+                    throw SplitCleanupError(DbErr::InputNotFound, QStringLiteral("在此集合中找不到项目: [%1]").arg(view));
+                deleteMatching(*copy, base, QStringLiteral("SELECT [_RowKey] FROM [") + view + QLatin1Char(']') + where,
+                               QStringLiteral("rowid"), view, progress);
+            }
+            deleteMatching(*copy, QStringLiteral("盘库记录表"),
+                           QStringLiteral("SELECT 盘库记录表.ID FROM 盘库记录表 INNER JOIN 货品信息表 "
+                                          "ON 盘库记录表.Goods_ID = 货品信息表.ID") + where,
+                           QStringLiteral("ID"), QStringLiteral("盘库记录表"), progress);
+            if (!keepGoods)
+                deleteMatching(*copy, QStringLiteral("货品信息表"), QStringLiteral("SELECT ID FROM 货品信息表") + where,
+                               QStringLiteral("ID"), QStringLiteral("货品信息表"), progress);
+            thinning.commit();
+        }
+        copy->exec(QStringLiteral("VACUUM"));
+        const QString check = copy->scalar(QStringLiteral("PRAGMA integrity_check")).toString();
+        if (check != QLatin1String("ok"))
+            throw DbError(DbErr::Damaged, QStringLiteral("拆分生成的帐套未通过完整性检查: ") + check);
+    }
+    syncFile(copyFile.path());
+
+    // The old target's journals belong to the old file: they go before the new file takes its name.
+    for (const char *suffix : {"-journal", "-wal", "-shm"})
+        QFile::remove(target + QLatin1String(suffix));
+    if (std::rename(QFile::encodeName(copyFile.path()).constData(), QFile::encodeName(target).constData()) != 0)
+        throw DbError(DbErr::CannotOpenFile, QStringLiteral("不能写入文件: ") + target);
+    copyFile.handOver();
+    syncFile(QFileInfo(target).absolutePath());
+}
+
+} // namespace kv

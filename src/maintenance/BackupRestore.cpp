@@ -1,0 +1,501 @@
+#include "maintenance/BackupRestore.h"
+
+#include "core/AccountVersion.h"
+#include "core/CoreState.h"
+#include "core/FileHelpers.h"
+#include "core/StatusLine.h"
+#include "maintenance/BackupVolumes.h"
+#include "maintenance/FileLock.h"
+#include "platform/Database.h"
+#include "platform/UserService.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace kv {
+
+namespace {
+
+const QString kBackupSuffix = QStringLiteral(" 数据备份失败!");
+const QString kRestoreSuffix = QStringLiteral(" 备份恢复失败!");
+const QString kCompactSuffix = QStringLiteral(" 整理压缩失败!");
+
+// A failure the operation reports with its own text (the operation's suffix follows).
+struct OperationFailure
+{
+    QString text;
+    bool withSuffix = true;
+};
+
+// A private, unique name in a folder for a file about to be made there; the file is removed when the
+// guard ends unless it was kept.
+class TempPath
+{
+public:
+    TempPath(const QString &folder, const QString &stem)
+        : m_path(QDir(folder).filePath(QStringLiteral(".%1-%2.tmp")
+                                           .arg(stem, QUuid::createUuid().toString(QUuid::Id128).left(12))))
+    {
+    }
+    ~TempPath()
+    {
+        if (!m_kept)
+            QFile::remove(m_path);
+    }
+    TempPath(const TempPath &) = delete;
+    TempPath &operator=(const TempPath &) = delete;
+    const QString &path() const { return m_path; }
+    void keep() { m_kept = true; }
+
+private:
+    QString m_path;
+    bool m_kept = false;
+};
+
+void stage(const AccountFileContext &ctx, const char *name)
+{
+    if (ctx.stage)
+        ctx.stage(name);
+}
+
+void syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+void syncFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Opens a closed set for a whole-file operation: exclusively, so a program that opened it without
+// taking the lock file is noticed too.
+std::unique_ptr<Database> openExclusive(const AccountFileContext &ctx, const QString &path)
+{
+    OpenOptions options;
+    options.password = ctx.password;
+    options.exclusive = true;
+    return Database::open(path, options);
+}
+
+// The checks a file passes before it takes the place of an account set.
+void checkAccountSetFile(const AccountFileContext &ctx, const QString &path)
+{
+    OpenOptions options;
+    options.password = ctx.password;
+    auto db = Database::open(path, options);
+    QString report;
+    if (!db->integrityCheck(&report))
+        throw OperationFailure{QStringLiteral("新的数据库文件未通过完整性检查:") + report};
+    const VersionCheck version = CheckAccountVersion(*db, ctx.ui);
+    if (version.version.isEmpty() || !version.isCurrent.has_value())
+        throw OperationFailure{QStringLiteral("新的数据库文件不是可用的帐套.")};
+    db.reset();
+    syncFile(path);
+}
+
+// Puts the checked file at target in one rename. The journals of the old file go first (they would
+// be applied to the new one); the old file keeps a second name until the caller lets it go.
+class Replacement
+{
+public:
+    Replacement(const QString &prepared, const QString &target) : m_target(target)
+    {
+        const QFileInfo info(target);
+        for (const char *suffix : {"-journal", "-wal", "-shm"})
+            QFile::remove(target + QString::fromLatin1(suffix));
+        if (info.exists()) {
+            m_kept = QDir(info.absolutePath())
+                         .filePath(QStringLiteral(".%1-old-%2").arg(info.fileName(),
+                                                                     QUuid::createUuid().toString(QUuid::Id128).left(12)));
+            if (::link(QFile::encodeName(target).constData(), QFile::encodeName(m_kept).constData()) != 0)
+                m_kept.clear();
+        }
+        if (::rename(QFile::encodeName(prepared).constData(), QFile::encodeName(target).constData()) != 0) {
+            const QString error = QString::fromLocal8Bit(strerror(errno));
+            discardKept();
+            throw OperationFailure{QStringLiteral("不能替换数据库文件:") + error};
+        }
+        syncFolder(info.absolutePath());
+    }
+    ~Replacement() { discardKept(); }
+    Replacement(const Replacement &) = delete;
+    Replacement &operator=(const Replacement &) = delete;
+
+private:
+    void discardKept()
+    {
+        if (!m_kept.isEmpty())
+            QFile::remove(m_kept);
+        m_kept.clear();
+    }
+    QString m_target;
+    QString m_kept;
+};
+
+// Closes the open set when it is the file the operation works on; true when it was open.
+bool closeIfOpen(const AccountFileContext &ctx, const QString &dataFile)
+{
+    if (!ctx.core.CurrentDB.isOpen() || !sameFile(ctx.core.CurrentDB->path(), dataFile))
+        return false;
+    if (ctx.closing) {
+        try {
+            ctx.closing();
+        } catch (...) {
+        }
+    }
+    ctx.core.CurrentDB.close();
+    return true;
+}
+
+void reopenSet(const AccountFileContext &ctx, const QString &path)
+{
+    try {
+        if (ctx.reopen) {
+            ctx.reopen(path);
+            return;
+        }
+        OpenOptions options;
+        options.password = ctx.password;
+        ctx.core.CurrentDB.replace(Database::open(path, options));
+        ctx.core.DataFolder = QFileInfo(path).absolutePath() + QLatin1Char('/');
+    } catch (...) {
+    }
+}
+
+// What the user is told of a failure of the operation.
+QString failureText(const DbError &e, const QString &suffix)
+{
+    if (e.number() == DbErr::InUse || e.number() == DbErr::InUseShared || e.number() == DbErr::CannotOpen)
+        return setInUseText();
+    return e.message() + suffix;
+}
+
+// The frame all three share: timer, status line, closing and reopening, messages.
+struct Operation
+{
+    const AccountFileContext &ctx;
+    bool quiet;
+    bool noPrompt;
+    QString suffix;
+    bool wasOpen = false;
+
+    void begin()
+    {
+        if (!quiet && ctx.timer)
+            ctx.timer(false);
+        ctx.ui.setWaitCursor(true);
+        if (!quiet)
+            ShowStatus(ctx.ui, QStringLiteral("正在整理压缩数据,"), true);
+    }
+    void status(const QString &text) const
+    {
+        if (!quiet)
+            ShowStatus(ctx.ui, text, true);
+        if (ctx.idle)
+            ctx.idle();
+    }
+    void fail(const QString &text)
+    {
+        ctx.ui.setWaitCursor(false);
+        if (!quiet) {
+            if (ctx.timer)
+                ctx.timer(true);
+            ShowStatus(ctx.ui, QString(), false);
+        }
+        if (!noPrompt)
+            ctx.ui.message(text, MsgIcon::Warning);
+    }
+    template<typename Work> int run(Work &&work)
+    {
+        try {
+            work();
+            ctx.ui.setWaitCursor(false);
+            if (!quiet)
+                ShowStatus(ctx.ui, QString(), false);
+            return 1;
+        } catch (const OperationFailure &f) {
+            fail(f.withSuffix ? f.text + suffix : f.text);
+        } catch (const DbError &e) {
+            fail(failureText(e, suffix));
+        } catch (const std::exception &e) {
+            fail(QString::fromUtf8(e.what()) + suffix);
+        }
+        return 0;
+    }
+    void finish(int result, bool reopen, const QString &path, const QString &doneText)
+    {
+        if (reopen)
+            reopenSet(ctx, path);
+        if (!quiet && ctx.timer)
+            ctx.timer(true);
+        if (result == 1 && !noPrompt)
+            ctx.ui.message(doneText, MsgIcon::Information);
+    }
+};
+
+std::unique_ptr<AccountSetLock> lockExclusively(const QString &dataFile)
+{
+    auto lock = AccountSetLock::exclusive(dataFile);
+    if (!lock)
+        throw OperationFailure{setInUseText(), false};
+    return lock;
+}
+
+// Compacts the closed set at source into a new file under a private name in folder.
+void compactTo(const AccountFileContext &ctx, const QString &source, const QString &target, bool exclusive)
+{
+    std::unique_ptr<Database> db;
+    if (exclusive) {
+        db = openExclusive(ctx, source);
+    } else {
+        OpenOptions options;
+        options.password = ctx.password;
+        db = Database::open(source, options);
+    }
+    db->compactInto(target);
+}
+
+QString proposedBackupName()
+{
+    return QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+}
+
+} // namespace
+
+QString backupFileFilter()
+{
+    return QStringLiteral("备份文件(*.001,*.KVB);*.001,*.KVB;旧版备份文件(*.001);*.001;新版备份文件(*.KVB);*.KVB;所有文件(*.*);*.*");
+}
+
+QString internalBackupPath(const QString &dataFile)
+{
+    const QFileInfo info(dataFile);
+    const QString name = info.fileName();
+    QString backup;
+    if (name.compare(QStringLiteral("storage.dat"), Qt::CaseInsensitive) == 0) {
+        backup = QStringLiteral("storebak.dat");
+    } else {
+        const int dot = name.indexOf(QLatin1Char('.'));
+        backup = (dot < 0 ? name : name.left(dot)) + QStringLiteral("bak.KVB");
+    }
+    return QDir(info.absolutePath()).filePath(backup);
+}
+
+int BackupDataFile(const AccountFileContext &ctx, bool bInternal, bool bQuiet, QString sDataFile, bool bNoPrompt,
+                   bool bCompact, QString &sTarget, bool bNoCabinet, bool bNoReopen)
+{
+    Q_UNUSED(bNoCabinet)   // payloads are written plain: the program packs no cabinets
+    UserService &ui = ctx.ui;
+    if (!bNoPrompt
+        && ui.message(QStringLiteral("您确实想备份系统数据库吗?"), MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::Yes,
+                      QStringLiteral("数据备份确认"))
+               != MsgAnswer::Yes)
+        return 0;
+    if (sDataFile.isEmpty() && ctx.core.CurrentDB.isOpen())
+        sDataFile = ctx.core.CurrentDB->path();
+    if (bInternal) {
+        sTarget = internalBackupPath(sDataFile);
+    } else {
+        if (sTarget.isEmpty()) {
+            sTarget = ctx.chooseFile ? ctx.chooseFile(QStringLiteral("外部备份保存为"), true, proposedBackupName(),
+                                                      QStringLiteral(".KVB"), backupFileFilter())
+                                     : QString();
+            if (sTarget.isEmpty())
+                return 0;
+        }
+        if (QFileInfo::exists(sTarget) && !bNoPrompt
+            && ui.message(QStringLiteral("指定的文件已存在.是否覆盖?"), MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No)
+                   != MsgAnswer::Yes)
+            return 0;
+    }
+
+    Operation op{ctx, bQuiet, bNoPrompt, kBackupSuffix};
+    std::unique_ptr<AccountSetLock> lock;
+    const int result = op.run([&] {
+        if (!QFileInfo::exists(sDataFile))
+            throw OperationFailure{QStringLiteral("对不起!要备份的数据库不存在!"), false};
+        // A backup never takes the place of the set itself.
+        if (sameFile(sTarget, sDataFile))
+            throw OperationFailure{QStringLiteral("对不起!备份文件不能与帐套文件同名!"), false};
+        lock = lockExclusively(sDataFile);
+        stage(ctx, "locked");
+        op.begin();
+        op.wasOpen = closeIfOpen(ctx, sDataFile);
+        if (bInternal) {
+            TempPath temp(QFileInfo(sDataFile).absolutePath(), QStringLiteral("Tmp_KV"));
+            compactTo(ctx, sDataFile, temp.path(), true);
+            stage(ctx, "compacted");
+            checkAccountSetFile(ctx, temp.path());
+            stage(ctx, "checked");
+            Replacement replaced(temp.path(), sTarget);
+            stage(ctx, "replaced");
+            return;
+        }
+        QTemporaryDir work(QDir(ctx.core.SystemFolder.isEmpty() ? QDir::tempPath() : ctx.core.SystemFolder)
+                               .filePath(QStringLiteral("backup-XXXXXX")));
+        if (!work.isValid())
+            throw OperationFailure{work.errorString()};
+        const QString payload = work.filePath(QStringLiteral("Storage.tmp"));
+        if (bCompact) {
+            compactTo(ctx, sDataFile, payload, true);
+        } else {
+            // The plain copy is taken while the set is held exclusively, so it is the whole file.
+            openExclusive(ctx, sDataFile).reset();
+            QString error;
+            if (copyFileWithProgress(sDataFile, payload, false, QString(), {}, &error) != 0)
+                throw OperationFailure{error};
+        }
+        stage(ctx, "compacted");
+        SystemVolumeMedium system;
+        VolumeIO io{ui, ctx.medium ? *ctx.medium : system, bQuiet, ctx.idle};
+        QString target = sTarget;
+        if (WriteBackupVolumes(io, payload, target, false) == 0)
+            throw OperationFailure{QStringLiteral("数据分卷过程发生错误.")};
+        stage(ctx, "volumes");
+    });
+    lock.reset();
+    op.finish(result, op.wasOpen && !bNoReopen, sDataFile, QStringLiteral("恭喜!数据库备份顺利完成!"));
+    return result;
+}
+
+int RestoreDataFile(const AccountFileContext &ctx, bool bInternal, bool bQuiet, QString &sDataFile, bool bNoPrompt,
+                    bool bCompact, QString &sSource)
+{
+    UserService &ui = ctx.ui;
+    if (sDataFile.isEmpty() && ctx.core.CurrentDB.isOpen())
+        sDataFile = ctx.core.CurrentDB->path();
+    if (bInternal) {
+        sSource = internalBackupPath(sDataFile);
+    } else if (sSource.isEmpty()) {
+        sSource = ctx.chooseFile ? ctx.chooseFile(QStringLiteral("外部备份数据源"), false, QString(), QStringLiteral(".KVB"),
+                                                  backupFileFilter())
+                                 : QString();
+        if (sSource.isEmpty())
+            return 0;
+    }
+    if (!QFileInfo::exists(sSource)) {
+        if (!bNoPrompt)
+            ui.message(QStringLiteral("对不起!用于恢复数据的数据备份不存在!"), MsgIcon::Warning);
+        return 0;
+    }
+    if (!bNoPrompt
+        && ui.message(QStringLiteral("您确实想由备份恢复系统数据库吗?此操作将导致备份操作后的工作丢失!"), MsgIcon::Question,
+                      MsgButtons::YesNo, MsgAnswer::No, QStringLiteral("数据恢复确认"))
+               != MsgAnswer::Yes)
+        return 0;
+
+    Operation op{ctx, bQuiet, bNoPrompt, kRestoreSuffix};
+    std::unique_ptr<AccountSetLock> lock;
+    const int result = op.run([&] {
+        if (sameFile(sSource, sDataFile))
+            throw OperationFailure{QStringLiteral("对不起!备份文件不能是帐套文件本身!"), false};
+        lock = lockExclusively(sDataFile);
+        stage(ctx, "locked");
+        op.begin();
+        op.wasOpen = closeIfOpen(ctx, sDataFile);
+        // Nobody else may have the old file open while it is replaced.
+        if (QFileInfo::exists(sDataFile)) {
+            try {
+                openExclusive(ctx, sDataFile).reset();
+            } catch (const DbError &e) {
+                if (e.number() == DbErr::InUse || e.number() == DbErr::InUseShared)
+                    throw;
+                // A damaged set is what a restore is for.
+            }
+        }
+        const QString folder = QFileInfo(sDataFile).absolutePath();
+        TempPath prepared(folder, QStringLiteral("Tmp_KV"));
+        if (bInternal) {
+            compactTo(ctx, sSource, prepared.path(), false);
+        } else {
+            QTemporaryDir work(QDir(ctx.core.SystemFolder.isEmpty() ? QDir::tempPath() : ctx.core.SystemFolder)
+                                   .filePath(QStringLiteral("restore-XXXXXX")));
+            if (!work.isValid())
+                throw OperationFailure{work.errorString()};
+            const QString joined = work.filePath(QStringLiteral("Tmp_KV.dat"));
+            SystemVolumeMedium system;
+            VolumeIO io{ui, ctx.medium ? *ctx.medium : system, bQuiet, ctx.idle};
+            QString first = sSource;
+            bool cabinet = false;
+            if (ReadBackupVolumes(io, first, joined, cabinet) == 0)
+                throw OperationFailure{QStringLiteral("数据合并过程发生错误.")};
+            stage(ctx, "volumes");
+            // Cabinet payloads come from other programs' backups; this program cannot unpack them.
+            if (cabinet)
+                throw OperationFailure{QStringLiteral("数据解压缩过程发生错误.")};
+            if (bCompact) {
+                compactTo(ctx, joined, prepared.path(), false);
+            } else {
+                QString error;
+                if (copyFileWithProgress(joined, prepared.path(), false, sDataFile, {}, &error) != 0)
+                    throw OperationFailure{error};
+            }
+        }
+        stage(ctx, "compacted");
+        checkAccountSetFile(ctx, prepared.path());
+        stage(ctx, "checked");
+        Replacement replaced(prepared.path(), sDataFile);
+        prepared.keep();
+        stage(ctx, "replaced");
+    });
+    lock.reset();
+    op.finish(result, op.wasOpen, sDataFile, QStringLiteral("恭喜!数据库恢复顺利完成!"));
+    return result;
+}
+
+int CompactDataFile(const AccountFileContext &ctx, bool bQuiet, QString sDataFile, bool bNoPrompt, bool bNoReopen)
+{
+    UserService &ui = ctx.ui;
+    if (!bNoPrompt
+        && ui.message(QStringLiteral("您确实想整理压缩数据库吗?"), MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::Yes,
+                      QStringLiteral("整理压缩确认"))
+               != MsgAnswer::Yes)
+        return 0;
+    if (sDataFile.isEmpty() && ctx.core.CurrentDB.isOpen())
+        sDataFile = ctx.core.CurrentDB->path();
+    if (sDataFile.isEmpty() || !QFileInfo::exists(sDataFile)) {
+        if (!bNoPrompt)
+            ui.message(QStringLiteral("对不起!要整理压缩的数据库不存在!"), MsgIcon::Information);
+        return 0;
+    }
+    Operation op{ctx, bQuiet, bNoPrompt, kCompactSuffix};
+    std::unique_ptr<AccountSetLock> lock;
+    const int result = op.run([&] {
+        lock = lockExclusively(sDataFile);
+        stage(ctx, "locked");
+        op.begin();
+        op.wasOpen = closeIfOpen(ctx, sDataFile);
+        TempPath prepared(QFileInfo(sDataFile).absolutePath(), QStringLiteral("Tmp_KV"));
+        compactTo(ctx, sDataFile, prepared.path(), true);
+        stage(ctx, "compacted");
+        checkAccountSetFile(ctx, prepared.path());
+        stage(ctx, "checked");
+        Replacement replaced(prepared.path(), sDataFile);
+        prepared.keep();
+        stage(ctx, "replaced");
+    });
+    lock.reset();
+    // The set is opened again when it was open here, and also when the caller closed it for us.
+    op.finish(result, !bNoReopen, sDataFile, QStringLiteral("恭喜!数据库整理压缩顺利完成!"));
+    return result;
+}
+
+} // namespace kv

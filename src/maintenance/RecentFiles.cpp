@@ -1,0 +1,67 @@
+#include "maintenance/RecentFiles.h"
+
+#include "core/RegistrySettings.h"
+#include "core/WindowState.h"
+
+namespace kv {
+
+namespace {
+
+QString entryKey(int index)
+{
+    return QStringLiteral("FileMRU_%1").arg(index);
+}
+
+} // namespace
+
+int RecentFiles::maxItems(const RegistrySettings &settings)
+{
+    bool ok = false;
+    const int n = settings.setting(QStringLiteral("MruItems"), QStringLiteral("4")).trimmed().toInt(&ok);
+    return ok && n > 0 ? n : 4;
+}
+
+void RecentFiles::apply(RegistrySettings &settings, const QString &path, int action)
+{
+    const int n = maxItems(settings);
+    if (action & 2) {
+        m_paths.clear();
+        for (int i = 0; i < n; ++i) {
+            const QString value = settings.setting(entryKey(i));
+            if (value.isEmpty())
+                break;
+            m_paths.append(value);
+        }
+    }
+    if ((action & 1) && !path.isEmpty()) {
+        // The entry moves to the top; the entries before it move one place down.
+        int k = -1;
+        for (int i = 0; i < m_paths.size() && k < 0; ++i)
+            if (m_paths.at(i).compare(path, Qt::CaseInsensitive) == 0)
+                k = i;
+        if (k >= 0)
+            m_paths.removeAt(k);
+        m_paths.prepend(path);
+        while (m_paths.size() > n)
+            m_paths.removeLast();
+    }
+    if (action & 4) {
+        if (m_paths.isEmpty())
+            settings.setSetting(entryKey(0), QString());
+        for (int i = 0; i < m_paths.size(); ++i)
+            settings.setSetting(entryKey(i), m_paths.at(i));
+        settings.sync();
+    }
+}
+
+QStringList RecentFiles::captions() const
+{
+    QStringList list;
+    for (int i = 0; i < m_paths.size(); ++i) {
+        int width = 36;
+        list.append(QStringLiteral("&%1 %2").arg(i + 1).arg(CompactPath(m_paths.at(i), width)));
+    }
+    return list;
+}
+
+} // namespace kv

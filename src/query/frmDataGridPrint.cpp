@@ -1,0 +1,156 @@
+// Printing a query result: the ad hoc window asks for a title and whether to print by groups (the
+// group column must lead the sort order, which the user may fix up to three times); a predefined
+// window (a summary of the main window) asks once and closes with the sum of its amounts.
+#include "query/frmDataGrid.h"
+
+#include "core/frmClassify.h"
+#include "platform/Database.h"
+#include "platform/DbError.h"
+#include "platform/Format.h"
+#include "platform/Recordset.h"
+#include "platform/SqlDialect.h"
+#include "platform/UserService.h"
+#include "query/QueryEngine.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DataSource.h"
+#include "posting/PostResult.h"
+#include "reports/ReportPrinter.h"
+#include "workspace/Workspace.h"
+
+namespace kv {
+
+namespace {
+
+const QString kDefaultTitle = QStringLiteral("查询结果列表");
+const QString kAmountField = QStringLiteral("总金额");
+
+bool isOneOf(const QString &field, std::initializer_list<const char16_t *> names)
+{
+    for (const char16_t *name : names)
+        if (field == QString::fromUtf16(name))
+            return true;
+    return false;
+}
+
+// The group column has to lead the sort order: it starts the sort list or follows its "[".
+bool sortLeadsWith(const QString &sortList, const QString &group)
+{
+    const qsizetype at = sortList.indexOf(group, 0, Qt::CaseInsensitive);
+    return at == 0 || at == 1;
+}
+
+} // namespace
+
+PrintColumn frmDataGrid::printColumnFor(const QString &field, int gridAlignment)
+{
+    PrintColumn column;
+    column.DataField = field;
+    column.Width = 0;
+    if (isOneOf(field, {u"总额", u"单价", u"平均单价", u"总金额"})) {
+        column.Alignment = 1;
+        column.DataFormat = QStringLiteral("Currency");
+    } else if (isOneOf(field, {u"数量", u"库存数量", u"警戒库存"})) {
+        column.Alignment = 1;
+        column.DataFormat = QStringLiteral("0.00");
+    } else if (isOneOf(field, {u"时间", u"时标"})) {
+        column.Alignment = 0;
+        column.DataFormat = QStringLiteral("YYYY年MM月DD日HH时");
+    } else if (isOneOf(field, {u"入库单号", u"出库单号", u"调拨单号", u"处理单号"})) {
+        column.Alignment = 2;
+        column.DataFormat = QStringLiteral("0000000");
+    } else {
+        column.Alignment = short(gridAlignment == 1 || gridAlignment == 2 ? gridAlignment : 0);
+    }
+    return column;
+}
+
+// Asks for the group column and makes sure the rows are sorted by it first; empty when the user
+// gives up (or after the third sort that still does not lead with it).
+QString frmDataGrid::askGroupField()
+{
+    QStringList fields;
+    for (int c = 0; c < grdDataGrid->columnCount(); ++c)
+        fields << grdDataGrid->columnField(c);
+    const QString group = PickItems(m_status, QStringLiteral("选择用于分类的列"), fields.join(QLatin1Char(';')),
+                                    QString(), false, false);
+    if (group.isEmpty())
+        return {};
+    for (int resorts = 0; !sortLeadsWith(m_lastSort, group); ++resorts) {
+        if (resorts == 3) {
+            m_status.message(QStringLiteral("对不起!您多次输入的排序字段不合法,打印操作自动取消!"), MsgIcon::Information);
+            return {};
+        }
+        m_status.message(QStringLiteral("请输入排序的列标题,标题间用','隔开.第一标题必须是分类打印的列."),
+                         MsgIcon::Information);
+        SortCancelled = false;
+        cmdSort_Click();
+        if (SortCancelled)
+            return {};
+    }
+    return group;
+}
+
+// "总计金额: " and the sum of 总金额 over every row; empty when the result has no such field. An
+// empty amount counts as 0, as everywhere else a summary is summed.
+QString frmDataGrid::amountClosingText(const Recordset &rows) const
+{
+    if (!rows.fieldNames().contains(kAmountField, Qt::CaseInsensitive))
+        return {};
+    Recordset copy = rows.clone();
+    Currency total;
+    for (copy.moveFirst(); !copy.eof(); copy.moveNext())
+        total += copy.currency(kAmountField);
+    return QStringLiteral("总计金额: ") + FormatValue(QVariant::fromValue(total), QStringLiteral("Currency")) + QStringLiteral("元");
+}
+
+void frmDataGrid::cmdPrint_Click()
+{
+    try {
+        QString title;
+        QString group;
+        if (m_predefined) {
+            if (!m_status.askYesNo(QStringLiteral("您确实要打印报表吗?"), false))
+                return;
+            title = windowTitle();
+        } else {
+            const std::optional<QString> typed =
+                m_status.inputBox(QStringLiteral("请输入打印内容的标题:"), {}, kDefaultTitle);
+            if (!typed || typed->isEmpty())
+                return;
+            title = typed->trimmed().isEmpty() ? kDefaultTitle : typed->trimmed();
+            const MsgAnswer grouped = m_status.message(QStringLiteral("您需要以分类方式打印报表吗?"), MsgIcon::Question,
+                                                       MsgButtons::YesNoCancel, MsgAnswer::No);
+            if (grouped == MsgAnswer::Cancel)
+                return;
+            if (grouped == MsgAnswer::Yes) {
+                group = askGroupField();
+                if (group.isEmpty())
+                    return;
+            } else {
+                m_source->requery();
+            }
+        }
+
+        QVector<PrintColumn> columns;
+        for (int c = 0; c < grdDataGrid->columnCount(); ++c) {
+            const QString field = grdDataGrid->columnField(c);
+            if (field != group)
+                columns << printColumnFor(field, grdDataGrid->columns().at(c).alignment);
+        }
+        Database &db = m_ws.core.CurrentDB.get();
+        // The statement passes the user-SQL rules first; the record set then reads the schema itself.
+        ReturnsRows(db, m_boundSql);
+        std::optional<Recordset> rows;
+        rows.emplace(db, adaptLegacySql(m_boundSql));
+        const QString closing = m_predefined ? amountClosingText(*rows) : QString();
+        const QString subtitle = m_ws.clock().date().toString(QStringLiteral("yyyy年MM月dd日"));
+        short panels = 0;
+        bool landscape = false;
+        PrintReport(m_ws, columns, title, *rows, subtitle, closing, group, true, panels, landscape);
+    } catch (...) {
+        m_status.setWaitCursor(false);
+        m_status.message(QStringLiteral("发生错误:") + currentExceptionText(), MsgIcon::Warning);
+    }
+}
+
+} // namespace kv

@@ -1,0 +1,180 @@
+// The split of an account set against a small set: goods of three categories and one without a
+// category, each with a stock-in line, a stock position, a cost layer and a stock-check line.
+#include "maintenance/AccountSplit.h"
+#include "maintenance/FileLock.h"
+#include "platform/Database.h"
+#include "support/TempAccountSet.h"
+#include "SetContents.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlQuery>
+
+namespace kv::test {
+namespace {
+
+class AccountSplit : public TempAccountSet
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(TempAccountSet::SetUp());
+        const char *goods[][3] = {{"A1", "A", "苹果"}, {"A2", "A", "xylophone"}, {"B1", "B", "香蕉"},
+                                  {"C1", "C", "樱桃"}, {"N1", nullptr, "无类"}};
+        database().exec(QStringLiteral("INSERT INTO 雇员信息表 (姓名) VALUES ('张三')"));
+        const QVariant handler = database().lastInsertRowId();
+        database().exec(QStringLiteral("INSERT INTO 客户信息表 (客户名称, Supplier) VALUES ('华联', 1)"));
+        const QVariant supplier = database().lastInsertRowId();
+        int number = 1;
+        for (const auto &g : goods) {
+            database().exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 单位) VALUES (?, ?, ?, '个')"),
+                            {QString::fromUtf8(g[0]), g[1] ? QVariant(QString::fromUtf8(g[1])) : QVariant(),
+                             QString::fromUtf8(g[2])});
+            const QVariant id = database().lastInsertRowId();
+            database().exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Sup_ID, BID) "
+                                           "VALUES (?, ?, 1, 2, 2, '2024-01-02 00:00:00', 'L', ?, ?, 0)"),
+                            {id, number++, handler, supplier});
+            database().exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) VALUES (?, 'L', 1)"), {id});
+            database().exec(QStringLiteral("INSERT INTO 库存序列表 (ID, 数量, 单价, 总额, 时标) VALUES (?, 1, 2, 2, '2024-01-02 00:00:00')"),
+                            {id});
+            database().exec(QStringLiteral("INSERT INTO 盘库记录表 (Date_ID, Goods_ID, 货位, 登记数量, 实际数量) VALUES (1, ?, 'L', 1, 1)"),
+                            {id});
+        }
+        target = dir.filePath(QStringLiteral("part.dat"));
+    }
+
+    // Per table, the goods codes its rows belong to, sorted; read from the set at path.
+    static QStringList codesIn(const QString &path, const QString &table, const QString &goodsColumn)
+    {
+        return columnIn(path, kTestPassword,
+                        QStringLiteral("SELECT g.货品编码 FROM \"%1\" t JOIN 货品信息表 g ON g.ID = t.\"%2\" ORDER BY g.货品编码")
+                            .arg(table, goodsColumn));
+    }
+    static QStringList goodsIn(const QString &path) { return goodsCodesIn(path, kTestPassword); }
+    QByteArray fileHash(const QString &path)
+    {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+    }
+    QStringList leftovers()
+    {
+        return QDir(dir.path()).entryList({QStringLiteral("~split*")}, QDir::Files);
+    }
+
+    QString target;
+};
+
+TEST(AccountSplitCondition, BuiltFromTheThreeTabs)
+{
+    struct Case { SplitChoice choice; const char *condition; };
+    const Case cases[] = {
+        {{}, ""},
+        {{{QStringLiteral("A"), QStringLiteral("B")}, {}, {QStringLiteral("名称 LIKE 'X*'")}, false},
+         "(NOT ((类别 IN ('A','B')) OR ((名称 LIKE 'X*'))))"},
+        {{{}, {QStringLiteral("O'Neil")}, {}, true}, "(货品编码 IN ('O''Neil'))"},
+        {{{}, {}, {QStringLiteral("a = 1"), QStringLiteral("b = 2")}, true}, "((a = 1) OR (b = 2))"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(BuildSplitCondition(c.choice), QString::fromUtf8(c.condition));
+}
+
+TEST_F(AccountSplit, KeepsOnlyTheChosenGoodsWithTheirRows)
+{
+    struct Case
+    {
+        const char *name;
+        SplitChoice choice;
+        bool keepGoods;
+        QStringList goods;   // left in the new set
+        QStringList rows;    // goods whose lines, stock, layers and check lines are left
+    };
+    const QStringList all{QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("B1"), QStringLiteral("C1"),
+                          QStringLiteral("N1")};
+    const Case cases[] = {
+        {"categories A and B (no category stays)", {{QStringLiteral("A"), QStringLiteral("B")}, {}, {}, false}, false,
+         {QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("B1"), QStringLiteral("N1")},
+         {QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("B1"), QStringLiteral("N1")}},
+        {"the same reversed", {{QStringLiteral("A"), QStringLiteral("B")}, {}, {}, true}, false,
+         {QStringLiteral("C1"), QStringLiteral("N1")}, {QStringLiteral("C1"), QStringLiteral("N1")}},
+        {"goods kept", {{QStringLiteral("A")}, {}, {}, false}, true, all,
+         {QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("N1")}},
+        {"codes and a condition", {{}, {QStringLiteral("C1")}, {QStringLiteral("名称 LIKE 'x*'")}, false}, false,
+         {QStringLiteral("A2"), QStringLiteral("C1")}, {QStringLiteral("A2"), QStringLiteral("C1")}},
+        {"nothing chosen: a full copy", {}, false, all, all},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(target);
+        const QByteArray before = fileHash(path);
+        SplitAccountSet(database(), target, BuildSplitCondition(c.choice), c.keepGoods);
+        EXPECT_EQ(goodsIn(target), c.goods);
+        EXPECT_EQ(codesIn(target, QStringLiteral("入库记录表"), QStringLiteral("ID")), c.rows);
+        EXPECT_EQ(codesIn(target, QStringLiteral("当前库存表"), QStringLiteral("ID")), c.rows);
+        EXPECT_EQ(codesIn(target, QStringLiteral("库存序列表"), QStringLiteral("ID")), c.rows);
+        EXPECT_EQ(codesIn(target, QStringLiteral("盘库记录表"), QStringLiteral("Goods_ID")), c.rows);
+        // the open set is only read
+        EXPECT_EQ(fileHash(path), before);
+        EXPECT_EQ(database().scalar(QStringLiteral("SELECT count(*) FROM 入库记录表")).toInt(), 5);
+        EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+TEST_F(AccountSplit, NeverReplacesTheOpenSetOrOneInUse)
+{
+    const QByteArray before = fileHash(path);
+    EXPECT_THROW(SplitAccountSet(database(), path, QString(), false), DbError);
+    EXPECT_THROW(SplitAccountSet(database(), dir.filePath(QStringLiteral("./storage.dat")), QString(), false), DbError);
+    QFile::link(path, dir.filePath(QStringLiteral("alias.dat")));
+    EXPECT_THROW(SplitAccountSet(database(), dir.filePath(QStringLiteral("alias.dat")), QString(), false), DbError);
+    EXPECT_EQ(fileHash(path), before);
+
+    // a set another program has open keeps its file
+    SplitAccountSet(database(), target, QString(), false);
+    const QByteArray old = fileHash(target);
+    {
+        // another program: a process of its own holding the set's lock shared
+        QProcess other;
+        other.start(QStringLiteral("flock"), {QStringLiteral("-s"), QStringLiteral("-o"), AccountSetLock::lockFilePath(target), QStringLiteral("-c"),
+                                              QStringLiteral("echo locked; sleep 30")});
+        ASSERT_TRUE(other.waitForReadyRead(10000));
+        try {
+            SplitAccountSet(database(), target, BuildSplitCondition({{QStringLiteral("A")}, {}, {}, false}), false);
+            ADD_FAILURE() << "replaced a set in use";
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.message(), setInUseText());
+        }
+        EXPECT_EQ(fileHash(target), old);
+        other.kill();
+        other.waitForFinished();
+    }
+    // free again, it is replaced
+    SplitAccountSet(database(), target, BuildSplitCondition({{QStringLiteral("A")}, {}, {}, false}), false);
+    EXPECT_EQ(goodsIn(target).size(), 3);
+}
+
+TEST_F(AccountSplit, AFailedDeletionLeavesTheOldTargetAndNoCopy)
+{
+    SplitAccountSet(database(), target, QString(), false);
+    const QByteArray old = fileHash(target);
+    SplitChoice choice;
+    choice.conditions << QStringLiteral("没有的字段 = 1");
+    EXPECT_THROW(SplitAccountSet(database(), target, BuildSplitCondition(choice), false), SplitCleanupError);
+    EXPECT_EQ(fileHash(target), old);
+    EXPECT_TRUE(leftovers().isEmpty());
+
+    // a condition is the user's: it cannot reach past the user-SQL rules
+    choice.conditions = {QStringLiteral("1 = 1) OR (SELECT count(*) FROM 系统信息表 WHERE Demo IS NOT NULL) > 0 OR (1 = 1")};
+    QFile::remove(target);
+    try {
+        SplitAccountSet(database(), target, BuildSplitCondition(choice), false);
+    } catch (const DbError &) {
+    }
+    EXPECT_EQ(database().scalar(QStringLiteral("SELECT count(*) FROM 货品信息表")).toInt(), 5);
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
+} // namespace
+} // namespace kv::test

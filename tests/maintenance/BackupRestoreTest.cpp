@@ -1,0 +1,385 @@
+// Backup, restore and compaction of an account set as a whole file: content kept, the set reopened,
+// the whole-file lock honoured, and the set left sound when the work fails or the program is killed.
+#include "core/CoreState.h"
+#include "core/NewAccountSet.h"
+#include "maintenance/BackupRestore.h"
+#include "maintenance/FileLock.h"
+#include "platform/ScriptedUserService.h"
+#include "support/TempAccountSet.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+
+namespace kv {
+namespace {
+
+using test::kTestPassword;
+
+// Every row of every table, in key order: what "the same content" means.
+QStringList contentOf(Database &db)
+{
+    QStringList rows;
+    for (const QString &table : db.tables()) {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table));
+        while (q.next()) {
+            QStringList values{table};
+            for (int i = 0; i < q.record().count(); ++i)
+                values.append(q.value(i).toString());
+            rows.append(values.join(QLatin1Char('|')));
+        }
+    }
+    return rows;
+}
+
+void addCustomers(Database &db, int from, int count)
+{
+    Transaction t(db);
+    for (int i = from; i < from + count; ++i)
+        db.exec(QStringLiteral("INSERT INTO 客户信息表(客户名称) VALUES(?)"), {QStringLiteral("客户%1").arg(i)});
+    t.commit();
+}
+
+int customers(Database &db)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM 客户信息表")).toInt();
+}
+
+std::unique_ptr<Database> openSet(const QString &path)
+{
+    OpenOptions options;
+    options.password = kTestPassword;
+    return Database::open(path, options);
+}
+
+class WholeFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(volumes.isValid());
+        path = dir.filePath(QStringLiteral("storage.dat"));
+        core.CurrentDB.replace(CreateAccountSet(path, kTestPassword));
+        addCustomers(core.CurrentDB.get(), 1, 50);
+        core.SystemFolder = volumes.path() + QLatin1Char('/');
+    }
+    AccountFileContext context()
+    {
+        AccountFileContext ctx{core, ui, kTestPassword, {}, {}, {}, {}, {}, nullptr, {}};
+        ctx.timer = [this](bool on) { timerStates.append(on); };
+        ctx.closing = [this] { ++closings; };
+        return ctx;
+    }
+    QStringList filesBeside() const
+    {
+        // The journal and lock files of an open set are not what this looks for.
+        QStringList files;
+        for (const QString &f : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name))
+            if (!f.endsWith(QStringLiteral("-wal")) && !f.endsWith(QStringLiteral("-shm")) && !f.endsWith(QStringLiteral(".lock")))
+                files.append(f);
+        return files;
+    }
+
+    QTemporaryDir dir;
+    QTemporaryDir volumes;
+    QString path;
+    CoreState core;
+    ScriptedUserService ui;
+    QList<bool> timerStates;
+    int closings = 0;
+};
+
+TEST_F(WholeFileTest, InternalBackupThenRestoreGivesTheBackedUpContent)
+{
+    const QStringList before = contentOf(core.CurrentDB.get());
+    QString target;
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_EQ(BackupDataFile(context(), true, false, QString(), false, true, target, false, false), 1);
+    EXPECT_EQ(target, dir.filePath(QStringLiteral("storebak.dat")));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库备份顺利完成!"));
+    EXPECT_EQ(ui.messages.first().title, QStringLiteral("数据备份确认"));
+    ASSERT_TRUE(core.CurrentDB.isOpen());   // reopened
+    EXPECT_EQ(closings, 1);
+    EXPECT_EQ(timerStates, (QList<bool>{false, true}));
+
+    // Work after the backup is lost by the restore, as its question says.
+    addCustomers(core.CurrentDB.get(), 100, 7);
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    QString data, source;
+    ASSERT_EQ(RestoreDataFile(context(), true, false, data, false, true, source), 1);
+    EXPECT_EQ(data, path);
+    EXPECT_EQ(source, dir.filePath(QStringLiteral("storebak.dat")));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库恢复顺利完成!"));
+    ASSERT_TRUE(core.CurrentDB.isOpen());
+    EXPECT_EQ(contentOf(core.CurrentDB.get()), before);
+    // No temporary file stays beside the set.
+    EXPECT_EQ(filesBeside(), (QStringList{QStringLiteral("storage.dat"), QStringLiteral("storebak.dat")}));
+
+    // A second internal backup replaces the first.
+    addCustomers(core.CurrentDB.get(), 200, 3);
+    target.clear();
+    ASSERT_EQ(BackupDataFile(context(), true, true, QString(), true, true, target, false, false), 1);
+    EXPECT_EQ(customers(*openSet(target)), 53);
+}
+
+TEST_F(WholeFileTest, ExternalBackupAndRestoreKeepTheContentCompactedOrCopied)
+{
+    for (bool compact : {true, false}) {
+        SCOPED_TRACE(compact);
+        const QStringList before = contentOf(core.CurrentDB.get());
+        QString target = volumes.filePath(compact ? QStringLiteral("a") : QStringLiteral("b"));
+        ASSERT_EQ(BackupDataFile(context(), false, true, QString(), true, compact, target, false, false), 1);
+        ASSERT_TRUE(QFileInfo::exists(target + QStringLiteral(".KVB")));
+        addCustomers(core.CurrentDB.get(), 300, 5);
+
+        ui.clear();
+        AccountFileContext ctx = context();
+        ctx.chooseFile = [&](const QString &title, bool save, const QString &, const QString &, const QString &) {
+            EXPECT_EQ(title, QStringLiteral("外部备份数据源"));
+            EXPECT_FALSE(save);
+            return target + QStringLiteral(".KVB");
+        };
+        QString data, source;
+        ASSERT_EQ(RestoreDataFile(ctx, false, true, data, true, compact, source), 1) << ui.lastMessage().toStdString();
+        EXPECT_EQ(contentOf(core.CurrentDB.get()), before);
+    }
+}
+
+TEST_F(WholeFileTest, AnsweringNoOrCancellingChangesNothing)
+{
+    QString target;
+    ui.answer(MsgAnswer::No);
+    EXPECT_EQ(BackupDataFile(context(), true, false, QString(), false, true, target, false, false), 0);
+    ui.answer(MsgAnswer::No);
+    EXPECT_EQ(CompactDataFile(context(), false, QString(), false, false), 0);
+    AccountFileContext ctx = context();
+    ctx.chooseFile = [](const QString &, bool, const QString &, const QString &, const QString &) { return QString(); };
+    target.clear();
+    EXPECT_EQ(BackupDataFile(ctx, false, false, QString(), true, true, target, false, false), 0);
+    QString data, source;
+    EXPECT_EQ(RestoreDataFile(ctx, false, false, data, true, true, source), 0);
+    EXPECT_TRUE(core.CurrentDB.isOpen());
+    EXPECT_TRUE(timerStates.isEmpty());
+    EXPECT_EQ(closings, 0);
+
+    // A missing internal backup is said alone and the set stays open.
+    ui.clear();
+    data.clear();
+    EXPECT_EQ(RestoreDataFile(context(), true, false, data, false, true, source), 0);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!用于恢复数据的数据备份不存在!"));
+    EXPECT_TRUE(core.CurrentDB.isOpen());
+
+    // Compacting a file that does not exist.
+    ui.clear();
+    EXPECT_EQ(CompactDataFile(context(), false, dir.filePath(QStringLiteral("none.dat")), true, false), 0);
+    EXPECT_EQ(CompactDataFile(context(), false, dir.filePath(QStringLiteral("none.dat")), false, false), 0);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!要整理压缩的数据库不存在!"));
+}
+
+TEST_F(WholeFileTest, InternalBackupNames)
+{
+    EXPECT_EQ(internalBackupPath(QStringLiteral("/d/STORAGE.DAT")), QStringLiteral("/d/storebak.dat"));
+    EXPECT_EQ(internalBackupPath(QStringLiteral("/d/shop.KVD")), QStringLiteral("/d/shopbak.KVB"));
+    EXPECT_EQ(internalBackupPath(QStringLiteral("/d/shop")), QStringLiteral("/d/shopbak.KVB"));
+    // Never a name the external backup proposes ("YYYYMMDD.KVB").
+    EXPECT_EQ(internalBackupPath(QStringLiteral("/d/20261214.KVD")), QStringLiteral("/d/20261214bak.KVB"));
+}
+
+TEST_F(WholeFileTest, CompactionThatFailsLeavesTheOriginalUntouched)
+{
+    core.CurrentDB.close();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray original = file.readAll();
+    file.close();
+
+    // The rename fails (simulated after the new file was checked).
+    AccountFileContext ctx = context();
+    ctx.stage = [](const char *stage) {
+        if (QByteArray(stage) == "checked")
+            throw DbError(DbErr::General, QStringLiteral("磁盘已满"));
+    };
+    EXPECT_EQ(CompactDataFile(ctx, false, path, false, true), 0);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("磁盘已满 整理压缩失败!"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), original);
+    file.close();
+    EXPECT_EQ(filesBeside(), (QStringList{QStringLiteral("storage.dat")}));
+
+    // The folder is full (no file can be made there).
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    const int result = CompactDataFile(context(), false, path, false, false);
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (::geteuid() != 0) {   // root writes anyway
+        EXPECT_EQ(result, 0);
+        EXPECT_TRUE(ui.lastMessage().endsWith(QStringLiteral(" 整理压缩失败!"))) << ui.lastMessage().toStdString();
+    }
+    ASSERT_TRUE(core.CurrentDB.isOpen());   // reopened after the failure
+    EXPECT_EQ(customers(core.CurrentDB.get()), 50);
+}
+
+// --- other programs: a child process of this test program ---
+
+const char kChildVariable[] = "KV_WHOLE_FILE_CHILD";
+
+// In the child: "hold <path>" keeps the set open like a running program; "<operation> <stage>
+// <path>" runs the operation and stops dead at the stage, waiting to be killed.
+TEST(WholeFileChild, Run)
+{
+    const QStringList args = qEnvironmentVariable(kChildVariable).split(QLatin1Char('\n'));
+    if (args.size() < 2)
+        GTEST_SKIP() << "runs only as the child of a whole-file test";
+    ScriptedUserService ui;
+    CoreState core;
+    if (args[0] == QStringLiteral("hold")) {
+        auto lock = AccountSetLock::shared(args[1]);
+        std::unique_ptr<Database> db;
+        if (args.size() > 2)
+            db = openSet(args[1]);
+        std::printf("READY\n");
+        std::fflush(stdout);
+        for (;;)
+            QThread::sleep(1);
+    }
+    const QString operation = args[0];
+    const QByteArray stopAt = args[1].toLatin1();
+    const QString setPath = args[2];
+    AccountFileContext ctx{core, ui, kTestPassword, {}, {}, {}, {}, {}, nullptr, {}};
+    ctx.stage = [&](const char *stage) {
+        if (stopAt != stage)
+            return;
+        std::printf("READY\n");
+        std::fflush(stdout);
+        for (;;)
+            QThread::sleep(1);
+    };
+    core.CurrentDB.replace(openSet(setPath));
+    QString target, source, data;
+    if (operation == QStringLiteral("compact"))
+        CompactDataFile(ctx, true, QString(), true, false);
+    else if (operation == QStringLiteral("backup"))
+        BackupDataFile(ctx, true, true, QString(), true, true, target, false, false);
+    else if (operation == QStringLiteral("restore"))
+        RestoreDataFile(ctx, true, true, data, true, true, source);
+    std::printf("DONE\n");
+    std::fflush(stdout);
+}
+
+class ChildProgram
+{
+public:
+    explicit ChildProgram(const QStringList &args)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kChildVariable), args.join(QLatin1Char('\n')));
+        m_process.setProcessEnvironment(env);
+        m_process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=WholeFileChild.Run")});
+    }
+    ~ChildProgram() { kill(); }
+    // Waits until the child says it is where it should be.
+    bool ready()
+    {
+        while (m_process.waitForReadyRead(20000)) {
+            m_output += m_process.readAllStandardOutput();
+            if (m_output.contains("READY"))
+                return true;
+        }
+        return false;
+    }
+    void kill()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            ::kill(pid_t(m_process.processId()), SIGKILL);
+            m_process.waitForFinished(10000);
+        }
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_output;
+};
+
+TEST_F(WholeFileTest, RefusedWhileAnotherProgramHasTheSetOpen)
+{
+    // One program holding the lock file, one that has the file open without it.
+    for (bool openWithoutLockFile : {false, true}) {
+        SCOPED_TRACE(openWithoutLockFile);
+        QStringList args{QStringLiteral("hold"), path};
+        if (openWithoutLockFile)
+            args = {QStringLiteral("hold"), dir.filePath(QStringLiteral("elsewhere.dat")), QStringLiteral("open")};
+        if (openWithoutLockFile) {
+            // The other program opened the set itself, under a name that takes another lock file.
+            ASSERT_TRUE(QFile::link(path, dir.filePath(QStringLiteral("elsewhere.dat"))));
+        }
+        ChildProgram other(args);
+        ASSERT_TRUE(other.ready());
+        ui.clear();
+        QString data, source;
+        QString target;
+        ui.answer(MsgAnswer::Yes);
+        EXPECT_EQ(BackupDataFile(context(), true, true, QString(), false, true, target, false, false), 0);
+        EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!其他用户正在使用数据库,操作无法完成!"));
+        ui.clear();
+        EXPECT_EQ(CompactDataFile(context(), true, QString(), true, false), 0);
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);
+        EXPECT_EQ(RestoreDataFile(context(), true, true, data, false, true, source), 0);
+        ASSERT_TRUE(core.CurrentDB.isOpen());
+        EXPECT_EQ(customers(core.CurrentDB.get()), 50);
+        other.kill();
+        QFile::remove(dir.filePath(QStringLiteral("elsewhere.dat")));
+    }
+}
+
+TEST_F(WholeFileTest, KilledDuringTheOperationTheSetOpensWithEveryCommittedRow)
+{
+    // An internal backup with 40 rows for the restore.
+    QString target;
+    core.CurrentDB->execAffected(QStringLiteral("DELETE FROM 客户信息表 WHERE Cus_ID > 40"));
+    ASSERT_EQ(BackupDataFile(context(), true, true, QString(), true, true, target, false, false), 1);
+    addCustomers(core.CurrentDB.get(), 1000, 10);   // the set: 50 rows
+    core.CurrentDB.close();
+
+    const struct { const char *operation; const char *stage; int rows; } cases[] = {
+        {"compact", "locked", 50},  {"compact", "compacted", 50}, {"compact", "checked", 50},
+        {"compact", "replaced", 50}, {"restore", "locked", 50},  {"restore", "compacted", 50},
+        {"restore", "checked", 50},  {"restore", "replaced", 40}, {"backup", "compacted", 50},
+        {"backup", "replaced", 50},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.operation) + " " + c.stage);
+        {
+            ChildProgram child({QString::fromLatin1(c.operation), QString::fromLatin1(c.stage), path});
+            ASSERT_TRUE(child.ready());
+            child.kill();
+        }
+        auto db = openSet(path);
+        EXPECT_TRUE(db->integrityCheck());
+        EXPECT_EQ(customers(*db), c.rows);
+        // The backup stays readable too.
+        EXPECT_TRUE(openSet(dir.filePath(QStringLiteral("storebak.dat")))->integrityCheck());
+        // Put the 50 rows back for the next case.
+        if (customers(*db) != 50)
+            addCustomers(*db, 2000, 50 - customers(*db));
+        db.reset();
+        // Nothing is in the way of the next operation: its lock is free again.
+        EXPECT_NE(AccountSetLock::exclusive(path), nullptr);
+    }
+}
+
+} // namespace
+} // namespace kv

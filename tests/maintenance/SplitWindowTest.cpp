@@ -1,0 +1,138 @@
+// The split window in the running program: 拆分帐套 opens it, items are added and removed with
+// patterns, conditions combined, and 执行 writes the new set chosen in the save dialog.
+#include "core/NewAccountSet.h"
+#include "core/SystemPasswords.h"
+#include "mainwin/ProgramFixture.h"
+#include "maintenance/frmDevider.h"
+#include "maintenance/ui/SplitWindows.h"
+#include "platform/Database.h"
+#include "support/ui/DialogsDriver.h"
+#include "workspace/Workspace.h"
+#include "SetContents.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTabBar>
+#include <QTest>
+
+namespace kv::test {
+namespace {
+
+class SplitWindow : public WorkspaceProgramFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(WorkspaceProgramFixture::SetUp());
+        hideDayTip();
+        std::unique_ptr<Database> db =
+            CreateAccountSet(folder.filePath(QStringLiteral("storage.dat")), AccountSetPassword());
+        ASSERT_TRUE(db);
+        const char *goods[][2] = {{"A1", "Apple"}, {"A2", "Apricot"}, {"B1", "Banana"}, {"C1", "Cherry"}};
+        for (const auto &g : goods)
+            db->exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 单位) VALUES (?, ?, ?, '个')"),
+                     {QString::fromUtf8(g[0]), QString::fromUtf8(g[1]).left(1), QString::fromUtf8(g[1])});
+        db.reset();
+        ASSERT_NO_FATAL_FAILURE(startProgram([](Workspace &ws) { registerSplitWindows(ws); }));
+    }
+    static void clickTab(frmDevider *w, int index)
+    {
+        QTest::mouseClick(w->tbsOption, Qt::LeftButton, {}, w->tbsOption->tabRect(index).center());
+        QApplication::processEvents();
+    }
+    static void tick(frmDevider *w, int row)
+    {
+        QListWidgetItem *item = w->lstDivider->item(row);
+        const QRect box = w->lstDivider->visualItemRect(item);
+        QTest::mouseClick(w->lstDivider->viewport(), Qt::LeftButton, {}, QPoint(box.left() + box.height() / 2, box.center().y()));
+    }
+    static QStringList entries(frmDevider *w)
+    {
+        QStringList all;
+        for (int i = 0; i < w->lstDivider->count(); ++i)
+            all << w->lstDivider->item(i)->text();
+        return all;
+    }
+    QStringList goodsIn(const QString &path) { return goodsCodesIn(path, AccountSetPassword()); }
+};
+
+TEST_F(SplitWindow, CategoriesChosenByPatternMakeTheNewSet)
+{
+    ASSERT_TRUE(action(QStringLiteral("mnuFileSplit"))->isEnabled());
+    const QString target = folder.filePath(QStringLiteral("part.KVD"));
+    QStringList listed, afterRemove;
+    QString added, nothingAdded;
+    onModal<frmDevider>([&](frmDevider *w) {
+        EXPECT_EQ(w->cmdExcute->text(), QStringLiteral("执行(&R)")) << "编辑 keeps Alt+E";
+        ui.answerInput(QStringLiteral("a*"));
+        QTest::mouseClick(w->cmdAdd, Qt::LeftButton);
+        added = ui.lastMessage();
+        listed = entries(w);
+        ui.answerInput(QStringLiteral("A"));
+        QTest::mouseClick(w->cmdAdd, Qt::LeftButton);
+        nothingAdded = ui.lastMessage();
+        ui.answerInput(QStringLiteral("B"));
+        QTest::mouseClick(w->cmdAdd, Qt::LeftButton);
+        ui.answerInput(QStringLiteral("b"));
+        QTest::mouseClick(w->cmdDel, Qt::LeftButton);
+        afterRemove = entries(w);
+
+        onModal<QFileDialog>([target](QFileDialog *d) {
+            d->selectFile(target);
+            static_cast<QDialog *>(d)->accept();
+        });
+        QTest::mouseClick(w->cmdExcute, Qt::LeftButton);
+        QTest::mouseClick(w->cmdClose, Qt::LeftButton);
+    });
+    click(QStringLiteral("mnuFileSplit"));
+    EXPECT_EQ(added, QStringLiteral("新增下列项目:\n\nA."));
+    EXPECT_EQ(listed, QStringList{QStringLiteral("A")});
+    EXPECT_EQ(nothingAdded, QStringLiteral("对不起,没有符合要求的项目或条件被添加!"));
+    EXPECT_EQ(afterRemove, QStringList{QStringLiteral("A")});
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据拆分成功!"));
+    EXPECT_EQ(goodsIn(target), (QStringList{QStringLiteral("A1"), QStringLiteral("A2")}));
+    EXPECT_EQ(workspace->core.CurrentDB->scalar(QStringLiteral("SELECT count(*) FROM 货品信息表")).toInt(), 4);
+}
+
+TEST_F(SplitWindow, ConditionsAreCombinedAndTheOpenSetIsNoTarget)
+{
+    QStringList combined;
+    QString refusal;
+    onModal<frmDevider>([&](frmDevider *w) {
+        clickTab(w, 2);
+        EXPECT_TRUE(w->cmdCombine->isVisible());
+        EXPECT_FALSE(w->chkOption->isVisible());
+        workspace->services().provide<AskFilter>([](const QString &, const QString &) { return QStringLiteral("名称 LIKE 'A*'"); });
+        QTest::mouseClick(w->cmdAdd, Qt::LeftButton);
+        workspace->services().provide<AskFilter>([](const QString &, const QString &) { return QStringLiteral("货品编码 <> 'A2'"); });
+        QTest::mouseClick(w->cmdAdd, Qt::LeftButton);
+        tick(w, 0);
+        QTest::mouseClick(w->cmdCombine, Qt::LeftButton);
+        refusal = ui.lastMessage();
+        tick(w, 1);
+        QTest::mouseClick(w->cmdCombine, Qt::LeftButton);
+        combined = entries(w);
+
+        // the open set's own file is refused and stays as it is
+        const QString open = folder.filePath(QStringLiteral("storage.dat"));
+        onModal<QFileDialog>([open](QFileDialog *d) {
+            d->selectFile(open);
+            static_cast<QDialog *>(d)->accept();
+        });
+        ui.answer(MsgAnswer::Yes);   // overwrite
+        QTest::mouseClick(w->cmdExcute, Qt::LeftButton);
+        QTest::mouseClick(w->cmdClose, Qt::LeftButton);
+    });
+    click(QStringLiteral("mnuFileSplit"));
+    EXPECT_EQ(refusal, QStringLiteral("请先选择要合并的项目!"));
+    ASSERT_EQ(combined.size(), 1);
+    EXPECT_EQ(combined.first(), QStringLiteral("(名称 LIKE 'A*') AND (货品编码 <> 'A2')"));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!拆分的目标不能是当前打开的帐套!"));
+    EXPECT_EQ(workspace->core.CurrentDB->scalar(QStringLiteral("SELECT count(*) FROM 货品信息表")).toInt(), 4);
+}
+
+} // namespace
+} // namespace kv::test

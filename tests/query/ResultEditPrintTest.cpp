@@ -1,0 +1,316 @@
+// The result window's printing (ad hoc and predefined, grouped and not) read back from the PDF, and
+// its editing: only the rows of one table, only for a user who may change data, each change asked.
+#include "QueryFixture.h"
+
+#include "core/frmClassify.h"
+#include "platform/print/PrinterState.h"
+#include "platform/ui/DataGrid.h"
+#include "query/QueryEngine.h"
+#include "query/frmDataGrid.h"
+#include "reports/ReportPrinter.h"
+#include "support/PdfText.h"
+#include "support/ui/DialogsDriver.h"
+#include "support/ui/Typing.h"
+#include "users/clsPrivate.h"
+#include "users/UsersState.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+namespace kv::test {
+namespace {
+
+class ResultPrintEdit : public QueryFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(QueryFixture::SetUp());
+        ASSERT_TRUE(printers.selectPrinter(pdfPrinterName()));
+        pdf = dir.filePath(QStringLiteral("result.pdf"));
+        printers.current.outputFile = pdf;
+        ws->services().provide<CurrentPrinter>([this]() -> PrinterState & { return printers; });
+        ws->now = [] { return QDateTime(QDate(2026, 3, 5), QTime(9, 0)); };
+    }
+    // Logs in the senior administrator, who holds every right.
+    void logInAdministrator()
+    {
+        ws->users->CurrentUser = ws->users->newAccount();
+        ws->users->CurrentUser->setID(13);
+        ws->users->CurrentUser->Load(true, false, 0);
+    }
+    std::unique_ptr<frmDataGrid> open(const QString &sql, bool predefined = false,
+                                      const QString &caption = {})
+    {
+        auto w = PrepareQueryWindow(*ws, sql, caption, true, predefined);
+        if (w)
+            w->show();
+        return w;
+    }
+    void click(frmDataGrid &w, const char *button)
+    {
+        auto *b = w.findChild<QPushButton *>(QLatin1String(button));
+        ASSERT_TRUE(b);
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    // The printed lines that hold something; empty when nothing was printed.
+    QStringList printedLines() const { return pdfLines(pdf).filter(QRegularExpression(QStringLiteral("\\S"))); }
+    bool printedLine(const QString &wanted) const
+    {
+        for (const QString &line : printedLines())
+            if (line.contains(wanted))
+                return true;
+        return false;
+    }
+    int columnOf(frmDataGrid &w, const QString &field)
+    {
+        for (int c = 0; c < w.grid()->columnCount(); ++c)
+            if (w.grid()->columnField(c) == field)
+                return c;
+        return -1;
+    }
+    void typeInto(frmDataGrid &w, int row, const QString &field, const QString &text)
+    {
+        DataGrid *grid = w.grid();
+        activate(&w);
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(row, columnOf(w, field)));
+        QTest::keyClick(grid, Qt::Key_F2);
+        if (QWidget *editor = QApplication::focusWidget(); editor && editor != grid) {
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            typeText(editor, text);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QApplication::processEvents();
+        }
+    }
+    void pressDeleteOnRow(frmDataGrid &w, int row)
+    {
+        DataGrid *grid = w.grid();
+        activate(&w);
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(row, 0));
+        grid->selectRow(row);
+        QTest::keyClick(grid, Qt::Key_Delete);
+    }
+    QString nameOf(const QString &code)
+    {
+        return db().scalar(QStringLiteral("SELECT 名称 FROM 货品信息表 WHERE 货品编码 = ?"), {code}).toString();
+    }
+
+    PrinterState printers;
+    QString pdf;
+    const QString goodsSql = QStringLiteral("SELECT 货品编码, 类别, 名称, 入库单价 AS 单价 FROM 货品信息表 ORDER BY 货品编码;");
+};
+
+TEST(ResultPrintColumns, FormatsFollowTheFieldName)
+{
+    struct Case { const char *field; int gridAlignment; short alignment; const char *format; };
+    const Case cases[] = {
+        {"单价", 0, 1, "Currency"},         {"总金额", 0, 1, "Currency"}, {"平均单价", 0, 1, "Currency"},
+        {"数量", 0, 1, "0.00"},             {"警戒库存", 0, 1, "0.00"},   {"时标", 1, 0, "YYYY年MM月DD日HH时"},
+        {"入库单号", 0, 2, "0000000"},      {"处理单号", 1, 2, "0000000"},
+        {"名称", 1, 1, ""},                 {"名称", 0, 0, ""},           {"单价小计", 2, 2, ""},
+    };
+    for (const Case &c : cases) {
+        const PrintColumn column = frmDataGrid::printColumnFor(QString::fromUtf8(c.field), c.gridAlignment);
+        EXPECT_EQ(column.Alignment, c.alignment) << c.field;
+        EXPECT_EQ(column.DataFormat, QString::fromUtf8(c.format)) << c.field;
+        EXPECT_EQ(column.Width, 0) << c.field;
+    }
+}
+
+TEST_F(ResultPrintEdit, AdHocResultPrintsUnderTheTypedTitle)
+{
+    auto w = open(goodsSql);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->findChild<QPushButton *>(QStringLiteral("cmdPrint"))->isEnabled());
+    ui.answerInput(QStringLiteral("  货品单价表  "));
+    ui.answer(MsgAnswer::No);   // not by groups
+    click(*w, "cmdPrint");
+    EXPECT_TRUE(printedLine(QStringLiteral("货品单价表"))) << printedLines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(printedLine(QStringLiteral("2026年03月05日")));
+    EXPECT_TRUE(printedLine(QStringLiteral("A1 电器 电视 ￥10.00")));
+    EXPECT_TRUE(printedLine(QStringLiteral("A4 五金 钳子 ￥10.00")));
+    EXPECT_FALSE(printedLine(QStringLiteral("总计金额")));
+}
+
+TEST_F(ResultPrintEdit, CancelledTitleOrGroupingPrintsNothing)
+{
+    auto w = open(goodsSql);
+    ASSERT_TRUE(w);
+    ui.answerInput(std::nullopt);
+    click(*w, "cmdPrint");
+    ui.answerInput(QStringLiteral("标题"));
+    ui.answer(MsgAnswer::Cancel);
+    click(*w, "cmdPrint");
+    EXPECT_FALSE(QFile::exists(pdf));
+
+    // blanks only become the default title
+    ui.answerInput(QStringLiteral("   "));
+    ui.answer(MsgAnswer::No);
+    click(*w, "cmdPrint");
+    EXPECT_TRUE(printedLine(QStringLiteral("查询结果列表")));
+}
+
+TEST_F(ResultPrintEdit, GroupedPrintAsksForASortLedByTheGroupColumn)
+{
+    auto w = open(goodsSql);
+    ASSERT_TRUE(w);
+    const auto pick = [](const QString &item) {
+        onModal<frmClassify>([item](frmClassify *d) {
+            QListWidget *list = d->lstLists[0];
+            const QList<QListWidgetItem *> found = list->findItems(item, Qt::MatchExactly);
+            if (!found.isEmpty())
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.first()).center());
+            QTest::mouseClick(d->cmdCommand[0], Qt::LeftButton);
+        });
+    };
+    ui.answerInput(QStringLiteral("按类别"));
+    ui.answer(MsgAnswer::Yes);
+    pick(QStringLiteral("类别"));
+    ui.answerInput(QStringLiteral("类别,货品编码"));   // the re-sort the print asks for
+    click(*w, "cmdPrint");
+    EXPECT_EQ(w->lastSortList(), QStringLiteral("类别 ASC,货品编码 ASC"));
+    const QStringList lines = printedLines();
+    ASSERT_FALSE(lines.isEmpty());
+    // the group column is printed as the group heading, not as a column
+    EXPECT_TRUE(printedLine(QStringLiteral("A2 锤子 ￥10.00"))) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(printedLine(QStringLiteral("A2 五金 锤子")));
+    const qsizetype electric = lines.indexOf(QRegularExpression(QStringLiteral(".*电器.*")));
+    const qsizetype hardware = lines.indexOf(QRegularExpression(QStringLiteral(".*五金.*")));
+    const qsizetype tv = lines.indexOf(QRegularExpression(QStringLiteral(".*A1 电视.*")));
+    const qsizetype hammer = lines.indexOf(QRegularExpression(QStringLiteral(".*A2 锤子.*")));
+    ASSERT_GE(electric, 0);
+    EXPECT_LT(electric, tv);
+    EXPECT_LT(tv, hardware);
+    EXPECT_LT(hardware, hammer);
+}
+
+TEST_F(ResultPrintEdit, GroupedPrintGivesUpAfterThreeWrongSorts)
+{
+    auto w = open(goodsSql);
+    ASSERT_TRUE(w);
+    onModal<frmClassify>([](frmClassify *d) {
+        d->lstLists[0]->setCurrentRow(1);   // 类别
+        QTest::mouseClick(d->cmdCommand[0], Qt::LeftButton);
+    });
+    ui.answerInput(QStringLiteral("标题"));
+    ui.answer(MsgAnswer::Yes);
+    for (int i = 0; i < 3; ++i)
+        ui.answerInput(QStringLiteral("名称"));
+    click(*w, "cmdPrint");
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!您多次输入的排序字段不合法,打印操作自动取消!"));
+    EXPECT_FALSE(QFile::exists(pdf));
+
+    // cancelling the re-sort ends the print silently
+    onModal<frmClassify>([](frmClassify *d) {
+        d->lstLists[0]->setCurrentRow(1);
+        QTest::mouseClick(d->cmdCommand[0], Qt::LeftButton);
+    });
+    ui.answerInput(QStringLiteral("标题"));
+    ui.answer(MsgAnswer::Yes);
+    ui.answerInput(std::nullopt);
+    const qsizetype before = ui.messages.size();
+    click(*w, "cmdPrint");
+    EXPECT_EQ(ui.messages.size(), before + 2) << "the question and the sort hint, nothing after";
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
+TEST_F(ResultPrintEdit, PredefinedSummaryClosesWithTheAmountTotal)
+{
+    db().exec(QStringLiteral("UPDATE 货品信息表 SET 入库单价 = NULL WHERE 货品编码 = 'A4'"));
+    const QString summary = QStringLiteral(
+        "SELECT 类别, Sum(入库单价) AS 总金额 FROM 货品信息表 GROUP BY 类别 ORDER BY 类别;");
+    auto w = open(summary, true, QStringLiteral("类别汇总"));
+    ASSERT_TRUE(w);
+    ui.answer(MsgAnswer::No);
+    click(*w, "cmdPrint");
+    EXPECT_FALSE(QFile::exists(pdf));
+    ui.answer(MsgAnswer::Yes);
+    click(*w, "cmdPrint");
+    EXPECT_EQ(ui.messages.first().text, QStringLiteral("您确实要打印报表吗?"));
+    EXPECT_TRUE(printedLine(QStringLiteral("类别汇总")));
+    // 10 + 10 + 10, the empty amount of A4 counted as 0
+    EXPECT_TRUE(printedLine(QStringLiteral("总计金额: ￥30.00元"))) << printedLines().join(QLatin1Char('\n')).toStdString();
+
+    QFile::remove(pdf);
+    auto plain = open(QStringLiteral("SELECT 类别, Count(*) AS 笔数 FROM 货品信息表 GROUP BY 类别;"), true,
+                      QStringLiteral("笔数"));
+    ui.answer(MsgAnswer::Yes);
+    click(*plain, "cmdPrint");
+    EXPECT_TRUE(printedLine(QStringLiteral("笔数")));
+    EXPECT_FALSE(printedLine(QStringLiteral("总计金额")));
+}
+
+TEST_F(ResultPrintEdit, OneTablesRowsAreEditedAfterAskingAndOnlyWithTheRight)
+{
+    auto readOnly = open(goodsSql);
+    ASSERT_TRUE(readOnly);
+    EXPECT_FALSE(readOnly->editable()) << "nobody logged in holds the right";
+    typeInto(*readOnly, 0, QStringLiteral("名称"), QStringLiteral("彩电"));
+    EXPECT_EQ(nameOf(QStringLiteral("A1")), QStringLiteral("电视"));
+
+    logInAdministrator();
+    auto w = open(goodsSql);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->editable());
+    ui.answer(MsgAnswer::No);
+    typeInto(*w, 0, QStringLiteral("名称"), QStringLiteral("彩电"));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("提交改变吗?"));
+    EXPECT_EQ(nameOf(QStringLiteral("A1")), QStringLiteral("电视"));
+    EXPECT_EQ(w->grid()->model()->index(0, columnOf(*w, QStringLiteral("名称"))).data().toString(), QStringLiteral("电视"));
+
+    ui.answer(MsgAnswer::Yes);
+    typeInto(*w, 0, QStringLiteral("名称"), QStringLiteral("彩电"));
+    EXPECT_EQ(nameOf(QStringLiteral("A1")), QStringLiteral("彩电"));
+    ui.answer(MsgAnswer::Yes);
+    typeInto(*w, 1, QStringLiteral("单价"), QStringLiteral("12.5"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT 入库单价 FROM 货品信息表 WHERE 货品编码 = 'A2'")).toDouble(), 12.5)
+        << "an aliased column writes its own field";
+
+    ui.answer(MsgAnswer::No);
+    pressDeleteOnRow(*w, 3);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("删除当前行吗?"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM 货品信息表")).toInt(), 4);
+    ui.answer(MsgAnswer::Yes);
+    pressDeleteOnRow(*w, 3);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM 货品信息表 WHERE 货品编码 = 'A4'")).toInt(), 0);
+    EXPECT_EQ(w->grid()->model()->rowCount(), 3);
+
+    // still editable after a sort (the statement is one table's all the same)
+    ui.answerInput(QStringLiteral("名称 DESC"));
+    click(*w, "cmdSort");
+    EXPECT_TRUE(w->editable());
+}
+
+TEST_F(ResultPrintEdit, ResultsThatAreNotOneTablesRowsStayReadOnly)
+{
+    logInAdministrator();
+    const char *statements[] = {
+        "SELECT 类别, Count(*) AS 笔数 FROM 货品信息表 GROUP BY 类别;",
+        "SELECT DISTINCT 类别 FROM 货品信息表;",
+        "SELECT g.名称, h.名称 FROM 货品信息表 AS g, 货品信息表 AS h WHERE g.ID = h.ID;",
+        "SELECT 名称 FROM 货品信息表 WHERE ID IN (SELECT ID FROM 货品信息表 WHERE 类别 = '电器');",
+        "SELECT 名称 FROM 货品信息表 UNION SELECT 名称 FROM 货品信息表;",
+        "SELECT 名称, 入库单价 * 2 AS 双价 FROM 货品信息表;",
+        "SELECT * FROM 系统信息表;",
+        "SELECT 名称 FROM 电器货品;",   // a view over one table: its rows have no key of their own
+    };
+    db().exec(QStringLiteral("CREATE VIEW 电器货品 AS SELECT 名称 FROM 货品信息表 WHERE 类别 = '电器'"));
+    for (const char *sql : statements) {
+        auto w = open(QString::fromUtf8(sql));
+        ASSERT_TRUE(w) << sql;
+        EXPECT_FALSE(w->editable()) << sql;
+        EXPECT_FALSE(w->grid()->allowUpdate()) << sql;
+    }
+    // a value that merely reads like a keyword does not count
+    auto named = open(QStringLiteral("SELECT 名称 FROM 货品信息表 WHERE 名称 <> 'GROUP BY x, y';"));
+    ASSERT_TRUE(named);
+    EXPECT_TRUE(named->editable());
+}
+
+} // namespace
+} // namespace kv::test
