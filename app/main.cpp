@@ -14,6 +14,7 @@
 #include "users/clsPrivate.h"
 #include "reports/ui/ReportsWindows.h"
 #include "query/ui/QueryWindows.h"
+#include "maintenance/ui/ExchangeWindows.h"
 #include "workspace/Workspace.h"
 
 #include <QApplication>
@@ -39,6 +40,7 @@ int main(int argc, char **argv)
     kv::registerPlanningWindows(workspace);
     kv::registerOptionsWindows(workspace);
     kv::registerQueryWindows(workspace);
+    kv::registerExchangeWindows(workspace);
 
     kv::MainProgram program(workspace);
     kv::MainCommands commands(program, ui);   // the rights pass and the commands of the main window

@@ -56,6 +56,7 @@ MainCommands::~MainCommands()
     m_workspace->services().provide<ProcessingTitle>({});
     m_workspace->services().provide<EndSummary>({});
     m_workspace->services().provide<ShowRecordKind>({});
+    m_workspace->services().provide<MainViewRows>({});
 }
 
 WindowServices &MainCommands::services() const
@@ -154,6 +155,16 @@ void MainCommands::install()
     });
     services().provide<EndSummary>([w] { w->mnuNoneSum_Click(); });
     services().provide<ShowRecordKind>([this](int kind) { mnuDir_Click(kind); });
+    // The export copies a view's rows as they are loaded, under its report title.
+    services().provide<MainViewRows>([w](int side, QString &title) -> std::unique_ptr<Recordset> {
+        DataSource *data = w->Data(side);
+        if (!data->isOpen() || !data->database() || w->views().viewSql(side).isEmpty())
+            return nullptr;
+        const MainViewState &s = w->viewState();
+        title = GetViewTitle(w->views().titleContext(), true, side, s.SummaryMode, s.GoodDir, s.TimeStep,
+                             s.ViewDates.start);
+        return std::make_unique<Recordset>(*data->database(), data->sql());
+    });
     registerServiceCommands();
     for (const QString &name : ws.commands().names())
         bindRegistered(name);
