@@ -59,7 +59,7 @@ frmDataGrid::frmDataGrid(Workspace &ws, UserService &status, QWidget *parent)
     layout->addWidget(strip);
     // Printing and export come with the report printer and the export windows.
     cmdPrint->setEnabled(false);
-    cmdExport->setEnabled(false);
+    cmdExport->setEnabled(bool(ws.services().get<DataExport>()));
     cmdFilter->setEnabled(bool(ws.services().get<AskFilter>()));
 
     m_source = new DataSource(this);
@@ -77,6 +77,7 @@ frmDataGrid::frmDataGrid(Workspace &ws, UserService &status, QWidget *parent)
     connect(cmdFilter, &QPushButton::clicked, this, [this] { cmdFilter_Click(); });
     connect(cmdTotal, &QPushButton::clicked, this, [this] { cmdTotal_Click(); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { hide(); done(QDialog::Accepted); });
+    connect(cmdExport, &QPushButton::clicked, this, [this] { cmdExport_Click(); });
     connect(grdDataGrid, &DataGrid::headClick, this, [this](int c) { grdDataGrid_HeadClick(c); });
 }
 
@@ -95,6 +96,23 @@ frmDataGrid::ColumnFormat frmDataGrid::formatForField(const QString &field, cons
         if (field.contains(QString::fromUtf16(r.keyword), Qt::CaseInsensitive))
             return {r.alignment, r.quantity ? quantityFormat : QString::fromUtf16(r.pattern)};
     return {};
+}
+
+void frmDataGrid::cmdExport_Click()
+{
+    const auto exportData = m_ws.services().get<DataExport>();
+    if (!exportData || !m_source->isOpen())
+        return;
+    try {
+        // The result as shown, read again under the same limits as the user's statement.
+        Database &db = m_ws.core.CurrentDB.get();
+        std::unique_ptr<Recordset> rs;
+        UserSqlContext guard(db);
+        guard.run([&] { rs = std::make_unique<Recordset>(db, m_source->sql()); });
+        exportData(QStringLiteral("Excel 8.0;"), 0, rs.get(), QString());
+    } catch (const DbError &e) {
+        m_ws.ui().message(e.message(), MsgIcon::Warning);
+    }
 }
 
 void frmDataGrid::bind(const QString &legacySql)

@@ -51,6 +51,7 @@ private:
     void cmdSort_Click();
     void cmdFilter_Click();
     void cmdTotal_Click();
+    void cmdExport_Click();
     void grdDataGrid_HeadClick(int column);
     void bind(const QString &legacySql);
     void buildColumns();
