@@ -249,9 +249,12 @@ public:
                         ok = DBFWriteNULLAttribute(h, r, c);
                     else if (types[c] == 'N')
                         ok = DBFWriteDoubleAttribute(h, r, c, v.toDouble());
-                    else if (types[c] == 'D')
-                        ok = DBFWriteStringAttribute(h, r, c, fromDbDate(v).date().toString(QStringLiteral("yyyyMMdd")).toLatin1().constData());
-                    else if (types[c] == 'L')
+                    else if (types[c] == 'D') {
+                        // shapelib's string writer reads a date field's value as a number: the
+                        // eight digits go into the record as they are.
+                        QByteArray digits = fromDbDate(v).date().toString(QStringLiteral("yyyyMMdd")).toLatin1();
+                        ok = DBFWriteAttributeDirectly(h, r, c, digits.data());
+                    } else if (types[c] == 'L')
                         ok = DBFWriteLogicalAttribute(h, r, c, toBool(v) ? 'T' : 'F');
                     else
                         ok = DBFWriteStringAttribute(h, r, c, toGbk(gbkLeft(v.toString(), 254)).constData());

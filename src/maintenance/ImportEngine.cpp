@@ -371,8 +371,10 @@ ImportSummary ImportTable(ImportRequest &req)
             int state = 0;
             QString conflict;
             bool rowError = false;
-            // Mapping.
-            for (ImportField &f : fields) {
+            // Mapping. A part that is no number cannot be added: it is refused, not read as 0.
+            QVector<QString> notNumber(fields.size());
+            for (int fi = 0; fi < fields.size(); ++fi) {
+                ImportField &f = fields[fi];
                 if (!f.Selected)
                     continue;
                 if (!f.SourceFields.isEmpty()) {
@@ -390,10 +392,13 @@ ImportSummary ImportTable(ImportRequest &req)
                             else if (v.trimmed().compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
                                 v = QStringLiteral("0");
                         }
-                        if (f.CombineMode == 0)
+                        if (f.CombineMode == 0) {
                             s += v.trimmed();
-                        else
+                        } else {
+                            if (!v.trimmed().isEmpty() && !wholeNumber(v) && notNumber[fi].isEmpty())
+                                notNumber[fi] = v;
                             s = numberText(leadingNumber(s) + leadingNumber(v));
+                        }
                     }
                     f.Value = s;
                 } else {
@@ -438,6 +443,12 @@ ImportSummary ImportTable(ImportRequest &req)
                     const ImportField &f = fields[i];
                     if (!f.Selected || f.Relation.Enabled)
                         continue;
+                    if (!notNumber[i].isEmpty()) {
+                        error(QStringLiteral("字段[%1]的值[%2]不是有效的数值.").arg(f.Name, notNumber[i]),
+                              QLatin1Char('[') + notNumber[i] + QLatin1Char(']'));
+                        rowError = true;
+                        continue;
+                    }
                     QString why;
                     if (const auto v = typedValue(f, f.Value, &why)) {
                         values[i] = *v;

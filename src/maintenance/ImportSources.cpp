@@ -53,7 +53,11 @@ class DbfRows : public ImportRows
 public:
     explicit DbfRows(const QString &file)
     {
-        m_h = DBFOpen(QFile::encodeName(file).constData(), "rb");
+        // shapelib reports damage on stderr; a damaged file is refused here instead.
+        SAHooks hooks;
+        SASetupDefaultHooks(&hooks);
+        hooks.Error = [](const char *) {};
+        m_h = DBFOpenLL(QFile::encodeName(file).constData(), "rb", &hooks);
         if (!m_h)
             throw DbError(DbErr::NotADatabase, QStringLiteral("%1 不是可以读取的 dBASE 表.").arg(QDir::toNativeSeparators(file)));
         m_decoder = QStringDecoder(dbfEncoding(m_h).constData());
@@ -63,12 +67,14 @@ public:
             char name[XBASE_FLDNAME_LEN_READ + 1] = {};
             int width = 0, decimals = 0;
             DBFGetFieldInfo(m_h, i, name, &width, &decimals);
-            m_fields << QStringDecoder(dbfEncoding(m_h).constData()).decode(QByteArray(name)).trimmed();
+            m_fields << QString(QStringDecoder(dbfEncoding(m_h).constData()).decode(QByteArray(name))).trimmed();
             m_columns.append({char(DBFGetNativeFieldType(m_h, i)), offset, width, decimals});
             offset += width;
         }
         m_length = m_h->nRecordLength;
-        const int records = DBFGetRecordCount(m_h);
+        // A damaged header may claim more records than the file holds: only those present are read.
+        const qint64 present = m_length > 0 ? (QFileInfo(file).size() - m_h->nHeaderLength) / m_length : 0;
+        const int records = int(std::clamp<qint64>(present, 0, DBFGetRecordCount(m_h)));
         for (int r = 0; r < records; ++r)
             if (!DBFIsRecordDeleted(m_h, r))
                 ++m_count;

@@ -17,12 +17,12 @@ class ImportEngineTest : public ImportFixture
 TEST_F(ImportEngineTest, EmployeesFromADbfTableInGbk)
 {
     const QString file = dir.filePath(QStringLiteral("emp.dbf"));
-    writeDbf(file, {{QStringLiteral("姓名"), 'C', 20}, {QStringLiteral("ITrans"), 'L', 1}},
+    writeDbf(file, {{QStringLiteral("姓名"), 'C', 20}, {QStringLiteral("经办进货"), 'L', 1}},
              {{QStringLiteral("王五"), QStringLiteral("T")}, {QStringLiteral("赵六"), QStringLiteral("F")},
               {QStringLiteral("张三"), QStringLiteral("T")}});
     auto source = OpenExternalSource(file);
     EXPECT_EQ(source->tables(), QStringList{QStringLiteral("emp")});
-    EXPECT_EQ(source->fields(0), (QStringList{QStringLiteral("姓名"), QStringLiteral("ITrans")}));
+    EXPECT_EQ(source->fields(0), (QStringList{QStringLiteral("姓名"), QStringLiteral("经办进货")}));
     ImportTableMap map = mapByName(QStringLiteral("雇员信息表"), source->fields(0));
     auto rows = source->rows(0);
     const ImportSummary s = run(map, *rows, ImportOptions{2, 0, true});
@@ -73,8 +73,9 @@ TEST_P(ImportOptionsTest, DecidesEachRowByTheOptions)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 货品信息表")), c.goodsAfter);
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT 单位 FROM 货品信息表 WHERE 货品编码='A01'")).toString(),
               QString::fromUtf8(c.unitOfA01));
-    if (c.result == 0 && c.errors > 0)
+    if (c.result == 0 && c.errors > 0) {
         EXPECT_TRUE(ui.messages.last().text.startsWith(QStringLiteral("对不起!数据导入失败!数据处理过程发生错误.")));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllCombinations, ImportOptionsTest,
@@ -161,6 +162,9 @@ TEST_F(ImportEngineTest, CustomersFromAnotherAccountSet)
     const int table = source->tables().indexOf(QStringLiteral("客户信息表"));
     ASSERT_GE(table, 0);
     ImportTableMap map = mapByName(QStringLiteral("客户信息表"), source->fields(table));
+    ImportField &supplier = map.fields[FieldIndexByName(map.fields, QStringLiteral("供货客户"))];
+    supplier.SourceFields = QString::number(source->fields(table).indexOf(QStringLiteral("Supplier")));
+    supplier.Selected = true;
     auto rows = source->rows(table);
     const ImportSummary s = run(map, *rows, ImportOptions{2, 1, true});
     EXPECT_EQ(s.result, 1);
@@ -219,7 +223,7 @@ TEST_F(ImportEngineTest, SourcesAreRecognisedByWhatTheFilesHold)
     EXPECT_THROW(OpenExternalSource(dir.filePath(QStringLiteral("stock.2003.dbf"))), DbError);
     writeDbf(dir.filePath(QStringLiteral("more.dbf")), {{QStringLiteral("B"), 'N', 4}}, {{QStringLiteral("7")}});
     auto folder = OpenExternalSource(dir.filePath(QStringLiteral("stock.dbf")));
-    EXPECT_EQ(folder->tables(), (QStringList{QStringLiteral("more"), QStringLiteral("stock"), QStringLiteral("stock.2003")}));
+    EXPECT_EQ(folder->tables(), (QStringList{QStringLiteral("more"), QStringLiteral("stock.2003"), QStringLiteral("stock")}));
 }
 
 // Damaged files end in a refusal, never in a crash.

@@ -38,6 +38,11 @@ inline void writeDbf(const QString &path, const QList<DbfField> &fields, const Q
             const QString v = rows[r].value(c);
             if (v.isEmpty())
                 DBFWriteNULLAttribute(h, r, c);
+            else if (fields[c].type == 'D')
+            {
+                QByteArray digits = v.toLatin1();
+                DBFWriteAttributeDirectly(h, r, c, digits.data());
+            }
             else if (fields[c].type == 'N')
                 DBFWriteDoubleAttribute(h, r, c, v.toDouble());
             else
