@@ -3,6 +3,7 @@
 #include "core/ui/ShellDialogs.h"
 #include "maintenance/DataExport.h"
 #include "maintenance/ExportFormats.h"
+#include "maintenance/frmImports.h"
 #include "platform/Recordset.h"
 #include "workspace/Workspace.h"
 
@@ -39,6 +40,10 @@ void registerExchangeWindows(Workspace &ws)
     ws.services().provide<DataExport>([&ws](const QString &connect, int verCode, Recordset *rec, const QString &title) {
         exportData(ws, connect, verCode, rec, title);
     });
+
+    ws.commands().add(QStringLiteral("mnuFileImport"), [&ws] { ShowImportWindow(ws); })
+        .needsRight(15, 1)
+        .enabledWhen([&ws] { return ws.core.CurrentDB.isOpen(); });
 
     struct Command { const char *name; const char *connect; int verCode; };
     static const Command commands[] = {
