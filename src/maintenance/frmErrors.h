@@ -12,6 +12,7 @@ class UserService;
 
 class frmErrors : public QDialog
 {
+    Q_OBJECT
 public:
     frmErrors(UserService &ui, const QStringList &errors, QWidget *parent = nullptr);
     // Where the log is kept (the program folder's "ImportErrors.log" unless a test says otherwise).

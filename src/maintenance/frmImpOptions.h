@@ -11,6 +11,7 @@ namespace kv {
 
 class frmImpOptions : public QDialog
 {
+    Q_OBJECT
 public:
     explicit frmImpOptions(const ImportOptions &options, QWidget *parent = nullptr);
     ImportOptions options() const { return m_options; }

@@ -23,6 +23,7 @@ class Workspace;
 
 class frmImports : public QDialog
 {
+    Q_OBJECT
 public:
     explicit frmImports(Workspace &ws, QWidget *parent = nullptr);
     ~frmImports() override;
