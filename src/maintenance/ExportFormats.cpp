@@ -1,6 +1,7 @@
 #include "maintenance/ExportFormats.h"
 
 #include "core/FileHelpers.h"
+#include "platform/DatabaseSupport.h"
 #include "platform/DbError.h"
 #include "platform/Recordset.h"
 #include "platform/TextUtil.h"
@@ -396,12 +397,6 @@ private:
     QStringList m_sheets;
 };
 
-QString quoteName(const QString &name)
-{
-    QString q = name;
-    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
 
 class SqliteWriter : public ExportWriter
 {
@@ -443,7 +438,7 @@ public:
         q.addBindValue(existing);
         q.exec();
         const QString kind = q.next() ? q.value(0).toString() : QStringLiteral("table");
-        run((kind == QLatin1String("view") ? QStringLiteral("DROP VIEW ") : QStringLiteral("DROP TABLE ")) + quoteName(existing));
+        run((kind == QLatin1String("view") ? QStringLiteral("DROP VIEW ") : QStringLiteral("DROP TABLE ")) + detail::quoteId(existing));
     }
     void writeTable(const QString &name, const ExportRows &rows) override
     {
@@ -455,15 +450,15 @@ public:
                                : c.kind == ExportColumn::Number                                  ? " REAL"
                                : c.kind == ExportColumn::Date                                    ? " DATETIME"
                                                                                                   : " TEXT";
-            defs << quoteName(c.name) + QLatin1String(type);
+            defs << detail::quoteId(c.name) + QLatin1String(type);
             marks << QStringLiteral("?");
         }
         QSqlDatabase d = db();
         d.transaction();
         try {
-            run(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteName(name), defs.join(QStringLiteral(", "))));
+            run(QStringLiteral("CREATE TABLE %1 (%2)").arg(detail::quoteId(name), defs.join(QStringLiteral(", "))));
             QSqlQuery insert(d);
-            if (!insert.prepare(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(quoteName(name), marks.join(QLatin1Char(',')))))
+            if (!insert.prepare(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(detail::quoteId(name), marks.join(QLatin1Char(',')))))
                 fail(DbErr::General, insert.lastError().text());
             QVector<QVariant> values(rows.columns.size());
             for (int r = 0; r < rows.count; ++r) {

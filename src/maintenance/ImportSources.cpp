@@ -1,6 +1,7 @@
 #include "maintenance/ImportSources.h"
 
 #include "platform/Database.h"
+#include "platform/DatabaseSupport.h"
 #include "platform/DbError.h"
 #include "platform/TextUtil.h"
 #include "platform/Values.h"
@@ -15,6 +16,9 @@
 #include <QtEndian>
 
 #include <freexl.h>
+extern "C" {   // the library's header declares no C linkage of its own
+#include <paradox.h>
+}
 #include <shapefil.h>
 
 #include <cstring>
@@ -307,14 +311,131 @@ private:
     QStringList m_sheets;
 };
 
+// --- Paradox tables ---
+
+struct PxDoc
+{
+    pxdoc_t *doc = nullptr;
+    ~PxDoc()
+    {
+        if (doc) {
+            PX_close(doc);
+            PX_delete(doc);
+        }
+    }
+};
+
+class ParadoxRows : public ImportRows
+{
+public:
+    explicit ParadoxRows(const QString &file)
+    {
+        static const bool booted = [] { PX_boot(); return true; }();
+        Q_UNUSED(booted)
+        m_px.doc = PX_new();
+        if (!m_px.doc || PX_open_file(m_px.doc, QFile::encodeName(file).constData()) < 0)
+            throw DbError(1000, unreadableText());
+        PX_set_targetencoding(m_px.doc, "UTF-8");
+        const int n = PX_get_num_fields(m_px.doc);
+        pxfield_t *f = PX_get_fields(m_px.doc);
+        if (n <= 0 || !f)
+            throw DbError(1000, unreadableText());
+        int offset = 0;
+        for (int i = 0; i < n; ++i) {
+            m_fields << QString::fromLatin1(f[i].px_fname).trimmed();
+            m_columns.append({f[i].px_ftype, offset, f[i].px_flen});
+            offset += f[i].px_flen;
+        }
+        m_recordSize = m_px.doc->px_head->px_recordsize;
+        if (offset > m_recordSize)
+            throw DbError(DbErr::Damaged, unreadableText());
+        m_count = std::max(0, PX_get_num_records(m_px.doc));
+        m_buffer.resize(m_recordSize);
+    }
+    QStringList fields() const { return m_fields; }
+    int count() const override { return m_count; }
+    bool next(QVector<QVariant> &values) override
+    {
+        if (m_next >= m_count)
+            return false;
+        if (!PX_get_record(m_px.doc, m_next++, m_buffer.data()))
+            throw DbError(DbErr::Damaged, QStringLiteral("Paradox 表的第 %1 条记录无法读取.").arg(m_next));
+        values.resize(m_columns.size());
+        for (int c = 0; c < m_columns.size(); ++c) {
+            const Column &col = m_columns[c];
+            char *data = m_buffer.data() + col.offset;
+            values[c] = QVariant();
+            switch (col.type) {
+            case pxfAlpha: {
+                char *text = nullptr;
+                if (PX_get_data_alpha(m_px.doc, data, col.length, &text) > 0 && text) {
+                    values[c] = QString::fromUtf8(text);
+                    m_px.doc->free(m_px.doc, text);
+                }
+                break;
+            }
+            case pxfShort: {
+                short v = 0;
+                if (PX_get_data_short(m_px.doc, data, col.length, &v) > 0)
+                    values[c] = qlonglong(v);
+                break;
+            }
+            case pxfLong: case pxfAutoInc: {
+                long v = 0;
+                if (PX_get_data_long(m_px.doc, data, col.length, &v) > 0)
+                    values[c] = qlonglong(v);
+                break;
+            }
+            case pxfCurrency: case pxfNumber: {
+                double v = 0;
+                if (PX_get_data_double(m_px.doc, data, col.length, &v) > 0)
+                    values[c] = v;
+                break;
+            }
+            case pxfDate: {
+                long days = 0;   // since 0001-01-01, which is day 1
+                if (PX_get_data_long(m_px.doc, data, col.length, &days) > 0 && days > 0)
+                    values[c] = dateTextOf(QDate::fromJulianDay(qint64(days) + 1721425));
+                break;
+            }
+            case pxfLogical: {
+                char v = 0;
+                if (PX_get_data_byte(m_px.doc, data, col.length, &v) > 0)
+                    values[c] = v ? QStringLiteral("True") : QStringLiteral("False");
+                break;
+            }
+            default:
+                break;   // times, blobs and memos are not imported
+            }
+        }
+        return true;
+    }
+
+private:
+    struct Column { char type; int offset; int length; };
+    PxDoc m_px;
+    QStringList m_fields;
+    QVector<Column> m_columns;
+    QByteArray m_buffer;
+    int m_recordSize = 0, m_count = 0, m_next = 0;
+};
+
+class ParadoxSource : public ImportSource
+{
+public:
+    explicit ParadoxSource(const QString &file) : m_file(file) { m_fieldNames = ParadoxRows(file).fields(); }
+    QString name() const override { return m_file; }
+    QStringList tables() const override { return {QFileInfo(m_file).completeBaseName()}; }
+    QStringList fields(int) const override { return m_fieldNames; }
+    std::unique_ptr<ImportRows> rows(int) const override { return std::make_unique<ParadoxRows>(m_file); }
+
+private:
+    QString m_file;
+    QStringList m_fieldNames;
+};
+
 // --- another account set ---
 
-QString quoteName(const QString &name)
-{
-    QString q = name;
-    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
 
 class QueryRows : public ImportRows
 {
@@ -358,9 +479,9 @@ public:
     {
         QStringList columns;
         for (const QString &f : fields(table))
-            columns << quoteName(f);
+            columns << detail::quoteId(f);
         return std::make_unique<QueryRows>(*m_db, QStringLiteral("SELECT %1 FROM %2")
-                                                      .arg(columns.join(QLatin1Char(',')), quoteName(m_tables.value(table))));
+                                                      .arg(columns.join(QLatin1Char(',')), detail::quoteId(m_tables.value(table))));
     }
     Database *database() const override { return m_db.get(); }
 
@@ -419,6 +540,8 @@ std::unique_ptr<ImportSource> OpenExternalSource(const QString &path, const QStr
         OpenDbfRows(path);   // the chosen file must be a table
         return std::make_unique<DbfFolderSource>(QFileInfo(path).absolutePath());
     }
+    if (QFileInfo(path).suffix().compare(QLatin1String("db"), Qt::CaseInsensitive) == 0)
+        return std::make_unique<ParadoxSource>(path);
     throw DbError(1000, unreadableText());
 }
 

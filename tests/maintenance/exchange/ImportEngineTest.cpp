@@ -270,3 +270,73 @@ TEST_F(ImportEngineTest, FuzzedDbfAndXlsFilesAreReadOrRefused)
 
 } // namespace
 } // namespace kv::test
+
+extern "C" {   // the library's header declares no C linkage of its own
+#include <paradox.h>
+}
+
+namespace kv::test {
+namespace {
+
+// A Paradox table as pxlib writes it: employees by name with their counts.
+void writeParadox(const QString &path, const QList<QPair<QString, int>> &rows)
+{
+    pxdoc_t *doc = PX_new();
+    pxfield_t *fields = static_cast<pxfield_t *>(doc->malloc(doc, 2 * sizeof(pxfield_t), "test"));
+    fields[0].px_fname = PX_strdup(doc, "NAME");
+    fields[0].px_ftype = pxfAlpha;
+    fields[0].px_flen = 20;
+    fields[0].px_fdc = 0;
+    fields[1].px_fname = PX_strdup(doc, "COUNT");
+    fields[1].px_ftype = pxfLong;
+    fields[1].px_flen = 4;
+    fields[1].px_fdc = 0;
+    ASSERT_EQ(PX_create_file(doc, fields, 2, QFile::encodeName(path).constData(), pxfFileTypNonIndexDB), 0);
+    PX_set_parameter(doc, "codepage", "936");
+    PX_set_inputencoding(doc, "UTF-8");
+    QByteArray record(24, '\0');
+    for (const auto &row : rows) {
+        record.fill('\0');
+        QByteArray name = row.first.toUtf8();
+        PX_put_data_alpha(doc, record.data(), 20, name.data());
+        PX_put_data_long(doc, record.data() + 20, 4, row.second);
+        PX_put_record(doc, record.data());
+    }
+    PX_close(doc);
+    PX_delete(doc);
+}
+
+TEST_F(ImportEngineTest, EmployeesFromAParadoxTable)
+{
+    const QString file = dir.filePath(QStringLiteral("staff.db"));
+    writeParadox(file, {{QStringLiteral("Li Lei"), 3}, {QStringLiteral("Han Meimei"), 0}});
+    auto source = OpenExternalSource(file);
+    EXPECT_EQ(source->tables(), QStringList{QStringLiteral("staff")});
+    EXPECT_EQ(source->fields(0), (QStringList{QStringLiteral("NAME"), QStringLiteral("COUNT")}));
+    ImportTableMap map = mapByName(QStringLiteral("雇员信息表"), source->fields(0));
+    map.fields[FieldIndexByName(map.fields, QStringLiteral("姓名"))].SourceFields = QStringLiteral("0");
+    auto rows = source->rows(0);
+    EXPECT_EQ(rows->count(), 2);
+    const ImportSummary s = run(map, *rows);
+    EXPECT_EQ(s.result, 1);
+    EXPECT_EQ(s.added, 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 雇员信息表 WHERE 姓名 IN ('Li Lei', 'Han Meimei')")), 2);
+}
+
+TEST_F(ImportEngineTest, AccessFilesAreRefusedWithAClearMessage)
+{
+    QFile mdb(dir.filePath(QStringLiteral("old.mdb")));
+    ASSERT_TRUE(mdb.open(QIODevice::WriteOnly));
+    mdb.write(QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(2048, '\0'));
+    mdb.close();
+    try {
+        OpenExternalSource(mdb.fileName());
+        ADD_FAILURE();
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.number(), 1000);
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Microsoft Access")));
+    }
+}
+
+} // namespace
+} // namespace kv::test
