@@ -363,6 +363,7 @@ ImportSummary ImportTable(ImportRequest &req)
             return v;
         };
 
+        QHash<QString, QSqlQuery> keySearches;
         QVector<QVariant> source;
         for (;;) {
             if (!req.rows.next(source))
@@ -476,10 +477,26 @@ ImportSummary ImportTable(ImportRequest &req)
                             }
                         }
                     };
+                    // Each search is prepared once per run (its shape changes only with null values).
                     const auto find = [&](const QStringList &where, const QVariantList &params) -> QVariant {
-                        return db.scalar(QStringLiteral("SELECT %1 FROM (%2) WHERE %3 LIMIT 1")
-                                             .arg(QString::fromLatin1(kTargetKey), targetSql, where.join(QStringLiteral(" AND "))),
-                                         params);
+                        const QString sql = QStringLiteral("SELECT %1 FROM (%2) WHERE %3 LIMIT 1")
+                                                .arg(QString::fromLatin1(kTargetKey), targetSql, where.join(QStringLiteral(" AND ")));
+                        auto it = keySearches.find(sql);
+                        if (it == keySearches.end()) {
+                            QSqlQuery q(db.connection());
+                            q.setForwardOnly(true);
+                            if (!q.prepare(sql))
+                                throw DbError(DbErr::General, q.lastError().text());
+                            it = keySearches.insert(sql, q);
+                        }
+                        QSqlQuery &q = it.value();
+                        for (int i = 0; i < params.size(); ++i)
+                            q.bindValue(i, params[i]);
+                        if (!q.exec())
+                            throw DbError(DbErr::General, q.lastError().text());
+                        const QVariant found = q.next() ? q.value(0) : QVariant();
+                        q.finish();
+                        return found;
                     };
                     const auto position = [&](const QVariant &key) {
                         return db.scalar(QStringLiteral("SELECT COUNT(*) FROM (%1) WHERE %2 < ?")
