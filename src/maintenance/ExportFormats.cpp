@@ -556,24 +556,26 @@ QString cleanSheetName(const QString &name)
 
 ExportRows exportRowsOf(const Recordset &records)
 {
-    auto copy = std::make_shared<Recordset>(records.clone());
+    // The rows are read once, into memory, while the kinds of the columns are found; the writers
+    // then take them from there.
+    Recordset copy = records.clone();
     ExportRows rows;
-    QVector<int> indexes;
-    const QStringList names = copy->fieldNames();
-    for (int i = 0; i < names.size(); ++i)
-        if (!isProgramKeyColumn(names[i])) {
-            rows.columns.append({names[i], ExportColumn::Text, 1, 0});
-            indexes.append(i);
-        }
-    rows.count = copy->count();
+    const QStringList names = copy.fieldNames();
+    for (const QString &name : names)
+        if (!isProgramKeyColumn(name))
+            rows.columns.append({name, ExportColumn::Text, 1, 0});
+    auto data = std::make_shared<QVector<QVector<QVariant>>>();
+    data->reserve(copy.count());
     // The kind of each column from its values: all whole numbers, all numbers, all stored dates, or text.
     struct Seen { bool integer = true, number = true, date = true, any = false; int width = 1, digits = 1, decimals = 0; };
     QVector<Seen> seen(rows.columns.size());
-    if (rows.count > 0) {
-        copy->moveFirst();
-        while (!copy->eof()) {
-            for (int c = 0; c < indexes.size(); ++c) {
-                const QVariant v = copy->value(rows.columns[c].name);
+    if (copy.count() > 0) {
+        copy.moveFirst();
+        while (!copy.eof()) {
+            QVector<QVariant> row(rows.columns.size());
+            for (int c = 0; c < rows.columns.size(); ++c) {
+                const QVariant v = copy.value(rows.columns[c].name);
+                row[c] = v;
                 if (v.isNull())
                     continue;
                 Seen &s = seen[c];
@@ -595,9 +597,11 @@ ExportRows exportRowsOf(const Recordset &records)
                     s.width = std::max(s.width, gbkByteLength(text));
                 }
             }
-            copy->moveNext();
+            data->append(std::move(row));
+            copy.moveNext();
         }
     }
+    rows.count = int(data->size());
     for (int c = 0; c < rows.columns.size(); ++c) {
         const Seen &s = seen[c];
         ExportColumn &col = rows.columns[c];
@@ -609,7 +613,7 @@ ExportRows exportRowsOf(const Recordset &records)
         } else if (s.number) {
             col.kind = ExportColumn::Number;
             col.width = s.digits;
-            col.decimals = std::max(s.decimals, 0);
+            col.decimals = s.decimals;
         } else if (s.date) {
             col.kind = ExportColumn::Date;
             col.width = 19;
@@ -617,17 +621,7 @@ ExportRows exportRowsOf(const Recordset &records)
             col.width = s.width;
         }
     }
-    const QStringList columnNames = [&] {
-        QStringList n;
-        for (const ExportColumn &c : rows.columns)
-            n << c.name;
-        return n;
-    }();
-    rows.read = [copy, columnNames](int row, QVector<QVariant> &values) {
-        copy->moveTo(row);
-        for (int c = 0; c < columnNames.size(); ++c)
-            values[c] = copy->value(columnNames[c]);
-    };
+    rows.read = [data](int row, QVector<QVariant> &values) { values = data->at(row); };
     return rows;
 }
 

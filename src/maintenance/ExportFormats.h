@@ -61,8 +61,7 @@ struct ExportRows
 };
 
 // The exported columns of a recordset (its fields less the program's key columns) with their kinds
-// taken from the values, and a reader over a copy of it (the recordset's current row stays). The
-// copy is kept alive by the reader.
+// taken from the values, and their rows, read through a copy (the recordset's current row stays).
 ExportRows exportRowsOf(const Recordset &records);
 
 // One open export target. Failures raise DbError with a message for the user.
