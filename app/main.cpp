@@ -19,6 +19,7 @@
 #include "reports/ui/TemplateServices.h"
 #include "query/ui/QueryWindows.h"
 #include "stockcheck/ui/StockCheckWindows.h"
+#include "maintenance/ui/ExchangeWindows.h"
 #include "workspace/Workspace.h"
 
 #include <QApplication>
@@ -49,6 +50,7 @@ int main(int argc, char **argv)
     kv::registerStockCheckWindows(workspace);
     kv::registerAccountFileWindows(workspace);
     kv::registerSplitWindows(workspace);
+    kv::registerExchangeWindows(workspace);
 
     kv::MainProgram program(workspace);
     kv::MainCommands commands(program, ui);   // the rights pass and the commands of the main window

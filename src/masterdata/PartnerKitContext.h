@@ -41,6 +41,8 @@ struct PartnerKitContext
                        const QString &closingText, const QString &groupField, bool autoWidths, short &panels,
                        bool &landscape)>
         printReport{};
+    // The export of a recordset to a file of another program (connect type, version, rows, title).
+    std::function<void(const QString &connect, int verCode, Recordset *rec, const QString &title)> exportData{};
 };
 
 } // namespace kv

@@ -148,6 +148,16 @@ frmGGroups::frmGGroups(const PartnerKitContext &context, QWidget *parent) : QDia
     connect(cmdSum, &QToolButton::clicked, this, &frmGGroups::cmdSum_Click);
     connect(cmdClone, &QToolButton::clicked, this, &frmGGroups::cmdClone_Click);
     connect(cmdPrint, &QToolButton::clicked, this, &frmGGroups::cmdPrint_Click);
+    connect(cmdExport, &QToolButton::clicked, this, [this] {
+        if (!cmdExport->isEnabled() || !m_ctx.exportData)
+            return;
+        try {
+            Recordset rs(m_ctx.db, kitComponentsSql(m_ctx.settings.MultiPos), {m_groupId});
+            m_ctx.exportData(QStringLiteral("Excel 8.0;"), 0, &rs, QStringLiteral("套件配置") + m_groupCode);
+        } catch (const DbError &e) {
+            m_ctx.ui.message(e.message(), MsgIcon::Warning);
+        }
+    });
     connect(cmdAdd, &QPushButton::clicked, this, &frmGGroups::cmdAdd_Click);
     connect(cmdDelete, &QPushButton::clicked, this, &frmGGroups::cmdDelete_Click);
     connect(cmdRefresh, &QPushButton::clicked, this, &frmGGroups::cmdRefresh_Click);
@@ -269,8 +279,7 @@ void frmGGroups::setStates()
         cmdDrop->setEnabled(shown && m_edit);
         cmdClone->setEnabled(shown && m_edit);
         cmdPrint->setEnabled(shown && m_edit && m_ctx.printReport);
-        // Exporting the list needs the exporter, which this program does not have yet.
-        cmdExport->setEnabled(false);
+        cmdExport->setEnabled(shown && bool(m_ctx.exportData));
         cmdAdd->setEnabled(shown && m_edit);
         cmdDelete->setEnabled(shown && m_edit && current);
         cmdSum->setEnabled(shown && current);

@@ -1,5 +1,7 @@
 #include "planning/Refers.h"
 
+#include "core/RuledLines.h"
+
 #include "core/TableInfo.h"
 #include "platform/Database.h"
 #include "platform/DatabaseSupport.h"
@@ -238,24 +240,15 @@ std::vector<QStringList> KitAvailabilityRows(const KitAvailability &kits)
 
 int DoubleByteWidth(const QString &text)
 {
-    int width = 0;
-    for (const QChar c : text)
-        width += c.unicode() < 0x80 ? 1 : (c.isLowSurrogate() ? 0 : 2);
-    return width;
+    return RuledTextWidth(text);
 }
 
 QByteArray BriefReportBytes(const BriefReport &report)
 {
     QString out;
     const auto line = [&](const QString &text) { out += text + QStringLiteral("\r\n"); };
-    // A ruled block: rule (lead + fill per column; an empty line without fill), lead + text, rule.
     const auto ruled = [&](const QString &text, const QString &fill, const QString &lead, bool noLower, bool noUpper) {
-        const QString rule = fill.isEmpty() ? QString() : lead + fill.repeated(DoubleByteWidth(text));
-        if (!noUpper)
-            line(rule);
-        line(lead + text);
-        if (!noLower)
-            line(rule);
+        out += RuledBlock(text, fill, lead, noLower, noUpper);
     };
     ruled(report.title, QStringLiteral("*"), QStringLiteral(";"), false, false);
     ruled(QStringLiteral("日期:\t") + report.written.toString(QStringLiteral("yyyy-MM-dd HH:mm")), QString(),

@@ -74,8 +74,7 @@ frmPlans::frmPlans(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(ws), 
     cmdPrint->setToolTip(QStringLiteral("打印报表"));
     cmdExport = button(this, "cmdExport", QStringLiteral("导出"));
     cmdExport->setToolTip(QStringLiteral("导出数据"));
-    // Export comes with the exchange formats.
-    cmdExport->setEnabled(false);
+    cmdExport->setEnabled(bool(m_ws.services().get<DataExport>()));
     tbsStyle = new QTabBar(this);
     tbsStyle->setObjectName(QStringLiteral("tbsStyle"));
     tbsStyle->setTabData(tbsStyle->addTab(QStringLiteral("项目")), QStringLiteral("Items"));
@@ -137,6 +136,7 @@ frmPlans::frmPlans(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(ws), 
     connect(cmdClear, &QPushButton::clicked, this, [this] { clearPlan(); });
     connect(cmdRefresh, &QPushButton::clicked, this, [this] { refreshView(); });
     connect(cmdPrint, &QPushButton::clicked, this, [this] { printView(); });
+    connect(cmdExport, &QPushButton::clicked, this, [this] { exportView(); });
     connect(cmdGenerate, &QPushButton::clicked, this, [this] {
         mnuAnalyze->popup(cmdGenerate->mapToGlobal(QPoint(0, cmdGenerate->height())));
     });
@@ -317,6 +317,23 @@ void frmPlans::deleteItem()
             return;
         m_ws.core.CurrentDB->exec(QStringLiteral("DELETE FROM 计划项目表 WHERE rowid = ?"), {datData->currentKey()});
         datData->requery();
+    } catch (...) {
+        m_ws.ui().message(currentExceptionText(), MsgIcon::Warning);
+    }
+}
+
+void frmPlans::exportView()
+{
+    const auto exportData = m_ws.services().get<DataExport>();
+    if (!exportData)
+        return;
+    try {
+        const bool detail = detailView();
+        QString title = planName() + (detail ? QStringLiteral("细目") : QStringLiteral("项目"));
+        if (detail && chkShort->isChecked())
+            title += QStringLiteral("(短缺)");
+        Recordset rs(m_ws.core.CurrentDB.get(), detail ? PlanDetailSql(chkShort->isChecked()) : PlanItemsSql(), {lPlanID});
+        exportData(QStringLiteral("Excel 8.0;"), 0, &rs, title);
     } catch (...) {
         m_ws.ui().message(currentExceptionText(), MsgIcon::Warning);
     }

@@ -54,6 +54,7 @@ private:
     void deleteItem();
     void clearPlan();
     void printView();
+    void exportView();
     void refreshView();
     void analyse(bool movement);
 

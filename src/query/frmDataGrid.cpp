@@ -57,8 +57,7 @@ frmDataGrid::frmDataGrid(Workspace &ws, UserService &status, QWidget *parent)
     button(cmdExport, "cmdExport", QStringLiteral("导出(&E)"));
     buttons->addStretch();
     layout->addWidget(strip);
-    // Export comes with the export window.
-    cmdExport->setEnabled(false);
+    cmdExport->setEnabled(bool(ws.services().get<DataExport>()));
     cmdFilter->setEnabled(bool(ws.services().get<AskFilter>()));
 
     m_source = new DataSource(this);
@@ -81,6 +80,7 @@ frmDataGrid::frmDataGrid(Workspace &ws, UserService &status, QWidget *parent)
     connect(cmdTotal, &QPushButton::clicked, this, [this] { cmdTotal_Click(); });
     connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { hide(); done(QDialog::Accepted); });
+    connect(cmdExport, &QPushButton::clicked, this, [this] { cmdExport_Click(); });
     connect(grdDataGrid, &DataGrid::headClick, this, [this](int c) { grdDataGrid_HeadClick(c); });
 }
 
@@ -99,6 +99,23 @@ frmDataGrid::ColumnFormat frmDataGrid::formatForField(const QString &field, cons
         if (field.contains(QString::fromUtf16(r.keyword), Qt::CaseInsensitive))
             return {r.alignment, r.quantity ? quantityFormat : QString::fromUtf16(r.pattern)};
     return {};
+}
+
+void frmDataGrid::cmdExport_Click()
+{
+    const auto exportData = m_ws.services().get<DataExport>();
+    if (!exportData || !m_source->isOpen())
+        return;
+    try {
+        // The result as shown, read again under the same limits as the user's statement.
+        Database &db = m_ws.core.CurrentDB.get();
+        std::unique_ptr<Recordset> rs;
+        UserSqlContext guard(db);
+        guard.run([&] { rs = std::make_unique<Recordset>(db, m_source->sql()); });
+        exportData(QStringLiteral("Excel 8.0;"), 0, rs.get(), QString());
+    } catch (const DbError &e) {
+        m_ws.ui().message(e.message(), MsgIcon::Warning);
+    }
 }
 
 void frmDataGrid::bind(const QString &legacySql)

@@ -60,6 +60,7 @@ private:
     void cmdPrint_Click();
     QString askGroupField();
     QString amountClosingText(const Recordset &rows) const;
+    void cmdExport_Click();
     void grdDataGrid_HeadClick(int column);
     void bind(const QString &legacySql);
     void buildColumns();

@@ -22,6 +22,7 @@
 #include <any>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace kv {
@@ -93,6 +94,9 @@ KV_WINDOW_SERVICE(AskFilter, QString(const QString &sSQL, const QString &sTitle)
 // ("Excel 8.0;", "dBASE III;", …) that the user picks, as a table named title ("" asks for one).
 // It reports its own outcome.
 KV_WINDOW_SERVICE(DataExport, void(const QString &connect, int verCode, Recordset *rec, const QString &title));
+// The main window's view `side` (0 the record view, 1 the stock view) as the export copies it: its
+// rows, and its title in report form into `title`; nullptr when the view shows nothing.
+KV_WINDOW_SERVICE(MainViewRows, std::unique_ptr<Recordset>(int side, QString &title));
 // The designed bill of a posted document from its print template: kind 0–3 of the record view and
 // the document number as text.
 KV_WINDOW_SERVICE(PrintStandardBill, void(int kind, const QString &billNumber));

@@ -59,6 +59,7 @@ MainCommands::~MainCommands()
     m_workspace->services().provide<ShowStockKind>({});
     m_workspace->services().provide<ApplyRights>({});
     withdrawViewServices(m_workspace->services());
+    m_workspace->services().provide<MainViewRows>({});
 }
 
 WindowServices &MainCommands::services() const
@@ -160,6 +161,16 @@ void MainCommands::install()
     services().provide<ShowStockKind>([this](int kind) { m_viewCommands->mnuCheck_Click(kind); });
     services().provide<ApplyRights>([this](bool enhanced) { PrivateControl(enhanced); });
     provideViewServices(*w);
+    // The export copies a view's rows as they are loaded, under its report title.
+    services().provide<MainViewRows>([w](int side, QString &title) -> std::unique_ptr<Recordset> {
+        DataSource *data = w->Data(side);
+        if (!data->isOpen() || !data->database() || w->views().viewSql(side).isEmpty())
+            return nullptr;
+        const MainViewState &s = w->viewState();
+        title = GetViewTitle(w->views().titleContext(), true, side, s.SummaryMode, s.GoodDir, s.TimeStep,
+                             s.ViewDates.start);
+        return std::make_unique<Recordset>(*data->database(), data->sql());
+    });
     registerServiceCommands();
     registerEditModeCommands();
     for (const QString &name : ws.commands().names())

@@ -24,6 +24,8 @@ PartnerKitContext partnerKitContext(Workspace &ws, LastSearch &lastSearch)
                             bool &landscape) {
         return PrintReport(ws, columns, title, rs, subtitle, closingText, groupField, autoWidths, panels, landscape);
     };
+    if (auto exportData = ws.services().get<DataExport>())
+        ctx.exportData = exportData;
     return ctx;
 }
 

@@ -1,0 +1,640 @@
+#include "maintenance/ExportFormats.h"
+
+#include "core/FileHelpers.h"
+#include "platform/DatabaseSupport.h"
+#include "platform/DbError.h"
+#include "platform/Recordset.h"
+#include "platform/TextUtil.h"
+#include "platform/Values.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+#include <shapefil.h>
+#include <xlsxwriter.h>
+
+#include <cmath>
+
+namespace kv {
+
+namespace {
+
+const QList<ExportTarget> &targets()
+{
+    static const QList<ExportTarget> list = [] {
+        QList<ExportTarget> t;
+        // No library writes .mdb files: the Access commands write an SQLite database of the tables.
+        t.append({QStringLiteral("Microsoft Access;"), ExportFormat::Sqlite, false,
+                  QStringLiteral("SQLite 数据库文件 (*.db)"), QStringLiteral("*.db"), QStringLiteral(".db"), {}});
+        for (const char *c : {"Dbase III;", "Dbase IV;", "Dbase 5.0;"})
+            t.append({QString::fromLatin1(c), ExportFormat::Dbf, true, QStringLiteral("Dbase 数据库文件 (*.dbf)"),
+                      QStringLiteral("*.dbf"), QStringLiteral(".dbf"), {}});
+        for (const char *c : {"FoxPro 2.0;", "FoxPro 2.5;", "FoxPro 2.6;", "FoxPro 3.0;"})
+            t.append({QString::fromLatin1(c), ExportFormat::Dbf, true, QStringLiteral("FoxPro 数据库文件 (*.dbf)"),
+                      QStringLiteral("*.dbf"), QStringLiteral(".dbf"), {}});
+        // No library writes .xls files: every Excel command writes an .xlsx workbook.
+        for (const char *c : {"Excel 3.0;", "Excel 4.0;", "Excel 5.0;", "Excel 8.0;"})
+            t.append({QString::fromLatin1(c), ExportFormat::Xlsx, false, QStringLiteral("Excel 文件 (*.xlsx)"),
+                      QStringLiteral("*.xlsx"), QStringLiteral(".xlsx"), {}});
+        t.append({QStringLiteral("HTML Export;"), ExportFormat::Html, true, QStringLiteral("HTML 文件 (*.HTML)"),
+                  QStringLiteral("*.HTML"), QStringLiteral(".HTM"), QStringLiteral(".HTML")});
+        t.append({QStringLiteral("Text;"), ExportFormat::Csv, true, QStringLiteral("CSV 文本文件 (*.csv)"),
+                  QStringLiteral("*.csv"), QStringLiteral(".csv"), QStringLiteral(".csv")});
+        return t;
+    }();
+    return list;
+}
+
+[[noreturn]] void fail(int number, const QString &text) { throw DbError(number, text); }
+
+const QRegularExpression &dateText()
+{
+    static const QRegularExpression re(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
+    return re;
+}
+
+// Digits after the point of a stored amount (they are rounded to four decimals).
+int decimalsOf(double v)
+{
+    for (int d = 0; d < 4; ++d) {
+        const double scaled = v * std::pow(10.0, d);
+        if (std::fabs(scaled - std::round(scaled)) < 1e-7)
+            return d;
+    }
+    return 4;
+}
+
+int integerDigits(double v)
+{
+    const double a = std::fabs(v);
+    int digits = a < 1 ? 1 : int(std::floor(std::log10(a))) + 1;
+    return digits + (v < 0 ? 1 : 0);
+}
+
+// --- folder targets: one file per table ---
+
+class FolderWriter : public ExportWriter
+{
+public:
+    FolderWriter(QString folder, QString extension) : m_folder(std::move(folder)), m_extension(std::move(extension))
+    {
+        if (!QDir().mkpath(m_folder))
+            fail(DbErr::CannotOpenFile, QStringLiteral("无法创建目录 %1").arg(QDir::toNativeSeparators(m_folder)));
+    }
+    // The file of a table: its cleaned name with the format's extension (a name that ends in it
+    // already keeps it).
+    QString fileOf(const QString &name) const
+    {
+        const QString file = cleanFileName(name);
+        return QDir(m_folder).filePath(file.endsWith(m_extension, Qt::CaseInsensitive) ? file : file + m_extension);
+    }
+    QString existingTable(const QString &name) const override
+    {
+        const QString wanted = QFileInfo(fileOf(name)).fileName();
+        for (const QString &entry : QDir(m_folder).entryList(QDir::Files))
+            if (entry.compare(wanted, Qt::CaseInsensitive) == 0)
+                return entry;
+        return {};
+    }
+    void dropTable(const QString &name) override
+    {
+        const QString existing = existingTable(name);
+        if (!existing.isEmpty() && !QFile::remove(QDir(m_folder).filePath(existing)))
+            fail(DbErr::CannotOpenFile, QStringLiteral("无法删除文件 %1").arg(existing));
+    }
+    void close() override {}
+
+protected:
+    QString m_folder;
+    QString m_extension;
+};
+
+class TextFileWriter : public FolderWriter
+{
+public:
+    TextFileWriter(const QString &folder, bool html)
+        : FolderWriter(folder, html ? QStringLiteral(".HTML") : QStringLiteral(".csv")), m_html(html) {}
+    void writeTable(const QString &name, const ExportRows &rows) override
+    {
+        if (!existingTable(name).isEmpty())
+            fail(DbErr::TableExists, QStringLiteral("表 '%1' 已经存在.").arg(name));
+        QSaveFile file(fileOf(name));
+        if (!file.open(QIODevice::WriteOnly))
+            fail(DbErr::CannotOpenFile, file.errorString());
+        QVector<QVariant> values(rows.columns.size());
+        QString out;
+        const auto flush = [&] {
+            file.write(out.toUtf8());
+            out.clear();
+        };
+        if (m_html) {
+            out += QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>%1</title>\n"
+                                  "</head>\n<body>\n<table border=\"1\">\n<caption>%1</caption>\n<tr>")
+                       .arg(name.toHtmlEscaped());
+            for (const ExportColumn &c : rows.columns)
+                out += QStringLiteral("<th>") + c.name.toHtmlEscaped() + QStringLiteral("</th>");
+            out += QStringLiteral("</tr>\n");
+        } else {
+            out += QChar(0xFEFF);   // lets spreadsheet programs read the file as UTF-8
+            QStringList head;
+            for (const ExportColumn &c : rows.columns)
+                head << csvField(c.name);
+            out += head.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+        }
+        for (int r = 0; r < rows.count; ++r) {
+            rows.read(r, values);
+            if (m_html) {
+                out += QStringLiteral("<tr>");
+                for (int c = 0; c < values.size(); ++c) {
+                    const bool number = rows.columns[c].kind == ExportColumn::Integer
+                                        || rows.columns[c].kind == ExportColumn::Number;
+                    out += number ? QStringLiteral("<td align=\"right\">") : QStringLiteral("<td>");
+                    out += textOf(values[c]).toHtmlEscaped() + QStringLiteral("</td>");
+                }
+                out += QStringLiteral("</tr>\n");
+            } else {
+                QStringList fields;
+                for (const QVariant &v : values)
+                    fields << csvField(textOf(v));
+                out += fields.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+            }
+            if (out.size() > 65536)
+                flush();
+        }
+        if (m_html)
+            out += QStringLiteral("</table>\n</body>\n</html>\n");
+        flush();
+        if (!file.commit())
+            fail(DbErr::CannotOpenFile, file.errorString());
+    }
+
+private:
+    static QString textOf(const QVariant &v)
+    {
+        if (v.isNull())
+            return {};
+        if (v.typeId() == QMetaType::Double)
+            return QString::number(v.toDouble(), 'g', 15);
+        return v.toString();
+    }
+    static QString csvField(const QString &text)
+    {
+        if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n'))
+            && !text.contains(QLatin1Char('\r')))
+            return text;
+        QString quoted = text;
+        quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        return QLatin1Char('"') + quoted + QLatin1Char('"');
+    }
+    bool m_html;
+};
+
+class DbfWriter : public FolderWriter
+{
+public:
+    explicit DbfWriter(const QString &folder) : FolderWriter(folder, QStringLiteral(".dbf")) {}
+    void writeTable(const QString &name, const ExportRows &rows) override
+    {
+        if (!existingTable(name).isEmpty())
+            fail(DbErr::TableExists, QStringLiteral("表 '%1' 已经存在.").arg(name));
+        // shapelib takes the name without its extension; a name of our own, without dots, is written
+        // first and renamed when complete, so a failed table leaves no half-written file.
+        const QString base = QDir(m_folder).filePath(QStringLiteral("kvexport_") + QUuid::createUuid().toString(QUuid::Id128));
+        const QString temp = base + QStringLiteral(".dbf");
+        DBFHandle h = DBFCreateEx(QFile::encodeName(base).constData(), "LDID/122");   // 122: GBK (code page 936)
+        if (!h)
+            fail(DbErr::CannotOpenFile, QStringLiteral("无法创建文件 %1").arg(QDir::toNativeSeparators(fileOf(name))));
+        struct Closer { DBFHandle h; ~Closer() { if (h) DBFClose(h); } } closer{h};
+        try {
+            QVector<char> types;
+            QSet<QString> used;
+            for (const ExportColumn &c : rows.columns) {
+                QByteArray field = toGbk(gbkLeft(c.name, 10));
+                for (int n = 1; used.contains(QString::fromLatin1(field.toHex()).toUpper()) || field.isEmpty(); ++n) {
+                    const QString suffix = QString::number(n);
+                    field = toGbk(gbkLeft(c.name, 10 - int(suffix.size())) + suffix);
+                }
+                used.insert(QString::fromLatin1(field.toHex()).toUpper());
+                char type = 'C';
+                int width = std::clamp(c.width, 1, 254), decimals = 0;
+                switch (c.kind) {
+                case ExportColumn::Integer: type = 'N'; width = std::clamp(c.width, 1, 18); break;
+                case ExportColumn::Number:
+                    type = 'N';
+                    decimals = c.decimals;
+                    width = std::clamp(c.width + c.decimals + 1, 3, 19);
+                    break;
+                case ExportColumn::Date: type = 'D'; width = 8; break;
+                case ExportColumn::Boolean: type = 'L'; width = 1; break;
+                case ExportColumn::Text: break;
+                }
+                if (DBFAddNativeFieldType(h, field.constData(), type, width, decimals) < 0)
+                    fail(DbErr::General, QStringLiteral("无法在 %1 中创建字段 %2").arg(name, c.name));
+                types.append(type);
+            }
+            QVector<QVariant> values(rows.columns.size());
+            for (int r = 0; r < rows.count; ++r) {
+                rows.read(r, values);
+                for (int c = 0; c < values.size(); ++c) {
+                    const QVariant &v = values[c];
+                    int ok = 1;
+                    if (v.isNull())
+                        ok = DBFWriteNULLAttribute(h, r, c);
+                    else if (types[c] == 'N')
+                        ok = DBFWriteDoubleAttribute(h, r, c, v.toDouble());
+                    else if (types[c] == 'D') {
+                        // shapelib's string writer reads a date field's value as a number: the
+                        // eight digits go into the record as they are.
+                        QByteArray digits = fromDbDate(v).date().toString(QStringLiteral("yyyyMMdd")).toLatin1();
+                        ok = DBFWriteAttributeDirectly(h, r, c, digits.data());
+                    } else if (types[c] == 'L')
+                        ok = DBFWriteLogicalAttribute(h, r, c, toBool(v) ? 'T' : 'F');
+                    else
+                        ok = DBFWriteStringAttribute(h, r, c, toGbk(gbkLeft(v.toString(), 254)).constData());
+                    Q_UNUSED(ok)   // 0 only tells that a value was cut to the width, which is meant
+                }
+            }
+            DBFClose(h);
+            closer.h = nullptr;
+            if (!QFile::rename(temp, fileOf(name)))
+                fail(DbErr::CannotOpenFile, QStringLiteral("无法写入文件 %1").arg(QDir::toNativeSeparators(fileOf(name))));
+        } catch (...) {
+            if (closer.h) {
+                DBFClose(closer.h);
+                closer.h = nullptr;
+            }
+            QFile::remove(temp);
+            throw;
+        }
+    }
+};
+
+// --- file targets ---
+
+// A file written beside its final place and moved there when complete, so that an existing file is
+// never lost before its replacement is whole.
+QString tempPathBeside(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.dir().filePath(QStringLiteral("kvexport_%1.tmp").arg(QUuid::createUuid().toString(QUuid::Id128)));
+}
+
+bool moveInto(const QString &from, const QString &to)
+{
+    if (QFile::exists(to) && !QFile::remove(to))
+        return false;
+    return QFile::rename(from, to);
+}
+
+class XlsxWriter : public ExportWriter
+{
+public:
+    XlsxWriter(const QString &path, bool replace) : m_path(path), m_temp(tempPathBeside(path))
+    {
+        if (QFile::exists(path) && !replace)
+            fail(DbErr::CannotOpenFile, QStringLiteral("无法向已有的 Excel 文件添加工作表,请覆盖该文件或另选文件名."));
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;   // rows go to disk as written: large exports stay small
+        const QByteArray tmpdir = QFile::encodeName(QFileInfo(path).absolutePath());
+        options.tmpdir = const_cast<char *>(tmpdir.constData());
+        m_book = workbook_new_opt(QFile::encodeName(m_temp).constData(), &options);
+        if (!m_book)
+            fail(DbErr::CannotOpenFile, QStringLiteral("无法创建文件 %1").arg(QDir::toNativeSeparators(path)));
+        m_dateFormat = workbook_add_format(m_book);
+        format_set_num_format(m_dateFormat, "yyyy-mm-dd hh:mm:ss");
+        m_headFormat = workbook_add_format(m_book);
+        format_set_bold(m_headFormat);
+    }
+    ~XlsxWriter() override
+    {
+        if (m_book) {
+            workbook_close(m_book);
+            QFile::remove(m_temp);
+        }
+    }
+    QString existingTable(const QString &name) const override
+    {
+        const QString sheet = cleanSheetName(name);
+        for (const QString &s : m_sheets)
+            if (s.compare(sheet, Qt::CaseInsensitive) == 0)
+                return s;
+        return {};
+    }
+    void dropTable(const QString &) override
+    {
+        fail(DbErr::General, QStringLiteral("工作表已经写入,无法删除."));
+    }
+    void writeTable(const QString &name, const ExportRows &rows) override
+    {
+        const QString sheetName = cleanSheetName(name);
+        if (!existingTable(sheetName).isEmpty())
+            fail(DbErr::TableExists, QStringLiteral("表 '%1' 已经存在.").arg(sheetName));
+        lxw_worksheet *sheet = workbook_add_worksheet(m_book, sheetName.toUtf8().constData());
+        if (!sheet)
+            fail(DbErr::General, QStringLiteral("无法创建工作表 %1").arg(sheetName));
+        m_sheets << sheetName;
+        if (rows.count + 1 > int(LXW_ROW_MAX))
+            fail(DbErr::General, QStringLiteral("记录数超出 Excel 工作表的行数上限."));
+        for (int c = 0; c < rows.columns.size(); ++c)
+            worksheet_write_string(sheet, 0, lxw_col_t(c), rows.columns[c].name.toUtf8().constData(), m_headFormat);
+        QVector<QVariant> values(rows.columns.size());
+        for (int r = 0; r < rows.count; ++r) {
+            rows.read(r, values);
+            const lxw_row_t row = lxw_row_t(r + 1);
+            for (int c = 0; c < values.size(); ++c) {
+                const QVariant &v = values[c];
+                if (v.isNull())
+                    continue;
+                switch (rows.columns[c].kind) {
+                case ExportColumn::Integer:
+                case ExportColumn::Number:
+                case ExportColumn::Boolean:
+                    worksheet_write_number(sheet, row, lxw_col_t(c), v.toDouble(), nullptr);
+                    break;
+                case ExportColumn::Date: {
+                    const QDateTime t = fromDbDate(v);
+                    lxw_datetime dt{t.date().year(), t.date().month(), t.date().day(), t.time().hour(),
+                                    t.time().minute(), double(t.time().second())};
+                    worksheet_write_datetime(sheet, row, lxw_col_t(c), &dt, m_dateFormat);
+                    break;
+                }
+                case ExportColumn::Text:
+                    worksheet_write_string(sheet, row, lxw_col_t(c), v.toString().toUtf8().constData(), nullptr);
+                    break;
+                }
+            }
+        }
+    }
+    void close() override
+    {
+        lxw_workbook *book = m_book;
+        m_book = nullptr;
+        if (m_sheets.isEmpty())
+            workbook_add_worksheet(book, nullptr);   // a workbook needs a sheet to be a valid file
+        const lxw_error error = workbook_close(book);
+        if (error != LXW_NO_ERROR) {
+            QFile::remove(m_temp);
+            fail(DbErr::CannotOpenFile, QString::fromUtf8(lxw_strerror(error)));
+        }
+        if (!moveInto(m_temp, m_path)) {
+            QFile::remove(m_temp);
+            fail(DbErr::CannotOpenFile, QStringLiteral("无法写入文件 %1").arg(QDir::toNativeSeparators(m_path)));
+        }
+    }
+
+private:
+    QString m_path, m_temp;
+    lxw_workbook *m_book = nullptr;
+    lxw_format *m_dateFormat = nullptr, *m_headFormat = nullptr;
+    QStringList m_sheets;
+};
+
+
+class SqliteWriter : public ExportWriter
+{
+public:
+    SqliteWriter(const QString &path, bool replace)
+        : m_path(path), m_connection(QStringLiteral("kv_export_") + QUuid::createUuid().toString(QUuid::Id128))
+    {
+        const bool existing = QFile::exists(path) && !replace;
+        if (existing) {
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly) || f.read(16) != QByteArray("SQLite format 3\0", 16))
+                fail(DbErr::NotADatabase, QStringLiteral("%1 不是可以添加数据表的数据库文件.").arg(QDir::toNativeSeparators(path)));
+            m_file = path;
+        } else {
+            m_file = tempPathBeside(path);
+        }
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+        db.setDatabaseName(m_file);
+        if (!db.open())
+            fail(DbErr::CannotOpenFile, db.lastError().text());
+    }
+    ~SqliteWriter() override { release(!m_closed); }
+    QString existingTable(const QString &name) const override
+    {
+        QSqlQuery q(db());
+        q.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table','view') AND lower(name) = lower(?)"));
+        q.addBindValue(name);
+        if (!q.exec())
+            fail(DbErr::General, q.lastError().text());
+        return q.next() ? q.value(0).toString() : QString();
+    }
+    void dropTable(const QString &name) override
+    {
+        const QString existing = existingTable(name);
+        if (existing.isEmpty())
+            return;
+        QSqlQuery q(db());
+        q.prepare(QStringLiteral("SELECT type FROM sqlite_master WHERE name = ?"));
+        q.addBindValue(existing);
+        q.exec();
+        const QString kind = q.next() ? q.value(0).toString() : QStringLiteral("table");
+        run((kind == QLatin1String("view") ? QStringLiteral("DROP VIEW ") : QStringLiteral("DROP TABLE ")) + detail::quoteId(existing));
+    }
+    void writeTable(const QString &name, const ExportRows &rows) override
+    {
+        if (!existingTable(name).isEmpty())
+            fail(DbErr::TableExists, QStringLiteral("表 '%1' 已经存在.").arg(name));
+        QStringList defs, marks;
+        for (const ExportColumn &c : rows.columns) {
+            const char *type = c.kind == ExportColumn::Integer || c.kind == ExportColumn::Boolean ? " INTEGER"
+                               : c.kind == ExportColumn::Number                                  ? " REAL"
+                               : c.kind == ExportColumn::Date                                    ? " DATETIME"
+                                                                                                  : " TEXT";
+            defs << detail::quoteId(c.name) + QLatin1String(type);
+            marks << QStringLiteral("?");
+        }
+        QSqlDatabase d = db();
+        d.transaction();
+        try {
+            run(QStringLiteral("CREATE TABLE %1 (%2)").arg(detail::quoteId(name), defs.join(QStringLiteral(", "))));
+            QSqlQuery insert(d);
+            if (!insert.prepare(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(detail::quoteId(name), marks.join(QLatin1Char(',')))))
+                fail(DbErr::General, insert.lastError().text());
+            QVector<QVariant> values(rows.columns.size());
+            for (int r = 0; r < rows.count; ++r) {
+                rows.read(r, values);
+                for (int c = 0; c < values.size(); ++c)
+                    insert.bindValue(c, values[c]);
+                if (!insert.exec())
+                    fail(DbErr::General, insert.lastError().text());
+            }
+            if (!d.commit())
+                fail(DbErr::General, d.lastError().text());
+        } catch (...) {
+            d.rollback();
+            throw;
+        }
+    }
+    void close() override
+    {
+        m_closed = true;
+        release(false);
+        if (m_file != m_path && !moveInto(m_file, m_path)) {
+            QFile::remove(m_file);
+            fail(DbErr::CannotOpenFile, QStringLiteral("无法写入文件 %1").arg(QDir::toNativeSeparators(m_path)));
+        }
+    }
+
+private:
+    QSqlDatabase db() const { return QSqlDatabase::database(m_connection, false); }
+    void run(const QString &sql)
+    {
+        QSqlQuery q(db());
+        if (!q.exec(sql))
+            fail(DbErr::General, q.lastError().text());
+    }
+    // Closes the connection; discard removes a new file that was not completed.
+    void release(bool discard)
+    {
+        if (!QSqlDatabase::contains(m_connection))
+            return;
+        {
+            QSqlDatabase d = db();
+            d.close();
+        }
+        QSqlDatabase::removeDatabase(m_connection);
+        if (discard && m_file != m_path)
+            QFile::remove(m_file);
+    }
+
+    QString m_path, m_file, m_connection;
+    bool m_closed = false;
+};
+
+} // namespace
+
+const ExportTarget *exportTargetOf(const QString &connect)
+{
+    for (const ExportTarget &t : targets())
+        if (t.connect.compare(connect, Qt::CaseInsensitive) == 0)
+            return &t;
+    return nullptr;
+}
+
+bool isProgramKeyColumn(const QString &name)
+{
+    static const QStringList shortKeys{QStringLiteral("ID"),  QStringLiteral("GID"), QStringLiteral("CID"),
+                                       QStringLiteral("BID"), QStringLiteral("MID"), QStringLiteral("DID")};
+    return shortKeys.contains(name, Qt::CaseInsensitive) || name.endsWith(QLatin1String("_ID"), Qt::CaseInsensitive)
+           || name.startsWith(QLatin1String("__kv"));
+}
+
+QString cleanFileName(const QString &name)
+{
+    QString out;
+    for (const QChar c : name)
+        out += (c.unicode() < 0x20 || QStringLiteral("/\\:*?\"<>|").contains(c)) ? QChar(u'_') : c;
+    out.replace(QStringLiteral(".."), QStringLiteral("__"));
+    out = out.trimmed();
+    while (out.startsWith(QLatin1Char('.')))
+        out[0] = u'_';
+    return out.isEmpty() ? QStringLiteral("_") : out;
+}
+
+QString cleanSheetName(const QString &name)
+{
+    QString out;
+    for (const QChar c : name)
+        out += (c.unicode() < 0x20 || QStringLiteral("[]:*?/\\").contains(c)) ? QChar(u'_') : c;
+    if (out.startsWith(QLatin1Char('\'')))
+        out[0] = u'_';
+    out = out.left(31);
+    if (out.endsWith(QLatin1Char('\'')))
+        out[out.size() - 1] = u'_';
+    return out.trimmed().isEmpty() ? QStringLiteral("Sheet1") : out;
+}
+
+ExportRows exportRowsOf(const Recordset &records)
+{
+    // The rows are read once, into memory, while the kinds of the columns are found; the writers
+    // then take them from there.
+    Recordset copy = records.clone();
+    ExportRows rows;
+    const QStringList names = copy.fieldNames();
+    for (const QString &name : names)
+        if (!isProgramKeyColumn(name))
+            rows.columns.append({name, ExportColumn::Text, 1, 0});
+    auto data = std::make_shared<QVector<QVector<QVariant>>>();
+    data->reserve(copy.count());
+    // The kind of each column from its values: all whole numbers, all numbers, all stored dates, or text.
+    struct Seen { bool integer = true, number = true, date = true, any = false; int width = 1, digits = 1, decimals = 0; };
+    QVector<Seen> seen(rows.columns.size());
+    if (copy.count() > 0) {
+        copy.moveFirst();
+        while (!copy.eof()) {
+            QVector<QVariant> row(rows.columns.size());
+            for (int c = 0; c < rows.columns.size(); ++c) {
+                const QVariant v = copy.value(rows.columns[c].name);
+                row[c] = v;
+                if (v.isNull())
+                    continue;
+                Seen &s = seen[c];
+                s.any = true;
+                const int type = v.typeId();
+                if (type == QMetaType::LongLong || type == QMetaType::Int) {
+                    s.digits = std::max(s.digits, integerDigits(v.toDouble()));
+                    s.date = false;
+                } else if (type == QMetaType::Double) {
+                    s.integer = false;
+                    s.digits = std::max(s.digits, integerDigits(v.toDouble()));
+                    s.decimals = std::max(s.decimals, decimalsOf(v.toDouble()));
+                    s.date = false;
+                } else {
+                    const QString text = v.toString();
+                    s.integer = s.number = false;
+                    if (s.date && !dateText().match(text).hasMatch())
+                        s.date = false;
+                    s.width = std::max(s.width, gbkByteLength(text));
+                }
+            }
+            data->append(std::move(row));
+            copy.moveNext();
+        }
+    }
+    rows.count = int(data->size());
+    for (int c = 0; c < rows.columns.size(); ++c) {
+        const Seen &s = seen[c];
+        ExportColumn &col = rows.columns[c];
+        if (!s.any) {
+            col.kind = ExportColumn::Text;
+        } else if (s.integer) {
+            col.kind = ExportColumn::Integer;
+            col.width = s.digits;
+        } else if (s.number) {
+            col.kind = ExportColumn::Number;
+            col.width = s.digits;
+            col.decimals = s.decimals;
+        } else if (s.date) {
+            col.kind = ExportColumn::Date;
+            col.width = 19;
+        } else {
+            col.width = s.width;
+        }
+    }
+    rows.read = [data](int row, QVector<QVariant> &values) { values = data->at(row); };
+    return rows;
+}
+
+std::unique_ptr<ExportWriter> openExportWriter(const ExportTarget &target, const QString &path, bool replace)
+{
+    switch (target.format) {
+    case ExportFormat::Sqlite: return std::make_unique<SqliteWriter>(path, replace);
+    case ExportFormat::Xlsx: return std::make_unique<XlsxWriter>(path, replace);
+    case ExportFormat::Dbf: return std::make_unique<DbfWriter>(path);
+    case ExportFormat::Html: return std::make_unique<TextFileWriter>(path, true);
+    case ExportFormat::Csv: return std::make_unique<TextFileWriter>(path, false);
+    }
+    return nullptr;
+}
+
+} // namespace kv

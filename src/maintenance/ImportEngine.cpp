@@ -1,0 +1,654 @@
+#include "maintenance/ImportEngine.h"
+
+#include "core/RegistrySettings.h"
+#include "core/WorkingSettings.h"
+#include "maintenance/ImportSources.h"
+#include "platform/Database.h"
+#include "platform/DatabaseSupport.h"
+#include "platform/DbError.h"
+#include "platform/FieldDef.h"
+#include "platform/SqlDialect.h"
+#include "platform/TextUtil.h"
+#include "platform/UserService.h"
+#include "platform/Values.h"
+#include "posting/PostDocument.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QSet>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <cmath>
+
+namespace kv {
+
+namespace {
+
+using detail::quoteId;
+
+constexpr const char *kTargetKey = "__kv_import_key";
+
+bool isNumberType(int t) { return (t >= 1 && t <= 7) || t == 15 || t == 17 || (t >= 19 && t <= 21); }
+bool isDateType(int t) { return t == 8 || t == 22 || t == 23; }
+bool isTextType(int t) { return t == 10 || t == 12 || t == 18; }
+
+// A number written as the run time writes a double: up to 15 significant digits, no grouping.
+QString numberText(double v)
+{
+    QString s = QString::number(v, 'g', 15);
+    if (s.contains(QLatin1Char('e')))
+        s = QString::number(v, 'f', 15).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+    return s;
+}
+
+// A text that is a number as a whole (blanks around it allowed).
+std::optional<double> wholeNumber(const QString &text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+QDateTime readDate(const QString &text)
+{
+    const QString t = text.trimmed();
+    QDateTime d = fromDbDate(t);
+    if (d.isValid())
+        return d;
+    for (const char *format : {"yyyy-MM-dd", "yyyy/M/d", "yyyy/M/d H:mm:ss", "yyyy/M/d H:mm", "yyyy-MM-dd HH:mm",
+                               "yyyy-M-d", "yyyyMMdd", "yyyy-MM-ddTHH:mm:ss", "H:mm:ss", "H:mm"}) {
+        d = QDateTime::fromString(t, QString::fromLatin1(format));
+        if (d.isValid())
+            return d;
+    }
+    return {};
+}
+
+QString displayLiteral(const QVariant &value, const QString &quote)
+{
+    if (value.isNull())
+        return quote + quote;
+    QString text = value.toString();
+    if (quote == u"'")
+        text.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return quote + text + quote;
+}
+
+struct KeyPlan
+{
+    QStringList columns;
+    QStringList quotes;
+    QVector<int> positions;
+};
+
+// Thrown to end a run: the message was shown already (or is shown by the caller).
+struct RunEnded { };
+
+} // namespace
+
+QString QuoteCharOf(int fieldType)
+{
+    if (isDateType(fieldType))
+        return QStringLiteral("#");
+    if (isTextType(fieldType))
+        return QStringLiteral("'");
+    return {};
+}
+
+void ApplyFieldDefaults(ImportField &field, const QDateTime &now)
+{
+    const int t = field.FieldType;
+    if (t == 1 || (t >= 2 && t <= 7) || t == 15 || t == 17 || (t >= 19 && t <= 21)) {
+        field.DefaultValue = QStringLiteral("0");
+        field.CombineMode = 1;
+    } else if (t == 8) {
+        field.DefaultValue = toDbDate(now);
+        field.CombineMode = 0;
+    } else if (t == 22 || t == 23) {
+        field.DefaultValue = now.time().toString(QStringLiteral("HH:mm:ss"));
+        field.CombineMode = 0;
+    } else if (isTextType(t)) {
+        field.DefaultValue.clear();
+        field.CombineMode = 0;
+    } else {
+        field.DefaultValue.clear();
+        field.CombineMode = 1;
+    }
+}
+
+int FieldTypeByName(const QVector<ImportField> &fields, const QString &name)
+{
+    for (const ImportField &f : fields)
+        if (f.Name.compare(name, Qt::CaseInsensitive) == 0)
+            return f.FieldType;
+    return 3;
+}
+
+int FieldIndexByName(const QVector<ImportField> &fields, const QString &name)
+{
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return 0;
+}
+
+ImportOptions LoadImportOptions()
+{
+    RegistrySettings store;
+    ImportOptions o;
+    o.errAction = std::clamp(store.setting(QStringLiteral("ErrAction"), QStringLiteral("1")).toInt(), 0, 2);
+    o.expAction = std::clamp(store.setting(QStringLiteral("ExpAction"), QStringLiteral("0")).toInt(), 0, 2);
+    o.noneZero = store.setting(QStringLiteral("NoneZero"), QStringLiteral("True")).compare(QLatin1String("False"), Qt::CaseInsensitive) != 0;
+    return o;
+}
+
+void SaveImportOptions(const ImportOptions &options)
+{
+    RegistrySettings store;
+    store.setSetting(QStringLiteral("ErrAction"), QString::number(options.errAction));
+    store.setSetting(QStringLiteral("ExpAction"), QString::number(options.expAction));
+    store.setSetting(QStringLiteral("NoneZero"), options.noneZero ? QStringLiteral("True") : QStringLiteral("False"));
+    store.sync();
+}
+
+std::optional<QString> ConvertDefaultValue(int fieldType, const QString &text)
+{
+    if (isNumberType(fieldType))
+        return numberText(leadingNumber(text));
+    if (isDateType(fieldType)) {
+        const QDateTime d = readDate(text);
+        if (!d.isValid())
+            return std::nullopt;
+        return fieldType == 8 ? toDbDate(d) : d.time().toString(QStringLiteral("HH:mm:ss"));
+    }
+    return text.trimmed();
+}
+
+// The view SQL of a descriptor in the database's dialect, without its closing ";".
+static QString viewSqlOf(const TableInfo &info)
+{
+    return detail::trimStatement(adaptLegacySql(detail::trimStatement(info.SelectSql)));
+}
+
+ImportTableMap BuildImportFields(Database &db, const QString &table, const WorkingSettings &settings,
+                                 UserService &ui, const QDateTime &now)
+{
+    const TableInfo info = GetTableInfo(table, false, nullptr, QString(), db, settings, ui);
+    if (info.ViewName.isEmpty())
+        throw DbError(1000, QStringLiteral("非法的数据表名称!"));
+    ImportTableMap map;
+    map.table = info.TableName;
+    detail::Statement statement(db.handle(), viewSqlOf(info) + QStringLiteral(" LIMIT 0"));
+    for (int i = 0; i < statement.columnCount(); ++i) {
+        const QString name = statement.columnName(i);
+        bool alias = false;
+        for (const TableRelation &r : info.Relations)
+            alias = alias || r.Alias.compare(name, Qt::CaseInsensitive) == 0;
+        if (alias)
+            continue;
+        ImportField f;
+        f.Ordinal = i;
+        f.Name = name;
+        f.FieldType = 10;
+        const QString originTable = statement.originTable(i), originColumn = statement.originColumn(i);
+        if (!originTable.isEmpty())
+            if (const auto def = db.field(originTable, originColumn))
+                f.FieldType = int(def->type);
+        f.QuoteChar = QuoteCharOf(f.FieldType);
+        ApplyFieldDefaults(f, now);
+        map.fields.append(f);
+    }
+    for (const QString &core : info.CoreColumns.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        for (ImportField &f : map.fields)
+            if (f.Name.compare(core.trimmed(), Qt::CaseInsensitive) == 0) {
+                f.Mandatory = f.Selected = true;
+                break;
+            }
+    map.uniqueKeys = info.UniqueKeys;
+    for (const TableRelation &r : info.Relations)
+        for (ImportField &f : map.fields)
+            if (f.Name.compare(r.Caption, Qt::CaseInsensitive) == 0) {
+                f.Relation = r;
+                f.Relation.Enabled = true;
+                break;
+            }
+    for (const QString &q : info.QuantityField.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        for (ImportField &f : map.fields)
+            if (f.Name.compare(q, Qt::CaseInsensitive) == 0)
+                f.NonZero = true;
+    return map;
+}
+
+ImportSummary ImportTable(ImportRequest &req)
+{
+    Database &db = req.db;
+    UserService &ui = req.ui;
+    QVector<ImportField> &fields = req.fields;
+    ImportSummary sum;
+    const auto busy = [&](bool idle, const QString &text) {
+        if (req.hooks.busy)
+            req.hooks.busy(idle, text);
+    };
+    const auto error = [&](const QString &description, const QString &reference) {
+        sum.errors << QString::number(sum.rows) + QLatin1Char('\t') + description + QLatin1Char('\t') + reference;
+    };
+    const auto stopQuestion = [&](const QString &text) {
+        ui.setWaitCursor(false);
+        const bool stop = ui.message(text + QStringLiteral("确实要终止吗?"), MsgIcon::Question, MsgButtons::YesNo,
+                                     MsgAnswer::No)
+                          == MsgAnswer::Yes;
+        ui.setWaitCursor(!stop);
+        return stop;
+    };
+
+    ui.setWaitCursor(true);
+    bool committed = false;
+    bool stopped = false;
+    try {
+        Transaction transaction(db);
+        if (!LockSysRecord(db, ui, true))
+            throw DbError(1001, QStringLiteral("无法锁定数据表!原因可能是其他用户在处理本帐套中的数据."));
+        busy(true, QStringLiteral("正在自动构建处理逻辑,请稍候.."));
+
+        // The key plans, the zero filter.
+        QVector<KeyPlan> plans;
+        for (const QString &key : req.uniqueKeys) {
+            KeyPlan plan;
+            for (const QString &column : key.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+                plan.columns << column.trimmed();
+                plan.quotes << QuoteCharOf(FieldTypeByName(fields, column.trimmed()));
+                plan.positions << FieldIndexByName(fields, column.trimmed());
+            }
+            plans << plan;
+        }
+        // Fields not imported take part in key checks with what a new record gets, never with a
+        // value left from an earlier row or run.
+        for (ImportField &f : fields)
+            if (!f.Selected) {
+                f.Value = QVariant();
+                f.Relation.ResolvedKey = 0;
+            }
+        bool zeroFilter = false;
+        for (const ImportField &f : fields)
+            zeroFilter = zeroFilter || (req.options.noneZero && f.Selected && f.NonZero);
+
+        // The target: its descriptor view with the base table's row key in front.
+        const TableInfo info = GetTableInfo(req.targetTable, false, nullptr, QString(), db, req.settings, ui);
+        if (info.ViewName.isEmpty()) {
+            if (stopQuestion(QStringLiteral("非法的数据表名称!")))
+                throw RunEnded{};
+        }
+        const QString base = info.TableName;
+        const std::optional<QString> keyed =
+            detail::addRowKey(viewSqlOf(info), base, QStringLiteral("rowid"), QString::fromLatin1(kTargetKey));
+        if (!keyed)
+            throw DbError(1000, QStringLiteral("非法的数据表名称!"));
+        const QString targetSql = *keyed;
+        // Where each field is written: the base table's column behind the view column (an alias for a
+        // looked-up field).
+        QHash<QString, QString> origins;
+        {
+            detail::Statement shape(db.handle(), targetSql + QStringLiteral(" LIMIT 0"));
+            for (int i = 1; i < shape.columnCount(); ++i)
+                if (shape.originTable(i).compare(base, Qt::CaseInsensitive) == 0)
+                    origins.insert(shape.columnName(i).toLower(), shape.originColumn(i));
+        }
+        QVector<QString> writeColumn(fields.size());
+        for (int i = 0; i < fields.size(); ++i) {
+            const ImportField &f = fields[i];
+            if (!f.Selected)
+                continue;
+            const QString viewColumn = f.Relation.Enabled ? f.Relation.Alias : f.Name;
+            writeColumn[i] = origins.value(viewColumn.toLower());
+            if (writeColumn[i].isEmpty())
+                throw DbError(DbErr::FieldNotUpdatable, QStringLiteral("字段[%1]无法写入数据表[%2].").arg(f.Name, base));
+        }
+
+        // The lookups: one prepared search per related table and field (names from the descriptors).
+        QHash<QString, QSqlQuery> lookups;
+        for (ImportField &f : fields) {
+            if (!f.Selected || !f.Relation.Enabled)
+                continue;
+            const QString key = f.Relation.RelTable.toLower() + QLatin1Char('\n') + f.Relation.RelField.toLower();
+            if (!lookups.contains(key)) {
+                QSqlQuery q(db.connection());
+                q.setForwardOnly(true);
+                if (!q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? LIMIT 1")
+                                   .arg(quoteId(f.Relation.RelKey), quoteId(f.Relation.RelTable), quoteId(f.Relation.RelField))))
+                    throw DbError(DbErr::General, QStringLiteral("相关表[%1]无法查询.").arg(f.Relation.RelTable));
+                lookups.insert(key, q);
+            }
+            f.Relation.LookupIndex = int(std::distance(lookups.begin(), lookups.find(key)));
+        }
+
+        const int count = req.rows.count();
+        if (req.hooks.sourceCount)
+            req.hooks.sourceCount(count);
+        busy(false, QStringLiteral("完成进度:"));
+        if (req.hooks.progress)
+            req.hooks.progress(0);
+
+        // Values that a field's type refuses are reported, never replaced by a default.
+        const auto typedValue = [](const ImportField &f, const QVariant &v, QString *why) -> std::optional<QVariant> {
+            if (v.isNull())
+                return QVariant();
+            const QString text = v.toString();
+            if (f.FieldType == 1) {
+                if (const auto n = wholeNumber(text))
+                    return QVariant(*n != 0 ? 1 : 0);
+                *why = QStringLiteral("字段[%1]的值[%2]不是有效的逻辑值.").arg(f.Name, text);
+                return std::nullopt;
+            }
+            if (isNumberType(f.FieldType)) {
+                if (text.trimmed().isEmpty())
+                    return QVariant();   // the column keeps its default
+                if (const auto n = wholeNumber(text))
+                    return QVariant(*n);
+                *why = QStringLiteral("字段[%1]的值[%2]不是有效的数值.").arg(f.Name, text);
+                return std::nullopt;
+            }
+            if (isDateType(f.FieldType)) {
+                if (text.trimmed().isEmpty())
+                    return QVariant();
+                const QDateTime d = readDate(text);
+                if (d.isValid())
+                    return QVariant(toDbDate(d));
+                *why = QStringLiteral("字段[%1]的值[%2]不是有效的日期.").arg(f.Name, text);
+                return std::nullopt;
+            }
+            return v;
+        };
+
+        QHash<QString, QSqlQuery> keySearches;
+        QVector<QVariant> source;
+        for (;;) {
+            if (!req.rows.next(source))
+                break;
+            ++sum.rows;
+            int state = 0;
+            QString conflict;
+            bool rowError = false;
+            // Mapping. A part that is no number cannot be added: it is refused, not read as 0.
+            QVector<QString> notNumber(fields.size());
+            for (int fi = 0; fi < fields.size(); ++fi) {
+                ImportField &f = fields[fi];
+                if (!f.Selected)
+                    continue;
+                if (!f.SourceFields.isEmpty()) {
+                    QString s;
+                    for (const QString &p : f.SourceFields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+                        const QVariant cell = source.value(p.toInt());
+                        QString v;
+                        if (cell.typeId() == QMetaType::Double)
+                            v = numberText(cell.toDouble());
+                        else
+                            v = cell.isNull() ? QString() : cell.toString();
+                        if (f.FieldType == 1) {
+                            if (v.trimmed().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+                                v = QStringLiteral("-1");
+                            else if (v.trimmed().compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+                                v = QStringLiteral("0");
+                        }
+                        if (f.CombineMode == 0) {
+                            s += v.trimmed();
+                        } else {
+                            if (!v.trimmed().isEmpty() && !wholeNumber(v) && notNumber[fi].isEmpty())
+                                notNumber[fi] = v;
+                            s = numberText(leadingNumber(s) + leadingNumber(v));
+                        }
+                    }
+                    f.Value = s;
+                } else {
+                    f.Value = f.DefaultValue;
+                }
+                if (f.Value.toString().isEmpty() && isTextType(f.FieldType))
+                    f.Value = QVariant();
+            }
+            // Zero filter.
+            bool zero = false;
+            if (zeroFilter)
+                for (const ImportField &f : fields)
+                    if (f.Selected && f.NonZero && !f.Value.isNull())
+                        if (const auto n = wholeNumber(f.Value.toString()); n && *n == 0)
+                            zero = true;
+            QVector<QVariant> values(fields.size());
+            if (zero) {
+                state = 2;
+                ++sum.zeroRows;
+            } else {
+                // Lookups, from this row's values only.
+                for (ImportField &f : fields) {
+                    if (!f.Selected || !f.Relation.Enabled)
+                        continue;
+                    f.Relation.ResolvedKey = 0;
+                    QSqlQuery &q = lookups[f.Relation.RelTable.toLower() + QLatin1Char('\n') + f.Relation.RelField.toLower()];
+                    q.bindValue(0, toDbValue(f.Value));
+                    if (!q.exec())
+                        throw DbError(DbErr::General, q.lastError().text());
+                    if (q.next()) {
+                        f.Relation.ResolvedKey = q.value(0).toInt();
+                    } else {
+                        error(QStringLiteral("字段[") + f.Name + QStringLiteral("]在相关表[") + f.Relation.RelTable
+                                  + QStringLiteral("]中无记录."),
+                              QLatin1Char('[') + f.Value.toString() + QLatin1Char(']'));
+                        rowError = true;
+                    }
+                    q.finish();
+                }
+                // Values of the types the columns hold.
+                for (int i = 0; i < fields.size(); ++i) {
+                    const ImportField &f = fields[i];
+                    if (!f.Selected || f.Relation.Enabled)
+                        continue;
+                    if (!notNumber[i].isEmpty()) {
+                        error(QStringLiteral("字段[%1]的值[%2]不是有效的数值.").arg(f.Name, notNumber[i]),
+                              QLatin1Char('[') + notNumber[i] + QLatin1Char(']'));
+                        rowError = true;
+                        continue;
+                    }
+                    QString why;
+                    if (const auto v = typedValue(f, f.Value, &why)) {
+                        values[i] = *v;
+                    } else {
+                        error(why, displayLiteral(f.Value, f.QuoteChar));
+                        rowError = true;
+                    }
+                }
+                // Unique keys: each key alone, then all of them together.
+                if (!plans.isEmpty()) {
+                    const auto termsOf = [&](const KeyPlan &plan, QStringList &where, QStringList &shown, QVariantList &params) {
+                        for (int c = 0; c < plan.columns.size(); ++c) {
+                            const ImportField &f = fields.value(plan.positions[c]);
+                            if (f.Relation.Enabled) {
+                                where << quoteId(f.Relation.Alias) + QStringLiteral(" = ?");
+                                params << f.Relation.ResolvedKey;
+                                shown << QLatin1Char('[') + f.Relation.Alias + QStringLiteral("]=") + QString::number(f.Relation.ResolvedKey);
+                            } else {
+                                const QVariant v = f.Selected ? values.value(plan.positions[c]) : QVariant();
+                                where << (v.isNull() ? quoteId(plan.columns[c]) + QStringLiteral(" IS NULL")
+                                                     : quoteId(plan.columns[c]) + QStringLiteral(" = ?"));
+                                if (!v.isNull())
+                                    params << toDbValue(v);
+                                shown << QLatin1Char('[') + plan.columns[c] + QStringLiteral("]=") + displayLiteral(f.Value, plan.quotes[c]);
+                            }
+                        }
+                    };
+                    // Each search is prepared once per run (its shape changes only with null values).
+                    const auto find = [&](const QStringList &where, const QVariantList &params) -> QVariant {
+                        const QString sql = QStringLiteral("SELECT %1 FROM (%2) WHERE %3 LIMIT 1")
+                                                .arg(QString::fromLatin1(kTargetKey), targetSql, where.join(QStringLiteral(" AND ")));
+                        auto it = keySearches.find(sql);
+                        if (it == keySearches.end()) {
+                            QSqlQuery q(db.connection());
+                            q.setForwardOnly(true);
+                            if (!q.prepare(sql))
+                                throw DbError(DbErr::General, q.lastError().text());
+                            it = keySearches.insert(sql, q);
+                        }
+                        QSqlQuery &q = it.value();
+                        for (int i = 0; i < params.size(); ++i)
+                            q.bindValue(i, params[i]);
+                        if (!q.exec())
+                            throw DbError(DbErr::General, q.lastError().text());
+                        const QVariant found = q.next() ? q.value(0) : QVariant();
+                        q.finish();
+                        return found;
+                    };
+                    const auto position = [&](const QVariant &key) {
+                        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM (%1) WHERE %2 < ?")
+                                             .arg(targetSql, QString::fromLatin1(kTargetKey)),
+                                         {key})
+                                   .toLongLong()
+                               + 1;
+                    };
+                    bool single = false;
+                    QStringList allWhere, allShown;
+                    QVariantList allParams;
+                    for (const KeyPlan &plan : plans) {
+                        QStringList where, shown;
+                        QVariantList params;
+                        termsOf(plan, where, shown, params);
+                        allWhere << where;
+                        allShown << shown;
+                        allParams << params;
+                        const QVariant found = find(where, params);
+                        if (found.isValid() && !found.isNull()) {
+                            single = true;
+                            conflict += QStringLiteral(";排它条件:") + shown.join(QStringLiteral(" And "))
+                                        + QStringLiteral(";冲突行号:") + QString::number(position(found));
+                        }
+                    }
+                    QVariant fullKey;
+                    if (single) {
+                        fullKey = find(allWhere, allParams);
+                        if (fullKey.isValid() && !fullKey.isNull())
+                            conflict = QStringLiteral(";排它条件:") + allShown.join(QStringLiteral(" And "))
+                                       + QStringLiteral(";冲突行号:") + QString::number(position(fullKey));
+                        else
+                            fullKey = QVariant();
+                    }
+                    const bool full = fullKey.isValid();
+                    if (full)
+                        state = req.options.expAction == 0 ? 3 : req.options.expAction == 1 ? 2 : 1;
+                    else if (single)
+                        state = req.options.expAction == 1 ? 2 : 3;
+                    if (state == 3) {
+                        error(full ? QStringLiteral("具有相同关键字的记录已经存在.") : QStringLiteral("单个排它性关键字已经存在"),
+                              (fields.isEmpty() ? QString() : fields[0].Value.toString()) + conflict);
+                        rowError = true;
+                    }
+                    if (state == 1)
+                        values.append(fullKey);   // the record to update, kept behind the field values
+                }
+            }
+            // Writing.
+            if (!rowError && (state == 0 || state == 1)) {
+                QStringList columns;
+                QVariantList params;
+                for (int i = 0; i < fields.size(); ++i) {
+                    const ImportField &f = fields[i];
+                    if (!f.Selected)
+                        continue;
+                    const QVariant v = f.Relation.Enabled ? QVariant(f.Relation.ResolvedKey) : values[i];
+                    if (v.isNull() && isNumberType(f.FieldType))
+                        continue;   // an empty number keeps the column's default
+                    columns << quoteId(writeColumn[i]);
+                    params << toDbValue(v);
+                }
+                try {
+                    if (state == 0) {
+                        QStringList marks;
+                        for (int i = 0; i < columns.size(); ++i)
+                            marks << QStringLiteral("?");
+                        db.exec(columns.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteId(base))
+                                                  : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                        .arg(quoteId(base), columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                                params);
+                        ++sum.added;
+                    } else if (!columns.isEmpty()) {
+                        QStringList sets;
+                        for (const QString &c : columns)
+                            sets << c + QStringLiteral(" = ?");
+                        params << values.last();
+                        db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quoteId(base), sets.join(QLatin1Char(','))), params);
+                        ++sum.updated;
+                    }
+                } catch (const DbError &e) {
+                    // The target refused a value: this row is an error, the others go on.
+                    error(e.message(), fields.isEmpty() ? QString() : fields[0].Value.toString());
+                    rowError = true;
+                }
+            }
+            if (rowError && req.options.errAction == 0)
+                break;
+            // Progress.
+            if (sum.rows % 20 == 0) {
+                QString text = QStringLiteral("完成记录:") + QString::number(sum.rows);
+                if (!sum.errors.isEmpty())
+                    text += QStringLiteral(" 错误:") + QString::number(sum.errors.size());
+                if (req.hooks.stopRequested && req.hooks.stopRequested()) {
+                    if (stopQuestion(QStringLiteral("处理过程被用户中断!"))) {
+                        stopped = true;
+                        break;
+                    }
+                }
+                busy(false, text);
+                if (req.hooks.progress && count > 0)
+                    req.hooks.progress(int(qint64(sum.rows) * 100 / count));
+            }
+        }
+
+        QString totals = QStringLiteral("共处理记录:") + QString::number(sum.rows);
+        if (!sum.errors.isEmpty())
+            totals += QStringLiteral(" 错误:") + QString::number(sum.errors.size());
+        if (sum.zeroRows > 0)
+            totals += QStringLiteral(" 非法零数值记录:") + QString::number(sum.zeroRows);
+        busy(true, totals);
+
+        if (!stopped && (sum.errors.isEmpty() || req.options.errAction == 2)) {
+            transaction.commit();
+            committed = true;
+        } else {
+            transaction.rollback();
+        }
+    } catch (const RunEnded &) {
+    } catch (const DbError &e) {
+        ui.setWaitCursor(false);
+        ui.message(e.message() + QStringLiteral("\r\n\r\n[错误:") + QString::number(e.number()) + QLatin1Char(']'),
+                   MsgIcon::Warning);
+    } catch (const std::exception &e) {
+        ui.setWaitCursor(false);
+        ui.message(QString::fromUtf8(e.what()), MsgIcon::Warning);
+    }
+    ui.setWaitCursor(false);
+
+    const QString askList = QStringLiteral("数据处理过程发生错误.您是否想查看错误列表?");
+    if (committed) {
+        sum.result = 1;
+        if (!req.silent) {
+            // Rows left out for errors mean the source was not imported in full.
+            QString text = sum.errors.isEmpty() ? QStringLiteral("恭喜!数据导入成功!") : QStringLiteral("数据未能全部导入!");
+            text += QStringLiteral("\r\n新增记录:\t") + QString::number(sum.added);
+            if (sum.updated > 0)
+                text += QStringLiteral("\r\n更新记录:\t") + QString::number(sum.updated);
+            if (sum.zeroRows > 0)
+                text += QStringLiteral("\r\n非法零值记录:\t") + QString::number(sum.zeroRows);
+            ui.message(text, MsgIcon::Information);
+        }
+        if (!sum.errors.isEmpty() && ui.askYesNo(askList, false) && req.hooks.showErrors)
+            req.hooks.showErrors(sum.errors);
+    } else if (sum.errors.isEmpty()) {
+        if (!req.silent)
+            ui.message(QStringLiteral("对不起!数据导入失败!"), MsgIcon::Information);
+    } else if (ui.askYesNo(QStringLiteral("对不起!数据导入失败!") + askList, false) && req.hooks.showErrors) {
+        req.hooks.showErrors(sum.errors);
+    }
+    busy(true, QString());
+    return sum;
+}
+
+} // namespace kv

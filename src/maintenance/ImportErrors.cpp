@@ -1,0 +1,47 @@
+#include "maintenance/ImportErrors.h"
+
+#include "core/FileHelpers.h"
+#include "core/RuledLines.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringEncoder>
+
+namespace kv {
+
+QString ImportErrorLogPath()
+{
+    return QDir(ProgramFolder()).filePath(QStringLiteral("ImportErrors.log"));
+}
+
+bool AppendImportErrorLog(const QString &path, const QString &programTitle, const QStringList &errors,
+                          const QDateTime &now, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    const QString lead = QStringLiteral(";");
+    int ok = WriteRuledLine(programTitle + QStringLiteral("数据导入错误日志"), file, QStringLiteral("#"), lead);
+    ok &= WriteRuledLine(QStringLiteral("Date:\t") + now.toString(QStringLiteral("yyyy-MM-dd HH:mm")), file,
+                         QStringLiteral("-"), lead);
+    ok &= WriteRuledLine(QStringLiteral("行号\t错误描述\t参考"), file, QString(), lead);
+    QStringEncoder encoder("GB18030");
+    for (const QString &item : errors) {
+        const QByteArray bytes = encoder.encode(item + QStringLiteral("\r\n"));
+        ok &= file.write(bytes) == bytes.size() ? 1 : 0;
+    }
+    ok &= WriteRuledLine(QStringLiteral("Record:\t") + QString::number(errors.size()), file, QStringLiteral("-"), lead);
+    ok &= WriteRuledLine(QStringLiteral("END OF THE LOG"), file, QStringLiteral("#"), lead);
+    file.close();
+    if (!ok || file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace kv

@@ -1,0 +1,548 @@
+#include "maintenance/ImportSources.h"
+
+#include "platform/Database.h"
+#include "platform/DatabaseSupport.h"
+#include "platform/DbError.h"
+#include "platform/TextUtil.h"
+#include "platform/Values.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringDecoder>
+#include <QtEndian>
+
+#include <freexl.h>
+extern "C" {   // the library's header declares no C linkage of its own
+#include <paradox.h>
+}
+#include <shapefil.h>
+
+#include <cstring>
+
+namespace kv {
+
+namespace {
+
+QString unreadableText()
+{
+    return QStringLiteral("系统无法识别指定文件格式!请转换文件格式或获取软件升级版.");
+}
+
+// --- .dbf tables ---
+
+// The text encoding a .dbf file names (its language driver byte or .cpg file); GBK when none.
+QByteArray dbfEncoding(DBFHandle h)
+{
+    const QString cp = QString::fromLatin1(DBFGetCodePage(h)).trimmed().toUpper();
+    if (cp == u"UTF-8" || cp == u"UTF8" || cp == u"65001")
+        return "UTF-8";
+    if (cp == u"LDID/3" || cp == u"LDID/87" || cp == u"1252" || cp == u"CP1252" || cp == u"ANSI 1252")
+        return "Windows-1252";
+    return "GBK";
+}
+
+QString dateTextOf(const QDate &date, qint64 msecs = 0)
+{
+    if (!date.isValid())
+        return {};
+    return toDbDate(QDateTime(date, QTime(0, 0)).addMSecs(msecs));
+}
+
+class DbfRows : public ImportRows
+{
+public:
+    explicit DbfRows(const QString &file)
+    {
+        // shapelib reports damage on stderr; a damaged file is refused here instead.
+        SAHooks hooks;
+        SASetupDefaultHooks(&hooks);
+        hooks.Error = [](const char *) {};
+        m_h = DBFOpenLL(QFile::encodeName(file).constData(), "rb", &hooks);
+        if (!m_h)
+            throw DbError(DbErr::NotADatabase, QStringLiteral("%1 不是可以读取的 dBASE 表.").arg(QDir::toNativeSeparators(file)));
+        m_decoder = QStringDecoder(dbfEncoding(m_h).constData());
+        const int n = DBFGetFieldCount(m_h);
+        int offset = 1;   // the deletion flag comes first
+        for (int i = 0; i < n; ++i) {
+            char name[XBASE_FLDNAME_LEN_READ + 1] = {};
+            int width = 0, decimals = 0;
+            DBFGetFieldInfo(m_h, i, name, &width, &decimals);
+            m_fields << QString(QStringDecoder(dbfEncoding(m_h).constData()).decode(QByteArray(name))).trimmed();
+            m_columns.append({char(DBFGetNativeFieldType(m_h, i)), offset, width, decimals});
+            offset += width;
+        }
+        m_length = m_h->nRecordLength;
+        // A damaged header may claim more records than the file holds: only those present are read.
+        const qint64 present = m_length > 0 ? (QFileInfo(file).size() - m_h->nHeaderLength) / m_length : 0;
+        const int records = int(std::clamp<qint64>(present, 0, DBFGetRecordCount(m_h)));
+        for (int r = 0; r < records; ++r)
+            if (!DBFIsRecordDeleted(m_h, r))
+                ++m_count;
+        m_records = records;
+    }
+    ~DbfRows() override { if (m_h) DBFClose(m_h); }
+    QStringList fields() const { return m_fields; }
+    int count() const override { return m_count; }
+    bool next(QVector<QVariant> &values) override
+    {
+        while (m_next < m_records) {
+            const int r = m_next++;
+            if (DBFIsRecordDeleted(m_h, r))
+                continue;
+            const char *tuple = DBFReadTuple(m_h, r);
+            if (!tuple)
+                throw DbError(DbErr::Damaged, QStringLiteral("dBASE 表的第 %1 条记录无法读取.").arg(r + 1));
+            values.resize(m_columns.size());
+            for (int c = 0; c < m_columns.size(); ++c)
+                values[c] = decode(m_columns[c], tuple);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    struct Column { char type; int offset; int width; int decimals; };
+    QVariant decode(const Column &c, const char *tuple)
+    {
+        if (c.offset + c.width > m_length || c.width <= 0)
+            return {};
+        const QByteArray raw(tuple + c.offset, c.width);
+        const auto le32 = [&](int at) { return qFromLittleEndian<qint32>(raw.constData() + at); };
+        switch (c.type) {
+        case 'N': case 'F': {
+            const QByteArray t = raw.trimmed();
+            if (t.isEmpty() || t.startsWith('*'))
+                return {};
+            bool ok = false;
+            if (c.decimals == 0) {
+                const qlonglong v = t.toLongLong(&ok);
+                if (ok)
+                    return v;
+            }
+            const double d = t.toDouble(&ok);
+            return ok ? QVariant(d) : QVariant();
+        }
+        case 'D': {
+            const QDate d = QDate::fromString(QString::fromLatin1(raw.trimmed()), QStringLiteral("yyyyMMdd"));
+            return d.isValid() ? QVariant(dateTextOf(d)) : QVariant();
+        }
+        case 'L': {
+            const char v = raw.isEmpty() ? '?' : raw.at(0);
+            if (v == 'T' || v == 't' || v == 'Y' || v == 'y')
+                return QStringLiteral("True");
+            if (v == 'F' || v == 'f' || v == 'N' || v == 'n')
+                return QStringLiteral("False");
+            return {};
+        }
+        // FoxPro's binary types, which shapelib leaves as bytes.
+        case 'Y':
+            if (c.width < 8)
+                return {};
+            return double(qFromLittleEndian<qint64>(raw.constData())) / 10000.0;
+        case 'I':
+            if (c.width < 4)
+                return {};
+            return qlonglong(le32(0));
+        case 'B':
+            if (c.width < 8)
+                return {};
+            {
+                double d;
+                const quint64 bits = qFromLittleEndian<quint64>(raw.constData());
+                std::memcpy(&d, &bits, sizeof d);
+                return d;
+            }
+        case 'T': {
+            if (c.width < 8)
+                return {};
+            const qint32 day = le32(0), ms = le32(4);
+            if (day <= 0)
+                return {};
+            const QDate d = QDate::fromJulianDay(day);
+            return d.isValid() ? QVariant(dateTextOf(d, std::clamp<qint64>(ms, 0, 86399999))) : QVariant();
+        }
+        case 'M': case 'G': case 'P':
+            return {};   // memo blocks live in another file, which is not read
+        default: {
+            QString text = m_decoder.decode(raw);
+            while (text.endsWith(QLatin1Char(' ')) || text.endsWith(QChar(0)))
+                text.chop(1);
+            return text;
+        }
+        }
+    }
+
+    DBFHandle m_h = nullptr;
+    QStringDecoder m_decoder;
+    QStringList m_fields;
+    QVector<Column> m_columns;
+    int m_length = 0, m_records = 0, m_count = 0, m_next = 0;
+};
+
+class DbfFolderSource : public ImportSource
+{
+public:
+    explicit DbfFolderSource(const QString &folder) : m_folder(folder)
+    {
+        for (const QString &f : QDir(folder).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase))
+            if (f.endsWith(QLatin1String(".dbf"), Qt::CaseInsensitive))
+                m_files << f;
+    }
+    QString name() const override { return m_folder; }
+    QStringList tables() const override
+    {
+        QStringList names;
+        for (const QString &f : m_files)
+            names << f.left(f.size() - 4);
+        return names;
+    }
+    QStringList fields(int table) const override
+    {
+        QStringList names;
+        OpenDbfRows(QDir(m_folder).filePath(m_files.value(table)), &names);
+        return names;
+    }
+    std::unique_ptr<ImportRows> rows(int table) const override
+    {
+        return OpenDbfRows(QDir(m_folder).filePath(m_files.value(table)));
+    }
+
+private:
+    QString m_folder;
+    QStringList m_files;
+};
+
+// --- .xls workbooks ---
+
+struct XlsHandle
+{
+    const void *h = nullptr;
+    ~XlsHandle() { if (h) freexl_close(h); }
+};
+
+std::shared_ptr<XlsHandle> openXls(const QString &file)
+{
+    auto handle = std::make_shared<XlsHandle>();
+    if (freexl_open(QFile::encodeName(file).constData(), &handle->h) != FREEXL_OK) {
+        handle->h = nullptr;
+        throw DbError(1000, unreadableText());
+    }
+    return handle;
+}
+
+QVariant cellValue(const void *h, unsigned row, unsigned short col)
+{
+    FreeXL_CellValue cell;
+    if (freexl_get_cell_value(h, row, col, &cell) != FREEXL_OK)
+        return {};
+    switch (cell.type) {
+    case FREEXL_CELL_INT: return qlonglong(cell.value.int_value);
+    case FREEXL_CELL_DOUBLE: return cell.value.double_value;
+    case FREEXL_CELL_TEXT:
+    case FREEXL_CELL_SST_TEXT: return cell.value.text_value ? QString::fromUtf8(cell.value.text_value) : QString();
+    case FREEXL_CELL_DATE: return QString::fromLatin1(cell.value.text_value) + QStringLiteral(" 00:00:00");
+    case FREEXL_CELL_DATETIME:
+    case FREEXL_CELL_TIME: return cell.value.text_value ? QString::fromLatin1(cell.value.text_value) : QString();
+    default: return {};
+    }
+}
+
+class XlsRows : public ImportRows
+{
+public:
+    XlsRows(std::shared_ptr<XlsHandle> handle, int sheet) : m_handle(std::move(handle))
+    {
+        if (freexl_select_active_worksheet(m_handle->h, unsigned(sheet)) != FREEXL_OK
+            || freexl_worksheet_dimensions(m_handle->h, &m_rows, &m_cols) != FREEXL_OK)
+            throw DbError(DbErr::Damaged, QStringLiteral("工作表无法读取."));
+        for (unsigned short c = 0; c < m_cols; ++c) {
+            QString name = cellValue(m_handle->h, 0, c).toString().trimmed();
+            if (name.isEmpty())
+                name = QStringLiteral("F%1").arg(c + 1);
+            m_fields << name;
+        }
+    }
+    QStringList fields() const { return m_fields; }
+    int count() const override { return m_rows > 0 ? int(m_rows) - 1 : 0; }
+    bool next(QVector<QVariant> &values) override
+    {
+        if (m_next + 1 >= m_rows)
+            return false;
+        ++m_next;
+        values.resize(m_cols);
+        for (unsigned short c = 0; c < m_cols; ++c)
+            values[c] = cellValue(m_handle->h, m_next, c);
+        return true;
+    }
+
+private:
+    std::shared_ptr<XlsHandle> m_handle;
+    unsigned m_rows = 0, m_next = 0;
+    unsigned short m_cols = 0;
+    QStringList m_fields;
+};
+
+class XlsSource : public ImportSource
+{
+public:
+    explicit XlsSource(const QString &file) : m_file(file), m_handle(openXls(file))
+    {
+        unsigned count = 0;
+        if (freexl_get_info(m_handle->h, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
+            throw DbError(1000, unreadableText());
+        for (unsigned i = 0; i < count; ++i) {
+            const char *name = nullptr;
+            freexl_get_worksheet_name(m_handle->h, static_cast<unsigned short>(i), &name);
+            m_sheets << (name ? QString::fromUtf8(name).trimmed() : QStringLiteral("Sheet%1").arg(i + 1));
+        }
+    }
+    QString name() const override { return m_file; }
+    QStringList tables() const override { return m_sheets; }
+    QStringList fields(int table) const override { return XlsRows(m_handle, table).fields(); }
+    std::unique_ptr<ImportRows> rows(int table) const override { return std::make_unique<XlsRows>(m_handle, table); }
+
+private:
+    QString m_file;
+    std::shared_ptr<XlsHandle> m_handle;
+    QStringList m_sheets;
+};
+
+// --- Paradox tables ---
+
+struct PxDoc
+{
+    pxdoc_t *doc = nullptr;
+    ~PxDoc()
+    {
+        if (doc) {
+            PX_close(doc);
+            PX_delete(doc);
+        }
+    }
+};
+
+class ParadoxRows : public ImportRows
+{
+public:
+    explicit ParadoxRows(const QString &file)
+    {
+        static const bool booted = [] { PX_boot(); return true; }();
+        Q_UNUSED(booted)
+        m_px.doc = PX_new();
+        if (!m_px.doc || PX_open_file(m_px.doc, QFile::encodeName(file).constData()) < 0)
+            throw DbError(1000, unreadableText());
+        PX_set_targetencoding(m_px.doc, "UTF-8");
+        const int n = PX_get_num_fields(m_px.doc);
+        pxfield_t *f = PX_get_fields(m_px.doc);
+        if (n <= 0 || !f)
+            throw DbError(1000, unreadableText());
+        int offset = 0;
+        for (int i = 0; i < n; ++i) {
+            m_fields << QString::fromLatin1(f[i].px_fname).trimmed();
+            m_columns.append({f[i].px_ftype, offset, f[i].px_flen});
+            offset += f[i].px_flen;
+        }
+        m_recordSize = m_px.doc->px_head->px_recordsize;
+        if (offset > m_recordSize)
+            throw DbError(DbErr::Damaged, unreadableText());
+        m_count = std::max(0, PX_get_num_records(m_px.doc));
+        m_buffer.resize(m_recordSize);
+    }
+    QStringList fields() const { return m_fields; }
+    int count() const override { return m_count; }
+    bool next(QVector<QVariant> &values) override
+    {
+        if (m_next >= m_count)
+            return false;
+        if (!PX_get_record(m_px.doc, m_next++, m_buffer.data()))
+            throw DbError(DbErr::Damaged, QStringLiteral("Paradox 表的第 %1 条记录无法读取.").arg(m_next));
+        values.resize(m_columns.size());
+        for (int c = 0; c < m_columns.size(); ++c) {
+            const Column &col = m_columns[c];
+            char *data = m_buffer.data() + col.offset;
+            values[c] = QVariant();
+            switch (col.type) {
+            case pxfAlpha: {
+                char *text = nullptr;
+                if (PX_get_data_alpha(m_px.doc, data, col.length, &text) > 0 && text) {
+                    values[c] = QString::fromUtf8(text);
+                    m_px.doc->free(m_px.doc, text);
+                }
+                break;
+            }
+            case pxfShort: {
+                short v = 0;
+                if (PX_get_data_short(m_px.doc, data, col.length, &v) > 0)
+                    values[c] = qlonglong(v);
+                break;
+            }
+            case pxfLong: case pxfAutoInc: {
+                long v = 0;
+                if (PX_get_data_long(m_px.doc, data, col.length, &v) > 0)
+                    values[c] = qlonglong(v);
+                break;
+            }
+            case pxfCurrency: case pxfNumber: {
+                double v = 0;
+                if (PX_get_data_double(m_px.doc, data, col.length, &v) > 0)
+                    values[c] = v;
+                break;
+            }
+            case pxfDate: {
+                long days = 0;   // since 0001-01-01, which is day 1
+                if (PX_get_data_long(m_px.doc, data, col.length, &days) > 0 && days > 0)
+                    values[c] = dateTextOf(QDate::fromJulianDay(qint64(days) + 1721425));
+                break;
+            }
+            case pxfLogical: {
+                char v = 0;
+                if (PX_get_data_byte(m_px.doc, data, col.length, &v) > 0)
+                    values[c] = v ? QStringLiteral("True") : QStringLiteral("False");
+                break;
+            }
+            default:
+                break;   // times, blobs and memos are not imported
+            }
+        }
+        return true;
+    }
+
+private:
+    struct Column { char type; int offset; int length; };
+    PxDoc m_px;
+    QStringList m_fields;
+    QVector<Column> m_columns;
+    QByteArray m_buffer;
+    int m_recordSize = 0, m_count = 0, m_next = 0;
+};
+
+class ParadoxSource : public ImportSource
+{
+public:
+    explicit ParadoxSource(const QString &file) : m_file(file) { m_fieldNames = ParadoxRows(file).fields(); }
+    QString name() const override { return m_file; }
+    QStringList tables() const override { return {QFileInfo(m_file).completeBaseName()}; }
+    QStringList fields(int) const override { return m_fieldNames; }
+    std::unique_ptr<ImportRows> rows(int) const override { return std::make_unique<ParadoxRows>(m_file); }
+
+private:
+    QString m_file;
+    QStringList m_fieldNames;
+};
+
+// --- another account set ---
+
+
+class QueryRows : public ImportRows
+{
+public:
+    QueryRows(Database &db, const QString &sql) : m_query(db.exec(QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(sql)))
+    {
+        m_count = m_query.next() ? m_query.value(0).toInt() : 0;
+        m_query = db.exec(sql);
+    }
+    int count() const override { return m_count; }
+    bool next(QVector<QVariant> &values) override
+    {
+        if (!m_query.next())
+            return false;
+        const int n = m_query.record().count();
+        values.resize(n);
+        for (int i = 0; i < n; ++i)
+            values[i] = m_query.value(i);
+        return true;
+    }
+
+private:
+    QSqlQuery m_query;
+    int m_count = 0;
+};
+
+class AccountSetSourceImpl : public ImportSource
+{
+public:
+    explicit AccountSetSourceImpl(std::unique_ptr<Database> db) : m_db(std::move(db)) { m_tables = m_db->tables(); }
+    QString name() const override { return m_db->path(); }
+    QStringList tables() const override { return m_tables; }
+    QStringList fields(int table) const override
+    {
+        QStringList names;
+        for (const FieldDef &f : m_db->fields(m_tables.value(table)))
+            names << f.name;
+        return names;
+    }
+    std::unique_ptr<ImportRows> rows(int table) const override
+    {
+        QStringList columns;
+        for (const QString &f : fields(table))
+            columns << detail::quoteId(f);
+        return std::make_unique<QueryRows>(*m_db, QStringLiteral("SELECT %1 FROM %2")
+                                                      .arg(columns.join(QLatin1Char(',')), detail::quoteId(m_tables.value(table))));
+    }
+    Database *database() const override { return m_db.get(); }
+
+private:
+    std::unique_ptr<Database> m_db;
+    QStringList m_tables;
+};
+
+QByteArray head(const QString &path, int size)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.read(size) : QByteArray();
+}
+
+} // namespace
+
+std::unique_ptr<ImportRows> OpenDbfRows(const QString &file, QStringList *fields)
+{
+    auto rows = std::make_unique<DbfRows>(file);
+    if (fields)
+        *fields = rows->fields();
+    return rows;
+}
+
+std::unique_ptr<ImportRows> OpenXlsRows(const QString &file, int sheet, QStringList *fields)
+{
+    auto rows = std::make_unique<XlsRows>(openXls(file), sheet);
+    if (fields)
+        *fields = rows->fields();
+    return rows;
+}
+
+std::unique_ptr<ImportSource> AccountSetSource(std::unique_ptr<Database> db)
+{
+    return std::make_unique<AccountSetSourceImpl>(std::move(db));
+}
+
+std::unique_ptr<ImportSource> OpenExternalSource(const QString &path, const QString &password)
+{
+    const QByteArray magic = head(path, 32);
+    if (magic.startsWith(QByteArray("SQLite format 3\0", 16))) {
+        OpenOptions options;
+        options.password = password;
+        options.readOnly = true;
+        return AccountSetSource(Database::open(path, options));
+    }
+    if (magic.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")))
+        return std::make_unique<XlsSource>(path);
+    if (magic.mid(4, 15) == "Standard Jet DB" || magic.mid(4, 15) == "Standard ACE DB")
+        throw DbError(1000, QStringLiteral("对不起!无法读取 Microsoft Access 数据库文件,请先将其中的表导出为 dBASE 或 Excel 文件."));
+    // The extension is everything after the first dot of the name: stock.2003.dbf is no .dbf table.
+    const QString file = QFileInfo(path).fileName();
+    const int dot = file.indexOf(QLatin1Char('.'));
+    const QString extension = dot < 0 ? file : file.mid(dot + 1);
+    if (extension.compare(QLatin1String("dbf"), Qt::CaseInsensitive) == 0) {
+        OpenDbfRows(path);   // the chosen file must be a table
+        return std::make_unique<DbfFolderSource>(QFileInfo(path).absolutePath());
+    }
+    if (QFileInfo(path).suffix().compare(QLatin1String("db"), Qt::CaseInsensitive) == 0)
+        return std::make_unique<ParadoxSource>(path);
+    throw DbError(1000, unreadableText());
+}
+
+} // namespace kv

@@ -1,0 +1,91 @@
+#include "maintenance/frmErrors.h"
+
+#include "core/RegistrySettings.h"
+#include "core/ui/ShellDialogs.h"
+#include "maintenance/ImportErrors.h"
+#include "platform/UserService.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace kv {
+
+frmErrors::frmErrors(UserService &ui, const QStringList &errors, QWidget *parent)
+    : QDialog(parent), logPath(ImportErrorLogPath()), m_ui(ui), clcErrs(errors)
+{
+    setObjectName(QStringLiteral("frmErrors"));
+    setWindowTitle(QStringLiteral("导入错误"));
+    lvwErrs = new QTreeWidget(this);
+    lvwErrs->setObjectName(QStringLiteral("lvwErrs"));
+    lvwErrs->setRootIsDecorated(false);
+    lvwErrs->setHeaderLabels({QStringLiteral("行号"), QStringLiteral("错误描述"), QStringLiteral("参考")});
+    lvwErrs->setColumnWidth(0, 40);
+    lvwErrs->setColumnWidth(1, 280);
+    // An item splits at its tabs; a fourth part and beyond are not shown (the log keeps them).
+    for (const QString &item : errors) {
+        const QStringList parts = item.split(QLatin1Char('\t'));
+        auto *row = new QTreeWidgetItem(lvwErrs);
+        for (int c = 0; c < 3 && c < parts.size(); ++c)
+            row->setText(c, parts[c]);
+    }
+    auto *label = new QLabel(QStringLiteral("错误总计:"), this);
+    auto *count = new QLabel(QString::number(errors.size()), this);
+    count->setObjectName(QStringLiteral("lblInfo_1"));
+    auto *cmdOpen = new QPushButton(QStringLiteral("打开日志(&S)"), this);
+    cmdOpen->setObjectName(QStringLiteral("cmdOpen"));
+    auto *cmdSave = new QPushButton(QStringLiteral("保存到日志(&S)"), this);
+    cmdSave->setObjectName(QStringLiteral("cmdSave"));
+    auto *cmdClose = new QPushButton(QStringLiteral("关闭(&C)"), this);
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(label);
+    bottom->addWidget(count);
+    bottom->addStretch(1);
+    bottom->addWidget(cmdOpen);
+    bottom->addWidget(cmdSave);
+    bottom->addWidget(cmdClose);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(lvwErrs);
+    layout->addLayout(bottom);
+    resize(520, 330);
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
+    connect(cmdOpen, &QPushButton::clicked, this, [this] { cmdOpen_Click(); });
+}
+
+void frmErrors::cmdSave_Click()
+{
+    QString error;
+    const QString title = QApplication::applicationDisplayName().isEmpty() ? QStringLiteral("库存管理")
+                                                                            : QApplication::applicationDisplayName();
+    if (!AppendImportErrorLog(logPath, title, clcErrs, QDateTime::currentDateTime(), &error)) {
+        m_ui.message(error, MsgIcon::Warning);
+        return;
+    }
+    if (m_ui.askYesNo(QStringLiteral("错误列表被成功写入日志文件.查看其内容吗?\n") + QDir::toNativeSeparators(logPath), false))
+        ShellOpen(m_ui, logPath);   // the desktop's text viewer; a failure says why
+}
+
+void frmErrors::cmdOpen_Click()
+{
+    if (!QFileInfo::exists(logPath)) {
+        m_ui.message(QStringLiteral("对不起!无日志文件!"), MsgIcon::Information);
+        return;
+    }
+    ShellOpen(m_ui, logPath);
+}
+
+void ShowErrorList(UserService &ui, const QStringList &errors, QWidget *parent)
+{
+    frmErrors window(ui, errors, parent);
+    window.exec();
+}
+
+} // namespace kv

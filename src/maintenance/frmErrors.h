@@ -1,0 +1,32 @@
+#pragma once
+// The error list of an import run, with the log it can be appended to.
+#include <QDialog>
+#include <QStringList>
+
+class QLabel;
+class QTreeWidget;
+
+namespace kv {
+
+class UserService;
+
+class frmErrors : public QDialog
+{
+    Q_OBJECT
+public:
+    frmErrors(UserService &ui, const QStringList &errors, QWidget *parent = nullptr);
+    // Where the log is kept (the program folder's "ImportErrors.log" unless a test says otherwise).
+    QString logPath;
+
+private:
+    void cmdSave_Click();
+    void cmdOpen_Click();
+    UserService &m_ui;
+    QStringList clcErrs;
+    QTreeWidget *lvwErrs = nullptr;
+};
+
+// Shows the error list modally.
+void ShowErrorList(UserService &ui, const QStringList &errors, QWidget *parent = nullptr);
+
+} // namespace kv

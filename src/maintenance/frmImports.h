@@ -1,0 +1,72 @@
+#pragma once
+// The import window: a source file and table, a target table of the open account set, and for each
+// target field the source fields that feed it, how they combine and its default; then the run, which
+// the same button stops.
+#include "maintenance/ImportEngine.h"
+#include "maintenance/ImportSources.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QProgressBar;
+class QPushButton;
+
+namespace kv {
+
+class Workspace;
+
+class frmImports : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit frmImports(Workspace &ws, QWidget *parent = nullptr);
+    ~frmImports() override;
+
+    // Lists the target tables (those with a descriptor) and selects the first.
+    bool LoadTables();
+    // Opens a source; an empty path asks for it. 1 when a source is open and listed.
+    int OpenSurDB(QString path);
+    // Runs the import (or, while one runs, asks it to stop). 1 when committed.
+    int ImportTable(bool silent = false);
+
+    const ImportSource *source() const { return m_source.get(); }
+    QVector<ImportField> &importFields() { return m_map.fields; }
+    ImportOptions options;
+
+private:
+    void loadTargetFields();
+    void loadSourceFields();
+    void showCurrentTarget();
+    void sourceChecked();
+    void moveSource(int step);
+    void setBusyState(bool idle, const QString &text);
+    void setRunningState(bool running);
+    void showImportOptions();
+    ImportField *currentField();
+
+    Workspace &m_ws;
+    std::unique_ptr<ImportSource> m_source;
+    ImportTableMap m_map;
+    bool m_noEvents = false;
+    bool m_running = false;
+    bool m_stop = false;
+    bool m_lastIdle = false;
+
+    QComboBox *cboTarget = nullptr, *cboSource = nullptr, *cboCombine = nullptr;
+    QListWidget *lstTarget = nullptr, *lstSource = nullptr;
+    QLineEdit *txtDefault = nullptr;
+    QLabel *lblCount = nullptr, *lblState = nullptr;
+    QPushButton *cmdCmd[6] = {};
+    QProgressBar *pgbProgress = nullptr;
+};
+
+// The import window as the file menu opens it.
+void ShowImportWindow(Workspace &ws);
+
+} // namespace kv

@@ -1,0 +1,190 @@
+// The export and import commands of the running program, the import window, its options and the
+// error list with its log.
+#include "ImportFixture.h"
+#include "mainwin/ProgramFixture.h"
+
+#include "core/NewAccountSet.h"
+#include "core/RegistrySettings.h"
+#include "core/RuledLines.h"
+#include "core/SystemPasswords.h"
+#include "maintenance/frmErrors.h"
+#include "maintenance/frmImpOptions.h"
+#include "maintenance/frmImports.h"
+#include "maintenance/ui/ExchangeWindows.h"
+#include "mainwin/ui/MainMenus.h"
+#include "mainwin/ui/MainProgram.h"
+#include "workspace/Workspace.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QTreeWidget>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStringDecoder>
+#include <QTest>
+
+namespace kv::test {
+namespace {
+
+class ExchangeProgram : public WorkspaceProgramFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(WorkspaceProgramFixture::SetUp());
+        hideDayTip();
+        ASSERT_TRUE(CreateAccountSet(folder.filePath(QStringLiteral("storage.dat")), AccountSetPassword()));
+        ASSERT_NO_FATAL_FAILURE(startProgram([](Workspace &ws) { registerExchangeWindows(ws); }));
+    }
+    Database &db() { return workspace->core.CurrentDB.get(); }
+    // Answers the next file dialog with a path.
+    void chooseFile(const QString &path)
+    {
+        whenModal<QFileDialog>([path](QFileDialog &d) {
+            d.selectFile(path);
+            QMetaObject::invokeMethod(&d, "accept");
+        });
+    }
+    QPushButton *button(QWidget &w, const QString &name) { return w.findChild<QPushButton *>(name); }
+};
+
+TEST_F(ExchangeProgram, TextExportOfTheMainViewsWritesOneFilePerView)
+{
+    ASSERT_TRUE(action(QStringLiteral("mnuDBNText"))->isEnabled());
+    const QString target = folder.filePath(QStringLiteral("export/chosen.csv"));
+    QDir().mkpath(folder.filePath(QStringLiteral("export")));
+    chooseFile(target);
+    ui.answer(MsgAnswer::Yes);
+    ui.answer(MsgAnswer::Yes);
+    click(QStringLiteral("mnuDBNText"));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜您!数据导出操作成功!"));
+    const QStringList files = QDir(folder.filePath(QStringLiteral("export"))).entryList(QDir::Files);
+    EXPECT_EQ(files.size(), 2) << files.join(QLatin1Char(',')).toStdString();
+    for (const QString &f : files)
+        EXPECT_TRUE(f.endsWith(QStringLiteral(".csv")));
+}
+
+TEST_F(ExchangeProgram, ImportWindowMapsByClicksAndImportsADbfTable)
+{
+    const QString file = folder.filePath(QStringLiteral("staff.dbf"));
+    writeDbf(file, {{QStringLiteral("编号"), 'N', 4}, {QStringLiteral("姓名"), 'C', 12}},
+             {{QStringLiteral("1"), QStringLiteral("王五")}, {QStringLiteral("2"), QStringLiteral("赵六")}});
+    ASSERT_TRUE(action(QStringLiteral("mnuFileImport"))->isEnabled());
+    QString caption, state;
+    whenModal<frmImports>([&](frmImports &w) {
+        auto *target = w.findChild<QComboBox *>(QStringLiteral("cboTarget"));
+        target->setCurrentIndex(target->findText(QStringLiteral("雇员信息表")));
+        chooseFile(file);
+        QTest::mouseClick(button(w, QStringLiteral("cmdCmd_0")), Qt::LeftButton);
+        caption = w.windowTitle();
+        auto *targets = w.findChild<QListWidget *>(QStringLiteral("lstTarget"));
+        auto *sources = w.findChild<QListWidget *>(QStringLiteral("lstSource"));
+        targets->setCurrentRow(0);   // 姓名: the source field of that name becomes current
+        EXPECT_EQ(sources->currentItem()->text(), QStringLiteral("姓名"));
+        QTest::keyClick(sources, Qt::Key_Space);
+        EXPECT_EQ(targets->item(0)->text(), QStringLiteral("姓名 [1]"));
+        QTest::mouseClick(button(w, QStringLiteral("cmdCmd_3")), Qt::LeftButton);
+        state = w.findChild<QLabel *>(QStringLiteral("lblState"))->text();
+        QTest::mouseClick(button(w, QStringLiteral("cmdCmd_5")), Qt::LeftButton);
+    });
+    click(QStringLiteral("mnuFileImport"));
+    EXPECT_TRUE(caption.startsWith(QStringLiteral("导入数据-\""))) << caption.toStdString();
+    EXPECT_EQ(state, QStringLiteral("待命.."));
+    EXPECT_TRUE(ui.messages.last().text.startsWith(QStringLiteral("恭喜!数据导入成功!\r\n新增记录:\t2")))
+        << ui.lastMessage().toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 雇员信息表 WHERE 姓名 IN ('王五','赵六')")).toInt(), 2);
+}
+
+TEST_F(ExchangeProgram, ImportOptionsAreStoredOnlyWhenApplied)
+{
+    frmImports w(*workspace);
+    w.show();
+    whenModal<frmImpOptions>([&](frmImpOptions &d) {
+        d.findChild<QRadioButton *>(QStringLiteral("optImport_0"))->click();
+        d.findChild<QRadioButton *>(QStringLiteral("optImport_5"))->click();
+        d.findChild<QCheckBox *>(QStringLiteral("chkNoneZero"))->click();
+        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("cmdCancel")), Qt::LeftButton);
+    });
+    QTest::mouseClick(button(w, QStringLiteral("cmdCmd_4")), Qt::LeftButton);
+    EXPECT_EQ(w.options.errAction, 1);
+    EXPECT_EQ(w.options.expAction, 0);
+    EXPECT_TRUE(w.options.noneZero);
+    EXPECT_FALSE(RegistrySettings().contains(RegistrySettings::settingsSection(), QStringLiteral("ErrAction")));
+
+    whenModal<frmImpOptions>([&](frmImpOptions &d) {
+        d.findChild<QRadioButton *>(QStringLiteral("optImport_2"))->click();
+        d.findChild<QRadioButton *>(QStringLiteral("optImport_4"))->click();
+        d.findChild<QCheckBox *>(QStringLiteral("chkNoneZero"))->click();
+        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("cmdApply")), Qt::LeftButton);
+    });
+    QTest::mouseClick(button(w, QStringLiteral("cmdCmd_4")), Qt::LeftButton);
+    EXPECT_EQ(w.options.errAction, 2);
+    EXPECT_EQ(w.options.expAction, 1);
+    EXPECT_FALSE(w.options.noneZero);
+    RegistrySettings store;
+    EXPECT_EQ(store.setting(QStringLiteral("ErrAction")), QStringLiteral("2"));
+    EXPECT_EQ(store.setting(QStringLiteral("ExpAction")), QStringLiteral("1"));
+    EXPECT_EQ(store.setting(QStringLiteral("NoneZero")), QStringLiteral("False"));
+    frmImports next(*workspace);
+    EXPECT_EQ(next.options.errAction, 2) << "a new window reads them";
+}
+
+TEST_F(ExchangeProgram, ErrorListSplitsItemsAndAppendsRuledBlocksToTheLog)
+{
+    const QStringList errors{QStringLiteral("3\t具有相同关键字的记录已经存在.\t张三;排它条件:[姓名]='张三'"),
+                             QStringLiteral("7\t描述\t参考\t多余")};
+    frmErrors w(ui, errors);
+    w.logPath = folder.filePath(QStringLiteral("ImportErrors.log"));
+    w.show();
+    auto *list = w.findChild<QTreeWidget *>(QStringLiteral("lvwErrs"));
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(1)->text(2), QStringLiteral("参考"));
+    EXPECT_EQ(w.findChild<QLabel *>(QStringLiteral("lblInfo_1"))->text(), QStringLiteral("2"));
+    QTest::mouseClick(button(w, QStringLiteral("cmdOpen")), Qt::LeftButton);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!无日志文件!"));
+    ui.answer(MsgAnswer::No);
+    ui.answer(MsgAnswer::No);
+    QTest::mouseClick(button(w, QStringLiteral("cmdSave")), Qt::LeftButton);
+    QTest::mouseClick(button(w, QStringLiteral("cmdSave")), Qt::LeftButton);
+    EXPECT_TRUE(ui.lastMessage().startsWith(QStringLiteral("错误列表被成功写入日志文件.查看其内容吗?")));
+    QFile log(w.logPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QStringDecoder("GB18030").decode(log.readAll());
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    ASSERT_GE(lines.size(), 32);
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("数据导入错误日志")));
+    EXPECT_EQ(lines[3], QStringLiteral(";") + QString(24, u'-'));
+    EXPECT_TRUE(lines[4].startsWith(QStringLiteral(";Date:\t")));
+    EXPECT_EQ(lines[6], QString());
+    EXPECT_EQ(lines[7], QStringLiteral(";行号\t错误描述\t参考"));
+    EXPECT_EQ(lines[9], errors[0]);
+    EXPECT_EQ(lines[10], errors[1]) << "the log keeps the whole item";
+    EXPECT_EQ(lines[11], QStringLiteral(";") + QString(9, u'-'));
+    EXPECT_EQ(lines[12], QStringLiteral(";Record:\t2"));
+    EXPECT_EQ(lines[14], QStringLiteral(";##############"));
+    EXPECT_EQ(lines[15], QStringLiteral(";END OF THE LOG"));
+    EXPECT_EQ(lines[17], lines[0]) << "a second save appends a second block";
+}
+
+TEST(RuledLines, WidthCountsTabsAndDoubleByteCharacters)
+{
+    EXPECT_EQ(RuledTextWidth(QStringLiteral("Date:\t2003-12-01 14:05")), 24);
+    EXPECT_EQ(RuledTextWidth(QStringLiteral("Record:\t120")), 11);
+    EXPECT_EQ(RuledTextWidth(QStringLiteral("\t")), 8);
+    EXPECT_EQ(RuledTextWidth(QStringLiteral("12345678\t")), 16);
+    EXPECT_EQ(RuledTextWidth(QStringLiteral("库存")), 4);
+    EXPECT_EQ(RuledBlock(QStringLiteral("ab"), QStringLiteral("#")), QStringLiteral("##\r\nab\r\n##\r\n"));
+    EXPECT_EQ(RuledBlock(QStringLiteral("ab"), QString(), QStringLiteral(";"), true), QStringLiteral("\r\n;ab\r\n"));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_EQ(WriteRuledLine(QStringLiteral("库"), buffer, QStringLiteral("=")), 1);
+    EXPECT_EQ(QStringDecoder("GB18030").decode(buffer.data()), QStringLiteral("==\r\n库\r\n==\r\n"));
+}
+
+} // namespace
+} // namespace kv::test

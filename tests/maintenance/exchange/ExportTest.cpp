@@ -1,0 +1,247 @@
+// The export of views and handed-over recordsets into the formats of other programs, read back.
+#include "ExchangeFiles.h"
+#include "support/TempAccountSet.h"
+
+#include "maintenance/DataExport.h"
+#include "maintenance/ExportFormats.h"
+#include "platform/Recordset.h"
+#include "platform/TextUtil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QUuid>
+
+#include <shapefil.h>
+
+namespace kv::test {
+namespace {
+
+class ExportTest : public TempAccountSet
+{
+protected:
+    void SetUp() override
+    {
+        TempAccountSet::SetUp();
+        db->exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号, 单位, 入库单价, 警戒库存) VALUES "
+                                "('A01', '电器', '电视机, \"大\"', 'T-1', '台', 1999.5, 3), "
+                                "('B02', '家具', '红木椅子', 'Y-2', '把', 350, 10)"));
+        out = dir.filePath(QStringLiteral("out"));
+        QDir().mkpath(out);
+    }
+    std::unique_ptr<Recordset> goods()
+    {
+        return std::make_unique<Recordset>(*db, QStringLiteral("SELECT ID, 货品编码, 名称, 单位, 入库单价, 警戒库存 FROM 货品信息表 ORDER BY 货品编码"));
+    }
+    ExportEnvironment env(const QString &chosen)
+    {
+        ExportEnvironment e{ui, path, {}, {}, {}};
+        e.chooseFile = [this, chosen](const QString &title, const ExportTarget &) {
+            titles << title;
+            return chosen;
+        };
+        return e;
+    }
+    QString out;
+    QStringList titles;
+};
+
+TEST_F(ExportTest, KeyColumnsAreOnlyTheProgramsOwn)
+{
+    for (const char *key : {"ID", "id", "GID", "CID", "BID", "Emp_ID", "G_ID", "Cus_ID", "RalUnit_ID"})
+        EXPECT_TRUE(isProgramKeyColumn(QString::fromLatin1(key))) << key;
+    for (const char *data : {"Width", "VALID", "IDEA", "名称", "货品编码", "Grid"})
+        EXPECT_FALSE(isProgramKeyColumn(QString::fromUtf8(data))) << data;
+}
+
+TEST_F(ExportTest, TableNamesAreCleanedForFilesAndSheets)
+{
+    EXPECT_EQ(cleanFileName(QStringLiteral("../etc/passwd")), QStringLiteral("___etc_passwd"));
+    EXPECT_EQ(cleanFileName(QStringLiteral("a\tb\nc")), QStringLiteral("a_b_c"));
+    EXPECT_EQ(cleanFileName(QStringLiteral("2024年1月出库登记表")), QStringLiteral("2024年1月出库登记表"));
+    EXPECT_FALSE(cleanFileName(QString()).isEmpty());
+    const QString sheet = cleanSheetName(QStringLiteral("[月报]: 出库*登记?/\\2024年01月01日至2024年01月31日止的全部记录"));
+    EXPECT_LE(sheet.size(), 31);
+    for (QChar c : QStringLiteral("[]:*?/\\"))
+        EXPECT_FALSE(sheet.contains(c)) << QString(c).toStdString();
+}
+
+TEST_F(ExportTest, XlsxKeepsChineseTextAndNumbers)
+{
+    const QString file = dir.filePath(QStringLiteral("out/goods.xlsx"));
+    auto rs = goods();
+    rs->moveLast();
+    ExportEnvironment e = env(file);
+    EXPECT_EQ(RunDataExport(e, QStringLiteral("Excel 8.0;"), 0, rs.get(), QStringLiteral("货品/清单")), ExportOutcome::Done);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜您!数据导出操作成功!"));
+    EXPECT_EQ(rs->position(), 1) << "the source's current row stays";
+    EXPECT_EQ(titles, QStringList{QStringLiteral("导出数据为Excel 8.0;文件")});
+    const QString book = zipMember(file, QStringLiteral("xl/workbook.xml"));
+    EXPECT_TRUE(book.contains(QStringLiteral("name=\"货品_清单\""))) << book.toStdString();
+    const QString sheet = zipMember(file, QStringLiteral("xl/worksheets/sheet1.xml"));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("红木椅子")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("电视机, &quot;大&quot;")) || sheet.contains(QStringLiteral("电视机, \"大\"")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<v>1999.5</v>")));
+    EXPECT_FALSE(sheet.contains(QStringLiteral(">ID<"))) << "the key column is left out";
+    EXPECT_TRUE(sheet.contains(QStringLiteral("警戒库存")));
+}
+
+TEST_F(ExportTest, DbfIsWrittenInGbkWithTypedFields)
+{
+    auto rs = goods();
+    ExportEnvironment e = env(dir.filePath(QStringLiteral("out/ignored.dbf")));
+    EXPECT_EQ(RunDataExport(e, QStringLiteral("Dbase III;"), 0, rs.get(), QStringLiteral("货品")), ExportOutcome::Done);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("out/ignored.dbf"))));
+    DBFHandle h = DBFOpen(QFile::encodeName(dir.filePath(QStringLiteral("out/货品.dbf"))).constData(), "rb");
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(DBFGetRecordCount(h), 2);
+    ASSERT_EQ(DBFGetFieldCount(h), 5);
+    char name[12];
+    int width = 0, decimals = 0;
+    DBFGetFieldInfo(h, 1, name, &width, &decimals);
+    EXPECT_EQ(fromGbk(QByteArray(name)), QStringLiteral("名称"));
+    EXPECT_EQ(DBFGetFieldInfo(h, 3, name, &width, &decimals), FTDouble);
+    EXPECT_EQ(decimals, 1);
+    EXPECT_EQ(fromGbk(DBFReadStringAttribute(h, 1, 1)).trimmed(), QStringLiteral("红木椅子"));
+    EXPECT_DOUBLE_EQ(DBFReadDoubleAttribute(h, 0, 3), 1999.5);
+    EXPECT_EQ(QString::fromLatin1(DBFGetCodePage(h)), QStringLiteral("LDID/122"));
+    DBFClose(h);
+}
+
+TEST_F(ExportTest, HtmlAndCsvAreUtf8Tables)
+{
+    auto rs = goods();
+    ExportEnvironment html = env(dir.filePath(QStringLiteral("out/x.HTML")));
+    EXPECT_EQ(RunDataExport(html, QStringLiteral("HTML Export;"), 0, rs.get(), QStringLiteral("货品")), ExportOutcome::Done);
+    QFile h(dir.filePath(QStringLiteral("out/货品.HTML")));
+    ASSERT_TRUE(h.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(h.readAll());
+    EXPECT_TRUE(page.contains(QStringLiteral("<td>电视机, &quot;大&quot;</td>")));
+    EXPECT_TRUE(page.contains(QStringLiteral("<th>单位</th>")));
+
+    ExportEnvironment text = env(dir.filePath(QStringLiteral("out/x.csv")));
+    EXPECT_EQ(RunDataExport(text, QStringLiteral("Text;"), 0, rs.get(), QStringLiteral("货品")), ExportOutcome::Done);
+    QFile c(dir.filePath(QStringLiteral("out/货品.csv")));
+    ASSERT_TRUE(c.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(c.readAll()).remove(QChar(0xFEFF)).split(QStringLiteral("\r\n"));
+    EXPECT_EQ(lines.value(0), QStringLiteral("货品编码,名称,单位,入库单价,警戒库存"));
+    EXPECT_EQ(lines.value(1), QStringLiteral("A01,\"电视机, \"\"大\"\"\",台,1999.5,3"));
+}
+
+TEST_F(ExportTest, AccessCommandsWriteAnSqliteDatabaseAndAskBeforeReplacingATable)
+{
+    const QString file = dir.filePath(QStringLiteral("out/export.db"));
+    auto rs = goods();
+    ExportEnvironment e = env(file);
+    EXPECT_EQ(RunDataExport(e, QStringLiteral("Microsoft Access;"), 32, rs.get(), QStringLiteral("货品")), ExportOutcome::Done)
+        << ui.messages.value(0).text.toStdString();
+    EXPECT_EQ(titles.value(0), QStringLiteral("导出数据为Access文件"));
+    // Again into the same file: opened (Yes), the table exists: No keeps it, nothing is exported.
+    ui.answer(MsgAnswer::Yes);
+    ui.answer(MsgAnswer::No);
+    EXPECT_EQ(RunDataExport(e, QStringLiteral("Microsoft Access;"), 32, rs.get(), QStringLiteral("货品")),
+              ExportOutcome::NothingExported);
+    EXPECT_TRUE(ui.messages.at(ui.messages.size() - 2).text.startsWith(QStringLiteral("同名表已经存在,删除吗?(货品)")));
+    {
+        QSqlDatabase check = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        check.setDatabaseName(file);
+        ASSERT_TRUE(check.open());
+        QSqlQuery q(check);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT 名称, 入库单价 FROM 货品 ORDER BY 货品编码")));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), QStringLiteral("电视机, \"大\""));
+        EXPECT_DOUBLE_EQ(q.value(1).toDouble(), 1999.5);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+}
+
+TEST_F(ExportTest, AnsweringNoToReplaceKeepsTheOldFileUntilTheNewOneIsWhole)
+{
+    const QString file = dir.filePath(QStringLiteral("out/book.xlsx"));
+    QFile old(file);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old content");
+    old.close();
+    auto rs = goods();
+    ExportEnvironment e = env(file);
+    // No (replace), then no title given: nothing is exported and the old file stays.
+    ui.answer(MsgAnswer::No);
+    ui.answerInput(std::nullopt);
+    EXPECT_EQ(RunDataExport(e, QStringLiteral("Excel 8.0;"), 0, rs.get(), QString()), ExportOutcome::NothingExported);
+    EXPECT_EQ(ui.prompts, QStringList{QStringLiteral("请输入报表标题:")});
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("没有导出任何数据."));
+    // With a title the new workbook replaces it.
+    ui.answer(MsgAnswer::No);
+    ui.answerInput(QStringLiteral("数据报表"));
+    EXPECT_EQ(RunDataExport(e, QStringLiteral("Excel 8.0;"), 0, rs.get(), QString()), ExportOutcome::Done);
+    EXPECT_TRUE(zipMember(file, QStringLiteral("xl/workbook.xml")).contains(QStringLiteral("数据报表")));
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::Files), QStringList{QStringLiteral("book.xlsx")})
+        << "no temporary file is left";
+}
+
+TEST_F(ExportTest, TheOpenAccountSetIsNeverATarget)
+{
+    auto rs = goods();
+    int asked = 0;
+    ExportEnvironment e{ui, path, {}, {}, {}};
+    e.chooseFile = [&](const QString &, const ExportTarget &) { return asked++ == 0 ? path : QString(); };
+    EXPECT_EQ(RunDataExport(e, QStringLiteral("Microsoft Access;"), 16, rs.get(), QStringLiteral("t")), ExportOutcome::Cancelled);
+    EXPECT_EQ(ui.messages.value(0).text, QStringLiteral("对不起!不能导出到当前打开的帐套文件!"));
+    EXPECT_EQ(asked, 2) << "the dialog is shown again";
+    EXPECT_NE(Recordset(*db, QStringLiteral("SELECT * FROM 货品信息表")).count(), 0);
+}
+
+TEST_F(ExportTest, MainViewsAreAskedForOneByOneAndTheResultCountsWhatWasWritten)
+{
+    ExportEnvironment e = env(dir.filePath(QStringLiteral("out/v.csv")));
+    e.mainView = [this](int side, QString &title) {
+        title = side == 0 ? QStringLiteral("2024年1月出库登记表") : QStringLiteral("库存数量表");
+        return goods();
+    };
+    e.viewFiltered = [](int side) { return side == 0; };
+    // Both answered No: nothing exported, and the user is told so.
+    ui.answer(MsgAnswer::No);
+    ui.answer(MsgAnswer::No);
+    EXPECT_EQ(RunDataExport(e, QStringLiteral("Text;"), 0, nullptr, QString()), ExportOutcome::NothingExported);
+    EXPECT_EQ(ui.messages.value(0).text, QStringLiteral("导出'2024年1月出库登记表_过滤'吗?"));
+    EXPECT_EQ(ui.messages.value(1).text, QStringLiteral("导出'库存数量表'吗?"));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("没有导出任何数据."));
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    ui.answer(MsgAnswer::Yes);
+    EXPECT_EQ(RunDataExport(e, QStringLiteral("Text;"), 0, nullptr, QString()), ExportOutcome::Done);
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("out/2024年1月出库登记表_过滤.csv"))));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("out/库存数量表.csv"))));
+    // One of the two failing is "partly done"; a view whose file cannot be replaced fails.
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    ui.answer(MsgAnswer::Yes);
+    ui.answer(MsgAnswer::Yes);   // replace the first file: it is made read-only in a read-only folder
+    ui.answer(MsgAnswer::Yes);
+    ui.answer(MsgAnswer::Yes);
+    QFile::remove(dir.filePath(QStringLiteral("out/库存数量表.csv")));
+    QDir().mkpath(dir.filePath(QStringLiteral("out/库存数量表.csv")));   // a folder where the file should go
+    EXPECT_EQ(RunDataExport(e, QStringLiteral("Text;"), 0, nullptr, QString()), ExportOutcome::Partly);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("数据导出操作部分完成!"));
+}
+
+TEST_F(ExportTest, OneFailedRecordsetIsAFailure)
+{
+    auto rs = goods();
+    QDir().mkpath(dir.filePath(QStringLiteral("out/货品.csv")));
+    ExportEnvironment e = env(dir.filePath(QStringLiteral("out/x.csv")));
+    EXPECT_EQ(RunDataExport(e, QStringLiteral("Text;"), 0, rs.get(), QStringLiteral("货品")), ExportOutcome::Failed);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!数据导出操作失败!"));
+}
+
+TEST_F(ExportTest, CancellingTheDialogEndsSilently)
+{
+    auto rs = goods();
+    ExportEnvironment e = env(QString());
+    EXPECT_EQ(RunDataExport(e, QStringLiteral("Excel 8.0;"), 0, rs.get(), QStringLiteral("x")), ExportOutcome::Cancelled);
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+} // namespace
+} // namespace kv::test

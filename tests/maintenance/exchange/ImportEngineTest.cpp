@@ -1,0 +1,342 @@
+// The import engine over .dbf, .xls and account-set sources: mapping, lookups, key collisions, the
+// options, the zero filter and all-or-nothing runs.
+#include "ImportFixture.h"
+
+#include "platform/Database.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+
+namespace kv::test {
+namespace {
+
+class ImportEngineTest : public ImportFixture
+{
+};
+
+TEST_F(ImportEngineTest, EmployeesFromADbfTableInGbk)
+{
+    const QString file = dir.filePath(QStringLiteral("emp.dbf"));
+    writeDbf(file, {{QStringLiteral("姓名"), 'C', 20}, {QStringLiteral("经办进货"), 'L', 1}},
+             {{QStringLiteral("王五"), QStringLiteral("T")}, {QStringLiteral("赵六"), QStringLiteral("F")},
+              {QStringLiteral("张三"), QStringLiteral("T")}});
+    auto source = OpenExternalSource(file);
+    EXPECT_EQ(source->tables(), QStringList{QStringLiteral("emp")});
+    EXPECT_EQ(source->fields(0), (QStringList{QStringLiteral("姓名"), QStringLiteral("经办进货")}));
+    ImportTableMap map = mapByName(QStringLiteral("雇员信息表"), source->fields(0));
+    auto rows = source->rows(0);
+    const ImportSummary s = run(map, *rows, ImportOptions{2, 0, true});
+    EXPECT_EQ(s.result, 1);
+    EXPECT_EQ(s.added, 2);
+    ASSERT_EQ(s.errors.size(), 1);
+    EXPECT_TRUE(s.errors[0].startsWith(QStringLiteral("3\t具有相同关键字的记录已经存在.\t张三;排它条件:[姓名]='张三';冲突行号:1")))
+        << s.errors[0].toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 雇员信息表 WHERE 姓名='王五' AND ITrans<>0")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 雇员信息表 WHERE 姓名='赵六' AND ITrans=0")), 1);
+    EXPECT_TRUE(ui.messages.value(0).text.startsWith(QStringLiteral("数据未能全部导入!\r\n新增记录:\t2")));
+}
+
+// Goods rows: a full collision with A01, a collision with B02 on 类别;名称;型号 only, and a new one.
+struct OptionCase
+{
+    int errAction, expAction;
+    int result, rows, added, updated, errors;
+    qint64 goodsAfter;
+    const char *unitOfA01;
+};
+
+class ImportOptionsTest : public ImportFixture, public ::testing::WithParamInterface<OptionCase>
+{
+protected:
+    void SetUp() override { ImportFixture::SetUp(); }
+};
+
+TEST_P(ImportOptionsTest, DecidesEachRowByTheOptions)
+{
+    const OptionCase c = GetParam();
+    const QString file = dir.filePath(QStringLiteral("goods.dbf"));
+    writeDbf(file,
+             {{QStringLiteral("货品编码"), 'C', 10}, {QStringLiteral("类别"), 'C', 10}, {QStringLiteral("名称"), 'C', 20},
+              {QStringLiteral("型号"), 'C', 10}, {QStringLiteral("单位"), 'C', 4}},
+             {{QStringLiteral("A01"), QStringLiteral("电器"), QStringLiteral("电视机"), QStringLiteral("T-1"), QStringLiteral("部")},
+              {QStringLiteral("Z09"), QStringLiteral("家具"), QStringLiteral("红木椅子"), QStringLiteral("Y-2"), QStringLiteral("把")},
+              {QStringLiteral("C03"), QStringLiteral("文具"), QStringLiteral("钢笔"), QStringLiteral("P-1"), QStringLiteral("支")}});
+    auto source = OpenExternalSource(file);
+    ImportTableMap map = mapByName(QStringLiteral("货品信息表"), source->fields(0));
+    auto rows = source->rows(0);
+    const ImportSummary s = run(map, *rows, ImportOptions{c.errAction, c.expAction, true});
+    EXPECT_EQ(s.result, c.result);
+    EXPECT_EQ(s.rows, c.rows);
+    EXPECT_EQ(s.added, c.added);
+    EXPECT_EQ(s.updated, c.updated);
+    EXPECT_EQ(s.errors.size(), c.errors);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 货品信息表")), c.goodsAfter);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT 单位 FROM 货品信息表 WHERE 货品编码='A01'")).toString(),
+              QString::fromUtf8(c.unitOfA01));
+    if (c.result == 0 && c.errors > 0) {
+        EXPECT_TRUE(ui.messages.last().text.startsWith(QStringLiteral("对不起!数据导入失败!数据处理过程发生错误.")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllCombinations, ImportOptionsTest,
+                         ::testing::Values(
+                             // errAction 0: the first error ends the reading, the run is rolled back.
+                             OptionCase{0, 0, 0, 1, 0, 0, 1, 2, "台"}, OptionCase{0, 1, 1, 3, 1, 0, 0, 3, "台"},
+                             OptionCase{0, 2, 0, 2, 0, 1, 1, 2, "台"},
+                             // errAction 1: every error collected, nothing stays when there is one.
+                             OptionCase{1, 0, 0, 3, 1, 0, 2, 2, "台"}, OptionCase{1, 1, 1, 3, 1, 0, 0, 3, "台"},
+                             OptionCase{1, 2, 0, 3, 1, 1, 1, 2, "台"},
+                             // errAction 2: rows with errors are left out, the others committed.
+                             OptionCase{2, 0, 1, 3, 1, 0, 2, 3, "台"}, OptionCase{2, 1, 1, 3, 1, 0, 0, 3, "台"},
+                             OptionCase{2, 2, 1, 3, 1, 1, 1, 3, "部"}));
+
+TEST_F(ImportEngineTest, RecordsLookUpTheirGoodsEmployeeAndCustomerAndFilterZeroQuantities)
+{
+    const QString file = dir.filePath(QStringLiteral("out.dbf"));
+    writeDbf(file,
+             {{QStringLiteral("出库单号"), 'N', 8}, {QStringLiteral("货品编码"), 'C', 10}, {QStringLiteral("数量"), 'N', 10, 2},
+              {QStringLiteral("单价"), 'N', 10, 2}, {QStringLiteral("经办人"), 'C', 10}, {QStringLiteral("提货单位"), 'C', 20},
+              {QStringLiteral("时间"), 'D', 8}},
+             {{QStringLiteral("1"), QStringLiteral("A01"), QStringLiteral("2"), QStringLiteral("1999.5"), QStringLiteral("张三"),
+               QStringLiteral("O'Brien"), QStringLiteral("20240105")},
+              {QStringLiteral("2"), QStringLiteral("B02"), QStringLiteral("0"), QStringLiteral("350"), QStringLiteral("张三"),
+               QStringLiteral("某公司"), QStringLiteral("20240106")},
+              {QStringLiteral("3"), QStringLiteral("B02"), QStringLiteral("1"), QStringLiteral("350"), QStringLiteral("李四"),
+               QStringLiteral("某公司' OR '1'='1"), QStringLiteral("20240107")}});
+    auto source = OpenExternalSource(file);
+    ImportTableMap map = mapByName(QStringLiteral("出库记录表"), source->fields(0));
+    QStringList names;
+    for (const ImportField &f : map.fields)
+        names << f.Name;
+    EXPECT_TRUE(names.contains(QStringLiteral("经办人")));
+    EXPECT_FALSE(names.contains(QStringLiteral("M_ID"))) << "alias columns are not listed";
+    auto rows = source->rows(0);
+    const ImportSummary s = run(map, *rows, ImportOptions{2, 0, true});
+    EXPECT_EQ(s.result, 1);
+    EXPECT_EQ(s.added, 1);
+    EXPECT_EQ(s.zeroRows, 1);
+    ASSERT_EQ(s.errors.size(), 2) << s.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(s.errors[0], QStringLiteral("3\t字段[经办人]在相关表[雇员信息表]中无记录.\t[李四]"));
+    EXPECT_EQ(s.errors[1], QStringLiteral("3\t字段[提货单位]在相关表[客户信息表]中无记录.\t[某公司' OR '1'='1]"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 出库记录表 r JOIN 客户信息表 c ON r.Cus_ID = c.Cus_ID "
+                                   "JOIN 雇员信息表 e ON r.经办人ID = e.Emp_ID JOIN 货品信息表 g ON r.ID = g.ID "
+                                   "WHERE c.客户名称 = 'O''Brien' AND e.姓名 = '张三' AND g.货品编码 = 'A01' "
+                                   "AND r.数量 = 2 AND r.时间 = '2024-01-05 00:00:00'")),
+              1);
+    EXPECT_TRUE(ui.messages.value(0).text.contains(QStringLiteral("非法零值记录:\t1")));
+}
+
+TEST_F(ImportEngineTest, GoodsFromAnXlsWorkbook)
+{
+    const QString file = dir.filePath(QStringLiteral("goods.xls"));
+    ASSERT_FALSE(writeXls(file, QStringLiteral("货品"),
+                          {QStringLiteral("货品编码"), QStringLiteral("名称"), QStringLiteral("类别"), QStringLiteral("入库单价")},
+                          {{QStringLiteral("X01"), QStringLiteral("打印机"), QStringLiteral("办公"), 1280.5},
+                           {QStringLiteral("X02"), QStringLiteral("复印纸"), QStringLiteral("办公"), 25}})
+                     .startsWith('!'));
+    auto source = OpenExternalSource(file);
+    EXPECT_EQ(source->tables(), QStringList{QStringLiteral("货品")});
+    ImportTableMap map = mapByName(QStringLiteral("货品信息表"), source->fields(0));
+    auto rows = source->rows(0);
+    EXPECT_EQ(rows->count(), 2);
+    const ImportSummary s = run(map, *rows);
+    EXPECT_EQ(s.result, 1);
+    EXPECT_EQ(s.added, 2);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT 入库单价 FROM 货品信息表 WHERE 货品编码='X01'")).toDouble(), 1280.5);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT 名称 FROM 货品信息表 WHERE 货品编码='X02'")).toString(), QStringLiteral("复印纸"));
+}
+
+TEST_F(ImportEngineTest, CustomersFromAnotherAccountSet)
+{
+    const QString otherPath = dir.filePath(QStringLiteral("other.dat"));
+    {
+        auto other = CreateAccountSet(otherPath, kTestPassword, {});
+        other->exec(QStringLiteral("INSERT INTO 客户信息表 (客户名称, Supplier) VALUES ('新供应商', 1), ('某公司', 0)"));
+    }
+    const QByteArray before = [&] {
+        QFile f(otherPath);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    auto source = OpenExternalSource(otherPath, kTestPassword);
+    const int table = source->tables().indexOf(QStringLiteral("客户信息表"));
+    ASSERT_GE(table, 0);
+    ImportTableMap map = mapByName(QStringLiteral("客户信息表"), source->fields(table));
+    ImportField &supplier = map.fields[FieldIndexByName(map.fields, QStringLiteral("供货客户"))];
+    supplier.SourceFields = QString::number(source->fields(table).indexOf(QStringLiteral("Supplier")));
+    supplier.Selected = true;
+    auto rows = source->rows(table);
+    const ImportSummary s = run(map, *rows, ImportOptions{2, 1, true});
+    EXPECT_EQ(s.result, 1);
+    EXPECT_EQ(s.added, 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 客户信息表 WHERE 客户名称='新供应商' AND Supplier<>0")), 1);
+    rows.reset();
+    source.reset();
+    QFile f(otherPath);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before) << "the source is opened read-only";
+}
+
+TEST_F(ImportEngineTest, AThousandRowsWithOneRefusedRowImportAllOrNothing)
+{
+    const QString file = dir.filePath(QStringLiteral("many.dbf"));
+    QList<QStringList> data;
+    for (int i = 0; i < 1000; ++i)
+        data << QStringList{QStringLiteral("G%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("名称%1").arg(i),
+                            i == 617 ? QStringLiteral("abc") : QString::number(i)};
+    writeDbf(file, {{QStringLiteral("货品编码"), 'C', 10}, {QStringLiteral("名称"), 'C', 20}, {QStringLiteral("警戒库存"), 'C', 8}},
+             data);
+    auto source = OpenExternalSource(file);
+    for (int errAction : {0, 1}) {
+        ImportTableMap map = mapByName(QStringLiteral("货品信息表"), source->fields(0));
+        auto rows = source->rows(0);
+        ui.answer(MsgAnswer::Yes);   // show the error list
+        const ImportSummary s = run(map, *rows, ImportOptions{errAction, 0, true});
+        EXPECT_EQ(s.result, 0);
+        ASSERT_EQ(s.errors.size(), 1);
+        EXPECT_TRUE(s.errors[0].startsWith(QStringLiteral("618\t字段[警戒库存]的值[abc]不是有效的数值.")));
+        EXPECT_EQ(shownErrors, s.errors);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 货品信息表")), 2) << "nothing half-imported";
+    }
+    ImportTableMap map = mapByName(QStringLiteral("货品信息表"), source->fields(0));
+    auto rows = source->rows(0);
+    const ImportSummary s = run(map, *rows, ImportOptions{2, 0, true});
+    EXPECT_EQ(s.added, 999);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 货品信息表")), 1001);
+}
+
+TEST_F(ImportEngineTest, SourcesAreRecognisedByWhatTheFilesHold)
+{
+    QFile text(dir.filePath(QStringLiteral("notes.txt")));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("just some text\n");
+    text.close();
+    try {
+        OpenExternalSource(text.fileName());
+        ADD_FAILURE();
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.number(), 1000);
+        EXPECT_EQ(e.message(), QStringLiteral("系统无法识别指定文件格式!请转换文件格式或获取软件升级版."));
+    }
+    writeDbf(dir.filePath(QStringLiteral("stock.dbf")), {{QStringLiteral("A"), 'C', 4}}, {{QStringLiteral("x")}});
+    QFile::copy(dir.filePath(QStringLiteral("stock.dbf")), dir.filePath(QStringLiteral("stock.2003.dbf")));
+    EXPECT_THROW(OpenExternalSource(dir.filePath(QStringLiteral("stock.2003.dbf"))), DbError);
+    writeDbf(dir.filePath(QStringLiteral("more.dbf")), {{QStringLiteral("B"), 'N', 4}}, {{QStringLiteral("7")}});
+    auto folder = OpenExternalSource(dir.filePath(QStringLiteral("stock.dbf")));
+    EXPECT_EQ(folder->tables(), (QStringList{QStringLiteral("more"), QStringLiteral("stock.2003"), QStringLiteral("stock")}));
+}
+
+// Damaged files end in a refusal, never in a crash.
+TEST_F(ImportEngineTest, FuzzedDbfAndXlsFilesAreReadOrRefused)
+{
+    const QString dbf = dir.filePath(QStringLiteral("seed.dbf"));
+    writeDbf(dbf, {{QStringLiteral("编码"), 'C', 10}, {QStringLiteral("数量"), 'N', 10, 2}, {QStringLiteral("日期"), 'D', 8}},
+             {{QStringLiteral("甲"), QStringLiteral("1.5"), QStringLiteral("20240101")},
+              {QStringLiteral("乙"), QStringLiteral("-3"), QStringLiteral("20240202")}});
+    const QString xls = dir.filePath(QStringLiteral("seed.xls"));
+    ASSERT_FALSE(writeXls(xls, QStringLiteral("S"), {QStringLiteral("a"), QStringLiteral("b")},
+                          {{QStringLiteral("文字"), 1.5}, {2, QStringLiteral("x")}})
+                     .startsWith('!'));
+    QRandomGenerator random(20240301);
+    for (const QString &seed : {dbf, xls}) {
+        QFile f(seed);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray original = f.readAll();
+        for (int round = 0; round < 150; ++round) {
+            QByteArray bytes = original;
+            const int changes = 1 + random.bounded(8);
+            for (int i = 0; i < changes; ++i)
+                bytes[random.bounded(int(bytes.size()))] = char(random.bounded(256));
+            if (round % 10 == 0)
+                bytes.truncate(random.bounded(int(bytes.size())));
+            const QString path = dir.filePath(QStringLiteral("fuzz%1.%2").arg(round).arg(seed.endsWith(u"dbf") ? u"dbf" : u"xls"));
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
+            out.close();
+            try {
+                QStringList fields;
+                auto rows = seed.endsWith(u"dbf") ? OpenDbfRows(path, &fields) : OpenXlsRows(path, 0, &fields);
+                QVector<QVariant> values;
+                int n = 0;
+                while (rows->next(values) && n < 100000)
+                    ++n;
+            } catch (const DbError &) {
+            }
+            QFile::remove(path);
+        }
+    }
+}
+
+} // namespace
+} // namespace kv::test
+
+extern "C" {   // the library's header declares no C linkage of its own
+#include <paradox.h>
+}
+
+namespace kv::test {
+namespace {
+
+// A Paradox table as pxlib writes it: employees by name with their counts.
+void writeParadox(const QString &path, const QList<QPair<QString, int>> &rows)
+{
+    pxdoc_t *doc = PX_new();
+    pxfield_t *fields = static_cast<pxfield_t *>(doc->malloc(doc, 2 * sizeof(pxfield_t), "test"));
+    fields[0].px_fname = PX_strdup(doc, "NAME");
+    fields[0].px_ftype = pxfAlpha;
+    fields[0].px_flen = 20;
+    fields[0].px_fdc = 0;
+    fields[1].px_fname = PX_strdup(doc, "COUNT");
+    fields[1].px_ftype = pxfLong;
+    fields[1].px_flen = 4;
+    fields[1].px_fdc = 0;
+    ASSERT_EQ(PX_create_file(doc, fields, 2, QFile::encodeName(path).constData(), pxfFileTypNonIndexDB), 0);
+    PX_set_parameter(doc, "codepage", "936");
+    PX_set_inputencoding(doc, "UTF-8");
+    QByteArray record(24, '\0');
+    for (const auto &row : rows) {
+        record.fill('\0');
+        QByteArray name = row.first.toUtf8();
+        PX_put_data_alpha(doc, record.data(), 20, name.data());
+        PX_put_data_long(doc, record.data() + 20, 4, row.second);
+        PX_put_record(doc, record.data());
+    }
+    PX_close(doc);
+    PX_delete(doc);
+}
+
+TEST_F(ImportEngineTest, EmployeesFromAParadoxTable)
+{
+    const QString file = dir.filePath(QStringLiteral("staff.db"));
+    writeParadox(file, {{QStringLiteral("Li Lei"), 3}, {QStringLiteral("Han Meimei"), 0}});
+    auto source = OpenExternalSource(file);
+    EXPECT_EQ(source->tables(), QStringList{QStringLiteral("staff")});
+    EXPECT_EQ(source->fields(0), (QStringList{QStringLiteral("NAME"), QStringLiteral("COUNT")}));
+    ImportTableMap map = mapByName(QStringLiteral("雇员信息表"), source->fields(0));
+    map.fields[FieldIndexByName(map.fields, QStringLiteral("姓名"))].SourceFields = QStringLiteral("0");
+    auto rows = source->rows(0);
+    EXPECT_EQ(rows->count(), 2);
+    const ImportSummary s = run(map, *rows);
+    EXPECT_EQ(s.result, 1);
+    EXPECT_EQ(s.added, 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 雇员信息表 WHERE 姓名 IN ('Li Lei', 'Han Meimei')")), 2);
+}
+
+TEST_F(ImportEngineTest, AccessFilesAreRefusedWithAClearMessage)
+{
+    QFile mdb(dir.filePath(QStringLiteral("old.mdb")));
+    ASSERT_TRUE(mdb.open(QIODevice::WriteOnly));
+    mdb.write(QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(2048, '\0'));
+    mdb.close();
+    try {
+        OpenExternalSource(mdb.fileName());
+        ADD_FAILURE();
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.number(), 1000);
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Microsoft Access")));
+    }
+}
+
+} // namespace
+} // namespace kv::test
