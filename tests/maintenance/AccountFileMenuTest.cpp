@@ -187,5 +187,29 @@ TEST_F(AccountFileMenuTest, NewAccountSetIsMadeFromTheSchemaAndOpened)
     EXPECT_TRUE(workspace->core.CurrentDB.isOpen());
 }
 
+TEST_F(AccountFileMenuTest, TheOpeningRestoresADamagedSetFromItsInternalBackup)
+{
+    {
+        auto made = CreateAccountSet(QDir(folder.path()).filePath(QStringLiteral("storebak.dat")), AccountSetPassword());
+        made->exec(QStringLiteral("INSERT INTO 客户信息表(客户名称) VALUES('备份里的客户')"));
+    }
+    QFile damaged(defaultSet());
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(QByteArray(8192, 'x'));
+    damaged.close();
+
+    ui.answer(MsgAnswer::No);    // 否: try the backups
+    ui.answer(MsgAnswer::Yes);   // 是: the internal one
+    ui.answer(MsgAnswer::Yes);   // restore, losing the work after the backup
+    start();
+    ASSERT_TRUE(workspace->core.CurrentDB.isOpen());
+    EXPECT_TRUE(sameFile(db().path(), defaultSet()));
+    EXPECT_EQ(customers(), 1);
+    bool restored = false;
+    for (const auto &m : ui.messages)
+        restored |= m.text == QStringLiteral("恭喜!数据库恢复顺利完成!");
+    EXPECT_TRUE(restored);
+}
+
 } // namespace
 } // namespace kv
