@@ -6,6 +6,7 @@
 #include "core/Schema.h"
 #include "core/SystemPasswords.h"
 #include "maintenance/ui/AccountFileWindows.h"
+#include "users/clsPrivate.h"
 #include "mainwin/ProgramFixture.h"
 #include "support/ui/DialogsDriver.h"
 
@@ -185,6 +186,19 @@ TEST_F(AccountFileMenuTest, NewAccountSetIsMadeFromTheSchemaAndOpened)
     click(QStringLiteral("mnuFileNew"));
     EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!不能覆盖正在使用的帐套!"));
     EXPECT_TRUE(workspace->core.CurrentDB.isOpen());
+}
+
+TEST_F(AccountFileMenuTest, ClearingTheUsageLogFromTheFileMenuKeepsTheRunningSession)
+{
+    start();
+    db().exec(QStringLiteral("INSERT INTO 使用记录表(用户ID, 开始时间, 结束时间) VALUES(13, '2003-01-01 08:00:00', '2003-01-01 09:00:00')"));
+    const int own = workspace->currentUser()->LogID;
+    ASSERT_GT(own, 0);
+    ui.answer(MsgAnswer::Yes);
+    click(QStringLiteral("mnuClear_2"));
+    EXPECT_EQ(ui.messages.last().text, QStringLiteral("您确实想清空用户登录记录吗?被清除的数据将无法恢复!"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 使用记录表")).toInt(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT ID FROM 使用记录表")).toInt(), own);
 }
 
 TEST_F(AccountFileMenuTest, TheOpeningRestoresADamagedSetFromItsInternalBackup)
