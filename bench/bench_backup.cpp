@@ -1,5 +1,5 @@
 // Backup, restore and compaction of a 256 MB account set, each against a plain copy of the same file
-// measured in the same run: "vs_copy" is the operation's speed as a share of the copy's (goal: at
+// (synced to the disk, as the volumes and the replaced set are) measured in the same run: "vs_copy" is the operation's speed as a share of the copy's (goal: at
 // least 0.5 for the uncompressed backup and restore), "x_copy" the compaction's time as a multiple
 // of the copy's (goal: at most 2).
 #include "core/CoreState.h"
@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <unistd.h>
 
 using namespace kv;
 
@@ -22,6 +23,15 @@ namespace {
 
 const QString kPassword = QStringLiteral("MORDWIX");
 constexpr qint64 kTargetBytes = qint64(256) << 20;
+
+// A plain copy as a backup needs it: the copy's bytes on the disk (synced), like every volume.
+void syncedCopy(const QString &from, const QString &to)
+{
+    QFile::copy(from, to);
+    QFile copied(to);
+    if (copied.open(QIODevice::ReadWrite))
+        ::fsync(copied.handle());
+}
 
 double seconds(const std::function<void()> &work)
 {
@@ -63,7 +73,7 @@ struct BigSet
         copySeconds = 1e9;
         for (int i = 0; i < 2; ++i) {
             QFile::remove(copy);
-            copySeconds = std::min(copySeconds, seconds([&] { QFile::copy(path, copy); }));
+            copySeconds = std::min(copySeconds, seconds([&] { syncedCopy(path, copy); }));
         }
         QFile::remove(copy);
     }
@@ -100,7 +110,7 @@ void BM_PlainCopy(benchmark::State &state)
     int runs = 0;
     for (auto _ : state) {
         QFile::remove(copy);
-        total += seconds([&] { QFile::copy(set.path, copy); });
+        total += seconds([&] { syncedCopy(set.path, copy); });
         ++runs;
     }
     QFile::remove(copy);

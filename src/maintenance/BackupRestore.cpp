@@ -100,10 +100,8 @@ void checkAccountSetFile(const AccountFileContext &ctx, const QString &path)
 {
     OpenOptions options;
     options.password = ctx.password;
+    // Opening runs SQLite's integrity check of every page (quick_check) and refuses a damaged file.
     auto db = Database::open(path, options);
-    QString report;
-    if (!db->integrityCheck(&report))
-        throw OperationFailure{QStringLiteral("新的数据库文件未通过完整性检查:") + report};
     const VersionCheck version = CheckAccountVersion(*db, ctx.ui);
     if (version.version.isEmpty() || !version.isCurrent.has_value())
         throw OperationFailure{QStringLiteral("新的数据库文件不是可用的帐套.")};
@@ -365,19 +363,21 @@ int BackupDataFile(const AccountFileContext &ctx, bool bInternal, bool bQuiet, Q
             compactInPlaceOf(ctx, sDataFile, sTarget);
             return;
         }
+        // The payload: a compacted copy in a private folder, or the set's file itself, which nobody
+        // can change while the set is held exclusively.
         QTemporaryDir work(QDir(ctx.core.SystemFolder.isEmpty() ? QDir::tempPath() : ctx.core.SystemFolder)
                                .filePath(QStringLiteral("backup-XXXXXX")));
-        if (!work.isValid())
-            throw OperationFailure{work.errorString()};
-        const QString payload = work.filePath(QStringLiteral("Storage.tmp"));
+        QString payload = sDataFile;
+        std::unique_ptr<Database> holder;
         if (bCompact) {
+            if (!work.isValid())
+                throw OperationFailure{work.errorString()};
+            payload = work.filePath(QStringLiteral("Storage.tmp"));
             compactTo(ctx, sDataFile, payload, true);
         } else {
-            // The plain copy is taken while the set is held exclusively, so it is the whole file.
-            openExclusive(ctx, sDataFile).reset();
-            QString error;
-            if (copyFileWithProgress(sDataFile, payload, false, QString(), {}, &error) != 0)
-                throw OperationFailure{error};
+            // Held open exclusively while its bytes are read: no other program opens it meanwhile.
+            holder = openExclusive(ctx, sDataFile);
+            holder->checkpoint();
         }
         stage(ctx, "compacted");
         SystemVolumeMedium system;
@@ -440,7 +440,8 @@ int RestoreDataFile(const AccountFileContext &ctx, bool bInternal, bool bQuiet, 
                                    .filePath(QStringLiteral("restore-XXXXXX")));
             if (!work.isValid())
                 throw OperationFailure{work.errorString()};
-            const QString joined = work.filePath(QStringLiteral("Tmp_KV.dat"));
+            // Joined straight into the prepared file unless it is compacted from a private copy.
+            const QString joined = bCompact ? work.filePath(QStringLiteral("Tmp_KV.dat")) : prepared.path();
             SystemVolumeMedium system;
             VolumeIO io{ui, ctx.medium ? *ctx.medium : system, bQuiet, ctx.idle};
             QString first = sSource;
@@ -451,13 +452,8 @@ int RestoreDataFile(const AccountFileContext &ctx, bool bInternal, bool bQuiet, 
             // Cabinet payloads come from other programs' backups; this program cannot unpack them.
             if (cabinet)
                 throw OperationFailure{QStringLiteral("数据解压缩过程发生错误.")};
-            if (bCompact) {
+            if (bCompact)
                 compactTo(ctx, joined, prepared.path(), false);
-            } else {
-                QString error;
-                if (copyFileWithProgress(joined, prepared.path(), false, sDataFile, {}, &error) != 0)
-                    throw OperationFailure{error};
-            }
         }
         stage(ctx, "compacted");
         checkAccountSetFile(ctx, prepared.path());

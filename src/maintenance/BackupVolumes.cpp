@@ -24,16 +24,16 @@ namespace {
 constexpr qint64 kScramblerSeed = 19730;
 
 // The generator: a 24-bit linear congruential generator seeded from the bits of the seed taken as
-// a single-precision number, so k(p) is the same on every platform and build.
-int keyFromSeed(qint64 seed)
+// a single-precision number, so k(p) is the same on every platform and build. The key is the integer
+// part of 255 × state / 2^24, computed in integers.
+inline int keyFromSeed(qint64 seed)
 {
     const float f = static_cast<float>(seed);
     quint32 bits = 0;
     std::memcpy(&bits, &f, sizeof bits);
     quint32 state = (bits + (bits >> 24)) & 0xFFFFFFu;
     state = (state * 0x43FD43FDu + 0xC39EC3u) & 0xFFFFFFu;
-    const double r = double(state) / 16777216.0;
-    return int(255.0 * r);
+    return int((quint64(state) * 255u) >> 24);
 }
 
 const QString kVolumeExtension = QStringLiteral(".KVB");
@@ -47,16 +47,18 @@ int keyByte(qint64 position)
 
 void scramble(QByteArray &bytes, qint64 position)
 {
-    char *data = bytes.data();
+    auto *data = reinterpret_cast<quint8 *>(bytes.data());
+    const qint64 seed = -(position + kScramblerSeed);
     for (qsizetype i = 0; i < bytes.size(); ++i)
-        data[i] = char((quint8(data[i]) + keyByte(position + i)) & 0xFF);
+        data[i] = quint8(data[i] + keyFromSeed(seed - i));
 }
 
 void unscramble(QByteArray &bytes, qint64 position)
 {
-    char *data = bytes.data();
+    auto *data = reinterpret_cast<quint8 *>(bytes.data());
+    const qint64 seed = -(position + kScramblerSeed);
     for (qsizetype i = 0; i < bytes.size(); ++i)
-        data[i] = char((quint8(data[i]) - keyByte(position + i) + 256) & 0xFF);
+        data[i] = quint8(data[i] - keyFromSeed(seed - i));
 }
 
 QByteArray encodeHeader(const Header &header, quint8 salt)
