@@ -5,6 +5,7 @@
 #include "core/CoreState.h"
 #include "core/NewAccountSet.h"
 #include "maintenance/BackupRestore.h"
+#include "maintenance/BackupVolumes.h"
 #include "platform/ScriptedUserService.h"
 
 #include <QCoreApplication>
@@ -175,6 +176,19 @@ void BM_Compact(benchmark::State &state)
     report(state, total, runs);
 }
 
+// The scrambler alone, over blocks as the volume writer passes them.
+void BM_Scramble(benchmark::State &state)
+{
+    QByteArray block(16384, 'a');
+    qint64 position = qint64(1) << 27;
+    for (auto _ : state) {
+        BackupVolume::scramble(block, position);
+        position += block.size();
+    }
+    state.SetBytesProcessed(state.iterations() * block.size());
+}
+
+BENCHMARK(BM_Scramble);
 BENCHMARK(BM_PlainCopy)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExternalBackupUncompressed)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExternalRestoreUncompressed)->Iterations(2)->Unit(benchmark::kMillisecond);

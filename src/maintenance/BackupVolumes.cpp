@@ -12,6 +12,7 @@
 #include <QStorageInfo>
 
 #include <cstring>
+#include <limits>
 #include <unistd.h>
 
 namespace kv {
@@ -45,20 +46,44 @@ int keyByte(qint64 position)
     return keyFromSeed(-(position + kScramblerSeed));
 }
 
-void scramble(QByteArray &bytes, qint64 position)
+namespace {
+
+// The same key in 32-bit arithmetic, for positions whose seed fits: the loops below then vectorise.
+inline quint8 key32(qint32 seed)
+{
+    const float f = static_cast<float>(seed);
+    quint32 bits = 0;
+    std::memcpy(&bits, &f, sizeof bits);
+    quint32 state = (bits + (bits >> 24)) & 0xFFFFFFu;
+    state = (state * 0x43FD43FDu + 0xC39EC3u) & 0xFFFFFFu;
+    return quint8((state * 255u) >> 24);
+}
+
+template<int Sign> void applyKeys(QByteArray &bytes, qint64 position)
 {
     auto *data = reinterpret_cast<quint8 *>(bytes.data());
     const qint64 seed = -(position + kScramblerSeed);
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        data[i] = quint8(data[i] + keyFromSeed(seed - i));
+    const qsizetype size = bytes.size();
+    if (seed - size > std::numeric_limits<qint32>::min()) {
+        const qint32 first = qint32(seed);
+        for (qsizetype i = 0; i < size; ++i)
+            data[i] = quint8(data[i] + Sign * key32(first - qint32(i)));
+        return;
+    }
+    for (qsizetype i = 0; i < size; ++i)
+        data[i] = quint8(data[i] + Sign * keyFromSeed(seed - i));
+}
+
+} // namespace
+
+void scramble(QByteArray &bytes, qint64 position)
+{
+    applyKeys<1>(bytes, position);
 }
 
 void unscramble(QByteArray &bytes, qint64 position)
 {
-    auto *data = reinterpret_cast<quint8 *>(bytes.data());
-    const qint64 seed = -(position + kScramblerSeed);
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        data[i] = quint8(data[i] - keyFromSeed(seed - i));
+    applyKeys<-1>(bytes, position);
 }
 
 QByteArray encodeHeader(const Header &header, quint8 salt)
