@@ -274,17 +274,23 @@ void compactTo(const AccountFileContext &ctx, const QString &source, const QStri
     db->compactInto(target);
 }
 
-// Puts a checked, compacted copy of the closed set at source in the place of destination.
-void compactInPlaceOf(const AccountFileContext &ctx, const QString &source, const QString &destination)
+// Checks the prepared file and puts it in the place of destination.
+void putInPlace(const AccountFileContext &ctx, TempPath &prepared, const QString &destination)
 {
-    TempPath prepared(QFileInfo(destination).absolutePath(), QStringLiteral("Tmp_KV"));
-    compactTo(ctx, source, prepared.path(), true);
     stage(ctx, "compacted");
     checkAccountSetFile(ctx, prepared.path());
     stage(ctx, "checked");
     Replacement replaced(prepared.path(), destination);
     prepared.keep();
     stage(ctx, "replaced");
+}
+
+// Puts a checked, compacted copy of the closed set at source in the place of destination.
+void compactInPlaceOf(const AccountFileContext &ctx, const QString &source, const QString &destination)
+{
+    TempPath prepared(QFileInfo(destination).absolutePath(), QStringLiteral("Tmp_KV"));
+    compactTo(ctx, source, prepared.path(), true);
+    putInPlace(ctx, prepared, destination);
 }
 
 // The question of an operation (unless bNoPrompt); true to go on.
@@ -455,12 +461,7 @@ int RestoreDataFile(const AccountFileContext &ctx, bool bInternal, bool bQuiet, 
             if (bCompact)
                 compactTo(ctx, joined, prepared.path(), false);
         }
-        stage(ctx, "compacted");
-        checkAccountSetFile(ctx, prepared.path());
-        stage(ctx, "checked");
-        Replacement replaced(prepared.path(), sDataFile);
-        prepared.keep();
-        stage(ctx, "replaced");
+        putInPlace(ctx, prepared, sDataFile);
     });
     lock.reset();
     op.finish(result, op.wasOpen, sDataFile, QStringLiteral("恭喜!数据库恢复顺利完成!"));

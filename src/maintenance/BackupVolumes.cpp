@@ -26,15 +26,15 @@ constexpr qint64 kScramblerSeed = 19730;
 
 // The generator: a 24-bit linear congruential generator seeded from the bits of the seed taken as
 // a single-precision number, so k(p) is the same on every platform and build. The key is the integer
-// part of 255 × state / 2^24, computed in integers.
-inline int keyFromSeed(qint64 seed)
+// part of 255 × state / 2^24, computed in integers; with a 32-bit seed the loops over it vectorise.
+template<typename Seed> inline quint8 keyFromSeed(Seed seed)
 {
     const float f = static_cast<float>(seed);
     quint32 bits = 0;
     std::memcpy(&bits, &f, sizeof bits);
     quint32 state = (bits + (bits >> 24)) & 0xFFFFFFu;
     state = (state * 0x43FD43FDu + 0xC39EC3u) & 0xFFFFFFu;
-    return int((quint64(state) * 255u) >> 24);
+    return quint8((state * 255u) >> 24);
 }
 
 const QString kVolumeExtension = QStringLiteral(".KVB");
@@ -48,17 +48,6 @@ int keyByte(qint64 position)
 
 namespace {
 
-// The same key in 32-bit arithmetic, for positions whose seed fits: the loops below then vectorise.
-inline quint8 key32(qint32 seed)
-{
-    const float f = static_cast<float>(seed);
-    quint32 bits = 0;
-    std::memcpy(&bits, &f, sizeof bits);
-    quint32 state = (bits + (bits >> 24)) & 0xFFFFFFu;
-    state = (state * 0x43FD43FDu + 0xC39EC3u) & 0xFFFFFFu;
-    return quint8((state * 255u) >> 24);
-}
-
 template<int Sign> void applyKeys(QByteArray &bytes, qint64 position)
 {
     auto *data = reinterpret_cast<quint8 *>(bytes.data());
@@ -67,7 +56,7 @@ template<int Sign> void applyKeys(QByteArray &bytes, qint64 position)
     if (seed - size > std::numeric_limits<qint32>::min()) {
         const qint32 first = qint32(seed);
         for (qsizetype i = 0; i < size; ++i)
-            data[i] = quint8(data[i] + Sign * key32(first - qint32(i)));
+            data[i] = quint8(data[i] + Sign * keyFromSeed(first - qint32(i)));
         return;
     }
     for (qsizetype i = 0; i < size; ++i)
