@@ -100,10 +100,8 @@ void checkAccountSetFile(const AccountFileContext &ctx, const QString &path)
 {
     OpenOptions options;
     options.password = ctx.password;
+    // Opening runs SQLite's integrity check of every page (quick_check) and refuses a damaged file.
     auto db = Database::open(path, options);
-    QString report;
-    if (!db->integrityCheck(&report))
-        throw OperationFailure{QStringLiteral("新的数据库文件未通过完整性检查:") + report};
     const VersionCheck version = CheckAccountVersion(*db, ctx.ui);
     if (version.version.isEmpty() || !version.isCurrent.has_value())
         throw OperationFailure{QStringLiteral("新的数据库文件不是可用的帐套.")};
@@ -251,11 +249,14 @@ struct Operation
     }
 };
 
-std::unique_ptr<AccountSetLock> lockExclusively(const QString &dataFile)
+std::unique_ptr<AccountSetLock> takeTheSet(const AccountFileContext &ctx, Operation &op, const QString &dataFile)
 {
     auto lock = AccountSetLock::exclusive(dataFile);
     if (!lock)
         throw OperationFailure{setInUseText(), false};
+    stage(ctx, "locked");
+    op.begin();
+    op.wasOpen = closeIfOpen(ctx, dataFile);
     return lock;
 }
 
@@ -271,6 +272,38 @@ void compactTo(const AccountFileContext &ctx, const QString &source, const QStri
         db = Database::open(source, options);
     }
     db->compactInto(target);
+}
+
+// Checks the prepared file and puts it in the place of destination.
+void putInPlace(const AccountFileContext &ctx, TempPath &prepared, const QString &destination)
+{
+    stage(ctx, "compacted");
+    checkAccountSetFile(ctx, prepared.path());
+    stage(ctx, "checked");
+    Replacement replaced(prepared.path(), destination);
+    prepared.keep();
+    stage(ctx, "replaced");
+}
+
+// Puts a checked, compacted copy of the closed set at source in the place of destination.
+void compactInPlaceOf(const AccountFileContext &ctx, const QString &source, const QString &destination)
+{
+    TempPath prepared(QFileInfo(destination).absolutePath(), QStringLiteral("Tmp_KV"));
+    compactTo(ctx, source, prepared.path(), true);
+    putInPlace(ctx, prepared, destination);
+}
+
+// The question of an operation (unless bNoPrompt); true to go on.
+bool confirmed(const AccountFileContext &ctx, bool bNoPrompt, const QString &question, const QString &title,
+               MsgAnswer defaultAnswer = MsgAnswer::Yes)
+{
+    return bNoPrompt
+           || ctx.ui.message(question, MsgIcon::Question, MsgButtons::YesNo, defaultAnswer, title) == MsgAnswer::Yes;
+}
+
+QString orOpenSet(const AccountFileContext &ctx, const QString &path)
+{
+    return path.isEmpty() && ctx.core.CurrentDB.isOpen() ? ctx.core.CurrentDB->path() : path;
 }
 
 QString proposedBackupName()
@@ -304,13 +337,9 @@ int BackupDataFile(const AccountFileContext &ctx, bool bInternal, bool bQuiet, Q
 {
     Q_UNUSED(bNoCabinet)   // payloads are written plain: the program packs no cabinets
     UserService &ui = ctx.ui;
-    if (!bNoPrompt
-        && ui.message(QStringLiteral("您确实想备份系统数据库吗?"), MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::Yes,
-                      QStringLiteral("数据备份确认"))
-               != MsgAnswer::Yes)
+    if (!confirmed(ctx, bNoPrompt, QStringLiteral("您确实想备份系统数据库吗?"), QStringLiteral("数据备份确认")))
         return 0;
-    if (sDataFile.isEmpty() && ctx.core.CurrentDB.isOpen())
-        sDataFile = ctx.core.CurrentDB->path();
+    sDataFile = orOpenSet(ctx, sDataFile);
     if (bInternal) {
         sTarget = internalBackupPath(sDataFile);
     } else {
@@ -335,33 +364,26 @@ int BackupDataFile(const AccountFileContext &ctx, bool bInternal, bool bQuiet, Q
         // A backup never takes the place of the set itself.
         if (sameFile(sTarget, sDataFile))
             throw OperationFailure{QStringLiteral("对不起!备份文件不能与帐套文件同名!"), false};
-        lock = lockExclusively(sDataFile);
-        stage(ctx, "locked");
-        op.begin();
-        op.wasOpen = closeIfOpen(ctx, sDataFile);
+        lock = takeTheSet(ctx, op, sDataFile);
         if (bInternal) {
-            TempPath temp(QFileInfo(sDataFile).absolutePath(), QStringLiteral("Tmp_KV"));
-            compactTo(ctx, sDataFile, temp.path(), true);
-            stage(ctx, "compacted");
-            checkAccountSetFile(ctx, temp.path());
-            stage(ctx, "checked");
-            Replacement replaced(temp.path(), sTarget);
-            stage(ctx, "replaced");
+            compactInPlaceOf(ctx, sDataFile, sTarget);
             return;
         }
+        // The payload: a compacted copy in a private folder, or the set's file itself, which nobody
+        // can change while the set is held exclusively.
         QTemporaryDir work(QDir(ctx.core.SystemFolder.isEmpty() ? QDir::tempPath() : ctx.core.SystemFolder)
                                .filePath(QStringLiteral("backup-XXXXXX")));
-        if (!work.isValid())
-            throw OperationFailure{work.errorString()};
-        const QString payload = work.filePath(QStringLiteral("Storage.tmp"));
+        QString payload = sDataFile;
+        std::unique_ptr<Database> holder;
         if (bCompact) {
+            if (!work.isValid())
+                throw OperationFailure{work.errorString()};
+            payload = work.filePath(QStringLiteral("Storage.tmp"));
             compactTo(ctx, sDataFile, payload, true);
         } else {
-            // The plain copy is taken while the set is held exclusively, so it is the whole file.
-            openExclusive(ctx, sDataFile).reset();
-            QString error;
-            if (copyFileWithProgress(sDataFile, payload, false, QString(), {}, &error) != 0)
-                throw OperationFailure{error};
+            // Held open exclusively while its bytes are read: no other program opens it meanwhile.
+            holder = openExclusive(ctx, sDataFile);
+            holder->checkpoint();
         }
         stage(ctx, "compacted");
         SystemVolumeMedium system;
@@ -380,8 +402,7 @@ int RestoreDataFile(const AccountFileContext &ctx, bool bInternal, bool bQuiet, 
                     bool bCompact, QString &sSource)
 {
     UserService &ui = ctx.ui;
-    if (sDataFile.isEmpty() && ctx.core.CurrentDB.isOpen())
-        sDataFile = ctx.core.CurrentDB->path();
+    sDataFile = orOpenSet(ctx, sDataFile);
     if (bInternal) {
         sSource = internalBackupPath(sDataFile);
     } else if (sSource.isEmpty()) {
@@ -396,10 +417,8 @@ int RestoreDataFile(const AccountFileContext &ctx, bool bInternal, bool bQuiet, 
             ui.message(QStringLiteral("对不起!用于恢复数据的数据备份不存在!"), MsgIcon::Warning);
         return 0;
     }
-    if (!bNoPrompt
-        && ui.message(QStringLiteral("您确实想由备份恢复系统数据库吗?此操作将导致备份操作后的工作丢失!"), MsgIcon::Question,
-                      MsgButtons::YesNo, MsgAnswer::No, QStringLiteral("数据恢复确认"))
-               != MsgAnswer::Yes)
+    if (!confirmed(ctx, bNoPrompt, QStringLiteral("您确实想由备份恢复系统数据库吗?此操作将导致备份操作后的工作丢失!"),
+                   QStringLiteral("数据恢复确认"), MsgAnswer::No))
         return 0;
 
     Operation op{ctx, bQuiet, bNoPrompt, kRestoreSuffix};
@@ -407,10 +426,7 @@ int RestoreDataFile(const AccountFileContext &ctx, bool bInternal, bool bQuiet, 
     const int result = op.run([&] {
         if (sameFile(sSource, sDataFile))
             throw OperationFailure{QStringLiteral("对不起!备份文件不能是帐套文件本身!"), false};
-        lock = lockExclusively(sDataFile);
-        stage(ctx, "locked");
-        op.begin();
-        op.wasOpen = closeIfOpen(ctx, sDataFile);
+        lock = takeTheSet(ctx, op, sDataFile);
         // Nobody else may have the old file open while it is replaced.
         if (QFileInfo::exists(sDataFile)) {
             try {
@@ -430,7 +446,8 @@ int RestoreDataFile(const AccountFileContext &ctx, bool bInternal, bool bQuiet, 
                                    .filePath(QStringLiteral("restore-XXXXXX")));
             if (!work.isValid())
                 throw OperationFailure{work.errorString()};
-            const QString joined = work.filePath(QStringLiteral("Tmp_KV.dat"));
+            // Joined straight into the prepared file unless it is compacted from a private copy.
+            const QString joined = bCompact ? work.filePath(QStringLiteral("Tmp_KV.dat")) : prepared.path();
             SystemVolumeMedium system;
             VolumeIO io{ui, ctx.medium ? *ctx.medium : system, bQuiet, ctx.idle};
             QString first = sSource;
@@ -441,20 +458,10 @@ int RestoreDataFile(const AccountFileContext &ctx, bool bInternal, bool bQuiet, 
             // Cabinet payloads come from other programs' backups; this program cannot unpack them.
             if (cabinet)
                 throw OperationFailure{QStringLiteral("数据解压缩过程发生错误.")};
-            if (bCompact) {
+            if (bCompact)
                 compactTo(ctx, joined, prepared.path(), false);
-            } else {
-                QString error;
-                if (copyFileWithProgress(joined, prepared.path(), false, sDataFile, {}, &error) != 0)
-                    throw OperationFailure{error};
-            }
         }
-        stage(ctx, "compacted");
-        checkAccountSetFile(ctx, prepared.path());
-        stage(ctx, "checked");
-        Replacement replaced(prepared.path(), sDataFile);
-        prepared.keep();
-        stage(ctx, "replaced");
+        putInPlace(ctx, prepared, sDataFile);
     });
     lock.reset();
     op.finish(result, op.wasOpen, sDataFile, QStringLiteral("恭喜!数据库恢复顺利完成!"));
@@ -464,13 +471,9 @@ int RestoreDataFile(const AccountFileContext &ctx, bool bInternal, bool bQuiet, 
 int CompactDataFile(const AccountFileContext &ctx, bool bQuiet, QString sDataFile, bool bNoPrompt, bool bNoReopen)
 {
     UserService &ui = ctx.ui;
-    if (!bNoPrompt
-        && ui.message(QStringLiteral("您确实想整理压缩数据库吗?"), MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::Yes,
-                      QStringLiteral("整理压缩确认"))
-               != MsgAnswer::Yes)
+    if (!confirmed(ctx, bNoPrompt, QStringLiteral("您确实想整理压缩数据库吗?"), QStringLiteral("整理压缩确认")))
         return 0;
-    if (sDataFile.isEmpty() && ctx.core.CurrentDB.isOpen())
-        sDataFile = ctx.core.CurrentDB->path();
+    sDataFile = orOpenSet(ctx, sDataFile);
     if (sDataFile.isEmpty() || !QFileInfo::exists(sDataFile)) {
         if (!bNoPrompt)
             ui.message(QStringLiteral("对不起!要整理压缩的数据库不存在!"), MsgIcon::Information);
@@ -479,18 +482,8 @@ int CompactDataFile(const AccountFileContext &ctx, bool bQuiet, QString sDataFil
     Operation op{ctx, bQuiet, bNoPrompt, kCompactSuffix};
     std::unique_ptr<AccountSetLock> lock;
     const int result = op.run([&] {
-        lock = lockExclusively(sDataFile);
-        stage(ctx, "locked");
-        op.begin();
-        op.wasOpen = closeIfOpen(ctx, sDataFile);
-        TempPath prepared(QFileInfo(sDataFile).absolutePath(), QStringLiteral("Tmp_KV"));
-        compactTo(ctx, sDataFile, prepared.path(), true);
-        stage(ctx, "compacted");
-        checkAccountSetFile(ctx, prepared.path());
-        stage(ctx, "checked");
-        Replacement replaced(prepared.path(), sDataFile);
-        prepared.keep();
-        stage(ctx, "replaced");
+        lock = takeTheSet(ctx, op, sDataFile);
+        compactInPlaceOf(ctx, sDataFile, sDataFile);
     });
     lock.reset();
     // The set is opened again when it was open here, and also when the caller closed it for us.

@@ -12,6 +12,7 @@
 #include <QStorageInfo>
 
 #include <cstring>
+#include <limits>
 #include <unistd.h>
 
 namespace kv {
@@ -24,16 +25,16 @@ namespace {
 constexpr qint64 kScramblerSeed = 19730;
 
 // The generator: a 24-bit linear congruential generator seeded from the bits of the seed taken as
-// a single-precision number, so k(p) is the same on every platform and build.
-int keyFromSeed(qint64 seed)
+// a single-precision number, so k(p) is the same on every platform and build. The key is the integer
+// part of 255 × state / 2^24, computed in integers; with a 32-bit seed the loops over it vectorise.
+template<typename Seed> inline quint8 keyFromSeed(Seed seed)
 {
     const float f = static_cast<float>(seed);
     quint32 bits = 0;
     std::memcpy(&bits, &f, sizeof bits);
     quint32 state = (bits + (bits >> 24)) & 0xFFFFFFu;
     state = (state * 0x43FD43FDu + 0xC39EC3u) & 0xFFFFFFu;
-    const double r = double(state) / 16777216.0;
-    return int(255.0 * r);
+    return quint8((state * 255u) >> 24);
 }
 
 const QString kVolumeExtension = QStringLiteral(".KVB");
@@ -45,18 +46,33 @@ int keyByte(qint64 position)
     return keyFromSeed(-(position + kScramblerSeed));
 }
 
+namespace {
+
+template<int Sign> void applyKeys(QByteArray &bytes, qint64 position)
+{
+    auto *data = reinterpret_cast<quint8 *>(bytes.data());
+    const qint64 seed = -(position + kScramblerSeed);
+    const qsizetype size = bytes.size();
+    if (seed - size > std::numeric_limits<qint32>::min()) {
+        const qint32 first = qint32(seed);
+        for (qsizetype i = 0; i < size; ++i)
+            data[i] = quint8(data[i] + Sign * keyFromSeed(first - qint32(i)));
+        return;
+    }
+    for (qsizetype i = 0; i < size; ++i)
+        data[i] = quint8(data[i] + Sign * keyFromSeed(seed - i));
+}
+
+} // namespace
+
 void scramble(QByteArray &bytes, qint64 position)
 {
-    char *data = bytes.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        data[i] = char((quint8(data[i]) + keyByte(position + i)) & 0xFF);
+    applyKeys<1>(bytes, position);
 }
 
 void unscramble(QByteArray &bytes, qint64 position)
 {
-    char *data = bytes.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        data[i] = char((quint8(data[i]) - keyByte(position + i) + 256) & 0xFF);
+    applyKeys<-1>(bytes, position);
 }
 
 QByteArray encodeHeader(const Header &header, quint8 salt)

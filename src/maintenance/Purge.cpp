@@ -53,11 +53,21 @@ void emptySet(const PurgeContext &ctx)
             kinds.append({q.value(0).toString(), q.value(1).toString()});
     }
     for (const auto &[type, condition] : kinds) {
-        // The condition is the set's own text, in the old dialect.
         if (condition.trimmed().isEmpty())
             ctx.db.execAffected(QStringLiteral("DELETE FROM 系统信息表 WHERE Type = ?"), {type});
-        else
-            ctx.db.execLegacy(QStringLiteral("DELETE FROM 系统信息表 WHERE Type = ? AND (%1)").arg(condition), {type});
+        else {
+            // The condition is read as the set's own text (old dialect, user SQL rules); the rows it
+            // picks are then deleted by their keys.
+            QVariantList ids;
+            {
+                QSqlQuery q = ctx.db.execLegacy(
+                    QStringLiteral("SELECT ID FROM 系统信息表 WHERE Type = ? AND (%1)").arg(condition), {type});
+                while (q.next())
+                    ids.append(q.value(0));
+            }
+            for (const QVariant &id : ids)
+                ctx.db.execAffected(QStringLiteral("DELETE FROM 系统信息表 WHERE ID = ?"), {id});
+        }
     }
     ctx.db.execAffected(QStringLiteral("UPDATE 系统信息表 SET Value = '0' WHERE length(Type) = 9 "
                                        "AND upper(substr(Type, 1, 8)) = 'LASTCODE' AND substr(Type, 9, 1) GLOB '[0-9]'"));

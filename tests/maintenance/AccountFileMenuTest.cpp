@@ -1,0 +1,229 @@
+// The account-set file commands in the running program: the tools menu's backup, restore and
+// compaction, the exit's backup, opening another set, a new set and the recent-file list.
+#include "core/AccountVersion.h"
+#include "core/FileHelpers.h"
+#include "core/NewAccountSet.h"
+#include "core/Schema.h"
+#include "core/SystemPasswords.h"
+#include "maintenance/ui/AccountFileWindows.h"
+#include "users/clsPrivate.h"
+#include "mainwin/ProgramFixture.h"
+#include "support/ui/DialogsDriver.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace kv {
+namespace {
+
+using test::WorkspaceProgramFixture;
+using test::whenModal;
+
+class AccountFileMenuTest : public WorkspaceProgramFixture
+{
+protected:
+    void SetUp() override
+    {
+        WorkspaceProgramFixture::SetUp();
+        hideDayTip();
+    }
+    void start() { startProgram([](Workspace &ws) { registerAccountFileWindows(ws); }); }
+    Database &db() { return workspace->core.CurrentDB.get(); }
+    int customers() { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM 客户信息表")).toInt(); }
+    void addCustomers(int from, int count)
+    {
+        Transaction t(db());
+        for (int i = from; i < from + count; ++i)
+            db().exec(QStringLiteral("INSERT INTO 客户信息表(客户名称) VALUES(?)"), {QStringLiteral("客户%1").arg(i)});
+        t.commit();
+    }
+    // Chooses path in the next file dialog.
+    void answerFileDialog(const QString &path)
+    {
+        whenModal<QFileDialog>([path](QFileDialog &d) {
+            d.selectFile(path);
+            static_cast<QDialog &>(d).accept();
+        });
+    }
+    QString defaultSet() const { return QDir(folder.path()).filePath(QStringLiteral("storage.dat")); }
+};
+
+TEST_F(AccountFileMenuTest, InternalBackupRestoreAndCompactionFromTheToolsMenu)
+{
+    start();
+    addCustomers(1, 20);
+    for (const char *name : {"mnuCompact_0", "mnuBackup_0", "mnuBackup_1", "mnuRestore_0", "mnuRestore_1"})
+        EXPECT_TRUE(action(QString::fromLatin1(name))->isEnabled()) << name;
+
+    ui.answer(MsgAnswer::Yes);
+    click(QStringLiteral("mnuBackup_0"));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库备份顺利完成!"));
+    EXPECT_TRUE(QFileInfo::exists(QDir(folder.path()).filePath(QStringLiteral("storebak.dat"))));
+
+    addCustomers(100, 5);
+    ASSERT_EQ(customers(), 25);
+    ui.answer(MsgAnswer::Yes);
+    click(QStringLiteral("mnuRestore_0"));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库恢复顺利完成!"));
+    ASSERT_TRUE(workspace->core.CurrentDB.isOpen());
+    EXPECT_EQ(customers(), 20);
+    // The main window works on the restored set: its timer runs again and a posting can be written.
+    EXPECT_TRUE(program->mainWindow()->Timer1()->isActive());
+    addCustomers(200, 1);
+
+    ui.answer(MsgAnswer::Yes);
+    test::activate(program->mainWindow());
+    QTest::keyClick(program->mainWindow(), Qt::Key_H, Qt::ControlModifier);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库整理压缩顺利完成!"));
+    EXPECT_EQ(customers(), 21);
+}
+
+TEST_F(AccountFileMenuTest, ExternalBackupAndRestoreThroughTheFileDialogs)
+{
+    start();
+    addCustomers(1, 30);
+    const QString first = QDir(folder.path()).filePath(QStringLiteral("ext"));
+    ui.answer(MsgAnswer::Yes);
+    answerFileDialog(first);
+    click(QStringLiteral("mnuBackup_1"));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库备份顺利完成!"));
+    ASSERT_TRUE(QFileInfo::exists(first + QStringLiteral(".KVB")));
+
+    addCustomers(100, 3);
+    answerFileDialog(first + QStringLiteral(".KVB"));
+    ui.answer(MsgAnswer::Yes);
+    click(QStringLiteral("mnuRestore_1"));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库恢复顺利完成!"));
+    EXPECT_EQ(customers(), 30);
+}
+
+TEST_F(AccountFileMenuTest, AutoBackupAtExitMakesTheInternalBackup)
+{
+    start();
+    addCustomers(1, 7);
+    workspace->settings.AutoBackup = true;
+    workspace->settings.AutoCompress = true;
+    const int before = int(ui.messages.size());
+    closeProgram(program.get());
+    program.reset();
+    const QString backup = QDir(folder.path()).filePath(QStringLiteral("storebak.dat"));
+    ASSERT_TRUE(QFileInfo::exists(backup));
+    OpenOptions options;
+    options.password = AccountSetPassword();
+    EXPECT_EQ(Database::open(backup, options)->scalar(QStringLiteral("SELECT COUNT(*) FROM 客户信息表")).toInt(), 7);
+    // Nothing is asked or said but the exit question.
+    EXPECT_EQ(int(ui.messages.size()), before + 1);
+}
+
+TEST_F(AccountFileMenuTest, RecentFilesAcrossARestart)
+{
+    start();
+    // The start-up set is the only entry, with its separator.
+    QAction *first = action(QStringLiteral("mnuFileMRU_0"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_TRUE(first->text().startsWith(QStringLiteral("&1 ")));
+    EXPECT_TRUE(action(QStringLiteral("mnuFileBar5"))->isVisible());
+
+    const QString other = QDir(folder.path()).filePath(QStringLiteral("other.KVD"));
+    CreateAccountSet(other, AccountSetPassword()).reset();
+    answerFileDialog(other);
+    click(QStringLiteral("mnuFileAOpen"));
+    ASSERT_TRUE(workspace->core.CurrentDB.isOpen());
+    EXPECT_EQ(QFileInfo(db().path()).fileName(), QStringLiteral("other.KVD"));
+    EXPECT_TRUE(action(QStringLiteral("mnuFileMRU_0"))->text().endsWith(QStringLiteral("other.KVD")));
+    EXPECT_TRUE(action(QStringLiteral("mnuFileMRU_1"))->text().startsWith(QStringLiteral("&2 ")));
+
+    // Opening the set that is open does nothing and says nothing.
+    ui.clear();
+    answerFileDialog(other);
+    click(QStringLiteral("mnuFileAOpen"));
+    EXPECT_TRUE(ui.messages.isEmpty());
+
+    closeProgram(program.get());
+    program.reset();
+    workspace.reset();
+    EXPECT_EQ(QFileInfo(setting(QStringLiteral("FileMRU_0"))).fileName(), QStringLiteral("other.KVD"));
+    EXPECT_EQ(QFileInfo(setting(QStringLiteral("FileMRU_1"))).fileName(), QStringLiteral("storage.dat"));
+
+    // After the restart the start-up set is on top again and the other one second.
+    start();
+    EXPECT_TRUE(action(QStringLiteral("mnuFileMRU_1"))->isVisible());
+    EXPECT_TRUE(action(QStringLiteral("mnuFileMRU_1"))->text().endsWith(QStringLiteral("other.KVD")));
+    click(QStringLiteral("mnuFileMRU_1"));
+    EXPECT_EQ(QFileInfo(db().path()).fileName(), QStringLiteral("other.KVD"));
+
+    // A recent entry whose file is gone stays and says so.
+    ASSERT_TRUE(QFile::remove(defaultSet()));
+    ui.clear();
+    click(QStringLiteral("mnuFileMRU_1"));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!您指定的数据库文件不存在!"));
+    EXPECT_EQ(QFileInfo(db().path()).fileName(), QStringLiteral("other.KVD"));
+}
+
+TEST_F(AccountFileMenuTest, NewAccountSetIsMadeFromTheSchemaAndOpened)
+{
+    start();
+    const QString made = QDir(folder.path()).filePath(QStringLiteral("new.KVD"));
+    answerFileDialog(made);
+    click(QStringLiteral("mnuFileNew"));
+    ASSERT_TRUE(workspace->core.CurrentDB.isOpen());
+    EXPECT_TRUE(sameFile(db().path(), made));
+    // The set passes the opening's format check and has every built-in table, empty.
+    const VersionCheck version = CheckAccountVersion(db(), ui);
+    EXPECT_EQ(version.isCurrent, std::optional<bool>(true));
+    for (const QString &table : kBuiltInTables.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        EXPECT_TRUE(db().tableExists(table)) << table.toStdString();
+    EXPECT_EQ(customers(), 0);
+    EXPECT_TRUE(action(QStringLiteral("mnuFileMRU_0"))->text().endsWith(QStringLiteral("new.KVD")));
+
+    // Overwriting the open set is refused; No shows the dialog again.
+    ui.clear();
+    answerFileDialog(made);
+    ui.answer(MsgAnswer::Yes);   // the file dialog's own question
+    ui.answer(MsgAnswer::Yes);   // 覆盖吗?
+    click(QStringLiteral("mnuFileNew"));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!不能覆盖正在使用的帐套!"));
+    EXPECT_TRUE(workspace->core.CurrentDB.isOpen());
+}
+
+TEST_F(AccountFileMenuTest, ClearingTheUsageLogFromTheFileMenuKeepsTheRunningSession)
+{
+    start();
+    db().exec(QStringLiteral("INSERT INTO 使用记录表(用户ID, 开始时间, 结束时间) VALUES(13, '2003-01-01 08:00:00', '2003-01-01 09:00:00')"));
+    const int own = workspace->currentUser()->LogID;
+    ASSERT_GT(own, 0);
+    ui.answer(MsgAnswer::Yes);
+    click(QStringLiteral("mnuClear_2"));
+    EXPECT_EQ(ui.messages.last().text, QStringLiteral("您确实想清空用户登录记录吗?被清除的数据将无法恢复!"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 使用记录表")).toInt(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT ID FROM 使用记录表")).toInt(), own);
+}
+
+TEST_F(AccountFileMenuTest, TheOpeningRestoresADamagedSetFromItsInternalBackup)
+{
+    {
+        auto made = CreateAccountSet(QDir(folder.path()).filePath(QStringLiteral("storebak.dat")), AccountSetPassword());
+        made->exec(QStringLiteral("INSERT INTO 客户信息表(客户名称) VALUES('备份里的客户')"));
+    }
+    QFile damaged(defaultSet());
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(QByteArray(8192, 'x'));
+    damaged.close();
+
+    ui.answer(MsgAnswer::No);    // 否: try the backups
+    ui.answer(MsgAnswer::Yes);   // 是: the internal one
+    ui.answer(MsgAnswer::Yes);   // restore, losing the work after the backup
+    start();
+    ASSERT_TRUE(workspace->core.CurrentDB.isOpen());
+    EXPECT_TRUE(sameFile(db().path(), defaultSet()));
+    EXPECT_EQ(customers(), 1);
+    bool restored = false;
+    for (const auto &m : ui.messages)
+        restored |= m.text == QStringLiteral("恭喜!数据库恢复顺利完成!");
+    EXPECT_TRUE(restored);
+}
+
+} // namespace
+} // namespace kv
