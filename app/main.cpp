@@ -2,6 +2,7 @@
 #include "core/OpenAccountSet.h"
 #include "entry/ui/EntryWindows.h"
 #include "options/ui/OptionsWindows.h"
+#include "options/ui/CustomizeWindows.h"
 #include "masterdata/ui/GoodsWindows.h"
 #include "masterdata/ui/PartnerKitWindows.h"
 #include "mainwin/Startup.h"
@@ -38,6 +39,7 @@ int main(int argc, char **argv)
     kv::registerReportsWindows(workspace);
     kv::registerPlanningWindows(workspace);
     kv::registerOptionsWindows(workspace);
+    kv::registerCustomizeWindows(workspace);
     kv::registerQueryWindows(workspace);
 
     kv::MainProgram program(workspace);
