@@ -1,5 +1,5 @@
 // Applying field changes on the stock-in records of a large account set (1,000,000 rows): a new
-// field, and a retyped one (a whole rebuild of the table), each against a bare copy of the table made
+// field, and a widened one (a whole rebuild of the table with its indexes), each against a bare copy of the table made
 // by CREATE TABLE … AS SELECT in the same run. The goal for the new field is at most twice the copy.
 #include "LargeAccountSet.h"
 
@@ -99,14 +99,14 @@ void BM_NewFieldOnStockIns(benchmark::State &state)
 }
 BENCHMARK(BM_NewFieldOnStockIns)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
-void BM_RetypedFieldOnStockIns(benchmark::State &state)
+void BM_WidenedFieldOnStockIns(benchmark::State &state)
 {
     LargeAccountSet &set = accountSet();
     int round = 0;
     double applied = 0, copied = 0;
     for (auto _ : state) {
         ++round;
-        // 货位 widened by one byte each round: every row is copied through the conversion.
+        // 货位 widened by one byte each round: the table is made again and every row copied.
         const double ms = applyMilliseconds(set, [round](FieldEdits &edits) {
             for (FieldEdit &e : edits)
                 if (e.name == QStringLiteral("货位"))
@@ -122,7 +122,7 @@ void BM_RetypedFieldOnStockIns(benchmark::State &state)
     }
     report(state, applied / round, copied / round);
 }
-BENCHMARK(BM_RetypedFieldOnStockIns)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WidenedFieldOnStockIns)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -101,12 +101,17 @@ Plan makePlan(Database &db, const CustomTableInfo &info, const FieldEdits &edits
             f.type = FieldType(e.type);
             f.size = newSize;
             f.defaultValue = {};
-            const QString expression = QStringLiteral("kvconvert(%1, %2, %3)").arg(oldColumn).arg(e.type).arg(newSize);
             plan.after << f;
+            plan.rebuild = true;
+            // A text only made wider keeps every value as it is: copied without conversion.
+            if (old.type == FieldType::Text && e.type == 10 && newSize >= old.size) {
+                plan.sources << oldColumn;
+                continue;
+            }
+            const QString expression = QStringLiteral("kvconvert(%1, %2, %3)").arg(oldColumn).arg(e.type).arg(newSize);
             plan.sources << expression;
             plan.conversions.append({old.name, expression});
             plan.convertedEdits << &e;
-            plan.rebuild = true;
         } else {
             plan.after << f;
             plan.sources << oldColumn;

@@ -60,7 +60,7 @@ frmUsrTBLs::frmUsrTBLs(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(w
     datData = new DataSource(this);
     DBGrid = new DataGrid(this);
     DBGrid->setObjectName(QStringLiteral("DBGrid"));
-    DBGrid->setUserService(&ws.ui());
+    // Failed writes are reported here (a required column left empty by its caption), not by the grid.
     DBGrid->setDataSource(datData);
     DBGrid->setAllowUpdate(m_editable);
     DBGrid->setAllowDelete(m_editable);
@@ -108,6 +108,8 @@ frmUsrTBLs::frmUsrTBLs(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(w
     connect(datData, &DataSource::reposition, this, [this] { datData_Reposition(); });
     connect(datData, &DataSource::reloaded, this, [this] { datData_Reposition(); });
     connect(DBGrid, &DataGrid::rowColChange, this, [this](int, int previousColumn) { DBGrid_RowColChange(previousColumn); });
+    connect(datData->model(), &QueryTableModel::writeFailed, this,
+            [this](int, int column, int number, const QString &message) { DBGrid_Error(column, number, message); });
     connect(cboUsrTBLs, &QComboBox::currentIndexChanged, this, [this] { cboUsrTBLs_Click(); });
 
     const QStringList tables = GetExtendTables(ws.core.CurrentDB.get(), ws.ui());
@@ -198,6 +200,18 @@ void frmUsrTBLs::DBGrid_RowColChange(int previousColumn)
     const bool editable = editableColumn(column);
     DBGrid->setMarqueeStyle(editable ? DataGrid::Marquee::FloatingEditor : DataGrid::Marquee::DottedCellBorder);
     DBGrid->setAllowUpdate(editable);
+}
+
+void frmUsrTBLs::DBGrid_Error(int column, int number, const QString &message)
+{
+    // A column that must hold a value, left empty: named by its caption.
+    if ((number == DbErr::RequiredIsNull || number == DbErr::ZeroLengthNotAllowed) && column >= 0) {
+        DBGrid->setCurrentColumn(column);
+        m_ws.ui().message(QStringLiteral("对不起，列[%1]内容不允许为空！").arg(DBGrid->columnCaption(column)),
+                          MsgIcon::Information);
+        return;
+    }
+    m_ws.ui().message(message, MsgIcon::Warning);
 }
 
 void frmUsrTBLs::FindInTable(bool again, bool backward)

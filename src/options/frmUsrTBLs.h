@@ -4,6 +4,7 @@
 #include "core/RecordLookups.h"
 
 #include <QDialog>
+#include <QString>
 
 class QComboBox;
 class QLabel;
@@ -29,6 +30,7 @@ private:
     void cboUsrTBLs_Click();
     void datData_Reposition();
     void DBGrid_RowColChange(int previousColumn);
+    void DBGrid_Error(int column, int number, const QString &message);
     void FindInTable(bool again, bool backward);
     void cmdDelete_Click();
     void cmdPrint_Click();

@@ -229,6 +229,13 @@ TEST_F(CustomizeMenu, UserTableCreatedBrowsedEditedAndDropped)
     EXPECT_FALSE(db().tableExists(QStringLiteral("维修记录")));
 }
 
+FieldDef required(FieldDef f)
+{
+    f.required = true;
+    f.allowZeroLength = false;
+    return f;
+}
+
 // The browser opened directly: only the senior administrator edits.
 class UserTablesRights : public ::testing::Test
 {
@@ -239,8 +246,8 @@ protected:
         ws = std::make_unique<Workspace>(ui);
         ws->core.CurrentDB.replace(CreateAccountSet(dir.filePath(QStringLiteral("storage.dat")), AccountSetPassword()));
         Database &db = ws->core.CurrentDB.get();
-        db.createTable(QStringLiteral("维修记录"), {FieldDef::longAuto(QStringLiteral("ID")), FieldDef::text(QStringLiteral("内容"), 20),
-                                                  FieldDef::of(QStringLiteral("金额"), FieldType::Currency)});
+        db.createTable(QStringLiteral("维修记录"), {FieldDef::longAuto(QStringLiteral("ID")), required(FieldDef::text(QStringLiteral("内容"), 20)),
+                                                  required(FieldDef::of(QStringLiteral("金额"), FieldType::Currency))});
         db.exec(QStringLiteral("INSERT INTO 维修记录(内容, 金额) VALUES('换轮胎', 12.5), ('补漆', 3)"));
     }
     void loginAs(int id)
