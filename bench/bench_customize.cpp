@@ -69,49 +69,16 @@ double applyMilliseconds(LargeAccountSet &set, Edit edit)
     return outcome == ApplyOutcome::Applied ? ms : -1;
 }
 
-void report(benchmark::State &state, double applied, double copied)
-{
-    state.counters["apply_ms"] = applied;
-    state.counters["copy_ms"] = copied;
-    state.counters["ratio"] = applied / copied;
-}
-
-void BM_NewFieldOnStockIns(benchmark::State &state)
-{
-    LargeAccountSet &set = accountSet();
-    int round = 0;
-    double applied = 0, copied = 0;
-    for (auto _ : state) {
-        const QString name = QStringLiteral("规格%1").arg(++round);
-        const double ms = applyMilliseconds(set, [&name](FieldEdits &edits) {
-            QString message;
-            AddFieldEdit(edits, name, &message);
-        });
-        if (ms < 0) {
-            state.SkipWithError(set.ui.lastMessage().toStdString().c_str());
-            return;
-        }
-        state.SetIterationTime(ms / 1000);
-        applied += ms;
-        copied += copyMilliseconds(*set.db);
-    }
-    report(state, applied / round, copied / round);
-}
-BENCHMARK(BM_NewFieldOnStockIns)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-
-void BM_WidenedFieldOnStockIns(benchmark::State &state)
+// Runs the Apply that edit(round) prepares once per iteration, timing it and the bare copy.
+template <typename Edit>
+void measure(benchmark::State &state, Edit edit)
 {
     LargeAccountSet &set = accountSet();
     int round = 0;
     double applied = 0, copied = 0;
     for (auto _ : state) {
         ++round;
-        // 货位 widened by one byte each round: the table is made again and every row copied.
-        const double ms = applyMilliseconds(set, [round](FieldEdits &edits) {
-            for (FieldEdit &e : edits)
-                if (e.name == QStringLiteral("货位"))
-                    e.size = 20 + round;
-        });
+        const double ms = applyMilliseconds(set, [&edit, round](FieldEdits &edits) { edit(edits, round); });
         if (ms < 0) {
             state.SkipWithError(set.ui.lastMessage().toStdString().c_str());
             return;
@@ -120,7 +87,28 @@ void BM_WidenedFieldOnStockIns(benchmark::State &state)
         applied += ms;
         copied += copyMilliseconds(*set.db);
     }
-    report(state, applied / round, copied / round);
+    state.counters["apply_ms"] = applied / round;
+    state.counters["copy_ms"] = copied / round;
+    state.counters["ratio"] = applied / copied;
+}
+
+void BM_NewFieldOnStockIns(benchmark::State &state)
+{
+    measure(state, [](FieldEdits &edits, int round) {
+        QString message;
+        AddFieldEdit(edits, QStringLiteral("规格%1").arg(round), &message);
+    });
+}
+BENCHMARK(BM_NewFieldOnStockIns)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_WidenedFieldOnStockIns(benchmark::State &state)
+{
+    // 货位 widened by one byte each round: the table is made again and every row copied.
+    measure(state, [](FieldEdits &edits, int round) {
+        for (FieldEdit &e : edits)
+            if (e.name == QStringLiteral("货位"))
+                e.size = 20 + round;
+    });
 }
 BENCHMARK(BM_WidenedFieldOnStockIns)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 

@@ -423,6 +423,27 @@ FieldDef normalized(FieldDef f)
     return f;
 }
 
+// A whole field list of a table, checked and in the form it is stored.
+QList<FieldDef> checkedFieldList(const QList<FieldDef> &fields)
+{
+    checkFieldList(fields);
+    QList<FieldDef> normal;
+    for (const FieldDef &f : fields)
+        normal << normalized(f);
+    return normal;
+}
+
+// The table made again with the columns `after`, and everything that hangs on it kept in step.
+void remakeTable(sqlite3 *db, const QString &name, const TableShape &before, const QList<FieldDef> &after,
+                 const QStringList *sources = nullptr, const QHash<QString, QString> &renamed = {})
+{
+    const QList<SavedView> views = dropDependentViews(db, name);
+    rebuildTable(db, name, before, after, sources, renamed);
+    writeMetadata(db, name, after);
+    regenerateTriggers(db, name, loadShape(db, name));
+    recreateViews(db, views);
+}
+
 } // namespace
 
 // --- tables and columns ---
@@ -435,10 +456,7 @@ void Database::createTable(const QString &table, const QList<FieldDef> &fields)
         throw makeError(DbErr::TableExists, table);
     if (fields.isEmpty())
         throw DbError(DbErr::General, QStringLiteral("没有定义字段,不能创建表 '%1'。").arg(table));
-    checkFieldList(fields);
-    QList<FieldDef> normal;
-    for (const FieldDef &f : fields)
-        normal << normalized(f);
+    const QList<FieldDef> normal = checkedFieldList(fields);
     Transaction transaction(*this);
     execScript(d->handle, tableDdl(table, normal, choosePrimaryAuto(normal)));
     writeMetadata(d->handle, table, normal);
@@ -496,11 +514,7 @@ void Database::dropField(const QString &table, const QString &field)
         throw DbError(DbErr::General, QStringLiteral("不能删除表 '%1' 的唯一字段。").arg(name));
     QList<FieldDef> after = before.fields;
     after.removeAt(at);
-    const QList<SavedView> views = dropDependentViews(d->handle, name);
-    rebuildTable(d->handle, name, before, after);
-    writeMetadata(d->handle, name, after);
-    regenerateTriggers(d->handle, name, loadShape(d->handle, name));
-    recreateViews(d->handle, views);
+    remakeTable(d->handle, name, before, after);
     transaction.commit();
 }
 
@@ -508,10 +522,7 @@ void Database::restructureTable(const QString &table, const QList<FieldDef> &aft
 {
     if (after.isEmpty() || sources.size() != after.size())
         throw DbError(DbErr::General, QStringLiteral("没有定义字段,不能改变表 '%1'。").arg(table));
-    checkFieldList(after);
-    QList<FieldDef> normal;
-    for (const FieldDef &f : after)
-        normal << normalized(f);
+    const QList<FieldDef> normal = checkedFieldList(after);
     Transaction transaction(*this);
     const QString name = requireTable(d->handle, table);
     const TableShape before = loadShape(d->handle, name);
@@ -520,11 +531,7 @@ void Database::restructureTable(const QString &table, const QList<FieldDef> &aft
         for (const FieldDef &old : before.fields)
             if (sources.at(i) == quoteId(old.name) && old.name != normal.at(i).name)
                 renamed.insert(old.name, normal.at(i).name);
-    const QList<SavedView> views = dropDependentViews(d->handle, name);
-    rebuildTable(d->handle, name, before, normal, &sources, renamed);
-    writeMetadata(d->handle, name, normal);
-    regenerateTriggers(d->handle, name, loadShape(d->handle, name));
-    recreateViews(d->handle, views);
+    remakeTable(d->handle, name, before, normal, &sources, renamed);
     transaction.commit();
 }
 

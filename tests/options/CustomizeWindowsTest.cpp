@@ -11,6 +11,7 @@
 #include "options/frmCustomize.h"
 #include "options/frmUsrTBLs.h"
 #include "options/ui/CustomizeWindows.h"
+#include "options/RepairTableFixture.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
 #include "users/UsersState.h"
@@ -229,26 +230,15 @@ TEST_F(CustomizeMenu, UserTableCreatedBrowsedEditedAndDropped)
     EXPECT_FALSE(db().tableExists(QStringLiteral("维修记录")));
 }
 
-FieldDef required(FieldDef f)
-{
-    f.required = true;
-    f.allowZeroLength = false;
-    return f;
-}
-
 // The browser opened directly: only the senior administrator edits.
-class UserTablesRights : public ::testing::Test
+class UserTablesRights : public RepairTableFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        ws = std::make_unique<Workspace>(ui);
-        ws->core.CurrentDB.replace(CreateAccountSet(dir.filePath(QStringLiteral("storage.dat")), AccountSetPassword()));
-        Database &db = ws->core.CurrentDB.get();
-        db.createTable(QStringLiteral("维修记录"), {FieldDef::longAuto(QStringLiteral("ID")), required(FieldDef::text(QStringLiteral("内容"), 20)),
-                                                  required(FieldDef::of(QStringLiteral("金额"), FieldType::Currency))});
-        db.exec(QStringLiteral("INSERT INTO 维修记录(内容, 金额) VALUES('换轮胎', 12.5), ('补漆', 3)"));
+        requiredText = true;
+        ASSERT_NO_FATAL_FAILURE(RepairTableFixture::SetUp());
+        db().exec(QStringLiteral("INSERT INTO 维修记录(内容, 金额) VALUES('换轮胎', 12.5), ('补漆', 3)"));
     }
     void loginAs(int id)
     {
@@ -256,9 +246,6 @@ protected:
         ws->users->CurrentUser->setID(id);
         ws->users->CurrentUser->Load(true, false, 0);
     }
-    QTemporaryDir dir;
-    ScriptedUserService ui;
-    std::unique_ptr<Workspace> ws;
 };
 
 TEST_F(UserTablesRights, SeniorAdministratorEditsOthersOnlyRead)

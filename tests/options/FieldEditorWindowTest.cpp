@@ -5,6 +5,7 @@
 #include "core/SysValues.h"
 #include "core/SystemPasswords.h"
 #include "core/WorkingSettings.h"
+#include "options/RepairTableFixture.h"
 #include "options/frmCustomize.h"
 #include "platform/ScriptedUserService.h"
 #include "workspace/Workspace.h"
@@ -22,17 +23,13 @@
 namespace kv::test {
 namespace {
 
-class FieldEditor : public ::testing::Test
+class FieldEditor : public RepairTableFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        ws = std::make_unique<Workspace>(ui);
-        ws->core.CurrentDB.replace(CreateAccountSet(dir.filePath(QStringLiteral("storage.dat")), AccountSetPassword()));
-        Database &db = ws->core.CurrentDB.get();
-        db.createTable(QStringLiteral("维修记录"), {FieldDef::longAuto(QStringLiteral("ID")), FieldDef::text(QStringLiteral("内容"), 20),
-                                                  FieldDef::of(QStringLiteral("金额"), FieldType::Currency)});
+        ASSERT_NO_FATAL_FAILURE(RepairTableFixture::SetUp());
+        Database &db = this->db();
         db.addField(QStringLiteral("入库记录表"), FieldDef::text(QStringLiteral("颜色"), 8));
         SetSysValue(QStringLiteral("ActionEX0"), QStringLiteral("颜色,旧列,1"), db, ui);
         LoadAccountSettings(db, ui, ws->settings);
@@ -72,9 +69,6 @@ protected:
     }
     bool enabled(const QString &name) { return c<QWidget>(name)->isEnabled(); }
 
-    QTemporaryDir dir;
-    ScriptedUserService ui;
-    std::unique_ptr<Workspace> ws;
     std::unique_ptr<frmCustomize> w;
 };
 
