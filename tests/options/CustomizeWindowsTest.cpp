@@ -292,6 +292,25 @@ TEST_F(UserTablesRights, SeniorAdministratorEditsOthersOnlyRead)
     }
 }
 
+TEST_F(UserTablesRights, FindInTheCurrentColumnAndPrintAsksFirst)
+{
+    ws->users->CurrentUser.reset();   // finding and printing need no right
+    frmUsrTBLs w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto *grid = child<DataGrid>(&w, QStringLiteral("DBGrid"));
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    ui.answerInput(QStringLiteral("补漆"));
+    clickButton(&w, QStringLiteral("cmdFind"));
+    EXPECT_EQ(child<QLabel>(&w, QStringLiteral("lblInfo_1"))->text(), QStringLiteral("2/2"));
+    // No to the question prints nothing and says nothing more.
+    ui.clear();
+    ui.answer(MsgAnswer::No);
+    clickButton(&w, QStringLiteral("cmdPrint"));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages.first().text, QStringLiteral("您确实要打印报表吗?"));
+}
+
 TEST_F(UserTablesRights, WithoutUserTablesOnlyExitWorks)
 {
     ws->core.CurrentDB->dropTable(QStringLiteral("维修记录"));
