@@ -4,6 +4,7 @@
 #include "maintenance/ui/AccountFileWindows.h"
 #include "maintenance/ui/SplitWindows.h"
 #include "options/ui/OptionsWindows.h"
+#include "options/ui/CustomizeWindows.h"
 #include "masterdata/ui/GoodsWindows.h"
 #include "masterdata/ui/PartnerKitWindows.h"
 #include "mainwin/Startup.h"
@@ -46,6 +47,7 @@ int main(int argc, char **argv)
     kv::registerPlanningWindows(workspace);
     kv::registerVerifyWindows(workspace);
     kv::registerOptionsWindows(workspace);
+    kv::registerCustomizeWindows(workspace);
     kv::registerQueryWindows(workspace);
     kv::registerStockCheckWindows(workspace);
     kv::registerAccountFileWindows(workspace);

@@ -1,5 +1,6 @@
 #include "platform/DatabaseImpl.h"
 #include "platform/Currency.h"
+#include "platform/FieldValue.h"
 #include "platform/SqlDialect.h"
 #include "platform/TextUtil.h"
 #include "platform/UserSqlContext.h"
@@ -100,6 +101,57 @@ void round4Function(sqlite3_context *context, int, sqlite3_value **argv)
         sqlite3_result_double(context, Currency::fromDouble(sqlite3_value_double(argv[0])).toDouble());
     else
         sqlite3_result_value(context, argv[0]);
+}
+
+// A stored value converted to a column type (kvconvert(value, type code, size)): what a change of a
+// column's type or width keeps of it. Text longer than the width is cut to it; a value that is no
+// value of the new type, or out of a whole-number type's range, becomes Null.
+void convertFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    QVariant value;
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL:
+        sqlite3_result_null(context);
+        return;
+    case SQLITE_INTEGER: value = qlonglong(sqlite3_value_int64(argv[0])); break;
+    case SQLITE_FLOAT: value = sqlite3_value_double(argv[0]); break;
+    default:
+        value = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])),
+                                  sqlite3_value_bytes(argv[0]));
+    }
+    FieldDef def;
+    def.type = FieldType(sqlite3_value_int(argv[1]));
+    const int size = sqlite3_value_int(argv[2]);
+    QVariant out;
+    try {
+        out = ConvertFieldValue(def, value);
+    } catch (const DbError &) {
+        sqlite3_result_null(context);
+        return;
+    }
+    if (def.type == FieldType::Text && out.isValid() && !out.isNull())
+        out = gbkLeft(out.toString(), size > 0 ? size : 255);
+    if (out.typeId() == QMetaType::LongLong) {
+        const qlonglong n = out.toLongLong();
+        const bool inRange = def.type == FieldType::Byte      ? n >= 0 && n <= 255
+                             : def.type == FieldType::Integer ? n >= -32768 && n <= 32767
+                             : def.type == FieldType::Long    ? n >= std::numeric_limits<qint32>::min()
+                                                                    && n <= std::numeric_limits<qint32>::max()
+                                                              : true;
+        if (!inRange)
+            sqlite3_result_null(context);
+        else
+            sqlite3_result_int64(context, n);
+    } else if (out.typeId() == QMetaType::Double) {
+        sqlite3_result_double(context, out.toDouble());
+    } else if (out.typeId() == QMetaType::Int || out.typeId() == QMetaType::Bool) {
+        sqlite3_result_int(context, out.toInt());
+    } else if (!out.isValid() || out.isNull()) {
+        sqlite3_result_null(context);
+    } else {
+        const QByteArray utf8 = out.toString().toUtf8();
+        sqlite3_result_text(context, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
 }
 
 int busyHandler(void *arg, int count)
@@ -377,6 +429,7 @@ void detail::setupConnection(sqlite3 *db)
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     sqlite3_create_function_v2(db, "gbklen", 1, flags, nullptr, gbkLengthFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "kvround4", 1, flags, nullptr, round4Function, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "kvconvert", 3, flags, nullptr, convertFunction, nullptr, nullptr, nullptr);
     // A double-quoted name that is no column must be an error, never a string constant (an index
     // "on" a dropped column would otherwise index a constant).
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);

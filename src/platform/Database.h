@@ -96,6 +96,11 @@ public:
     // Changes the rules of an existing column (size, Required, AllowZeroLength, default) in place;
     // its type and position stay. 3265 when missing. Rows already stored are not re-checked.
     void alterField(const QString &table, const FieldDef &field);
+    // Makes the table again with the columns `after`, in that order, column i filled from sources[i],
+    // an SQL expression over the old row (empty: Null; a plain quoted old name keeps that column,
+    // renamed when its new name differs, with its indexes). Row ids, the counter, indexes over kept
+    // columns, metadata, triggers and views are carried over; rows already stored are not re-checked.
+    void restructureTable(const QString &table, const QList<FieldDef> &after, const QStringList &sources);
     // Text columns are indexed by our collation; unique and primary indexes raise 3022 on
     // duplicates, a primary one also makes its columns Required. 3265 for an unknown column.
     void createIndex(const QString &table, const IndexDef &index);

@@ -325,14 +325,21 @@ void recreateViews(sqlite3 *db, const QList<SavedView> &views)
 
 // SQLite cannot insert a column at a position or drop an indexed one: the table is made again
 // under our rules and its rows, row ids, indexes and counter carried over.
-void rebuildTable(sqlite3 *db, const QString &table, const TableShape &before, const QList<FieldDef> &after)
+// sources, when given, holds per column of `after` the SQL expression over the old row that fills it
+// (empty: Null); renamed maps a column's old name to its new one, for the indexes over it.
+void rebuildTable(sqlite3 *db, const QString &table, const TableShape &before, const QList<FieldDef> &after,
+                  const QStringList *sourceExpressions = nullptr, const QHash<QString, QString> &renamed = {})
 {
     QStringList indexes;
     {
         Statement rows(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE type='index' AND "
                                           "tbl_name=? COLLATE NOCASE AND sql IS NOT NULL"), {table});
-        while (rows.next())
-            indexes << rows.value(0).toString();
+        while (rows.next()) {
+            QString sql = rows.value(0).toString();
+            for (auto it = renamed.constBegin(); it != renamed.constEnd(); ++it)
+                sql.replace(quoteId(it.key()), quoteId(it.value()));
+            indexes << sql;
+        }
     }
     QVariant sequence;
     if (canonicalName(db, QStringLiteral("table"), QStringLiteral("sqlite_sequence")))
@@ -343,7 +350,15 @@ void rebuildTable(sqlite3 *db, const QString &table, const TableShape &before, c
     for (int i = 0; i < after.size(); ++i) {
         const FieldDef &f = after.at(i);
         const int old = indexOfField(before.fields, f.name);
-        if (old >= 0) {
+        if (sourceExpressions) {
+            if (!sourceExpressions->value(i).isEmpty()) {
+                targets << quoteId(f.name);
+                sources << sourceExpressions->value(i);
+            } else if (i == primaryAuto) {
+                targets << quoteId(f.name);
+                sources << QStringLiteral("rowid");
+            }
+        } else if (old >= 0) {
             targets << quoteId(f.name);
             sources << quoteId(before.fields.at(old).name);
         } else if (i == primaryAuto) {
@@ -408,6 +423,27 @@ FieldDef normalized(FieldDef f)
     return f;
 }
 
+// A whole field list of a table, checked and in the form it is stored.
+QList<FieldDef> checkedFieldList(const QList<FieldDef> &fields)
+{
+    checkFieldList(fields);
+    QList<FieldDef> normal;
+    for (const FieldDef &f : fields)
+        normal << normalized(f);
+    return normal;
+}
+
+// The table made again with the columns `after`, and everything that hangs on it kept in step.
+void remakeTable(sqlite3 *db, const QString &name, const TableShape &before, const QList<FieldDef> &after,
+                 const QStringList *sources = nullptr, const QHash<QString, QString> &renamed = {})
+{
+    const QList<SavedView> views = dropDependentViews(db, name);
+    rebuildTable(db, name, before, after, sources, renamed);
+    writeMetadata(db, name, after);
+    regenerateTriggers(db, name, loadShape(db, name));
+    recreateViews(db, views);
+}
+
 } // namespace
 
 // --- tables and columns ---
@@ -420,10 +456,7 @@ void Database::createTable(const QString &table, const QList<FieldDef> &fields)
         throw makeError(DbErr::TableExists, table);
     if (fields.isEmpty())
         throw DbError(DbErr::General, QStringLiteral("没有定义字段,不能创建表 '%1'。").arg(table));
-    checkFieldList(fields);
-    QList<FieldDef> normal;
-    for (const FieldDef &f : fields)
-        normal << normalized(f);
+    const QList<FieldDef> normal = checkedFieldList(fields);
     Transaction transaction(*this);
     execScript(d->handle, tableDdl(table, normal, choosePrimaryAuto(normal)));
     writeMetadata(d->handle, table, normal);
@@ -481,11 +514,24 @@ void Database::dropField(const QString &table, const QString &field)
         throw DbError(DbErr::General, QStringLiteral("不能删除表 '%1' 的唯一字段。").arg(name));
     QList<FieldDef> after = before.fields;
     after.removeAt(at);
-    const QList<SavedView> views = dropDependentViews(d->handle, name);
-    rebuildTable(d->handle, name, before, after);
-    writeMetadata(d->handle, name, after);
-    regenerateTriggers(d->handle, name, loadShape(d->handle, name));
-    recreateViews(d->handle, views);
+    remakeTable(d->handle, name, before, after);
+    transaction.commit();
+}
+
+void Database::restructureTable(const QString &table, const QList<FieldDef> &after, const QStringList &sources)
+{
+    if (after.isEmpty() || sources.size() != after.size())
+        throw DbError(DbErr::General, QStringLiteral("没有定义字段,不能改变表 '%1'。").arg(table));
+    const QList<FieldDef> normal = checkedFieldList(after);
+    Transaction transaction(*this);
+    const QString name = requireTable(d->handle, table);
+    const TableShape before = loadShape(d->handle, name);
+    QHash<QString, QString> renamed;
+    for (int i = 0; i < normal.size(); ++i)
+        for (const FieldDef &old : before.fields)
+            if (sources.at(i) == quoteId(old.name) && old.name != normal.at(i).name)
+                renamed.insert(old.name, normal.at(i).name);
+    remakeTable(d->handle, name, before, normal, &sources, renamed);
     transaction.commit();
 }
 

@@ -1,0 +1,259 @@
+#include "options/ApplyFieldChanges.h"
+
+#include "core/SchemaViews.h"
+#include "core/SysValues.h"
+#include "core/TableRows.h"
+#include "core/ViewSql.h"
+#include "core/WorkingSettings.h"
+#include "platform/Database.h"
+#include "platform/DbError.h"
+#include "platform/UserService.h"
+
+namespace kv {
+
+namespace {
+
+// Raised by a question answered No: the Apply ends as cancelled.
+struct Cancelled {};
+
+// The fields whose stored values identify a row: they may not lose any of them to a narrower width.
+bool isKeyField(const QString &table, const QString &field)
+{
+    if (table == QStringLiteral("货品信息表") && field == QStringLiteral("货品编码"))
+        return true;
+    const int kind = RecordKindOfTable(table);
+    static const QStringList numbers{QStringLiteral("入库单号"), QStringLiteral("出库单号"),
+                                     QStringLiteral("调拨单号"), QStringLiteral("处理单号")};
+    return kind >= 0 && field == numbers.at(kind);
+}
+
+// The width a field of a type takes; for text its size.
+int widthOf(int type, int size)
+{
+    return SizeFromText(SizeTextOf(type, size));
+}
+
+struct Plan
+{
+    QList<FieldDef> after;
+    QStringList sources;
+    bool rebuild = false;               // a field is renamed, retyped or deleted
+    QList<FieldDef> added;              // appended in place when nothing is rebuilt
+    QList<FieldDef> ruleChanges;        // Required / AllowZeroLength of kept fields
+    QList<QPair<QString, QString>> conversions;   // new field name, its conversion expression
+    QList<const FieldEdit *> convertedEdits;
+    bool deletesFields = false;
+};
+
+Plan makePlan(Database &db, const CustomTableInfo &info, const FieldEdits &edits)
+{
+    Plan plan;
+    QList<FieldDef> current = db.fields(info.tableName);
+    QList<bool> used(current.size(), false);
+    const auto find = [&current](const QString &name) {
+        for (int i = 0; i < current.size(); ++i)
+            if (current.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    };
+    for (const FieldEdit &e : edits) {
+        if (e.position < 0) {
+            if (e.deleted)
+                continue;
+            FieldDef f;
+            f.name = e.name;
+            f.type = FieldType(e.type);
+            f.size = IsListedFieldType(e.type) ? widthOf(e.type, e.size) : e.size;
+            f.required = e.required;
+            f.allowZeroLength = e.allowEmpty;
+            plan.after << f;
+            plan.sources << QString();
+            plan.added << f;
+            continue;
+        }
+        const int at = find(e.oldName);
+        if (at < 0)
+            throw DbError(DbErr::ItemNotFound, QStringLiteral("表 '%1' 中找不到字段 '%2'。").arg(info.tableName, e.oldName));
+        used[at] = true;
+        const FieldDef &old = current.at(at);
+        const QString oldColumn = quotedName(old.name);
+        if (e.hidden) {
+            plan.after << old;
+            plan.sources << oldColumn;
+            continue;
+        }
+        const bool renamed = old.name != e.name;
+        const bool retypable = IsListedFieldType(e.type);
+        const int newSize = retypable ? widthOf(e.type, e.size) : old.size;
+        const bool retyped = retypable && (int(old.type) != e.type || (e.type == 10 && old.size != newSize));
+        if (e.isProtected && (e.deleted || renamed || int(old.type) != e.type))
+            throw DbError(DbErr::General, QStringLiteral("字段[%1]是基本字段,不能删除、更名或改变类型。").arg(old.name));
+        if (e.deleted) {
+            plan.rebuild = true;
+            plan.deletesFields = true;
+            continue;
+        }
+        FieldDef f = old;
+        f.name = e.name;
+        f.required = e.required;
+        f.allowZeroLength = e.allowEmpty;
+        if (retyped) {
+            f.type = FieldType(e.type);
+            f.size = newSize;
+            f.defaultValue = {};
+            plan.after << f;
+            plan.rebuild = true;
+            // A text only made wider keeps every value as it is: copied without conversion.
+            if (old.type == FieldType::Text && e.type == 10 && newSize >= old.size) {
+                plan.sources << oldColumn;
+                continue;
+            }
+            const QString expression = QStringLiteral("kvconvert(%1, %2, %3)").arg(oldColumn).arg(e.type).arg(newSize);
+            plan.sources << expression;
+            plan.conversions.append({old.name, expression});
+            plan.convertedEdits << &e;
+        } else {
+            plan.after << f;
+            plan.sources << oldColumn;
+            plan.rebuild = plan.rebuild || renamed;
+            if (f.required != old.required || f.allowZeroLength != old.allowZeroLength)
+                plan.ruleChanges << f;
+        }
+    }
+    // A column the list did not know (made since it was read) stays as it is, after the others.
+    for (int i = 0; i < current.size(); ++i) {
+        if (!used.at(i)) {
+            plan.after.insert(i <= plan.after.size() ? i : plan.after.size(), current.at(i));
+            plan.sources.insert(i <= plan.sources.size() ? i : plan.sources.size(), quotedName(current.at(i).name));
+        }
+    }
+    return plan;
+}
+
+// Asks the questions of the retyped fields before anything changes: a narrower width, a key field
+// that would lose stored text (refused), values that cannot be converted.
+void checkConversions(Database &db, UserService &ui, const CustomTableInfo &info, const Plan &plan)
+{
+    const QList<FieldDef> current = db.fields(info.tableName);
+    const QString table = quotedName(info.tableName);
+    for (int i = 0; i < plan.conversions.size(); ++i) {
+        const FieldEdit &e = *plan.convertedEdits.at(i);
+        FieldDef old;
+        for (const FieldDef &f : current)
+            if (f.name.compare(e.oldName, Qt::CaseInsensitive) == 0)
+                old = f;
+        const int oldWidth = widthOf(int(old.type), old.size);
+        const int newWidth = widthOf(e.type, e.size);
+        const QString column = quotedName(old.name);
+        if (e.type == 10 && isKeyField(info.tableName, old.name)) {
+            const int longest = db.scalar(QStringLiteral("SELECT coalesce(max(gbklen(CAST(%1 AS TEXT))), 0) FROM %2")
+                                              .arg(column, table)).toInt();
+            if (longest > newWidth)
+                throw DbError(DbErr::ValueTooLong,
+                              QStringLiteral("字段[%1]中最长的值有 %2 个字节,宽度不能小于它(新宽度 %3)。")
+                                  .arg(old.name).arg(longest).arg(newWidth));
+        }
+        if (oldWidth > newWidth) {
+            if (!ui.askYesNo(QStringLiteral("您新定义的字段宽度比原来的小,已有数据的超长部分将被截除.\n继续吗?[%1]").arg(e.name)))
+                throw Cancelled{};
+        }
+        // Values that become Null, or text that is cut, are lost: say how many before committing.
+        QString lostWhen = QStringLiteral("%1 IS NOT NULL AND (%2 IS NULL").arg(column, plan.conversions.at(i).second);
+        if (e.type == 10)
+            lostWhen += QStringLiteral(" OR gbklen(CAST(%1 AS TEXT)) > %2").arg(column).arg(newWidth);
+        lostWhen += QLatin1Char(')');
+        const qint64 lost = db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(table, lostWhen)).toLongLong();
+        if (lost > 0
+            && !ui.askYesNo(QStringLiteral("字段[%1]有 %2 行的值不能完整转换为新的类型或宽度,这些值将丢失或被截短。\n继续吗?")
+                                .arg(e.name).arg(lost)))
+            throw Cancelled{};
+    }
+}
+
+} // namespace
+
+ApplyOutcome ApplyFieldChanges(Database &db, UserService &ui, WorkingSettings &settings,
+                               const CustomTableInfo &info, const FieldEdits &edits)
+{
+    if (info.tableName.isEmpty())
+        return ApplyOutcome::NotAsked;
+    bool deletes = false;
+    for (const FieldEdit &e : edits)
+        deletes = deletes || (e.deleted && e.position >= 0 && !e.hidden);
+    // Deleting fields loses their data: then No is the default answer.
+    if (!ui.askYesNo(kApplyQuestion, deletes))
+        return ApplyOutcome::Declined;
+
+    const int kind = RecordKindOfTable(info.tableName);
+    while (settings.ActionEXDefs.size() < 4)
+        settings.ActionEXDefs.append(QString());
+    const QString formerDefinition = kind >= 0 ? settings.ActionEXDefs.at(kind) : QString();
+    ui.setWaitCursor(true);
+    try {
+        const Plan plan = makePlan(db, info, edits);
+        for (const FieldDef &f : plan.added)
+            if (const QString reason = InvalidNameReason(f.name); !reason.isEmpty())
+                throw DbError(DbErr::General, reason);
+        for (const FieldEdit &e : edits)
+            if (!e.hidden && !e.deleted && e.name != e.oldName)
+                if (const QString reason = InvalidNameReason(e.name); !reason.isEmpty())
+                    throw DbError(DbErr::General, reason);
+        ui.setWaitCursor(false);
+        checkConversions(db, ui, info, plan);
+        ui.setWaitCursor(true);
+
+        Transaction transaction(db);
+        if (kind >= 0) {
+            // The register query names the user fields; without them it survives the rebuild, and is
+            // made again below with the new definition.
+            WorkingSettings bare = settings;
+            bare.ActionEXDefs[kind].clear();
+            RebuildRegisterQueries(kind, db, bare);
+        }
+        if (plan.rebuild) {
+            db.restructureTable(info.tableName, plan.after, plan.sources);
+        } else {
+            for (const FieldDef &f : plan.ruleChanges)
+                db.alterField(info.tableName, f);
+            for (const FieldDef &f : plan.added)
+                db.addField(info.tableName, f);
+        }
+        if (kind >= 0) {
+            const QString definition = DefinitionString(edits);
+            const QString key = QStringLiteral("ActionEX") + QString::number(kind);
+            // A definition that cannot be stored fails the whole Apply: the table and its
+            // definition never disagree.
+            if (!SetSysValue(key, definition, db, ui))
+                throw DbError(DbErr::General, QStringLiteral("无法保存用户字段定义 %1。").arg(key));
+            settings.ActionEXDefs[kind] = definition;
+            RebuildRegisterQueries(kind, db, settings);
+        }
+        transaction.commit();
+    } catch (const Cancelled &) {
+        if (kind >= 0)
+            settings.ActionEXDefs[kind] = formerDefinition;
+        ui.setWaitCursor(false);
+        ui.message(kApplyCancelled, MsgIcon::Warning);
+        return ApplyOutcome::Cancelled;
+    } catch (const DbError &e) {
+        if (kind >= 0)
+            settings.ActionEXDefs[kind] = formerDefinition;
+        ui.setWaitCursor(false);
+        if (e.number() == DbErr::RecordLocked || e.number() == DbErr::InUse)
+            ui.message(QStringLiteral("要完成帐套定制,请暂时禁止其他用户使用本帐套!"), MsgIcon::Information);
+        else
+            ui.message(e.message(), MsgIcon::Warning);
+        return ApplyOutcome::Failed;
+    } catch (const std::exception &e) {
+        if (kind >= 0)
+            settings.ActionEXDefs[kind] = formerDefinition;
+        ui.setWaitCursor(false);
+        ui.message(QString::fromUtf8(e.what()), MsgIcon::Warning);
+        return ApplyOutcome::Failed;
+    }
+    ui.setWaitCursor(false);
+    ui.refreshViews(3);
+    return ApplyOutcome::Applied;
+}
+
+} // namespace kv

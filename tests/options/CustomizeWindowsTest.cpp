@@ -1,0 +1,326 @@
+// 数据库定制 and 用户扩展信息 in the running program, driven as a user does: a field added to the
+// stock-in records shows in the entry window and the record view; scripts saved on their tab; user
+// tables created, browsed, edited only by the senior administrator, and dropped.
+#include "core/NewAccountSet.h"
+#include "core/SysValues.h"
+#include "core/SystemPasswords.h"
+#include "entry/frmInOut.h"
+#include "entry/ui/EntryWindows.h"
+#include "mainwin/MenuDriver.h"
+#include "mainwin/ProgramFixture.h"
+#include "options/frmCustomize.h"
+#include "options/frmUsrTBLs.h"
+#include "options/ui/CustomizeWindows.h"
+#include "options/RepairTableFixture.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DataSource.h"
+#include "users/UsersState.h"
+#include "users/clsPrivate.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+namespace kv::test {
+namespace {
+
+template <typename W = QWidget>
+W *child(QWidget *w, const QString &name)
+{
+    W *c = w->findChild<W *>(name);
+    EXPECT_NE(c, nullptr) << name.toStdString();
+    return c;
+}
+
+void clickButton(QWidget *w, const QString &name)
+{
+    auto *b = child<QAbstractButton>(w, name);
+    ASSERT_TRUE(b->isEnabled()) << name.toStdString();
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// Chooses an entry of a drop-down list by its text, as picking it from the list does.
+void choose(QComboBox *box, const QString &text)
+{
+    const int at = box->findText(text);
+    ASSERT_GE(at, 0) << text.toStdString();
+    box->setCurrentIndex(at);
+}
+
+QStringList listTexts(QListWidget *list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->item(i)->text();
+    return texts;
+}
+
+class CustomizeMenu : public WorkspaceProgramFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(WorkspaceProgramFixture::SetUp());
+        hideDayTip();
+        ASSERT_TRUE(CreateAccountSet(folder.filePath(QStringLiteral("storage.dat")), AccountSetPassword()));
+        ASSERT_NO_FATAL_FAILURE(startProgram([this](Workspace &ws) {
+            registerCustomizeWindows(ws);
+            registerEntryWindows(ws, [this](frmInOut &entry) {
+                if (runEntry)
+                    runEntry(entry);
+            });
+        }));
+        ui.clear();
+    }
+    Database &db() { return workspace->core.CurrentDB.get(); }
+    void customize(const std::function<void(frmCustomize &)> &work)
+    {
+        bool shown = false;
+        whenModal<frmCustomize>([&](frmCustomize &d) {
+            shown = true;
+            work(d);
+            QTest::mouseClick(child<QPushButton>(&d, QStringLiteral("cmdClose")), Qt::LeftButton);
+        });
+        click(QStringLiteral("mnuFileCustomize"));
+        QTRY_VERIFY(shown);
+    }
+    std::function<void(frmInOut &)> runEntry;
+};
+
+TEST_F(CustomizeMenu, AFieldAddedToStockInsShowsInTheEntryWindowAndTheRecordView)
+{
+    ASSERT_TRUE(action(QStringLiteral("mnuFileCustomize"))->isEnabled());
+    QStringList fieldsAfterApply;
+    customize([&](frmCustomize &d) {
+        choose(child<QComboBox>(&d, QStringLiteral("cboTables")), QStringLiteral("入库记录表"));
+        auto *list = child<QListWidget>(&d, QStringLiteral("lstField"));
+        EXPECT_FALSE(listTexts(list).contains(QStringLiteral("ID")));   // hidden
+        EXPECT_TRUE(listTexts(list).contains(QStringLiteral("入库单号")));
+        ui.answerInput(QStringLiteral("规格"));
+        clickButton(&d, QStringLiteral("cmdAdd"));
+        EXPECT_EQ(list->currentItem()->text(), QStringLiteral("规格"));
+        auto *width = child<QLineEdit>(&d, QStringLiteral("txtValue"));
+        EXPECT_EQ(width->text(), QStringLiteral("10"));
+        width->selectAll();
+        QTest::keyClicks(width, QStringLiteral("16"));
+        choose(child<QComboBox>(&d, QStringLiteral("cboDefault")), QStringLiteral("型号"));
+        clickButton(&d, QStringLiteral("chkOption_2"));
+        ui.answer(MsgAnswer::Yes);
+        clickButton(&d, QStringLiteral("cmdExcute"));
+        fieldsAfterApply = listTexts(list);
+        EXPECT_EQ(list->currentItem()->text(), QStringLiteral("规格"));
+    });
+    EXPECT_TRUE(fieldsAfterApply.contains(QStringLiteral("规格")));
+    EXPECT_EQ(GetSysValue(QStringLiteral("ActionEX0"), QString(), db(), ui), QStringLiteral("规格,型号,1"));
+    EXPECT_EQ(workspace->settings.ActionEXDefs.value(0), QStringLiteral("规格,型号,1"));
+    EXPECT_EQ(db().field(QStringLiteral("入库记录表"), QStringLiteral("规格"))->size, 16);
+    // The record view reads the register query again and has the new column.
+    EXPECT_GE(program->mainWindow()->Data(0)->model()->fieldIndex(QStringLiteral("规格")), 0);
+    // The stock-in entry window offers an input for it.
+    QStringList userFields;
+    runEntry = [&](frmInOut &entry) { userFields = entry.userFieldNames(); };
+    ASSERT_TRUE(clickMenuEntry(program->mainWindow(), action(QStringLiteral("mnuSubOperate_0"))));
+    QTRY_COMPARE(userFields, QStringList{QStringLiteral("规格")});
+}
+
+TEST_F(CustomizeMenu, ScriptsTabKeepsEditsAcrossKindsAndSavesThemTogether)
+{
+    customize([&](frmCustomize &d) {
+        auto *tabs = child<QTabWidget>(&d, QStringLiteral("tbsCustomize"));
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+        EXPECT_FALSE(child<QPushButton>(&d, QStringLiteral("cmdAdd"))->isVisible());
+        auto *actions = child<QComboBox>(&d, QStringLiteral("cboActions"));
+        EXPECT_EQ(actions->count(), 4);
+        auto *procedure = child<QComboBox>(&d, QStringLiteral("cboProcedure"));
+        auto *script = child<QPlainTextEdit>(&d, QStringLiteral("txtScript"));
+        choose(actions, QStringLiteral("入库记录表"));
+        choose(procedure, QStringLiteral("OnLoad"));
+        QTest::keyClicks(script, QStringLiteral("x=1"));
+        choose(actions, QStringLiteral("出库记录表"));
+        EXPECT_EQ(script->toPlainText(), QString());
+        QTest::keyClicks(script, QStringLiteral("  y:=2  "));
+        choose(actions, QStringLiteral("入库记录表"));
+        EXPECT_EQ(script->toPlainText(), QStringLiteral("x=1"));
+        clickButton(&d, QStringLiteral("cmdExcute"));
+    });
+    EXPECT_EQ(GetSysValue(QStringLiteral("ActScript0"), QString(), db(), ui), QStringLiteral("OnLoad:=x=1"));
+    EXPECT_EQ(GetSysValue(QStringLiteral("ActScript1"), QString(), db(), ui), QStringLiteral("OnLoad:=y:=2"));
+    EXPECT_EQ(GetSysValue(QStringLiteral("ActScript3"), QStringLiteral("<none>"), db(), ui), QString());
+}
+
+TEST_F(CustomizeMenu, CloseAfterEditsSavesNothing)
+{
+    customize([&](frmCustomize &d) {
+        choose(child<QComboBox>(&d, QStringLiteral("cboTables")), QStringLiteral("入库记录表"));
+        ui.answerInput(QStringLiteral("规格"));
+        clickButton(&d, QStringLiteral("cmdAdd"));
+    });
+    EXPECT_FALSE(db().field(QStringLiteral("入库记录表"), QStringLiteral("规格")).has_value());
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+TEST_F(CustomizeMenu, UserTableCreatedBrowsedEditedAndDropped)
+{
+    customize([&](frmCustomize &d) {
+        auto *tables = child<QComboBox>(&d, QStringLiteral("cboTables"));
+        EXPECT_FALSE(child<QToolButton>(&d, QStringLiteral("cmdDrop"))->isEnabled());
+        ui.answerInput(QStringLiteral("维修记录"));
+        clickButton(&d, QStringLiteral("cmdCreate"));
+        EXPECT_EQ(tables->currentText(), QStringLiteral("维修记录"));
+        EXPECT_TRUE(child<QToolButton>(&d, QStringLiteral("cmdDrop"))->isEnabled());
+        EXPECT_EQ(listTexts(child<QListWidget>(&d, QStringLiteral("lstField"))), QStringList{QStringLiteral("ID")});
+        EXPECT_FALSE(child<QPushButton>(&d, QStringLiteral("cmdDelete"))->isEnabled());   // ID is protected
+        ui.answerInput(QStringLiteral("内容"));
+        clickButton(&d, QStringLiteral("cmdAdd"));
+        ui.answer(MsgAnswer::Yes);
+        clickButton(&d, QStringLiteral("cmdExcute"));
+        // A name already in use is refused with a message, nothing made.
+        ui.answerInput(QStringLiteral("维修记录"));
+        clickButton(&d, QStringLiteral("cmdCreate"));
+        EXPECT_EQ(ui.messages.last().icon, MsgIcon::Warning);
+    });
+    db().exec(QStringLiteral("INSERT INTO 维修记录(内容) VALUES('换轮胎')"));
+
+    bool shown = false;
+    whenModal<frmUsrTBLs>([&](frmUsrTBLs &w) {
+        shown = true;
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("用户数据表—[维修记录]"));
+        EXPECT_EQ(child<QLabel>(&w, QStringLiteral("lblInfo_1"))->text(), QStringLiteral("1/1"));
+        auto *grid = child<DataGrid>(&w, QStringLiteral("DBGrid"));
+        EXPECT_TRUE(grid->allowDelete());
+        // Deleting asks first; No keeps the row.
+        ui.answer(MsgAnswer::No);
+        clickButton(&w, QStringLiteral("cmdDelete"));
+        EXPECT_EQ(child<QLabel>(&w, QStringLiteral("lblInfo_1"))->text(), QStringLiteral("1/1"));
+        ui.answer(MsgAnswer::Yes);
+        w.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+        QTest::keyClick(&w, Qt::Key_D, Qt::ControlModifier);
+        EXPECT_EQ(child<QLabel>(&w, QStringLiteral("lblInfo_1"))->text(), QStringLiteral("0/0"));
+        EXPECT_FALSE(child<QPushButton>(&w, QStringLiteral("cmdDelete"))->isEnabled());
+        QTest::mouseClick(child<QPushButton>(&w, QStringLiteral("cmdExit")), Qt::LeftButton);
+    });
+    ASSERT_TRUE(action(QStringLiteral("mnuInfoMan_4"))->isEnabled());
+    click(QStringLiteral("mnuInfoMan_4"));
+    QTRY_VERIFY(shown);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM 维修记录")).toInt(), 0);
+
+    ui.clear();
+    customize([&](frmCustomize &d) {
+        auto *tables = child<QComboBox>(&d, QStringLiteral("cboTables"));
+        EXPECT_GE(tables->findText(QStringLiteral("维修登记")), 0);
+        choose(tables, QStringLiteral("维修登记"));
+        ui.answer(MsgAnswer::Yes);
+        clickButton(&d, QStringLiteral("cmdDrop"));
+        EXPECT_LT(tables->findText(QStringLiteral("维修登记")), 0);
+    });
+    ASSERT_FALSE(ui.messages.isEmpty());
+    EXPECT_EQ(ui.messages.first().answer, MsgAnswer::Yes);
+    EXPECT_TRUE(ui.messages.first().text.startsWith(QStringLiteral("您确实要删除数据表[维修登记]吗?")));
+    EXPECT_FALSE(db().tableExists(QStringLiteral("维修记录")));
+}
+
+// The browser opened directly: only the senior administrator edits.
+class UserTablesRights : public RepairTableFixture
+{
+protected:
+    void SetUp() override
+    {
+        requiredText = true;
+        ASSERT_NO_FATAL_FAILURE(RepairTableFixture::SetUp());
+        db().exec(QStringLiteral("INSERT INTO 维修记录(内容, 金额) VALUES('换轮胎', 12.5), ('补漆', 3)"));
+    }
+    void loginAs(int id)
+    {
+        ws->users->CurrentUser = ws->users->newAccount();
+        ws->users->CurrentUser->setID(id);
+        ws->users->CurrentUser->Load(true, false, 0);
+    }
+};
+
+TEST_F(UserTablesRights, SeniorAdministratorEditsOthersOnlyRead)
+{
+    for (const int id : {13, 14}) {
+        SCOPED_TRACE(id);
+        if (id == 13)
+            loginAs(13);
+        else
+            ws->users->CurrentUser.reset();
+        frmUsrTBLs w(*ws);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        auto *grid = child<DataGrid>(&w, QStringLiteral("DBGrid"));
+        EXPECT_EQ(grid->allowDelete(), id == 13);
+        EXPECT_EQ(child<QPushButton>(&w, QStringLiteral("cmdDelete"))->isEnabled(), id == 13);
+        EXPECT_TRUE(child<QPushButton>(&w, QStringLiteral("cmdFind"))->isEnabled());
+        EXPECT_TRUE(child<QPushButton>(&w, QStringLiteral("cmdRefresh"))->isEnabled());
+        // The amount column is right-aligned; the auto-number never takes an edit.
+        EXPECT_EQ(grid->columns().at(2).alignment, 1);
+        EXPECT_EQ(grid->columns().at(0).alignment, 0);
+        // Typing into a text cell changes it only for the senior administrator.
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(0, 1));
+        EXPECT_EQ(grid->allowUpdate(), id == 13);
+        QTest::keyClick(grid, Qt::Key_F2);
+        if (auto *editor = grid->findChild<QLineEdit *>()) {
+            QTest::keyClicks(editor, QStringLiteral("X"));
+            QTest::keyClick(editor, Qt::Key_Return);
+        }
+        // The auto-number column takes no edit, not even from the senior administrator.
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        EXPECT_FALSE(grid->allowUpdate());
+        const QString first = ws->core.CurrentDB->scalar(QStringLiteral("SELECT 内容 FROM 维修记录 WHERE ID=1")).toString();
+        EXPECT_EQ(first != QStringLiteral("换轮胎"), id == 13) << first.toStdString();
+        ws->core.CurrentDB->exec(QStringLiteral("UPDATE 维修记录 SET 内容='换轮胎' WHERE ID=1"));
+        ui.answer(MsgAnswer::Yes);
+        w.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+        QTest::keyClick(&w, Qt::Key_D, Qt::ControlModifier);
+        EXPECT_EQ(ws->core.CurrentDB->scalar(QStringLiteral("SELECT count(*) FROM 维修记录")).toInt(), id == 13 ? 1 : 2);
+        ws->core.CurrentDB->exec(QStringLiteral("INSERT OR IGNORE INTO 维修记录(ID, 内容, 金额) VALUES(1, '换轮胎', 12.5)"));
+        ui.clear();
+    }
+}
+
+TEST_F(UserTablesRights, FindInTheCurrentColumnAndPrintAsksFirst)
+{
+    ws->users->CurrentUser.reset();   // finding and printing need no right
+    frmUsrTBLs w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto *grid = child<DataGrid>(&w, QStringLiteral("DBGrid"));
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    ui.answerInput(QStringLiteral("补漆"));
+    clickButton(&w, QStringLiteral("cmdFind"));
+    EXPECT_EQ(child<QLabel>(&w, QStringLiteral("lblInfo_1"))->text(), QStringLiteral("2/2"));
+    // No to the question prints nothing and says nothing more.
+    ui.clear();
+    ui.answer(MsgAnswer::No);
+    clickButton(&w, QStringLiteral("cmdPrint"));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages.first().text, QStringLiteral("您确实要打印报表吗?"));
+}
+
+TEST_F(UserTablesRights, WithoutUserTablesOnlyExitWorks)
+{
+    ws->core.CurrentDB->dropTable(QStringLiteral("维修记录"));
+    loginAs(13);
+    frmUsrTBLs w(*ws);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("用户数据表—用户尚未定义扩展表"));
+    for (const char *name : {"cboUsrTBLs", "DBGrid", "cmdPrint", "cmdDelete", "cmdFind", "cmdRefresh"})
+        EXPECT_FALSE(child<QWidget>(&w, QString::fromLatin1(name))->isEnabled()) << name;
+    EXPECT_TRUE(child<QPushButton>(&w, QStringLiteral("cmdExit"))->isEnabled());
+}
+
+} // namespace
+} // namespace kv::test
