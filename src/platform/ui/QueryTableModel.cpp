@@ -8,6 +8,7 @@
 #include "platform/Values.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <sqlite3.h>
@@ -137,13 +138,19 @@ void QueryTableModel::setQuery(Database &db, const QString &sql, const QVariantL
     m_base = 0;
     m_known = 0;
     m_atEnd = false;
+    m_keyed = false;
+    m_keys.clear();
     m_inReset = true;
     try {
+        if (m_byKeys && m_keyIndex >= 0)
+            m_keyed = readKeys();
         readRows(m_pageSize);
         m_inReset = false;
     } catch (const DbError &) {
         m_inReset = false;
         m_db = nullptr;
+        m_keyed = false;
+        m_keys.clear();
         m_rows.clear();
         m_base = 0;
         m_known = 0;
@@ -166,6 +173,8 @@ void QueryTableModel::clear()
     m_known = 0;
     m_atEnd = true;
     m_keyIndex = -1;
+    m_keyed = false;
+    m_keys.clear();
     if (!m_fixedColumns) {
         m_fields.clear();
         m_resultIndex.clear();
@@ -238,10 +247,116 @@ QSqlQuery QueryTableModel::openCursor(int offset) const
     return query;
 }
 
+bool QueryTableModel::readKeys()
+{
+    QSqlQuery query(m_db->connection());
+    query.setForwardOnly(true);
+    if (!query.prepare(QStringLiteral("SELECT %1 FROM (%2)").arg(quoteSqlName(kRowKey), m_sql)))
+        throw DbError(DbErr::General, query.lastError().text());
+    for (const QVariant &p : std::as_const(m_params))
+        query.addBindValue(toDbValue(p));
+    if (!query.exec())
+        throw DbError(DbErr::General, query.lastError().text());
+    QVector<qint64> keys;
+    while (query.next()) {
+        const QVariant key = query.value(0);
+        const int type = key.typeId();
+        if (type != QMetaType::LongLong && type != QMetaType::Int) {
+            query.finish();
+            return false;
+        }
+        keys.append(key.toLongLong());
+    }
+    const bool failed = query.lastError().type() != QSqlError::NoError;
+    const QString error = query.lastError().text();
+    query.finish();
+    if (failed)
+        throw DbError(DbErr::General, error);
+    m_keys = std::move(keys);
+    return true;
+}
+
+QVector<QueryTableModel::Row> QueryTableModel::rowsOfKeys(int start, int count) const
+{
+    // A statement reads a bounded list of keys; the keys are whole numbers the database gave.
+    constexpr int kKeysPerStatement = 4096;
+    QVector<Row> rows;
+    count = qBound(0, count, int(m_keys.size()) - start);
+    rows.reserve(count);
+    for (int from = start; from < start + count; from += kKeysPerStatement) {
+        const int n = qMin(kKeysPerStatement, start + count - from);
+        QString list;
+        list.reserve(n * 8);
+        QHash<qint64, int> wanted;
+        wanted.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            const qint64 key = m_keys.at(from + i);
+            if (i)
+                list += QLatin1Char(',');
+            list += QString::number(key);
+            wanted.insert(key, int(rows.size()) + i);
+        }
+        // A key whose row is gone since the keys were taken shows an empty row until the next requery.
+        for (int i = 0; i < n; ++i)
+            rows.append(Row{m_keys.at(from + i), QVector<QVariant>(m_resultIndex.size())});
+        QSqlQuery query(m_db->connection());
+        query.setForwardOnly(true);
+        if (!query.prepare(QStringLiteral("SELECT * FROM (%1) WHERE %2 IN (%3)").arg(m_sql, quoteSqlName(kRowKey), list)))
+            throw DbError(DbErr::General, query.lastError().text());
+        for (const QVariant &p : std::as_const(m_params))
+            query.addBindValue(toDbValue(p));
+        if (!query.exec())
+            throw DbError(DbErr::General, query.lastError().text());
+        while (query.next()) {
+            const auto at = wanted.constFind(query.value(m_keyIndex).toLongLong());
+            if (at == wanted.constEnd())
+                continue;
+            Row &row = rows[at.value()];
+            row.key = query.value(m_keyIndex);
+            for (int i = 0; i < m_resultIndex.size(); ++i)
+                row.values[i] = query.value(m_resultIndex.at(i));
+        }
+        const bool failed = query.lastError().type() != QSqlError::NoError;
+        const QString error = query.lastError().text();
+        query.finish();
+        if (failed)
+            throw DbError(DbErr::General, error);
+    }
+    return rows;
+}
+
 void QueryTableModel::readRows(int count)
 {
     if (!m_db || m_atEnd)
         return;
+    if (m_keyed) {
+        const bool continues = !m_rows.isEmpty() && m_base + m_rows.size() == m_known;
+        if (!continues) {
+            m_rows.clear();
+            m_base = m_known;
+        }
+        const int first = m_known;
+        const int available = int(m_keys.size()) - m_known;
+        const int want = count < 0 ? available : qMin(count, available);
+        for (int added = 0; added < want;) {
+            const int n = qMin(want - added, kMaxPage);
+            m_rows.append(rowsOfKeys(first + added, n));
+            added += n;
+            if (m_rows.size() > kMaxHeld)
+                trimWindow();
+        }
+        m_atEnd = first + want >= m_keys.size();
+        if (want == 0)
+            return;
+        if (m_inReset) {
+            m_known += want;
+            return;
+        }
+        beginInsertRows({}, first, first + want - 1);
+        m_known += want;
+        endInsertRows();
+        return;
+    }
     // Reading goes on from the last row known; the held window continues it when it reaches there,
     // else it starts over at that row.
     const bool continues = !m_rows.isEmpty() && m_base + m_rows.size() == m_known;
@@ -300,6 +415,11 @@ void QueryTableModel::trimWindow()
 
 int QueryTableModel::loadWindow(int start, int count) const
 {
+    if (m_keyed) {
+        m_rows = rowsOfKeys(start, count);
+        m_base = start;
+        return m_rows.size();
+    }
     QVector<Row> rows;
     QSqlQuery query = openCursor(start);
     while (rows.size() < count && query.next()) {
@@ -424,6 +544,11 @@ int QueryTableModel::rowOfKey(const QVariant &key) const
 
 int QueryTableModel::positionOfKey(const QVariant &key) const
 {
+    if (m_keyed) {
+        bool ok = false;
+        const qint64 wanted = key.toLongLong(&ok);
+        return ok ? int(m_keys.indexOf(wanted)) : -1;
+    }
     // The position is counted inside SQLite: only the row keys pass, and no row is read out.
     QSqlQuery query(m_db->connection());
     query.setForwardOnly(true);

@@ -84,6 +84,14 @@ public:
     // Makes a row known and held without reading the rows before it (read when shown); returns
     // whether the row exists.
     bool showRow(int row);
+    // Reads the rows of an ordered statement by their row keys: the statement runs first for its
+    // keys alone, so SQLite sorts the keys with their sort values instead of whole rows, and a page's
+    // rows are then read by key. For a statement whose order is total (its last sort column is the
+    // row key), so both readings give the same rows in the same order. The keys are taken when the
+    // statement is set (a requery takes them again). Set before setQuery; a statement without row
+    // keys is read as usual.
+    void setReadByKeys(bool on) { m_byKeys = on; }
+    bool readsByKeys() const { return m_keyed; }
     // Rows are read in pages of this many at first; later pages grow with what was read.
     void setPageSize(int rows) { m_pageSize = qMax(1, rows); }
     int pageSize() const { return m_pageSize; }
@@ -123,6 +131,10 @@ private:
     QSqlQuery openCursor(int offset) const;
     QSqlQuery continueCursor();
     int positionOfKey(const QVariant &key) const;
+    // The statement's row keys in its order; false (nothing kept) when a key is no whole number.
+    bool readKeys();
+    // The rows of the keys from `start` on (at most `count`), in the keys' order.
+    QVector<Row> rowsOfKeys(int start, int count) const;
     // Makes sure the row is in the held window, reading the page around it when it is not.
     bool ensureRow(int row) const;
     // Replaces the held window with the rows from `start` on (at most `count`); returns how many came.
@@ -153,6 +165,9 @@ private:
     int m_pageSize = 256;
     bool m_readOnly = false;
     bool m_inReset = false;
+    bool m_byKeys = false;       // asked for
+    bool m_keyed = false;        // the current statement is read by its keys
+    QVector<qint64> m_keys;
     std::optional<DbError> m_lastWriteError;
 };
 
