@@ -22,7 +22,9 @@ namespace {
 constexpr int kMaxPage = 65536;
 // The most rows the model holds in memory; rows outside the window are read again when shown.
 constexpr int kMaxHeld = 2 * kMaxPage;
-constexpr int kReadOnlyNumber = 3027;   // "cannot update; database or object is read-only"
+constexpr int kReadOnlyNumber = 3027;
+// A read of more rows than this by key runs the statement once instead of looking each row up.
+constexpr int kBulkRows = 8192;   // "cannot update; database or object is read-only"
 
 QString stripStatementEnd(QString sql)
 {
@@ -338,7 +340,29 @@ void QueryTableModel::readRows(int count)
         const int first = m_known;
         const int available = int(m_keys.size()) - m_known;
         const int want = count < 0 ? available : qMin(count, available);
-        for (int added = 0; added < want;) {
+        int added = 0;
+        if (want > kBulkRows) {
+            // Many rows at once (to the end): one pass of the statement from the first row wanted
+            // costs less than looking every row up by key. Each row must still be the one of its
+            // key; where other work changed the rows since the keys were taken, reading goes on by key.
+            QSqlQuery query = openCursor(first);
+            while (added < want && query.next()) {
+                const QVariant key = query.value(m_keyIndex);
+                if (key.toLongLong() != m_keys.at(first + added))
+                    break;
+                Row row;
+                row.key = key;
+                row.values.reserve(m_resultIndex.size());
+                for (int i : std::as_const(m_resultIndex))
+                    row.values << query.value(i);
+                m_rows.append(std::move(row));
+                ++added;
+                if (m_rows.size() > kMaxHeld + kMaxPage)
+                    trimWindow();
+            }
+            query.finish();
+        }
+        while (added < want) {
             const int n = qMin(want - added, kMaxPage);
             m_rows.append(rowsOfKeys(first + added, n));
             added += n;
