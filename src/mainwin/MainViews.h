@@ -137,6 +137,12 @@ QString StockTotalsText(int stockViewKind, int summaryMode, qint64 count, const 
 // Count and exact sum (to four decimals) of one field over the rows of a statement; an empty field
 // counts only. Raises DbError.
 std::pair<qint64, Currency> CountAndSum(Database &db, const QString &sql, const QString &moneyField);
+// The same with each row's amount given as an SQL expression over the statement's columns that
+// yields whole ten-thousandths (an integer); a Null amount is skipped. Raises DbError.
+std::pair<qint64, Currency> CountAndSumUnits(Database &db, const QString &sql, const QString &unitsExpression);
+// The stock value of a row of 库存数量表, CCur(数量 * 平均单价), in whole ten-thousandths: the product of
+// the two amounts as integers, rounded half to even to four decimals, with no function called per row.
+QString StockValueUnitsSql();
 
 // Whether a grid column may take in-cell edits in the current edit modes: the record view's
 // 增值税率(‰) while RateEditMode, the stock view's 数量, 实际数量, 入库数量 and 盈亏金额 while StockEditMode.
