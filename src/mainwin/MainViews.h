@@ -38,8 +38,14 @@ public:
     // Opens the statement as the view's recordset; writes go to baseTable (empty: read only).
     // Raises DbError; the view is then empty.
     virtual void openView(int index, Database &db, const QString &sql, const QString &baseTable) = 0;
-    // Whether the next open reads the view's rows by their row keys (the statement's order is total).
-    virtual void setReadByKeys(int index, bool on) { Q_UNUSED(index); Q_UNUSED(on); }
+    // Whether the next open reads the view's rows by their row keys (the statement's order is total),
+    // and the cheaper statement of candidate keys (see QueryTableModel::setReadByKeys), if any.
+    virtual void setReadByKeys(int index, bool on, const QString &keySql)
+    {
+        Q_UNUSED(index);
+        Q_UNUSED(on);
+        Q_UNUSED(keySql);
+    }
     // Runs the view's statement again (same columns, current row kept by its key).
     virtual void requeryView(int index) = 0;
     // Status-bar panel 3 (index 0) or 4 (index 1): text and tooltip.

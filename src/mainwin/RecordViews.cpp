@@ -109,9 +109,14 @@ bool MainViews::loadView(int index, int column)
         // screen by key (a month of a large account set would otherwise sort every joined row
         // before its first screen).
         const bool byKeys = index == 0 && m_state.SummaryMode == 0 && !sortField.isEmpty() && !base.isEmpty();
-        if (byKeys)
+        QString keySql;
+        if (byKeys) {
             sql += QStringLiteral(", \"%1\"").arg(detail::kRowKey);
-        m_host.setReadByKeys(index, byKeys);
+            // Sorted by a column of the record table, the keys come from that table alone.
+            keySql = BuildDocumentKeySQL(m_currentDB.get(), m_state.GoodDir, m_state.ViewDates, m_state.SortMode,
+                                         sortField, m_state.SortOrder[0], m_state.ShowAll);
+        }
+        m_host.setReadByKeys(index, byKeys, keySql);
         m_host.closeView(index);
         m_sql[index].clear();
         m_host.openView(index, m_currentDB.get(), sql, base);

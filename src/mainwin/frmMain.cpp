@@ -529,9 +529,9 @@ void frmMain::openView(int index, Database &db, const QString &sql, const QStrin
     ApplyEditModes();
 }
 
-void frmMain::setReadByKeys(int index, bool on)
+void frmMain::setReadByKeys(int index, bool on, const QString &keySql)
 {
-    m_data[index]->setReadByKeys(on);
+    m_data[index]->setReadByKeys(on, keySql);
 }
 
 void frmMain::requeryView(int index)

@@ -36,7 +36,11 @@ public:
     {
         data[index].open(db, sql, {}, baseTable);
     }
-    void setReadByKeys(int index, bool on) override { data[index].setReadByKeys(on); }
+    void setReadByKeys(int index, bool on, const QString &keySql) override
+    {
+        data[index].setReadByKeys(on, keySql);
+        keys[index] = keySql;
+    }
     void requeryView(int index) override { data[index].requery(); }
     void setTotalsText(int, const QString &) override {}
     int focusedGrid() const override { return -1; }
@@ -45,6 +49,7 @@ public:
 
     QList<ViewColumn> columns[2];
     DataSource data[2];
+    QString keys[2];
 };
 
 constexpr int kRows = 12000;   // in November 2003, more than two chunks of keys
@@ -154,16 +159,18 @@ protected:
 
 TEST_F(MainwinRecordViewOrder, RowsReadByKeyAreThePlainStatementsRowsRowByRow)
 {
-    struct Case { const char *field; int sortMode; const char *order; bool batch; const char *filter; };
+    // keyTable: the keys come from the record table alone (its column sorts first), else from the
+    // view's statement itself.
+    struct Case { const char *field; int sortMode; const char *order; bool batch; const char *filter; bool keyTable; };
     const Case cases[] = {
-        {"入库单号", 0, "ASC", false, ""},
-        {"数量", 0, "DESC", false, ""},
-        {"时间", 0, "ASC", true, ""},
-        {"货位", 0, "DESC", false, "数量>2"},
+        {"入库单号", 0, "ASC", false, "", true},
+        {"数量", 0, "DESC", false, "", true},
+        {"时间", 0, "ASC", true, "", true},
+        {"货位", 0, "DESC", false, "数量>2", true},
         // Sorts by goods and name columns, and after the goods prefix.
-        {"经办人", 0, "ASC", false, ""},
-        {"供货单位", 0, "DESC", true, ""},
-        {"数量", 2, "ASC", false, ""},
+        {"经办人", 0, "ASC", false, "", false},
+        {"供货单位", 0, "DESC", true, "", false},
+        {"数量", 2, "ASC", false, "", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.field);
@@ -179,6 +186,7 @@ TEST_F(MainwinRecordViewOrder, RowsReadByKeyAreThePlainStatementsRowsRowByRow)
 
         QueryTableModel &model = *host.data[0].model();
         EXPECT_TRUE(model.readsByKeys());
+        EXPECT_EQ(!host.keys[0].isEmpty(), c.keyTable) << host.keys[0].toStdString();
         const QList<QVariantList> expected = plainRows(views->viewSql(0));
         ASSERT_GT(expected.size(), 3000);
         // The fixture's ties are real: far fewer sort values than rows.
@@ -193,6 +201,13 @@ TEST_F(MainwinRecordViewOrder, RowsReadByKeyAreThePlainStatementsRowsRowByRow)
             ASSERT_EQ(modelRow(model, r), expected.at(r)) << "row " << r;
         while (model.canFetchMore())
             model.fetchMore();
+        ASSERT_EQ(model.rowCount(), expected.size());
+        for (int r = 0; r < model.rowCount(); ++r)
+            ASSERT_EQ(modelRow(model, r), expected.at(r)) << "row " << r;
+
+        // A fresh read straight to the end, in one pass of the statement.
+        host.data[0].requery();
+        model.fetchAll();
         ASSERT_EQ(model.rowCount(), expected.size());
         for (int r = 0; r < model.rowCount(); ++r)
             ASSERT_EQ(modelRow(model, r), expected.at(r)) << "row " << r;

@@ -95,7 +95,7 @@ void DataSource::bind()
 {
     m_current = -1;
     // A header sort orders by one field only, so its ties are not fixed: that is read row by row.
-    m_model->setReadByKeys(m_byKeys && m_sortField.isEmpty());
+    m_model->setReadByKeys(m_byKeys && m_sortField.isEmpty(), m_keySql);
     try {
         m_model->setQuery(db(), boundStatement(), m_params, m_baseTable);
     } catch (const DbError &) {
@@ -193,7 +193,7 @@ void DataSource::requery()
     const int position = m_current;
     m_current = -1;
     // A header sort orders by one field only, so its ties are not fixed: that is read row by row.
-    m_model->setReadByKeys(m_byKeys && m_sortField.isEmpty());
+    m_model->setReadByKeys(m_byKeys && m_sortField.isEmpty(), m_keySql);
     try {
         m_model->setQuery(db(), boundStatement(), m_params, m_baseTable);
     } catch (const DbError &) {

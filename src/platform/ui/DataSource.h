@@ -30,7 +30,11 @@ public:
               const QString &baseTable = {});
     // Reads the bound statement by its row keys (QueryTableModel::setReadByKeys) while no header
     // sort is applied; for a statement whose order is total. Takes effect at the next open or requery.
-    void setReadByKeys(bool on) { m_byKeys = on; }
+    void setReadByKeys(bool on, const QString &keySql = {})
+    {
+        m_byKeys = on;
+        m_keySql = keySql;
+    }
     // The same for a statement in the old dialect (users, scripts, templates): adapted first.
     void openLegacy(Database &db, const QString &legacySql, const QString &baseTable = {});
     // Every row and column of one table, writable by its rowid.
@@ -118,6 +122,7 @@ private:
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     int m_current = -1;
     bool m_byKeys = false;
+    QString m_keySql;
 };
 
 } // namespace kv

@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <limits>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <sqlite3.h>
@@ -22,9 +23,9 @@ namespace {
 constexpr int kMaxPage = 65536;
 // The most rows the model holds in memory; rows outside the window are read again when shown.
 constexpr int kMaxHeld = 2 * kMaxPage;
-constexpr int kReadOnlyNumber = 3027;
+constexpr int kReadOnlyNumber = 3027;   // "cannot update; database or object is read-only"
 // A read of more rows than this by key runs the statement once instead of looking each row up.
-constexpr int kBulkRows = 8192;   // "cannot update; database or object is read-only"
+constexpr int kBulkRows = 8192;
 
 QString stripStatementEnd(QString sql)
 {
@@ -142,6 +143,8 @@ void QueryTableModel::setQuery(Database &db, const QString &sql, const QVariantL
     m_atEnd = false;
     m_keyed = false;
     m_keys.clear();
+    m_shownKeys.clear();
+    m_nextKey = 0;
     m_inReset = true;
     try {
         if (m_byKeys && m_keyIndex >= 0)
@@ -153,6 +156,7 @@ void QueryTableModel::setQuery(Database &db, const QString &sql, const QVariantL
         m_db = nullptr;
         m_keyed = false;
         m_keys.clear();
+        m_shownKeys.clear();
         m_rows.clear();
         m_base = 0;
         m_known = 0;
@@ -177,6 +181,7 @@ void QueryTableModel::clear()
     m_keyIndex = -1;
     m_keyed = false;
     m_keys.clear();
+    m_shownKeys.clear();
     if (!m_fixedColumns) {
         m_fields.clear();
         m_resultIndex.clear();
@@ -253,10 +258,12 @@ bool QueryTableModel::readKeys()
 {
     QSqlQuery query(m_db->connection());
     query.setForwardOnly(true);
-    if (!query.prepare(QStringLiteral("SELECT %1 FROM (%2)").arg(quoteSqlName(kRowKey), m_sql)))
+    const bool own = m_keySql.isEmpty();
+    if (!query.prepare(own ? QStringLiteral("SELECT %1 FROM (%2)").arg(quoteSqlName(kRowKey), m_sql) : m_keySql))
         throw DbError(DbErr::General, query.lastError().text());
-    for (const QVariant &p : std::as_const(m_params))
-        query.addBindValue(toDbValue(p));
+    if (own)
+        for (const QVariant &p : std::as_const(m_params))
+            query.addBindValue(toDbValue(p));
     if (!query.exec())
         throw DbError(DbErr::General, query.lastError().text());
     QVector<qint64> keys;
@@ -278,29 +285,28 @@ bool QueryTableModel::readKeys()
     return true;
 }
 
-QVector<QueryTableModel::Row> QueryTableModel::rowsOfKeys(int start, int count) const
+QVector<QueryTableModel::Row> QueryTableModel::rowsOfKeys(const QVector<qint64> &keys, QVector<bool> *found) const
 {
     // A statement reads a bounded list of keys; the keys are whole numbers the database gave.
     constexpr int kKeysPerStatement = 4096;
     QVector<Row> rows;
-    count = qBound(0, count, int(m_keys.size()) - start);
-    rows.reserve(count);
-    for (int from = start; from < start + count; from += kKeysPerStatement) {
-        const int n = qMin(kKeysPerStatement, start + count - from);
+    rows.reserve(keys.size());
+    for (const qint64 key : keys)
+        rows.append(Row{key, QVector<QVariant>(m_resultIndex.size())});
+    if (found)
+        found->fill(false, keys.size());
+    for (int from = 0; from < keys.size(); from += kKeysPerStatement) {
+        const int n = qMin(kKeysPerStatement, int(keys.size()) - from);
         QString list;
         list.reserve(n * 8);
         QHash<qint64, int> wanted;
         wanted.reserve(n);
-        for (int i = 0; i < n; ++i) {
-            const qint64 key = m_keys.at(from + i);
-            if (i)
+        for (int i = from; i < from + n; ++i) {
+            if (i > from)
                 list += QLatin1Char(',');
-            list += QString::number(key);
-            wanted.insert(key, int(rows.size()) + i);
+            list += QString::number(keys.at(i));
+            wanted.insert(keys.at(i), i);
         }
-        // A key whose row is gone since the keys were taken shows an empty row until the next requery.
-        for (int i = 0; i < n; ++i)
-            rows.append(Row{m_keys.at(from + i), QVector<QVariant>(m_resultIndex.size())});
         QSqlQuery query(m_db->connection());
         query.setForwardOnly(true);
         if (!query.prepare(QStringLiteral("SELECT * FROM (%1) WHERE %2 IN (%3)").arg(m_sql, quoteSqlName(kRowKey), list)))
@@ -317,6 +323,8 @@ QVector<QueryTableModel::Row> QueryTableModel::rowsOfKeys(int start, int count) 
             row.key = query.value(m_keyIndex);
             for (int i = 0; i < m_resultIndex.size(); ++i)
                 row.values[i] = query.value(m_resultIndex.at(i));
+            if (found)
+                (*found)[at.value()] = true;
         }
         const bool failed = query.lastError().type() != QSqlError::NoError;
         const QString error = query.lastError().text();
@@ -327,58 +335,84 @@ QVector<QueryTableModel::Row> QueryTableModel::rowsOfKeys(int start, int count) 
     return rows;
 }
 
+void QueryTableModel::readRowsByKey(int count)
+{
+    const bool continues = !m_rows.isEmpty() && m_base + m_rows.size() == m_known;
+    if (!continues) {
+        m_rows.clear();
+        m_base = m_known;
+    }
+    const bool ownKeys = m_keySql.isEmpty();
+    const int first = m_known;
+    const int wanted = count < 0 ? std::numeric_limits<int>::max() : count;
+    int added = 0;
+    int next = nextKey();
+    const auto take = [&](Row &&row) {
+        if (!ownKeys)
+            m_shownKeys.append(row.key.toLongLong());
+        m_rows.append(std::move(row));
+        ++added;
+        if (m_rows.size() > kMaxHeld + kMaxPage)
+            trimWindow();
+    };
+    if (qMin<qint64>(wanted, m_keys.size() - next) > kBulkRows) {
+        // Many rows at once (to the end): one pass of the statement from the first row wanted
+        // costs less than looking every row up by key. Each row must still be the one of the next
+        // key; where other work changed the rows since the keys were taken, reading goes on by key.
+        QSqlQuery query = openCursor(first);
+        while (added < wanted && query.next()) {
+            const qint64 key = query.value(m_keyIndex).toLongLong();
+            int at = next;
+            if (!ownKeys)
+                while (at < m_keys.size() && m_keys.at(at) != key)
+                    ++at;
+            if (at >= m_keys.size() || m_keys.at(at) != key)
+                break;
+            Row row;
+            row.key = query.value(m_keyIndex);
+            row.values.reserve(m_resultIndex.size());
+            for (int i : std::as_const(m_resultIndex))
+                row.values << query.value(i);
+            take(std::move(row));
+            next = at + 1;
+        }
+        query.finish();
+    }
+    while (added < wanted && next < m_keys.size()) {
+        // Keys of the base table alone may show no row: a few more are looked at than rows wanted.
+        const qint64 short_ = qint64(wanted) - added;
+        const int n = int(qMin<qint64>(qMin<qint64>(m_keys.size() - next, kMaxPage),
+                                       ownKeys ? short_ : qMax<qint64>(256, short_ + short_ / 4)));
+        QVector<bool> found;
+        QVector<Row> rows = rowsOfKeys(m_keys.mid(next, n), &found);
+        int used = 0;
+        for (; used < n && added < wanted; ++used)
+            if (ownKeys || found.at(used))
+                take(std::move(rows[used]));
+        next += used;
+    }
+    if (!ownKeys)
+        m_nextKey = next;
+    m_atEnd = next >= m_keys.size();
+    if (m_rows.size() > kMaxHeld)
+        trimWindow();
+    if (added == 0)
+        return;
+    if (m_inReset) {
+        m_known += added;
+        return;
+    }
+    beginInsertRows({}, first, first + added - 1);
+    m_known += added;
+    endInsertRows();
+}
+
 void QueryTableModel::readRows(int count)
 {
     if (!m_db || m_atEnd)
         return;
     if (m_keyed) {
-        const bool continues = !m_rows.isEmpty() && m_base + m_rows.size() == m_known;
-        if (!continues) {
-            m_rows.clear();
-            m_base = m_known;
-        }
-        const int first = m_known;
-        const int available = int(m_keys.size()) - m_known;
-        const int want = count < 0 ? available : qMin(count, available);
-        int added = 0;
-        if (want > kBulkRows) {
-            // Many rows at once (to the end): one pass of the statement from the first row wanted
-            // costs less than looking every row up by key. Each row must still be the one of its
-            // key; where other work changed the rows since the keys were taken, reading goes on by key.
-            QSqlQuery query = openCursor(first);
-            while (added < want && query.next()) {
-                const QVariant key = query.value(m_keyIndex);
-                if (key.toLongLong() != m_keys.at(first + added))
-                    break;
-                Row row;
-                row.key = key;
-                row.values.reserve(m_resultIndex.size());
-                for (int i : std::as_const(m_resultIndex))
-                    row.values << query.value(i);
-                m_rows.append(std::move(row));
-                ++added;
-                if (m_rows.size() > kMaxHeld + kMaxPage)
-                    trimWindow();
-            }
-            query.finish();
-        }
-        while (added < want) {
-            const int n = qMin(want - added, kMaxPage);
-            m_rows.append(rowsOfKeys(first + added, n));
-            added += n;
-            if (m_rows.size() > kMaxHeld)
-                trimWindow();
-        }
-        m_atEnd = first + want >= m_keys.size();
-        if (want == 0)
-            return;
-        if (m_inReset) {
-            m_known += want;
-            return;
-        }
-        beginInsertRows({}, first, first + want - 1);
-        m_known += want;
-        endInsertRows();
+        readRowsByKey(count);
         return;
     }
     // Reading goes on from the last row known; the held window continues it when it reaches there,
@@ -440,7 +474,13 @@ void QueryTableModel::trimWindow()
 int QueryTableModel::loadWindow(int start, int count) const
 {
     if (m_keyed) {
-        m_rows = rowsOfKeys(start, count);
+        // Known rows by their keys; past them (the statement's own keys only) the keys in order.
+        const int end = m_keySql.isEmpty() ? qMin<qint64>(qint64(start) + count, m_keys.size())
+                                           : qMin<qint64>(qint64(start) + count, m_known);
+        QVector<qint64> keys;
+        for (int r = start; r < end; ++r)
+            keys.append(keyOfRow(r));
+        m_rows = rowsOfKeys(keys);
         m_base = start;
         return m_rows.size();
     }
@@ -571,7 +611,14 @@ int QueryTableModel::positionOfKey(const QVariant &key) const
     if (m_keyed) {
         bool ok = false;
         const qint64 wanted = key.toLongLong(&ok);
-        return ok ? int(m_keys.indexOf(wanted)) : -1;
+        if (!ok)
+            return -1;
+        if (m_keySql.isEmpty())
+            return int(m_keys.indexOf(wanted));
+        const qsizetype shown = m_shownKeys.indexOf(wanted);
+        if (shown >= 0 || m_atEnd)
+            return int(shown);
+        // Not read yet: counted in the statement itself, whose order the keys follow.
     }
     // The position is counted inside SQLite: only the row keys pass, and no row is read out.
     QSqlQuery query(m_db->connection());
@@ -609,6 +656,11 @@ bool QueryTableModel::showRow(int row)
         return ensureRow(row);
     if (m_atEnd)
         return false;
+    if (m_keyed && !m_keySql.isEmpty()) {
+        // Which key the row has is known only once the keys before it are looked at.
+        readRowsByKey(row - m_known + 1 + m_pageSize);
+        return row < m_known && ensureRow(row);
+    }
     // Beyond the rows known: the grid grows to the page around the row, without reading the rows
     // between (they are read when shown).
     const int start = qMax(m_known, row - m_pageSize / 2);
