@@ -145,8 +145,13 @@ void compare(benchmark::State &state, int index, const QString &bareSql, bool ye
             else
                 views.LoadStockView(0);
             QueryTableModel *model = host.data[index].model();
-            if (toEnd)
+            if (toEnd) {
+                // Scrolled to the end: every row known, the last screen read as the grid paints it.
                 model->fetchAll();
+                for (int r = qMax(0, model->rowCount() - kPage); r < model->rowCount(); ++r)
+                    for (int c = 0; c < model->fieldNames().size(); ++c)
+                        benchmark::DoNotOptimize(model->value(r, c));
+            }
             viewRows = model->rowCount();
             shown = t.nsecsElapsed() / 1e9;
             QTimer::singleShot(0, &loop, [&] {

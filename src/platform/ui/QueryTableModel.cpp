@@ -356,27 +356,38 @@ void QueryTableModel::readRowsByKey(int count)
             trimWindow();
     };
     if (qMin<qint64>(wanted, m_keys.size() - next) > kBulkRows) {
-        // Many rows at once (to the end): one pass of the statement from the first row wanted
-        // costs less than looking every row up by key. Each row must still be the one of the next
-        // key; where other work changed the rows since the keys were taken, reading goes on by key.
-        QSqlQuery query = openCursor(first);
-        while (added < wanted && query.next()) {
-            const qint64 key = query.value(m_keyIndex).toLongLong();
-            int at = next;
-            if (!ownKeys)
+        // Many rows at once (to the end): only which rows they are is settled now; their values are
+        // read by key when shown, so the reading costs no more than the keys.
+        if (ownKeys) {
+            added = int(qMin<qint64>(wanted, m_keys.size() - next));
+            next += added;
+        } else {
+            // The keys the statement shows from here on, from one pass of it narrowed to its keys.
+            // Where other work changed the rows since the keys were taken, reading goes on by key.
+            QSqlQuery query(m_db->connection());
+            query.setForwardOnly(true);
+            if (!query.prepare(QStringLiteral("SELECT %1 FROM (%2) LIMIT -1 OFFSET ?").arg(quoteSqlName(kRowKey), m_sql)))
+                throw DbError(DbErr::General, query.lastError().text());
+            for (const QVariant &p : std::as_const(m_params))
+                query.addBindValue(toDbValue(p));
+            query.addBindValue(first);
+            if (!query.exec())
+                throw DbError(DbErr::General, query.lastError().text());
+            while (added < wanted && query.next()) {
+                const qint64 key = query.value(0).toLongLong();
+                int at = next;
                 while (at < m_keys.size() && m_keys.at(at) != key)
                     ++at;
-            if (at >= m_keys.size() || m_keys.at(at) != key)
-                break;
-            Row row;
-            row.key = query.value(m_keyIndex);
-            row.values.reserve(m_resultIndex.size());
-            for (int i : std::as_const(m_resultIndex))
-                row.values << query.value(i);
-            take(std::move(row));
-            next = at + 1;
+                if (at >= m_keys.size())
+                    break;
+                m_shownKeys.append(key);
+                ++added;
+                next = at + 1;
+            }
+            query.finish();
         }
-        query.finish();
+        m_rows.clear();
+        m_base = first + added;
     }
     while (added < wanted && next < m_keys.size()) {
         // Keys of the base table alone may show no row: a few more are looked at than rows wanted.
