@@ -35,6 +35,30 @@ QString stripStatementEnd(QString sql)
     return sql;
 }
 
+// Runs a statement of the model's reading (forward only), its values bound in order.
+QSqlQuery runReading(Database &db, const QString &text, const QVariantList &params)
+{
+    QSqlQuery query(db.connection());
+    query.setForwardOnly(true);
+    if (!query.prepare(text))
+        throw DbError(DbErr::General, query.lastError().text());
+    for (const QVariant &p : params)
+        query.addBindValue(toDbValue(p));
+    if (!query.exec())
+        throw DbError(DbErr::General, query.lastError().text());
+    return query;
+}
+
+// Ends a reading; a failure met while stepping through the rows raises DbError.
+void endReading(QSqlQuery &query)
+{
+    const bool failed = query.lastError().type() != QSqlError::NoError;
+    const QString error = query.lastError().text();
+    query.finish();
+    if (failed)
+        throw DbError(DbErr::General, error);
+}
+
 bool keysEqual(const QVariant &a, const QVariant &b)
 {
     if (a.isNull() || b.isNull())
@@ -237,50 +261,27 @@ QSqlQuery QueryTableModel::openCursor(int offset) const
 {
     // A cursor lives only while it is read: an open statement holds SQLite's shared lock, which
     // would keep other workstations from committing and this one from dropping tables.
-    QSqlQuery query(m_db->connection());
-    query.setForwardOnly(true);
-    QVariantList params = m_params;
-    QString text = m_sql;
-    if (offset > 0) {
-        text = QStringLiteral("SELECT * FROM (%1) LIMIT -1 OFFSET ?").arg(m_sql);
-        params << offset;
-    }
-    if (!query.prepare(text))
-        throw DbError(DbErr::General, query.lastError().text());
-    for (const QVariant &p : std::as_const(params))
-        query.addBindValue(toDbValue(p));
-    if (!query.exec())
-        throw DbError(DbErr::General, query.lastError().text());
-    return query;
+    if (offset <= 0)
+        return runReading(*m_db, m_sql, m_params);
+    return runReading(*m_db, QStringLiteral("SELECT * FROM (%1) LIMIT -1 OFFSET ?").arg(m_sql),
+                      m_params + QVariantList{offset});
 }
 
 bool QueryTableModel::readKeys()
 {
-    QSqlQuery query(m_db->connection());
-    query.setForwardOnly(true);
     const bool own = m_keySql.isEmpty();
-    if (!query.prepare(own ? QStringLiteral("SELECT %1 FROM (%2)").arg(quoteSqlName(kRowKey), m_sql) : m_keySql))
-        throw DbError(DbErr::General, query.lastError().text());
-    if (own)
-        for (const QVariant &p : std::as_const(m_params))
-            query.addBindValue(toDbValue(p));
-    if (!query.exec())
-        throw DbError(DbErr::General, query.lastError().text());
+    QSqlQuery query = own ? runReading(*m_db, QStringLiteral("SELECT %1 FROM (%2)").arg(quoteSqlName(kRowKey), m_sql), m_params)
+                          : runReading(*m_db, m_keySql, {});
     QVector<qint64> keys;
     while (query.next()) {
-        const QVariant key = query.value(0);
-        const int type = key.typeId();
+        const int type = query.value(0).typeId();
         if (type != QMetaType::LongLong && type != QMetaType::Int) {
             query.finish();
             return false;
         }
-        keys.append(key.toLongLong());
+        keys.append(query.value(0).toLongLong());
     }
-    const bool failed = query.lastError().type() != QSqlError::NoError;
-    const QString error = query.lastError().text();
-    query.finish();
-    if (failed)
-        throw DbError(DbErr::General, error);
+    endReading(query);
     m_keys = std::move(keys);
     return true;
 }
@@ -307,14 +308,9 @@ QVector<QueryTableModel::Row> QueryTableModel::rowsOfKeys(const QVector<qint64> 
             list += QString::number(keys.at(i));
             wanted.insert(keys.at(i), i);
         }
-        QSqlQuery query(m_db->connection());
-        query.setForwardOnly(true);
-        if (!query.prepare(QStringLiteral("SELECT * FROM (%1) WHERE %2 IN (%3)").arg(m_sql, quoteSqlName(kRowKey), list)))
-            throw DbError(DbErr::General, query.lastError().text());
-        for (const QVariant &p : std::as_const(m_params))
-            query.addBindValue(toDbValue(p));
-        if (!query.exec())
-            throw DbError(DbErr::General, query.lastError().text());
+        QSqlQuery query =
+            runReading(*m_db, QStringLiteral("SELECT * FROM (%1) WHERE %2 IN (%3)").arg(m_sql, quoteSqlName(kRowKey), list),
+                       m_params);
         while (query.next()) {
             const auto at = wanted.constFind(query.value(m_keyIndex).toLongLong());
             if (at == wanted.constEnd())
@@ -326,11 +322,7 @@ QVector<QueryTableModel::Row> QueryTableModel::rowsOfKeys(const QVector<qint64> 
             if (found)
                 (*found)[at.value()] = true;
         }
-        const bool failed = query.lastError().type() != QSqlError::NoError;
-        const QString error = query.lastError().text();
-        query.finish();
-        if (failed)
-            throw DbError(DbErr::General, error);
+        endReading(query);
     }
     return rows;
 }
@@ -364,15 +356,9 @@ void QueryTableModel::readRowsByKey(int count)
         } else {
             // The keys the statement shows from here on, from one pass of it narrowed to its keys.
             // Where other work changed the rows since the keys were taken, reading goes on by key.
-            QSqlQuery query(m_db->connection());
-            query.setForwardOnly(true);
-            if (!query.prepare(QStringLiteral("SELECT %1 FROM (%2) LIMIT -1 OFFSET ?").arg(quoteSqlName(kRowKey), m_sql)))
-                throw DbError(DbErr::General, query.lastError().text());
-            for (const QVariant &p : std::as_const(m_params))
-                query.addBindValue(toDbValue(p));
-            query.addBindValue(first);
-            if (!query.exec())
-                throw DbError(DbErr::General, query.lastError().text());
+            QSqlQuery query = runReading(
+                *m_db, QStringLiteral("SELECT %1 FROM (%2) LIMIT -1 OFFSET ?").arg(quoteSqlName(kRowKey), m_sql),
+                m_params + QVariantList{first});
             while (added < wanted && query.next()) {
                 const qint64 key = query.value(0).toLongLong();
                 int at = next;
@@ -506,11 +492,7 @@ int QueryTableModel::loadWindow(int start, int count) const
             row.values << query.value(i);
         rows << std::move(row);
     }
-    const bool failed = query.lastError().type() != QSqlError::NoError;
-    const QString error = query.lastError().text();
-    query.finish();
-    if (failed)
-        throw DbError(DbErr::General, error);
+    endReading(query);
     m_rows = std::move(rows);
     m_base = start;
     return m_rows.size();
@@ -554,14 +536,7 @@ QSqlQuery QueryTableModel::continueCursor()
     QVariantList keys;
     for (int i = m_rows.size() - look; i < m_rows.size(); ++i)
         keys << m_rows.at(i).key;
-    QSqlQuery scan(m_db->connection());
-    scan.setForwardOnly(true);
-    if (!scan.prepare(QStringLiteral("SELECT %1 FROM (%2)").arg(quoteSqlName(kRowKey), m_sql)))
-        throw DbError(DbErr::General, scan.lastError().text());
-    for (const QVariant &p : std::as_const(m_params))
-        scan.addBindValue(toDbValue(p));
-    if (!scan.exec())
-        throw DbError(DbErr::General, scan.lastError().text());
+    QSqlQuery scan = runReading(*m_db, QStringLiteral("SELECT %1 FROM (%2)").arg(quoteSqlName(kRowKey), m_sql), m_params);
     int anchor = -1, anchorPosition = -1;
     for (int position = 0; scan.next(); ++position) {
         const QVariant key = scan.value(0);
@@ -632,17 +607,11 @@ int QueryTableModel::positionOfKey(const QVariant &key) const
         // Not read yet: counted in the statement itself, whose order the keys follow.
     }
     // The position is counted inside SQLite: only the row keys pass, and no row is read out.
-    QSqlQuery query(m_db->connection());
-    query.setForwardOnly(true);
-    if (!query.prepare(QStringLiteral("SELECT n FROM (SELECT %1 AS k, row_number() OVER () - 1 AS n FROM (%2)) "
-                                      "WHERE k = ? LIMIT 1")
-                           .arg(quoteSqlName(kRowKey), m_sql)))
-        throw DbError(DbErr::General, query.lastError().text());
-    for (const QVariant &p : std::as_const(m_params))
-        query.addBindValue(toDbValue(p));
-    query.addBindValue(toDbValue(key));
-    if (!query.exec())
-        throw DbError(DbErr::General, query.lastError().text());
+    QSqlQuery query = runReading(*m_db,
+                                 QStringLiteral("SELECT n FROM (SELECT %1 AS k, row_number() OVER () - 1 AS n FROM (%2)) "
+                                                "WHERE k = ? LIMIT 1")
+                                     .arg(quoteSqlName(kRowKey), m_sql),
+                                 m_params + QVariantList{key});
     const int found = query.next() ? query.value(0).toInt() : -1;
     query.finish();
     return found;
