@@ -5,7 +5,8 @@
 // longer than one) and then scrolled to the end. Every figure is reported beside the bare SELECT of
 // the same rows in the same run, as a ratio: to the first screen (ratio) or to the end, and until the
 // totals panel is written too (ratio_complete). Goal: at most 1.5 times the bare SELECT, and under
-// 0.1 s to the first screen.
+// 0.1 s to the first screen. "realistic" picks the filler (LargeAccountSet.h); "year" shows the
+// year 2004 (600,000 rows) instead of one month.
 #include "LargeAccountSet.h"
 #include "core/CurrentDB.h"
 #include "core/NewAccountSet.h"
@@ -38,11 +39,13 @@ struct LargeAccountSet
     QTemporaryDir dir;
     CurrentDB current;
 
-    LargeAccountSet()
+    explicit LargeAccountSet(bench::Filler filler)
     {
-        // KV_BENCH_FILE keeps the account set in that file and reuses it on the next run, which
-        // spares the setup while the views are being profiled.
-        const QString kept = qEnvironmentVariable("KV_BENCH_FILE");
+        // KV_BENCH_FILE keeps the account set in that file (one per filler) and reuses it on the
+        // next run, which spares the setup while the views are being profiled.
+        QString kept = qEnvironmentVariable("KV_BENCH_FILE");
+        if (!kept.isEmpty())
+            kept += u'.' + QString::fromLatin1(bench::fillerName(filler));
         if (!kept.isEmpty() && QFileInfo::exists(kept)) {
             OpenOptions options;
             options.password = QStringLiteral("MORDWIX");
@@ -51,15 +54,19 @@ struct LargeAccountSet
         }
         std::unique_ptr<Database> db =
             CreateAccountSet(kept.isEmpty() ? dir.filePath(QStringLiteral("bench.dat")) : kept, QStringLiteral("MORDWIX"));
-        bench::FillLargeAccountSet(*db);
+        bench::FillLargeAccountSet(*db, filler);
         current.replace(std::move(db));
     }
 };
 
-LargeAccountSet &accountSet()
+std::unique_ptr<LargeAccountSet> sets[2];
+
+// One account set per filler, made when first asked for.
+LargeAccountSet &accountSet(int filler)
 {
-    static LargeAccountSet set;
-    return set;
+    if (!sets[filler])
+        sets[filler] = std::make_unique<LargeAccountSet>(bench::Filler(filler));
+    return *sets[filler];
 }
 
 // The window's side of the loaders, with the real data controls and no widgets.
@@ -77,6 +84,7 @@ public:
     {
         data[index].open(db, sql, {}, baseTable);
     }
+    void setReadByKeys(int index, bool on, const QString &keySql) override { data[index].setReadByKeys(on, keySql); }
     void requeryView(int index) override { data[index].requery(); }
     void setTotalsText(int index, const QString &text) override { totals[index] = text; }
     int focusedGrid() const override { return -1; }
@@ -106,13 +114,13 @@ int readBare(Database &db, const QString &sql, int limit)
 
 // Loads one view through the loader (to its first screen, or scrolled to the end) and the bare
 // SELECT of the same rows alternately; reports both and their ratio.
-void compare(benchmark::State &state, int index, const QString &bareSql)
+void compare(benchmark::State &state, int index, const QString &bareSql, bool year = false)
 {
-    LargeAccountSet &set = accountSet();
+    LargeAccountSet &set = accountSet(int(state.range(1)));
     const bool toEnd = state.range(0) != 0;
     MainViewState view;
-    view.TimeStep = 1;
-    view.ViewDates.start = QDateTime(QDate(2004, 3, 1), QTime(0, 0));
+    view.TimeStep = year ? 0 : 1;
+    view.ViewDates.start = QDateTime(QDate(2004, year ? 1 : 3, 1), QTime(0, 0));
     view.SortColumn = {0, 0};
     WorkingSettings settings;
     ScriptedUserService ui;
@@ -137,8 +145,13 @@ void compare(benchmark::State &state, int index, const QString &bareSql)
             else
                 views.LoadStockView(0);
             QueryTableModel *model = host.data[index].model();
-            if (toEnd)
+            if (toEnd) {
+                // Scrolled to the end: every row known, the last screen read as the grid paints it.
                 model->fetchAll();
+                for (int r = qMax(0, model->rowCount() - kPage); r < model->rowCount(); ++r)
+                    for (int c = 0; c < model->fieldNames().size(); ++c)
+                        benchmark::DoNotOptimize(model->value(r, c));
+            }
             viewRows = model->rowCount();
             shown = t.nsecsElapsed() / 1e9;
             QTimer::singleShot(0, &loop, [&] {
@@ -189,14 +202,23 @@ void BM_RecordViewOfAMonth(benchmark::State &state)
             QStringLiteral("SELECT * FROM 入库记录表 WHERE 时间 >= '2004-03-01 00:00:00' AND 时间 < '2004-04-01 00:00:00' "
                            "ORDER BY 入库单号"));
 }
-BENCHMARK(BM_RecordViewOfAMonth)->Arg(0)->Arg(1)->ArgName("to_end")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordViewOfAMonth)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"to_end", "realistic"})->Unit(benchmark::kMillisecond);
+
+void BM_RecordViewOfAYear(benchmark::State &state)
+{
+    compare(state, 0,
+            QStringLiteral("SELECT * FROM 入库记录表 WHERE 时间 >= '2004-01-01 00:00:00' AND 时间 < '2005-01-01 00:00:00' "
+                           "ORDER BY 入库单号"),
+            true);
+}
+BENCHMARK(BM_RecordViewOfAYear)->ArgsProduct({{0}, {0, 1}})->ArgNames({"to_end", "realistic"})->Unit(benchmark::kMillisecond);
 
 void BM_StockView(benchmark::State &state)
 {
     compare(state, 1, QStringLiteral("SELECT * FROM 当前库存表 INNER JOIN 货品信息表 ON 货品信息表.ID = 当前库存表.ID "
                                      "ORDER BY 货品信息表.货品编码"));
 }
-BENCHMARK(BM_StockView)->Arg(0)->Arg(1)->ArgName("to_end")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StockView)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"to_end", "realistic"})->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -206,6 +228,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    accountSet().current.close();
+    for (auto &set : sets)
+        if (set)
+            set->current.close();
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "core/DocKind.h"
 
 #include <algorithm>
+#include <sqlite3.h>
 #include <array>
 
 namespace kv {
@@ -273,6 +274,30 @@ QString dateLiteral(const QDateTime &time)
     return u'\'' + toDbDate(time) + u'\'';
 }
 
+// Half-open, so a posting at the boundary of two periods is in one of them only.
+QString periodCriterion(const ViewDates &dates)
+{
+    return QStringLiteral("(时间 >= %1 AND 时间 < %2)").arg(dateLiteral(dates.start), dateLiteral(dates.end));
+}
+
+// The column of `table` that a column of the view shows as it is, or empty (another table, an
+// expression, a renamed column, no such column).
+QString recordColumnOf(Database &db, const QString &view, const QString &column, const QString &table)
+{
+    const QByteArray text = QStringLiteral("SELECT %1 FROM \"%2\"").arg(columnRef(column), view).toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    QString origin;
+    if (sqlite3_prepare_v2(db.handle(), text.constData(), int(text.size()), &stmt, nullptr) == SQLITE_OK && stmt
+        && sqlite3_column_count(stmt) == 1
+        && QString::fromUtf8(sqlite3_column_table_name(stmt, 0)).compare(table, Qt::CaseInsensitive) == 0) {
+        origin = QString::fromUtf8(sqlite3_column_origin_name(stmt, 0));
+        if (origin.compare(column, Qt::CaseInsensitive) != 0)
+            origin.clear();
+    }
+    sqlite3_finalize(stmt);
+    return origin;
+}
+
 } // namespace
 
 void RebuildRegisterQueries(int kind, Database &db, const WorkingSettings &settings)
@@ -311,8 +336,7 @@ QString BuildDocumentViewSQL(Database &db, int kind, int timeStep, ViewDates &da
     QStringList criteria;
     if (!showAll) {
         dates.end = periodEnd(timeStep, dates.start, dates.end);
-        // Half-open, so a posting at the boundary of two periods is in one of them only.
-        criteria << QStringLiteral("(时间 >= %1 AND 时间 < %2)").arg(dateLiteral(dates.start), dateLiteral(dates.end));
+        criteria << periodCriterion(dates);
     }
     const QString recordTable = RecordTableName(kind == DocKind::ProfitView ? DocKind::StockOut : kind);
     if (FieldExists(&db, recordTable, QStringLiteral("BID"))) {
@@ -329,6 +353,24 @@ QString BuildDocumentViewSQL(Database &db, int kind, int timeStep, ViewDates &da
             statement += QStringLiteral(", 处理方式");
     }
     return finish(statement, select, summaryMode, sortMode, sortField, sortOrder, filter);
+}
+
+QString BuildDocumentKeySQL(Database &db, int kind, const ViewDates &dates, int sortMode, const QString &sortField,
+                            const QString &sortOrder, bool showAll)
+{
+    if (kind < DocKind::StockIn || kind > DocKind::ProfitView || sortMode != 0 || sortField.isEmpty())
+        return {};
+    const QString view = kind == DocKind::ProfitView ? kProfitQuery : RegisterQueryName(kind);
+    const QString table = RecordTableName(kind == DocKind::ProfitView ? DocKind::StockOut : kind);
+    const QString column = recordColumnOf(db, view, sortField, table);
+    if (column.isEmpty())
+        return {};
+    const QString order = sortOrder.trimmed().compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0
+                              ? QStringLiteral("DESC") : QStringLiteral("ASC");
+    QString sql = QStringLiteral("SELECT rowid FROM \"%1\"").arg(table);
+    if (!showAll)
+        sql += QStringLiteral(" WHERE ") + periodCriterion(dates);
+    return sql + QStringLiteral(" ORDER BY \"%1\" %2, rowid").arg(column, order);
 }
 
 QString BuildStockViewSQL(int kind, int summaryMode, int sortMode, const QString &sortField,

@@ -37,6 +37,14 @@ QString BuildDocumentViewSQL(Database &db, int kind, int timeStep, ViewDates &da
                              int sortMode, const QString &sortField, QString &sortOrder,
                              const QString &filter, bool showAll, bool batchMode);
 
+// The row keys (rowid) of the record table in the order of the record view's detail rows as
+// BuildDocumentViewSQL gives them with the row key sorted last: every key the view shows, and also
+// those of rows its joins, kit criterion or filter leave out. `dates` as that builder handed them
+// back. Empty when the sort column is not a column of the record table shown under its own name, or
+// when a goods prefix sorts first.
+QString BuildDocumentKeySQL(Database &db, int kind, const ViewDates &dates, int sortMode, const QString &sortField,
+                            const QString &sortOrder, bool showAll);
+
 // The SELECT of the stock view: kind 0 库存数量表, 1 入库序列表, 2 (and any kind that is 2 modulo 4,
 // the running check's 6) 盘库登记表, 3 盘库盈亏表; summary, sort, order and filter as above. An unknown
 // kind or a summary mode above 3 gives an empty text.

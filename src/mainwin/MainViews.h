@@ -38,6 +38,14 @@ public:
     // Opens the statement as the view's recordset; writes go to baseTable (empty: read only).
     // Raises DbError; the view is then empty.
     virtual void openView(int index, Database &db, const QString &sql, const QString &baseTable) = 0;
+    // Whether the next open reads the view's rows by their row keys (the statement's order is total),
+    // and the cheaper statement of candidate keys (see QueryTableModel::setReadByKeys), if any.
+    virtual void setReadByKeys(int index, bool on, const QString &keySql)
+    {
+        Q_UNUSED(index);
+        Q_UNUSED(on);
+        Q_UNUSED(keySql);
+    }
     // Runs the view's statement again (same columns, current row kept by its key).
     virtual void requeryView(int index) = 0;
     // Status-bar panel 3 (index 0) or 4 (index 1): text and tooltip.
@@ -137,6 +145,12 @@ QString StockTotalsText(int stockViewKind, int summaryMode, qint64 count, const 
 // Count and exact sum (to four decimals) of one field over the rows of a statement; an empty field
 // counts only. Raises DbError.
 std::pair<qint64, Currency> CountAndSum(Database &db, const QString &sql, const QString &moneyField);
+// The same with each row's amount given as an SQL expression over the statement's columns that
+// yields whole ten-thousandths (an integer); a Null amount is skipped. Raises DbError.
+std::pair<qint64, Currency> CountAndSumUnits(Database &db, const QString &sql, const QString &unitsExpression);
+// The stock value of a row of 库存数量表, CCur(数量 * 平均单价), in whole ten-thousandths: the product of
+// the two amounts as integers, rounded half to even to four decimals, with no function called per row.
+QString StockValueUnitsSql();
 
 // Whether a grid column may take in-cell edits in the current edit modes: the record view's
 // 增值税率(‰) while RateEditMode, the stock view's 数量, 实际数量, 入库数量 and 盈亏金额 while StockEditMode.

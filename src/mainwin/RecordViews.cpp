@@ -6,6 +6,7 @@
 #include "core/WorkingSettings.h"
 #include "mainwin/MainViewState.h"
 #include "platform/Database.h"
+#include "platform/DatabaseSupport.h"
 #include "platform/UserService.h"
 #include "core/DocKind.h"
 
@@ -106,10 +107,24 @@ bool MainViews::loadView(int index, int column)
         m_state.SortToggle[index] = false;
         const QString sortField = columns.isEmpty() ? QString() : columns.at(column).field;
 
-        const QString sql = buildStatement(index, sortField);
+        QString sql = buildStatement(index, sortField);
+        const QString base = baseTableOf(index);
+        // The detail rows of the record view break the ties of their sort column by the row key:
+        // their order is then total, and the grid can sort the keys alone and read the rows of a
+        // screen by key (a month of a large account set would otherwise sort every joined row
+        // before its first screen).
+        const bool byKeys = index == 0 && m_state.SummaryMode == 0 && !sortField.isEmpty() && !base.isEmpty();
+        QString keySql;
+        if (byKeys) {
+            sql += QStringLiteral(", \"%1\"").arg(detail::kRowKey);
+            // Sorted by a column of the record table, the keys come from that table alone.
+            keySql = BuildDocumentKeySQL(m_currentDB.get(), m_state.GoodDir, m_state.ViewDates, m_state.SortMode,
+                                         sortField, m_state.SortOrder[0], m_state.ShowAll);
+        }
+        m_host.setReadByKeys(index, byKeys, keySql);
         m_host.closeView(index);
         m_sql[index].clear();
-        m_host.openView(index, m_currentDB.get(), sql, baseTableOf(index));
+        m_host.openView(index, m_currentDB.get(), sql, base);
         m_sql[index] = sql;
         m_state.SortColumn[index] = column;
         totalsAfterLoad(index);

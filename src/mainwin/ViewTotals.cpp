@@ -128,13 +128,37 @@ std::pair<qint64, Currency> CountAndSum(Database &db, const QString &statement, 
     return {q.value(0).toLongLong(), Currency::fromUnits(q.value(1).toLongLong())};
 }
 
+std::pair<qint64, Currency> CountAndSumUnits(Database &db, const QString &statement, const QString &unitsExpression)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT COUNT(*), SUM(%1) FROM (%2)").arg(unitsExpression, withoutFinalOrder(statement)));
+    q.next();
+    return {q.value(0).toLongLong(), Currency::fromUnits(q.value(1).toLongLong())};
+}
+
+QString StockValueUnitsSql()
+{
+    // Each amount is stored to four decimals, so its ten-thousandths are a whole number; their
+    // product counts hundred-millionths. (p + 5000) / 10000 rounds half up; at a tie (remainder 5000)
+    // an even quotient stays, which is the case when p % 20000 = 5000.
+    const auto units = [](const char *column) {
+        return QStringLiteral("CAST(%1 * 10000 + CASE WHEN %1 < 0 THEN -0.5 ELSE 0.5 END AS INTEGER)").arg(QString::fromUtf8(column));
+    };
+    const QString p = QStringLiteral("(%1 * %2)").arg(units("数量"), units("平均单价"));
+    return QStringLiteral("CASE WHEN %1 >= 0 THEN (%1 + 5000) / 10000 - (%1 % 20000 = 5000) "
+                          "ELSE -((5000 - %1) / 10000 - (-%1 % 20000 = 5000)) END")
+        .arg(p);
+}
+
 // Counts one view into its panel; false when the view has no recordset (the count ends quietly).
 bool MainViews::countView(int index)
 {
     if (m_sql[index].isEmpty() || !m_currentDB.isOpen())
         return false;
     const QString field = index == 0 ? RecordMoneyField(m_state.GoodDir) : StockMoneyField(m_state.StockViewKind);
-    const auto [count, sum] = CountAndSum(m_currentDB.get(), m_sql[index], field);
+    // The single rows of 库存数量表 sum their value from its two amounts, not through CCur per row.
+    const bool stockValues = index == 1 && (m_state.StockViewKind & 3) == 0 && m_state.SummaryMode == 0;
+    const auto [count, sum] = stockValues ? CountAndSumUnits(m_currentDB.get(), m_sql[index], StockValueUnitsSql())
+                                          : CountAndSum(m_currentDB.get(), m_sql[index], field);
     m_host.setTotalsText(index, index == 0 ? RecordTotalsText(m_state.GoodDir, m_state.SummaryMode, count, sum)
                                            : StockTotalsText(m_state.StockViewKind, m_state.SummaryMode, count, sum));
     return true;

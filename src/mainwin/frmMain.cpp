@@ -529,6 +529,11 @@ void frmMain::openView(int index, Database &db, const QString &sql, const QStrin
     ApplyEditModes();
 }
 
+void frmMain::setReadByKeys(int index, bool on, const QString &keySql)
+{
+    m_data[index]->setReadByKeys(on, keySql);
+}
+
 void frmMain::requeryView(int index)
 {
     if (m_data[index]->isOpen())

@@ -108,6 +108,7 @@ private:
     void setGridShown(int index, bool shown) override;
     void closeView(int index) override;
     void openView(int index, Database &db, const QString &sql, const QString &baseTable) override;
+    void setReadByKeys(int index, bool on, const QString &keySql) override;
     void requeryView(int index) override;
     void setTotalsText(int index, const QString &text) override;
     int focusedGrid() const override;

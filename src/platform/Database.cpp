@@ -1,4 +1,5 @@
 #include "platform/DatabaseImpl.h"
+#include "platform/CleanClose.h"
 #include "platform/Currency.h"
 #include "platform/FieldValue.h"
 #include "platform/SqlDialect.h"
@@ -204,25 +205,26 @@ struct RawConnection
     ~RawConnection() { sqlite3_close_v2(db); }
 };
 
-// The checks of an open that must not change the file: header, quick check, our metadata, password.
-// Returns false when a hot journal keeps a read-only connection from reading; the checks then run
-// on the real connection once SQLite has rolled the journal back.
-void verifyAccountSet(sqlite3 *db, const QString &path, const QString &password)
+// The checks of an open that must not change the file: header, quick check (when the file may be
+// damaged, see CleanClose.h), our metadata, password.
+void verifyAccountSet(sqlite3 *db, const QString &path, const QString &password, bool checkIntegrity)
 {
-    try {
-        Statement check(db, QStringLiteral("PRAGMA quick_check"));
-        QStringList problems;
-        while (check.next()) {
-            const QString line = check.value(0).toString();
-            if (line != QLatin1String("ok"))
-                problems << line;
+    if (checkIntegrity) {
+        try {
+            Statement check(db, QStringLiteral("PRAGMA quick_check"));
+            QStringList problems;
+            while (check.next()) {
+                const QString line = check.value(0).toString();
+                if (line != QLatin1String("ok"))
+                    problems << line;
+            }
+            if (!problems.isEmpty())
+                throw DbError(DbErr::Damaged, errorText(DbErr::Damaged, path) + QLatin1Char('\n') + problems.join('\n'));
+        } catch (const DbError &e) {
+            if (e.number() == DbErr::Damaged)
+                throw DbError(DbErr::Damaged, errorText(DbErr::Damaged, path));
+            throw;
         }
-        if (!problems.isEmpty())
-            throw DbError(DbErr::Damaged, errorText(DbErr::Damaged, path) + QLatin1Char('\n') + problems.join('\n'));
-    } catch (const DbError &e) {
-        if (e.number() == DbErr::Damaged)
-            throw DbError(DbErr::Damaged, errorText(DbErr::Damaged, path));
-        throw;
     }
     const QVariant hasInfo = scalarValue(
         db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?"), {kInfoTable});
@@ -234,7 +236,9 @@ void verifyAccountSet(sqlite3 *db, const QString &path, const QString &password)
         throw makeError(DbErr::WrongPassword);
 }
 
-bool probe(const QString &path, const OpenOptions &options)
+// Returns false when a hot journal keeps a read-only connection from reading; the checks then run
+// on the real connection once SQLite has rolled the journal back.
+bool probe(const QString &path, const OpenOptions &options, bool checkIntegrity)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -260,7 +264,7 @@ bool probe(const QString &path, const OpenOptions &options)
     sqlite3_busy_timeout(raw.db, int(options.lockWait.count()));
     setupConnection(raw.db);
     try {
-        verifyAccountSet(raw.db, path, options.password);
+        verifyAccountSet(raw.db, path, options.password, checkIntegrity);
     } catch (const DbError &e) {
         // Only a hot journal makes a read-only connection fail with "read-only".
         if (e.number() == DbErr::ReadOnly)
@@ -287,6 +291,20 @@ void applyJournal(sqlite3 *db, const QString &path, JournalMode wanted)
         // the journal it uses stays (both keep the file sound).
     }
     execScript(db, QStringLiteral("PRAGMA synchronous=FULL;"));
+}
+
+// A page cache and a memory map sized for the file: the first screens of a large account set then
+// read its pages once instead of through the default 2 MB cache. The map is left out on network file
+// systems, where another computer may change the file under it.
+void sizeCaches(sqlite3 *db, const QString &path)
+{
+    constexpr qint64 kMiB = 1024 * 1024;
+    const qint64 size = QFileInfo(path).size();
+    const qint64 cacheKiB = qBound<qint64>(8 * kMiB, size / 4, 64 * kMiB) / 1024;
+    QString pragmas = QStringLiteral("PRAGMA cache_size=-%1;").arg(cacheKiB);
+    if (!isOnNetworkFileSystem(path))
+        pragmas += QStringLiteral("PRAGMA mmap_size=%1;").arg(qMin<qint64>(2 * size + 64 * kMiB, 1024 * kMiB));
+    sqlite3_exec(db, pragmas.toUtf8().constData(), nullptr, nullptr, nullptr);
 }
 
 QAtomicInteger<int> connectionCounter;
@@ -468,7 +486,10 @@ Database::~Database()
 {
     if (d->depth > 0 && d->handle && !sqlite3_get_autocommit(d->handle))
         sqlite3_exec(d->handle, "ROLLBACK", nullptr, nullptr, nullptr);
+    const bool wasOpen = d->handle != nullptr;
     closeConnection(*d);
+    if (wasOpen && !d->options.readOnly)
+        markCleanClose(d->path);
 }
 
 std::unique_ptr<Database> Database::create(const QString &path, const QString &password, const OpenOptions &options)
@@ -524,16 +545,19 @@ std::unique_ptr<Database> Database::open(const QString &path, const OpenOptions 
         throw makeError(DbErr::CannotOpenFile, path);
     if (!options.readOnly && !info.isWritable())
         throw makeError(DbErr::CannotOpenFile, path);
+    // Read before SQLite opens the file: a journal it rolls back would hide the unclean end.
+    const bool checkIntegrity = !closedCleanlySinceLastWrite(path);
     auto presence = Presence::acquire(path, options.exclusive);
-    const bool verified = probe(path, options);
+    const bool verified = probe(path, options, checkIntegrity);
     auto d = std::make_unique<Impl>();
     openConnection(d.get(), path, options, std::move(presence));
     try {
         setupConnection(d->handle);
+        sizeCaches(d->handle, path);
         if (!options.readOnly)
             applyJournal(d->handle, path, options.journal);
         if (!verified)
-            verifyAccountSet(d->handle, path, options.password);
+            verifyAccountSet(d->handle, path, options.password, true);
     } catch (...) {
         closeConnection(*d);
         throw;

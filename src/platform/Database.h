@@ -52,7 +52,7 @@ public:
     static std::unique_ptr<Database> create(const QString &path, const QString &password,
                                             const OpenOptions &options = {});
     // Opens an existing account set. Raises CannotOpenFile (missing/unreadable), NotADatabase (not
-    // SQLite or no metadata), Damaged (fails the quick check), WrongPassword, InUse (exclusive).
+    // SQLite or no metadata), Damaged (fails the quick check, made when the file may be damaged: see CleanClose.h), WrongPassword, InUse (exclusive).
     // The file is never changed by a failed open.
     static std::unique_ptr<Database> open(const QString &path, const OpenOptions &options);
     ~Database();

@@ -94,6 +94,8 @@ QString DataSource::boundStatement() const
 void DataSource::bind()
 {
     m_current = -1;
+    // A header sort orders by one field only, so its ties are not fixed: that is read row by row.
+    m_model->setReadByKeys(m_byKeys && m_sortField.isEmpty(), m_keySql);
     try {
         m_model->setQuery(db(), boundStatement(), m_params, m_baseTable);
     } catch (const DbError &) {
@@ -190,6 +192,8 @@ void DataSource::requery()
     const QVariant key = currentKey();
     const int position = m_current;
     m_current = -1;
+    // A header sort orders by one field only, so its ties are not fixed: that is read row by row.
+    m_model->setReadByKeys(m_byKeys && m_sortField.isEmpty(), m_keySql);
     try {
         m_model->setQuery(db(), boundStatement(), m_params, m_baseTable);
     } catch (const DbError &) {

@@ -28,6 +28,13 @@ public:
     // only. Raises DbError; the source is then empty.
     void open(Database &db, const QString &sql, const QVariantList &params = {},
               const QString &baseTable = {});
+    // Reads the bound statement by its row keys (QueryTableModel::setReadByKeys) while no header
+    // sort is applied; for a statement whose order is total. Takes effect at the next open or requery.
+    void setReadByKeys(bool on, const QString &keySql = {})
+    {
+        m_byKeys = on;
+        m_keySql = keySql;
+    }
     // The same for a statement in the old dialect (users, scripts, templates): adapted first.
     void openLegacy(Database &db, const QString &legacySql, const QString &baseTable = {});
     // Every row and column of one table, writable by its rowid.
@@ -114,6 +121,8 @@ private:
     QString m_sortField;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     int m_current = -1;
+    bool m_byKeys = false;
+    QString m_keySql;
 };
 
 } // namespace kv

@@ -8,6 +8,8 @@
 #include "platform/Values.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <limits>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <sqlite3.h>
@@ -22,6 +24,8 @@ constexpr int kMaxPage = 65536;
 // The most rows the model holds in memory; rows outside the window are read again when shown.
 constexpr int kMaxHeld = 2 * kMaxPage;
 constexpr int kReadOnlyNumber = 3027;   // "cannot update; database or object is read-only"
+// A read of more rows than this by key runs the statement once instead of looking each row up.
+constexpr int kBulkRows = 8192;
 
 QString stripStatementEnd(QString sql)
 {
@@ -29,6 +33,30 @@ QString stripStatementEnd(QString sql)
     while (sql.endsWith(QLatin1Char(';')))
         sql = sql.left(sql.size() - 1).trimmed();
     return sql;
+}
+
+// Runs a statement of the model's reading (forward only), its values bound in order.
+QSqlQuery runReading(Database &db, const QString &text, const QVariantList &params)
+{
+    QSqlQuery query(db.connection());
+    query.setForwardOnly(true);
+    if (!query.prepare(text))
+        throw DbError(DbErr::General, query.lastError().text());
+    for (const QVariant &p : params)
+        query.addBindValue(toDbValue(p));
+    if (!query.exec())
+        throw DbError(DbErr::General, query.lastError().text());
+    return query;
+}
+
+// Ends a reading; a failure met while stepping through the rows raises DbError.
+void endReading(QSqlQuery &query)
+{
+    const bool failed = query.lastError().type() != QSqlError::NoError;
+    const QString error = query.lastError().text();
+    query.finish();
+    if (failed)
+        throw DbError(DbErr::General, error);
 }
 
 bool keysEqual(const QVariant &a, const QVariant &b)
@@ -137,13 +165,22 @@ void QueryTableModel::setQuery(Database &db, const QString &sql, const QVariantL
     m_base = 0;
     m_known = 0;
     m_atEnd = false;
+    m_keyed = false;
+    m_keys.clear();
+    m_shownKeys.clear();
+    m_nextKey = 0;
     m_inReset = true;
     try {
+        if (m_byKeys && m_keyIndex >= 0)
+            m_keyed = readKeys();
         readRows(m_pageSize);
         m_inReset = false;
     } catch (const DbError &) {
         m_inReset = false;
         m_db = nullptr;
+        m_keyed = false;
+        m_keys.clear();
+        m_shownKeys.clear();
         m_rows.clear();
         m_base = 0;
         m_known = 0;
@@ -166,6 +203,9 @@ void QueryTableModel::clear()
     m_known = 0;
     m_atEnd = true;
     m_keyIndex = -1;
+    m_keyed = false;
+    m_keys.clear();
+    m_shownKeys.clear();
     if (!m_fixedColumns) {
         m_fields.clear();
         m_resultIndex.clear();
@@ -221,27 +261,157 @@ QSqlQuery QueryTableModel::openCursor(int offset) const
 {
     // A cursor lives only while it is read: an open statement holds SQLite's shared lock, which
     // would keep other workstations from committing and this one from dropping tables.
-    QSqlQuery query(m_db->connection());
-    query.setForwardOnly(true);
-    QVariantList params = m_params;
-    QString text = m_sql;
-    if (offset > 0) {
-        text = QStringLiteral("SELECT * FROM (%1) LIMIT -1 OFFSET ?").arg(m_sql);
-        params << offset;
+    if (offset <= 0)
+        return runReading(*m_db, m_sql, m_params);
+    return runReading(*m_db, QStringLiteral("SELECT * FROM (%1) LIMIT -1 OFFSET ?").arg(m_sql),
+                      m_params + QVariantList{offset});
+}
+
+bool QueryTableModel::readKeys()
+{
+    const bool own = m_keySql.isEmpty();
+    QSqlQuery query = own ? runReading(*m_db, QStringLiteral("SELECT %1 FROM (%2)").arg(quoteSqlName(kRowKey), m_sql), m_params)
+                          : runReading(*m_db, m_keySql, {});
+    QVector<qint64> keys;
+    while (query.next()) {
+        const int type = query.value(0).typeId();
+        if (type != QMetaType::LongLong && type != QMetaType::Int) {
+            query.finish();
+            return false;
+        }
+        keys.append(query.value(0).toLongLong());
     }
-    if (!query.prepare(text))
-        throw DbError(DbErr::General, query.lastError().text());
-    for (const QVariant &p : std::as_const(params))
-        query.addBindValue(toDbValue(p));
-    if (!query.exec())
-        throw DbError(DbErr::General, query.lastError().text());
-    return query;
+    endReading(query);
+    m_keys = std::move(keys);
+    return true;
+}
+
+QVector<QueryTableModel::Row> QueryTableModel::rowsOfKeys(const QVector<qint64> &keys, QVector<bool> *found) const
+{
+    // A statement reads a bounded list of keys; the keys are whole numbers the database gave.
+    constexpr int kKeysPerStatement = 4096;
+    QVector<Row> rows;
+    rows.reserve(keys.size());
+    for (const qint64 key : keys)
+        rows.append(Row{key, QVector<QVariant>(m_resultIndex.size())});
+    if (found)
+        found->fill(false, keys.size());
+    for (int from = 0; from < keys.size(); from += kKeysPerStatement) {
+        const int n = qMin(kKeysPerStatement, int(keys.size()) - from);
+        QString list;
+        list.reserve(n * 8);
+        QHash<qint64, int> wanted;
+        wanted.reserve(n);
+        for (int i = from; i < from + n; ++i) {
+            if (i > from)
+                list += QLatin1Char(',');
+            list += QString::number(keys.at(i));
+            wanted.insert(keys.at(i), i);
+        }
+        QSqlQuery query =
+            runReading(*m_db, QStringLiteral("SELECT * FROM (%1) WHERE %2 IN (%3)").arg(m_sql, quoteSqlName(kRowKey), list),
+                       m_params);
+        while (query.next()) {
+            const auto at = wanted.constFind(query.value(m_keyIndex).toLongLong());
+            if (at == wanted.constEnd())
+                continue;
+            Row &row = rows[at.value()];
+            row.key = query.value(m_keyIndex);
+            for (int i = 0; i < m_resultIndex.size(); ++i)
+                row.values[i] = query.value(m_resultIndex.at(i));
+            if (found)
+                (*found)[at.value()] = true;
+        }
+        endReading(query);
+    }
+    return rows;
+}
+
+void QueryTableModel::readRowsByKey(int count)
+{
+    const bool continues = !m_rows.isEmpty() && m_base + m_rows.size() == m_known;
+    if (!continues) {
+        m_rows.clear();
+        m_base = m_known;
+    }
+    const bool ownKeys = m_keySql.isEmpty();
+    const int first = m_known;
+    const int wanted = count < 0 ? std::numeric_limits<int>::max() : count;
+    int added = 0;
+    int next = nextKey();
+    const auto take = [&](Row &&row) {
+        if (!ownKeys)
+            m_shownKeys.append(row.key.toLongLong());
+        m_rows.append(std::move(row));
+        ++added;
+        if (m_rows.size() > kMaxHeld + kMaxPage)
+            trimWindow();
+    };
+    if (qMin<qint64>(wanted, m_keys.size() - next) > kBulkRows) {
+        // Many rows at once (to the end): only which rows they are is settled now; their values are
+        // read by key when shown, so the reading costs no more than the keys.
+        if (ownKeys) {
+            added = int(qMin<qint64>(wanted, m_keys.size() - next));
+            next += added;
+        } else {
+            // The keys the statement shows from here on, from one pass of it narrowed to its keys.
+            // Where other work changed the rows since the keys were taken, reading goes on by key.
+            QSqlQuery query = runReading(
+                *m_db, QStringLiteral("SELECT %1 FROM (%2) LIMIT -1 OFFSET ?").arg(quoteSqlName(kRowKey), m_sql),
+                m_params + QVariantList{first});
+            while (added < wanted && query.next()) {
+                const qint64 key = query.value(0).toLongLong();
+                int at = next;
+                while (at < m_keys.size() && m_keys.at(at) != key)
+                    ++at;
+                if (at >= m_keys.size())
+                    break;
+                m_shownKeys.append(key);
+                ++added;
+                next = at + 1;
+            }
+            query.finish();
+        }
+        m_rows.clear();
+        m_base = first + added;
+    }
+    while (added < wanted && next < m_keys.size()) {
+        // Keys of the base table alone may show no row: a few more are looked at than rows wanted.
+        const qint64 short_ = qint64(wanted) - added;
+        const int n = int(qMin<qint64>(qMin<qint64>(m_keys.size() - next, kMaxPage),
+                                       ownKeys ? short_ : qMax<qint64>(256, short_ + short_ / 4)));
+        QVector<bool> found;
+        QVector<Row> rows = rowsOfKeys(m_keys.mid(next, n), &found);
+        int used = 0;
+        for (; used < n && added < wanted; ++used)
+            if (ownKeys || found.at(used))
+                take(std::move(rows[used]));
+        next += used;
+    }
+    if (!ownKeys)
+        m_nextKey = next;
+    m_atEnd = next >= m_keys.size();
+    if (m_rows.size() > kMaxHeld)
+        trimWindow();
+    if (added == 0)
+        return;
+    if (m_inReset) {
+        m_known += added;
+        return;
+    }
+    beginInsertRows({}, first, first + added - 1);
+    m_known += added;
+    endInsertRows();
 }
 
 void QueryTableModel::readRows(int count)
 {
     if (!m_db || m_atEnd)
         return;
+    if (m_keyed) {
+        readRowsByKey(count);
+        return;
+    }
     // Reading goes on from the last row known; the held window continues it when it reaches there,
     // else it starts over at that row.
     const bool continues = !m_rows.isEmpty() && m_base + m_rows.size() == m_known;
@@ -300,6 +470,17 @@ void QueryTableModel::trimWindow()
 
 int QueryTableModel::loadWindow(int start, int count) const
 {
+    if (m_keyed) {
+        // Known rows by their keys; past them (the statement's own keys only) the keys in order.
+        const int end = m_keySql.isEmpty() ? qMin<qint64>(qint64(start) + count, m_keys.size())
+                                           : qMin<qint64>(qint64(start) + count, m_known);
+        QVector<qint64> keys;
+        for (int r = start; r < end; ++r)
+            keys.append(keyOfRow(r));
+        m_rows = rowsOfKeys(keys);
+        m_base = start;
+        return m_rows.size();
+    }
     QVector<Row> rows;
     QSqlQuery query = openCursor(start);
     while (rows.size() < count && query.next()) {
@@ -311,11 +492,7 @@ int QueryTableModel::loadWindow(int start, int count) const
             row.values << query.value(i);
         rows << std::move(row);
     }
-    const bool failed = query.lastError().type() != QSqlError::NoError;
-    const QString error = query.lastError().text();
-    query.finish();
-    if (failed)
-        throw DbError(DbErr::General, error);
+    endReading(query);
     m_rows = std::move(rows);
     m_base = start;
     return m_rows.size();
@@ -359,14 +536,7 @@ QSqlQuery QueryTableModel::continueCursor()
     QVariantList keys;
     for (int i = m_rows.size() - look; i < m_rows.size(); ++i)
         keys << m_rows.at(i).key;
-    QSqlQuery scan(m_db->connection());
-    scan.setForwardOnly(true);
-    if (!scan.prepare(QStringLiteral("SELECT %1 FROM (%2)").arg(quoteSqlName(kRowKey), m_sql)))
-        throw DbError(DbErr::General, scan.lastError().text());
-    for (const QVariant &p : std::as_const(m_params))
-        scan.addBindValue(toDbValue(p));
-    if (!scan.exec())
-        throw DbError(DbErr::General, scan.lastError().text());
+    QSqlQuery scan = runReading(*m_db, QStringLiteral("SELECT %1 FROM (%2)").arg(quoteSqlName(kRowKey), m_sql), m_params);
     int anchor = -1, anchorPosition = -1;
     for (int position = 0; scan.next(); ++position) {
         const QVariant key = scan.value(0);
@@ -424,18 +594,24 @@ int QueryTableModel::rowOfKey(const QVariant &key) const
 
 int QueryTableModel::positionOfKey(const QVariant &key) const
 {
+    if (m_keyed) {
+        bool ok = false;
+        const qint64 wanted = key.toLongLong(&ok);
+        if (!ok)
+            return -1;
+        if (m_keySql.isEmpty())
+            return int(m_keys.indexOf(wanted));
+        const qsizetype shown = m_shownKeys.indexOf(wanted);
+        if (shown >= 0 || m_atEnd)
+            return int(shown);
+        // Not read yet: counted in the statement itself, whose order the keys follow.
+    }
     // The position is counted inside SQLite: only the row keys pass, and no row is read out.
-    QSqlQuery query(m_db->connection());
-    query.setForwardOnly(true);
-    if (!query.prepare(QStringLiteral("SELECT n FROM (SELECT %1 AS k, row_number() OVER () - 1 AS n FROM (%2)) "
-                                      "WHERE k = ? LIMIT 1")
-                           .arg(quoteSqlName(kRowKey), m_sql)))
-        throw DbError(DbErr::General, query.lastError().text());
-    for (const QVariant &p : std::as_const(m_params))
-        query.addBindValue(toDbValue(p));
-    query.addBindValue(toDbValue(key));
-    if (!query.exec())
-        throw DbError(DbErr::General, query.lastError().text());
+    QSqlQuery query = runReading(*m_db,
+                                 QStringLiteral("SELECT n FROM (SELECT %1 AS k, row_number() OVER () - 1 AS n FROM (%2)) "
+                                                "WHERE k = ? LIMIT 1")
+                                     .arg(quoteSqlName(kRowKey), m_sql),
+                                 m_params + QVariantList{key});
     const int found = query.next() ? query.value(0).toInt() : -1;
     query.finish();
     return found;
@@ -460,6 +636,11 @@ bool QueryTableModel::showRow(int row)
         return ensureRow(row);
     if (m_atEnd)
         return false;
+    if (m_keyed && !m_keySql.isEmpty()) {
+        // Which key the row has is known only once the keys before it are looked at.
+        readRowsByKey(row - m_known + 1 + m_pageSize);
+        return row < m_known && ensureRow(row);
+    }
     // Beyond the rows known: the grid grows to the page around the row, without reading the rows
     // between (they are read when shown).
     const int start = qMax(m_known, row - m_pageSize / 2);

@@ -84,6 +84,20 @@ public:
     // Makes a row known and held without reading the rows before it (read when shown); returns
     // whether the row exists.
     bool showRow(int row);
+    // Reads the rows of an ordered statement by their row keys: the keys are taken first, so SQLite
+    // sorts keys with their sort values instead of whole rows, and a page's rows are then read by
+    // key. For a statement whose order is total (its last sort column is the row key). The keys come
+    // from the statement itself, or from `keySql` when given: a cheaper statement (on the base table
+    // alone) that lists at least every key the statement shows, in the statement's order; its keys
+    // whose rows the statement leaves out are passed over. The keys are taken when the statement is
+    // set (a requery takes them again). Set before setQuery; a statement without row keys is read as
+    // usual.
+    void setReadByKeys(bool on, const QString &keySql = {})
+    {
+        m_byKeys = on;
+        m_keySql = on ? keySql : QString();
+    }
+    bool readsByKeys() const { return m_keyed; }
     // Rows are read in pages of this many at first; later pages grow with what was read.
     void setPageSize(int rows) { m_pageSize = qMax(1, rows); }
     int pageSize() const { return m_pageSize; }
@@ -123,6 +137,16 @@ private:
     QSqlQuery openCursor(int offset) const;
     QSqlQuery continueCursor();
     int positionOfKey(const QVariant &key) const;
+    // The row keys in the statement's order; false (nothing kept) when a key is no whole number.
+    bool readKeys();
+    // The rows of the keys in their order; a key the statement does not show (or no longer shows)
+    // gives an empty row and false in `found`.
+    QVector<Row> rowsOfKeys(const QVector<qint64> &keys, QVector<bool> *found = nullptr) const;
+    // The key of a known row, read by key.
+    qint64 keyOfRow(int row) const { return m_keySql.isEmpty() ? m_keys.at(row) : m_shownKeys.at(row); }
+    // Index of the next key not yet looked at.
+    int nextKey() const { return m_keySql.isEmpty() ? m_known : m_nextKey; }
+    void readRowsByKey(int count);
     // Makes sure the row is in the held window, reading the page around it when it is not.
     bool ensureRow(int row) const;
     // Replaces the held window with the rows from `start` on (at most `count`); returns how many came.
@@ -153,6 +177,12 @@ private:
     int m_pageSize = 256;
     bool m_readOnly = false;
     bool m_inReset = false;
+    bool m_byKeys = false;       // asked for
+    QString m_keySql;            // where the keys come from; empty = the statement itself
+    bool m_keyed = false;        // the current statement is read by its keys
+    QVector<qint64> m_keys;      // the keys in order (from m_keySql: some may show no row)
+    QVector<qint64> m_shownKeys; // from m_keySql: the keys of the rows known, in order
+    int m_nextKey = 0;           // from m_keySql: the first key not looked at yet
     std::optional<DbError> m_lastWriteError;
 };
 
