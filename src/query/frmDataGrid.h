@@ -1,7 +1,6 @@
 #pragma once
 // The window that shows one query result: refresh, sort (typed or by header click), accumulating
-// filters, column statistics and printing. Export arrives with the export window; until then its
-// button stays disabled.
+// filters, column statistics, printing and export; rows edited where they are one table's.
 #include "reports/ReportLayout.h"
 
 #include <QDialog>
