@@ -2,6 +2,7 @@
 // (synced to the disk, as the volumes and the replaced set are) measured in the same run: "vs_copy" is the operation's speed as a share of the copy's (goal: at
 // least 0.5 for the uncompressed backup and restore), "x_copy" the compaction's time as a multiple
 // of the copy's (goal: at most 2).
+#include "BenchMain.h"
 #include "core/CoreState.h"
 #include "core/NewAccountSet.h"
 #include "maintenance/BackupRestore.h"
@@ -198,9 +199,5 @@ BENCHMARK(BM_Compact)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kv::bench::runBenchmarks(argc, argv);
 }

@@ -1,6 +1,7 @@
 // Applying field changes on the stock-in records of a large account set (1,000,000 rows): a new
 // field, and a widened one (a whole rebuild of the table with its indexes), each against a bare copy of the table made
 // by CREATE TABLE … AS SELECT in the same run. The goal for the new field is at most twice the copy.
+#include "BenchMain.h"
 #include "LargeAccountSet.h"
 
 #include "core/NewAccountSet.h"
@@ -116,9 +117,5 @@ BENCHMARK(BM_WidenedFieldOnStockIns)->UseManualTime()->Iterations(2)->Unit(bench
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kv::bench::runBenchmarks(argc, argv);
 }

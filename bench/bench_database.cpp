@@ -1,5 +1,6 @@
 // Speed of the account-set layer: the cost of one durable commit, a bulk load in one transaction and
 // a lookup by a text key through our collation's index.
+#include "BenchMain.h"
 #include "platform/Database.h"
 
 #include <QCoreApplication>
@@ -88,9 +89,5 @@ BENCHMARK(BM_LookupByTextKey)->Arg(0)->Arg(1)->ArgName("chinese")->Unit(benchmar
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kv::bench::runBenchmarks(argc, argv);
 }

@@ -1,6 +1,7 @@
 // Speed of the dispatcher: a stock-in line through PostDocument (writer lock, poster, number step,
 // commit) and the cancel of such a line through it, each as a ratio to the bare one-row durable
 // commit measured on the same disk in the same run.
+#include "BenchMain.h"
 #include "core/NewAccountSet.h"
 #include "core/SchemaViews.h"
 #include "core/WorkingSettings.h"
@@ -161,9 +162,5 @@ BENCHMARK(BM_DispatchCancel)->Iterations(kLines)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kv::bench::runBenchmarks(argc, argv);
 }

@@ -1,6 +1,7 @@
 // Speed of the exchange with other programs: importing goods from a .dbf table through the import
 // engine, and exporting record rows to an .xlsx workbook, each against the bulk-insert floor of the
 // account-set layer (the same rows inserted in one transaction without any checks).
+#include "BenchMain.h"
 #include "core/NewAccountSet.h"
 #include "core/WorkingSettings.h"
 #include "maintenance/ExportFormats.h"
@@ -132,9 +133,5 @@ BENCHMARK(BM_ExportRecordsToXlsx)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kv::bench::runBenchmarks(argc, argv);
 }

@@ -1,6 +1,7 @@
 // Speed of the formatter on hostile input: a date pattern of one repeated letter and a grouped
 // number pattern over a value of a million digits. Formatting is linear in the pattern and the
 // value, so the time per character stays flat as the input grows.
+#include "BenchMain.h"
 #include "platform/Format.h"
 
 #include <QCoreApplication>
@@ -36,9 +37,5 @@ BENCHMARK(BM_GroupedLongNumber)->Arg(1 << 16)->Arg(1 << 18)->Arg(1 << 20)->Unit(
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kv::bench::runBenchmarks(argc, argv);
 }

@@ -2,6 +2,7 @@
 // known, first page read) should cost what opening one of 100 rows costs. The bare first-page SELECT
 // of the same rows is measured beside it as the yardstick, and reading to the end beside the bare
 // SELECT of every row.
+#include "BenchMain.h"
 #include "platform/Database.h"
 #include "platform/ui/DataSource.h"
 #include "platform/ui/QueryTableModel.h"
@@ -113,10 +114,7 @@ BENCHMARK(BM_BareSelectToTheEnd)->Arg(1000000)->Unit(benchmark::kMillisecond)->I
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);   // the SQLite driver is a plugin
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    sets.clear();
-    return 0;
+    return kv::bench::runBenchmarks(argc, argv, [] {
+        sets.clear();
+    });
 }

@@ -7,6 +7,7 @@
 // totals panel is written too (ratio_complete). Goal: at most 1.5 times the bare SELECT, and under
 // 0.1 s to the first screen. "realistic" picks the filler (LargeAccountSet.h); "year" shows the
 // year 2004 (600,000 rows) instead of one month.
+#include "BenchMain.h"
 #include "LargeAccountSet.h"
 #include "core/CurrentDB.h"
 #include "core/NewAccountSet.h"
@@ -224,12 +225,9 @@ BENCHMARK(BM_StockView)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"to_end", "rea
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    for (auto &set : sets)
-        if (set)
-            set->current.close();
-    return 0;
+    return kv::bench::runBenchmarks(argc, argv, [] {
+        for (auto &set : sets)
+            if (set)
+                set->current.close();
+    });
 }

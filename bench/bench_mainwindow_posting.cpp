@@ -8,6 +8,7 @@
 // Counters: window_ms and engine_ms per posting, ratio (goal: at most 1.2), grid_rows_read (rows the
 // grid model holds after the posting) and rss_growth_kb (the process's resident memory after the
 // postings against before them).
+#include "BenchMain.h"
 #include "ResidentMemory.h"
 #include "LargeAccountSet.h"
 #include "core/CurrentDB.h"
@@ -163,13 +164,7 @@ BENCHMARK(BM_StockInThroughTheMainWindow)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_program.reset();
-    return 0;
+    return kv::bench::runBenchmarks<QApplication>(argc, argv, [] {
+        g_program.reset();
+    }, true);
 }

@@ -2,6 +2,7 @@
 // as ratios to the bare one-row durable commit measured on the same disk in the same run; and the
 // same posting with a million rows already in the record tables. Each under the rollback journal
 // (journal 0, network folders) and under write-ahead logging (journal 1, local disks).
+#include "BenchMain.h"
 #include "core/NewAccountSet.h"
 #include "core/WorkingSettings.h"
 #include "platform/Database.h"
@@ -123,9 +124,5 @@ BENCHMARK(BM_PostStockOutFifo)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kv::bench::runBenchmarks(argc, argv);
 }

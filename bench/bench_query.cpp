@@ -6,6 +6,7 @@
 // would type it. Counters: rows (of the result); for the statistics the times and ratio (window over
 // the bare aggregate of the same figures; goal at most 1.5) and ratio_plain (over SQLite's plain
 // aggregate of the column).
+#include "BenchMain.h"
 #include "core/NewAccountSet.h"
 #include "platform/Database.h"
 #include "platform/ScriptedUserService.h"
@@ -125,13 +126,7 @@ BENCHMARK(BM_ColumnStatistics)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    sets.clear();
-    return 0;
+    return kv::bench::runBenchmarks<QApplication>(argc, argv, [] {
+        sets.clear();
+    }, true);
 }

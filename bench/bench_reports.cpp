@@ -1,6 +1,7 @@
 // Printing a goods list of 1,000 / 10,000 / 100,000 rows × 8 columns into a PDF file with automatic
 // column widths, as the list commands print it. Goal: 10,000 rows in under 2 s on one core, and the
 // time grows linearly with the rows.
+#include "BenchMain.h"
 #include "core/NewAccountSet.h"
 #include "platform/Recordset.h"
 #include "platform/ScriptedUserService.h"
@@ -84,10 +85,7 @@ BENCHMARK(BM_PrintReportToPdf)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchma
 
 int main(int argc, char **argv)
 {
-    QGuiApplication app(argc, argv);   // fonts and the PDF printer
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    sets.clear();
-    return 0;
+    return kv::bench::runBenchmarks<QGuiApplication>(argc, argv, [] {
+        sets.clear();
+    });
 }

@@ -1,6 +1,7 @@
 // Speed of the document-script engine: a procedure of 10,000 arithmetic assignments, a DO loop of
 // 100,000 passes (statements per second), and the "OnUpdate" road that a posting goes through
 // (one call reading a field, comparing and setting Cancel, then the window's read of Cancel).
+#include "BenchMain.h"
 #include "platform/ScriptedUserService.h"
 #include "script/ActionScriptEngine.h"
 
@@ -90,9 +91,5 @@ BENCHMARK(BM_OnUpdateRoad)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kv::bench::runBenchmarks(argc, argv);
 }

@@ -3,6 +3,7 @@
 // a ratio to the bare one-row durable commit measured on the same disk in the same run (goal: at
 // least 0.5). The resident memory is sampled after the first 500 lines and at the end: it should
 // not grow with the lines. Under the rollback journal (0) and write-ahead logging (1).
+#include "BenchMain.h"
 #include "CommitFloor.h"
 #include "ResidentMemory.h"
 #include "core/NewAccountSet.h"
@@ -115,9 +116,5 @@ BENCHMARK(BM_PostCheckDifferences)->Arg(0)->Arg(1)->ArgName("journal")->Iteratio
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kv::bench::runBenchmarks(argc, argv);
 }

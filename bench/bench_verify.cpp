@@ -3,6 +3,7 @@
 // Each check runs through the verification engine (RunVerifyCheck, rows read into the list's items)
 // and, alternately, as the bare SQL of the same check read row by row; reported with their ratio.
 // Goals: each check at most 1.5 times its bare SQL, and all five together under 2 seconds.
+#include "BenchMain.h"
 #include "core/NewAccountSet.h"
 #include "platform/Database.h"
 #include "stockcheck/StockVerification.h"
@@ -150,9 +151,5 @@ BENCHMARK(BM_VerifyCheck)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iter
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kv::bench::runBenchmarks(argc, argv);
 }

@@ -2,6 +2,7 @@
 // rows over twenty months, one stock row per goods item), each reported as a ratio to the bare SELECT
 // of the same rows from the base table in the same run. "page" reads what the grid shows first (its
 // first 256 rows); "all" reads every row. "realistic" picks the filler (LargeAccountSet.h).
+#include "BenchMain.h"
 #include "LargeAccountSet.h"
 #include "core/NewAccountSet.h"
 #include "core/ViewSql.h"
@@ -119,9 +120,5 @@ BENCHMARK(BM_StockViewByCategory)->ArgsProduct({{1}, {0, 1}})->ArgNames({"all", 
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kv::bench::runBenchmarks(argc, argv);
 }

@@ -22,8 +22,6 @@ struct CheckEntry
 QString CheckDateText(const QDateTime &date);
 // Every row of 盘库索引表 by 盘库日期 ascending. Raises DbError.
 QList<CheckEntry> ListChecks(Database &db);
-// Whether a stock check runs, by the account set's CheckMode (not the workstation's copy).
-bool CheckRunningInAccountSet(Database &db, UserService &ui);
 
 struct CheckChange
 {
@@ -46,9 +44,5 @@ CheckChange DeleteChecks(Database &db, UserService &ui, const QList<qint64> &ids
 // points the saved queries 盘库登记表 and 盘库盈亏表 at it and writes CheckID and CheckDate, in one
 // transaction. settings.CheckID and CheckDate follow; a check that is gone sets CheckID to -1.
 CheckChange SetCurrentCheck(Database &db, UserService &ui, WorkingSettings &settings, qint64 id);
-
-// Recreates the saved queries 盘库登记表 (the lines of the check) and 盘库盈亏表 (its lines whose counted
-// quantity differs from the booked one) for the check. Raises DbError.
-void PointCheckQueries(Database &db, qint64 checkId);
 
 } // namespace kv

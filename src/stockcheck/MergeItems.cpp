@@ -1,5 +1,7 @@
 #include "stockcheck/MergeItems.h"
 
+#include "stockcheck/StockCheck.h"
+
 #include "core/GoodsTable.h"
 #include "core/SysValues.h"
 #include "core/TableRows.h"
@@ -220,7 +222,7 @@ MergeOutcome MergeItems(Database &db, UserService &ui, MergeKind kind, qint64 ta
             return outcome;
         }
         // Check lines copy the stock while a check runs; merging then would leave them wrong.
-        if (GetSysValue(QStringLiteral("CheckMode"), QStringLiteral("0"), db, ui).trimmed() == QLatin1String("6")) {
+        if (StockCheckRunning(db, ui)) {
             outcome.result = MergeOutcome::CheckRunning;
             return outcome;
         }

@@ -6,6 +6,7 @@
 #include "posting/PostResult.h"
 #include "posting/PostingServices.h"
 #include "stockcheck/CheckRecords.h"
+#include "stockcheck/StockCheck.h"
 #include "stockcheck/MergeItems.h"
 #include "users/clsPrivate.h"
 #include "workspace/Workspace.h"
@@ -171,7 +172,7 @@ void frmCheckMan::newCheck()
     if (!m_maintainChecks)
         return;
     // A new check would silently leave the running one unended.
-    if (CheckRunningInAccountSet(m_ws.core.CurrentDB.get(), ui)) {
+    if (StockCheckRunning(m_ws.core.CurrentDB.get(), ui)) {
         ui.message(QStringLiteral("对不起!正在盘库,不能创建新的盘库记录!"), MsgIcon::Information);
         return;
     }
@@ -225,7 +226,7 @@ void frmCheckMan::setCurrent()
     QListWidgetItem *item = lstChecks->currentItem();
     if (!item || !m_maintainChecks)
         return;
-    if (CheckRunningInAccountSet(m_ws.core.CurrentDB.get(), ui)) {
+    if (StockCheckRunning(m_ws.core.CurrentDB.get(), ui)) {
         ui.message(kCheckRunning, MsgIcon::Information);
         return;
     }
@@ -300,7 +301,7 @@ void frmCheckMan::merge()
 {
     UserService &ui = m_ws.ui();
     Database &db = m_ws.core.CurrentDB.get();
-    if (CheckRunningInAccountSet(db, ui)) {
+    if (StockCheckRunning(db, ui)) {
         ui.message(kCheckRunning, MsgIcon::Information);
         return;
     }
