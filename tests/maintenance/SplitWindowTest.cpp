@@ -27,9 +27,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(WorkspaceProgramFixture::SetUp());
-        hideDayTip();
-        std::unique_ptr<Database> db =
-            CreateAccountSet(folder.filePath(QStringLiteral("storage.dat")), AccountSetPassword());
+        std::unique_ptr<Database> db = makeAccountSet();
         ASSERT_TRUE(db);
         const char *goods[][2] = {{"A1", "Apple"}, {"A2", "Apricot"}, {"B1", "Banana"}, {"C1", "Cherry"}};
         for (const auto &g : goods)

@@ -44,9 +44,8 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(ProgramFixture::SetUp());
-        hideDayTip();
         {
-            auto db = CreateAccountSet(folder.filePath(QStringLiteral("storage.dat")), AccountSetPassword());
+            auto db = makeAccountSet();
             ASSERT_TRUE(db);
             db->exec(QStringLiteral("INSERT INTO 货品信息表 (ID, 货品编码, 类别, 名称, 型号, 单位) VALUES (1, 'A01', '五金', '螺丝', 'M3', '个')"));
         }
@@ -161,9 +160,8 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(ProgramFixture::SetUp());
-        hideDayTip();
         {
-            auto db = CreateAccountSet(folder.filePath(QStringLiteral("storage.dat")), AccountSetPassword());
+            auto db = makeAccountSet();
             ASSERT_TRUE(db);
             db->exec(QStringLiteral("INSERT INTO 货品信息表 (ID, 货品编码, 类别, 名称, 型号, 单位) VALUES (1, 'A01', '五金', '螺丝', 'M3', '个')"));
             db->exec(QStringLiteral("DELETE FROM 系统信息表 WHERE Type='OperMode'"));

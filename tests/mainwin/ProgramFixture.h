@@ -2,7 +2,9 @@
 // The running program in a test: its own settings store and program folder, and the login answered as
 // the senior administrator. The program's modal dialogs block the test inside exec(), so they are
 // answered from a timer that waits for them to show.
+#include "core/NewAccountSet.h"
 #include "core/RegistrySettings.h"
+#include "core/SystemPasswords.h"
 #include "mainwin/frmMain.h"
 #include "mainwin/ui/MainCommands.h"
 #include "mainwin/ui/MainMenus.h"
@@ -47,6 +49,13 @@ protected:
     }
     // The tip of the day would otherwise stop the start with one more modal dialog.
     void hideDayTip() { setSetting(QStringLiteral("ShowTip"), QStringLiteral("0")); }
+    // The account set of the program folder ("storage.dat", made from the schema) for the test to
+    // fill before the program starts; the tip of the day is hidden too.
+    std::unique_ptr<Database> makeAccountSet()
+    {
+        hideDayTip();
+        return CreateAccountSet(folder.filePath(QStringLiteral("storage.dat")), AccountSetPassword());
+    }
     // Answers the next login with the senior administrator's initial password; seen looks at the
     // dialog first.
     void answerLogin(std::function<void(frmLogin &)> seen = {})

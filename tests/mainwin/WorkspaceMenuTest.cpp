@@ -25,8 +25,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(WorkspaceProgramFixture::SetUp());
-        hideDayTip();
-        ASSERT_TRUE(CreateAccountSet(folder.filePath(QStringLiteral("storage.dat")), AccountSetPassword()));
+        ASSERT_TRUE(makeAccountSet());
         // What a subsystem's registration function does.
         ASSERT_NO_FATAL_FAILURE(startProgram([this](Workspace &ws) {
             ws.commands().add(QStringLiteral("mnuFileNew"), [this] { ran << QStringLiteral("new"); });

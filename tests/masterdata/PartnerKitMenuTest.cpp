@@ -36,9 +36,8 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(WorkspaceProgramFixture::SetUp());
-        hideDayTip();
         {
-            auto db = CreateAccountSet(folder.filePath(QStringLiteral("storage.dat")), AccountSetPassword());
+            auto db = makeAccountSet();
             ASSERT_TRUE(db);
             db->exec(QStringLiteral("INSERT INTO 客户信息表 (客户名称, Supplier) VALUES ('华强公司', 1)"));
             db->exec(QStringLiteral("INSERT INTO 雇员信息表 (姓名, OTrans) VALUES ('张三', 1)"));

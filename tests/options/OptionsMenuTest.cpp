@@ -32,8 +32,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(WorkspaceProgramFixture::SetUp());
-        hideDayTip();
-        ASSERT_TRUE(CreateAccountSet(folder.filePath(QStringLiteral("storage.dat")), AccountSetPassword()));
+        ASSERT_TRUE(makeAccountSet());
         ASSERT_NO_FATAL_FAILURE(startProgram([](Workspace &ws) { registerOptionsWindows(ws); }));
     }
     static void tick(QAbstractButton *box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }

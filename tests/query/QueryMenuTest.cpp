@@ -33,8 +33,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(WorkspaceProgramFixture::SetUp());
-        hideDayTip();
-        std::unique_ptr<Database> db = CreateAccountSet(folder.filePath(QStringLiteral("storage.dat")), AccountSetPassword());
+        std::unique_ptr<Database> db = makeAccountSet();
         ASSERT_TRUE(db);
         db.reset();
         ASSERT_NO_FATAL_FAILURE(startProgram([](Workspace &ws) { registerQueryWindows(ws); }));

@@ -30,8 +30,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(WorkspaceProgramFixture::SetUp());
-        hideDayTip();
-        ASSERT_TRUE(CreateAccountSet(folder.filePath(QStringLiteral("storage.dat")), AccountSetPassword()));
+        ASSERT_TRUE(makeAccountSet());
     }
     void start()
     {

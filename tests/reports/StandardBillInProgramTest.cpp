@@ -22,8 +22,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(WorkspaceProgramFixture::SetUp());
-        hideDayTip();
-        auto db = CreateAccountSet(folder.filePath(QStringLiteral("storage.dat")), AccountSetPassword());
+        auto db = makeAccountSet();
         ASSERT_TRUE(db);
         const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd 09:00:00"));
         db->exec(QStringLiteral("INSERT INTO 货品信息表 (ID, 货品编码, 类别, 名称, 型号, 单位) VALUES "

@@ -37,8 +37,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(WorkspaceProgramFixture::SetUp());
-        hideDayTip();
-        ASSERT_TRUE(CreateAccountSet(folder.filePath(QStringLiteral("storage.dat")), AccountSetPassword()));
+        ASSERT_TRUE(makeAccountSet());
         ASSERT_NO_FATAL_FAILURE(startProgram([](Workspace &ws) { registerExchangeWindows(ws); }));
     }
     Database &db() { return workspace->core.CurrentDB.get(); }
