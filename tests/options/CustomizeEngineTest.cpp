@@ -247,11 +247,11 @@ TEST_F(CustomizeEngine, MetadataRowsFollowTheChange)
     edits[colour].allowEmpty = false;
     ui.answer(MsgAnswer::Yes);
     ASSERT_EQ(ApplyFieldChanges(database(), ui, settings, info(kIn), edits), ApplyOutcome::Applied);
-    const FieldDef spec = *database().field(kIn, QStringLiteral("规格"));
-    EXPECT_EQ(spec.type, FieldType::Text);
-    EXPECT_EQ(spec.size, 10);
-    EXPECT_TRUE(spec.required);
-    EXPECT_FALSE(spec.allowZeroLength);
+    const FieldDef sizeField = *database().field(kIn, QStringLiteral("规格"));
+    EXPECT_EQ(sizeField.type, FieldType::Text);
+    EXPECT_EQ(sizeField.size, 10);
+    EXPECT_TRUE(sizeField.required);
+    EXPECT_FALSE(sizeField.allowZeroLength);
     const FieldDef c = *database().field(kIn, QStringLiteral("颜色"));
     EXPECT_EQ(c.size, 30);
     EXPECT_FALSE(c.allowZeroLength);

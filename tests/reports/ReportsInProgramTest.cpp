@@ -46,7 +46,7 @@ TEST_F(ReportsInProgram, PageSetupFromTheFileMenuStoresTheChoice)
     bool seen = false;
     whenModal<PrintSetupDialog>([&](PrintSetupDialog &d) {
         seen = true;
-        d.findChild<QRadioButton *>(QStringLiteral("optLandscape"))->click();
+        QTest::mouseClick(d.findChild<QRadioButton *>(QStringLiteral("optLandscape")), Qt::LeftButton);
         auto *paper = d.findChild<QComboBox *>(QStringLiteral("cmbPaper"));
         paper->setCurrentIndex(paper->findData(8));   // A3
         QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);

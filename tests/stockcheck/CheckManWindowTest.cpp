@@ -53,7 +53,7 @@ public:
                 for (int c = 0; c < d->dbgTrack->model()->columnCount(); ++c)
                     if (d->dbgTrack->model()->index(r, c).data().toString() == text)
                         d->dbgTrack->setCurrentIndex(d->dbgTrack->model()->index(r, 0));
-            d->OKButton->click();
+            QTest::mouseClick(d->OKButton, Qt::LeftButton);
         });
     }
 };

@@ -40,7 +40,7 @@ public:
             seen = true;
             activate(&w);
             act(w);
-            w.cmdClose->click();
+            QTest::mouseClick(w.cmdClose, Qt::LeftButton);
         });
         ws->services().get<ShowModify>()(code, -1, -1, enabled);
         EXPECT_TRUE(seen);
@@ -198,7 +198,7 @@ TEST_F(ModifyWindow, RefusedWithoutTheAdjustmentRight)
     QObject::connect(&watcher, &QTimer::timeout, [&] {
         if (auto *d = qobject_cast<frmModify *>(QApplication::activeModalWidget())) {
             opened = true;
-            d->cmdClose->click();
+            QTest::mouseClick(d->cmdClose, Qt::LeftButton);
         }
     });
     watcher.start();

@@ -45,14 +45,14 @@ TEST_F(VerifyProgram, CheckRecordsEntryAsksForANewCheck)
     whenModal<frmCheckMan>([&](frmCheckMan &w) {
         caption = w.windowTitle();
         ui.answer(MsgAnswer::Yes);
-        w.cmbButton[0]->click();
+        QTest::mouseClick(w.cmbButton[0], Qt::LeftButton);
     });
     ASSERT_TRUE(clickEntry(QStringLiteral("mnuInfoMan_1")));
     EXPECT_EQ(caption, QStringLiteral("盘库记录管理"));
     EXPECT_EQ(newChecks, 1);
 
     // Closed without a new check: nothing is started.
-    whenModal<frmCheckMan>([](frmCheckMan &w) { w.cmbButton[3]->click(); });
+    whenModal<frmCheckMan>([](frmCheckMan &w) { QTest::mouseClick(w.cmbButton[3], Qt::LeftButton); });
     ASSERT_TRUE(clickEntry(QStringLiteral("mnuInfoMan_1")));
     EXPECT_EQ(newChecks, 1);
 }
@@ -64,7 +64,7 @@ TEST_F(VerifyProgram, MergeEntriesOpenTheirModes)
         QString caption;
         whenModal<frmCheckMan>([&](frmCheckMan &w) {
             caption = w.windowTitle();
-            w.cmbButton[3]->click();
+            QTest::mouseClick(w.cmbButton[3], Qt::LeftButton);
         });
         ASSERT_TRUE(clickEntry(QStringLiteral("mnuOperCombine_%1").arg(i)));
         EXPECT_EQ(caption, expected[i]);
@@ -79,9 +79,9 @@ TEST_F(VerifyProgram, VerifyEntriesSelectTheirTabs)
         QString result;
         whenModal<frmVerify>([&](frmVerify &w) {
             shown = w.tbsVerify->currentIndex();
-            w.cmdVerify->click();
+            QTest::mouseClick(w.cmdVerify, Qt::LeftButton);
             result = w.lblLabel[1]->text();
-            w.CancelButton->click();
+            QTest::mouseClick(w.CancelButton, Qt::LeftButton);
         });
         ASSERT_TRUE(clickEntry(QStringLiteral("mnuToolVerify_%1").arg(i)));
         EXPECT_EQ(shown, tabs[i]);

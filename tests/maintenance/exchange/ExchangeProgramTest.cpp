@@ -104,9 +104,9 @@ TEST_F(ExchangeProgram, ImportOptionsAreStoredOnlyWhenApplied)
     frmImports w(*workspace);
     w.show();
     whenModal<frmImpOptions>([&](frmImpOptions &d) {
-        d.findChild<QRadioButton *>(QStringLiteral("optImport_0"))->click();
-        d.findChild<QRadioButton *>(QStringLiteral("optImport_5"))->click();
-        d.findChild<QCheckBox *>(QStringLiteral("chkNoneZero"))->click();
+        QTest::mouseClick(d.findChild<QRadioButton *>(QStringLiteral("optImport_0")), Qt::LeftButton);
+        QTest::mouseClick(d.findChild<QRadioButton *>(QStringLiteral("optImport_5")), Qt::LeftButton);
+        QTest::mouseClick(d.findChild<QCheckBox *>(QStringLiteral("chkNoneZero")), Qt::LeftButton);
         QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("cmdCancel")), Qt::LeftButton);
     });
     QTest::mouseClick(button(w, QStringLiteral("cmdCmd_4")), Qt::LeftButton);
@@ -116,9 +116,9 @@ TEST_F(ExchangeProgram, ImportOptionsAreStoredOnlyWhenApplied)
     EXPECT_FALSE(RegistrySettings().contains(RegistrySettings::settingsSection(), QStringLiteral("ErrAction")));
 
     whenModal<frmImpOptions>([&](frmImpOptions &d) {
-        d.findChild<QRadioButton *>(QStringLiteral("optImport_2"))->click();
-        d.findChild<QRadioButton *>(QStringLiteral("optImport_4"))->click();
-        d.findChild<QCheckBox *>(QStringLiteral("chkNoneZero"))->click();
+        QTest::mouseClick(d.findChild<QRadioButton *>(QStringLiteral("optImport_2")), Qt::LeftButton);
+        QTest::mouseClick(d.findChild<QRadioButton *>(QStringLiteral("optImport_4")), Qt::LeftButton);
+        QTest::mouseClick(d.findChild<QCheckBox *>(QStringLiteral("chkNoneZero")), Qt::LeftButton);
         QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("cmdApply")), Qt::LeftButton);
     });
     QTest::mouseClick(button(w, QStringLiteral("cmdCmd_4")), Qt::LeftButton);
