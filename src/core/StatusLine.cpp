@@ -2,6 +2,7 @@
 
 #include "core/TableRows.h"
 #include "platform/Database.h"
+#include "platform/DatabaseSupport.h"
 #include "platform/Format.h"
 #include "platform/Recordset.h"
 #include "platform/Values.h"
@@ -149,8 +150,7 @@ QString columnStatsText(const ColumnStats &s)
 ColumnStats columnStatsOf(Database &db, const QString &sql, const QVariantList &params, const QString &field,
                           std::optional<FieldType> type)
 {
-    const QString source = QStringLiteral("(%1)").arg(sql.trimmed().endsWith(QLatin1Char(';')) ? sql.trimmed().chopped(1)
-                                                                                              : sql.trimmed());
+    const QString source = QStringLiteral("(%1)").arg(detail::trimStatement(sql));
     const QString column = quotedName(field);
     ColumnStats s;
     // One pass for the figures of a numeric column and the check whether it is one. Null counts as

@@ -2,8 +2,11 @@
 
 #include "core/FileHelpers.h"
 #include "core/SchemaViews.h"
+#include "core/TableRows.h"
 #include "maintenance/FileLock.h"
+#include "maintenance/PrivateFiles.h"
 #include "platform/Database.h"
+#include "platform/DatabaseSupport.h"
 #include "platform/DbError.h"
 #include "platform/SqlDialect.h"
 #include "platform/UserSqlContext.h"
@@ -11,11 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace kv {
 
@@ -25,53 +25,8 @@ QString literalList(const QStringList &values)
 {
     QStringList literals;
     for (const QString &v : values)
-        literals << QLatin1Char('\'') + QString(v).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+        literals << detail::quoteLiteral(v);
     return literals.join(QLatin1Char(','));
-}
-
-QString quotedName(const QString &name)
-{
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
-
-// The copy under construction: removed again unless it was handed over.
-class PrivateCopy
-{
-public:
-    explicit PrivateCopy(const QString &folder)
-        : m_path(QDir(folder).filePath(QStringLiteral("~split-%1.tmp").arg(QUuid::createUuid().toString(QUuid::Id128))))
-    {
-    }
-    ~PrivateCopy()
-    {
-        if (m_kept)
-            return;
-        for (const char *suffix : {"", "-journal", "-wal", "-shm"})
-            QFile::remove(m_path + QLatin1String(suffix));
-    }
-    const QString &path() const { return m_path; }
-    void handOver() { m_kept = true; }
-
-private:
-    QString m_path;
-    bool m_kept = false;
-};
-
-QString withoutEnd(QString sql)
-{
-    sql = sql.trimmed();
-    while (sql.endsWith(QLatin1Char(';')))
-        sql = sql.chopped(1).trimmed();
-    return sql;
-}
-
-void syncFile(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 // Deletes from the copy the rows of `table` whose keys the user's condition selects (old dialect
@@ -82,7 +37,7 @@ void deleteMatching(Database &copy, const QString &table, const QString &legacyK
     if (progress)
         progress(QStringLiteral("正在处理数据表[") + caption + QStringLiteral("].."));
     const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 IN (%3)")
-                            .arg(quotedName(table), keyColumn, withoutEnd(adaptLegacySql(legacyKeySelect)));
+                            .arg(quotedName(table), keyColumn, detail::trimStatement(adaptLegacySql(legacyKeySelect)));
     try {
         UserSqlContext guard(copy);
         guard.run([&] { copy.exec(sql); });
@@ -128,7 +83,7 @@ void SplitAccountSet(Database &db, const QString &target, const QString &legacyC
         progress(QStringLiteral("正在准备拆分帐套,"));
 
     // A consistent copy of the open set, taken while it stays open.
-    PrivateCopy copyFile(QFileInfo(target).absolutePath());
+    TempPath copyFile(QFileInfo(target).absolutePath(), QStringLiteral("split"));
     db.exec(QStringLiteral("VACUUM INTO ?"), {copyFile.path()});
     QFile::setPermissions(copyFile.path(), QFile::ReadOwner | QFile::WriteOwner);
     {
@@ -170,8 +125,8 @@ void SplitAccountSet(Database &db, const QString &target, const QString &legacyC
         QFile::remove(target + QLatin1String(suffix));
     if (std::rename(QFile::encodeName(copyFile.path()).constData(), QFile::encodeName(target).constData()) != 0)
         throw DbError(DbErr::CannotOpenFile, QStringLiteral("不能写入文件: ") + target);
-    copyFile.handOver();
-    syncFile(QFileInfo(target).absolutePath());
+    copyFile.keep();
+    syncFolder(QFileInfo(target).absolutePath());
 }
 
 } // namespace kv

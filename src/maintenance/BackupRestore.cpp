@@ -1,5 +1,7 @@
 #include "maintenance/BackupRestore.h"
 
+#include "maintenance/PrivateFiles.h"
+
 #include "core/AccountVersion.h"
 #include "core/CoreState.h"
 #include "core/FileHelpers.h"
@@ -36,53 +38,10 @@ struct OperationFailure
     bool withSuffix = true;
 };
 
-// A private, unique name in a folder for a file about to be made there; the file is removed when the
-// guard ends unless it was kept.
-class TempPath
-{
-public:
-    TempPath(const QString &folder, const QString &stem)
-        : m_path(QDir(folder).filePath(QStringLiteral(".%1-%2.tmp")
-                                           .arg(stem, QUuid::createUuid().toString(QUuid::Id128).left(12))))
-    {
-    }
-    ~TempPath()
-    {
-        if (!m_kept)
-            QFile::remove(m_path);
-    }
-    TempPath(const TempPath &) = delete;
-    TempPath &operator=(const TempPath &) = delete;
-    const QString &path() const { return m_path; }
-    void keep() { m_kept = true; }
-
-private:
-    QString m_path;
-    bool m_kept = false;
-};
-
 void stage(const AccountFileContext &ctx, const char *name)
 {
     if (ctx.stage)
         ctx.stage(name);
-}
-
-void syncFolder(const QString &folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-void syncFile(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 // Opens a closed set for a whole-file operation: exclusively, so a program that opened it without

@@ -21,15 +21,16 @@ namespace BackupVolume {
 
 namespace {
 
-// The scrambler seed. Changing it makes every earlier backup unreadable.
-constexpr qint64 kScramblerSeed = 19730;
+// The offset of the scrambler's positions. Changing it makes every earlier backup unreadable.
+constexpr qint64 kScramblerOffset = 19730;
 
-// The generator: a 24-bit linear congruential generator seeded from the bits of the seed taken as
-// a single-precision number, so k(p) is the same on every platform and build. The key is the integer
-// part of 255 × state / 2^24, computed in integers; with a 32-bit seed the loops over it vectorise.
-template<typename Seed> inline quint8 keyFromSeed(Seed seed)
+// The generator: a 24-bit linear congruential generator started from the bits of the start value
+// taken as a single-precision number, so k(p) is the same on every platform and build. The key is the
+// integer part of 255 × state / 2^24, computed in integers; with a 32-bit start value the loops over
+// it vectorise.
+template<typename Start> inline quint8 keyFrom(Start start)
 {
-    const float f = static_cast<float>(seed);
+    const float f = static_cast<float>(start);
     quint32 bits = 0;
     std::memcpy(&bits, &f, sizeof bits);
     quint32 state = (bits + (bits >> 24)) & 0xFFFFFFu;
@@ -43,7 +44,7 @@ const QString kVolumeExtension = QStringLiteral(".KVB");
 
 int keyByte(qint64 position)
 {
-    return keyFromSeed(-(position + kScramblerSeed));
+    return keyFrom(-(position + kScramblerOffset));
 }
 
 namespace {
@@ -51,16 +52,16 @@ namespace {
 template<int Sign> void applyKeys(QByteArray &bytes, qint64 position)
 {
     auto *data = reinterpret_cast<quint8 *>(bytes.data());
-    const qint64 seed = -(position + kScramblerSeed);
+    const qint64 start = -(position + kScramblerOffset);
     const qsizetype size = bytes.size();
-    if (seed - size > std::numeric_limits<qint32>::min()) {
-        const qint32 first = qint32(seed);
+    if (start - size > std::numeric_limits<qint32>::min()) {
+        const qint32 first = qint32(start);
         for (qsizetype i = 0; i < size; ++i)
-            data[i] = quint8(data[i] + Sign * keyFromSeed(first - qint32(i)));
+            data[i] = quint8(data[i] + Sign * keyFrom(first - qint32(i)));
         return;
     }
     for (qsizetype i = 0; i < size; ++i)
-        data[i] = quint8(data[i] + Sign * keyFromSeed(seed - i));
+        data[i] = quint8(data[i] + Sign * keyFrom(start - i));
 }
 
 } // namespace

@@ -88,7 +88,7 @@ QString CustomerTabList()
     return QStringLiteral("详细信息:C_Detail;供应记录:C_Provides;提取记录:C_Pickups;供应货品:C_GoodsSup;提取货品:C_GoodsBuy");
 }
 
-QString RefersColumnSpec(const QString &key)
+QString RefersColumnLayout(const QString &key)
 {
     static const std::map<QString, QString> columnLayouts{
         {QStringLiteral("G_Stocks"), QStringLiteral("货位;数量,1;估价,1")},
@@ -107,7 +107,7 @@ QString RefersColumnSpec(const QString &key)
 RefersList LoadRefersList(Database &db, const QString &key, const QString &goods, const QString &customer)
 {
     const ListQuery query = listQuery(key, goods, customer);
-    const QStringList columns = RefersColumnSpec(key).split(QLatin1Char(';'));
+    const QStringList columns = RefersColumnLayout(key).split(QLatin1Char(';'));
     QList<bool> numeric;
     for (const QString &c : columns)
         numeric << c.endsWith(QStringLiteral(",1"));

@@ -21,7 +21,7 @@ QString GoodsTabList();
 QString CustomerTabList();
 
 // The columns of a list tab ("caption[,1];...", 1 right-aligned); empty for a detail tab.
-QString RefersColumnSpec(const QString &key);
+QString RefersColumnLayout(const QString &key);
 
 // One list tab's rows, ready to show: one text per column (a null is ""), then the blank row and
 // the total row. Quantities and amounts are summed; unit prices are not (their total cell is " ").

@@ -300,7 +300,7 @@ void frmRefers::refresh()
     try {
         if (key == u"G_Detail" || key == u"C_Detail") {
             showDetail(key == u"G_Detail");
-        } else if (!RefersColumnSpec(key).isEmpty()) {
+        } else if (!RefersColumnLayout(key).isEmpty()) {
             showList(key);
         } else {
             lvwReport->clear();
@@ -350,7 +350,7 @@ void frmRefers::showList(const QString &key)
 {
     txtRefers->hide();
     lvwReport->show();
-    SetupListColumns(lvwReport, RefersColumnSpec(key), kRefGrid, key, m_settings);
+    SetupListColumns(lvwReport, RefersColumnLayout(key), kRefGrid, key, m_settings);
     if (key == u"G_Stocks" && bComplex) {
         showKitAvailability();
         return;

@@ -4,12 +4,14 @@
 #include "core/ResolveAlias.h"
 #include "core/TableInfo.h"
 #include "platform/Database.h"
+#include "platform/DatabaseSupport.h"
 #include "platform/SqlDialect.h"
 #include "platform/UserService.h"
 #include "platform/UserSqlContext.h"
 #include "posting/PostDocument.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <QRegularExpression>
 #include <cmath>
 #include <sqlite3.h>
@@ -303,155 +305,54 @@ bool ReturnsRows(Database &db, const QString &legacySql)
     return rows;
 }
 
-namespace {
-
-// The statement's words outside literals, quoted names and comments, upper-cased, with blanks
-// between them, so that keywords can be looked for without matching a value or a field name.
-QString bareWords(const QString &sql)
+std::optional<KeyedResult> EditableResult(Database &db, const QString &legacySql)
 {
-    QString out;
-    out.reserve(sql.size());
-    for (qsizetype i = 0; i < sql.size(); ++i) {
-        const QChar c = sql.at(i);
-        const auto skipTo = [&](QChar close) {
-            for (++i; i < sql.size(); ++i) {
-                if (sql.at(i) != close)
-                    continue;
-                if (close != QLatin1Char(']') && i + 1 < sql.size() && sql.at(i + 1) == close)
-                    ++i;   // a doubled quote stays inside
-                else
-                    break;
-            }
-            out += QStringLiteral(" _ ");
-        };
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
-            skipTo(c);
-        } else if (c == QLatin1Char('[')) {
-            skipTo(QLatin1Char(']'));
-        } else if (c == QLatin1Char('-') && i + 1 < sql.size() && sql.at(i + 1) == QLatin1Char('-')) {
-            while (i < sql.size() && sql.at(i) != QLatin1Char('\n'))
-                ++i;
-            out += QLatin1Char(' ');
-        } else if (c == QLatin1Char('/') && i + 1 < sql.size() && sql.at(i + 1) == QLatin1Char('*')) {
-            const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
-            i = end < 0 ? sql.size() : end + 1;
-            out += QLatin1Char(' ');
-        } else if (c == QLatin1Char(',') || c == QLatin1Char('(') || c == QLatin1Char(')')) {
-            out += QLatin1Char(' ') + c + QLatin1Char(' ');
-        } else {
-            out += c.toUpper();
-        }
-    }
-    return out.simplified();
-}
+    const QString sql = detail::trimStatement(adaptLegacySql(legacySql));
+    // Sub-selects, compound statements and windows are read only.
+    const QList<StatementWord> words = StatementWords(sql);
+    const auto count = [&words](QLatin1String word) {
+        return std::count_if(words.begin(), words.end(), [word](const StatementWord &w) { return w.word == word; });
+    };
+    if (count(QLatin1String("SELECT")) != 1 || count(QLatin1String("WINDOW")) > 0 || count(QLatin1String("OVER")) > 0)
+        return std::nullopt;
+    // One stored table whose rows the result shows one by one (no DISTINCT, grouping or list of sources).
+    const detail::SelectShape shape = detail::scanSelect(sql);
+    if (!shape.isSelect || !shape.singleRowSource || shape.sources.size() != 1 || !db.tableExists(shape.sources[0].name))
+        return std::nullopt;
+    const QString table = shape.sources[0].name;
+    const std::optional<QString> keyed = detail::addRowKey(sql, table, QStringLiteral("rowid"), detail::kRowKey);
+    if (!keyed)
+        return std::nullopt;
 
-} // namespace
-
-QString WithoutOuterOrder(const QString &sql)
-{
-    // Walk the statement outside literals and parentheses: the outer ORDER BY is the last one at
-    // depth 0; an outer LIMIT makes the order part of which rows there are.
-    int depth = 0;
-    qsizetype order = -1;
-    for (qsizetype i = 0; i < sql.size(); ++i) {
-        const QChar c = sql.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
-            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
-            for (++i; i < sql.size(); ++i)
-                if (sql.at(i) == close) {
-                    if (close != QLatin1Char(']') && i + 1 < sql.size() && sql.at(i + 1) == close)
-                        ++i;
-                    else
-                        break;
-                }
-        } else if (c == QLatin1Char('(')) {
-            ++depth;
-        } else if (c == QLatin1Char(')')) {
-            --depth;
-        } else if (depth == 0 && (i == 0 || !sql.at(i - 1).isLetterOrNumber())) {
-            const auto wordAt = [&](qsizetype at, QLatin1String word) {
-                return sql.mid(at, word.size()).compare(word, Qt::CaseInsensitive) == 0
-                       && (at + word.size() >= sql.size() || !sql.at(at + word.size()).isLetterOrNumber());
-            };
-            if (wordAt(i, QLatin1String("LIMIT")))
-                return sql;
-            if (wordAt(i, QLatin1String("ORDER"))) {
-                qsizetype by = i + 5;
-                while (by < sql.size() && sql.at(by).isSpace())
-                    ++by;
-                if (wordAt(by, QLatin1String("BY")))
-                    order = i;
-            }
-        }
-    }
-    return order < 0 ? sql : sql.left(order).trimmed();
-}
-
-QString EditableTable(Database &db, const QString &legacySql)
-{
-    const QString sql = adaptLegacySql(legacySql);
-    const QStringList words = bareWords(sql).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (words.value(0) != QLatin1String("SELECT") || words.count(QStringLiteral("SELECT")) != 1)
-        return {};   // sub-selects and compound statements are read only
-    static const QStringList merging{QStringLiteral("DISTINCT"), QStringLiteral("GROUP"), QStringLiteral("HAVING"),
-                                     QStringLiteral("JOIN"), QStringLiteral("UNION"), QStringLiteral("INTERSECT"),
-                                     QStringLiteral("EXCEPT"), QStringLiteral("WINDOW"), QStringLiteral("OVER")};
-    for (const QString &word : merging)
-        if (words.contains(word))
-            return {};
-    // One table after FROM: no list of tables.
-    const qsizetype from = words.indexOf(QStringLiteral("FROM"));
-    if (from < 0)
-        return {};
-    static const QStringList clauseEnds{QStringLiteral("WHERE"), QStringLiteral("ORDER"), QStringLiteral("LIMIT")};
-    for (qsizetype i = from + 1; i < words.size() && !clauseEnds.contains(words.at(i)); ++i)
-        if (words.at(i) == QLatin1String(","))
-            return {};
-
-    // Every column comes from one stored table, which the statement reads directly: the row key
-    // added in front must come from that same table (a view has none).
-    QString table;
-    const QByteArray text = WithRowKey(legacySql).toUtf8();
+    // Every column is a column of that table, and the table is one the user-SQL rules let a user
+    // change: the grid writes outside those rules, so they are asked with a write that touches nothing.
+    bool writable = true;
+    const QByteArray text = sql.toUtf8();
     UserSqlContext guard(db);
     guard.run([&] {
         sqlite3_stmt *stmt = nullptr;
         if (sqlite3_prepare_v2(db.handle(), text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK || !stmt) {
             sqlite3_finalize(stmt);
+            writable = false;
             return;
         }
-        const int n = sqlite3_column_count(stmt);
-        for (int i = 0; i < n; ++i) {
+        for (int i = 0; i < sqlite3_column_count(stmt) && writable; ++i) {
             const char *origin = sqlite3_column_origin_name(stmt, i);
             const char *owner = sqlite3_column_table_name(stmt, i);
-            const char *schema = sqlite3_column_database_name(stmt, i);
-            const QString name = owner ? QString::fromUtf8(owner) : QString();
-            if (!origin || name.isEmpty() || qstrcmp(schema, "main") != 0
-                || (!table.isEmpty() && name.compare(table, Qt::CaseInsensitive) != 0)) {
-                table.clear();
-                break;
-            }
-            table = name;
+            writable = origin && owner && qstrcmp(sqlite3_column_database_name(stmt, i), "main") == 0
+                       && QString::fromUtf8(owner).compare(table, Qt::CaseInsensitive) == 0;
         }
-        if (!sqlite3_stmt_readonly(stmt))
-            table.clear();
+        writable = writable && sqlite3_stmt_readonly(stmt);
         sqlite3_finalize(stmt);
-        // The grid writes outside the user-SQL rules, so the table must be one those rules let a
-        // user change: ask them with a write that touches nothing.
-        if (!table.isEmpty()) {
-            const QByteArray probe = QStringLiteral("DELETE FROM %1 WHERE 0").arg(quoted(table)).toUtf8();
-            if (sqlite3_prepare_v2(db.handle(), probe.constData(), int(probe.size()), &stmt, nullptr) != SQLITE_OK)
-                table.clear();
-            sqlite3_finalize(stmt);
-        }
+        if (!writable)
+            return;
+        const QByteArray probe = QStringLiteral("DELETE FROM %1 WHERE 0").arg(quoted(table)).toUtf8();
+        writable = sqlite3_prepare_v2(db.handle(), probe.constData(), int(probe.size()), &stmt, nullptr) == SQLITE_OK;
+        sqlite3_finalize(stmt);
     });
-    return table;
-}
-
-QString WithRowKey(const QString &legacySql)
-{
-    const QString sql = adaptLegacySql(legacySql).trimmed();
-    // "SELECT" leads the statement (EditableTable made sure of it).
-    return sql.left(6) + QStringLiteral(" rowid AS _RowKey,") + sql.mid(6);
+    if (!writable)
+        return std::nullopt;
+    return KeyedResult{table, *keyed};
 }
 
 int RunActionStatement(Database &db, const QString &legacySql, UserService &ui)

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QSqlQuery>
 #include <QString>
+#include <optional>
 #include <QStringList>
 
 namespace kv {
@@ -75,17 +76,17 @@ bool DeleteUserQuery(Database &db, const QString &name, UserService &ui);
 // statement that does not compile or that the user-SQL rules refuse.
 bool ReturnsRows(Database &db, const QString &legacySql);
 
-// A SELECT in SQLite's dialect without its outer ORDER BY, for figures over its rows that do not
-// depend on their order; unchanged when an outer LIMIT makes the order choose the rows.
-QString WithoutOuterOrder(const QString &sql);
-
-// The stored table whose rows a result shows one to one, so that edits and deletes in the result
-// window can go to it by row key: the statement (old dialect) is one SELECT over one table, every
-// result column is a column of it, and nothing groups, merges, joins or repeats rows. Empty for any
-// other statement, and for the program's own tables and 系统信息表, which user SQL may not change.
-QString EditableTable(Database &db, const QString &legacySql);
-// The statement in SQLite's dialect with that table's row key added as the hidden column "_RowKey".
-QString WithRowKey(const QString &legacySql);
+// A result whose rows are the rows of one stored table, one by one, so that the result window can
+// edit and delete them by row key: one SELECT over one table, every result column a column of it,
+// nothing grouping, merging, joining or repeating rows; never the program's own tables or 系统信息表,
+// which user SQL may not change. sql is the statement in SQLite's dialect with the table's row key
+// added as the hidden column "_RowKey".
+struct KeyedResult
+{
+    QString table;
+    QString sql;
+};
+std::optional<KeyedResult> EditableResult(Database &db, const QString &legacySql);
 
 // Runs a statement that changes data in one transaction under the writer lock; the rows affected.
 int RunActionStatement(Database &db, const QString &legacySql, UserService &ui);

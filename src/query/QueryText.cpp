@@ -50,6 +50,25 @@ struct Clauses
 Clauses findClauses(const QString &s)
 {
     Clauses c;
+    for (const StatementWord &w : StatementWords(s)) {
+        if (w.depth != 0)
+            continue;
+        if (w.word == QLatin1String("WHERE") && c.where < 0)
+            c.where = w.at;
+        const bool tail = w.word == QLatin1String("GROUP") || w.word == QLatin1String("ORDER");
+        if (tail && c.groupOrOrder < 0)
+            c.groupOrOrder = w.at;
+        if ((tail || w.word == QLatin1String("HAVING")) && c.where >= 0 && c.afterWhere < 0)
+            c.afterWhere = w.at;
+    }
+    return c;
+}
+
+} // namespace
+
+QList<StatementWord> StatementWords(const QString &s)
+{
+    QList<StatementWord> words;
     int depth = 0;
     qsizetype i = 0;
     while (i < s.size()) {
@@ -58,13 +77,13 @@ Clauses findClauses(const QString &s)
             i = skipQuoted(s, i);
             continue;
         }
-        if (ch == QLatin1Char('(')) {
-            ++depth;
+        if (ch == QLatin1Char('(') || ch == QLatin1Char(')')) {
+            depth += ch == QLatin1Char('(') ? 1 : -1;
             ++i;
             continue;
         }
-        if (ch == QLatin1Char(')')) {
-            --depth;
+        if (ch == QLatin1Char(',')) {
+            words.append({QStringLiteral(","), i, depth});
             ++i;
             continue;
         }
@@ -72,25 +91,30 @@ Clauses findClauses(const QString &s)
             qsizetype j = i;
             while (j < s.size() && isWordChar(s.at(j)))
                 ++j;
-            if (depth == 0) {
-                const QString word = s.mid(i, j - i).toUpper();
-                if (word == QLatin1String("WHERE") && c.where < 0)
-                    c.where = i;
-                const bool tail = word == QLatin1String("GROUP") || word == QLatin1String("ORDER");
-                if (tail && c.groupOrOrder < 0)
-                    c.groupOrOrder = i;
-                if ((tail || word == QLatin1String("HAVING")) && c.where >= 0 && c.afterWhere < 0)
-                    c.afterWhere = i;
-            }
+            words.append({s.mid(i, j - i).toUpper(), i, depth});
             i = j;
             continue;
         }
         ++i;
     }
-    return c;
+    return words;
 }
 
-} // namespace
+QString WithoutOuterOrder(const QString &sql)
+{
+    const QList<StatementWord> words = StatementWords(sql);
+    qsizetype order = -1;
+    for (qsizetype k = 0; k < words.size(); ++k) {
+        if (words[k].depth != 0)
+            continue;
+        // An outer LIMIT makes the order part of which rows there are.
+        if (words[k].word == QLatin1String("LIMIT"))
+            return sql;
+        if (words[k].word == QLatin1String("ORDER") && k + 1 < words.size() && words[k + 1].word == QLatin1String("BY"))
+            order = words[k].at;
+    }
+    return order < 0 ? sql : sql.left(order).trimmed();
+}
 
 QString BracketName(const QString &name)
 {

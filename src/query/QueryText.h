@@ -1,6 +1,7 @@
 #pragma once
 // Text routines of the ad hoc query road: names, the extra condition of a filter, the condition
 // grouping of the query builder and the renaming of tables inside a statement. No database here.
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +16,20 @@ QString StripQualifier(QString &text);
 // parentheses, joined by AND or OR, in the statement's own WHERE clause (never one of a subquery or
 // a string literal). The result ends with ";"; an empty condition gives an empty text.
 QString AddCriteria(const QString &statement, const QString &condition, bool joinWithAnd);
+
+// The words of a statement outside literals and bracketed names, upper-cased, each with its position
+// and the depth of parentheses it stands in; commas count as words.
+struct StatementWord
+{
+    QString word;
+    qsizetype at = 0;
+    int depth = 0;
+};
+QList<StatementWord> StatementWords(const QString &statement);
+
+// A SELECT without its outer ORDER BY, for figures over its rows that do not depend on their order;
+// unchanged when an outer LIMIT makes the order choose the rows.
+QString WithoutOuterOrder(const QString &sql);
 
 // The next word of text up to the delimiter; text loses the word and the delimiter. A stretch in
 // double quotes stays one word; one double quote is removed at each end of the word.

@@ -123,16 +123,17 @@ void frmDataGrid::bind(const QString &legacySql)
     Database &db = m_ws.core.CurrentDB.get();
     // Rows can be changed here only where they are the rows of one table, and only by a user who may
     // change data by statement (数据结构定制, right 14 of the maintenance category).
-    const QString table = m_ws.hasRight(14, 3) ? EditableTable(db, legacySql) : QString();
+    const std::optional<KeyedResult> keyed =
+        m_ws.hasRight(14, 3) ? EditableResult(db, legacySql) : std::optional<KeyedResult>();
     UserSqlContext guard(db);
     guard.run([&] {
-        if (table.isEmpty())
-            m_source->openLegacy(db, legacySql);
+        if (keyed)
+            m_source->open(db, keyed->sql, {}, keyed->table);
         else
-            m_source->open(db, WithRowKey(legacySql), {}, table);
+            m_source->openLegacy(db, legacySql);
     });
     m_boundSql = legacySql;
-    m_editable = !table.isEmpty();
+    m_editable = keyed.has_value();
     grdDataGrid->setAllowUpdate(m_editable);
     grdDataGrid->setAllowDelete(m_editable);
 }

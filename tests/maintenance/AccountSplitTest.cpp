@@ -61,7 +61,7 @@ protected:
     }
     QStringList leftovers()
     {
-        return QDir(dir.path()).entryList({QStringLiteral("~split*")}, QDir::Files);
+        return QDir(dir.path()).entryList({QStringLiteral(".split*")}, QDir::Files | QDir::Hidden);
     }
 
     QString target;

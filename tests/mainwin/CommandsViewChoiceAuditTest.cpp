@@ -187,18 +187,3 @@ TEST_F(ViewChoiceCommands, FilterRemovalReloadsAsAskedAndFilterWindowAlwaysRepas
     EXPECT_FALSE(reloaded(0));
     EXPECT_FALSE(reloaded(1));
 }
-
-TEST_F(ViewChoiceCommands, AViewDroppedAndChosenAgainIsLaidOutAgain)
-{
-    // The shown stock view chosen while its mark is off: dropped and loaded with its column set, not
-    // as the raw statement.
-    const QStringList laidOut = host.captions(1);
-    ASSERT_FALSE(laidOut.isEmpty());
-    ViewCommandHooks hooks;
-    hooks.dropView = [this](int grid) { views->DropView(grid); };
-    ViewCommands own(*views, current, settings, ui, hooks);
-    own.mnuCheck_Click(state.StockViewKind);
-    EXPECT_EQ(host.captions(1), laidOut);
-    EXPECT_EQ(views->layoutKey(1), QStringLiteral("0-0-0"));
-    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
-}

@@ -83,6 +83,11 @@ TEST_F(MainwinMenuUse, OneClickChoosesAStockViewAndOneMarkStaysOn)
     click(QStringLiteral("mnuCheck_0"));   // back to 库存数量记录
     EXPECT_EQ(program->view.StockViewKind, 0);
     EXPECT_EQ(checkedOf(QStringLiteral("mnuCheck"), 4), QStringList{QStringLiteral("mnuCheck_0")});
+    // The view dropped and chosen again is laid out again with its column set, not as the raw
+    // statement.
+    EXPECT_EQ(captions(1), shownColumns);
+    EXPECT_EQ(program->mainWindow()->views().layoutKey(1), QStringLiteral("0-0-0"));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
 
     // The view shown chosen again: it stays as it is, laid out, and its mark stays on.
     click(QStringLiteral("mnuCheck_0"));

@@ -110,7 +110,7 @@ TEST_F(CusEmpWindow, OpensOnTheTabAskedForWithItsCaptionsColumnsAndCounter)
     EXPECT_FALSE(window->cmdRefers->isEnabled()) << "no reference information for employees";
 }
 
-TEST_F(CusEmpWindow, AStoredColumnSpecificationReplacesTheDefault)
+TEST_F(CusEmpWindow, AStoredColumnLayoutReplacesTheDefault)
 {
     addCustomer(QStringLiteral("甲"), true, false, false);
     store->setSetting(QStringLiteral("CusCols"), QStringLiteral("客户名称,2,名称"));

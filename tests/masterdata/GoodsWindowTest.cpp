@@ -62,9 +62,15 @@ TEST_F(GoodsWindow, AnEmptyTableGivesAnEmptyListAndDisabledEditors)
         EXPECT_TRUE(e->text().isEmpty());
     }
     EXPECT_FALSE(button(QStringLiteral("cmdDelete"))->isEnabled());
-    // Replace on the empty list is refused and writes nothing.
+    // Replace on a list emptied by deleting its last row is refused and writes nothing.
+    db->exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 单位) VALUES ('Z01', '杂项', '绳子', '根')"));
     click(button(QStringLiteral("cmdRefresh")));
-    w.cmdReplace_Click();
+    clickCell(0, QStringLiteral("类别"));
+    ASSERT_TRUE(button(QStringLiteral("cmdReplace"))->isEnabled());
+    ui.answer(MsgAnswer::Yes);
+    click(button(QStringLiteral("cmdDelete")));
+    ASSERT_EQ(goodsCount(), 0);
+    QTest::keyClick(&w, Qt::Key_F6);
     EXPECT_EQ(ui.lastMessage(), QStringLiteral("无可以替代的记录."));
 }
 

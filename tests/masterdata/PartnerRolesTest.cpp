@@ -193,7 +193,7 @@ TEST_F(PartnerRoles, AReferenceTestThatCannotRunRefusesTheDeletion)
     EXPECT_EQ(customerFlags(QStringLiteral("单位")), QStringLiteral("000"));
 }
 
-TEST_F(PartnerRoles, ColumnsLeaveOutTheFlagsAndTheSpecificationAdjustsThem)
+TEST_F(PartnerRoles, ColumnsLeaveOutTheFlagsAndTheStoredLayoutAdjustsThem)
 {
     const QStringList fields{"Cus_ID", "客户名称", "Supplier", "Customer", "Relative", "电话", "supplier"};
     auto shown = [&](const QString &layout) {

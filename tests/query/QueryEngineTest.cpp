@@ -1,4 +1,5 @@
 #include "query/QueryEngine.h"
+#include "query/QueryText.h"
 
 #include "core/WorkingSettings.h"
 #include "platform/Database.h"

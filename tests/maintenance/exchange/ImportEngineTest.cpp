@@ -229,17 +229,17 @@ TEST_F(ImportEngineTest, SourcesAreRecognisedByWhatTheFilesHold)
 // Damaged files end in a refusal, never in a crash.
 TEST_F(ImportEngineTest, FuzzedDbfAndXlsFilesAreReadOrRefused)
 {
-    const QString dbf = dir.filePath(QStringLiteral("seed.dbf"));
+    const QString dbf = dir.filePath(QStringLiteral("sample.dbf"));
     writeDbf(dbf, {{QStringLiteral("编码"), 'C', 10}, {QStringLiteral("数量"), 'N', 10, 2}, {QStringLiteral("日期"), 'D', 8}},
              {{QStringLiteral("甲"), QStringLiteral("1.5"), QStringLiteral("20240101")},
               {QStringLiteral("乙"), QStringLiteral("-3"), QStringLiteral("20240202")}});
-    const QString xls = dir.filePath(QStringLiteral("seed.xls"));
+    const QString xls = dir.filePath(QStringLiteral("sample.xls"));
     ASSERT_FALSE(writeXls(xls, QStringLiteral("S"), {QStringLiteral("a"), QStringLiteral("b")},
                           {{QStringLiteral("文字"), 1.5}, {2, QStringLiteral("x")}})
                      .startsWith('!'));
     QRandomGenerator random(20240301);
-    for (const QString &seed : {dbf, xls}) {
-        QFile f(seed);
+    for (const QString &sample : {dbf, xls}) {
+        QFile f(sample);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray original = f.readAll();
         for (int round = 0; round < 150; ++round) {
@@ -249,14 +249,14 @@ TEST_F(ImportEngineTest, FuzzedDbfAndXlsFilesAreReadOrRefused)
                 bytes[random.bounded(int(bytes.size()))] = char(random.bounded(256));
             if (round % 10 == 0)
                 bytes.truncate(random.bounded(int(bytes.size())));
-            const QString path = dir.filePath(QStringLiteral("fuzz%1.%2").arg(round).arg(seed.endsWith(u"dbf") ? u"dbf" : u"xls"));
+            const QString path = dir.filePath(QStringLiteral("fuzz%1.%2").arg(round).arg(sample.endsWith(u"dbf") ? u"dbf" : u"xls"));
             QFile out(path);
             ASSERT_TRUE(out.open(QIODevice::WriteOnly));
             out.write(bytes);
             out.close();
             try {
                 QStringList fields;
-                auto rows = seed.endsWith(u"dbf") ? OpenDbfRows(path, &fields) : OpenXlsRows(path, 0, &fields);
+                auto rows = sample.endsWith(u"dbf") ? OpenDbfRows(path, &fields) : OpenXlsRows(path, 0, &fields);
                 QVector<QVariant> values;
                 int n = 0;
                 while (rows->next(values) && n < 100000)
