@@ -292,6 +292,8 @@ bool AutoCombine(MergeRequest &req)
         Transaction merge(req.target);
         if (!LockSysRecord(req.target, ui))
             return false;
+        // One consistent reading of the other set, whatever another program writes to it meanwhile.
+        Transaction snapshot(req.source);
         const QHash<QString, QString> codeMap = goodsCodeMap(req.target, req.source);
         const QList<MergeStep> steps = MergeSteps();
         for (int i = 0; i < steps.size(); ++i) {

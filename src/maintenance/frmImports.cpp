@@ -477,9 +477,23 @@ void frmImports::AutoCombine()
         return stop;
     };
     request.hooks.import.showErrors = [this](const QStringList &errors) { ShowErrorList(m_ws.ui(), errors, this); };
+    // The heartbeat writes to the set: not inside the merge's transaction.
+    const auto heartbeat = m_ws.services().get<SetHeartbeat>();
+    if (heartbeat)
+        heartbeat(false);
     kv::AutoCombine(request);
-    if (announced)
-        emit m_ws.accountSetOpened();
+    if (announced) {
+        // The program reads the set again, as after the other whole-file operations.
+        QString path = m_ws.core.CurrentDB->path();
+        if (const auto reopen = m_ws.services().get<ReopenAccountSet>()) {
+            m_ws.core.CurrentDB.close();
+            reopen(path);
+        } else {
+            emit m_ws.accountSetOpened();
+        }
+    }
+    if (heartbeat)
+        heartbeat(true);
     m_running = false;
     setBusyState(true, QString());
 }

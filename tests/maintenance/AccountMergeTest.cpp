@@ -153,7 +153,7 @@ TEST_F(AccountMerge, AFailureInTheLastTableLeavesTheOpenSetAsItWas)
     EXPECT_FALSE(merge());
     EXPECT_EQ(tables.last(), QStringLiteral("10/10 处理登记表"));
     EXPECT_EQ(ui.lastMessage(), QStringLiteral("合并数据表时发生错误或被用户中断.合并失败!\r\n[处理登记表]\r\n\r\n错误:[1000]"));
-    EXPECT_EQ(contentsOf(database()), before);
+    EXPECT_EQ(differences(before, contentsOf(database())), "");
 }
 
 TEST_F(AccountMerge, RefusedWhileAnotherProgramHasTheSetOpen)
@@ -168,7 +168,7 @@ TEST_F(AccountMerge, RefusedWhileAnotherProgramHasTheSetOpen)
     EXPECT_TRUE(tables.isEmpty());
     other.kill();
     other.waitForFinished();
-    EXPECT_EQ(contentsOf(database()), before);
+    EXPECT_EQ(differences(before, contentsOf(database())), "");
 }
 
 TEST_F(AccountMerge, TotalsComeFromTheLayers)

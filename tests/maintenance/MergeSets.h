@@ -146,11 +146,13 @@ inline void fillSource(Database &db)
     f.accountRow(QStringLiteral("GRelation"), alice, QString::number(group));
 }
 
-// Everything a set holds, table by table and row by row, as text.
-inline QStringList contentsOf(Database &db)
+// Everything a set holds, table by table and row by row, as text; the tables in `skip` left out.
+inline QStringList contentsOf(Database &db, const QStringList &skip = {})
 {
     QStringList all;
     for (const QString &table : db.tables()) {
+        if (skip.contains(table))
+            continue;
         QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table));
         while (q.next()) {
             QStringList row{table};
@@ -160,6 +162,19 @@ inline QStringList contentsOf(Database &db)
         }
     }
     return all;
+}
+
+// The rows that only one of two contents holds, readable; empty when they are the same.
+inline std::string differences(const QStringList &before, const QStringList &after)
+{
+    QStringList lines;
+    for (const QString &row : before)
+        if (!after.contains(row))
+            lines << QStringLiteral("- ") + row;
+    for (const QString &row : after)
+        if (!before.contains(row))
+            lines << QStringLiteral("+ ") + row;
+    return lines.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace kv::test
