@@ -204,20 +204,14 @@ int frmImports::OpenSurDB(QString path)
 {
     UserService &ui = m_ws.ui();
     const QString title = bAutoCombine ? QStringLiteral("合并帐套") : QStringLiteral("导入数据");
-    if (path.isEmpty() && bAutoCombine) {
-        QString ext = QStringLiteral(".KVD");
-        path = ShowFileDialog(ui, this, QStringLiteral("打开待合并帐套"), false, QString(), ext,
-                              QStringLiteral("帐套文件(*.dat,*.KVD);*.dat,*.KVD;旧版帐套文件(*.dat);*.dat;"
-                                             "新版帐套文件(*.KVD);*.KVD;所有文件(*.*);*.*"),
-                              QString(), true);
-        if (path.isEmpty())
-            return 0;
-    }
     if (path.isEmpty()) {
-        QString ext;
-        path = ShowFileDialog(ui, this, QStringLiteral("打开外部数据文件"), false, QString(), ext,
-                              QStringLiteral("Excel 文件 (*.xls);*.xls;dBASE/FoxPro 数据库文件 (*.dbf);*.dbf;"
-                                             "帐套文件(*.dat,*.KVD);*.dat,*.KVD;所有文件(*.*);*.*"),
+        QString ext = bAutoCombine ? QStringLiteral(".KVD") : QString();
+        path = ShowFileDialog(ui, this, bAutoCombine ? QStringLiteral("打开待合并帐套") : QStringLiteral("打开外部数据文件"),
+                              false, QString(), ext,
+                              bAutoCombine ? QStringLiteral("帐套文件(*.dat,*.KVD);*.dat,*.KVD;旧版帐套文件(*.dat);*.dat;"
+                                                            "新版帐套文件(*.KVD);*.KVD;所有文件(*.*);*.*")
+                                           : QStringLiteral("Excel 文件 (*.xls);*.xls;dBASE/FoxPro 数据库文件 (*.dbf);*.dbf;"
+                                                            "帐套文件(*.dat,*.KVD);*.dat,*.KVD;所有文件(*.*);*.*"),
                               QString(), true);
         if (path.isEmpty())
             return 0;

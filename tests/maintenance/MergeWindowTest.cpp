@@ -43,9 +43,11 @@ protected:
         }));
     }
     // Chooses the file in the next open dialog, as the user does.
-    static void choose(const QString &file)
+    static void choose(const QString &file, QString *title = nullptr)
     {
-        onModal<QFileDialog>([file](QFileDialog *d) {
+        onModal<QFileDialog>([file, title](QFileDialog *d) {
+            if (title)
+                *title = d->windowTitle();
             d->selectFile(file);
             static_cast<QDialog *>(d)->accept();
         });
@@ -68,8 +70,10 @@ protected:
 TEST_F(MergeWindow, TheOtherSetChosenInTheDialogIsMerged)
 {
     ASSERT_TRUE(action(QStringLiteral("mnuFileCombine"))->isEnabled());
-    choose(other);
+    QString dialogTitle;
+    choose(other, &dialogTitle);
     click(QStringLiteral("mnuFileCombine"));
+    EXPECT_EQ(dialogTitle, QStringLiteral("打开待合并帐套"));
     EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库顺利合并成功!"));
     EXPECT_EQ(goodsCount(), 4);
     EXPECT_EQ(open().scalar(QStringLiteral("SELECT sum(数量) FROM 当前库存表")).toDouble(), 17.0);
