@@ -7,6 +7,7 @@
 #include "maintenance/ImportEngine.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -15,7 +16,6 @@
 namespace kv {
 
 class Database;
-class DbError;
 class UserService;
 struct WorkingSettings;
 
