@@ -79,7 +79,7 @@ TEST_F(AccountMerge, EveryRowOfBothSetsIsAccountedFor)
               (QStringList{QStringLiteral("张三"), QStringLiteral("李四")}));
     EXPECT_EQ(column(QStringLiteral("SELECT 客户名称 FROM 客户信息表 ORDER BY 客户名称")),
               (QStringList{QStringLiteral("华联"), QStringLiteral("新客")}));
-    // positions in both sets are added together; the empty one stays behind
+    // positions in both sets are added together; the empty position and layer stay behind
     EXPECT_EQ(column(QStringLiteral("SELECT g.货品编码, s.货位, s.数量 FROM 当前库存表 s JOIN 货品信息表 g ON g.ID = s.ID "
                                     "ORDER BY 1, 2")),
               (QStringList{QStringLiteral("N1 L 6"), QStringLiteral("T1 L 5"), QStringLiteral("T1 M 1"),

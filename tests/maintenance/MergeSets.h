@@ -106,7 +106,7 @@ inline void fillTarget(Database &db)
 }
 
 // The other set: T1 again (another name), S9 = T2 under another code, the new N1, KIT with T1 and N1,
-// a position of T1 at L that the open set has too, an empty position, records of every kind with a
+// a position of T1 at L that the open set has too, an empty position and an empty layer, records of every kind with a
 // value-only processing record, and the accounts alice (clear password), bob (locked, clear), 王五
 // (clear) and the group G1 with alice in it.
 inline void fillSource(Database &db)
@@ -129,6 +129,7 @@ inline void fillSource(Database &db)
     f.layer(t1, 1, 20);
     f.layer(s9, 4, 5);
     f.layer(n1, 6, 1.5);
+    f.layer(n1, 0, 3);
     f.kitLine(kit, t1, 1, 20);
     f.kitLine(kit, n1, 2, 1.5);
     f.stockIn(t1, 1, 3, 20, zhang, hualian);
