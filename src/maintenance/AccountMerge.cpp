@@ -2,7 +2,6 @@
 
 #include "core/AccountVersion.h"
 #include "core/StatusLine.h"
-#include "core/SysInfoTable.h"
 #include "core/TableInfo.h"
 #include "core/WorkingSettings.h"
 #include "maintenance/FileLock.h"
@@ -78,71 +77,6 @@ QHash<QString, QString> goodsCodeMap(Database &target, Database &source)
             map.insert(code.toLower(), existing.toString());
     }
     return map;
-}
-
-// The stored password of an arriving account in the protected form; the lock marker stays in front.
-QString protectedDemo(const QString &demo, bool locked, PasswordCost cost)
-{
-    const bool marked = locked && demo.startsWith(QChar(u'\u00FF'));
-    const QString password = marked ? demo.mid(1) : demo;
-    if (password.isEmpty() || IsProtectedPassword(password))
-        return demo;
-    return (marked ? QString(QChar(u'\u00FF')) : QString()) + ProtectPassword(password, cost);
-}
-
-// The user and group accounts of the source that the target does not know by name arrive with their
-// rights and memberships; accounts the target has keep everything they have. The senior
-// administrator is the target's own.
-void mergeAccounts(Database &target, Database &source, PasswordCost cost)
-{
-    constexpr int kSeniorAdministrator = 13;
-    const TableRows sourceRows = sysInfoRows(source), targetRows = sysInfoRows(target);
-    QHash<int, int> newIds;   // source account → the account it became
-    for (const QString &type : {QStringLiteral("Group"), QStringLiteral("Operator")}) {
-        const bool users = type == u"Operator";
-        QSqlQuery accounts = sourceRows.select({QStringLiteral("ID"), QStringLiteral("No"), QStringLiteral("Value"),
-                                                QStringLiteral("Demo")},
-                                               {{QStringLiteral("Type"), type}}, {QStringLiteral("ID")});
-        while (accounts.next()) {
-            const int id = accounts.value(0).toInt();
-            const QString name = accounts.value(2).toString();
-            if (id == kSeniorAdministrator || name.trimmed().isEmpty())
-                continue;
-            const bool taken = target.scalar(QStringLiteral("SELECT count(*) FROM 系统信息表 WHERE Type IN ('Operator','Group') "
-                                                            "AND lower(Value) = lower(?)"),
-                                             {name})
-                                   .toInt()
-                               > 0;
-            if (taken)
-                continue;
-            QString demo = accounts.value(3).toString();
-            if (users)
-                demo = protectedDemo(demo, accounts.value(1).toInt() != 0, cost);
-            const QVariant newId = targetRows.insert({{QStringLiteral("Type"), type},
-                                                      {QStringLiteral("No"), accounts.value(1)},
-                                                      {QStringLiteral("Value"), name},
-                                                      {QStringLiteral("Demo"), demo}});
-            newIds.insert(id, newId.toInt());
-            const QString rightsType = users ? QStringLiteral("UPrivate") : QStringLiteral("GPrivate");
-            QSqlQuery rights = sourceRows.select({QStringLiteral("Value"), QStringLiteral("Demo")},
-                                                 {{QStringLiteral("Type"), rightsType}, {QStringLiteral("No"), id}},
-                                                 {QStringLiteral("ID")});
-            while (rights.next())
-                targetRows.insert({{QStringLiteral("Type"), rightsType}, {QStringLiteral("No"), newId},
-                                   {QStringLiteral("Value"), rights.value(0)}, {QStringLiteral("Demo"), rights.value(1)}});
-            if (!users)
-                continue;
-            QSqlQuery groups = sourceRows.select({QStringLiteral("Value")},
-                                                 {{QStringLiteral("Type"), QStringLiteral("GRelation")}, {QStringLiteral("No"), id}},
-                                                 {QStringLiteral("ID")});
-            while (groups.next()) {
-                const int group = newIds.value(groups.value(0).toInt(), 0);
-                if (group != 0)
-                    targetRows.insert({{QStringLiteral("Type"), QStringLiteral("GRelation")}, {QStringLiteral("No"), newId},
-                                       {QStringLiteral("Value"), QString::number(group)}});
-            }
-        }
-    }
 }
 
 ImportOptions mergeOptions(int expAction, bool noneZero)
@@ -302,8 +236,6 @@ bool AutoCombine(MergeRequest &req)
             if (!CombineTable(req, steps[i], codeMap, i + 1, int(steps.size())))
                 throw DbError(1000, QStringLiteral("合并数据表时发生错误或被用户中断.合并失败!\r\n[") + shown + QLatin1Char(']'));
         }
-        ShowStatus(ui, QStringLiteral("[正在合并用户帐户]."), true);
-        mergeAccounts(req.target, req.source, req.passwordCost);
         if (!RecalcGoodsTotals(req.target, ui))
             throw DbError(1000, QStringLiteral("统计过程出现错误!"));
         merge.commit();

@@ -1,9 +1,9 @@
 #pragma once
 // The merge of another account set into the open one: goods, partners, employees, kit lines, stock
-// positions, cost layers, posted records and user accounts are copied table by table with the import
-// engine, all inside one transaction under the writer lock, and the goods' stock value and average
-// price are then recomputed from the merged cost layers. Nothing stays merged when any step fails.
-#include "core/PasswordHash.h"
+// positions, cost layers and posted records are copied table by table with the import engine, all
+// inside one transaction under the writer lock, and the goods' stock value and average price are then
+// recomputed from the merged cost layers. Nothing stays merged when any step fails. The other set's
+// settings and user accounts stay behind: the open set keeps its own users and rights.
 #include "maintenance/ImportEngine.h"
 
 #include <QDateTime>
@@ -49,7 +49,6 @@ struct MergeRequest
     UserService &ui;
     const WorkingSettings &settings;
     QDateTime now;
-    PasswordCost passwordCost = PasswordCost::Interactive;
     MergeHooks hooks;
 };
 

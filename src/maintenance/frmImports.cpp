@@ -437,8 +437,7 @@ void frmImports::AutoCombine()
     m_running = true;
     m_stop = false;
     setRunningState(true);
-    MergeRequest request{m_ws.core.CurrentDB.get(), *other, m_ws.ui(), m_ws.settings, m_ws.clock(),
-                         PasswordCost::Interactive, {}};
+    MergeRequest request{m_ws.core.CurrentDB.get(), *other, m_ws.ui(), m_ws.settings, m_ws.clock(), {}};
     // Whatever holds the set's state lets go of it while the merge has the set to itself, and reads
     // it again afterwards.
     bool announced = false;

@@ -31,8 +31,7 @@ protected:
     }
     bool merge()
     {
-        MergeRequest request{database(), *source, ui, settings, QDateTime(QDate(2024, 6, 1), QTime(9, 0)),
-                             PasswordCost::Minimal, {}};
+        MergeRequest request{database(), *source, ui, settings, QDateTime(QDate(2024, 6, 1), QTime(9, 0)), {}};
         request.hooks.tableStarted = [this](int step, int count, const QString &shown, const QVector<ImportField> &,
                                             const QStringList &) {
             tables << QStringLiteral("%1/%2 %3").arg(step).arg(count).arg(shown);
@@ -114,29 +113,16 @@ TEST_F(AccountMerge, EveryRowOfBothSetsIsAccountedFor)
         EXPECT_TRUE(RunVerifyCheck(database(), check).isEmpty()) << "check " << check;
 }
 
-TEST_F(AccountMerge, ArrivingAccountsKeepTheirRightsAndOnlyProtectedPasswords)
+TEST_F(AccountMerge, TheOtherSetsAccountsStayBehind)
 {
-    const QString own = demoOf(QStringLiteral("王五"));
+    const QStringList accountsBefore = column(QStringLiteral("SELECT Type, No, Value, Demo FROM 系统信息表 "
+                                                             "WHERE Type IN ('Operator','Group','UPrivate','GPrivate','GRelation') ORDER BY ID"));
     ASSERT_TRUE(merge()) << ui.lastMessage().toStdString();
-    const QString alice = demoOf(QStringLiteral("alice"));
-    EXPECT_TRUE(IsProtectedPassword(alice));
-    EXPECT_TRUE(VerifyPassword(alice, QStringLiteral("pw1")));
-    const QString bob = demoOf(QStringLiteral("bob"));
-    ASSERT_TRUE(bob.startsWith(QChar(u'\u00FF'))) << "the lock stays";
-    EXPECT_TRUE(IsProtectedPassword(bob.mid(1)));
-    EXPECT_TRUE(VerifyPassword(bob.mid(1), QStringLiteral("pw2")));
-    EXPECT_EQ(demoOf(QStringLiteral("王五")), own) << "an account the set has keeps its own password";
+    EXPECT_EQ(column(QStringLiteral("SELECT Type, No, Value, Demo FROM 系统信息表 "
+                                    "WHERE Type IN ('Operator','Group','UPrivate','GPrivate','GRelation') ORDER BY ID")),
+              accountsBefore);
+    EXPECT_TRUE(demoOf(QStringLiteral("alice")).isEmpty());
     EXPECT_EQ(database().scalar(QStringLiteral("SELECT count(*) FROM 系统信息表 WHERE Demo LIKE '%pw%' OR Demo = 'theirs'")).toInt(), 0);
-
-    const QVariant aliceId = database().scalar(QStringLiteral("SELECT ID FROM 系统信息表 WHERE Type = 'Operator' AND Value = 'alice'"));
-    const QVariant groupId = database().scalar(QStringLiteral("SELECT ID FROM 系统信息表 WHERE Type = 'Group' AND Value = 'G1'"));
-    EXPECT_EQ(database().scalar(QStringLiteral("SELECT Demo FROM 系统信息表 WHERE Type = 'UPrivate' AND No = ?"), {aliceId}).toString(),
-              QStringLiteral("1111"));
-    EXPECT_EQ(database().scalar(QStringLiteral("SELECT Demo FROM 系统信息表 WHERE Type = 'GPrivate' AND No = ?"), {groupId}).toString(),
-              QStringLiteral("0101"));
-    EXPECT_EQ(database().scalar(QStringLiteral("SELECT Value FROM 系统信息表 WHERE Type = 'GRelation' AND No = ?"), {aliceId}).toString(),
-              groupId.toString());
-    EXPECT_EQ(database().scalar(QStringLiteral("SELECT count(*) FROM 系统信息表 WHERE Type = 'Operator' AND Value = '王五'")).toInt(), 1);
 }
 
 TEST_F(AccountMerge, AFailureInTheLastTableLeavesTheOpenSetAsItWas)

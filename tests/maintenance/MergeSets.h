@@ -1,6 +1,7 @@
 #pragma once
 // Two account sets that overlap for the merge tests: the open one (target) and another (source) with
-// goods, partners, employees, positions, layers, kits and accounts of their own and in common.
+// goods, partners, employees, positions, layers, kits and accounts of their own and in common (the
+// accounts stay behind).
 #include "core/PasswordHash.h"
 #include "platform/Database.h"
 

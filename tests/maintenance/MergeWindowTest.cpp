@@ -117,8 +117,9 @@ TEST_F(MergeWindow, SetsThatCannotBeMergedAreRefused)
         choose(c.file);
         click(QStringLiteral("mnuFileCombine"));
         ASSERT_FALSE(ui.messages.isEmpty());
-        if (!c.message.isEmpty())
+        if (!c.message.isEmpty()) {
             EXPECT_EQ(ui.lastMessage(), c.message);
+        }
         EXPECT_FALSE(congratulated());
         EXPECT_EQ(differences(before, dataOf()), "");
     }
