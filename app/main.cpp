@@ -3,6 +3,7 @@
 #include "entry/ui/EntryWindows.h"
 #include "maintenance/ui/AccountFileWindows.h"
 #include "maintenance/ui/SplitWindows.h"
+#include "maintenance/ui/MergeWindows.h"
 #include "options/ui/OptionsWindows.h"
 #include "options/ui/CustomizeWindows.h"
 #include "masterdata/ui/GoodsWindows.h"
@@ -52,6 +53,7 @@ int main(int argc, char **argv)
     kv::registerStockCheckWindows(workspace);
     kv::registerAccountFileWindows(workspace);
     kv::registerSplitWindows(workspace);
+    kv::registerMergeWindows(workspace);
     kv::registerExchangeWindows(workspace);
 
     kv::MainProgram program(workspace);

@@ -174,6 +174,11 @@ static QString viewSqlOf(const TableInfo &info)
     return detail::trimStatement(adaptLegacySql(detail::trimStatement(info.SelectSql)));
 }
 
+QString ImportViewSql(const TableInfo &info)
+{
+    return viewSqlOf(info);
+}
+
 ImportTableMap BuildImportFields(Database &db, const QString &table, const WorkingSettings &settings,
                                  UserService &ui, const QDateTime &now)
 {
@@ -553,6 +558,9 @@ ImportSummary ImportTable(ImportRequest &req)
                     const ImportField &f = fields[i];
                     if (!f.Selected)
                         continue;
+                    const bool added = req.accumulate.contains(f.Name, Qt::CaseInsensitive);
+                    if (state == 1 && !req.accumulate.isEmpty() && !added)
+                        continue;   // an accumulating update touches only the added columns
                     const QVariant v = f.Relation.Enabled ? QVariant(f.Relation.ResolvedKey) : values[i];
                     if (v.isNull() && isNumberType(f.FieldType))
                         continue;   // an empty number keeps the column's default
@@ -572,7 +580,8 @@ ImportSummary ImportTable(ImportRequest &req)
                     } else if (!columns.isEmpty()) {
                         QStringList sets;
                         for (const QString &c : columns)
-                            sets << c + QStringLiteral(" = ?");
+                            sets << (req.accumulate.isEmpty() ? c + QStringLiteral(" = ?")
+                                                              : c + QStringLiteral(" = IFNULL(") + c + QStringLiteral(", 0) + ?"));
                         params << values.last();
                         db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quoteId(base), sets.join(QLatin1Char(','))), params);
                         ++sum.updated;

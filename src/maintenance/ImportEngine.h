@@ -68,6 +68,9 @@ struct ImportTableMap
 ImportTableMap BuildImportFields(Database &db, const QString &table, const WorkingSettings &settings,
                                  UserService &ui, const QDateTime &now);
 
+// The SELECT of a descriptor's view in the database's dialect, without its closing ";".
+QString ImportViewSql(const TableInfo &info);
+
 // The value of a default typed for a field of that type: numbers read from the start of the text
 // ("12kg" → "12"), dates read as dates (nullopt when it is none), texts trimmed.
 std::optional<QString> ConvertDefaultValue(int fieldType, const QString &text);
@@ -95,6 +98,9 @@ struct ImportRequest
     ImportOptions options;
     bool silent = false;             // the merge: success and plain failure are not announced
     ImportHooks hooks;
+    // Columns that an update (a full key collision under conflict action 2) adds to the stored
+    // values instead of replacing them; when given, the update writes only these.
+    QStringList accumulate;
 };
 
 struct ImportSummary

@@ -514,6 +514,11 @@ std::unique_ptr<ImportRows> OpenXlsRows(const QString &file, int sheet, QStringL
     return rows;
 }
 
+std::unique_ptr<ImportRows> QueryImportRows(Database &db, const QString &sql)
+{
+    return std::make_unique<QueryRows>(db, sql);
+}
+
 std::unique_ptr<ImportSource> AccountSetSource(std::unique_ptr<Database> db)
 {
     return std::make_unique<AccountSetSourceImpl>(std::move(db));

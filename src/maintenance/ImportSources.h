@@ -45,6 +45,9 @@ std::unique_ptr<ImportSource> OpenExternalSource(const QString &path, const QStr
 // An account set as a source: its tables read through the database (already opened read-only).
 std::unique_ptr<ImportSource> AccountSetSource(std::unique_ptr<Database> db);
 
+// The rows of a SELECT on a database (the view of an account set's table).
+std::unique_ptr<ImportRows> QueryImportRows(Database &db, const QString &sql);
+
 // Decoding of single .dbf files, shared by the folder source and tests of damaged files: the rows of
 // one .dbf file (code page from the file, GBK when it names none); FoxPro's binary types (currency,
 // date-time, integer, double) decoded too. Raises DbError for a file that is not a .dbf table.

@@ -4,6 +4,7 @@
 #include "core/SystemPasswords.h"
 #include "core/TableInfo.h"
 #include "core/WindowState.h"
+#include "maintenance/AccountMerge.h"
 #include "core/ui/ShellDialogs.h"
 #include "maintenance/frmErrors.h"
 #include "maintenance/frmImpOptions.h"
@@ -202,11 +203,15 @@ void frmImports::loadTargetFields()
 int frmImports::OpenSurDB(QString path)
 {
     UserService &ui = m_ws.ui();
+    const QString title = bAutoCombine ? QStringLiteral("合并帐套") : QStringLiteral("导入数据");
     if (path.isEmpty()) {
-        QString ext;
-        path = ShowFileDialog(ui, this, QStringLiteral("打开外部数据文件"), false, QString(), ext,
-                              QStringLiteral("Excel 文件 (*.xls);*.xls;dBASE/FoxPro 数据库文件 (*.dbf);*.dbf;"
-                                             "帐套文件(*.dat,*.KVD);*.dat,*.KVD;所有文件(*.*);*.*"),
+        QString ext = bAutoCombine ? QStringLiteral(".KVD") : QString();
+        path = ShowFileDialog(ui, this, bAutoCombine ? QStringLiteral("打开待合并帐套") : QStringLiteral("打开外部数据文件"),
+                              false, QString(), ext,
+                              bAutoCombine ? QStringLiteral("帐套文件(*.dat,*.KVD);*.dat,*.KVD;旧版帐套文件(*.dat);*.dat;"
+                                                            "新版帐套文件(*.KVD);*.KVD;所有文件(*.*);*.*")
+                                           : QStringLiteral("Excel 文件 (*.xls);*.xls;dBASE/FoxPro 数据库文件 (*.dbf);*.dbf;"
+                                                            "帐套文件(*.dat,*.KVD);*.dat,*.KVD;所有文件(*.*);*.*"),
                               QString(), true);
         if (path.isEmpty())
             return 0;
@@ -217,7 +222,7 @@ int frmImports::OpenSurDB(QString path)
         lstSource->clear();
         m_noEvents = false;
         m_source.reset();
-        setWindowTitle(QStringLiteral("导入数据"));
+        setWindowTitle(title);
         ui.message(text, icon);
         return 0;
     };
@@ -232,7 +237,24 @@ int frmImports::OpenSurDB(QString path)
         return refuse(e.message(), MsgIcon::Warning);
     }
     int width = 36;
-    setWindowTitle(QStringLiteral("导入数据-\"") + CompactPath(QDir::toNativeSeparators(path), width) + QLatin1Char('"'));
+    setWindowTitle(title + QStringLiteral("-\"") + CompactPath(QDir::toNativeSeparators(path), width) + QLatin1Char('"'));
+    if (bAutoCombine) {
+        // Only another account set of a format the merge reads; its tables listed by display name.
+        Database *other = m_source->database();
+        if (!other || !IsMergeableVersion(*other, ui))
+            return refuse(QStringLiteral("对不起!数据库版本不兼容,无法合并!"), MsgIcon::Warning);
+        m_noEvents = true;
+        cboSource->clear();
+        const QStringList tables = m_source->tables();
+        for (int i = 0; i < tables.size(); ++i) {
+            const TableInfo info = GetTableInfo(tables[i], true, nullptr, QString(), *other, m_ws.settings, ui);
+            if (!info.ViewName.isEmpty())
+                cboSource->addItem(info.ViewName, i);
+        }
+        cboSource->setCurrentIndex(-1);
+        m_noEvents = false;
+        return 1;
+    }
     m_noEvents = true;
     cboSource->clear();
     const QStringList tables = m_source->tables();
@@ -371,6 +393,8 @@ int frmImports::ImportTable(bool silent)
         m_stop = true;   // seen by the running import at its next progress point
         return 0;
     }
+    if (bAutoCombine)
+        return 0;   // the merge chooses its tables itself; the button only stops it
     if (cboSource->currentIndex() < 0 || cboTarget->currentIndex() < 0) {
         m_ws.ui().message(QStringLiteral("未指定可用的数据表!"), MsgIcon::Warning);
         return 0;
@@ -402,6 +426,87 @@ int frmImports::ImportTable(bool silent)
     m_running = false;
     lblCount->setText(QStringLiteral("0"));
     return result;
+}
+
+void frmImports::AutoCombine()
+{
+    Database *other = m_source ? m_source->database() : nullptr;
+    if (!other || m_running)
+        return;
+    // The window stays in its running state: only 停止(&B) can be pressed.
+    m_running = true;
+    m_stop = false;
+    setRunningState(true);
+    MergeRequest request{m_ws.core.CurrentDB.get(), *other, m_ws.ui(), m_ws.settings, m_ws.clock(), {}};
+    // Whatever holds the set's state lets go of it while the merge has the set to itself, and reads
+    // it again afterwards.
+    bool announced = false;
+    request.hooks.locked = [this, &announced] {
+        announced = true;
+        emit m_ws.accountSetClosing();
+    };
+    request.hooks.tableStarted = [this](int, int, const QString &shown, const QVector<ImportField> &fields,
+                                        const QStringList &sourceColumns) {
+        // The lists show the table being merged and its fields.
+        m_noEvents = true;
+        cboTarget->setCurrentIndex(cboTarget->findText(shown));
+        cboSource->setCurrentIndex(cboSource->findText(shown));
+        lstTarget->clear();
+        for (const ImportField &f : fields) {
+            auto *item = new QListWidgetItem(f.SourceFields.isEmpty() ? f.Name : f.Name + QStringLiteral(" [1]"), lstTarget);
+            item->setCheckState(f.Selected ? Qt::Checked : Qt::Unchecked);
+        }
+        lstSource->clear();
+        lstSource->addItems(sourceColumns);
+        m_noEvents = false;
+    };
+    request.hooks.import.busy = [this](bool idle, const QString &text) { setBusyState(idle, text); };
+    request.hooks.import.progress = [this](int percent) { pgbProgress->setValue(percent); };
+    request.hooks.import.sourceCount = [this](int count) { lblCount->setText(QString::number(count)); };
+    request.hooks.import.stopRequested = [this] {
+        QApplication::processEvents();
+        const bool stop = m_stop;
+        m_stop = false;
+        return stop;
+    };
+    request.hooks.import.showErrors = [this](const QStringList &errors) { ShowErrorList(m_ws.ui(), errors, this); };
+    // The heartbeat writes to the set: not inside the merge's transaction.
+    const auto heartbeat = m_ws.services().get<SetHeartbeat>();
+    if (heartbeat)
+        heartbeat(false);
+    kv::AutoCombine(request);
+    if (announced) {
+        // The program reads the set again, as after the other whole-file operations.
+        QString path = m_ws.core.CurrentDB->path();
+        if (const auto reopen = m_ws.services().get<ReopenAccountSet>()) {
+            m_ws.core.CurrentDB.close();
+            reopen(path);
+        } else {
+            emit m_ws.accountSetOpened();
+        }
+    }
+    if (heartbeat)
+        heartbeat(true);
+    m_running = false;
+    setBusyState(true, QString());
+}
+
+void ShowCombineWindow(Workspace &ws)
+{
+    QWidget *main = QApplication::activeWindow();
+    frmImports window(ws, main);
+    window.bAutoCombine = true;
+    window.setWindowTitle(QStringLiteral("合并帐套"));
+    window.LoadTables();
+    if (window.OpenSurDB(QString()) != 1)
+        return;
+    // Shown beside the main window, which takes no input while the merge runs.
+    window.setWindowModality(Qt::ApplicationModal);
+    window.show();
+    QApplication::processEvents();
+    window.AutoCombine();
+    // The views show the merged set whatever the outcome.
+    ws.ui().refreshViews(3);
 }
 
 void ShowImportWindow(Workspace &ws)

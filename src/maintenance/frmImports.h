@@ -35,9 +35,13 @@ public:
     // Runs the import (or, while one runs, asks it to stop). 1 when committed.
     int ImportTable(bool silent = false);
 
+    // The merge of another account set (its source opened by OpenSurDB in merge mode).
+    void AutoCombine();
+
     const ImportSource *source() const { return m_source.get(); }
     QVector<ImportField> &importFields() { return m_map.fields; }
     ImportOptions options;
+    bool bAutoCombine = false;   // merge mode: the source is another account set
 
 private:
     void loadTargetFields();
@@ -68,5 +72,7 @@ private:
 
 // The import window as the file menu opens it.
 void ShowImportWindow(Workspace &ws);
+// The merge window as the file menu opens it: another account set chosen and merged.
+void ShowCombineWindow(Workspace &ws);
 
 } // namespace kv

@@ -1,0 +1,186 @@
+// The merge of another account set into the open one: every row of the overlapping sets accounted
+// for, the goods' totals recomputed from the layers, and all or nothing.
+#include "core/NewAccountSet.h"
+#include "core/WorkingSettings.h"
+#include "maintenance/AccountMerge.h"
+#include "maintenance/FileLock.h"
+#include "platform/Database.h"
+#include "stockcheck/StockVerification.h"
+#include "support/TempAccountSet.h"
+#include "MergeSets.h"
+
+#include <QProcess>
+
+namespace kv::test {
+namespace {
+
+class AccountMerge : public TempAccountSet
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(TempAccountSet::SetUp());
+        fillTarget(database());
+        source = CreateAccountSet(dir.filePath(QStringLiteral("other.KVD")), kTestPassword);
+        fillSource(*source);
+    }
+    void TearDown() override
+    {
+        source.reset();
+        TempAccountSet::TearDown();
+    }
+    bool merge()
+    {
+        MergeRequest request{database(), *source, ui, settings, QDateTime(QDate(2024, 6, 1), QTime(9, 0)), {}};
+        request.hooks.tableStarted = [this](int step, int count, const QString &shown, const QVector<ImportField> &,
+                                            const QStringList &) {
+            tables << QStringLiteral("%1/%2 %3").arg(step).arg(count).arg(shown);
+        };
+        return AutoCombine(request);
+    }
+    QStringList column(const QString &sql)
+    {
+        QStringList values;
+        QSqlQuery q = database().exec(sql);
+        while (q.next()) {
+            QStringList row;
+            for (int i = 0; i < q.record().count(); ++i)
+                row << q.value(i).toString();
+            values << row.join(QLatin1Char(' '));
+        }
+        return values;
+    }
+    QString demoOf(const QString &name)
+    {
+        return database().scalar(QStringLiteral("SELECT Demo FROM 系统信息表 WHERE Type = 'Operator' AND Value = ?"), {name}).toString();
+    }
+
+    WorkingSettings settings;
+    std::unique_ptr<Database> source;
+    QStringList tables;
+};
+
+TEST_F(AccountMerge, EveryRowOfBothSetsIsAccountedFor)
+{
+    ASSERT_TRUE(merge()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库顺利合并成功!"));
+    EXPECT_EQ(tables.size(), 10);
+    EXPECT_EQ(tables.first(), QStringLiteral("1/10 货品信息表"));
+    EXPECT_TRUE(tables.contains(QStringLiteral("5/10 库存数量表"))) << tables.join(u',').toStdString();
+    EXPECT_TRUE(ui.statusHistory.contains(QStringLiteral("[正在合并数据表10/10].请稍候...")));
+    EXPECT_EQ(ui.statusText, QStringLiteral("待命.."));
+
+    // the open set's goods stay as they were; S9 is T2 under another code and follows it
+    EXPECT_EQ(column(QStringLiteral("SELECT 货品编码, 名称 FROM 货品信息表 ORDER BY 货品编码")),
+              (QStringList{QStringLiteral("KIT 果篮"), QStringLiteral("N1 樱桃"), QStringLiteral("T1 苹果"),
+                           QStringLiteral("T2 香蕉")}));
+    EXPECT_EQ(column(QStringLiteral("SELECT 姓名 FROM 雇员信息表 ORDER BY Emp_ID")),
+              (QStringList{QStringLiteral("张三"), QStringLiteral("李四")}));
+    EXPECT_EQ(column(QStringLiteral("SELECT 客户名称 FROM 客户信息表 ORDER BY 客户名称")),
+              (QStringList{QStringLiteral("华联"), QStringLiteral("新客")}));
+    // positions in both sets are added together; the empty position and layer stay behind
+    EXPECT_EQ(column(QStringLiteral("SELECT g.货品编码, s.货位, s.数量 FROM 当前库存表 s JOIN 货品信息表 g ON g.ID = s.ID "
+                                    "ORDER BY 1, 2")),
+              (QStringList{QStringLiteral("N1 L 6"), QStringLiteral("T1 L 5"), QStringLiteral("T1 M 1"),
+                           QStringLiteral("T2 L 5")}));
+    EXPECT_EQ(column(QStringLiteral("SELECT g.货品编码, l.数量, l.单价 FROM 库存序列表 l JOIN 货品信息表 g ON g.ID = l.ID "
+                                    "ORDER BY 1, 3, 2")),
+              (QStringList{QStringLiteral("N1 6 1.5"), QStringLiteral("T1 3 10"), QStringLiteral("T1 1 20"),
+                           QStringLiteral("T1 2 20"), QStringLiteral("T2 4 5"), QStringLiteral("T2 1 8")}));
+    EXPECT_EQ(column(QStringLiteral("SELECT k.货品编码, g.货品编码, c.Qty FROM 套件配置表 c JOIN 货品信息表 k ON k.ID = c.CID "
+                                    "JOIN 货品信息表 g ON g.ID = c.GID ORDER BY 2")),
+              (QStringList{QStringLiteral("KIT N1 2"), QStringLiteral("KIT T1 1")}));
+    // the records of both sets, the value-only processing record too
+    EXPECT_EQ(column(QStringLiteral("SELECT g.货品编码, r.数量, r.单价, e.姓名, c.客户名称 FROM 入库记录表 r "
+                                    "JOIN 货品信息表 g ON g.ID = r.ID JOIN 雇员信息表 e ON e.Emp_ID = r.经办人ID "
+                                    "JOIN 客户信息表 c ON c.Cus_ID = r.Sup_ID ORDER BY 1, 3")),
+              (QStringList{QStringLiteral("N1 7 1.5 李四 新客"), QStringLiteral("T1 3 10 张三 华联"),
+                           QStringLiteral("T1 3 20 张三 华联"), QStringLiteral("T2 4 5 李四 华联"),
+                           QStringLiteral("T2 1 8 张三 华联")}));
+    EXPECT_EQ(column(QStringLiteral("SELECT g.货品编码, r.数量 FROM 出库记录表 r JOIN 货品信息表 g ON g.ID = r.ID")),
+              QStringList{QStringLiteral("N1 1")});
+    EXPECT_EQ(column(QStringLiteral("SELECT g.货品编码, r.当前货位, r.目的货位 FROM 调拨记录表 r JOIN 货品信息表 g ON g.ID = r.ID")),
+              QStringList{QStringLiteral("T1 L M")});
+    EXPECT_EQ(column(QStringLiteral("SELECT g.货品编码, r.数量, r.价值, m.Value FROM 处理记录表 r JOIN 货品信息表 g ON g.ID = r.ID "
+                                    "JOIN 系统信息表 m ON m.ID = r.DumpMode_ID")),
+              QStringList{QStringLiteral("T1 0 7 盘盈入库")});
+
+    // totals from the layers, and the checks of the stock data clean
+    EXPECT_EQ(column(QStringLiteral("SELECT 货品编码, 库存总额, 平均单价 FROM 货品信息表 ORDER BY 货品编码")),
+              (QStringList{QStringLiteral("KIT 0 0"), QStringLiteral("N1 9 1.5"), QStringLiteral("T1 90 15"),
+                           QStringLiteral("T2 28 5.6")}));
+    for (int check = 1; check <= 5; ++check)
+        EXPECT_TRUE(RunVerifyCheck(database(), check).isEmpty()) << "check " << check;
+}
+
+TEST_F(AccountMerge, TheOtherSetsAccountsStayBehind)
+{
+    const QStringList accountsBefore = column(QStringLiteral("SELECT Type, No, Value, Demo FROM 系统信息表 "
+                                                             "WHERE Type IN ('Operator','Group','UPrivate','GPrivate','GRelation') ORDER BY ID"));
+    ASSERT_TRUE(merge()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(column(QStringLiteral("SELECT Type, No, Value, Demo FROM 系统信息表 "
+                                    "WHERE Type IN ('Operator','Group','UPrivate','GPrivate','GRelation') ORDER BY ID")),
+              accountsBefore);
+    EXPECT_TRUE(demoOf(QStringLiteral("alice")).isEmpty());
+    EXPECT_EQ(database().scalar(QStringLiteral("SELECT count(*) FROM 系统信息表 WHERE Demo LIKE '%pw%' OR Demo = 'theirs'")).toInt(), 0);
+}
+
+TEST_F(AccountMerge, AFailureInTheLastTableLeavesTheOpenSetAsItWas)
+{
+    // a processing record of a mode the open set does not know cannot be merged
+    SetFiller f{*source};
+    const qint64 n1 = source->scalar(QStringLiteral("SELECT ID FROM 货品信息表 WHERE 货品编码 = 'N1'")).toLongLong();
+    const qint64 li = source->scalar(QStringLiteral("SELECT Emp_ID FROM 雇员信息表 WHERE 姓名 = '李四'")).toLongLong();
+    const qint64 other = source->scalar(QStringLiteral("SELECT Cus_ID FROM 客户信息表 WHERE 客户名称 = '新客'")).toLongLong();
+    f.processing(n1, 2, 1, 1.5, li, other, f.processingMode(QStringLiteral("报废")));
+
+    const QStringList before = contentsOf(database());
+    ui.answer(MsgAnswer::No);   // not the list of errors
+    EXPECT_FALSE(merge());
+    EXPECT_EQ(tables.last(), QStringLiteral("10/10 处理登记表"));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("合并数据表时发生错误或被用户中断.合并失败!\r\n[处理登记表]\r\n\r\n错误:[1000]"));
+    EXPECT_EQ(differences(before, contentsOf(database())), "");
+}
+
+TEST_F(AccountMerge, RefusedWhileAnotherProgramHasTheSetOpen)
+{
+    const QStringList before = contentsOf(database());
+    QProcess other;
+    other.start(QStringLiteral("flock"), {QStringLiteral("-s"), QStringLiteral("-o"), AccountSetLock::lockFilePath(path),
+                                          QStringLiteral("-c"), QStringLiteral("echo locked; sleep 30")});
+    ASSERT_TRUE(other.waitForReadyRead(10000));
+    EXPECT_FALSE(merge());
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!其他用户正在使用数据库,操作无法完成!"));
+    EXPECT_TRUE(tables.isEmpty());
+    other.kill();
+    other.waitForFinished();
+    EXPECT_EQ(differences(before, contentsOf(database())), "");
+}
+
+TEST_F(AccountMerge, TotalsComeFromTheLayers)
+{
+    struct Case { const char *code; QList<std::pair<double, double>> layers; const char *total; const char *average; };
+    const Case cases[] = {
+        {"P1", {{2, 10}, {3, 20}}, "80", "16"},
+        {"P2", {}, "0", "0"},
+        {"P3", {{2, 10}, {-2, 15}}, "-10", "0"},
+        {"P4", {{3, 1}}, "3", "1"},
+        {"P5", {{3, 0.1}, {0, 0}}, "0.3", "0.1"},
+    };
+    SetFiller f{database()};
+    for (const Case &c : cases) {
+        const qint64 id = f.goods(QString::fromLatin1(c.code), QStringLiteral("P"), QString::fromLatin1(c.code));
+        for (const auto &[qty, price] : c.layers)
+            f.layer(id, qty, price);
+    }
+    ASSERT_TRUE(RecalcGoodsTotals(database(), ui));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(column(QStringLiteral("SELECT 库存总额, 平均单价 FROM 货品信息表 WHERE 货品编码 = '%1'").arg(QString::fromLatin1(c.code))),
+                  QStringList{QString::fromLatin1(c.total) + u' ' + QString::fromLatin1(c.average)});
+    }
+    EXPECT_EQ(ui.statusText, QStringLiteral("待命.."));
+}
+
+} // namespace
+} // namespace kv::test

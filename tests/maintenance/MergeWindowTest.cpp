@@ -1,0 +1,191 @@
+// The merge in the running program: 合并帐套 asks for the other set in the file dialog, opens it with
+// the account-set password and merges it, refuses sets it cannot merge, and 停止 undoes it all.
+#include "core/NewAccountSet.h"
+#include "core/SystemPasswords.h"
+#include "mainwin/ProgramFixture.h"
+#include "maintenance/frmImports.h"
+#include "platform/ui/DataSource.h"
+#include "maintenance/FileLock.h"
+#include "maintenance/ui/AccountFileWindows.h"
+#include "maintenance/ui/MergeWindows.h"
+#include "platform/Database.h"
+#include "support/ui/DialogsDriver.h"
+#include "workspace/Workspace.h"
+#include "MergeSets.h"
+
+#include <QFileDialog>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace kv::test {
+namespace {
+
+class MergeWindow : public WorkspaceProgramFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(WorkspaceProgramFixture::SetUp());
+        std::unique_ptr<Database> db = makeAccountSet();
+        ASSERT_TRUE(db);
+        fillTarget(*db);
+        db.reset();
+        other = folder.filePath(QStringLiteral("other.KVD"));
+        std::unique_ptr<Database> source = CreateAccountSet(other, AccountSetPassword());
+        fillSource(*source);
+        source.reset();
+        // with the account-file commands, which hold the open set's whole-file lock shared
+        ASSERT_NO_FATAL_FAILURE(startProgram([](Workspace &ws) {
+            registerAccountFileWindows(ws);
+            registerMergeWindows(ws);
+        }));
+    }
+    // Chooses the file in the next open dialog, as the user does.
+    static void choose(const QString &file, QString *title = nullptr)
+    {
+        onModal<QFileDialog>([file, title](QFileDialog *d) {
+            if (title)
+                *title = d->windowTitle();
+            d->selectFile(file);
+            static_cast<QDialog *>(d)->accept();
+        });
+    }
+    Database &open() { return workspace->core.CurrentDB.get(); }
+    // The set's data; the usage log, which records every opening of the set, left out.
+    QStringList dataOf() { return contentsOf(open(), {QStringLiteral("使用记录表")}); }
+    int goodsCount() { return open().scalar(QStringLiteral("SELECT count(*) FROM 货品信息表")).toInt(); }
+    bool congratulated() const
+    {
+        for (const auto &m : ui.messages)
+            if (m.text == QStringLiteral("恭喜!数据库顺利合并成功!"))
+                return true;
+        return false;
+    }
+
+    QString other;
+};
+
+TEST_F(MergeWindow, TheOtherSetChosenInTheDialogIsMerged)
+{
+    ASSERT_TRUE(action(QStringLiteral("mnuFileCombine"))->isEnabled());
+    QString dialogTitle;
+    choose(other, &dialogTitle);
+    click(QStringLiteral("mnuFileCombine"));
+    EXPECT_EQ(dialogTitle, QStringLiteral("打开待合并帐套"));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库顺利合并成功!"));
+    EXPECT_EQ(goodsCount(), 4);
+    EXPECT_EQ(open().scalar(QStringLiteral("SELECT sum(数量) FROM 当前库存表")).toDouble(), 17.0);
+    EXPECT_EQ(open().scalar(QStringLiteral("SELECT 库存总额 FROM 货品信息表 WHERE 货品编码 = 'T1'")).toDouble(), 90.0);
+    EXPECT_TRUE(ui.refreshes.contains(3));
+    EXPECT_TRUE(ui.statusHistory.contains(QStringLiteral("[正在合并数据表1/10].请稍候...")));
+    // the window is gone, the main window takes input again
+    for (QWidget *w : QApplication::topLevelWidgets())
+        EXPECT_EQ(qobject_cast<frmImports *>(w), nullptr);
+    EXPECT_TRUE(program->mainWindow()->isEnabled());
+    // both views read the merged set again
+    for (int side = 0; side < 2; ++side)
+        EXPECT_TRUE(program->mainWindow()->Data(side)->isOpen()) << side;
+    EXPECT_TRUE(action(QStringLiteral("mnuFileCombine"))->isEnabled());
+    // the program holds its set again: another program cannot take it for itself
+    EXPECT_NE(QProcess::execute(QStringLiteral("flock"), {QStringLiteral("-x"), QStringLiteral("-n"),
+                                                          AccountSetLock::lockFilePath(open().path()), QStringLiteral("true")}),
+              0);
+}
+
+TEST_F(MergeWindow, SetsThatCannotBeMergedAreRefused)
+{
+    const QString oldFormat = folder.filePath(QStringLiteral("old.KVD"));
+    CreateAccountSet(oldFormat, AccountSetPassword())
+        ->exec(QStringLiteral("UPDATE 系统信息表 SET Value = '1.3.4' WHERE Type = 'Version'"));
+    const QString foreign = folder.filePath(QStringLiteral("foreign.KVD"));
+    CreateAccountSet(foreign, QStringLiteral("another password")).reset();
+    struct Case { const char *name; QString file; QString message; };
+    const Case cases[] = {
+        {"the open set itself", folder.filePath(QStringLiteral("storage.dat")),
+         QStringLiteral("对不起!帐套无法由自身导入数据或与自身合并!")},
+        {"the open set by another spelling", folder.filePath(QStringLiteral("./storage.dat")),
+         QStringLiteral("对不起!帐套无法由自身导入数据或与自身合并!")},
+        {"a format the merge does not read", oldFormat, QStringLiteral("对不起!数据库版本不兼容,无法合并!")},
+        {"a set of another password", foreign, QString()},
+    };
+    const QStringList before = dataOf();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.clear();
+        choose(c.file);
+        click(QStringLiteral("mnuFileCombine"));
+        ASSERT_FALSE(ui.messages.isEmpty());
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(ui.lastMessage(), c.message);
+        }
+        EXPECT_FALSE(congratulated());
+        EXPECT_EQ(differences(before, dataOf()), "");
+    }
+}
+
+TEST_F(MergeWindow, RefusedWhileAnotherProgramHasTheSetOpen)
+{
+    const QStringList before = dataOf();
+    QProcess another;
+    another.start(QStringLiteral("flock"), {QStringLiteral("-s"), QStringLiteral("-o"), AccountSetLock::lockFilePath(open().path()),
+                                            QStringLiteral("-c"), QStringLiteral("echo locked; sleep 30")});
+    ASSERT_TRUE(another.waitForReadyRead(10000));
+    choose(other);
+    click(QStringLiteral("mnuFileCombine"));
+    another.kill();
+    another.waitForFinished();
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!其他用户正在使用数据库,操作无法完成!"));
+    EXPECT_EQ(differences(before, dataOf()), "");
+    // the program keeps the set open as before: the merge goes through once the other has gone
+    choose(other);
+    click(QStringLiteral("mnuFileCombine"));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库顺利合并成功!"));
+    EXPECT_EQ(goodsCount(), 4);
+}
+
+TEST_F(MergeWindow, StoppingUndoesEveryTableMergedBefore)
+{
+    {
+        // enough records of the other set that the merge looks for the stop button while it reads them
+        OpenOptions options;
+        options.password = AccountSetPassword();
+        std::unique_ptr<Database> source = Database::open(other, options);
+        const QVariant t1 = source->scalar(QStringLiteral("SELECT ID FROM 货品信息表 WHERE 货品编码 = 'T1'"));
+        const QVariant li = source->scalar(QStringLiteral("SELECT Emp_ID FROM 雇员信息表 WHERE 姓名 = '李四'"));
+        const QVariant partner = source->scalar(QStringLiteral("SELECT Cus_ID FROM 客户信息表 WHERE 客户名称 = '新客'"));
+        SetFiller f{*source};
+        for (int i = 0; i < 50; ++i)
+            f.stockIn(t1.toLongLong(), 100 + i, 1, 20, li.toLongLong(), partner.toLongLong());
+    }
+    const QStringList before = dataOf();
+    // presses 停止 as soon as the merge runs
+    QString stopCaption;
+    QTimer presser;
+    presser.setInterval(0);
+    QObject::connect(&presser, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *window = qobject_cast<frmImports *>(w)) {
+                auto *stop = window->findChild<QPushButton *>(QStringLiteral("cmdCmd_3"));
+                if (stop && stop->isEnabled() && stop->text() == QStringLiteral("停止(&B)")) {
+                    stopCaption = window->windowTitle();
+                    QTest::mouseClick(stop, Qt::LeftButton);
+                    presser.stop();
+                }
+            }
+    });
+    presser.start();
+    ui.answer(MsgAnswer::Yes);   // 确实要终止吗?
+    choose(other);
+    click(QStringLiteral("mnuFileCombine"));
+    presser.stop();
+    EXPECT_TRUE(stopCaption.startsWith(QStringLiteral("合并帐套-\""))) << stopCaption.toStdString();
+    ASSERT_GE(ui.messages.size(), 2);
+    EXPECT_EQ(ui.messages[ui.messages.size() - 2].text, QStringLiteral("处理过程被用户中断!确实要终止吗?"));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("合并数据表时发生错误或被用户中断.合并失败!\r\n[入库登记表]\r\n\r\n错误:[1000]"));
+    EXPECT_EQ(differences(before, dataOf()), "");
+}
+
+} // namespace
+} // namespace kv::test
