@@ -531,7 +531,7 @@ std::unique_ptr<ImportSource> OpenExternalSource(const QString &path, const QStr
     if (magic.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")))
         return std::make_unique<XlsSource>(path);
     if (magic.mid(4, 15) == "Standard Jet DB" || magic.mid(4, 15) == "Standard ACE DB")
-        throw DbError(1000, QStringLiteral("对不起!无法读取 Microsoft Access 数据库文件,请先将其中的表导出为 dBASE 或 Excel 文件."));
+        return OpenAccessSource(path);
     // The extension is everything after the first dot of the name: stock.2003.dbf is no .dbf table.
     const QString file = QFileInfo(path).fileName();
     const int dot = file.indexOf(QLatin1Char('.'));

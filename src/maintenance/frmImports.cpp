@@ -205,7 +205,7 @@ int frmImports::OpenSurDB(QString path)
     if (path.isEmpty()) {
         QString ext;
         path = ShowFileDialog(ui, this, QStringLiteral("打开外部数据文件"), false, QString(), ext,
-                              QStringLiteral("Excel 文件 (*.xls);*.xls;dBASE/FoxPro 数据库文件 (*.dbf);*.dbf;"
+                              QStringLiteral("Excel 文件 (*.xls);*.xls;Microsoft Access(.MDB);*.mdb;dBASE/FoxPro 数据库文件 (*.dbf);*.dbf;"
                                              "帐套文件(*.dat,*.KVD);*.dat,*.KVD;所有文件(*.*);*.*"),
                               QString(), true);
         if (path.isEmpty())

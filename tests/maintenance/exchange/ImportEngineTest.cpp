@@ -323,18 +323,106 @@ TEST_F(ImportEngineTest, EmployeesFromAParadoxTable)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 雇员信息表 WHERE 姓名 IN ('Li Lei', 'Han Meimei')")), 2);
 }
 
-TEST_F(ImportEngineTest, AccessFilesAreRefusedWithAClearMessage)
+// The first bytes of an Access file: its signature, the format version at 0x14 and, in files of
+// Access 2.0 and before, their own version at 0x40A; the pages after it as given.
+// The header area from 0x18 is stored scrambled with a fixed RC4 key; writing the key stream there
+// makes it read as zeros, so the pages are not scrambled (their key is 0).
+QByteArray accessFile(const char *signature, int version, int pageSize, int pages, int oldVersion = 0)
 {
-    QFile mdb(dir.filePath(QStringLiteral("old.mdb")));
-    ASSERT_TRUE(mdb.open(QIODevice::WriteOnly));
-    mdb.write(QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(2048, '\0'));
-    mdb.close();
-    try {
-        OpenExternalSource(mdb.fileName());
-        ADD_FAILURE();
-    } catch (const DbError &e) {
-        EXPECT_EQ(e.number(), 1000);
-        EXPECT_TRUE(e.message().contains(QStringLiteral("Microsoft Access")));
+    QByteArray bytes(pageSize * pages, '\0');
+    if (bytes.size() >= 0x18 + 128) {
+        const quint8 key[4] = {0xc7, 0xda, 0x39, 0x6b};
+        quint8 state[256];
+        for (int i = 0; i < 256; ++i)
+            state[i] = quint8(i);
+        for (int i = 0, j = 0; i < 256; ++i) {
+            j = (j + state[i] + key[i % 4]) & 0xff;
+            std::swap(state[i], state[j]);
+        }
+        for (int n = 0, i = 0, j = 0; n < 128; ++n) {
+            i = (i + 1) & 0xff;
+            j = (j + state[i]) & 0xff;
+            std::swap(state[i], state[j]);
+            bytes[0x18 + n] = char(state[(state[i] + state[j]) & 0xff]);
+        }
+    }
+    bytes.replace(0, 4, QByteArray("\x00\x01\x00\x00", 4));
+    bytes.replace(4, 15, QByteArray(signature, 15));
+    bytes[0x14] = char(version);
+    if (bytes.size() > 0x40A)
+        bytes[0x40A] = char(oldVersion);
+    return bytes;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Access files that cannot be read get a message that says why, never a crash or a half-open source.
+TEST_F(ImportEngineTest, AccessFilesThatCannotBeReadAreRefusedWithAClearMessage)
+{
+    QByteArray random(3 * 4096, '\0');
+    for (char &c : random)
+        c = char(QRandomGenerator::global()->bounded(256));
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        QString says;
+    } cases[] = {
+        {"Jet 2 (Access 2.0)", accessFile("Standard Jet DB", 0, 2048, 8, 0x09), QStringLiteral("Jet 2")},
+        {"Jet 2 (Access 1.1)", accessFile("Standard Jet DB", 0, 2048, 8, 0x08), QStringLiteral("Jet 2")},
+        {"Access 2007", accessFile("Standard ACE DB", 2, 4096, 8), QStringLiteral("Access 2007")},
+        {"Jet 4 cut after its first page", accessFile("Standard Jet DB", 1, 4096, 1) + QByteArray(100, 'x'),
+         QStringLiteral("已损坏或不完整")},
+        {"Jet 3 cut inside its header", accessFile("Standard Jet DB", 0, 2048, 1).left(600), QStringLiteral("已损坏或不完整")},
+        {"Jet 4 without a table catalog", accessFile("Standard Jet DB", 1, 4096, 4), QStringLiteral("已损坏或不完整")},
+        {"Jet 3 without a table catalog", accessFile("Standard Jet DB", 0, 2048, 6), QStringLiteral("已损坏或不完整")},
+        {"random bytes named .mdb", random, QStringLiteral("系统无法识别指定文件格式")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("case.mdb"));
+        writeFile(path, c.bytes);
+        try {
+            OpenExternalSource(path);
+            ADD_FAILURE() << "opened";
+        } catch (const DbError &e) {
+            EXPECT_TRUE(e.message().contains(c.says)) << e.message().toStdString();
+        }
+    }
+}
+
+// Access files with damaged pages behind a sound header are read as far as they go or refused.
+TEST_F(ImportEngineTest, FuzzedAccessFilesAreReadOrRefused)
+{
+    QRandomGenerator random(20241214);
+    for (int round = 0; round < 300; ++round) {
+        const bool jet4 = round % 2 == 1;
+        const int pageSize = jet4 ? 4096 : 2048;
+        QByteArray bytes = accessFile("Standard Jet DB", jet4 ? 1 : 0, pageSize, 4 + random.bounded(4));
+        // The catalog page starts like a table definition, so the reader goes past its first check.
+        for (int i = pageSize; i < bytes.size(); ++i)
+            bytes[i] = char(random.bounded(round % 3 == 0 ? 256 : 8));
+        bytes[2 * pageSize] = 0x02;
+        bytes[2 * pageSize + 1] = 0x01;
+        const QString path = dir.filePath(QStringLiteral("fuzz%1.mdb").arg(round));
+        writeFile(path, bytes);
+        try {
+            auto source = OpenExternalSource(path);
+            for (int t = 0; t < source->tables().size(); ++t) {
+                source->fields(t);
+                auto rows = source->rows(t);
+                QVector<QVariant> values;
+                for (int n = 0; n < 100000 && rows->next(values); ++n) {
+                }
+            }
+        } catch (const DbError &) {
+        }
+        QFile::remove(path);
     }
 }
 
