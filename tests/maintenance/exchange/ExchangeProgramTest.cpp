@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QTreeWidget>
 #include <QListWidget>
@@ -168,6 +169,33 @@ TEST_F(ExchangeProgram, ErrorListSplitsItemsAndAppendsRuledBlocksToTheLog)
     EXPECT_EQ(lines[14], QStringLiteral(";##############"));
     EXPECT_EQ(lines[15], QStringLiteral(";END OF THE LOG"));
     EXPECT_EQ(lines[17], lines[0]) << "a second save appends a second block";
+}
+
+// The error list keeps the widths the user gives its columns, whichever way it is closed.
+TEST_F(ExchangeProgram, ErrorListRemembersItsColumnWidths)
+{
+    const QStringList errors{QStringLiteral("3\t具有相同关键字的记录已经存在.\t张三")};
+    int widthShown = 0;
+    whenModal<frmErrors>([&](frmErrors &w) {
+        auto *list = w.findChild<QTreeWidget *>(QStringLiteral("lvwErrs"));
+        list->header()->resizeSection(1, 150);   // the user drags the divider
+        QTest::mouseClick(button(w, QStringLiteral("cmdClose")), Qt::LeftButton);
+    });
+    ShowErrorList(ui, errors);
+    const QString stored = RegistrySettings().setting(QStringLiteral("ErrGrid"));
+    EXPECT_TRUE(stored.contains(QStringLiteral("错误描述=2250"))) << stored.toStdString();
+    EXPECT_TRUE(stored.startsWith(QStringLiteral("行号="))) << stored.toStdString();
+
+    whenModal<frmErrors>([&](frmErrors &w) {
+        auto *list = w.findChild<QTreeWidget *>(QStringLiteral("lvwErrs"));
+        widthShown = list->header()->sectionSize(1);
+        list->header()->resizeSection(0, 90);
+        QTest::keyClick(&w, Qt::Key_Escape);
+    });
+    ShowErrorList(ui, errors);
+    EXPECT_EQ(widthShown, 150) << "a new list shows the stored width";
+    EXPECT_TRUE(RegistrySettings().setting(QStringLiteral("ErrGrid")).contains(QStringLiteral("行号=1350")))
+        << "closing with Esc keeps the widths too";
 }
 
 TEST(RuledLines, WidthCountsTabsAndDoubleByteCharacters)
