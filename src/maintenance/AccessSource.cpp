@@ -13,7 +13,11 @@
 
 #include <mdbtools.h>
 
+#include <cerrno>
 #include <cmath>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace kv {
 
@@ -193,6 +197,41 @@ private:
     QStringList m_tables;
 };
 
+// Reads the whole file once in a child process. The library does not survive every damaged file
+// (a broken page map makes it read outside its buffers); a file that ends the child, or keeps it
+// busy for a minute, is refused as damaged instead of ending the program. The reading is
+// deterministic, so a file the child read to the end is read the same way here.
+bool readsToTheEndInAChild(const QString &path)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return true;   // no child to be had: read it here as before
+    if (child == 0) {
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);   // a file that ends the child leaves no core file
+        ::alarm(60);
+        try {
+            AccessSource source(path);
+            for (int t = 0; t < source.tables().size(); ++t) {
+                source.fields(t);
+                const std::unique_ptr<ImportRows> rows = source.rows(t);
+                QVector<QVariant> values;
+                while (rows->next(values)) {
+                }
+            }
+        } catch (...) {
+            // a refusal is made again, with its message, where the file is opened for real
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 } // namespace
 
 std::unique_ptr<ImportSource> OpenAccessSource(const QString &path)
@@ -215,7 +254,7 @@ std::unique_ptr<ImportSource> OpenAccessSource(const QString &path)
                                            "新版本格式,或将其中的表导出为 dBASE 或 Excel 文件."));
     // The table catalog lies on the third page; a file without it is cut short.
     const qint64 page = version == 0 ? 2048 : 4096;
-    if (size < 3 * page || size % page != 0)
+    if (size < 3 * page || size % page != 0 || !readsToTheEndInAChild(path))
         throw DbError(DbErr::Damaged, damagedText(path));
     return std::make_unique<AccessSource>(path);
 }
