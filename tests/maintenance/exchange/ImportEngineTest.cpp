@@ -1,5 +1,6 @@
 // The import engine over .dbf, .xls and account-set sources: mapping, lookups, key collisions, the
 // options, the zero filter and all-or-nothing runs.
+#include "AccessFiles.h"
 #include "ImportFixture.h"
 
 #include "platform/Database.h"
@@ -324,252 +325,65 @@ TEST_F(ImportEngineTest, EmployeesFromAParadoxTable)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 雇员信息表 WHERE 姓名 IN ('Li Lei', 'Han Meimei')")), 2);
 }
 
-// The first bytes of an Access file: its signature, the format version at 0x14 and, in files of
-// Access 2.0 and before, their own version at 0x40A; the pages after it as given.
-// The header area from 0x18 is stored scrambled with a fixed RC4 key; writing the key stream there
-// makes it read as zeros, so the pages are not scrambled (their key is 0).
-QByteArray accessFile(const char *signature, int version, int pageSize, int pages, int oldVersion = 0)
-{
-    QByteArray bytes(pageSize * pages, '\0');
-    if (bytes.size() >= 0x18 + 128) {
-        const quint8 key[4] = {0xc7, 0xda, 0x39, 0x6b};
-        quint8 state[256];
-        for (int i = 0; i < 256; ++i)
-            state[i] = quint8(i);
-        for (int i = 0, j = 0; i < 256; ++i) {
-            j = (j + state[i] + key[i % 4]) & 0xff;
-            std::swap(state[i], state[j]);
-        }
-        for (int n = 0, i = 0, j = 0; n < 128; ++n) {
-            i = (i + 1) & 0xff;
-            j = (j + state[i]) & 0xff;
-            std::swap(state[i], state[j]);
-            bytes[0x18 + n] = char(state[(state[i] + state[j]) & 0xff]);
-        }
-    }
-    bytes.replace(0, 4, QByteArray("\x00\x01\x00\x00", 4));
-    bytes.replace(4, 15, QByteArray(signature, 15));
-    bytes[0x14] = char(version);
-    if (bytes.size() > 0x40A)
-        bytes[0x40A] = char(oldVersion);
-    return bytes;
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-// A small Access 2000 (Jet 4) database of one table, laid out page by page as the format is
-// documented: page 0 the header, page 1 the tables' page maps, pages 2 and 3 the catalog's definition
-// and row, pages 4 and 5 the table's definition and rows. Texts are stored as UTF-16.
-struct JetColumn
-{
-    QString name;
-    quint8 type;   // 1 Boolean, 4 Long, 5 Currency, 7 Double, 8 Date, 10 Text, 11 OLE, 12 Memo
-};
-
-int jetFixedSize(quint8 type)
-{
-    switch (type) {
-    case 1: return 0;
-    case 4: return 4;
-    case 3: return 2;
-    case 5: case 7: case 8: return 8;
-    default: return -1;   // stored in the variable part of a row
-    }
-}
-
-void put16(QByteArray &b, int at, int v) { qToLittleEndian<quint16>(quint16(v), b.data() + at); }
-void put32(QByteArray &b, int at, qint64 v) { qToLittleEndian<quint32>(quint32(v), b.data() + at); }
-
-QByteArray utf16(const QString &s)
-{
-    QByteArray out;
-    for (QChar c : s) {
-        out.append(char(c.unicode() & 0xff));
-        out.append(char(c.unicode() >> 8));
-    }
-    return out;
-}
-
-QByteArray jetDefinition(const QList<JetColumn> &columns, int rows, int mapRow)
-{
-    QByteArray page(4096, '\0');
-    page[0] = 0x02;
-    page[1] = 0x01;
-    put32(page, 16, rows);
-    int vars = 0;
-    for (const JetColumn &c : columns)
-        vars += jetFixedSize(c.type) < 0;
-    put16(page, 43, vars);
-    put16(page, 45, int(columns.size()));
-    put32(page, 55, (1 << 8) | mapRow);          // usage map: page 1, that row
-    put32(page, 59, (1 << 8) | (mapRow + 1));    // free-space map: the next row
-    int at = 63, fixedOffset = 0, var = 0;
-    for (int i = 0; i < columns.size(); ++i, at += 25) {
-        const int size = jetFixedSize(columns[i].type);
-        page[at] = char(columns[i].type);
-        page[at + 5] = char(i);
-        put16(page, at + 7, size < 0 ? var++ : 0);
-        put16(page, at + 9, i);
-        page[at + 15] = char(size >= 0 ? 0x01 : 0x02);
-        put16(page, at + 21, size >= 0 ? fixedOffset : 0);
-        put16(page, at + 23, size >= 0 ? size : columns[i].type == 10 ? 510 : 0);
-        if (size > 0)
-            fixedOffset += size;
-    }
-    for (const JetColumn &c : columns) {
-        const QByteArray name = utf16(c.name);
-        put16(page, at, int(name.size()));
-        page.replace(at + 2, name.size(), name);
-        at += 2 + int(name.size());
-    }
-    return page;
-}
-
-QByteArray jetRow(const QList<JetColumn> &columns, const QVariantList &values)
-{
-    int fixedSize = 0;
-    for (const JetColumn &c : columns)
-        fixedSize += std::max(0, jetFixedSize(c.type));
-    QByteArray row(2 + fixedSize, '\0');
-    put16(row, 0, int(columns.size()));
-    QByteArray mask((columns.size() + 7) / 8, '\0');
-    QList<int> offsets;
-    int fixedOffset = 0;
-    for (int i = 0; i < columns.size(); ++i) {
-        const QVariant v = values.value(i);
-        const quint8 type = columns[i].type;
-        const int size = jetFixedSize(type);
-        const bool present = type == 1 ? v.toBool() : !v.isNull();
-        if (present)
-            mask[i / 8] = char(mask[i / 8] | (1 << (i % 8)));
-        if (size >= 0) {
-            char *at = row.data() + 2 + fixedOffset;
-            if (present && type == 3)
-                qToLittleEndian<qint16>(qint16(v.toInt()), at);
-            else if (present && type == 4)
-                qToLittleEndian<qint32>(v.toInt(), at);
-            else if (present && type == 5)
-                qToLittleEndian<qint64>(qRound64(v.toDouble() * 10000), at);
-            else if (present && type == 7)
-                qToLittleEndian<double>(v.toDouble(), at);
-            else if (present && type == 8)
-                qToLittleEndian<double>(QDate(1899, 12, 30).daysTo(v.toDateTime().date())
-                                            + v.toDateTime().time().msecsSinceStartOfDay() / 86400000.0,
-                                        at);
-            fixedOffset += size;
-        } else {
-            offsets << int(row.size());
-            if (present && type == 10) {
-                row += utf16(v.toString());
-            } else if (present && type == 12) {   // a memo kept inside the row
-                const QByteArray text = utf16(v.toString());
-                QByteArray head(12, '\0');
-                put32(head, 0, 0x80000000u | quint32(text.size()));
-                row += head + text;
-            }
-        }
-    }
-    const int eod = int(row.size());
-    QByteArray tail(2, '\0');
-    put16(tail, 0, eod);
-    for (int k = int(offsets.size()) - 1; k >= 0; --k) {
-        QByteArray o(2, '\0');
-        put16(o, 0, offsets[k]);
-        tail += o;
-    }
-    QByteArray count(2, '\0');
-    put16(count, 0, int(offsets.size()));
-    return row + tail + count + mask;
-}
-
-QByteArray jetDataPage(int owner, const QList<QByteArray> &rows)
-{
-    QByteArray page(4096, '\0');
-    page[0] = 0x01;
-    page[1] = 0x01;
-    put32(page, 4, owner);
-    put16(page, 12, int(rows.size()));
-    int end = 4096;
-    for (int r = 0; r < rows.size(); ++r) {
-        const int start = end - int(rows[r].size());
-        page.replace(start, rows[r].size(), rows[r]);
-        put16(page, 14 + 2 * r, start);
-        end = start;
-    }
-    put16(page, 2, end - (14 + 2 * int(rows.size())));
-    return page;
-}
-
-QByteArray jet4Database(const QString &table, const QList<JetColumn> &columns, const QList<QVariantList> &rows)
-{
-    // Page maps: one bit per page from page 0; the catalog's rows on page 3, the table's on page 5.
-    const QByteArray catalogMap("\x00\x00\x00\x00\x00\x08", 6), tableMap("\x00\x00\x00\x00\x00\x20", 6),
-        emptyMap("\x00\x00\x00\x00\x00\x00", 6);
-    const QList<JetColumn> catalog{{QStringLiteral("Id"), 4}, {QStringLiteral("Type"), 3}, {QStringLiteral("Flags"), 4},
-                                   {QStringLiteral("Name"), 10}, {QStringLiteral("LvProp"), 11}};
-    QList<QByteArray> tableRows;
-    for (const QVariantList &r : rows)
-        tableRows << jetRow(columns, r);
-    return accessFile("Standard Jet DB", 1, 4096, 1) + jetDataPage(0, {catalogMap, emptyMap, tableMap, emptyMap})
-        + jetDefinition(catalog, 1, 0) + jetDataPage(2, {jetRow(catalog, {4, 1, 0, table, QVariant()})})
-        + jetDefinition(columns, int(rows.size()), 2) + jetDataPage(4, tableRows);
-}
-
-TEST_F(ImportEngineTest, GoodsFromAnAccessDatabase)
+// Goods from a table of an Access 2000 file (texts in UTF-16) and of an Access 97 file (texts in
+// the file's code page, GBK), the file only read.
+TEST_F(ImportEngineTest, GoodsFromAccessDatabasesOfBothFormats)
 {
     const QList<JetColumn> columns{{QStringLiteral("货品编码"), 10}, {QStringLiteral("名称"), 10},
                                    {QStringLiteral("入库单价"), 7},  {QStringLiteral("数量"), 4},
                                    {QStringLiteral("金额"), 5},      {QStringLiteral("日期"), 8},
                                    {QStringLiteral("停用"), 1},      {QStringLiteral("说明"), 12}};
-    const QString file = dir.filePath(QStringLiteral("goods.mdb"));
-    writeFile(file, jet4Database(QStringLiteral("货品清单"), columns,
-                                 {{QStringLiteral("C03"), QStringLiteral("景德镇瓷碗"), 12.5, 40, 500.25,
-                                   QDateTime(QDate(2024, 3, 1), QTime(8, 30)), true, QStringLiteral("易碎,轻放")},
-                                  {QStringLiteral("D04"), QStringLiteral("不锈钢汤勺"), QVariant(), 7, 0.5,
-                                   QDateTime(QDate(1998, 12, 31), QTime(0, 0)), false, QVariant()}}));
-    const QByteArray before = [&] { QFile f(file); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    const QList<QVariantList> rows{{QStringLiteral("C03"), QStringLiteral("景德镇瓷碗"), 12.5, 40, 500.25,
+                                    QDateTime(QDate(2024, 3, 1), QTime(8, 30)), true, QStringLiteral("易碎,轻放")},
+                                   {QStringLiteral("D04"), QStringLiteral("不锈钢汤勺"), QVariant(), 7, 0.5,
+                                    QDateTime(QDate(1998, 12, 31), QTime(0, 0)), false, QVariant()}};
+    for (const bool jet4 : {true, false}) {
+        SCOPED_TRACE(jet4 ? "Jet 4" : "Jet 3");
+        const QString file = dir.filePath(jet4 ? QStringLiteral("goods2000.mdb") : QStringLiteral("goods97.mdb"));
+        writeFile(file, JetFile(jet4).database(QStringLiteral("货品清单"), columns, rows));
+        QFile original(file);
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        const QByteArray before = original.readAll();
+        original.close();
 
-    auto source = OpenExternalSource(file);
-    EXPECT_EQ(source->tables(), QStringList{QStringLiteral("货品清单")});
-    const QStringList fields = source->fields(0);
-    EXPECT_EQ(fields, (QStringList{QStringLiteral("货品编码"), QStringLiteral("名称"), QStringLiteral("入库单价"),
-                                   QStringLiteral("数量"), QStringLiteral("金额"), QStringLiteral("日期"),
-                                   QStringLiteral("停用"), QStringLiteral("说明")}));
-    auto rows = source->rows(0);
-    EXPECT_EQ(rows->count(), 2);
-    QVector<QVariant> v;
-    ASSERT_TRUE(rows->next(v));
-    EXPECT_EQ(v.value(0).toString(), QStringLiteral("C03"));
-    EXPECT_EQ(v.value(1).toString(), QStringLiteral("景德镇瓷碗"));
-    EXPECT_DOUBLE_EQ(v.value(2).toDouble(), 12.5);
-    EXPECT_EQ(v.value(3).toLongLong(), 40);
-    EXPECT_DOUBLE_EQ(v.value(4).toDouble(), 500.25);
-    EXPECT_EQ(v.value(5).toString(), QStringLiteral("2024-03-01 08:30:00"));
-    EXPECT_EQ(v.value(6).toString(), QStringLiteral("True"));
-    EXPECT_EQ(v.value(7).toString(), QStringLiteral("易碎,轻放"));
-    ASSERT_TRUE(rows->next(v));
-    EXPECT_TRUE(v.value(2).isNull()) << "an empty number stays empty";
-    EXPECT_EQ(v.value(5).toString(), QStringLiteral("1998-12-31 00:00:00"));
-    EXPECT_EQ(v.value(6).toString(), QStringLiteral("False"));
-    EXPECT_TRUE(v.value(7).isNull());
-    EXPECT_FALSE(rows->next(v));
+        auto source = OpenExternalSource(file);
+        EXPECT_EQ(source->tables(), QStringList{QStringLiteral("货品清单")});
+        const QStringList fields = source->fields(0);
+        EXPECT_EQ(fields, (QStringList{QStringLiteral("货品编码"), QStringLiteral("名称"), QStringLiteral("入库单价"),
+                                       QStringLiteral("数量"), QStringLiteral("金额"), QStringLiteral("日期"),
+                                       QStringLiteral("停用"), QStringLiteral("说明")}));
+        auto read = source->rows(0);
+        EXPECT_EQ(read->count(), 2);
+        QVector<QVariant> v;
+        ASSERT_TRUE(read->next(v));
+        EXPECT_EQ(v.value(0).toString(), QStringLiteral("C03"));
+        EXPECT_EQ(v.value(1).toString(), QStringLiteral("景德镇瓷碗"));
+        EXPECT_DOUBLE_EQ(v.value(2).toDouble(), 12.5);
+        EXPECT_EQ(v.value(3).toLongLong(), 40);
+        EXPECT_DOUBLE_EQ(v.value(4).toDouble(), 500.25);
+        EXPECT_EQ(v.value(5).toString(), QStringLiteral("2024-03-01 08:30:00"));
+        EXPECT_EQ(v.value(6).toString(), QStringLiteral("True"));
+        EXPECT_EQ(v.value(7).toString(), QStringLiteral("易碎,轻放"));
+        ASSERT_TRUE(read->next(v));
+        EXPECT_TRUE(v.value(2).isNull()) << "an empty number stays empty";
+        EXPECT_EQ(v.value(5).toString(), QStringLiteral("1998-12-31 00:00:00"));
+        EXPECT_EQ(v.value(6).toString(), QStringLiteral("False"));
+        EXPECT_TRUE(v.value(7).isNull());
+        EXPECT_FALSE(read->next(v));
 
-    // Into 货品信息表 by the field names; the file is only read.
-    ImportTableMap map = mapByName(QStringLiteral("货品信息表"), fields);
-    auto importRows = source->rows(0);
-    const ImportSummary s = run(map, *importRows);
-    EXPECT_EQ(s.result, 1) << s.errors.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(s.added, 2);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 货品信息表 WHERE 名称 = '景德镇瓷碗' AND 入库单价 = 12.5")), 1);
-    source.reset();
-    QFile after(file);
-    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
-    EXPECT_EQ(after.readAll(), before);
+        // Into 货品信息表 by the field names.
+        db->exec(QStringLiteral("DELETE FROM 货品信息表 WHERE 货品编码 IN ('C03', 'D04')"));
+        ImportTableMap map = mapByName(QStringLiteral("货品信息表"), fields);
+        auto importRows = source->rows(0);
+        const ImportSummary s = run(map, *importRows);
+        EXPECT_EQ(s.result, 1) << s.errors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(s.added, 2);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 货品信息表 WHERE 名称 = '景德镇瓷碗' AND 入库单价 = 12.5")), 1);
+        source.reset();
+        QFile after(file);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), before) << "the file is only read";
+    }
 }
 
 // Access files that cannot be read get a message that says why, never a crash or a half-open source.
@@ -617,17 +431,18 @@ TEST_F(ImportEngineTest, FuzzedAccessFilesAreReadOrRefused)
     for (int i = 0; i < 30; ++i)
         rows << QVariantList{QStringLiteral("编码%1").arg(i), i, i * 1.5, QDateTime(QDate(2024, 1, 1 + i % 28), QTime(9, 0)),
                              QStringLiteral("说明文字%1").arg(i)};
-    const QByteArray sound = jet4Database(QStringLiteral("清单"), columns, rows);
+    const QByteArray sound[] = {JetFile(true).database(QStringLiteral("清单"), columns, rows),
+                                JetFile(false).database(QStringLiteral("清单"), columns, rows)};
     QRandomGenerator random(20241214);
     for (int round = 0; round < 600; ++round) {
         const bool jet4 = round % 2 == 1;
         const int pageSize = jet4 ? 4096 : 2048;
         QByteArray bytes;
         if (round >= 300) {
-            bytes = sound;
+            bytes = sound[jet4 ? 0 : 1];
             const int changes = 1 + random.bounded(12);
             for (int i = 0; i < changes; ++i)
-                bytes[4096 + random.bounded(int(bytes.size()) - 4096)] = char(random.bounded(256));
+                bytes[pageSize + random.bounded(int(bytes.size()) - pageSize)] = char(random.bounded(256));
         } else {
             bytes = accessFile("Standard Jet DB", jet4 ? 1 : 0, pageSize, 4 + random.bounded(4));
             // The catalog page starts like a table definition, so the reader goes past its first check.
