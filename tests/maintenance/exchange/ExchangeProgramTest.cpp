@@ -1,5 +1,6 @@
 // The export and import commands of the running program, the import window, its options and the
 // error list with its log.
+#include "AccessFiles.h"
 #include "ImportFixture.h"
 #include "mainwin/ProgramFixture.h"
 
@@ -98,6 +99,40 @@ TEST_F(ExchangeProgram, ImportWindowMapsByClicksAndImportsADbfTable)
     EXPECT_TRUE(ui.messages.last().text.startsWith(QStringLiteral("恭喜!数据导入成功!\r\n新增记录:\t2")))
         << ui.lastMessage().toStdString();
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 雇员信息表 WHERE 姓名 IN ('王五','赵六')")).toInt(), 2);
+}
+
+// The import window offers Access databases in its file dialog and imports a table of one.
+TEST_F(ExchangeProgram, ImportWindowImportsATableOfAnAccessDatabase)
+{
+    const QString file = folder.filePath(QStringLiteral("staff.mdb"));
+    writeFile(file, JetFile(true).database(QStringLiteral("职员"), {{QStringLiteral("编号"), 4}, {QStringLiteral("姓名"), 10}},
+                                           {{1, QStringLiteral("欧阳明")}, {2, QStringLiteral("司马青")}}));
+    QStringList filters, sourceTables;
+    whenModal<frmImports>([&](frmImports &w) {
+        auto *target = w.findChild<QComboBox *>(QStringLiteral("cboTarget"));
+        target->setCurrentIndex(target->findText(QStringLiteral("雇员信息表")));
+        whenModal<QFileDialog>([&](QFileDialog &d) {
+            filters = d.nameFilters();
+            d.selectFile(file);
+            QMetaObject::invokeMethod(&d, "accept");
+        });
+        QTest::mouseClick(button(w, QStringLiteral("cmdCmd_0")), Qt::LeftButton);
+        auto *tables = w.findChild<QComboBox *>(QStringLiteral("cboSource"));
+        for (int i = 0; i < tables->count(); ++i)
+            sourceTables << tables->itemText(i);
+        auto *targets = w.findChild<QListWidget *>(QStringLiteral("lstTarget"));
+        auto *sources = w.findChild<QListWidget *>(QStringLiteral("lstSource"));
+        targets->setCurrentRow(0);   // 姓名: the source field of that name becomes current
+        QTest::keyClick(sources, Qt::Key_Space);
+        QTest::mouseClick(button(w, QStringLiteral("cmdCmd_3")), Qt::LeftButton);
+        QTest::mouseClick(button(w, QStringLiteral("cmdCmd_5")), Qt::LeftButton);
+    });
+    click(QStringLiteral("mnuFileImport"));
+    EXPECT_TRUE(filters.join(QLatin1Char('|')).contains(QStringLiteral("*.mdb"))) << filters.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(sourceTables, QStringList{QStringLiteral("职员")});
+    EXPECT_TRUE(ui.messages.last().text.startsWith(QStringLiteral("恭喜!数据导入成功!\r\n新增记录:\t2")))
+        << ui.lastMessage().toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 雇员信息表 WHERE 姓名 IN ('欧阳明','司马青')")).toInt(), 2);
 }
 
 TEST_F(ExchangeProgram, ImportOptionsAreStoredOnlyWhenApplied)
