@@ -62,7 +62,7 @@ Table readTable(MdbHandle *mdb, int n, const QString &path)
     MdbCatalogEntry *entry = userTable(mdb, n);
     Table table(entry ? mdb_read_table(entry) : nullptr);
     if (!table || !mdb_read_columns(table.get()))
-        throw DbError(DbErr::Damaged, damagedText(path));
+        throw DbError(1000, damagedText(path));
     return table;
 }
 
@@ -90,7 +90,7 @@ public:
     {
         // Each row reader has its own handle, so listing fields never moves a running reader.
         if (!m_mdb)
-            throw DbError(DbErr::Damaged, damagedText(path));
+            throw DbError(1000, damagedText(path));
         m_table = readTable(m_mdb.get(), table, path);
         mdb_set_bind_size(m_mdb.get(), kBindSize);
         mdb_set_boolean_fmt_words(m_mdb.get());
@@ -172,7 +172,7 @@ public:
         // Read-only: the library opens the file for reading and writes nothing.
         m_mdb.reset(mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS));
         if (!m_mdb || !mdb_read_catalog(m_mdb.get(), MDB_TABLE))
-            throw DbError(DbErr::Damaged, damagedText(path));
+            throw DbError(1000, damagedText(path));
         for (int n = 0; MdbCatalogEntry *entry = userTable(m_mdb.get(), n); ++n)
             m_tables << QString::fromUtf8(entry->object_name).trimmed();
     }
@@ -182,7 +182,7 @@ public:
     {
         Handle mdb(mdb_clone_handle(m_mdb.get()));
         if (!mdb)
-            throw DbError(DbErr::Damaged, damagedText(m_path));
+            throw DbError(1000, damagedText(m_path));
         const Table t = readTable(mdb.get(), table, m_path);
         QStringList names;
         for (guint c = 0; c < t->num_cols; ++c)
@@ -243,7 +243,7 @@ std::unique_ptr<ImportSource> OpenAccessSource(const QString &path)
     const qint64 size = file.size();
     file.close();
     if (head.size() <= kVersionOffset)
-        throw DbError(DbErr::Damaged, damagedText(path));
+        throw DbError(1000, damagedText(path));
     const int version = quint8(head.at(kVersionOffset));
     if (version >= 2)
         throw DbError(1000, QStringLiteral("对不起!无法读取 Access 2007 及以后版本的数据库文件,请先用 Access 将其另存为 "
@@ -255,7 +255,7 @@ std::unique_ptr<ImportSource> OpenAccessSource(const QString &path)
     // The table catalog lies on the third page; a file without it is cut short.
     const qint64 page = version == 0 ? 2048 : 4096;
     if (size < 3 * page || size % page != 0 || !readsToTheEndInAChild(path))
-        throw DbError(DbErr::Damaged, damagedText(path));
+        throw DbError(1000, damagedText(path));
     return std::make_unique<AccessSource>(path);
 }
 

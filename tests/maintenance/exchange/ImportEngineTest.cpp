@@ -386,6 +386,21 @@ TEST_F(ImportEngineTest, GoodsFromAccessDatabasesOfBothFormats)
     }
 }
 
+TEST_F(ImportEngineTest, AccessFilesAreRefusedWithAClearMessage)
+{
+    QFile mdb(dir.filePath(QStringLiteral("old.mdb")));
+    ASSERT_TRUE(mdb.open(QIODevice::WriteOnly));
+    mdb.write(QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(2048, '\0'));
+    mdb.close();
+    try {
+        OpenExternalSource(mdb.fileName());
+        ADD_FAILURE();
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.number(), 1000);
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Microsoft Access")));
+    }
+}
+
 // Access files that cannot be read get a message that says why, never a crash or a half-open source.
 TEST_F(ImportEngineTest, AccessFilesThatCannotBeReadAreRefusedWithAClearMessage)
 {
