@@ -7,15 +7,21 @@
 #include "maintenance/ExportFormats.h"
 #include "maintenance/ImportEngine.h"
 #include "maintenance/ImportSources.h"
+#include "maintenance/frmImports.h"
 #include "platform/Database.h"
 #include "platform/Recordset.h"
 #include "platform/ScriptedUserService.h"
 #include "platform/TextUtil.h"
+#include "workspace/Workspace.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <shapefil.h>
 
@@ -100,6 +106,94 @@ void BM_ImportGoodsFromDbf(benchmark::State &state)
 }
 BENCHMARK(BM_ImportGoodsFromDbf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The user's side of a stop: the time from the click on the stop button to the question whether to
+// stop, and the longest time the window went without handling its events or moving its progress bar
+// during the import (the worst wait of a click).
+class StopTimingUserService : public ScriptedUserService
+{
+public:
+    QElapsedTimer clock;
+    qint64 askedAt = -1;
+    MsgAnswer message(const QString &text, MsgIcon icon, MsgButtons buttons, MsgAnswer defaultAnswer,
+                      const QString &title) override
+    {
+        if (askedAt < 0 && text.startsWith(QStringLiteral("处理过程被用户中断!")))
+            askedAt = clock.nsecsElapsed();
+        return ScriptedUserService::message(text, icon, buttons, defaultAnswer, title);
+    }
+};
+
+void BM_StopButtonDuringImport(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("goods.dbf"));
+    writeGoodsDbf(file);
+    StopTimingUserService ui;
+    double answer = 0, eventGap = 0, progressGap = 0;
+    int progressSteps = 0, run = 0;
+    for (auto _ : state) {
+        Workspace ws(ui);
+        ws.core.CurrentDB.replace(CreateAccountSet(dir.filePath(QStringLiteral("set%1.dat").arg(run++)), QStringLiteral("MORDWIX"), {}));
+        frmImports window(ws);
+        window.show();
+        window.LoadTables();
+        auto *target = window.findChild<QComboBox *>(QStringLiteral("cboTarget"));
+        target->setCurrentIndex(target->findText(QStringLiteral("货品信息表")));
+        window.OpenSurDB(file);
+        const QStringList fields = window.source()->fields(0);
+        for (ImportField &f : window.importFields())
+            if (const int i = fields.indexOf(f.Name); i >= 0) {
+                f.SourceFields = QString::number(i);
+                f.Selected = true;
+            }
+        auto *button = window.findChild<QPushButton *>(QStringLiteral("cmdCmd_3"));
+        auto *bar = window.findChild<QProgressBar *>(QStringLiteral("pgbProgress"));
+        ui.answer(MsgAnswer::Yes);   // yes, stop
+        ui.clock.start();
+        ui.askedAt = -1;
+        qint64 clickedAt = -1, lastTick = 0, maxTick = 0, lastMove = 0, maxMove = 0;
+        int moves = 0;
+        QTimer ticker;
+        ticker.setInterval(5);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            const qint64 now = ui.clock.nsecsElapsed();
+            if (clickedAt < 0)
+                maxTick = std::max(maxTick, now - lastTick);
+            lastTick = now;
+        });
+        QObject::connect(bar, &QProgressBar::valueChanged, [&](int value) {
+            const qint64 now = ui.clock.nsecsElapsed();
+            if (value > 0 && clickedAt < 0) {
+                if (moves > 0)
+                    maxMove = std::max(maxMove, now - lastMove);
+                ++moves;
+            }
+            lastMove = now;
+        });
+        ticker.start();
+        // Stop after 1.5 s, well inside the run.
+        QTimer::singleShot(1500, [&] {
+            clickedAt = ui.clock.nsecsElapsed();
+            button->click();
+        });
+        button->click();   // runs the import until the stop is answered
+        ticker.stop();
+        if (ui.askedAt < 0 || clickedAt < 0) {
+            state.SkipWithError("the stop question was not asked");
+            break;
+        }
+        answer = std::max(answer, (ui.askedAt - clickedAt) / 1e9);
+        eventGap = std::max(eventGap, maxTick / 1e9);
+        progressGap = std::max(progressGap, maxMove / 1e9);
+        progressSteps += moves;
+    }
+    state.counters["stop_answer_s"] = answer;              // goal: at most 0.2
+    state.counters["longest_event_gap_s"] = eventGap;
+    state.counters["longest_progress_gap_s"] = progressGap;
+    state.counters["progress_steps"] = progressSteps;
+}
+BENCHMARK(BM_StopButtonDuringImport)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_ExportRecordsToXlsx(benchmark::State &state)
 {
     QTemporaryDir dir;
@@ -133,5 +227,5 @@ BENCHMARK(BM_ExportRecordsToXlsx)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {
-    return kv::bench::runBenchmarks(argc, argv);
+    return kv::bench::runBenchmarks<QApplication>(argc, argv, {}, true);
 }

@@ -83,6 +83,7 @@ struct KeyPlan
     QStringList columns;
     QStringList quotes;
     QVector<int> positions;
+    QStringList terms, nullTerms;   // each column's condition for a value and for null
 };
 
 // Thrown to end a run: the message was shown already (or is shown by the caller).
@@ -267,6 +268,9 @@ ImportSummary ImportTable(ImportRequest &req)
                 plan.columns << column.trimmed();
                 plan.quotes << QuoteCharOf(FieldTypeByName(fields, column.trimmed()));
                 plan.positions << FieldIndexByName(fields, column.trimmed());
+                const ImportField &f = fields.value(plan.positions.last());
+                plan.terms << quoteId(f.Relation.Enabled ? f.Relation.Alias : plan.columns.last()) + QStringLiteral(" = ?");
+                plan.nullTerms << quoteId(plan.columns.last()) + QStringLiteral(" IS NULL");
             }
             plans << plan;
         }
@@ -368,6 +372,12 @@ ImportSummary ImportTable(ImportRequest &req)
             return v;
         };
 
+        // The source positions of each field, read once for the run.
+        QVector<QVector<int>> sourcePositions(fields.size());
+        for (int fi = 0; fi < fields.size(); ++fi)
+            for (const QString &p : fields[fi].SourceFields.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                sourcePositions[fi] << p.toInt();
+
         QHash<QString, QSqlQuery> keySearches;
         QVector<QVariant> source;
         for (;;) {
@@ -385,8 +395,8 @@ ImportSummary ImportTable(ImportRequest &req)
                     continue;
                 if (!f.SourceFields.isEmpty()) {
                     QString s;
-                    for (const QString &p : f.SourceFields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-                        const QVariant cell = source.value(p.toInt());
+                    for (const int p : std::as_const(sourcePositions[fi])) {
+                        const QVariant cell = source.value(p);
                         QString v;
                         if (cell.typeId() == QMetaType::Double)
                             v = numberText(cell.toDouble());
@@ -465,34 +475,46 @@ ImportSummary ImportTable(ImportRequest &req)
                 }
                 // Unique keys: each key alone, then all of them together.
                 if (!plans.isEmpty()) {
-                    const auto termsOf = [&](const KeyPlan &plan, QStringList &where, QStringList &shown, QVariantList &params) {
+                    // The condition of a key plan on this row's values; a term's text depends only
+                    // on whether its value is null, so the few shapes are prepared once.
+                    const auto termsOf = [&](const KeyPlan &plan, QStringList &where, QVariantList &params) {
                         for (int c = 0; c < plan.columns.size(); ++c) {
                             const ImportField &f = fields.value(plan.positions[c]);
                             if (f.Relation.Enabled) {
-                                where << quoteId(f.Relation.Alias) + QStringLiteral(" = ?");
+                                where << plan.terms[c];
                                 params << f.Relation.ResolvedKey;
-                                shown << QLatin1Char('[') + f.Relation.Alias + QStringLiteral("]=") + QString::number(f.Relation.ResolvedKey);
                             } else {
                                 const QVariant v = f.Selected ? values.value(plan.positions[c]) : QVariant();
-                                where << (v.isNull() ? quoteId(plan.columns[c]) + QStringLiteral(" IS NULL")
-                                                     : quoteId(plan.columns[c]) + QStringLiteral(" = ?"));
+                                where << (v.isNull() ? plan.nullTerms[c] : plan.terms[c]);
                                 if (!v.isNull())
                                     params << toDbValue(v);
-                                shown << QLatin1Char('[') + plan.columns[c] + QStringLiteral("]=") + displayLiteral(f.Value, plan.quotes[c]);
                             }
                         }
                     };
+                    // The criterion as the user is shown it, made only for a collision.
+                    const auto shownOf = [&](const KeyPlan &plan) {
+                        QStringList shown;
+                        for (int c = 0; c < plan.columns.size(); ++c) {
+                            const ImportField &f = fields.value(plan.positions[c]);
+                            if (f.Relation.Enabled)
+                                shown << QLatin1Char('[') + f.Relation.Alias + QStringLiteral("]=") + QString::number(f.Relation.ResolvedKey);
+                            else
+                                shown << QLatin1Char('[') + plan.columns[c] + QStringLiteral("]=") + displayLiteral(f.Value, plan.quotes[c]);
+                        }
+                        return shown;
+                    };
                     // Each search is prepared once per run (its shape changes only with null values).
                     const auto find = [&](const QStringList &where, const QVariantList &params) -> QVariant {
-                        const QString sql = QStringLiteral("SELECT %1 FROM (%2) WHERE %3 LIMIT 1")
-                                                .arg(QString::fromLatin1(kTargetKey), targetSql, where.join(QStringLiteral(" AND ")));
-                        auto it = keySearches.find(sql);
+                        const QString condition = where.join(QStringLiteral(" AND "));
+                        auto it = keySearches.find(condition);
                         if (it == keySearches.end()) {
+                            const QString sql = QStringLiteral("SELECT %1 FROM (%2) WHERE %3 LIMIT 1")
+                                                    .arg(QString::fromLatin1(kTargetKey), targetSql, condition);
                             QSqlQuery q(db.connection());
                             q.setForwardOnly(true);
                             if (!q.prepare(sql))
                                 throw DbError(DbErr::General, q.lastError().text());
-                            it = keySearches.insert(sql, q);
+                            it = keySearches.insert(condition, q);
                         }
                         QSqlQuery &q = it.value();
                         for (int i = 0; i < params.size(); ++i)
@@ -511,25 +533,27 @@ ImportSummary ImportTable(ImportRequest &req)
                                + 1;
                     };
                     bool single = false;
-                    QStringList allWhere, allShown;
+                    QStringList allWhere;
                     QVariantList allParams;
                     for (const KeyPlan &plan : plans) {
-                        QStringList where, shown;
+                        QStringList where;
                         QVariantList params;
-                        termsOf(plan, where, shown, params);
+                        termsOf(plan, where, params);
                         allWhere << where;
-                        allShown << shown;
                         allParams << params;
                         const QVariant found = find(where, params);
                         if (found.isValid() && !found.isNull()) {
                             single = true;
-                            conflict += QStringLiteral(";排它条件:") + shown.join(QStringLiteral(" And "))
+                            conflict += QStringLiteral(";排它条件:") + shownOf(plan).join(QStringLiteral(" And "))
                                         + QStringLiteral(";冲突行号:") + QString::number(position(found));
                         }
                     }
                     QVariant fullKey;
                     if (single) {
                         fullKey = find(allWhere, allParams);
+                        QStringList allShown;
+                        for (const KeyPlan &plan : plans)
+                            allShown << shownOf(plan);
                         if (fullKey.isValid() && !fullKey.isNull())
                             conflict = QStringLiteral(";排它条件:") + allShown.join(QStringLiteral(" And "))
                                        + QStringLiteral(";冲突行号:") + QString::number(position(fullKey));
@@ -572,7 +596,8 @@ ImportSummary ImportTable(ImportRequest &req)
                         QStringList marks;
                         for (int i = 0; i < columns.size(); ++i)
                             marks << QStringLiteral("?");
-                        db.exec(columns.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteId(base))
+                        // The same statement text for every row: the database keeps it prepared.
+                        db.execAffected(columns.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteId(base))
                                                   : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                                         .arg(quoteId(base), columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
                                 params);
@@ -583,7 +608,7 @@ ImportSummary ImportTable(ImportRequest &req)
                             sets << (req.accumulate.isEmpty() ? c + QStringLiteral(" = ?")
                                                               : c + QStringLiteral(" = IFNULL(") + c + QStringLiteral(", 0) + ?"));
                         params << values.last();
-                        db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quoteId(base), sets.join(QLatin1Char(','))), params);
+                        db.execAffected(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quoteId(base), sets.join(QLatin1Char(','))), params);
                         ++sum.updated;
                     }
                 } catch (const DbError &e) {

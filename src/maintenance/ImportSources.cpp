@@ -79,10 +79,17 @@ public:
         // A damaged header may claim more records than the file holds: only those present are read.
         const qint64 present = m_length > 0 ? (QFileInfo(file).size() - m_h->nHeaderLength) / m_length : 0;
         const int records = int(std::clamp<qint64>(present, 0, DBFGetRecordCount(m_h)));
-        for (int r = 0; r < records; ++r)
-            if (!DBFIsRecordDeleted(m_h, r))
-                ++m_count;
         m_records = records;
+        // The records are read in order through one buffered file, not one seek per record.
+        m_file.setFileName(file);
+        if (m_length <= 0 || !m_file.open(QIODevice::ReadOnly))
+            throw DbError(DbErr::NotADatabase, QStringLiteral("%1 不是可以读取的 dBASE 表.").arg(QDir::toNativeSeparators(file)));
+        m_tuple.resize(m_length);
+        rewind();
+        while (readRecord())
+            if (m_tuple.at(0) != '*')
+                ++m_count;
+        rewind();
     }
     ~DbfRows() override { if (m_h) DBFClose(m_h); }
     QStringList fields() const { return m_fields; }
@@ -90,12 +97,12 @@ public:
     bool next(QVector<QVariant> &values) override
     {
         while (m_next < m_records) {
-            const int r = m_next++;
-            if (DBFIsRecordDeleted(m_h, r))
-                continue;
-            const char *tuple = DBFReadTuple(m_h, r);
-            if (!tuple)
+            const int r = m_next;
+            if (!readRecord())
                 throw DbError(DbErr::Damaged, QStringLiteral("dBASE 表的第 %1 条记录无法读取.").arg(r + 1));
+            if (m_tuple.at(0) == '*')
+                continue;   // deleted
+            const char *tuple = m_tuple.constData();
             values.resize(m_columns.size());
             for (int c = 0; c < m_columns.size(); ++c)
                 values[c] = decode(m_columns[c], tuple);
@@ -105,6 +112,19 @@ public:
     }
 
 private:
+    void rewind()
+    {
+        m_next = 0;
+        m_file.seek(m_h->nHeaderLength);
+    }
+    bool readRecord()
+    {
+        if (m_next >= m_records || m_file.read(m_tuple.data(), m_length) != m_length)
+            return false;
+        ++m_next;
+        return true;
+    }
+
     struct Column { char type; int offset; int width; int decimals; };
     QVariant decode(const Column &c, const char *tuple)
     {
@@ -177,6 +197,8 @@ private:
     }
 
     DBFHandle m_h = nullptr;
+    QFile m_file;
+    QByteArray m_tuple;
     QStringDecoder m_decoder;
     QStringList m_fields;
     QVector<Column> m_columns;
@@ -536,7 +558,7 @@ std::unique_ptr<ImportSource> OpenExternalSource(const QString &path, const QStr
     if (magic.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")))
         return std::make_unique<XlsSource>(path);
     if (magic.mid(4, 15) == "Standard Jet DB" || magic.mid(4, 15) == "Standard ACE DB")
-        throw DbError(1000, QStringLiteral("对不起!无法读取 Microsoft Access 数据库文件,请先将其中的表导出为 dBASE 或 Excel 文件."));
+        return OpenAccessSource(path);
     // The extension is everything after the first dot of the name: stock.2003.dbf is no .dbf table.
     const QString file = QFileInfo(path).fileName();
     const int dot = file.indexOf(QLatin1Char('.'));

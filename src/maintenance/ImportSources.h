@@ -53,6 +53,11 @@ std::unique_ptr<ImportRows> QueryImportRows(Database &db, const QString &sql);
 // date-time, integer, double) decoded too. Raises DbError for a file that is not a .dbf table.
 std::unique_ptr<ImportRows> OpenDbfRows(const QString &file, QStringList *fields = nullptr);
 
+// An Access database (Jet 3 or Jet 4) opened read-only: its user tables, their columns and rows, text
+// decoded to Unicode. Raises DbError with a clear message for Jet 2 and Access 2007 files and for a
+// damaged or cut-short file.
+std::unique_ptr<ImportSource> OpenAccessSource(const QString &path);
+
 // The rows of one worksheet of an .xls workbook (first row = field names).
 std::unique_ptr<ImportRows> OpenXlsRows(const QString &file, int sheet, QStringList *fields = nullptr);
 

@@ -1,6 +1,7 @@
 #include "maintenance/frmErrors.h"
 
 #include "core/RegistrySettings.h"
+#include "core/ui/FormState.h"
 #include "core/ui/ShellDialogs.h"
 #include "maintenance/ImportErrors.h"
 #include "platform/UserService.h"
@@ -35,6 +36,10 @@ frmErrors::frmErrors(UserService &ui, const QStringList &errors, QWidget *parent
         for (int c = 0; c < 3 && c < parts.size(); ++c)
             row->setText(c, parts[c]);
     }
+    // The widths the user gave the columns last time; a column the stored value does not name gets
+    // 2000 twips, and with nothing stored the widths above stay.
+    int defaultWidth = 2000;
+    ColumnWidths(lvwErrs, QStringLiteral("ErrGrid"), true, defaultWidth);
     auto *label = new QLabel(QStringLiteral("错误总计:"), this);
     auto *count = new QLabel(QString::number(errors.size()), this);
     count->setObjectName(QStringLiteral("lblInfo_1"));
@@ -58,6 +63,13 @@ frmErrors::frmErrors(UserService &ui, const QStringList &errors, QWidget *parent
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::accept);
     connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
     connect(cmdOpen, &QPushButton::clicked, this, [this] { cmdOpen_Click(); });
+}
+
+void frmErrors::done(int result)
+{
+    int defaultWidth = 2000;
+    ColumnWidths(lvwErrs, QStringLiteral("ErrGrid"), false, defaultWidth);
+    QDialog::done(result);
 }
 
 void frmErrors::cmdSave_Click()

@@ -17,6 +17,8 @@ public:
     frmErrors(UserService &ui, const QStringList &errors, QWidget *parent = nullptr);
     // Where the log is kept (the program folder's "ImportErrors.log" unless a test says otherwise).
     QString logPath;
+    // Every way out (close button, Esc, the window's close box) keeps the column widths.
+    void done(int result) override;
 
 private:
     void cmdSave_Click();

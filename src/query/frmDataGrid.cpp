@@ -109,9 +109,16 @@ void frmDataGrid::cmdExport_Click()
     try {
         // The result as shown, read again under the same limits as the user's statement.
         Database &db = m_ws.core.CurrentDB.get();
+        // Read as a subquery: the export needs no row keys, so the recordset looks up no table or
+        // view of the account set, which the guard would refuse; only the user's statement runs
+        // under it. The export's own statements then run as the program's.
         std::unique_ptr<Recordset> rs;
-        UserSqlContext guard(db);
-        guard.run([&] { rs = std::make_unique<Recordset>(db, m_source->sql()); });
+        {
+            UserSqlContext guard(db);
+            guard.run([&] {
+                rs = std::make_unique<Recordset>(db, QStringLiteral("SELECT * FROM (%1)").arg(m_source->sql()));
+            });
+        }
         exportData(QStringLiteral("Excel 8.0;"), 0, rs.get(), QString());
     } catch (const DbError &e) {
         m_ws.ui().message(e.message(), MsgIcon::Warning);

@@ -1,5 +1,6 @@
 // The export and import commands of the running program, the import window, its options and the
 // error list with its log.
+#include "AccessFiles.h"
 #include "ImportFixture.h"
 #include "mainwin/ProgramFixture.h"
 
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QTreeWidget>
 #include <QListWidget>
@@ -99,6 +101,40 @@ TEST_F(ExchangeProgram, ImportWindowMapsByClicksAndImportsADbfTable)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 雇员信息表 WHERE 姓名 IN ('王五','赵六')")).toInt(), 2);
 }
 
+// The import window offers Access databases in its file dialog and imports a table of one.
+TEST_F(ExchangeProgram, ImportWindowImportsATableOfAnAccessDatabase)
+{
+    const QString file = folder.filePath(QStringLiteral("staff.mdb"));
+    writeFile(file, JetFile(true).database(QStringLiteral("职员"), {{QStringLiteral("编号"), 4}, {QStringLiteral("姓名"), 10}},
+                                           {{1, QStringLiteral("欧阳明")}, {2, QStringLiteral("司马青")}}));
+    QStringList filters, sourceTables;
+    whenModal<frmImports>([&](frmImports &w) {
+        auto *target = w.findChild<QComboBox *>(QStringLiteral("cboTarget"));
+        target->setCurrentIndex(target->findText(QStringLiteral("雇员信息表")));
+        whenModal<QFileDialog>([&](QFileDialog &d) {
+            filters = d.nameFilters();
+            d.selectFile(file);
+            QMetaObject::invokeMethod(&d, "accept");
+        });
+        QTest::mouseClick(button(w, QStringLiteral("cmdCmd_0")), Qt::LeftButton);
+        auto *tables = w.findChild<QComboBox *>(QStringLiteral("cboSource"));
+        for (int i = 0; i < tables->count(); ++i)
+            sourceTables << tables->itemText(i);
+        auto *targets = w.findChild<QListWidget *>(QStringLiteral("lstTarget"));
+        auto *sources = w.findChild<QListWidget *>(QStringLiteral("lstSource"));
+        targets->setCurrentRow(0);   // 姓名: the source field of that name becomes current
+        QTest::keyClick(sources, Qt::Key_Space);
+        QTest::mouseClick(button(w, QStringLiteral("cmdCmd_3")), Qt::LeftButton);
+        QTest::mouseClick(button(w, QStringLiteral("cmdCmd_5")), Qt::LeftButton);
+    });
+    click(QStringLiteral("mnuFileImport"));
+    EXPECT_TRUE(filters.join(QLatin1Char('|')).contains(QStringLiteral("*.mdb"))) << filters.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(sourceTables, QStringList{QStringLiteral("职员")});
+    EXPECT_TRUE(ui.messages.last().text.startsWith(QStringLiteral("恭喜!数据导入成功!\r\n新增记录:\t2")))
+        << ui.lastMessage().toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 雇员信息表 WHERE 姓名 IN ('欧阳明','司马青')")).toInt(), 2);
+}
+
 TEST_F(ExchangeProgram, ImportOptionsAreStoredOnlyWhenApplied)
 {
     frmImports w(*workspace);
@@ -168,6 +204,33 @@ TEST_F(ExchangeProgram, ErrorListSplitsItemsAndAppendsRuledBlocksToTheLog)
     EXPECT_EQ(lines[14], QStringLiteral(";##############"));
     EXPECT_EQ(lines[15], QStringLiteral(";END OF THE LOG"));
     EXPECT_EQ(lines[17], lines[0]) << "a second save appends a second block";
+}
+
+// The error list keeps the widths the user gives its columns, whichever way it is closed.
+TEST_F(ExchangeProgram, ErrorListRemembersItsColumnWidths)
+{
+    const QStringList errors{QStringLiteral("3\t具有相同关键字的记录已经存在.\t张三")};
+    int widthShown = 0;
+    whenModal<frmErrors>([&](frmErrors &w) {
+        auto *list = w.findChild<QTreeWidget *>(QStringLiteral("lvwErrs"));
+        list->header()->resizeSection(1, 150);   // the user drags the divider
+        QTest::mouseClick(button(w, QStringLiteral("cmdClose")), Qt::LeftButton);
+    });
+    ShowErrorList(ui, errors);
+    const QString stored = RegistrySettings().setting(QStringLiteral("ErrGrid"));
+    EXPECT_TRUE(stored.contains(QStringLiteral("错误描述=2250"))) << stored.toStdString();
+    EXPECT_TRUE(stored.startsWith(QStringLiteral("行号="))) << stored.toStdString();
+
+    whenModal<frmErrors>([&](frmErrors &w) {
+        auto *list = w.findChild<QTreeWidget *>(QStringLiteral("lvwErrs"));
+        widthShown = list->header()->sectionSize(1);
+        list->header()->resizeSection(0, 90);
+        QTest::keyClick(&w, Qt::Key_Escape);
+    });
+    ShowErrorList(ui, errors);
+    EXPECT_EQ(widthShown, 150) << "a new list shows the stored width";
+    EXPECT_TRUE(RegistrySettings().setting(QStringLiteral("ErrGrid")).contains(QStringLiteral("行号=1350")))
+        << "closing with Esc keeps the widths too";
 }
 
 TEST(RuledLines, WidthCountsTabsAndDoubleByteCharacters)

@@ -1,11 +1,13 @@
 // The import engine over .dbf, .xls and account-set sources: mapping, lookups, key collisions, the
 // options, the zero filter and all-or-nothing runs.
+#include "AccessFiles.h"
 #include "ImportFixture.h"
 
 #include "platform/Database.h"
 
 #include <QDir>
 #include <QRandomGenerator>
+#include <QtEndian>
 
 namespace kv::test {
 namespace {
@@ -323,6 +325,67 @@ TEST_F(ImportEngineTest, EmployeesFromAParadoxTable)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 雇员信息表 WHERE 姓名 IN ('Li Lei', 'Han Meimei')")), 2);
 }
 
+// Goods from a table of an Access 2000 file (texts in UTF-16) and of an Access 97 file (texts in
+// the file's code page, GBK), the file only read.
+TEST_F(ImportEngineTest, GoodsFromAccessDatabasesOfBothFormats)
+{
+    const QList<JetColumn> columns{{QStringLiteral("货品编码"), 10}, {QStringLiteral("名称"), 10},
+                                   {QStringLiteral("入库单价"), 7},  {QStringLiteral("数量"), 4},
+                                   {QStringLiteral("金额"), 5},      {QStringLiteral("日期"), 8},
+                                   {QStringLiteral("停用"), 1},      {QStringLiteral("说明"), 12}};
+    const QList<QVariantList> rows{{QStringLiteral("C03"), QStringLiteral("景德镇瓷碗"), 12.5, 40, 500.25,
+                                    QDateTime(QDate(2024, 3, 1), QTime(8, 30)), true, QStringLiteral("易碎,轻放")},
+                                   {QStringLiteral("D04"), QStringLiteral("不锈钢汤勺"), QVariant(), 7, 0.5,
+                                    QDateTime(QDate(1998, 12, 31), QTime(0, 0)), false, QVariant()}};
+    for (const bool jet4 : {true, false}) {
+        SCOPED_TRACE(jet4 ? "Jet 4" : "Jet 3");
+        const QString file = dir.filePath(jet4 ? QStringLiteral("goods2000.mdb") : QStringLiteral("goods97.mdb"));
+        writeFile(file, JetFile(jet4).database(QStringLiteral("货品清单"), columns, rows));
+        QFile original(file);
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        const QByteArray before = original.readAll();
+        original.close();
+
+        auto source = OpenExternalSource(file);
+        EXPECT_EQ(source->tables(), QStringList{QStringLiteral("货品清单")});
+        const QStringList fields = source->fields(0);
+        EXPECT_EQ(fields, (QStringList{QStringLiteral("货品编码"), QStringLiteral("名称"), QStringLiteral("入库单价"),
+                                       QStringLiteral("数量"), QStringLiteral("金额"), QStringLiteral("日期"),
+                                       QStringLiteral("停用"), QStringLiteral("说明")}));
+        auto read = source->rows(0);
+        EXPECT_EQ(read->count(), 2);
+        QVector<QVariant> v;
+        ASSERT_TRUE(read->next(v));
+        EXPECT_EQ(v.value(0).toString(), QStringLiteral("C03"));
+        EXPECT_EQ(v.value(1).toString(), QStringLiteral("景德镇瓷碗"));
+        EXPECT_DOUBLE_EQ(v.value(2).toDouble(), 12.5);
+        EXPECT_EQ(v.value(3).toLongLong(), 40);
+        EXPECT_DOUBLE_EQ(v.value(4).toDouble(), 500.25);
+        EXPECT_EQ(v.value(5).toString(), QStringLiteral("2024-03-01 08:30:00"));
+        EXPECT_EQ(v.value(6).toString(), QStringLiteral("True"));
+        EXPECT_EQ(v.value(7).toString(), QStringLiteral("易碎,轻放"));
+        ASSERT_TRUE(read->next(v));
+        EXPECT_TRUE(v.value(2).isNull()) << "an empty number stays empty";
+        EXPECT_EQ(v.value(5).toString(), QStringLiteral("1998-12-31 00:00:00"));
+        EXPECT_EQ(v.value(6).toString(), QStringLiteral("False"));
+        EXPECT_TRUE(v.value(7).isNull());
+        EXPECT_FALSE(read->next(v));
+
+        // Into 货品信息表 by the field names.
+        db->exec(QStringLiteral("DELETE FROM 货品信息表 WHERE 货品编码 IN ('C03', 'D04')"));
+        ImportTableMap map = mapByName(QStringLiteral("货品信息表"), fields);
+        auto importRows = source->rows(0);
+        const ImportSummary s = run(map, *importRows);
+        EXPECT_EQ(s.result, 1) << s.errors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(s.added, 2);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 货品信息表 WHERE 名称 = '景德镇瓷碗' AND 入库单价 = 12.5")), 1);
+        source.reset();
+        QFile after(file);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), before) << "the file is only read";
+    }
+}
+
 TEST_F(ImportEngineTest, AccessFilesAreRefusedWithAClearMessage)
 {
     QFile mdb(dir.filePath(QStringLiteral("old.mdb")));
@@ -335,6 +398,88 @@ TEST_F(ImportEngineTest, AccessFilesAreRefusedWithAClearMessage)
     } catch (const DbError &e) {
         EXPECT_EQ(e.number(), 1000);
         EXPECT_TRUE(e.message().contains(QStringLiteral("Microsoft Access")));
+    }
+}
+
+// Access files that cannot be read get a message that says why, never a crash or a half-open source.
+TEST_F(ImportEngineTest, AccessFilesThatCannotBeReadAreRefusedWithAClearMessage)
+{
+    QByteArray random(3 * 4096, '\0');
+    for (char &c : random)
+        c = char(QRandomGenerator::global()->bounded(256));
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        QString says;
+    } cases[] = {
+        {"Jet 2 (Access 2.0)", accessFile("Standard Jet DB", 0, 2048, 8, 0x09), QStringLiteral("Jet 2")},
+        {"Jet 2 (Access 1.1)", accessFile("Standard Jet DB", 0, 2048, 8, 0x08), QStringLiteral("Jet 2")},
+        {"Access 2007", accessFile("Standard ACE DB", 2, 4096, 8), QStringLiteral("Access 2007")},
+        {"Jet 4 cut after its first page", accessFile("Standard Jet DB", 1, 4096, 1) + QByteArray(100, 'x'),
+         QStringLiteral("已损坏或不完整")},
+        {"Jet 3 cut inside its header", accessFile("Standard Jet DB", 0, 2048, 1).left(600), QStringLiteral("已损坏或不完整")},
+        {"Jet 4 without a table catalog", accessFile("Standard Jet DB", 1, 4096, 4), QStringLiteral("已损坏或不完整")},
+        {"Jet 3 without a table catalog", accessFile("Standard Jet DB", 0, 2048, 6), QStringLiteral("已损坏或不完整")},
+        {"random bytes named .mdb", random, QStringLiteral("系统无法识别指定文件格式")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("case.mdb"));
+        writeFile(path, c.bytes);
+        try {
+            OpenExternalSource(path);
+            ADD_FAILURE() << "opened";
+        } catch (const DbError &e) {
+            EXPECT_TRUE(e.message().contains(c.says)) << e.message().toStdString();
+        }
+    }
+}
+
+// Access files with damaged pages behind a sound header are read as far as they go or refused: pages
+// of random bytes, and a sound database with bytes of its pages changed.
+TEST_F(ImportEngineTest, FuzzedAccessFilesAreReadOrRefused)
+{
+    const QList<JetColumn> columns{{QStringLiteral("编码"), 10}, {QStringLiteral("数量"), 4}, {QStringLiteral("单价"), 7},
+                                   {QStringLiteral("日期"), 8},  {QStringLiteral("说明"), 12}};
+    QList<QVariantList> rows;
+    for (int i = 0; i < 30; ++i)
+        rows << QVariantList{QStringLiteral("编码%1").arg(i), i, i * 1.5, QDateTime(QDate(2024, 1, 1 + i % 28), QTime(9, 0)),
+                             QStringLiteral("说明文字%1").arg(i)};
+    const QByteArray sound[] = {JetFile(true).database(QStringLiteral("清单"), columns, rows),
+                                JetFile(false).database(QStringLiteral("清单"), columns, rows)};
+    QRandomGenerator random(20241214);
+    for (int round = 0; round < 600; ++round) {
+        const bool jet4 = round % 2 == 1;
+        const int pageSize = jet4 ? 4096 : 2048;
+        QByteArray bytes;
+        if (round >= 300) {
+            bytes = sound[jet4 ? 0 : 1];
+            const int changes = 1 + random.bounded(12);
+            for (int i = 0; i < changes; ++i)
+                bytes[pageSize + random.bounded(int(bytes.size()) - pageSize)] = char(random.bounded(256));
+        } else {
+            bytes = accessFile("Standard Jet DB", jet4 ? 1 : 0, pageSize, 4 + random.bounded(4));
+            // The catalog page starts like a table definition, so the reader goes past its first check.
+            for (int i = pageSize; i < bytes.size(); ++i)
+                bytes[i] = char(random.bounded(round % 3 == 0 ? 256 : 8));
+            bytes[2 * pageSize] = 0x02;
+            bytes[2 * pageSize + 1] = 0x01;
+        }
+        const QString path = dir.filePath(QStringLiteral("fuzz%1.mdb").arg(round));
+        writeFile(path, bytes);
+        try {
+            auto source = OpenExternalSource(path);
+            for (int t = 0; t < source->tables().size(); ++t) {
+                source->fields(t);
+                auto rows = source->rows(t);
+                QVector<QVariant> values;
+                for (int n = 0; n < 100000 && rows->next(values); ++n) {
+                }
+            }
+        } catch (const DbError &) {
+        }
+        QFile::remove(path);
     }
 }
 
