@@ -406,7 +406,7 @@ int frmImports::ImportTable(bool silent)
     try {
         std::unique_ptr<ImportRows> rows = m_source->rows(cboSource->currentData().toInt());
         ImportRequest request{m_ws.core.CurrentDB.get(), m_ws.ui(), m_ws.settings, m_map.table, m_map.fields,
-                              m_map.uniqueKeys, *rows, options, silent, {}};
+                              m_map.uniqueKeys, *rows, options, silent, {}, {}};
         request.hooks.busy = [this](bool idle, const QString &text) { setBusyState(idle, text); };
         request.hooks.progress = [this](int percent) { pgbProgress->setValue(percent); };
         request.hooks.sourceCount = [this](int count) { lblCount->setText(QString::number(count)); };

@@ -97,7 +97,7 @@ protected:
 
     ImportSummary run(ImportTableMap &map, ImportRows &rows, ImportOptions options = {})
     {
-        ImportRequest request{*db, ui, settings, map.table, map.fields, map.uniqueKeys, rows, options, false, {}};
+        ImportRequest request{*db, ui, settings, map.table, map.fields, map.uniqueKeys, rows, options, false, {}, {}};
         request.hooks.showErrors = [this](const QStringList &errors) { shownErrors = errors; };
         return ImportTable(request);
     }
