@@ -7,6 +7,7 @@
 #include "core/FileHelpers.h"
 #include "core/StatusLine.h"
 #include "maintenance/BackupVolumes.h"
+#include "maintenance/Cabinet.h"
 #include "maintenance/FileLock.h"
 #include "platform/Database.h"
 #include "platform/UserService.h"
@@ -294,7 +295,6 @@ QString internalBackupPath(const QString &dataFile)
 int BackupDataFile(const AccountFileContext &ctx, bool bInternal, bool bQuiet, QString sDataFile, bool bNoPrompt,
                    bool bCompact, QString &sTarget, bool bNoCabinet, bool bNoReopen)
 {
-    Q_UNUSED(bNoCabinet)   // payloads are written plain: the program packs no cabinets
     UserService &ui = ctx.ui;
     if (!confirmed(ctx, bNoPrompt, QStringLiteral("您确实想备份系统数据库吗?"), QStringLiteral("数据备份确认")))
         return 0;
@@ -345,10 +345,24 @@ int BackupDataFile(const AccountFileContext &ctx, bool bInternal, bool bQuiet, Q
             holder->checkpoint();
         }
         stage(ctx, "compacted");
+        // Packed into a cabinet unless asked not to. A file larger than a cabinet holds is written
+        // as it is, marked plain: the restore reads either.
+        bool cabinet = false;
+        if (!bNoCabinet && QFileInfo(payload).size() <= ctx.largestCabinetFile) {
+            if (!work.isValid())
+                throw OperationFailure{work.errorString()};
+            op.status(QStringLiteral("正在提取需备份数据,"));
+            const QString packed = work.filePath(QStringLiteral("Storage.cab"));
+            if (!Cabinet::pack(payload, QStringLiteral("Storage.tmp"), packed, nullptr, ctx.idle))
+                throw OperationFailure{QStringLiteral("数据压缩过程发生错误.")};
+            holder.reset();
+            payload = packed;
+            cabinet = true;
+        }
         SystemVolumeMedium system;
         VolumeIO io{ui, ctx.medium ? *ctx.medium : system, bQuiet, ctx.idle};
         QString target = sTarget;
-        if (WriteBackupVolumes(io, payload, target, false) == 0)
+        if (WriteBackupVolumes(io, payload, target, cabinet) == 0)
             throw OperationFailure{QStringLiteral("数据分卷过程发生错误.")};
         stage(ctx, "volumes");
     });
@@ -414,11 +428,21 @@ int RestoreDataFile(const AccountFileContext &ctx, bool bInternal, bool bQuiet, 
             if (ReadBackupVolumes(io, first, joined, cabinet) == 0)
                 throw OperationFailure{QStringLiteral("数据合并过程发生错误.")};
             stage(ctx, "volumes");
-            // Cabinet payloads come from other programs' backups; this program cannot unpack them.
-            if (cabinet)
-                throw OperationFailure{QStringLiteral("数据解压缩过程发生错误.")};
+            // Only a payload marked as a cabinet is unpacked, beside the set; it then takes the
+            // joined file's place.
+            QString database = joined;
+            TempPath unpacked(folder, QStringLiteral("Tmp_CB"));
+            if (cabinet) {
+                op.status(QStringLiteral("正在恢复备份数据,"));
+                if (!Cabinet::unpack(joined, unpacked.path(), nullptr, ctx.idle))
+                    throw OperationFailure{QStringLiteral("数据解压缩过程发生错误.")};
+                QFile::remove(joined);
+                database = unpacked.path();
+            }
             if (bCompact)
-                compactTo(ctx, joined, prepared.path(), false);
+                compactTo(ctx, database, prepared.path(), false);
+            else if (database != prepared.path() && !QFile::rename(database, prepared.path()))
+                throw OperationFailure{QStringLiteral("不能保存解压缩的文件.")};
         }
         putInPlace(ctx, prepared, sDataFile);
     });
