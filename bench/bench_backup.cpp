@@ -180,11 +180,11 @@ void BM_Compact(benchmark::State &state)
 // The scrambler alone, over blocks as the volume writer passes them.
 void BM_Scramble(benchmark::State &state)
 {
-    QByteArray block(16384, 'a');
-    qint64 position = qint64(1) << 27;
+    QByteArray block(1 << 20, 'a');
+    qint64 position = 29;
     for (auto _ : state) {
         BackupVolume::scramble(block, position);
-        position += block.size();
+        position = (position + block.size()) % kTargetBytes;   // the positions of a 256 MB volume
     }
     state.SetBytesProcessed(state.iterations() * block.size());
 }

@@ -21,6 +21,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <future>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -55,18 +56,26 @@ std::unique_ptr<Database> openExclusive(const AccountFileContext &ctx, const QSt
     return Database::open(path, options);
 }
 
-// The checks a file passes before it takes the place of an account set.
+// The checks a file passes before it takes the place of an account set: it is sound, an account set,
+// and on the disk. The disk writes the file while it is checked; both end before the file counts.
 void checkAccountSetFile(const AccountFileContext &ctx, const QString &path)
 {
-    OpenOptions options;
-    options.password = ctx.password;
-    // Opening runs SQLite's integrity check of every page (quick_check) and refuses a damaged file.
-    auto db = Database::open(path, options);
-    const VersionCheck version = CheckAccountVersion(*db, ctx.ui);
-    if (version.version.isEmpty() || !version.isCurrent.has_value())
-        throw OperationFailure{QStringLiteral("新的数据库文件不是可用的帐套.")};
-    db.reset();
-    syncFile(path);
+    auto synced = std::async(std::launch::async, [path] { return syncFile(path); });
+    try {
+        OpenOptions options;
+        options.password = ctx.password;
+        // Opening runs SQLite's integrity check of every page (quick_check) and refuses a damaged file.
+        auto db = Database::open(path, options);
+        const VersionCheck version = CheckAccountVersion(*db, ctx.ui);
+        if (version.version.isEmpty() || !version.isCurrent.has_value())
+            throw OperationFailure{QStringLiteral("新的数据库文件不是可用的帐套.")};
+    } catch (...) {
+        synced.wait();
+        throw;
+    }
+    // What the check's connection wrote (its journal mode) is synced too.
+    if (!synced.get() || !syncFile(path))
+        throw OperationFailure{QStringLiteral("不能把新的数据库文件写入磁盘.")};
 }
 
 // Puts the checked file at target in one rename. The journals of the old file go first (they would
@@ -231,6 +240,11 @@ void compactTo(const AccountFileContext &ctx, const QString &source, const QStri
         options.password = ctx.password;
         db = Database::open(source, options);
     }
+    // The log goes into the file with the connection's full syncing first. The copy is then written
+    // without a sync after every spill of the page cache: it is a private file, synced once when it
+    // has been checked, before it takes any other name. The connection writes nothing else.
+    db->checkpoint();
+    db->exec(QStringLiteral("PRAGMA synchronous=OFF"));
     db->compactInto(target);
 }
 

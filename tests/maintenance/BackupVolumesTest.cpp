@@ -54,6 +54,14 @@ TEST(BackupVolumeFormat, KeyBytesDependOnThePositionAloneAndStayBelow255)
     }
     EXPECT_GT(distinct, 4000);   // the key changes from byte to byte
 
+    // Whole blocks get the keys of the byte-by-byte definition, far into large files too.
+    for (qint64 at : {qint64(1), qint64(29) + (qint64(1) << 24), (qint64(1) << 28) + 3, (qint64(1) << 31) - 25000}) {
+        QByteArray zeros(40000, '\0');
+        scramble(zeros, at);
+        for (int i = 0; i < zeros.size(); ++i)
+            ASSERT_EQ(quint8(zeros[i]), keyByte(at + i)) << at << "+" << i;
+    }
+
     // One block or several pieces give the same stored bytes.
     const QByteArray data = randomBytes(40000);
     QByteArray whole = data;
