@@ -203,8 +203,9 @@ TEST_F(WholeFileTest, BackupOverSeveralDiskettesRestoresTheSameFilePackedOrNot)
         const int volumes = QDir(disk.path()).entryList(QDir::Files).size();
         EXPECT_GE(volumes, 3);
         EXPECT_EQ(markedAsCabinet(target), packed);
-        if (packed)   // the cabinet is smaller than the set
+        if (packed) {   // the cabinet is smaller than the set
             EXPECT_LT(qint64(volumes) * 16384, original.size());
+        }
 
         // Work after the backup, lost by the restore.
         addCustomers(*openSet(path), 9000, 5);
