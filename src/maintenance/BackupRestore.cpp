@@ -242,9 +242,12 @@ void compactTo(const AccountFileContext &ctx, const QString &source, const QStri
     }
     // The log goes into the file with the connection's full syncing first. The copy is then written
     // without a sync after every spill of the page cache: it is a private file, synced once when it
-    // has been checked, before it takes any other name. The connection writes nothing else.
+    // has been checked, before it takes any other name. The connection writes nothing else. The
+    // source is read through its memory map; a small page cache (the copy's too) spills the new
+    // pages in order, which makes the copy several times faster than the large cache of an open set.
     db->checkpoint();
     db->exec(QStringLiteral("PRAGMA synchronous=OFF"));
+    db->exec(QStringLiteral("PRAGMA cache_size=-2000"));
     db->compactInto(target);
 }
 
