@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <future>
+
 namespace kv::Cabinet {
 
 namespace {
@@ -52,19 +55,23 @@ GFile *fileAt(const QString &path)
     return g_file_new_for_path(QFile::encodeName(path).constData());
 }
 
-// What the library's callbacks of one run share (one pointer serves them all).
-struct Callbacks
+// The file an unpacking takes out, and its name in the private folder.
+struct Choice
 {
-    const std::function<void()> &progress;
-    GCabFile *wanted = nullptr;   // unpacking: the only file taken out
-    QByteArray name;              // ... and its name in the private folder
+    GCabFile *wanted = nullptr;
+    QByteArray name;
 };
 
-void progressed(goffset, goffset, gpointer data)
+// The library reports no progress within a file: the work runs on a thread of its own while the
+// caller's thread lets its window messages run.
+bool whileWaiting(std::function<bool()> work, const std::function<void()> &progress)
 {
-    const auto *callbacks = static_cast<const Callbacks *>(data);
-    if (callbacks->progress)
-        callbacks->progress();
+    if (!progress)
+        return work();
+    auto done = std::async(std::launch::async, std::move(work));
+    while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+        progress();
+    return done.get();
 }
 
 // The one file of a loaded cabinet; nullptr when it holds none or more than one.
@@ -85,17 +92,14 @@ GCabFile *onlyFile(GCabCabinet *cabinet)
 // Takes only the file we expect, under our own name: a name inside the cabinet never picks the path.
 gboolean chooseExtracted(GCabFile *file, gpointer data)
 {
-    const auto *callbacks = static_cast<const Callbacks *>(data);
-    if (file != callbacks->wanted)
+    const auto *choice = static_cast<const Choice *>(data);
+    if (file != choice->wanted)
         return FALSE;
-    gcab_file_set_extract_name(file, callbacks->name.constData());
+    gcab_file_set_extract_name(file, choice->name.constData());
     return TRUE;
 }
 
-} // namespace
-
-bool pack(const QString &source, const QString &name, const QString &target, QString *error,
-          const std::function<void()> &progress)
+bool packNow(const QString &source, const QString &name, const QString &target, QString *error)
 {
     const qint64 size = QFileInfo(source).size();
     if (!QFileInfo(source).isFile() || size > kLargestFile) {
@@ -115,9 +119,8 @@ bool pack(const QString &source, const QString &name, const QString &target, QSt
     Ref<GFileOutputStream> stream(g_file_create(output.get(), G_FILE_CREATE_PRIVATE, nullptr, e.out()));
     if (!stream)
         return e.fail(error, QStringLiteral("数据压缩过程发生错误."));
-    Callbacks callbacks{progress};
-    const bool written = gcab_cabinet_write(cabinet.get(), G_OUTPUT_STREAM(stream.get()), nullptr, progressed,
-                                            &callbacks, nullptr, e.out())
+    const bool written = gcab_cabinet_write_simple(cabinet.get(), G_OUTPUT_STREAM(stream.get()), nullptr, nullptr,
+                                                   nullptr, e.out())
                          && g_output_stream_close(G_OUTPUT_STREAM(stream.get()), nullptr, e.out());
     if (!written) {
         QFile::remove(target);
@@ -126,7 +129,7 @@ bool pack(const QString &source, const QString &name, const QString &target, QSt
     return true;
 }
 
-bool unpack(const QString &source, const QString &target, QString *error, const std::function<void()> &progress)
+bool unpackNow(const QString &source, const QString &target, QString *error)
 {
     const QString damaged = QStringLiteral("文件柜已损坏或无法识别.");
     Error e;
@@ -152,10 +155,9 @@ bool unpack(const QString &source, const QString &target, QString *error, const 
             *error = work.errorString();
         return false;
     }
-    Callbacks callbacks{progress, file, QByteArrayLiteral("payload")};
+    Choice choice{file, QByteArrayLiteral("payload")};
     Ref<GFile> folder(fileAt(work.path()));
-    if (!gcab_cabinet_extract(cabinet.get(), folder.get(), chooseExtracted, progressed, &callbacks, nullptr,
-                              e.out()))
+    if (!gcab_cabinet_extract_simple(cabinet.get(), folder.get(), chooseExtracted, &choice, nullptr, e.out()))
         return e.fail(error, damaged);
     const QString extracted = work.filePath(QStringLiteral("payload"));
     if (QFileInfo(extracted).size() != qint64(gcab_file_get_size(file)) || QFileInfo::exists(target)) {
@@ -170,6 +172,19 @@ bool unpack(const QString &source, const QString &target, QString *error, const 
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool pack(const QString &source, const QString &name, const QString &target, QString *error,
+          const std::function<void()> &progress)
+{
+    return whileWaiting([&] { return packNow(source, name, target, error); }, progress);
+}
+
+bool unpack(const QString &source, const QString &target, QString *error, const std::function<void()> &progress)
+{
+    return whileWaiting([&] { return unpackNow(source, target, error); }, progress);
 }
 
 } // namespace kv::Cabinet
