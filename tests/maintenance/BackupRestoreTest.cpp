@@ -161,12 +161,6 @@ TEST_F(WholeFileTest, ExternalBackupAndRestoreKeepTheContentCompactedOrCopied)
     }
 }
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Customers with random names: rows that compress only so far, so a packed set still spans disks.
 void addRandomCustomers(Database &db, int count)
 {
@@ -180,7 +174,7 @@ void addRandomCustomers(Database &db, int count)
 bool markedAsCabinet(const QString &firstVolume)
 {
     BackupVolume::Header header;
-    EXPECT_TRUE(BackupVolume::decodeHeader(fileBytes(firstVolume).left(BackupVolume::kHeaderSize), header));
+    EXPECT_TRUE(BackupVolume::decodeHeader(readAll(firstVolume).left(BackupVolume::kHeaderSize), header));
     return header.cabinet;
 }
 
@@ -188,7 +182,7 @@ TEST_F(WholeFileTest, BackupOverSeveralDiskettesRestoresTheSameFilePackedOrNot)
 {
     addRandomCustomers(core.CurrentDB.get(), 3000);
     core.CurrentDB.close();
-    const QByteArray original = fileBytes(path);
+    const QByteArray original = readAll(path);
     for (bool packed : {true, false}) {
         SCOPED_TRACE(packed);
         QTemporaryDir disk;
@@ -209,12 +203,12 @@ TEST_F(WholeFileTest, BackupOverSeveralDiskettesRestoresTheSameFilePackedOrNot)
 
         // Work after the backup, lost by the restore.
         addCustomers(*openSet(path), 9000, 5);
-        ASSERT_NE(fileBytes(path), original);
+        ASSERT_NE(readAll(path), original);
         ui.clear();
         QString data = path, source = target;
         ASSERT_EQ(RestoreDataFile(context(), false, false, data, true, false, source), 1);
         EXPECT_EQ(ui.statusHistory.contains(QStringLiteral("正在恢复备份数据,请稍候...")), packed);
-        EXPECT_EQ(fileBytes(path), original);
+        EXPECT_EQ(readAll(path), original);
         EXPECT_EQ(filesBeside(), (QStringList{QStringLiteral("storage.dat")}));
     }
 }
@@ -225,7 +219,7 @@ TEST_F(WholeFileTest, DamagedCabinetIsRefusedAndTheSetStaysAsItWas)
     QString target = volumes.filePath(QStringLiteral("packed.KVB"));
     ASSERT_EQ(BackupDataFile(context(), false, true, QString(), true, true, target, false, false), 1);
     ASSERT_TRUE(markedAsCabinet(target));
-    const QByteArray volume = fileBytes(target);
+    const QByteArray volume = readAll(target);
     addCustomers(core.CurrentDB.get(), 9000, 5);
     const QStringList before = contentOf(core.CurrentDB.get());
 
@@ -261,11 +255,11 @@ TEST_F(WholeFileTest, DamagedCabinetIsRefusedAndTheSetStaysAsItWas)
 TEST_F(WholeFileTest, PayloadMarkedPlainIsNeverUnpacked)
 {
     core.CurrentDB.close();
-    const QByteArray original = fileBytes(path);
+    const QByteArray original = readAll(path);
     const QString packed = volumes.filePath(QStringLiteral("set.cab"));
     ASSERT_TRUE(Cabinet::pack(path, QStringLiteral("Storage.tmp"), packed, nullptr));
     addCustomers(*openSet(path), 9000, 5);
-    const QByteArray changed = fileBytes(path);
+    const QByteArray changed = readAll(path);
 
     // The same cabinet, once marked plain and once marked as a cabinet.
     for (bool marked : {false, true}) {
@@ -277,7 +271,7 @@ TEST_F(WholeFileTest, PayloadMarkedPlainIsNeverUnpacked)
         ui.clear();
         QString data = path, source = first;
         EXPECT_EQ(RestoreDataFile(context(), false, true, data, true, false, source), marked ? 1 : 0);
-        EXPECT_EQ(fileBytes(path), marked ? original : changed);
+        EXPECT_EQ(readAll(path), marked ? original : changed);
     }
 }
 

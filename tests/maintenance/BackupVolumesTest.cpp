@@ -25,19 +25,6 @@ QByteArray randomBytes(qint64 size)
     return bytes;
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
 TEST(BackupVolumeFormat, KeyBytesDependOnThePositionAloneAndStayBelow255)
 {
     // These bytes are the format: volumes written before must stay readable.

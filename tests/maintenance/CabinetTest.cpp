@@ -1,6 +1,7 @@
 // Cabinet files of one file: the bytes come back as they went in, the caller's thread stays free
 // while a large file is packed, and an existing file is never overwritten by an unpacking.
 #include "maintenance/Cabinet.h"
+#include "VolumeDoubles.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,19 +12,6 @@
 
 namespace kv {
 namespace {
-
-QByteArray contentOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 TEST(Cabinet, RoundTripKeepsTheBytesWhileTheCallersThreadRuns)
 {
@@ -37,7 +25,7 @@ TEST(Cabinet, RoundTripKeepsTheBytesWhileTheCallersThreadRuns)
     QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
     data += noise;
     const QString source = dir.filePath(QStringLiteral("set.dat"));
-    writeFile(source, data);
+    writeAll(source, data);
 
     QList<QThread *> threads;
     const auto progress = [&] { threads.append(QThread::currentThread()); };
@@ -48,7 +36,7 @@ TEST(Cabinet, RoundTripKeepsTheBytesWhileTheCallersThreadRuns)
     EXPECT_EQ(QFile::permissions(packed) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
     const QString unpacked = dir.filePath(QStringLiteral("back.dat"));
     ASSERT_TRUE(Cabinet::unpack(packed, unpacked, &error, progress)) << error.toStdString();
-    EXPECT_EQ(contentOf(unpacked), data);
+    EXPECT_EQ(readAll(unpacked), data);
     // Window messages run on the caller's thread only.
     for (QThread *t : threads)
         EXPECT_EQ(t, QThread::currentThread());
@@ -59,8 +47,8 @@ TEST(Cabinet, RoundTripKeepsTheBytesWhileTheCallersThreadRuns)
     // An existing file is neither packed over nor unpacked over.
     EXPECT_FALSE(Cabinet::pack(source, QStringLiteral("Storage.tmp"), unpacked, &error));
     EXPECT_FALSE(Cabinet::unpack(packed, source, &error));
-    EXPECT_EQ(contentOf(source), data);
-    EXPECT_EQ(contentOf(unpacked), data);
+    EXPECT_EQ(readAll(source), data);
+    EXPECT_EQ(readAll(unpacked), data);
     // A file that is not a cabinet.
     EXPECT_FALSE(Cabinet::unpack(source, dir.filePath(QStringLiteral("none.dat")), &error));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("none.dat"))));

@@ -1,16 +1,31 @@
 #pragma once
 // Test doubles of the backup volumes: a user who reacts to a prompt (puts in a new disk, puts a file
-// back), a diskette simulated in a folder and a roomy fixed disk.
+// back), a diskette simulated in a folder and a roomy fixed disk; the bytes of a file.
 #include "maintenance/BackupVolumes.h"
 #include "platform/ScriptedUserService.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <gtest/gtest.h>
 #include <functional>
 #include <utility>
 #include <vector>
 
 namespace kv {
+
+inline QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
 
 // A user service that runs an action when a message whose text begins with a given text is shown.
 class ReactingUserService : public ScriptedUserService
