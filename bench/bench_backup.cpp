@@ -1,7 +1,8 @@
 // Backup, restore and compaction of a 256 MB account set, each against a plain copy of the same file
 // (synced to the disk, as the volumes and the replaced set are) measured in the same run: "vs_copy" is the operation's speed as a share of the copy's (goal: at
 // least 0.5 for the uncompressed backup and restore), "x_copy" the compaction's time as a multiple
-// of the copy's (goal: at most 2).
+// of the copy's (goal: at most 2). The compressed backup and restore (the volumes hold a cabinet)
+// are measured the same way, without a goal.
 #include "BenchMain.h"
 #include "core/CoreState.h"
 #include "core/NewAccountSet.h"
@@ -119,7 +120,8 @@ void BM_PlainCopy(benchmark::State &state)
     report(state, total, runs);
 }
 
-void BM_ExternalBackupUncompressed(benchmark::State &state)
+// An external backup of the set, packed into a cabinet or not, written as volumes in a folder.
+void externalBackup(benchmark::State &state, bool packed)
 {
     BigSet &set = bigSet();
     QTemporaryDir volumes;
@@ -128,23 +130,25 @@ void BM_ExternalBackupUncompressed(benchmark::State &state)
     for (auto _ : state) {
         Run run;
         QString target = volumes.filePath(QStringLiteral("b%1.KVB").arg(runs));
-        total += seconds([&] { BackupDataFile(run.ctx, false, true, set.path, true, false, target, true, true); });
+        total += seconds([&] { BackupDataFile(run.ctx, false, true, set.path, true, false, target, !packed, true); });
         ++runs;
         if (!QFileInfo::exists(target))
             state.SkipWithError("no backup written");
+        state.counters["volume_MB"] = double(QFileInfo(target).size()) / (1 << 20);
         QFile::remove(target);
     }
     report(state, total, runs);
 }
 
-void BM_ExternalRestoreUncompressed(benchmark::State &state)
+// A restore from such a backup.
+void externalRestore(benchmark::State &state, bool packed)
 {
     BigSet &set = bigSet();
     QTemporaryDir volumes;
     QString target = volumes.filePath(QStringLiteral("r.KVB"));
     {
         Run run;
-        BackupDataFile(run.ctx, false, true, set.path, true, false, target, true, true);
+        BackupDataFile(run.ctx, false, true, set.path, true, false, target, !packed, true);
     }
     double total = 0;
     int runs = 0;
@@ -159,6 +163,26 @@ void BM_ExternalRestoreUncompressed(benchmark::State &state)
             state.SkipWithError("restore failed");
     }
     report(state, total, runs);
+}
+
+void BM_ExternalBackupUncompressed(benchmark::State &state)
+{
+    externalBackup(state, false);
+}
+
+void BM_ExternalRestoreUncompressed(benchmark::State &state)
+{
+    externalRestore(state, false);
+}
+
+void BM_ExternalBackupCompressed(benchmark::State &state)
+{
+    externalBackup(state, true);
+}
+
+void BM_ExternalRestoreCompressed(benchmark::State &state)
+{
+    externalRestore(state, true);
 }
 
 void BM_Compact(benchmark::State &state)
@@ -180,11 +204,11 @@ void BM_Compact(benchmark::State &state)
 // The scrambler alone, over blocks as the volume writer passes them.
 void BM_Scramble(benchmark::State &state)
 {
-    QByteArray block(16384, 'a');
-    qint64 position = qint64(1) << 27;
+    QByteArray block(1 << 20, 'a');
+    qint64 position = 29;
     for (auto _ : state) {
         BackupVolume::scramble(block, position);
-        position += block.size();
+        position = (position + block.size()) % kTargetBytes;   // the positions of a 256 MB volume
     }
     state.SetBytesProcessed(state.iterations() * block.size());
 }
@@ -194,6 +218,8 @@ BENCHMARK(BM_PlainCopy)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExternalBackupUncompressed)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExternalRestoreUncompressed)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Compact)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExternalBackupCompressed)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExternalRestoreCompressed)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

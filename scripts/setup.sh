@@ -11,6 +11,7 @@ packages=(
   fonts-wqy-zenhei fontconfig poppler-utils
   qt6-translations-l10n
   libxlsxwriter-dev libfreexl-dev libshp-dev mdbtools-dev pxlib-dev python3-xlwt
+  libgcab-dev
 )
 
 missing=()

@@ -7,6 +7,7 @@
 #include "core/FileHelpers.h"
 #include "core/StatusLine.h"
 #include "maintenance/BackupVolumes.h"
+#include "maintenance/Cabinet.h"
 #include "maintenance/FileLock.h"
 #include "platform/Database.h"
 #include "platform/UserService.h"
@@ -20,6 +21,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <future>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -54,18 +56,26 @@ std::unique_ptr<Database> openExclusive(const AccountFileContext &ctx, const QSt
     return Database::open(path, options);
 }
 
-// The checks a file passes before it takes the place of an account set.
+// The checks a file passes before it takes the place of an account set: it is sound, an account set,
+// and on the disk. The disk writes the file while it is checked; both end before the file counts.
 void checkAccountSetFile(const AccountFileContext &ctx, const QString &path)
 {
-    OpenOptions options;
-    options.password = ctx.password;
-    // Opening runs SQLite's integrity check of every page (quick_check) and refuses a damaged file.
-    auto db = Database::open(path, options);
-    const VersionCheck version = CheckAccountVersion(*db, ctx.ui);
-    if (version.version.isEmpty() || !version.isCurrent.has_value())
-        throw OperationFailure{QStringLiteral("新的数据库文件不是可用的帐套.")};
-    db.reset();
-    syncFile(path);
+    auto synced = std::async(std::launch::async, [path] { return syncFile(path); });
+    try {
+        OpenOptions options;
+        options.password = ctx.password;
+        // Opening runs SQLite's integrity check of every page (quick_check) and refuses a damaged file.
+        auto db = Database::open(path, options);
+        const VersionCheck version = CheckAccountVersion(*db, ctx.ui);
+        if (version.version.isEmpty() || !version.isCurrent.has_value())
+            throw OperationFailure{QStringLiteral("新的数据库文件不是可用的帐套.")};
+    } catch (...) {
+        synced.wait();
+        throw;
+    }
+    // What the check's connection wrote (its journal mode) is synced too.
+    if (!synced.get() || !syncFile(path))
+        throw OperationFailure{QStringLiteral("不能把新的数据库文件写入磁盘.")};
 }
 
 // Puts the checked file at target in one rename. The journals of the old file go first (they would
@@ -230,6 +240,14 @@ void compactTo(const AccountFileContext &ctx, const QString &source, const QStri
         options.password = ctx.password;
         db = Database::open(source, options);
     }
+    // The log goes into the file with the connection's full syncing first. The copy is then written
+    // without a sync after every spill of the page cache: it is a private file, synced once when it
+    // has been checked, before it takes any other name. The connection writes nothing else. The
+    // source is read through its memory map; a small page cache (the copy's too) spills the new
+    // pages in order, which makes the copy several times faster than the large cache of an open set.
+    db->checkpoint();
+    db->exec(QStringLiteral("PRAGMA synchronous=OFF"));
+    db->exec(QStringLiteral("PRAGMA cache_size=-2000"));
     db->compactInto(target);
 }
 
@@ -294,7 +312,6 @@ QString internalBackupPath(const QString &dataFile)
 int BackupDataFile(const AccountFileContext &ctx, bool bInternal, bool bQuiet, QString sDataFile, bool bNoPrompt,
                    bool bCompact, QString &sTarget, bool bNoCabinet, bool bNoReopen)
 {
-    Q_UNUSED(bNoCabinet)   // payloads are written plain: the program packs no cabinets
     UserService &ui = ctx.ui;
     if (!confirmed(ctx, bNoPrompt, QStringLiteral("您确实想备份系统数据库吗?"), QStringLiteral("数据备份确认")))
         return 0;
@@ -345,10 +362,24 @@ int BackupDataFile(const AccountFileContext &ctx, bool bInternal, bool bQuiet, Q
             holder->checkpoint();
         }
         stage(ctx, "compacted");
+        // Packed into a cabinet unless asked not to. A file larger than a cabinet holds is written
+        // as it is, marked plain: the restore reads either.
+        bool cabinet = false;
+        if (!bNoCabinet && QFileInfo(payload).size() <= ctx.largestCabinetFile) {
+            if (!work.isValid())
+                throw OperationFailure{work.errorString()};
+            op.status(QStringLiteral("正在提取需备份数据,"));
+            const QString packed = work.filePath(QStringLiteral("Storage.cab"));
+            if (!Cabinet::pack(payload, QStringLiteral("Storage.tmp"), packed, nullptr, ctx.idle))
+                throw OperationFailure{QStringLiteral("数据压缩过程发生错误.")};
+            holder.reset();
+            payload = packed;
+            cabinet = true;
+        }
         SystemVolumeMedium system;
         VolumeIO io{ui, ctx.medium ? *ctx.medium : system, bQuiet, ctx.idle};
         QString target = sTarget;
-        if (WriteBackupVolumes(io, payload, target, false) == 0)
+        if (WriteBackupVolumes(io, payload, target, cabinet) == 0)
             throw OperationFailure{QStringLiteral("数据分卷过程发生错误.")};
         stage(ctx, "volumes");
     });
@@ -414,11 +445,21 @@ int RestoreDataFile(const AccountFileContext &ctx, bool bInternal, bool bQuiet, 
             if (ReadBackupVolumes(io, first, joined, cabinet) == 0)
                 throw OperationFailure{QStringLiteral("数据合并过程发生错误.")};
             stage(ctx, "volumes");
-            // Cabinet payloads come from other programs' backups; this program cannot unpack them.
-            if (cabinet)
-                throw OperationFailure{QStringLiteral("数据解压缩过程发生错误.")};
+            // Only a payload marked as a cabinet is unpacked, beside the set; it then takes the
+            // joined file's place.
+            QString database = joined;
+            TempPath unpacked(folder, QStringLiteral("Tmp_CB"));
+            if (cabinet) {
+                op.status(QStringLiteral("正在恢复备份数据,"));
+                if (!Cabinet::unpack(joined, unpacked.path(), nullptr, ctx.idle))
+                    throw OperationFailure{QStringLiteral("数据解压缩过程发生错误.")};
+                QFile::remove(joined);
+                database = unpacked.path();
+            }
             if (bCompact)
-                compactTo(ctx, joined, prepared.path(), false);
+                compactTo(ctx, database, prepared.path(), false);
+            else if (database != prepared.path() && !QFile::rename(database, prepared.path()))
+                throw OperationFailure{QStringLiteral("不能保存解压缩的文件.")};
         }
         putInPlace(ctx, prepared, sDataFile);
     });

@@ -4,6 +4,8 @@
 // never deletes the set first: the new file is made under a private name in the set's folder,
 // checked (integrity check and its "Version" row), synced and then renamed over the old one. The
 // open set is closed for the work and opened again afterwards, unless the caller says otherwise.
+#include "maintenance/Cabinet.h"
+
 #include <QString>
 #include <functional>
 
@@ -37,6 +39,8 @@ struct AccountFileContext
     // Told each stage of the work as it is reached ("locked", "compacted", "checked", "replaced",
     // "volumes"); for tests that stop the program half-way.
     std::function<void(const char *stage)> stage;
+    // A payload larger than this is written plain even when a cabinet was asked for.
+    qint64 largestCabinetFile = Cabinet::kLargestFile;
 };
 
 // The internal backup beside the set: "storebak.dat" for "storage.dat" (any case), otherwise the

@@ -49,15 +49,37 @@ int keyByte(qint64 position)
 
 namespace {
 
+// Adds (Sign 1) or subtracts (Sign -1) the keys of the positions whose start values count down from
+// `first`. The loop runs over 32-bit lanes: it is vectorised, and cloned for processors with wider
+// vectors, since every byte of a backup passes through it.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define KV_VECTOR_LOOP __attribute__((target_clones("avx2", "default"), optimize("tree-vectorize", "vect-cost-model=dynamic")))
+#else
+#define KV_VECTOR_LOOP
+#endif
+
+KV_VECTOR_LOOP void addKeysUp(quint8 *data, qint32 size, qint32 first)
+{
+    for (qint32 i = 0; i < size; ++i)
+        data[i] = quint8(data[i] + keyFrom(first - i));
+}
+
+KV_VECTOR_LOOP void addKeysDown(quint8 *data, qint32 size, qint32 first)
+{
+    for (qint32 i = 0; i < size; ++i)
+        data[i] = quint8(data[i] - keyFrom(first - i));
+}
+
 template<int Sign> void applyKeys(QByteArray &bytes, qint64 position)
 {
     auto *data = reinterpret_cast<quint8 *>(bytes.data());
     const qint64 start = -(position + kScramblerOffset);
     const qsizetype size = bytes.size();
-    if (start - size > std::numeric_limits<qint32>::min()) {
-        const qint32 first = qint32(start);
-        for (qsizetype i = 0; i < size; ++i)
-            data[i] = quint8(data[i] + Sign * keyFrom(first - qint32(i)));
+    if (start - size > std::numeric_limits<qint32>::min() && size < std::numeric_limits<qint32>::max()) {
+        if constexpr (Sign > 0)
+            addKeysUp(data, qint32(size), qint32(start));
+        else
+            addKeysDown(data, qint32(size), qint32(start));
         return;
     }
     for (qsizetype i = 0; i < size; ++i)
@@ -211,7 +233,7 @@ bool writeVolume(const VolumeIO &io, QFile &payload, const QString &path, const 
         return false;
     };
     io.ui.setWaitCursor(true);
-    if (!volume.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!volume.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         return fail(volume.errorString());
     volume.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const quint8 salt = quint8(QRandomGenerator::global()->bounded(255));
@@ -219,12 +241,14 @@ bool writeVolume(const VolumeIO &io, QFile &payload, const QString &path, const 
         return fail(volume.errorString());
     qint64 position = kHeaderSize + 1;
     qint64 left = length;
+    QByteArray block;
     while (left > 0) {
-        QByteArray block = payload.read(std::min<qint64>(left, kBlockSize));
-        if (block.isEmpty())
+        block.resize(std::min<qint64>(left, kBlockSize));
+        const qint64 size = payload.read(block.data(), block.size());
+        if (size <= 0)
             return fail(payload.error() != QFileDevice::NoError ? payload.errorString()
                                                                 : QStringLiteral("备份数据读取不完整."));
-        const qint64 size = block.size();
+        block.resize(size);
         scramble(block, position);
         if (volume.write(block) != size)
             return fail(volume.errorString());
@@ -262,7 +286,7 @@ int WriteBackupVolumes(const VolumeIO &io, const QString &source, QString &targe
         return 0;
     }
     QFile payload(source.trimmed());
-    if (!payload.open(QIODevice::ReadOnly)) {
+    if (!payload.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         ui.message(payload.errorString(), MsgIcon::Warning);
         return 0;
     }
@@ -384,7 +408,7 @@ int ReadBackupVolumes(const VolumeIO &io, QString &source, const QString &target
     const qint64 free = io.medium.freeSpace(folder);
     QFile::remove(joinedPath);
     QFile joined(joinedPath);
-    if (!joined.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!joined.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         ui.message(joined.errorString(), MsgIcon::Warning);
         return 0;
     }
@@ -432,13 +456,15 @@ int ReadBackupVolumes(const VolumeIO &io, QString &source, const QString &target
         source = path;
         ui.setWaitCursor(true);
         qint64 position = kHeaderSize + 1;
+        QByteArray block;
         for (;;) {
-            QByteArray block = volume.read(kBlockSize);
-            if (block.isEmpty()) {
-                if (volume.error() != QFileDevice::NoError)
-                    return failed(volume.errorString());
+            block.resize(kBlockSize);
+            const qint64 size = volume.read(block.data(), block.size());
+            if (size < 0)
+                return failed(volume.errorString());
+            if (size == 0)
                 break;
-            }
+            block.resize(size);
             unscramble(block, position);
             position += block.size();
             if (joined.write(block) != block.size())
@@ -449,9 +475,11 @@ int ReadBackupVolumes(const VolumeIO &io, QString &source, const QString &target
         volume.close();
         ui.setWaitCursor(false);
     }
-    if (!joined.flush() || ::fsync(joined.handle()) != 0)
-        return failed(joined.errorString());
+    // Not synced here: the restore syncs the file it keeps, and a joined file it only reads from
+    // need not reach the disk.
     joined.close();
+    if (joined.error() != QFileDevice::NoError)
+        return failed(joined.errorString());
     Progress{io}.clear();
     return 1;
 }

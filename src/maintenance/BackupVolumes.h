@@ -15,7 +15,8 @@ class UserService;
 namespace BackupVolume {
 
 constexpr int kHeaderSize = 28;
-constexpr int kBlockSize = 16384;
+// The writer and reader pass the payload in blocks of this size (windows repaint between blocks).
+constexpr int kBlockSize = 1 << 20;
 constexpr int kMaxVolumes = 255;
 // A volume file is at most the medium's capacity less this; its payload room 28 bytes less again.
 constexpr qint64 kVolumeReserve = 4048;

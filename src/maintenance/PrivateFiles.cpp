@@ -11,13 +11,14 @@ namespace kv {
 
 namespace {
 
-void syncPath(const QString &path, int flags)
+bool syncPath(const QString &path, int flags)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | flags);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
 }
 
 } // namespace
@@ -36,14 +37,14 @@ TempPath::~TempPath()
         QFile::remove(m_path + QLatin1String(suffix));
 }
 
-void syncFile(const QString &path)
+bool syncFile(const QString &path)
 {
-    syncPath(path, 0);
+    return syncPath(path, 0);
 }
 
-void syncFolder(const QString &folder)
+bool syncFolder(const QString &folder)
 {
-    syncPath(folder, O_DIRECTORY);
+    return syncPath(folder, O_DIRECTORY);
 }
 
 } // namespace kv

@@ -22,7 +22,8 @@ private:
     bool m_kept = false;
 };
 
-void syncFile(const QString &path);
-void syncFolder(const QString &folder);
+// True when the file (folder) is on the disk; false when it cannot be opened or the disk refused it.
+bool syncFile(const QString &path);
+bool syncFolder(const QString &folder);
 
 } // namespace kv

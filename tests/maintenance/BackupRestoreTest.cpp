@@ -3,9 +3,12 @@
 #include "core/CoreState.h"
 #include "core/NewAccountSet.h"
 #include "maintenance/BackupRestore.h"
+#include "maintenance/BackupVolumes.h"
+#include "maintenance/Cabinet.h"
 #include "maintenance/FileLock.h"
 #include "platform/ScriptedUserService.h"
 #include "support/TempAccountSet.h"
+#include "VolumeDoubles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,6 +19,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUuid>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -95,7 +99,7 @@ protected:
     QTemporaryDir volumes;
     QString path;
     CoreState core;
-    ScriptedUserService ui;
+    ReactingUserService ui;
     QList<bool> timerStates;
     int closings = 0;
 };
@@ -155,6 +159,140 @@ TEST_F(WholeFileTest, ExternalBackupAndRestoreKeepTheContentCompactedOrCopied)
         ASSERT_EQ(RestoreDataFile(ctx, false, true, data, true, compact, source), 1) << ui.lastMessage().toStdString();
         EXPECT_EQ(contentOf(core.CurrentDB.get()), before);
     }
+}
+
+// Customers with random names: rows that compress only so far, so a packed set still spans disks.
+void addRandomCustomers(Database &db, int count)
+{
+    Transaction t(db);
+    for (int i = 0; i < count; ++i)
+        db.exec(QStringLiteral("INSERT INTO 客户信息表(客户名称) VALUES(?)"), {QUuid::createUuid().toString(QUuid::Id128)});
+    t.commit();
+}
+
+// Whether the first volume of a backup says its payload is a cabinet.
+bool markedAsCabinet(const QString &firstVolume)
+{
+    BackupVolume::Header header;
+    EXPECT_TRUE(BackupVolume::decodeHeader(readAll(firstVolume).left(BackupVolume::kHeaderSize), header));
+    return header.cabinet;
+}
+
+TEST_F(WholeFileTest, BackupOverSeveralDiskettesRestoresTheSameFilePackedOrNot)
+{
+    addRandomCustomers(core.CurrentDB.get(), 3000);
+    core.CurrentDB.close();
+    const QByteArray original = readAll(path);
+    for (bool packed : {true, false}) {
+        SCOPED_TRACE(packed);
+        QTemporaryDir disk;
+        Diskette diskette(disk.path(), 16384 + BackupVolume::kPayloadReserve);
+        ui.clear();
+        ui.reactions = {{QStringLiteral("磁盘已满."), [&] { diskette.change(); }}};
+        AccountFileContext backup = context();
+        backup.medium = &diskette;
+        QString target = disk.filePath(QStringLiteral("20261214.KVB"));
+        ASSERT_EQ(BackupDataFile(backup, false, false, path, true, false, target, !packed, true), 1);
+        EXPECT_EQ(ui.statusHistory.contains(QStringLiteral("正在提取需备份数据,请稍候...")), packed);
+        const int volumes = QDir(disk.path()).entryList(QDir::Files).size();
+        EXPECT_GE(volumes, 3);
+        EXPECT_EQ(markedAsCabinet(target), packed);
+        if (packed) {   // the cabinet is smaller than the set
+            EXPECT_LT(qint64(volumes) * 16384, original.size());
+        }
+
+        // Work after the backup, lost by the restore.
+        addCustomers(*openSet(path), 9000, 5);
+        ASSERT_NE(readAll(path), original);
+        ui.clear();
+        QString data = path, source = target;
+        ASSERT_EQ(RestoreDataFile(context(), false, false, data, true, false, source), 1);
+        EXPECT_EQ(ui.statusHistory.contains(QStringLiteral("正在恢复备份数据,请稍候...")), packed);
+        EXPECT_EQ(readAll(path), original);
+        EXPECT_EQ(filesBeside(), (QStringList{QStringLiteral("storage.dat")}));
+    }
+}
+
+TEST_F(WholeFileTest, DamagedCabinetIsRefusedAndTheSetStaysAsItWas)
+{
+    addRandomCustomers(core.CurrentDB.get(), 500);
+    QString target = volumes.filePath(QStringLiteral("packed.KVB"));
+    ASSERT_EQ(BackupDataFile(context(), false, true, QString(), true, true, target, false, false), 1);
+    ASSERT_TRUE(markedAsCabinet(target));
+    const QByteArray volume = readAll(target);
+    addCustomers(core.CurrentDB.get(), 9000, 5);
+    const QStringList before = contentOf(core.CurrentDB.get());
+
+    const struct { const char *what; std::function<QByteArray(QByteArray)> damage; } cases[] = {
+        {"truncated", [](QByteArray v) { return v.left(v.size() * 2 / 3); }},
+        {"a byte changed in the data", [](QByteArray v) { v[v.size() / 2] = char(v[v.size() / 2] ^ 0x5a); return v; }},
+        {"the cabinet's own header changed", [](QByteArray v) { v[BackupVolume::kHeaderSize + 1] = char(v[BackupVolume::kHeaderSize + 1] ^ 1); return v; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString damaged = volumes.filePath(QStringLiteral("damaged.KVB"));
+        QFile::remove(damaged);
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.damage(volume));
+        f.close();
+        for (bool compact : {false, true}) {
+            ui.clear();
+            ui.answer(MsgAnswer::Yes);
+            QString data, source = damaged;
+            EXPECT_EQ(RestoreDataFile(context(), false, true, data, false, compact, source), 0);
+            EXPECT_EQ(ui.lastMessage(), QStringLiteral("数据解压缩过程发生错误. 备份恢复失败!"));
+            ASSERT_TRUE(core.CurrentDB.isOpen());
+            EXPECT_EQ(contentOf(core.CurrentDB.get()), before);
+            // Nothing of the unpacking stays beside the set.
+            QStringList beside = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            beside.removeIf([](const QString &f) { return f.endsWith(QStringLiteral("-wal")) || f.endsWith(QStringLiteral("-shm")) || f.endsWith(QStringLiteral(".lock")); });
+            EXPECT_EQ(beside, (QStringList{QStringLiteral("storage.dat")}));
+        }
+    }
+}
+
+TEST_F(WholeFileTest, PayloadMarkedPlainIsNeverUnpacked)
+{
+    core.CurrentDB.close();
+    const QByteArray original = readAll(path);
+    const QString packed = volumes.filePath(QStringLiteral("set.cab"));
+    ASSERT_TRUE(Cabinet::pack(path, QStringLiteral("Storage.tmp"), packed, nullptr));
+    addCustomers(*openSet(path), 9000, 5);
+    const QByteArray changed = readAll(path);
+
+    // The same cabinet, once marked plain and once marked as a cabinet.
+    for (bool marked : {false, true}) {
+        SCOPED_TRACE(marked);
+        Roomy roomy;
+        VolumeIO io{ui, roomy, true, {}};
+        QString first = volumes.filePath(marked ? QStringLiteral("marked.KVB") : QStringLiteral("plain.KVB"));
+        ASSERT_EQ(WriteBackupVolumes(io, packed, first, marked), 1);
+        ui.clear();
+        QString data = path, source = first;
+        EXPECT_EQ(RestoreDataFile(context(), false, true, data, true, false, source), marked ? 1 : 0);
+        EXPECT_EQ(readAll(path), marked ? original : changed);
+    }
+}
+
+TEST_F(WholeFileTest, PayloadLargerThanACabinetHoldsIsWrittenPlain)
+{
+    core.CurrentDB.close();
+    const qint64 size = QFileInfo(path).size();
+    const struct { qint64 largest; bool packed; } cases[] = {{size, true}, {size - 1, false}, {0, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.largest);
+        AccountFileContext ctx = context();
+        ctx.largestCabinetFile = c.largest;
+        QString target = volumes.filePath(QStringLiteral("big%1.KVB").arg(c.largest));
+        ASSERT_EQ(BackupDataFile(ctx, false, true, path, true, false, target, false, true), 1);
+        EXPECT_EQ(markedAsCabinet(target), c.packed);
+        QString data = path, source = target;
+        ASSERT_EQ(RestoreDataFile(context(), false, true, data, true, true, source), 1);
+        EXPECT_EQ(customers(*openSet(path)), 50);
+    }
+    // The cabinet layer refuses such a file itself.
+    EXPECT_LT(Cabinet::kLargestFile, qint64(0x7FFF8000));   // 65535 blocks of 32 KiB
 }
 
 TEST_F(WholeFileTest, AnsweringNoOrCancellingChangesNothing)

@@ -1,7 +1,7 @@
 // The backup volume format: header and scrambling, the naming of a set, a payload cut over several
 // diskettes and joined back, and the volumes the reader refuses.
 #include "maintenance/BackupVolumes.h"
-#include "platform/ScriptedUserService.h"
+#include "VolumeDoubles.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,47 +16,6 @@ namespace {
 
 using namespace BackupVolume;
 
-// A user service that runs an action when a message whose text begins with a given text is shown.
-class ReactingUserService : public ScriptedUserService
-{
-public:
-    MsgAnswer message(const QString &text, MsgIcon icon, MsgButtons buttons, MsgAnswer defaultAnswer,
-                      const QString &title) override
-    {
-        for (const auto &[prefix, action] : reactions)
-            if (text.startsWith(prefix))
-                action();
-        return ScriptedUserService::message(text, icon, buttons, defaultAnswer, title);
-    }
-    std::vector<std::pair<QString, std::function<void()>>> reactions;
-};
-
-// A diskette in a folder: what was written since the last disk change fills it.
-class Diskette : public VolumeMedium
-{
-public:
-    explicit Diskette(QString folder, qint64 capacity = 1457664) : m_folder(std::move(folder)), m_capacity(capacity) {}
-    bool available(const QString &folder) const override { return QFileInfo(folder).isDir(); }
-    Kind kind(const QString &) const override { return m_kind; }
-    qint64 capacity(const QString &) const override { return m_capacity; }
-    qint64 freeSpace(const QString &) const override { return m_capacity - (used() - m_swapped); }
-    // The user put in a new, empty disk.
-    void change() { m_swapped = used(); }
-    Kind m_kind = Kind::Removable;
-
-private:
-    qint64 used() const
-    {
-        qint64 total = 0;
-        for (const QFileInfo &f : QDir(m_folder).entryInfoList(QDir::Files))
-            total += f.size();
-        return total;
-    }
-    QString m_folder;
-    qint64 m_capacity;
-    qint64 m_swapped = 0;
-};
-
 QByteArray randomBytes(qint64 size)
 {
     QByteArray bytes(size, Qt::Uninitialized);
@@ -64,19 +23,6 @@ QByteArray randomBytes(qint64 size)
     for (qint64 i = 0; i < size; ++i)
         bytes[i] = char(gen->bounded(256));
     return bytes;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
 }
 
 TEST(BackupVolumeFormat, KeyBytesDependOnThePositionAloneAndStayBelow255)
@@ -94,6 +40,14 @@ TEST(BackupVolumeFormat, KeyBytesDependOnThePositionAloneAndStayBelow255)
         distinct += k != keyByte(p + 1);
     }
     EXPECT_GT(distinct, 4000);   // the key changes from byte to byte
+
+    // Whole blocks get the keys of the byte-by-byte definition, far into large files too.
+    for (qint64 at : {qint64(1), qint64(29) + (qint64(1) << 24), (qint64(1) << 28) + 3, (qint64(1) << 31) - 25000}) {
+        QByteArray zeros(40000, '\0');
+        scramble(zeros, at);
+        for (int i = 0; i < zeros.size(); ++i)
+            ASSERT_EQ(quint8(zeros[i]), keyByte(at + i)) << at << "+" << i;
+    }
 
     // One block or several pieces give the same stored bytes.
     const QByteArray data = randomBytes(40000);
@@ -159,15 +113,6 @@ TEST(BackupVolumeFormat, VolumeNames)
     for (const auto &c : cases)
         EXPECT_EQ(volumePath(QString::fromUtf8(c.first), c.n), QString::fromUtf8(c.expected)) << c.first << " " << c.n;
 }
-
-// The joined file lies on a roomy fixed disk.
-struct Roomy : VolumeMedium
-{
-    bool available(const QString &f) const override { return QFileInfo(f).isDir(); }
-    Kind kind(const QString &) const override { return Kind::Fixed; }
-    qint64 capacity(const QString &) const override { return qint64(1) << 40; }
-    qint64 freeSpace(const QString &) const override { return qint64(1) << 40; }
-};
 
 class VolumeSetTest : public ::testing::Test
 {
