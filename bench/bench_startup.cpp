@@ -7,8 +7,9 @@
 // (fsync, then posix_fadvise DONTNEED), 0 starts on the file the previous start left in memory.
 // Goals: cold at most 1 s, in memory at most 0.4 s. The iteration time runs to the filled window;
 // counters: shown_ms (Main returned: the window up with both views), filled_ms (the totals written
-// too), login_ms (the login dialog's OK, the password hash included), peak_rss_mb (the highest
-// resident size during a start) and view_rows.
+// too), login_ms (the login dialog's OK: the account read and its password checked against the slow
+// hash), without_login_ms (filled_ms less login_ms), peak_rss_mb (the highest resident size during a
+// start, the hash's 64 MB included) and view_rows.
 //
 // KV_BENCH_FILE keeps the account sets in folders beside that name (one per filler) and reuses them.
 #include "BenchMain.h"
@@ -168,6 +169,7 @@ void BM_StartToFilledWindow(benchmark::State &state)
     state.counters["shown_ms"] = shownSeconds / n * 1e3;
     state.counters["filled_ms"] = filledSeconds / n * 1e3;
     state.counters["login_ms"] = loginSeconds / n * 1e3;
+    state.counters["without_login_ms"] = (filledSeconds - loginSeconds) / n * 1e3;
     state.counters["peak_rss_mb"] = peakKb / 1024.0;
     state.counters["view_rows"] = double(viewRows);
     state.counters["goal_ms"] = cold ? 1000 : 400;
