@@ -1022,12 +1022,7 @@ Database::RepairReport Database::repair(const QString &path, const QString &pass
         Statement(fresh.db, QStringLiteral("INSERT OR REPLACE INTO %1(Key, Value) VALUES(?, ?)").arg(kInfoTable),
                   {kPasswordKey, hashPassword(password)}).next();
         execScript(fresh.db, QStringLiteral("COMMIT"));
-        QStringList problems;
-        Statement check(fresh.db, QStringLiteral("PRAGMA quick_check"));
-        while (check.next()) {
-            if (check.value(0).toString() != QLatin1String("ok"))
-                problems << check.value(0).toString();
-        }
+        const QStringList problems = quickCheckProblems(fresh.db);
         if (!problems.isEmpty())
             throw DbError(DbErr::Damaged, errorText(DbErr::Damaged, path) + QLatin1Char('\n') + problems.join('\n'));
         sqlite3_close_v2(fresh.db);
