@@ -35,7 +35,8 @@ constexpr int kGoods = 100;
 constexpr int kLinesPerGoods = 100;       // 10,000 lines in all
 constexpr int kLayersPerLine = 3;         // each line takes 3 units from 3 one-unit layers
 
-struct PostingBench
+// An account set in a folder of its own with what the posters need beside it.
+struct PostingSet
 {
     QTemporaryDir dir;
     std::unique_ptr<Database> db;
@@ -44,6 +45,28 @@ struct PostingBench
     ScriptedUserService ui;
     std::unique_ptr<PostingContext> ctx;
 
+    // One stock-out line in a transaction of its own, timed into nanos; the floor takes its burst
+    // after every 50 lines. False (the benchmark stopped) when the posting fails.
+    bool postTimed(benchmark::State &st, GoodInfLine &l, Floor &floor, int &line, qint64 &nanos)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        Transaction t(*db);
+        const int r = PostStockOut(*ctx, l.sTexts, l.sValues, l.sExValues, l.sUserText);
+        if (r != 0) {
+            st.SkipWithError(("posting failed: " + ui.lastMessage()).toStdString().c_str());
+            return false;
+        }
+        t.commit();
+        nanos += timer.nsecsElapsed();
+        if (++line % 50 == 0)
+            floor.burst(5);
+        return true;
+    }
+};
+
+struct PostingBench : PostingSet
+{
     PostingBench(qint64 existingRows, JournalMode journal)
     {
         OpenOptions options;
@@ -88,7 +111,6 @@ void postStockOuts(benchmark::State &st, qint64 existingRows, JournalMode journa
     PostingBench bench(existingRows, journal);
     Floor floor(bench.dir.path(), journal);
     int line = 0;
-    QElapsedTimer timer;
     qint64 nanos = 0;
     for (auto _ : st) {
         const int goods = 1 + line % kGoods;
@@ -98,22 +120,10 @@ void postStockOuts(benchmark::State &st, qint64 existingRows, JournalMode journa
                     QString()};
         l.sValues = {QString::number(5000000 + line), QString::number(kLayersPerLine), QString(), QString(),
                      QString()};
-        timer.start();
-        Transaction t(*bench.db);
-        const int r = PostStockOut(*bench.ctx, l.sTexts, l.sValues, l.sExValues, l.sUserText);
-        if (r != 0) {
-            st.SkipWithError("posting failed");
+        if (!bench.postTimed(st, l, floor, line, nanos))
             break;
-        }
-        t.commit();
-        nanos += timer.nsecsElapsed();
-        if (++line % 50 == 0)
-            floor.burst(5);
     }
-    const double linesPerSecond = line / (nanos / 1e9);
-    st.counters["lines_per_s"] = linesPerSecond;
-    st.counters["floor_commits_per_s"] = floor.perSecond();
-    st.counters["ratio_to_floor"] = linesPerSecond / floor.perSecond();
+    bench::reportAgainstFloor(st, line, nanos, floor);
 }
 
 void BM_PostStockOutFifo(benchmark::State &st)
@@ -132,15 +142,8 @@ BENCHMARK(BM_PostStockOutFifo)
 // The large account set of a filler with three cost layers for every goods item and the stock of
 // each item equal to its layers. KV_BENCH_FILE names a kept copy (one per filler, as the view
 // benchmarks keep it) that is copied here instead of filled again.
-struct LargeSetBench
+struct LargeSetBench : PostingSet
 {
-    QTemporaryDir dir;
-    std::unique_ptr<Database> db;
-    WorkingSettings settings;
-    PostingState state;
-    ScriptedUserService ui;
-    std::unique_ptr<PostingContext> ctx;
-
     explicit LargeSetBench(bench::Filler filler)
     {
         const QString path = dir.filePath(QStringLiteral("storage.dat"));
@@ -176,7 +179,6 @@ void BM_PostStockOutLargeSet(benchmark::State &st)
     goods.prepare(QStringLiteral("SELECT g.类别, g.名称, g.型号, s.货位, g.单位, s.数量 FROM 货品信息表 g "
                                  "JOIN 当前库存表 s ON s.ID = g.ID WHERE g.ID = ?"));
     int line = 0, skipped = 0;
-    QElapsedTimer timer;
     qint64 nanos = 0;
     for (auto _ : st) {
         // Random goods with stock left; the line takes units from more than one layer when it can.
@@ -196,22 +198,10 @@ void BM_PostStockOutLargeSet(benchmark::State &st)
         GoodInfLine l = GoodInfLine::empty(1);
         l.sTexts = texts;
         l.sValues = {QString::number(6000000 + line), QString::number(std::min(stock, 7.0)), QString(), QString(), QString()};
-        timer.start();
-        Transaction t(*bench.db);
-        const int r = PostStockOut(*bench.ctx, l.sTexts, l.sValues, l.sExValues, l.sUserText);
-        if (r != 0) {
-            st.SkipWithError(("posting failed: " + bench.ui.lastMessage()).toStdString().c_str());
+        if (!bench.postTimed(st, l, floor, line, nanos))
             break;
-        }
-        t.commit();
-        nanos += timer.nsecsElapsed();
-        if (++line % 50 == 0)
-            floor.burst(5);
     }
-    const double linesPerSecond = line / (nanos / 1e9);
-    st.counters["lines_per_s"] = linesPerSecond;
-    st.counters["floor_commits_per_s"] = floor.perSecond();
-    st.counters["ratio_to_floor"] = linesPerSecond / floor.perSecond();
+    bench::reportAgainstFloor(st, line, nanos, floor);
     st.counters["goods_without_stock"] = skipped;
 }
 BENCHMARK(BM_PostStockOutLargeSet)
