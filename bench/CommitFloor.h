@@ -4,6 +4,7 @@
 #include "platform/Database.h"
 
 #include <QElapsedTimer>
+#include <benchmark/benchmark.h>
 #include <memory>
 
 namespace kv::bench {
@@ -37,5 +38,15 @@ struct Floor
     }
     double perSecond() const { return commits / (nanos / 1e9); }
 };
+
+// The counters of a posting benchmark: lines posted per second, the floor's commits per second and
+// their ratio (the goal).
+inline void reportAgainstFloor(benchmark::State &st, int lines, qint64 nanos, const Floor &floor)
+{
+    const double perSecond = lines / (nanos / 1e9);
+    st.counters["lines_per_s"] = perSecond;
+    st.counters["floor_commits_per_s"] = floor.perSecond();
+    st.counters["ratio_to_floor"] = perSecond / floor.perSecond();
+}
 
 } // namespace kv::bench

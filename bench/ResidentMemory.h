@@ -1,5 +1,6 @@
 #pragma once
-// The resident memory of the benchmark process, for the benchmarks that check a run does not grow.
+// The resident memory of the benchmark process, for the benchmarks that check a run does not grow
+// and those that report the peak of a run.
 #include <QFile>
 #include <QList>
 
@@ -13,6 +14,27 @@ inline long residentKb()
         return 0;
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.size() > 1 ? fields.at(1).toLong() * 4 : 0;
+}
+
+// The highest resident size of this process in kB since it started or since resetPeakResident
+// (0 where /proc is missing).
+inline long peakResidentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+// Starts the peak over from the present resident size (Linux: clear_refs 5).
+inline void resetPeakResident()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
 }
 
 } // namespace kv::bench

@@ -81,14 +81,6 @@ struct DispatcherBench
     }
 };
 
-void report(benchmark::State &st, int lines, qint64 nanos, const Floor &floor)
-{
-    const double perSecond = lines / (nanos / 1e9);
-    st.counters["lines_per_s"] = perSecond;
-    st.counters["floor_commits_per_s"] = floor.perSecond();
-    st.counters["ratio_to_floor"] = perSecond / floor.perSecond();
-}
-
 void BM_DispatchStockIn(benchmark::State &st)
 {
     DispatcherBench bench;
@@ -111,7 +103,7 @@ void BM_DispatchStockIn(benchmark::State &st)
         if (++line % 50 == 0)
             floor.burst(5);
     }
-    report(st, line, nanos, floor);
+    bench::reportAgainstFloor(st, line, nanos, floor);
 }
 BENCHMARK(BM_DispatchStockIn)->Iterations(kLines)->Unit(benchmark::kMillisecond);
 
@@ -154,7 +146,7 @@ void BM_DispatchCancel(benchmark::State &st)
         if (++done % 50 == 0)
             floor.burst(5);
     }
-    report(st, done, nanos, floor);
+    bench::reportAgainstFloor(st, done, nanos, floor);
 }
 BENCHMARK(BM_DispatchCancel)->Iterations(kLines)->Unit(benchmark::kMillisecond);
 

@@ -2,7 +2,11 @@
 // as ratios to the bare one-row durable commit measured on the same disk in the same run; and the
 // same posting with a million rows already in the record tables. Each under the rollback journal
 // (journal 0, network folders) and under write-ahead logging (journal 1, local disks).
+// BM_PostStockOutLargeSet posts to random goods among the 100,000 of the large account set
+// (LargeAccountSet.h, 1,000,000 stock-in rows, either filler), each with three cost layers, under the
+// journal a local disk gets. Goal: at least 0.5 of the bare commit.
 #include "BenchMain.h"
+#include "LargeAccountSet.h"
 #include "core/NewAccountSet.h"
 #include "core/WorkingSettings.h"
 #include "platform/Database.h"
@@ -14,8 +18,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include <random>
 
 using namespace kv;
 using kv::bench::Floor;
@@ -26,7 +35,8 @@ constexpr int kGoods = 100;
 constexpr int kLinesPerGoods = 100;       // 10,000 lines in all
 constexpr int kLayersPerLine = 3;         // each line takes 3 units from 3 one-unit layers
 
-struct PostingBench
+// An account set in a folder of its own with what the posters need beside it.
+struct PostingSet
 {
     QTemporaryDir dir;
     std::unique_ptr<Database> db;
@@ -35,6 +45,28 @@ struct PostingBench
     ScriptedUserService ui;
     std::unique_ptr<PostingContext> ctx;
 
+    // One stock-out line in a transaction of its own, timed into nanos; the floor takes its burst
+    // after every 50 lines. False (the benchmark stopped) when the posting fails.
+    bool postTimed(benchmark::State &st, GoodInfLine &l, Floor &floor, int &line, qint64 &nanos)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        Transaction t(*db);
+        const int r = PostStockOut(*ctx, l.sTexts, l.sValues, l.sExValues, l.sUserText);
+        if (r != 0) {
+            st.SkipWithError(("posting failed: " + ui.lastMessage()).toStdString().c_str());
+            return false;
+        }
+        t.commit();
+        nanos += timer.nsecsElapsed();
+        if (++line % 50 == 0)
+            floor.burst(5);
+        return true;
+    }
+};
+
+struct PostingBench : PostingSet
+{
     PostingBench(qint64 existingRows, JournalMode journal)
     {
         OpenOptions options;
@@ -79,7 +111,6 @@ void postStockOuts(benchmark::State &st, qint64 existingRows, JournalMode journa
     PostingBench bench(existingRows, journal);
     Floor floor(bench.dir.path(), journal);
     int line = 0;
-    QElapsedTimer timer;
     qint64 nanos = 0;
     for (auto _ : st) {
         const int goods = 1 + line % kGoods;
@@ -89,22 +120,10 @@ void postStockOuts(benchmark::State &st, qint64 existingRows, JournalMode journa
                     QString()};
         l.sValues = {QString::number(5000000 + line), QString::number(kLayersPerLine), QString(), QString(),
                      QString()};
-        timer.start();
-        Transaction t(*bench.db);
-        const int r = PostStockOut(*bench.ctx, l.sTexts, l.sValues, l.sExValues, l.sUserText);
-        if (r != 0) {
-            st.SkipWithError("posting failed");
+        if (!bench.postTimed(st, l, floor, line, nanos))
             break;
-        }
-        t.commit();
-        nanos += timer.nsecsElapsed();
-        if (++line % 50 == 0)
-            floor.burst(5);
     }
-    const double linesPerSecond = line / (nanos / 1e9);
-    st.counters["lines_per_s"] = linesPerSecond;
-    st.counters["floor_commits_per_s"] = floor.perSecond();
-    st.counters["ratio_to_floor"] = linesPerSecond / floor.perSecond();
+    bench::reportAgainstFloor(st, line, nanos, floor);
 }
 
 void BM_PostStockOutFifo(benchmark::State &st)
@@ -118,6 +137,78 @@ BENCHMARK(BM_PostStockOutFifo)
     ->Args({1000000, 1})
     ->ArgNames({"existing_rows", "journal"})
     ->Iterations(kGoods * kLinesPerGoods)
+    ->Unit(benchmark::kMillisecond);
+
+// The large account set of a filler with three cost layers for every goods item and the stock of
+// each item equal to its layers. KV_BENCH_FILE names a kept copy (one per filler, as the view
+// benchmarks keep it) that is copied here instead of filled again.
+struct LargeSetBench : PostingSet
+{
+    explicit LargeSetBench(bench::Filler filler)
+    {
+        const QString path = dir.filePath(QStringLiteral("storage.dat"));
+        QString kept = qEnvironmentVariable("KV_BENCH_FILE");
+        if (!kept.isEmpty())
+            kept += u'.' + QString::fromLatin1(bench::fillerName(filler));
+        OpenOptions options;
+        options.password = QStringLiteral("MORDWIX");
+        if (!kept.isEmpty() && QFileInfo::exists(kept) && QFile::copy(kept, path)) {
+            db = Database::open(path, options);
+        } else {
+            db = CreateAccountSet(path, QStringLiteral("MORDWIX"));
+            bench::FillLargeAccountSet(*db, filler);
+        }
+        db->beginTrans();
+        if (db->scalar(QStringLiteral("SELECT count(*) FROM 库存序列表")).toLongLong() == 0)
+            db->exec(QStringLiteral("INSERT INTO 库存序列表 (ID, 数量, 单价, 总额, 时标) "
+                                    "SELECT g.ID, 5, 2.5, 12.5, '2003-01-0' || l.n || ' 08:00:00' FROM 货品信息表 g, "
+                                    "(SELECT 1 AS n UNION ALL SELECT 2 UNION ALL SELECT 3) l"));
+        db->exec(QStringLiteral("UPDATE 当前库存表 SET 数量 = (SELECT total(数量) FROM 库存序列表 s WHERE s.ID = 当前库存表.ID)"));
+        db->commitTrans();
+        ctx = std::make_unique<PostingContext>(PostingContext{*db, settings, state, ui, {}});
+        state.EntryMode = 1;
+    }
+};
+
+void BM_PostStockOutLargeSet(benchmark::State &st)
+{
+    LargeSetBench bench{bench::Filler(st.range(0))};
+    Floor floor(bench.dir.path());
+    std::mt19937 random(42);
+    QSqlQuery goods(bench.db->connection());
+    goods.prepare(QStringLiteral("SELECT g.类别, g.名称, g.型号, s.货位, g.单位, s.数量 FROM 货品信息表 g "
+                                 "JOIN 当前库存表 s ON s.ID = g.ID WHERE g.ID = ?"));
+    int line = 0, skipped = 0;
+    qint64 nanos = 0;
+    for (auto _ : st) {
+        // Random goods with stock left; the line takes units from more than one layer when it can.
+        QStringList texts;
+        double stock = 0;
+        do {
+            goods.addBindValue(1 + int(random() % unsigned(bench::kGoods)));
+            goods.exec();
+            goods.next();
+            stock = goods.value(5).toDouble();
+            texts = {goods.value(0).toString(), goods.value(1).toString(), goods.value(2).toString(),
+                     goods.value(3).toString(), goods.value(4).toString(), QStringLiteral("张三"), QStringLiteral("华联"),
+                     QString()};
+            goods.finish();
+            skipped += stock < 1;
+        } while (stock < 1);
+        GoodInfLine l = GoodInfLine::empty(1);
+        l.sTexts = texts;
+        l.sValues = {QString::number(6000000 + line), QString::number(std::min(stock, 7.0)), QString(), QString(), QString()};
+        if (!bench.postTimed(st, l, floor, line, nanos))
+            break;
+    }
+    bench::reportAgainstFloor(st, line, nanos, floor);
+    st.counters["goods_without_stock"] = skipped;
+}
+BENCHMARK(BM_PostStockOutLargeSet)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("realistic")
+    ->Iterations(2000)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -105,6 +105,11 @@ public:
     // Whether the loaders left a count for after the first screen (bit 0 the record view, bit 1 the
     // stock view); it runs as soon as the event loop gets control.
     int deferredTotals() const { return m_pendingTotals; }
+    // While held, every count the loaders make is left for later (the start-up fills both views
+    // before its window is up; counting them there would keep the window from showing). Releasing
+    // counts what was left once the event loop gets control.
+    void holdTotals() { m_totalsHeld = true; }
+    void releaseTotals();
 
     // The title context of the current state (printing and export use it too).
     ViewTitleContext titleContext() const;
@@ -132,6 +137,7 @@ private:
     int m_pendingTotals = 0;
     bool m_totalsTimerArmed = false;
     bool m_inReload = false;
+    bool m_totalsHeld = false;
     QObject m_timerContext;   // ends the deferred counts with the views
 };
 

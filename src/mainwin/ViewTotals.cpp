@@ -175,6 +175,10 @@ void MainViews::totalsAfterLoad(int which)
     for (int index = 0; index < 2; ++index) {
         if ((which != 3 && which != index) || m_sql[index].isEmpty())
             continue;
+        if (m_totalsHeld) {
+            m_pendingTotals |= 1 << index;
+            continue;
+        }
         if (!countLater(index)) {
             now |= 1 << index;
             continue;
@@ -200,6 +204,15 @@ bool MainViews::countLater(int index)
         return rows.toLongLong() > kFirstScreenRows;
     } catch (const DbError &) {
         return false;   // counted at once, which reports the failure
+    }
+}
+
+void MainViews::releaseTotals()
+{
+    m_totalsHeld = false;
+    if (m_pendingTotals && !m_totalsTimerArmed) {
+        QTimer::singleShot(0, &m_timerContext, [this] { runDeferredTotals(); });
+        m_totalsTimerArmed = true;
     }
 }
 

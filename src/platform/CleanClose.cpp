@@ -72,6 +72,17 @@ void markCleanClose(const QString &path)
     ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
 }
 
+void forgetCleanClose(const QString &path)
+{
+    // A new modification time no longer fits the mark.
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = 0;
+    times[1].tv_nsec = UTIME_NOW;
+    ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
+}
+
 bool closedCleanlySinceLastWrite(const QString &path)
 {
     struct stat st {};

@@ -13,6 +13,8 @@ namespace kv::detail {
 // Marks a file this process has just closed cleanly (no journal or log left beside it). Does
 // nothing when the file cannot be marked (read-only medium, not ours).
 void markCleanClose(const QString &path);
+// Takes the mark away (the file is known to be damaged): its next open checks it.
+void forgetCleanClose(const QString &path);
 // True when the file still carries the mark of a clean close and nothing lies beside it that an
 // unclean end leaves.
 bool closedCleanlySinceLastWrite(const QString &path);

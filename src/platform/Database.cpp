@@ -211,13 +211,7 @@ void verifyAccountSet(sqlite3 *db, const QString &path, const QString &password,
 {
     if (checkIntegrity) {
         try {
-            Statement check(db, QStringLiteral("PRAGMA quick_check"));
-            QStringList problems;
-            while (check.next()) {
-                const QString line = check.value(0).toString();
-                if (line != QLatin1String("ok"))
-                    problems << line;
-            }
+            const QStringList problems = quickCheckProblems(db);
             if (!problems.isEmpty())
                 throw DbError(DbErr::Damaged, errorText(DbErr::Damaged, path) + QLatin1Char('\n') + problems.join('\n'));
         } catch (const DbError &e) {
@@ -440,6 +434,18 @@ Presence::~Presence()
     }
 }
 
+QStringList detail::quickCheckProblems(sqlite3 *db)
+{
+    Statement check(db, QStringLiteral("PRAGMA quick_check"));
+    QStringList problems;
+    while (check.next()) {
+        const QString line = check.value(0).toString();
+        if (line != QLatin1String("ok"))
+            problems << line;
+    }
+    return problems;
+}
+
 void detail::setupConnection(sqlite3 *db)
 {
     registerTextCollation(db);
@@ -488,7 +494,7 @@ Database::~Database()
         sqlite3_exec(d->handle, "ROLLBACK", nullptr, nullptr, nullptr);
     const bool wasOpen = d->handle != nullptr;
     closeConnection(*d);
-    if (wasOpen && !d->options.readOnly)
+    if (wasOpen && !d->options.readOnly && !d->damageNoted)
         markCleanClose(d->path);
 }
 
@@ -562,7 +568,16 @@ std::unique_ptr<Database> Database::open(const QString &path, const OpenOptions 
         closeConnection(*d);
         throw;
     }
+    d->checkedAtOpen = checkIntegrity;
     return std::unique_ptr<Database>(new Database(std::move(d)));
+}
+
+bool Database::checkedAtOpen() const { return d->checkedAtOpen; }
+
+void Database::noteDamage()
+{
+    d->damageNoted = true;
+    forgetCleanClose(d->path);
 }
 
 QString Database::path() const { return d->path; }
@@ -1007,12 +1022,7 @@ Database::RepairReport Database::repair(const QString &path, const QString &pass
         Statement(fresh.db, QStringLiteral("INSERT OR REPLACE INTO %1(Key, Value) VALUES(?, ?)").arg(kInfoTable),
                   {kPasswordKey, hashPassword(password)}).next();
         execScript(fresh.db, QStringLiteral("COMMIT"));
-        QStringList problems;
-        Statement check(fresh.db, QStringLiteral("PRAGMA quick_check"));
-        while (check.next()) {
-            if (check.value(0).toString() != QLatin1String("ok"))
-                problems << check.value(0).toString();
-        }
+        const QStringList problems = quickCheckProblems(fresh.db);
         if (!problems.isEmpty())
             throw DbError(DbErr::Damaged, errorText(DbErr::Damaged, path) + QLatin1Char('\n') + problems.join('\n'));
         sqlite3_close_v2(fresh.db);

@@ -59,6 +59,13 @@ public:
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
+    // Whether the open checked the file's integrity (it does when the file may be damaged, see
+    // CleanClose.h); a set opened without the check is checked later in the background.
+    bool checkedAtOpen() const;
+    // The file was found damaged while open: the next open checks it whatever the close, so the
+    // repair is offered there.
+    void noteDamage();
+
     QString path() const;
     QSqlDatabase connection() const;
     sqlite3 *handle() const;

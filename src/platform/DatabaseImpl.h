@@ -28,6 +28,9 @@ private:
 
 // Registers our collation and functions and sets the pragmas every connection needs.
 void setupConnection(sqlite3 *db);
+// What PRAGMA quick_check finds wrong with the file (empty: sound). Raises DbError when the check
+// cannot run to its end (Damaged when SQLite stops at damage, an interrupt, a lock).
+QStringList quickCheckProblems(sqlite3 *db);
 } // namespace detail
 
 namespace detail {
@@ -45,6 +48,8 @@ struct DatabaseState
     // Prepared statements of execAffected and scalar by their text: preparing an INSERT compiles
     // the table's triggers into it, which costs more than running it.
     QHash<QString, sqlite3_stmt *> statements;
+    bool checkedAtOpen = false;   // the open ran the integrity check
+    bool damageNoted = false;     // found damaged while open: never marked as cleanly closed
 };
 } // namespace detail
 

@@ -87,7 +87,9 @@ void InsertRecordRow(PostingContext &ctx, int kind, const BatchAction &oBatch, c
         marks << QStringLiteral("?");
         values << prepareFieldValue(*def, value);
     }
-    ctx.db.exec(QStringLiteral("INSERT INTO ") + quotedName(table) + QStringLiteral(" (") + names.join(QLatin1Char(','))
+    // Through the connection's kept statements: preparing this INSERT compiles the table's rounding
+    // triggers into it, which costs more than the insert itself.
+    ctx.db.execAffected(QStringLiteral("INSERT INTO ") + quotedName(table) + QStringLiteral(" (") + names.join(QLatin1Char(','))
                     + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
                 values);
 }

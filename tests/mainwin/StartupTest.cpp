@@ -112,6 +112,24 @@ TEST_F(MainwinStartup, NewAccountSetLoginAndBothViews)
     EXPECT_TRUE(w->close());
 }
 
+TEST_F(MainwinStartup, TheTotalsPanelsAreCountedOnceTheWindowIsUp)
+{
+    setSetting(QStringLiteral("ShowTip"), QStringLiteral("0"));
+    auto p = start();
+    ASSERT_EQ(result, MainProgram::StartResult::Shown) << ui.lastMessage().toStdString();
+    frmMain *w = p->mainWindow();
+    // The start ends with both views filled and their counts still to come.
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->views().deferredTotals(), 3);
+    EXPECT_TRUE(w->statusPanel(3)->text().isEmpty());
+    EXPECT_TRUE(w->statusPanel(4)->text().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->views().deferredTotals() == 0; }, 5000));
+    EXPECT_EQ(w->statusPanel(3)->text(), QStringLiteral("入库0次 总额:￥0.00元"));
+    EXPECT_EQ(w->statusPanel(4)->text(), QStringLiteral("库存0项 估价:￥0.00元"));
+    ui.answer(MsgAnswer::Yes);
+    EXPECT_TRUE(w->close());
+}
+
 TEST_F(MainwinStartup, CloseSavesAndNextStartRestores)
 {
     setSetting(QStringLiteral("ShowTip"), QStringLiteral("0"));

@@ -1,8 +1,14 @@
 // The integrity check of an open runs when the file may be damaged: after an unclean end, or when
 // anything wrote the file after the program closed it cleanly. A file nobody touched since its clean
-// close opens without reading it whole; damage there is still found by the full check that backups
-// and maintenance run.
+// close opens without reading it whole; damage there is found by the check that runs in the
+// background once the set is open, and by the full check that backups and maintenance run.
 #include "DatabaseTestSupport.h"
+#include "platform/IntegrityWatch.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <optional>
+#include <sqlite3.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -112,6 +118,114 @@ TEST_P(PlatformCleanClose, AReadOnlyOpenLeavesTheFileAsItWas)
     const struct timespec after = modified();
     EXPECT_EQ(after.tv_sec, before.tv_sec);
     EXPECT_EQ(after.tv_nsec, before.tv_nsec);
+}
+
+TEST_P(PlatformCleanClose, OnlyAFileThatMayBeDamagedIsCheckedAtItsOpen)
+{
+    EXPECT_FALSE(Database::open(path, options())->checkedAtOpen());
+    // Closed cleanly again by that open: still trusted.
+    EXPECT_FALSE(Database::open(path, options())->checkedAtOpen());
+    // Anything that wrote the file since gives it a new modification time: checked.
+    struct timespec later = modified();
+    later.tv_nsec = (later.tv_nsec + 1) % 1000000000L;
+    setModified(later);
+    EXPECT_TRUE(Database::open(path, options())->checkedAtOpen());
+}
+
+TEST_P(PlatformCleanClose, DamageFoundWhileOpenIsCheckedAgainAtTheNextOpen)
+{
+    damageBehindTheProgramsBack();
+    {
+        auto opened = Database::open(path, options());
+        EXPECT_FALSE(opened->checkedAtOpen());
+        opened->noteDamage();
+    }
+    // The close does not mark the file, so the next open checks it (and the repair is offered there).
+    EXPECT_EQ(errorOf([&] { Database::open(path, options()); }), DbErr::Damaged);
+}
+
+namespace {
+
+struct WatchResult
+{
+    IntegrityWatch::Outcome outcome;
+    QStringList problems;
+    QString path;
+};
+
+// The outcome the watch reports for the file, waited for through the event loop.
+std::optional<WatchResult> watchOnce(IntegrityWatch &watch, const QString &path)
+{
+    std::optional<WatchResult> result;
+    QObject::connect(&watch, &IntegrityWatch::finished, &watch,
+                     [&](IntegrityWatch::Outcome o, const QStringList &p, const QString &f) { result = {o, p, f}; });
+    watch.start(path);
+    if (!QTest::qWaitFor([&] { return result.has_value(); }, 20000))
+        return std::nullopt;
+    return result;
+}
+
+} // namespace
+
+TEST_P(PlatformCleanClose, TheBackgroundCheckFindsWhatTheOpenLeftOut)
+{
+    damageBehindTheProgramsBack();
+    auto opened = Database::open(path, options());
+    ASSERT_FALSE(opened->checkedAtOpen());
+    IntegrityWatch watch;
+    const auto result = watchOnce(watch, path);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->outcome, IntegrityWatch::Outcome::Damaged);
+    EXPECT_FALSE(result->problems.isEmpty());
+    EXPECT_EQ(result->path, path);
+    EXPECT_FALSE(watch.running());
+    // Postings go on while the check reads: it holds no lock a writer needs.
+    EXPECT_EQ(errorOf([&] { opened->execAffected(QStringLiteral("INSERT INTO 货品信息表(名称) VALUES('新')")); }), 0);
+}
+
+TEST_P(PlatformCleanClose, TheBackgroundCheckOfASoundFileSaysSo)
+{
+    auto opened = Database::open(path, options());
+    IntegrityWatch watch;
+    const auto result = watchOnce(watch, path);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->outcome, IntegrityWatch::Outcome::Sound);
+    EXPECT_TRUE(result->problems.isEmpty());
+}
+
+TEST_P(PlatformCleanClose, ACancelledCheckStopsAndNeverReports)
+{
+    damageBehindTheProgramsBack();
+    // Another program writes under the rollback journal and holds the file: the check waits for it.
+    sqlite3 *writer = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &writer), SQLITE_OK);
+    const bool rollback = journal == JournalMode::Rollback;
+    if (rollback) {
+        ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    IntegrityWatch watch;
+    int reports = 0;
+    QObject::connect(&watch, &IntegrityWatch::finished, &watch, [&] { ++reports; });
+    watch.start(path);
+    EXPECT_TRUE(watch.running());
+    QElapsedTimer waited;
+    waited.start();
+    watch.cancel();
+    // The wait for the lock (up to two seconds) ends with the cancel.
+    if (rollback) {
+        EXPECT_LT(waited.elapsed(), 1500);
+    }
+    EXPECT_FALSE(watch.running());
+    sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+    QTest::qWait(100);
+    EXPECT_EQ(reports, 0);
+
+    // A new check after a cancel reports as usual.
+    const auto result = watchOnce(watch, path);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->outcome, IntegrityWatch::Outcome::Damaged);
+    EXPECT_GE(reports, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Journals, PlatformCleanClose,

@@ -21,6 +21,7 @@
 #include "mainwin/frmSplash.h"
 #include "mainwin/ui/MainMenus.h"
 #include "platform/DbError.h"
+#include "platform/IntegrityWatch.h"
 #include "platform/UserService.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
@@ -111,6 +112,11 @@ MainProgram::MainProgram(Workspace &workspace, const QString &programFolder)
         legacyFolder = ExecutableFolder();
     m_login = std::make_unique<UsersAccountLogin>(*users, [this] { return ShowLogin(*users, m_ui); });
     m_restore = std::make_unique<ServiceRestore>(m_workspace);
+    // A set that closes is no longer checked (the whole-file operations replace or move the file).
+    connect(&m_workspace, &Workspace::accountSetClosing, this, [this] {
+        if (m_integrity)
+            m_integrity->cancel();
+    });
 }
 
 QDateTime MainProgram::clock() const
@@ -120,6 +126,7 @@ QDateTime MainProgram::clock() const
 
 MainProgram::~MainProgram()
 {
+    m_integrity.reset();
     withdrawServices();
     closeCalculator();
     delete m_main;
@@ -173,6 +180,8 @@ bool MainProgram::openAccountSet(const QString &path)
 
 bool MainProgram::reopenAccountSet(QString &path)
 {
+    if (m_integrity)
+        m_integrity->cancel();
     if (OpenAccountSet(openServices(), path, true) == OpenOutcome::EndProgram)
         EndProgramNow();
     if (!core.CurrentDB.isOpen())
@@ -187,7 +196,34 @@ bool MainProgram::reopenAccountSet(QString &path)
     reportedStep(m_ui, w, [&] { w->views().LoadRecordView(view.TimeStep, view.SortColumn[0], view.ViewDates); });
     reportedStep(m_ui, w, [&] { w->views().LoadStockView(view.SortColumn[1]); });
     m_ui.setWaitCursor(false);
+    watchIntegrity();
     return true;
+}
+
+void MainProgram::watchIntegrity()
+{
+    if (!core.CurrentDB.isOpen())
+        return;
+    Database &db = core.CurrentDB.get();
+    // Under the rollback journal a reader would hold every posting back for the whole check; such a
+    // set lies on a network file system, where its opening has checked it already.
+    if (db.checkedAtOpen() || db.journalMode() != JournalMode::WriteAhead)
+        return;
+    if (!m_integrity) {
+        m_integrity = std::make_unique<IntegrityWatch>();
+        connect(m_integrity.get(), &IntegrityWatch::finished, this,
+                [this](IntegrityWatch::Outcome outcome, const QStringList &, const QString &path) {
+                    if (outcome != IntegrityWatch::Outcome::Damaged || !core.CurrentDB.isOpen()
+                        || core.CurrentDB->path() != path)
+                        return;
+                    // The next start checks the file and offers the repair or a restore.
+                    core.CurrentDB->noteDamage();
+                    m_ui.message(OpenText::damaged() + QStringLiteral("\n\n")
+                                     + QStringLiteral("请退出系统并重新启动,启动时将提示修复帐套或由备份恢复."),
+                                 MsgIcon::Warning);
+                });
+    }
+    m_integrity->start(db.path());
 }
 
 void MainProgram::addRecentFile(int action)
@@ -288,6 +324,9 @@ MainProgram::StartResult MainProgram::Main()
 
         m_main->DBGrid(0)->setUpdatesEnabled(false);
         m_main->Timer1()->stop();
+        // Both views show their first screens before anything is counted: the totals panels are
+        // counted once the window is up (see the end of the start-up).
+        m_main->views().holdTotals();
         m_main->views().LoadRecordView(view.TimeStep, view.SortColumn[0], view.ViewDates);
         m_main->DBGrid(0)->setUpdatesEnabled(true);
         m_main->DBGrid(1)->setUpdatesEnabled(false);
@@ -299,6 +338,9 @@ MainProgram::StartResult MainProgram::Main()
         closeSplash();
         m_ui.setWaitCursor(false);
         QApplication::processEvents();
+        m_main->views().releaseTotals();
+        // After the totals, so that their counts do not share the disk with the check.
+        QTimer::singleShot(0, this, [this] { watchIntegrity(); });
 
         if (StartupShowTip(*m_store))
             mnuHelpTip_Click();

@@ -23,6 +23,7 @@ class AccountRestore;
 class Add_Ins;
 struct OpenAccountSetServices;
 class Heartbeat;
+class IntegrityWatch;
 class MainMenus;
 class RegistrySettings;
 class UserService;
@@ -67,6 +68,8 @@ public:
     MainMenus *menus() const { return m_menus; }
     Heartbeat *heartbeat() const { return m_heartbeat.get(); }
     UsersAccountLogin *accountLogin() const { return m_login.get(); }
+    // The background integrity check of the open set (its opening left it out); null before the first.
+    IntegrityWatch *integrityWatch() const { return m_integrity.get(); }
 
     // --- what later parts of the program plug in (each skipped while empty) ---
     std::function<void(bool enhanced)> privateControl;   // frmMain.PrivateControl
@@ -123,6 +126,8 @@ private:
     void addRecentFile(int action);
     void provideServices();
     void withdrawServices();
+    // Checks the open set in the background when its opening did not.
+    void watchIntegrity();
 
     std::unique_ptr<Workspace> m_ownWorkspace;
     Workspace &m_workspace;
@@ -132,6 +137,7 @@ private:
     std::unique_ptr<UsersAccountLogin> m_login;
     std::unique_ptr<Heartbeat> m_heartbeat;
     std::unique_ptr<AccountRestore> m_restore;
+    std::unique_ptr<IntegrityWatch> m_integrity;
     frmMain *m_main = nullptr;
     frmSplash *m_splash = nullptr;
     MainMenus *m_menus = nullptr;
