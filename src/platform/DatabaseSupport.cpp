@@ -424,6 +424,25 @@ const std::initializer_list<const char *> kNotAlias = {
 
 } // namespace
 
+QString withoutFinalOrder(const QString &sql)
+{
+    const QList<Token> tokens = tokenize(sql);
+    int depth = 0;
+    int cut = -1;
+    for (int k = 0; k < tokens.size(); ++k) {
+        const Token &t = tokens.at(k);
+        if (t.type == Tok::Open)
+            ++depth;
+        else if (t.type == Tok::Close)
+            --depth;
+        else if (depth == 0 && isKeyword(t, "ORDER") && k + 1 < tokens.size() && isKeyword(tokens.at(k + 1), "BY"))
+            cut = t.begin;
+        else if (depth == 0 && cut >= 0 && isAnyKeyword(t, {"LIMIT", "OFFSET"}))
+            return sql;
+    }
+    return cut < 0 ? sql : sql.left(cut).trimmed();
+}
+
 SelectShape scanSelect(const QString &sql)
 {
     SelectShape shape;

@@ -88,5 +88,9 @@ std::optional<QString> addRowKey(const QString &sql, const QString &source, cons
                                  const QString &alias);
 // The statement without trailing blanks and semicolons.
 QString trimStatement(const QString &sql);
+// The statement without its final top-level ORDER BY, for readings that need its rows but not their
+// order (a count, a set of keys): an ordered subquery makes SQLite sort every row first. Unchanged
+// when a LIMIT or OFFSET follows the order (the order then decides which rows come).
+QString withoutFinalOrder(const QString &sql);
 
 } // namespace kv::detail

@@ -167,6 +167,8 @@ TEST_F(MainwinRecordViewOrder, RowsReadByKeyAreThePlainStatementsRowsRowByRow)
         {"数量", 0, "DESC", false, "", true},
         {"时间", 0, "ASC", true, "", true},
         {"货位", 0, "DESC", false, "数量>2", true},
+        // Few of the first keys show a row, so the first screen already needs the keys after them.
+        {"入库单号", 0, "ASC", false, "入库单号>500 OR 数量>4", true},
         // Sorts by goods and name columns, and after the goods prefix.
         {"经办人", 0, "ASC", false, "", false},
         {"供货单位", 0, "DESC", true, "", false},
@@ -243,4 +245,65 @@ TEST_F(MainwinRecordViewOrder, TheStatementIsTheViewsOwnWithTiesByRowKey)
     views->LoadRecordView(state.TimeStep, 0, state.ViewDates);
     EXPECT_FALSE(host.data[0].model()->readsByKeys());
     EXPECT_FALSE(views->viewSql(0).contains(QStringLiteral("_RowKey")));
+}
+
+TEST_F(MainwinRecordViewOrder, RowsChangedAfterTheFirstScreenAreReadOnInOrderWithoutRepeats)
+{
+    // The first screen takes only the first keys; the others are taken when the grid scrolls on.
+    // Rows deleted and added in between: the rows shown stay, the reading goes on after the last
+    // of them in the order of the rows as they are now, and no row comes twice.
+    const int column = columnOf(QStringLiteral("数量"));
+    state.SortOrder[0] = QStringLiteral("ASC");
+    views->LoadRecordView(state.TimeStep, column, state.ViewDates);
+    QueryTableModel &model = *host.data[0].model();
+    ASSERT_FALSE(host.keys[0].isEmpty());
+    const int firstScreen = model.rowCount();
+    ASSERT_GT(firstScreen, 100);
+    ASSERT_FALSE(model.allFetched());
+    QList<QVariantList> shown;
+    QList<qint64> shownKeys;
+    for (int r = 0; r < firstScreen; ++r) {
+        shown << modelRow(model, r);
+        shownKeys << model.rowKey(r).toLongLong();
+    }
+
+    // Two rows of the first screen and a row far down go; a row that sorts before everything shown
+    // and one that sorts after it come.
+    const QList<QVariantList> before = plainRows(views->viewSql(0));
+    QSqlQuery keys = current->exec(QStringLiteral("SELECT \"_RowKey\" FROM (%1)").arg(views->viewSql(0)));
+    QList<qint64> allKeys;
+    while (keys.next())
+        allKeys << keys.value(0).toLongLong();
+    keys.finish();
+    current->exec(QStringLiteral("DELETE FROM 入库记录表 WHERE rowid IN (?, ?, ?)"),
+                  {shownKeys.at(10), shownKeys.at(20), allKeys.at(5000)});
+    for (const int quantity : {0, 3})
+        current->exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Sup_ID, BID) "
+                                     "VALUES (1, 99999, ?, 2.5, 0, '2003-11-15 09:00:00', '仓1', 1, 1, 0)"),
+                      {quantity});
+
+    model.fetchAll();
+    const QList<QVariantList> now = plainRows(views->viewSql(0));
+    QSqlQuery nowKeys = current->exec(QStringLiteral("SELECT \"_RowKey\" FROM (%1)").arg(views->viewSql(0)));
+    QList<qint64> keysNow;
+    while (nowKeys.next())
+        keysNow << nowKeys.value(0).toLongLong();
+    nowKeys.finish();
+    ASSERT_EQ(now.size(), before.size() - 1);   // three rows went, two came
+    const int anchor = keysNow.indexOf(shownKeys.last());
+    ASSERT_GE(anchor, 0);
+    // The rows shown first are still there as shown, except those deleted.
+    for (int r = 0; r < firstScreen; ++r)
+        if (r != 10 && r != 20)
+            ASSERT_EQ(modelRow(model, r), shown.at(r)) << "row " << r;
+    // Then the rows after the last of them, as the statement gives them now.
+    ASSERT_EQ(model.rowCount(), firstScreen + (now.size() - anchor - 1));
+    QSet<qint64> seen;
+    for (int r = 0; r < model.rowCount(); ++r) {
+        const qint64 key = model.rowKey(r).toLongLong();
+        EXPECT_FALSE(seen.contains(key)) << "row " << r << " shown twice";
+        seen.insert(key);
+    }
+    for (int r = firstScreen; r < model.rowCount(); ++r)
+        ASSERT_EQ(modelRow(model, r), now.at(anchor + 1 + r - firstScreen)) << "row " << r;
 }

@@ -2,13 +2,16 @@
 
 #include "platform/Currency.h"
 #include "platform/Database.h"
+#include "platform/DatabaseSupport.h"
 #include "platform/FieldValue.h"
 #include "platform/Format.h"
 #include "platform/Recordset.h"
 #include "platform/Values.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <QHash>
+#include <QSet>
 #include <limits>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -26,6 +29,8 @@ constexpr int kMaxHeld = 2 * kMaxPage;
 constexpr int kReadOnlyNumber = 3027;   // "cannot update; database or object is read-only"
 // A read of more rows than this by key runs the statement once instead of looking each row up.
 constexpr int kBulkRows = 8192;
+// Keys taken before the first screen, in screens: the others are taken when the reading needs them.
+constexpr int kFirstKeyScreens = 2;
 
 QString stripStatementEnd(QString sql)
 {
@@ -167,12 +172,15 @@ void QueryTableModel::setQuery(Database &db, const QString &sql, const QVariantL
     m_atEnd = false;
     m_keyed = false;
     m_keys.clear();
+    m_keysComplete = true;
     m_shownKeys.clear();
     m_nextKey = 0;
     m_inReset = true;
     try {
+        // From the cheaper key statement, the first screen needs its first keys only: a long period
+        // (a year of records) would otherwise sort all its keys before the first row shows.
         if (m_byKeys && m_keyIndex >= 0)
-            m_keyed = readKeys();
+            m_keyed = readKeys(m_keySql.isEmpty() ? -1 : kFirstKeyScreens * m_pageSize);
         readRows(m_pageSize);
         m_inReset = false;
     } catch (const DbError &) {
@@ -180,6 +188,7 @@ void QueryTableModel::setQuery(Database &db, const QString &sql, const QVariantL
         m_db = nullptr;
         m_keyed = false;
         m_keys.clear();
+        m_keysComplete = true;
         m_shownKeys.clear();
         m_rows.clear();
         m_base = 0;
@@ -205,6 +214,7 @@ void QueryTableModel::clear()
     m_keyIndex = -1;
     m_keyed = false;
     m_keys.clear();
+    m_keysComplete = true;
     m_shownKeys.clear();
     if (!m_fixedColumns) {
         m_fields.clear();
@@ -267,11 +277,13 @@ QSqlQuery QueryTableModel::openCursor(int offset) const
                       m_params + QVariantList{offset});
 }
 
-bool QueryTableModel::readKeys()
+bool QueryTableModel::readKeys(int limit)
 {
     const bool own = m_keySql.isEmpty();
+    const bool first = !own && limit >= 0;
     QSqlQuery query = own ? runReading(*m_db, QStringLiteral("SELECT %1 FROM (%2)").arg(quoteSqlName(kRowKey), m_sql), m_params)
-                          : runReading(*m_db, m_keySql, {});
+                      : first ? runReading(*m_db, QStringLiteral("SELECT * FROM (%1) LIMIT ?").arg(m_keySql), {limit})
+                              : runReading(*m_db, m_keySql, {});
     QVector<qint64> keys;
     while (query.next()) {
         const int type = query.value(0).typeId();
@@ -282,8 +294,33 @@ bool QueryTableModel::readKeys()
         keys.append(query.value(0).toLongLong());
     }
     endReading(query);
+    m_keysComplete = !first || keys.size() < limit;
     m_keys = std::move(keys);
     return true;
+}
+
+void QueryTableModel::settleKeys(int looked)
+{
+    QVector<qint64> kept = m_keys.mid(0, looked);
+    if (!readKeys()) {   // the key statement gave keys before; it no longer does
+        m_keys = std::move(kept);
+        m_keysComplete = true;
+        return;
+    }
+    if (m_keys.size() >= kept.size() && std::equal(kept.cbegin(), kept.cend(), m_keys.cbegin()))
+        return;
+    // Other work changed the rows since the first keys were taken: the keys looked at keep their
+    // places, and reading goes on after the last of them still there (rows added before it appear
+    // at the next requery, as rows added while scrolling do).
+    const QSet<qint64> seen(kept.cbegin(), kept.cend());
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < m_keys.size(); ++i)
+        if (seen.contains(m_keys.at(i)))
+            from = i + 1;
+    for (qsizetype i = from; i < m_keys.size(); ++i)
+        if (!seen.contains(m_keys.at(i)))
+            kept.append(m_keys.at(i));
+    m_keys = std::move(kept);
 }
 
 QVector<QueryTableModel::Row> QueryTableModel::rowsOfKeys(const QVector<qint64> &keys, QVector<bool> *found) const
@@ -347,6 +384,9 @@ void QueryTableModel::readRowsByKey(int count)
         if (m_rows.size() > kMaxHeld + kMaxPage)
             trimWindow();
     };
+    // More rows than the keys taken so far can give: the others are taken now.
+    if (!m_keysComplete && wanted > m_keys.size() - next)
+        settleKeys(next);
     if (qMin<qint64>(wanted, m_keys.size() - next) > kBulkRows) {
         // Many rows at once (to the end): only which rows they are is settled now; their values are
         // read by key when shown, so the reading costs no more than the keys.
@@ -354,43 +394,50 @@ void QueryTableModel::readRowsByKey(int count)
             added = int(qMin<qint64>(wanted, m_keys.size() - next));
             next += added;
         } else {
-            // The keys the statement shows from here on, from one pass of it narrowed to its keys.
-            // Where other work changed the rows since the keys were taken, reading goes on by key.
+            // Which of the keys the statement shows, from one pass of it narrowed to its keys and
+            // without its order: the keys are in order already, and sorting the joined rows again
+            // would cost as much as the pass itself.
+            QSet<qint64> shown;
             QSqlQuery query = runReading(
-                *m_db, QStringLiteral("SELECT %1 FROM (%2) LIMIT -1 OFFSET ?").arg(quoteSqlName(kRowKey), m_sql),
-                m_params + QVariantList{first});
-            while (added < wanted && query.next()) {
-                const qint64 key = query.value(0).toLongLong();
-                int at = next;
-                while (at < m_keys.size() && m_keys.at(at) != key)
-                    ++at;
-                if (at >= m_keys.size())
-                    break;
-                m_shownKeys.append(key);
-                ++added;
-                next = at + 1;
-            }
-            query.finish();
+                *m_db, QStringLiteral("SELECT %1 FROM (%2)").arg(quoteSqlName(kRowKey), detail::withoutFinalOrder(m_sql)),
+                m_params);
+            while (query.next())
+                shown.insert(query.value(0).toLongLong());
+            endReading(query);
+            int last = next;
+            for (int at = next; at < m_keys.size() && added < wanted; ++at)
+                if (shown.contains(m_keys.at(at))) {
+                    m_shownKeys.append(m_keys.at(at));
+                    ++added;
+                    last = at + 1;
+                }
+            next = added < wanted ? int(m_keys.size()) : last;
         }
         m_rows.clear();
         m_base = first + added;
     }
-    while (added < wanted && next < m_keys.size()) {
-        // Keys of the base table alone may show no row: a few more are looked at than rows wanted.
-        const qint64 short_ = qint64(wanted) - added;
-        const int n = int(qMin<qint64>(qMin<qint64>(m_keys.size() - next, kMaxPage),
-                                       ownKeys ? short_ : qMax<qint64>(256, short_ + short_ / 4)));
-        QVector<bool> found;
-        QVector<Row> rows = rowsOfKeys(m_keys.mid(next, n), &found);
-        int used = 0;
-        for (; used < n && added < wanted; ++used)
-            if (ownKeys || found.at(used))
-                take(std::move(rows[used]));
-        next += used;
+    for (;;) {
+        while (added < wanted && next < m_keys.size()) {
+            // Keys of the base table alone may show no row: a few more are looked at than rows wanted.
+            const qint64 short_ = qint64(wanted) - added;
+            const int n = int(qMin<qint64>(qMin<qint64>(m_keys.size() - next, kMaxPage),
+                                           ownKeys ? short_ : qMax<qint64>(256, short_ + short_ / 4)));
+            QVector<bool> found;
+            QVector<Row> rows = rowsOfKeys(m_keys.mid(next, n), &found);
+            int used = 0;
+            for (; used < n && added < wanted; ++used)
+                if (ownKeys || found.at(used))
+                    take(std::move(rows[used]));
+            next += used;
+        }
+        // The first keys showed too few rows: the reading goes on with the others.
+        if (added >= wanted || m_keysComplete)
+            break;
+        settleKeys(next);
     }
     if (!ownKeys)
         m_nextKey = next;
-    m_atEnd = next >= m_keys.size();
+    m_atEnd = next >= m_keys.size() && m_keysComplete;
     if (m_rows.size() > kMaxHeld)
         trimWindow();
     if (added == 0)

@@ -138,7 +138,11 @@ private:
     QSqlQuery continueCursor();
     int positionOfKey(const QVariant &key) const;
     // The row keys in the statement's order; false (nothing kept) when a key is no whole number.
-    bool readKeys();
+    // With a limit, only the first keys of `keySql`: a screen's worth, which SQLite finds without
+    // sorting them all; the others are taken when the reading gets to them (settleKeys).
+    bool readKeys(int limit = -1);
+    // Takes every key of `keySql` after the first `looked` ones kept (and looked at) so far.
+    void settleKeys(int looked);
     // The rows of the keys in their order; a key the statement does not show (or no longer shows)
     // gives an empty row and false in `found`.
     QVector<Row> rowsOfKeys(const QVector<qint64> &keys, QVector<bool> *found = nullptr) const;
@@ -181,6 +185,7 @@ private:
     QString m_keySql;            // where the keys come from; empty = the statement itself
     bool m_keyed = false;        // the current statement is read by its keys
     QVector<qint64> m_keys;      // the keys in order (from m_keySql: some may show no row)
+    bool m_keysComplete = true;  // from m_keySql: all its keys are in m_keys, not only the first
     QVector<qint64> m_shownKeys; // from m_keySql: the keys of the rows known, in order
     int m_nextKey = 0;           // from m_keySql: the first key not looked at yet
     std::optional<DbError> m_lastWriteError;
