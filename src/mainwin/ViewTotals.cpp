@@ -130,8 +130,11 @@ bool MainViews::countView(int index)
     const QString field = index == 0 ? RecordMoneyField(m_state.GoodDir) : StockMoneyField(m_state.StockViewKind);
     // The single rows of 库存数量表 sum their value from its two amounts, not through CCur per row.
     const bool stockValues = index == 1 && (m_state.StockViewKind & 3) == 0 && m_state.SummaryMode == 0;
+    // A record view read to its end that showed every row of its record table's period has the
+    // totals of those rows, counted without the joins (a month of random goods looks each one up).
+    const bool keyRows = index == 0 && !m_keyTotalsSql.isEmpty() && m_host.showsEveryKey(0);
     const auto [count, sum] = stockValues ? CountAndSumUnits(m_currentDB.get(), m_sql[index], StockValueUnitsSql())
-                                          : CountAndSum(m_currentDB.get(), m_sql[index], field);
+                                          : CountAndSum(m_currentDB.get(), keyRows ? m_keyTotalsSql : m_sql[index], field);
     m_host.setTotalsText(index, index == 0 ? RecordTotalsText(m_state.GoodDir, m_state.SummaryMode, count, sum)
                                            : StockTotalsText(m_state.StockViewKind, m_state.SummaryMode, count, sum));
     return true;

@@ -306,6 +306,11 @@ QVariant scalarValue(sqlite3 *db, const QString &sql, const QVariantList &params
     return statement.next() ? statement.value(0) : QVariant();
 }
 
+qint64 changeStamp(sqlite3 *db)
+{
+    return qint64(sqlite3_total_changes64(db)) * 1000003 + scalarValue(db, QStringLiteral("PRAGMA data_version")).toLongLong();
+}
+
 QString trimStatement(const QString &sql)
 {
     QString text = sql.trimmed();

@@ -66,6 +66,9 @@ private:
 };
 
 QVariant scalarValue(sqlite3 *db, const QString &sql, const QVariantList &params = {});
+// A number that changes whenever this connection or another one has written to the file since it
+// was taken: results read before stay good while it stays the same.
+qint64 changeStamp(sqlite3 *db);
 
 // The shape of a SELECT as far as writes through it need: where a row key column can be put (right
 // after SELECT [ALL]) and the names in table position of its top FROM clause with their qualifiers.

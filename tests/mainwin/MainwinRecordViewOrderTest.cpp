@@ -41,8 +41,9 @@ public:
         data[index].setReadByKeys(on, keySql);
         keys[index] = keySql;
     }
+    bool showsEveryKey(int index) const override { return data[index].model()->showsEveryKey(); }
     void requeryView(int index) override { data[index].requery(); }
-    void setTotalsText(int, const QString &) override {}
+    void setTotalsText(int index, const QString &text) override { totals[index] = text; }
     int focusedGrid() const override { return -1; }
     void privateControl(bool) override {}
     void reloadCurrentUser() override {}
@@ -50,6 +51,7 @@ public:
     QList<ViewColumn> columns[2];
     DataSource data[2];
     QString keys[2];
+    QString totals[2];
 };
 
 constexpr int kRows = 12000;   // in November 2003, more than two chunks of keys
@@ -306,4 +308,38 @@ TEST_F(MainwinRecordViewOrder, RowsChangedAfterTheFirstScreenAreReadOnInOrderWit
     }
     for (int r = firstScreen; r < model.rowCount(); ++r)
         ASSERT_EQ(modelRow(model, r), now.at(anchor + 1 + r - firstScreen)) << "row " << r;
+}
+
+TEST_F(MainwinRecordViewOrder, AViewReadToItsEndThatShowsEveryRowOfItsPeriodIsCountedWithoutItsJoins)
+{
+    const int column = columnOf(QStringLiteral("入库单号"));
+    const auto expectTotalsOfTheView = [&] {
+        const auto [count, sum] = CountAndSum(current.get(), views->viewSql(0), RecordMoneyField(0));
+        views->ShowViewTotals(0);
+        EXPECT_EQ(host.totals[0], RecordTotalsText(0, 0, count, sum));
+    };
+    // Kits and rows of unknown handlers are left out: their rows are counted by the view itself.
+    views->LoadRecordView(state.TimeStep, column, state.ViewDates);
+    QueryTableModel &model = *host.data[0].model();
+    model.fetchAll();
+    EXPECT_FALSE(model.showsEveryKey());
+    expectTotalsOfTheView();
+
+    // Without them the view shows every row of the month, read to the end in the plain order.
+    current->exec(QStringLiteral("DELETE FROM 入库记录表 WHERE ID IN (SELECT ID FROM 货品信息表 WHERE Complex <> 0) "
+                                 "OR 经办人ID NOT IN (SELECT Emp_ID FROM 雇员信息表)"));
+    views->LoadRecordView(state.TimeStep, column, state.ViewDates);
+    model.fetchAll();
+    const QList<QVariantList> expected = plainRows(views->viewSql(0));
+    ASSERT_EQ(model.rowCount(), expected.size());
+    for (int r = 0; r < model.rowCount(); ++r)
+        ASSERT_EQ(modelRow(model, r), expected.at(r)) << "row " << r;
+    EXPECT_TRUE(model.showsEveryKey());
+    expectTotalsOfTheView();
+
+    // A kit's row written afterwards is no row of the view: the totals are the view's own again.
+    current->exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Sup_ID, BID) "
+                                 "VALUES (50, 1, 7, 2.5, 17.5, '2003-11-15 09:00:00', '仓1', 1, 1, 0)"));
+    EXPECT_FALSE(model.showsEveryKey());
+    expectTotalsOfTheView();
 }

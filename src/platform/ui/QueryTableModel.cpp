@@ -175,6 +175,8 @@ void QueryTableModel::setQuery(Database &db, const QString &sql, const QVariantL
     m_keysComplete = true;
     m_shownKeys.clear();
     m_nextKey = 0;
+    m_keysStamp = -1;
+    m_settledStamp = -1;
     m_inReset = true;
     try {
         // From the cheaper key statement, the first screen needs its first keys only: a long period
@@ -296,6 +298,7 @@ bool QueryTableModel::readKeys(int limit)
     endReading(query);
     m_keysComplete = !first || keys.size() < limit;
     m_keys = std::move(keys);
+    m_keysStamp = detail::changeStamp(m_db->handle());
     return true;
 }
 
@@ -321,6 +324,7 @@ void QueryTableModel::settleKeys(int looked)
         if (!seen.contains(m_keys.at(i)))
             kept.append(m_keys.at(i));
     m_keys = std::move(kept);
+    m_keysStamp = -1;   // no longer exactly the key statement's keys
 }
 
 QVector<QueryTableModel::Row> QueryTableModel::rowsOfKeys(const QVector<qint64> &keys, QVector<bool> *found) const
@@ -394,19 +398,34 @@ void QueryTableModel::readRowsByKey(int count)
             added = int(qMin<qint64>(wanted, m_keys.size() - next));
             next += added;
         } else {
-            // Which of the keys the statement shows, from one pass of it narrowed to its keys and
-            // without its order: the keys are in order already, and sorting the joined rows again
-            // would cost as much as the pass itself.
-            QSet<qint64> shown;
-            QSqlQuery query = runReading(
-                *m_db, QStringLiteral("SELECT %1 FROM (%2)").arg(quoteSqlName(kRowKey), detail::withoutFinalOrder(m_sql)),
-                m_params);
-            while (query.next())
-                shown.insert(query.value(0).toLongLong());
-            endReading(query);
+            // Which of the keys the statement shows, from passes without either statement's order
+            // (the keys are in order already; sorting the joined rows again would cost as much as
+            // the pass itself). While the keys are those of the key statement now (nothing was
+            // written since they were taken), a count tells whether the statement shows them all,
+            // as it mostly does, and else one pass names the keys it leaves out; otherwise one pass
+            // names the keys it shows now. Either way next to nothing is read out.
+            const bool unchanged = m_keysStamp == detail::changeStamp(m_db->handle());
+            const QString rows = detail::withoutFinalOrder(m_sql);
+            QSet<qint64> named;
+            const auto nameKeys = [&](const QString &text) {
+                QSqlQuery query = runReading(*m_db, text, m_params);
+                while (query.next())
+                    named.insert(query.value(0).toLongLong());
+                endReading(query);
+            };
+            if (!unchanged) {
+                nameKeys(QStringLiteral("SELECT %1 FROM (%2)").arg(quoteSqlName(kRowKey), rows));
+            } else {
+                QSqlQuery count = runReading(*m_db, QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(rows), m_params);
+                const qint64 shownNow = count.next() ? count.value(0).toLongLong() : -1;
+                endReading(count);
+                if (shownNow != m_keys.size())
+                    nameKeys(QStringLiteral("SELECT * FROM (%1) EXCEPT SELECT %3 FROM (%2)")
+                                 .arg(detail::withoutFinalOrder(m_keySql), rows, quoteSqlName(kRowKey)));
+            }
             int last = next;
             for (int at = next; at < m_keys.size() && added < wanted; ++at)
-                if (shown.contains(m_keys.at(at))) {
+                if (named.contains(m_keys.at(at)) != unchanged) {
                     m_shownKeys.append(m_keys.at(at));
                     ++added;
                     last = at + 1;
@@ -438,6 +457,8 @@ void QueryTableModel::readRowsByKey(int count)
     if (!ownKeys)
         m_nextKey = next;
     m_atEnd = next >= m_keys.size() && m_keysComplete;
+    if (!ownKeys && m_atEnd)
+        m_settledStamp = detail::changeStamp(m_db->handle());
     if (m_rows.size() > kMaxHeld)
         trimWindow();
     if (added == 0)
@@ -637,6 +658,12 @@ int QueryTableModel::rowOfKey(const QVariant &key) const
         if (keysEqual(m_rows.at(r).key, key))
             return m_base + r;
     return -1;
+}
+
+bool QueryTableModel::showsEveryKey() const
+{
+    return m_db && m_keyed && !m_keySql.isEmpty() && m_atEnd && m_keysComplete && m_shownKeys.size() == m_keys.size()
+           && m_settledStamp == detail::changeStamp(m_db->handle());
 }
 
 int QueryTableModel::positionOfKey(const QVariant &key) const

@@ -98,6 +98,10 @@ public:
         m_keySql = on ? keySql : QString();
     }
     bool readsByKeys() const { return m_keyed; }
+    // Read to its end by the keys of `keySql`, every one of them showed a row, and nothing was
+    // written since: the statement's rows are then exactly those of the key statement, whose
+    // cheaper aggregates (on the base table alone) stand for the statement's.
+    bool showsEveryKey() const;
     // Rows are read in pages of this many at first; later pages grow with what was read.
     void setPageSize(int rows) { m_pageSize = qMax(1, rows); }
     int pageSize() const { return m_pageSize; }
@@ -188,6 +192,8 @@ private:
     bool m_keysComplete = true;  // from m_keySql: all its keys are in m_keys, not only the first
     QVector<qint64> m_shownKeys; // from m_keySql: the keys of the rows known, in order
     int m_nextKey = 0;           // from m_keySql: the first key not looked at yet
+    qint64 m_keysStamp = -1;     // the file's change stamp when m_keys were taken
+    qint64 m_settledStamp = -1;  // from m_keySql: the file's change stamp when the last key was looked at
     std::optional<DbError> m_lastWriteError;
 };
 
