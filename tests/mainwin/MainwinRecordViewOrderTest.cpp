@@ -142,6 +142,16 @@ protected:
         return rows;
     }
 
+    // The row keys of the statement, in its order.
+    QList<qint64> plainKeys(const QString &sql)
+    {
+        QList<qint64> keys;
+        QSqlQuery q = current->exec(QStringLiteral("SELECT %1 FROM (%2)").arg(quoteSqlName(QueryTableModel::kRowKey), sql));
+        while (q.next())
+            keys << q.value(0).toLongLong();
+        return keys;
+    }
+
     static QVariantList modelRow(QueryTableModel &model, int row)
     {
         QVariantList values;
@@ -272,11 +282,7 @@ TEST_F(MainwinRecordViewOrder, RowsChangedAfterTheFirstScreenAreReadOnInOrderWit
     // Two rows of the first screen and a row far down go; a row that sorts before everything shown
     // and one that sorts after it come.
     const QList<QVariantList> before = plainRows(views->viewSql(0));
-    QSqlQuery keys = current->exec(QStringLiteral("SELECT \"_RowKey\" FROM (%1)").arg(views->viewSql(0)));
-    QList<qint64> allKeys;
-    while (keys.next())
-        allKeys << keys.value(0).toLongLong();
-    keys.finish();
+    const QList<qint64> allKeys = plainKeys(views->viewSql(0));
     current->exec(QStringLiteral("DELETE FROM 入库记录表 WHERE rowid IN (?, ?, ?)"),
                   {shownKeys.at(10), shownKeys.at(20), allKeys.at(5000)});
     for (const int quantity : {0, 3})
@@ -286,11 +292,7 @@ TEST_F(MainwinRecordViewOrder, RowsChangedAfterTheFirstScreenAreReadOnInOrderWit
 
     model.fetchAll();
     const QList<QVariantList> now = plainRows(views->viewSql(0));
-    QSqlQuery nowKeys = current->exec(QStringLiteral("SELECT \"_RowKey\" FROM (%1)").arg(views->viewSql(0)));
-    QList<qint64> keysNow;
-    while (nowKeys.next())
-        keysNow << nowKeys.value(0).toLongLong();
-    nowKeys.finish();
+    const QList<qint64> keysNow = plainKeys(views->viewSql(0));
     ASSERT_EQ(now.size(), before.size() - 1);   // three rows went, two came
     const int anchor = keysNow.indexOf(shownKeys.last());
     ASSERT_GE(anchor, 0);

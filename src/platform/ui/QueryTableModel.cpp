@@ -283,19 +283,18 @@ bool QueryTableModel::readKeys(int limit)
 {
     const bool own = m_keySql.isEmpty();
     const bool first = !own && limit >= 0;
-    QSqlQuery query = own ? runReading(*m_db, QStringLiteral("SELECT %1 FROM (%2)").arg(quoteSqlName(kRowKey), m_sql), m_params)
-                      : first ? runReading(*m_db, QStringLiteral("SELECT * FROM (%1) LIMIT ?").arg(m_keySql), {limit})
-                              : runReading(*m_db, m_keySql, {});
+    // Read straight from SQLite: a year of keys passes no value through the SQL module's rows.
+    detail::Statement query(m_db->handle(),
+                            own ? QStringLiteral("SELECT %1 FROM (%2)").arg(quoteSqlName(kRowKey), m_sql)
+                            : first ? QStringLiteral("SELECT * FROM (%1) LIMIT ?").arg(m_keySql)
+                                    : m_keySql,
+                            own ? m_params : first ? QVariantList{limit} : QVariantList());
     QVector<qint64> keys;
     while (query.next()) {
-        const int type = query.value(0).typeId();
-        if (type != QMetaType::LongLong && type != QMetaType::Int) {
-            query.finish();
+        if (sqlite3_column_type(query.raw(), 0) != SQLITE_INTEGER)
             return false;
-        }
-        keys.append(query.value(0).toLongLong());
+        keys.append(sqlite3_column_int64(query.raw(), 0));
     }
-    endReading(query);
     m_keysComplete = !first || keys.size() < limit;
     m_keys = std::move(keys);
     m_keysStamp = detail::changeStamp(m_db->handle());
@@ -408,10 +407,9 @@ void QueryTableModel::readRowsByKey(int count)
             const QString rows = detail::withoutFinalOrder(m_sql);
             QSet<qint64> named;
             const auto nameKeys = [&](const QString &text) {
-                QSqlQuery query = runReading(*m_db, text, m_params);
+                detail::Statement query(m_db->handle(), text, m_params);
                 while (query.next())
-                    named.insert(query.value(0).toLongLong());
-                endReading(query);
+                    named.insert(sqlite3_column_int64(query.raw(), 0));
             };
             if (!unchanged) {
                 nameKeys(QStringLiteral("SELECT %1 FROM (%2)").arg(quoteSqlName(kRowKey), rows));
