@@ -345,3 +345,26 @@ TEST_F(MainwinRecordViewOrder, AViewReadToItsEndThatShowsEveryRowOfItsPeriodIsCo
     EXPECT_FALSE(model.showsEveryKey());
     expectTotalsOfTheView();
 }
+
+TEST_F(MainwinRecordViewOrder, AKeyTheViewDoesNotShowIsNotFoundAndReadsNoRows)
+{
+    views->LoadRecordView(state.TimeStep, columnOf(QStringLiteral("数量")), state.ViewDates);
+    QueryTableModel &model = *host.data[0].model();
+    const int firstScreen = model.rowCount();
+    // A row of another month is no key of the period: nothing more is read to find that out.
+    const QVariant december = current->scalar(QStringLiteral("SELECT rowid FROM 入库记录表 WHERE 时间 >= '2003-12-01' LIMIT 1"));
+    ASSERT_FALSE(december.isNull());
+    EXPECT_EQ(model.locateKey(december), -1);
+    EXPECT_EQ(model.rowCount(), firstScreen);
+    EXPECT_FALSE(model.allFetched());
+    // A kit's row of the month is a key of the period the view leaves out.
+    const QVariant kit = current->scalar(QStringLiteral("SELECT r.rowid FROM 入库记录表 r JOIN 货品信息表 g ON g.ID = r.ID "
+                                                        "WHERE g.Complex <> 0 AND r.时间 < '2003-12-01' LIMIT 1"));
+    ASSERT_FALSE(kit.isNull());
+    EXPECT_EQ(model.locateKey(kit), -1);
+    // A row the view shows far down is found where the plain statement has it.
+    const QList<qint64> keys = plainKeys(views->viewSql(0));
+    host.data[0].requery();
+    EXPECT_EQ(model.locateKey(keys.at(keys.size() - 3)), keys.size() - 3);
+    EXPECT_EQ(modelRow(model, int(keys.size()) - 3), plainRows(views->viewSql(0)).at(keys.size() - 3));
+}

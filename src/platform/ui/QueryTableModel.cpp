@@ -671,12 +671,8 @@ int QueryTableModel::positionOfKey(const QVariant &key) const
         const qint64 wanted = key.toLongLong(&ok);
         if (!ok)
             return -1;
-        if (m_keySql.isEmpty())
-            return int(m_keys.indexOf(wanted));
-        const qsizetype shown = m_shownKeys.indexOf(wanted);
-        if (shown >= 0 || m_atEnd)
-            return int(shown);
-        // Not read yet: counted in the statement itself, whose order the keys follow.
+        // The statement's own keys (locateKey looks up those of a key statement itself).
+        return int(m_keys.indexOf(wanted));
     }
     // The position is counted inside SQLite: only the row keys pass, and no row is read out.
     QSqlQuery query = runReading(*m_db,
@@ -694,6 +690,23 @@ int QueryTableModel::locateKey(const QVariant &key)
     const int held = rowOfKey(key);
     if (held >= 0 || !m_db || m_keyIndex < 0 || key.isNull())
         return held;
+    if (m_keyed && !m_keySql.isEmpty()) {
+        // Read by the key statement's keys: they tell whether the key can come at all, and the rows
+        // up to it are then settled by key (which rows they are; their values are read when shown)
+        // instead of numbering the whole statement's sorted rows.
+        bool ok = false;
+        const qint64 wanted = key.toLongLong(&ok);
+        qsizetype at = ok ? m_shownKeys.indexOf(wanted) : -1;
+        if (ok && at < 0 && !m_atEnd) {
+            if (!m_keysComplete)
+                settleKeys(m_nextKey);
+            if (m_keys.indexOf(wanted, m_nextKey) < 0)
+                return -1;
+            readRowsByKey(-1);
+            at = m_shownKeys.indexOf(wanted);
+        }
+        return at >= 0 && showRow(int(at)) ? int(at) : -1;
+    }
     const int found = positionOfKey(key);
     if (found < 0)
         return -1;
