@@ -86,6 +86,7 @@ public:
         data[index].open(db, sql, {}, baseTable);
     }
     void setReadByKeys(int index, bool on, const QString &keySql) override { data[index].setReadByKeys(on, keySql); }
+    bool showsEveryKey(int index) const override { return data[index].model()->showsEveryKey(); }
     void requeryView(int index) override { data[index].requery(); }
     void setTotalsText(int index, const QString &text) override { totals[index] = text; }
     int focusedGrid() const override { return -1; }

@@ -355,22 +355,54 @@ QString BuildDocumentViewSQL(Database &db, int kind, int timeStep, ViewDates &da
     return finish(statement, select, summaryMode, sortMode, sortField, sortOrder, filter);
 }
 
+namespace {
+
+// The record table's column behind a column of the record view of that kind, shown under its own
+// name; empty when there is none.
+QString recordColumnOfKind(Database &db, int kind, const QString &field)
+{
+    if (kind < DocKind::StockIn || kind > DocKind::ProfitView || field.isEmpty())
+        return {};
+    const QString view = kind == DocKind::ProfitView ? kProfitQuery : RegisterQueryName(kind);
+    return recordColumnOf(db, view, field, RecordTableName(kind == DocKind::ProfitView ? DocKind::StockOut : kind));
+}
+
+// FROM and WHERE of the record table's rows of the period.
+QString recordRowsOfPeriod(int kind, const ViewDates &dates, bool showAll)
+{
+    QString sql = QStringLiteral(" FROM \"%1\"").arg(RecordTableName(kind == DocKind::ProfitView ? DocKind::StockOut : kind));
+    if (!showAll)
+        sql += QStringLiteral(" WHERE ") + periodCriterion(dates);
+    return sql;
+}
+
+} // namespace
+
 QString BuildDocumentKeySQL(Database &db, int kind, const ViewDates &dates, int sortMode, const QString &sortField,
                             const QString &sortOrder, bool showAll)
 {
-    if (kind < DocKind::StockIn || kind > DocKind::ProfitView || sortMode != 0 || sortField.isEmpty())
+    if (sortMode != 0)
         return {};
-    const QString view = kind == DocKind::ProfitView ? kProfitQuery : RegisterQueryName(kind);
-    const QString table = RecordTableName(kind == DocKind::ProfitView ? DocKind::StockOut : kind);
-    const QString column = recordColumnOf(db, view, sortField, table);
+    const QString column = recordColumnOfKind(db, kind, sortField);
     if (column.isEmpty())
         return {};
     const QString order = sortOrder.trimmed().compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0
                               ? QStringLiteral("DESC") : QStringLiteral("ASC");
-    QString sql = QStringLiteral("SELECT rowid FROM \"%1\"").arg(table);
-    if (!showAll)
-        sql += QStringLiteral(" WHERE ") + periodCriterion(dates);
-    return sql + QStringLiteral(" ORDER BY \"%1\" %2, rowid").arg(column, order);
+    return QStringLiteral("SELECT rowid") + recordRowsOfPeriod(kind, dates, showAll)
+           + QStringLiteral(" ORDER BY \"%1\" %2, rowid").arg(column, order);
+}
+
+QString BuildDocumentKeyTotalsSQL(Database &db, int kind, const ViewDates &dates, const QString &moneyField,
+                                  bool showAll)
+{
+    if (kind < DocKind::StockIn || kind > DocKind::ProfitView)
+        return {};
+    if (moneyField.isEmpty())
+        return QStringLiteral("SELECT rowid") + recordRowsOfPeriod(kind, dates, showAll);
+    const QString column = recordColumnOfKind(db, kind, moneyField);
+    if (column.isEmpty())
+        return {};
+    return QStringLiteral("SELECT \"%1\"").arg(column) + recordRowsOfPeriod(kind, dates, showAll);
 }
 
 QString BuildStockViewSQL(int kind, int summaryMode, int sortMode, const QString &sortField,

@@ -44,6 +44,12 @@ QString BuildDocumentViewSQL(Database &db, int kind, int timeStep, ViewDates &da
 // when a goods prefix sorts first.
 QString BuildDocumentKeySQL(Database &db, int kind, const ViewDates &dates, int sortMode, const QString &sortField,
                             const QString &sortOrder, bool showAll);
+// The rows of BuildDocumentKeySQL (the record table's rows of the period) with the view's money
+// column under its own name, for the totals when every one of those rows shows in the view. Empty
+// when the money column is not a column of the record table shown under its own name; an empty
+// money column gives the rows alone.
+QString BuildDocumentKeyTotalsSQL(Database &db, int kind, const ViewDates &dates, const QString &moneyField,
+                                  bool showAll);
 
 // The SELECT of the stock view: kind 0 库存数量表, 1 入库序列表, 2 (and any kind that is 2 modulo 4,
 // the running check's 6) 盘库登记表, 3 盘库盈亏表; summary, sort, order and filter as above. An unknown

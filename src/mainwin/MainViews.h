@@ -46,6 +46,13 @@ public:
         Q_UNUSED(on);
         Q_UNUSED(keySql);
     }
+    // Whether the view was read to its end by the keys of its key statement, every key showed a
+    // row and nothing was written since (see QueryTableModel::showsEveryKey).
+    virtual bool showsEveryKey(int index) const
+    {
+        Q_UNUSED(index);
+        return false;
+    }
     // Runs the view's statement again (same columns, current row kept by its key).
     virtual void requeryView(int index) = 0;
     // Status-bar panel 3 (index 0) or 4 (index 1): text and tooltip.
@@ -133,6 +140,9 @@ private:
     QString m_userReportName;
     std::function<QDateTime()> m_clock;
     std::array<QString, 2> m_sql;
+    // The record view's totals statement on the record table alone, for when its key statement's
+    // keys all show (empty: none).
+    QString m_keyTotalsSql;
     std::array<QString, 2> m_layoutKey;
     int m_pendingTotals = 0;
     bool m_totalsTimerArmed = false;

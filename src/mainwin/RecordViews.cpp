@@ -122,6 +122,10 @@ bool MainViews::loadView(int index, int column)
                                          sortField, m_state.SortOrder[0], m_state.ShowAll);
         }
         m_host.setReadByKeys(index, byKeys, keySql);
+        if (index == 0)
+            m_keyTotalsSql = keySql.isEmpty() ? QString()
+                                              : BuildDocumentKeyTotalsSQL(m_currentDB.get(), m_state.GoodDir, m_state.ViewDates,
+                                                                          RecordMoneyField(m_state.GoodDir), m_state.ShowAll);
         m_host.closeView(index);
         m_sql[index].clear();
         m_host.openView(index, m_currentDB.get(), sql, base);
@@ -227,6 +231,8 @@ void MainViews::DropView(int index)
 {
     m_host.closeView(index);
     m_sql[index].clear();
+    if (index == 0)
+        m_keyTotalsSql.clear();
     m_host.clearGridColumns(index);
     m_layoutKey[index].clear();
 }

@@ -3,6 +3,7 @@
 #include "mainwin/MainViewState.h"
 #include "mainwin/MainViews.h"
 #include "platform/Database.h"
+#include "platform/DatabaseSupport.h"
 #include "platform/Format.h"
 #include "platform/UserService.h"
 #include "core/DocKind.h"
@@ -28,34 +29,6 @@ QString quoteName(const QString &name)
     QString q = name;
     q.replace(u'"', QStringLiteral("\"\""));
     return u'"' + q + u'"';
-}
-
-// The statement without its final top-level ORDER BY: an aggregate needs no order, and an ordered
-// subquery keeps SQLite from flattening the view into the count, which then sorts every row.
-QString withoutFinalOrder(const QString &sql)
-{
-    int depth = 0;
-    QChar quote;
-    qsizetype cut = -1;
-    const QLatin1String orderBy(" ORDER BY ");
-    for (qsizetype i = 0; i < sql.size(); ++i) {
-        const QChar c = sql.at(i);
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-            continue;
-        }
-        if (c == u'\'' || c == u'"' || c == u'[') {
-            quote = c == u'[' ? QChar(u']') : c;
-        } else if (c == u'(') {
-            ++depth;
-        } else if (c == u')') {
-            --depth;
-        } else if (depth == 0 && c == u' ' && QStringView(sql).mid(i).startsWith(orderBy, Qt::CaseInsensitive)) {
-            cut = i;
-        }
-    }
-    return cut < 0 ? sql : sql.left(cut);
 }
 
 } // namespace
@@ -117,7 +90,7 @@ QString StockTotalsText(int stockViewKind, int summaryMode, qint64 count, const 
 
 std::pair<qint64, Currency> CountAndSum(Database &db, const QString &statement, const QString &moneyField)
 {
-    const QString sql = withoutFinalOrder(statement);
+    const QString sql = detail::withoutFinalOrder(statement);
     if (moneyField.isEmpty())
         return {db.scalar(QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(sql)).toLongLong(), Currency()};
     // Summed as whole ten-thousandths, so the total is exact; a Null amount is skipped.
@@ -130,7 +103,7 @@ std::pair<qint64, Currency> CountAndSum(Database &db, const QString &statement, 
 
 std::pair<qint64, Currency> CountAndSumUnits(Database &db, const QString &statement, const QString &unitsExpression)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT COUNT(*), SUM(%1) FROM (%2)").arg(unitsExpression, withoutFinalOrder(statement)));
+    QSqlQuery q = db.exec(QStringLiteral("SELECT COUNT(*), SUM(%1) FROM (%2)").arg(unitsExpression, detail::withoutFinalOrder(statement)));
     q.next();
     return {q.value(0).toLongLong(), Currency::fromUnits(q.value(1).toLongLong())};
 }
@@ -157,8 +130,11 @@ bool MainViews::countView(int index)
     const QString field = index == 0 ? RecordMoneyField(m_state.GoodDir) : StockMoneyField(m_state.StockViewKind);
     // The single rows of 库存数量表 sum their value from its two amounts, not through CCur per row.
     const bool stockValues = index == 1 && (m_state.StockViewKind & 3) == 0 && m_state.SummaryMode == 0;
+    // A record view read to its end that showed every row of its record table's period has the
+    // totals of those rows, counted without the joins (a month of random goods looks each one up).
+    const bool keyRows = index == 0 && !m_keyTotalsSql.isEmpty() && m_host.showsEveryKey(0);
     const auto [count, sum] = stockValues ? CountAndSumUnits(m_currentDB.get(), m_sql[index], StockValueUnitsSql())
-                                          : CountAndSum(m_currentDB.get(), m_sql[index], field);
+                                          : CountAndSum(m_currentDB.get(), keyRows ? m_keyTotalsSql : m_sql[index], field);
     m_host.setTotalsText(index, index == 0 ? RecordTotalsText(m_state.GoodDir, m_state.SummaryMode, count, sum)
                                            : StockTotalsText(m_state.StockViewKind, m_state.SummaryMode, count, sum));
     return true;
@@ -199,7 +175,7 @@ bool MainViews::countLater(int index)
     // Only detail rows are cut short cheaply: a summary computes all its groups before its first.
     try {
         const QVariant rows = m_currentDB.get().scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM (%1) LIMIT %2)")
-                                                           .arg(withoutFinalOrder(m_sql[index]))
+                                                           .arg(detail::withoutFinalOrder(m_sql[index]))
                                                            .arg(kFirstScreenRows + 1));
         return rows.toLongLong() > kFirstScreenRows;
     } catch (const DbError &) {

@@ -534,6 +534,11 @@ void frmMain::setReadByKeys(int index, bool on, const QString &keySql)
     m_data[index]->setReadByKeys(on, keySql);
 }
 
+bool frmMain::showsEveryKey(int index) const
+{
+    return m_data[index]->isOpen() && m_data[index]->model()->showsEveryKey();
+}
+
 void frmMain::requeryView(int index)
 {
     if (m_data[index]->isOpen())

@@ -109,6 +109,7 @@ private:
     void closeView(int index) override;
     void openView(int index, Database &db, const QString &sql, const QString &baseTable) override;
     void setReadByKeys(int index, bool on, const QString &keySql) override;
+    bool showsEveryKey(int index) const override;
     void requeryView(int index) override;
     void setTotalsText(int index, const QString &text) override;
     int focusedGrid() const override;

@@ -306,6 +306,11 @@ QVariant scalarValue(sqlite3 *db, const QString &sql, const QVariantList &params
     return statement.next() ? statement.value(0) : QVariant();
 }
 
+qint64 changeStamp(sqlite3 *db)
+{
+    return qint64(sqlite3_total_changes64(db)) * 1000003 + scalarValue(db, QStringLiteral("PRAGMA data_version")).toLongLong();
+}
+
 QString trimStatement(const QString &sql)
 {
     QString text = sql.trimmed();
@@ -423,6 +428,25 @@ const std::initializer_list<const char *> kNotAlias = {
     "HAVING", "ORDER", "LIMIT", "WINDOW", "UNION", "EXCEPT", "INTERSECT", "INDEXED", "NOT"};
 
 } // namespace
+
+QString withoutFinalOrder(const QString &sql)
+{
+    const QList<Token> tokens = tokenize(sql);
+    int depth = 0;
+    int cut = -1;
+    for (int k = 0; k < tokens.size(); ++k) {
+        const Token &t = tokens.at(k);
+        if (t.type == Tok::Open)
+            ++depth;
+        else if (t.type == Tok::Close)
+            --depth;
+        else if (depth == 0 && isKeyword(t, "ORDER") && k + 1 < tokens.size() && isKeyword(tokens.at(k + 1), "BY"))
+            cut = t.begin;
+        else if (depth == 0 && cut >= 0 && isAnyKeyword(t, {"LIMIT", "OFFSET"}))
+            return sql;
+    }
+    return cut < 0 ? sql : sql.left(cut).trimmed();
+}
 
 SelectShape scanSelect(const QString &sql)
 {

@@ -66,6 +66,9 @@ private:
 };
 
 QVariant scalarValue(sqlite3 *db, const QString &sql, const QVariantList &params = {});
+// A number that changes whenever this connection or another one has written to the file since it
+// was taken: results read before stay good while it stays the same.
+qint64 changeStamp(sqlite3 *db);
 
 // The shape of a SELECT as far as writes through it need: where a row key column can be put (right
 // after SELECT [ALL]) and the names in table position of its top FROM clause with their qualifiers.
@@ -88,5 +91,9 @@ std::optional<QString> addRowKey(const QString &sql, const QString &source, cons
                                  const QString &alias);
 // The statement without trailing blanks and semicolons.
 QString trimStatement(const QString &sql);
+// The statement without its final top-level ORDER BY, for readings that need its rows but not their
+// order (a count, a set of keys): an ordered subquery makes SQLite sort every row first. Unchanged
+// when a LIMIT or OFFSET follows the order (the order then decides which rows come).
+QString withoutFinalOrder(const QString &sql);
 
 } // namespace kv::detail

@@ -227,8 +227,7 @@ QVariant Recordset::rowKey() const
 QSet<qint64> Recordset::matchesOf(const QString &criterion)
 {
     sqlite3 *db = m_db->handle();
-    const qint64 stamp = qint64(sqlite3_total_changes64(db)) * 1000003
-        + scalarValue(db, QStringLiteral("PRAGMA data_version")).toLongLong();
+    const qint64 stamp = changeStamp(db);
     if (criterion == m_findCriterion && stamp == m_findStamp)
         return m_findMatches;
     const QString where = adaptLegacyCriterion(criterion);

@@ -41,8 +41,9 @@ public:
         data[index].setReadByKeys(on, keySql);
         keys[index] = keySql;
     }
+    bool showsEveryKey(int index) const override { return data[index].model()->showsEveryKey(); }
     void requeryView(int index) override { data[index].requery(); }
-    void setTotalsText(int, const QString &) override {}
+    void setTotalsText(int index, const QString &text) override { totals[index] = text; }
     int focusedGrid() const override { return -1; }
     void privateControl(bool) override {}
     void reloadCurrentUser() override {}
@@ -50,6 +51,7 @@ public:
     QList<ViewColumn> columns[2];
     DataSource data[2];
     QString keys[2];
+    QString totals[2];
 };
 
 constexpr int kRows = 12000;   // in November 2003, more than two chunks of keys
@@ -140,6 +142,16 @@ protected:
         return rows;
     }
 
+    // The row keys of the statement, in its order.
+    QList<qint64> plainKeys(const QString &sql)
+    {
+        QList<qint64> keys;
+        QSqlQuery q = current->exec(QStringLiteral("SELECT %1 FROM (%2)").arg(quoteSqlName(QueryTableModel::kRowKey), sql));
+        while (q.next())
+            keys << q.value(0).toLongLong();
+        return keys;
+    }
+
     static QVariantList modelRow(QueryTableModel &model, int row)
     {
         QVariantList values;
@@ -167,6 +179,8 @@ TEST_F(MainwinRecordViewOrder, RowsReadByKeyAreThePlainStatementsRowsRowByRow)
         {"数量", 0, "DESC", false, "", true},
         {"时间", 0, "ASC", true, "", true},
         {"货位", 0, "DESC", false, "数量>2", true},
+        // Few of the first keys show a row, so the first screen already needs the keys after them.
+        {"入库单号", 0, "ASC", false, "入库单号>500 OR 数量>4", true},
         // Sorts by goods and name columns, and after the goods prefix.
         {"经办人", 0, "ASC", false, "", false},
         {"供货单位", 0, "DESC", true, "", false},
@@ -243,4 +257,114 @@ TEST_F(MainwinRecordViewOrder, TheStatementIsTheViewsOwnWithTiesByRowKey)
     views->LoadRecordView(state.TimeStep, 0, state.ViewDates);
     EXPECT_FALSE(host.data[0].model()->readsByKeys());
     EXPECT_FALSE(views->viewSql(0).contains(QStringLiteral("_RowKey")));
+}
+
+TEST_F(MainwinRecordViewOrder, RowsChangedAfterTheFirstScreenAreReadOnInOrderWithoutRepeats)
+{
+    // The first screen takes only the first keys; the others are taken when the grid scrolls on.
+    // Rows deleted and added in between: the rows shown stay, the reading goes on after the last
+    // of them in the order of the rows as they are now, and no row comes twice.
+    const int column = columnOf(QStringLiteral("数量"));
+    state.SortOrder[0] = QStringLiteral("ASC");
+    views->LoadRecordView(state.TimeStep, column, state.ViewDates);
+    QueryTableModel &model = *host.data[0].model();
+    ASSERT_FALSE(host.keys[0].isEmpty());
+    const int firstScreen = model.rowCount();
+    ASSERT_GT(firstScreen, 100);
+    ASSERT_FALSE(model.allFetched());
+    QList<QVariantList> shown;
+    QList<qint64> shownKeys;
+    for (int r = 0; r < firstScreen; ++r) {
+        shown << modelRow(model, r);
+        shownKeys << model.rowKey(r).toLongLong();
+    }
+
+    // Two rows of the first screen and a row far down go; a row that sorts before everything shown
+    // and one that sorts after it come.
+    const QList<QVariantList> before = plainRows(views->viewSql(0));
+    const QList<qint64> allKeys = plainKeys(views->viewSql(0));
+    current->exec(QStringLiteral("DELETE FROM 入库记录表 WHERE rowid IN (?, ?, ?)"),
+                  {shownKeys.at(10), shownKeys.at(20), allKeys.at(5000)});
+    for (const int quantity : {0, 3})
+        current->exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Sup_ID, BID) "
+                                     "VALUES (1, 99999, ?, 2.5, 0, '2003-11-15 09:00:00', '仓1', 1, 1, 0)"),
+                      {quantity});
+
+    model.fetchAll();
+    const QList<QVariantList> now = plainRows(views->viewSql(0));
+    const QList<qint64> keysNow = plainKeys(views->viewSql(0));
+    ASSERT_EQ(now.size(), before.size() - 1);   // three rows went, two came
+    const int anchor = keysNow.indexOf(shownKeys.last());
+    ASSERT_GE(anchor, 0);
+    // The rows shown first are still there as shown, except those deleted.
+    for (int r = 0; r < firstScreen; ++r)
+        if (r != 10 && r != 20)
+            ASSERT_EQ(modelRow(model, r), shown.at(r)) << "row " << r;
+    // Then the rows after the last of them, as the statement gives them now.
+    ASSERT_EQ(model.rowCount(), firstScreen + (now.size() - anchor - 1));
+    QSet<qint64> seen;
+    for (int r = 0; r < model.rowCount(); ++r) {
+        const qint64 key = model.rowKey(r).toLongLong();
+        EXPECT_FALSE(seen.contains(key)) << "row " << r << " shown twice";
+        seen.insert(key);
+    }
+    for (int r = firstScreen; r < model.rowCount(); ++r)
+        ASSERT_EQ(modelRow(model, r), now.at(anchor + 1 + r - firstScreen)) << "row " << r;
+}
+
+TEST_F(MainwinRecordViewOrder, AViewReadToItsEndThatShowsEveryRowOfItsPeriodIsCountedWithoutItsJoins)
+{
+    const int column = columnOf(QStringLiteral("入库单号"));
+    const auto expectTotalsOfTheView = [&] {
+        const auto [count, sum] = CountAndSum(current.get(), views->viewSql(0), RecordMoneyField(0));
+        views->ShowViewTotals(0);
+        EXPECT_EQ(host.totals[0], RecordTotalsText(0, 0, count, sum));
+    };
+    // Kits and rows of unknown handlers are left out: their rows are counted by the view itself.
+    views->LoadRecordView(state.TimeStep, column, state.ViewDates);
+    QueryTableModel &model = *host.data[0].model();
+    model.fetchAll();
+    EXPECT_FALSE(model.showsEveryKey());
+    expectTotalsOfTheView();
+
+    // Without them the view shows every row of the month, read to the end in the plain order.
+    current->exec(QStringLiteral("DELETE FROM 入库记录表 WHERE ID IN (SELECT ID FROM 货品信息表 WHERE Complex <> 0) "
+                                 "OR 经办人ID NOT IN (SELECT Emp_ID FROM 雇员信息表)"));
+    views->LoadRecordView(state.TimeStep, column, state.ViewDates);
+    model.fetchAll();
+    const QList<QVariantList> expected = plainRows(views->viewSql(0));
+    ASSERT_EQ(model.rowCount(), expected.size());
+    for (int r = 0; r < model.rowCount(); ++r)
+        ASSERT_EQ(modelRow(model, r), expected.at(r)) << "row " << r;
+    EXPECT_TRUE(model.showsEveryKey());
+    expectTotalsOfTheView();
+
+    // A kit's row written afterwards is no row of the view: the totals are the view's own again.
+    current->exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Sup_ID, BID) "
+                                 "VALUES (50, 1, 7, 2.5, 17.5, '2003-11-15 09:00:00', '仓1', 1, 1, 0)"));
+    EXPECT_FALSE(model.showsEveryKey());
+    expectTotalsOfTheView();
+}
+
+TEST_F(MainwinRecordViewOrder, AKeyTheViewDoesNotShowIsNotFoundAndReadsNoRows)
+{
+    views->LoadRecordView(state.TimeStep, columnOf(QStringLiteral("数量")), state.ViewDates);
+    QueryTableModel &model = *host.data[0].model();
+    const int firstScreen = model.rowCount();
+    // A row of another month is no key of the period: nothing more is read to find that out.
+    const QVariant december = current->scalar(QStringLiteral("SELECT rowid FROM 入库记录表 WHERE 时间 >= '2003-12-01' LIMIT 1"));
+    ASSERT_FALSE(december.isNull());
+    EXPECT_EQ(model.locateKey(december), -1);
+    EXPECT_EQ(model.rowCount(), firstScreen);
+    EXPECT_FALSE(model.allFetched());
+    // A kit's row of the month is a key of the period the view leaves out.
+    const QVariant kit = current->scalar(QStringLiteral("SELECT r.rowid FROM 入库记录表 r JOIN 货品信息表 g ON g.ID = r.ID "
+                                                        "WHERE g.Complex <> 0 AND r.时间 < '2003-12-01' LIMIT 1"));
+    ASSERT_FALSE(kit.isNull());
+    EXPECT_EQ(model.locateKey(kit), -1);
+    // A row the view shows far down is found where the plain statement has it.
+    const QList<qint64> keys = plainKeys(views->viewSql(0));
+    host.data[0].requery();
+    EXPECT_EQ(model.locateKey(keys.at(keys.size() - 3)), keys.size() - 3);
+    EXPECT_EQ(modelRow(model, int(keys.size()) - 3), plainRows(views->viewSql(0)).at(keys.size() - 3));
 }

@@ -297,6 +297,8 @@ TEST_F(MainwinViews, CountsAndSumsComeFromTheStatementItself)
     EXPECT_EQ(groups, 2);
     EXPECT_EQ(total, Currency::fromUnits(410000));
     EXPECT_EQ(CountAndSum(database(), QStringLiteral("SELECT * FROM 调拨记录表 ORDER BY 时间"), {}).first, 1);
+    // An order that decides which rows come (a LIMIT after it) stays.
+    EXPECT_EQ(CountAndSum(database(), QStringLiteral("SELECT * FROM 入库记录表 ORDER BY 数量 DESC LIMIT 2"), {}).first, 2);
     EXPECT_THROW(CountAndSum(database(), QStringLiteral("SELECT * FROM 调拨记录表"), QStringLiteral("总额")), DbError);
 }
 

@@ -2,13 +2,16 @@
 
 #include "platform/Currency.h"
 #include "platform/Database.h"
+#include "platform/DatabaseSupport.h"
 #include "platform/FieldValue.h"
 #include "platform/Format.h"
 #include "platform/Recordset.h"
 #include "platform/Values.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <QHash>
+#include <QSet>
 #include <limits>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -26,6 +29,8 @@ constexpr int kMaxHeld = 2 * kMaxPage;
 constexpr int kReadOnlyNumber = 3027;   // "cannot update; database or object is read-only"
 // A read of more rows than this by key runs the statement once instead of looking each row up.
 constexpr int kBulkRows = 8192;
+// Keys taken before the first screen, in screens: the others are taken when the reading needs them.
+constexpr int kFirstKeyScreens = 2;
 
 QString stripStatementEnd(QString sql)
 {
@@ -167,12 +172,17 @@ void QueryTableModel::setQuery(Database &db, const QString &sql, const QVariantL
     m_atEnd = false;
     m_keyed = false;
     m_keys.clear();
+    m_keysComplete = true;
     m_shownKeys.clear();
     m_nextKey = 0;
+    m_keysStamp = -1;
+    m_settledStamp = -1;
     m_inReset = true;
     try {
+        // From the cheaper key statement, the first screen needs its first keys only: a long period
+        // (a year of records) would otherwise sort all its keys before the first row shows.
         if (m_byKeys && m_keyIndex >= 0)
-            m_keyed = readKeys();
+            m_keyed = readKeys(m_keySql.isEmpty() ? -1 : kFirstKeyScreens * m_pageSize);
         readRows(m_pageSize);
         m_inReset = false;
     } catch (const DbError &) {
@@ -180,6 +190,7 @@ void QueryTableModel::setQuery(Database &db, const QString &sql, const QVariantL
         m_db = nullptr;
         m_keyed = false;
         m_keys.clear();
+        m_keysComplete = true;
         m_shownKeys.clear();
         m_rows.clear();
         m_base = 0;
@@ -205,6 +216,7 @@ void QueryTableModel::clear()
     m_keyIndex = -1;
     m_keyed = false;
     m_keys.clear();
+    m_keysComplete = true;
     m_shownKeys.clear();
     if (!m_fixedColumns) {
         m_fields.clear();
@@ -267,23 +279,51 @@ QSqlQuery QueryTableModel::openCursor(int offset) const
                       m_params + QVariantList{offset});
 }
 
-bool QueryTableModel::readKeys()
+bool QueryTableModel::readKeys(int limit)
 {
     const bool own = m_keySql.isEmpty();
-    QSqlQuery query = own ? runReading(*m_db, QStringLiteral("SELECT %1 FROM (%2)").arg(quoteSqlName(kRowKey), m_sql), m_params)
-                          : runReading(*m_db, m_keySql, {});
+    const bool first = !own && limit >= 0;
+    // Read straight from SQLite: a year of keys passes no value through the SQL module's rows.
+    detail::Statement query(m_db->handle(),
+                            own ? QStringLiteral("SELECT %1 FROM (%2)").arg(quoteSqlName(kRowKey), m_sql)
+                            : first ? QStringLiteral("SELECT * FROM (%1) LIMIT ?").arg(m_keySql)
+                                    : m_keySql,
+                            own ? m_params : first ? QVariantList{limit} : QVariantList());
     QVector<qint64> keys;
     while (query.next()) {
-        const int type = query.value(0).typeId();
-        if (type != QMetaType::LongLong && type != QMetaType::Int) {
-            query.finish();
+        if (sqlite3_column_type(query.raw(), 0) != SQLITE_INTEGER)
             return false;
-        }
-        keys.append(query.value(0).toLongLong());
+        keys.append(sqlite3_column_int64(query.raw(), 0));
     }
-    endReading(query);
+    m_keysComplete = !first || keys.size() < limit;
     m_keys = std::move(keys);
+    m_keysStamp = detail::changeStamp(m_db->handle());
     return true;
+}
+
+void QueryTableModel::settleKeys(int looked)
+{
+    QVector<qint64> kept = m_keys.mid(0, looked);
+    if (!readKeys()) {   // the key statement gave keys before; it no longer does
+        m_keys = std::move(kept);
+        m_keysComplete = true;
+        return;
+    }
+    if (m_keys.size() >= kept.size() && std::equal(kept.cbegin(), kept.cend(), m_keys.cbegin()))
+        return;
+    // Other work changed the rows since the first keys were taken: the keys looked at keep their
+    // places, and reading goes on after the last of them still there (rows added before it appear
+    // at the next requery, as rows added while scrolling do).
+    const QSet<qint64> seen(kept.cbegin(), kept.cend());
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < m_keys.size(); ++i)
+        if (seen.contains(m_keys.at(i)))
+            from = i + 1;
+    for (qsizetype i = from; i < m_keys.size(); ++i)
+        if (!seen.contains(m_keys.at(i)))
+            kept.append(m_keys.at(i));
+    m_keys = std::move(kept);
+    m_keysStamp = -1;   // no longer exactly the key statement's keys
 }
 
 QVector<QueryTableModel::Row> QueryTableModel::rowsOfKeys(const QVector<qint64> &keys, QVector<bool> *found) const
@@ -347,6 +387,9 @@ void QueryTableModel::readRowsByKey(int count)
         if (m_rows.size() > kMaxHeld + kMaxPage)
             trimWindow();
     };
+    // More rows than the keys taken so far can give: the others are taken now.
+    if (!m_keysComplete && wanted > m_keys.size() - next)
+        settleKeys(next);
     if (qMin<qint64>(wanted, m_keys.size() - next) > kBulkRows) {
         // Many rows at once (to the end): only which rows they are is settled now; their values are
         // read by key when shown, so the reading costs no more than the keys.
@@ -354,43 +397,66 @@ void QueryTableModel::readRowsByKey(int count)
             added = int(qMin<qint64>(wanted, m_keys.size() - next));
             next += added;
         } else {
-            // The keys the statement shows from here on, from one pass of it narrowed to its keys.
-            // Where other work changed the rows since the keys were taken, reading goes on by key.
-            QSqlQuery query = runReading(
-                *m_db, QStringLiteral("SELECT %1 FROM (%2) LIMIT -1 OFFSET ?").arg(quoteSqlName(kRowKey), m_sql),
-                m_params + QVariantList{first});
-            while (added < wanted && query.next()) {
-                const qint64 key = query.value(0).toLongLong();
-                int at = next;
-                while (at < m_keys.size() && m_keys.at(at) != key)
-                    ++at;
-                if (at >= m_keys.size())
-                    break;
-                m_shownKeys.append(key);
-                ++added;
-                next = at + 1;
+            // Which of the keys the statement shows, from passes without either statement's order
+            // (the keys are in order already; sorting the joined rows again would cost as much as
+            // the pass itself). While the keys are those of the key statement now (nothing was
+            // written since they were taken), a count tells whether the statement shows them all,
+            // as it mostly does, and else one pass names the keys it leaves out; otherwise one pass
+            // names the keys it shows now. Either way next to nothing is read out.
+            const bool unchanged = m_keysStamp == detail::changeStamp(m_db->handle());
+            const QString rows = detail::withoutFinalOrder(m_sql);
+            QSet<qint64> named;
+            const auto nameKeys = [&](const QString &text) {
+                detail::Statement query(m_db->handle(), text, m_params);
+                while (query.next())
+                    named.insert(sqlite3_column_int64(query.raw(), 0));
+            };
+            if (!unchanged) {
+                nameKeys(QStringLiteral("SELECT %1 FROM (%2)").arg(quoteSqlName(kRowKey), rows));
+            } else {
+                QSqlQuery count = runReading(*m_db, QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(rows), m_params);
+                const qint64 shownNow = count.next() ? count.value(0).toLongLong() : -1;
+                endReading(count);
+                if (shownNow != m_keys.size())
+                    nameKeys(QStringLiteral("SELECT * FROM (%1) EXCEPT SELECT %3 FROM (%2)")
+                                 .arg(detail::withoutFinalOrder(m_keySql), rows, quoteSqlName(kRowKey)));
             }
-            query.finish();
+            int last = next;
+            for (int at = next; at < m_keys.size() && added < wanted; ++at)
+                if (named.contains(m_keys.at(at)) != unchanged) {
+                    m_shownKeys.append(m_keys.at(at));
+                    ++added;
+                    last = at + 1;
+                }
+            next = added < wanted ? int(m_keys.size()) : last;
         }
         m_rows.clear();
         m_base = first + added;
     }
-    while (added < wanted && next < m_keys.size()) {
-        // Keys of the base table alone may show no row: a few more are looked at than rows wanted.
-        const qint64 short_ = qint64(wanted) - added;
-        const int n = int(qMin<qint64>(qMin<qint64>(m_keys.size() - next, kMaxPage),
-                                       ownKeys ? short_ : qMax<qint64>(256, short_ + short_ / 4)));
-        QVector<bool> found;
-        QVector<Row> rows = rowsOfKeys(m_keys.mid(next, n), &found);
-        int used = 0;
-        for (; used < n && added < wanted; ++used)
-            if (ownKeys || found.at(used))
-                take(std::move(rows[used]));
-        next += used;
+    for (;;) {
+        while (added < wanted && next < m_keys.size()) {
+            // Keys of the base table alone may show no row: a few more are looked at than rows wanted.
+            const qint64 short_ = qint64(wanted) - added;
+            const int n = int(qMin<qint64>(qMin<qint64>(m_keys.size() - next, kMaxPage),
+                                           ownKeys ? short_ : qMax<qint64>(256, short_ + short_ / 4)));
+            QVector<bool> found;
+            QVector<Row> rows = rowsOfKeys(m_keys.mid(next, n), &found);
+            int used = 0;
+            for (; used < n && added < wanted; ++used)
+                if (ownKeys || found.at(used))
+                    take(std::move(rows[used]));
+            next += used;
+        }
+        // The first keys showed too few rows: the reading goes on with the others.
+        if (added >= wanted || m_keysComplete)
+            break;
+        settleKeys(next);
     }
     if (!ownKeys)
         m_nextKey = next;
-    m_atEnd = next >= m_keys.size();
+    m_atEnd = next >= m_keys.size() && m_keysComplete;
+    if (!ownKeys && m_atEnd)
+        m_settledStamp = detail::changeStamp(m_db->handle());
     if (m_rows.size() > kMaxHeld)
         trimWindow();
     if (added == 0)
@@ -592,6 +658,12 @@ int QueryTableModel::rowOfKey(const QVariant &key) const
     return -1;
 }
 
+bool QueryTableModel::showsEveryKey() const
+{
+    return m_db && m_keyed && !m_keySql.isEmpty() && m_atEnd && m_keysComplete && m_shownKeys.size() == m_keys.size()
+           && m_settledStamp == detail::changeStamp(m_db->handle());
+}
+
 int QueryTableModel::positionOfKey(const QVariant &key) const
 {
     if (m_keyed) {
@@ -599,12 +671,8 @@ int QueryTableModel::positionOfKey(const QVariant &key) const
         const qint64 wanted = key.toLongLong(&ok);
         if (!ok)
             return -1;
-        if (m_keySql.isEmpty())
-            return int(m_keys.indexOf(wanted));
-        const qsizetype shown = m_shownKeys.indexOf(wanted);
-        if (shown >= 0 || m_atEnd)
-            return int(shown);
-        // Not read yet: counted in the statement itself, whose order the keys follow.
+        // The statement's own keys (locateKey looks up those of a key statement itself).
+        return int(m_keys.indexOf(wanted));
     }
     // The position is counted inside SQLite: only the row keys pass, and no row is read out.
     QSqlQuery query = runReading(*m_db,
@@ -622,6 +690,23 @@ int QueryTableModel::locateKey(const QVariant &key)
     const int held = rowOfKey(key);
     if (held >= 0 || !m_db || m_keyIndex < 0 || key.isNull())
         return held;
+    if (m_keyed && !m_keySql.isEmpty()) {
+        // Read by the key statement's keys: they tell whether the key can come at all, and the rows
+        // up to it are then settled by key (which rows they are; their values are read when shown)
+        // instead of numbering the whole statement's sorted rows.
+        bool ok = false;
+        const qint64 wanted = key.toLongLong(&ok);
+        qsizetype at = ok ? m_shownKeys.indexOf(wanted) : -1;
+        if (ok && at < 0 && !m_atEnd) {
+            if (!m_keysComplete)
+                settleKeys(m_nextKey);
+            if (m_keys.indexOf(wanted, m_nextKey) < 0)
+                return -1;
+            readRowsByKey(-1);
+            at = m_shownKeys.indexOf(wanted);
+        }
+        return at >= 0 && showRow(int(at)) ? int(at) : -1;
+    }
     const int found = positionOfKey(key);
     if (found < 0)
         return -1;

@@ -98,6 +98,10 @@ public:
         m_keySql = on ? keySql : QString();
     }
     bool readsByKeys() const { return m_keyed; }
+    // Read to its end by the keys of `keySql`, every one of them showed a row, and nothing was
+    // written since: the statement's rows are then exactly those of the key statement, whose
+    // cheaper aggregates (on the base table alone) stand for the statement's.
+    bool showsEveryKey() const;
     // Rows are read in pages of this many at first; later pages grow with what was read.
     void setPageSize(int rows) { m_pageSize = qMax(1, rows); }
     int pageSize() const { return m_pageSize; }
@@ -138,7 +142,11 @@ private:
     QSqlQuery continueCursor();
     int positionOfKey(const QVariant &key) const;
     // The row keys in the statement's order; false (nothing kept) when a key is no whole number.
-    bool readKeys();
+    // With a limit, only the first keys of `keySql`: a screen's worth, which SQLite finds without
+    // sorting them all; the others are taken when the reading gets to them (settleKeys).
+    bool readKeys(int limit = -1);
+    // Takes every key of `keySql` after the first `looked` ones kept (and looked at) so far.
+    void settleKeys(int looked);
     // The rows of the keys in their order; a key the statement does not show (or no longer shows)
     // gives an empty row and false in `found`.
     QVector<Row> rowsOfKeys(const QVector<qint64> &keys, QVector<bool> *found = nullptr) const;
@@ -181,8 +189,11 @@ private:
     QString m_keySql;            // where the keys come from; empty = the statement itself
     bool m_keyed = false;        // the current statement is read by its keys
     QVector<qint64> m_keys;      // the keys in order (from m_keySql: some may show no row)
+    bool m_keysComplete = true;  // from m_keySql: all its keys are in m_keys, not only the first
     QVector<qint64> m_shownKeys; // from m_keySql: the keys of the rows known, in order
     int m_nextKey = 0;           // from m_keySql: the first key not looked at yet
+    qint64 m_keysStamp = -1;     // the file's change stamp when m_keys were taken
+    qint64 m_settledStamp = -1;  // from m_keySql: the file's change stamp when the last key was looked at
     std::optional<DbError> m_lastWriteError;
 };
 
