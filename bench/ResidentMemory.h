@@ -15,4 +15,16 @@ inline long residentKb()
     return fields.size() > 1 ? fields.at(1).toLong() * 4 : 0;
 }
 
+// The most resident memory this process has had so far, in kB (0 where /proc is missing).
+inline long peakResidentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
 } // namespace kv::bench
