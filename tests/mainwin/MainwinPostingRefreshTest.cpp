@@ -215,29 +215,41 @@ TEST_F(MainwinPostingRefresh, PostedRowsTakeTheirPlaceAsAReloadShowsThem)
     }
 }
 
-// Sorted by a column with long runs of ties (数量, by a click on its header), the new row goes after
-// the rows of its quantity that were there before it, as the reloaded view orders them.
+// Sorted by a column with long runs of ties (a click on its header, then another one): 数量
+// of the record table, whose keys the grid takes from that table alone, and 名称 of the goods, whose
+// keys come from the view itself. The new row goes after the rows of its value that were there
+// before it, as the reloaded view orders them.
 TEST_F(MainwinPostingRefresh, SortedByAColumnWithTiesTheRowGoesWhereAReloadPutsIt)
 {
     DataGrid *grid = window->DBGrid(0);
-    int column = -1;
-    for (int c = 0; c < grid->queryModel()->columnCount(); ++c)
-        if (grid->queryModel()->column(c).field == QStringLiteral("数量"))
-            column = c;
-    ASSERT_GE(column, 0);
-    for (const bool descending : {false, true}) {
-        SCOPED_TRACE(descending ? "descending" : "ascending");
-        grid->scrollTo(grid->model()->index(0, column));
-        QHeaderView *header = grid->horizontalHeader();
-        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
-        QTest::qWait(QApplication::doubleClickInterval() + 50);
-        ASSERT_EQ(records()->model()->value(0, QStringLiteral("数量")).toDouble(), descending ? 3.0 : 1.0);
-        for (const Line &typed : {Line{"X3", "2", "2"}, Line{"X4", "1", "2"}, Line{"X6", "3", "2"}}) {
-            const QVariant key = post(typed);
-            EXPECT_EQ(records()->currentKey(), key);
-            EXPECT_EQ(records()->currentRow(), rowOfKey(key));
-            ASSERT_NO_FATAL_FAILURE(expectSameAsReloaded());
+    for (const QString field : {QStringLiteral("数量"), QStringLiteral("名称")}) {
+        int column = -1;
+        for (int c = 0; c < grid->queryModel()->columnCount(); ++c)
+            if (grid->queryModel()->column(c).field == field)
+                column = c;
+        ASSERT_GE(column, 0);
+        for (const int click : {1, 2}) {
+            SCOPED_TRACE((field + QStringLiteral(" click %1").arg(click)).toStdString());
+            grid->scrollTo(grid->model()->index(0, column));
+            QHeaderView *header = grid->horizontalHeader();
+            const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+            QTest::qWait(QApplication::doubleClickInterval() + 50);
+            QueryTableModel *model = records()->model();
+            ASSERT_GT(model->rowCount(), 1);
+            // The first click on a column keeps the order the view had, the second turns it round.
+            const QString first = model->value(0, field).toString(), last = model->value(model->rowCount() - 1, field).toString();
+            ASSERT_NE(first, last);
+            for (int row = 1; row < model->rowCount(); ++row) {
+                const QString before = model->value(row - 1, field).toString(), here = model->value(row, field).toString();
+                ASSERT_FALSE(first < last ? here < before : before < here) << row;
+            }
+            for (const Line &typed : {Line{"X3", "2", "2"}, Line{"X4", "1", "2"}, Line{"X6", "3", "2"}}) {
+                const QVariant key = post(typed);
+                EXPECT_EQ(records()->currentKey(), key);
+                EXPECT_EQ(records()->currentRow(), rowOfKey(key));
+                ASSERT_NO_FATAL_FAILURE(expectSameAsReloaded());
+            }
         }
     }
 }
