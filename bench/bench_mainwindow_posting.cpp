@@ -1,13 +1,16 @@
 // A stock-in posted through the running main window (offscreen) while its record view shows the
 // stock-in rows of a large account set (100,000 goods, 1,000,000 stock-in rows), against the same
 // posting through the engine alone, in the same run. The window's part is what the posting engine
-// reaches through it: the record the grid stands on, the reload of both views, the grid standing on
-// the new row by its key, the totals (until the event loop has run the deferred ones).
+// reaches through it and what the user waits for: the record the grid stands on, the new rows put in
+// their places in the record grid and the grid standing on the first of them, the changed stock rows,
+// both totals panels, and the window's events run until nothing is left to do (repaints included).
 //
 // Arg view_rows: 0 the record view of one month (about 50,000 rows), 1 "show all" (1,000,000 rows).
-// Counters: window_ms and engine_ms per posting, ratio (goal: at most 1.2), grid_rows_read (rows the
-// grid model holds after the posting) and rss_growth_kb (the process's resident memory after the
-// postings against before them).
+// Counters: window_ms and engine_ms per posting, ratio (goal: at most 1.2), first_window_ms (the
+// window's first posting after the view was loaded, not in the ratio), grid_rows_read (rows the
+// grid model holds after the posting), rss_growth_kb (the process's resident memory after the
+// postings against before them) and peak_rss_kb (the most the process held so far; run one view per
+// process to see each view's own peak).
 #include "BenchMain.h"
 #include "ResidentMemory.h"
 #include "LargeAccountSet.h"
@@ -110,6 +113,7 @@ Program &program()
     return *g_program;
 }
 
+using kv::bench::peakResidentKb;
 using kv::bench::residentKb;
 
 void BM_StockInThroughTheMainWindow(benchmark::State &state)
@@ -122,8 +126,13 @@ void BM_StockInThroughTheMainWindow(benchmark::State &state)
     const PostingHosts engineHosts;
 
     // One posting of each first: the statements are prepared and the pages cached for both paths.
+    // The window's first posting after the view was loaded is reported on its own: it may settle
+    // rows the view had not read yet.
+    QElapsedTimer first;
+    first.start();
     p.post(windowHosts);
     QApplication::processEvents();
+    const double firstSeconds = first.nsecsElapsed() / 1e9;
     p.post(engineHosts);
     const long rssBefore = residentKb();
 
@@ -149,9 +158,11 @@ void BM_StockInThroughTheMainWindow(benchmark::State &state)
     state.counters["view_rows"] = double(viewRows);
     state.counters["window_ms"] = windowSeconds / n * 1e3;
     state.counters["engine_ms"] = engineSeconds / n * 1e3;
+    state.counters["first_window_ms"] = firstSeconds * 1e3;
     state.counters["ratio"] = engineSeconds > 0 ? windowSeconds / engineSeconds : 0;
     state.counters["grid_rows_read"] = p.window->Data(0)->model()->heldCount();
     state.counters["rss_growth_kb"] = double(residentKb() - rssBefore);
+    state.counters["peak_rss_kb"] = double(peakResidentKb());
 }
 BENCHMARK(BM_StockInThroughTheMainWindow)
     ->Arg(0)

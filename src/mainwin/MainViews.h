@@ -109,6 +109,11 @@ public:
     // --- totals: 0 the record view, 1 the stock view, 3 both ---
     // Counts now; a count the loaders left for later is then no longer due.
     void ShowViewTotals(int which);
+    // Rows a posting added to a view (`rows` more, `amount` more money; a changed row counts 0 rows
+    // and its change of amount) are added to the panel's last count of the statement the view shows,
+    // instead of counting the view again. Without such a count the view is counted now; while a count
+    // is still due, that count takes them in.
+    void AddToViewTotals(int index, qint64 rows, const Currency &amount);
     // Whether the loaders left a count for after the first screen (bit 0 the record view, bit 1 the
     // stock view); it runs as soon as the event loop gets control.
     int deferredTotals() const { return m_pendingTotals; }
@@ -128,6 +133,7 @@ private:
     QString buildStatement(int index, const QString &sortField);
     QString baseTableOf(int index) const;
     bool countView(int index);
+    void showCount(int index, qint64 count, const Currency &sum);
     void totalsAfterLoad(int which);
     bool countLater(int index);
     void runDeferredTotals();
@@ -145,6 +151,14 @@ private:
     QString m_keyTotalsSql;
     std::array<QString, 2> m_layoutKey;
     int m_pendingTotals = 0;
+    // The last count of each panel and the statement it counted.
+    struct Counted
+    {
+        QString sql;
+        qint64 rows = 0;
+        Currency sum;
+    };
+    std::array<Counted, 2> m_counted;
     bool m_totalsTimerArmed = false;
     bool m_inReload = false;
     bool m_totalsHeld = false;

@@ -135,9 +135,29 @@ bool MainViews::countView(int index)
     const bool keyRows = index == 0 && !m_keyTotalsSql.isEmpty() && m_host.showsEveryKey(0);
     const auto [count, sum] = stockValues ? CountAndSumUnits(m_currentDB.get(), m_sql[index], StockValueUnitsSql())
                                           : CountAndSum(m_currentDB.get(), keyRows ? m_keyTotalsSql : m_sql[index], field);
+    m_counted[index] = Counted{m_sql[index], count, sum};
+    showCount(index, count, sum);
+    return true;
+}
+
+void MainViews::showCount(int index, qint64 count, const Currency &sum)
+{
     m_host.setTotalsText(index, index == 0 ? RecordTotalsText(m_state.GoodDir, m_state.SummaryMode, count, sum)
                                            : StockTotalsText(m_state.StockViewKind, m_state.SummaryMode, count, sum));
-    return true;
+}
+
+void MainViews::AddToViewTotals(int index, qint64 rows, const Currency &amount)
+{
+    if (m_pendingTotals & (1 << index))
+        return;
+    Counted &counted = m_counted[index];
+    if (counted.sql.isEmpty() || counted.sql != m_sql[index]) {
+        ShowViewTotals(index);
+        return;
+    }
+    counted.rows += rows;
+    counted.sum += amount;
+    showCount(index, counted.rows, counted.sum);
 }
 
 // The loaders count a view at once when its rows fit on the first screen; a longer one is counted

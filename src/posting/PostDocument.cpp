@@ -18,6 +18,7 @@
 #include "core/DocKind.h"
 #include "core/SysInfoTable.h"
 
+#include <QSqlQuery>
 #include <QThread>
 #include <chrono>
 
@@ -141,6 +142,7 @@ PostOutcome PostDocument(PostingContext &ctx, const PostingHosts &hosts, QString
         Recordset *touchedView = nullptr;
         QVariant keyBefore;
         PostedRecord posted;
+        bool replaces = false;   // a modification: the record is cancelled, then the line posted
         // The newest row of the kind's record table before the posting: the rows after it are the
         // ones this posting writes (rows only ever get higher keys).
         QVariant newestBefore;
@@ -180,7 +182,7 @@ PostOutcome PostDocument(PostingContext &ctx, const PostingHosts &hosts, QString
             if (locked) {
                 ui.setWaitCursor(true);
                 Recordset *recordView = views ? views->recordView() : nullptr;
-                const bool replaces = state.ModifyMode == 1 && isRecordKind(kind);
+                replaces = state.ModifyMode == 1 && isRecordKind(kind);
                 if (recordView && (cancel || replaces || (kind == DocKind::Processing && goodDir == DocKind::Processing && state.SummaryMode == 0))) {
                     touchedView = recordView;
                     if (!recordView->bof() && !recordView->eof())
@@ -273,16 +275,17 @@ PostOutcome PostDocument(PostingContext &ctx, const PostingHosts &hosts, QString
                     if (cancel) {
                         posted = PostedRecord{kind, sValues.value(0), keyBefore, true};
                     } else if (isRecordKind(kind)) {
-                        const QVariant first = db.scalar(QStringLiteral("SELECT min(rowid) FROM ")
-                                                             + RecordTableName(kind)
-                                                             + QStringLiteral(" WHERE rowid > ?"),
-                                                         {newestBefore.isNull() ? QVariant(qlonglong(0)) : newestBefore});
-                        posted = PostedRecord{kind, sValues.value(0), first, false};
+                        QSqlQuery written = db.exec(QStringLiteral("SELECT min(rowid), max(rowid) FROM ")
+                                                        + RecordTableName(kind) + QStringLiteral(" WHERE rowid > ?"),
+                                                    {newestBefore.isNull() ? QVariant(qlonglong(0)) : newestBefore});
+                        written.next();
+                        posted = PostedRecord{kind, sValues.value(0), written.value(0), false, written.value(1), replaces};
+                        written.finish();
                     }
                     db.commitTrans();
                     began = false;
                     committed = true;
-                    if (views) {
+                    if (views && !views->refreshAfterPosting(posted)) {
                         views->requeryRecordView();
                         if (isRecordKind(kind) && state.SummaryMode == 0 && !views->showPosted(posted)) {
                             Recordset *recordView = views->recordView();

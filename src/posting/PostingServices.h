@@ -18,6 +18,8 @@ struct PostedRecord
     QVariant rowKey;          // the row key of its record row: the first row the posting wrote (a
                               // kit writes one per component), or the row the cancel removed
     bool cancelled = false;   // the record was cancelled (a modification counts as a posting)
+    QVariant lastRowKey;      // the row key of the last record row the posting wrote (rowKey when one)
+    bool replaced = false;    // a modification: the posting replaced a record it first cancelled
 };
 
 // The main window's two views, its heartbeat and its totals.
@@ -42,6 +44,11 @@ public:
     // cancel, where the cancelled one stood) by its row key. False when the views cannot: the engine
     // then looks for the document number in recordView().
     virtual bool showPosted(const PostedRecord &posted) { return false; }
+    // After a posting was committed: brings both views and their totals up to date by what the
+    // posting wrote (its record rows, the stock rows it changed) instead of reading them again.
+    // False when the views cannot (a summary, a cancel, a view that reads its rows another way): the
+    // engine then requeries both views, stands on the record and counts the totals again.
+    virtual bool refreshAfterPosting(const PostedRecord &posted) { return false; }
 
     // The stock view (the right grid) as the stock-check and correction commands use it: a
     // recordset of the one row it stands on (writable through its view's base table; empty without

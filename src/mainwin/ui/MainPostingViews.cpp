@@ -1,13 +1,16 @@
 #include "mainwin/ui/MainPostingViews.h"
 
+#include "core/DocKind.h"
 #include "core/SchemaViews.h"
 #include "mainwin/MainViews.h"
 #include "mainwin/frmMain.h"
+#include "platform/Database.h"
 #include "platform/Recordset.h"
 #include "platform/ui/DataSource.h"
 #include "platform/ui/QueryTableModel.h"
 #include "workspace/MainViewState.h"
 
+#include <QSqlQuery>
 #include <QTimer>
 
 namespace kv {
@@ -101,6 +104,100 @@ bool MainPostingViews::showPosted(const PostedRecord &posted)
     return true;
 }
 
+bool MainPostingViews::refreshAfterPosting(const PostedRecord &posted)
+{
+    MainViewState &state = m_window.viewState();
+    DataSource *grid = m_window.Data(0);
+    QueryTableModel *rows = grid->model();
+    // A processing record may offset earlier ones, a cancel or modification removes a row: those
+    // views are read again. So is a view sorted by its header (its ties are not fixed).
+    const bool simpleKind = posted.kind == DocKind::StockIn || posted.kind == DocKind::StockOut
+                            || posted.kind == DocKind::Transfer;
+    if (!simpleKind || posted.cancelled || posted.replaced || posted.kind != state.GoodDir || state.SummaryMode > 0
+        || !grid->isOpen() || !grid->sortField().isEmpty() || !rows->readsByKeys() || posted.rowKey.isNull())
+        return false;
+    Database &db = *grid->database();
+    QVariantList written;
+    QSqlQuery keys = db.exec(QStringLiteral("SELECT rowid FROM %1 WHERE rowid BETWEEN ? AND ? ORDER BY rowid")
+                                 .arg(quoteSqlName(RecordTableName(posted.kind))),
+                             {posted.rowKey, posted.lastRowKey.isNull() ? posted.rowKey : posted.lastRowKey});
+    while (keys.next())
+        written << keys.value(0);
+    keys.finish();
+
+    m_record.reset();
+    int postedRow = QueryTableModel::kKeyNotShown;
+    QVariant postedKey;
+    QStringList shown;
+    for (const QVariant &key : std::as_const(written)) {
+        const int row = rows->insertKeyInOrder(key);
+        if (row == QueryTableModel::kKeyNotPlaced) {
+            requeryRecordView();
+            m_window.views().ShowViewTotals(0);
+            showPosted(posted);
+            postedRow = QueryTableModel::kKeyNotPlaced;
+            shown.clear();
+            break;
+        }
+        if (row == QueryTableModel::kKeyNotShown)
+            continue;
+        // The grid stands on the first row of the posting it shows (a kit's own row is not shown).
+        if (shown.isEmpty()) {
+            postedRow = row;
+            postedKey = key;
+        }
+        shown << key.toString();
+    }
+    if (postedRow >= 0) {
+        rows->showRow(postedRow);
+        // The row the grid stood on may have moved down under the new one.
+        if (grid->currentRow() == postedRow)
+            grid->setCurrentRow(-1);
+        grid->setCurrentRow(postedRow);
+    } else if (postedRow == QueryTableModel::kKeyReadLater) {
+        grid->gotoBookmark(postedKey);
+    }
+    if (!shown.isEmpty()) {
+        // Counted and summed as the panel counts the view, over the new rows alone.
+        const auto [count, sum] = CountAndSum(db,
+                                              QStringLiteral("SELECT * FROM (%1) WHERE %2 IN (%3)")
+                                                  .arg(m_window.views().viewSql(0), quoteSqlName(QueryTableModel::kRowKey),
+                                                       shown.join(u',')),
+                                              RecordMoneyField(state.GoodDir));
+        m_window.views().AddToViewTotals(0, count, sum);
+    }
+    refreshStockView();
+    return true;
+}
+
+void MainPostingViews::refreshStockView()
+{
+    const MainViewState &state = m_window.viewState();
+    DataSource *grid = m_window.Data(1);
+    std::optional<StockChangeWatch::Change> change;
+    if (grid->isOpen() && grid->sortField().isEmpty() && state.StockViewKind == 0 && state.SummaryMode == 0
+        && state.ViewFilter[1].trimmed().isEmpty())
+        change = m_stockWatch.change(*grid->database());
+    if (!change) {
+        requeryStockView();
+        m_window.views().ShowViewTotals(1);
+        return;
+    }
+    if (change->goods.isEmpty())
+        return;
+    // A new stock row (a new location) or a view in the order of a changed column: rows move.
+    const QString sql = m_window.views().viewSql(1);
+    const qsizetype orderAt = sql.lastIndexOf(QLatin1String(" ORDER BY "), -1, Qt::CaseInsensitive);
+    const QString order = orderAt < 0 ? QString() : sql.mid(orderAt);
+    const bool moves = change->addedRows != 0 || order.contains(QLatin1String("数量"))
+                       || order.contains(QLatin1String("平均单价")) || order.contains(QLatin1String("价值总额"));
+    if (moves || !grid->model()->refreshKeys(change->rows)) {
+        requeryStockView();   // its load counts the view
+        return;
+    }
+    m_window.views().AddToViewTotals(1, change->addedRows, change->addedValue);
+}
+
 void MainPostingViews::requeryStockView()
 {
     MainViewState &state = m_window.viewState();
@@ -136,10 +233,15 @@ void MainPostingViews::showViewTotals(int which)
 
 void MainPostingViews::setHeartbeat(bool enabled)
 {
-    if (enabled)
+    // The heartbeat is off exactly while a posting runs: that is when the stock changes are noted.
+    if (enabled) {
+        m_stockWatch.disarm();
         m_window.Timer1()->start();
-    else
+    } else {
         m_window.Timer1()->stop();
+        if (Database *db = m_window.Data(1)->database())
+            m_stockWatch.arm(*db);
+    }
 }
 
 } // namespace kv

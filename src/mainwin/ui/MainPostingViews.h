@@ -4,6 +4,7 @@
 // reloads of both views after a posting, the status-bar totals and the heartbeat timer. After a
 // posting the record grid reloads and stands on the posted row by its key: nothing here reads the
 // whole view, so a posting costs the same however many rows the view shows.
+#include "mainwin/StockChangeWatch.h"
 #include "posting/PostingServices.h"
 
 #include <QString>
@@ -33,6 +34,11 @@ public:
     // Stands the record grid on the posted row by its key, or after a cancel on the row that took
     // the cancelled one's place.
     bool showPosted(const PostedRecord &posted) override;
+    // After a stock-in, stock-out or transfer into the record view of its kind: each record row the
+    // posting wrote that the view shows is put in its place in the grid (found by key, not by reading
+    // the view again), the grid stands on the first of them, and the record totals grow by their
+    // count and amounts.
+    bool refreshAfterPosting(const PostedRecord &posted) override;
     // The row the stock grid stands on, read by its key from the view of the stock-view kind.
     Recordset *stockView() override;
     QString viewStatement(int index) const override;
@@ -41,11 +47,15 @@ public:
 private:
     // A recordset of the one row grid `index` stands on, read by its key from the query.
     Recordset *currentRowOf(int index, const QString &query, std::unique_ptr<Recordset> &row);
+    // The stock view after a posting: the changed rows it holds read again by key and its totals
+    // moved by the change, when the rows keep their places; else reloaded and counted.
+    void refreshStockView();
 
     frmMain &m_window;
     std::unique_ptr<Recordset> m_record;
     std::unique_ptr<Recordset> m_stock;
     int m_rowBefore = -1;   // the grid's row when the engine last asked for its record
+    StockChangeWatch m_stockWatch;   // armed while a posting runs (its heartbeat is off)
 };
 
 } // namespace kv

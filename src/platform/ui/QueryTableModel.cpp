@@ -744,6 +744,145 @@ bool QueryTableModel::showRow(int row)
     return row < m_known;
 }
 
+int QueryTableModel::placeAmong(const QVector<qint64> &keys, qint64 key, QSqlQuery &pair) const
+{
+    // The keys of the pair the key statement lists, in its order.
+    const auto listed = [&pair](qint64 a, qint64 b) {
+        pair.bindValue(0, a);
+        pair.bindValue(1, b);
+        if (!pair.exec())
+            throw DbError(DbErr::General, pair.lastError().text());
+        QVector<qint64> keys;
+        while (pair.next())
+            keys.append(pair.value(0).toLongLong());
+        endReading(pair);
+        return keys;
+    };
+    // 1 when `other` comes before the key, 0 after it; kKeyNotShown or kKeyNotPlaced.
+    const auto comesBefore = [&](qint64 other) {
+        if (other == key)
+            return kKeyNotPlaced;
+        const QVector<qint64> order = listed(other, key);
+        if (!order.contains(key))
+            return kKeyNotShown;
+        if (order.size() < 2)
+            return kKeyNotPlaced;
+        return order.at(0) == other ? 1 : 0;
+    };
+    if (keys.isEmpty())
+        return listed(key, key).isEmpty() ? kKeyNotShown : 0;
+    // New rows mostly come last (a view in time or number order): that is asked first.
+    int answer = comesBefore(keys.last());
+    if (answer != 0)
+        return answer == 1 ? int(keys.size()) : answer;
+    int low = 0, high = int(keys.size()) - 1;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        answer = comesBefore(keys.at(middle));
+        if (answer < 0)
+            return answer;
+        if (answer == 1)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+int QueryTableModel::insertKeyInOrder(const QVariant &key)
+{
+    bool isNumber = false;
+    const qint64 wanted = key.toLongLong(&isNumber);
+    if (!m_db || !m_keyed || !isNumber || m_inReset)
+        return kKeyNotPlaced;
+    const bool ownKeys = m_keySql.isEmpty();
+    // Two keys in the order of the statement the keys came from, read by key.
+    const QString keyStatement = ownKeys ? QStringLiteral("SELECT %1 FROM (%2)").arg(quoteSqlName(kRowKey), m_sql) : m_keySql;
+    QSqlQuery pair(m_db->connection());
+    pair.setForwardOnly(true);
+    if (!pair.prepare(QStringLiteral("WITH listed(k) AS (%1) SELECT k FROM listed WHERE k IN (?, ?)").arg(keyStatement)))
+        throw DbError(DbErr::General, pair.lastError().text());
+    const int slot = placeAmong(m_keys, wanted, pair);
+    if (slot < 0)
+        return slot;
+    // Only the first keys are held yet: a key after the last of them has its place among keys not
+    // taken yet, and taking them (settleKeys) brings it in its place. Held at the end now, it would
+    // be read before those keys and make the reading go on after it, leaving them out.
+    if (!m_keysComplete && slot >= m_keys.size())
+        return kKeyReadLater;
+
+    int row = slot;
+    QVector<Row> read;
+    if (!ownKeys) {
+        // The keys come from a cheaper statement: the row is shown only when the view's statement
+        // has it, and its row counts only the shown keys before it.
+        const bool lookedAt = slot < m_nextKey || m_atEnd;
+        if (!lookedAt) {
+            m_keys.insert(slot, wanted);
+            return kKeyReadLater;
+        }
+        QVector<bool> found;
+        read = rowsOfKeys({wanted}, &found);
+        if (!found.at(0)) {
+            m_keys.insert(slot, wanted);
+            ++m_nextKey;
+            return kKeyNotShown;
+        }
+        row = placeAmong(m_shownKeys, wanted, pair);
+        if (row < 0)
+            return kKeyNotPlaced;
+        m_keys.insert(slot, wanted);
+        ++m_nextKey;
+        m_shownKeys.insert(row, wanted);
+    } else {
+        m_keys.insert(slot, wanted);
+        if (row > m_known || (row == m_known && !m_atEnd))
+            return row;   // beyond the rows read: shown when the grid reads on
+    }
+
+    beginInsertRows({}, row, row);
+    if (!m_rows.isEmpty()) {
+        if (row < m_base) {
+            ++m_base;
+        } else if (row <= m_base + m_rows.size()) {
+            if (read.isEmpty())
+                read = rowsOfKeys({wanted});
+            m_rows.insert(row - m_base, std::move(read[0]));
+        }
+    }
+    ++m_known;
+    endInsertRows();
+    return row;
+}
+
+bool QueryTableModel::refreshKeys(const QVector<qint64> &keys)
+{
+    if (!m_db || m_keyIndex < 0)
+        return false;
+    QSet<qint64> wanted(keys.cbegin(), keys.cend());
+    QVector<qint64> held;
+    QVector<int> at;
+    for (int r = 0; r < m_rows.size(); ++r) {
+        const qint64 key = m_rows.at(r).key.toLongLong();
+        if (wanted.contains(key)) {
+            held.append(key);
+            at.append(r);
+        }
+    }
+    if (held.isEmpty())
+        return true;
+    QVector<bool> found;
+    QVector<Row> fresh = rowsOfKeys(held, &found);
+    for (int i = 0; i < held.size(); ++i) {
+        if (!found.at(i))
+            continue;
+        m_rows[at.at(i)].values = std::move(fresh[i].values);
+        const int row = m_base + at.at(i);
+        emit dataChanged(index(row, 0), index(row, qMax(0, int(m_columns.size()) - 1)));
+    }
+    return true;
+}
+
 bool QueryTableModel::canWrite(int column) const
 {
     if (m_readOnly || !m_db || m_baseTable.isEmpty() || m_keyIndex < 0 || column < 0 || column >= m_columns.size())

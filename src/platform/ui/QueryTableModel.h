@@ -102,6 +102,20 @@ public:
     // written since: the statement's rows are then exactly those of the key statement, whose
     // cheaper aggregates (on the base table alone) stand for the statement's.
     bool showsEveryKey() const;
+    // A row the statement shows that was written after its keys were taken (a posting), put in
+    // its place without reading the rows again: the place is found by a binary search over the keys,
+    // comparing two rows by key at each step in the order of the statement that gave the keys, and
+    // the row is announced with one beginInsertRows. For a statement read by keys. Returns the row
+    // it now has (beyond the rows read when the grid reads it later; showRow makes it known), or one
+    // of the results below; with kKeyNotShown and kKeyNotPlaced nothing changed.
+    static constexpr int kKeyNotShown = -1;    // the statement does not show the row
+    static constexpr int kKeyNotPlaced = -2;   // not placed: not read by keys, a key already there or gone
+    static constexpr int kKeyReadLater = -3;   // among the keys not looked at yet: its row is not known
+    int insertKeyInOrder(const QVariant &key);
+    // Reads again the rows held in memory whose row keys are given (values another command changed,
+    // their place in the order unchanged) and announces them; rows not held are read when shown.
+    // False when the statement has no row keys.
+    bool refreshKeys(const QVector<qint64> &keys);
     // Rows are read in pages of this many at first; later pages grow with what was read.
     void setPageSize(int rows) { m_pageSize = qMax(1, rows); }
     int pageSize() const { return m_pageSize; }
@@ -155,6 +169,10 @@ private:
     // Index of the next key not yet looked at.
     int nextKey() const { return m_keySql.isEmpty() ? m_known : m_nextKey; }
     void readRowsByKey(int count);
+    // Where `key` goes among `keys` (kept in the statement's order): the index of the first key that
+    // comes after it. kKeyNotShown when the key statement does not list it, kKeyNotPlaced when a
+    // key compared is gone or is the key itself.
+    int placeAmong(const QVector<qint64> &keys, qint64 key, QSqlQuery &pair) const;
     // Makes sure the row is in the held window, reading the page around it when it is not.
     bool ensureRow(int row) const;
     // Replaces the held window with the rows from `start` on (at most `count`); returns how many came.

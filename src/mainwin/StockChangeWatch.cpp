@@ -1,0 +1,115 @@
+#include "mainwin/StockChangeWatch.h"
+
+#include "core/SchemaViews.h"
+#include "mainwin/MainViews.h"
+#include "platform/Database.h"
+#include "platform/DbError.h"
+
+#include <QSqlQuery>
+
+namespace kv {
+
+namespace {
+
+// The goods table's and the stock table's triggers each note the items of their old and new row.
+QString noteTrigger(const QString &name, const QString &event, const QString &table, const QString &items)
+{
+    return QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1 BEFORE %2 ON main.\"%3\" "
+                          "WHEN (SELECT armed FROM temp.kv_stock_watch) BEGIN "
+                          "INSERT INTO kv_stock_before (ID, rows, units) "
+                          "SELECT i.ID, (SELECT COUNT(*) FROM main.\"%4\" WHERE ID = i.ID), "
+                          "(SELECT SUM(%5) FROM main.\"%4\" WHERE ID = i.ID) FROM (%6) AS i "
+                          "WHERE i.ID IS NOT NULL AND i.ID NOT IN (SELECT ID FROM temp.kv_stock_before); END")
+        .arg(name, event, table, kStockQuantityQuery, StockValueUnitsSql(), items);
+}
+
+} // namespace
+
+void StockChangeWatch::install(Database &db)
+{
+    db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS kv_stock_watch (armed INTEGER)"));
+    db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS kv_stock_before "
+                           "(ID INTEGER PRIMARY KEY, rows INTEGER, units INTEGER)"));
+    db.exec(QStringLiteral("DELETE FROM temp.kv_stock_watch"));
+    db.exec(QStringLiteral("INSERT INTO temp.kv_stock_watch VALUES (0)"));
+    const QString stock = QStringLiteral("当前库存表");
+    const QString goods = QStringLiteral("货品信息表");
+    db.exec(noteTrigger(QStringLiteral("kv_stock_insert"), QStringLiteral("INSERT"), stock,
+                        QStringLiteral("SELECT NEW.ID AS ID")));
+    db.exec(noteTrigger(QStringLiteral("kv_stock_update"), QStringLiteral("UPDATE"), stock,
+                        QStringLiteral("SELECT OLD.ID AS ID UNION SELECT NEW.ID")));
+    db.exec(noteTrigger(QStringLiteral("kv_stock_delete"), QStringLiteral("DELETE"), stock,
+                        QStringLiteral("SELECT OLD.ID AS ID")));
+    db.exec(noteTrigger(QStringLiteral("kv_goods_update"), QStringLiteral("UPDATE"), goods,
+                        QStringLiteral("SELECT OLD.ID AS ID UNION SELECT NEW.ID")));
+    db.exec(noteTrigger(QStringLiteral("kv_goods_delete"), QStringLiteral("DELETE"), goods,
+                        QStringLiteral("SELECT OLD.ID AS ID")));
+    m_installed = &db;
+}
+
+void StockChangeWatch::arm(Database &db)
+{
+    m_armed = false;
+    const auto start = [this, &db] {
+        if (m_installed != &db)
+            install(db);
+        db.exec(QStringLiteral("DELETE FROM temp.kv_stock_before"));
+        db.exec(QStringLiteral("UPDATE temp.kv_stock_watch SET armed = 1"));
+        m_armed = true;
+    };
+    try {
+        start();
+    } catch (const DbError &) {
+        // Another connection at the same address (an account set opened again) has no triggers yet.
+        m_installed = nullptr;
+        try {
+            start();
+        } catch (const DbError &) {
+            // An account set without the stock tables, or a connection that takes no temporary
+            // objects: the views are read again after each posting.
+            m_installed = nullptr;
+        }
+    }
+}
+
+void StockChangeWatch::disarm()
+{
+    if (!m_armed || !m_installed)
+        return;
+    m_armed = false;
+    try {
+        m_installed->exec(QStringLiteral("UPDATE temp.kv_stock_watch SET armed = 0"));
+    } catch (const DbError &) {
+        m_installed = nullptr;   // made again at the next arm
+    }
+}
+
+std::optional<StockChangeWatch::Change> StockChangeWatch::change(Database &db) const
+{
+    if (!m_armed || m_installed != &db)
+        return std::nullopt;
+    Change change;
+    QSqlQuery before = db.exec(QStringLiteral("SELECT ID, rows, units FROM temp.kv_stock_before"));
+    qint64 rowsBefore = 0, unitsBefore = 0;
+    while (before.next()) {
+        change.goods.append(before.value(0).toLongLong());
+        rowsBefore += before.value(1).toLongLong();
+        unitsBefore += before.value(2).toLongLong();
+    }
+    before.finish();
+    if (change.goods.isEmpty())
+        return change;
+    QSqlQuery now = db.exec(QStringLiteral("SELECT COUNT(*), SUM(%1) FROM \"%2\" WHERE ID IN (SELECT ID FROM temp.kv_stock_before)")
+                                .arg(StockValueUnitsSql(), kStockQuantityQuery));
+    now.next();
+    change.addedRows = now.value(0).toLongLong() - rowsBefore;
+    change.addedValue = Currency::fromUnits(now.value(1).toLongLong() - unitsBefore);
+    now.finish();
+    QSqlQuery keys = db.exec(QStringLiteral("SELECT rowid FROM \"当前库存表\" WHERE ID IN (SELECT ID FROM temp.kv_stock_before)"));
+    while (keys.next())
+        change.rows.append(keys.value(0).toLongLong());
+    keys.finish();
+    return change;
+}
+
+} // namespace kv
