@@ -93,7 +93,7 @@ void BM_ImportGoodsFromDbf(benchmark::State &state)
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
-        ImportRequest request{*db, ui, settings, map.table, map.fields, map.uniqueKeys, *rows, ImportOptions{}, true, {}};
+        ImportRequest request{*db, ui, settings, map.table, map.fields, map.uniqueKeys, *rows, ImportOptions{}, true, {}, {}};
         const ImportSummary s = ImportTable(request);
         seconds += timer.nsecsElapsed() / 1e9;
         if (s.added != kRows)

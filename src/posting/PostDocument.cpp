@@ -273,7 +273,7 @@ PostOutcome PostDocument(PostingContext &ctx, const PostingHosts &hosts, QString
                         }
                     }
                     if (cancel) {
-                        posted = PostedRecord{kind, sValues.value(0), keyBefore, true};
+                        posted = PostedRecord{kind, sValues.value(0), keyBefore, true, {}, false};
                     } else if (isRecordKind(kind)) {
                         QSqlQuery written = db.exec(QStringLiteral("SELECT min(rowid), max(rowid) FROM ")
                                                         + RecordTableName(kind) + QStringLiteral(" WHERE rowid > ?"),

@@ -222,7 +222,7 @@ TEST_F(MainwinPostingRefresh, PostedRowsTakeTheirPlaceAsAReloadShowsThem)
 TEST_F(MainwinPostingRefresh, SortedByAColumnWithTiesTheRowGoesWhereAReloadPutsIt)
 {
     DataGrid *grid = window->DBGrid(0);
-    for (const QString field : {QStringLiteral("数量"), QStringLiteral("名称")}) {
+    for (const QString &field : {QStringLiteral("数量"), QStringLiteral("名称")}) {
         int column = -1;
         for (int c = 0; c < grid->queryModel()->columnCount(); ++c)
             if (grid->queryModel()->column(c).field == field)

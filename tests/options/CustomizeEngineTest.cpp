@@ -111,15 +111,18 @@ TEST_P(ApplyCases, OnTheStockInRecords)
     EXPECT_EQ(user, c.columns);
     EXPECT_EQ(stored(QStringLiteral("ActionEX0")), c.definition);
     EXPECT_EQ(settings.ActionEXDefs[0], c.definition);
-    if (!c.checkedColumn.isEmpty())
+    if (!c.checkedColumn.isEmpty()) {
         EXPECT_EQ(column(kIn, c.checkedColumn), c.values);
+    }
     // The register query, and so the record view's columns, carry exactly the user fields.
     const QStringList view = database().columnNames(QStringLiteral("入库登记表"));
     for (const QString &f : c.columns)
         EXPECT_TRUE(view.contains(f)) << f.toStdString();
-    for (const QString &gone : {QStringLiteral("颜色"), QStringLiteral("批号")})
-        if (!c.columns.contains(gone))
+    for (const QString &gone : {QStringLiteral("颜色"), QStringLiteral("批号")}) {
+        if (!c.columns.contains(gone)) {
             EXPECT_FALSE(view.contains(gone)) << gone.toStdString();
+        }
+    }
     EXPECT_EQ(database().exec(QStringLiteral("SELECT count(*) FROM 入库登记表")).next(), true);
     if (c.outcome == ApplyOutcome::Applied) {
         EXPECT_EQ(ui.refreshes, QList<int>{3});

@@ -312,8 +312,9 @@ TEST_F(ReportCommandsInProgram, SupplierSummaryAndStockListsShowResultWindows)
         click(QString::fromUtf8(c.command));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !caption.isEmpty(); }, 10000));
         EXPECT_EQ(caption, QString::fromUtf8(c.caption));
-        if (c.rows >= 0)
+        if (c.rows >= 0) {
             EXPECT_EQ(rows, c.rows);
+        }
     }
     // The temporary views are gone after the summary.
     EXPECT_EQ(workspace->core.CurrentDB.get().scalar(

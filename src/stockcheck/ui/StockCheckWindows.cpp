@@ -219,7 +219,7 @@ void correctRecord(Workspace &ws, int index)
             const QVariant key = record->rowKey();
             if (DeletePostedRecord(ui, *record)) {
                 ws.postingViews->requeryRecordView();
-                ws.postingViews->showPosted(PostedRecord{kind, QString(), key, true});
+                ws.postingViews->showPosted(PostedRecord{kind, QString(), key, true, {}, false});
                 ws.postingViews->showViewTotals(1);
                 emit ws.recordsChanged(kind, key);
             }
