@@ -294,3 +294,23 @@ TEST_F(MainwinPostingRefresh, AKitAddsEachComponentRow)
     EXPECT_TRUE(first == QStringLiteral("X1") || first == QStringLiteral("X2")) << first.toStdString();
     ASSERT_NO_FATAL_FAILURE(expectSameAsReloaded());
 }
+
+// A view far longer than its first screen has taken only its first keys when the posting comes: the
+// new row (the latest, so after every key held) finds its place among the keys not taken yet, and
+// reading the grid on to its end shows every row once, as a reload does.
+TEST_F(MainwinPostingRefresh, ALongViewReadOnlyToItsFirstScreenLosesNoRow)
+{
+    Database &db = program->workspace().core.CurrentDB.get();
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    for (int i = 0; i < 600; ++i)
+        db.exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Sup_ID, BID) "
+                               "VALUES (?, ?, 1, 2, 2, ?, 'W1', 1, 1, 0)"),
+                {1 + i % 6, 200 + i, QStringLiteral("%1 00:00:%2").arg(today).arg(i % 50, 2, 10, QLatin1Char('0'))});
+    click("mnuViewRefresh");
+    QueryTableModel *model = records()->model();
+    ASSERT_FALSE(model->allFetched());
+    const QVariant key = post(Line{"X3", "2", "2"});
+    EXPECT_EQ(records()->currentKey(), key);
+    EXPECT_EQ(records()->currentRow(), rowOfKey(key));
+    ASSERT_NO_FATAL_FAILURE(expectSameAsReloaded());
+}
