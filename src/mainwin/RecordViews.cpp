@@ -5,6 +5,7 @@
 #include "core/StatusLine.h"
 #include "core/WorkingSettings.h"
 #include "mainwin/MainViewState.h"
+#include "platform/BackgroundRow.h"
 #include "platform/Database.h"
 #include "platform/DatabaseSupport.h"
 #include "platform/UserService.h"
@@ -33,6 +34,8 @@ MainViews::MainViews(MainViewState &state, CurrentDB &currentDB, WorkingSettings
     : m_state(state), m_currentDB(currentDB), m_settings(settings), m_ui(ui), m_host(host)
 {
 }
+
+MainViews::~MainViews() = default;
 
 ViewTitleContext MainViews::titleContext() const
 {
@@ -126,8 +129,12 @@ bool MainViews::loadView(int index, int column)
             m_keyTotalsSql = keySql.isEmpty() ? QString()
                                               : BuildDocumentKeyTotalsSQL(m_currentDB.get(), m_state.GoodDir, m_state.ViewDates,
                                                                           RecordMoneyField(m_state.GoodDir), m_state.ShowAll);
+        m_background[index].reset();
         m_host.closeView(index);
         m_sql[index].clear();
+        // While the start-up holds the totals back, the view's count runs beside its first screen.
+        if (m_totalsHeld)
+            countInBackground(index, sql);
         m_host.openView(index, m_currentDB.get(), sql, base);
         m_sql[index] = sql;
         m_state.SortColumn[index] = column;
@@ -229,6 +236,7 @@ void MainViews::SetSummaryMode(int mode)
 
 void MainViews::DropView(int index)
 {
+    m_background[index].reset();
     m_host.closeView(index);
     m_sql[index].clear();
     if (index == 0)

@@ -428,9 +428,11 @@ void MainProgram::buildMenus()
     connect(m_main->Timer1(), &QTimer::timeout, this, [this] { Timer1_Timer(); });
     // Whole-file operations close the account set: both grids let go of it first.
     connect(&m_workspace, &Workspace::accountSetClosing, this, [this] {
-        if (m_main)
-            for (int i = 0; i < 2; ++i)
-                m_main->Data(i)->close();
+        if (!m_main)
+            return;
+        m_main->views().dropBackgroundCounts();
+        for (int i = 0; i < 2; ++i)
+            m_main->Data(i)->close();
     });
     provideServices();
 
