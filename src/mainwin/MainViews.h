@@ -126,6 +126,10 @@ public:
     // counts what was left once the event loop gets control.
     void holdTotals() { m_totalsHeld = true; }
     void releaseTotals();
+    // While held, starts the counts of both views as their loaders will open them (sorted by the
+    // grid columns given), so that they run while the window is being put up. A count whose
+    // statement the loader then builds otherwise is dropped.
+    void countAhead(int recordColumn, int stockColumn);
     // Stops the counts that run beside the window (the account set is about to close); the counts
     // still due then run on the window's connection.
     void dropBackgroundCounts();
@@ -137,6 +141,15 @@ public:
 
 private:
     bool loadView(int index, int column);
+    struct ViewStatement
+    {
+        QString sql;
+        QString base;
+        QString sortField;
+        QString keySql;
+        bool byKeys = false;
+    };
+    ViewStatement viewStatement(int index, const QList<ViewColumn> &columns, int column);
     QString buildStatement(int index, const QString &sortField);
     QString baseTableOf(int index) const;
     bool countView(int index);

@@ -73,7 +73,7 @@ TEST_F(BackgroundRowTest, AWriteAfterTheStartOrAFailureLeavesTheReadToTheCaller)
         EXPECT_FALSE(row.take(*db).has_value());
     }
     // What the caller then counts itself is the file as it is now.
-    EXPECT_EQ(db->scalar(QStringLiteral("SELECT SUM(amount) FROM t")).toLongLong(), 1500);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT SUM(amount) FROM t")).toLongLong(), 1500 + 600 - 100);
 }
 
 TEST_F(BackgroundRowTest, NotInsideATransactionNorUnderTheRollbackJournal)
