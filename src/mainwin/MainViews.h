@@ -10,12 +10,15 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariantList>
 #include <array>
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace kv {
 
+class BackgroundRow;
 class CurrentDB;
 class Database;
 class UserService;
@@ -72,6 +75,7 @@ class MainViews
 public:
     MainViews(MainViewState &state, CurrentDB &currentDB, WorkingSettings &settings, UserService &ui,
               MainViewHost &host);
+    ~MainViews();
 
     MainViewState &state() const { return m_state; }
     // The per-user "UserReportName" of the program folder (user-defined period reports); empty = none.
@@ -122,6 +126,13 @@ public:
     // counts what was left once the event loop gets control.
     void holdTotals() { m_totalsHeld = true; }
     void releaseTotals();
+    // While held, starts the counts of both views as their loaders will open them (sorted by the
+    // grid columns given), so that they run while the window is being put up. A count whose
+    // statement the loader then builds otherwise is dropped.
+    void countAhead(int recordColumn, int stockColumn);
+    // Stops the counts that run beside the window (the account set is about to close); the counts
+    // still due then run on the window's connection.
+    void dropBackgroundCounts();
 
     // The title context of the current state (printing and export use it too).
     ViewTitleContext titleContext() const;
@@ -130,9 +141,20 @@ public:
 
 private:
     bool loadView(int index, int column);
+    struct ViewStatement
+    {
+        QString sql;
+        QString base;
+        QString sortField;
+        QString keySql;
+        bool byKeys = false;
+    };
+    ViewStatement viewStatement(int index, const QList<ViewColumn> &columns, int column);
     QString buildStatement(int index, const QString &sortField);
     QString baseTableOf(int index) const;
     bool countView(int index);
+    QString totalsStatement(int index, const QString &viewSql) const;
+    void countInBackground(int index, const QString &viewSql);
     void showCount(int index, qint64 count, const Currency &sum);
     void totalsAfterLoad(int which);
     bool countLater(int index);
@@ -162,6 +184,8 @@ private:
     bool m_totalsTimerArmed = false;
     bool m_inReload = false;
     bool m_totalsHeld = false;
+    // The deferred counts already running on connections of their own.
+    std::array<std::unique_ptr<BackgroundRow>, 2> m_background;
     QObject m_timerContext;   // ends the deferred counts with the views
 };
 
@@ -181,6 +205,10 @@ std::pair<qint64, Currency> CountAndSumUnits(Database &db, const QString &sql, c
 // The stock value of a row of 库存数量表, CCur(数量 * 平均单价), in whole ten-thousandths: the product of
 // the two amounts as integers, rounded half to even to four decimals, with no function called per row.
 QString StockValueUnitsSql();
+// The statements of CountAndSum and CountAndSumUnits, and the count and sum of their first row.
+QString CountAndSumSql(const QString &sql, const QString &moneyField);
+QString CountAndSumUnitsSql(const QString &sql, const QString &unitsExpression);
+std::pair<qint64, Currency> CountAndSumRow(const QVariantList &row);
 
 // Whether a grid column may take in-cell edits in the current edit modes: the record view's
 // 增值税率(‰) while RateEditMode, the stock view's 数量, 实际数量, 入库数量 and 盈亏金额 while StockEditMode.

@@ -5,6 +5,7 @@
 #include "core/StatusLine.h"
 #include "core/WorkingSettings.h"
 #include "mainwin/MainViewState.h"
+#include "platform/BackgroundRow.h"
 #include "platform/Database.h"
 #include "platform/DatabaseSupport.h"
 #include "platform/UserService.h"
@@ -33,6 +34,8 @@ MainViews::MainViews(MainViewState &state, CurrentDB &currentDB, WorkingSettings
     : m_state(state), m_currentDB(currentDB), m_settings(settings), m_ui(ui), m_host(host)
 {
 }
+
+MainViews::~MainViews() = default;
 
 ViewTitleContext MainViews::titleContext() const
 {
@@ -78,6 +81,48 @@ QString MainViews::screenTitle(int index) const
                       : GetViewTitle(context, false, 1, m_state.SummaryMode, 0, 0, QDateTime());
 }
 
+// The statement of view index sorted by its grid column `column`, as its loader opens it.
+MainViews::ViewStatement MainViews::viewStatement(int index, const QList<ViewColumn> &columns, int column)
+{
+    ViewStatement s;
+    s.sortField = column >= 0 && column < columns.size() ? columns.at(column).field : QString();
+    s.sql = buildStatement(index, s.sortField);
+    s.base = baseTableOf(index);
+    // The detail rows of the record view break the ties of their sort column by the row key:
+    // their order is then total, and the grid can sort the keys alone and read the rows of a
+    // screen by key (a month of a large account set would otherwise sort every joined row
+    // before its first screen).
+    s.byKeys = index == 0 && m_state.SummaryMode == 0 && !s.sortField.isEmpty() && !s.base.isEmpty();
+    if (s.byKeys) {
+        s.sql += QStringLiteral(", \"%1\"").arg(detail::kRowKey);
+        // Sorted by a column of the record table, the keys come from that table alone.
+        s.keySql = BuildDocumentKeySQL(m_currentDB.get(), m_state.GoodDir, m_state.ViewDates, m_state.SortMode,
+                                       s.sortField, m_state.SortOrder[0], m_state.ShowAll);
+    }
+    return s;
+}
+
+void MainViews::countAhead(int recordColumn, int stockColumn)
+{
+    if (!m_totalsHeld || !m_currentDB.isOpen())
+        return;
+    const int columns[2] = {recordColumn, stockColumn};
+    for (int index = 0; index < 2; ++index) {
+        try {
+            // As the loader will: an order not yet chosen is ascending, a column out of range the first.
+            if (m_state.SortOrder[index].isEmpty())
+                m_state.SortOrder[index] = QStringLiteral("ASC");
+            if (m_state.SortToggle[index])
+                continue;
+            const QList<ViewColumn> shown = m_host.gridColumns(index);
+            const int column = columns[index] < 0 || columns[index] >= shown.size() ? 0 : columns[index];
+            countInBackground(index, viewStatement(index, shown, column).sql);
+        } catch (const DbError &) {
+            // The loader reports what is wrong with the view.
+        }
+    }
+}
+
 // One pass of a loader; returns true when the load must start again without the filter.
 bool MainViews::loadView(int index, int column)
 {
@@ -105,22 +150,11 @@ bool MainViews::loadView(int index, int column)
             order = order.compare(QLatin1String("ASC"), Qt::CaseInsensitive) == 0 ? QStringLiteral("DESC")
                                                                                    : QStringLiteral("ASC");
         m_state.SortToggle[index] = false;
-        const QString sortField = columns.isEmpty() ? QString() : columns.at(column).field;
-
-        QString sql = buildStatement(index, sortField);
-        const QString base = baseTableOf(index);
-        // The detail rows of the record view break the ties of their sort column by the row key:
-        // their order is then total, and the grid can sort the keys alone and read the rows of a
-        // screen by key (a month of a large account set would otherwise sort every joined row
-        // before its first screen).
-        const bool byKeys = index == 0 && m_state.SummaryMode == 0 && !sortField.isEmpty() && !base.isEmpty();
-        QString keySql;
-        if (byKeys) {
-            sql += QStringLiteral(", \"%1\"").arg(detail::kRowKey);
-            // Sorted by a column of the record table, the keys come from that table alone.
-            keySql = BuildDocumentKeySQL(m_currentDB.get(), m_state.GoodDir, m_state.ViewDates, m_state.SortMode,
-                                         sortField, m_state.SortOrder[0], m_state.ShowAll);
-        }
+        const ViewStatement statement = viewStatement(index, columns, column);
+        const QString &sql = statement.sql;
+        const QString &base = statement.base;
+        const bool byKeys = statement.byKeys;
+        const QString &keySql = statement.keySql;
         m_host.setReadByKeys(index, byKeys, keySql);
         if (index == 0)
             m_keyTotalsSql = keySql.isEmpty() ? QString()
@@ -128,6 +162,12 @@ bool MainViews::loadView(int index, int column)
                                                                           RecordMoneyField(m_state.GoodDir), m_state.ShowAll);
         m_host.closeView(index);
         m_sql[index].clear();
+        // While the start-up holds the totals back, the view's count runs beside its first screen,
+        // or goes on from the one started ahead of the load.
+        if (m_totalsHeld)
+            countInBackground(index, sql);
+        else
+            m_background[index].reset();
         m_host.openView(index, m_currentDB.get(), sql, base);
         m_sql[index] = sql;
         m_state.SortColumn[index] = column;
@@ -229,6 +269,7 @@ void MainViews::SetSummaryMode(int mode)
 
 void MainViews::DropView(int index)
 {
+    m_background[index].reset();
     m_host.closeView(index);
     m_sql[index].clear();
     if (index == 0)

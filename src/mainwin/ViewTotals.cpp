@@ -2,6 +2,7 @@
 #include "core/StatusLine.h"
 #include "mainwin/MainViewState.h"
 #include "mainwin/MainViews.h"
+#include "platform/BackgroundRow.h"
 #include "platform/Database.h"
 #include "platform/DatabaseSupport.h"
 #include "platform/Format.h"
@@ -9,6 +10,7 @@
 #include "core/DocKind.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QThread>
 #include <QTimer>
 
@@ -88,24 +90,53 @@ QString StockTotalsText(int stockViewKind, int summaryMode, qint64 count, const 
     }
 }
 
-std::pair<qint64, Currency> CountAndSum(Database &db, const QString &statement, const QString &moneyField)
+QString CountAndSumSql(const QString &statement, const QString &moneyField)
 {
     const QString sql = detail::withoutFinalOrder(statement);
     if (moneyField.isEmpty())
-        return {db.scalar(QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(sql)).toLongLong(), Currency()};
+        return QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(sql);
     // Summed as whole ten-thousandths, so the total is exact; a Null amount is skipped.
-    QSqlQuery q = db.exec(QStringLiteral("SELECT COUNT(*), SUM(CAST(x + CASE WHEN x < 0 THEN -0.5 ELSE 0.5 END AS INTEGER)) "
-                                         "FROM (SELECT (%1) * 10000.0 AS x FROM (%2))")
-                              .arg(quoteName(moneyField), sql));
-    q.next();
-    return {q.value(0).toLongLong(), Currency::fromUnits(q.value(1).toLongLong())};
+    return QStringLiteral("SELECT COUNT(*), SUM(CAST(x + CASE WHEN x < 0 THEN -0.5 ELSE 0.5 END AS INTEGER)) "
+                          "FROM (SELECT (%1) * 10000.0 AS x FROM (%2))")
+        .arg(quoteName(moneyField), sql);
+}
+
+QString CountAndSumUnitsSql(const QString &statement, const QString &unitsExpression)
+{
+    return QStringLiteral("SELECT COUNT(*), SUM(%1) FROM (%2)").arg(unitsExpression, detail::withoutFinalOrder(statement));
+}
+
+std::pair<qint64, Currency> CountAndSumRow(const QVariantList &row)
+{
+    const qint64 count = row.isEmpty() ? 0 : row.at(0).toLongLong();
+    if (row.size() < 2)
+        return {count, Currency()};
+    return {count, Currency::fromUnits(row.at(1).toLongLong())};
+}
+
+namespace {
+
+// The first row of a count statement on the window's own connection.
+QVariantList firstRow(Database &db, const QString &sql)
+{
+    QSqlQuery q = db.exec(sql);
+    QVariantList row;
+    if (q.next())
+        for (int i = 0; i < q.record().count(); ++i)
+            row << q.value(i);
+    return row;
+}
+
+} // namespace
+
+std::pair<qint64, Currency> CountAndSum(Database &db, const QString &statement, const QString &moneyField)
+{
+    return CountAndSumRow(firstRow(db, CountAndSumSql(statement, moneyField)));
 }
 
 std::pair<qint64, Currency> CountAndSumUnits(Database &db, const QString &statement, const QString &unitsExpression)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT COUNT(*), SUM(%1) FROM (%2)").arg(unitsExpression, detail::withoutFinalOrder(statement)));
-    q.next();
-    return {q.value(0).toLongLong(), Currency::fromUnits(q.value(1).toLongLong())};
+    return CountAndSumRow(firstRow(db, CountAndSumUnitsSql(statement, unitsExpression)));
 }
 
 QString StockValueUnitsSql()
@@ -122,22 +153,63 @@ QString StockValueUnitsSql()
         .arg(p);
 }
 
-// Counts one view into its panel; false when the view has no recordset (the count ends quietly).
-bool MainViews::countView(int index)
+// The statement that counts view index showing the statement viewSql.
+QString MainViews::totalsStatement(int index, const QString &viewSql) const
 {
-    if (m_sql[index].isEmpty() || !m_currentDB.isOpen())
-        return false;
     const QString field = index == 0 ? RecordMoneyField(m_state.GoodDir) : StockMoneyField(m_state.StockViewKind);
     // The single rows of 库存数量表 sum their value from its two amounts, not through CCur per row.
     const bool stockValues = index == 1 && (m_state.StockViewKind & 3) == 0 && m_state.SummaryMode == 0;
     // A record view read to its end that showed every row of its record table's period has the
     // totals of those rows, counted without the joins (a month of random goods looks each one up).
     const bool keyRows = index == 0 && !m_keyTotalsSql.isEmpty() && m_host.showsEveryKey(0);
-    const auto [count, sum] = stockValues ? CountAndSumUnits(m_currentDB.get(), m_sql[index], StockValueUnitsSql())
-                                          : CountAndSum(m_currentDB.get(), keyRows ? m_keyTotalsSql : m_sql[index], field);
+    return stockValues ? CountAndSumUnitsSql(viewSql, StockValueUnitsSql())
+                       : CountAndSumSql(keyRows ? m_keyTotalsSql : viewSql, field);
+}
+
+// Counts one view into its panel; false when the view has no recordset (the count ends quietly).
+bool MainViews::countView(int index)
+{
+    std::unique_ptr<BackgroundRow> background = std::move(m_background[index]);
+    if (m_sql[index].isEmpty() || !m_currentDB.isOpen())
+        return false;
+    const QString sql = totalsStatement(index, m_sql[index]);
+    std::optional<QVariantList> row;
+    if (background && background->sql() == sql)
+        row = background->take(m_currentDB.get());
+    background.reset();
+    if (!row)
+        row = firstRow(m_currentDB.get(), sql);
+    const auto [count, sum] = CountAndSumRow(*row);
     m_counted[index] = Counted{m_sql[index], count, sum};
     showCount(index, count, sum);
     return true;
+}
+
+// A count left for later starts at once beside the window's thread, on a connection of its own;
+// the deferred count takes its row when the file has not changed meanwhile.
+void MainViews::countInBackground(int index, const QString &viewSql)
+{
+    if (!m_currentDB.isOpen() || viewSql.isEmpty()) {
+        m_background[index].reset();
+        return;
+    }
+    const QString sql = totalsStatement(index, viewSql);
+    if (m_background[index] && m_background[index]->sql() == sql)
+        return;
+    m_background[index].reset();
+    try {
+        Database &db = m_currentDB.get();
+        if (BackgroundRow::suits(db))
+            m_background[index] = std::make_unique<BackgroundRow>(db, sql);
+    } catch (const DbError &) {
+        // The deferred count runs on the window's connection as before.
+    }
+}
+
+void MainViews::dropBackgroundCounts()
+{
+    for (auto &background : m_background)
+        background.reset();
 }
 
 void MainViews::showCount(int index, qint64 count, const Currency &sum)
@@ -173,6 +245,7 @@ void MainViews::totalsAfterLoad(int which)
             continue;
         if (m_totalsHeld) {
             m_pendingTotals |= 1 << index;
+            countInBackground(index, m_sql[index]);
             continue;
         }
         if (!countLater(index)) {
@@ -183,6 +256,7 @@ void MainViews::totalsAfterLoad(int which)
             QTimer::singleShot(0, &m_timerContext, [this] { runDeferredTotals(); });
         m_totalsTimerArmed = true;
         m_pendingTotals |= 1 << index;
+        countInBackground(index, m_sql[index]);
     }
     if (now)
         ShowViewTotals(now == 3 ? 3 : now == 1 ? 0 : 1);

@@ -290,7 +290,7 @@ void applyJournal(sqlite3 *db, const QString &path, JournalMode wanted)
 // A page cache and a memory map sized for the file: the first screens of a large account set then
 // read its pages once instead of through the default 2 MB cache. The map is left out on network file
 // systems, where another computer may change the file under it.
-void sizeCaches(sqlite3 *db, const QString &path)
+void sizeCachesFor(sqlite3 *db, const QString &path)
 {
     constexpr qint64 kMiB = 1024 * 1024;
     const qint64 size = QFileInfo(path).size();
@@ -385,6 +385,11 @@ int createPrivateFile(const QString &path)
 }
 
 } // namespace
+
+void detail::sizeCaches(sqlite3 *db, const QString &path)
+{
+    sizeCachesFor(db, path);
+}
 
 // --- presence ---
 
@@ -559,7 +564,7 @@ std::unique_ptr<Database> Database::open(const QString &path, const OpenOptions 
     openConnection(d.get(), path, options, std::move(presence));
     try {
         setupConnection(d->handle);
-        sizeCaches(d->handle, path);
+        sizeCachesFor(d->handle, path);
         if (!options.readOnly)
             applyJournal(d->handle, path, options.journal);
         if (!verified)

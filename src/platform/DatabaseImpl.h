@@ -28,6 +28,8 @@ private:
 
 // Registers our collation and functions and sets the pragmas every connection needs.
 void setupConnection(sqlite3 *db);
+// The page cache and memory map of a connection to the file at path, sized for the file.
+void sizeCaches(sqlite3 *db, const QString &path);
 // What PRAGMA quick_check finds wrong with the file (empty: sound). Raises DbError when the check
 // cannot run to its end (Damaged when SQLite stops at damage, an interrupt, a lock).
 QStringList quickCheckProblems(sqlite3 *db);

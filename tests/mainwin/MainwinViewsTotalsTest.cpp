@@ -3,6 +3,7 @@
 #include "MainwinFixture.h"
 
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 
 using namespace kv;
@@ -158,4 +159,93 @@ TEST_F(MainwinViewsTotals, ARowWithoutAnAmountIsCountedButNotSummed)
     views->LoadRecordView(state.TimeStep, 0, state.ViewDates);
     EXPECT_EQ(counting.totals[0], QStringLiteral("入库4次 总额:￥41.50元"));
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+}
+
+// A count left for later runs beside the window on a connection of its own; what it read stands in
+// for the window's own count only while nothing was written to the set meanwhile.
+TEST_F(MainwinViewsTotals, ACountRunBesideTheWindowGivesWayToWhatWasWrittenMeanwhile)
+{
+    addLongMonth();
+    struct Case
+    {
+        const char *name;
+        bool writeMeanwhile;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"nothing written", false, longMonth},
+        {"a record posted before the count is taken", true, QStringLiteral("入库304次 总额:￥117.50元")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        counting.writes[0] = 0;
+        inEventLoop([&] {
+            views->LoadRecordView(state.TimeStep, 0, state.ViewDates);
+            ASSERT_EQ(views->deferredTotals(), 1);
+            // Long enough for the worker to have read its row before the write.
+            QThread::msleep(200);
+            if (c.writeMeanwhile)
+                database().exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Sup_ID, BID) "
+                                               "VALUES (2, 999, 1, 1, 1, '2003-11-13 10:00:00', '仓一', 1, 1, 0)"));
+        });
+        EXPECT_EQ(counting.totals[0], c.expected);
+        EXPECT_EQ(counting.writes[0], 1);
+        EXPECT_EQ(views->deferredTotals(), 0);
+    }
+}
+
+// The start-up holds both counts back until its window is up, having started them as soon as the
+// views' statements were known; they then show what the window's own connection counts, once each,
+// whether the counts begun ahead matched the views loaded, were dropped (a set closing) or missed a
+// row written meanwhile.
+TEST_F(MainwinViewsTotals, TheHeldCountsOfTheStartShowTheSetsTotalsOnce)
+{
+    addLongMonth();
+    enum class Meanwhile { Nothing, Dropped, FilterChanged, RowWritten };
+    struct Case
+    {
+        const char *name;
+        bool ahead;
+        Meanwhile meanwhile;
+        QString records;
+    };
+    const Case cases[] = {
+        {"counted beside the loads", false, Meanwhile::Nothing, longMonth},
+        {"counted ahead of the loads", true, Meanwhile::Nothing, longMonth},
+        {"the counts dropped", true, Meanwhile::Dropped, longMonth},
+        {"the record view filtered after the count began", true, Meanwhile::FilterChanged,
+         QStringLiteral("入库1次 总额:￥15.00元")},
+        {"a record posted after the count began", true, Meanwhile::RowWritten, QStringLiteral("入库304次 总额:￥117.50元")},
+    };
+    int posted = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        counting.writes[0] = counting.writes[1] = 0;
+        counting.totals[0].clear();
+        counting.totals[1].clear();
+        state.ViewFilter[0].clear();
+        views->holdTotals();
+        if (c.ahead)
+            views->countAhead(0, 0);
+        // Long enough for the counts begun ahead to have read their rows.
+        QThread::msleep(200);
+        if (c.meanwhile == Meanwhile::FilterChanged)
+            state.ViewFilter[0] = QStringLiteral("ID = 1");
+        if (c.meanwhile == Meanwhile::RowWritten)
+            database().exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Sup_ID, BID) "
+                                           "VALUES (2, ?, 1, 1, 1, '2003-11-13 10:00:00', '仓一', 1, 1, 0)"),
+                            {900 + posted++});
+        views->LoadRecordView(state.TimeStep, 0, state.ViewDates);
+        views->LoadStockView(0);
+        EXPECT_EQ(views->deferredTotals(), 3);
+        EXPECT_TRUE(counting.totals[0].isEmpty());
+        if (c.meanwhile == Meanwhile::Dropped)
+            views->dropBackgroundCounts();
+        inEventLoop([&] { views->releaseTotals(); });
+        EXPECT_EQ(counting.totals[0], c.records);
+        EXPECT_EQ(counting.totals[1], QStringLiteral("库存3项 估价:￥297.50元"));
+        EXPECT_EQ(counting.writes[0], 1);
+        EXPECT_EQ(counting.writes[1], 1);
+        EXPECT_EQ(views->deferredTotals(), 0);
+    }
 }

@@ -306,7 +306,12 @@ MainProgram::StartResult MainProgram::Main()
         // Reports of a user-defined period are named by the program folder's own setting.
         m_main->views().setUserReportName(
             RegistrySettings(m_programFolder).setting(QStringLiteral("UserReportName")));
+        // Both views show their first screens before anything is counted: the totals panels are
+        // counted once the window is up (see the end of the start-up), on connections of their own
+        // that start as soon as the views' statements are known.
+        m_main->views().holdTotals();
         Load();
+        reportedStep(m_ui, m_main, [&] { m_main->views().countAhead(view.SortColumn[0], view.SortColumn[1]); });
         QApplication::processEvents();
         if (m_splash)
             m_splash->setTopMost(true);
@@ -324,9 +329,6 @@ MainProgram::StartResult MainProgram::Main()
 
         m_main->DBGrid(0)->setUpdatesEnabled(false);
         m_main->Timer1()->stop();
-        // Both views show their first screens before anything is counted: the totals panels are
-        // counted once the window is up (see the end of the start-up).
-        m_main->views().holdTotals();
         m_main->views().LoadRecordView(view.TimeStep, view.SortColumn[0], view.ViewDates);
         m_main->DBGrid(0)->setUpdatesEnabled(true);
         m_main->DBGrid(1)->setUpdatesEnabled(false);
@@ -428,9 +430,11 @@ void MainProgram::buildMenus()
     connect(m_main->Timer1(), &QTimer::timeout, this, [this] { Timer1_Timer(); });
     // Whole-file operations close the account set: both grids let go of it first.
     connect(&m_workspace, &Workspace::accountSetClosing, this, [this] {
-        if (m_main)
-            for (int i = 0; i < 2; ++i)
-                m_main->Data(i)->close();
+        if (!m_main)
+            return;
+        m_main->views().dropBackgroundCounts();
+        for (int i = 0; i < 2; ++i)
+            m_main->Data(i)->close();
     });
     provideServices();
 

@@ -1,0 +1,97 @@
+#include "platform/BackgroundRow.h"
+
+#include "platform/Database.h"
+#include "platform/DatabaseImpl.h"
+#include "platform/DbError.h"
+
+#include <QFile>
+#include <sqlite3.h>
+
+#include <chrono>
+
+namespace kv {
+
+namespace {
+
+// A write-ahead reader waits only while the log is being recovered: briefly, and not past a cancel.
+int busyWait(void *cancelled, int count)
+{
+    if (static_cast<std::atomic<bool> *>(cancelled)->load() || count >= 400)
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return 1;
+}
+
+} // namespace
+
+bool BackgroundRow::suits(Database &db)
+{
+    return sqlite3_get_autocommit(db.handle()) != 0 && db.journalMode() == JournalMode::WriteAhead;
+}
+
+BackgroundRow::BackgroundRow(Database &db, const QString &sql)
+    : m_sql(sql), m_stamp(detail::changeStamp(db.handle())), m_connection(db.handle())
+{
+    const QByteArray file = QFile::encodeName(db.path());
+    m_thread = std::thread([this, file] { run(file); });
+}
+
+BackgroundRow::~BackgroundRow()
+{
+    if (!m_thread.joinable())
+        return;
+    m_cancelled = true;
+    // An interrupt reaches only a statement that runs: it is repeated until the worker is done.
+    while (!m_done) {
+        {
+            std::lock_guard lock(m_liveMutex);
+            if (m_live)
+                sqlite3_interrupt(m_live);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    m_thread.join();
+}
+
+void BackgroundRow::run(const QByteArray &file)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_handler(db, busyWait, &m_cancelled);
+        // The statements of the views use the collation and functions of every connection, and read
+        // as many pages as the window's own connection, so they get its cache and memory map too.
+        detail::setupConnection(db);
+        detail::sizeCaches(db, QFile::decodeName(file));
+        {
+            std::lock_guard lock(m_liveMutex);
+            m_live = db;
+        }
+        if (!m_cancelled) {
+            try {
+                detail::Statement statement(db, m_sql);
+                if (statement.next())
+                    for (int i = 0; i < statement.columnCount(); ++i)
+                        m_row << statement.value(i);
+                m_ok = true;
+            } catch (const DbError &) {
+                m_row.clear();
+            }
+        }
+        std::lock_guard lock(m_liveMutex);
+        m_live = nullptr;
+    }
+    sqlite3_close_v2(db);
+    m_done = true;
+}
+
+std::optional<QVariantList> BackgroundRow::take(Database &db)
+{
+    if (m_thread.joinable())
+        m_thread.join();
+    if (!m_ok || db.handle() != m_connection || detail::changeStamp(db.handle()) != m_stamp)
+        return std::nullopt;
+    return m_row;
+}
+
+} // namespace kv
