@@ -122,10 +122,14 @@ bool MainViews::loadView(int index, int column)
                                          sortField, m_state.SortOrder[0], m_state.ShowAll);
         }
         m_host.setReadByKeys(index, byKeys, keySql);
-        if (index == 0)
+        if (index == 0) {
+            const QString money = RecordMoneyField(m_state.GoodDir);
+            // The amounts the totals sum, summed along when the reading settles which rows show.
+            m_host.setViewTally(index, money.isEmpty() ? QString() : MoneyUnitsSql(money));
             m_keyTotalsSql = keySql.isEmpty() ? QString()
                                               : BuildDocumentKeyTotalsSQL(m_currentDB.get(), m_state.GoodDir, m_state.ViewDates,
-                                                                          RecordMoneyField(m_state.GoodDir), m_state.ShowAll);
+                                                                          money, m_state.ShowAll);
+        }
         m_host.closeView(index);
         m_sql[index].clear();
         m_host.openView(index, m_currentDB.get(), sql, base);

@@ -88,15 +88,19 @@ QString StockTotalsText(int stockViewKind, int summaryMode, qint64 count, const 
     }
 }
 
+QString MoneyUnitsSql(const QString &moneyField)
+{
+    const QString x = QStringLiteral("(%1) * 10000.0").arg(quoteName(moneyField));
+    return QStringLiteral("CAST(%1 + CASE WHEN %1 < 0 THEN -0.5 ELSE 0.5 END AS INTEGER)").arg(x);
+}
+
 std::pair<qint64, Currency> CountAndSum(Database &db, const QString &statement, const QString &moneyField)
 {
     const QString sql = detail::withoutFinalOrder(statement);
     if (moneyField.isEmpty())
         return {db.scalar(QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(sql)).toLongLong(), Currency()};
     // Summed as whole ten-thousandths, so the total is exact; a Null amount is skipped.
-    QSqlQuery q = db.exec(QStringLiteral("SELECT COUNT(*), SUM(CAST(x + CASE WHEN x < 0 THEN -0.5 ELSE 0.5 END AS INTEGER)) "
-                                         "FROM (SELECT (%1) * 10000.0 AS x FROM (%2))")
-                              .arg(quoteName(moneyField), sql));
+    QSqlQuery q = db.exec(QStringLiteral("SELECT COUNT(*), SUM(%1) FROM (%2)").arg(MoneyUnitsSql(moneyField), sql));
     q.next();
     return {q.value(0).toLongLong(), Currency::fromUnits(q.value(1).toLongLong())};
 }
@@ -133,8 +137,13 @@ bool MainViews::countView(int index)
     // A record view read to its end that showed every row of its record table's period has the
     // totals of those rows, counted without the joins (a month of random goods looks each one up).
     const bool keyRows = index == 0 && !m_keyTotalsSql.isEmpty() && m_host.showsEveryKey(0);
-    const auto [count, sum] = stockValues ? CountAndSumUnits(m_currentDB.get(), m_sql[index], StockValueUnitsSql())
-                                          : CountAndSum(m_currentDB.get(), keyRows ? m_keyTotalsSql : m_sql[index], field);
+    // A record view read to its end by its keys counted its rows and summed their amounts while it
+    // settled which keys show.
+    const std::optional<std::pair<qint64, qint64>> tally = index == 0 ? m_host.viewTally(0) : std::nullopt;
+    const auto [count, sum] = tally ? std::pair{tally->first, Currency::fromUnits(tally->second)}
+                              : stockValues
+                                  ? CountAndSumUnits(m_currentDB.get(), m_sql[index], StockValueUnitsSql())
+                                  : CountAndSum(m_currentDB.get(), keyRows ? m_keyTotalsSql : m_sql[index], field);
     m_counted[index] = Counted{m_sql[index], count, sum};
     showCount(index, count, sum);
     return true;
