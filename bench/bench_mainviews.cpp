@@ -87,6 +87,12 @@ public:
     }
     void setReadByKeys(int index, bool on, const QString &keySql) override { data[index].setReadByKeys(on, keySql); }
     bool showsEveryKey(int index) const override { return data[index].model()->showsEveryKey(); }
+    void setViewTally(int index, const QString &units) override { data[index].model()->setTallyUnits(units); }
+    std::optional<std::pair<qint64, qint64>> viewTally(int index) const override
+    {
+        const auto tally = data[index].model()->tally();
+        return tally ? std::optional(std::pair{tally->rows, tally->units}) : std::nullopt;
+    }
     void requeryView(int index) override { data[index].requery(); }
     void setTotalsText(int index, const QString &text) override { totals[index] = text; }
     int focusedGrid() const override { return -1; }

@@ -14,6 +14,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace kv {
@@ -55,6 +56,21 @@ public:
     {
         Q_UNUSED(index);
         return false;
+    }
+    // An amount per row (an SQL expression over the view's columns giving whole ten-thousandths)
+    // that the view sums as it counts its rows to settle which keys show; empty counts only (see
+    // QueryTableModel::setTallyUnits). Takes effect at the next open.
+    virtual void setViewTally(int index, const QString &unitsExpression)
+    {
+        Q_UNUSED(index);
+        Q_UNUSED(unitsExpression);
+    }
+    // The view's rows and summed ten-thousandths from that count, while nothing was written since
+    // (see QueryTableModel::tally); none otherwise.
+    virtual std::optional<std::pair<qint64, qint64>> viewTally(int index) const
+    {
+        Q_UNUSED(index);
+        return std::nullopt;
     }
     // Runs the view's statement again (same columns, current row kept by its key).
     virtual void requeryView(int index) = 0;
@@ -196,6 +212,9 @@ QString StockMoneyField(int stockViewKind);
 // The texts of status-bar panels 3 and 4.
 QString RecordTotalsText(int goodDir, int summaryMode, qint64 count, const Currency &sum);
 QString StockTotalsText(int stockViewKind, int summaryMode, qint64 count, const Currency &sum);
+// A row's amount in a money column as the totals sum it: whole ten-thousandths, rounded half away
+// from zero; Null stays Null.
+QString MoneyUnitsSql(const QString &moneyField);
 // Count and exact sum (to four decimals) of one field over the rows of a statement; an empty field
 // counts only. Raises DbError.
 std::pair<qint64, Currency> CountAndSum(Database &db, const QString &sql, const QString &moneyField);

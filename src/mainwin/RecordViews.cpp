@@ -156,10 +156,14 @@ bool MainViews::loadView(int index, int column)
         const bool byKeys = statement.byKeys;
         const QString &keySql = statement.keySql;
         m_host.setReadByKeys(index, byKeys, keySql);
-        if (index == 0)
+        if (index == 0) {
+            const QString money = RecordMoneyField(m_state.GoodDir);
+            // The amounts the totals sum, summed along when the reading settles which rows show.
+            m_host.setViewTally(index, money.isEmpty() ? QString() : MoneyUnitsSql(money));
             m_keyTotalsSql = keySql.isEmpty() ? QString()
                                               : BuildDocumentKeyTotalsSQL(m_currentDB.get(), m_state.GoodDir, m_state.ViewDates,
-                                                                          RecordMoneyField(m_state.GoodDir), m_state.ShowAll);
+                                                                          money, m_state.ShowAll);
+        }
         m_host.closeView(index);
         m_sql[index].clear();
         // While the start-up holds the totals back, the view's count runs beside its first screen,

@@ -90,15 +90,19 @@ QString StockTotalsText(int stockViewKind, int summaryMode, qint64 count, const 
     }
 }
 
+QString MoneyUnitsSql(const QString &moneyField)
+{
+    const QString x = QStringLiteral("(%1) * 10000.0").arg(quoteName(moneyField));
+    return QStringLiteral("CAST(%1 + CASE WHEN %1 < 0 THEN -0.5 ELSE 0.5 END AS INTEGER)").arg(x);
+}
+
 QString CountAndSumSql(const QString &statement, const QString &moneyField)
 {
     const QString sql = detail::withoutFinalOrder(statement);
     if (moneyField.isEmpty())
         return QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(sql);
     // Summed as whole ten-thousandths, so the total is exact; a Null amount is skipped.
-    return QStringLiteral("SELECT COUNT(*), SUM(CAST(x + CASE WHEN x < 0 THEN -0.5 ELSE 0.5 END AS INTEGER)) "
-                          "FROM (SELECT (%1) * 10000.0 AS x FROM (%2))")
-        .arg(quoteName(moneyField), sql);
+    return QStringLiteral("SELECT COUNT(*), SUM(%1) FROM (%2)").arg(MoneyUnitsSql(moneyField), sql);
 }
 
 QString CountAndSumUnitsSql(const QString &statement, const QString &unitsExpression)
@@ -172,13 +176,20 @@ bool MainViews::countView(int index)
     std::unique_ptr<BackgroundRow> background = std::move(m_background[index]);
     if (m_sql[index].isEmpty() || !m_currentDB.isOpen())
         return false;
-    const QString sql = totalsStatement(index, m_sql[index]);
+    // A record view read to its end by its keys counted its rows and summed their amounts while it
+    // settled which keys show.
+    const std::optional<std::pair<qint64, qint64>> tally = index == 0 ? m_host.viewTally(0) : std::nullopt;
     std::optional<QVariantList> row;
-    if (background && background->sql() == sql)
-        row = background->take(m_currentDB.get());
-    background.reset();
-    if (!row)
-        row = firstRow(m_currentDB.get(), sql);
+    if (tally) {
+        row = QVariantList{tally->first, tally->second};
+    } else {
+        const QString sql = totalsStatement(index, m_sql[index]);
+        if (background && background->sql() == sql)
+            row = background->take(m_currentDB.get());
+        background.reset();
+        if (!row)
+            row = firstRow(m_currentDB.get(), sql);
+    }
     const auto [count, sum] = CountAndSumRow(*row);
     m_counted[index] = Counted{m_sql[index], count, sum};
     showCount(index, count, sum);

@@ -539,6 +539,19 @@ bool frmMain::showsEveryKey(int index) const
     return m_data[index]->isOpen() && m_data[index]->model()->showsEveryKey();
 }
 
+void frmMain::setViewTally(int index, const QString &unitsExpression)
+{
+    m_data[index]->model()->setTallyUnits(unitsExpression);
+}
+
+std::optional<std::pair<qint64, qint64>> frmMain::viewTally(int index) const
+{
+    if (!m_data[index]->isOpen())
+        return std::nullopt;
+    const std::optional<QueryTableModel::Tally> tally = m_data[index]->model()->tally();
+    return tally ? std::optional(std::pair{tally->rows, tally->units}) : std::nullopt;
+}
+
 void frmMain::requeryView(int index)
 {
     if (m_data[index]->isOpen())

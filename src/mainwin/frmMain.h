@@ -110,6 +110,8 @@ private:
     void openView(int index, Database &db, const QString &sql, const QString &baseTable) override;
     void setReadByKeys(int index, bool on, const QString &keySql) override;
     bool showsEveryKey(int index) const override;
+    void setViewTally(int index, const QString &unitsExpression) override;
+    std::optional<std::pair<qint64, qint64>> viewTally(int index) const override;
     void requeryView(int index) override;
     void setTotalsText(int index, const QString &text) override;
     int focusedGrid() const override;

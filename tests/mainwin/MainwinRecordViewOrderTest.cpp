@@ -42,6 +42,12 @@ public:
         keys[index] = keySql;
     }
     bool showsEveryKey(int index) const override { return data[index].model()->showsEveryKey(); }
+    void setViewTally(int index, const QString &units) override { data[index].model()->setTallyUnits(units); }
+    std::optional<std::pair<qint64, qint64>> viewTally(int index) const override
+    {
+        const auto tally = data[index].model()->tally();
+        return tally ? std::optional(std::pair{tally->rows, tally->units}) : std::nullopt;
+    }
     void requeryView(int index) override { data[index].requery(); }
     void setTotalsText(int index, const QString &text) override { totals[index] = text; }
     int focusedGrid() const override { return -1; }
@@ -297,9 +303,11 @@ TEST_F(MainwinRecordViewOrder, RowsChangedAfterTheFirstScreenAreReadOnInOrderWit
     const int anchor = keysNow.indexOf(shownKeys.last());
     ASSERT_GE(anchor, 0);
     // The rows shown first are still there as shown, except those deleted.
-    for (int r = 0; r < firstScreen; ++r)
-        if (r != 10 && r != 20)
-            ASSERT_EQ(modelRow(model, r), shown.at(r)) << "row " << r;
+    for (int r = 0; r < firstScreen; ++r) {
+        if (r == 10 || r == 20)
+            continue;
+        ASSERT_EQ(modelRow(model, r), shown.at(r)) << "row " << r;
+    }
     // Then the rows after the last of them, as the statement gives them now.
     ASSERT_EQ(model.rowCount(), firstScreen + (now.size() - anchor - 1));
     QSet<qint64> seen;
@@ -367,4 +375,84 @@ TEST_F(MainwinRecordViewOrder, AKeyTheViewDoesNotShowIsNotFoundAndReadsNoRows)
     host.data[0].requery();
     EXPECT_EQ(model.locateKey(keys.at(keys.size() - 3)), keys.size() - 3);
     EXPECT_EQ(modelRow(model, int(keys.size()) - 3), plainRows(views->viewSql(0)).at(keys.size() - 3));
+}
+
+TEST_F(MainwinRecordViewOrder, AViewReadToItsEndBringsItsTotalsAlong)
+{
+    // Read to the end straight from the first screen (one pass in the statement's own order) or
+    // after a jump far down has taken every key (a pass that counts the rows the keys show): either
+    // way the count and sum of the view come along, as exact as the view's own aggregates.
+    struct Case { const char *field; const char *order; const char *filter; bool jumpFirst; };
+    const Case cases[] = {
+        {"入库单号", "ASC", "", false},
+        {"入库单号", "ASC", "", true},
+        {"数量", "DESC", "数量>2", false},
+        {"货位", "ASC", "", true},
+    };
+    // Kits and rows of unknown handlers first (the view leaves some keys out), then without them.
+    for (const bool leftOut : {true, false}) {
+        if (!leftOut)
+            current->exec(QStringLiteral("DELETE FROM 入库记录表 WHERE ID IN (SELECT ID FROM 货品信息表 WHERE Complex <> 0) "
+                                         "OR 经办人ID NOT IN (SELECT Emp_ID FROM 雇员信息表)"));
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.field) + (c.jumpFirst ? " after a jump" : "") + (leftOut ? " with rows left out" : ""));
+            state.SortOrder[0] = QString::fromUtf8(c.order);
+            state.ViewFilter[0] = QString::fromUtf8(c.filter);
+            views->LoadRecordView(state.TimeStep, columnOf(QString::fromUtf8(c.field)), state.ViewDates);
+            ASSERT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+            QueryTableModel &model = *host.data[0].model();
+            ASSERT_FALSE(host.keys[0].isEmpty());
+            if (c.jumpFirst) {
+                ASSERT_TRUE(model.showRow(model.rowCount() + 1000));
+            }
+            model.fetchAll();
+            const QList<QVariantList> expected = plainRows(views->viewSql(0));
+            ASSERT_EQ(model.rowCount(), expected.size());
+            for (int r = 0; r < model.rowCount(); ++r)
+                ASSERT_EQ(modelRow(model, r), expected.at(r)) << "row " << r;
+
+            const auto [count, sum] = CountAndSum(current.get(), views->viewSql(0), RecordMoneyField(0));
+            ASSERT_TRUE(model.tally().has_value());
+            EXPECT_EQ(model.tally()->rows, count);
+            EXPECT_EQ(model.tally()->units, sum.units());
+            views->ShowViewTotals(0);
+            EXPECT_EQ(host.totals[0], RecordTotalsText(0, 0, count, sum));
+
+            // A row written afterwards: the view is counted again.
+            current->exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Sup_ID, BID) "
+                                         "VALUES (3, 1, 3, 2.5, 7.5, '2003-11-15 09:00:00', '仓1', 1, 1, 0)"));
+            EXPECT_FALSE(model.tally().has_value());
+            const auto [countNow, sumNow] = CountAndSum(current.get(), views->viewSql(0), RecordMoneyField(0));
+            views->ShowViewTotals(0);
+            EXPECT_EQ(host.totals[0], RecordTotalsText(0, 0, countNow, sumNow));
+        }
+    }
+}
+
+TEST_F(MainwinRecordViewOrder, AnAmountThatCannotBeSummedLeavesTheRowsAndTheTotalsAsTheyWere)
+{
+    // A tally naming no column, or one whose sum overflows: the rows are read to the end in the
+    // plain order all the same, and the totals panel counts the view itself.
+    for (const char *units : {"NoSuchColumn", "9223372036854775807"}) {
+        for (const bool jumpFirst : {false, true}) {
+            SCOPED_TRACE(std::string(units) + (jumpFirst ? " after a jump" : ""));
+            views->LoadRecordView(state.TimeStep, columnOf(QStringLiteral("数量")), state.ViewDates);
+            QueryTableModel &model = *host.data[0].model();
+            model.setTallyUnits(QString::fromUtf8(units));
+            host.data[0].requery();
+            if (jumpFirst) {
+                ASSERT_TRUE(model.showRow(model.rowCount() + 1000));
+            }
+            model.fetchAll();
+            const QList<QVariantList> expected = plainRows(views->viewSql(0));
+            ASSERT_EQ(model.rowCount(), expected.size());
+            for (int r = 0; r < model.rowCount(); ++r)
+                ASSERT_EQ(modelRow(model, r), expected.at(r)) << "row " << r;
+            EXPECT_FALSE(model.tally().has_value());
+            const auto [count, sum] = CountAndSum(current.get(), views->viewSql(0), RecordMoneyField(0));
+            views->ShowViewTotals(0);
+            EXPECT_EQ(host.totals[0], RecordTotalsText(0, 0, count, sum));
+            EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        }
+    }
 }

@@ -177,6 +177,7 @@ void QueryTableModel::setQuery(Database &db, const QString &sql, const QVariantL
     m_nextKey = 0;
     m_keysStamp = -1;
     m_settledStamp = -1;
+    m_tally.reset();
     m_inReset = true;
     try {
         // From the cheaper key statement, the first screen needs its first keys only: a long period
@@ -218,6 +219,7 @@ void QueryTableModel::clear()
     m_keys.clear();
     m_keysComplete = true;
     m_shownKeys.clear();
+    m_tally.reset();
     if (!m_fixedColumns) {
         m_fields.clear();
         m_resultIndex.clear();
@@ -367,6 +369,93 @@ QVector<QueryTableModel::Row> QueryTableModel::rowsOfKeys(const QVector<qint64> 
     return rows;
 }
 
+qint64 QueryTableModel::countRows(const QString &rows)
+{
+    const auto count = [&](const QString &text) {
+        detail::Statement query(m_db->handle(), text, m_params);
+        if (!query.next())
+            return Tally{-1, 0};
+        return Tally{sqlite3_column_int64(query.raw(), 0), sqlite3_column_count(query.raw()) > 1 ? sqlite3_column_int64(query.raw(), 1) : 0};
+    };
+    // The amounts come with the count: reading the statement's rows (and their joins) once more
+    // for the totals would cost as much as this pass again.
+    if (!m_tallyUnits.isEmpty()) {
+        try {
+            m_tally = count(QStringLiteral("SELECT COUNT(*), SUM(%2) FROM (%1)").arg(rows, m_tallyUnits));
+            m_tallyStamp = detail::changeStamp(m_db->handle());
+            return m_tally->rows;
+        } catch (const DbError &) {
+            // The sum overflowed or names no column: the rows are counted alone, and the totals
+            // are left to their own count, which reports it.
+            m_tally.reset();
+        }
+    }
+    const Tally counted = count(QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(rows));
+    if (m_tallyUnits.isEmpty()) {
+        m_tally = counted;
+        m_tallyStamp = detail::changeStamp(m_db->handle());
+    }
+    return counted.rows;
+}
+
+bool QueryTableModel::takeRestInOwnOrder(int &next, int &added)
+{
+    const qint64 stamp = detail::changeStamp(m_db->handle());
+    if (m_keysStamp != stamp)
+        return false;   // written since: the keys shown so far may no longer lead the statement's rows
+    // The statement's own keys in its order, and the amounts summed as SQL's SUM would: exactly,
+    // Nulls passed over, none on overflow.
+    QVector<qint64> keys;
+    qint64 units = 0;
+    bool summed = true;
+    const bool sums = !m_tallyUnits.isEmpty();
+    try {
+        detail::Statement query(m_db->handle(),
+                                sums ? QStringLiteral("SELECT %1, %3 FROM (%2)").arg(quoteSqlName(kRowKey), m_sql, m_tallyUnits)
+                                     : QStringLiteral("SELECT %1 FROM (%2)").arg(quoteSqlName(kRowKey), m_sql),
+                                m_params);
+        while (query.next()) {
+            if (sqlite3_column_type(query.raw(), 0) != SQLITE_INTEGER)
+                return false;
+            keys.append(sqlite3_column_int64(query.raw(), 0));
+            if (sums && summed && sqlite3_column_type(query.raw(), 1) != SQLITE_NULL
+                && __builtin_add_overflow(units, sqlite3_column_int64(query.raw(), 1), &units))
+                summed = false;
+        }
+    } catch (const DbError &) {
+        return false;   // the tally names no column, say: the usual passes read on and report
+    }
+    // The rows shown so far came in the key statement's order; the statement must lead with them.
+    const int shown = int(m_shownKeys.size());
+    if (keys.size() < shown || !std::equal(m_shownKeys.cbegin(), m_shownKeys.cend(), keys.cbegin()))
+        return false;
+    const QVariant period = detail::scalarValue(
+        m_db->handle(), QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(detail::withoutFinalOrder(m_keySql)));
+    if (period.toLongLong() == keys.size()) {
+        // Every key of the key statement shows: they are the statement's keys, in its order.
+        m_keys = keys;
+        m_keysComplete = true;
+    } else if (!readKeys()) {
+        return false;
+    }
+    m_shownKeys = std::move(keys);
+    added = int(m_shownKeys.size()) - shown;
+    next = int(m_keys.size());
+    m_tally.reset();
+    if (summed) {
+        m_tally = Tally{m_shownKeys.size(), units};
+        m_tallyStamp = stamp;
+    }
+    return true;
+}
+
+std::optional<QueryTableModel::Tally> QueryTableModel::tally() const
+{
+    if (!m_db || !m_tally || m_tallyStamp != detail::changeStamp(m_db->handle()))
+        return std::nullopt;
+    return m_tally;
+}
+
 void QueryTableModel::readRowsByKey(int count)
 {
     const bool continues = !m_rows.isEmpty() && m_base + m_rows.size() == m_known;
@@ -387,10 +476,16 @@ void QueryTableModel::readRowsByKey(int count)
         if (m_rows.size() > kMaxHeld + kMaxPage)
             trimWindow();
     };
+    // To the end with only the first keys taken: one pass of the statement in its own order
+    // settles the rest, instead of taking the other keys and then a pass to learn which show.
+    const bool restInOwnOrder = !ownKeys && count < 0 && !m_keysComplete && takeRestInOwnOrder(next, added);
     // More rows than the keys taken so far can give: the others are taken now.
     if (!m_keysComplete && wanted > m_keys.size() - next)
         settleKeys(next);
-    if (qMin<qint64>(wanted, m_keys.size() - next) > kBulkRows) {
+    if (restInOwnOrder) {
+        m_rows.clear();
+        m_base = first + added;
+    } else if (qMin<qint64>(wanted, m_keys.size() - next) > kBulkRows) {
         // Many rows at once (to the end): only which rows they are is settled now; their values are
         // read by key when shown, so the reading costs no more than the keys.
         if (ownKeys) {
@@ -414,9 +509,7 @@ void QueryTableModel::readRowsByKey(int count)
             if (!unchanged) {
                 nameKeys(QStringLiteral("SELECT %1 FROM (%2)").arg(quoteSqlName(kRowKey), rows));
             } else {
-                QSqlQuery count = runReading(*m_db, QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(rows), m_params);
-                const qint64 shownNow = count.next() ? count.value(0).toLongLong() : -1;
-                endReading(count);
+                const qint64 shownNow = countRows(rows);
                 if (shownNow != m_keys.size())
                     nameKeys(QStringLiteral("SELECT * FROM (%1) EXCEPT SELECT %3 FROM (%2)")
                                  .arg(detail::withoutFinalOrder(m_keySql), rows, quoteSqlName(kRowKey)));

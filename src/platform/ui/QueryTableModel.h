@@ -98,6 +98,19 @@ public:
         m_keySql = on ? keySql : QString();
     }
     bool readsByKeys() const { return m_keyed; }
+    // An amount per row in whole units, as an SQL expression over the statement's result columns,
+    // that the pass settling which keys of `keySql` show sums while it counts the statement's rows
+    // (see tally); empty counts only. Kept over later statements until set again.
+    void setTallyUnits(const QString &unitsExpression) { m_tallyUnits = unitsExpression; }
+    struct Tally
+    {
+        qint64 rows = 0;
+        qint64 units = 0;   // the sum of the tally expression; 0 when it has none or only Nulls
+    };
+    // The statement's row count and summed units, from the pass that settled which keys show when
+    // a long stretch of them was read at once (as to the end), while nothing was written since;
+    // none when no such pass ran or the sum failed (it overflowed, or names no result column).
+    std::optional<Tally> tally() const;
     // Read to its end by the keys of `keySql`, every one of them showed a row, and nothing was
     // written since: the statement's rows are then exactly those of the key statement, whose
     // cheaper aggregates (on the base table alone) stand for the statement's.
@@ -169,6 +182,12 @@ private:
     // Index of the next key not yet looked at.
     int nextKey() const { return m_keySql.isEmpty() ? m_known : m_nextKey; }
     void readRowsByKey(int count);
+    // The rows of `rows` (the statement without its order) counted, the tally summed along.
+    qint64 countRows(const QString &rows);
+    // Reading to the end from the first keys: the statement's own keys in its order after the rows
+    // shown, the key list completed and the tally summed; false (nothing changed) when something
+    // was written since the first keys were taken or the statement does not lead with the rows shown.
+    bool takeRestInOwnOrder(int &next, int &added);
     // Where `key` goes among `keys` (kept in the statement's order): the index of the first key that
     // comes after it. kKeyNotShown when the key statement does not list it, kKeyNotPlaced when a
     // key compared is gone or is the key itself.
@@ -212,6 +231,9 @@ private:
     int m_nextKey = 0;           // from m_keySql: the first key not looked at yet
     qint64 m_keysStamp = -1;     // the file's change stamp when m_keys were taken
     qint64 m_settledStamp = -1;  // from m_keySql: the file's change stamp when the last key was looked at
+    QString m_tallyUnits;        // summed along with the count of the statement's rows
+    std::optional<Tally> m_tally;
+    qint64 m_tallyStamp = -1;    // the file's change stamp when m_tally was counted
     std::optional<DbError> m_lastWriteError;
 };
 
