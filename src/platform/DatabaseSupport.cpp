@@ -196,6 +196,8 @@ sqlite3_stmt *prepareStatement(sqlite3 *db, const QString &sql, unsigned flags)
 
 void StatementCache::setConnection(sqlite3 *db)
 {
+    // A statement still lent when its connection goes would keep the connection from closing.
+    Q_ASSERT(lentCount() == 0);
     clear();
     m_db = db;
 }
