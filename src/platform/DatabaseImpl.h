@@ -78,7 +78,8 @@ struct DatabaseState
     // table metadata, by their text.
     StatementCache statements;
     SchemaMemo schemaMemo;
-    // Before and after a change of the schema, and after a rollback.
+    // Before and after each change of the schema made through Database (a rollback forgets the
+    // memo alone).
     void forgetSchema()
     {
         statements.clear();
