@@ -152,6 +152,10 @@ struct LargeSetBench : PostingSet
             kept += u'.' + QString::fromLatin1(bench::fillerName(filler));
         OpenOptions options;
         options.password = QStringLiteral("MORDWIX");
+        if (!kept.isEmpty() && !QFileInfo::exists(kept)) {
+            // Filled once into the kept file and closed, so the copy below is the whole set.
+            bench::FillLargeAccountSet(*CreateAccountSet(kept, QStringLiteral("MORDWIX")), filler);
+        }
         if (!kept.isEmpty() && QFileInfo::exists(kept) && QFile::copy(kept, path)) {
             db = Database::open(path, options);
         } else {

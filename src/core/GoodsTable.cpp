@@ -7,6 +7,11 @@ QSqlQuery goodsById(Database &db, qint64 id, const QStringList &columns)
     return goodsRows(db).select(columns, {{QStringLiteral("ID"), id}});
 }
 
+std::optional<QVariantList> goodsRowById(Database &db, qint64 id, const QStringList &columns)
+{
+    return goodsRows(db).firstRow(columns, {{QStringLiteral("ID"), id}});
+}
+
 QSqlQuery goodsByCode(Database &db, const QVariant &code, const QStringList &columns)
 {
     return goodsRows(db).select(columns, {{QStringLiteral("货品编码"), code}}, {}, 1);
@@ -19,6 +24,13 @@ QSqlQuery goodsByDescription(Database &db, const QVariant &category, const QVari
                                 {{QStringLiteral("类别"), category}, {QStringLiteral("名称"), name},
                                  {QStringLiteral("型号"), model}},
                                 {}, 1);
+}
+
+std::optional<QVariantList> goodsRowByDescription(Database &db, const QVariant &category, const QVariant &name,
+                                                  const QVariant &model, const QStringList &columns)
+{
+    return goodsRows(db).firstRow(columns, {{QStringLiteral("类别"), category}, {QStringLiteral("名称"), name},
+                                            {QStringLiteral("型号"), model}});
 }
 
 bool goodsCodeTaken(Database &db, const QVariant &code)

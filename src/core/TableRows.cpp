@@ -92,6 +92,13 @@ QVariant TableRows::first(const QString &column, const ColumnMatches &where, con
     return m_db.scalar(s.sql, s.params);
 }
 
+std::optional<QVariantList> TableRows::firstRow(const QStringList &columns, const ColumnMatches &where,
+                                                const QStringList &orderBy) const
+{
+    const Statement s = selectStatement(m_table, columns, where, orderBy, 1);
+    return m_db.firstRow(s.sql, s.params);
+}
+
 bool TableRows::exists(const ColumnMatches &where) const
 {
     QVariantList params;
@@ -116,9 +123,9 @@ QVariant TableRows::insert(const ColumnValues &values) const
         marks << QStringLiteral("?");
         params << value;
     }
-    m_db.exec(QStringLiteral("INSERT INTO ") + quotedName(m_table) + QStringLiteral(" (") + nameList(names)
-                  + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
-              params);
+    m_db.execAffected(QStringLiteral("INSERT INTO ") + quotedName(m_table) + QStringLiteral(" (") + nameList(names)
+                          + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+                      params);
     // The ID column is read back: its declared type need not make it the row id.
     return m_db.scalar(QStringLiteral("SELECT \"ID\" FROM ") + quotedName(m_table) + QStringLiteral(" WHERE rowid=?"),
                        {m_db.lastInsertRowId()});

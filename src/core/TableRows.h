@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <optional>
 
 namespace kv {
 
@@ -49,6 +50,10 @@ public:
                      int limit = 0) const;
     // The column of the first row in that order; a null QVariant when no row matches.
     QVariant first(const QString &column, const ColumnMatches &where, const QStringList &orderBy = {}) const;
+    // The columns of the first row in that order, read through a kept statement (Database::firstRow);
+    // none when no row matches.
+    std::optional<QVariantList> firstRow(const QStringList &columns, const ColumnMatches &where,
+                                         const QStringList &orderBy = {}) const;
     bool exists(const ColumnMatches &where) const;
     qint64 count(const ColumnMatches &where) const;
     // Adds one row; returns the value of its ID column, read back through the row id.

@@ -335,35 +335,13 @@ void openConnection(DatabaseState *d, const QString &path, const OpenOptions &op
     d->handle = *static_cast<sqlite3 *const *>(v.constData());
     sqlite3_extended_result_codes(d->handle, 1);
     sqlite3_busy_handler(d->handle, busyHandler, d);
-}
-
-sqlite3_stmt *keptStatement(DatabaseState &d, const QString &sql)
-{
-    if (sqlite3_stmt *kept = d.statements.value(sql))
-        return kept;
-    if (d.statements.size() >= 64) {
-        for (sqlite3_stmt *old : std::as_const(d.statements))
-            sqlite3_finalize(old);
-        d.statements.clear();
-    }
-    const QByteArray text = sql.toUtf8();
-    sqlite3_stmt *stmt = nullptr;
-    const char *tail = nullptr;
-    const int rc = sqlite3_prepare_v3(d.handle, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
-                                      &stmt, &tail);
-    if (rc != SQLITE_OK)
-        throwSqlite(d.handle, rc);
-    if (!stmt)
-        throw DbError(DbErr::General, QStringLiteral("空语句。"));
-    d.statements.insert(sql, stmt);
-    return stmt;
+    d->statements.setConnection(d->handle);
 }
 
 void closeConnection(DatabaseState &d)
 {
-    for (sqlite3_stmt *stmt : std::as_const(d.statements))
-        sqlite3_finalize(stmt);
-    d.statements.clear();
+    // Every kept statement goes before the connection: one left would keep it from closing.
+    d.statements.setConnection(nullptr);
     if (d.db.isValid()) {
         d.db.close();
         d.db = QSqlDatabase();
@@ -606,16 +584,53 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &params)
 
 QVariant Database::scalar(const QString &sql, const QVariantList &params)
 {
-    Statement statement(d->handle, keptStatement(*d, sql), params);
+    Statement statement(d->statements, sql, params);
     return statement.next() ? statement.value(0) : QVariant();
+}
+
+std::optional<QVariantList> Database::firstRow(const QString &sql, const QVariantList &params)
+{
+    Statement statement(d->statements, sql, params);
+    if (!statement.next())
+        return std::nullopt;
+    QVariantList row;
+    const int columns = statement.columnCount();
+    row.reserve(columns);
+    for (int i = 0; i < columns; ++i)
+        row.append(statement.value(i));
+    return row;
+}
+
+void Database::forEachRow(const QString &sql, const QVariantList &params,
+                          const std::function<bool(const QVariantList &)> &visit)
+{
+    Statement statement(d->statements, sql, params);
+    const int columns = statement.columnCount();
+    QVariantList row;
+    while (statement.next()) {
+        row.clear();
+        row.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            row.append(statement.value(i));
+        if (!visit(row))
+            break;
+    }
 }
 
 int Database::execAffected(const QString &sql, const QVariantList &params)
 {
-    Statement statement(d->handle, keptStatement(*d, sql), params);
+    Statement statement(d->statements, sql, params);
     while (statement.next()) {
     }
     return sqlite3_changes(d->handle);
+}
+
+int Database::busyStatements() const
+{
+    int busy = 0;
+    for (sqlite3_stmt *s = sqlite3_next_stmt(d->handle, nullptr); s; s = sqlite3_next_stmt(d->handle, s))
+        busy += sqlite3_stmt_busy(s) ? 1 : 0;
+    return busy;
 }
 
 qint64 Database::lastInsertRowId() const
@@ -672,6 +687,8 @@ void Database::rollback()
         throw DbError(DbErr::General, QStringLiteral("没有活动的事务。"));
     // Whatever happens below, this level is over.
     const int level = --d->depth;
+    // A schema change undone takes the schema version back to where it was.
+    d->schemaMemo.clear();
     if (sqlite3_get_autocommit(d->handle)) {
         d->depth = 0;   // SQLite already ended the whole transaction (e.g. after an I/O error)
         return;

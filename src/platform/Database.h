@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -75,8 +76,19 @@ public:
     // exec returns the active query; keep it no longer than needed, an open read holds a file lock.
     QSqlQuery exec(const QString &sql, const QVariantList &params = {});
     QVariant scalar(const QString &sql, const QVariantList &params = {});    // first column of the first row
+    // The values of the first row; none when no row matches. Like scalar, execAffected and
+    // forEachRow it runs a statement the connection keeps prepared by its text, which spares
+    // compiling the short statements run for every posted line again and again.
+    std::optional<QVariantList> firstRow(const QString &sql, const QVariantList &params = {});
+    // Hands each row's values to visit in turn until it returns false or the rows end. The read is
+    // over (its lock let go) when this returns, also when visit raises.
+    void forEachRow(const QString &sql, const QVariantList &params,
+                    const std::function<bool(const QVariantList &)> &visit);
     int execAffected(const QString &sql, const QVariantList &params = {});   // rows changed
     qint64 lastInsertRowId() const;
+    // How many statements on the connection are stepped and not yet reset: each holds a read (and
+    // the file lock) open. None once every reader and writer of the program has ended.
+    int busyStatements() const;
     // Statements and criteria in the old dialect (users, scripts, templates, add-ins): adapted first,
     // then run in a UserSqlContext (platform/UserSqlContext.h).
     QSqlQuery execLegacy(const QString &legacySql, const QVariantList &params = {});

@@ -36,6 +36,35 @@ QStringList quickCheckProblems(sqlite3 *db);
 } // namespace detail
 
 namespace detail {
+// A column as the schema declares it (PRAGMA table_info).
+struct DeclaredColumn
+{
+    QString name;
+    QString declared;   // the declared type
+    int primaryKey = 0;   // its place in the primary key, 0 when outside it
+};
+
+struct DeclaredTable
+{
+    QString name;   // as stored
+    QList<DeclaredColumn> columns;
+};
+
+// The declared columns of the tables asked for by the name they were asked by, read under one
+// schema version. A schema change of any connection moves the version on; a change rolled back
+// moves it back, so a rollback forgets the memo as well (a later change could reach the same
+// version with another schema).
+struct SchemaMemo
+{
+    qint64 version = -1;
+    QHash<QString, DeclaredTable> tables;
+    void clear()
+    {
+        version = -1;
+        tables.clear();
+    }
+};
+
 struct DatabaseState
 {
     QString path;
@@ -47,9 +76,17 @@ struct DatabaseState
     bool outerSavepoint = false;   // our outermost level nests in a transaction begun by plain SQL
     std::unique_ptr<Presence> presence;
     std::chrono::steady_clock::time_point busyStart;
-    // Prepared statements of execAffected and scalar by their text: preparing an INSERT compiles
-    // the table's triggers into it, which costs more than running it.
-    QHash<QString, sqlite3_stmt *> statements;
+    // Prepared statements of scalar, firstRow, forEachRow and execAffected, and of the reads of the
+    // table metadata, by their text.
+    StatementCache statements;
+    SchemaMemo schemaMemo;
+    // Before and after each change of the schema made through Database (a rollback forgets the
+    // memo alone).
+    void forgetSchema()
+    {
+        statements.clear();
+        schemaMemo.clear();
+    }
     bool checkedAtOpen = false;   // the open ran the integrity check
     bool damageNoted = false;     // found damaged while open: never marked as cleanly closed
 };

@@ -14,18 +14,41 @@ namespace {
 
 const QString kRebuildTable = QStringLiteral("MSysKV_Rebuild");
 
-std::optional<QString> canonicalName(sqlite3 *db, const QString &type, const QString &name)
+// The readers of the schema and of our metadata below run through the connection's kept statements
+// when given its cache (the metadata of a table is read for every row a posting writes), else on
+// statements of their own (inside the schema changes, and on other connections).
+class SchemaRead
 {
-    const QVariant found = scalarValue(
-        db, QStringLiteral("SELECT name FROM sqlite_master WHERE type=? AND name=? COLLATE NOCASE"), {type, name});
-    if (!found.isValid())
+public:
+    SchemaRead(sqlite3 *db, StatementCache *cache, const QString &sql, const QVariantList &params = {})
+    {
+        if (cache && cache->connection() == db)
+            m_statement.emplace(*cache, sql, params);
+        else
+            m_statement.emplace(db, sql, params);
+    }
+    Statement &operator*() { return *m_statement; }
+    Statement *operator->() { return &*m_statement; }
+
+private:
+    std::optional<Statement> m_statement;
+};
+
+const QString kCanonicalNameSql =
+    QStringLiteral("SELECT name FROM sqlite_master WHERE type=? AND name=? COLLATE NOCASE");
+
+std::optional<QString> canonicalName(sqlite3 *db, const QString &type, const QString &name,
+                                     StatementCache *cache = nullptr)
+{
+    SchemaRead found(db, cache, kCanonicalNameSql, {type, name});
+    if (!found->next())
         return std::nullopt;
-    return found.toString();
+    return found->value(0).toString();
 }
 
-QString requireTable(sqlite3 *db, const QString &table)
+QString requireTable(sqlite3 *db, const QString &table, StatementCache *cache = nullptr)
 {
-    const auto name = canonicalName(db, QStringLiteral("table"), table);
+    const auto name = canonicalName(db, QStringLiteral("table"), table, cache);
     if (!name)
         throw makeError(DbErr::ObjectNotFound, table);
     return *name;
@@ -57,12 +80,32 @@ struct TableShape
     int primaryAuto = -1;   // the column that is SQLite's rowid alias, or -1
 };
 
-TableShape loadShape(sqlite3 *db, const QString &table)
+// The columns the schema declares for the table, in their order.
+QList<DeclaredColumn> declaredColumns(sqlite3 *db, const QString &table, StatementCache *cache = nullptr)
 {
+    // The table-valued form takes the name as a bound value, so one kept statement serves every table.
+    static const QString columnsSql = QStringLiteral("SELECT cid, name, type, \"notnull\", dflt_value, pk "
+                                                     "FROM pragma_table_info(?)");
+    QList<DeclaredColumn> columns;
+    SchemaRead read(db, cache, columnsSql, {table});
+    Statement &info = *read;
+    while (info.next())
+        columns.append({info.value(1).toString(), info.value(2).toString(), info.value(5).toInt()});
+    return columns;
+}
+
+// The declared columns with the rules our metadata keeps for them (read afresh every time: it
+// changes along with the schema only as far as our own schema functions write it).
+TableShape shapeOf(sqlite3 *db, const QString &table, const QList<DeclaredColumn> &columns,
+                   StatementCache *cache = nullptr)
+{
+    static const QString metadataSql = QStringLiteral("SELECT FieldName, Type, Size, Required, AllowZeroLength, "
+                                                      "AutoNumber, DefaultValue FROM %1 WHERE TableName=?")
+                                           .arg(kFieldsTable);
     QHash<QString, FieldDef> meta;
     {
-        Statement rows(db, QStringLiteral("SELECT FieldName, Type, Size, Required, AllowZeroLength, AutoNumber, "
-                                          "DefaultValue FROM %1 WHERE TableName=?").arg(kFieldsTable), {table});
+        SchemaRead read(db, cache, metadataSql, {table});
+        Statement &rows = *read;
         while (rows.next()) {
             FieldDef f;
             f.name = rows.value(0).toString();
@@ -76,26 +119,53 @@ TableShape loadShape(sqlite3 *db, const QString &table)
         }
     }
     TableShape shape;
-    Statement info(db, QStringLiteral("PRAGMA table_info(%1)").arg(quoteId(table)));
-    while (info.next()) {
-        const QString name = info.value(1).toString();
-        const QString declared = info.value(2).toString();
+    for (const DeclaredColumn &column : columns) {
         FieldDef f;
-        const auto it = meta.constFind(name.toLower());
+        const auto it = meta.constFind(column.name.toLower());
         if (it != meta.constEnd()) {
             f = *it;
         } else {
             // A column made by plain SQL: described from its declaration.
-            f.type = typeFromDeclared(declared);
+            f.type = typeFromDeclared(column.declared);
             f.size = f.type == FieldType::Text ? 255 : 0;
         }
-        f.name = name;
+        f.name = column.name;
         f.ordinal = int(shape.fields.size());
-        if (info.value(5).toInt() == 1 && declared.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+        if (column.primaryKey == 1 && column.declared.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
             shape.primaryAuto = f.ordinal;
         shape.fields.append(f);
     }
     return shape;
+}
+
+TableShape loadShape(sqlite3 *db, const QString &table)
+{
+    return shapeOf(db, table, declaredColumns(db, table));
+}
+
+// The table's name as stored and its declared columns, from the memo while the schema version it
+// was read under holds. Raises 3011 when there is no such table.
+const DeclaredTable &declaredTable(DatabaseState &d, const QString &table)
+{
+    static const QString versionSql = QStringLiteral("PRAGMA schema_version");
+    qint64 version = 0;
+    {
+        Statement read(d.statements, versionSql);
+        if (read.next())
+            version = read.value(0).toLongLong();
+    }
+    if (version != d.schemaMemo.version) {
+        d.schemaMemo.tables.clear();
+        d.schemaMemo.version = version;
+    }
+    auto it = d.schemaMemo.tables.constFind(table);
+    if (it == d.schemaMemo.tables.constEnd()) {
+        DeclaredTable t;
+        t.name = requireTable(d.handle, table, &d.statements);
+        t.columns = declaredColumns(d.handle, t.name, &d.statements);
+        it = d.schemaMemo.tables.insert(table, t);
+    }
+    return *it;
 }
 
 int indexOfField(const QList<FieldDef> &fields, const QString &name)
@@ -444,12 +514,27 @@ void remakeTable(sqlite3 *db, const QString &name, const TableShape &before, con
     recreateViews(db, views);
 }
 
+// Lets the kept statements and the memo of declared columns go before and after a change of the schema (also one that raises), so
+// none of them is run across the change or outlives a table it was made for.
+class SchemaChange
+{
+public:
+    explicit SchemaChange(DatabaseState &d) : m_d(d) { m_d.forgetSchema(); }
+    ~SchemaChange() { m_d.forgetSchema(); }
+    SchemaChange(const SchemaChange &) = delete;
+    SchemaChange &operator=(const SchemaChange &) = delete;
+
+private:
+    DatabaseState &m_d;
+};
+
 } // namespace
 
 // --- tables and columns ---
 
 void Database::createTable(const QString &table, const QList<FieldDef> &fields)
 {
+    SchemaChange change(*d);
     if (table.trimmed().isEmpty())
         throw DbError(DbErr::General, QStringLiteral("表名不能为空。"));
     if (tableExists(table) || viewExists(table))
@@ -466,6 +551,7 @@ void Database::createTable(const QString &table, const QList<FieldDef> &fields)
 
 void Database::dropTable(const QString &table)
 {
+    SchemaChange change(*d);
     Transaction transaction(*this);
     const QString name = requireTable(d->handle, table);
     execScript(d->handle, QStringLiteral("DROP TABLE %1").arg(quoteId(name)));
@@ -475,6 +561,7 @@ void Database::dropTable(const QString &table)
 
 void Database::addField(const QString &table, FieldDef field)
 {
+    SchemaChange change(*d);
     field = normalized(field);
     if (field.name.trimmed().isEmpty())
         throw DbError(DbErr::General, QStringLiteral("字段名不能为空。"));
@@ -504,6 +591,7 @@ void Database::addField(const QString &table, FieldDef field)
 
 void Database::dropField(const QString &table, const QString &field)
 {
+    SchemaChange change(*d);
     Transaction transaction(*this);
     const QString name = requireTable(d->handle, table);
     const TableShape before = loadShape(d->handle, name);
@@ -520,6 +608,7 @@ void Database::dropField(const QString &table, const QString &field)
 
 void Database::restructureTable(const QString &table, const QList<FieldDef> &after, const QStringList &sources)
 {
+    SchemaChange change(*d);
     if (after.isEmpty() || sources.size() != after.size())
         throw DbError(DbErr::General, QStringLiteral("没有定义字段,不能改变表 '%1'。").arg(table));
     const QList<FieldDef> normal = checkedFieldList(after);
@@ -537,6 +626,7 @@ void Database::restructureTable(const QString &table, const QList<FieldDef> &aft
 
 void Database::alterField(const QString &table, const FieldDef &field)
 {
+    SchemaChange change(*d);
     Transaction transaction(*this);
     const QString name = requireTable(d->handle, table);
     const TableShape before = loadShape(d->handle, name);
@@ -564,6 +654,7 @@ void Database::alterField(const QString &table, const FieldDef &field)
 
 void Database::createIndex(const QString &table, const IndexDef &index)
 {
+    SchemaChange change(*d);
     Transaction transaction(*this);
     const QString name = requireTable(d->handle, table);
     TableShape shape = loadShape(d->handle, name);
@@ -595,7 +686,8 @@ void Database::createIndex(const QString &table, const IndexDef &index)
 
 QList<FieldDef> Database::fields(const QString &table) const
 {
-    return loadShape(d->handle, requireTable(d->handle, table)).fields;
+    const DeclaredTable &t = declaredTable(*d, table);
+    return shapeOf(d->handle, t.name, t.columns, &d->statements).fields;
 }
 
 std::optional<FieldDef> Database::field(const QString &table, const QString &name) const
@@ -609,12 +701,12 @@ std::optional<FieldDef> Database::field(const QString &table, const QString &nam
 
 bool Database::tableExists(const QString &table) const
 {
-    return canonicalName(d->handle, QStringLiteral("table"), table).has_value();
+    return canonicalName(d->handle, QStringLiteral("table"), table, &d->statements).has_value();
 }
 
 bool Database::viewExists(const QString &view) const
 {
-    return canonicalName(d->handle, QStringLiteral("view"), view).has_value();
+    return canonicalName(d->handle, QStringLiteral("view"), view, &d->statements).has_value();
 }
 
 namespace {
@@ -646,6 +738,7 @@ QStringList Database::views() const
 
 void Database::createView(const QString &view, const QString &selectSql, const QString &baseTable)
 {
+    SchemaChange change(*d);
     if (view.trimmed().isEmpty())
         throw DbError(DbErr::General, QStringLiteral("查询名不能为空。"));
     if (tableExists(view) || viewExists(view))
@@ -661,6 +754,7 @@ void Database::createView(const QString &view, const QString &selectSql, const Q
 
 void Database::dropView(const QString &view)
 {
+    SchemaChange change(*d);
     Transaction transaction(*this);
     const auto name = canonicalName(d->handle, QStringLiteral("view"), view);
     if (!name)
@@ -696,10 +790,10 @@ QString Database::viewBaseTable(const QString &view) const
 
 QStringList Database::columnNames(const QString &tableOrView) const
 {
-    if (const auto table = canonicalName(d->handle, QStringLiteral("table"), tableOrView)) {
+    if (canonicalName(d->handle, QStringLiteral("table"), tableOrView, &d->statements)) {
         QStringList names;
-        for (const FieldDef &f : loadShape(d->handle, *table).fields)
-            names << f.name;
+        for (const DeclaredColumn &c : declaredTable(*d, tableOrView).columns)
+            names << c.name;
         return names;
     }
     const auto view = canonicalName(d->handle, QStringLiteral("view"), tableOrView);

@@ -1,4 +1,5 @@
 #include "platform/DatabaseSupport.h"
+#include "platform/UserSqlContext.h"
 #include "platform/Values.h"
 
 #include <QByteArray>
@@ -173,33 +174,147 @@ void execScript(sqlite3 *db, const QString &sql)
     }
 }
 
-Statement::Statement(sqlite3 *db, const QString &sql, const QVariantList &params) : m_db(db)
+namespace {
+
+// Past this many kept texts the idle ones are let go: a connection that runs many different
+// statements (reports, user queries) keeps no more than the few a posting reuses.
+constexpr int kMaxKeptStatements = 128;
+
+sqlite3_stmt *prepareStatement(sqlite3 *db, const QString &sql, unsigned flags)
 {
     const QByteArray text = sql.toUtf8();
-    const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_stmt, nullptr);
+    sqlite3_stmt *stmt = nullptr;
+    const int rc = sqlite3_prepare_v3(db, text.constData(), int(text.size()), flags, &stmt, nullptr);
     if (rc != SQLITE_OK)
         throwSqlite(db, rc);
-    if (!m_stmt)   // blank text
+    if (!stmt)   // blank text
         throw DbError(DbErr::General, QStringLiteral("空语句。"));
-    for (int i = 0; i < params.size(); ++i)
-        bind(i + 1, params.at(i));
+    return stmt;
+}
+
+} // namespace
+
+void StatementCache::setConnection(sqlite3 *db)
+{
+    // A statement still lent when its connection goes would keep the connection from closing.
+    Q_ASSERT(lentCount() == 0);
+    clear();
+    m_db = db;
+}
+
+sqlite3_stmt *StatementCache::lend(const QString &sql)
+{
+    if (!m_db || UserSqlContext::guards(m_db))
+        return nullptr;
+    auto it = m_entries.find(sql);
+    if (it != m_entries.end()) {
+        if (it->lent)
+            return nullptr;
+        it->lent = true;
+        return it->stmt;
+    }
+    if (m_entries.size() >= kMaxKeptStatements) {
+        for (auto e = m_entries.begin(); e != m_entries.end();) {
+            if (e->lent) {
+                ++e;
+            } else {
+                sqlite3_finalize(e->stmt);
+                e = m_entries.erase(e);
+            }
+        }
+    }
+    Entry entry;
+    entry.stmt = prepareStatement(m_db, sql, SQLITE_PREPARE_PERSISTENT);
+    entry.lent = true;
+    m_entries.insert(sql, entry);
+    return entry.stmt;
+}
+
+void StatementCache::giveBack(const QString &sql, sqlite3_stmt *stmt)
+{
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    auto it = m_entries.find(sql);
+    if (it != m_entries.end() && it->stmt == stmt) {
+        it->lent = false;
+        return;
+    }
+    sqlite3_finalize(stmt);   // let go by clear() while it was lent
+}
+
+void StatementCache::clear()
+{
+    // A lent statement is in use further up the stack: it goes when it is given back.
+    for (const Entry &e : std::as_const(m_entries))
+        if (!e.lent)
+            sqlite3_finalize(e.stmt);
+    m_entries.clear();
+}
+
+int StatementCache::lentCount() const
+{
+    int lent = 0;
+    for (const Entry &e : m_entries)
+        lent += e.lent ? 1 : 0;
+    return lent;
+}
+
+Statement::Statement(sqlite3 *db, const QString &sql, const QVariantList &params) : m_db(db)
+{
+    m_stmt = prepareStatement(db, sql, 0);
+    bindAll(params);
 }
 
 Statement::Statement(sqlite3 *db, sqlite3_stmt *kept, const QVariantList &params)
     : m_db(db), m_stmt(kept), m_kept(true)
 {
-    for (int i = 0; i < params.size(); ++i)
-        bind(i + 1, params.at(i));
+    bindAll(params);
+}
+
+Statement::Statement(StatementCache &cache, const QString &sql, const QVariantList &params)
+    : m_db(cache.connection())
+{
+    if (sqlite3_stmt *kept = cache.lend(sql)) {
+        m_stmt = kept;
+        m_kept = true;
+        m_cache = &cache;
+        m_cacheKey = sql;
+    } else {
+        m_stmt = prepareStatement(m_db, sql, 0);
+    }
+    bindAll(params);
 }
 
 Statement::~Statement()
 {
-    if (m_kept) {
+    release();
+}
+
+void Statement::bindAll(const QVariantList &params)
+{
+    try {
+        for (int i = 0; i < params.size(); ++i)
+            bind(i + 1, params.at(i));
+    } catch (...) {
+        // The destructor of an object whose constructor raises never runs.
+        release();
+        throw;
+    }
+}
+
+void Statement::release()
+{
+    if (!m_stmt)
+        return;
+    if (m_cache) {
+        m_cache->giveBack(m_cacheKey, m_stmt);
+    } else if (m_kept) {
         sqlite3_reset(m_stmt);
         sqlite3_clear_bindings(m_stmt);
     } else {
         sqlite3_finalize(m_stmt);
     }
+    m_stmt = nullptr;
 }
 
 void Statement::bind(int index, const QVariant &value)

@@ -3,6 +3,7 @@
 // of SQLite's failures to DbError, quoting, and the scanner that adds a row key to a SELECT.
 #include "platform/DbError.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -38,6 +39,44 @@ QString quoteLiteral(const QVariant &value);
 // Runs one or more statements without parameters.
 void execScript(sqlite3 *db, const QString &sql);
 
+// Statements kept prepared on one connection by their text: preparing an INSERT compiles the
+// table's triggers into it, and preparing the short reads a posting runs for every line costs more
+// than running them. A kept statement is lent to one Statement at a time, which resets it when it
+// ends, so no kept statement holds a read open (and with it the file lock) between uses. SQLite
+// prepares a kept statement again by itself after a schema change; clear() lets them all go (the
+// schema functions call it, so no statement outlives the objects it was made for).
+class StatementCache
+{
+public:
+    explicit StatementCache(sqlite3 *db = nullptr) : m_db(db) {}
+    ~StatementCache() { clear(); }
+    StatementCache(const StatementCache &) = delete;
+    StatementCache &operator=(const StatementCache &) = delete;
+
+    void setConnection(sqlite3 *db);   // clears first
+    sqlite3 *connection() const { return m_db; }
+    // The kept statement for the text, prepared on its first use, now lent out; nullptr when it is
+    // lent already (a use inside another use) or while user SQL is guarded on the connection (its
+    // authorizer would be built into the statement). Raises the mapped DbError when it cannot be
+    // prepared.
+    sqlite3_stmt *lend(const QString &sql);
+    // Takes a lent statement back, reset and without bindings; one let go meanwhile is finalized.
+    void giveBack(const QString &sql, sqlite3_stmt *stmt);
+    // Finalizes every kept statement; those lent out now are finalized when given back.
+    void clear();
+    int size() const { return int(m_entries.size()); }
+    int lentCount() const;
+
+private:
+    struct Entry
+    {
+        sqlite3_stmt *stmt = nullptr;
+        bool lent = false;
+    };
+    sqlite3 *m_db = nullptr;
+    QHash<QString, Entry> m_entries;
+};
+
 // One prepared statement; every failure raises the mapped DbError.
 class Statement
 {
@@ -45,6 +84,9 @@ public:
     Statement(sqlite3 *db, const QString &sql, const QVariantList &params = {});
     // Uses a statement prepared and kept by the caller; it is reset, not finalized, at the end.
     Statement(sqlite3 *db, sqlite3_stmt *kept, const QVariantList &params);
+    // Borrows the cache's kept statement for the text (a fresh one when it cannot be lent); it is
+    // reset and given back when this ends, also when a step or a bind raises.
+    Statement(StatementCache &cache, const QString &sql, const QVariantList &params = {});
     ~Statement();
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
@@ -60,9 +102,14 @@ public:
     sqlite3_stmt *raw() const { return m_stmt; }
 
 private:
+    void bindAll(const QVariantList &params);   // lets the statement go when a value cannot be bound
+    void release();
+
     sqlite3 *m_db;
     sqlite3_stmt *m_stmt = nullptr;
     bool m_kept = false;
+    StatementCache *m_cache = nullptr;   // the lender, when borrowed
+    QString m_cacheKey;
 };
 
 QVariant scalarValue(sqlite3 *db, const QString &sql, const QVariantList &params = {});

@@ -51,6 +51,12 @@ bool isSchemaTable(const char *name, const char *database)
 
 } // namespace
 
+bool UserSqlContext::guards(sqlite3 *handle)
+{
+    std::lock_guard lock(guardedMutex());
+    return guardedConnections().contains(handle);
+}
+
 UserSqlContext::UserSqlContext(Database &db, const UserSqlLimits &limits) : m_handle(db.handle()), m_limits(limits)
 {
     {

@@ -47,6 +47,8 @@ class UserSqlContext
 {
 public:
     explicit UserSqlContext(Database &db, const UserSqlLimits &limits = {});
+    // Whether a context guards the connection now.
+    static bool guards(sqlite3 *handle);
     ~UserSqlContext();
     UserSqlContext(const UserSqlContext &) = delete;
     UserSqlContext &operator=(const UserSqlContext &) = delete;

@@ -18,10 +18,45 @@ QDate serialEpoch()
     return QDate(1899, 12, 30);
 }
 
+// The digits of text[from, from + count) as a number; -1 when one is no ASCII digit.
+int digitsAt(QStringView text, qsizetype from, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + int(c - u'0');
+    }
+    return value;
+}
+
+// Reads the stored form "YYYY-MM-DD HH:MM:SS" by hand: the generic readers cost more than the
+// statements of a posted line. False for any other text (the generic reader then decides).
+bool readStoredDate(QStringView text, QDate *date, QTime *time)
+{
+    if (text.size() != 19 || text[4] != u'-' || text[7] != u'-' || text[10] != u' ' || text[13] != u':'
+        || text[16] != u':')
+        return false;
+    const int year = digitsAt(text, 0, 4), month = digitsAt(text, 5, 2), day = digitsAt(text, 8, 2);
+    const int hour = digitsAt(text, 11, 2), minute = digitsAt(text, 14, 2), second = digitsAt(text, 17, 2);
+    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0)
+        return false;
+    if (!QDate::isValid(year, month, day) || !QTime::isValid(hour, minute, second))
+        return false;
+    *date = QDate(year, month, day);
+    *time = QTime(hour, minute, second);
+    return true;
+}
+
 // Dates written by this program and by the older data: "2024-03-05 14:30:00", "2024-03-05",
 // "2024-3-5 9:05", "2024/03/05 14:30:00", "2024-03-05T14:30:00".
 QDateTime parseDateText(const QString &raw)
 {
+    QDate storedDate;
+    QTime storedTime;
+    if (readStoredDate(raw, &storedDate, &storedTime))
+        return QDateTime(storedDate, storedTime);
     static const QRegularExpression pattern(QStringLiteral(
         R"(^\s*(\d{4})[-/.](\d{1,2})[-/.](\d{1,2})(?:[ T]+(\d{1,2}):(\d{1,2})(?::(\d{1,2})(?:\.\d+)?)?)?\s*$)"));
     const QRegularExpressionMatch match = pattern.match(raw);
@@ -78,6 +113,13 @@ QDateTime fromDbDate(const QVariant &value)
         break;
     }
     return parseDateText(value.toString());
+}
+
+bool isDbDateText(QStringView text)
+{
+    QDate date;
+    QTime time;
+    return readStoredDate(text, &date, &time);
 }
 
 bool toBool(const QVariant &value)

@@ -10,6 +10,9 @@ namespace kv {
 QString toDbDate(const QDateTime &time);             // whole seconds
 QString toDbDate(const QDate &date);                 // "YYYY-MM-DD 00:00:00"
 QDateTime fromDbDate(const QVariant &value);         // invalid for null or unreadable text
+// Whether the text is a date exactly as toDbDate writes it ("YYYY-MM-DD HH:MM:SS") and names a real
+// day and time: such text is stored as it is, without a round trip through QDateTime.
+bool isDbDateText(QStringView text);
 bool toBool(const QVariant &value);                  // 0/1, -1, "True"/"False", "是"/"否"
 // The old run time's date serial (days since 1899-12-30, the fraction the time of day) and back.
 double toDateSerial(const QDateTime &time);

@@ -30,12 +30,11 @@ void BatchAction::Analyse(Database &db, bool multiPos, long GPID, Currency Price
 {
     Clear();
     try {
-        QSqlQuery goods = goodsById(db, GPID, {QStringLiteral("Complex")});
-        if (!goods.next())
+        const auto goods = goodsRowById(db, GPID, {QStringLiteral("Complex")});
+        if (!goods)
             throw EngineError(ErrProductNotFound, QStringLiteral("BatchAction"),
                               QStringLiteral("Product not find."));
-        const QVariant complex = goods.value(0);
-        goods.finish();
+        const QVariant complex = goods->at(0);
 
         m_gpid = GPID;
         m_price = Price;

@@ -48,19 +48,20 @@ long GetCusEmpID(PostingContext &ctx, const QString &sName, const QString &sRole
         throw DbError(DbErr::ItemNotFound, QStringLiteral("在此集合中找不到项目。") + sRoleField);
 
     Database &db = ctx.db;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4=? ORDER BY %1 LIMIT 1")
-                              .arg(t.idField, role, t.table, t.nameField),
-                          {textValue(sName)});
-    if (q.next()) {
-        const long id = long(q.value(0).toLongLong());
-        const QVariant flag = q.value(1);
-        q.finish();
+    // Run for every posted line: through the connection's kept statements.
+    const auto found = db.firstRow(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4=? ORDER BY %1 LIMIT 1")
+                                       .arg(t.idField, role, t.table, t.nameField),
+                                   {textValue(sName)});
+    if (found) {
+        const long id = long(found->at(0).toLongLong());
+        const QVariant flag = found->at(1);
         if (!flag.isNull() && !toBool(flag))
-            db.exec(QStringLiteral("UPDATE %1 SET %2=1 WHERE %3=?").arg(t.table, role, t.idField), {qlonglong(id)});
+            db.execAffected(QStringLiteral("UPDATE %1 SET %2=1 WHERE %3=?").arg(t.table, role, t.idField),
+                            {qlonglong(id)});
         return id;
     }
-    q.finish();
-    db.exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, 1)").arg(t.table, t.nameField, role), {textValue(sName)});
+    db.execAffected(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, 1)").arg(t.table, t.nameField, role),
+                    {textValue(sName)});
     return long(db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(t.idField, t.table),
                           {db.lastInsertRowId()})
                     .toLongLong());

@@ -75,8 +75,13 @@ QVariant prepareFieldValue(const FieldDef &field, const QVariant &value)
     if (text.isEmpty())
         throwMismatch();
     switch (field.type) {
-    case FieldType::Date:
+    case FieldType::Date: {
+        // The stored form (every date the posting itself writes) needs no parse and no reformat.
+        const QStringView trimmed = QStringView(text).trimmed();
+        if (isDbDateText(trimmed))
+            return trimmed.toString();
         return toDbDate(dateOf(text));
+    }
     case FieldType::Boolean: {
         const QString t = text.trimmed();
         if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
@@ -132,14 +137,12 @@ FieldAssignments saveBackAssignments(PostingContext &ctx, const QString &sUserTe
 
 GoodsTotals readGoodsTotals(PostingContext &ctx, long goodsId, bool needTaxRate)
 {
-    QSqlQuery q = goodsById(ctx.db, goodsId, {QStringLiteral("库存总额"), QStringLiteral("增值税率")});
-    if (!q.next())
+    const auto row = goodsRowById(ctx.db, goodsId, {QStringLiteral("库存总额"), QStringLiteral("增值税率")});
+    if (!row)
         throw DbError(DbErr::NoCurrentRecord, QStringLiteral("无当前记录。"));
-    if (q.value(0).isNull() || (needTaxRate && q.value(1).isNull()))
+    if (row->at(0).isNull() || (needTaxRate && row->at(1).isNull()))
         throw EngineError(94, QString(), QStringLiteral("无效使用 Null"));
-    GoodsTotals totals{Currency::fromVariant(q.value(0)), long(q.value(1).toLongLong())};
-    q.finish();
-    return totals;
+    return GoodsTotals{Currency::fromVariant(row->at(0)), long(row->at(1).toLongLong())};
 }
 
 void updateGoods(PostingContext &ctx, long goodsId, const FieldAssignments &assignments)

@@ -35,8 +35,11 @@ struct PostingContext
 
     QDateTime now() const
     {
-        QDateTime t = clock ? clock() : QDateTime::currentDateTime();
-        return t.addMSecs(-t.time().msec());
+        if (!clock)   // one conversion to local time: each costs a look at the time-zone file
+            return QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+        const QDateTime t = clock();
+        const int msec = t.time().msec();
+        return msec == 0 ? t : t.addMSecs(-msec);
     }
 };
 

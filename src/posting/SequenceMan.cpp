@@ -42,28 +42,29 @@ void setFailure(QString *failureText, const QString &text)
 void addLayer(Database &db, long goodsId, Currency quantity, Currency price, Currency total,
               const QDateTime &stamp)
 {
-    db.exec(QStringLiteral("INSERT INTO 库存序列表 (ID, 数量, 单价, 总额, 时标) VALUES (?, ?, ?, ?, ?)"),
-            {qlonglong(goodsId), quantity.toVariant(), price.toVariant(), total.toVariant(), toDbDate(stamp)});
+    db.execAffected(QStringLiteral("INSERT INTO 库存序列表 (ID, 数量, 单价, 总额, 时标) VALUES (?, ?, ?, ?, ?)"),
+                    {qlonglong(goodsId), quantity.toVariant(), price.toVariant(), total.toVariant(), toDbDate(stamp)});
 }
 
 void deleteLayer(Database &db, qint64 rowid)
 {
-    db.exec(QStringLiteral("DELETE FROM 库存序列表 WHERE rowid=?"), {rowid});
+    db.execAffected(QStringLiteral("DELETE FROM 库存序列表 WHERE rowid=?"), {rowid});
 }
 
 void rewriteLayer(Database &db, qint64 rowid, Currency quantity, Currency total)
 {
-    db.exec(QStringLiteral("UPDATE 库存序列表 SET 数量=?, 总额=? WHERE rowid=?"),
-            {quantity.toVariant(), total.toVariant(), rowid});
+    db.execAffected(QStringLiteral("UPDATE 库存序列表 SET 数量=?, 总额=? WHERE rowid=?"),
+                    {quantity.toVariant(), total.toVariant(), rowid});
 }
 
-Layer layerOf(const QSqlQuery &q)
+// A row of "SELECT rowid, 数量, 单价, 总额".
+Layer layerOf(const QVariantList &row)
 {
     Layer l;
-    l.rowid = q.value(0).toLongLong();
-    l.quantity = Currency::fromVariant(q.value(1));
-    l.price = Currency::fromVariant(q.value(2));
-    l.total = Currency::fromVariant(q.value(3));
+    l.rowid = row.at(0).toLongLong();
+    l.quantity = Currency::fromVariant(row.at(1));
+    l.price = Currency::fromVariant(row.at(2));
+    l.total = Currency::fromVariant(row.at(3));
     return l;
 }
 
@@ -77,33 +78,27 @@ int consume(Database &db, bool lifo, long goodsId, Currency &cPrice, Currency qu
     // Plan while reading, write after the reading has ended.
     std::vector<qint64> usedUp;
     std::optional<Layer> partial;
-    {
-        QSqlQuery q = db.exec(QStringLiteral("SELECT rowid, 数量, 单价, 总额 FROM 库存序列表 WHERE ID=?")
-                                  + readingOrder(lifo),
-                              {qlonglong(goodsId)});
-        while (q.next()) {
-            Layer layer = layerOf(q);
-            cPrice = layer.price;
-            if (layer.quantity > remaining) {
-                const Currency taken = remaining * layer.price;
-                cCostTotal += taken;
-                sCostDetail += costDetailItemText(layer.price, remaining, taken);
-                layer.quantity -= remaining;
-                layer.total -= taken;
-                if (!remaining.isZero())
-                    partial = layer;
-                remaining = Currency();
-                break;
-            }
-            remaining -= layer.quantity;
-            cCostTotal += layer.total;
-            sCostDetail += costDetailItemText(layer.price, layer.quantity, layer.total) + QLatin1Char(';');
-            usedUp.push_back(layer.rowid);
-            if (remaining.isZero())
-                break;
-        }
-        q.finish();
-    }
+    db.forEachRow(QStringLiteral("SELECT rowid, 数量, 单价, 总额 FROM 库存序列表 WHERE ID=?") + readingOrder(lifo),
+                  {qlonglong(goodsId)}, [&](const QVariantList &row) {
+                      Layer layer = layerOf(row);
+                      cPrice = layer.price;
+                      if (layer.quantity > remaining) {
+                          const Currency taken = remaining * layer.price;
+                          cCostTotal += taken;
+                          sCostDetail += costDetailItemText(layer.price, remaining, taken);
+                          layer.quantity -= remaining;
+                          layer.total -= taken;
+                          if (!remaining.isZero())
+                              partial = layer;
+                          remaining = Currency();
+                          return false;
+                      }
+                      remaining -= layer.quantity;
+                      cCostTotal += layer.total;
+                      sCostDetail += costDetailItemText(layer.price, layer.quantity, layer.total) + QLatin1Char(';');
+                      usedUp.push_back(layer.rowid);
+                      return !remaining.isZero();
+                  });
     if (remaining > Currency()) {
         setFailure(failureText, QStringLiteral("Stock series short."));
         return code(PostResult::SeriesShort);
@@ -140,13 +135,10 @@ int putBack(PostingContext &ctx, bool lifo, long goodsId, Currency &cPrice, Curr
         const CostDetailItem &item = items[i];
         cPrice = item.price;
         QDateTime stamp;
-        QSqlQuery q = db.exec(firstStamp, {qlonglong(goodsId)});
-        if (q.next()) {
-            stamp = fromDbDate(q.value(0)).addSecs(lifo ? kPutBackGapSecs : -kPutBackGapSecs);
-        } else {
+        if (const auto first = db.firstRow(firstStamp, {qlonglong(goodsId)}))
+            stamp = fromDbDate(first->at(0)).addSecs(lifo ? kPutBackGapSecs : -kPutBackGapSecs);
+        else
             stamp = ctx.now();
-        }
-        q.finish();
         addLayer(db, goodsId, item.quantity, item.price, item.value, stamp);
         cCostTotal += item.value;
     }
@@ -166,13 +158,9 @@ int removeStockIn(PostingContext &ctx, bool lifo, long goodsId, Currency price, 
         : QStringLiteral("SELECT rowid, 数量, 单价, 总额 FROM 库存序列表 WHERE ID=? AND ABS(单价-?)<? "
                          "AND 数量>=?-? AND 时标<=? ORDER BY 时标 DESC, rowid DESC LIMIT 1");
     std::optional<Layer> found;
-    {
-        QSqlQuery q = db.exec(exact, {qlonglong(goodsId), price.toDouble(), kHalfUnit, quantity.toDouble(),
-                                      kHalfUnit, toDbDate(stamp)});
-        if (q.next())
-            found = layerOf(q);
-        q.finish();
-    }
+    if (const auto row = db.firstRow(exact, {qlonglong(goodsId), price.toDouble(), kHalfUnit, quantity.toDouble(),
+                                             kHalfUnit, toDbDate(stamp)}))
+        found = layerOf(*row);
     if (found) {
         const Currency left = found->quantity - quantity;
         if (left.isZero()) {
@@ -196,26 +184,25 @@ int removeStockIn(PostingContext &ctx, bool lifo, long goodsId, Currency price, 
     Currency remaining = quantity;
     std::vector<qint64> taken;
     std::optional<Layer> partial;
-    {
-        QSqlQuery q = db.exec(QStringLiteral("SELECT rowid, 数量, 单价, 总额 FROM 库存序列表 WHERE ID=? "
-                                             "AND ABS(单价-?)<? ORDER BY 时标 DESC, rowid DESC"),
-                              {qlonglong(goodsId), price.toDouble(), kHalfUnit});
-        while (!remaining.isZero() && q.next()) {
-            Layer layer = layerOf(q);
-            if (layer.quantity > remaining) {
-                const Currency value = remaining * layer.price;
-                layer.quantity -= remaining;
-                layer.total -= value;
-                cCostTotal += value;
-                partial = layer;
-                remaining = Currency();
-            } else {
-                taken.push_back(layer.rowid);
-                cCostTotal += layer.total;
-                remaining -= layer.quantity;
-            }
-        }
-        q.finish();
+    if (!remaining.isZero()) {
+        db.forEachRow(QStringLiteral("SELECT rowid, 数量, 单价, 总额 FROM 库存序列表 WHERE ID=? "
+                                     "AND ABS(单价-?)<? ORDER BY 时标 DESC, rowid DESC"),
+                      {qlonglong(goodsId), price.toDouble(), kHalfUnit}, [&](const QVariantList &row) {
+                          Layer layer = layerOf(row);
+                          if (layer.quantity > remaining) {
+                              const Currency value = remaining * layer.price;
+                              layer.quantity -= remaining;
+                              layer.total -= value;
+                              cCostTotal += value;
+                              partial = layer;
+                              remaining = Currency();
+                          } else {
+                              taken.push_back(layer.rowid);
+                              cCostTotal += layer.total;
+                              remaining -= layer.quantity;
+                          }
+                          return !remaining.isZero();
+                      });
     }
     if (remaining > Currency()) {
         setFailure(failureText, QStringLiteral("Cancel unavailable."));

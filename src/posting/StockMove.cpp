@@ -26,26 +26,25 @@ struct PositionRow
     Currency quantity;
 };
 
+// The statements below run for every posted line: through the connection's kept statements.
 std::optional<PositionRow> positionRow(Database &db, long goodsId, const QString &position)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT rowid, 数量 FROM 当前库存表 WHERE ID=? AND 货位=? LIMIT 1"),
-                          {qlonglong(goodsId), textValue(position)});
-    if (!q.next())
+    const auto row = db.firstRow(QStringLiteral("SELECT rowid, 数量 FROM 当前库存表 WHERE ID=? AND 货位=? LIMIT 1"),
+                                 {qlonglong(goodsId), textValue(position)});
+    if (!row)
         return std::nullopt;
-    PositionRow row{q.value(0).toLongLong(), Currency::fromVariant(q.value(1))};
-    q.finish();
-    return row;
+    return PositionRow{row->at(0).toLongLong(), Currency::fromVariant(row->at(1))};
 }
 
 void insertPosition(Database &db, long goodsId, const QString &position, Currency quantity)
 {
-    db.exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) VALUES (?, ?, ?)"),
-            {qlonglong(goodsId), textValue(position), quantity.toVariant()});
+    db.execAffected(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) VALUES (?, ?, ?)"),
+                    {qlonglong(goodsId), textValue(position), quantity.toVariant()});
 }
 
 void setPosition(Database &db, qint64 rowid, Currency quantity)
 {
-    db.exec(QStringLiteral("UPDATE 当前库存表 SET 数量=? WHERE rowid=?"), {quantity.toVariant(), rowid});
+    db.execAffected(QStringLiteral("UPDATE 当前库存表 SET 数量=? WHERE rowid=?"), {quantity.toVariant(), rowid});
 }
 
 // Adds quantity at a position: a new row when the goods has none there.
@@ -73,7 +72,7 @@ int takeFromPosition(PostingContext &ctx, long goodsId, const QString &position,
         return code(PostResult::QuantityShort);
     }
     if (left.isZero())
-        ctx.db.exec(QStringLiteral("DELETE FROM 当前库存表 WHERE rowid=?"), {row->rowid});
+        ctx.db.execAffected(QStringLiteral("DELETE FROM 当前库存表 WHERE rowid=?"), {row->rowid});
     else
         setPosition(ctx.db, row->rowid, left);
     return 0;
@@ -150,18 +149,17 @@ int stockMove(PostingContext &ctx, QStringList &sTexts, QStringList &sValues, in
 
     // Goods lookup.
     if (lGoodsID < 1 || op == StockOp::Register) {
-        QSqlQuery q = goodsByDescription(db, textValue(sTexts.value(0)), textValue(sTexts.value(1)),
-                                         textValue(sTexts.value(2)), {QStringLiteral("ID"), QStringLiteral("货品编码")});
-        if (q.next()) {
-            lGoodsID = long(q.value(0).toLongLong());
-            const QString goodsCode = q.value(1).toString();
-            q.finish();
+        const auto goods = goodsRowByDescription(db, textValue(sTexts.value(0)), textValue(sTexts.value(1)),
+                                                 textValue(sTexts.value(2)),
+                                                 {QStringLiteral("ID"), QStringLiteral("货品编码")});
+        if (goods) {
+            lGoodsID = long(goods->at(0).toLongLong());
+            const QString goodsCode = goods->at(1).toString();
             if (!sValues.at(4).isEmpty() && sValues.at(4).compare(goodsCode, Qt::CaseInsensitive) != 0)
                 return code(PostResult::CodeDiffers);
             if (sValues.at(4).isEmpty())
                 sValues[4] = goodsCode;
         } else {
-            q.finish();
             if (op != StockOp::Register) {
                 lGoodsID = NextID(ctx, QStringLiteral("ID"), kGoodsTable);
                 return code(PostResult::NotRegistered);
