@@ -285,6 +285,11 @@ void applyJournal(sqlite3 *db, const QString &path, JournalMode wanted)
         // the journal it uses stays (both keep the file sound).
     }
     execScript(db, QStringLiteral("PRAGMA synchronous=FULL;"));
+    // Each checkpoint syncs the account set itself once: copying back every 4,000 pages instead of
+    // SQLite's 1,000 spares most of those syncs while postings come one after another. A commit is
+    // on the disk in the log either way; the log stays below about 16 MB.
+    if (wanted == JournalMode::WriteAhead)
+        execScript(db, QStringLiteral("PRAGMA wal_autocheckpoint=4000;"));
 }
 
 // A page cache and a memory map sized for the file: the first screens of a large account set then
