@@ -3,26 +3,12 @@
 #include "platform/Database.h"
 #include "platform/DatabaseImpl.h"
 #include "platform/DbError.h"
+#include "platform/WorkerConnection.h"
 
 #include <QFile>
 #include <sqlite3.h>
 
-#include <chrono>
-
 namespace kv {
-
-namespace {
-
-// A write-ahead reader waits only while the log is being recovered: briefly, and not past a cancel.
-int busyWait(void *cancelled, int count)
-{
-    if (static_cast<std::atomic<bool> *>(cancelled)->load() || count >= 400)
-        return 0;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return 1;
-}
-
-} // namespace
 
 bool BackgroundRow::suits(Database &db)
 {
@@ -41,15 +27,7 @@ BackgroundRow::~BackgroundRow()
     if (!m_thread.joinable())
         return;
     m_cancelled = true;
-    // An interrupt reaches only a statement that runs: it is repeated until the worker is done.
-    while (!m_done) {
-        {
-            std::lock_guard lock(m_liveMutex);
-            if (m_live)
-                sqlite3_interrupt(m_live);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    detail::interruptUntilDone(m_liveMutex, m_live, m_done);
     m_thread.join();
 }
 
@@ -58,7 +36,7 @@ void BackgroundRow::run(const QByteArray &file)
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_extended_result_codes(db, 1);
-        sqlite3_busy_handler(db, busyWait, &m_cancelled);
+        sqlite3_busy_handler(db, detail::cancellableBusyWait, &m_cancelled);
         // The statements of the views use the collation and functions of every connection, and read
         // as many pages as the window's own connection, so they get its cache and memory map too.
         detail::setupConnection(db);

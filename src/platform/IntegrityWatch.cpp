@@ -1,27 +1,12 @@
 #include "platform/IntegrityWatch.h"
 
 #include "platform/DatabaseImpl.h"
+#include "platform/WorkerConnection.h"
 
 #include <QFile>
 #include <sqlite3.h>
 
-#include <chrono>
-
 namespace kv {
-
-namespace {
-
-// Waits for a lock another connection holds (a rollback journal's writer) for up to two seconds,
-// but not past a cancel.
-int busyWait(void *cancelled, int count)
-{
-    if (static_cast<std::atomic<bool> *>(cancelled)->load() || count >= 400)
-        return 0;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return 1;
-}
-
-} // namespace
 
 IntegrityWatch::IntegrityWatch(QObject *parent) : QObject(parent) {}
 
@@ -47,15 +32,7 @@ void IntegrityWatch::cancel()
     if (!m_thread.joinable())
         return;
     m_cancelled = true;
-    // An interrupt reaches only a statement that runs: it is repeated until the worker is done.
-    while (!m_done) {
-        {
-            std::lock_guard lock(m_liveMutex);
-            if (m_live)
-                sqlite3_interrupt(m_live);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    detail::interruptUntilDone(m_liveMutex, m_live, m_done);
     m_thread.join();
 }
 
@@ -67,7 +44,7 @@ void IntegrityWatch::run(const QString &path, unsigned generation)
     const QByteArray name = QFile::encodeName(path);
     if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_extended_result_codes(db, 1);
-        sqlite3_busy_handler(db, busyWait, &m_cancelled);
+        sqlite3_busy_handler(db, detail::cancellableBusyWait, &m_cancelled);
         // The check compares index keys, so it needs the collation and functions of every connection.
         detail::setupConnection(db);
         {

@@ -166,6 +166,20 @@ protected:
         return values;
     }
 
+    // Reads the view to its end, straight from the first screen or after a jump far down, and holds
+    // it against the plain statement row by row.
+    void expectReadToTheEndInPlainOrder(QueryTableModel &model, bool jumpFirst)
+    {
+        if (jumpFirst) {
+            ASSERT_TRUE(model.showRow(model.rowCount() + 1000));
+        }
+        model.fetchAll();
+        const QList<QVariantList> expected = plainRows(views->viewSql(0));
+        ASSERT_EQ(model.rowCount(), expected.size());
+        for (int r = 0; r < model.rowCount(); ++r)
+            ASSERT_EQ(modelRow(model, r), expected.at(r)) << "row " << r;
+    }
+
     CurrentDB current;
     WorkingSettings settings;
     MainViewState state;
@@ -402,14 +416,9 @@ TEST_F(MainwinRecordViewOrder, AViewReadToItsEndBringsItsTotalsAlong)
             ASSERT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
             QueryTableModel &model = *host.data[0].model();
             ASSERT_FALSE(host.keys[0].isEmpty());
-            if (c.jumpFirst) {
-                ASSERT_TRUE(model.showRow(model.rowCount() + 1000));
-            }
-            model.fetchAll();
-            const QList<QVariantList> expected = plainRows(views->viewSql(0));
-            ASSERT_EQ(model.rowCount(), expected.size());
-            for (int r = 0; r < model.rowCount(); ++r)
-                ASSERT_EQ(modelRow(model, r), expected.at(r)) << "row " << r;
+            expectReadToTheEndInPlainOrder(model, c.jumpFirst);
+            if (HasFatalFailure())
+                return;
 
             const auto [count, sum] = CountAndSum(current.get(), views->viewSql(0), RecordMoneyField(0));
             ASSERT_TRUE(model.tally().has_value());
@@ -440,14 +449,9 @@ TEST_F(MainwinRecordViewOrder, AnAmountThatCannotBeSummedLeavesTheRowsAndTheTota
             QueryTableModel &model = *host.data[0].model();
             model.setTallyUnits(QString::fromUtf8(units));
             host.data[0].requery();
-            if (jumpFirst) {
-                ASSERT_TRUE(model.showRow(model.rowCount() + 1000));
-            }
-            model.fetchAll();
-            const QList<QVariantList> expected = plainRows(views->viewSql(0));
-            ASSERT_EQ(model.rowCount(), expected.size());
-            for (int r = 0; r < model.rowCount(); ++r)
-                ASSERT_EQ(modelRow(model, r), expected.at(r)) << "row " << r;
+            expectReadToTheEndInPlainOrder(model, jumpFirst);
+            if (HasFatalFailure())
+                return;
             EXPECT_FALSE(model.tally().has_value());
             const auto [count, sum] = CountAndSum(current.get(), views->viewSql(0), RecordMoneyField(0));
             views->ShowViewTotals(0);
