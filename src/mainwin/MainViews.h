@@ -165,6 +165,7 @@ private:
         QString keySql;
         bool byKeys = false;
     };
+    int loaderSortColumn(int index, const QList<ViewColumn> &columns, int column);
     ViewStatement viewStatement(int index, const QList<ViewColumn> &columns, int column);
     QString buildStatement(int index, const QString &sortField);
     QString baseTableOf(int index) const;

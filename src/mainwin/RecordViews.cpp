@@ -102,6 +102,15 @@ MainViews::ViewStatement MainViews::viewStatement(int index, const QList<ViewCol
     return s;
 }
 
+// The grid column a loader sorts view index by (one out of range: the first); an order not chosen
+// yet becomes ascending.
+int MainViews::loaderSortColumn(int index, const QList<ViewColumn> &columns, int column)
+{
+    if (m_state.SortOrder[index].isEmpty())
+        m_state.SortOrder[index] = QStringLiteral("ASC");
+    return column < 0 || column >= columns.size() ? 0 : column;
+}
+
 void MainViews::countAhead(int recordColumn, int stockColumn)
 {
     if (!m_totalsHeld || !m_currentDB.isOpen())
@@ -109,14 +118,11 @@ void MainViews::countAhead(int recordColumn, int stockColumn)
     const int columns[2] = {recordColumn, stockColumn};
     for (int index = 0; index < 2; ++index) {
         try {
-            // As the loader will: an order not yet chosen is ascending, a column out of range the first.
-            if (m_state.SortOrder[index].isEmpty())
-                m_state.SortOrder[index] = QStringLiteral("ASC");
+            // A toggled order is settled by the loader itself.
             if (m_state.SortToggle[index])
                 continue;
             const QList<ViewColumn> shown = m_host.gridColumns(index);
-            const int column = columns[index] < 0 || columns[index] >= shown.size() ? 0 : columns[index];
-            countInBackground(index, viewStatement(index, shown, column).sql);
+            countInBackground(index, viewStatement(index, shown, loaderSortColumn(index, shown, columns[index])).sql);
         } catch (const DbError &) {
             // The loader reports what is wrong with the view.
         }
@@ -140,12 +146,9 @@ bool MainViews::loadView(int index, int column)
             title += QStringLiteral("(过滤)");
         m_host.setViewTitle(index, title);
 
-        QString &order = m_state.SortOrder[index];
-        if (order.isEmpty())
-            order = QStringLiteral("ASC");
         const QList<ViewColumn> columns = m_host.gridColumns(index);
-        if (column < 0 || column >= columns.size())
-            column = 0;
+        column = loaderSortColumn(index, columns, column);
+        QString &order = m_state.SortOrder[index];
         if (m_state.SortToggle[index] && column == m_state.SortColumn[index])
             order = order.compare(QLatin1String("ASC"), Qt::CaseInsensitive) == 0 ? QStringLiteral("DESC")
                                                                                    : QStringLiteral("ASC");

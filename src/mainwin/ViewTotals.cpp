@@ -10,7 +10,6 @@
 #include "core/DocKind.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QThread>
 #include <QTimer>
 
@@ -118,29 +117,14 @@ std::pair<qint64, Currency> CountAndSumRow(const QVariantList &row)
     return {count, Currency::fromUnits(row.at(1).toLongLong())};
 }
 
-namespace {
-
-// The first row of a count statement on the window's own connection.
-QVariantList firstRow(Database &db, const QString &sql)
-{
-    QSqlQuery q = db.exec(sql);
-    QVariantList row;
-    if (q.next())
-        for (int i = 0; i < q.record().count(); ++i)
-            row << q.value(i);
-    return row;
-}
-
-} // namespace
-
 std::pair<qint64, Currency> CountAndSum(Database &db, const QString &statement, const QString &moneyField)
 {
-    return CountAndSumRow(firstRow(db, CountAndSumSql(statement, moneyField)));
+    return CountAndSumRow(db.firstRow(CountAndSumSql(statement, moneyField)).value_or(QVariantList()));
 }
 
 std::pair<qint64, Currency> CountAndSumUnits(Database &db, const QString &statement, const QString &unitsExpression)
 {
-    return CountAndSumRow(firstRow(db, CountAndSumUnitsSql(statement, unitsExpression)));
+    return CountAndSumRow(db.firstRow(CountAndSumUnitsSql(statement, unitsExpression)).value_or(QVariantList()));
 }
 
 QString StockValueUnitsSql()
@@ -188,7 +172,7 @@ bool MainViews::countView(int index)
             row = background->take(m_currentDB.get());
         background.reset();
         if (!row)
-            row = firstRow(m_currentDB.get(), sql);
+            row = m_currentDB->firstRow(sql).value_or(QVariantList());
     }
     const auto [count, sum] = CountAndSumRow(*row);
     m_counted[index] = Counted{m_sql[index], count, sum};

@@ -292,20 +292,6 @@ void applyJournal(sqlite3 *db, const QString &path, JournalMode wanted)
         execScript(db, QStringLiteral("PRAGMA wal_autocheckpoint=4000;"));
 }
 
-// A page cache and a memory map sized for the file: the first screens of a large account set then
-// read its pages once instead of through the default 2 MB cache. The map is left out on network file
-// systems, where another computer may change the file under it.
-void sizeCachesFor(sqlite3 *db, const QString &path)
-{
-    constexpr qint64 kMiB = 1024 * 1024;
-    const qint64 size = QFileInfo(path).size();
-    const qint64 cacheKiB = qBound<qint64>(8 * kMiB, size / 4, 64 * kMiB) / 1024;
-    QString pragmas = QStringLiteral("PRAGMA cache_size=-%1;").arg(cacheKiB);
-    if (!isOnNetworkFileSystem(path))
-        pragmas += QStringLiteral("PRAGMA mmap_size=%1;").arg(qMin<qint64>(2 * size + 64 * kMiB, 1024 * kMiB));
-    sqlite3_exec(db, pragmas.toUtf8().constData(), nullptr, nullptr, nullptr);
-}
-
 QAtomicInteger<int> connectionCounter;
 
 DbError fromQt(const QSqlError &error, sqlite3 *db)
@@ -369,9 +355,18 @@ int createPrivateFile(const QString &path)
 
 } // namespace
 
+// A page cache and a memory map sized for the file: the first screens of a large account set then
+// read its pages once instead of through the default 2 MB cache. The map is left out on network file
+// systems, where another computer may change the file under it.
 void detail::sizeCaches(sqlite3 *db, const QString &path)
 {
-    sizeCachesFor(db, path);
+    constexpr qint64 kMiB = 1024 * 1024;
+    const qint64 size = QFileInfo(path).size();
+    const qint64 cacheKiB = qBound<qint64>(8 * kMiB, size / 4, 64 * kMiB) / 1024;
+    QString pragmas = QStringLiteral("PRAGMA cache_size=-%1;").arg(cacheKiB);
+    if (!isOnNetworkFileSystem(path))
+        pragmas += QStringLiteral("PRAGMA mmap_size=%1;").arg(qMin<qint64>(2 * size + 64 * kMiB, 1024 * kMiB));
+    sqlite3_exec(db, pragmas.toUtf8().constData(), nullptr, nullptr, nullptr);
 }
 
 // --- presence ---
@@ -547,7 +542,7 @@ std::unique_ptr<Database> Database::open(const QString &path, const OpenOptions 
     openConnection(d.get(), path, options, std::move(presence));
     try {
         setupConnection(d->handle);
-        sizeCachesFor(d->handle, path);
+        sizeCaches(d->handle, path);
         if (!options.readOnly)
             applyJournal(d->handle, path, options.journal);
         if (!verified)
