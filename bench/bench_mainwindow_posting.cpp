@@ -1,12 +1,13 @@
 // A stock-in posted through the running main window (offscreen) while its record view shows the
 // stock-in rows of a large account set (100,000 goods, 1,000,000 stock-in rows), against the same
 // posting through the engine alone, in the same run. The window's part is what the posting engine
-// reaches through it and what the user waits for: the record the grid stands on, the new rows put in
+// reaches through it and what the user waits for: the new rows put in
 // their places in the record grid and the grid standing on the first of them, the changed stock rows,
 // both totals panels, and the window's events run until nothing is left to do (repaints included).
 //
 // Arg view_rows: 0 the record view of one month (about 50,000 rows), 1 "show all" (1,000,000 rows).
-// Counters: window_ms and engine_ms per posting, ratio (goal: at most 1.2), first_window_ms (the
+// Counters: window_ms and engine_ms per posting, ratio (goal: at most 1.2), window_post_ms (the
+// window's posting up to the event loop: window_ms without the repaint), first_window_ms (the
 // window's first posting after the view was loaded, not in the ratio), grid_rows_read (rows the
 // grid model holds after the posting), rss_growth_kb (the process's resident memory after the
 // postings against before them) and peak_rss_kb (the most the process held so far; run one view per
@@ -136,12 +137,13 @@ void BM_StockInThroughTheMainWindow(benchmark::State &state)
     p.post(engineHosts);
     const long rssBefore = residentKb();
 
-    double windowSeconds = 0, engineSeconds = 0;
+    double windowSeconds = 0, engineSeconds = 0, windowPostSeconds = 0;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
         const int r = p.post(windowHosts);
-        // The totals the loader left for the event loop are part of the posting's cost.
+        windowPostSeconds += t.nsecsElapsed() / 1e9;
+        // The totals the loader left for the event loop, and the repaint, are part of the posting's cost.
         QApplication::processEvents();
         windowSeconds += t.nsecsElapsed() / 1e9;
         state.PauseTiming();
@@ -157,6 +159,7 @@ void BM_StockInThroughTheMainWindow(benchmark::State &state)
     const double n = double(state.iterations());
     state.counters["view_rows"] = double(viewRows);
     state.counters["window_ms"] = windowSeconds / n * 1e3;
+    state.counters["window_post_ms"] = windowPostSeconds / n * 1e3;
     state.counters["engine_ms"] = engineSeconds / n * 1e3;
     state.counters["first_window_ms"] = firstSeconds * 1e3;
     state.counters["ratio"] = engineSeconds > 0 ? windowSeconds / engineSeconds : 0;

@@ -218,7 +218,8 @@ QString StockTotalsText(int stockViewKind, int summaryMode, qint64 count, const 
 QString MoneyUnitsSql(const QString &moneyField);
 // Count and exact sum (to four decimals) of one field over the rows of a statement; an empty field
 // counts only. Raises DbError.
-std::pair<qint64, Currency> CountAndSum(Database &db, const QString &sql, const QString &moneyField);
+std::pair<qint64, Currency> CountAndSum(Database &db, const QString &sql, const QString &moneyField,
+                                        const QVariantList &params = {});
 // The same with each row's amount given as an SQL expression over the statement's columns that
 // yields whole ten-thousandths (an integer); a Null amount is skipped. Raises DbError.
 std::pair<qint64, Currency> CountAndSumUnits(Database &db, const QString &sql, const QString &unitsExpression);

@@ -5,7 +5,6 @@
 #include "platform/Database.h"
 #include "platform/DbError.h"
 
-#include <QSqlQuery>
 
 namespace kv {
 
@@ -53,8 +52,8 @@ void StockChangeWatch::arm(Database &db)
     const auto start = [this, &db] {
         if (m_installed != &db)
             install(db);
-        db.exec(QStringLiteral("DELETE FROM temp.kv_stock_before"));
-        db.exec(QStringLiteral("UPDATE temp.kv_stock_watch SET armed = 1"));
+        db.execAffected(QStringLiteral("DELETE FROM temp.kv_stock_before"));
+        db.execAffected(QStringLiteral("UPDATE temp.kv_stock_watch SET armed = 1"));
         m_armed = true;
     };
     try {
@@ -78,7 +77,7 @@ void StockChangeWatch::disarm()
         return;
     m_armed = false;
     try {
-        m_installed->exec(QStringLiteral("UPDATE temp.kv_stock_watch SET armed = 0"));
+        m_installed->execAffected(QStringLiteral("UPDATE temp.kv_stock_watch SET armed = 0"));
     } catch (const DbError &) {
         m_installed = nullptr;   // made again at the next arm
     }
@@ -88,27 +87,28 @@ std::optional<StockChangeWatch::Change> StockChangeWatch::change(Database &db) c
 {
     if (!m_armed || m_installed != &db)
         return std::nullopt;
+    // Run on statements the connection keeps: they are the same after every posting.
     Change change;
-    QSqlQuery before = db.exec(QStringLiteral("SELECT ID, rows, units FROM temp.kv_stock_before"));
     qint64 rowsBefore = 0, unitsBefore = 0;
-    while (before.next()) {
-        change.goods.append(before.value(0).toLongLong());
-        rowsBefore += before.value(1).toLongLong();
-        unitsBefore += before.value(2).toLongLong();
-    }
-    before.finish();
+    db.forEachRow(QStringLiteral("SELECT ID, rows, units FROM temp.kv_stock_before"), {}, [&](const QVariantList &row) {
+        change.goods.append(row.at(0).toLongLong());
+        rowsBefore += row.at(1).toLongLong();
+        unitsBefore += row.at(2).toLongLong();
+        return true;
+    });
     if (change.goods.isEmpty())
         return change;
-    QSqlQuery now = db.exec(QStringLiteral("SELECT COUNT(*), SUM(%1) FROM \"%2\" WHERE ID IN (SELECT ID FROM temp.kv_stock_before)")
-                                .arg(StockValueUnitsSql(), kStockQuantityQuery));
-    now.next();
-    change.addedRows = now.value(0).toLongLong() - rowsBefore;
-    change.addedValue = Currency::fromUnits(now.value(1).toLongLong() - unitsBefore);
-    now.finish();
-    QSqlQuery keys = db.exec(QStringLiteral("SELECT rowid FROM \"当前库存表\" WHERE ID IN (SELECT ID FROM temp.kv_stock_before)"));
-    while (keys.next())
-        change.rows.append(keys.value(0).toLongLong());
-    keys.finish();
+    static const QString nowSql =
+        QStringLiteral("SELECT COUNT(*), SUM(%1) FROM \"%2\" WHERE ID IN (SELECT ID FROM temp.kv_stock_before)")
+            .arg(StockValueUnitsSql(), kStockQuantityQuery);
+    const std::optional<QVariantList> now = db.firstRow(nowSql);
+    change.addedRows = now ? now->at(0).toLongLong() - rowsBefore : -rowsBefore;
+    change.addedValue = Currency::fromUnits((now ? now->at(1).toLongLong() : 0) - unitsBefore);
+    db.forEachRow(QStringLiteral("SELECT rowid FROM \"当前库存表\" WHERE ID IN (SELECT ID FROM temp.kv_stock_before)"), {},
+                  [&](const QVariantList &row) {
+                      change.rows.append(row.at(0).toLongLong());
+                      return true;
+                  });
     return change;
 }
 

@@ -117,9 +117,10 @@ std::pair<qint64, Currency> CountAndSumRow(const QVariantList &row)
     return {count, Currency::fromUnits(row.at(1).toLongLong())};
 }
 
-std::pair<qint64, Currency> CountAndSum(Database &db, const QString &statement, const QString &moneyField)
+std::pair<qint64, Currency> CountAndSum(Database &db, const QString &statement, const QString &moneyField,
+                                        const QVariantList &params)
 {
-    return CountAndSumRow(db.firstRow(CountAndSumSql(statement, moneyField)).value_or(QVariantList()));
+    return CountAndSumRow(db.firstRow(CountAndSumSql(statement, moneyField), params).value_or(QVariantList()));
 }
 
 std::pair<qint64, Currency> CountAndSumUnits(Database &db, const QString &statement, const QString &unitsExpression)

@@ -181,9 +181,12 @@ PostOutcome PostDocument(PostingContext &ctx, const PostingHosts &hosts, QString
 
             if (locked) {
                 ui.setWaitCursor(true);
-                Recordset *recordView = views ? views->recordView() : nullptr;
                 replaces = state.ModifyMode == 1 && isRecordKind(kind);
-                if (recordView && (cancel || replaces || (kind == DocKind::Processing && goodDir == DocKind::Processing && state.SummaryMode == 0))) {
+                // The record the view stands on is read only for the postings that work on it.
+                const bool onViewRecord = cancel || replaces
+                                          || (kind == DocKind::Processing && goodDir == DocKind::Processing && state.SummaryMode == 0);
+                Recordset *recordView = views && onViewRecord ? views->recordView() : nullptr;
+                if (recordView) {
                     touchedView = recordView;
                     if (!recordView->bof() && !recordView->eof())
                         keyBefore = recordView->rowKey();

@@ -5,12 +5,12 @@
 #include "mainwin/MainViews.h"
 #include "mainwin/frmMain.h"
 #include "platform/Database.h"
+#include "platform/KeyMarkers.h"
 #include "platform/Recordset.h"
 #include "platform/ui/DataSource.h"
 #include "platform/ui/QueryTableModel.h"
 #include "workspace/MainViewState.h"
 
-#include <QSqlQuery>
 #include <QTimer>
 
 namespace kv {
@@ -118,17 +118,18 @@ bool MainPostingViews::refreshAfterPosting(const PostedRecord &posted)
         return false;
     Database &db = *grid->database();
     QVariantList written;
-    QSqlQuery keys = db.exec(QStringLiteral("SELECT rowid FROM %1 WHERE rowid BETWEEN ? AND ? ORDER BY rowid")
-                                 .arg(quoteSqlName(RecordTableName(posted.kind))),
-                             {posted.rowKey, posted.lastRowKey.isNull() ? posted.rowKey : posted.lastRowKey});
-    while (keys.next())
-        written << keys.value(0);
-    keys.finish();
+    db.forEachRow(QStringLiteral("SELECT rowid FROM %1 WHERE rowid BETWEEN ? AND ? ORDER BY rowid")
+                      .arg(quoteSqlName(RecordTableName(posted.kind))),
+                  {posted.rowKey, posted.lastRowKey.isNull() ? posted.rowKey : posted.lastRowKey},
+                  [&written](const QVariantList &row) {
+                      written << row.at(0);
+                      return true;
+                  });
 
     m_record.reset();
     int postedRow = QueryTableModel::kKeyNotShown;
     QVariant postedKey;
-    QStringList shown;
+    QVector<qint64> shown;
     for (const QVariant &key : std::as_const(written)) {
         const int row = rows->insertKeyInOrder(key);
         if (row == QueryTableModel::kKeyNotPlaced) {
@@ -146,7 +147,7 @@ bool MainPostingViews::refreshAfterPosting(const PostedRecord &posted)
             postedRow = row;
             postedKey = key;
         }
-        shown << key.toString();
+        shown << key.toLongLong();
     }
     if (postedRow >= 0) {
         rows->showRow(postedRow);
@@ -159,11 +160,12 @@ bool MainPostingViews::refreshAfterPosting(const PostedRecord &posted)
     }
     if (!shown.isEmpty()) {
         // Counted and summed as the panel counts the view, over the new rows alone.
+        const KeyMarkers bound = keyMarkers(shown);
         const auto [count, sum] = CountAndSum(db,
                                               QStringLiteral("SELECT * FROM (%1) WHERE %2 IN (%3)")
                                                   .arg(m_window.views().viewSql(0), quoteSqlName(QueryTableModel::kRowKey),
-                                                       shown.join(u',')),
-                                              RecordMoneyField(state.GoodDir));
+                                                       bound.markers),
+                                              RecordMoneyField(state.GoodDir), bound.values);
         m_window.views().AddToViewTotals(0, count, sum);
     }
     refreshStockView();
@@ -238,6 +240,8 @@ void MainPostingViews::setHeartbeat(bool enabled)
         m_stockWatch.disarm();
         m_window.Timer1()->start();
     } else {
+        // Where the grid stands when the posting begins: it stays there when the posted row is not shown.
+        m_rowBefore = m_window.Data(0)->currentRow();
         m_window.Timer1()->stop();
         if (Database *db = m_window.Data(1)->database())
             m_stockWatch.arm(*db);

@@ -54,7 +54,7 @@ private:
     frmMain &m_window;
     std::unique_ptr<Recordset> m_record;
     std::unique_ptr<Recordset> m_stock;
-    int m_rowBefore = -1;   // the grid's row when the engine last asked for its record
+    int m_rowBefore = -1;   // the grid's row when the posting began (or the engine last asked for its record)
     StockChangeWatch m_stockWatch;   // armed while a posting runs (its heartbeat is off)
 };
 

@@ -1,6 +1,7 @@
 #include "platform/ui/DataGrid.h"
 
 #include "platform/UserService.h"
+#include "platform/ui/CellTextPainter.h"
 #include "platform/ui/DataSource.h"
 
 #include <QApplication>
@@ -45,7 +46,10 @@ public:
                 return;
         }
         if (!isButtonCell(index) || !current) {
-            QStyledItemDelegate::paint(painter, option, index);
+            QStyleOptionViewItem cell = option;
+            initStyleOption(&cell, index);
+            if (!m_cells.paint(painter, cell, option.widget ? option.widget : m_grid))
+                QStyledItemDelegate::paint(painter, option, index);
             return;
         }
         QStyleOptionViewItem textOption = option;
@@ -95,6 +99,7 @@ private:
     }
 
     DataGrid *m_grid;
+    mutable CellTextPainter m_cells;
 };
 
 DataGrid::DataGrid(QWidget *parent) : QTableView(parent)

@@ -1,10 +1,13 @@
 #include "platform/ui/QueryTableModel.h"
 
+#include "platform/KeyMarkers.h"
+
 #include "platform/Currency.h"
 #include "platform/Database.h"
 #include "platform/DatabaseSupport.h"
 #include "platform/FieldValue.h"
 #include "platform/Format.h"
+#include "platform/KeyMarkers.h"
 #include "platform/Recordset.h"
 #include "platform/Values.h"
 
@@ -330,8 +333,11 @@ void QueryTableModel::settleKeys(int looked)
 
 QVector<QueryTableModel::Row> QueryTableModel::rowsOfKeys(const QVector<qint64> &keys, QVector<bool> *found) const
 {
-    // A statement reads a bounded list of keys; the keys are whole numbers the database gave.
+    // A statement reads a bounded list of keys; the keys are whole numbers the database gave. A short
+    // list (the rows a posting wrote or changed) is bound to a statement the connection keeps, so
+    // the view's statement is not compiled again for every posting.
     constexpr int kKeysPerStatement = 4096;
+    constexpr int kBoundKeys = 64;
     QVector<Row> rows;
     rows.reserve(keys.size());
     for (const qint64 key : keys)
@@ -340,30 +346,45 @@ QVector<QueryTableModel::Row> QueryTableModel::rowsOfKeys(const QVector<qint64> 
         found->fill(false, keys.size());
     for (int from = 0; from < keys.size(); from += kKeysPerStatement) {
         const int n = qMin(kKeysPerStatement, int(keys.size()) - from);
-        QString list;
-        list.reserve(n * 8);
         QHash<qint64, int> wanted;
         wanted.reserve(n);
+        for (int i = from; i < from + n; ++i)
+            wanted.insert(keys.at(i), i);
+        // valueAt(i) gives the result's column i of the row read.
+        const auto take = [&](const auto &valueAt) {
+            const auto at = wanted.constFind(valueAt(m_keyIndex).toLongLong());
+            if (at == wanted.constEnd())
+                return;
+            Row &row = rows[at.value()];
+            row.key = valueAt(m_keyIndex);
+            for (int i = 0; i < m_resultIndex.size(); ++i)
+                row.values[i] = valueAt(m_resultIndex.at(i));
+            if (found)
+                (*found)[at.value()] = true;
+        };
+        const QString select = QStringLiteral("SELECT * FROM (%1) WHERE %2 IN (%3)").arg(m_sql, quoteSqlName(kRowKey));
+        if (n <= kBoundKeys) {
+            const KeyMarkers bound = keyMarkers(keys, from, n);
+            m_db->forEachRow(select.arg(bound.markers), m_params + bound.values, [&](const QVariantList &values) {
+                // A Null reads as the SQL module reads it when the rows are read page by page.
+                take([&values](int i) {
+                    const QVariant &v = values.at(i);
+                    return v.isValid() ? v : QVariant(QMetaType::fromType<QString>());
+                });
+                return true;
+            });
+            continue;
+        }
+        QString list;
+        list.reserve(n * 8);
         for (int i = from; i < from + n; ++i) {
             if (i > from)
                 list += QLatin1Char(',');
             list += QString::number(keys.at(i));
-            wanted.insert(keys.at(i), i);
         }
-        QSqlQuery query =
-            runReading(*m_db, QStringLiteral("SELECT * FROM (%1) WHERE %2 IN (%3)").arg(m_sql, quoteSqlName(kRowKey), list),
-                       m_params);
-        while (query.next()) {
-            const auto at = wanted.constFind(query.value(m_keyIndex).toLongLong());
-            if (at == wanted.constEnd())
-                continue;
-            Row &row = rows[at.value()];
-            row.key = query.value(m_keyIndex);
-            for (int i = 0; i < m_resultIndex.size(); ++i)
-                row.values[i] = query.value(m_resultIndex.at(i));
-            if (found)
-                (*found)[at.value()] = true;
-        }
+        QSqlQuery query = runReading(*m_db, select.arg(list), m_params);
+        while (query.next())
+            take([&query](int i) { return query.value(i); });
         endReading(query);
     }
     return rows;
@@ -837,20 +858,8 @@ bool QueryTableModel::showRow(int row)
     return row < m_known;
 }
 
-int QueryTableModel::placeAmong(const QVector<qint64> &keys, qint64 key, QSqlQuery &pair) const
+int QueryTableModel::placeAmong(const QVector<qint64> &keys, qint64 key, const PairOrder &listed) const
 {
-    // The keys of the pair the key statement lists, in its order.
-    const auto listed = [&pair](qint64 a, qint64 b) {
-        pair.bindValue(0, a);
-        pair.bindValue(1, b);
-        if (!pair.exec())
-            throw DbError(DbErr::General, pair.lastError().text());
-        QVector<qint64> keys;
-        while (pair.next())
-            keys.append(pair.value(0).toLongLong());
-        endReading(pair);
-        return keys;
-    };
     // 1 when `other` comes before the key, 0 after it; kKeyNotShown or kKeyNotPlaced.
     const auto comesBefore = [&](qint64 other) {
         if (other == key)
@@ -889,12 +898,20 @@ int QueryTableModel::insertKeyInOrder(const QVariant &key)
     if (!m_db || !m_keyed || !isNumber || m_inReset)
         return kKeyNotPlaced;
     const bool ownKeys = m_keySql.isEmpty();
-    // Two keys in the order of the statement the keys came from, read by key.
-    const QString keyStatement = ownKeys ? QStringLiteral("SELECT %1 FROM (%2)").arg(quoteSqlName(kRowKey), m_sql) : m_keySql;
-    QSqlQuery pair(m_db->connection());
-    pair.setForwardOnly(true);
-    if (!pair.prepare(QStringLiteral("WITH listed(k) AS (%1) SELECT k FROM listed WHERE k IN (?, ?)").arg(keyStatement)))
-        throw DbError(DbErr::General, pair.lastError().text());
+    // Two keys in the order of the statement the keys came from, read by key (on a statement the
+    // connection keeps: every posting asks it again).
+    const QString pairSql =
+        QStringLiteral("WITH listed(k) AS (%1) SELECT k FROM listed WHERE k IN (?, ?)")
+            .arg(ownKeys ? QStringLiteral("SELECT %1 FROM (%2)").arg(quoteSqlName(kRowKey), m_sql) : m_keySql);
+    const QVariantList keyParams = ownKeys ? m_params : QVariantList();
+    const PairOrder pair = [&](qint64 a, qint64 b) {
+        QVector<qint64> order;
+        m_db->forEachRow(pairSql, keyParams + QVariantList{a, b}, [&order](const QVariantList &row) {
+            order.append(row.at(0).toLongLong());
+            return true;
+        });
+        return order;
+    };
     const int slot = placeAmong(m_keys, wanted, pair);
     if (slot < 0)
         return slot;

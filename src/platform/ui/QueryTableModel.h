@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 #include <optional>
 
 namespace kv {
@@ -191,7 +192,8 @@ private:
     // Where `key` goes among `keys` (kept in the statement's order): the index of the first key that
     // comes after it. kKeyNotShown when the key statement does not list it, kKeyNotPlaced when a
     // key compared is gone or is the key itself.
-    int placeAmong(const QVector<qint64> &keys, qint64 key, QSqlQuery &pair) const;
+    using PairOrder = std::function<QVector<qint64>(qint64, qint64)>;   // two keys as the key statement lists them
+    int placeAmong(const QVector<qint64> &keys, qint64 key, const PairOrder &listed) const;
     // Makes sure the row is in the held window, reading the page around it when it is not.
     bool ensureRow(int row) const;
     // Replaces the held window with the rows from `start` on (at most `count`); returns how many came.
