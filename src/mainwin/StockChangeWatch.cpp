@@ -5,7 +5,6 @@
 #include "platform/Database.h"
 #include "platform/DbError.h"
 
-
 namespace kv {
 
 namespace {

@@ -49,8 +49,7 @@ void BackgroundRow::run(const QByteArray &file)
             try {
                 detail::Statement statement(db, m_sql);
                 if (statement.next())
-                    for (int i = 0; i < statement.columnCount(); ++i)
-                        m_row << statement.value(i);
+                    m_row = statement.values();
                 m_ok = true;
             } catch (const DbError &) {
                 m_row.clear();

@@ -593,28 +593,16 @@ std::optional<QVariantList> Database::firstRow(const QString &sql, const QVarian
     Statement statement(d->statements, sql, params);
     if (!statement.next())
         return std::nullopt;
-    QVariantList row;
-    const int columns = statement.columnCount();
-    row.reserve(columns);
-    for (int i = 0; i < columns; ++i)
-        row.append(statement.value(i));
-    return row;
+    return statement.values();
 }
 
 void Database::forEachRow(const QString &sql, const QVariantList &params,
                           const std::function<bool(const QVariantList &)> &visit)
 {
     Statement statement(d->statements, sql, params);
-    const int columns = statement.columnCount();
-    QVariantList row;
-    while (statement.next()) {
-        row.clear();
-        row.reserve(columns);
-        for (int i = 0; i < columns; ++i)
-            row.append(statement.value(i));
-        if (!visit(row))
+    while (statement.next())
+        if (!visit(statement.values()))
             break;
-    }
 }
 
 int Database::execAffected(const QString &sql, const QVariantList &params)

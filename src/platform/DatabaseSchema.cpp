@@ -514,8 +514,9 @@ void remakeTable(sqlite3 *db, const QString &name, const TableShape &before, con
     recreateViews(db, views);
 }
 
-// Lets the kept statements and the memo of declared columns go before and after a change of the schema (also one that raises), so
-// none of them is run across the change or outlives a table it was made for.
+// Lets the kept statements and the memo of declared columns go before and after a change of the
+// schema (also one that raises), so none of them is run across the change or outlives a table it
+// was made for.
 class SchemaChange
 {
 public:

@@ -265,18 +265,11 @@ Statement::Statement(sqlite3 *db, const QString &sql, const QVariantList &params
     bindAll(params);
 }
 
-Statement::Statement(sqlite3 *db, sqlite3_stmt *kept, const QVariantList &params)
-    : m_db(db), m_stmt(kept), m_kept(true)
-{
-    bindAll(params);
-}
-
 Statement::Statement(StatementCache &cache, const QString &sql, const QVariantList &params)
     : m_db(cache.connection())
 {
     if (sqlite3_stmt *kept = cache.lend(sql)) {
         m_stmt = kept;
-        m_kept = true;
         m_cache = &cache;
         m_cacheKey = sql;
     } else {
@@ -306,14 +299,10 @@ void Statement::release()
 {
     if (!m_stmt)
         return;
-    if (m_cache) {
+    if (m_cache)
         m_cache->giveBack(m_cacheKey, m_stmt);
-    } else if (m_kept) {
-        sqlite3_reset(m_stmt);
-        sqlite3_clear_bindings(m_stmt);
-    } else {
+    else
         sqlite3_finalize(m_stmt);
-    }
     m_stmt = nullptr;
 }
 
@@ -413,6 +402,16 @@ QVariant Statement::value(int column) const
                                    sqlite3_column_bytes(m_stmt, column)));
     default: return QVariant();
     }
+}
+
+QVariantList Statement::values() const
+{
+    const int columns = columnCount();
+    QVariantList row;
+    row.reserve(columns);
+    for (int i = 0; i < columns; ++i)
+        row.append(value(i));
+    return row;
 }
 
 QVariant scalarValue(sqlite3 *db, const QString &sql, const QVariantList &params)

@@ -82,8 +82,6 @@ class Statement
 {
 public:
     Statement(sqlite3 *db, const QString &sql, const QVariantList &params = {});
-    // Uses a statement prepared and kept by the caller; it is reset, not finalized, at the end.
-    Statement(sqlite3 *db, sqlite3_stmt *kept, const QVariantList &params);
     // Borrows the cache's kept statement for the text (a fresh one when it cannot be lent); it is
     // reset and given back when this ends, also when a step or a bind raises.
     Statement(StatementCache &cache, const QString &sql, const QVariantList &params = {});
@@ -99,6 +97,7 @@ public:
     QString originTable(int column) const;         // the table a column comes from, through views
     QString originColumn(int column) const;
     QVariant value(int column) const;
+    QVariantList values() const;                   // every column of the current row
     sqlite3_stmt *raw() const { return m_stmt; }
 
 private:
@@ -107,8 +106,7 @@ private:
 
     sqlite3 *m_db;
     sqlite3_stmt *m_stmt = nullptr;
-    bool m_kept = false;
-    StatementCache *m_cache = nullptr;   // the lender, when borrowed
+    StatementCache *m_cache = nullptr;   // the lender, when borrowed (else the statement is its own)
     QString m_cacheKey;
 };
 

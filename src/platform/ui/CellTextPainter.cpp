@@ -6,6 +6,8 @@
 #include <QStyleOptionViewItem>
 #include <QTransform>
 
+#include <memory>
+
 namespace kv {
 
 namespace {

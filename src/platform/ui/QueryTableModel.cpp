@@ -1,7 +1,5 @@
 #include "platform/ui/QueryTableModel.h"
 
-#include "platform/KeyMarkers.h"
-
 #include "platform/Currency.h"
 #include "platform/Database.h"
 #include "platform/DatabaseSupport.h"
