@@ -79,7 +79,7 @@ frmMain::frmMain(MainViewState &state, CurrentDB &currentDB, WorkingSettings &se
     bar->setObjectName(QStringLiteral("sbStatusBar"));
     setStatusBar(bar);
     for (int p = 0; p < 5; ++p) {
-        m_panels[p] = new QLabel(bar);
+        m_panels[p] = new StatusPanel(bar);
         m_panels[p]->setObjectName(QStringLiteral("Panel_%1").arg(p + 1));
         // A panel's text is cut rather than holding the window wider than its own minimum size.
         m_panels[p]->setMinimumWidth(1);
@@ -560,7 +560,7 @@ void frmMain::requeryView(int index)
 
 void frmMain::setTotalsText(int index, const QString &text)
 {
-    QLabel *panel = m_panels[index == 0 ? 2 : 3];
+    StatusPanel *panel = m_panels[index == 0 ? 2 : 3];
     panel->setText(text);
     panel->setToolTip(text);
 }

@@ -5,6 +5,7 @@
 // 查看 and 视图 menus (periods, summaries, enhanced sorts, templates, refresh, best widths). The menu
 // tree and toolbar that hold these commands are built by the window's start-up.
 #include "mainwin/MainViews.h"
+#include "platform/ui/StatusPanel.h"
 
 #include <QMainWindow>
 #include <array>
@@ -39,7 +40,7 @@ public:
     DataGrid *DBGrid(int index) const { return m_grids.at(index); }
     DataSource *Data(int index) const { return m_data.at(index); }
     QLabel *lblTitle(int index) const { return m_titles.at(index); }
-    QLabel *statusPanel(int panel) const { return m_panels.at(panel - 1); }   // 1..5
+    StatusPanel *statusPanel(int panel) const { return m_panels.at(panel - 1); }   // 1..5
     QTimer *Timer1() const { return m_timer; }
     QWidget *picTitles() const { return m_picTitles; }
     QFrame *imgSplitter() const { return m_splitter; }
@@ -130,7 +131,7 @@ private:
     std::array<DataGrid *, 2> m_grids{};
     std::array<QLabel *, 2> m_titles{};
     std::array<bool, 2> m_gridShown{true, true};
-    std::array<QLabel *, 5> m_panels{};
+    std::array<StatusPanel *, 5> m_panels{};
     QWidget *m_picTitles = nullptr;
     QFrame *m_splitter = nullptr;
     QTimer *m_timer = nullptr;

@@ -40,7 +40,7 @@ struct Shown
     QString totals;
 };
 
-Shown shownBy(DataSource *view, QLabel *panel)
+Shown shownBy(DataSource *view, StatusPanel *panel)
 {
     Shown shown;
     QueryTableModel *model = view->model();

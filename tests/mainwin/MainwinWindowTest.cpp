@@ -73,7 +73,7 @@ TEST_F(MainwinWindow, ControlsCarryTheirNames)
         EXPECT_NE(window->findChild<DataSource *>(QString::fromLatin1(name)), nullptr) << name;
     EXPECT_NE(window->findChild<QStatusBar *>(QStringLiteral("sbStatusBar")), nullptr);
     for (int p = 1; p <= 5; ++p)
-        EXPECT_NE(window->findChild<QLabel *>(QStringLiteral("Panel_%1").arg(p)), nullptr) << p;
+        EXPECT_NE(window->findChild<StatusPanel *>(QStringLiteral("Panel_%1").arg(p)), nullptr) << p;
     EXPECT_NE(window->findChild<QTimer *>(QStringLiteral("Timer1")), nullptr);
     for (const char *name : {"mnuSubSearch_0", "mnuTimeRange_4", "mnuViewAll", "mnuSubPrint_2", "mnuSubSum_2",
                              "mnuNoneSum", "mnuSubSort_0", "mnuComSort", "mnuMap_1", "mnuViewRefresh", "mnuViewWidth"})
@@ -89,10 +89,10 @@ TEST_F(MainwinWindow, BothViewsShowTheirRowsTitlesAndTotals)
     EXPECT_EQ(grid(1)->model()->rowCount(), 3);
     EXPECT_EQ(child<QLabel>(QStringLiteral("lblTitle_0"))->text(), QStringLiteral("本月入库登记记录"));
     EXPECT_EQ(child<QLabel>(QStringLiteral("lblTitle_1"))->text(), QStringLiteral("库存数量细目表"));
-    auto *panel3 = child<QLabel>(QStringLiteral("Panel_3"));
+    auto *panel3 = child<StatusPanel>(QStringLiteral("Panel_3"));
     EXPECT_EQ(panel3->text(), QStringLiteral("入库3次 总额:￥41.50元"));
     EXPECT_EQ(panel3->toolTip(), panel3->text());
-    EXPECT_EQ(child<QLabel>(QStringLiteral("Panel_4"))->text(), QStringLiteral("库存3项 估价:￥297.50元"));
+    EXPECT_EQ(child<StatusPanel>(QStringLiteral("Panel_4"))->text(), QStringLiteral("库存3项 估价:￥297.50元"));
     EXPECT_TRUE(window->Timer1()->isActive());
     const int price = columnOf(0, QStringLiteral("单价"));
     ASSERT_GE(price, 0);
@@ -206,7 +206,7 @@ TEST_F(MainwinWindow, PeriodNavigation)
 {
     window->mnuSubSearch_Click(0);   // previous month
     EXPECT_EQ(state.ViewDates.start, QDateTime(QDate(2003, 10, 1), QTime(0, 0)));
-    EXPECT_EQ(child<QLabel>(QStringLiteral("Panel_3"))->text(), QStringLiteral("入库1次 总额:￥1.50元"));
+    EXPECT_EQ(child<StatusPanel>(QStringLiteral("Panel_3"))->text(), QStringLiteral("入库1次 总额:￥1.50元"));
     EXPECT_EQ(child<QLabel>(QStringLiteral("lblTitle_0"))->text(), QStringLiteral("上月入库登记记录"));
     window->mnuSubSearch_Click(1);
     EXPECT_EQ(state.ViewDates.start, QDateTime(QDate(2003, 11, 1), QTime(0, 0)));
@@ -253,7 +253,7 @@ TEST_F(MainwinWindow, UserDefinedRangeCommands)
     window->mnuSubSearch_Click(2);   // a start after the end is ordered
     EXPECT_EQ(state.ViewDates.start, QDateTime(QDate(2003, 11, 6), QTime(0, 0)));
     EXPECT_EQ(state.ViewDates.end, QDateTime(QDate(2003, 12, 20), QTime(0, 0)));
-    EXPECT_EQ(child<QLabel>(QStringLiteral("Panel_3"))->text(), QStringLiteral("入库2次 总额:￥26.50元"));
+    EXPECT_EQ(child<StatusPanel>(QStringLiteral("Panel_3"))->text(), QStringLiteral("入库2次 总额:￥26.50元"));
 }
 
 TEST_F(MainwinWindow, SummaryAndSortMarksStayExclusive)

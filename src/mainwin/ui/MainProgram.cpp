@@ -426,7 +426,7 @@ void MainProgram::buildMenus()
         title->setFrameShape(QFrame::Box);
     }
     if (auto *qt = dynamic_cast<QtUserService *>(&m_ui))
-        connect(qt, &QtUserService::statusTextChanged, m_main->statusPanel(1), &QLabel::setText);
+        connect(qt, &QtUserService::statusTextChanged, m_main->statusPanel(1), &StatusPanel::setText);
     connect(m_main->Timer1(), &QTimer::timeout, this, [this] { Timer1_Timer(); });
     // Whole-file operations close the account set: both grids let go of it first.
     connect(&m_workspace, &Workspace::accountSetClosing, this, [this] {

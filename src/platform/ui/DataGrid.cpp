@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <utility>
 
 namespace kv {
 
@@ -116,6 +117,29 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, &DataGrid::onSectionResized);
     horizontalHeader()->viewport()->installEventFilter(this);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::onHeaderClicked);
+    // The table view lays out and repaints every row when the row count changes; rows put in place
+    // (a posting's new row, the next page read while scrolling) repaint only what they moved.
+    disconnect(verticalHeader(), SIGNAL(sectionCountChanged(int,int)), this, SLOT(rowCountChanged(int,int)));
+    connect(verticalHeader(), &QHeaderView::sectionCountChanged, this, &DataGrid::onRowCountChanged);
+}
+
+void DataGrid::onRowCountChanged(int oldCount, int newCount)
+{
+    const int first = std::exchange(m_firstInsertedRow, -1);
+    if (newCount <= oldCount || first < 0 || !isVisible()) {
+        rowCountChanged(oldCount, newCount);
+        return;
+    }
+    // The scroll range and open editors follow the new count; the rows from the first new one
+    // down are drawn again (all of them when it lies above the first row shown).
+    const int offset = verticalHeader()->offset();
+    updateGeometries();
+    // At the end of the rows the scroll range may set the rows shown anew: they move as a scroll does.
+    if (verticalHeader()->offset() != offset)
+        viewport()->scroll(0, offset - verticalHeader()->offset());
+    const int top = qMax(0, rowViewportPosition(first));
+    if (top < viewport()->height())
+        viewport()->update(0, top, viewport()->width(), viewport()->height() - top);
 }
 
 DataGrid::~DataGrid() = default;
@@ -142,6 +166,9 @@ void DataGrid::setDataSource(DataSource *source)
         m_pendingColumns.clear();
     }
     setModel(model);
+    m_sourceConnections << connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this,
+                                   [this](const QModelIndex &, int first, int) { m_firstInsertedRow = first; });
+    m_sourceConnections << connect(model, &QAbstractItemModel::rowsInserted, this, [this] { m_firstInsertedRow = -1; });
     // Connected after setModel, so the header has rebuilt its sections when the layout is applied.
     m_sourceConnections << connect(model, &QAbstractItemModel::modelAboutToBeReset, this,
                                    [this] {

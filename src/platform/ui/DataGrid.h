@@ -114,6 +114,7 @@ private:
     void onSectionResized(int column, int oldSize, int newSize);
     void onHeaderClicked(int column);
     void onReposition(int row);
+    void onRowCountChanged(int oldCount, int newCount);
     void onWriteFailed(int row, int column, int number, const QString &message);
     void beep();
     void deleteSelectedRow();
@@ -131,6 +132,7 @@ private:
     bool m_headerPressSelects = false;
     int m_sortColumn = -1;
     int m_lastColumn = -1;
+    int m_firstInsertedRow = -1;
     QList<QMetaObject::Connection> m_sourceConnections;
     QList<GridColumn> m_pendingColumns;
 };

@@ -6,7 +6,10 @@
 #include "platform/ui/DataSource.h"
 
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -75,6 +78,16 @@ protected:
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+
+    // The grid's pixels as the screen has them (what was drawn again and what was kept) once the
+    // event loop has nothing left to do: a change is drawn in the pass after the one that made it.
+    QImage shownOnScreen() const
+    {
+        for (int pass = 0; pass < 3; ++pass)
+            QCoreApplication::processEvents();
+        return grid->screen()->grabWindow(grid->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    QImage freshRendering() const { return grid->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
     DataSource source;
     std::unique_ptr<DataGrid> grid;
@@ -314,6 +327,77 @@ TEST_F(PlatformGrid, CurrentCellAndDataSourceMoveTogether)
     EXPECT_EQ(grid->currentColumn(), 1);
     EXPECT_TRUE(source.findFirst(QStringLiteral("名称 = 'N0030'")));
     EXPECT_EQ(grid->currentRow(), 29);
+}
+
+// What the screen shows after rows are put in place (a posting's rows) is what a fresh rendering of
+// the grid shows: the rows they moved are drawn again, wherever they lie.
+TEST_F(PlatformGrid, RowsPutInPlaceShowWhatAFreshRenderingShows)
+{
+    struct Case
+    {
+        const char *name;
+        int firstShown;       // the row at the top of the grid before the new row comes
+        QString newName;      // sorts the new row into its place
+        bool standOnNewRow;   // the grid moves to it, as after a posting
+    };
+    const Case cases[] = {
+        {"among the rows shown", 0, QStringLiteral("N0005a"), false},
+        {"above the rows shown", 60, QStringLiteral("N0002a"), false},
+        {"below the rows shown", 0, QStringLiteral("N0100a"), false},
+        {"after the last row", 1000, QStringLiteral("N9998"), false},
+        {"after the last row, standing on it", 1000, QStringLiteral("N9999"), true},
+        {"among the rows shown, standing on it", 10, QStringLiteral("N0015a"), true},
+    };
+    addRows(120);
+    show();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        source.setReadByKeys(true);
+        source.open(*db, kView + QStringLiteral(" ORDER BY 名称, \"_RowKey\""));
+        source.model()->fetchAll();
+        const int lastRow = grid->model()->rowCount() - 1;
+        grid->scrollTo(grid->model()->index(qMin(c.firstShown, lastRow), 0), QAbstractItemView::PositionAtTop);
+        source.setCurrentRow(qMin(c.firstShown + 2, lastRow));
+        const QImage before = shownOnScreen();
+        ASSERT_EQ(before, freshRendering());
+
+        addRow(c.newName, 7, 0.7);
+        const int placed = source.model()->insertKeyInOrder(db->scalar(QStringLiteral("SELECT max(ID) FROM 货品表")));
+        ASSERT_GE(placed, 0);
+        if (c.standOnNewRow)
+            source.setCurrentRow(placed);
+        const QImage shown = shownOnScreen();
+        EXPECT_EQ(shown, freshRendering());
+    }
+}
+
+// The pages read while the user pages down, by the keyboard or by clicking the scroll bar below its
+// thumb, join the grid drawn as a fresh rendering draws it, scroll bar included.
+TEST_F(PlatformGrid, PagesReadWhilePagingDownShowWhatAFreshRenderingShows)
+{
+    addRows(300);
+    source.model()->setPageSize(16);
+    source.open(*db, kView + QStringLiteral(" ORDER BY ID"));
+    show();
+    grid->setFocus();
+    QScrollBar *bar = grid->verticalScrollBar();
+    const auto expectAsRendered = [this](const char *how, int step) {
+        const QImage shown = shownOnScreen();
+        EXPECT_EQ(shown, freshRendering()) << how << " " << step;
+    };
+    const int readAtFirst = source.model()->fetchedCount();
+    for (int step = 0; step < 10; ++step) {
+        QTest::keyClick(grid.get(), Qt::Key_PageDown);
+        expectAsRendered("page down", step);
+    }
+    const int readByKeys = source.model()->fetchedCount();
+    EXPECT_GT(readByKeys, readAtFirst);
+    for (int step = 0; step < 30 && bar->value() < bar->maximum(); ++step) {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - bar->width() - 3));
+        expectAsRendered("click below the thumb", step);
+    }
+    // At the end of the rows read the grid reads on.
+    EXPECT_GT(source.model()->fetchedCount(), readByKeys);
 }
 
 TEST_F(PlatformGrid, WidthsInTwipsRoundTripByCaption)

@@ -1,0 +1,31 @@
+#pragma once
+// One panel of a status bar: a line of text, drawn as a label draws it and cut at the panel's edge.
+// Unlike a label, a new text asks the status bar (and the window around it) to lay itself out again
+// only when the text needs another size: the totals panels take a new text with every posting and
+// the clock every half minute, and mostly keep their width.
+#include <QFrame>
+#include <QString>
+
+namespace kv {
+
+class StatusPanel : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit StatusPanel(QWidget *parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString &text);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    static constexpr int kAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    QString m_text;
+};
+
+} // namespace kv

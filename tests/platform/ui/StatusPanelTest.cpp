@@ -1,0 +1,125 @@
+// The status bar panels: drawn as labels are drawn, and a new text lays the window out again only
+// when it needs another size.
+#include "platform/ui/StatusPanel.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QMainWindow>
+#include <QStatusBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+
+namespace kv::test {
+namespace {
+
+QImage rendered(QWidget *w)
+{
+    return w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+TEST(PlatformStatusPanel, DrawsItsTextAsALabelDoes)
+{
+    const QString texts[] = {QStringLiteral("入库3次 总额:￥41.50元"), QStringLiteral("12:30"), QString(),
+                             QStringLiteral("库存100,000项 估价:￥12,345,678.90元 and a text wider than the panel")};
+    QWidget parent;
+    auto *panel = new StatusPanel(&parent);
+    auto *label = new QLabel(&parent);
+    for (const QString &text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        panel->setText(text);
+        label->setText(text);
+        EXPECT_EQ(panel->text(), text);
+        EXPECT_EQ(panel->sizeHint(), label->sizeHint());
+        panel->resize(160, 20);
+        label->resize(160, 20);
+        EXPECT_EQ(rendered(panel), rendered(label));
+    }
+}
+
+class PlatformStatusBar : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        window.setCentralWidget(new QWidget);
+        auto *bar = new QStatusBar;
+        window.setStatusBar(bar);
+        for (size_t p = 0; p < panels.size(); ++p) {
+            panels[p] = new StatusPanel(bar);
+            panels[p]->setMinimumWidth(1);
+            if (p == 0)
+                bar->addWidget(panels[p], 1);
+            else
+                bar->addPermanentWidget(panels[p]);
+            panels[p]->setText(QStringLiteral("入库%1次 总额:￥1%1.50元").arg(p));
+        }
+        window.resize(800, 300);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.installEventFilter(&layouts);
+    }
+
+    void settle()
+    {
+        for (int pass = 0; pass < 3; ++pass)
+            QCoreApplication::processEvents();
+    }
+
+    // Counts the window's layout passes.
+    struct LayoutRequests : QObject
+    {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::LayoutRequest)
+                ++count;
+            return false;
+        }
+    } layouts;
+    QMainWindow window;
+    std::array<StatusPanel *, 3> panels{};
+};
+
+TEST_F(PlatformStatusBar, ANewTextOfTheSameSizeOnlyRepaintsItsPanel)
+{
+    settle();
+    layouts.count = 0;
+    const QImage before = rendered(panels[1]);
+    // Digits keep their width: the totals after a posting.
+    panels[1]->setText(QStringLiteral("入库1次 总额:￥12.50元"));
+    settle();
+    EXPECT_EQ(layouts.count, 0);
+    EXPECT_NE(rendered(panels[1]), before);
+    EXPECT_EQ(panels[1]->text(), QStringLiteral("入库1次 总额:￥12.50元"));
+}
+
+TEST_F(PlatformStatusBar, ALongerOrShorterTextResizesItsPanel)
+{
+    settle();
+    const int width = panels[2]->width();
+    panels[2]->setText(panels[2]->text() + QStringLiteral(" 另有10项"));
+    settle();
+    EXPECT_GT(panels[2]->width(), width);
+    EXPECT_EQ(panels[2]->width(), panels[2]->sizeHint().width());
+    panels[2]->setText(QStringLiteral("1"));
+    settle();
+    EXPECT_LT(panels[2]->width(), width);
+}
+
+TEST_F(PlatformStatusBar, TextsWiderThanTheWindowAreCutRatherThanHoldingItWider)
+{
+    for (StatusPanel *panel : panels)
+        panel->setText(QString(80, QChar(u'额')));
+    settle();
+    EXPECT_LT(window.minimumSizeHint().width(), 300);
+    window.resize(300, 300);
+    settle();
+    EXPECT_EQ(window.width(), 300);
+}
+
+} // namespace
+} // namespace kv::test
