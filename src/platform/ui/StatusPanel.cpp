@@ -1,5 +1,6 @@
 #include "platform/ui/StatusPanel.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QStyle>
 
@@ -16,21 +17,36 @@ void StatusPanel::setText(const QString &text)
         return;
     const QSize before = sizeHint();
     m_text = text;
+    m_textSize.reset();
     if (sizeHint() != before)
         updateGeometry();
     update();
 }
 
+QSize StatusPanel::textSize() const
+{
+    // Measured without the vertical centring, as a label measures it (centring rounds).
+    if (!m_textSize)
+        m_textSize = fontMetrics().boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft, m_text).size();
+    return *m_textSize;
+}
+
 QSize StatusPanel::sizeHint() const
 {
-    const QRect bounds = fontMetrics().boundingRect(QRect(0, 0, 2000, 2000), kAlignment, m_text);
     const QMargins margins = contentsMargins();
-    return {bounds.width() + margins.left() + margins.right(), bounds.height() + margins.top() + margins.bottom()};
+    return textSize().grownBy(margins);
 }
 
 QSize StatusPanel::minimumSizeHint() const
 {
     return sizeHint();
+}
+
+void StatusPanel::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        m_textSize.reset();
+    QFrame::changeEvent(event);
 }
 
 void StatusPanel::paintEvent(QPaintEvent *event)

@@ -6,6 +6,8 @@
 #include <QFrame>
 #include <QString>
 
+#include <optional>
+
 namespace kv {
 
 class StatusPanel : public QFrame
@@ -22,10 +24,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     static constexpr int kAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    QSize textSize() const;
+
     QString m_text;
+    mutable std::optional<QSize> m_textSize;   // laid out once per text and font
 };
 
 } // namespace kv

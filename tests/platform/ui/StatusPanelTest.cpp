@@ -37,6 +37,14 @@ TEST(PlatformStatusPanel, DrawsItsTextAsALabelDoes)
         panel->resize(160, 20);
         label->resize(160, 20);
         EXPECT_EQ(rendered(panel), rendered(label));
+        // Another font lays the text out again.
+        QFont bigger = parent.font();
+        bigger.setPointSizeF(bigger.pointSizeF() * 1.5);
+        panel->setFont(bigger);
+        label->setFont(bigger);
+        EXPECT_EQ(panel->sizeHint(), label->sizeHint());
+        panel->setFont(parent.font());
+        label->setFont(parent.font());
     }
 }
 
