@@ -3,6 +3,7 @@
 #include "platform/UserService.h"
 #include "platform/ui/CellTextPainter.h"
 #include "platform/ui/DataSource.h"
+#include "platform/ui/ScrollBarPictures.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -114,6 +115,8 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
     horizontalHeader()->setSectionsMovable(true);
     horizontalHeader()->setHighlightSections(true);
     verticalHeader()->setDefaultSectionSize(qMax(fontMetrics().height() + 6, 20));
+    DrawFromKeptPictures(verticalScrollBar());
+    DrawFromKeptPictures(horizontalScrollBar());
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, &DataGrid::onSectionResized);
     horizontalHeader()->viewport()->installEventFilter(this);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::onHeaderClicked);
