@@ -18,6 +18,8 @@ void StatusPanel::setText(const QString &text)
     const QSize before = sizeHint();
     m_text = text;
     m_textSize.reset();
+    // Read out by screen readers as a label's text is.
+    setAccessibleName(text);
     if (sizeHint() != before)
         updateGeometry();
     update();

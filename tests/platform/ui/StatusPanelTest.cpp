@@ -2,6 +2,7 @@
 // when it needs another size.
 #include "platform/ui/StatusPanel.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -34,6 +35,9 @@ TEST(PlatformStatusPanel, DrawsItsTextAsALabelDoes)
         label->setText(text);
         EXPECT_EQ(panel->text(), text);
         EXPECT_EQ(panel->sizeHint(), label->sizeHint());
+        // A screen reader reads it as it reads the label.
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(panel)->text(QAccessible::Name),
+                  QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name));
         panel->resize(160, 20);
         label->resize(160, 20);
         EXPECT_EQ(rendered(panel), rendered(label));
