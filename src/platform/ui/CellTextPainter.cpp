@@ -46,7 +46,9 @@ const QStaticText *CellTextPainter::laidOut(const QString &text, const QFont &fo
     auto laid = std::make_unique<QStaticText>(text);
     laid->setTextFormat(Qt::PlainText);
     laid->prepare(QTransform(), font);
-    return m_texts.insert(text, laid.release()) ? m_texts.object(text) : nullptr;
+    const QStaticText *kept = laid.get();
+    // The cache owns it from here (and lets it go at once when it cannot take it).
+    return m_texts.insert(text, laid.release()) ? kept : nullptr;
 }
 
 bool CellTextPainter::paint(QPainter *painter, const QStyleOptionViewItem &option, const QWidget *widget)

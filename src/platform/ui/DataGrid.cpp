@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <utility>
 
@@ -48,10 +49,13 @@ public:
                 return;
         }
         if (!isButtonCell(index) || !current) {
+            // Initialised once: a cell the kept texts do not take on is drawn by the style from it,
+            // as the delegate's own painting would draw it.
             QStyleOptionViewItem cell = option;
             initStyleOption(&cell, index);
-            if (!m_cells.paint(painter, cell, option.widget ? option.widget : m_grid))
-                QStyledItemDelegate::paint(painter, option, index);
+            const QWidget *widget = option.widget ? option.widget : m_grid;
+            if (!m_cells.paint(painter, cell, widget))
+                widget->style()->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
             return;
         }
         QStyleOptionViewItem textOption = option;

@@ -6,10 +6,7 @@
 
 namespace kv {
 
-StatusPanel::StatusPanel(QWidget *parent) : QFrame(parent)
-{
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-}
+StatusPanel::StatusPanel(QWidget *parent) : QFrame(parent) {}
 
 void StatusPanel::setText(const QString &text)
 {
