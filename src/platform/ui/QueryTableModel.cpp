@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QSet>
 #include <limits>
+#include <utility>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <sqlite3.h>
@@ -984,11 +985,31 @@ bool QueryTableModel::refreshKeys(const QVector<qint64> &keys)
     for (int i = 0; i < held.size(); ++i) {
         if (!found.at(i))
             continue;
-        m_rows[at.at(i)].values = std::move(fresh[i].values);
-        const int row = m_base + at.at(i);
-        emit dataChanged(index(row, 0), index(row, qMax(0, int(m_columns.size()) - 1)));
+        QVector<QVariant> before = std::exchange(m_rows[at.at(i)].values, std::move(fresh[i].values));
+        announceChangedCells(m_base + at.at(i), before);
     }
     return true;
+}
+
+void QueryTableModel::announceChangedCells(int row, const QVector<QVariant> &before)
+{
+    // Only the cells whose values changed are announced, a run of neighbouring columns at a time:
+    // a posting changes a stock row's quantity and amounts, and the grid then repaints those alone.
+    const QVector<QVariant> &after = m_rows.at(row - m_base).values;
+    const auto changed = [&](int column) {
+        const int field = m_columnField.at(column);
+        return field >= 0 && (field >= before.size() || before.at(field) != after.at(field));
+    };
+    const int columns = int(m_columns.size());
+    for (int c = 0; c < columns; ++c) {
+        if (!changed(c))
+            continue;
+        int last = c;
+        while (last + 1 < columns && changed(last + 1))
+            ++last;
+        emit dataChanged(index(row, c), index(row, last));
+        c = last;
+    }
 }
 
 bool QueryTableModel::canWrite(int column) const

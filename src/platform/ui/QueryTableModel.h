@@ -127,7 +127,8 @@ public:
     static constexpr int kKeyReadLater = -3;   // among the keys not looked at yet: its row is not known
     int insertKeyInOrder(const QVariant &key);
     // Reads again the rows held in memory whose row keys are given (values another command changed,
-    // their place in the order unchanged) and announces them; rows not held are read when shown.
+    // their place in the order unchanged) and announces the cells whose values changed; rows not
+    // held are read when shown.
     // False when the statement has no row keys.
     bool refreshKeys(const QVector<qint64> &keys);
     // Rows are read in pages of this many at first; later pages grow with what was read.
@@ -194,6 +195,8 @@ private:
     // key compared is gone or is the key itself.
     using PairOrder = std::function<QVector<qint64>(qint64, qint64)>;   // two keys as the key statement lists them
     int placeAmong(const QVector<qint64> &keys, qint64 key, const PairOrder &listed) const;
+    // Announces the cells of a held row whose values differ from `before` (the row's old values).
+    void announceChangedCells(int row, const QVector<QVariant> &before);
     // Makes sure the row is in the held window, reading the page around it when it is not.
     bool ensureRow(int row) const;
     // Replaces the held window with the rows from `start` on (at most `count`); returns how many came.
