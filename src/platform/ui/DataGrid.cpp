@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <utility>
@@ -108,8 +109,63 @@ private:
     mutable CellTextPainter m_cells;
 };
 
+// The record selectors down the left of the grid. The query model gives every row the same blank
+// selector, so the header's width does not depend on the number of rows; Qt's header measures up to
+// two hundred selectors again whenever a row comes or goes, and this one measures them once per
+// font, style and model instead.
+class RowSelectorHeader : public QHeaderView
+{
+public:
+    explicit RowSelectorHeader(QWidget *parent) : QHeaderView(Qt::Vertical, parent)
+    {
+        // As the table view sets up its own row header.
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+
+    QSize sizeHint() const override
+    {
+        // Another model may give its rows headers of their own (numbers): those are measured as Qt does.
+        if (count() == 0 || !qobject_cast<const QueryTableModel *>(model()))
+            return QHeaderView::sizeHint();
+        if (!m_hint.isValid())
+            m_hint = QHeaderView::sizeHint();
+        return m_hint;
+    }
+
+    void setModel(QAbstractItemModel *model) override
+    {
+        for (const auto &c : std::as_const(m_modelConnections))
+            disconnect(c);
+        m_modelConnections.clear();
+        QHeaderView::setModel(model);
+        forgetHint();
+        if (!model)
+            return;
+        const auto forget = [this] { forgetHint(); };
+        m_modelConnections << connect(model, &QAbstractItemModel::headerDataChanged, this, forget)
+                           << connect(model, &QAbstractItemModel::modelReset, this, forget)
+                           << connect(model, &QAbstractItemModel::layoutChanged, this, forget);
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            forgetHint();
+        QHeaderView::changeEvent(event);
+    }
+
+private:
+    void forgetHint() { m_hint = QSize(); }
+
+    mutable QSize m_hint;
+    QList<QMetaObject::Connection> m_modelConnections;
+};
+
 DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
 {
+    setVerticalHeader(new RowSelectorHeader(this));
     setItemDelegate(new GridItemDelegate(this));
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -121,6 +177,12 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
     verticalHeader()->setDefaultSectionSize(qMax(fontMetrics().height() + 6, 20));
     DrawFromKeptPictures(verticalScrollBar());
     DrawFromKeptPictures(horizontalScrollBar());
+    // The table view raises the scroll bars' holders each time it lays itself out (a row more is
+    // enough). A holder that paints its own background is repainted alone; one that does not has the
+    // window under it painted again first, down from the main window.
+    for (QScrollBar *bar : {verticalScrollBar(), horizontalScrollBar()})
+        if (QWidget *holder = bar->parentWidget(); holder && holder != this)
+            holder->setAutoFillBackground(true);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, &DataGrid::onSectionResized);
     horizontalHeader()->viewport()->installEventFilter(this);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::onHeaderClicked);

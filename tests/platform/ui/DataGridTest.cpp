@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTest>
 
 namespace kv::test {
@@ -369,6 +370,87 @@ TEST_F(PlatformGrid, RowsPutInPlaceShowWhatAFreshRenderingShows)
         const QImage shown = shownOnScreen();
         EXPECT_EQ(shown, freshRendering());
     }
+}
+
+// Rows read again by key after another command changed them repaint every cell that changed (and
+// the grid then shows what a fresh rendering shows), whichever of their columns changed.
+TEST_F(PlatformGrid, RowsReadAgainShowWhatAFreshRenderingShows)
+{
+    struct Case
+    {
+        const char *name;
+        QString change;   // an UPDATE of rows N0003 and N0005 (N0004 keeps its values)
+    };
+    const Case cases[] = {
+        {"one column", QStringLiteral("UPDATE 货品表 SET 数量 = 333 WHERE 名称 IN ('N0003', 'N0005')")},
+        {"two columns apart", QStringLiteral("UPDATE 货品表 SET 数量 = 444, 时间 = '2030-12-31 00:00:00' "
+                                             "WHERE 名称 IN ('N0003', 'N0005')")},
+        {"neighbouring columns, one to Null",
+         QStringLiteral("UPDATE 货品表 SET 数量 = 555, 金额 = NULL WHERE 名称 IN ('N0003', 'N0005')")},
+        {"the first column and the last", QStringLiteral("UPDATE 货品表 SET 名称 = 名称 || 'x', 时间 = NULL "
+                                                         "WHERE 名称 IN ('N0003', 'N0005')")},
+        {"nothing shown", QStringLiteral("UPDATE 货品表 SET 数量 = 数量 WHERE 名称 IN ('N0003', 'N0005')")},
+    };
+    addRows(40);
+    show();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db->exec(QStringLiteral("UPDATE 货品表 SET 名称 = substr(名称, 1, 5), 数量 = ID, 金额 = ID / 10.0, "
+                                "时间 = '2024-01-02 08:00:00'"));
+        source.setReadByKeys(true);
+        source.open(*db, kView + QStringLiteral(" ORDER BY ID"));
+        const QImage before = shownOnScreen();
+        ASSERT_EQ(before, freshRendering());
+
+        db->exec(c.change);
+        QVector<qint64> keys;
+        db->forEachRow(QStringLiteral("SELECT ID FROM 货品表 WHERE substr(名称, 1, 5) IN ('N0003', 'N0004', 'N0005')"),
+                       {}, [&keys](const QVariantList &row) {
+                           keys << row.at(0).toLongLong();
+                           return true;
+                       });
+        ASSERT_EQ(keys.size(), 3);
+        ASSERT_TRUE(source.model()->refreshKeys(keys));
+        const QImage shown = shownOnScreen();
+        EXPECT_EQ(shown, freshRendering());
+    }
+}
+
+// The record selectors take the width a plain table view gives them, as rows come and go, after a
+// change of font and a reload; a model that numbers its rows widens them as its numbers grow.
+TEST_F(PlatformGrid, RecordSelectorsAreAsWideAsAPlainTableViewMakesThem)
+{
+    addRows(40);
+    source.setReadByKeys(true);
+    source.open(*db, kView + QStringLiteral(" ORDER BY ID"));
+    QTableView plain;
+    plain.setModel(source.model());
+    show();
+    const auto expectPlainWidth = [&](const char *when) {
+        plain.setFont(grid->font());
+        EXPECT_EQ(grid->verticalHeader()->sizeHint().width(), plain.verticalHeader()->sizeHint().width()) << when;
+    };
+    expectPlainWidth("opened");
+    addRow(QStringLiteral("N9999"), 1, 1);
+    ASSERT_GE(source.model()->insertKeyInOrder(db->scalar(QStringLiteral("SELECT max(ID) FROM 货品表"))), 0);
+    expectPlainWidth("a row put in place");
+    QFont large = grid->font();
+    large.setPointSize(large.pointSize() * 3);
+    grid->setFont(large);
+    expectPlainWidth("a larger font");
+    source.requery();
+    expectPlainWidth("reloaded");
+
+    DataGrid numbered;
+    QStandardItemModel rows(3, 2);
+    numbered.setModel(&rows);
+    plain.setModel(&rows);
+    plain.setFont(numbered.font());
+    EXPECT_EQ(numbered.verticalHeader()->sizeHint().width(), plain.verticalHeader()->sizeHint().width());
+    const int narrow = numbered.verticalHeader()->sizeHint().width();
+    rows.insertRows(3, 200000);
+    EXPECT_EQ(numbered.verticalHeader()->sizeHint().width(), plain.verticalHeader()->sizeHint().width());
+    EXPECT_GT(numbered.verticalHeader()->sizeHint().width(), narrow);
 }
 
 // The pages read while the user pages down, by the keyboard or by clicking the scroll bar below its
