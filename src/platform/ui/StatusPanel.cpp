@@ -6,7 +6,12 @@
 
 namespace kv {
 
-StatusPanel::StatusPanel(QWidget *parent) : QFrame(parent) {}
+StatusPanel::StatusPanel(QWidget *parent) : QFrame(parent)
+{
+    // A panel that paints its own background is repainted alone when its text changes; otherwise
+    // the status bar and the main window under it are painted again first.
+    setAutoFillBackground(true);
+}
 
 void StatusPanel::setText(const QString &text)
 {

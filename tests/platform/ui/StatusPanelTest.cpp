@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMainWindow>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -95,6 +96,39 @@ protected:
     QMainWindow window;
     std::array<StatusPanel *, 3> panels{};
 };
+
+// In the status bar, panels look as labels of the same texts look there, and a panel repainted
+// after a new text shows what a fresh rendering of the bar shows.
+TEST_F(PlatformStatusBar, PanelsLookAsLabelsLookInTheBar)
+{
+    QMainWindow labelled;
+    labelled.setCentralWidget(new QWidget);
+    auto *bar = new QStatusBar;
+    labelled.setStatusBar(bar);
+    std::array<QLabel *, 3> labels{};
+    for (size_t p = 0; p < labels.size(); ++p) {
+        labels[p] = new QLabel(panels[p]->text(), bar);
+        labels[p]->setMinimumWidth(1);
+        if (p == 0)
+            bar->addWidget(labels[p], 1);
+        else
+            bar->addPermanentWidget(labels[p]);
+    }
+    labelled.resize(window.size());
+    labelled.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&labelled));
+    settle();
+    EXPECT_EQ(rendered(window.statusBar()), rendered(labelled.statusBar()));
+
+    panels[1]->setText(QStringLiteral("入库1次 总额:￥12.50元"));
+    labels[1]->setText(panels[1]->text());
+    settle();
+    const QRect barArea(window.statusBar()->mapTo(&window, QPoint()), window.statusBar()->size());
+    const QImage onScreen =
+        window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32).copy(barArea);
+    EXPECT_EQ(onScreen, rendered(window.statusBar()));
+    EXPECT_EQ(rendered(window.statusBar()), rendered(labelled.statusBar()));
+}
 
 TEST_F(PlatformStatusBar, ANewTextOfTheSameSizeOnlyRepaintsItsPanel)
 {
