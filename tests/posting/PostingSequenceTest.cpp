@@ -173,6 +173,67 @@ TEST_F(PostingSequence, LifoPostingsAndCancelsOfConsumedStockIns)
     EXPECT_EQ(inRows(), list({"1003|2|2|4|一号库"}));
 }
 
+// A stock-out changed in place: the cancel half puts its layers back first in line, so the edited
+// line is costed from the same layers again, in the same transaction.
+TEST_F(PostingSequence, ModifiedStockOutIsCostedAgainFromTheLayersItGaveBack)
+{
+    struct Case
+    {
+        int costMode;
+        const char *newQuantity;
+        const char *row;        // 出库单号|数量|单价|总额|进货价|备注
+        const char *totals;     // 库存总额|平均单价
+        const char *position;
+        QStringList layersLeft;
+    };
+    // Layers 2 at 10 and then 5 at 12 (库存总额 80); the stock-out first takes 3.
+    const Case cases[] = {
+        {0, "4", "2001|4|11|44|44|10,2,20;12,2,24", "36|12", "一号库|3", list({"3|12|36|2024-01-02 08:00:00"})},
+        {1, "6", "2001|6|11.6667|70|70|12,5,60;10,1,10", "10|10", "一号库|1", list({"1|10|10|2024-01-01 08:00:00"})},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.costMode);
+        settings.CostMode = c.costMode;
+        const QString name = s("轴承") + QString::number(c.costMode);
+        const long id = addGoods(QStringLiteral("G1%1").arg(c.costMode), name, false, money("80"));
+        addStock(id, s("一号库"), "7");
+        addLayer(id, "2", "10", "20", "2024-01-01 08:00:00");
+        addLayer(id, "5", "12", "60", "2024-01-02 08:00:00");
+        views->show(1);
+        posted(1, line(name, s("一号库"), s("3"), {}, {}, s("车间"), s("2001")));
+
+        state.ModifyMode = 1;
+        views->show(1);
+        ASSERT_TRUE(views->recordView()->findFirst(QStringLiteral("ID=%1").arg(id)));
+        const int r = post(1, line(name, s("一号库"), s(c.newQuantity), {}, {}, s("车间"), s("2001")), s("2001"));
+        state.ModifyMode = 0;
+        ASSERT_EQ(r, code(PostResult::Done)) << ui.lastMessage().toStdString();
+        EXPECT_EQ(rows(QStringLiteral("SELECT 出库单号, 数量, 单价, 总额, 进货价, 备注 FROM 出库记录表 WHERE ID=?"),
+                       {qlonglong(id)}),
+                  QStringList{s(c.row)});
+        expectGoods(id, c.totals, list({c.position}), c.layersLeft);
+    }
+}
+
+// A transfer whose goods have since left the destination cannot be taken back.
+TEST_F(PostingSequence, TransferWhoseGoodsLeftTheDestinationIsNotCancelled)
+{
+    const long id = addGoods(QStringLiteral("G04"), s("齿轮"), false, money("30"));
+    addStock(id, s("一号库"), "5");
+    addLayer(id, "5", "6", "30", "2024-01-01 08:00:00");
+    posted(2, line(s("齿轮"), s("一号库"), s("3"), {}, {}, s("二号库"), s("3001")));
+    posted(1, line(s("齿轮"), s("二号库"), s("2.5"), {}, {}, s("车间"), s("2001")));
+    expectGoods(id, "15|6", list({"二号库|0.5", "一号库|2"}), list({"2.5|6|15|2024-01-01 08:00:00"}));
+    const QStringList before = dump();
+    cancelled(2, QStringLiteral("调拨单号=3001"), PostResult::QuantityShort);
+    EXPECT_EQ(ui.lastMessage(), s("对不起,您指定货位中货品数量不足.现有数量:0.5 个."));
+    EXPECT_EQ(dump(), before);
+    // Once the stock-out is cancelled the goods are back at the destination and the transfer goes too.
+    cancelled(1, QStringLiteral("出库单号=2001"));
+    cancelled(2, QStringLiteral("调拨单号=3001"));
+    expectGoods(id, "30|6", list({"一号库|5"}), list({"5|6|30|2024-01-01 08:00:00"}));
+}
+
 // Value texts with more than four decimals are rounded half to even once, and the record row, the
 // layer, the position and the goods all keep that same rounded amount.
 TEST_F(PostingSequence, AmountsBeyondFourDecimalsAreRoundedOnceEverywhere)
