@@ -234,6 +234,30 @@ TEST_F(PostingSequence, TransferWhoseGoodsLeftTheDestinationIsNotCancelled)
     expectGoods(id, "30|6", list({"一号库|5"}), list({"5|6|30|2024-01-01 08:00:00"}));
 }
 
+// Goods sent back are entered as negative lines: a negative stock-in lowers the position and adds
+// a negative layer, a negative stock-out raises the position and enlarges the first layer; each
+// cancel takes exactly that back.
+TEST_F(PostingSequence, NegativeLinesPostAndCancelBackExactly)
+{
+    const long id = addScrewInStock();   // 10 at 一号库 in one layer of 10 at 2, worth 20
+    const QStringList before = dump();
+
+    // 20 − 3 = 17 over 8.5: 2.
+    posted(0, line(s("螺丝"), s("一号库"), s("-1.5"), s("2.0001"), s("-3"), s("五金厂"), s("1001")));
+    EXPECT_EQ(inRows(), list({"1001|-1.5|2.0001|-3|一号库"}));
+    expectGoods(id, "17|2", list({"一号库|8.5"}),
+                list({"10|2|20|2024-02-01 08:00:00", "-1.5|2.0001|-3|2024-03-01 10:00:00"}));
+    cancelled(0, QStringLiteral("入库单号=1001"));
+    EXPECT_EQ(dump(), before);
+
+    // −2 × 2 = −4 taken from the first layer: the cost is −4, the value grows to 24.
+    posted(1, line(s("螺丝"), s("一号库"), s("-2"), {}, {}, s("车间"), s("2001")));
+    EXPECT_EQ(outRows(), list({"2001|-2|2|-4|-4|0|2,-2,-4|一号库"}));
+    expectGoods(id, "24|2", list({"一号库|12"}), list({"12|2|24|2024-02-01 08:00:00"}));
+    cancelled(1, QStringLiteral("出库单号=2001"));
+    EXPECT_EQ(dump(), before);
+}
+
 // Value texts with more than four decimals are rounded half to even once, and the record row, the
 // layer, the position and the goods all keep that same rounded amount.
 TEST_F(PostingSequence, AmountsBeyondFourDecimalsAreRoundedOnceEverywhere)
