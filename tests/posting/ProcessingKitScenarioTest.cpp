@@ -1,0 +1,271 @@
+// Worked scenarios on a small account set, every amount worked out by hand to the ten-thousandth:
+// processing lines into a new position and out at the layers' cost under both cost methods, a
+// related pair priced from the main line, kits posted in and out with their rounding residual and
+// batch numbers per kind, and partners found by name whatever its letter case.
+#include "DispatcherFixture.h"
+
+#include "posting/Partners.h"
+
+namespace kv::test {
+namespace {
+
+QString s(const char *text) { return QString::fromUtf8(text); }
+
+class ProcessingScenario : public DispatcherFixture
+{
+protected:
+    // 螺丝 (A01): 12 at 一号库 and 3 at 二号库; layers 10 at 2 (20), then 5 at 2.4 (12); 库存总额 32,
+    // 平均单价 2.1333, 入库单价 2.35, 出库单价 2.8, 内部单价 1.9.
+    void SetUp() override
+    {
+        DispatcherFixture::SetUp();
+        screw = addGoods(QStringLiteral("A01"), s("螺丝"), false, money("32"));
+        db->exec(QStringLiteral("UPDATE 货品信息表 SET 平均单价=2.1333, 入库单价=2.35, 出库单价=2.8, 内部单价=1.9 "
+                                "WHERE ID=?"),
+                 {qlonglong(screw)});
+        addStock(screw, s("一号库"), "12");
+        addStock(screw, s("二号库"), "3");
+        addLayer(screw, "10", "2", "20", "2024-02-01 08:00:00");
+        addLayer(screw, "5", "2.4", "12", "2024-02-02 08:00:00");
+        views->show(3);
+    }
+    QString totals() { return goods(screw, "库存总额, 平均单价"); }
+    QString row(const QString &criterion)
+    {
+        return value(QStringLiteral("SELECT 数量, 单价, 价值, 相关数量, 相关价值, 备注, RalRecs_ID, 货位 FROM 处理记录表 WHERE ")
+                     + criterion);
+    }
+    QStringList screwLayers()
+    {
+        return rows(QStringLiteral("SELECT 数量, 单价, 总额 FROM 库存序列表 WHERE ID=? ORDER BY 时标, rowid"),
+                    {qlonglong(screw)});
+    }
+
+    long screw = 0;
+};
+
+// Goods coming into a position they were never at: priced at the last stock-in price, valued over
+// the stock of every position, and given back whole by the cancel.
+TEST_F(ProcessingScenario, GoodsInAtANewPositionIsAveragedOverEveryPosition)
+{
+    addMode(s("退料"), 0, 6);
+    useMode(s("退料"));
+    const QStringList before = dump();
+
+    ASSERT_EQ(post(3, processingLine(s("螺丝"), s("三号库"), s("3"), s("退料"), s("9"), s("9"))), code(PostResult::Done))
+        << ui.lastMessage().toStdString();
+    // 2.35 × 3 = 7.05; (32 + 7.05) ÷ (12 + 3 + 3) = 39.05 ÷ 18 = 2.16944…
+    EXPECT_EQ(row(QStringLiteral("处理单号=3001")), s("3|2.35|7.05|0|0|<null>|<null>|三号库"));
+    EXPECT_EQ(lastLine.sValues.at(2) + QLatin1Char('|') + lastLine.sValues.at(3), QStringLiteral("2.35|7.05"));
+    EXPECT_EQ(totals(), QStringLiteral("39.05|2.1694"));
+    EXPECT_EQ(positions(screw), (QStringList{s("二号库|3"), s("三号库|3"), s("一号库|12")}));
+    EXPECT_EQ(layers(screw).last(), QStringLiteral("3|2.35|7.05|2024-03-01 10:00:00"));
+    EXPECT_EQ(value(QStringLiteral("SELECT 时间 FROM 处理记录表")), QStringLiteral("2024-03-01 10:00:00"));
+    EXPECT_TRUE(invariantBreaks().isEmpty());
+
+    ASSERT_EQ(cancel(3), code(PostResult::Done)) << ui.lastMessage().toStdString();
+    EXPECT_EQ(dump(), before);
+}
+
+// Goods out at the cost of the layers consumed: first in first out takes the whole older layer and
+// part of the newer one, last in first out the other way round.
+TEST_F(ProcessingScenario, GoodsOutAtLayerCostUnderBothCostMethods)
+{
+    struct Case
+    {
+        const char *name;
+        int costMode;
+        const char *row;      // 数量|单价|价值|相关数量|相关价值|备注|RalRecs_ID|货位
+        const char *totals;   // 库存总额|平均单价
+        QStringList layers;
+    };
+    const Case cases[] = {
+        // 10 at 2 (20) and 1 at 2.4 (2.4): 22.4 ÷ 11 = 2.03636…; 32 − 22.4 = 9.6 over 4 left.
+        {"first in first out", 0, "11|2.0364|22.4|0|0|2,10,20;2.4,1,2.4|<null>|一号库", "9.6|2.4",
+         {QStringLiteral("4|2.4|9.6")}},
+        // 5 at 2.4 (12) and 6 at 2 (12): 24 ÷ 11 = 2.18181…; 32 − 24 = 8 over 4 left.
+        {"last in first out", 1, "11|2.1818|24|0|0|2.4,5,12;2,6,12|<null>|一号库", "8|2", {QStringLiteral("4|2|8")}},
+    };
+    addMode(s("领用"), 1, 3);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.CostMode = c.costMode;
+        useMode(s("领用"));
+        ASSERT_EQ(post(3, processingLine(s("螺丝"), s("一号库"), s("11"), s("领用"), s("9"), s("9"))),
+                  code(PostResult::Done))
+            << ui.lastMessage().toStdString();
+        EXPECT_EQ(row(QStringLiteral("处理单号=3001")), s(c.row));
+        // The line keeps the zeros it was priced with before the move.
+        EXPECT_EQ(lastLine.sValues.at(2) + QLatin1Char('|') + lastLine.sValues.at(3), QStringLiteral("0|0"));
+        EXPECT_EQ(totals(), QString::fromLatin1(c.totals));
+        EXPECT_EQ(screwLayers(), c.layers);
+        EXPECT_EQ(positions(screw), (QStringList{s("二号库|3"), s("一号库|1")}));
+        EXPECT_TRUE(invariantBreaks().isEmpty());
+
+        // The cancel puts the consumed layers back and the value with them.
+        ASSERT_EQ(cancel(3), code(PostResult::Done)) << ui.lastMessage().toStdString();
+        EXPECT_EQ(totals(), QStringLiteral("32|2.1333"));
+        EXPECT_EQ(positions(screw), (QStringList{s("二号库|3"), s("一号库|12")}));
+        EXPECT_TRUE(invariantBreaks().isEmpty());
+        // The layers put back stand apart from the one left: start the next method from the
+        // original two.
+        db->exec(QStringLiteral("DELETE FROM 库存序列表"));
+        addLayer(screw, "10", "2", "20", "2024-02-01 08:00:00");
+        addLayer(screw, "5", "2.4", "12", "2024-02-02 08:00:00");
+    }
+}
+
+// A goods-out main line valued at the average price, and a goods-in secondary line priced at the
+// main line's price: the main line's pending amounts fall by the offsets and come back on cancel.
+TEST_F(ProcessingScenario, RelatedPairPricedFromTheMainLine)
+{
+    const long back = addMode(s("归还"), 0, 5, 1);
+    addMode(s("借出"), 1, 4, 0, back);
+
+    useMode(s("借出"));
+    ASSERT_EQ(post(3, processingLine(s("螺丝"), s("一号库"), s("4"), s("借出"), s("0"), s("0"), s("3001"))),
+              code(PostResult::Done))
+        << ui.lastMessage().toStdString();
+    const long main = long(db->scalar(QStringLiteral("SELECT MAX(M_ID) FROM 处理记录表")).toLongLong());
+    // 2.1333 × 4 = 8.5332 is the line's value; the layers gave 4 at 2, so 库存总额 falls by 8 only:
+    // 24 over 11 left = 2.18181…
+    EXPECT_EQ(row(QStringLiteral("处理单号=3001")), s("4|2.1333|8.5332|4|8.5332|2,4,8|<null>|一号库"));
+    EXPECT_EQ(totals(), QStringLiteral("24|2.1818"));
+    const QStringList afterMain = dump();
+
+    // Entry hands over the main line's price and offsets 3 and 3 × 2.1333.
+    useMode(s("归还"), main, "3", "6.3999");
+    state.CurrentDumpMode.RalPrice = money("2.1333");
+    ASSERT_EQ(post(3, processingLine(s("螺丝"), s("一号库"), s("3"), s("归还"), s("0"), s("0"), s("3002"))),
+              code(PostResult::Done))
+        << ui.lastMessage().toStdString();
+    EXPECT_EQ(row(QStringLiteral("处理单号=3001")), s("4|2.1333|8.5332|1|2.1333|2,4,8|<null>|一号库"));
+    EXPECT_EQ(row(QStringLiteral("处理单号=3002")),
+              s("3|2.1333|6.3999|-3|-6.3999|<null>|") + QString::number(main) + s("|一号库"));
+    // 24 + 6.3999 over 14 = 2.17142…
+    EXPECT_EQ(totals(), QStringLiteral("30.3999|2.1714"));
+    EXPECT_EQ(screwLayers(), (QStringList{"6|2|12", "5|2.4|12", "3|2.1333|6.3999"}));
+    EXPECT_EQ(positions(screw), (QStringList{s("二号库|3"), s("一号库|11")}));
+    EXPECT_TRUE(invariantBreaks().isEmpty());
+
+    ASSERT_EQ(cancel(3, QStringLiteral("处理单号=3002")), code(PostResult::Done)) << ui.lastMessage().toStdString();
+    EXPECT_EQ(dump(), afterMain);
+    ASSERT_EQ(cancel(3, QStringLiteral("处理单号=3001")), code(PostResult::Done)) << ui.lastMessage().toStdString();
+    EXPECT_EQ(totals(), QStringLiteral("32|2.1333"));
+    EXPECT_EQ(positions(screw), (QStringList{s("二号库|3"), s("一号库|12")}));
+    EXPECT_TRUE(invariantBreaks().isEmpty());
+}
+
+class KitScenario : public DispatcherFixture
+{
+protected:
+    // 工具箱 (K) of 甲件 (0.3333 at 1.15), 乙件 (2 at 0.7) and 丙件 (1.5 at 2.05); no stock anywhere.
+    void SetUp() override
+    {
+        DispatcherFixture::SetUp();
+        a = addGoods(QStringLiteral("A"), s("甲件"), false, {}, 130);
+        b = addGoods(QStringLiteral("B"), s("乙件"), false, {}, 170);
+        c = addGoods(QStringLiteral("C"), s("丙件"));
+        kit = addGoods(QStringLiteral("K"), s("工具箱"), true);
+        addComponent(kit, a, "0.3333", "1.15");
+        addComponent(kit, b, "2", "0.7");
+        addComponent(kit, c, "1.5", "2.05");
+    }
+    QStringList inRows()
+    {
+        return rows(QStringLiteral("SELECT g.货品编码, r.入库单号, r.数量, r.单价, r.总额, r.货位, r.BID FROM 入库记录表 r "
+                                   "JOIN 货品信息表 g ON g.ID=r.ID ORDER BY r.rowid"));
+    }
+    QStringList outRows()
+    {
+        return rows(QStringLiteral("SELECT g.货品编码, r.出库单号, r.数量, r.单价, r.总额, r.进货价, r.\"增值税率(‰)\", r.备注, "
+                                   "r.BID FROM 出库记录表 r JOIN 货品信息表 g ON g.ID=r.ID ORDER BY r.rowid"));
+    }
+    QString layersOf(long id) { return layers(id).join(QLatin1Char(';')); }
+
+    long a = 0, b = 0, c = 0, kit = 0;
+};
+
+TEST_F(KitScenario, KitInThenOutCarriesEveryComponentToTheTenThousandth)
+{
+    // 7 kits worth 69.93: 甲件 2.3331 (7 × 0.3333) worth 1.15 × 2.3331 = 2.683065 -> 2.6831,
+    // 乙件 14 worth 9.8, 丙件 10.5 worth 21.525; the sum 34.0081 falls short of 69.93 by 35.9219,
+    // which 丙件 takes on: 57.4469.
+    views->show(0);
+    ASSERT_EQ(post(0, line(s("工具箱"), s("一号库"), QStringLiteral("7"), QStringLiteral("9.99"), QStringLiteral("69.93"),
+                           s("华强公司"), QStringLiteral("1001"))),
+              code(PostResult::Done))
+        << ui.lastMessage().toStdString();
+    EXPECT_EQ(inRows(), (QStringList{s("A|1001|2.3331|1.15|2.6831|一号库|1"), s("B|1001|14|0.7|9.8|一号库|1"),
+                                     s("C|1001|10.5|2.05|57.4469|一号库|1"), s("K|1001|7|9.99|69.93|一号库|1")}));
+    // 2.6831 ÷ 2.3331 = 1.15001…, 57.4469 ÷ 10.5 = 5.47113…
+    EXPECT_EQ(goods(a, "库存总额, 平均单价, 入库单价"), QStringLiteral("2.6831|1.15|1.15"));
+    EXPECT_EQ(goods(b, "库存总额, 平均单价, 入库单价"), QStringLiteral("9.8|0.7|0.7"));
+    EXPECT_EQ(goods(c, "库存总额, 平均单价, 入库单价"), QStringLiteral("57.4469|5.4711|2.05"));
+    EXPECT_EQ(goods(kit, "库存总额, 入库单价, 默认货位"), s("0|9.99|一号库"));
+    EXPECT_EQ(layersOf(c), QStringLiteral("10.5|2.05|57.4469|2024-03-01 10:00:00"));
+    EXPECT_TRUE(positions(kit).isEmpty());
+    EXPECT_TRUE(invariantBreaks().isEmpty());
+    // The last line of the stock-in document holds the last component; its number is kept.
+    EXPECT_EQ(lastCode, QStringLiteral("1001"));
+
+    // 2 kits out in consumption mode, first in first out, under the same number in the other kind.
+    settings.OperMode = 0;
+    views->show(1);
+    ASSERT_EQ(post(1, line(s("工具箱"), s("一号库"), QStringLiteral("2"), {}, {}, s("机加车间"), QStringLiteral("1001"))),
+              code(PostResult::Done))
+        << ui.lastMessage().toStdString();
+    // 甲件 0.6666 × 1.15 = 0.76659 -> 0.7666; 乙件 4 × 0.7 = 2.8; 丙件 3 × 2.05 = 6.15. The kit row
+    // carries their sum 9.7166 as cost and total, and 9.7166 ÷ 2 = 4.8583 as price.
+    EXPECT_EQ(outRows(), (QStringList{QStringLiteral("A|1001|0.6666|1.15|0.7666|0.7666|130|1.15,0.6666,0.7666|1"),
+                                      QStringLiteral("B|1001|4|0.7|2.8|2.8|170|0.7,4,2.8|1"),
+                                      QStringLiteral("C|1001|3|2.05|6.15|6.15|0|2.05,3,6.15|1"),
+                                      QStringLiteral("K|1001|2|4.8583|9.7166|9.7166|0|<null>|1")}));
+    // 甲件 2.6831 − 0.7666 = 1.9165 over 1.6665; 丙件 57.4469 − 6.15 = 51.2969 over 7.5 = 6.83958…
+    EXPECT_EQ(goods(a, "库存总额, 平均单价, 出库单价"), QStringLiteral("1.9165|1.15|1.15"));
+    EXPECT_EQ(goods(b, "库存总额, 平均单价, 出库单价"), QStringLiteral("7|0.7|0.7"));
+    EXPECT_EQ(goods(c, "库存总额, 平均单价, 出库单价"), QStringLiteral("51.2969|6.8396|2.05"));
+    EXPECT_EQ(goods(kit, "库存总额, 出库单价, 默认货位"), s("0|4.8583|一号库"));
+    EXPECT_EQ(layersOf(a), QStringLiteral("1.6665|1.15|1.9165|2024-03-01 10:00:00"));
+    EXPECT_EQ(positions(a), QStringList{s("一号库|1.6665")});
+    EXPECT_EQ(positions(c), QStringList{s("一号库|7.5")});
+    EXPECT_TRUE(invariantBreaks().isEmpty());
+
+    // The next kit line of the stock-out document is batch 2, a plain line of it batch 0; the
+    // stock-in document's batches are untouched.
+    ASSERT_EQ(post(1, line(s("工具箱"), s("一号库"), QStringLiteral("1"), {}, {}, s("机加车间"), QStringLiteral("1001"))),
+              code(PostResult::Done));
+    ASSERT_EQ(post(1, line(s("乙件"), s("一号库"), QStringLiteral("1"), {}, {}, s("机加车间"), QStringLiteral("1001"))),
+              code(PostResult::Done));
+    EXPECT_EQ(rows(QStringLiteral("SELECT BID FROM 出库记录表 ORDER BY rowid")),
+              (QStringList{"1", "1", "1", "1", "2", "2", "2", "2", "0"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT DISTINCT BID FROM 入库记录表")), QStringList{"1"});
+    EXPECT_EQ(positions(b), QStringList{s("一号库|7")});
+    EXPECT_TRUE(invariantBreaks().isEmpty());
+}
+
+class PartnerScenario : public PostingFixture
+{
+};
+
+// A partner typed in another letter case, or with the same name for another role, is the same
+// partner; a new name is a new partner with only its own role.
+TEST_F(PartnerScenario, NamesAreFoundWhateverTheirLetterCase)
+{
+    Transaction t(*db);
+    const long supplier = GetCusEmpID(*ctx, QStringLiteral("Acme Ltd"), QStringLiteral("Supplier"), false);
+    EXPECT_EQ(GetCusEmpID(*ctx, QStringLiteral("ACME LTD"), QStringLiteral("Relative"), false), supplier);
+    EXPECT_EQ(GetCusEmpID(*ctx, QStringLiteral("acme ltd"), QStringLiteral("Supplier"), false), supplier);
+    const long other = GetCusEmpID(*ctx, QStringLiteral("Acme Ltd."), QStringLiteral("Customer"), false);
+    EXPECT_NE(other, supplier);
+    EXPECT_EQ(rows(QStringLiteral("SELECT 客户名称, Supplier, Customer, Relative FROM 客户信息表 ORDER BY Cus_ID")),
+              (QStringList{QStringLiteral("Acme Ltd|1|0|1"), QStringLiteral("Acme Ltd.|0|1|0")}));
+    const long clerk = GetCusEmpID(*ctx, QStringLiteral("Li Si"), QStringLiteral("DTrans"), true);
+    EXPECT_EQ(GetCusEmpID(*ctx, QStringLiteral("LI SI"), QStringLiteral("MTrans"), true), clerk);
+    EXPECT_EQ(value(QStringLiteral("SELECT 姓名, ITrans, OTrans, MTrans, DTrans FROM 雇员信息表")),
+              QStringLiteral("Li Si|0|0|1|1"));
+    t.rollback();
+}
+
+} // namespace
+} // namespace kv::test
