@@ -5,6 +5,7 @@
 #include "DispatcherFixture.h"
 
 #include "posting/Partners.h"
+#include "posting/PostProcessing.h"
 
 namespace kv::test {
 namespace {
@@ -153,6 +154,105 @@ TEST_F(ProcessingScenario, RelatedPairPricedFromTheMainLine)
     ASSERT_EQ(cancel(3, QStringLiteral("处理单号=3001")), code(PostResult::Done)) << ui.lastMessage().toStdString();
     EXPECT_EQ(totals(), QStringLiteral("32|2.1333"));
     EXPECT_EQ(positions(screw), (QStringList{s("二号库|3"), s("一号库|12")}));
+    EXPECT_TRUE(invariantBreaks().isEmpty());
+}
+
+struct EveryRuleCase
+{
+    long rule;
+    const char *line;     // sValues(2)|sValues(3) after the posting
+    const char *row;      // 数量|单价|价值|相关数量|相关价值|备注|RalRecs_ID|货位
+    const char *totals;   // 库存总额|平均单价
+};
+
+// Every price rule in both directions, and a rule no mode editor offers: 3 at 二号库 with 2.5 and
+// 7.7 typed, the related record's price 2.0001. Each line is rolled back before the next.
+TEST_F(ProcessingScenario, EveryPriceRuleInBothDirections)
+{
+    const auto postRolledBack = [&](long direction, const EveryRuleCase &c) {
+        const QString name = QStringLiteral("rule %1 direction %2").arg(c.rule).arg(direction);
+        SCOPED_TRACE(name.toStdString());
+        const long id = addMode(name, direction, 0);
+        // The code as stored, so that rule 3 with goods in and an unknown rule load as they are.
+        db->exec(QStringLiteral("UPDATE 系统信息表 SET Demo=? WHERE ID=?"),
+                 {QStringLiteral("110") + QString::number(direction) + QStringLiteral("11") + QString::number(c.rule)
+                      + QStringLiteral("0"),
+                  qlonglong(id)});
+        useMode(name);
+        ASSERT_EQ(state.CurrentDumpMode.DeelPrice(), c.rule);
+        state.CurrentDumpMode.RalPrice = money("2.0001");
+        GoodInfLine l = processingLine(s("螺丝"), s("二号库"), s("3"), name, s("2.5"), s("7.7"));
+        Transaction t(*db);
+        ASSERT_EQ(PostProcessing(*ctx, l.sTexts, l.sValues, l.sExValues, l.sUserText), code(PostResult::Done));
+        EXPECT_EQ(l.sValues.at(2) + QLatin1Char('|') + l.sValues.at(3), QString::fromLatin1(c.line));
+        EXPECT_EQ(row(QStringLiteral("1=1")), s(c.row));
+        EXPECT_EQ(totals(), QString::fromLatin1(c.totals));
+        const QStringList expected = direction == 0 ? QStringList{s("二号库|6"), s("一号库|12")}
+                                                    : QStringList{s("一号库|12")};
+        EXPECT_EQ(positions(screw), expected);
+        EXPECT_TRUE(invariantBreaks().isEmpty());
+        t.rollback();
+    };
+    // Goods out: the layers give 3 at 2 (6) whatever the rule, so 库存总额 is 26 over 12 left.
+    const EveryRuleCase out[] = {
+        {0, "2.5|7.7", "3|2.5|7.7|0|0|2,3,6|<null>|二号库", "26|2.1667"},
+        {1, "1.9|5.7", "3|1.9|5.7|0|0|2,3,6|<null>|二号库", "26|2.1667"},
+        {2, "0|0", "3|0|0|0|0|2,3,6|<null>|二号库", "26|2.1667"},
+        {3, "0|0", "3|2|6|0|0|2,3,6|<null>|二号库", "26|2.1667"},
+        {4, "2.1333|6.3999", "3|2.1333|6.3999|0|0|2,3,6|<null>|二号库", "26|2.1667"},
+        {5, "2.0001|6.0003", "3|2.0001|6.0003|0|0|2,3,6|<null>|二号库", "26|2.1667"},
+        {6, "2.35|7.05", "3|2.35|7.05|0|0|2,3,6|<null>|二号库", "26|2.1667"},
+        {7, "2.8|8.4", "3|2.8|8.4|0|0|2,3,6|<null>|二号库", "26|2.1667"},
+        {9, "0|0", "3|0|0|0|0|2,3,6|<null>|二号库", "26|2.1667"},
+    };
+    for (const EveryRuleCase &c : out)
+        postRolledBack(1, c);
+    // Goods in: the line's value joins 库存总额 over 18.
+    const EveryRuleCase in[] = {
+        {0, "2.5|7.7", "3|2.5|7.7|0|0|<null>|<null>|二号库", "39.7|2.2056"},
+        {1, "1.9|5.7", "3|1.9|5.7|0|0|<null>|<null>|二号库", "37.7|2.0944"},
+        {2, "0|0", "3|0|0|0|0|<null>|<null>|二号库", "32|1.7778"},
+        // Kept from an editor that set the rule while the direction was out: nothing is consumed,
+        // so the line is worth nothing.
+        {3, "0|0", "3|0|0|0|0|<null>|<null>|二号库", "32|1.7778"},
+        {4, "2.1333|6.3999", "3|2.1333|6.3999|0|0|<null>|<null>|二号库", "38.3999|2.1333"},
+        {5, "2.0001|6.0003", "3|2.0001|6.0003|0|0|<null>|<null>|二号库", "38.0003|2.1111"},
+        {6, "2.35|7.05", "3|2.35|7.05|0|0|<null>|<null>|二号库", "39.05|2.1694"},
+        {7, "2.8|8.4", "3|2.8|8.4|0|0|<null>|<null>|二号库", "40.4|2.2444"},
+        {9, "0|0", "3|0|0|0|0|<null>|<null>|二号库", "32|1.7778"},
+    };
+    for (const EveryRuleCase &c : in)
+        postRolledBack(0, c);
+}
+
+// Materials consumed at their layers' cost, and the product they became taken into stock at that
+// cost: the product's first layer and average carry exactly what the materials gave up.
+TEST_F(ProcessingScenario, ConsumedMaterialCostCarriedIntoTheProduct)
+{
+    const long product = addGoods(QStringLiteral("P01"), s("支架"));
+    addMode(s("生产领料"), 1, 3);
+    addMode(s("成品入库"), 0, 0);
+
+    useMode(s("生产领料"));
+    ASSERT_EQ(post(3, processingLine(s("螺丝"), s("一号库"), s("11"), s("生产领料"), s("0"), s("0"), s("3005"))),
+              code(PostResult::Done))
+        << ui.lastMessage().toStdString();
+    const QString cost = value(QStringLiteral("SELECT 价值 FROM 处理记录表 WHERE 处理单号=3005"));
+    ASSERT_EQ(cost, QStringLiteral("22.4"));
+
+    useMode(s("成品入库"));
+    ASSERT_EQ(post(3, processingLine(s("支架"), s("一号库"), s("2"), s("成品入库"), s("11.2"), cost, s("3005"))),
+              code(PostResult::Done))
+        << ui.lastMessage().toStdString();
+    EXPECT_EQ(goods(product, "库存总额, 平均单价"), QStringLiteral("22.4|11.2"));
+    EXPECT_EQ(layers(product), QStringList{QStringLiteral("2|11.2|22.4|2024-03-01 10:00:00")});
+    EXPECT_EQ(positions(product), QStringList{s("一号库|2")});
+    EXPECT_EQ(totals(), QStringLiteral("9.6|2.4"));
+    // Both lines of the document, the materials first.
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID, 数量, 单价, 价值 FROM 处理记录表 WHERE 处理单号=3005 ORDER BY M_ID")),
+              (QStringList{QString::number(screw) + QStringLiteral("|11|2.0364|22.4"),
+                           QString::number(product) + QStringLiteral("|2|11.2|22.4")}));
+    EXPECT_EQ(lastCode, QStringLiteral("3005"));
     EXPECT_TRUE(invariantBreaks().isEmpty());
 }
 
