@@ -2,6 +2,7 @@
 
 #include "platform/Database.h"
 #include "platform/DbError.h"
+#include "platform/LegacySupport.h"
 #include "platform/Values.h"
 #include "posting/BatchAction.h"
 #include "posting/GoodInfLine.h"
@@ -40,15 +41,11 @@ qint64 wholeNumber(const QString &text, qint64 low, qint64 high)
     return qint64(v);
 }
 
+// A date as the user typed it: "2024-3-5", "2024/03/05 8:05", with or without leading zeros.
 QDateTime dateOf(const QString &text)
 {
-    const QString t = text.trimmed();
-    for (const char *pattern : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd H:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd",
-                                "yyyy/M/d HH:mm:ss", "yyyy/M/d H:mm:ss", "yyyy/M/d"}) {
-        const QDateTime dt = QDateTime::fromString(t, QLatin1String(pattern));
-        if (dt.isValid())
-            return dt;
-    }
+    if (const auto date = legacy::parseDateText(text))
+        return *date;
     throwMismatch();
 }
 

@@ -4,6 +4,7 @@
 // batch numbers per kind, and partners found by name whatever its letter case.
 #include "DispatcherFixture.h"
 
+#include "core/ViewSql.h"
 #include "posting/Partners.h"
 #include "posting/PostProcessing.h"
 
@@ -365,6 +366,61 @@ TEST_F(PartnerScenario, NamesAreFoundWhateverTheirLetterCase)
     EXPECT_EQ(value(QStringLiteral("SELECT 姓名, ITrans, OTrans, MTrans, DTrans FROM 雇员信息表")),
               QStringLiteral("Li Si|0|0|1|1"));
     t.rollback();
+}
+
+} // namespace
+} // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+class UserFieldDates : public DispatcherFixture
+{
+};
+
+// A date user field takes a date the way people type it, with or without leading zeros and with a
+// time; a text that is no date, or none at all, refuses the line.
+TEST_F(UserFieldDates, DatesAreReadAsTyped)
+{
+    db->addField(QStringLiteral("入库记录表"), FieldDef::of(QStringLiteral("到货日期"), FieldType::Date));
+    db->addField(QStringLiteral("处理记录表"), FieldDef::of(QStringLiteral("到货日期"), FieldType::Date));
+    settings.ActionEXDefs = QStringList{QStringLiteral("到货日期,,0"), QString(), QString(), QStringLiteral("到货日期,,0")};
+    RebuildRegisterQueries(3, *db, settings);
+    addGoods(QStringLiteral("A01"), QString::fromUtf8("螺丝"));
+    addMode(QString::fromUtf8("收料"), 0, 0);
+    struct Case { const char *typed; PostResult result; const char *stored; };
+    const Case cases[] = {
+        {"2024-03-05", PostResult::Done, "2024-03-05 00:00:00"},
+        {"2024-3-5", PostResult::Done, "2024-03-05 00:00:00"},
+        {"2024-3-5 8:05", PostResult::Done, "2024-03-05 08:05:00"},
+        {"2024/3/5", PostResult::Done, "2024-03-05 00:00:00"},
+        {"2024-2-30", PostResult::Failed, ""},
+        {"明天", PostResult::Failed, ""},
+        {"", PostResult::Failed, ""},
+    };
+    for (int kind : {0, 3}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::to_string(kind) + " " + c.typed);
+            GoodInfLine l = kind == 0 ? line(QString::fromUtf8("螺丝"), QString::fromUtf8("一号库"), QStringLiteral("1"),
+                                             QStringLiteral("2"), QStringLiteral("2"), QString::fromUtf8("华强公司"))
+                                      : processingLine(QString::fromUtf8("螺丝"), QString::fromUtf8("一号库"),
+                                                       QStringLiteral("1"), QString::fromUtf8("收料"),
+                                                       QStringLiteral("2"), QStringLiteral("2"));
+            l.sExValues = {QString::fromUtf8(c.typed)};
+            if (kind == 3)
+                useMode(QString::fromUtf8("收料"));
+            views->show(kind);
+            const QStringList before = dump();
+            ASSERT_EQ(post(kind, l), code(c.result)) << ui.lastMessage().toStdString();
+            if (c.result == PostResult::Done) {
+                const QString table = kind == 0 ? QStringLiteral("入库记录表") : QStringLiteral("处理记录表");
+                EXPECT_EQ(value(QStringLiteral("SELECT 到货日期 FROM %1 ORDER BY rowid DESC LIMIT 1").arg(table)),
+                          QString::fromLatin1(c.stored));
+            } else {
+                EXPECT_EQ(dump(), before);
+            }
+        }
+    }
 }
 
 } // namespace
