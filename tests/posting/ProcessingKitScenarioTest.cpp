@@ -7,6 +7,7 @@
 #include "core/ViewSql.h"
 #include "posting/Partners.h"
 #include "posting/PostProcessing.h"
+#include "posting/VerifyGoods.h"
 
 namespace kv::test {
 namespace {
@@ -420,6 +421,78 @@ TEST_F(UserFieldDates, DatesAreReadAsTyped)
                 EXPECT_EQ(dump(), before);
             }
         }
+    }
+}
+
+} // namespace
+} // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+class RepairScenario : public DispatcherFixture
+{
+};
+
+// One goods item made inconsistent three ways at once, repaired under each cost method: the
+// surplus layer quantity goes in the account set's cost order, then the stock value and the
+// average follow the layers, with fractional differences in the report.
+TEST_F(RepairScenario, EverythingOffIsRepairedInOrderUnderEachCostMethod)
+{
+    struct Case
+    {
+        const char *name;
+        int costMode;
+        const char *stock;       // total over two positions: 1 + the rest
+        const char *internal;
+        QStringList layers;      // 数量|单价|总额 afterwards, oldest first
+        const char *totals;      // 库存总额|平均单价 afterwards
+        QString report;
+    };
+    const QString heading = QStringLiteral("对指定货品进行下列纠正:\n");
+    const Case cases[] = {
+        // Layers 3 at 2 and 2 at 2.5 hold 5 worth 11 against 4 in stock: 1 at 2 goes, 9 remain.
+        {"surplus, first in first out", 0, "3", "1.7", {"2|2|4", "2|2.5|5"}, "9|2.25",
+         heading + QStringLiteral("\n步骤1:\t纠正库存数量表与入库序列表数量差额,差额为1.")
+             + QStringLiteral("\n步骤2:\t纠正库存数量表与货品信息表总额差额,差额为-11.")
+             + QStringLiteral("\n步骤3:\t纠正货品平均单价为库存总额/库存数量,差额为-0.75.")},
+        // The newest layer gives the unit: 1 at 2.5 goes, 8.5 remain.
+        {"surplus, last in first out", 1, "3", "1.7", {"3|2|6", "1|2.5|2.5"}, "8.5|2.125",
+         heading + QStringLiteral("\n步骤1:\t纠正库存数量表与入库序列表数量差额,差额为1.")
+             + QStringLiteral("\n步骤2:\t纠正库存数量表与货品信息表总额差额,差额为-11.5.")
+             + QStringLiteral("\n步骤3:\t纠正货品平均单价为库存总额/库存数量,差额为-0.875.")},
+        // 6.5 in stock against 5 in layers: 1.5 at the internal price 1.7, worth nothing; 11 over
+        // 6.5 is 1.6923…
+        {"shortage", 0, "5.5", "1.7", {"3|2|6", "2|2.5|5", "1.5|1.7|0"}, "11|1.6923",
+         heading + QStringLiteral("\n步骤1:\t纠正库存数量表与入库序列表数量差额,差额为-1.5.")
+             + QStringLiteral("\n步骤2:\t纠正库存数量表与货品信息表总额差额,差额为-9.")
+             + QStringLiteral("\n步骤3:\t纠正货品平均单价为库存总额/库存数量,差额为-1.3077.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.CostMode = c.costMode;
+        db->exec(QStringLiteral("DELETE FROM 货品信息表"));
+        db->exec(QStringLiteral("DELETE FROM 当前库存表"));
+        db->exec(QStringLiteral("DELETE FROM 库存序列表"));
+        const long id = addGoods(QStringLiteral("A01"), QString::fromUtf8("螺丝"), false, money("20"));
+        db->exec(QStringLiteral("UPDATE 货品信息表 SET 平均单价=3, 内部单价=? WHERE ID=?"),
+                 {money(c.internal).toVariant(), qlonglong(id)});
+        addStock(id, QString::fromUtf8("一号库"), "1");
+        addStock(id, QString::fromUtf8("二号库"), c.stock);
+        addLayer(id, "3", "2", "6", "2024-01-01 08:00:00");
+        addLayer(id, "2", "2.5", "5", "2024-01-02 08:00:00");
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);
+        QString code = QStringLiteral("A01");
+        ASSERT_EQ(VerifyGoods(*ctx, code, false), 1);
+        EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 单价, 总额 FROM 库存序列表 ORDER BY 时标, rowid")), c.layers);
+        EXPECT_EQ(goods(id, "库存总额, 平均单价"), QString::fromLatin1(c.totals));
+        EXPECT_EQ(ui.lastMessage(), c.report);
+        EXPECT_TRUE(invariantBreaks().isEmpty());
+        // Repaired goods need nothing more.
+        ui.answer(MsgAnswer::Yes);
+        ASSERT_EQ(VerifyGoods(*ctx, code, false), 1);
+        EXPECT_EQ(ui.lastMessage(), QStringLiteral("校验过程没有发现问题,不需要进行纠正."));
     }
 }
 
