@@ -4,6 +4,7 @@
 // batch numbers per kind, and partners found by name whatever its letter case.
 #include "DispatcherFixture.h"
 
+#include "core/SysValues.h"
 #include "core/ViewSql.h"
 #include "posting/Partners.h"
 #include "posting/PostProcessing.h"
@@ -494,6 +495,65 @@ TEST_F(RepairScenario, EverythingOffIsRepairedInOrderUnderEachCostMethod)
         ASSERT_EQ(VerifyGoods(*ctx, code, false), 1);
         EXPECT_EQ(ui.lastMessage(), QStringLiteral("校验过程没有发现问题,不需要进行纠正."));
     }
+}
+
+} // namespace
+} // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+class NumberingScenario : public DispatcherFixture
+{
+protected:
+    QString lastNumber(int kind) { return GetSysValue(QStringLiteral("LastCode") + QString::number(kind), QString(), *db, ui); }
+};
+
+// Each kind keeps its own last document number; a cancel stores the number of the record it took
+// away under the record's kind, and a number read to the same whole number is no new number.
+TEST_F(NumberingScenario, EveryKindKeepsItsOwnLastNumber)
+{
+    const long screw = addScrewInStock();
+    addMode(QString::fromUtf8("收料"), 0, 0);
+    views->show(0);
+    ASSERT_EQ(post(0, line(QString::fromUtf8("螺丝"), QString::fromUtf8("一号库"), QStringLiteral("2"), QStringLiteral("2"),
+                           QStringLiteral("4"), QString::fromUtf8("华强公司"), QStringLiteral("1001"))),
+              code(PostResult::Done));
+    views->show(1);
+    ASSERT_EQ(post(1, line(QString::fromUtf8("螺丝"), QString::fromUtf8("一号库"), QStringLiteral("3"), {}, {},
+                           QString::fromUtf8("车间"), QStringLiteral("2001"))),
+              code(PostResult::Done));
+    views->show(2);
+    ASSERT_EQ(post(2, line(QString::fromUtf8("螺丝"), QString::fromUtf8("一号库"), QStringLiteral("1"), {}, {},
+                           QString::fromUtf8("二号库"), QStringLiteral("4001"))),
+              code(PostResult::Done));
+    views->show(3);
+    useMode(QString::fromUtf8("收料"));
+    ASSERT_EQ(post(3, processingLine(QString::fromUtf8("螺丝"), QString::fromUtf8("一号库"), QStringLiteral("1"),
+                                     QString::fromUtf8("收料"), QStringLiteral("2"), QStringLiteral("2"))),
+              code(PostResult::Done));
+    EXPECT_EQ(lastNumber(0), QStringLiteral("1001"));
+    EXPECT_EQ(lastNumber(1), QStringLiteral("2001"));
+    EXPECT_EQ(lastNumber(2), QStringLiteral("4001"));
+    EXPECT_EQ(lastNumber(3), QStringLiteral("3001"));
+
+    // A later stock-in numbered 1001.4 reads as 1001: the last number stays as it was.
+    views->show(0);
+    ASSERT_EQ(post(0, line(QString::fromUtf8("螺丝"), QString::fromUtf8("一号库"), QStringLiteral("1"), QStringLiteral("2"),
+                           QStringLiteral("2"), QString::fromUtf8("华强公司"), QStringLiteral("1001.4")),
+                   QStringLiteral("1001")),
+              code(PostResult::Done));
+    EXPECT_EQ(lastCode, QStringLiteral("1001"));
+    EXPECT_EQ(lastNumber(0), QStringLiteral("1001"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT DISTINCT 入库单号 FROM 入库记录表")), QStringList{"1001"});
+
+    // Cancelling the stock-out stores its number as the stock-out's last number again.
+    SetSysValue(QStringLiteral("LastCode1"), QStringLiteral("2005"), *db, ui);
+    ASSERT_EQ(cancel(1), code(PostResult::Done)) << ui.lastMessage().toStdString();
+    EXPECT_EQ(lastNumber(1), QStringLiteral("2001"));
+    EXPECT_EQ(lastNumber(0), QStringLiteral("1001"));
+    EXPECT_EQ(positions(screw).size(), 2);
+    EXPECT_TRUE(invariantBreaks().isEmpty());
 }
 
 } // namespace
