@@ -558,3 +558,60 @@ TEST_F(NumberingScenario, EveryKindKeepsItsOwnLastNumber)
 
 } // namespace
 } // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+class KitPositionsScenario : public DispatcherFixture
+{
+};
+
+// With components at positions of their own, a kit line at "默认" puts each component at its own
+// position (or at "默认" when it has none) and takes it from there again.
+TEST_F(KitPositionsScenario, KitAtTheDefaultPositionUsesTheComponentsOwnPositions)
+{
+    db->addField(QStringLiteral("套件配置表"), FieldDef::text(QStringLiteral("Position"), 10));
+    settings.MultiPos = true;
+    const long a = addGoods(QStringLiteral("A"), QString::fromUtf8("甲件"), false, {}, 130);
+    const long b = addGoods(QStringLiteral("B"), QString::fromUtf8("乙件"), false, {}, 170);
+    const long k = addGoods(QStringLiteral("K"), QString::fromUtf8("套装"), true);
+    addComponent(k, a, "2", "1.5", QString::fromUtf8("甲库"));
+    addComponent(k, b, "1", "3");
+
+    views->show(0);
+    ASSERT_EQ(post(0, line(QString::fromUtf8("套装"), QString::fromUtf8("默认"), QStringLiteral("3"), QStringLiteral("6.6667"),
+                           QStringLiteral("20"), QString::fromUtf8("华强公司"))),
+              code(PostResult::Done))
+        << ui.lastMessage().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID, 数量, 单价, 总额, 货位, BID FROM 入库记录表 ORDER BY rowid")),
+              (QStringList{QString::number(a) + QString::fromUtf8("|6|1.5|9|甲库|1"),
+                           QString::number(b) + QString::fromUtf8("|3|3|11|默认|1"),
+                           QString::number(k) + QString::fromUtf8("|3|6.6667|20|默认|1")}));
+    EXPECT_EQ(positions(a), QStringList{QString::fromUtf8("甲库|6")});
+    EXPECT_EQ(positions(b), QStringList{QString::fromUtf8("默认|3")});
+    EXPECT_EQ(goods(a, "库存总额, 平均单价, 默认货位"), QString::fromUtf8("9|1.5|甲库"));
+    EXPECT_EQ(goods(b, "库存总额, 平均单价, 默认货位"), QString::fromUtf8("11|3.6667|默认"));
+    EXPECT_EQ(goods(k, "入库单价, 默认货位"), QString::fromUtf8("6.6667|默认"));
+
+    // One kit out in sales mode at 7: 甲件 2 × 1.5 = 3 and 乙件 3, so 乙件 carries 4 of the 7; the
+    // layers give 3 and 3.
+    settings.OperMode = 1;
+    views->show(1);
+    ASSERT_EQ(post(1, line(QString::fromUtf8("套装"), QString::fromUtf8("默认"), QStringLiteral("1"), QStringLiteral("7"),
+                           QStringLiteral("7"), QString::fromUtf8("门市"))),
+              code(PostResult::Done))
+        << ui.lastMessage().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID, 数量, 单价, 总额, 进货价, \"增值税率(‰)\", 备注, 货位, BID FROM 出库记录表 ORDER BY rowid")),
+              (QStringList{QString::number(a) + QString::fromUtf8("|2|1.5|3|3|130|1.5,2,3|甲库|1"),
+                           QString::number(b) + QString::fromUtf8("|1|3|4|3|170|3,1,3|默认|1"),
+                           QString::number(k) + QString::fromUtf8("|1|7|7|6|0|<null>|默认|1")}));
+    EXPECT_EQ(positions(a), QStringList{QString::fromUtf8("甲库|4")});
+    EXPECT_EQ(positions(b), QStringList{QString::fromUtf8("默认|2")});
+    EXPECT_EQ(goods(a, "库存总额, 平均单价, 出库单价"), QStringLiteral("6|1.5|1.5"));
+    EXPECT_EQ(goods(b, "库存总额, 平均单价, 出库单价"), QStringLiteral("8|4|3"));
+    EXPECT_EQ(goods(k, "出库单价, 库存总额"), QStringLiteral("7|0"));
+    EXPECT_TRUE(invariantBreaks().isEmpty());
+}
+
+} // namespace
+} // namespace kv::test
