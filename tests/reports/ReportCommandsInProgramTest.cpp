@@ -14,6 +14,7 @@
 #include "support/TextPrinting.h"
 #include "workspace/Workspace.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace kv::test {
 namespace {
@@ -144,6 +146,36 @@ TEST_F(ReportCommandsInProgram, ChoosingAnotherMonthMovesTheViewThere)
     // February has no lines: the report printer says so and prints nothing.
     EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!没有可供打印的数据!"));
     EXPECT_FALSE(QFile::exists(pdf));
+}
+
+// February holds more lines than the grid's first screen, so the reloaded view is counted after
+// it shows; the report's closing line is still February's count and sum, not March's.
+TEST_F(ReportCommandsInProgram, AReportOfALongerMonthClosesWithThatMonthsTotals)
+{
+    start();
+    Database &db = workspace->core.CurrentDB.get();
+    for (int i = 0; i < 300; ++i)
+        db.exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Sup_ID, BID) "
+                               "VALUES (1, ?, 1, 1.01, 1.01, ?, '', 1, 1, 0)"),
+                {100 + i, QDateTime(QDate(2024, 2, 1 + i % 29), QTime(8, 0)).addSecs(i).toString(
+                              QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+    const auto *panel = program->mainWindow()->statusPanel(3);
+    ASSERT_TRUE(QTest::qWaitFor([panel] { return panel->text() == QStringLiteral("入库2次 总额:￥50.00元"); }, 5000));
+    answerDate(2024, 2);
+    // Clicked from the running event loop, as the user's click is.
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        click(QStringLiteral("mnuSubPrint_1"));
+        loop.quit();
+    });
+    loop.exec();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 20000)) << ui.lastMessage().toStdString();
+    const QString text = pdfText().remove(QLatin1Char(' ')).remove(QLatin1Char('\n'));
+    EXPECT_TRUE(text.contains(QStringLiteral("2024年2月"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("入库300次总额:￥303.00元"))) << text.right(400).toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("入库2次"))) << text.right(400).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([panel] { return panel->text() == QStringLiteral("入库300次 总额:￥303.00元"); }, 5000))
+        << panel->text().toStdString();
 }
 
 TEST_F(ReportCommandsInProgram, RangeReportAsksTwoDatesAndATitleAndHasNoSubtitle)

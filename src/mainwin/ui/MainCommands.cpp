@@ -214,7 +214,13 @@ void MainCommands::provideViewServices(frmMain &window)
             fields << grid->columnField(i);
         return fields;
     });
-    s.provide<ViewTotalsText>([w](int view) { return w->statusPanel(view == 0 ? 3 : 4)->text(); });
+    s.provide<ViewTotalsText>([w](int view) {
+        // A view just reloaded may still wait for its count (a long one is counted after its first
+        // screen): the text handed out is that of the rows the view holds now.
+        if (w->views().deferredTotals() & (1 << view))
+            w->views().ShowViewTotals(view);
+        return w->statusPanel(view == 0 ? 3 : 4)->text();
+    });
     s.provide<ReloadRecordView>([w] {
         MainViewState &state = w->views().state();
         w->views().LoadRecordView(state.TimeStep, state.SortColumn[0], state.ViewDates);
