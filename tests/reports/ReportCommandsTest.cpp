@@ -139,6 +139,51 @@ TEST_F(ReportCommandsEngine, EmployeeAndDocumentSummaries)
     }
 }
 
+// Processing lines with cents, one of them negative, a kit's own line and one of April; transfer
+// lines of two documents.
+TEST_F(ReportCommandsEngine, ProcessingAndTransferSummariesToTheCent)
+{
+    Database &d = database();
+    const auto dump = [&](int goods, int no, double value, const char *time, int emp, int bid) {
+        d.exec(QStringLiteral("INSERT INTO 处理记录表 (ID, 处理单号, 货位, 单价, 数量, 价值, 时间, 经办人ID, BID) "
+                              "VALUES (?, ?, '', ?, 1, ?, ?, ?, ?)"),
+               {goods, no, value, value, QString::fromUtf8(time), emp, bid});
+    };
+    dump(1, 11, 12.35, "2024-03-02 08:00:00", 1, 0);
+    dump(3, 11, -4.10, "2024-03-02 08:00:00", 1, 0);
+    dump(1, 12, 0.05, "2024-03-31 23:59:59", 2, 0);
+    dump(2, 13, 99.99, "2024-03-15 08:00:00", 2, 1);   // the kit's own line
+    dump(3, 14, 7.77, "2024-04-01 00:00:01", 1, 0);
+    const auto move = [&](int goods, int no, const char *time) {
+        d.exec(QStringLiteral("INSERT INTO 调拨记录表 (ID, 调拨单号, 数量, 时间, 当前货位, 目的货位, 经办人ID, BID) "
+                              "VALUES (?, ?, 1, ?, '甲', '乙', 1, 0)"),
+               {goods, no, QString::fromUtf8(time)});
+    };
+    move(1, 21, "2024-03-03 08:00:00");
+    move(3, 21, "2024-03-03 08:00:00");
+    move(1, 22, "2024-03-09 08:00:00");
+    move(1, 23, "2024-02-29 23:59:59");
+
+    const struct
+    {
+        int index, goodDir;
+        QString title;
+        QStringList rows;
+    } cases[] = {
+        {2, 3, QStringLiteral("处理业绩汇总"), {QStringLiteral("张三|8.25"), QStringLiteral("李四|0.05")}},
+        {3, 3, QStringLiteral("处理登记月单据汇总"), {QStringLiteral("11|2|8.25"), QStringLiteral("12|1|0.05")}},
+        {3, 2, QStringLiteral("调拨登记月单据汇总"), {QStringLiteral("21|2"), QStringLiteral("22|1")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.index * 10 + c.goodDir);
+        SubTotalQuery q;
+        QStringList expected = c.rows;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(subTotal(c.index, c.goodDir, &q), expected);
+        EXPECT_EQ(q.title, c.title);
+    }
+}
+
 TEST_F(ReportCommandsEngine, OlderTablesWithoutBatchNumbersCountEveryLine)
 {
     database().dropField(QStringLiteral("入库记录表"), QStringLiteral("BID"));
