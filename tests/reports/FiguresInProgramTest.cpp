@@ -4,6 +4,7 @@
 // inside a month. Every expected figure is worked out by hand from the lines below.
 #include "core/NewAccountSet.h"
 #include "core/SystemPasswords.h"
+#include "core/SysValues.h"
 #include "mainwin/ProgramFixture.h"
 #include "platform/ui/DataGrid.h"
 #include "query/frmDataGrid.h"
@@ -48,14 +49,15 @@ protected:
         setSetting(QStringLiteral("TimeStep"), QStringLiteral("1"));
         setSetting(QStringLiteral("StartDate"), QStringLiteral("2024-03-01 00:00:00"));
         setSetting(QStringLiteral("GoodDir"), QStringLiteral("1"));
-        auto db = CreateAccountSet(folder.filePath(QStringLiteral("storage.dat")), AccountSetPassword());
-        ASSERT_TRUE(db);
+        accountSet = CreateAccountSet(folder.filePath(QStringLiteral("storage.dat")), AccountSetPassword());
+        ASSERT_TRUE(accountSet);
+        Database *db = accountSet.get();
         db->exec(QStringLiteral("INSERT INTO 货品信息表 (ID, 货品编码, 类别, 名称, 型号, 单位, Complex) VALUES "
                                 "(1, 'A1', '电器', '电视', 'T1', '台', 0), (2, 'A2', '五金', '锤子', 'H1', '把', 0), "
                                 "(3, 'A3', '电器', '冰箱', 'F1', '台', 0), (4, 'A4', '五金', '钳子', 'P1', '把', 0)"));
         db->exec(QStringLiteral("INSERT INTO 客户信息表 (Cus_ID, 客户名称) VALUES (1, '华东公司'), (2, '城西商店')"));
         db->exec(QStringLiteral("INSERT INTO 雇员信息表 (Emp_ID, 姓名) VALUES (1, '张三')"));
-        const auto out = [&db](int goods, int no, double qty, double total, double cost, const QVariant &rate,
+        const auto out = [db](int goods, int no, double qty, double total, double cost, const QVariant &rate,
                                const char *time, int party) {
             db->exec(QStringLiteral("INSERT INTO 出库记录表 (ID, 出库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Cus_ID, "
                                     "\"增值税率(‰)\", 进货价, BID) VALUES (?, ?, ?, ?, ?, ?, '甲', 1, ?, ?, ?, 0)"),
@@ -69,8 +71,16 @@ protected:
         out(2, 5, 1, 15.00, 10.00, 170, "2024-02-29 18:00:00", 2);
         db->exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) VALUES (1, '甲', 3)"));
     }
+    // Adds a stock-out line before the program starts.
+    void addLine(int goods, int no, double total, double cost, const char *time, int party)
+    {
+        accountSet->exec(QStringLiteral("INSERT INTO 出库记录表 (ID, 出库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Cus_ID, "
+                                        "\"增值税率(‰)\", 进货价, BID) VALUES (?, ?, 1, ?, ?, ?, '甲', 1, ?, 170, ?, 0)"),
+                         {goods, no, total, total, QString::fromUtf8(time), party, cost});
+    }
     void start()
     {
+        accountSet.reset();
         startProgram([](Workspace &ws) {
             registerReportsWindows(ws);
             registerQueryWindows(ws);
@@ -110,6 +120,8 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] { return !caption.isEmpty(); }, 10000)) << ui.lastMessage().toStdString();
         return rows.join(QLatin1Char('\n')).toStdString();
     }
+
+    std::unique_ptr<Database> accountSet;
 };
 
 TEST_F(FiguresInProgram, RecordPanelOfStockOutProfitAndTheirSummariesToTheCent)
@@ -184,8 +196,8 @@ TEST_F(FiguresInProgram, ReceivingPartyAndDocumentSummariesOfTheMonth)
     EXPECT_EQ(caption, QStringLiteral("利润核算月单据汇总"));
 }
 
-// A range from 5 March 12:00 to 25 March: the two lines of the morning of 5 March and those of the
-// other months stay out, so every figure is that of line 3 (and of line 4 on 31 March: out too).
+// A range from 5 March 12:00 to 25 March: the two lines of the morning of 5 March, line 4 of
+// 31 March and those of the other months stay out, so every figure is that of line 3.
 TEST_F(FiguresInProgram, ARangeInsideTheMonthCountsOnlyItsOwnLines)
 {
     setSetting(QStringLiteral("TimeStep"), QStringLiteral("4"));
@@ -204,6 +216,35 @@ TEST_F(FiguresInProgram, ARangeInsideTheMonthCountsOnlyItsOwnLines)
 
     click(QStringLiteral("mnuDir_4"));
     EXPECT_EQ(recordPanel(), text(QStringLiteral("出货1次 毛利:-￥99.99元")));
+}
+
+// An accounting month that begins on the 26th at 08:00: the month shown for 1 March runs from
+// 26 February 08:00 to 26 March 08:00, so the line of 29 February counts and that of 31 March does
+// not, nor one a second before the month begins; one a second before it ends does.
+TEST_F(FiguresInProgram, AnAccountingMonthFromThe26thAt8CountsItsOwnLines)
+{
+    ASSERT_TRUE(SetSysValue(QStringLiteral("DDivider"), QStringLiteral("26"), *accountSet, ui));
+    ASSERT_TRUE(SetSysValue(QStringLiteral("TDivider"), QStringLiteral("8:00"), *accountSet, ui));
+    addLine(3, 6, 50.00, 40.00, "2024-02-26 07:59:59", 1);
+    addLine(4, 7, 20.05, 10.00, "2024-03-26 07:59:59", 1);
+    start();
+    EXPECT_EQ(workspace->view.ViewDates.start, QDateTime(QDate(2024, 2, 26), QTime(8, 0)));
+    // 2599.98 + 45.15 + 1000.01 + 15.00 (29 February) + 20.05 (26 March 07:59:59).
+    EXPECT_EQ(recordPanel(), text(QStringLiteral("出库5次 总额:￥3,680.19元")));
+
+    QString caption;
+    EXPECT_EQ(summary(QStringLiteral("mnuSubTotal_1"), caption),
+              (lines({QStringLiteral("领料单位(小计)|类别|名称|型号|数量|单位|总金额"),
+                      QStringLiteral("城西商店 小计:￥1,015.01|电器|冰箱|F1|1.00|台|￥1,000.01"),
+                      QStringLiteral("城西商店 小计:￥1,015.01|五金|锤子|H1|1.00|把|￥15.00"),
+                      QStringLiteral("华东公司 小计:￥2,665.18|电器|电视|T1|2.00|台|￥2,599.98"),
+                      QStringLiteral("华东公司 小计:￥2,665.18|五金|锤子|H1|3.00|把|￥45.15"),
+                      QStringLiteral("华东公司 小计:￥2,665.18|五金|钳子|P1|1.00|把|￥20.05")})));
+    EXPECT_EQ(caption, QStringLiteral("出库登记月领料单位汇总"));
+
+    // 毛利: 599.98 + 14.85 − 99.99 + 5.00 + 10.05.
+    click(QStringLiteral("mnuDir_4"));
+    EXPECT_EQ(recordPanel(), text(QStringLiteral("出货5次 毛利:￥529.89元")));
 }
 
 } // namespace
