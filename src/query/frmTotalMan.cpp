@@ -5,6 +5,7 @@
 #include "platform/Database.h"
 #include "platform/Format.h"
 #include "platform/UserService.h"
+#include "platform/Values.h"
 #include "workspace/Workspace.h"
 
 #include <QCheckBox>
@@ -87,8 +88,8 @@ frmTotalMan::frmTotalMan(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws
 void frmTotalMan::startIfWanted()
 {
     const QString start = GetSysValue(QStringLiteral("TotalStart"), QStringLiteral("0"), m_ws.core.CurrentDB, m_ws.ui());
-    bool ok = false;
-    if (start.trimmed().toInt(&ok) != 0 && ok) {
+    // Read as every Boolean setting is: older account sets hold the words True and False too.
+    if (toBool(start)) {
         chkDoRight->setChecked(true);
         CalcTotals();
     }

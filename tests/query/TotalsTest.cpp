@@ -40,6 +40,25 @@ TEST_F(TotalsTest, StartsWhenAskedAndStoresTheChoice)
     EXPECT_EQ(totals(again).count(QStringLiteral("0.00")), 5);
 }
 
+TEST_F(TotalsTest, TheStartSettingIsReadAsABoolean)
+{
+    ws->view.GoodDir = 4;
+    ws->view.ShowAll = true;
+    const struct
+    {
+        const char *stored;
+        bool starts;
+    } cases[] = {{"-1", true}, {"True", true}, {"1", true}, {"0", false}, {"False", false}, {"", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored);
+        ASSERT_TRUE(SetSysValue(QStringLiteral("TotalStart"), QString::fromUtf8(c.stored), db(), ui));
+        frmTotalMan w(*ws);
+        w.startIfWanted();
+        EXPECT_EQ(w.findChild<QCheckBox *>(QStringLiteral("chkDoRight"))->isChecked(), c.starts);
+        EXPECT_EQ(totals(w).count(QStringLiteral("0.00")), c.starts ? 5 : 0) << totals(w).toStdString();
+    }
+}
+
 TEST_F(TotalsTest, AFailureClearsTheTotals)
 {
     ws->view.GoodDir = 4;
