@@ -259,6 +259,31 @@ TEST_F(ReportCommandsInProgram, StockReportAsksFirstAndPrintsTheStockView)
     EXPECT_TRUE(text.contains(QStringLiteral("年"))) << text.toStdString();   // the date and time as subtitle
 }
 
+// Stock written meanwhile (another workstation) is read again before the stock report prints, and
+// the report closes with the count of what it printed, though that view is counted after its first
+// screen.
+TEST_F(ReportCommandsInProgram, StockReportClosesWithTheCountOfTheStockItPrinted)
+{
+    start();
+    const auto *panel = program->mainWindow()->statusPanel(4);
+    ASSERT_TRUE(QTest::qWaitFor([panel] { return panel->text() == QStringLiteral("库存2项 估价:￥0.00元"); }, 5000))
+        << panel->text().toStdString();
+    Database &db = workspace->core.CurrentDB.get();
+    for (int i = 0; i < 300; ++i)
+        db.exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) VALUES (1, ?, 1)"), {QStringLiteral("位%1").arg(i, 3, 10, QLatin1Char('0'))});
+    ui.answer(MsgAnswer::Yes);
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        click(QStringLiteral("mnuPrintStore"));
+        loop.quit();
+    });
+    loop.exec();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 20000)) << ui.lastMessage().toStdString();
+    const QString text = pdfText().remove(QLatin1Char(' ')).remove(QLatin1Char('\n'));
+    EXPECT_TRUE(text.contains(QStringLiteral("位299"))) << text.right(400).toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("库存302项估价:￥0.00元"))) << text.right(400).toStdString();
+}
+
 TEST_F(ReportCommandsInProgram, BillOfAKitDocumentPrintsTheComponentsAndTheTotal)
 {
     start();
