@@ -29,9 +29,10 @@ protected:
         source.reset();
         TempAccountSet::TearDown();
     }
-    bool merge()
+    bool merge() { return merge(database()); }
+    bool merge(Database &target)
     {
-        MergeRequest request{database(), *source, ui, settings, QDateTime(QDate(2024, 6, 1), QTime(9, 0)), {}};
+        MergeRequest request{target, *source, ui, settings, QDateTime(QDate(2024, 6, 1), QTime(9, 0)), {}};
         request.hooks.tableStarted = [this](int step, int count, const QString &shown, const QVector<ImportField> &,
                                             const QStringList &) {
             tables << QStringLiteral("%1/%2 %3").arg(step).arg(count).arg(shown);
@@ -140,6 +141,73 @@ TEST_F(AccountMerge, AFailureInTheLastTableLeavesTheOpenSetAsItWas)
     EXPECT_EQ(tables.last(), QStringLiteral("10/10 处理登记表"));
     EXPECT_EQ(ui.lastMessage(), QStringLiteral("合并数据表时发生错误或被用户中断.合并失败!\r\n[处理登记表]\r\n\r\n错误:[1000]"));
     EXPECT_EQ(differences(before, contentsOf(database())), "");
+}
+
+TEST_F(AccountMerge, ASetThatCannotBeWrittenIsLeftAsItWas)
+{
+    struct Case
+    {
+        const char *name;
+        bool readOnly;
+        // Prepares the open set's connection; may hand back another connection that holds the set.
+        std::function<std::unique_ptr<Database>(Database &target, Database &source, const QString &path)> block;
+        const char *message;     // the start of the last message
+        const char *lastTable;   // the table whose run failed; "" when none began
+    };
+    const Case cases[] = {
+        // the goods, partners, stock and layers fit, the stock-in lines of the other set do not
+        {"a full disk: the file cannot grow", false,
+         [](Database &target, Database &source, const QString &) {
+             SetFiller f{source};
+             const QVariant n1 = source.scalar(QStringLiteral("SELECT ID FROM 货品信息表 WHERE 货品编码 = 'N1'"));
+             for (int number = 10; number < 400; ++number)
+                 f.stockIn(n1.toLongLong(), number, 1, 1.5, 1, 1);
+             const int pages = target.scalar(QStringLiteral("PRAGMA page_count")).toInt();
+             target.scalar(QStringLiteral("PRAGMA max_page_count = %1").arg(pages));
+             return std::unique_ptr<Database>();
+         },
+         "合并数据表时发生错误或被用户中断.合并失败!", "7/10 入库登记表"},
+        {"another connection is writing", false,
+         [](Database &, Database &, const QString &path) {
+             OpenOptions o;
+             o.password = kTestPassword;
+             std::unique_ptr<Database> other = Database::open(path, o);
+             other->exec(QStringLiteral("BEGIN IMMEDIATE"));
+             return other;
+         },
+         "不能更新;当前被另一个用户锁定。", ""},
+        {"the set is open read-only", true, [](Database &, Database &, const QString &) { return std::unique_ptr<Database>(); },
+         "不能更新。数据库或对象为只读。", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList before = contentsOf(database());
+        OpenOptions options;
+        options.password = kTestPassword;
+        options.readOnly = c.readOnly;
+        options.lockWait = std::chrono::milliseconds(50);
+        std::unique_ptr<Database> target = Database::open(path, options);
+        std::unique_ptr<Database> holder = c.block(*target, *source, path);
+        const QStringList sourceBefore = contentsOf(*source);
+        ui.messages.clear();
+        tables.clear();
+        ui.answer(MsgAnswer::No);   // not the list of errors
+        EXPECT_FALSE(merge(*target));
+        EXPECT_EQ(tables.isEmpty() ? QString() : tables.last(), QString::fromUtf8(c.lastTable));
+        ASSERT_FALSE(ui.messages.isEmpty());
+        EXPECT_TRUE(ui.lastMessage().startsWith(QString::fromUtf8(c.message))) << ui.lastMessage().toStdString();
+        EXPECT_NE(ui.lastMessage(), QStringLiteral("恭喜!数据库顺利合并成功!"));
+        EXPECT_EQ(target->transactionDepth(), 0);
+        holder.reset();
+        target.reset();
+        EXPECT_EQ(differences(before, contentsOf(database())), "");
+        EXPECT_EQ(differences(sourceBefore, contentsOf(*source)), "");
+    }
+    // and the set takes the merge once it can be written
+    tables.clear();
+    ASSERT_TRUE(merge()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(database().scalar(QStringLiteral("SELECT 库存总额 FROM 货品信息表 WHERE 货品编码 = 'T1'")).toString(),
+              QStringLiteral("90"));
 }
 
 TEST_F(AccountMerge, RefusedWhileAnotherProgramHasTheSetOpen)

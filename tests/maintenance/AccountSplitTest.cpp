@@ -176,5 +176,46 @@ TEST_F(AccountSplit, AFailedDeletionLeavesTheOldTargetAndNoCopy)
     EXPECT_TRUE(leftovers().isEmpty());
 }
 
+TEST_F(AccountSplit, AFailureHalfWayLeavesEverySetAsItWas)
+{
+    struct Case
+    {
+        const char *name;
+        QString condition;
+        QString target;
+        const char *lastTable;   // the last table the thinning reached, "" when it never began
+    };
+    const QString folder = dir.filePath(QStringLiteral("folder.dat"));
+    QDir(dir.path()).mkpath(QStringLiteral("folder.dat/inside"));
+    const Case cases[] = {
+        // the register views have 时间, the stock positions do not
+        {"by date", QStringLiteral("(NOT (时间 < #2024-01-03#))"), target, "库存数量表"},
+        // the stock-in, stock-out lines have 货位, the transfers do not
+        {"by location", QStringLiteral("(NOT (货位 = 'L'))"), target, "调拨登记表"},
+        {"the target is a folder in use", BuildSplitCondition({{QStringLiteral("A")}, {}, {}, false}), folder,
+         "货品信息表"},
+        {"the target's folder is missing", QString(), dir.filePath(QStringLiteral("none/part.dat")), ""},
+    };
+    SplitAccountSet(database(), target, QString(), false);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray openBefore = fileHash(path);
+        const QByteArray targetBefore = fileHash(target);
+        QStringList stages;
+        EXPECT_THROW(SplitAccountSet(database(), c.target, c.condition, false,
+                                     [&stages](const QString &status) { stages << status; }),
+                     DbError);
+        if (*c.lastTable)
+            EXPECT_EQ(stages.last(), QStringLiteral("正在处理数据表[%1]..").arg(QString::fromUtf8(c.lastTable)));
+        EXPECT_EQ(fileHash(path), openBefore);
+        EXPECT_EQ(fileHash(target), targetBefore);
+        EXPECT_EQ(goodsIn(target).size(), 5);
+        EXPECT_EQ(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{QStringLiteral("inside")});
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("none"))));
+        EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(database().scalar(QStringLiteral("SELECT count(*) FROM 入库记录表")).toInt(), 5);
+    }
+}
+
 } // namespace
 } // namespace kv::test
