@@ -105,8 +105,12 @@ frmDevider::frmDevider(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(w
     layout->addLayout(body, 1);
     resize(460, 360);
 
-    connect(tbsOption, &QTabBar::tabBarClicked, this, [this](int) {
-        QMetaObject::invokeMethod(this, [this] { RefreshItems(true, false); }, Qt::QueuedConnection);
+    // A tab chosen in any way (mouse, arrow keys, wheel) lists its own items; a click on the tab
+    // already shown lists them again.
+    connect(tbsOption, &QTabBar::currentChanged, this, [this](int) { RefreshItems(true, false); });
+    connect(tbsOption, &QTabBar::tabBarClicked, this, [this](int index) {
+        if (index == tbsOption->currentIndex())
+            RefreshItems(true, false);
     });
     connect(chkOption, &QCheckBox::clicked, this, [this] {
         RegistrySettings().setSetting(kShowChosen, chkOption->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));

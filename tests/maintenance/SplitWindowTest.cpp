@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -130,6 +131,36 @@ TEST_F(SplitWindow, ConditionsAreCombinedAndTheOpenSetIsNoTarget)
     EXPECT_EQ(combined.first(), QStringLiteral("(名称 LIKE 'A*') AND (货品编码 <> 'A2')"));
     EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!拆分的目标不能是当前打开的帐套!"));
     EXPECT_EQ(workspace->core.CurrentDB->scalar(QStringLiteral("SELECT count(*) FROM 货品信息表")).toInt(), 4);
+}
+
+TEST_F(SplitWindow, TabsChosenWithTheKeyboardListTheirOwnItems)
+{
+    QStringList codes, categories, codesAgain;
+    QString shownCount;
+    onModal<frmDevider>([&](frmDevider *w) {
+        ui.answerInput(QStringLiteral("A"));
+        QTest::mouseClick(w->cmdAdd, Qt::LeftButton);
+        // to the codes with the arrow key: the list is the codes' (none chosen yet)
+        w->tbsOption->setFocus();
+        QTest::keyClick(w->tbsOption, Qt::Key_Right);
+        QApplication::processEvents();
+        codes = entries(w);
+        shownCount = w->lblInfo[1]->text();
+        ui.answerInput(QStringLiteral("B*"));
+        QTest::mouseClick(w->cmdAdd, Qt::LeftButton);
+        QTest::keyClick(w->tbsOption, Qt::Key_Left);
+        QApplication::processEvents();
+        categories = entries(w);
+        QTest::keyClick(w->tbsOption, Qt::Key_Right);
+        QApplication::processEvents();
+        codesAgain = entries(w);
+        QTest::mouseClick(w->cmdClose, Qt::LeftButton);
+    });
+    click(QStringLiteral("mnuFileSplit"));
+    EXPECT_EQ(codes, QStringList());
+    EXPECT_EQ(shownCount, QStringLiteral("0"));
+    EXPECT_EQ(categories, QStringList{QStringLiteral("A")});
+    EXPECT_EQ(codesAgain, QStringList{QStringLiteral("B1")});
 }
 
 } // namespace
