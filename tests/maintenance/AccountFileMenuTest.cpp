@@ -5,6 +5,7 @@
 #include "core/NewAccountSet.h"
 #include "core/Schema.h"
 #include "core/SystemPasswords.h"
+#include "core/frmSearch.h"
 #include "maintenance/ui/AccountFileWindows.h"
 #include "users/clsPrivate.h"
 #include "mainwin/ProgramFixture.h"
@@ -13,6 +14,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QTest>
 
 namespace kv {
 namespace {
@@ -199,6 +203,36 @@ TEST_F(AccountFileMenuTest, ClearingTheUsageLogFromTheFileMenuKeepsTheRunningSes
     EXPECT_EQ(ui.messages.last().text, QStringLiteral("您确实想清空用户登录记录吗?被清除的数据将无法恢复!"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 使用记录表")).toInt(), 1);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT ID FROM 使用记录表")).toInt(), own);
+}
+
+TEST_F(AccountFileMenuTest, PurgingByDayFromTheFileMenuTakesTheDayTyped)
+{
+    start();
+    for (const char *time : {"2003-03-31 23:59:59", "2003-04-01 00:00:00"}) {
+        db().exec(QStringLiteral("INSERT INTO 入库记录表(ID, 数量, 时间) VALUES(1, 1, ?)"), {QString::fromLatin1(time)});
+        db().exec(QStringLiteral("INSERT INTO 使用记录表(用户ID, 开始时间, 结束时间) VALUES(13, '2003-03-01 08:00:00', ?)"),
+                  {QString::fromLatin1(time)});
+    }
+    db().exec(QStringLiteral("INSERT INTO 当前库存表(ID, 货位, 数量) VALUES(1, 'L', 2.5)"));
+    const int own = workspace->currentUser()->LogID;
+    QString caption;
+    whenModal<frmSearch>([&caption](frmSearch &d) {
+        caption = d.famSearch->title();
+        for (const auto &[box, text] : {std::pair{0, "2003"}, {1, "3"}, {2, "31"}, {3, "18:30"}}) {
+            d.txtSearch[box]->selectAll();
+            QTest::keyClicks(d.txtSearch[box], QString::fromLatin1(text));
+        }
+        QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    });
+    ui.answer(MsgAnswer::Yes);
+    click(QStringLiteral("mnuClear_0"));
+    EXPECT_EQ(caption, QStringLiteral("清除下列日期24点以前的所有记录"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT group_concat(时间) FROM 入库记录表")).toString(),
+              QStringLiteral("2003-04-01 00:00:00"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM 使用记录表 WHERE 结束时间 < '2003-04-01'")).toInt(), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM 使用记录表 WHERE ID = ?"), {own}).toInt(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT 数量 FROM 当前库存表")).toString(), QStringLiteral("2.5"));
+    EXPECT_EQ(ui.statusText, QStringLiteral("待命.."));
 }
 
 TEST_F(AccountFileMenuTest, TheOpeningRestoresADamagedSetFromItsInternalBackup)
