@@ -210,6 +210,29 @@ TEST_F(AccountMerge, ASetThatCannotBeWrittenIsLeftAsItWas)
               QStringLiteral("90"));
 }
 
+TEST_F(AccountMerge, TimesAndAmountsArriveToTheSecondAndTheLastDecimal)
+{
+    // the other set's lines at a time of day, with amounts of four decimals
+    source->exec(QStringLiteral("UPDATE 入库记录表 SET 时间 = '2024-01-02 13:45:59', 单价 = 20.0001, 总额 = 60.0003 "
+                                "WHERE 入库单号 = 1"));
+    source->exec(QStringLiteral("UPDATE 库存序列表 SET 时标 = '2024-01-02 13:45:59', 单价 = 20.0001, 总额 = 40.0002 "
+                                "WHERE 数量 = 2"));
+    source->exec(QStringLiteral("UPDATE 出库记录表 SET 时间 = '2024-01-03 23:59:59', 单价 = 3.1416, 总额 = 3.1416, 进货价 = 1.4999"));
+    ASSERT_TRUE(merge()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(column(QStringLiteral("SELECT r.时间, r.单价, r.总额 FROM 入库记录表 r JOIN 货品信息表 g ON g.ID = r.ID "
+                                    "WHERE g.货品编码 = 'T1' ORDER BY r.时间")),
+              (QStringList{QStringLiteral("2024-01-02 00:00:00 10 30"), QStringLiteral("2024-01-02 13:45:59 20.0001 60.0003")}));
+    EXPECT_EQ(column(QStringLiteral("SELECT 时标, 数量, 单价, 总额 FROM 库存序列表 l JOIN 货品信息表 g ON g.ID = l.ID "
+                                    "WHERE g.货品编码 = 'T1' ORDER BY 时标, 数量")),
+              (QStringList{QStringLiteral("2024-01-02 00:00:00 1 20 20"), QStringLiteral("2024-01-02 00:00:00 3 10 30"),
+                           QStringLiteral("2024-01-02 13:45:59 2 20.0001 40.0002")}));
+    EXPECT_EQ(column(QStringLiteral("SELECT 时间, 单价, 总额, 进货价 FROM 出库记录表")),
+              QStringList{QStringLiteral("2024-01-03 23:59:59 3.1416 3.1416 1.4999")});
+    // T1: 3 at 10, 1 at 20 and 2 at 20.0001 make 90.0002 for 6, 15.0000333.. an item
+    EXPECT_EQ(column(QStringLiteral("SELECT 库存总额, 平均单价 FROM 货品信息表 WHERE 货品编码 = 'T1'")),
+              QStringList{QStringLiteral("90.0002 15")});
+}
+
 TEST_F(AccountMerge, RefusedWhileAnotherProgramHasTheSetOpen)
 {
     const QStringList before = contentsOf(database());
