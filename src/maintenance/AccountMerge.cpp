@@ -2,6 +2,8 @@
 
 #include "core/AccountVersion.h"
 #include "core/StatusLine.h"
+#include "core/DocKind.h"
+#include "core/SchemaViews.h"
 #include "core/TableInfo.h"
 #include "core/WorkingSettings.h"
 #include "maintenance/FileLock.h"
@@ -10,6 +12,7 @@
 #include "platform/Database.h"
 #include "platform/DatabaseSupport.h"
 #include "platform/DbError.h"
+#include "platform/FieldDef.h"
 #include "platform/UserService.h"
 #include "posting/PostDocument.h"
 
@@ -79,6 +82,28 @@ QHash<QString, QString> goodsCodeMap(Database &target, Database &source)
     return map;
 }
 
+// The user-column definitions of the open set's records, each kept only where the other set's record
+// table has a column of that name.
+WorkingSettings userColumnsIn(Database &source, const WorkingSettings &settings)
+{
+    WorkingSettings kept;
+    for (int kind = 0; kind < settings.ActionEXDefs.size(); ++kind) {
+        QStringList columns;
+        if (isRecordKind(kind)) {
+            for (const FieldDef &f : source.fields(RecordTableName(kind)))
+                columns << f.name;
+        }
+        QStringList items;
+        for (const QString &item : settings.ActionEXDefs.at(kind).split(QLatin1Char(';'))) {
+            const QString name = item.section(QLatin1Char(','), 0, 0).trimmed();
+            if (!name.isEmpty() && columns.contains(name, Qt::CaseInsensitive))
+                items << item;
+        }
+        kept.ActionEXDefs << items.join(QLatin1Char(';'));
+    }
+    return kept;
+}
+
 ImportOptions mergeOptions(int expAction, bool noneZero)
 {
     ImportOptions o;
@@ -120,10 +145,11 @@ bool IsMergeableVersion(Database &source, UserService &ui)
 bool CombineTable(MergeRequest &req, const MergeStep &step, const QHash<QString, QString> &codeMap, int index, int count)
 {
     try {
-        // The source's view is read with the fixed columns only: the user columns of the open set's
-        // records need not exist in the other set, and take their defaults.
-        const WorkingSettings plain;
-        const TableInfo sourceInfo = GetTableInfo(step.table, false, nullptr, QString(), req.source, plain, req.ui);
+        // The source's view is read with those of the open set's user columns that the other set's
+        // table has too: a column it lacks takes its default, one it has brings its values along.
+        const WorkingSettings sourceColumnsOnly = userColumnsIn(req.source, req.settings);
+        const TableInfo sourceInfo =
+            GetTableInfo(step.table, false, nullptr, QString(), req.source, sourceColumnsOnly, req.ui);
         const TableInfo targetInfo = GetTableInfo(step.table, true, nullptr, QString(), req.target, req.settings, req.ui);
         if (sourceInfo.ViewName.isEmpty() || targetInfo.ViewName.isEmpty())
             throw DbError(1000, QStringLiteral("非法的数据表名称!"));

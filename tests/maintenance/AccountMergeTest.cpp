@@ -5,6 +5,7 @@
 #include "maintenance/AccountMerge.h"
 #include "maintenance/FileLock.h"
 #include "platform/Database.h"
+#include "platform/FieldDef.h"
 #include "stockcheck/StockVerification.h"
 #include "support/TempAccountSet.h"
 #include "MergeSets.h"
@@ -231,6 +232,22 @@ TEST_F(AccountMerge, TimesAndAmountsArriveToTheSecondAndTheLastDecimal)
     // T1: 3 at 10, 1 at 20 and 2 at 20.0001 make 90.0002 for 6, 15.0000333.. an item
     EXPECT_EQ(column(QStringLiteral("SELECT 库存总额, 平均单价 FROM 货品信息表 WHERE 货品编码 = 'T1'")),
               QStringList{QStringLiteral("90.0002 15")});
+}
+
+TEST_F(AccountMerge, UserFieldsBothSetsHaveBringTheirValues)
+{
+    // 批号 in both sets, 颜色 only in the open one
+    for (Database *set : {&database(), source.get()})
+        set->addField(QStringLiteral("入库记录表"), FieldDef::text(QStringLiteral("批号"), 10));
+    database().addField(QStringLiteral("入库记录表"), FieldDef::text(QStringLiteral("颜色"), 10));
+    settings.ActionEXDefs = QStringList{QStringLiteral("批号,,0;颜色,,0"), QString(), QString(), QString()};
+    source->exec(QStringLiteral("UPDATE 入库记录表 SET 批号 = 'B-' || 入库单号"));
+    database().exec(QStringLiteral("UPDATE 入库记录表 SET 批号 = 'T-' || 入库单号, 颜色 = '红'"));
+    ASSERT_TRUE(merge()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(column(QStringLiteral("SELECT g.货品编码, r.单价, r.批号, coalesce(r.颜色, '-') FROM 入库记录表 r "
+                                    "JOIN 货品信息表 g ON g.ID = r.ID ORDER BY 1, 2")),
+              (QStringList{QStringLiteral("N1 1.5 B-3 -"), QStringLiteral("T1 10 T-1 红"), QStringLiteral("T1 20 B-1 -"),
+                           QStringLiteral("T2 5 B-2 -"), QStringLiteral("T2 8 T-2 红")}));
 }
 
 TEST_F(AccountMerge, RefusedWhileAnotherProgramHasTheSetOpen)
