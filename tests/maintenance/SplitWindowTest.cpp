@@ -48,6 +48,12 @@ protected:
         const QRect box = w->lstDivider->visualItemRect(item);
         QTest::mouseClick(w->lstDivider->viewport(), Qt::LeftButton, {}, QPoint(box.left() + box.height() / 2, box.center().y()));
     }
+    // A click on the box itself, whatever width the layout gave the check box.
+    static void tickBox(QCheckBox *box)
+    {
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->height() / 2, box->height() / 2));
+        EXPECT_TRUE(box->isChecked()) << box->objectName().toStdString();
+    }
     static QStringList entries(frmDevider *w)
     {
         QStringList all;
@@ -131,6 +137,33 @@ TEST_F(SplitWindow, ConditionsAreCombinedAndTheOpenSetIsNoTarget)
     EXPECT_EQ(combined.first(), QStringLiteral("(名称 LIKE 'A*') AND (货品编码 <> 'A2')"));
     EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!拆分的目标不能是当前打开的帐套!"));
     EXPECT_EQ(workspace->core.CurrentDB->scalar(QStringLiteral("SELECT count(*) FROM 货品信息表")).toInt(), 4);
+}
+
+TEST_F(SplitWindow, ReversedWithTheGoodsKeptLeavesOutOnlyTheRowsOfTheChoice)
+{
+    Database &open = workspace->core.CurrentDB.get();
+    open.exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) SELECT ID, 'L', 1 FROM 货品信息表"));
+    const QString target = folder.filePath(QStringLiteral("rest.KVD"));
+    onModal<frmDevider>([&](frmDevider *w) {
+        ui.answerInput(QStringLiteral("A"));
+        QTest::mouseClick(w->cmdAdd, Qt::LeftButton);
+        tickBox(w->chkReverse);
+        clickTab(w, 2);
+        tickBox(w->chkRemain);
+        onModal<QFileDialog>([target](QFileDialog *d) {
+            d->selectFile(target);
+            static_cast<QDialog *>(d)->accept();
+        });
+        QTest::mouseClick(w->cmdExcute, Qt::LeftButton);
+        QTest::mouseClick(w->cmdClose, Qt::LeftButton);
+    });
+    click(QStringLiteral("mnuFileSplit"));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据拆分成功!"));
+    EXPECT_EQ(goodsIn(target), (QStringList{QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("B1"), QStringLiteral("C1")}));
+    EXPECT_EQ(columnIn(target, AccountSetPassword(),
+                       QStringLiteral("SELECT g.货品编码 FROM 当前库存表 s JOIN 货品信息表 g ON g.ID = s.ID ORDER BY 1")),
+              (QStringList{QStringLiteral("B1"), QStringLiteral("C1")}));
+    EXPECT_EQ(open.scalar(QStringLiteral("SELECT count(*) FROM 当前库存表")).toInt(), 4);
 }
 
 TEST_F(SplitWindow, TabsChosenWithTheKeyboardListTheirOwnItems)
