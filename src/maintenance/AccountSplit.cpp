@@ -118,7 +118,10 @@ void SplitAccountSet(Database &db, const QString &target, const QString &legacyC
         if (check != QLatin1String("ok"))
             throw DbError(DbErr::Damaged, QStringLiteral("拆分生成的帐套未通过完整性检查: ") + check);
     }
-    syncFile(copyFile.path());
+    // The new set takes the target's name only once the disk holds it: a copy the disk refused would
+    // otherwise be reported as split and lost at the next power cut.
+    if (!syncFile(copyFile.path()))
+        throw DbError(DbErr::CannotOpenFile, QStringLiteral("不能把新的数据库文件写入磁盘."));
 
     // The old target's journals belong to the old file: they go before the new file takes its name.
     for (const char *suffix : {"-journal", "-wal", "-shm"})
