@@ -1,0 +1,414 @@
+// Stock checks and corrections worked through on a small account set, with every amount known in
+// advance: a kept check whose gains and losses cross locations and cost layers, a posted loss
+// cancelled and posted again, prices typed for a mode priced by hand, a long run with refused lines,
+// a run that breaks half-way; merges of goods and partners that already hold stock and records,
+// followed by cancels of those records; a stock position deleted by hand, found and repaired.
+#include "core/SysValues.h"
+#include "posting/DispatcherFixture.h"
+#include "posting/VerifyGoods.h"
+#include "stockcheck/MergeItems.h"
+#include "stockcheck/RecordCorrections.h"
+#include "stockcheck/StockCheck.h"
+#include "stockcheck/StockVerification.h"
+
+namespace kv::test {
+namespace {
+
+class CheckScenario : public DispatcherFixture
+{
+protected:
+    void SetUp() override
+    {
+        DispatcherFixture::SetUp();
+        settings.AutoUpdate = {true, true};
+        // 螺栓 A01: 12 in 一 and 8 in 二, layers 10 at 2 (the older) and 10 at 3; value 50, average 2.5.
+        a = addGoods(QStringLiteral("A01"), QStringLiteral("螺栓"), false, money("50"));
+        db->exec(QStringLiteral("UPDATE 货品信息表 SET 平均单价=2.5 WHERE ID=?"), {qlonglong(a)});
+        addStock(a, QStringLiteral("一"), "12");
+        addStock(a, QStringLiteral("二"), "8");
+        addLayer(a, "10", "2", "20", "2024-01-01 08:00:00");
+        addLayer(a, "10", "3", "30", "2024-02-01 08:00:00");
+        // 螺母 B01: 5 in 一, one layer of 5 at 4; value 20, average 4.
+        b = addGoods(QStringLiteral("B01"), QStringLiteral("螺母"), false, money("20"));
+        db->exec(QStringLiteral("UPDATE 货品信息表 SET 平均单价=4 WHERE ID=?"), {qlonglong(b)});
+        addStock(b, QStringLiteral("一"), "5");
+        addLayer(b, "5", "4", "20", "2024-01-15 08:00:00");
+    }
+
+    void count(long goods, const QString &position, const char *quantity)
+    {
+        ASSERT_EQ(db->execAffected(QStringLiteral("UPDATE 盘库记录表 SET 实际数量=? WHERE Goods_ID=? AND 货位=? AND Date_ID=?"),
+                                   {money(quantity).toVariant(), qlonglong(goods), position, qlonglong(settings.CheckID)}),
+                  1);
+    }
+    // 处理完毕|盈亏金额 of a line of the current check.
+    QString checkLine(long goods, const QString &position)
+    {
+        return value(QStringLiteral("SELECT 处理完毕, 盈亏金额 FROM 盘库记录表 WHERE Goods_ID=? AND 货位=? AND Date_ID=?"),
+                     {qlonglong(goods), position, qlonglong(settings.CheckID)});
+    }
+    QStringList processing()
+    {
+        return rows(QStringLiteral("SELECT 处理单号, ID, 货位, 数量, 单价, 价值, 备注 FROM 处理记录表 ORDER BY M_ID"));
+    }
+    // What the five consistency checks find, one "check:code" each.
+    QStringList verificationFindings()
+    {
+        QStringList out;
+        for (int c = 1; c <= 5; ++c)
+            for (const VerifyRow &r : RunVerifyCheck(*db, c))
+                out << QStringLiteral("%1:%2").arg(c).arg(r.code);
+        return out;
+    }
+    // A check counted 一 9 (a loss of 3) and 二 10 (a gain of 2) for A01, B01 as booked, kept with
+    // the gains posted under 9001 and the losses under 9002.
+    void keepCountedCheck()
+    {
+        ASSERT_TRUE(StartStockCheck(*ctx)) << ui.lastMessage().toStdString();
+        count(a, QStringLiteral("一"), "9");
+        count(a, QStringLiteral("二"), "10");
+        count(b, QStringLiteral("一"), "5");
+        ui.answerInput(QStringLiteral("9001"));
+        ui.answerInput(QStringLiteral("9002"));
+        ASSERT_TRUE(EndStockCheck(*ctx, true, byZhang())) << ui.lastMessage().toStdString();
+    }
+
+    // The lines are posted in the name of 张三.
+    static DifferenceRunHooks byZhang()
+    {
+        DifferenceRunHooks hooks;
+        hooks.handler = QStringLiteral("张三");
+        return hooks;
+    }
+
+    long a = 0, b = 0;
+};
+
+TEST_F(CheckScenario, GainsPostAtTheAveragePriceAndLossesAtTheLayersTheyConsume)
+{
+    ASSERT_NO_FATAL_FAILURE(keepCountedCheck());
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+
+    // The gain first: 2 at the average 2.5 is worth 5, so 库存总额 55 over 22 keeps the average at 2.5.
+    // Then the loss: 3 taken from the older layer of 2 cost 6, leaving 49 over 19, an average of 2.5789.
+    EXPECT_EQ(processing(), (QStringList{QStringLiteral("9001|%1|二|2|2.5|5|<null>").arg(a),
+                                         QStringLiteral("9002|%1|一|3|2|6|2,3,6").arg(a)}));
+    EXPECT_EQ(positions(a), (QStringList{QStringLiteral("二|10"), QStringLiteral("一|9")}));
+    EXPECT_EQ(layers(a), (QStringList{QStringLiteral("7|2|14|2024-01-01 08:00:00"), QStringLiteral("10|3|30|2024-02-01 08:00:00"),
+                                      QStringLiteral("2|2.5|5|2024-03-01 10:00:00")}));
+    EXPECT_EQ(goods(a, "库存总额, 平均单价"), QStringLiteral("49|2.5789"));
+    EXPECT_EQ(checkLine(a, QStringLiteral("二")), QStringLiteral("1|5"));
+    EXPECT_EQ(checkLine(a, QStringLiteral("一")), QStringLiteral("1|6"));
+    // The line without a difference is no business of the run.
+    EXPECT_EQ(checkLine(b, QStringLiteral("一")), QStringLiteral("0|<null>"));
+    EXPECT_EQ(positions(b), QStringList{QStringLiteral("一|5")});
+    EXPECT_EQ(goods(b, "库存总额, 平均单价"), QStringLiteral("20|4"));
+    EXPECT_TRUE(invariantBreaks().isEmpty()) << invariantBreaks().join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(verificationFindings().isEmpty()) << verificationFindings().join(QLatin1Char(',')).toStdString();
+}
+
+TEST_F(CheckScenario, ACancelledLossReopensItsLineAndTheNextRunPostsItAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(keepCountedCheck());
+    ui.clear();
+    ASSERT_EQ(cancel(3, QStringLiteral("处理单号=9002")), code(PostResult::Done)) << ui.lastMessage().toStdString();
+
+    // The 3 at 2 come back and join the 7 they were cut from; the stock is as after the gain.
+    EXPECT_EQ(checkLine(a, QStringLiteral("一")), QStringLiteral("0|<null>"));
+    EXPECT_EQ(checkLine(a, QStringLiteral("二")), QStringLiteral("1|5"));
+    EXPECT_EQ(positions(a), (QStringList{QStringLiteral("二|10"), QStringLiteral("一|12")}));
+    EXPECT_EQ(layers(a), (QStringList{QStringLiteral("10|2|20|2024-01-01 08:00:00"), QStringLiteral("10|3|30|2024-02-01 08:00:00"),
+                                      QStringLiteral("2|2.5|5|2024-03-01 10:00:00")}));
+    EXPECT_EQ(goods(a, "库存总额, 平均单价"), QStringLiteral("55|2.5"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 处理记录表")), QStringLiteral("1"));
+
+    // Only the reopened loss is open: one number, one line, the same cost as the first time.
+    ui.clear();
+    ui.answerInput(QStringLiteral("9003"));
+    const DifferenceRun run = PostOpenDifferences(*ctx, -1, byZhang());
+    EXPECT_EQ(run.posted, 1);
+    EXPECT_EQ(run.failed, 0);
+    EXPECT_EQ(ui.prompts.size(), 1);
+    EXPECT_EQ(processing(), (QStringList{QStringLiteral("9001|%1|二|2|2.5|5|<null>").arg(a),
+                                         QStringLiteral("9003|%1|一|3|2|6|2,3,6").arg(a)}));
+    EXPECT_EQ(goods(a, "库存总额, 平均单价"), QStringLiteral("49|2.5789"));
+    EXPECT_EQ(checkLine(a, QStringLiteral("一")), QStringLiteral("1|6"));
+    // Nothing is left open: a further run asks nothing.
+    ui.clear();
+    EXPECT_FALSE(PostOpenDifferences(*ctx, -1).asked);
+    EXPECT_FALSE(PostOpenDifferences(*ctx, 1).asked);
+    EXPECT_TRUE(ui.prompts.isEmpty());
+    EXPECT_TRUE(invariantBreaks().isEmpty());
+}
+
+TEST_F(CheckScenario, LossesThatEmptyAPositionAndTheWholeGoodsItem)
+{
+    ASSERT_TRUE(StartStockCheck(*ctx));
+    count(a, QStringLiteral("一"), "12");
+    count(a, QStringLiteral("二"), "0");   // all 8 lost: 8 of the layer at 2 cost 16
+    count(b, QStringLiteral("一"), "0");   // nothing left at all: the average stays 4
+    ui.answerInput(QStringLiteral("9002"));
+    ASSERT_TRUE(EndStockCheck(*ctx, true, byZhang()));
+
+    EXPECT_EQ(positions(a), QStringList{QStringLiteral("一|12")});
+    EXPECT_EQ(layers(a), (QStringList{QStringLiteral("2|2|4|2024-01-01 08:00:00"), QStringLiteral("10|3|30|2024-02-01 08:00:00")}));
+    EXPECT_EQ(goods(a, "库存总额, 平均单价"), QStringLiteral("34|2.8333"));
+    EXPECT_TRUE(positions(b).isEmpty());
+    EXPECT_TRUE(layers(b).isEmpty());
+    EXPECT_EQ(goods(b, "库存总额, 平均单价"), QStringLiteral("0|4"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID, 数量, 价值 FROM 处理记录表 ORDER BY ID")),
+              (QStringList{QStringLiteral("%1|8|16").arg(a), QStringLiteral("%1|5|20").arg(b)}));
+    EXPECT_TRUE(invariantBreaks().isEmpty());
+}
+
+class PricedByHand : public CheckScenario
+{
+protected:
+    void SetUp() override
+    {
+        CheckScenario::SetUp();
+        // The gains' mode with the user-defined price rule.
+        ASSERT_EQ(db->execAffected(QStringLiteral("UPDATE 系统信息表 SET Demo='11001001' WHERE Type='DumpMode' AND Value=?"),
+                                   {QStringLiteral("盘盈入库")}),
+                  1);
+    }
+    static QString pricePrompt(const char *code)
+    {
+        return QStringLiteral("您将盘盈入库处理的单价设定为自定义,请为货品编码为\"%1\"的货品输入处理单价:").arg(QLatin1String(code));
+    }
+};
+
+TEST_F(PricedByHand, APriceThatReadsZeroIsConfirmedOrAskedAgain)
+{
+    ASSERT_TRUE(StartStockCheck(*ctx));
+    count(a, QStringLiteral("一"), "14");   // a gain of 2
+    count(a, QStringLiteral("二"), "8");
+    count(b, QStringLiteral("一"), "5");
+    ui.answerInput(QStringLiteral("9001"));
+    ui.answerInput(QStringLiteral("abc"));
+    ui.answer(MsgAnswer::No);               // not 0 after all: asked again
+    ui.answerInput(QStringLiteral(" 12.5 "));
+    ASSERT_TRUE(EndStockCheck(*ctx, true, byZhang()));
+
+    EXPECT_EQ(ui.prompts, (QStringList{QStringLiteral("请输入处理单号:"), pricePrompt("A01"), pricePrompt("A01")}));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral("对不起!您输入的价格转换值为零,您确认无误吗?[abc]"));
+    EXPECT_EQ(ui.messages[0].icon, MsgIcon::Question);
+    // 2 at 12.5: 25 more in stock, 75 over 22.
+    EXPECT_EQ(processing(), QStringList{QStringLiteral("9001|%1|一|2|12.5|25|<null>").arg(a)});
+    EXPECT_EQ(goods(a, "库存总额, 平均单价"), QStringLiteral("75|3.4091"));
+    EXPECT_EQ(layers(a).last(), QStringLiteral("2|12.5|25|2024-03-01 10:00:00"));
+    EXPECT_EQ(checkLine(a, QStringLiteral("一")), QStringLiteral("1|25"));
+    EXPECT_TRUE(invariantBreaks().isEmpty());
+}
+
+TEST_F(PricedByHand, ZeroConfirmedPostsNothingWorthAndCancelLeavesTheRestOpen)
+{
+    ASSERT_TRUE(StartStockCheck(*ctx));
+    count(a, QStringLiteral("一"), "13");
+    count(a, QStringLiteral("二"), "9");
+    count(b, QStringLiteral("一"), "6");
+    ui.answerInput(QStringLiteral("9001"));
+    ui.answerInput(QStringLiteral("0.00"));
+    ui.answer(MsgAnswer::Yes);              // 0 it is
+    ui.answerInput(QStringLiteral("3"));
+    ui.answerInput(std::nullopt);           // the third price is cancelled
+    ASSERT_TRUE(EndStockCheck(*ctx, true, byZhang()));
+
+    EXPECT_EQ(ui.prompts.size(), 4);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral("对不起!您输入的价格转换值为零,您确认无误吗?[0.00]"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 单价, 价值 FROM 处理记录表 ORDER BY M_ID")),
+              (QStringList{QStringLiteral("1|0|0"), QStringLiteral("1|3|3")}));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 盘库记录表 WHERE 处理完毕<>0")), QStringLiteral("2"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 盈亏金额 FROM 盘库记录表 WHERE 处理完毕<>0 ORDER BY 盈亏金额")),
+              (QStringList{QStringLiteral("0"), QStringLiteral("3")}));
+    EXPECT_TRUE(invariantBreaks().isEmpty());
+
+    // The open line is posted by the next run, asking its number and its price only.
+    ui.clear();
+    ui.answerInput(QStringLiteral("9003"));
+    ui.answerInput(QStringLiteral("2"));
+    const DifferenceRun run = PostOpenDifferences(*ctx, 1, byZhang());
+    EXPECT_EQ(run.posted, 1);
+    EXPECT_EQ(ui.prompts.size(), 2);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 盘库记录表 WHERE 处理完毕=0 AND Date_ID=?"), {qlonglong(settings.CheckID)}),
+              QStringLiteral("0"));
+    EXPECT_TRUE(invariantBreaks().isEmpty());
+}
+
+TEST_F(CheckScenario, ALongRunReportsEveryTenthLineAndTheRefusedOnes)
+{
+    QList<long> many;
+    for (int i = 1; i <= 25; ++i) {
+        const QString name = QStringLiteral("垫片%1").arg(i);
+        const long id = addGoods(QStringLiteral("G%1").arg(i, 2, 10, QLatin1Char('0')), name, false, money("1"));
+        addStock(id, QStringLiteral("一"), "1");
+        addLayer(id, "1", "1", "1", "2024-01-01 08:00:00");
+        many << id;
+    }
+    ASSERT_TRUE(StartStockCheck(*ctx));
+    db->exec(QStringLiteral("UPDATE 盘库记录表 SET 实际数量=登记数量 WHERE Date_ID=?"), {qlonglong(settings.CheckID)});
+    for (long id : many)
+        count(id, QStringLiteral("一"), "0");
+    // Three of them left their position after the check began: their losses cannot be taken.
+    for (int i : {4, 14, 24})
+        db->exec(QStringLiteral("DELETE FROM 当前库存表 WHERE ID=?"), {qlonglong(many[i])});
+    ui.answerInput(QStringLiteral("9009"));
+    ASSERT_TRUE(EndStockCheck(*ctx, true, byZhang()));
+
+    QStringList counts;
+    for (const QString &s : std::as_const(ui.statusHistory))
+        if (s.startsWith(QStringLiteral("已成功处理记录:")))
+            counts << s.section(QLatin1Char(';'), 0, 0);
+    EXPECT_EQ(counts, (QStringList{QStringLiteral("已成功处理记录:10条"), QStringLiteral("已成功处理记录:20条")}));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("批量处理过程中3条记录在处理中遇到异常,已安全撤消.请手工检查并处理."));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 处理记录表")), QStringLiteral("22"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 盘库盈亏表 WHERE 处理完毕=0")), QStringLiteral("3"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 库存序列表 WHERE ID NOT IN (?, ?)"), {qlonglong(a), qlonglong(b)}),
+              QStringLiteral("3"));
+}
+
+TEST_F(CheckScenario, ARunThatBreaksHalfWayKeepsWhatWasDoneAndUndoesTheBrokenLine)
+{
+    ASSERT_TRUE(StartStockCheck(*ctx));
+    count(a, QStringLiteral("一"), "9");    // a loss of 3 worth 6
+    count(a, QStringLiteral("二"), "8");
+    count(b, QStringLiteral("一"), "4");    // a loss of 1 worth 4
+    ui.answerInput(QStringLiteral("9002"));
+    // After the first line, the other line vanishes (another workstation deleted the check's lines).
+    DifferenceRunHooks hooks = byZhang();
+    hooks.processEvents = [this] {
+        db->exec(QStringLiteral("DELETE FROM 盘库记录表 WHERE 处理完毕=0 AND 实际数量<>登记数量"));
+    };
+    ASSERT_TRUE(EndStockCheck(*ctx, true, hooks));
+
+    EXPECT_EQ(ui.messages.last().text, QStringLiteral("盘库盈亏处理过程中出现异常错误!详情请咨询软件供应商."));
+    EXPECT_EQ(ui.messages.last().icon, MsgIcon::Warning);
+    // One line stands whole, the other left no trace: no record, stock or layer of it.
+    const QStringList posted = rows(QStringLiteral("SELECT ID FROM 处理记录表"));
+    ASSERT_EQ(posted.size(), 1);
+    if (posted.first() == QString::number(a)) {
+        EXPECT_EQ(positions(b), QStringList{QStringLiteral("一|5")});
+        EXPECT_EQ(goods(b, "库存总额, 平均单价"), QStringLiteral("20|4"));
+        EXPECT_EQ(goods(a, "库存总额"), QStringLiteral("44"));
+    } else {
+        EXPECT_EQ(positions(a), (QStringList{QStringLiteral("二|8"), QStringLiteral("一|12")}));
+        EXPECT_EQ(goods(a, "库存总额, 平均单价"), QStringLiteral("50|2.5"));
+        EXPECT_EQ(goods(b, "库存总额"), QStringLiteral("16"));
+    }
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 盘库记录表 WHERE 处理完毕<>0")), QStringLiteral("1"));
+    EXPECT_TRUE(invariantBreaks().isEmpty());
+    EXPECT_EQ(GetSysValue(QStringLiteral("CheckMode"), QString(), *db, ui), QStringLiteral("0"));
+}
+
+TEST_F(CheckScenario, MergedGoodsKeepTheirRecordsCancellableAndTheirDataConsistent)
+{
+    // B01 moves before the merge: 2 out of 一 (cost 8 from its layer at 4), 4 in at 三 at 5.
+    views->show(1);
+    ASSERT_EQ(post(1, line(QStringLiteral("螺母"), QStringLiteral("一"), QStringLiteral("2"), {}, {}, QStringLiteral("车间"),
+                           QStringLiteral("2001"))),
+              code(PostResult::Done));
+    clock = at("2024-03-01 10:05:00");
+    views->show(0);
+    ASSERT_EQ(post(0, line(QStringLiteral("螺母"), QStringLiteral("三"), QStringLiteral("4"), QStringLiteral("5"),
+                           QStringLiteral("20"), QStringLiteral("五金厂"), QStringLiteral("1001"))),
+              code(PostResult::Done));
+    ASSERT_EQ(goods(b, "库存总额, 平均单价"), QStringLiteral("32|4.5714"));
+
+    const MergeOutcome out = MergeItems(*db, ui, MergeKind::Goods, a, {b});
+    ASSERT_EQ(out.result, MergeOutcome::Merged) << out.error.toStdString();
+    // 一 12 + 3; 二 8; 三 4. Layers 20 + 12 + 30 + 20 = 82 over 27.
+    EXPECT_EQ(positions(a), (QStringList{QStringLiteral("二|8"), QStringLiteral("三|4"), QStringLiteral("一|15")}));
+    EXPECT_EQ(goods(a, "库存总额, 平均单价"), QStringLiteral("82|3.037"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 货品信息表 WHERE ID=?"), {qlonglong(b)}), QStringLiteral("0"));
+    EXPECT_TRUE(invariantBreaks().isEmpty());
+    EXPECT_TRUE(verificationFindings().isEmpty()) << verificationFindings().join(QLatin1Char(',')).toStdString();
+
+    // The stock-out, now of A01, gives its 2 at 4 back: 90 over 29.
+    ASSERT_EQ(cancel(1, QStringLiteral("出库单号=2001")), code(PostResult::Done)) << ui.lastMessage().toStdString();
+    EXPECT_EQ(positions(a), (QStringList{QStringLiteral("二|8"), QStringLiteral("三|4"), QStringLiteral("一|17")}));
+    EXPECT_EQ(goods(a, "库存总额, 平均单价"), QStringLiteral("90|3.1034"));
+    // The stock-in takes its own layer of 4 at 5 away again: 70 over 25.
+    ASSERT_EQ(cancel(0, QStringLiteral("入库单号=1001")), code(PostResult::Done)) << ui.lastMessage().toStdString();
+    EXPECT_EQ(positions(a), (QStringList{QStringLiteral("二|8"), QStringLiteral("一|17")}));
+    EXPECT_EQ(goods(a, "库存总额, 平均单价"), QStringLiteral("70|2.8"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 单价 FROM 库存序列表 WHERE ID=? ORDER BY 单价, 时标"), {qlonglong(a)}),
+              (QStringList{QStringLiteral("10|2"), QStringLiteral("10|3"), QStringLiteral("2|4"), QStringLiteral("3|4")}));
+    EXPECT_TRUE(invariantBreaks().isEmpty());
+    EXPECT_TRUE(verificationFindings().isEmpty()) << verificationFindings().join(QLatin1Char(',')).toStdString();
+}
+
+TEST_F(CheckScenario, RecordsOfMergedPartnersAndHandlersStillReadAndCancel)
+{
+    views->show(0);
+    ASSERT_EQ(post(0, line(QStringLiteral("螺栓"), QStringLiteral("一"), QStringLiteral("4"), QStringLiteral("2"),
+                           QStringLiteral("8"), QStringLiteral("甲公司"), QStringLiteral("1001"))),
+              code(PostResult::Done));
+    views->show(1);
+    GoodInfLine out = line(QStringLiteral("螺栓"), QStringLiteral("一"), QStringLiteral("3"), {}, {}, QStringLiteral("甲公司分部"),
+                           QStringLiteral("2001"));
+    out.sTexts[LineText::Handler] = QStringLiteral("张三丰");
+    ASSERT_EQ(post(1, out), code(PostResult::Done));
+    const auto idOf = [this](const char *table, const char *key, const char *nameColumn, const QString &name) {
+        return db->scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
+                              .arg(QString::fromUtf8(key), QString::fromUtf8(table), QString::fromUtf8(nameColumn)),
+                          {name})
+            .toLongLong();
+    };
+    const qint64 firm = idOf("客户信息表", "Cus_ID", "客户名称", QStringLiteral("甲公司"));
+    const qint64 branch = idOf("客户信息表", "Cus_ID", "客户名称", QStringLiteral("甲公司分部"));
+    const qint64 zhang = idOf("雇员信息表", "Emp_ID", "姓名", QStringLiteral("张三"));
+    const qint64 feng = idOf("雇员信息表", "Emp_ID", "姓名", QStringLiteral("张三丰"));
+    ASSERT_TRUE(firm > 0 && branch > 0 && zhang > 0 && feng > 0);
+
+    ASSERT_EQ(MergeItems(*db, ui, MergeKind::Customers, firm, {branch}).result, MergeOutcome::Merged);
+    ASSERT_EQ(MergeItems(*db, ui, MergeKind::Employees, zhang, {feng}).result, MergeOutcome::Merged);
+    EXPECT_EQ(rows(QStringLiteral("SELECT c.客户名称, e.姓名 FROM 出库记录表 r JOIN 客户信息表 c ON c.Cus_ID=r.Cus_ID "
+                                  "JOIN 雇员信息表 e ON e.Emp_ID=r.经办人ID UNION ALL "
+                                  "SELECT c.客户名称, e.姓名 FROM 入库记录表 r JOIN 客户信息表 c ON c.Cus_ID=r.Sup_ID "
+                                  "JOIN 雇员信息表 e ON e.Emp_ID=r.经办人ID")),
+              (QStringList{QStringLiteral("甲公司|张三"), QStringLiteral("甲公司|张三")}));
+
+    // The register rows read back whole, so the stock-out cancels: its 3 at 2 come back.
+    ASSERT_EQ(cancel(1), code(PostResult::Done)) << ui.lastMessage().toStdString();
+    EXPECT_EQ(positions(a), (QStringList{QStringLiteral("二|8"), QStringLiteral("一|16")}));
+    EXPECT_EQ(goods(a, "库存总额"), QStringLiteral("58"));
+    EXPECT_TRUE(invariantBreaks().isEmpty());
+}
+
+TEST_F(CheckScenario, AStockRowDeletedByHandIsFoundAndRepairedFromTheLayers)
+{
+    // The stock view's row of A01 in 二 deleted by hand: stock, layers and totals no longer agree.
+    Recordset stockRow(*db, QStringLiteral("SELECT * FROM 当前库存表 WHERE ID=? AND 货位=?"), {qlonglong(a), QStringLiteral("二")});
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(DeleteCurrentRecord(ui, stockRow, QString(), true));
+    ASSERT_EQ(positions(a), QStringList{QStringLiteral("一|12")});
+
+    EXPECT_EQ(verificationFindings(), (QStringList{QStringLiteral("1:A01"), QStringLiteral("5:A01")}));
+    const QList<VerifyRow> quantity = RunVerifyCheck(*db, QuantityDifference);
+    ASSERT_EQ(quantity.size(), 1);
+    EXPECT_EQ(quantity[0].figure.toString(), QStringLiteral("8"));
+    const QList<VerifyRow> average = RunVerifyCheck(*db, AveragePrice);
+    ASSERT_EQ(average.size(), 1);
+    EXPECT_EQ(average[0].average.toString(), QStringLiteral("2.5"));
+    EXPECT_EQ(average[0].figure.toString(), QStringLiteral("-1.6667"));
+
+    // The repair takes the 8 from the older layer (16), brings 库存总额 to 34 and the average to 34 / 12.
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    QString code = QStringLiteral(" A01 ");
+    EXPECT_EQ(VerifyGoods(*ctx, code, false), 1);
+    EXPECT_EQ(code, QStringLiteral("A01"));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对指定货品进行下列纠正:\n"
+                                               "\n步骤1:\t纠正库存数量表与入库序列表数量差额,差额为8."
+                                               "\n步骤2:\t纠正库存数量表与货品信息表总额差额,差额为-16."
+                                               "\n步骤3:\t纠正货品平均单价为库存总额/库存数量,差额为0.3333."));
+    EXPECT_EQ(layers(a), (QStringList{QStringLiteral("2|2|4|2024-01-01 08:00:00"), QStringLiteral("10|3|30|2024-02-01 08:00:00")}));
+    EXPECT_EQ(goods(a, "库存总额, 平均单价"), QStringLiteral("34|2.8333"));
+    EXPECT_TRUE(verificationFindings().isEmpty()) << verificationFindings().join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(invariantBreaks().isEmpty());
+}
+
+} // namespace
+} // namespace kv::test
