@@ -1,18 +1,26 @@
 #include "stockcheck/TaxRates.h"
 
-#include "platform/Currency.h"
 #include "platform/Database.h"
 #include "platform/DbError.h"
+#include "platform/TextUtil.h"
 #include "posting/PostDocument.h"
 
 #include <cmath>
+#include <limits>
+#include <stdexcept>
 
 namespace kv {
 
 long RateFromText(const QString &text)
 {
-    // nearbyint rounds in the default mode, to nearest with halves to the even neighbour.
-    return long(std::nearbyint(Currency::fromLeadingNumber(text).toDouble()));
+    // The number typed is rounded once, straight to a whole number: taking it to an amount's four
+    // decimals first would make 16.50001 the tie 16.5 and round it down. nearbyint rounds in the
+    // default mode, to nearest with halves to the even neighbour.
+    bool overflowed = false;
+    const double rate = std::nearbyint(leadingNumber(text, &overflowed));
+    if (overflowed || !(std::fabs(rate) <= double(std::numeric_limits<qint32>::max())))
+        throw std::overflow_error("溢出");
+    return long(rate);
 }
 
 int ReplaceTaxRates(Database &db, UserService &ui, const QString &profitViewSql, long rate)

@@ -226,9 +226,13 @@ TEST(TaxRateText, RoundsHalvesToTheEvenNeighbour)
 {
     const struct { const char *text; long rate; } cases[] = {
         {"17.5", 18}, {"16.5", 16}, {"170", 170}, {"13abc", 13}, {"abc", 0}, {" 2.5", 2}, {"0.49", 0},
+        // Rounded from the number as typed, not from it cut to four decimals first.
+        {"16.50001", 17}, {"-2.50001", -3}, {"1e2", 100},
     };
     for (const auto &c : cases)
         EXPECT_EQ(RateFromText(QString::fromUtf8(c.text)), c.rate) << c.text;
+    // A number no rate can be is refused, not cut to some other whole number.
+    EXPECT_THROW(RateFromText(QStringLiteral("1e300")), std::overflow_error);
 }
 
 } // namespace
