@@ -161,6 +161,51 @@ TEST_F(CheckScenario, LossesThatEmptyAPositionAndTheWholeGoodsItem)
     EXPECT_TRUE(invariantBreaks().isEmpty());
 }
 
+// The second saved query of the check cannot be made again (a table has taken its name), so every
+// operation that rebuilds the queries fails after it has already written: the index row, the lines,
+// the first query, State or the deletions of a discarded check must all be undone.
+TEST_F(CheckScenario, StartingOrEndingThatFailsHalfWayLeavesNoTrace)
+{
+    clock = at("2024-02-20 09:00:00");
+    ASSERT_TRUE(StartStockCheck(*ctx));
+    const int running = settings.CheckID;
+    count(a, QStringLiteral("一"), "9");
+    const auto state = [this] {
+        return rows(QStringLiteral("SELECT 'index', ID, 盘库日期, State FROM 盘库索引表 UNION ALL "
+                                   "SELECT 'line', ID, Date_ID, 实际数量 FROM 盘库记录表 UNION ALL "
+                                   "SELECT 'shown', COUNT(*), MIN(实际数量), NULL FROM 盘库登记表"))
+               + QStringList{GetSysValue(QStringLiteral("CheckMode"), QString(), *db, ui),
+                             GetSysValue(QStringLiteral("CheckID"), QString(), *db, ui),
+                             GetSysValue(QStringLiteral("CheckDate"), QString(), *db, ui)};
+    };
+    db->dropView(QStringLiteral("盘库盈亏表"));
+    db->exec(QStringLiteral("CREATE TABLE 盘库盈亏表 (ID INTEGER)"));
+    const QStringList before = state();
+    ASSERT_EQ(before.last(), QStringLiteral("2024-02-20 09:00:00"));
+
+    clock = at("2024-03-01 10:00:00");
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "kept" : "discarded");
+        ui.clear();
+        EXPECT_FALSE(EndStockCheck(*ctx, keep, byZhang()));
+        EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!在试图创建新的盘库记录时遇到未知错误."));
+        EXPECT_EQ(state(), before);
+        EXPECT_EQ(settings.CheckID, running);
+        EXPECT_TRUE(ui.prompts.isEmpty());
+    }
+
+    // A second check cannot start while the first runs; with the first ended by hand, the start
+    // fails at the same place and leaves the first as it was.
+    ASSERT_TRUE(SetSysValue(QStringLiteral("CheckMode"), QStringLiteral("0"), *db, ui));
+    const QStringList ended = state();
+    ui.clear();
+    EXPECT_FALSE(StartStockCheck(*ctx));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!创建过程中出现异常,新建盘库操作无法完成!"));
+    EXPECT_EQ(state(), ended);
+    EXPECT_EQ(settings.CheckID, running);
+    EXPECT_EQ(settings.CheckDate, at("2024-02-20 09:00:00"));
+}
+
 class PricedByHand : public CheckScenario
 {
 protected:
