@@ -231,6 +231,27 @@ TEST_F(StockCheckMenu, CancelUndoesTheStockWhileDeleteRemovesOnlyTheRow)
     EXPECT_FALSE(action(QStringLiteral("mnuCancel_0"))->isEnabled());
 }
 
+TEST_F(StockCheckMenu, DeletingTheLastRecordLeavesTheViewOnTheNewLastOne)
+{
+    DataSource *records = program->mainWindow()->Data(0);
+    ASSERT_EQ(records->recordCount(), 2);
+    records->setCurrentRow(1);
+    const QString last = records->value(QStringLiteral("货品编码")).toString();
+    const QString first = last == QStringLiteral("A01") ? QStringLiteral("B01") : QStringLiteral("A01");
+    ASSERT_TRUE(action(QStringLiteral("mnuCancel_2"))->isEnabled());
+
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_2")));
+    ASSERT_EQ(records->recordCount(), 1);
+    EXPECT_EQ(records->currentRow(), 0);
+    EXPECT_EQ(records->value(QStringLiteral("货品编码")).toString(), first);
+    EXPECT_EQ(rows(QStringLiteral("SELECT g.货品编码 FROM 入库记录表 r JOIN 货品信息表 g ON g.ID=r.ID")), QStringList{first});
+    // The stock of the deleted record stays; the commands follow the record now shown.
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 数量 FROM 库存数量表 ORDER BY 货品编码")), (QStringList{"A01|10", "B01|8"}));
+    EXPECT_TRUE(action(QStringLiteral("mnuCancel_0"))->isEnabled());
+    EXPECT_TRUE(action(QStringLiteral("mnuCancel_2"))->isEnabled());
+}
+
 TEST_F(StockCheckMenu, ModifyOpensTheEntryWindowInModifyModeOnlyWhileItIsOpen)
 {
     ASSERT_TRUE(action(QStringLiteral("mnuCancel_1"))->isEnabled());
