@@ -474,5 +474,42 @@ TEST_F(TaxRateMenu, RateEditModeMakesOnlyTheRateColumnEditable)
     EXPECT_EQ(modi->text(), QStringLiteral("修改记录税率(&G)"));
 }
 
+TEST_F(TaxRateMenu, ARateStillBeingTypedIsSavedWhenTheEditModeEnds)
+{
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_4")));
+    DataSource *records = program->mainWindow()->Data(0);
+    ASSERT_EQ(records->recordCount(), 3);
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuRateModi")));
+    ASSERT_TRUE(program->view.RateEditMode);
+    DataGrid *grid = program->mainWindow()->DBGrid(0);
+    ASSERT_EQ(grid->columnCaption(grid->currentColumn()), QStringLiteral("增值税率(‰)"));
+
+    // On every row of the view, the first and the last included: the rate is typed and the mode
+    // switched off with the cell editor still open.
+    for (const int row : {0, 2}) {
+        SCOPED_TRACE(row);
+        if (!program->view.RateEditMode) {
+            ui.answer(MsgAnswer::Yes);
+            ASSERT_TRUE(clickEntry(QStringLiteral("mnuRateModi")));
+        }
+        const QString rate = QString::number(100 + row);
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(row, grid->currentColumn()));
+        records->setCurrentRow(row);
+        QTest::keyClick(grid, rate.at(0).toLatin1());
+        auto *editor = grid->viewport()->findChild<QLineEdit *>();
+        ASSERT_TRUE(editor) << "no cell editor opened";
+        QTest::keyClicks(editor, rate.mid(1));
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuRateModi")));
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(program->view.RateEditMode);
+        EXPECT_EQ(records->currentRow(), row);
+        EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM 出库记录表 WHERE \"增值税率(‰)\"=%1").arg(rate)), QStringList{"1"});
+    }
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM 出库记录表 WHERE \"增值税率(‰)\"=170")), QStringList{"1"});
+}
+
 } // namespace
 } // namespace kv::test
