@@ -12,6 +12,7 @@
 #include "posting/PostingState.h"
 
 #include <exception>
+#include <optional>
 
 namespace kv {
 
@@ -129,16 +130,26 @@ DifferenceRun ProcessCheckDifferences(PostingContext &ctx, Recordset &lines, boo
             }
             mode.RalRecID = long(lines.integer(QStringLiteral("ID")));
 
-            Transaction t(ctx.db);
-            if (!LockSysRecord(ctx.db, ui)) {
-                t.rollback();
+            // Another workstation that holds the account set past the wait is met when the
+            // transaction begins: that is the writer lock not taken, as when the lock row is held.
+            std::optional<Transaction> t;
+            try {
+                t.emplace(ctx.db);
+            } catch (const DbError &e) {
+                if (e.number() != DbErr::RecordLocked)
+                    throw;
+                ui.message(e.message(), MsgIcon::Warning);
+            }
+            if (!t || !LockSysRecord(ctx.db, ui)) {
+                if (t)
+                    t->rollback();
                 ShowStatus(ui, QString(), false);
                 ui.message(QStringLiteral("试图共享锁定操作失败,请稍候在试!"), MsgIcon::Information);
                 return run;
             }
             const int r = PostProcessing(ctx, line.sTexts, line.sValues, exValues, QString());
             if (r != 0) {
-                t.rollback();
+                t->rollback();
                 ++run.failed;
                 if (run.failed % 10 == 0)
                     showCounts(ui, run.posted, run.failed);
@@ -148,7 +159,7 @@ DifferenceRun ProcessCheckDifferences(PostingContext &ctx, Recordset &lines, boo
                                         {mode.MoneyOffSet.toVariant(), qlonglong(mode.RalRecID)})
                     != 1)
                     throw DbError(DbErr::NoCurrentRecord, QStringLiteral("无当前记录。"));
-                t.commit();
+                t->commit();
                 ++run.posted;
                 if (run.posted % 10 == 0)
                     showCounts(ui, run.posted, run.failed);

@@ -206,6 +206,45 @@ TEST_F(CheckScenario, StartingOrEndingThatFailsHalfWayLeavesNoTrace)
     EXPECT_EQ(settings.CheckDate, at("2024-02-20 09:00:00"));
 }
 
+TEST_F(CheckScenario, ARunThatCannotTakeTheWriterLockSaysSoAndPostsNothing)
+{
+    settings.AutoUpdate = {false, false};
+    ASSERT_TRUE(StartStockCheck(*ctx));
+    count(a, QStringLiteral("一"), "9");
+    count(a, QStringLiteral("二"), "8");
+    count(b, QStringLiteral("一"), "4");
+    ASSERT_TRUE(EndStockCheck(*ctx, true));
+    const QStringList before = dump();
+
+    // Another workstation is in the middle of a posting; this one waits only briefly.
+    OpenOptions options;
+    options.password = kTestPassword;
+    std::unique_ptr<Database> other = Database::open(path, options);
+    other->beginTrans();
+    ASSERT_EQ(other->execAffected(QStringLiteral("UPDATE 系统信息表 SET No = No WHERE ID = 1")), 1);
+    options.lockWait = std::chrono::milliseconds(200);
+    std::unique_ptr<Database> mine = Database::open(path, options);
+    PostingContext here{*mine, settings, state, ui, [this] { return clock; }};
+
+    ui.clear();
+    ui.answerInput(QStringLiteral("9002"));
+    const DifferenceRun run = PostOpenDifferences(here, -1, byZhang());
+    EXPECT_EQ(run.posted, 0);
+    ASSERT_FALSE(ui.messages.isEmpty());
+    EXPECT_EQ(ui.messages.last().text, QStringLiteral("试图共享锁定操作失败,请稍候在试!"));
+    EXPECT_EQ(ui.messages.last().icon, MsgIcon::Information);
+    for (const auto &m : std::as_const(ui.messages))
+        EXPECT_NE(m.text, QStringLiteral("盘库盈亏处理过程中出现异常错误!详情请咨询软件供应商."));
+    other->rollback();
+    EXPECT_EQ(dump(), before);
+
+    // Once the other workstation is done, the same lines post.
+    ui.clear();
+    ui.answerInput(QStringLiteral("9002"));
+    EXPECT_EQ(PostOpenDifferences(here, -1, byZhang()).posted, 2);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 处理记录表")), QStringLiteral("2"));
+}
+
 class PricedByHand : public CheckScenario
 {
 protected:
