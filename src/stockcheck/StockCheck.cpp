@@ -12,6 +12,7 @@
 
 #include <QSqlQuery>
 #include <exception>
+#include <optional>
 
 namespace kv {
 
@@ -26,6 +27,26 @@ void rebuildQuery(Database &db, const QString &name, const QString &sql)
     if (db.viewExists(name))
         db.dropView(name);
     db.createView(name, sql, kCheckLineTable);
+}
+
+// Begins the transaction and takes the writer lock. Another workstation that holds the account set
+// past the wait is met when the transaction begins: that is the lock not taken as well, and its
+// message is shown as LockSysRecord shows its own. False, with no transaction open, without the lock.
+bool beginLocked(std::optional<Transaction> &t, Database &db, UserService &ui)
+{
+    try {
+        t.emplace(db);
+    } catch (const DbError &e) {
+        if (e.number() != DbErr::RecordLocked)
+            throw;
+        ui.message(e.message(), MsgIcon::Warning);
+        return false;
+    }
+    if (LockSysRecord(db, ui))
+        return true;
+    t->rollback();
+    t.reset();
+    return false;
 }
 
 } // namespace
@@ -98,17 +119,17 @@ bool StartStockCheck(PostingContext &ctx)
     const QDateTime oldDate = ctx.settings.CheckDate;
     bool started = false;
     try {
-        Transaction t(ctx.db);
-        if (LockSysRecord(ctx.db, ctx.ui)) {
+        std::optional<Transaction> t;
+        if (beginLocked(t, ctx.db, ctx.ui)) {
             // Another workstation may have started a check since this one read the settings.
             if (StockCheckRunning(ctx.db, ctx.ui)) {
-                t.rollback();
+                t->rollback();
                 ctx.ui.message(QStringLiteral("对不起!其他工作站已经开始盘库,新建盘库操作无法完成!"), MsgIcon::Information);
                 return false;
             }
             if (OpenStockCheck(ctx.db, ctx.settings, ctx.ui, 0, ctx.now()) == 0
                 && SetSysValue(kCheckMode, kRunningMode, ctx.db, ctx.ui)) {
-                t.commit();
+                t->commit();
                 started = true;
             }
         }
@@ -132,8 +153,8 @@ bool EndStockCheck(PostingContext &ctx, bool keep, const DifferenceRunHooks &hoo
         ctx.settings.CheckDate = oldDate;
     };
     try {
-        Transaction t(ctx.db);
-        if (!LockSysRecord(ctx.db, ctx.ui))
+        std::optional<Transaction> t;
+        if (!beginLocked(t, ctx.db, ctx.ui))
             throw DbError(DbErr::RecordLocked, QStringLiteral("对不起!试图锁定表时,遇到访问冲突.请稍候再试."));
         const qlonglong id = ctx.settings.CheckID;
         if (keep) {
@@ -147,7 +168,7 @@ bool EndStockCheck(PostingContext &ctx, bool keep, const DifferenceRunHooks &hoo
         }
         const int r = OpenStockCheck(ctx.db, ctx.settings, ctx.ui, ctx.settings.CheckID, ctx.now());
         if (r != 0) {
-            t.rollback();
+            t->rollback();
             restore();
             ctx.ui.message(r == 2 ? QStringLiteral("对不起!指定的盘库记录索引不存在!")
                                   : QStringLiteral("对不起!在试图创建新的盘库记录时遇到未知错误."),
@@ -156,7 +177,7 @@ bool EndStockCheck(PostingContext &ctx, bool keep, const DifferenceRunHooks &hoo
         }
         if (!SetSysValue(kCheckMode, QStringLiteral("0"), ctx.db, ctx.ui))
             throw DbError(DbErr::General, QStringLiteral("CheckMode"));
-        t.commit();
+        t->commit();
     } catch (const DbError &e) {
         restore();
         ctx.ui.message(e.message(), MsgIcon::Warning);

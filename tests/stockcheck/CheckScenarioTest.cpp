@@ -245,6 +245,45 @@ TEST_F(CheckScenario, ARunThatCannotTakeTheWriterLockSaysSoAndPostsNothing)
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 处理记录表")), QStringLiteral("2"));
 }
 
+TEST_F(CheckScenario, StartingOrEndingWhileAnotherWorkstationHoldsTheLockIsRefusedAsSuch)
+{
+    ASSERT_TRUE(StartStockCheck(*ctx));
+    const int running = settings.CheckID;
+    count(a, QStringLiteral("一"), "9");
+    count(a, QStringLiteral("二"), "8");
+    count(b, QStringLiteral("一"), "5");
+    const QStringList before = dump();
+
+    OpenOptions options;
+    options.password = kTestPassword;
+    std::unique_ptr<Database> other = Database::open(path, options);
+    other->beginTrans();
+    ASSERT_EQ(other->execAffected(QStringLiteral("UPDATE 系统信息表 SET No = No WHERE ID = 1")), 1);
+    options.lockWait = std::chrono::milliseconds(200);
+    std::unique_ptr<Database> mine = Database::open(path, options);
+    PostingContext here{*mine, settings, state, ui, [this] { return clock; }};
+
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "kept" : "discarded");
+        ui.clear();
+        EXPECT_FALSE(EndStockCheck(here, keep, byZhang()));
+        ASSERT_FALSE(ui.messages.isEmpty());
+        EXPECT_EQ(ui.messages.last().text, QStringLiteral("对不起!试图锁定表时,遇到访问冲突.请稍候再试."));
+        EXPECT_EQ(ui.messages.last().icon, MsgIcon::Warning);
+        EXPECT_EQ(settings.CheckID, running);
+    }
+    // Starting is refused the same way, after the database's own message.
+    ui.clear();
+    EXPECT_FALSE(StartStockCheck(here));
+    ASSERT_EQ(ui.messages.size(), 2);
+    EXPECT_EQ(ui.messages[0].icon, MsgIcon::Warning);
+    EXPECT_EQ(ui.messages[1].text, QStringLiteral("对不起!创建过程中出现异常,新建盘库操作无法完成!"));
+    EXPECT_EQ(settings.CheckID, running);
+    other->rollback();
+    EXPECT_EQ(dump(), before);
+    EXPECT_EQ(GetSysValue(QStringLiteral("CheckMode"), QString(), *db, ui), QStringLiteral("6"));
+}
+
 class PricedByHand : public CheckScenario
 {
 protected:
