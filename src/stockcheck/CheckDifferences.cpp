@@ -1,5 +1,7 @@
 #include "stockcheck/CheckDifferences.h"
 
+#include "stockcheck/StockCheck.h"
+
 #include "core/SchemaHelpers.h"
 #include "core/StatusLine.h"
 #include "platform/Database.h"
@@ -130,19 +132,8 @@ DifferenceRun ProcessCheckDifferences(PostingContext &ctx, Recordset &lines, boo
             }
             mode.RalRecID = long(lines.integer(QStringLiteral("ID")));
 
-            // Another workstation that holds the account set past the wait is met when the
-            // transaction begins: that is the writer lock not taken, as when the lock row is held.
             std::optional<Transaction> t;
-            try {
-                t.emplace(ctx.db);
-            } catch (const DbError &e) {
-                if (e.number() != DbErr::RecordLocked)
-                    throw;
-                ui.message(e.message(), MsgIcon::Warning);
-            }
-            if (!t || !LockSysRecord(ctx.db, ui)) {
-                if (t)
-                    t->rollback();
+            if (!BeginLocked(t, ctx.db, ui)) {
                 ShowStatus(ui, QString(), false);
                 ui.message(QStringLiteral("试图共享锁定操作失败,请稍候在试!"), MsgIcon::Information);
                 return run;

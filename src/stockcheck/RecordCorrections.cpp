@@ -1,5 +1,7 @@
 #include "stockcheck/RecordCorrections.h"
 
+#include "stockcheck/StockCheck.h"
+
 #include "core/GoodsTable.h"
 #include "platform/Database.h"
 #include "platform/DbError.h"
@@ -73,14 +75,14 @@ bool ClearGoodsStock(PostingContext &ctx, long &goodsId, QString &goodsCode)
                            MsgIcon::Warning, MsgButtons::YesNo, MsgAnswer::Yes)
             != MsgAnswer::Yes)
             return true;
-        Transaction t(ctx.db);
-        if (!LockSysRecord(ctx.db, ctx.ui))
+        std::optional<Transaction> t;
+        if (!BeginLocked(t, ctx.db, ctx.ui))
             throw DbError(1004, QStringLiteral("TransAction Lock Failed!"));
         const QVariantList id{qlonglong(goodsId)};
         ctx.db.exec(QStringLiteral("DELETE FROM 当前库存表 WHERE ID=?"), id);
         ctx.db.exec(QStringLiteral("DELETE FROM 库存序列表 WHERE ID=?"), id);
         ctx.db.exec(QStringLiteral("UPDATE 货品信息表 SET 库存总额=0, 平均单价=0 WHERE ID=?"), id);
-        t.commit();
+        t->commit();
         return true;
     } catch (const std::exception &e) {
         ctx.ui.message(errorText(e), MsgIcon::Warning);

@@ -29,10 +29,9 @@ void rebuildQuery(Database &db, const QString &name, const QString &sql)
     db.createView(name, sql, kCheckLineTable);
 }
 
-// Begins the transaction and takes the writer lock. Another workstation that holds the account set
-// past the wait is met when the transaction begins: that is the lock not taken as well, and its
-// message is shown as LockSysRecord shows its own. False, with no transaction open, without the lock.
-bool beginLocked(std::optional<Transaction> &t, Database &db, UserService &ui)
+} // namespace
+
+bool BeginLocked(std::optional<Transaction> &t, Database &db, UserService &ui)
 {
     try {
         t.emplace(db);
@@ -48,8 +47,6 @@ bool beginLocked(std::optional<Transaction> &t, Database &db, UserService &ui)
     t.reset();
     return false;
 }
-
-} // namespace
 
 QString CheckLinesQuerySql(long checkId)
 {
@@ -120,7 +117,7 @@ bool StartStockCheck(PostingContext &ctx)
     bool started = false;
     try {
         std::optional<Transaction> t;
-        if (beginLocked(t, ctx.db, ctx.ui)) {
+        if (BeginLocked(t, ctx.db, ctx.ui)) {
             // Another workstation may have started a check since this one read the settings.
             if (StockCheckRunning(ctx.db, ctx.ui)) {
                 t->rollback();
@@ -154,7 +151,7 @@ bool EndStockCheck(PostingContext &ctx, bool keep, const DifferenceRunHooks &hoo
     };
     try {
         std::optional<Transaction> t;
-        if (!beginLocked(t, ctx.db, ctx.ui))
+        if (!BeginLocked(t, ctx.db, ctx.ui))
             throw DbError(DbErr::RecordLocked, QStringLiteral("对不起!试图锁定表时,遇到访问冲突.请稍候再试."));
         const qlonglong id = ctx.settings.CheckID;
         if (keep) {

@@ -7,8 +7,11 @@
 // CheckDate share it between workstations.
 #include "stockcheck/CheckDifferences.h"
 
+#include "platform/Database.h"
+
 #include <QDateTime>
 #include <QString>
+#include <optional>
 
 namespace kv {
 
@@ -21,6 +24,11 @@ inline const QString kCheckIndexTable = QStringLiteral("盘库索引表");
 inline const QString kCheckLineTable = QStringLiteral("盘库记录表");
 inline const QString kCheckLinesQuery = QStringLiteral("盘库登记表");
 inline const QString kCheckDifferencesQuery = QStringLiteral("盘库盈亏表");
+
+// Begins a transaction in `t` and takes the writer lock. Another workstation that holds the account
+// set past the wait is met when the transaction begins: that is the lock not taken as well, and its
+// message is shown as LockSysRecord shows its own. False, with no transaction open, without the lock.
+bool BeginLocked(std::optional<Transaction> &t, Database &db, UserService &ui);
 
 // The SELECTs of the two saved queries for a check.
 QString CheckLinesQuerySql(long checkId);

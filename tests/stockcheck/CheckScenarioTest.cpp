@@ -284,6 +284,33 @@ TEST_F(CheckScenario, StartingOrEndingWhileAnotherWorkstationHoldsTheLockIsRefus
     EXPECT_EQ(GetSysValue(QStringLiteral("CheckMode"), QString(), *db, ui), QStringLiteral("6"));
 }
 
+TEST_F(CheckScenario, ClearingAGoodsItemWhileAnotherWorkstationHoldsTheLockChangesNothing)
+{
+    const QStringList before = dump();
+    OpenOptions options;
+    options.password = kTestPassword;
+    std::unique_ptr<Database> other = Database::open(path, options);
+    other->beginTrans();
+    ASSERT_EQ(other->execAffected(QStringLiteral("UPDATE 系统信息表 SET No = No WHERE ID = 1")), 1);
+    options.lockWait = std::chrono::milliseconds(200);
+    std::unique_ptr<Database> mine = Database::open(path, options);
+    PostingContext here{*mine, settings, state, ui, [this] { return clock; }};
+
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    long id = a;
+    QString code;
+    EXPECT_FALSE(ClearGoodsStock(here, id, code));
+    EXPECT_EQ(code, QStringLiteral("A01"));
+    // The question, the database's message, then the failure.
+    ASSERT_EQ(ui.messages.size(), 3);
+    EXPECT_EQ(ui.messages[1].icon, MsgIcon::Warning);
+    EXPECT_EQ(ui.messages[2].text, QStringLiteral("TransAction Lock Failed!"));
+    EXPECT_EQ(ui.messages[2].icon, MsgIcon::Warning);
+    other->rollback();
+    EXPECT_EQ(dump(), before);
+}
+
 class PricedByHand : public CheckScenario
 {
 protected:
