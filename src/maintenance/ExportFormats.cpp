@@ -618,7 +618,8 @@ ExportRows exportRowsOf(const Recordset &records)
             col.kind = ExportColumn::Date;
             col.width = 19;
         } else {
-            col.width = s.width;
+            // Numbers among the texts are written as text too, and need their room.
+            col.width = std::max(s.width, s.digits + (s.decimals > 0 ? s.decimals + 1 : 0));
         }
     }
     rows.read = [data](int row, QVector<QVariant> &values) { values = data->at(row); };

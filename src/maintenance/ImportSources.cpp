@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringDecoder>
@@ -512,6 +513,99 @@ private:
     QStringList m_tables;
 };
 
+// --- SQLite databases of other programs (and the program's own export) ---
+
+// One read-only connection, let go when the source and every reader of its rows are gone.
+struct SqliteConnection
+{
+    QString name;
+    ~SqliteConnection()
+    {
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+    }
+    QSqlDatabase db() const { return QSqlDatabase::database(name, false); }
+};
+
+QSqlQuery runOn(const SqliteConnection &connection, const QString &sql)
+{
+    QSqlQuery q(connection.db());
+    q.setForwardOnly(true);
+    if (!q.exec(sql))
+        throw DbError(DbErr::Damaged, q.lastError().text());
+    return q;
+}
+
+class SqliteRows : public ImportRows
+{
+public:
+    SqliteRows(std::shared_ptr<SqliteConnection> connection, const QString &table, int columns)
+        : m_connection(std::move(connection)), m_columns(columns)
+    {
+        QSqlQuery counted = runOn(*m_connection, QStringLiteral("SELECT COUNT(*) FROM %1").arg(detail::quoteId(table)));
+        m_count = counted.next() ? counted.value(0).toInt() : 0;
+        m_query = runOn(*m_connection, QStringLiteral("SELECT * FROM %1").arg(detail::quoteId(table)));
+    }
+    int count() const override { return m_count; }
+    bool next(QVector<QVariant> &values) override
+    {
+        if (!m_query.next()) {
+            if (m_query.lastError().isValid())
+                throw DbError(DbErr::Damaged, m_query.lastError().text());
+            return false;
+        }
+        values.resize(m_columns);
+        for (int i = 0; i < m_columns; ++i)
+            values[i] = m_query.value(i);
+        return true;
+    }
+
+private:
+    std::shared_ptr<SqliteConnection> m_connection;   // outlives the query below
+    QSqlQuery m_query;
+    int m_columns = 0, m_count = 0;
+};
+
+class SqliteFileSource : public ImportSource
+{
+public:
+    explicit SqliteFileSource(const QString &file) : m_file(file), m_connection(std::make_shared<SqliteConnection>())
+    {
+        static QAtomicInt counter;
+        m_connection->name = QStringLiteral("kv_import_%1").arg(counter.fetchAndAddRelaxed(1));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection->name);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!db.open())
+            throw DbError(1000, unreadableText());
+        QSqlQuery q = runOn(*m_connection, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                                          "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"));
+        while (q.next())
+            m_tables << q.value(0).toString();
+    }
+    QString name() const override { return m_file; }
+    QStringList tables() const override { return m_tables; }
+    QStringList fields(int table) const override
+    {
+        QStringList names;
+        if (table < 0 || table >= m_tables.size())
+            return names;
+        QSqlQuery q = runOn(*m_connection, QStringLiteral("PRAGMA table_info(%1)").arg(detail::quoteId(m_tables[table])));
+        while (q.next())
+            names << q.value(1).toString();
+        return names;
+    }
+    std::unique_ptr<ImportRows> rows(int table) const override
+    {
+        return std::make_unique<SqliteRows>(m_connection, m_tables.value(table), int(fields(table).size()));
+    }
+
+private:
+    QString m_file;
+    std::shared_ptr<SqliteConnection> m_connection;
+    QStringList m_tables;
+};
+
 QByteArray head(const QString &path, int size)
 {
     QFile f(path);
@@ -553,7 +647,14 @@ std::unique_ptr<ImportSource> OpenExternalSource(const QString &path, const QStr
         OpenOptions options;
         options.password = password;
         options.readOnly = true;
-        return AccountSetSource(Database::open(path, options));
+        try {
+            return AccountSetSource(Database::open(path, options));
+        } catch (const DbError &e) {
+            // An SQLite database that is no account set: another program's, or one the export wrote.
+            if (e.number() != DbErr::NotADatabase)
+                throw;
+        }
+        return std::make_unique<SqliteFileSource>(path);
     }
     if (magic.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")))
         return std::make_unique<XlsSource>(path);

@@ -1,0 +1,255 @@
+// Data exported to a format the import reads comes back unchanged; an import of a file with bad rows
+// lands its good rows and lists every bad one; a run that fails part-way leaves the set as it was.
+#include "ImportFixture.h"
+
+#include "maintenance/DataExport.h"
+#include "maintenance/ExportFormats.h"
+#include "platform/Database.h"
+#include "platform/DbError.h"
+#include "platform/Recordset.h"
+
+#include <QDir>
+
+namespace kv::test {
+namespace {
+
+class RoundTripTest : public ImportFixture
+{
+protected:
+    void SetUp() override
+    {
+        ImportFixture::SetUp();
+        // Amounts with cents, Chinese text, empty texts, amounts and dates; a date without a time, which
+        // every format holds.
+        db->exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号, 单位, 入库单价, 出库单价, 访问时间) VALUES "
+                                "('C03', '文具', '英雄牌钢笔', NULL, '支', 12.35, 0.05, '2024-01-05 00:00:00'), "
+                                "('D04', '五金', '不锈钢汤勺', 'S-4', NULL, 1999.99, 2345.6, NULL), "
+                                "('E05', NULL, '负数测试', 'N-1', '个', 0, -7.25, '1998-12-31 00:00:00')"));
+    }
+    QString goodsSql() const
+    {
+        return QStringLiteral("SELECT 货品编码, 类别, 名称, 型号, 单位, 入库单价, 出库单价, 访问时间 FROM 货品信息表");
+    }
+    // Every exported row as text, in code order.
+    QStringList snapshot()
+    {
+        QStringList rows;
+        QSqlQuery q = db->exec(goodsSql() + QStringLiteral(" ORDER BY 货品编码"));
+        while (q.next()) {
+            QStringList values;
+            for (int c = 0; c < 8; ++c)
+                values << (q.value(c).isNull() ? QStringLiteral("<null>") : q.value(c).toString());
+            rows << values.join(QLatin1Char('|'));
+        }
+        return rows;
+    }
+    ExportOutcome exportGoods(const QString &connect, const QString &chosen)
+    {
+        Recordset rs(*db, goodsSql());
+        ExportEnvironment e{ui, path, {}, {}, {}};
+        e.chooseFile = [chosen](const QString &, const ExportTarget &) { return chosen; };
+        return RunDataExport(e, connect, 32, &rs, QStringLiteral("货品"));
+    }
+};
+
+TEST_F(RoundTripTest, ExportedGoodsImportBackUnchanged)
+{
+    const QStringList before = snapshot();
+    ASSERT_EQ(before.size(), 5);
+    const struct
+    {
+        const char *connect;
+        const char *chosen;   // the file chosen in the dialog
+        const char *opened;   // the file the import opens
+    } cases[] = {
+        {"Dbase III;", "dbf/x.dbf", "dbf/货品.dbf"},
+        {"FoxPro 2.6;", "fox/x.dbf", "fox/货品.dbf"},
+        {"Microsoft Access;", "goods.db", "goods.db"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.connect);
+        QDir().mkpath(dir.filePath(QString::fromUtf8(c.chosen)).section(QLatin1Char('/'), 0, -2));
+        ASSERT_EQ(exportGoods(QString::fromLatin1(c.connect), dir.filePath(QString::fromUtf8(c.chosen))), ExportOutcome::Done)
+            << ui.lastMessage().toStdString();
+        db->exec(QStringLiteral("DELETE FROM 货品信息表"));
+        std::unique_ptr<ImportSource> source;
+        try {
+            source = OpenExternalSource(dir.filePath(QString::fromUtf8(c.opened)));
+        } catch (const DbError &e) {
+            ADD_FAILURE() << "the exported file cannot be imported: " << e.message().toStdString();
+            db->exec(QStringLiteral("DELETE FROM 货品信息表"));
+            continue;
+        }
+        const int table = source->tables().indexOf(QStringLiteral("货品"));
+        ASSERT_GE(table, 0) << source->tables().join(QLatin1Char(',')).toStdString();
+        ImportTableMap map = mapByName(QStringLiteral("货品信息表"), source->fields(table));
+        auto rows = source->rows(table);
+        const ImportSummary s = run(map, *rows);
+        EXPECT_EQ(s.result, 1) << s.errors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(s.added, 5);
+        EXPECT_EQ(snapshot(), before);
+        rows.reset();
+        source.reset();
+    }
+}
+
+// A column whose rows hold numbers and texts is written as text wide enough for every value.
+TEST_F(RoundTripTest, DbfTextColumnsHoldTheirNumbersWhole)
+{
+    Recordset rs(*db, QStringLiteral("SELECT 货品编码, CASE WHEN 货品编码 = 'A01' THEN 单位 ELSE 出库单价 END AS 说明 "
+                                     "FROM 货品信息表 WHERE 货品编码 IN ('A01', 'D04') ORDER BY 货品编码"));
+    ExportEnvironment e{ui, path, {}, {}, {}};
+    QDir().mkpath(dir.filePath(QStringLiteral("mixed")));
+    e.chooseFile = [this](const QString &, const ExportTarget &) { return dir.filePath(QStringLiteral("mixed/x.dbf")); };
+    ASSERT_EQ(RunDataExport(e, QStringLiteral("Dbase IV;"), 0, &rs, QStringLiteral("说明")), ExportOutcome::Done);
+    QStringList fields;
+    auto rows = OpenDbfRows(dir.filePath(QStringLiteral("mixed/说明.dbf")), &fields);
+    EXPECT_EQ(fields, (QStringList{QStringLiteral("货品编码"), QStringLiteral("说明")}));
+    QVector<QVariant> v;
+    ASSERT_TRUE(rows->next(v));
+    EXPECT_EQ(v.value(1).toString(), QStringLiteral("台"));
+    ASSERT_TRUE(rows->next(v));
+    EXPECT_EQ(v.value(1).toString(), QStringLiteral("2345.6"));
+}
+
+
+// One file with a row of each kind of fault between good rows, under each error option.
+struct BadRowsCase
+{
+    int errAction;
+    int result, rows, added;
+    QStringList errorRows;   // the row number of each listed error, in order
+    qint64 goodsAfter;
+};
+
+class BadRowsTest : public ImportFixture, public ::testing::WithParamInterface<BadRowsCase>
+{
+};
+
+TEST_P(BadRowsTest, GoodRowsLandAndEveryBadRowIsListed)
+{
+    const BadRowsCase c = GetParam();
+    const QString file = dir.filePath(QStringLiteral("bad.dbf"));
+    const auto s = [](const char *text) { return QString::fromUtf8(text); };
+    writeDbf(file,
+             {{s("货品编码"), 'C', 10}, {s("名称"), 'C', 20}, {s("类别"), 'C', 10}, {s("单位"), 'C', 20},
+              {s("入库单价"), 'C', 10}, {s("访问时间"), 'C', 20}, {s("Complex"), 'C', 6}},
+             {{s("X01"), s("打印机"), s("办公"), s("台"), s("12.35"), s("2024-01-05"), s("False")},
+              {s("X02"), s("复印机"), s("办公"), s("台"), s("十二元"), s(""), s("")},          // not a number
+              {s("X03"), s("扫描仪"), s("办公"), s("台"), s("100"), s("2024-13-45"), s("")},  // not a date
+              {s("A01"), s("电视机"), s("电器"), s("台"), s("1"), s(""), s("")},             // the set has A01
+              {s("X05"), s("投影仪"), s("办公"), s("一二三四五六"), s("1"), s(""), s("")},    // 12 bytes in 10
+              {s("X06"), s("复印纸"), s(""), s(""), s("5.5"), s(""), s("")},                  // empty values
+              {s("X01"), s("墨盒"), s("办公"), s("个"), s("1"), s(""), s("")},               // X01 again
+              {s("X08"), s("订书机"), s("办公"), s("个"), s("1"), s(""), s("maybe")}});       // not a Boolean
+    auto source = OpenExternalSource(file);
+    ImportTableMap map = mapByName(QStringLiteral("货品信息表"), source->fields(0));
+    auto rows = source->rows(0);
+    const ImportSummary sum = run(map, *rows, ImportOptions{c.errAction, 0, true});
+    EXPECT_EQ(sum.result, c.result);
+    EXPECT_EQ(sum.rows, c.rows);
+    EXPECT_EQ(sum.added, c.added);
+    QStringList errorRows;
+    for (const QString &e : sum.errors)
+        errorRows << e.section(QLatin1Char('\t'), 0, 0);
+    EXPECT_EQ(errorRows, c.errorRows) << sum.errors.join(QLatin1Char('\n')).toStdString();
+    for (const QString &e : sum.errors)
+        EXPECT_EQ(e.count(QLatin1Char('\t')), 2) << e.toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 货品信息表")), c.goodsAfter);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 货品信息表 WHERE 货品编码 IN ('X02','X03','X05','X08')")), 0)
+        << "no bad row is written, not even in part";
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT 名称 FROM 货品信息表 WHERE 货品编码='A01'")).toString(), QStringLiteral("电视机"));
+    EXPECT_EQ(db->transactionDepth(), 0);
+    if (c.result == 1) {
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT 入库单价 FROM 货品信息表 WHERE 货品编码='X01'")).toDouble(), 12.35);
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT 名称 FROM 货品信息表 WHERE 货品编码='X01'")).toString(), QStringLiteral("打印机"));
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT 访问时间 FROM 货品信息表 WHERE 货品编码='X01'")).toString(),
+                  QStringLiteral("2024-01-05 00:00:00"));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 货品信息表 WHERE 货品编码='X06' AND 类别 IS NULL AND 单位 IS NULL "
+                                       "AND 入库单价 = 5.5")),
+                  1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachErrorOption, BadRowsTest,
+    ::testing::Values(BadRowsCase{0, 0, 2, 1, {QStringLiteral("2")}, 2},
+                      BadRowsCase{1, 0, 8, 2,
+                                  {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
+                                   QStringLiteral("7"), QStringLiteral("8")},
+                                  2},
+                      BadRowsCase{2, 1, 8, 2,
+                                  {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
+                                   QStringLiteral("7"), QStringLiteral("8")},
+                                  4}));
+
+// Rows of goods that a source hands over, failing at one row (0: none) as a damaged file does.
+class GoodsRows : public ImportRows
+{
+public:
+    GoodsRows(int rows, int failAt) : m_rows(rows), m_failAt(failAt) {}
+    int count() const override { return m_rows; }
+    bool next(QVector<QVariant> &values) override
+    {
+        if (m_row == m_rows)
+            return false;
+        if (++m_row == m_failAt)
+            throw DbError(DbErr::Damaged, QStringLiteral("dBASE 表的第 %1 条记录无法读取.").arg(m_row));
+        values = {QStringLiteral("G%1").arg(m_row), QStringLiteral("名称%1").arg(m_row), QStringLiteral("%1.25").arg(m_row)};
+        return true;
+    }
+
+private:
+    int m_rows, m_failAt, m_row = 0;
+};
+
+TEST_F(ImportFixture, ARunThatFailsPartWayLeavesTheSetAsItWas)
+{
+    const qint64 before = count(QStringLiteral("SELECT COUNT(*) FROM 货品信息表"));
+    ImportTableMap map = mapByName(QStringLiteral("货品信息表"),
+                                   {QStringLiteral("货品编码"), QStringLiteral("名称"), QStringLiteral("入库单价")});
+    GoodsRows rows(60, 45);
+    const ImportSummary s = run(map, rows, ImportOptions{2, 0, true});
+    EXPECT_EQ(s.result, 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 货品信息表")), before) << "the 44 rows read are rolled back";
+    ASSERT_GE(ui.messages.size(), 2);
+    EXPECT_EQ(ui.messages[ui.messages.size() - 2].text,
+              QStringLiteral("dBASE 表的第 45 条记录无法读取.\r\n\r\n[错误:%1]").arg(DbErr::Damaged));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!数据导入失败!"));
+    EXPECT_EQ(db->transactionDepth(), 0);
+    // The lock is let go: the next run writes.
+    GoodsRows more(10, 5);
+    ImportTableMap again = mapByName(QStringLiteral("货品信息表"),
+                                     {QStringLiteral("货品编码"), QStringLiteral("名称"), QStringLiteral("入库单价")});
+    EXPECT_EQ(run(again, more, ImportOptions{2, 0, true}).result, 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 货品信息表")), before);
+}
+
+// A stop asked for during a run is seen at the twentieth row; answering Yes keeps nothing, No goes on.
+TEST_F(ImportFixture, AStopAnsweredYesKeepsNothingAndNoGoesOn)
+{
+    const qint64 before = count(QStringLiteral("SELECT COUNT(*) FROM 货品信息表"));
+    for (const bool stop : {true, false}) {
+        SCOPED_TRACE(stop ? "stop" : "go on");
+        db->exec(QStringLiteral("DELETE FROM 货品信息表 WHERE 货品编码 LIKE 'G%'"));
+        ui.clear();
+        ImportTableMap map = mapByName(QStringLiteral("货品信息表"),
+                                       {QStringLiteral("货品编码"), QStringLiteral("名称"), QStringLiteral("入库单价")});
+        GoodsRows rows(50, 0);
+        int asked = 0;
+        ImportRequest request{*db, ui, settings, map.table, map.fields, map.uniqueKeys, rows, ImportOptions{2, 0, true},
+                              false, {}, {}};
+        request.hooks.stopRequested = [&] { return ++asked == 1; };
+        ui.answer(stop ? MsgAnswer::Yes : MsgAnswer::No);
+        const ImportSummary s = ImportTable(request);
+        EXPECT_EQ(s.result, stop ? 0 : 1);
+        ASSERT_FALSE(ui.messages.isEmpty());
+        EXPECT_EQ(ui.messages[0].text, QStringLiteral("处理过程被用户中断!确实要终止吗?"));
+        EXPECT_EQ(asked, stop ? 1 : 2) << "asked every twenty rows";
+        EXPECT_EQ(s.rows, stop ? 20 : 50);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 货品信息表")), before + (stop ? 0 : 50));
+    }
+}
+
+} // namespace
+} // namespace kv::test
