@@ -586,8 +586,8 @@ ImportSummary ImportTable(ImportRequest &req)
                     if (state == 1 && !req.accumulate.isEmpty() && !added)
                         continue;   // an accumulating update touches only the added columns
                     const QVariant v = f.Relation.Enabled ? QVariant(f.Relation.ResolvedKey) : values[i];
-                    if (v.isNull() && isNumberType(f.FieldType))
-                        continue;   // an empty number keeps the column's default
+                    if (v.isNull() && (isNumberType(f.FieldType) || isDateType(f.FieldType)))
+                        continue;   // an empty number or date keeps the column's default, or the stored value
                     columns << quoteId(writeColumn[i]);
                     params << toDbValue(v);
                 }

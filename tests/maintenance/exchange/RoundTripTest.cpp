@@ -251,5 +251,30 @@ TEST_F(ImportFixture, AStopAnsweredYesKeepsNothingAndNoGoesOn)
     }
 }
 
+// An update through the whole key writes what the row holds and keeps a stored date the row leaves
+// empty (an empty text is no date to store).
+TEST_F(ImportFixture, AnUpdateKeepsTheStoredDateOfAnEmptyValue)
+{
+    db->exec(QStringLiteral("UPDATE 货品信息表 SET 入库单价 = 1999.5, 访问时间 = '2023-06-01 08:00:00' WHERE 货品编码 = 'A01'"));
+    const QString file = dir.filePath(QStringLiteral("update.dbf"));
+    writeDbf(file,
+             {{QStringLiteral("货品编码"), 'C', 10}, {QStringLiteral("类别"), 'C', 10}, {QStringLiteral("名称"), 'C', 20},
+              {QStringLiteral("型号"), 'C', 10}, {QStringLiteral("单位"), 'C', 4}, {QStringLiteral("入库单价"), 'N', 10, 2},
+              {QStringLiteral("访问时间"), 'D', 8}},
+             {{QStringLiteral("A01"), QStringLiteral("电器"), QStringLiteral("电视机"), QStringLiteral("T-1"), QStringLiteral("部"),
+               QStringLiteral("2100.25"), QString()}});
+    auto source = OpenExternalSource(file);
+    ImportTableMap map = mapByName(QStringLiteral("货品信息表"), source->fields(0));
+    auto rows = source->rows(0);
+    const ImportSummary s = run(map, *rows, ImportOptions{1, 2, true});
+    EXPECT_EQ(s.result, 1) << s.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(s.updated, 1);
+    const auto stored = db->firstRow(QStringLiteral("SELECT 单位, 入库单价, 访问时间 FROM 货品信息表 WHERE 货品编码 = 'A01'"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->value(0).toString(), QStringLiteral("部"));
+    EXPECT_EQ(stored->value(1).toDouble(), 2100.25);
+    EXPECT_EQ(stored->value(2).toString(), QStringLiteral("2023-06-01 08:00:00"));
+}
+
 } // namespace
 } // namespace kv::test
