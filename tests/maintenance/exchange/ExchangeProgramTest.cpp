@@ -8,6 +8,9 @@
 #include "core/RegistrySettings.h"
 #include "core/RuledLines.h"
 #include "core/SystemPasswords.h"
+#include "platform/Recordset.h"
+#include "maintenance/DataExport.h"
+#include "maintenance/ExportFormats.h"
 #include "maintenance/frmErrors.h"
 #include "maintenance/frmImpOptions.h"
 #include "maintenance/frmImports.h"
@@ -129,6 +132,44 @@ TEST_F(ExchangeProgram, ImportWindowImportsATableOfAnAccessDatabase)
     });
     click(QStringLiteral("mnuFileImport"));
     EXPECT_TRUE(filters.join(QLatin1Char('|')).contains(QStringLiteral("*.mdb"))) << filters.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(sourceTables, QStringList{QStringLiteral("职员")});
+    EXPECT_TRUE(ui.messages.last().text.startsWith(QStringLiteral("恭喜!数据导入成功!\r\n新增记录:\t2")))
+        << ui.lastMessage().toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 雇员信息表 WHERE 姓名 IN ('欧阳明','司马青')")).toInt(), 2);
+}
+
+// What the Access export commands write is offered by the import window's file dialog and imported.
+TEST_F(ExchangeProgram, ImportWindowImportsWhatTheAccessExportWrote)
+{
+    const QString file = folder.filePath(QStringLiteral("staff.db"));
+    {
+        Recordset staff(db(), QStringLiteral("SELECT '欧阳明' AS 姓名, 1 AS 编号 UNION ALL SELECT '司马青', 2"));
+        ExportEnvironment e{ui, db().path(), {}, {}, {}};
+        e.chooseFile = [file](const QString &, const ExportTarget &) { return file; };
+        ASSERT_EQ(RunDataExport(e, QStringLiteral("Microsoft Access;"), 32, &staff, QStringLiteral("职员")), ExportOutcome::Done);
+    }
+    QStringList filters, sourceTables;
+    whenModal<frmImports>([&](frmImports &w) {
+        auto *target = w.findChild<QComboBox *>(QStringLiteral("cboTarget"));
+        target->setCurrentIndex(target->findText(QStringLiteral("雇员信息表")));
+        whenModal<QFileDialog>([&](QFileDialog &d) {
+            filters = d.nameFilters();
+            d.selectFile(file);
+            QMetaObject::invokeMethod(&d, "accept");
+        });
+        QTest::mouseClick(button(w, QStringLiteral("cmdCmd_0")), Qt::LeftButton);
+        auto *tables = w.findChild<QComboBox *>(QStringLiteral("cboSource"));
+        for (int i = 0; i < tables->count(); ++i)
+            sourceTables << tables->itemText(i);
+        auto *targets = w.findChild<QListWidget *>(QStringLiteral("lstTarget"));
+        auto *sources = w.findChild<QListWidget *>(QStringLiteral("lstSource"));
+        targets->setCurrentRow(0);   // 姓名: the source field of that name becomes current
+        QTest::keyClick(sources, Qt::Key_Space);
+        QTest::mouseClick(button(w, QStringLiteral("cmdCmd_3")), Qt::LeftButton);
+        QTest::mouseClick(button(w, QStringLiteral("cmdCmd_5")), Qt::LeftButton);
+    });
+    click(QStringLiteral("mnuFileImport"));
+    EXPECT_TRUE(filters.join(QLatin1Char('|')).contains(QStringLiteral("*.db"))) << filters.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(sourceTables, QStringList{QStringLiteral("职员")});
     EXPECT_TRUE(ui.messages.last().text.startsWith(QStringLiteral("恭喜!数据导入成功!\r\n新增记录:\t2")))
         << ui.lastMessage().toStdString();
