@@ -355,8 +355,20 @@ ImportSummary ImportTable(ImportRequest &req)
             if (isNumberType(f.FieldType)) {
                 if (text.trimmed().isEmpty())
                     return QVariant();   // the column keeps its default
-                if (const auto n = wholeNumber(text))
-                    return QVariant(*n);
+                if (const auto n = wholeNumber(text)) {
+                    // Byte, Integer and Long hold whole numbers: a fraction is rounded half to even,
+                    // as the old engine converted it; a number beyond the range is refused.
+                    const int t = f.FieldType;
+                    if (t < 2 || t > 4)
+                        return QVariant(*n);
+                    const double whole = std::nearbyint(*n);
+                    const double low = t == 2 ? 0 : t == 3 ? -32768 : -2147483648.0;
+                    const double high = t == 2 ? 255 : t == 3 ? 32767 : 2147483647.0;
+                    if (whole >= low && whole <= high)
+                        return QVariant(qlonglong(whole));
+                    *why = QStringLiteral("字段[%1]的值[%2]超出了数值范围.").arg(f.Name, text);
+                    return std::nullopt;
+                }
                 *why = QStringLiteral("字段[%1]的值[%2]不是有效的数值.").arg(f.Name, text);
                 return std::nullopt;
             }

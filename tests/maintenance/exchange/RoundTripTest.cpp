@@ -231,7 +231,7 @@ TEST_F(ImportFixture, AStopAnsweredYesKeepsNothingAndNoGoesOn)
     const qint64 before = count(QStringLiteral("SELECT COUNT(*) FROM 货品信息表"));
     for (const bool stop : {true, false}) {
         SCOPED_TRACE(stop ? "stop" : "go on");
-        db->exec(QStringLiteral("DELETE FROM 货品信息表 WHERE 货品编码 LIKE 'G%'"));
+        db->exec(QStringLiteral("DELETE FROM 货品信息表 WHERE 货品编码 LIKE 'G*'"));
         ui.clear();
         ImportTableMap map = mapByName(QStringLiteral("货品信息表"),
                                        {QStringLiteral("货品编码"), QStringLiteral("名称"), QStringLiteral("入库单价")});
@@ -274,6 +274,32 @@ TEST_F(ImportFixture, AnUpdateKeepsTheStoredDateOfAnEmptyValue)
     EXPECT_EQ(stored->value(0).toString(), QStringLiteral("部"));
     EXPECT_EQ(stored->value(1).toDouble(), 2100.25);
     EXPECT_EQ(stored->value(2).toString(), QStringLiteral("2023-06-01 08:00:00"));
+}
+
+// A whole-number column takes a fraction rounded to the nearest whole number (a half to the even one)
+// and refuses a number beyond its range; it never holds 17.5.
+TEST_F(ImportFixture, WholeNumberColumnsTakeWholeNumbersOnly)
+{
+    const QString file = dir.filePath(QStringLiteral("rates.dbf"));
+    writeDbf(file, {{QStringLiteral("货品编码"), 'C', 10}, {QStringLiteral("名称"), 'C', 20}, {QStringLiteral("增值税率"), 'N', 10, 2}},
+             {{QStringLiteral("R1"), QStringLiteral("甲"), QStringLiteral("17.5")},
+              {QStringLiteral("R2"), QStringLiteral("乙"), QStringLiteral("16.5")},
+              {QStringLiteral("R3"), QStringLiteral("丙"), QStringLiteral("-3.4")},
+              {QStringLiteral("R4"), QStringLiteral("丁"), QStringLiteral("70000")}});
+    auto source = OpenExternalSource(file);
+    ImportTableMap map = mapByName(QStringLiteral("货品信息表"), source->fields(0));
+    ASSERT_EQ(map.fields[FieldIndexByName(map.fields, QStringLiteral("增值税率"))].FieldType, 3);
+    auto rows = source->rows(0);
+    const ImportSummary s = run(map, *rows, ImportOptions{2, 0, true});
+    EXPECT_EQ(s.added, 3);
+    ASSERT_EQ(s.errors.size(), 1);
+    EXPECT_TRUE(s.errors[0].startsWith(QStringLiteral("4\t"))) << s.errors[0].toStdString();
+    EXPECT_TRUE(s.errors[0].contains(QStringLiteral("70000"))) << s.errors[0].toStdString();
+    QStringList stored;
+    QSqlQuery q = db->exec(QStringLiteral("SELECT 增值税率, typeof(增值税率) FROM 货品信息表 WHERE 货品编码 IN ('R1', 'R2', 'R3', 'R4') ORDER BY 货品编码"));
+    while (q.next())
+        stored << q.value(0).toString() + QLatin1Char(':') + q.value(1).toString();
+    EXPECT_EQ(stored, (QStringList{QStringLiteral("18:integer"), QStringLiteral("16:integer"), QStringLiteral("-3:integer")}));
 }
 
 } // namespace
