@@ -118,9 +118,11 @@ struct BadRowsCase
 {
     int errAction;
     int result, rows, added;
-    QStringList errorRows;   // the row number of each listed error, in order
+    const char *errorRows;   // the row number of each listed error, in order
     qint64 goodsAfter;
 };
+
+void PrintTo(const BadRowsCase &c, std::ostream *os) { *os << "errAction " << c.errAction; }
 
 class BadRowsTest : public ImportFixture, public ::testing::WithParamInterface<BadRowsCase>
 {
@@ -152,7 +154,7 @@ TEST_P(BadRowsTest, GoodRowsLandAndEveryBadRowIsListed)
     QStringList errorRows;
     for (const QString &e : sum.errors)
         errorRows << e.section(QLatin1Char('\t'), 0, 0);
-    EXPECT_EQ(errorRows, c.errorRows) << sum.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(errorRows.join(QLatin1Char(',')), QString::fromLatin1(c.errorRows)) << sum.errors.join(QLatin1Char('\n')).toStdString();
     for (const QString &e : sum.errors)
         EXPECT_EQ(e.count(QLatin1Char('\t')), 2) << e.toStdString();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 货品信息表")), c.goodsAfter);
@@ -173,15 +175,8 @@ TEST_P(BadRowsTest, GoodRowsLandAndEveryBadRowIsListed)
 
 INSTANTIATE_TEST_SUITE_P(
     EachErrorOption, BadRowsTest,
-    ::testing::Values(BadRowsCase{0, 0, 2, 1, {QStringLiteral("2")}, 2},
-                      BadRowsCase{1, 0, 8, 2,
-                                  {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
-                                   QStringLiteral("7"), QStringLiteral("8")},
-                                  2},
-                      BadRowsCase{2, 1, 8, 2,
-                                  {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
-                                   QStringLiteral("7"), QStringLiteral("8")},
-                                  4}));
+    ::testing::Values(BadRowsCase{0, 0, 2, 1, "2", 2}, BadRowsCase{1, 0, 8, 2, "2,3,4,5,7,8", 2},
+                      BadRowsCase{2, 1, 8, 2, "2,3,4,5,7,8", 4}));
 
 // Rows of goods that a source hands over, failing at one row (0: none) as a damaged file does.
 class GoodsRows : public ImportRows
