@@ -347,6 +347,8 @@ ImportSummary ImportTable(ImportRequest &req)
                 return QVariant();
             const QString text = v.toString();
             if (f.FieldType == 1) {
+                if (text.trimmed().isEmpty())
+                    return QVariant();   // the column keeps its default, as for an empty number
                 if (const auto n = wholeNumber(text))
                     return QVariant(*n != 0 ? 1 : 0);
                 *why = QStringLiteral("字段[%1]的值[%2]不是有效的逻辑值.").arg(f.Name, text);

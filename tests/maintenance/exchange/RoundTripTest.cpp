@@ -297,5 +297,26 @@ TEST_F(ImportFixture, WholeNumberColumnsTakeWholeNumbersOnly)
     EXPECT_EQ(stored, (QStringList{QStringLiteral("18:integer"), QStringLiteral("16:integer"), QStringLiteral("-3:integer")}));
 }
 
+// A Boolean field whose source fields are joined as text takes True, False and numbers; an empty
+// value leaves the column its default, as an empty number does.
+TEST_F(ImportFixture, AnEmptyBooleanJoinedAsTextKeepsTheDefault)
+{
+    const QString file = dir.filePath(QStringLiteral("staff.dbf"));
+    writeDbf(file, {{QStringLiteral("姓名"), 'C', 12}, {QStringLiteral("经办进货"), 'C', 6}},
+             {{QStringLiteral("王五"), QStringLiteral("true")}, {QStringLiteral("赵六"), QString()},
+              {QStringLiteral("钱七"), QStringLiteral("0")}});
+    auto source = OpenExternalSource(file);
+    ImportTableMap map = mapByName(QStringLiteral("雇员信息表"), source->fields(0));
+    ImportField &flag = map.fields[FieldIndexByName(map.fields, QStringLiteral("经办进货"))];
+    ASSERT_EQ(flag.FieldType, 1);
+    flag.CombineMode = 0;
+    auto rows = source->rows(0);
+    const ImportSummary s = run(map, *rows, ImportOptions{1, 0, true});
+    EXPECT_EQ(s.result, 1) << s.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(s.added, 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 雇员信息表 WHERE 姓名 = '王五' AND ITrans <> 0")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 雇员信息表 WHERE 姓名 IN ('赵六', '钱七') AND ITrans = 0")), 2);
+}
+
 } // namespace
 } // namespace kv::test
