@@ -93,6 +93,40 @@ TEST_F(RoundTripTest, ExportedGoodsImportBackUnchanged)
     }
 }
 
+// The workbook, which the import does not read, holds amounts as numbers, dates as dates and leaves
+// the cells of empty values empty.
+TEST_F(RoundTripTest, XlsxHoldsAmountsAndDatesAndLeavesEmptyValuesEmpty)
+{
+    const QString file = dir.filePath(QStringLiteral("goods.xlsx"));
+    ASSERT_EQ(exportGoods(QStringLiteral("Excel 8.0;"), file), ExportOutcome::Done) << ui.lastMessage().toStdString();
+    const QByteArray cells = runPython(QStringLiteral(R"(import sys, zipfile, re
+z = zipfile.ZipFile(sys.argv[1])
+strings = re.findall(r'<t[^>]*>([^<]*)</t>', z.read('xl/sharedStrings.xml').decode()) if 'xl/sharedStrings.xml' in z.namelist() else []
+sheet = z.read('xl/worksheets/sheet1.xml').decode()
+for row in re.findall(r'<row [^>]*>(.*?)</row>', sheet):
+    out = []
+    for ref, attrs, body in re.findall(r'<c r="([A-Z]+)\d+"([^>]*?)(?:/>|>(.*?)</c>)', row):
+        v = re.search(r'<v>([^<]*)</v>', body or '')
+        t = re.search(r'<t[^>]*>([^<]*)</t>', body or '')
+        text = t.group(1) if t else (strings[int(v.group(1))] if v and 't="s"' in attrs else (v.group(1) if v else ''))
+        out.append(ref + '=' + text)
+    sys.stdout.buffer.write(('|'.join(out) + '\n').encode())
+)"),
+                                         {file});
+    const QStringList rows = QString::fromUtf8(cells).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 6) << cells.toStdString();
+    EXPECT_EQ(rows[0], QStringLiteral("A=货品编码|B=类别|C=名称|D=型号|E=单位|F=入库单价|G=出库单价|H=访问时间"));
+    const auto row = [&](const QString &code) {
+        for (const QString &r : rows)
+            if (r.startsWith(QStringLiteral("A=") + code + QLatin1Char('|')))
+                return r;
+        return QString();
+    };
+    EXPECT_EQ(row(QStringLiteral("C03")), QStringLiteral("A=C03|B=文具|C=英雄牌钢笔|E=支|F=12.35|G=0.05|H=45296"));
+    EXPECT_EQ(row(QStringLiteral("D04")), QStringLiteral("A=D04|B=五金|C=不锈钢汤勺|D=S-4|F=1999.99|G=2345.6"));
+    EXPECT_EQ(row(QStringLiteral("E05")), QStringLiteral("A=E05|C=负数测试|D=N-1|E=个|F=0|G=-7.25|H=36160"));
+}
+
 // A column whose rows hold numbers and texts is written as text wide enough for every value.
 TEST_F(RoundTripTest, DbfTextColumnsHoldTheirNumbersWhole)
 {
