@@ -626,7 +626,12 @@ ImportSummary ImportTable(ImportRequest &req)
                         ++sum.updated;
                     }
                 } catch (const DbError &e) {
-                    // The target refused a value: this row is an error, the others go on.
+                    // The target refused a value: this row is an error, the others go on. Anything
+                    // else (a full disk, a failing file) ends the run.
+                    const int n = e.number();
+                    if (n != DbErr::ValueTooLong && n != DbErr::RequiredIsNull && n != DbErr::ZeroLengthNotAllowed
+                        && n != DbErr::DuplicateKey)
+                        throw;
                     error(e.message(), fields.isEmpty() ? QString() : fields[0].Value.toString());
                     rowError = true;
                 }

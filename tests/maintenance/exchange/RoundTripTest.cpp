@@ -352,5 +352,24 @@ TEST_F(ImportFixture, AnEmptyBooleanJoinedAsTextKeepsTheDefault)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 雇员信息表 WHERE 姓名 IN ('赵六', '钱七') AND ITrans = 0")), 2);
 }
 
+// A file that fills up during a run ends the run: nothing of it stays, not even the rows read after
+// the database gave the transaction up.
+TEST_F(ImportFixture, ARunThatFillsTheFileKeepsNothing)
+{
+    const qint64 before = count(QStringLiteral("SELECT COUNT(*) FROM 货品信息表"));
+    const qint64 pages = db->scalar(QStringLiteral("PRAGMA page_count")).toLongLong();
+    db->exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + 4));
+    ImportTableMap map = mapByName(QStringLiteral("货品信息表"),
+                                   {QStringLiteral("货品编码"), QStringLiteral("名称"), QStringLiteral("入库单价")});
+    GoodsRows rows(2000, 0);
+    const ImportSummary s = run(map, rows, ImportOptions{2, 0, true});
+    db->exec(QStringLiteral("PRAGMA max_page_count = 1073741823"));
+    EXPECT_EQ(s.result, 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 货品信息表")), before);
+    EXPECT_EQ(db->transactionDepth(), 0);
+    EXPECT_TRUE(s.errors.isEmpty()) << "a full file is no fault of a row";
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!数据导入失败!"));
+}
+
 } // namespace
 } // namespace kv::test
