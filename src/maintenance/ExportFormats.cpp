@@ -209,7 +209,11 @@ public:
         // first and renamed when complete, so a failed table leaves no half-written file.
         const QString base = QDir(m_folder).filePath(QStringLiteral("kvexport_") + QUuid::createUuid().toString(QUuid::Id128));
         const QString temp = base + QStringLiteral(".dbf");
-        DBFHandle h = DBFCreateEx(QFile::encodeName(base).constData(), "LDID/122");   // 122: GBK (code page 936)
+        // shapelib reports a refused write on stderr; the size check below reports it to the user.
+        SAHooks hooks;
+        SASetupDefaultHooks(&hooks);
+        hooks.Error = [](const char *) {};
+        DBFHandle h = DBFCreateLL(QFile::encodeName(base).constData(), "LDID/122", &hooks);   // 122: GBK (code page 936)
         if (!h)
             fail(DbErr::CannotOpenFile, QStringLiteral("无法创建文件 %1").arg(QDir::toNativeSeparators(fileOf(name))));
         struct Closer { DBFHandle h; ~Closer() { if (h) DBFClose(h); } } closer{h};
@@ -262,8 +266,12 @@ public:
                     Q_UNUSED(ok)   // 0 only tells that a value was cut to the width, which is meant
                 }
             }
+            // A write the disk refused shows only in the size of the file.
+            const qint64 whole = qint64(h->nHeaderLength) + qint64(rows.count) * h->nRecordLength;
             DBFClose(h);
             closer.h = nullptr;
+            if (QFileInfo(temp).size() < whole)
+                fail(DbErr::CannotOpenFile, QStringLiteral("无法写入文件 %1").arg(QDir::toNativeSeparators(fileOf(name))));
             if (!QFile::rename(temp, fileOf(name)))
                 fail(DbErr::CannotOpenFile, QStringLiteral("无法写入文件 %1").arg(QDir::toNativeSeparators(fileOf(name))));
         } catch (...) {

@@ -10,6 +10,9 @@
 
 #include <QDir>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace kv::test {
 namespace {
 
@@ -125,6 +128,30 @@ for row in re.findall(r'<row [^>]*>(.*?)</row>', sheet):
     EXPECT_EQ(row(QStringLiteral("C03")), QStringLiteral("A=C03|B=文具|C=英雄牌钢笔|E=支|F=12.35|G=0.05|H=45296"));
     EXPECT_EQ(row(QStringLiteral("D04")), QStringLiteral("A=D04|B=五金|C=不锈钢汤勺|D=S-4|F=1999.99|G=2345.6"));
     EXPECT_EQ(row(QStringLiteral("E05")), QStringLiteral("A=E05|C=负数测试|D=N-1|E=个|F=0|G=-7.25|H=36160"));
+}
+
+// A .dbf table the disk takes only in part is a failed table, and no part of it is left behind.
+TEST_F(RoundTripTest, ADbfTableTheDiskCannotHoldIsAFailure)
+{
+    db->exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                            "INSERT INTO 货品信息表 (货品编码, 名称, 入库单价) SELECT 'M' || i, '批量货品' || i, i * 1.25 FROM n"));
+    Recordset rs(*db, goodsSql());
+    QDir().mkpath(dir.filePath(QStringLiteral("full")));
+    ExportEnvironment e{ui, path, {}, {}, {}};
+    e.chooseFile = [this](const QString &, const ExportTarget &) { return dir.filePath(QStringLiteral("full/x.dbf")); };
+    // Files of this process may grow to 64 KiB only, as on a disk that is full.
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const ExportOutcome outcome = RunDataExport(e, QStringLiteral("Dbase III;"), 0, &rs, QStringLiteral("货品"));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(outcome, ExportOutcome::Failed);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!数据导出操作失败!"));
+    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("full"))).entryList(QDir::Files).isEmpty());
 }
 
 // A column whose rows hold numbers and texts is written as text wide enough for every value.
