@@ -2,6 +2,7 @@
 // Drives a modal dialog from inside its own event loop: waits until a window of the wanted class is
 // the active modal window, then runs the test's actions on it.
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -9,17 +10,26 @@
 
 namespace kv::test {
 
+namespace detail {
 template<class Dialog>
-void onModal(std::function<void(Dialog *)> actions, int attemptsLeft = 500)
+void pollForModal(std::function<void(Dialog *)> actions, QDeadlineTimer deadline, int delayMs)
 {
-    QTimer::singleShot(attemptsLeft == 500 ? 0 : 10, qApp, [actions, attemptsLeft] {
+    QTimer::singleShot(delayMs, qApp, [actions, deadline] {
         if (auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget())) {
             actions(dialog);
             return;
         }
-        if (attemptsLeft > 0)
-            onModal<Dialog>(actions, attemptsLeft - 1);
+        if (!deadline.hasExpired())
+            pollForModal<Dialog>(actions, deadline, 10);
     });
+}
+} // namespace detail
+
+template<class Dialog>
+void onModal(std::function<void(Dialog *)> actions)
+{
+    // Waits by the clock rather than for a number of tries: under load a dialog may come late.
+    detail::pollForModal<Dialog>(std::move(actions), QDeadlineTimer(20000), 0);
 }
 
 // Makes a shown window the active one, so focus moves as it would for a user.
