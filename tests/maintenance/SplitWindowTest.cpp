@@ -61,6 +61,16 @@ protected:
             all << w->lstDivider->item(i)->text();
         return all;
     }
+    // Runs the split into the file chosen in its dialog and closes the window.
+    static void splitInto(frmDevider *w, const QString &target)
+    {
+        onModal<QFileDialog>([target](QFileDialog *d) {
+            d->selectFile(target);
+            static_cast<QDialog *>(d)->accept();
+        });
+        QTest::mouseClick(w->cmdExcute, Qt::LeftButton);
+        QTest::mouseClick(w->cmdClose, Qt::LeftButton);
+    }
     QStringList goodsIn(const QString &path) { return goodsCodesIn(path, AccountSetPassword()); }
 };
 
@@ -85,12 +95,7 @@ TEST_F(SplitWindow, CategoriesChosenByPatternMakeTheNewSet)
         QTest::mouseClick(w->cmdDel, Qt::LeftButton);
         afterRemove = entries(w);
 
-        onModal<QFileDialog>([target](QFileDialog *d) {
-            d->selectFile(target);
-            static_cast<QDialog *>(d)->accept();
-        });
-        QTest::mouseClick(w->cmdExcute, Qt::LeftButton);
-        QTest::mouseClick(w->cmdClose, Qt::LeftButton);
+        splitInto(w, target);
     });
     click(QStringLiteral("mnuFileSplit"));
     EXPECT_EQ(added, QStringLiteral("新增下列项目:\n\nA."));
@@ -150,12 +155,7 @@ TEST_F(SplitWindow, ReversedWithTheGoodsKeptLeavesOutOnlyTheRowsOfTheChoice)
         tickBox(w->chkReverse);
         clickTab(w, 2);
         tickBox(w->chkRemain);
-        onModal<QFileDialog>([target](QFileDialog *d) {
-            d->selectFile(target);
-            static_cast<QDialog *>(d)->accept();
-        });
-        QTest::mouseClick(w->cmdExcute, Qt::LeftButton);
-        QTest::mouseClick(w->cmdClose, Qt::LeftButton);
+        splitInto(w, target);
     });
     click(QStringLiteral("mnuFileSplit"));
     EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据拆分成功!"));

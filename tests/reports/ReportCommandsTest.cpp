@@ -59,6 +59,23 @@ protected:
     }
 
     // Builds a summary for March 2024, makes its temporary views and reads its rows, sorted.
+    // A summary report's rows (in any order) and title.
+    struct SummaryCase
+    {
+        int index, goodDir;
+        QString title;
+        QStringList rows;
+    };
+    void expectSummary(const SummaryCase &c)
+    {
+        SCOPED_TRACE(c.index * 10 + c.goodDir);
+        SubTotalQuery q;
+        QStringList expected = c.rows;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(subTotal(c.index, c.goodDir, &q), expected);
+        EXPECT_EQ(q.title, c.title);
+    }
+
     QStringList subTotal(int index, int goodDir, SubTotalQuery *query = nullptr)
     {
         SubTotalQuery q;
@@ -115,12 +132,7 @@ TEST_F(ReportCommandsEngine, ReceivingPartySummaryIsNamedByTheOutPartyWord)
 
 TEST_F(ReportCommandsEngine, EmployeeAndDocumentSummaries)
 {
-    const struct
-    {
-        int index, goodDir;
-        QString title;
-        QStringList rows;
-    } cases[] = {
+    const SummaryCase cases[] = {
         {2, 0, QStringLiteral("进货业绩汇总"), {QStringLiteral("张三|50"), QStringLiteral("李四|60")}},
         {2, 1, QStringLiteral("领料业绩汇总"), {QStringLiteral("张三|95"), QStringLiteral("李四|40")}},
         {2, 2, QString(), {QStringLiteral("<nothing>")}},
@@ -129,14 +141,8 @@ TEST_F(ReportCommandsEngine, EmployeeAndDocumentSummaries)
         {3, 1, QStringLiteral("出库登记月单据汇总"), {QStringLiteral("7|2|95"), QStringLiteral("8|2|40")}},
         {3, 4, QStringLiteral("利润核算月单据汇总"), {QStringLiteral("7|2|25"), QStringLiteral("8|2|10")}},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.index * 10 + c.goodDir);
-        SubTotalQuery q;
-        QStringList expected = c.rows;
-        std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(subTotal(c.index, c.goodDir, &q), expected);
-        EXPECT_EQ(q.title, c.title);
-    }
+    for (const SummaryCase &c : cases)
+        expectSummary(c);
 }
 
 // Processing lines with cents, one of them negative, a kit's own line and one of April; transfer
@@ -164,24 +170,13 @@ TEST_F(ReportCommandsEngine, ProcessingAndTransferSummariesToTheCent)
     move(1, 22, "2024-03-09 08:00:00");
     move(1, 23, "2024-02-29 23:59:59");
 
-    const struct
-    {
-        int index, goodDir;
-        QString title;
-        QStringList rows;
-    } cases[] = {
+    const SummaryCase cases[] = {
         {2, 3, QStringLiteral("处理业绩汇总"), {QStringLiteral("张三|8.25"), QStringLiteral("李四|0.05")}},
         {3, 3, QStringLiteral("处理登记月单据汇总"), {QStringLiteral("11|2|8.25"), QStringLiteral("12|1|0.05")}},
         {3, 2, QStringLiteral("调拨登记月单据汇总"), {QStringLiteral("21|2"), QStringLiteral("22|1")}},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.index * 10 + c.goodDir);
-        SubTotalQuery q;
-        QStringList expected = c.rows;
-        std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(subTotal(c.index, c.goodDir, &q), expected);
-        EXPECT_EQ(q.title, c.title);
-    }
+    for (const SummaryCase &c : cases)
+        expectSummary(c);
 }
 
 TEST_F(ReportCommandsEngine, OlderTablesWithoutBatchNumbersCountEveryLine)

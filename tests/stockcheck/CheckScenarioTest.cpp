@@ -35,6 +35,19 @@ protected:
         addLayer(b, "5", "4", "20", "2024-01-15 08:00:00");
     }
 
+    // Another workstation in the middle of a posting holds the writer lock; `mine` is this
+    // workstation's connection, which waits for it only briefly.
+    void holdByAnotherWorkstation(std::unique_ptr<Database> &other, std::unique_ptr<Database> &mine)
+    {
+        OpenOptions options;
+        options.password = kTestPassword;
+        other = Database::open(path, options);
+        other->beginTrans();
+        ASSERT_EQ(other->execAffected(QStringLiteral("UPDATE 系统信息表 SET No = No WHERE ID = 1")), 1);
+        options.lockWait = std::chrono::milliseconds(200);
+        mine = Database::open(path, options);
+    }
+
     void count(long goods, const QString &position, const char *quantity)
     {
         ASSERT_EQ(db->execAffected(QStringLiteral("UPDATE 盘库记录表 SET 实际数量=? WHERE Goods_ID=? AND 货位=? AND Date_ID=?"),
@@ -216,14 +229,8 @@ TEST_F(CheckScenario, ARunThatCannotTakeTheWriterLockSaysSoAndPostsNothing)
     ASSERT_TRUE(EndStockCheck(*ctx, true));
     const QStringList before = dump();
 
-    // Another workstation is in the middle of a posting; this one waits only briefly.
-    OpenOptions options;
-    options.password = kTestPassword;
-    std::unique_ptr<Database> other = Database::open(path, options);
-    other->beginTrans();
-    ASSERT_EQ(other->execAffected(QStringLiteral("UPDATE 系统信息表 SET No = No WHERE ID = 1")), 1);
-    options.lockWait = std::chrono::milliseconds(200);
-    std::unique_ptr<Database> mine = Database::open(path, options);
+        std::unique_ptr<Database> other, mine;
+    ASSERT_NO_FATAL_FAILURE(holdByAnotherWorkstation(other, mine));
     PostingContext here{*mine, settings, state, ui, [this] { return clock; }};
 
     ui.clear();
@@ -254,13 +261,8 @@ TEST_F(CheckScenario, StartingOrEndingWhileAnotherWorkstationHoldsTheLockIsRefus
     count(b, QStringLiteral("一"), "5");
     const QStringList before = dump();
 
-    OpenOptions options;
-    options.password = kTestPassword;
-    std::unique_ptr<Database> other = Database::open(path, options);
-    other->beginTrans();
-    ASSERT_EQ(other->execAffected(QStringLiteral("UPDATE 系统信息表 SET No = No WHERE ID = 1")), 1);
-    options.lockWait = std::chrono::milliseconds(200);
-    std::unique_ptr<Database> mine = Database::open(path, options);
+    std::unique_ptr<Database> other, mine;
+    ASSERT_NO_FATAL_FAILURE(holdByAnotherWorkstation(other, mine));
     PostingContext here{*mine, settings, state, ui, [this] { return clock; }};
 
     for (const bool keep : {true, false}) {
@@ -287,13 +289,8 @@ TEST_F(CheckScenario, StartingOrEndingWhileAnotherWorkstationHoldsTheLockIsRefus
 TEST_F(CheckScenario, ClearingAGoodsItemWhileAnotherWorkstationHoldsTheLockChangesNothing)
 {
     const QStringList before = dump();
-    OpenOptions options;
-    options.password = kTestPassword;
-    std::unique_ptr<Database> other = Database::open(path, options);
-    other->beginTrans();
-    ASSERT_EQ(other->execAffected(QStringLiteral("UPDATE 系统信息表 SET No = No WHERE ID = 1")), 1);
-    options.lockWait = std::chrono::milliseconds(200);
-    std::unique_ptr<Database> mine = Database::open(path, options);
+    std::unique_ptr<Database> other, mine;
+    ASSERT_NO_FATAL_FAILURE(holdByAnotherWorkstation(other, mine));
     PostingContext here{*mine, settings, state, ui, [this] { return clock; }};
 
     ui.clear();

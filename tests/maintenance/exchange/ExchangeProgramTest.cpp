@@ -104,76 +104,55 @@ TEST_F(ExchangeProgram, ImportWindowMapsByClicksAndImportsADbfTable)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 雇员信息表 WHERE 姓名 IN ('王五','赵六')")).toInt(), 2);
 }
 
-// The import window offers Access databases in its file dialog and imports a table of one.
+// The import window offers Access databases in its file dialog, and the databases the Access export
+// commands write, and imports a table of either.
 TEST_F(ExchangeProgram, ImportWindowImportsATableOfAnAccessDatabase)
 {
-    const QString file = folder.filePath(QStringLiteral("staff.mdb"));
-    writeFile(file, JetFile(true).database(QStringLiteral("职员"), {{QStringLiteral("编号"), 4}, {QStringLiteral("姓名"), 10}},
-                                           {{1, QStringLiteral("欧阳明")}, {2, QStringLiteral("司马青")}}));
-    QStringList filters, sourceTables;
-    whenModal<frmImports>([&](frmImports &w) {
-        auto *target = w.findChild<QComboBox *>(QStringLiteral("cboTarget"));
-        target->setCurrentIndex(target->findText(QStringLiteral("雇员信息表")));
-        whenModal<QFileDialog>([&](QFileDialog &d) {
-            filters = d.nameFilters();
-            d.selectFile(file);
-            QMetaObject::invokeMethod(&d, "accept");
-        });
-        QTest::mouseClick(button(w, QStringLiteral("cmdCmd_0")), Qt::LeftButton);
-        auto *tables = w.findChild<QComboBox *>(QStringLiteral("cboSource"));
-        for (int i = 0; i < tables->count(); ++i)
-            sourceTables << tables->itemText(i);
-        auto *targets = w.findChild<QListWidget *>(QStringLiteral("lstTarget"));
-        auto *sources = w.findChild<QListWidget *>(QStringLiteral("lstSource"));
-        targets->setCurrentRow(0);   // 姓名: the source field of that name becomes current
-        QTest::keyClick(sources, Qt::Key_Space);
-        QTest::mouseClick(button(w, QStringLiteral("cmdCmd_3")), Qt::LeftButton);
-        QTest::mouseClick(button(w, QStringLiteral("cmdCmd_5")), Qt::LeftButton);
-    });
-    click(QStringLiteral("mnuFileImport"));
-    EXPECT_TRUE(filters.join(QLatin1Char('|')).contains(QStringLiteral("*.mdb"))) << filters.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(sourceTables, QStringList{QStringLiteral("职员")});
-    EXPECT_TRUE(ui.messages.last().text.startsWith(QStringLiteral("恭喜!数据导入成功!\r\n新增记录:\t2")))
-        << ui.lastMessage().toStdString();
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 雇员信息表 WHERE 姓名 IN ('欧阳明','司马青')")).toInt(), 2);
-}
-
-// What the Access export commands write is offered by the import window's file dialog and imported.
-TEST_F(ExchangeProgram, ImportWindowImportsWhatTheAccessExportWrote)
-{
-    const QString file = folder.filePath(QStringLiteral("staff.db"));
+    const QString mdb = folder.filePath(QStringLiteral("staff.mdb"));
+    writeFile(mdb, JetFile(true).database(QStringLiteral("职员"), {{QStringLiteral("编号"), 4}, {QStringLiteral("姓名"), 10}},
+                                          {{1, QStringLiteral("欧阳明")}, {2, QStringLiteral("司马青")}}));
+    const QString exported = folder.filePath(QStringLiteral("staff.db"));
     {
         Recordset staff(db(), QStringLiteral("SELECT '欧阳明' AS 姓名, 1 AS 编号 UNION ALL SELECT '司马青', 2"));
         ExportEnvironment e{ui, db().path(), {}, {}, {}};
-        e.chooseFile = [file](const QString &, const ExportTarget &) { return file; };
+        e.chooseFile = [exported](const QString &, const ExportTarget &) { return exported; };
         ASSERT_EQ(RunDataExport(e, QStringLiteral("Microsoft Access;"), 32, &staff, QStringLiteral("职员")), ExportOutcome::Done);
     }
-    QStringList filters, sourceTables;
-    whenModal<frmImports>([&](frmImports &w) {
-        auto *target = w.findChild<QComboBox *>(QStringLiteral("cboTarget"));
-        target->setCurrentIndex(target->findText(QStringLiteral("雇员信息表")));
-        whenModal<QFileDialog>([&](QFileDialog &d) {
-            filters = d.nameFilters();
-            d.selectFile(file);
-            QMetaObject::invokeMethod(&d, "accept");
+    struct Case { const char *name; QString file; QString pattern; };
+    const Case cases[] = {
+        {"an Access database", mdb, QStringLiteral("*.mdb")},
+        {"what the Access export wrote", exported, QStringLiteral("*.db")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("DELETE FROM 雇员信息表 WHERE 姓名 IN ('欧阳明','司马青')"));
+        QStringList filters, sourceTables;
+        whenModal<frmImports>([&](frmImports &w) {
+            auto *target = w.findChild<QComboBox *>(QStringLiteral("cboTarget"));
+            target->setCurrentIndex(target->findText(QStringLiteral("雇员信息表")));
+            whenModal<QFileDialog>([&](QFileDialog &d) {
+                filters = d.nameFilters();
+                d.selectFile(c.file);
+                QMetaObject::invokeMethod(&d, "accept");
+            });
+            QTest::mouseClick(button(w, QStringLiteral("cmdCmd_0")), Qt::LeftButton);
+            auto *tables = w.findChild<QComboBox *>(QStringLiteral("cboSource"));
+            for (int i = 0; i < tables->count(); ++i)
+                sourceTables << tables->itemText(i);
+            auto *targets = w.findChild<QListWidget *>(QStringLiteral("lstTarget"));
+            auto *sources = w.findChild<QListWidget *>(QStringLiteral("lstSource"));
+            targets->setCurrentRow(0);   // 姓名: the source field of that name becomes current
+            QTest::keyClick(sources, Qt::Key_Space);
+            QTest::mouseClick(button(w, QStringLiteral("cmdCmd_3")), Qt::LeftButton);
+            QTest::mouseClick(button(w, QStringLiteral("cmdCmd_5")), Qt::LeftButton);
         });
-        QTest::mouseClick(button(w, QStringLiteral("cmdCmd_0")), Qt::LeftButton);
-        auto *tables = w.findChild<QComboBox *>(QStringLiteral("cboSource"));
-        for (int i = 0; i < tables->count(); ++i)
-            sourceTables << tables->itemText(i);
-        auto *targets = w.findChild<QListWidget *>(QStringLiteral("lstTarget"));
-        auto *sources = w.findChild<QListWidget *>(QStringLiteral("lstSource"));
-        targets->setCurrentRow(0);   // 姓名: the source field of that name becomes current
-        QTest::keyClick(sources, Qt::Key_Space);
-        QTest::mouseClick(button(w, QStringLiteral("cmdCmd_3")), Qt::LeftButton);
-        QTest::mouseClick(button(w, QStringLiteral("cmdCmd_5")), Qt::LeftButton);
-    });
-    click(QStringLiteral("mnuFileImport"));
-    EXPECT_TRUE(filters.join(QLatin1Char('|')).contains(QStringLiteral("*.db"))) << filters.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(sourceTables, QStringList{QStringLiteral("职员")});
-    EXPECT_TRUE(ui.messages.last().text.startsWith(QStringLiteral("恭喜!数据导入成功!\r\n新增记录:\t2")))
-        << ui.lastMessage().toStdString();
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 雇员信息表 WHERE 姓名 IN ('欧阳明','司马青')")).toInt(), 2);
+        click(QStringLiteral("mnuFileImport"));
+        EXPECT_TRUE(filters.join(QLatin1Char('|')).contains(c.pattern)) << filters.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(sourceTables, QStringList{QStringLiteral("职员")});
+        EXPECT_TRUE(ui.messages.last().text.startsWith(QStringLiteral("恭喜!数据导入成功!\r\n新增记录:\t2")))
+            << ui.lastMessage().toStdString();
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 雇员信息表 WHERE 姓名 IN ('欧阳明','司马青')")).toInt(), 2);
+    }
 }
 
 TEST_F(ExchangeProgram, ImportOptionsAreStoredOnlyWhenApplied)
