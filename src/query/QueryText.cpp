@@ -253,8 +253,11 @@ BuiltSql BuildSQL(const QueryForm &form)
     if (!criteria.isEmpty()) {
         if (!form.directSql)
             criteria.prepend(QStringLiteral("AND "));
+        // A line break parts two words as a blank does: a text box here ends its lines with a line
+        // feed alone, and "'电视'\nAnd" must still split at the And.
+        criteria.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
         criteria.replace(QLatin1Char('\r'), QLatin1Char(' '));
-        criteria.remove(QLatin1Char('\n'));
+        criteria.replace(QLatin1Char('\n'), QLatin1Char(' '));
         if (criteria.size() > 32767)
             return {{}, QStringLiteral("查询条件太长!")};
         if (form.directSql) {

@@ -107,6 +107,24 @@ TEST(QueryText, BuildSqlStatements)
     EXPECT_EQ(BuildSQL(direct).sql, QStringLiteral("select * from 出库登记表 ;"));
 }
 
+// The query window's text box ends its lines with a line feed alone: it parts words as a blank does.
+TEST(QueryText, LineBreaksPartWords)
+{
+    QueryForm direct;
+    direct.directSql = true;
+    direct.criteria = QStringLiteral("SELECT 名称\nFROM 货品信息表\nWHERE 类别 = '电器'\n");
+    EXPECT_EQ(BuildSQL(direct).sql, QStringLiteral("SELECT 名称 FROM 货品信息表 WHERE 类别 = '电器' ;"));
+
+    QueryForm builder;
+    builder.tables = {QStringLiteral("t")};
+    builder.listedFields = {QStringLiteral("t.a")};
+    builder.groupBy = kNoneChoice;
+    builder.orderBy = kNoneChoice;
+    builder.criteria = QStringLiteral("t.a = 1 Or t.b = 2\nAnd t.c = 3\r\nAnd t.d = 4");
+    EXPECT_EQ(BuildSQL(builder).sql,
+              QStringLiteral("SELECT t.* FROM t WHERE (t.a = 1 Or t.b = 2 ) And (t.c = 3 ) And (t.d = 4 );"));
+}
+
 TEST(QueryText, BuildSqlRefusals)
 {
     QueryForm empty;

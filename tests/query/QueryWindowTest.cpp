@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -124,4 +125,43 @@ TEST(QueryWindowNames, SplitFieldName)
     EXPECT_EQ(frmQuery::SplitFieldName(QStringLiteral("a.b.c"), 0), QStringLiteral("b"));
     EXPECT_EQ(frmQuery::SplitFieldName(QStringLiteral("abc"), 0), QString());
     EXPECT_EQ(frmQuery::SplitFieldName(QStringLiteral("abc"), 1), QStringLiteral("abc"));
+}
+
+// A condition typed over several lines: the Enter key parts words as a blank does, so an And at the
+// start of a line still closes the Or group before it and the rows are the grouped ones.
+TEST_F(QueryWindowTest, ConditionTypedOverSeveralLinesKeepsItsGroups)
+{
+    frmQuery w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    selectSource(w, QStringLiteral("货品信息表"));
+    auto *criteria = child<QPlainTextEdit>(w, "txtCriteria");
+    criteria->setFocus();
+    // keys for ASCII characters; Chinese text arrives as an input method commits it
+    const auto typeLine = [criteria](const QString &text) {
+        for (const QChar c : text) {
+            if (c.unicode() < 128) {
+                QTest::keyClicks(criteria, QString(c));
+            } else {
+                QInputMethodEvent commit;
+                commit.setCommitString(QString(c));
+                QApplication::sendEvent(criteria, &commit);
+            }
+        }
+    };
+    typeLine(QStringLiteral("货品信息表.类别 = '五金' Or 货品信息表.名称 = '电视'"));
+    QTest::keyClick(criteria, Qt::Key_Return);
+    typeLine(QStringLiteral("And 货品信息表.单位 = '台'"));
+    click(w, "cmdShowSQL");
+    const QString sql = ui.lastMessage();
+    EXPECT_EQ(sql, QStringLiteral("SELECT 货品信息表.* FROM 货品信息表 WHERE (货品信息表.类别 = '五金' Or 货品信息表.名称 = '电视' ) "
+                                  "And (货品信息表.单位 = '台' );"));
+    const QueryOutcome run = ExecuteUserQuery(db(), MapVirtualTables(db(), sql, ws->settings, ui), false, ui);
+    ASSERT_EQ(run.kind, QueryOutcome::Rows);
+    QStringList names;
+    QSqlQuery rows = run.rows;
+    while (rows.next())
+        names << rows.value(QStringLiteral("名称")).toString();
+    EXPECT_EQ(names, QStringList{QStringLiteral("电视")}) << "(五金 Or 电视) And 台";
+    DropTempQueries(db(), ui);
 }
