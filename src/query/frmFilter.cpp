@@ -160,12 +160,24 @@ void frmFilter::cmdGetValues_Click()
             inner.chop(1);
         const QString column = QLatin1Char('"') + QString(field).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
         const QString sql = QStringLiteral("SELECT DISTINCT %1 FROM (%2) WHERE %1 IS NOT NULL ORDER BY 1").arg(column, inner);
+        bool yesNo = false;
+        for (const ResultField &f : m_entries.at(i).fields)
+            if (f.name == field)
+                yesNo = f.type == FieldType::Boolean;
         QStringList values;
         UserSqlContext guard(db);
         guard.run([&] {
             QSqlQuery q = db.exec(sql);
-            while (q.next())
-                values << q.value(0).toString();
+            while (q.next()) {
+                // A yes/no value is offered as the word its condition takes; stored 1 and -1 are both
+                // True.
+                QString v = q.value(0).toString();
+                if (yesNo)
+                    v = q.value(0).toDouble() != 0 || v.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0
+                            ? QStringLiteral("True") : QStringLiteral("False");
+                if (!values.contains(v))
+                    values << v;
+            }
         });
         for (const QString &v : values)
             cboValue->addItem(v);

@@ -2,8 +2,12 @@
 
 #include "query/QueryEngine.h"
 #include "query/frmFilter.h"
+#include "query/QueryText.h"
+#include "core/ViewSql.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -137,4 +141,210 @@ TEST_F(FilterWindowTest, ResultFieldsKnowStoredTypes)
     ASSERT_EQ(fields.size(), 5);
     EXPECT_EQ(fields.at(3).type, FieldType::Currency);
     EXPECT_EQ(fields.at(4).type, FieldType::Date);
+}
+
+namespace {
+
+// Goods whose names hold the characters a typed value may carry, each with stock, so that a
+// condition built by the filter window can be run on a result and on the stock view.
+class FilterRowsTest : public FilterWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        FilterWindowTest::SetUp();
+        const char *goods[][4] = {{"B1", "五金", "O'Brien 扳手", "2003-12-01 00:00:00"},
+                                  {"B2", "五金", "[大]号*钳", "2003-11-30 23:59:59"},
+                                  {"B3", "杂货", "50%_折扣", "2003-12-31 23:59:59"},
+                                  {"B4", "杂货", "双\"引\"号 -- ;", "2004-01-01 00:00:00"}};
+        for (const auto &g : goods)
+            db().exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 单位, 入库单价, 访问时间) VALUES (?, ?, ?, '个', 10, ?)"),
+                      {QString::fromUtf8(g[0]), QString::fromUtf8(g[1]), QString::fromUtf8(g[2]), QString::fromUtf8(g[3])});
+        db().exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) SELECT ID, '', CASE WHEN 货品编码 < 'B' THEN 5 ELSE 2 END "
+                                 "FROM 货品信息表"));
+    }
+    // The names of the rows a statement of the old dialect returns, in 货品编码 order.
+    QStringList names(const QString &legacySql)
+    {
+        QStringList out;
+        const QueryOutcome run = ExecuteUserQuery(db(), legacySql, false, ui);
+        EXPECT_EQ(run.kind, QueryOutcome::Rows) << legacySql.toStdString() << " " << ui.lastMessage().toStdString();
+        QSqlQuery rows = run.rows;
+        while (rows.next())
+            out << rows.value(QStringLiteral("名称")).toString();
+        return out;
+    }
+    QStringList list(std::initializer_list<const char *> items)
+    {
+        QStringList out;
+        for (const char *i : items)
+            out << QString::fromUtf8(i);
+        return out;
+    }
+    // Keys for ASCII characters; Chinese text arrives as an input method commits it.
+    void typeAny(frmFilter &w, const QString &text)
+    {
+        QLineEdit *edit = w.findChild<QComboBox *>(QStringLiteral("cboValue"))->lineEdit();
+        edit->clear();
+        for (const QChar c : text) {
+            if (c.unicode() < 128) {
+                QTest::keyClicks(edit, QString(c));
+            } else {
+                QInputMethodEvent commit;
+                commit.setCommitString(QString(c));
+                QApplication::sendEvent(edit, &commit);
+            }
+        }
+    }
+    void build(frmFilter &w, const QString &field, const QString &op, const QString &value)
+    {
+        w.show();
+        choose(w, "cboField", field);
+        choose(w, "cboOperator", op);
+        typeAny(w, value);
+        ok(w);
+    }
+};
+
+} // namespace
+
+// A typed value is one literal of the condition: quotes, brackets, wildcards, comment marks and
+// Chinese text select exactly the rows that hold them, and never widen the statement.
+TEST_F(FilterRowsTest, TypedValuesSelectExactlyTheirRows)
+{
+    const QString goods = QStringLiteral("SELECT ID, 货品编码, 类别, 名称, 型号, 入库单价 FROM 货品信息表 ORDER BY 货品编码;");
+    struct Case { const char *field; const char *op; const char *value; QStringList rows; };
+    const Case cases[] = {
+        {"名称", "=", "O'Brien 扳手", list({"O'Brien 扳手"})},
+        {"名称", "=", "[大]号*钳", list({"[大]号*钳"})},
+        {"名称", "=", "双\"引\"号 -- ;", list({"双\"引\"号 -- ;"})},
+        {"名称", "Like", "*钳*", list({"钳子", "[大]号*钳"})},
+        {"名称", "Like", "50%_*", list({"50%_折扣"})},
+        {"名称", "Like", "5_%*", {}},
+        {"名称", "Like", "[[]大]*", list({"[大]号*钳"})},
+        {"名称", "Like", "?子", list({"锤子", "钳子"})},
+        {"名称", "=", "x' OR '1'='1", {}},
+        {"名称", "<>", "x') OR ('1'='1", list({"电视", "锤子", "冰箱", "钳子", "O'Brien 扳手", "[大]号*钳", "50%_折扣",
+                                            "双\"引\"号 -- ;"})},
+        {"类别", "=", "电器", list({"电视", "冰箱"})},
+        {"类别", ">=", "五金", list({"锤子", "钳子", "O'Brien 扳手", "[大]号*钳", "50%_折扣", "双\"引\"号 -- ;"})},
+        {"型号", "Is", "", list({"电视", "锤子", "冰箱", "钳子", "O'Brien 扳手", "[大]号*钳", "50%_折扣", "双\"引\"号 -- ;"})},
+        {"名称", "Is", "", {}},
+        {"入库单价", ">=", "10", list({"电视", "锤子", "冰箱", "钳子", "O'Brien 扳手", "[大]号*钳", "50%_折扣",
+                                     "双\"引\"号 -- ;"})},
+        {"入库单价", ">", "10", {}},
+    };
+    for (const Case &c : cases) {
+        frmFilter w(*ws);
+        w.ShowInfo(goods, QStringLiteral("综合查询数据表"), 0);
+        build(w, QString::fromUtf8(c.field), QString::fromUtf8(c.op), QString::fromUtf8(c.value));
+        ASSERT_FALSE(w.sFiltExpress.isEmpty()) << c.value;
+        EXPECT_EQ(names(AddCriteria(goods, w.sFiltExpress, true)), c.rows) << w.sFiltExpress.toStdString();
+    }
+}
+
+// Dates at the edges of December 2003: a date typed without a time is its midnight, so the month is
+// ">= 2003-12-01" and "< 2004-01-01", and "<= 2003-12-31" leaves out the last day's later hours.
+TEST_F(FilterRowsTest, DateConditionsAtAPeriodsEdge)
+{
+    QString statement = QStringLiteral("SELECT 货品编码, 名称, 访问时间 FROM 货品信息表 WHERE 货品编码 >= 'B' ORDER BY 货品编码;");
+    struct Case { const char *op; const char *value; QStringList rows; };
+    const Case cases[] = {
+        {"=", "2003-12-01", list({"O'Brien 扳手"})},
+        {">=", "2003-12-01", list({"O'Brien 扳手", "50%_折扣", "双\"引\"号 -- ;"})},
+        {"<", "2004-01-01", list({"O'Brien 扳手", "[大]号*钳", "50%_折扣"})},
+        {"<=", "2003-12-31", list({"O'Brien 扳手", "[大]号*钳"})},
+        {"<=", "2003-12-31 23:59:59", list({"O'Brien 扳手", "[大]号*钳", "50%_折扣"})},
+        {">", "2003/11/30 23:59:59", list({"O'Brien 扳手", "50%_折扣", "双\"引\"号 -- ;"})},
+    };
+    for (const Case &c : cases) {
+        frmFilter w(*ws);
+        w.ShowInfo(statement, QStringLiteral("综合查询数据表"), 0);
+        build(w, QStringLiteral("访问时间"), QString::fromUtf8(c.op), QString::fromUtf8(c.value));
+        EXPECT_EQ(names(AddCriteria(statement, w.sFiltExpress, true)), c.rows) << w.sFiltExpress.toStdString();
+    }
+    // two filters one after the other give the month
+    for (const auto &[op, value] : {std::pair{">=", "2003-12-01"}, std::pair{"<", "2004-01-01"}}) {
+        frmFilter w(*ws);
+        w.ShowInfo(statement, QStringLiteral("综合查询数据表"), 0);
+        build(w, QStringLiteral("访问时间"), QString::fromUtf8(op), QString::fromUtf8(value));
+        statement = AddCriteria(statement, w.sFiltExpress, true);
+    }
+    EXPECT_EQ(names(statement), list({"O'Brien 扳手", "50%_折扣"}));
+}
+
+// A result whose aliases name columns of the other's table: the condition names what the column
+// shows, not the table column that happens to carry the alias's name.
+TEST_F(FilterRowsTest, AnAliasNamingAnotherColumnFiltersWhatItShows)
+{
+    const QString swapped = QStringLiteral("SELECT 类别 AS 名称, 名称 AS 类别, 货品编码 FROM 货品信息表 ORDER BY 货品编码;");
+    frmFilter w(*ws);
+    w.ShowInfo(swapped, QStringLiteral("综合查询数据表"), 0);
+    build(w, QStringLiteral("名称"), QStringLiteral("="), QStringLiteral("电器"));
+    EXPECT_EQ(w.sFiltExpress, QStringLiteral("类别 = '电器'"));
+    QStringList codes;
+    const QueryOutcome run = ExecuteUserQuery(db(), AddCriteria(swapped, w.sFiltExpress, true), false, ui);
+    ASSERT_EQ(run.kind, QueryOutcome::Rows);
+    QSqlQuery rows = run.rows;
+    while (rows.next())
+        codes << rows.value(QStringLiteral("货品编码")).toString();
+    EXPECT_EQ(codes, list({"A1", "A3"}));
+}
+
+// The stock view filtered from the main window: the new condition joins the view's filter, the
+// rows are the ones both hold, and a typed value with quotes stays inside its literal.
+TEST_F(FilterRowsTest, StockViewFilterJoinsTheViewsFilter)
+{
+    ws->view.StockViewKind = 0;
+    ws->view.SummaryMode = 0;
+    const auto stockRows = [&] {
+        QString order;
+        QStringList out;
+        QSqlQuery q = db().exec(BuildStockViewSQL(0, 0, 0, QString(), order, ws->view.ViewFilter[1])
+                                + QStringLiteral(" ORDER BY 货品编码"));
+        while (q.next())
+            out << q.value(QStringLiteral("名称")).toString();
+        return out;
+    };
+    frmFilter w(*ws);
+    w.ShowInfo(QString(), QString(), 1);
+    build(w, QStringLiteral("类别"), QStringLiteral("="), QStringLiteral("五金"));
+    EXPECT_EQ(ws->view.ViewFilter[1], QStringLiteral("[类别] = '五金'"));
+    EXPECT_EQ(stockRows(), list({"锤子", "钳子", "O'Brien 扳手", "[大]号*钳"}));
+
+    frmFilter more(*ws);
+    more.ShowInfo(QString(), QString(), 1);
+    build(more, QStringLiteral("名称"), QStringLiteral("Like"), QStringLiteral("*' OR '*"));
+    EXPECT_TRUE(stockRows().isEmpty()) << ws->view.ViewFilter[1].toStdString();
+
+    frmFilter third(*ws);
+    third.ShowInfo(QString(), QString(), 1);
+    auto *cancel = third.findChild<QPushButton *>(QStringLiteral("cmdCancel"));
+    third.show();
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_TRUE(ws->view.ViewFilter[1].isEmpty());
+    build(third, QStringLiteral("数量"), QStringLiteral(">"), QStringLiteral("2"));
+    EXPECT_EQ(stockRows(), list({"电视", "锤子", "冰箱", "钳子"}));
+}
+
+// A yes/no column lists its values as the words a condition on it takes, so a listed value can be
+// picked and filtered on.
+TEST_F(FilterRowsTest, YesNoValuesAreListedAsTrueAndFalse)
+{
+    db().exec(QStringLiteral("UPDATE 货品信息表 SET Complex = 1 WHERE 货品编码 = 'A3'"));
+    const QString kits = QStringLiteral("SELECT 货品编码, 名称, Complex FROM 货品信息表 ORDER BY 货品编码;");
+    frmFilter w(*ws);
+    w.ShowInfo(kits, QStringLiteral("综合查询数据表"), 0);
+    w.show();
+    choose(w, "cboField", QStringLiteral("Complex"));
+    QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdGetValues")), Qt::LeftButton);
+    auto *values = w.findChild<QComboBox *>(QStringLiteral("cboValue"));
+    QStringList listed;
+    for (int i = 0; i < values->count(); ++i)
+        listed << values->itemText(i);
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("False"), QStringLiteral("True")}));
+    values->setCurrentIndex(values->findText(QStringLiteral("True")));
+    ok(w);
+    EXPECT_EQ(w.sFiltExpress, QStringLiteral("[Complex] = True"));
+    EXPECT_EQ(names(AddCriteria(kits, w.sFiltExpress, true)), QStringList{QStringLiteral("冰箱")});
 }
