@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -406,6 +407,14 @@ void frmPlans::analyse(bool movement)
             QDateTime start, end;
             if (!AskDateRange(m_ws.ui(), start, end, m_settings))
                 return;
+            // The range is meant to the minute, as the dialog shows it: seconds typed into either
+            // box must not shift a bound by part of a minute.
+            const auto toMinute = [](QDateTime t) {
+                t.setTime(QTime(t.time().hour(), t.time().minute()));
+                return t;
+            };
+            start = toMinute(start);
+            end = toMinute(end);
             missing = AnalyseOnMovement(db, m_ws.settings.MultiPos, lPlanID, start, end);
         } else {
             missing = AnalyseOnStock(db, m_ws.settings.MultiPos, lPlanID);

@@ -157,6 +157,32 @@ TEST_F(PlansWindow, MovementAnalysisAsksForTheRange)
     EXPECT_EQ(column(w.get(), QStringLiteral("库存数量")), QStringList{QStringLiteral("4")});
 }
 
+// The range is taken to the minute: seconds typed into either box are dropped, so a record within
+// the start minute counts and one within the minute after the end does not.
+TEST_F(PlansWindow, MovementRangeDropsTypedSeconds)
+{
+    const qint32 a = goods(QStringLiteral("A"));
+    const qint32 s = partner(QStringLiteral("S"));
+    const qint32 plan = CreatePlan(db(), QStringLiteral("P"));
+    AddPlanItem(db(), plan, a);
+    stockIn(a, s, 4, 1, QStringLiteral("2003-11-01 10:00:10"));
+    stockOut(a, s, 1, 1, QStringLiteral("2003-11-30 23:59:30"));
+    auto w = open();
+    clickTab(w.get(), 1);
+    onModal<frmDateRange>([](frmDateRange *d) {
+        d->txtDateStart->selectAll();
+        QTest::keyClicks(d->txtDateStart, QStringLiteral("2003-11-01 10:00:45"));
+        d->txtDateEnd->selectAll();
+        QTest::keyClicks(d->txtDateEnd, QStringLiteral("2003-11-30 23:59:59"));
+        QTest::mouseClick(d->OKButton, Qt::LeftButton);
+    });
+    QTest::mouseClick(w->cmdGenerate, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w->mnuAnalyze));
+    QTest::mouseClick(w->mnuAnalyze, Qt::LeftButton, {}, w->mnuAnalyze->actionGeometry(w->mnuAnalyzeOnDynamic).center());
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(column(w.get(), QStringLiteral("库存数量")), QStringList{QStringLiteral("4")});
+}
+
 TEST_F(PlansWindow, QuantitiesAreTypedIntoTheGridAndItemsDeleted)
 {
     const qint32 a = goods(QStringLiteral("A"));
