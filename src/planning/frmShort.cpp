@@ -164,7 +164,16 @@ void frmShort::Calculate()
         datData->requery();
     } catch (...) {
     }
-    lblInfo[1]->setText(QStringLiteral("Total:%1").arg(datData->model()->rowCount()));
+    // The grid reads a long list page by page, so its row count may not be the whole list yet.
+    int total = 0;
+    try {
+        total = m_ws.core.CurrentDB.get()
+                    .scalar(QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(ShortageSql()), {m_planId})
+                    .toInt();
+    } catch (...) {
+        total = datData->model()->rowCount();
+    }
+    lblInfo[1]->setText(QStringLiteral("Total:%1").arg(total));
     setWindowTitle(QStringLiteral("缺项计算-货品编码:") + txtCode->text() + QStringLiteral(" 需求数量:") + txtQuantity->text());
 }
 

@@ -75,6 +75,29 @@ TEST_F(ShortWindow, ComputesShortGoodsOfAKitAndRemovesItsPlanAtClose)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 计划差额表")).toInt(), 0);
 }
 
+// The count names every short goods, also when the list is longer than the grid reads at once.
+TEST_F(ShortWindow, CountCoversAListLongerThanOneScreenfulRead)
+{
+    const qint32 kit = goods(QStringLiteral("K"), true);
+    {
+        Transaction t(db());
+        for (int i = 0; i < 300; ++i) {
+            const qint32 part = goods(QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0')));
+            component(kit, part, 1);
+            if (i % 100 == 0)
+                stock(part, QStringLiteral("L1"), 2);   // enough for 2 kits
+        }
+        t.commit();
+    }
+    frmShort w(*ws);
+    activate(&w);
+    type(w.txtCode, QStringLiteral("K"));
+    type(w.txtQuantity, QStringLiteral("2"));
+    QTest::keyClick(w.txtQuantity, Qt::Key_Return);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(w.lblInfo[1]->text(), QStringLiteral("Total:297"));
+}
+
 TEST_F(ShortWindow, ServiceCalculatesBeforeShowing)
 {
     registerPlanningWindows(*ws);
