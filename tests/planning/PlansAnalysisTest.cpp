@@ -112,6 +112,69 @@ TEST_F(PlansData, MovementCountsInMinusOutWithinTheRangeToTheSecond)
     EXPECT_EQ(detail(plan), (std::map<qint32, QString>{{a, QStringLiteral("1/-5")}, {b, QStringLiteral("1/0")}}));
 }
 
+// Each kit line is rounded to four decimals before the needs of one goods are added up: two kits
+// each needing 0.7 x 0.0001 of A give 0.0001 + 0.0001, not the rounded 0.00014.
+TEST_F(PlansData, KitLinesAreRoundedBeforeTheyAreAddedUp)
+{
+    const qint32 plan = CreatePlan(db(), QStringLiteral("P"));
+    const qint32 a = goods(QStringLiteral("A"));
+    const qint32 k1 = goods(QStringLiteral("K1"), true);
+    const qint32 k2 = goods(QStringLiteral("K2"), true);
+    component(k1, a, 0.0001);
+    component(k2, a, 0.0001);
+    item(plan, k1, 0.7);
+    item(plan, k2, 0.7);
+    stock(a, QStringLiteral("L1"), 0.0001);
+    stock(a, QStringLiteral("L2"), 0.0001);
+    AnalyseOnStock(db(), false, plan);
+    EXPECT_EQ(detail(plan), (std::map<qint32, QString>{{a, QStringLiteral("0.0002/0.0002")}}));
+    Recordset shortOnly(db(), PlanDetailSql(true), {plan});
+    EXPECT_EQ(shortOnly.count(), 0);   // exactly covered is not short
+}
+
+// A plain goods held at several locations against a need just at, just above and below the sum.
+struct PlainShortCase
+{
+    const char *name;
+    const char *code;
+    const char *quantity;
+    QString expected;   // "need stock difference", "" when not short
+};
+
+class PlainShortageTable : public PlansData, public ::testing::WithParamInterface<PlainShortCase>
+{
+};
+
+TEST_P(PlainShortageTable, ComparesTheNeedWithStockOverAllLocations)
+{
+    const PlainShortCase &c = GetParam();
+    const qint32 a = goods(QStringLiteral("A'1"));
+    stock(a, QStringLiteral("L1"), 3);
+    stock(a, QStringLiteral("L2"), 2.5);
+    const qint32 other = goods(QStringLiteral("B"));
+    stock(other, QStringLiteral("L1"), 1);
+    const qint32 plan = CreateTemporaryPlan(db(), ws->clock());
+    CalculateShortage(db(), false, plan, QString::fromUtf8(c.code), QString::fromUtf8(c.quantity));
+    EXPECT_EQ(PlanDetailCount(db(), plan), 1);
+    Recordset rs(db(), ShortageSql(), {plan});
+    QString row;
+    if (!rs.isEmpty()) {
+        EXPECT_EQ(rs.count(), 1);
+        row = QStringLiteral("%1 %2 %3").arg(rs.currency(QStringLiteral("需求数量")).toString(),
+                                             rs.currency(QStringLiteral("库存数量")).toString(),
+                                             rs.currency(QStringLiteral("数量差额")).toString());
+    }
+    EXPECT_EQ(row, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plain, PlainShortageTable,
+    ::testing::Values(PlainShortCase{"exactlyAtStock", "A'1", "5.5", QString()},
+                      PlainShortCase{"aboveStockByLeastAmount", "A'1", "5.5001", QStringLiteral("5.5001 5.5 -0.0001")},
+                      PlainShortCase{"belowStock", "A'1", " 2", QString()},
+                      PlainShortCase{"wellAboveStock", "A'1", "8pcs", QStringLiteral("8 5.5 -2.5")}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 class Shortage : public PlansData
 {
 };

@@ -75,6 +75,25 @@ TEST_F(RefersWindow, StockTabListsLocationsWithTotalAndCount)
     EXPECT_TRUE(ui.messages.isEmpty());
 }
 
+// Without an average price the estimate is unknown: its cells stay empty and count 0 in the total,
+// while the quantities of every location are still added up.
+TEST_F(RefersWindow, StockTabWithoutAveragePriceLeavesTheEstimateEmpty)
+{
+    const qint32 a = goods(QStringLiteral("A001"));
+    db().exec(QStringLiteral("UPDATE 货品信息表 SET 平均单价 = NULL WHERE ID = ?"), {a});
+    stock(a, QStringLiteral("L2"), 0.25);
+    stock(a, QStringLiteral("L1"), 3.5);
+    stock(a, QStringLiteral("L3"), 0);
+    auto w = open(QStringLiteral("A001"), QString(), 0, 2);
+    ASSERT_EQ(w->lvwReport->topLevelItemCount(), 5);
+    EXPECT_EQ(row(w->lvwReport, 0), (QStringList{QStringLiteral("L1"), QStringLiteral("3.5"), QString()}));
+    EXPECT_EQ(row(w->lvwReport, 1), (QStringList{QStringLiteral("L2"), QStringLiteral("0.25"), QString()}));
+    EXPECT_EQ(row(w->lvwReport, 2), (QStringList{QStringLiteral("L3"), QStringLiteral("0"), QString()}));
+    EXPECT_EQ(row(w->lvwReport, 4), (QStringList{QStringLiteral("合计:"), QStringLiteral("3.75"), QStringLiteral("0")}));
+    EXPECT_EQ(w->lblInfo[0]->text(), QStringLiteral("项目数:3"));
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
 TEST_F(RefersWindow, SuppliersTakeTheNewestRecordAndDoNotSumPrices)
 {
     const qint32 a = goods(QStringLiteral("A001"));
