@@ -183,5 +183,29 @@ TEST_F(EntryLineScenario, NextDocumentFollowsTheNumberPostedLast)
     EXPECT_EQ(shown(2)->txtGoodInf[0]->text(), QStringLiteral("0000001"));
 }
 
+TEST_F(EntryLineScenario, ModelRetypedAfterACodeTakesTheLineToTheGoodsOfThatModel)
+{
+    // Category, name and model name one goods only: a model typed over the one the code brought
+    // makes the line that goods', code included, and the other goods is left alone.
+    settings.ShieldMode = 0;
+    const long other = addGoods(QStringLiteral("B02"), QStringLiteral("五金"), QStringLiteral("螺丝"), QStringLiteral("M4"));
+    auto w = shown(0);
+    typeCode(*w, QStringLiteral("B02"));
+    ASSERT_EQ(w->cmbGoodInf[2]->currentText(), QStringLiteral("M4"));
+    w->cmbGoodInf[2]->setFocus();
+    w->cmbGoodInf[2]->lineEdit()->selectAll();
+    QTest::keyClicks(w->cmbGoodInf[2], QStringLiteral("M3"));
+    QTest::keyClick(w->cmbGoodInf[2], Qt::Key_Tab);
+    EXPECT_EQ(w->txtGoodInf[4]->text(), QStringLiteral("A01"));
+    EXPECT_EQ(w->txtGoodInf[2]->text(), QStringLiteral("￥2.50"));
+    typeInto(w->txtGoodInf[1], QStringLiteral("3"));
+    tabOut(w->txtGoodInf[1]);
+    EXPECT_EQ(w->txtGoodInf[3]->text(), QStringLiteral("￥7.50"));
+    QTest::mouseClick(w->cmdCommand[2], Qt::LeftButton);
+    EXPECT_FALSE(w->isVisible()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 入库记录表 WHERE ID=%1").arg(goods)), QStringLiteral("1"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 当前库存表 WHERE ID=%1").arg(other)), QStringLiteral("0"));
+}
+
 } // namespace
 } // namespace kv::test
