@@ -207,5 +207,32 @@ TEST_F(EntryLineScenario, ModelRetypedAfterACodeTakesTheLineToTheGoodsOfThatMode
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 当前库存表 WHERE ID=%1").arg(other)), QStringLiteral("0"));
 }
 
+TEST_F(EntryLineScenario, DocumentNumberThatIsNoNumberPostsNothingAndKeepsTheLine)
+{
+    for (const char *number : {"", "ABC", "12A"}) {
+        SCOPED_TRACE(number);
+        auto w = shown(0);
+        w->txtGoodInf[0]->setFocus();
+        w->txtGoodInf[0]->selectAll();
+        QTest::keyClick(w->txtGoodInf[0], Qt::Key_Backspace);
+        QTest::keyClicks(w->txtGoodInf[0], QString::fromUtf8(number));
+        tabOut(w->txtGoodInf[0]);
+        typeCode(*w, QStringLiteral("A01"));
+        typeInto(w->txtGoodInf[1], QStringLiteral("1"));
+        tabOut(w->txtGoodInf[1]);
+        ui.clear();
+        QTest::mouseClick(w->cmdCommand[2], Qt::LeftButton);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(ui.messages.size(), 1);
+        EXPECT_EQ(count(QStringLiteral("入库记录表")), QStringLiteral("0"));
+        EXPECT_EQ(count(QStringLiteral("当前库存表")), QStringLiteral("0"));
+        EXPECT_EQ(w->txtGoodInf[0]->text(), QString::fromUtf8(number));
+        EXPECT_EQ(w->txtGoodInf[1]->text(), QStringLiteral("1.00"));
+        EXPECT_EQ(w->txtGoodInf[4]->text(), QStringLiteral("A01"));
+        EXPECT_EQ(w->lastBillCode(), QStringLiteral("0"));
+    }
+    EXPECT_EQ(shown(0)->txtGoodInf[0]->text(), QStringLiteral("0000001"));
+}
+
 } // namespace
 } // namespace kv::test
