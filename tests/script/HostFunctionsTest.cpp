@@ -229,6 +229,65 @@ TEST_F(HostFunctions, GetFromListWritesTheChoice)
               QStringLiteral("/0"));
 }
 
+TEST_F(HostFunctions, TypedAnswersAreStoredAsWrittenAndChangeNoStatement)
+{
+    // Texts a user types into an input box reach SetTBLValue and UpdateList through a variable;
+    // quotes, semicolons, comment marks and wildcards in them are data, never SQL.
+    db->createTable(QStringLiteral("单位表"),
+                    {FieldDef::longAuto(QStringLiteral("ID")), FieldDef::text(QStringLiteral("单位"), 50)});
+    const QString answers[] = {
+        QStringLiteral("x'); DELETE FROM 货品信息表; --"),
+        QStringLiteral("螺丝' OR '1'='1"),
+        QStringLiteral("He said \"hi\""),
+        QStringLiteral("A*"),
+        QStringLiteral("50% off_"),
+        QStringLiteral("箱'');--"),
+    };
+    for (const QString &answer : answers) {
+        SCOPED_TRACE(answer.toStdString());
+        ui.clear();
+        ui.answerInput(answer);
+        EXPECT_EQ(run({"DIM;String;V;W", "INPUTBOX;V;名称?", "SetTBLValue;货品信息表;名称;货品编码='A01';#V",
+                       "UpdateList;单位表;单位;#V", "UpdateList;单位表;单位;#V",
+                       "GetTBLValue;货品信息表;名称;货品编码='A01';W", "SET;R;#W"}),
+                  answer);
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM 单位表 WHERE 单位=?"), {answer}).toInt(), 1);
+    }
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 货品信息表")), QStringLiteral("2"));
+    EXPECT_EQ(value(QStringLiteral("SELECT 名称 FROM 货品信息表 WHERE 货品编码='B02'")), QStringLiteral("螺母"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 单位表")), QString::number(std::size(answers)));
+}
+
+TEST_F(HostFunctions, ValuesOfNumberAndDateFields)
+{
+    // A number field takes the script's decimal text as a number; a document time is accepted in
+    // its stored form; GetTBLValue hands both back as text.
+    db->createTable(QStringLiteral("记录表"),
+                    {FieldDef::longAuto(QStringLiteral("ID")), FieldDef::text(QStringLiteral("名称"), 20),
+                     FieldDef::of(QStringLiteral("金额"), FieldType::Double),
+                     FieldDef::of(QStringLiteral("时间"), FieldType::Date)});
+    db->exec(QStringLiteral("INSERT INTO 记录表 (名称) VALUES ('甲')"));
+    EXPECT_EQ(run({"DIM;Double;A;B", "SET;A;0.1", "SET;B;#A+0.2", "SetTBLValue;记录表;金额;名称='甲';#B",
+                   "SetTBLValue;记录表;时间;名称='甲';2026-12-15 08:30:05",
+                   "GetTBLValue;记录表;金额;名称='甲';R"}),
+              QStringLiteral("0.3"));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT 金额 FROM 记录表")), QStringLiteral("0.3"));
+    EXPECT_EQ(value(QStringLiteral("SELECT 时间 FROM 记录表")),
+              QStringLiteral("2026-12-15 08:30:05"));
+    // A number field refuses a text, reports it and keeps its value; the script goes on.
+    ui.clear();
+    EXPECT_EQ(run({"SetTBLValue;记录表;金额;名称='甲';abc", "SET;R;after"}), QStringLiteral("after"));
+    EXPECT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT 金额 FROM 记录表")), QStringLiteral("0.3"));
+    // An absent value cannot be read as text: reported, and the variable is emptied.
+    ui.clear();
+    db->exec(QStringLiteral("INSERT INTO 记录表 (名称) VALUES ('乙')"));
+    EXPECT_EQ(run({"SET;R;old", "GetTBLValue;记录表;金额;名称='乙';R", "SET;R;#R&\"|\""}), QStringLiteral("|"));
+    EXPECT_EQ(ui.messages.size(), 1);
+}
+
 TEST_F(HostFunctions, DebugDoesNothing)
 {
     EXPECT_EQ(run({"Debug;anything", "SET;R;ok"}), QStringLiteral("ok"));

@@ -126,6 +126,93 @@ const RunCase kStatements[] = {
 INSTANTIATE_TEST_SUITE_P(Statements, ScriptRun, ::testing::ValuesIn(kStatements),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// Worked examples a document script meets: amounts with decimals, Chinese texts, numbers against
+// texts, loops left from inside IF blocks and nested loops, and failures inside loops.
+const RunCase kScenarios[] = {
+    {"DecimalProduct", {"DIM;Double;P;Q;T", "SET;P;2.5", "SET;Q;3", "SET;T;#P*#Q", "SET;R;#T"}, "7.5", {}},
+    {"DecimalSumKeepsFifteenDigits", {"DIM;Double;A;T", "SET;A;0.1", "SET;T;#A+0.2", "SET;R;#T"}, ".3", {}},
+    {"ThirdKeepsFifteenDigits", {"DIM;Double;A;T", "SET;A;10", "SET;T;#A/3", "SET;R;#T"}, "3.33333333333333", {}},
+    {"NegativeDecimalWithoutLeadingZero", {"DIM;Double;A;T", "SET;A;0.5", "SET;T;#A-0.75", "SET;R;#T"}, "-.25", {}},
+    {"QuotientRoundedByFormat", {"DIM;Double;A", "SET;A;10", "FORMAT;R;#A/3;0.00;;N"}, "3.33", {}},
+    {"SmallQuotientRoundedUpByFormat", {"DIM;Double;A", "SET;A;2", "FORMAT;R;#A/3;0.00;;N"}, "0.67", {}},
+    {"TenthsSummedInALoop",
+     {"DIM;Double;S;I", "DO", "SET;S;#S+0.1", "SET;I;#I+1", "EXITDO;#I-9", "LOOP", "SET;R;#S"}, "1", {}},
+    {"AmountsComparedAfterComputing", {"DIM;Double;A", "SET;A;0.1", "VALCOMP;R;#A+0.2;0.3"}, "0", {}},
+    {"NegativeAmountsCompared", {"VALCOMP;R;-1.5;-1.4"}, "-1", {}},
+    // A division by zero is an invalid expression: a numeric assignment stores 0, a condition is
+    // false, and the statements that need a value fail the run.
+    {"DivisionByZeroStoresZero", {"DIM;Long;A;B", "SET;A;7", "SET;B;5", "SET;A;#B/0", "SET;R;#A"}, "0", {}},
+    {"DivisionByZeroConditionIsFalse", {"DIM;Long;B", "SET;B;5", "SET;R;a", "IF;#B/0", "SET;R;b", "ENDIF"}, "a", {}},
+    {"DivisionByZeroInFormat", {"DIM;Long;B", "SET;B;5", "FORMAT;R;#B/0;0.00;;N"}, "",
+     {fail(kIlegal, "FORMAT;R;#B/0;0.00;;N")}},
+    {"DivisionByZeroInMod", {"DIM;Long;B", "SET;B;5", "MOD;R;#B/0;2"}, "", {fail(kIlegal, "MOD;R;#B/0;2")}},
+    {"DivisionByZeroInValComp", {"DIM;Long;B", "VALCOMP;R;#B/0;1"}, "", {fail(kIlegal, "VALCOMP;R;#B/0;1")}},
+    {"DivisionByZeroInExitDo", {"DIM;Long;B", "DO", "EXITDO;#B/0", "LOOP"}, "", {fail(kIlegal, "EXITDO;#B/0")}},
+    // Chinese texts
+    {"ChineseTextJoined", {"DIM;String;N", "SET;N;螺丝", "SET;R;\"货品：\"&#N&\"（个）\""}, "货品：螺丝（个）", {}},
+    {"ChineseTextEquals", {"DIM;String;N", "SET;N;螺丝", "IF;#N=螺丝", "SET;R;same", "ENDIF"}, "same", {}},
+    {"ChineseTextOrderedByCode", {"DIM;String;N", "SET;N;螺丝", "IF;#N<螺母", "SET;R;less", "ENDIF"}, "less", {}},
+    {"ChineseLengthInBytes", {"DIM;String;N", "SET;N;螺丝钉", "LEN;R;#N;B"}, "6", {}},
+    {"ChineseValCompByCode", {"VALCOMP;R;螺母;螺丝;T;0"}, "1", {}},
+    {"ChineseMessage", {"DIM;Long;Q", "SET;Q;5", "MSGBOX;\"数量：\"&#Q"}, "", {"数量：5"}},
+    {"ChineseKeptInUpperCasedLoop", {"DIM;String;N", "DO", "SET;N;\"库存\"", "EXITDO", "LOOP", "SET;R;#N"}, "库存", {}},
+    // numbers against texts
+    {"NumberTextsCompareAsNumbers", {"DIM;String;A;B", "SET;A;10", "SET;B;9", "IF;#A>#B", "SET;R;num", "ENDIF"}, "num", {}},
+    {"QuotedNumbersCompareAsNumbers", {"IF;\"10\">\"9\"", "SET;R;num", "ENDIF"}, "num", {}},
+    {"NumberAgainstTextComparesAsText", {"IF;10<9a", "SET;R;text", "ENDIF"}, "text", {}},
+    {"DecimalWrittenTwoWaysIsEqual", {"DIM;Double;A", "SET;A;2.50", "IF;#A=2.5", "SET;R;eq", "ENDIF"}, "eq", {}},
+    // loops
+    {"ExitDoInsideIf", {"DIM;Long;I", "DO", "SET;I;#I+1", "IF;#I=3", "EXITDO", "ENDIF", "LOOP", "SET;R;#I"}, "3", {}},
+    {"ExitDoInElseBranch",
+     {"DIM;Long;I;J;T", "DO", "SET;I;#I+1", "IF;#I<3", "SET;J;#J+1", "ELSE", "EXITDO", "ENDIF", "LOOP",
+      "SET;T;#I*10+#J", "SET;R;#T"},
+     "32", {}},
+    {"ThreeNestedLoops",
+     {"DIM;Long;I;J;K;T", "DO", "SET;I;#I+1", "DO", "SET;J;#J+1", "DO", "SET;K;#K+1", "EXITDO", "LOOP", "EXITDO",
+      "LOOP", "EXITDO;#I-2", "LOOP", "SET;T;#I*100+#J*10+#K", "SET;R;#T"},
+     "333", {}},
+    {"StopInsideLoop",
+     {"DIM;Long;I", "SET;R;a", "DO", "SET;I;#I+1", "IF;#I=2", "STOP;\"第\"&#I&\"次\"", "ENDIF", "LOOP"}, "",
+     {"第2次", fail("Procedure is terminate!", "STOP;\"第\"&#I&\"次\"")}},
+    {"UnknownFunctionInsideLoop", {"DO", "nosuch;1", "LOOP"}, "", {fail("Unknown function or syntax!", "NOSUCH;1")}},
+};
+INSTANTIATE_TEST_SUITE_P(Scenarios, ScriptRun, ::testing::ValuesIn(kScenarios),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ScriptFixture, ArgumentsBoundByPosition)
+{
+    load({{QStringLiteral("Two(a, b As Numeric)"), {"MSGBOX;#a&\"|\"&#b"}}});
+    const std::pair<QVariantList, QString> cases[] = {
+        {{}, "|0"},                             // missing arguments are empty
+        {{QStringLiteral("x")}, "x|0"},
+        {{QStringLiteral("螺丝"), QStringLiteral("1.5")}, "螺丝|1.5"},
+        {{QStringLiteral("x"), QStringLiteral("abc")}, "x|0"},   // a numeric parameter holds only numbers
+        // A value is joined as it stands: its own quote-ampersand-quote joins too.
+        {{QStringLiteral("O'Brien \"&\""), 7}, "O'Brien |7"},
+    };
+    for (auto [args, expected] : cases) {
+        SCOPED_TRACE(expected.toStdString());
+        ui.clear();
+        engine->Excute(QStringLiteral("two"), args);
+        EXPECT_EQ(shown(), QStringList{expected});
+    }
+}
+
+TEST_F(ScriptFixture, QueuedCallKeepsItsOwnArgumentsAndParameters)
+{
+    // OnLoad changes the field twice; each change queues OnChange with the field, which runs after
+    // OnLoad with its own variables, and the parameters left are those of the last procedure.
+    load({{QStringLiteral("OnLoad(Note)"), {"DIM;String;X", "SET;X;load", "SETPARA;数量;Text;1", "SETPARA;数量;Text;2",
+                                            "SET;Note;done"}},
+          {QStringLiteral("OnChange(Control)"),
+           {"DIM;String;X;T", "GETPARA;数量;Text;T", "MSGBOX;#Control&\"=\"&#T&\"/\"&#X"}}});
+    QVariantList args{QStringLiteral("start")};
+    engine->Excute(QStringLiteral("OnLoad"), args);
+    EXPECT_EQ(shown(), (QStringList{"数量=2/", "数量=2/"}));
+    EXPECT_EQ(args.at(0).toString(), QStringLiteral("done"));
+    EXPECT_EQ(engine->parameterValue(QStringLiteral("Control")), QStringLiteral("数量"));
+}
+
 TEST_F(ScriptFixture, MsgBoxAsksAndStoresTheAnswer)
 {
     ui.answer(MsgAnswer::No);
