@@ -148,6 +148,15 @@ const RunCase kScenarios[] = {
     {"DivisionByZeroInMod", {"DIM;Long;B", "SET;B;5", "MOD;R;#B/0;2"}, "", {fail(kIlegal, "MOD;R;#B/0;2")}},
     {"DivisionByZeroInValComp", {"DIM;Long;B", "VALCOMP;R;#B/0;1"}, "", {fail(kIlegal, "VALCOMP;R;#B/0;1")}},
     {"DivisionByZeroInExitDo", {"DIM;Long;B", "DO", "EXITDO;#B/0", "LOOP"}, "", {fail(kIlegal, "EXITDO;#B/0")}},
+    {"NumericAssignmentRoundedByFormat", {"DIM;Double;A;B", "SET;B;1", "SET;A;#B/3;0.00", "SET;R;#A"}, "0.33", {}},
+    {"GroupedNumberAssigned", {"DIM;Double;A", "SET;A;1,000", "SET;R;#A"}, "1000", {}},
+    {"ModRoundsDecimalOperands", {"MOD;R;6.5;4"}, "2", {}},
+    {"ModRoundsNegativeHalfToEven", {"MOD;R;-7.5;2"}, "0", {}},
+    {"ComputedDecimalCompared", {"DIM;Double;A;B", "SET;A;0.1", "SET;B;#A+0.2", "IF;#B>=0.3", "SET;R;ge", "ENDIF"}, "ge", {}},
+    // A comparison computes nothing: an operand with an operator in it is a text.
+    {"ArithmeticInComparisonIsText", {"DIM;Double;A", "SET;A;0.1", "SET;R;no", "IF;#A+0.2=0.3", "SET;R;yes", "ENDIF"}, "no", {}},
+    {"HostFunctionDecimalArgument", {"DIM;Double;A;B", "SET;A;0.1", "TWICE;#A;B", "SET;R;#B"}, "0.2", {}},
+    {"HostFunctionDivisionByZeroGivesZero", {"DIM;Double;A;B", "SET;A;5", "SET;B;9", "TWICE;#A/0;B", "SET;R;#B"}, "0", {}},
     // Chinese texts
     {"ChineseTextJoined", {"DIM;String;N", "SET;N;螺丝", "SET;R;\"货品：\"&#N&\"（个）\""}, "货品：螺丝（个）", {}},
     {"ChineseTextEquals", {"DIM;String;N", "SET;N;螺丝", "IF;#N=螺丝", "SET;R;same", "ENDIF"}, "same", {}},
