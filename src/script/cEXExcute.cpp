@@ -243,7 +243,9 @@ void cEXExcute::GetTBLValue(cVariants &p)
             throw DbError(1000, QStringLiteral("指定条件记录不存在!"));
         if (v.isNull())
             throw DbError(94, QStringLiteral("无效使用 Null"));
-        result = v.toString();
+        // A double reads as the run time writes one: the noise beyond 15 digits of a sum the
+        // database worked out is no part of the amount.
+        result = v.typeId() == QMetaType::Double ? legacy::numberText(v.toDouble()) : v.toString();
     } catch (const DbError &e) {
         result.clear();
         report(e.message());

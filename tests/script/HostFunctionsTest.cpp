@@ -276,6 +276,13 @@ TEST_F(HostFunctions, ValuesOfNumberAndDateFields)
     EXPECT_EQ(value(QStringLiteral("SELECT 金额 FROM 记录表")), QStringLiteral("0.3"));
     EXPECT_EQ(value(QStringLiteral("SELECT 时间 FROM 记录表")),
               QStringLiteral("2026-12-15 08:30:05"));
+    // A sum the database worked out reads as the run time writes a number, with at most 15
+    // significant digits, so that it compares equal to the amount a script writes.
+    EXPECT_EQ(run({"ExcuteSQL;UPDATE 记录表 SET 金额=0.1+0.2 WHERE 名称='甲'", "GetTBLValue;记录表;金额;名称='甲';R",
+                   "IF;#R=0.3", "SET;R;#R&\" equal\"", "ENDIF"}),
+              QStringLiteral("0.3 equal"));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    db->exec(QStringLiteral("UPDATE 记录表 SET 金额=0.3"));
     // A number field refuses a text, reports it and keeps its value; the script goes on.
     ui.clear();
     EXPECT_EQ(run({"SetTBLValue;记录表;金额;名称='甲';abc", "SET;R;after"}), QStringLiteral("after"));
