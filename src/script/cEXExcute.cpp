@@ -4,6 +4,7 @@
 
 #include "platform/Database.h"
 #include "platform/DatabaseSupport.h"
+#include "platform/FieldValue.h"
 #include "platform/LegacySupport.h"
 #include "platform/SqlDialect.h"
 #include "platform/UserService.h"
@@ -100,6 +101,21 @@ QVariant typedValue(const FieldDef &field, const QString &value)
     }
 }
 
+// The value as the field keeps it: a whole-number field rounds half to even, a currency field
+// keeps four decimals. The search of UpdateList still compares with the number as written.
+QVariant storedValue(const FieldDef &field, const QVariant &value)
+{
+    switch (field.type) {
+    case FieldType::Byte:
+    case FieldType::Integer:
+    case FieldType::Long:
+    case FieldType::Currency:
+        return ConvertFieldValue(field, value);
+    default:
+        return value;
+    }
+}
+
 // The condition a script wrote, in SQLite's dialect; an empty one is no condition the old engine
 // accepted either.
 QString criterion(const QString &filter)
@@ -184,7 +200,7 @@ void cEXExcute::UpdateList(cVariants &p)
         QVariantList values;
         for (const FieldDef &f : m_db.fields(table)) {
             if (f.name.compare(field.name, Qt::CaseInsensitive) == 0) {
-                values << value;
+                values << storedValue(f, value);
             } else if (f.required && !f.autoIncrement) {
                 if (f.type == FieldType::Text || f.type == FieldType::Memo)
                     values << QStringLiteral("N/A");
@@ -259,7 +275,7 @@ void cEXExcute::SetTBLValue(cVariants &p)
         const QString table = schemaTable(m_db, p.Item(1).Value());
         const FieldDef field = schemaField(m_db, table, p.Item(2).Value());
         const QString condition = criterion(p.Item(3).Value());
-        const QVariant value = typedValue(field, p.Item(4).Value());
+        const QVariant value = storedValue(field, typedValue(field, p.Item(4).Value()));
         writing(m_db, m_ui, [&] {
             m_db.exec(QStringLiteral("UPDATE %1 SET %2=? WHERE %3").arg(quoted(table), quoted(field.name), condition),
                       {value});

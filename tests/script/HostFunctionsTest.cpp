@@ -295,6 +295,22 @@ TEST_F(HostFunctions, ValuesOfNumberAndDateFields)
     EXPECT_EQ(ui.messages.size(), 1);
 }
 
+TEST_F(HostFunctions, NumbersAreStoredAsTheirFieldKeepsThem)
+{
+    // A whole-number field keeps the value rounded half to even, a currency field four decimals.
+    db->createTable(QStringLiteral("计数表"),
+                    {FieldDef::longAuto(QStringLiteral("ID")), FieldDef::text(QStringLiteral("名称"), 20),
+                     FieldDef::of(QStringLiteral("次数"), FieldType::Long),
+                     FieldDef::of(QStringLiteral("金额"), FieldType::Currency)});
+    db->exec(QStringLiteral("INSERT INTO 计数表 (名称) VALUES ('甲'), ('乙')"));
+    run({"SetTBLValue;计数表;次数;名称='甲';2.5", "SetTBLValue;计数表;次数;名称='乙';3.5",
+         "SetTBLValue;计数表;金额;名称='甲';1.23456", "UpdateList;计数表;次数;7.5"});
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(次数, '|') FROM (SELECT 次数 FROM 计数表 ORDER BY ID)")),
+              QStringLiteral("2|4|8"));
+    EXPECT_EQ(value(QStringLiteral("SELECT 金额 FROM 计数表 WHERE 名称='甲'")), QStringLiteral("1.2346"));
+}
+
 TEST_F(HostFunctions, DebugDoesNothing)
 {
     EXPECT_EQ(run({"Debug;anything", "SET;R;ok"}), QStringLiteral("ok"));
