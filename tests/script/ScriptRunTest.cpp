@@ -163,6 +163,8 @@ const RunCase kScenarios[] = {
     {"ChineseTextOrderedByCode", {"DIM;String;N", "SET;N;螺丝", "IF;#N<螺母", "SET;R;less", "ENDIF"}, "less", {}},
     {"ChineseLengthInBytes", {"DIM;String;N", "SET;N;螺丝钉", "LEN;R;#N;B"}, "6", {}},
     {"ChineseValCompByCode", {"VALCOMP;R;螺母;螺丝;T;0"}, "1", {}},
+    {"ChineseVariableNames",
+     {"DIM;Double;数量;单价;总额", "SET;数量;3", "SET;单价;2.5", "SET;总额;#数量*#单价", "SET;R;#总额"}, "7.5", {}},
     {"ChineseMessage", {"DIM;Long;Q", "SET;Q;5", "MSGBOX;\"数量：\"&#Q"}, "", {"数量：5"}},
     {"ChineseKeptInUpperCasedLoop", {"DIM;String;N", "DO", "SET;N;\"库存\"", "EXITDO", "LOOP", "SET;R;#N"}, "库存", {}},
     // numbers against texts
