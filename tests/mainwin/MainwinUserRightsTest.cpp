@@ -4,6 +4,7 @@
 #include "entry/ui/EntryWindows.h"
 #include "mainwin/ProgramFixture.h"
 #include "core/SchemaSeed.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/StatusPanel.h"
 #include "mainwin/MenuTree.h"
 #include "users/Rights.h"
@@ -43,6 +44,10 @@ protected:
         addRow(*db, QStringLiteral("UPrivate"), lin, QVariant(), packRights(own));
         addRow(*db, QStringLiteral("GPrivate"), store, QVariant(), packRights(group));
         addRow(*db, QStringLiteral("GRelation"), lin, QString::number(store), QVariant());
+        // Wu sees records only, none of the four stock views.
+        wu = addRow(*db, QStringLiteral("Operator"), 0, QStringLiteral("Wu"), QString());
+        const RightsDigits records{granted(0, {0, 1}), granted(1, {0}), granted(2, {}), granted(3, {})};
+        addRow(*db, QStringLiteral("UPrivate"), wu, QVariant(), packRights(records));
         db.reset();
         ASSERT_NO_FATAL_FAILURE(startProgram([](Workspace &ws) { registerEntryWindows(ws); }));
         ui.clear();
@@ -76,6 +81,7 @@ protected:
     bool button(const char *key) { return program->menus()->toolButton(QString::fromLatin1(key))->isEnabled(); }
 
     int lin = 0;
+    int wu = 0;
 };
 
 } // namespace
@@ -135,6 +141,33 @@ TEST_F(MainwinUserRights, CommandsFollowTheRightsOfTheUserAndItsGroupTogether)
         EXPECT_TRUE(on(c)) << c;
     EXPECT_TRUE(button("In"));
     EXPECT_TRUE(button("Dump"));
+}
+
+TEST_F(MainwinUserRights, AUserWithoutAStockViewSeesTheRecordGridAlone)
+{
+    ASSERT_EQ(program->view.ViewTab, 2);
+    program->view.StockViewKind = 3;
+    switchTo(QStringLiteral("Wu"), QString());
+    ASSERT_EQ(workspace->currentUser()->ID(), wu);
+    EXPECT_EQ(program->view.ViewTab, 0);
+    EXPECT_EQ(program->view.StockViewKind, 0);
+    EXPECT_TRUE(program->mainWindow()->DBGrid(0)->isVisible());
+    EXPECT_FALSE(program->mainWindow()->DBGrid(1)->isVisible());
+    EXPECT_TRUE(on("mnuViewTab_0"));
+    EXPECT_TRUE(action("mnuViewTab_0")->isChecked());
+    EXPECT_FALSE(on("mnuViewTab_1"));
+    EXPECT_FALSE(on("mnuViewTab_2"));
+    for (const char *c : {"mnuCheck_0", "mnuCheck_1", "mnuCheck_2", "mnuCheck_3"})
+        EXPECT_FALSE(on(c)) << c;
+
+    // The administrator gets the layouts back; the window keeps the record grid alone until asked.
+    switchTo(kSeniorAdminName, QStringLiteral("Qorup"));
+    EXPECT_EQ(program->view.ViewTab, 0);
+    EXPECT_TRUE(on("mnuViewTab_1"));
+    EXPECT_TRUE(on("mnuViewTab_2"));
+    click(QStringLiteral("mnuViewTab_2"));
+    EXPECT_EQ(program->view.ViewTab, 2);
+    EXPECT_TRUE(program->mainWindow()->DBGrid(1)->isVisible());
 }
 
 TEST_F(MainwinUserRights, ARefusedLoginLeavesTheSessionAsItWas)
