@@ -9,6 +9,7 @@
 #include "mainwin/MenuTree.h"
 #include "users/Rights.h"
 #include "users/clsPrivate.h"
+#include "workspace/WindowServices.h"
 
 #include <QAction>
 #include <initializer_list>
@@ -192,6 +193,39 @@ TEST_F(MainwinUserRights, ARefusedLoginLeavesTheSessionAsItWas)
     EXPECT_EQ(sessionRows(lin), 0);
     EXPECT_TRUE(on("mnuPrvMan"));
     EXPECT_TRUE(on("mnuDir_0"));
+}
+
+TEST_F(MainwinUserRights, TheHeartbeatOpensNoSessionWhileAnotherSetAsksForALogin)
+{
+    // Another account set whose senior administrator has another password: the user of this one is
+    // not taken over, the login dialog asks.
+    const QString other = folder.filePath(QStringLiteral("other.dat"));
+    {
+        std::unique_ptr<Database> db = CreateAccountSet(other, AccountSetPassword());
+        ASSERT_TRUE(db);
+        db->exec(QStringLiteral("UPDATE 系统信息表 SET Demo=? WHERE ID=13"), {QStringLiteral("zhu9")});
+    }
+    int shown = 0;
+    whenModal<frmLogin>([this, &shown](frmLogin &d) {
+        ++shown;
+        // A heartbeat while the dialog waits: nobody has logged in to this set yet.
+        program->Timer1_Timer();
+        d.txtPassword->setText(QStringLiteral("zhu9"));
+        d.cmdOK->click();
+    });
+    // The totals the start deferred are counted before the set is left.
+    QApplication::processEvents();
+    QString path = other;
+    const auto reopen = workspace->services().get<ReopenAccountSet>();
+    ASSERT_TRUE(reopen);
+    ASSERT_TRUE(reopen(path));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(program->core.CurrentDB.get().scalar(QStringLiteral("SELECT COUNT(*) FROM 使用记录表")).toInt(), 1)
+        << "one session row, opened once the user was confirmed";
+    EXPECT_EQ(sessionRows(13), 1);
+    // The heartbeat goes on with that row.
+    program->Timer1_Timer();
+    EXPECT_EQ(sessionRows(13), 1);
 }
 
 } // namespace kv::test

@@ -41,6 +41,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -182,6 +183,12 @@ bool MainProgram::reopenAccountSet(QString &path)
 {
     if (m_integrity)
         m_integrity->cancel();
+    // A tick while the opening waits for a login would find no session row of the current user in
+    // the new set and open one for whoever CurrentUser is then, before anybody has logged in (or
+    // rewrite another session's row with the number of the set left behind). The heartbeat waits
+    // until the settings are applied, which open the session row of the confirmed user.
+    m_opening = true;
+    const auto opened = qScopeGuard([this] { m_opening = false; });
     if (OpenAccountSet(openServices(), path, true) == OpenOutcome::EndProgram)
         EndProgramNow();
     if (!core.CurrentDB.isOpen())
@@ -771,7 +778,7 @@ bool MainProgram::eventFilter(QObject *watched, QEvent *event)
 
 void MainProgram::Timer1_Timer()
 {
-    if (m_heartbeat)
+    if (m_heartbeat && !m_opening)
         m_heartbeat->tick();
 }
 

@@ -136,6 +136,8 @@ private:
     std::unique_ptr<RegistrySettings> m_store;
     std::unique_ptr<UsersAccountLogin> m_login;
     std::unique_ptr<Heartbeat> m_heartbeat;
+    // Another set is being opened and its user not yet confirmed: the heartbeat waits.
+    bool m_opening = false;
     std::unique_ptr<AccountRestore> m_restore;
     std::unique_ptr<IntegrityWatch> m_integrity;
     frmMain *m_main = nullptr;
