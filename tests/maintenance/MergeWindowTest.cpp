@@ -14,6 +14,8 @@
 #include "MergeSets.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -49,6 +51,10 @@ protected:
             if (title)
                 *title = d->windowTitle();
             d->selectFile(file);
+            // selectFile leaves the name box alone while it has the focus (the dialog may be active
+            // already): the name is then typed there, as the user would.
+            if (auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")); name && name->hasFocus())
+                name->setText(QFileInfo(file).fileName());
             static_cast<QDialog *>(d)->accept();
         });
     }
