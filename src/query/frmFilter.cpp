@@ -6,6 +6,7 @@
 #include "platform/SqlDialect.h"
 #include "platform/UserService.h"
 #include "platform/UserSqlContext.h"
+#include "platform/Values.h"
 #include "workspace/Workspace.h"
 
 #include <QComboBox>
@@ -169,12 +170,13 @@ void frmFilter::cmdGetValues_Click()
         guard.run([&] {
             QSqlQuery q = db.exec(sql);
             while (q.next()) {
+                if (!yesNo) {
+                    values << q.value(0).toString();   // distinct already
+                    continue;
+                }
                 // A yes/no value is offered as the word its condition takes; stored 1 and -1 are both
                 // True.
-                QString v = q.value(0).toString();
-                if (yesNo)
-                    v = q.value(0).toDouble() != 0 || v.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0
-                            ? QStringLiteral("True") : QStringLiteral("False");
+                const QString v = toBool(q.value(0)) ? QStringLiteral("True") : QStringLiteral("False");
                 if (!values.contains(v))
                     values << v;
             }
