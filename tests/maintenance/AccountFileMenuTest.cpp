@@ -10,6 +10,7 @@
 #include "users/clsPrivate.h"
 #include "mainwin/ProgramFixture.h"
 #include "support/ui/DialogsDriver.h"
+#include "support/ui/FileDialogs.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -23,6 +24,7 @@ namespace {
 
 using test::WorkspaceProgramFixture;
 using test::whenModal;
+using test::chooseInDialog;
 
 class AccountFileMenuTest : public WorkspaceProgramFixture
 {
@@ -46,7 +48,7 @@ protected:
     void answerFileDialog(const QString &path)
     {
         whenModal<QFileDialog>([path](QFileDialog &d) {
-            d.selectFile(path);
+            chooseInDialog(d, path);
             static_cast<QDialog &>(d).accept();
         });
     }

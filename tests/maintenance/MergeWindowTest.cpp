@@ -10,6 +10,7 @@
 #include "maintenance/ui/MergeWindows.h"
 #include "platform/Database.h"
 #include "support/ui/DialogsDriver.h"
+#include "support/ui/FileDialogs.h"
 #include "workspace/Workspace.h"
 #include "MergeSets.h"
 
@@ -50,11 +51,7 @@ protected:
         onModal<QFileDialog>([file, title](QFileDialog *d) {
             if (title)
                 *title = d->windowTitle();
-            d->selectFile(file);
-            // selectFile leaves the name box alone while it has the focus (the dialog may be active
-            // already): the name is then typed there, as the user would.
-            if (auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")); name && name->hasFocus())
-                name->setText(QFileInfo(file).fileName());
+            chooseInDialog(*d, file);
             static_cast<QDialog *>(d)->accept();
         });
     }

@@ -9,6 +9,7 @@
 #include "support/ui/DialogsDriver.h"
 #include "workspace/Workspace.h"
 #include "SetContents.h"
+#include "support/ui/FileDialogs.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -65,7 +66,7 @@ protected:
     static void splitInto(frmDevider *w, const QString &target)
     {
         onModal<QFileDialog>([target](QFileDialog *d) {
-            d->selectFile(target);
+            chooseInDialog(*d, target);
             static_cast<QDialog *>(d)->accept();
         });
         QTest::mouseClick(w->cmdExcute, Qt::LeftButton);
@@ -129,7 +130,7 @@ TEST_F(SplitWindow, ConditionsAreCombinedAndTheOpenSetIsNoTarget)
         // the open set's own file is refused and stays as it is
         const QString open = folder.filePath(QStringLiteral("storage.dat"));
         onModal<QFileDialog>([open](QFileDialog *d) {
-            d->selectFile(open);
+            chooseInDialog(*d, open);
             static_cast<QDialog *>(d)->accept();
         });
         ui.answer(MsgAnswer::Yes);   // overwrite

@@ -6,6 +6,7 @@
 #include "planning/ui/PlanningWindows.h"
 #include "support/ui/DialogsDriver.h"
 #include "core/frmTrack.h"
+#include "support/ui/FileDialogs.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -276,7 +277,7 @@ TEST_F(RefersWindow, SaveButtonWritesTheReportAndOffersToShowIt)
     auto w = open(QStringLiteral("A001"), QString(), 0, 2);
     const QString typed = dir.filePath(QStringLiteral("简报"));
     onModal<QFileDialog>([typed](QFileDialog *d) {
-        d->selectFile(typed);
+        chooseInDialog(*d, typed);
         static_cast<QDialog *>(d)->accept();
     });
     ui.answer(MsgAnswer::No);   // not now

@@ -5,6 +5,7 @@
 #include "core/ui/FormZoom.h"
 #include "core/ui/ShellDialogs.h"
 #include "platform/ScriptedUserService.h"
+#include "support/ui/FileDialogs.h"
 
 #include <QDialog>
 #include <QDir>
@@ -52,7 +53,7 @@ TEST_F(CoreShellDialogs, FileDialogAddsTheExtensionAndRemembersTheFolder)
         startedIn = d->directory().absolutePath();
         title = d->windowTitle();
         filters = d->nameFilters();
-        d->selectFile(files.filePath(QStringLiteral("report")));
+        chooseInDialog(*d, files.filePath(QStringLiteral("report")));
         static_cast<QDialog *>(d)->accept();
     });
     QString ext = QStringLiteral("txt");
@@ -85,7 +86,7 @@ TEST_F(CoreShellDialogs, SavingOverAnExistingFileAsksFirst)
         ++dialogs;
         if (dialogs == 1) {
             onModal<QFileDialog>(pick);   // the dialog comes again after No
-            d->selectFile(existing);
+            chooseInDialog(*d, existing);
             static_cast<QDialog *>(d)->accept();
         } else {
             d->reject();
@@ -103,7 +104,7 @@ TEST_F(CoreShellDialogs, SavingOverAnExistingFileAsksFirst)
     EXPECT_TRUE(ui.messages[0].text.contains(QDir::toNativeSeparators(existing)));
 
     onModal<QFileDialog>([&](QFileDialog *d) {
-        d->selectFile(existing);
+        chooseInDialog(*d, existing);
         static_cast<QDialog *>(d)->accept();
     });
     ui.answer(MsgAnswer::Yes);

@@ -18,6 +18,7 @@
 #include "mainwin/ui/MainMenus.h"
 #include "mainwin/ui/MainProgram.h"
 #include "workspace/Workspace.h"
+#include "support/ui/FileDialogs.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -50,7 +51,7 @@ protected:
     void chooseFile(const QString &path)
     {
         whenModal<QFileDialog>([path](QFileDialog &d) {
-            d.selectFile(path);
+            chooseInDialog(d, path);
             QMetaObject::invokeMethod(&d, "accept");
         });
     }
@@ -132,7 +133,7 @@ TEST_F(ExchangeProgram, ImportWindowImportsATableOfAnAccessDatabase)
             target->setCurrentIndex(target->findText(QStringLiteral("雇员信息表")));
             whenModal<QFileDialog>([&](QFileDialog &d) {
                 filters = d.nameFilters();
-                d.selectFile(c.file);
+                chooseInDialog(d, c.file);
                 QMetaObject::invokeMethod(&d, "accept");
             });
             QTest::mouseClick(button(w, QStringLiteral("cmdCmd_0")), Qt::LeftButton);

@@ -13,6 +13,7 @@
 #include "query/ui/QueryWindows.h"
 #include "support/ui/DialogsDriver.h"
 #include "workspace/Workspace.h"
+#include "support/ui/FileDialogs.h"
 
 #include <QAbstractButton>
 #include <QFileDialog>
@@ -115,7 +116,7 @@ TEST_F(ExportButtons, EachWindowWritesItsGridToTheChosenWorkbook)
             if (c.prepare)
                 c.prepare(w);
             whenModal<QFileDialog>([path](QFileDialog &d) {
-                d.selectFile(path);
+                chooseInDialog(d, path);
                 QMetaObject::invokeMethod(&d, "accept");
             });
             if (c.titleAnswer)
