@@ -149,6 +149,10 @@ public:
     // Stops the counts that run beside the window (the account set is about to close); the counts
     // still due then run on the window's connection.
     void dropBackgroundCounts();
+    // The account set is about to close or be replaced: the counts beside the window stop and those
+    // still due are dropped, since their statements belong to the set left (the views are loaded and
+    // counted again once a set is open).
+    void dropDueTotals();
 
     // The title context of the current state (printing and export use it too).
     ViewTitleContext titleContext() const;

@@ -208,6 +208,12 @@ void MainViews::dropBackgroundCounts()
         background.reset();
 }
 
+void MainViews::dropDueTotals()
+{
+    dropBackgroundCounts();
+    m_pendingTotals = 0;
+}
+
 void MainViews::showCount(int index, qint64 count, const Currency &sum)
 {
     m_host.setTotalsText(index, index == 0 ? RecordTotalsText(m_state.GoodDir, m_state.SummaryMode, count, sum)

@@ -213,8 +213,9 @@ TEST_F(MainwinUserRights, TheHeartbeatOpensNoSessionWhileAnotherSetAsksForALogin
         d.txtPassword->setText(QStringLiteral("zhu9"));
         d.cmdOK->click();
     });
-    // The totals the start deferred are counted before the set is left.
-    QApplication::processEvents();
+    // The totals the start left for the event loop are still due when the set is left: the login's
+    // event loop must not count the views of the set left behind.
+    ASSERT_NE(program->mainWindow()->views().deferredTotals(), 0);
     QString path = other;
     const auto reopen = workspace->services().get<ReopenAccountSet>();
     ASSERT_TRUE(reopen);

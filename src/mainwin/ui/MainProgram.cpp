@@ -189,6 +189,10 @@ bool MainProgram::reopenAccountSet(QString &path)
     // until the settings are applied, which open the session row of the confirmed user.
     m_opening = true;
     const auto opened = qScopeGuard([this] { m_opening = false; });
+    // The views and whatever else holds the set let go of it before it is replaced: the login the
+    // opening may ask for runs the event loop, where a grid or a count still due would read the set
+    // left behind. The whole-file commands have said so already; saying it again changes nothing.
+    emit m_workspace.accountSetClosing();
     if (OpenAccountSet(openServices(), path, true) == OpenOutcome::EndProgram)
         EndProgramNow();
     if (!core.CurrentDB.isOpen())
@@ -439,7 +443,7 @@ void MainProgram::buildMenus()
     connect(&m_workspace, &Workspace::accountSetClosing, this, [this] {
         if (!m_main)
             return;
-        m_main->views().dropBackgroundCounts();
+        m_main->views().dropDueTotals();
         for (int i = 0; i < 2; ++i)
             m_main->Data(i)->close();
     });
