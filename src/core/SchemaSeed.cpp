@@ -84,6 +84,13 @@ struct ColumnLook
     QString format;     // empty: none (stored as Null)
 };
 
+// A report column starts as wide on paper as the grid column on the screen: the grid measures in
+// twips, the report printer in millimetres.
+int printWidthOf(const ColumnLook &look)
+{
+    return qRound(look.width * 25.4 / 1440.0);
+}
+
 ColumnLook lookOf(const QString &name)
 {
     static const QStringList quantities{"数量", "入库数量", "登记数量", "实际数量", "盈亏数量", "待抵/消抵数量"};
@@ -132,7 +139,7 @@ void insertColumnSet(Database &db, const ColumnSetSeed &set)
                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
                 {id, name, look.shown ? 1 : 0, order, look.align, look.width,
                  look.format.isEmpty() ? QVariant() : QVariant(look.format), look.shown ? 1 : 0, order,
-                 look.width});
+                 printWidthOf(look)});
         ++order;
     }
 }

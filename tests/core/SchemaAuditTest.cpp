@@ -253,7 +253,8 @@ TEST_F(CoreSchemaAudit, ColumnSetsGiveEveryColumnItsFormatAndAlignment)
         SCOPED_TRACE(std::string(l.item) + " " + l.column);
         EXPECT_EQ(cell(l.item, l.column, "对齐").toInt(), l.align);
         EXPECT_EQ(cell(l.item, l.column, "宽度").toInt(), l.width);
-        EXPECT_EQ(cell(l.item, l.column, "PrnWidth").toInt(), l.width);
+        // The report printer measures in millimetres: as wide on paper as the column on the screen.
+        EXPECT_EQ(cell(l.item, l.column, "PrnWidth").toInt(), qRound(l.width * 25.4 / 1440.0));
         EXPECT_EQ(cell(l.item, l.column, "显示").toInt() != 0, l.shown);
     }
 }

@@ -259,6 +259,26 @@ TEST_F(ReportCommandsInProgram, StockReportAsksFirstAndPrintsTheStockView)
     EXPECT_TRUE(text.contains(QStringLiteral("年"))) << text.toStdString();   // the date and time as subtitle
 }
 
+// A new account set's report columns are as wide on paper as on the screen: without automatic widths
+// (the default) the stock report and the month report print on A4 with the widths the set came with.
+TEST_F(ReportCommandsInProgram, ReportsPrintWithTheWidthsANewSetCameWith)
+{
+    start();
+    workspace->settings.AutoReport = false;
+    ui.answer(MsgAnswer::Yes);
+    click(QStringLiteral("mnuPrintStore"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << ui.lastMessage().toStdString();
+    EXPECT_TRUE(pdfText().contains(QStringLiteral("扳手")));
+    EXPECT_EQ(printWidth(QStringLiteral("StoreItem"), QStringLiteral("名称")), 21) << "the width it came with, kept";
+
+    QFile::remove(pdf);
+    answerDate(2024, 3);
+    click(QStringLiteral("mnuSubPrint_1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << ui.lastMessage().toStdString();
+    EXPECT_TRUE(pdfText().contains(QStringLiteral("入库登记月报表")));
+    EXPECT_EQ(pageSize().section(QLatin1Char(' '), 0, 2), QStringLiteral("595 x 842")) << "portrait A4";
+}
+
 // Stock written meanwhile (another workstation) is read again before the stock report prints, and
 // the report closes with the count of what it printed, though that view is counted after its first
 // screen.
