@@ -139,6 +139,41 @@ TEST_F(ReportScenario, AutomaticWidthsMeasureAmountsAsTheirFormatPrintsThem)
     EXPECT_EQ(printer.find(QStringLiteral("0.00")), nullptr);
 }
 
+TEST_F(ReportScenario, TallRowsCutAtTheFootOfEveryPanelLoseAndRepeatNoLine)
+{
+    // 90 rows whose notes run from 0 to 60 characters (4 to a line of the 18 mm column, 6 mm a
+    // line) and whose groups change every seventh row, in two panels of 90 mm: many rows are cut
+    // at a foot line and go on in the next panel or on the next page.
+    const auto noteOf = [](int i) { return QString((i * 37) % 61, QChar(0x4E00 + i)); };
+    for (int i = 1; i <= 90; ++i)
+        addRow(i, QStringLiteral("货品") + QString::number(i), noteOf(i), 1.5, QStringLiteral("组") + QString::number(i / 7));
+    QVector<PrintColumn> cols{col(QStringLiteral("名称"), 30), col(QStringLiteral("说明"), 18), col(QStringLiteral("编号"), 42, 1)};
+    ASSERT_TRUE(print(cols, false, QStringLiteral("完"), QStringLiteral("分组")));
+    EXPECT_EQ(panels, 2);
+    EXPECT_TRUE(ui.messages.isEmpty());
+    EXPECT_GE(printer.pages, 4);
+    for (int i = 1; i <= 90; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(placesOf(printer, QStringLiteral("货品") + QString::number(i)).size(), 1);
+        // The note's lines, in the order they were printed, give the note back.
+        QString note;
+        int pieces = 0;
+        for (const auto &t : printer.texts()) {
+            if (!t.text.isEmpty() && t.text.count(QChar(0x4E00 + i)) == t.text.size()) {
+                note += t.text;
+                ++pieces;
+                EXPECT_LE(t.y + 5, 276 + 1e-9);
+            }
+        }
+        EXPECT_EQ(note, noteOf(i));
+        EXPECT_EQ(pieces, (noteOf(i).size() + 3) / 4);
+    }
+    for (int g = 0; g <= 12; ++g)
+        EXPECT_GE(placesOf(printer, QStringLiteral("组") + QString::number(g)).size(), 1) << g;
+    EXPECT_EQ(placesOf(printer, QStringLiteral("完")).size(), 1);
+    EXPECT_EQ(printer.ended, 1);
+}
+
 } // namespace
 } // namespace kv::test
 
