@@ -27,6 +27,19 @@ qsizetype longestFit(QStringView rest, double limit, const std::function<double(
     return lo;
 }
 
+// A character outside the basic plane is two UTF-16 units; a line never ends between them.
+bool isOneCharacter(QStringView text)
+{
+    return text.size() <= 1 || (text.size() == 2 && text[0].isHighSurrogate() && text[1].isLowSurrogate());
+}
+
+qsizetype wholeCharacters(QStringView rest, qsizetype n)
+{
+    if (n > 0 && n < rest.size() && rest[n - 1].isHighSurrogate() && rest[n].isLowSurrogate())
+        return n - 1;
+    return n;
+}
+
 } // namespace
 
 void BreakLines(const QString &text, double limit,
@@ -36,7 +49,7 @@ void BreakLines(const QString &text, double limit,
         return;
     const QStringList paragraphs = text.split(QStringLiteral("\r\n"));
     for (const QString &paragraph : paragraphs) {
-        if (paragraph.size() <= 1) {
+        if (isOneCharacter(paragraph)) {
             lines.append(paragraph);
             continue;
         }
@@ -46,7 +59,7 @@ void BreakLines(const QString &text, double limit,
                 lines.append(rest.toString());
                 break;
             }
-            const qsizetype n = longestFit(rest, limit, width);
+            const qsizetype n = wholeCharacters(rest, longestFit(rest, limit, width));
             if (n == 0)
                 throw ReportError(ReportErr::ColumnTooThin,
                                   QStringLiteral("Colum is thin even for a charactor!"));
