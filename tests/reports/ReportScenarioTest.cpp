@@ -343,3 +343,47 @@ TEST_F(BillScenario, AStockOutBillPrintsItsComponentLinesWithTheirTotalToTheCent
 
 } // namespace
 } // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+using TransferAndProcessingBills = BillScenario;
+
+TEST_F(TransferAndProcessingBills, ATransferCountsOnlyAndAProcessingBillSumsItsValueWithTheRelatedUnit)
+{
+    Database &d = database();
+    d.exec(QStringLiteral("INSERT INTO 调拨记录表 (ID, 调拨单号, 数量, 时间, 当前货位, 目的货位, 经办人ID, BID) VALUES "
+                          "(1, 3, 2, '2024-03-11 09:00:00', '甲', '乙', 1, 0), (3, 3, 1.5, '2024-03-11 09:00:00', '甲', '丙', 1, 0)"));
+    const QVariant mode = d.scalar(QStringLiteral("SELECT ID FROM 系统信息表 WHERE Value = '盘盈入库'"));
+    ASSERT_FALSE(mode.isNull());
+    d.exec(QStringLiteral("INSERT INTO 处理记录表 (ID, 处理单号, 货位, 单价, 数量, 价值, 时间, 经办人ID, RalUnit_ID, DumpMode_ID, BID) "
+                          "VALUES (1, 9, '甲', 0.35, 3, 1.05, '2024-03-12 09:00:00', 1, 1, ?, 0), "
+                          "(3, 9, '甲', 12.5, 2, 25.01, '2024-03-12 09:00:00', 1, 1, ?, 0)"),
+           {mode, mode});
+
+    Recordset moves(d, QStringLiteral("SELECT * FROM 调拨登记表 WHERE 调拨单号 = ? AND 套件 = 0"), {qint64(3)});
+    ASSERT_EQ(moves.count(), 2);
+    const BillTexts move = DocumentBillTexts(*DocumentKindOf(2), moves, qint64(3), false, QStringLiteral("领料"),
+                                             QDate(2024, 3, 12));
+    EXPECT_EQ(move.subtitle, QStringLiteral("打印日期:2024-03-12  单号:0000003"));
+    EXPECT_EQ(move.closing, QStringLiteral("记录数:2\r\n\r\n经办人:张三"));
+
+    Recordset dumps(d, QStringLiteral("SELECT * FROM 处理登记表 WHERE 处理单号 = ? AND 套件 = 0"), {qint64(9)});
+    ASSERT_EQ(dumps.count(), 2);
+    const BillTexts dump = DocumentBillTexts(*DocumentKindOf(3), dumps, qint64(9), false, QStringLiteral("领料"),
+                                             QDate(2024, 3, 12));
+    EXPECT_EQ(dump.closing, QStringLiteral("记录数:2 价值共计:") + FormatValue(26.06, QStringLiteral("Currency"))
+                                + QStringLiteral("\r\n\r\n经办人:张三  相关单位:城西商店"));
+
+    // The transfer bill prints both locations of each line with its own column set.
+    PrintColumnSet set = LoadPrintColumns(d, QStringLiteral("Normal"), QStringLiteral("MTabItem"));
+    ReportEnv env{d, ui, printer, QStringLiteral("张三"), wrapWidth};
+    ASSERT_TRUE(PrintReport(env, set.columns, QStringLiteral("调拨单据"), moves, move.subtitle, move.closing, {}, true,
+                            panels, landscape));
+    const QStringList page = printer.textsOn(1);
+    for (const char *text : {"甲", "乙", "丙", "2.00", "1.50", "记录数:2", "经办人:张三"})
+        EXPECT_TRUE(page.contains(QString::fromUtf8(text))) << text;
+}
+
+} // namespace
+} // namespace kv::test
