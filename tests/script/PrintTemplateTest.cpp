@@ -5,6 +5,7 @@
 #include "script/TemplateVariables.h"
 
 #include "core/FileHelpers.h"
+#include "platform/Currency.h"
 #include "platform/TextUtil.h"
 #include "support/TempAccountSet.h"
 #include "support/TextPrinting.h"
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 namespace kv::test {
@@ -552,6 +554,113 @@ TEST(DefaultTemplates, AmountsInChineseCapitalFigures)
                             + block + QStringLiteral("String;0;0;#sCapital\n");
         ASSERT_EQ(r.run(run), TemplateOutcome::Printed) << c.amount << r.messages().join(QStringLiteral(" | ")).toStdString();
         EXPECT_EQ(r.spool, QStringList{QStringLiteral("STRING;0;0;%1;;;;").arg(QString::fromUtf8(c.capital))}) << c.amount;
+    }
+}
+
+} // namespace
+} // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+// Chinese capital figures of an amount in cents, written as the shipped templates write them: one
+// 零 for a run of zeros between figures (none where a section ends in zeros and the next lower
+// section's thousands figure is not zero), 整 when there are neither 角 nor 分.
+QString capitalOf(qint64 fen)
+{
+    static const QString digits = QStringLiteral("零壹贰叁肆伍陆柒捌玖");
+    static const QString places[] = {QString(), QStringLiteral("拾"), QStringLiteral("佰"), QStringLiteral("仟")};
+    static const QString sections[] = {QString(), QStringLiteral("万"), QStringLiteral("亿")};
+    const bool negative = fen < 0;
+    if (negative)
+        fen = -fen;
+    if (fen == 0)
+        return QStringLiteral("零元整");
+    const qint64 yuan = fen / 100;
+    const int jiao = int(fen / 10 % 10), cents = int(fen % 10);
+    QString text;
+    if (yuan > 0) {
+        const qint64 groups[3] = {yuan % 10000, yuan / 10000 % 10000, yuan / 100000000};
+        bool written = false, zeroSection = false;
+        for (int i = 2; i >= 0; --i) {
+            const qint64 g = groups[i];
+            if (g == 0) {
+                zeroSection = written;
+                continue;
+            }
+            if (written && (zeroSection || g < 1000))
+                text += QStringLiteral("零");
+            bool started = false, zero = false;
+            for (int k = 3, scale = 1000; k >= 0; --k, scale /= 10) {
+                const int d = int(g / scale % 10);
+                if (d == 0) {
+                    zero = started;
+                    continue;
+                }
+                if (zero)
+                    text += QStringLiteral("零");
+                zero = false;
+                text += digits[d] + places[k];
+                started = true;
+            }
+            text += sections[i];
+            written = true;
+            zeroSection = false;
+        }
+        text += QStringLiteral("元");
+    }
+    if (jiao)
+        text += digits[jiao] + QStringLiteral("角");
+    else if (cents && yuan)
+        text += QStringLiteral("零");
+    if (cents)
+        text += digits[cents] + QStringLiteral("分");
+    if (!jiao && !cents)
+        text += QStringLiteral("整");
+    return negative ? QStringLiteral("负") + text : text;
+}
+
+QString shippedTemplate(const char *name)
+{
+    QFile f(QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(name)));
+    return f.open(QIODevice::ReadOnly) ? fromGbk(f.readAll()) : QString();
+}
+
+// The capital figures of every shipped bill with amounts, over amounts of every size (ten-thousandths
+// included, as amounts are kept), against the amount in cents that the bill's total shows.
+TEST(DefaultTemplates, CapitalFiguresMatchTheTotalInCents)
+{
+    QList<qint64> units;   // the amount in ten-thousandths
+    for (qint64 v : {1LL, 49LL, 50LL, 149LL, 150LL, 250LL, 10000LL, 100100LL, 1000500LL, 10010000LL, 100000000LL,
+                     100000100LL, 1000000000LL, 10000000000LL, 10001000000LL, 100010000000LL, 1000000010000LL,
+                     1100000000000LL, 1000100000000LL, 99999999999999LL})
+        units << v << -v;
+    std::mt19937_64 random(20261215);
+    for (int i = 0; i < 60; ++i) {
+        qint64 scale = 1;
+        for (int d = int(random() % 14); d > 0; --d)
+            scale *= 10;
+        units << qint64(random() % (scale + 1));
+    }
+    for (const char *name : {"Import.tld", "Export.tld", "DTrans.tld"}) {
+        const QString text = shippedTemplate(name);
+        const qsizetype from = text.indexOf(QStringLiteral("' The amount in Chinese capital figures"));
+        const qsizetype to = text.indexOf(QStringLiteral("' End of the capital figures."));
+        ASSERT_GT(from, 0) << name;
+        ASSERT_GT(to, from) << name;
+        const QString block = text.mid(from, to - from);
+        TemplateRunner r;
+        for (qint64 u : units) {
+            const QString amount = Currency::fromUnits(u).toString();
+            // The total prints with "0.00": cents rounded half away from zero.
+            const qint64 fen = (u < 0 ? -1 : 1) * ((std::llabs(u) + 50) / 100);
+            ASSERT_EQ(r.run(QStringLiteral("Dim;Numeric;nAmount\nSet;nAmount;%1\n").arg(amount) + block
+                            + QStringLiteral("String;0;0;#sCapital\n")),
+                      TemplateOutcome::Printed)
+                << name << " " << amount.toStdString() << r.messages().join(QStringLiteral(" | ")).toStdString();
+            EXPECT_EQ(r.spool, QStringList{QStringLiteral("STRING;0;0;") + capitalOf(fen) + QStringLiteral(";;;;")})
+                << name << " " << amount.toStdString();
+        }
     }
 }
 
