@@ -2,6 +2,7 @@
 
 #include "platform/DbError.h"
 #include "platform/Format.h"
+#include "platform/LegacySupport.h"
 #include "platform/UserService.h"
 #include "script/EvalExpression.h"
 #include "script/SpoolFile.h"
@@ -45,8 +46,10 @@ QString fieldText(const QVariant &v)
     }
     if (v.typeId() == QMetaType::QDate)
         return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    // A number reads as the run time writes a value: 0.5 with its leading zero (the evaluator's
+    // own results are written .5, but a record's value is no computed result).
     if (v.typeId() == QMetaType::Double)
-        return evalNumberText(v.toDouble());
+        return legacy::numberText(v.toDouble());
     if (v.typeId() == QMetaType::Bool)
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     return v.toString();

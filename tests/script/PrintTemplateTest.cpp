@@ -664,5 +664,24 @@ TEST(DefaultTemplates, CapitalFiguresMatchTheTotalInCents)
     }
 }
 
+// A record's number below one reads with its leading zero, as the script's table functions read it.
+TEST_F(TemplateRecordsTest, NumbersBelowOneKeepTheirLeadingZero)
+{
+    db->exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间) VALUES "
+                            "(2, 14, 3, 0.5, 1.5, '2026-03-03 00:00:00'), (2, 14, 1, 0.25, -0.25, '2026-03-03 00:00:00')"));
+    TemplateRunner r(db.get());
+    ASSERT_EQ(r.run(rows("入库单号=14") + QStringLiteral(
+                        "Dim;Numeric;T\nRecValue;V;rs;[单价]\nRecValue;E;rs;[单价]元\nString;0;0;#V\nString;0;0;#E\n"
+                        "PrnTemplet;0;0;[单价]\nPrnInfo;Add;rs;price\nPrnTemplet;9;0;[总额]\nPrnInfo;Add;rs;amount\n"
+                        "PrnTemplet;20;0;[数量]*[单价]\nPrnInfo;Add;rs;product\nAccumInfo;Add;rs;sum;T;[总额]\n"
+                        "RecsPrn;0;0;rs;5;0;5\nString;0;20;#T\n")),
+              TemplateOutcome::Printed)
+        << r.messages().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(r.spool, (QStringList{"STRING;0;0;0.5;;;;", "STRING;0;0;0.5元;;;;",
+                                    "STRINGS;0;0;0.5;;;;", "STRINGS;9;0;1.5;;;;", "STRINGS;20;0;1.5;;;;",
+                                    "STRINGS;0;5;0.25;;;;", "STRINGS;9;5;-0.25;;;;", "STRINGS;20;5;.25;;;;",
+                                    "STRING;0;20;1.25;;;;"}));
+}
+
 } // namespace
 } // namespace kv::test
