@@ -685,3 +685,44 @@ TEST_F(TemplateRecordsTest, NumbersBelowOneKeepTheirLeadingZero)
 
 } // namespace
 } // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+// The shipped stock-in bill on a document whose prices and amounts carry cents and ten-thousandths:
+// every row, the totals and the capital figures as they reach the spool.
+TEST_F(TemplateRecordsTest, StockInBillWithCentsAddsUpToTheCent)
+{
+    db->exec(QStringLiteral("UPDATE 货品信息表 SET 名称='扳手' WHERE ID=3"));
+    db->exec(QStringLiteral("INSERT INTO 客户信息表 (Cus_ID, 客户名称) VALUES (7, '五金厂')"));
+    db->exec(QStringLiteral("INSERT INTO 雇员信息表 (Emp_ID, 姓名) VALUES (3, '李四')"));
+    db->exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间, Sup_ID, 经办人ID, BID) VALUES "
+                            "(1, 21, 3, 0.125, 0.375, '2026-03-05 09:30:00', 7, 3, 0), "
+                            "(2, 21, 2.5, 12.34, 30.85, '2026-03-05 09:30:00', 7, 3, 0), "
+                            "(3, 21, 1, 1234.5678, 1234.5678, '2026-03-05 09:30:00', 7, 3, 0)"));
+    TemplateRunner r(db.get());
+    const QString bill = shippedTemplate("Import.tld");
+    ASSERT_FALSE(bill.isEmpty());
+    ASSERT_EQ(r.run(bill, QStringLiteral("21")), TemplateOutcome::Printed) << r.messages().join(QStringLiteral(" | ")).toStdString();
+    auto has = [&](const char *line) {
+        return r.spool.contains(QString::fromUtf8(line));
+    };
+    EXPECT_TRUE(has("STRING;12;28;单号: 21;;;;"));
+    EXPECT_TRUE(has("STRING;80;28;日期: 2026-03-05;;;;"));
+    EXPECT_TRUE(has("STRING;12;34;供货单位: 五金厂;;;;"));
+    EXPECT_TRUE(has("STRING;120;34;经办人: 李四;;;;"));
+    // quantity, price and amount of each row, right-aligned; 0.125 shows as 0.13, 0.375 as 0.38
+    const char *rows[] = {"STRINGS;154;49;3.00;1;;;", "STRINGS;175;49;0.13;1;;;", "STRINGS;200;49;0.38;1;;;",
+                          "STRINGS;154;56;2.50;1;;;", "STRINGS;175;56;12.34;1;;;", "STRINGS;200;56;30.85;1;;;",
+                          "STRINGS;154;63;1.00;1;;;", "STRINGS;175;63;1234.57;1;;;", "STRINGS;200;63;1234.57;1;;;"};
+    for (const char *row : rows)
+        EXPECT_TRUE(has(row)) << row;
+    // The total adds the kept amounts (1265.7928) before it is rounded to the cent.
+    EXPECT_TRUE(has("STRING;154;121;6.50;1;;;"));
+    EXPECT_TRUE(has("STRING;198;121;1265.79;1;;;"));
+    EXPECT_TRUE(has("STRING;12;128.5;金额大写: 壹仟贰佰陆拾伍元柒角玖分;;;;"));
+    EXPECT_TRUE(r.ui.messages.isEmpty()) << r.messages().join(QStringLiteral(" | ")).toStdString();
+}
+
+} // namespace
+} // namespace kv::test
