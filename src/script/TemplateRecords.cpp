@@ -258,9 +258,13 @@ int PrintRecordRows(TemplateVariables &vars, QStringList &fields, QString &fontL
     if (!k)
         return -1;
     TemplateRecVar &rec = vars.recordset(k);
+    // A recordset variable that was never given its query has no rows to pass over: printing from
+    // it is the template's fault, not an empty bill.
+    if (!rec.records)
+        return failed(ui, QStringLiteral("对象变量或 With 块变量未设置"), false, -1);
     int w = 0;
     try {
-        while (rec.records && !rec.records->eof() && w <= lastRow) {
+        while (!rec.records->eof() && w <= lastRow) {
             for (const TemplateAccum &a : std::as_const(rec.accums)) {
                 QString expression = QLatin1Char('#') + a.target + QLatin1Char('+')
                                      + (a.expression.isEmpty() ? QStringLiteral("1") : a.expression);

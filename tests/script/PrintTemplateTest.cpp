@@ -445,6 +445,9 @@ TEST_F(TemplateRecordsTest, RecordCommandsAndTheirFailures)
         {"AccumInfo;Remove;rs;s\n", "Accumulate define [s] does not exist yet!"},
         {"RecsPrn;0;0;rs;1;;0\n", "Ilegal expression or parametre!"},
         {"RecsPrn;0;0;nothing;1;0;0\n", "Undeclared varient:NOTHING"},
+        // a recordset variable never given its query prints no empty bill
+        {"Dim;Recordset;bare\nPrnTemplet;0;0;[名称]\nPrnInfo;Add;bare;a\nRecsPrn;0;0;bare;5;0;0\n",
+         "对象变量或 With 块变量未设置"},
     };
     for (const auto &f : failures) {
         r.ui.clear();
