@@ -729,3 +729,56 @@ TEST_F(TemplateRecordsTest, StockInBillWithCentsAddsUpToTheCent)
 
 } // namespace
 } // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+// Print entries updated and removed between RecsPrn: the entries after a removed one move up, an
+// update takes the current font and template line and keeps the name and the prefix; accumulators
+// updated to another target and expression, and removed.
+TEST_F(TemplateRecordsTest, PrintEntriesAndAccumulatorsUpdatedAndRemoved)
+{
+    TemplateRunner r(db.get());
+    ASSERT_EQ(r.run(rows() + QStringLiteral(
+                        "Dim;Numeric;T;N;U\n"
+                        "Font;\"宋体\";10\n"
+                        "PrnTemplet;5;0;[货品编码]\nPrnInfo;Add;rs;code\n"
+                        "PrnTemplet;20;0;[数量]\nPrnInfo;Add;rs;qty;;;;0\n"
+                        "Font;;9\n"
+                        "PrnTemplet;30;1;[单价]\nPrnInfo;Add;rs;price;0.00\n"
+                        "PrnTemplet;40;0;[名称]\nPrnInfo;Add;rs;name\n"
+                        "PrnInfo;Remove;rs;price\n"
+                        "PrnTemplet;50;2;[总额]\nPrnInfo;Update;rs;qty;0.000\n"
+                        "AccumInfo;Add;rs;a;T;[总额]\nAccumInfo;Add;rs;b;N\n"
+                        "AccumInfo;Update;rs;a;#U;[数量]*[单价]\nAccumInfo;Remove;rs;b\n"
+                        "RecsPrn;10;50;rs;2;0;6\n"
+                        "String;0;80;#T\nString;0;81;#N\nString;0;82;#U\n")),
+              TemplateOutcome::Printed)
+        << r.messages().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(r.spool, (QStringList{
+                           "FONT;宋体;10;;;;", "FONT;;9;;;;",
+                           "Font;宋体;10;;;;", "STRINGS;15;50;A01;;;;",
+                           "Font;宋体;9;;;;", "STRINGS;60;52;3.000;;;;", "STRINGS;50;50;螺丝#1;;;;",
+                           "Font;宋体;10;;;;", "STRINGS;15;56;A02;;;;",
+                           "Font;宋体;9;;;;", "STRINGS;60;58;9.000;;;;", "STRINGS;50;56;垫圈;;;;",
+                           "STRING;0;80;0;;;;", "STRING;0;81;0;;;;", "STRING;0;82;12;;;;"}));
+}
+
+// Rows printed inside a schedule section are recorded with it and come out at every print of the
+// section; the recordset has moved on past them.
+TEST_F(TemplateRecordsTest, RowsPrintedInsideAScheduleSection)
+{
+    TemplateRunner r(db.get());
+    ASSERT_EQ(r.run(rows() + QStringLiteral(
+                        "PrnTemplet;0;0;[货品编码]\nPrnInfo;Add;rs;code\n"
+                        "Schedule;On\nRecsPrn;0;0;rs;1;0;0\nSchedule;Off\n"
+                        "String;0;0;between\nSchedule;Print\nSchedule;Print\nRecsPrn;0;9;rs;1;0;0\n")),
+              TemplateOutcome::Printed)
+        << r.messages().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(r.spool, (QStringList{"STRING;0;0;between;;;;", "STRINGS;0;0;A01;;;;", "STRINGS;0;0;A01;;;;",
+                                    "STRINGS;0;9;A02;;;;"}));
+    EXPECT_TRUE(r.spoolsGone());
+}
+
+} // namespace
+} // namespace kv::test
