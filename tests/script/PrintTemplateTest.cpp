@@ -782,3 +782,39 @@ TEST_F(TemplateRecordsTest, RowsPrintedInsideAScheduleSection)
 
 } // namespace
 } // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+// Random record commands on an account set: every run ends with a result, never crashes or hangs,
+// and leaves no spool behind.
+TEST_F(TemplateRecordsTest, RandomRecordCommandsNeverCrash)
+{
+    const QStringList words{"RECSPRN", "PRNTEMPLET", "PRNINFO", "ACCUMINFO", "RECVALUE", "RECEOF", "RECBOF",
+                            "RECCTL", "SET", "DIM", "STRING", "DO", "LOOP", "EXITDO", "IF", "ENDIF", "SCHEDULE",
+                            "FORMAT", "STYLE"};
+    const QStringList args{"", "0", "1", "2", "-1", "rs", "#rs", "rs2", "V", "#V", "E", "[名称]", "[数量]*[单价]",
+                           "[总额]", "[nope]", "[", "ADD", "UPDATE", "REMOVE", "MOVENEXT", "MOVEPREVIOUS", "MOVE",
+                           "MOVELAST", "GETPOS", "0.00", "ON", "OFF", "PRINT", "Recordset", "String",
+                           "\"SELECT * FROM 入库记录表\"", "#E+1", "a", "NOT"};
+    std::mt19937 random(20261215);
+    TemplateRunner r(db.get());
+    r.context.maxLoopPasses = 50;
+    for (int n = 0; n < 150; ++n) {
+        QString text = rows();
+        const int lines = 1 + int(random() % 10);
+        for (int i = 0; i < lines; ++i) {
+            text += words[int(random() % words.size())];
+            const int count = int(random() % 7);
+            for (int a = 0; a < count; ++a)
+                text += QLatin1Char(';') + args[int(random() % args.size())];
+            text += QStringLiteral("\n");
+        }
+        r.ui.clear();
+        r.run(text);
+        EXPECT_TRUE(r.spoolsGone()) << text.toStdString();
+    }
+}
+
+} // namespace
+} // namespace kv::test
