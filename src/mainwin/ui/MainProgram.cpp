@@ -436,8 +436,20 @@ void MainProgram::buildMenus()
         title->setAlignment(Qt::AlignCenter);
         title->setFrameShape(QFrame::Box);
     }
-    if (auto *qt = dynamic_cast<QtUserService *>(&m_ui))
+    if (auto *qt = dynamic_cast<QtUserService *>(&m_ui)) {
         connect(qt, &QtUserService::statusTextChanged, m_main->statusPanel(1), &StatusPanel::setText);
+        // A window that changed what the views read (a filter, a conversion of the document numbers,
+        // an import, a purge, a field change) asks for the reload through the user service.
+        connect(qt, &QtUserService::refreshRequested, this, [this](int which) {
+            if (!m_main || !core.CurrentDB.isOpen())
+                return;
+            frmMain *w = m_main;
+            if (which == 0 || which == 3)
+                reportedStep(m_ui, w, [&] { w->views().LoadRecordView(view.TimeStep, view.SortColumn[0], view.ViewDates); });
+            if (which == 1 || which == 3)
+                reportedStep(m_ui, w, [&] { w->views().LoadStockView(view.SortColumn[1]); });
+        });
+    }
     connect(m_main->Timer1(), &QTimer::timeout, this, [this] { Timer1_Timer(); });
     // Whole-file operations close the account set: both grids let go of it first.
     connect(&m_workspace, &Workspace::accountSetClosing, this, [this] {
