@@ -3,6 +3,8 @@
 #include "options/ui/DumpModePage.h"
 #include "options/ui/TitlePage.h"
 
+#include "core/FileHelpers.h"
+#include "core/OpenAccountSet.h"
 #include "core/RegistrySettings.h"
 #include "core/ui/ShellDialogs.h"
 #include "platform/UserService.h"
@@ -338,7 +340,11 @@ void frmOptions::optShieldMode_Click(int index)
 
 void frmOptions::cmdRemote_Click()
 {
-    const QString chosen = ChooseAccountSetFile(m_ws.ui(), this);
+    // The dialog opens where the start account set lies: the open one while none is chosen.
+    const QString current = ShownDataPath(m_store->setting(QStringLiteral("DataPath")), m_ws.core.CurrentDB.get().path());
+    QString ext = QStringLiteral(".KVD");
+    const QString chosen = ShowFileDialog(m_ws.ui(), this, accountSetDialogTitle(), false, QString(), ext,
+                                          accountSetFileFilter(), SplitPath(current, true, true), true);
     if (!chosen.isEmpty())
         txtDataAddress->setText(chosen);
 }
