@@ -42,6 +42,14 @@ QString ColumnLayoutName(int view, bool gather)
 TitleLists LoadTitleLists(Database &db, int tab, int view, bool gather, bool report, const MainViewState &state)
 {
     TitleLists lists;
+    LoadTitleLists(db, tab, view, gather, report, state, lists);
+    return lists;
+}
+
+void LoadTitleLists(Database &db, int tab, int view, bool gather, bool report, const MainViewState &state,
+                    TitleLists &lists)
+{
+    lists = TitleLists();
     lists.setNumber = findSet(db, ColumnSetKey(tab), ColumnLayoutName(view, gather));
     {
         QSqlQuery rows = db.exec(QStringLiteral("SELECT \"主题\" FROM \"项目信息表\" WHERE ID=? AND \"%1\"<>0 ORDER BY \"%2\"")
@@ -71,7 +79,6 @@ TitleLists LoadTitleLists(Database &db, int tab, int view, bool gather, bool rep
             continue;
         lists.available << name;
     }
-    return lists;
 }
 
 void SaveTitleLayout(Database &db, int tab, int view, bool gather, bool report, qint64 &setNumber,

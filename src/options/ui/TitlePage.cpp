@@ -141,15 +141,18 @@ void TitlePage::LoadTitleLists()
     lstSelected->clear();
     m_setNumber = 0;
     m_advanced.reset();
+    // After a failure the lists show what was read: the stored columns stay in the selected list,
+    // so a 保存 that follows does not hide them all.
+    TitleLists lists;
     try {
-        const TitleLists lists = kv::LoadTitleLists(m_ws.core.CurrentDB.get(), cmbTabs->currentIndex(), layoutButton(),
-                                                    chkGather->isChecked(), report(), m_ws.view);
-        m_setNumber = lists.setNumber;
-        lstSelected->addItems(lists.selected);
-        lstAll->addItems(lists.available);
+        kv::LoadTitleLists(m_ws.core.CurrentDB.get(), cmbTabs->currentIndex(), layoutButton(), chkGather->isChecked(),
+                           report(), m_ws.view, lists);
     } catch (const DbError &e) {
         m_ws.ui().message(e.message(), MsgIcon::Warning);
     }
+    m_setNumber = lists.setNumber;
+    lstSelected->addItems(lists.selected);
+    lstAll->addItems(lists.available);
     if (lstAll->count() > 0)
         lstAll->setCurrentRow(0);
     if (lstSelected->count() > 0)
@@ -220,10 +223,14 @@ void TitlePage::cmdTitle_Click(int index)
     case 6:
         SaveTitleLayout();
         break;
-    case 7:
+    case 7: {
+        // The lists go back to what is stored; settings taken from 高级 still wait for 保存.
+        std::unique_ptr<cColumns> pending = std::move(m_advanced);
         LoadTitleLists();
+        m_advanced = std::move(pending);
         lstSelected->setFocus();
         break;
+    }
     case 8:
         ShowAdvancedTitles();
         break;
