@@ -3,6 +3,7 @@
 // modes that are in use or gone.
 #include "OptionsFixture.h"
 
+#include "core/ViewSql.h"
 #include "posting/clsDumpMode.h"
 #include "reports/frmAdvantage.h"
 #include "support/ui/WhenModal.h"
@@ -91,6 +92,36 @@ TEST_F(TitleScenario, EverySetInEveryLayoutLoadsItsColumnsWithoutIdColumns)
             }
         }
     }
+}
+
+TEST_F(TitleScenario, UserFieldsAreOfferedUnlessTheirNameHoldsId)
+{
+    db().addField("入库记录表", FieldDef::text("产地", 20));
+    db().addField("入库记录表", FieldDef::text("Paid_Ref", 20));
+    SetSysValue("ActionEX0", "产地,,;Paid_Ref,,", db(), ui);
+    LoadAccountSettings(db(), ui, ws->settings);
+    RebuildRegisterQueries(0, db(), ws->settings);
+    ASSERT_TRUE(db().columnNames("入库登记表").contains("Paid_Ref"));
+    openPage();
+    EXPECT_TRUE(texts(list("lstAll")).contains("产地")) << texts(list("lstAll")).join(',').toStdString();
+    EXPECT_FALSE(texts(list("lstAll")).contains("Paid_Ref"));
+
+    // Taken into the set and saved, it is a shown column of the set.
+    list("lstSelected")->setCurrentRow(-1);
+    select(list("lstAll"), int(texts(list("lstAll")).indexOf("产地")));
+    click("cmdTitle_3");
+    EXPECT_EQ(texts(list("lstSelected")).first(), "产地");
+    click("cmdTitle_6");
+    const qint64 set = setNumber("InItem", "Normal");
+    QSqlQuery q = db().exec("SELECT 显示, 序号, PrnVisible FROM 项目信息表 WHERE ID=? AND 主题='产地'", {set});
+    ASSERT_TRUE(q.next());
+    EXPECT_NE(q.value(0).toInt(), 0);
+    EXPECT_EQ(q.value(1).toInt(), 0);
+    EXPECT_EQ(q.value(2).toInt(), 0);
+    // Reloaded, it is listed among the shown columns and no longer offered.
+    click("cmdTitle_7");
+    EXPECT_EQ(texts(list("lstSelected")).first(), "产地");
+    EXPECT_FALSE(texts(list("lstAll")).contains("产地"));
 }
 
 TEST_F(TitleScenario, ASetWhoseViewCannotBeOpenedKeepsItsStoredColumnsThroughASave)
@@ -348,6 +379,26 @@ TEST_F(DumpModeScenario, AModeAnotherWorkstationDeletedIsReportedAndDroppedBySav
     EXPECT_EQ(storedMode("退货").CurrentState(), DumpModeState::NotFound);
     // Nothing was written for the missing mode.
     EXPECT_EQ(db().scalar("SELECT count(*) FROM 系统信息表 WHERE Type='DumpMode' AND Value='退货'").toInt(), 0);
+}
+
+TEST_F(DumpModeScenario, ABuiltInModeTakesAnotherPriceRuleAndSettlement)
+{
+    openPage();
+    pick(0, "盘盈入库");
+    const clsDumpMode before = storedMode("盘盈入库");
+    ASSERT_TRUE(before.SysRemained());
+    const QString rule = before.DeelPrice() == long(PriceRule::Custom) ? "内部价格" : "自定义";
+    pick(3, rule);
+    click("chkCheckNeeded");
+    click("cmdSave");
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    const clsDumpMode after = storedMode("盘盈入库");
+    EXPECT_EQ(list(3)->itemText(int(after.DeelPrice())), rule);
+    EXPECT_NE(after.CheckNeeded(), before.CheckNeeded());
+    EXPECT_TRUE(after.SysRemained());
+    EXPECT_EQ(after.Describe, "盘盈入库");
+    EXPECT_EQ(after.OperDirection(), before.OperDirection());
+    EXPECT_EQ(after.RalDumpID(), before.RalDumpID());
 }
 
 TEST_F(DumpModeScenario, ANameWithAnApostropheIsAddedRenamedAndFoundLikeAnyOther)
