@@ -4,6 +4,7 @@
 #include "OptionsFixture.h"
 
 #include "core/Periods.h"
+#include "options/BillNoStyle.h"
 #include "support/ui/DialogsDriver.h"
 
 #include <QCheckBox>
@@ -224,6 +225,48 @@ TEST_F(OptionsScenario, TheCurrentPeriodStartFollowsTheNewDividers)
         for (const char *key : {"MDivider", "WDivider", "DDivider", "TDivider"})
             db().exec("DELETE FROM 系统信息表 WHERE Type=?", {QString::fromLatin1(key)});
     }
+}
+
+TEST_F(OptionsScenario, AFailedNumberConversionFailsTheSaveAndKeepsTheDialogOpen)
+{
+    open();
+    tab(4);
+    click("chkTNStyle");
+    ui.answer(MsgAnswer::Yes);
+    click("cmdApply");
+    ASSERT_TRUE(ws->settings.AlphaNo);
+    ASSERT_EQ(stored("AutoFeed"), "-1");
+    // Two numbers that would become one.
+    db().exec("INSERT INTO 入库记录表 (ID, 入库单号) VALUES (1, 'A-0012'), (1, 'B-0012')");
+
+    tab(1);
+    click("chkIME_3");
+    tab(4);
+    click("chkTNStyle");
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    click("cmdOK");
+    EXPECT_TRUE(dialog->isVisible());
+    ASSERT_GE(ui.messages.size(), 3);
+    EXPECT_EQ(ui.messages.first().text, kAskConvertNumbers);
+    EXPECT_EQ(ui.lastMessage(), kConversionFailed);
+    EXPECT_EQ(ui.messages.last().icon, MsgIcon::Warning);
+    // Nothing of the save was written; the box shows the stored style again.
+    EXPECT_EQ(stored("AutoFeed"), "-1");
+    EXPECT_TRUE(ws->settings.AutoFeed);
+    EXPECT_TRUE(ws->settings.AlphaNo);
+    EXPECT_EQ(stored("AlphaNo"), "True");
+    EXPECT_TRUE(checked("chkTNStyle"));
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM 入库记录表 WHERE 入库单号 IN ('A-0012', 'B-0012')").toInt(), 2);
+
+    // Declining the conversion saves the rest.
+    click("chkTNStyle");
+    ui.clear();
+    ui.answer(MsgAnswer::No);
+    click("cmdOK");
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(stored("AutoFeed"), "0");
+    EXPECT_EQ(stored("AlphaNo"), "True");
 }
 
 TEST_F(OptionsScenario, BrowseStartsInTheFolderOfTheStartAccountSetAndTakesTheChosenFile)
