@@ -283,6 +283,9 @@ void frmGoodMan::Load()
         } else {
             datData->moveLast();
             datData->moveFirst();
+            // A list of one row stays on it, so neither move announces the record change; the
+            // editors the layout has just made would stay empty and a save would store them.
+            datData_Reposition();
         }
         if (!bCanMaintain) {
             cmdChange->setEnabled(false);

@@ -1,5 +1,6 @@
 // The goods window's commands at their edges: keys between fields, the grid's Enter, a pending new
-// row, the last row, kits and their components, a failure after a replace was stored, the launcher.
+// row, the last row, a list of a single row, kits and their components, a failure after a replace
+// was stored, the launcher.
 #include "GoodsWindowFixture.h"
 #include "support/ui/WhenModal.h"
 
@@ -207,6 +208,39 @@ TEST_F(GoodsWindowCommands, ShiftF3SearchesBackward)
     EXPECT_EQ(w.datData->value(QStringLiteral("货品编码")).toString(), QStringLiteral("A02"));
     QTest::keyClick(grid(), Qt::Key_F3, Qt::ShiftModifier);
     EXPECT_EQ(w.datData->value(QStringLiteral("货品编码")).toString(), QStringLiteral("A01"));
+}
+
+TEST_F(GoodsWindowCommands, EditingTheOnlyGoodsRowKeepsTheStoredValuesOfItsOtherFields)
+{
+    db->addField(QStringLiteral("货品信息表"), FieldDef::of(QStringLiteral("生产日期"), FieldType::Date));
+    db->addField(QStringLiteral("货品信息表"), FieldDef::of(QStringLiteral("进口"), FieldType::Boolean));
+    db->addField(QStringLiteral("货品信息表"), FieldDef::of(QStringLiteral("重量"), FieldType::Double));
+    const qint64 id = addGoods(QStringLiteral("A01"), QStringLiteral("五金"), QStringLiteral("螺丝"), QStringLiteral("M6"));
+    db->exec(QStringLiteral("UPDATE 货品信息表 SET 内部单价 = 12.3456, 警戒库存 = 2.5, 增值税率 = 17, "
+                            "生产日期 = ?, 进口 = 1, 重量 = 0.125 WHERE ID = ?"),
+             {QDateTime(QDate(2024, 3, 5), QTime(8, 30)), id});
+    const QVariant date = goodsValue(id, QStringLiteral("生产日期"));
+    open();
+    QPushButton *change = button(QStringLiteral("cmdChange"));
+    // The editors show the row as stored.
+    EXPECT_EQ(editor(QStringLiteral("类别"))->text(), QStringLiteral("五金"));
+    EXPECT_EQ(editor(QStringLiteral("内部单价"))->text(), QStringLiteral("12.3456"));
+    EXPECT_EQ(editor(QStringLiteral("重量"))->text(), QStringLiteral("0.125"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("lblInfo_1"))->text(), QStringLiteral("1/1"));
+    EXPECT_FALSE(change->isEnabled());
+    retype(editor(QStringLiteral("单位")), QStringLiteral("盒"));
+    ASSERT_TRUE(change->isEnabled());
+    click(change);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(goodsValue(id, QStringLiteral("单位")).toString(), QStringLiteral("盒"));
+    EXPECT_DOUBLE_EQ(goodsValue(id, QStringLiteral("内部单价")).toDouble(), 12.3456);
+    EXPECT_DOUBLE_EQ(goodsValue(id, QStringLiteral("警戒库存")).toDouble(), 2.5);
+    EXPECT_EQ(goodsValue(id, QStringLiteral("增值税率")).toInt(), 17);
+    EXPECT_EQ(goodsValue(id, QStringLiteral("生产日期")), date);
+    EXPECT_NE(goodsValue(id, QStringLiteral("进口")).toInt(), 0);
+    EXPECT_DOUBLE_EQ(goodsValue(id, QStringLiteral("重量")).toDouble(), 0.125);
+    // After the save nothing differs from the stored row: 更改 is off again.
+    EXPECT_FALSE(change->isEnabled());
 }
 
 } // namespace
