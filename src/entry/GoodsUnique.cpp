@@ -37,19 +37,18 @@ QList<qint64> goodsHolding(Database &db, const QStringList &fields, const QStrin
     return ids;
 }
 
-} // namespace
-
-int CheckGoodsUnique(Database &db, UserService &ui, const QString &sKeys, bool bExisting, long lGoodsID,
-                     bool bSilent)
+// Checks each key group of kGoodsUniqueFields, in order, against the stored goods; valueGroups
+// holds the values of each group.
+int checkKeyGroups(Database &db, UserService &ui, const QList<QStringList> &valueGroups, bool bExisting,
+                   long lGoodsID, bool bSilent)
 {
     try {
         const QStringList groups = kGoodsUniqueFields.split(QLatin1Char(';'));
-        const QStringList valueGroups = sKeys.split(QLatin1Char(';'));
         for (int g = 0; g < groups.size(); ++g) {
             if (g >= valueGroups.size())
                 throw CheckFailure{QStringLiteral("下标越界")};
             const QStringList fields = groups.at(g).split(QLatin1Char(','));
-            const QStringList values = valueGroups.at(g).split(QLatin1Char(','));
+            const QStringList &values = valueGroups.at(g);
             if (values.size() < fields.size())
                 throw CheckFailure{QStringLiteral("下标越界")};
             const QList<qint64> ids = goodsHolding(db, fields, values);
@@ -67,6 +66,24 @@ int CheckGoodsUnique(Database &db, UserService &ui, const QString &sKeys, bool b
     }
     QCoreApplication::processEvents();
     return 0;
+}
+
+} // namespace
+
+int CheckGoodsUnique(Database &db, UserService &ui, const QString &sKeys, bool bExisting, long lGoodsID,
+                     bool bSilent)
+{
+    QList<QStringList> valueGroups;
+    for (const QString &group : sKeys.split(QLatin1Char(';')))
+        valueGroups << group.split(QLatin1Char(','));
+    return checkKeyGroups(db, ui, valueGroups, bExisting, lGoodsID, bSilent);
+}
+
+int CheckGoodsUnique(Database &db, UserService &ui, const GoodsKeyValues &keys, bool bExisting, long lGoodsID,
+                     bool bSilent)
+{
+    return checkKeyGroups(db, ui, {{keys.code}, {keys.category, keys.name, keys.model}}, bExisting, lGoodsID,
+                          bSilent);
 }
 
 } // namespace kv

@@ -17,4 +17,16 @@ inline const QString kGoodsUniqueFields = QStringLiteral("货品编码;类别,�
 int CheckGoodsUnique(Database &db, UserService &ui, const QString &sKeys, bool bExisting, long lGoodsID,
                      bool bSilent);
 
+// The key values of one goods record, each compared whole: a "," or ";" typed into a code, category,
+// name or model is part of the value, which the keys text cannot tell from a separator.
+struct GoodsKeyValues
+{
+    QString code;
+    QString category;
+    QString name;
+    QString model;
+};
+int CheckGoodsUnique(Database &db, UserService &ui, const GoodsKeyValues &keys, bool bExisting, long lGoodsID,
+                     bool bSilent);
+
 } // namespace kv

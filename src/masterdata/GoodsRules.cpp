@@ -349,7 +349,7 @@ void ReplaceGoodsColumn(Database &db, UserService &ui, const QString &listSql, c
                     values << (keyFields.at(i) == field ? text : keys.value(i).toString());
             keys.finish();
             if (values.size() == 4
-                && !CheckGoodsUnique(db, ui, GoodsKeyText(values[0], values[1], values[2], values[3]), true,
+                && !CheckGoodsUnique(db, ui, GoodsKeyValues{values[0], values[1], values[2], values[3]}, true,
                                      long(id), false))
                 throw GoodsRefusal{QStringLiteral("替代中发现排他性错误.\r\nID=%1").arg(id)};
         }

@@ -151,9 +151,9 @@ void frmGoodMan::cmdChange_Click()
             return;
         id = currentId();
     }
-    const QString keys = GetKeyValues();
-    if (keys.isEmpty())
-        return;
+    // The values go to the check one by one: a comma or semicolon typed into one is part of it.
+    const GoodsKeyValues keys{GetFieldText(kCode), GetFieldText(QStringLiteral("类别")),
+                              GetFieldText(QStringLiteral("名称")), GetFieldText(QStringLiteral("型号"))};
     if (!CheckGoodsUnique(m_ctx.db, m_ctx.ui, keys, true, long(id), false))
         return;
     if (!adding && m_ctx.AffirmNeeded

@@ -157,8 +157,7 @@ void frmNewGroups::cmdOK_Click()
         kit.name = texts[3];
         kit.model = texts[4];
         kit.unit = texts[5];
-        const QString keys = kit.code + QLatin1Char(';') + kit.category + QLatin1Char(',') + kit.name + QLatin1Char(',')
-                             + kit.model;
+        const GoodsKeyValues keys{kit.code, kit.category, kit.name, kit.model};
         if (CheckGoodsUnique(m_ctx.db, m_ctx.ui, keys, false, 0, false) == 0)
             return;
         insertNewKit(m_ctx.db, kit);
