@@ -279,7 +279,7 @@ void frmGGroups::setStates()
         cmdDrop->setEnabled(shown && m_edit);
         cmdClone->setEnabled(shown && m_edit);
         cmdPrint->setEnabled(shown && m_edit && m_ctx.printReport);
-        cmdExport->setEnabled(shown && bool(m_ctx.exportData));
+        cmdExport->setEnabled(shown && m_edit && bool(m_ctx.exportData));
         cmdAdd->setEnabled(shown && m_edit);
         cmdDelete->setEnabled(shown && m_edit && current);
         cmdSum->setEnabled(shown && current);

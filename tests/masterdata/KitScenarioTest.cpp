@@ -1,0 +1,128 @@
+// The kit configuration window in the hands of users with and without the edit right: what each may
+// export, and the totals of components with fractional quantities.
+#include "PartnersFixture.h"
+
+#include "support/ui/DialogsDriver.h"
+#include "masterdata/frmGGroups.h"
+#include "masterdata/frmNewGroups.h"
+#include "platform/Recordset.h"
+#include "platform/ui/DataSource.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace kv;
+using namespace kv::test;
+
+namespace {
+
+class KitScenario : public PartnersFixture
+{
+protected:
+    void SetUp() override
+    {
+        PartnersFixture::SetUp();
+        kit = addGoods(QStringLiteral("K1"), QStringLiteral("套装"), true);
+        a = addGoods(QStringLiteral("A"), QStringLiteral("甲"), false, 10);
+        b = addGoods(QStringLiteral("B"), QStringLiteral("乙"), false, 5);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        PartnersFixture::TearDown();
+    }
+    frmGGroups &open(const QString &code)
+    {
+        PartnerKitContext ctx = context();
+        ctx.exportData = [this](const QString &connect, int verCode, Recordset *rec, const QString &) {
+            QStringList codes;
+            if (rec && !rec->isEmpty())
+                for (rec->moveFirst(); !rec->eof(); rec->moveNext())
+                    codes << rec->value(QStringLiteral("货品编码")).toString();
+            exports << QStringList{connect, QString::number(verCode), codes.join(QLatin1Char(','))}.join(
+                QLatin1Char('|'));
+        };
+        window = std::make_unique<frmGGroups>(ctx);
+        window->setGroupCode(code);
+        activate(window.get());
+        return *window;
+    }
+
+    qint64 kit = 0, a = 0, b = 0;
+    std::unique_ptr<frmGGroups> window;
+    QStringList exports;
+};
+
+TEST_F(KitScenario, TheComponentListIsExportedWithTheEditRight)
+{
+    addComponent(kit, a, 2, 10);
+    addComponent(kit, b, 3, 5);
+    open(QStringLiteral("K1"));
+    ASSERT_TRUE(window->cmdExport->isEnabled());
+    QTest::mouseClick(window->cmdExport, Qt::LeftButton);
+    EXPECT_EQ(exports, QStringList{QStringLiteral("Excel 8.0;|0|A,B")});
+}
+
+TEST_F(KitScenario, WithoutTheEditRightNothingIsExported)
+{
+    addComponent(kit, a, 2, 10);
+    rights.remove({3, 9});
+    open(QStringLiteral("K1"));
+    EXPECT_FALSE(window->cmdExport->isEnabled());
+    QTest::mouseClick(window->cmdExport, Qt::LeftButton);
+    EXPECT_TRUE(exports.isEmpty());
+    // Totals and refresh stay for every user.
+    EXPECT_TRUE(window->cmdSum->isEnabled());
+    EXPECT_TRUE(window->cmdRefresh->isEnabled());
+}
+
+TEST_F(KitScenario, TotalsOfFractionalQuantitiesAndPrices)
+{
+    addComponent(kit, a, 1.5, 2.75);
+    addComponent(kit, b, 0.25, 12.5);
+    open(QStringLiteral("K1"));
+    ui.answer(MsgAnswer::Yes);
+    QTest::mouseClick(window->cmdSum, Qt::LeftButton);
+    ASSERT_EQ(ui.messages.size(), 1);
+    // 1.5 × 2.75 + 0.25 × 12.5 = 4.125 + 3.125
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral("配置项目:\t2\r\n数量合计:\t1.75\r\n金额合计:\t7.25\r\n\r\n"
+                                                  "将合计金额设为默认出入库价吗?"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 入库单价, 出库单价 FROM 货品信息表 WHERE ID=?"), {kit}),
+              QStringList{"7.25|7.25"});
+}
+
+TEST_F(KitScenario, ANewKitWhoseModelHoldsACommaIsComparedWhole)
+{
+    // A kit of the same category and name whose model is the part before the comma.
+    addGoods(QStringLiteral("K2"), QStringLiteral("套装"), true, 0, QVariant(), QStringLiteral("五金"),
+             QStringLiteral("10"));
+    open(QStringLiteral("K1"));
+    const auto create = [&](const QString &code, const QString &model) {
+        onModal<frmNewGroups>([=](frmNewGroups *d) {
+            d->txtCInfo[0]->setFocus();
+            typeText(d->txtCInfo[0], code);
+            d->cmbCInfo[0]->setEditText(QStringLiteral("五金"));
+            d->cmbCInfo[1]->setEditText(QStringLiteral("套装"));
+            d->cmbCInfo[2]->setEditText(model);
+            QTest::mouseClick(d->cmdOK, Qt::LeftButton);
+            if (d->isVisible())
+                QTest::mouseClick(d->cmdCancel, Qt::LeftButton);
+        });
+        QTest::mouseClick(window->cmdCreate, Qt::LeftButton);
+    };
+    create(QStringLiteral("K3"), QStringLiteral("10,20"));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(window->GroupCode(), QStringLiteral("K3"));
+    EXPECT_EQ(window->lblInfo[1]->text(), QStringLiteral("五金-套装-10,20"));
+
+    // The same triple again is refused by the check, not by the database.
+    create(QStringLiteral("K4"), QStringLiteral("10,20"));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("指定的货品信息与已有信息存在排它性冲突.\r\n[类别,名称,型号]"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM 货品信息表 WHERE 货品编码='K4'")), QStringList{"0"});
+    EXPECT_EQ(window->GroupCode(), QStringLiteral("K3"));
+}
+
+} // namespace
