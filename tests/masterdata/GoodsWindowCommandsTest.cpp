@@ -243,5 +243,40 @@ TEST_F(GoodsWindowCommands, EditingTheOnlyGoodsRowKeepsTheStoredValuesOfItsOther
     EXPECT_FALSE(change->isEnabled());
 }
 
+TEST_F(GoodsWindowCommands, TheFirstGoodsOfAnEmptyAccountSetIsTypedSavedAndEditedAgain)
+{
+    frmGoodMan &w = open();
+    click(button(QStringLiteral("cmdAdd")));
+    for (QLineEdit *e : w.txtNewInf)
+        EXPECT_TRUE(e->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), editor(QStringLiteral("货品编码")));
+    retype(editor(QStringLiteral("货品编码")), QStringLiteral("a01"));
+    retype(editor(QStringLiteral("类别")), QStringLiteral("五金"));
+    retype(editor(QStringLiteral("名称")), QStringLiteral("螺丝"));
+    retype(editor(QStringLiteral("内部单价")), QStringLiteral("2.5"));
+    QTest::keyClick(editor(QStringLiteral("内部单价")), Qt::Key_F2);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    const qint64 id = goodsId(QStringLiteral("A01"));
+    ASSERT_GT(id, 0);
+    EXPECT_TRUE(goodsValue(id, QStringLiteral("型号")).isNull());
+    EXPECT_EQ(find<QLabel>(QStringLiteral("lblInfo_1"))->text(), QStringLiteral("1/1"));
+    EXPECT_EQ(editor(QStringLiteral("名称"))->text(), QStringLiteral("螺丝"));
+    EXPECT_EQ(editor(QStringLiteral("内部单价"))->text(), QStringLiteral("2.5"));
+    EXPECT_TRUE(button(QStringLiteral("cmdDelete"))->isEnabled());
+    // The tree learns of the new category at the refresh.
+    EXPECT_EQ(tree()->topLevelItem(0)->childCount(), 0);
+    QTest::keyClick(grid(), Qt::Key_F5);
+    EXPECT_NE(child(tree()->topLevelItem(0), QStringLiteral("五金")), nullptr);
+    EXPECT_EQ(editor(QStringLiteral("内部单价"))->text(), QStringLiteral("2.5"));
+
+    // Edited again, its other values stay.
+    retype(editor(QStringLiteral("单位")), QStringLiteral("盒"));
+    QTest::keyClick(editor(QStringLiteral("单位")), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(goodsValue(id, QStringLiteral("单位")).toString(), QStringLiteral("盒"));
+    EXPECT_DOUBLE_EQ(goodsValue(id, QStringLiteral("内部单价")).toDouble(), 2.5);
+    EXPECT_EQ(goodsValue(id, QStringLiteral("类别")).toString(), QStringLiteral("五金"));
+}
+
 } // namespace
 } // namespace kv::test

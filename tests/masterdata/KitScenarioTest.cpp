@@ -6,6 +6,7 @@
 #include "masterdata/frmGGroups.h"
 #include "masterdata/frmNewGroups.h"
 #include "platform/Recordset.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
 
 #include <QComboBox>
@@ -92,6 +93,27 @@ TEST_F(KitScenario, TotalsOfFractionalQuantitiesAndPrices)
                                                   "将合计金额设为默认出入库价吗?"));
     EXPECT_EQ(rows(QStringLiteral("SELECT 入库单价, 出库单价 FROM 货品信息表 WHERE ID=?"), {kit}),
               QStringList{"7.25|7.25"});
+}
+
+TEST_F(KitScenario, TotalsCountAQuantityStillBeingTypedInTheGrid)
+{
+    addComponent(kit, a, 2, 10);
+    addComponent(kit, b, 3, 5);
+    open(QStringLiteral("K1"));
+    DataGrid *grid = window->DBGrid;
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(1, 4));   // 数量 of B
+    QTest::keyClick(grid, Qt::Key_F2);
+    auto *editor = grid->viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    typeText(editor, QStringLiteral("4"));
+    ui.answer(MsgAnswer::No);
+    QTest::mouseClick(window->cmdSum, Qt::LeftButton);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral("配置项目:\t2\r\n数量合计:\t6\r\n金额合计:\t40\r\n\r\n"
+                                                  "将合计金额设为默认出入库价吗?"));
+    EXPECT_EQ(components(kit), (QStringList{"A|2|10", "B|4|5"}));
 }
 
 TEST_F(KitScenario, ANewKitWhoseModelHoldsACommaIsComparedWhole)
