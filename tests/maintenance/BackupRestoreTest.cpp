@@ -519,5 +519,145 @@ TEST_F(WholeFileTest, KilledDuringTheOperationTheSetOpensWithEveryCommittedRow)
     }
 }
 
+
+TEST_F(WholeFileTest, ExistingFirstVolumeIsAskedForTwiceAndNoKeepsIt)
+{
+    const QString target = volumes.filePath(QStringLiteral("old.KVB"));
+    writeAll(target, "an earlier backup");
+
+    // No to the first question: nothing is closed, written or switched.
+    ui.answer(MsgAnswer::Yes);   // 备份吗?
+    ui.answer(MsgAnswer::No);    // 覆盖?
+    QString chosen = target;
+    EXPECT_EQ(BackupDataFile(context(), false, false, QString(), false, true, chosen, false, false), 0);
+    EXPECT_EQ(readAll(target), QByteArray("an earlier backup"));
+    EXPECT_EQ(closings, 0);
+    EXPECT_TRUE(timerStates.isEmpty());
+    EXPECT_TRUE(core.CurrentDB.isOpen());
+
+    // Yes to both: the set's question, then the volume writer's, and the backup is made.
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    ui.answer(MsgAnswer::Yes);
+    ui.answer(MsgAnswer::Yes);
+    chosen = target;
+    ASSERT_EQ(BackupDataFile(context(), false, false, QString(), false, true, chosen, true, false), 1)
+        << ui.lastMessage().toStdString();
+    QStringList texts;
+    for (const auto &m : ui.messages)
+        texts.append(m.text);
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("您确实想备份系统数据库吗?"), QStringLiteral("指定的文件已存在.是否覆盖?"),
+                                  QStringLiteral("备份磁盘上存在与备份文件重名的文件,删除吗?\n") + target,
+                                  QStringLiteral("恭喜!数据库备份顺利完成!")}));
+    EXPECT_FALSE(markedAsCabinet(target));
+
+    // What was written is the set.
+    addCustomers(core.CurrentDB.get(), 500, 2);
+    QString data, source = target;
+    ASSERT_EQ(RestoreDataFile(context(), false, true, data, true, false, source), 1) << ui.lastMessage().toStdString();
+    EXPECT_EQ(customers(core.CurrentDB.get()), 50);
+}
+
+TEST_F(WholeFileTest, JoinThatFailsLeavesTheSetAsItWasAndOpen)
+{
+    addRandomCustomers(core.CurrentDB.get(), 3000);
+    QTemporaryDir disk;
+    Diskette diskette(disk.path(), 16384 + BackupVolume::kPayloadReserve);
+    ui.reactions = {{QStringLiteral("磁盘已满."), [&] { diskette.change(); }}};
+    AccountFileContext backup = context();
+    backup.medium = &diskette;
+    const QString first = disk.filePath(QStringLiteral("20261214.KVB"));
+    QString target = first;
+    ASSERT_EQ(BackupDataFile(backup, false, true, QString(), true, false, target, true, false), 1);
+    ASSERT_TRUE(QFileInfo::exists(disk.filePath(QStringLiteral("20261214.003"))));
+    ASSERT_TRUE(core.CurrentDB.isOpen());
+    ui.reactions.clear();
+
+    // Work after the backup, which the failed restore must keep.
+    addCustomers(core.CurrentDB.get(), 9000, 5);
+    const QStringList before = contentOf(core.CurrentDB.get());
+    const QByteArray volume2 = readAll(disk.filePath(QStringLiteral("20261214.002")));
+
+    const struct { const char *what; std::function<void()> spoil; QString problem; } cases[] = {
+        {"volume 2 missing", [&] { QFile::remove(disk.filePath(QStringLiteral("20261214.002"))); },
+         QStringLiteral("需要下列文件:\n") + disk.filePath(QStringLiteral("20261214.002"))},
+        {"volume 2 of another backup",
+         [&] {
+             QByteArray other = volume2;
+             BackupVolume::Header h;
+             ASSERT_TRUE(BackupVolume::decodeHeader(other, h));
+             h.stamp = "19990101000000";
+             other.replace(0, BackupVolume::kHeaderSize, BackupVolume::encodeHeader(h, 7));
+             writeAll(disk.filePath(QStringLiteral("20261214.002")), other);
+         },
+         QStringLiteral("对不起!指定文件卷号错误.")},
+    };
+    for (const auto &c : cases) {
+        for (bool compact : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (compact ? " compacted" : " copied"));
+            writeAll(disk.filePath(QStringLiteral("20261214.002")), volume2);
+            c.spoil();
+            ui.clear();
+            timerStates.clear();
+            closings = 0;
+            ui.answer(MsgAnswer::Yes);      // restore?
+            ui.answer(MsgAnswer::Cancel);   // the reader's request for the right volume
+            QString data, source = first;
+            EXPECT_EQ(RestoreDataFile(context(), false, false, data, false, compact, source), 0);
+            ASSERT_EQ(ui.messages.size(), 4);
+            EXPECT_EQ(ui.messages[1].text, c.problem + QStringLiteral("\n请更换磁盘或替换文件后继续.."));
+            EXPECT_EQ(ui.messages[2].text, c.problem);
+            EXPECT_EQ(ui.messages[3].text, QStringLiteral("数据合并过程发生错误. 备份恢复失败!"));
+            EXPECT_EQ(ui.messages[3].icon, MsgIcon::Warning);
+            ASSERT_TRUE(core.CurrentDB.isOpen());
+            EXPECT_EQ(contentOf(core.CurrentDB.get()), before);
+            EXPECT_EQ(closings, 1);
+            EXPECT_FALSE(timerStates.isEmpty());
+            EXPECT_TRUE(timerStates.last());
+            EXPECT_EQ(filesBeside(), (QStringList{QStringLiteral("storage.dat")}));
+            EXPECT_TRUE(QDir(volumes.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+        }
+    }
+}
+
+TEST_F(WholeFileTest, VolumesHoldingNoUsableAccountSetAreRefused)
+{
+    addCustomers(core.CurrentDB.get(), 100, 3);
+    const QStringList before = contentOf(core.CurrentDB.get());
+    const QString payload = volumes.filePath(QStringLiteral("payload.bin"));
+    const struct { const char *what; std::function<void()> make; } cases[] = {
+        {"not a database", [&] { writeAll(payload, QByteArray(20000, 'x')); }},
+        {"an account set under another password",
+         [&] { CreateAccountSet(payload, QStringLiteral("OTHERPW")).reset(); }},
+        {"a database without the account set's settings",
+         [&] {
+             auto db = CreateAccountSet(payload, kTestPassword);
+             db->exec(QStringLiteral("DELETE FROM 系统信息表 WHERE Type = 'Version'"));
+         }},
+        {"an empty payload", [&] { writeAll(payload, QByteArray()); }},
+    };
+    for (const auto &c : cases) {
+        QFile::remove(payload);
+        c.make();
+        Roomy roomy;
+        VolumeIO io{ui, roomy, true, {}};
+        QString first = volumes.filePath(QStringLiteral("foreign.KVB"));
+        QFile::remove(first);
+        ASSERT_EQ(WriteBackupVolumes(io, payload, first, false), 1);
+        for (bool compact : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (compact ? " compacted" : " copied"));
+            ui.clear();
+            ui.answer(MsgAnswer::Yes);
+            QString data, source = first;
+            EXPECT_EQ(RestoreDataFile(context(), false, false, data, false, compact, source), 0);
+            EXPECT_TRUE(ui.lastMessage().endsWith(QStringLiteral("失败!"))) << ui.lastMessage().toStdString();
+            EXPECT_NE(ui.lastMessage(), QStringLiteral("恭喜!数据库恢复顺利完成!"));
+            ASSERT_TRUE(core.CurrentDB.isOpen());
+            EXPECT_EQ(contentOf(core.CurrentDB.get()), before);
+            EXPECT_EQ(filesBeside(), (QStringList{QStringLiteral("storage.dat")}));
+        }
+    }
+}
+
 } // namespace
 } // namespace kv
