@@ -6,9 +6,11 @@
 #include "core/Schema.h"
 #include "core/SystemPasswords.h"
 #include "core/frmSearch.h"
+#include "maintenance/FileLock.h"
 #include "maintenance/ui/AccountFileWindows.h"
 #include "users/clsPrivate.h"
 #include "mainwin/ProgramFixture.h"
+#include "platform/ui/DataSource.h"
 #include "support/ui/DialogsDriver.h"
 #include "support/ui/FileDialogs.h"
 
@@ -17,6 +19,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTest>
 
 namespace kv {
@@ -259,6 +262,85 @@ TEST_F(AccountFileMenuTest, TheOpeningRestoresADamagedSetFromItsInternalBackup)
     for (const auto &m : ui.messages)
         restored |= m.text == QStringLiteral("恭喜!数据库恢复顺利完成!");
     EXPECT_TRUE(restored);
+}
+
+
+// After a whole-file command the program works on its set as before: open, both views read, the
+// heartbeat running and the set held against a whole-file operation of another program.
+#define EXPECT_SET_IN_USE_AS_BEFORE(rows)                                                                            \
+    do {                                                                                                           \
+        ASSERT_TRUE(workspace->core.CurrentDB.isOpen());                                                           \
+        EXPECT_TRUE(sameFile(db().path(), defaultSet()));                                                          \
+        EXPECT_EQ(customers(), rows);                                                                              \
+        EXPECT_TRUE(program->mainWindow()->Timer1()->isActive());                                                  \
+        for (int side = 0; side < 2; ++side)                                                                       \
+            EXPECT_TRUE(program->mainWindow()->Data(side)->isOpen()) << side;                                      \
+        EXPECT_NE(QProcess::execute(QStringLiteral("flock"), {QStringLiteral("-x"), QStringLiteral("-n"),          \
+                                                              AccountSetLock::lockFilePath(defaultSet()),          \
+                                                              QStringLiteral("true")}),                             \
+                  0);                                                                                              \
+    } while (false)
+
+TEST_F(AccountFileMenuTest, FailedOrCancelledToolsCommandsLeaveTheSetAsItWasAndSaySo)
+{
+    start();
+    addCustomers(1, 12);
+    ui.answer(MsgAnswer::Yes);
+    click(QStringLiteral("mnuBackup_0"));
+    ASSERT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库备份顺利完成!"));
+    const QString internal = QDir(folder.path()).filePath(QStringLiteral("storebak.dat"));
+    const QDateTime backedUp = QFileInfo(internal).lastModified();
+
+    // The save dialog of the external backup cancelled: nothing is asked further or done.
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    whenModal<QFileDialog>([](QFileDialog &d) { static_cast<QDialog &>(d).reject(); });
+    click(QStringLiteral("mnuBackup_1"));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral("您确实想备份系统数据库吗?"));
+    EXPECT_SET_IN_USE_AS_BEFORE(12);
+
+    // A file that is no backup chosen for the external restore: asked for the right one, then the
+    // restore says it failed.
+    const QString notes = QDir(folder.path()).filePath(QStringLiteral("notes.KVB"));
+    {
+        QFile f(notes);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'n'));
+    }
+    ui.clear();
+    answerFileDialog(notes);
+    ui.answer(MsgAnswer::Yes);      // restore, losing the work after the backup?
+    ui.answer(MsgAnswer::Cancel);   // the right file, please
+    click(QStringLiteral("mnuRestore_1"));
+    ASSERT_FALSE(ui.messages.isEmpty());
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("数据合并过程发生错误. 备份恢复失败!"));
+    EXPECT_EQ(ui.messages.last().icon, MsgIcon::Warning);
+    EXPECT_SET_IN_USE_AS_BEFORE(12);
+
+    // Another program has the set open: the compaction and both backups are refused.
+    QProcess another;
+    another.start(QStringLiteral("flock"), {QStringLiteral("-s"), QStringLiteral("-o"), AccountSetLock::lockFilePath(defaultSet()),
+                                            QStringLiteral("-c"), QStringLiteral("echo locked; sleep 60")});
+    ASSERT_TRUE(another.waitForReadyRead(10000));
+    for (const char *command : {"mnuCompact_0", "mnuBackup_0", "mnuRestore_0"}) {
+        SCOPED_TRACE(command);
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);
+        click(QString::fromLatin1(command));
+        EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!其他用户正在使用数据库,操作无法完成!"));
+        EXPECT_SET_IN_USE_AS_BEFORE(12);
+    }
+    another.kill();
+    another.waitForFinished(10000);
+    EXPECT_EQ(QFileInfo(internal).lastModified(), backedUp);
+
+    // With the other program gone the compaction goes through and the set still holds its rows.
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    click(QStringLiteral("mnuCompact_0"));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库整理压缩顺利完成!"));
+    EXPECT_SET_IN_USE_AS_BEFORE(12);
 }
 
 } // namespace
