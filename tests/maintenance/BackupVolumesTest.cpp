@@ -300,5 +300,67 @@ TEST_F(VolumeSetTest, CancelAtTheDiskChangeKeepsWhatWasWritten)
     EXPECT_FALSE(QFileInfo::exists(disk.filePath(QStringLiteral("20261214.002"))));
 }
 
+
+TEST_F(VolumeSetTest, ADiskThatIsNotEmptyIsChangedAndTheWritingGoesOn)
+{
+    const QString junk = disk.filePath(QStringLiteral("letters.doc"));
+    const QString target = disk.filePath(QStringLiteral("20261214.KVB"));
+    VolumeIO reader{ui, work_, true, {}};
+
+    // The payload would fit an empty disk but not this one: Retry once another disk is in.
+    {
+        Diskette small(disk.path(), 100000);
+        writeAll(junk, QByteArray(60000, 'j'));
+        data = randomBytes(50000);
+        writeAll(payload, data);
+        ui.clear();
+        ui.reactions = {{QStringLiteral("对不起!当前磁盘空间不足,请更换磁盘后再试."), [&] { small.change(); }}};
+        QString first = target;
+        ASSERT_EQ(WriteBackupVolumes(VolumeIO{ui, small, true, {}}, payload, first, false), 1);
+        ASSERT_EQ(ui.messages.size(), 2);
+        EXPECT_EQ(ui.messages[0].buttons, MsgButtons::RetryCancel);
+        EXPECT_EQ(ui.messages[1].text, QStringLiteral("备份结束.请取出该盘,并标注为:\n数据备份#20261214.KVB"));
+        EXPECT_FALSE(QFileInfo::exists(disk.filePath(QStringLiteral("20261214.002"))));
+        bool compressed = true;
+        QString from = target;
+        ASSERT_EQ(ReadBackupVolumes(reader, from, joined, compressed), 1);
+        EXPECT_EQ(readAll(joined), data);
+        QFile::remove(target);
+        QFile::remove(junk);
+    }
+
+    // The second disk of a set holds a file already: asked for an empty one, then the set goes on.
+    {
+        const qint64 capacity = 16384 + kPayloadReserve;
+        Diskette diskette2(disk.path(), capacity);
+        data = randomBytes(2 * 16384 + 500);
+        writeAll(payload, data);
+        ui.clear();
+        bool junkPut = false;
+        ui.reactions = {
+            {QStringLiteral("磁盘已满."),
+             [&] {
+                 diskette2.change();
+                 if (!junkPut) {   // the next disk is not empty
+                     writeAll(junk, QByteArray(capacity / 2, 'j'));
+                     junkPut = true;
+                 }
+             }},
+            {QStringLiteral("对不起!磁盘未空"), [&] { diskette2.change(); }},
+        };
+        QString first = target;
+        ASSERT_EQ(WriteBackupVolumes(VolumeIO{ui, diskette2, true, {}}, payload, first, false), 1);
+        int notEmpty = 0;
+        for (const auto &m : ui.messages)
+            notEmpty += m.text.startsWith(QStringLiteral("对不起!磁盘未空"));
+        EXPECT_EQ(notEmpty, 1);
+        EXPECT_EQ(first, disk.filePath(QStringLiteral("20261214.003")));
+        bool compressed = true;
+        QString from = target;
+        ASSERT_EQ(ReadBackupVolumes(reader, from, joined, compressed), 1);
+        EXPECT_EQ(readAll(joined), data);
+    }
+}
+
 } // namespace
 } // namespace kv
