@@ -343,5 +343,79 @@ TEST_F(AccountFileMenuTest, FailedOrCancelledToolsCommandsLeaveTheSetAsItWasAndS
     EXPECT_SET_IN_USE_AS_BEFORE(12);
 }
 
+
+TEST_F(AccountFileMenuTest, NewAccountSetOverAnExistingFile)
+{
+    start();
+    const QString other = QDir(folder.path()).filePath(QStringLiteral("other.KVD"));
+    const QString fresh = QDir(folder.path()).filePath(QStringLiteral("fresh.KVD"));
+    {
+        auto made = CreateAccountSet(other, AccountSetPassword());
+        made->exec(QStringLiteral("INSERT INTO 客户信息表(客户名称) VALUES('老客户')"));
+    }
+    const auto otherCustomers = [&] {
+        OpenOptions options;
+        options.password = AccountSetPassword();
+        return Database::open(other, options)->scalar(QStringLiteral("SELECT COUNT(*) FROM 客户信息表")).toInt();
+    };
+
+    // No to 覆盖吗? shows the save dialog again; a new name there makes the set under it.
+    ui.clear();
+    whenModal<QFileDialog>([&](QFileDialog &d) {
+        d.selectFile(other);
+        static_cast<QDialog &>(d).accept();
+        whenModal<QFileDialog>([&](QFileDialog &again) {
+            again.selectFile(fresh);
+            if (auto *name = again.findChild<QLineEdit *>(QStringLiteral("fileNameEdit")); name && name->hasFocus())
+                name->setText(QFileInfo(fresh).fileName());
+            static_cast<QDialog &>(again).accept();
+        });
+    });
+    ui.answer(MsgAnswer::Yes);   // the file dialog's own question
+    ui.answer(MsgAnswer::No);    // 覆盖吗?
+    click(QStringLiteral("mnuFileNew"));
+    EXPECT_TRUE(ui.messages.size() >= 2 && ui.messages[1].text == QStringLiteral("对不起!您指定的路径已经存在数据库文件,覆盖吗?"));
+    ASSERT_TRUE(workspace->core.CurrentDB.isOpen());
+    EXPECT_TRUE(sameFile(db().path(), fresh));
+    EXPECT_EQ(otherCustomers(), 1);
+
+    // Cancel ends the command: the file and the open set stay.
+    ui.clear();
+    answerFileDialog(other);
+    ui.answer(MsgAnswer::Yes);
+    ui.answer(MsgAnswer::Cancel);
+    click(QStringLiteral("mnuFileNew"));
+    EXPECT_TRUE(sameFile(db().path(), fresh));
+    EXPECT_EQ(otherCustomers(), 1);
+
+    // Another program has the file open: it is not overwritten.
+    QProcess another;
+    another.start(QStringLiteral("flock"), {QStringLiteral("-s"), QStringLiteral("-o"), AccountSetLock::lockFilePath(other),
+                                            QStringLiteral("-c"), QStringLiteral("echo locked; sleep 60")});
+    ASSERT_TRUE(another.waitForReadyRead(10000));
+    ui.clear();
+    answerFileDialog(other);
+    ui.answer(MsgAnswer::Yes);
+    ui.answer(MsgAnswer::Yes);
+    click(QStringLiteral("mnuFileNew"));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!其他用户正在使用数据库,操作无法完成!"));
+    EXPECT_EQ(otherCustomers(), 1);
+    EXPECT_TRUE(sameFile(db().path(), fresh));
+    another.kill();
+    another.waitForFinished(10000);
+
+    // Yes: the file becomes a new, empty set, which is opened and put on top of the recent list.
+    ui.clear();
+    answerFileDialog(other);
+    ui.answer(MsgAnswer::Yes);
+    ui.answer(MsgAnswer::Yes);
+    click(QStringLiteral("mnuFileNew"));
+    ASSERT_TRUE(workspace->core.CurrentDB.isOpen());
+    EXPECT_TRUE(sameFile(db().path(), other));
+    EXPECT_EQ(customers(), 0);
+    EXPECT_TRUE(action(QStringLiteral("mnuFileMRU_0"))->text().endsWith(QStringLiteral("other.KVD")));
+    EXPECT_TRUE(action(QStringLiteral("mnuFileMRU_1"))->text().endsWith(QStringLiteral("fresh.KVD")));
+}
+
 } // namespace
 } // namespace kv
