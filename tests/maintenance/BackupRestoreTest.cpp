@@ -659,5 +659,47 @@ TEST_F(WholeFileTest, VolumesHoldingNoUsableAccountSetAreRefused)
     }
 }
 
+
+TEST_F(WholeFileTest, NamesWithChineseBlanksAndSignsInThePaths)
+{
+    const char *folders[] = {"仓库 帐套", "50%#1", "O'Brien's ?sets", "file:like"};
+    for (const char *folderName : folders) {
+        SCOPED_TRACE(folderName);
+        const QString folder = dir.filePath(QString::fromUtf8(folderName));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString set = QDir(folder).filePath(QStringLiteral("华东 分店#2.KVD"));
+        core.CurrentDB.replace(CreateAccountSet(set, kTestPassword));
+        addCustomers(core.CurrentDB.get(), 1, 30);
+        const QStringList before = contentOf(core.CurrentDB.get());
+
+        QString internal;
+        ASSERT_EQ(BackupDataFile(context(), true, true, QString(), true, true, internal, false, false), 1)
+            << ui.lastMessage().toStdString();
+        EXPECT_EQ(QFileInfo(internal).fileName(), QStringLiteral("华东 分店#2bak.KVB"));
+        for (bool packed : {true, false}) {
+            QString target = QDir(folder).filePath(packed ? QStringLiteral("备份 50%'s") : QStringLiteral("备份 plain"));
+            ASSERT_EQ(BackupDataFile(context(), false, true, QString(), true, true, target, !packed, false), 1)
+                << ui.lastMessage().toStdString();
+            EXPECT_EQ(markedAsCabinet(target + QStringLiteral(".KVB")), packed);
+        }
+
+        for (int way = 0; way < 3; ++way) {
+            SCOPED_TRACE(way);
+            addCustomers(core.CurrentDB.get(), 100 + way * 10, 4);
+            QString data, source;
+            if (way > 0)
+                source = QDir(folder).filePath(way == 1 ? QStringLiteral("备份 50%'s.KVB") : QStringLiteral("备份 plain.KVB"));
+            ASSERT_EQ(RestoreDataFile(context(), way == 0, true, data, true, way == 2, source), 1)
+                << ui.lastMessage().toStdString();
+            EXPECT_EQ(data, set);
+            ASSERT_TRUE(core.CurrentDB.isOpen());
+            EXPECT_EQ(contentOf(core.CurrentDB.get()), before);
+        }
+        ASSERT_EQ(CompactDataFile(context(), true, QString(), true, false), 1) << ui.lastMessage().toStdString();
+        EXPECT_EQ(contentOf(core.CurrentDB.get()), before);
+        core.CurrentDB.close();
+    }
+}
+
 } // namespace
 } // namespace kv
