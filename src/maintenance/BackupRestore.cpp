@@ -10,6 +10,7 @@
 #include "maintenance/Cabinet.h"
 #include "maintenance/FileLock.h"
 #include "platform/Database.h"
+#include "platform/FileHold.h"
 #include "platform/UserService.h"
 
 #include <QDate>
@@ -22,6 +23,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <future>
+#include <memory>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -251,6 +253,23 @@ void compactTo(const AccountFileContext &ctx, const QString &source, const QStri
     db->compactInto(target);
 }
 
+// Keeps the existing file at path shut to every opening until it has been replaced (see
+// holdFileShut): a program that opened it in the meantime would go on writing into the file the new
+// one takes the place of, and its work would be lost. A file that cannot be read is replaced all the
+// same; one that is open anywhere is not.
+std::shared_ptr<void> shutUntilReplaced(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return {};
+    try {
+        return holdFileShut(path);
+    } catch (const DbError &e) {
+        if (e.number() == DbErr::InUse || e.number() == DbErr::InUseShared)
+            throw;
+    }
+    return {};
+}
+
 // Checks the prepared file and puts it in the place of destination.
 void putInPlace(const AccountFileContext &ctx, TempPath &prepared, const QString &destination)
 {
@@ -267,6 +286,7 @@ void compactInPlaceOf(const AccountFileContext &ctx, const QString &source, cons
 {
     TempPath prepared(QFileInfo(destination).absolutePath(), QStringLiteral("Tmp_KV"));
     compactTo(ctx, source, prepared.path(), true);
+    const auto shut = shutUntilReplaced(destination);
     putInPlace(ctx, prepared, destination);
 }
 
@@ -417,7 +437,7 @@ int RestoreDataFile(const AccountFileContext &ctx, bool bInternal, bool bQuiet, 
         if (sameFile(sSource, sDataFile))
             throw OperationFailure{QStringLiteral("对不起!备份文件不能是帐套文件本身!"), false};
         lock = takeTheSet(ctx, op, sDataFile);
-        // Nobody else may have the old file open while it is replaced.
+        // Nobody else may have the old file open while it is replaced, nor open it before.
         if (QFileInfo::exists(sDataFile)) {
             try {
                 openExclusive(ctx, sDataFile).reset();
@@ -427,6 +447,7 @@ int RestoreDataFile(const AccountFileContext &ctx, bool bInternal, bool bQuiet, 
                 // A damaged set is what a restore is for.
             }
         }
+        const auto shut = shutUntilReplaced(sDataFile);
         const QString folder = QFileInfo(sDataFile).absolutePath();
         TempPath prepared(folder, QStringLiteral("Tmp_KV"));
         if (bInternal) {

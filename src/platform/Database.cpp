@@ -1,4 +1,5 @@
 #include "platform/DatabaseImpl.h"
+#include "platform/FileHold.h"
 #include "platform/CleanClose.h"
 #include "platform/Currency.h"
 #include "platform/FieldValue.h"
@@ -465,6 +466,11 @@ bool isOnNetworkFileSystem(const QString &path)
     const QFileInfo info(path);
     const QString where = info.exists() ? info.absoluteFilePath() : info.absolutePath();
     return isNetworkFileSystemType(QString::fromUtf8(QStorageInfo(where).fileSystemType()));
+}
+
+std::shared_ptr<void> holdFileShut(const QString &path)
+{
+    return std::shared_ptr<Presence>(Presence::acquire(path, true));
 }
 
 // --- life cycle ---

@@ -701,5 +701,35 @@ TEST_F(WholeFileTest, NamesWithChineseBlanksAndSignsInThePaths)
     }
 }
 
+
+TEST_F(WholeFileTest, NoProgramOpensTheSetWhileItsReplacementIsMade)
+{
+    QString target;
+    ASSERT_EQ(BackupDataFile(context(), true, true, QString(), true, true, target, false, false), 1);
+    core.CurrentDB.close();
+
+    // Another program that opened the old file now would write into the file the new one replaces.
+    const struct { const char *operation; const char *stage; } cases[] = {
+        {"compact", "compacted"}, {"compact", "checked"}, {"restore", "compacted"}, {"restore", "checked"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.operation) + " " + c.stage);
+        {
+            ChildProgram child({QString::fromLatin1(c.operation), QString::fromLatin1(c.stage), path});
+            ASSERT_TRUE(child.ready());
+            int refused = 0;
+            try {
+                openSet(path);
+            } catch (const DbError &e) {
+                refused = e.number();
+            }
+            EXPECT_EQ(refused, int(DbErr::InUse));
+            child.kill();
+        }
+        // Once the operation is gone the set opens again, sound.
+        EXPECT_TRUE(openSet(path)->integrityCheck());
+    }
+}
+
 } // namespace
 } // namespace kv
