@@ -1,0 +1,223 @@
+// The main window's frame handled with the mouse and the menus: the splitter dragged and
+// double-clicked on its handle, one grid or both chosen from the view menu, and an add-in started
+// from the tools menu with the document the user has selected and the summary he chose.
+#include "MenuDriver.h"
+
+#include "addins/AddIns.h"
+#include "mainwin/MainLayout.h"
+#include "mainwin/ProgramFixture.h"
+#include "mainwin/frmMain.h"
+#include "mainwin/ui/MainCommands.h"
+#include "mainwin/ui/MainMenus.h"
+#include "mainwin/ui/MainProgram.h"
+#include "platform/Database.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DataSource.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QStatusBar>
+#include <QWindow>
+
+using namespace kv;
+using namespace kv::test;
+
+namespace {
+
+class MainwinFrameUse : public ProgramFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(ProgramFixture::SetUp());
+        hideDayTip();
+    }
+    void TearDown() override
+    {
+        closeMenus();
+        closeProgram(program.get());
+    }
+    // Starts the program on the account set of the program folder, its window 1000 by 600 pixels.
+    void start()
+    {
+        program = std::make_unique<MainProgram>(ui, folder.path());
+        if (clock.isValid())
+            program->now = [this] { return clock; };
+        program->addInFolders = {QStringLiteral(KV_ADDIN_FIXTURE_DIR)};
+        commands = new MainCommands(*program, ui);
+        answerLogin();
+        ASSERT_EQ(program->Main(), MainProgram::StartResult::Shown) << ui.lastMessage().toStdString();
+        window()->showNormal();
+        window()->setGeometry(60, 60, 1000, 600);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
+        QCoreApplication::processEvents();
+    }
+    frmMain *window() const { return program->mainWindow(); }
+    QAction *action(const QString &name) const { return program->menus()->action(name); }
+    void click(const QString &name) { ASSERT_TRUE(clickMenuEntry(window(), action(name))) << name.toStdString(); }
+    int px(int twips) const { return program->toPixels(twips); }
+    int clientTwips() const { return program->toTwips(window()->centralWidget()->width()); }
+    // A point of the handle in the gap between the two grids, in the window's own coordinates: the
+    // only place where the user can take hold of the splitter.
+    QPoint handlePoint() const
+    {
+        QFrame *handle = window()->imgSplitter();
+        return handle->mapTo(window(), QPoint(1, handle->height() / 2));
+    }
+    QWindow *platformWindow() const { return window()->windowHandle(); }
+
+    QDateTime clock;
+    std::unique_ptr<MainProgram> program;
+    MainCommands *commands = nullptr;
+};
+
+} // namespace
+
+TEST_F(MainwinFrameUse, ADoubleClickOnTheSplitterThrowsItToTheFarEndAndBack)
+{
+    start();
+    program->SizeControls(1500);
+    ASSERT_EQ(window()->imgSplitter()->x(), px(1500));
+    // At its narrowest the left grid is thrown to its widest, the client width less 1500 ...
+    QTest::mouseDClick(platformWindow(), Qt::LeftButton, {}, handlePoint());
+    const double widest = clientTwips() - 1500;
+    EXPECT_DOUBLE_EQ(program->view.MainSplitter, widest);
+    EXPECT_EQ(window()->DBGrid(0)->width(), px(int(widest)));
+    EXPECT_EQ(window()->imgSplitter()->x(), px(int(widest)));
+    EXPECT_FALSE(window()->findChild<QWidget *>(QStringLiteral("picSplitter"))->isVisible());
+    // ... and a second double-click brings it back to 1500.
+    QTest::mouseDClick(platformWindow(), Qt::LeftButton, {}, handlePoint());
+    EXPECT_DOUBLE_EQ(program->view.MainSplitter, 1500);
+    EXPECT_EQ(window()->DBGrid(0)->width(), px(1500));
+
+    // With one grid shown the handle cannot be reached and a double-click on it changes nothing.
+    click(QStringLiteral("mnuViewTab_0"));
+    program->imgSplitter_DblClick();
+    EXPECT_DOUBLE_EQ(program->view.MainSplitter, 1500);
+}
+
+TEST_F(MainwinFrameUse, TheSplitterDraggedPastAnEdgeStopsAtItsMargin)
+{
+    start();
+    program->SizeControls(4000);
+    QWidget *bar = window()->findChild<QWidget *>(QStringLiteral("picSplitter"));
+    ASSERT_NE(bar, nullptr);
+
+    // Dragged to the window's left edge: the bar stops 1500 from it and the grids follow on release.
+    QTest::mousePress(platformWindow(), Qt::LeftButton, {}, handlePoint());
+    ASSERT_TRUE(bar->isVisible());
+    QTest::mouseMove(platformWindow(), QPoint(0, handlePoint().y()));
+    EXPECT_EQ(bar->x(), px(1500));
+    // The handle does not move while the bar is dragged.
+    EXPECT_EQ(window()->imgSplitter()->x(), px(4000));
+    QTest::mouseRelease(platformWindow(), Qt::LeftButton, {}, QPoint(0, handlePoint().y()));
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_DOUBLE_EQ(program->view.MainSplitter, program->toTwips(px(1500)));
+    EXPECT_EQ(window()->DBGrid(0)->width(), px(1500));
+
+    // Dragged to the middle: the grids are laid out where the bar was let go.
+    QTest::mousePress(platformWindow(), Qt::LeftButton, {}, handlePoint());
+    const QPoint middle(window()->width() / 2, handlePoint().y());
+    QTest::mouseMove(platformWindow(), middle);
+    const int barLeft = bar->x();
+    EXPECT_GT(barLeft, px(1500) + 20);
+    QTest::mouseRelease(platformWindow(), Qt::LeftButton, {}, middle);
+    EXPECT_EQ(window()->imgSplitter()->x(), barLeft);
+    EXPECT_EQ(window()->DBGrid(0)->width(), barLeft);
+}
+
+TEST_F(MainwinFrameUse, TheViewMenuShowsOneGridOrBothWithoutLosingTheSplitter)
+{
+    start();
+    program->SizeControls(5000);
+    frmMain *w = window();
+    const int fullWidth = w->centralWidget()->width();
+
+    click(QStringLiteral("mnuViewTab_1"));
+    EXPECT_FALSE(w->DBGrid(0)->isVisible());
+    EXPECT_FALSE(w->lblTitle(0)->isVisible());
+    EXPECT_FALSE(w->statusPanel(3)->isVisible());
+    EXPECT_TRUE(w->DBGrid(1)->isVisible());
+    EXPECT_TRUE(w->statusPanel(4)->isVisible());
+    EXPECT_EQ(w->DBGrid(1)->geometry().left(), 0);
+    EXPECT_EQ(w->DBGrid(1)->width(), fullWidth);
+    EXPECT_EQ(w->lblTitle(1)->x(), px(10));
+    const QRect stockGrid = w->DBGrid(1)->geometry();
+
+    // Chosen again: the same layout, one mark.
+    click(QStringLiteral("mnuViewTab_1"));
+    EXPECT_EQ(w->DBGrid(1)->geometry(), stockGrid);
+    EXPECT_FALSE(action(QStringLiteral("mnuViewTab_0"))->isChecked());
+    EXPECT_TRUE(action(QStringLiteral("mnuViewTab_1"))->isChecked());
+    EXPECT_FALSE(action(QStringLiteral("mnuViewTab_2"))->isChecked());
+
+    // The record view alone, then both again: the splitter is where it was.
+    click(QStringLiteral("mnuViewTab_0"));
+    EXPECT_TRUE(w->DBGrid(0)->isVisible());
+    EXPECT_FALSE(w->DBGrid(1)->isVisible());
+    EXPECT_FALSE(w->lblTitle(1)->isVisible());
+    EXPECT_FALSE(w->statusPanel(4)->isVisible());
+    EXPECT_EQ(w->DBGrid(0)->width(), fullWidth);
+    click(QStringLiteral("mnuViewTab_2"));
+    EXPECT_TRUE(w->DBGrid(0)->isVisible());
+    EXPECT_TRUE(w->DBGrid(1)->isVisible());
+    EXPECT_TRUE(w->statusPanel(3)->isVisible());
+    EXPECT_TRUE(w->statusPanel(4)->isVisible());
+    EXPECT_DOUBLE_EQ(program->view.MainSplitter, 5000);
+    EXPECT_EQ(w->DBGrid(0)->width(), px(5000));
+    EXPECT_EQ(w->DBGrid(1)->x(), px(5040));
+}
+
+TEST_F(MainwinFrameUse, AnAddInReceivesTheSelectedDocumentAndTheViewsAsTheUserSetThem)
+{
+    clock = QDateTime(QDate(2003, 11, 20), QTime(10, 0));
+    {
+        auto db = makeAccountSet();
+        ASSERT_TRUE(db);
+        db->exec(QStringLiteral("INSERT INTO 雇员信息表 (姓名) VALUES ('张三')"));
+        db->exec(QStringLiteral("INSERT INTO 客户信息表 (客户名称, Supplier, Customer) VALUES ('华联', 1, 1)"));
+        db->exec(QStringLiteral("INSERT INTO 货品信息表 (ID, 货品编码, 类别, 名称, 型号, 单位, 平均单价) "
+                                "VALUES (1, 'A01', '五金', '螺丝', 'M3', '个', 1.5)"));
+        db->exec(QStringLiteral("INSERT INTO 出库记录表 (ID, 出库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Cus_ID, "
+                                "\"增值税率(‰)\", 进货价, BID) "
+                                "VALUES (1, 37, 2, 3, 6, '2003-11-20 09:00:00', '仓一', 1, 1, 170, 3, 0)"));
+    }
+    Add_Ins().Add(QStringLiteral("KvSample.ShowContext"), QStringLiteral("显示上下文"), -1, QStringLiteral("Show"));
+    start();
+    const auto runAddIn = [this] {
+        qApp->setProperty("kvAddInLog", QStringList());
+        click(QStringLiteral("mnuToolAddIn_1"));
+        return qApp->property("kvAddInLog").toStringList();
+    };
+
+    // The stock-out records beside the stock quantities, the document of the selected row.
+    click(QStringLiteral("mnuDir_1"));
+    DataGrid *grid = window()->DBGrid(0);
+    ASSERT_EQ(grid->model()->rowCount(), 1) << window()->Data(0)->sql().toStdString() << " "
+                                            << program->view.ViewDates.start.toString().toStdString()
+                                            << ui.lastMessage().toStdString();
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    ASSERT_TRUE(window()->Data(0)->hasCurrentRow());
+    QStringList log = runAddIn();
+    EXPECT_TRUE(log.contains(QStringLiteral("Number=37"))) << log.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("AppView=66")));
+    EXPECT_TRUE(log.contains(QStringLiteral("AppSum=0")));
+    EXPECT_TRUE(log.contains(QStringLiteral("StartDate=2003-11-20T00:00:00")));
+    EXPECT_TRUE(log.contains(QStringLiteral("call:Show")));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+
+    // Summarised by name: bit 32 and the level 2.
+    click(QStringLiteral("mnuSubSum_1"));
+    log = runAddIn();
+    EXPECT_TRUE(log.contains(QStringLiteral("AppView=98"))) << log.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("AppSum=2")));
+    EXPECT_TRUE(log.contains(QStringLiteral("call:Show")));
+
+    // The profit view carries no document number.
+    click(QStringLiteral("mnuNoneSum"));
+    click(QStringLiteral("mnuDir_4"));
+    log = runAddIn();
+    EXPECT_TRUE(log.contains(QStringLiteral("Number="))) << log.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("AppView=80")));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+}
