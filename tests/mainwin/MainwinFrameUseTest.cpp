@@ -221,3 +221,61 @@ TEST_F(MainwinFrameUse, AnAddInReceivesTheSelectedDocumentAndTheViewsAsTheUserSe
     EXPECT_TRUE(log.contains(QStringLiteral("AppView=80")));
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
 }
+
+TEST_F(MainwinFrameUse, FindWalksTheMatchesOfTheCurrentColumnAndStartsAgainWhenAsked)
+{
+    clock = QDateTime(QDate(2003, 11, 20), QTime(10, 0));
+    {
+        auto db = makeAccountSet();
+        ASSERT_TRUE(db);
+        db->exec(QStringLiteral("INSERT INTO 雇员信息表 (姓名) VALUES ('张三')"));
+        db->exec(QStringLiteral("INSERT INTO 客户信息表 (客户名称, Supplier, Customer) VALUES ('华联', 1, 1)"));
+        db->exec(QStringLiteral("INSERT INTO 货品信息表 (ID, 货品编码, 类别, 名称, 型号, 单位, 平均单价) VALUES "
+                                "(1, 'A01', '五金', '螺丝', 'M3', '个', 1.5), (2, 'A02', '五金', '螺母', 'M3', '个', 0.5), "
+                                "(3, 'B01', '电器', '开关', 'K1', '个', 12)"));
+        const int goods[] = {1, 2, 1, 3};
+        for (int no = 1; no <= 4; ++no)
+            db->exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Sup_ID, BID) "
+                                    "VALUES (?, ?, 1, 1, 1, ?, '仓一', 1, 1, 0)"),
+                     {goods[no - 1], no, QStringLiteral("2003-11-20 0%1:00:00").arg(no)});
+    }
+    start();
+    frmMain *w = window();
+    DataGrid *grid = w->DBGrid(0);
+    ASSERT_EQ(grid->model()->rowCount(), 4);
+    int nameColumn = -1;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        if (grid->columnField(c) == QStringLiteral("名称"))
+            nameColumn = c;
+    ASSERT_GE(nameColumn, 0);
+    const auto number = [w] { return w->Data(0)->value(QStringLiteral("入库单号")).toInt(); };
+
+    // From the last row, the search for 螺丝 typed into the prompt goes to the first match.
+    grid->setCurrentIndex(grid->model()->index(3, nameColumn));
+    ASSERT_EQ(number(), 4);
+    ui.answerInput(QStringLiteral("螺丝"));
+    click(QStringLiteral("mnuToolFind_0"));
+    ASSERT_EQ(ui.prompts.size(), 1);
+    EXPECT_EQ(number(), 1);
+
+    // F3 finds the next match, Ctrl+F3 the one before, without asking again.
+    closeMenus();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }, 2000));
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_F3);
+    EXPECT_EQ(number(), 3);
+    QTest::keyClick(grid, Qt::Key_F3, Qt::ControlModifier);
+    EXPECT_EQ(number(), 1);
+    QTest::keyClick(grid, Qt::Key_F3);
+    EXPECT_EQ(number(), 3);
+    EXPECT_EQ(ui.prompts.size(), 1);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+
+    // Past the last match the user is asked whether to start again from the beginning.
+    ui.answer(MsgAnswer::Yes);
+    QTest::keyClick(grid, Qt::Key_F3);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages.first().text, QStringLiteral("对不起!找不到匹配的记录!从开始处重新查找吗?"));
+    EXPECT_EQ(number(), 1);
+}
