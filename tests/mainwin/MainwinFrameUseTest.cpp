@@ -279,3 +279,41 @@ TEST_F(MainwinFrameUse, FindWalksTheMatchesOfTheCurrentColumnAndStartsAgainWhenA
     EXPECT_EQ(ui.messages.first().text, QStringLiteral("对不起!找不到匹配的记录!从开始处重新查找吗?"));
     EXPECT_EQ(number(), 1);
 }
+
+TEST_F(MainwinFrameUse, AddInEntriesAndTheirSeparatorFollowTheViewsTheUserChooses)
+{
+    // Listed in the order of their class names: NoNumber first, ShowContext second.
+    Add_Ins().Add(QStringLiteral("KvSample.ShowContext"), QStringLiteral("层次分析"), aivSeries, QStringLiteral("Show"));
+    Add_Ins().Add(QStringLiteral("KvSample.NoNumber"), QStringLiteral("出库分析"), aivOut, QStringLiteral("Show"));
+    start();
+    QAction *out = action(QStringLiteral("mnuToolAddIn_1"));
+    QAction *series = action(QStringLiteral("mnuToolAddIn_2"));
+    QAction *separator = action(QStringLiteral("mnuToolsBar0"));
+    ASSERT_TRUE(out && series && separator);
+    EXPECT_EQ(out->text(), QStringLiteral("出库分析"));
+    EXPECT_EQ(series->text(), QStringLiteral("层次分析"));
+    EXPECT_FALSE(action(QStringLiteral("mnuToolAddIn_0"))->isVisible());
+
+    const auto shown = [&] {
+        return QStringLiteral("%1%2%3").arg(int(out->isVisible())).arg(int(series->isVisible())).arg(int(separator->isVisible()));
+    };
+    // Stock-in records beside the stock quantities: neither.
+    EXPECT_EQ(shown(), QStringLiteral("000"));
+    click(QStringLiteral("mnuDir_1"));
+    EXPECT_EQ(shown(), QStringLiteral("101"));
+    click(QStringLiteral("mnuCheck_1"));
+    EXPECT_EQ(shown(), QStringLiteral("111"));
+    click(QStringLiteral("mnuDir_2"));
+    EXPECT_EQ(shown(), QStringLiteral("011"));
+    click(QStringLiteral("mnuCheck_0"));
+    EXPECT_EQ(shown(), QStringLiteral("000"));
+
+    // The second entry starts the second add-in of the list.
+    click(QStringLiteral("mnuCheck_1"));
+    qApp->setProperty("kvAddInLog", QStringList());
+    click(QStringLiteral("mnuToolAddIn_2"));
+    const QStringList log = qApp->property("kvAddInLog").toStringList();
+    ASSERT_FALSE(log.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(log.first(), QStringLiteral("create:KvSample.ShowContext"));
+    EXPECT_TRUE(log.contains(QStringLiteral("AppView=132")));   // transfers 4 + stock layers 128
+}
