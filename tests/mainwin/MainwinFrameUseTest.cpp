@@ -11,6 +11,8 @@
 #include "mainwin/ui/MainMenus.h"
 #include "mainwin/ui/MainProgram.h"
 #include "platform/Database.h"
+#include "users/UsersState.h"
+#include "users/clsPrivate.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
 
@@ -44,6 +46,8 @@ protected:
         if (clock.isValid())
             program->now = [this] { return clock; };
         program->addInFolders = {QStringLiteral(KV_ADDIN_FIXTURE_DIR)};
+        if (registerCommands)
+            registerCommands(program->workspace());
         commands = new MainCommands(*program, ui);
         answerLogin();
         ASSERT_EQ(program->Main(), MainProgram::StartResult::Shown) << ui.lastMessage().toStdString();
@@ -67,6 +71,7 @@ protected:
     QWindow *platformWindow() const { return window()->windowHandle(); }
 
     QDateTime clock;
+    std::function<void(Workspace &)> registerCommands;   // commands of other parts of the program
     std::unique_ptr<MainProgram> program;
     MainCommands *commands = nullptr;
 };
@@ -316,4 +321,71 @@ TEST_F(MainwinFrameUse, AddInEntriesAndTheirSeparatorFollowTheViewsTheUserChoose
     ASSERT_FALSE(log.isEmpty()) << ui.lastMessage().toStdString();
     EXPECT_EQ(log.first(), QStringLiteral("create:KvSample.ShowContext"));
     EXPECT_TRUE(log.contains(QStringLiteral("AppView=132")));   // transfers 4 + stock layers 128
+}
+
+TEST_F(MainwinFrameUse, TheHeartbeatKeepsTheSessionClockAndCancelWindowOfTheSelectedRecord)
+{
+    clock = QDateTime(QDate(2003, 11, 20), QTime(10, 5));
+    {
+        auto db = makeAccountSet();
+        ASSERT_TRUE(db);
+        db->exec(QStringLiteral("INSERT INTO 雇员信息表 (姓名) VALUES ('张三')"));
+        db->exec(QStringLiteral("INSERT INTO 客户信息表 (客户名称, Supplier, Customer) VALUES ('华联', 1, 1)"));
+        db->exec(QStringLiteral("INSERT INTO 货品信息表 (ID, 货品编码, 类别, 名称, 型号, 单位, 平均单价) "
+                                "VALUES (1, 'A01', '五金', '螺丝', 'M3', '个', 1.5)"));
+        db->exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Sup_ID, BID) "
+                                "VALUES (1, 1, 10, 1.5, 15, '2003-11-20 10:00:00', '仓一', 1, 1, 0)"));
+    }
+    // The cancel command itself belongs to the corrections; here it only has to be there.
+    registerCommands = [](Workspace &ws) { ws.commands().add(QStringLiteral("mnuCancel_0"), [] {}); };
+    start();
+    frmMain *w = window();
+    Database &db = program->core.CurrentDB.get();
+    const auto endTime = [&] {
+        return db.scalar(QStringLiteral("SELECT 结束时间 FROM 使用记录表 WHERE ID=?"), {program->users->CurrentUser->LogID})
+            .toString();
+    };
+    DataGrid *grid = w->DBGrid(0);
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    QAction *cancel = action(QStringLiteral("mnuCancel_0"));
+
+    // Each tick writes the time into the session row and shows the minute in the clock panel.
+    clock = QDateTime(QDate(2003, 11, 20), QTime(10, 29, 50));
+    program->Timer1_Timer();
+    EXPECT_EQ(w->statusPanel(5)->text(), QStringLiteral("11月20日 10:29"));
+    EXPECT_EQ(endTime(), QStringLiteral("2003-11-20 10:29:50"));
+    EXPECT_TRUE(cancel->isEnabled());   // 29 minutes old: within the senior administrator's 30
+
+    // The record turns 31 minutes old while it stays selected: the next tick takes the command away.
+    clock = QDateTime(QDate(2003, 11, 20), QTime(10, 31, 5));
+    program->Timer1_Timer();
+    EXPECT_FALSE(cancel->isEnabled());
+    EXPECT_EQ(w->statusPanel(5)->text(), QStringLiteral("11月20日 10:31"));
+
+    // The login records cleared meanwhile: the next tick opens a new row and shows the user again.
+    db.exec(QStringLiteral("DELETE FROM 使用记录表"));
+    w->statusPanel(2)->setText(QString());
+    clock = QDateTime(QDate(2003, 11, 20), QTime(10, 31, 35));
+    program->Timer1_Timer();
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM 使用记录表 WHERE 用户ID=13")).toInt(), 1);
+    EXPECT_EQ(endTime(), QStringLiteral("2003-11-20 10:31:35"));
+    EXPECT_TRUE(w->statusPanel(2)->text().startsWith(QStringLiteral("操作:")));
+
+    // A clock set back one minute passes the guard and the row follows it back.
+    clock = QDateTime(QDate(2003, 11, 20), QTime(10, 30, 35));
+    program->Timer1_Timer();
+    EXPECT_EQ(endTime(), QStringLiteral("2003-11-20 10:30:35"));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+
+    // Set back two minutes more: the senior administrator is asked and may accept the earlier time.
+    clock = QDateTime(QDate(2003, 11, 20), QTime(10, 28, 35));
+    ui.answer(MsgAnswer::Yes);
+    program->Timer1_Timer();
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages.first().text, QStringLiteral("对不起!系统检测到计算机时间可能异常,您确认无误吗?"));
+    EXPECT_EQ(endTime(), QStringLiteral("2003-11-20 10:28:35"));
+    EXPECT_EQ(program->core.LastUseTime, clock);
+    EXPECT_TRUE(cancel->isEnabled());   // 28 minutes old by the clock now accepted
+    EXPECT_TRUE(w->Timer1()->isActive());
 }
