@@ -389,3 +389,60 @@ TEST_F(MainwinFrameUse, TheHeartbeatKeepsTheSessionClockAndCancelWindowOfTheSele
     EXPECT_TRUE(cancel->isEnabled());   // 28 minutes old by the clock now accepted
     EXPECT_TRUE(w->Timer1()->isActive());
 }
+
+TEST_F(MainwinFrameUse, ColumnStatisticsCountTheRowsOfTheCurrentColumnAsTheViewShowsThem)
+{
+    clock = QDateTime(QDate(2003, 11, 20), QTime(10, 0));
+    {
+        auto db = makeAccountSet();
+        ASSERT_TRUE(db);
+        db->exec(QStringLiteral("INSERT INTO 雇员信息表 (姓名) VALUES ('张三')"));
+        db->exec(QStringLiteral("INSERT INTO 客户信息表 (客户名称, Supplier, Customer) VALUES ('华联', 1, 1)"));
+        db->exec(QStringLiteral("INSERT INTO 货品信息表 (ID, 货品编码, 类别, 名称, 型号, 单位, 平均单价) VALUES "
+                                "(1, 'A01', '五金', '螺丝', 'M3', '个', 1.5), (2, 'B01', '电器', '开关', 'K1', '个', 12)"));
+        const int goods[] = {1, 1, 2};
+        const double quantity[] = {2, 2, 5};
+        for (int no = 1; no <= 3; ++no)
+            db->exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Sup_ID, BID) "
+                                    "VALUES (?, ?, ?, 1, ?, ?, '仓一', 1, 1, 0)"),
+                     {goods[no - 1], no, quantity[no - 1], quantity[no - 1], QStringLiteral("2003-11-20 0%1:00:00").arg(no)});
+    }
+    start();
+    frmMain *w = window();
+    const auto statsOf = [&](const QString &field) -> QString {
+        DataGrid *grid = w->DBGrid(0);
+        int column = -1;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (grid->columnField(c) == field)
+                column = c;
+        if (column < 0 || grid->model()->rowCount() == 0)
+            return QStringLiteral("no column %1").arg(field);
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(0, column));
+        ui.clear();
+        click(QStringLiteral("mnuToolColTotal"));
+        return ui.messages.size() == 1 ? ui.messages.first().text : QStringLiteral("%1 messages").arg(ui.messages.size());
+    };
+
+    QString text = statsOf(QStringLiteral("数量"));
+    EXPECT_TRUE(text.startsWith(QLatin1Char('[') + w->lblTitle(0)->text() + QStringLiteral("]-\"[数量]\""))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("记录数: \t3\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("非重复记录数: \t2\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("最小值: \t2.0000\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("平均值: \t3.0000\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("合计值: \t9.0000")));
+    EXPECT_TRUE(ui.statusHistory.contains(QStringLiteral("正在进行数理统计,请稍候...")))
+        << ui.statusHistory.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(ui.statusHistory.last(), QStringLiteral("待命.."));
+
+    // A text column counts its rows and its different values.
+    text = statsOf(QStringLiteral("名称"));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("记录数: 3 非重复记录数: 2"))) << text.toStdString();
+
+    // Summarised by category: one row per category, the quantities added up.
+    click(QStringLiteral("mnuSubSum_0"));
+    text = statsOf(QStringLiteral("数量"));
+    EXPECT_TRUE(text.contains(QStringLiteral("记录数: \t2\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("最小值: \t4.0000\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("合计值: \t9.0000")));
+}
