@@ -19,6 +19,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QStatusBar>
+#include <QToolBar>
 #include <QWindow>
 
 using namespace kv;
@@ -125,6 +126,10 @@ TEST_F(MainwinFrameUse, TheSplitterDraggedPastAnEdgeStopsAtItsMargin)
     const QPoint middle(window()->width() / 2, handlePoint().y());
     QTest::mouseMove(platformWindow(), middle);
     const int barLeft = bar->x();
+    // The bar's left edge is the handle's plus the mouse's place inside the handle, less 28 twips.
+    QFrame *handle = window()->imgSplitter();
+    const int mouseInHandle = middle.x() - handle->mapTo(window(), QPoint(0, 0)).x();
+    EXPECT_EQ(barLeft, px(program->toTwips(handle->x()) + program->toTwips(mouseInHandle) - 28));
     EXPECT_GT(barLeft, px(1500) + 20);
     QTest::mouseRelease(platformWindow(), Qt::LeftButton, {}, middle);
     EXPECT_EQ(window()->imgSplitter()->x(), barLeft);
@@ -207,7 +212,12 @@ TEST_F(MainwinFrameUse, AnAddInReceivesTheSelectedDocumentAndTheViewsAsTheUserSe
     EXPECT_TRUE(log.contains(QStringLiteral("Number=37"))) << log.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("AppView=66")));
     EXPECT_TRUE(log.contains(QStringLiteral("AppSum=0")));
+    // The day's period: from its start to the start of the next day.
     EXPECT_TRUE(log.contains(QStringLiteral("StartDate=2003-11-20T00:00:00")));
+    EXPECT_TRUE(log.contains(QStringLiteral("EndDate=2003-11-21T00:00:00")));
+    EXPECT_TRUE(log.contains(QStringLiteral("TimeStep=3")));
+    EXPECT_TRUE(log.contains(QStringLiteral("DynamicFilter=")));
+    EXPECT_TRUE(log.contains(QStringLiteral("StaticFilter=")));
     EXPECT_TRUE(log.contains(QStringLiteral("call:Show")));
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
 
@@ -445,4 +455,50 @@ TEST_F(MainwinFrameUse, ColumnStatisticsCountTheRowsOfTheCurrentColumnAsTheViewS
     EXPECT_TRUE(text.contains(QStringLiteral("记录数: \t2\n"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("最小值: \t4.0000\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("合计值: \t9.0000")));
+}
+
+TEST_F(MainwinFrameUse, ToolbarButtonsClickedWithTheMouseRunTheirCommands)
+{
+    clock = QDateTime(QDate(2003, 11, 20), QTime(10, 0));
+    {
+        auto db = makeAccountSet();
+        ASSERT_TRUE(db);
+        db->exec(QStringLiteral("INSERT INTO 雇员信息表 (姓名) VALUES ('张三')"));
+        db->exec(QStringLiteral("INSERT INTO 客户信息表 (客户名称, Supplier, Customer) VALUES ('华联', 1, 1)"));
+        db->exec(QStringLiteral("INSERT INTO 货品信息表 (ID, 货品编码, 类别, 名称, 型号, 单位, 平均单价) "
+                                "VALUES (1, 'A01', '五金', '螺丝', 'M3', '个', 1.5)"));
+    }
+    start();
+    frmMain *w = window();
+    QToolBar *bar = program->menus()->toolBar();
+    ASSERT_NE(bar, nullptr);
+    const auto press = [&](const char *key) {
+        QAction *a = program->menus()->toolButton(QString::fromLatin1(key));
+        QWidget *button = a ? bar->widgetForAction(a) : nullptr;
+        ASSERT_NE(button, nullptr) << key;
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    };
+    const auto rows = [w] { return w->DBGrid(0)->model()->rowCount(); };
+    ASSERT_EQ(rows(), 0);
+
+    // A record written by another workstation shows after 刷新数据.
+    program->core.CurrentDB.get().exec(
+        QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Sup_ID, BID) "
+                       "VALUES (1, 1, 10, 1.5, 15, '2003-11-20 09:00:00', '仓一', 1, 1, 0)"));
+    press("Refresh");
+    EXPECT_EQ(rows(), 1);
+
+    // The day before has none; back to today shows it again.
+    EXPECT_EQ(program->menus()->toolButton(QStringLiteral("Back"))->toolTip(), QStringLiteral("上一天"));
+    press("Back");
+    EXPECT_EQ(program->view.ViewDates.start, QDateTime(QDate(2003, 11, 19), QTime(0, 0)));
+    EXPECT_EQ(rows(), 0);
+    press("Forward");
+    EXPECT_EQ(rows(), 1);
+    // 返回当天 goes to the day the computer's calendar shows.
+    press("Current");
+    EXPECT_EQ(program->view.ViewDates.start, QDateTime(QDate::currentDate(), QTime(0, 0)));
+    EXPECT_EQ(rows(), 0);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
 }
