@@ -98,6 +98,9 @@ protected:
     // The central area is resized by the main window's layout after a bar is shown or hidden, without
     // the window changing size: the views follow it.
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // No menu of the toolkit's own on a right click over the toolbar: the toolbar is shown and
+    // hidden through 工具栏(&T) alone, whose mark would otherwise stay on over a hidden toolbar.
+    QMenu *createPopupMenu() override { return nullptr; }
 
 private:
     // MainViewHost

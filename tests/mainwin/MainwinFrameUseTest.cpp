@@ -19,6 +19,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QStatusBar>
+#include <QContextMenuEvent>
 #include <QToolBar>
 #include <QWindow>
 
@@ -501,4 +502,40 @@ TEST_F(MainwinFrameUse, ToolbarButtonsClickedWithTheMouseRunTheirCommands)
     EXPECT_EQ(program->view.ViewDates.start, QDateTime(QDate::currentDate(), QTime(0, 0)));
     EXPECT_EQ(rows(), 0);
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+}
+
+TEST_F(MainwinFrameUse, TheToolbarMarkAlwaysTellsWhetherTheToolbarIsShown)
+{
+    start();
+    QToolBar *bar = program->menus()->toolBar();
+    QAction *mark = action(QStringLiteral("mnuViewToolbar"));
+    ASSERT_TRUE(bar && mark);
+    ASSERT_TRUE(mark->isChecked());
+    ASSERT_FALSE(bar->isHidden());
+
+    // A right click on the toolbar: whatever menu it opens, hiding the toolbar there must not leave
+    // 工具栏(&T) checked over a toolbar that is gone.
+    const QPoint at = bar->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, bar->mapToGlobal(at));
+    QApplication::sendEvent(bar, &event);
+    QCoreApplication::processEvents();
+    // A menu the right click opens is up once the click has been handled.
+    if (QApplication::activePopupWidget()) {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        QAction *toggle = bar->toggleViewAction();
+        if (menu->actions().contains(toggle) && toggle->isVisible())
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(toggle).center());
+        closeMenus();
+    }
+    EXPECT_EQ(mark->isChecked(), !bar->isHidden());
+    if (bar->isHidden())
+        click(QStringLiteral("mnuViewToolbar"));
+
+    // The menu entry hides and shows it, the mark following.
+    click(QStringLiteral("mnuViewToolbar"));
+    EXPECT_EQ(mark->isChecked(), !bar->isHidden());
+    click(QStringLiteral("mnuViewToolbar"));
+    EXPECT_TRUE(mark->isChecked());
+    EXPECT_FALSE(bar->isHidden());
 }
