@@ -1,0 +1,500 @@
+// 数据库定制 and 用户数据表 opened over a fresh account set holding the user table 维修记录 with two
+// rows, driven as a user does: field edits applied in one go and applied again after a refusal,
+// names with quotes, the scripts typed over several lines, a table dropped with edits pending, and
+// the browser's counter, deletion and required columns.
+#include "core/SysValues.h"
+#include "core/ViewSql.h"
+#include "core/WorkingSettings.h"
+#include "options/RepairTableFixture.h"
+#include "options/frmCustomize.h"
+#include "options/frmUsrTBLs.h"
+#include "platform/ui/DataGrid.h"
+#include "support/Rows.h"
+#include "users/UsersState.h"
+#include "users/clsPrivate.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace kv::test {
+namespace {
+
+const QString kRepairs = QStringLiteral("维修记录");
+
+class CustomizeScenario : public RepairTableFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(RepairTableFixture::SetUp());
+        db().exec(QStringLiteral("INSERT INTO 维修记录(内容, 金额) VALUES('换轮胎', 12.5), ('补漆', 3)"));
+        LoadAccountSettings(db(), ui, ws->settings);
+        ui.clear();
+    }
+
+    void open()
+    {
+        w = std::make_unique<frmCustomize>(*ws);
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    }
+    template <typename T = QWidget>
+    T *c(const QString &name)
+    {
+        T *found = w->findChild<T *>(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+    void press(const QString &button)
+    {
+        auto *b = c<QAbstractButton>(button);
+        ASSERT_TRUE(b->isEnabled()) << button.toStdString();
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    void chooseTable(const QString &display)
+    {
+        auto *tables = c<QComboBox>(QStringLiteral("cboTables"));
+        const int at = tables->findText(display);
+        ASSERT_GE(at, 0) << display.toStdString();
+        tables->setCurrentIndex(at);
+    }
+    void selectField(const QString &name)
+    {
+        auto *list = c<QListWidget>(QStringLiteral("lstField"));
+        const auto items = list->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1) << name.toStdString();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
+        ASSERT_EQ(list->currentItem()->text(), name);
+    }
+    void chooseType(const QString &caption)
+    {
+        auto *style = c<QComboBox>(QStringLiteral("cboStyle"));
+        ASSERT_TRUE(style->isEnabled());
+        const int at = style->findText(caption);
+        ASSERT_GE(at, 0) << caption.toStdString();
+        style->setCurrentIndex(at);
+    }
+    void typeWidth(const QString &width)
+    {
+        auto *box = c<QLineEdit>(QStringLiteral("txtValue"));
+        ASSERT_TRUE(box->isEnabled());
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, width);
+    }
+    void showTab(int index)
+    {
+        auto *tabs = c<QTabWidget>(QStringLiteral("tbsCustomize"));
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(index).center());
+        ASSERT_EQ(tabs->currentIndex(), index);
+    }
+    QStringList fields()
+    {
+        QStringList names;
+        auto *list = c<QListWidget>(QStringLiteral("lstField"));
+        for (int i = 0; i < list->count(); ++i)
+            names << list->item(i)->text();
+        return names;
+    }
+    QStringList columnNames(const QString &table)
+    {
+        QStringList names;
+        for (const FieldDef &f : db().fields(table))
+            names << f.name;
+        return names;
+    }
+    QStringList values(const QString &table, const QString &field)
+    {
+        QSqlQuery q = db().exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(quoted(field), quoted(table)));
+        return rowTexts(q);
+    }
+    static QString quoted(QString name)
+    {
+        return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    }
+    int questions() const
+    {
+        int n = 0;
+        for (const auto &m : ui.messages)
+            n += m.buttons == MsgButtons::YesNo;
+        return n;
+    }
+
+    std::unique_ptr<frmCustomize> w;
+};
+
+// Rename and retype one field, add another of a fixed-size type and make a third required, all in
+// one Apply on a user table that holds rows.
+TEST_F(CustomizeScenario, SeveralEditsOnAUserTableAppliedInOneGo)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    chooseTable(QStringLiteral("维修登记"));
+    selectField(QStringLiteral("金额"));
+    ui.answerInput(QStringLiteral("价钱"));
+    press(QStringLiteral("cmdRename"));
+    chooseType(QStringLiteral("文本型"));
+    typeWidth(QStringLiteral("12"));
+    ui.answerInput(QStringLiteral("送修日期"));
+    press(QStringLiteral("cmdAdd"));
+    chooseType(QStringLiteral("日期/时间型"));
+    EXPECT_EQ(c<QLineEdit>(QStringLiteral("txtValue"))->text(), QStringLiteral("8"));
+    selectField(QStringLiteral("内容"));
+    QTest::mouseClick(c<QCheckBox>(QStringLiteral("chkOption_0")), Qt::LeftButton);
+    selectField(QStringLiteral("价钱"));
+
+    ui.answer(MsgAnswer::Yes);
+    press(QStringLiteral("cmdExcute"));
+    EXPECT_EQ(questions(), 1) << ui.lastMessage().toStdString();   // widening asks nothing more
+    EXPECT_EQ(ui.messages.first().text, QStringLiteral("您确实要保存对数据库所做的修改吗?"));
+
+    // The retyped field stays in its place, with the old amounts as text.
+    EXPECT_EQ(columnNames(kRepairs), (QStringList{"ID", "内容", "价钱", "送修日期"}));
+    EXPECT_EQ(values(kRepairs, QStringLiteral("价钱")), (QStringList{"12.5", "3"}));
+    EXPECT_EQ(values(kRepairs, QStringLiteral("内容")), (QStringList{"换轮胎", "补漆"}));
+    const auto price = db().field(kRepairs, QStringLiteral("价钱"));
+    ASSERT_TRUE(price.has_value());
+    EXPECT_EQ(price->type, FieldType::Text);
+    EXPECT_EQ(price->size, 12);
+    const auto date = db().field(kRepairs, QStringLiteral("送修日期"));
+    ASSERT_TRUE(date.has_value());
+    EXPECT_EQ(date->type, FieldType::Date);
+    EXPECT_FALSE(date->required);
+    EXPECT_TRUE(db().field(kRepairs, QStringLiteral("内容"))->required);
+    // A user table carries no user-field definition.
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(GetSysValue(QStringLiteral("ActionEX%1").arg(k), QStringLiteral("<none>"), db(), ui),
+                  QStringLiteral("<none>"));
+    // The list shows the table as stored, the same field selected.
+    EXPECT_EQ(fields(), (QStringList{"ID", "内容", "价钱", "送修日期"}));
+    EXPECT_EQ(c<QListWidget>(QStringLiteral("lstField"))->currentItem()->text(), QStringLiteral("价钱"));
+    EXPECT_EQ(c<QComboBox>(QStringLiteral("cboStyle"))->currentText(), QStringLiteral("文本型"));
+    EXPECT_EQ(c<QLineEdit>(QStringLiteral("txtValue"))->text(), QStringLiteral("12"));
+}
+
+// No to the width question rolls back and keeps the pending edits: a second Apply carries them.
+TEST_F(CustomizeScenario, EditsKeptAfterADeclinedWidthAreAppliedByTheNextApply)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    chooseTable(QStringLiteral("维修登记"));
+    ui.answerInput(QStringLiteral("备注"));
+    press(QStringLiteral("cmdAdd"));
+    selectField(QStringLiteral("内容"));
+    typeWidth(QStringLiteral("4"));
+
+    ui.answer(MsgAnswer::Yes);   // save?
+    ui.answer(MsgAnswer::No);    // narrower?
+    press(QStringLiteral("cmdExcute"));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("操作进程被用户取消!原数据库定义安全恢复."));
+    EXPECT_EQ(ui.messages.last().icon, MsgIcon::Warning);
+    EXPECT_EQ(columnNames(kRepairs), (QStringList{"ID", "内容", "金额"}));
+    EXPECT_EQ(db().field(kRepairs, QStringLiteral("内容"))->size, 20);
+    EXPECT_EQ(fields(), (QStringList{"ID", "内容", "金额", "备注"}));
+    EXPECT_EQ(c<QLineEdit>(QStringLiteral("txtValue"))->text(), QStringLiteral("4"));
+
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    ui.answer(MsgAnswer::Yes);
+    ui.answer(MsgAnswer::Yes);   // a value is cut: go on
+    press(QStringLiteral("cmdExcute"));
+    EXPECT_EQ(columnNames(kRepairs), (QStringList{"ID", "内容", "金额", "备注"}));
+    EXPECT_EQ(db().field(kRepairs, QStringLiteral("内容"))->size, 4);
+    EXPECT_EQ(values(kRepairs, QStringLiteral("内容")), (QStringList{"换轮", "补漆"}));
+    EXPECT_EQ(values(kRepairs, QStringLiteral("金额")), (QStringList{"12.5", "3"}));
+}
+
+// Quotes and apostrophes in the names of a table and its fields are carried as names, never as SQL:
+// the table is made, a field is added, renamed and retyped through the temporary field, and the
+// browser shows the rows.
+TEST_F(CustomizeScenario, QuotesInTableAndFieldNames)
+{
+    const QString table = QStringLiteral("O'Neil \"表\"");
+    ASSERT_NO_FATAL_FAILURE(open());
+    ui.answerInput(table);
+    press(QStringLiteral("cmdCreate"));
+    ASSERT_TRUE(db().tableExists(table)) << ui.lastMessage().toStdString();
+    EXPECT_EQ(c<QComboBox>(QStringLiteral("cboTables"))->currentText(), table);
+    ui.answerInput(QStringLiteral("备'注\"1"));
+    press(QStringLiteral("cmdAdd"));
+    ui.answer(MsgAnswer::Yes);
+    press(QStringLiteral("cmdExcute"));
+    ASSERT_EQ(columnNames(table), (QStringList{"ID", "备'注\"1"})) << ui.lastMessage().toStdString();
+    db().exec(QStringLiteral("INSERT INTO %1(%2) VALUES('12'), ('x'), (NULL)").arg(quoted(table), quoted(QStringLiteral("备'注\"1"))));
+
+    selectField(QStringLiteral("备'注\"1"));
+    ui.answerInput(QStringLiteral("数'量\""));
+    press(QStringLiteral("cmdRename"));
+    chooseType(QStringLiteral("长整型"));
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);   // save?
+    ui.answer(MsgAnswer::Yes);   // 10 bytes to 4: narrower
+    ui.answer(MsgAnswer::Yes);   // 'x' is no number: lost
+    press(QStringLiteral("cmdExcute"));
+    ASSERT_EQ(columnNames(table), (QStringList{"ID", "数'量\""})) << ui.lastMessage().toStdString();
+    EXPECT_EQ(db().field(table, QStringLiteral("数'量\""))->type, FieldType::Long);
+    EXPECT_EQ(values(table, QStringLiteral("数'量\"")), (QStringList{"12", "<null>", "<null>"}));
+    EXPECT_EQ(fields(), (QStringList{"ID", "数'量\""}));
+    w.reset();
+
+    ws->users->CurrentUser = ws->users->newAccount();
+    ws->users->CurrentUser->setID(13);
+    ws->users->CurrentUser->Load(true, false, 0);
+    frmUsrTBLs browser(*ws);
+    browser.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&browser));
+    auto *list = browser.findChild<QComboBox *>(QStringLiteral("cboUsrTBLs"));
+    ASSERT_GE(list->findText(table), 0);
+    list->setCurrentIndex(list->findText(table));
+    EXPECT_EQ(browser.windowTitle(), QStringLiteral("用户数据表—[%1]").arg(table));
+    EXPECT_EQ(browser.findChild<QLabel *>(QStringLiteral("lblInfo_1"))->text(), QStringLiteral("1/3"));
+}
+
+// A user field of a record table whose name holds quotes is listed by the register query and
+// reaches the record view.
+TEST_F(CustomizeScenario, QuotedUserFieldOfARecordTableInTheRegisterQuery)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    chooseTable(QStringLiteral("出库记录表"));
+    ui.answerInput(QStringLiteral("客户's \"单号\""));
+    press(QStringLiteral("cmdAdd"));
+    ui.answer(MsgAnswer::Yes);
+    press(QStringLiteral("cmdExcute"));
+    EXPECT_EQ(GetSysValue(QStringLiteral("ActionEX1"), QString(), db(), ui), QStringLiteral("客户's \"单号\",,0"));
+    EXPECT_EQ(ws->settings.ActionEXDefs.value(1), QStringLiteral("客户's \"单号\",,0"));
+    EXPECT_TRUE(db().columnNames(QStringLiteral("出库登记表")).contains(QStringLiteral("客户's \"单号\"")))
+        << ui.lastMessage().toStdString();
+    EXPECT_TRUE(fields().contains(QStringLiteral("客户's \"单号\"")));
+}
+
+// Scripts typed over several lines keep their line breaks as CR LF, are shown again as typed, and a
+// body holding ":=" is kept whole; Apply on this tab leaves the pending field edits of the other
+// tab alone, and they are still there to apply.
+TEST_F(CustomizeScenario, ScriptsOverSeveralLinesAndFieldEditsOnTheOtherTab)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    chooseTable(QStringLiteral("维修登记"));
+    ui.answerInput(QStringLiteral("备注"));
+    press(QStringLiteral("cmdAdd"));
+
+    showTab(1);
+    auto *actions = c<QComboBox>(QStringLiteral("cboActions"));
+    auto *procedure = c<QComboBox>(QStringLiteral("cboProcedure"));
+    auto *script = c<QPlainTextEdit>(QStringLiteral("txtScript"));
+    actions->setCurrentIndex(actions->findText(QStringLiteral("调拨记录表")));
+    procedure->setCurrentIndex(procedure->findText(QStringLiteral("OnUpdate(Cancel)")));
+    script->setFocus();
+    QTest::keyClicks(script, QStringLiteral("IF a:=1 THEN"));
+    QTest::keyClick(script, Qt::Key_Return);
+    QTest::keyClicks(script, QStringLiteral("  Cancel=1"));
+    QTest::keyClick(script, Qt::Key_Return);
+    QTest::keyClicks(script, QStringLiteral("ENDIF  "));
+    procedure->setCurrentIndex(procedure->findText(QStringLiteral("OnLoad")));
+    EXPECT_EQ(script->toPlainText(), QString());
+    procedure->setCurrentIndex(procedure->findText(QStringLiteral("OnUpdate(Cancel)")));
+    EXPECT_EQ(script->toPlainText(), QStringLiteral("IF a:=1 THEN\n  Cancel=1\nENDIF"));
+    press(QStringLiteral("cmdExcute"));
+    // OnLoad was chosen while the box showed text: its item is there, empty.
+    const QString stored = QStringLiteral("OnUpdate(Cancel):=IF a:=1 THEN\r\n  Cancel=1\r\nENDIF") + QChar(0)
+                           + QStringLiteral("OnLoad:=");
+    EXPECT_EQ(GetSysValue(QStringLiteral("ActScript2"), QString(), db(), ui), stored);
+    EXPECT_FALSE(db().field(kRepairs, QStringLiteral("备注")).has_value());
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+
+    showTab(0);
+    EXPECT_EQ(fields(), (QStringList{"ID", "内容", "金额", "备注"}));
+    ui.answer(MsgAnswer::Yes);
+    press(QStringLiteral("cmdExcute"));
+    EXPECT_TRUE(db().field(kRepairs, QStringLiteral("备注")).has_value());
+    EXPECT_EQ(GetSysValue(QStringLiteral("ActScript2"), QString(), db(), ui), stored);
+}
+
+// Dropping a table reads the account set again: field and script edits not applied are gone, and
+// dropping the last entry of the list selects the new last entry.
+TEST_F(CustomizeScenario, DroppingTheLastTableDiscardsPendingEdits)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    ui.answerInput(QStringLiteral("配件记录"));
+    press(QStringLiteral("cmdCreate"));
+    auto *tables = c<QComboBox>(QStringLiteral("cboTables"));
+    ASSERT_EQ(tables->currentIndex(), tables->count() - 1);
+
+    showTab(1);
+    auto *script = c<QPlainTextEdit>(QStringLiteral("txtScript"));
+    script->setFocus();
+    QTest::keyClicks(script, QStringLiteral("x=1"));
+    showTab(0);
+    chooseTable(QStringLiteral("维修登记"));
+    ui.answerInput(QStringLiteral("备注"));
+    press(QStringLiteral("cmdAdd"));
+    chooseTable(QStringLiteral("配件记录"));
+    const int entries = tables->count();
+    ui.answer(MsgAnswer::Yes);
+    press(QStringLiteral("cmdDrop"));
+    EXPECT_FALSE(db().tableExists(QStringLiteral("配件记录")));
+    EXPECT_EQ(tables->count(), entries - 1);
+    EXPECT_EQ(tables->currentIndex(), tables->count() - 1);
+    EXPECT_LT(tables->findText(QStringLiteral("配件记录")), 0);
+    EXPECT_LT(tables->findText(QStringLiteral("配件登记")), 0);
+
+    chooseTable(QStringLiteral("维修登记"));
+    EXPECT_EQ(fields(), (QStringList{"ID", "内容", "金额"}));
+    showTab(1);
+    EXPECT_EQ(c<QComboBox>(QStringLiteral("cboActions"))->count(), 4);
+    EXPECT_EQ(script->toPlainText(), QString());
+    press(QStringLiteral("cmdExcute"));
+    // The box still showed the discarded text when the first kind was shown: that kind gets an empty
+    // item, and the text itself is saved nowhere.
+    for (int k = 0; k < 4; ++k) {
+        const QString stored = GetSysValue(QStringLiteral("ActScript%1").arg(k), QStringLiteral("<none>"), db(), ui);
+        EXPECT_TRUE(stored.isEmpty() || stored == QStringLiteral("AfterUpdate:=")) << k << ' ' << stored.toStdString();
+    }
+}
+
+// Two user fields of the stock-in records with rows, as a record table carries them.
+class RecordTableScenario : public CustomizeScenario
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(CustomizeScenario::SetUp());
+        db().addField(kIn, FieldDef::text(QStringLiteral("颜色"), 20));
+        db().addField(kIn, FieldDef::of(QStringLiteral("批号"), FieldType::Long));
+        const QVariantList colours{QStringLiteral("红"), QStringLiteral("蓝")};
+        const QVariantList numbers{12, 345};
+        for (int i = 0; i < 2; ++i)
+            db().exec(QStringLiteral("INSERT INTO 入库记录表(ID, 入库单号, 数量, 单价, 总额, 时间, 货位, 颜色, 批号) "
+                                     "VALUES(1, ?, 1, 2, 2, '2026-01-02 00:00:00', '默认', ?, ?)"),
+                      {i + 1, colours.at(i), numbers.at(i)});
+        ASSERT_TRUE(SetSysValue(QStringLiteral("ActionEX0"), QStringLiteral("颜色,,0;批号,型号,1"), db(), ui));
+        LoadAccountSettings(db(), ui, ws->settings);
+        RebuildRegisterQueries(0, db(), ws->settings);
+        ui.clear();
+    }
+    void rename(const QString &from, const QString &to)
+    {
+        selectField(from);
+        ui.answerInput(to);
+        press(QStringLiteral("cmdRename"));
+        ASSERT_EQ(c<QListWidget>(QStringLiteral("lstField"))->currentItem()->text(), to);
+    }
+    const QString kIn = QStringLiteral("入库记录表");
+};
+
+// The names of two fields swapped through a third in one Apply: each field keeps its type, data,
+// default goods column and flag under its new name.
+TEST_F(RecordTableScenario, TwoFieldsSwapTheirNamesInOneApply)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    chooseTable(kIn);
+    ASSERT_NO_FATAL_FAILURE(rename(QStringLiteral("颜色"), QStringLiteral("临时")));
+    ASSERT_NO_FATAL_FAILURE(rename(QStringLiteral("批号"), QStringLiteral("颜色")));
+    ASSERT_NO_FATAL_FAILURE(rename(QStringLiteral("临时"), QStringLiteral("批号")));
+    ui.answer(MsgAnswer::Yes);
+    press(QStringLiteral("cmdExcute"));
+    ASSERT_EQ(questions(), 1) << ui.lastMessage().toStdString();
+
+    EXPECT_EQ(columnNames(kIn).mid(10), (QStringList{"批号", "颜色"}));
+    EXPECT_EQ(db().field(kIn, QStringLiteral("批号"))->type, FieldType::Text);
+    EXPECT_EQ(db().field(kIn, QStringLiteral("批号"))->size, 20);
+    EXPECT_EQ(db().field(kIn, QStringLiteral("颜色"))->type, FieldType::Long);
+    EXPECT_EQ(values(kIn, QStringLiteral("批号")), (QStringList{"红", "蓝"}));
+    EXPECT_EQ(values(kIn, QStringLiteral("颜色")), (QStringList{"12", "345"}));
+    EXPECT_EQ(GetSysValue(QStringLiteral("ActionEX0"), QString(), db(), ui), QStringLiteral("批号,,0;颜色,型号,1"));
+    const QStringList view = db().columnNames(QStringLiteral("入库登记表"));
+    EXPECT_EQ(view.indexOf(QStringLiteral("批号")) + 1, view.indexOf(QStringLiteral("颜色")));
+    selectField(QStringLiteral("颜色"));
+    EXPECT_EQ(c<QComboBox>(QStringLiteral("cboDefault"))->currentText(), QStringLiteral("型号"));
+    EXPECT_TRUE(c<QCheckBox>(QStringLiteral("chkOption_2"))->isChecked());
+}
+
+// A saved query that names a field does not stop the field from being deleted; the record table
+// and its register query lose it.
+TEST_F(RecordTableScenario, AFieldASavedQueryNamesCanBeDeleted)
+{
+    db().createView(QStringLiteral("红色入库"), QStringLiteral("SELECT 入库单号, 颜色 FROM 入库记录表 WHERE 颜色='红'"),
+                    kIn);
+    ASSERT_NO_FATAL_FAILURE(open());
+    chooseTable(kIn);
+    selectField(QStringLiteral("颜色"));
+    press(QStringLiteral("cmdDelete"));
+    ui.answer(MsgAnswer::Yes);
+    press(QStringLiteral("cmdExcute"));
+    EXPECT_FALSE(db().field(kIn, QStringLiteral("颜色")).has_value()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(GetSysValue(QStringLiteral("ActionEX0"), QString(), db(), ui), QStringLiteral("批号,型号,1"));
+    EXPECT_FALSE(db().columnNames(QStringLiteral("入库登记表")).contains(QStringLiteral("颜色")));
+    EXPECT_EQ(values(kIn, QStringLiteral("批号")), (QStringList{"12", "345"}));
+    EXPECT_FALSE(fields().contains(QStringLiteral("颜色")));
+}
+
+// The browser as the senior administrator: the counter follows the chosen table, deleting the last
+// row moves to the new last one, and a required column emptied is named by its caption.
+class UserTablesBrowser : public RepairTableFixture
+{
+protected:
+    void SetUp() override
+    {
+        requiredText = true;
+        ASSERT_NO_FATAL_FAILURE(RepairTableFixture::SetUp());
+        db().exec(QStringLiteral("INSERT INTO 维修记录(内容, 金额) VALUES('换轮胎', 12.5), ('补漆', 3), ('洗车', 1)"));
+        db().createTable(QStringLiteral("配件"), {FieldDef::longAuto(QStringLiteral("ID")),
+                                                 FieldDef::text(QStringLiteral("名称"), 10)});
+        db().exec(QStringLiteral("INSERT INTO 配件(名称) VALUES('轮胎')"));
+        ws->users->CurrentUser = ws->users->newAccount();
+        ws->users->CurrentUser->setID(13);
+        ws->users->CurrentUser->Load(true, false, 0);
+        ui.clear();
+    }
+    QString counter(QWidget &w) { return w.findChild<QLabel *>(QStringLiteral("lblInfo_1"))->text(); }
+};
+
+TEST_F(UserTablesBrowser, CounterDeletionAndRequiredColumns)
+{
+    frmUsrTBLs w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto *list = w.findChild<QComboBox *>(QStringLiteral("cboUsrTBLs"));
+    list->setCurrentIndex(list->findText(QStringLiteral("配件")));
+    EXPECT_EQ(counter(w), QStringLiteral("1/1"));
+    list->setCurrentIndex(list->findText(kRepairs));
+    EXPECT_EQ(counter(w), QStringLiteral("1/3"));
+
+    auto *grid = w.findChild<DataGrid *>(QStringLiteral("DBGrid"));
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(2, 2));
+    EXPECT_EQ(counter(w), QStringLiteral("3/3"));
+    ui.answer(MsgAnswer::Yes);
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(&w, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM 维修记录")).toInt(), 2);
+    EXPECT_EQ(counter(w), QStringLiteral("2/2"));
+
+    // The required text emptied in place: refused, named by its caption, the column made current.
+    ui.clear();
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    grid->setCurrentIndex(grid->model()->index(0, 2));
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    ASSERT_TRUE(grid->allowUpdate());
+    QTest::keyClick(grid, Qt::Key_F2);
+    auto *editor = grid->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(!ui.messages.isEmpty());
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起，列[内容]内容不允许为空！"));
+    EXPECT_EQ(ui.messages.last().icon, MsgIcon::Information);
+    EXPECT_EQ(grid->currentColumn(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT 内容 FROM 维修记录 WHERE ID=1")).toString(), QStringLiteral("换轮胎"));
+}
+
+} // namespace
+} // namespace kv::test
