@@ -13,6 +13,9 @@ namespace kv {
 
 namespace {
 
+// The widest text field, in bytes.
+constexpr int kMaxTextWidth = 255;
+
 // Raised by a question answered No: the Apply ends as cancelled.
 struct Cancelled {};
 
@@ -57,6 +60,11 @@ Plan makePlan(Database &db, const CustomTableInfo &info, const FieldEdits &edits
         return -1;
     };
     for (const FieldEdit &e : edits) {
+        // A text width the engine cannot keep is refused here, before anything is asked or changed,
+        // rather than turned into another width.
+        if (!e.hidden && !e.deleted && e.type == 10 && (e.size < 1 || e.size > kMaxTextWidth))
+            throw DbError(DbErr::General, QStringLiteral("字段[%1]的宽度 %2 无效:文本型字段的宽度应在 1 到 %3 之间。")
+                                              .arg(e.name).arg(e.size).arg(kMaxTextWidth));
         if (e.position < 0) {
             if (e.deleted)
                 continue;

@@ -11,6 +11,7 @@
 #include "workspace/Workspace.h"
 
 #include <QCheckBox>
+#include <cmath>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -407,7 +408,8 @@ void frmCustomize::txtValue_Change()
         return;
     bool ok = false;
     const double width = txtValue->text().trimmed().toDouble(&ok);
-    if (ok && width >= 0 && width <= 255)
+    // Any number is kept: a width the engine cannot take is refused, with a message, by Apply.
+    if (ok && std::abs(width) < 1e9)
         e->size = int(std::nearbyint(width));
 }
 

@@ -211,6 +211,41 @@ TEST_F(CustomizeScenario, EditsKeptAfterADeclinedWidthAreAppliedByTheNextApply)
     EXPECT_EQ(values(kRepairs, QStringLiteral("金额")), (QStringList{"12.5", "3"}));
 }
 
+// A text width the engine cannot keep (0, above 255, below 0) is refused by Apply with a message,
+// nothing changed and the edit still pending; a width it can keep is applied.
+TEST_F(CustomizeScenario, TextWidthsOutOfRangeAreRefusedAtApply)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    chooseTable(QStringLiteral("维修登记"));
+    for (const char *width : {"300", "0", "-5"}) {
+        SCOPED_TRACE(width);
+        ui.clear();
+        selectField(QStringLiteral("内容"));
+        typeWidth(QString::fromLatin1(width));
+        ui.answer(MsgAnswer::Yes);
+        press(QStringLiteral("cmdExcute"));
+        EXPECT_EQ(questions(), 1);   // only the confirmation: nothing is said to be cut
+        ASSERT_FALSE(ui.messages.isEmpty());
+        EXPECT_EQ(ui.messages.last().icon, MsgIcon::Warning);
+        EXPECT_TRUE(ui.lastMessage().contains(QStringLiteral("内容"))) << ui.lastMessage().toStdString();
+        EXPECT_EQ(db().field(kRepairs, QStringLiteral("内容"))->size, 20);
+        EXPECT_EQ(values(kRepairs, QStringLiteral("内容")), (QStringList{"换轮胎", "补漆"}));
+        EXPECT_EQ(c<QLineEdit>(QStringLiteral("txtValue"))->text(), QString::fromLatin1(width));
+    }
+    // A new field of width 255 is made as typed.
+    ui.clear();
+    typeWidth(QStringLiteral("20"));
+    ui.answerInput(QStringLiteral("备注"));
+    press(QStringLiteral("cmdAdd"));
+    typeWidth(QStringLiteral("255"));
+    ui.answer(MsgAnswer::Yes);
+    press(QStringLiteral("cmdExcute"));
+    EXPECT_EQ(questions(), 1) << ui.lastMessage().toStdString();
+    ASSERT_TRUE(db().field(kRepairs, QStringLiteral("备注")).has_value());
+    EXPECT_EQ(db().field(kRepairs, QStringLiteral("备注"))->size, 255);
+    EXPECT_EQ(db().field(kRepairs, QStringLiteral("内容"))->size, 20);
+}
+
 // Quotes and apostrophes in the names of a table and its fields are carried as names, never as SQL:
 // the table is made, a field is added, renamed and retyped through the temporary field, and the
 // browser shows the rows.
