@@ -5,9 +5,15 @@
 
 #include <QDateTime>
 
+#include <limits>
+#include <utility>
+
 namespace kv {
 
 namespace {
+
+// The old engine's "numeric field overflow".
+constexpr int kNumericOverflow = 3349;
 
 DbError typeMismatch(const QString &field)
 {
@@ -34,8 +40,17 @@ QVariant ConvertFieldValue(const FieldDef &def, const QVariant &value)
         const std::optional<Currency> n = isText ? Currency::parse(text) : Currency::fromVariant(value);
         if (!n)
             throw typeMismatch(field);
-        // Whole-number columns take the number rounded half-to-even, as the old engine stored them.
-        return qlonglong(n->rounded(0).units() / Currency::Scale);
+        // Whole-number columns take the number rounded half-to-even, as the old engine stored them,
+        // and refuse one their type cannot hold rather than keep a number no reader expects.
+        const qlonglong whole = n->rounded(0).units() / Currency::Scale;
+        const auto [lowest, highest] = def.type == FieldType::Byte      ? std::pair<qlonglong, qlonglong>{0, 255}
+                                       : def.type == FieldType::Integer ? std::pair<qlonglong, qlonglong>{-32768, 32767}
+                                                                        : std::pair<qlonglong, qlonglong>{
+                                                                              std::numeric_limits<qint32>::min(),
+                                                                              std::numeric_limits<qint32>::max()};
+        if (whole < lowest || whole > highest)
+            throw DbError(kNumericOverflow, QStringLiteral("数值字段溢出: [%1]").arg(field));
+        return whole;
     }
     case FieldType::Currency: {
         const std::optional<Currency> n = isText ? Currency::parse(text) : Currency::fromVariant(value);

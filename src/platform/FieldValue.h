@@ -12,7 +12,7 @@ namespace kv {
 // The stored form of value for a column of type def.type: Text and Memo keep the text; an empty
 // text or null gives null; numbers accept "1,234.5"; dates accept "YYYY-MM-DD[ HH:MM[:SS]]" with
 // "-", "/" (and "." for a date alone). Raises DbError 3464 naming the column when the text is no
-// value of that type.
+// value of that type, and 3349 when a whole number is out of its Byte, Integer or Long range.
 QVariant ConvertFieldValue(const FieldDef &def, const QVariant &value);
 
 } // namespace kv

@@ -3,6 +3,7 @@
 // names with quotes, the scripts typed over several lines, a table dropped with edits pending, and
 // the browser's counter, deletion and required columns.
 #include "core/SysValues.h"
+#include "core/TableRows.h"
 #include "core/ViewSql.h"
 #include "core/WorkingSettings.h"
 #include "options/RepairTableFixture.h"
@@ -524,12 +525,89 @@ TEST_F(UserTablesBrowser, CounterDeletionAndRequiredColumns)
     editor->selectAll();
     QTest::keyClick(editor, Qt::Key_Delete);
     QTest::keyClick(editor, Qt::Key_Return);
-    QTRY_VERIFY(!ui.messages.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !ui.messages.isEmpty(); }));
     EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起，列[内容]内容不允许为空！"));
     EXPECT_EQ(ui.messages.last().icon, MsgIcon::Information);
     EXPECT_EQ(grid->currentColumn(), 1);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT 内容 FROM 维修记录 WHERE ID=1")).toString(), QStringLiteral("换轮胎"));
 }
+
+// What the senior administrator types into a cell is stored as the column's type keeps it, or
+// refused with a message and the stored value left as it was.
+struct CellCase
+{
+    const char *field;
+    const char *typed;
+    const char *stored;   // the stored value afterwards
+    bool refused;
+};
+
+class UserTableCells : public UserTablesBrowser, public ::testing::WithParamInterface<CellCase> {};
+
+TEST_P(UserTableCells, TypedIntoTheGrid)
+{
+    const CellCase &t = GetParam();
+    db().createTable(QStringLiteral("检验"),
+                     {FieldDef::longAuto(QStringLiteral("ID")), FieldDef::text(QStringLiteral("说明"), 10),
+                      FieldDef::of(QStringLiteral("日期"), FieldType::Date),
+                      FieldDef::of(QStringLiteral("件数"), FieldType::Integer),
+                      FieldDef::of(QStringLiteral("箱数"), FieldType::Byte),
+                      FieldDef::of(QStringLiteral("单价"), FieldType::Currency),
+                      FieldDef::of(QStringLiteral("系数"), FieldType::Double)});
+    db().exec(QStringLiteral("INSERT INTO 检验(说明, 日期, 件数, 箱数, 单价, 系数) "
+                             "VALUES('原样', '2026-01-02 00:00:00', 7, 7, 7, 7)"));
+    frmUsrTBLs w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto *list = w.findChild<QComboBox *>(QStringLiteral("cboUsrTBLs"));
+    list->setCurrentIndex(list->findText(QStringLiteral("检验")));
+    auto *grid = w.findChild<DataGrid *>(QStringLiteral("DBGrid"));
+    int column = -1;
+    for (int i = 0; i < grid->columnCount(); ++i)
+        if (grid->columnField(i) == QString::fromUtf8(t.field))
+            column = i;
+    ASSERT_GE(column, 1);
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    grid->setCurrentIndex(grid->model()->index(0, column));
+    ASSERT_TRUE(grid->allowUpdate());
+    ui.clear();
+    QTest::keyClick(grid, Qt::Key_F2);
+    auto *editor = grid->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    editor->insert(QString::fromUtf8(t.typed));   // as the input method gives it
+    QTest::keyClick(editor, Qt::Key_Return);
+    const auto stored = [this, &t] {
+        QSqlQuery q = db().exec(QStringLiteral("SELECT %1 FROM 检验").arg(quotedName(QString::fromUtf8(t.field))));
+        return rowTexts(q);
+    };
+    // The editor hands its text over once the key has been handled.
+    if (t.refused) {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !ui.messages.isEmpty(); })) << stored().join(' ').toStdString();
+    } else {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return stored() == QStringList{QString::fromUtf8(t.stored)}; }))
+            << stored().join(' ').toStdString();
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    }
+    EXPECT_EQ(stored(), QStringList{QString::fromUtf8(t.stored)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UserTableCells,
+    ::testing::Values(CellCase{"日期", "2026-3-5", "2026-03-05 00:00:00", false},
+                      CellCase{"日期", "明天", "2026-01-02 00:00:00", true},
+                      CellCase{"件数", "12.5", "12", false},
+                      CellCase{"件数", "40000", "7", true},
+                      CellCase{"箱数", "-1", "7", true},
+                      CellCase{"件数", "-32768", "-32768", false},
+                      CellCase{"箱数", "256", "7", true},
+                      CellCase{"箱数", "255", "255", false},
+                      CellCase{"单价", "1.23456", "1.2346", false},
+                      CellCase{"单价", "1,234.5", "1234.5", false},
+                      CellCase{"系数", "0.1", "0.1", false},
+                      CellCase{"说明", "一二三四五六", "原样", true},
+                      CellCase{"说明", "一二三四五", "一二三四五", false}));
 
 } // namespace
 } // namespace kv::test
