@@ -98,6 +98,13 @@ protected:
         QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(index).center());
         ASSERT_EQ(tabs->currentIndex(), index);
     }
+    void rename(const QString &from, const QString &to)
+    {
+        selectField(from);
+        ui.answerInput(to);
+        press(QStringLiteral("cmdRename"));
+        ASSERT_EQ(c<QListWidget>(QStringLiteral("lstField"))->currentItem()->text(), to);
+    }
     QStringList fields()
     {
         QStringList names;
@@ -394,6 +401,68 @@ TEST_F(CustomizeScenario, DroppingTheLastTableDiscardsPendingEdits)
     }
 }
 
+// A user field of the goods renamed and retyped: the goods table is made again with its rows, and
+// keeps its unique codes, its zero defaults and the stock views over it.
+TEST_F(CustomizeScenario, GoodsTableMadeAgainKeepsItsRulesAndViews)
+{
+    db().exec(QStringLiteral("INSERT INTO 货品信息表(货品编码, 类别, 名称, 型号, 单位) VALUES('A001', '五金', '螺丝', 'M3', '个')"));
+    ASSERT_NO_FATAL_FAILURE(open());
+    chooseTable(QStringLiteral("货品信息表"));
+    EXPECT_FALSE(fields().contains(QStringLiteral("Sup_ID")));
+    ui.answerInput(QStringLiteral("产地"));
+    press(QStringLiteral("cmdAdd"));
+    ui.answer(MsgAnswer::Yes);
+    press(QStringLiteral("cmdExcute"));
+    ASSERT_TRUE(db().field(QStringLiteral("货品信息表"), QStringLiteral("产地")).has_value()) << ui.lastMessage().toStdString();
+    db().exec(QStringLiteral("UPDATE 货品信息表 SET 产地='2024' WHERE 货品编码='A001'"));
+
+    ASSERT_NO_FATAL_FAILURE(rename(QStringLiteral("产地"), QStringLiteral("年份")));
+    chooseType(QStringLiteral("长整型"));
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    ui.answer(MsgAnswer::Yes);   // 10 bytes to 4
+    press(QStringLiteral("cmdExcute"));
+    ASSERT_TRUE(db().field(QStringLiteral("货品信息表"), QStringLiteral("年份")).has_value()) << ui.lastMessage().toStdString();
+    EXPECT_FALSE(db().field(QStringLiteral("货品信息表"), QStringLiteral("产地")).has_value());
+    EXPECT_EQ(values(QStringLiteral("货品信息表"), QStringLiteral("年份")), QStringList{"2024"});
+    EXPECT_EQ(values(QStringLiteral("货品信息表"), QStringLiteral("ID")), QStringList{"1"});
+    // The code stays unique, a new goods takes its zero prices, and the stock view still reads.
+    EXPECT_THROW(db().exec(QStringLiteral("INSERT INTO 货品信息表(货品编码, 类别, 名称, 型号) VALUES('a001', '五金', '螺母', 'M4')")),
+                 DbError);
+    db().exec(QStringLiteral("INSERT INTO 货品信息表(货品编码, 类别, 名称, 型号) VALUES('B001', '五金', '螺母', 'M4')"));
+    EXPECT_EQ(values(QStringLiteral("货品信息表"), QStringLiteral("入库单价")), (QStringList{"0", "0"}));
+    db().exec(QStringLiteral("INSERT INTO 当前库存表(ID, 货位, 数量) VALUES(1, '默认', 5)"));
+    QSqlQuery stock = db().exec(QStringLiteral("SELECT 货品编码, 数量 FROM 库存数量表"));
+    EXPECT_EQ(rowTexts(stock), QStringList{"A001|5"});
+}
+
+// The protected text fields of the stock-check lines keep their width and flags editable: a wider
+// location field that must be filled is applied, rows kept, and no user-field definition written.
+TEST_F(CustomizeScenario, ProtectedTextFieldOfStockCheckLinesWidenedAndRequired)
+{
+    db().exec(QStringLiteral("INSERT INTO 盘库记录表(Date_ID, Goods_ID, 货位, 登记数量, 实际数量, 盈亏金额) "
+                             "VALUES(1, 1, '一号库', 5, 4, -2)"));
+    ASSERT_NO_FATAL_FAILURE(open());
+    chooseTable(QStringLiteral("盘库登记表"));
+    selectField(QStringLiteral("货位"));
+    EXPECT_FALSE(c<QWidget>(QStringLiteral("cboStyle"))->isEnabled());
+    typeWidth(QStringLiteral("30"));
+    QTest::mouseClick(c<QCheckBox>(QStringLiteral("chkOption_0")), Qt::LeftButton);
+    ui.answer(MsgAnswer::Yes);
+    press(QStringLiteral("cmdExcute"));
+    EXPECT_EQ(questions(), 1) << ui.lastMessage().toStdString();
+    const auto place = db().field(QStringLiteral("盘库记录表"), QStringLiteral("货位"));
+    ASSERT_TRUE(place.has_value());
+    EXPECT_EQ(place->size, 30);
+    EXPECT_TRUE(place->required);
+    EXPECT_EQ(values(QStringLiteral("盘库记录表"), QStringLiteral("货位")), QStringList{"一号库"});
+    EXPECT_EQ(values(QStringLiteral("盘库记录表"), QStringLiteral("盈亏金额")), QStringList{"-2"});
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(GetSysValue(QStringLiteral("ActionEX%1").arg(k), QStringLiteral("<none>"), db(), ui),
+                  QStringLiteral("<none>"));
+    EXPECT_EQ(c<QLineEdit>(QStringLiteral("txtValue"))->text(), QStringLiteral("30"));
+}
+
 // Two user fields of the stock-in records with rows, as a record table carries them.
 class RecordTableScenario : public CustomizeScenario
 {
@@ -413,13 +482,6 @@ protected:
         LoadAccountSettings(db(), ui, ws->settings);
         RebuildRegisterQueries(0, db(), ws->settings);
         ui.clear();
-    }
-    void rename(const QString &from, const QString &to)
-    {
-        selectField(from);
-        ui.answerInput(to);
-        press(QStringLiteral("cmdRename"));
-        ASSERT_EQ(c<QListWidget>(QStringLiteral("lstField"))->currentItem()->text(), to);
     }
     const QString kIn = QStringLiteral("入库记录表");
 };

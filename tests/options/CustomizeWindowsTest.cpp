@@ -91,7 +91,8 @@ protected:
             QTest::mouseClick(child<QPushButton>(&d, QStringLiteral("cmdClose")), Qt::LeftButton);
         });
         click(QStringLiteral("mnuFileCustomize"));
-        QTRY_VERIFY(shown);
+        // A failing QTRY macro only returns from the test; the wait is checked here instead.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown; }));
     }
     std::function<void(frmInOut &)> runEntry;
 };
@@ -129,7 +130,8 @@ TEST_F(CustomizeMenu, AFieldAddedToStockInsShowsInTheEntryWindowAndTheRecordView
     QStringList userFields;
     runEntry = [&](frmInOut &entry) { userFields = entry.userFieldNames(); };
     ASSERT_TRUE(clickMenuEntry(program->mainWindow(), action(QStringLiteral("mnuSubOperate_0"))));
-    QTRY_COMPARE(userFields, QStringList{QStringLiteral("规格")});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return userFields == QStringList{QStringLiteral("规格")}; }));
+    EXPECT_EQ(userFields, QStringList{QStringLiteral("规格")});
 }
 
 TEST_F(CustomizeMenu, ScriptsTabKeepsEditsAcrossKindsAndSavesThemTogether)
@@ -211,7 +213,7 @@ TEST_F(CustomizeMenu, UserTableCreatedBrowsedEditedAndDropped)
     });
     ASSERT_TRUE(action(QStringLiteral("mnuInfoMan_4"))->isEnabled());
     click(QStringLiteral("mnuInfoMan_4"));
-    QTRY_VERIFY(shown);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown; }));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM 维修记录")).toInt(), 0);
 
     ui.clear();
