@@ -463,6 +463,30 @@ TEST_F(CustomizeScenario, ProtectedTextFieldOfStockCheckLinesWidenedAndRequired)
     EXPECT_EQ(c<QLineEdit>(QStringLiteral("txtValue"))->text(), QStringLiteral("30"));
 }
 
+// A user field of the stock-out records is shown by the profit query as well as the register query,
+// and leaves both when it is deleted.
+TEST_F(CustomizeScenario, StockOutUserFieldInTheProfitQuery)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    chooseTable(QStringLiteral("出库记录表"));
+    ui.answerInput(QStringLiteral("合同号"));
+    press(QStringLiteral("cmdAdd"));
+    ui.answer(MsgAnswer::Yes);
+    press(QStringLiteral("cmdExcute"));
+    EXPECT_TRUE(db().columnNames(QStringLiteral("出库登记表")).contains(QStringLiteral("合同号")));
+    EXPECT_TRUE(db().columnNames(QStringLiteral("利润核算表")).contains(QStringLiteral("合同号")))
+        << ui.lastMessage().toStdString();
+    selectField(QStringLiteral("合同号"));
+    press(QStringLiteral("cmdDelete"));
+    ui.answer(MsgAnswer::Yes);
+    press(QStringLiteral("cmdExcute"));
+    EXPECT_FALSE(db().field(QStringLiteral("出库记录表"), QStringLiteral("合同号")).has_value());
+    EXPECT_FALSE(db().columnNames(QStringLiteral("出库登记表")).contains(QStringLiteral("合同号")));
+    EXPECT_FALSE(db().columnNames(QStringLiteral("利润核算表")).contains(QStringLiteral("合同号")));
+    EXPECT_EQ(GetSysValue(QStringLiteral("ActionEX1"), QStringLiteral("<none>"), db(), ui), QString());
+    EXPECT_EQ(ws->settings.ActionEXDefs.value(1), QString());
+}
+
 // Two user fields of the stock-in records with rows, as a record table carries them.
 class RecordTableScenario : public CustomizeScenario
 {
@@ -615,7 +639,8 @@ TEST_P(UserTableCells, TypedIntoTheGrid)
                       FieldDef::of(QStringLiteral("件数"), FieldType::Integer),
                       FieldDef::of(QStringLiteral("箱数"), FieldType::Byte),
                       FieldDef::of(QStringLiteral("单价"), FieldType::Currency),
-                      FieldDef::of(QStringLiteral("系数"), FieldType::Double)});
+                      FieldDef::of(QStringLiteral("系数"), FieldType::Double),
+                      FieldDef::text(QStringLiteral("备\"注'"), 20)});
     db().exec(QStringLiteral("INSERT INTO 检验(说明, 日期, 件数, 箱数, 单价, 系数) "
                              "VALUES('原样', '2026-01-02 00:00:00', 7, 7, 7, 7)"));
     frmUsrTBLs w(*ws);
@@ -669,7 +694,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CellCase{"单价", "1,234.5", "1234.5", false},
                       CellCase{"系数", "0.1", "0.1", false},
                       CellCase{"说明", "一二三四五六", "原样", true},
-                      CellCase{"说明", "一二三四五", "一二三四五", false}));
+                      CellCase{"说明", "一二三四五", "一二三四五", false},
+                      CellCase{"备\"注'", "O'Neil \"甲\"", "O'Neil \"甲\"", false}));
 
 } // namespace
 } // namespace kv::test

@@ -86,24 +86,35 @@ Qt::Alignment alignmentOf(int code)
     }
 }
 
-// The base-table column each result column comes from ("" for expressions and other tables), so a
-// view that renames a column still writes the right one.
-QStringList originColumns(Database &db, const QString &sql, const QString &baseTable)
+// The result columns' names as the engine gives them (Qt's driver drops every double quote from a
+// name, so a field named with one would be found nowhere), and the base-table column each comes
+// from ("" for expressions and other tables), so a view that renames a column still writes the
+// right one.
+struct ResultColumns
 {
+    QStringList names;
     QStringList origins;
+};
+
+ResultColumns resultColumns(Database &db, const QString &sql, const QString &baseTable)
+{
+    ResultColumns columns;
     sqlite3_stmt *stmt = nullptr;
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(db.handle(), text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK || !stmt) {
         sqlite3_finalize(stmt);
-        return origins;
+        return columns;
     }
     for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+        columns.names << QString::fromUtf8(sqlite3_column_name(stmt, i));
+        if (baseTable.isEmpty())
+            continue;
         const QString table = QString::fromUtf8(sqlite3_column_table_name(stmt, i));
-        origins << (table.compare(baseTable, Qt::CaseInsensitive) == 0
-                        ? QString::fromUtf8(sqlite3_column_origin_name(stmt, i)) : QString());
+        columns.origins << (table.compare(baseTable, Qt::CaseInsensitive) == 0
+                                ? QString::fromUtf8(sqlite3_column_origin_name(stmt, i)) : QString());
     }
     sqlite3_finalize(stmt);
-    return origins;
+    return columns;
 }
 
 } // namespace
@@ -143,9 +154,11 @@ void QueryTableModel::setQuery(Database &db, const QString &sql, const QVariantL
     m_resultIndex.clear();
     m_origins.clear();
     m_keyIndex = -1;
-    const QStringList origins = baseTable.isEmpty() ? QStringList() : originColumns(db, statement, baseTable);
+    const ResultColumns result = resultColumns(db, statement, baseTable);
+    const QStringList &origins = result.origins;
+    const bool engineNames = result.names.size() == record.count();
     for (int i = 0; i < record.count(); ++i) {
-        const QString name = record.fieldName(i);
+        const QString name = engineNames ? result.names.at(i) : record.fieldName(i);
         if (name.compare(kRowKey, Qt::CaseInsensitive) == 0) {
             if (m_keyIndex < 0)
                 m_keyIndex = i;
