@@ -50,7 +50,7 @@ TEST_F(OptionsMenu, SystemOptionsOpensTheDialogAndItsSaveTakesEffect)
         QTest::mouseClick(d.findChild<QAbstractButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
     });
     click(QStringLiteral("mnuOption"));
-    QTRY_VERIFY(shown);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown; }));
     EXPECT_EQ(workspace->settings.OperMode, 1);
     EXPECT_EQ(GetSysValue(QStringLiteral("OperMode"), QString(), workspace->core.CurrentDB, ui), "1");
     // The out-party summary is named with the new word.
@@ -72,7 +72,7 @@ TEST_F(OptionsMenu, ColumnTitlesSavedOnTheirPageAreTheColumnsTheRecordViewBuilds
         QTest::mouseClick(d.findChild<QAbstractButton *>(QStringLiteral("cmdCancel")), Qt::LeftButton);
     });
     click(QStringLiteral("mnuOption"));
-    QTRY_VERIFY(!dropped.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dropped.isEmpty(); }));
     // The columns the main window builds for the record view of stock-ins.
     QStringList captions;
     for (const ViewColumn &c : ReadColumnSet(workspace->core.CurrentDB.get(), QStringLiteral("Normal"), QStringLiteral("InItem")))

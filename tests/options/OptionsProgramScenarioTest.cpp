@@ -86,7 +86,7 @@ protected:
                 d.reject();
         });
         WorkspaceProgramFixture::click(QStringLiteral("mnuOption"));
-        QTRY_VERIFY(shown);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown; }));
     }
     Database &db() { return workspace->core.CurrentDB.get(); }
     DataSource *records() { return program->mainWindow()->Data(0); }

@@ -52,7 +52,7 @@ TEST_F(ReportsInProgram, PageSetupFromTheFileMenuStoresTheChoice)
         QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
     });
     click(QStringLiteral("mnuFilePageSetup"));
-    QTRY_VERIFY_WITH_TIMEOUT(seen, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen; }, 5000));
     EXPECT_EQ(printers().current.orientation, kLandscape);
     EXPECT_EQ(setting(QStringLiteral("Printer")), printers().current.deviceName);
     EXPECT_EQ(setting(QStringLiteral("PaperSize")), QStringLiteral("8"));

@@ -59,7 +59,7 @@ TEST_F(StandardBillInProgram, TheFileMenuPrintsTheBillOfTheCurrentRecord)
     start();
     ASSERT_TRUE(action(QStringLiteral("mnuSubPrnBills"))->isEnabled());
     click(QStringLiteral("mnuSubPrnBills"));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pdf), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000));
     const QStringList pages = pdfPageTexts(pdf);
     ASSERT_EQ(pages.size(), 1) << ui.lastMessage().toStdString();
     EXPECT_TRUE(pages[0].contains(QStringLiteral("入库单")));
