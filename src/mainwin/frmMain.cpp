@@ -40,6 +40,22 @@ QString indexed(const char *name, int index)
     return QString::fromLatin1(name) + u'_' + QString::number(index);
 }
 
+// The type of a column that no table column lies behind (a sum of a summary, a computed stock value),
+// taken from the values it holds: numbers are sized by their largest value, texts by all of them.
+std::optional<FieldType> valueFieldType(Database &db, const QString &sql, const QVariantList &params,
+                                        const QString &name)
+{
+    const QString type = db.scalar(QStringLiteral("SELECT typeof(%1) FROM (%2) WHERE %1 IS NOT NULL LIMIT 1")
+                                       .arg(name, sql),
+                                   params)
+                             .toString();
+    if (type == QLatin1String("integer") || type == QLatin1String("real"))
+        return FieldType::Double;
+    if (type == QLatin1String("text"))
+        return FieldType::Text;
+    return std::nullopt;
+}
+
 } // namespace
 
 frmMain::frmMain(MainViewState &state, CurrentDB &currentDB, WorkingSettings &settings, UserService &ui,
@@ -378,7 +394,9 @@ void frmMain::mnuViewWidth_Click()
             ShowStatus(m_ui, QStringLiteral("正在计算最佳列宽-") + reference + u',', true);
             const int titleWidth = textWidthTwips(reference);
             const QString name = quoteSqlName(field);
-            const std::optional<FieldType> type = ResultFieldType(db, sql, params, field);
+            std::optional<FieldType> type = ResultFieldType(db, sql, params, field);
+            if (!type)
+                type = valueFieldType(db, sql, params, name);
             int content = 0;
             if (type == FieldType::Text || type == FieldType::Memo) {
                 QList<int> widths;
