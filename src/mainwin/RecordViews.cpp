@@ -23,7 +23,7 @@ constexpr int kObjectInvalid = 3420;   // the object is invalid or no longer set
 // in a WHERE clause, an expression outside the aggregate, a type mismatch in the criteria.
 bool isBadFilterError(int number)
 {
-    return number == DbErr::TooFewParameters || number == 3096 || number == 3122
+    return number == DbErr::TooFewParameters || number == DbErr::AggregateInCriteria || number == 3122
            || number == DbErr::TypeMismatch;
 }
 

@@ -113,6 +113,8 @@ DbError mapSqliteError(int code, const QString &message)
             return makeError(DbErr::InputNotFound, afterColon(message));
         if (message.startsWith(QLatin1String("no such column:")))
             return makeError(DbErr::TooFewParameters, afterColon(message));
+        if (message.startsWith(QLatin1String("misuse of aggregate")))
+            return DbError(DbErr::AggregateInCriteria, message);
         if (message.contains(QLatin1String("already exists")))
             return DbError(DbErr::TableExists, message);
         break;

@@ -20,6 +20,7 @@ constexpr int CannotOpen = 3050;           // could not lock file
 constexpr int CannotOpenFile = 3051;       // cannot open file (missing, no rights)
 constexpr int Damaged = 3049;              // database is damaged
 constexpr int TooFewParameters = 3061;     // a name in the statement is no column of its sources
+constexpr int AggregateInCriteria = 3096;  // an aggregate function (Sum, Count) in the row criteria
 constexpr int SyntaxError = 3075;          // syntax error in query expression
 constexpr int InputNotFound = 3078;        // a statement names a table or query that does not exist
 constexpr int ValueTooLong = 3163;         // field too small for the value
