@@ -4,6 +4,7 @@
 #include "MainwinFixture.h"
 
 #include "mainwin/frmMain.h"
+#include "platform/ui/DataGrid.h"
 
 #include <QTest>
 #include <memory>
@@ -26,6 +27,21 @@ protected:
     {
         window.reset();
         MainwinFixture::TearDown();
+    }
+
+    DataGrid *grid(int i) const { return window->DBGrid(i); }
+    // The grid column showing the caption; -1 when none does.
+    int columnOf(int i, const QString &caption) const
+    {
+        for (int c = 0; c < grid(i)->columnCount(); ++c)
+            if (grid(i)->columnCaption(c) == caption)
+                return c;
+        return -1;
+    }
+    void loadBoth()
+    {
+        window->views().LoadRecordView(state.TimeStep, state.SortColumn[0], state.ViewDates);
+        window->views().LoadStockView(state.SortColumn[1]);
     }
 
     std::unique_ptr<frmMain> window;

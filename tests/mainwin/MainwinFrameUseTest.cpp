@@ -58,6 +58,21 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
         QCoreApplication::processEvents();
     }
+    enum class Screws { Listed, NotListed };
+    // A new account set with the employee 张三 and the partner 华联 (supplier and customer), and the
+    // goods A01 (五金 螺丝 M3 个, at 1.50) when listed.
+    std::unique_ptr<Database> makeSetWithPartners(Screws screws)
+    {
+        auto db = makeAccountSet();
+        if (!db)
+            return db;
+        db->exec(QStringLiteral("INSERT INTO 雇员信息表 (姓名) VALUES ('张三')"));
+        db->exec(QStringLiteral("INSERT INTO 客户信息表 (客户名称, Supplier, Customer) VALUES ('华联', 1, 1)"));
+        if (screws == Screws::Listed)
+            db->exec(QStringLiteral("INSERT INTO 货品信息表 (ID, 货品编码, 类别, 名称, 型号, 单位, 平均单价) "
+                                    "VALUES (1, 'A01', '五金', '螺丝', 'M3', '个', 1.5)"));
+        return db;
+    }
     frmMain *window() const { return program->mainWindow(); }
     QAction *action(const QString &name) const { return program->menus()->action(name); }
     void click(const QString &name) { ASSERT_TRUE(clickMenuEntry(window(), action(name))) << name.toStdString(); }
@@ -183,12 +198,8 @@ TEST_F(MainwinFrameUse, AnAddInReceivesTheSelectedDocumentAndTheViewsAsTheUserSe
 {
     clock = QDateTime(QDate(2003, 11, 20), QTime(10, 0));
     {
-        auto db = makeAccountSet();
+        auto db = makeSetWithPartners(Screws::Listed);
         ASSERT_TRUE(db);
-        db->exec(QStringLiteral("INSERT INTO 雇员信息表 (姓名) VALUES ('张三')"));
-        db->exec(QStringLiteral("INSERT INTO 客户信息表 (客户名称, Supplier, Customer) VALUES ('华联', 1, 1)"));
-        db->exec(QStringLiteral("INSERT INTO 货品信息表 (ID, 货品编码, 类别, 名称, 型号, 单位, 平均单价) "
-                                "VALUES (1, 'A01', '五金', '螺丝', 'M3', '个', 1.5)"));
         db->exec(QStringLiteral("INSERT INTO 出库记录表 (ID, 出库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Cus_ID, "
                                 "\"增值税率(‰)\", 进货价, BID) "
                                 "VALUES (1, 37, 2, 3, 6, '2003-11-20 09:00:00', '仓一', 1, 1, 170, 3, 0)"));
@@ -242,10 +253,8 @@ TEST_F(MainwinFrameUse, FindWalksTheMatchesOfTheCurrentColumnAndStartsAgainWhenA
 {
     clock = QDateTime(QDate(2003, 11, 20), QTime(10, 0));
     {
-        auto db = makeAccountSet();
+        auto db = makeSetWithPartners(Screws::NotListed);
         ASSERT_TRUE(db);
-        db->exec(QStringLiteral("INSERT INTO 雇员信息表 (姓名) VALUES ('张三')"));
-        db->exec(QStringLiteral("INSERT INTO 客户信息表 (客户名称, Supplier, Customer) VALUES ('华联', 1, 1)"));
         db->exec(QStringLiteral("INSERT INTO 货品信息表 (ID, 货品编码, 类别, 名称, 型号, 单位, 平均单价) VALUES "
                                 "(1, 'A01', '五金', '螺丝', 'M3', '个', 1.5), (2, 'A02', '五金', '螺母', 'M3', '个', 0.5), "
                                 "(3, 'B01', '电器', '开关', 'K1', '个', 12)"));
@@ -338,12 +347,8 @@ TEST_F(MainwinFrameUse, TheHeartbeatKeepsTheSessionClockAndCancelWindowOfTheSele
 {
     clock = QDateTime(QDate(2003, 11, 20), QTime(10, 5));
     {
-        auto db = makeAccountSet();
+        auto db = makeSetWithPartners(Screws::Listed);
         ASSERT_TRUE(db);
-        db->exec(QStringLiteral("INSERT INTO 雇员信息表 (姓名) VALUES ('张三')"));
-        db->exec(QStringLiteral("INSERT INTO 客户信息表 (客户名称, Supplier, Customer) VALUES ('华联', 1, 1)"));
-        db->exec(QStringLiteral("INSERT INTO 货品信息表 (ID, 货品编码, 类别, 名称, 型号, 单位, 平均单价) "
-                                "VALUES (1, 'A01', '五金', '螺丝', 'M3', '个', 1.5)"));
         db->exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Sup_ID, BID) "
                                 "VALUES (1, 1, 10, 1.5, 15, '2003-11-20 10:00:00', '仓一', 1, 1, 0)"));
     }
@@ -405,10 +410,8 @@ TEST_F(MainwinFrameUse, ColumnStatisticsCountTheRowsOfTheCurrentColumnAsTheViewS
 {
     clock = QDateTime(QDate(2003, 11, 20), QTime(10, 0));
     {
-        auto db = makeAccountSet();
+        auto db = makeSetWithPartners(Screws::NotListed);
         ASSERT_TRUE(db);
-        db->exec(QStringLiteral("INSERT INTO 雇员信息表 (姓名) VALUES ('张三')"));
-        db->exec(QStringLiteral("INSERT INTO 客户信息表 (客户名称, Supplier, Customer) VALUES ('华联', 1, 1)"));
         db->exec(QStringLiteral("INSERT INTO 货品信息表 (ID, 货品编码, 类别, 名称, 型号, 单位, 平均单价) VALUES "
                                 "(1, 'A01', '五金', '螺丝', 'M3', '个', 1.5), (2, 'B01', '电器', '开关', 'K1', '个', 12)"));
         const int goods[] = {1, 1, 2};
@@ -462,12 +465,8 @@ TEST_F(MainwinFrameUse, ToolbarButtonsClickedWithTheMouseRunTheirCommands)
 {
     clock = QDateTime(QDate(2003, 11, 20), QTime(10, 0));
     {
-        auto db = makeAccountSet();
+        auto db = makeSetWithPartners(Screws::Listed);
         ASSERT_TRUE(db);
-        db->exec(QStringLiteral("INSERT INTO 雇员信息表 (姓名) VALUES ('张三')"));
-        db->exec(QStringLiteral("INSERT INTO 客户信息表 (客户名称, Supplier, Customer) VALUES ('华联', 1, 1)"));
-        db->exec(QStringLiteral("INSERT INTO 货品信息表 (ID, 货品编码, 类别, 名称, 型号, 单位, 平均单价) "
-                                "VALUES (1, 'A01', '五金', '螺丝', 'M3', '个', 1.5)"));
     }
     start();
     frmMain *w = window();

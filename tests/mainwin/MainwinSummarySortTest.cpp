@@ -20,19 +20,6 @@ namespace {
 class MainwinSummarySort : public MainWindowFixture
 {
 protected:
-    DataGrid *grid(int i) const { return window->DBGrid(i); }
-    int columnOf(int i, const QString &caption) const
-    {
-        for (int c = 0; c < grid(i)->columnCount(); ++c)
-            if (grid(i)->columnCaption(c) == caption)
-                return c;
-        return -1;
-    }
-    void loadBoth()
-    {
-        window->views().LoadRecordView(state.TimeStep, state.SortColumn[0], state.ViewDates);
-        window->views().LoadStockView(state.SortColumn[1]);
-    }
     // A click on the header of the column with that caption.
     void clickHeader(int i, const QString &caption)
     {

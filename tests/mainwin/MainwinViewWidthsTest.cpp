@@ -21,19 +21,6 @@ namespace {
 class MainwinViewWidths : public MainWindowFixture
 {
 protected:
-    DataGrid *grid(int i) const { return window->DBGrid(i); }
-    int columnOf(int i, const QString &caption) const
-    {
-        for (int c = 0; c < grid(i)->columnCount(); ++c)
-            if (grid(i)->columnCaption(c) == caption)
-                return c;
-        return -1;
-    }
-    void loadBoth()
-    {
-        window->views().LoadRecordView(state.TimeStep, state.SortColumn[0], state.ViewDates);
-        window->views().LoadStockView(state.SortColumn[1]);
-    }
     // A text's width in twips in the grid's font, as the command measures it.
     int twips(int i, const QString &text) const
     {

@@ -32,19 +32,8 @@ protected:
         EXPECT_NE(found, nullptr) << name.toStdString();
         return found;
     }
+    // The grid as the window names it.
     DataGrid *grid(int i) const { return child<DataGrid>(QStringLiteral("DBGrid_%1").arg(i)); }
-    int columnOf(int i, const QString &caption) const
-    {
-        for (int c = 0; c < grid(i)->columnCount(); ++c)
-            if (grid(i)->columnCaption(c) == caption)
-                return c;
-        return -1;
-    }
-    void loadBoth()
-    {
-        window->views().LoadRecordView(state.TimeStep, state.SortColumn[0], state.ViewDates);
-        window->views().LoadStockView(state.SortColumn[1]);
-    }
     void typeInto(DataGrid *g, int row, int column, const QString &text)
     {
         g->setFocus();

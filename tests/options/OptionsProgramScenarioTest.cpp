@@ -8,6 +8,7 @@
 #include "platform/ui/DataSource.h"
 #include "platform/ui/QtUserService.h"
 #include "workspace/Workspace.h"
+#include "support/ui/ScriptedProgramUi.h"
 
 #include <QCheckBox>
 #include <QTabBar>
@@ -18,30 +19,7 @@ namespace {
 
 constexpr int kRows = 700;
 
-// The running program's own user service, its boxes answered by the script: what a window asks of
-// the views (a reload) reaches the main window as it does in the running program.
-class ProgramUi : public QtUserService
-{
-public:
-    explicit ProgramUi(ScriptedUserService &script) : m_script(script) {}
-    MsgAnswer message(const QString &text, MsgIcon icon, MsgButtons buttons, MsgAnswer def, const QString &title) override
-    {
-        return m_script.message(text, icon, buttons, def, title);
-    }
-    std::optional<QString> inputBox(const QString &prompt, const QString &title, const QString &def) override
-    {
-        return m_script.inputBox(prompt, title, def);
-    }
-    void beep() override { m_script.beep(); }
-    void refreshViews(int which) override
-    {
-        m_script.refreshViews(which);
-        QtUserService::refreshViews(which);
-    }
-
-private:
-    ScriptedUserService &m_script;
-};
+using ProgramUi = ScriptedProgramUi;
 
 class OptionsProgramScenario : public WorkspaceProgramFixture
 {

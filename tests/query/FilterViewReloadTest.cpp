@@ -8,6 +8,7 @@
 #include "query/frmFilter.h"
 #include "query/ui/QueryWindows.h"
 #include "workspace/Workspace.h"
+#include "support/ui/ScriptedProgramUi.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -16,24 +17,7 @@
 namespace kv::test {
 namespace {
 
-// The running program's own user service, its boxes answered by the script.
-class ProgramUi : public QtUserService
-{
-public:
-    explicit ProgramUi(ScriptedUserService &script) : m_script(script) {}
-    MsgAnswer message(const QString &text, MsgIcon icon, MsgButtons buttons, MsgAnswer def, const QString &title) override
-    {
-        return m_script.message(text, icon, buttons, def, title);
-    }
-    std::optional<QString> inputBox(const QString &prompt, const QString &title, const QString &def) override
-    {
-        return m_script.inputBox(prompt, title, def);
-    }
-    void beep() override { m_script.beep(); }
-
-private:
-    ScriptedUserService &m_script;
-};
+using ProgramUi = ScriptedProgramUi;
 
 class FilterViewReload : public WorkspaceProgramFixture
 {

@@ -5,7 +5,7 @@
 #include "core/NewAccountSet.h"
 #include "core/SystemPasswords.h"
 #include "core/SysValues.h"
-#include "mainwin/ProgramFixture.h"
+#include "ReportProgramFixture.h"
 #include "platform/ui/DataGrid.h"
 #include "query/frmDataGrid.h"
 #include "query/frmTotalMan.h"
@@ -39,17 +39,13 @@ std::string lines(QStringList rows)
 //   4     钳子 (五金)   3    城西商店    12.50     10.00  -     2.50     (none)     (none)
 //
 // Tax is 毛利润 × ‰ / (‰ + 1000), each rounded to four decimals.
-class FiguresInProgram : public WorkspaceProgramFixture
+class FiguresInProgram : public ReportProgramFixture
 {
 protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(WorkspaceProgramFixture::SetUp());
-        hideDayTip();
-        setSetting(QStringLiteral("TimeStep"), QStringLiteral("1"));
-        setSetting(QStringLiteral("StartDate"), QStringLiteral("2024-03-01 00:00:00"));
-        setSetting(QStringLiteral("GoodDir"), QStringLiteral("1"));
-        accountSet = CreateAccountSet(folder.filePath(QStringLiteral("storage.dat")), AccountSetPassword());
+        accountSet = marchAccountSet(1);
         ASSERT_TRUE(accountSet);
         Database *db = accountSet.get();
         db->exec(QStringLiteral("INSERT INTO 货品信息表 (ID, 货品编码, 类别, 名称, 型号, 单位, Complex) VALUES "

@@ -1,10 +1,8 @@
 // The sales receipt and the document print of the running program list a document's lines in the
 // ascending order of the record view's sort column, even while the view itself is sorted the other
 // way round by a second click on that column's heading.
-#include "core/NewAccountSet.h"
-#include "core/SystemPasswords.h"
+#include "ReportProgramFixture.h"
 #include "core/SysValues.h"
-#include "mainwin/ProgramFixture.h"
 #include "platform/ui/DataGrid.h"
 #include "reports/ReportPrinter.h"
 #include "reports/ui/ReportsWindows.h"
@@ -20,17 +18,13 @@ namespace {
 
 // March 2024 holds the stock-out document 7 with the goods A01 扳手, A03 钳子 and A02 锤子, written in
 // that order; the record view opens on that month of stock-out records.
-class PrintOrderInProgram : public WorkspaceProgramFixture
+class PrintOrderInProgram : public ReportProgramFixture
 {
 protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(WorkspaceProgramFixture::SetUp());
-        hideDayTip();
-        setSetting(QStringLiteral("TimeStep"), QStringLiteral("1"));
-        setSetting(QStringLiteral("StartDate"), QStringLiteral("2024-03-01 00:00:00"));
-        setSetting(QStringLiteral("GoodDir"), QStringLiteral("1"));
-        auto db = CreateAccountSet(folder.filePath(QStringLiteral("storage.dat")), AccountSetPassword());
+        auto db = marchAccountSet(1);
         ASSERT_TRUE(db);
         db->exec(QStringLiteral("INSERT INTO 货品信息表 (ID, 货品编码, 类别, 名称, 型号, 单位, Complex) VALUES "
                                 "(1, 'A01', '五金', '扳手', 'L', '把', 0), (2, 'A03', '五金', '钳子', 'S', '把', 0), "
@@ -42,10 +36,7 @@ protected:
                                 "(2, 7, 1, 20, 20, '2024-03-10 09:00:00', '', 1, 1, 10, 0), "
                                 "(3, 7, 2, 40, 80, '2024-03-10 09:00:00', '', 1, 1, 60, 0)"));
         startProgram([](Workspace &ws) { registerReportsWindows(ws); });
-        pdf = folder.filePath(QStringLiteral("order.pdf"));
-        PrinterState &printers = workspace->services().get<CurrentPrinter>()();
-        printers.selectPrinter(pdfPrinterName());
-        printers.current.outputFile = pdf;
+        printInto(QStringLiteral("order.pdf"));
     }
     QString pdfText()
     {
@@ -82,8 +73,6 @@ protected:
             names << (position < 0 ? QStringLiteral("?") : name);
         return names;
     }
-
-    QString pdf;
 };
 
 TEST_F(PrintOrderInProgram, ReceiptAndBillFollowTheSortColumnAscendingWhileTheViewIsSortedDescending)

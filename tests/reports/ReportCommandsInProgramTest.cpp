@@ -5,7 +5,7 @@
 #include "core/SystemPasswords.h"
 #include "core/SysValues.h"
 #include "core/frmSearch.h"
-#include "mainwin/ProgramFixture.h"
+#include "ReportProgramFixture.h"
 #include "platform/Format.h"
 #include "platform/ui/DataGrid.h"
 #include "query/frmDataGrid.h"
@@ -37,17 +37,13 @@ QString run(const QString &program, const QStringList &arguments)
 
 // March 2024 holds the stock-in document 4 (a kit with its two components) and the stock-out
 // document 7; the record view opens on that month of stock-in records.
-class ReportCommandsInProgram : public WorkspaceProgramFixture
+class ReportCommandsInProgram : public ReportProgramFixture
 {
 protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(WorkspaceProgramFixture::SetUp());
-        hideDayTip();
-        setSetting(QStringLiteral("TimeStep"), QStringLiteral("1"));
-        setSetting(QStringLiteral("StartDate"), QStringLiteral("2024-03-01 00:00:00"));
-        setSetting(QStringLiteral("GoodDir"), QStringLiteral("0"));
-        auto db = CreateAccountSet(folder.filePath(QStringLiteral("storage.dat")), AccountSetPassword());
+        auto db = marchAccountSet(0);
         ASSERT_TRUE(db);
         db->exec(QStringLiteral("INSERT INTO 货品信息表 (ID, 货品编码, 类别, 名称, 型号, 单位, 警戒库存, Complex) VALUES "
                                 "(1, 'A01', '五金', '扳手', 'L', '把', 5, 0), (2, 'K01', '套件', '工具箱', '', '套', 0, 1), "
@@ -76,10 +72,7 @@ protected:
             if (more)
                 more(ws);
         });
-        pdf = folder.filePath(QStringLiteral("report.pdf"));
-        PrinterState &printers = workspace->services().get<CurrentPrinter>()();
-        printers.selectPrinter(pdfPrinterName());
-        printers.current.outputFile = pdf;
+        printInto(QStringLiteral("report.pdf"));
     }
     QString pdfText() { return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}); }
     QString pageSize() { return run(QStringLiteral("pdfinfo"), {pdf}).section(QStringLiteral("Page size:"), 1).section(QLatin1Char('\n'), 0, 0).simplified(); }
@@ -110,8 +103,6 @@ protected:
                     {item, column})
             .toLongLong();
     }
-
-    QString pdf;
 };
 
 TEST_F(ReportCommandsInProgram, MonthReportPrintsTheViewWithTitleSubtitleTotalsAndKeepsTheWidths)
