@@ -1,6 +1,6 @@
 // Printing a kit's component list: the print button clicked, the question answered, and the pages
 // the recording printer received read back.
-#include "PartnersFixture.h"
+#include "KitFixture.h"
 
 #include "support/ui/DialogsDriver.h"
 #include "masterdata/frmGGroups.h"
@@ -17,21 +17,9 @@ using namespace kv::test;
 
 namespace {
 
-class KitPrint : public PartnersFixture
+class KitPrint : public KitFixture
 {
 protected:
-    void SetUp() override
-    {
-        PartnersFixture::SetUp();
-        kit = addGoods(QStringLiteral("K1"), QStringLiteral("套装"), true);
-        a = addGoods(QStringLiteral("A"), QStringLiteral("甲"), false, 10);
-        b = addGoods(QStringLiteral("B"), QStringLiteral("乙"), false, 5);
-    }
-    void TearDown() override
-    {
-        window.reset();
-        PartnersFixture::TearDown();
-    }
 
     // The window with the report printer on the recording printer; what it was asked is kept.
     frmGGroups &open(const QString &code)
@@ -49,14 +37,9 @@ protected:
             return PrintReport(env, columns, title, rs, subtitle, closingText, groupField, autoWidths, panels,
                                landscape);
         };
-        window = std::make_unique<frmGGroups>(ctx);
-        window->setGroupCode(code);
-        activate(window.get());
-        return *window;
+        return show(ctx, code);
     }
 
-    qint64 kit = 0, a = 0, b = 0;
-    std::unique_ptr<frmGGroups> window;
     RecordingDevice printer;
     QVector<PrintColumn> asked;
     QString askedClosing = QStringLiteral("?"), askedGroup = QStringLiteral("?");

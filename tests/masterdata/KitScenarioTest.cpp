@@ -1,6 +1,6 @@
 // The kit configuration window in the hands of users with and without the edit right: what each may
 // export, and the totals of components with fractional quantities.
-#include "PartnersFixture.h"
+#include "KitFixture.h"
 
 #include "support/ui/DialogsDriver.h"
 #include "masterdata/frmGGroups.h"
@@ -20,21 +20,9 @@ using namespace kv::test;
 
 namespace {
 
-class KitScenario : public PartnersFixture
+class KitScenario : public KitFixture
 {
 protected:
-    void SetUp() override
-    {
-        PartnersFixture::SetUp();
-        kit = addGoods(QStringLiteral("K1"), QStringLiteral("套装"), true);
-        a = addGoods(QStringLiteral("A"), QStringLiteral("甲"), false, 10);
-        b = addGoods(QStringLiteral("B"), QStringLiteral("乙"), false, 5);
-    }
-    void TearDown() override
-    {
-        window.reset();
-        PartnersFixture::TearDown();
-    }
     frmGGroups &open(const QString &code)
     {
         PartnerKitContext ctx = context();
@@ -46,14 +34,9 @@ protected:
             exports << QStringList{connect, QString::number(verCode), codes.join(QLatin1Char(','))}.join(
                 QLatin1Char('|'));
         };
-        window = std::make_unique<frmGGroups>(ctx);
-        window->setGroupCode(code);
-        activate(window.get());
-        return *window;
+        return show(ctx, code);
     }
 
-    qint64 kit = 0, a = 0, b = 0;
-    std::unique_ptr<frmGGroups> window;
     QStringList exports;
 };
 

@@ -1,4 +1,4 @@
-#include "OptionsFixture.h"
+#include "DumpModePageFixture.h"
 
 #include "posting/clsDumpMode.h"
 
@@ -10,32 +10,7 @@
 namespace kv::test {
 namespace {
 
-class DumpModePageTest : public OptionsFixture
-{
-public:
-    using OptionsFixture::click;
-
-    // Opens the dialog on its page 特殊处理.
-    void openPage()
-    {
-        open();
-        tab(3);
-    }
-    QComboBox *list(int i) { return control<QComboBox>(QStringLiteral("cmbDumpMode_%1").arg(i)); }
-    void pick(int listIndex, const QString &text) { pickEntry(QStringLiteral("cmbDumpMode_%1").arg(listIndex), text); }
-    clsDumpMode storedMode(const QString &name)
-    {
-        clsDumpMode m;
-        m.Describe = name;
-        m.Load(db(), ui, false);
-        return m;
-    }
-    void addMode(const QString &name)
-    {
-        ui.answerInput(name);
-        click("cmdAdd");
-    }
-};
+using DumpModePageTest = DumpModePageFixture;
 
 TEST_F(DumpModePageTest, AddingShowsTheNewModeWithItsDefaultsAndEditsAreStoredOnlyBySave)
 {

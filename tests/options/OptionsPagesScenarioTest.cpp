@@ -1,6 +1,7 @@
 // The pages 显示/报表 and 特殊处理 of 系统选项 worked through as a user does: every column set in
 // every layout, the advanced settings kept over a reset, relations between processing modes, and
 // modes that are in use or gone.
+#include "DumpModePageFixture.h"
 #include "OptionsFixture.h"
 
 #include "core/ViewSql.h"
@@ -248,28 +249,13 @@ TEST_F(TitleScenario, MovesWithTheButtonsFollowTheirSelectionRules)
     EXPECT_EQ(selected->count(), 0);
 }
 
-class DumpModeScenario : public OptionsFixture
+class DumpModeScenario : public DumpModePageFixture
 {
 public:
-    using OptionsFixture::click;
-    void openPage()
-    {
-        open();
-        tab(3);
-    }
-    QComboBox *list(int i) { return control<QComboBox>(QStringLiteral("cmbDumpMode_%1").arg(i)); }
-    void pick(int listIndex, const QString &text) { pickEntry(QStringLiteral("cmbDumpMode_%1").arg(listIndex), text); }
-    clsDumpMode storedMode(const QString &name)
-    {
-        clsDumpMode m;
-        m.Describe = name;
-        m.Load(db(), ui, false);
-        return m;
-    }
+    // Adds the mode, which the list then shows as the current one.
     void addMode(const QString &name)
     {
-        ui.answerInput(name);
-        click("cmdAdd");
+        DumpModePageFixture::addMode(name);
         ASSERT_EQ(list(0)->currentText(), name);
     }
     bool checked(const char *name) { return control<QAbstractButton>(QString::fromLatin1(name))->isChecked(); }
