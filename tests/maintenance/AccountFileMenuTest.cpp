@@ -362,12 +362,10 @@ TEST_F(AccountFileMenuTest, NewAccountSetOverAnExistingFile)
     // No to 覆盖吗? shows the save dialog again; a new name there makes the set under it.
     ui.clear();
     whenModal<QFileDialog>([&](QFileDialog &d) {
-        d.selectFile(other);
+        chooseInDialog(d, other);
         static_cast<QDialog &>(d).accept();
         whenModal<QFileDialog>([&](QFileDialog &again) {
-            again.selectFile(fresh);
-            if (auto *name = again.findChild<QLineEdit *>(QStringLiteral("fileNameEdit")); name && name->hasFocus())
-                name->setText(QFileInfo(fresh).fileName());
+            chooseInDialog(again, fresh);
             static_cast<QDialog &>(again).accept();
         });
     });
@@ -415,6 +413,31 @@ TEST_F(AccountFileMenuTest, NewAccountSetOverAnExistingFile)
     EXPECT_EQ(customers(), 0);
     EXPECT_TRUE(action(QStringLiteral("mnuFileMRU_0"))->text().endsWith(QStringLiteral("other.KVD")));
     EXPECT_TRUE(action(QStringLiteral("mnuFileMRU_1"))->text().endsWith(QStringLiteral("fresh.KVD")));
+}
+
+// A new set that cannot be made over an existing file (here its working name beside it is taken by a
+// folder) leaves that file as it was, with what its last writer left beside it, and the open set open.
+TEST_F(AccountFileMenuTest, ANewSetThatCannotBeMadeLeavesTheFileItWasToReplace)
+{
+    start();
+    const QString other = QDir(folder.path()).filePath(QStringLiteral("other.KVD"));
+    {
+        auto made = CreateAccountSet(other, AccountSetPassword());
+        made->exec(QStringLiteral("INSERT INTO 客户信息表(客户名称) VALUES('老客户')"));
+    }
+    ASSERT_TRUE(QDir().mkpath(other + QStringLiteral(".new-%1").arg(QCoreApplication::applicationPid())));
+    const QString before = workspace->core.CurrentDB->path();
+    ui.clear();
+    answerFileDialog(other);
+    ui.answer(MsgAnswer::Yes);   // the file dialog's own question
+    ui.answer(MsgAnswer::Yes);   // 覆盖吗?
+    click(QStringLiteral("mnuFileNew"));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!无法创建数据库,可能是无权访问指定的路径."));
+    OpenOptions options;
+    options.password = AccountSetPassword();
+    EXPECT_EQ(Database::open(other, options)->scalar(QStringLiteral("SELECT COUNT(*) FROM 客户信息表")).toInt(), 1);
+    ASSERT_TRUE(workspace->core.CurrentDB.isOpen());
+    EXPECT_EQ(workspace->core.CurrentDB->path(), before);
 }
 
 } // namespace

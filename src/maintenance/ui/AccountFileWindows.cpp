@@ -19,8 +19,10 @@
 #include "workspace/Workspace.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QWidget>
+#include <cstdio>
 #include <memory>
 
 namespace kv {
@@ -124,6 +126,8 @@ void newAccountSet(Workspace &ws)
 {
     UserService &ui = ws.ui();
     QString path;
+    // Held from the answer Yes until the new set has taken the old one's place.
+    std::unique_ptr<AccountSetLock> replacing;
     for (;;) {
         QString ext = QStringLiteral(".KVD");
         path = ShowFileDialog(ui, owner(), QStringLiteral("帐套保存为"), true, QString(), ext, accountSetFileFilter(),
@@ -150,13 +154,9 @@ void newAccountSet(Workspace &ws)
             ui.message(QStringLiteral("对不起!不能覆盖正在使用的帐套!"), MsgIcon::Warning);
             return;
         }
-        auto lock = AccountSetLock::exclusive(path);
-        if (!lock) {
+        replacing = AccountSetLock::exclusive(path);
+        if (!replacing) {
             ui.message(setInUseText(), MsgIcon::Warning);
-            return;
-        }
-        if (!QFile::remove(path)) {
-            ui.message(QStringLiteral("对不起!无法创建数据库,可能是无权访问指定的路径."), MsgIcon::Warning);
             return;
         }
         break;
@@ -164,7 +164,24 @@ void newAccountSet(Workspace &ws)
     ui.setWaitCursor(true);
     ShowStatus(ui, QStringLiteral("正在构建数据库,"), true);
     try {
-        CreateAccountSet(path, AccountSetPassword()).reset();
+        if (replacing) {
+            // Made beside the old set and renamed over it whole: a set that cannot be made leaves
+            // the old one as it was.
+            const QString made = path + QStringLiteral(".new-%1").arg(QCoreApplication::applicationPid());
+            QFile::remove(made);   // left by a run of this number that ended before it was renamed
+            CreateAccountSet(made, AccountSetPassword()).reset();
+            if (std::rename(QFile::encodeName(made).constData(), QFile::encodeName(path).constData()) != 0) {
+                QFile::remove(made);
+                throw DbError(DbErr::CannotOpenFile, QStringLiteral("不能打开文件 '%1'。").arg(path));
+            }
+            // What the old set's last writer left beside it (a log not yet written back) belonged to
+            // the old set: the new one would take it for its own.
+            for (const char *side : {"-wal", "-shm", "-journal"})
+                QFile::remove(path + QLatin1String(side));
+            replacing.reset();
+        } else {
+            CreateAccountSet(path, AccountSetPassword()).reset();
+        }
     } catch (const DbError &) {
         ui.setWaitCursor(false);
         ShowStatus(ui, QString(), false);
