@@ -75,6 +75,13 @@ const EdgeCase kEdges[] = {
      {"DIM;Long;I;J;S", "DO", "SET;I;#I+1", "SET;J;0", "DO", "SET;J;#J+1", "SET;S;#S+1", "EXITDO;#J-1", "LOOP",
       "EXITDO;#I-2", "LOOP", "SET;R;#S"},
      "6", {}},
+    // lines skipped on the way out of a loop still pair their own DO and LOOP
+    {"ExitPassesOverDeeperLoop",
+     {"DIM;Long;I;K;T", "DO", "SET;I;#I+1", "DO", "EXITDO", "DO", "SET;K;#K+1", "LOOP", "LOOP", "EXITDO;#I-2", "LOOP",
+      "SET;T;#I*10+#K", "SET;R;#T"},
+     "30", {}},
+    {"LoopInSkippedBranch", {"IF;0", "DO", "SET;R;x", "LOOP", "ENDIF", "SET;R;#R&\"y\""}, "y", {}},
+    {"LoopInElseAfterRunningBranch", {"IF;1", "SET;R;a", "ELSE", "DO", "LOOP", "ENDIF"}, "a", {}},
     {"ModNegativeDivisor", {"MOD;R;7;-3"}, "1", {}},
     {"ModComputedOperands", {"DIM;Long;A", "SET;A;10", "MOD;R;#A+5;#A-6"}, "3", {}},
     {"ValCompEqualTexts", {"VALCOMP;R;abc;ABC;T"}, "0", {}},
