@@ -17,6 +17,9 @@ TEST(EvalArithmeticChains, SameOperatorRepeatedAndMixed)
         // a quotient below 1E-4 is written with an exponent and cannot be read again
         {"1/100000", ""}, {"2-1/100000", ""},
         {"1/10000", ".0001"},
+        // number forms as operands
+        {".5+.5", "1"}, {"5.+1", "6"}, {"1+1.5.5", "2.5"}, {"1.5.5+1", ""}, {"&O17+1", "16"}, {"&H10*2", "32"},
+        {"1e3*2", "2000"}, {"2*1e3", "2000"}, {"5*+3", ""}, {"1+1,5", "2"}, {"999999999999999*1", "999999999999999"},
     };
     for (const auto &[text, expected] : cases) {
         QString expr = QString::fromUtf8(text);
@@ -28,7 +31,8 @@ TEST(EvalConditionEdges, EmptyOperandsAndExponents)
 {
     const std::pair<const char *, int> cases[] = {
         {"a<", 0}, {"<>", 0}, {"1e3=1000", 1}, {"-1<0", 1}, {"0.5>.4", 1}, {"\"a\"=\"a\"", 1},
-        {"\"a\"<\"b\"", 1}, {"abc>=abc", 1}, {"1,000=1000", 1},
+        {"\"a\"<\"b\"", 1}, {"abc>=abc", 1}, {"1,000=1000", 1}, {"5 > 3", 1}, {">=", 1}, {"&H10=16", 1},
+        {"1E-3<1", 1}, {"-2<-1", 1}, {"螺丝=螺丝", 1},
     };
     ScriptedUserService ui;
     for (const auto &[text, expected] : cases) {
