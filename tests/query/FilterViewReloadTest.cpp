@@ -5,6 +5,7 @@
 #include "mainwin/frmMain.h"
 #include "platform/ui/DataSource.h"
 #include "platform/ui/QtUserService.h"
+#include "FilterDriver.h"
 #include "query/frmFilter.h"
 #include "query/ui/QueryWindows.h"
 #include "workspace/Workspace.h"
@@ -58,19 +59,7 @@ TEST_F(FilterViewReload, TheRecordViewShowsOnlyTheFilteredRows)
 {
     ASSERT_EQ(recordRows(), 7);
     bool seen = false;
-    whenModal<frmFilter>([&seen](frmFilter &w) {
-        seen = true;
-        auto *field = w.findChild<QComboBox *>(QStringLiteral("cboField"));
-        const int i = field->findText(QStringLiteral("名称"));
-        ASSERT_GE(i, 0);
-        field->setCurrentIndex(i);
-        emit field->activated(i);
-        auto *value = w.findChild<QComboBox *>(QStringLiteral("cboValue"));
-        QTest::keyClicks(value->lineEdit(), QStringLiteral("M6"));
-        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
-        if (w.isVisible())
-            w.reject();
-    });
+    whenModal<frmFilter>([&seen](frmFilter &w) { seen = filterBy(w, QStringLiteral("名称"), QStringLiteral("M6")); });
     click(QStringLiteral("mnuSubFilter_0"));
     ASSERT_TRUE(seen);
     ASSERT_EQ(workspace->view.ViewFilter[0], QStringLiteral("[名称] = 'M6'"));

@@ -8,6 +8,7 @@
 #include "mainwin/ui/MainMenus.h"
 #include "mainwin/ui/MainProgram.h"
 #include "query/frmDataGrid.h"
+#include "FilterDriver.h"
 #include "query/frmFilter.h"
 #include "query/frmQuery.h"
 #include "query/frmTotalMan.h"
@@ -63,17 +64,7 @@ TEST_F(QueryMenu, FilterCommandSetsTheRecordViewFilter)
     bool seen = false;
     whenShown<frmFilter>([&](frmFilter &w) {
         seen = true;
-        auto *field = w.findChild<QComboBox *>(QStringLiteral("cboField"));
-        const int i = field->findText(QStringLiteral("名称"));
-        if (i >= 0) {
-            field->setCurrentIndex(i);
-            emit field->activated(i);
-        }
-        auto *value = w.findChild<QComboBox *>(QStringLiteral("cboValue"));
-        QTest::keyClicks(value->lineEdit(), QStringLiteral("M6"));
-        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
-        if (w.isVisible())
-            w.reject();
+        filterBy(w, QStringLiteral("名称"), QStringLiteral("M6"));
     });
     click(QStringLiteral("mnuSubFilter_0"));
     EXPECT_TRUE(seen);
