@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <chrono>
+#include <cstdio>
 
 namespace kv {
 
@@ -47,15 +48,23 @@ bool CreateAccountSetIfMissing(const QString &path, const QString &password)
         throw DbError(DbErr::InUse, QStringLiteral("不能使用 '%1';文件已在使用中。").arg(path));
     if (QFileInfo::exists(path))
         return false;
-    // Made under another name and renamed into place whole, so nobody ever opens a half-made set.
+    CreateAccountSetInPlace(path, password);
+    return true;
+}
+
+void CreateAccountSetInPlace(const QString &path, const QString &password)
+{
     const QString temporary = path + QStringLiteral(".new-%1").arg(QCoreApplication::applicationPid());
-    QFile::remove(temporary);
+    QFile::remove(temporary);   // left by a run of this number that ended before it was renamed
     CreateAccountSet(temporary, password).reset();
-    if (!QFile::rename(temporary, path)) {
+    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
         QFile::remove(temporary);
         throw DbError(DbErr::CannotOpenFile, QStringLiteral("不能打开文件 '%1'。").arg(path));
     }
-    return true;
+    // What the last writer of a file that stood there left beside it (a log not yet written back)
+    // belonged to that file: the new set would take it for its own.
+    for (const char *side : {"-wal", "-shm", "-journal"})
+        QFile::remove(path + QLatin1String(side));
 }
 
 QStringList AccountSetSchemaStatements()

@@ -12,6 +12,10 @@ std::unique_ptr<Database> CreateAccountSet(const QString &path, const QString &p
 // Makes the account set at path (the default "storage.dat" at start-up) when no file is there.
 // True when it was made now. Raises DbError.
 bool CreateAccountSetIfMissing(const QString &path, const QString &password);
+// Makes a new account set under another name beside path and renames it over path whole, so that
+// nobody opens a half-made set and a set that cannot be made leaves a file already there as it was.
+// The caller keeps everyone else out of path meanwhile. Raises DbError.
+void CreateAccountSetInPlace(const QString &path, const QString &password);
 // The CREATE statements of a new account set (tables, indexes, views, triggers, in order): what a
 // repair puts in place of schema rows that damage made unreadable.
 QStringList AccountSetSchemaStatements();

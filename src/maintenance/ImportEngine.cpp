@@ -7,6 +7,7 @@
 #include "platform/DatabaseSupport.h"
 #include "platform/DbError.h"
 #include "platform/FieldDef.h"
+#include "platform/FieldValue.h"
 #include "platform/SqlDialect.h"
 #include "platform/TextUtil.h"
 #include "platform/UserService.h"
@@ -360,13 +361,11 @@ ImportSummary ImportTable(ImportRequest &req)
                 if (const auto n = wholeNumber(text)) {
                     // Byte, Integer and Long hold whole numbers: a fraction is rounded half to even,
                     // as the old engine converted it; a number beyond the range is refused.
-                    const int t = f.FieldType;
-                    if (t < 2 || t > 4)
+                    const auto range = WholeNumberRange(FieldType(f.FieldType));
+                    if (!range)
                         return QVariant(*n);
                     const double whole = std::nearbyint(*n);
-                    const double low = t == 2 ? 0 : t == 3 ? -32768 : -2147483648.0;
-                    const double high = t == 2 ? 255 : t == 3 ? 32767 : 2147483647.0;
-                    if (whole >= low && whole <= high)
+                    if (whole >= double(range->first) && whole <= double(range->second))
                         return QVariant(qlonglong(whole));
                     *why = QStringLiteral("字段[%1]的值[%2]超出了数值范围.").arg(f.Name, text);
                     return std::nullopt;

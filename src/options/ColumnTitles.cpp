@@ -39,13 +39,6 @@ QString ColumnLayoutName(int view, bool gather)
     return gather ? summary.at(view) : plain.at(view);
 }
 
-TitleLists LoadTitleLists(Database &db, int tab, int view, bool gather, bool report, const MainViewState &state)
-{
-    TitleLists lists;
-    LoadTitleLists(db, tab, view, gather, report, state, lists);
-    return lists;
-}
-
 void LoadTitleLists(Database &db, int tab, int view, bool gather, bool report, const MainViewState &state,
                     TitleLists &lists)
 {

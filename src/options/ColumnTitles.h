@@ -22,11 +22,9 @@ struct TitleLists
 };
 
 // Reads the set of tab, layout and title kind and the columns its view query offers (the record
-// views for the current period of view). Raises DbError.
-TitleLists LoadTitleLists(Database &db, int tab, int view, bool gather, bool report, const MainViewState &state);
-// The same into lists, which keeps what was read when it raises: the set and its shown columns are
-// read before the view query, so a view that cannot be opened (a stock check's, while none runs)
-// still leaves the stored columns to show.
+// views for the current period of view) into lists. Raises DbError, and lists keeps what was read:
+// the set and its shown columns are read before the view query, so a view that cannot be opened (a
+// stock check's, while none runs) still leaves the stored columns to show.
 void LoadTitleLists(Database &db, int tab, int view, bool gather, bool report, const MainViewState &state,
                     TitleLists &lists);
 

@@ -11,7 +11,6 @@
 #include "workspace/Workspace.h"
 
 #include <QCheckBox>
-#include <cmath>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -25,6 +24,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace kv {
 

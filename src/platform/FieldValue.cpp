@@ -22,6 +22,20 @@ DbError typeMismatch(const QString &field)
 
 } // namespace
 
+std::optional<std::pair<qlonglong, qlonglong>> WholeNumberRange(FieldType type)
+{
+    switch (type) {
+    case FieldType::Byte:
+        return std::pair<qlonglong, qlonglong>{0, 255};
+    case FieldType::Integer:
+        return std::pair<qlonglong, qlonglong>{-32768, 32767};
+    case FieldType::Long:
+        return std::pair<qlonglong, qlonglong>{std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()};
+    default:
+        return std::nullopt;
+    }
+}
+
 QVariant ConvertFieldValue(const FieldDef &def, const QVariant &value)
 {
     const QString &field = def.name;
@@ -43,11 +57,7 @@ QVariant ConvertFieldValue(const FieldDef &def, const QVariant &value)
         // Whole-number columns take the number rounded half-to-even, as the old engine stored them,
         // and refuse one their type cannot hold rather than keep a number no reader expects.
         const qlonglong whole = n->rounded(0).units() / Currency::Scale;
-        const auto [lowest, highest] = def.type == FieldType::Byte      ? std::pair<qlonglong, qlonglong>{0, 255}
-                                       : def.type == FieldType::Integer ? std::pair<qlonglong, qlonglong>{-32768, 32767}
-                                                                        : std::pair<qlonglong, qlonglong>{
-                                                                              std::numeric_limits<qint32>::min(),
-                                                                              std::numeric_limits<qint32>::max()};
+        const auto [lowest, highest] = *WholeNumberRange(def.type);
         if (whole < lowest || whole > highest)
             throw DbError(kNumericOverflow, QStringLiteral("数值字段溢出: [%1]").arg(field));
         return whole;

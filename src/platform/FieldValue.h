@@ -7,6 +7,9 @@
 
 #include <QVariant>
 
+#include <optional>
+#include <utility>
+
 namespace kv {
 
 // The stored form of value for a column of type def.type: Text and Memo keep the text; an empty
@@ -14,5 +17,8 @@ namespace kv {
 // "-", "/" (and "." for a date alone). Raises DbError 3464 naming the column when the text is no
 // value of that type, and 3349 when a whole number is out of its Byte, Integer or Long range.
 QVariant ConvertFieldValue(const FieldDef &def, const QVariant &value);
+
+// The lowest and highest value a Byte, Integer or Long column holds; nothing for other types.
+std::optional<std::pair<qlonglong, qlonglong>> WholeNumberRange(FieldType type);
 
 } // namespace kv

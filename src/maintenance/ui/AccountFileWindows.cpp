@@ -19,10 +19,8 @@
 #include "workspace/Workspace.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QWidget>
-#include <cstdio>
 #include <memory>
 
 namespace kv {
@@ -165,19 +163,8 @@ void newAccountSet(Workspace &ws)
     ShowStatus(ui, QStringLiteral("正在构建数据库,"), true);
     try {
         if (replacing) {
-            // Made beside the old set and renamed over it whole: a set that cannot be made leaves
-            // the old one as it was.
-            const QString made = path + QStringLiteral(".new-%1").arg(QCoreApplication::applicationPid());
-            QFile::remove(made);   // left by a run of this number that ended before it was renamed
-            CreateAccountSet(made, AccountSetPassword()).reset();
-            if (std::rename(QFile::encodeName(made).constData(), QFile::encodeName(path).constData()) != 0) {
-                QFile::remove(made);
-                throw DbError(DbErr::CannotOpenFile, QStringLiteral("不能打开文件 '%1'。").arg(path));
-            }
-            // What the old set's last writer left beside it (a log not yet written back) belonged to
-            // the old set: the new one would take it for its own.
-            for (const char *side : {"-wal", "-shm", "-journal"})
-                QFile::remove(path + QLatin1String(side));
+            // A set that cannot be made leaves the old one as it was.
+            CreateAccountSetInPlace(path, AccountSetPassword());
             replacing.reset();
         } else {
             CreateAccountSet(path, AccountSetPassword()).reset();
