@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-wqy-zenhei fontconfig poppler-utils
   qt6-translations-l10n
-  libxlsxwriter-dev libfreexl-dev libshp-dev mdbtools-dev pxlib-dev python3-xlwt
+  libxlsxwriter-dev libminizip-dev libfreexl-dev libshp-dev mdbtools-dev pxlib-dev python3-xlwt
   libgcab-dev
 )
 

@@ -658,6 +658,8 @@ std::unique_ptr<ImportSource> OpenExternalSource(const QString &path, const QStr
     }
     if (magic.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")))
         return std::make_unique<XlsSource>(path);
+    if (magic.startsWith(QByteArray("PK\x03\x04", 4)))
+        return OpenXlsxSource(path);
     if (magic.mid(4, 15) == "Standard Jet DB" || magic.mid(4, 15) == "Standard ACE DB")
         return OpenAccessSource(path);
     // The extension is everything after the first dot of the name: stock.2003.dbf is no .dbf table.

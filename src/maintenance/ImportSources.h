@@ -36,8 +36,8 @@ public:
 };
 
 // Opens an external file as an import source, trying the formats by what the file holds: an account
-// set or SQLite database, an .mdb database (Jet 3 and 4), an .xls workbook (each sheet a table, the
-// first row the field names), a .dbf table (its folder: every .dbf file a table), a Paradox .db
+// set or SQLite database, an .mdb database (Jet 3 and 4), an .xls or .xlsx workbook (each sheet a
+// table, the first row the field names), a .dbf table (its folder: every .dbf file a table), a Paradox .db
 // table. Raises DbError: 1000 with the message for a file no format reads, or what the format that
 // recognised the file says (a Jet 2 database, a Btrieve file, a damaged file).
 std::unique_ptr<ImportSource> OpenExternalSource(const QString &path, const QString &password = {});
@@ -57,6 +57,11 @@ std::unique_ptr<ImportRows> OpenDbfRows(const QString &file, QStringList *fields
 // decoded to Unicode. Raises DbError with a clear message for Jet 2 and Access 2007 files and for a
 // damaged or cut-short file.
 std::unique_ptr<ImportSource> OpenAccessSource(const QString &path);
+
+// An Excel 2007 workbook (.xlsx, as the export writes them) opened read-only: each worksheet a table
+// whose first row names the fields; dates come as the database's date texts. Raises DbError 1000 for a
+// zip file that holds no workbook and a damage error for a workbook that cannot be read.
+std::unique_ptr<ImportSource> OpenXlsxSource(const QString &path);
 
 // The rows of one worksheet of an .xls workbook (first row = field names).
 std::unique_ptr<ImportRows> OpenXlsRows(const QString &file, int sheet, QStringList *fields = nullptr);

@@ -210,7 +210,7 @@ int frmImports::OpenSurDB(QString path)
                               false, QString(), ext,
                               bAutoCombine ? QStringLiteral("帐套文件(*.dat,*.KVD);*.dat,*.KVD;旧版帐套文件(*.dat);*.dat;"
                                                             "新版帐套文件(*.KVD);*.KVD;所有文件(*.*);*.*")
-                                           : QStringLiteral("Excel 文件 (*.xls);*.xls;Microsoft Access(.MDB);*.mdb;dBASE/FoxPro 数据库文件 (*.dbf);*.dbf;"
+                                           : QStringLiteral("Excel 文件 (*.xls,*.xlsx);*.xls,*.xlsx;Microsoft Access(.MDB);*.mdb;dBASE/FoxPro 数据库文件 (*.dbf);*.dbf;"
                                                             "SQLite 数据库文件 (*.db);*.db;"
                                                             "帐套文件(*.dat,*.KVD);*.dat,*.KVD;所有文件(*.*);*.*"),
                               QString(), true);

@@ -68,6 +68,7 @@ TEST_F(RoundTripTest, ExportedGoodsImportBackUnchanged)
         {"Dbase III;", "dbf/x.dbf", "dbf/货品.dbf"},
         {"FoxPro 2.6;", "fox/x.dbf", "fox/货品.dbf"},
         {"Microsoft Access;", "goods.db", "goods.db"},
+        {"Excel 8.0;", "goods.xlsx", "goods.xlsx"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.connect);
@@ -96,7 +97,7 @@ TEST_F(RoundTripTest, ExportedGoodsImportBackUnchanged)
     }
 }
 
-// The workbook, which the import does not read, holds amounts as numbers, dates as dates and leaves
+// The workbook holds amounts as numbers, dates as dates and leaves
 // the cells of empty values empty.
 TEST_F(RoundTripTest, XlsxHoldsAmountsAndDatesAndLeavesEmptyValuesEmpty)
 {

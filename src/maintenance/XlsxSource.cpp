@@ -1,0 +1,458 @@
+// Excel 2007 workbooks (.xlsx) as an import source: the zip members are read through minizip and
+// their XML through Qt. Each worksheet is a table whose first row names the fields, as with the .xls
+// workbooks, so a workbook the export wrote can be imported again. The file is never written.
+#include "maintenance/ImportSources.h"
+
+#include "platform/DbError.h"
+#include "platform/Values.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+
+#include <unzip.h>
+
+#include <cmath>
+#include <memory>
+
+namespace kv {
+
+namespace {
+
+QString unreadableWorkbook(const QString &path)
+{
+    return QStringLiteral("对不起!Excel 文件 %1 已损坏或不完整,无法读取.").arg(QDir::toNativeSeparators(path));
+}
+
+struct ZipCloser
+{
+    void operator()(void *zip) const { unzClose(zip); }
+};
+
+// The members of the workbook's zip file, read whole.
+class ZipFile
+{
+public:
+    explicit ZipFile(const QString &path) : m_path(path), m_zip(unzOpen64(QFile::encodeName(path).constData()))
+    {
+        if (!m_zip)
+            throw DbError(DbErr::Damaged, unreadableWorkbook(path));
+    }
+    bool has(const QString &member) const
+    {
+        return unzLocateFile(m_zip.get(), member.toUtf8().constData(), 1) == UNZ_OK;
+    }
+    // The member's bytes; a member that is missing or cannot be inflated is a damaged workbook.
+    QByteArray read(const QString &member) const
+    {
+        if (!has(member) || unzOpenCurrentFile(m_zip.get()) != UNZ_OK)
+            throw DbError(DbErr::Damaged, unreadableWorkbook(m_path));
+        QByteArray data;
+        char buffer[65536];
+        int n = 0;
+        while ((n = unzReadCurrentFile(m_zip.get(), buffer, sizeof buffer)) > 0)
+            data.append(buffer, n);
+        // Closing checks the member's CRC once it was read to its end.
+        if (unzCloseCurrentFile(m_zip.get()) != UNZ_OK || n < 0)
+            throw DbError(DbErr::Damaged, unreadableWorkbook(m_path));
+        return data;
+    }
+
+private:
+    QString m_path;
+    std::unique_ptr<void, ZipCloser> m_zip;
+};
+
+// A relationship's target is relative to the folder of the part that names it, or from the root.
+QString resolveTarget(const QString &folder, const QString &target)
+{
+    if (target.startsWith(QLatin1Char('/')))
+        return target.mid(1);
+    return QDir::cleanPath(folder.isEmpty() ? target : folder + QLatin1Char('/') + target);
+}
+
+struct Relationship
+{
+    QString id;
+    QString type;     // the last word of the relationship's type: officeDocument, worksheet, styles…
+    QString target;   // the member it names
+};
+
+QList<Relationship> relationships(const ZipFile &zip, const QString &relsMember, const QString &folder)
+{
+    QList<Relationship> found;
+    if (!zip.has(relsMember))
+        return found;
+    QXmlStreamReader xml(zip.read(relsMember));
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == u"Relationship") {
+            const QXmlStreamAttributes a = xml.attributes();
+            found.append({a.value(QStringLiteral("Id")).toString(),
+                          a.value(QStringLiteral("Type")).toString().section(QLatin1Char('/'), -1),
+                          resolveTarget(folder, a.value(QStringLiteral("Target")).toString())});
+        }
+    }
+    return found;
+}
+
+QString folderOf(const QString &member)
+{
+    const int slash = member.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : member.left(slash);
+}
+
+// The text of an <si> or <is> element: its own <t> and those of its runs, phonetic runs left out.
+QString stringItem(QXmlStreamReader &xml)
+{
+    QString text;
+    const QString end = xml.name().toString();
+    int phonetic = 0;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            if (xml.name() == u"rPh")
+                ++phonetic;
+            else if (xml.name() == u"t" && phonetic == 0)
+                text += xml.readElementText();
+        } else if (xml.isEndElement()) {
+            if (xml.name() == u"rPh")
+                --phonetic;
+            else if (xml.name() == end)
+                break;
+        }
+    }
+    return text;
+}
+
+QStringList sharedStrings(const ZipFile &zip, const QString &member)
+{
+    QStringList strings;
+    if (member.isEmpty() || !zip.has(member))
+        return strings;
+    QXmlStreamReader xml(zip.read(member));
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == u"si")
+            strings << stringItem(xml);
+    }
+    return strings;
+}
+
+// Whether a number format shows a date or a time: the built-in ones by number (the East Asian ones
+// included), the workbook's own by the letters of its code outside quoted texts, escaped characters
+// and [colours, currencies and conditions]; [h], [mm] and [ss] are elapsed times.
+bool isDateFormat(int id, const QString &code)
+{
+    if ((id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58))
+        return true;
+    static const QRegularExpression elapsed(QStringLiteral("^(h+|m+|s+)$"), QRegularExpression::CaseInsensitiveOption);
+    for (int i = 0; i < code.size(); ++i) {
+        const QChar c = code[i];
+        if (c == QLatin1Char('"')) {
+            const int end = code.indexOf(QLatin1Char('"'), i + 1);
+            i = end < 0 ? code.size() : end;
+        } else if (c == QLatin1Char('\\') || c == QLatin1Char('_') || c == QLatin1Char('*')) {
+            ++i;
+        } else if (c == QLatin1Char('[')) {
+            const int end = code.indexOf(QLatin1Char(']'), i + 1);
+            if (end < 0)
+                return false;
+            if (elapsed.match(code.mid(i + 1, end - i - 1)).hasMatch())
+                return true;
+            i = end;
+        } else if (QStringLiteral("ymdhs").contains(c.toLower())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// For every cell style (the s attribute of a cell), whether it shows a date.
+QVector<bool> dateStyles(const ZipFile &zip, const QString &member)
+{
+    QVector<bool> styles;
+    if (member.isEmpty() || !zip.has(member))
+        return styles;
+    QHash<int, QString> codes;
+    QXmlStreamReader xml(zip.read(member));
+    bool inCellXfs = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            if (xml.name() == u"numFmt")
+                codes.insert(xml.attributes().value(QStringLiteral("numFmtId")).toInt(),
+                             xml.attributes().value(QStringLiteral("formatCode")).toString());
+            else if (xml.name() == u"cellXfs")
+                inCellXfs = true;
+            else if (inCellXfs && xml.name() == u"xf") {
+                const int id = xml.attributes().value(QStringLiteral("numFmtId")).toInt();
+                styles << isDateFormat(id, codes.value(id));
+            }
+        } else if (xml.isEndElement() && xml.name() == u"cellXfs") {
+            inCellXfs = false;
+        }
+    }
+    return styles;
+}
+
+// "BC12" as the column 54 and the row 11, both counted from 0; false for another text.
+bool parseCellReference(QStringView ref, int &row, int &column)
+{
+    int i = 0;
+    qint64 col = 0;
+    while (i < ref.size() && ref[i].isLetter() && ref[i].unicode() < 128) {
+        col = col * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
+        if (col > 16384)
+            return false;
+        ++i;
+    }
+    if (i == 0 || i == ref.size())
+        return false;
+    bool ok = false;
+    const int r = ref.mid(i).toInt(&ok);
+    if (!ok || r < 1)
+        return false;
+    row = r - 1;
+    column = int(col) - 1;
+    return true;
+}
+
+// A date serial as the text the database keeps; a time of day alone as "HH:MM:SS" as for .xls files.
+QVariant dateValue(double serial, bool base1904)
+{
+    if (!std::isfinite(serial) || serial < 0 || serial > 2958465.0)
+        return serial;
+    qint64 seconds = std::llround(serial * 86400.0);
+    if (serial < 1 && !base1904)
+        return QTime(0, 0).addSecs(int(seconds % 86400)).toString(QStringLiteral("HH:mm:ss"));
+    // 1900 is taken for a leap year by the serials: the days before its false 29 February count
+    // from one day later.
+    QDate base = base1904 ? QDate(1904, 1, 1) : (serial < 60 ? QDate(1899, 12, 31) : QDate(1899, 12, 30));
+    const QDateTime time(base.addDays(seconds / 86400), QTime(0, 0).addSecs(int(seconds % 86400)));
+    return toDbDate(time);
+}
+
+QVariant numberValue(const QString &text)
+{
+    bool ok = false;
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('E'), Qt::CaseInsensitive)) {
+        const qlonglong whole = text.toLongLong(&ok);
+        if (ok)
+            return whole;
+    }
+    const double value = text.toDouble(&ok);
+    return ok ? QVariant(value) : QVariant();
+}
+
+struct Workbook
+{
+    QStringList sheetNames;
+    QStringList sheetMembers;
+    QStringList strings;
+    QVector<bool> dateStyles;
+    bool base1904 = false;
+};
+
+// One worksheet read whole: its cells with values, row by row.
+class XlsxRows : public ImportRows
+{
+public:
+    XlsxRows(const ZipFile &zip, const Workbook &book, int sheet, const QString &path)
+    {
+        if (sheet < 0 || sheet >= book.sheetMembers.size())
+            throw DbError(DbErr::Damaged, QStringLiteral("工作表无法读取."));
+        readSheet(zip.read(book.sheetMembers[sheet]), book, path);
+        const QVector<QVariant> names = m_rows.value(0);
+        for (int c = 0; c < m_columns; ++c) {
+            QString name = names.value(c).toString().trimmed();
+            if (name.isEmpty())
+                name = QStringLiteral("F%1").arg(c + 1);
+            m_fields << name;
+        }
+    }
+    QStringList fields() const { return m_fields; }
+    int count() const override { return std::max(0, int(m_rows.size()) - 1); }
+    bool next(QVector<QVariant> &values) override
+    {
+        if (m_next + 1 >= m_rows.size())
+            return false;
+        ++m_next;
+        values = m_rows[m_next];
+        values.resize(m_columns);
+        return true;
+    }
+
+private:
+    void readSheet(const QByteArray &data, const Workbook &book, const QString &path)
+    {
+        QXmlStreamReader xml(data);
+        int row = -1, column = -1;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (!xml.isStartElement())
+                continue;
+            if (xml.name() == u"row") {
+                const int r = xml.attributes().value(QStringLiteral("r")).toInt();
+                row = r > 0 ? r - 1 : row + 1;
+                column = -1;
+            } else if (xml.name() == u"c") {
+                const QXmlStreamAttributes a = xml.attributes();
+                int cellRow = row, cellColumn = column + 1;
+                if (a.hasAttribute(QStringLiteral("r")) && !parseCellReference(a.value(QStringLiteral("r")), cellRow, cellColumn))
+                    throw DbError(DbErr::Damaged, unreadableWorkbook(path));
+                row = std::max(row, cellRow);
+                column = cellColumn;
+                const QVariant value = cellValue(xml, a, book);
+                if (!value.isNull() && !(value.typeId() == QMetaType::QString && value.toString().isEmpty()))
+                    put(cellRow, cellColumn, value);
+            }
+        }
+        if (xml.hasError())
+            throw DbError(DbErr::Damaged, unreadableWorkbook(path));
+    }
+
+    // Reads the cell's element to its end; its value as the .xls reader gives it.
+    static QVariant cellValue(QXmlStreamReader &xml, const QXmlStreamAttributes &a, const Workbook &book)
+    {
+        const QString type = a.value(QStringLiteral("t")).toString();
+        const int style = a.value(QStringLiteral("s")).toInt();
+        QString raw;
+        QVariant inlineText;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == u"v")
+                raw = xml.readElementText();
+            else if (xml.isStartElement() && xml.name() == u"is")
+                inlineText = stringItem(xml);
+            else if (xml.isEndElement() && xml.name() == u"c")
+                break;
+        }
+        if (type == u"inlineStr")
+            return inlineText;
+        if (raw.isEmpty())
+            return {};
+        if (type == u"s") {
+            bool ok = false;
+            const int index = raw.toInt(&ok);
+            return ok && index >= 0 && index < book.strings.size() ? QVariant(book.strings[index]) : QVariant();
+        }
+        if (type == u"str")
+            return raw;
+        if (type == u"d") {   // an ISO 8601 date, time or both
+            const QDateTime time = QDateTime::fromString(raw, Qt::ISODate);
+            if (time.isValid())
+                return toDbDate(time);
+            const QDate date = QDate::fromString(raw, Qt::ISODate);
+            return date.isValid() ? QVariant(toDbDate(date)) : QVariant(raw);
+        }
+        if (type == u"b")
+            return qlonglong(raw == u"1" ? -1 : 0);   // Excel's TRUE is read as the database's yes
+        if (type == u"e")
+            return {};
+        const QVariant number = numberValue(raw);
+        if (!number.isNull() && style >= 0 && style < book.dateStyles.size() && book.dateStyles[style])
+            return dateValue(number.toDouble(), book.base1904);
+        return number;
+    }
+
+    void put(int row, int column, const QVariant &value)
+    {
+        if (row >= m_rows.size())
+            m_rows.resize(row + 1);
+        QVector<QVariant> &cells = m_rows[row];
+        if (column >= cells.size())
+            cells.resize(column + 1);
+        cells[column] = value;
+        m_columns = std::max(m_columns, column + 1);
+    }
+
+    QVector<QVector<QVariant>> m_rows;
+    int m_columns = 0;
+    int m_next = 0;
+    QStringList m_fields;
+};
+
+class XlsxSource : public ImportSource
+{
+public:
+    explicit XlsxSource(const QString &path) : m_path(path), m_zip(path)
+    {
+        const QString workbook = workbookMember();
+        const QString folder = folderOf(workbook);
+        const QList<Relationship> parts =
+            relationships(m_zip, (folder.isEmpty() ? QString() : folder + QLatin1Char('/')) + QStringLiteral("_rels/")
+                                    + workbook.section(QLatin1Char('/'), -1) + QStringLiteral(".rels"),
+                          folder);
+        QHash<QString, QString> targets;
+        for (const Relationship &r : parts)
+            targets.insert(r.id, r.target);
+        QString stringsMember, stylesMember;
+        QXmlStreamReader xml(m_zip.read(workbook));
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (!xml.isStartElement())
+                continue;
+            if (xml.name() == u"workbookPr") {
+                const QStringView v = xml.attributes().value(QStringLiteral("date1904"));
+                m_book.base1904 = v == u"1" || v == u"true";
+            } else if (xml.name() == u"sheet") {
+                // The relationship id is in the office relationships' namespace, whatever its prefix.
+                QString id;
+                for (const QXmlStreamAttribute &attr : xml.attributes())
+                    if (attr.name() == u"id")
+                        id = attr.value().toString();
+                const QString member = targets.value(id);
+                if (member.isEmpty())
+                    continue;   // a chart sheet or a sheet without its part holds no table
+                m_book.sheetNames << xml.attributes().value(QStringLiteral("name")).toString().trimmed();
+                m_book.sheetMembers << member;
+            }
+        }
+        if (xml.hasError())
+            throw DbError(DbErr::Damaged, unreadableWorkbook(path));
+        for (const Relationship &r : parts) {
+            if (r.type == u"sharedStrings")
+                stringsMember = r.target;
+            else if (r.type == u"styles")
+                stylesMember = r.target;
+        }
+        m_book.strings = sharedStrings(m_zip, stringsMember);
+        m_book.dateStyles = dateStyles(m_zip, stylesMember);
+    }
+    QString name() const override { return m_path; }
+    QStringList tables() const override { return m_book.sheetNames; }
+    QStringList fields(int table) const override { return XlsxRows(m_zip, m_book, table, m_path).fields(); }
+    std::unique_ptr<ImportRows> rows(int table) const override
+    {
+        return std::make_unique<XlsxRows>(m_zip, m_book, table, m_path);
+    }
+
+private:
+    // The workbook part the package names as its main document (xl/workbook.xml in every Excel file).
+    QString workbookMember() const
+    {
+        for (const Relationship &r : relationships(m_zip, QStringLiteral("_rels/.rels"), QString()))
+            if (r.type == u"officeDocument" && m_zip.has(r.target))
+                return r.target;
+        if (m_zip.has(QStringLiteral("xl/workbook.xml")))
+            return QStringLiteral("xl/workbook.xml");
+        throw DbError(1000, QStringLiteral("系统无法识别指定文件格式!请转换文件格式或获取软件升级版."));
+    }
+
+    QString m_path;
+    ZipFile m_zip;
+    Workbook m_book;
+};
+
+} // namespace
+
+std::unique_ptr<ImportSource> OpenXlsxSource(const QString &path)
+{
+    return std::make_unique<XlsxSource>(path);
+}
+
+} // namespace kv
