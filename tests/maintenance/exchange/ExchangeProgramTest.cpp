@@ -105,9 +105,9 @@ TEST_F(ExchangeProgram, ImportWindowMapsByClicksAndImportsADbfTable)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 雇员信息表 WHERE 姓名 IN ('王五','赵六')")).toInt(), 2);
 }
 
-// The import window offers Access databases in its file dialog, and the databases the Access export
-// commands write, and imports a table of either.
-TEST_F(ExchangeProgram, ImportWindowImportsATableOfAnAccessDatabase)
+// The import window offers Access databases and Excel workbooks in its file dialog, and the files the
+// Access and Excel export commands write, and imports a table of each.
+TEST_F(ExchangeProgram, ImportWindowImportsATableOfADatabaseOrWorkbook)
 {
     const QString mdb = folder.filePath(QStringLiteral("staff.mdb"));
     writeFile(mdb, JetFile(true).database(QStringLiteral("职员"), {{QStringLiteral("编号"), 4}, {QStringLiteral("姓名"), 10}},
@@ -119,10 +119,18 @@ TEST_F(ExchangeProgram, ImportWindowImportsATableOfAnAccessDatabase)
         e.chooseFile = [exported](const QString &, const ExportTarget &) { return exported; };
         ASSERT_EQ(RunDataExport(e, QStringLiteral("Microsoft Access;"), 32, &staff, QStringLiteral("职员")), ExportOutcome::Done);
     }
+    const QString workbook = folder.filePath(QStringLiteral("staff.xlsx"));
+    {
+        Recordset staff(db(), QStringLiteral("SELECT '欧阳明' AS 姓名, 1 AS 编号 UNION ALL SELECT '司马青', 2"));
+        ExportEnvironment e{ui, db().path(), {}, {}, {}};
+        e.chooseFile = [workbook](const QString &, const ExportTarget &) { return workbook; };
+        ASSERT_EQ(RunDataExport(e, QStringLiteral("Excel 8.0;"), 32, &staff, QStringLiteral("职员")), ExportOutcome::Done);
+    }
     struct Case { const char *name; QString file; QString pattern; };
     const Case cases[] = {
         {"an Access database", mdb, QStringLiteral("*.mdb")},
         {"what the Access export wrote", exported, QStringLiteral("*.db")},
+        {"what the Excel export wrote", workbook, QStringLiteral("*.xlsx")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
