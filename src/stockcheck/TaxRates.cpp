@@ -2,6 +2,8 @@
 
 #include "platform/Database.h"
 #include "platform/DbError.h"
+#include "platform/FieldDef.h"
+#include "platform/FieldValue.h"
 #include "platform/TextUtil.h"
 #include "posting/PostDocument.h"
 
@@ -25,12 +27,15 @@ long RateFromText(const QString &text)
 
 int ReplaceTaxRates(Database &db, UserService &ui, const QString &profitViewSql, long rate)
 {
+    // The rate column is a short whole number: a rate it cannot hold is refused as a numeric field
+    // overflow before any record takes it.
+    const QVariant stored = ConvertFieldValue(FieldDef::of(QStringLiteral("增值税率(‰)"), FieldType::Integer), qlonglong(rate));
     Transaction t(db);
     if (!LockSysRecord(db, ui))
         throw DbError(DbErr::RecordLocked, QStringLiteral("对不起!试图锁定表时,遇到访问冲突.请稍候再试."));
     const int changed = db.execAffected(
         QStringLiteral("UPDATE 出库记录表 SET \"增值税率(‰)\"=? WHERE rowid IN (SELECT _RowKey FROM (%1))").arg(profitViewSql),
-        {qlonglong(rate)});
+        {stored});
     t.commit();
     return changed;
 }

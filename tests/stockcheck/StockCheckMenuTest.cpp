@@ -458,6 +458,35 @@ TEST_F(TaxRateMenu, BatchReplaceGivesTheShownRecordsTheRoundedRate)
     EXPECT_EQ(rates(), (QStringList{"18", "16", "18"}));
 }
 
+// The rate column holds a short whole number: a rate beyond it is refused with the warning, and every
+// record keeps its rate; the largest rates it holds are taken.
+TEST_F(TaxRateMenu, BatchReplaceRefusesARateTheColumnCannotHold)
+{
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_4")));
+    const struct
+    {
+        const char *typed;
+        bool refused;
+        const char *stored;
+    } cases[] = {{"40000", true, "170"}, {"-32769", true, "170"}, {"32767", false, "32767"}, {"-32768", false, "-32768"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        db().exec(QStringLiteral("UPDATE 出库记录表 SET \"增值税率(‰)\"=170"));
+        ui.messages.clear();
+        ui.answerInput(QString::fromLatin1(c.typed));
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuRateOffset")));
+        const QString stored = QString::fromLatin1(c.stored);
+        EXPECT_EQ(rates(), (QStringList{stored, stored, stored}));
+        if (c.refused) {
+            ASSERT_FALSE(ui.messages.isEmpty());
+            EXPECT_EQ(ui.messages.last().icon, MsgIcon::Warning);
+            EXPECT_TRUE(ui.lastMessage().contains(QStringLiteral("溢出"))) << ui.lastMessage().toStdString();
+        } else {
+            EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        }
+    }
+}
+
 TEST_F(TaxRateMenu, RateEditModeMakesOnlyTheRateColumnEditable)
 {
     ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_4")));
