@@ -64,6 +64,7 @@ frmUsrTBLs::frmUsrTBLs(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(w
     DBGrid->setDataSource(datData);
     DBGrid->setAllowUpdate(m_editable);
     DBGrid->setAllowDelete(m_editable);
+    DBGrid->setAllowAddNew(m_editable);
     DBGrid->setEditFilter([this](int column) { return editableColumn(column); });
     DBGrid->setBeforeDelete([this] {
         return m_ws.ui().askYesNo(QStringLiteral("您确实要删除当前记录吗?"));
@@ -110,6 +111,8 @@ frmUsrTBLs::frmUsrTBLs(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(w
     connect(DBGrid, &DataGrid::rowColChange, this, [this](int, int previousColumn) { DBGrid_RowColChange(previousColumn); });
     connect(datData->model(), &QueryTableModel::writeFailed, this,
             [this](int, int column, int number, const QString &message) { DBGrid_Error(column, number, message); });
+    connect(DBGrid, &DataGrid::addNewFailed, this,
+            [this](int number, const QString &message) { DBGrid_Error(emptyRequiredColumn(), number, message); });
     connect(cboUsrTBLs, &QComboBox::currentIndexChanged, this, [this] { cboUsrTBLs_Click(); });
 
     const QStringList tables = GetExtendTables(ws.core.CurrentDB.get(), ws.ui());
@@ -212,6 +215,22 @@ void frmUsrTBLs::DBGrid_Error(int column, int number, const QString &message)
         return;
     }
     m_ws.ui().message(message, MsgIcon::Warning);
+}
+
+// The first column whose field must hold a value and whose cell in the current row shows none.
+int frmUsrTBLs::emptyRequiredColumn() const
+{
+    if (m_table.isEmpty())
+        return -1;
+    const QAbstractItemModel *shown = DBGrid->model();
+    const int row = DBGrid->currentRow();
+    for (int c = 0; c < DBGrid->columnCount(); ++c) {
+        const std::optional<FieldDef> f = m_ws.core.CurrentDB->field(m_table, DBGrid->columnField(c));
+        if (f && (f->required || !f->allowZeroLength) && !f->autoIncrement
+            && shown->index(row, c).data(Qt::DisplayRole).toString().isEmpty())
+            return c;
+    }
+    return -1;
 }
 
 void frmUsrTBLs::FindInTable(bool again, bool backward)

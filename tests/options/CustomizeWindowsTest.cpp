@@ -12,6 +12,7 @@
 #include "options/frmUsrTBLs.h"
 #include "options/ui/CustomizeWindows.h"
 #include "options/RepairTableFixture.h"
+#include "support/ui/Typing.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
 #include "users/UsersState.h"
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -291,6 +293,97 @@ TEST_F(UserTablesRights, SeniorAdministratorEditsOthersOnlyRead)
         ws->core.CurrentDB->exec(QStringLiteral("INSERT OR IGNORE INTO 维修记录(ID, 内容, 金额) VALUES(1, '换轮胎', 12.5)"));
         ui.clear();
     }
+}
+
+// Types a text into a cell of the grid as a user does: the cell made current, F2, the text, Enter.
+void typeIntoCell(DataGrid *grid, int row, int column, const QString &text)
+{
+    grid->setFocus();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, column)).center());
+    ASSERT_EQ(grid->currentRow(), row);
+    ASSERT_EQ(grid->currentColumn(), column);
+    QTest::keyClick(grid, Qt::Key_F2);
+    QLineEdit *editor = nullptr;   // the one open now: closed editors linger until deleted later
+    for (QLineEdit *e : grid->findChildren<QLineEdit *>())
+        if (e->isVisible())
+            editor = e;
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    typeText(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    // Enter hands the text over once the editor has seen the key, as the next events run.
+    const QPointer<QLineEdit> open = editor;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !open || !open->isVisible(); }));
+}
+
+// The senior administrator adds rows on the grid's last line ("*"): the row is written when the line
+// is left; a required column left empty is named and the line keeps what was typed; Esc drops it.
+// Other users get no such line.
+TEST_F(UserTablesRights, SeniorAdministratorAddsRowsOnTheLastLine)
+{
+    const auto count = [this] { return ws->core.CurrentDB->scalar(QStringLiteral("SELECT count(*) FROM 维修记录")).toInt(); };
+    {
+        ws->users->CurrentUser.reset();
+        frmUsrTBLs w(*ws);
+        auto *grid = child<DataGrid>(&w, QStringLiteral("DBGrid"));
+        EXPECT_FALSE(grid->allowAddNew());
+        EXPECT_EQ(grid->model()->rowCount(), 2);
+    }
+    loginAs(13);
+    frmUsrTBLs w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto *grid = child<DataGrid>(&w, QStringLiteral("DBGrid"));
+    auto *counter = child<QLabel>(&w, QStringLiteral("lblInfo_1"));
+    ASSERT_EQ(grid->model()->rowCount(), 3);
+    EXPECT_EQ(grid->model()->headerData(2, Qt::Vertical).toString(), QStringLiteral("*"));
+    EXPECT_TRUE(grid->isNewRowLine(2));
+
+    ASSERT_NO_FATAL_FAILURE(typeIntoCell(grid, 2, 1, QStringLiteral("换机油")));
+    EXPECT_EQ(counter->text(), QStringLiteral("0/2"));
+    EXPECT_FALSE(child<QPushButton>(&w, QStringLiteral("cmdDelete"))->isEnabled());
+    ASSERT_NO_FATAL_FAILURE(typeIntoCell(grid, 2, 2, QStringLiteral("45.5")));
+    EXPECT_EQ(count(), 2);   // nothing is written while the line is current
+    QTest::keyClick(grid, Qt::Key_Up);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count() == 3; }));
+    EXPECT_EQ(ws->core.CurrentDB->scalar(QStringLiteral("SELECT 内容 || '|' || 金额 FROM 维修记录 WHERE ID=3")).toString(),
+              QStringLiteral("换机油|45.5"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->model()->rowCount() == 4; }));
+    EXPECT_EQ(grid->model()->index(2, 1).data().toString(), QStringLiteral("换机油"));
+    EXPECT_EQ(grid->model()->index(3, 1).data().toString(), QString());
+    EXPECT_EQ(counter->text(), QStringLiteral("3/3"));
+
+    // The required text left empty: the row is not written, the column is named and made current,
+    // and the line keeps the amount typed.
+    ui.clear();
+    ASSERT_NO_FATAL_FAILURE(typeIntoCell(grid, 3, 2, QStringLiteral("7")));
+    QTest::keyClick(grid, Qt::Key_Up);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ui.messages.isEmpty(); }));
+    EXPECT_EQ(ui.messages.last().text, QStringLiteral("对不起，列[内容]内容不允许为空！"));
+    EXPECT_EQ(ui.messages.last().icon, MsgIcon::Information);
+    EXPECT_EQ(count(), 3);
+    EXPECT_EQ(grid->currentRow(), 3);
+    EXPECT_EQ(grid->currentColumn(), 1);
+    EXPECT_EQ(grid->model()->index(3, 2).data().toString(), QStringLiteral("7"));
+
+    // Esc drops what was typed; leaving the empty line then adds nothing.
+    ui.clear();
+    QTest::keyClick(grid, Qt::Key_Escape);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(grid->model()->index(3, 2).data().toString(), QString());
+    QTest::keyClick(grid, Qt::Key_Up);
+    QTest::qWait(50);
+    EXPECT_EQ(count(), 3);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+
+    // An amount that is no number is refused by the table with its message; nothing is added.
+    ASSERT_NO_FATAL_FAILURE(typeIntoCell(grid, 3, 1, QStringLiteral("补胎")));
+    ASSERT_NO_FATAL_FAILURE(typeIntoCell(grid, 3, 2, QStringLiteral("十二")));
+    QTest::keyClick(grid, Qt::Key_Up);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ui.messages.isEmpty(); }));
+    EXPECT_EQ(ui.messages.last().icon, MsgIcon::Warning);
+    EXPECT_EQ(count(), 3);
+    EXPECT_EQ(grid->currentRow(), 3);
 }
 
 TEST_F(UserTablesRights, FindInTheCurrentColumnAndPrintAsksFirst)

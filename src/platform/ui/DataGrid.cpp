@@ -3,6 +3,7 @@
 #include "platform/UserService.h"
 #include "platform/ui/CellTextPainter.h"
 #include "platform/ui/DataSource.h"
+#include "platform/ui/NewRowLine.h"
 #include "platform/ui/ScrollBarPictures.h"
 
 #include <QApplication>
@@ -226,7 +227,7 @@ void DataGrid::setDataSource(DataSource *source)
     m_source = source;
     m_sortColumn = -1;
     if (!source) {
-        setModel(nullptr);
+        installModel();
         return;
     }
     QueryTableModel *model = source->model();
@@ -234,7 +235,7 @@ void DataGrid::setDataSource(DataSource *source)
         model->setColumns(m_pendingColumns);
         m_pendingColumns.clear();
     }
-    setModel(model);
+    installModel();
     m_sourceConnections << connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this,
                                    [this](const QModelIndex &, int first, int) { m_firstInsertedRow = first; });
     m_sourceConnections << connect(model, &QAbstractItemModel::rowsInserted, this, [this] { m_firstInsertedRow = -1; });
@@ -249,6 +250,56 @@ void DataGrid::setDataSource(DataSource *source)
     m_sourceConnections << connect(model, &QueryTableModel::writeFailed, this, &DataGrid::onWriteFailed);
     applyLayout();
     onReposition(source->currentRow());
+}
+
+// The view shows the source's rows directly, or through the new-row line when rows may be added.
+void DataGrid::installModel()
+{
+    NewRowLineModel *old = std::exchange(m_lineModel, nullptr);
+    if (!m_source) {
+        setModel(nullptr);
+    } else if (m_allowAddNew) {
+        m_lineModel = new NewRowLineModel(m_source->model(), this);
+        setModel(m_lineModel);
+    } else {
+        setModel(m_source->model());
+    }
+    delete old;
+}
+
+void DataGrid::setAllowAddNew(bool allow)
+{
+    if (allow == m_allowAddNew)
+        return;
+    m_allowAddNew = allow;
+    if (!m_source)
+        return;
+    const int row = m_source->currentRow();
+    installModel();
+    applyLayout();
+    onReposition(row);
+}
+
+bool DataGrid::isNewRowLine(int row) const
+{
+    return m_lineModel && row >= 0 && m_lineModel->isLine(row);
+}
+
+void DataGrid::addTypedRow()
+{
+    if (!m_lineModel || !m_lineModel->hasPending() || !m_source)
+        return;
+    const QVariantMap values = m_lineModel->pendingValues();
+    const int column = qMax(0, currentColumn());
+    try {
+        m_source->addNew(values);
+        m_lineModel->clearPending();
+    } catch (const DbError &e) {
+        // The row stays on its line, with what was typed, for the user to complete or drop.
+        setCurrentIndex(model()->index(m_lineModel->lineRow(), column));
+        beep();
+        emit addNewFailed(e.number(), e.message());
+    }
 }
 
 void DataGrid::applyLayout()
@@ -471,7 +522,9 @@ void DataGrid::onReposition(int row)
     if (!model() || row == currentRow())
         return;
     if (row < 0) {
-        selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+        // On the new-row line the source has no current row: the line stays current.
+        if (!isNewRowLine(currentRow()))
+            selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
         return;
     }
     int column = currentColumn();
@@ -490,8 +543,13 @@ void DataGrid::onReposition(int row)
 void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
+    const bool onLine = current.isValid() && isNewRowLine(current.row());
     if (m_source && current.isValid() && current.row() != m_source->currentRow())
-        m_source->setCurrentRow(current.row());
+        m_source->setCurrentRow(onLine ? -1 : current.row());
+    // Leaving the new-row line adds what was typed (the editor has handed its text over by now).
+    // It runs after this change of cell is complete, since adding reads the rows again.
+    if (previous.isValid() && !onLine && isNewRowLine(previous.row()) && m_lineModel->hasPending())
+        QMetaObject::invokeMethod(this, &DataGrid::addTypedRow, Qt::QueuedConnection);
     if (current != previous)
         emit rowColChange(previous.isValid() ? previous.row() : -1, previous.isValid() ? previous.column() : -1);
     // The button of a button cell is painted on the current cell only.
@@ -513,6 +571,12 @@ void DataGrid::setMarqueeStyle(Marquee style)
 
 void DataGrid::keyPressEvent(QKeyEvent *event)
 {
+    if (event->key() == Qt::Key_Escape && state() != EditingState && isNewRowLine(currentRow())
+        && m_lineModel->hasPending()) {
+        m_lineModel->clearPending();
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Delete && state() != EditingState && m_source && m_source->hasCurrentRow()
         && selectionModel() && selectionModel()->isRowSelected(m_source->currentRow(), {})) {
         deleteSelectedRow();

@@ -12,6 +12,7 @@
 namespace kv {
 
 class DataSource;
+class NewRowLineModel;
 class UserService;
 
 class DataGrid : public QTableView
@@ -64,6 +65,14 @@ public:
     void setAllowDelete(bool allow) { m_allowDelete = allow; }
     bool allowDelete() const { return m_allowDelete; }
     void setBeforeDelete(std::function<bool()> check) { m_beforeDelete = std::move(check); }
+    // Whether the grid ends with a line for a new row (marked "*"); off by default. What is typed
+    // into the line is added to the base table as one row when the current cell leaves the line; a
+    // row the table refuses keeps the line current with what was typed, and raises addNewFailed.
+    // Esc on the line (not while editing a cell) drops what was typed.
+    void setAllowAddNew(bool allow);
+    bool allowAddNew() const { return m_allowAddNew; }
+    // Whether a row of the grid is the new-row line.
+    bool isNewRowLine(int row) const;
 
     // The look of the current cell: the dotted cell border, or the frame of the floating in-cell
     // editor that windows give their editable columns while an edit mode is on.
@@ -99,6 +108,9 @@ signals:
     void rowColChange(int previousRow, int previousColumn);
     // The user changed the selection of rows or columns.
     void selChange();
+    // The row typed into the new-row line was not added (the old grid's data error 16389): the
+    // database's error number and message. The line stays current and keeps what was typed.
+    void addNewFailed(int number, const QString &message);
 
 protected:
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
@@ -118,6 +130,8 @@ private:
     void onWriteFailed(int row, int column, int number, const QString &message);
     void beep();
     void deleteSelectedRow();
+    void installModel();
+    void addTypedRow();
 
     DataSource *m_source = nullptr;
     UserService *m_ui = nullptr;
@@ -127,6 +141,8 @@ private:
     Marquee m_marquee = Marquee::DottedCellBorder;
     bool m_allowUpdate = false;
     bool m_allowDelete = false;
+    bool m_allowAddNew = false;
+    NewRowLineModel *m_lineModel = nullptr;
     bool m_autoSort = true;
     bool m_applyingLayout = false;
     bool m_headerPressSelects = false;

@@ -2,6 +2,7 @@
 
 #include "platform/Database.h"
 #include "platform/DatabaseSupport.h"
+#include "platform/FieldValue.h"
 #include "platform/Recordset.h"
 #include "platform/SqlDialect.h"
 #include "platform/UserSqlContext.h"
@@ -345,8 +346,12 @@ QVariant DataSource::addNew(const QVariantMap &values)
         Recordset rs(db(), QStringLiteral("SELECT * FROM %1 WHERE 0").arg(quoteSqlName(m_baseTable)), {},
                      m_baseTable);
         rs.addNew();
-        for (auto it = values.cbegin(); it != values.cend(); ++it)
-            rs.setValue(it.key(), it.value());
+        // Typed texts become values of their columns' types, as a cell written in the grid does;
+        // a text that is none (letters for an amount) is refused with the type mismatch.
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            const std::optional<FieldDef> def = db().field(m_baseTable, it.key());
+            rs.setValue(it.key(), def ? ConvertFieldValue(*def, it.value()) : it.value());
+        }
         rs.update();
         key = db().lastInsertRowId();
         transaction.commit();
