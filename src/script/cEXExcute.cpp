@@ -245,6 +245,11 @@ void cEXExcute::GetTBLValue(cVariants &p)
         const QString source = schemaSource(m_db, p.Item(1).Value());
         const QString column = schemaColumn(m_db, source, p.Item(2).Value());
         const QString condition = criterion(p.Item(3).Value());
+        // A yes/no column reads as the run time writes a Boolean, True or False, whatever number
+        // stands for it in the file. (Looked up before the script's own statement runs, which may
+        // read no schema.)
+        const std::optional<FieldDef> def = m_db.field(source, column);
+        const bool yesNo = def && def->type == FieldType::Boolean;
         QVariant v;
         bool found = false;
         UserSqlContext guard(m_db);
@@ -262,6 +267,8 @@ void cEXExcute::GetTBLValue(cVariants &p)
         // A double reads as the run time writes one: the noise beyond 15 digits of a sum the
         // database worked out is no part of the amount.
         result = v.typeId() == QMetaType::Double ? legacy::numberText(v.toDouble()) : v.toString();
+        if (yesNo)
+            result = v.toLongLong() != 0 ? QStringLiteral("True") : QStringLiteral("False");
     } catch (const DbError &e) {
         result.clear();
         report(e.message());

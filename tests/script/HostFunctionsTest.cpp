@@ -83,6 +83,30 @@ TEST_F(HostFunctions, GetTBLValueReadsTheFirstMatchingRow)
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
 }
 
+// A yes/no column reads as True or False, as the old run time wrote a Boolean, whichever number the
+// file holds for yes; written back through SetTBLValue the text keeps its meaning.
+TEST_F(HostFunctions, GetTBLValueReadsYesNoAsTrueOrFalse)
+{
+    db->exec(QStringLiteral("INSERT INTO 客户信息表 (客户名称, Supplier, Customer) VALUES ('甲', 1, 0), ('乙', -1, 0)"));
+    const struct
+    {
+        const char *line;
+        const char *read;
+    } cases[] = {
+        {"GetTBLValue;客户信息表;Supplier;客户名称='甲';R", "True"},
+        {"GetTBLValue;客户信息表;Supplier;客户名称='乙';R", "True"},
+        {"GetTBLValue;客户信息表;Customer;客户名称='甲';R", "False"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(run({QString::fromUtf8(c.line)}), QString::fromLatin1(c.read));
+    }
+    EXPECT_EQ(run({"DIM;String;V", "GetTBLValue;客户信息表;Supplier;客户名称='甲';V", "SetTBLValue;客户信息表;Customer;客户名称='甲';#V",
+                   "GetTBLValue;客户信息表;Customer;客户名称='甲';R"}),
+              QStringLiteral("True"));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+}
+
 TEST_F(HostFunctions, GetTBLValueWithoutRowShowsAndEmpties)
 {
     EXPECT_EQ(run({"SET;R;old", "GetTBLValue;货品信息表;名称;货品编码='ZZZ';R", "SET;R;#R&\"|\""}), QStringLiteral("|"));
