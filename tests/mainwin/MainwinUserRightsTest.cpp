@@ -127,8 +127,9 @@ TEST_F(MainwinUserRights, CommandsFollowTheRightsOfTheUserAndItsGroupTogether)
     for (const auto &c : commands) {
         SCOPED_TRACE(c.menu);
         EXPECT_EQ(on(c.menu), c.enabled);
-        if (c.key)
+        if (c.key) {
             EXPECT_EQ(button(c.key), c.enabled);
+        }
     }
     EXPECT_TRUE(on("mnuChangeUser"));
 

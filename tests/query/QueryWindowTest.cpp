@@ -156,10 +156,10 @@ TEST_F(QueryWindowTest, ConditionTypedOverSeveralLinesKeepsItsGroups)
     const QString sql = ui.lastMessage();
     EXPECT_EQ(sql, QStringLiteral("SELECT 货品信息表.* FROM 货品信息表 WHERE (货品信息表.类别 = '五金' Or 货品信息表.名称 = '电视' ) "
                                   "And (货品信息表.单位 = '台' );"));
-    const QueryOutcome run = ExecuteUserQuery(db(), MapVirtualTables(db(), sql, ws->settings, ui), false, ui);
+    QueryOutcome run = ExecuteUserQuery(db(), MapVirtualTables(db(), sql, ws->settings, ui), false, ui);
     ASSERT_EQ(run.kind, QueryOutcome::Rows);
     QStringList names;
-    QSqlQuery rows = run.rows;
+    QSqlQuery rows = std::move(run.rows);
     while (rows.next())
         names << rows.value(QStringLiteral("名称")).toString();
     EXPECT_EQ(names, QStringList{QStringLiteral("电视")}) << "(五金 Or 电视) And 台";
