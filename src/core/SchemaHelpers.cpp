@@ -28,6 +28,27 @@ QString withoutAlias(const QString &entry)
     return at < 0 ? entry : entry.left(at);
 }
 
+// A name as a statement writes it: bare when it is a plain word, in brackets otherwise (the names
+// the customization window accepts may hold blanks and brackets).
+QString sqlName(const QString &name)
+{
+    bool plain = !name.isEmpty() && !name.at(0).isDigit();
+    for (const QChar c : name)
+        plain = plain && (c == u'_' || c.isLetterOrNumber() || c.isSurrogate());
+    if (plain || (name.startsWith(u'[') && name.endsWith(u']')) || name.contains(u']'))
+        return name;
+    return u'[' + name + u']';
+}
+
+// A column entry of the list ("name" or "name AS alias") as a statement writes it.
+QString sqlEntry(const QString &entry)
+{
+    const qsizetype at = entry.indexOf(QLatin1String(" AS "), 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return sqlName(entry);
+    return sqlName(entry.left(at)) + entry.mid(at, 4) + sqlName(entry.mid(at + 4));
+}
+
 bool containsName(const QStringList &names, const QString &name)
 {
     for (const QString &n : names)
@@ -155,13 +176,18 @@ QString BuildSelectSQL(const QString &table, QString &leadColumns, const QString
         if (leadColumns.startsWith(QLatin1Char(';')))
             leadColumns.remove(0, 1);
 
+        // In a statement the names are written so that it runs; the list alone stays the names.
+        const bool statement = full || qualify;
         QStringList entries = leadColumns.split(QLatin1Char(';'));
-        if (qualify)
-            for (QString &e : entries)
-                e = table + QLatin1Char('.') + e;
+        for (QString &e : entries) {
+            if (statement)
+                e = sqlEntry(e);
+            if (qualify)
+                e = sqlName(table) + QLatin1Char('.') + e;
+        }
         result = entries.join(QLatin1Char(','));
         if (full) {
-            result = QStringLiteral("SELECT ") + result + QStringLiteral(" FROM ") + table;
+            result = QStringLiteral("SELECT ") + result + QStringLiteral(" FROM ") + sqlName(table);
             if (!criteria.isEmpty())
                 result += QStringLiteral(" WHERE ") + criteria;
             result += QLatin1Char(';');

@@ -3,6 +3,7 @@
 #include "CoreDataFixture.h"
 
 #include "core/NewAccountSet.h"
+#include "core/SchemaHelpers.h"
 #include "core/TableInfo.h"
 
 namespace kv::test {
@@ -132,6 +133,35 @@ TEST_F(CoreTableInfo, UserTables)
     EXPECT_EQ(d.SelectSql, QStringLiteral("SELECT orders.名字 FROM orders WHERE 名字 Like 'a*';"));
     EXPECT_TRUE(d.CoreColumns.isEmpty() && d.UniqueKeys.isEmpty() && d.Relations.isEmpty() && d.QuantityField.isEmpty());
     EXPECT_NO_THROW(db->execLegacy(d.SelectSql));
+}
+
+TEST_F(CoreTableInfo, NamesThatAreNotPlainWordsAreBracketedSoTheSelectRuns)
+{
+    // The customization window accepts blanks and brackets in the names of free columns and user
+    // tables; the SELECT of their descriptors must still be one the import, the merge and the query
+    // builder can run.
+    ASSERT_EQ(AddTableField(*db, ui, QStringLiteral("货品信息表"), QStringLiteral("产地 (省)"), FieldType::Text, -1, 0, 20), 1);
+    const qlonglong goods = addGoods(QStringLiteral("A01"), QStringLiteral("五金"), QStringLiteral("钉"));
+    db->exec(QStringLiteral("UPDATE 货品信息表 SET \"产地 (省)\" = '浙江' WHERE ID = ?"), {goods});
+    const TableInfo g = info(QStringLiteral("货品信息表"), false, QStringLiteral("货品编码='A01'"));
+    EXPECT_TRUE(g.SelectSql.contains(QStringLiteral("货品信息表.[产地 (省)] FROM 货品信息表 WHERE"))) << g.SelectSql.toStdString();
+    QSqlQuery q = db->execLegacy(g.SelectSql);
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(QStringLiteral("产地 (省)")).toString(), QStringLiteral("浙江"));
+    EXPECT_EQ(q.value(QStringLiteral("货品编码")).toString(), QStringLiteral("A01"));
+
+    db->createTable(QStringLiteral("来源 记录"), {FieldDef::longAuto(QStringLiteral("ID")), FieldDef::text(QStringLiteral("说明(内部)"), 20),
+                                                FieldDef::text(QStringLiteral("备注"), 20)});
+    db->exec(QStringLiteral("INSERT INTO \"来源 记录\" (\"说明(内部)\", 备注) VALUES ('甲', 'x')"));
+    const TableInfo u = info(QStringLiteral("来源 记录"));
+    EXPECT_EQ(u.SelectSql, QStringLiteral("SELECT [来源 记录].[说明(内部)],[来源 记录].备注 FROM [来源 记录];"));
+    EXPECT_EQ(legacyRows(u.SelectSql), QStringList{QStringLiteral("甲|x")});
+    // The list alone, and the lead argument, stay the columns' names: the windows show them.
+    QString lead;
+    EXPECT_EQ(BuildSelectSQL(QStringLiteral("来源 记录"), lead, QStringLiteral("ID"), false, *db, ui),
+              QStringLiteral("说明(内部),备注"));
+    EXPECT_EQ(lead, QStringLiteral("说明(内部);备注"));
+    EXPECT_TRUE(ui.messages.isEmpty());
 }
 
 TEST_F(CoreTableInfo, SourceAccountSet)
