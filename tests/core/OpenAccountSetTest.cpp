@@ -2,6 +2,7 @@
 #include "core/FileHelpers.h"
 #include "core/NewAccountSet.h"
 #include "core/OpenAccountSet.h"
+#include "core/WorkingSettings.h"
 #include "platform/Database.h"
 #include "platform/ScriptedUserService.h"
 #include "platform/Values.h"
@@ -65,6 +66,14 @@ struct FakeRestore : AccountRestore
         return result;
     }
 };
+
+QStringList columnNamesOf(Database &db, const QString &table)
+{
+    QStringList names;
+    for (const FieldDef &f : db.fields(table))
+        names.append(f.name);
+    return names;
+}
 
 QByteArray fingerprint(const QString &path)
 {
@@ -322,6 +331,54 @@ TEST_F(CoreOpenAccountSet, VersionsDecideWhetherAndHowTheAccountSetOpens)
     EXPECT_EQ(open(p), OpenOutcome::EndProgram);
     EXPECT_EQ(ui.messages[0].text,
               QStringLiteral("帐套为当前系统不支持的版本,要升级系统或帐套请与软件经销商联系!\n[]\n\n") + kChoice);
+}
+
+TEST_F(CoreOpenAccountSet, AnOlderSetInAFolderWithBlanksOpensAndIsConvertedOnceWhenItsSettingsLoad)
+{
+    // An account set of the 1.3.0 format, kept under a folder and a name with blanks and Chinese
+    // characters, that still holds a floating-point column and has not been converted yet.
+    const QString folder = dir.filePath(QStringLiteral("旧 帐套/第 2 套"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString old = folder + QStringLiteral("/我的 帐套.KVD");
+    ASSERT_TRUE(QFile::rename(path, old));
+    path = old;
+    setVersion(QStringLiteral("1.3.0"));
+    withAccountSet([](Database &db) {
+        db.exec(QStringLiteral("UPDATE 系统信息表 SET Value='0' WHERE Type='Currencized'"));
+        db.addField(QStringLiteral("货品信息表"), FieldDef::of(QStringLiteral("折扣率"), FieldType::Double));
+        db.exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号, 折扣率) VALUES ('A01', '五金', '钉', 'M1', 0.123456)"));
+        db.exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) VALUES (1, 'A区', 0)"));
+    });
+    login.structureRight = true;
+
+    QString p = path;
+    ASSERT_EQ(open(p), OpenOutcome::Opened);
+    EXPECT_EQ(p, old);
+    EXPECT_EQ(state.DataFolder, folder + QLatin1Char('/'));
+    EXPECT_FALSE(state.IsCurrentVersion);
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("系统检测到数据库当前版本为1.3.0。只有升级到新版才能使用系统的新功能。")});
+
+    WorkingSettings settings;
+    ui.clear();
+    EXPECT_EQ(LoadAccountSettings(state.CurrentDB.get(), ui, settings), 0);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    Database &db = state.CurrentDB.get();
+    EXPECT_EQ(db.field(QStringLiteral("货品信息表"), QStringLiteral("折扣率"))->type, FieldType::Currency);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT 折扣率 FROM 货品信息表 WHERE 货品编码='A01'")).toDouble(), 0.1235);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM 当前库存表")).toInt(), 1);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Value FROM 系统信息表 WHERE Type='Currencized'")).toString(),
+              QStringLiteral("1"));
+    // Opening never writes the format version.
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Value FROM 系统信息表 WHERE Type='Version'")).toString(),
+              QStringLiteral("1.3.0"));
+
+    // The next opening finds it converted and converts nothing again.
+    state.CurrentDB.close();
+    ASSERT_EQ(open(p), OpenOutcome::Opened);
+    ui.clear();
+    EXPECT_EQ(LoadAccountSettings(state.CurrentDB.get(), ui, settings), 0);
+    EXPECT_EQ(state.CurrentDB->field(QStringLiteral("货品信息表"), QStringLiteral("折扣率"))->type, FieldType::Currency);
+    EXPECT_EQ(columnNamesOf(state.CurrentDB.get(), QStringLiteral("货品信息表")).last(), QStringLiteral("折扣率"));
 }
 
 // A file this process may not write: read-only for an ordinary user; immutable when the tests run as
