@@ -212,6 +212,58 @@ TEST_F(CoreViewSql, SummaryFilterReadsTheSums)
               (QStringList{"A01", "A02"}));
 }
 
+TEST_F(CoreViewSql, TransferAndProcessingRowsAndSumsAsWorkedOutByHand)
+{
+    const qlonglong a = addGoods(QStringLiteral("A01"), QStringLiteral("五金"), QStringLiteral("钉"), QStringLiteral("M1"));
+    const qlonglong b = addGoods(QStringLiteral("B01"), QStringLiteral("五金"), QStringLiteral("钉"), QStringLiteral("M2"));
+    const qlonglong c = addGoods(QStringLiteral("C01"), QStringLiteral("电器"), QStringLiteral("灯"), QStringLiteral("L"));
+    const qlonglong kit = addGoods(QStringLiteral("K01"), QStringLiteral("套件"), QStringLiteral("箱"), QStringLiteral("K"), true);
+    const auto transfer = [&](qlonglong goods, int number, double quantity, const char *time, int bid) {
+        db->exec(QStringLiteral("INSERT INTO 调拨记录表 (ID, 调拨单号, 数量, 时间, 当前货位, 目的货位, 经办人ID, BID) "
+                                "VALUES (?, ?, ?, ?, 'A区', 'B区', ?, ?)"),
+                 {goods, number, quantity, QString::fromLatin1(time), employee, bid});
+    };
+    transfer(a, 1, 2.5, "2003-12-02 10:00:00", 0);
+    transfer(b, 1, 1.25, "2003-12-02 10:00:00", 0);
+    transfer(c, 2, 4, "2003-12-31 23:59:59", 1);     // component of the kit line
+    transfer(kit, 2, 1, "2003-12-31 23:59:59", 1);   // the kit's own row
+    transfer(a, 3, 7, "2004-01-01 00:00:00", 0);     // next month
+
+    const int gain = db->scalar(QStringLiteral("SELECT ID FROM 系统信息表 WHERE Type='DumpMode' AND Value='盘盈入库'")).toInt();
+    const int loss = db->scalar(QStringLiteral("SELECT ID FROM 系统信息表 WHERE Type='DumpMode' AND Value='盘亏出库'")).toInt();
+    const auto processing = [&](qlonglong goods, int number, double price, double quantity, double pending, int mode) {
+        db->exec(QStringLiteral("INSERT INTO 处理记录表 (ID, 处理单号, 货位, 单价, 数量, 价值, 相关数量, 相关价值, 时间, 经办人ID, "
+                                "RalUnit_ID, DumpMode_ID, BID) VALUES (?, ?, 'A区', ?, ?, ?, ?, ?, '2003-12-05 10:00:00', ?, ?, ?, 0)"),
+                 {goods, number, price, quantity, price * quantity, pending, price * pending, employee, partner, mode});
+    };
+    processing(a, 1, 2, 3, 3, gain);
+    processing(b, 1, 2, 1, -1, gain);
+    processing(c, 2, 5, 2, 0, loss);
+    processing(c, 3, 5, 1, 0, gain);
+
+    struct Case { int kind, summary; bool batch; QStringList expected; };
+    const Case cases[] = {
+        // Kits by their components, or as kits; the next month's line is left out.
+        {2, 1, false, {"电器|4", "五金|3.75"}},
+        {2, 1, true, {"套件|1", "五金|3.75"}},
+        {2, 3, false, {"电器|灯|L|个|4", "五金|钉|M1|个|2.5", "五金|钉|M2|个|1.25"}},
+        // Processing sums per 处理方式 inside each group: quantity, pending quantity, value, pending value.
+        {3, 1, false, {"电器|盘亏出库|2|0|10|0", "电器|盘盈入库|1|0|5|0", "五金|盘盈入库|4|2|8|4"}},
+        {3, 2, false, {"电器|灯|盘亏出库|个|2|0|10|0", "电器|灯|盘盈入库|个|1|0|5|0", "五金|钉|盘盈入库|个|4|2|8|4"}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << k.kind << " summary " << k.summary << " batch " << k.batch);
+        QStringList got = rows(documentSql(k.kind, k.summary, 0, {}, {}, {}, false, k.batch));
+        QStringList expected = k.expected;
+        got.sort();
+        expected.sort();
+        EXPECT_EQ(got, expected);
+    }
+    // Single rows of the transfer register in the month, sorted by category first, then quantity.
+    EXPECT_EQ(column(documentSql(2, 0, 1, QStringLiteral("数量"), QStringLiteral("DESC")), QStringLiteral("货品编码")),
+              (QStringList{"C01", "A01", "B01"}));
+}
+
 TEST_F(CoreViewSql, SortingBySummedColumnNeedsItInTheSummary)
 {
     // A grouped statement ordered by a column outside its groups and sums would take any row's value.
