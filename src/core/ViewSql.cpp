@@ -3,6 +3,7 @@
 #include "core/ResolveAlias.h"
 #include "core/SchemaHelpers.h"
 #include "core/SchemaViews.h"
+#include "core/TableRows.h"
 #include "core/WorkingSettings.h"
 #include "platform/Database.h"
 #include "platform/SqlDialect.h"
@@ -389,7 +390,7 @@ QString BuildDocumentKeySQL(Database &db, int kind, const ViewDates &dates, int 
     const QString order = sortOrder.trimmed().compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0
                               ? QStringLiteral("DESC") : QStringLiteral("ASC");
     return QStringLiteral("SELECT rowid") + recordRowsOfPeriod(kind, dates, showAll)
-           + QStringLiteral(" ORDER BY \"%1\" %2, rowid").arg(column, order);
+           + QStringLiteral(" ORDER BY %1 %2, rowid").arg(quotedName(column), order);
 }
 
 QString BuildDocumentKeyTotalsSQL(Database &db, int kind, const ViewDates &dates, const QString &moneyField,
@@ -402,7 +403,7 @@ QString BuildDocumentKeyTotalsSQL(Database &db, int kind, const ViewDates &dates
     const QString column = recordColumnOfKind(db, kind, moneyField);
     if (column.isEmpty())
         return {};
-    return QStringLiteral("SELECT \"%1\"").arg(column) + recordRowsOfPeriod(kind, dates, showAll);
+    return QStringLiteral("SELECT %1").arg(quotedName(column)) + recordRowsOfPeriod(kind, dates, showAll);
 }
 
 QString BuildStockViewSQL(int kind, int summaryMode, int sortMode, const QString &sortField,

@@ -370,6 +370,34 @@ TEST_F(CoreRegisterQueries, EveryKindTakesItsUserColumns)
     }
 }
 
+TEST_F(CoreRegisterQueries, AUserColumnWithQuotesInItsNameSortsTheRecordView)
+{
+    // The customization window accepts quotes in a column's name; the view sorted by such a column,
+    // and the keys the grid reads it by, must still run.
+    const QString field = QStringLiteral("规格\"寸\"");
+    db->addField(RecordTableName(0), FieldDef::text(field, 20));
+    settings.ActionEXDefs = {field + QStringLiteral(",,0"), QString(), QString(), QString()};
+    RebuildRegisterQueries(0, *db, settings);
+    const qlonglong g = addGoods(QStringLiteral("A01"), QStringLiteral("五金"), QStringLiteral("钉"));
+    addStockIn(g, 1, 1, 10, QStringLiteral("2003-12-02 10:00:00"));
+    addStockIn(g, 2, 2, 20, QStringLiteral("2003-12-03 10:00:00"));
+    addStockIn(g, 3, 3, 30, QStringLiteral("2003-12-04 10:00:00"));
+    db->exec(QStringLiteral("UPDATE 入库记录表 SET \"规格\"\"寸\"\"\" = CASE 入库单号 WHEN 1 THEN 'b' WHEN 2 THEN 'c' ELSE 'a' END"));
+
+    ViewDates dates{QDateTime::fromString(QStringLiteral("2003-12-01 00:00:00"), QStringLiteral("yyyy-MM-dd HH:mm:ss")), {}};
+    QString order = QStringLiteral("DESC");
+    const QString view = BuildDocumentViewSQL(*db, 0, 1, dates, 0, 0, field, order, {}, false, false);
+    EXPECT_EQ(column(view, QStringLiteral("入库单号")), (QStringList{"2", "1", "3"}));
+
+    const QString keys = BuildDocumentKeySQL(*db, 0, dates, 0, field, order, false);
+    ASSERT_FALSE(keys.isEmpty());
+    QStringList numbers;
+    for (const QString &key : rows(keys))
+        numbers << db->scalar(QStringLiteral("SELECT 入库单号 FROM 入库记录表 WHERE rowid=?"), {key}).toString();
+    EXPECT_EQ(numbers, (QStringList{"2", "1", "3"}));
+    EXPECT_EQ(rows(BuildDocumentKeyTotalsSQL(*db, 0, dates, field, false)).size(), 3);
+}
+
 TEST_F(CoreRegisterQueries, AFailedRebuildKeepsTheOldQuery)
 {
     const QString before = db->viewSql(RegisterQueryName(0));
