@@ -235,6 +235,31 @@ TEST_F(CoreOpenAccountSet, AFileThatIsNoAccountSetIsReportedAndLeftAlone)
     EXPECT_EQ(fingerprint(other), before);
 }
 
+TEST_F(CoreOpenAccountSet, ASetWithoutItsUsageLogIsReportedAndAnotherFileCanBeChosen)
+{
+    // A set a foreign tool left without its usage log: the clock cannot be checked, the engine's own
+    // text is shown and the choices follow; the file stays as it was.
+    withAccountSet([](Database &db) { db.dropTable(QStringLiteral("使用记录表")); });
+    const QByteArray before = fingerprint(path);
+    const QString sound = dir.filePath(QStringLiteral("另一个 帐套.dat"));
+    CreateAccountSet(sound, kTestPassword);
+    chosenFile = sound;
+
+    QString p = path;
+    ui.answer(MsgAnswer::Yes);   // choose another file
+    EXPECT_EQ(open(p), OpenOutcome::Opened);
+    ASSERT_EQ(ui.messages.size(), 2) << shown().join(u'|').toStdString();
+    EXPECT_EQ(ui.messages[0].icon, MsgIcon::Warning);
+    EXPECT_TRUE(ui.messages[0].text.contains(QStringLiteral("使用记录表"))) << ui.messages[0].text.toStdString();
+    EXPECT_EQ(ui.messages[1].text, kChoice);
+    EXPECT_EQ(ui.messages[1].buttons, MsgButtons::YesNoCancel);
+    EXPECT_EQ(chooserCalls, 1);
+    EXPECT_EQ(p, sound);
+    EXPECT_EQ(QFileInfo(state.CurrentDB->path()).fileName(), QStringLiteral("另一个 帐套.dat"));
+    state.CurrentDB.close();
+    EXPECT_EQ(fingerprint(path), before);
+}
+
 TEST_F(CoreOpenAccountSet, ADamagedFileIsOfferedTheRepairOnce)
 {
     // Garbage over the page that holds the schema: the file still looks like a database.
