@@ -1,9 +1,14 @@
 #include "options/FieldEdits.h"
 
+#include "core/DocKind.h"
 #include "core/Schema.h"
 #include "core/SchemaHelpers.h"
+#include "core/SchemaViews.h"
 #include "core/WorkingSettings.h"
 #include "platform/Database.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace kv {
 
@@ -140,9 +145,37 @@ int indexOfName(const FieldEdits &edits, const QString &name)
 }
 } // namespace
 
-int AddFieldEdit(FieldEdits &edits, const QString &typed, QString *message)
+QStringList NamesShownBesideRecordTable(Database &db, const QString &table)
+{
+    int kind = -1;
+    for (int k = DocKind::StockIn; k <= DocKind::Processing; ++k)
+        if (RecordTableName(k).compare(table, Qt::CaseInsensitive) == 0)
+            kind = k;
+    if (kind < 0)
+        return {};
+    QStringList own;
+    for (const FieldDef &f : db.fields(RecordTableName(kind)))
+        own << f.name;
+    QStringList taken;
+    QStringList views{RegisterQuerySql(kind)};
+    if (kind == DocKind::StockOut)
+        views << ProfitQuerySql();
+    for (const QString &sql : std::as_const(views)) {
+        const QSqlRecord columns = db.exec(QStringLiteral("SELECT * FROM (%1) LIMIT 0").arg(sql)).record();
+        for (int i = 0; i < columns.count(); ++i)
+            if (!own.contains(columns.fieldName(i), Qt::CaseInsensitive) && !taken.contains(columns.fieldName(i), Qt::CaseInsensitive))
+                taken << columns.fieldName(i);
+    }
+    return taken;
+}
+
+int AddFieldEdit(FieldEdits &edits, const QString &typed, QString *message, const QStringList &taken)
 {
     const QString name = typed.trimmed();
+    if (taken.contains(name, Qt::CaseInsensitive)) {
+        *message = QStringLiteral("对不起!同名的字段已经存在!");
+        return -1;
+    }
     const int at = indexOfName(edits, name);
     if (at >= 0) {
         if (edits.at(at).deleted) {
@@ -162,12 +195,12 @@ int AddFieldEdit(FieldEdits &edits, const QString &typed, QString *message)
     return int(edits.size()) - 1;
 }
 
-bool RenameFieldEdit(FieldEdits &edits, int index, const QString &typed, QString *message)
+bool RenameFieldEdit(FieldEdits &edits, int index, const QString &typed, QString *message, const QStringList &taken)
 {
     const QString name = typed.trimmed();
     if (name.isEmpty() || name.compare(edits.at(index).name, Qt::CaseInsensitive) == 0)
         return true;
-    if (indexOfName(edits, name) >= 0) {
+    if (indexOfName(edits, name) >= 0 || taken.contains(name, Qt::CaseInsensitive)) {
         *message = QStringLiteral("对不起!指定的字段已经存在!");
         return false;
     }

@@ -61,12 +61,20 @@ QStringList DefaultGoodsColumns(Database &db, UserService &ui);
 QString InvalidNameReason(const QString &name);
 inline constexpr int kMaxNameLength = 64;
 
+// The names a field of a record table may not take: the columns its register view (for the
+// stock-outs the profit view too) shows from other tables or works out. A user column of such a name
+// would stand in the view beside that column, and every reader of the view would take one for the
+// other. Empty for any other table.
+QStringList NamesShownBesideRecordTable(Database &db, const QString &table);
+
 // Adds a field named name (trimmed) in memory: a new text field of width 10, or the deleted entry of
-// that name brought back. Returns its index; -1 when an entry has the name (*message says so).
-int AddFieldEdit(FieldEdits &edits, const QString &name, QString *message);
-// Renames entry index in memory; false with *message when another entry has the name or it is not
-// allowed. The same name in another letter case changes nothing and returns true.
-bool RenameFieldEdit(FieldEdits &edits, int index, const QString &name, QString *message);
+// that name brought back. Returns its index; -1 when an entry or a name of `taken` has the name
+// (*message says so).
+int AddFieldEdit(FieldEdits &edits, const QString &name, QString *message, const QStringList &taken = {});
+// Renames entry index in memory; false with *message when another entry or a name of `taken` has the
+// name or it is not allowed. The same name in another letter case changes nothing and returns true.
+bool RenameFieldEdit(FieldEdits &edits, int index, const QString &name, QString *message,
+                     const QStringList &taken = {});
 
 // The definition string of the edits: one item per entry that is neither hidden, protected nor
 // deleted, in entry order.

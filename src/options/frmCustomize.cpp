@@ -288,8 +288,10 @@ void frmCustomize::cboTables_Click()
         if (m_scripted)
             cboDefault->addItems(DefaultGoodsColumns(m_ws.core.CurrentDB.get(), ui));
     }
+    m_takenNames.clear();
     try {
         m_edits = LoadFieldEdits(m_ws.core.CurrentDB.get(), *info, m_ws.settings);
+        m_takenNames = NamesShownBesideRecordTable(m_ws.core.CurrentDB.get(), info->tableName);
     } catch (const DbError &e) {
         ui.message(e.message(), MsgIcon::Warning);
     }
@@ -437,7 +439,7 @@ void frmCustomize::cmdAdd_Click()
     if (!answer || answer->trimmed().isEmpty())
         return;
     QString message;
-    const int at = AddFieldEdit(m_edits, *answer, &message);
+    const int at = AddFieldEdit(m_edits, *answer, &message, m_takenNames);
     if (at < 0) {
         ui.message(message, MsgIcon::Warning);
         return;
@@ -470,7 +472,7 @@ void frmCustomize::cmdRename_Click()
         return;
     QString message;
     const int index = lstField->currentItem()->data(Qt::UserRole).toInt();
-    if (!RenameFieldEdit(m_edits, index, *answer, &message)) {
+    if (!RenameFieldEdit(m_edits, index, *answer, &message, m_takenNames)) {
         ui.message(message, message.startsWith(QStringLiteral("对不起")) ? MsgIcon::Information : MsgIcon::Warning);
         return;
     }

@@ -55,6 +55,7 @@ private:
     Workspace &m_ws;
     CustomTables m_tables;
     FieldEdits m_edits;
+    QStringList m_takenNames;   // names the chosen record table's views show from other tables
     bool m_mayAdd = false;
     bool m_scripted = false;
     bool m_writingWidth = false;

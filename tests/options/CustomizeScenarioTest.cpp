@@ -317,6 +317,51 @@ TEST_F(CustomizeScenario, QuotedUserFieldOfARecordTableInTheRegisterQuery)
     EXPECT_TRUE(fields().contains(QStringLiteral("客户's \"单号\"")));
 }
 
+// A field of a record table cannot take the name of a column its register view (or, for the
+// stock-outs, the profit view) shows from the goods or works out: the view would carry both, and its
+// readers would take the user's column for the goods' unit or the worked-out profit. Other names, and
+// such names in a user table, are taken.
+TEST_F(CustomizeScenario, RecordTableFieldsCannotTakeTheNamesTheirViewsShowBesideThem)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    const struct
+    {
+        const char *table;
+        const char *name;
+        bool refused;
+    } cases[] = {
+        {"出库记录表", "单位", true},   {"出库记录表", " 货品编码 ", true}, {"出库记录表", "毛利润", true},
+        {"出库记录表", "经办人", true}, {"出库记录表", "颜色", false},     {"入库记录表", "毛利润", false},
+        {"入库记录表", "名称", true},   {"维修登记", "单位", false},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(std::string(k.table) + " " + k.name);
+        chooseTable(QString::fromUtf8(k.table));
+        ui.clear();
+        ui.answerInput(QString::fromUtf8(k.name));
+        press(QStringLiteral("cmdAdd"));
+        const QString name = QString::fromUtf8(k.name).trimmed();
+        EXPECT_EQ(c<QListWidget>(QStringLiteral("lstField"))->findItems(name, Qt::MatchExactly).size(), k.refused ? 0 : 1);
+        if (k.refused) {
+            ASSERT_EQ(ui.messages.size(), 1);
+            EXPECT_EQ(ui.messages.first().text, QStringLiteral("对不起!同名的字段已经存在!"));
+            EXPECT_EQ(ui.messages.first().icon, MsgIcon::Warning);
+        } else {
+            EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        }
+    }
+    // Renaming to such a name is refused too, with the rename's own message.
+    chooseTable(QStringLiteral("出库记录表"));
+    ui.answerInput(QStringLiteral("颜色"));
+    press(QStringLiteral("cmdAdd"));
+    ui.clear();
+    ui.answerInput(QStringLiteral("型号"));
+    press(QStringLiteral("cmdRename"));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages.first().text, QStringLiteral("对不起!指定的字段已经存在!"));
+    EXPECT_EQ(c<QListWidget>(QStringLiteral("lstField"))->currentItem()->text(), QStringLiteral("颜色"));
+}
+
 // Scripts typed over several lines keep their line breaks as CR LF, are shown again as typed, and a
 // body holding ":=" is kept whole; Apply on this tab leaves the pending field edits of the other
 // tab alone, and they are still there to apply.
