@@ -62,6 +62,24 @@ QString upperAscii(const QString &text)
     return out;
 }
 
+// Text an input method commits is typed text as well: a "。" is the decimal point of a value box,
+// and letters are capitalised under AutoCapital as typed ones are. The changed text goes to the field
+// instead; true when it went.
+bool retypeCommit(QObject *field, const QInputMethodEvent *im, bool valueBox, bool autoCapital)
+{
+    QString commit = im->commitString();
+    if (valueBox)
+        commit.replace(u'。', QLatin1Char('.'));
+    if (autoCapital)
+        commit = upperAscii(commit);
+    if (commit == im->commitString())
+        return false;
+    QInputMethodEvent fixed(im->preeditString(), im->attributes());
+    fixed.setCommitString(commit, im->replacementStart(), im->replacementLength());
+    QCoreApplication::sendEvent(field, &fixed);
+    return true;
+}
+
 } // namespace
 
 void frmInOut::wireHandlers()
@@ -157,6 +175,9 @@ bool frmInOut::eventFilter(QObject *watched, QEvent *event)
                 return comboKeyPress(combo, static_cast<QKeyEvent *>(event));
             else if (type == QEvent::KeyRelease)
                 Deleting = false;
+            else if (type == QEvent::InputMethod
+                     && retypeCommit(watched, static_cast<QInputMethodEvent *>(event), false, m_ctx.settings.AutoCapital))
+                return true;
             return QDialog::eventFilter(watched, event);
         }
         const int box = boxIndex(watched);
@@ -176,15 +197,8 @@ bool frmInOut::eventFilter(QObject *watched, QEvent *event)
                 if (box == 4)
                     return true;
             } else if (type == QEvent::InputMethod) {
-                // "。" composed by an input method in a value box is a decimal point as well.
-                auto *im = static_cast<QInputMethodEvent *>(event);
-                if (im->commitString().contains(u'。')) {
-                    QInputMethodEvent fixed(im->preeditString(), im->attributes());
-                    fixed.setCommitString(QString(im->commitString()).replace(u'。', QLatin1Char('.')),
-                                          im->replacementStart(), im->replacementLength());
-                    QCoreApplication::sendEvent(watched, &fixed);
+                if (retypeCommit(watched, static_cast<QInputMethodEvent *>(event), true, m_ctx.settings.AutoCapital))
                     return true;
-                }
             }
             return QDialog::eventFilter(watched, event);
         }

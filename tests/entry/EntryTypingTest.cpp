@@ -1,0 +1,205 @@
+// A line typed as a user types it: Chinese names through the input method, Enter from field to
+// field, partners typed over what a goods brought, amounts with many decimals, negative and empty
+// numbers, and the lists a new partner joins.
+#include "EntryLineFixture.h"
+
+#include "entry/EntryNumbers.h"
+#include "support/ui/Typing.h"
+
+#include <QApplication>
+
+namespace kv::test {
+namespace {
+
+class EntryTyping : public EntryLineFixture
+{
+protected:
+    void SetUp() override
+    {
+        EntryLineFixture::SetUp();
+        settings.ShieldMode = 0;
+        // A second goods bought from the same supplier by another handler.
+        addEmployee(QStringLiteral("李四"), QStringLiteral("ITrans"));
+        nut = addGoods(QStringLiteral("A02"), QStringLiteral("五金"), QStringLiteral("螺母"), QStringLiteral("M8"));
+        other = long(data().scalar(QStringLiteral("SELECT Emp_ID FROM 雇员信息表 WHERE 姓名='李四'")).toLongLong());
+        data().exec(QStringLiteral("UPDATE 货品信息表 SET 入库单价=1.25, ITrans_ID=?, Sup_ID=? WHERE ID=?"),
+                    {qlonglong(other), qlonglong(supplier), qlonglong(nut)});
+    }
+
+    // Enters a combo, types text over what it held (Chinese through the input method) and leaves it
+    // with Enter.
+    static void typeCombo(QComboBox *combo, const QString &text)
+    {
+        combo->setFocus();
+        combo->lineEdit()->selectAll();
+        typeText(combo, text);
+        QTest::keyClick(combo, Qt::Key_Return);
+    }
+
+    long nut = 0, other = 0;
+};
+
+// The goods a code names brings its last handler and supplier, also when the user typed another
+// handler or a new supplier over those an earlier goods of the line brought.
+TEST_F(EntryTyping, GoodsBringsItsLastPartnersOverTypedOnes)
+{
+    settings.OperShield = false;
+    settings.CustShield = false;
+    auto w = shown(0);
+    typeCode(*w, QStringLiteral("A01"));
+    ASSERT_EQ(w->cmbGoodInf[5]->currentText(), QStringLiteral("张三"));
+    ASSERT_EQ(w->cmbGoodInf[6]->currentText(), QStringLiteral("甲厂"));
+
+    typeCombo(w->cmbGoodInf[5], QStringLiteral("王五"));
+    typeCombo(w->cmbGoodInf[6], QStringLiteral("丙厂"));
+    ASSERT_EQ(w->cmbGoodInf[5]->currentText(), QStringLiteral("王五"));
+    ASSERT_EQ(w->cmbGoodInf[6]->currentText(), QStringLiteral("丙厂"));
+
+    typeInto(w->txtGoodInf[4], QStringLiteral("A02"));
+    QTest::keyClick(w->txtGoodInf[4], Qt::Key_Return);
+    ASSERT_EQ(w->cmbGoodInf[2]->currentText(), QStringLiteral("M8"));
+    EXPECT_EQ(w->cmbGoodInf[5]->currentText(), QStringLiteral("李四"));
+    EXPECT_EQ(w->cmbGoodInf[6]->currentText(), QStringLiteral("甲厂"));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+}
+
+// A whole line typed with Enter from field to field: the code fills the goods, amounts with many
+// decimals are shown and posted as their formats round them, and the total follows what is shown.
+TEST_F(EntryTyping, EnterCarriesALineWithManyDecimalsToThePostingButton)
+{
+    auto w = shown(0);
+    QLineEdit *number = w->txtGoodInf[0];
+    const QString proposed = number->text();
+    number->setFocus();
+    QTest::keyClick(number, Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), w->txtGoodInf[4]);
+    QTest::keyClicks(w->txtGoodInf[4], QStringLiteral("a01"));
+    QTest::keyClick(w->txtGoodInf[4], Qt::Key_Return);
+    EXPECT_EQ(w->txtGoodInf[4]->text(), QStringLiteral("A01"));
+    // Category, name, model and location came with the code: Enter passes over them.
+    for (int combo : {0, 1, 2, 3}) {
+        ASSERT_EQ(QApplication::focusWidget(), w->cmbGoodInf[combo]) << combo;
+        EXPECT_FALSE(w->cmbGoodInf[combo]->currentText().isEmpty()) << combo;
+        QTest::keyClick(w->cmbGoodInf[combo], Qt::Key_Return);
+    }
+    QLineEdit *quantity = w->txtGoodInf[1];
+    ASSERT_EQ(QApplication::focusWidget(), quantity);
+    QTest::keyClicks(quantity, QStringLiteral("1.23456"));
+    QTest::keyClick(quantity, Qt::Key_Return);
+    EXPECT_EQ(quantity->text(), QStringLiteral("1.23"));
+    ASSERT_EQ(QApplication::focusWidget(), w->cmbGoodInf[4]);
+    QTest::keyClick(w->cmbGoodInf[4], Qt::Key_Return);
+    QLineEdit *price = w->txtGoodInf[2];
+    ASSERT_EQ(QApplication::focusWidget(), price);
+    price->selectAll();
+    QTest::keyClicks(price, QStringLiteral("2.345678"));
+    QTest::keyClick(price, Qt::Key_Return);
+    EXPECT_EQ(price->text(), QStringLiteral("￥2.35"));
+    ASSERT_EQ(QApplication::focusWidget(), w->txtGoodInf[3]);
+    EXPECT_EQ(w->txtGoodInf[3]->text(), QStringLiteral("￥2.89"));
+    QTest::keyClick(w->txtGoodInf[3], Qt::Key_Return);
+    for (int combo : {5, 6}) {
+        ASSERT_EQ(QApplication::focusWidget(), w->cmbGoodInf[combo]) << combo;
+        QTest::keyClick(w->cmbGoodInf[combo], Qt::Key_Return);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), w->cmdCommand[1]);
+    QTest::mouseClick(w->cmdCommand[1], Qt::LeftButton);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+
+    QSqlQuery q = data().exec(QStringLiteral("SELECT 入库单号, 数量, 单价, 总额, 货位 FROM 入库记录表"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toLongLong(), proposed.toLongLong());
+    EXPECT_EQ(Currency::fromVariant(q.value(1)), *Currency::parse(u"1.23"));
+    EXPECT_EQ(Currency::fromVariant(q.value(2)), *Currency::parse(u"2.35"));
+    EXPECT_EQ(Currency::fromVariant(q.value(3)), *Currency::parse(u"2.89"));
+    EXPECT_EQ(q.value(4).toString(), QStringLiteral("A区"));
+    EXPECT_FALSE(q.next());
+    // The next line starts at the number, which stays.
+    EXPECT_EQ(QApplication::focusWidget(), number);
+    EXPECT_EQ(number->text(), proposed);
+}
+
+// Negative amounts are typed, shown in the currency notation and posted with their sign.
+TEST_F(EntryTyping, NegativeQuantityGivesANegativeTotalAndPostsIt)
+{
+    auto w = shown(0);
+    typeCode(*w, QStringLiteral("A01"));
+    typeInto(w->txtGoodInf[1], QStringLiteral("-3"));
+    QTest::keyClick(w->txtGoodInf[1], Qt::Key_Return);
+    EXPECT_EQ(w->txtGoodInf[1]->text(), QStringLiteral("-3.00"));
+    ASSERT_EQ(ReadEntryAmount(w->txtGoodInf[3]->text()), std::optional<Currency>(*Currency::parse(u"-7.5")))
+        << w->txtGoodInf[3]->text().toStdString();
+    QTest::mouseClick(w->cmdCommand[2], Qt::LeftButton);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    QSqlQuery q = data().exec(QStringLiteral("SELECT 数量, 单价, 总额 FROM 入库记录表"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(Currency::fromVariant(q.value(0)), Currency::fromInt(-3));
+    EXPECT_EQ(Currency::fromVariant(q.value(1)), *Currency::parse(u"2.5"));
+    EXPECT_EQ(Currency::fromVariant(q.value(2)), *Currency::parse(u"-7.5"));
+}
+
+// A handler, a supplier and a category typed for one line are offered in the lists of the next, and
+// a new window lists the supplier the posting registered.
+TEST_F(EntryTyping, TypedPartnersJoinTheListsOfTheNextLine)
+{
+    settings.OperShield = false;
+    settings.CustShield = false;
+    auto w = shown(0);
+    typeCode(*w, QStringLiteral("A01"));
+    typeInto(w->txtGoodInf[1], QStringLiteral("2"));
+    typeCombo(w->cmbGoodInf[5], QStringLiteral("王五"));
+    typeCombo(w->cmbGoodInf[6], QStringLiteral("丙厂"));
+    QTest::mouseClick(w->cmdCommand[1], Qt::LeftButton);
+    ASSERT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    ASSERT_EQ(data().scalar(QStringLiteral("SELECT count(*) FROM 入库记录表")).toInt(), 1);
+    EXPECT_EQ(items(w->cmbGoodInf[5]), (QStringList{"张三", "李四", "王五"}));
+    EXPECT_EQ(items(w->cmbGoodInf[6]), (QStringList{"甲厂", "丙厂"}));
+    EXPECT_EQ(w->cmbGoodInf[5]->currentText(), QStringLiteral("王五"));
+    EXPECT_EQ(w->cmbGoodInf[6]->currentText(), QStringLiteral("丙厂"));
+
+    // The next goods brings its own last partners, and the typed ones can be chosen again.
+    typeInto(w->txtGoodInf[4], QStringLiteral("A02"));
+    QTest::keyClick(w->txtGoodInf[4], Qt::Key_Return);
+    EXPECT_EQ(w->cmbGoodInf[5]->currentText(), QStringLiteral("李四"));
+    EXPECT_EQ(w->cmbGoodInf[6]->currentText(), QStringLiteral("甲厂"));
+    typeCombo(w->cmbGoodInf[6], QStringLiteral("丙"));
+    EXPECT_EQ(w->cmbGoodInf[6]->currentText(), QStringLiteral("丙厂"));
+    w->close();
+
+    auto again = shown(0);
+    EXPECT_TRUE(items(again->cmbGoodInf[6]).contains(QStringLiteral("丙厂"))) << items(again->cmbGoodInf[6]).join(',').toStdString();
+    EXPECT_TRUE(items(again->cmbGoodInf[5]).contains(QStringLiteral("王五"))) << items(again->cmbGoodInf[5]).join(',').toStdString();
+}
+
+// Chinese typed through the input method completes from the list like typed letters; letters the
+// input method commits are capitalised like typed ones.
+TEST_F(EntryTyping, InputMethodTextCompletesAndIsCapitalised)
+{
+    auto w = shown(0);
+    QComboBox *category = w->cmbGoodInf[0];
+    ASSERT_EQ(items(category), QStringList{"五金"});
+    category->setFocus();
+    typeText(category, QStringLiteral("五"));
+    EXPECT_EQ(category->currentText(), QStringLiteral("五金"));
+    EXPECT_EQ(category->lineEdit()->selectedText(), QStringLiteral("金"));
+
+    category->lineEdit()->clear();
+    typeText(category, QStringLiteral("ab"));
+    EXPECT_EQ(category->currentText(), QStringLiteral("AB"));
+    category->lineEdit()->clear();
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("cd"));
+    QApplication::sendEvent(category, &commit);
+    EXPECT_EQ(category->currentText(), QStringLiteral("CD"));
+
+    // A goods code committed by an input method left on (AutoIME off) is capitalised as well.
+    QLineEdit *code = w->txtGoodInf[4];
+    code->setFocus();
+    QInputMethodEvent codeCommit;
+    codeCommit.setCommitString(QStringLiteral("a01"));
+    QApplication::sendEvent(code, &codeCommit);
+    EXPECT_EQ(code->text(), QStringLiteral("A01"));
+}
+
+} // namespace
+} // namespace kv::test
