@@ -17,6 +17,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -618,6 +620,67 @@ TEST_F(EntryBrowser, AFailedSearchIsReportedAndLeavesTheAmountsAndTheTimerOn)
     EXPECT_EQ(posting.CurrentDumpMode.RalRecID, 0);
     EXPECT_EQ(posting.CurrentDumpMode.RalPrice, Currency());
     EXPECT_EQ(posting.CurrentDumpMode.AmountOffSet, Currency::fromInt(2));
+}
+
+// The user picks rows with the mouse, sorts by a header, types the quantity to offset and confirms:
+// the amounts follow the row picked and the line shows the record chosen.
+TEST_F(EntryBrowserFromLine, ARowPickedWithTheMouseAndATypedQuantityReachTheLine)
+{
+    // A mode that offsets the open amounts of the record it names.
+    addMode(QStringLiteral("冲回"), issue, QStringLiteral("10100000"));
+    posting.EntryMode = 3;
+    frmInOut w(browserContext());
+    w.Load();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.cmbGoodInf[7]->setCurrentIndex(w.cmbGoodInf[7]->findText(QStringLiteral("冲回")));
+    ASSERT_EQ(posting.CurrentDumpMode.AmountRalatived(), 1);
+    ASSERT_TRUE(w.cmdCommand[0]->isEnabled());
+    w.txtGoodInf[4]->setFocus();
+    QTest::keyClicks(w.txtGoodInf[4], QStringLiteral("A01"));
+    QTest::keyClick(w.txtGoodInf[4], Qt::Key_Return);
+    ASSERT_EQ(w.cmbGoodInf[0]->currentText(), QStringLiteral("五金"));
+
+    const auto cellCentre = [](DataGrid *grid, int row, int column) {
+        const QModelIndex cell = grid->model()->index(row, column);
+        grid->scrollTo(cell);
+        return grid->visualRect(cell).center();
+    };
+    QStringList seen;
+    search(w, [&](frmBrowser &b) {
+        // Every goods of this year's open records of the related mode, by index.
+        EXPECT_EQ(ids(b), (QList<qlonglong>{1, 2, 3}));
+        seen << b.lblInfo[1]->text() + QLatin1Char('/') + b.txtAmount[0]->text() + QLatin1Char('/') + b.txtAmount[1]->text();
+
+        // 单价 ascending: 板 (1), 螺丝 (2), 螺母 (4); the first row becomes current.
+        QHeaderView *header = b.DBGrid->horizontalHeader();
+        b.DBGrid->scrollTo(b.DBGrid->model()->index(0, 6));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(6) + header->sectionSize(6) / 2, header->height() / 2));
+        EXPECT_EQ(ids(b), (QList<qlonglong>{3, 1, 2}));
+        seen << b.lblInfo[1]->text() + QLatin1Char('/') + b.txtAmount[0]->text() + QLatin1Char('/') + b.txtAmount[1]->text();
+
+        QTest::mouseClick(b.DBGrid->viewport(), Qt::LeftButton, {}, cellCentre(b.DBGrid, 2, 4));
+        seen << b.lblInfo[1]->text() + QLatin1Char('/') + b.txtAmount[0]->text() + QLatin1Char('/') + b.txtAmount[1]->text();
+
+        // Part of the open quantity: the value follows at the row's price.
+        QLineEdit *quantity = b.txtAmount[0];
+        quantity->setFocus();
+        quantity->selectAll();
+        QTest::keyClicks(quantity, QStringLiteral("1.5"));
+        EXPECT_EQ(b.txtAmount[1]->text(), QStringLiteral("￥6.00"));
+        QTest::mouseClick(b.OKButton, Qt::LeftButton);
+    });
+    EXPECT_EQ(seen, (QStringList{"1/3.00/￥6.00", "3/9.00/￥9.00", "2/2.00/￥8.00"}));
+    const clsDumpMode &d = posting.CurrentDumpMode;
+    EXPECT_EQ(d.RalRecID, 2);
+    EXPECT_EQ(d.AmountOffSet, *Currency::parse(u"1.5"));
+    EXPECT_EQ(d.MoneyOffSet, Currency::fromInt(6));
+    EXPECT_EQ(d.RalPrice, Currency::fromInt(4));
+    EXPECT_EQ(w.lblInfo[1]->text(), QStringLiteral("已经指定,ID:2"));
+    EXPECT_EQ(w.lblInfo[1]->toolTip(), QStringLiteral("消抵数量:1.50 消抵金额:￥6.00"));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
 }
 
 // A first search that fails finds no row: OK names no record, never the index label's design text.
