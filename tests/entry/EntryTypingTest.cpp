@@ -201,5 +201,73 @@ TEST_F(EntryTyping, InputMethodTextCompletesAndIsCapitalised)
     EXPECT_EQ(code->text(), QStringLiteral("A01"));
 }
 
+// In the stock query the location chosen with the arrow keys asks for the quantity there.
+TEST_F(EntryTyping, StockQueryFollowsTheLocationChosenWithTheArrowKeys)
+{
+    addStock(nut, QStringLiteral("一库"), 5);
+    addStock(nut, QStringLiteral("二库"), 3);
+    posting.SummaryMode = 0;
+    auto w = shown(6);
+    typeCode(*w, QStringLiteral("A02"));
+    QComboBox *position = w->cmbGoodInf[3];
+    ASSERT_EQ(position->count(), 2);
+    const auto shownQuantity = [&] { return ReadEntryAmount(w->txtGoodInf[1]->text()).value_or(Currency::fromInt(-1)); };
+    const auto stockAt = [](const QString &place) { return Currency::fromInt(place == QStringLiteral("一库") ? 5 : 3); };
+    EXPECT_EQ(position->currentIndex(), 0);
+    EXPECT_EQ(shownQuantity(), stockAt(position->currentText())) << w->txtGoodInf[1]->text().toStdString();
+
+    position->setFocus();
+    QTest::keyClick(position, Qt::Key_Down);
+    ASSERT_EQ(position->currentIndex(), 1);
+    EXPECT_EQ(shownQuantity(), stockAt(position->currentText())) << w->txtGoodInf[1]->text().toStdString();
+    QTest::keyClick(position, Qt::Key_Up);
+    ASSERT_EQ(position->currentIndex(), 0);
+    EXPECT_EQ(shownQuantity(), stockAt(position->currentText())) << w->txtGoodInf[1]->text().toStdString();
+    // Leaving the location unchanged asks nothing more.
+    QTest::keyClick(position, Qt::Key_Return);
+    EXPECT_NE(QApplication::focusWidget(), position);
+    EXPECT_EQ(shownQuantity(), stockAt(position->currentText()));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+}
+
+// The user fields follow the party in the Enter chain and lead to the posting buttons; what they
+// hold is posted without the blanks around it.
+TEST_F(EntryTyping, EnterRunsThroughTheUserFieldsToThePostingButtons)
+{
+    data().addField(QStringLiteral("入库记录表"), FieldDef::text(QStringLiteral("颜色"), 10));
+    data().addField(QStringLiteral("入库记录表"), FieldDef::text(QStringLiteral("批号"), 10));
+    settings.ActionEXDefs[0] = QStringLiteral("颜色,,0;批号,,0");
+    auto w = shown(0);
+    ASSERT_TRUE(w->txtGoodInf.contains(6));
+    typeCode(*w, QStringLiteral("A01"));
+    typeInto(w->txtGoodInf[1], QStringLiteral("2"));
+    w->cmbGoodInf[6]->setFocus();
+    QTest::keyClick(w->cmbGoodInf[6], Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), w->txtGoodInf[5]);
+    typeText(w->txtGoodInf[5], QStringLiteral(" 红 "));
+    QTest::keyClick(w->txtGoodInf[5], Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), w->txtGoodInf[6]);
+    // An empty user field keeps the focus, like every other field.
+    QTest::keyClick(w->txtGoodInf[6], Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), w->txtGoodInf[6]);
+    QTest::keyClicks(w->txtGoodInf[6], QStringLiteral("b7"));
+    EXPECT_EQ(w->txtGoodInf[6]->text(), QStringLiteral("B7"));
+    QTest::keyClick(w->txtGoodInf[6], Qt::Key_Left);
+    QTest::keyClick(w->txtGoodInf[6], Qt::Key_Left);
+    QTest::keyClick(w->txtGoodInf[6], Qt::Key_Left);
+    ASSERT_EQ(QApplication::focusWidget(), w->txtGoodInf[5]);
+    EXPECT_EQ(w->txtGoodInf[5]->text(), QStringLiteral("红"));
+    w->txtGoodInf[6]->setFocus();
+    QTest::keyClick(w->txtGoodInf[6], Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), w->cmdCommand[1]);
+    QTest::keyClick(w->cmdCommand[1], Qt::Key_Space);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    ASSERT_EQ(data().scalar(QStringLiteral("SELECT count(*) FROM 入库记录表")).toInt(), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT 颜色 FROM 入库记录表")), QStringLiteral("红"));
+    EXPECT_EQ(value(QStringLiteral("SELECT 批号 FROM 入库记录表")), QStringLiteral("B7"));
+    // The user fields keep their text for the next line of the document.
+    EXPECT_EQ(w->txtGoodInf[6]->text(), QStringLiteral("B7"));
+}
+
 } // namespace
 } // namespace kv::test
