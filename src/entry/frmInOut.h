@@ -118,6 +118,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Esc is the key of 取消, the window's cancel button.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     // Design (frmInOut.cpp).

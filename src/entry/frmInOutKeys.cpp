@@ -215,6 +215,18 @@ bool frmInOut::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
+void frmInOut::keyPressEvent(QKeyEvent *event)
+{
+    // The dialog would only hide itself; 取消 also empties the goods code first, so that the code
+    // being typed is never looked up on the way out.
+    if (event->matches(QKeySequence::Cancel) && cmdCommand.value(3) && cmdCommand[3]->isEnabled()) {
+        event->accept();
+        cmdCommand_Click(3);
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void frmInOut::showTip(const QWidget *control)
 {
     stbTipInf->showMessage(QStringLiteral("提示: ") + control->toolTip());

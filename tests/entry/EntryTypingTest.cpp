@@ -269,5 +269,21 @@ TEST_F(EntryTyping, EnterRunsThroughTheUserFieldsToThePostingButtons)
     EXPECT_EQ(w->txtGoodInf[6]->text(), QStringLiteral("B7"));
 }
 
+// Esc is the cancel button: a code just typed is neither looked up nor offered for registration.
+TEST_F(EntryTyping, EscWithANewCodeClosesWithoutAskingToRegisterIt)
+{
+    auto w = shown(0);
+    w->txtGoodInf[4]->setFocus();
+    QTest::keyClicks(w->txtGoodInf[4], QStringLiteral("X99"));
+    QTest::keyClick(w->txtGoodInf[4], Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(w->result(), int(QDialog::Rejected));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(nestedShown, 0);
+    EXPECT_TRUE(w->txtGoodInf[4]->text().isEmpty());
+    EXPECT_EQ(data().scalar(QStringLiteral("SELECT count(*) FROM 货品信息表 WHERE 货品编码='X99'")).toInt(), 0);
+}
+
 } // namespace
 } // namespace kv::test
