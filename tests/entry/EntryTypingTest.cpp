@@ -119,6 +119,22 @@ TEST_F(EntryTyping, EnterCarriesALineWithManyDecimalsToThePostingButton)
     EXPECT_EQ(number->text(), proposed);
 }
 
+// Enter on the posting button the Enter chain ends on presses it, as a click does: the line is posted
+// and the next begins at the number.
+TEST_F(EntryTyping, EnterOnTheFocusedPostingButtonPostsTheLine)
+{
+    auto w = shown(0);
+    typeCode(*w, QStringLiteral("A01"));
+    typeInto(w->txtGoodInf[1], QStringLiteral("4"));
+    QTest::keyClick(w->txtGoodInf[1], Qt::Key_Return);
+    w->cmdCommand[1]->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), w->cmdCommand[1]);
+    QTest::keyClick(w->cmdCommand[1], Qt::Key_Return);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(data().scalar(QStringLiteral("SELECT 数量 FROM 入库记录表")).toInt(), 4);
+    EXPECT_EQ(QApplication::focusWidget(), w->txtGoodInf[0]);
+}
+
 // Negative amounts are typed, shown in the currency notation and posted with their sign.
 TEST_F(EntryTyping, NegativeQuantityGivesANegativeTotalAndPostsIt)
 {
