@@ -891,6 +891,10 @@ void frmPrivate::cloneAccount()
         return;
     }
     if (!kept) {
+        // A copy refused by a rights rule may have left another category selected in the object,
+        // while the rights list still shows its own: the next tick would reach a right not shown.
+        if (m_shownCategory >= 0)
+            m_account->PrvPunch(m_shownCategory);
         if (m_account->CurrentState() == PrivateState::Taken) {
             m_ui.message(QStringLiteral("对不起!不能克隆自身!"), MsgIcon::Information);
         } else if (m_account->CurrentState() == PrivateState::Done) {
