@@ -65,14 +65,17 @@ bool ChangeCurrentUser(UsersState &state, UserService &ui, QWidget *parent, cons
     try {
         frmLogin dialog(state, ui, parent);
         const clsPrivate *previous = state.CurrentUser.get();
-        dialog.txtUserName->setText(previous ? previous->Name : QString());
+        const QString previousName = previous ? previous->Name : QString();
+        dialog.txtUserName->setText(previousName);
         dialog.exec();
         if (!dialog.LoginSucceeded || !state.CurrentUser)
             return false;
         // The same account logging in again keeps its object, its rights and its session row. Any
         // other object holds the account row only, even when it bears the previous name (an account
-        // deleted and made again meanwhile), and is completed like any other account.
-        if (state.CurrentUser.get() == previous)
+        // deleted and made again meanwhile), and is completed like any other account. An account
+        // renamed since it logged in comes back under a name the window does not show yet: it is
+        // completed and given a session of its own as well.
+        if (state.CurrentUser.get() == previous && state.CurrentUser->Name == previousName)
             return false;
         step([&] {
             state.CurrentUser->setCombined(true);
