@@ -1,6 +1,7 @@
 // Accounts kept from the running program: the administrator opens 用户权限管理 from the menu, makes
 // and renames accounts there, and the login, the session rows, the status line and the menus follow
 // when the users change through 更换当前用户 and 更改用户密码.
+#include "entry/ui/EntryWindows.h"
 #include "mainwin/ProgramFixture.h"
 #include "core/SchemaSeed.h"
 #include "platform/ui/StatusPanel.h"
@@ -10,6 +11,8 @@
 #include "users/clsPrivate.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <initializer_list>
 #include <QListWidget>
 #include <QTreeWidget>
 
@@ -24,7 +27,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(WorkspaceProgramFixture::SetUp());
         ASSERT_TRUE(makeAccountSet());
-        ASSERT_NO_FATAL_FAILURE(startProgram({}));
+        ASSERT_NO_FATAL_FAILURE(startProgram([](Workspace &ws) { registerEntryWindows(ws); }));
         ui.clear();
     }
 
@@ -60,6 +63,24 @@ protected:
             }
         }
         ADD_FAILURE() << "no entry " << id;
+    }
+
+    // The rights of the shown category as a user sets them: 清除, then each right picked and ticked
+    // with the space bar.
+    static void grant(frmPrivate &w, int category, std::initializer_list<int> rights)
+    {
+        w.cboPrivate->setFocus();
+        while (w.cboPrivate->currentIndex() < category)
+            QTest::keyClick(w.cboPrivate, Qt::Key_Down);
+        while (w.cboPrivate->currentIndex() > category)
+            QTest::keyClick(w.cboPrivate, Qt::Key_Up);
+        QTest::mouseClick(w.cmdModi[2], Qt::LeftButton);
+        QListWidget *list = w.lstPrivate[2];
+        list->setFocus();
+        for (int i : rights) {
+            list->setCurrentRow(i);
+            QTest::keyClick(list, Qt::Key_Space);
+        }
     }
 
     // 更换当前用户 from its menu; the dialog's proposed name is kept in proposed.
@@ -114,6 +135,117 @@ TEST_F(MainwinAccountsScenario, TheAdministratorRenamedLogsInAgainUnderTheNewNam
     EXPECT_EQ(proposed, renamed);
     EXPECT_TRUE(ui.messages.isEmpty());
     EXPECT_EQ(sessionRows(kSeniorAdministratorID), rows + 1);
+}
+
+// A user made in the window with a name and a password of blanks, quotes and Chinese text, given
+// rights of its own there, logs in through 更换当前用户 and changes its password: wrong passwords and
+// a confirmation that differs are refused, and the menus follow the rights given.
+TEST_F(MainwinAccountsScenario, AUserMadeInTheWindowLogsInAndChangesItsPassword)
+{
+    const QString name = QStringLiteral("王 '小明' \"二\"");
+    const QString first = QStringLiteral("密 '码' \"1\"");
+    const QString second = QStringLiteral("新 口令");
+    int id = 0;
+    administer([&](frmPrivate &w) {
+        ui.answerInput(QStringLiteral("  ") + name + QStringLiteral(" "));
+        QTest::mouseClick(w.cmdCTL[0], Qt::LeftButton);
+        id = data().scalar(QStringLiteral("SELECT ID FROM 系统信息表 WHERE Type='Operator' AND \"Value\"=?"), {name})
+                 .toInt();
+        ASSERT_GT(id, 0);
+        clickEntry(w, id);
+        ASSERT_EQ(w.workingAccount().ID(), id);
+        // 出库 records and the stock quantities; stock-out entry and the own password; nothing else.
+        grant(w, 0, {1, 5});
+        grant(w, 1, {1, 11});
+        grant(w, 2, {});
+        grant(w, 3, {});
+        QTest::mouseClick(w.cmdCTL[2], Qt::LeftButton);
+        EXPECT_FALSE(w.workingAccount().NeedSave());
+
+        whenModal<frmPassChange>([&](frmPassChange &d) {
+            EXPECT_EQ(d.txtUserName->text(), name);
+            d.txtNewPWD->setText(first);
+            d.txtConPWD->setText(first);
+            d.cmdOK->click();
+        });
+        QTest::mouseClick(w.cmdModi[0], Qt::LeftButton);
+    });
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("用户密码修改成功!"));
+    EXPECT_EQ(ui.messages.size(), 1) << ui.messages.first().text.toStdString();
+    EXPECT_EQ(data().scalar(QStringLiteral("SELECT Demo FROM 系统信息表 WHERE Type='UPrivate' AND \"No\"=?"), {id})
+                  .toString(),
+              packRights({QStringLiteral("0100010000000"), QStringLiteral("0100000000010000"),
+                          QStringLiteral("00000000000"), QStringLiteral("0000000000000000")}));
+    const struct
+    {
+        const char *menu;
+        bool enabled;   // for the new user
+    } commands[] = {
+        {"mnuDir_0", false},        {"mnuDir_1", true},        {"mnuCheck_0", true},    {"mnuCheck_1", false},
+        {"mnuSubOperate_0", false}, {"mnuSubOperate_1", true}, {"mnuChangePass", true}, {"mnuPrvMan", false},
+        {"mnuSubQuery", false},     {"mnuChangeUser", true},
+    };
+    // The administrator is still logged in, with every command.
+    EXPECT_EQ(workspace->currentUser()->ID(), kSeniorAdministratorID);
+    for (const auto &c : commands)
+        EXPECT_TRUE(on(c.menu)) << c.menu;
+
+    // A password that differs in its quotes is refused; the administrator stays.
+    ui.clear();
+    switchTo(name, QStringLiteral("密 '码' '1'"));
+    EXPECT_EQ(ui.messages.first().text, QStringLiteral("无效的密码,请重试!(密码需区分大小写)"));
+    EXPECT_EQ(workspace->currentUser()->ID(), kSeniorAdministratorID);
+    EXPECT_EQ(sessionRows(id), 0);
+
+    ui.clear();
+    switchTo(QStringLiteral(" ") + name, QStringLiteral(" ") + first + QStringLiteral(" "));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("更换当前用户操作成功!"));
+    ASSERT_EQ(workspace->currentUser()->ID(), id);
+    EXPECT_EQ(statusUser(), QStringLiteral("操作:") + name);
+    EXPECT_EQ(sessionRows(id), 1);
+    EXPECT_EQ(program->view.GoodDir, 1);
+    for (const auto &c : commands)
+        EXPECT_EQ(on(c.menu), c.enabled) << c.menu;
+
+    // 更改用户密码: a wrong old password, then a confirmation that differs, then both right.
+    ui.clear();
+    int tries = 0;
+    whenModal<frmPassChange>([&](frmPassChange &d) {
+        EXPECT_EQ(d.txtUserName->text(), name);
+        EXPECT_TRUE(d.txtOldPWD->isEnabled());
+        const QString attempts[3][3] = {{QStringLiteral("密 '码'"), second, second},
+                                        {first, second, QStringLiteral("新 口 令")},
+                                        {first, second, second}};
+        for (const auto &a : attempts) {
+            ++tries;
+            d.txtOldPWD->setText(a[0]);
+            d.txtNewPWD->setText(a[1]);
+            d.txtConPWD->setText(a[2]);
+            d.cmdOK->click();
+            if (!d.isVisible())
+                break;
+        }
+        if (d.isVisible())
+            d.cmdCancel->click();
+    });
+    click(QStringLiteral("mnuChangePass"));
+    EXPECT_EQ(tries, 3);
+    ASSERT_EQ(ui.messages.size(), 3);
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral("旧密码无效,请重试!"));
+    EXPECT_EQ(ui.messages[1].text, QStringLiteral("确认密码与新密码不同,请重试!"));
+    EXPECT_EQ(ui.messages[2].text, QStringLiteral("用户密码修改成功!"));
+
+    // The administrator and back: the old password no longer opens the account, the new one does.
+    switchTo(kSeniorAdminName, QStringLiteral("Qorup"));
+    ASSERT_EQ(workspace->currentUser()->ID(), kSeniorAdministratorID);
+    ui.clear();
+    switchTo(name, first);
+    EXPECT_EQ(ui.messages.first().text, QStringLiteral("无效的密码,请重试!(密码需区分大小写)"));
+    EXPECT_EQ(workspace->currentUser()->ID(), kSeniorAdministratorID);
+    switchTo(name, second);
+    EXPECT_EQ(workspace->currentUser()->ID(), id);
+    EXPECT_EQ(sessionRows(id), 2);
 }
 
 } // namespace kv::test
