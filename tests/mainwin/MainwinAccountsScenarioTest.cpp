@@ -98,6 +98,7 @@ protected:
     }
 
     QString proposed;
+    QDateTime clock;
 };
 
 } // namespace
@@ -246,6 +247,59 @@ TEST_F(MainwinAccountsScenario, AUserMadeInTheWindowLogsInAndChangesItsPassword)
     switchTo(name, second);
     EXPECT_EQ(workspace->currentUser()->ID(), id);
     EXPECT_EQ(sessionRows(id), 2);
+}
+
+// Each login opens a row of its own in the usage log; the heartbeat moves only the running
+// session's end time, and the rows of the users before keep the last time written for them.
+TEST_F(MainwinAccountsScenario, SessionRowsFollowTheLoginsAndTheHeartbeat)
+{
+    const auto times = [this](int userId) {
+        QStringList out;
+        QSqlQuery q = data().exec(
+            QStringLiteral("SELECT 开始时间, 结束时间 FROM 使用记录表 WHERE 用户ID=? ORDER BY ID"), {userId});
+        while (q.next())
+            out << q.value(0).toString() + QStringLiteral(" / ") + q.value(1).toString();
+        return out;
+    };
+    // The start-up opened one row for the senior administrator, ended when it began.
+    const QStringList atStart = times(kSeniorAdministratorID);
+    ASSERT_EQ(atStart.size(), 1);
+    EXPECT_EQ(atStart[0].section(QStringLiteral(" / "), 0, 0), atStart[0].section(QStringLiteral(" / "), 1, 1));
+    const QString began = atStart[0].section(QStringLiteral(" / "), 0, 0);
+
+    data().exec(QStringLiteral("INSERT INTO 系统信息表 (Type, \"No\", \"Value\", Demo) VALUES ('Operator', 0, 'Mei', '')"));
+    const int mei = data().scalar(QStringLiteral("SELECT ID FROM 系统信息表 WHERE \"Value\"='Mei'")).toInt();
+
+    clock = QDateTime(QDate(2026, 3, 2), QTime(9, 0, 30));
+    program->now = [this] { return clock; };
+    program->Timer1_Timer();
+    EXPECT_EQ(times(kSeniorAdministratorID), QStringList({began + QStringLiteral(" / 2026-03-02 09:00:30")}));
+
+    clock = QDateTime(QDate(2026, 3, 2), QTime(9, 1, 0));
+    switchTo(QStringLiteral("Mei"), QString());
+    ASSERT_EQ(workspace->currentUser()->ID(), mei);
+    EXPECT_EQ(times(mei), QStringList({QStringLiteral("2026-03-02 09:01:00 / 2026-03-02 09:01:00")}));
+    clock = QDateTime(QDate(2026, 3, 2), QTime(9, 1, 30));
+    program->Timer1_Timer();
+    EXPECT_EQ(times(mei), QStringList({QStringLiteral("2026-03-02 09:01:00 / 2026-03-02 09:01:30")}));
+    EXPECT_EQ(times(kSeniorAdministratorID), QStringList({began + QStringLiteral(" / 2026-03-02 09:00:30")}));
+
+    // A refused login and a cancelled one leave the log alone.
+    clock = QDateTime(QDate(2026, 3, 2), QTime(9, 2, 0));
+    switchTo(kSeniorAdminName, QStringLiteral("qorup"));
+    EXPECT_EQ(workspace->currentUser()->ID(), mei);
+    EXPECT_EQ(times(kSeniorAdministratorID).size(), 1);
+
+    switchTo(kSeniorAdminName, QStringLiteral("Qorup"));
+    ASSERT_EQ(workspace->currentUser()->ID(), kSeniorAdministratorID);
+    EXPECT_EQ(times(kSeniorAdministratorID),
+              QStringList({began + QStringLiteral(" / 2026-03-02 09:00:30"),
+                           QStringLiteral("2026-03-02 09:02:00 / 2026-03-02 09:02:00")}));
+    clock = QDateTime(QDate(2026, 3, 2), QTime(9, 2, 30));
+    program->Timer1_Timer();
+    EXPECT_EQ(times(mei), QStringList({QStringLiteral("2026-03-02 09:01:00 / 2026-03-02 09:01:30")}));
+    EXPECT_EQ(times(kSeniorAdministratorID).last(), QStringLiteral("2026-03-02 09:02:00 / 2026-03-02 09:02:30"));
+    EXPECT_EQ(statusUser(), QStringLiteral("操作:") + kSeniorAdminName);
 }
 
 } // namespace kv::test
