@@ -4,7 +4,9 @@
 #include "entry/ui/EntryWindows.h"
 #include "mainwin/ProgramFixture.h"
 #include "core/SchemaSeed.h"
+#include "platform/ui/DataSource.h"
 #include "platform/ui/StatusPanel.h"
+#include "mainwin/MenuTree.h"
 #include "users/frmPassChange.h"
 #include "users/frmPrivate.h"
 #include "users/Rights.h"
@@ -300,6 +302,67 @@ TEST_F(MainwinAccountsScenario, SessionRowsFollowTheLoginsAndTheHeartbeat)
     EXPECT_EQ(times(mei), QStringList({QStringLiteral("2026-03-02 09:01:00 / 2026-03-02 09:01:30")}));
     EXPECT_EQ(times(kSeniorAdministratorID).last(), QStringLiteral("2026-03-02 09:02:00 / 2026-03-02 09:02:30"));
     EXPECT_EQ(statusUser(), QStringLiteral("操作:") + kSeniorAdminName);
+}
+
+namespace {
+
+// The program started by a user who may see neither the 入库 records nor the stock quantities.
+class MainwinStartAsUser : public WorkspaceProgramFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(WorkspaceProgramFixture::SetUp());
+        std::unique_ptr<Database> db = makeAccountSet();
+        ASSERT_TRUE(db);
+        db->exec(QStringLiteral("INSERT INTO 系统信息表 (Type, \"No\", \"Value\", Demo) VALUES ('Operator', 0, 'Wu', '')"));
+        wu = int(db->lastInsertRowId());
+        // 出库 records and the 入库 layers; stock-out entry.
+        const RightsDigits rights{QStringLiteral("0100001000000"), QStringLiteral("0100000000000000"),
+                                  QStringLiteral("00000000000"), QStringLiteral("0000000000000000")};
+        db->exec(QStringLiteral("INSERT INTO 系统信息表 (Type, \"No\", Demo) VALUES ('UPrivate', ?, ?)"),
+                 {wu, packRights(rights)});
+        db.reset();
+
+        workspace = std::make_unique<Workspace>(ui);
+        registerEntryWindows(*workspace);
+        program = std::make_unique<MainProgram>(*workspace, folder.path());
+        commands = new MainCommands(*program, ui);
+        whenModal<frmLogin>([](frmLogin &d) {
+            d.txtUserName->setText(QStringLiteral("Wu"));
+            d.txtPassword->clear();
+            d.cmdOK->click();
+        });
+        ASSERT_EQ(program->Main(), MainProgram::StartResult::Shown) << ui.lastMessage().toStdString();
+    }
+
+    int wu = 0;
+};
+
+} // namespace
+
+// The rights pass at the opening moves both views to kinds the user may see, and the views opened
+// are those kinds.
+TEST_F(MainwinStartAsUser, BothViewsOpenOnKindsTheUserMaySee)
+{
+    ASSERT_TRUE(workspace->currentUser());
+    ASSERT_EQ(workspace->currentUser()->ID(), wu);
+    EXPECT_EQ(program->view.GoodDir, 1);
+    EXPECT_EQ(program->view.StockViewKind, 1);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        QAction *check = action(menuArrayName(QStringLiteral("mnuCheck"), i));
+        EXPECT_EQ(check->isChecked(), i == 1);
+        EXPECT_EQ(check->isEnabled(), i == 1);
+    }
+    EXPECT_EQ(action(QStringLiteral("mnuPrintStore"))->text(), QStringLiteral("打印入库序列表(&S)"));
+    EXPECT_TRUE(program->mainWindow()->Data(1)->sql().contains(QStringLiteral("入库序列表")))
+        << program->mainWindow()->Data(1)->sql().toStdString();
+    EXPECT_FALSE(program->mainWindow()->Data(1)->sql().contains(QStringLiteral("库存数量表")));
+
+    // The stock view is the 入库 layers: the kind the menu shows stays when it is chosen again.
+    click(QStringLiteral("mnuCheck_1"));
+    EXPECT_EQ(program->view.StockViewKind, 1);
 }
 
 } // namespace kv::test

@@ -543,14 +543,19 @@ void MainProgram::loadAccountSettings()
     AccountSettingsHooks hooks;
     hooks.mayMaintainStockCheck = [this] { return m_login->hasRight(10, 3); };
     hooks.newUserLogin = [this] { NewUserLogin(); };
-    hooks.privateControl = [this] {
+    bool passed = false;
+    hooks.privateControl = [this, &passed] {
         // The pass must see a running stock check of the set just opened.
         TakeAccountViewState(settings, view);
+        passed = true;
         if (privateControl)
             privateControl(true);
     };
     LoadAccountSettings(core.CurrentDB.get(), m_ui, settings, hooks);
-    TakeAccountViewState(settings, view);
+    // Taken again, the set's kind would undo the pass, which put the stock view on a kind the user
+    // may see; a settings load that stopped before the pass still hands its kind and edit mode on.
+    if (!passed)
+        TakeAccountViewState(settings, view);
     emit m_workspace.settingsChanged();
 }
 
