@@ -4,6 +4,7 @@
 #include "entry/ui/EntryWindows.h"
 #include "mainwin/ProgramFixture.h"
 #include "core/SchemaSeed.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
 #include "platform/ui/StatusPanel.h"
 #include "mainwin/MenuTree.h"
@@ -317,11 +318,8 @@ protected:
         ASSERT_TRUE(db);
         db->exec(QStringLiteral("INSERT INTO 系统信息表 (Type, \"No\", \"Value\", Demo) VALUES ('Operator', 0, 'Wu', '')"));
         wu = int(db->lastInsertRowId());
-        // 出库 records and the 入库 layers; stock-out entry.
-        const RightsDigits rights{QStringLiteral("0100001000000"), QStringLiteral("0100000000000000"),
-                                  QStringLiteral("00000000000"), QStringLiteral("0000000000000000")};
         db->exec(QStringLiteral("INSERT INTO 系统信息表 (Type, \"No\", Demo) VALUES ('UPrivate', ?, ?)"),
-                 {wu, packRights(rights)});
+                 {wu, packRights(rights())});
         db.reset();
 
         workspace = std::make_unique<Workspace>(ui);
@@ -336,7 +334,25 @@ protected:
         ASSERT_EQ(program->Main(), MainProgram::StartResult::Shown) << ui.lastMessage().toStdString();
     }
 
+    // 出库 records and the 入库 layers; stock-out entry.
+    virtual RightsDigits rights() const
+    {
+        return {QStringLiteral("0100001000000"), QStringLiteral("0100000000000000"), QStringLiteral("00000000000"),
+                QStringLiteral("0000000000000000")};
+    }
+
     int wu = 0;
+};
+
+// The same user seeing records only, none of the four stock views.
+class MainwinStartWithoutStockViews : public MainwinStartAsUser
+{
+protected:
+    RightsDigits rights() const override
+    {
+        return {QStringLiteral("0100000000000"), QStringLiteral("0100000000000000"), QStringLiteral("00000000000"),
+                QStringLiteral("0000000000000000")};
+    }
 };
 
 } // namespace
@@ -363,6 +379,23 @@ TEST_F(MainwinStartAsUser, BothViewsOpenOnKindsTheUserMaySee)
     // The stock view is the 入库 layers: the kind the menu shows stays when it is chosen again.
     click(QStringLiteral("mnuCheck_1"));
     EXPECT_EQ(program->view.StockViewKind, 1);
+}
+
+// Started by a user without a stock view, the window shows the record grid alone and offers no
+// layout with the stock grid.
+TEST_F(MainwinStartWithoutStockViews, TheWindowOpensOnTheRecordGridAlone)
+{
+    ASSERT_EQ(workspace->currentUser()->ID(), wu);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(program->view.ViewTab, 0);
+    EXPECT_TRUE(program->mainWindow()->DBGrid(0)->isVisible());
+    EXPECT_FALSE(program->mainWindow()->DBGrid(1)->isVisible());
+    EXPECT_TRUE(action(QStringLiteral("mnuViewTab_0"))->isChecked());
+    EXPECT_TRUE(action(QStringLiteral("mnuViewTab_0"))->isEnabled());
+    EXPECT_FALSE(action(QStringLiteral("mnuViewTab_1"))->isEnabled());
+    EXPECT_FALSE(action(QStringLiteral("mnuViewTab_2"))->isEnabled());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(action(menuArrayName(QStringLiteral("mnuCheck"), i))->isEnabled()) << i;
 }
 
 } // namespace kv::test
