@@ -4,6 +4,8 @@
 #include "entry/ui/EntryWindows.h"
 #include "mainwin/ProgramFixture.h"
 #include "core/SchemaSeed.h"
+#include "core/SystemPasswords.h"
+#include "workspace/WindowServices.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
 #include "platform/ui/StatusPanel.h"
@@ -396,6 +398,55 @@ TEST_F(MainwinStartWithoutStockViews, TheWindowOpensOnTheRecordGridAlone)
     EXPECT_FALSE(action(QStringLiteral("mnuViewTab_2"))->isEnabled());
     for (int i = 0; i < 4; ++i)
         EXPECT_FALSE(action(menuArrayName(QStringLiteral("mnuCheck"), i))->isEnabled()) << i;
+}
+
+// Another account set opened while the user works: the same name and password there let the user
+// in without a login, under that set's own account and rights, with a session row in that set and
+// both views moved to kinds the rights there allow.
+TEST_F(MainwinStartAsUser, AnotherSetOpenedTakesTheUserWithTheRightsThere)
+{
+    const QString other = folder.filePath(QStringLiteral("其他 'set'.dat"));
+    int wuThere = 0;
+    {
+        std::unique_ptr<Database> db = CreateAccountSet(other, AccountSetPassword());
+        ASSERT_TRUE(db);
+        db->exec(QStringLiteral("INSERT INTO 系统信息表 (Type, \"No\", \"Value\", Demo) VALUES ('Group', 0, 'x', '')"));
+        db->exec(QStringLiteral("INSERT INTO 系统信息表 (Type, \"No\", \"Value\", Demo) VALUES ('Operator', 0, 'WU', '')"));
+        wuThere = int(db->lastInsertRowId());
+        // 入库 records and the current check; stock-in entry.
+        const RightsDigits there{QStringLiteral("1000000100000"), QStringLiteral("1000000000000000"),
+                                 QStringLiteral("00000000000"), QStringLiteral("0000000000000000")};
+        db->exec(QStringLiteral("INSERT INTO 系统信息表 (Type, \"No\", Demo) VALUES ('UPrivate', ?, ?)"),
+                 {wuThere, packRights(there)});
+    }
+    ASSERT_NE(wuThere, wu);
+    int logins = 0;
+    whenModal<frmLogin>([&logins](frmLogin &d) {
+        ++logins;
+        d.cmdCancel->click();
+    });
+    QString path = other;
+    const auto reopen = workspace->services().get<ReopenAccountSet>();
+    ASSERT_TRUE(reopen);
+    ASSERT_TRUE(reopen(path));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(logins, 0);
+    ASSERT_TRUE(workspace->currentUser());
+    EXPECT_EQ(workspace->currentUser()->ID(), wuThere);
+    EXPECT_EQ(workspace->currentUser()->Name, QStringLiteral("WU"));
+    Database &db = program->core.CurrentDB.get();
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM 使用记录表 WHERE 用户ID=?"), {wuThere}).toInt(), 1);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM 使用记录表")).toInt(), 1);
+    EXPECT_EQ(program->mainWindow()->statusPanel(2)->text(), QStringLiteral("操作:WU"));
+
+    EXPECT_EQ(program->view.GoodDir, 0);
+    EXPECT_EQ(program->view.StockViewKind, 2);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(action(menuArrayName(QStringLiteral("mnuCheck"), i))->isChecked(), i == 2) << i;
+    EXPECT_TRUE(action(QStringLiteral("mnuDir_0"))->isEnabled());
+    EXPECT_FALSE(action(QStringLiteral("mnuDir_1"))->isEnabled());
+    EXPECT_TRUE(action(QStringLiteral("mnuSubOperate_0"))->isEnabled());
+    EXPECT_FALSE(action(QStringLiteral("mnuSubOperate_1"))->isEnabled());
 }
 
 } // namespace kv::test
