@@ -241,9 +241,10 @@ void AmountsAcrossMoves::run(unsigned seed, bool totalsFromPrice, int steps)
         }
         ASSERT_FALSE(db->inTransaction());
         ASSERT_TRUE(invariantBreaks().isEmpty()) << invariantBreaks().join(QLatin1Char('\n')).toStdString();
-        if (totalsFromPrice)
+        if (totalsFromPrice) {
             ASSERT_TRUE(bookedAgainstStockValue().isEmpty())
                 << bookedAgainstStockValue().join(QLatin1Char('\n')).toStdString();
+        }
         ASSERT_TRUE(kitBreaks().isEmpty()) << kitBreaks().join(QLatin1Char(',')).toStdString();
         ASSERT_TRUE(stockOutCostBreaks().isEmpty()) << stockOutCostBreaks().join(QLatin1Char(',')).toStdString();
     }
