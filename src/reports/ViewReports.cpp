@@ -251,11 +251,13 @@ QString DocumentLinesStatement(const DocumentKind &kind, const QStringList &grid
 
 QString WarningListStatement()
 {
+    // The quantities are amounts of four decimals, while their floating sum can fall just short of
+    // the level (0.7 + 0.1 is 0.7999…): the total is compared as the amount it is.
     return QStringLiteral(
         "SELECT 货品信息表.货品编码, 货品信息表.类别, 货品信息表.名称, 货品信息表.型号, 货品信息表.警戒库存, "
         "货品信息表.单位, Sum(当前库存表.数量) AS 库存数量 FROM 货品信息表 INNER JOIN 当前库存表 ON "
         "货品信息表.ID = 当前库存表.ID GROUP BY 货品信息表.货品编码, 货品信息表.类别, 货品信息表.名称, "
-        "货品信息表.型号, 货品信息表.警戒库存, 货品信息表.单位 HAVING Sum(当前库存表.数量) < 货品信息表.警戒库存 "
+        "货品信息表.型号, 货品信息表.警戒库存, 货品信息表.单位 HAVING CCur(Sum(当前库存表.数量)) < 货品信息表.警戒库存 "
         "ORDER BY 货品信息表.货品编码");
 }
 

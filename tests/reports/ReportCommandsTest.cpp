@@ -320,6 +320,20 @@ TEST_F(ReportCommandsEngine, WarningListComparesTheTotalOverAllLocations)
     EXPECT_EQ(rowTexts(q, Amounts::AsCurrency), (QStringList{"A01|五金|扳手|L|5|把|4"}));
 }
 
+TEST_F(ReportCommandsEngine, WarningListTakesTheTotalAsTheAmountItIs)
+{
+    // 0.7 and 0.1 make exactly the warning level 0.8 of 螺母, which is not below it; 螺栓 holds 0.79
+    // against 0.8 and is.
+    database().exec(QStringLiteral("INSERT INTO 货品信息表 (ID, 货品编码, 类别, 名称, 型号, 单位, 警戒库存, Complex) VALUES "
+                                   "(4, 'A03', '五金', '螺母', 'S', '千克', 0.8, 0), "
+                                   "(5, 'A04', '五金', '螺栓', 'S', '千克', 0.8, 0)"));
+    database().exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) VALUES (4, '甲', 0.7), (4, '乙', 0.1), "
+                                   "(5, '甲', 0.7), (5, '乙', 0.09)"));
+    QSqlQuery q = database().execLegacy(WarningListStatement());
+    EXPECT_EQ(rowTexts(q, Amounts::AsCurrency),
+              (QStringList{"A01|五金|扳手|L|5|把|4", "A04|五金|螺栓|S|0.8|千克|0.79"}));
+}
+
 TEST_F(ReportCommandsEngine, ReceiptPrintsTwoCopiesSideBySideWithDashedRules)
 {
     RecordingDevice p(receiptSheet());
