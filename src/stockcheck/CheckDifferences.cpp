@@ -1,6 +1,7 @@
 #include "stockcheck/CheckDifferences.h"
 
 #include "stockcheck/StockCheck.h"
+#include "stockcheck/TaxRates.h"
 
 #include "core/SchemaHelpers.h"
 #include "core/StatusLine.h"
@@ -15,6 +16,7 @@
 
 #include <exception>
 #include <optional>
+#include <stdexcept>
 
 namespace kv {
 
@@ -36,7 +38,11 @@ std::optional<Currency> askPrice(UserService &ui, bool gain, const QString &code
         const QString typed = answer ? answer->trimmed() : QString();
         if (typed.isEmpty())
             return std::nullopt;
-        const Currency price = Currency::fromLeadingNumber(typed);
+        bool overflowed = false;
+        const double number = TypedNumber(typed, &overflowed);
+        if (overflowed)
+            throw std::overflow_error("溢出");
+        const Currency price = Currency::fromDoubleInRange(number);
         if (!price.isZero())
             return price;
         switch (ui.message(QStringLiteral("对不起!您输入的价格转换值为零,您确认无误吗?[") + typed + QLatin1Char(']'),

@@ -2,16 +2,39 @@
 
 #include "platform/Database.h"
 #include "platform/DbError.h"
+#include "platform/DecimalText.h"
 #include "platform/FieldDef.h"
 #include "platform/FieldValue.h"
 #include "platform/TextUtil.h"
 #include "posting/PostDocument.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <limits>
 #include <stdexcept>
 
 namespace kv {
+
+double TypedNumber(const QString &text, bool *overflow)
+{
+    if (const auto number = readDecimalText(text, {.separators = true, .currencySign = true})) {
+        if (overflow)
+            *overflow = false;
+        if (number->digits.empty())
+            return 0;
+        const std::string plain = std::string(number->negative ? "-0." : "0.") + number->digits + 'e'
+                                  + std::to_string(number->point);
+        const double value = std::strtod(plain.c_str(), nullptr);
+        if (!std::isfinite(value)) {
+            if (overflow)
+                *overflow = true;
+            return 0;
+        }
+        return value;
+    }
+    return leadingNumber(text, overflow);
+}
 
 long RateFromText(const QString &text)
 {
@@ -19,7 +42,7 @@ long RateFromText(const QString &text)
     // decimals first would make 16.50001 the tie 16.5 and round it down. nearbyint rounds in the
     // default mode, to nearest with halves to the even neighbour.
     bool overflowed = false;
-    const double rate = std::nearbyint(leadingNumber(text, &overflowed));
+    const double rate = std::nearbyint(TypedNumber(text, &overflowed));
     if (overflowed || !(std::fabs(rate) <= double(std::numeric_limits<qint32>::max())))
         throw std::overflow_error("溢出");
     return long(rate);

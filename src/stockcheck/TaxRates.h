@@ -8,6 +8,11 @@ namespace kv {
 class Database;
 class UserService;
 
+// A number typed into an input box, read as a general number: a numeric text whole, with its
+// thousands separators and currency sign ("1,250.5", "￥12"), any other text as the number it begins
+// with ("13abc" is 13), else 0. `overflow` tells a number beyond the range of a double.
+double TypedNumber(const QString &text, bool *overflow);
+
 // The rate a typed text stands for: read as a general number (a numeric text, else the number it
 // begins with, else 0) and rounded to a whole number, halves to the even neighbour (17.5 → 18,
 // 16.5 → 16).

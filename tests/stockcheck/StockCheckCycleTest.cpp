@@ -228,6 +228,8 @@ TEST(TaxRateText, RoundsHalvesToTheEvenNeighbour)
         {"17.5", 18}, {"16.5", 16}, {"170", 170}, {"13abc", 13}, {"abc", 0}, {" 2.5", 2}, {"0.49", 0},
         // Rounded from the number as typed, not from it cut to four decimals first.
         {"16.50001", 17}, {"-2.50001", -3}, {"1e2", 100},
+        // A numeric text is read whole, with its thousands separators and currency sign.
+        {"1,000", 1000}, {"1,001.5", 1002}, {" ￥130 ", 130}, {"-￥2.5", -2}, {"13,abc", 13},
     };
     for (const auto &c : cases)
         EXPECT_EQ(RateFromText(QString::fromUtf8(c.text)), c.rate) << c.text;
