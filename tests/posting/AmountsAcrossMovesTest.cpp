@@ -265,3 +265,89 @@ TEST_F(AmountsAcrossMoves, RecordsAccountForTheStockValueAfterManySteps)
 
 } // namespace
 } // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+// Steel turned into parts under last-in-first-out, worked out by hand to the ten-thousandth.
+class SteelIntoParts : public DispatcherFixture
+{
+protected:
+    void SetUp() override
+    {
+        DispatcherFixture::SetUp();
+        settings.CostMode = 1;
+        settings.OperMode = 0;
+        steel = addGoods(QStringLiteral("A01"), QStringLiteral("钢板"));
+        parts = addGoods(QStringLiteral("B01"), QStringLiteral("零件"));
+        const long into = addMode(QStringLiteral("加工入库"), 0, 5, 1);
+        addMode(QStringLiteral("领料加工"), 1, 3, 0, into);
+    }
+    QStringList layersOf(long id)
+    {
+        return rows(QStringLiteral("SELECT 数量, 单价, 总额 FROM 库存序列表 WHERE ID=? ORDER BY 时标, rowid"), {qlonglong(id)});
+    }
+    int postAt(int kind, GoodInfLine l)
+    {
+        clock = clock.addSecs(600);
+        views->show(kind);
+        return post(kind, l);
+    }
+    long steel = 0;
+    long parts = 0;
+};
+
+TEST_F(SteelIntoParts, OddRemaindersAcrossLayersTransferAndProcessingAgreeToTheTenThousandth)
+{
+    ASSERT_EQ(postAt(0, line(s("钢板"), s("一"), s("3"), s("3.3333"), s("10"), s("钢厂"), s("1001"))), 0);
+    ASSERT_EQ(postAt(0, line(s("钢板"), s("一"), s("2.5"), s("1.1111"), s("2.7778"), s("钢厂"), s("1002"))), 0);
+    ASSERT_EQ(postAt(0, line(s("钢板"), s("二"), s("1"), s("7"), s("7"), s("钢厂"), s("1003"))), 0);
+    // 19.7778 over 6.5.
+    EXPECT_EQ(goods(steel, "库存总额, 平均单价"), s("19.7778|3.0427"));
+
+    // Two used: the newest layer whole (7), then one of the 1.1111 layer. 8.1111 ÷ 2 = 4.05555,
+    // the half to the even 4.0556.
+    ASSERT_EQ(postAt(1, line(s("钢板"), s("一"), s("2"), {}, {}, s("车间"), s("2001"))), 0);
+    EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 单价, 总额, 进货价, 备注 FROM 出库记录表")),
+              QStringList{s("2|4.0556|8.1111|8.1111|7,1,7;1.1111,1,1.1111")});
+    EXPECT_EQ(goods(steel, "库存总额, 平均单价"), s("11.6667|2.5926"));
+    EXPECT_EQ(layersOf(steel), (QStringList{s("3|3.3333|10"), s("1.5|1.1111|1.6667")}));
+
+    // The transfer moves no value.
+    ASSERT_EQ(postAt(2, line(s("钢板"), s("二"), s("1"), {}, {}, s("一"), s("3001"))), 0);
+    EXPECT_EQ(positions(steel), QStringList{s("一|4.5")});
+    EXPECT_EQ(goods(steel, "库存总额, 平均单价"), s("11.6667|2.5926"));
+
+    // Two taken for processing at the layers' cost: the rest of the 1.1111 layer (1.6667) and 0.5 at
+    // 3.3333 (1.66665, the half to the even 1.6666). 3.3333 ÷ 2 = 1.66665 gives the price 1.6666.
+    useMode(s("领料加工"));
+    ASSERT_EQ(postAt(3, processingLine(s("钢板"), s("一"), s("2"), s("领料加工"), s("0"), s("0"), s("4001"))), 0);
+    const qlonglong mainRow = db->scalar(QStringLiteral("SELECT M_ID FROM 处理记录表 WHERE 处理单号=4001")).toLongLong();
+    EXPECT_EQ(goods(steel, "库存总额, 平均单价"), s("8.3334|3.3334"));
+    EXPECT_EQ(layersOf(steel), QStringList{s("2.5|3.3333|8.3334")});
+
+    // The parts come in at the related row's price: 2 × 1.6666 = 3.3332, within its 3.3333.
+    useMode(s("加工入库"), long(mainRow), "2", "3.3333");
+    state.CurrentDumpMode.RalPrice = money("1.6666");
+    ASSERT_EQ(postAt(3, processingLine(s("零件"), s("一"), s("2"), s("加工入库"), s("0"), s("0"), s("4002"))), 0);
+    EXPECT_EQ(rows(QStringLiteral("SELECT 处理单号, 数量, 单价, 价值, 相关数量, 相关价值, 备注 FROM 处理记录表 ORDER BY M_ID")),
+              (QStringList{s("4001|2|1.6666|3.3333|0|0|1.1111,1.5,1.6667;3.3333,0.5,1.6666"),
+                           s("4002|2|1.6666|3.3332|-2|-3.3333|<null>")}));
+    EXPECT_EQ(goods(parts, "库存总额, 平均单价"), s("3.3332|1.6666"));
+    EXPECT_EQ(layersOf(parts), QStringList{s("2|1.6666|3.3332")});
+    EXPECT_TRUE(invariantBreaks().isEmpty()) << invariantBreaks().join(QLatin1Char('\n')).toStdString();
+
+    // The steel row was offset since: it stays until the parts are cancelled, which gives the
+    // offsets back; then it puts its layers back whole.
+    EXPECT_EQ(cancel(3, s("处理单号=4001")), code(PostResult::LaterRelated));
+    ASSERT_EQ(cancel(3, s("处理单号=4002")), 0);
+    EXPECT_EQ(goods(parts, "库存总额, 平均单价"), s("0|1.6666"));
+    EXPECT_TRUE(layersOf(parts).isEmpty());
+    ASSERT_EQ(cancel(3, s("处理单号=4001")), 0);
+    EXPECT_EQ(goods(steel, "库存总额, 平均单价"), s("11.6667|2.5926"));
+    EXPECT_EQ(layersOf(steel), (QStringList{s("3|3.3333|10"), s("1.5|1.1111|1.6667")}));
+    EXPECT_TRUE(invariantBreaks().isEmpty()) << invariantBreaks().join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
+} // namespace kv::test
