@@ -1,8 +1,10 @@
 #include "core/frmTrack.h"
 
+#include "core/RecordLookups.h"
 #include "core/RegistrySettings.h"
 #include "core/TrackQuery.h"
 #include "core/ui/FormState.h"
+#include "core/ui/RecordFinding.h"
 #include "platform/Database.h"
 #include "platform/Recordset.h"
 #include "platform/UserService.h"
@@ -295,6 +297,8 @@ void frmTrack::TrackData()
     dtaTrack->setRecordset(nullptr);
     try {
         const TrackStatement st = buildTrackStatement(m_columns, m_trackTable, m_keyField, pattern, sFilter);
+        m_sql = st.sql;
+        m_params = st.params;
         dtaTrack->setRecordset(std::make_unique<Recordset>(m_services.db, st.sql, st.params));
         if (dtaTrack->rowCount() > 0)
             dbgTrack->setCurrentIndex(dtaTrack->index(0, 0));
@@ -317,6 +321,19 @@ void frmTrack::Unload()
     if (dtaTrack->columnCount() > 0)
         ColumnWidths(dbgTrack, QStringLiteral("TrackGrid"), false, defWidth, m_settings);
     dtaTrack->setRecordset(nullptr);
+}
+
+void frmTrack::useGridFinder()
+{
+    m_services.findRecord = [this](const QString &title, Recordset &rs, const QString &field, const QString &caption,
+                                   bool findAgain) {
+        // The last search outlives the window, so F3 in the next picker goes on with it.
+        static LastSearch lastSearch;
+        RecordsetFindTarget target(m_services.db, rs, m_sql, m_params);
+        bool backward = false;
+        FindRecord(title, target, field, caption, findAgain, backward, lastSearch, m_services.ui, QtKeyboardState());
+    };
+    cmdSearch->setEnabled(true);
 }
 
 void frmTrack::txtTrackChange()
@@ -394,6 +411,8 @@ QString TrackLookup(const TrackServices &services, const QString &sTrack, qint32
     try {
         const TrackKind kind = trackKind(nKind, sTable, sField);
         frmTrack dialog(services, QApplication::activeWindow());
+        if (!services.findRecord)
+            dialog.useGridFinder();
         QCoreApplication::processEvents();
         dialog.sTrack = sTrack.trimmed();
         dialog.ShowInfo(kind.table, kind.keyField, kind.colCaps, kind.idName, kind.title, kind.hids);

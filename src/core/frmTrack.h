@@ -2,6 +2,7 @@
 // The record picker: a searchable list of the rows of a table whose key matches what the user
 // types, in one of five match modes; the row chosen hands back its key text and its ID.
 #include <QDialog>
+#include <QVariantList>
 #include <functional>
 #include <memory>
 
@@ -49,6 +50,9 @@ public:
     void TrackData();
     // Stores the match mode and the column widths (the window's unloading).
     void Unload();
+    // Gives 查找 and F3 the grids' own find command over the rows shown, for a caller that brings
+    // no finder of its own.
+    void useGridFinder();
 
     QString sTrack;        // the search text, trimmed
     qint32 lTIDVal = 0;    // ID of the row chosen
@@ -84,12 +88,15 @@ private:
     RegistrySettings *m_settings = nullptr;
     QString m_trackTable, m_keyField, m_idField;
     QStringList m_columns;
+    QString m_sql;              // the statement of the rows shown
+    QVariantList m_params;
     bool m_unloaded = false;
 };
 
 // Opens the picker of kind nKind (0 goods, 1 customers, 2 employees, other: sTable keyed by sField)
 // on the rows matching sTrack and sFilter. Returns the key of the row chosen and sets lID to its ID;
-// "" and lID 0 when the user closed it; "" with lID unchanged after an error.
+// "" and lID 0 when the user closed it; "" with lID unchanged after an error. Without a finder in
+// the services, 查找 and F3 search the rows shown as every grid's find command does.
 QString TrackLookup(const TrackServices &services, const QString &sTrack, qint32 &lID, int nKind,
                     const QString &sTable = {}, const QString &sField = {}, const QString &sFilter = {});
 

@@ -1,0 +1,399 @@
+// The small shared dialogs driven as a user drives them: typed into, confirmed with Enter, left with
+// Esc, clicked and double-clicked.
+#include "CoreSettingsFixture.h"
+#include "support/TempAccountSet.h"
+#include "support/ui/DialogsDriver.h"
+
+#include "core/RegistrySettings.h"
+#include "core/frmClassify.h"
+#include "core/frmDayTip.h"
+#include "core/frmSearch.h"
+#include "core/frmTrack.h"
+#include "platform/ScriptedUserService.h"
+#include "platform/TextUtil.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace kv;
+using namespace kv::test;
+
+namespace {
+
+QDateTime dt(const char *text)
+{
+    return QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+// The control that has the focus, else the dialog itself, so a key always reaches the dialog.
+QWidget *focused()
+{
+    if (QWidget *w = QApplication::focusWidget())
+        return w;
+    return QApplication::activeModalWidget();
+}
+
+// Types into whichever control has the focus, one key at a time, letting the dialog's own queued
+// work (selecting a box's text on entry) run between keys as it does between a user's key strokes.
+void typeKeys(const QString &text)
+{
+    for (const QChar c : text) {
+        QWidget *target = focused();
+        ASSERT_NE(target, nullptr);
+        QTest::keyClicks(target, QString(c));
+        QApplication::processEvents();
+    }
+}
+
+void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget *target = focused();
+    ASSERT_NE(target, nullptr);
+    QTest::keyClick(target, key, modifiers);
+    QApplication::processEvents();
+}
+
+// --- the date dialog ---
+
+class CoreSearchByKeys : public ::testing::Test
+{
+protected:
+    ScriptedUserService ui;
+    const PeriodSettings settings{1, 2, 1, QTime(0, 0)};
+};
+
+TEST_F(CoreSearchByKeys, TypingADateBoxByBoxAndEnterConfirmsIt)
+{
+    struct Case
+    {
+        const char *typed;   // what goes into the boxes, each filled box moving on by itself
+        int timeStep;        // the main window's period kind: which boxes can be typed into
+        int lPeriod;
+        const char *expected;
+    };
+    const Case cases[] = {
+        // a leap day, every box typed, the time kept
+        {"2004229" "06:30", PeriodRange, PeriodRange, "2004-02-29 06:30"},
+        // the last day of the year snaps to its month's start
+        {"20031231" "23:59", PeriodRange, PeriodMonth, "2003-12-01 00:00"},
+        // a day view: the time box is shut; the week of a Sunday begins on the Monday before
+        {"2003" "12" "14", PeriodDay, PeriodWeek, "2003-12-08 00:00"},
+        // a month view: day and time stay as shown, the month's start is taken
+        {"2005" "2", PeriodMonth, PeriodMonth, "2005-02-01 00:00"},
+        // a year view: only the year is typed
+        {"2000", PeriodYear, PeriodYear, "2000-01-01 00:00"},
+    };
+    for (const Case &c : cases) {
+        QDateTime date = dt("2003-12-17 10:20");
+        bool yearFocusedAndSelected = false;
+        onModal<frmSearch>([&](frmSearch *d) {
+            QApplication::processEvents();
+            yearFocusedAndSelected = d->txtSearch[0]->hasFocus() && d->txtSearch[0]->selectedText() == QStringLiteral("2003");
+            typeKeys(QString::fromLatin1(c.typed));
+            pressKey(Qt::Key_Return);
+        });
+        EXPECT_TRUE(AskSearchDate(ui, settings, QStringLiteral("请输入检索日期"), date, c.lPeriod, c.timeStep)) << c.typed;
+        EXPECT_TRUE(yearFocusedAndSelected) << c.typed;
+        EXPECT_EQ(date, dt(c.expected)) << c.typed;
+        EXPECT_TRUE(ui.messages.isEmpty()) << c.typed << ": " << ui.lastMessage().toStdString();
+    }
+}
+
+TEST_F(CoreSearchByKeys, AYearOfTwoDigitsIsCompletedAndAOneDigitMonthWaitsForTab)
+{
+    QDateTime date = dt("2003-12-17 10:20");
+    onModal<frmSearch>([&](frmSearch *d) {
+        QApplication::processEvents();
+        typeKeys(QStringLiteral("04"));
+        pressKey(Qt::Key_Tab);
+        EXPECT_TRUE(d->txtSearch[1]->hasFocus());
+        typeKeys(QStringLiteral("1"));   // 1 may take a second digit
+        EXPECT_TRUE(d->txtSearch[1]->hasFocus());
+        pressKey(Qt::Key_Tab);
+        typeKeys(QStringLiteral("31"));
+        pressKey(Qt::Key_Return);
+    });
+    EXPECT_TRUE(AskSearchDate(ui, settings, QStringLiteral("请输入检索日期"), date, PeriodDay, PeriodDay));
+    EXPECT_EQ(date, dt("2004-01-31 00:00"));
+}
+
+TEST_F(CoreSearchByKeys, AnImpossibleDateKeepsTheDialogAndEscLeavesTheDateAsItWas)
+{
+    struct Case { const char *typed; const char *message; };
+    const Case cases[] = {
+        {"2003229", "指定日期不合法,请重新输入!"},   // no leap day in 2003
+        {"2100229", "指定日期不合法,请重新输入!"},   // nor in 2100
+        {"2003431", "指定日期不合法,请重新输入!"},   // April has 30 days
+        {"200313", "指定日期不合法,请重新输入!"},    // month 13 ("1" waits, "3" fills the box)
+    };
+    for (const Case &c : cases) {
+        ui.clear();
+        QDateTime date = dt("2003-12-17 10:20");
+        bool openAfterEnter = false, yearFocused = false;
+        onModal<frmSearch>([&](frmSearch *d) {
+            QApplication::processEvents();
+            typeKeys(QString::fromLatin1(c.typed));
+            d->cmdOK->setFocus();
+            pressKey(Qt::Key_Return);
+            openAfterEnter = d->isVisible();
+            yearFocused = d->txtSearch[0]->hasFocus();
+            pressKey(Qt::Key_Escape);
+        });
+        EXPECT_FALSE(AskSearchDate(ui, settings, QStringLiteral("请输入检索日期"), date, PeriodRange, PeriodRange)) << c.typed;
+        EXPECT_EQ(date, dt("2003-12-17 10:20")) << c.typed;
+        EXPECT_TRUE(openAfterEnter) << c.typed;
+        EXPECT_TRUE(yearFocused) << c.typed;
+        ASSERT_EQ(ui.messages.size(), 1) << c.typed;
+        EXPECT_EQ(ui.messages[0].text, QString::fromUtf8(c.message)) << c.typed;
+    }
+}
+
+TEST_F(CoreSearchByKeys, AnEmptiedBoxAsksForTheWholeDateAndFocusesThatBox)
+{
+    QDateTime date = dt("2003-12-17 10:20");
+    bool monthFocused = false;
+    onModal<frmSearch>([&](frmSearch *d) {
+        QApplication::processEvents();
+        pressKey(Qt::Key_Tab);   // into the month box, its text selected
+        pressKey(Qt::Key_Delete);
+        pressKey(Qt::Key_Return);
+        monthFocused = d->txtSearch[1]->hasFocus();
+        typeKeys(QStringLiteral("6"));   // moves on to the day box
+        pressKey(Qt::Key_Return);
+    });
+    EXPECT_TRUE(AskSearchDate(ui, settings, QStringLiteral("请输入检索日期"), date, PeriodRange, PeriodRange));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral("请输入完整的日期"));
+    EXPECT_TRUE(monthFocused);
+    EXPECT_EQ(date, dt("2003-06-17 10:20"));
+}
+
+// --- the record picker ---
+
+class CorePickerByKeys : public TempAccountSet
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(settingsDir.isValid());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
+        settings = std::make_unique<RegistrySettings>();
+        TempAccountSet::SetUp();
+        for (const char *code : {"A1", "A2", "B1", "C7"})
+            database().exec(QStringLiteral("INSERT INTO 货品信息表(货品编码, 类别, 名称, 型号) VALUES(?, '配件', ?, ?)"),
+                            {QString::fromLatin1(code), QStringLiteral("名称") + QString::fromLatin1(code),
+                             QString::fromLatin1(code)});
+    }
+    void TearDown() override
+    {
+        TempAccountSet::TearDown();
+        settings.reset();
+    }
+    qint64 idOf(const QString &code)
+    {
+        return database().scalar(QStringLiteral("SELECT ID FROM 货品信息表 WHERE 货品编码=?"), {code}).toLongLong();
+    }
+    TrackServices services() { return TrackServices{database(), ui, settings.get(), false, {}}; }
+
+    QTemporaryDir settingsDir;
+    std::unique_ptr<RegistrySettings> settings;
+};
+
+TEST_F(CorePickerByKeys, TypingNarrowsAndEnterTakesTheFirstRow)
+{
+    QString counter;
+    onModal<frmTrack>([&](frmTrack *d) {
+        activate(d);
+        d->txtTrack->setFocus();
+        d->txtTrack->selectAll();
+        typeKeys(QStringLiteral("b"));
+        counter = d->lblInfo[2]->text();
+        pressKey(Qt::Key_Return);
+    });
+    qint32 lID = -1;
+    EXPECT_EQ(TrackLookup(services(), QStringLiteral("A"), lID, 0), QStringLiteral("B1"));
+    EXPECT_EQ(lID, idOf(QStringLiteral("B1")));
+    EXPECT_EQ(counter, QStringLiteral("1/1"));
+}
+
+TEST_F(CorePickerByKeys, ATextThatMatchesNothingShowsNoRowsAndEnterTakesNothing)
+{
+    QString counter;
+    int rows = -1;
+    onModal<frmTrack>([&](frmTrack *d) {
+        activate(d);
+        rows = d->dbgTrack->model()->rowCount();
+        counter = d->lblInfo[2]->text();
+        pressKey(Qt::Key_Return);
+    });
+    qint32 lID = 12;
+    EXPECT_EQ(TrackLookup(services(), QStringLiteral("ZZ"), lID, 0), QString());
+    EXPECT_EQ(lID, 0);
+    EXPECT_EQ(rows, 0);
+    EXPECT_EQ(counter, QStringLiteral("0/0"));
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+TEST_F(CorePickerByKeys, EscClosesWithoutAChoiceAndADoubleClickTakesThatRow)
+{
+    onModal<frmTrack>([&](frmTrack *d) {
+        activate(d);
+        pressKey(Qt::Key_Escape);
+    });
+    qint32 lID = 5;
+    EXPECT_EQ(TrackLookup(services(), QString(), lID, 0), QString());
+    EXPECT_EQ(lID, 0);
+
+    onModal<frmTrack>([&](frmTrack *d) {
+        activate(d);
+        QTableView *grid = d->dbgTrack;
+        const QRect cell = grid->visualRect(grid->model()->index(2, 1));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    });
+    EXPECT_EQ(TrackLookup(services(), QString(), lID, 0), QStringLiteral("B1"));
+    EXPECT_EQ(lID, idOf(QStringLiteral("B1")));
+}
+
+TEST_F(CorePickerByKeys, TheMatchModeChosenByKeyQueriesAgainAndAnOddStoredModeFallsBack)
+{
+    settings->setSetting(QStringLiteral("MatchMode"), QStringLiteral("abc"));
+    int modeAtOpening = -1;
+    QStringList shown;
+    onModal<frmTrack>([&](frmTrack *d) {
+        activate(d);
+        modeAtOpening = d->cboMatchMode->currentIndex();
+        d->cboMatchMode->setFocus();
+        pressKey(Qt::Key_Up);   // 1-右端匹配
+        for (int r = 0; r < d->dbgTrack->model()->rowCount(); ++r)
+            shown << d->dbgTrack->model()->index(r, 0).data().toString();
+        pressKey(Qt::Key_Escape);
+    });
+    qint32 lID = 0;
+    TrackLookup(services(), QStringLiteral("1"), lID, 0);
+    EXPECT_EQ(modeAtOpening, 2);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("A1"), QStringLiteral("B1")}));
+    EXPECT_EQ(settings->setting(QStringLiteral("MatchMode")), QStringLiteral("1"));
+}
+
+TEST_F(CorePickerByKeys, FindMovesToTheRowWhoseColumnMatchesAndInsertTakesIt)
+{
+    bool findEnabled = false;
+    QString counter;
+    ui.answerInput(QStringLiteral("名称C*"));
+    onModal<frmTrack>([&](frmTrack *d) {
+        activate(d);
+        findEnabled = d->cmdSearch->isEnabled();
+        QTableView *grid = d->dbgTrack;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 2)).center());
+        QTest::mouseClick(d->cmdSearch, Qt::LeftButton);
+        QApplication::processEvents();
+        counter = d->lblInfo[2]->text();
+        QTest::mouseClick(d->OKButton, Qt::LeftButton);
+    });
+    qint32 lID = 0;
+    const QString code = TrackLookup(services(), QString(), lID, 0);
+    EXPECT_TRUE(findEnabled);
+    ASSERT_EQ(ui.prompts.size(), 1);
+    EXPECT_EQ(code, QStringLiteral("C7"));
+    EXPECT_EQ(lID, idOf(QStringLiteral("C7")));
+    EXPECT_EQ(counter, QStringLiteral("4/4"));
+}
+
+// --- the list picker ---
+
+class CoreListByKeys : public ::testing::Test
+{
+protected:
+    ScriptedUserService ui;
+};
+
+TEST_F(CoreListByKeys, ArrowKeysChooseAndEnterConfirms)
+{
+    onModal<frmClassify>([&](frmClassify *d) {
+        activate(d);
+        d->lstLists[0]->setFocus();
+        d->lstLists[0]->setCurrentRow(0);
+        pressKey(Qt::Key_Down);
+        pressKey(Qt::Key_Return);
+    });
+    EXPECT_EQ(PickItems(ui, QStringLiteral("选择用于分类的列"), QStringLiteral("类别;名称;型号"), QString(), false, false),
+              QStringLiteral("名称"));
+}
+
+TEST_F(CoreListByKeys, SpaceTicksEntriesAndEnterReturnsThemInListOrder)
+{
+    onModal<frmClassify>([&](frmClassify *d) {
+        activate(d);
+        d->lstLists[1]->setFocus();
+        d->lstLists[1]->setCurrentRow(2);
+        pressKey(Qt::Key_Space);   // c
+        pressKey(Qt::Key_Up);
+        pressKey(Qt::Key_Up);
+        pressKey(Qt::Key_Space);   // a
+        pressKey(Qt::Key_Return);
+    });
+    EXPECT_EQ(PickItems(ui, QStringLiteral("t"), QStringLiteral("a;b;c"), QString(), true, false), QStringLiteral("a,c"));
+}
+
+TEST_F(CoreListByKeys, EscAndTheFrameReturnNothing)
+{
+    onModal<frmClassify>([&](frmClassify *d) {
+        activate(d);
+        d->lstLists[0]->setCurrentRow(0);
+        pressKey(Qt::Key_Escape);
+    });
+    EXPECT_EQ(PickItems(ui, QStringLiteral("t"), QStringLiteral("x;y"), QString(), false, false), QString());
+    onModal<frmClassify>([&](frmClassify *d) {
+        activate(d);
+        d->lstLists[0]->setCurrentRow(0);
+        d->close();
+    });
+    EXPECT_EQ(PickItems(ui, QStringLiteral("t"), QStringLiteral("x;y"), QString(), false, false), QString());
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+// --- the tip window ---
+
+class CoreTipByKeys : public CoreSettingsFixture
+{
+protected:
+    QString tipFile(const QByteArray &content)
+    {
+        const QString path = tipDir.filePath(frmDayTip::tipFileName());
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        return path;
+    }
+    QTemporaryDir tipDir;
+};
+
+TEST_F(CoreTipByKeys, EnterShowsTheNextTipAndTheStartUpChoiceIsClearedByAClick)
+{
+    frmDayTip dialog(nullptr, tipFile(toGbk(QStringLiteral("一\r\n二\r\n三\r\n"))), settings.get());
+    activate(&dialog);
+    const int first = dialog.currentTip();
+    dialog.cmdButton[1]->setFocus();
+    pressKey(Qt::Key_Return);
+    EXPECT_EQ(dialog.currentTip(), first % 3 + 1);
+    EXPECT_TRUE(dialog.isVisible());
+    // on the box itself: the control is wider than its box and caption
+    QTest::mouseClick(dialog.chkLoadTipsAtStartup, Qt::LeftButton, {},
+                      QPoint(6, dialog.chkLoadTipsAtStartup->height() / 2));
+    EXPECT_FALSE(dialog.chkLoadTipsAtStartup->isChecked());
+    EXPECT_EQ(reopened()->setting(QStringLiteral("ShowTip")), QStringLiteral("0"));
+    pressKey(Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+} // namespace
