@@ -309,6 +309,32 @@ TEST_F(CorePickerByKeys, FindMovesToTheRowWhoseColumnMatchesAndInsertTakesIt)
     EXPECT_EQ(counter, QStringLiteral("4/4"));
 }
 
+TEST_F(CorePickerByKeys, F3FindsTheNextRowAndOffersToStartAgainAtTheEnd)
+{
+    QStringList visited;
+    ui.answerInput(QStringLiteral("a*"));
+    ui.answer(MsgAnswer::Yes);   // start again from the beginning
+    onModal<frmTrack>([&](frmTrack *d) {
+        activate(d);
+        const auto current = [d] { return d->dbgTrack->currentIndex().siblingAtColumn(0).data().toString(); };
+        QTableView *grid = d->dbgTrack;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(3, 0)).center());
+        QTest::mouseClick(d->cmdSearch, Qt::LeftButton);
+        visited << current();
+        for (int i = 0; i < 2; ++i) {
+            pressKey(Qt::Key_F3);
+            visited << current();
+        }
+        pressKey(Qt::Key_Escape);
+    });
+    qint32 lID = 0;
+    TrackLookup(services(), QString(), lID, 0);
+    EXPECT_EQ(visited, (QStringList{QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("A1")}));
+    EXPECT_EQ(ui.prompts.size(), 1);   // F3 asks for no text
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral("对不起!找不到匹配的记录!从开始处重新查找吗?"));
+}
+
 // --- the list picker ---
 
 class CoreListByKeys : public ::testing::Test
