@@ -8,6 +8,7 @@
 #include "core/frmClassify.h"
 #include "core/frmDayTip.h"
 #include "core/frmSearch.h"
+#include "core/WindowState.h"
 #include "core/frmTrack.h"
 #include "platform/ScriptedUserService.h"
 #include "platform/TextUtil.h"
@@ -15,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -333,6 +335,28 @@ TEST_F(CorePickerByKeys, F3FindsTheNextRowAndOffersToStartAgainAtTheEnd)
     EXPECT_EQ(ui.prompts.size(), 1);   // F3 asks for no text
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_EQ(ui.messages[0].text, QStringLiteral("对不起!找不到匹配的记录!从开始处重新查找吗?"));
+}
+
+TEST_F(CorePickerByKeys, StoredColumnWidthsOpenThePickerAndAResizedColumnIsStoredOnClosing)
+{
+    // 名称 stored with a width that is no number (read as 0, written back as the least width); 单位 is
+    // no column of the goods picker and stays where it was.
+    settings->setSetting(QStringLiteral("TrackGrid"), QStringLiteral("单位=700;货品编码=3000;名称=abc"));
+    QList<int> widths;
+    onModal<frmTrack>([&](frmTrack *d) {
+        activate(d);
+        QHeaderView *header = d->dbgTrack->horizontalHeader();
+        for (int c = 0; c < 3; ++c)
+            widths << header->sectionSize(c);
+        header->resizeSection(1, 150);   // the user drags the 类别 column wider
+        pressKey(Qt::Key_Escape);
+    });
+    qint32 lID = 0;
+    TrackLookup(services(), QString(), lID, 0);
+    const double tpp = twipsPerPixel(96);
+    EXPECT_EQ(widths, (QList<int>{qRound(3000 / tpp), qRound(1200 / tpp), 0}));
+    EXPECT_EQ(settings->setting(QStringLiteral("TrackGrid")),
+              QStringLiteral("单位=700;货品编码=3000;名称=50;类别=%1;型号=1200;套件=1200").arg(qRound(150 * tpp)));
 }
 
 // --- the list picker ---
