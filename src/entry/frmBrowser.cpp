@@ -6,6 +6,7 @@
 #include "core/StatusLine.h"
 #include "core/WindowState.h"
 #include "core/frmSearch.h"
+#include "core/ui/FieldNavigation.h"
 #include "entry/EntryNumbers.h"
 #include "platform/DbError.h"
 #include "platform/Format.h"
@@ -314,7 +315,8 @@ void frmBrowser::tbToolBar_ButtonClick(const QString &key)
     } else if (key == QStringLiteral("Today")) {
         CurrentPeriod(periods, SearchDate, step);
     } else if (key == QStringLiteral("Quick")) {
-        if (!AskSearchDate(m_ctx.ui, periods, QStringLiteral("请输入检索日期"), SearchDate, step))
+        if (!AskSearchDate(m_ctx.ui, periods, QStringLiteral("请输入检索日期"), SearchDate, step, -1,
+                           FieldKeyNavigator(m_ctx.settings.AutoJump, &m_ctx.ui)))
             return;
     }
     SearchRelated(LastSortCol, SearchDate);

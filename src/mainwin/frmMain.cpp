@@ -6,6 +6,7 @@
 #include "core/WindowState.h"
 #include "core/WorkingSettings.h"
 #include "core/frmSearch.h"
+#include "core/ui/FieldNavigation.h"
 #include "mainwin/BestWidths.h"
 #include "mainwin/MainViewState.h"
 #include "platform/Database.h"
@@ -111,7 +112,8 @@ frmMain::frmMain(MainViewState &state, CurrentDB &currentDB, WorkingSettings &se
     m_timer->setInterval(30000);
 
     askSearchDate = [this](const QString &prompt, QDateTime &date, int lPeriod) {
-        return AskSearchDate(m_ui, PeriodSettingsOf(m_settings), prompt, date, lPeriod, m_state.TimeStep);
+        return AskSearchDate(m_ui, PeriodSettingsOf(m_settings), prompt, date, lPeriod, m_state.TimeStep,
+                             FieldKeyNavigator(m_settings.AutoJump, &m_ui));
     };
     createActions();
     ApplyEditModes();

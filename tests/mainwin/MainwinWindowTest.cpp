@@ -3,10 +3,13 @@
 // best widths.
 #include "MainWindowFixture.h"
 
+#include "core/frmSearch.h"
 #include "mainwin/BestWidths.h"
 #include "mainwin/frmMain.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
+#include "support/ui/DialogsDriver.h"
+#include "support/ui/WhenModal.h"
 
 #include <QAction>
 #include <QFontMetrics>
@@ -14,6 +17,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -344,4 +348,27 @@ TEST_F(MainwinWindow, BestWidthOnAnEmptyViewChangesNothing)
     window->mnuViewWidth_Click();
     EXPECT_EQ(grid(0)->columnWidthTwips(1), width);
     EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+// With AutoJump on, Enter in a box of the date dialog moves on to the next field, as in the entry
+// window, instead of confirming a date typed only in part.
+TEST_F(MainwinWindow, QuickSearchWithAutoJumpMovesOnFromBoxToBoxWithEnter)
+{
+    settings.AutoJump = true;
+    bool openAfterEnter = false, onOk = false;
+    whenModal<frmSearch>([&](frmSearch &d) {
+        activate(&d);
+        d.txtSearch[1]->setFocus();
+        d.txtSearch[1]->selectAll();
+        QTest::keyClicks(d.txtSearch[1], QStringLiteral("1"));   // 1 waits for a second digit
+        QTest::keyClick(d.txtSearch[1], Qt::Key_Return);
+        openAfterEnter = d.isVisible();
+        onOk = d.cmdOK->hasFocus();   // the day and the time are shut in a month view
+        if (d.isVisible())
+            QTest::keyClick(d.focusWidget(), Qt::Key_Return);
+    });
+    window->mnuSubSearch[2]->trigger();   // 快速检索
+    EXPECT_TRUE(openAfterEnter);
+    EXPECT_TRUE(onOk);
+    EXPECT_EQ(state.ViewDates.start, QDateTime(QDate(2003, 1, 1), QTime(0, 0)));
 }

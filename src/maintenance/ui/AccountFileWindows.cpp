@@ -9,6 +9,7 @@
 #include "core/WorkingSettings.h"
 #include "core/frmSearch.h"
 #include "core/ui/ShellDialogs.h"
+#include "core/ui/FieldNavigation.h"
 #include "maintenance/BackupRestore.h"
 #include "maintenance/FileLock.h"
 #include "maintenance/Purge.h"
@@ -191,7 +192,8 @@ void purge(Workspace &ws, int mode)
         QDateTime date(def, QTime(0, 0));
         // Asked by the day, whatever the period of the views: the purge removes what lies up to the
         // end of the day chosen, as the caption says.
-        if (!AskSearchDate(ws.ui(), PeriodSettingsOf(ws.settings), QStringLiteral("清除下列日期24点以前的所有记录"), date, 3))
+        if (!AskSearchDate(ws.ui(), PeriodSettingsOf(ws.settings), QStringLiteral("清除下列日期24点以前的所有记录"), date, 3,
+                           -1, FieldKeyNavigator(ws.settings.AutoJump, &ws.ui())))
             return std::nullopt;
         return date.date();
     };

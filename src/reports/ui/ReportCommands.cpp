@@ -3,6 +3,7 @@
 #include "core/SchemaHelpers.h"
 #include "core/StatusLine.h"
 #include "core/frmSearch.h"
+#include "core/ui/FieldNavigation.h"
 #include "platform/DbError.h"
 #include "platform/Recordset.h"
 #include "platform/UserService.h"
@@ -78,13 +79,14 @@ void printPeriodReport(Workspace &ws)
     UserService &ui = ws.ui();
     MainViewState &v = ws.view;
     const PeriodSettings periods = PeriodSettingsOf(ws.settings);
+    const KeyNavigator keys = FieldKeyNavigator(ws.settings.AutoJump, &ui);
     QDateTime start = v.ViewDates.start;
     QDateTime end = v.ViewDates.end;
     QString title, subtitle;
     if (v.TimeStep == PeriodRange) {
-        if (!AskSearchDate(ui, periods, QStringLiteral("请输入要打印资料的起始日期"), start, PeriodRange, v.TimeStep))
+        if (!AskSearchDate(ui, periods, QStringLiteral("请输入要打印资料的起始日期"), start, PeriodRange, v.TimeStep, keys))
             return;
-        if (!AskSearchDate(ui, periods, QStringLiteral("请输入要打印资料的终止日期"), end, PeriodRange, v.TimeStep))
+        if (!AskSearchDate(ui, periods, QStringLiteral("请输入要打印资料的终止日期"), end, PeriodRange, v.TimeStep, keys))
             return;
         const auto typed = ui.inputBox(QStringLiteral("请输入打印报表的标题:"), QStringLiteral("自定义时段报表标题"),
                                        QStringLiteral("报表"));
@@ -92,7 +94,7 @@ void printPeriodReport(Workspace &ws)
             return;
         title = *typed;
     } else {
-        if (!AskSearchDate(ui, periods, QStringLiteral("请输入要打印资料的日期"), start, v.TimeStep, v.TimeStep))
+        if (!AskSearchDate(ui, periods, QStringLiteral("请输入要打印资料的日期"), start, v.TimeStep, v.TimeStep, keys))
             return;
     }
     try {
