@@ -359,6 +359,37 @@ TEST_F(CorePickerByKeys, StoredColumnWidthsOpenThePickerAndAResizedColumnIsStore
               QStringLiteral("单位=700;货品编码=3000;名称=50;类别=%1;型号=1200;套件=1200").arg(qRound(150 * tpp)));
 }
 
+TEST_F(CorePickerByKeys, TheGeneralKindSearchesAnyTableByItsKeyAndReturnsItsID)
+{
+    database().createTable(QStringLiteral("项目表"), {FieldDef::longAuto(QStringLiteral("ID")),
+                                                   FieldDef::text(QStringLiteral("项目"), 20),
+                                                   FieldDef::of(QStringLiteral("金额"), FieldType::Currency)});
+    for (const char *item : {"运费", "装卸费", "运杂费"})
+        database().exec(QStringLiteral("INSERT INTO 项目表(项目, 金额) VALUES(?, 1.5)"), {QString::fromUtf8(item)});
+    QString title;
+    QStringList headers, shown;
+    onModal<frmTrack>([&](frmTrack *d) {
+        activate(d);
+        title = d->windowTitle();
+        QAbstractItemModel *m = d->dbgTrack->model();
+        for (int c = 0; c < m->columnCount(); ++c)
+            headers << m->headerData(c, Qt::Horizontal).toString();
+        for (int r = 0; r < m->rowCount(); ++r)
+            shown << m->index(r, 1).data().toString();
+        d->dbgTrack->setFocus();
+        pressKey(Qt::Key_Down);
+        pressKey(Qt::Key_Return);
+    });
+    qint32 lID = 0;
+    const QString picked = TrackLookup(services(), QStringLiteral("运"), lID, 9, QStringLiteral("项目表"),
+                                       QStringLiteral("项目"));
+    EXPECT_EQ(title, QStringLiteral("辅助项目选择"));
+    EXPECT_EQ(headers, (QStringList{QStringLiteral("ID"), QStringLiteral("项目"), QStringLiteral("金额")}));
+    ASSERT_EQ(shown.size(), 2);   // 装卸费 has no 运 in it
+    EXPECT_EQ(picked, shown[1]);
+    EXPECT_EQ(lID, database().scalar(QStringLiteral("SELECT ID FROM 项目表 WHERE 项目=?"), {picked}).toLongLong());
+}
+
 // --- the list picker ---
 
 class CoreListByKeys : public ::testing::Test
