@@ -73,7 +73,9 @@ TEST_F(StockCheckCycle, KeepingPostsTheGainsThenTheLossesAtTheirCost)
     count(c, "0");
     ui.answerInput(QStringLiteral("9001"));   // the gains' number
     ui.answerInput(QStringLiteral("9002"));   // the losses' number
-    ASSERT_TRUE(EndStockCheck(*ctx, true, {QStringLiteral("张三")})) << ui.lastMessage().toStdString();
+    DifferenceRunHooks hooks;
+    hooks.handler = QStringLiteral("张三");
+    ASSERT_TRUE(EndStockCheck(*ctx, true, hooks)) << ui.lastMessage().toStdString();
 
     EXPECT_EQ(ui.prompts, (QStringList{QStringLiteral("请输入处理单号:"), QStringLiteral("请输入处理单号:")}));
     EXPECT_EQ(setting("CheckMode"), QStringLiteral("0"));
