@@ -224,18 +224,6 @@ void frmInOut::keyPressEvent(QKeyEvent *event)
         cmdCommand_Click(3);
         return;
     }
-    // Enter on a command button that has the focus presses it, as it does in every dialog of the
-    // desktop the window was made for; the Enter chain ends on 下一项 for that. The buttons take no
-    // default role of their own, so the key comes here.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
-        for (auto it = cmdCommand.cbegin(); it != cmdCommand.cend(); ++it) {
-            if (it.value() && it.value()->hasFocus() && it.value()->isEnabled()) {
-                event->accept();
-                it.value()->click();
-                return;
-            }
-        }
-    }
     QDialog::keyPressEvent(event);
 }
 

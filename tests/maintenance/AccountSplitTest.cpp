@@ -205,8 +205,9 @@ TEST_F(AccountSplit, AFailureHalfWayLeavesEverySetAsItWas)
         EXPECT_THROW(SplitAccountSet(database(), c.target, c.condition, false,
                                      [&stages](const QString &status) { stages << status; }),
                      DbError);
-        if (*c.lastTable)
+        if (*c.lastTable) {
             EXPECT_EQ(stages.last(), QStringLiteral("正在处理数据表[%1]..").arg(QString::fromUtf8(c.lastTable)));
+        }
         EXPECT_EQ(fileHash(path), openBefore);
         EXPECT_EQ(fileHash(target), targetBefore);
         EXPECT_EQ(goodsIn(target).size(), 5);

@@ -167,9 +167,9 @@ protected:
     QStringList names(const QString &legacySql)
     {
         QStringList out;
-        const QueryOutcome run = ExecuteUserQuery(db(), legacySql, false, ui);
+        QueryOutcome run = ExecuteUserQuery(db(), legacySql, false, ui);
         EXPECT_EQ(run.kind, QueryOutcome::Rows) << legacySql.toStdString() << " " << ui.lastMessage().toStdString();
-        QSqlQuery rows = run.rows;
+        QSqlQuery rows = std::move(run.rows);
         while (rows.next())
             out << rows.value(QStringLiteral("名称")).toString();
         return out;
@@ -283,9 +283,9 @@ TEST_F(FilterRowsTest, AnAliasNamingAnotherColumnFiltersWhatItShows)
     build(w, QStringLiteral("名称"), QStringLiteral("="), QStringLiteral("电器"));
     EXPECT_EQ(w.sFiltExpress, QStringLiteral("类别 = '电器'"));
     QStringList codes;
-    const QueryOutcome run = ExecuteUserQuery(db(), AddCriteria(swapped, w.sFiltExpress, true), false, ui);
+    QueryOutcome run = ExecuteUserQuery(db(), AddCriteria(swapped, w.sFiltExpress, true), false, ui);
     ASSERT_EQ(run.kind, QueryOutcome::Rows);
-    QSqlQuery rows = run.rows;
+    QSqlQuery rows = std::move(run.rows);
     while (rows.next())
         codes << rows.value(QStringLiteral("货品编码")).toString();
     EXPECT_EQ(codes, list({"A1", "A3"}));

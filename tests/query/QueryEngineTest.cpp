@@ -50,9 +50,9 @@ TEST_F(QueryEngineTest, MasterTablesAreReadThroughPrivateTemporaryViews)
     auto other = Database::open(path, options);
     EXPECT_FALSE(other->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name=?"), {view}).toInt());
 
-    const QueryOutcome run = ExecuteUserQuery(*db, mapped, false, ui);
+    QueryOutcome run = ExecuteUserQuery(*db, mapped, false, ui);
     ASSERT_EQ(run.kind, QueryOutcome::Rows);
-    QSqlQuery rows = run.rows;
+    QSqlQuery rows = std::move(run.rows);
     QStringList names;
     while (rows.next())
         names << rows.value(0).toString();
@@ -101,9 +101,9 @@ TEST_F(QueryEngineTest, UserSqlCannotTouchAccountsOrReadPasswords)
     EXPECT_EQ(refused.kind, QueryOutcome::Failed);
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT group_concat(Value || '|' || ifnull(Demo,'')) FROM 系统信息表")).toString(), before);
 
-    const QueryOutcome read = ExecuteUserQuery(*db, QStringLiteral("SELECT Demo FROM 系统信息表 WHERE Demo Is Not Null;"), true, ui);
+    QueryOutcome read = ExecuteUserQuery(*db, QStringLiteral("SELECT Demo FROM 系统信息表 WHERE Demo Is Not Null;"), true, ui);
     if (read.kind == QueryOutcome::Rows) {
-        QSqlQuery rows = read.rows;
+        QSqlQuery rows = std::move(read.rows);
         while (rows.next())
             EXPECT_TRUE(rows.value(0).isNull());
     }

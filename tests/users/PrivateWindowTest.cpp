@@ -842,8 +842,9 @@ TEST_F(UsersPrivateWindow, ColumnWidthsAreKeptPerCaption)
         for (int row = 0; row < w.lvwPrivate->topLevelItemCount(); ++row)
             widest = qMax(widest, metrics.horizontalAdvance(w.lvwPrivate->topLevelItem(row)->text(1)));
         EXPECT_LT(widest, column);
-        if (widest + 12 < twipsToPixels(800, w.lvwPrivate->logicalDpiX()))
+        if (widest + 12 < twipsToPixels(800, w.lvwPrivate->logicalDpiX())) {
             EXPECT_EQ(column, twipsToPixels(800, w.lvwPrivate->logicalDpiX()));
+        }
     };
     expectDefaultWidth();
     w.lvwPrivate->header()->resizeSection(1, 150);

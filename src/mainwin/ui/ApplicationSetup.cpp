@@ -1,5 +1,6 @@
 #include "mainwin/ui/ApplicationSetup.h"
 
+#include "platform/ui/ButtonKeys.h"
 #include "platform/ui/InterfaceFont.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@ void PrepareApplication(QApplication &app)
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/stockkeeper.png")));
     LoadQtTranslations(app);
     QApplication::setFont(InterfaceFont());
+    PressFocusedButtonsOnEnter(app);
 }
 
 bool LoadQtTranslations(QCoreApplication &app)

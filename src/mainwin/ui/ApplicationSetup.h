@@ -1,13 +1,13 @@
 #pragma once
 // What the program sets on the application before its first window: its names and icon, Qt's own
-// texts (buttons of standard dialogs, the file dialog, context menus) in Simplified Chinese, and the
-// interface font.
+// texts (buttons of standard dialogs, the file dialog, context menus) in Simplified Chinese, the
+// interface font, and Enter pressing the push button that has the focus.
 class QApplication;
 class QCoreApplication;
 
 namespace kv {
 
-// Names, icon, translations and font of the running program. No display name is set: the desktop
+// Names, icon, translations, font and button keys of the running program. No display name is set: the desktop
 // would append it to every window title.
 void PrepareApplication(QApplication &app);
 
