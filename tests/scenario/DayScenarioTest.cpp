@@ -1,0 +1,124 @@
+// A working day of a small business in the running program: goods received and sold through the
+// entry window, the records and the stock seen in the two grids and their totals, a sale cancelled,
+// the stock counted and its difference posted, the set backed up and restored.
+#include "ScenarioFixture.h"
+
+namespace kv::test {
+namespace {
+
+class DayScenario : public ScenarioFixture
+{
+};
+
+TEST_F(DayScenario, ReceiveSellCancelAndCountAgreeInEveryView)
+{
+    // Two deliveries from the supplier.
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5")));
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("B01"), QStringLiteral("8"), QStringLiteral("2.5")));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(program->view.GoodDir, 0);
+    EXPECT_EQ(column(records(), QStringLiteral("货品编码")), (QStringList{"A01", "B01"}));
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("入库2次 总额:￥70.00元"))) << recordTotals().toStdString();
+    EXPECT_EQ(stockOf(QStringLiteral("A01")), QStringLiteral("10"));
+    EXPECT_EQ(stockOf(QStringLiteral("B01")), QStringLiteral("8"));
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存2项 估价:￥70.00元"))) << stockTotals().toStdString();
+
+    // 4 A01 issued to the site; materials are issued at their cost: the price is left to the system.
+    ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("A01"), QStringLiteral("4"), QString()));
+    EXPECT_EQ(program->view.GoodDir, 1);
+    EXPECT_TRUE(action(QStringLiteral("mnuDir_1"))->isChecked());
+    EXPECT_EQ(column(records(), QStringLiteral("货品编码")), QStringList{"A01"});
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("出库1次 总额:￥20.00元"))) << recordTotals().toStdString();
+    EXPECT_EQ(stockOf(QStringLiteral("A01")), QStringLiteral("6"));
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存2项 估价:￥50.00元"))) << stockTotals().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 库存总额, 平均单价 FROM 货品信息表 ORDER BY 货品编码")),
+              (QStringList{"A01|30|5", "B01|20|2.5"}));
+
+    // The sale is cancelled: its record, its stock and both totals go back.
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("货品编码='A01'")));
+    ASSERT_TRUE(action(QStringLiteral("mnuCancel_0"))->isEnabled());
+    ui.answer(MsgAnswer::Yes);   // 您确实想撤消指定的登记操作吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_0")));
+    EXPECT_EQ(records()->recordCount(), 0);
+    EXPECT_FALSE(action(QStringLiteral("mnuCancel_0"))->isEnabled());
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("出库0次 总额:￥0.00元"))) << recordTotals().toStdString();
+    EXPECT_EQ(stockOf(QStringLiteral("A01")), QStringLiteral("10"));
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存2项 估价:￥70.00元"))) << stockTotals().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 库存总额, 平均单价 FROM 货品信息表 ORDER BY 货品编码")),
+              (QStringList{"A01|50|5", "B01|20|2.5"}));
+
+    // The evening's count: A01 one short, B01 as booked.
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);   // 您确实要进行盘库操作吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    ASSERT_EQ(program->view.StockViewKind, 6);
+    ASSERT_EQ(stock()->recordCount(), 2);
+    ASSERT_TRUE(stock()->findFirst(QStringLiteral("货品编码='A01'")));
+    ASSERT_NO_FATAL_FAILURE(typeCount(QStringLiteral("9")));
+    ASSERT_TRUE(stock()->findFirst(QStringLiteral("货品编码='B01'")));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_3")));   // 填充实际数量(单项)
+    ui.answer(MsgAnswer::Yes);                  // 现在可以结束盘库操作,保存盘库记录吗?
+    ui.answerInput(QStringLiteral("9002"));     // the losses' number
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    EXPECT_EQ(program->view.StockViewKind, 2);
+    EXPECT_EQ(program->view.GoodDir, 3);
+    EXPECT_TRUE(action(QStringLiteral("mnuDir_3"))->isChecked());
+    EXPECT_TRUE(action(QStringLiteral("mnuCheck_2"))->isChecked());
+    EXPECT_EQ(column(records(), QStringLiteral("货品编码")), QStringList{"A01"});
+    EXPECT_EQ(records()->value(QStringLiteral("数量")).toDouble(), 1.0);
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("处理1次 价值:￥5.00元"))) << recordTotals().toStdString();
+
+    // The stock quantities seen again from 查看 → 库存数量记录.
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_0")));
+    EXPECT_EQ(program->view.StockViewKind, 0);
+    EXPECT_EQ(stockOf(QStringLiteral("A01")), QStringLiteral("9"));
+    EXPECT_EQ(stockOf(QStringLiteral("B01")), QStringLiteral("8"));
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存2项 估价:￥65.00元"))) << stockTotals().toStdString();
+
+    // And the day's deliveries from 查看 → 入库记录.
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_0")));
+    EXPECT_EQ(column(records(), QStringLiteral("货品编码")), (QStringList{"A01", "B01"}));
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("入库2次 总额:￥70.00元"))) << recordTotals().toStdString();
+}
+
+
+// The set backed up at noon, an afternoon's documents posted, then the noon state restored: every
+// view, its totals and the next document number come from the restored set.
+TEST_F(DayScenario, ARestoreBringsBackTheBackedUpStateInEveryView)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5")));
+    ASSERT_TRUE(totalsShow(3, QStringLiteral("入库1次 总额:￥50.00元"))) << recordTotals().toStdString();
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuBackup_0")));
+    ASSERT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库备份顺利完成!"));
+
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("B01"), QStringLiteral("20"), QStringLiteral("2")));
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("6"), QStringLiteral("5")));
+    ASSERT_TRUE(totalsShow(3, QStringLiteral("入库3次 总额:￥120.00元"))) << recordTotals().toStdString();
+    ASSERT_EQ(stockOf(QStringLiteral("A01")), QStringLiteral("16"));
+    ASSERT_EQ(documentNumbers.size(), 3);
+
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuRestore_0")));
+    ASSERT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库恢复顺利完成!"));
+    EXPECT_EQ(column(records(), QStringLiteral("货品编码")), QStringList{"A01"});
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("入库1次 总额:￥50.00元"))) << recordTotals().toStdString();
+    EXPECT_EQ(stockOf(QStringLiteral("A01")), QStringLiteral("10"));
+    EXPECT_EQ(stockOf(QStringLiteral("B01")), QString());
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存1项 估价:￥50.00元"))) << stockTotals().toStdString();
+
+    // The next document takes the number the second one took before the restore, and posts into the
+    // restored set.
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("B01"), QStringLiteral("3"), QStringLiteral("2")));
+    ASSERT_EQ(documentNumbers.size(), 4);
+    EXPECT_EQ(documentNumbers.at(3), documentNumbers.at(1));
+    EXPECT_EQ(column(records(), QStringLiteral("货品编码")), (QStringList{"A01", "B01"}));
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("入库2次 总额:￥56.00元"))) << recordTotals().toStdString();
+    EXPECT_EQ(stockOf(QStringLiteral("B01")), QStringLiteral("3"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 库存总额 FROM 货品信息表 ORDER BY 货品编码")),
+              (QStringList{"A01|50", "B01|6"}));
+}
+
+} // namespace
+} // namespace kv::test

@@ -1,0 +1,173 @@
+#pragma once
+// The whole program as the application puts it together, started on a fresh account set with two
+// goods, a supplier, a customer and a handling employee, and driven only through its windows: menu
+// entries clicked, keys and texts typed into the entry window and the stock grid, questions and
+// file dialogs answered as a user answers them.
+#include "core/SysValues.h"
+#include "entry/frmInOut.h"
+#include "entry/ui/EntryWindows.h"
+#include "maintenance/ui/AccountFileWindows.h"
+#include "mainwin/MenuDriver.h"
+#include "mainwin/ProgramFixture.h"
+#include "mainwin/frmMain.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DataSource.h"
+#include "platform/ui/StatusPanel.h"
+#include "query/ui/QueryWindows.h"
+#include "stockcheck/ui/StockCheckWindows.h"
+#include "support/Rows.h"
+#include "support/ui/DialogsDriver.h"
+#include "support/ui/FileDialogs.h"
+#include "support/ui/Typing.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QTest>
+
+namespace kv::test {
+
+class ScenarioFixture : public WorkspaceProgramFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(WorkspaceProgramFixture::SetUp());
+        std::unique_ptr<Database> db = makeAccountSet();
+        ASSERT_TRUE(db);
+        fill(*db);
+        db.reset();
+        ASSERT_NO_FATAL_FAILURE(startProgram([this](Workspace &ws) {
+            registerEntryWindows(ws, [this](frmInOut &w) { runEntry(w); });
+            registerStockCheckWindows(ws);
+            registerAccountFileWindows(ws);
+            registerQueryWindows(ws);
+        }));
+        ui.clear();
+    }
+
+    // The goods A01 (螺栓, stock-in price 5) and B01 (螺母, 2), both kept in 一号库 and handled by
+    // 张三, bought from 华东五金 and sold to 城西工地.
+    static void fill(Database &db)
+    {
+        db.exec(QStringLiteral("INSERT INTO 雇员信息表 (姓名, ITrans, OTrans, MTrans, DTrans) VALUES ('张三', 1, 1, 1, 1)"));
+        db.exec(QStringLiteral("INSERT INTO 客户信息表 (客户名称, Supplier) VALUES ('华东五金', 1)"));
+        db.exec(QStringLiteral("INSERT INTO 客户信息表 (客户名称, Customer) VALUES ('城西工地', 1)"));
+        for (const auto &[code, name, price] : {std::tuple{"A01", "螺栓", 5}, std::tuple{"B01", "螺母", 2}})
+            db.exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号, 单位, 入库单价, 默认货位, "
+                                   "ITrans_ID, OTrans_ID, Sup_ID, Cus_ID) VALUES (?, '五金', ?, 'M8', '个', ?, '一号库', 1, 1, 1, 2)"),
+                    {QString::fromUtf8(code), QString::fromUtf8(name), price});
+    }
+
+    // One document line typed into the entry window the launcher opens (0 stock-in, 1 stock-out):
+    // the goods code left with Enter, the quantity and price typed, the rest as the goods propose
+    // it (an empty price is left as proposed); 确定 posts it and closes the window.
+    struct Line
+    {
+        QString code, quantity, price;
+    };
+    void runEntry(frmInOut &w)
+    {
+        entryWindows << w.windowTitle();
+        documentNumbers << w.txtGoodInf[0]->text();
+        w.show();
+        activate(&w);
+        if (!QTest::qWaitForWindowActive(&w)) {
+            ADD_FAILURE() << "the entry window did not come up";
+            w.cmdCommand_Click(3);
+            return;
+        }
+        w.txtGoodInf[4]->setFocus();
+        QTest::keyClicks(w.txtGoodInf[4], line.code);
+        QTest::keyClick(w.txtGoodInf[4], Qt::Key_Return);
+        for (const auto &[box, text] : {std::pair{1, line.quantity}, std::pair{2, line.price}}) {
+            if (text.isEmpty())
+                continue;
+            w.txtGoodInf[box]->setFocus();
+            w.txtGoodInf[box]->selectAll();
+            QTest::keyClicks(w.txtGoodInf[box], text);
+            QTest::keyClick(w.txtGoodInf[box], Qt::Key_Tab);
+        }
+        QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
+        if (w.isVisible()) {
+            ADD_FAILURE() << "the line was not posted: " << ui.lastMessage().toStdString();
+            w.cmdCommand_Click(3);
+        }
+    }
+    // Posts a line through 操作 → 入库登记 (kind 0) or 出库登记 (kind 1).
+    void post(int kind, const QString &code, const QString &quantity, const QString &price)
+    {
+        line = {code, quantity, price};
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubOperate_%1").arg(kind)));
+    }
+
+    Database &db() { return workspace->core.CurrentDB.get(); }
+    QStringList rows(const QString &sql)
+    {
+        QSqlQuery q = db().exec(sql);
+        return rowTexts(q, Amounts::AsCurrency);
+    }
+    bool clickEntry(const QString &name) { return clickMenuEntry(program->mainWindow(), action(name)); }
+    frmMain *window() { return program->mainWindow(); }
+    DataSource *records() { return window()->Data(0); }
+    DataSource *stock() { return window()->Data(1); }
+    QString recordTotals() { return window()->statusPanel(3)->text(); }
+    QString stockTotals() { return window()->statusPanel(4)->text(); }
+    // The totals are counted on connections of their own: waits until the panel shows text.
+    bool totalsShow(int panel, const QString &text)
+    {
+        return QTest::qWaitFor([&] { return window()->statusPanel(panel)->text() == text; }, 5000);
+    }
+    // The values of a field over the rows of a grid's view, in the view's order.
+    QStringList column(DataSource *data, const QString &field)
+    {
+        QStringList values;
+        const int n = int(data->recordCount());
+        for (int r = 0; r < n; ++r)
+            values << data->model()->value(r, data->model()->fieldIndex(field)).toString();
+        return values;
+    }
+    // The stock grid's quantity of a goods code ("" when the view has no row of it).
+    QString stockOf(const QString &code)
+    {
+        if (!stock()->findFirst(QStringLiteral("货品编码='%1'").arg(code)))
+            return QString();
+        return QString::number(stock()->value(QStringLiteral("数量")).toDouble());
+    }
+    // Types a counted quantity into the current line's 实际数量 cell of the stock grid and leaves it
+    // with Enter.
+    void typeCount(const QString &text)
+    {
+        DataGrid *grid = window()->DBGrid(1);
+        int col = -1;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (grid->columnCaption(c) == QStringLiteral("实际数量"))
+                col = c;
+        ASSERT_GE(col, 0);
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(stock()->currentRow(), col));
+        QTest::keyClick(grid, text.at(0).toLatin1());
+        auto *editor = grid->viewport()->findChild<QLineEdit *>();
+        ASSERT_TRUE(editor) << "no cell editor opened";
+        QTest::keyClicks(editor, text.mid(1));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    // Chooses path in the next file dialog.
+    void answerFileDialog(const QString &path)
+    {
+        whenModal<QFileDialog>([path](QFileDialog &d) {
+            chooseInDialog(d, path);
+            static_cast<QDialog &>(d).accept();
+        });
+    }
+
+    Line line;
+    QStringList entryWindows;
+    QStringList documentNumbers;
+};
+
+} // namespace kv::test

@@ -1,0 +1,216 @@
+// Two account sets worked on in one run of the program: the head office's set with a stock check
+// running and a branch's set opened from the file menu in between. What the window shows, allows
+// and posts comes from the set open at the moment, and the user's rights from that set's own users.
+#include "ScenarioFixture.h"
+
+#include "core/NewAccountSet.h"
+#include "core/SystemPasswords.h"
+#include "users/Rights.h"
+#include "users/clsPrivate.h"
+#include "users/frmLogin.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+#include <initializer_list>
+
+namespace kv::test {
+namespace {
+
+// A category's digit string with only the given rights granted.
+QString granted(int category, std::initializer_list<int> rights)
+{
+    QString digits(rightCount(category), u'0');
+    for (int i : rights)
+        digits[i] = u'1';
+    return digits;
+}
+
+int addSysRow(Database &db, const QString &type, int no, const QVariant &value, const QVariant &demo)
+{
+    db.exec(QStringLiteral("INSERT INTO 系统信息表 (Type, No, Value, Demo) VALUES (?, ?, ?, ?)"), {type, no, value, demo});
+    return int(db.lastInsertRowId());
+}
+
+// Adds the user Lin (password lin7) with the rights given.
+void addLin(Database &db, const RightsDigits &rights)
+{
+    const int lin = addSysRow(db, QStringLiteral("Operator"), 0, QStringLiteral("Lin"), QStringLiteral("lin7"));
+    addSysRow(db, QStringLiteral("UPrivate"), lin, QVariant(), packRights(rights));
+}
+
+class TwoSetsScenario : public ScenarioFixture
+{
+protected:
+    void SetUp() override
+    {
+        branch = QDir(folder.path()).filePath(QStringLiteral("branch.KVD"));
+        {
+            std::unique_ptr<Database> db = CreateAccountSet(branch, AccountSetPassword());
+            ASSERT_TRUE(db);
+            fill(*db);
+            // The branch hands goods out to be taken away (提货) where the head office issues them (领料).
+            db->exec(QStringLiteral("DELETE FROM 系统信息表 WHERE Type='OperMode'"));
+            db->exec(QStringLiteral("INSERT INTO 系统信息表 (Type, \"No\", Value) VALUES ('OperMode', 0, '1')"));
+            prepareBranch(*db);
+        }
+        ASSERT_NO_FATAL_FAILURE(ScenarioFixture::SetUp());
+    }
+    virtual void prepareBranch(Database &) {}
+
+    // 文件 → 打开帐套 with the set chosen in the file dialog.
+    void openSet(const QString &path)
+    {
+        answerFileDialog(path);
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuFileAOpen")));
+        ASSERT_TRUE(workspace->core.CurrentDB.isOpen());
+        ASSERT_EQ(QFileInfo(db().path()).fileName(), QFileInfo(path).fileName());
+    }
+    QString headOffice() const { return QDir(folder.path()).filePath(QStringLiteral("storage.dat")); }
+    bool on(const char *name) { return action(QString::fromLatin1(name))->isEnabled(); }
+
+    QString branch;
+};
+
+TEST_F(TwoSetsScenario, ABranchOpenedWhileTheHeadOfficeCountsWorksOnItsOwnStateAndTheCheckResumes)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5")));
+    ui.answer(MsgAnswer::Yes);   // 您确实要进行盘库操作吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    ASSERT_EQ(program->view.StockViewKind, 6);
+    ASSERT_TRUE(program->view.StockEditMode);
+    ASSERT_FALSE(on("mnuSubOperate_0")) << "no documents while the stock is counted";
+
+    // The branch has no check running: its documents can be entered and its stock is not counted.
+    ui.clear();
+    ASSERT_NO_FATAL_FAILURE(openSet(branch));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(program->view.StockViewKind, 0);
+    EXPECT_FALSE(program->view.StockEditMode);
+    EXPECT_TRUE(action(QStringLiteral("mnuCheck_0"))->isChecked());
+    EXPECT_EQ(action(QStringLiteral("mnuSubModify_2"))->text(), QStringLiteral("新建盘库登记(&L)"));
+    EXPECT_FALSE(action(QStringLiteral("mnuSubModify_3"))->isVisible());
+    EXPECT_TRUE(on("mnuSubOperate_0"));
+    EXPECT_TRUE(on("mnuSubOperate_1"));
+    EXPECT_EQ(action(QStringLiteral("mnuSubTotal_1"))->text(), QStringLiteral("提货单位汇总(&T).."));
+    EXPECT_EQ(records()->recordCount(), 0);
+    EXPECT_EQ(stock()->recordCount(), 0);
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存0项 估价:￥0.00元"))) << stockTotals().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("B01"), QStringLiteral("7"), QStringLiteral("2")));
+    EXPECT_EQ(documentNumbers.last(), documentNumbers.first()) << "the branch numbers its own documents";
+    EXPECT_EQ(column(records(), QStringLiteral("货品编码")), QStringList{"B01"});
+    EXPECT_EQ(stockOf(QStringLiteral("B01")), QStringLiteral("7"));
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存1项 估价:￥14.00元"))) << stockTotals().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 数量 FROM 库存数量表")), QStringList{"B01|7"});
+
+    // Back to the head office from the recent list: its check goes on where it was left.
+    QAction *recent = action(QStringLiteral("mnuFileMRU_1"));
+    ASSERT_NE(recent, nullptr);
+    ASSERT_TRUE(recent->text().contains(QStringLiteral("storage.dat"))) << recent->text().toStdString();
+    ui.clear();
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuFileMRU_1")));
+    ASSERT_EQ(QFileInfo(db().path()).fileName(), QStringLiteral("storage.dat"));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(program->view.StockViewKind, 6);
+    EXPECT_TRUE(program->view.StockEditMode);
+    EXPECT_EQ(action(QStringLiteral("mnuSubModify_2"))->text(), QStringLiteral("结束盘库登记(&L)"));
+    EXPECT_TRUE(action(QStringLiteral("mnuSubModify_3"))->isVisible());
+    EXPECT_FALSE(on("mnuSubOperate_0"));
+    EXPECT_EQ(action(QStringLiteral("mnuSubTotal_1"))->text(), QStringLiteral("领料单位汇总(&T).."));
+    ASSERT_EQ(column(stock(), QStringLiteral("货品编码")), QStringList{"A01"});
+
+    // The count is typed and the check ended: the loss is posted into the head office alone.
+    ASSERT_TRUE(stock()->findFirst(QStringLiteral("货品编码='A01'")));
+    ASSERT_NO_FATAL_FAILURE(typeCount(QStringLiteral("8")));
+    ui.answer(MsgAnswer::Yes);
+    ui.answerInput(QStringLiteral("9002"));   // the losses' number
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    EXPECT_EQ(program->view.StockViewKind, 2);
+    EXPECT_TRUE(on("mnuSubOperate_0"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 数量 FROM 库存数量表")), QStringList{"A01|8"});
+    EXPECT_EQ(rows(QStringLiteral("SELECT 处理单号, 数量, 价值 FROM 处理记录表")), QStringList{"9002|2|10"});
+    EXPECT_EQ(GetSysValue(QStringLiteral("CheckMode"), QString(), db(), ui), QStringLiteral("0"));
+}
+
+// Lin may see and enter only stock-outs at the head office, but stock-ins at the branch.
+class UserInTwoSets : public TwoSetsScenario
+{
+protected:
+    void prepareBranch(Database &db) override
+    {
+        addLin(db, {granted(0, {0, 5}), granted(1, {0}), granted(2, {}), granted(3, {})});
+    }
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(TwoSetsScenario::SetUp());
+        {
+            // The head office's own users, added while the program runs, as the administration window
+            // would.
+            addLin(db(), {granted(0, {1, 5}), granted(1, {1}), granted(2, {}), granted(3, {})});
+        }
+    }
+    void switchTo(const QString &name, const QString &password)
+    {
+        whenModal<frmLogin>([name, password](frmLogin &d) {
+            d.txtUserName->setText(name);
+            d.txtPassword->setText(password);
+            d.cmdOK->click();
+        });
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuChangeUser")));
+    }
+};
+
+TEST_F(UserInTwoSets, TheUserKeptOverAnOpeningGetsTheRightsOfTheSetOpened)
+{
+    ASSERT_NO_FATAL_FAILURE(switchTo(QStringLiteral("Lin"), QStringLiteral("lin7")));
+    ASSERT_EQ(workspace->currentUser()->Name, QStringLiteral("Lin"));
+    EXPECT_EQ(program->view.GoodDir, 1);
+    EXPECT_FALSE(on("mnuDir_0"));
+    EXPECT_FALSE(on("mnuSubOperate_0"));
+    EXPECT_TRUE(on("mnuSubOperate_1"));
+    EXPECT_FALSE(on("mnuPrvMan"));
+
+    // At the branch Lin is taken over without a login and works with the branch's rights.
+    ui.clear();
+    // A login asked for is counted and cancelled.
+    int logins = 0;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&logins] {
+        if (auto *d = qobject_cast<frmLogin *>(QApplication::activeModalWidget()); d && d->isVisible()) {
+            ++logins;
+            d->cmdCancel->click();
+        }
+    });
+    watch.start();
+    ASSERT_NO_FATAL_FAILURE(openSet(branch));
+    EXPECT_EQ(logins, 0);
+    ASSERT_TRUE(workspace->currentUser());
+    EXPECT_EQ(workspace->currentUser()->Name, QStringLiteral("Lin"));
+    EXPECT_EQ(program->view.GoodDir, 0);
+    EXPECT_TRUE(action(QStringLiteral("mnuDir_0"))->isChecked());
+    EXPECT_TRUE(on("mnuDir_0"));
+    EXPECT_FALSE(on("mnuDir_1"));
+    EXPECT_TRUE(on("mnuSubOperate_0"));
+    EXPECT_FALSE(on("mnuSubOperate_1"));
+    EXPECT_FALSE(on("mnuPrvMan"));
+    EXPECT_EQ(window()->statusPanel(2)->text(), QStringLiteral("操作:Lin"));
+    const int linAtBranch = db().scalar(QStringLiteral("SELECT ID FROM 系统信息表 WHERE Type='Operator' AND Value='Lin'")).toInt();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 使用记录表 WHERE 用户ID=?"), {linAtBranch}).toInt(), 1);
+
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("3"), QStringLiteral("5")));
+    EXPECT_EQ(column(records(), QStringLiteral("货品编码")), QStringList{"A01"});
+
+    // Back at the head office the stock-outs are Lin's again.
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuFileMRU_1")));
+    ASSERT_EQ(QFileInfo(db().path()).fileName(), QStringLiteral("storage.dat"));
+    EXPECT_EQ(logins, 0);
+    EXPECT_EQ(program->view.GoodDir, 1);
+    EXPECT_FALSE(on("mnuDir_0"));
+    EXPECT_FALSE(on("mnuSubOperate_0"));
+    EXPECT_TRUE(on("mnuSubOperate_1"));
+}
+
+} // namespace
+} // namespace kv::test
