@@ -120,5 +120,73 @@ TEST_F(DayScenario, ARestoreBringsBackTheBackedUpStateInEveryView)
               (QStringList{"A01|50", "B01|6"}));
 }
 
+
+// A delivery of two lines, a move to the second store, an issue larger than the first store holds,
+// the issue of what is there, and cancels of a move and of a delivery already issued.
+TEST_F(DayScenario, MovesIssuesAndCancelsFollowTheStockOfEachPosition)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, {{QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5"), {}},
+                                     {QStringLiteral("B01"), QStringLiteral("20"), QStringLiteral("2"), {}}}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 入库单号 FROM 入库记录表 GROUP BY 入库单号")).size(), 1)
+        << "both lines belong to one document";
+    EXPECT_EQ(column(records(), QStringLiteral("货品编码")), (QStringList{"A01", "B01"}));
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("入库2次 总额:￥90.00元"))) << recordTotals().toStdString();
+
+    // 3 A01 moved to the second store.
+    ASSERT_NO_FATAL_FAILURE(post(2, {{QStringLiteral("A01"), QStringLiteral("3"), {}, QStringLiteral("二号库")}}));
+    EXPECT_EQ(program->view.GoodDir, 2);
+    EXPECT_EQ(column(records(), QStringLiteral("货品编码")), QStringList{"A01"});
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 货位, 数量 FROM 库存数量表 ORDER BY 货品编码, 货位")),
+              (QStringList{"A01|二号库|3", "A01|一号库|7", "B01|一号库|20"}));
+    EXPECT_EQ(stock()->recordCount(), 3);
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存3项 估价:￥90.00元"))) << stockTotals().toStdString();
+
+    // 8 A01 from the first store, which holds 7: refused, nothing changes.
+    expectRefusal = true;
+    ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("A01"), QStringLiteral("8"), QString()));
+    expectRefusal = false;
+    ASSERT_EQ(refusals.size(), 1);
+    EXPECT_EQ(refusals.first(), QStringLiteral("对不起,您指定货位中货品数量不足.现有数量:7 个."));
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM 出库记录表")), QStringList{"0"});
+    EXPECT_EQ(records()->recordCount(), 0);
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存3项 估价:￥90.00元"))) << stockTotals().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("A01"), QStringLiteral("7"), QString()));
+    EXPECT_EQ(column(records(), QStringLiteral("货品编码")), QStringList{"A01"});
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("出库1次 总额:￥35.00元"))) << recordTotals().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 货位, 数量 FROM 库存数量表 ORDER BY 货品编码, 货位")),
+              (QStringList{"A01|二号库|3", "B01|一号库|20"}));
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存2项 估价:￥55.00元"))) << stockTotals().toStdString();
+
+    // The move is cancelled from 查看 → 调拨记录: the three go back to the first store.
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_2")));
+    ASSERT_EQ(records()->recordCount(), 1);
+    records()->setCurrentRow(0);
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_0")));
+    EXPECT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
+    EXPECT_EQ(records()->recordCount(), 0);
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 货位, 数量 FROM 库存数量表 ORDER BY 货品编码, 货位")),
+              (QStringList{"A01|一号库|3", "B01|一号库|20"}));
+    EXPECT_EQ(column(stock(), QStringLiteral("货位")), (QStringList{"一号库", "一号库"}));
+
+    // The delivery of A01, seven of which were issued since, is cancelled.
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_0")));
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("货品编码='A01'")));
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_0")));
+    // The first store holds only the three moved back: the cancel is refused and nothing changes.
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起,您指定货位中货品数量不足.现有数量:3 个."));
+    EXPECT_EQ(column(records(), QStringLiteral("货品编码")), (QStringList{"A01", "B01"}));
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("入库2次 总额:￥90.00元"))) << recordTotals().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 货位, 数量 FROM 库存数量表 ORDER BY 货品编码, 货位")),
+              (QStringList{"A01|一号库|3", "B01|一号库|20"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 库存总额, 平均单价 FROM 货品信息表 ORDER BY 货品编码")),
+              (QStringList{"A01|15|5", "B01|40|2"}));
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存2项 估价:￥55.00元"))) << stockTotals().toStdString();
+}
+
 } // namespace
 } // namespace kv::test

@@ -21,6 +21,7 @@
 #include "support/ui/Typing.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QSqlQuery>
@@ -56,16 +57,19 @@ protected:
         db.exec(QStringLiteral("INSERT INTO 客户信息表 (客户名称, Customer) VALUES ('城西工地', 1)"));
         for (const auto &[code, name, price] : {std::tuple{"A01", "螺栓", 5}, std::tuple{"B01", "螺母", 2}})
             db.exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号, 单位, 入库单价, 默认货位, "
-                                   "ITrans_ID, OTrans_ID, Sup_ID, Cus_ID) VALUES (?, '五金', ?, 'M8', '个', ?, '一号库', 1, 1, 1, 2)"),
+                                   "ITrans_ID, OTrans_ID, MTrans_ID, DTrans_ID, Sup_ID, Cus_ID) VALUES (?, '五金', ?, 'M8', '个', ?, '一号库', 1, 1, 1, 1, 1, 2)"),
                     {QString::fromUtf8(code), QString::fromUtf8(name), price});
     }
 
-    // One document line typed into the entry window the launcher opens (0 stock-in, 1 stock-out):
-    // the goods code left with Enter, the quantity and price typed, the rest as the goods propose
-    // it (an empty price is left as proposed); 确定 posts it and closes the window.
+    // Document lines typed into the entry window the launcher opens (0 stock-in, 1 stock-out,
+    // 2 transfer): the goods code left with Enter, the quantity and price typed (an empty price is
+    // left as proposed), the other fields as the goods propose them but the party box (the
+    // destination of a transfer) when a party is given. 下一项 posts each line but the last, 确定
+    // posts the last and closes the window. A line the window refuses leaves it open: it is then
+    // cancelled, and the refusal is a failure unless the test expects it.
     struct Line
     {
-        QString code, quantity, price;
+        QString code, quantity, price, party;
     };
     void runEntry(frmInOut &w)
     {
@@ -78,28 +82,48 @@ protected:
             w.cmdCommand_Click(3);
             return;
         }
-        w.txtGoodInf[4]->setFocus();
-        QTest::keyClicks(w.txtGoodInf[4], line.code);
-        QTest::keyClick(w.txtGoodInf[4], Qt::Key_Return);
-        for (const auto &[box, text] : {std::pair{1, line.quantity}, std::pair{2, line.price}}) {
-            if (text.isEmpty())
-                continue;
-            w.txtGoodInf[box]->setFocus();
-            w.txtGoodInf[box]->selectAll();
-            QTest::keyClicks(w.txtGoodInf[box], text);
-            QTest::keyClick(w.txtGoodInf[box], Qt::Key_Tab);
-        }
-        QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
-        if (w.isVisible()) {
-            ADD_FAILURE() << "the line was not posted: " << ui.lastMessage().toStdString();
-            w.cmdCommand_Click(3);
+        for (int i = 0; i < lines.size(); ++i) {
+            const Line &line = lines.at(i);
+            w.txtGoodInf[4]->setFocus();
+            w.txtGoodInf[4]->selectAll();
+            QTest::keyClicks(w.txtGoodInf[4], line.code);
+            QTest::keyClick(w.txtGoodInf[4], Qt::Key_Return);
+            for (const auto &[box, text] : {std::pair{1, line.quantity}, std::pair{2, line.price}}) {
+                if (text.isEmpty())
+                    continue;
+                w.txtGoodInf[box]->setFocus();
+                w.txtGoodInf[box]->selectAll();
+                QTest::keyClicks(w.txtGoodInf[box], text);
+                QTest::keyClick(w.txtGoodInf[box], Qt::Key_Tab);
+            }
+            if (!line.party.isEmpty()) {
+                w.cmbGoodInf[6]->setFocus();
+                w.cmbGoodInf[6]->lineEdit()->selectAll();
+                typeText(w.cmbGoodInf[6]->lineEdit(), line.party);
+                QTest::keyClick(w.cmbGoodInf[6], Qt::Key_Tab);
+            }
+            const bool last = i == lines.size() - 1;
+            const int before = int(ui.messages.size());
+            QTest::mouseClick(w.cmdCommand[last ? 2 : 1], Qt::LeftButton);
+            const bool refused = last ? w.isVisible() : int(ui.messages.size()) > before;
+            if (refused) {
+                if (!expectRefusal)
+                    ADD_FAILURE() << "line " << i << " was not posted: " << ui.lastMessage().toStdString();
+                refusals << ui.lastMessage();
+                w.cmdCommand_Click(3);
+                return;
+            }
         }
     }
-    // Posts a line through 操作 → 入库登记 (kind 0) or 出库登记 (kind 1).
+    // Posts lines through 操作 → 入库登记 (kind 0), 出库登记 (1) or 调拨登记 (2).
+    void post(int kind, const QList<Line> &typed)
+    {
+        lines = typed;
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubOperate_%1").arg(kind)));
+    }
     void post(int kind, const QString &code, const QString &quantity, const QString &price)
     {
-        line = {code, quantity, price};
-        ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubOperate_%1").arg(kind)));
+        post(kind, {Line{code, quantity, price, {}}});
     }
 
     Database &db() { return workspace->core.CurrentDB.get(); }
@@ -165,7 +189,9 @@ protected:
         });
     }
 
-    Line line;
+    QList<Line> lines;
+    bool expectRefusal = false;
+    QStringList refusals;
     QStringList entryWindows;
     QStringList documentNumbers;
 };
