@@ -4,6 +4,7 @@
 #include "ScenarioFixture.h"
 
 #include "core/NewAccountSet.h"
+#include "core/SchemaSeed.h"
 #include "core/SystemPasswords.h"
 #include "users/Rights.h"
 #include "users/clsPrivate.h"
@@ -210,6 +211,49 @@ TEST_F(UserInTwoSets, TheUserKeptOverAnOpeningGetsTheRightsOfTheSetOpened)
     EXPECT_FALSE(on("mnuDir_0"));
     EXPECT_FALSE(on("mnuSubOperate_0"));
     EXPECT_TRUE(on("mnuSubOperate_1"));
+}
+
+
+// Lin starts a new account set: the new set knows only its senior administrator, so the login is
+// asked for once, and the window then follows the administrator's rights in the new, empty set.
+TEST_F(UserInTwoSets, ANewSetStartedByAUserWithoutItAsksForOneLoginAndFollowsThatUser)
+{
+    ASSERT_NO_FATAL_FAILURE(switchTo(QStringLiteral("Lin"), QStringLiteral("lin7")));
+    ASSERT_FALSE(on("mnuPrvMan"));
+    ASSERT_TRUE(on("mnuFileNew"));
+
+    int logins = 0;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&logins] {
+        if (auto *d = qobject_cast<frmLogin *>(QApplication::activeModalWidget()); d && d->isVisible()) {
+            ++logins;
+            d->txtUserName->setText(kSeniorAdminName);
+            d->txtPassword->setText(QStringLiteral("Qorup"));
+            d->cmdOK->click();
+        }
+    });
+    watch.start();
+    const QString made = QDir(folder.path()).filePath(QStringLiteral("new.KVD"));
+    answerFileDialog(made);
+    ui.clear();
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuFileNew")));
+    watch.stop();
+    ASSERT_TRUE(workspace->core.CurrentDB.isOpen());
+    ASSERT_EQ(QFileInfo(db().path()).fileName(), QStringLiteral("new.KVD"));
+    EXPECT_EQ(logins, 1);
+    for (const auto &m : ui.messages)
+        ADD_FAILURE() << "shown: " << m.text.toStdString();
+    ASSERT_TRUE(workspace->currentUser());
+    EXPECT_EQ(workspace->currentUser()->ID(), 13);
+    EXPECT_EQ(window()->statusPanel(2)->text(), QStringLiteral("操作:") + kSeniorAdminName);
+    for (const char *c : {"mnuDir_0", "mnuDir_1", "mnuSubOperate_0", "mnuSubOperate_1", "mnuPrvMan"})
+        EXPECT_TRUE(on(c)) << c;
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 使用记录表")).toInt(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 使用记录表 WHERE 用户ID=13")).toInt(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 货品信息表")).toInt(), 0);
+    EXPECT_EQ(records()->recordCount(), 0);
+    EXPECT_EQ(stock()->recordCount(), 0);
 }
 
 } // namespace
