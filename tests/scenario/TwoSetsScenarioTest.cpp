@@ -134,6 +134,86 @@ TEST_F(TwoSetsScenario, ABranchOpenedWhileTheHeadOfficeCountsWorksOnItsOwnStateA
     EXPECT_EQ(GetSysValue(QStringLiteral("CheckMode"), QString(), db(), ui), QStringLiteral("0"));
 }
 
+// A delivery posted at the head office, another at the branch; back at the head office its own
+// delivery, shown again, is cancelled there and the branch keeps its own.
+TEST_F(TwoSetsScenario, ARecordShownAgainAfterAnotherSetIsCancelledInItsOwnSet)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5")));
+    ASSERT_TRUE(on("mnuCancel_0"));
+    ASSERT_NO_FATAL_FAILURE(openSet(branch));
+    EXPECT_EQ(records()->recordCount(), 0);
+    EXPECT_FALSE(on("mnuCancel_0")) << "no record is shown";
+    EXPECT_FALSE(on("mnuCancel_1"));
+    EXPECT_FALSE(on("mnuCancel_2"));
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("B01"), QStringLiteral("4"), QStringLiteral("2")));
+    ASSERT_TRUE(on("mnuCancel_0"));
+
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuFileMRU_1")));
+    ASSERT_EQ(QFileInfo(db().path()).fileName(), QStringLiteral("storage.dat"));
+    ASSERT_EQ(column(records(), QStringLiteral("货品编码")), QStringList{"A01"});
+    ASSERT_TRUE(records()->hasCurrentRow());
+    EXPECT_TRUE(on("mnuCancel_0"));
+    EXPECT_TRUE(on("mnuCancel_1"));
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("入库1次 总额:￥50.00元"))) << recordTotals().toStdString();
+
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_0")));
+    EXPECT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
+    EXPECT_EQ(records()->recordCount(), 0);
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM 入库记录表")), QStringList{"0"});
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM 当前库存表")), QStringList{"0"});
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("入库0次 总额:￥0.00元"))) << recordTotals().toStdString();
+
+    OpenOptions options;
+    options.password = AccountSetPassword();
+    const auto other = Database::open(branch, options);
+    EXPECT_EQ(other->scalar(QStringLiteral("SELECT COUNT(*) FROM 入库记录表")).toInt(), 1);
+    EXPECT_EQ(other->scalar(QStringLiteral("SELECT SUM(数量) FROM 当前库存表")).toDouble(), 4.0);
+}
+
+// The branch costs its issues last in, first out; the head office first in, first out. The same
+// deliveries and issue in both sets, one after the other in one run, cost what each set's method
+// says.
+class CostMethodsOfTwoSets : public TwoSetsScenario
+{
+protected:
+    void prepareBranch(Database &db) override
+    {
+        db.exec(QStringLiteral("DELETE FROM 系统信息表 WHERE Type='CostMode'"));
+        db.exec(QStringLiteral("INSERT INTO 系统信息表 (Type, \"No\", Value) VALUES ('CostMode', 0, '1')"));
+    }
+    // Deliveries of 10 A01 at 5 and 10 at 6, then an issue of 12 (sold at 9 where the set sells);
+    // the cost the issue's record keeps.
+    QString deliverAndIssue()
+    {
+        post(0, {{QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5"), {}},
+                 {QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("6"), {}}});
+        post(1, QStringLiteral("A01"), QStringLiteral("12"), workspace->settings.OperMode == 0 ? QString() : QStringLiteral("9"));
+        const QStringList cost = rows(QStringLiteral("SELECT 进货价 FROM 出库记录表"));
+        return cost.size() == 1 ? cost.first() : cost.join(u';');
+    }
+};
+
+TEST_F(CostMethodsOfTwoSets, EachSetCostsItsIssuesByItsOwnMethod)
+{
+    // First in, first out: 10 at 5 and 2 at 6.
+    EXPECT_EQ(deliverAndIssue(), QStringLiteral("62"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 单价 FROM 库存序列表 ORDER BY 时标, 单价")), QStringList{"8|6"});
+
+    ASSERT_NO_FATAL_FAILURE(openSet(branch));
+    // Last in, first out: 10 at 6 and 2 at 5.
+    EXPECT_EQ(deliverAndIssue(), QStringLiteral("70"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 单价 FROM 库存序列表 ORDER BY 时标, 单价")), QStringList{"8|5"});
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存1项 估价:￥40.00元"))) << stockTotals().toStdString();
+
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuFileMRU_1")));
+    ASSERT_EQ(QFileInfo(db().path()).fileName(), QStringLiteral("storage.dat"));
+    ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("A01"), QStringLiteral("3"), QString()));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 单价 FROM 库存序列表")), QStringList{"5|6"});
+    EXPECT_EQ(rows(QStringLiteral("SELECT 库存总额 FROM 货品信息表 WHERE 货品编码='A01'")), QStringList{"30"});
+}
+
 // Lin may see and enter only stock-outs at the head office, but stock-ins at the branch.
 class UserInTwoSets : public TwoSetsScenario
 {
