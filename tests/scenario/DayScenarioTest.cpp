@@ -188,5 +188,29 @@ TEST_F(DayScenario, MovesIssuesAndCancelsFollowTheStockOfEachPosition)
     EXPECT_TRUE(totalsShow(4, QStringLiteral("库存2项 估价:￥55.00元"))) << stockTotals().toStdString();
 }
 
+
+// The quick stock query from the tools menu after a move: one store's stock, then, with the views
+// summed by category, the stock of every store together.
+TEST_F(DayScenario, TheStockQueryShowsOneStoreOrAllStoresAsTheViewsAreSummed)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5")));
+    ASSERT_NO_FATAL_FAILURE(post(2, {{QStringLiteral("A01"), QStringLiteral("3"), {}, QStringLiteral("二号库")}}));
+    QStringList seen;
+    entryAction = [&](frmInOut &w) {
+        w.txtGoodInf[4]->setFocus();
+        QTest::keyClicks(w.txtGoodInf[4], QStringLiteral("A01"));
+        QTest::keyClick(w.txtGoodInf[4], Qt::Key_Return);
+        seen << w.cmbGoodInf[3]->currentText() + QLatin1Char('|') + w.txtGoodInf[1]->text() + QLatin1Char('|')
+                    + w.txtGoodInf[2]->text() + QLatin1Char('|') + (w.cmbGoodInf[3]->isEnabled() ? u'1' : u'0');
+    };
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubQuery")));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubSum_0")));
+    ASSERT_EQ(program->view.SummaryMode, 1);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubQuery")));
+    EXPECT_EQ(program->view.SummaryMode, 1) << "the stock query leaves the summary on";
+    // Store, stock, average price, and whether the store can be chosen.
+    EXPECT_EQ(seen, (QStringList{"一号库|7.00|￥5.00|1", "全部|10.00|￥5.00|0"}));
+}
+
 } // namespace
 } // namespace kv::test

@@ -82,6 +82,12 @@ protected:
             w.cmdCommand_Click(3);
             return;
         }
+        if (entryAction) {
+            entryAction(w);
+            if (w.isVisible())
+                w.cmdCommand_Click(3);
+            return;
+        }
         for (int i = 0; i < lines.size(); ++i) {
             const Line &line = lines.at(i);
             w.txtGoodInf[4]->setFocus();
@@ -190,6 +196,9 @@ protected:
     }
 
     QList<Line> lines;
+    // Replaces the typing of lines for a window that is only looked at; the window is cancelled
+    // afterwards when the action left it open.
+    std::function<void(frmInOut &)> entryAction;
     bool expectRefusal = false;
     QStringList refusals;
     QStringList entryWindows;
