@@ -2,6 +2,8 @@
 
 #include "entry/EntryContext.h"
 #include "platform/UserService.h"
+#include "posting/CancelRecord.h"
+#include "posting/PostingServices.h"
 #include "users/UsersState.h"
 
 namespace kv {
@@ -45,6 +47,20 @@ EntryContext Workspace::entryContext()
     context.lastUseTime = [this] { return core.LastUseTime; };
     context.clock = [this] { return clock(); };
     context.recordsChanged = [this](int kind, const QVariant &key) { emit recordsChanged(kind, key); };
+    // A record being modified is read from the record view's current row, for the kind that view
+    // shows.
+    context.LoadRecordInfo = [this](GoodInfLine &line) {
+        Recordset *records = postingViews ? postingViews->recordView() : nullptr;
+        if (!records)
+            return false;
+        PostingContext ctx = postingContext();
+        QDateTime time;
+        QString remark;
+        Currency cost;
+        long goodsId = 0;
+        return LoadRecordInfo(ctx, *records, postingViews->goodDir(), line.sTexts, line.sValues, time, remark, cost,
+                              goodsId, &line.sExValues);
+    };
     if (auto title = m_services->get<ProcessingTitle>())
         context.processingTitle = title;
     if (auto refers = m_services->get<ShowRefers>())

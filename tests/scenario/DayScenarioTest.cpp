@@ -212,5 +212,54 @@ TEST_F(DayScenario, TheStockQueryShowsOneStoreOrAllStoresAsTheViewsAreSummed)
     EXPECT_EQ(seen, (QStringList{"一号库|7.00|￥5.00|1", "全部|10.00|￥5.00|0"}));
 }
 
+
+// A delivery typed wrong is corrected through 修改当前登记: the entry window shows the record, the
+// corrected line replaces it, and the views, the stock and the goods' value follow the correction.
+TEST_F(DayScenario, AModifiedDeliveryReplacesTheRecordInEveryView)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, {{QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5"), {}},
+                                     {QStringLiteral("B01"), QStringLiteral("8"), QStringLiteral("2.5"), {}}}));
+    ASSERT_TRUE(totalsShow(3, QStringLiteral("入库2次 总额:￥70.00元"))) << recordTotals().toStdString();
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("货品编码='A01'")));
+    const QString number = records()->value(QStringLiteral("入库单号")).toString();
+    ASSERT_TRUE(action(QStringLiteral("mnuCancel_1"))->isEnabled());
+
+    QString shown;
+    entryAction = [&](frmInOut &w) {
+        shown = w.windowTitle() + QLatin1Char('|') + w.txtGoodInf[4]->text() + QLatin1Char('|')
+                + w.txtGoodInf[1]->text() + QLatin1Char('|') + w.txtGoodInf[2]->text();
+        for (const auto &[box, text] : {std::pair{1, QStringLiteral("12")}, std::pair{2, QStringLiteral("4.5")}}) {
+            w.txtGoodInf[box]->setFocus();
+            w.txtGoodInf[box]->selectAll();
+            QTest::keyClicks(w.txtGoodInf[box], text);
+            QTest::keyClick(w.txtGoodInf[box], Qt::Key_Tab);
+        }
+        QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
+        if (w.isVisible())
+            ADD_FAILURE() << "the correction was not posted: " << ui.lastMessage().toStdString();
+    };
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);   // 您确实想修改指定的登记记录吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_1")));
+    entryAction = {};
+    EXPECT_EQ(shown, QStringLiteral("入库登记(修改)|A01|10.00|￥5.00"));
+    EXPECT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
+    EXPECT_EQ(workspace->posting.ModifyMode, 0);
+
+    EXPECT_EQ(rows(QStringLiteral("SELECT g.货品编码, r.入库单号, r.数量, r.单价, r.总额 FROM 入库记录表 r "
+                                  "JOIN 货品信息表 g ON g.ID=r.ID ORDER BY g.货品编码")),
+              (QStringList{QStringLiteral("A01|%1|12|4.5|54").arg(number.toInt()), "B01|" + QString::number(number.toInt()) + "|8|2.5|20"}));
+    EXPECT_EQ(records()->recordCount(), 2);
+    ASSERT_TRUE(records()->hasCurrentRow());
+    EXPECT_EQ(records()->value(QStringLiteral("货品编码")).toString(), QStringLiteral("A01"));
+    EXPECT_EQ(records()->value(QStringLiteral("数量")).toDouble(), 12.0);
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("入库2次 总额:￥74.00元"))) << recordTotals().toStdString();
+    EXPECT_EQ(stockOf(QStringLiteral("A01")), QStringLiteral("12"));
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存2项 估价:￥74.00元"))) << stockTotals().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 库存总额, 平均单价 FROM 货品信息表 ORDER BY 货品编码")),
+              (QStringList{"A01|54|4.5", "B01|20|2.5"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 单价 FROM 库存序列表 ORDER BY 单价")), (QStringList{"8|2.5", "12|4.5"}));
+}
+
 } // namespace
 } // namespace kv::test
