@@ -261,5 +261,57 @@ TEST_F(DayScenario, AModifiedDeliveryReplacesTheRecordInEveryView)
     EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 单价 FROM 库存序列表 ORDER BY 单价")), (QStringList{"8|2.5", "12|4.5"}));
 }
 
+
+// An issue and a move corrected through 修改当前登记: each window shows its record with the number
+// it was posted under, and the corrected quantity moves the stock of each store.
+TEST_F(DayScenario, AModifiedIssueAndMoveChangeTheStockOfTheirStores)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5")));
+    ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("A01"), QStringLiteral("4"), QString()));
+    ASSERT_NO_FATAL_FAILURE(post(2, {{QStringLiteral("A01"), QStringLiteral("3"), {}, QStringLiteral("二号库")}}));
+    ASSERT_EQ(rows(QStringLiteral("SELECT 货位, 数量 FROM 库存数量表 ORDER BY 货位")), (QStringList{"二号库|3", "一号库|3"}));
+
+    QStringList shown;
+    QString quantity;
+    entryAction = [&](frmInOut &w) {
+        shown << w.windowTitle() + QLatin1Char('|') + w.txtGoodInf[0]->text() + QLatin1Char('|')
+                     + w.txtGoodInf[4]->text() + QLatin1Char('|') + w.cmbGoodInf[3]->currentText() + QLatin1Char('|')
+                     + w.txtGoodInf[1]->text() + QLatin1Char('|') + w.cmbGoodInf[6]->currentText();
+        w.txtGoodInf[1]->setFocus();
+        w.txtGoodInf[1]->selectAll();
+        QTest::keyClicks(w.txtGoodInf[1], quantity);
+        QTest::keyClick(w.txtGoodInf[1], Qt::Key_Tab);
+        QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
+        if (w.isVisible())
+            ADD_FAILURE() << "the correction was not posted: " << ui.lastMessage().toStdString();
+    };
+    // The move shown last is corrected to 5.
+    ASSERT_EQ(program->view.GoodDir, 2);
+    const QString moveNumber = records()->value(QStringLiteral("调拨单号")).toString();
+    quantity = QStringLiteral("5");
+    ui.answer(MsgAnswer::Yes);   // 您确实想修改指定的登记记录吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_1")));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货位, 数量 FROM 库存数量表 ORDER BY 货位")), (QStringList{"二号库|5", "一号库|1"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 调拨单号, 数量 FROM 调拨记录表")), QStringList{QString::number(moveNumber.toInt()) + "|5"});
+
+    // The issue, from 查看 → 出库记录, corrected to 2: 2 come back to the first store, at cost.
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_1")));
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("货品编码='A01'")));
+    const QString issueNumber = records()->value(QStringLiteral("出库单号")).toString();
+    quantity = QStringLiteral("2");
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_1")));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货位, 数量 FROM 库存数量表 ORDER BY 货位")), (QStringList{"二号库|5", "一号库|3"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 出库单号, 数量, 总额, 进货价 FROM 出库记录表")),
+              QStringList{QString::number(issueNumber.toInt()) + "|2|10|10"});
+    EXPECT_EQ(rows(QStringLiteral("SELECT 库存总额 FROM 货品信息表 WHERE 货品编码='A01'")), QStringList{"40"});
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("出库1次 总额:￥10.00元"))) << recordTotals().toStdString();
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存2项 估价:￥40.00元"))) << stockTotals().toStdString();
+
+    const auto shownNumber = [](const QString &n) { return QStringLiteral("%1").arg(n.toInt(), 7, 10, QLatin1Char('0')); };
+    EXPECT_EQ(shown, (QStringList{"库内调拨(修改)|" + shownNumber(moveNumber) + "|A01|一号库|3.00|二号库",
+                                  "出库登记(修改)|" + shownNumber(issueNumber) + "|A01|一号库|4.00|城西工地"}));
+}
+
 } // namespace
 } // namespace kv::test
