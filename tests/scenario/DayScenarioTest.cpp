@@ -313,5 +313,44 @@ TEST_F(DayScenario, AModifiedIssueAndMoveChangeTheStockOfTheirStores)
                                   "出库登记(修改)|" + shownNumber(issueNumber) + "|A01|一号库|4.00|城西工地"}));
 }
 
+
+// A loss found by the evening's count is cancelled from the processing records: the stock comes
+// back and the check line is open again in the gain-and-loss view.
+TEST_F(DayScenario, ACancelledCheckLossReopensItsCheckLine)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5")));
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    ASSERT_TRUE(stock()->findFirst(QStringLiteral("货品编码='A01'")));
+    ASSERT_NO_FATAL_FAILURE(typeCount(QStringLiteral("7")));
+    ui.answer(MsgAnswer::Yes);
+    ui.answerInput(QStringLiteral("9002"));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    ASSERT_EQ(rows(QStringLiteral("SELECT 处理完毕, 盈亏金额 FROM 盘库记录表")), QStringList{"1|15"});
+    ASSERT_EQ(program->view.GoodDir, 3);
+    ASSERT_EQ(records()->recordCount(), 1);
+    records()->setCurrentRow(0);
+    ASSERT_TRUE(action(QStringLiteral("mnuCancel_0"))->isEnabled());
+    EXPECT_FALSE(action(QStringLiteral("mnuCancel_1"))->isEnabled()) << "processing records are not modified";
+
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_0")));
+    EXPECT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
+    EXPECT_EQ(records()->recordCount(), 0);
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("处理0次 价值:￥0.00元"))) << recordTotals().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 数量 FROM 库存数量表")), QStringList{"A01|10"});
+    EXPECT_EQ(rows(QStringLiteral("SELECT 库存总额, 平均单价 FROM 货品信息表 WHERE 货品编码='A01'")), QStringList{"50|5"});
+    EXPECT_EQ(rows(QStringLiteral("SELECT 处理完毕, 盈亏金额 FROM 盘库记录表")), QStringList{"0|<null>"});
+
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_3")));
+    EXPECT_EQ(program->view.StockViewKind, 3);
+    ASSERT_EQ(column(stock(), QStringLiteral("货品编码")), QStringList{"A01"});
+    ASSERT_TRUE(stock()->findFirst(QStringLiteral("货品编码='A01'")));
+    EXPECT_FALSE(stock()->value(QStringLiteral("处理完毕")).toBool());
+    EXPECT_EQ(stock()->value(QStringLiteral("盈亏数量")).toDouble(), -3.0);
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("盈亏1项 总计:￥0.00元"))) << stockTotals().toStdString();
+}
+
 } // namespace
 } // namespace kv::test
