@@ -352,5 +352,64 @@ TEST_F(DayScenario, ACancelledCheckLossReopensItsCheckLine)
     EXPECT_TRUE(totalsShow(4, QStringLiteral("盈亏1项 总计:￥0.00元"))) << stockTotals().toStdString();
 }
 
+
+// New goods registered from the toolbar's 货品登记 button, then received by its code alone: the
+// delivery takes the registered price and store, and both views show the new goods.
+TEST_F(DayScenario, GoodsRegisteredFromTheToolbarAreReceivedByTheirCode)
+{
+    QAction *button = program->menus()->toolButton(QStringLiteral("Creat"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isEnabled());
+    QWidget *creat = nullptr;
+    for (QToolBar *bar : window()->findChildren<QToolBar *>())
+        if (QWidget *w = bar->widgetForAction(button))
+            creat = w;
+    ASSERT_NE(creat, nullptr);
+    QString title;
+    entryAction = [&](frmInOut &w) {
+        title = w.windowTitle();
+        w.txtGoodInf[4]->setFocus();
+        QTest::keyClicks(w.txtGoodInf[4], QStringLiteral("C01"));
+        QTest::keyClick(w.txtGoodInf[4], Qt::Key_Tab);
+        const char *texts[] = {"五金", "垫圈", "M8", "一号库", "个"};
+        for (int i = 0; i < 5; ++i) {
+            QLineEdit *edit = w.cmbGoodInf[i]->lineEdit();
+            if (!edit) {
+                ADD_FAILURE() << "combo " << i << " takes no typing";
+                continue;
+            }
+            w.cmbGoodInf[i]->setFocus();
+            edit->selectAll();
+            typeText(edit, QString::fromUtf8(texts[i]));
+            QTest::keyClick(edit, Qt::Key_Tab);
+        }
+        // Nothing in stock yet (the zero quantity is confirmed), bought at 1.20.
+        for (const auto &[box, text] : {std::pair{1, QStringLiteral("0")}, std::pair{2, QStringLiteral("1.2")}}) {
+            w.txtGoodInf[box]->setFocus();
+            w.txtGoodInf[box]->selectAll();
+            QTest::keyClicks(w.txtGoodInf[box], text);
+            QTest::keyClick(w.txtGoodInf[box], Qt::Key_Tab);
+        }
+        ui.answer(MsgAnswer::Yes);   // 对不起!您确定数量为零吗?
+        QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
+        if (w.isVisible())
+            ADD_FAILURE() << "the goods were not registered: " << ui.lastMessage().toStdString();
+    };
+    QTest::mouseClick(creat, Qt::LeftButton);
+    entryAction = {};
+    EXPECT_EQ(title, QStringLiteral("货品登记"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 类别, 名称, 型号, 单位, 默认货位, 入库单价 FROM 货品信息表 WHERE 货品编码='C01'")),
+              QStringList{"五金|垫圈|M8|个|一号库|1.2"});
+
+    // The new goods have no supplier or handler of their own yet: those are chosen on the line.
+    ASSERT_NO_FATAL_FAILURE(
+        post(0, {{QStringLiteral("C01"), QStringLiteral("10"), QString(), QStringLiteral("华东五金"), QStringLiteral("张三")}}));
+    EXPECT_EQ(column(records(), QStringLiteral("货品编码")), QStringList{"C01"});
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("入库1次 总额:￥12.00元"))) << recordTotals().toStdString();
+    EXPECT_EQ(stockOf(QStringLiteral("C01")), QStringLiteral("10"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货位, 数量 FROM 库存数量表")), QStringList{"一号库|10"});
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存1项 估价:￥12.00元"))) << stockTotals().toStdString();
+}
+
 } // namespace
 } // namespace kv::test

@@ -10,6 +10,7 @@
 #include "mainwin/MenuDriver.h"
 #include "mainwin/ProgramFixture.h"
 #include "mainwin/frmMain.h"
+#include "mainwin/ui/MainMenus.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
 #include "platform/ui/StatusPanel.h"
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QTest>
+#include <QToolBar>
 
 namespace kv::test {
 
@@ -63,13 +65,13 @@ protected:
 
     // Document lines typed into the entry window the launcher opens (0 stock-in, 1 stock-out,
     // 2 transfer): the goods code left with Enter, the quantity and price typed (an empty price is
-    // left as proposed), the other fields as the goods propose them but the party box (the
-    // destination of a transfer) when a party is given. 下一项 posts each line but the last, 确定
+    // left as proposed), the other fields as the goods propose them but the handler and the party
+    // (the destination of a transfer) when they are given. 下一项 posts each line but the last, 确定
     // posts the last and closes the window. A line the window refuses leaves it open: it is then
     // cancelled, and the refusal is a failure unless the test expects it.
     struct Line
     {
-        QString code, quantity, price, party;
+        QString code, quantity, price, party, handler;
     };
     void runEntry(frmInOut &w)
     {
@@ -102,11 +104,13 @@ protected:
                 QTest::keyClicks(w.txtGoodInf[box], text);
                 QTest::keyClick(w.txtGoodInf[box], Qt::Key_Tab);
             }
-            if (!line.party.isEmpty()) {
-                w.cmbGoodInf[6]->setFocus();
-                w.cmbGoodInf[6]->lineEdit()->selectAll();
-                typeText(w.cmbGoodInf[6]->lineEdit(), line.party);
-                QTest::keyClick(w.cmbGoodInf[6], Qt::Key_Tab);
+            for (const auto &[combo, text] : {std::pair{5, line.handler}, std::pair{6, line.party}}) {
+                if (text.isEmpty())
+                    continue;
+                w.cmbGoodInf[combo]->setFocus();
+                w.cmbGoodInf[combo]->lineEdit()->selectAll();
+                typeText(w.cmbGoodInf[combo]->lineEdit(), text);
+                QTest::keyClick(w.cmbGoodInf[combo], Qt::Key_Tab);
             }
             const bool last = i == lines.size() - 1;
             const int before = int(ui.messages.size());
