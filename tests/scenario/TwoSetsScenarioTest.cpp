@@ -4,6 +4,7 @@
 #include "ScenarioFixture.h"
 
 #include "core/NewAccountSet.h"
+#include "core/ViewSql.h"
 #include "core/SchemaSeed.h"
 #include "core/SystemPasswords.h"
 #include "users/Rights.h"
@@ -53,6 +54,11 @@ protected:
             // The branch hands goods out to be taken away (提货) where the head office issues them (领料).
             db->exec(QStringLiteral("DELETE FROM 系统信息表 WHERE Type='OperMode'"));
             db->exec(QStringLiteral("INSERT INTO 系统信息表 (Type, \"No\", Value) VALUES ('OperMode', 0, '1')"));
+            // The stock-out register names its handler and party columns by that word, as the
+            // options dialog leaves it.
+            WorkingSettings selling;
+            selling.OperMode = 1;
+            RebuildRegisterQueries(DocKind::StockOut, *db, selling);
             prepareBranch(*db);
         }
         ASSERT_NO_FATAL_FAILURE(ScenarioFixture::SetUp());
@@ -212,6 +218,37 @@ TEST_F(CostMethodsOfTwoSets, EachSetCostsItsIssuesByItsOwnMethod)
     ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("A01"), QStringLiteral("3"), QString()));
     EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 单价 FROM 库存序列表")), QStringList{"5|6"});
     EXPECT_EQ(rows(QStringLiteral("SELECT 库存总额 FROM 货品信息表 WHERE 货品编码='A01'")), QStringList{"30"});
+}
+
+// At the branch, which sells, a sale is corrected through 修改当前登记 after the head office was
+// left: the window shows the branch's sale with its price, and the corrected price is posted there.
+TEST_F(TwoSetsScenario, ASaleAtTheBranchIsCorrectedWithItsOwnPrice)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5")));
+    ASSERT_NO_FATAL_FAILURE(openSet(branch));
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("B01"), QStringLiteral("10"), QStringLiteral("2")));
+    ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("B01"), QStringLiteral("4"), QStringLiteral("3")));
+    ASSERT_TRUE(totalsShow(3, QStringLiteral("出库1次 总额:￥12.00元"))) << recordTotals().toStdString();
+
+    QString shown;
+    entryAction = [&](frmInOut &w) {
+        shown = w.txtGoodInf[4]->text() + QLatin1Char('|') + w.txtGoodInf[1]->text() + QLatin1Char('|')
+                + w.txtGoodInf[2]->text() + QLatin1Char('|') + w.txtGoodInf[3]->text();
+        w.txtGoodInf[2]->setFocus();
+        w.txtGoodInf[2]->selectAll();
+        QTest::keyClicks(w.txtGoodInf[2], QStringLiteral("3.5"));
+        QTest::keyClick(w.txtGoodInf[2], Qt::Key_Tab);
+        QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
+        if (w.isVisible())
+            ADD_FAILURE() << "the correction was not posted: " << ui.lastMessage().toStdString();
+    };
+    ui.answer(MsgAnswer::Yes);   // 您确实想修改指定的登记记录吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_1")));
+    EXPECT_EQ(shown, QStringLiteral("B01|4.00|￥3.00|￥12.00"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 单价, 总额, 进货价 FROM 出库记录表")), QStringList{"4|3.5|14|8"});
+    EXPECT_EQ(records()->recordCount(), 1);
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("出库1次 总额:￥14.00元"))) << recordTotals().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 数量 FROM 库存数量表")), QStringList{"B01|6"});
 }
 
 // Lin may see and enter only stock-outs at the head office, but stock-ins at the branch.
