@@ -71,7 +71,8 @@ protected:
     // cancelled, and the refusal is a failure unless the test expects it.
     struct Line
     {
-        QString code, quantity, price, party, handler;
+        QString code, quantity, price, party;
+        QString handler = {};   // empty: as the goods proposes
     };
     void runEntry(frmInOut &w)
     {
