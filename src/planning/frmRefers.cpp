@@ -67,6 +67,9 @@ frmRefers::frmRefers(Workspace &ws, QWidget *parent)
     imgRefers[1]->hide();
     tbsRefers = new QTabBar(this);
     tbsRefers->setObjectName(QStringLiteral("tbsRefers"));
+    // A click on a tab takes the focus, so a code or name typed into the box is looked up before
+    // the tab it chose is filled.
+    tbsRefers->setFocusPolicy(Qt::StrongFocus);
     lvwReport = new QTreeWidget(this);
     lvwReport->setObjectName(QStringLiteral("lvwReport"));
     lvwReport->setRootIsDecorated(false);
@@ -181,8 +184,13 @@ void frmRefers::keyPressEvent(QKeyEvent *event)
 
 bool frmRefers::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == txtTrack && event->type() == QEvent::FocusOut)
-        JudgeGroupOrNot(txtTrack->text().trimmed(), false);
+    if (watched == txtTrack && event->type() == QEvent::FocusOut) {
+        // Only moving to another control of this window leaves the box: a picker or message box
+        // opening over it, or the window closing, is no leaving and looks nothing up.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            JudgeGroupOrNot(txtTrack->text().trimmed(), false);
+    }
     if (watched == txtTrack && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_F3 || key == Qt::Key_F5) {

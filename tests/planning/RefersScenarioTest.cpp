@@ -1,0 +1,385 @@
+// The reference-information window on small account sets worked out by hand: records of every kind
+// in and out of a customer's history, cost layers, kits with short and nested components, goods
+// without any record, and the brief report's bytes for them.
+#include "planning/PlanningFixture.h"
+#include "planning/Refers.h"
+#include "planning/frmRefers.h"
+#include "support/ui/DialogsDriver.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStringDecoder>
+#include <QTabBar>
+#include <QTest>
+#include <QTreeWidget>
+#include <map>
+
+namespace kv::test {
+
+namespace {
+
+class RefersScenario : public PlanningFixture
+{
+protected:
+    std::unique_ptr<frmRefers> open(const QString &goodsCode, const QString &customer, int mode, int tab)
+    {
+        auto w = std::make_unique<frmRefers>(*ws);
+        w->sGoods = goodsCode;
+        w->sCustomer = customer;
+        w->ShowInfo(true, QString(), mode, tab);
+        w->JudgeGroupOrNot(mode == 1 ? customer : goodsCode, true);
+        activate(w.get());
+        return w;
+    }
+    static std::vector<QStringList> rows(QTreeWidget *list)
+    {
+        std::vector<QStringList> out;
+        for (int r = 0; r < list->topLevelItemCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < list->columnCount(); ++c)
+                cells << list->topLevelItem(r)->text(c);
+            out.push_back(cells);
+        }
+        return out;
+    }
+    static void clickTab(frmRefers *w, int index)
+    {
+        QTest::mouseClick(w->tbsRefers, Qt::LeftButton, {}, w->tbsRefers->tabRect(index).center());
+    }
+    static void doubleClick(QTreeWidget *list, int r)
+    {
+        const QPoint at = list->visualItemRect(list->topLevelItem(r)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    }
+    static void type(QLineEdit *box, const QString &text)
+    {
+        box->setFocus();
+        box->selectAll();
+        // Chinese reaches the box through the input method, as one committed text.
+        for (const QChar c : text) {
+            if (c.unicode() < 0x80)
+                QTest::keyClick(box, c.toLatin1());
+            else
+                box->insert(QString(c));
+        }
+    }
+    QString report(frmRefers *w)
+    {
+        const QString path = dir.filePath(QStringLiteral("brief.txt"));
+        EXPECT_TRUE(w->writeReport(path));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        QStringDecoder decode("GB18030");
+        return decode(file.readAll());
+    }
+};
+
+// A customer's records: only those of the current goods, newest first; the goods lists one row per
+// item with the quantity of the record stored last. Records of another customer, of another goods
+// item, or whose partner row is gone are left out.
+TEST_F(RefersScenario, CustomerTabsShowItsOwnRecordsOfEveryKind)
+{
+    const qint32 a = goods(QStringLiteral("A001"));
+    const qint32 b = goods(QStringLiteral("B002"));
+    const qint32 s = partner(QStringLiteral("甲公司"));
+    const qint32 t = partner(QStringLiteral("乙\"商店"));
+    stockIn(a, s, 3, 10, QStringLiteral("2003-11-01 09:00:00"));
+    stockIn(b, s, 2, 7, QStringLiteral("2003-11-02 09:00:00"));
+    stockIn(a, s, 5, 12, QStringLiteral("2003-11-03 09:00:00"));
+    stockIn(a, t, 1, 9, QStringLiteral("2003-11-04 09:00:00"));
+    stockIn(a, 0, 6, 9, QStringLiteral("2003-11-04 10:00:00"));
+    stockOut(a, s, 4, 15, QStringLiteral("2003-11-05 10:00:00"));
+    stockOut(b, t, 1, 8, QStringLiteral("2003-11-06 10:00:00"));
+    stockOut(a, s, 0.5, 16, QStringLiteral("2003-11-07 10:00:00"));
+
+    auto w = open(QStringLiteral("A001"), QStringLiteral("甲公司"), 1, 2);
+    EXPECT_EQ(w->tbsRefers->tabText(w->tbsRefers->currentIndex()), QStringLiteral("供应记录"));
+    auto list = rows(w->lvwReport);
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(list[0], (QStringList{QStringLiteral("2003-11-03 09:00:00"), QStringLiteral("5"), QStringLiteral("12"), QStringLiteral("60")}));
+    EXPECT_EQ(list[1], (QStringList{QStringLiteral("2003-11-01 09:00:00"), QStringLiteral("3"), QStringLiteral("10"), QStringLiteral("30")}));
+    EXPECT_EQ(list[3].value(0), QStringLiteral("合计:"));
+    EXPECT_EQ(list[3].value(1), QStringLiteral("8"));
+    EXPECT_EQ(list[3].value(3), QStringLiteral("90"));
+    EXPECT_EQ(w->lblInfo[0]->text(), QStringLiteral("项目数:2"));
+    EXPECT_EQ(w->lblInfo[1]->text(), QStringLiteral("当前货品:A001"));
+    EXPECT_FALSE(w->lblInfo[2]->isVisibleTo(w.get()));
+
+    clickTab(w.get(), 2);
+    list = rows(w->lvwReport);
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(list[0], (QStringList{QStringLiteral("2003-11-07 10:00:00"), QStringLiteral("0.5"), QStringLiteral("16"), QStringLiteral("8")}));
+    EXPECT_EQ(list[1], (QStringList{QStringLiteral("2003-11-05 10:00:00"), QStringLiteral("4"), QStringLiteral("15"), QStringLiteral("60")}));
+    EXPECT_EQ(list[3].value(1), QStringLiteral("4.5"));
+    EXPECT_EQ(list[3].value(3), QStringLiteral("68"));
+
+    clickTab(w.get(), 3);
+    list = rows(w->lvwReport);
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(list[0], (QStringList{QStringLiteral("A001"), QStringLiteral("名A001"), QStringLiteral("型"), QStringLiteral("8"),
+                                    QStringLiteral("5"), QStringLiteral("12")}));
+    EXPECT_EQ(list[1], (QStringList{QStringLiteral("B002"), QStringLiteral("名B002"), QStringLiteral("型"), QStringLiteral("2"),
+                                    QStringLiteral("2"), QStringLiteral("7")}));
+    EXPECT_EQ(list[2], (QStringList{QString(), QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "),
+                                    QStringLiteral(" ")}));
+    EXPECT_EQ(list[3].mid(0, 5), (QStringList{QStringLiteral("合计:"), QStringLiteral(" "), QStringLiteral(" "), QStringLiteral("10"),
+                                              QStringLiteral("7")}));
+    EXPECT_EQ(w->lblInfo[2]->text(), QStringLiteral("双击项目,显示货品详细资料."));
+    EXPECT_TRUE(w->imgTip->isVisibleTo(w.get()));
+
+    clickTab(w.get(), 4);
+    list = rows(w->lvwReport);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0], (QStringList{QStringLiteral("A001"), QStringLiteral("名A001"), QStringLiteral("型"), QStringLiteral("4.5"),
+                                    QStringLiteral("0.5"), QStringLiteral("16")}));
+
+    // The other customer, its name holding a quote, typed into the box.
+    type(w->txtTrack, QStringLiteral("乙\"商店"));
+    clickTab(w.get(), 1);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(w->sCustomer, QStringLiteral("乙\"商店"));
+    list = rows(w->lvwReport);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0], (QStringList{QStringLiteral("2003-11-04 09:00:00"), QStringLiteral("1"), QStringLiteral("9"), QStringLiteral("9")}));
+}
+
+// A double-click on a goods row of 供应货品 makes that goods current in goods mode on the tab the
+// window was opened on; for a kit the stock tab shows how many kits its components make.
+TEST_F(RefersScenario, JumpFromSuppliedGoodsToAKitShowsItsAvailability)
+{
+    const qint32 kit = goods(QStringLiteral("KIT"), true);
+    const qint32 a = goods(QStringLiteral("A"));
+    const qint32 b = goods(QStringLiteral("B"));
+    component(kit, a, 2);
+    component(kit, b, 3);
+    stock(a, QStringLiteral("一号库"), 10);
+    stock(b, QStringLiteral("一号库"), 10);
+    stock(a, QStringLiteral("O'Hare"), 1);
+    stock(b, QStringLiteral("O'Hare"), 1.5);
+    stock(a, QStringLiteral("空库"), 4);   // no B there: no row
+    const qint32 s = partner(QStringLiteral("甲公司"));
+    stockIn(kit, s, 1, 100, QStringLiteral("2003-11-01 09:00:00"));
+
+    auto w = open(QString(), QStringLiteral("甲公司"), 1, 2);
+    clickTab(w.get(), 3);
+    ASSERT_EQ(w->lvwReport->topLevelItemCount(), 3);
+    doubleClick(w->lvwReport, 0);
+    EXPECT_TRUE(w->optRefers[0]->isChecked());
+    EXPECT_EQ(w->txtTrack->text(), QStringLiteral("KIT"));
+    EXPECT_TRUE(w->bComplex);
+    EXPECT_EQ(w->tbsRefers->tabText(w->tbsRefers->currentIndex()), QStringLiteral("库存状况"));
+    // A: 1/2, 10/2, 14/2; B: 1.5/3, 10/3, 11.5/3. The locations come in no order of their own.
+    const auto list = rows(w->lvwReport);
+    ASSERT_EQ(list.size(), 6u);
+    const std::map<QString, QStringList> located{{list[0].value(0), list[0]}, {list[1].value(0), list[1]}};
+    EXPECT_EQ(located.at(QStringLiteral("O'Hare")), (QStringList{QStringLiteral("O'Hare"), QStringLiteral("0.5"), QStringLiteral("N/A")}));
+    EXPECT_EQ(located.at(QStringLiteral("一号库")), (QStringList{QStringLiteral("一号库"), QStringLiteral("3.3333"), QStringLiteral("N/A")}));
+    EXPECT_EQ(list[2], (QStringList{QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" ")}));
+    EXPECT_EQ(list[3], (QStringList{QStringLiteral("全部"), QStringLiteral("3.8333"), QStringLiteral("N/A")}));
+    EXPECT_EQ(list[5], (QStringList{QStringLiteral("备注:"), QStringLiteral("参考套件配置"), QStringLiteral(" ")}));
+    EXPECT_TRUE(w->lvwReport->topLevelItem(5)->font(0).bold());
+    EXPECT_EQ(w->lGID, kit);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+}
+
+// A kit made of another kit: the inner kit has no stock of its own, so no location and no total
+// row, whatever the other component holds; no message either.
+TEST_F(RefersScenario, NestedKitWithoutStockOfItsOwnMakesNoKits)
+{
+    const qint32 outer = goods(QStringLiteral("OUTER"), true);
+    const qint32 inner = goods(QStringLiteral("INNER"), true);
+    const qint32 a = goods(QStringLiteral("A"));
+    component(inner, a, 1);
+    component(outer, inner, 1);
+    component(outer, a, 1);
+    stock(a, QStringLiteral("L1"), 8);
+    auto w = open(QStringLiteral("OUTER"), QString(), 0, 2);
+    const auto list = rows(w->lvwReport);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0], (QStringList{QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" ")}));
+    EXPECT_EQ(list[2].value(0), QStringLiteral("备注:"));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+}
+
+// 入库序列 oldest first whatever order the layers were stored in; 提货客户 one row per customer,
+// by name, the last columns from the record stored last.
+TEST_F(RefersScenario, CostLayersOldestFirstAndReceivingCustomersByName)
+{
+    const qint32 a = goods(QStringLiteral("A001"));
+    const auto layer = [&](double qty, double price, const char *time) {
+        db().exec(QStringLiteral("INSERT INTO 库存序列表 (ID, 数量, 单价, 总额, 时标) VALUES (?, ?, ?, ?, ?)"),
+                  {a, qty, price, qty * price, QString::fromLatin1(time)});
+    };
+    layer(2, 11, "2003-10-02 08:00:00");
+    layer(1.5, 10, "2003-09-30 08:00:00");
+    layer(4, 12.25, "2003-10-15 08:00:00");
+    const qint32 y = partner(QStringLiteral("乙商店"));
+    const qint32 j = partner(QStringLiteral("甲公司"));
+    stockOut(a, y, 2, 20, QStringLiteral("2003-11-02 09:00:00"));
+    stockOut(a, j, 1, 21, QStringLiteral("2003-11-03 09:00:00"));
+    stockOut(a, y, 3, 19, QStringLiteral("2003-11-01 09:00:00"));
+
+    auto w = open(QStringLiteral("A001"), QString(), 0, 3);
+    auto list = rows(w->lvwReport);
+    ASSERT_EQ(list.size(), 5u);
+    EXPECT_EQ(list[0], (QStringList{QStringLiteral("2003-09-30 08:00:00"), QStringLiteral("1.5"), QStringLiteral("10"), QStringLiteral("15")}));
+    EXPECT_EQ(list[1], (QStringList{QStringLiteral("2003-10-02 08:00:00"), QStringLiteral("2"), QStringLiteral("11"), QStringLiteral("22")}));
+    EXPECT_EQ(list[2], (QStringList{QStringLiteral("2003-10-15 08:00:00"), QStringLiteral("4"), QStringLiteral("12.25"), QStringLiteral("49")}));
+    EXPECT_EQ(list[4].value(1), QStringLiteral("7.5"));
+    EXPECT_EQ(list[4].value(3), QStringLiteral("86"));
+    EXPECT_EQ(w->lblInfo[0]->text(), QStringLiteral("项目数:3"));
+
+    clickTab(w.get(), 4);
+    list = rows(w->lvwReport);
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(list[0], (QStringList{QStringLiteral("甲公司"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("21")}));
+    EXPECT_EQ(list[1], (QStringList{QStringLiteral("乙商店"), QStringLiteral("5"), QStringLiteral("3"), QStringLiteral("19")}));
+    EXPECT_EQ(list[3].mid(0, 3), (QStringList{QStringLiteral("合计:"), QStringLiteral("6"), QStringLiteral("4")}));
+    EXPECT_EQ(w->lblInfo[2]->text(), QStringLiteral("双击项目,显示客户详细资料."));
+}
+
+// A code typed in other letter case names the same goods: no message, and the detail page shows
+// the code as stored.
+TEST_F(RefersScenario, CodeTypedInOtherCaseFindsTheGoods)
+{
+    goods(QStringLiteral("AB-1"));
+    auto w = open(QStringLiteral("AB-1"), QString(), 0, 1);
+    type(w->txtTrack, QStringLiteral("ab-1"));
+    QTest::keyClick(w->txtTrack, Qt::Key_Tab);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(w->txtTrack->text(), QStringLiteral("AB-1"));
+    EXPECT_TRUE(w->txtRefers->toPlainText().contains(QStringLiteral("\tAB-1")));
+}
+
+// Goods without any record: every list holds only its blank row and total row; the report's
+// sections then follow from the headers, the blank row, the zero totals and the count 0.
+TEST_F(RefersScenario, BriefReportOfGoodsWithoutRecords)
+{
+    goods(QStringLiteral("货A"));
+    auto w = open(QStringLiteral("货A"), QString(), 0, 5);
+    const QString text = report(w.get());
+    EXPECT_EQ(w->tbsRefers->currentIndex(), 4);
+    // 货A-库存状况: 2 + 1 + 1 + 8 columns.
+    EXPECT_TRUE(text.contains(QStringLiteral(";------------\r\n;货A-库存状况\r\n;------------\r\n\r\n货位\t数量\t估价\r\n\r\n"
+                                             "\t \t \r\n合计:\t0\t0\r\n\r\n;项目数:0\r\n\r\n")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(";货A-供货客户\r\n;------------\r\n\r\n客户名称\t合计供货量\t上次供货量\t上次供货价\r\n\r\n"
+                                             "\t \t \t \r\n合计:\t0\t0\t")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(";货A-提货客户\r\n;------------\r\n\r\n客户名称\t合计提货量\t上次提货量\t上次提货价\r\n\r\n"
+                                             "\t \t \t \r\n合计:\t0\t0\t")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(";货A-入库序列\r\n;------------\r\n\r\n日期\t数量\t单价\t金额\r\n\r\n\t \t \t \r\n合计:\t0\t")))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral(";项目数:0\r\n\r\n;--------\r\n;简报结束\r\n;--------\r\n")));
+}
+
+// A customer report: headings ruled two columns per Chinese character, the detail text as shown,
+// and a goods item's kit section with its spacers as empty lines.
+TEST_F(RefersScenario, BriefReportOfACustomerAndOfAKit)
+{
+    partner(QStringLiteral("甲公司"));
+    auto w = open(QString(), QStringLiteral("甲公司"), 1, 1);
+    QString text = report(w.get());
+    EXPECT_TRUE(text.startsWith(QStringLiteral(";************\r\n;客户信息简报\r\n;************\r\n\r\n;日期:\t2003-12-01 14:05\r\n\r\n"
+                                               ";---------------\r\n;甲公司-详细信息\r\n;---------------\r\n")))
+        << text.toStdString();
+    const QString detail = w->txtRefers->toPlainText().replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    EXPECT_TRUE(text.contains(QStringLiteral(";---------------\r\n") + detail + QStringLiteral("\r\n\r\n;---------------\r\n;甲公司-供应记录\r\n")));
+    EXPECT_TRUE(detail.startsWith(QStringLiteral("\r\n  客户名称:")));
+    EXPECT_EQ(w->tbsRefers->currentIndex(), 0);
+
+    const qint32 kit = goods(QStringLiteral("KIT"), true);
+    const qint32 a = goods(QStringLiteral("A"));
+    component(kit, a, 4);
+    stock(a, QStringLiteral("L1"), 10);
+    stock(a, QStringLiteral("L2"), 2);
+    auto k = open(QStringLiteral("KIT"), QString(), 0, 2);
+    text = report(k.get());
+    EXPECT_TRUE(text.contains(QStringLiteral(";KIT-库存状况\r\n;------------\r\n\r\n货位\t数量\t估价\r\n\r\n"
+                                             "L1\t2.5\tN/A\r\nL2\t0.5\tN/A\r\n\r\n全部\t3\tN/A\r\n\r\n备注:\t参考套件配置\t \r\n\r\n;\r\n\r\n")))
+        << text.toStdString();
+    EXPECT_EQ(k->tbsRefers->currentIndex(), 1);
+}
+
+} // namespace
+
+} // namespace kv::test
+
+namespace kv::test {
+
+namespace {
+
+// Codes holding the old dialect's quotes, date marks and wildcards are looked up as they are.
+class RefersOddCodes : public RefersScenario, public ::testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(RefersOddCodes, DetailAndStockOfTheCodeAsTyped)
+{
+    const QString code = QString::fromUtf8(GetParam());
+    const qint32 id = goods(code);
+    goods(QStringLiteral("ZZ"));
+    stock(id, QStringLiteral("L1"), 2);
+    auto w = open(QStringLiteral("ZZ"), QString(), 0, 1);
+    type(w->txtTrack, code);
+    QTest::keyClick(w->txtTrack, Qt::Key_Tab);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(w->txtTrack->text(), code);
+    EXPECT_TRUE(w->txtRefers->toPlainText().contains(QStringLiteral("\t") + code + QStringLiteral("\n")));
+    clickTab(w.get(), 1);
+    ASSERT_EQ(w->lvwReport->topLevelItemCount(), 3);
+    EXPECT_EQ(w->lvwReport->topLevelItem(0)->text(1), QStringLiteral("2"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, RefersOddCodes,
+                         ::testing::Values("O'Brien", "A#1#", "x*y?", "甲\"乙", "[a]", "a|b", "A&B"));
+
+} // namespace
+
+} // namespace kv::test
+
+#include "core/frmTrack.h"
+
+namespace kv::test {
+
+namespace {
+
+// Part of a code typed and F3 pressed to browse: the picker opening is no leaving of the box, so
+// no lookup of the part runs behind it; cancelling the picker changes nothing.
+TEST_F(RefersScenario, BrowsingWithPartOfACodeLooksNothingUp)
+{
+    goods(QStringLiteral("A001"));
+    auto w = open(QStringLiteral("A001"), QString(), 0, 1);
+    type(w->txtTrack, QStringLiteral("A0"));
+    bool picked = false;
+    onModal<frmTrack>([&](frmTrack *d) {
+        picked = true;
+        d->CancelButton->click();
+    });
+    QTest::keyClick(w->txtTrack, Qt::Key_F3);
+    EXPECT_TRUE(picked);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(w->sGoods, QStringLiteral("A001"));
+}
+
+// Esc closes the window without looking up what the box holds.
+TEST_F(RefersScenario, EscapeClosesWithoutLookingUpTheTypedText)
+{
+    goods(QStringLiteral("A001"));
+    auto w = open(QStringLiteral("A001"), QString(), 0, 1);
+    type(w->txtTrack, QStringLiteral("NOPE"));
+    QTest::keyClick(w->txtTrack, Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(w->sGoods, QStringLiteral("A001"));
+}
+
+} // namespace
+
+} // namespace kv::test
