@@ -383,3 +383,70 @@ TEST_F(RefersScenario, EscapeClosesWithoutLookingUpTheTypedText)
 } // namespace
 
 } // namespace kv::test
+
+namespace kv::test {
+
+namespace {
+
+QStringList detailNames(const QString &text)
+{
+    QStringList names;
+    for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        names << line.section(QLatin1Char(':'), 0, 0).trimmed();
+    return names;
+}
+
+// The detail pages name their columns in the descriptors' order, the customer's flags by their
+// Chinese names, and never show the record's ID or a field ending in "_ID".
+TEST_F(RefersScenario, DetailPagesNameTheirColumnsInOrder)
+{
+    goods(QStringLiteral("A001"));
+    partner(QStringLiteral("甲公司"));
+    auto w = open(QStringLiteral("A001"), QStringLiteral("甲公司"), 0, 1);
+    const QString goodsText = w->txtRefers->toPlainText();
+    EXPECT_TRUE(goodsText.startsWith(QStringLiteral("\n  货品编码:          \tA001\n  类别:")));
+    EXPECT_EQ(detailNames(goodsText),
+              (QStringList{QStringLiteral("货品编码"), QStringLiteral("类别"), QStringLiteral("名称"), QStringLiteral("型号"),
+                           QStringLiteral("单位"), QStringLiteral("入库单价"), QStringLiteral("出库单价"), QStringLiteral("内部单价"),
+                           QStringLiteral("库存总额"), QStringLiteral("默认货位"), QStringLiteral("警戒库存"), QStringLiteral("平均单价"),
+                           QStringLiteral("增值税率"), QStringLiteral("访问时间"), QStringLiteral("Complex")}));
+    QTest::mouseClick(w->optRefers[1], Qt::LeftButton);
+    const QString customerText = w->txtRefers->toPlainText();
+    EXPECT_TRUE(customerText.startsWith(QStringLiteral("\n  客户名称:          \t甲公司\n"))) << customerText.toStdString();
+    EXPECT_EQ(detailNames(customerText), (QStringList{QStringLiteral("客户名称"), QStringLiteral("供货客户"),
+                                                      QStringLiteral("提货客户"), QStringLiteral("相关客户")}));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+}
+
+} // namespace
+
+} // namespace kv::test
+
+namespace kv::test {
+
+namespace {
+
+// Clicking into the detail text or the list leaves the box as clicking any other control does.
+TEST_F(RefersScenario, ClickingTheDetailTextOrTheListLooksTheTypedCodeUp)
+{
+    goods(QStringLiteral("A001"));
+    const qint32 b = goods(QStringLiteral("B002"));
+    stock(b, QStringLiteral("L1"), 7);
+    auto w = open(QStringLiteral("A001"), QString(), 0, 1);
+    type(w->txtTrack, QStringLiteral("B002"));
+    QTest::mouseClick(w->txtRefers->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(w->sGoods, QStringLiteral("B002"));
+    EXPECT_TRUE(w->txtRefers->toPlainText().contains(QStringLiteral("\tB002\n")));
+
+    clickTab(w.get(), 1);
+    ASSERT_EQ(w->lvwReport->topLevelItemCount(), 3);
+    type(w->txtTrack, QStringLiteral("A001"));
+    QTest::mouseClick(w->lvwReport->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(w->sGoods, QStringLiteral("A001"));
+    EXPECT_EQ(w->lvwReport->topLevelItem(w->lvwReport->topLevelItemCount() - 1)->text(1), QStringLiteral("0"));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+}
+
+} // namespace
+
+} // namespace kv::test
