@@ -3,6 +3,7 @@
 // without any record, and the brief report's bytes for them.
 #include "planning/PlanningFixture.h"
 #include "planning/Refers.h"
+#include "core/frmTrack.h"
 #include "planning/frmRefers.h"
 #include "support/ui/DialogsDriver.h"
 
@@ -307,13 +308,6 @@ TEST_F(RefersScenario, BriefReportOfACustomerAndOfAKit)
     EXPECT_EQ(k->tbsRefers->currentIndex(), 1);
 }
 
-} // namespace
-
-} // namespace kv::test
-
-namespace kv::test {
-
-namespace {
 
 // Codes holding the old dialect's quotes, date marks and wildcards are looked up as they are.
 class RefersOddCodes : public RefersScenario, public ::testing::WithParamInterface<const char *>
@@ -340,15 +334,6 @@ TEST_P(RefersOddCodes, DetailAndStockOfTheCodeAsTyped)
 INSTANTIATE_TEST_SUITE_P(Codes, RefersOddCodes,
                          ::testing::Values("O'Brien", "A#1#", "x*y?", "甲\"乙", "[a]", "a|b", "A&B"));
 
-} // namespace
-
-} // namespace kv::test
-
-#include "core/frmTrack.h"
-
-namespace kv::test {
-
-namespace {
 
 // Part of a code typed and F3 pressed to browse: the picker opening is no leaving of the box, so
 // no lookup of the part runs behind it; cancelling the picker changes nothing.
@@ -380,13 +365,6 @@ TEST_F(RefersScenario, EscapeClosesWithoutLookingUpTheTypedText)
     EXPECT_EQ(w->sGoods, QStringLiteral("A001"));
 }
 
-} // namespace
-
-} // namespace kv::test
-
-namespace kv::test {
-
-namespace {
 
 QStringList detailNames(const QString &text)
 {
@@ -418,13 +396,6 @@ TEST_F(RefersScenario, DetailPagesNameTheirColumnsInOrder)
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
 }
 
-} // namespace
-
-} // namespace kv::test
-
-namespace kv::test {
-
-namespace {
 
 // Clicking into the detail text or the list leaves the box as clicking any other control does.
 TEST_F(RefersScenario, ClickingTheDetailTextOrTheListLooksTheTypedCodeUp)
