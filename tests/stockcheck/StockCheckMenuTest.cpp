@@ -540,5 +540,81 @@ TEST_F(TaxRateMenu, ARateStillBeingTypedIsSavedWhenTheEditModeEnds)
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM 出库记录表 WHERE \"增值税率(‰)\"=170")), QStringList{"1"});
 }
 
+class CancelMenu : public StockCheckMenu
+{
+protected:
+    // A01 sold in two stock-outs today, 4 and then the last 6, at 9.00 each.
+    void prepare(Database &db) override
+    {
+        StockCheckMenu::prepare(db);
+        WorkingSettings settings;
+        PostingState state;
+        ScriptedUserService quiet;
+        PostingContext ctx{db, settings, state, quiet, [] { return QDateTime::currentDateTime(); }};
+        for (const char *quantity : {"4", "6"}) {
+            GoodInfLine l = GoodInfLine::empty(1);
+            l.sTexts = {QStringLiteral("五金"), QStringLiteral("螺栓"), QStringLiteral("M1"), QStringLiteral("一"),
+                        QStringLiteral("个"), QStringLiteral("张三"), QStringLiteral("客户"), QString()};
+            const Currency q = *Currency::parse(QString::fromUtf8(quantity));
+            l.sValues = {QStringLiteral("2001"), q.toString(), QStringLiteral("9"), (q * Currency::fromInt(9)).toString(),
+                         QString()};
+            state.EntryMode = 1;
+            Transaction t(db);
+            ASSERT_EQ(PostStockOut(ctx, l.sTexts, l.sValues, l.sExValues, l.sUserText), 0);
+            t.commit();
+        }
+    }
+    QStringList goodsA() { return rows(QStringLiteral("SELECT 库存总额, 平均单价 FROM 货品信息表 WHERE 货品编码='A01'")); }
+    QStringList layersA()
+    {
+        return rows(QStringLiteral("SELECT SUM(l.数量), SUM(l.总额) FROM 库存序列表 l JOIN 货品信息表 g ON g.ID=l.ID "
+                                   "WHERE g.货品编码='A01'"));
+    }
+    QStringList stockA() { return rows(QStringLiteral("SELECT 货位, 数量 FROM 库存数量表 WHERE 货品编码='A01'")); }
+};
+
+TEST_F(CancelMenu, CancellingTheStockOutThatEmptiedTheGoodsThenTheOtherGivesBackTheStockInsValue)
+{
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_1")));
+    ASSERT_EQ(program->view.GoodDir, 1);
+    DataSource *records = program->mainWindow()->Data(0);
+    ASSERT_EQ(records->recordCount(), 2);
+    ASSERT_EQ(layersA(), QStringList{"<null>|<null>"});
+    ASSERT_EQ(goodsA().first().section(QLatin1Char('|'), 0, 0), QStringLiteral("0"));
+
+    // The last stock-out: its 6 come back at the 5.00 they cost.
+    ASSERT_TRUE(records->findWhere(DataSource::Find::First, QStringLiteral("数量=6")));
+    ASSERT_TRUE(action(QStringLiteral("mnuCancel_0"))->isEnabled());
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_0")));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 数量 FROM 出库记录表")), QStringList{"4"});
+    EXPECT_EQ(stockA(), QStringList{"一|6"});
+    EXPECT_EQ(layersA(), QStringList{"6|30"});
+    EXPECT_EQ(goodsA(), QStringList{"30|5"});
+    EXPECT_EQ(records->recordCount(), 1);
+    EXPECT_EQ(workspace->posting.EntryMode, 1);
+
+    // Then the other: the stock is as the stock-in left it.
+    ASSERT_TRUE(action(QStringLiteral("mnuCancel_0"))->isEnabled());
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_0")));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 出库记录表")), QStringLiteral("0"));
+    EXPECT_EQ(stockA(), QStringList{"一|10"});
+    EXPECT_EQ(layersA(), QStringList{"10|50"});
+    EXPECT_EQ(goodsA(), QStringList{"50|5"});
+    EXPECT_EQ(records->recordCount(), 0);
+    EXPECT_FALSE(action(QStringLiteral("mnuCancel_0"))->isEnabled());
+
+    // Cancel answered No changes nothing.
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_0")));
+    ASSERT_TRUE(records->findWhere(DataSource::Find::First, QStringLiteral("货品编码='B01'")));
+    ui.clear();
+    ui.answer(MsgAnswer::No);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_0")));
+    EXPECT_EQ(ui.messages.size(), 1);
+    EXPECT_FALSE(workspace->posting.UndoInProgress);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 入库记录表")), QStringLiteral("2"));
+}
+
 } // namespace
 } // namespace kv::test
