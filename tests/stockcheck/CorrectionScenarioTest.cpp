@@ -105,6 +105,27 @@ public:
         w.cmdRefresh->setFocus();
         QApplication::processEvents();
     }
+    // Types a cell of the adjustment grid: F2 opens the editor, Enter writes it.
+    static void typeCell(frmModify &w, int row, const QString &caption, const QString &text)
+    {
+        auto *model = w.dbgDetail->model();
+        int column = -1;
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (model->headerData(c, Qt::Horizontal).toString() == caption)
+                column = c;
+        ASSERT_GE(column, 0) << caption.toStdString();
+        w.dbgDetail->setFocus();
+        w.dbgDetail->setCurrentIndex(model->index(row, column));
+        QTest::keyClick(w.dbgDetail, Qt::Key_F2);
+        QWidget *editor = QApplication::focusWidget();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_NE(editor, w.dbgDetail);
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            line->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+    }
     QStringList totals()
     {
         return rows(QStringLiteral("SELECT 货品编码, 平均单价, 库存总额 FROM 货品信息表 ORDER BY 货品编码"));
@@ -260,6 +281,39 @@ TEST_F(CorrectionScenario, MergedDuplicatesWithStockAtOneLocationAreConsistentAf
     auto v = openVerify(1);
     for (int tab = 1; tab <= 5; ++tab)
         EXPECT_TRUE(run(v.get(), tab).isEmpty()) << "tab " << tab;
+}
+
+TEST_F(CorrectionScenario, CellsTypedOnBothTabsReachTheirTablesAndTheItemVerifiesClean)
+{
+    offByACentOrAUnit();
+    bool seen = false;
+    whenModal<frmModify>([&](frmModify &m) {
+        seen = true;
+        activate(&m);
+        // Two more units at X, then the layer made to hold them: 12 at 2.50 worth 30.
+        typeCell(m, 0, QStringLiteral("数量"), QStringLiteral("12"));
+        QTest::mouseClick(m.tbsStrip, Qt::LeftButton, {}, m.tbsStrip->tabRect(1).center());
+        typeCell(m, 0, QStringLiteral("入库数量"), QStringLiteral("12"));
+        typeCell(m, 0, QStringLiteral("入库总额"), QStringLiteral("30"));
+        QTest::mouseClick(m.cmdRefresh, Qt::LeftButton);
+        EXPECT_EQ(m.lblTitle[3]->text(), QStringLiteral("12.00"));
+        EXPECT_EQ(m.lblTitle[5]->text(), QStringLiteral("￥30.00"));
+        typeAmount(m, 1, QStringLiteral("30"));
+        QTest::mouseClick(m.cmdVerify, Qt::LeftButton);
+        EXPECT_EQ(ui.lastMessage(), QStringLiteral("校验过程没有发现任何问题."));
+        QTest::mouseClick(m.cmdClose, Qt::LeftButton);
+    });
+    ws->services().get<ShowModify>()(QStringLiteral("P01"), -1, -1, false);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(rows(QStringLiteral("SELECT s.数量 FROM 当前库存表 s JOIN 货品信息表 g ON g.ID = s.ID WHERE g.货品编码 = 'P01'")),
+              QStringList{QStringLiteral("12")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT l.数量, l.单价, l.总额 FROM 库存序列表 l JOIN 货品信息表 g ON g.ID = l.ID "
+                                  "WHERE g.货品编码 = 'P01'")),
+              QStringList{QStringLiteral("12|2.5|30")});
+    EXPECT_EQ(totals().first(), QStringLiteral("P01|2.5|30"));
+    EXPECT_FALSE(ui.messages.isEmpty());
+    for (const auto &m : ui.messages)
+        EXPECT_FALSE(m.text.startsWith(QStringLiteral("您人工修改的数据不合法"))) << m.text.toStdString();
 }
 
 } // namespace
