@@ -7,25 +7,17 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/StatusPanel.h"
 #include "mainwin/MenuTree.h"
+#include "support/GrantedRights.h"
 #include "users/Rights.h"
 #include "users/clsPrivate.h"
 #include "workspace/WindowServices.h"
 
 #include <QAction>
-#include <initializer_list>
 
 namespace kv::test {
 
 namespace {
 
-// A category's digit string with only the given rights granted.
-QString granted(int category, std::initializer_list<int> rights)
-{
-    QString digits(rightCount(category), u'0');
-    for (int i : rights)
-        digits[i] = u'1';
-    return digits;
-}
 
 class MainwinUserRights : public WorkspaceProgramFixture
 {

@@ -19,6 +19,7 @@
 #include "support/Rows.h"
 #include "support/ui/DialogsDriver.h"
 #include "support/ui/FileDialogs.h"
+#include "support/ui/GridTyping.h"
 #include "support/ui/Typing.h"
 
 #include <QAction>
@@ -175,21 +176,7 @@ protected:
     void typeCount(const QString &text)
     {
         DataGrid *grid = window()->DBGrid(1);
-        int col = -1;
-        for (int c = 0; c < grid->columnCount(); ++c)
-            if (grid->columnCaption(c) == QStringLiteral("实际数量"))
-                col = c;
-        ASSERT_GE(col, 0);
-        grid->setFocus();
-        grid->setCurrentIndex(grid->model()->index(stock()->currentRow(), col));
-        QTest::keyClick(grid, text.at(0).toLatin1());
-        auto *editor = grid->viewport()->findChild<QLineEdit *>();
-        ASSERT_TRUE(editor) << "no cell editor opened";
-        QTest::keyClicks(editor, text.mid(1));
-        QTest::keyClick(editor, Qt::Key_Return);
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
+        typeIntoGridCell(grid, stock()->currentRow(), gridColumnCaptioned(grid, QStringLiteral("实际数量")), text);
     }
     // Chooses path in the next file dialog.
     void answerFileDialog(const QString &path)

@@ -7,6 +7,7 @@
 #include "core/ViewSql.h"
 #include "core/SchemaSeed.h"
 #include "core/SystemPasswords.h"
+#include "support/GrantedRights.h"
 #include "users/Rights.h"
 #include "users/clsPrivate.h"
 #include "users/frmLogin.h"
@@ -14,19 +15,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QTimer>
-#include <initializer_list>
 
 namespace kv::test {
 namespace {
 
-// A category's digit string with only the given rights granted.
-QString granted(int category, std::initializer_list<int> rights)
-{
-    QString digits(rightCount(category), u'0');
-    for (int i : rights)
-        digits[i] = u'1';
-    return digits;
-}
 
 int addSysRow(Database &db, const QString &type, int no, const QVariant &value, const QVariant &demo)
 {

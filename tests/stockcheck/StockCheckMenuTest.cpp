@@ -17,6 +17,7 @@
 #include "posting/PostingState.h"
 #include "stockcheck/ui/StockCheckWindows.h"
 #include "support/Rows.h"
+#include "support/ui/GridTyping.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -81,26 +82,29 @@ protected:
     bool clickEntry(const QString &name) { return clickMenuEntry(program->mainWindow(), action(name)); }
     DataSource *stockData() { return program->mainWindow()->Data(1); }
     DataGrid *stockGrid() { return program->mainWindow()->DBGrid(1); }
+    // A stock-out today of the goods 五金 / name / M1 at location 一, quantity at 9.00 each, posted
+    // through the engine.
+    static void postIssue(Database &db, const QString &name, const QString &quantity)
+    {
+        WorkingSettings settings;
+        PostingState state;
+        ScriptedUserService quiet;
+        PostingContext ctx{db, settings, state, quiet, [] { return QDateTime::currentDateTime(); }};
+        GoodInfLine l = GoodInfLine::empty(1);
+        l.sTexts = {QStringLiteral("五金"), name, QStringLiteral("M1"), QStringLiteral("一"),
+                    QStringLiteral("个"), QStringLiteral("张三"), QStringLiteral("客户"), QString()};
+        const Currency q = *Currency::parse(quantity);
+        l.sValues = {QStringLiteral("2001"), q.toString(), QStringLiteral("9"), (q * Currency::fromInt(9)).toString(), QString()};
+        state.EntryMode = 1;
+        Transaction t(db);
+        ASSERT_EQ(PostStockOut(ctx, l.sTexts, l.sValues, l.sExValues, l.sUserText), 0);
+        t.commit();
+    }
     // Types a counted quantity into the current line's 实际数量 cell and leaves it with Enter.
     void typeCount(const QString &text)
     {
         DataGrid *grid = stockGrid();
-        int column = -1;
-        for (int c = 0; c < grid->columnCount(); ++c)
-            if (grid->columnCaption(c) == QStringLiteral("实际数量"))
-                column = c;
-        ASSERT_GE(column, 0);
-        grid->setFocus();
-        grid->setCurrentIndex(grid->model()->index(stockData()->currentRow(), column));
-        // The first key opens the cell editor, Enter commits.
-        QTest::keyClick(grid, text.at(0).toLatin1());
-        auto *editor = grid->viewport()->findChild<QLineEdit *>();
-        ASSERT_TRUE(editor) << "no cell editor opened";
-        QTest::keyClicks(editor, text.mid(1));
-        QTest::keyClick(editor, Qt::Key_Return);
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
+        typeIntoGridCell(grid, stockData()->currentRow(), gridColumnCaptioned(grid, QStringLiteral("实际数量")), text);
     }
 };
 
@@ -410,20 +414,8 @@ protected:
     {
         StockCheckMenu::prepare(db);
         // Three stock-outs today at 170 ‰.
-        WorkingSettings settings;
-        PostingState state;
-        ScriptedUserService quiet;
-        PostingContext ctx{db, settings, state, quiet, [] { return QDateTime::currentDateTime(); }};
-        for (const char *name : {"螺栓", "螺母", "螺栓"}) {
-            GoodInfLine l = GoodInfLine::empty(1);
-            l.sTexts = {QStringLiteral("五金"), QString::fromUtf8(name), QStringLiteral("M1"), QStringLiteral("一"),
-                        QStringLiteral("个"), QStringLiteral("张三"), QStringLiteral("客户"), QString()};
-            l.sValues = {QStringLiteral("2001"), QStringLiteral("1"), QStringLiteral("9"), QStringLiteral("9"), QString()};
-            state.EntryMode = 1;
-            Transaction t(db);
-            ASSERT_EQ(PostStockOut(ctx, l.sTexts, l.sValues, l.sExValues, l.sUserText), 0);
-            t.commit();
-        }
+        for (const char *name : {"螺栓", "螺母", "螺栓"})
+            ASSERT_NO_FATAL_FAILURE(postIssue(db, QString::fromUtf8(name), QStringLiteral("1")));
         db.exec(QStringLiteral("UPDATE 出库记录表 SET \"增值税率(‰)\"=170"));
     }
     QStringList rates() { return rows(QStringLiteral("SELECT \"增值税率(‰)\" FROM 出库记录表 ORDER BY rowid")); }
@@ -547,22 +539,8 @@ protected:
     void prepare(Database &db) override
     {
         StockCheckMenu::prepare(db);
-        WorkingSettings settings;
-        PostingState state;
-        ScriptedUserService quiet;
-        PostingContext ctx{db, settings, state, quiet, [] { return QDateTime::currentDateTime(); }};
-        for (const char *quantity : {"4", "6"}) {
-            GoodInfLine l = GoodInfLine::empty(1);
-            l.sTexts = {QStringLiteral("五金"), QStringLiteral("螺栓"), QStringLiteral("M1"), QStringLiteral("一"),
-                        QStringLiteral("个"), QStringLiteral("张三"), QStringLiteral("客户"), QString()};
-            const Currency q = *Currency::parse(QString::fromUtf8(quantity));
-            l.sValues = {QStringLiteral("2001"), q.toString(), QStringLiteral("9"), (q * Currency::fromInt(9)).toString(),
-                         QString()};
-            state.EntryMode = 1;
-            Transaction t(db);
-            ASSERT_EQ(PostStockOut(ctx, l.sTexts, l.sValues, l.sExValues, l.sUserText), 0);
-            t.commit();
-        }
+        for (const char *quantity : {"4", "6"})
+            ASSERT_NO_FATAL_FAILURE(postIssue(db, QStringLiteral("螺栓"), QString::fromLatin1(quantity)));
     }
     QStringList goodsA() { return rows(QStringLiteral("SELECT 库存总额, 平均单价 FROM 货品信息表 WHERE 货品编码='A01'")); }
     QStringList layersA()

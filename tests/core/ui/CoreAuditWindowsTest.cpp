@@ -1,6 +1,7 @@
 // Checks of the small shared windows, each one a fault that once slipped through: polluted stored
 // widths, a tip read as markup and the picker's first caption.
 #include "CoreSettingsFixture.h"
+#include "PickerFixture.h"
 
 #include "core/RegistrySettings.h"
 #include "core/TrackQuery.h"
@@ -92,25 +93,7 @@ TEST_F(CoreAuditDayTip, ATipThatLooksLikeMarkupIsShownAsWritten)
 
 // --- the record picker ---
 
-class CoreAuditRecordPicker : public TempAccountSet
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(settingsDir.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
-        settings = std::make_unique<RegistrySettings>();
-        TempAccountSet::SetUp();
-    }
-    void TearDown() override
-    {
-        TempAccountSet::TearDown();
-        settings.reset();
-    }
-
-    QTemporaryDir settingsDir;
-    std::unique_ptr<RegistrySettings> settings;
-};
+using CoreAuditRecordPicker = PickerFixture;
 
 TEST_F(CoreAuditRecordPicker, CaptionIsTheGoodsPickersUntilConfiguredThenTheTitleOrTheGeneralOne)
 {

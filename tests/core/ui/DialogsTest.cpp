@@ -1,4 +1,5 @@
 #include "CoreSettingsFixture.h"
+#include "DayTipFixture.h"
 #include "support/ui/DialogsDriver.h"
 
 #include "core/frmClassify.h"
@@ -256,19 +257,7 @@ TEST_F(CoreDateRange, BadTextKeepsTheDialogOpenAndBadRememberedValueIsReported)
 
 // --- frmDayTip ---
 
-class CoreDayTip : public CoreSettingsFixture
-{
-protected:
-    QString tipFile(const QByteArray &content)
-    {
-        const QString path = tipDir.filePath(frmDayTip::tipFileName());
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(content);
-        return path;
-    }
-    QTemporaryDir tipDir;
-};
+using CoreDayTip = DayTipFixture;
 
 TEST_F(CoreDayTip, ReadsTheTipsAndWrapsAround)
 {

@@ -1,3 +1,4 @@
+#include "PickerFixture.h"
 #include "support/ui/DialogsDriver.h"
 
 #include "core/RegistrySettings.h"
@@ -68,15 +69,12 @@ TEST(CoreTrackQuery, KindsAndHiddenFields)
               (QStringList{QStringLiteral("姓名"), QStringLiteral("电话")}));
 }
 
-class CoreRecordPicker : public TempAccountSet
+class CoreRecordPicker : public PickerFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(settingsDir.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
-        settings = std::make_unique<RegistrySettings>();
-        TempAccountSet::SetUp();
+        PickerFixture::SetUp();
         addGoods(QStringLiteral("A1"), QStringLiteral("螺丝"), false);
         addGoods(QStringLiteral("a10"), QStringLiteral("螺母"), false);
         addGoods(QStringLiteral("B1'X"), QStringLiteral("垫片"), false);
@@ -84,11 +82,6 @@ protected:
         addGoods(QStringLiteral("XA1"), QStringLiteral("弹簧"), false);
         database().exec(QStringLiteral("INSERT INTO 客户信息表(客户名称, Supplier) VALUES(?, 1)"), {QStringLiteral("东方公司")});
         database().exec(QStringLiteral("INSERT INTO 客户信息表(客户名称) VALUES(?)"), {QStringLiteral("西城商店")});
-    }
-    void TearDown() override
-    {
-        TempAccountSet::TearDown();
-        settings.reset();
     }
     void addGoods(const QString &code, const QString &name, bool kit)
     {
@@ -114,9 +107,6 @@ protected:
         d->TrackData();
         return d;
     }
-
-    QTemporaryDir settingsDir;
-    std::unique_ptr<RegistrySettings> settings;
 };
 
 TEST_F(CoreRecordPicker, EachMatchModeNarrowsTheRows)

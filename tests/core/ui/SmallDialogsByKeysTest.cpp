@@ -1,6 +1,8 @@
 // The small shared dialogs driven as a user drives them: typed into, confirmed with Enter, left with
 // Esc, clicked and double-clicked.
 #include "CoreSettingsFixture.h"
+#include "DayTipFixture.h"
+#include "PickerFixture.h"
 #include "support/TempAccountSet.h"
 #include "support/ui/DialogsDriver.h"
 
@@ -181,33 +183,22 @@ TEST_F(CoreSearchByKeys, AnEmptiedBoxAsksForTheWholeDateAndFocusesThatBox)
 
 // --- the record picker ---
 
-class CorePickerByKeys : public TempAccountSet
+class CorePickerByKeys : public PickerFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(settingsDir.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
-        settings = std::make_unique<RegistrySettings>();
-        TempAccountSet::SetUp();
+        PickerFixture::SetUp();
         for (const char *code : {"A1", "A2", "B1", "C7"})
             database().exec(QStringLiteral("INSERT INTO 货品信息表(货品编码, 类别, 名称, 型号) VALUES(?, '配件', ?, ?)"),
                             {QString::fromLatin1(code), QStringLiteral("名称") + QString::fromLatin1(code),
                              QString::fromLatin1(code)});
-    }
-    void TearDown() override
-    {
-        TempAccountSet::TearDown();
-        settings.reset();
     }
     qint64 idOf(const QString &code)
     {
         return database().scalar(QStringLiteral("SELECT ID FROM 货品信息表 WHERE 货品编码=?"), {code}).toLongLong();
     }
     TrackServices services() { return TrackServices{database(), ui, settings.get(), false, {}}; }
-
-    QTemporaryDir settingsDir;
-    std::unique_ptr<RegistrySettings> settings;
 };
 
 TEST_F(CorePickerByKeys, TypingNarrowsAndEnterTakesTheFirstRow)
@@ -445,19 +436,7 @@ TEST_F(CoreListByKeys, EscAndTheFrameReturnNothing)
 
 // --- the tip window ---
 
-class CoreTipByKeys : public CoreSettingsFixture
-{
-protected:
-    QString tipFile(const QByteArray &content)
-    {
-        const QString path = tipDir.filePath(frmDayTip::tipFileName());
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(content);
-        return path;
-    }
-    QTemporaryDir tipDir;
-};
+using CoreTipByKeys = DayTipFixture;
 
 TEST_F(CoreTipByKeys, EnterShowsTheNextTipAndTheStartUpChoiceIsClearedByAClick)
 {
