@@ -125,6 +125,11 @@ QString InvalidNameReason(const QString &name)
             return QStringLiteral("名称中不能有控制字符。");
     if (name.contains(QLatin1Char(';')) || name.contains(QLatin1Char(',')))
         return QStringLiteral("名称[%1]中不能有分号(;)或逗号(,)。").arg(name);
+    // The names the old engine refused: the statements of the old dialect (queries, scripts, the
+    // descriptors' SELECTs) quote a name in brackets and qualify it with a full stop.
+    for (const char c : {'.', '!', '`', '[', ']'})
+        if (name.contains(QLatin1Char(c)))
+            return QStringLiteral("名称[%1]中不能有句点(.)、感叹号(!)、重音符(`)或方括号([ ])。").arg(name);
     // The engine's own objects, ours, and the row keys every table and view carries.
     for (const char *prefix : {"sqlite_", "MSysKV"})
         if (name.startsWith(QLatin1String(prefix), Qt::CaseInsensitive))

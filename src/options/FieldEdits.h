@@ -56,8 +56,9 @@ FieldEdits LoadFieldEdits(Database &db, const CustomTableInfo &info, const Worki
 QStringList DefaultGoodsColumns(Database &db, UserService &ui);
 
 // Why a name may not be given to a new table or field (a message for the user), or empty when it may:
-// not empty, no control characters, no ";" or "," (they would break the definition string), not one
-// of our own or the engine's reserved names, at most 64 characters.
+// not empty, no control characters, no ";" or "," (they would break the definition string), none of
+// the characters the old engine refused in names (. ! ` [ ]), not one of our own or the engine's
+// reserved names, at most 64 characters.
 QString InvalidNameReason(const QString &name);
 inline constexpr int kMaxNameLength = 64;
 

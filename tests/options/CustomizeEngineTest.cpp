@@ -415,6 +415,9 @@ INSTANTIATE_TEST_SUITE_P(Table, NameValidation,
                                            NameCase{"a\nb", false}, NameCase{"sqlite_x", false},
                                            NameCase{"SQLITE_master", false}, NameCase{"MSysKV_Fields", false},
                                            NameCase{"rowid", false}, NameCase{"_RowKey", false},
+                                           NameCase{"规格[寸]", false}, NameCase{"a]b", false}, NameCase{"单价.元", false},
+                                           NameCase{"好!", false}, NameCase{"a`b", false}, NameCase{"说明(内部)", true},
+                                           NameCase{"产地 (省)", true},
                                            NameCase{"0123456789012345678901234567890123456789012345678901234567890123", true},
                                            NameCase{"01234567890123456789012345678901234567890123456789012345678901234", false}));
 
