@@ -1,6 +1,7 @@
 #include "core/Periods.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace kv {
@@ -81,6 +82,23 @@ std::optional<QDateTime> parseDateRangeText(const QString &text)
     const QString t = text.trimmed();
     if (t.isEmpty())
         return std::nullopt;
+    // Year, month and day joined by "-" or "/", a time after them or not. A year of one or two digits
+    // is taken as the old run time took it, 00 to 29 in this century and 30 to 99 in the last; a year
+    // written with more digits below 100 is no date of the program's.
+    static const QRegularExpression numeric(
+        QStringLiteral("^(\\d{1,4})[-/](\\d{1,2})[-/](\\d{1,2})(?:\\s+(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?)?$"));
+    if (const QRegularExpressionMatch m = numeric.match(t); m.hasMatch()) {
+        int year = m.captured(1).toInt();
+        if (m.captured(1).size() <= 2)
+            year += year < 30 ? 2000 : 1900;
+        const QDate date(year, m.captured(2).toInt(), m.captured(3).toInt());
+        const QTime time = m.captured(4).isEmpty()
+            ? QTime(0, 0)
+            : QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).isEmpty() ? 0 : m.captured(6).toInt());
+        if (year < 100 || !date.isValid() || !time.isValid())
+            return std::nullopt;
+        return QDateTime(date, time);
+    }
     static const char *const fixedForms[] = {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd H:mm:ss", "yyyy-MM-dd HH:mm",
                                             "yyyy-M-d H:m:s",      "yyyy-M-d H:m",       "yyyy/M/d H:m:s",
                                             "yyyy/M/d H:m"};

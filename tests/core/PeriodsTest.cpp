@@ -185,6 +185,25 @@ TEST(CorePeriods, RememberedRangeTextReadsItsOwnFormAndOthers)
     EXPECT_FALSE(parseDateRangeText(QStringLiteral("")).has_value());
     EXPECT_FALSE(parseDateRangeText(QStringLiteral("abc")).has_value());
     EXPECT_FALSE(parseDateRangeText(QStringLiteral("2003-02-30 10:00")).has_value());
+    // Years of one or two digits as the old run time read them; a longer year below 100 is none.
+    const struct
+    {
+        const char *typed;
+        const char *read;   // empty: not a date
+    } years[] = {
+        {"03-12-15", "2003-12-15 00:00"}, {"3/12/15 8:05", "2003-12-15 08:05"}, {"29-1-1", "2029-01-01 00:00"},
+        {"30-1-1", "1930-01-01 00:00"},   {"99-12-31 23:59", "1999-12-31 23:59"}, {"0003-12-15", ""},
+        {"03-02-29", ""},                 {"04-02-29", "2004-02-29 00:00"},     {"2003-12-15 24:00", ""},
+    };
+    for (const auto &y : years) {
+        SCOPED_TRACE(y.typed);
+        const std::optional<QDateTime> read = parseDateRangeText(QString::fromLatin1(y.typed));
+        if (*y.read) {
+            EXPECT_EQ(read, dt(y.read));
+        } else {
+            EXPECT_FALSE(read.has_value());
+        }
+    }
 }
 
 } // namespace
