@@ -115,10 +115,10 @@ protected:
     // Runs steps random postings, cancels and modifications. With totalsFromPrice every stock-in
     // and hand-priced processing line is worth its quantity times its price, so a cancel takes off
     // what the record booked and the records account for the whole stock value.
-    void run(unsigned seed, bool totalsFromPrice, int steps);
+    void run(unsigned randomStart, bool totalsFromPrice, int steps);
 };
 
-void AmountsAcrossMoves::run(unsigned seed, bool totalsFromPrice, int steps)
+void AmountsAcrossMoves::run(unsigned randomStart, bool totalsFromPrice, int steps)
 {
     const char *names[] = {"件A01", "件B01", "件C01"};
     const char *places[] = {"一", "二"};
@@ -128,7 +128,7 @@ void AmountsAcrossMoves::run(unsigned seed, bool totalsFromPrice, int steps)
     const char *inModes[] = {"自价入库", "内价入库"};
     const char *outModes[] = {"先进出库", "均价出库", "零价出库"};
 
-    std::mt19937 random(seed);
+    std::mt19937 random(randomStart);
     const auto pick = [&](const auto &list) { return list[random() % std::size(list)]; };
     // A quantity, a price and the total of a line.
     const auto amounts = [&] {

@@ -75,6 +75,8 @@ protected:
         QString code, quantity, price, party;
         QString handler = {};   // empty: as the goods proposes
     };
+    // Closes the entry window as the user does, with its 取消 button.
+    static void cancelEntry(frmInOut &w) { QTest::mouseClick(w.cmdCommand[3], Qt::LeftButton); }
     void runEntry(frmInOut &w)
     {
         entryWindows << w.windowTitle();
@@ -83,13 +85,13 @@ protected:
         activate(&w);
         if (!QTest::qWaitForWindowActive(&w)) {
             ADD_FAILURE() << "the entry window did not come up";
-            w.cmdCommand_Click(3);
+            cancelEntry(w);
             return;
         }
         if (entryAction) {
             entryAction(w);
             if (w.isVisible())
-                w.cmdCommand_Click(3);
+                cancelEntry(w);
             return;
         }
         for (int i = 0; i < lines.size(); ++i) {
@@ -122,7 +124,7 @@ protected:
                 if (!expectRefusal)
                     ADD_FAILURE() << "line " << i << " was not posted: " << ui.lastMessage().toStdString();
                 refusals << ui.lastMessage();
-                w.cmdCommand_Click(3);
+                cancelEntry(w);
                 return;
             }
         }

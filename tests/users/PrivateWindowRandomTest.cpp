@@ -21,11 +21,11 @@ using namespace kv::test;
 
 namespace {
 
-// Answers questions and input boxes from a seeded generator, and records every message.
+// Answers questions and input boxes from a generator started at a given number, and records every message.
 class RandomService : public ScriptedUserService
 {
 public:
-    explicit RandomService(quint32 seed) : rng(seed) {}
+    explicit RandomService(quint32 start) : rng(start) {}
 
     MsgAnswer message(const QString &text, MsgIcon icon, MsgButtons buttons, MsgAnswer defaultAnswer,
                       const QString &title) override
@@ -177,9 +177,9 @@ protected:
 
 TEST_F(UsersPrivateRandom, EveryCommandLeavesTheWindowShowingTheAccountSet)
 {
-    for (quint32 seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
-        SCOPED_TRACE(seed);
-        RandomService service(seed);
+    for (quint32 start : {1u, 2u, 3u, 4u, 5u, 6u}) {
+        SCOPED_TRACE(start);
+        RandomService service(start);
         QRandomGenerator &rng = service.rng;
         frmPrivate w(*state, service, settings.get());
         ASSERT_TRUE(w.Load());
