@@ -6,7 +6,7 @@
 #include "core/TableRows.h"
 #include "core/ViewSql.h"
 #include "core/WorkingSettings.h"
-#include "options/RepairTableFixture.h"
+#include "options/CustomizeWindowFixture.h"
 #include "options/frmCustomize.h"
 #include "options/frmUsrTBLs.h"
 #include "platform/ui/DataGrid.h"
@@ -31,50 +31,23 @@ namespace {
 
 const QString kRepairs = QStringLiteral("维修记录");
 
-class CustomizeScenario : public RepairTableFixture
+class CustomizeScenario : public CustomizeWindowFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(RepairTableFixture::SetUp());
+        ASSERT_NO_FATAL_FAILURE(CustomizeWindowFixture::SetUp());
         db().exec(QStringLiteral("INSERT INTO 维修记录(内容, 金额) VALUES('换轮胎', 12.5), ('补漆', 3)"));
         LoadAccountSettings(db(), ui, ws->settings);
         ui.clear();
     }
 
-    void open()
-    {
-        w = std::make_unique<frmCustomize>(*ws);
-        w->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-    }
-    template <typename T = QWidget>
-    T *c(const QString &name)
-    {
-        T *found = w->findChild<T *>(name);
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
-    }
+    void open() { openWindow(); }
     void press(const QString &button)
     {
         auto *b = c<QAbstractButton>(button);
         ASSERT_TRUE(b->isEnabled()) << button.toStdString();
         QTest::mouseClick(b, Qt::LeftButton);
-    }
-    void chooseTable(const QString &display)
-    {
-        auto *tables = c<QComboBox>(QStringLiteral("cboTables"));
-        const int at = tables->findText(display);
-        ASSERT_GE(at, 0) << display.toStdString();
-        tables->setCurrentIndex(at);
-    }
-    void selectField(const QString &name)
-    {
-        auto *list = c<QListWidget>(QStringLiteral("lstField"));
-        const auto items = list->findItems(name, Qt::MatchExactly);
-        ASSERT_EQ(items.size(), 1) << name.toStdString();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
-        ASSERT_EQ(list->currentItem()->text(), name);
     }
     void chooseType(const QString &caption)
     {
@@ -105,14 +78,6 @@ protected:
         press(QStringLiteral("cmdRename"));
         ASSERT_EQ(c<QListWidget>(QStringLiteral("lstField"))->currentItem()->text(), to);
     }
-    QStringList fields()
-    {
-        QStringList names;
-        auto *list = c<QListWidget>(QStringLiteral("lstField"));
-        for (int i = 0; i < list->count(); ++i)
-            names << list->item(i)->text();
-        return names;
-    }
     QStringList columnNames(const QString &table)
     {
         QStringList names;
@@ -137,7 +102,6 @@ protected:
         return n;
     }
 
-    std::unique_ptr<frmCustomize> w;
 };
 
 // Rename and retype one field, add another of a fixed-size type and make a third required, all in

@@ -5,8 +5,7 @@
 #include "core/SysValues.h"
 #include "core/SystemPasswords.h"
 #include "core/WorkingSettings.h"
-#include "options/RepairTableFixture.h"
-#include "options/frmCustomize.h"
+#include "options/CustomizeWindowFixture.h"
 #include "platform/ScriptedUserService.h"
 #include "workspace/Workspace.h"
 
@@ -23,53 +22,20 @@
 namespace kv::test {
 namespace {
 
-class FieldEditor : public RepairTableFixture
+class FieldEditor : public CustomizeWindowFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(RepairTableFixture::SetUp());
+        ASSERT_NO_FATAL_FAILURE(CustomizeWindowFixture::SetUp());
         Database &db = this->db();
         db.addField(QStringLiteral("入库记录表"), FieldDef::text(QStringLiteral("颜色"), 8));
         SetSysValue(QStringLiteral("ActionEX0"), QStringLiteral("颜色,旧列,1"), db, ui);
         LoadAccountSettings(db, ui, ws->settings);
         ui.clear();
-        w = std::make_unique<frmCustomize>(*ws);
-        w->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-    }
-    template <typename T = QWidget>
-    T *c(const QString &name)
-    {
-        T *found = w->findChild<T *>(name);
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
-    }
-    void chooseTable(const QString &display)
-    {
-        auto *tables = c<QComboBox>(QStringLiteral("cboTables"));
-        tables->setCurrentIndex(tables->findText(display));
-        ASSERT_EQ(tables->currentText(), display);
-    }
-    void selectField(const QString &name)
-    {
-        auto *list = c<QListWidget>(QStringLiteral("lstField"));
-        const auto items = list->findItems(name, Qt::MatchExactly);
-        ASSERT_EQ(items.size(), 1) << name.toStdString();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
-        ASSERT_EQ(list->currentItem()->text(), name);
-    }
-    QStringList fields()
-    {
-        QStringList names;
-        auto *list = c<QListWidget>(QStringLiteral("lstField"));
-        for (int i = 0; i < list->count(); ++i)
-            names << list->item(i)->text();
-        return names;
+        ASSERT_NO_FATAL_FAILURE(openWindow());
     }
     bool enabled(const QString &name) { return c<QWidget>(name)->isEnabled(); }
-
-    std::unique_ptr<frmCustomize> w;
 };
 
 TEST_F(FieldEditor, StockCheckRecordsShowTheirTextFieldsAllProtected)
