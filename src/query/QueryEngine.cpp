@@ -401,9 +401,14 @@ QList<ResultField> ResultFields(Database &db, const QString &legacySql)
         guard.run([&] {
             sqlite3_stmt *stmt = nullptr;
             if (sqlite3_prepare_v2(db.handle(), sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK || !stmt) {
+                // Mapped like every other statement's failure: a missing table or query is named
+                // in the user's words, not the engine's.
                 const QString message = QString::fromUtf8(sqlite3_errmsg(db.handle()));
+                DbError error = detail::mapSqliteError(sqlite3_extended_errcode(db.handle()), message);
+                if (error.number() == DbErr::General)
+                    error = DbError(DbErr::SyntaxError, message);
                 sqlite3_finalize(stmt);
-                throw DbError(DbErr::SyntaxError, message);
+                throw error;
             }
             const int n = sqlite3_column_count(stmt);
             const bool hasRow = sqlite3_step(stmt) == SQLITE_ROW;

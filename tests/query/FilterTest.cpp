@@ -135,6 +135,15 @@ TEST_F(FilterWindowTest, NoFieldsMeansNothingToFilter)
     EXPECT_TRUE(w.sFiltExpress.isEmpty());
 }
 
+// The differences of a stock check exist only once a check has been started: filtering them before
+// names the missing query in the user's words, as the view itself does.
+TEST_F(FilterWindowTest, MissingQueryIsNamedInTheUsersWords)
+{
+    frmFilter w(*ws);
+    w.ShowInfo(QStringLiteral("SELECT ALL * FROM [盘库盈亏表]"), QStringLiteral("t"), 0);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("找不到输入表或查询 '盘库盈亏表'。"));
+}
+
 TEST_F(FilterWindowTest, ResultFieldsKnowStoredTypes)
 {
     const QList<ResultField> fields = ResultFields(db(), sql);
