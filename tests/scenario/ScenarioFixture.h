@@ -47,9 +47,12 @@ protected:
             registerStockCheckWindows(ws);
             registerAccountFileWindows(ws);
             registerQueryWindows(ws);
+            registerMoreWindows(ws);
         }));
         ui.clear();
     }
+    // Windows a scenario needs beside those every scenario has.
+    virtual void registerMoreWindows(Workspace &) {}
 
     // The goods A01 (螺栓, stock-in price 5) and B01 (螺母, 2), both kept in 一号库 and handled by
     // 张三, bought from 华东五金 and sold to 城西工地.

@@ -1,0 +1,374 @@
+// Goods lent out and partly given back under a pair of processing modes that the user sets up in
+// 系统选项, entered through the entry window with its related-processing search, under each cost
+// method over three cost layers; then a give-back cancelled, an issue corrected, the stock verified
+// and the month's summaries read. Every figure is worked out by hand from the lines below.
+#include "ScenarioFixture.h"
+
+#include "entry/frmBrowser.h"
+#include "options/frmOptions.h"
+#include "options/ui/OptionsWindows.h"
+#include "query/frmDataGrid.h"
+#include "query/frmTotalMan.h"
+#include "reports/ui/ReportsWindows.h"
+#include "stockcheck/frmVerify.h"
+#include "stockcheck/ui/VerifyWindows.h"
+#include "support/TextPrinting.h"
+
+#include <QAbstractItemView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <algorithm>
+
+namespace kv::test {
+namespace {
+
+// Opens the list and clicks the entry, as the mouse does.
+void pickFromList(QComboBox *combo, const QString &text)
+{
+    const int at = combo->findText(text);
+    ASSERT_GE(at, 0) << text.toStdString();
+    combo->showPopup();
+    QAbstractItemView *view = combo->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+    view->scrollTo(view->model()->index(at, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(at, 0)).center());
+    ASSERT_EQ(combo->currentText(), text);
+}
+
+// Types into a box over what it holds and leaves it with the key.
+void typeOver(QLineEdit *box, const QString &text, Qt::Key leave = Qt::Key_Tab)
+{
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, leave);
+}
+
+// A user clicks a check or option box on its indicator, a button in its middle.
+void clickButton(QAbstractButton *button)
+{
+    const bool box = button->inherits("QCheckBox") || button->inherits("QRadioButton");
+    QTest::mouseClick(button, Qt::LeftButton, {}, box ? QPoint(6, button->height() / 2) : button->rect().center());
+}
+
+class ProcessingScenario : public ScenarioFixture
+{
+protected:
+    void registerMoreWindows(Workspace &ws) override
+    {
+        registerOptionsWindows(ws);
+        registerReportsWindows(ws);
+        registerVerifyWindows(ws);
+    }
+
+    // 系统选项 → 特殊处理: 外借 lends goods out at the cost of the layers it takes and waits for
+    // 归还, which brings goods back at the price of the loan it is posted against. The general page
+    // takes the cost method.
+    void setUpModes(const QString &costMethod)
+    {
+        bool done = false;
+        whenModal<frmOptions>([&](frmOptions &d) {
+            auto *tabs = d.findChild<QTabWidget *>(QStringLiteral("tbsOptions"));
+            auto page = [&](int i) { QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center()); };
+            auto list = [&](int i) { return d.findChild<QComboBox *>(QStringLiteral("cmbDumpMode_%1").arg(i)); };
+            auto button = [&](const char *name) { return d.findChild<QAbstractButton *>(QString::fromLatin1(name)); };
+            page(0);
+            pickFromList(d.findChild<QComboBox *>(QStringLiteral("cboCost")), costMethod);
+            page(3);
+            for (const char *name : {"外借", "归还"}) {
+                ui.answerInput(QString::fromUtf8(name));
+                clickButton(button("cmdAdd"));
+            }
+            // 归还, shown after it was added: goods in, priced by the loan, on the secondary side.
+            EXPECT_EQ(list(0)->currentText(), QStringLiteral("归还"));
+            pickFromList(list(1), QStringLiteral("外借"));
+            clickButton(button("optRalMain_1"));
+            pickFromList(list(3), QStringLiteral("相关处理价格"));
+            clickButton(button("cmdSave"));
+            // 外借: goods out first, so that the layers' price is taken.
+            pickFromList(list(0), QStringLiteral("外借"));
+            pickFromList(list(1), QStringLiteral("归还"));
+            pickFromList(list(2), QStringLiteral("货品出库"));
+            pickFromList(list(3), QStringLiteral("先进先出"));
+            clickButton(button("cmdSave"));
+            clickButton(button("cmdOK"));
+            done = true;
+            if (d.isVisible())
+                d.reject();
+        });
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuOption")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }));
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        EXPECT_EQ(rows(QStringLiteral("SELECT Value, Demo FROM 系统信息表 WHERE Type='DumpMode' AND Value IN ('外借', '归还') ORDER BY ID")),
+                  (QStringList{"外借|11011130", "归还|11101150"}));
+    }
+
+    // One processing line through 操作 → 处理登记 under the mode; with a search action, 相关处理 is
+    // clicked and the search window handed to it before the line is confirmed with 确定.
+    void process(const QString &mode, const QString &quantity, std::function<void(frmBrowser &)> search = {})
+    {
+        entryAction = [&](frmInOut &w) {
+            pickFromList(w.cmbGoodInf[7], mode);
+            typeOver(w.txtGoodInf[4], QStringLiteral("A01"), Qt::Key_Return);
+            typeOver(w.txtGoodInf[1], quantity);
+            w.cmbGoodInf[6]->setFocus();
+            w.cmbGoodInf[6]->lineEdit()->selectAll();
+            typeText(w.cmbGoodInf[6]->lineEdit(), QStringLiteral("城西工地"));
+            QTest::keyClick(w.cmbGoodInf[6], Qt::Key_Tab);
+            if (search) {
+                bool searched = false;
+                whenModal<frmBrowser>([&](frmBrowser &b) {
+                    searched = true;
+                    search(b);
+                    if (b.isVisible())
+                        QTest::mouseClick(b.CancelButton, Qt::LeftButton);
+                });
+                QTest::mouseClick(w.cmdCommand[0], Qt::LeftButton);
+                EXPECT_TRUE(searched);
+                relatedLabel = w.lblInfo[1]->text();
+            }
+            QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
+            if (w.isVisible())
+                ADD_FAILURE() << "the processing line was not posted: " << ui.lastMessage().toStdString();
+        };
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubOperate_3")));
+        entryAction = {};
+    }
+    // In the search: the first loan open is current; its open amounts are shown, the quantity given
+    // back is typed over them and the value follows at the loan's price.
+    void giveBack(const QString &quantity, QStringList &seen)
+    {
+        process(QStringLiteral("归还"), quantity, [&](frmBrowser &b) {
+            seen << QString::number(b.dtaDistrict->recordCount()) << b.lblInfo[1]->text() << b.txtAmount[0]->text()
+                 << b.txtAmount[1]->text();
+            typeOver(b.txtAmount[0], quantity);
+            seen << b.txtAmount[1]->text();
+            QTest::mouseClick(b.OKButton, Qt::LeftButton);
+        });
+    }
+
+    // Cancels the processing line of the mode from 查看 → 处理记录, answering the question.
+    void cancelProcessing(const QString &mode)
+    {
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_3")));
+        ASSERT_TRUE(records()->findFirst(QStringLiteral("处理方式='%1'").arg(mode)));
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);   // 您确实想撤消指定的登记操作吗?
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_0")));
+    }
+    // Corrects the issue's quantity through 修改当前登记 from 查看 → 出库记录.
+    void correctIssue(const QString &quantity)
+    {
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_1")));
+        ASSERT_TRUE(records()->findFirst(QStringLiteral("货品编码='A01'")));
+        entryAction = [&](frmInOut &w) {
+            typeOver(w.txtGoodInf[1], quantity);
+            QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
+            if (w.isVisible())
+                ADD_FAILURE() << "the correction was not posted: " << ui.lastMessage().toStdString();
+        };
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);   // 您确实想修改指定的登记记录吗?
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_1")));
+        entryAction = {};
+    }
+
+    // The result line of each of the five checks of 系统数据合法性校验.
+    QStringList verify()
+    {
+        QStringList results;
+        whenModal<frmVerify>([&results](frmVerify &w) {
+            for (int tab = 0; tab < 5; ++tab) {
+                QTest::mouseClick(w.tbsVerify, Qt::LeftButton, {}, w.tbsVerify->tabRect(tab).center());
+                QTest::mouseClick(w.cmdVerify, Qt::LeftButton);
+                results << w.lblLabel[1]->text();
+            }
+            QTest::mouseClick(w.CancelButton, Qt::LeftButton);
+        });
+        EXPECT_TRUE(clickEntry(QStringLiteral("mnuToolVerify_0")));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !results.isEmpty(); }, 10000));
+        return results;
+    }
+    // Runs a summary, answers 执行查询吗? and reads the caption, the column names and the rows.
+    QStringList summary(const QString &command)
+    {
+        QStringList shown;
+        bool closed = false;
+        ui.answer(MsgAnswer::Yes);
+        whenModal<frmDataGrid>([&](frmDataGrid &w) {
+            shown << w.windowTitle();
+            const QAbstractItemModel *m = w.grid()->model();
+            QStringList head;
+            for (int c = 0; c < m->columnCount(); ++c)
+                head << m->headerData(c, Qt::Horizontal).toString();
+            shown << head.join(QLatin1Char('|'));
+            for (int r = 0; r < m->rowCount(); ++r) {
+                QStringList cells;
+                for (int c = 0; c < m->columnCount(); ++c)
+                    cells << m->data(m->index(r, c)).toString();
+                shown << cells.join(QLatin1Char('|'));
+            }
+            w.close();
+            closed = true;
+        });
+        EXPECT_TRUE(clickEntry(command));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }, 10000)) << ui.lastMessage().toStdString();
+        return shown;
+    }
+    QStringList layers() { return rows(QStringLiteral("SELECT 数量, 单价, 总额 FROM 库存序列表 ORDER BY 时标, rowid")); }
+    QStringList goods() { return rows(QStringLiteral("SELECT 库存总额, 平均单价 FROM 货品信息表 WHERE 货品编码='A01'")); }
+    QStringList processingRows()
+    {
+        return rows(QStringLiteral("SELECT d.Value, r.数量, r.单价, r.价值, IFNULL(r.备注, ''), r.相关数量, r.相关价值, "
+                                   "IFNULL(r.RalRecs_ID, 0) = IFNULL((SELECT M_ID FROM 处理记录表 WHERE 相关数量 > 0), -1) "
+                                   "FROM 处理记录表 r JOIN 系统信息表 d ON d.ID = r.DumpMode_ID ORDER BY r.M_ID"));
+    }
+
+    // Three deliveries of A01 at 5, 6 and 7, ten each: 180 in stock.
+    void deliver()
+    {
+        ASSERT_NO_FATAL_FAILURE(post(0, {{QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5"), {}},
+                                         {QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("6"), {}},
+                                         {QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("7"), {}}}));
+        ASSERT_EQ(layers(), (QStringList{"10|5|50", "10|6|60", "10|7|70"}));
+    }
+
+    QString relatedLabel;
+};
+
+// First in, first out: the loan of 16 takes the layers of 5 and 6 (50 + 36 = 86, 5.375 each); 4
+// given back at 5.375 make a layer of 21.5; the issue of 6 takes 4 at 6 and 2 at 7 (38), corrected
+// to 3 it takes 3 at 6 (18); the give-back cancelled takes its layer away again.
+TEST_F(ProcessingScenario, ALoanGivenBackUnderFirstInFirstOutKeepsLayersGoodsAndReportsToTheCent)
+{
+    ASSERT_NO_FATAL_FAILURE(setUpModes(QStringLiteral("先进先出法")));
+    ASSERT_NO_FATAL_FAILURE(deliver());
+
+    ASSERT_NO_FATAL_FAILURE(process(QStringLiteral("外借"), QStringLiteral("16")));
+    EXPECT_EQ(processingRows(), QStringList{"外借|16|5.375|86|5,10,50;6,6,36|16|86|0"});
+    EXPECT_EQ(layers(), (QStringList{"4|6|24", "10|7|70"}));
+    EXPECT_EQ(goods(), QStringList{"94|6.7143"});
+    EXPECT_EQ(stockOf(QStringLiteral("A01")), QStringLiteral("14"));
+
+    QStringList seen;
+    ASSERT_NO_FATAL_FAILURE(giveBack(QStringLiteral("4"), seen));
+    const QString loan = rows(QStringLiteral("SELECT M_ID FROM 处理记录表 WHERE 相关数量 > 0")).value(0);
+    EXPECT_EQ(seen, (QStringList{"1", loan, "16.00", "￥86.00", "￥21.50"}));
+    EXPECT_EQ(relatedLabel, QStringLiteral("已经指定,ID:") + loan);
+    EXPECT_EQ(processingRows(), (QStringList{"外借|16|5.375|86|5,10,50;6,6,36|12|64.5|0", "归还|4|5.375|21.5||-4|-21.5|1"}));
+    EXPECT_EQ(layers(), (QStringList{"4|6|24", "10|7|70", "4|5.375|21.5"}));
+    EXPECT_EQ(goods(), QStringList{"115.5|6.4167"});
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("处理2次 价值:￥107.50元"))) << recordTotals().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("A01"), QStringLiteral("6"), QString()));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 总额, 进货价, 备注 FROM 出库记录表")), QStringList{"6|38|38|6,4,24;7,2,14"});
+    EXPECT_EQ(layers(), (QStringList{"8|7|56", "4|5.375|21.5"}));
+    EXPECT_EQ(goods(), QStringList{"77.5|6.4583"});
+
+    ASSERT_NO_FATAL_FAILURE(correctIssue(QStringLiteral("3")));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 总额, 进货价, 备注 FROM 出库记录表")), QStringList{"3|18|18|6,3,18"});
+    EXPECT_EQ(layers(), (QStringList{"1|6|6", "10|7|70", "4|5.375|21.5"}));
+    EXPECT_EQ(goods(), QStringList{"97.5|6.5"});
+    EXPECT_EQ(stockOf(QStringLiteral("A01")), QStringLiteral("15"));
+
+    // The give-back cancelled: its layer leaves, the loan is open for 16 and 86 again.
+    ASSERT_NO_FATAL_FAILURE(cancelProcessing(QStringLiteral("归还")));
+    EXPECT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
+    EXPECT_EQ(processingRows(), QStringList{"外借|16|5.375|86|5,10,50;6,6,36|16|86|0"});
+    EXPECT_EQ(layers(), (QStringList{"1|6|6", "10|7|70"}));
+    EXPECT_EQ(goods(), QStringList{"76|6.9091"});
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货位, 数量 FROM 库存数量表 WHERE 货品编码='A01'")), QStringList{"一号库|11"});
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("处理1次 价值:￥86.00元"))) << recordTotals().toStdString();
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存1项 估价:￥76.00元"))) << stockTotals().toStdString();
+
+    // Quantities, layers, stock value and average agree.
+    EXPECT_EQ(verify(), QStringList(5, QStringLiteral("检查结果:异常项0项.")));
+
+    // The month's summaries of the processing records, and the profit of the issue at its cost.
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_3")));
+    const QString number = QStringLiteral("%1").arg(documentNumbers.at(1).toInt(), 7, 10, QLatin1Char('0'));
+    const QStringList byDocument = summary(QStringLiteral("mnuSubTotal_3"));
+    ASSERT_FALSE(byDocument.isEmpty());
+    EXPECT_EQ(byDocument.mid(1), (QStringList{"处理单号|笔数|价值小计", number + "|1|￥86.00"}));
+    EXPECT_TRUE(byDocument.first().endsWith(QStringLiteral("单据汇总"))) << byDocument.first().toStdString();
+    const QStringList byEmployee = summary(QStringLiteral("mnuSubTotal_2"));
+    ASSERT_FALSE(byEmployee.isEmpty());
+    EXPECT_EQ(byEmployee, (QStringList{"处理业绩汇总", "姓名|价值总额", "张三|￥86.00"}));
+
+    QString totals;
+    whenModal<frmTotalMan>([&totals](frmTotalMan &w) {
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdStart")), Qt::LeftButton);
+        totals = w.findChild<QLabel *>(QStringLiteral("lblTotalInf_1"))->text();
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton);
+    });
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuTotal")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !totals.isEmpty(); }, 10000));
+    EXPECT_TRUE(totals.startsWith(QStringLiteral("￥18.00\n\n￥18.00\n\n￥0.00\n\n"))) << totals.toStdString();
+}
+
+// Last in, first out: the loan of 16 takes the layers of 7 and 6 (70 + 36 = 106, 6.625 each); 4 given
+// back at 6.625 (26.5) are the newest layer, which the issue of 6 takes first with 2 at 6 (38.5): the
+// give-back can then not be cancelled. Corrected to 3 and then cancelled, the issue puts the layer
+// back whole; the give-back and the loan cancelled leave the three deliveries as they came.
+TEST_F(ProcessingScenario, UnderLastInFirstOutEveryCancelPutsTheLayersBackAsTheyCame)
+{
+    ASSERT_NO_FATAL_FAILURE(setUpModes(QStringLiteral("后进先出法")));
+    ASSERT_NO_FATAL_FAILURE(deliver());
+
+    ASSERT_NO_FATAL_FAILURE(process(QStringLiteral("外借"), QStringLiteral("16")));
+    EXPECT_EQ(processingRows(), QStringList{"外借|16|6.625|106|7,10,70;6,6,36|16|106|0"});
+    EXPECT_EQ(layers(), (QStringList{"10|5|50", "4|6|24"}));
+    EXPECT_EQ(goods(), QStringList{"74|5.2857"});
+
+    QStringList seen;
+    ASSERT_NO_FATAL_FAILURE(giveBack(QStringLiteral("4"), seen));
+    const QString loan = rows(QStringLiteral("SELECT M_ID FROM 处理记录表 WHERE 相关数量 > 0")).value(0);
+    EXPECT_EQ(seen, (QStringList{"1", loan, "16.00", "￥106.00", "￥26.50"}));
+    EXPECT_EQ(processingRows(), (QStringList{"外借|16|6.625|106|7,10,70;6,6,36|12|79.5|0", "归还|4|6.625|26.5||-4|-26.5|1"}));
+    EXPECT_EQ(layers(), (QStringList{"10|5|50", "4|6|24", "4|6.625|26.5"}));
+    EXPECT_EQ(goods(), QStringList{"100.5|5.5833"});
+
+    ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("A01"), QStringLiteral("6"), QString()));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 总额, 进货价, 备注 FROM 出库记录表")), QStringList{"6|38.5|38.5|6.625,4,26.5;6,2,12"});
+    EXPECT_EQ(layers(), (QStringList{"10|5|50", "2|6|12"}));
+    EXPECT_EQ(goods(), QStringList{"62|5.1667"});
+
+    // The give-back's layer has been issued: its cancel is refused and changes nothing.
+    ASSERT_NO_FATAL_FAILURE(cancelProcessing(QStringLiteral("归还")));
+    EXPECT_EQ(ui.messages.size(), 2) << ui.lastMessage().toStdString();
+    EXPECT_EQ(processingRows().size(), 2);
+    EXPECT_EQ(layers(), (QStringList{"10|5|50", "2|6|12"}));
+    EXPECT_EQ(goods(), QStringList{"62|5.1667"});
+
+    ASSERT_NO_FATAL_FAILURE(correctIssue(QStringLiteral("3")));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 总额, 进货价, 备注 FROM 出库记录表")), QStringList{"3|19.875|19.875|6.625,3,19.875"});
+    EXPECT_EQ(layers(), (QStringList{"10|5|50", "4|6|24", "1|6.625|6.625"}));
+    EXPECT_EQ(goods(), QStringList{"80.625|5.375"});
+
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_1")));
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("货品编码='A01'")));
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_0")));
+    EXPECT_EQ(layers(), (QStringList{"10|5|50", "4|6|24", "4|6.625|26.5"}));
+    EXPECT_EQ(goods(), QStringList{"100.5|5.5833"});
+
+    ASSERT_NO_FATAL_FAILURE(cancelProcessing(QStringLiteral("归还")));
+    EXPECT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
+    EXPECT_EQ(processingRows(), QStringList{"外借|16|6.625|106|7,10,70;6,6,36|16|106|0"});
+    EXPECT_EQ(goods(), QStringList{"74|5.2857"});
+
+    ASSERT_NO_FATAL_FAILURE(cancelProcessing(QStringLiteral("外借")));
+    EXPECT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
+    EXPECT_EQ(processingRows(), QStringList{});
+    EXPECT_EQ(layers(), (QStringList{"10|5|50", "10|6|60", "10|7|70"}));
+    EXPECT_EQ(goods(), QStringList{"180|6"});
+    EXPECT_EQ(stockOf(QStringLiteral("A01")), QStringLiteral("30"));
+    EXPECT_EQ(verify(), QStringList(5, QStringLiteral("检查结果:异常项0项.")));
+}
+
+} // namespace
+} // namespace kv::test
