@@ -370,5 +370,74 @@ TEST_F(ProcessingScenario, UnderLastInFirstOutEveryCancelPutsTheLayersBackAsThey
     EXPECT_EQ(verify(), QStringList(5, QStringLiteral("检查结果:异常项0项.")));
 }
 
+// 盘盈入库 switched to 自定义 in 系统选项: the evening's count asks a price for the gain of A01 and
+// posts it at that price, while the loss of B01 is still priced by its layers (盘亏出库, 先进先出).
+// A01: 10 at 5 and 10 at 6 counted as 23, the gain of 3 typed at 6.5 (19.5); B01: 8 at 2.5 counted
+// as 5, the loss of 3 costs 7.5. The gain cancelled takes its layer away and reopens its check line.
+TEST_F(ProcessingScenario, AGainPricedByHandOnceTheOptionsSaySoAndItsCancel)
+{
+    bool done = false;
+    whenModal<frmOptions>([&](frmOptions &d) {
+        auto *tabs = d.findChild<QTabWidget *>(QStringLiteral("tbsOptions"));
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(3).center());
+        pickFromList(d.findChild<QComboBox *>(QStringLiteral("cmbDumpMode_0")), QStringLiteral("盘盈入库"));
+        pickFromList(d.findChild<QComboBox *>(QStringLiteral("cmbDumpMode_3")), QStringLiteral("自定义"));
+        clickButton(d.findChild<QAbstractButton *>(QStringLiteral("cmdSave")));
+        clickButton(d.findChild<QAbstractButton *>(QStringLiteral("cmdCancel")));
+        done = true;
+        if (d.isVisible())
+            d.reject();
+    });
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuOption")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }));
+    ASSERT_EQ(rows(QStringLiteral("SELECT Demo FROM 系统信息表 WHERE Type='DumpMode' AND Value='盘盈入库'")), QStringList{"11001001"});
+
+    ASSERT_NO_FATAL_FAILURE(post(0, {{QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5"), {}},
+                                     {QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("6"), {}},
+                                     {QStringLiteral("B01"), QStringLiteral("8"), QStringLiteral("2.5"), {}}}));
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);   // 您确实要进行盘库操作吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    ASSERT_TRUE(stock()->findFirst(QStringLiteral("货品编码='A01'")));
+    ASSERT_NO_FATAL_FAILURE(typeCount(QStringLiteral("23")));
+    ASSERT_TRUE(stock()->findFirst(QStringLiteral("货品编码='B01'")));
+    ASSERT_NO_FATAL_FAILURE(typeCount(QStringLiteral("5")));
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);                  // 现在可以结束盘库操作,保存盘库记录吗?
+    ui.answerInput(QStringLiteral("9001"));     // the gains' number
+    ui.answerInput(QStringLiteral("6.5"));      // the price of A01's gain
+    ui.answerInput(QStringLiteral("9002"));     // the losses' number
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    EXPECT_EQ(ui.prompts, (QStringList{QStringLiteral("请输入处理单号:"),
+                                       QStringLiteral("您将盘盈入库处理的单价设定为自定义,请为货品编码为\"A01\"的货品输入处理单价:"),
+                                       QStringLiteral("请输入处理单号:")}));
+
+    const QString processed = QStringLiteral(
+        "SELECT d.Value, g.货品编码, r.处理单号, r.数量, r.单价, r.价值, IFNULL(r.备注, ''), r.相关数量, r.相关价值 "
+        "FROM 处理记录表 r JOIN 系统信息表 d ON d.ID = r.DumpMode_ID JOIN 货品信息表 g ON g.ID = r.ID ORDER BY r.M_ID");
+    EXPECT_EQ(rows(processed), (QStringList{"盘盈入库|A01|9001|3|6.5|19.5||0|0", "盘亏出库|B01|9002|3|2.5|7.5|2.5,3,7.5|0|0"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT g.货品编码, c.处理完毕, c.盈亏金额 FROM 盘库记录表 c JOIN 货品信息表 g ON g.ID = c.ID "
+                                  "ORDER BY g.货品编码")),
+              (QStringList{"A01|1|19.5", "B01|1|7.5"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT g.货品编码, s.数量, s.单价, s.总额 FROM 库存序列表 s JOIN 货品信息表 g ON g.ID = s.ID "
+                                  "ORDER BY g.货品编码, s.时标, s.rowid")),
+              (QStringList{"A01|10|5|50", "A01|10|6|60", "A01|3|6.5|19.5", "B01|5|2.5|12.5"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 库存总额, 平均单价 FROM 货品信息表 ORDER BY 货品编码")),
+              (QStringList{"A01|129.5|5.6304", "B01|12.5|2.5"}));
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("处理2次 价值:￥27.00元"))) << recordTotals().toStdString();
+    EXPECT_EQ(verify(), QStringList(5, QStringLiteral("检查结果:异常项0项.")));
+
+    ASSERT_NO_FATAL_FAILURE(cancelProcessing(QStringLiteral("盘盈入库")));
+    EXPECT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
+    EXPECT_EQ(rows(processed), QStringList{"盘亏出库|B01|9002|3|2.5|7.5|2.5,3,7.5|0|0"});
+    EXPECT_EQ(rows(QStringLiteral("SELECT g.货品编码, c.处理完毕, IFNULL(c.盈亏金额, 'Null') FROM 盘库记录表 c "
+                                  "JOIN 货品信息表 g ON g.ID = c.ID ORDER BY g.货品编码")),
+              (QStringList{"A01|0|Null", "B01|1|7.5"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 库存总额, 平均单价 FROM 货品信息表 ORDER BY 货品编码")),
+              (QStringList{"A01|110|5.5", "B01|12.5|2.5"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 数量 FROM 库存数量表 ORDER BY 货品编码")), (QStringList{"A01|20", "B01|5"}));
+    EXPECT_EQ(verify(), QStringList(5, QStringLiteral("检查结果:异常项0项.")));
+}
+
 } // namespace
 } // namespace kv::test
