@@ -7,8 +7,10 @@
 #include "entry/frmBrowser.h"
 #include "options/frmOptions.h"
 #include "options/ui/OptionsWindows.h"
+#include "core/frmSearch.h"
 #include "query/frmDataGrid.h"
 #include "query/frmTotalMan.h"
+#include "reports/ReportPrinter.h"
 #include "reports/ui/ReportsWindows.h"
 #include "stockcheck/frmVerify.h"
 #include "stockcheck/ui/VerifyWindows.h"
@@ -20,6 +22,8 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QFile>
+#include <QProcess>
 #include <algorithm>
 
 namespace kv::test {
@@ -437,6 +441,68 @@ TEST_F(ProcessingScenario, AGainPricedByHandOnceTheOptionsSaySoAndItsCancel)
               (QStringList{"A01|110|5.5", "B01|12.5|2.5"}));
     EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 数量 FROM 库存数量表 ORDER BY 货品编码")), (QStringList{"A01|20", "B01|5"}));
     EXPECT_EQ(verify(), QStringList(5, QStringLiteral("检查结果:异常项0项.")));
+}
+
+// The day's processing records and the cost layers printed after the loan and the give-back of the
+// first scenario: the report lists each line with its open amounts and closes with the view's
+// totals; the layer report lists the three layers left.
+TEST_F(ProcessingScenario, TheDaysProcessingReportAndTheLayerReportPrintTheFiguresOfTheViews)
+{
+    ASSERT_NO_FATAL_FAILURE(setUpModes(QStringLiteral("先进先出法")));
+    ASSERT_NO_FATAL_FAILURE(deliver());
+    ASSERT_NO_FATAL_FAILURE(process(QStringLiteral("外借"), QStringLiteral("16")));
+    QStringList seen;
+    ASSERT_NO_FATAL_FAILURE(giveBack(QStringLiteral("4"), seen));
+    ASSERT_EQ(layers(), (QStringList{"4|6|24", "10|7|70", "4|5.375|21.5"}));
+
+    const auto printed = [this](const QString &name, const std::function<void()> &command) {
+        const QString pdf = folder.filePath(name);
+        PrinterState &printers = workspace->services().get<CurrentPrinter>()();
+        printers.selectPrinter(pdfPrinterName());
+        printers.current.outputFile = pdf;
+        command();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << ui.lastMessage().toStdString();
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+    };
+
+    // The report columns the user keeps for processing reports: the view shows more than a page holds.
+    db().exec(QStringLiteral("UPDATE 项目信息表 SET PrnVisible = 0 WHERE ID IN (SELECT ID FROM 系统信息表 WHERE Type = 'Item' "
+                             "AND Demo = 'Normal' AND Value = 'DumpItem') AND 主题 NOT IN ('处理单号', '名称', '数量', '单价', "
+                             "'价值', '待抵/消抵数量', '待抵/消抵价值', '处理方式')"));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_3")));
+    ASSERT_TRUE(totalsShow(3, QStringLiteral("处理2次 价值:￥107.50元"))) << recordTotals().toStdString();
+    const int step = program->view.TimeStep;
+    ASSERT_LT(step, 4);
+    const QString report = printed(QStringLiteral("processing.pdf"), [&] {
+        whenModal<frmSearch>([](frmSearch &d) { QTest::mouseClick(d.cmdOK, Qt::LeftButton); });
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubPrint_%1").arg(step)));
+    });
+    // The day's report, its lines in the view's order with the open amounts of each, and the
+    // view's totals; the price column keeps two decimals.
+    const QString word = QStringList{"年", "月", "周", "日"}.at(step);
+    EXPECT_TRUE(report.contains(QStringLiteral("处理登记") + word + QStringLiteral("报表"))) << report.toStdString();
+    const QString lines = QString(report).section(QStringLiteral("处理方"), 1);
+    EXPECT_TRUE(lines.contains(QStringLiteral("螺栓 5.38 16.00 12.00 86.00 64.50 外借 2 螺栓 5.38 4.00 -4.00 21.50 -21.50 归还")))
+        << report.toStdString();
+    EXPECT_TRUE(QString(report).remove(QLatin1Char(' ')).contains(QStringLiteral("处理2次价值:￥107.50元"))) << report.toStdString();
+
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_1")));
+    ASSERT_EQ(program->view.StockViewKind, 1);
+    const QString series = printed(QStringLiteral("series.pdf"), [&] {
+        ui.answer(MsgAnswer::Yes);   // 您确实想打印当前的'入库序列细目表'吗?
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuPrintStore")));
+    });
+    EXPECT_TRUE(series.contains(QStringLiteral("入库序列细目表"))) << series.toStdString();
+    int at = 0;
+    for (const char *layer : {"A01 五金 螺栓 M8 4.00 个 6.00", "24.00", "A01 五金 螺栓 M8 10.00 个 7.00", "70.00",
+                              "A01 五金 螺栓 M8 4.00 个 5.38", "21.50", "入库序列3项 总额:￥115.50元"}) {
+        const int found = int(series.indexOf(QString::fromUtf8(layer), at));
+        EXPECT_GE(found, 0) << layer << "\n" << series.toStdString();
+        at = qMax(at, found);
+    }
 }
 
 } // namespace
