@@ -110,6 +110,14 @@ protected:
                   (QStringList{"外借|11011130", "归还|11101150"}));
     }
 
+    // The related unit of every processing line here.
+    static void typeParty(frmInOut &w)
+    {
+        w.cmbGoodInf[6]->setFocus();
+        w.cmbGoodInf[6]->lineEdit()->selectAll();
+        typeText(w.cmbGoodInf[6]->lineEdit(), QStringLiteral("城西工地"));
+        QTest::keyClick(w.cmbGoodInf[6], Qt::Key_Tab);
+    }
     // One processing line through 操作 → 处理登记 under the mode; with a search action, 相关处理 is
     // clicked and the search window handed to it before the line is confirmed with 确定.
     void process(const QString &mode, const QString &quantity, std::function<void(frmBrowser &)> search = {})
@@ -118,10 +126,7 @@ protected:
             pickFromList(w.cmbGoodInf[7], mode);
             typeOver(w.txtGoodInf[4], QStringLiteral("A01"), Qt::Key_Return);
             typeOver(w.txtGoodInf[1], quantity);
-            w.cmbGoodInf[6]->setFocus();
-            w.cmbGoodInf[6]->lineEdit()->selectAll();
-            typeText(w.cmbGoodInf[6]->lineEdit(), QStringLiteral("城西工地"));
-            QTest::keyClick(w.cmbGoodInf[6], Qt::Key_Tab);
+            typeParty(w);
             if (search) {
                 bool searched = false;
                 whenModal<frmBrowser>([&](frmBrowser &b) {
@@ -503,6 +508,88 @@ TEST_F(ProcessingScenario, TheDaysProcessingReportAndTheLayerReportPrintTheFigur
         EXPECT_GE(found, 0) << layer << "\n" << series.toStdString();
         at = qMax(at, found);
     }
+}
+
+// More given back than was lent is refused in the open window, which keeps the line; searched again
+// with the whole loan, the line posts and the loan is no longer offered. While the give-back stands,
+// the loan cannot be cancelled; after it, it can.
+TEST_F(ProcessingScenario, GivingBackMoreThanWasLentIsRefusedAndTheWholeLoanThenClosesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(setUpModes(QStringLiteral("先进先出法")));
+    ASSERT_NO_FATAL_FAILURE(deliver());
+    ASSERT_NO_FATAL_FAILURE(process(QStringLiteral("外借"), QStringLiteral("16")));
+    const QString loan = rows(QStringLiteral("SELECT M_ID FROM 处理记录表")).value(0);
+
+    // Chooses the loan in the search with the quantity typed, as giveBack() does.
+    const auto choose = [this](frmInOut &w, const QString &quantity, QStringList &seen) {
+        bool searched = false;
+        whenModal<frmBrowser>([&](frmBrowser &b) {
+            searched = true;
+            seen << QString::number(b.dtaDistrict->recordCount()) << b.lblInfo[1]->text();
+            if (b.dtaDistrict->recordCount() > 0) {
+                typeOver(b.txtAmount[0], quantity);
+                seen << b.txtAmount[1]->text();
+            }
+            QTest::mouseClick(b.OKButton, Qt::LeftButton);
+        });
+        QTest::mouseClick(w.cmdCommand[0], Qt::LeftButton);
+        EXPECT_TRUE(searched);
+        seen << w.lblInfo[1]->text();
+    };
+    QStringList seen;
+    QString refusal;
+    QStringList unchanged;
+    entryAction = [&](frmInOut &w) {
+        pickFromList(w.cmbGoodInf[7], QStringLiteral("归还"));
+        typeOver(w.txtGoodInf[4], QStringLiteral("A01"), Qt::Key_Return);
+        typeOver(w.txtGoodInf[1], QStringLiteral("20"));
+        typeParty(w);
+        choose(w, QStringLiteral("20"), seen);
+        const int before = int(ui.messages.size());
+        QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
+        EXPECT_TRUE(w.isVisible()) << "the refused line closed the window";
+        if (int(ui.messages.size()) > before)
+            refusal = ui.lastMessage();
+        unchanged = processingRows() + layers() + goods();
+        // The whole loan, searched again.
+        typeOver(w.txtGoodInf[1], QStringLiteral("16"));
+        choose(w, QStringLiteral("16"), seen);
+        QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
+        if (w.isVisible())
+            ADD_FAILURE() << "the give-back was not posted: " << ui.lastMessage().toStdString();
+    };
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubOperate_3")));
+    entryAction = {};
+    EXPECT_EQ(refusal, QStringLiteral("对不起!指定相关记录的待销抵数量小于指定值!"));
+    EXPECT_EQ(unchanged, (QStringList{"外借|16|5.375|86|5,10,50;6,6,36|16|86|0", "4|6|24", "10|7|70", "94|6.7143"}));
+    EXPECT_EQ(seen, (QStringList{"1", loan, "￥107.50", "已经指定,ID:" + loan, "1", loan, "￥86.00", "已经指定,ID:" + loan}));
+    EXPECT_EQ(processingRows(), (QStringList{"外借|16|5.375|86|5,10,50;6,6,36|0|0|0", "归还|16|5.375|86||-16|-86|0"}));
+    EXPECT_EQ(layers(), (QStringList{"4|6|24", "10|7|70", "16|5.375|86"}));
+    EXPECT_EQ(goods(), QStringList{"180|6"});
+
+    // Nothing is open to give back any more.
+    seen.clear();
+    entryAction = [&](frmInOut &w) {
+        pickFromList(w.cmbGoodInf[7], QStringLiteral("归还"));
+        typeOver(w.txtGoodInf[4], QStringLiteral("A01"), Qt::Key_Return);
+        typeOver(w.txtGoodInf[1], QStringLiteral("1"));
+        typeParty(w);
+        choose(w, QStringLiteral("1"), seen);
+    };
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubOperate_3")));
+    entryAction = {};
+    EXPECT_EQ(seen, (QStringList{"0", "0", "尚未指定"}));
+
+    ASSERT_NO_FATAL_FAILURE(cancelProcessing(QStringLiteral("外借")));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!您指定的记录有后续的相关记录,请先撤消后续相关记录后再试!"));
+    EXPECT_EQ(processingRows().size(), 2);
+    ASSERT_NO_FATAL_FAILURE(cancelProcessing(QStringLiteral("归还")));
+    ASSERT_NO_FATAL_FAILURE(cancelProcessing(QStringLiteral("外借")));
+    EXPECT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
+    EXPECT_EQ(processingRows(), QStringList{});
+    EXPECT_EQ(layers(), (QStringList{"10|5|50", "10|6|60", "10|7|70"}));
+    EXPECT_EQ(goods(), QStringList{"180|6"});
+    EXPECT_EQ(stockOf(QStringLiteral("A01")), QStringLiteral("30"));
 }
 
 } // namespace
