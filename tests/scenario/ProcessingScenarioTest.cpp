@@ -592,5 +592,55 @@ TEST_F(ProcessingScenario, GivingBackMoreThanWasLentIsRefusedAndTheWholeLoanThen
     EXPECT_EQ(stockOf(QStringLiteral("A01")), QStringLiteral("30"));
 }
 
+// 归还 changed in 系统选项 to the average price after a first give-back: the next give-back is priced
+// at the goods' average (115.5 / 18 = 6.4167; 4 make 25.6668) while the loan is still offset by the
+// value the search worked out at the loan's price (4 × 5.375 = 21.5). Its cancel takes back the
+// layer's whole value and gives the loan back what it offset.
+TEST_F(ProcessingScenario, AModeChangedInTheOptionsPricesTheNextLineAndItsCancel)
+{
+    ASSERT_NO_FATAL_FAILURE(setUpModes(QStringLiteral("先进先出法")));
+    ASSERT_NO_FATAL_FAILURE(deliver());
+    ASSERT_NO_FATAL_FAILURE(process(QStringLiteral("外借"), QStringLiteral("16")));
+    QStringList seen;
+    ASSERT_NO_FATAL_FAILURE(giveBack(QStringLiteral("4"), seen));
+    ASSERT_EQ(goods(), QStringList{"115.5|6.4167"});
+
+    bool done = false;
+    whenModal<frmOptions>([&](frmOptions &d) {
+        auto *tabs = d.findChild<QTabWidget *>(QStringLiteral("tbsOptions"));
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(3).center());
+        pickFromList(d.findChild<QComboBox *>(QStringLiteral("cmbDumpMode_0")), QStringLiteral("归还"));
+        pickFromList(d.findChild<QComboBox *>(QStringLiteral("cmbDumpMode_3")), QStringLiteral("平均价格"));
+        clickButton(d.findChild<QAbstractButton *>(QStringLiteral("cmdSave")));
+        clickButton(d.findChild<QAbstractButton *>(QStringLiteral("cmdCancel")));
+        done = true;
+        if (d.isVisible())
+            d.reject();
+    });
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuOption")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }));
+    ASSERT_EQ(rows(QStringLiteral("SELECT Demo FROM 系统信息表 WHERE Type='DumpMode' AND Value='归还'")), QStringList{"11101140"});
+
+    seen.clear();
+    ASSERT_NO_FATAL_FAILURE(giveBack(QStringLiteral("4"), seen));
+    EXPECT_EQ(seen.mid(2), (QStringList{"12.00", "￥64.50", "￥21.50"}));
+    EXPECT_EQ(processingRows(), (QStringList{"外借|16|5.375|86|5,10,50;6,6,36|8|43|0", "归还|4|5.375|21.5||-4|-21.5|1",
+                                             "归还|4|6.4167|25.6668||-4|-21.5|1"}));
+    EXPECT_EQ(layers(), (QStringList{"4|6|24", "10|7|70", "4|5.375|21.5", "4|6.4167|25.6668"}));
+    EXPECT_EQ(goods(), QStringList{"141.1668|6.4167"});
+    EXPECT_EQ(verify(), QStringList(5, QStringLiteral("检查结果:异常项0项.")));
+
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_3")));
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("单价=6.4167")));
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_0")));
+    EXPECT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
+    EXPECT_EQ(processingRows(), (QStringList{"外借|16|5.375|86|5,10,50;6,6,36|12|64.5|0", "归还|4|5.375|21.5||-4|-21.5|1"}));
+    EXPECT_EQ(layers(), (QStringList{"4|6|24", "10|7|70", "4|5.375|21.5"}));
+    EXPECT_EQ(goods(), QStringList{"115.5|6.4167"});
+    EXPECT_EQ(verify(), QStringList(5, QStringLiteral("检查结果:异常项0项.")));
+}
+
 } // namespace
 } // namespace kv::test
