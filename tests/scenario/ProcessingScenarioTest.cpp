@@ -110,6 +110,26 @@ protected:
                   (QStringList{"外借|11011130", "归还|11101150"}));
     }
 
+    // 系统选项 → 特殊处理: the mode takes another price rule, saved; the dialog is then cancelled,
+    // which leaves the saved mode as it is.
+    void changePriceRule(const QString &mode, const QString &rule)
+    {
+        bool done = false;
+        whenModal<frmOptions>([&](frmOptions &d) {
+            auto *tabs = d.findChild<QTabWidget *>(QStringLiteral("tbsOptions"));
+            QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(3).center());
+            pickFromList(d.findChild<QComboBox *>(QStringLiteral("cmbDumpMode_0")), mode);
+            pickFromList(d.findChild<QComboBox *>(QStringLiteral("cmbDumpMode_3")), rule);
+            clickButton(d.findChild<QAbstractButton *>(QStringLiteral("cmdSave")));
+            clickButton(d.findChild<QAbstractButton *>(QStringLiteral("cmdCancel")));
+            done = true;
+            if (d.isVisible())
+                d.reject();
+        });
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuOption")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }));
+    }
+
     // The related unit of every processing line here.
     static void typeParty(frmInOut &w)
     {
@@ -385,20 +405,7 @@ TEST_F(ProcessingScenario, UnderLastInFirstOutEveryCancelPutsTheLayersBackAsThey
 // as 5, the loss of 3 costs 7.5. The gain cancelled takes its layer away and reopens its check line.
 TEST_F(ProcessingScenario, AGainPricedByHandOnceTheOptionsSaySoAndItsCancel)
 {
-    bool done = false;
-    whenModal<frmOptions>([&](frmOptions &d) {
-        auto *tabs = d.findChild<QTabWidget *>(QStringLiteral("tbsOptions"));
-        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(3).center());
-        pickFromList(d.findChild<QComboBox *>(QStringLiteral("cmbDumpMode_0")), QStringLiteral("盘盈入库"));
-        pickFromList(d.findChild<QComboBox *>(QStringLiteral("cmbDumpMode_3")), QStringLiteral("自定义"));
-        clickButton(d.findChild<QAbstractButton *>(QStringLiteral("cmdSave")));
-        clickButton(d.findChild<QAbstractButton *>(QStringLiteral("cmdCancel")));
-        done = true;
-        if (d.isVisible())
-            d.reject();
-    });
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuOption")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }));
+    ASSERT_NO_FATAL_FAILURE(changePriceRule(QStringLiteral("盘盈入库"), QStringLiteral("自定义")));
     ASSERT_EQ(rows(QStringLiteral("SELECT Demo FROM 系统信息表 WHERE Type='DumpMode' AND Value='盘盈入库'")), QStringList{"11001001"});
 
     ASSERT_NO_FATAL_FAILURE(post(0, {{QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5"), {}},
@@ -605,20 +612,7 @@ TEST_F(ProcessingScenario, AModeChangedInTheOptionsPricesTheNextLineAndItsCancel
     ASSERT_NO_FATAL_FAILURE(giveBack(QStringLiteral("4"), seen));
     ASSERT_EQ(goods(), QStringList{"115.5|6.4167"});
 
-    bool done = false;
-    whenModal<frmOptions>([&](frmOptions &d) {
-        auto *tabs = d.findChild<QTabWidget *>(QStringLiteral("tbsOptions"));
-        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(3).center());
-        pickFromList(d.findChild<QComboBox *>(QStringLiteral("cmbDumpMode_0")), QStringLiteral("归还"));
-        pickFromList(d.findChild<QComboBox *>(QStringLiteral("cmbDumpMode_3")), QStringLiteral("平均价格"));
-        clickButton(d.findChild<QAbstractButton *>(QStringLiteral("cmdSave")));
-        clickButton(d.findChild<QAbstractButton *>(QStringLiteral("cmdCancel")));
-        done = true;
-        if (d.isVisible())
-            d.reject();
-    });
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuOption")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }));
+    ASSERT_NO_FATAL_FAILURE(changePriceRule(QStringLiteral("归还"), QStringLiteral("平均价格")));
     ASSERT_EQ(rows(QStringLiteral("SELECT Demo FROM 系统信息表 WHERE Type='DumpMode' AND Value='归还'")), QStringList{"11101140"});
 
     seen.clear();
