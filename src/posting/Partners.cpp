@@ -51,7 +51,7 @@ long GetCusEmpID(PostingContext &ctx, const QString &sName, const QString &sRole
     // Run for every posted line: through the connection's kept statements.
     const auto found = db.firstRow(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4=? ORDER BY %1 LIMIT 1")
                                        .arg(t.idField, role, t.table, t.nameField),
-                                   {textValue(sName)});
+                                   {boundText(sName)});
     if (found) {
         const long id = long(found->at(0).toLongLong());
         const QVariant flag = found->at(1);
@@ -61,7 +61,7 @@ long GetCusEmpID(PostingContext &ctx, const QString &sName, const QString &sRole
         return id;
     }
     db.execAffected(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, 1)").arg(t.table, t.nameField, role),
-                    {textValue(sName)});
+                    {boundText(sName)});
     return long(db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(t.idField, t.table),
                           {db.lastInsertRowId()})
                     .toLongLong());
@@ -95,7 +95,7 @@ int RegisterGoods(PostingContext &ctx, QStringList &sTexts, QStringList &sValues
             ColumnValues sets{{QStringLiteral("增值税率"), qlonglong(roundHalfEven(readDouble(sValues.value(0)), 0))},
                               {QStringLiteral("入库单价"), price.toVariant()},
                               {QStringLiteral("出库单价"), price.toVariant()},
-                              {QStringLiteral("默认货位"), textValue(sTexts.value(3))},
+                              {QStringLiteral("默认货位"), boundText(sTexts.value(3))},
                               {QStringLiteral("访问时间"), toDbDate(ctx.now())},
                               {QStringLiteral("库存总额"), newValue.toVariant()}};
             if (!newQuantity.isZero())

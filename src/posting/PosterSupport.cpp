@@ -66,7 +66,7 @@ QVariant prepareFieldValue(const FieldDef &field, const QVariant &value)
         if (!field.required)
             return QVariant();
         if (field.allowZeroLength)
-            return textValue(text);
+            return boundText(text);
         throw EngineError(1000, QString(), QStringLiteral("Null not allowed:") + field.name);
     }
     if (text.isEmpty())
@@ -190,13 +190,13 @@ FieldAssignments lineGoodsColumns(int kind, Currency price, const QDateTime &tim
     case DocKind::StockIn:
         return {{QStringLiteral("入库单价"), price.toVariant()},
                 {QStringLiteral("访问时间"), toDbDate(time)},
-                {QStringLiteral("默认货位"), textValue(position)},
+                {QStringLiteral("默认货位"), boundText(position)},
                 {QStringLiteral("Sup_ID"), qlonglong(partyId)},
                 {QStringLiteral("ITrans_ID"), qlonglong(handlerId)}};
     case DocKind::StockOut:
         return {{QStringLiteral("出库单价"), price.toVariant()},
                 {QStringLiteral("访问时间"), toDbDate(time)},
-                {QStringLiteral("默认货位"), textValue(position)},
+                {QStringLiteral("默认货位"), boundText(position)},
                 {QStringLiteral("Cus_ID"), qlonglong(partyId)},
                 {QStringLiteral("OTrans_ID"), qlonglong(handlerId)}};
     default:

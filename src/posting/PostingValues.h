@@ -21,7 +21,9 @@ double readDouble(const QString &text);
 // False when the quantity, price or total of a line is a number that no amount can hold.
 bool lineAmountsFit(const QStringList &sValues);
 // A text as a bound value: empty stays an empty text, never Null (Qt binds a null QString as Null).
-inline QString textValue(const QString &text) { return text.isNull() ? QStringLiteral("") : text; }
+// Not named like the scripts' textValue: an inline function of the same name and parameters would be
+// one symbol with it, and a build that does not inline it would call the other.
+inline QString boundText(const QString &text) { return text.isNull() ? QStringLiteral("") : text; }
 // The error the old run time raised for a text that is not a number.
 [[noreturn]] void throwTypeMismatch();
 

@@ -30,7 +30,7 @@ struct PositionRow
 std::optional<PositionRow> positionRow(Database &db, long goodsId, const QString &position)
 {
     const auto row = db.firstRow(QStringLiteral("SELECT rowid, 数量 FROM 当前库存表 WHERE ID=? AND 货位=? LIMIT 1"),
-                                 {qlonglong(goodsId), textValue(position)});
+                                 {qlonglong(goodsId), boundText(position)});
     if (!row)
         return std::nullopt;
     return PositionRow{row->at(0).toLongLong(), Currency::fromVariant(row->at(1))};
@@ -39,7 +39,7 @@ std::optional<PositionRow> positionRow(Database &db, long goodsId, const QString
 void insertPosition(Database &db, long goodsId, const QString &position, Currency quantity)
 {
     db.execAffected(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) VALUES (?, ?, ?)"),
-                    {qlonglong(goodsId), textValue(position), quantity.toVariant()});
+                    {qlonglong(goodsId), boundText(position), quantity.toVariant()});
 }
 
 void setPosition(Database &db, qint64 rowid, Currency quantity)
@@ -94,12 +94,12 @@ long createGoods(PostingContext &ctx, const QStringList &sTexts, const QStringLi
     const QDateTime now = ctx.now();
 
     QList<QPair<QString, QVariant>> values{
-        {QStringLiteral("货品编码"), textValue(sValues.value(4))},
-        {QStringLiteral("类别"), textValue(sTexts.value(0))},
-        {QStringLiteral("名称"), textValue(sTexts.value(1))},
-        {QStringLiteral("型号"), textValue(sTexts.value(2))},
-        {QStringLiteral("默认货位"), textValue(sTexts.value(3))},
-        {QStringLiteral("单位"), textValue(sTexts.value(4))},
+        {QStringLiteral("货品编码"), boundText(sValues.value(4))},
+        {QStringLiteral("类别"), boundText(sTexts.value(0))},
+        {QStringLiteral("名称"), boundText(sTexts.value(1))},
+        {QStringLiteral("型号"), boundText(sTexts.value(2))},
+        {QStringLiteral("默认货位"), boundText(sTexts.value(3))},
+        {QStringLiteral("单位"), boundText(sTexts.value(4))},
         {QStringLiteral("平均单价"), average.toVariant()},
         {QStringLiteral("库存总额"), total.toVariant()},
         {QStringLiteral("增值税率"), qlonglong(roundHalfEven(readDouble(sValues.value(0)), 0))},
@@ -149,8 +149,8 @@ int stockMove(PostingContext &ctx, QStringList &sTexts, QStringList &sValues, in
 
     // Goods lookup.
     if (lGoodsID < 1 || op == StockOp::Register) {
-        const auto goods = goodsRowByDescription(db, textValue(sTexts.value(0)), textValue(sTexts.value(1)),
-                                                 textValue(sTexts.value(2)),
+        const auto goods = goodsRowByDescription(db, boundText(sTexts.value(0)), boundText(sTexts.value(1)),
+                                                 boundText(sTexts.value(2)),
                                                  {QStringLiteral("ID"), QStringLiteral("货品编码")});
         if (goods) {
             lGoodsID = long(goods->at(0).toLongLong());
@@ -164,7 +164,7 @@ int stockMove(PostingContext &ctx, QStringList &sTexts, QStringList &sValues, in
                 lGoodsID = NextID(ctx, QStringLiteral("ID"), kGoodsTable);
                 return code(PostResult::NotRegistered);
             }
-            if (goodsCodeTaken(db, textValue(sValues.at(4))))
+            if (goodsCodeTaken(db, boundText(sValues.at(4))))
                 return code(PostResult::CodeExists);
             lGoodsID = createGoods(ctx, sTexts, sValues);
             const double rate = leadingNumber(sValues.value(0));

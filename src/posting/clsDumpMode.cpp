@@ -20,7 +20,7 @@ const QString kType = QStringLiteral("DumpMode");
 ColumnMatches byId(long id) { return {{QStringLiteral("ID"), qlonglong(id)}, {QStringLiteral("Type"), kType}}; }
 ColumnMatches byName(const QString &name)
 {
-    return {{QStringLiteral("Type"), kType}, {QStringLiteral("Value"), textValue(name)}};
+    return {{QStringLiteral("Type"), kType}, {QStringLiteral("Value"), boundText(name)}};
 }
 ColumnMatches relatedTo(long id) { return {{QStringLiteral("Type"), kType}, {QStringLiteral("No"), qlonglong(id)}}; }
 
@@ -126,7 +126,7 @@ void clsDumpMode::Save(Database &db, UserService &ui, bool blnReferID)
             DumpID = long(sysInfoRows(db)
                               .insert({{QStringLiteral("Type"), kType},
                                        {QStringLiteral("No"), qlonglong(m_ralDumpID)},
-                                       {QStringLiteral("Value"), textValue(Describe)},
+                                       {QStringLiteral("Value"), boundText(Describe)},
                                        {QStringLiteral("Demo"), code}})
                               .toLongLong());
             m_code = code;
@@ -140,7 +140,7 @@ void clsDumpMode::Save(Database &db, UserService &ui, bool blnReferID)
         const long id = long(found.toLongLong());
         sysInfoRows(db).update({{QStringLiteral("No"), qlonglong(m_ralDumpID)},
                                 {QStringLiteral("Demo"), code},
-                                {QStringLiteral("Value"), textValue(Describe)}},
+                                {QStringLiteral("Value"), boundText(Describe)}},
                                {{QStringLiteral("ID"), qlonglong(id)}});
         DumpID = id;
         m_code = code;

@@ -762,7 +762,6 @@ bool MainProgram::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     if (watched == m_main->imgSplitter()) {
-        auto *me = static_cast<QMouseEvent *>(event);
         QFrame *handle = m_main->imgSplitter();
         switch (event->type()) {
         case QEvent::MouseButtonPress:
@@ -773,6 +772,7 @@ bool MainProgram::eventFilter(QObject *watched, QEvent *event)
             return true;
         case QEvent::MouseMove:
             if (m_dragging) {
+                const auto *me = static_cast<QMouseEvent *>(event);
                 const int left = splitterDragLeft(toTwips(handle->x()), toTwips(int(me->position().x())),
                                                   toTwips(m_main->frameGeometry().width()));
                 m_dragBar->move(toPixels(left), m_dragBar->y());
