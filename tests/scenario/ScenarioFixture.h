@@ -16,6 +16,7 @@
 #include "platform/ui/StatusPanel.h"
 #include "query/ui/QueryWindows.h"
 #include "stockcheck/ui/StockCheckWindows.h"
+#include "stockcheck/ui/VerifyWindows.h"
 #include "support/Rows.h"
 #include "support/ui/DialogsDriver.h"
 #include "support/ui/FileDialogs.h"
@@ -45,6 +46,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(startProgram([this](Workspace &ws) {
             registerEntryWindows(ws, [this](frmInOut &w) { runEntry(w); });
             registerStockCheckWindows(ws);
+            registerVerifyWindows(ws);
             registerAccountFileWindows(ws);
             registerQueryWindows(ws);
             registerMoreWindows(ws);

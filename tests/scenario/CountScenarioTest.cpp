@@ -1,0 +1,228 @@
+// The stock count of a business with several stores in the running program: goods received into
+// one store and moved to others, the count typed into the check grid line by line, the gains and
+// losses posted at their cost, the check looked up in 盘库记录管理, and duplicate goods merged while
+// a kept check still holds lines of both. Every quantity and amount is worked out by hand.
+#include "ScenarioFixture.h"
+
+#include "core/frmTrack.h"
+#include "platform/Values.h"
+#include "support/TextPrinting.h"
+#include "stockcheck/frmCheckMan.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+
+namespace kv::test {
+namespace {
+
+class CountScenario : public ScenarioFixture
+{
+protected:
+    // Makes the line of that goods code and store the stock grid's current row.
+    bool toLine(const QString &code, const QString &store)
+    {
+        return stock()->findFirst(QStringLiteral("货品编码='%1' AND 货位='%2'").arg(code, store));
+    }
+    // The check lines as 货品编码|货位|登记数量|实际数量|处理完毕|盈亏金额, in the order of the lines.
+    QStringList checkLines()
+    {
+        return rows(QStringLiteral("SELECT g.货品编码, l.货位, l.登记数量, l.实际数量, l.处理完毕, l.盈亏金额 "
+                                   "FROM 盘库记录表 AS l INNER JOIN 货品信息表 AS g ON g.ID = l.Goods_ID ORDER BY l.ID"));
+    }
+    QStringList stockRows()
+    {
+        return rows(QStringLiteral("SELECT g.货品编码, s.货位, s.数量 FROM 当前库存表 AS s "
+                                   "INNER JOIN 货品信息表 AS g ON g.ID = s.ID ORDER BY g.货品编码, s.rowid"));
+    }
+    QStringList goodsTotals()
+    {
+        return rows(QStringLiteral("SELECT 货品编码, 库存总额, 平均单价 FROM 货品信息表 ORDER BY 货品编码"));
+    }
+};
+
+// Three stores: A01 received twice into 一号库 at 5.00 and 5.60 and moved in part to 二号库, B01
+// received at 2.50 and moved in part to 三号库. The count finds one A01 short in 一号库, half an A01
+// over in 二号库 and half a B01 short in 三号库; the gain is posted at the average price, the losses
+// at the layers they consume, oldest first.
+TEST_F(CountScenario, ACountOverThreeStoresPostsEachDifferenceAtItsCost)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, {{QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5"), {}},
+                                     {QStringLiteral("A01"), QStringLiteral("5"), QStringLiteral("5.6"), {}},
+                                     {QStringLiteral("B01"), QStringLiteral("8"), QStringLiteral("2.5"), {}}}));
+    ASSERT_TRUE(totalsShow(3, QStringLiteral("入库3次 总额:￥98.00元"))) << recordTotals().toStdString();
+    ASSERT_NO_FATAL_FAILURE(post(2, {{QStringLiteral("A01"), QStringLiteral("6"), {}, QStringLiteral("二号库")},
+                                     {QStringLiteral("B01"), QStringLiteral("3"), {}, QStringLiteral("三号库")}}));
+    ASSERT_EQ(stockRows(), (QStringList{"A01|一号库|9", "A01|二号库|6", "B01|一号库|5", "B01|三号库|3"}));
+    ASSERT_EQ(goodsTotals(), (QStringList{"A01|78|5.2", "B01|20|2.5"}));
+
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);   // 您确实要进行盘库操作吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    ASSERT_EQ(program->view.StockViewKind, 6);
+    ui.clear();
+    ASSERT_EQ(stock()->recordCount(), 4);
+    EXPECT_EQ(stockTotals(), QStringLiteral("盘库4项"));
+    EXPECT_EQ(checkLines(), (QStringList{"A01|一号库|9|<null>|0|<null>", "B01|一号库|5|<null>|0|<null>",
+                                        "A01|二号库|6|<null>|0|<null>", "B01|三号库|3|<null>|0|<null>"}));
+
+    // Counted as the user types them; B01 in 一号库 is as booked and filled with F7.
+    ASSERT_TRUE(toLine(QStringLiteral("A01"), QStringLiteral("一号库")));
+    ASSERT_NO_FATAL_FAILURE(typeCount(QStringLiteral("8")));
+    ASSERT_TRUE(toLine(QStringLiteral("A01"), QStringLiteral("二号库")));
+    ASSERT_NO_FATAL_FAILURE(typeCount(QStringLiteral("6.5")));
+    ASSERT_TRUE(toLine(QStringLiteral("B01"), QStringLiteral("三号库")));
+    ASSERT_NO_FATAL_FAILURE(typeCount(QStringLiteral("2.50")));
+    ASSERT_TRUE(toLine(QStringLiteral("B01"), QStringLiteral("一号库")));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_3")));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(checkLines(), (QStringList{"A01|一号库|9|8|0|<null>", "B01|一号库|5|5|0|<null>",
+                                        "A01|二号库|6|6.5|0|<null>", "B01|三号库|3|2.5|0|<null>"}));
+
+    ui.answer(MsgAnswer::Yes);                  // 现在可以结束盘库操作,保存盘库记录吗?
+    ui.answerInput(QStringLiteral("9001"));     // the gains' number
+    ui.answerInput(QStringLiteral("9002"));     // the losses' number
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    EXPECT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
+    EXPECT_EQ(ui.prompts, (QStringList{"请输入处理单号:", "请输入处理单号:"}));
+    EXPECT_EQ(program->view.StockViewKind, 2);
+    EXPECT_EQ(rows(QStringLiteral("SELECT Value FROM 系统信息表 WHERE Type='CheckMode'")), QStringList{"0"});
+
+    // The gain of half an A01 at the average 78 / 15 = 5.20 is 2.60 and makes a layer at that price;
+    // the lost A01 comes off the oldest layer at 5.00; the half B01 costs 1.25.
+    EXPECT_EQ(checkLines(), (QStringList{"A01|一号库|9|8|1|5", "B01|一号库|5|5|0|<null>", "A01|二号库|6|6.5|1|2.6",
+                                        "B01|三号库|3|2.5|1|1.25"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT g.货品编码, r.处理单号, r.货位, r.数量, r.单价, r.价值 FROM 处理记录表 AS r "
+                                  "INNER JOIN 货品信息表 AS g ON g.ID = r.ID ORDER BY r.M_ID")),
+              (QStringList{"A01|9001|二号库|0.5|5.2|2.6", "A01|9002|一号库|1|5|5", "B01|9002|三号库|0.5|2.5|1.25"}));
+    EXPECT_EQ(stockRows(), (QStringList{"A01|一号库|8", "A01|二号库|6.5", "B01|一号库|5", "B01|三号库|2.5"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT g.货品编码, SUM(l.数量), SUM(l.数量 * l.单价) FROM 库存序列表 AS l "
+                                  "INNER JOIN 货品信息表 AS g ON g.ID = l.ID GROUP BY g.货品编码 ORDER BY g.货品编码")),
+              (QStringList{"A01|14.5|75.6", "B01|7.5|18.75"}));
+    // 75.60 / 14.5 = 5.213793…
+    EXPECT_EQ(goodsTotals(), (QStringList{"A01|75.6|5.2138", "B01|18.75|2.5"}));
+    EXPECT_EQ(program->view.GoodDir, 3);
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("处理3次 价值:￥8.85元"))) << recordTotals().toStdString();
+
+    // The differences view: three lines, each done and worth what was posted.
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_3")));
+    ASSERT_EQ(stock()->recordCount(), 3);
+    EXPECT_EQ(column(stock(), QStringLiteral("盈亏数量")), (QStringList{"-1", "0.5", "-0.5"}));
+    EXPECT_EQ(column(stock(), QStringLiteral("盈亏金额")), (QStringList{"5", "2.6", "1.25"}));
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("盈亏3项 总计:￥8.85元"))) << stockTotals().toStdString();
+
+    // 盘库记录管理 lists the kept check as the current one, dated by its start.
+    const QDateTime started = fromDbDate(db().scalar(QStringLiteral("SELECT 盘库日期 FROM 盘库索引表")));
+    const QString label = started.toString(QStringLiteral("yyyy年MM月dd日HH时mm分"));
+    QStringList listed;
+    QString current;
+    bool setCurrentOn = true;
+    whenModal<frmCheckMan>([&](frmCheckMan &w) {
+        for (int i = 0; i < w.lstChecks->count(); ++i)
+            listed << w.lstChecks->item(i)->text();
+        current = w.lblCurrent->text();
+        if (w.lstChecks->count() > 0) {
+            const QRect r = w.lstChecks->visualItemRect(w.lstChecks->item(0));
+            QTest::mouseClick(w.lstChecks->viewport(), Qt::LeftButton, {}, QPoint(r.right() - 5, r.center().y()));
+        }
+        setCurrentOn = w.cmbButton[2]->isEnabled();
+        QTest::mouseClick(w.cmbButton[3], Qt::LeftButton);
+    });
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuInfoMan_1")));
+    EXPECT_EQ(listed, QStringList{label});
+    EXPECT_EQ(current, label);
+    EXPECT_FALSE(setCurrentOn) << "the check shown is the current one";
+    EXPECT_EQ(rows(QStringLiteral("SELECT State FROM 盘库索引表")), QStringList{"1"});
+}
+
+
+// A02 is A01 registered a second time under another model. Both are counted in a check that is
+// kept while one loss is left open (its number prompt answered with nothing); the administrator
+// then merges A02 into A01. The check keeps a line for every stock row it counted, now of A01, and
+// the open loss is posted afterwards from the differences view at A01's oldest layer.
+TEST_F(CountScenario, DuplicatesMergedUnderAKeptCheckKeepItsLinesAndTheOpenLossPostsLater)
+{
+    db().exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号, 单位, 入库单价, 默认货位, "
+                             "ITrans_ID, OTrans_ID, MTrans_ID, DTrans_ID, Sup_ID, Cus_ID) "
+                             "VALUES ('A02', '五金', '螺栓', 'M8X', '个', 6, '一号库', 1, 1, 1, 1, 1, 2)"));
+    ASSERT_NO_FATAL_FAILURE(post(0, {{QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5"), {}},
+                                     {QStringLiteral("A02"), QStringLiteral("4"), QStringLiteral("6"), {}}}));
+    ASSERT_NO_FATAL_FAILURE(post(2, {{QStringLiteral("A02"), QStringLiteral("1"), {}, QStringLiteral("二号库")}}));
+    ASSERT_EQ(stockRows(), (QStringList{"A01|一号库|10", "A02|一号库|3", "A02|二号库|1"}));
+
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    ASSERT_EQ(stock()->recordCount(), 3);
+    ASSERT_TRUE(toLine(QStringLiteral("A02"), QStringLiteral("一号库")));
+    ASSERT_NO_FATAL_FAILURE(typeCount(QStringLiteral("2")));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_4")));   // 填充实际数量(全部)
+    ui.answer(MsgAnswer::Yes);
+    ui.answerInput(QString());   // no number for the losses: they stay open
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    ASSERT_EQ(checkLines(), (QStringList{"A01|一号库|10|10|0|<null>", "A02|一号库|3|2|0|<null>", "A02|二号库|1|1|0|<null>"}));
+    ASSERT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM 处理记录表")), QStringList{"0"});
+
+    // 合并货品编码: A02 and A01 collected with the picker, A01 the target.
+    const auto pickNext = [](const QString &code) {
+        whenModal<frmTrack>([code](frmTrack &d) {
+            QAbstractItemModel *m = d.dbgTrack->model();
+            for (int r = 0; r < m->rowCount(); ++r)
+                for (int c = 0; c < m->columnCount(); ++c)
+                    if (m->index(r, c).data().toString() == code)
+                        d.dbgTrack->setCurrentIndex(m->index(r, 0));
+            QTest::mouseClick(d.OKButton, Qt::LeftButton);
+        });
+    };
+    QStringList merged;
+    whenModal<frmCheckMan>([&](frmCheckMan &w) {
+        for (const char *code : {"A02", "A01"}) {
+            pickNext(QString::fromUtf8(code));
+            QTest::mouseClick(w.cmbButton[0], Qt::LeftButton);
+        }
+        const QRect r = w.lstChecks->visualItemRect(w.lstChecks->item(w.lstChecks->count() - 1));
+        QTest::mouseClick(w.lstChecks->viewport(), Qt::LeftButton, {}, QPoint(r.right() - 5, r.center().y()));
+        ui.answer(MsgAnswer::Yes);
+        QTest::mouseClick(w.cmbButton[2], Qt::LeftButton);
+        for (int i = 0; i < w.lstChecks->count(); ++i)
+            merged << w.lstChecks->item(i)->text();
+        QTest::mouseClick(w.cmbButton[3], Qt::LeftButton);
+    });
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuOperCombine_0")));
+    ASSERT_EQ(ui.lastMessage(), QStringLiteral("恭喜!货品编码合并成功!"));
+    EXPECT_EQ(merged, QStringList{"A01"});
+    EXPECT_EQ(stockRows(), (QStringList{"A01|一号库|13", "A01|二号库|1"}));
+    // 50 + 24 over 14: 5.285714…
+    EXPECT_EQ(goodsTotals(), (QStringList{"A01|74|5.2857", "B01|0|0"}));
+    EXPECT_EQ(checkLines(), (QStringList{"A01|一号库|10|10|0|<null>", "A01|一号库|3|2|0|<null>", "A01|二号库|1|1|0|<null>"}));
+
+    // The check's lines and its one open difference, now of A01.
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_2")));
+    EXPECT_EQ(column(stock(), QStringLiteral("货品编码")), (QStringList{"A01", "A01", "A01"}));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_3")));
+    ASSERT_EQ(stock()->recordCount(), 1);
+    EXPECT_EQ(column(stock(), QStringLiteral("货品编码")), QStringList{"A01"});
+    EXPECT_EQ(column(stock(), QStringLiteral("盈亏数量")), QStringList{"-1"});
+
+    // Posted by hand: 修改盈亏记录, then 自动盈亏匹配(单项) with its number.
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);   // 警告:人工修改记录…
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_1")));
+    stock()->setCurrentRow(0);
+    ASSERT_TRUE(action(QStringLiteral("mnuSubModify_6"))->isEnabled());
+    ui.answerInput(QStringLiteral("9003"));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_6")));
+    EXPECT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT g.货品编码, r.处理单号, r.货位, r.数量, r.价值 FROM 处理记录表 AS r "
+                                  "INNER JOIN 货品信息表 AS g ON g.ID = r.ID")),
+              QStringList{"A01|9003|一号库|1|5"});
+    EXPECT_EQ(checkLines(), (QStringList{"A01|一号库|10|10|0|<null>", "A01|一号库|3|2|1|5", "A01|二号库|1|1|0|<null>"}));
+    EXPECT_EQ(stockRows(), (QStringList{"A01|一号库|12", "A01|二号库|1"}));
+    // 69 over 13: 5.307692…
+    EXPECT_EQ(goodsTotals(), (QStringList{"A01|69|5.3077", "B01|0|0"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT SUM(数量), SUM(数量 * 单价) FROM 库存序列表")), QStringList{"13|69"});
+}
+
+} // namespace
+} // namespace kv::test
