@@ -58,6 +58,9 @@ public:
     virtual Recordset *stockView() { return nullptr; }
     virtual QString viewStatement(int index) const { return {}; }
     virtual bool showStockRow(const QVariant &rowKey) { return false; }
+    // Writes a cell edit still open in the stock grid into its row, as moving off the row does.
+    // False when the row refused the typed value (the grid has shown why).
+    virtual bool saveStockEdit() { return true; }
 };
 
 // Document entry opened for the registration of goods that a line names but the account set lacks:

@@ -224,5 +224,55 @@ TEST_F(CountScenario, DuplicatesMergedUnderAKeptCheckKeepItsLinesAndTheOpenLossP
     EXPECT_EQ(rows(QStringLiteral("SELECT SUM(数量), SUM(数量 * 单价) FROM 库存序列表")), QStringList{"13|69"});
 }
 
+// A count corrected in the check grid and left in its cell: 结束盘库登记 chosen from the menu while
+// the cell is still being edited saves the typed count first, and the difference it makes is
+// posted with the others; a count the cell refuses keeps the check running.
+TEST_F(CountScenario, ACountStillInItsCellWhenTheCheckEndsIsSavedAndPosted)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, {{QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5"), {}},
+                                     {QStringLiteral("B01"), QStringLiteral("8"), QStringLiteral("2"), {}}}));
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    ASSERT_EQ(program->view.StockViewKind, 6);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_4")));   // 填充实际数量(全部)
+    ASSERT_EQ(checkLines(), (QStringList{"A01|一号库|10|10|0|<null>", "B01|一号库|8|8|0|<null>"}));
+
+    // Typed into the line's count, the cell not yet left.
+    const auto typeWithoutLeaving = [this](const QString &code, Qt::Key key) {
+        ASSERT_TRUE(toLine(code, QStringLiteral("一号库")));
+        DataGrid *grid = window()->DBGrid(1);
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(stock()->currentRow(), gridColumnCaptioned(grid, QStringLiteral("实际数量"))));
+        QTest::keyClick(grid, key);
+        bool open = false;
+        for (QLineEdit *editor : grid->viewport()->findChildren<QLineEdit *>())
+            open = open || editor->isVisible();
+        ASSERT_TRUE(open) << "no cell editor opened";
+    };
+
+    // A letter is no count: it is refused as the cell is saved, and the check goes on running.
+    ASSERT_NO_FATAL_FAILURE(typeWithoutLeaving(QStringLiteral("B01"), Qt::Key_X));
+    ui.clear();
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages.first().icon, MsgIcon::Warning) << ui.lastMessage().toStdString();
+    EXPECT_EQ(program->view.StockViewKind, 6);
+    EXPECT_EQ(rows(QStringLiteral("SELECT Value FROM 系统信息表 WHERE Type='CheckMode'")), QStringList{"6"});
+    EXPECT_EQ(checkLines(), (QStringList{"A01|一号库|10|10|0|<null>", "B01|一号库|8|8|0|<null>"}));
+
+    // Seven A01 found after all: typed over the filled count.
+    ASSERT_NO_FATAL_FAILURE(typeWithoutLeaving(QStringLiteral("A01"), Qt::Key_7));
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);                  // 现在可以结束盘库操作,保存盘库记录吗?
+    ui.answerInput(QStringLiteral("9002"));     // the losses' number
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
+    EXPECT_EQ(checkLines(), (QStringList{"A01|一号库|10|7|1|15", "B01|一号库|8|8|0|<null>"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 处理单号, 数量, 价值 FROM 处理记录表")), QStringList{"9002|3|15"});
+    EXPECT_EQ(stockRows(), (QStringList{"A01|一号库|7", "B01|一号库|8"}));
+    EXPECT_EQ(goodsTotals(), (QStringList{"A01|35|5", "B01|16|2"}));
+}
+
 } // namespace
 } // namespace kv::test

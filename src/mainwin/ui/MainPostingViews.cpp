@@ -7,10 +7,12 @@
 #include "platform/Database.h"
 #include "platform/KeyMarkers.h"
 #include "platform/Recordset.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
 #include "platform/ui/QueryTableModel.h"
 #include "workspace/MainViewState.h"
 
+#include <QAbstractItemDelegate>
 #include <QTimer>
 
 namespace kv {
@@ -220,6 +222,25 @@ bool MainPostingViews::showStockRow(const QVariant &rowKey)
 {
     DataSource *grid = m_window.Data(1);
     return grid->isOpen() && grid->gotoBookmark(rowKey);
+}
+
+bool MainPostingViews::saveStockEdit()
+{
+    // Committed through the grid's delegate, so the grid's own conversion and messages apply, as
+    // when the user leaves the cell.
+    DataGrid *grid = m_window.DBGrid(1);
+    const QModelIndex current = grid->currentIndex();
+    QWidget *editor = current.isValid() ? grid->indexWidget(current) : nullptr;
+    if (!editor)
+        return true;
+    bool refused = false;
+    const QMetaObject::Connection watch =
+        QObject::connect(m_window.Data(1)->model(), &QueryTableModel::writeFailed, [&refused] { refused = true; });
+    QAbstractItemDelegate *delegate = grid->itemDelegateForIndex(current);
+    emit delegate->commitData(editor);
+    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    QObject::disconnect(watch);
+    return !refused;
 }
 
 void MainPostingViews::showViewTotals(int which)

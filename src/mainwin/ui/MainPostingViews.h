@@ -43,6 +43,7 @@ public:
     Recordset *stockView() override;
     QString viewStatement(int index) const override;
     bool showStockRow(const QVariant &rowKey) override;
+    bool saveStockEdit() override;
 
 private:
     // A recordset of the one row grid `index` stands on, read by its key from the query.

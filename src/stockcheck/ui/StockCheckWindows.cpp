@@ -79,6 +79,9 @@ void startOrEndCheck(Workspace &ws)
             StartNewCheck(ws);
         return;
     }
+    // A count still being typed into its cell is one of the counts the check ends with.
+    if (ws.postingViews && !ws.postingViews->saveStockEdit())
+        return;
     // Every line is searched for a missing count, so a filter of the view goes first.
     if (!ws.view.ViewFilter[1].isEmpty()) {
         ws.view.ViewFilter[1].clear();
