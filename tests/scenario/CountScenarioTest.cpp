@@ -36,6 +36,19 @@ protected:
         return rows(QStringLiteral("SELECT g.货品编码, s.货位, s.数量 FROM 当前库存表 AS s "
                                    "INNER JOIN 货品信息表 AS g ON g.ID = s.ID ORDER BY g.货品编码, s.rowid"));
     }
+    // Types a key into the count of the line of that goods code in 一号库 and leaves the cell open.
+    void typeWithoutLeaving(const QString &code, Qt::Key key)
+    {
+        ASSERT_TRUE(toLine(code, QStringLiteral("一号库")));
+        DataGrid *grid = window()->DBGrid(1);
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(stock()->currentRow(), gridColumnCaptioned(grid, QStringLiteral("实际数量"))));
+        QTest::keyClick(grid, key);
+        bool open = false;
+        for (QLineEdit *editor : grid->viewport()->findChildren<QLineEdit *>())
+            open = open || editor->isVisible();
+        ASSERT_TRUE(open) << "no cell editor opened";
+    }
     QStringList goodsTotals()
     {
         return rows(QStringLiteral("SELECT 货品编码, 库存总额, 平均单价 FROM 货品信息表 ORDER BY 货品编码"));
@@ -237,19 +250,6 @@ TEST_F(CountScenario, ACountStillInItsCellWhenTheCheckEndsIsSavedAndPosted)
     ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_4")));   // 填充实际数量(全部)
     ASSERT_EQ(checkLines(), (QStringList{"A01|一号库|10|10|0|<null>", "B01|一号库|8|8|0|<null>"}));
 
-    // Typed into the line's count, the cell not yet left.
-    const auto typeWithoutLeaving = [this](const QString &code, Qt::Key key) {
-        ASSERT_TRUE(toLine(code, QStringLiteral("一号库")));
-        DataGrid *grid = window()->DBGrid(1);
-        grid->setFocus();
-        grid->setCurrentIndex(grid->model()->index(stock()->currentRow(), gridColumnCaptioned(grid, QStringLiteral("实际数量"))));
-        QTest::keyClick(grid, key);
-        bool open = false;
-        for (QLineEdit *editor : grid->viewport()->findChildren<QLineEdit *>())
-            open = open || editor->isVisible();
-        ASSERT_TRUE(open) << "no cell editor opened";
-    };
-
     // A letter is no count: it is refused as the cell is saved, and the check goes on running.
     ASSERT_NO_FATAL_FAILURE(typeWithoutLeaving(QStringLiteral("B01"), Qt::Key_X));
     ui.clear();
@@ -272,6 +272,23 @@ TEST_F(CountScenario, ACountStillInItsCellWhenTheCheckEndsIsSavedAndPosted)
     EXPECT_EQ(rows(QStringLiteral("SELECT 处理单号, 数量, 价值 FROM 处理记录表")), QStringList{"9002|3|15"});
     EXPECT_EQ(stockRows(), (QStringList{"A01|一号库|7", "B01|一号库|8"}));
     EXPECT_EQ(goodsTotals(), (QStringList{"A01|35|5", "B01|16|2"}));
+}
+
+// 填充实际数量(全部) chosen while a count is still being typed into its cell: the typed count is the
+// line's, and only the lines nobody counted take their booked quantity.
+TEST_F(CountScenario, FillingAllKeepsACountStillInItsCell)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, {{QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5"), {}},
+                                     {QStringLiteral("B01"), QStringLiteral("8"), QStringLiteral("2"), {}}}));
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    ASSERT_EQ(program->view.StockViewKind, 6);
+    ASSERT_NO_FATAL_FAILURE(typeWithoutLeaving(QStringLiteral("A01"), Qt::Key_7));
+    ui.clear();
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_4")));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(checkLines(), (QStringList{"A01|一号库|10|7|0|<null>", "B01|一号库|8|8|0|<null>"}));
+    EXPECT_EQ(column(stock(), QStringLiteral("实际数量")), (QStringList{"7", "8"}));
 }
 
 } // namespace

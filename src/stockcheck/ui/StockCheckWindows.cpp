@@ -324,6 +324,9 @@ void registerStockCheckWindows(Workspace &ws)
     commands.add(member("mnuSubModify", 4), [&ws] {
         if (ws.view.StockViewKind != kCheckRunning || !ws.postingViews)
             return;
+        // A count still being typed is the line's count: only lines nobody counted take their booked quantity.
+        if (!ws.postingViews->saveStockEdit())
+            return;
         try {
             FillCountedQuantities(ws.core.CurrentDB.get(), ws.postingViews->viewStatement(1));
         } catch (const DbError &e) {
