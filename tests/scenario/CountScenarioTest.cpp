@@ -5,10 +5,12 @@
 #include "ScenarioFixture.h"
 
 #include "core/frmTrack.h"
+#include "maintenance/frmImports.h"
 #include "platform/Values.h"
 #include "support/TextPrinting.h"
 #include "stockcheck/frmCheckMan.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -289,6 +291,69 @@ TEST_F(CountScenario, FillingAllKeepsACountStillInItsCell)
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
     EXPECT_EQ(checkLines(), (QStringList{"A01|一号库|10|7|0|<null>", "B01|一号库|8|8|0|<null>"}));
     EXPECT_EQ(column(stock(), QStringLiteral("实际数量")), (QStringList{"7", "8"}));
+}
+
+// The stock list of three stores exported to a workbook from 导出当前数据 → Excel 97, its rows then
+// deleted by hand in the stock grid, and the workbook imported back into 库存数量表 through the
+// import window: every row comes back with its quantity, and nothing else changes.
+TEST_F(CountScenario, TheStockListExportedAndImportedBackRestoresEveryRow)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, {{QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5"), {}},
+                                     {QStringLiteral("B01"), QStringLiteral("8"), QStringLiteral("2.5"), {}}}));
+    ASSERT_NO_FATAL_FAILURE(post(2, {{QStringLiteral("A01"), QStringLiteral("3.5"), {}, QStringLiteral("二号库")},
+                                     {QStringLiteral("B01"), QStringLiteral("0.25"), {}, QStringLiteral("三号库")}}));
+    const QStringList before{"A01|一号库|6.5", "A01|二号库|3.5", "B01|一号库|7.75", "B01|三号库|0.25"};
+    ASSERT_EQ(stockRows(), before);
+    ASSERT_EQ(program->view.StockViewKind, 0);
+
+    const QString workbook = folder.filePath(QStringLiteral("stock.xlsx"));
+    answerFileDialog(workbook);
+    ui.clear();
+    ui.answer(MsgAnswer::No);    // 导出'…'吗? the record view
+    ui.answer(MsgAnswer::Yes);   // the stock view
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDBNExcel7")));
+    ASSERT_EQ(ui.lastMessage(), QStringLiteral("恭喜您!数据导出操作成功!"));
+    ASSERT_TRUE(QFileInfo::exists(workbook));
+
+    // Every stock row deleted by hand: 修改库存记录, then 删除库存记录 on each.
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_1")));
+    while (stock()->recordCount() > 0) {
+        stock()->setCurrentRow(0);
+        ui.answer(MsgAnswer::Yes);
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_0")));
+    }
+    ASSERT_TRUE(stockRows().isEmpty());
+
+    QStringList targetFields;
+    QString source;
+    whenModal<frmImports>([&](frmImports &w) {
+        auto *target = w.findChild<QComboBox *>(QStringLiteral("cboTarget"));
+        target->setCurrentIndex(target->findText(QStringLiteral("库存数量表")));
+        answerFileDialog(workbook);
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdCmd_0")), Qt::LeftButton);
+        source = w.findChild<QComboBox *>(QStringLiteral("cboSource"))->currentText();
+        auto *targets = w.findChild<QListWidget *>(QStringLiteral("lstTarget"));
+        auto *sources = w.findChild<QListWidget *>(QStringLiteral("lstSource"));
+        for (int i = 0; i < targets->count(); ++i) {
+            targets->setCurrentRow(i);   // the source field of the same name becomes current
+            targetFields << targets->item(i)->text();
+            if (sources->currentItem() && sources->currentItem()->text() == targets->item(i)->text())
+                QTest::keyClick(sources, Qt::Key_Space);
+        }
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdCmd_3")), Qt::LeftButton);
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdCmd_5")), Qt::LeftButton);
+    });
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuFileImport")));
+    EXPECT_TRUE(source.startsWith(QStringLiteral("库存"))) << source.toStdString();
+    EXPECT_EQ(targetFields, (QStringList{"货品编码", "数量", "货位"}));
+    EXPECT_TRUE(ui.lastMessage().startsWith(QStringLiteral("恭喜!数据导入成功!\r\n新增记录:\t4"))) << ui.lastMessage().toStdString();
+    QStringList after = stockRows();
+    after.sort();
+    QStringList expected = before;
+    expected.sort();
+    EXPECT_EQ(after, expected);
+    EXPECT_EQ(goodsTotals(), (QStringList{"A01|50|5", "B01|20|2.5"}));
 }
 
 } // namespace

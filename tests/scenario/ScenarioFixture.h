@@ -7,6 +7,7 @@
 #include "entry/frmInOut.h"
 #include "entry/ui/EntryWindows.h"
 #include "maintenance/ui/AccountFileWindows.h"
+#include "maintenance/ui/ExchangeWindows.h"
 #include "mainwin/MenuDriver.h"
 #include "mainwin/ProgramFixture.h"
 #include "mainwin/frmMain.h"
@@ -48,6 +49,7 @@ protected:
             registerStockCheckWindows(ws);
             registerVerifyWindows(ws);
             registerAccountFileWindows(ws);
+            registerExchangeWindows(ws);
             registerQueryWindows(ws);
             registerMoreWindows(ws);
         }));
