@@ -2,6 +2,7 @@
 // options, the zero filter and all-or-nothing runs.
 #include "AccessFiles.h"
 #include "ImportFixture.h"
+#include "support/Rows.h"
 
 #include "platform/Database.h"
 
@@ -481,6 +482,35 @@ TEST_F(ImportEngineTest, FuzzedAccessFilesAreReadOrRefused)
         }
         QFile::remove(path);
     }
+}
+
+// A stock list imported over the stock it was taken from, with 更新其它字段: a row of a goods code and
+// location that is stored updates that row's quantity (found by the goods' key, not its code text),
+// a location the goods has no row at is added, and a row of an unknown code is an error.
+TEST_F(ImportEngineTest, AStockListUpdatesTheRowsOfItsCodesAndLocations)
+{
+    db->exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) SELECT ID, '一号库', 5 FROM 货品信息表 WHERE 货品编码='A01'"));
+    db->exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) SELECT ID, '二号库', 2 FROM 货品信息表 WHERE 货品编码='A01'"));
+    db->exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) SELECT ID, '一号库', 9 FROM 货品信息表 WHERE 货品编码='B02'"));
+    const QString file = dir.filePath(QStringLiteral("stock.dbf"));
+    writeDbf(file, {{QStringLiteral("货品编码"), 'C', 10}, {QStringLiteral("货位"), 'C', 10}, {QStringLiteral("数量"), 'N', 12, 4}},
+             {{QStringLiteral("A01"), QStringLiteral("一号库"), QStringLiteral("7.5")},
+              {QStringLiteral("A01"), QStringLiteral("二号库"), QStringLiteral("2")},
+              {QStringLiteral("B02"), QStringLiteral("三号库"), QStringLiteral("0.25")},
+              {QStringLiteral("X99"), QStringLiteral("一号库"), QStringLiteral("1")}});
+    auto source = OpenExternalSource(file);
+    ImportTableMap map = mapByName(QStringLiteral("当前库存表"), source->fields(0));
+    auto rows = source->rows(0);
+    const ImportSummary s = run(map, *rows, ImportOptions{2, 2, true});
+    EXPECT_EQ(s.result, 1);
+    EXPECT_EQ(s.added, 1);
+    EXPECT_EQ(s.updated, 2);
+    ASSERT_EQ(s.errors.size(), 1) << s.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(s.errors[0].startsWith(QStringLiteral("4\t字段[货品编码]在相关表[货品信息表]中无记录."))) << s.errors[0].toStdString();
+    QSqlQuery q = db->exec(QStringLiteral("SELECT g.货品编码, s.货位, s.数量 FROM 当前库存表 s JOIN 货品信息表 g ON g.ID = s.ID "
+                                          "ORDER BY s.rowid"));
+    EXPECT_EQ(rowTexts(q, Amounts::AsCurrency),
+              (QStringList{"A01|一号库|7.5", "A01|二号库|2", "B02|一号库|9", "B02|三号库|0.25"}));
 }
 
 } // namespace
