@@ -356,5 +356,54 @@ TEST_F(CountScenario, TheStockListExportedAndImportedBackRestoresEveryRow)
     EXPECT_EQ(goodsTotals(), (QStringList{"A01|50|5", "B01|20|2.5"}));
 }
 
+// The kit K01 (two A01 at 5.00 and one B01 at 2.00) received three times at 13.00: the 3.00 over the
+// configured prices goes to B01, the last component. One kit moved to 二号库 moves its components;
+// the count finds the B01 of 二号库 missing, and the check has lines for the components only. The
+// loss, and a kit issued afterwards, take B01 off its one layer at its price, so the last B01 keeps
+// what is left of the layer's value.
+TEST_F(CountScenario, KitsReceivedMovedCountedAndIssuedKeepTheirComponentsValue)
+{
+    db().exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号, 单位, 入库单价, 默认货位, Complex, "
+                             "ITrans_ID, OTrans_ID, MTrans_ID, DTrans_ID, Sup_ID, Cus_ID) "
+                             "VALUES ('K01', '五金', '螺栓套装', 'M8', '套', 12, '一号库', 1, 1, 1, 1, 1, 1, 2)"));
+    db().exec(QStringLiteral("INSERT INTO 套件配置表 (CID, GID, Qty, Price) SELECT k.ID, g.ID, 2, 5 FROM 货品信息表 k, 货品信息表 g "
+                             "WHERE k.货品编码='K01' AND g.货品编码='A01'"));
+    db().exec(QStringLiteral("INSERT INTO 套件配置表 (CID, GID, Qty, Price) SELECT k.ID, g.ID, 1, 2 FROM 货品信息表 k, 货品信息表 g "
+                             "WHERE k.货品编码='K01' AND g.货品编码='B01'"));
+    ASSERT_NO_FATAL_FAILURE(post(0, {{QStringLiteral("K01"), QStringLiteral("3"), QStringLiteral("13"), {}}}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT g.货品编码, r.数量, r.单价, r.总额 FROM 入库记录表 r JOIN 货品信息表 g ON g.ID = r.ID ORDER BY r.rowid")),
+              (QStringList{"A01|6|5|30", "B01|3|2|9", "K01|3|13|39"}));
+    EXPECT_EQ(goodsTotals(), (QStringList{"A01|30|5", "B01|9|3", "K01|0|0"}));
+    ASSERT_NO_FATAL_FAILURE(post(2, {{QStringLiteral("K01"), QStringLiteral("1"), {}, QStringLiteral("二号库")}}));
+    EXPECT_EQ(stockRows(), (QStringList{"A01|一号库|4", "A01|二号库|2", "B01|一号库|2", "B01|二号库|1"}));
+
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    ASSERT_EQ(program->view.StockViewKind, 6);
+    EXPECT_EQ(column(stock(), QStringLiteral("货品编码")), (QStringList{"A01", "A01", "B01", "B01"}));
+    ASSERT_TRUE(toLine(QStringLiteral("B01"), QStringLiteral("二号库")));
+    ASSERT_NO_FATAL_FAILURE(typeCount(QStringLiteral("0")));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_4")));
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    ui.answerInput(QStringLiteral("9002"));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    EXPECT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
+    EXPECT_EQ(checkLines(), (QStringList{"A01|一号库|4|4|0|<null>", "B01|一号库|2|2|0|<null>", "A01|二号库|2|2|0|<null>",
+                                        "B01|二号库|1|0|1|2"}));
+    EXPECT_EQ(stockRows(), (QStringList{"A01|一号库|4", "A01|二号库|2", "B01|一号库|2"}));
+    EXPECT_EQ(goodsTotals(), (QStringList{"A01|30|5", "B01|7|3.5", "K01|0|0"}));
+
+    // One kit issued from 一号库: two A01 at 5.00 and one B01 at 2.00 off the layers.
+    ASSERT_NO_FATAL_FAILURE(post(1, {{QStringLiteral("K01"), QStringLiteral("1"), QStringLiteral("15"), {}}}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT g.货品编码, r.数量, r.进货价 FROM 出库记录表 r JOIN 货品信息表 g ON g.ID = r.ID ORDER BY r.rowid")),
+              (QStringList{"A01|2|10", "B01|1|2", "K01|1|12"}));
+    EXPECT_EQ(stockRows(), (QStringList{"A01|一号库|2", "A01|二号库|2", "B01|一号库|1"}));
+    EXPECT_EQ(goodsTotals(), (QStringList{"A01|20|5", "B01|5|5", "K01|0|0"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT g.货品编码, SUM(l.数量), SUM(l.总额) FROM 库存序列表 l JOIN 货品信息表 g ON g.ID = l.ID "
+                                  "GROUP BY g.货品编码 ORDER BY g.货品编码")),
+              (QStringList{"A01|4|20", "B01|1|5"}));
+}
+
 } // namespace
 } // namespace kv::test
