@@ -130,6 +130,12 @@ MainProgram::~MainProgram()
     m_integrity.reset();
     withdrawServices();
     closeCalculator();
+    // The window's children send events while it is taken down; they are no longer the window's to
+    // handle here.
+    if (m_main) {
+        m_main->imgSplitter()->removeEventFilter(this);
+        m_main->removeEventFilter(this);
+    }
     delete m_main;
     closeSplash();
 }
