@@ -43,6 +43,7 @@ protected:
         std::unique_ptr<Database> db = makeAccountSet();
         ASSERT_TRUE(db);
         fill(*db);
+        prepare(*db);
         db.reset();
         ASSERT_NO_FATAL_FAILURE(startProgram([this](Workspace &ws) {
             registerEntryWindows(ws, [this](frmInOut &w) { runEntry(w); });
@@ -70,6 +71,9 @@ protected:
                                    "ITrans_ID, OTrans_ID, MTrans_ID, DTrans_ID, Sup_ID, Cus_ID) VALUES (?, '五金', ?, 'M8', '个', ?, '一号库', 1, 1, 1, 1, 1, 2)"),
                     {QString::fromUtf8(code), QString::fromUtf8(name), price});
     }
+
+    // What a scenario adds to the account set before the program opens it.
+    virtual void prepare(Database &) {}
 
     // Document lines typed into the entry window the launcher opens (0 stock-in, 1 stock-out,
     // 2 transfer): the goods code left with Enter, the quantity and price typed (an empty price is

@@ -1,0 +1,249 @@
+// An issue entered under the stock-out scripts a user wrote in the customization window, then printed:
+// the scripts are written, saved, opened again and changed; they fill a user field when the entry
+// window opens and after each line, and refuse a line whose quantity is more than the stock the
+// account set holds; the lines posted are printed as the standard bill from the shipped template and
+// as the document list, each value followed from the window that set it to the printed page.
+#include "ScenarioFixture.h"
+
+#include "core/ViewSql.h"
+#include "core/WorkingSettings.h"
+#include "options/frmCustomize.h"
+#include "options/frmOptions.h"
+#include "options/ui/CustomizeWindows.h"
+#include "options/ui/OptionsWindows.h"
+#include "platform/print/PrinterState.h"
+#include "reports/ReportPrinter.h"
+#include "reports/ui/ReportsWindows.h"
+#include "reports/ui/TemplateServices.h"
+#include "script/ui/ScriptWidgets.h"
+#include "support/PdfText.h"
+#include "support/ui/WhenModal.h"
+#include "users/clsPrivate.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTabBar>
+
+namespace kv::test {
+namespace {
+
+class ScriptedIssueScenario : public ScenarioFixture
+{
+protected:
+    // Stock-out lines carry the user field 要料单号, as the customization window leaves it.
+    void prepare(Database &db) override
+    {
+        db.addField(QStringLiteral("出库记录表"), FieldDef::text(QStringLiteral("要料单号"), 20));
+        ASSERT_TRUE(SetSysValue(QStringLiteral("ActionEX1"), QStringLiteral("要料单号,,0"), db, ui));
+        WorkingSettings settings;
+        LoadAccountSettings(db, ui, settings);
+        RebuildRegisterQueries(1, db, settings);
+    }
+    void registerMoreWindows(Workspace &ws) override
+    {
+        ws.scripts = ProgramScriptHost([&ws] {
+            const clsPrivate *user = ws.currentUser();
+            return user ? user->Name : QString();
+        });
+        registerCustomizeWindows(ws);
+        registerOptionsWindows(ws);
+        registerReportsWindows(ws);
+        registerTemplateServices(ws);
+    }
+
+    // Opens 数据结构定制 from the menu, runs act on its scripts tab and closes it with its button.
+    void onScriptsTab(const std::function<void(frmCustomize &)> &act)
+    {
+        bool seen = false;
+        whenModal<frmCustomize>([&](frmCustomize &w) {
+            seen = true;
+            auto *tabs = w.findChild<QTabWidget *>(QStringLiteral("tbsCustomize"));
+            QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+            act(w);
+            QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton);
+            if (w.isVisible())
+                w.reject();
+        });
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuFileCustomize")));
+        ASSERT_TRUE(seen);
+    }
+    static void choose(frmCustomize &w, const char *combo, const QString &text)
+    {
+        auto *box = w.findChild<QComboBox *>(QLatin1String(combo));
+        box->setCurrentIndex(box->findText(text));
+        ASSERT_EQ(box->currentText(), text);
+    }
+    // Types the lines into the script box over what it shows, each line ended with Enter.
+    static void typeScript(frmCustomize &w, const QStringList &lines)
+    {
+        auto *script = w.findChild<QPlainTextEdit *>(QStringLiteral("txtScript"));
+        script->setFocus();
+        script->selectAll();
+        QTest::keyClick(script, Qt::Key_Delete);
+        for (int i = 0; i < lines.size(); ++i) {
+            typeText(script, lines.at(i));
+            if (i + 1 < lines.size())
+                QTest::keyClick(script, Qt::Key_Return);
+        }
+    }
+    static QString shown(frmCustomize &w) { return w.findChild<QPlainTextEdit *>(QStringLiteral("txtScript"))->toPlainText(); }
+
+    static void typeBox(QLineEdit *box, const QString &text)
+    {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Tab);
+    }
+    static void typeLine(frmInOut &w, const QString &code, const QString &quantity, const QString &price,
+                         const QString &total)
+    {
+        w.txtGoodInf[4]->setFocus();
+        w.txtGoodInf[4]->selectAll();
+        QTest::keyClicks(w.txtGoodInf[4], code);
+        QTest::keyClick(w.txtGoodInf[4], Qt::Key_Return);
+        typeBox(w.txtGoodInf[1], quantity);
+        typeBox(w.txtGoodInf[2], price);
+        typeBox(w.txtGoodInf[3], total);
+    }
+
+    // Prints through the File menu entry onto a PDF file and returns its pages.
+    QStringList printed(const QString &entry, const QString &name)
+    {
+        const QString pdf = folder.filePath(name);
+        PrinterState &printers = workspace->services().get<CurrentPrinter>()();
+        printers.selectPrinter(pdfPrinterName());
+        printers.current.outputFile = pdf;
+        if (!clickEntry(entry)) {
+            ADD_FAILURE() << "no menu entry " << entry.toStdString();
+            return {};
+        }
+        if (!QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000))
+            return {};
+        return pdfPageTexts(pdf);
+    }
+};
+
+const QStringList kOnUpdate{
+    QStringLiteral("' no more than the stock of the store"),
+    QStringLiteral("DIM;String;C"),
+    QStringLiteral("DIM;Long;Q;S"),
+    QStringLiteral("GETPARA;货品编码;Text;C"),
+    QStringLiteral("GETPARA;数量;Text;Q"),
+    QStringLiteral("GetTBLValue;当前库存表;数量;\"货位='一号库' AND ID IN (SELECT ID FROM 货品信息表 WHERE 货品编码='\"&#C&\"')\";S"),
+    QStringLiteral("IF;#Q>#S"),
+    QStringLiteral("MSGBOX;\"对不起!库存不足,现有\"&#S&\"个\""),
+    QStringLiteral("SET;Cancel;1"),
+    QStringLiteral("ENDIF"),
+};
+
+TEST_F(ScriptedIssueScenario, ScriptsWrittenInTheEditorGuideTheIssueAndItsPrintedBill)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5")));
+
+    // 系统选项: the documents run the user scripts from now on.
+    bool optionsSeen = false;
+    whenModal<frmOptions>([&](frmOptions &d) {
+        optionsSeen = true;
+        QTest::mouseClick(d.findChild<QRadioButton *>(QStringLiteral("optAppliance_2")), Qt::LeftButton);
+        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    });
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuOption")));
+    ASSERT_TRUE(optionsSeen);
+    ASSERT_EQ(workspace->settings.OperMode, 2) << ui.lastMessage().toStdString();
+
+    // The scripts are written for 出库记录表 and applied.
+    ASSERT_NO_FATAL_FAILURE(onScriptsTab([&](frmCustomize &w) {
+        choose(w, "cboActions", QStringLiteral("出库记录表"));
+        choose(w, "cboProcedure", QStringLiteral("OnLoad"));
+        typeScript(w, {QStringLiteral("SETPARA;要料单号;Text;领料-001")});
+        choose(w, "cboProcedure", QStringLiteral("OnUpdate(Cancel)"));
+        typeScript(w, kOnUpdate);
+        choose(w, "cboProcedure", QStringLiteral("AfterUpdate"));
+        typeScript(w, {QStringLiteral("SETPARA;要料单号;Text;领料-002")});
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdExcute")), Qt::LeftButton);
+    }));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+
+    // Opened again: the bodies are shown as typed; the opening value is changed.
+    ASSERT_NO_FATAL_FAILURE(onScriptsTab([&](frmCustomize &w) {
+        choose(w, "cboActions", QStringLiteral("出库记录表"));
+        choose(w, "cboProcedure", QStringLiteral("OnUpdate(Cancel)"));
+        EXPECT_EQ(shown(w), kOnUpdate.join(QLatin1Char('\n')));
+        choose(w, "cboProcedure", QStringLiteral("OnLoad"));
+        EXPECT_EQ(shown(w), QStringLiteral("SETPARA;要料单号;Text;领料-001"));
+        typeScript(w, {QStringLiteral("SETPARA;要料单号;Text;领料-101")});
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdExcute")), Qt::LeftButton);
+    }));
+    const QString stored = QStringLiteral("OnLoad:=SETPARA;要料单号;Text;领料-101") + QChar(0) + QStringLiteral("OnUpdate(Cancel):=")
+                           + kOnUpdate.join(QStringLiteral("\r\n")) + QChar(0)
+                           + QStringLiteral("AfterUpdate:=SETPARA;要料单号;Text;领料-002");
+    EXPECT_EQ(GetSysValue(QStringLiteral("ActScript1"), QString(), db(), ui), stored);
+    EXPECT_EQ(GetSysValue(QStringLiteral("ActScript0"), QStringLiteral("<none>"), db(), ui), QString());
+
+    // The issue: the window opens with the changed value, a line above the stock is refused, two
+    // lines are posted.
+    QStringList opened, afterFirst;
+    bool refusedKeptOpen = false;
+    int rowsAfterRefusal = -1;
+    entryAction = [&](frmInOut &w) {
+        opened << w.txtGoodInf[5]->text();
+        typeLine(w, QStringLiteral("A01"), QStringLiteral("12"), QStringLiteral("12.35"), QStringLiteral("148.2"));
+        ui.clear();
+        QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
+        refusedKeptOpen = w.isVisible();
+        rowsAfterRefusal = int(rows(QStringLiteral("SELECT COUNT(*) FROM 出库记录表")).value(0).toInt());
+        typeBox(w.txtGoodInf[1], QStringLiteral("3"));
+        typeBox(w.txtGoodInf[3], QStringLiteral("37.05"));
+        QTest::mouseClick(w.cmdCommand[1], Qt::LeftButton);
+        afterFirst << w.txtGoodInf[5]->text() << w.txtGoodInf[1]->text();
+        typeLine(w, QStringLiteral("A01"), QStringLiteral("2"), QStringLiteral("0.5"), QStringLiteral("1"));
+        QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
+    };
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubOperate_1")));
+    EXPECT_EQ(opened, QStringList{"领料-101"});
+    EXPECT_TRUE(refusedKeptOpen);
+    EXPECT_EQ(rowsAfterRefusal, 0);
+    ASSERT_FALSE(ui.messages.isEmpty());
+    EXPECT_EQ(ui.messages.first().text, QStringLiteral("对不起!库存不足,现有10个"));
+    EXPECT_EQ(afterFirst, (QStringList{"领料-002", ""}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 出库单号, 数量, 单价, 总额, 要料单号 FROM 出库记录表 ORDER BY rowid")),
+              (QStringList{"1|3|12.35|37.05|领料-101", "1|2|0.5|1|领料-002"}));
+    EXPECT_EQ(stockOf(QStringLiteral("A01")), QStringLiteral("5"));
+
+    // The standard bill of the issue (F2) from the shipped template.
+    ASSERT_EQ(program->view.GoodDir, 1);
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const QStringList bill = printed(QStringLiteral("mnuSubPrnBills"), QStringLiteral("bill.pdf"));
+    ASSERT_EQ(bill.size(), 1) << ui.lastMessage().toStdString();
+    const QString page = bill.first();
+    for (const QString &text : {QStringLiteral("单号: 1"), QStringLiteral("日期: ") + today, QStringLiteral("城西工地"),
+                                QStringLiteral("张三"), QStringLiteral("37.05"), QStringLiteral("12.35"),
+                                QStringLiteral("0.50"), QStringLiteral("1.00"), QStringLiteral("38.05"),
+                                QStringLiteral("叁拾捌元零伍分")})
+        EXPECT_TRUE(page.contains(text)) << text.toStdString() << "\n" << page.toStdString();
+
+    // The document list of the same issue: the user field the scripts set leads its heading.
+    const QStringList list = printed(QStringLiteral("mnuSubPrnBill"), QStringLiteral("list.pdf"));
+    ASSERT_EQ(list.size(), 1) << ui.lastMessage().toStdString();
+    const QString listed = list.first();
+    for (const QString &text : {QStringLiteral("要料单号:领料-101"), QStringLiteral("单号:0000001"),
+                                QStringLiteral("打印日期:") + today, QStringLiteral("记录数:2"), QStringLiteral("38.05"),
+                                QStringLiteral("提货人:张三"), QStringLiteral("提货单位:城西工地")})
+        EXPECT_TRUE(listed.contains(text)) << text.toStdString() << "\n" << listed.toStdString();
+
+    // The sales receipt (F6): both copies show every line, the total and the closing words.
+    const QStringList receipt = printed(QStringLiteral("mnuSubPrnTiny"), QStringLiteral("receipt.pdf"));
+    ASSERT_EQ(receipt.size(), 1) << ui.lastMessage().toStdString();
+    const QString slip = receipt.first();
+    for (const QString &text : {QStringLiteral("销售凭据"), QStringLiteral("12.35"), QStringLiteral("3.00"),
+                                QStringLiteral("37.05"), QStringLiteral("0.50"), QStringLiteral("2.00"),
+                                QStringLiteral("1.00"), QStringLiteral("合计:"), QStringLiteral("38.05")})
+        EXPECT_EQ(slip.count(text), 2) << text.toStdString() << "\n" << slip.toStdString();
+    EXPECT_EQ(slip.count(QStringLiteral("螺栓")), 4);
+}
+
+} // namespace
+} // namespace kv::test
