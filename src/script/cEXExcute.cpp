@@ -45,14 +45,17 @@ FieldDef schemaField(Database &db, const QString &table, const QString &name)
     throw detail::makeError(DbErr::ItemNotFound, wanted);
 }
 
-// A column of a table or a saved query, for reading.
-QString schemaColumn(Database &db, const QString &source, const QString &name)
+// A column of a table or a saved query, for reading: its stored name, or none when the text names
+// no column of it (a name in brackets counts as the name).
+std::optional<QString> sourceColumn(Database &db, const QString &source, const QString &name)
 {
-    const QString wanted = name.trimmed();
+    QString wanted = name.trimmed();
+    if (wanted.size() > 2 && wanted.startsWith(u'[') && wanted.endsWith(u']') && wanted.count(u'[') == 1)
+        wanted = wanted.mid(1, wanted.size() - 2).trimmed();
     for (const QString &c : db.columnNames(source))
         if (c.compare(wanted, Qt::CaseInsensitive) == 0)
             return c;
-    throw detail::makeError(DbErr::ItemNotFound, wanted);
+    return std::nullopt;
 }
 
 QString schemaSource(Database &db, const QString &name)
@@ -243,19 +246,22 @@ void cEXExcute::GetTBLValue(cVariants &p)
     QString result;
     try {
         const QString source = schemaSource(m_db, p.Item(1).Value());
-        const QString column = schemaColumn(m_db, source, p.Item(2).Value());
+        // What is read is a column of the source by its name, or any expression over it that the
+        // script's author wrote in the old dialect (Sum(数量), 数量*单价).
+        const std::optional<QString> column = sourceColumn(m_db, source, p.Item(2).Value());
+        const QString selected = column ? quoted(*column) : adaptLegacyCriterion(p.Item(2).Value());
         const QString condition = criterion(p.Item(3).Value());
         // A yes/no column reads as the run time writes a Boolean, True or False, whatever number
         // stands for it in the file. (Looked up before the script's own statement runs, which may
         // read no schema.)
-        const std::optional<FieldDef> def = m_db.field(source, column);
+        const std::optional<FieldDef> def = column ? m_db.field(source, *column) : std::nullopt;
         const bool yesNo = def && def->type == FieldType::Boolean;
         QVariant v;
         bool found = false;
         UserSqlContext guard(m_db);
         guard.run([&] {
             QSqlQuery q = m_db.exec(
-                QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIMIT 1").arg(quoted(column), quoted(source), condition));
+                QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIMIT 1").arg(selected, quoted(source), condition));
             found = q.next();
             if (found)
                 v = q.value(0);

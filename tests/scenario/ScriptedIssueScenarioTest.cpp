@@ -127,12 +127,12 @@ protected:
 };
 
 const QStringList kOnUpdate{
-    QStringLiteral("' no more than the stock of the store"),
+    QStringLiteral("' no more than the stock of all stores"),
     QStringLiteral("DIM;String;C"),
     QStringLiteral("DIM;Long;Q;S"),
     QStringLiteral("GETPARA;货品编码;Text;C"),
     QStringLiteral("GETPARA;数量;Text;Q"),
-    QStringLiteral("GetTBLValue;当前库存表;数量;\"货位='一号库' AND ID IN (SELECT ID FROM 货品信息表 WHERE 货品编码='\"&#C&\"')\";S"),
+    QStringLiteral("GetTBLValue;当前库存表;Sum(数量);\"ID IN (SELECT ID FROM 货品信息表 WHERE 货品编码='\"&#C&\"')\";S"),
     QStringLiteral("IF;#Q>#S"),
     QStringLiteral("MSGBOX;\"对不起!库存不足,现有\"&#S&\"个\""),
     QStringLiteral("SET;Cancel;1"),

@@ -83,6 +83,28 @@ TEST_F(HostFunctions, GetTBLValueReadsTheFirstMatchingRow)
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
 }
 
+// The value read may be any expression over the table, written in the old dialect as the script's
+// author writes it: a total, a count, a product of two columns.
+TEST_F(HostFunctions, GetTBLValueReadsAnExpression)
+{
+    const struct
+    {
+        const char *line;
+        const char *read;
+    } cases[] = {
+        {"GetTBLValue;货品信息表;Sum(入库单价);类别='五金';R", "3.5"},
+        {"GetTBLValue;货品信息表;Count(*);类别 Like '五*';R", "2"},
+        {"GetTBLValue;货品信息表;入库单价*4;货品编码='A01';R", "10"},
+        {"GetTBLValue;货品信息表;名称 & '/' & 型号;货品编码='B02';R", "螺母/M3"},
+        {"GetTBLValue;货品信息表;[名称];货品编码='B02';R", "螺母"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(run({QString::fromUtf8(c.line)}), QString::fromUtf8(c.read));
+    }
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+}
+
 // A yes/no column reads as True or False, as the old run time wrote a Boolean, whichever number the
 // file holds for yes; written back through SetTBLValue the text keeps its meaning.
 TEST_F(HostFunctions, GetTBLValueReadsYesNoAsTrueOrFalse)
