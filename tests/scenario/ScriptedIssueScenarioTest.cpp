@@ -20,6 +20,7 @@
 #include "support/ui/WhenModal.h"
 #include "users/clsPrivate.h"
 
+#include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -106,7 +107,8 @@ protected:
         QTest::keyClick(w.txtGoodInf[4], Qt::Key_Return);
         typeBox(w.txtGoodInf[1], quantity);
         typeBox(w.txtGoodInf[2], price);
-        typeBox(w.txtGoodInf[3], total);
+        if (!total.isEmpty())
+            typeBox(w.txtGoodInf[3], total);
     }
 
     // Prints through the File menu entry onto a PDF file and returns its pages.
@@ -243,6 +245,54 @@ TEST_F(ScriptedIssueScenario, ScriptsWrittenInTheEditorGuideTheIssueAndItsPrinte
                                 QStringLiteral("1.00"), QStringLiteral("合计:"), QStringLiteral("38.05")})
         EXPECT_EQ(slip.count(text), 2) << text.toStdString() << "\n" << slip.toStdString();
     EXPECT_EQ(slip.count(QStringLiteral("螺栓")), 4);
+}
+
+// Document numbers with letters: a delivery numbered with an apostrophe in it is entered, and its
+// bill and document list select it by the whole number.
+TEST_F(ScriptedIssueScenario, ALetteredNumberWithAnApostropheSelectsItsOwnBill)
+{
+    bool optionsSeen = false;
+    whenModal<frmOptions>([&](frmOptions &d) {
+        optionsSeen = true;
+        auto *tabs = d.findChild<QTabWidget *>(QStringLiteral("tbsOptions"));
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(4).center());
+        auto *box = d.findChild<QCheckBox *>(QStringLiteral("chkTNStyle"));
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+        ui.answer(MsgAnswer::Yes);
+        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    });
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuOption")));
+    ASSERT_TRUE(optionsSeen);
+    ASSERT_TRUE(workspace->settings.AlphaNo) << ui.lastMessage().toStdString();
+
+    // Two deliveries: RK'07, and RK, whose number is the first's up to the apostrophe.
+    for (const auto &[number, quantity] : {std::pair{"RK'07", "4"}, std::pair{"RK", "1"}}) {
+        entryAction = [&, number = QString::fromUtf8(number), quantity = QString::fromUtf8(quantity)](frmInOut &w) {
+            w.txtGoodInf[0]->setFocus();
+            w.txtGoodInf[0]->selectAll();
+            QTest::keyClicks(w.txtGoodInf[0], number);
+            QTest::keyClick(w.txtGoodInf[0], Qt::Key_Tab);
+            typeLine(w, QStringLiteral("A01"), quantity, QStringLiteral("2.5"), QString());
+            QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
+        };
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubOperate_0")));
+    }
+    ASSERT_EQ(rows(QStringLiteral("SELECT 入库单号, 数量, 总额 FROM 入库记录表 ORDER BY rowid")),
+              (QStringList{"RK'07|4|10", "RK|1|2.5"}))
+        << ui.lastMessage().toStdString();
+
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("入库单号='RK''07'")));
+    const QStringList bill = printed(QStringLiteral("mnuSubPrnBills"), QStringLiteral("bill.pdf"));
+    ASSERT_EQ(bill.size(), 1) << ui.lastMessage().toStdString();
+    for (const QString &text : {QStringLiteral("单号: RK'07"), QStringLiteral("华东五金"), QStringLiteral("10.00"),
+                                QStringLiteral("壹拾元整")})
+        EXPECT_TRUE(bill.first().contains(text)) << text.toStdString() << "\n" << bill.first().toStdString();
+    EXPECT_EQ(bill.first().count(QStringLiteral("A01")), 1) << bill.first().toStdString();
+
+    const QStringList list = printed(QStringLiteral("mnuSubPrnBill"), QStringLiteral("list.pdf"));
+    ASSERT_EQ(list.size(), 1) << ui.lastMessage().toStdString();
+    for (const QString &text : {QStringLiteral("单号:RK'07"), QStringLiteral("记录数:1"), QStringLiteral("总额共计:￥10.00")})
+        EXPECT_TRUE(list.first().contains(text)) << text.toStdString() << "\n" << list.first().toStdString();
 }
 
 } // namespace
