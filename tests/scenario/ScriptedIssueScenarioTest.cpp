@@ -245,6 +245,34 @@ TEST_F(ScriptedIssueScenario, ScriptsWrittenInTheEditorGuideTheIssueAndItsPrinte
                                 QStringLiteral("1.00"), QStringLiteral("合计:"), QStringLiteral("38.05")})
         EXPECT_EQ(slip.count(text), 2) << text.toStdString() << "\n" << slip.toStdString();
     EXPECT_EQ(slip.count(QStringLiteral("螺栓")), 4);
+
+    // The second line corrected to 4: the window shows the record, then the opening script has its
+    // say; the refusal counts the stock before the correction, and the bill shows the new line.
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("要料单号='领料-002'")));
+    QStringList modifying;
+    entryAction = [&](frmInOut &w) {
+        modifying << w.txtGoodInf[1]->text() << w.txtGoodInf[5]->text()
+                  << (w.cmdCommand[1]->isEnabled() ? QStringLiteral("下一项 on") : QStringLiteral("下一项 off"));
+        typeBox(w.txtGoodInf[1], QStringLiteral("6"));
+        typeBox(w.txtGoodInf[3], QStringLiteral("3"));
+        ui.clear();
+        QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
+        modifying << ui.lastMessage();
+        typeBox(w.txtGoodInf[1], QStringLiteral("4"));
+        typeBox(w.txtGoodInf[3], QStringLiteral("2"));
+        QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
+    };
+    ui.answer(MsgAnswer::Yes);   // 您确实想修改指定的登记记录吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_1")));
+    EXPECT_EQ(modifying, (QStringList{"2.00", "领料-101", "下一项 off", "对不起!库存不足,现有5个"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 出库单号, 数量, 单价, 总额, 要料单号 FROM 出库记录表 ORDER BY 数量")),
+              (QStringList{"1|3|12.35|37.05|领料-101", "1|4|0.5|2|领料-101"}));
+    EXPECT_EQ(stockOf(QStringLiteral("A01")), QStringLiteral("3"));
+    const QStringList again = printed(QStringLiteral("mnuSubPrnBills"), QStringLiteral("again.pdf"));
+    ASSERT_EQ(again.size(), 1) << ui.lastMessage().toStdString();
+    for (const QString &text : {QStringLiteral("4.00"), QStringLiteral("2.00"), QStringLiteral("7.00"),
+                                QStringLiteral("39.05"), QStringLiteral("叁拾玖元零伍分")})
+        EXPECT_TRUE(again.first().contains(text)) << text.toStdString() << "\n" << again.first().toStdString();
 }
 
 // Document numbers with letters: a delivery numbered with an apostrophe in it is entered, and its
