@@ -323,5 +323,45 @@ TEST_F(ScriptedIssueScenario, ALetteredNumberWithAnApostropheSelectsItsOwnBill)
         EXPECT_TRUE(list.first().contains(text)) << text.toStdString() << "\n" << list.first().toStdString();
 }
 
+// 系统选项 on the overprinting page: no frame on the bill, and quantities with three decimals. The
+// standard bill follows the quantity style; the receipt keeps two decimals.
+TEST_F(ScriptedIssueScenario, TheOverprintingOptionsReachTheBillButNotTheReceipt)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5")));
+    ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("A01"), QStringLiteral("4"), QString()));
+    ASSERT_EQ(program->view.GoodDir, 1);
+
+    bool optionsSeen = false;
+    whenModal<frmOptions>([&](frmOptions &d) {
+        optionsSeen = true;
+        auto *tabs = d.findChild<QTabWidget *>(QStringLiteral("tbsOptions"));
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(4).center());
+        auto *box = d.findChild<QCheckBox *>(QStringLiteral("chkSchedule"));
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+        auto *decimals = d.findChild<QComboBox *>(QStringLiteral("cboDecimals"));
+        decimals->setFocus();
+        decimals->setCurrentIndex(3);
+        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    });
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuOption")));
+    ASSERT_TRUE(optionsSeen);
+    ASSERT_TRUE(workspace->settings.NoneSchedule) << ui.lastMessage().toStdString();
+    ASSERT_EQ(workspace->settings.QuantityFormat, QStringLiteral("0.000"));
+
+    const QStringList bill = printed(QStringLiteral("mnuSubPrnBills"), QStringLiteral("bill.pdf"));
+    ASSERT_EQ(bill.size(), 1) << ui.lastMessage().toStdString();
+    const QString page = bill.first();
+    EXPECT_FALSE(page.contains(QStringLiteral("货品编码"))) << page.toStdString();
+    EXPECT_EQ(page.count(QStringLiteral("4.000")), 2) << page.toStdString();   // the line and the total
+    for (const QString &text : {QStringLiteral("5.00"), QStringLiteral("20.00"), QStringLiteral("贰拾元整")})
+        EXPECT_TRUE(page.contains(text)) << text.toStdString() << "\n" << page.toStdString();
+
+    const QStringList receipt = printed(QStringLiteral("mnuSubPrnTiny"), QStringLiteral("receipt.pdf"));
+    ASSERT_EQ(receipt.size(), 1) << ui.lastMessage().toStdString();
+    EXPECT_EQ(receipt.first().count(QStringLiteral("4.00 ")), 2) << receipt.first().toStdString();
+    EXPECT_FALSE(receipt.first().contains(QStringLiteral("4.000"))) << receipt.first().toStdString();
+    EXPECT_EQ(receipt.first().count(QStringLiteral("合计:￥20.00")), 2) << receipt.first().toStdString();
+}
+
 } // namespace
 } // namespace kv::test
