@@ -58,14 +58,15 @@ std::optional<QString> sourceColumn(Database &db, const QString &source, const Q
     return std::nullopt;
 }
 
-QString schemaSource(Database &db, const QString &name)
+// A table or a saved query of the account set by name, letters compared without regard to case.
+std::optional<QString> namedSource(Database &db, const QString &name)
 {
     const QString wanted = name.trimmed();
     for (const QStringList &names : {db.tables(), db.views()})
         for (const QString &t : names)
             if (t.compare(wanted, Qt::CaseInsensitive) == 0)
                 return t;
-    throw detail::makeError(DbErr::InputNotFound, wanted);
+    return std::nullopt;
 }
 
 // A value text as a parameter of the field's type class: text, date/time or a number.
@@ -245,23 +246,35 @@ void cEXExcute::GetTBLValue(cVariants &p)
 {
     QString result;
     try {
-        const QString source = schemaSource(m_db, p.Item(1).Value());
         // What is read is a column of the source by its name, or any expression over it that the
-        // script's author wrote in the old dialect (Sum(数量), 数量*单价).
-        const std::optional<QString> column = sourceColumn(m_db, source, p.Item(2).Value());
-        const QString selected = column ? quoted(*column) : adaptLegacyCriterion(p.Item(2).Value());
+        // script's author wrote in the old dialect (Sum(数量), 数量*单价); the source is a table or
+        // a saved query by its name, or a source written in that dialect (a join).
+        const QString tableText = p.Item(1).Value().trimmed();
+        const QString fieldText = p.Item(2).Value();
         const QString condition = criterion(p.Item(3).Value());
+        QString statement;
+        std::optional<FieldDef> def;
+        if (const std::optional<QString> source = namedSource(m_db, tableText)) {
+            const std::optional<QString> column = sourceColumn(m_db, *source, fieldText);
+            const QString selected = column ? quoted(*column) : adaptLegacyCriterion(fieldText);
+            statement = QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIMIT 1").arg(selected, quoted(*source), condition);
+            // (Looked up before the script's own statement runs, which may read no schema.)
+            if (column)
+                def = m_db.field(*source, *column);
+        } else if (tableText.contains(u' ')) {
+            statement = adaptLegacySql(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                           .arg(fieldText, tableText, p.Item(3).Value()));
+        } else {
+            throw detail::makeError(DbErr::InputNotFound, tableText);
+        }
         // A yes/no column reads as the run time writes a Boolean, True or False, whatever number
-        // stands for it in the file. (Looked up before the script's own statement runs, which may
-        // read no schema.)
-        const std::optional<FieldDef> def = column ? m_db.field(source, *column) : std::nullopt;
+        // stands for it in the file.
         const bool yesNo = def && def->type == FieldType::Boolean;
         QVariant v;
         bool found = false;
         UserSqlContext guard(m_db);
         guard.run([&] {
-            QSqlQuery q = m_db.exec(
-                QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIMIT 1").arg(selected, quoted(source), condition));
+            QSqlQuery q = m_db.exec(statement);
             found = q.next();
             if (found)
                 v = q.value(0);

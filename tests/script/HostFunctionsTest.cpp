@@ -84,7 +84,7 @@ TEST_F(HostFunctions, GetTBLValueReadsTheFirstMatchingRow)
 }
 
 // The value read may be any expression over the table, written in the old dialect as the script's
-// author writes it: a total, a count, a product of two columns.
+// author writes it: a total, a count, a product of two columns; the source may be a join.
 TEST_F(HostFunctions, GetTBLValueReadsAnExpression)
 {
     const struct
@@ -97,7 +97,11 @@ TEST_F(HostFunctions, GetTBLValueReadsAnExpression)
         {"GetTBLValue;货品信息表;入库单价*4;货品编码='A01';R", "10"},
         {"GetTBLValue;货品信息表;名称 & '/' & 型号;货品编码='B02';R", "螺母/M3"},
         {"GetTBLValue;货品信息表;[名称];货品编码='B02';R", "螺母"},
+        {"GetTBLValue;货品信息表 AS G INNER JOIN 当前库存表 AS S ON G.ID = S.ID;Sum(S.数量);G.类别='五金';R", "7.5"},
+        {"GetTBLValue;货品信息表 AS G INNER JOIN 当前库存表 AS S ON G.ID = S.ID;G.名称;S.货位='二号库';R", "螺母"},
     };
+    db->exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) SELECT ID, '一号库', 5 FROM 货品信息表 WHERE 货品编码='A01'"));
+    db->exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) SELECT ID, '二号库', 2.5 FROM 货品信息表 WHERE 货品编码='B02'"));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(run({QString::fromUtf8(c.line)}), QString::fromUtf8(c.read));
