@@ -2,7 +2,11 @@
 // a user meets them: typing, keys and the confirm button.
 #include "EntryLineFixture.h"
 
+#include "core/frmTrack.h"
 #include "script/ui/ScriptWidgets.h"
+#include "support/ui/DialogsDriver.h"
+
+#include <QTableView>
 
 namespace kv::test {
 namespace {
@@ -114,6 +118,36 @@ TEST_F(EntryStoredScripts, OnLoadKnowsTheUserAndTheFields)
     EXPECT_EQ(w->txtGoodInf[1]->text(), QStringLiteral("1"));
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_EQ(ui.messages.at(0).text, QStringLiteral("系统管理员"));
+}
+
+// F9 in the price box opens the record picker of the goods names; the row chosen gives its ID, and
+// the script reads that goods' price from the account set into the box.
+TEST_F(EntryStoredScripts, APickerOpenedFromAKeyFillsThePriceOfTheGoodsChosen)
+{
+    addGoods(QStringLiteral("B02"), QStringLiteral("五金"), QStringLiteral("螺母"), QStringLiteral("M4"));
+    data().exec(QStringLiteral("UPDATE 货品信息表 SET 入库单价=0.35 WHERE 货品编码='B02'"));
+    store({proc("KeyDown(Control,KeyCode,Shift)",
+                {"IF;#KeyCode=120", "DIM;String;V;P", "DIM;Long;I", "GetFromList;货品信息表;名称;#V;I",
+                 "GetTBLValue;货品信息表;入库单价;\"ID=\"&#I;P", "SETPARA;单价;Text;#P", "MSGBOX;#V", "ENDIF"})});
+    auto w = shown(0);
+    QString title;
+    int rows = -1;
+    onModal<frmTrack>([&](frmTrack *d) {
+        title = d->windowTitle();
+        rows = d->dbgTrack->model()->rowCount();
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < d->dbgTrack->model()->columnCount(); ++c)
+                if (d->dbgTrack->model()->index(r, c).data().toString() == QStringLiteral("螺母"))
+                    d->dbgTrack->setCurrentIndex(d->dbgTrack->model()->index(r, c));
+        d->OKButton->click();
+    });
+    w->txtGoodInf[2]->setFocus();
+    QTest::keyClick(w->txtGoodInf[2], Qt::Key_F9);
+    EXPECT_EQ(title, QStringLiteral("辅助名称选择"));
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(w->txtGoodInf[2]->text(), QStringLiteral("0.35"));
+    ASSERT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
+    EXPECT_EQ(ui.messages.at(0).text, QStringLiteral("螺母"));
 }
 
 } // namespace
