@@ -363,5 +363,29 @@ TEST_F(ScriptedIssueScenario, TheOverprintingOptionsReachTheBillButNotTheReceipt
     EXPECT_EQ(receipt.first().count(QStringLiteral("合计:￥20.00")), 2) << receipt.first().toStdString();
 }
 
+// Materials issued at their cost from two deliveries (first in, first out): 2 at 10 and 5 at 12,
+// then 3 issued, costing 2 x 10 + 1 x 12 = 32, a unit price of 10.6667. Every print shows the
+// price to the cent as 10.67 and the amount as 32.00.
+TEST_F(ScriptedIssueScenario, AnIssueAtLayerCostPrintsItsPriceAndAmountToTheCent)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("2"), QStringLiteral("10")));
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("5"), QStringLiteral("12")));
+    ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("A01"), QStringLiteral("3"), QString()));
+    ASSERT_EQ(rows(QStringLiteral("SELECT 数量, 单价, 总额, 进货价 FROM 出库记录表")), QStringList{"3|10.6667|32|32"});
+
+    const QStringList bill = printed(QStringLiteral("mnuSubPrnBills"), QStringLiteral("bill.pdf"));
+    ASSERT_EQ(bill.size(), 1) << ui.lastMessage().toStdString();
+    for (const QString &text : {QStringLiteral("3.00"), QStringLiteral("10.67"), QStringLiteral("32.00"),
+                                QStringLiteral("叁拾贰元整")})
+        EXPECT_TRUE(bill.first().contains(text)) << text.toStdString() << "\n" << bill.first().toStdString();
+
+    const QStringList receipt = printed(QStringLiteral("mnuSubPrnTiny"), QStringLiteral("receipt.pdf"));
+    ASSERT_EQ(receipt.size(), 1) << ui.lastMessage().toStdString();
+    // Each of the two copies: the price, the amount and the total.
+    EXPECT_EQ(receipt.first().count(QStringLiteral("￥10.67")), 2) << receipt.first().toStdString();
+    EXPECT_EQ(receipt.first().count(QStringLiteral("￥32.00")), 4) << receipt.first().toStdString();
+    EXPECT_EQ(receipt.first().count(QStringLiteral("合计:￥32.00")), 2) << receipt.first().toStdString();
+}
+
 } // namespace
 } // namespace kv::test
