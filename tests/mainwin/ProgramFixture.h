@@ -87,9 +87,10 @@ protected:
 class WorkspaceProgramFixture : public ProgramFixture
 {
 protected:
-    void startProgram(const std::function<void(Workspace &)> &registerWindows)
+    // service: the user service the program runs with, the test's script when none is given.
+    void startProgram(const std::function<void(Workspace &)> &registerWindows, UserService *service = nullptr)
     {
-        workspace = std::make_unique<Workspace>(ui);
+        workspace = std::make_unique<Workspace>(service ? *service : ui);
         if (registerWindows)
             registerWindows(*workspace);
         program = std::make_unique<MainProgram>(*workspace, folder.path());

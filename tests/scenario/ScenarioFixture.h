@@ -22,6 +22,7 @@
 #include "support/ui/DialogsDriver.h"
 #include "support/ui/FileDialogs.h"
 #include "support/ui/GridTyping.h"
+#include "support/ui/ScriptedProgramUi.h"
 #include "support/ui/Typing.h"
 
 #include <QAction>
@@ -53,11 +54,14 @@ protected:
             registerExchangeWindows(ws);
             registerQueryWindows(ws);
             registerMoreWindows(ws);
-        }));
+        }, viewsFollowWindows() ? &programUi : nullptr));
         ui.clear();
     }
-    // Windows a scenario needs beside those every scenario has.
+    // The windows a scenario needs beyond the entry, stock-check, account-file and query windows.
     virtual void registerMoreWindows(Workspace &) {}
+    // Whether the program runs with its own user service (its boxes answered by the script), so that
+    // a window asking for the views to be reloaded reaches the main window as it does in the program.
+    virtual bool viewsFollowWindows() const { return false; }
 
     // The goods A01 (螺栓, stock-in price 5) and B01 (螺母, 2), both kept in 一号库 and handled by
     // 张三, bought from 华东五金 and sold to 城西工地.
@@ -85,6 +89,7 @@ protected:
     {
         QString code, quantity, price, party;
         QString handler = {};   // empty: as the goods proposes
+        QString number = {};    // typed over the proposed document number when given
     };
     // Closes the entry window as the user does, with its 取消 button.
     static void cancelEntry(frmInOut &w) { QTest::mouseClick(w.cmdCommand[3], Qt::LeftButton); }
@@ -107,6 +112,11 @@ protected:
         }
         for (int i = 0; i < lines.size(); ++i) {
             const Line &line = lines.at(i);
+            if (!line.number.isEmpty()) {
+                w.txtGoodInf[0]->setFocus();
+                w.txtGoodInf[0]->selectAll();
+                QTest::keyClicks(w.txtGoodInf[0], line.number);
+            }
             w.txtGoodInf[4]->setFocus();
             w.txtGoodInf[4]->selectAll();
             QTest::keyClicks(w.txtGoodInf[4], line.code);
@@ -208,6 +218,7 @@ protected:
     QStringList refusals;
     QStringList entryWindows;
     QStringList documentNumbers;
+    ScriptedProgramUi programUi{ui};
 };
 
 } // namespace kv::test
