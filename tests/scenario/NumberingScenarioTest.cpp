@@ -3,6 +3,12 @@
 // printed on the document, cancelled and modified, and carried by the purge, the split and the merge.
 #include "ScenarioFixture.h"
 
+#include "core/NewAccountSet.h"
+#include "core/SystemPasswords.h"
+#include "maintenance/frmDevider.h"
+#include "maintenance/frmErrors.h"
+#include "maintenance/ui/MergeWindows.h"
+#include "maintenance/ui/SplitWindows.h"
 #include "options/frmOptions.h"
 #include "options/ui/OptionsWindows.h"
 #include "reports/ReportPrinter.h"
@@ -16,6 +22,7 @@
 #include <QProcess>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTreeWidget>
 
 namespace kv::test {
 namespace {
@@ -28,6 +35,69 @@ protected:
     {
         registerOptionsWindows(ws);
         registerReportsWindows(ws);
+        registerSplitWindows(ws);
+        registerMergeWindows(ws);
+    }
+    // 文件 → 打开帐套 with the set chosen in the file dialog.
+    void openSet(const QString &path)
+    {
+        answerFileDialog(path);
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuFileAOpen")));
+        ASSERT_TRUE(workspace->core.CurrentDB.isOpen());
+        ASSERT_EQ(QFileInfo(db().path()).fileName(), QFileInfo(path).fileName());
+    }
+    // 文件 → 合并帐套 with the other set chosen in its file dialog; the error list the merge shows when
+    // its refusals are asked for is read into mergeErrors and closed.
+    void mergeSet(const QString &path, bool refused = false)
+    {
+        answerFileDialog(path);
+        if (refused)
+            whenModal<frmErrors>([this](frmErrors &w) {
+            QTreeWidget &list = *w.findChild<QTreeWidget *>();
+            for (int i = 0; i < list.topLevelItemCount(); ++i)
+                mergeErrors << list.topLevelItem(i)->text(1) + QLatin1Char('|') + list.topLevelItem(i)->text(2);
+            w.close();
+        });
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuFileCombine")));
+    }
+    // Another account set with the goods and partners of this one and stock-in documents of its own,
+    // each line (number, goods code, quantity, price) posted today.
+    QString otherSet(const QString &name, const QList<std::tuple<QVariant, QString, int, int>> &lines, bool letters)
+    {
+        const QString path = folder.filePath(name);
+        std::unique_ptr<Database> other = CreateAccountSet(path, AccountSetPassword());
+        fill(*other);
+        if (letters) {
+            SetSysValue(QStringLiteral("AlphaNo"), QStringLiteral("True"), *other, ui);
+            QList<FieldDef> fields = other->fields(QStringLiteral("入库记录表"));
+            QStringList sources;
+            for (FieldDef &f : fields) {
+                if (f.name == QStringLiteral("入库单号")) {
+                    f.type = FieldType::Text;
+                    f.size = 12;
+                    f.allowZeroLength = true;
+                }
+                sources << QLatin1Char('"') + f.name + QLatin1Char('"');
+            }
+            other->restructureTable(QStringLiteral("入库记录表"), fields, sources);
+        }
+        const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        for (const auto &[number, code, quantity, price] : lines) {
+            other->exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Sup_ID, BID) "
+                                       "SELECT ID, ?, ?, ?, ?, ?, '一号库', 1, 1, 0 FROM 货品信息表 WHERE 货品编码=?"),
+                        {number, quantity, price, quantity * price, now, code});
+            other->exec(QStringLiteral("INSERT INTO 库存序列表 (ID, 数量, 单价, 总额, 时标) "
+                                       "SELECT ID, ?, ?, ?, ? FROM 货品信息表 WHERE 货品编码=?"),
+                        {quantity, price, quantity * price, now, code});
+            if (other->execAffected(QStringLiteral("UPDATE 当前库存表 SET 数量=数量+? WHERE ID=(SELECT ID FROM 货品信息表 "
+                                                   "WHERE 货品编码=?)"),
+                                    {quantity, code})
+                == 0)
+                other->exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) SELECT ID, '一号库', ? FROM 货品信息表 "
+                                           "WHERE 货品编码=?"),
+                            {quantity, code});
+        }
+        return path;
     }
 
     // 系统选项 → 杂项 → 单据编号允许字母 set as wanted, the conversion agreed to, saved with 确定.
@@ -78,6 +148,7 @@ protected:
     }
 
     int printed = 0;
+    QStringList mergeErrors;
 };
 
 // Two deliveries under the number style, the style changed to letters, a document typed with
@@ -137,6 +208,76 @@ TEST_F(NumberingScenario, NumbersCarryAcrossBothStyleConversions)
     const QString again = printedDocument();
     EXPECT_TRUE(again.contains(QStringLiteral("单号:0000100"))) << again.toStdString();
     EXPECT_TRUE(again.contains(QStringLiteral("记录数:2"))) << again.toStdString();
+}
+
+// A set split by goods code: the copy keeps the lines of the goods chosen under their numbers and
+// the last number of the set, so its next document follows the set's own.
+TEST_F(NumberingScenario, ASplitCopyKeepsTheNumbersAndProposesTheNextOne)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, {Line{QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5"), {}},
+                                     Line{QStringLiteral("B01"), QStringLiteral("8"), QStringLiteral("2"), {}}}));
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("B01"), QStringLiteral("5"), QStringLiteral("2")));
+    ASSERT_EQ(lastCode(0), QStringLiteral("0000002"));
+
+    const QString branch = folder.filePath(QStringLiteral("branch.KVD"));
+    whenModal<frmDevider>([&](frmDevider &w) {
+        QTest::mouseClick(w.tbsOption, Qt::LeftButton, {}, w.tbsOption->tabRect(1).center());
+        ui.answerInput(QStringLiteral("A01"));
+        QTest::mouseClick(w.cmdAdd, Qt::LeftButton);
+        answerFileDialog(branch);
+        QTest::mouseClick(w.cmdExcute, Qt::LeftButton);
+        QTest::mouseClick(w.cmdClose, Qt::LeftButton);
+    });
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuFileSplit")));
+    ASSERT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据拆分成功!"));
+
+    ASSERT_NO_FATAL_FAILURE(openSet(branch));
+    EXPECT_EQ(column(records(), QStringLiteral("货品编码")), QStringList{"A01"});
+    EXPECT_EQ(column(records(), QStringLiteral("入库单号")), QStringList{"1"});
+    const QString bill = printedDocument();
+    EXPECT_TRUE(bill.contains(QStringLiteral("单号:0000001"))) << bill.toStdString();
+    EXPECT_TRUE(bill.contains(QStringLiteral("记录数:1"))) << bill.toStdString();
+    EXPECT_EQ(proposal(0), QStringLiteral("0000003"));
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("2"), QStringLiteral("5")));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 入库单号, 数量 FROM 入库记录表 ORDER BY rowid")), (QStringList{"1|10", "3|2"}));
+    EXPECT_EQ(stockOf(QStringLiteral("A01")), QStringLiteral("12"));
+}
+
+// Another set whose documents carry the same numbers merged in: each number then holds the lines of
+// both sets, in the view and on the printed document, and this set's next number stays its own.
+TEST_F(NumberingScenario, AMergedSetWithTheSameNumbersJoinsTheirDocuments)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5")));
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("B01"), QStringLiteral("8"), QStringLiteral("2")));
+    const QString other = otherSet(QStringLiteral("other.KVD"),
+                                   {{1, QStringLiteral("B01"), 3, 2}, {2, QStringLiteral("A01"), 4, 6}, {9, QStringLiteral("A01"), 1, 6}},
+                                   false);
+    ui.clear();
+    ASSERT_NO_FATAL_FAILURE(mergeSet(other));
+    ASSERT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库顺利合并成功!"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT r.入库单号, g.货品编码, r.数量 FROM 入库记录表 r JOIN 货品信息表 g ON g.ID=r.ID "
+                                  "ORDER BY r.入库单号, g.货品编码")),
+              (QStringList{"1|A01|10", "1|B01|3", "2|A01|4", "2|B01|8", "9|A01|1"}));
+    EXPECT_EQ(records()->recordCount(), 5);
+    EXPECT_EQ(stockOf(QStringLiteral("A01")), QStringLiteral("15"));
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("入库单号=1")));
+    const QString bill = printedDocument();
+    EXPECT_TRUE(bill.contains(QStringLiteral("单号:0000001"))) << bill.toStdString();
+    EXPECT_TRUE(bill.contains(QStringLiteral("记录数:2"))) << bill.toStdString();
+    EXPECT_TRUE(bill.contains(QStringLiteral("总额共计:") + FormatValue(56, QStringLiteral("Currency")))) << bill.toStdString();
+    EXPECT_EQ(lastCode(0), QStringLiteral("0000002"));
+    EXPECT_EQ(proposal(0), QStringLiteral("0000003"));
+
+    // Numbers with letters do not go into this set's whole numbers: nothing of that set is merged.
+    const QString lettered = otherSet(QStringLiteral("lettered.KVD"), {{QStringLiteral("RK-1"), QStringLiteral("B01"), 1, 2}}, true);
+    const QStringList before = rows(QStringLiteral("SELECT 入库单号, ID, 数量 FROM 入库记录表 ORDER BY rowid"));
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);   // 对不起!数据导入失败!数据处理过程发生错误.您是否想查看错误列表?
+    ASSERT_NO_FATAL_FAILURE(mergeSet(lettered, true));
+    EXPECT_EQ(mergeErrors, QStringList{QStringLiteral("字段[入库单号]的值[RK-1]不是有效的数值.|[RK-1]")});
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("合并数据表时发生错误或被用户中断.合并失败!\r\n[入库登记表]\r\n\r\n错误:[1000]"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 入库单号, ID, 数量 FROM 入库记录表 ORDER BY rowid")), before);
+    EXPECT_EQ(stockOf(QStringLiteral("B01")), QStringLiteral("11"));
 }
 
 } // namespace
