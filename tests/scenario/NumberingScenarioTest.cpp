@@ -119,6 +119,48 @@ protected:
         ASSERT_TRUE(clickEntry(QStringLiteral("mnuOption")));
         ASSERT_TRUE(QTest::qWaitFor([&] { return shown; }));
     }
+    // 系统选项 → 输入控制 → 数字自动格式化 set as wanted and saved with 确定.
+    void setAutoFormat(bool on)
+    {
+        bool shown = false;
+        whenModal<frmOptions>([on, &shown](frmOptions &d) {
+            shown = true;
+            auto *tabs = d.findChild<QTabWidget *>(QStringLiteral("tbsOptions"));
+            QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+            auto *box = d.findChild<QCheckBox *>(QStringLiteral("chkIME_4"));
+            if (box->isChecked() != on)
+                QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+            QTest::mouseClick(d.findChild<QAbstractButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+            if (d.isVisible())
+                d.reject();
+        });
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuOption")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown; }));
+    }
+    // 修改当前登记 of the record view's current line: the number the window shows is read, the number
+    // (when given) and the quantity typed over, and the line posted with 确定.
+    QString modify(const QString &number, const QString &quantity)
+    {
+        QString shown;
+        entryAction = [&](frmInOut &w) {
+            shown = w.txtGoodInf[0]->text();
+            for (const auto &[box, text] : {std::pair{0, number}, std::pair{1, quantity}}) {
+                if (text.isEmpty())
+                    continue;
+                w.txtGoodInf[box]->setFocus();
+                w.txtGoodInf[box]->selectAll();
+                QTest::keyClicks(w.txtGoodInf[box], text);
+                QTest::keyClick(w.txtGoodInf[box], Qt::Key_Tab);
+            }
+            QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
+            if (w.isVisible())
+                ADD_FAILURE() << "the correction was not posted: " << ui.lastMessage().toStdString();
+        };
+        ui.answer(MsgAnswer::Yes);   // 您确实想修改指定的登记记录吗?
+        clickEntry(QStringLiteral("mnuCancel_1"));
+        entryAction = nullptr;
+        return shown;
+    }
     // The number the entry window of the kind proposes, read as it opens; the window is closed.
     QString proposal(int kind)
     {
@@ -278,6 +320,44 @@ TEST_F(NumberingScenario, AMergedSetWithTheSameNumbersJoinsTheirDocuments)
     EXPECT_EQ(ui.lastMessage(), QStringLiteral("合并数据表时发生错误或被用户中断.合并失败!\r\n[入库登记表]\r\n\r\n错误:[1000]"));
     EXPECT_EQ(rows(QStringLiteral("SELECT 入库单号, ID, 数量 FROM 入库记录表 ORDER BY rowid")), before);
     EXPECT_EQ(stockOf(QStringLiteral("B01")), QStringLiteral("11"));
+}
+
+// A line moved to another number through 修改当前登记, numbers typed and proposed without the
+// automatic format, and the set emptied: the next number follows each step.
+TEST_F(NumberingScenario, ModifiedUnformattedAndEmptiedNumbersLeadTheNextProposal)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5")));
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("B01"), QStringLiteral("8"), QStringLiteral("2")));
+
+    // The first delivery belongs to document 5 and was 6 pieces.
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("货品编码='A01'")));
+    EXPECT_EQ(modify(QStringLiteral("5"), QStringLiteral("6")), QStringLiteral("0000001"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT r.入库单号, g.货品编码, r.数量 FROM 入库记录表 r JOIN 货品信息表 g ON g.ID=r.ID "
+                                  "ORDER BY r.入库单号")),
+              (QStringList{"2|B01|8", "5|A01|6"}));
+    EXPECT_EQ(records()->value(QStringLiteral("入库单号")).toInt(), 5);
+    EXPECT_EQ(stockOf(QStringLiteral("A01")), QStringLiteral("6"));
+    EXPECT_EQ(lastCode(0), QStringLiteral("0000005"));
+    EXPECT_EQ(proposal(0), QStringLiteral("0000006"));
+
+    // Without the automatic format the number is proposed and kept as the plain number.
+    ASSERT_NO_FATAL_FAILURE(setAutoFormat(false));
+    ASSERT_FALSE(workspace->settings.AutoFormat);
+    EXPECT_EQ(proposal(0), QStringLiteral("6"));
+    ASSERT_NO_FATAL_FAILURE(post(0, {Line{QStringLiteral("B01"), QStringLiteral("1"), QStringLiteral("2"), {}, {},
+                                          QStringLiteral("0012")}}));
+    EXPECT_EQ(lastCode(0), QStringLiteral("0012"));
+    EXPECT_EQ(records()->value(QStringLiteral("入库单号")).toInt(), 12);
+    EXPECT_EQ(proposal(0), QStringLiteral("13"));
+    ASSERT_NO_FATAL_FAILURE(setAutoFormat(true));
+    EXPECT_EQ(proposal(0), QStringLiteral("0000013"));
+
+    // 彻底清空数据库: every counter starts again.
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuClear_1")));
+    EXPECT_EQ(records()->recordCount(), 0);
+    EXPECT_EQ(lastCode(0), QStringLiteral("0"));
+    EXPECT_EQ(proposal(0), QStringLiteral("0000001"));
 }
 
 } // namespace
