@@ -360,5 +360,39 @@ TEST_F(NumberingScenario, ModifiedUnformattedAndEmptiedNumbersLeadTheNextProposa
     EXPECT_EQ(proposal(0), QStringLiteral("0000001"));
 }
 
+// The set backed up under whole numbers, changed to numbers with letters and worked on, then
+// restored: the style, the numbers and the next number are the backup's again, and a number with
+// letters is refused as the whole-number style refuses it.
+TEST_F(NumberingScenario, ARestoreBringsBackTheNumberStyleOfTheBackup)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5")));
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuBackup_0")));
+    ASSERT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库备份顺利完成!"));
+
+    ASSERT_NO_FATAL_FAILURE(setStyle(true));
+    ASSERT_TRUE(workspace->settings.AlphaNo);
+    ASSERT_NO_FATAL_FAILURE(post(0, {Line{QStringLiteral("B01"), QStringLiteral("4"), QStringLiteral("2"), {}, {},
+                                          QStringLiteral("RK-7")}}));
+    ASSERT_EQ(proposal(0), QStringLiteral("RK-8"));
+
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuRestore_0")));
+    ASSERT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库恢复顺利完成!"));
+    EXPECT_FALSE(workspace->settings.AlphaNo);
+    EXPECT_EQ(rows(QStringLiteral("SELECT 入库单号, typeof(入库单号) FROM 入库记录表")), QStringList{"1|integer"});
+    EXPECT_EQ(column(records(), QStringLiteral("入库单号")), QStringList{"1"});
+    EXPECT_EQ(proposal(0), QStringLiteral("0000002"));
+
+    expectRefusal = true;
+    ui.clear();
+    ASSERT_NO_FATAL_FAILURE(post(0, {Line{QStringLiteral("B01"), QStringLiteral("4"), QStringLiteral("2"), {}, {},
+                                          QStringLiteral("RK-9")}}));
+    EXPECT_EQ(refusals.size(), 1);
+    EXPECT_EQ(rows(QStringLiteral("SELECT 入库单号 FROM 入库记录表")), QStringList{"1"});
+    EXPECT_EQ(stockOf(QStringLiteral("B01")), QString());
+}
+
 } // namespace
 } // namespace kv::test
