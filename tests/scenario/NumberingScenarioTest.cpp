@@ -394,5 +394,35 @@ TEST_F(NumberingScenario, ARestoreBringsBackTheNumberStyleOfTheBackup)
     EXPECT_EQ(stockOf(QStringLiteral("B01")), QString());
 }
 
+// Numbers with letters that carry a date: the next one counts on the digits at the end whatever
+// they mean, a number longer than the number field holds is refused whole, and one whose digits
+// would pass the largest whole number leaves the number box empty.
+TEST_F(NumberingScenario, NumbersCarryingADateCountOnTheirLastDigits)
+{
+    ASSERT_NO_FATAL_FAILURE(setStyle(true));
+    ASSERT_TRUE(workspace->settings.AlphaNo);
+    ASSERT_NO_FATAL_FAILURE(post(0, {Line{QStringLiteral("A01"), QStringLiteral("1"), QStringLiteral("5"), {}, {},
+                                          QStringLiteral("RK241231-99")}}));
+    EXPECT_EQ(proposal(0), QStringLiteral("RK241231-100"));
+    ASSERT_NO_FATAL_FAILURE(post(0, {Line{QStringLiteral("A01"), QStringLiteral("1"), QStringLiteral("5"), {}, {},
+                                          QStringLiteral("20241231")}}));
+    EXPECT_EQ(proposal(0), QStringLiteral("20241232"));
+
+    expectRefusal = true;
+    ui.clear();
+    ASSERT_NO_FATAL_FAILURE(post(0, {Line{QStringLiteral("A01"), QStringLiteral("1"), QStringLiteral("5"), {}, {},
+                                          QStringLiteral("RK20241231-01")}}));
+    EXPECT_EQ(refusals, QStringList{QStringLiteral("对不起!您输入的某个信息字数太多,或者数字格式不合法!")});
+    EXPECT_EQ(lastCode(0), QStringLiteral("20241231"));
+    expectRefusal = false;
+
+    ASSERT_NO_FATAL_FAILURE(post(0, {Line{QStringLiteral("A01"), QStringLiteral("1"), QStringLiteral("5"), {}, {},
+                                          QStringLiteral("R2147483647")}}));
+    EXPECT_EQ(proposal(0), QString());
+    EXPECT_EQ(rows(QStringLiteral("SELECT 入库单号 FROM 入库记录表 ORDER BY rowid")),
+              (QStringList{"RK241231-99", "20241231", "R2147483647"}));
+    EXPECT_EQ(stockOf(QStringLiteral("A01")), QStringLiteral("3"));
+}
+
 } // namespace
 } // namespace kv::test
