@@ -32,10 +32,11 @@ struct KeptView
 struct Refused {};
 
 // Checks that every number of the table converts to a distinct whole number; adds the numbers that
-// do not to refused, as "table: text".
+// do not to refused, as "table: text". Texts that differ only in the case of their letters are one
+// document already (every reader compares them so), and become one number without loss.
 void checkNumbers(Database &db, const QString &table, const QString &field, QStringList &refused)
 {
-    QMap<qint64, QSet<QString>> byNumber;
+    QMap<qint64, QMap<QString, QString>> byNumber;   // number: case-folded text, a text as stored
     QSet<QString> listed;
     QSqlQuery rows = db.exec(QStringLiteral("SELECT %1 FROM %2").arg(quoted(field), quoted(table)));
     while (rows.next()) {
@@ -50,12 +51,12 @@ void checkNumbers(Database &db, const QString &table, const QString &field, QStr
             }
             continue;
         }
-        byNumber[*n].insert(text);
+        byNumber[*n].insert(text.toCaseFolded(), text);
     }
     for (auto it = byNumber.cbegin(); it != byNumber.cend(); ++it) {
         if (it->size() < 2)
             continue;
-        QStringList texts(it->cbegin(), it->cend());
+        QStringList texts = it->values();
         texts.sort();
         refused << table + QStringLiteral(": ") + texts.join(QStringLiteral(", ")) + QStringLiteral(" → ")
                        + QString::number(it.key());

@@ -165,6 +165,22 @@ TEST_F(BillNoStyle, NumbersThatWouldMergeOrAreEmptyAreRefusedAndNothingChanges)
     }
 }
 
+// Texts that differ only in the case of their letters name one document (the number lookup, the
+// batch numbers and the printed document compare them so): they become its one number.
+TEST_F(BillNoStyle, NumbersDifferingOnlyInCaseAreOneDocumentAndConvert)
+{
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(ConvertBillNoStyle(context(), true));
+    insertNumbers({"RK-0012", "rk-0012", "Rk-0012", "RK-7"});
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(ConvertBillNoStyle(context(), false));
+    EXPECT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
+    EXPECT_FALSE(ws->settings.AlphaNo);
+    for (int t = 0; t < 4; ++t)
+        EXPECT_EQ(numbers(t), QVariantList({12, 12, 12, 7}));
+}
+
 TEST_F(BillNoStyle, NoLeavesEverythingAndTheSameStyleAsksNothing)
 {
     insertNumbers({12});
