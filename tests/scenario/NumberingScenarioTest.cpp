@@ -119,17 +119,18 @@ protected:
         ASSERT_TRUE(clickEntry(QStringLiteral("mnuOption")));
         ASSERT_TRUE(QTest::qWaitFor([&] { return shown; }));
     }
-    // 系统选项 → 输入控制 → 数字自动格式化 set as wanted and saved with 确定.
-    void setAutoFormat(bool on)
+    // 系统选项 → 输入控制 → 数字自动格式化 (box 4) or 自动转换为大写 (box 1) set as wanted and saved
+    // with 确定.
+    void setAutoFormat(bool on, int box = 4)
     {
         bool shown = false;
-        whenModal<frmOptions>([on, &shown](frmOptions &d) {
+        whenModal<frmOptions>([on, box, &shown](frmOptions &d) {
             shown = true;
             auto *tabs = d.findChild<QTabWidget *>(QStringLiteral("tbsOptions"));
             QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
-            auto *box = d.findChild<QCheckBox *>(QStringLiteral("chkIME_4"));
-            if (box->isChecked() != on)
-                QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+            auto *check = d.findChild<QCheckBox *>(QStringLiteral("chkIME_%1").arg(box));
+            if (check->isChecked() != on)
+                QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(6, check->height() / 2));
             QTest::mouseClick(d.findChild<QAbstractButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
             if (d.isVisible())
                 d.reject();
@@ -341,7 +342,7 @@ TEST_F(NumberingScenario, ModifiedUnformattedAndEmptiedNumbersLeadTheNextProposa
     EXPECT_EQ(proposal(0), QStringLiteral("0000006"));
 
     // Without the automatic format the number is proposed and kept as the plain number.
-    ASSERT_NO_FATAL_FAILURE(setAutoFormat(false));
+    ASSERT_NO_FATAL_FAILURE(setAutoFormat(false, 4));
     ASSERT_FALSE(workspace->settings.AutoFormat);
     EXPECT_EQ(proposal(0), QStringLiteral("6"));
     ASSERT_NO_FATAL_FAILURE(post(0, {Line{QStringLiteral("B01"), QStringLiteral("1"), QStringLiteral("2"), {}, {},
@@ -349,7 +350,7 @@ TEST_F(NumberingScenario, ModifiedUnformattedAndEmptiedNumbersLeadTheNextProposa
     EXPECT_EQ(lastCode(0), QStringLiteral("0012"));
     EXPECT_EQ(records()->value(QStringLiteral("入库单号")).toInt(), 12);
     EXPECT_EQ(proposal(0), QStringLiteral("13"));
-    ASSERT_NO_FATAL_FAILURE(setAutoFormat(true));
+    ASSERT_NO_FATAL_FAILURE(setAutoFormat(true, 4));
     EXPECT_EQ(proposal(0), QStringLiteral("0000013"));
 
     // 彻底清空数据库: every counter starts again.
@@ -422,6 +423,48 @@ TEST_F(NumberingScenario, NumbersCarryingADateCountOnTheirLastDigits)
     EXPECT_EQ(rows(QStringLiteral("SELECT 入库单号 FROM 入库记录表 ORDER BY rowid")),
               (QStringList{"RK241231-99", "20241231", "R2147483647"}));
     EXPECT_EQ(stockOf(QStringLiteral("A01")), QStringLiteral("3"));
+}
+
+// Without 自动转换为大写 a later line typed under the number in small letters joins the document
+// of the capital one: the entry window locks its handler, the printed document holds both lines,
+// and the change back to whole numbers gives both the one number.
+TEST_F(NumberingScenario, ANumberTypedInSmallLettersIsTheSameDocument)
+{
+    ASSERT_NO_FATAL_FAILURE(setStyle(true));
+    ASSERT_NO_FATAL_FAILURE(setAutoFormat(false, 1));
+    ASSERT_FALSE(workspace->settings.AutoCapital);
+    ASSERT_NO_FATAL_FAILURE(post(0, {Line{QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5"), {}, {},
+                                          QStringLiteral("RK-1")}}));
+
+    bool handlerLocked = false;
+    QString handler;
+    entryAction = [&](frmInOut &w) {
+        w.txtGoodInf[0]->setFocus();
+        w.txtGoodInf[0]->selectAll();
+        QTest::keyClicks(w.txtGoodInf[0], QStringLiteral("rk-1"));
+        QTest::keyClick(w.txtGoodInf[0], Qt::Key_Tab);
+        handlerLocked = !w.cmbGoodInf[5]->isEnabled();
+        handler = w.cmbGoodInf[5]->currentText();
+    };
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubOperate_0")));
+    entryAction = nullptr;
+    EXPECT_TRUE(handlerLocked);
+    EXPECT_EQ(handler, QStringLiteral("张三"));
+    ASSERT_NO_FATAL_FAILURE(post(0, {Line{QStringLiteral("B01"), QStringLiteral("8"), QStringLiteral("2"), {}, {},
+                                          QStringLiteral("rk-1")}}));
+    EXPECT_EQ(lastCode(0), QStringLiteral("RK-1"));
+    const QString bill = printedDocument();
+    EXPECT_TRUE(bill.contains(QStringLiteral("记录数:2"))) << bill.toStdString();
+
+    ui.clear();
+    ASSERT_NO_FATAL_FAILURE(setStyle(false));
+    EXPECT_FALSE(workspace->settings.AlphaNo) << ui.lastMessage().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT r.入库单号, g.货品编码 FROM 入库记录表 r JOIN 货品信息表 g ON g.ID=r.ID ORDER BY r.rowid")),
+              (QStringList{"1|A01", "1|B01"}));
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("入库单号=1")));
+    const QString again = printedDocument();
+    EXPECT_TRUE(again.contains(QStringLiteral("单号:0000001"))) << again.toStdString();
+    EXPECT_TRUE(again.contains(QStringLiteral("记录数:2"))) << again.toStdString();
 }
 
 } // namespace
