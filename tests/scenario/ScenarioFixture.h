@@ -90,6 +90,7 @@ protected:
         QString code, quantity, price, party;
         QString handler = {};   // empty: as the goods proposes
         QString number = {};    // typed over the proposed document number when given
+        QStringList userValues = {};   // typed into the user-field boxes, in their order
     };
     // Closes the entry window as the user does, with its 取消 button.
     static void cancelEntry(frmInOut &w) { QTest::mouseClick(w.cmdCommand[3], Qt::LeftButton); }
@@ -136,6 +137,19 @@ protected:
                 w.cmbGoodInf[combo]->lineEdit()->selectAll();
                 typeText(w.cmbGoodInf[combo]->lineEdit(), text);
                 QTest::keyClick(w.cmbGoodInf[combo], Qt::Key_Tab);
+            }
+            // The user-field boxes are the last boxes of the window, one per field.
+            const int firstUserBox = w.txtGoodInf.lastKey() - int(w.userFieldNames().size()) + 1;
+            for (int k = 0; k < line.userValues.size(); ++k) {
+                QLineEdit *box = w.txtGoodInf.value(firstUserBox + k);
+                if (!box || k >= w.userFieldNames().size()) {
+                    ADD_FAILURE() << "the entry window has no box for user field " << k;
+                    break;
+                }
+                box->setFocus();
+                box->selectAll();
+                typeText(box, line.userValues.at(k));
+                QTest::keyClick(box, Qt::Key_Tab);
             }
             const bool last = i == lines.size() - 1;
             const int before = int(ui.messages.size());

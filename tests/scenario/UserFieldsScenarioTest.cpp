@@ -1,0 +1,382 @@
+// User fields of the stock-out records followed from the customization window through the entry
+// window, the record view and its columns, the filter, the query window, the totals and a printed
+// report, then renamed and removed again: names with blanks and apostrophes, values of each type.
+#include "ScenarioFixture.h"
+
+#include "core/frmSearch.h"
+
+#include "options/frmCustomize.h"
+#include "options/frmOptions.h"
+#include "options/ui/CustomizeWindows.h"
+#include "options/ui/OptionsWindows.h"
+#include "platform/print/PrintDevice.h"
+#include "query/frmDataGrid.h"
+#include "query/frmFilter.h"
+#include "query/frmQuery.h"
+#include "query/frmTotalMan.h"
+#include "reports/frmAdvantage.h"
+#include "reports/ReportPrinter.h"
+#include "reports/ui/ReportsWindows.h"
+#include "support/PdfText.h"
+#include "support/ui/ScriptedProgramUi.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+
+namespace kv::test {
+namespace {
+
+QString s(const char *text) { return QString::fromUtf8(text); }
+
+class UserFieldsScenario : public ScenarioFixture
+{
+protected:
+    // What the windows ask of the views reaches the main window, as in the running program.
+    bool viewsFollowWindows() const override { return true; }
+    void registerMoreWindows(Workspace &ws) override
+    {
+        registerCustomizeWindows(ws);
+        registerOptionsWindows(ws);
+        registerReportsWindows(ws);
+    }
+
+    template <typename T = QWidget>
+    static T *child(QWidget &w, const QString &name)
+    {
+        T *found = w.findChild<T *>(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+    static void press(QWidget &w, const char *name)
+    {
+        auto *b = child<QAbstractButton>(w, QString::fromLatin1(name));
+        ASSERT_TRUE(b && b->isEnabled()) << name;
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    static void selectLine(QListWidget *list, const QString &text)
+    {
+        const auto items = list->findItems(text, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1) << text.toStdString();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
+        ASSERT_EQ(list->currentItem()->text(), text);
+    }
+    static QStringList lines(QListWidget *list)
+    {
+        QStringList texts;
+        for (int i = 0; i < list->count(); ++i)
+            texts << list->item(i)->text();
+        return texts;
+    }
+
+    // 文件 → 数据库定制 with the stock-out records chosen; the action works in the window, which is
+    // closed afterwards.
+    void customize(const std::function<void(frmCustomize &)> &action)
+    {
+        bool shown = false;
+        whenModal<frmCustomize>([&](frmCustomize &w) {
+            shown = true;
+            auto *tables = child<QComboBox>(w, QStringLiteral("cboTables"));
+            int at = tables->findText(s("出库登记表"));
+            if (at < 0)
+                at = tables->findText(s("出库记录表"));
+            EXPECT_GE(at, 0);
+            tables->setCurrentIndex(at);
+            action(w);
+            w.close();
+        });
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuFileCustomize")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown; }, 5000));
+    }
+    static void addField(frmCustomize &w, ScriptedUserService &ui, const QString &name, const QString &type,
+                         const QString &width = {})
+    {
+        ui.answerInput(name);
+        press(w, "cmdAdd");
+        auto *style = child<QComboBox>(w, QStringLiteral("cboStyle"));
+        const int at = style->findText(type);
+        ASSERT_GE(at, 0) << type.toStdString();
+        style->setCurrentIndex(at);
+        if (!width.isEmpty()) {
+            auto *box = child<QLineEdit>(w, QStringLiteral("txtValue"));
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClicks(box, width);
+        }
+    }
+    void apply(frmCustomize &w)
+    {
+        ui.answer(MsgAnswer::Yes);
+        press(w, "cmdExcute");
+    }
+
+    // 工具 → 系统选项, page 显示/报表 on the stock-out records: moves the named columns from the
+    // available list into the list of the title kind (display or report) and saves.
+    void showColumns(bool report, const QStringList &names, QStringList *selected = nullptr,
+                     QStringList *available = nullptr, bool onlyThese = false,
+                     const QList<QPair<QString, QString>> &widths = {})
+    {
+        bool shown = false;
+        whenModal<frmOptions>([&](frmOptions &d) {
+            shown = true;
+            auto *tabs = child<QTabWidget>(d, QStringLiteral("tbsOptions"));
+            QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(2).center());
+            auto *sets = child<QComboBox>(d, QStringLiteral("cmbTabs"));
+            const int set = sets->findText(s("出库记录"));
+            sets->setCurrentIndex(set);
+            emit sets->activated(set);
+            if (report)
+                QTest::mouseClick(child<QRadioButton>(d, QStringLiteral("optTitle_1")), Qt::LeftButton);
+            auto *all = child<QListWidget>(d, QStringLiteral("lstAll"));
+            auto *chosen = child<QListWidget>(d, QStringLiteral("lstSelected"));
+            if (available)
+                *available = lines(all);
+            if (onlyThese)
+                press(d, "cmdTitle_0");
+            for (const QString &name : names) {
+                selectLine(all, name);
+                if (chosen->count() > 0)
+                    QTest::mouseClick(chosen->viewport(), Qt::LeftButton, {},
+                                      chosen->visualItemRect(chosen->item(chosen->count() - 1)).center());
+                press(d, "cmdTitle_3");
+                // "->" puts it before the selected line: move it to the end
+                while (chosen->currentRow() < chosen->count() - 1)
+                    press(d, "cmdTitle_5");
+            }
+            if (!names.isEmpty())
+                press(d, "cmdTitle_6");
+            if (!widths.isEmpty()) {
+                // 高级: the widths of the columns just added, stored by the next 保存.
+                bool advanced = false;
+                whenModal<frmAdvantage>([&](frmAdvantage &a) {
+                    advanced = true;
+                    auto *list = child<QListWidget>(a, QStringLiteral("lstField"));
+                    for (const auto &[caption, width] : widths) {
+                        selectLine(list, caption);
+                        auto *box = child<QLineEdit>(a, QStringLiteral("txtWidth"));
+                        box->setFocus();
+                        box->selectAll();
+                        QTest::keyClicks(box, width);
+                    }
+                    press(a, "cmdOK");
+                });
+                press(d, "cmdTitle_8");
+                EXPECT_TRUE(advanced);
+                press(d, "cmdTitle_6");
+            }
+            if (selected)
+                *selected = lines(chosen);
+            press(d, "cmdCancel");
+            if (d.isVisible())
+                d.reject();
+        });
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuOption")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown; }, 5000));
+    }
+
+    // 过滤入库登记 on the record view with the field, operator and value given.
+    void filterRecords(const QString &field, const QString &op, const QString &value)
+    {
+        bool shown = false;
+        whenModal<frmFilter>([&](frmFilter &w) {
+            shown = true;
+            auto *fields = child<QComboBox>(w, QStringLiteral("cboField"));
+            const int i = fields->findText(field);
+            EXPECT_GE(i, 0) << field.toStdString();
+            if (i >= 0) {
+                fields->setCurrentIndex(i);
+                emit fields->activated(i);
+                auto *ops = child<QComboBox>(w, QStringLiteral("cboOperator"));
+                ops->setCurrentIndex(ops->findText(op));
+                auto *values = child<QComboBox>(w, QStringLiteral("cboValue"));
+                values->lineEdit()->setFocus();
+                typeText(values->lineEdit(), value);
+                QTest::mouseClick(child<QPushButton>(w, QStringLiteral("cmdOK")), Qt::LeftButton);
+            }
+            if (w.isVisible())
+                w.reject();
+        });
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubFilter_0")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown; }, 5000));
+    }
+    void dropFilter()
+    {
+        bool shown = false;
+        whenModal<frmFilter>([&](frmFilter &w) {
+            shown = true;
+            QTest::mouseClick(child<QPushButton>(w, QStringLiteral("cmdCancel")), Qt::LeftButton);
+            if (w.isVisible())
+                w.reject();
+        });
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubFilter_0")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown; }, 5000));
+    }
+
+    // The captions of the record grid's columns, in order.
+    QStringList recordColumns()
+    {
+        QStringList captions;
+        DataGrid *grid = window()->DBGrid(0);
+        for (int c = 0; c < grid->columnCount(); ++c)
+            captions << grid->columnCaption(c);
+        return captions;
+    }
+
+    // The record view's values of a column, as the grid holds them, in view order.
+    QStringList shown(const QString &field)
+    {
+        return column(records(), field);
+    }
+
+    QStringList stored(const QString &columns)
+    {
+        return rows(QStringLiteral("SELECT %1 FROM 出库记录表 ORDER BY rowid").arg(columns));
+    }
+
+    void printMonthReport(const QString &file)
+    {
+        pdf = QDir(folder.path()).filePath(file);
+        PrinterState &printers = workspace->services().get<CurrentPrinter>()();
+        printers.selectPrinter(pdfPrinterName());
+        printers.current.outputFile = pdf;
+        const QDate today = QDate::currentDate();
+        whenModal<frmSearch>([today](frmSearch &d) {
+            d.txtSearch[0]->setText(QString::number(today.year()));
+            d.txtSearch[1]->setText(QString::number(today.month()));
+            QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+        });
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuTimeRange_1")));
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubPrint_1")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << ui.lastMessage().toStdString();
+    }
+
+    QString pdf;
+};
+
+TEST_F(UserFieldsScenario, UserFieldsFromCustomizationToReportsAndAfterARename)
+{
+    // Two deliveries in.
+    ASSERT_NO_FATAL_FAILURE(post(0, {Line{"A01", "10", "5", {}}, Line{"B01", "10", "2", {}}}));
+
+    // Five user fields of the stock-out records, two with a blank in their names.
+    ASSERT_NO_FATAL_FAILURE(customize([this](frmCustomize &w) {
+        addField(w, ui, s("送货 地点"), s("文本型"), QStringLiteral("20"));
+        addField(w, ui, s("件数"), s("长整型"));
+        addField(w, ui, s("运 费"), s("货币型"));
+        addField(w, ui, s("交货日期"), s("日期/时间型"));
+        addField(w, ui, s("已开票"), s("是/否型"));
+        apply(w);
+    }));
+    ASSERT_EQ(workspace->settings.ActionEXDefs.value(1), s("送货 地点,,0;件数,,0;运 费,,0;交货日期,,0;已开票,,0"))
+        << ui.lastMessage().toStdString();
+
+    // One issue of two lines carrying values in them.
+    ASSERT_NO_FATAL_FAILURE(post(1, {Line{"A01", "3", {}, s("城西工地"), {}, {s("西门 3号"), "2", "12.345", "2026-12-20", "-1"}},
+                                     Line{"B01", "4", {}, s("城西工地"), {}, {s("O'BRIEN 仓"), "5", "0.335", "2026-12-21", "0"}}}));
+    EXPECT_EQ(stored(s("\"送货 地点\", 件数, \"运 费\", 交货日期, 已开票, 总额")),
+              (QStringList{s("西门 3号|2|12.345|2026-12-20 00:00:00|1|15"), s("O'BRIEN 仓|5|0.335|2026-12-21 00:00:00|0|8")}));
+
+    // The title page offers them for the stock-out records; three are shown on screen and printed.
+    QStringList selected, available;
+    ASSERT_NO_FATAL_FAILURE(showColumns(false, {s("送货 地点"), s("运 费"), s("已开票")}, &selected, &available));
+    for (const char *name : {"送货 地点", "件数", "运 费", "交货日期", "已开票"})
+        EXPECT_TRUE(available.contains(s(name))) << name;
+    EXPECT_EQ(selected.mid(selected.size() - 3), (QStringList{s("送货 地点"), s("运 费"), s("已开票")}));
+    // A report of the issue numbers, goods and two of the fields.
+    ASSERT_NO_FATAL_FAILURE(showColumns(true, {s("出库单号"), s("货品编码"), s("送货 地点"), s("运 费")}, &selected, nullptr, true,
+                                        {{s("送货 地点"), QStringLiteral("30")}, {s("运 费"), QStringLiteral("20")}}));
+    EXPECT_EQ(selected, (QStringList{s("出库单号"), s("货品编码"), s("送货 地点"), s("运 费")}));
+
+    // The record view of the issues shows them with their values once it builds its columns again.
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_0")));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_1")));
+    const QStringList captions = recordColumns();
+    for (const char *name : {"送货 地点", "运 费", "已开票"})
+        EXPECT_TRUE(captions.contains(s(name))) << name << " " << captions.join(u',').toStdString();
+    EXPECT_EQ(shown(s("送货 地点")), (QStringList{s("西门 3号"), s("O'BRIEN 仓")}));
+
+    // The filter finds each line by each kind of value.
+    struct Case { const char *field, *op, *value; QStringList goods; };
+    const Case cases[] = {
+        {"送货 地点", "=", "O'BRIEN 仓", {"B01"}},
+        {"运 费", ">", "0.335", {"A01"}},
+        {"运 费", "=", "0.335", {"B01"}},
+        {"件数", "<=", "2", {"A01"}},
+        {"交货日期", "=", "2026-12-21", {"B01"}},
+        {"已开票", "=", "True", {"A01"}},
+        {"已开票", "=", "False", {"B01"}},
+    };
+    for (const Case &c : cases) {
+        ASSERT_NO_FATAL_FAILURE(filterRecords(s(c.field), s(c.op), s(c.value)));
+        EXPECT_EQ(shown(s("货品编码")), c.goods) << c.field << c.op << c.value << " " << ui.lastMessage().toStdString()
+                                              << " " << workspace->view.ViewFilter[0].toStdString();
+        ASSERT_NO_FATAL_FAILURE(dropFilter());
+    }
+
+    // The month report prints the two columns with their values.
+    ASSERT_NO_FATAL_FAILURE(printMonthReport(QStringLiteral("issues.pdf")));
+    const QString text = pdfText(pdf);
+    // (pdftotext loses the blank between two Chinese characters of a heading.)
+    for (const char *part : {"送货 地点", "运费", "西门 3号", "O'BRIEN 仓", "12.345", "0.335"})
+        EXPECT_TRUE(text.contains(s(part))) << part << "\n" << text.toStdString();
+
+    // A filter on the amount field is still set when the field is renamed and another deleted.
+    ASSERT_NO_FATAL_FAILURE(filterRecords(s("运 费"), QStringLiteral(">"), QStringLiteral("0.335")));
+    ASSERT_EQ(shown(s("货品编码")), QStringList{QStringLiteral("A01")});
+    ASSERT_NO_FATAL_FAILURE(customize([this](frmCustomize &w) {
+        auto *list = child<QListWidget>(w, QStringLiteral("lstField"));
+        selectLine(list, s("运 费"));
+        ui.answerInput(s("运费(元)"));
+        press(w, "cmdRename");
+        selectLine(list, s("件数"));
+        press(w, "cmdDelete");
+        apply(w);
+    }));
+    EXPECT_EQ(workspace->settings.ActionEXDefs.value(1), s("送货 地点,,0;运费(元),,0;交货日期,,0;已开票,,0"))
+        << ui.lastMessage().toStdString();
+    EXPECT_EQ(stored(s("\"运费(元)\", 总额")), (QStringList{s("12.345|15"), s("0.335|8")}));
+    // The filter named a field that is gone: it is dropped and the view shows every issue again.
+    EXPECT_TRUE(workspace->view.ViewFilter[0].isEmpty()) << workspace->view.ViewFilter[0].toStdString();
+    EXPECT_EQ(shown(s("货品编码")), (QStringList{QStringLiteral("A01"), QStringLiteral("B01")}));
+
+    // The stored column keeps its title; the new name is offered beside it, the deleted field no more.
+    ASSERT_NO_FATAL_FAILURE(showColumns(false, {}, &selected, &available));
+    EXPECT_TRUE(selected.contains(s("运 费"))) << selected.join(u',').toStdString();
+    EXPECT_TRUE(available.contains(s("运费(元)"))) << available.join(u',').toStdString();
+    EXPECT_FALSE(available.contains(s("件数")));
+    EXPECT_FALSE(available.contains(s("运 费")));
+
+    // Built again, the grid's column of the old title shows nothing rather than another field.
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_0")));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_1")));
+    DataGrid *grid = window()->DBGrid(0);
+    const int old = gridColumnCaptioned(grid, s("运 费"));
+    ASSERT_GE(old, 0);
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+        EXPECT_EQ(grid->model()->index(r, old).data().toString(), QString()) << r;
+    EXPECT_EQ(shown(s("送货 地点")), (QStringList{s("西门 3号"), s("O'BRIEN 仓")}));
+
+    // The report names the old title: it is refused with a message, nothing is printed.
+    QFile::remove(pdf);
+    ui.clear();
+    const QDate today = QDate::currentDate();
+    whenModal<frmSearch>([today](frmSearch &d) {
+        d.txtSearch[0]->setText(QString::number(today.year()));
+        d.txtSearch[1]->setText(QString::number(today.month()));
+        QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    });
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubPrint_1")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ui.messages.isEmpty(); }, 5000));
+    EXPECT_TRUE(ui.lastMessage().contains(s("运 费"))) << ui.lastMessage().toStdString();
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
+} // namespace
+} // namespace kv::test
