@@ -163,8 +163,12 @@ QStringList NamesShownBesideRecordTable(Database &db, const QString &table)
         own << f.name;
     QStringList taken;
     QStringList views{RegisterQuerySql(kind)};
-    if (kind == DocKind::StockOut)
-        views << ProfitQuerySql();
+    if (kind == DocKind::StockOut) {
+        // The out-party columns take the other word when the application mode changes (领料人 and
+        // 领料单位 become 提货人 and 提货单位): a field of either name would then stand beside one of
+        // them under the same name, and the views and column sets would show the one for the other.
+        views << RegisterQuerySql(kind, {}, QStringLiteral("提货")) << ProfitQuerySql();
+    }
     for (const QString &sql : std::as_const(views)) {
         const QSqlRecord columns = db.exec(QStringLiteral("SELECT * FROM (%1) LIMIT 0").arg(sql)).record();
         for (int i = 0; i < columns.count(); ++i)

@@ -283,8 +283,10 @@ TEST_F(CustomizeScenario, QuotedUserFieldOfARecordTableInTheRegisterQuery)
 
 // A field of a record table cannot take the name of a column its register view (or, for the
 // stock-outs, the profit view) shows from the goods or works out: the view would carry both, and its
-// readers would take the user's column for the goods' unit or the worked-out profit. Other names, and
-// such names in a user table, are taken.
+// readers would take the user's column for the goods' unit or the worked-out profit. The stock-outs'
+// party columns count under both words of the application mode, since a change of mode renames them
+// (a 提货单位 field taken under 领料 would be shown under the party's title once the mode is 提货).
+// Other names, and such names in a user table, are taken.
 TEST_F(CustomizeScenario, RecordTableFieldsCannotTakeTheNamesTheirViewsShowBesideThem)
 {
     ASSERT_NO_FATAL_FAILURE(open());
@@ -297,6 +299,9 @@ TEST_F(CustomizeScenario, RecordTableFieldsCannotTakeTheNamesTheirViewsShowBesid
         {"出库记录表", "单位", true},   {"出库记录表", " 货品编码 ", true}, {"出库记录表", "毛利润", true},
         {"出库记录表", "经办人", true}, {"出库记录表", "颜色", false},     {"入库记录表", "毛利润", false},
         {"入库记录表", "名称", true},   {"维修登记", "单位", false},
+        // the out-party columns under either word of the application mode
+        {"出库记录表", "领料单位", true}, {"出库记录表", "提货单位", true}, {"出库记录表", "提货人", true},
+        {"入库记录表", "提货单位", false},
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(std::string(k.table) + " " + k.name);
