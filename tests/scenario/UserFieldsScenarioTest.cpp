@@ -21,6 +21,7 @@
 #include "support/ui/ScriptedProgramUi.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
@@ -219,6 +220,54 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return shown; }, 5000));
     }
 
+    // 综合数据查询 over the issues' register: the fields chosen, the condition typed, run; the rows of
+    // the result window as "a|b" texts. With a name, the query is saved under it afterwards.
+    QStringList query(const QStringList &fields, const QString &condition, const QString &saveAs = {})
+    {
+        QStringList result;
+        if (!clickEntry(QStringLiteral("mnuQuery"))) {
+            ADD_FAILURE() << "no query command";
+            return result;
+        }
+        frmQuery *w = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *q = qobject_cast<frmQuery *>(top); q && q->isVisible())
+                    w = q;
+            return w != nullptr;
+        }, 5000));
+        if (!w)
+            return result;
+        auto *tables = child<QListWidget>(*w, QStringLiteral("lstTables"));
+        selectLine(tables, s("出库登记表"));
+        auto *list = child<QListWidget>(*w, QStringLiteral("lstShowFields"));
+        for (const QString &f : fields) {
+            const auto items = list->findItems(f, Qt::MatchExactly);
+            EXPECT_EQ(items.size(), 1) << f.toStdString();
+            if (items.size() == 1)
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
+        }
+        child<QPlainTextEdit>(*w, QStringLiteral("txtCriteria"))->setPlainText(condition);
+        whenModal<frmDataGrid>([&result](frmDataGrid &g) {
+            QAbstractItemModel *m = g.grid()->model();
+            for (int r = 0; r < m->rowCount(); ++r) {
+                QStringList cells;
+                for (int c = 0; c < m->columnCount(); ++c)
+                    cells << m->index(r, c).data().toString();
+                result << cells.join(u'|');
+            }
+            QTest::mouseClick(g.findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton);
+        });
+        ui.answer(MsgAnswer::Yes);
+        press(*w, "cmdRunQuery");
+        if (!saveAs.isEmpty()) {
+            ui.answerInput(saveAs);
+            press(*w, "cmdSaveQDF");
+        }
+        press(*w, "cmdClose");
+        return result;
+    }
+
     // The captions of the record grid's columns, in order.
     QStringList recordColumns()
     {
@@ -327,6 +376,12 @@ TEST_F(UserFieldsScenario, UserFieldsFromCustomizationToReportsAndAfterARename)
     for (const char *part : {"送货 地点", "运费", "西门 3号", "O'BRIEN 仓", "12.345", "0.335"})
         EXPECT_TRUE(text.contains(s(part))) << part << "\n" << text.toStdString();
 
+    // A query over the register picks the invoiced issue by its yes/no field and is kept.
+    EXPECT_EQ(query({s("出库登记表.[送货 地点]"), s("出库登记表.[运 费]")}, s("出库登记表.已开票 = True"), s("运费 清单")),
+              QStringList{s("西门 3号|12.345")})
+        << ui.lastMessage().toStdString();
+    ASSERT_TRUE(db().viewExists(s("运费 清单")));
+
     // A filter on the amount field is still set when the field is renamed and another deleted.
     ASSERT_NO_FATAL_FAILURE(filterRecords(s("运 费"), QStringLiteral(">"), QStringLiteral("0.335")));
     ASSERT_EQ(shown(s("货品编码")), QStringList{QStringLiteral("A01")});
@@ -342,6 +397,11 @@ TEST_F(UserFieldsScenario, UserFieldsFromCustomizationToReportsAndAfterARename)
     EXPECT_EQ(workspace->settings.ActionEXDefs.value(1), s("送货 地点,,0;运费(元),,0;交货日期,,0;已开票,,0"))
         << ui.lastMessage().toStdString();
     EXPECT_EQ(stored(s("\"运费(元)\", 总额")), (QStringList{s("12.345|15"), s("0.335|8")}));
+    EXPECT_TRUE(db().columnNames(s("出库登记表")).contains(s("运费(元)")));
+    EXPECT_FALSE(db().columnNames(s("出库登记表")).contains(s("件数")));
+    // The saved query keeps its text, naming the old field.
+    ASSERT_TRUE(db().viewExists(s("运费 清单")));
+    EXPECT_TRUE(db().viewSql(s("运费 清单")).contains(s("运 费")));
     // The filter named a field that is gone: it is dropped and the view shows every issue again.
     EXPECT_TRUE(workspace->view.ViewFilter[0].isEmpty()) << workspace->view.ViewFilter[0].toStdString();
     EXPECT_EQ(shown(s("货品编码")), (QStringList{QStringLiteral("A01"), QStringLiteral("B01")}));
