@@ -376,6 +376,23 @@ TEST_F(UserFieldsScenario, UserFieldsFromCustomizationToReportsAndAfterARename)
     for (const char *part : {"送货 地点", "运费", "西门 3号", "O'BRIEN 仓", "12.345", "0.335"})
         EXPECT_TRUE(text.contains(s(part))) << part << "\n" << text.toStdString();
 
+    // The profit view carries the fields too: filtered by one, the tax and profit totals sum that
+    // issue's line only (the 3 螺栓 cost 15; consumption mode sells at cost).
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_4")));
+    ASSERT_NO_FATAL_FAILURE(filterRecords(s("送货 地点"), QStringLiteral("="), s("西门 3号")));
+    ASSERT_EQ(shown(s("货品编码")), QStringList{QStringLiteral("A01")});
+    QString totals;
+    whenModal<frmTotalMan>([&totals](frmTotalMan &t) {
+        QTest::mouseClick(t.findChild<QPushButton *>(QStringLiteral("cmdStart")), Qt::LeftButton);
+        totals = t.findChild<QLabel *>(QStringLiteral("lblTotalInf_1"))->text();
+        QTest::mouseClick(t.findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton);
+    });
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuTotal")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !totals.isEmpty(); }, 5000));
+    EXPECT_EQ(totals, s("￥15.00\n\n￥15.00\n\n￥0.00\n\n￥0.00\n\n￥0.00\n\n"));
+    ASSERT_NO_FATAL_FAILURE(dropFilter());
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_1")));
+
     // A query over the register picks the invoiced issue by its yes/no field and is kept.
     EXPECT_EQ(query({s("出库登记表.[送货 地点]"), s("出库登记表.[运 费]")}, s("出库登记表.已开票 = True"), s("运费 清单")),
               QStringList{s("西门 3号|12.345")})
