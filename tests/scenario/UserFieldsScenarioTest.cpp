@@ -358,6 +358,9 @@ TEST_F(UserFieldsScenario, UserFieldsFromCustomizationToReportsAndAfterARename)
         {"运 费", ">", "0.335", {"A01"}},
         {"运 费", "=", "0.335", {"B01"}},
         {"件数", "<=", "2", {"A01"}},
+        // compared as numbers, not as texts
+        {"运 费", ">", "9", {"A01"}},
+        {"件数", "<", "10", {"A01", "B01"}},
         {"交货日期", "=", "2026-12-21", {"B01"}},
         {"已开票", "=", "True", {"A01"}},
         {"已开票", "=", "False", {"B01"}},
