@@ -10,6 +10,8 @@
 #include "platform/Values.h"
 #include "core/DocKind.h"
 
+#include <QSqlRecord>
+
 #include <algorithm>
 #include <sqlite3.h>
 #include <array>
@@ -311,6 +313,17 @@ void RebuildRegisterQueries(int kind, Database &db, const WorkingSettings &setti
                                                          : settings.OperModeWord;
     Transaction transaction(db);
     const auto replace = [&db](const QString &name, const QString &sql, const QString &base) {
+        // A user field named as a column the query shows beside it (an out-party column under the
+        // other application mode's word) would give the view two columns of one name; the engine
+        // renames the second, and every reader takes the user's field for the other.
+        const QSqlRecord columns = db.exec(sql + QStringLiteral(" LIMIT 0")).record();
+        QStringList names;
+        for (int i = 0; i < columns.count(); ++i) {
+            if (names.contains(columns.fieldName(i), Qt::CaseInsensitive))
+                throw DbError(DbErr::General, QStringLiteral("查询 '%1' 中有两个名为 '%2' 的字段,请先在数据库定制中为用户字段改名。")
+                                                  .arg(name, columns.fieldName(i)));
+            names << columns.fieldName(i);
+        }
         db.dropView(name);
         db.createView(name, sql, base);
         // SQLite keeps a view that names a missing column until it is read: read it now, so such a

@@ -305,6 +305,30 @@ TEST_F(OptionsDialog, ApplicationModeRenamesTheOutPartyWordsFromTheProgramsDefin
     EXPECT_EQ(db().scalar("SELECT count(*) FROM 项目信息表 WHERE 主题 IN ('提货人','提货单位')").toInt(), 0);
 }
 
+// An older account set whose stock-out records hold a user field named as the other mode's party
+// column: the change of mode would show the field under the party's title, so it is refused with
+// the name, and the mode, the register and the column titles stay as they were.
+TEST_F(OptionsDialog, AModeWhosePartyColumnAUserFieldHoldsIsRefused)
+{
+    db().addField("出库记录表", FieldDef::text("提货单位", 20));
+    SetSysValue("ActionEX1", "提货单位,,0", db(), ui);
+    LoadAccountSettings(db(), ui, ws->settings);
+    RebuildRegisterQueries(1, db(), ws->settings);
+    open();
+    click("optAppliance_1");
+    ui.clear();
+    click("cmdApply");
+    ASSERT_FALSE(ui.messages.isEmpty());
+    EXPECT_TRUE(ui.lastMessage().contains("提货单位")) << ui.lastMessage().toStdString();
+    EXPECT_EQ(stored("OperMode"), "<none>");
+    EXPECT_EQ(ws->settings.OperModeWord, "领料");
+    const QStringList columns = db().columnNames("出库登记表");
+    EXPECT_TRUE(columns.contains("领料单位")) << columns.join(',').toStdString();
+    EXPECT_EQ(columns.count("提货单位"), 1);
+    EXPECT_GT(db().scalar("SELECT count(*) FROM 项目信息表 WHERE 主题 = '领料单位'").toInt(), 0);
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM 项目信息表 WHERE 主题 = '提货单位'").toInt(), 0);
+}
+
 TEST_F(OptionsDialog, KitPositionsAreDroppedOnlyAfterAYes)
 {
     const QString kit = QStringLiteral("套件配置表");
