@@ -327,8 +327,8 @@ TEST_F(UserFieldsScenario, UserFieldsFromCustomizationToReportsAndAfterARename)
         << ui.lastMessage().toStdString();
 
     // One issue of two lines carrying values in them.
-    ASSERT_NO_FATAL_FAILURE(post(1, {Line{"A01", "3", {}, s("城西工地"), {}, {s("西门 3号"), "2", "12.345", "2026-12-20", "-1"}},
-                                     Line{"B01", "4", {}, s("城西工地"), {}, {s("O'BRIEN 仓"), "5", "0.335", "2026-12-21", "0"}}}));
+    ASSERT_NO_FATAL_FAILURE(post(1, {Line{"A01", "3", {}, s("城西工地"), {}, {}, {s("西门 3号"), "2", "12.345", "2026-12-20", "-1"}},
+                                     Line{"B01", "4", {}, s("城西工地"), {}, {}, {s("O'BRIEN 仓"), "5", "0.335", "2026-12-21", "0"}}}));
     EXPECT_EQ(stored(s("\"送货 地点\", 件数, \"运 费\", 交货日期, 已开票, 总额")),
               (QStringList{s("西门 3号|2|12.345|2026-12-20 00:00:00|1|15"), s("O'BRIEN 仓|5|0.335|2026-12-21 00:00:00|0|8")}));
 
