@@ -1,7 +1,18 @@
 #include "platform/ui/ButtonKeys.h"
+#include "support/ui/WhenModal.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
+
+namespace {
+
+// What a test left waiting for a modal dialog ends with the test.
+class DropPendingModalAnswers : public ::testing::EmptyTestEventListener
+{
+    void OnTestEnd(const ::testing::TestInfo &) override { kv::test::dropPendingModalAnswers(); }
+};
+
+} // namespace
 
 // Window tests run inside a QApplication on the offscreen platform, so no test needs a display.
 int main(int argc, char **argv)
@@ -12,5 +23,6 @@ int main(int argc, char **argv)
     // Keys reach the windows as they do in the program.
     kv::PressFocusedButtonsOnEnter(app);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new DropPendingModalAnswers);
     return RUN_ALL_TESTS();
 }

@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QTimer>
 #include <QWidget>
+#include "support/ui/WhenModal.h"
 #include <functional>
 #include <memory>
 
@@ -14,7 +15,7 @@ namespace detail {
 template<class Dialog>
 void pollForModal(std::function<void(Dialog *)> actions, QDeadlineTimer deadline, int delayMs)
 {
-    QTimer::singleShot(delayMs, qApp, [actions, deadline] {
+    QTimer::singleShot(delayMs, pendingModalAnswers(), [actions, deadline] {
         if (auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget())) {
             actions(dialog);
             return;
