@@ -32,6 +32,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace kv;
@@ -240,13 +241,13 @@ TEST_F(MainwinCommandsWindow, GoodsRegistrationEndsSummaryAndOnlyDocumentsSayMod
     EXPECT_EQ(shownCaptions.last(), QStringLiteral("库存查询"));
 
     // The four documents carry "(修改)" from the modify command, the first button untouched.
-    const struct { void (MainCommands::*open)(); const char *caption; int mode; } documents[] = {
-        {&MainCommands::OpenInEntry, "入库登记(修改)", 0},
-        {&MainCommands::OpenOutEntry, "出库登记(修改)", 1},
-        {&MainCommands::OpenTransferEntry, "库内调拨(修改)", 2},
+    const struct { std::function<void()> open; const char *caption; int mode; } documents[] = {
+        {[this] { commands->OpenInEntry(); }, "入库登记(修改)", 0},
+        {[this] { commands->OpenOutEntry(); }, "出库登记(修改)", 1},
+        {[this] { commands->OpenTransferEntry(); }, "库内调拨(修改)", 2},
     };
     for (const auto &d : documents) {
-        (commands->*d.open)();
+        d.open();
         EXPECT_EQ(shownCaptions.last(), QString::fromUtf8(d.caption));
         EXPECT_EQ(shownModes.last(), d.mode);
         EXPECT_EQ(program->view.GoodDir, d.mode);
