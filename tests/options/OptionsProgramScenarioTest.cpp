@@ -3,6 +3,7 @@
 #include "core/NewAccountSet.h"
 #include "mainwin/ProgramFixture.h"
 #include "mainwin/frmMain.h"
+#include "options/OptionsChoices.h"
 #include "options/frmOptions.h"
 #include "options/ui/OptionsWindows.h"
 #include "platform/ui/DataSource.h"
@@ -51,18 +52,7 @@ protected:
     void setStyle(bool letters)
     {
         bool shown = false;
-        whenModal<frmOptions>([this, letters, &shown](frmOptions &d) {
-            shown = true;
-            auto *tabs = d.findChild<QTabWidget *>(QStringLiteral("tbsOptions"));
-            QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(4).center());
-            auto *box = d.findChild<QCheckBox *>(QStringLiteral("chkTNStyle"));
-            if (box->isChecked() != letters)
-                QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
-            ui.answer(MsgAnswer::Yes);
-            QTest::mouseClick(d.findChild<QAbstractButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
-            if (d.isVisible())
-                d.reject();
-        });
+        answerNumberStyle(ui, letters, shown);
         WorkspaceProgramFixture::click(QStringLiteral("mnuOption"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return shown; }));
     }

@@ -225,23 +225,11 @@ TEST_F(DayScenario, AModifiedDeliveryReplacesTheRecordInEveryView)
     ASSERT_TRUE(action(QStringLiteral("mnuCancel_1"))->isEnabled());
 
     QString shown;
-    entryAction = [&](frmInOut &w) {
+    ui.clear();
+    correctCurrentLine({{1, QStringLiteral("12")}, {2, QStringLiteral("4.5")}}, [&shown](frmInOut &w) {
         shown = w.windowTitle() + QLatin1Char('|') + w.txtGoodInf[4]->text() + QLatin1Char('|')
                 + w.txtGoodInf[1]->text() + QLatin1Char('|') + w.txtGoodInf[2]->text();
-        for (const auto &[box, text] : {std::pair{1, QStringLiteral("12")}, std::pair{2, QStringLiteral("4.5")}}) {
-            w.txtGoodInf[box]->setFocus();
-            w.txtGoodInf[box]->selectAll();
-            QTest::keyClicks(w.txtGoodInf[box], text);
-            QTest::keyClick(w.txtGoodInf[box], Qt::Key_Tab);
-        }
-        QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
-        if (w.isVisible())
-            ADD_FAILURE() << "the correction was not posted: " << ui.lastMessage().toStdString();
-    };
-    ui.clear();
-    ui.answer(MsgAnswer::Yes);   // 您确实想修改指定的登记记录吗?
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_1")));
-    entryAction = {};
+    });
     EXPECT_EQ(shown, QStringLiteral("入库登记(修改)|A01|10.00|￥5.00"));
     EXPECT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
     EXPECT_EQ(workspace->posting.ModifyMode, 0);

@@ -2,6 +2,7 @@
 // posted and shown in the record view, converted between the number and the text style in 系统选项,
 // printed on the document, cancelled and modified, and carried by the purge, the split and the merge.
 #include "ScenarioFixture.h"
+#include "options/OptionsChoices.h"
 
 #include "core/NewAccountSet.h"
 #include "core/SystemPasswords.h"
@@ -104,18 +105,7 @@ protected:
     void setStyle(bool letters)
     {
         bool shown = false;
-        whenModal<frmOptions>([this, letters, &shown](frmOptions &d) {
-            shown = true;
-            auto *tabs = d.findChild<QTabWidget *>(QStringLiteral("tbsOptions"));
-            QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(4).center());
-            auto *box = d.findChild<QCheckBox *>(QStringLiteral("chkTNStyle"));
-            if (box->isChecked() != letters)
-                QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
-            ui.answer(MsgAnswer::Yes);
-            QTest::mouseClick(d.findChild<QAbstractButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
-            if (d.isVisible())
-                d.reject();
-        });
+        answerNumberStyle(ui, letters, shown);
         ASSERT_TRUE(clickEntry(QStringLiteral("mnuOption")));
         ASSERT_TRUE(QTest::qWaitFor([&] { return shown; }));
     }
@@ -124,17 +114,7 @@ protected:
     void setAutoFormat(bool on, int box = 4)
     {
         bool shown = false;
-        whenModal<frmOptions>([on, box, &shown](frmOptions &d) {
-            shown = true;
-            auto *tabs = d.findChild<QTabWidget *>(QStringLiteral("tbsOptions"));
-            QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
-            auto *check = d.findChild<QCheckBox *>(QStringLiteral("chkIME_%1").arg(box));
-            if (check->isChecked() != on)
-                QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(6, check->height() / 2));
-            QTest::mouseClick(d.findChild<QAbstractButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
-            if (d.isVisible())
-                d.reject();
-        });
+        answerOptionsCheck(1, QStringLiteral("chkIME_%1").arg(box), on, shown);
         ASSERT_TRUE(clickEntry(QStringLiteral("mnuOption")));
         ASSERT_TRUE(QTest::qWaitFor([&] { return shown; }));
     }
@@ -143,23 +123,7 @@ protected:
     QString modify(const QString &number, const QString &quantity)
     {
         QString shown;
-        entryAction = [&](frmInOut &w) {
-            shown = w.txtGoodInf[0]->text();
-            for (const auto &[box, text] : {std::pair{0, number}, std::pair{1, quantity}}) {
-                if (text.isEmpty())
-                    continue;
-                w.txtGoodInf[box]->setFocus();
-                w.txtGoodInf[box]->selectAll();
-                QTest::keyClicks(w.txtGoodInf[box], text);
-                QTest::keyClick(w.txtGoodInf[box], Qt::Key_Tab);
-            }
-            QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
-            if (w.isVisible())
-                ADD_FAILURE() << "the correction was not posted: " << ui.lastMessage().toStdString();
-        };
-        ui.answer(MsgAnswer::Yes);   // 您确实想修改指定的登记记录吗?
-        clickEntry(QStringLiteral("mnuCancel_1"));
-        entryAction = nullptr;
+        correctCurrentLine({{0, number}, {1, quantity}}, [&shown](frmInOut &w) { shown = w.txtGoodInf[0]->text(); });
         return shown;
     }
     // The number the entry window of the kind proposes, read as it opens; the window is closed.

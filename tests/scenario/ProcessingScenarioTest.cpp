@@ -193,16 +193,8 @@ protected:
     {
         ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_1")));
         ASSERT_TRUE(records()->findFirst(QStringLiteral("货品编码='A01'")));
-        entryAction = [&](frmInOut &w) {
-            typeOver(w.txtGoodInf[1], quantity);
-            QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
-            if (w.isVisible())
-                ADD_FAILURE() << "the correction was not posted: " << ui.lastMessage().toStdString();
-        };
         ui.clear();
-        ui.answer(MsgAnswer::Yes);   // 您确实想修改指定的登记记录吗?
-        ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_1")));
-        entryAction = {};
+        correctCurrentLine({{1, quantity}});
     }
 
     // The result line of each of the five checks of 系统数据合法性校验.

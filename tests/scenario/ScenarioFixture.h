@@ -92,6 +92,31 @@ protected:
         QString number = {};    // typed over the proposed document number when given
         QStringList userValues = {};   // typed into the user-field boxes, in their order
     };
+    // 修改当前登记 of the record view's current line (the kind's cancel entry, mnuCancel_1): the question
+    // answered yes, look called on the window as it opens, the boxes typed over (box index, text; an
+    // empty text leaves its box) and the line posted with 确定.
+    void correctCurrentLine(const QList<std::pair<int, QString>> &typed,
+                            const std::function<void(frmInOut &)> &look = {})
+    {
+        entryAction = [&](frmInOut &w) {
+            if (look)
+                look(w);
+            for (const auto &[box, text] : typed) {
+                if (text.isEmpty())
+                    continue;
+                w.txtGoodInf[box]->setFocus();
+                w.txtGoodInf[box]->selectAll();
+                QTest::keyClicks(w.txtGoodInf[box], text);
+                QTest::keyClick(w.txtGoodInf[box], Qt::Key_Tab);
+            }
+            QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
+            if (w.isVisible())
+                ADD_FAILURE() << "the correction was not posted: " << ui.lastMessage().toStdString();
+        };
+        ui.answer(MsgAnswer::Yes);   // 您确实想修改指定的登记记录吗?
+        EXPECT_TRUE(clickEntry(QStringLiteral("mnuCancel_1")));
+        entryAction = {};
+    }
     // Closes the entry window as the user does, with its 取消 button.
     static void cancelEntry(frmInOut &w) { QTest::mouseClick(w.cmdCommand[3], Qt::LeftButton); }
     void runEntry(frmInOut &w)
