@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -132,7 +133,41 @@ protected:
             return {};
         return pdfLines(pdf);
     }
+    // 文件 → 导出当前数据 → Text: the record view written (the stock view declined) and read back.
+    QStringList exportedRecords()
+    {
+        const QString dir = folder.filePath(QStringLiteral("export%1").arg(++exported));
+        QDir().mkpath(dir);
+        whenModal<QFileDialog>([dir](QFileDialog &d) {
+            chooseInDialog(d, QDir(dir).filePath(QStringLiteral("views.csv")));
+            QMetaObject::invokeMethod(&d, "accept");
+        });
+        ui.answer(MsgAnswer::Yes);
+        ui.answer(MsgAnswer::No);
+        if (!clickEntry(QStringLiteral("mnuDBNText")))
+            return {};
+        const QStringList files = QDir(dir).entryList({QStringLiteral("*.csv")}, QDir::Files);
+        if (files.size() != 1)
+            return files;
+        QFile f(QDir(dir).filePath(files.first()));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QStringList lines = QString::fromUtf8(f.readAll()).remove(QChar(0xFEFF)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        return lines;
+    }
+    // The value of one column of each exported line, by the header's name.
+    static QStringList exportedColumn(const QStringList &lines, const QString &name)
+    {
+        QStringList values;
+        if (lines.isEmpty())
+            return values;
+        const int c = int(lines.first().split(QLatin1Char(',')).indexOf(name));
+        for (int i = 1; i < lines.size(); ++i)
+            values << lines.at(i).split(QLatin1Char(',')).value(c);
+        return values;
+    }
     int printed = 0;
+    int exported = 0;
 };
 
 TEST_F(KitScenario, AKitFromItsWindowThroughDocumentsToEveryView)
@@ -197,6 +232,16 @@ TEST_F(KitScenario, AKitFromItsWindowThroughDocumentsToEveryView)
               (QStringList{"A01|6|30", "B01|3|9", "A01|4|20", "B01|4|8"}));
     EXPECT_TRUE(totalsShow(3, QStringLiteral("入库4次 总额:￥67.00元"))) << recordTotals().toStdString();
 
+    // Exported as shown: the component lines, then the kit lines.
+    QStringList lines = exportedRecords();
+    EXPECT_EQ(exportedColumn(lines, QStringLiteral("货品编码")), (QStringList{"A01", "B01", "A01", "B01"})) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(exportedColumn(lines, QStringLiteral("总额")), (QStringList{"30", "9", "20", "8"}));
+    ASSERT_NO_FATAL_FAILURE(showKits(1));
+    lines = exportedRecords();
+    EXPECT_EQ(exportedColumn(lines, QStringLiteral("货品编码")), (QStringList{"K01", "K01"})) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(exportedColumn(lines, QStringLiteral("总额")), (QStringList{"39", "28"}));
+    ASSERT_NO_FATAL_FAILURE(showKits(0));
+
     // Summarised by category: the components under 五金, the kits under 套装, 67.00 once.
     ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubSum_0")));
     ASSERT_EQ(program->view.SummaryMode, 1);
@@ -227,6 +272,14 @@ TEST_F(KitScenario, AKitFromItsWindowThroughDocumentsToEveryView)
     EXPECT_TRUE(text.contains(QStringLiteral("20.00"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("K01"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("40.00"))) << text.toStdString();
+
+    // The document brief counts every line the document wrote, the kit's own line among them.
+    ui.clear();
+    ui.answer(MsgAnswer::No);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuToolTabSum")));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.lastMessage().startsWith(QStringLiteral("出库单号:0000001\r\n\r\n记录数量:3\r\n\r\n金额共计:￥40.00")))
+        << ui.lastMessage().toStdString();
 }
 
 } // namespace
