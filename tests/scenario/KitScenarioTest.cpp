@@ -7,6 +7,7 @@
 
 #include "core/ViewSql.h"
 #include "core/WorkingSettings.h"
+#include "core/frmSearch.h"
 #include "core/frmTrack.h"
 #include "masterdata/frmGGroups.h"
 #include "masterdata/ui/PartnerKitWindows.h"
@@ -133,6 +134,18 @@ protected:
             return {};
         return pdfLines(pdf);
     }
+    // 打印日报表 of the record view for the day it shows, printed into a PDF and read as lines.
+    QStringList printedDayReport()
+    {
+        const QString pdf = folder.filePath(QStringLiteral("report%1.pdf").arg(++printed));
+        PrinterState &printers = workspace->services().get<CurrentPrinter>()();
+        printers.selectPrinter(pdfPrinterName());
+        printers.current.outputFile = pdf;
+        whenModal<frmSearch>([](frmSearch &d) { QTest::mouseClick(d.cmdOK, Qt::LeftButton); });
+        if (!clickEntry(QStringLiteral("mnuSubPrint_3")) || !QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000))
+            return {};
+        return pdfLines(pdf);
+    }
     // 文件 → 导出当前数据 → Text: the record view written (the stock view declined) and read back.
     QStringList exportedRecords()
     {
@@ -240,6 +253,17 @@ TEST_F(KitScenario, AKitFromItsWindowThroughDocumentsToEveryView)
     lines = exportedRecords();
     EXPECT_EQ(exportedColumn(lines, QStringLiteral("货品编码")), (QStringList{"K01", "K01"})) << lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(exportedColumn(lines, QStringLiteral("总额")), (QStringList{"39", "28"}));
+    // The day's report of the kits as shown, closed by the view's own count and sum; the user keeps
+    // five columns for it, as the view shows more than a page holds.
+    db().exec(QStringLiteral("UPDATE 项目信息表 SET PrnVisible = 0 WHERE ID IN (SELECT ID FROM 系统信息表 WHERE Type = 'Item' "
+                             "AND Demo = 'Normal' AND Value = 'InItem') AND 主题 NOT IN ('入库单号', '货品编码', '数量', '单价', '总额')"));
+    const QStringList report = printedDayReport();
+    ASSERT_FALSE(report.isEmpty()) << ui.lastMessage().toStdString();
+    const QString reportText = report.join(QLatin1Char('\n'));
+    for (const QString &figure : {QStringLiteral("K01"), QStringLiteral("39.00"), QStringLiteral("28.00"), QStringLiteral("67.00")})
+        EXPECT_TRUE(reportText.contains(figure)) << figure.toStdString() << "\n" << reportText.toStdString();
+    for (const QString &figure : {QStringLiteral("A01"), QStringLiteral("30.00"), QStringLiteral("134.00")})
+        EXPECT_FALSE(reportText.contains(figure)) << figure.toStdString() << "\n" << reportText.toStdString();
     ASSERT_NO_FATAL_FAILURE(showKits(0));
 
     // Summarised by category: the components under 五金, the kits under 套装, 67.00 once.
