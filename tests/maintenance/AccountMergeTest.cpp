@@ -7,6 +7,7 @@
 #include "platform/Database.h"
 #include "platform/FieldDef.h"
 #include "stockcheck/StockVerification.h"
+#include "support/TextPrinting.h"
 #include "support/TempAccountSet.h"
 #include "MergeSets.h"
 
@@ -248,6 +249,65 @@ TEST_F(AccountMerge, UserFieldsBothSetsHaveBringTheirValues)
                                     "JOIN 货品信息表 g ON g.ID = r.ID ORDER BY 1, 2")),
               (QStringList{QStringLiteral("N1 1.5 B-3 -"), QStringLiteral("T1 10 T-1 红"), QStringLiteral("T1 20 B-1 -"),
                            QStringLiteral("T2 5 B-2 -"), QStringLiteral("T2 8 T-2 红")}));
+}
+
+TEST_F(AccountMerge, UserFieldsOfEveryTypeArriveInTheirOwnColumns)
+{
+    // The same user fields in both sets, of every type, each with an empty value on one line; 颜色
+    // only in the open set, 产地 only in the other one; 编号 a text there and a number here, 标记 the
+    // other way round. The goods carry 产地 and 保质期 in both sets. An empty number or yes/no of the
+    // other set is added up as the merge adds numbers, to 0; an empty date or text stays empty.
+    const QString stockIn = QStringLiteral("入库记录表");
+    const QList<FieldDef> common{FieldDef::text(QStringLiteral("备注"), 40), FieldDef::of(QStringLiteral("重量"), FieldType::Currency),
+                                 FieldDef::of(QStringLiteral("到期"), FieldType::Date), FieldDef::of(QStringLiteral("合格"), FieldType::Boolean),
+                                 FieldDef::of(QStringLiteral("件数"), FieldType::Long)};
+    for (Database *set : {&database(), source.get()}) {
+        for (const FieldDef &f : common)
+            set->addField(stockIn, f);
+        set->addField(QStringLiteral("货品信息表"), FieldDef::text(QStringLiteral("产地"), 20));
+        set->addField(QStringLiteral("货品信息表"), FieldDef::of(QStringLiteral("保质期"), FieldType::Date));
+    }
+    database().addField(stockIn, FieldDef::text(QStringLiteral("颜色"), 10));
+    database().addField(stockIn, FieldDef::of(QStringLiteral("编号"), FieldType::Long));
+    database().addField(stockIn, FieldDef::text(QStringLiteral("标记"), 10));
+    source->addField(stockIn, FieldDef::text(QStringLiteral("产地"), 10));
+    source->addField(stockIn, FieldDef::text(QStringLiteral("编号"), 10));
+    source->addField(stockIn, FieldDef::of(QStringLiteral("标记"), FieldType::Long));
+    settings.ActionEXDefs = QStringList{QStringLiteral("备注,,0;重量,,0;到期,,0;合格,,0;件数,,0;颜色,,0;编号,,0;标记,,0"),
+                                        QString(), QString(), QString()};
+    source->exec(QStringLiteral("UPDATE 入库记录表 SET 备注 = '上海浦东''东方''', 重量 = 2.5, 到期 = '2024-03-05 00:00:00', 合格 = 1, "
+                                "件数 = 12, 产地 = '江苏', 编号 = '12', 标记 = 5 WHERE 入库单号 = 1"));
+    source->exec(QStringLiteral("UPDATE 入库记录表 SET 备注 = '', 重量 = 12.3456, 到期 = '2025-12-31 23:59:59', 合格 = 0, "
+                                "件数 = 0, 编号 = ' 7 ', 标记 = 0 WHERE 入库单号 = 2"));
+    source->exec(QStringLiteral("UPDATE 货品信息表 SET 产地 = '云南', 保质期 = '2024-08-01 00:00:00' WHERE 货品编码 = 'N1'"));
+    database().exec(QStringLiteral("UPDATE 入库记录表 SET 备注 = '本地', 重量 = 1, 颜色 = '红'"));
+    ASSERT_TRUE(merge()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(column(QStringLiteral(
+                  "SELECT g.货品编码, r.单价, coalesce(r.备注, '-'), coalesce(r.重量, '-'), coalesce(r.到期, '-'), coalesce(r.合格, '-'), "
+                  "coalesce(r.件数, '-'), coalesce(r.颜色, '-'), coalesce(r.编号, '-'), coalesce(r.标记, '-') "
+                  "FROM 入库记录表 r JOIN 货品信息表 g ON g.ID = r.ID ORDER BY 1, 2")),
+              (QStringList{QStringLiteral("N1 1.5 - 0 - 0 0 - 0 -"),
+                           QStringLiteral("T1 10 本地 1 - - - 红 - -"),
+                           QStringLiteral("T1 20 上海浦东'东方' 2.5 2024-03-05 00:00:00 1 12 - 12 5"),
+                           QStringLiteral("T2 5 - 12.3456 2025-12-31 23:59:59 0 0 - 7 0"),
+                           QStringLiteral("T2 8 本地 1 - - - 红 - -")}));
+    EXPECT_EQ(column(QStringLiteral("SELECT 货品编码, coalesce(产地, '-'), coalesce(保质期, '-') FROM 货品信息表 ORDER BY 货品编码")),
+              (QStringList{QStringLiteral("KIT - -"), QStringLiteral("N1 云南 2024-08-01 00:00:00"), QStringLiteral("T1 - -"),
+                           QStringLiteral("T2 - -")}));
+}
+
+TEST_F(AccountMerge, AUserFieldValueTheOpenSetsTypeCannotHoldRefusesTheMergeWhole)
+{
+    // 件数 a text in the other set, a number here: a line whose text is no number names its field and
+    // value, and nothing is merged.
+    source->addField(QStringLiteral("入库记录表"), FieldDef::text(QStringLiteral("件数"), 10));
+    database().addField(QStringLiteral("入库记录表"), FieldDef::of(QStringLiteral("件数"), FieldType::Long));
+    settings.ActionEXDefs = QStringList{QStringLiteral("件数,,0"), QString(), QString(), QString()};
+    source->exec(QStringLiteral("UPDATE 入库记录表 SET 件数 = CASE 入库单号 WHEN 2 THEN '十二' ELSE '3' END"));
+    const QStringList before = contentsOf(database());
+    EXPECT_FALSE(merge());
+    EXPECT_EQ(differences(before, contentsOf(database())), "");
+    EXPECT_TRUE(ui.lastMessage().contains(QStringLiteral("[入库登记表]"))) << ui.lastMessage().toStdString();
 }
 
 TEST_F(AccountMerge, RefusedWhileAnotherProgramHasTheSetOpen)

@@ -1,8 +1,12 @@
 // The split of an account set against a small set: goods of three categories and one without a
 // category, each with a stock-in line, a stock position, a cost layer and a stock-check line.
+#include "core/SysValues.h"
+#include "core/ViewSql.h"
+#include "core/WorkingSettings.h"
 #include "maintenance/AccountSplit.h"
 #include "maintenance/FileLock.h"
 #include "platform/Database.h"
+#include "platform/FieldDef.h"
 #include "support/TempAccountSet.h"
 #include "SetContents.h"
 
@@ -120,6 +124,40 @@ TEST_F(AccountSplit, KeepsOnlyTheChosenGoodsWithTheirRows)
         EXPECT_EQ(database().scalar(QStringLiteral("SELECT count(*) FROM 入库记录表")).toInt(), 5);
         EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
     }
+}
+
+TEST_F(AccountSplit, UserFieldsAndUserTablesGoWithTheKeptGoods)
+{
+    // The stock-in lines carry 批号, 重量 and 合格, the goods 产地; the user table 维修记录 has two
+    // rows. The register view of the stock-in lines lists the user fields.
+    database().addField(QStringLiteral("入库记录表"), FieldDef::text(QStringLiteral("批号"), 20));
+    database().addField(QStringLiteral("入库记录表"), FieldDef::of(QStringLiteral("重量"), FieldType::Currency));
+    database().addField(QStringLiteral("入库记录表"), FieldDef::of(QStringLiteral("合格"), FieldType::Boolean));
+    database().addField(QStringLiteral("货品信息表"), FieldDef::text(QStringLiteral("产地"), 20));
+    WorkingSettings settings;
+    settings.ActionEXDefs = QStringList{QStringLiteral("批号,,0;重量,,0;合格,,0"), QString(), QString(), QString()};
+    ASSERT_TRUE(SetSysValue(QStringLiteral("ActionEX0"), settings.ActionEXDefs.at(0), database(), ui));
+    RebuildRegisterQueries(0, database(), settings);
+    database().exec(QStringLiteral("UPDATE 入库记录表 SET 批号 = '甲-' || 入库单号, 重量 = 入库单号 + 0.1234, 合格 = 入库单号 % 2"));
+    database().exec(QStringLiteral("UPDATE 入库记录表 SET 批号 = NULL, 重量 = NULL, 合格 = NULL WHERE 入库单号 = 2"));
+    database().exec(QStringLiteral("UPDATE 货品信息表 SET 产地 = '云南' WHERE 类别 = 'A'"));
+    database().createTable(QStringLiteral("维修记录"), {FieldDef::longAuto(QStringLiteral("ID")), FieldDef::text(QStringLiteral("内容"), 40),
+                                                       FieldDef::of(QStringLiteral("费用"), FieldType::Currency),
+                                                       FieldDef::of(QStringLiteral("日期"), FieldType::Date)});
+    database().exec(QStringLiteral("INSERT INTO 维修记录 (内容, 费用, 日期) VALUES ('换轴承', 12.5, '2024-02-03 00:00:00'), (NULL, NULL, NULL)"));
+
+    SplitAccountSet(database(), target, BuildSplitCondition({{QStringLiteral("A")}, {}, {}, false}), false);
+    EXPECT_EQ(columnIn(target, kTestPassword,
+                       QStringLiteral("SELECT 货品编码 || ' ' || coalesce(批号, '-') || ' ' || coalesce(重量, '-') || ' ' || coalesce(合格, '-') "
+                                      "FROM 入库登记表 ORDER BY 货品编码")),
+              (QStringList{QStringLiteral("A1 甲-1 1.1234 1"), QStringLiteral("A2 - - -"), QStringLiteral("N1 甲-5 5.1234 1")}));
+    EXPECT_EQ(columnIn(target, kTestPassword, QStringLiteral("SELECT 货品编码 || ' ' || coalesce(产地, '-') FROM 货品信息表 ORDER BY 货品编码")),
+              (QStringList{QStringLiteral("A1 云南"), QStringLiteral("A2 云南"), QStringLiteral("N1 -")}));
+    EXPECT_EQ(columnIn(target, kTestPassword, QStringLiteral("SELECT Value FROM 系统信息表 WHERE Type = 'ActionEX0'")),
+              QStringList{QStringLiteral("批号,,0;重量,,0;合格,,0")});
+    EXPECT_EQ(columnIn(target, kTestPassword,
+                       QStringLiteral("SELECT ID || ' ' || coalesce(内容, '-') || ' ' || coalesce(费用, '-') || ' ' || coalesce(日期, '-') FROM 维修记录 ORDER BY ID")),
+              (QStringList{QStringLiteral("1 换轴承 12.5 2024-02-03 00:00:00"), QStringLiteral("2 - - -")}));
 }
 
 TEST_F(AccountSplit, NeverReplacesTheOpenSetOrOneInUse)

@@ -6,7 +6,10 @@
 #include "maintenance/ExportFormats.h"
 #include "platform/Database.h"
 #include "platform/DbError.h"
+#include "platform/FieldDef.h"
 #include "platform/Recordset.h"
+#include "support/TextPrinting.h"
+#include "support/Rows.h"
 
 #include <QDir>
 
@@ -94,6 +97,64 @@ TEST_F(RoundTripTest, ExportedGoodsImportBackUnchanged)
         EXPECT_EQ(snapshot(), before);
         rows.reset();
         source.reset();
+    }
+}
+
+TEST_F(RoundTripTest, GoodsUserFieldsOfEveryTypeImportBackUnchanged)
+{
+    // User fields of the goods: Chinese text with apostrophes, an amount, a date, yes/no and a whole
+    // number, exported to each format the import reads and imported back.
+    db->addField(QStringLiteral("货品信息表"), FieldDef::text(QStringLiteral("产地"), 20));
+    db->addField(QStringLiteral("货品信息表"), FieldDef::of(QStringLiteral("重量"), FieldType::Currency));
+    db->addField(QStringLiteral("货品信息表"), FieldDef::of(QStringLiteral("保质期"), FieldType::Date));
+    db->addField(QStringLiteral("货品信息表"), FieldDef::of(QStringLiteral("进口"), FieldType::Boolean));
+    db->addField(QStringLiteral("货品信息表"), FieldDef::of(QStringLiteral("箱数"), FieldType::Long));
+    db->exec(QStringLiteral("UPDATE 货品信息表 SET 产地 = '云南''普洱''', 重量 = 1.2345, 保质期 = '2024-08-01 00:00:00', 进口 = 1, 箱数 = 12 "
+                            "WHERE 货品编码 = 'C03'"));
+    db->exec(QStringLiteral("UPDATE 货品信息表 SET 重量 = -0.5, 保质期 = '1999-12-31 00:00:00', 进口 = 0, 箱数 = 0 WHERE 货品编码 = 'D04'"));
+    const QString sql = QStringLiteral("SELECT 货品编码, 名称, 产地, 重量, 保质期, 进口, 箱数 FROM 货品信息表");
+    const auto contents = [&] {
+        QSqlQuery q = db->exec(sql + QStringLiteral(" ORDER BY 货品编码"));
+        return rowTexts(q);
+    };
+    // An empty amount, yes/no or count comes back as 0, as the import adds up numbers; an empty
+    // text or date stays empty.
+    QStringList before;
+    {
+        QSqlQuery q = db->exec(QStringLiteral("SELECT 货品编码, 名称, 产地, coalesce(重量, 0), 保质期, coalesce(进口, 0), coalesce(箱数, 0) "
+                                              "FROM 货品信息表 ORDER BY 货品编码"));
+        before = rowTexts(q);
+    }
+    const struct
+    {
+        const char *connect;
+        const char *chosen;
+        const char *opened;
+    } cases[] = {
+        {"Dbase III;", "udbf/x.dbf", "udbf/货品.dbf"},
+        {"Microsoft Access;", "ugoods.db", "ugoods.db"},
+        {"Excel 8.0;", "ugoods.xlsx", "ugoods.xlsx"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.connect);
+        QDir().mkpath(dir.filePath(QString::fromUtf8(c.chosen)).section(QLatin1Char('/'), 0, -2));
+        {
+            Recordset rs(*db, sql);
+            ExportEnvironment e{ui, path, {}, {}, {}};
+            const QString chosen = dir.filePath(QString::fromUtf8(c.chosen));
+            e.chooseFile = [chosen](const QString &, const ExportTarget &) { return chosen; };
+            ASSERT_EQ(RunDataExport(e, QString::fromLatin1(c.connect), 32, &rs, QStringLiteral("货品")), ExportOutcome::Done)
+                << ui.lastMessage().toStdString();
+        }
+        db->exec(QStringLiteral("DELETE FROM 货品信息表"));
+        std::unique_ptr<ImportSource> source = OpenExternalSource(dir.filePath(QString::fromUtf8(c.opened)));
+        const int table = source->tables().indexOf(QStringLiteral("货品"));
+        ASSERT_GE(table, 0);
+        ImportTableMap map = mapByName(QStringLiteral("货品信息表"), source->fields(table));
+        auto rows = source->rows(table);
+        const ImportSummary s = run(map, *rows);
+        EXPECT_EQ(s.result, 1) << s.errors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(contents().join(QLatin1Char('\n')).toStdString(), before.join(QLatin1Char('\n')).toStdString());
     }
 }
 
