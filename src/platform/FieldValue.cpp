@@ -47,6 +47,16 @@ QVariant ConvertFieldValue(const FieldDef &def, const QVariant &value)
         return {};
     switch (def.type) {
     case FieldType::Boolean:
+        // A text that says neither yes nor no is no value of the field: it is refused (and a change
+        // of type leaves it empty) rather than stored as No.
+        if (isText && text.compare(QLatin1String("true"), Qt::CaseInsensitive) != 0
+            && text.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0 && text != QStringLiteral("是")
+            && text != QStringLiteral("否")) {
+            bool ok = false;
+            text.toDouble(&ok);
+            if (!ok)
+                throw typeMismatch(field);
+        }
         return toBool(value) ? 1 : 0;
     case FieldType::Byte:
     case FieldType::Integer:

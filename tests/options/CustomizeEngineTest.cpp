@@ -211,6 +211,64 @@ INSTANTIATE_TEST_SUITE_P(
                   {}, ApplyOutcome::Failed, kBoth, "颜色,,0;批号,型号,1", "颜色", {"红", "很长很长的颜色值", "<null>"}, 1}),
     [](const ::testing::TestParamInfo<ApplyCase> &p) { return std::string(p.param.name); });
 
+TEST_F(CustomizeEngine, RetypedUserFieldsKeepWhatTheNewTypeCanHoldAndEmptyTheRest)
+{
+    // One user field per case, with a value on each of the three lines; every question is answered
+    // Yes. A value the new type cannot hold becomes empty and is counted in the loss question.
+    struct Case
+    {
+        const char *field;
+        FieldDef before;
+        QVariantList values;
+        int type, size;
+        QStringList after;
+        int lost;   // lines named by the loss question, 0: not asked
+        int yes;    // questions answered, the confirmation included
+    };
+    const auto def = [](const char *name, FieldType type, int size = 0) {
+        return FieldDef::of(QString::fromUtf8(name), type, size);
+    };
+    const Case cases[] = {
+        {"重量", def("重量", FieldType::Currency), {12.3456, 0.5, QVariant()}, 10, 10, {"12.3456", "0.5", "<null>"}, 0, 1},
+        {"到期", def("到期", FieldType::Date), {QStringLiteral("2024-03-05 00:00:00"), QStringLiteral("2025-12-31 23:59:59"), QVariant()},
+         10, 10, {"2024-03-05", "2025-12-31", "<null>"}, 2, 2},
+        {"送达", def("送达", FieldType::Text, 20), {QStringLiteral("2024-3-5"), QStringLiteral("2024/12/31 8:05"), QStringLiteral("明天")},
+         8, 8, {"2024-03-05 00:00:00", "2024-12-31 08:05:00", "<null>"}, 1, 3},
+        {"件数", def("件数", FieldType::Double), {2.5, 3.5, -1.5}, 4, 4, {"2", "4", "-2"}, 0, 2},
+        {"合格", def("合格", FieldType::Text, 10), {QStringLiteral("是"), QStringLiteral("待定"), QStringLiteral(" False ")},
+         1, 1, {"1", "<null>", "0"}, 1, 3},
+    };
+    for (const Case &c : cases) {
+        const QString name = QString::fromUtf8(c.field);
+        SCOPED_TRACE(c.field);
+        database().addField(kIn, c.before);
+        for (int row = 0; row < 3; ++row)
+            database().exec(QStringLiteral("UPDATE 入库记录表 SET \"%1\" = ? WHERE 入库单号 = ?").arg(name), {c.values.at(row), row + 1});
+        FieldEdits edits = editsOf(kIn);
+        const int i = indexOf(edits, name);
+        ASSERT_GE(i, 0);
+        edits[i].type = c.type;
+        edits[i].size = c.size;
+        ui.clear();
+        for (int k = 0; k < c.yes; ++k)
+            ui.answer(MsgAnswer::Yes);
+        ASSERT_EQ(ApplyFieldChanges(database(), ui, settings, info(kIn), edits), ApplyOutcome::Applied) << ui.lastMessage().toStdString();
+        EXPECT_EQ(column(kIn, name), c.after);
+        QString lossQuestion;
+        for (const auto &m : ui.messages)
+            if (m.text.contains(QStringLiteral("不能完整转换")))
+                lossQuestion = m.text;
+        if (c.lost == 0)
+            EXPECT_TRUE(lossQuestion.isEmpty()) << lossQuestion.toStdString();
+        else
+            EXPECT_TRUE(lossQuestion.contains(QStringLiteral("有 %1 行").arg(c.lost))) << lossQuestion.toStdString();
+        EXPECT_EQ(ui.messages.size(), c.yes);
+        // The other user fields keep their values.
+        EXPECT_EQ(column(kIn, QStringLiteral("颜色")), (QStringList{"红", "很长很长的颜色值", "<null>"}));
+        EXPECT_EQ(column(kIn, QStringLiteral("批号")), (QStringList{"12", "345", "<null>"}));
+    }
+}
+
 TEST_F(CustomizeEngine, DeletingAFieldAsksWithNoAsTheDefault)
 {
     FieldEdits edits = editsOf(kIn);
