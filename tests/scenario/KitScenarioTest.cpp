@@ -120,7 +120,8 @@ protected:
         });
         if (!clickEntry(QStringLiteral("mnuTotal")))
             return QStringLiteral("not opened");
-        QTest::qWaitFor([&] { return !totals.isEmpty(); }, 5000);
+        if (!QTest::qWaitFor([&] { return !totals.isEmpty(); }, 5000))
+            return QStringLiteral("no totals shown");
         return totals;
     }
     // The document list of the record view's current line, printed into a PDF and read as lines.
