@@ -248,7 +248,10 @@ void frmVerify::cmdAdjust_Click()
             const int left = DataGrid::pixelsToTwips(qRound(g.left() + g.width() / 5.0), dpi);
             const int top = DataGrid::pixelsToTwips(qRound(g.top() + g.height() / 5.0), dpi);
             show(item->text(0), left, top, false);
-            item->setText(lstVerify->columnCount() - 1, QStringLiteral("人工纠正"));
+            // The adjustment window opens only for a user who holds 货品数据统调; a refused one
+            // corrected nothing, so the problem keeps its state.
+            if (m_ws.hasRight(14, 1))
+                item->setText(lstVerify->columnCount() - 1, QStringLiteral("人工纠正"));
         }
     } catch (...) {
         m_ws.ui().message(currentExceptionText(), MsgIcon::Warning);
