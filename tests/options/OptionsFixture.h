@@ -2,6 +2,7 @@
 // A workspace over a fresh account set, with the options dialog opened on it and helpers that work
 // its controls as a user does.
 #include "core/NewAccountSet.h"
+#include "support/ui/ComboClicks.h"
 #include "core/RegistrySettings.h"
 #include "core/SysValues.h"
 #include "core/WorkingSettings.h"
@@ -95,18 +96,7 @@ protected:
         typeText(edit, text);
     }
     // Opens the list and clicks the entry, as the mouse does.
-    void pickEntry(const QString &name, const QString &text)
-    {
-        auto *combo = control<QComboBox>(name);
-        const int at = combo->findText(text);
-        ASSERT_GE(at, 0) << text.toStdString();
-        combo->showPopup();
-        QAbstractItemView *view = combo->view();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
-        view->scrollTo(view->model()->index(at, 0));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(at, 0)).center());
-        EXPECT_FALSE(view->isVisible());
-    }
+    void pickEntry(const QString &name, const QString &text) { clickComboEntry(control<QComboBox>(name), text, false); }
     void choose(const QString &name, int index)
     {
         auto *combo = control<QComboBox>(name);

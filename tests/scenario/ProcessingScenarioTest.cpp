@@ -3,6 +3,7 @@
 // method over three cost layers; then a give-back cancelled, an issue corrected, the stock verified
 // and the month's summaries read. Every figure is worked out by hand from the lines below.
 #include "ScenarioFixture.h"
+#include "support/ui/ComboClicks.h"
 
 #include "entry/frmBrowser.h"
 #include "options/frmOptions.h"
@@ -28,19 +29,6 @@
 
 namespace kv::test {
 namespace {
-
-// Opens the list and clicks the entry, as the mouse does.
-void pickFromList(QComboBox *combo, const QString &text)
-{
-    const int at = combo->findText(text);
-    ASSERT_GE(at, 0) << text.toStdString();
-    combo->showPopup();
-    QAbstractItemView *view = combo->view();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
-    view->scrollTo(view->model()->index(at, 0));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(at, 0)).center());
-    ASSERT_EQ(combo->currentText(), text);
-}
 
 // Types into a box over what it holds and leaves it with the key.
 void typeOver(QLineEdit *box, const QString &text, Qt::Key leave = Qt::Key_Tab)
@@ -80,7 +68,7 @@ protected:
             auto list = [&](int i) { return d.findChild<QComboBox *>(QStringLiteral("cmbDumpMode_%1").arg(i)); };
             auto button = [&](const char *name) { return d.findChild<QAbstractButton *>(QString::fromLatin1(name)); };
             page(0);
-            pickFromList(d.findChild<QComboBox *>(QStringLiteral("cboCost")), costMethod);
+            clickComboEntry(d.findChild<QComboBox *>(QStringLiteral("cboCost")), costMethod);
             page(3);
             for (const char *name : {"外借", "归还"}) {
                 ui.answerInput(QString::fromUtf8(name));
@@ -88,15 +76,15 @@ protected:
             }
             // 归还, shown after it was added: goods in, priced by the loan, on the secondary side.
             EXPECT_EQ(list(0)->currentText(), QStringLiteral("归还"));
-            pickFromList(list(1), QStringLiteral("外借"));
+            clickComboEntry(list(1), QStringLiteral("外借"));
             clickButton(button("optRalMain_1"));
-            pickFromList(list(3), QStringLiteral("相关处理价格"));
+            clickComboEntry(list(3), QStringLiteral("相关处理价格"));
             clickButton(button("cmdSave"));
             // 外借: goods out first, so that the layers' price is taken.
-            pickFromList(list(0), QStringLiteral("外借"));
-            pickFromList(list(1), QStringLiteral("归还"));
-            pickFromList(list(2), QStringLiteral("货品出库"));
-            pickFromList(list(3), QStringLiteral("先进先出"));
+            clickComboEntry(list(0), QStringLiteral("外借"));
+            clickComboEntry(list(1), QStringLiteral("归还"));
+            clickComboEntry(list(2), QStringLiteral("货品出库"));
+            clickComboEntry(list(3), QStringLiteral("先进先出"));
             clickButton(button("cmdSave"));
             clickButton(button("cmdOK"));
             done = true;
@@ -118,8 +106,8 @@ protected:
         whenModal<frmOptions>([&](frmOptions &d) {
             auto *tabs = d.findChild<QTabWidget *>(QStringLiteral("tbsOptions"));
             QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(3).center());
-            pickFromList(d.findChild<QComboBox *>(QStringLiteral("cmbDumpMode_0")), mode);
-            pickFromList(d.findChild<QComboBox *>(QStringLiteral("cmbDumpMode_3")), rule);
+            clickComboEntry(d.findChild<QComboBox *>(QStringLiteral("cmbDumpMode_0")), mode);
+            clickComboEntry(d.findChild<QComboBox *>(QStringLiteral("cmbDumpMode_3")), rule);
             clickButton(d.findChild<QAbstractButton *>(QStringLiteral("cmdSave")));
             clickButton(d.findChild<QAbstractButton *>(QStringLiteral("cmdCancel")));
             done = true;
@@ -143,7 +131,7 @@ protected:
     void process(const QString &mode, const QString &quantity, std::function<void(frmBrowser &)> search = {})
     {
         entryAction = [&](frmInOut &w) {
-            pickFromList(w.cmbGoodInf[7], mode);
+            clickComboEntry(w.cmbGoodInf[7], mode);
             typeOver(w.txtGoodInf[4], QStringLiteral("A01"), Qt::Key_Return);
             typeOver(w.txtGoodInf[1], quantity);
             typeParty(w);
@@ -539,7 +527,7 @@ TEST_F(ProcessingScenario, GivingBackMoreThanWasLentIsRefusedAndTheWholeLoanThen
     QString refusal;
     QStringList unchanged;
     entryAction = [&](frmInOut &w) {
-        pickFromList(w.cmbGoodInf[7], QStringLiteral("归还"));
+        clickComboEntry(w.cmbGoodInf[7], QStringLiteral("归还"));
         typeOver(w.txtGoodInf[4], QStringLiteral("A01"), Qt::Key_Return);
         typeOver(w.txtGoodInf[1], QStringLiteral("20"));
         typeParty(w);
@@ -569,7 +557,7 @@ TEST_F(ProcessingScenario, GivingBackMoreThanWasLentIsRefusedAndTheWholeLoanThen
     // Nothing is open to give back any more.
     seen.clear();
     entryAction = [&](frmInOut &w) {
-        pickFromList(w.cmbGoodInf[7], QStringLiteral("归还"));
+        clickComboEntry(w.cmbGoodInf[7], QStringLiteral("归还"));
         typeOver(w.txtGoodInf[4], QStringLiteral("A01"), Qt::Key_Return);
         typeOver(w.txtGoodInf[1], QStringLiteral("1"));
         typeParty(w);
