@@ -12,7 +12,6 @@
 #include "platform/ui/QueryTableModel.h"
 #include "workspace/MainViewState.h"
 
-#include <QAbstractItemDelegate>
 #include <QTimer>
 
 namespace kv {
@@ -226,21 +225,7 @@ bool MainPostingViews::showStockRow(const QVariant &rowKey)
 
 bool MainPostingViews::saveStockEdit()
 {
-    // Committed through the grid's delegate, so the grid's own conversion and messages apply, as
-    // when the user leaves the cell.
-    DataGrid *grid = m_window.DBGrid(1);
-    const QModelIndex current = grid->currentIndex();
-    QWidget *editor = current.isValid() ? grid->indexWidget(current) : nullptr;
-    if (!editor)
-        return true;
-    bool refused = false;
-    const QMetaObject::Connection watch =
-        QObject::connect(m_window.Data(1)->model(), &QueryTableModel::writeFailed, [&refused] { refused = true; });
-    QAbstractItemDelegate *delegate = grid->itemDelegateForIndex(current);
-    emit delegate->commitData(editor);
-    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
-    QObject::disconnect(watch);
-    return !refused;
+    return m_window.DBGrid(1)->commitOpenEditor();
 }
 
 void MainPostingViews::showViewTotals(int which)

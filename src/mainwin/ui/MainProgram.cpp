@@ -32,7 +32,6 @@
 #include "users/ui/LoginCommands.h"
 #include "workspace/Workspace.h"
 
-#include <QAbstractItemDelegate>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -581,18 +580,7 @@ bool MainProgram::Unload()
     step([&] { closeCalculator(); });
     step([&] { ShowStatus(m_ui, QStringLiteral("正在保存数据,"), true); });
     // A cell edit still open in the stock grid is written before the views close.
-    // (Committed through the grid's delegate, so the grid's own check runs, whether or not the
-    // window still has the keyboard focus.)
-    step([&] {
-        DataGrid *grid = m_main->DBGrid(1);
-        const QModelIndex current = grid->currentIndex();
-        QWidget *editor = current.isValid() ? grid->indexWidget(current) : nullptr;
-        if (!editor)
-            return;
-        QAbstractItemDelegate *delegate = grid->itemDelegateForIndex(current);
-        emit delegate->commitData(editor);
-        emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
-    });
+    step([&] { m_main->DBGrid(1)->commitOpenEditor(); });
     step([&] {
         const QList<QWidget *> windows = QApplication::topLevelWidgets();
         for (auto it = windows.crbegin(); it != windows.crend(); ++it)

@@ -285,6 +285,23 @@ bool DataGrid::isNewRowLine(int row) const
     return m_lineModel && row >= 0 && m_lineModel->isLine(row);
 }
 
+bool DataGrid::commitOpenEditor()
+{
+    const QModelIndex current = currentIndex();
+    QWidget *editor = current.isValid() ? indexWidget(current) : nullptr;
+    if (!editor)
+        return true;
+    bool refused = false;
+    QMetaObject::Connection watch;
+    if (QueryTableModel *model = queryModel())
+        watch = connect(model, &QueryTableModel::writeFailed, this, [&refused] { refused = true; });
+    QAbstractItemDelegate *delegate = itemDelegateForIndex(current);
+    emit delegate->commitData(editor);
+    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    disconnect(watch);
+    return !refused;
+}
+
 void DataGrid::addTypedRow()
 {
     if (!m_lineModel || !m_lineModel->hasPending() || !m_source)

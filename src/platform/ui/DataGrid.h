@@ -73,6 +73,10 @@ public:
     bool allowAddNew() const { return m_allowAddNew; }
     // Whether a row of the grid is the new-row line.
     bool isNewRowLine(int row) const;
+    // Writes the cell editor still open on the current cell, as when the user leaves the cell (the
+    // grid's own checks and messages apply, with or without the keyboard focus), and closes it.
+    // False when the data source refused the value; true when it was written or no editor was open.
+    bool commitOpenEditor();
 
     // The look of the current cell: the dotted cell border, or the frame of the floating in-cell
     // editor that windows give their editable columns while an edit mode is on.
