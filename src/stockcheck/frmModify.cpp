@@ -303,12 +303,12 @@ bool frmModify::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void ShowModifyWindow(Workspace &ws, const QString &sGoodCode, int lLeft, int lTop, bool bEnabled)
+bool ShowModifyWindow(Workspace &ws, const QString &sGoodCode, int lLeft, int lTop, bool bEnabled)
 {
     // The adjustment writes stock data straight into the account set: whoever opens it needs the right.
     if (!ws.hasRight(14, 1)) {
         ws.ui().message(QStringLiteral("对不起!当前用户无货品数据统调权限!"), MsgIcon::Information);
-        return;
+        return false;
     }
     try {
         frmModify w(ws, QApplication::activeWindow());
@@ -324,8 +324,10 @@ void ShowModifyWindow(Workspace &ws, const QString &sGoodCode, int lLeft, int lT
         const int y = lTop < 0 ? screen.y() + (screen.height() - w.height()) / 2 : DataGrid::twipsToPixels(lTop, dpi);
         w.move(x, y);
         w.exec();
+        return true;
     } catch (...) {
         ws.ui().message(currentExceptionText(), MsgIcon::Warning);
+        return false;
     }
 }
 

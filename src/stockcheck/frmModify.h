@@ -60,6 +60,7 @@ private:
 
 // Opens the window on a goods code (lLeft, lTop in twips; negative centres the window on that axis)
 // with the code box and picker enabled or not, shows it modally. Requires the right 货品数据统调.
-void ShowModifyWindow(Workspace &ws, const QString &sGoodCode, int lLeft, int lTop, bool bEnabled);
+// Returns whether the window was shown.
+bool ShowModifyWindow(Workspace &ws, const QString &sGoodCode, int lLeft, int lTop, bool bEnabled);
 
 } // namespace kv

@@ -247,10 +247,9 @@ void frmVerify::cmdAdjust_Click()
             const double dpi = logicalDpiX();
             const int left = DataGrid::pixelsToTwips(qRound(g.left() + g.width() / 5.0), dpi);
             const int top = DataGrid::pixelsToTwips(qRound(g.top() + g.height() / 5.0), dpi);
-            show(item->text(0), left, top, false);
-            // The adjustment window opens only for a user who holds 货品数据统调; a refused one
-            // corrected nothing, so the problem keeps its state.
-            if (m_ws.hasRight(14, 1))
+            // A window that did not open (the user lacks 货品数据统调) corrected nothing, so the
+            // problem keeps its state.
+            if (show(item->text(0), left, top, false))
                 item->setText(lstVerify->columnCount() - 1, QStringLiteral("人工纠正"));
         }
     } catch (...) {

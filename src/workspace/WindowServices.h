@@ -75,8 +75,9 @@ private:
 // frmRefers: sGoods and sCustomer are names (bByName) or IDs; an invalid QVariant is "not given".
 KV_WINDOW_SERVICE(ShowRefers, void(const QVariant &sGoods, const QVariant &sCustomer, const QString &sDisableBtns,
                                    bool bByName, int lInfoIndex, int lTabIndex));
-// frmModify on a goods code; negative lLeft/lTop centre the window.
-KV_WINDOW_SERVICE(ShowModify, void(const QString &sGoodCode, int lLeft, int lTop, bool bEnabled));
+// frmModify on a goods code; negative lLeft/lTop centre the window. False when it did not open (the
+// user lacks the right, or it could not be set up).
+KV_WINDOW_SERVICE(ShowModify, bool(const QString &sGoodCode, int lLeft, int lTop, bool bEnabled));
 // frmGoodMan on a goods row: 1 when shown, 0 after an error.
 KV_WINDOW_SERVICE(ShowGoodMan, int(int lID));
 // frmCusEmp on a customer or employee row: 1 when shown, 0 after an error.

@@ -144,6 +144,7 @@ TEST_F(VerifyWindow, ManualAdjustmentOpensTheAdjustmentWindowWithTheCodeFixed)
     QStringList calls;
     ws->services().provide<ShowModify>([&calls](const QString &code, int left, int top, bool enabled) {
         calls << QStringLiteral("%1|%2|%3").arg(code).arg(left >= 0 && top >= 0).arg(enabled);
+        return true;
     });
     auto w = open(4);
     EXPECT_EQ(w->tbsVerify->currentIndex(), 3);

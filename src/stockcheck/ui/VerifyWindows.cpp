@@ -23,7 +23,7 @@ void registerVerifyWindows(Workspace &ws)
         }
     });
     ws.services().provide<ShowModify>([&ws](const QString &code, int left, int top, bool enabled) {
-        ShowModifyWindow(ws, code, left, top, enabled);
+        return ShowModifyWindow(ws, code, left, top, enabled);
     });
 }
 
