@@ -1,6 +1,7 @@
 // Stock data that disagrees by a cent or a unit, found and mended through the windows as a user does:
 // the verification window's checks and corrections, its manual adjustment in the goods data adjustment
 // window, and merged duplicates whose stock meets at one location. Every figure is worked out by hand.
+#include "ModifyTyping.h"
 #include "StockcheckFixture.h"
 
 #include "core/frmTrack.h"
@@ -95,16 +96,6 @@ public:
                 return i;
         return -1;
     }
-    // Types into an amount box of the adjustment window and leaves it with a click elsewhere.
-    static void typeAmount(frmModify &w, int box, const QString &text)
-    {
-        w.txtSummary[box]->setFocus();
-        QApplication::processEvents();
-        w.txtSummary[box]->selectAll();
-        QTest::keyClicks(w.txtSummary[box], text);
-        w.cmdRefresh->setFocus();
-        QApplication::processEvents();
-    }
     // Types a cell of the adjustment grid: F2 opens the editor, Enter writes it.
     static void typeCell(frmModify &w, int row, const QString &caption, const QString &text)
     {
@@ -178,7 +169,7 @@ TEST_F(CorrectionScenario, ACentMendedByHandInTheAdjustmentWindowLeavesTheChecks
              << m.lblTitle[3]->text() << m.lblTitle[5]->text();
         QTest::mouseClick(m.cmdVerify, Qt::LeftButton);
         seen << ui.lastMessage();
-        typeAmount(m, 1, QStringLiteral("25"));
+        typeSummaryAmount(m, 1, QStringLiteral("25"));
         QTest::mouseClick(m.cmdVerify, Qt::LeftButton);
         seen << ui.lastMessage();
         QTest::mouseClick(m.cmdClose, Qt::LeftButton);
@@ -298,7 +289,7 @@ TEST_F(CorrectionScenario, CellsTypedOnBothTabsReachTheirTablesAndTheItemVerifie
         QTest::mouseClick(m.cmdRefresh, Qt::LeftButton);
         EXPECT_EQ(m.lblTitle[3]->text(), QStringLiteral("12.00"));
         EXPECT_EQ(m.lblTitle[5]->text(), QStringLiteral("￥30.00"));
-        typeAmount(m, 1, QStringLiteral("30"));
+        typeSummaryAmount(m, 1, QStringLiteral("30"));
         QTest::mouseClick(m.cmdVerify, Qt::LeftButton);
         EXPECT_EQ(ui.lastMessage(), QStringLiteral("校验过程没有发现任何问题."));
         QTest::mouseClick(m.cmdClose, Qt::LeftButton);

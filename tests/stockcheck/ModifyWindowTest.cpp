@@ -1,6 +1,7 @@
 // The goods data adjustment window, opened through its service as the other windows open it and
 // driven by clicks and keys: rows and totals, added and deleted rows, the amount boxes, a refused
 // cell, the verification message and the right it needs.
+#include "ModifyTyping.h"
 #include "StockcheckFixture.h"
 
 #include "platform/ui/DataGrid.h"
@@ -67,16 +68,6 @@ public:
     {
         QTest::mouseClick(w.tbsStrip, Qt::LeftButton, {}, w.tbsStrip->tabRect(index).center());
     }
-    // Types into an amount box and leaves it with Tab.
-    static void typeAmount(frmModify &w, int box, const QString &text)
-    {
-        w.txtSummary[box]->setFocus();
-        QApplication::processEvents();
-        w.txtSummary[box]->selectAll();
-        QTest::keyClicks(w.txtSummary[box], text);
-        w.cmdRefresh->setFocus();
-        QApplication::processEvents();
-    }
     qint64 id = 0;
 };
 
@@ -139,7 +130,7 @@ TEST_F(ModifyWindow, AddAndDeleteRows)
 TEST_F(ModifyWindow, AmountBoxesWriteOnlyChangedAmounts)
 {
     withWindow(QStringLiteral("A01"), true, [&](frmModify &w) {
-        typeAmount(w, 1, QStringLiteral("80.5"));
+        typeSummaryAmount(w, 1, QStringLiteral("80.5"));
         EXPECT_EQ(rows(QStringLiteral("SELECT 库存总额 FROM 货品信息表")), QStringList{QStringLiteral("80.5")});
         // The same amount written in another form changes nothing, even if the table changed meanwhile.
         w.txtSummary[0]->setFocus();
@@ -151,7 +142,7 @@ TEST_F(ModifyWindow, AmountBoxesWriteOnlyChangedAmounts)
         QApplication::processEvents();
         EXPECT_EQ(rows(QStringLiteral("SELECT 平均单价 FROM 货品信息表")), QStringList{QStringLiteral("9")});
         // Text that is no amount is refused and nothing is stored.
-        typeAmount(w, 0, QStringLiteral("abc"));
+        typeSummaryAmount(w, 0, QStringLiteral("abc"));
         EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!请输入正确的金额!"));
         EXPECT_EQ(rows(QStringLiteral("SELECT 平均单价 FROM 货品信息表")), QStringList{QStringLiteral("9")});
     });
