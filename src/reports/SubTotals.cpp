@@ -21,6 +21,18 @@ KitFilter kitFilter(Database &db, const QString &table)
             QStringLiteral(" AND 货品信息表.Complex = False")};
 }
 
+// The period " #start# AND #end#" as a condition on a time column. Half-open, as the record view
+// reads it, so a line posted at the boundary of two periods (a record imported with its date
+// alone sits at midnight) is summed in the period it opens and not in the one before as well.
+QString inPeriod(const QString &column, const QString &criteria)
+{
+    const qsizetype bound = criteria.indexOf(QLatin1String(" AND "), 0, Qt::CaseInsensitive);
+    if (bound < 0)
+        return column + QStringLiteral(" BETWEEN") + criteria;
+    return column + QStringLiteral(" >= ") + criteria.left(bound).trimmed() + QStringLiteral(" AND ") + column
+           + QStringLiteral(" < ") + criteria.mid(bound + 5).trimmed();
+}
+
 // The report title without its last two characters (报表) and the summary's own ending.
 QString titled(const QString &reportTitle, const QString &ending)
 {
@@ -34,11 +46,12 @@ void partySummary(Database &db, const QString &table, const QString &partyJoin, 
 {
     const KitFilter kits = kitFilter(db, table);
     out.tmp1 = QStringLiteral("SELECT 客户信息表.客户名称 AS %1, Sum(%2.总额) AS 小计金额 FROM %3%4 "
-                              "WHERE %2.时间 BETWEEN%5%6 GROUP BY 客户信息表.客户名称")
-                   .arg(alias, table, partyJoin, kits.join, criteria, kits.condition);
+                              "WHERE %5%6 GROUP BY 客户信息表.客户名称")
+                   .arg(alias, table, partyJoin, kits.join, inPeriod(table + QStringLiteral(".时间"), criteria),
+                        kits.condition);
     out.tmp2 = QStringLiteral("SELECT %1, 类别, 名称, 型号, Sum(数量) AS 数量, 单位, Sum(总额) AS 总金额 FROM %2 "
-                              "WHERE 时间 BETWEEN%3 GROUP BY %1, 类别, 名称, 型号, 单位")
-                   .arg(partyColumn, registerQuery, criteria);
+                              "WHERE %3 GROUP BY %1, 类别, 名称, 型号, 单位")
+                   .arg(partyColumn, registerQuery, inPeriod(QStringLiteral("时间"), criteria));
     // The subtotal is written by the formatter's Currency form (the registered Format), so the
     // summary shows the amount as every other window does.
     out.statement = QStringLiteral("SELECT qdftmp1.%1 & ' 小计:' & Format(qdftmp1.小计金额, 'Currency') AS [%2(小计)], "
@@ -90,8 +103,9 @@ bool BuildSubTotal(Database &db, int index, int goodDir, const QString &operMode
         }
         const KitFilter kits = kitFilter(db, table);
         out.statement = QStringLiteral("SELECT 雇员信息表.姓名, %1 FROM %2 INNER JOIN 雇员信息表 ON %2.经办人ID = "
-                                       "雇员信息表.Emp_ID%3 WHERE %2.时间 BETWEEN%4%5 GROUP BY 雇员信息表.姓名")
-                            .arg(sum, table, kits.join, criteria, kits.condition);
+                                       "雇员信息表.Emp_ID%3 WHERE %4%5 GROUP BY 雇员信息表.姓名")
+                            .arg(sum, table, kits.join, inPeriod(table + QStringLiteral(".时间"), criteria),
+                                 kits.condition);
         return true;
     }
     case 3: {
@@ -108,10 +122,10 @@ bool BuildSubTotal(Database &db, int index, int goodDir, const QString &operMode
         const QString number = QString::fromUtf16(kinds[goodDir].number);
         out.title = titled(reportTitle(goodDir), QStringLiteral("单据汇总"));
         const KitFilter kits = kitFilter(db, table);
-        out.statement = QStringLiteral("SELECT %1.%2, Count(%1.ID) AS 笔数%3 FROM %1%4 WHERE %1.时间 BETWEEN%5%6 "
+        out.statement = QStringLiteral("SELECT %1.%2, Count(%1.ID) AS 笔数%3 FROM %1%4 WHERE %5%6 "
                                        "GROUP BY %1.%2")
-                            .arg(table, number, QString::fromUtf16(kinds[goodDir].sum), kits.join, criteria,
-                                 kits.condition);
+                            .arg(table, number, QString::fromUtf16(kinds[goodDir].sum), kits.join,
+                                 inPeriod(table + QStringLiteral(".时间"), criteria), kits.condition);
         return true;
     }
     default:

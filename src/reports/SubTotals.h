@@ -20,7 +20,7 @@ struct SubTotalQuery
 };
 
 // index 0 supplier, 1 receiving party, 2 employee, 3 document summary; goodDir the record view's kind;
-// criteria the period as " #start# AND #end#" (used with BETWEEN on 时间); reportTitle(kind) the
+// criteria the period as " #start# AND #end#" (from start up to, not including, end on 时间); reportTitle(kind) the
 // report title of the period for a record kind (入库登记月报表 …). An account set whose record table
 // has BID leaves the lines of kits out of the sums. False when the summary has nothing for this kind
 // (the employee summary of the transfer and profit views, an unknown kind or index).

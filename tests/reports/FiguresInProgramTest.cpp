@@ -214,6 +214,46 @@ TEST_F(FiguresInProgram, ARangeInsideTheMonthCountsOnlyItsOwnLines)
     EXPECT_EQ(recordPanel(), text(QStringLiteral("出货1次 毛利:-￥99.99元")));
 }
 
+// Lines posted at midnight on 1 March and on 1 April (as imported records with a date and no time
+// are): each belongs to the month it opens. The March figures of the panel and of every summary
+// count the first and not the second, and 下一月 moves both over to April.
+TEST_F(FiguresInProgram, ALineAtMidnightOnTheFirstCountsInItsOwnMonthOnly)
+{
+    addLine(4, 6, 8.00, 6.00, "2024-03-01 00:00:00", 1);
+    addLine(3, 7, 500.00, 450.00, "2024-04-01 00:00:00", 2);
+    start();
+    // 2599.98 + 45.15 + 1000.01 + 12.50 + 8.00.
+    EXPECT_EQ(recordPanel(), text(QStringLiteral("出库5次 总额:￥3,665.64元")));
+
+    QString caption;
+    EXPECT_EQ(summary(QStringLiteral("mnuSubTotal_1"), caption),
+              (lines({QStringLiteral("领料单位(小计)|类别|名称|型号|数量|单位|总金额"),
+                      QStringLiteral("城西商店 小计:￥1,012.51|电器|冰箱|F1|1.00|台|￥1,000.01"),
+                      QStringLiteral("城西商店 小计:￥1,012.51|五金|钳子|P1|5.00|把|￥12.50"),
+                      QStringLiteral("华东公司 小计:￥2,653.13|电器|电视|T1|2.00|台|￥2,599.98"),
+                      QStringLiteral("华东公司 小计:￥2,653.13|五金|锤子|H1|3.00|把|￥45.15"),
+                      QStringLiteral("华东公司 小计:￥2,653.13|五金|钳子|P1|1.00|把|￥8.00")})));
+    caption.clear();
+    EXPECT_EQ(summary(QStringLiteral("mnuSubTotal_2"), caption),
+              (lines({QStringLiteral("姓名|领料总额"), QStringLiteral("张三|￥3,665.64")})));
+    caption.clear();
+    EXPECT_EQ(summary(QStringLiteral("mnuSubTotal_3"), caption),
+              (lines({QStringLiteral("出库单号|笔数|小计金额"), QStringLiteral("0000001|2|￥2,645.13"),
+                      QStringLiteral("0000002|1|￥1,000.01"), QStringLiteral("0000003|1|￥12.50"),
+                      QStringLiteral("0000006|1|￥8.00")})));
+
+    click(QStringLiteral("mnuSubSearch_1"));   // 下一月
+    EXPECT_EQ(workspace->view.ViewDates.start, QDateTime(QDate(2024, 4, 1), QTime(0, 0)));
+    const auto *panel = program->mainWindow()->statusPanel(3);
+    EXPECT_TRUE(QTest::qWaitFor([panel] { return panel->text() == QStringLiteral("出库2次 总额:￥1,800.00元"); }, 5000))
+        << text(panel->text());
+    caption.clear();
+    EXPECT_EQ(summary(QStringLiteral("mnuSubTotal_3"), caption),
+              (lines({QStringLiteral("出库单号|笔数|小计金额"), QStringLiteral("0000004|1|￥1,300.00"),
+                      QStringLiteral("0000007|1|￥500.00")})));
+    EXPECT_EQ(caption, QStringLiteral("出库登记月单据汇总"));
+}
+
 // An accounting month that begins on the 26th at 08:00: the month shown for 1 March runs from
 // 26 February 08:00 to 26 March 08:00, so the line of 29 February counts and that of 31 March does
 // not, nor one a second before the month begins; one a second before it ends does.
