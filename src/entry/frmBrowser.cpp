@@ -342,7 +342,9 @@ void frmBrowser::SearchRelated(int c, QDateTime &date)
 
         QDateTime end = date;
         PeriodNext(end, step);
-        QString sql = QStringLiteral("SELECT * FROM \"处理登记表\" WHERE \"时间\" BETWEEN ? AND ?");
+        // Half-open, as the record view reads a period: a record at the boundary of two periods is
+        // listed in the one it opens only.
+        QString sql = QStringLiteral("SELECT * FROM \"处理登记表\" WHERE \"时间\" >= ? AND \"时间\" < ?");
         QVariantList params{dateText(date), dateText(end)};
         const int filter = cboDistrict[1]->currentIndex();
         if (filter == 1) {

@@ -527,6 +527,39 @@ TEST_F(EntryBrowser, QuickSearchJumpsToTheAskedPeriod)
     EXPECT_EQ(ids(b), (QList<qlonglong>{1, 2, 3}));
 }
 
+// Open records on both sides of the end of February 2024 (a leap year) and of the year: each is
+// listed in the one month, day or year that holds it, as the record view shows it, never in the
+// period before as well.
+TEST_F(EntryBrowser, ARecordAtAPeriodBoundaryIsListedInItsOwnPeriodOnly)
+{
+    addRecord(nut, 3, 1, 1, issue, QStringLiteral("2024-02-01 00:00:00"));    // 7
+    addRecord(nut, 3, 1, 1, issue, QStringLiteral("2024-02-29 23:59:59"));    // 8
+    addRecord(nut, 3, 1, 1, issue, QStringLiteral("2024-03-01 00:00:00"));    // 9
+    addRecord(nut, 3, 1, 1, issue, QStringLiteral("2024-12-31 23:59:59"));    // 10
+    addRecord(nut, 3, 1, 1, issue, QStringLiteral("2025-01-01 00:00:00"));    // 11
+    struct Case { const char *step, *stored; QList<qlonglong> shown, next; };
+    const Case cases[] = {
+        {"1", "2024-02-10 10:00:00", {7, 8}, {9}},     // February, then March
+        {"3", "2024-02-29 08:00:00", {8}, {9}},        // 29 February, then 1 March
+        {"3", "2024-12-31 08:00:00", {10}, {11}},      // New Year's Eve, then New Year's Day
+        {"0", "2024-06-01 00:00:00", {7, 8, 9, 10}, {11}},   // 2024, then 2025
+    };
+    for (const Case &c : cases) {
+        folderStore->setSetting(QStringLiteral("SearchStep"), QString::fromLatin1(c.step));
+        appStore->setSetting(QStringLiteral("RalCurDate"), QString::fromLatin1(c.stored));
+        frmBrowser b(browserContext());
+        b.Load();
+        b.show();
+        b.cboDistrict[1]->setCurrentIndex(0);
+        EXPECT_EQ(ids(b), c.shown) << c.step << " " << c.stored;
+        b.Buttons[QStringLiteral("Forward")]->trigger();
+        EXPECT_EQ(ids(b), c.next) << c.step << " " << c.stored;
+        b.Buttons[QStringLiteral("Back")]->trigger();
+        EXPECT_EQ(ids(b), c.shown) << c.step << " " << c.stored;
+        b.Unload();
+    }
+}
+
 TEST_F(EntryBrowser, RelatedAmountsFollowTheRowAndTheTypedQuantity)
 {
     addRecord(screw, 0, 4, 4, issue, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
