@@ -32,6 +32,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include <algorithm>
+
 namespace kv::test {
 namespace {
 
@@ -456,6 +458,103 @@ TEST_F(UserFieldsScenario, UserFieldsFromCustomizationToReportsAndAfterARename)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !ui.messages.isEmpty(); }, 5000));
     EXPECT_TRUE(ui.lastMessage().contains(s("运 费"))) << ui.lastMessage().toStdString();
     EXPECT_FALSE(QFile::exists(pdf));
+}
+
+// A date user field of the issues typed as people type dates: an impossible day (30 February) is
+// refused with the general failure, posts nothing and leaves every box as typed; mended to the
+// leap day late in the evening it posts. That day, the first of March
+// and New Year's Eve are stored as typed. The filter and the query window then find each line by
+// the day boundaries around it; a filter date that is no day is refused and leaves the view alone.
+TEST_F(UserFieldsScenario, ADateUserFieldFromTheEntryWindowToTheFilterAndTheQuery)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, {Line{"A01", "10", "5", {}}}));
+    ASSERT_NO_FATAL_FAILURE(customize([this](frmCustomize &w) {
+        addField(w, ui, s("交货日期"), s("日期/时间型"));
+        apply(w);
+    }));
+    ASSERT_EQ(workspace->settings.ActionEXDefs.value(1), s("交货日期,,0")) << ui.lastMessage().toStdString();
+
+    // 30 February typed, 确定 refused: the window stays with every box as typed, nothing is posted;
+    // the day mended in its box, 确定 posts the line.
+    QString refusal, kept, quantityKept;
+    bool stayedOpen = false, postedAfterMend = false;
+    int storedWhileOpen = -1;
+    entryAction = [&](frmInOut &w) {
+        QLineEdit *date = w.txtGoodInf.value(w.txtGoodInf.lastKey());
+        ASSERT_NE(date, nullptr);
+        w.txtGoodInf[4]->setFocus();
+        QTest::keyClicks(w.txtGoodInf[4], QStringLiteral("A01"));
+        QTest::keyClick(w.txtGoodInf[4], Qt::Key_Return);
+        w.txtGoodInf[1]->setFocus();
+        w.txtGoodInf[1]->selectAll();
+        QTest::keyClicks(w.txtGoodInf[1], QStringLiteral("1"));
+        QTest::keyClick(w.txtGoodInf[1], Qt::Key_Tab);
+        w.cmbGoodInf[6]->setFocus();
+        w.cmbGoodInf[6]->lineEdit()->selectAll();
+        typeText(w.cmbGoodInf[6]->lineEdit(), s("城西工地"));
+        QTest::keyClick(w.cmbGoodInf[6], Qt::Key_Tab);
+        date->setFocus();
+        date->selectAll();
+        typeText(date, QStringLiteral("2024-2-30"));
+        const int before = int(ui.messages.size());
+        QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
+        stayedOpen = w.isVisible();
+        refusal = int(ui.messages.size()) > before ? ui.lastMessage() : QString();
+        kept = date->text();
+        quantityKept = w.txtGoodInf[1]->text();
+        storedWhileOpen = int(stored(s("交货日期")).size());
+        date->setFocus();
+        date->selectAll();
+        typeText(date, QStringLiteral("2024-2-29 23:30"));
+        QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
+        postedAfterMend = !w.isVisible();
+    };
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubOperate_1")));
+    entryAction = {};
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(refusal, s("对不起!数据处理过程中出现异常错误.处理过程被安全撤消!"));
+    EXPECT_EQ(kept, QStringLiteral("2024-2-30"));
+    EXPECT_EQ(quantityKept, QStringLiteral("1.00"));
+    EXPECT_EQ(storedWhileOpen, 0);
+    EXPECT_TRUE(postedAfterMend) << ui.lastMessage().toStdString();
+    EXPECT_EQ(stored(s("数量, 交货日期")), QStringList{s("1|2024-02-29 23:30:00")});
+    EXPECT_EQ(stockOf(QStringLiteral("A01")), QStringLiteral("9"));
+
+    ASSERT_NO_FATAL_FAILURE(post(1, {Line{"A01", "2", {}, s("城西工地"), {}, {}, {"2024/3/1"}},
+                                     Line{"A01", "3", {}, s("城西工地"), {}, {}, {"2024-12-31"}}}));
+    EXPECT_EQ(stored(s("数量, 交货日期")),
+              (QStringList{s("1|2024-02-29 23:30:00"), s("2|2024-03-01 00:00:00"), s("3|2024-12-31 00:00:00")}));
+    EXPECT_EQ(stockOf(QStringLiteral("A01")), QStringLiteral("4"));
+
+    struct Case { const char *op, *value; QStringList quantities; };
+    const Case cases[] = {
+        {"<", "2024-3-1", {"1"}},
+        {">=", "2024-03-01", {"2", "3"}},
+        {">", "2024-2-29", {"1", "2", "3"}},
+        {"=", "2024-3-1", {"2"}},
+        {"<=", "2024-12-31 0:00", {"1", "2", "3"}},
+        {">", "2024-12-30 23:59:59", {"3"}},
+    };
+    for (const Case &c : cases) {
+        ASSERT_NO_FATAL_FAILURE(filterRecords(s("交货日期"), s(c.op), s(c.value)));
+        QStringList quantities;
+        for (const QString &q : shown(s("数量")))
+            quantities << QString::number(q.toDouble());
+        std::sort(quantities.begin(), quantities.end());
+        EXPECT_EQ(quantities, c.quantities) << c.op << c.value << " " << ui.lastMessage().toStdString() << " "
+                                            << workspace->view.ViewFilter[0].toStdString();
+        ASSERT_NO_FATAL_FAILURE(dropFilter());
+    }
+
+    ui.clear();
+    ASSERT_NO_FATAL_FAILURE(filterRecords(s("交货日期"), s("<"), s("2024-2-30")));
+    EXPECT_FALSE(ui.messages.isEmpty());
+    EXPECT_TRUE(workspace->view.ViewFilter[0].isEmpty()) << workspace->view.ViewFilter[0].toStdString();
+    EXPECT_EQ(shown(s("数量")).size(), 3);
+
+    EXPECT_EQ(query({s("出库登记表.数量")}, s("出库登记表.交货日期 >= #2024-02-29# AND 出库登记表.交货日期 < #2024-3-2#")),
+              (QStringList{s("1.00"), s("2.00")}))
+        << ui.lastMessage().toStdString();
 }
 
 } // namespace
