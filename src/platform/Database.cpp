@@ -3,6 +3,7 @@
 #include "platform/CleanClose.h"
 #include "platform/Currency.h"
 #include "platform/FieldValue.h"
+#include "platform/LegacySupport.h"
 #include "platform/SqlDialect.h"
 #include "platform/TextUtil.h"
 #include "platform/UserSqlContext.h"
@@ -103,6 +104,32 @@ void round4Function(sqlite3_context *context, int, sqlite3_value **argv)
         sqlite3_result_double(context, Currency::fromDouble(sqlite3_value_double(argv[0])).toDouble());
     else
         sqlite3_result_value(context, argv[0]);
+}
+
+// The stored form of a text written into a date column (kvdatetext(value)): a date the user's SQL
+// wrote as text ('2024-3-1', '3/1/2024 8:05') becomes "YYYY-MM-DD HH:MM:SS", as the old engine
+// turned such a text into a date, so every period and comparison finds it; a text that is no date
+// gives Null, which the column's check refuses. Values that are not text, the stored form itself
+// and an empty text come back as they are.
+void dateTextFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
+        sqlite3_result_value(context, argv[0]);
+        return;
+    }
+    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])),
+                                           sqlite3_value_bytes(argv[0]));
+    if (text.trimmed().isEmpty() || isDbDateText(text)) {
+        sqlite3_result_value(context, argv[0]);
+        return;
+    }
+    const std::optional<QDateTime> date = legacy::parseDateText(text);
+    if (!date) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const QByteArray stored = legacy::dateText(*date).toUtf8();
+    sqlite3_result_text(context, stored.constData(), int(stored.size()), SQLITE_TRANSIENT);
 }
 
 // A stored value converted to a column type (kvconvert(value, type code, size)): what a change of a
@@ -438,6 +465,7 @@ void detail::setupConnection(sqlite3 *db)
     sqlite3_create_function_v2(db, "gbklen", 1, flags, nullptr, gbkLengthFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "kvround4", 1, flags, nullptr, round4Function, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "kvconvert", 3, flags, nullptr, convertFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "kvdatetext", 1, flags, nullptr, dateTextFunction, nullptr, nullptr, nullptr);
     // A double-quoted name that is no column must be an error, never a string constant (an index
     // "on" a dropped column would otherwise index a constant).
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);

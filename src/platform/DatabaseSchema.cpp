@@ -247,7 +247,7 @@ void regenerateTriggers(sqlite3 *db, const QString &table, const TableShape &sha
             execScript(db, QStringLiteral("DROP TRIGGER %1").arg(quoteId(name)));
 
     const QString t = quoteId(table);
-    QStringList insertChecks, updateChecks, amounts, roundWhen, roundSet;
+    QStringList insertChecks, updateChecks, amounts, roundWhen, roundSet, dates, dateWhen, dateSet;
     for (int i = 0; i < shape.fields.size(); ++i) {
         const FieldDef &f = shape.fields.at(i);
         const QString c = quoteId(f.name);
@@ -265,6 +265,13 @@ void regenerateTriggers(sqlite3 *db, const QString &table, const TableShape &sha
             // length()*2 bounds the byte count, so short texts never reach gbklen().
             conditions << QStringLiteral("length(NEW.%1)*2>%2 AND gbklen(NEW.%1)>%2").arg(c).arg(textSize(f));
             numbers << DbErr::ValueTooLong;
+        }
+        if (f.type == FieldType::Date) {
+            conditions << QStringLiteral("typeof(NEW.%1)='text' AND kvdatetext(NEW.%1) IS NULL").arg(c);
+            numbers << DbErr::TypeMismatch;
+            dates << c;
+            dateWhen << QStringLiteral("(typeof(NEW.%1)='text' AND kvdatetext(NEW.%1) IS NOT NEW.%1)").arg(c);
+            dateSet << QStringLiteral("%1=kvdatetext(%1)").arg(c);
         }
         for (int k = 0; k < conditions.size(); ++k) {
             const QString then = QStringLiteral(" THEN ") + raiseText(numbers.at(k), f.name);
@@ -288,6 +295,18 @@ void regenerateTriggers(sqlite3 *db, const QString &table, const TableShape &sha
                            .arg(quoteId(QStringLiteral("MSysKV_CheckI_") + table), t, insertChecks.join(' ')));
         execScript(db, QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE ON %2 BEGIN SELECT CASE %3 END; END")
                            .arg(quoteId(QStringLiteral("MSysKV_CheckU_") + table), t, updateChecks.join(' ')));
+    }
+    if (!dates.isEmpty()) {
+        // Dates the program writes are stored in their form already; a date typed as text in the
+        // user's SQL is turned into it, as the old engine turned it into a date.
+        const QString when = dateWhen.join(QStringLiteral(" OR "));
+        const QString body = QStringLiteral("BEGIN UPDATE %1 SET %2 WHERE rowid=NEW.rowid; END")
+                                 .arg(t, dateSet.join(QStringLiteral(", ")));
+        execScript(db, QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 WHEN %3 %4")
+                           .arg(quoteId(QStringLiteral("MSysKV_DateI_") + table), t, when, body));
+        execScript(db, QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3 WHEN %4 %5")
+                           .arg(quoteId(QStringLiteral("MSysKV_DateU_") + table),
+                                dates.join(QStringLiteral(", ")), t, when, body));
     }
     if (!amounts.isEmpty()) {
         // Bound values are rounded already (toDbValue); this catches amounts computed in SQL, and the

@@ -42,6 +42,7 @@ QString errorText(int number, const QString &name)
             .arg(name);
     case DbErr::ZeroLengthNotAllowed: return QStringLiteral("字段 '%1' 不能是长度为零的字符串。").arg(name);
     case DbErr::NoPermission: return QStringLiteral("没有使用该对象或执行该操作的权限。");
+    case DbErr::TypeMismatch: return name.isEmpty() ? name : QStringLiteral("数据类型不匹配: [%1]").arg(name);
     case DbErr::NotADatabase: return QStringLiteral("不可识别的数据库格式 '%1'。").arg(name);
     default: return name;
     }

@@ -64,6 +64,55 @@ TEST_F(PlatformDatabaseSchema, ColumnRulesRefuseWritesWithTheirNumbers)
     }
 }
 
+// A date written as text in the user's SQL is stored as a date, in the stored form every period
+// and comparison reads; a text that names no day is refused as the old engine refused it, whoever
+// writes it, and changes nothing.
+TEST_F(PlatformDatabaseSchema, ADateTypedAsTextIsStoredAsADateOrRefused)
+{
+    const auto stored = [this](const char *code) {
+        return db->scalar(QStringLiteral("SELECT 访问时间 FROM 货品信息表 WHERE 货品编码=?"), {QString::fromLatin1(code)});
+    };
+    struct Case { const char *code, *typed, *stored; };
+    const Case cases[] = {
+        {"A1", "'2024-3-1'", "2024-03-01 00:00:00"},
+        {"A2", "'2024/2/29 23:30'", "2024-02-29 23:30:00"},
+        {"A3", "'12/31/2024 8:05:09'", "2024-12-31 08:05:09"},
+        {"A4", "'2024-12-31 23:59:59'", "2024-12-31 23:59:59"},
+        {"A5", "#2025-1-1#", "2025-01-01 00:00:00"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        db->execLegacy(QStringLiteral("INSERT INTO 货品信息表(货品编码, 访问时间) VALUES('%1', %2)")
+                           .arg(QString::fromLatin1(c.code), QString::fromLatin1(c.typed)));
+        EXPECT_EQ(stored(c.code).toString(), QString::fromLatin1(c.stored));
+    }
+    // Found by a period of February and March as the record views bound it.
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT group_concat(货品编码) FROM 货品信息表 WHERE 访问时间 >= "
+                                        "'2024-02-01 00:00:00' AND 访问时间 < '2024-04-01 00:00:00'")).toString(),
+              QStringLiteral("A1,A2"));
+
+    db->execLegacy(QStringLiteral("UPDATE 货品信息表 SET 访问时间 = '2024-3-2' WHERE 货品编码 = 'A1'"));
+    EXPECT_EQ(stored("A1").toString(), QStringLiteral("2024-03-02 00:00:00"));
+    db->execLegacy(QStringLiteral("UPDATE 货品信息表 SET 名称 = '螺丝' WHERE 货品编码 = 'A1'"));
+    EXPECT_EQ(stored("A1").toString(), QStringLiteral("2024-03-02 00:00:00"));
+
+    for (const char *typed : {"'2024-2-30'", "'2023-2-29'", "'2024-13-1'", "'明天'", "'2024-3-1 25:00'"}) {
+        SCOPED_TRACE(typed);
+        EXPECT_EQ(errorOf([&] {
+                      db->execLegacy(QStringLiteral("INSERT INTO 货品信息表(货品编码, 访问时间) VALUES('B1', %1)")
+                                         .arg(QString::fromLatin1(typed)));
+                  }),
+                  DbErr::TypeMismatch);
+        EXPECT_EQ(errorOf([&] {
+                      db->execLegacy(QStringLiteral("UPDATE 货品信息表 SET 访问时间 = %1 WHERE 货品编码 = 'A1'")
+                                         .arg(QString::fromLatin1(typed)));
+                  }),
+                  DbErr::TypeMismatch);
+        EXPECT_EQ(rows(), 5);
+        EXPECT_EQ(stored("A1").toString(), QStringLiteral("2024-03-02 00:00:00"));
+    }
+}
+
 TEST_F(PlatformDatabaseSchema, TextSizeCountsCodePageBytes)
 {
     // Five Chinese characters are ten bytes: they fit exactly; so do ten ASCII letters.
