@@ -168,3 +168,25 @@ TEST(QueryEngineText, OuterOrderIsDroppedOnlyWhereItDoesNotChooseTheRows)
     for (const Case &c : cases)
         EXPECT_EQ(WithoutOuterOrder(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
 }
+
+// An action statement of the user that writes a record's time as text: the day is stored as every
+// record's time is, so the month of 29 February 2024 lists the record; a day that does not exist
+// fails the statement with its message and changes nothing.
+TEST_F(QueryEngineTest, ATimeWrittenAsTextByTheUsersStatementIsStoredAsADate)
+{
+    const qlonglong goods = db->scalar(QStringLiteral("SELECT ID FROM 货品信息表 WHERE 货品编码='A1'")).toLongLong();
+    db->exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 时间) VALUES (?, 1, 1, '2024-03-05 10:00:00')"),
+             {goods});
+    const QueryOutcome moved = ExecuteUserQuery(*db, QStringLiteral("UPDATE 入库记录表 SET 时间 = '2024-2-29 23:30';"), true, ui);
+    EXPECT_EQ(moved.kind, QueryOutcome::Changed) << ui.lastMessage().toStdString();
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT 时间 FROM 入库记录表")).toString(), QStringLiteral("2024-02-29 23:30:00"));
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM 入库记录表 WHERE 时间 >= '2024-02-01 00:00:00' "
+                                        "AND 时间 < '2024-03-01 00:00:00'")).toInt(),
+              1);
+
+    ui.clear();
+    const QueryOutcome refused = ExecuteUserQuery(*db, QStringLiteral("UPDATE 入库记录表 SET 时间 = '2024-2-30';"), true, ui);
+    EXPECT_EQ(refused.kind, QueryOutcome::Failed);
+    EXPECT_TRUE(ui.lastMessage().contains(QStringLiteral("时间"))) << ui.lastMessage().toStdString();
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT 时间 FROM 入库记录表")).toString(), QStringLiteral("2024-02-29 23:30:00"));
+}
