@@ -24,6 +24,26 @@ QString recordQueryOf(int goodDir)
     return goodDir == 4 ? kProfitQuery : RegisterQueryName(goodDir);
 }
 
+// Whether a record read afresh by the record grid's current key is the record the grid shows: the
+// values a record keeps for life (document number, goods, quantity, time) agree wherever the grid
+// holds them.
+bool sameRecord(const DataSource &grid, const Recordset &fresh)
+{
+    static const QStringList identity{QStringLiteral("入库单号"), QStringLiteral("出库单号"), QStringLiteral("调拨单号"),
+                                      QStringLiteral("处理单号"), QStringLiteral("ID"), QStringLiteral("数量"),
+                                      QStringLiteral("时间")};
+    const QStringList freshFields = fresh.fieldNames();
+    for (const QString &field : identity) {
+        if (grid.model()->fieldIndex(field) < 0 || !freshFields.contains(field, Qt::CaseInsensitive))
+            continue;
+        const QVariant shown = grid.value(field);
+        const QVariant now = fresh.value(field);
+        if (shown.isNull() != now.isNull() || shown.toString() != now.toString())
+            return false;
+    }
+    return true;
+}
+
 // The saved query the stock view of a kind shows its rows from (a running check shows its lines).
 QString stockQueryOf(int kind)
 {
@@ -56,10 +76,19 @@ Recordset *MainPostingViews::currentRowOf(int index, const QString &query, std::
     // The row is read afresh each time: the grid may have moved, been reloaded or edited since.
     // Without a current row the result is empty, so nothing gets cancelled.
     const QVariant key = grid->hasCurrentRow() ? grid->currentKey() : QVariant();
-    row = std::make_unique<Recordset>(
-        *grid->database(),
-        QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(query, QueryTableModel::kRowKey),
-        QVariantList{key.isValid() && !key.isNull() ? key : QVariant(qlonglong(-1))});
+    const auto readRow = [&](const QVariant &k) {
+        row = std::make_unique<Recordset>(
+            *grid->database(),
+            QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(query, QueryTableModel::kRowKey),
+            QVariantList{k.isValid() && !k.isNull() ? k : QVariant(qlonglong(-1))});
+    };
+    readRow(key);
+    // The record tables give a deleted row's key to the next row written when it was the last one:
+    // a record that another workstation cancelled (or replaced by a modification) may have handed
+    // its key to a record this grid has not shown yet. The record the user chose is the one whose
+    // own values the grid shows; a row by its key with other values is not it, and counts as gone.
+    if (index == 0 && !row->isEmpty() && !sameRecord(*grid, *row))
+        readRow(QVariant());
     return row.get();
 }
 

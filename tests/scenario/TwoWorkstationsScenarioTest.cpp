@@ -1,0 +1,186 @@
+// Two workstations on one account set: the program with its windows open, and a second workstation
+// on the same file (a connection of its own, with its own settings and posting state) that posts and
+// cancels through the dispatcher between the first one's steps, as its entry and main windows do.
+// What the first one shows may be out of date; what it writes must follow the account set as it is.
+#include "ScenarioFixture.h"
+
+#include "core/SystemPasswords.h"
+#include "core/SchemaViews.h"
+#include "core/WorkingSettings.h"
+#include "platform/Recordset.h"
+#include "platform/ScriptedUserService.h"
+#include "posting/GoodInfLine.h"
+#include "posting/PostDocument.h"
+#include "posting/PostingServices.h"
+#include "posting/PostingState.h"
+
+#include <QDir>
+
+namespace kv::test {
+namespace {
+
+// The record view of the second workstation: the register view of one kind, standing on the row it
+// was moved to.
+class OtherViews : public PostingViews
+{
+public:
+    OtherViews(Database &db, int kind) : m_db(db), m_kind(kind)
+    {
+        m_view = std::make_unique<Recordset>(m_db, QStringLiteral("SELECT * FROM ") + RegisterQueryName(kind));
+    }
+    Recordset *recordView() override { return m_view.get(); }
+    int goodDir() const override { return m_kind; }
+    int summaryMode() const override { return 0; }
+    void requeryRecordView() override { m_view->requery(); }
+    void requeryStockView() override {}
+    void showViewTotals(int) override {}
+    void setHeartbeat(bool) override {}
+
+private:
+    Database &m_db;
+    int m_kind;
+    std::unique_ptr<Recordset> m_view;
+};
+
+class OtherWorkstation
+{
+public:
+    explicit OtherWorkstation(const QString &path)
+    {
+        OpenOptions options;
+        options.password = AccountSetPassword();
+        db = Database::open(path, options);
+        LoadAccountSettings(*db, ui, settings);
+    }
+    // Posts one line of kind (0 stock-in, 1 stock-out) for a goods of the fixture in 一号库.
+    int post(int kind, const QString &number, const QString &code, const QString &quantity, const QString &price)
+    {
+        const bool screw = code == QLatin1String("A01");
+        GoodInfLine line = GoodInfLine::empty(kind);
+        line.sTexts = {QStringLiteral("五金"), screw ? QStringLiteral("螺栓") : QStringLiteral("螺母"), QStringLiteral("M8"),
+                       QStringLiteral("一号库"), QStringLiteral("个"), QStringLiteral("张三"),
+                       kind == 0 ? QStringLiteral("华东五金") : QStringLiteral("城西工地"), QString()};
+        line.sValues = {number, quantity, price, QString::number(quantity.toDouble() * price.toDouble()), code};
+        state.EntryMode = kind;
+        QString last = GetSysValue(QStringLiteral("LastCode") + QString::number(kind), QStringLiteral("0"), *db, ui);
+        PostingContext ctx{*db, settings, state, ui, {}};
+        PostingHosts hosts;
+        return PostDocument(ctx, hosts, line.sTexts, line.sValues, last).result;
+    }
+    // 撤消当前登记 on the record of kind whose row matches criterion.
+    int cancel(int kind, const QString &criterion)
+    {
+        OtherViews views(*db, kind);
+        if (!views.recordView()->findFirst(criterion))
+            return -100;
+        state.UndoInProgress = true;
+        GoodInfLine line = GoodInfLine::empty(kind);
+        QString last;
+        PostingContext ctx{*db, settings, state, ui, {}};
+        PostingHosts hosts;
+        hosts.views = &views;
+        const int r = PostDocument(ctx, hosts, line.sTexts, line.sValues, last).result;
+        state.UndoInProgress = false;
+        return r;
+    }
+
+    std::unique_ptr<Database> db;
+    WorkingSettings settings;
+    PostingState state;
+    ScriptedUserService ui;
+};
+
+class TwoWorkstationsScenario : public ScenarioFixture
+{
+protected:
+    OtherWorkstation &other()
+    {
+        if (!m_other)
+            m_other = std::make_unique<OtherWorkstation>(db().path());
+        return *m_other;
+    }
+    void TearDown() override
+    {
+        m_other.reset();
+        ScenarioFixture::TearDown();
+    }
+    QStringList stockRows(const QString &code)
+    {
+        return rows(QStringLiteral("SELECT s.货位, s.数量 FROM 当前库存表 s JOIN 货品信息表 g ON g.ID=s.ID "
+                                   "WHERE g.货品编码='%1' ORDER BY s.货位").arg(code));
+    }
+    QStringList layerRows(const QString &code)
+    {
+        return rows(QStringLiteral("SELECT l.数量, l.单价 FROM 库存序列表 l JOIN 货品信息表 g ON g.ID=l.ID "
+                                   "WHERE g.货品编码='%1' ORDER BY l.时标, l.rowid").arg(code));
+    }
+
+private:
+    std::unique_ptr<OtherWorkstation> m_other;
+};
+
+// The record grid stands on a stock-in that the other workstation cancels; the other workstation
+// then posts a stock-in of its own. Cancelling from the grid, not yet refreshed, must not take away
+// the other workstation's new record in place of the one already gone.
+TEST_F(TwoWorkstationsScenario, CancellingARecordCancelledElsewhereLeavesTheOtherWorkstationsNewRecord)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, {Line{QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5"), {}},
+                                     Line{QStringLiteral("B01"), QStringLiteral("20"), QStringLiteral("2"), {}}}));
+    ASSERT_EQ(window()->viewState().GoodDir, 0);
+    ASSERT_EQ(records()->value(QStringLiteral("货品编码")).toString(), QStringLiteral("B01"));
+
+    ASSERT_EQ(other().cancel(0, QStringLiteral("货品编码='B01'")), 0) << other().ui.lastMessage().toStdString();
+    ASSERT_EQ(other().post(0, QStringLiteral("0000002"), QStringLiteral("A01"), QStringLiteral("3"), QStringLiteral("5")), 0)
+        << other().ui.lastMessage().toStdString();
+    const QStringList recordsBefore = rows(QStringLiteral("SELECT 入库单号, ID, 数量 FROM 入库记录表 ORDER BY rowid"));
+    ASSERT_EQ(recordsBefore, (QStringList{QStringLiteral("1|1|10"), QStringLiteral("2|1|3")}));
+
+    // The grid still shows the B01 line.
+    ASSERT_EQ(records()->value(QStringLiteral("货品编码")).toString(), QStringLiteral("B01"));
+    ui.answer(MsgAnswer::Yes);   // 您确实想撤消指定的登记操作吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_0")));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起,无可用记录!"));
+
+    EXPECT_EQ(rows(QStringLiteral("SELECT 入库单号, ID, 数量 FROM 入库记录表 ORDER BY rowid")), recordsBefore);
+    EXPECT_EQ(stockRows(QStringLiteral("A01")), QStringList{QStringLiteral("一号库|13")});
+    EXPECT_EQ(layerRows(QStringLiteral("A01")), (QStringList{QStringLiteral("10|5"), QStringLiteral("3|5")}));
+    EXPECT_TRUE(stockRows(QStringLiteral("B01")).isEmpty());
+}
+
+// The modification window is open on the B01 line when the other workstation cancels that line
+// and posts one of its own. Posting the modified line must neither cancel the other workstation's
+// record nor post the modified line on top of the record already gone.
+TEST_F(TwoWorkstationsScenario, AModificationOfARecordCancelledElsewhereMeanwhileIsRefused)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, {Line{QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5"), {}},
+                                     Line{QStringLiteral("B01"), QStringLiteral("20"), QStringLiteral("2"), {}}}));
+    QStringList recordsBefore;
+    bool stillOpen = false;
+    entryAction = [&](frmInOut &w) {
+        EXPECT_EQ(w.txtGoodInf[4]->text(), QStringLiteral("B01"));
+        EXPECT_EQ(other().cancel(0, QStringLiteral("货品编码='B01'")), 0) << other().ui.lastMessage().toStdString();
+        EXPECT_EQ(other().post(0, QStringLiteral("0000002"), QStringLiteral("A01"), QStringLiteral("3"), QStringLiteral("5")), 0)
+            << other().ui.lastMessage().toStdString();
+        recordsBefore = rows(QStringLiteral("SELECT 入库单号, ID, 数量 FROM 入库记录表 ORDER BY rowid"));
+        w.txtGoodInf[1]->setFocus();
+        w.txtGoodInf[1]->selectAll();
+        QTest::keyClicks(w.txtGoodInf[1], QStringLiteral("25"));
+        QTest::keyClick(w.txtGoodInf[1], Qt::Key_Tab);
+        QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
+        stillOpen = w.isVisible();
+    };
+    ui.answer(MsgAnswer::Yes);   // 您确实想修改指定的登记记录吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_1")));
+    entryAction = {};
+
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(recordsBefore, (QStringList{QStringLiteral("1|1|10"), QStringLiteral("2|1|3")}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 入库单号, ID, 数量 FROM 入库记录表 ORDER BY rowid")), recordsBefore);
+    EXPECT_EQ(stockRows(QStringLiteral("A01")), QStringList{QStringLiteral("一号库|13")});
+    EXPECT_EQ(layerRows(QStringLiteral("A01")), (QStringList{QStringLiteral("10|5"), QStringLiteral("3|5")}));
+    EXPECT_TRUE(stockRows(QStringLiteral("B01")).isEmpty());
+    EXPECT_TRUE(layerRows(QStringLiteral("B01")).isEmpty());
+}
+
+} // namespace
+} // namespace kv::test
