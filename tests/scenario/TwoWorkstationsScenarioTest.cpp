@@ -13,6 +13,10 @@
 #include "posting/PostDocument.h"
 #include "posting/PostingServices.h"
 #include "posting/PostingState.h"
+#include "support/GrantedRights.h"
+#include "users/Rights.h"
+#include "users/clsPrivate.h"
+#include "users/frmLogin.h"
 
 #include <QDir>
 
@@ -180,6 +184,120 @@ TEST_F(TwoWorkstationsScenario, AModificationOfARecordCancelledElsewhereMeanwhil
     EXPECT_EQ(layerRows(QStringLiteral("A01")), (QStringList{QStringLiteral("10|5"), QStringLiteral("3|5")}));
     EXPECT_TRUE(stockRows(QStringLiteral("B01")).isEmpty());
     EXPECT_TRUE(layerRows(QStringLiteral("B01")).isEmpty());
+}
+
+// The stock-out window is filled in while the other workstation issues 5 of the same goods from the
+// same position: 确定 then takes what is left, layers first in first out after the other's, or is
+// refused with the quantity now left, and writes nothing.
+TEST_F(TwoWorkstationsScenario, AStockOutAfterAnotherWorkstationsStockOutOfTheSameGoodsTakesWhatIsLeft)
+{
+    struct Case
+    {
+        QString quantity;
+        bool posted;
+        QStringList stock, layers, outRecords;
+        QString stockValue;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("4"), true, {QStringLiteral("一号库|1")}, {QStringLiteral("1|7")},
+         {QStringLiteral("5|25"), QStringLiteral("4|26")}, QStringLiteral("7")},
+        {QStringLiteral("8"), false, {QStringLiteral("一号库|5")}, {QStringLiteral("1|5"), QStringLiteral("4|7")},
+         {QStringLiteral("5|25")}, QStringLiteral("33")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.quantity.toStdString());
+        db().exec(QStringLiteral("DELETE FROM 出库记录表"));
+        db().exec(QStringLiteral("DELETE FROM 入库记录表"));
+        db().exec(QStringLiteral("DELETE FROM 当前库存表"));
+        db().exec(QStringLiteral("DELETE FROM 库存序列表"));
+        db().exec(QStringLiteral("UPDATE 货品信息表 SET 库存总额=0, 平均单价=0"));
+        ASSERT_NO_FATAL_FAILURE(post(0, {Line{QStringLiteral("A01"), QStringLiteral("6"), QStringLiteral("5"), {}},
+                                         Line{QStringLiteral("A01"), QStringLiteral("4"), QStringLiteral("7"), {}}}));
+        ASSERT_EQ(layerRows(QStringLiteral("A01")), (QStringList{QStringLiteral("6|5"), QStringLiteral("4|7")}));
+        bool stillOpen = false;
+        ui.clear();
+        entryAction = [&](frmInOut &w) {
+            w.txtGoodInf[4]->setFocus();
+            QTest::keyClicks(w.txtGoodInf[4], QStringLiteral("A01"));
+            QTest::keyClick(w.txtGoodInf[4], Qt::Key_Return);
+            for (const auto &[box, text] : {std::pair{1, c.quantity}, std::pair{2, QStringLiteral("9")}}) {
+                w.txtGoodInf[box]->setFocus();
+                w.txtGoodInf[box]->selectAll();
+                QTest::keyClicks(w.txtGoodInf[box], text);
+                QTest::keyClick(w.txtGoodInf[box], Qt::Key_Tab);
+            }
+            EXPECT_EQ(other().post(1, QStringLiteral("900"), QStringLiteral("A01"), QStringLiteral("5"), QStringLiteral("9")), 0)
+                << other().ui.lastMessage().toStdString();
+            QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
+            stillOpen = w.isVisible();
+        };
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubOperate_1")));
+        entryAction = {};
+
+        EXPECT_EQ(stillOpen, !c.posted);
+        if (!c.posted)
+            EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起,您指定货位中货品数量不足.现有数量:5 个."));
+        EXPECT_EQ(stockRows(QStringLiteral("A01")), c.stock);
+        EXPECT_EQ(layerRows(QStringLiteral("A01")), c.layers);
+        EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 进货价 FROM 出库记录表 ORDER BY rowid")), c.outRecords);
+        EXPECT_EQ(rows(QStringLiteral("SELECT 库存总额 FROM 货品信息表 WHERE 货品编码='A01'")), QStringList{c.stockValue});
+    }
+}
+
+// Lin sees stock-ins and the stock; the group 库管 adds the layers view and the stock-in entry. The
+// administrator takes both from the group at another workstation while Lin works: Lin's window keeps
+// what it had until Lin refreshes the views, which reloads Lin's rights.
+class GroupRightsElsewhere : public TwoWorkstationsScenario
+{
+protected:
+    int addSysRow(Database &db, const QString &type, int no, const QVariant &value, const QVariant &demo)
+    {
+        db.exec(QStringLiteral("INSERT INTO 系统信息表 (Type, No, Value, Demo) VALUES (?, ?, ?, ?)"), {type, no, value, demo});
+        return int(db.lastInsertRowId());
+    }
+    void prepare(Database &db) override
+    {
+        const int lin = addSysRow(db, QStringLiteral("Operator"), 0, QStringLiteral("Lin"), QStringLiteral("lin7"));
+        addSysRow(db, QStringLiteral("UPrivate"), lin, QVariant(),
+                  packRights({granted(0, {0, 5}), granted(1, {}), granted(2, {}), granted(3, {})}));
+        group = addSysRow(db, QStringLiteral("Group"), 0, QStringLiteral("库管"), QStringLiteral("仓库管理"));
+        addSysRow(db, QStringLiteral("GPrivate"), group, QVariant(),
+                  packRights({granted(0, {6}), granted(1, {0}), granted(2, {}), granted(3, {})}));
+        addSysRow(db, QStringLiteral("GRelation"), lin, QString::number(group), QVariant());
+    }
+    bool on(const char *name) { return action(QString::fromLatin1(name))->isEnabled(); }
+    int group = 0;
+};
+
+TEST_F(GroupRightsElsewhere, AGroupsRightsTakenElsewhereReachTheUserAtTheNextRefresh)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5")));
+    whenModal<frmLogin>([](frmLogin &d) {
+        d.txtUserName->setText(QStringLiteral("Lin"));
+        d.txtPassword->setText(QStringLiteral("lin7"));
+        d.cmdOK->click();
+    });
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuChangeUser")));
+    ASSERT_EQ(workspace->currentUser()->Name, QStringLiteral("Lin"));
+    ASSERT_EQ(window()->viewState().GoodDir, 0);
+    ASSERT_FALSE(records()->isEmpty());
+    ASSERT_TRUE(on("mnuCancel_0"));
+    ASSERT_TRUE(on("mnuCheck_1"));
+
+    other().db->exec(QStringLiteral("UPDATE 系统信息表 SET Demo=? WHERE Type='GPrivate' AND No=?"),
+                     {packRights({granted(0, {}), granted(1, {}), granted(2, {}), granted(3, {})}), group});
+    // Moving in the views asks the rights Lin was loaded with.
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_0")));
+    EXPECT_TRUE(on("mnuCancel_0"));
+    EXPECT_TRUE(on("mnuCheck_1"));
+
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuViewRefresh")));
+    EXPECT_FALSE(on("mnuCancel_0"));
+    EXPECT_FALSE(on("mnuCancel_1"));
+    EXPECT_FALSE(on("mnuCancel_2"));
+    EXPECT_FALSE(on("mnuCheck_1"));
+    EXPECT_TRUE(on("mnuCheck_0"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 数量 FROM 入库记录表")), QStringList{QStringLiteral("10")});
 }
 
 } // namespace
