@@ -244,6 +244,24 @@ TEST_F(TwoWorkstationsScenario, AStockOutAfterAnotherWorkstationsStockOutOfTheSa
     }
 }
 
+// The other workstation posts between two postings of this one: the views read again after this
+// one's posting show the other's record and stock too, and the totals count them.
+TEST_F(TwoWorkstationsScenario, ThePostingsOfAnotherWorkstationShowAfterTheNextPostingHere)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5")));
+    ASSERT_TRUE(totalsShow(3, QStringLiteral("入库1次 总额:￥50.00元"))) << recordTotals().toStdString();
+    ASSERT_EQ(other().post(0, QStringLiteral("7"), QStringLiteral("B01"), QStringLiteral("20"), QStringLiteral("2")), 0)
+        << other().ui.lastMessage().toStdString();
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("3"), QStringLiteral("5")));
+
+    EXPECT_EQ(records()->recordCount(), 3);
+    EXPECT_EQ(column(records(), QStringLiteral("货品编码")).size(), 3);
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("入库3次 总额:￥105.00元"))) << recordTotals().toStdString();
+    EXPECT_EQ(stockOf(QStringLiteral("B01")), QStringLiteral("20"));
+    EXPECT_EQ(stockOf(QStringLiteral("A01")), QStringLiteral("13"));
+    EXPECT_EQ(stock()->recordCount(), 2);
+}
+
 // Lin sees stock-ins and the stock; the group 库管 adds the layers view and the stock-in entry. The
 // administrator takes both from the group at another workstation while Lin works: Lin's window keeps
 // what it had until Lin refreshes the views, which reloads Lin's rights.

@@ -61,6 +61,42 @@ QString stockQueryOf(int kind)
 
 MainPostingViews::MainPostingViews(frmMain &window) : m_window(window)
 {
+    for (int i = 0; i < 2; ++i) {
+        noteRead(i);
+        QObject::connect(m_window.Data(i), &DataSource::reloaded, &m_readWatch, [this, i] { noteRead(i); });
+    }
+}
+
+void MainPostingViews::noteRead(int index)
+{
+    m_readVersion[index] = -1;
+    DataSource *grid = m_window.Data(index);
+    if (!grid->isOpen() || !grid->database())
+        return;
+    try {
+        m_readVersion[index] = grid->database()->scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
+    } catch (const DbError &) {
+    }
+}
+
+bool MainPostingViews::changedElsewhere() const
+{
+    // The data version moves with every commit of another connection to the file, never with this
+    // connection's own.
+    for (int i = 0; i < 2; ++i) {
+        DataSource *grid = m_window.Data(i);
+        if (!grid->isOpen() || !grid->database())
+            continue;
+        if (m_readVersion[i] < 0)
+            return true;
+        try {
+            if (grid->database()->scalar(QStringLiteral("PRAGMA data_version")).toLongLong() != m_readVersion[i])
+                return true;
+        } catch (const DbError &) {
+            return true;
+        }
+    }
+    return false;
 }
 
 MainPostingViews::~MainPostingViews() = default;
@@ -145,6 +181,10 @@ bool MainPostingViews::refreshAfterPosting(const PostedRecord &posted)
                             || posted.kind == DocKind::Transfer;
     if (!simpleKind || posted.cancelled || posted.replaced || posted.kind != state.GoodDir || state.SummaryMode > 0
         || !grid->isOpen() || !grid->sortField().isEmpty() || !rows->readsByKeys() || posted.rowKey.isNull())
+        return false;
+    // Another workstation's records and stock since the grids read their rows are in neither grid
+    // nor in their totals: both are read and counted again.
+    if (changedElsewhere())
         return false;
     Database &db = *grid->database();
     QVariantList written;

@@ -7,7 +7,9 @@
 #include "mainwin/StockChangeWatch.h"
 #include "posting/PostingServices.h"
 
+#include <QObject>
 #include <QString>
+#include <array>
 #include <memory>
 
 namespace kv {
@@ -51,12 +53,18 @@ private:
     // The stock view after a posting: the changed rows it holds read again by key and its totals
     // moved by the change, when the rows keep their places; else reloaded and counted.
     void refreshStockView();
+    // Notes the account set's state as grid `index` read its rows; whether another connection (another
+    // workstation) has committed since either grid read its rows.
+    void noteRead(int index);
+    bool changedElsewhere() const;
 
     frmMain &m_window;
     std::unique_ptr<Recordset> m_record;
     std::unique_ptr<Recordset> m_stock;
     int m_rowBefore = -1;   // the grid's row when the posting began (or the engine last asked for its record)
     StockChangeWatch m_stockWatch;   // armed while a posting runs (its heartbeat is off)
+    std::array<qint64, 2> m_readVersion{-1, -1};   // the file's data version as each grid read its rows
+    QObject m_readWatch;   // the context of the grids' reload notices
 };
 
 } // namespace kv
