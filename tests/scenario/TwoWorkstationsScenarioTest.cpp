@@ -123,6 +123,68 @@ private:
     std::unique_ptr<OtherWorkstation> m_other;
 };
 
+// Both workstations enter stock-ins: a window proposes the number after the last one posted on
+// either workstation when it opens, and lines posted under one number from both are all kept.
+TEST_F(TwoWorkstationsScenario, TheNextNumberFollowsThePostingsOfBothWorkstations)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5")));
+    ASSERT_EQ(documentNumbers.last(), QStringLiteral("0000001"));
+    ASSERT_EQ(other().post(0, QStringLiteral("2"), QStringLiteral("B01"), QStringLiteral("20"), QStringLiteral("2")), 0);
+    ASSERT_EQ(other().post(0, QStringLiteral("3"), QStringLiteral("B01"), QStringLiteral("5"), QStringLiteral("2")), 0);
+
+    // This window opens after the other's postings and proposes 4; the other posts its own line
+    // under 4 while the window is open.
+    bool posted = false;
+    entryAction = [&](frmInOut &w) {
+        EXPECT_EQ(w.txtGoodInf[0]->text(), QStringLiteral("0000004"));
+        EXPECT_EQ(other().post(0, QStringLiteral("4"), QStringLiteral("B01"), QStringLiteral("1"), QStringLiteral("2")), 0);
+        w.txtGoodInf[4]->setFocus();
+        QTest::keyClicks(w.txtGoodInf[4], QStringLiteral("A01"));
+        QTest::keyClick(w.txtGoodInf[4], Qt::Key_Return);
+        for (const auto &[box, text] : {std::pair{1, QStringLiteral("2")}, std::pair{2, QStringLiteral("5")}}) {
+            w.txtGoodInf[box]->setFocus();
+            w.txtGoodInf[box]->selectAll();
+            QTest::keyClicks(w.txtGoodInf[box], text);
+            QTest::keyClick(w.txtGoodInf[box], Qt::Key_Tab);
+        }
+        QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
+        posted = !w.isVisible();
+    };
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubOperate_0")));
+    EXPECT_TRUE(posted) << ui.lastMessage().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT 入库单号, ID, 数量 FROM 入库记录表 ORDER BY rowid")),
+              (QStringList{QStringLiteral("1|1|10"), QStringLiteral("2|2|20"), QStringLiteral("3|2|5"),
+                           QStringLiteral("4|2|1"), QStringLiteral("4|1|2")}));
+    EXPECT_EQ(stockRows(QStringLiteral("A01")), QStringList{QStringLiteral("一号库|12")});
+    EXPECT_EQ(stockRows(QStringLiteral("B01")), QStringList{QStringLiteral("一号库|26")});
+
+    entryAction = [](frmInOut &w) { cancelEntry(w); };
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubOperate_0")));
+    EXPECT_EQ(documentNumbers.last(), QStringLiteral("0000005"));
+}
+
+// The record grid stands on a stock-in that the other workstation cancels before this one does:
+// the second cancel finds no record and changes nothing.
+TEST_F(TwoWorkstationsScenario, CancellingARecordAlreadyCancelledElsewhereChangesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, {Line{QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5"), {}},
+                                     Line{QStringLiteral("A01"), QStringLiteral("4"), QStringLiteral("6"), {}},
+                                     Line{QStringLiteral("B01"), QStringLiteral("20"), QStringLiteral("2"), {}}}));
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("数量=4")));
+    ASSERT_EQ(other().cancel(0, QStringLiteral("数量=4")), 0) << other().ui.lastMessage().toStdString();
+    const QStringList before = rows(QStringLiteral("SELECT 入库单号, ID, 数量 FROM 入库记录表 ORDER BY rowid"));
+    ASSERT_EQ(before, (QStringList{QStringLiteral("1|1|10"), QStringLiteral("1|2|20")}));
+
+    ASSERT_EQ(records()->value(QStringLiteral("数量")).toDouble(), 4);
+    ui.answer(MsgAnswer::Yes);   // 您确实想撤消指定的登记操作吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_0")));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起,无可用记录!"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 入库单号, ID, 数量 FROM 入库记录表 ORDER BY rowid")), before);
+    EXPECT_EQ(stockRows(QStringLiteral("A01")), QStringList{QStringLiteral("一号库|10")});
+    EXPECT_EQ(layerRows(QStringLiteral("A01")), QStringList{QStringLiteral("10|5")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT 库存总额 FROM 货品信息表 WHERE 货品编码='A01'")), QStringList{QStringLiteral("50")});
+}
+
 // The record grid stands on a stock-in that the other workstation cancels; the other workstation
 // then posts a stock-in of its own. Cancelling from the grid, not yet refreshed, must not take away
 // the other workstation's new record in place of the one already gone.
