@@ -9,9 +9,11 @@
 #include "platform/DbError.h"
 #include "platform/Recordset.h"
 #include "platform/UserService.h"
+#include "platform/Values.h"
 #include "posting/GoodInfLine.h"
 #include "posting/PostDocument.h"
 #include "posting/PostProcessing.h"
+#include "posting/PostResult.h"
 #include "posting/PostingState.h"
 
 #include <exception>
@@ -144,7 +146,13 @@ DifferenceRun ProcessCheckDifferences(PostingContext &ctx, Recordset &lines, boo
                 ui.message(QStringLiteral("试图共享锁定操作失败,请稍候在试!"), MsgIcon::Information);
                 return run;
             }
-            const int r = PostProcessing(ctx, line.sTexts, line.sValues, exValues, QString());
+            // The lines were read before the run; another workstation running the same check's
+            // differences may have posted one since. Under the lock its mark is final: a line done
+            // meanwhile is not posted a second time, it is left as a refused line is.
+            const bool doneElsewhere = toBool(
+                ctx.db.scalar(QStringLiteral("SELECT 处理完毕 FROM 盘库记录表 WHERE ID=?"), {qlonglong(mode.RalRecID)}));
+            const int r = doneElsewhere ? kv::code(PostResult::Failed)
+                                        : PostProcessing(ctx, line.sTexts, line.sValues, exValues, QString());
             if (r != 0) {
                 t->rollback();
                 ++run.failed;

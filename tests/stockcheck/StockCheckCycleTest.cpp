@@ -224,6 +224,56 @@ TEST_F(StockCheckCycle, ASecondWorkstationCannotStartASecondCheck)
     EXPECT_EQ(setting("CheckID"), QString::number(settings.CheckID));
 }
 
+// Two workstations post the open losses of one check at once: each line is posted by the one that
+// reaches it first; the other, whose lines were read before, leaves it as a refused line.
+TEST_F(StockCheckCycle, ALossPostedByAnotherWorkstationDuringTheRunIsNotPostedTwice)
+{
+    OpenOptions options;
+    options.password = kTestPassword;
+    std::unique_ptr<Database> other = Database::open(path, options);
+    WorkingSettings otherSettings;
+    PostingState otherState;
+    ScriptedUserService otherUi;
+    PostingContext otherCtx{*other, otherSettings, otherState, otherUi, [this] { return clock; }};
+
+    ASSERT_TRUE(StartStockCheck(*ctx));
+    count(a, "8");    // loss 2
+    count(b, "5");    // loss 3
+    count(c, "0");
+    const QString open = QStringLiteral("SELECT * FROM 盘库盈亏表 WHERE 盈亏数量<0 AND 处理完毕=0 ORDER BY 货品编码");
+    Recordset lines(*db, open);
+    ASSERT_EQ(lines.count(), 2);
+    ui.answerInput(QStringLiteral("9001"));
+    otherUi.answerInput(QStringLiteral("9002"));
+    DifferenceRunHooks hooks;
+    hooks.handler = QStringLiteral("张三");
+    bool otherRan = false;
+    // After this workstation's first line the other runs over the lines still open.
+    hooks.processEvents = [&] {
+        if (otherRan)
+            return;
+        otherRan = true;
+        Recordset otherLines(*other, open);
+        DifferenceRunHooks otherHooks;
+        otherHooks.handler = QStringLiteral("李四");
+        const DifferenceRun r = ProcessCheckDifferences(otherCtx, otherLines, true, otherHooks);
+        EXPECT_EQ(r.posted, 1) << otherUi.lastMessage().toStdString();
+    };
+    const DifferenceRun run = ProcessCheckDifferences(*ctx, lines, true, hooks);
+    ASSERT_TRUE(otherRan);
+
+    EXPECT_EQ(run.posted, 1);
+    EXPECT_EQ(run.failed, 1);
+    EXPECT_EQ(rows(QStringLiteral("SELECT 处理单号, ID, 数量, RalRecs_ID FROM 处理记录表 ORDER BY rowid")),
+              (QStringList{QStringLiteral("9001|%1|2|%2").arg(a).arg(value(QStringLiteral("SELECT ID FROM 盘库记录表 WHERE Goods_ID=?"), {qlonglong(a)})),
+                           QStringLiteral("9002|%1|3|%2").arg(b).arg(value(QStringLiteral("SELECT ID FROM 盘库记录表 WHERE Goods_ID=?"), {qlonglong(b)}))}));
+    EXPECT_EQ(positions(a), (QStringList{"一|8"}));
+    EXPECT_EQ(positions(b), (QStringList{"一|5"}));
+    EXPECT_EQ(goods(b, "库存总额"), QStringLiteral("10"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 处理完毕, 盈亏金额 FROM 盘库盈亏表 ORDER BY 货品编码")),
+              (QStringList{"A01|1|10", "B01|1|6"}));
+}
+
 TEST(TaxRateText, RoundsHalvesToTheEvenNeighbour)
 {
     const struct { const char *text; long rate; } cases[] = {
