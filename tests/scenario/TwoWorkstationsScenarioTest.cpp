@@ -13,6 +13,7 @@
 #include "posting/PostDocument.h"
 #include "posting/PostingServices.h"
 #include "posting/PostingState.h"
+#include "stockcheck/StockCheck.h"
 #include "support/GrantedRights.h"
 #include "users/Rights.h"
 #include "users/clsPrivate.h"
@@ -322,6 +323,31 @@ TEST_F(TwoWorkstationsScenario, ThePostingsOfAnotherWorkstationShowAfterTheNextP
     EXPECT_EQ(stockOf(QStringLiteral("B01")), QStringLiteral("20"));
     EXPECT_EQ(stockOf(QStringLiteral("A01")), QStringLiteral("13"));
     EXPECT_EQ(stock()->recordCount(), 2);
+}
+
+// The other workstation starts a stock check after this one opened the account set. Switching the
+// stock view here follows the check it started; postings here go on, and the check keeps the stock
+// it froze while the stock view of the goods moves.
+TEST_F(TwoWorkstationsScenario, ACheckStartedElsewhereIsFollowedWhenTheStockViewIsSwitched)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, {Line{QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5"), {}},
+                                     Line{QStringLiteral("B01"), QStringLiteral("20"), QStringLiteral("2"), {}}}));
+    const int checkBefore = workspace->settings.CheckID;
+    PostingContext otherCtx{*other().db, other().settings, other().state, other().ui, {}};
+    ASSERT_TRUE(StartStockCheck(otherCtx)) << other().ui.lastMessage().toStdString();
+    ASSERT_NE(other().settings.CheckID, checkBefore);
+    EXPECT_EQ(workspace->settings.CheckID, checkBefore);
+
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_2")));
+    EXPECT_EQ(workspace->settings.CheckID, other().settings.CheckID);
+    EXPECT_EQ(window()->viewState().StockViewKind, 2);
+    EXPECT_EQ(stock()->recordCount(), 2);
+    EXPECT_EQ(column(stock(), QStringLiteral("登记数量")), (QStringList{QStringLiteral("10"), QStringLiteral("20")}));
+
+    ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("A01"), QStringLiteral("4"), QStringLiteral("9")));
+    EXPECT_EQ(stockRows(QStringLiteral("A01")), QStringList{QStringLiteral("一号库|6")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT 登记数量 FROM 盘库记录表 WHERE Date_ID=%1 ORDER BY Goods_ID").arg(other().settings.CheckID)),
+              (QStringList{QStringLiteral("10"), QStringLiteral("20")}));
 }
 
 // Lin sees stock-ins and the stock; the group 库管 adds the layers view and the stock-in entry. The
