@@ -298,8 +298,9 @@ TEST_F(TwoWorkstationsScenario, AStockOutAfterAnotherWorkstationsStockOutOfTheSa
         entryAction = {};
 
         EXPECT_EQ(stillOpen, !c.posted);
-        if (!c.posted)
+        if (!c.posted) {
             EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起,您指定货位中货品数量不足.现有数量:5 个."));
+        }
         EXPECT_EQ(stockRows(QStringLiteral("A01")), c.stock);
         EXPECT_EQ(layerRows(QStringLiteral("A01")), c.layers);
         EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 进货价 FROM 出库记录表 ORDER BY rowid")), c.outRecords);
