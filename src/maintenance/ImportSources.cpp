@@ -22,6 +22,7 @@ extern "C" {   // the library's header declares no C linkage of its own
 }
 #include <shapefil.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace kv {
@@ -336,15 +337,76 @@ private:
 
 // --- Paradox tables ---
 
+// The table file as the library reads it: opened read-only, and through a stream that will not seek
+// outside the file nor, while the table is opened, more often than a sound table's block chain asks
+// for. The library follows the chain of data blocks to its end with no bound of its own, so a damaged
+// chain that loops, or runs past the file's end, kept the import busy for ever.
+struct PxFile
+{
+    FILE *raw = nullptr;
+    qint64 size = 0;
+    qint64 seeksLeft = -1;   // -1: no limit
+
+    static ssize_t read(void *cookie, char *buffer, size_t size)
+    {
+        auto *f = static_cast<PxFile *>(cookie);
+        const size_t n = std::fread(buffer, 1, size, f->raw);
+        return n == 0 && std::ferror(f->raw) ? -1 : ssize_t(n);
+    }
+    static int seek(void *cookie, off64_t *offset, int whence)
+    {
+        auto *f = static_cast<PxFile *>(cookie);
+        const off64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? ftello(f->raw) : f->size;
+        const off64_t target = base + *offset;
+        if (base < 0 || target < 0 || target > f->size || f->seeksLeft == 0)
+            return -1;
+        if (f->seeksLeft > 0)
+            --f->seeksLeft;
+        if (fseeko(f->raw, target, SEEK_SET) != 0)
+            return -1;
+        *offset = target;
+        return 0;
+    }
+};
+
 struct PxDoc
 {
     pxdoc_t *doc = nullptr;
+    PxFile file;
+    FILE *stream = nullptr;
     ~PxDoc()
     {
         if (doc) {
             PX_close(doc);
             PX_delete(doc);
         }
+        if (stream)
+            std::fclose(stream);
+        if (file.raw)
+            std::fclose(file.raw);
+    }
+    // False when the file cannot be opened or the library does not take it as a table.
+    bool open(const QString &path)
+    {
+        doc = PX_new();
+        file.raw = std::fopen(QFile::encodeName(path).constData(), "rb");
+        if (!doc || !file.raw)
+            return false;
+        file.size = QFileInfo(path).size();
+        // Every block is at least 1 KiB: the chain is walked once by the header's count of blocks
+        // and once to its end, besides the few seeks of the header.
+        file.seeksLeft = 2 * (file.size / 1024 + 1) + 256;
+        stream = fopencookie(&file, "rb", cookie_io_functions_t{&PxFile::read, nullptr, &PxFile::seek, nullptr});
+        if (!stream)
+            return false;
+        if (PX_open_fp(doc, stream) < 0) {
+            // A block the library cannot reach leaves it pointing at the index it has freed.
+            doc->px_indexdata = nullptr;
+            doc->px_indexdatalen = 0;
+            return false;
+        }
+        file.seeksLeft = -1;
+        return true;
     }
 };
 
@@ -355,8 +417,7 @@ public:
     {
         static const bool booted = [] { PX_boot(); return true; }();
         Q_UNUSED(booted)
-        m_px.doc = PX_new();
-        if (!m_px.doc || PX_open_file(m_px.doc, QFile::encodeName(file).constData()) < 0)
+        if (!m_px.open(file))
             throw DbError(1000, unreadableText());
         PX_set_targetencoding(m_px.doc, "UTF-8");
         const int n = PX_get_num_fields(m_px.doc);
@@ -365,6 +426,12 @@ public:
             throw DbError(1000, unreadableText());
         int offset = 0;
         for (int i = 0; i < n; ++i) {
+            // The library decodes a number, date or flag from as many bytes as its type has, whatever
+            // length the header gives the field, and overruns its own buffer on a longer one: a field
+            // whose length is not its type's is a damaged header.
+            const int width = fixedWidth(f[i].px_ftype);
+            if (width > 0 && f[i].px_flen != width)
+                throw DbError(DbErr::Damaged, unreadableText());
             m_fields << QString::fromLatin1(f[i].px_fname).trimmed();
             m_columns.append({f[i].px_ftype, offset, f[i].px_flen});
             offset += f[i].px_flen;
@@ -435,6 +502,18 @@ public:
     }
 
 private:
+    // The bytes of the types whose values the library decodes at a fixed width; 0 for the others.
+    static int fixedWidth(char type)
+    {
+        switch (type) {
+        case pxfLogical: return 1;
+        case pxfShort: return 2;
+        case pxfLong: case pxfAutoInc: case pxfDate: return 4;
+        case pxfCurrency: case pxfNumber: return 8;
+        default: return 0;
+        }
+    }
+
     struct Column { char type; int offset; int length; };
     PxDoc m_px;
     QStringList m_fields;
