@@ -198,3 +198,37 @@ TEST(DamagedSources, DbfTablesAreReadOrRefused)
 
 } // namespace
 } // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+TEST(DamagedSources, XlsWorkbooksAreReadOrRefused)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString soundPath = dir.filePath(QStringLiteral("sound.xls"));
+    ASSERT_FALSE(writeXls(soundPath, QStringLiteral("货品"), {QStringLiteral("编码"), QStringLiteral("数量"), QStringLiteral("说明")},
+                          {{QStringLiteral("甲"), 1.5, QStringLiteral("x;y")},
+                           {QStringLiteral("乙"), 99999999999.0, QStringLiteral("\"引\"")},
+                           {QString(), -3, QStringLiteral("长文字长文字长文字")}})
+                     .startsWith('!'));
+    QFile file(soundPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray sound = file.readAll();
+    file.close();
+    for (const quint32 start : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(::testing::Message() << "random run " << start);
+        QRandomGenerator random(start);
+        for (int round = 0; round < 150; ++round) {
+            SCOPED_TRACE(::testing::Message() << "round " << round);
+            const QString path = dir.filePath(QStringLiteral("damaged%1-%2.xls").arg(start).arg(round));
+            // The compound file's header and its first sectors, where the workbook's records begin.
+            writeFile(path, damaged(sound, 512 + 1024, random));
+            readWhole(path);
+            QFile::remove(path);
+        }
+    }
+}
+
+} // namespace
+} // namespace kv::test
