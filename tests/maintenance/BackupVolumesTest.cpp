@@ -364,3 +364,88 @@ TEST_F(VolumeSetTest, ADiskThatIsNotEmptyIsChangedAndTheWritingGoesOn)
 
 } // namespace
 } // namespace kv
+
+namespace kv {
+namespace {
+
+using namespace BackupVolume;
+
+// Volumes from anywhere: a set of three whose headers are changed, cut short or swapped, or one of
+// whose volumes is missing or lengthened, is joined or refused with a message, never with a crash;
+// a set the reader takes gives back the payload from its start. Each random run is named by its
+// starting number; every question is answered with Cancel.
+TEST_F(VolumeSetTest, DamagedVolumeSetsAreJoinedOrRefused)
+{
+    // Small disks, the payload more than what one takes with its slack.
+    Diskette small(disk.path(), 20000);
+    const qint64 room = 20000 - kPayloadReserve;
+    data = randomBytes(2 * room + 321);
+    writeAll(payload, data);
+    ui.reactions.push_back({QStringLiteral("磁盘已满."), [&] { small.change(); }});
+    QString target = disk.filePath(QStringLiteral("20261214.KVB"));
+    ASSERT_EQ(WriteBackupVolumes(VolumeIO{ui, small, true, {}}, payload, target, false), 1);
+    ui.reactions.clear();
+    QStringList paths;
+    QList<QByteArray> sound;
+    for (int n = 1; n <= 3; ++n) {
+        paths << volumePath(disk.filePath(QStringLiteral("20261214.KVB")), n);
+        sound << readAll(paths.last());
+    }
+    ASSERT_EQ(sound.last().size(), kHeaderSize + 321);
+
+    VolumeIO reader{ui, work_, true, {}};
+    int joinedWhole = 0, refused = 0;
+    for (const quint32 start : {1u, 2u, 3u}) {
+        SCOPED_TRACE(::testing::Message() << "random run " << start);
+        QRandomGenerator random(start);
+        for (int round = 0; round < 40; ++round) {
+            SCOPED_TRACE(::testing::Message() << "round " << round);
+            QList<QByteArray> volumes = sound;
+            int extra = 0;
+            const int v = random.bounded(3);
+            const int kind = random.bounded(6);
+            QByteArray &bytes = volumes[v];
+            if (kind <= 2) {
+                for (int i = 0, n = 1 + random.bounded(3); i < n; ++i)
+                    bytes[random.bounded(kHeaderSize)] = char(random.bounded(256));
+            } else if (kind == 3) {
+                bytes.truncate(random.bounded(kHeaderSize + 1));
+            } else if (kind == 4) {
+                bytes = sound[(v + 1) % 3];
+            } else {
+                extra = 1 + random.bounded(100);
+                bytes.append(QByteArray(extra, char(random.bounded(256))));
+            }
+            for (int n = 0; n < 3; ++n)
+                writeAll(paths[n], volumes[n]);
+            if (kind == 5 && random.bounded(2))
+                QFile::remove(paths[v]);
+            ui.clear();
+            for (int i = 0; i < 4; ++i)
+                ui.answer(MsgAnswer::Cancel);
+            QString first = paths[0];
+            bool compressed = false;
+            const int result = ReadBackupVolumes(reader, first, joined, compressed);
+            if (result == 1) {
+                const QByteArray back = readAll(joined);
+                // Bytes added after a volume's end join the payload (the format keeps no length),
+                // in addition to all of it.
+                if (extra > 0)
+                    EXPECT_EQ(back.size(), data.size() + extra);
+                else
+                    EXPECT_TRUE(data.startsWith(back)) << back.size();
+                joinedWhole += back == data;
+            } else {
+                EXPECT_EQ(result, 0);
+                ASSERT_FALSE(ui.messages.isEmpty());
+                ++refused;
+            }
+        }
+    }
+    // Both outcomes were reached.
+    EXPECT_GT(joinedWhole, 0);
+    EXPECT_GT(refused, 0);
+}
+
+} // namespace
+} // namespace kv
