@@ -51,6 +51,13 @@ QSize screenSize(const QWidget *w)
     return screen ? screen->geometry().size() : QSize(1024, 768);
 }
 
+// The whole desktop the window's screen belongs to (every screen side by side).
+QSize desktopSize(const QWidget *w)
+{
+    QScreen *screen = w && w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->virtualSize() : QSize(1024, 768);
+}
+
 QRect toTwips(const QRect &px, double dpi)
 {
     return QRect(pixelsToTwips(px.left(), dpi), pixelsToTwips(px.top(), dpi), pixelsToTwips(px.width(), dpi),
@@ -87,7 +94,10 @@ void FormPlacement(QWidget *frmForm, const QString &sKey, bool bRestore, const Q
         const PlacementTarget t = restorePlacement(store->setting(sKey), currentTwips, screenTwips, sDefPlace,
                                                    sDefState, bKeepSize);
         const QRect g = t.geometry;
-        const QSize size(qMax(1, twipsToPixels(g.width(), dpi)), qMax(1, twipsToPixels(g.height(), dpi)));
+        // A window may reach past the desktop (a place stored on a larger one) but not to millions of
+        // pixels: a damaged or hand-edited value made a window whose every paint asked for gigabytes.
+        const QSize size = QSize(qMax(1, twipsToPixels(g.width(), dpi)), qMax(1, twipsToPixels(g.height(), dpi)))
+                               .boundedTo(2 * desktopSize(frmForm));
         frmForm->move(twipsToPixels(g.left(), dpi), twipsToPixels(g.top(), dpi));
         frmForm->resize(size);
         if (t.state == PlacementTarget::State::Normal)

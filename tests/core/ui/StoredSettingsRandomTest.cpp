@@ -8,7 +8,9 @@
 #include "core/WindowState.h"
 #include "core/ui/FormState.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QScreen>
 #include <QRandomGenerator>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -39,14 +41,33 @@ QString randomValue(QRandomGenerator &random)
 {
     QStringList parts;
     for (int i = 0, n = random.bounded(8); i < n; ++i) {
-        // One piece per part, with now and then a text after it: two numbers run together would
-        // make a window of millions of pixels, which is a question of its own.
-        QString part = pieces().at(random.bounded(int(pieces().size())));
-        if (random.bounded(3) == 0)
-            part += pieces().at(16 + random.bounded(4));
+        QString part;
+        for (int j = 0, m = 1 + random.bounded(3); j < m; ++j)
+            part += pieces().at(random.bounded(int(pieces().size())));
         parts << part;
     }
     return parts.join(QLatin1Char(';'));
+}
+
+// Two numbers run together in a stored place, or a hand edit, give a window of millions of pixels:
+// it opens no larger than twice the desktop, and the rest of the value stands.
+TEST_F(StoredSettingsRandomTest, AWindowOpensNoLargerThanTwiceTheDesktop)
+{
+    const QSize desktop = QGuiApplication::primaryScreen()->virtualSize();
+    settings->setSetting(QStringLiteral("FormGood"), QStringLiteral("1500;3000;300001500;150030000;Normal"));
+    QWidget w;
+    FormPlacement(&w, QStringLiteral("FormGood"), true, {}, {}, true, false, settings.get());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_EQ(w.size(), 2 * desktop);
+    EXPECT_EQ(w.pos(), QPoint(100, 200));
+
+    // A place stored on a larger desktop, or within this one, is kept as it was stored.
+    for (const QSize size : {QSize(600, 400), desktop + QSize(100, 50)}) {
+        settings->setSetting(QStringLiteral("FormGood"),
+                             QStringLiteral("1500;3000;%1;%2;Normal").arg(size.width() * 15).arg(size.height() * 15));
+        FormPlacement(&w, QStringLiteral("FormGood"), true, {}, {}, true, false, settings.get());
+        EXPECT_EQ(w.size(), size);
+    }
 }
 
 TEST_F(StoredSettingsRandomTest, WindowPlacesAndColumnWidthsAreUsedOrIgnored)
