@@ -618,12 +618,20 @@ QSqlQuery runOn(const SqliteConnection &connection, const QString &sql)
 class SqliteRows : public ImportRows
 {
 public:
-    SqliteRows(std::shared_ptr<SqliteConnection> connection, const QString &table, int columns)
-        : m_connection(std::move(connection)), m_columns(columns)
+    // The fields are named: "SELECT *" also gives the columns the database computes, which the
+    // table's field list leaves out, and every value after one came under the next field.
+    SqliteRows(std::shared_ptr<SqliteConnection> connection, const QString &table, const QStringList &fields)
+        : m_connection(std::move(connection)), m_columns(int(fields.size()))
     {
         QSqlQuery counted = runOn(*m_connection, QStringLiteral("SELECT COUNT(*) FROM %1").arg(detail::quoteId(table)));
         m_count = counted.next() ? counted.value(0).toInt() : 0;
-        m_query = runOn(*m_connection, QStringLiteral("SELECT * FROM %1").arg(detail::quoteId(table)));
+        QStringList columns;
+        for (const QString &f : fields)
+            columns << detail::quoteId(f);
+        if (columns.isEmpty())
+            columns << QStringLiteral("*");
+        m_query = runOn(*m_connection,
+                        QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QLatin1Char(',')), detail::quoteId(table)));
     }
     int count() const override { return m_count; }
     bool next(QVector<QVariant> &values) override
@@ -676,7 +684,7 @@ public:
     }
     std::unique_ptr<ImportRows> rows(int table) const override
     {
-        return std::make_unique<SqliteRows>(m_connection, m_tables.value(table), int(fields(table).size()));
+        return std::make_unique<SqliteRows>(m_connection, m_tables.value(table), fields(table));
     }
 
 private:

@@ -232,3 +232,56 @@ TEST(DamagedSources, XlsWorkbooksAreReadOrRefused)
 
 } // namespace
 } // namespace kv::test
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace kv::test {
+namespace {
+
+// Runs statements on an SQLite file of another program, made here.
+void makeSqliteFile(const QString &path, const QStringList &statements)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other_program"));
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        for (const QString &s : statements)
+            ASSERT_TRUE(q.exec(s)) << s.toStdString() << " " << q.lastError().text().toStdString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other_program"));
+}
+
+// Names another program may give its tables and columns (quotes, brackets, semicolons, blanks), and a
+// column the database computes: each value comes under the field of its own column.
+TEST(DamagedSources, AnotherProgramsSqliteTablesAreReadColumnByColumn)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("other.sqlite"));
+    makeSqliteFile(path, {QStringLiteral("CREATE TABLE \"货品\"\"表; x\" (\"编码]\" TEXT, \"合计\" AS (\"数量\" * 2), \"数量\" INTEGER, "
+                                         "\"名 称'\" TEXT)"),
+                          QStringLiteral("INSERT INTO \"货品\"\"表; x\" (\"编码]\", \"数量\", \"名 称'\") VALUES ('A1', 7, '电视')"),
+                          QStringLiteral("INSERT INTO \"货品\"\"表; x\" (\"编码]\", \"数量\", \"名 称'\") VALUES ('B2', 3, 'O''Brien')")});
+    auto source = OpenExternalSource(path);
+    ASSERT_EQ(source->tables(), QStringList{QStringLiteral("货品\"表; x")});
+    const QStringList fields = source->fields(0);
+    ASSERT_EQ(fields, (QStringList{QStringLiteral("编码]"), QStringLiteral("数量"), QStringLiteral("名 称'")}));
+    auto rows = source->rows(0);
+    EXPECT_EQ(rows->count(), 2);
+    QList<QStringList> read;
+    QVector<QVariant> values;
+    while (rows->next(values)) {
+        QStringList row;
+        for (const QVariant &v : values)
+            row << v.toString();
+        read << row;
+    }
+    EXPECT_EQ(read, (QList<QStringList>{{QStringLiteral("A1"), QStringLiteral("7"), QStringLiteral("电视")},
+                                        {QStringLiteral("B2"), QStringLiteral("3"), QStringLiteral("O'Brien")}}));
+}
+
+} // namespace
+} // namespace kv::test
