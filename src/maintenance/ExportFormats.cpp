@@ -564,26 +564,23 @@ QString cleanSheetName(const QString &name)
 
 ExportRows exportRowsOf(const Recordset &records)
 {
-    // The rows are read once, into memory, while the kinds of the columns are found; the writers
-    // then take them from there.
-    Recordset copy = records.clone();
+    // The kinds of the columns are found in one pass over the rows; the writers then read the rows
+    // from the same copy of the recordset. The copy shares the recordset's rows: a view of a million
+    // rows is held in memory once, not a second time as rows of its own.
+    auto copy = std::make_shared<Recordset>(records.clone());
     ExportRows rows;
-    const QStringList names = copy.fieldNames();
+    const QStringList names = copy->fieldNames();
     for (const QString &name : names)
         if (!isProgramKeyColumn(name))
             rows.columns.append({name, ExportColumn::Text, 1, 0});
-    auto data = std::make_shared<QVector<QVector<QVariant>>>();
-    data->reserve(copy.count());
     // The kind of each column from its values: all whole numbers, all numbers, all stored dates, or text.
     struct Seen { bool integer = true, number = true, date = true, any = false; int width = 1, digits = 1, decimals = 0; };
     QVector<Seen> seen(rows.columns.size());
-    if (copy.count() > 0) {
-        copy.moveFirst();
-        while (!copy.eof()) {
-            QVector<QVariant> row(rows.columns.size());
+    if (copy->count() > 0) {
+        copy->moveFirst();
+        while (!copy->eof()) {
             for (int c = 0; c < rows.columns.size(); ++c) {
-                const QVariant v = copy.value(rows.columns[c].name);
-                row[c] = v;
+                const QVariant v = copy->value(rows.columns[c].name);
                 if (v.isNull())
                     continue;
                 Seen &s = seen[c];
@@ -605,11 +602,10 @@ ExportRows exportRowsOf(const Recordset &records)
                     s.width = std::max(s.width, gbkByteLength(text));
                 }
             }
-            data->append(std::move(row));
-            copy.moveNext();
+            copy->moveNext();
         }
     }
-    rows.count = int(data->size());
+    rows.count = copy->count();
     for (int c = 0; c < rows.columns.size(); ++c) {
         const Seen &s = seen[c];
         ExportColumn &col = rows.columns[c];
@@ -630,7 +626,15 @@ ExportRows exportRowsOf(const Recordset &records)
             col.width = std::max(s.width, s.digits + (s.decimals > 0 ? s.decimals + 1 : 0));
         }
     }
-    rows.read = [data](int row, QVector<QVariant> &values) { values = data->at(row); };
+    QStringList columns;
+    for (const ExportColumn &col : std::as_const(rows.columns))
+        columns.append(col.name);
+    rows.read = [copy, columns](int row, QVector<QVariant> &values) {
+        copy->moveTo(row);
+        values.resize(columns.size());
+        for (int c = 0; c < columns.size(); ++c)
+            values[c] = copy->value(columns.at(c));
+    };
     return rows;
 }
 
