@@ -305,6 +305,46 @@ TEST_F(MainwinFrameUse, FindWalksTheMatchesOfTheCurrentColumnAndStartsAgainWhenA
     EXPECT_EQ(number(), 1);
 }
 
+// A record view longer than its first screen reads its later rows while the grid moves to them;
+// a match found there is shown as any other, the find's own criterion apart from that reading.
+TEST_F(MainwinFrameUse, FindReachesAMatchBeyondTheFirstScreenOfALongView)
+{
+    clock = QDateTime(QDate(2003, 11, 20), QTime(10, 0));
+    constexpr int rows = 600;
+    constexpr int target = 571;
+    {
+        auto db = makeSetWithPartners(Screws::NotListed);
+        ASSERT_TRUE(db);
+        db->exec(QStringLiteral("INSERT INTO 货品信息表 (ID, 货品编码, 类别, 名称, 型号, 单位, 平均单价) VALUES "
+                                "(1, 'A01', '五金', '螺丝', 'M3', '个', 1.5), (2, 'A02', '五金', '螺母', 'M3', '个', 0.5)"));
+        db->beginTrans();
+        for (int no = 1; no <= rows; ++no)
+            db->exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Sup_ID, BID) "
+                                    "VALUES (?, ?, 1, 1, 1, ?, '仓一', 1, 1, 0)"),
+                     {no == target ? 2 : 1, no,
+                      QDateTime(QDate(2003, 11, 20), QTime(8, 0).addSecs(no)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+        db->commitTrans();
+    }
+    start();
+    frmMain *w = window();
+    DataGrid *grid = w->DBGrid(0);
+    ASSERT_GT(w->Data(0)->recordCount(), 256);
+    int nameColumn = -1;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        if (grid->columnField(c) == QStringLiteral("名称"))
+            nameColumn = c;
+    ASSERT_GE(nameColumn, 0);
+    grid->setCurrentIndex(grid->model()->index(0, nameColumn));
+    ui.clear();
+
+    ui.answerInput(QStringLiteral("螺母"));
+    click(QStringLiteral("mnuToolFind_0"));
+    ASSERT_EQ(ui.prompts.size(), 1);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(w->Data(0)->value(QStringLiteral("入库单号")).toInt(), target);
+    EXPECT_EQ(w->Data(0)->value(QStringLiteral("名称")).toString(), QStringLiteral("螺母"));
+}
+
 TEST_F(MainwinFrameUse, AddInEntriesAndTheirSeparatorFollowTheViewsTheUserChooses)
 {
     // Listed in the order of their class names: NoNumber first, ShowContext second.

@@ -218,11 +218,14 @@ void DataSource::requery()
 bool DataSource::find(Find which, const QString &legacyCriterion)
 {
     const QString condition = adaptLegacyCriterion(legacyCriterion);
-    // The criterion is the user's: it runs in the user-SQL context.
-    UserSqlContext guard(db());
-    bool found = false;
-    guard.run([&] { found = findWhere(which, condition); });
-    return found;
+    // The criterion is the user's: it runs in the user-SQL context. Moving to the match is the
+    // program's own reading (a long view reads its later rows then) and runs outside it.
+    int found = -1;
+    {
+        UserSqlContext guard(db());
+        guard.run([&] { found = matchingRow(which, condition, {}); });
+    }
+    return moveToMatch(found);
 }
 
 bool DataSource::scanFor(const QString &condition, const QVariantList &params, int from, int to,
@@ -264,6 +267,11 @@ bool DataSource::scanFor(const QString &condition, const QVariantList &params, i
 
 bool DataSource::findWhere(Find which, const QString &condition, const QVariantList &params)
 {
+    return moveToMatch(matchingRow(which, condition, params));
+}
+
+int DataSource::matchingRow(Find which, const QString &condition, const QVariantList &params) const
+{
     db();
     int found = -1;
     switch (which) {
@@ -281,6 +289,11 @@ bool DataSource::findWhere(Find which, const QString &condition, const QVariantL
         scanFor(condition, params, 0, -1, true, &found);
         break;
     }
+    return found;
+}
+
+bool DataSource::moveToMatch(int found)
+{
     if (found < 0)
         return false;
     m_model->showRow(found);

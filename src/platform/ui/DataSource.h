@@ -108,6 +108,8 @@ signals:
 private:
     void bind();
     QString boundStatement() const;
+    int matchingRow(Find which, const QString &condition, const QVariantList &params) const;   // -1: none
+    bool moveToMatch(int row);
     Database &db() const;
     void emitReposition();
     bool scanFor(const QString &condition, const QVariantList &params, int from, int to, bool last,
