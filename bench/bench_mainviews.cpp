@@ -228,6 +228,68 @@ void BM_StockView(benchmark::State &state)
 }
 BENCHMARK(BM_StockView)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"to_end", "realistic"})->Unit(benchmark::kMillisecond);
 
+// Both views switched to a summary (分类汇总方式: by category, name, or model) as the menu command
+// does, the month's record view and the stock view grouped, each counted into its totals panel right
+// after its load. A summary computes all its groups before its first row and its count computes them
+// again; the count runs beside the view's reading. Counters: summary_ms (the switch, both panels
+// written), serial_ms (the same statements read bare one after the other: each view's first screen,
+// then each count), ratio (summary_ms / serial_ms; below 1 while the counts run beside the views) and
+// groups (the stock view's groups).
+void BM_SummaryMode(benchmark::State &state)
+{
+    LargeAccountSet &set = accountSet(int(state.range(1)));
+    const int mode = int(state.range(0));
+    MainViewState view;
+    view.TimeStep = 1;
+    view.ViewDates.start = QDateTime(QDate(2004, 3, 1), QTime(0, 0));
+    view.SortColumn = {0, 0};
+    WorkingSettings settings;
+    ScriptedUserService ui;
+    BenchHost host;
+    MainViews views(view, set.current, settings, ui, host);
+    views.LoadItem(0, 0, false);
+    views.LoadItem(0, 1, false);
+    double summarySeconds = 0, serialSeconds = 0;
+    int groups = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        views.SetSummaryMode(0);
+        host.totals[0].clear();
+        host.totals[1].clear();
+        state.ResumeTiming();
+        QElapsedTimer t;
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] {
+            t.start();
+            views.SummaryCommand(mode);
+            summarySeconds += t.nsecsElapsed() / 1e9;
+            loop.quit();
+        });
+        loop.exec();
+        if (host.totals[0].isEmpty() || host.totals[1].isEmpty()) {
+            state.SkipWithError("the totals panels were not written");
+            break;
+        }
+        state.PauseTiming();
+        groups = int(host.data[1].recordCount());
+        t.restart();
+        for (int index = 0; index < 2; ++index)
+            readBare(set.current.get(), views.viewSql(index), kPage);
+        for (int index = 0; index < 2; ++index)
+            readBare(set.current.get(), QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(views.viewSql(index)), -1);
+        serialSeconds += t.nsecsElapsed() / 1e9;
+        state.ResumeTiming();
+    }
+    if (!ui.messages.isEmpty())
+        state.SkipWithError(ui.lastMessage().toStdString().c_str());
+    const double n = double(std::max<qint64>(1, state.iterations()));
+    state.counters["summary_ms"] = summarySeconds / n * 1e3;
+    state.counters["serial_ms"] = serialSeconds / n * 1e3;
+    state.counters["ratio"] = serialSeconds > 0 ? summarySeconds / serialSeconds : 0;
+    state.counters["groups"] = groups;
+}
+BENCHMARK(BM_SummaryMode)->ArgsProduct({{1, 2, 3}, {1}})->ArgNames({"mode", "realistic"})->Iterations(3)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)

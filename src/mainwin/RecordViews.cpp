@@ -170,8 +170,10 @@ bool MainViews::loadView(int index, int column)
         m_host.closeView(index);
         m_sql[index].clear();
         // While the start-up holds the totals back, the view's count runs beside its first screen,
-        // or goes on from the one started ahead of the load.
-        if (m_totalsHeld)
+        // or goes on from the one started ahead of the load. A summary computes all its groups
+        // before its first row, and its count computes them again: that count runs beside the
+        // view's own reading too, and is taken when the view is counted right after the load.
+        if (m_totalsHeld || m_state.SummaryMode > 0)
             countInBackground(index, sql);
         else
             m_background[index].reset();
