@@ -1,0 +1,736 @@
+// Random sequences of stock-ins, stock-outs, returns, transfers and cancels posted through the
+// dispatcher, each run named by the number that drives its choices, checked after every step against
+// a small model of the stock: positions, cost layers in their reading order, the goods' stock value
+// and average price, and the record rows with their costs and CostDetail texts, all to the
+// ten-thousandth. The model keeps its own amounts (ten-thousandths, products rounded half to even)
+// and its own layer rules, so a difference points at one of the two and says at which step.
+#include "DispatcherFixture.h"
+
+#include "core/ViewSql.h"
+#include "core/WorkingSettings.h"
+#include "posting/VerifyGoods.h"
+
+#include <cmath>
+#include <map>
+#include <optional>
+#include <random>
+#include <vector>
+
+namespace kv::test {
+namespace {
+
+// Amounts of the model: ten-thousandths.
+using Money = long long;
+constexpr Money kUnit = 10000;
+
+// A product rounded to four decimals, a tie going to the even digit.
+Money mul(Money a, Money b)
+{
+    const __int128 p = __int128(a) * b;
+    __int128 q = p / kUnit;
+    __int128 r = p % kUnit;
+    if (r < 0) {
+        r += kUnit;
+        q -= 1;
+    }
+    if (2 * r > kUnit || (2 * r == kUnit && (q % 2 != 0)))
+        q += 1;
+    return Money(q);
+}
+
+// A quotient worked out in double precision and kept to four decimals.
+Money quot(Money a, Money b)
+{
+    const double x = (double(a) / kUnit) / (double(b) / kUnit);
+    return Money(std::nearbyint(x * kUnit));
+}
+
+// Plain decimal: at most four decimals, no trailing zeros.
+QString fmt(Money m)
+{
+    const bool negative = m < 0;
+    const unsigned long long a = negative ? 0ULL - (unsigned long long)m : (unsigned long long)m;
+    QString out = QString::number(a / kUnit);
+    unsigned long long frac = a % kUnit;
+    if (frac != 0) {
+        QString f = QString::number(frac).rightJustified(4, QLatin1Char('0'));
+        while (f.endsWith(QLatin1Char('0')))
+            f.chop(1);
+        out += QLatin1Char('.') + f;
+    }
+    return negative ? QStringLiteral("-") + out : out;
+}
+
+Money parseMoney(const QString &text)
+{
+    bool negative = text.startsWith(QLatin1Char('-'));
+    const QString body = negative ? text.mid(1) : text;
+    const QStringList parts = body.split(QLatin1Char('.'));
+    Money m = parts.value(0).toLongLong() * kUnit;
+    if (parts.size() > 1)
+        m += parts[1].leftJustified(4, QLatin1Char('0')).left(4).toLongLong();
+    return negative ? -m : m;
+}
+
+const QString kStamp = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+struct Layer
+{
+    Money qty, price, total;
+    QDateTime stamp;
+    long seq;   // order of adding: same-stamp layers keep it
+};
+
+struct Goods
+{
+    long id = 0;
+    QString name;
+    long tax = 0;
+    Money value = 0;
+    Money average = 0;
+    std::vector<Layer> layers;
+};
+
+struct Record
+{
+    int kind = 0;   // 0 in, 1 out, 2 transfer
+    long number = 0;
+    int goods = 0;
+    QString position, destination;
+    Money qty = 0, price = 0, total = 0, cost = 0;
+    QString detail;
+    QDateTime time;
+};
+
+const QStringList kPositions = {QStringLiteral("一号库"), QStringLiteral("二号库"), QStringLiteral("三号库")};
+
+// The stock as the posting rules describe it.
+class StockModel
+{
+public:
+    int costMode = 0;      // 0 first in first out, 1 last in first out
+    int cancelStrict = 0;
+    int operMode = 0;
+    std::vector<Goods> goods;
+    std::map<std::pair<int, QString>, Money> stock;   // rows of 当前库存表
+    std::vector<Record> records;
+    long nextSeq = 1;
+
+    bool lifo() const { return costMode == 1; }
+
+    Money stockSum(int g) const
+    {
+        Money s = 0;
+        for (const auto &[key, qty] : stock)
+            if (key.first == g)
+                s += qty;
+        return s;
+    }
+
+    // Indexes of the goods' layers in reading order.
+    std::vector<size_t> order(int g) const
+    {
+        const auto &ls = goods[g].layers;
+        std::vector<size_t> idx(ls.size());
+        for (size_t i = 0; i < idx.size(); ++i)
+            idx[i] = i;
+        std::sort(idx.begin(), idx.end(), [&](size_t a, size_t b) {
+            const auto ka = std::make_pair(ls[a].stamp, ls[a].seq);
+            const auto kb = std::make_pair(ls[b].stamp, ls[b].seq);
+            return lifo() ? kb < ka : ka < kb;
+        });
+        return idx;
+    }
+
+    void eraseLayers(int g, std::vector<size_t> gone)
+    {
+        std::sort(gone.rbegin(), gone.rend());
+        for (size_t i : gone)
+            goods[g].layers.erase(goods[g].layers.begin() + long(i));
+    }
+
+    static QString item(Money price, Money qty, Money value) { return fmt(price) + u',' + fmt(qty) + u',' + fmt(value); }
+
+    int consume(int g, Money qty, Money &cost, QString &detail)
+    {
+        Money remaining = qty;
+        cost = 0;
+        detail.clear();
+        std::vector<size_t> gone;
+        for (size_t i : order(g)) {
+            Layer &l = goods[g].layers[i];
+            if (l.qty > remaining) {
+                const Money taken = mul(remaining, l.price);
+                cost += taken;
+                detail += item(l.price, remaining, taken);
+                l.qty -= remaining;
+                l.total -= taken;
+                remaining = 0;
+                break;
+            }
+            remaining -= l.qty;
+            cost += l.total;
+            detail += item(l.price, l.qty, l.total) + u';';
+            gone.push_back(i);
+            if (remaining == 0)
+                break;
+        }
+        eraseLayers(g, gone);
+        return remaining > 0 ? 16 : 0;
+    }
+
+    struct Item
+    {
+        Money price, qty, value;
+    };
+    static std::optional<std::vector<Item>> parse(QString text)
+    {
+        if (text.endsWith(u';'))
+            text.chop(1);
+        std::vector<Item> items;
+        for (const QString &part : text.split(u';')) {
+            const QStringList n = part.split(u',');
+            if (n.size() < 2)
+                return std::nullopt;
+            Item it{parseMoney(n[0]), parseMoney(n[1]), 0};
+            it.value = n.size() >= 3 ? parseMoney(n[2]) : mul(it.qty, it.price);
+            items.push_back(it);
+        }
+        return items;
+    }
+
+    int putBack(int g, Money qty, Money &cost, QString detail, const QDateTime &now)
+    {
+        if (detail.isEmpty()) {
+            if (qty == 0)
+                return 1;
+            detail = fmt(quot(cost, qty)) + u',' + fmt(qty);
+        }
+        const auto items = parse(detail);
+        if (!items)
+            return 1;
+        cost = 0;
+        for (auto it = items->rbegin(); it != items->rend(); ++it) {
+            QDateTime stamp = now;
+            const auto ord = order(g);
+            if (!ord.empty())
+                stamp = goods[g].layers[ord.front()].stamp.addSecs(lifo() ? 86 : -86);
+            goods[g].layers.push_back({it->qty, it->price, it->value, stamp, nextSeq++});
+            cost += it->value;
+        }
+        return 0;
+    }
+
+    // The piece of a layer that the stock-out used in part, put back right in front of the rest of
+    // that layer, joins it again.
+    void rejoin(int g, const QString &detail)
+    {
+        if (detail.isEmpty() || detail.endsWith(u';'))
+            return;
+        const auto items = parse(detail);
+        if (!items || items->empty())
+            return;
+        const size_t n = items->size();
+        const auto ord = order(g);
+        if (ord.size() < n + 1)
+            return;
+        Layer &piece = goods[g].layers[ord[n - 1]];
+        Layer &rest = goods[g].layers[ord[n]];
+        if (piece.price != items->back().price || piece.qty != items->back().qty || rest.price != piece.price)
+            return;
+        rest.qty += piece.qty;
+        rest.total += piece.total;
+        eraseLayers(g, {ord[n - 1]});
+    }
+
+    int removeStockIn(int g, Money price, Money qty, const QDateTime &recordTime, Money &cost)
+    {
+        cost = 0;
+        auto &ls = goods[g].layers;
+        std::optional<size_t> found;
+        for (size_t i = 0; i < ls.size(); ++i) {
+            const Layer &l = ls[i];
+            if (l.price != price || l.qty < qty)
+                continue;
+            if (lifo() ? l.stamp < recordTime : l.stamp > recordTime.addSecs(180))
+                continue;
+            const auto key = std::make_pair(l.stamp, l.seq);
+            if (!found)
+                found = i;
+            else {
+                const auto best = std::make_pair(ls[*found].stamp, ls[*found].seq);
+                if (lifo() ? key < best : best < key)
+                    found = i;
+            }
+        }
+        if (found) {
+            Layer &l = ls[*found];
+            if (l.qty == qty) {
+                cost = l.total;
+                eraseLayers(g, {*found});
+            } else {
+                cost = mul(qty, l.price);
+                l.qty -= qty;
+                l.total -= cost;
+            }
+            return 0;
+        }
+        if (cancelStrict == 0)
+            return 11;
+        Money remaining = qty;
+        std::vector<size_t> samePrice;
+        for (size_t i = 0; i < ls.size(); ++i)
+            if (ls[i].price == price)
+                samePrice.push_back(i);
+        std::sort(samePrice.begin(), samePrice.end(), [&](size_t a, size_t b) {
+            return std::make_pair(ls[b].stamp, ls[b].seq) < std::make_pair(ls[a].stamp, ls[a].seq);
+        });
+        std::vector<size_t> gone;
+        for (size_t i : samePrice) {
+            if (remaining == 0)
+                break;
+            Layer &l = ls[i];
+            if (l.qty > remaining) {
+                const Money v = mul(remaining, l.price);
+                l.qty -= remaining;
+                l.total -= v;
+                cost += v;
+                remaining = 0;
+            } else {
+                gone.push_back(i);
+                cost += l.total;
+                remaining -= l.qty;
+            }
+        }
+        eraseLayers(g, gone);
+        return remaining > 0 ? 11 : 0;
+    }
+
+    void addAt(int g, const QString &pos, Money qty)
+    {
+        auto it = stock.find({g, pos});
+        if (it == stock.end())
+            stock[{g, pos}] = qty;
+        else
+            it->second += qty;
+    }
+    // 5 no row, 3 short, else taken (a row left at 0 goes).
+    int takeFrom(int g, const QString &pos, Money qty)
+    {
+        auto it = stock.find({g, pos});
+        if (it == stock.end())
+            return 5;
+        const Money left = it->second - qty;
+        if (left < 0)
+            return 3;
+        if (left == 0)
+            stock.erase(it);
+        else
+            it->second = left;
+        return 0;
+    }
+
+    int stockIn(int g, const QString &pos, Money qty, Money price, Money total, long number, const QDateTime &now)
+    {
+        const Money sum = stockSum(g);
+        if (sum < 0)
+            return 1;
+        const Money newValue = goods[g].value + total;
+        const Money newQty = sum + qty;
+        if (newQty == 0)
+            return 1;
+        goods[g].average = quot(newValue, newQty);
+        goods[g].value = newValue;
+        addAt(g, pos, qty);
+        goods[g].layers.push_back({qty, price, total, now, nextSeq++});
+        records.push_back({0, number, g, pos, QString(), qty, price, total, 0, QString(), now});
+        return 0;
+    }
+
+    int stockOut(int g, const QString &pos, Money qty, Money price, Money total, long number, const QDateTime &now)
+    {
+        if (const int r = takeFrom(g, pos, qty))
+            return r;
+        Money cost = 0;
+        QString detail;
+        if (const int r = consume(g, qty, cost, detail))
+            return r;
+        if (operMode == 0) {
+            if (qty == 0)
+                return 1;
+            price = quot(cost, qty);
+            total = cost;
+        }
+        const Money sum = stockSum(g);
+        if (sum < 0)
+            return 1;
+        goods[g].value -= cost;
+        if (sum != 0)
+            goods[g].average = quot(goods[g].value, sum);
+        records.push_back({1, number, g, pos, QString(), qty, price, total, cost, detail, now});
+        return 0;
+    }
+
+    int transfer(int g, const QString &from, const QString &to, Money qty, long number, const QDateTime &now)
+    {
+        if (from == to)
+            return 10;
+        if (const int r = takeFrom(g, from, qty))
+            return r;
+        addAt(g, to, qty);
+        records.push_back({2, number, g, from, to, qty, 0, 0, 0, QString(), now});
+        return 0;
+    }
+
+    int cancel(size_t index, const QDateTime &now)
+    {
+        const Record rec = records[index];
+        const int g = rec.goods;
+        int r = 0;
+        if (rec.kind == 0) {
+            if ((r = takeFrom(g, rec.position, rec.qty)))
+                return r;
+            Money cost = 0;
+            if ((r = removeStockIn(g, rec.price, rec.qty, rec.time, cost)))
+                return r;
+            const Money sum = stockSum(g);
+            if (sum < 0)
+                return 1;
+            goods[g].value -= cost;
+            if (sum != 0)
+                goods[g].average = quot(goods[g].value, sum);
+        } else if (rec.kind == 1) {
+            addAt(g, rec.position, rec.qty);
+            Money cost = rec.cost;
+            if ((r = putBack(g, rec.qty, cost, rec.detail, now)))
+                return r;
+            rejoin(g, rec.detail);
+            const Money sum = stockSum(g);
+            if (sum <= 0)
+                return 1;
+            goods[g].value += cost;
+            goods[g].average = quot(goods[g].value, sum);
+        } else {
+            if ((r = takeFrom(g, rec.destination, rec.qty)))
+                return r;
+            addAt(g, rec.position, rec.qty);
+        }
+        records.erase(records.begin() + long(index));
+        return 0;
+    }
+
+    // The tables as the engine's queries below write them, each list sorted.
+    QStringList tables() const
+    {
+        QStringList out;
+        for (const Goods &gd : goods)
+            out << QStringLiteral("goods|%1|%2|%3").arg(gd.id).arg(fmt(gd.value), fmt(gd.average));
+        QStringList s;
+        for (const auto &[key, qty] : stock)
+            s << QStringLiteral("stock|%1|%2|%3").arg(goods[key.first].id).arg(key.second, fmt(qty));
+        s.sort();
+        out += s;
+        for (int g = 0; g < int(goods.size()); ++g) {
+            // The engine lists them by time stamp and order of adding, whatever the method.
+            std::vector<size_t> idx(goods[g].layers.size());
+            for (size_t i = 0; i < idx.size(); ++i)
+                idx[i] = i;
+            const auto &ls = goods[g].layers;
+            std::sort(idx.begin(), idx.end(), [&](size_t a, size_t b) {
+                return std::make_pair(ls[a].stamp, ls[a].seq) < std::make_pair(ls[b].stamp, ls[b].seq);
+            });
+            for (size_t i : idx)
+                out << QStringLiteral("layer|%1|%2|%3|%4|%5")
+                           .arg(goods[g].id)
+                           .arg(fmt(ls[i].qty), fmt(ls[i].price), fmt(ls[i].total), ls[i].stamp.toString(kStamp));
+        }
+        QStringList r;
+        for (const Record &rec : records) {
+            const long id = goods[rec.goods].id;
+            if (rec.kind == 0)
+                r << QStringLiteral("in|%1|%2|%3|%4|%5|%6")
+                         .arg(rec.number)
+                         .arg(id)
+                         .arg(fmt(rec.qty), fmt(rec.price), fmt(rec.total), rec.position);
+            else if (rec.kind == 1)
+                r << QStringLiteral("out|%1|%2|%3|%4|%5|%6|%7|%8|%9")
+                         .arg(rec.number)
+                         .arg(id)
+                         .arg(fmt(rec.qty), fmt(rec.price), fmt(rec.total), fmt(rec.cost))
+                         .arg(goods[rec.goods].tax)
+                         .arg(rec.detail, rec.position);
+            else
+                r << QStringLiteral("move|%1|%2|%3|%4|%5")
+                         .arg(rec.number)
+                         .arg(id)
+                         .arg(fmt(rec.qty), rec.position, rec.destination);
+        }
+        r.sort();
+        out += r;
+        return out;
+    }
+};
+
+struct RandomRun
+{
+    unsigned number;   // drives the choices
+    int costMode;
+    int operMode;
+    int steps;
+};
+
+void PrintTo(const RandomRun &run, std::ostream *os)
+{
+    *os << "run " << run.number << (run.costMode == 0 ? ", first in first out" : ", last in first out")
+        << (run.operMode == 0 ? ", consumption" : ", sales") << ", " << run.steps << " steps";
+}
+
+class PostingRandomModel : public DispatcherFixture
+{
+protected:
+    QStringList engineTables()
+    {
+        QStringList out;
+        auto tagged = [&](const char *tag, const QString &sql, bool sorted) {
+            QStringList r = rows(sql);
+            for (QString &line : r)
+                line = QString::fromLatin1(tag) + u'|' + line;
+            if (sorted)
+                r.sort();
+            out += r;
+        };
+        tagged("goods", QStringLiteral("SELECT ID, 库存总额, 平均单价 FROM 货品信息表 ORDER BY ID"), false);
+        tagged("stock", QStringLiteral("SELECT ID, 货位, 数量 FROM 当前库存表"), true);
+        tagged("layer", QStringLiteral("SELECT ID, 数量, 单价, 总额, 时标 FROM 库存序列表 ORDER BY ID, 时标, rowid"), false);
+        QStringList r;
+        auto recordRows = [&](const char *tag, const QString &sql) {
+            QStringList rs = rows(sql);
+            for (QString &line : rs)
+                line = QString::fromLatin1(tag) + u'|' + line;
+            r += rs;
+        };
+        recordRows("in", QStringLiteral("SELECT 入库单号, ID, 数量, 单价, 总额, 货位 FROM 入库记录表"));
+        recordRows("out", QStringLiteral("SELECT 出库单号, ID, 数量, 单价, 总额, 进货价, \"增值税率(‰)\", 备注, 货位 "
+                                         "FROM 出库记录表"));
+        recordRows("move", QStringLiteral("SELECT 调拨单号, ID, 数量, 当前货位, 目的货位 FROM 调拨记录表"));
+        r.sort();
+        out += r;
+        return out;
+    }
+
+    void runSequence(const RandomRun &run)
+    {
+        std::mt19937 rng(run.number);
+        auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+        auto chance = [&](int percent) { return pick(100) < percent; };
+
+        settings.CostMode = run.costMode;
+        settings.OperMode = run.operMode;
+        settings.OperModeWord = OperModeWordFor(run.operMode);
+        RebuildRegisterQueries(1, *db, settings);   // the stock-out register names its columns by the mode
+        settings.CancelStrict = pick(2);
+
+        StockModel model;
+        model.costMode = run.costMode;
+        model.operMode = run.operMode;
+        model.cancelStrict = settings.CancelStrict;
+        const struct
+        {
+            const char *code, *name;
+            long tax;
+        } goodsDefs[] = {{"G1", "轴承", 170}, {"G2", "垫圈", 130}, {"G3", "齿轮", 0}};
+        for (const auto &d : goodsDefs) {
+            Goods gd;
+            gd.name = QString::fromUtf8(d.name);
+            gd.tax = d.tax;
+            gd.id = addGoods(QString::fromLatin1(d.code), gd.name, false, money("0"), d.tax);
+            db->exec(QStringLiteral("UPDATE 货品信息表 SET 平均单价=0 WHERE ID=?"), {qlonglong(gd.id)});
+            model.goods.push_back(gd);
+        }
+
+        auto quantity = [&]() -> Money { return chance(25) ? Money(1 + pick(20)) * kUnit : Money(1 + pick(2000)) * 100; };
+        auto price = [&]() -> Money { return chance(30) ? Money(1 + pick(500000)) : Money(1 + pick(5000)) * 100; };
+        // A typed total near quantity × price, in whole cents, at times a cent or two off.
+        auto totalFor = [&](Money q, Money p) -> Money {
+            Money cents = (mul(q, p) + 50) / 100;
+            cents += pick(5) - 2;
+            return std::max<Money>(cents, 0) * 100;
+        };
+        // A position row of the goods to take from, or any position.
+        auto source = [&](int &g, QString &pos) {
+            std::vector<std::pair<int, QString>> held;
+            for (const auto &[key, qty] : model.stock)
+                if (qty > 0)
+                    held.push_back(key);
+            if (!held.empty() && chance(85)) {
+                const auto &k = held[size_t(pick(int(held.size())))];
+                g = k.first;
+                pos = k.second;
+            } else {
+                g = pick(3);
+                pos = kPositions[pick(3)];
+            }
+        };
+        auto takenQuantity = [&](Money held) -> Money {
+            const int c = pick(100);
+            if (held <= 0 || c < 15)
+                return held > 0 ? held : quantity();
+            if (c < 30)
+                return held + Money(1 + pick(500)) * 100;
+            const Money cents = std::max<Money>(held / 100, 1);
+            return std::min<Money>(held, Money(1 + pick(int(std::min<Money>(cents, 1000000)))) * 100);
+        };
+
+        long number = 10000;
+        for (int step = 0; step < run.steps; ++step) {
+            // The clock: mostly minutes or hours on, now and then within the same second or the
+            // few minutes a cancel looks past the record time.
+            const int lap = pick(100);
+            clock = clock.addSecs(lap < 8 ? 0 : lap < 30 ? 1 + pick(240) : 60 + pick(3 * 3600));
+            if (chance(4)) {
+                settings.CancelStrict = 1 - settings.CancelStrict;
+                model.cancelStrict = settings.CancelStrict;
+            }
+            ui.clear();
+
+            StockModel next = model;
+            QString what;
+            int expected = 0;
+            int actual = 0;
+            const int op = pick(100);
+            if (op < 30 || (op >= 72 && model.records.empty())) {
+                const int g = pick(3);
+                const QString pos = kPositions[pick(3)];
+                const Money q = chance(3) ? 0 : quantity();
+                const Money p = price();
+                const Money t = totalFor(q, p);
+                ++number;
+                what = QStringLiteral("in %1 %2 %3 at %4 for %5 (%6)")
+                           .arg(model.goods[g].name, pos, fmt(q), fmt(p), fmt(t))
+                           .arg(number);
+                expected = next.stockIn(g, pos, q, p, t, number, clock);
+                views->show(0);
+                actual = post(0, line(model.goods[g].name, pos, fmt(q), fmt(p), fmt(t), QStringLiteral("五金厂"),
+                                      QString::number(number)));
+            } else if (op < 58) {
+                int g = 0;
+                QString pos;
+                source(g, pos);
+                const auto held = model.stock.find({g, pos});
+                Money q = takenQuantity(held == model.stock.end() ? 0 : held->second);
+                // Returns: goods sent back come in as a negative stock-out onto the first layer.
+                if (chance(5) && !model.goods[g].layers.empty() && held != model.stock.end())
+                    q = -Money(1 + pick(300)) * 100;
+                if (run.operMode == 0 && chance(3))
+                    q = 0;
+                Money p = 0, t = 0;
+                QString pText, tText;
+                if (run.operMode != 0) {
+                    p = Money(1 + pick(8000)) * 100;
+                    t = totalFor(q, p);
+                    pText = fmt(p);
+                    tText = fmt(t);
+                }
+                ++number;
+                what = QStringLiteral("out %1 %2 %3 (%4)").arg(model.goods[g].name, pos, fmt(q)).arg(number);
+                expected = next.stockOut(g, pos, q, p, t, number, clock);
+                views->show(1);
+                actual = post(1, line(model.goods[g].name, pos, fmt(q), pText, tText, QStringLiteral("车间"),
+                                      QString::number(number)));
+            } else if (op < 72) {
+                int g = 0;
+                QString from;
+                source(g, from);
+                QString to = kPositions[pick(3)];
+                if (to == from && chance(70))
+                    to = kPositions[(kPositions.indexOf(from) + 1) % 3];
+                const auto held = model.stock.find({g, from});
+                const Money q = takenQuantity(held == model.stock.end() ? 0 : held->second);
+                ++number;
+                what = QStringLiteral("move %1 %2 -> %3 %4 (%5)").arg(model.goods[g].name, from, to, fmt(q)).arg(number);
+                expected = next.transfer(g, from, to, q, number, clock);
+                views->show(2);
+                actual = post(2, line(model.goods[g].name, from, fmt(q), {}, {}, to, QString::number(number)));
+            } else {
+                // Earlier documents, the older ones as often as the recent ones.
+                const size_t index = size_t(pick(int(model.records.size())));
+                const Record &rec = model.records[index];
+                static const char *const numberColumn[] = {"入库单号", "出库单号", "调拨单号"};
+                what = QStringLiteral("cancel %1 %2").arg(QString::fromUtf8(numberColumn[rec.kind])).arg(rec.number);
+                const int kind = rec.kind;
+                const QString criterion = QStringLiteral("%1=%2").arg(QString::fromUtf8(numberColumn[kind])).arg(rec.number);
+                expected = next.cancel(index, clock);
+                actual = cancel(kind, criterion);
+            }
+            const std::string trace = QStringLiteral("run %1, step %2: %3").arg(run.number).arg(step).arg(what).toStdString();
+            SCOPED_TRACE(trace);
+            ASSERT_EQ(actual, expected) << ui.lastMessage().toStdString();
+            if (expected == 0)
+                model = next;
+            const QStringList engine = engineTables();
+            const QStringList modelled = model.tables();
+            ASSERT_EQ(engine, modelled) << "engine:\n" << engine.join(u'\n').toStdString() << "\nmodel:\n"
+                                        << modelled.join(u'\n').toStdString();
+            ++outcomes[expected];
+        }
+
+        // Every goods item gets a last stock-in so it ends with stock, and then the goods check
+        // finds nothing to correct.
+        for (int g = 0; g < 3; ++g) {
+            clock = clock.addSecs(60);
+            ++number;
+            StockModel next = model;
+            ASSERT_EQ(next.stockIn(g, kPositions[0], 50 * kUnit, 3 * kUnit, 150 * kUnit, number, clock), 0);
+            views->show(0);
+            ASSERT_EQ(post(0, line(model.goods[g].name, kPositions[0], QStringLiteral("50"), QStringLiteral("3"),
+                                   QStringLiteral("150"), QStringLiteral("五金厂"), QString::number(number))),
+                      0);
+            model = next;
+        }
+        ASSERT_EQ(engineTables(), model.tables());
+        for (const Goods &gd : model.goods) {
+            Money layerQty = 0, layerValue = 0;
+            for (const Layer &l : gd.layers) {
+                layerQty += l.qty;
+                layerValue += l.total;
+            }
+            const int g = int(&gd - model.goods.data());
+            EXPECT_EQ(layerQty, model.stockSum(g)) << gd.name.toStdString();
+            EXPECT_EQ(layerValue, gd.value) << gd.name.toStdString();
+            ui.clear();
+            ui.answer(MsgAnswer::Yes);
+            QString code = QStringLiteral("G%1").arg(g + 1);
+            EXPECT_EQ(VerifyGoods(*ctx, code, false), 1);
+            EXPECT_EQ(ui.lastMessage(), QStringLiteral("校验过程没有发现问题,不需要进行纠正.")) << gd.name.toStdString();
+        }
+    }
+
+    std::map<int, int> outcomes;
+};
+
+class PostingRandomRun : public PostingRandomModel, public ::testing::WithParamInterface<RandomRun>
+{
+};
+
+TEST_P(PostingRandomRun, EngineAgreesWithTheModelAfterEveryStep)
+{
+    runSequence(GetParam());
+    if (HasFatalFailure())
+        return;
+    // The run met refusals as well as postings.
+    EXPECT_GT(outcomes[0], 0);
+    EXPECT_GT(outcomes[3], 0);
+}
+
+// Consumption mode (prices from the layers) and sales mode (typed prices), under both methods.
+INSTANTIATE_TEST_SUITE_P(Runs, PostingRandomRun,
+                         ::testing::Values(RandomRun{11, 0, 0, 300}, RandomRun{12, 0, 0, 300}, RandomRun{13, 0, 1, 300},
+                                           RandomRun{21, 1, 0, 300}, RandomRun{22, 1, 0, 300}, RandomRun{23, 1, 1, 300}),
+                         [](const ::testing::TestParamInfo<RandomRun> &info) {
+                             return std::string(info.param.costMode == 0 ? "Fifo" : "Lifo")
+                                    + (info.param.operMode == 0 ? "Consumption" : "Sales") + "Run"
+                                    + std::to_string(info.param.number);
+                         });
+
+} // namespace
+} // namespace kv::test
