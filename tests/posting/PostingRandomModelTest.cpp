@@ -548,7 +548,10 @@ protected:
             model.goods.push_back(gd);
         }
 
-        auto quantity = [&]() -> Money { return chance(25) ? Money(1 + pick(20)) * kUnit : Money(1 + pick(2000)) * 100; };
+        auto quantity = [&]() -> Money {
+            const int c = pick(100);
+            return c < 25 ? Money(1 + pick(20)) * kUnit : c < 35 ? Money(1 + pick(200000)) : Money(1 + pick(2000)) * 100;
+        };
         auto price = [&]() -> Money { return chance(30) ? Money(1 + pick(500000)) : Money(1 + pick(5000)) * 100; };
         // A typed total near quantity × price, in whole cents, at times a cent or two off.
         auto totalFor = [&](Money q, Money p) -> Money {
@@ -590,6 +593,11 @@ protected:
             if (chance(4)) {
                 settings.CancelStrict = 1 - settings.CancelStrict;
                 model.cancelStrict = settings.CancelStrict;
+            }
+            // The cost method may be changed in the options while layers stand.
+            if (chance(2)) {
+                settings.CostMode = 1 - settings.CostMode;
+                model.costMode = settings.CostMode;
             }
             ui.clear();
 
@@ -659,8 +667,56 @@ protected:
                 what = QStringLiteral("cancel %1 %2").arg(QString::fromUtf8(numberColumn[rec.kind])).arg(rec.number);
                 const int kind = rec.kind;
                 const QString criterion = QStringLiteral("%1=%2").arg(QString::fromUtf8(numberColumn[kind])).arg(rec.number);
-                expected = next.cancel(index, clock);
-                actual = cancel(kind, criterion);
+                if (chance(70)) {
+                    expected = next.cancel(index, clock);
+                    actual = cancel(kind, criterion);
+                } else {
+                    // Changed in place: the record is cancelled and the edited line posted under its
+                    // number in the same transaction.
+                    const Record old = rec;
+                    const QString name = model.goods[old.goods].name;
+                    const QString number = QString::number(old.number);
+                    GoodInfLine edited;
+                    expected = next.cancel(index, clock);
+                    if (kind == 0) {
+                        const QString pos = chance(70) ? old.position : kPositions[pick(3)];
+                        const Money q = quantity();
+                        const Money p = chance(50) ? old.price : price();
+                        const Money t = totalFor(q, p);
+                        what += QStringLiteral(", in again %1 %2 at %3 for %4").arg(pos, fmt(q), fmt(p), fmt(t));
+                        if (expected == 0)
+                            expected = next.stockIn(old.goods, pos, q, p, t, old.number, clock);
+                        edited = line(name, pos, fmt(q), fmt(p), fmt(t), QStringLiteral("五金厂"), number);
+                    } else if (kind == 1) {
+                        const auto held = model.stock.find({old.goods, old.position});
+                        const Money q = takenQuantity((held == model.stock.end() ? 0 : held->second) + old.qty);
+                        Money p = 0, t = 0;
+                        QString pText, tText;
+                        if (run.operMode != 0) {
+                            p = Money(1 + pick(8000)) * 100;
+                            t = totalFor(q, p);
+                            pText = fmt(p);
+                            tText = fmt(t);
+                        }
+                        what += QStringLiteral(", out again %1").arg(fmt(q));
+                        if (expected == 0)
+                            expected = next.stockOut(old.goods, old.position, q, p, t, old.number, clock);
+                        edited = line(name, old.position, fmt(q), pText, tText, QStringLiteral("车间"), number);
+                    } else {
+                        const Money q = quantity();
+                        what += QStringLiteral(", moved again %1").arg(fmt(q));
+                        if (expected == 0)
+                            expected = next.transfer(old.goods, old.position, old.destination, q, old.number, clock);
+                        edited = line(name, old.position, fmt(q), {}, {}, old.destination, number);
+                    }
+                    state.ModifyMode = 1;
+                    views->show(kind);
+                    if (!views->recordView()->findFirst(criterion))
+                        actual = -100;
+                    else
+                        actual = post(kind, edited, number);
+                    state.ModifyMode = 0;
+                }
             }
             const std::string trace = QStringLiteral("run %1, step %2: %3").arg(run.number).arg(step).arg(what).toStdString();
             SCOPED_TRACE(trace);
