@@ -93,13 +93,14 @@ struct Goods
 
 struct Record
 {
-    int kind = 0;   // 0 in, 1 out, 2 transfer
+    int kind = 0;   // 0 in, 1 out, 2 transfer, 3 processing
     long number = 0;
     int goods = 0;
     QString position, destination;
     Money qty = 0, price = 0, total = 0, cost = 0;
     QString detail;
     QDateTime time;
+    bool goodsIn = true;   // processing: the mode's direction
 };
 
 const QStringList kPositions = {QStringLiteral("一号库"), QStringLiteral("二号库"), QStringLiteral("三号库")};
@@ -382,6 +383,56 @@ public:
         return 0;
     }
 
+    // Processing into stock at the price and value typed on the line.
+    int processIn(int g, const QString &pos, Money qty, Money price, Money value, long number, const QDateTime &now)
+    {
+        const Money sum = stockSum(g);
+        if (sum < 0)
+            return 1;
+        const Money newValue = goods[g].value + value;
+        if (sum + qty == 0)
+            return 1;
+        goods[g].average = quot(newValue, sum + qty);
+        goods[g].value = newValue;
+        addAt(g, pos, qty);
+        goods[g].layers.push_back({qty, price, value, now, nextSeq++});
+        records.push_back({3, number, g, pos, QString(), qty, price, value, 0, QString(), now, true});
+        return 0;
+    }
+
+    // Processing out of stock, priced by the layers consumed (rule 3) or the average price (rule 4);
+    // the stock value always falls by the layers' cost.
+    int processOut(int g, const QString &pos, Money qty, int rule, long number, const QDateTime &now)
+    {
+        if (!stock.count({g, pos}))
+            return 5;
+        const Money sum = stockSum(g);
+        if (sum < 0)
+            return 1;
+        Money price = 0, value = 0;
+        if (rule == 4) {
+            price = goods[g].average;
+            value = mul(price, qty);
+        }
+        if (const int r = takeFrom(g, pos, qty))
+            return r;
+        Money cost = 0;
+        QString detail;
+        if (const int r = consume(g, qty, cost, detail))
+            return r;
+        if (rule == 3) {
+            if (qty == 0)
+                return 1;
+            value = cost;
+            price = quot(cost, qty);
+        }
+        goods[g].value -= cost;
+        if (sum - qty != 0)
+            goods[g].average = quot(goods[g].value, sum - qty);
+        records.push_back({3, number, g, pos, QString(), qty, price, value, cost, detail, now, false});
+        return 0;
+    }
+
     int cancel(size_t index, const QDateTime &now)
     {
         const Record rec = records[index];
@@ -410,10 +461,34 @@ public:
                 return 1;
             goods[g].value += cost;
             goods[g].average = quot(goods[g].value, sum);
-        } else {
+        } else if (rec.kind == 2) {
             if ((r = takeFrom(g, rec.destination, rec.qty)))
                 return r;
             addAt(g, rec.position, rec.qty);
+        } else if (rec.goodsIn) {
+            if ((r = takeFrom(g, rec.position, rec.qty)))
+                return r;
+            Money cost = 0;
+            if ((r = removeStockIn(g, rec.price, rec.qty, rec.time, cost)))
+                return r;
+            const Money sum = stockSum(g);
+            if (sum < 0)
+                return 1;
+            goods[g].value -= cost;
+            if (sum != 0)
+                goods[g].average = quot(goods[g].value, sum);
+        } else {
+            addAt(g, rec.position, rec.qty);
+            Money cost = 0;
+            if ((r = putBack(g, rec.qty, cost, rec.detail, now)))
+                return r;
+            rejoin(g, rec.detail);
+            const Money sum = stockSum(g);
+            if (sum < 0)
+                return 1;
+            goods[g].value += cost;
+            if (sum != 0)
+                goods[g].average = quot(goods[g].value, sum);
         }
         records.erase(records.begin() + long(index));
         return 0;
@@ -459,6 +534,12 @@ public:
                          .arg(fmt(rec.qty), fmt(rec.price), fmt(rec.total), fmt(rec.cost))
                          .arg(goods[rec.goods].tax)
                          .arg(rec.detail, rec.position);
+            else if (rec.kind == 3)
+                r << QStringLiteral("dump|%1|%2|%3|%4|%5|%6|%7|0|0")
+                         .arg(rec.number)
+                         .arg(id)
+                         .arg(fmt(rec.qty), fmt(rec.price), fmt(rec.total),
+                              rec.detail.isEmpty() ? QStringLiteral("<null>") : rec.detail, rec.position);
             else
                 r << QStringLiteral("move|%1|%2|%3|%4|%5")
                          .arg(rec.number)
@@ -513,6 +594,7 @@ protected:
         recordRows("out", QStringLiteral("SELECT 出库单号, ID, 数量, 单价, 总额, 进货价, \"增值税率(‰)\", 备注, 货位 "
                                          "FROM 出库记录表"));
         recordRows("move", QStringLiteral("SELECT 调拨单号, ID, 数量, 当前货位, 目的货位 FROM 调拨记录表"));
+        recordRows("dump", QStringLiteral("SELECT 处理单号, ID, 数量, 单价, 价值, 备注, 货位, 相关数量, 相关价值 FROM 处理记录表"));
         r.sort();
         out += r;
         return out;
@@ -547,6 +629,14 @@ protected:
             db->exec(QStringLiteral("UPDATE 货品信息表 SET 平均单价=0 WHERE ID=?"), {qlonglong(gd.id)});
             model.goods.push_back(gd);
         }
+
+        // Processing modes without related records: into stock at the typed price, out of stock
+        // at the layers' cost or at the average price.
+        const QString modeIn = QStringLiteral("加工入库"), modeCost = QStringLiteral("报废出库"),
+                      modeAverage = QStringLiteral("领用出库");
+        addMode(modeIn, 0, 0);
+        addMode(modeCost, 1, 3);
+        addMode(modeAverage, 1, 4);
 
         auto quantity = [&]() -> Money {
             const int c = pick(100);
@@ -606,7 +696,7 @@ protected:
             int expected = 0;
             int actual = 0;
             const int op = pick(100);
-            if (op < 30 || (op >= 72 && model.records.empty())) {
+            if (op < 26 || (op >= 74 && model.records.empty())) {
                 const int g = pick(3);
                 const QString pos = kPositions[pick(3)];
                 const Money q = chance(3) ? 0 : quantity();
@@ -620,7 +710,7 @@ protected:
                 views->show(0);
                 actual = post(0, line(model.goods[g].name, pos, fmt(q), fmt(p), fmt(t), QStringLiteral("五金厂"),
                                       QString::number(number)));
-            } else if (op < 58) {
+            } else if (op < 50) {
                 int g = 0;
                 QString pos;
                 source(g, pos);
@@ -645,7 +735,7 @@ protected:
                 views->show(1);
                 actual = post(1, line(model.goods[g].name, pos, fmt(q), pText, tText, QStringLiteral("车间"),
                                       QString::number(number)));
-            } else if (op < 72) {
+            } else if (op < 62) {
                 int g = 0;
                 QString from;
                 source(g, from);
@@ -659,15 +749,45 @@ protected:
                 expected = next.transfer(g, from, to, q, number, clock);
                 views->show(2);
                 actual = post(2, line(model.goods[g].name, from, fmt(q), {}, {}, to, QString::number(number)));
+            } else if (op < 74) {
+                ++number;
+                views->show(3);
+                if (chance(50)) {
+                    const int g = pick(3);
+                    const QString pos = kPositions[pick(3)];
+                    const Money q = quantity();
+                    const Money p = price();
+                    const Money t = totalFor(q, p);
+                    what = QStringLiteral("processed in %1 %2 %3 at %4 for %5 (%6)")
+                               .arg(model.goods[g].name, pos, fmt(q), fmt(p), fmt(t))
+                               .arg(number);
+                    expected = next.processIn(g, pos, q, p, t, number, clock);
+                    useMode(modeIn);
+                    actual = post(3, processingLine(model.goods[g].name, pos, fmt(q), modeIn, fmt(p), fmt(t),
+                                                    QString::number(number)));
+                } else {
+                    int g = 0;
+                    QString pos;
+                    source(g, pos);
+                    const auto held = model.stock.find({g, pos});
+                    const Money q = takenQuantity(held == model.stock.end() ? 0 : held->second);
+                    const int rule = chance(50) ? 3 : 4;
+                    const QString mode = rule == 3 ? modeCost : modeAverage;
+                    what = QStringLiteral("processed out %1 %2 %3 by %4 (%5)").arg(model.goods[g].name, pos, fmt(q), mode).arg(number);
+                    expected = next.processOut(g, pos, q, rule, number, clock);
+                    useMode(mode);
+                    actual = post(3, processingLine(model.goods[g].name, pos, fmt(q), mode, QStringLiteral("0"),
+                                                    QStringLiteral("0"), QString::number(number)));
+                }
             } else {
                 // Earlier documents, the older ones as often as the recent ones.
                 const size_t index = size_t(pick(int(model.records.size())));
                 const Record &rec = model.records[index];
-                static const char *const numberColumn[] = {"入库单号", "出库单号", "调拨单号"};
+                static const char *const numberColumn[] = {"入库单号", "出库单号", "调拨单号", "处理单号"};
                 what = QStringLiteral("cancel %1 %2").arg(QString::fromUtf8(numberColumn[rec.kind])).arg(rec.number);
                 const int kind = rec.kind;
                 const QString criterion = QStringLiteral("%1=%2").arg(QString::fromUtf8(numberColumn[kind])).arg(rec.number);
-                if (chance(70)) {
+                if (kind == 3 || chance(70)) {
                     expected = next.cancel(index, clock);
                     actual = cancel(kind, criterion);
                 } else {
