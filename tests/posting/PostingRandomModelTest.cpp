@@ -10,7 +10,9 @@
 #include "core/WorkingSettings.h"
 #include "posting/VerifyGoods.h"
 
+#include <charconv>
 #include <cmath>
+#include <string>
 #include <map>
 #include <optional>
 #include <random>
@@ -38,11 +40,31 @@ Money mul(Money a, Money b)
     return Money(q);
 }
 
-// A quotient worked out in double precision and kept to four decimals.
+// A quotient worked out in double precision and kept to four decimals: the double is taken as the
+// shortest decimal that reads back as it, and a tie at the fifth decimal goes to the even digit.
 Money quot(Money a, Money b)
 {
     const double x = (double(a) / kUnit) / (double(b) / kUnit);
-    return Money(std::nearbyint(x * kUnit));
+    char buffer[400];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed).ptr;
+    std::string text(buffer, end);
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative)
+        text.erase(0, 1);
+    const size_t dot = text.find('.');
+    const std::string whole = text.substr(0, dot);
+    std::string frac = dot == std::string::npos ? std::string() : text.substr(dot + 1);
+    std::string kept = frac.substr(0, std::min<size_t>(4, frac.size()));
+    kept.resize(4, '0');
+    const std::string rest = frac.size() > 4 ? frac.substr(4) : std::string();
+    Money units = std::stoll(whole) * kUnit + std::stoll(kept);
+    if (!rest.empty()) {
+        const bool above = rest[0] > '5' || (rest[0] == '5' && rest.find_first_not_of('0', 1) != std::string::npos);
+        const bool tie = rest[0] == '5' && rest.find_first_not_of('0', 1) == std::string::npos;
+        if (above || (tie && units % 2 != 0))
+            ++units;
+    }
+    return negative ? -units : units;
 }
 
 // Plain decimal: at most four decimals, no trailing zeros.
@@ -103,7 +125,23 @@ struct Record
     bool goodsIn = true;   // processing: the mode's direction
 };
 
-const QStringList kPositions = {QStringLiteral("一号库"), QStringLiteral("二号库"), QStringLiteral("三号库")};
+// Positions are one position whatever the letter case they are typed in.
+const QStringList kPositions = {QStringLiteral("一号库"), QStringLiteral("A库"), QStringLiteral("b库")};
+
+int positionIndex(const QString &pos)
+{
+    for (int i = 0; i < kPositions.size(); ++i)
+        if (kPositions[i].compare(pos, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+// A row of 当前库存表: the position as first typed, and its quantity.
+struct StockRow
+{
+    QString text;
+    Money qty = 0;
+};
 
 // The stock as the posting rules describe it.
 class StockModel
@@ -113,18 +151,24 @@ public:
     int cancelStrict = 0;
     int operMode = 0;
     std::vector<Goods> goods;
-    std::map<std::pair<int, QString>, Money> stock;   // rows of 当前库存表
+    std::map<std::pair<int, QString>, StockRow> stock;   // by goods and position in lower case
     std::vector<Record> records;
     long nextSeq = 1;
 
     bool lifo() const { return costMode == 1; }
 
+    std::optional<Money> heldAt(int g, const QString &pos) const
+    {
+        const auto it = stock.find({g, pos.toLower()});
+        return it == stock.end() ? std::nullopt : std::optional<Money>(it->second.qty);
+    }
+
     Money stockSum(int g) const
     {
         Money s = 0;
-        for (const auto &[key, qty] : stock)
+        for (const auto &[key, row] : stock)
             if (key.first == g)
-                s += qty;
+                s += row.qty;
         return s;
     }
 
@@ -309,25 +353,25 @@ public:
 
     void addAt(int g, const QString &pos, Money qty)
     {
-        auto it = stock.find({g, pos});
+        auto it = stock.find({g, pos.toLower()});
         if (it == stock.end())
-            stock[{g, pos}] = qty;
+            stock[{g, pos.toLower()}] = {pos, qty};
         else
-            it->second += qty;
+            it->second.qty += qty;
     }
     // 5 no row, 3 short, else taken (a row left at 0 goes).
     int takeFrom(int g, const QString &pos, Money qty)
     {
-        auto it = stock.find({g, pos});
+        auto it = stock.find({g, pos.toLower()});
         if (it == stock.end())
             return 5;
-        const Money left = it->second - qty;
+        const Money left = it->second.qty - qty;
         if (left < 0)
             return 3;
         if (left == 0)
             stock.erase(it);
         else
-            it->second = left;
+            it->second.qty = left;
         return 0;
     }
 
@@ -374,7 +418,7 @@ public:
 
     int transfer(int g, const QString &from, const QString &to, Money qty, long number, const QDateTime &now)
     {
-        if (from == to)
+        if (from.compare(to, Qt::CaseInsensitive) == 0)
             return 10;
         if (const int r = takeFrom(g, from, qty))
             return r;
@@ -404,7 +448,7 @@ public:
     // the stock value always falls by the layers' cost.
     int processOut(int g, const QString &pos, Money qty, int rule, long number, const QDateTime &now)
     {
-        if (!stock.count({g, pos}))
+        if (!stock.count({g, pos.toLower()}))
             return 5;
         const Money sum = stockSum(g);
         if (sum < 0)
@@ -501,8 +545,8 @@ public:
         for (const Goods &gd : goods)
             out << QStringLiteral("goods|%1|%2|%3").arg(gd.id).arg(fmt(gd.value), fmt(gd.average));
         QStringList s;
-        for (const auto &[key, qty] : stock)
-            s << QStringLiteral("stock|%1|%2|%3").arg(goods[key.first].id).arg(key.second, fmt(qty));
+        for (const auto &[key, row] : stock)
+            s << QStringLiteral("stock|%1|%2|%3").arg(goods[key.first].id).arg(row.text, fmt(row.qty));
         s.sort();
         out += s;
         for (int g = 0; g < int(goods.size()); ++g) {
@@ -649,19 +693,21 @@ protected:
             cents += pick(5) - 2;
             return std::max<Money>(cents, 0) * 100;
         };
+        // A position as the user types it: letters in either case.
+        auto spell = [&](const QString &pos) { return chance(50) ? pos.toLower() : pos.toUpper(); };
         // A position row of the goods to take from, or any position.
         auto source = [&](int &g, QString &pos) {
             std::vector<std::pair<int, QString>> held;
-            for (const auto &[key, qty] : model.stock)
-                if (qty > 0)
-                    held.push_back(key);
+            for (const auto &[key, row] : model.stock)
+                if (row.qty > 0)
+                    held.push_back({key.first, row.text});
             if (!held.empty() && chance(85)) {
                 const auto &k = held[size_t(pick(int(held.size())))];
                 g = k.first;
-                pos = k.second;
+                pos = spell(k.second);
             } else {
                 g = pick(3);
-                pos = kPositions[pick(3)];
+                pos = spell(kPositions[pick(3)]);
             }
         };
         auto takenQuantity = [&](Money held) -> Money {
@@ -698,7 +744,7 @@ protected:
             const int op = pick(100);
             if (op < 26 || (op >= 74 && model.records.empty())) {
                 const int g = pick(3);
-                const QString pos = kPositions[pick(3)];
+                const QString pos = spell(kPositions[pick(3)]);
                 const Money q = chance(3) ? 0 : quantity();
                 const Money p = price();
                 const Money t = totalFor(q, p);
@@ -714,10 +760,10 @@ protected:
                 int g = 0;
                 QString pos;
                 source(g, pos);
-                const auto held = model.stock.find({g, pos});
-                Money q = takenQuantity(held == model.stock.end() ? 0 : held->second);
+                const auto held = model.heldAt(g, pos);
+                Money q = takenQuantity(held.value_or(0));
                 // Returns: goods sent back come in as a negative stock-out onto the first layer.
-                if (chance(5) && !model.goods[g].layers.empty() && held != model.stock.end())
+                if (chance(5) && !model.goods[g].layers.empty() && held)
                     q = -Money(1 + pick(300)) * 100;
                 if (run.operMode == 0 && chance(3))
                     q = 0;
@@ -739,11 +785,10 @@ protected:
                 int g = 0;
                 QString from;
                 source(g, from);
-                QString to = kPositions[pick(3)];
-                if (to == from && chance(70))
-                    to = kPositions[(kPositions.indexOf(from) + 1) % 3];
-                const auto held = model.stock.find({g, from});
-                const Money q = takenQuantity(held == model.stock.end() ? 0 : held->second);
+                QString to = spell(kPositions[pick(3)]);
+                if (positionIndex(to) == positionIndex(from) && chance(70))
+                    to = spell(kPositions[(positionIndex(from) + 1) % 3]);
+                const Money q = takenQuantity(model.heldAt(g, from).value_or(0));
                 ++number;
                 what = QStringLiteral("move %1 %2 -> %3 %4 (%5)").arg(model.goods[g].name, from, to, fmt(q)).arg(number);
                 expected = next.transfer(g, from, to, q, number, clock);
@@ -754,7 +799,7 @@ protected:
                 views->show(3);
                 if (chance(50)) {
                     const int g = pick(3);
-                    const QString pos = kPositions[pick(3)];
+                    const QString pos = spell(kPositions[pick(3)]);
                     const Money q = quantity();
                     const Money p = price();
                     const Money t = totalFor(q, p);
@@ -769,8 +814,7 @@ protected:
                     int g = 0;
                     QString pos;
                     source(g, pos);
-                    const auto held = model.stock.find({g, pos});
-                    const Money q = takenQuantity(held == model.stock.end() ? 0 : held->second);
+                    const Money q = takenQuantity(model.heldAt(g, pos).value_or(0));
                     const int rule = chance(50) ? 3 : 4;
                     const QString mode = rule == 3 ? modeCost : modeAverage;
                     what = QStringLiteral("processed out %1 %2 %3 by %4 (%5)").arg(model.goods[g].name, pos, fmt(q), mode).arg(number);
@@ -799,7 +843,7 @@ protected:
                     GoodInfLine edited;
                     expected = next.cancel(index, clock);
                     if (kind == 0) {
-                        const QString pos = chance(70) ? old.position : kPositions[pick(3)];
+                        const QString pos = chance(70) ? old.position : spell(kPositions[pick(3)]);
                         const Money q = quantity();
                         const Money p = chance(50) ? old.price : price();
                         const Money t = totalFor(q, p);
@@ -808,8 +852,7 @@ protected:
                             expected = next.stockIn(old.goods, pos, q, p, t, old.number, clock);
                         edited = line(name, pos, fmt(q), fmt(p), fmt(t), QStringLiteral("五金厂"), number);
                     } else if (kind == 1) {
-                        const auto held = model.stock.find({old.goods, old.position});
-                        const Money q = takenQuantity((held == model.stock.end() ? 0 : held->second) + old.qty);
+                        const Money q = takenQuantity(model.heldAt(old.goods, old.position).value_or(0) + old.qty);
                         Money p = 0, t = 0;
                         QString pText, tText;
                         if (run.operMode != 0) {
