@@ -123,6 +123,11 @@ struct Record
     QString detail;
     QDateTime time;
     bool goodsIn = true;   // processing: the mode's direction
+    // Processing in a related pair: 0 main side (pending amounts to offset), 1 secondary side
+    // (what it offset, negative, and the number of the main record), -1 neither.
+    int role = -1;
+    Money pendingQty = 0, pendingValue = 0;
+    long related = 0;
 };
 
 // Positions are one position whatever the letter case they are typed in.
@@ -427,8 +432,18 @@ public:
         return 0;
     }
 
-    // Processing into stock at the price and value typed on the line.
-    int processIn(int g, const QString &pos, Money qty, Money price, Money value, long number, const QDateTime &now)
+    Record *recordNumbered(long number)
+    {
+        for (Record &r : records)
+            if (r.kind == 3 && r.number == number)
+                return &r;
+        return nullptr;
+    }
+
+    // Processing into stock at the price and value typed on the line; on the secondary side of a
+    // pair it offsets the amounts still pending on the main record it was chosen against.
+    int processIn(int g, const QString &pos, Money qty, Money price, Money value, long number, const QDateTime &now,
+                  long related = 0, Money offQty = 0, Money offValue = 0)
     {
         const Money sum = stockSum(g);
         if (sum < 0)
@@ -440,13 +455,30 @@ public:
         goods[g].value = newValue;
         addAt(g, pos, qty);
         goods[g].layers.push_back({qty, price, value, now, nextSeq++});
-        records.push_back({3, number, g, pos, QString(), qty, price, value, 0, QString(), now, true});
+        Record rec{3, number, g, pos, QString(), qty, price, value, 0, QString(), now, true};
+        if (related != 0) {
+            Record *main = recordNumbered(related);
+            if (!main)
+                return 13;
+            if (main->pendingQty < qty)
+                return 14;
+            if (main->pendingValue < value)
+                return 15;
+            main->pendingQty -= offQty;
+            main->pendingValue -= offValue;
+            rec.role = 1;
+            rec.pendingQty = -offQty;
+            rec.pendingValue = -offValue;
+            rec.related = related;
+        }
+        records.push_back(rec);
         return 0;
     }
 
     // Processing out of stock, priced by the layers consumed (rule 3) or the average price (rule 4);
     // the stock value always falls by the layers' cost.
-    int processOut(int g, const QString &pos, Money qty, int rule, long number, const QDateTime &now)
+    int processOut(int g, const QString &pos, Money qty, int rule, long number, const QDateTime &now,
+                   bool mainSide = false)
     {
         if (!stock.count({g, pos.toLower()}))
             return 5;
@@ -473,7 +505,13 @@ public:
         goods[g].value -= cost;
         if (sum - qty != 0)
             goods[g].average = quot(goods[g].value, sum - qty);
-        records.push_back({3, number, g, pos, QString(), qty, price, value, cost, detail, now, false});
+        Record rec{3, number, g, pos, QString(), qty, price, value, cost, detail, now, false};
+        if (mainSide) {
+            rec.role = 0;
+            rec.pendingQty = qty;
+            rec.pendingValue = value;
+        }
+        records.push_back(rec);
         return 0;
     }
 
@@ -482,6 +520,10 @@ public:
         const Record rec = records[index];
         const int g = rec.goods;
         int r = 0;
+        // A main record part of which was offset since cannot go.
+        if (rec.kind == 3 && rec.role == 0
+            && (std::abs(rec.pendingQty) != rec.qty || std::abs(rec.pendingValue) != rec.total))
+            return 17;
         if (rec.kind == 0) {
             if ((r = takeFrom(g, rec.position, rec.qty)))
                 return r;
@@ -534,6 +576,14 @@ public:
             if (sum != 0)
                 goods[g].average = quot(goods[g].value, sum);
         }
+        if (rec.kind == 3 && rec.role == 1) {
+            if (Record *main = recordNumbered(rec.related)) {
+                main->pendingQty += std::abs(rec.pendingQty);
+                main->pendingValue += std::abs(rec.pendingValue);
+            } else if (cancelStrict == 0) {
+                return 13;
+            }
+        }
         records.erase(records.begin() + long(index));
         return 0;
     }
@@ -579,11 +629,12 @@ public:
                          .arg(goods[rec.goods].tax)
                          .arg(rec.detail, rec.position);
             else if (rec.kind == 3)
-                r << QStringLiteral("dump|%1|%2|%3|%4|%5|%6|%7|0|0")
-                         .arg(rec.number)
-                         .arg(id)
-                         .arg(fmt(rec.qty), fmt(rec.price), fmt(rec.total),
-                              rec.detail.isEmpty() ? QStringLiteral("<null>") : rec.detail, rec.position);
+                r << QStringList{QStringLiteral("dump"), QString::number(rec.number), QString::number(id),
+                                 fmt(rec.qty), fmt(rec.price), fmt(rec.total),
+                                 rec.detail.isEmpty() ? QStringLiteral("<null>") : rec.detail, rec.position,
+                                 fmt(rec.pendingQty), fmt(rec.pendingValue),
+                                 rec.related ? QString::number(rec.related) : QStringLiteral("<null>")}
+                         .join(u'|');
             else
                 r << QStringLiteral("move|%1|%2|%3|%4|%5")
                          .arg(rec.number)
@@ -638,7 +689,9 @@ protected:
         recordRows("out", QStringLiteral("SELECT 出库单号, ID, 数量, 单价, 总额, 进货价, \"增值税率(‰)\", 备注, 货位 "
                                          "FROM 出库记录表"));
         recordRows("move", QStringLiteral("SELECT 调拨单号, ID, 数量, 当前货位, 目的货位 FROM 调拨记录表"));
-        recordRows("dump", QStringLiteral("SELECT 处理单号, ID, 数量, 单价, 价值, 备注, 货位, 相关数量, 相关价值 FROM 处理记录表"));
+        recordRows("dump", QStringLiteral("SELECT d.处理单号, d.ID, d.数量, d.单价, d.价值, d.备注, d.货位, d.相关数量, d.相关价值, "
+                                          "(SELECT m.处理单号 FROM 处理记录表 m WHERE m.M_ID=d.RalRecs_ID) "
+                                          "FROM 处理记录表 d"));
         r.sort();
         out += r;
         return out;
@@ -681,6 +734,9 @@ protected:
         addMode(modeIn, 0, 0);
         addMode(modeCost, 1, 3);
         addMode(modeAverage, 1, 4);
+        // A related pair: goods lent out at the average price stay pending until returns offset them.
+        const QString modeReturn = QStringLiteral("归还入库"), modeLend = QStringLiteral("借出出库");
+        addMode(modeLend, 1, 4, 0, addMode(modeReturn, 0, 0, 1));
 
         auto quantity = [&]() -> Money {
             const int c = pick(100);
@@ -797,7 +853,30 @@ protected:
             } else if (op < 74) {
                 ++number;
                 views->show(3);
-                if (chance(50)) {
+                std::vector<const Record *> lent;
+                for (const Record &r : model.records)
+                    if (r.kind == 3 && r.role == 0 && r.pendingQty > 0)
+                        lent.push_back(&r);
+                if (!lent.empty() && chance(30)) {
+                    // A return chosen against a lending, offsetting its own quantity and value; now
+                    // and then more than is still pending.
+                    const Record &main = *lent[size_t(pick(int(lent.size())))];
+                    const Money q = chance(80) ? std::min(main.pendingQty, quantity()) : main.pendingQty + 100;
+                    const Money t = chance(80) ? std::min(main.pendingValue, Money(pick(int(main.pendingValue / 100) + 1)) * 100)
+                                               : main.pendingValue + 100;
+                    const Money p = price();
+                    const QString pos = spell(main.position);
+                    const long mId = value(QStringLiteral("SELECT M_ID FROM 处理记录表 WHERE 处理单号=?"),
+                                           {qlonglong(main.number)}).toLong();
+                    what = QStringLiteral("returned %1 %2 at %3 for %4 against %5 (%6)")
+                               .arg(model.goods[main.goods].name, fmt(q), fmt(p), fmt(t))
+                               .arg(main.number)
+                               .arg(number);
+                    expected = next.processIn(main.goods, pos, q, p, t, number, clock, main.number, q, t);
+                    useMode(modeReturn, mId, fmt(q).toLatin1().constData(), fmt(t).toLatin1().constData());
+                    actual = post(3, processingLine(model.goods[main.goods].name, pos, fmt(q), modeReturn, fmt(p),
+                                                    fmt(t), QString::number(number)));
+                } else if (chance(50)) {
                     const int g = pick(3);
                     const QString pos = spell(kPositions[pick(3)]);
                     const Money q = quantity();
@@ -815,10 +894,11 @@ protected:
                     QString pos;
                     source(g, pos);
                     const Money q = takenQuantity(model.heldAt(g, pos).value_or(0));
-                    const int rule = chance(50) ? 3 : 4;
-                    const QString mode = rule == 3 ? modeCost : modeAverage;
+                    const int kindOfOut = pick(3);
+                    const int rule = kindOfOut == 0 ? 3 : 4;
+                    const QString mode = kindOfOut == 0 ? modeCost : kindOfOut == 1 ? modeAverage : modeLend;
                     what = QStringLiteral("processed out %1 %2 %3 by %4 (%5)").arg(model.goods[g].name, pos, fmt(q), mode).arg(number);
-                    expected = next.processOut(g, pos, q, rule, number, clock);
+                    expected = next.processOut(g, pos, q, rule, number, clock, kindOfOut == 2);
                     useMode(mode);
                     actual = post(3, processingLine(model.goods[g].name, pos, fmt(q), mode, QStringLiteral("0"),
                                                     QStringLiteral("0"), QString::number(number)));
