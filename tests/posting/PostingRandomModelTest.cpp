@@ -159,6 +159,7 @@ public:
     std::map<std::pair<int, QString>, StockRow> stock;   // by goods and position in lower case
     std::vector<Record> records;
     long nextSeq = 1;
+    Money shortOf = 0;   // what the position held when a quantity was refused as short
 
     bool lifo() const { return costMode == 1; }
 
@@ -371,8 +372,10 @@ public:
         if (it == stock.end())
             return 5;
         const Money left = it->second.qty - qty;
-        if (left < 0)
+        if (left < 0) {
+            shortOf = it->second.qty;
             return 3;
+        }
         if (left == 0)
             stock.erase(it);
         else
@@ -964,6 +967,9 @@ protected:
             const std::string trace = QStringLiteral("run %1, step %2: %3").arg(run.number).arg(step).arg(what).toStdString();
             SCOPED_TRACE(trace);
             ASSERT_EQ(actual, expected) << ui.lastMessage().toStdString();
+            if (expected == 3)
+                EXPECT_EQ(ui.lastMessage(),
+                          QStringLiteral("对不起,您指定货位中货品数量不足.现有数量:%1 个.").arg(fmt(next.shortOf)));
             if (expected == 0)
                 model = next;
             const QStringList engine = engineTables();
@@ -971,6 +977,17 @@ protected:
             ASSERT_EQ(engine, modelled) << "engine:\n" << engine.join(u'\n').toStdString() << "\nmodel:\n"
                                         << modelled.join(u'\n').toStdString();
             ++outcomes[expected];
+
+            // The stock query of document entry answers what the position holds.
+            const int g = pick(3);
+            const QString pos = spell(kPositions[pick(3)]);
+            GoodInfLine query = line(model.goods[g].name, pos, QString());
+            ui.clear();
+            const int queried = post(6, query);
+            const auto held = model.heldAt(g, pos);
+            EXPECT_EQ(queried, held ? 0 : 5) << model.goods[g].name.toStdString() << " at " << pos.toStdString();
+            if (held)
+                EXPECT_EQ(lastLine.sValues.value(1), fmt(*held));
         }
 
         // Every goods item gets a last stock-in so it ends with stock, and then the goods check
