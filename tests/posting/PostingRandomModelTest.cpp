@@ -111,6 +111,7 @@ struct Goods
     Money value = 0;
     Money average = 0;
     std::vector<Layer> layers;
+    bool kit = false;
 };
 
 struct Record
@@ -128,6 +129,7 @@ struct Record
     int role = -1;
     Money pendingQty = 0, pendingValue = 0;
     long related = 0;
+    bool kit = false;   // a row of a kit line: never cancelled on its own
 };
 
 // Positions are one position whatever the letter case they are typed in.
@@ -435,6 +437,113 @@ public:
         return 0;
     }
 
+    // The kit and its configuration rows: component goods, quantity per kit, price.
+    struct Component
+    {
+        int goods;
+        Money qty, price;
+    };
+    int kitGoods = -1;
+    std::vector<Component> components;
+    struct ProductLine
+    {
+        int goods;
+        Money qty, price, total;
+    };
+    // Component quantities and totals rounded to four decimals; the last one takes what the
+    // rounding left of the line total.
+    std::vector<ProductLine> expand(Money qty, Money total) const
+    {
+        std::vector<ProductLine> lines;
+        Money sum = 0;
+        for (const Component &c : components) {
+            const Money q = mul(qty, c.qty);
+            const Money t = mul(c.price, q);
+            lines.push_back({c.goods, q, c.price, t});
+            sum += t;
+        }
+        if (sum != total)
+            lines.back().total = total - sum + lines.back().total;
+        return lines;
+    }
+
+    int kitIn(const QString &pos, Money qty, Money price, Money total, long number, const QDateTime &now)
+    {
+        for (const ProductLine &l : expand(qty, total)) {
+            const Money sum = stockSum(l.goods);
+            if (sum < 0 || sum + l.qty == 0)
+                return 1;
+            goods[l.goods].value += l.total;
+            goods[l.goods].average = quot(goods[l.goods].value, sum + l.qty);
+            addAt(l.goods, pos, l.qty);
+            goods[l.goods].layers.push_back({l.qty, l.price, l.total, now, nextSeq++});
+            Record rec{0, number, l.goods, pos, QString(), l.qty, l.price, l.total, 0, QString(), now};
+            rec.kit = true;
+            records.push_back(rec);
+        }
+        Record rec{0, number, kitGoods, pos, QString(), qty, price, total, 0, QString(), now};
+        rec.kit = true;
+        records.push_back(rec);
+        return 0;
+    }
+
+    int kitOut(const QString &pos, Money qty, Money price, Money total, long number, const QDateTime &now)
+    {
+        Money lineCost = 0;
+        for (ProductLine l : expand(qty, total)) {
+            if (const int r = takeFrom(l.goods, pos, l.qty))
+                return r;
+            Money cost = 0;
+            QString detail;
+            if (const int r = consume(l.goods, l.qty, cost, detail))
+                return r;
+            if (operMode == 0) {
+                if (l.qty == 0)
+                    return 1;
+                l.price = quot(cost, l.qty);
+                l.total = cost;
+            }
+            lineCost += cost;
+            const Money sum = stockSum(l.goods);
+            if (sum < 0)
+                return 1;
+            goods[l.goods].value -= cost;
+            if (sum != 0)
+                goods[l.goods].average = quot(goods[l.goods].value, sum);
+            Record rec{1, number, l.goods, pos, QString(), l.qty, l.price, l.total, cost, detail, now};
+            rec.kit = true;
+            records.push_back(rec);
+        }
+        if (operMode == 0) {
+            if (qty == 0)
+                return 1;
+            price = quot(lineCost, qty);
+            total = lineCost;
+        }
+        Record rec{1, number, kitGoods, pos, QString(), qty, price, total, lineCost, QString(), now};
+        rec.kit = true;
+        records.push_back(rec);
+        return 0;
+    }
+
+    int kitTransfer(const QString &from, const QString &to, Money qty, long number, const QDateTime &now)
+    {
+        if (from.compare(to, Qt::CaseInsensitive) == 0)
+            return 10;
+        for (const ProductLine &l : expand(qty, 0)) {
+            if (const int r = takeFrom(l.goods, from, l.qty))
+                return r;
+            addAt(l.goods, to, l.qty);
+            Record rec{2, number, l.goods, from, to, l.qty, 0, 0, 0, QString(), now};
+            rec.kit = true;
+            records.push_back(rec);
+        }
+        Record rec{2, number, kitGoods, from, to, qty, 0, 0, 0, QString(), now};
+        rec.kit = true;
+        records.push_back(rec);
+        return 0;
+    }
+
     Record *recordNumbered(long number)
     {
         for (Record &r : records)
@@ -630,7 +739,7 @@ public:
                          .arg(id)
                          .arg(fmt(rec.qty), fmt(rec.price), fmt(rec.total), fmt(rec.cost))
                          .arg(goods[rec.goods].tax)
-                         .arg(rec.detail, rec.position);
+                         .arg(rec.detail.isEmpty() ? QStringLiteral("<null>") : rec.detail, rec.position);
             else if (rec.kind == 3)
                 r << QStringList{QStringLiteral("dump"), QString::number(rec.number), QString::number(id),
                                  fmt(rec.qty), fmt(rec.price), fmt(rec.total),
@@ -729,6 +838,19 @@ protected:
             db->exec(QStringLiteral("UPDATE 货品信息表 SET 平均单价=0 WHERE ID=?"), {qlonglong(gd.id)});
             model.goods.push_back(gd);
         }
+        // A kit of two bearings at 1.5 and one and a quarter washers at 3.3333.
+        {
+            Goods kit;
+            kit.name = QStringLiteral("工具包");
+            kit.kit = true;
+            kit.id = addGoods(QStringLiteral("K1"), kit.name, true, money("0"), 0);
+            db->exec(QStringLiteral("UPDATE 货品信息表 SET 平均单价=0 WHERE ID=?"), {qlonglong(kit.id)});
+            addComponent(kit.id, model.goods[0].id, "2", "1.5");
+            addComponent(kit.id, model.goods[1].id, "1.25", "3.3333");
+            model.kitGoods = int(model.goods.size());
+            model.goods.push_back(kit);
+            model.components = {{0, 2 * kUnit, 15000}, {1, 12500, 33333}};
+        }
 
         // Processing modes without related records: into stock at the typed price, out of stock
         // at the layers' cost or at the average price.
@@ -801,7 +923,47 @@ protected:
             int expected = 0;
             int actual = 0;
             const int op = pick(100);
-            if (op < 26 || (op >= 74 && model.records.empty())) {
+            std::vector<size_t> cancellable;
+            for (size_t i = 0; i < model.records.size(); ++i)
+                if (!model.records[i].kit)
+                    cancellable.push_back(i);
+            if (op < 5) {
+                // Kit lines: in, out or moved, as one transaction over their components.
+                const QString kitName = model.goods[model.kitGoods].name;
+                const int which = pick(3);
+                ++number;
+                const Money q = chance(50) ? Money(1 + pick(5)) * kUnit : Money(1 + pick(500)) * 100;
+                if (which == 0) {
+                    const QString pos = spell(kPositions[pick(3)]);
+                    const Money p = price();
+                    const Money t = totalFor(q, p);
+                    what = QStringLiteral("kit in %1 %2 at %3 for %4 (%5)").arg(pos, fmt(q), fmt(p), fmt(t)).arg(number);
+                    expected = next.kitIn(pos, q, p, t, number, clock);
+                    views->show(0);
+                    actual = post(0, line(kitName, pos, fmt(q), fmt(p), fmt(t), QStringLiteral("五金厂"), QString::number(number)));
+                } else if (which == 1) {
+                    const QString pos = spell(kPositions[pick(3)]);
+                    Money p = 0, t = 0;
+                    QString pText, tText;
+                    if (run.operMode != 0) {
+                        p = Money(1 + pick(8000)) * 100;
+                        t = totalFor(q, p);
+                        pText = fmt(p);
+                        tText = fmt(t);
+                    }
+                    what = QStringLiteral("kit out %1 %2 (%3)").arg(pos, fmt(q)).arg(number);
+                    expected = next.kitOut(pos, q, p, t, number, clock);
+                    views->show(1);
+                    actual = post(1, line(kitName, pos, fmt(q), pText, tText, QStringLiteral("车间"), QString::number(number)));
+                } else {
+                    const QString from = spell(kPositions[pick(3)]);
+                    const QString to = spell(kPositions[(positionIndex(from) + 1 + pick(2)) % 3]);
+                    what = QStringLiteral("kit move %1 -> %2 %3 (%4)").arg(from, to, fmt(q)).arg(number);
+                    expected = next.kitTransfer(from, to, q, number, clock);
+                    views->show(2);
+                    actual = post(2, line(kitName, from, fmt(q), {}, {}, to, QString::number(number)));
+                }
+            } else if (op < 26 || (op >= 74 && cancellable.empty())) {
                 const int g = pick(3);
                 const QString pos = spell(kPositions[pick(3)]);
                 const Money q = chance(3) ? 0 : quantity();
@@ -908,7 +1070,7 @@ protected:
                 }
             } else {
                 // Earlier documents, the older ones as often as the recent ones.
-                const size_t index = size_t(pick(int(model.records.size())));
+                const size_t index = cancellable[size_t(pick(int(cancellable.size())))];
                 const Record &rec = model.records[index];
                 static const char *const numberColumn[] = {"入库单号", "出库单号", "调拨单号", "处理单号"};
                 what = QStringLiteral("cancel %1 %2").arg(QString::fromUtf8(numberColumn[rec.kind])).arg(rec.number);
@@ -1005,6 +1167,8 @@ protected:
         }
         ASSERT_EQ(engineTables(), model.tables());
         for (const Goods &gd : model.goods) {
+            if (gd.kit)
+                continue;
             Money layerQty = 0, layerValue = 0;
             for (const Layer &l : gd.layers) {
                 layerQty += l.qty;
