@@ -1,9 +1,12 @@
-// Random sequences of stock-ins, stock-outs, returns, transfers and cancels posted through the
-// dispatcher, each run named by the number that drives its choices, checked after every step against
-// a small model of the stock: positions, cost layers in their reading order, the goods' stock value
-// and average price, and the record rows with their costs and CostDetail texts, all to the
-// ten-thousandth. The model keeps its own amounts (ten-thousandths, products rounded half to even)
-// and its own layer rules, so a difference points at one of the two and says at which step.
+// Random sequences posted through the dispatcher: stock-ins, stock-outs and returns, transfers,
+// kit lines, processing in and out (with a lending and its returns as a related pair), cancels and
+// changes in place of earlier records, under both cost methods, both controls of cancels and both
+// pricing modes. Each run is named by the number that drives its choices. After every step the
+// engine's positions, cost layers in their reading order, the goods' stock value and average price,
+// and the record rows with their costs, CostDetail texts and pending offsets are checked against a
+// small model of the stock, all to the ten-thousandth; so are the result code, the shortage message
+// and the stock query. The model keeps its own amounts (ten-thousandths, products rounded half to
+// even) and its own layer rules, so a difference points at one of the two and says at which step.
 #include "DispatcherFixture.h"
 
 #include "core/ViewSql.h"
