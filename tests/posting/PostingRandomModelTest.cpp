@@ -13,6 +13,7 @@
 #include "core/WorkingSettings.h"
 #include "posting/VerifyGoods.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -115,6 +116,7 @@ struct Goods
     Money average = 0;
     std::vector<Layer> layers;
     bool kit = false;
+    Money inPrice = 0, outPrice = 0, internal = 0;   // 入库单价, 出库单价, 内部单价
 };
 
 struct Record
@@ -401,6 +403,7 @@ public:
         goods[g].value = newValue;
         addAt(g, pos, qty);
         goods[g].layers.push_back({qty, price, total, now, nextSeq++});
+        goods[g].inPrice = price;
         records.push_back({0, number, g, pos, QString(), qty, price, total, 0, QString(), now});
         return 0;
     }
@@ -413,6 +416,7 @@ public:
         QString detail;
         if (const int r = consume(g, qty, cost, detail))
             return r;
+        goods[g].outPrice = price;   // the price the line came with, before it is priced at cost
         if (operMode == 0) {
             if (qty == 0)
                 return 1;
@@ -480,10 +484,12 @@ public:
             goods[l.goods].average = quot(goods[l.goods].value, sum + l.qty);
             addAt(l.goods, pos, l.qty);
             goods[l.goods].layers.push_back({l.qty, l.price, l.total, now, nextSeq++});
+            goods[l.goods].inPrice = l.price;
             Record rec{0, number, l.goods, pos, QString(), l.qty, l.price, l.total, 0, QString(), now};
             rec.kit = true;
             records.push_back(rec);
         }
+        goods[kitGoods].inPrice = price;
         Record rec{0, number, kitGoods, pos, QString(), qty, price, total, 0, QString(), now};
         rec.kit = true;
         records.push_back(rec);
@@ -500,6 +506,7 @@ public:
             QString detail;
             if (const int r = consume(l.goods, l.qty, cost, detail))
                 return r;
+            goods[l.goods].outPrice = l.price;
             if (operMode == 0) {
                 if (l.qty == 0)
                     return 1;
@@ -523,6 +530,7 @@ public:
             price = quot(lineCost, qty);
             total = lineCost;
         }
+        goods[kitGoods].outPrice = price;
         Record rec{1, number, kitGoods, pos, QString(), qty, price, total, lineCost, QString(), now};
         rec.kit = true;
         records.push_back(rec);
@@ -708,7 +716,9 @@ public:
     {
         QStringList out;
         for (const Goods &gd : goods)
-            out << QStringLiteral("goods|%1|%2|%3").arg(gd.id).arg(fmt(gd.value), fmt(gd.average));
+            out << QStringLiteral("goods|%1|%2|%3|%4|%5")
+                       .arg(gd.id)
+                       .arg(fmt(gd.value), fmt(gd.average), fmt(gd.inPrice), fmt(gd.outPrice));
         QStringList s;
         for (const auto &[key, row] : stock)
             s << QStringLiteral("stock|%1|%2|%3").arg(goods[key.first].id).arg(row.text, fmt(row.qty));
@@ -790,7 +800,7 @@ protected:
                 r.sort();
             out += r;
         };
-        tagged("goods", QStringLiteral("SELECT ID, 库存总额, 平均单价 FROM 货品信息表 ORDER BY ID"), false);
+        tagged("goods", QStringLiteral("SELECT ID, 库存总额, 平均单价, 入库单价, 出库单价 FROM 货品信息表 ORDER BY ID"), false);
         tagged("stock", QStringLiteral("SELECT ID, 货位, 数量 FROM 当前库存表"), true);
         tagged("layer", QStringLiteral("SELECT ID, 数量, 单价, 总额, 时标 FROM 库存序列表 ORDER BY ID, 时标, rowid"), false);
         QStringList r;
@@ -838,7 +848,9 @@ protected:
             gd.name = QString::fromUtf8(d.name);
             gd.tax = d.tax;
             gd.id = addGoods(QString::fromLatin1(d.code), gd.name, false, money("0"), d.tax);
-            db->exec(QStringLiteral("UPDATE 货品信息表 SET 平均单价=0 WHERE ID=?"), {qlonglong(gd.id)});
+            gd.internal = Money(55000 + 12345 * int(model.goods.size()));
+            db->exec(QStringLiteral("UPDATE 货品信息表 SET 平均单价=0, 入库单价=0, 出库单价=0, 内部单价=? WHERE ID=?"),
+                     {QString(fmt(gd.internal)), qlonglong(gd.id)});
             model.goods.push_back(gd);
         }
         // A kit of two bearings at 1.5 and one and a quarter washers at 3.3333.
@@ -847,7 +859,7 @@ protected:
             kit.name = QStringLiteral("工具包");
             kit.kit = true;
             kit.id = addGoods(QStringLiteral("K1"), kit.name, true, money("0"), 0);
-            db->exec(QStringLiteral("UPDATE 货品信息表 SET 平均单价=0 WHERE ID=?"), {qlonglong(kit.id)});
+            db->exec(QStringLiteral("UPDATE 货品信息表 SET 平均单价=0, 入库单价=0, 出库单价=0 WHERE ID=?"), {qlonglong(kit.id)});
             addComponent(kit.id, model.goods[0].id, "2", "1.5");
             addComponent(kit.id, model.goods[1].id, "1.25", "3.3333");
             model.kitGoods = int(model.goods.size());
@@ -862,6 +874,12 @@ protected:
         addMode(modeIn, 0, 0);
         addMode(modeCost, 1, 3);
         addMode(modeAverage, 1, 4);
+        // Into stock at the goods' internal price, its last stock-in price or its last stock-out price.
+        const QString modeInternal = QStringLiteral("内价入库"), modeLastIn = QStringLiteral("进价入库"),
+                      modeLastOut = QStringLiteral("出价入库");
+        addMode(modeInternal, 0, 1);
+        addMode(modeLastIn, 0, 6);
+        addMode(modeLastOut, 0, 7);
         // A related pair: goods lent out at the average price stay pending until returns offset them.
         const QString modeReturn = QStringLiteral("归还入库"), modeLend = QStringLiteral("借出出库");
         addMode(modeLend, 1, 4, 0, addMode(modeReturn, 0, 0, 1));
@@ -1048,14 +1066,23 @@ protected:
                     const int g = pick(3);
                     const QString pos = spell(kPositions[pick(3)]);
                     const Money q = quantity();
-                    const Money p = price();
-                    const Money t = totalFor(q, p);
-                    what = QStringLiteral("processed in %1 %2 %3 at %4 for %5 (%6)")
-                               .arg(model.goods[g].name, pos, fmt(q), fmt(p), fmt(t))
+                    Money p = price();
+                    Money t = totalFor(q, p);
+                    // Typed, or the goods' own prices times the quantity; what is typed then is not read.
+                    const int rule = std::array{0, 0, 1, 6, 7}[size_t(pick(5))];
+                    const QString mode = rule == 0 ? modeIn : rule == 1 ? modeInternal : rule == 6 ? modeLastIn : modeLastOut;
+                    const QString pText = fmt(p), tText = fmt(t);
+                    if (rule != 0) {
+                        const Goods &gd = model.goods[g];
+                        p = rule == 1 ? gd.internal : rule == 6 ? gd.inPrice : gd.outPrice;
+                        t = mul(p, q);
+                    }
+                    what = QStringLiteral("processed in %1 %2 %3 by %4 at %5 for %6 (%7)")
+                               .arg(model.goods[g].name, pos, fmt(q), mode, fmt(p), fmt(t))
                                .arg(number);
                     expected = next.processIn(g, pos, q, p, t, number, clock);
-                    useMode(modeIn);
-                    actual = post(3, processingLine(model.goods[g].name, pos, fmt(q), modeIn, fmt(p), fmt(t),
+                    useMode(mode);
+                    actual = post(3, processingLine(model.goods[g].name, pos, fmt(q), mode, pText, tText,
                                                     QString::number(number)));
                 } else {
                     int g = 0;
