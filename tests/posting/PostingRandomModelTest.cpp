@@ -408,6 +408,26 @@ public:
         return 0;
     }
 
+    // Opening stock of a registered goods at a position where it has none yet.
+    int registerAt(int g, const QString &pos, Money qty, Money price, Money total, const QDateTime &now)
+    {
+        if (heldAt(g, pos))
+            return 4;
+        const Money sum = stockSum(g);
+        if (sum < 0)
+            return 5;
+        Goods &gd = goods[g];
+        gd.value += total;
+        gd.inPrice = price;
+        gd.outPrice = price;
+        if (sum + qty == 0)
+            return 5;
+        gd.average = quot(gd.value, sum + qty);
+        addAt(g, pos, qty);
+        gd.layers.push_back({qty, price, total, now, nextSeq++});
+        return 0;
+    }
+
     int stockOut(int g, const QString &pos, Money qty, Money price, Money total, long number, const QDateTime &now)
     {
         if (const int r = takeFrom(g, pos, qty))
@@ -948,7 +968,23 @@ protected:
             for (size_t i = 0; i < model.records.size(); ++i)
                 if (!model.records[i].kit)
                     cancellable.push_back(i);
-            if (op < 5) {
+            if (op < 3) {
+                // Goods registered at a further position with opening stock.
+                const int g = pick(3);
+                QString pos = spell(kPositions[pick(3)]);
+                for (int i = 0; i < 3 && model.heldAt(g, pos) && chance(80); ++i)
+                    pos = spell(kPositions[(positionIndex(pos) + 1) % 3]);
+                const Money q = chance(5) ? 0 : quantity();
+                const Money p = price();
+                const Money t = totalFor(q, p);
+                what = QStringLiteral("registered %1 at %2 with %3 at %4 for %5").arg(model.goods[g].name, pos, fmt(q), fmt(p), fmt(t));
+                expected = next.registerAt(g, pos, q, p, t, clock);
+                GoodInfLine reg = GoodInfLine::empty(5);
+                const GoodInfLine plain = line(model.goods[g].name, pos, fmt(q), fmt(p), fmt(t));
+                reg.sTexts = plain.sTexts;
+                reg.sValues = {QString::number(model.goods[g].tax), fmt(q), fmt(p), fmt(t), QString(), QString(), QString()};
+                actual = post(5, reg);
+            } else if (op < 7) {
                 // Kit lines: in, out or moved, as one transaction over their components.
                 const QString kitName = model.goods[model.kitGoods].name;
                 const int which = pick(3);
