@@ -5,6 +5,7 @@
 #include "platform/TextUtil.h"
 #include "platform/Values.h"
 #include "posting/PostResult.h"
+#include "posting/PosterSupport.h"
 #include "posting/PostingState.h"
 #include "posting/PostingValues.h"
 #include "posting/StockMove.h"
@@ -98,8 +99,10 @@ int RegisterGoods(PostingContext &ctx, QStringList &sTexts, QStringList &sValues
                               {QStringLiteral("默认货位"), boundText(sTexts.value(3))},
                               {QStringLiteral("访问时间"), toDbDate(ctx.now())},
                               {QStringLiteral("库存总额"), newValue.toVariant()}};
+            // Divided in double precision like every other average of the goods, so the goods
+            // check works out the same figure.
             if (!newQuantity.isZero())
-                sets.append({QStringLiteral("平均单价"), (newValue / newQuantity).toVariant()});
+                sets.append({QStringLiteral("平均单价"), divideByQuantity(newValue, newQuantity.toDouble()).toVariant()});
             updateGoodsRow(db, goodsId, sets);
             if (newQuantity.isZero())
                 return code(PostResult::NotAtPosition);

@@ -7,6 +7,7 @@
 #include "posting/Posters.h"
 #include "posting/RecordRows.h"
 #include "posting/StockMove.h"
+#include "posting/VerifyGoods.h"
 
 using namespace kv;
 using namespace kv::test;
@@ -106,6 +107,23 @@ TEST_F(PostingPartners, RegisteredValueKeepsFourDecimals)
     ASSERT_EQ(registerLine(l), code(PostResult::Done));
     // 10.1234 ÷ 4 = 2.53085, a tie that goes to the even digit.
     EXPECT_EQ(value(QStringLiteral("SELECT 库存总额, 平均单价 FROM 货品信息表")), QStringLiteral("10.1234|2.5308"));
+}
+
+// The average of opening stock at a further position is divided in double precision like the
+// average of a stock-in, so the goods check finds it as it would have worked it out itself.
+TEST_F(PostingPartners, RegisteredAverageIsTheOneTheGoodsCheckWorksOut)
+{
+    GoodInfLine l = registration(QStringLiteral("扳手"), QStringLiteral("A区"), QStringLiteral("4"),
+                                 QStringLiteral("20"), QStringLiteral("W1"));
+    ASSERT_EQ(registerLine(l), code(PostResult::Done));
+    l = registration(QStringLiteral("扳手"), QStringLiteral("B区"), QStringLiteral("2"), QStringLiteral("5.0803"));
+    ASSERT_EQ(registerLine(l), code(PostResult::Done));
+    // 25.0803 ÷ 6 is 4.1800500000000005 in double precision.
+    EXPECT_EQ(value(QStringLiteral("SELECT 库存总额, 平均单价 FROM 货品信息表")), QStringLiteral("25.0803|4.1801"));
+    QString goodsCode = QStringLiteral("W1");
+    ui.answer(MsgAnswer::Yes);
+    EXPECT_EQ(VerifyGoods(*ctx, goodsCode, false), 1);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("校验过程没有发现问题,不需要进行纠正."));
 }
 
 TEST_F(PostingPartners, HiddenCodesNameTheirOwnRow)
