@@ -6,6 +6,7 @@
 #include "platform/TextUtil.h"
 #include "platform/Values.h"
 #include "posting/PostResult.h"
+#include "posting/PosterSupport.h"
 #include "posting/PostingState.h"
 #include "posting/PostingValues.h"
 #include "posting/RecordRows.h"
@@ -90,7 +91,11 @@ long createGoods(PostingContext &ctx, const QStringList &sTexts, const QStringLi
     Database &db = ctx.db;
     const Currency price = readCurrency(sValues.value(2));
     const Currency total = readCurrency(sValues.value(3));
-    const Currency average = leadingNumber(sValues.value(1)) != 0 ? total / readCurrency(sValues.value(1)) : price;
+    // Divided in double precision like every other average of the goods, so the goods check works
+    // out the same figure.
+    const Currency average = leadingNumber(sValues.value(1)) != 0
+                                 ? divideByQuantity(total, readCurrency(sValues.value(1)).toDouble())
+                                 : price;
     const QDateTime now = ctx.now();
 
     QList<QPair<QString, QVariant>> values{

@@ -109,21 +109,35 @@ TEST_F(PostingPartners, RegisteredValueKeepsFourDecimals)
     EXPECT_EQ(value(QStringLiteral("SELECT 库存总额, 平均单价 FROM 货品信息表")), QStringLiteral("10.1234|2.5308"));
 }
 
-// The average of opening stock at a further position is divided in double precision like the
-// average of a stock-in, so the goods check finds it as it would have worked it out itself.
+// The average of a registration is divided in double precision like the average of a stock-in, so
+// the goods check finds it as it would have worked it out itself: 25.0803 ÷ 6 is
+// 4.1800500000000005 in double precision.
 TEST_F(PostingPartners, RegisteredAverageIsTheOneTheGoodsCheckWorksOut)
 {
-    GoodInfLine l = registration(QStringLiteral("扳手"), QStringLiteral("A区"), QStringLiteral("4"),
-                                 QStringLiteral("20"), QStringLiteral("W1"));
-    ASSERT_EQ(registerLine(l), code(PostResult::Done));
-    l = registration(QStringLiteral("扳手"), QStringLiteral("B区"), QStringLiteral("2"), QStringLiteral("5.0803"));
-    ASSERT_EQ(registerLine(l), code(PostResult::Done));
-    // 25.0803 ÷ 6 is 4.1800500000000005 in double precision.
-    EXPECT_EQ(value(QStringLiteral("SELECT 库存总额, 平均单价 FROM 货品信息表")), QStringLiteral("25.0803|4.1801"));
-    QString goodsCode = QStringLiteral("W1");
-    ui.answer(MsgAnswer::Yes);
-    EXPECT_EQ(VerifyGoods(*ctx, goodsCode, false), 1);
-    EXPECT_EQ(ui.lastMessage(), QStringLiteral("校验过程没有发现问题,不需要进行纠正."));
+    struct Case
+    {
+        const char *what;
+        QList<QStringList> lines;   // position, quantity, total
+    };
+    const Case cases[] = {
+        {"a new goods item", {{"A区", "6", "25.0803"}}},
+        {"opening stock at a further position", {{"A区", "4", "20"}, {"B区", "2", "5.0803"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Transaction outer(*db);
+        for (const QStringList &where : c.lines) {
+            GoodInfLine l = registration(QStringLiteral("扳手"), where[0], where[1], where[2], QStringLiteral("W1"));
+            ASSERT_EQ(RegisterGoods(*ctx, l.sTexts, l.sValues), code(PostResult::Done));
+        }
+        EXPECT_EQ(value(QStringLiteral("SELECT 库存总额, 平均单价 FROM 货品信息表")), QStringLiteral("25.0803|4.1801"));
+        QString goodsCode = QStringLiteral("W1");
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);
+        EXPECT_EQ(VerifyGoods(*ctx, goodsCode, false), 1);
+        EXPECT_EQ(ui.lastMessage(), QStringLiteral("校验过程没有发现问题,不需要进行纠正."));
+        outer.rollback();
+    }
 }
 
 TEST_F(PostingPartners, HiddenCodesNameTheirOwnRow)
