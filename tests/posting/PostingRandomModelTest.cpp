@@ -1195,9 +1195,10 @@ protected:
             const std::string trace = QStringLiteral("run %1, step %2: %3").arg(run.number).arg(step).arg(what).toStdString();
             SCOPED_TRACE(trace);
             ASSERT_EQ(actual, expected) << ui.lastMessage().toStdString();
-            if (expected == 3)
+            if (expected == 3) {
                 EXPECT_EQ(ui.lastMessage(),
                           QStringLiteral("对不起,您指定货位中货品数量不足.现有数量:%1 个.").arg(fmt(next.shortOf)));
+            }
             if (expected == 0)
                 model = next;
             const QStringList engine = engineTables();
@@ -1214,8 +1215,9 @@ protected:
             const int queried = post(6, query);
             const auto held = model.heldAt(g, pos);
             EXPECT_EQ(queried, held ? 0 : 5) << model.goods[g].name.toStdString() << " at " << pos.toStdString();
-            if (held)
+            if (held) {
                 EXPECT_EQ(lastLine.sValues.value(1), fmt(*held));
+            }
         }
 
         // Every goods item gets a last stock-in so it ends with stock, and then the goods check
