@@ -124,7 +124,10 @@ std::optional<QString> VerifyAdjustText(Database &db, const QString &code)
             layerAmount = Currency::fromVariant(q.value(1));
         }
     }
-    const Currency expected = stockQuantity.isZero() ? Currency() : g->stockValue / stockQuantity;
+    // Divided as doubles, as the goods check of the verification does, so both checks agree on a
+    // quotient that ends on a half at the fifth decimal.
+    const Currency expected =
+        stockQuantity.isZero() ? Currency() : Currency::fromDouble(g->stockValue.toDouble() / stockQuantity.toDouble());
 
     QString problems;
     int count = 0;

@@ -77,5 +77,15 @@ TEST_F(GoodsAdjustTest, VerificationMessages)
     EXPECT_FALSE(VerifyAdjustText(db(), QStringLiteral("nobody")).has_value());
 }
 
+// 25.0803 / 6 is 4.18005 exactly; as doubles it is a shade above, which the verification's goods
+// check and every posting round to 4.1801. The adjustment window's check agrees with them.
+TEST_F(GoodsAdjustTest, AverageOnAHalfAtTheFifthDecimalAgreesWithTheGoodsCheck)
+{
+    const qint64 id = goods(QStringLiteral("TIE"), 4.1801, 25.0803);
+    stock(id, QStringLiteral("A"), 6);
+    layer(id, 6, 4.1801);
+    EXPECT_EQ(VerifyAdjustText(db(), QStringLiteral("TIE")), QStringLiteral("校验过程没有发现任何问题."));
+}
+
 } // namespace
 } // namespace kv::test
