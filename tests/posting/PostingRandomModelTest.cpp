@@ -658,6 +658,25 @@ public:
         return 0;
     }
 
+    // Takes back what a record brought into stock (a stock-in, processing into stock): its quantity
+    // from its position, its layer piece, and its cost from the goods' value.
+    int undoGoodsIn(const Record &rec)
+    {
+        const int g = rec.goods;
+        if (const int r = takeFrom(g, rec.position, rec.qty))
+            return r;
+        Money cost = 0;
+        if (const int r = removeStockIn(g, rec.price, rec.qty, rec.time, cost))
+            return r;
+        const Money sum = stockSum(g);
+        if (sum < 0)
+            return 1;
+        goods[g].value -= cost;
+        if (sum != 0)
+            goods[g].average = quot(goods[g].value, sum);
+        return 0;
+    }
+
     int cancel(size_t index, const QDateTime &now)
     {
         const Record rec = records[index];
@@ -668,17 +687,8 @@ public:
             && (std::abs(rec.pendingQty) != rec.qty || std::abs(rec.pendingValue) != rec.total))
             return 17;
         if (rec.kind == 0) {
-            if ((r = takeFrom(g, rec.position, rec.qty)))
+            if ((r = undoGoodsIn(rec)))
                 return r;
-            Money cost = 0;
-            if ((r = removeStockIn(g, rec.price, rec.qty, rec.time, cost)))
-                return r;
-            const Money sum = stockSum(g);
-            if (sum < 0)
-                return 1;
-            goods[g].value -= cost;
-            if (sum != 0)
-                goods[g].average = quot(goods[g].value, sum);
         } else if (rec.kind == 1) {
             addAt(g, rec.position, rec.qty);
             Money cost = rec.cost;
@@ -695,17 +705,8 @@ public:
                 return r;
             addAt(g, rec.position, rec.qty);
         } else if (rec.goodsIn) {
-            if ((r = takeFrom(g, rec.position, rec.qty)))
+            if ((r = undoGoodsIn(rec)))
                 return r;
-            Money cost = 0;
-            if ((r = removeStockIn(g, rec.price, rec.qty, rec.time, cost)))
-                return r;
-            const Money sum = stockSum(g);
-            if (sum < 0)
-                return 1;
-            goods[g].value -= cost;
-            if (sum != 0)
-                goods[g].average = quot(goods[g].value, sum);
         } else {
             addAt(g, rec.position, rec.qty);
             Money cost = 0;
