@@ -296,30 +296,26 @@ void regenerateTriggers(sqlite3 *db, const QString &table, const TableShape &sha
         execScript(db, QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE ON %2 BEGIN SELECT CASE %3 END; END")
                            .arg(quoteId(QStringLiteral("MSysKV_CheckU_") + table), t, updateChecks.join(' ')));
     }
-    if (!dates.isEmpty()) {
-        // Dates the program writes are stored in their form already; a date typed as text in the
-        // user's SQL is turned into it, as the old engine turned it into a date.
-        const QString when = dateWhen.join(QStringLiteral(" OR "));
+    // A pair of triggers that rewrite the row's values in the stored form after an insert and after
+    // an update of those columns; the WHEN keeps the extra write away from rows that need none.
+    const auto normalize = [&](const QString &kind, const QStringList &columns, const QStringList &when,
+                               const QStringList &set) {
+        if (columns.isEmpty())
+            return;
+        const QString condition = when.join(QStringLiteral(" OR "));
         const QString body = QStringLiteral("BEGIN UPDATE %1 SET %2 WHERE rowid=NEW.rowid; END")
-                                 .arg(t, dateSet.join(QStringLiteral(", ")));
+                                 .arg(t, set.join(QStringLiteral(", ")));
         execScript(db, QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 WHEN %3 %4")
-                           .arg(quoteId(QStringLiteral("MSysKV_DateI_") + table), t, when, body));
+                           .arg(quoteId(QStringLiteral("MSysKV_%1I_").arg(kind) + table), t, condition, body));
         execScript(db, QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3 WHEN %4 %5")
-                           .arg(quoteId(QStringLiteral("MSysKV_DateU_") + table),
-                                dates.join(QStringLiteral(", ")), t, when, body));
-    }
-    if (!amounts.isEmpty()) {
-        // Bound values are rounded already (toDbValue); this catches amounts computed in SQL, and the
-        // WHEN keeps the extra write away from rows that need none.
-        const QString when = roundWhen.join(QStringLiteral(" OR "));
-        const QString body = QStringLiteral("BEGIN UPDATE %1 SET %2 WHERE rowid=NEW.rowid; END")
-                                 .arg(t, roundSet.join(QStringLiteral(", ")));
-        execScript(db, QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 WHEN %3 %4")
-                           .arg(quoteId(QStringLiteral("MSysKV_RoundI_") + table), t, when, body));
-        execScript(db, QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3 WHEN %4 %5")
-                           .arg(quoteId(QStringLiteral("MSysKV_RoundU_") + table),
-                                amounts.join(QStringLiteral(", ")), t, when, body));
-    }
+                           .arg(quoteId(QStringLiteral("MSysKV_%1U_").arg(kind) + table),
+                                columns.join(QStringLiteral(", ")), t, condition, body));
+    };
+    // Dates the program writes are stored in their form already; a date typed as text in the user's
+    // SQL is turned into it, as the old engine turned it into a date.
+    normalize(QStringLiteral("Date"), dates, dateWhen, dateSet);
+    // Bound amounts are rounded already (toDbValue); this catches amounts computed in SQL.
+    normalize(QStringLiteral("Round"), amounts, roundWhen, roundSet);
 }
 
 // --- views ---
