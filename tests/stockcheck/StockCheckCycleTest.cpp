@@ -13,6 +13,27 @@
 namespace kv::test {
 namespace {
 
+// A second workstation: its own connection to the account set and its own state.
+struct OtherWorkstation
+{
+    OtherWorkstation(const QString &path, std::function<QDateTime()> clock)
+        : db(openAccountSet(path)), ctx{*db, settings, state, ui, std::move(clock)}
+    {
+    }
+    static std::unique_ptr<Database> openAccountSet(const QString &path)
+    {
+        OpenOptions options;
+        options.password = kTestPassword;
+        return Database::open(path, options);
+    }
+
+    std::unique_ptr<Database> db;
+    WorkingSettings settings;
+    PostingState state;
+    ScriptedUserService ui;
+    PostingContext ctx;
+};
+
 class StockCheckCycle : public PostingFixture
 {
 protected:
@@ -208,13 +229,9 @@ TEST_F(StockCheckCycle, UserFieldsOfProcessingRecordsDoNotStopTheRun)
 
 TEST_F(StockCheckCycle, ASecondWorkstationCannotStartASecondCheck)
 {
-    OpenOptions options;
-    options.password = kTestPassword;
-    std::unique_ptr<Database> other = Database::open(path, options);
-    WorkingSettings otherSettings;
-    PostingState otherState;
-    ScriptedUserService otherUi;
-    PostingContext otherCtx{*other, otherSettings, otherState, otherUi, [this] { return clock; }};
+    OtherWorkstation second(path, [this] { return clock; });
+    ScriptedUserService &otherUi = second.ui;
+    PostingContext &otherCtx = second.ctx;
 
     // Both read CheckMode "0" when they opened the account set; the first start wins.
     ASSERT_TRUE(StartStockCheck(*ctx));
@@ -228,13 +245,10 @@ TEST_F(StockCheckCycle, ASecondWorkstationCannotStartASecondCheck)
 // reaches it first; the other, whose lines were read before, leaves it as a refused line.
 TEST_F(StockCheckCycle, ALossPostedByAnotherWorkstationDuringTheRunIsNotPostedTwice)
 {
-    OpenOptions options;
-    options.password = kTestPassword;
-    std::unique_ptr<Database> other = Database::open(path, options);
-    WorkingSettings otherSettings;
-    PostingState otherState;
-    ScriptedUserService otherUi;
-    PostingContext otherCtx{*other, otherSettings, otherState, otherUi, [this] { return clock; }};
+    OtherWorkstation second(path, [this] { return clock; });
+    Database &other = *second.db;
+    ScriptedUserService &otherUi = second.ui;
+    PostingContext &otherCtx = second.ctx;
 
     ASSERT_TRUE(StartStockCheck(*ctx));
     count(a, "8");    // loss 2
@@ -253,7 +267,7 @@ TEST_F(StockCheckCycle, ALossPostedByAnotherWorkstationDuringTheRunIsNotPostedTw
         if (otherRan)
             return;
         otherRan = true;
-        Recordset otherLines(*other, open);
+        Recordset otherLines(other, open);
         DifferenceRunHooks otherHooks;
         otherHooks.handler = QStringLiteral("李四");
         const DifferenceRun r = ProcessCheckDifferences(otherCtx, otherLines, true, otherHooks);
