@@ -4,11 +4,13 @@
 #include "ModifyTyping.h"
 #include "StockcheckFixture.h"
 
+#include "core/SystemPasswords.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
 #include "stockcheck/frmModify.h"
 #include "stockcheck/ui/VerifyWindows.h"
 #include "support/ui/DialogsDriver.h"
+#include "support/ui/GridTyping.h"
 #include "support/ui/WhenModal.h"
 
 #include <QLabel>
@@ -166,6 +168,34 @@ TEST_F(ModifyWindow, RefusedCellIsReportedAtOnce)
                   QStringLiteral("您人工修改的数据不合法,一般原因为人工修改了入库总额或价值总额.\n所做变动没有存入数据库."));
         EXPECT_EQ(rows(QStringLiteral("SELECT 货位 FROM 当前库存表 ORDER BY 货位")),
                   (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+    });
+}
+
+// While the window shows A01's stock, another workstation takes A01's stock at B to zero (its row
+// is deleted) and gives B01 stock, whose new row takes the deleted row's key. A quantity typed into
+// the B row the grid still shows must not land on B01's stock.
+TEST_F(ModifyWindow, CellOfAStockRowReplacedElsewhereIsRefused)
+{
+    const qint64 otherGoods = goods(QStringLiteral("B01"));
+    withWindow(QStringLiteral("A01"), true, [&](frmModify &w) {
+        OpenOptions options;
+        options.password = AccountSetPassword();
+        std::unique_ptr<Database> other = Database::open(db().path(), options);
+        const QVariant key = other->scalar(QStringLiteral("SELECT rowid FROM 当前库存表 WHERE ID=? AND 货位='B'"), {id});
+        other->exec(QStringLiteral("DELETE FROM 当前库存表 WHERE rowid=?"), {key});
+        other->exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) VALUES (?, 'B', 10)"), {otherGoods});
+        ASSERT_EQ(other->scalar(QStringLiteral("SELECT rowid FROM 当前库存表 WHERE ID=?"), {otherGoods}), key);
+        other.reset();
+
+        const int row = column(w, QStringLiteral("货位")).indexOf(QStringLiteral("B"));
+        ASSERT_GE(row, 0);
+        ASSERT_NO_FATAL_FAILURE(typeIntoGridCell(w.dbgDetail, row, columnOf(w, QStringLiteral("数量")), QStringLiteral("7")));
+        EXPECT_EQ(rows(QStringLiteral("SELECT ID, 货位, 数量 FROM 当前库存表 ORDER BY ID, 货位")),
+                  (QStringList{QStringLiteral("%1|A|10").arg(id), QStringLiteral("%1|C|10").arg(id),
+                               QStringLiteral("%1|B|10").arg(otherGoods)}));
+        // The window reports every cell the account set refuses alike.
+        EXPECT_EQ(ui.lastMessage(),
+                  QStringLiteral("您人工修改的数据不合法,一般原因为人工修改了入库总额或价值总额.\n所做变动没有存入数据库."));
     });
 }
 

@@ -1079,24 +1079,70 @@ void QueryTableModel::writeField(int row, int fieldIdx, const QString &baseField
     const QVariant key = m_rows.at(row - m_base).key;
     const QVariant stored = convertForField(baseField, value);
     const QString base = quoteSqlName(m_baseTable);
+    // The held values of the base table's columns the grid shows, the written one left out: the row
+    // is written only while it still holds them.
+    QStringList heldColumns;
+    QVector<int> heldFields;
+    for (int f = 0; f < m_origins.size(); ++f) {
+        if (f != fieldIdx && !m_origins.at(f).isEmpty()) {
+            heldColumns << quoteSqlName(m_origins.at(f));
+            heldFields << f;
+        }
+    }
+    std::optional<DbError> refused;
     {
         Transaction transaction(*m_db);
-        Recordset rs(*m_db, QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(base), {key}, m_baseTable);
-        if (rs.isEmpty())
-            throw DbError(DbErr::NoCurrentRecord, QStringLiteral("无当前记录。"));
-        rs.moveFirst();
-        rs.edit();
-        rs.setValue(baseField, stored);
-        rs.update();
-        transaction.commit();
+        // Another workstation may have deleted the row the grid shows (a stock row at zero stock, a
+        // consumed layer) and written another since: SQLite gives a deleted last row's key to the next
+        // row written, so the key alone may now name another goods item's row. As a write to a row
+        // another user changed or deleted was refused, nothing is written then; checked under the
+        // writer lock, so no other workstation changes the row between the check and the write.
+        const std::optional<QVariantList> now = m_db->firstRow(
+            QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                .arg(heldColumns.isEmpty() ? QStringLiteral("1") : heldColumns.join(QLatin1Char(',')), base),
+            {key});
+        if (!now) {
+            refused = DbError(DbErr::RecordDeleted, QStringLiteral("记录已被删除。"));
+        } else {
+            const QVector<QVariant> &held = m_rows.at(row - m_base).values;
+            for (int i = 0; i < heldFields.size() && !refused; ++i) {
+                const QVariant &shown = held.at(heldFields.at(i));
+                const QVariant &inTable = now->at(i);
+                if (shown.isNull() != inTable.isNull() || shown.toString() != inTable.toString())
+                    refused = DbError(DbErr::WriteConflict,
+                                      QStringLiteral("您和其他用户正在同时更改同一数据，此次更改未保存。"));
+            }
+        }
+        if (!refused) {
+            Recordset rs(*m_db, QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(base), {key}, m_baseTable);
+            if (rs.isEmpty())
+                throw DbError(DbErr::NoCurrentRecord, QStringLiteral("无当前记录。"));
+            rs.moveFirst();
+            rs.edit();
+            rs.setValue(baseField, stored);
+            rs.update();
+            transaction.commit();
+        }
+    }
+    if (refused) {
+        // Show what the table holds now under the key (a row the statement no longer shows stays).
+        refreshKeys({key.toLongLong()});
+        throw *refused;
     }
     // Show what the table holds now (the data layer may have rounded or trimmed the value).
     const QVariant now = m_db->scalar(
         QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(quoteSqlName(baseField), base), {key});
+    // Every field showing the written column takes it, so the next write's check finds them current.
+    const auto shows = [&](int f) {
+        return f == fieldIdx
+               || (f >= 0 && f < m_origins.size() && m_origins.at(f).compare(baseField, Qt::CaseInsensitive) == 0);
+    };
     if (ensureRow(row))
-        m_rows[row - m_base].values[fieldIdx] = now;
+        for (int f = 0; f < m_origins.size(); ++f)
+            if (shows(f))
+                m_rows[row - m_base].values[f] = now;
     for (int c = 0; c < m_columns.size(); ++c)
-        if (m_columnField.at(c) == fieldIdx)
+        if (shows(m_columnField.at(c)))
             emit dataChanged(index(row, c), index(row, c));
 }
 

@@ -142,7 +142,9 @@ public:
     // and its field taken from a column of the base table (not an expression or another table).
     bool canWrite(int column) const;
     // Writes one cell through the base table by the row's key, in a transaction, and shows the value
-    // the table now holds. Raises DbError (nothing written) on failure.
+    // the table now holds. Raises DbError (nothing written) on failure: 3167 when the row is gone, 3197
+    // when it no longer holds the values shown of the table's other columns (another user changed it,
+    // or deleted it and a new row took its key); the row is then read again.
     void writeCell(int row, int column, const QVariant &value);
     // The same for a result field by name (3265 when the result has none), whether shown or not.
     void writeValue(int row, const QString &field, const QVariant &value);

@@ -252,6 +252,72 @@ TEST_F(PlatformGrid, FailedEditIsReportedAndWritesNothing)
     EXPECT_DOUBLE_EQ(stored(QStringLiteral("数量"), QStringLiteral("甲")).toDouble(), 1.0);
 }
 
+// A stock table deletes a row at zero stock, and SQLite gives a deleted last row's key to the next
+// row written. When another workstation deleted the row the grid shows and wrote another since, a
+// value typed in the grid must not land in the row that now holds the key (another goods item's
+// stock): the edit is refused as the write to a row another user changed or deleted, and the grid
+// shows what the table holds.
+TEST_F(PlatformGrid, EditOfARowAnotherWorkstationDeletedOrReplacedWritesNothing)
+{
+    struct Case
+    {
+        const char *name;
+        bool replaced;      // another row written after the deletion takes the key
+        int number;
+        QString message;
+        QString shownAfter; // the name the grid's row shows then
+    };
+    const QList<Case> cases{
+        {"replaced", true, DbErr::WriteConflict, QStringLiteral("您和其他用户正在同时更改同一数据，此次更改未保存。"),
+         QStringLiteral("丙")},
+        {"deleted", false, DbErr::RecordDeleted, QStringLiteral("记录已被删除。"), QStringLiteral("乙")},
+    };
+    db->createTable(QStringLiteral("库存表"), {FieldDef::text(QStringLiteral("名称"), 20),
+                                               FieldDef::of(QStringLiteral("数量"), FieldType::Double)});
+    db->createView(QStringLiteral("库存视图"), QStringLiteral("SELECT 名称, 数量 FROM 库存表"), QStringLiteral("库存表"));
+    OpenOptions options;
+    options.password = QStringLiteral("MORDWIX");
+    std::unique_ptr<Database> other = Database::open(dir.filePath(QStringLiteral("grid.dat")), options);
+    const auto quantityOf = [this](const QString &name) {
+        return db->scalar(QStringLiteral("SELECT 数量 FROM 库存表 WHERE 名称 = ?"), {name});
+    };
+    grid->setColumns({column(QStringLiteral("名称")), column(QStringLiteral("数量"))});
+    grid->setAllowUpdate(true);
+    show();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db->exec(QStringLiteral("DELETE FROM 库存表"));
+        db->exec(QStringLiteral("INSERT INTO 库存表 (名称, 数量) VALUES ('甲', 1), ('乙', 2)"));
+        source.open(*db, QStringLiteral("SELECT * FROM 库存视图 ORDER BY 名称"), {}, QStringLiteral("库存表"));
+        ui.clear();
+
+        const QVariant key = other->scalar(QStringLiteral("SELECT rowid FROM 库存表 WHERE 名称 = '乙'"));
+        other->exec(QStringLiteral("DELETE FROM 库存表 WHERE 名称 = '乙'"));
+        if (c.replaced) {
+            other->exec(QStringLiteral("INSERT INTO 库存表 (名称, 数量) VALUES ('丙', 7)"));
+            ASSERT_EQ(other->scalar(QStringLiteral("SELECT rowid FROM 库存表 WHERE 名称 = '丙'")), key);
+        }
+
+        QSignalSpy failed(source.model(), &QueryTableModel::writeFailed);
+        grid->setCurrentIndex(grid->model()->index(1, 1));   // 乙, as the grid still shows it
+        typeIntoCurrentCell(QStringLiteral("5"));
+        if (c.replaced)
+            EXPECT_DOUBLE_EQ(quantityOf(QStringLiteral("丙")).toDouble(), 7.0);
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM 库存表 WHERE 数量 = 5")).toInt(), 0);
+        EXPECT_DOUBLE_EQ(quantityOf(QStringLiteral("甲")).toDouble(), 1.0);
+        ASSERT_EQ(failed.size(), 1);
+        EXPECT_EQ(failed.at(0).at(2).toInt(), c.number);
+        ASSERT_EQ(ui.messages.size(), 1);
+        EXPECT_EQ(ui.messages.first().text, c.message);
+        EXPECT_EQ(grid->model()->index(1, 0).data().toString(), c.shownAfter);
+        EXPECT_FALSE(db->inTransaction());
+    }
+    // A row no one else touched still takes the edit.
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    typeIntoCurrentCell(QStringLiteral("4"));
+    EXPECT_DOUBLE_EQ(quantityOf(QStringLiteral("甲")).toDouble(), 4.0);
+}
+
 TEST_F(PlatformGrid, UpdateCheckCanDiscardTheChange)
 {
     addRow(QStringLiteral("甲"), 1, 0);
