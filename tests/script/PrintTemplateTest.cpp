@@ -283,8 +283,9 @@ TEST(TemplateVariablesTest, DeclaringAndAssigning)
     for (const Case &c : cases) {
         QString name = QString::fromUtf8(c.name);
         EXPECT_EQ(vars.set(name, QString::fromUtf8(c.value), true), c.result) << c.name << " " << c.value;
-        if (c.stored)
+        if (c.stored) {
             EXPECT_EQ(vars.findScalar(name)->value, QString::fromUtf8(c.stored)) << c.value;
+        }
     }
 
     QString a = QStringLiteral("A");
@@ -298,8 +299,9 @@ TEST(TemplateVariablesTest, DeclaringAndAssigning)
     for (const Expansion &e : expansions) {
         QString text = QString::fromUtf8(e.text);
         EXPECT_EQ(vars.expand(text, e.textMode, false), e.ok) << e.text;
-        if (e.ok)
+        if (e.ok) {
             EXPECT_EQ(text, QString::fromUtf8(e.result)) << e.text;
+        }
     }
     // A value holding a reference is spliced as it is, never expanded again.
     vars.set(a, QStringLiteral("#N"), true);

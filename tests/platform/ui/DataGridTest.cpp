@@ -301,8 +301,9 @@ TEST_F(PlatformGrid, EditOfARowAnotherWorkstationDeletedOrReplacedWritesNothing)
         QSignalSpy failed(source.model(), &QueryTableModel::writeFailed);
         grid->setCurrentIndex(grid->model()->index(1, 1));   // 乙, as the grid still shows it
         typeIntoCurrentCell(QStringLiteral("5"));
-        if (c.replaced)
+        if (c.replaced) {
             EXPECT_DOUBLE_EQ(quantityOf(QStringLiteral("丙")).toDouble(), 7.0);
+        }
         EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM 库存表 WHERE 数量 = 5")).toInt(), 0);
         EXPECT_DOUBLE_EQ(quantityOf(QStringLiteral("甲")).toDouble(), 1.0);
         ASSERT_EQ(failed.size(), 1);
