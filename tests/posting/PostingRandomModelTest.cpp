@@ -916,6 +916,19 @@ protected:
             cents += pick(5) - 2;
             return std::max<Money>(cents, 0) * 100;
         };
+        // A stock-out's typed price and total: none under the mode that takes the cost, else a
+        // random price and its total, with their texts.
+        struct OutPrice { Money price = 0, total = 0; QString priceText, totalText; };
+        auto outPrice = [&](Money q) {
+            OutPrice o;
+            if (run.operMode != 0) {
+                o.price = Money(1 + pick(8000)) * 100;
+                o.total = totalFor(q, o.price);
+                o.priceText = fmt(o.price);
+                o.totalText = fmt(o.total);
+            }
+            return o;
+        };
         // A position as the user types it: letters in either case.
         auto spell = [&](const QString &pos) { return chance(50) ? pos.toLower() : pos.toUpper(); };
         // A position row of the goods to take from, or any position.
@@ -1001,14 +1014,7 @@ protected:
                     actual = post(0, line(kitName, pos, fmt(q), fmt(p), fmt(t), QStringLiteral("五金厂"), QString::number(number)));
                 } else if (which == 1) {
                     const QString pos = spell(kPositions[pick(3)]);
-                    Money p = 0, t = 0;
-                    QString pText, tText;
-                    if (run.operMode != 0) {
-                        p = Money(1 + pick(8000)) * 100;
-                        t = totalFor(q, p);
-                        pText = fmt(p);
-                        tText = fmt(t);
-                    }
+                    const auto [p, t, pText, tText] = outPrice(q);
                     what = QStringLiteral("kit out %1 %2 (%3)").arg(pos, fmt(q)).arg(number);
                     expected = next.kitOut(pos, q, p, t, number, clock);
                     views->show(1);
@@ -1046,14 +1052,7 @@ protected:
                     q = -Money(1 + pick(300)) * 100;
                 if (run.operMode == 0 && chance(3))
                     q = 0;
-                Money p = 0, t = 0;
-                QString pText, tText;
-                if (run.operMode != 0) {
-                    p = Money(1 + pick(8000)) * 100;
-                    t = totalFor(q, p);
-                    pText = fmt(p);
-                    tText = fmt(t);
-                }
+                const auto [p, t, pText, tText] = outPrice(q);
                 ++number;
                 what = QStringLiteral("out %1 %2 %3 (%4)").arg(model.goods[g].name, pos, fmt(q)).arg(number);
                 expected = next.stockOut(g, pos, q, p, t, number, clock);
@@ -1165,14 +1164,7 @@ protected:
                         edited = line(name, pos, fmt(q), fmt(p), fmt(t), QStringLiteral("五金厂"), number);
                     } else if (kind == 1) {
                         const Money q = takenQuantity(model.heldAt(old.goods, old.position).value_or(0) + old.qty);
-                        Money p = 0, t = 0;
-                        QString pText, tText;
-                        if (run.operMode != 0) {
-                            p = Money(1 + pick(8000)) * 100;
-                            t = totalFor(q, p);
-                            pText = fmt(p);
-                            tText = fmt(t);
-                        }
+                        const auto [p, t, pText, tText] = outPrice(q);
                         what += QStringLiteral(", out again %1").arg(fmt(q));
                         if (expected == 0)
                             expected = next.stockOut(old.goods, old.position, q, p, t, old.number, clock);
