@@ -92,6 +92,14 @@ protected:
         QString number = {};    // typed over the proposed document number when given
         QStringList userValues = {};   // typed into the user-field boxes, in their order
     };
+    // Types over an entry box as a user does and leaves it with Tab.
+    static void typeOverBox(frmInOut &w, int box, const QString &text)
+    {
+        w.txtGoodInf[box]->setFocus();
+        w.txtGoodInf[box]->selectAll();
+        QTest::keyClicks(w.txtGoodInf[box], text);
+        QTest::keyClick(w.txtGoodInf[box], Qt::Key_Tab);
+    }
     // 修改当前登记 of the record view's current line (the kind's cancel entry, mnuCancel_1): the question
     // answered yes, look called on the window as it opens, the boxes typed over (box index, text; an
     // empty text leaves its box) and the line posted with 确定.
@@ -102,12 +110,8 @@ protected:
             if (look)
                 look(w);
             for (const auto &[box, text] : typed) {
-                if (text.isEmpty())
-                    continue;
-                w.txtGoodInf[box]->setFocus();
-                w.txtGoodInf[box]->selectAll();
-                QTest::keyClicks(w.txtGoodInf[box], text);
-                QTest::keyClick(w.txtGoodInf[box], Qt::Key_Tab);
+                if (!text.isEmpty())
+                    typeOverBox(w, box, text);
             }
             QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
             if (w.isVisible())
@@ -148,12 +152,8 @@ protected:
             QTest::keyClicks(w.txtGoodInf[4], line.code);
             QTest::keyClick(w.txtGoodInf[4], Qt::Key_Return);
             for (const auto &[box, text] : {std::pair{1, line.quantity}, std::pair{2, line.price}}) {
-                if (text.isEmpty())
-                    continue;
-                w.txtGoodInf[box]->setFocus();
-                w.txtGoodInf[box]->selectAll();
-                QTest::keyClicks(w.txtGoodInf[box], text);
-                QTest::keyClick(w.txtGoodInf[box], Qt::Key_Tab);
+                if (!text.isEmpty())
+                    typeOverBox(w, box, text);
             }
             for (const auto &[combo, text] : {std::pair{5, line.handler}, std::pair{6, line.party}}) {
                 if (text.isEmpty())
