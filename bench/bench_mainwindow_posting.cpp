@@ -11,7 +11,8 @@
 // window's first posting after the view was loaded, not in the ratio), grid_rows_read (rows the
 // grid model holds after the posting), rss_growth_kb (the process's resident memory after the
 // postings against before them) and peak_rss_kb (the most the process held so far; run one view per
-// process to see each view's own peak).
+// process to see each view's own peak). KV_BENCH_ITER sets the number of postings (20 unless told),
+// for a profiler that needs more samples than the measurement does.
 #include "BenchMain.h"
 #include "ResidentMemory.h"
 #include "LargeAccountSet.h"
@@ -171,7 +172,7 @@ BENCHMARK(BM_StockInThroughTheMainWindow)
     ->Arg(0)
     ->Arg(1)
     ->ArgName("show_all")
-    ->Iterations(20)
+    ->Iterations(qEnvironmentVariableIntValue("KV_BENCH_ITER") > 0 ? qEnvironmentVariableIntValue("KV_BENCH_ITER") : 20)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
