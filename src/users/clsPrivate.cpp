@@ -30,8 +30,9 @@ const QString kDemo = QStringLiteral("Demo");
 QSqlQuery selectAccount(Database &db, bool byId, int id, const QString &type, const QString &name)
 {
     const QStringList columns{kID, kNo, kValue, kDemo};
-    return byId ? sysInfoRows(db).select(columns, {{kID, id}, {kType, type}}, {kID}, 1)
-                : sysInfoRows(db).select(columns, {{kType, type}, {kValue, name, ColumnMatch::EqualText}}, {kID}, 1);
+    if (byId)
+        return sysInfoRows(db).select(columns, {{kID, id}, {kType, type}}, {kID}, 1);
+    return sysInfoRows(db).select(columns, {{kType, type}, {kValue, name, ColumnMatch::EqualText}}, {kID}, 1);
 }
 
 // The membership row of a user in a group.
@@ -172,9 +173,11 @@ void clsPrivate::readMemberships()
 {
     Database &db = m_ctx.db->get();
     m_relIDs.clear();
-    QSqlQuery q = m_type == 0
-        ? groupsOfUser(db, m_id)
-        : sysInfoRows(db).select({kNo}, {{kType, kGRelation}, {kValue, QString::number(m_id)}}, {kNo});
+    QSqlQuery q;
+    if (m_type == 0)
+        q = groupsOfUser(db, m_id);
+    else
+        q = sysInfoRows(db).select({kNo}, {{kType, kGRelation}, {kValue, QString::number(m_id)}}, {kNo});
     while (q.next())
         m_relIDs.append(q.value(0).toString().trimmed().toInt());
 }
@@ -486,7 +489,9 @@ void clsPrivate::AppendGroup(int lGroupID)
         Database &db = m_ctx.db->get();
         const QString otherType = m_type == 0 ? kGroup : kOperator;
         const TableRows rows = sysInfoRows(db);
-        if (!rows.exists({{kID, lGroupID}, {kType, otherType}}) || !rows.exists({{kID, m_id}, {kType, typeName()}})) {
+        const bool otherFound = rows.exists({{kID, lGroupID}, {kType, otherType}});
+        const bool selfFound = rows.exists({{kID, m_id}, {kType, typeName()}});
+        if (!otherFound || !selfFound) {
             m_state = PrivateState::NotFound;
             return;
         }
