@@ -104,6 +104,34 @@ public:
     QString totals[2];
 };
 
+// The two views of the main window over a large set, with the window's state and services but no
+// widgets, both kinds chosen as the window's start does.
+struct LoadedViews
+{
+    MainViewState view;
+    WorkingSettings settings;
+    ScriptedUserService ui;
+    BenchHost host;
+    MainViews views;
+
+    LoadedViews(LargeAccountSet &set, bool year)
+        : view(startState(year)), views(view, set.current, settings, ui, host)
+    {
+        views.LoadItem(0, 0, false);
+        views.LoadItem(0, 1, false);
+    }
+
+    // A month (March 2004) or the year 2004, both views ordered by their first column.
+    static MainViewState startState(bool year)
+    {
+        MainViewState state;
+        state.TimeStep = year ? 0 : 1;
+        state.ViewDates.start = QDateTime(QDate(2004, year ? 1 : 3, 1), QTime(0, 0));
+        state.SortColumn = {0, 0};
+        return state;
+    }
+};
+
 // Reads up to `limit` rows (all when negative) and every value in them; returns the rows read.
 int readBare(Database &db, const QString &sql, int limit)
 {
@@ -126,16 +154,11 @@ void compare(benchmark::State &state, int index, const QString &bareSql, bool ye
 {
     LargeAccountSet &set = accountSet(int(state.range(1)));
     const bool toEnd = state.range(0) != 0;
-    MainViewState view;
-    view.TimeStep = year ? 0 : 1;
-    view.ViewDates.start = QDateTime(QDate(2004, year ? 1 : 3, 1), QTime(0, 0));
-    view.SortColumn = {0, 0};
-    WorkingSettings settings;
-    ScriptedUserService ui;
-    BenchHost host;
-    MainViews views(view, set.current, settings, ui, host);
-    views.LoadItem(0, 0, false);
-    views.LoadItem(0, 1, false);
+    LoadedViews loaded(set, year);
+    MainViewState &view = loaded.view;
+    ScriptedUserService &ui = loaded.ui;
+    BenchHost &host = loaded.host;
+    MainViews &views = loaded.views;
 
     double viewSeconds = 0, completeSeconds = 0, bareSeconds = 0, sqlSeconds = 0, totalsSeconds = 0;
     int viewRows = 0, bareRows = 0;
@@ -239,16 +262,10 @@ void BM_SummaryMode(benchmark::State &state)
 {
     LargeAccountSet &set = accountSet(int(state.range(1)));
     const int mode = int(state.range(0));
-    MainViewState view;
-    view.TimeStep = 1;
-    view.ViewDates.start = QDateTime(QDate(2004, 3, 1), QTime(0, 0));
-    view.SortColumn = {0, 0};
-    WorkingSettings settings;
-    ScriptedUserService ui;
-    BenchHost host;
-    MainViews views(view, set.current, settings, ui, host);
-    views.LoadItem(0, 0, false);
-    views.LoadItem(0, 1, false);
+    LoadedViews loaded(set, false);
+    ScriptedUserService &ui = loaded.ui;
+    BenchHost &host = loaded.host;
+    MainViews &views = loaded.views;
     double summarySeconds = 0, serialSeconds = 0;
     int groups = 0;
     for (auto _ : state) {

@@ -14,6 +14,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 extern "C" {   // the library's header declares no C linkage of its own
@@ -113,6 +115,23 @@ void readWhole(const QString &path, bool passRefusal = false)
     }
 }
 
+// Reads 150 damaged copies of a sound file for each of four random runs, each written where
+// pathOf(run, round) says; `head` is how far the file's sizes and counts reach.
+void readDamagedCopies(const QByteArray &sound, int head, const std::function<QString(quint32, int)> &pathOf)
+{
+    for (const quint32 start : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(::testing::Message() << "random run " << start);
+        QRandomGenerator random(start);
+        for (int round = 0; round < 150; ++round) {
+            SCOPED_TRACE(::testing::Message() << "round " << round);
+            const QString path = pathOf(start, round);
+            writeFile(path, damaged(sound, head, random));
+            readWhole(path);
+            QFile::remove(path);
+        }
+    }
+}
+
 TEST(DamagedSources, ParadoxTablesAreReadOrRefused)
 {
     QTemporaryDir dir;
@@ -152,18 +171,10 @@ TEST(DamagedSources, ParadoxTablesAreReadOrRefused)
         writeFile(path, bytes);
         EXPECT_THROW(readWhole(path, true), DbError);
     }
-    for (const quint32 start : {1u, 2u, 3u, 4u}) {
-        SCOPED_TRACE(::testing::Message() << "random run " << start);
-        QRandomGenerator random(start);
-        for (int round = 0; round < 150; ++round) {
-            SCOPED_TRACE(::testing::Message() << "round " << round);
-            const QString path = dir.filePath(QStringLiteral("damaged%1-%2.db").arg(start).arg(round));
-            // The header with its field descriptors fills the first 0x100 bytes.
-            writeFile(path, damaged(sound, 0x100, random));
-            readWhole(path);
-            QFile::remove(path);
-        }
-    }
+    // The header with its field descriptors fills the first 0x100 bytes.
+    readDamagedCopies(sound, 0x100, [&](quint32 start, int round) {
+        return dir.filePath(QStringLiteral("damaged%1-%2.db").arg(start).arg(round));
+    });
 }
 
 TEST(DamagedSources, DbfTablesAreReadOrRefused)
@@ -181,19 +192,11 @@ TEST(DamagedSources, DbfTablesAreReadOrRefused)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray sound = file.readAll();
     file.close();
-    for (const quint32 start : {1u, 2u, 3u, 4u}) {
-        SCOPED_TRACE(::testing::Message() << "random run " << start);
-        QRandomGenerator random(start);
-        for (int round = 0; round < 150; ++round) {
-            SCOPED_TRACE(::testing::Message() << "round " << round);
-            QDir(dir.path()).mkdir(QString::number(round));
-            const QString path = dir.filePath(QStringLiteral("%1/damaged.dbf").arg(round));
-            // The header of 32 bytes and five field descriptors of 32 bytes each.
-            writeFile(path, damaged(sound, 32 * 6 + 1, random));
-            readWhole(path);
-            QFile::remove(path);
-        }
-    }
+    // The header of 32 bytes and five field descriptors of 32 bytes each.
+    readDamagedCopies(sound, 32 * 6 + 1, [&](quint32, int round) {
+        QDir(dir.path()).mkdir(QString::number(round));
+        return dir.filePath(QStringLiteral("%1/damaged.dbf").arg(round));
+    });
 }
 
 } // namespace
@@ -216,18 +219,10 @@ TEST(DamagedSources, XlsWorkbooksAreReadOrRefused)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray sound = file.readAll();
     file.close();
-    for (const quint32 start : {1u, 2u, 3u, 4u}) {
-        SCOPED_TRACE(::testing::Message() << "random run " << start);
-        QRandomGenerator random(start);
-        for (int round = 0; round < 150; ++round) {
-            SCOPED_TRACE(::testing::Message() << "round " << round);
-            const QString path = dir.filePath(QStringLiteral("damaged%1-%2.xls").arg(start).arg(round));
-            // The compound file's header and its first sectors, where the workbook's records begin.
-            writeFile(path, damaged(sound, 512 + 1024, random));
-            readWhole(path);
-            QFile::remove(path);
-        }
-    }
+    // The compound file's header and its first sectors, where the workbook's records begin.
+    readDamagedCopies(sound, 512 + 1024, [&](quint32 start, int round) {
+        return dir.filePath(QStringLiteral("damaged%1-%2.xls").arg(start).arg(round));
+    });
 }
 
 } // namespace
