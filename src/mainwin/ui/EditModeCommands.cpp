@@ -90,6 +90,10 @@ void MainCommands::FillCountedLine()
 {
     DataSource *data = m_program.mainWindow()->Data(1);
     try {
+        // A count still being typed into its cell is the line's count: it is saved before the line is
+        // looked at, so F7 neither fills over it nor drops it.
+        if (!m_program.mainWindow()->DBGrid(1)->commitOpenEditor())
+            return;
         if (!data->isOpen() || data->isEmpty() || !data->hasCurrentRow()) {
             m_ui.beep();
             return;
@@ -110,6 +114,9 @@ void MainCommands::ToggleProcessed()
 {
     DataSource *data = m_program.mainWindow()->Data(1);
     try {
+        // What is still being typed into a cell of the line is saved with the mark, not dropped.
+        if (!m_program.mainWindow()->DBGrid(1)->commitOpenEditor())
+            return;
         if (!data->isOpen() || !data->hasCurrentRow())
             return;
         // Marking by hand posts nothing.
