@@ -501,6 +501,45 @@ TEST_F(CustomizeScenario, StockOutUserFieldInTheProfitQuery)
     EXPECT_EQ(ws->settings.ActionEXDefs.value(1), QString());
 }
 
+// Esc closes the window as 关闭 does, wherever the focus is (the field list, the script box),
+// without asking: a field added but not applied and a script typed but not saved are dropped.
+TEST_F(CustomizeScenario, EscClosesAndDropsWhatWasNotApplied)
+{
+    for (const bool fromScript : {false, true}) {
+        SCOPED_TRACE(fromScript ? "from the script box" : "from the field list");
+        ASSERT_NO_FATAL_FAILURE(open());
+        chooseTable(QStringLiteral("维修登记"));
+        ui.answerInput(QStringLiteral("备注"));
+        press(QStringLiteral("cmdAdd"));
+        ASSERT_EQ(fields(), (QStringList{"ID", "内容", "金额", "备注"}));
+        QWidget *focus = c<QListWidget>(QStringLiteral("lstField"));
+        if (fromScript) {
+            showTab(1);
+            auto *actions = c<QComboBox>(QStringLiteral("cboActions"));
+            auto *procedure = c<QComboBox>(QStringLiteral("cboProcedure"));
+            auto *script = c<QPlainTextEdit>(QStringLiteral("txtScript"));
+            actions->setCurrentIndex(actions->findText(QStringLiteral("入库记录表")));
+            procedure->setCurrentIndex(procedure->findText(QStringLiteral("OnLoad")));
+            script->setFocus();
+            QTest::keyClicks(script, QStringLiteral("a=1"));
+            focus = script;
+        }
+        w->activateWindow();
+        focus->setFocus();
+        ui.clear();
+        QTest::keyClick(focus, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        if (fromScript)
+            EXPECT_EQ(c<QPlainTextEdit>(QStringLiteral("txtScript"))->toPlainText(), QStringLiteral("a=1"))
+                << "the typing did not reach the script box";
+        w.reset();
+        EXPECT_FALSE(db().field(kRepairs, QStringLiteral("备注")).has_value());
+        EXPECT_EQ(GetSysValue(QStringLiteral("ActScript0"), QStringLiteral("<none>"), db(), ui), QStringLiteral("<none>"));
+    }
+}
+
 // Two user fields of the stock-in records with rows, as a record table carries them.
 class RecordTableScenario : public CustomizeScenario
 {
@@ -590,6 +629,43 @@ protected:
     }
     QString counter(QWidget &w) { return w.findChild<QLabel *>(QStringLiteral("lblInfo_1"))->text(); }
 };
+
+// The browser's keys, pressed where the focus is: Ctrl+F asks for a text and finds it in the
+// current column, F3 finds the same text again without asking, F5 reads the table again, and Esc
+// closes the window, 退出 being its cancel button.
+TEST_F(UserTablesBrowser, FindRefreshAndCloseByKeys)
+{
+    frmUsrTBLs w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto *list = w.findChild<QComboBox *>(QStringLiteral("cboUsrTBLs"));
+    list->setCurrentIndex(list->findText(kRepairs));
+    ASSERT_EQ(counter(w), QStringLiteral("1/3"));
+    auto *grid = w.findChild<DataGrid *>(QStringLiteral("DBGrid"));
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+
+    ui.answerInput(QStringLiteral("洗车"));
+    QTest::keyClick(grid, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(ui.prompts.size(), 1);
+    EXPECT_EQ(counter(w), QStringLiteral("3/3"));
+
+    ui.clear();
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    QTest::keyClick(grid, Qt::Key_F3);
+    EXPECT_TRUE(ui.prompts.isEmpty()) << ui.prompts.value(0).toStdString();
+    EXPECT_EQ(counter(w), QStringLiteral("3/3"));
+
+    db().exec(QStringLiteral("INSERT INTO 维修记录(内容, 金额) VALUES('打蜡', 2)"));
+    QTest::keyClick(grid, Qt::Key_F5);
+    EXPECT_TRUE(counter(w).endsWith(QStringLiteral("/4"))) << counter(w).toStdString();
+
+    QTest::keyClick(grid, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.isVisible());
+}
 
 TEST_F(UserTablesBrowser, CounterDeletionAndRequiredColumns)
 {
