@@ -5,6 +5,7 @@
 #include "ScenarioFixture.h"
 
 #include "query/FilterDriver.h"
+#include "reports/ui/ReportCommands.h"
 #include "query/frmFilter.h"
 #include "query/frmQuery.h"
 #include "query/frmTotalMan.h"
@@ -21,6 +22,7 @@ class KeyboardScenario : public ScenarioFixture
 protected:
     // The filter window reloads the views through the program.
     bool viewsFollowWindows() const override { return true; }
+    void registerMoreWindows(Workspace &ws) override { registerReportCommands(ws); }
     // Presses a key on the widget that has the focus in the main window, as the user does.
     void press(QWidget *target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
@@ -257,6 +259,58 @@ TEST_F(KeyboardScenario, CtrlZOnTheRecordGridCancelsTheCurrentRecord)
     ASSERT_NO_FATAL_FAILURE(press(recordGrid(), Qt::Key_Z, Qt::ControlModifier));
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM 入库记录表")), QStringList{"0"}) << ui.lastMessage().toStdString();
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM 当前库存表 WHERE 数量 <> 0")), QStringList{"0"});
+}
+
+// Ctrl+S on a stock-quantity cell still being typed: switching the edit mode off keeps the typed
+// quantity, as leaving the cell would.
+TEST_F(KeyboardScenario, CtrlSEndsTheStockEditKeepingAQuantityStillInItsCell)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, {{QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5"), {}}}));
+    ASSERT_EQ(program->view.StockViewKind, 0);
+    ASSERT_EQ(stock()->recordCount(), 1);
+    stock()->setCurrentRow(0);
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);   // 警告:人工修改记录…
+    ASSERT_NO_FATAL_FAILURE(press(stockGrid(), Qt::Key_S, Qt::ControlModifier));
+    ASSERT_TRUE(program->view.StockEditMode) << ui.lastMessage().toStdString();
+    EXPECT_EQ(action(QStringLiteral("mnuSubModify_1"))->text(), QStringLiteral("结束库存修改(&S)"));
+
+    DataGrid *grid = stockGrid();
+    grid->setFocus();
+    const int quantity = gridColumnCaptioned(grid, QStringLiteral("数量"));
+    ASSERT_GE(quantity, 0);
+    grid->setCurrentIndex(grid->model()->index(0, quantity));
+    QTest::keyClick(grid, Qt::Key_7);
+    QLineEdit *editor = nullptr;
+    for (QLineEdit *e : grid->viewport()->findChildren<QLineEdit *>())
+        if (e->isVisible())
+            editor = e;
+    ASSERT_TRUE(editor) << "no cell editor opened";
+    ui.clear();
+    QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(program->view.StockEditMode);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT 数量 FROM 当前库存表")), QStringList{"7"});
+    EXPECT_EQ(action(QStringLiteral("mnuSubModify_1"))->text(), QStringLiteral("修改库存记录(&S)"));
+}
+
+// F4 on the record grid briefs the document of the current line; its question defaults to No.
+TEST_F(KeyboardScenario, F4BriefsTheCurrentDocument)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, {{QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5"), {}, {}, QStringLiteral("77")},
+                                     {QStringLiteral("B01"), QStringLiteral("4"), QStringLiteral("2.5"), {}}}));
+    ASSERT_EQ(records()->recordCount(), 2);
+    records()->setCurrentRow(0);
+    ui.clear();
+    ui.answer(MsgAnswer::No);
+    ASSERT_NO_FATAL_FAILURE(press(recordGrid(), Qt::Key_F4));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages.first().text.startsWith(QStringLiteral("入库单号:0000077\r\n\r\n记录数量:2")))
+        << ui.lastMessage().toStdString();
+    EXPECT_TRUE(ui.messages.first().text.endsWith(QStringLiteral("您想查看单据细目吗?"))) << ui.lastMessage().toStdString();
 }
 
 // 盘库记录管理 closes with Esc, its 退出 button being the window's cancel button.
