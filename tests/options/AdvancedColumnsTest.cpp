@@ -133,6 +133,39 @@ TEST_F(AdvancedColumns, EditsAreKeptByTheOptionsPageAndStoredWithItsSave)
     EXPECT_EQ(db().scalar("SELECT PrnWidth FROM 项目信息表 WHERE ID = ? AND 主题 = 'C'", {set}).toInt(), 10);
 }
 
+// Enter in a box confirms as 确定 does and keeps the typed width; Esc cancels as 取消 does.
+TEST_F(AdvancedColumns, EnterConfirmsAndEscCancelsFromTheBoxes)
+{
+    for (const bool enter : {true, false}) {
+        SCOPED_TRACE(enter ? "Enter" : "Esc");
+        bool applied = !enter;
+        bool open = true;
+        advanced(true, [&](frmAdvantage &d) {
+            d.activateWindow();
+            choose(d, 2);   // A
+            retype(d.txtWidth, "33");
+            QTest::keyClick(d.txtWidth, enter ? Qt::Key_Return : Qt::Key_Escape);
+            QCoreApplication::processEvents();
+            open = d.isVisible();
+            applied = d.Apply;
+        });
+        EXPECT_FALSE(open);
+        EXPECT_EQ(applied, enter);
+        bool seen = false;
+        QString width;
+        whenModal<frmAdvantage>([&](frmAdvantage &d) {
+            seen = true;
+            choose(d, 2);
+            width = d.txtWidth->text();
+            QTest::mouseClick(d.cmdCancel, Qt::LeftButton);
+        });
+        click(QStringLiteral("cmdTitle_8"));
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(width, enter ? QStringLiteral("33") : QStringLiteral("20"));
+        dialog.reset();
+    }
+}
+
 TEST_F(AdvancedColumns, DeletingTakesEffectAtOnceEvenAfterCancel)
 {
     advanced(true, [this](frmAdvantage &d) {
