@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMetaProperty>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 
@@ -109,7 +110,11 @@ frmCusEmp::frmCusEmp(const PartnerKitContext &context, QWidget *parent)
     connect(DBGrid, &DataGrid::rowColChange, this, [this](int, int) { DBGrid_RowColChange(); });
     connect(DBGrid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &) { cmdRefers_Click(); });
 
-    // The window sees its keys before its controls, so Ctrl+Tab works wherever the focus is.
+    // The window sees its keys before its controls, so Ctrl+Tab works wherever the focus is, a cell
+    // editor of the grid included (its item delegate takes every Tab for itself).
+    auto *nextTabKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
+    nextTabKey->setContext(Qt::WindowShortcut);
+    connect(nextTabKey, &QShortcut::activated, this, &frmCusEmp::nextTab);
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
     DBGrid->viewport()->installEventFilter(this);
@@ -213,6 +218,9 @@ void frmCusEmp::LoadTabRecords(bool force)
     const QString sql = partnerTabStatement(m_mode, currentTab());
     if (dtaData->isOpen() && sql == m_listSql && !force)
         return;
+    // A name still being typed into a cell belongs to the list being left: it is written first,
+    // or replacing the list would drop it.
+    DBGrid->commitOpenEditor();
     setUpdatesEnabled(false);
     try {
         dtaData->close();

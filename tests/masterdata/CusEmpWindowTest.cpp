@@ -137,6 +137,43 @@ TEST_F(CusEmpWindow, CtrlTabCyclesTheTabsAndEscCloses)
     EXPECT_FALSE(window->dtaData->isOpen());
 }
 
+// The next tab chosen while a name is still being typed into its cell, by Ctrl+Tab with the focus
+// in the cell or by a click on the tab: the window goes to the next tab and the typed name is saved
+// before the list is replaced.
+TEST_F(CusEmpWindow, ChangingTabsKeepsANameStillInItsCell)
+{
+    for (const bool byKey : {true, false}) {
+        SCOPED_TRACE(byKey ? "Ctrl+Tab" : "click");
+        data().exec(QStringLiteral("DELETE FROM 客户信息表"));
+        addCustomer(QStringLiteral("甲"), true, false, false);
+        open(true, 1);
+        ASSERT_EQ(listed(), QStringList{"甲"});
+        ASSERT_TRUE(window->DBGrid->allowUpdate());
+        DataGrid *grid = window->DBGrid;
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(0, 1));
+        QTest::keyClick(grid, Qt::Key_F2);
+        QLineEdit *editor = nullptr;
+        for (QLineEdit *e : grid->viewport()->findChildren<QLineEdit *>())
+            if (e->isVisible())
+                editor = e;
+        ASSERT_TRUE(editor) << "no cell editor opened";
+        editor->selectAll();
+        typeText(editor, QStringLiteral("乙"));
+        if (byKey)
+            QTest::keyClick(editor, Qt::Key_Tab, Qt::ControlModifier);
+        else
+            clickTab(2);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(window->currentTab(), 2);
+        EXPECT_EQ(data().scalar(QStringLiteral("SELECT 客户名称 FROM 客户信息表")).toString(), QStringLiteral("乙"));
+        clickTab(1);
+        EXPECT_EQ(listed(), QStringList{"乙"});
+        window.reset();
+    }
+}
+
 TEST_F(CusEmpWindow, AddingOnTheSuppliersTab)
 {
     addCustomer(QStringLiteral("老供应商"), true, false, false);
