@@ -158,6 +158,8 @@ void frmUsrTBLs::cboUsrTBLs_Click()
 {
     if (cboUsrTBLs->currentIndex() < 0)
         return;
+    // A value still being typed into a cell of the table being left is written before its rows go.
+    DBGrid->commitOpenEditor();
     m_table = cboUsrTBLs->currentText();
     setWindowTitle(QStringLiteral("用户数据表—[%1]").arg(m_table));
     try {
@@ -299,6 +301,8 @@ void frmUsrTBLs::cmdRefresh_Click()
     if (!cmdRefresh->isEnabled() || !datData->isOpen())
         return;
     try {
+        // What is still being typed into a cell is written first, or reading the rows again drops it.
+        DBGrid->commitOpenEditor();
         datData->requery();
     } catch (...) {
     }

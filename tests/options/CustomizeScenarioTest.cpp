@@ -667,6 +667,41 @@ TEST_F(UserTablesBrowser, FindRefreshAndCloseByKeys)
     EXPECT_FALSE(w.isVisible());
 }
 
+// F5, or another table chosen, while a text is still being typed into a cell: the typed text is
+// written before the rows are read again.
+TEST_F(UserTablesBrowser, RefreshingKeepsATextStillInItsCell)
+{
+    for (const bool byKey : {true, false}) {
+        SCOPED_TRACE(byKey ? "F5" : "another table");
+        db().exec(QStringLiteral("UPDATE 维修记录 SET 内容='换轮胎' WHERE ID=1"));
+        frmUsrTBLs w(*ws);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        auto *list = w.findChild<QComboBox *>(QStringLiteral("cboUsrTBLs"));
+        list->setCurrentIndex(list->findText(kRepairs));
+        auto *grid = w.findChild<DataGrid *>(QStringLiteral("DBGrid"));
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(0, 1));
+        QTest::keyClick(grid, Qt::Key_F2);
+        QLineEdit *editor = nullptr;
+        for (QLineEdit *e : grid->viewport()->findChildren<QLineEdit *>())
+            if (e->isVisible())
+                editor = e;
+        ASSERT_TRUE(editor) << "no cell editor opened";
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("XY"));
+        if (byKey)
+            QTest::keyClick(editor, Qt::Key_F5);
+        else
+            list->setCurrentIndex(list->findText(QStringLiteral("配件")));
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT 内容 FROM 维修记录 WHERE ID=1")).toString(), QStringLiteral("XY"));
+    }
+}
+
 TEST_F(UserTablesBrowser, CounterDeletionAndRequiredColumns)
 {
     frmUsrTBLs w(*ws);

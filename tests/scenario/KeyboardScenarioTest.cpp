@@ -239,6 +239,28 @@ TEST_F(KeyboardScenario, F9WhileAnAmountIsStillInItsCellLeavesThePostedValue)
     EXPECT_EQ(rows(QStringLiteral("SELECT 数量 FROM 当前库存表")), QStringList{"9"});
 }
 
+// F5 pressed while a count is still being typed into its cell: the views are read again with the
+// typed count saved, not dropped.
+TEST_F(KeyboardScenario, F5WhileACountIsStillInItsCellKeepsTheTypedCount)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, {{QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5"), {}},
+                                     {QStringLiteral("B01"), QStringLiteral("8"), QStringLiteral("2"), {}}}));
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    ASSERT_EQ(program->view.StockViewKind, 6);
+    ASSERT_TRUE(toLine(QStringLiteral("A01")));
+    QLineEdit *editor = typeCountWithoutLeaving(QStringLiteral("7"));
+    ASSERT_TRUE(editor) << "no cell editor opened";
+    ui.clear();
+    QTest::keyClick(editor, Qt::Key_F5);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(checkLines(), (QStringList{"A01|10|7|0", "B01|8|<null>|0"}));
+    ASSERT_TRUE(toLine(QStringLiteral("A01")));
+    EXPECT_EQ(QString::number(stock()->value(QStringLiteral("实际数量")).toDouble()), QStringLiteral("7"));
+}
+
 // Ctrl+Z on the record grid cancels the current record after its question; No leaves it.
 TEST_F(KeyboardScenario, CtrlZOnTheRecordGridCancelsTheCurrentRecord)
 {
