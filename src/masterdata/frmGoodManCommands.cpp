@@ -293,6 +293,8 @@ void frmGoodMan::FindInGrid(bool bRepeat, bool bBackward)
 
 void frmGoodMan::cmdRefresh_Click()
 {
+    // A value still being typed into a cell is written before the list is read again, not dropped.
+    DBGrid->commitOpenEditor();
     lockDrawing(true);
     try {
         QTreeWidgetItem *selected = tvwTypes->currentItem();

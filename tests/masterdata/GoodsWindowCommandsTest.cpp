@@ -197,6 +197,25 @@ TEST_F(GoodsWindowCommands, ACellOfAnOrdinaryColumnIsEditedInTheGrid)
     EXPECT_FALSE(w.bNewRecord);
 }
 
+// F5 pressed while a value is still being typed into a cell: the value is written before the tree
+// and the list are read again.
+TEST_F(GoodsWindowCommands, F5KeepsAValueStillInItsCell)
+{
+    addSampleGoods();
+    open();
+    clickCell(0, QStringLiteral("单位"));
+    ASSERT_TRUE(grid()->allowUpdate());
+    QTest::keyClick(grid(), 'K');
+    QWidget *cellEditor = QApplication::focusWidget();
+    ASSERT_NE(cellEditor, nullptr);
+    ASSERT_NE(cellEditor, grid());
+    QTest::keyClicks(cellEditor, "G");
+    QTest::keyClick(cellEditor, Qt::Key_F5);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(goodsValue(goodsId("A01"), QStringLiteral("单位")).toString(), QStringLiteral("KG"));
+}
+
 TEST_F(GoodsWindowCommands, ShiftF3SearchesBackward)
 {
     addSampleGoods();
