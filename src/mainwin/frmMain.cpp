@@ -540,11 +540,14 @@ void frmMain::setGridShown(int index, bool shown)
 
 void frmMain::closeView(int index)
 {
+    // A value still being typed into a cell belongs to the rows going away: it is written first.
+    DBGrid(index)->commitOpenEditor();
     m_data[index]->close();
 }
 
 void frmMain::openView(int index, Database &db, const QString &sql, const QString &baseTable)
 {
+    DBGrid(index)->commitOpenEditor();
     m_data[index]->open(db, sql, {}, baseTable);
     ApplyEditModes();
 }

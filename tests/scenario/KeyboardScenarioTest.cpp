@@ -261,6 +261,38 @@ TEST_F(KeyboardScenario, F5WhileACountIsStillInItsCellKeepsTheTypedCount)
     EXPECT_EQ(QString::number(stock()->value(QStringLiteral("实际数量")).toDouble()), QStringLiteral("7"));
 }
 
+// Another stock view chosen from the menu while a quantity is still being typed into its cell: the
+// quantity is saved before the view is replaced.
+TEST_F(KeyboardScenario, AnotherStockViewKeepsAQuantityStillInItsCell)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, {{QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5"), {}}}));
+    ASSERT_EQ(program->view.StockViewKind, 0);
+    stock()->setCurrentRow(0);
+    ui.answer(MsgAnswer::Yes);   // 警告:人工修改记录…
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_1")));
+    ASSERT_TRUE(program->view.StockEditMode);
+    DataGrid *grid = stockGrid();
+    activate(window());
+    grid->setFocus();
+    const int quantity = gridColumnCaptioned(grid, QStringLiteral("数量"));
+    ASSERT_GE(quantity, 0);
+    grid->setCurrentIndex(grid->model()->index(0, quantity));
+    QTest::keyClick(grid, Qt::Key_7);
+    QLineEdit *editor = nullptr;
+    for (QLineEdit *e : grid->viewport()->findChildren<QLineEdit *>())
+        if (e->isVisible())
+            editor = e;
+    ASSERT_TRUE(editor) << "no cell editor opened";
+    ui.clear();
+    ASSERT_TRUE(action(QStringLiteral("mnuCheck_1"))->isEnabled());
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_1")));
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(program->view.StockViewKind, 1);
+    EXPECT_EQ(rows(QStringLiteral("SELECT 数量 FROM 当前库存表")), QStringList{"7"});
+}
+
 // Ctrl+Z on the record grid cancels the current record after its question; No leaves it.
 TEST_F(KeyboardScenario, CtrlZOnTheRecordGridCancelsTheCurrentRecord)
 {

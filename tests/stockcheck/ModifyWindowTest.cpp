@@ -150,6 +150,29 @@ TEST_F(ModifyWindow, AmountBoxesWriteOnlyChangedAmounts)
     });
 }
 
+// The other tab clicked while a location is still being typed into a cell: the typed location is
+// written before the rows of the other tab are shown.
+TEST_F(ModifyWindow, ChangingTabsKeepsAValueStillInItsCell)
+{
+    withWindow(QStringLiteral("A01"), true, [&](frmModify &w) {
+        const int c = columnOf(w, QStringLiteral("货位"));
+        ASSERT_GE(c, 0);
+        w.dbgDetail->setFocus();
+        w.dbgDetail->setCurrentIndex(w.dbgDetail->model()->index(0, c));
+        QTest::keyClick(w.dbgDetail, Qt::Key_F2);
+        QWidget *editor = QApplication::focusWidget();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_NE(editor, w.dbgDetail);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, QStringLiteral("D"));
+        clickTab(w, 1);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(rows(QStringLiteral("SELECT 货位 FROM 当前库存表 ORDER BY 货位")),
+                  (QStringList{QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}));
+    });
+}
+
 TEST_F(ModifyWindow, RefusedCellIsReportedAtOnce)
 {
     withWindow(QStringLiteral("A01"), true, [&](frmModify &w) {
