@@ -138,6 +138,31 @@ TEST_F(VerifyWindow, SingleAndAllCorrections)
     }
 }
 
+// The window by its keys alone: Alt+V runs the check, Alt+S corrects the selected item and gives the
+// list the focus again, Esc closes the window through 关闭.
+TEST_F(VerifyWindow, RunCorrectAndCloseByKeys)
+{
+    twoShortGoods();
+    auto w = open(1);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    w->lstVerify->setFocus();
+    QTest::keyClick(w->lstVerify, Qt::Key_V, Qt::AltModifier);
+    QTest::qWaitFor([&] { return w->lstVerify->topLevelItemCount() == 2; }, 2000);
+    ASSERT_EQ(w->lstVerify->topLevelItemCount(), 2);
+    w->lstVerify->setFocus();
+    w->lstVerify->setCurrentItem(w->lstVerify->topLevelItem(0));
+    ui.answer(MsgAnswer::Yes);
+    QTest::keyClick(w->lstVerify, Qt::Key_S, Qt::AltModifier);
+    QTest::qWaitFor([&] { return w->lstVerify->topLevelItem(0)->text(5) == QStringLiteral("已纠正"); }, 2000);
+    EXPECT_EQ(w->lstVerify->topLevelItem(0)->text(5), QStringLiteral("已纠正")) << ui.lastMessage().toStdString();
+    EXPECT_TRUE(w->lstVerify->hasFocus());
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus);
+    QTest::keyClick(focus, Qt::Key_Escape);
+    // The key presses the button as a click does, which shows the press before it acts.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w->isVisible(); }, 2000));
+}
+
 TEST_F(VerifyWindow, ManualAdjustmentOpensTheAdjustmentWindowWithTheCodeFixed)
 {
     twoShortGoods();
