@@ -109,6 +109,18 @@ QString TrimNullChar(const QString &sText)
     return pos < 0 ? sText : sText.left(pos);
 }
 
+bool writeWhole(QIODevice &file, const QByteArray &bytes)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
+
 QString ReadTextValue(QIODevice &file, const QString &sKey)
 {
     if (!file.isOpen() || !file.isReadable())

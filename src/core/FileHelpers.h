@@ -39,6 +39,11 @@ QString TrimNullChar(const QString &sText);
 // returned; the lines passed over are consumed. "" at the end of the file or on a read error.
 QString ReadTextValue(QIODevice &file, const QString &sKey);
 
+// Writes all of bytes into a file opened unbuffered; false when the disk refuses any of them. A disk
+// that fills up takes the first bytes and refuses the rest: the rest is offered again, so that the
+// file's error tells why (a full disk) instead of leaving the short write unexplained.
+bool writeWhole(QIODevice &file, const QByteArray &bytes);
+
 // Copies sFrom to sTo, creating missing folders of the target. Never replaces the file at
 // protectedPath (the open account set) nor copies a file onto itself; an existing target is replaced
 // only when replaceExisting. progress(done, total) may return false to cancel. Returns 0 on success,

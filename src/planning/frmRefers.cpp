@@ -1,5 +1,6 @@
 #include "planning/frmRefers.h"
 
+#include "core/FileHelpers.h"
 #include "core/RegistrySettings.h"
 #include "core/frmTrack.h"
 #include "core/ui/FormState.h"
@@ -492,8 +493,11 @@ bool frmRefers::writeReport(const QString &path)
         section.countLabel = lblInfo[0]->text();
         report.sections.push_back(section);
     }
+    // Unbuffered: a disk that cannot take the whole report says so here, not silently when the file
+    // is closed.
     QFile file(path);
-    const bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(BriefReportBytes(report)) >= 0;
+    const bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)
+                    && writeWhole(file, BriefReportBytes(report));
     const QString error = file.errorString();
     file.close();
     setUpdatesEnabled(true);

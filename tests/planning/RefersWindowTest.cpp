@@ -7,6 +7,7 @@
 #include "support/ui/DialogsDriver.h"
 #include "core/frmTrack.h"
 #include "support/ui/FileDialogs.h"
+#include "support/FileSizeLimit.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -298,6 +299,32 @@ TEST_F(RefersWindow, ReportThatCannotBeWrittenSaysWhyAndStaysOnItsTab)
     EXPECT_EQ(ui.messages.first().icon, MsgIcon::Warning);
     EXPECT_FALSE(w->bReporting);
     EXPECT_EQ(w->tbsRefers->currentIndex(), 4);   // the tab the report had reached
+}
+
+// A disk that fills up while the report is written: the user is told why, not that the report is
+// ready, and the window stays on the tab the report had reached.
+TEST_F(RefersWindow, SaveButtonOnAFullDiskSaysSoInsteadOfOfferingTheReport)
+{
+    goods(QStringLiteral("A001"));
+    auto w = open(QStringLiteral("A001"), QString(), 0, 2);
+    const QString typed = dir.filePath(QStringLiteral("简报.txt"));
+    onModal<QFileDialog>([typed](QFileDialog *d) {
+        chooseInDialog(*d, typed);
+        static_cast<QDialog *>(d)->accept();
+    });
+    {
+        FileSizeLimit full(100);   // the title and the date fit, the sections do not
+        ASSERT_TRUE(full.ok());
+        QTest::mouseClick(w->cmdSave, Qt::LeftButton);
+    }
+    ASSERT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
+    EXPECT_EQ(ui.messages.first().icon, MsgIcon::Warning);
+    EXPECT_FALSE(ui.lastMessage().startsWith(QStringLiteral("已经顺利生成数据简报")));
+    EXPECT_TRUE(ui.lastMessage().contains(QStringLiteral("large")) || ui.lastMessage().contains(QStringLiteral("space")))
+        << "the message names the refusal: " << ui.lastMessage().toStdString();
+    EXPECT_FALSE(w->bReporting);
+    EXPECT_EQ(w->tbsRefers->currentIndex(), 4);
+    EXPECT_EQ(QFileInfo(typed).size(), 100) << "what was written up to the failure stays";
 }
 
 TEST(BriefReportWidth, DoubleByteCharactersCountTwo)
