@@ -20,14 +20,16 @@ bool SpoolWriter::create(const QString &path)
 {
     close();
     m_file.setFileName(path);
-    return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    // Unbuffered: a line the disk refuses fails the run that writes it; through a buffer it would be
+    // dropped when the file closes and a cut spool played as a whole one.
+    return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
 }
 
 void SpoolWriter::writeLine(const QString &line)
 {
-    const QByteArray bytes = toGb18030(line) + "\r\n";
-    if (m_file.write(bytes) != bytes.size())
-        throw std::runtime_error(QStringLiteral("文件写入错误: %1").arg(m_file.fileName()).toStdString());
+    if (!writeWhole(m_file, toGb18030(line) + "\r\n"))
+        throw std::runtime_error(
+            QStringLiteral("文件写入错误: %1\n%2").arg(m_file.fileName(), m_file.errorString()).toStdString());
 }
 
 void SpoolWriter::close()

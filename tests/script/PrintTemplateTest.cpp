@@ -7,6 +7,7 @@
 #include "core/FileHelpers.h"
 #include "platform/Currency.h"
 #include "platform/TextUtil.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempAccountSet.h"
 #include "support/TextPrinting.h"
 
@@ -329,6 +330,51 @@ TEST(TemplateVariablesTest, LoopBlocksAreReadWithTheirNesting)
 }
 
 // --- record commands on an account set ---
+
+// A spool the disk cannot hold whole fails the run: nothing is played, so no bill is printed cut
+// short, and the message names the spool that could not be written.
+TEST(TemplateOnAFullDisk, ASpoolThatCannotBeWrittenWholePrintsNothing)
+{
+    struct Case
+    {
+        const char *name;
+        const char *templateText;
+        const char *spool;     // the file the disk refuses
+    };
+    const Case cases[] = {
+        {"report lines", "Dim;Numeric;I\nDo\nSet;I;#I+1\nString;#I;0;abcdefghijklmnop\nExitDo;#I-300\nLoop\n",
+         "Report.tld"},
+        {"schedule lines",
+         "Dim;Numeric;I\nSchedule;On\nDo\nSet;I;#I+1\nString;#I;0;abcdefghijklmnop\nExitDo;#I-300\nLoop\n"
+         "Schedule;Off\nSchedule;Print\n",
+         "Schedule.tld"},
+        {"schedule copied into the report",
+         "Dim;Numeric;I\nSchedule;On\nString;1;1;abcdefghijklmnop\nSchedule;Off\nDo\nSet;I;#I+1\nSchedule;Print\n"
+         "ExitDo;#I-300\nLoop\n",
+         "Report.tld"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TemplateRunner r;
+        const QString path = r.dir.filePath(QStringLiteral("t.tld"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(toGb18030(QString::fromUtf8(c.templateText)));
+        f.close();
+        TemplateOutcome outcome;
+        {
+            FileSizeLimit full(2000);   // some sixty spool lines
+            ASSERT_TRUE(full.ok());
+            outcome = RunPrintTemplate(path, QStringLiteral("12"), r.context);
+        }
+        EXPECT_EQ(outcome, TemplateOutcome::Failed);
+        EXPECT_EQ(r.plays, 0) << "a cut spool is never played";
+        EXPECT_TRUE(r.ui.messages.value(0).text.startsWith(QStringLiteral("文件写入错误: ") + r.dir.filePath(QString::fromLatin1(c.spool))))
+            << r.messages().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(r.ui.messages.value(0).icon, MsgIcon::Warning);
+        EXPECT_TRUE(r.spoolsGone());
+    }
+}
 
 class TemplateRecordsTest : public TempAccountSet
 {
