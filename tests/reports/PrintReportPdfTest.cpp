@@ -3,6 +3,7 @@
 
 #include "platform/print/PrinterState.h"
 #include "platform/print/QPrinterDevice.h"
+#include "support/FileSizeLimit.h"
 #include "support/PdfText.h"
 
 #include <QDir>
@@ -186,6 +187,36 @@ TEST_F(PrintReportPdf, AFailureAfterThePagesBeganLeavesNoHalfWrittenFile)
     printed = PrintReport(env, cols, QStringLiteral("货品清单"), rs, {}, {}, {}, false, panels, landscape);
     EXPECT_FALSE(printed);
     EXPECT_TRUE(ui.lastMessage().startsWith(QStringLiteral("发生错误: ")));
+    QFile kept(pdf);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("an older report"));
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.part")}).isEmpty());
+}
+
+// A disk that fills up while the pages are written: the report is not printed, the user is told
+// which file could not be written, and the older file of that name stays as it was.
+TEST_F(PrintReportPdf, AReportTheDiskCannotHoldWholeKeepsTheOlderFile)
+{
+    addGoods(300);
+    QVector<PrintColumn> cols{col(QStringLiteral("货品编码"), 30), col(QStringLiteral("名称"), 40)};
+    QFile old(pdf);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("an older report");
+    old.close();
+    Recordset rs(database(), QStringLiteral("SELECT 货品编码, 名称 FROM 货品信息表 ORDER BY 货品编码"));
+    PrinterState printers;
+    printers.listPrinters = [] { return QStringList(); };
+    printers.selectPrinter(pdfPrinterName());
+    printers.current.outputFile = pdf;
+    auto device = printers.openDevice(QStringLiteral("货品清单"));
+    ReportEnv env{database(), ui, *device, QStringLiteral("系统管理员"), 40};
+    {
+        FileSizeLimit full(20000);   // the first pages fit
+        ASSERT_TRUE(full.ok());
+        printed = PrintReport(env, cols, QStringLiteral("货品清单"), rs, {}, {}, {}, false, panels, landscape);
+    }
+    EXPECT_FALSE(printed);
+    EXPECT_TRUE(ui.lastMessage().contains(QStringLiteral("文件写入错误: ") + pdf)) << ui.lastMessage().toStdString();
     QFile kept(pdf);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("an older report"));

@@ -12,6 +12,7 @@
 #include <QTemporaryFile>
 #include <cstdio>
 #include <malloc.h>
+#include <unistd.h>
 #include <mutex>
 
 namespace kv {
@@ -34,6 +35,16 @@ void keepPageBuffers()
         mallopt(M_MMAP_THRESHOLD, 32 << 20);
         mallopt(M_TRIM_THRESHOLD, 64 << 20);
     });
+}
+
+// Qt's PDF writer does not tell when the disk refused part of the file. A PDF is whole when its
+// last line, the end-of-file marker written last, is there and the file has reached the disk.
+bool pdfIsWhole(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 16 || !file.seek(file.size() - 16))
+        return false;
+    return file.read(16).trimmed().endsWith("%%EOF") && ::fsync(file.handle()) == 0;
 }
 
 } // namespace
@@ -212,6 +223,10 @@ void QPrinterDevice::endDoc()
     if (!m_partFile.isEmpty()) {
         const QString part = m_partFile;
         m_partFile.clear();
+        if (!pdfIsWhole(part)) {
+            QFile::remove(part);
+            throw PrintDeviceError(75, QStringLiteral("文件写入错误: ") + m_target);
+        }
         // rename(2) replaces an older file of that name in one step.
         if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(m_target).constData()) != 0) {
             QFile::remove(part);
