@@ -19,9 +19,11 @@
 #include <QUuid>
 
 #include <shapefil.h>
+#include <unzip.h>
 #include <xlsxwriter.h>
 
 #include <cmath>
+#include <memory>
 
 namespace kv {
 
@@ -127,12 +129,16 @@ public:
         if (!existingTable(name).isEmpty())
             fail(DbErr::TableExists, QStringLiteral("表 '%1' 已经存在.").arg(name));
         QSaveFile file(fileOf(name));
-        if (!file.open(QIODevice::WriteOnly))
+        // Unbuffered, each piece checked: a disk that fills up is named as the reason here, where a
+        // buffered write refused at the commit leaves the reason unknown.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             fail(DbErr::CannotOpenFile, file.errorString());
         QVector<QVariant> values(rows.columns.size());
         QString out;
         const auto flush = [&] {
-            file.write(out.toUtf8());
+            if (!writeWhole(file, out.toUtf8()))
+                fail(DbErr::CannotOpenFile, QStringLiteral("无法写入文件 %1\n%2")
+                                                .arg(QDir::toNativeSeparators(fileOf(name)), file.errorString()));
             out.clear();
         };
         if (m_html) {
@@ -302,6 +308,59 @@ bool moveInto(const QString &from, const QString &to)
     return QFile::rename(from, to);
 }
 
+// Whether an XML part ends with the end tag of its first element (or is that element, closed in
+// its own tag). head and tail are the part's first and last bytes.
+bool xmlPartIsWhole(const QByteArray &head, const QByteArray &tail)
+{
+    qsizetype at = 0;
+    while ((at = head.indexOf('<', at)) >= 0 && at + 1 < head.size() && (head[at + 1] == '?' || head[at + 1] == '!'))
+        ++at;
+    if (at < 0)
+        return false;
+    qsizetype end = at + 1;
+    while (end < head.size() && !QByteArrayView(" \t\r\n/>").contains(head[end]))
+        ++end;
+    const QByteArray name = head.mid(at + 1, end - at - 1);
+    const QByteArray last = tail.trimmed();
+    if (!name.isEmpty() && last.endsWith("</" + name + ">"))
+        return true;
+    const qsizetype close = head.indexOf('>', end);
+    return close > 0 && head[close - 1] == '/' && last.endsWith("/>");
+}
+
+// libxlsxwriter writes the sheets through temporary files and does not tell when the disk refused
+// part of them: the workbook is then made all the same, with a sheet cut short. Every part of a
+// whole workbook is an XML document that ends with the end tag of its first element.
+bool workbookIsWhole(const QString &path)
+{
+    unzFile zip = unzOpen64(QFile::encodeName(path).constData());
+    if (!zip)
+        return false;
+    const std::unique_ptr<void, int (*)(unzFile)> closer(zip, unzClose);
+    int next = unzGoToFirstFile(zip);
+    while (next == UNZ_OK) {
+        if (unzOpenCurrentFile(zip) != UNZ_OK)
+            return false;
+        constexpr int kEnds = 512;
+        QByteArray head, tail;
+        char buffer[65536];
+        int n = 0;
+        while ((n = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0) {
+            if (head.size() < kEnds)
+                head.append(buffer, std::min<qsizetype>(n, kEnds - head.size()));
+            if (n >= kEnds)
+                tail = QByteArray(buffer + n - kEnds, kEnds);
+            else
+                tail = (tail + QByteArray(buffer, n)).right(kEnds);
+        }
+        // Closing checks the part's CRC once it was read to its end.
+        if (unzCloseCurrentFile(zip) != UNZ_OK || n < 0 || !xmlPartIsWhole(head, tail))
+            return false;
+        next = unzGoToNextFile(zip);
+    }
+    return next == UNZ_END_OF_LIST_OF_FILE;
+}
+
 class XlsxWriter : public ExportWriter
 {
 public:
@@ -391,6 +450,10 @@ public:
         if (error != LXW_NO_ERROR) {
             QFile::remove(m_temp);
             fail(DbErr::CannotOpenFile, QString::fromUtf8(lxw_strerror(error)));
+        }
+        if (!workbookIsWhole(m_temp)) {
+            QFile::remove(m_temp);
+            fail(DbErr::CannotOpenFile, QStringLiteral("无法写入文件 %1").arg(QDir::toNativeSeparators(m_path)));
         }
         if (!moveInto(m_temp, m_path)) {
             QFile::remove(m_temp);

@@ -1,0 +1,108 @@
+// Exports into a folder whose disk fills up part-way: every format reports the failure, and no part
+// of a table is left looking like a whole one.
+#include "ExchangeFiles.h"
+#include "support/FileSizeLimit.h"
+#include "support/TempAccountSet.h"
+
+#include "maintenance/DataExport.h"
+#include "maintenance/ExportFormats.h"
+#include "platform/Recordset.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+namespace kv::test {
+namespace {
+
+class ExportOnFullDisk : public TempAccountSet
+{
+protected:
+    void SetUp() override
+    {
+        TempAccountSet::SetUp();
+        db->exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
+                                "INSERT INTO 货品信息表 (货品编码, 名称, 型号, 入库单价) "
+                                "SELECT 'M' || i, '批量货品' || i, 'X-' || (i * 7919 % 104729), i * 1.25 FROM n"));
+        out = dir.filePath(QStringLiteral("out"));
+        QDir().mkpath(out);
+    }
+    // Exports the goods as the table 货品 into the file chosen, while no file may grow beyond 32 KiB.
+    ExportOutcome exportOntoAFullDisk(const QString &connect, const QString &chosen)
+    {
+        Recordset rs(*db, QStringLiteral("SELECT 货品编码, 名称, 型号, 入库单价 FROM 货品信息表"));
+        ExportEnvironment e{ui, path, {}, {}, {}};
+        e.chooseFile = [chosen](const QString &, const ExportTarget &) { return chosen; };
+        FileSizeLimit full(32 * 1024);
+        EXPECT_TRUE(full.ok());
+        return RunDataExport(e, connect, 32, &rs, QStringLiteral("货品"));
+    }
+    QStringList filesInOut() const { return QDir(out).entryList(QDir::Files | QDir::Hidden); }
+    QString out;
+};
+
+TEST_F(ExportOnFullDisk, EveryFormatFailsAndLeavesNoCutTable)
+{
+    struct Case
+    {
+        const char *connect;
+        const char *chosen;
+    };
+    for (const Case c : {Case{"Excel 8.0;", "货品.xlsx"}, Case{"Text;", "x.csv"}, Case{"HTML Export;", "x.HTML"},
+                         Case{"Dbase III;", "x.dbf"}}) {
+        SCOPED_TRACE(c.connect);
+        ui.clear();
+        EXPECT_EQ(exportOntoAFullDisk(QString::fromLatin1(c.connect), QDir(out).filePath(QString::fromUtf8(c.chosen))),
+                  ExportOutcome::Failed);
+        ASSERT_EQ(ui.messages.size(), 2) << ui.lastMessage().toStdString();
+        EXPECT_EQ(ui.messages[0].icon, MsgIcon::Warning);
+        EXPECT_TRUE(ui.messages[0].text.startsWith(QStringLiteral("无法写入文件 ") + QDir::toNativeSeparators(out)))
+            << "the message names the file: " << ui.messages[0].text.toStdString();
+        EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!数据导出操作失败!"));
+        EXPECT_EQ(filesInOut(), QStringList()) << "no file is left behind";
+    }
+}
+
+// A workbook chosen over an older one (answer No: replace) keeps the older one when the new one
+// cannot be written whole.
+TEST_F(ExportOnFullDisk, AWorkbookThatCannotBeWrittenWholeKeepsTheOlderFile)
+{
+    const QString book = QDir(out).filePath(QStringLiteral("报表.xlsx"));
+    QFile old(book);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("an older workbook");
+    old.close();
+    ui.answer(MsgAnswer::No);
+    EXPECT_EQ(exportOntoAFullDisk(QStringLiteral("Excel 8.0;"), book), ExportOutcome::Failed);
+    EXPECT_EQ(ui.messages.value(1).text, QStringLiteral("无法写入文件 ") + QDir::toNativeSeparators(book));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!数据导出操作失败!"));
+    QFile kept(book);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("an older workbook"));
+    EXPECT_EQ(filesInOut(), QStringList{QStringLiteral("报表.xlsx")});
+}
+
+// The Access commands make their database when the target is opened; a table the disk cannot hold
+// whole is not in it.
+TEST_F(ExportOnFullDisk, AnAccessTableThatCannotBeWrittenWholeIsNotInTheDatabase)
+{
+    const QString file = QDir(out).filePath(QStringLiteral("x.db"));
+    EXPECT_EQ(exportOntoAFullDisk(QStringLiteral("Microsoft Access;"), file), ExportOutcome::Failed);
+    EXPECT_EQ(ui.messages.value(0).icon, MsgIcon::Warning);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!数据导出操作失败!"));
+    EXPECT_EQ(filesInOut(), QStringList{QStringLiteral("x.db")});
+    {
+        QSqlDatabase check = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("full-disk-check"));
+        check.setDatabaseName(file);
+        ASSERT_TRUE(check.open());
+        QSqlQuery q(check);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), 0);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("full-disk-check"));
+}
+
+} // namespace
+} // namespace kv::test
