@@ -1,5 +1,6 @@
 #include "maintenance/BackupVolumes.h"
 
+#include "core/FileHelpers.h"
 #include "core/StatusLine.h"
 #include "platform/Database.h"
 #include "platform/UserService.h"
@@ -237,7 +238,9 @@ bool writeVolume(const VolumeIO &io, QFile &payload, const QString &path, const 
         return fail(volume.errorString());
     volume.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const quint8 salt = quint8(QRandomGenerator::global()->bounded(255));
-    if (volume.write(encodeHeader(header, salt)) != kHeaderSize)
+    // Every write is offered whole: a disk that fills up takes part of a block and refuses the
+    // rest, and only the refusal tells the user why.
+    if (!writeWhole(volume, encodeHeader(header, salt)))
         return fail(volume.errorString());
     qint64 position = kHeaderSize + 1;
     qint64 left = length;
@@ -250,7 +253,7 @@ bool writeVolume(const VolumeIO &io, QFile &payload, const QString &path, const 
                                                                 : QStringLiteral("备份数据读取不完整."));
         block.resize(size);
         scramble(block, position);
-        if (volume.write(block) != size)
+        if (!writeWhole(volume, block))
             return fail(volume.errorString());
         position += size;
         left -= size;
@@ -467,7 +470,7 @@ int ReadBackupVolumes(const VolumeIO &io, QString &source, const QString &target
             block.resize(size);
             unscramble(block, position);
             position += block.size();
-            if (joined.write(block) != block.size())
+            if (!writeWhole(joined, block))
                 return failed(joined.errorString());
             done += block.size();
             Progress{io}.show(done);

@@ -7,6 +7,7 @@
 #include "maintenance/Cabinet.h"
 #include "maintenance/FileLock.h"
 #include "platform/ScriptedUserService.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempAccountSet.h"
 #include "VolumeDoubles.h"
 
@@ -728,6 +729,90 @@ TEST_F(WholeFileTest, NoProgramOpensTheSetWhileItsReplacementIsMade)
         }
         // Once the operation is gone the set opens again, sound.
         EXPECT_TRUE(openSet(path)->integrityCheck());
+    }
+}
+
+// Each operation on a disk that fills up while it writes: the failure is said with the operation's
+// suffix, the set is reopened as it was, and nothing half-written is left beside it.
+TEST_F(WholeFileTest, WorkOnADiskThatFillsUpLeavesTheSetAsItWas)
+{
+    addCustomers(core.CurrentDB.get(), 100, 3000);   // some 440 KiB
+    core.CurrentDB->checkpoint();
+    const QStringList before = contentOf(core.CurrentDB.get());
+    const QString internal = dir.filePath(QStringLiteral("storebak.dat"));
+    const QString external = volumes.filePath(QStringLiteral("备份.KVB"));
+    {
+        QString target;
+        ui.answer(MsgAnswer::Yes);
+        ASSERT_EQ(BackupDataFile(context(), true, true, QString(), false, true, target, false, false), 1);
+        target = external;
+        ui.answer(MsgAnswer::Yes);
+        ASSERT_EQ(BackupDataFile(context(), false, true, QString(), false, false, target, true, false), 1);
+    }
+    const QByteArray internalBefore = [&] {
+        QFile f(internal);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    struct Case
+    {
+        const char *name;
+        std::function<int(const AccountFileContext &)> run;
+        QString failure;   // the last message
+        QString reason;    // a message before it that names the refusal, when there is one
+    };
+    const QString tooLarge = QStringLiteral("File too large");
+    const QList<Case> cases{
+        {"compact", [](const AccountFileContext &ctx) { return CompactDataFile(ctx, false, QString(), false, false); },
+         QStringLiteral("disk I/O error 整理压缩失败!"), {}},
+        {"internal backup",
+         [](const AccountFileContext &ctx) {
+             QString target;
+             return BackupDataFile(ctx, true, false, QString(), false, true, target, false, false);
+         },
+         QStringLiteral("disk I/O error 数据备份失败!"), {}},
+        {"external backup of the plain file",
+         [this](const AccountFileContext &ctx) {
+             QString target = volumes.filePath(QStringLiteral("新备份.KVB"));
+             return BackupDataFile(ctx, false, false, QString(), false, false, target, true, false);
+         },
+         QStringLiteral("数据分卷过程发生错误. 数据备份失败!"), tooLarge},
+        {"internal restore",
+         [](const AccountFileContext &ctx) {
+             QString file, source;
+             return RestoreDataFile(ctx, true, false, file, false, true, source);
+         },
+         QStringLiteral("disk I/O error 备份恢复失败!"), {}},
+        {"external restore",
+         [&external](const AccountFileContext &ctx) {
+             QString file, source = external;
+             return RestoreDataFile(ctx, false, false, file, false, true, source);
+         },
+         QStringLiteral("数据合并过程发生错误. 备份恢复失败!"), tooLarge},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);   // the operation's question
+        AccountFileContext ctx = context();
+        auto full = std::make_shared<test::FileSizeLimit>(64 * 1024);
+        ASSERT_TRUE(full->ok());
+        // The disk has room again by the time the set is opened after the failure.
+        ctx.reopen = [&](const QString &p) {
+            full->lift();
+            core.CurrentDB.replace(openSet(p));
+            return true;
+        };
+        EXPECT_EQ(c.run(ctx), 0);
+        full->lift();
+        EXPECT_EQ(ui.lastMessage(), c.failure);
+        if (!c.reason.isEmpty())
+            EXPECT_EQ(ui.messages.value(ui.messages.size() - 2).text, c.reason);
+        ASSERT_TRUE(core.CurrentDB.isOpen());
+        EXPECT_EQ(contentOf(core.CurrentDB.get()), before);
+        EXPECT_EQ(filesBeside(), (QStringList{QStringLiteral("storage.dat"), QStringLiteral("storebak.dat")}));
+        QFile kept(internal);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), internalBefore) << "the previous internal backup stays";
     }
 }
 
