@@ -1,5 +1,7 @@
 #include "core/RuledLines.h"
 
+#include "core/FileHelpers.h"
+
 #include <QIODevice>
 #include <QStringEncoder>
 
@@ -37,7 +39,7 @@ int WriteRuledLine(const QString &text, QIODevice &file, const QString &fill, co
 {
     QStringEncoder encoder("GB18030");
     const QByteArray bytes = encoder.encode(RuledBlock(text, fill, lead, noLower, noUpper));
-    return file.write(bytes) == bytes.size() ? 1 : 0;
+    return writeWhole(file, bytes) ? 1 : 0;
 }
 
 } // namespace kv

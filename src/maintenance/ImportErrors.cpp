@@ -17,8 +17,10 @@ QString ImportErrorLogPath()
 bool AppendImportErrorLog(const QString &path, const QString &programTitle, const QStringList &errors,
                           const QDateTime &now, QString *error)
 {
+    // Unbuffered: a line the disk refuses is noticed as it is written, with the reason, rather than
+    // when the file closes.
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
         if (error)
             *error = file.errorString();
         return false;
@@ -31,14 +33,16 @@ bool AppendImportErrorLog(const QString &path, const QString &programTitle, cons
     QStringEncoder encoder("GB18030");
     for (const QString &item : errors) {
         const QByteArray bytes = encoder.encode(item + QStringLiteral("\r\n"));
-        ok &= file.write(bytes) == bytes.size() ? 1 : 0;
+        ok &= writeWhole(file, bytes) ? 1 : 0;
     }
     ok &= WriteRuledLine(QStringLiteral("Record:\t") + QString::number(errors.size()), file, QStringLiteral("-"), lead);
     ok &= WriteRuledLine(QStringLiteral("END OF THE LOG"), file, QStringLiteral("#"), lead);
+    // Closing a file that took its last write clears the error of an earlier refused one.
+    const QString refused = file.error() != QFileDevice::NoError ? file.errorString() : QString();
     file.close();
-    if (!ok || file.error() != QFileDevice::NoError) {
+    if (!ok || !refused.isEmpty() || file.error() != QFileDevice::NoError) {
         if (error)
-            *error = file.errorString();
+            *error = refused.isEmpty() ? file.errorString() : refused;
         return false;
     }
     return true;

@@ -18,6 +18,7 @@
 #include "mainwin/ui/MainMenus.h"
 #include "mainwin/ui/MainProgram.h"
 #include "workspace/Workspace.h"
+#include "support/FileSizeLimit.h"
 #include "support/ui/FileDialogs.h"
 
 #include <QBuffer>
@@ -233,6 +234,34 @@ TEST_F(ExchangeProgram, ErrorListSplitsItemsAndAppendsRuledBlocksToTheLog)
     EXPECT_EQ(lines[14], QStringLiteral(";##############"));
     EXPECT_EQ(lines[15], QStringLiteral(";END OF THE LOG"));
     EXPECT_EQ(lines[17], lines[0]) << "a second save appends a second block";
+}
+
+// A log the disk cannot take whole: the save says why instead of offering to show the log, and
+// the list stays open to be saved again once there is room.
+TEST_F(ExchangeProgram, ErrorListSavedOntoAFullDiskSaysWhyAndCanBeSavedAgain)
+{
+    QStringList errors;
+    for (int i = 1; i <= 200; ++i)
+        errors << QStringLiteral("%1\t具有相同关键字的记录已经存在.\t客户%1").arg(i);
+    frmErrors w(ui, errors);
+    w.logPath = folder.filePath(QStringLiteral("ImportErrors.log"));
+    w.show();
+    {
+        FileSizeLimit full(1000);   // the head of the block fits, the list does not
+        ASSERT_TRUE(full.ok());
+        QTest::mouseClick(button(w, QStringLiteral("cmdSave")), Qt::LeftButton);
+    }
+    ASSERT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
+    EXPECT_EQ(ui.messages[0].icon, MsgIcon::Warning);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("File too large")) << "the message names the refusal";
+    EXPECT_TRUE(w.isVisible());
+    ui.clear();
+    ui.answer(MsgAnswer::No);
+    QTest::mouseClick(button(w, QStringLiteral("cmdSave")), Qt::LeftButton);
+    EXPECT_TRUE(ui.lastMessage().startsWith(QStringLiteral("错误列表被成功写入日志文件.查看其内容吗?")));
+    QFile log(w.logPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString(QStringDecoder("GB18030").decode(log.readAll())).contains(QStringLiteral(";Record:\t200")));
 }
 
 // The error list keeps the widths the user gives its columns, whichever way it is closed.
