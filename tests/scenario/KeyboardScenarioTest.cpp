@@ -293,6 +293,38 @@ TEST_F(KeyboardScenario, AnotherStockViewKeepsAQuantityStillInItsCell)
     EXPECT_EQ(rows(QStringLiteral("SELECT 数量 FROM 当前库存表")), QStringList{"7"});
 }
 
+// Shift+F1 (the previous period) pressed while a tax rate is still being typed into its cell in the
+// profit view: the rate is saved before the view moves to the other period.
+TEST_F(KeyboardScenario, ThePreviousPeriodKeyKeepsARateStillInItsCell)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5")));
+    ASSERT_NO_FATAL_FAILURE(post(1, {{QStringLiteral("A01"), QStringLiteral("2"), QStringLiteral("9"), {}}}));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_4")));
+    ASSERT_EQ(records()->recordCount(), 1);
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuRateModi")));
+    ASSERT_TRUE(program->view.RateEditMode);
+    DataGrid *grid = recordGrid();
+    activate(window());
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, grid->currentColumn()));
+    ASSERT_EQ(grid->columnCaption(grid->currentColumn()), QStringLiteral("增值税率(‰)"));
+    QTest::keyClick(grid, Qt::Key_1);
+    QLineEdit *editor = nullptr;
+    for (QLineEdit *e : grid->viewport()->findChildren<QLineEdit *>())
+        if (e->isVisible())
+            editor = e;
+    ASSERT_TRUE(editor) << "no cell editor opened";
+    QTest::keyClicks(editor, QStringLiteral("23"));
+    QTest::keyClick(editor, Qt::Key_F1, Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(records()->recordCount(), 0) << "the view did not move to the previous period";
+    EXPECT_EQ(rows(QStringLiteral("SELECT \"增值税率(‰)\" FROM 出库记录表")), QStringList{"123"});
+}
+
 // Ctrl+Z on the record grid cancels the current record after its question; No leaves it.
 TEST_F(KeyboardScenario, CtrlZOnTheRecordGridCancelsTheCurrentRecord)
 {
