@@ -192,12 +192,16 @@ void frmPlans::LoadPlans(qint32 planId, const QString &sName)
 
 void frmPlans::selectPlan()
 {
+    DBGrid->commitOpenEditor();
     lPlanID = cmbPlans->currentIndex() < 0 ? 0 : cmbPlans->currentData().toInt();
     loadView();
 }
 
 void frmPlans::loadView()
 {
+    // A quantity still being typed into a cell belongs to the rows shown now: it is written before
+    // they are replaced, or it would be dropped.
+    DBGrid->commitOpenEditor();
     const bool detail = detailView();
     cmdAdd->setVisible(!detail);
     cmdDelete->setVisible(!detail);

@@ -230,6 +230,34 @@ TEST_F(PlansWindow, QuantitiesAreTypedIntoTheGridAndItemsDeleted)
     EXPECT_FALSE(w->cmdDelete->isEnabled());
 }
 
+// The 细目 tab clicked while a quantity is still being typed into its cell: the quantity is written
+// before the view changes.
+TEST_F(PlansWindow, ChangingTheViewKeepsAQuantityStillInItsCell)
+{
+    const qint32 a = goods(QStringLiteral("A"));
+    const qint32 plan = CreatePlan(db(), QStringLiteral("P"));
+    AddPlanItem(db(), plan, a);
+    auto w = open();
+    auto *model = w->DBGrid->model();
+    int amount = -1;
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (model->headerData(c, Qt::Horizontal).toString() == QStringLiteral("数量"))
+            amount = c;
+    ASSERT_GE(amount, 0);
+    w->DBGrid->setFocus();
+    w->DBGrid->setCurrentIndex(model->index(0, amount));
+    QTest::keyClick(w->DBGrid, Qt::Key_F2);
+    QWidget *editor = QApplication::focusWidget();
+    ASSERT_TRUE(editor && editor != w->DBGrid) << "no cell editor opened";
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("7.5"));
+    clickTab(w.get(), 1);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Currency::fromVariant(db().scalar(QStringLiteral("SELECT Amount FROM 计划项目表 WHERE GID = ?"), {a})).toString(),
+              QStringLiteral("7.5"));
+}
+
 TEST_F(PlansWindow, UserWithoutTheRightOnlyBrowses)
 {
     ws->users->CurrentUser.reset();
