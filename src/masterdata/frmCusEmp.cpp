@@ -395,6 +395,8 @@ void frmCusEmp::tbsComments_Click()
 void frmCusEmp::cmdClose_Click()
 {
     try {
+        // Closed by Alt+F4 or the close box the grid keeps its editor: what it holds is written first.
+        DBGrid->commitOpenEditor();
         dtaData->close();
         m_listSql.clear();
     } catch (...) {

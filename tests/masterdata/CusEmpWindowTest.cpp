@@ -174,6 +174,30 @@ TEST_F(CusEmpWindow, ChangingTabsKeepsANameStillInItsCell)
     }
 }
 
+// The window closed by its title bar's close box while a name is still being typed into its cell:
+// the typed name is saved before the list is closed.
+TEST_F(CusEmpWindow, ClosingKeepsANameStillInItsCell)
+{
+    addCustomer(QStringLiteral("甲"), true, false, false);
+    open(true, 1);
+    DataGrid *grid = window->DBGrid;
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    QTest::keyClick(grid, Qt::Key_F2);
+    QLineEdit *editor = nullptr;
+    for (QLineEdit *e : grid->viewport()->findChildren<QLineEdit *>())
+        if (e->isVisible())
+            editor = e;
+    ASSERT_TRUE(editor) << "no cell editor opened";
+    editor->selectAll();
+    typeText(editor, QStringLiteral("乙"));
+    window->close();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(data().scalar(QStringLiteral("SELECT 客户名称 FROM 客户信息表")).toString(), QStringLiteral("乙"));
+}
+
 TEST_F(CusEmpWindow, AddingOnTheSuppliersTab)
 {
     addCustomer(QStringLiteral("老供应商"), true, false, false);
