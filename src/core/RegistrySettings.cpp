@@ -108,6 +108,12 @@ QStringList RegistrySettings::keys(const QString &section) const
     return list;
 }
 
-void RegistrySettings::sync() { m_settings->sync(); }
+bool RegistrySettings::sync()
+{
+    m_settings->sync();
+    return m_settings->status() == QSettings::NoError;
+}
+
+QString RegistrySettings::fileName() const { return m_settings->fileName(); }
 
 } // namespace kv

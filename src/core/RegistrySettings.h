@@ -30,8 +30,11 @@ public:
     void setValue(const QString &section, const QString &key, const QString &text);
     void remove(const QString &section, const QString &key);
     QStringList keys(const QString &section) const;
-    // Writes pending changes to disk now.
-    void sync();
+    // Writes pending changes to disk now; false when the store's file could not be written (the
+    // changes are then kept only by this object).
+    bool sync();
+    // The file that holds the store.
+    QString fileName() const;
 
     // The section every window and view of this program uses.
     static QString settingsSection() { return QStringLiteral("Settings"); }

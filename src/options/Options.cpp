@@ -319,9 +319,17 @@ int SaveOptions(const OptionsContext &ctx, OptionsForm &form)
     ctx.store.setSetting(QStringLiteral("AppMode"), appMode);
     if (!dataPath.isEmpty())
         ctx.store.setSetting(QStringLiteral("DataPath"), dataPath);
-    ctx.store.sync();
+    const bool stored = ctx.store.sync();
     ui.setWaitCursor(false);
     ui.setStatusText(QStringLiteral("待命.."));
+    if (!stored) {
+        // The account set has its settings; the choice of the set to open at the next start did not
+        // reach the settings store, and the dialog stays open to say so.
+        ui.message(QStringLiteral("对不起!无法写入设置文件,下次启动时打开的帐套未能保存.\n%1")
+                       .arg(QDir::toNativeSeparators(ctx.store.fileName())),
+                   MsgIcon::Warning);
+        return 1;
+    }
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "core/SchemaHelpers.h"
 #include "core/ViewSql.h"
 #include "options/Options.h"
+#include "support/ImmutableFile.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -232,6 +233,28 @@ TEST_F(OptionsDialog, TheStartAccountSetIsStoredOnlyWithASuccessfulSave)
     open();
     EXPECT_TRUE(control<QAbstractButton>("optDataPath_1")->isChecked());
     EXPECT_EQ(control<QLineEdit>("txtDataAddress")->text(), target);
+}
+
+// A settings store that cannot be written: the start choice is not stored, and the dialog says so
+// and stays open instead of closing as if it were saved.
+TEST_F(OptionsDialog, AStartChoiceTheSettingsStoreCannotTakeIsSaidAndKeepsTheDialogOpen)
+{
+    const QString target = dir.filePath("other.dat");
+    { CreateAccountSet(target, QStringLiteral("MORDWIX")).reset(); }
+    const QString storeFile = RegistrySettings(ws->core.AppRegKey).fileName();
+    ImmutableFile locked(storeFile);
+    if (!locked.ok())
+        GTEST_SKIP() << "the file system here cannot make a file immutable";
+    open();
+    click("optDataPath_1");
+    type("txtDataAddress", target);
+    click("cmdOK");
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!无法写入设置文件,下次启动时打开的帐套未能保存.\n") + storeFile);
+    EXPECT_EQ(ui.messages.value(ui.messages.size() - 1).icon, MsgIcon::Warning);
+    dialog.reset();
+    EXPECT_EQ(storeValue("AppMode"), "<none>");
+    EXPECT_EQ(storeValue("DataPath"), "<none>");
 }
 
 TEST_F(OptionsDialog, AFailedSaveLeavesTheStartChoiceAndRemovesTheFileItMade)
