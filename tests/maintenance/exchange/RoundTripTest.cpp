@@ -100,6 +100,58 @@ TEST_F(RoundTripTest, ExportedGoodsImportBackUnchanged)
     }
 }
 
+// Texts as users type them: quotes, brackets and the wildcards of both dialects, full-width letters,
+// digits and blanks inside a text, traditional characters, and, where the format holds them,
+// characters outside the Basic Multilingual Plane. Every format brings each text back as it was;
+// the .dbf formats keep the code page's characters.
+TEST_F(RoundTripTest, TypedTextsImportBackUnchanged)
+{
+    db->exec(QStringLiteral("DELETE FROM 货品信息表"));
+    const QStringList inCodePage{
+        QStringLiteral("五金'[工具]"), QStringLiteral("螺丝*?#%_\"!&"), QStringLiteral("ＡＢ１２　Ｍ３"),
+        QStringLiteral("螺絲釘　（繁體）"), QStringLiteral("[!a-z]''"), QStringLiteral("--;/*x*/")};
+    const QStringList outsideBmp{QStringLiteral("𠀀𠀁记"), QStringLiteral("扳手🔧"), QStringLiteral("𪚥型")};
+    const auto fillGoods = [&](const QStringList &texts) {
+        db->exec(QStringLiteral("DELETE FROM 货品信息表"));
+        for (int i = 0; i < texts.size(); ++i)
+            db->exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号, 单位) VALUES (?, ?, ?, ?, '个')"),
+                     {QStringLiteral("T%1").arg(i), texts.at(i), texts.at((i + 1) % texts.size()),
+                      texts.at((i + 2) % texts.size())});
+    };
+    const struct
+    {
+        const char *connect;
+        const char *chosen;
+        const char *opened;
+        bool wide;   // the format holds characters outside the code page
+    } cases[] = {
+        {"Dbase III;", "tdbf/x.dbf", "tdbf/货品.dbf", false},
+        {"FoxPro 2.6;", "tfox/x.dbf", "tfox/货品.dbf", false},
+        {"Microsoft Access;", "texts.db", "texts.db", true},
+        {"Excel 8.0;", "texts.xlsx", "texts.xlsx", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.connect);
+        fillGoods(c.wide ? inCodePage + outsideBmp : inCodePage);
+        const QStringList before = snapshot();
+        QDir().mkpath(dir.filePath(QString::fromUtf8(c.chosen)).section(QLatin1Char('/'), 0, -2));
+        ASSERT_EQ(exportGoods(QString::fromLatin1(c.connect), dir.filePath(QString::fromUtf8(c.chosen))), ExportOutcome::Done)
+            << ui.lastMessage().toStdString();
+        db->exec(QStringLiteral("DELETE FROM 货品信息表"));
+        std::unique_ptr<ImportSource> source = OpenExternalSource(dir.filePath(QString::fromUtf8(c.opened)));
+        ASSERT_TRUE(source);
+        const int table = source->tables().indexOf(QStringLiteral("货品"));
+        ASSERT_GE(table, 0) << source->tables().join(QLatin1Char(',')).toStdString();
+        ImportTableMap map = mapByName(QStringLiteral("货品信息表"), source->fields(table));
+        auto rows = source->rows(table);
+        const ImportSummary s = run(map, *rows);
+        EXPECT_EQ(s.result, 1) << s.errors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(snapshot().join(QLatin1Char('\n')).toStdString(), before.join(QLatin1Char('\n')).toStdString());
+        rows.reset();
+        source.reset();
+    }
+}
+
 TEST_F(RoundTripTest, GoodsUserFieldsOfEveryTypeImportBackUnchanged)
 {
     // User fields of the goods: Chinese text with apostrophes, an amount, a date, yes/no and a whole
