@@ -429,3 +429,58 @@ TEST_F(CusEmpWindow, TheLauncherOpensOnARowAndKeepsTheLayout)
     EXPECT_TRUE(store->setting(QStringLiteral("GridCusEmp")).contains(QStringLiteral("姓名=")));
     EXPECT_FALSE(store->setting(QStringLiteral("FormCusEmp")).isEmpty());
 }
+
+// A name longer than the name column (51 Chinese characters, 102 bytes of the code page against
+// 100) is refused with the database's words and its number, whether added or typed into a cell: no
+// row holds it and the list shows only what is stored. Fifty characters fill the column.
+TEST_F(CusEmpWindow, ANameLongerThanItsColumnIsRefusedAndNotListed)
+{
+    addCustomer(QStringLiteral("甲"), true, false, false);
+    open(true);
+    const QString tooLong(51, QChar(0x4E59));   // 乙
+
+    ui.answerInput(tooLong);
+    QTest::mouseClick(window->cmdAdd, Qt::LeftButton);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages[0].text.startsWith(QStringLiteral("字段 '客户名称' 太小"))) << ui.messages[0].text.toStdString();
+    EXPECT_TRUE(ui.messages[0].text.endsWith(QStringLiteral("\r\n\r\n[错误3163]"))) << ui.messages[0].text.toStdString();
+    EXPECT_EQ(ui.messages[0].icon, MsgIcon::Warning);
+    EXPECT_EQ(data().scalar(QStringLiteral("SELECT COUNT(*) FROM 客户信息表")).toInt(), 1);
+    EXPECT_EQ(listed(), QStringList{"甲"});
+    EXPECT_EQ(counter(), QStringLiteral("1/1"));
+
+    ui.clear();
+    typeIntoCell(0, 1, tooLong);
+    EXPECT_FALSE(ui.messages.isEmpty());
+    EXPECT_EQ(customerFlags(QStringLiteral("甲")), QStringLiteral("100"));
+    EXPECT_EQ(listed(), QStringList{"甲"});
+
+    ui.clear();
+    const QString longest = tooLong.left(50);
+    ui.answerInput(longest);
+    QTest::mouseClick(window->cmdAdd, Qt::LeftButton);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(customerFlags(longest), QStringLiteral("100"));
+    EXPECT_EQ(listed(), (QStringList{"甲", longest}));
+}
+
+// Names are the same name as the database compares text: another letter case, blanks around it or
+// quotes inside it never make a second row; a name that matches another only as a pattern is new.
+TEST_F(CusEmpWindow, AddingFindsTheStoredNameAsTheDatabaseComparesIt)
+{
+    addCustomer(QStringLiteral("ABC'五金[总店]"), false, true, false);
+    addCustomer(QStringLiteral("X1*"), true, false, false);
+    open(true);
+
+    ui.answerInput(QStringLiteral(" abc'五金[总店]  "));
+    QTest::mouseClick(window->cmdAdd, Qt::LeftButton);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(customerFlags(QStringLiteral("ABC'五金[总店]")), QStringLiteral("110"));
+    EXPECT_EQ(currentName(), QStringLiteral("ABC'五金[总店]"));
+
+    ui.answerInput(QStringLiteral("X1?"));
+    QTest::mouseClick(window->cmdAdd, Qt::LeftButton);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(customerFlags(QStringLiteral("X1?")), QStringLiteral("100"));
+    EXPECT_EQ(data().scalar(QStringLiteral("SELECT COUNT(*) FROM 客户信息表")).toInt(), 3);
+}
