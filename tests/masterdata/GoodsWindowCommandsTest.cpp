@@ -297,5 +297,51 @@ TEST_F(GoodsWindowCommands, TheFirstGoodsOfAnEmptyAccountSetIsTypedSavedAndEdite
     EXPECT_EQ(goodsValue(id, QStringLiteral("类别")).toString(), QStringLiteral("五金"));
 }
 
+// Goods typed in the goods window with texts as users type them. A name longer than its column is
+// refused with nothing stored and no row listed; an empty model is the missing model of another goods
+// of the same category and name; a "," or ";" inside a value is part of that value.
+TEST_F(GoodsWindowCommands, TypedKeyTextsAreStoredWholeOrRefused)
+{
+    addGoods(QStringLiteral("A01"), QStringLiteral("五金"), QStringLiteral("螺丝,M3"), QStringLiteral("X;1"));
+    addGoods(QStringLiteral("A02"), QStringLiteral("五金"), QStringLiteral("垫圈"), QVariant());
+    frmGoodMan &w = open();
+    const auto addTyped = [&](const QString &code, const QString &name, const QString &model) {
+        ui.clear();
+        click(button(QStringLiteral("cmdAdd")));
+        retype(editor(QStringLiteral("货品编码")), code);
+        retype(editor(QStringLiteral("类别")), QStringLiteral("五金"));
+        retype(editor(QStringLiteral("名称")), name);
+        retype(editor(QStringLiteral("型号")), model);
+        click(button(QStringLiteral("cmdChange")));
+    };
+
+    // 26 Chinese characters are 52 bytes of the code page, two more than the name column holds.
+    const QString tooLong(26, QChar(0x87BA));   // 螺
+    addTyped(QStringLiteral("A03"), tooLong, QStringLiteral("M8"));
+    ASSERT_FALSE(ui.messages.isEmpty());
+    EXPECT_TRUE(ui.lastMessage().contains(QStringLiteral("名称"))) << ui.lastMessage().toStdString();
+    EXPECT_EQ(goodsId(QStringLiteral("A03")), 0);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM 货品信息表")).toInt(), 2);
+    QTest::keyClick(grid(), Qt::Key_F5);
+    EXPECT_EQ(listedCodes(), (QStringList{QStringLiteral("A01"), QStringLiteral("A02")}));
+
+    // A model left empty clashes with the goods whose model is missing.
+    QTest::keyClick(grid(), Qt::Key_F5);
+    addTyped(QStringLiteral("A04"), QStringLiteral("垫圈"), QString());
+    ASSERT_FALSE(ui.messages.isEmpty());
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("指定的货品信息与已有信息存在排它性冲突.\r\n[类别,名称,型号]"));
+    EXPECT_EQ(goodsId(QStringLiteral("A04")), 0);
+
+    // The same characters split otherwise are another goods: 螺丝 / M3,X;1 beside 螺丝,M3 / X;1.
+    QTest::keyClick(grid(), Qt::Key_F5);
+    addTyped(QStringLiteral("A05"), QStringLiteral("螺丝"), QStringLiteral("M3,X;1"));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    const qint64 id = goodsId(QStringLiteral("A05"));
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(goodsValue(id, QStringLiteral("名称")).toString(), QStringLiteral("螺丝"));
+    EXPECT_EQ(goodsValue(id, QStringLiteral("型号")).toString(), QStringLiteral("M3,X;1"));
+    Q_UNUSED(w)
+}
+
 } // namespace
 } // namespace kv::test
