@@ -27,7 +27,11 @@ int postTransfer(PostingContext &ctx, QStringList &sTexts, QStringList &sValues,
                  const QString &sUserText)
 {
     padLine(sTexts, sValues);
-    if (sTexts.at(6).compare(sTexts.at(3), Qt::CaseInsensitive) == 0)
+    // Compared as the stock rows are found: a destination that the database takes for the source
+    // (another letter case, full-width letters) is the same position, and a move to it would post a
+    // transfer that moves nothing.
+    if (sTexts.at(6).compare(sTexts.at(3), Qt::CaseInsensitive) == 0
+        || ctx.db.scalar(QStringLiteral("SELECT ? = ? COLLATE KVTEXT"), {sTexts.at(6), sTexts.at(3)}).toInt() == 1)
         return code(PostResult::SamePosition);
 
     long goodsId = 0;

@@ -322,8 +322,10 @@ TEST_F(PostingPosters, TransferOfPlainGoods)
     EXPECT_EQ(layers(id).size(), 2);
     EXPECT_EQ(value(QStringLiteral("SELECT 姓名, MTrans FROM 雇员信息表")), QStringLiteral("张三|1"));
 
-    // The same position, in another letter case too, is refused before anything is read.
-    for (const auto &[from, to] : {std::pair{"一号库", "一号库"}, std::pair{"A区", "a区"}, std::pair{"默认", "默认"}}) {
+    // The same position, in another letter case too, is refused before anything is read; so is a
+    // destination that the database takes for the source, as it does full-width letters.
+    for (const auto &[from, to] : {std::pair{"一号库", "一号库"}, std::pair{"A区", "a区"}, std::pair{"默认", "默认"},
+                                   std::pair{"A区", "Ａ区"}, std::pair{"B1", "ｂ１"}}) {
         l = line(QStringLiteral("不存在"), QString::fromUtf8(from), QStringLiteral("1"), {}, {}, QString::fromUtf8(to));
         EXPECT_EQ(post(2, l), code(PostResult::SamePosition));
     }
