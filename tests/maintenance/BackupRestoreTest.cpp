@@ -805,8 +805,9 @@ TEST_F(WholeFileTest, WorkOnADiskThatFillsUpLeavesTheSetAsItWas)
         EXPECT_EQ(c.run(ctx), 0);
         full->lift();
         EXPECT_EQ(ui.lastMessage(), c.failure);
-        if (!c.reason.isEmpty())
+        if (!c.reason.isEmpty()) {
             EXPECT_EQ(ui.messages.value(ui.messages.size() - 2).text, c.reason);
+        }
         ASSERT_TRUE(core.CurrentDB.isOpen());
         EXPECT_EQ(contentOf(core.CurrentDB.get()), before);
         EXPECT_EQ(filesBeside(), (QStringList{QStringLiteral("storage.dat"), QStringLiteral("storebak.dat")}));

@@ -531,9 +531,10 @@ TEST_F(CustomizeScenario, EscClosesAndDropsWhatWasNotApplied)
         QCoreApplication::processEvents();
         EXPECT_FALSE(w->isVisible());
         EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
-        if (fromScript)
+        if (fromScript) {
             EXPECT_EQ(c<QPlainTextEdit>(QStringLiteral("txtScript"))->toPlainText(), QStringLiteral("a=1"))
                 << "the typing did not reach the script box";
+        }
         w.reset();
         EXPECT_FALSE(db().field(kRepairs, QStringLiteral("备注")).has_value());
         EXPECT_EQ(GetSysValue(QStringLiteral("ActScript0"), QStringLiteral("<none>"), db(), ui), QStringLiteral("<none>"));

@@ -147,13 +147,13 @@ TEST_F(VerifyWindow, RunCorrectAndCloseByKeys)
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     w->lstVerify->setFocus();
     QTest::keyClick(w->lstVerify, Qt::Key_V, Qt::AltModifier);
-    QTest::qWaitFor([&] { return w->lstVerify->topLevelItemCount() == 2; }, 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->lstVerify->topLevelItemCount() == 2; }, 2000));
     ASSERT_EQ(w->lstVerify->topLevelItemCount(), 2);
     w->lstVerify->setFocus();
     w->lstVerify->setCurrentItem(w->lstVerify->topLevelItem(0));
     ui.answer(MsgAnswer::Yes);
     QTest::keyClick(w->lstVerify, Qt::Key_S, Qt::AltModifier);
-    QTest::qWaitFor([&] { return w->lstVerify->topLevelItem(0)->text(5) == QStringLiteral("已纠正"); }, 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->lstVerify->topLevelItem(0)->text(5) == QStringLiteral("已纠正"); }, 2000));
     EXPECT_EQ(w->lstVerify->topLevelItem(0)->text(5), QStringLiteral("已纠正")) << ui.lastMessage().toStdString();
     EXPECT_TRUE(w->lstVerify->hasFocus());
     QWidget *focus = QApplication::focusWidget();
