@@ -3,6 +3,7 @@
 #include "core/RegistrySettings.h"
 #include "core/WorkingSettings.h"
 #include "maintenance/ImportSources.h"
+#include "platform/Currency.h"
 #include "platform/Database.h"
 #include "platform/DatabaseSupport.h"
 #include "platform/DbError.h"
@@ -22,6 +23,7 @@
 #include <QSqlQuery>
 
 #include <cmath>
+#include <limits>
 
 namespace kv {
 
@@ -362,8 +364,16 @@ ImportSummary ImportTable(ImportRequest &req)
                     // Byte, Integer and Long hold whole numbers: a fraction is rounded half to even,
                     // as the old engine converted it; a number beyond the range is refused.
                     const auto range = WholeNumberRange(FieldType(f.FieldType));
-                    if (!range)
+                    if (!range) {
+                        // An amount column holds what an amount holds; a larger number is refused
+                        // rather than stored as the largest amount.
+                        if (FieldType(f.FieldType) == FieldType::Currency
+                            && !(std::fabs(*n) <= Currency::fromUnits(std::numeric_limits<qint64>::max()).toDouble())) {
+                            *why = QStringLiteral("字段[%1]的值[%2]超出了数值范围.").arg(f.Name, text);
+                            return std::nullopt;
+                        }
                         return QVariant(*n);
+                    }
                     const double whole = std::nearbyint(*n);
                     if (whole >= double(range->first) && whole <= double(range->second))
                         return QVariant(qlonglong(whole));

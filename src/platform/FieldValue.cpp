@@ -1,6 +1,7 @@
 #include "platform/FieldValue.h"
 
 #include "platform/Currency.h"
+#include "platform/DecimalText.h"
 #include "platform/Values.h"
 
 #include <QDateTime>
@@ -18,6 +19,35 @@ constexpr int kNumericOverflow = 3349;
 DbError typeMismatch(const QString &field)
 {
     return DbError(DbErr::TypeMismatch, QStringLiteral("数据类型不匹配: [%1]").arg(field));
+}
+
+// False for a number that no amount can hold (a text that is no number at all is left to the type
+// check). The bounds of doubles are the extreme amounts written as doubles, which read back as them.
+bool amountInRange(const QVariant &value, const QString &text)
+{
+    constexpr qint64 highestUnits = std::numeric_limits<qint64>::max();
+    constexpr qint64 lowestUnits = std::numeric_limits<qint64>::min();
+    if (value.typeId() == QMetaType::QString)
+        return Currency::parse(text).has_value() || !readDecimalText(text).has_value();
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        return d >= Currency::fromUnits(lowestUnits).toDouble() && d <= Currency::fromUnits(highestUnits).toDouble();
+    }
+    case QMetaType::LongLong:
+    case QMetaType::Long:
+    case QMetaType::Int: {
+        const qlonglong n = value.toLongLong();
+        return n >= lowestUnits / Currency::Scale && n <= highestUnits / Currency::Scale;
+    }
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+    case QMetaType::UInt:
+        return value.toULongLong() <= quint64(highestUnits / Currency::Scale);
+    default:
+        return true;
+    }
 }
 
 } // namespace
@@ -73,6 +103,10 @@ QVariant ConvertFieldValue(const FieldDef &def, const QVariant &value)
         return whole;
     }
     case FieldType::Currency: {
+        // A number beyond the range of amounts is refused like a whole number beyond its column's,
+        // rather than the largest amount stored in its place.
+        if (!amountInRange(value, isText ? text : QString()))
+            throw DbError(kNumericOverflow, QStringLiteral("数值字段溢出: [%1]").arg(field));
         const std::optional<Currency> n = isText ? Currency::parse(text) : Currency::fromVariant(value);
         if (!n)
             throw typeMismatch(field);

@@ -15,7 +15,8 @@ namespace kv {
 // The stored form of value for a column of type def.type: Text and Memo keep the text; an empty
 // text or null gives null; numbers accept "1,234.5"; dates accept "YYYY-MM-DD[ HH:MM[:SS]]" with
 // "-", "/" (and "." for a date alone). Raises DbError 3464 naming the column when the text is no
-// value of that type, and 3349 when a whole number is out of its Byte, Integer or Long range.
+// value of that type, and 3349 when a whole number is out of its Byte, Integer or Long range or an
+// amount out of the range of Currency.
 QVariant ConvertFieldValue(const FieldDef &def, const QVariant &value);
 
 // The lowest and highest value a Byte, Integer or Long column holds; nothing for other types.

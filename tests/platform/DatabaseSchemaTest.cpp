@@ -1,4 +1,5 @@
 #include "DatabaseTestSupport.h"
+#include "platform/Currency.h"
 
 using namespace kv;
 using namespace kv::test;
@@ -171,6 +172,40 @@ TEST_F(PlatformDatabaseSchema, ColumnsGetTheirDeclaredTypesAndAmountsStayExact)
     // A column left out gets its default.
     db->execAffected(QStringLiteral("INSERT INTO 货品信息表(货品编码) VALUES('C')"));
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT 单价 FROM 货品信息表 WHERE 货品编码='C'")).toDouble(), 0.0);
+}
+
+// An amount column holds what an amount holds: a number beyond it, whoever writes it (user SQL, a
+// computed amount, a bound double from an import), is refused as a numeric field overflow and
+// leaves the stored amount as it was, instead of the largest amount being stored in its place.
+TEST_F(PlatformDatabaseSchema, AnAmountBeyondTheRangeIsRefusedAsANumericOverflow)
+{
+    db->execAffected(QStringLiteral("INSERT INTO 货品信息表(货品编码, 单价) VALUES('A', 7)"));
+    struct Case
+    {
+        const char *name;
+        QString sql;
+        QVariantList params;
+    };
+    const std::vector<Case> cases = {
+        {"exponent form", "UPDATE 货品信息表 SET 单价 = 1e20", {}},
+        {"negative", "UPDATE 货品信息表 SET 单价 = -1e16", {}},
+        {"computed", "UPDATE 货品信息表 SET 单价 = 900000000000000 * 2", {}},
+        {"whole number", "UPDATE 货品信息表 SET 单价 = 922337203685478", {}},
+        {"bound double", "UPDATE 货品信息表 SET 单价 = ?", {1e17}},
+        {"inserted", "INSERT INTO 货品信息表(货品编码, 单价) VALUES('B', -922337203685478)", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(errorOf([&] { db->execAffected(c.sql, c.params); }), 3349);
+        EXPECT_EQ(rows(), 1);
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT 单价 FROM 货品信息表")).toDouble(), 7.0);
+    }
+    // The largest and the smallest amounts themselves are held.
+    db->execAffected(QStringLiteral("UPDATE 货品信息表 SET 单价 = 922337203685477.5807"));
+    EXPECT_EQ(Currency::fromVariant(db->scalar(QStringLiteral("SELECT 单价 FROM 货品信息表"))).toString(),
+              QStringLiteral("922337203685477.5807"));
+    db->execAffected(QStringLiteral("UPDATE 货品信息表 SET 单价 = -922337203685477"));
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT 单价 FROM 货品信息表")).toLongLong(), -922337203685477LL);
 }
 
 TEST_F(PlatformDatabaseSchema, MetadataKeepsTheOldAttributes)

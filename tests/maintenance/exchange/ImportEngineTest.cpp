@@ -208,6 +208,31 @@ TEST_F(ImportEngineTest, AThousandRowsWithOneRefusedRowImportAllOrNothing)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 货品信息表")), 1001);
 }
 
+// An amount no amount column can hold is one of the row's errors, named with its value; it is not
+// stored as the largest amount. The largest amount itself is imported as it is.
+TEST_F(ImportEngineTest, AnAmountBeyondTheRangeIsAnErrorOfItsRow)
+{
+    const QString file = dir.filePath(QStringLiteral("amounts.dbf"));
+    writeDbf(file,
+             {{QStringLiteral("货品编码"), 'C', 10}, {QStringLiteral("名称"), 'C', 10}, {QStringLiteral("警戒库存"), 'C', 24}},
+             {{QStringLiteral("G1"), QStringLiteral("甲"), QStringLiteral("1e20")},
+              {QStringLiteral("G2"), QStringLiteral("乙"), QStringLiteral("-922337203685478")},
+              {QStringLiteral("G3"), QStringLiteral("丙"), QStringLiteral("922337203685477")},
+              {QStringLiteral("G4"), QStringLiteral("丁"), QStringLiteral("12.34565")}});
+    auto source = OpenExternalSource(file);
+    ImportTableMap map = mapByName(QStringLiteral("货品信息表"), source->fields(0));
+    auto rows = source->rows(0);
+    const ImportSummary s = run(map, *rows, ImportOptions{2, 0, true});
+    ASSERT_EQ(s.errors.size(), 2) << s.errors.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(s.errors[0].startsWith(QStringLiteral("1\t字段[警戒库存]的值[100000000000000000000]超出了数值范围.")))
+        << s.errors[0].toStdString();
+    EXPECT_TRUE(s.errors[1].startsWith(QStringLiteral("2\t字段[警戒库存]的值[-922337203685478]超出了数值范围.")))
+        << s.errors[1].toStdString();
+    EXPECT_EQ(s.added, 2);
+    QSqlQuery q = db->exec(QStringLiteral("SELECT 货品编码, 警戒库存 FROM 货品信息表 WHERE 货品编码 IN ('G1', 'G2', 'G3', 'G4') ORDER BY 货品编码"));
+    EXPECT_EQ(rowTexts(q, Amounts::AsCurrency), (QStringList{"G3|922337203685477", "G4|12.3456"}));
+}
+
 TEST_F(ImportEngineTest, SourcesAreRecognisedByWhatTheFilesHold)
 {
     QFile text(dir.filePath(QStringLiteral("notes.txt")));
