@@ -1,6 +1,7 @@
 #include "maintenance/ExportFormats.h"
 
 #include "core/FileHelpers.h"
+#include "platform/Currency.h"
 #include "platform/DatabaseSupport.h"
 #include "platform/DbError.h"
 #include "platform/Recordset.h"
@@ -187,8 +188,16 @@ private:
     {
         if (v.isNull())
             return {};
-        if (v.typeId() == QMetaType::Double)
-            return QString::number(v.toDouble(), 'g', 15);
+        if (v.typeId() == QMetaType::Double) {
+            // A stored amount of more than 15 significant digits (12345678901234.56) is written as
+            // the amount, not rounded to 15 digits as other doubles are.
+            const double d = v.toDouble();
+            if (std::fabs(d) >= 1e11) {
+                if (const auto amount = Currency::fromStoredDouble(d))
+                    return amount->toString();
+            }
+            return QString::number(d, 'g', 15);
+        }
         return v.toString();
     }
     static QString csvField(const QString &text)

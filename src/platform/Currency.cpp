@@ -148,6 +148,16 @@ Currency Currency::fromDoubleInRange(double value)
     return fromUnits(*units);
 }
 
+std::optional<Currency> Currency::fromStoredDouble(double value)
+{
+    if (!(value >= fromUnits(MinUnits).toDouble() && value <= fromUnits(MaxUnits).toDouble()))
+        return std::nullopt;
+    const Currency amount = fromDouble(value);
+    if (amount.toDouble() != value)
+        return std::nullopt;
+    return amount;
+}
+
 std::optional<Currency> Currency::parse(QStringView text)
 {
     const auto number = readDecimalText(text);

@@ -25,6 +25,10 @@ public:
     // The same for a value that must be held exactly as computed (a posted quantity, price or
     // total): NaN and values beyond the range raise std::overflow_error.
     static Currency fromDoubleInRange(double value);
+    // The amount whose stored form (an amount column keeps a double) this double is: an amount of
+    // four decimals written as a double reads back as exactly that amount. std::nullopt for any
+    // other double (0.1 + 0.2, a third, NaN, a number beyond the range).
+    static std::optional<Currency> fromStoredDouble(double value);
     // Parses a whole number text such as "-1234.56789" or "1,234.5" (thousands separators allowed,
     // blanks around it allowed); std::nullopt when the text is not a number or out of range.
     static std::optional<Currency> parse(QStringView text);

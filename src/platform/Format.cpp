@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 // The old run time's Format function for the patterns this program and its users write.
@@ -160,6 +161,21 @@ Decimal decimalFromCurrency(Currency amount)
     Decimal d = decimalFromInteger(magnitude, negative);
     d.shift(-4);
     return d;
+}
+
+// Amounts are stored as doubles. One of a hundred thousand million and more needs more than the 15
+// significant digits a double is shown with, so an amount column showed 12,345,678,901,234.56 as
+// ...234.60 where its totals (counted as amounts) showed .56. A double that is exactly the stored
+// form of an amount of four decimals is shown as that amount; every other double keeps 15 digits.
+std::optional<Decimal> amountOfDouble(double value)
+{
+    constexpr double fifteenDigitsHoldFourDecimals = 1e11;
+    if (!(std::fabs(value) >= fifteenDigitsHoldFourDecimals))
+        return std::nullopt;
+    const std::optional<Currency> amount = Currency::fromStoredDouble(value);
+    if (!amount)
+        return std::nullopt;
+    return decimalFromCurrency(*amount);
 }
 
 // A number written as text: blanks around it, a sign, an optional "￥", thousands separators, a
@@ -928,6 +944,10 @@ Classified classify(const QVariant &value)
     case QMetaType::Float:
         c.kind = Classified::Number;
         c.number = decimalFromDouble(value.toDouble());
+        if (value.userType() == QMetaType::Double) {
+            if (const auto amount = amountOfDouble(value.toDouble()))
+                c.number = *amount;
+        }
         c.text = generalNumber(c.number);
         return c;
     case QMetaType::QDateTime:
