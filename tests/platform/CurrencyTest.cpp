@@ -50,6 +50,17 @@ TEST(PlatformCurrency, FromDoubleOutsideTheRangeDoesNotWrap)
     EXPECT_EQ(Currency::fromDouble(std::numeric_limits<double>::quiet_NaN()).units(), 0);
 }
 
+TEST(PlatformCurrency, FromStoredDoubleKnowsTheAmountsADoubleHolds)
+{
+    EXPECT_EQ(Currency::fromStoredDouble(12345678901234.56)->units(), 123456789012345600);
+    EXPECT_EQ(Currency::fromStoredDouble(-0.0001)->units(), -1);
+    EXPECT_EQ(Currency::fromStoredDouble(922337203685477.5807)->units(), std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(Currency::fromStoredDouble(-922337203685477.5808)->units(), std::numeric_limits<std::int64_t>::min());
+    for (const double other : {0.1 + 0.2, 1.0 / 3, 123456789012.34567, 1e16, -1e16,
+                               std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
+        EXPECT_FALSE(Currency::fromStoredDouble(other).has_value()) << other;
+}
+
 struct ParseCase
 {
     const char16_t *text;
