@@ -110,6 +110,22 @@ TEST_F(CoreShowColTotal, ShowsTheStatisticsOfACurrencyColumnAndKeepsThePosition)
     EXPECT_FALSE(ui.waitCursor);
 }
 
+// Amounts of a hundred thousand million and more keep every decimal in the statistics, as the
+// view shows them.
+TEST_F(CoreShowColTotal, LargeAmountsKeepTheirLastDecimals)
+{
+    add(123456789012.3456, QStringLiteral("a"));
+    add(1, QStringLiteral("b"));
+    Recordset rs(database(), QStringLiteral("SELECT * FROM 统计测试 ORDER BY ID"));
+    QString field = QStringLiteral("数量");
+    ShowColTotal(ui, QStringLiteral("入库登记表"), field, rs, FieldType::Currency);
+    ASSERT_EQ(ui.messages.size(), 1);
+    const QString text = ui.messages[0].text;
+    EXPECT_TRUE(text.contains(QStringLiteral("最大值: \t123,456,789,012.3456\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("平均值: \t61,728,394,506.6728\n"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("合计值: \t123,456,789,013.3456"))) << text.toStdString();
+}
+
 TEST_F(CoreShowColTotal, EmptyRecordsetAndTextColumn)
 {
     Recordset rs(database(), QStringLiteral("SELECT * FROM 统计测试"));
