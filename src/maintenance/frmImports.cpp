@@ -154,6 +154,13 @@ frmImports::frmImports(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(w
 
 frmImports::~frmImports() = default;
 
+void frmImports::reject()
+{
+    if (m_running)
+        return;
+    QDialog::reject();
+}
+
 bool frmImports::LoadTables()
 {
     try {

@@ -39,6 +39,9 @@ public:
     void AutoCombine();
 
     const ImportSource *source() const { return m_source.get(); }
+    // While a run is under way only its stop button acts: Esc and the close box leave the window
+    // (and, in a merge, the main window's lock-out) in place.
+    void reject() override;
     QVector<ImportField> &importFields() { return m_map.fields; }
     ImportOptions options;
     bool bAutoCombine = false;   // merge mode: the source is another account set

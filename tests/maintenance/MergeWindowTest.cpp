@@ -190,5 +190,52 @@ TEST_F(MergeWindow, StoppingUndoesEveryTableMergedBefore)
     EXPECT_EQ(differences(before, dataOf()), "");
 }
 
+TEST_F(MergeWindow, EscAndTheCloseBoxLeaveTheRunningMergeItsWindow)
+{
+    {
+        OpenOptions options;
+        options.password = AccountSetPassword();
+        std::unique_ptr<Database> source = Database::open(other, options);
+        const QVariant t1 = source->scalar(QStringLiteral("SELECT ID FROM 货品信息表 WHERE 货品编码 = 'T1'"));
+        const QVariant li = source->scalar(QStringLiteral("SELECT Emp_ID FROM 雇员信息表 WHERE 姓名 = '李四'"));
+        const QVariant partner = source->scalar(QStringLiteral("SELECT Cus_ID FROM 客户信息表 WHERE 客户名称 = '新客'"));
+        SetFiller f{*source};
+        for (int i = 0; i < 50; ++i)
+            f.stockIn(t1.toLongLong(), 100 + i, 1, 20, li.toLongLong(), partner.toLongLong());
+    }
+    const QStringList before = dataOf();
+    // Esc and the close box while the merge runs; then the main window is asked to close; then 停止.
+    bool pressed = false, shown = false, modal = false;
+    QTimer presser;
+    presser.setInterval(0);
+    QObject::connect(&presser, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *window = qobject_cast<frmImports *>(w)) {
+                auto *stop = window->findChild<QPushButton *>(QStringLiteral("cmdCmd_3"));
+                if (pressed || !stop || !stop->isEnabled() || stop->text() != QStringLiteral("停止(&B)"))
+                    continue;
+                pressed = true;
+                presser.stop();
+                QTest::keyClick(window, Qt::Key_Escape);
+                window->close();
+                shown = window->isVisible();
+                modal = QApplication::activeModalWidget() == window;
+                ui.answer(MsgAnswer::Yes);   // 确实要终止吗?
+                QTest::mouseClick(stop, Qt::LeftButton);
+                return;
+            }
+    });
+    presser.start();
+    choose(other);
+    click(QStringLiteral("mnuFileCombine"));
+    presser.stop();
+    ASSERT_TRUE(pressed);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(modal) << "the main window takes no input while the merge runs";
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("合并数据表时发生错误或被用户中断.合并失败!\r\n[入库登记表]\r\n\r\n错误:[1000]"));
+    EXPECT_EQ(differences(before, dataOf()), "");
+    EXPECT_TRUE(workspace->core.CurrentDB.isOpen());
+}
+
 } // namespace
 } // namespace kv::test

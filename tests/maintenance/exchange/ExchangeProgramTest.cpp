@@ -34,6 +34,7 @@
 #include <QRadioButton>
 #include <QStringDecoder>
 #include <QTest>
+#include <QTimer>
 
 namespace kv::test {
 namespace {
@@ -289,6 +290,73 @@ TEST_F(ExchangeProgram, ErrorListRemembersItsColumnWidths)
     EXPECT_EQ(widthShown, 150) << "a new list shows the stored width";
     EXPECT_TRUE(RegistrySettings().setting(QStringLiteral("ErrGrid")).contains(QStringLiteral("行号=1350")))
         << "closing with Esc keeps the widths too";
+}
+
+// An import stopped half-way through the window: Esc and the close box leave the window and its stop
+// button in place while the run goes on; 停止 answered No goes on to the end, answered Yes rolls the
+// run back and says so; either way the window is ready for the next import.
+TEST_F(ExchangeProgram, ImportStoppedFromTheWindowIsTakenBackWhole)
+{
+    const QString file = folder.filePath(QStringLiteral("staff.dbf"));
+    QList<QStringList> staff;
+    for (int i = 1; i <= 60; ++i)
+        staff << QStringList{QString::number(i), QStringLiteral("职员%1").arg(i)};
+    writeDbf(file, {{QStringLiteral("编号"), 'N', 4}, {QStringLiteral("姓名"), 'C', 12}}, staff);
+    const int before = db().scalar(QStringLiteral("SELECT COUNT(*) FROM 雇员信息表")).toInt();
+
+    struct Case { const char *name; MsgAnswer answer; int added; QString message; };
+    const Case cases[] = {
+        {"stop declined", MsgAnswer::No, 60, QStringLiteral("恭喜!数据导入成功!\r\n新增记录:\t60")},
+        {"stop confirmed", MsgAnswer::Yes, 0, QStringLiteral("对不起!数据导入失败!")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("DELETE FROM 雇员信息表 WHERE substr(姓名, 1, 2) = '职员'"));
+        ui.clear();
+        bool shownAfterKeys = false, stopped = false;
+        QString buttonAfter;
+        bool inputsAfter = false;
+        whenModal<frmImports>([&](frmImports &w) {
+            auto *target = w.findChild<QComboBox *>(QStringLiteral("cboTarget"));
+            target->setCurrentIndex(target->findText(QStringLiteral("雇员信息表")));
+            chooseFile(file);
+            QTest::mouseClick(button(w, QStringLiteral("cmdCmd_0")), Qt::LeftButton);
+            auto *targets = w.findChild<QListWidget *>(QStringLiteral("lstTarget"));
+            auto *sources = w.findChild<QListWidget *>(QStringLiteral("lstSource"));
+            targets->setCurrentRow(0);
+            QTest::keyClick(sources, Qt::Key_Space);
+            // Once the progress shows the first rows done: Esc, the close box, then 停止.
+            auto *state = w.findChild<QLabel *>(QStringLiteral("lblState"));
+            QTimer presser;
+            presser.setInterval(0);
+            QObject::connect(&presser, &QTimer::timeout, [&] {
+                if (stopped || !state->text().startsWith(QStringLiteral("完成记录:")))
+                    return;
+                stopped = true;
+                QTest::keyClick(&w, Qt::Key_Escape);
+                w.close();
+                shownAfterKeys = w.isVisible();
+                ui.answer(c.answer);   // 处理过程被用户中断!确实要终止吗?
+                QTest::mouseClick(button(w, QStringLiteral("cmdCmd_3")), Qt::LeftButton);
+            });
+            presser.start();
+            QTest::mouseClick(button(w, QStringLiteral("cmdCmd_3")), Qt::LeftButton);
+            presser.stop();
+            buttonAfter = button(w, QStringLiteral("cmdCmd_3"))->text();
+            inputsAfter = target->isEnabled() && button(w, QStringLiteral("cmdCmd_5"))->isEnabled();
+            QTest::mouseClick(button(w, QStringLiteral("cmdCmd_5")), Qt::LeftButton);
+        });
+        click(QStringLiteral("mnuFileImport"));
+        EXPECT_TRUE(stopped);
+        EXPECT_TRUE(shownAfterKeys) << "the window stays while its import runs";
+        ASSERT_GE(ui.messages.size(), 2);
+        EXPECT_EQ(ui.messages[ui.messages.size() - 2].text, QStringLiteral("处理过程被用户中断!确实要终止吗?"));
+        EXPECT_TRUE(ui.lastMessage().startsWith(c.message)) << ui.lastMessage().toStdString();
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 雇员信息表 WHERE substr(姓名, 1, 2) = '职员'")).toInt(), c.added);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 雇员信息表")).toInt(), before + c.added);
+        EXPECT_EQ(buttonAfter, QStringLiteral("导入(&I)"));
+        EXPECT_TRUE(inputsAfter);
+    }
 }
 
 TEST(RuledLines, WidthCountsTabsAndDoubleByteCharacters)
