@@ -1,5 +1,7 @@
 #include "workspace/CommandRegistry.h"
 
+#include <QScopeGuard>
+
 namespace kv {
 
 CommandRegistry::CommandRegistry(std::function<bool(int, int)> hasRight, QObject *parent)
@@ -56,6 +58,8 @@ bool CommandRegistry::run(const QString &name)
         return false;
     // A copy: the handler may replace or remove its own registration.
     const std::function<void()> handler = command(name)->handler;
+    ++m_running;
+    const auto done = qScopeGuard([this] { --m_running; });
     handler();
     return true;
 }

@@ -72,6 +72,9 @@ public:
     // Runs the command when allowed (the right is asked again: shortcuts and toolbar reach this too);
     // false when it did not run.
     bool run(const QString &name);
+    // How many commands are running now: a long command lets the message loop run, so another
+    // event (the main window's close box among them) may arrive while it is still on its way.
+    int running() const { return m_running; }
     QStringList names() const;
 
     // The member name of a menu array: "mnuX", 3 → "mnuX_3".
@@ -85,6 +88,7 @@ signals:
 private:
     std::function<bool(int, int)> m_hasRight;
     std::map<QString, CommandDef> m_commands;
+    int m_running = 0;
 };
 
 } // namespace kv

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 
 namespace kv::test {
 namespace {
@@ -405,6 +406,42 @@ TEST_F(ManualDifferences, PostingAllTakesOnlyTheLinesTheFilteredViewShows)
     EXPECT_EQ(ui.prompts.size(), 1) << ui.lastMessage().toStdString();
     EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 处理完毕 FROM 盘库盈亏表 ORDER BY 货品编码")),
               (QStringList{"A01|0", "B01|1"}));
+}
+
+TEST_F(ManualDifferences, ClosingTheMainWindowWhilePostingAllWaitsForTheRun)
+{
+    ASSERT_NO_FATAL_FAILURE(countAndKeep());
+    ASSERT_NO_FATAL_FAILURE(editDifferences());
+    // The user closes the program as soon as the gain is posted, while the run still has the loss
+    // to post.
+    bool closed = false;
+    QTimer watcher;
+    watcher.setInterval(0);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (closed || value(QStringLiteral("SELECT COUNT(*) FROM 处理记录表")) != QStringLiteral("1"))
+            return;
+        closed = true;
+        ui.clear();
+        program->mainWindow()->close();
+    });
+    ui.answerInput(QStringLiteral("9001"));
+    ui.answerInput(QStringLiteral("9002"));
+    watcher.start();
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_7")));
+    watcher.stop();
+    ASSERT_TRUE(closed);
+    // The close waits for the run: no question, a beep.
+    for (const auto &m : ui.messages)
+        EXPECT_NE(m.text, QStringLiteral("您确实想退出本系统吗?"));
+    EXPECT_EQ(ui.beeps, 1);
+    // The run ends as it began: both lines posted with their marks, the program still on its set.
+    ASSERT_TRUE(workspace->core.CurrentDB.isOpen());
+    EXPECT_TRUE(program->mainWindow()->isVisible());
+    EXPECT_EQ(rows(QStringLiteral("SELECT 处理单号, 数量 FROM 处理记录表 ORDER BY rowid")), (QStringList{"9001|2", "9002|3"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 处理完毕 FROM 盘库盈亏表 ORDER BY 货品编码")),
+              (QStringList{"A01|1", "B01|1"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 数量 FROM 库存数量表 ORDER BY 货品编码")),
+              (QStringList{"A01|12", "B01|5"}));
 }
 
 class TaxRateMenu : public StockCheckMenu

@@ -570,6 +570,12 @@ bool MainProgram::Unload()
 {
     if (m_unloaded)
         return true;
+    // A command still running (a posting run, a print, a merge) holds the set and the views; it let
+    // the close box through only to keep the screen alive, so the program stays until it is done.
+    if (m_workspace.commands().running() > 0) {
+        m_ui.beep();
+        return false;
+    }
     const MsgAnswer answer = m_ui.message(QStringLiteral("您确实想退出本系统吗?"), MsgIcon::Question,
                                           MsgButtons::YesNo, MsgAnswer::Yes);
     QApplication::processEvents();
