@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace kv;
 
@@ -72,4 +73,60 @@ TEST_F(TotalsTest, AFailureClearsTheTotals)
     EXPECT_TRUE(totals(w).isEmpty());
     EXPECT_TRUE(ui.lastMessage().startsWith(QStringLiteral("统计失败")));
     EXPECT_TRUE(w.findChild<QPushButton *>(QStringLiteral("cmdStart"))->isEnabled());
+}
+
+// A calculation stopped half-way (停止, or 关闭 while it runs) shows no half sum: the totals of the
+// last completed calculation stay, and the buttons are back for the next one.
+TEST_F(TotalsTest, AStoppedCalculationKeepsTheLastCompletedTotals)
+{
+    ws->view.GoodDir = 4;
+    ws->view.ShowAll = true;
+    const QVariant goods = db().scalar(QStringLiteral("SELECT ID FROM 货品信息表 WHERE 货品编码='A1'"));
+    db().exec(QStringLiteral("INSERT INTO 雇员信息表 (姓名) VALUES ('张三')"));
+    db().exec(QStringLiteral("INSERT INTO 客户信息表 (客户名称) VALUES ('甲')"));
+    const QVariant handler = db().scalar(QStringLiteral("SELECT Emp_ID FROM 雇员信息表 WHERE 姓名='张三'"));
+    const QVariant partner = db().scalar(QStringLiteral("SELECT Cus_ID FROM 客户信息表 WHERE 客户名称='甲'"));
+    // Enough issues that the calculation lets the window's buttons through before its end.
+    const auto issue = [&](int rows) {
+        db().beginTrans();
+        for (int i = 0; i < rows; ++i)
+            db().exec(QStringLiteral("INSERT INTO 出库记录表 (ID, 出库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Cus_ID) "
+                                     "VALUES (?, 1, 1, 2, 2, '2004-01-01 00:00:00', '默认', ?, ?)"),
+                      {goods, handler, partner});
+        db().commitTrans();
+    };
+    issue(1200);
+    frmTotalMan w(*ws);
+    w.show();
+    auto *start = w.findChild<QPushButton *>(QStringLiteral("cmdStart"));
+    auto *stop = w.findChild<QPushButton *>(QStringLiteral("cmdEnd"));
+    QTest::mouseClick(start, Qt::LeftButton);
+    const QString completed = totals(w);
+    ASSERT_TRUE(completed.contains(QStringLiteral("2,400.00"))) << completed.toStdString();
+
+    issue(1200);
+    for (const char *button : {"cmdEnd", "cmdClose"}) {
+        SCOPED_TRACE(button);
+        w.show();
+        bool pressed = false;
+        QTimer presser;
+        presser.setInterval(0);
+        QObject::connect(&presser, &QTimer::timeout, [&] {
+            if (pressed || !stop->isEnabled())
+                return;
+            pressed = true;
+            QTest::mouseClick(w.findChild<QPushButton *>(QString::fromUtf8(button)), Qt::LeftButton);
+        });
+        presser.start();
+        QTest::mouseClick(start, Qt::LeftButton);
+        presser.stop();
+        ASSERT_TRUE(pressed);
+        EXPECT_EQ(totals(w), completed);
+        EXPECT_TRUE(start->isEnabled());
+        EXPECT_FALSE(stop->isEnabled());
+    }
+    EXPECT_FALSE(w.isVisible()) << "关闭 hides the window";
+    w.show();
+    QTest::mouseClick(start, Qt::LeftButton);
+    EXPECT_TRUE(totals(w).contains(QStringLiteral("4,800.00"))) << "a calculation run to its end shows the new totals";
 }
