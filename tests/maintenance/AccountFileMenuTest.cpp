@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 
 namespace kv {
 namespace {
@@ -343,6 +344,49 @@ TEST_F(AccountFileMenuTest, FailedOrCancelledToolsCommandsLeaveTheSetAsItWasAndS
     EXPECT_SET_IN_USE_AS_BEFORE(12);
 }
 
+
+// The backup lets the message loop run while it writes its volumes, with the set closed: the tools
+// commands cannot start another whole-file operation meanwhile, the program does not close under it,
+// and the backup goes on to its end.
+TEST_F(AccountFileMenuTest, ToolsCommandsGivenWhileABackupRunsLeaveItWhole)
+{
+    start();
+    addCustomers(1, 40);
+    const QString first = QDir(folder.path()).filePath(QStringLiteral("ext"));
+    bool pressed = false;
+    QTimer presser;
+    presser.setInterval(0);
+    QObject::connect(&presser, &QTimer::timeout, [&] {
+        if (pressed || workspace->core.CurrentDB.isOpen())
+            return;
+        pressed = true;
+        for (const char *command : {"mnuCompact_0", "mnuBackup_0", "mnuRestore_0"})
+            action(QString::fromLatin1(command))->trigger();
+        // and the close box, which waits for the backup with a beep
+        program->mainWindow()->close();
+    });
+    ui.answer(MsgAnswer::Yes);
+    answerFileDialog(first);
+    presser.start();
+    click(QStringLiteral("mnuBackup_1"));
+    presser.stop();
+    ASSERT_TRUE(pressed);
+    // Only the backup's own question and its success: nothing else was started.
+    ASSERT_EQ(ui.messages.size(), 2);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库备份顺利完成!"));
+    ASSERT_TRUE(workspace->core.CurrentDB.isOpen());
+    EXPECT_EQ(customers(), 40);
+    EXPECT_TRUE(program->mainWindow()->Timer1()->isActive());
+    EXPECT_TRUE(program->mainWindow()->isVisible());
+    EXPECT_EQ(ui.beeps, 1);
+
+    addCustomers(100, 3);
+    answerFileDialog(first + QStringLiteral(".KVB"));
+    ui.answer(MsgAnswer::Yes);
+    click(QStringLiteral("mnuRestore_1"));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库恢复顺利完成!"));
+    EXPECT_EQ(customers(), 40);
+}
 
 TEST_F(AccountFileMenuTest, NewAccountSetOverAnExistingFile)
 {
