@@ -190,7 +190,7 @@ TEST_F(MergeWindow, StoppingUndoesEveryTableMergedBefore)
     EXPECT_EQ(differences(before, dataOf()), "");
 }
 
-TEST_F(MergeWindow, EscAndTheCloseBoxLeaveTheRunningMergeItsWindow)
+TEST_F(MergeWindow, EscAndTheCloseBoxesWaitForTheMergeAndItsStopQuestionDecides)
 {
     {
         OpenOptions options;
@@ -204,37 +204,51 @@ TEST_F(MergeWindow, EscAndTheCloseBoxLeaveTheRunningMergeItsWindow)
             f.stockIn(t1.toLongLong(), 100 + i, 1, 20, li.toLongLong(), partner.toLongLong());
     }
     const QStringList before = dataOf();
-    // Esc and the close box while the merge runs; then the main window is asked to close; then 停止.
-    bool pressed = false, shown = false, modal = false;
-    QTimer presser;
-    presser.setInterval(0);
-    QObject::connect(&presser, &QTimer::timeout, [&] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *window = qobject_cast<frmImports *>(w)) {
-                auto *stop = window->findChild<QPushButton *>(QStringLiteral("cmdCmd_3"));
-                if (pressed || !stop || !stop->isEnabled() || stop->text() != QStringLiteral("停止(&B)"))
-                    continue;
-                pressed = true;
-                presser.stop();
-                QTest::keyClick(window, Qt::Key_Escape);
-                window->close();
-                shown = window->isVisible();
-                modal = QApplication::activeModalWidget() == window;
-                ui.answer(MsgAnswer::Yes);   // 确实要终止吗?
-                QTest::mouseClick(stop, Qt::LeftButton);
-                return;
-            }
-    });
-    presser.start();
-    choose(other);
-    click(QStringLiteral("mnuFileCombine"));
-    presser.stop();
-    ASSERT_TRUE(pressed);
-    EXPECT_TRUE(shown);
-    EXPECT_TRUE(modal) << "the main window takes no input while the merge runs";
-    EXPECT_EQ(ui.lastMessage(), QStringLiteral("合并数据表时发生错误或被用户中断.合并失败!\r\n[入库登记表]\r\n\r\n错误:[1000]"));
-    EXPECT_EQ(differences(before, dataOf()), "");
-    EXPECT_TRUE(workspace->core.CurrentDB.isOpen());
+    const int stockIns = open().scalar(QStringLiteral("SELECT count(*) FROM 入库记录表")).toInt();
+    // Esc and the close box while the merge runs; then the main window's close box; then 停止,
+    // its question answered Yes (the merge is undone) and then, in a second merge, No (it goes on).
+    for (const MsgAnswer answer : {MsgAnswer::Yes, MsgAnswer::No}) {
+        SCOPED_TRACE(answer == MsgAnswer::Yes ? "stop confirmed" : "stop declined");
+        ui.clear();
+        bool pressed = false, shown = false, modal = false, mainShown = false;
+        QTimer presser;
+        presser.setInterval(0);
+        QObject::connect(&presser, &QTimer::timeout, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *window = qobject_cast<frmImports *>(w)) {
+                    auto *stop = window->findChild<QPushButton *>(QStringLiteral("cmdCmd_3"));
+                    if (pressed || !stop || !stop->isEnabled() || stop->text() != QStringLiteral("停止(&B)"))
+                        continue;
+                    pressed = true;
+                    presser.stop();
+                    QTest::keyClick(window, Qt::Key_Escape);
+                    window->close();
+                    shown = window->isVisible();
+                    modal = QApplication::activeModalWidget() == window;
+                    program->mainWindow()->close();
+                    mainShown = program->mainWindow()->isVisible();
+                    ui.answer(answer);   // 确实要终止吗?
+                    QTest::mouseClick(stop, Qt::LeftButton);
+                    return;
+                }
+        });
+        presser.start();
+        choose(other);
+        click(QStringLiteral("mnuFileCombine"));
+        presser.stop();
+        ASSERT_TRUE(pressed);
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(modal) << "the main window takes no input while the merge runs";
+        EXPECT_TRUE(mainShown);
+        ASSERT_TRUE(workspace->core.CurrentDB.isOpen());
+        if (answer == MsgAnswer::Yes) {
+            EXPECT_EQ(ui.lastMessage(), QStringLiteral("合并数据表时发生错误或被用户中断.合并失败!\r\n[入库登记表]\r\n\r\n错误:[1000]"));
+            EXPECT_EQ(differences(before, dataOf()), "");
+        } else {
+            EXPECT_TRUE(congratulated()) << ui.lastMessage().toStdString();
+            EXPECT_GE(open().scalar(QStringLiteral("SELECT count(*) FROM 入库记录表")).toInt(), stockIns + 50);
+        }
+    }
 }
 
 } // namespace
