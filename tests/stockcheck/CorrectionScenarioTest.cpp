@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace kv::test {
@@ -153,6 +154,37 @@ TEST_F(CorrectionScenario, ChecksFindTheCentAndTheUnitAndCorrectingAllMendsThem)
         EXPECT_TRUE(run(w.get(), tab).isEmpty()) << "tab " << tab;
         EXPECT_EQ(w->lblLabel[1]->text(), QStringLiteral("检查结果:异常项0项.")) << "tab " << tab;
     }
+}
+
+// 关闭 pressed while 全部纠正 works through its list: the window goes, each item is still
+// corrected whole in its own transaction, and the closing message counts what was done.
+TEST_F(CorrectionScenario, CorrectingAllClosedHalfWayStillMendsEveryItemWhole)
+{
+    offByACentOrAUnit();
+    auto w = openVerify(5);
+    ASSERT_EQ(run(w.get(), 5).size(), 3);
+    selectRow(w.get(), 0);
+    bool pressed = false;
+    QTimer presser;
+    presser.setInterval(0);
+    QObject::connect(&presser, &QTimer::timeout, [&] {
+        if (pressed || w->lstVerify->topLevelItem(0)->text(6) != QStringLiteral("已纠正"))
+            return;
+        pressed = true;
+        QTest::mouseClick(w->CancelButton, Qt::LeftButton);
+    });
+    ui.answer(MsgAnswer::Yes);
+    presser.start();
+    QTest::mouseClick(w->cmdVerMultics, Qt::LeftButton);
+    presser.stop();
+    ASSERT_TRUE(pressed);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("错误列表共计3项,成功纠正3项."));
+    EXPECT_EQ(totals(), (QStringList{QStringLiteral("P01|2.5|25"), QStringLiteral("P02|2.5|15"),
+                                     QStringLiteral("P03|3.3333|10"), QStringLiteral("P04|3.3333|10")}));
+    activate(w.get());
+    for (int tab = 1; tab <= 5; ++tab)
+        EXPECT_TRUE(run(w.get(), tab).isEmpty()) << "tab " << tab;
 }
 
 TEST_F(CorrectionScenario, ACentMendedByHandInTheAdjustmentWindowLeavesTheChecksClean)
