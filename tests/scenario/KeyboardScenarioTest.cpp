@@ -42,22 +42,55 @@ protected:
         return rows(QStringLiteral("SELECT g.货品编码, l.登记数量, l.实际数量, l.处理完毕 FROM 盘库记录表 AS l "
                                    "INNER JOIN 货品信息表 AS g ON g.ID = l.Goods_ID ORDER BY l.ID"));
     }
+    // Moves the grid to a cell and opens its editor with the first key, as typing does; returns the
+    // editor, left open (null when none opened).
+    QLineEdit *startTyping(DataGrid *grid, int row, int column, char firstKey)
+    {
+        activate(window());
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(row, column));
+        QTest::keyClick(grid, firstKey);
+        QLineEdit *open = nullptr;
+        for (QLineEdit *editor : grid->viewport()->findChildren<QLineEdit *>())
+            if (editor->isVisible())
+                open = editor;
+        return open;
+    }
     // Opens the cell editor of the current line's 实际数量 with the first key and types the rest,
     // leaving the editor open; returns the editor.
     QLineEdit *typeCountWithoutLeaving(const QString &text)
     {
         DataGrid *grid = stockGrid();
-        activate(window());
-        grid->setFocus();
-        grid->setCurrentIndex(grid->model()->index(stock()->currentRow(), gridColumnCaptioned(grid, QStringLiteral("实际数量"))));
-        QTest::keyClick(grid, text.at(0).toLatin1());
-        QLineEdit *open = nullptr;
-        for (QLineEdit *editor : grid->viewport()->findChildren<QLineEdit *>())
-            if (editor->isVisible())
-                open = editor;
+        QLineEdit *open = startTyping(grid, stock()->currentRow(), gridColumnCaptioned(grid, QStringLiteral("实际数量")),
+                                      text.at(0).toLatin1());
         if (open)
             QTest::keyClicks(open, text.mid(1));
         return open;
+    }
+    // Lets the key's work and the editor's closing run.
+    static void settle()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    // A check of one goods (10 booked, 9 counted) ended with its loss left open, the differences view
+    // shown on that line and the stock edit mode on.
+    void differenceInEditMode()
+    {
+        ASSERT_NO_FATAL_FAILURE(post(0, {{QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5"), {}}}));
+        ui.answer(MsgAnswer::Yes);
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+        ASSERT_NO_FATAL_FAILURE(typeCount(QStringLiteral("9")));
+        ui.answer(MsgAnswer::Yes);
+        ui.answerInput(QString());   // the loss left open
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_3")));
+        ASSERT_EQ(stock()->recordCount(), 1);
+        stock()->setCurrentRow(0);
+        ui.answer(MsgAnswer::Yes);   // 警告:人工修改记录…
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_1")));
+        ASSERT_TRUE(program->view.StockEditMode);
     }
 };
 
@@ -111,9 +144,7 @@ TEST_F(KeyboardScenario, F7WhileACountIsStillInItsCellKeepsTheTypedCount)
     ASSERT_TRUE(editor) << "no cell editor opened";
     ui.clear();
     QTest::keyClick(editor, Qt::Key_F7);
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
+    settle();
     const QStringList lines = checkLines();
     EXPECT_EQ(lines.value(0), QStringLiteral("A01|10|7|0"));
     EXPECT_NE(lines.value(1), QStringLiteral("B01|8|7|0")) << "the typed count went into the next line";
@@ -164,36 +195,14 @@ TEST_F(KeyboardScenario, DifferencesAreMarkedAndPostedWithTheirKeys)
 // kept with the mark.
 TEST_F(KeyboardScenario, F8WhileAnAmountIsStillInItsCellKeepsTheTypedAmount)
 {
-    ASSERT_NO_FATAL_FAILURE(post(0, {{QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5"), {}}}));
-    ui.answer(MsgAnswer::Yes);
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
-    ASSERT_NO_FATAL_FAILURE(typeCount(QStringLiteral("9")));
-    ui.answer(MsgAnswer::Yes);
-    ui.answerInput(QString());   // the loss left open
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_3")));
-    ASSERT_EQ(stock()->recordCount(), 1);
-    stock()->setCurrentRow(0);
-    ui.answer(MsgAnswer::Yes);   // 警告:人工修改记录…
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_1")));
-    ASSERT_TRUE(program->view.StockEditMode);
-
+    ASSERT_NO_FATAL_FAILURE(differenceInEditMode());
     DataGrid *grid = stockGrid();
-    activate(window());
-    grid->setFocus();
     const int amount = gridColumnCaptioned(grid, QStringLiteral("盈亏金额"));
     ASSERT_GE(amount, 0);
-    grid->setCurrentIndex(grid->model()->index(0, amount));
-    QTest::keyClick(grid, Qt::Key_4);
-    QLineEdit *editor = nullptr;
-    for (QLineEdit *e : grid->viewport()->findChildren<QLineEdit *>())
-        if (e->isVisible())
-            editor = e;
+    QLineEdit *editor = startTyping(grid, 0, amount, '4');
     ASSERT_TRUE(editor) << "no cell editor opened";
     QTest::keyClick(editor, Qt::Key_F8);
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_EQ(rows(QStringLiteral("SELECT 实际数量, 处理完毕, 盈亏金额 FROM 盘库记录表")), QStringList{"9|1|4"});
 }
 
@@ -201,38 +210,16 @@ TEST_F(KeyboardScenario, F8WhileAnAmountIsStillInItsCellKeepsTheTypedAmount)
 // ends with the value of what was posted, not with the typed amount.
 TEST_F(KeyboardScenario, F9WhileAnAmountIsStillInItsCellLeavesThePostedValue)
 {
-    ASSERT_NO_FATAL_FAILURE(post(0, {{QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5"), {}}}));
-    ui.answer(MsgAnswer::Yes);
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
-    ASSERT_NO_FATAL_FAILURE(typeCount(QStringLiteral("9")));
-    ui.answer(MsgAnswer::Yes);
-    ui.answerInput(QString());   // the loss left open
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_3")));
-    ASSERT_EQ(stock()->recordCount(), 1);
-    stock()->setCurrentRow(0);
-    ui.answer(MsgAnswer::Yes);   // 警告:人工修改记录…
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_1")));
-    ASSERT_TRUE(program->view.StockEditMode);
-
+    ASSERT_NO_FATAL_FAILURE(differenceInEditMode());
     DataGrid *grid = stockGrid();
-    activate(window());
-    grid->setFocus();
     const int amount = gridColumnCaptioned(grid, QStringLiteral("盈亏金额"));
     ASSERT_GE(amount, 0);
-    grid->setCurrentIndex(grid->model()->index(0, amount));
-    QTest::keyClick(grid, Qt::Key_4);
-    QLineEdit *editor = nullptr;
-    for (QLineEdit *e : grid->viewport()->findChildren<QLineEdit *>())
-        if (e->isVisible())
-            editor = e;
+    QLineEdit *editor = startTyping(grid, 0, amount, '4');
     ASSERT_TRUE(editor) << "no cell editor opened";
     ui.clear();
     ui.answerInput(QStringLiteral("9004"));
     QTest::keyClick(editor, Qt::Key_F9);
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_EQ(rows(QStringLiteral("SELECT 处理单号, 数量, 价值 FROM 处理记录表")), QStringList{"9004|1|5"})
         << ui.lastMessage().toStdString();
     EXPECT_EQ(rows(QStringLiteral("SELECT 实际数量, 处理完毕, 盈亏金额 FROM 盘库记录表")), QStringList{"9|1|5"});
@@ -253,9 +240,7 @@ TEST_F(KeyboardScenario, F5WhileACountIsStillInItsCellKeepsTheTypedCount)
     ASSERT_TRUE(editor) << "no cell editor opened";
     ui.clear();
     QTest::keyClick(editor, Qt::Key_F5);
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_EQ(checkLines(), (QStringList{"A01|10|7|0", "B01|8|<null>|0"}));
     ASSERT_TRUE(toLine(QStringLiteral("A01")));
     EXPECT_EQ(QString::number(stock()->value(QStringLiteral("实际数量")).toDouble()), QStringLiteral("7"));
@@ -272,23 +257,14 @@ TEST_F(KeyboardScenario, AnotherStockViewKeepsAQuantityStillInItsCell)
     ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_1")));
     ASSERT_TRUE(program->view.StockEditMode);
     DataGrid *grid = stockGrid();
-    activate(window());
-    grid->setFocus();
     const int quantity = gridColumnCaptioned(grid, QStringLiteral("数量"));
     ASSERT_GE(quantity, 0);
-    grid->setCurrentIndex(grid->model()->index(0, quantity));
-    QTest::keyClick(grid, Qt::Key_7);
-    QLineEdit *editor = nullptr;
-    for (QLineEdit *e : grid->viewport()->findChildren<QLineEdit *>())
-        if (e->isVisible())
-            editor = e;
+    QLineEdit *editor = startTyping(grid, 0, quantity, '7');
     ASSERT_TRUE(editor) << "no cell editor opened";
     ui.clear();
     ASSERT_TRUE(action(QStringLiteral("mnuCheck_1"))->isEnabled());
     ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_1")));
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_EQ(program->view.StockViewKind, 1);
     EXPECT_EQ(rows(QStringLiteral("SELECT 数量 FROM 当前库存表")), QStringList{"7"});
 }
@@ -306,21 +282,12 @@ TEST_F(KeyboardScenario, ThePreviousPeriodKeyKeepsARateStillInItsCell)
     ASSERT_TRUE(clickEntry(QStringLiteral("mnuRateModi")));
     ASSERT_TRUE(program->view.RateEditMode);
     DataGrid *grid = recordGrid();
-    activate(window());
-    grid->setFocus();
-    grid->setCurrentIndex(grid->model()->index(0, grid->currentColumn()));
     ASSERT_EQ(grid->columnCaption(grid->currentColumn()), QStringLiteral("增值税率(‰)"));
-    QTest::keyClick(grid, Qt::Key_1);
-    QLineEdit *editor = nullptr;
-    for (QLineEdit *e : grid->viewport()->findChildren<QLineEdit *>())
-        if (e->isVisible())
-            editor = e;
+    QLineEdit *editor = startTyping(grid, 0, grid->currentColumn(), '1');
     ASSERT_TRUE(editor) << "no cell editor opened";
     QTest::keyClicks(editor, QStringLiteral("23"));
     QTest::keyClick(editor, Qt::Key_F1, Qt::ShiftModifier);
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_EQ(records()->recordCount(), 0) << "the view did not move to the previous period";
     EXPECT_EQ(rows(QStringLiteral("SELECT \"增值税率(‰)\" FROM 出库记录表")), QStringList{"123"});
 }
@@ -362,21 +329,13 @@ TEST_F(KeyboardScenario, CtrlSEndsTheStockEditKeepingAQuantityStillInItsCell)
     EXPECT_EQ(action(QStringLiteral("mnuSubModify_1"))->text(), QStringLiteral("结束库存修改(&S)"));
 
     DataGrid *grid = stockGrid();
-    grid->setFocus();
     const int quantity = gridColumnCaptioned(grid, QStringLiteral("数量"));
     ASSERT_GE(quantity, 0);
-    grid->setCurrentIndex(grid->model()->index(0, quantity));
-    QTest::keyClick(grid, Qt::Key_7);
-    QLineEdit *editor = nullptr;
-    for (QLineEdit *e : grid->viewport()->findChildren<QLineEdit *>())
-        if (e->isVisible())
-            editor = e;
+    QLineEdit *editor = startTyping(grid, 0, quantity, '7');
     ASSERT_TRUE(editor) << "no cell editor opened";
     ui.clear();
     QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_FALSE(program->view.StockEditMode);
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
     EXPECT_EQ(rows(QStringLiteral("SELECT 数量 FROM 当前库存表")), QStringList{"7"});
