@@ -192,7 +192,6 @@ void frmPlans::LoadPlans(qint32 planId, const QString &sName)
 
 void frmPlans::selectPlan()
 {
-    DBGrid->commitOpenEditor();
     lPlanID = cmbPlans->currentIndex() < 0 ? 0 : cmbPlans->currentData().toInt();
     loadView();
 }
