@@ -23,7 +23,6 @@
 #include <QSqlQuery>
 
 #include <cmath>
-#include <limits>
 
 namespace kv {
 
@@ -367,8 +366,7 @@ ImportSummary ImportTable(ImportRequest &req)
                     if (!range) {
                         // An amount column holds what an amount holds; a larger number is refused
                         // rather than stored as the largest amount.
-                        if (FieldType(f.FieldType) == FieldType::Currency
-                            && !(std::fabs(*n) <= Currency::fromUnits(std::numeric_limits<qint64>::max()).toDouble())) {
+                        if (FieldType(f.FieldType) == FieldType::Currency && !Currency::holds(*n)) {
                             *why = QStringLiteral("字段[%1]的值[%2]超出了数值范围.").arg(f.Name, text);
                             return std::nullopt;
                         }

@@ -148,9 +148,14 @@ Currency Currency::fromDoubleInRange(double value)
     return fromUnits(*units);
 }
 
+bool Currency::holds(double value)
+{
+    return value >= fromUnits(MinUnits).toDouble() && value <= fromUnits(MaxUnits).toDouble();
+}
+
 std::optional<Currency> Currency::fromStoredDouble(double value)
 {
-    if (!(value >= fromUnits(MinUnits).toDouble() && value <= fromUnits(MaxUnits).toDouble()))
+    if (!holds(value))
         return std::nullopt;
     const Currency amount = fromDouble(value);
     if (amount.toDouble() != value)

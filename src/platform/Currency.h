@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <compare>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 namespace kv {
@@ -29,6 +30,15 @@ public:
     // four decimals written as a double reads back as exactly that amount. std::nullopt for any
     // other double (0.1 + 0.2, a third, NaN, a number beyond the range).
     static std::optional<Currency> fromStoredDouble(double value);
+    // Whether an amount can hold this number (the extreme amounts written as doubles are the bounds:
+    // they read back as themselves); false for NaN.
+    static bool holds(double value);
+    // The same for a whole number of yuan.
+    static constexpr bool holdsWhole(std::int64_t whole)
+    {
+        return whole >= std::numeric_limits<std::int64_t>::min() / Scale
+            && whole <= std::numeric_limits<std::int64_t>::max() / Scale;
+    }
     // Parses a whole number text such as "-1234.56789" or "1,234.5" (thousands separators allowed,
     // blanks around it allowed); std::nullopt when the text is not a number or out of range.
     static std::optional<Currency> parse(QStringView text);

@@ -102,23 +102,18 @@ void gbkLengthFunction(sqlite3_context *context, int, sqlite3_value **argv)
 // engine's numeric field overflow, rather than the largest amount stored in its place.
 void round4Function(sqlite3_context *context, int, sqlite3_value **argv)
 {
-    static const double highest = Currency::fromUnits(std::numeric_limits<std::int64_t>::max()).toDouble();
-    static const double lowest = Currency::fromUnits(std::numeric_limits<std::int64_t>::min()).toDouble();
-    constexpr std::int64_t highestWhole = std::numeric_limits<std::int64_t>::max() / Currency::Scale;
-    constexpr std::int64_t lowestWhole = std::numeric_limits<std::int64_t>::min() / Currency::Scale;
     const auto overflow = [context] { sqlite3_result_error(context, "KV3349:数值字段溢出。", -1); };
     switch (sqlite3_value_type(argv[0])) {
     case SQLITE_FLOAT: {
-        // The bounds as doubles: the largest amount written as a double reads back as itself.
         const double value = sqlite3_value_double(argv[0]);
-        if (!(value >= lowest && value <= highest))
+        if (!Currency::holds(value))
             return overflow();
         sqlite3_result_double(context, Currency::fromDouble(value).toDouble());
         return;
     }
     case SQLITE_INTEGER: {
         const std::int64_t value = sqlite3_value_int64(argv[0]);
-        if (value > highestWhole || value < lowestWhole)
+        if (!Currency::holdsWhole(value))
             return overflow();
         sqlite3_result_value(context, argv[0]);
         return;

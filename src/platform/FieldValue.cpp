@@ -22,29 +22,25 @@ DbError typeMismatch(const QString &field)
 }
 
 // False for a number that no amount can hold (a text that is no number at all is left to the type
-// check). The bounds of doubles are the extreme amounts written as doubles, which read back as them.
+// check).
 bool amountInRange(const QVariant &value, const QString &text)
 {
-    constexpr qint64 highestUnits = std::numeric_limits<qint64>::max();
-    constexpr qint64 lowestUnits = std::numeric_limits<qint64>::min();
     if (value.typeId() == QMetaType::QString)
         return Currency::parse(text).has_value() || !readDecimalText(text).has_value();
     switch (value.typeId()) {
     case QMetaType::Double:
-    case QMetaType::Float: {
-        const double d = value.toDouble();
-        return d >= Currency::fromUnits(lowestUnits).toDouble() && d <= Currency::fromUnits(highestUnits).toDouble();
-    }
+    case QMetaType::Float:
+        return Currency::holds(value.toDouble());
     case QMetaType::LongLong:
     case QMetaType::Long:
-    case QMetaType::Int: {
-        const qlonglong n = value.toLongLong();
-        return n >= lowestUnits / Currency::Scale && n <= highestUnits / Currency::Scale;
-    }
+    case QMetaType::Int:
+        return Currency::holdsWhole(value.toLongLong());
     case QMetaType::ULongLong:
     case QMetaType::ULong:
-    case QMetaType::UInt:
-        return value.toULongLong() <= quint64(highestUnits / Currency::Scale);
+    case QMetaType::UInt: {
+        const quint64 n = value.toULongLong();
+        return n <= quint64(std::numeric_limits<qint64>::max()) && Currency::holdsWhole(qint64(n));
+    }
     default:
         return true;
     }
