@@ -982,17 +982,31 @@ Database::RepairReport Database::repair(const QString &path, const QString &pass
     removeWithSideFiles(target);
     removeWithSideFiles(scratch);
 
-    // The damaged original moves aside first (with its journal or log), whole and untouched.
+    // The damaged original stays at its name, whole and untouched, until the repaired file is ready
+    // to take its place: a repair that dies half-way (a power cut) must not leave the set missing.
     RepairReport report;
     report.keptPath = keptName(info);
-    if (!renameFile(original, report.keptPath))
-        throw makeError(DbErr::CannotOpenFile, path);
-    for (const char *side : kSideFiles) {
-        if (QFileInfo::exists(original + QLatin1String(side)))
-            renameFile(original + QLatin1String(side), report.keptPath + QLatin1String(side));
-    }
+    bool keptAside = false;
+    bool keptAsLink = false;
+    // The original takes its second name (a link, or a rename where the file system has no links)
+    // and its journal or log goes with it: left at the old name it would be applied to the new file.
+    auto keepAside = [&] {
+        keptAsLink = ::link(QFile::encodeName(original).constData(), QFile::encodeName(report.keptPath).constData()) == 0;
+        if (!keptAsLink && !renameFile(original, report.keptPath))
+            throw makeError(DbErr::CannotOpenFile, path);
+        keptAside = true;
+        for (const char *side : kSideFiles) {
+            if (QFileInfo::exists(original + QLatin1String(side)))
+                renameFile(original + QLatin1String(side), report.keptPath + QLatin1String(side));
+        }
+    };
     auto putBack = [&] {
-        renameFile(report.keptPath, original);
+        if (!keptAside)
+            return;
+        if (keptAsLink)
+            QFile::remove(report.keptPath);
+        else
+            renameFile(report.keptPath, original);
         for (const char *side : kSideFiles) {
             if (QFileInfo::exists(report.keptPath + QLatin1String(side)))
                 renameFile(report.keptPath + QLatin1String(side), original + QLatin1String(side));
@@ -1000,7 +1014,7 @@ Database::RepairReport Database::repair(const QString &path, const QString &pass
     };
 
     try {
-        copyForReading(report.keptPath, scratch);
+        copyForReading(original, scratch);
         if (createPrivateFile(target) < 0)
             throw makeError(DbErr::CannotOpenFile, target);
         RawConnection source;
@@ -1092,6 +1106,7 @@ Database::RepairReport Database::repair(const QString &path, const QString &pass
         source.db = nullptr;
         removeWithSideFiles(scratch);
 
+        keepAside();
         if (!renameFile(target, original))
             throw makeError(DbErr::CannotOpenFile, path);
     } catch (...) {

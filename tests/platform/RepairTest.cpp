@@ -3,9 +3,16 @@
 // original stays beside it byte for byte, and the repair says how many rows of which tables.
 #include "DatabaseTestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QThread>
+
+#include <csignal>
+#include <cstdio>
 
 using namespace kv;
 using namespace kv::test;
@@ -14,6 +21,8 @@ namespace {
 
 constexpr int kGoods = 2000;
 constexpr int kRecords = 500;
+
+const char *const kRepairChildPath = "KV_REPAIR_CHILD_DB";
 
 class PlatformRepair : public DatabaseFixture
 {
@@ -119,6 +128,104 @@ TEST_F(PlatformRepair, AFailedRepairPutsTheOriginalBack)
     EXPECT_EQ(errorOf([&] { Database::repair(path, QStringLiteral("wrong")); }), DbErr::WrongPassword);
     EXPECT_EQ(bytesOf(path), bytes);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("storage.dat")});
+}
+
+// The repair in a program of its own, for the test below to kill.
+TEST(PlatformRepairChild, Run)
+{
+    if (qEnvironmentVariableIsEmpty(kRepairChildPath))
+        GTEST_SKIP() << "runs only as the child of the killed-repair test";
+    Database::repair(qEnvironmentVariable(kRepairChildPath), kDbPassword);
+    std::printf("REPAIRED\n");
+    std::fflush(stdout);
+}
+
+// A repair killed at any moment (a power cut, the program killed) leaves the set at its name: the
+// damaged original byte for byte until the repaired file has taken its place, and the repaired file
+// with the original kept beside it after that. Repairing again then works.
+TEST_F(PlatformRepair, KilledAtAnyMomentTheSetIsStillAtItsName)
+{
+    // More rows, so the repair lasts long enough to be killed in every part of it.
+    {
+        auto big = Database::open(path, options());
+        Transaction t(*big);
+        for (int i = 0; i < 15000; ++i)
+            big->execAffected(QStringLiteral("INSERT INTO 入库记录表(ID, 数量) VALUES(?, ?)"), {i % kGoods + 1, i});
+        t.commit();
+    }
+    QByteArray damaged = bytesOf(path);
+    damaged.chop(4096);
+    const QString repairWork = path + QStringLiteral(".kvrepair");
+    const auto runChild = [&](QProcess &child) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kRepairChildPath), path);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=PlatformRepairChild.Run")});
+        return child.waitForStarted();
+    };
+    const auto reset = [&] {
+        for (const QString &name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(dir.filePath(name));
+        writeBytes(damaged);
+    };
+
+    // How long a whole repair takes here, to spread the kills over it.
+    reset();
+    QElapsedTimer whole;
+    whole.start();
+    {
+        QProcess child;
+        ASSERT_TRUE(runChild(child));
+        ASSERT_TRUE(child.waitForFinished(60000));
+        ASSERT_TRUE(child.readAllStandardOutput().contains("REPAIRED"));
+    }
+    const int lasts = int(whole.elapsed());
+
+    QRandomGenerator random(20261215);
+    int keptOriginal = 0, repaired = 0;
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        reset();
+        QProcess child;
+        ASSERT_TRUE(runChild(child));
+        if (round < 4) {
+            // Killed as soon as the repaired file is begun: the original is in the middle of its repair.
+            QElapsedTimer waited;
+            waited.start();
+            while (!QFileInfo::exists(repairWork) && child.state() == QProcess::Running && waited.elapsed() < 30000)
+                QThread::usleep(200);
+            ASSERT_TRUE(QFileInfo::exists(repairWork) || child.state() != QProcess::Running);
+        } else {
+            QThread::msleep(random.bounded(lasts + 1));
+        }
+        ::kill(pid_t(child.processId()), SIGKILL);
+        ASSERT_TRUE(child.waitForFinished(10000));
+
+        ASSERT_TRUE(QFileInfo::exists(path));
+        const QByteArray now = bytesOf(path);
+        if (now == damaged) {
+            ++keptOriginal;
+            EXPECT_EQ(errorOf([&] { Database::open(path, options()); }), DbErr::Damaged);
+        } else {
+            ++repaired;
+            EXPECT_TRUE(Database::open(path, options())->integrityCheck());
+            // The original is kept beside the repaired file.
+            QStringList kept;
+            for (const QString &name : QDir(dir.path()).entryList(QDir::Files))
+                if (name.contains(QStringLiteral("损坏")) && !name.contains(QLatin1Char('-') + QStringLiteral("journal")))
+                    kept << name;
+            ASSERT_EQ(kept.size(), 1) << kept.join(QLatin1Char(' ')).toStdString();
+            EXPECT_EQ(bytesOf(dir.filePath(kept.first())), damaged);
+            continue;
+        }
+        // What the killed repair left does not keep the next one from working.
+        const Database::RepairReport report = Database::repair(path, kDbPassword);
+        EXPECT_EQ(bytesOf(report.keptPath), damaged);
+        EXPECT_TRUE(Database::open(path, options())->integrityCheck());
+    }
+    EXPECT_GT(keptOriginal, 0);
+    std::printf("[ figures  ] repair of %d ms: %d kills before the replacement, %d after\n", lasts, keptOriginal,
+                repaired);
 }
 
 } // namespace
