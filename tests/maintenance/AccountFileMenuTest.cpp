@@ -15,13 +15,18 @@
 #include "support/ui/FileDialogs.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+
+#include <csignal>
+#include <cstdio>
 
 namespace kv {
 namespace {
@@ -482,6 +487,58 @@ TEST_F(AccountFileMenuTest, ANewSetThatCannotBeMadeLeavesTheFileItWasToReplace)
     EXPECT_EQ(Database::open(other, options)->scalar(QStringLiteral("SELECT COUNT(*) FROM 客户信息表")).toInt(), 1);
     ASSERT_TRUE(workspace->core.CurrentDB.isOpen());
     EXPECT_EQ(workspace->core.CurrentDB->path(), before);
+}
+
+const char *const kNewSetChild = "KV_NEW_SET_CHILD";
+
+// 新建帐套 in a program of its own, for the test below to kill.
+TEST_F(AccountFileMenuTest, NewSetMadeByAProgramOfItsOwn)
+{
+    const QString made = qEnvironmentVariable(kNewSetChild);
+    if (made.isEmpty())
+        GTEST_SKIP() << "runs only as the child of the killed new-set test";
+    start();
+    answerFileDialog(made);
+    click(QStringLiteral("mnuFileNew"));
+    std::printf("MADE\n");
+    std::fflush(stdout);
+}
+
+// The program killed while it makes a new set (a power cut): under the chosen name there is then
+// either nothing or the whole new set, which opens and passes the format check; never a half-made
+// file that the next opening refuses as no account set.
+TEST_F(AccountFileMenuTest, KilledWhileMakingANewSetLeavesNoHalfMadeSet)
+{
+    // Killed the moment the name appears, and a little later.
+    const int afterMs[] = {0, 0, 3, 10};
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        const QString made = QDir(folder.path()).filePath(QStringLiteral("新帐套%1.KVD").arg(round));
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kNewSetChild), made);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=AccountFileMenuTest.NewSetMadeByAProgramOfItsOwn")});
+        ASSERT_TRUE(child.waitForStarted());
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFileInfo::exists(made) && child.state() == QProcess::Running && waited.elapsed() < 60000)
+            QThread::usleep(100);
+        QThread::msleep(afterMs[round]);
+        ::kill(pid_t(child.processId()), SIGKILL);
+        ASSERT_TRUE(child.waitForFinished(10000));
+        ASSERT_TRUE(QFileInfo::exists(made));
+
+        OpenOptions options;
+        options.password = AccountSetPassword();
+        std::unique_ptr<Database> opened;
+        ASSERT_NO_THROW(opened = Database::open(made, options));
+        EXPECT_TRUE(opened->integrityCheck());
+        EXPECT_EQ(CheckAccountVersion(*opened, ui).isCurrent, std::optional<bool>(true));
+        for (const QString &table : kBuiltInTables.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            EXPECT_TRUE(opened->tableExists(table)) << table.toStdString();
+    }
 }
 
 } // namespace

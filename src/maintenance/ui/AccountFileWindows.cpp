@@ -163,13 +163,11 @@ void newAccountSet(Workspace &ws)
     ui.setWaitCursor(true);
     ShowStatus(ui, QStringLiteral("正在构建数据库,"), true);
     try {
-        if (replacing) {
-            // A set that cannot be made leaves the old one as it was.
-            CreateAccountSetInPlace(path, AccountSetPassword());
-            replacing.reset();
-        } else {
-            CreateAccountSet(path, AccountSetPassword()).reset();
-        }
+        // Made under a working name and given the chosen one only when whole: a set that cannot be
+        // made, or a program that dies while making it, leaves the old file as it was and never a
+        // half-made set under the chosen name.
+        CreateAccountSetInPlace(path, AccountSetPassword());
+        replacing.reset();
     } catch (const DbError &) {
         ui.setWaitCursor(false);
         ShowStatus(ui, QString(), false);
