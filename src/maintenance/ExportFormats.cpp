@@ -508,6 +508,8 @@ public:
             fail(DbErr::General, q.lastError().text());
         return q.next() ? q.value(0).toString() : QString();
     }
+    // The old table goes in the same transaction that writes the new one: an export that fails
+    // half-way (a full disk, a power cut) leaves the old table as it was, not neither of them.
     void dropTable(const QString &name) override
     {
         const QString existing = existingTable(name);
@@ -518,11 +520,18 @@ public:
         q.addBindValue(existing);
         q.exec();
         const QString kind = q.next() ? q.value(0).toString() : QStringLiteral("table");
-        run((kind == QLatin1String("view") ? QStringLiteral("DROP VIEW ") : QStringLiteral("DROP TABLE ")) + detail::quoteId(existing));
+        m_dropStatement = (kind == QLatin1String("view") ? QStringLiteral("DROP VIEW ") : QStringLiteral("DROP TABLE "))
+                          + detail::quoteId(existing);
+        m_dropping = existing;
     }
     void writeTable(const QString &name, const ExportRows &rows) override
     {
-        if (!existingTable(name).isEmpty())
+        const QString existing = existingTable(name);
+        const bool replacing = !existing.isEmpty() && existing == m_dropping;
+        const QString dropStatement = replacing ? m_dropStatement : QString();
+        m_dropping.clear();
+        m_dropStatement.clear();
+        if (!existing.isEmpty() && !replacing)
             fail(DbErr::TableExists, QStringLiteral("表 '%1' 已经存在.").arg(name));
         QStringList defs, marks;
         for (const ExportColumn &c : rows.columns) {
@@ -536,6 +545,8 @@ public:
         QSqlDatabase d = db();
         d.transaction();
         try {
+            if (!dropStatement.isEmpty())
+                run(dropStatement);
             run(QStringLiteral("CREATE TABLE %1 (%2)").arg(detail::quoteId(name), defs.join(QStringLiteral(", "))));
             QSqlQuery insert(d);
             if (!insert.prepare(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(detail::quoteId(name), marks.join(QLatin1Char(',')))))
@@ -588,6 +599,7 @@ private:
     }
 
     QString m_path, m_file, m_connection;
+    QString m_dropping, m_dropStatement;   // the table dropTable gave up, dropped when the new one is written
     bool m_closed = false;
 };
 

@@ -1,5 +1,6 @@
 // The export of views and handed-over recordsets into the formats of other programs, read back.
 #include "ExchangeFiles.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempAccountSet.h"
 
 #include "maintenance/DataExport.h"
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QUuid>
@@ -152,6 +154,57 @@ TEST_F(ExportTest, AccessCommandsWriteAnSqliteDatabaseAndAskBeforeReplacingATabl
         ASSERT_TRUE(q.next());
         EXPECT_EQ(q.value(0).toString(), QStringLiteral("电视机, \"大\""));
         EXPECT_DOUBLE_EQ(q.value(1).toDouble(), 1999.5);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+}
+
+// Yes to "同名表已经存在,删除吗?" replaces the table; an export that fails half-way (a full disk)
+// leaves the old table with its rows, not neither table.
+TEST_F(ExportTest, ATableIsReplacedWholeOrKeptWithItsOldRows)
+{
+    const QString file = dir.filePath(QStringLiteral("out/export.db"));
+    auto rs = goods();
+    ExportEnvironment e = env(file);
+    ASSERT_EQ(RunDataExport(e, QStringLiteral("Microsoft Access;"), 32, rs.get(), QStringLiteral("货品")), ExportOutcome::Done);
+    // Enough goods that the new table cannot fit in what the disk has left.
+    db->exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000) "
+                            "INSERT INTO 货品信息表 (货品编码, 名称, 单位) "
+                            "SELECT 'X' || i, printf('名称%.40c', 'N'), '个' FROM n"));
+    auto more = goods();
+    ui.answer(MsgAnswer::Yes);   // add to the existing file
+    ui.answer(MsgAnswer::Yes);   // replace the table of that name
+    {
+        kv::test::FileSizeLimit full(QFileInfo(file).size() + 64 * 1024);
+        ASSERT_TRUE(full.ok());
+        EXPECT_NE(RunDataExport(e, QStringLiteral("Microsoft Access;"), 32, more.get(), QStringLiteral("货品")),
+                  ExportOutcome::Done);
+    }
+    {
+        QSqlDatabase check = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        check.setDatabaseName(file);
+        ASSERT_TRUE(check.open());
+        QSqlQuery q(check);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT 货品编码 FROM 货品 ORDER BY 货品编码")));
+        QStringList codes;
+        while (q.next())
+            codes << q.value(0).toString();
+        EXPECT_EQ(codes, (QStringList{QStringLiteral("A01"), QStringLiteral("B02")}));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+
+    // With room on the disk the same answers replace the table.
+    ui.answer(MsgAnswer::Yes);
+    ui.answer(MsgAnswer::Yes);
+    EXPECT_EQ(RunDataExport(e, QStringLiteral("Microsoft Access;"), 32, more.get(), QStringLiteral("货品")), ExportOutcome::Done)
+        << ui.lastMessage().toStdString();
+    {
+        QSqlDatabase check = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        check.setDatabaseName(file);
+        ASSERT_TRUE(check.open());
+        QSqlQuery q(check);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT count(*) FROM 货品")));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), 6002);
     }
     QSqlDatabase::removeDatabase(QStringLiteral("check"));
 }
