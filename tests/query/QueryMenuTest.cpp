@@ -13,6 +13,10 @@
 #include "query/frmQuery.h"
 #include "query/frmTotalMan.h"
 #include "query/ui/QueryWindows.h"
+#include "support/GrantedRights.h"
+#include "support/ui/Typing.h"
+#include "users/clsPrivate.h"
+#include "users/frmLogin.h"
 #include "workspace/Workspace.h"
 
 #include <QAction>
@@ -21,6 +25,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -123,6 +129,69 @@ TEST_F(QueryMenu, QueryAndTotalsCommandsOpenTheirWindows)
     });
     click(QStringLiteral("mnuTotal"));
     EXPECT_TRUE(seen);
+}
+
+// A query window left open by one user is the command 综合数据查询 still at hand: when another
+// user logs in (更换当前用户) without that right it closes; with the right it stays as it was.
+TEST_F(QueryMenu, AQueryWindowLeftOpenFollowsTheRightsOfTheNextUser)
+{
+    struct Case
+    {
+        const char *name;
+        QString queryRights;   // the digits of category 2 (综合数据查询 is its right 8)
+        bool stays;
+    } cases[] = {
+        {"Lin", granted(2, {5}), false},
+        {"Wu", granted(2, {8}), true},
+    };
+    Database &db = workspace->core.CurrentDB.get();
+    for (const Case &c : cases) {
+        db.exec(QStringLiteral("INSERT INTO 系统信息表 (Type, No, Value, Demo) VALUES ('Operator', 0, ?, 'pw1')"),
+                {QString::fromLatin1(c.name)});
+        const qint64 id = db.lastInsertRowId();
+        db.exec(QStringLiteral("INSERT INTO 系统信息表 (Type, No, Demo) VALUES ('UPrivate', ?, ?)"),
+                {id, packRights({granted(0, {0}), granted(1, {}), c.queryRights, granted(3, {})})});
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The administrator opens a query window and starts a condition.
+        ui.clear();
+        const QString admin = db.scalar(QStringLiteral("SELECT Value FROM 系统信息表 WHERE ID=13")).toString();
+        whenModal<frmLogin>([admin](frmLogin &d) {
+            d.txtUserName->setText(admin);
+            d.txtPassword->setText(QStringLiteral("Qorup"));
+            d.cmdOK->click();
+        });
+        click(QStringLiteral("mnuChangeUser"));
+        ASSERT_EQ(workspace->currentUser()->ID(), kSeniorAdministratorID);
+        click(QStringLiteral("mnuQuery"));
+        QPointer<frmQuery> query;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *w = qobject_cast<frmQuery *>(top); w && w->isVisible())
+                query = w;
+        ASSERT_TRUE(query);
+        auto *criteria = query->findChild<QPlainTextEdit *>(QStringLiteral("txtCriteria"));
+        typeText(criteria, QStringLiteral("名称 = 'M6'"));
+
+        whenModal<frmLogin>([&c](frmLogin &d) {
+            d.txtUserName->setText(QString::fromLatin1(c.name));
+            d.txtPassword->setText(QStringLiteral("pw1"));
+            d.cmdOK->click();
+        });
+        click(QStringLiteral("mnuChangeUser"));
+        ASSERT_EQ(ui.lastMessage(), QStringLiteral("更换当前用户操作成功!"));
+        ASSERT_EQ(workspace->currentUser()->Name, QString::fromLatin1(c.name));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(action(QStringLiteral("mnuQuery"))->isEnabled(), c.stays);
+        if (!c.stays) {
+            EXPECT_TRUE(!query || !query->isVisible()) << "the window of a right the user does not hold stays open";
+            continue;
+        }
+        ASSERT_TRUE(query);
+        EXPECT_TRUE(query->isVisible());
+        EXPECT_EQ(criteria->toPlainText(), QStringLiteral("名称 = 'M6'"));
+        query->close();
+    }
 }
 
 } // namespace

@@ -20,6 +20,12 @@ void registerQueryWindows(Workspace &ws)
         window->setWindowFlag(Qt::Window);
         // Its lists belong to the open account set: it closes with it.
         QObject::connect(&ws, &Workspace::accountSetClosing, window, &QWidget::close);
+        // It is the command 综合数据查询 left open: a user who logs in after the one who opened it
+        // and does not hold that right does not get it through this window.
+        QObject::connect(&ws, &Workspace::userChanged, window, [&ws, window] {
+            if (!ws.hasRight(8, 2))
+                window->close();
+        });
         window->show();
     });
     ws.services().provide<ShowTotals>([&ws] {
