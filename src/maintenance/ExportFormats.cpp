@@ -493,10 +493,19 @@ public:
         } else {
             m_file = tempPathBeside(path);
         }
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-        db.setDatabaseName(m_file);
-        if (!db.open())
-            fail(DbErr::CannotOpenFile, db.lastError().text());
+        QString refused;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+            db.setDatabaseName(m_file);
+            if (!db.open())
+                refused = db.lastError().text();
+        }
+        // A writer that was never made is never destroyed either: its connection goes here, or
+        // every refused attempt of the run would stay registered.
+        if (!refused.isNull()) {
+            QSqlDatabase::removeDatabase(m_connection);
+            fail(DbErr::CannotOpenFile, refused);
+        }
     }
     ~SqliteWriter() override { release(!m_closed); }
     QString existingTable(const QString &name) const override

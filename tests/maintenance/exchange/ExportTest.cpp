@@ -1,6 +1,7 @@
 // The export of views and handed-over recordsets into the formats of other programs, read back.
 #include "ExchangeFiles.h"
 #include "support/FileSizeLimit.h"
+#include "support/ImmutableFile.h"
 #include "support/TempAccountSet.h"
 
 #include "maintenance/DataExport.h"
@@ -286,6 +287,28 @@ TEST_F(ExportTest, OneFailedRecordsetIsAFailure)
     ExportEnvironment e = env(dir.filePath(QStringLiteral("out/x.csv")));
     EXPECT_EQ(RunDataExport(e, QStringLiteral("Text;"), 0, rs.get(), QStringLiteral("货品")), ExportOutcome::Failed);
     EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!数据导出操作失败!"));
+}
+
+// A folder where no file can be made refuses every Access export with a warning; each attempt lets
+// go of the connection it registered, so a day of attempts leaves none behind.
+TEST_F(ExportTest, AnAccessFileThatCannotBeMadeLeavesNoConnectionBehind)
+{
+    const QString file = dir.filePath(QStringLiteral("out/export.db"));
+    ImmutableFile locked(out);
+    if (!locked.ok())
+        GTEST_SKIP() << "the file system has no immutable flag";
+    const QStringList before = QSqlDatabase::connectionNames();
+    auto rs = goods();
+    ExportEnvironment e = env(file);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        ui.clear();
+        EXPECT_NE(RunDataExport(e, QStringLiteral("Microsoft Access;"), 32, rs.get(), QStringLiteral("货品")),
+                  ExportOutcome::Done);
+        ASSERT_EQ(ui.messages.size(), 1);
+        EXPECT_EQ(ui.messages.at(0).icon, MsgIcon::Warning);
+    }
+    EXPECT_EQ(QSqlDatabase::connectionNames(), before);
+    EXPECT_TRUE(QDir(out).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty());
 }
 
 TEST_F(ExportTest, CancellingTheDialogEndsSilently)
