@@ -357,6 +357,25 @@ TEST_F(ReportCommandsInProgram, ReceiptOnItsOwnSheetThenTheNextReportOnA4)
     EXPECT_TRUE(pdfText().contains(QStringLiteral("出库登记月报表")));
 }
 
+// A printer the user turned to landscape in the page setup: the receipt's sheet still lies 100 mm
+// wide and 60 mm high, so both copies are on it.
+TEST_F(ReportCommandsInProgram, ReceiptFromAPrinterTurnedToLandscapeCarriesBothCopies)
+{
+    start();
+    workspace->services().get<CurrentPrinter>()().current.orientation = kLandscape;
+    click(QStringLiteral("mnuDir_1"));
+    ASSERT_EQ(workspace->view.GoodDir, 1);
+    click(QStringLiteral("mnuSubPrnTiny"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000));
+    const QString size = pageSize();
+    EXPECT_TRUE(size.startsWith(QStringLiteral("283")) && size.contains(QStringLiteral("x 170"))) << size.toStdString();
+    const QString text = pdfText();
+    for (const char *each : {"销售凭据", "锤子", "扳手", "合计:", "惠顾"})
+        EXPECT_EQ(text.count(QString::fromUtf8(each)), 2) << each << "\n" << text.toStdString();
+    // The printer keeps the orientation the user chose.
+    EXPECT_EQ(workspace->services().get<CurrentPrinter>()().current.orientation, kLandscape);
+}
+
 TEST_F(ReportCommandsInProgram, SupplierSummaryAndStockListsShowResultWindows)
 {
     start();

@@ -219,7 +219,10 @@ void printSalesReceipt(Workspace &ws)
             printer = current();
         const PrinterChoice chosen = printer.current;
         printer.current.paperSize = kPaperUser;
-        printer.current.userPaper = receiptSheet();
+        // The paper is described upright and the printer keeps its orientation; a printer turned to
+        // landscape must still lay the sheet 100 mm wide and 60 mm high, or the right copy falls off.
+        const QSizeF sheet = receiptSheet();
+        printer.current.userPaper = printer.current.orientation == kLandscape ? sheet.transposed() : sheet;
         std::unique_ptr<PrintDevice> device;
         try {
             try {
