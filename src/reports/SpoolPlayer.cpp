@@ -72,10 +72,17 @@ public:
         if (word == QLatin1String("PAPERSIZE"))
             paper(f);
         else if (word == QLatin1String("NEWPAGE")) {
+            resume();
             m_device.newPage();
             m_open = true;
         } else if (word == QLatin1String("ENDDOC")) {
-            m_device.endDoc();
+            if (m_device.writesFile()) {
+                // A file would be replaced by the next document of this run: the document ends
+                // at a page break, and the file is written once the whole spool has played.
+                m_ended = m_ended || m_open;
+            } else {
+                m_device.endDoc();
+            }
             m_open = false;
         } else if (word == QLatin1String("POSITION")) {
             m_ox = float(lenient(spoolField(f, 1)));
@@ -100,12 +107,39 @@ public:
 
     void finish()
     {
-        if (m_open)
+        const bool drawn = m_open || m_ended;
+        m_open = m_ended = false;
+        if (drawn)
             m_device.endDoc();
-        m_open = false;
+    }
+
+    // Throws away the document being drawn. Documents of this run that ended in a file before it
+    // are kept when nothing of the next one has been drawn yet.
+    void cancel()
+    {
+        const bool keep = m_ended && !m_open;
+        m_open = m_ended = false;
+        if (keep) {
+            try {
+                m_device.endDoc();
+                return;
+            } catch (const std::exception &) {
+                // The file could not be written: nothing of it is left.
+            }
+        }
+        m_device.abortDoc();
     }
 
 private:
+    // Drawing after a document ended in a file goes on a page of its own.
+    void resume()
+    {
+        if (!m_ended)
+            return;
+        m_device.newPage();
+        m_ended = false;
+    }
+
     void paper(const QStringList &f)
     {
         auto field = [&](int i) {
@@ -157,6 +191,7 @@ private:
         const double dx = strict(field(6, "0")), dy = strict(field(7, "0"));
         const double last = whole(strict(field(8, "1")) - 1);
         for (double i = 0; i <= last; ++i) {
+            resume();
             const float ax = float(m_ox + x1 + dx * i), ay = float(m_oy + y1 + dy * i);
             const float bx = float(m_ox + x2 + dx * i), by = float(m_oy + y2 + dy * i);
             if (kind == QLatin1String("B")) {
@@ -196,6 +231,7 @@ private:
                 place(x - w, y);
             else if (align == 2)
                 place(x - w / 2, y);
+            resume();
             m_device.drawText(m_cx, m_cy, piece);
             m_open = true;
             // The line end after the piece: back to the left edge, one text line down.
@@ -218,6 +254,7 @@ private:
     float m_ox = 0, m_oy = 0;
     double m_cx = 0, m_cy = 0;   // the current position
     bool m_open = false;         // something was drawn since the document began
+    bool m_ended = false;        // a document ended in a file that is not written yet
 };
 
 } // namespace
@@ -229,15 +266,15 @@ void PlayPrintFile(QString &path, PrintDevice &device, UserService &ui)
     if (path.isEmpty() || !file.exists())
         return;
     QString line;
+    Player player(device, ui);
     try {
         if (!file.open(QIODevice::ReadOnly))
             throw PlayError(QStringLiteral("路径/文件访问错误: ") + path);
         device.setLineWidth(1);
-        Player player(device, ui);
         for (line = ReadTextValue(file, QString()); !line.isEmpty(); line = ReadTextValue(file, QString())) {
             if (!player.play(splitSpoolLine(line), line)) {
                 file.close();
-                device.abortDoc();
+                player.cancel();
                 return;
             }
         }
@@ -249,7 +286,7 @@ void PlayPrintFile(QString &path, PrintDevice &device, UserService &ui)
                                  : QString::fromStdString(e.what());
         ui.message(what + QStringLiteral("\nScription:[") + line + QLatin1Char(']'), MsgIcon::Warning);
         file.close();
-        device.abortDoc();
+        player.cancel();
     }
 }
 

@@ -4,10 +4,13 @@
 
 #include "platform/ScriptedUserService.h"
 #include "platform/TextUtil.h"
+#include "platform/print/PrinterState.h"
 #include "platform/print/RecordingDevice.h"
 #include "script/SpoolFile.h"
+#include "support/PdfText.h"
 #include "support/TextPrinting.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLineF>
 #include <QPointF>
@@ -223,6 +226,64 @@ TEST_F(SpoolPlayerTest, UnknownInstructionSkippedOrQuit)
     EXPECT_EQ(device.aborted, 1);
     EXPECT_TRUE(device.items.isEmpty());
 }
+
+// The PDF printer writes one file per print run: a spool that ends a document and begins another
+// keeps every document in it, page after page, where the later one used to be lost and a
+// half-written file was left beside it. A failure right after a document ended keeps that document,
+// as a printer would have printed it.
+struct FileRun
+{
+    const char *name;
+    const char *spool;
+    QList<QStringList> pages;   // the words on each page of the file; none: no file
+    bool failure = false;
+};
+
+void PrintTo(const FileRun &run, std::ostream *os) { *os << run.name; }
+
+class SpoolIntoPdf : public ::testing::TestWithParam<FileRun>
+{
+};
+
+TEST_P(SpoolIntoPdf, KeepsEveryDocumentOfTheRunInTheFile)
+{
+    const FileRun &run = GetParam();
+    QTemporaryDir dir;
+    QString spool = dir.filePath(QStringLiteral("Report.tld"));
+    QFile f(spool);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(toGb18030(QString::fromUtf8(run.spool)));
+    f.close();
+    PrinterState printers;
+    printers.listPrinters = [] { return QStringList(); };
+    ASSERT_TRUE(printers.selectPrinter(pdfPrinterName()));
+    const QString pdf = dir.filePath(QStringLiteral("单据.pdf"));
+    printers.current.outputFile = pdf;
+    ScriptedUserService ui;
+    {
+        std::unique_ptr<PrintDevice> device = printers.openDevice(QStringLiteral("单据"));
+        PlayPrintFile(spool, *device, ui);
+    }
+    EXPECT_EQ(ui.messages.size(), run.failure ? 1 : 0) << ui.lastMessage().toStdString();
+    const QStringList pages = pdfPageTexts(pdf);
+    ASSERT_EQ(pages.size(), run.pages.size()) << pages.join(QStringLiteral("|")).toStdString();
+    for (int i = 0; i < pages.size(); ++i)
+        EXPECT_EQ(pages[i].simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts), run.pages[i]) << i;
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.part")}).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Player, SpoolIntoPdf,
+    ::testing::Values(
+        FileRun{"TwoDocuments", "STRING;10;10;FIRST\nENDDOC\nSTRING;10;10;SECOND\nENDDOC\n", {{"FIRST"}, {"SECOND"}}},
+        FileRun{"TheSecondEndsWithTheSpool", "STRING;10;10;FIRST\nENDDOC\nENDDOC\nSTRING;10;10;SECOND\nLINE;10;20;50;20\n",
+                {{"FIRST"}, {"SECOND"}}},
+        FileRun{"SecondOfThreePages", "STRING;10;10;ONE\nNEWPAGE\nSTRING;10;10;TWO\nENDDOC\nSTRING;10;10;THREE\n",
+                {{"ONE"}, {"TWO"}, {"THREE"}}},
+        FileRun{"EndBeforeAnything", "ENDDOC\nSTRING;10;10;ONLY\n", {{"ONLY"}}},
+        FileRun{"FailureAfterTheFirst", "STRING;10;10;FIRST\nENDDOC\nLINE;;0;1;1\nSTRING;10;10;SECOND\n", {{"FIRST"}},
+                true}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(AppendPrintFileTest, DropsOnlyTheExactEndDocLine)
 {

@@ -62,6 +62,9 @@ public:
     virtual void endDoc() = 0;
     // Throws away what was drawn: nothing reaches the printer and no file is left behind.
     virtual void abortDoc() = 0;
+    // True for a device that writes one file (the PDF printer) rather than sending jobs to a
+    // printer: a print run that ends a document and starts another must keep both in that file.
+    virtual bool writesFile() const { return false; }
 
 protected:
     bool m_dashed = false;

@@ -41,6 +41,7 @@ public:
     void newPage() override;
     void endDoc() override;
     void abortDoc() override;
+    bool writesFile() const override { return !m_target.isEmpty(); }
 
     QPrinter &printer() { return *m_printer; }
 
