@@ -370,6 +370,20 @@ bool workbookIsWhole(const QString &path)
     return next == UNZ_END_OF_LIST_OF_FILE;
 }
 
+// A text as a cell of the workbook holds it. The format reads "_x" with four hexadecimal digits and
+// "_" as one escaped character, which is how libxlsxwriter writes a carriage return (_x000D_); an
+// underscore of the text itself that starts such a sequence is escaped in turn (_x005F_), or the
+// text would come back with another character in its place.
+QByteArray cellText(const QString &text)
+{
+    static const QRegularExpression startsEscape(QStringLiteral("_(?=x[0-9A-Fa-f]{4}_)"));
+    if (!text.contains(QLatin1Char('_')))
+        return text.toUtf8();
+    QString escaped = text;
+    escaped.replace(startsEscape, QStringLiteral("_x005F_"));
+    return escaped.toUtf8();
+}
+
 class XlsxWriter : public ExportWriter
 {
 public:
@@ -420,7 +434,7 @@ public:
         if (rows.count + 1 > int(LXW_ROW_MAX))
             fail(DbErr::General, QStringLiteral("记录数超出 Excel 工作表的行数上限."));
         for (int c = 0; c < rows.columns.size(); ++c)
-            worksheet_write_string(sheet, 0, lxw_col_t(c), rows.columns[c].name.toUtf8().constData(), m_headFormat);
+            worksheet_write_string(sheet, 0, lxw_col_t(c), cellText(rows.columns[c].name).constData(), m_headFormat);
         QVector<QVariant> values(rows.columns.size());
         for (int r = 0; r < rows.count; ++r) {
             rows.read(r, values);
@@ -443,7 +457,7 @@ public:
                     break;
                 }
                 case ExportColumn::Text:
-                    worksheet_write_string(sheet, row, lxw_col_t(c), v.toString().toUtf8().constData(), nullptr);
+                    worksheet_write_string(sheet, row, lxw_col_t(c), cellText(v.toString()).constData(), nullptr);
                     break;
                 }
             }

@@ -105,6 +105,26 @@ QString folderOf(const QString &member)
     return slash < 0 ? QString() : member.left(slash);
 }
 
+// A cell's text as the format stores it: "_x" with four hexadecimal digits and "_" stands for one
+// character that XML cannot hold or that would be lost (Excel and libxlsxwriter write a carriage
+// return as _x000D_, and the underscore of such a sequence in the text itself as _x005F_).
+QString unescapedText(const QString &text)
+{
+    if (!text.contains(QLatin1String("_x")))
+        return text;
+    static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+    QString out;
+    qsizetype from = 0;
+    for (QRegularExpressionMatchIterator it = escape.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(text).mid(from, m.capturedStart() - from);
+        out += QChar(char16_t(m.capturedView(1).toUInt(nullptr, 16)));
+        from = m.capturedEnd();
+    }
+    out += QStringView(text).mid(from);
+    return out;
+}
+
 // The text of an <si> or <is> element: its own <t> and those of its runs, phonetic runs left out.
 QString stringItem(QXmlStreamReader &xml)
 {
@@ -125,7 +145,7 @@ QString stringItem(QXmlStreamReader &xml)
                 break;
         }
     }
-    return text;
+    return unescapedText(text);
 }
 
 QStringList sharedStrings(const ZipFile &zip, const QString &member)
@@ -341,7 +361,7 @@ private:
             return ok && index >= 0 && index < book.strings.size() ? QVariant(book.strings[index]) : QVariant();
         }
         if (type == u"str")
-            return raw;
+            return unescapedText(raw);
         if (type == u"d") {   // an ISO 8601 date, time or both
             const QDateTime time = QDateTime::fromString(raw, Qt::ISODate);
             if (time.isValid())

@@ -101,7 +101,8 @@ TEST_F(RoundTripTest, ExportedGoodsImportBackUnchanged)
 }
 
 // Texts as users type them: quotes, brackets and the wildcards of both dialects, full-width letters,
-// digits and blanks inside a text, traditional characters, and, where the format holds them,
+// digits and blanks inside a text, traditional characters, lines ended by CR LF, an underscore
+// followed by what a workbook reads as an escaped character, and, where the format holds them,
 // characters outside the Basic Multilingual Plane. Every format brings each text back as it was;
 // the .dbf formats keep the code page's characters.
 TEST_F(RoundTripTest, TypedTextsImportBackUnchanged)
@@ -109,7 +110,8 @@ TEST_F(RoundTripTest, TypedTextsImportBackUnchanged)
     db->exec(QStringLiteral("DELETE FROM 货品信息表"));
     const QStringList inCodePage{
         QStringLiteral("五金'[工具]"), QStringLiteral("螺丝*?#%_\"!&"), QStringLiteral("ＡＢ１２　Ｍ３"),
-        QStringLiteral("螺絲釘　（繁體）"), QStringLiteral("[!a-z]''"), QStringLiteral("--;/*x*/")};
+        QStringLiteral("螺絲釘　（繁體）"), QStringLiteral("[!a-z]''"), QStringLiteral("--;/*x*/"),
+        QStringLiteral("第一行\r\n第二行\r\n三"), QStringLiteral("批号_x0041_x005F_"), QStringLiteral("_x000D_尾")};
     const QStringList outsideBmp{QStringLiteral("𠀀𠀁记"), QStringLiteral("扳手🔧"), QStringLiteral("𪚥型")};
     const auto fillGoods = [&](const QStringList &texts) {
         db->exec(QStringLiteral("DELETE FROM 货品信息表"));

@@ -177,6 +177,45 @@ TEST_F(XlsxImportTest, FormsOfOtherWritersReadAsTheirValues)
                                                QStringLiteral("某公司|-|2024-03-01 10:00:00|1500")}));
 }
 
+// Excel writes a carriage return of a cell's text as _x000D_ and the underscore that starts such a
+// sequence in the text itself as _x005F_: the texts read as typed, in shared, inline and formula
+// texts alike, and an underscore that starts no such sequence stays as it is.
+TEST_F(XlsxImportTest, EscapedCharactersOfTextsReadAsTheCharacters)
+{
+    const QString ns = QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
+    const QString rel = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+    const QString file = writeParts(QStringLiteral("escaped.xlsx"), {
+        {QStringLiteral("_rels/.rels"),
+         QStringLiteral("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                        "<Relationship Id=\"r1\" Type=\"%1/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>").arg(rel)},
+        {QStringLiteral("xl/workbook.xml"),
+         QStringLiteral("<workbook xmlns=\"%1\" xmlns:r=\"%2\"><sheets><sheet name=\"备注\" sheetId=\"1\" r:id=\"a\"/></sheets>"
+                        "</workbook>").arg(ns, rel)},
+        {QStringLiteral("xl/_rels/workbook.xml.rels"),
+         QStringLiteral("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                        "<Relationship Id=\"a\" Type=\"%1/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+                        "<Relationship Id=\"s\" Type=\"%1/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>").arg(rel)},
+        {QStringLiteral("xl/sharedStrings.xml"),
+         QStringLiteral("<sst xmlns=\"%1\"><si><t>备注_x005F_x0031_</t></si>"
+                        "<si><t>第一行_x000D_\n第二行</t></si><si><r><t>批号_x005F_</t></r><r><t>x0041_</t></r></si>"
+                        "<si><t>a_b_x12_c_x00zz_</t></si></sst>").arg(ns)},
+        {QStringLiteral("xl/worksheets/sheet1.xml"),
+         QStringLiteral("<worksheet xmlns=\"%1\"><sheetData>"
+                        "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"
+                        "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>1</v></c></row>"
+                        "<row r=\"3\"><c r=\"A3\" t=\"s\"><v>2</v></c></row>"
+                        "<row r=\"4\"><c r=\"A4\" t=\"s\"><v>3</v></c></row>"
+                        "<row r=\"5\"><c r=\"A5\" t=\"inlineStr\"><is><t>制表_x0009_符_x4E2D_</t></is></c></row>"
+                        "<row r=\"6\"><c r=\"A6\" t=\"str\"><f>A3</f><v>批号_x005F_x0041_</v></c></row>"
+                        "</sheetData></worksheet>").arg(ns)},
+    });
+    auto source = OpenExternalSource(file);
+    EXPECT_EQ(source->fields(0), QStringList{QStringLiteral("备注_x0031_")});
+    EXPECT_EQ(rowsOf(*source, 0), (QStringList{QStringLiteral("第一行\r\n第二行"), QStringLiteral("批号_x0041_"),
+                                               QStringLiteral("a_b_x12_c_x00zz_"), QStringLiteral("制表\t符中"),
+                                               QStringLiteral("批号_x0041_")}));
+}
+
 TEST_F(XlsxImportTest, FilesThatAreNoWorkbookAreRefusedWithAMessage)
 {
     const QString notABook = writeParts(QStringLiteral("letter.xlsx"), {{QStringLiteral("word/document.xml"), QStringLiteral("<w/>")}});
