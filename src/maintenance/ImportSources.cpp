@@ -22,6 +22,7 @@ extern "C" {   // the library's header declares no C linkage of its own
 }
 #include <shapefil.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -488,6 +489,22 @@ public:
                     values[c] = dateTextOf(QDate::fromJulianDay(qint64(days) + 1721425));
                 break;
             }
+            case pxfTimestamp: {
+                // Milliseconds counted as the dates count their days: 0001-01-01 is day 1.
+                double ms = 0;
+                if (PX_get_data_double(m_px.doc, data, col.length, &ms) > 0 && std::isfinite(ms) && ms >= 86400000.0
+                    && ms < 4e14) {
+                    const qint64 seconds = qint64(std::floor(ms / 1000.0));
+                    values[c] = dateTextOf(QDate::fromJulianDay(seconds / 86400 + 1721425), (seconds % 86400) * 1000);
+                }
+                break;
+            }
+            case pxfTime: {
+                long ms = 0;   // since midnight
+                if (PX_get_data_long(m_px.doc, data, col.length, &ms) > 0 && ms >= 0 && ms < 86400000)
+                    values[c] = QTime(0, 0).addMSecs(int(ms)).toString(QStringLiteral("HH:mm:ss"));
+                break;
+            }
             case pxfLogical: {
                 char v = 0;
                 if (PX_get_data_byte(m_px.doc, data, col.length, &v) > 0)
@@ -495,7 +512,7 @@ public:
                 break;
             }
             default:
-                break;   // times, blobs and memos are not imported
+                break;   // blobs and memos are not imported
             }
         }
         return true;
@@ -508,8 +525,8 @@ private:
         switch (type) {
         case pxfLogical: return 1;
         case pxfShort: return 2;
-        case pxfLong: case pxfAutoInc: case pxfDate: return 4;
-        case pxfCurrency: case pxfNumber: return 8;
+        case pxfLong: case pxfAutoInc: case pxfDate: case pxfTime: return 4;
+        case pxfCurrency: case pxfNumber: case pxfTimestamp: return 8;
         default: return 0;
         }
     }

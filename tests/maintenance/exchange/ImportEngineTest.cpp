@@ -351,6 +351,90 @@ TEST_F(ImportEngineTest, EmployeesFromAParadoxTable)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 雇员信息表 WHERE 姓名 IN ('Li Lei', 'Han Meimei')")), 2);
 }
 
+// The moments and times of day of a Paradox table read as the library itself writes them out: a
+// timestamp with its time, at the ends of a day, a month and a year, and a time of day alone; an
+// empty cell stays empty.
+TEST_F(ImportEngineTest, MomentsAndTimesOfAParadoxTable)
+{
+    const QString file = dir.filePath(QStringLiteral("seen.db"));
+    pxdoc_t *doc = PX_new();
+    pxfield_t *fields = static_cast<pxfield_t *>(doc->malloc(doc, 3 * sizeof(pxfield_t), "test"));
+    const struct { const char *name; char type; int length; } layout[] = {
+        {"CODE", pxfAlpha, 10}, {"SEEN", pxfTimestamp, 8}, {"AT", pxfTime, 4}};
+    for (int i = 0; i < 3; ++i) {
+        fields[i].px_fname = PX_strdup(doc, layout[i].name);
+        fields[i].px_ftype = layout[i].type;
+        fields[i].px_flen = layout[i].length;
+        fields[i].px_fdc = 0;
+    }
+    ASSERT_EQ(PX_create_file(doc, fields, 3, QFile::encodeName(file).constData(), pxfFileTypNonIndexDB), 0);
+    const struct
+    {
+        const char *code;
+        QDateTime seen;   // invalid: an empty cell
+        int atMs;         // -1: an empty cell
+        const char *expected;
+    } cases[] = {
+        {"Y1", QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59)), 86399000, "Y1|2026-12-31 23:59:59|23:59:59"},
+        {"M2", QDateTime(QDate(2024, 2, 29), QTime(12, 0, 1)), 0, "M2|2024-02-29 12:00:01|00:00:00"},
+        {"D3", QDateTime(QDate(2000, 1, 31), QTime(0, 0)), 45296000, "D3|2000-01-31 00:00:00|12:34:56"},
+        {"E4", QDateTime(), -1, "E4|-|-"},
+    };
+    QByteArray record(22, '\0');
+    for (const auto &c : cases) {
+        record.fill('\0');
+        QByteArray code(c.code);
+        PX_put_data_alpha(doc, record.data(), 10, code.data());
+        if (c.seen.isValid()) {
+            const QDate d = c.seen.date();
+            const double ms = double(PX_GregorianToSdn(d.year(), d.month(), d.day()) - 1721425) * 86400000.0
+                              + c.seen.time().msecsSinceStartOfDay();
+            // The value is the moment as the library reads it back.
+            char *shown = PX_timestamp2string(doc, ms, "Y-m-d H:i:s");
+            EXPECT_EQ(QString::fromLatin1(shown), c.seen.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+            doc->free(doc, shown);
+            PX_put_data_double(doc, record.data() + 10, 8, ms);
+        }
+        if (c.atMs >= 0)
+            PX_put_data_long(doc, record.data() + 18, 4, c.atMs);
+        PX_put_record(doc, record.data());
+    }
+    PX_close(doc);
+    PX_delete(doc);
+
+    auto source = OpenExternalSource(file);
+    auto rows = source->rows(0);
+    QStringList read;
+    QVector<QVariant> values;
+    while (rows->next(values)) {
+        QStringList cells;
+        for (const QVariant &v : values)
+            cells << (v.isNull() ? QStringLiteral("-") : v.toString());
+        read << cells.join(QLatin1Char('|'));
+    }
+    QStringList expected;
+    for (const auto &c : cases)
+        expected << QString::fromLatin1(c.expected);
+    EXPECT_EQ(read.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+
+    // Imported into a date column, the moment keeps its time.
+    ImportTableMap map = mapByName(QStringLiteral("货品信息表"), {});
+    for (ImportField &f : map.fields)
+        f.Selected = false;
+    for (const auto &[name, source] : {std::pair{"货品编码", "0"}, std::pair{"名称", "0"}, std::pair{"访问时间", "1"}}) {
+        ImportField &f = map.fields[FieldIndexByName(map.fields, QString::fromUtf8(name))];
+        f.SourceFields = QString::fromLatin1(source);
+        f.Selected = true;
+    }
+    rows = source->rows(0);
+    const ImportSummary s = run(map, *rows);
+    EXPECT_EQ(s.added, 4) << s.errors.join(QLatin1Char('\n')).toStdString();
+    QSqlQuery stored = db->exec(QStringLiteral("SELECT 货品编码, 访问时间 FROM 货品信息表 WHERE 货品编码 IN ('Y1', 'M2', 'D3', 'E4') "
+                                               "ORDER BY 货品编码"));
+    EXPECT_EQ(rowTexts(stored).join(QLatin1Char(' ')).toStdString(),
+              "D3|2000-01-31 00:00:00 E4|<null> M2|2024-02-29 12:00:01 Y1|2026-12-31 23:59:59");
+}
+
 // Goods from a table of an Access 2000 file (texts in UTF-16) and of an Access 97 file (texts in
 // the file's code page, GBK), the file only read.
 TEST_F(ImportEngineTest, GoodsFromAccessDatabasesOfBothFormats)
