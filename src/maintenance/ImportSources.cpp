@@ -434,7 +434,7 @@ public:
             if (width > 0 && f[i].px_flen != width)
                 throw DbError(DbErr::Damaged, unreadableText());
             m_fields << QString::fromLatin1(f[i].px_fname).trimmed();
-            m_columns.append({f[i].px_ftype, offset, f[i].px_flen});
+            m_columns.append({f[i].px_ftype, offset, f[i].px_flen, f[i].px_fdc});
             offset += f[i].px_flen;
         }
         m_recordSize = m_px.doc->px_head->px_recordsize;
@@ -489,6 +489,19 @@ public:
                     values[c] = dateTextOf(QDate::fromJulianDay(qint64(days) + 1721425));
                 break;
             }
+            case pxfBCD: {
+                // A packed decimal number; the library writes it out with its decimals.
+                char *text = nullptr;
+                if (col.decimals >= 0 && col.decimals <= 32
+                    && PX_get_data_bcd(m_px.doc, reinterpret_cast<unsigned char *>(data), col.decimals, &text) > 0 && text) {
+                    bool ok = false;
+                    const double v = QByteArray(text).trimmed().toDouble(&ok);
+                    if (ok && std::isfinite(v))
+                        values[c] = v;
+                    m_px.doc->free(m_px.doc, text);
+                }
+                break;
+            }
             case pxfTimestamp: {
                 // Milliseconds counted as the dates count their days: 0001-01-01 is day 1.
                 double ms = 0;
@@ -527,11 +540,12 @@ private:
         case pxfShort: return 2;
         case pxfLong: case pxfAutoInc: case pxfDate: case pxfTime: return 4;
         case pxfCurrency: case pxfNumber: case pxfTimestamp: return 8;
+        case pxfBCD: return 17;
         default: return 0;
         }
     }
 
-    struct Column { char type; int offset; int length; };
+    struct Column { char type; int offset; int length; int decimals; };
     PxDoc m_px;
     QStringList m_fields;
     QVector<Column> m_columns;

@@ -351,36 +351,38 @@ TEST_F(ImportEngineTest, EmployeesFromAParadoxTable)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 雇员信息表 WHERE 姓名 IN ('Li Lei', 'Han Meimei')")), 2);
 }
 
-// The moments and times of day of a Paradox table read as the library itself writes them out: a
-// timestamp with its time, at the ends of a day, a month and a year, and a time of day alone; an
-// empty cell stays empty.
-TEST_F(ImportEngineTest, MomentsAndTimesOfAParadoxTable)
+// The moments, times of day and packed decimal numbers of a Paradox table read as the library itself
+// writes them out: a timestamp with its time, at the ends of a day, a month and a year, a time of day
+// alone, and amounts with four decimals, negative and zero; an empty cell stays empty.
+TEST_F(ImportEngineTest, MomentsTimesAndDecimalsOfAParadoxTable)
 {
     const QString file = dir.filePath(QStringLiteral("seen.db"));
     pxdoc_t *doc = PX_new();
-    pxfield_t *fields = static_cast<pxfield_t *>(doc->malloc(doc, 3 * sizeof(pxfield_t), "test"));
-    const struct { const char *name; char type; int length; } layout[] = {
-        {"CODE", pxfAlpha, 10}, {"SEEN", pxfTimestamp, 8}, {"AT", pxfTime, 4}};
-    for (int i = 0; i < 3; ++i) {
+    pxfield_t *fields = static_cast<pxfield_t *>(doc->malloc(doc, 4 * sizeof(pxfield_t), "test"));
+    const struct { const char *name; char type; int length, decimals; } layout[] = {
+        {"CODE", pxfAlpha, 10, 0}, {"SEEN", pxfTimestamp, 8, 0}, {"AT", pxfTime, 4, 0}, {"AMOUNT", pxfBCD, 17, 4}};
+    for (int i = 0; i < 4; ++i) {
         fields[i].px_fname = PX_strdup(doc, layout[i].name);
         fields[i].px_ftype = layout[i].type;
         fields[i].px_flen = layout[i].length;
-        fields[i].px_fdc = 0;
+        fields[i].px_fdc = layout[i].decimals;
     }
-    ASSERT_EQ(PX_create_file(doc, fields, 3, QFile::encodeName(file).constData(), pxfFileTypNonIndexDB), 0);
+    ASSERT_EQ(PX_create_file(doc, fields, 4, QFile::encodeName(file).constData(), pxfFileTypNonIndexDB), 0);
     const struct
     {
         const char *code;
         QDateTime seen;   // invalid: an empty cell
         int atMs;         // -1: an empty cell
+        const char *amount;   // nullptr: an empty cell
         const char *expected;
     } cases[] = {
-        {"Y1", QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59)), 86399000, "Y1|2026-12-31 23:59:59|23:59:59"},
-        {"M2", QDateTime(QDate(2024, 2, 29), QTime(12, 0, 1)), 0, "M2|2024-02-29 12:00:01|00:00:00"},
-        {"D3", QDateTime(QDate(2000, 1, 31), QTime(0, 0)), 45296000, "D3|2000-01-31 00:00:00|12:34:56"},
-        {"E4", QDateTime(), -1, "E4|-|-"},
+        {"Y1", QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59)), 86399000, "1234567.1234",
+         "Y1|2026-12-31 23:59:59|23:59:59|1234567.1234"},
+        {"M2", QDateTime(QDate(2024, 2, 29), QTime(12, 0, 1)), 0, "-0.0001", "M2|2024-02-29 12:00:01|00:00:00|-0.0001"},
+        {"D3", QDateTime(QDate(2000, 1, 31), QTime(0, 0)), 45296000, "0", "D3|2000-01-31 00:00:00|12:34:56|0"},
+        {"E4", QDateTime(), -1, nullptr, "E4|-|-|-"},
     };
-    QByteArray record(22, '\0');
+    QByteArray record(39, '\0');
     for (const auto &c : cases) {
         record.fill('\0');
         QByteArray code(c.code);
@@ -397,6 +399,10 @@ TEST_F(ImportEngineTest, MomentsAndTimesOfAParadoxTable)
         }
         if (c.atMs >= 0)
             PX_put_data_long(doc, record.data() + 18, 4, c.atMs);
+        if (c.amount) {
+            QByteArray amount(c.amount);
+            PX_put_data_bcd(doc, record.data() + 22, 4, amount.data());
+        }
         PX_put_record(doc, record.data());
     }
     PX_close(doc);
@@ -409,7 +415,8 @@ TEST_F(ImportEngineTest, MomentsAndTimesOfAParadoxTable)
     while (rows->next(values)) {
         QStringList cells;
         for (const QVariant &v : values)
-            cells << (v.isNull() ? QStringLiteral("-") : v.toString());
+            cells << (v.isNull() ? QStringLiteral("-")
+                                 : v.typeId() == QMetaType::Double ? Currency::fromVariant(v).toString() : v.toString());
         read << cells.join(QLatin1Char('|'));
     }
     QStringList expected;
@@ -421,7 +428,8 @@ TEST_F(ImportEngineTest, MomentsAndTimesOfAParadoxTable)
     ImportTableMap map = mapByName(QStringLiteral("货品信息表"), {});
     for (ImportField &f : map.fields)
         f.Selected = false;
-    for (const auto &[name, source] : {std::pair{"货品编码", "0"}, std::pair{"名称", "0"}, std::pair{"访问时间", "1"}}) {
+    for (const auto &[name, source] : {std::pair{"货品编码", "0"}, std::pair{"名称", "0"}, std::pair{"访问时间", "1"},
+                                       std::pair{"入库单价", "3"}}) {
         ImportField &f = map.fields[FieldIndexByName(map.fields, QString::fromUtf8(name))];
         f.SourceFields = QString::fromLatin1(source);
         f.Selected = true;
@@ -429,10 +437,10 @@ TEST_F(ImportEngineTest, MomentsAndTimesOfAParadoxTable)
     rows = source->rows(0);
     const ImportSummary s = run(map, *rows);
     EXPECT_EQ(s.added, 4) << s.errors.join(QLatin1Char('\n')).toStdString();
-    QSqlQuery stored = db->exec(QStringLiteral("SELECT 货品编码, 访问时间 FROM 货品信息表 WHERE 货品编码 IN ('Y1', 'M2', 'D3', 'E4') "
-                                               "ORDER BY 货品编码"));
-    EXPECT_EQ(rowTexts(stored).join(QLatin1Char(' ')).toStdString(),
-              "D3|2000-01-31 00:00:00 E4|<null> M2|2024-02-29 12:00:01 Y1|2026-12-31 23:59:59");
+    QSqlQuery stored = db->exec(QStringLiteral("SELECT 货品编码, 访问时间, 入库单价 FROM 货品信息表 "
+                                               "WHERE 货品编码 IN ('Y1', 'M2', 'D3', 'E4') ORDER BY 货品编码"));
+    EXPECT_EQ(rowTexts(stored, Amounts::AsCurrency).join(QLatin1Char(' ')).toStdString(),
+              "D3|2000-01-31 00:00:00|0 E4|<null>|0 M2|2024-02-29 12:00:01|-0.0001 Y1|2026-12-31 23:59:59|1234567.1234");
 }
 
 // Goods from a table of an Access 2000 file (texts in UTF-16) and of an Access 97 file (texts in
