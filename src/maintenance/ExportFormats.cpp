@@ -704,7 +704,9 @@ ExportRows exportRowsOf(const Recordset &records)
                 } else {
                     const QString text = v.toString();
                     s.integer = s.number = false;
-                    if (s.date && !dateText().match(text).hasMatch())
+                    // A text written like a moment that is no date (month 13, a zero date) stays text:
+                    // a date column would hold nothing in its place.
+                    if (s.date && (!dateText().match(text).hasMatch() || !fromDbDate(text).isValid()))
                         s.date = false;
                     s.width = std::max(s.width, gbkByteLength(text));
                 }

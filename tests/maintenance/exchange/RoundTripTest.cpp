@@ -154,6 +154,49 @@ TEST_F(RoundTripTest, TypedTextsImportBackUnchanged)
     }
 }
 
+// Texts written like a moment that is no date (a month 13, a zero date, 24 o'clock) are texts: every
+// format brings them back as they were, beside a column of real moments that stays a date.
+TEST_F(RoundTripTest, TextsThatOnlyLookLikeMomentsImportBackUnchanged)
+{
+    const auto fill = [&] {
+        db->exec(QStringLiteral("DELETE FROM 货品信息表"));
+        db->exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 名称, 型号, 访问时间) VALUES "
+                                "('T1', '甲', '2024-13-01 00:00:00', '2024-12-31 00:00:00'), "
+                                "('T2', '乙', '0000-00-00 00:00:00', '2024-02-29 00:00:00'), "
+                                "('T3', '丙', '2024-01-05 24:00:00', NULL)"));
+    };
+    fill();
+    const QStringList before = snapshot();
+    const struct
+    {
+        const char *connect;
+        const char *chosen;
+        const char *opened;
+    } cases[] = {
+        {"Dbase III;", "ldbf/x.dbf", "ldbf/货品.dbf"},
+        {"Microsoft Access;", "looks.db", "looks.db"},
+        {"Excel 8.0;", "looks.xlsx", "looks.xlsx"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.connect);
+        QDir().mkpath(dir.filePath(QString::fromUtf8(c.chosen)).section(QLatin1Char('/'), 0, -2));
+        ASSERT_EQ(exportGoods(QString::fromLatin1(c.connect), dir.filePath(QString::fromUtf8(c.chosen))), ExportOutcome::Done)
+            << ui.lastMessage().toStdString();
+        db->exec(QStringLiteral("DELETE FROM 货品信息表"));
+        std::unique_ptr<ImportSource> source = OpenExternalSource(dir.filePath(QString::fromUtf8(c.opened)));
+        const int table = source->tables().indexOf(QStringLiteral("货品"));
+        ASSERT_GE(table, 0);
+        ImportTableMap map = mapByName(QStringLiteral("货品信息表"), source->fields(table));
+        auto rows = source->rows(table);
+        const ImportSummary s = run(map, *rows);
+        EXPECT_EQ(s.result, 1) << s.errors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(snapshot().join(QLatin1Char('\n')).toStdString(), before.join(QLatin1Char('\n')).toStdString());
+        rows.reset();
+        source.reset();
+        fill();
+    }
+}
+
 TEST_F(RoundTripTest, GoodsUserFieldsOfEveryTypeImportBackUnchanged)
 {
     // User fields of the goods: Chinese text with apostrophes, an amount, a date, yes/no and a whole
