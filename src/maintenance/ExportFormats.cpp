@@ -18,6 +18,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+#include <QtEndian>
 
 #include <shapefil.h>
 #include <unzip.h>
@@ -112,10 +113,14 @@ public:
         const QString existing = existingTable(name);
         if (!existing.isEmpty() && !QFile::remove(QDir(m_folder).filePath(existing)))
             fail(DbErr::CannotOpenFile, QStringLiteral("无法删除文件 %1").arg(existing));
+        dropCompanion(existing);
     }
     void close() override {}
 
 protected:
+    // A file that belongs to a table's file (a dBASE table's memo file); none for the other formats.
+    virtual void dropCompanion(const QString &) {}
+
     QString m_folder;
     QString m_extension;
 };
@@ -212,6 +217,49 @@ private:
     bool m_html;
 };
 
+// A dBASE III memo file (.dbt): a 512-byte header whose first four bytes give the next free block,
+// then each text in whole blocks of 512 bytes, ended by two 0x1A bytes. The table's memo field holds
+// the number of the text's first block.
+class DbtFile
+{
+public:
+    explicit DbtFile(const QString &path) : m_file(path)
+    {
+        m_ok = m_file.open(QIODevice::WriteOnly | QIODevice::Truncate) && writeHeader();
+    }
+    // The field's value for a text: its first block, or blanks for an empty text.
+    QByteArray add(const QString &text)
+    {
+        if (text.isEmpty())
+            return QByteArray(10, ' ');
+        QByteArray data = toGbk(text) + "\x1A\x1A";
+        data.append(QByteArray((512 - data.size() % 512) % 512, '\0'));
+        const quint32 block = m_next;
+        m_ok = m_ok && m_file.seek(qint64(block) * 512) && m_file.write(data) == data.size();
+        m_next += quint32(data.size() / 512);
+        return QByteArray::number(block).rightJustified(10, ' ');
+    }
+    // Whether every block and the header reached the file.
+    bool finish()
+    {
+        m_ok = m_ok && writeHeader() && m_file.flush() && m_file.size() >= qint64(m_next) * 512;
+        m_file.close();
+        return m_ok;
+    }
+
+private:
+    bool writeHeader()
+    {
+        QByteArray header(512, '\0');
+        qToLittleEndian<quint32>(m_next, header.data());
+        header[16] = 0x03;   // the dBASE III memo format
+        return m_file.seek(0) && m_file.write(header) == header.size();
+    }
+    QFile m_file;
+    quint32 m_next = 1;
+    bool m_ok = false;
+};
+
 class DbfWriter : public FolderWriter
 {
 public:
@@ -224,6 +272,8 @@ public:
         // first and renamed when complete, so a failed table leaves no half-written file.
         const QString base = QDir(m_folder).filePath(QStringLiteral("kvexport_") + QUuid::createUuid().toString(QUuid::Id128));
         const QString temp = base + QStringLiteral(".dbf");
+        const QString memoTemp = base + QStringLiteral(".dbt");
+        std::unique_ptr<DbtFile> memo;
         // shapelib reports a refused write on stderr; the size check below reports it to the user.
         SAHooks hooks;
         SASetupDefaultHooks(&hooks);
@@ -253,7 +303,13 @@ public:
                     break;
                 case ExportColumn::Date: type = 'D'; width = 8; break;
                 case ExportColumn::Boolean: type = 'L'; width = 1; break;
-                case ExportColumn::Text: break;
+                case ExportColumn::Text:
+                    // A text longer than a character field holds goes into the memo file whole.
+                    if (c.width > 254) {
+                        type = 'M';
+                        width = 10;
+                    }
+                    break;
                 }
                 if (DBFAddNativeFieldType(h, field.constData(), type, width, decimals) < 0)
                     fail(DbErr::General, QStringLiteral("无法在 %1 中创建字段 %2").arg(name, c.name));
@@ -265,7 +321,10 @@ public:
                 for (int c = 0; c < values.size(); ++c) {
                     const QVariant &v = values[c];
                     int ok = 1;
-                    if (v.isNull())
+                    if (v.isNull() && types[c] == 'M') {
+                        char blanks[] = "          ";
+                        ok = DBFWriteAttributeDirectly(h, r, c, blanks);
+                    } else if (v.isNull())
                         ok = DBFWriteNULLAttribute(h, r, c);
                     else if (types[c] == 'N')
                         ok = DBFWriteDoubleAttribute(h, r, c, v.toDouble());
@@ -276,7 +335,12 @@ public:
                         ok = DBFWriteAttributeDirectly(h, r, c, digits.data());
                     } else if (types[c] == 'L')
                         ok = DBFWriteLogicalAttribute(h, r, c, toBool(v) ? 'T' : 'F');
-                    else
+                    else if (types[c] == 'M') {
+                        if (!memo)
+                            memo = std::make_unique<DbtFile>(memoTemp);
+                        QByteArray block = memo->add(v.toString());
+                        ok = DBFWriteAttributeDirectly(h, r, c, block.data());
+                    } else
                         ok = DBFWriteStringAttribute(h, r, c, toGbk(gbkLeft(v.toString(), 254)).constData());
                     Q_UNUSED(ok)   // 0 only tells that a value was cut to the width, which is meant
                 }
@@ -285,18 +349,53 @@ public:
             const qint64 whole = qint64(h->nHeaderLength) + qint64(rows.count) * h->nRecordLength;
             DBFClose(h);
             closer.h = nullptr;
+            const QString refused = QStringLiteral("无法写入文件 %1").arg(QDir::toNativeSeparators(fileOf(name)));
             if (QFileInfo(temp).size() < whole)
-                fail(DbErr::CannotOpenFile, QStringLiteral("无法写入文件 %1").arg(QDir::toNativeSeparators(fileOf(name))));
-            if (!QFile::rename(temp, fileOf(name)))
-                fail(DbErr::CannotOpenFile, QStringLiteral("无法写入文件 %1").arg(QDir::toNativeSeparators(fileOf(name))));
+                fail(DbErr::CannotOpenFile, refused);
+            if (types.contains('M')) {
+                // A table with memo fields says so in its first byte, and has its memo file beside it.
+                if (!memo)
+                    memo = std::make_unique<DbtFile>(memoTemp);
+                QFile table(temp);
+                if (!memo->finish() || !table.open(QIODevice::ReadWrite) || table.write("\x83", 1) != 1 || !table.flush())
+                    fail(DbErr::CannotOpenFile, refused);
+                table.close();
+                QFile::remove(memoOf(fileOf(name)));
+                if (!QFile::rename(memoTemp, memoOf(fileOf(name))))
+                    fail(DbErr::CannotOpenFile, refused);
+            }
+            if (!QFile::rename(temp, fileOf(name))) {
+                QFile::remove(memoOf(fileOf(name)));
+                fail(DbErr::CannotOpenFile, refused);
+            }
         } catch (...) {
             if (closer.h) {
                 DBFClose(closer.h);
                 closer.h = nullptr;
             }
+            memo.reset();
             QFile::remove(temp);
+            QFile::remove(memoTemp);
             throw;
         }
+    }
+
+protected:
+    void dropCompanion(const QString &table) override
+    {
+        if (table.isEmpty())
+            return;
+        const QString wanted = QFileInfo(memoOf(table)).fileName();
+        for (const QString &entry : QDir(m_folder).entryList(QDir::Files))
+            if (entry.compare(wanted, Qt::CaseInsensitive) == 0)
+                QFile::remove(QDir(m_folder).filePath(entry));
+    }
+
+private:
+    // The memo file of a table's file.
+    static QString memoOf(const QString &tableFile)
+    {
+        return tableFile.left(tableFile.size() - 4) + QStringLiteral(".dbt");
     }
 };
 

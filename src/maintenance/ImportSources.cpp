@@ -79,6 +79,11 @@ public:
             offset += width;
         }
         m_length = m_h->nRecordLength;
+        for (const Column &c : std::as_const(m_columns))
+            if (c.type == 'M') {
+                openMemo(file);
+                break;
+            }
         // A damaged header may claim more records than the file holds: only those present are read.
         const qint64 present = m_length > 0 ? (QFileInfo(file).size() - m_h->nHeaderLength) / m_length : 0;
         const int records = int(std::clamp<qint64>(present, 0, DBFGetRecordCount(m_h)));
@@ -188,8 +193,10 @@ private:
             const QDate d = QDate::fromJulianDay(day);
             return d.isValid() ? QVariant(dateTextOf(d, std::clamp<qint64>(ms, 0, 86399999))) : QVariant();
         }
-        case 'M': case 'G': case 'P':
-            return {};   // memo blocks live in another file, which is not read
+        case 'M':
+            return memoText(raw);
+        case 'G': case 'P':
+            return {};   // pictures and OLE objects are not imported
         default: {
             QString text = m_decoder.decode(raw);
             while (text.endsWith(QLatin1Char(' ')) || text.endsWith(QChar(0)))
@@ -199,7 +206,52 @@ private:
         }
     }
 
+    // The memo file beside the table: the same name with .dbt, in any letter case.
+    void openMemo(const QString &table)
+    {
+        const QFileInfo info(table);
+        const QString wanted = info.completeBaseName() + QStringLiteral(".dbt");
+        for (const QString &entry : info.dir().entryList(QDir::Files))
+            if (entry.compare(wanted, Qt::CaseInsensitive) == 0) {
+                m_memo.setFileName(info.dir().filePath(entry));
+                if (m_memo.open(QIODevice::ReadOnly))
+                    m_memoBlock = memoBlockSize();
+                return;
+            }
+    }
+    // dBASE IV files give their block size in the header; dBASE III files use 512 bytes.
+    int memoBlockSize()
+    {
+        const QByteArray header = m_memo.read(32);
+        const int size = header.size() >= 22 ? qFromLittleEndian<quint16>(header.constData() + 20) : 0;
+        return size >= 64 && size % 64 == 0 && header.at(16) != 0x03 ? size : 512;
+    }
+    // A memo's text: from its first block to the end mark 0x1A (dBASE III), or of the length its
+    // block header gives (dBASE IV).
+    QVariant memoText(const QByteArray &raw)
+    {
+        bool ok = false;
+        const qint64 block = raw.trimmed().toLongLong(&ok);
+        if (!ok || block <= 0 || !m_memo.isOpen() || !m_memo.seek(block * m_memoBlock))
+            return {};
+        constexpr qint64 kLongest = 16 * 1024 * 1024;
+        QByteArray text = m_memo.read(8);
+        if (text.size() == 8 && text.startsWith(QByteArray("\xFF\xFF\x08\x00", 4))) {
+            const qint64 length = qFromLittleEndian<quint32>(text.constData() + 4) - 8;
+            text = m_memo.read(std::clamp<qint64>(length, 0, kLongest));
+        } else {
+            while (!text.contains('\x1A') && text.size() < kLongest && !m_memo.atEnd())
+                text += m_memo.read(4096);
+            const qsizetype end = text.indexOf('\x1A');
+            if (end >= 0)
+                text.truncate(end);
+        }
+        return QString(QStringDecoder(dbfEncoding(m_h).constData()).decode(text));
+    }
+
     DBFHandle m_h = nullptr;
+    QFile m_memo;
+    int m_memoBlock = 512;
     QFile m_file;
     QByteArray m_tuple;
     QStringDecoder m_decoder;

@@ -39,6 +39,46 @@ TEST_F(ImportEngineTest, EmployeesFromADbfTableInGbk)
     EXPECT_TRUE(ui.messages.value(0).text.startsWith(QStringLiteral("数据未能全部导入!\r\n新增记录:\t2")));
 }
 
+// The memo field of a dBASE IV table reads its texts from the memo file beside it, where each text
+// has a block header with its length and the blocks are 64 bytes; a blank block number is no text.
+TEST_F(ImportEngineTest, MemoTextsOfADbaseIvTable)
+{
+    const QString file = dir.filePath(QStringLiteral("notes.dbf"));
+    writeDbf(file, {{QStringLiteral("CODE"), 'C', 10}, {QStringLiteral("NOTE"), 'M', 10}},
+             {{QStringLiteral("A"), QStringLiteral("         1")}, {QStringLiteral("B"), QStringLiteral("         3")},
+              {QStringLiteral("C"), QString()}});
+    {
+        QFile table(file);
+        ASSERT_TRUE(table.open(QIODevice::ReadWrite));
+        table.write("\x8B", 1);   // dBASE IV with memo
+    }
+    const QStringList texts{QStringLiteral("第一行\r\n第二行，内容超过一个块的长度：") + QStringLiteral("甲乙丙").repeated(12),
+                            QStringLiteral("短 \x1A 含结束符")};
+    QByteArray memo(64, '\0');
+    memo[20] = 64;   // block size, little-endian
+    for (const QString &text : texts) {
+        const QByteArray bytes = toGbk(text);
+        QByteArray block("\xFF\xFF\x08\x00", 4);
+        block.append(4, char(0));
+        qToLittleEndian<quint32>(quint32(bytes.size() + 8), block.data() + 4);
+        block += bytes;
+        block.append(QByteArray((64 - block.size() % 64) % 64, '\0'));
+        memo += block;
+    }
+    ASSERT_EQ(memo.size(), 64 * 4);   // blocks 1 and 2 for the first text, 3 for the second
+    writeFile(dir.filePath(QStringLiteral("NOTES.DBT")), memo);
+    auto source = OpenExternalSource(file);
+    auto rows = source->rows(0);
+    QVector<QVariant> values;
+    QStringList read;
+    while (rows->next(values))
+        read << values.value(0).toString() + QLatin1Char('|') + (values.value(1).isNull() ? QStringLiteral("<null>") : values.value(1).toString());
+    EXPECT_EQ(read.join(QLatin1Char('\n')).toStdString(),
+              (QStringList{QStringLiteral("A|") + texts[0], QStringLiteral("B|") + texts[1], QStringLiteral("C|<null>")})
+                  .join(QLatin1Char('\n'))
+                  .toStdString());
+}
+
 // Goods rows: a full collision with A01, a collision with B02 on 类别;名称;型号 only, and a new one.
 struct OptionCase
 {

@@ -197,6 +197,51 @@ TEST_F(RoundTripTest, TextsThatOnlyLookLikeMomentsImportBackUnchanged)
     }
 }
 
+// A text longer than a dBASE character field holds (254 bytes) goes whole into the table's memo
+// file and comes back whole, beside short and empty texts of the same column.
+TEST_F(RoundTripTest, LongTextsComeBackWholeFromDbaseTables)
+{
+    db->addField(QStringLiteral("货品信息表"), FieldDef::of(QStringLiteral("说明"), FieldType::Memo));
+    const QString longText = QStringLiteral("第一行：轻拿轻放，防潮防晒。\r\n") + QStringLiteral("包装规格一二三四五六七八九十").repeated(30)
+                             + QStringLiteral("\r\n末行 end");
+    ASSERT_GT(gbkByteLength(longText), 800);
+    db->exec(QStringLiteral("UPDATE 货品信息表 SET 说明 = ? WHERE 货品编码 = 'C03'"), {longText});
+    db->exec(QStringLiteral("UPDATE 货品信息表 SET 说明 = '短' WHERE 货品编码 = 'D04'"));
+    db->exec(QStringLiteral("UPDATE 货品信息表 SET 说明 = ? WHERE 货品编码 = 'A01'"), {QStringLiteral("乙").repeated(128)});
+    const QString sql = QStringLiteral("SELECT 货品编码, 名称, 说明 FROM 货品信息表");
+    const auto contents = [&] {
+        QSqlQuery q = db->exec(sql + QStringLiteral(" ORDER BY 货品编码"));
+        return rowTexts(q).join(QLatin1Char('\n')).toStdString();
+    };
+    const std::string before = contents();
+    for (const char *connect : {"Dbase III;", "FoxPro 2.6;"}) {
+        SCOPED_TRACE(connect);
+        const QString folder = dir.filePath(QString::fromLatin1(connect).remove(QLatin1Char(' ')).remove(QLatin1Char(';')));
+        QDir().mkpath(folder);
+        {
+            Recordset rs(*db, sql);
+            ExportEnvironment e{ui, path, {}, {}, {}};
+            const QString chosen = QDir(folder).filePath(QStringLiteral("x.dbf"));
+            e.chooseFile = [chosen](const QString &, const ExportTarget &) { return chosen; };
+            ASSERT_EQ(RunDataExport(e, QString::fromLatin1(connect), 0, &rs, QStringLiteral("货品")), ExportOutcome::Done)
+                << ui.lastMessage().toStdString();
+        }
+        EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("货品.dbt"))));
+        db->exec(QStringLiteral("DELETE FROM 货品信息表"));
+        std::unique_ptr<ImportSource> source = OpenExternalSource(QDir(folder).filePath(QStringLiteral("货品.dbf")));
+        const int table = source->tables().indexOf(QStringLiteral("货品"));
+        ASSERT_GE(table, 0);
+        ImportTableMap map = mapByName(QStringLiteral("货品信息表"), source->fields(table));
+        auto rows = source->rows(table);
+        const ImportSummary s = run(map, *rows);
+        EXPECT_EQ(s.result, 1) << s.errors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(contents(), before);
+        rows.reset();
+        source.reset();
+        db->exec(QStringLiteral("UPDATE 货品信息表 SET 说明 = ? WHERE 货品编码 = 'C03'"), {longText});
+    }
+}
+
 TEST_F(RoundTripTest, GoodsUserFieldsOfEveryTypeImportBackUnchanged)
 {
     // User fields of the goods: Chinese text with apostrophes, an amount, a date, yes/no and a whole
