@@ -14,6 +14,7 @@
 #include "workspace/Workspace.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -365,7 +366,14 @@ void RunQuery(Workspace &ws, const QString &statement, const QString &caption, b
 {
     UserService &ui = status ? *status : ws.ui();
     if (auto window = PrepareQueryWindow(ws, statement, caption, quiet, external, status, parent)) {
+        // The window's loop keeps the program running: leaving it from the heartbeat's clock warning
+        // closes every window, and the caller's window takes this one (and the status line) with it.
+        const QPointer<frmDataGrid> alive(window.get());
         window->exec();
+        if (!alive) {
+            (void)window.release();
+            return;
+        }
         window->saveState();
     }
     if (!external)

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -417,8 +418,13 @@ void frmQuery::cmdRunQuery_Click()
         DropTempQueries(db, *m_status);
         return;
     }
+    const QPointer<frmQuery> alive(this);
     RunQuery(m_ws, mapped, sql, false, false, m_status.get(), this);
-    DropTempQueries(db, *m_status);
+    // The user may have left the program from the clock warning while the rows were shown: this
+    // window and the account set are closed then, and the temporary views went with the connection.
+    if (!alive || !m_ws.core.CurrentDB.isOpen())
+        return;
+    DropTempQueries(m_ws.core.CurrentDB.get(), *m_status);
     ShowStatus(*m_status, QString(), false);
 }
 

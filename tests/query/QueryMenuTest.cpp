@@ -2,11 +2,13 @@
 // window on its views, and 用户登录记录 shows the login records in a result window.
 #include "core/NewAccountSet.h"
 #include "core/SystemPasswords.h"
+#include "mainwin/Heartbeat.h"
 #include "mainwin/ProgramFixture.h"
 #include "mainwin/frmMain.h"
 #include "mainwin/ui/MainCommands.h"
 #include "mainwin/ui/MainMenus.h"
 #include "mainwin/ui/MainProgram.h"
+#include "platform/ui/DataGrid.h"
 #include "query/frmDataGrid.h"
 #include "FilterDriver.h"
 #include "query/frmFilter.h"
@@ -24,6 +26,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -192,6 +195,64 @@ TEST_F(QueryMenu, AQueryWindowLeftOpenFollowsTheRightsOfTheNextUser)
         EXPECT_EQ(criteria->toPlainText(), QStringLiteral("名称 = 'M6'"));
         query->close();
     }
+}
+
+// The heartbeat keeps running while a query's rows are on the screen. When the computer's clock has
+// gone back, its warning comes up over the result window, and a user who answers 取消 and confirms
+// the exit leaves the program: the account set and the query window close underneath the query that
+// is still running. The query ends quietly; nothing is reported after the exit.
+TEST_F(QueryMenu, LeavingFromTheClockWarningOverAQueryResultEndsTheQueryQuietly)
+{
+    Database &db = workspace->core.CurrentDB.get();
+    db.exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 单位) VALUES ('A01', '五金', '螺丝', '个')"));
+    db.exec(QStringLiteral("INSERT INTO 系统信息表 (Type, No, Value, Demo) VALUES ('Operator', 0, 'Wu', 'pw1')"));
+    const qint64 id = db.lastInsertRowId();
+    db.exec(QStringLiteral("INSERT INTO 系统信息表 (Type, No, Demo) VALUES ('UPrivate', ?, ?)"),
+            {id, packRights({granted(0, {0}), granted(1, {}), granted(2, {8}), granted(3, {})})});
+    whenModal<frmLogin>([](frmLogin &d) {
+        d.txtUserName->setText(QStringLiteral("Wu"));
+        d.txtPassword->setText(QStringLiteral("pw1"));
+        d.cmdOK->click();
+    });
+    click(QStringLiteral("mnuChangeUser"));
+    ASSERT_EQ(workspace->currentUser()->Name, QStringLiteral("Wu"));
+
+    QDateTime clock = QDateTime::currentDateTime();
+    program->now = [&clock] { return clock; };
+    click(QStringLiteral("mnuQuery"));
+    QPointer<frmQuery> query;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *w = qobject_cast<frmQuery *>(top); w && w->isVisible())
+            query = w;
+    ASSERT_TRUE(query);
+    auto *tables = query->findChild<QListWidget *>(QStringLiteral("lstTables"));
+    const auto items = tables->findItems(QStringLiteral("货品信息表"), Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1);
+    QTest::mouseClick(tables->viewport(), Qt::LeftButton, {}, tables->visualItemRect(items.first()).center());
+
+    int rows = -1;
+    qsizetype messagesAtExit = -1;
+    whenShown<frmDataGrid>([&](frmDataGrid &result) {
+        rows = result.grid()->model()->rowCount();
+        // The clock went back a day while the rows were read; the next tick finds it.
+        clock = clock.addDays(-1);
+        ui.clear();
+        ui.answer(MsgAnswer::Cancel);   // the warning: leave the program
+        ui.answer(MsgAnswer::Yes);      // 您确实想退出本系统吗?
+        program->Timer1_Timer();
+        messagesAtExit = ui.messages.size();
+    });
+    ui.answer(MsgAnswer::Yes);   // 执行查询吗?
+    QTest::mouseClick(query->findChild<QPushButton *>(QStringLiteral("cmdRunQuery")), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_EQ(rows, 1);
+    ASSERT_EQ(messagesAtExit, 2);
+    EXPECT_EQ(ui.messages.at(0).text, Heartbeat::userWarning());
+    EXPECT_EQ(ui.messages.at(1).text, QStringLiteral("您确实想退出本系统吗?"));
+    EXPECT_EQ(ui.messages.size(), messagesAtExit) << ui.lastMessage().toStdString();
+    EXPECT_FALSE(workspace->core.CurrentDB.isOpen());
+    EXPECT_TRUE(!query || !query->isVisible());
 }
 
 } // namespace
