@@ -365,9 +365,11 @@ void RunQuery(Workspace &ws, const QString &statement, const QString &caption, b
               UserService *status, QWidget *parent)
 {
     UserService &ui = status ? *status : ws.ui();
+    // The question and the window's loop keep the program running: leaving it from the heartbeat's
+    // clock warning closes every window, and the caller's window takes this one and its status line
+    // with it.
+    const QPointer<QWidget> owner(parent);
     if (auto window = PrepareQueryWindow(ws, statement, caption, quiet, external, status, parent)) {
-        // The window's loop keeps the program running: leaving it from the heartbeat's clock warning
-        // closes every window, and the caller's window takes this one (and the status line) with it.
         const QPointer<frmDataGrid> alive(window.get());
         window->exec();
         if (!alive) {
@@ -376,6 +378,8 @@ void RunQuery(Workspace &ws, const QString &statement, const QString &caption, b
         }
         window->saveState();
     }
+    if (parent && !owner)
+        return;
     if (!external)
         ShowStatus(ui, QString(), false);
 }

@@ -34,6 +34,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+#include <utility>
+
 namespace kv::test {
 namespace {
 
@@ -197,62 +200,123 @@ TEST_F(QueryMenu, AQueryWindowLeftOpenFollowsTheRightsOfTheNextUser)
     }
 }
 
-// The heartbeat keeps running while a query's rows are on the screen. When the computer's clock has
-// gone back, its warning comes up over the result window, and a user who answers 取消 and confirms
-// the exit leaves the program: the account set and the query window close underneath the query that
-// is still running. The query ends quietly; nothing is reported after the exit.
-TEST_F(QueryMenu, LeavingFromTheClockWarningOverAQueryResultEndsTheQueryQuietly)
+// The heartbeat keeps running while a query asks to run and while its rows are on the screen. When the
+// computer's clock has gone back, its warning comes up over them, and a user who answers 取消 and
+// confirms the exit leaves the program: the account set and the query window close underneath the
+// query that is still running. The query ends quietly; nothing is reported after the exit.
+class QueryClockWarning : public QueryMenu
 {
-    Database &db = workspace->core.CurrentDB.get();
-    db.exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 单位) VALUES ('A01', '五金', '螺丝', '个')"));
-    db.exec(QStringLiteral("INSERT INTO 系统信息表 (Type, No, Value, Demo) VALUES ('Operator', 0, 'Wu', 'pw1')"));
-    const qint64 id = db.lastInsertRowId();
-    db.exec(QStringLiteral("INSERT INTO 系统信息表 (Type, No, Demo) VALUES ('UPrivate', ?, ?)"),
-            {id, packRights({granted(0, {0}), granted(1, {}), granted(2, {8}), granted(3, {})})});
-    whenModal<frmLogin>([](frmLogin &d) {
-        d.txtUserName->setText(QStringLiteral("Wu"));
-        d.txtPassword->setText(QStringLiteral("pw1"));
-        d.cmdOK->click();
-    });
-    click(QStringLiteral("mnuChangeUser"));
-    ASSERT_EQ(workspace->currentUser()->Name, QStringLiteral("Wu"));
-
-    QDateTime clock = QDateTime::currentDateTime();
-    program->now = [&clock] { return clock; };
-    click(QStringLiteral("mnuQuery"));
-    QPointer<frmQuery> query;
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (auto *w = qobject_cast<frmQuery *>(top); w && w->isVisible())
-            query = w;
-    ASSERT_TRUE(query);
-    auto *tables = query->findChild<QListWidget *>(QStringLiteral("lstTables"));
-    const auto items = tables->findItems(QStringLiteral("货品信息表"), Qt::MatchExactly);
-    ASSERT_EQ(items.size(), 1);
-    QTest::mouseClick(tables->viewport(), Qt::LeftButton, {}, tables->visualItemRect(items.first()).center());
-
-    int rows = -1;
-    qsizetype messagesAtExit = -1;
-    whenShown<frmDataGrid>([&](frmDataGrid &result) {
-        rows = result.grid()->model()->rowCount();
-        // The clock went back a day while the rows were read; the next tick finds it.
+protected:
+    // The user service of the program: runs a step of the test when a given message comes up, as
+    // the heartbeat does when it falls due while that message is shown.
+    struct Service : ScriptedUserService
+    {
+        QString when;
+        std::function<void()> then;
+        MsgAnswer message(const QString &text, MsgIcon icon, MsgButtons buttons, MsgAnswer defaultAnswer,
+                          const QString &title) override
+        {
+            if (then && text == when)
+                std::exchange(then, {})();
+            return ScriptedUserService::message(text, icon, buttons, defaultAnswer, title);
+        }
+    };
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(WorkspaceProgramFixture::SetUp());
+        std::unique_ptr<Database> db = makeAccountSet();
+        ASSERT_TRUE(db);
+        db->exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 单位) VALUES ('A01', '五金', '螺丝', '个')"));
+        db->exec(QStringLiteral("INSERT INTO 系统信息表 (Type, No, Value, Demo) VALUES ('Operator', 0, 'Wu', 'pw1')"));
+        const qint64 id = db->lastInsertRowId();
+        db->exec(QStringLiteral("INSERT INTO 系统信息表 (Type, No, Demo) VALUES ('UPrivate', ?, ?)"),
+                 {id, packRights({granted(0, {0}), granted(1, {}), granted(2, {8}), granted(3, {})})});
+    }
+    // Starts the program, logs in as Wu (not the senior administrator, who may only accept the clock)
+    // and opens a query window on 货品信息表.
+    void startAsWu()
+    {
+        ASSERT_NO_FATAL_FAILURE(startProgram([](Workspace &ws) { registerQueryWindows(ws); }, &service));
+        whenModal<frmLogin>([](frmLogin &d) {
+            d.txtUserName->setText(QStringLiteral("Wu"));
+            d.txtPassword->setText(QStringLiteral("pw1"));
+            d.cmdOK->click();
+        });
+        click(QStringLiteral("mnuChangeUser"));
+        ASSERT_EQ(workspace->currentUser()->Name, QStringLiteral("Wu"));
+        clock = QDateTime::currentDateTime();
+        program->now = [this] { return clock; };
+        click(QStringLiteral("mnuQuery"));
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *w = qobject_cast<frmQuery *>(top); w && w->isVisible())
+                query = w;
+        ASSERT_TRUE(query);
+        auto *tables = query->findChild<QListWidget *>(QStringLiteral("lstTables"));
+        const auto items = tables->findItems(QStringLiteral("货品信息表"), Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1);
+        QTest::mouseClick(tables->viewport(), Qt::LeftButton, {}, tables->visualItemRect(items.first()).center());
+    }
+    // The clock went back a day; the next tick finds it, and the user leaves from its warning.
+    void tickAndLeave()
+    {
         clock = clock.addDays(-1);
-        ui.clear();
-        ui.answer(MsgAnswer::Cancel);   // the warning: leave the program
-        ui.answer(MsgAnswer::Yes);      // 您确实想退出本系统吗?
+        service.clear();
+        service.answer(MsgAnswer::Cancel);   // the warning: leave the program
+        service.answer(MsgAnswer::Yes);      // 您确实想退出本系统吗?
         program->Timer1_Timer();
-        messagesAtExit = ui.messages.size();
-    });
-    ui.answer(MsgAnswer::Yes);   // 执行查询吗?
-    QTest::mouseClick(query->findChild<QPushButton *>(QStringLiteral("cmdRunQuery")), Qt::LeftButton);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        messagesAtExit = service.messages.size();
+    }
 
-    EXPECT_EQ(rows, 1);
-    ASSERT_EQ(messagesAtExit, 2);
-    EXPECT_EQ(ui.messages.at(0).text, Heartbeat::userWarning());
-    EXPECT_EQ(ui.messages.at(1).text, QStringLiteral("您确实想退出本系统吗?"));
-    EXPECT_EQ(ui.messages.size(), messagesAtExit) << ui.lastMessage().toStdString();
-    EXPECT_FALSE(workspace->core.CurrentDB.isOpen());
-    EXPECT_TRUE(!query || !query->isVisible());
+    Service service;
+    QDateTime clock;
+    QPointer<frmQuery> query;
+    qsizetype messagesAtExit = -1;
+};
+
+TEST_F(QueryClockWarning, LeavingFromTheWarningOverARunningQueryEndsTheQueryQuietly)
+{
+    enum class While { Asked, RowsShown };
+    const struct
+    {
+        const char *name;
+        While when;
+    } cases[] = {{"while 执行查询吗? is asked", While::Asked}, {"while the rows are shown", While::RowsShown}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        program.reset();
+        workspace.reset();
+        query.clear();
+        messagesAtExit = -1;
+        ASSERT_NO_FATAL_FAILURE(startAsWu());
+        int rows = -1;
+        if (c.when == While::Asked) {
+            // The question is answered as the exit leaves it: closed, which is No.
+            service.when = QStringLiteral("执行查询吗?");
+            service.then = [this] {
+                tickAndLeave();
+                service.answer(MsgAnswer::No);
+            };
+        } else {
+            whenShown<frmDataGrid>([&](frmDataGrid &result) {
+                rows = result.grid()->model()->rowCount();
+                tickAndLeave();
+            });
+            service.answer(MsgAnswer::Yes);   // 执行查询吗?
+        }
+        QTest::mouseClick(query->findChild<QPushButton *>(QStringLiteral("cmdRunQuery")), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        if (c.when == While::RowsShown) {
+            EXPECT_EQ(rows, 1);
+        }
+        ASSERT_EQ(messagesAtExit, 2);
+        EXPECT_EQ(service.messages.at(0).text, Heartbeat::userWarning());
+        EXPECT_EQ(service.messages.at(1).text, QStringLiteral("您确实想退出本系统吗?"));
+        EXPECT_EQ(service.messages.size(), c.when == While::Asked ? messagesAtExit + 1 : messagesAtExit)
+            << service.lastMessage().toStdString();
+        EXPECT_FALSE(workspace->core.CurrentDB.isOpen());
+        EXPECT_TRUE(!query || !query->isVisible());
+    }
 }
 
 } // namespace
