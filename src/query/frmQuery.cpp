@@ -420,7 +420,7 @@ void frmQuery::cmdRunQuery_Click()
     }
     const QPointer<frmQuery> alive(this);
     RunQuery(m_ws, mapped, sql, false, false, m_status.get(), this);
-    // The user may have left the program from the clock warning while the rows were shown: this
+    // The user may have left the program from the clock warning while the query ran: this
     // window and the account set are closed then, and the temporary views went with the connection.
     if (!alive || !m_ws.core.CurrentDB.isOpen())
         return;
