@@ -1,5 +1,7 @@
 #include "core/Periods.h"
 
+#include "platform/Values.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
@@ -10,6 +12,10 @@ namespace {
 
 QDateTime at(const QDateTime &like, const QDate &date, const QTime &time)
 {
+    // A local time stays local even where the clocks skip the period's first moment; so does one
+    // that already stands for such a skipped time.
+    if (like.isValid() && (like.timeSpec() == Qt::LocalTime || localDateTime(like.date(), like.time()) == like))
+        return localDateTime(date, time);
     QDateTime r = like;   // keeps the caller's time zone
     r.setDate(date);
     r.setTime(time);
@@ -97,7 +103,7 @@ std::optional<QDateTime> parseDateRangeText(const QString &text)
             : QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).isEmpty() ? 0 : m.captured(6).toInt());
         if (year < 100 || !date.isValid() || !time.isValid())
             return std::nullopt;
-        return QDateTime(date, time);
+        return localDateTime(date, time);
     }
     static const char *const fixedForms[] = {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd H:mm:ss", "yyyy-MM-dd HH:mm",
                                             "yyyy-M-d H:m:s",      "yyyy-M-d H:m",       "yyyy/M/d H:m:s",
@@ -110,7 +116,7 @@ std::optional<QDateTime> parseDateRangeText(const QString &text)
     for (const char *form : {"yyyy-M-d", "yyyy/M/d"}) {
         const QDate d = QDate::fromString(t, QString::fromLatin1(form));
         if (d.isValid())
-            return QDateTime(d, QTime(0, 0));
+            return localDateTime(d, QTime(0, 0));
     }
     const QLocale locale;
     for (const QString &form : {locale.dateTimeFormat(QLocale::ShortFormat),
@@ -121,7 +127,7 @@ std::optional<QDateTime> parseDateRangeText(const QString &text)
     }
     const QDate d = locale.toDate(t, QLocale::ShortFormat);
     if (d.isValid())
-        return QDateTime(d, QTime(0, 0));
+        return localDateTime(d, QTime(0, 0));
     return std::nullopt;
 }
 

@@ -264,10 +264,12 @@ QString finish(QString statement, const QString &select, int summaryMode, int so
 QDateTime periodEnd(int timeStep, const QDateTime &start, const QDateTime &end)
 {
     switch (timeStep) {
-    case 0: return start.addYears(1);
-    case 1: return start.addMonths(1);
-    case 2: return start.addDays(7);
-    case 3: return start.addDays(1);
+    // Calendar steps of the local clock: a daylight-saving change must not move the end off the
+    // next period's first moment.
+    case 0: return localDateTime(start.date().addYears(1), start.time());
+    case 1: return localDateTime(start.date().addMonths(1), start.time());
+    case 2: return addLocalDays(start, 7);
+    case 3: return addLocalDays(start, 1);
     default: return end;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "core/ui/FormZoom.h"
 #include "platform/UserService.h"
+#include "platform/Values.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -150,7 +151,7 @@ std::optional<QDateTime> frmSearch::dateFromTexts(const QString &yearText, const
             return std::nullopt;
         time = QTime(h, min);
     }
-    return QDateTime(date, time);
+    return localDateTime(date, time);
 }
 
 void frmSearch::txtSearchChange(int index)

@@ -52,7 +52,9 @@ QString dateTextOf(const QDate &date, qint64 msecs = 0)
 {
     if (!date.isValid())
         return {};
-    return toDbDate(QDateTime(date, QTime(0, 0)).addMSecs(msecs));
+    // The time of day is the wall clock's, not a span from midnight: a daylight-saving change that
+    // day must not move it by an hour.
+    return toDbDate(localDateTime(date, QTime::fromMSecsSinceStartOfDay(int(msecs))));
 }
 
 class DbfRows : public ImportRows

@@ -114,7 +114,7 @@ QString PeriodRangeStr(const QString &sText, int lPeriod, const QDateTime &dStar
     case 3:
         return yearMonthDay(dStart) + sText;
     case 2:
-        dEnd = dStart.addDays(6);
+        dEnd = addLocalDays(dStart, 6);
         return yearMonthDay(dStart) + QStringLiteral("至") + yearMonthDay(dEnd) + sText;
     case 4: {
         dEnd = viewEnd;
@@ -129,10 +129,10 @@ QString PeriodRangeStr(const QString &sText, int lPeriod, const QDateTime &dStar
 QString PeriodCriteria(int lPeriod, kv::ViewDates &dates)
 {
     switch (lPeriod) {
-    case 0: dates.end = dates.start.addYears(1); break;
-    case 1: dates.end = dates.start.addMonths(1); break;
-    case 2: dates.end = dates.start.addDays(7); break;
-    case 3: dates.end = dates.start.addDays(1); break;
+    case 0: dates.end = localDateTime(dates.start.date().addYears(1), dates.start.time()); break;
+    case 1: dates.end = localDateTime(dates.start.date().addMonths(1), dates.start.time()); break;
+    case 2: dates.end = addLocalDays(dates.start, 7); break;
+    case 3: dates.end = addLocalDays(dates.start, 1); break;
     default: break;
     }
     return QStringLiteral(" #") + toDbDate(dates.start) + QStringLiteral("# AND #") + toDbDate(dates.end)

@@ -2,6 +2,7 @@
 
 #include "core/CurrentDB.h"
 #include "core/SysValues.h"
+#include "platform/Values.h"
 #include "core/WorkingSettings.h"
 #include "mainwin/MainViewState.h"
 #include "mainwin/MainViews.h"
@@ -24,7 +25,7 @@ QDateTime checkDateFrom(const QString &text)
 {
     QDateTime d = QDateTime::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!d.isValid())
-        d = QDateTime(QDate::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+        d = localDateTime(QDate::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
     if (!d.isValid())
         d = QDateTime(QDate(1899, 12, 30), QTime(0, 0));   // the zero date
     return d;

@@ -2,6 +2,7 @@
 
 #include "core/CurrentDB.h"
 #include "core/RecordLookups.h"
+#include "platform/Values.h"
 #include "core/StatusLine.h"
 #include "core/WindowState.h"
 #include "core/WorkingSettings.h"
@@ -259,7 +260,7 @@ void frmMain::mnuSubSearch_Click(int index)
             if (!askSearchDate(askEnd, e, step))
                 return;
             start = end;
-            end = e.addDays(1);
+            end = addLocalDays(e, 1);
             break;
         case 2:
             if (!askSearchDate(askStart, s, step) || !askSearchDate(askEnd, e, step))

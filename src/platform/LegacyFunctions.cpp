@@ -273,15 +273,34 @@ bool isDateValue(sqlite3_value *v)
     return sqlite3_value_type(v) == SQLITE_TEXT && isStoredDate(textOf(v));
 }
 
+// Seconds on one continuous scale, free of time zones and daylight saving.
+qint64 absoluteSeconds(const QDateTime &t)
+{
+    return t.date().toJulianDay() * 86400 + t.time().msecsSinceStartOfDay() / 1000;
+}
+
+QDateTime fromAbsoluteSeconds(qint64 seconds)
+{
+    qint64 days = seconds / 86400;
+    qint64 rest = seconds % 86400;
+    if (rest < 0) {
+        rest += 86400;
+        --days;
+    }
+    return localDateTime(QDate::fromJulianDay(days), QTime(0, 0, 0).addSecs(int(rest)));
+}
+
+// A date is a count of days on the calendar, as the old run time kept it: a day is one whole, the
+// 23 or 25 hours of a daylight-saving change included.
 QDateTime addDays(const QDateTime &time, double days)
 {
     const qint64 seconds = std::llround(days * 86400.0);
-    return time.addSecs(seconds);
+    return fromAbsoluteSeconds(absoluteSeconds(time) + seconds);
 }
 
 double daysBetween(const QDateTime &from, const QDateTime &to)
 {
-    return double(from.secsTo(to)) / 86400.0;
+    return double(absoluteSeconds(to) - absoluteSeconds(from)) / 86400.0;
 }
 
 void addNumbers(sqlite3_context *ctx, const Number &a, const Number &b, bool subtract)
@@ -866,7 +885,7 @@ void weekdayFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 QDateTime currentTime()
 {
     const QDateTime now = QDateTime::currentDateTime();
-    return QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    return localDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
 }
 
 void nowFunction(sqlite3_context *ctx, int, sqlite3_value **)
@@ -876,29 +895,12 @@ void nowFunction(sqlite3_context *ctx, int, sqlite3_value **)
 
 void dateFunction(sqlite3_context *ctx, int, sqlite3_value **)
 {
-    resultDate(ctx, QDateTime(QDate::currentDate(), QTime(0, 0, 0)));
+    resultDate(ctx, localDateTime(QDate::currentDate(), QTime(0, 0, 0)));
 }
 
 void timeFunction(sqlite3_context *ctx, int, sqlite3_value **)
 {
     resultDate(ctx, QDateTime(QDate(1899, 12, 30), currentTime().time()));
-}
-
-// Seconds on one continuous scale, free of time zones and daylight saving.
-qint64 absoluteSeconds(const QDateTime &t)
-{
-    return t.date().toJulianDay() * 86400 + t.time().msecsSinceStartOfDay() / 1000;
-}
-
-QDateTime fromAbsoluteSeconds(qint64 seconds)
-{
-    qint64 days = seconds / 86400;
-    qint64 rest = seconds % 86400;
-    if (rest < 0) {
-        rest += 86400;
-        --days;
-    }
-    return QDateTime(QDate::fromJulianDay(days), QTime(0, 0, 0).addSecs(int(rest)));
 }
 
 qint64 floorDiv(qint64 a, qint64 b)
@@ -930,15 +932,15 @@ void dateAddFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
     const QDateTime date = dateOf(argv[2]);
     QDateTime result;
     if (interval == QLatin1String("yyyy"))
-        result = QDateTime(date.date().addYears(int(n)), date.time());
+        result = localDateTime(date.date().addYears(int(n)), date.time());
     else if (interval == QLatin1String("q"))
-        result = QDateTime(date.date().addMonths(int(n * 3)), date.time());
+        result = localDateTime(date.date().addMonths(int(n * 3)), date.time());
     else if (interval == QLatin1String("m"))
-        result = QDateTime(date.date().addMonths(int(n)), date.time());
+        result = localDateTime(date.date().addMonths(int(n)), date.time());
     else if (interval == QLatin1String("y") || interval == QLatin1String("d") || interval == QLatin1String("w"))
-        result = QDateTime(date.date().addDays(n), date.time());
+        result = localDateTime(date.date().addDays(n), date.time());
     else if (interval == QLatin1String("ww"))
-        result = QDateTime(date.date().addDays(n * 7), date.time());
+        result = localDateTime(date.date().addDays(n * 7), date.time());
     else if (interval == QLatin1String("h"))
         result = fromAbsoluteSeconds(absoluteSeconds(date) + n * 3600);
     else if (interval == QLatin1String("n"))
@@ -996,7 +998,7 @@ void dateValueFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
         sqlite3_result_null(ctx);
         return;
     }
-    resultDate(ctx, QDateTime(dateOf(argv[0]).date(), QTime(0, 0, 0)));
+    resultDate(ctx, localDateTime(dateOf(argv[0]).date(), QTime(0, 0, 0)));
 }
 
 void dateSerialFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
@@ -1016,7 +1018,7 @@ void dateSerialFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         overflow();
     // Months and days past their range carry over, as DateSerial(2024, 13, 0) is 2024-12-31.
     const QDate date = QDate(int(year), 1, 1).addMonths(int(month - 1)).addDays(day - 1);
-    resultDate(ctx, QDateTime(date, QTime(0, 0, 0)));
+    resultDate(ctx, localDateTime(date, QTime(0, 0, 0)));
 }
 
 void timeSerialFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)

@@ -1,5 +1,7 @@
 #include "platform/LegacySupport.h"
 
+#include "platform/Values.h"
+
 #include <QRegularExpression>
 
 #include <cmath>
@@ -87,7 +89,7 @@ std::optional<QDateTime> parseDateText(const QString &text)
             return std::nullopt;
         time = *parsed;
     }
-    return QDateTime(date, time);
+    return localDateTime(date, time);
 }
 
 QString dateText(const QDateTime &time)

@@ -4,6 +4,7 @@
 #include "platform/TextUtil.h"
 
 #include <QRegularExpression>
+#include <QTimeZone>
 
 #include <cmath>
 
@@ -56,7 +57,7 @@ QDateTime parseDateText(const QString &raw)
     QDate storedDate;
     QTime storedTime;
     if (readStoredDate(raw, &storedDate, &storedTime))
-        return QDateTime(storedDate, storedTime);
+        return localDateTime(storedDate, storedTime);
     static const QRegularExpression pattern(QStringLiteral(
         R"(^\s*(\d{4})[-/.](\d{1,2})[-/.](\d{1,2})(?:[ T]+(\d{1,2}):(\d{1,2})(?::(\d{1,2})(?:\.\d+)?)?)?\s*$)"));
     const QRegularExpressionMatch match = pattern.match(raw);
@@ -72,10 +73,32 @@ QDateTime parseDateText(const QString &raw)
         if (!time.isValid())
             return {};
     }
-    return QDateTime(date, time);
+    return localDateTime(date, time);
 }
 
 } // namespace
+
+QDateTime localDateTime(const QDate &date, const QTime &time)
+{
+    QDateTime local(date, time);
+    if (local.isValid() || !date.isValid() || !time.isValid())
+        return local;
+    // No gap lasts longer than a day (Samoa skipped one whole day), so the offset before it is found
+    // at most two days back.
+    for (int back = 1; back <= 2; ++back) {
+        const QDateTime before(date.addDays(-back), time);
+        if (before.isValid())
+            return QDateTime(date, time, QTimeZone(before.offsetFromUtc()));
+    }
+    return QDateTime(date, time, QTimeZone::utc());
+}
+
+QDateTime addLocalDays(const QDateTime &time, qint64 days)
+{
+    if (!time.isValid() || time.timeSpec() == Qt::UTC)
+        return time.addDays(days);
+    return localDateTime(time.date().addDays(days), time.time());
+}
 
 QString toDbDate(const QDateTime &time)
 {
@@ -100,7 +123,7 @@ QDateTime fromDbDate(const QVariant &value)
     case QMetaType::QDateTime:
         return value.toDateTime();
     case QMetaType::QDate:
-        return QDateTime(value.toDate(), QTime(0, 0, 0));
+        return localDateTime(value.toDate(), QTime(0, 0, 0));
     case QMetaType::Double:
     case QMetaType::Float:
     case QMetaType::Int:
@@ -182,7 +205,7 @@ QDateTime fromDateSerial(double serial)
         seconds -= SecondsPerDay;
         ++days;
     }
-    return QDateTime(serialEpoch().addDays(days), QTime(0, 0, 0).addSecs(int(seconds)));
+    return localDateTime(serialEpoch().addDays(days), QTime(0, 0, 0).addSecs(int(seconds)));
 }
 
 QVariant toDbValue(const QVariant &value)

@@ -10,6 +10,13 @@ namespace kv {
 QString toDbDate(const QDateTime &time);             // whole seconds
 QString toDbDate(const QDate &date);                 // "YYYY-MM-DD 00:00:00"
 QDateTime fromDbDate(const QVariant &value);         // invalid for null or unreadable text
+// The moment a local clock shows as this day and time. Where the clocks jump forward over it (zones
+// whose daylight saving begins at midnight skip that midnight), the day and time are kept at the
+// offset in force before the jump: a date is never lost for a time that the local clock skipped.
+QDateTime localDateTime(const QDate &date, const QTime &time);
+// The same local time of day, days later (earlier when negative): whole days on the calendar, not
+// multiples of 24 hours, which a daylight-saving change would move by an hour.
+QDateTime addLocalDays(const QDateTime &time, qint64 days);
 // Whether the text is a date exactly as toDbDate writes it ("YYYY-MM-DD HH:MM:SS") and names a real
 // day and time: such text is stored as it is, without a round trip through QDateTime.
 bool isDbDateText(QStringView text);

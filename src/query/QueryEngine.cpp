@@ -456,10 +456,19 @@ QString FilterLiteral(FieldType type, const QString &value, QString *error)
     case FieldType::Date: {
         static const char *formats[] = {"yyyy-M-d H:m:s", "yyyy-M-d H:m", "yyyy-M-d", "yyyy/M/d H:m:s", "yyyy/M/d H:m",
                                         "yyyy/M/d", "yyyy.M.d", "M-d-yyyy H:m:s", "M-d-yyyy"};
+        // The day and the time are read apart: read as one local moment, a midnight that daylight
+        // saving skips on this machine would turn into 01:00 and move the filter's bound.
+        const qsizetype valueGap = value.indexOf(QLatin1Char(' '));
         for (const char *f : formats) {
-            const QDateTime at = QDateTime::fromString(value, QLatin1String(f));
-            if (at.isValid())
-                return QLatin1Char('#') + at.toString(QStringLiteral("MM-dd-yyyy HH:mm:ss")) + QLatin1Char('#');
+            const QString form = QLatin1String(f);
+            const qsizetype formGap = form.indexOf(QLatin1Char(' '));
+            if ((formGap < 0) != (valueGap < 0))
+                continue;
+            const QDate day = QDate::fromString(formGap < 0 ? value : value.left(valueGap), form.left(formGap));
+            const QTime time = formGap < 0 ? QTime(0, 0) : QTime::fromString(value.mid(valueGap + 1), form.mid(formGap + 1));
+            if (day.isValid() && time.isValid())
+                return QLatin1Char('#') + day.toString(QStringLiteral("MM-dd-yyyy")) + QLatin1Char(' ')
+                       + time.toString(QStringLiteral("HH:mm:ss")) + QLatin1Char('#');
         }
         return refuse(QStringLiteral("对不起!过滤值不是有效的日期: ") + value);
     }

@@ -2,6 +2,7 @@
 
 #include "core/RegistrySettings.h"
 #include "core/WindowState.h"
+#include "platform/Values.h"
 #include "core/WorkingSettings.h"
 
 #include <cmath>
@@ -63,7 +64,7 @@ QString viewDateText(const QDateTime &date)
 void RestoreViewState(const RegistrySettings &store, const PeriodSettings &periods, MainViewState &state,
                       const QDateTime &now)
 {
-    const QDateTime today(now.date(), QTime(0, 0));
+    const QDateTime today = localDateTime(now.date(), QTime(0, 0));
     state.MainSplitter = readNumber(store, ViewStateKey::MainSplitter).value_or(5000.0);
     state.TimeStep = readInt(store, ViewStateKey::TimeStep, PeriodDay, 0, 4, 0);
     state.ShowAll = readBool(store, ViewStateKey::ShowAll, false);
@@ -73,7 +74,7 @@ void RestoreViewState(const RegistrySettings &store, const PeriodSettings &perio
     state.ViewTab = readInt(store, ViewStateKey::ViewTab, 2, 0, 2, 2);
     state.BatchMode = readInt(store, ViewStateKey::BatchMode, 0, 0, 1, 0);
     state.ViewDates.start = readDate(store, ViewStateKey::StartDate, today);
-    state.ViewDates.end = readDate(store, ViewStateKey::EndDate, today.addDays(1));
+    state.ViewDates.end = readDate(store, ViewStateKey::EndDate, addLocalDays(today, 1));
     PeriodStart(periods, state.TimeStep, state.ViewDates.start);
 }
 

@@ -1,4 +1,7 @@
 #include "core/Periods.h"
+#include "platform/Values.h"
+
+#include "../support/LocalTimeZone.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +152,39 @@ TEST(CorePeriods, StepsFromAPeriodStartStayOnPeriodStarts)
         QDateTime back = next;
         PeriodPrev(back, kind);
         EXPECT_EQ(back, d) << "kind " << kind;
+    }
+}
+
+// Where daylight saving begins at midnight, that midnight never shows on the local clock, yet it is
+// the start of its day, of a week that begins on Sunday and of a month (São Paulo skipped
+// 2016-10-16 00:00, a Sunday; Asunción skipped 2017-10-01 00:00). Periods still start and end there.
+TEST(CorePeriods, APeriodStartsAtAMidnightTheLocalClockSkipped)
+{
+    struct Case { const char *zone; int kind; PeriodSettings settings; const char *within, *start, *prev, *next; };
+    const Case cases[] = {
+        {"America/Sao_Paulo", PeriodDay, PeriodSettings{}, "2016-10-16 10:20:00", "2016-10-16 00:00:00",
+         "2016-10-15 00:00:00", "2016-10-17 00:00:00"},
+        {"America/Sao_Paulo", PeriodWeek, PeriodSettings{1, 1, 1, QTime(0, 0)}, "2016-10-19 10:20:00",
+         "2016-10-16 00:00:00", "2016-10-09 00:00:00", "2016-10-23 00:00:00"},
+        {"America/Asuncion", PeriodMonth, PeriodSettings{}, "2017-10-17 10:20:00", "2017-10-01 00:00:00",
+         "2017-09-01 00:00:00", "2017-11-01 00:00:00"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.within);
+        const kv::test::LocalTimeZone zone(c.zone);
+        QDateTime d = fromDbDate(QString::fromLatin1(c.within));
+        PeriodStart(c.settings, c.kind, d);
+        EXPECT_EQ(toDbDate(d), QString::fromLatin1(c.start));
+        QDateTime prev = d, next = d;
+        PeriodPrev(prev, c.kind);
+        PeriodNext(next, c.kind);
+        EXPECT_EQ(toDbDate(prev), QString::fromLatin1(c.prev));
+        EXPECT_EQ(toDbDate(next), QString::fromLatin1(c.next));
+        // Stepping onto the skipped midnight from either side lands on it.
+        PeriodNext(prev, c.kind);
+        PeriodPrev(next, c.kind);
+        EXPECT_EQ(toDbDate(prev), QString::fromLatin1(c.start));
+        EXPECT_EQ(toDbDate(next), QString::fromLatin1(c.start));
     }
 }
 

@@ -5,6 +5,9 @@
 #include "core/SchemaViews.h"
 #include "core/ViewSql.h"
 #include "platform/Recordset.h"
+#include "platform/Values.h"
+
+#include "../support/LocalTimeZone.h"
 
 namespace kv::test {
 namespace {
@@ -156,6 +159,27 @@ TEST_F(CoreViewSql, BoundaryPostingIsInOnePeriodOnly)
     QStringList ours = rows(documentSql(0, 0));
     ASSERT_EQ(old.size(), 3);
     EXPECT_EQ(old.mid(0, 2), ours);
+}
+
+// A day view on a machine in São Paulo, whose clocks skipped 2016-10-16 00:00 to 00:59: a posting
+// dated on that day's midnight belongs to that day, not to the day before.
+TEST_F(CoreViewSql, ADayWhoseMidnightTheClockSkippedKeepsItsPostings)
+{
+    const kv::test::LocalTimeZone zone("America/Sao_Paulo");
+    const qlonglong g = addGoods(QStringLiteral("A01"), QStringLiteral("五金"), QStringLiteral("螺丝"));
+    addStockIn(g, 1, 5, 50, QStringLiteral("2016-10-15 23:59:59"));
+    addStockIn(g, 2, 6, 60, QStringLiteral("2016-10-16 00:00:00"));
+    addStockIn(g, 3, 7, 70, QStringLiteral("2016-10-16 23:00:00"));
+    addStockIn(g, 4, 8, 80, QStringLiteral("2016-10-17 00:00:00"));
+    const auto day = [&](const char *start) {
+        ViewDates dates{fromDbDate(QString::fromLatin1(start)), {}};
+        QString order;
+        const QStringList numbers =
+            column(BuildDocumentViewSQL(*db, 0, 3, dates, 0, 0, {}, order, {}, false, false), QStringLiteral("入库单号"));
+        return toDbDate(dates.end) + QLatin1Char(' ') + numbers.join(QLatin1Char(','));
+    };
+    EXPECT_EQ(day("2016-10-15 00:00:00"), QStringLiteral("2016-10-16 00:00:00 1"));
+    EXPECT_EQ(day("2016-10-16 00:00:00"), QStringLiteral("2016-10-17 00:00:00 2,3"));
 }
 
 TEST_F(CoreViewSql, KitsShownByComponentsOrAsKits)

@@ -1,4 +1,5 @@
 #include "DatabaseTestSupport.h"
+#include "../support/LocalTimeZone.h"
 #include "platform/Currency.h"
 
 using namespace kv;
@@ -63,6 +64,18 @@ TEST_F(PlatformDatabaseSchema, ColumnRulesRefuseWritesWithTheirNumbers)
         EXPECT_EQ(rows(), 1);
         EXPECT_EQ(db->scalar(QStringLiteral("SELECT 名称 FROM 货品信息表")).toString(), QStringLiteral("螺丝"));
     }
+}
+
+// On a machine whose clocks skip a midnight for daylight saving (São Paulo, 2016-10-16), a date of
+// that day typed in SQL is stored like any other, not dropped.
+TEST_F(PlatformDatabaseSchema, ADateOnADaylightSavingMidnightIsStored)
+{
+    const kv::test::LocalTimeZone zone("America/Sao_Paulo");
+    db->execLegacy(QStringLiteral("INSERT INTO 货品信息表(货品编码, 访问时间) VALUES('B1', '2016-10-16')"));
+    db->execLegacy(QStringLiteral("INSERT INTO 货品信息表(货品编码, 访问时间) VALUES('B2', #2016-10-16 00:30#)"));
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT group_concat(访问时间, '|') FROM 货品信息表 WHERE 货品编码 IN ('B1', 'B2')"))
+                  .toString(),
+              QStringLiteral("2016-10-16 00:00:00|2016-10-16 00:30:00"));
 }
 
 // A date written as text in the user's SQL is stored as a date, in the stored form every period

@@ -2,6 +2,8 @@
 // adapted and evaluated by SQLite with our functions registered.
 #include "platform/SqlDialect.h"
 
+#include "../support/LocalTimeZone.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -283,6 +285,31 @@ TEST(PlatformLegacyFunctionClock, NowDateAndTimeAreStoredDateTexts)
     EXPECT_TRUE(eval.eval(QStringLiteral("Time()")).startsWith(QStringLiteral("1899-12-30 ")));
     EXPECT_EQ(eval.eval(QStringLiteral("DateDiff(\"d\", Date(), Now())")), QStringLiteral("0"));
     EXPECT_EQ(eval.eval(QStringLiteral("Date() - 7 < Date()")), QStringLiteral("1"));
+}
+
+// Dates count calendar days, as the old run time counted them, on a machine whose clocks change for
+// daylight saving: São Paulo skipped 2016-10-16 00:00 to 00:59 (a day of 23 hours) and repeated
+// 2017-02-18 23:00 to 23:59 (a day of 25 hours).
+TEST(PlatformLegacyFunctionClock, DaylightSavingChangesNoDateResult)
+{
+    const kv::test::LocalTimeZone zone("America/Sao_Paulo");
+    LegacyEval eval;
+    const FunctionCase cases[] = {
+        {"DateAdd(\"d\", 1, #2016-10-15#)", "2016-10-16 00:00:00"},
+        {"DateAdd(\"m\", 1, #2016-09-16#)", "2016-10-16 00:00:00"},
+        {"DateAdd(\"n\", 30, #2016-10-15 23:30:00#)", "2016-10-16 00:00:00"},
+        {"DateValue('2016-10-16 08:00')", "2016-10-16 00:00:00"},
+        {"DateSerial(2016, 10, 16)", "2016-10-16 00:00:00"},
+        {"Day(#2016-10-16#)", "16"},
+        {"#2016-10-15 12:00:00# + 1", "2016-10-16 12:00:00"},
+        {"#2016-10-17 12:00:00# - 1", "2016-10-16 12:00:00"},
+        {"#2017-02-18 12:00:00# + 1", "2017-02-19 12:00:00"},
+        {"#2016-10-17# - #2016-10-16#", "1"},
+        {"#2017-02-19# - #2017-02-18#", "1"},
+        {"#2016-10-16# > #2016-10-15 23:59:59#", "1"},
+    };
+    for (const FunctionCase &c : cases)
+        EXPECT_EQ(eval.eval(QString::fromUtf8(c.expression)).toStdString(), c.expected) << c.expression;
 }
 
 TEST(PlatformLegacyFunctionFormat, FormatReadsStoredDatesAsDates)

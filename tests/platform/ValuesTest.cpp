@@ -1,5 +1,7 @@
 #include "platform/Values.h"
 
+#include "../support/LocalTimeZone.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -103,6 +105,36 @@ TEST(PlatformValues, BindValuesTakeTheirStoredForm)
     EXPECT_EQ(kv::toDbValue(QVariant(7)), QVariant(7));
     EXPECT_TRUE(kv::toDbValue(QVariant(QDateTime())).isNull());
     EXPECT_TRUE(kv::toDbValue(QVariant()).isNull());
+}
+
+
+// Where daylight saving begins at midnight (São Paulo skipped 2016-10-16 00:00 to 00:59), a date
+// stored on that day is still that day: read, shown, ordered and written back as it was stored.
+TEST(PlatformValues, AMidnightTheLocalClockSkippedIsStillThatDay)
+{
+    const kv::test::LocalTimeZone zone("America/Sao_Paulo");
+    const QVariant storedForms[] = {QStringLiteral("2016-10-16 00:00:00"), QStringLiteral("2016-10-16"),
+                                    QVariant(QDate(2016, 10, 16)), QVariant(42659.0)};
+    for (const QVariant &stored : storedForms) {
+        SCOPED_TRACE(stored.toString().toStdString());
+        const QDateTime read = kv::fromDbDate(stored);
+        ASSERT_TRUE(read.isValid());
+        EXPECT_EQ(kv::toDbDate(read), QStringLiteral("2016-10-16 00:00:00"));
+        EXPECT_EQ(kv::toDbValue(QVariant(read)), QVariant(QStringLiteral("2016-10-16 00:00:00")));
+        EXPECT_DOUBLE_EQ(kv::toDateSerial(read), 42659.0);
+        EXPECT_LT(kv::fromDbDate(QStringLiteral("2016-10-15 23:59:59")), read);
+        EXPECT_LE(read, kv::fromDbDate(QStringLiteral("2016-10-16 01:00:00")));
+    }
+    const QDateTime skipped = kv::fromDbDate(QStringLiteral("2016-10-16 00:30:00"));
+    EXPECT_EQ(kv::toDbDate(skipped), QStringLiteral("2016-10-16 00:30:00"));
+
+    // A calendar day later is the same time of day, whether the day has 23 hours or 25.
+    EXPECT_EQ(kv::toDbDate(kv::addLocalDays(kv::fromDbDate(QStringLiteral("2016-10-15 00:00:00")), 1)),
+              QStringLiteral("2016-10-16 00:00:00"));
+    EXPECT_EQ(kv::toDbDate(kv::addLocalDays(kv::fromDbDate(QStringLiteral("2016-10-16 00:00:00")), 1)),
+              QStringLiteral("2016-10-17 00:00:00"));
+    EXPECT_EQ(kv::toDbDate(kv::addLocalDays(kv::fromDbDate(QStringLiteral("2017-02-18 23:30:00")), 1)),
+              QStringLiteral("2017-02-19 23:30:00"));
 }
 
 } // namespace

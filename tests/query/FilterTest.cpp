@@ -5,6 +5,8 @@
 #include "query/QueryText.h"
 #include "core/ViewSql.h"
 
+#include "../support/LocalTimeZone.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QInputMethodEvent>
@@ -38,6 +40,25 @@ TEST(FilterLiterals, ByFieldType)
     }
     EXPECT_EQ(FilterCondition(QStringLiteral("[名称]"), QStringLiteral("Is"), QStringLiteral("''")), QStringLiteral("[名称] IS Null"));
     EXPECT_EQ(FilterCondition(QStringLiteral("[单价]"), QStringLiteral(">"), QStringLiteral("10")), QStringLiteral("[单价] > 10"));
+}
+
+// A filter date on a machine whose clocks skip the midnight that begins daylight saving (São Paulo,
+// 2016-10-16) bounds the filter at that midnight, as typed, not an hour later.
+TEST(FilterLiterals, ADateOnADaylightSavingMidnightIsTakenAsTyped)
+{
+    const kv::test::LocalTimeZone zone("America/Sao_Paulo");
+    struct Case { const char *value; const char *literal; };
+    const Case cases[] = {
+        {"2016-10-16", "#10-16-2016 00:00:00#"},
+        {"2016/10/16 0:30", "#10-16-2016 00:30:00#"},
+        {"10-16-2016 00:00:00", "#10-16-2016 00:00:00#"},
+        {"2016-10-17", "#10-17-2016 00:00:00#"},
+    };
+    for (const Case &c : cases) {
+        QString error;
+        EXPECT_EQ(FilterLiteral(FieldType::Date, QString::fromUtf8(c.value), &error), QString::fromUtf8(c.literal)) << c.value;
+        EXPECT_TRUE(error.isEmpty()) << c.value;
+    }
 }
 
 namespace {
