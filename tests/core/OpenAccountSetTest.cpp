@@ -6,6 +6,7 @@
 #include "platform/Database.h"
 #include "platform/ScriptedUserService.h"
 #include "platform/Values.h"
+#include "support/LocalTimeZone.h"
 #include "support/TempAccountSet.h"
 
 #include <QCryptographicHash>
@@ -537,6 +538,36 @@ TEST_F(CoreOpenAccountSet, AClockBehindTheLastUsageIsQuestioned)
     EXPECT_EQ(shown(), (QStringList{OpenText::clockQuestion(), OpenText::clockAdvice(), OpenText::clockQuestion()}));
     EXPECT_EQ(ui.messages[0].icon, MsgIcon::Question);
     EXPECT_EQ(ui.messages[1].icon, MsgIcon::Information);
+}
+
+// In the hour that Berlin's clocks repeat when summer time ends (2024-10-27, 03:00 CEST back to
+// 02:00 CET), a usage ended at 02:50 summer time lies before 02:10 winter time: the clock is right and
+// another user opens the account set without being sent to the administrator.
+TEST_F(CoreOpenAccountSet, TheHourRepeatedWhenSummerTimeEndsIsNoClockBehind)
+{
+    const kv::test::LocalTimeZone zone("Europe/Berlin");
+    const auto utc = [](int h, int m) {
+        return QDateTime::fromSecsSinceEpoch(QDateTime(QDate(2024, 10, 27), QTime(h, m), Qt::UTC).toSecsSinceEpoch());
+    };
+    fixedNow = utc(1, 10);   // 02:10 CET
+    addUsage(utc(0, 50));    // 02:50 CEST
+    login.userID = 20;
+    QString p = path;
+    // The C library reads a repeated hour by the offset it used last: make that the winter one.
+    ASSERT_EQ(QDateTime(QDate(2024, 12, 1), QTime(12, 0)).offsetFromUtc(), 3600);
+    EXPECT_EQ(open(p), OpenOutcome::Opened);
+    EXPECT_TRUE(ui.messages.isEmpty()) << shown().join(u'|').toStdString();
+    EXPECT_EQ(login.showLoginCalls, 0);
+    state.CurrentDB.close();
+
+    // A clock that is behind in that hour is still refused: 01:30 CEST after a usage at 02:50 CET.
+    fixedNow = utc(23, 30).addDays(-1);
+    addUsage(utc(1, 50));
+    login.loginSucceeds = false;
+    ui.answer(MsgAnswer::Cancel);
+    open(p);
+    ASSERT_FALSE(ui.messages.isEmpty());
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral("您的计算机的时间异常!请以高级管理员身份重新登录."));
 }
 
 TEST_F(CoreOpenAccountSet, AnotherUserWithTheClockBehindMustLogInAsTheAdministrator)
