@@ -213,7 +213,8 @@ Currency Currency::fromVariant(const QVariant &value)
     case QMetaType::QDateTime:
         return fromDouble(toDateSerial(value.toDateTime()));
     case QMetaType::QDate:
-        return fromDouble(toDateSerial(value.toDate().startOfDay()));
+        // The day's serial is a whole number even where the local clock skips that midnight.
+        return fromDouble(toDateSerial(localDateTime(value.toDate(), QTime(0, 0))));
     default:
         break;
     }

@@ -1,6 +1,8 @@
 #include "platform/Currency.h"
 #include "platform/Values.h"
 
+#include "../support/LocalTimeZone.h"
+
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -247,6 +249,15 @@ TEST(PlatformCurrency, FromVariantReadsStoredAndScriptValues)
               std::numeric_limits<std::int64_t>::max());
     EXPECT_EQ(Currency::fromVariant(QVariant(std::numeric_limits<qlonglong>::min())).units(),
               std::numeric_limits<std::int64_t>::min());
+}
+
+// A date taken as a number is its whole day serial, also for a day whose midnight the local clock
+// skipped (São Paulo, 2016-10-16).
+TEST(PlatformCurrency, ADateOnADaylightSavingMidnightIsAWholeDaySerial)
+{
+    const kv::test::LocalTimeZone zone("America/Sao_Paulo");
+    EXPECT_EQ(Currency::fromVariant(QVariant(QDate(2016, 10, 16))).units(), 426590000);
+    EXPECT_EQ(Currency::fromVariant(QVariant(QDate(2016, 10, 17))).units(), 426600000);
 }
 
 TEST(PlatformCurrency, VariantRoundTripKeepsFourDecimals)
