@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
@@ -33,6 +34,20 @@ bool isKeyColumn(const QString &caption)
     static const QStringList keys = {QStringLiteral("ID"), kCode, QStringLiteral("类别"), QStringLiteral("名称"),
                                      QStringLiteral("型号")};
     return keys.contains(caption);
+}
+
+// A stored number is shown in the user's own number form, the form the save reads typed numbers in.
+// Shown as "0.125" and saved unchanged under a locale whose decimal sign is a comma, it became 125.
+QString shownValue(const QVariant &value)
+{
+    if (value.isNull())
+        return QString();
+    if (value.userType() == QMetaType::Double || value.userType() == QMetaType::Float) {
+        QLocale locale;
+        locale.setNumberOptions(QLocale::OmitGroupSeparator);
+        return locale.toString(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    }
+    return value.toString();
 }
 
 } // namespace
@@ -59,7 +74,7 @@ void frmGoodMan::datData_Reposition()
             cmdChange->setEnabled(false);
             for (int k = 0; k < fields.size() && k < txtNewInf.size(); ++k) {
                 const QVariant v = datData->value(fields[k]);
-                txtNewInf[k]->setText(v.isNull() ? QString() : v.toString());
+                txtNewInf[k]->setText(shownValue(v));
                 txtNewInf[k]->setEnabled(bCanMaintain);
                 lblLabel[k]->setEnabled(bCanMaintain);
             }

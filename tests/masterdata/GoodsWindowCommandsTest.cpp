@@ -229,6 +229,28 @@ TEST_F(GoodsWindowCommands, ShiftF3SearchesBackward)
     EXPECT_EQ(w.datData->value(QStringLiteral("货品编码")).toString(), QStringLiteral("A01"));
 }
 
+// Under a locale whose decimal sign is a comma, the stored numbers of a row are shown in that form
+// and a save that changes another field leaves them as they were.
+TEST_F(GoodsWindowCommands, StoredNumbersSurviveASaveUnderADecimalCommaLocale)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    db->addField(QStringLiteral("货品信息表"), FieldDef::of(QStringLiteral("重量"), FieldType::Double));
+    const qint64 id = addGoods(QStringLiteral("A01"), QStringLiteral("五金"), QStringLiteral("螺丝"), QStringLiteral("M6"));
+    db->exec(QStringLiteral("UPDATE 货品信息表 SET 内部单价 = 12.3456, 警戒库存 = 1234.5, 重量 = 0.125 WHERE ID = ?"), {id});
+    open();
+    EXPECT_EQ(editor(QStringLiteral("重量"))->text(), QStringLiteral("0,125"));
+    EXPECT_EQ(editor(QStringLiteral("警戒库存"))->text(), QStringLiteral("1234,5"));
+    retype(editor(QStringLiteral("单位")), QStringLiteral("盒"));
+    click(button(QStringLiteral("cmdChange")));
+    QLocale::setDefault(before);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(goodsValue(id, QStringLiteral("单位")).toString(), QStringLiteral("盒"));
+    EXPECT_DOUBLE_EQ(goodsValue(id, QStringLiteral("重量")).toDouble(), 0.125);
+    EXPECT_DOUBLE_EQ(goodsValue(id, QStringLiteral("内部单价")).toDouble(), 12.3456);
+    EXPECT_DOUBLE_EQ(goodsValue(id, QStringLiteral("警戒库存")).toDouble(), 1234.5);
+}
+
 TEST_F(GoodsWindowCommands, EditingTheOnlyGoodsRowKeepsTheStoredValuesOfItsOtherFields)
 {
     db->addField(QStringLiteral("货品信息表"), FieldDef::of(QStringLiteral("生产日期"), FieldType::Date));
