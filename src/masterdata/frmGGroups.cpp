@@ -559,7 +559,7 @@ void frmGGroups::DBGrid_ButtonClick()
         const int row = DBGrid->currentRow();
         if (column < 0 || row < 0)
             return;
-        const QRect cell = DBGrid->visualRect(DBGrid->model()->index(row, column));
+        const QRect cell = DBGrid->cellRect(row, column);
         const QPoint at = DBGrid->viewport()->mapToGlobal(QPoint(cell.left(), cell.bottom() + 1));
         mnuPos->popup(at);
     });

@@ -224,7 +224,7 @@ int frmUsrTBLs::emptyRequiredColumn() const
 {
     if (m_table.isEmpty())
         return -1;
-    const QAbstractItemModel *shown = DBGrid->model();
+    const QAbstractItemModel *shown = DBGrid->rowsModel();
     const int row = DBGrid->currentRow();
     for (int c = 0; c < DBGrid->columnCount(); ++c) {
         const std::optional<FieldDef> f = m_ws.core.CurrentDB->field(m_table, DBGrid->columnField(c));

@@ -289,7 +289,7 @@ void frmDataGrid::cmdFilter_Click()
 void frmDataGrid::cmdTotal_Click()
 {
     try {
-        int column = grdDataGrid->currentIndex().isValid() ? grdDataGrid->currentIndex().column() : 0;
+        int column = qMax(0, grdDataGrid->currentColumn());
         if (column < 0 || column >= grdDataGrid->columnCount())
             return;
         const QString field = grdDataGrid->columnField(column);

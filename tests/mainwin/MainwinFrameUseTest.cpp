@@ -345,6 +345,67 @@ TEST_F(MainwinFrameUse, FindReachesAMatchBeyondTheFirstScreenOfALongView)
     EXPECT_EQ(w->Data(0)->value(QStringLiteral("名称")).toString(), QStringLiteral("螺母"));
 }
 
+// The same long view while the grid gives its view only the rows on the screen (a low threshold
+// stands for a large account set): the find, F3 and Ctrl+F3 go to rows far from the screen, and the
+// grid shows each match with the grid standing on it.
+TEST_F(MainwinFrameUse, FindAndF3ShowMatchesFarFromTheScreen)
+{
+    struct LowThreshold
+    {
+        int kept = DataGrid::rowWindowThreshold();
+        LowThreshold() { DataGrid::setRowWindowThreshold(50); }
+        ~LowThreshold() { DataGrid::setRowWindowThreshold(kept); }
+    } low;
+    clock = QDateTime(QDate(2003, 11, 20), QTime(10, 0));
+    constexpr int rows = 600;
+    {
+        auto db = makeSetWithPartners(Screws::NotListed);
+        ASSERT_TRUE(db);
+        db->exec(QStringLiteral("INSERT INTO 货品信息表 (ID, 货品编码, 类别, 名称, 型号, 单位, 平均单价) VALUES "
+                                "(1, 'A01', '五金', '螺丝', 'M3', '个', 1.5), (2, 'A02', '五金', '螺母', 'M3', '个', 0.5)"));
+        db->beginTrans();
+        for (int no = 1; no <= rows; ++no)
+            db->exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Sup_ID, BID) "
+                                    "VALUES (?, ?, 1, 1, 1, ?, '仓一', 1, 1, 0)"),
+                     {no == 120 || no == 571 ? 2 : 1, no,
+                      QDateTime(QDate(2003, 11, 20), QTime(8, 0).addSecs(no)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+        db->commitTrans();
+    }
+    start();
+    frmMain *w = window();
+    DataGrid *grid = w->DBGrid(0);
+    ASSERT_LT(grid->model()->rowCount(), 50);
+    int nameColumn = -1;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        if (grid->columnField(c) == QStringLiteral("名称"))
+            nameColumn = c;
+    ASSERT_GE(nameColumn, 0);
+    grid->setCurrentCell(0, nameColumn);
+    ui.clear();
+    const auto expectOnMatch = [&](int number) {
+        EXPECT_EQ(w->Data(0)->value(QStringLiteral("入库单号")).toInt(), number);
+        EXPECT_EQ(grid->currentRow(), w->Data(0)->currentRow());
+        ASSERT_TRUE(grid->currentIndex().isValid()) << number;
+        EXPECT_TRUE(grid->viewport()->rect().contains(grid->visualRect(grid->currentIndex())));
+        EXPECT_EQ(grid->currentIndex().data().toString(), QStringLiteral("螺母"));
+    };
+
+    ui.answerInput(QStringLiteral("螺母"));
+    click(QStringLiteral("mnuToolFind_0"));
+    ASSERT_EQ(ui.prompts.size(), 1);
+    ASSERT_NO_FATAL_FAILURE(expectOnMatch(120));
+
+    closeMenus();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }, 2000));
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_F3);
+    ASSERT_NO_FATAL_FAILURE(expectOnMatch(571));
+    QTest::keyClick(grid, Qt::Key_F3, Qt::ControlModifier);
+    ASSERT_NO_FATAL_FAILURE(expectOnMatch(120));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+}
+
 TEST_F(MainwinFrameUse, AddInEntriesAndTheirSeparatorFollowTheViewsTheUserChooses)
 {
     // Listed in the order of their class names: NoNumber first, ShowContext second.

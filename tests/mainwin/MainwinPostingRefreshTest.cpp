@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -313,4 +314,83 @@ TEST_F(MainwinPostingRefresh, ALongViewReadOnlyToItsFirstScreenLosesNoRow)
     EXPECT_EQ(records()->currentKey(), key);
     EXPECT_EQ(records()->currentRow(), rowOfKey(key));
     ASSERT_NO_FATAL_FAILURE(expectSameAsReloaded());
+}
+
+namespace {
+
+// The same program while its grids give their views only the rows on the screen: a low threshold
+// stands for the hundreds of thousands of rows of a large account set.
+class MainwinPostingRefreshWindowed : public MainwinPostingRefresh
+{
+protected:
+    void SetUp() override
+    {
+        threshold = DataGrid::rowWindowThreshold();
+        DataGrid::setRowWindowThreshold(50);
+        ASSERT_NO_FATAL_FAILURE(MainwinPostingRefresh::SetUp());
+        Database &db = program->workspace().core.CurrentDB.get();
+        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        db.beginTrans();
+        for (int i = 0; i < 300; ++i)
+            db.exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Sup_ID, BID) "
+                                   "VALUES (?, ?, 1, 2, 2, ?, 'W1', 1, 1, 0)"),
+                    {1 + i % 6, 200 + i, QStringLiteral("%1 00:%2:%3").arg(today).arg(i / 60, 2, 10, QLatin1Char('0'))
+                                             .arg(i % 60, 2, 10, QLatin1Char('0'))});
+        db.commitTrans();
+        click("mnuViewRefresh");
+    }
+    void TearDown() override
+    {
+        MainwinPostingRefresh::TearDown();
+        DataGrid::setRowWindowThreshold(threshold);
+    }
+
+    int columnOf(DataGrid *grid, const QString &field) const
+    {
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (grid->columnField(c) == field)
+                return c;
+        return -1;
+    }
+
+    int threshold = 0;
+};
+
+} // namespace
+
+// In the period and in "show all", from a screen far from where the new rows go: the grid stands on
+// the posted row with it on the screen, and the grids and the totals in the status bar show what a
+// reload shows.
+TEST_F(MainwinPostingRefreshWindowed, ThePostedRowIsStoodOnAndOnTheScreen)
+{
+    DataGrid *grid = window->DBGrid(0);
+    const int code = columnOf(grid, QStringLiteral("货品编码"));
+    ASSERT_GE(code, 0);
+    for (const bool all : {false, true}) {
+        SCOPED_TRACE(all ? "show all" : "the period");
+        if (all)
+            click("mnuViewAll");
+        ASSERT_GT(grid->rowCount(), 50);
+        ASSERT_LT(grid->model()->rowCount(), 50);
+        for (const Line &typed : {Line{"X2", "2", "2"}, Line{"X5", "1", "3.5"}, Line{"K7", "2", "9"}}) {
+            // The user was at the top of the view.
+            grid->setFocus();
+            QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+            ASSERT_EQ(records()->currentRow(), 0);
+            const QVariant key = post(typed);
+            ASSERT_TRUE(records()->hasCurrentRow());
+            EXPECT_EQ(grid->currentRow(), records()->currentRow());
+            ASSERT_TRUE(grid->currentIndex().isValid());
+            EXPECT_TRUE(grid->viewport()->rect().contains(grid->visualRect(grid->currentIndex())));
+            const QString shownCode = grid->model()->index(grid->currentIndex().row(), code).data().toString();
+            EXPECT_EQ(shownCode, records()->value(QStringLiteral("货品编码")).toString());
+            if (typed.code != QStringLiteral("K7")) {
+                EXPECT_EQ(records()->currentKey(), key);
+                EXPECT_EQ(shownCode, typed.code);
+            }
+            EXPECT_EQ(grid->verticalScrollBar()->maximum(), grid->rowCount() - grid->model()->rowCount());
+            EXPECT_EQ(records()->currentRow(), rowOfKey(records()->currentKey()));
+            ASSERT_NO_FATAL_FAILURE(expectSameAsReloaded());
+        }
+    }
 }

@@ -24,6 +24,7 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 namespace kv::test {
 namespace {
@@ -629,6 +630,85 @@ TEST_F(CancelMenu, CancellingTheStockOutThatEmptiedTheGoodsThenTheOtherGivesBack
     EXPECT_EQ(ui.messages.size(), 1);
     EXPECT_FALSE(workspace->posting.UndoInProgress);
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 入库记录表")), QStringLiteral("2"));
+}
+
+// A check of a few hundred stock lines while the stock grid gives its view only the rows on the
+// screen (a low threshold stands for a large account set).
+class LongCheckMenu : public StockCheckMenu
+{
+protected:
+    void SetUp() override
+    {
+        DataGrid::setRowWindowThreshold(50);
+        ASSERT_NO_FATAL_FAILURE(StockCheckMenu::SetUp());
+    }
+    void TearDown() override
+    {
+        StockCheckMenu::TearDown();
+        DataGrid::setRowWindowThreshold(threshold);
+    }
+    void prepare(Database &db) override
+    {
+        StockCheckMenu::prepare(db);
+        db.beginTrans();
+        for (int i = 0; i < 300; ++i) {
+            db.exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号, 单位) VALUES (?, '五金', ?, 'M2', '个')"),
+                    {QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("垫圈%1").arg(i)});
+            db.exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) VALUES (?, '二', 4)"),
+                    {db.scalar(QStringLiteral("SELECT max(ID) FROM 货品信息表"))});
+        }
+        db.commitTrans();
+    }
+    void wheelStockGrid(int notches)
+    {
+        QWidget *viewport = stockGrid()->viewport();
+        const QPoint at = viewport->rect().center();
+        for (int i = 0; i < qAbs(notches); ++i) {
+            QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, notches > 0 ? -120 : 120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewport, &event);
+        }
+        QCoreApplication::processEvents();
+    }
+    int threshold = DataGrid::rowWindowThreshold();
+};
+
+// A count typed into the stock grid and left open while the user scrolls the grid away (by the
+// wheel, then the grid comes back) is written once, to the line it was typed into.
+TEST_F(LongCheckMenu, ACountStillOpenWhenTheGridScrollsAwayIsWrittenToItsLine)
+{
+    ui.answer(MsgAnswer::Yes);   // 您确实要进行盘库操作吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    ASSERT_TRUE(program->view.StockEditMode);
+    DataGrid *grid = stockGrid();
+    ASSERT_GT(stockData()->recordCount(), 300);
+    ASSERT_GT(grid->rowCount(), 50);
+    ASSERT_LT(grid->model()->rowCount(), 50);
+    const int counted = gridColumnCaptioned(grid, QStringLiteral("实际数量"));
+    ASSERT_GE(counted, 0);
+
+    ASSERT_TRUE(stockData()->findWhere(DataSource::Find::First, QStringLiteral("货品编码='C150'")));
+    const int row = stockData()->currentRow();
+    grid->setFocus();
+    grid->setCurrentCell(row, counted);
+    ASSERT_TRUE(grid->currentIndex().isValid());
+    QTest::keyClick(grid, '7');
+    auto *editor = grid->viewport()->findChild<QLineEdit *>();
+    ASSERT_TRUE(editor);
+    QTest::keyClicks(editor, QStringLiteral("5"));
+    ui.clear();
+    wheelStockGrid(row > 150 ? -20 : 20);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(grid->currentIndex().isValid());   // the line is off the screen
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT 实际数量 FROM 盘库登记表 WHERE 货品编码='C150'")), QStringLiteral("75"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 盘库登记表 WHERE 实际数量 IS NOT NULL")), QStringLiteral("1"));
+
+    wheelStockGrid(row > 150 ? 20 : -20);
+    ASSERT_TRUE(grid->currentIndex().isValid());
+    EXPECT_EQ(grid->currentRow(), row);
+    EXPECT_EQ(grid->currentIndex().data().toString(), QStringLiteral("75.00"));
 }
 
 } // namespace

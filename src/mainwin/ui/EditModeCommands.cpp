@@ -48,18 +48,18 @@ void MainCommands::registerEditModeCommands()
 void MainCommands::moveOffAndBack(int index)
 {
     DataGrid *grid = m_program.mainWindow()->DBGrid(index);
-    QAbstractItemModel *model = grid->model();
-    const QModelIndex here = grid->currentIndex();
-    if (!model || !here.isValid())
+    const int row = grid->currentRow();
+    const int column = grid->currentColumn();
+    if (!grid->model() || row < 0 || column < 0)
         return;
-    const int rows = model->rowCount();
-    if (here.row() + 1 < rows)
-        grid->setCurrentIndex(model->index(here.row() + 1, here.column()));
-    else if (here.row() > 0)
-        grid->setCurrentIndex(model->index(here.row() - 1, here.column()));
+    const int rows = grid->rowCount();
+    if (row + 1 < rows)
+        grid->setCurrentCell(row + 1, column);
+    else if (row > 0)
+        grid->setCurrentCell(row - 1, column);
     else
-        grid->setCurrentIndex(QModelIndex());
-    grid->setCurrentIndex(model->index(qMin(here.row(), model->rowCount() - 1), here.column()));
+        grid->setCurrentCell(-1, -1);
+    grid->setCurrentCell(qMin(row, grid->rowCount() - 1), column);
 }
 
 void MainCommands::StockEditSwitch()

@@ -4,6 +4,7 @@
 #include "platform/ui/CellTextPainter.h"
 #include "platform/ui/DataSource.h"
 #include "platform/ui/NewRowLine.h"
+#include "platform/ui/RowWindow.h"
 #include "platform/ui/ScrollBarPictures.h"
 
 #include <QApplication>
@@ -93,7 +94,8 @@ public:
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
     {
         // The window may turn the change down (the old Validate); the cell then shows the stored value.
-        if (m_grid->m_beforeUpdate && !m_grid->m_beforeUpdate(index.row(), index.column()))
+        if (m_grid->m_beforeUpdate
+            && !m_grid->m_beforeUpdate(m_grid->gridRow(index.row()), index.column()))
             return;
         QStyledItemDelegate::setModelData(editor, model, index);
     }
@@ -127,7 +129,10 @@ public:
     QSize sizeHint() const override
     {
         // Another model may give its rows headers of their own (numbers): those are measured as Qt does.
-        if (count() == 0 || !qobject_cast<const QueryTableModel *>(model()))
+        const QAbstractItemModel *rows = model();
+        if (const auto *window = qobject_cast<const RowWindowModel *>(rows))
+            rows = window->sourceModel();
+        if (count() == 0 || !qobject_cast<const QueryTableModel *>(rows))
             return QHeaderView::sizeHint();
         if (!m_hint.isValid())
             m_hint = QHeaderView::sizeHint();
@@ -164,8 +169,19 @@ private:
     QList<QMetaObject::Connection> m_modelConnections;
 };
 
-DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
+DataGrid::DataGrid(QWidget *parent) : QTableView(parent), m_window(new RowWindowModel(this))
 {
+    connect(m_window, &RowWindowModel::windowAboutToChange, this, &DataGrid::onWindowAboutToChange);
+    connect(m_window, &RowWindowModel::windowChanged, this, &DataGrid::onWindowChanged);
+    // A new set of rows leaves no cell current and nothing selected (as the view's selection).
+    connect(m_window, &QAbstractItemModel::modelReset, this, [this] {
+        m_curRow = m_curCol = -1;
+        m_kept.clear();
+        m_keptValid = false;
+    });
+    connect(m_window, &QAbstractItemModel::rowsAboutToBeInserted, this,
+            [this](const QModelIndex &, int first, int) { m_firstInsertedRow = first; });
+    connect(m_window, &QAbstractItemModel::rowsInserted, this, [this] { m_firstInsertedRow = -1; });
     setVerticalHeader(new RowSelectorHeader(this));
     setItemDelegate(new GridItemDelegate(this));
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -236,9 +252,6 @@ void DataGrid::setDataSource(DataSource *source)
         m_pendingColumns.clear();
     }
     installModel();
-    m_sourceConnections << connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this,
-                                   [this](const QModelIndex &, int first, int) { m_firstInsertedRow = first; });
-    m_sourceConnections << connect(model, &QAbstractItemModel::rowsInserted, this, [this] { m_firstInsertedRow = -1; });
     // Connected after setModel, so the header has rebuilt its sections when the layout is applied.
     m_sourceConnections << connect(model, &QAbstractItemModel::modelAboutToBeReset, this,
                                    [this] {
@@ -252,17 +265,31 @@ void DataGrid::setDataSource(DataSource *source)
     onReposition(source->currentRow());
 }
 
-// The view shows the source's rows directly, or through the new-row line when rows may be added.
+// The grid's rows are the source's rows, or those and the new-row line when rows may be added; the
+// view sees them through the window.
 void DataGrid::installModel()
 {
     NewRowLineModel *old = std::exchange(m_lineModel, nullptr);
+    for (const auto &c : std::as_const(m_rowsConnections))
+        disconnect(c);
+    m_rowsConnections.clear();
+    m_curRow = m_curCol = -1;
+    m_kept.clear();
+    m_keptValid = false;
     if (!m_source) {
         setModel(nullptr);
-    } else if (m_allowAddNew) {
-        m_lineModel = new NewRowLineModel(m_source->model(), this);
-        setModel(m_lineModel);
+        m_window->setSourceModel(nullptr);
     } else {
-        setModel(m_source->model());
+        QAbstractItemModel *rows = m_source->model();
+        if (m_allowAddNew)
+            rows = m_lineModel = new NewRowLineModel(m_source->model(), this);
+        m_window->setSourceModel(rows);
+        if (model() != m_window)
+            setModel(m_window);
+        // After the window's own handling of the same signals.
+        m_rowsConnections << connect(rows, &QAbstractItemModel::rowsAboutToBeInserted, this,
+                                     &DataGrid::onRowsAboutToBeInserted);
+        m_rowsConnections << connect(rows, &QAbstractItemModel::rowsInserted, this, &DataGrid::onRowsInserted);
     }
     delete old;
 }
@@ -313,7 +340,7 @@ void DataGrid::addTypedRow()
         m_lineModel->clearPending();
     } catch (const DbError &e) {
         // The row stays on its line, with what was typed, for the user to complete or drop.
-        setCurrentIndex(model()->index(m_lineModel->lineRow(), column));
+        setCurrentCell(m_lineModel->lineRow(), column);
         beep();
         emit addNewFailed(e.number(), e.message());
     }
@@ -441,11 +468,15 @@ int DataGrid::pixelsToTwips(int pixels, double dpi)
 
 int DataGrid::currentRow() const
 {
+    if (windowed())
+        return m_curRow;
     return currentIndex().isValid() ? currentIndex().row() : -1;
 }
 
 int DataGrid::currentColumn() const
 {
+    if (windowed())
+        return m_curCol;
     return currentIndex().isValid() ? currentIndex().column() : -1;
 }
 
@@ -454,8 +485,8 @@ void DataGrid::setCurrentColumn(int column)
     if (!model() || column < 0 || column >= model()->columnCount())
         return;
     const int row = qMax(0, currentRow());
-    if (row < model()->rowCount())
-        selectionModel()->setCurrentIndex(model()->index(row, column), QItemSelectionModel::NoUpdate);
+    if (row < rowCount())
+        moveCurrentTo(row, column, false);
 }
 
 int DataGrid::selStartCol() const
@@ -541,7 +572,7 @@ void DataGrid::onReposition(int row)
     if (row < 0) {
         // On the new-row line the source has no current row: the line stays current.
         if (!isNewRowLine(currentRow()))
-            selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+            moveCurrentTo(-1, -1, false);
         return;
     }
     int column = currentColumn();
@@ -554,29 +585,55 @@ void DataGrid::onReposition(int row)
             ++column;
     }
     if (column < model()->columnCount())
-        selectionModel()->setCurrentIndex(model()->index(row, column), QItemSelectionModel::NoUpdate);
+        moveCurrentTo(row, column, false);
 }
 
 void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
+    // The window moved under the current cell: the user is still on the same cell.
+    const bool moved = m_windowChanging > 0;
+    // In the grid's rows as they are now: the view may read on (and open the window) below.
+    int previousRow = -1;
+    int previousColumn = -1;
+    if (previous.isValid()) {
+        previousRow = gridRow(previous.row());
+        previousColumn = previous.column();
+    } else if (windowed()) {
+        // The current cell was off the screen.
+        previousRow = m_curRow;
+        previousColumn = m_curCol;
+    }
+    const int row = current.isValid() ? gridRow(current.row()) : -1;
+    const int column = current.isValid() ? current.column() : -1;
     QTableView::currentChanged(current, previous);
-    const bool onLine = current.isValid() && isNewRowLine(current.row());
-    if (m_source && current.isValid() && current.row() != m_source->currentRow())
-        m_source->setCurrentRow(onLine ? -1 : current.row());
+    // The button of a button cell is painted on the current cell only.
+    if (previous.isValid() && previousRow == gridRow(previous.row()))
+        viewport()->update(visualRect(previous));
+    if (moved)
+        return;
+    m_curRow = row;
+    m_curCol = column;
+    const bool onLine = m_curRow >= 0 && isNewRowLine(m_curRow);
+    if (m_source && m_curRow >= 0 && m_curRow != m_source->currentRow())
+        m_source->setCurrentRow(onLine ? -1 : m_curRow);
     // Leaving the new-row line adds what was typed (the editor has handed its text over by now).
     // It runs after this change of cell is complete, since adding reads the rows again.
-    if (previous.isValid() && !onLine && isNewRowLine(previous.row()) && m_lineModel->hasPending())
+    if (previousRow >= 0 && !onLine && isNewRowLine(previousRow) && m_lineModel->hasPending())
         QMetaObject::invokeMethod(this, &DataGrid::addTypedRow, Qt::QueuedConnection);
-    if (current != previous)
-        emit rowColChange(previous.isValid() ? previous.row() : -1, previous.isValid() ? previous.column() : -1);
-    // The button of a button cell is painted on the current cell only.
-    if (previous.isValid())
-        viewport()->update(visualRect(previous));
+    if (m_curRow != previousRow || m_curCol != previousColumn)
+        emit rowColChange(previousRow, previousColumn);
 }
 
 void DataGrid::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
 {
     QTableView::selectionChanged(selected, deselected);
+    // A move of the window shows the same selection on other rows of the view.
+    if (m_windowChanging > 0)
+        return;
+    if (windowed())
+        keepSelection();
+    else
+        m_keptValid = false;
     emit selChange();
 }
 
@@ -595,7 +652,7 @@ void DataGrid::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (event->key() == Qt::Key_Delete && state() != EditingState && m_source && m_source->hasCurrentRow()
-        && selectionModel() && selectionModel()->isRowSelected(m_source->currentRow(), {})) {
+        && selectionModel() && isGridRowSelected(m_source->currentRow())) {
         deleteSelectedRow();
         event->accept();
         return;
@@ -662,6 +719,385 @@ void DataGrid::beep()
         m_ui->beep();
     else
         QApplication::beep();
+}
+
+// --- the window of rows ---
+
+void DataGrid::setRowWindowThreshold(int rows)
+{
+    RowWindowModel::setThreshold(rows);
+}
+
+int DataGrid::rowWindowThreshold()
+{
+    return RowWindowModel::threshold();
+}
+
+// A grid given a model of its own (not a data source's) shows it row for row.
+QAbstractItemModel *DataGrid::rowsModel() const
+{
+    return model() == m_window ? m_window->sourceModel() : model();
+}
+
+int DataGrid::rowCount() const
+{
+    const QAbstractItemModel *rows = rowsModel();
+    return rows ? rows->rowCount() : 0;
+}
+
+bool DataGrid::windowed() const
+{
+    return model() == m_window && m_window->isWindowed();
+}
+
+int DataGrid::gridRow(int viewRow) const
+{
+    return model() == m_window ? m_window->toSource(viewRow) : viewRow;
+}
+
+int DataGrid::viewRow(int row) const
+{
+    return model() == m_window ? m_window->fromSource(row) : row;
+}
+
+QModelIndex DataGrid::viewIndex(int row, int column) const
+{
+    return model() ? model()->index(viewRow(row), column) : QModelIndex();
+}
+
+void DataGrid::setCurrentCell(int row, int column)
+{
+    moveCurrentTo(row, column, true);
+}
+
+QRect DataGrid::cellRect(int row, int column) const
+{
+    const QModelIndex index = viewIndex(row, column);
+    return index.isValid() ? visualRect(index) : QRect();
+}
+
+// select: as setCurrentIndex does (the selection follows); else the selection stays as it is.
+void DataGrid::moveCurrentTo(int row, int column, bool select)
+{
+    if (!selectionModel())
+        return;
+    if (row < 0 || column < 0) {
+        if (currentIndex().isValid()) {
+            if (select)
+                setCurrentIndex({});
+            else
+                selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+        } else if (m_curRow >= 0 && windowed()) {
+            // The current cell is off the screen: the view has nothing to change.
+            const int previousRow = std::exchange(m_curRow, -1);
+            const int previousColumn = std::exchange(m_curCol, -1);
+            emit rowColChange(previousRow, previousColumn);
+        }
+        return;
+    }
+    if (row >= rowCount() || column >= model()->columnCount())
+        return;
+    showRow(row);
+    const QModelIndex index = viewIndex(row, column);
+    if (!index.isValid())
+        return;
+    if (select)
+        setCurrentIndex(index);
+    else if (index != currentIndex())
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+}
+
+// Moves the window the least that puts the row on the screen (at its top when it lies above).
+void DataGrid::showRow(int row)
+{
+    if (!windowed() || row < 0)
+        return;
+    const int top = m_window->top();
+    if (row < top)
+        moveWindow(row);
+    else if (row >= top + m_window->span())
+        moveWindow(row - m_window->span() + 1);
+}
+
+void DataGrid::moveWindow(int top)
+{
+    if (!windowed())
+        return;
+    top = qBound(0, top, m_window->maxTop());
+    if (top == m_window->top())
+        return;
+    // The edited cell leaves the window's rows: what was typed is written to its own row first.
+    if (state() == EditingState)
+        commitOpenEditor();
+    m_window->moveTo(top);
+}
+
+// The window is as high as the rows that fit whole on the screen: a row the view shows is always
+// fully shown, so showing a row of the window never scrolls the view itself.
+void DataGrid::fitWindow()
+{
+    const int rowHeight = qMax(1, verticalHeader()->defaultSectionSize());
+    m_window->setSpan(qMax(1, viewport()->height() / rowHeight));
+}
+
+void DataGrid::updateGeometries()
+{
+    fitWindow();
+    if (!windowed()) {
+        QTableView::updateGeometries();
+        return;
+    }
+    const bool setting = std::exchange(m_settingBar, true);
+    QTableView::updateGeometries();
+    m_settingBar = setting;
+    setBar();
+}
+
+// The vertical scroll bar stands for all the grid's rows: its value is the window's first row.
+void DataGrid::setBar()
+{
+    const bool setting = std::exchange(m_settingBar, true);
+    QScrollBar *bar = verticalScrollBar();
+    bar->setRange(0, m_window->maxTop());
+    bar->setPageStep(m_window->span());
+    bar->setSingleStep(1);
+    bar->setValue(m_window->top());
+    if (verticalHeader()->offset() != 0)
+        verticalHeader()->setOffset(0);
+    m_settingBar = setting;
+}
+
+void DataGrid::scrollContentsBy(int dx, int dy)
+{
+    if (!windowed()) {
+        QTableView::scrollContentsBy(dx, dy);
+        return;
+    }
+    if (dx)
+        QTableView::scrollContentsBy(dx, 0);
+    // A scroll (the bar, the wheel, a drag past the edge) moves the window; the view stays put.
+    if (dy && !m_settingBar)
+        moveWindow(verticalScrollBar()->value());
+}
+
+void DataGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    if (!windowed() || !index.isValid() || index.model() != model()) {
+        QTableView::scrollTo(index, hint);
+        return;
+    }
+    // The current cell put back on its row after a move of the window scrolls nothing.
+    if (m_windowChanging > 0)
+        return;
+    const int row = gridRow(index.row());
+    const int column = index.column();
+    const int span = m_window->span();
+    switch (hint) {
+    case EnsureVisible:
+        showRow(row);
+        break;
+    case PositionAtTop:
+        moveWindow(row);
+        break;
+    case PositionAtBottom:
+        moveWindow(row - span + 1);
+        break;
+    case PositionAtCenter:
+        moveWindow(row - span / 2);
+        break;
+    }
+    const QModelIndex shown = viewIndex(row, column);
+    if (!shown.isValid())
+        return;
+    // Every row of the window is on the screen: the view scrolls only sideways.
+    const bool setting = std::exchange(m_settingBar, true);
+    QTableView::scrollTo(shown, EnsureVisible);
+    m_settingBar = setting;
+    setBar();
+}
+
+QModelIndex DataGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    if (!windowed())
+        return QTableView::moveCursor(action, modifiers);
+    const int rows = rowCount();
+    if (rows == 0)
+        return {};
+    if (m_curRow < 0 || m_curCol < 0) {
+        // No current cell: the view starts from the first one.
+        moveWindow(0);
+        return QTableView::moveCursor(action, modifiers);
+    }
+    const int row = qMin(m_curRow, rows - 1);
+    const int span = m_window->span();
+    int target = -1;
+    switch (action) {
+    case MoveUp:
+        target = row - 1;
+        break;
+    case MoveDown:
+        target = row + 1;
+        break;
+    case MovePageUp:
+        target = row - span;
+        break;
+    case MovePageDown:
+        target = row + span;
+        break;
+    case MoveHome:
+    case MoveEnd:
+        if (modifiers & Qt::ControlModifier) {
+            // The first cell or the last one, as the view picks them among the columns shown.
+            const int columns = horizontalHeader()->count();
+            int visual = action == MoveHome ? 0 : columns - 1;
+            const int step = action == MoveHome ? 1 : -1;
+            while (visual >= 0 && visual < columns && isColumnHidden(horizontalHeader()->logicalIndex(visual)))
+                visual += step;
+            if (visual < 0 || visual >= columns)
+                return {};
+            target = action == MoveHome ? 0 : rows - 1;
+            showRow(target);
+            return viewIndex(target, horizontalHeader()->logicalIndex(visual));
+        }
+        break;
+    case MoveNext:
+    case MovePrevious: {
+        // The row the move may wrap into is put on the screen too.
+        showRow(qBound(0, action == MoveNext ? row + 1 : row - 1, rows - 1));
+        showRow(row);
+        const QModelIndex next = QTableView::moveCursor(action, modifiers);
+        if (!next.isValid())
+            return next;
+        const int nextRow = gridRow(next.row());
+        if (action == MoveNext && nextRow < row)
+            target = 0;
+        else if (action == MovePrevious && nextRow > row)
+            target = rows - 1;
+        else
+            return next;
+        showRow(target);
+        return viewIndex(target, next.column());
+    }
+    default:
+        break;
+    }
+    if (target < 0 && action != MoveUp && action != MovePageUp) {
+        // A move along the row.
+        showRow(row);
+        return QTableView::moveCursor(action, modifiers);
+    }
+    target = qBound(0, target, rows - 1);
+    showRow(target);
+    return viewIndex(target, m_curCol);
+}
+
+void DataGrid::onWindowAboutToChange()
+{
+    if (m_windowChanging++ == 0 && !windowed()) {
+        // The window opens: the current cell is taken from the view while it still shows every row.
+        m_curRow = currentIndex().isValid() ? currentIndex().row() : -1;
+        m_curCol = currentIndex().isValid() ? currentIndex().column() : -1;
+    }
+}
+
+// The view's current cell and selection are put back on the grid's rows they stood on.
+void DataGrid::onWindowChanged()
+{
+    if (selectionModel()) {
+        const QModelIndex current = m_curRow >= 0 ? viewIndex(m_curRow, m_curCol) : QModelIndex();
+        if (current != currentIndex())
+            selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+        if (m_keptValid)
+            restoreSelection();
+        else
+            keepSelection();
+    }
+    setBar();
+    --m_windowChanging;
+}
+
+void DataGrid::onRowsAboutToBeInserted(const QModelIndex &parent, int first, int last)
+{
+    if (parent.isValid())
+        return;
+    // As the view's own indexes would: what stands at or below the new rows moves down with its row.
+    const int count = last - first + 1;
+    if (m_curRow >= first)
+        m_curRow += count;
+    for (KeptRange &range : m_kept) {
+        if (range.allRows)
+            continue;
+        if (range.top >= first)
+            range.top += count;
+        if (range.bottom >= first)
+            range.bottom += count;
+    }
+}
+
+void DataGrid::onRowsInserted()
+{
+    // Past the threshold the view keeps showing the rows it shows now, through the window, with the
+    // current row when it is on the screen (the window holds only the rows shown whole).
+    if (windowed() || !m_window->wantsWindow())
+        return;
+    int top = qMax(0, rowAt(0));
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && current.row() >= top + m_window->span()
+        && viewport()->rect().intersects(visualRect(current)))
+        top = current.row() - m_window->span() + 1;
+    m_window->openWindow(top);
+}
+
+void DataGrid::keepSelection()
+{
+    m_kept.clear();
+    m_keptValid = true;
+    if (!selectionModel())
+        return;
+    const int rows = m_window->rowCount();
+    for (const QItemSelectionRange &range : selectionModel()->selection())
+        m_kept.append({m_window->toSource(range.top()), m_window->toSource(range.bottom()), range.left(),
+                       range.right(), range.top() == 0 && range.bottom() == rows - 1});
+}
+
+void DataGrid::restoreSelection()
+{
+    const int rows = m_window->rowCount();
+    const int top = m_window->top();
+    QItemSelection selection;
+    if (rows > 0)
+        for (const KeptRange &range : std::as_const(m_kept)) {
+            const int first = range.allRows ? 0 : qMax(range.top, top) - top;
+            const int last = range.allRows ? rows - 1 : qMin(range.bottom, top + rows - 1) - top;
+            if (first <= last)
+                selection.select(model()->index(first, range.left), model()->index(last, range.right));
+        }
+    if (selection != selectionModel()->selection())
+        selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+// Whether every column of a grid row is selected, on the screen or off it.
+bool DataGrid::isGridRowSelected(int row) const
+{
+    if (!selectionModel() || row < 0)
+        return false;
+    const int shown = viewRow(row);
+    if (shown >= 0 && shown < model()->rowCount())
+        return selectionModel()->isRowSelected(shown, {});
+    if (!windowed() || !m_keptValid)
+        return false;
+    const int columns = m_window->columnCount();
+    for (int c = 0; c < columns; ++c) {
+        bool selected = false;
+        for (const KeptRange &range : m_kept)
+            if ((range.allRows || (range.top <= row && row <= range.bottom)) && range.left <= c && c <= range.right) {
+                selected = true;
+                break;
+            }
+        if (!selected)
+            return false;
+    }
+    return columns > 0;
 }
 
 } // namespace kv

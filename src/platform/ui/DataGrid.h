@@ -13,6 +13,7 @@ namespace kv {
 
 class DataSource;
 class NewRowLineModel;
+class RowWindowModel;
 class UserService;
 
 class DataGrid : public QTableView
@@ -91,6 +92,24 @@ public:
     void setAutoSort(bool on) { m_autoSort = on; }
     bool autoSort() const { return m_autoSort; }
 
+    // --- rows ---
+    // Rows and current cell are the grid's rows: the data source's, then the new-row line when the
+    // grid has one. Past a few thousand rows the view is given only the rows on the screen (its
+    // model() and indexes then stand for those); everything the grid offers speaks of the grid's rows.
+    QAbstractItemModel *rowsModel() const;
+    int rowCount() const;
+    // Makes a cell current as setCurrentIndex does, scrolling it onto the screen; a row of -1 leaves
+    // no cell current.
+    void setCurrentCell(int row, int column);
+    // Where a cell is drawn in the viewport; empty when it is not on the screen.
+    QRect cellRect(int row, int column) const;
+    // The rows above which grids show only the rows on the screen; taken at a grid's next new set of
+    // rows, and as rows come.
+    static void setRowWindowThreshold(int rows);
+    static int rowWindowThreshold();
+
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+
     // --- current cell and column selection ---
     int currentRow() const;
     int currentColumn() const;
@@ -123,6 +142,9 @@ protected:
     void keyboardSearch(const QString &search) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     friend class GridItemDelegate;
@@ -136,6 +158,23 @@ private:
     void deleteSelectedRow();
     void installModel();
     void addTypedRow();
+    // --- the window of rows (see RowWindowModel) ---
+    bool windowed() const;
+    int gridRow(int viewRow) const;
+    int viewRow(int row) const;
+    QModelIndex viewIndex(int row, int column) const;
+    void moveCurrentTo(int row, int column, bool select);
+    void showRow(int row);
+    void moveWindow(int top);
+    void fitWindow();
+    void setBar();
+    void onWindowAboutToChange();
+    void onWindowChanged();
+    void onRowsAboutToBeInserted(const QModelIndex &parent, int first, int last);
+    void onRowsInserted();
+    void keepSelection();
+    void restoreSelection();
+    bool isGridRowSelected(int row) const;
 
     DataSource *m_source = nullptr;
     UserService *m_ui = nullptr;
@@ -154,7 +193,23 @@ private:
     int m_lastColumn = -1;
     int m_firstInsertedRow = -1;
     QList<QMetaObject::Connection> m_sourceConnections;
+    QList<QMetaObject::Connection> m_rowsConnections;
     QList<GridColumn> m_pendingColumns;
+    RowWindowModel *m_window = nullptr;
+    // The current cell in the grid's rows while the view shows a window (it may lie off the screen).
+    int m_curRow = -1;
+    int m_curCol = -1;
+    int m_windowChanging = 0;
+    bool m_settingBar = false;
+    // The selection in the grid's rows while windowed; a range over all the window's rows is a
+    // selection of whole columns and stays one as the window moves.
+    struct KeptRange
+    {
+        int top, bottom, left, right;
+        bool allRows;
+    };
+    QList<KeptRange> m_kept;
+    bool m_keptValid = false;
 };
 
 } // namespace kv

@@ -25,7 +25,7 @@ inline void typeIntoGridCell(DataGrid *grid, int row, int column, const QString 
     ASSERT_GE(column, 0);
     ASSERT_FALSE(text.isEmpty());
     grid->setFocus();
-    grid->setCurrentIndex(grid->model()->index(row, column));
+    grid->setCurrentCell(row, column);
     QTest::keyClick(grid, text.at(0).toLatin1());
     auto *editor = grid->viewport()->findChild<QLineEdit *>();
     ASSERT_TRUE(editor) << "no cell editor opened";
