@@ -73,6 +73,31 @@ protected:
                                     "VALUES (1, 'A01', '五金', '螺丝', 'M3', '个', 1.5)"));
         return db;
     }
+    // A set whose stock-in view is longer than a screen: `rows` stock-ins of the screws at one a
+    // second from 08:00:01, those numbered in `nuts` of the nuts (A02, 螺母) instead.
+    bool makeLongView(int rows, const QList<int> &nuts)
+    {
+        auto db = makeSetWithPartners(Screws::NotListed);
+        if (!db)
+            return false;
+        db->exec(QStringLiteral("INSERT INTO 货品信息表 (ID, 货品编码, 类别, 名称, 型号, 单位, 平均单价) VALUES "
+                                "(1, 'A01', '五金', '螺丝', 'M3', '个', 1.5), (2, 'A02', '五金', '螺母', 'M3', '个', 0.5)"));
+        db->beginTrans();
+        for (int no = 1; no <= rows; ++no)
+            db->exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Sup_ID, BID) "
+                                    "VALUES (?, ?, 1, 1, 1, ?, '仓一', 1, 1, 0)"),
+                     {nuts.contains(no) ? 2 : 1, no,
+                      QDateTime(QDate(2003, 11, 20), QTime(8, 0).addSecs(no)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+        db->commitTrans();
+        return true;
+    }
+    static int columnOfField(const DataGrid *grid, const QString &field)
+    {
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (grid->columnField(c) == field)
+                return c;
+        return -1;
+    }
     frmMain *window() const { return program->mainWindow(); }
     QAction *action(const QString &name) const { return program->menus()->action(name); }
     void click(const QString &name) { ASSERT_TRUE(clickMenuEntry(window(), action(name))) << name.toStdString(); }
@@ -268,10 +293,7 @@ TEST_F(MainwinFrameUse, FindWalksTheMatchesOfTheCurrentColumnAndStartsAgainWhenA
     frmMain *w = window();
     DataGrid *grid = w->DBGrid(0);
     ASSERT_EQ(grid->model()->rowCount(), 4);
-    int nameColumn = -1;
-    for (int c = 0; c < grid->columnCount(); ++c)
-        if (grid->columnField(c) == QStringLiteral("名称"))
-            nameColumn = c;
+    const int nameColumn = columnOfField(grid, QStringLiteral("名称"));
     ASSERT_GE(nameColumn, 0);
     const auto number = [w] { return w->Data(0)->value(QStringLiteral("入库单号")).toInt(); };
 
@@ -310,29 +332,13 @@ TEST_F(MainwinFrameUse, FindWalksTheMatchesOfTheCurrentColumnAndStartsAgainWhenA
 TEST_F(MainwinFrameUse, FindReachesAMatchBeyondTheFirstScreenOfALongView)
 {
     clock = QDateTime(QDate(2003, 11, 20), QTime(10, 0));
-    constexpr int rows = 600;
     constexpr int target = 571;
-    {
-        auto db = makeSetWithPartners(Screws::NotListed);
-        ASSERT_TRUE(db);
-        db->exec(QStringLiteral("INSERT INTO 货品信息表 (ID, 货品编码, 类别, 名称, 型号, 单位, 平均单价) VALUES "
-                                "(1, 'A01', '五金', '螺丝', 'M3', '个', 1.5), (2, 'A02', '五金', '螺母', 'M3', '个', 0.5)"));
-        db->beginTrans();
-        for (int no = 1; no <= rows; ++no)
-            db->exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Sup_ID, BID) "
-                                    "VALUES (?, ?, 1, 1, 1, ?, '仓一', 1, 1, 0)"),
-                     {no == target ? 2 : 1, no,
-                      QDateTime(QDate(2003, 11, 20), QTime(8, 0).addSecs(no)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
-        db->commitTrans();
-    }
+    ASSERT_TRUE(makeLongView(600, {target}));
     start();
     frmMain *w = window();
     DataGrid *grid = w->DBGrid(0);
     ASSERT_GT(w->Data(0)->recordCount(), 256);
-    int nameColumn = -1;
-    for (int c = 0; c < grid->columnCount(); ++c)
-        if (grid->columnField(c) == QStringLiteral("名称"))
-            nameColumn = c;
+    const int nameColumn = columnOfField(grid, QStringLiteral("名称"));
     ASSERT_GE(nameColumn, 0);
     grid->setCurrentIndex(grid->model()->index(0, nameColumn));
     ui.clear();
@@ -357,28 +363,12 @@ TEST_F(MainwinFrameUse, FindAndF3ShowMatchesFarFromTheScreen)
         ~LowThreshold() { DataGrid::setRowWindowThreshold(kept); }
     } low;
     clock = QDateTime(QDate(2003, 11, 20), QTime(10, 0));
-    constexpr int rows = 600;
-    {
-        auto db = makeSetWithPartners(Screws::NotListed);
-        ASSERT_TRUE(db);
-        db->exec(QStringLiteral("INSERT INTO 货品信息表 (ID, 货品编码, 类别, 名称, 型号, 单位, 平均单价) VALUES "
-                                "(1, 'A01', '五金', '螺丝', 'M3', '个', 1.5), (2, 'A02', '五金', '螺母', 'M3', '个', 0.5)"));
-        db->beginTrans();
-        for (int no = 1; no <= rows; ++no)
-            db->exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Sup_ID, BID) "
-                                    "VALUES (?, ?, 1, 1, 1, ?, '仓一', 1, 1, 0)"),
-                     {no == 120 || no == 571 ? 2 : 1, no,
-                      QDateTime(QDate(2003, 11, 20), QTime(8, 0).addSecs(no)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
-        db->commitTrans();
-    }
+    ASSERT_TRUE(makeLongView(600, {120, 571}));
     start();
     frmMain *w = window();
     DataGrid *grid = w->DBGrid(0);
     ASSERT_LT(grid->model()->rowCount(), 50);
-    int nameColumn = -1;
-    for (int c = 0; c < grid->columnCount(); ++c)
-        if (grid->columnField(c) == QStringLiteral("名称"))
-            nameColumn = c;
+    const int nameColumn = columnOfField(grid, QStringLiteral("名称"));
     ASSERT_GE(nameColumn, 0);
     grid->setCurrentCell(0, nameColumn);
     ui.clear();
@@ -526,10 +516,7 @@ TEST_F(MainwinFrameUse, ColumnStatisticsCountTheRowsOfTheCurrentColumnAsTheViewS
     frmMain *w = window();
     const auto statsOf = [&](const QString &field) -> QString {
         DataGrid *grid = w->DBGrid(0);
-        int column = -1;
-        for (int c = 0; c < grid->columnCount(); ++c)
-            if (grid->columnField(c) == field)
-                column = c;
+        const int column = columnOfField(grid, field);
         if (column < 0 || grid->model()->rowCount() == 0)
             return QStringLiteral("no column %1").arg(field);
         grid->setFocus();
