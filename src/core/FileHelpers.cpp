@@ -160,6 +160,14 @@ bool sameFile(const QString &a, const QString &b)
     return ca == cb;
 }
 
+QString fileNameInFolder(const QString &folder, const QString &fileName)
+{
+    for (const QString &entry : QDir(folder).entryList(QDir::Files))
+        if (entry.compare(fileName, Qt::CaseInsensitive) == 0)
+            return entry;
+    return {};
+}
+
 int copyFileWithProgress(const QString &sFrom, const QString &sTo, bool replaceExisting,
                          const QString &protectedPath,
                          const std::function<bool(qint64, qint64)> &progress, QString *error)

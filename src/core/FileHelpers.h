@@ -58,6 +58,10 @@ int copyFileWithProgress(const QString &sFrom, const QString &sTo, bool replaceE
 // its absolute path).
 bool sameFile(const QString &a, const QString &b);
 
+// The name of the file in `folder` that is called `fileName` in any letter case (tables of other
+// programs come in upper, lower or mixed case); "" when there is none.
+QString fileNameInFolder(const QString &folder, const QString &fileName);
+
 // Runs a program with its arguments (no shell) and waits for it while window messages keep running.
 // Result: 1 when it ran and ended with exit status 0; 0 when it could not be started, crashed or
 // ended with another status, after showing why in a plain message box.

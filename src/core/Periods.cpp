@@ -71,6 +71,11 @@ void PeriodPrev(QDateTime &dDate, int lPeriod) { dDate = step(dDate, lPeriod, -1
 
 void PeriodNext(QDateTime &dDate, int lPeriod) { dDate = step(dDate, lPeriod, 1); }
 
+QDateTime periodEnd(int lPeriod, const QDateTime &start, const QDateTime &end)
+{
+    return lPeriod >= PeriodYear && lPeriod <= PeriodDay ? step(start, lPeriod, 1) : end;
+}
+
 void CurrentPeriod(const PeriodSettings &settings, QDateTime &dDate, int lPeriod)
 {
     dDate = QDateTime::currentDateTime();

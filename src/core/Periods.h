@@ -27,6 +27,9 @@ void PeriodStart(const PeriodSettings &settings, int lPeriod, QDateTime &dDate);
 // keeping the time of day; kind 4 and unknown kinds leave it unchanged.
 void PeriodPrev(QDateTime &dDate, int lPeriod);
 void PeriodNext(QDateTime &dDate, int lPeriod);
+// The first moment after the period of kind lPeriod that begins at start (the next period's start);
+// `end` for kind 4 and unknown kinds.
+QDateTime periodEnd(int lPeriod, const QDateTime &start, const QDateTime &end);
 // dDate becomes the start of the current period of kind lPeriod (now, for kind 4).
 void CurrentPeriod(const PeriodSettings &settings, QDateTime &dDate, int lPeriod);
 

@@ -1,5 +1,6 @@
 #include "core/ViewSql.h"
 
+#include "core/Periods.h"
 #include "core/ResolveAlias.h"
 #include "core/SchemaHelpers.h"
 #include "core/SchemaViews.h"
@@ -259,19 +260,6 @@ QString finish(QString statement, const QString &select, int summaryMode, int so
         statement += QStringLiteral(" ORDER BY ") + prefix + expression + u' ' + order;
     }
     return statement;
-}
-
-QDateTime periodEnd(int timeStep, const QDateTime &start, const QDateTime &end)
-{
-    switch (timeStep) {
-    // Calendar steps of the local clock: a daylight-saving change must not move the end off the
-    // next period's first moment.
-    case 0: return localDateTime(start.date().addYears(1), start.time());
-    case 1: return localDateTime(start.date().addMonths(1), start.time());
-    case 2: return addLocalDays(start, 7);
-    case 3: return addLocalDays(start, 1);
-    default: return end;
-    }
 }
 
 QString dateLiteral(const QDateTime &time)

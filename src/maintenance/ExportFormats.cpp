@@ -26,6 +26,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace kv {
 
@@ -102,11 +103,7 @@ public:
     }
     QString existingTable(const QString &name) const override
     {
-        const QString wanted = QFileInfo(fileOf(name)).fileName();
-        for (const QString &entry : QDir(m_folder).entryList(QDir::Files))
-            if (entry.compare(wanted, Qt::CaseInsensitive) == 0)
-                return entry;
-        return {};
+        return fileNameInFolder(m_folder, QFileInfo(fileOf(name)).fileName());
     }
     void dropTable(const QString &name) override
     {
@@ -197,10 +194,8 @@ private:
             // A stored amount of more than 15 significant digits (12345678901234.56) is written as
             // the amount, not rounded to 15 digits as other doubles are.
             const double d = v.toDouble();
-            if (std::fabs(d) >= 1e11) {
-                if (const auto amount = Currency::fromStoredDouble(d))
-                    return amount->toString();
-            }
+            if (const auto amount = Currency::fromLargeStoredDouble(d))
+                return amount->toString();
             return QString::number(d, 'g', 15);
         }
         return v.toString();
@@ -385,10 +380,9 @@ protected:
     {
         if (table.isEmpty())
             return;
-        const QString wanted = QFileInfo(memoOf(table)).fileName();
-        for (const QString &entry : QDir(m_folder).entryList(QDir::Files))
-            if (entry.compare(wanted, Qt::CaseInsensitive) == 0)
-                QFile::remove(QDir(m_folder).filePath(entry));
+        const QString memo = fileNameInFolder(m_folder, QFileInfo(memoOf(table)).fileName());
+        if (!memo.isEmpty())
+            QFile::remove(QDir(m_folder).filePath(memo));
     }
 
 private:
@@ -632,29 +626,15 @@ public:
     }
     // The old table goes in the same transaction that writes the new one: an export that fails
     // half-way (a full disk, a power cut) leaves the old table as it was, not neither of them.
-    void dropTable(const QString &name) override
-    {
-        const QString existing = existingTable(name);
-        if (existing.isEmpty())
-            return;
-        QSqlQuery q(db());
-        q.prepare(QStringLiteral("SELECT type FROM sqlite_master WHERE name = ?"));
-        q.addBindValue(existing);
-        q.exec();
-        const QString kind = q.next() ? q.value(0).toString() : QStringLiteral("table");
-        m_dropStatement = (kind == QLatin1String("view") ? QStringLiteral("DROP VIEW ") : QStringLiteral("DROP TABLE "))
-                          + detail::quoteId(existing);
-        m_dropping = existing;
-    }
+    void dropTable(const QString &name) override { m_dropping = existingTable(name); }
     void writeTable(const QString &name, const ExportRows &rows) override
     {
         const QString existing = existingTable(name);
-        const bool replacing = !existing.isEmpty() && existing == m_dropping;
-        const QString dropStatement = replacing ? m_dropStatement : QString();
-        m_dropping.clear();
-        m_dropStatement.clear();
+        const QString dropping = std::exchange(m_dropping, QString());
+        const bool replacing = !existing.isEmpty() && existing == dropping;
         if (!existing.isEmpty() && !replacing)
             fail(DbErr::TableExists, QStringLiteral("表 '%1' 已经存在.").arg(name));
+        const QString dropStatement = replacing ? dropStatementOf(existing) : QString();
         QStringList defs, marks;
         for (const ExportColumn &c : rows.columns) {
             const char *type = c.kind == ExportColumn::Integer || c.kind == ExportColumn::Boolean ? " INTEGER"
@@ -700,6 +680,15 @@ public:
 
 private:
     QSqlDatabase db() const { return QSqlDatabase::database(m_connection, false); }
+    QString dropStatementOf(const QString &existing) const
+    {
+        QSqlQuery q(db());
+        q.prepare(QStringLiteral("SELECT type FROM sqlite_master WHERE name = ?"));
+        q.addBindValue(existing);
+        q.exec();
+        const bool view = q.next() && q.value(0).toString() == QLatin1String("view");
+        return (view ? QStringLiteral("DROP VIEW ") : QStringLiteral("DROP TABLE ")) + detail::quoteId(existing);
+    }
     void run(const QString &sql)
     {
         QSqlQuery q(db());
@@ -721,7 +710,7 @@ private:
     }
 
     QString m_path, m_file, m_connection;
-    QString m_dropping, m_dropStatement;   // the table dropTable gave up, dropped when the new one is written
+    QString m_dropping;   // the table dropTable gave up, dropped when the new one is written
     bool m_closed = false;
 };
 

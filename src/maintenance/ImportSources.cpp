@@ -1,5 +1,6 @@
 #include "maintenance/ImportSources.h"
 
+#include "core/FileHelpers.h"
 #include "platform/Database.h"
 #include "platform/DatabaseSupport.h"
 #include "platform/DbError.h"
@@ -212,14 +213,12 @@ private:
     void openMemo(const QString &table)
     {
         const QFileInfo info(table);
-        const QString wanted = info.completeBaseName() + QStringLiteral(".dbt");
-        for (const QString &entry : info.dir().entryList(QDir::Files))
-            if (entry.compare(wanted, Qt::CaseInsensitive) == 0) {
-                m_memo.setFileName(info.dir().filePath(entry));
-                if (m_memo.open(QIODevice::ReadOnly))
-                    m_memoBlock = memoBlockSize();
-                return;
-            }
+        const QString memo = fileNameInFolder(info.absolutePath(), info.completeBaseName() + QStringLiteral(".dbt"));
+        if (memo.isEmpty())
+            return;
+        m_memo.setFileName(info.dir().filePath(memo));
+        if (m_memo.open(QIODevice::ReadOnly))
+            m_memoBlock = memoBlockSize();
     }
     // dBASE IV files give their block size in the header; dBASE III files use 512 bytes.
     int memoBlockSize()

@@ -128,13 +128,7 @@ QString PeriodRangeStr(const QString &sText, int lPeriod, const QDateTime &dStar
 
 QString PeriodCriteria(int lPeriod, kv::ViewDates &dates)
 {
-    switch (lPeriod) {
-    case 0: dates.end = localDateTime(dates.start.date().addYears(1), dates.start.time()); break;
-    case 1: dates.end = localDateTime(dates.start.date().addMonths(1), dates.start.time()); break;
-    case 2: dates.end = addLocalDays(dates.start, 7); break;
-    case 3: dates.end = addLocalDays(dates.start, 1); break;
-    default: break;
-    }
+    dates.end = periodEnd(lPeriod, dates.start, dates.end);
     return QStringLiteral(" #") + toDbDate(dates.start) + QStringLiteral("# AND #") + toDbDate(dates.end)
            + QStringLiteral("#");
 }

@@ -163,6 +163,14 @@ std::optional<Currency> Currency::fromStoredDouble(double value)
     return amount;
 }
 
+std::optional<Currency> Currency::fromLargeStoredDouble(double value)
+{
+    constexpr double fifteenDigitsHoldFourDecimals = 1e11;
+    if (!(std::fabs(value) >= fifteenDigitsHoldFourDecimals))
+        return std::nullopt;
+    return fromStoredDouble(value);
+}
+
 std::optional<Currency> Currency::parse(QStringView text)
 {
     const auto number = readDecimalText(text);

@@ -30,6 +30,9 @@ public:
     // four decimals written as a double reads back as exactly that amount. std::nullopt for any
     // other double (0.1 + 0.2, a third, NaN, a number beyond the range).
     static std::optional<Currency> fromStoredDouble(double value);
+    // The same for a double of a hundred thousand million or more only, where the 15 significant
+    // digits a double is shown with no longer hold four decimals; std::nullopt for smaller numbers.
+    static std::optional<Currency> fromLargeStoredDouble(double value);
     // Whether an amount can hold this number (the extreme amounts written as doubles are the bounds:
     // they read back as themselves); false for NaN.
     static bool holds(double value);

@@ -169,10 +169,7 @@ Decimal decimalFromCurrency(Currency amount)
 // form of an amount of four decimals is shown as that amount; every other double keeps 15 digits.
 std::optional<Decimal> amountOfDouble(double value)
 {
-    constexpr double fifteenDigitsHoldFourDecimals = 1e11;
-    if (!(std::fabs(value) >= fifteenDigitsHoldFourDecimals))
-        return std::nullopt;
-    const std::optional<Currency> amount = Currency::fromStoredDouble(value);
+    const std::optional<Currency> amount = Currency::fromLargeStoredDouble(value);
     if (!amount)
         return std::nullopt;
     return decimalFromCurrency(*amount);

@@ -289,8 +289,8 @@ void frmDataGrid::cmdFilter_Click()
 void frmDataGrid::cmdTotal_Click()
 {
     try {
-        int column = qMax(0, grdDataGrid->currentColumn());
-        if (column < 0 || column >= grdDataGrid->columnCount())
+        const int column = qMax(0, grdDataGrid->currentColumn());
+        if (column >= grdDataGrid->columnCount())
             return;
         const QString field = grdDataGrid->columnField(column);
         // The database works the figures out over the statement: a large result is never read

@@ -174,11 +174,7 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent), m_window(new RowWindow
     connect(m_window, &RowWindowModel::windowAboutToChange, this, &DataGrid::onWindowAboutToChange);
     connect(m_window, &RowWindowModel::windowChanged, this, &DataGrid::onWindowChanged);
     // A new set of rows leaves no cell current and nothing selected (as the view's selection).
-    connect(m_window, &QAbstractItemModel::modelReset, this, [this] {
-        m_curRow = m_curCol = -1;
-        m_kept.clear();
-        m_keptValid = false;
-    });
+    connect(m_window, &QAbstractItemModel::modelReset, this, &DataGrid::forgetWindowState);
     connect(m_window, &QAbstractItemModel::rowsAboutToBeInserted, this,
             [this](const QModelIndex &, int first, int) { m_firstInsertedRow = first; });
     connect(m_window, &QAbstractItemModel::rowsInserted, this, [this] { m_firstInsertedRow = -1; });
@@ -273,9 +269,7 @@ void DataGrid::installModel()
     for (const auto &c : std::as_const(m_rowsConnections))
         disconnect(c);
     m_rowsConnections.clear();
-    m_curRow = m_curCol = -1;
-    m_kept.clear();
-    m_keptValid = false;
+    forgetWindowState();
     if (!m_source) {
         setModel(nullptr);
         m_window->setSourceModel(nullptr);
@@ -743,6 +737,13 @@ int DataGrid::rowCount() const
 {
     const QAbstractItemModel *rows = rowsModel();
     return rows ? rows->rowCount() : 0;
+}
+
+void DataGrid::forgetWindowState()
+{
+    m_curRow = m_curCol = -1;
+    m_kept.clear();
+    m_keptValid = false;
 }
 
 bool DataGrid::windowed() const

@@ -160,6 +160,8 @@ private:
     void addTypedRow();
     // --- the window of rows (see RowWindowModel) ---
     bool windowed() const;
+    // No current cell and no selection kept for a new set of rows.
+    void forgetWindowState();
     int gridRow(int viewRow) const;
     int viewRow(int row) const;
     QModelIndex viewIndex(int row, int column) const;

@@ -53,17 +53,11 @@ void RowWindowModel::setSourceModel(QAbstractItemModel *source)
                       << connect(source, &M::columnsMoved, this, &RowWindowModel::endReset);
         // A source gone leaves no rows (the proxy has let go of it by now).
         m_connections << connect(source, &QObject::destroyed, this, [this] {
-            beginResetModel();
-            m_windowed = false;
-            m_top = 0;
-            m_rows = 0;
-            endResetModel();
+            beginReset();
+            endReset();
         });
     }
-    m_windowed = wantsWindow();
-    m_top = 0;
-    m_rows = windowRowsAt(0);
-    endResetModel();
+    endReset();
 }
 
 bool RowWindowModel::wantsWindow() const
