@@ -58,6 +58,20 @@ protected:
     Database &open() { return workspace->core.CurrentDB.get(); }
     // The set's data; the usage log, which records every opening of the set, left out.
     QStringList dataOf() { return contentsOf(open(), {QStringLiteral("使用记录表")}); }
+    // Enough records of the other set that the merge looks for the stop button while it reads them:
+    // stock-ins of T1 by 李四 from 新客, numbered from 100.
+    void addStockInsToOther(int count)
+    {
+        OpenOptions options;
+        options.password = AccountSetPassword();
+        std::unique_ptr<Database> source = Database::open(other, options);
+        const QVariant t1 = source->scalar(QStringLiteral("SELECT ID FROM 货品信息表 WHERE 货品编码 = 'T1'"));
+        const QVariant li = source->scalar(QStringLiteral("SELECT Emp_ID FROM 雇员信息表 WHERE 姓名 = '李四'"));
+        const QVariant partner = source->scalar(QStringLiteral("SELECT Cus_ID FROM 客户信息表 WHERE 客户名称 = '新客'"));
+        SetFiller f{*source};
+        for (int i = 0; i < count; ++i)
+            f.stockIn(t1.toLongLong(), 100 + i, 1, 20, li.toLongLong(), partner.toLongLong());
+    }
     int goodsCount() { return open().scalar(QStringLiteral("SELECT count(*) FROM 货品信息表")).toInt(); }
     bool congratulated() const
     {
@@ -150,18 +164,7 @@ TEST_F(MergeWindow, RefusedWhileAnotherProgramHasTheSetOpen)
 
 TEST_F(MergeWindow, StoppingUndoesEveryTableMergedBefore)
 {
-    {
-        // enough records of the other set that the merge looks for the stop button while it reads them
-        OpenOptions options;
-        options.password = AccountSetPassword();
-        std::unique_ptr<Database> source = Database::open(other, options);
-        const QVariant t1 = source->scalar(QStringLiteral("SELECT ID FROM 货品信息表 WHERE 货品编码 = 'T1'"));
-        const QVariant li = source->scalar(QStringLiteral("SELECT Emp_ID FROM 雇员信息表 WHERE 姓名 = '李四'"));
-        const QVariant partner = source->scalar(QStringLiteral("SELECT Cus_ID FROM 客户信息表 WHERE 客户名称 = '新客'"));
-        SetFiller f{*source};
-        for (int i = 0; i < 50; ++i)
-            f.stockIn(t1.toLongLong(), 100 + i, 1, 20, li.toLongLong(), partner.toLongLong());
-    }
+    addStockInsToOther(50);
     const QStringList before = dataOf();
     // presses 停止 as soon as the merge runs
     QString stopCaption;
@@ -192,17 +195,7 @@ TEST_F(MergeWindow, StoppingUndoesEveryTableMergedBefore)
 
 TEST_F(MergeWindow, EscAndTheCloseBoxesWaitForTheMergeAndItsStopQuestionDecides)
 {
-    {
-        OpenOptions options;
-        options.password = AccountSetPassword();
-        std::unique_ptr<Database> source = Database::open(other, options);
-        const QVariant t1 = source->scalar(QStringLiteral("SELECT ID FROM 货品信息表 WHERE 货品编码 = 'T1'"));
-        const QVariant li = source->scalar(QStringLiteral("SELECT Emp_ID FROM 雇员信息表 WHERE 姓名 = '李四'"));
-        const QVariant partner = source->scalar(QStringLiteral("SELECT Cus_ID FROM 客户信息表 WHERE 客户名称 = '新客'"));
-        SetFiller f{*source};
-        for (int i = 0; i < 50; ++i)
-            f.stockIn(t1.toLongLong(), 100 + i, 1, 20, li.toLongLong(), partner.toLongLong());
-    }
+    addStockInsToOther(50);
     const QStringList before = dataOf();
     const int stockIns = open().scalar(QStringLiteral("SELECT count(*) FROM 入库记录表")).toInt();
     // Esc and the close box while the merge runs; then the main window's close box; then 停止,
