@@ -173,6 +173,7 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent), m_window(new RowWindow
 {
     connect(m_window, &RowWindowModel::windowAboutToChange, this, &DataGrid::onWindowAboutToChange);
     connect(m_window, &RowWindowModel::windowChanged, this, &DataGrid::onWindowChanged);
+    connect(m_window, &RowWindowModel::windowScrolled, this, &DataGrid::onWindowScrolled);
     // A new set of rows leaves no cell current and nothing selected (as the view's selection).
     connect(m_window, &QAbstractItemModel::modelReset, this, &DataGrid::forgetWindowState);
     connect(m_window, &QAbstractItemModel::rowsAboutToBeInserted, this,
@@ -1015,6 +1016,28 @@ void DataGrid::onWindowChanged()
     }
     setBar();
     --m_windowChanging;
+}
+
+// The rows the window keeps move up or down the screen as in a scrolled view: what was painted of
+// them (cells and row headers) is moved and only the rows that came in are painted, so a posting that
+// moves the window by a row paints a row, not the screen.
+void DataGrid::onWindowScrolled(int rows)
+{
+    const int count = m_window->rowCount();
+    if (count == 0 || !viewport()->isVisible())
+        return;
+    QWidget *headers = verticalHeader()->viewport();
+    // Rows of another height (one resized by hand) or hidden cannot be moved as one picture.
+    const int height = rowHeight(0);
+    for (int r = 0; r < count; ++r)
+        if (isRowHidden(r) || rowHeight(r) != height) {
+            viewport()->update();
+            headers->update();
+            return;
+        }
+    const int top = rowViewportPosition(0);
+    viewport()->scroll(0, -rows * height, QRect(0, top, viewport()->width(), count * height));
+    headers->scroll(0, -rows * height, QRect(0, top, headers->width(), count * height));
 }
 
 void DataGrid::onRowsAboutToBeInserted(const QModelIndex &parent, int first, int last)

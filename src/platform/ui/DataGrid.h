@@ -172,6 +172,7 @@ private:
     void setBar();
     void onWindowAboutToChange();
     void onWindowChanged();
+    void onWindowScrolled(int rows);
     void onRowsAboutToBeInserted(const QModelIndex &parent, int first, int last);
     void onRowsInserted();
     void keepSelection();

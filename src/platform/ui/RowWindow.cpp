@@ -150,10 +150,14 @@ void RowWindowModel::moveTo(int top)
     emit windowChanged();
 }
 
-// The window's rows keep their number where they can; what they show changes with one dataChanged.
+// The window's rows keep their number where they can; what they show changes with one dataChanged,
+// or, for a move by fewer rows than the window holds, with windowScrolled: the rows the window keeps
+// show what their neighbours showed, and the view paints only the rows that came in. (A dataChanged
+// over the new rows would make the view paint a line more than the rows, over the rows kept.)
 void RowWindowModel::reshape(int top, int rows)
 {
     const int oldTop = std::exchange(m_top, top);
+    const int oldRows = m_rows;
     if (rows > m_rows) {
         beginInsertRows({}, m_rows, rows - 1);
         m_rows = rows;
@@ -163,12 +167,16 @@ void RowWindowModel::reshape(int top, int rows)
         m_rows = rows;
         endRemoveRows();
     }
-    if (top != oldTop) {
-        if (m_rows > 0) {
-            emit dataChanged(index(0, 0), index(m_rows - 1, qMax(0, columnCount() - 1)));
-            emit headerDataChanged(Qt::Vertical, 0, m_rows - 1);
-        }
+    if (top == oldTop || m_rows == 0)
+        return;
+    const int shift = top - oldTop;
+    const int lastColumn = qMax(0, columnCount() - 1);
+    if (m_rows == oldRows && qAbs(shift) < m_rows) {
+        emit windowScrolled(shift);
+        return;
     }
+    emit dataChanged(index(0, 0), index(m_rows - 1, lastColumn));
+    emit headerDataChanged(Qt::Vertical, 0, m_rows - 1);
 }
 
 void RowWindowModel::onRowsInserted(const QModelIndex &parent, int first, int last)

@@ -4,7 +4,7 @@
 // of the view's model and lays all of them out again whenever a row comes or goes, so a grid of a
 // million rows would pay for every one of them at each posting; through the window it pays for a
 // screenful. The grid moves the window as the user scrolls: a move only changes what the window's
-// rows show (one dataChanged), never the number of rows.
+// rows show (one dataChanged, or windowScrolled for a move of a few rows), never the number of rows.
 #include <QAbstractProxyModel>
 
 namespace kv {
@@ -59,6 +59,10 @@ signals:
     // into it): the view's current cell and selection may stand on other source rows afterwards.
     void windowAboutToChange();
     void windowChanged();
+    // The window moved by `rows` (down the source when positive, fewer than it holds): the rows it
+    // keeps now show what the rows that many below them showed. Announced instead of dataChanged: the
+    // view moves what it painted of the rows and paints the rows that came in, as a scroll does.
+    void windowScrolled(int rows);
 
 private:
     void reshape(int top, int rows);

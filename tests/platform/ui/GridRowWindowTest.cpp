@@ -238,6 +238,68 @@ TEST_F(GridRowWindow, KeysGoPastTheRowsOnTheScreen)
     ASSERT_NO_FATAL_FAILURE(expectDrawnAsRendered("after the keys"));
 }
 
+// A move of a few rows shows the rows the window keeps by moving what was drawn of them; after each
+// such move (keys past the edges, a wheel notch, a row put in at the end and stood on, as a posting
+// does) the screen must show what a fresh rendering shows, also with a row made higher by hand.
+TEST_F(GridRowWindow, SmallMovesAreDrawnAsAFreshRenderingDrawsThem)
+{
+    ASSERT_NO_FATAL_FAILURE(openRows(300, QStringLiteral(" ORDER BY ID")));
+    const int fit = viewRows();
+    struct Step
+    {
+        const char *name;
+        std::function<void()> act;
+        int firstShownRow;
+    };
+    const auto press = [this](Qt::Key key, int times) {
+        return [this, key, times] {
+            for (int i = 0; i < times; ++i)
+                QTest::keyClick(grid.get(), key);
+        };
+    };
+    const Step steps[] = {
+        {"stood on the foot of the screen", [this, fit] { grid->setCurrentCell(fit - 1, kName); }, 0},
+        {"Down past the foot", press(Qt::Key_Down, 1), 1},
+        {"Down again", press(Qt::Key_Down, 1), 2},
+        {"three Downs", press(Qt::Key_Down, 3), 5},
+        {"a wheel notch down", [this] { wheel(1); }, 5 + QApplication::wheelScrollLines()},
+        {"a wheel notch up", [this] { wheel(-1); }, 5},
+        {"Up to the top of the screen and past it", press(Qt::Key_Up, fit + 1), 3},
+        {"Up again", press(Qt::Key_Up, 1), 2},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        EXPECT_EQ(firstShown(), nameOf(step.firstShownRow));
+        ASSERT_NO_FATAL_FAILURE(expectDrawnAsRendered(step.name));
+    }
+
+    // Rows put in at the end while the grid stands on the last row, each stood on in turn.
+    source.setReadByKeys(true);
+    source.open(*db, kView + QStringLiteral(" ORDER BY ID"), {}, QStringLiteral("货品表"));
+    source.model()->fetchAll();
+    source.setCurrentRow(299);
+    ASSERT_NO_FATAL_FAILURE(expectDrawnAsRendered("on the last row"));
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        addRow(QStringLiteral("Z%1").arg(i), 1, 0.5);
+        const int placed = source.model()->insertKeyInOrder(db->scalar(QStringLiteral("SELECT max(ID) FROM 货品表")));
+        ASSERT_EQ(placed, 300 + i);
+        source.setCurrentRow(placed);
+        EXPECT_EQ(currentShown(), QStringLiteral("Z%1").arg(i));
+        EXPECT_EQ(shownAt(fit - 1), QStringLiteral("Z%1").arg(i));
+        ASSERT_NO_FATAL_FAILURE(expectDrawnAsRendered("a row put in at the end and stood on"));
+    }
+
+    // A row made higher by hand: the window's rows are no longer of one height.
+    grid->verticalHeader()->resizeSection(2, 3 * grid->verticalHeader()->defaultSectionSize());
+    QCoreApplication::processEvents();
+    grid->setCurrentCell(100, kName);
+    QTest::keyClick(grid.get(), Qt::Key_Down);
+    QTest::keyClick(grid.get(), Qt::Key_Up);
+    ASSERT_NO_FATAL_FAILURE(expectDrawnAsRendered("with a higher row"));
+}
+
 // A cell being typed into and then scrolled off the screen by the wheel or the scroll bar is written
 // to its own row, once; the rows that take its place on the screen keep their values.
 TEST_F(GridRowWindow, ACellTypedIntoThenScrolledAwayIsWrittenToItsRow)
