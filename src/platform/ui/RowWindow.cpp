@@ -170,12 +170,11 @@ void RowWindowModel::reshape(int top, int rows)
     if (top == oldTop || m_rows == 0)
         return;
     const int shift = top - oldTop;
-    const int lastColumn = qMax(0, columnCount() - 1);
     if (m_rows == oldRows && qAbs(shift) < m_rows) {
         emit windowScrolled(shift);
         return;
     }
-    emit dataChanged(index(0, 0), index(m_rows - 1, lastColumn));
+    emit dataChanged(index(0, 0), index(m_rows - 1, qMax(0, columnCount() - 1)));
     emit headerDataChanged(Qt::Vertical, 0, m_rows - 1);
 }
 

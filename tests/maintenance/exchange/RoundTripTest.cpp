@@ -12,6 +12,7 @@
 #include "support/Rows.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -49,12 +50,43 @@ protected:
         }
         return rows;
     }
-    ExportOutcome exportGoods(const QString &connect, const QString &chosen)
+    // Exports the rows of `sql` as the table 货品 to the file chosen in the dialog (its folder made first).
+    ExportOutcome exportRows(const QString &connect, const QString &chosen, const QString &sql, int options = 32)
     {
-        Recordset rs(*db, goodsSql());
+        QDir().mkpath(QFileInfo(chosen).absolutePath());
+        Recordset rs(*db, sql);
         ExportEnvironment e{ui, path, {}, {}, {}};
         e.chooseFile = [chosen](const QString &, const ExportTarget &) { return chosen; };
-        return RunDataExport(e, connect, 32, &rs, QStringLiteral("货品"));
+        return RunDataExport(e, connect, options, &rs, QStringLiteral("货品"));
+    }
+    ExportOutcome exportGoods(const QString &connect, const QString &chosen)
+    {
+        return exportRows(connect, chosen, goodsSql());
+    }
+    // Empties 货品信息表 and imports the table 货品 of the file into it, its fields taken by name; a
+    // file that cannot be opened or has no such table is a failure of the test (nothing imported).
+    ImportSummary importGoodsBack(const QString &file)
+    {
+        db->exec(QStringLiteral("DELETE FROM 货品信息表"));
+        std::unique_ptr<ImportSource> source;
+        try {
+            source = OpenExternalSource(file);
+        } catch (const DbError &e) {
+            ADD_FAILURE() << "the exported file cannot be imported: " << e.message().toStdString();
+            return {};
+        }
+        if (!source) {
+            ADD_FAILURE() << "the exported file cannot be imported";
+            return {};
+        }
+        const int table = source->tables().indexOf(QStringLiteral("货品"));
+        if (table < 0) {
+            ADD_FAILURE() << "no table 货品 among " << source->tables().join(QLatin1Char(',')).toStdString();
+            return {};
+        }
+        ImportTableMap map = mapByName(QStringLiteral("货品信息表"), source->fields(table));
+        auto rows = source->rows(table);
+        return run(map, *rows);
     }
 };
 
@@ -75,28 +107,12 @@ TEST_F(RoundTripTest, ExportedGoodsImportBackUnchanged)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.connect);
-        QDir().mkpath(dir.filePath(QString::fromUtf8(c.chosen)).section(QLatin1Char('/'), 0, -2));
         ASSERT_EQ(exportGoods(QString::fromLatin1(c.connect), dir.filePath(QString::fromUtf8(c.chosen))), ExportOutcome::Done)
             << ui.lastMessage().toStdString();
-        db->exec(QStringLiteral("DELETE FROM 货品信息表"));
-        std::unique_ptr<ImportSource> source;
-        try {
-            source = OpenExternalSource(dir.filePath(QString::fromUtf8(c.opened)));
-        } catch (const DbError &e) {
-            ADD_FAILURE() << "the exported file cannot be imported: " << e.message().toStdString();
-            db->exec(QStringLiteral("DELETE FROM 货品信息表"));
-            continue;
-        }
-        const int table = source->tables().indexOf(QStringLiteral("货品"));
-        ASSERT_GE(table, 0) << source->tables().join(QLatin1Char(',')).toStdString();
-        ImportTableMap map = mapByName(QStringLiteral("货品信息表"), source->fields(table));
-        auto rows = source->rows(table);
-        const ImportSummary s = run(map, *rows);
+        const ImportSummary s = importGoodsBack(dir.filePath(QString::fromUtf8(c.opened)));
         EXPECT_EQ(s.result, 1) << s.errors.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(s.added, 5);
         EXPECT_EQ(snapshot(), before);
-        rows.reset();
-        source.reset();
     }
 }
 
@@ -136,21 +152,11 @@ TEST_F(RoundTripTest, TypedTextsImportBackUnchanged)
         SCOPED_TRACE(c.connect);
         fillGoods(c.wide ? inCodePage + outsideBmp : inCodePage);
         const QStringList before = snapshot();
-        QDir().mkpath(dir.filePath(QString::fromUtf8(c.chosen)).section(QLatin1Char('/'), 0, -2));
         ASSERT_EQ(exportGoods(QString::fromLatin1(c.connect), dir.filePath(QString::fromUtf8(c.chosen))), ExportOutcome::Done)
             << ui.lastMessage().toStdString();
-        db->exec(QStringLiteral("DELETE FROM 货品信息表"));
-        std::unique_ptr<ImportSource> source = OpenExternalSource(dir.filePath(QString::fromUtf8(c.opened)));
-        ASSERT_TRUE(source);
-        const int table = source->tables().indexOf(QStringLiteral("货品"));
-        ASSERT_GE(table, 0) << source->tables().join(QLatin1Char(',')).toStdString();
-        ImportTableMap map = mapByName(QStringLiteral("货品信息表"), source->fields(table));
-        auto rows = source->rows(table);
-        const ImportSummary s = run(map, *rows);
+        const ImportSummary s = importGoodsBack(dir.filePath(QString::fromUtf8(c.opened)));
         EXPECT_EQ(s.result, 1) << s.errors.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(snapshot().join(QLatin1Char('\n')).toStdString(), before.join(QLatin1Char('\n')).toStdString());
-        rows.reset();
-        source.reset();
     }
 }
 
@@ -179,20 +185,11 @@ TEST_F(RoundTripTest, TextsThatOnlyLookLikeMomentsImportBackUnchanged)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.connect);
-        QDir().mkpath(dir.filePath(QString::fromUtf8(c.chosen)).section(QLatin1Char('/'), 0, -2));
         ASSERT_EQ(exportGoods(QString::fromLatin1(c.connect), dir.filePath(QString::fromUtf8(c.chosen))), ExportOutcome::Done)
             << ui.lastMessage().toStdString();
-        db->exec(QStringLiteral("DELETE FROM 货品信息表"));
-        std::unique_ptr<ImportSource> source = OpenExternalSource(dir.filePath(QString::fromUtf8(c.opened)));
-        const int table = source->tables().indexOf(QStringLiteral("货品"));
-        ASSERT_GE(table, 0);
-        ImportTableMap map = mapByName(QStringLiteral("货品信息表"), source->fields(table));
-        auto rows = source->rows(table);
-        const ImportSummary s = run(map, *rows);
+        const ImportSummary s = importGoodsBack(dir.filePath(QString::fromUtf8(c.opened)));
         EXPECT_EQ(s.result, 1) << s.errors.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(snapshot().join(QLatin1Char('\n')).toStdString(), before.join(QLatin1Char('\n')).toStdString());
-        rows.reset();
-        source.reset();
         fill();
     }
 }
@@ -216,28 +213,13 @@ TEST_F(RoundTripTest, LongTextsComeBackWholeFromDbaseTables)
     const std::string before = contents();
     for (const char *connect : {"Dbase III;", "FoxPro 2.6;"}) {
         SCOPED_TRACE(connect);
-        const QString folder = dir.filePath(QString::fromLatin1(connect).remove(QLatin1Char(' ')).remove(QLatin1Char(';')));
-        QDir().mkpath(folder);
-        {
-            Recordset rs(*db, sql);
-            ExportEnvironment e{ui, path, {}, {}, {}};
-            const QString chosen = QDir(folder).filePath(QStringLiteral("x.dbf"));
-            e.chooseFile = [chosen](const QString &, const ExportTarget &) { return chosen; };
-            ASSERT_EQ(RunDataExport(e, QString::fromLatin1(connect), 0, &rs, QStringLiteral("货品")), ExportOutcome::Done)
-                << ui.lastMessage().toStdString();
-        }
-        EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("货品.dbt"))));
-        db->exec(QStringLiteral("DELETE FROM 货品信息表"));
-        std::unique_ptr<ImportSource> source = OpenExternalSource(QDir(folder).filePath(QStringLiteral("货品.dbf")));
-        const int table = source->tables().indexOf(QStringLiteral("货品"));
-        ASSERT_GE(table, 0);
-        ImportTableMap map = mapByName(QStringLiteral("货品信息表"), source->fields(table));
-        auto rows = source->rows(table);
-        const ImportSummary s = run(map, *rows);
+        const QDir folder(dir.filePath(QString::fromLatin1(connect).remove(QLatin1Char(' ')).remove(QLatin1Char(';'))));
+        ASSERT_EQ(exportRows(QString::fromLatin1(connect), folder.filePath(QStringLiteral("x.dbf")), sql, 0), ExportOutcome::Done)
+            << ui.lastMessage().toStdString();
+        EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("货品.dbt"))));
+        const ImportSummary s = importGoodsBack(folder.filePath(QStringLiteral("货品.dbf")));
         EXPECT_EQ(s.result, 1) << s.errors.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(contents(), before);
-        rows.reset();
-        source.reset();
         db->exec(QStringLiteral("UPDATE 货品信息表 SET 说明 = ? WHERE 货品编码 = 'C03'"), {longText});
     }
 }
@@ -279,22 +261,9 @@ TEST_F(RoundTripTest, GoodsUserFieldsOfEveryTypeImportBackUnchanged)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.connect);
-        QDir().mkpath(dir.filePath(QString::fromUtf8(c.chosen)).section(QLatin1Char('/'), 0, -2));
-        {
-            Recordset rs(*db, sql);
-            ExportEnvironment e{ui, path, {}, {}, {}};
-            const QString chosen = dir.filePath(QString::fromUtf8(c.chosen));
-            e.chooseFile = [chosen](const QString &, const ExportTarget &) { return chosen; };
-            ASSERT_EQ(RunDataExport(e, QString::fromLatin1(c.connect), 32, &rs, QStringLiteral("货品")), ExportOutcome::Done)
-                << ui.lastMessage().toStdString();
-        }
-        db->exec(QStringLiteral("DELETE FROM 货品信息表"));
-        std::unique_ptr<ImportSource> source = OpenExternalSource(dir.filePath(QString::fromUtf8(c.opened)));
-        const int table = source->tables().indexOf(QStringLiteral("货品"));
-        ASSERT_GE(table, 0);
-        ImportTableMap map = mapByName(QStringLiteral("货品信息表"), source->fields(table));
-        auto rows = source->rows(table);
-        const ImportSummary s = run(map, *rows);
+        ASSERT_EQ(exportRows(QString::fromLatin1(c.connect), dir.filePath(QString::fromUtf8(c.chosen)), sql), ExportOutcome::Done)
+            << ui.lastMessage().toStdString();
+        const ImportSummary s = importGoodsBack(dir.filePath(QString::fromUtf8(c.opened)));
         EXPECT_EQ(s.result, 1) << s.errors.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(contents().join(QLatin1Char('\n')).toStdString(), before.join(QLatin1Char('\n')).toStdString());
     }
