@@ -5,8 +5,9 @@
 // the clock every half minute, and mostly keep their width.
 #include <QFrame>
 #include <QString>
+#include <QTextLayout>
 
-#include <optional>
+#include <memory>
 
 namespace kv {
 
@@ -27,11 +28,14 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    static constexpr int kAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    const QTextLayout &laidOutText() const;
     QSize textSize() const;
 
     QString m_text;
-    mutable std::optional<QSize> m_textSize;   // laid out once per text and font
+    // Laid out once per text and font, for the size and for every paint: a posting hands the totals
+    // panels a new text, and laying it out twice (measure, then draw) was most of their cost.
+    mutable std::unique_ptr<QTextLayout> m_layout;
+    mutable QSizeF m_laidOutSize;
 };
 
 } // namespace kv

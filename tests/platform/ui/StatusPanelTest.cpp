@@ -26,7 +26,8 @@ QImage rendered(QWidget *w)
 TEST(PlatformStatusPanel, DrawsItsTextAsALabelDoes)
 {
     const QString texts[] = {QStringLiteral("入库3次 总额:￥41.50元"), QStringLiteral("12:30"), QString(),
-                             QStringLiteral("库存100,000项 估价:￥12,345,678.90元 and a text wider than the panel")};
+                             QStringLiteral("库存100,000项 估价:￥12,345,678.90元 and a text wider than the panel"),
+                             QStringLiteral("两行\n文字"), QStringLiteral(" 前后有空格 ")};
     QWidget parent;
     auto *panel = new StatusPanel(&parent);
     auto *label = new QLabel(&parent);
@@ -42,12 +43,19 @@ TEST(PlatformStatusPanel, DrawsItsTextAsALabelDoes)
         panel->resize(160, 20);
         label->resize(160, 20);
         EXPECT_EQ(rendered(panel), rendered(label));
+        // Greyed as the label is.
+        parent.setEnabled(false);
+        EXPECT_EQ(rendered(panel), rendered(label));
+        parent.setEnabled(true);
         // Another font lays the text out again.
         QFont bigger = parent.font();
         bigger.setPointSizeF(bigger.pointSizeF() * 1.5);
         panel->setFont(bigger);
         label->setFont(bigger);
         EXPECT_EQ(panel->sizeHint(), label->sizeHint());
+        panel->resize(160, 40);
+        label->resize(160, 40);
+        EXPECT_EQ(rendered(panel), rendered(label));
         panel->setFont(parent.font());
         label->setFont(parent.font());
     }
