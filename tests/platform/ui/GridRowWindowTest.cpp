@@ -6,6 +6,7 @@
 
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
+#include "support/ui/ScrollBarThumb.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -14,8 +15,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTest>
 #include <QWheelEvent>
 #include <functional>
@@ -88,21 +87,7 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    QRect thumb() const
-    {
-        QScrollBar *bar = grid->verticalScrollBar();
-        QStyleOptionSlider option;
-        option.initFrom(bar);
-        option.orientation = Qt::Vertical;
-        option.minimum = bar->minimum();
-        option.maximum = bar->maximum();
-        option.sliderPosition = bar->sliderPosition();
-        option.sliderValue = bar->value();
-        option.singleStep = bar->singleStep();
-        option.pageStep = bar->pageStep();
-        option.subControls = QStyle::SC_All;
-        return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
-    }
+    QRect thumb() const { return scrollBarThumb(*grid->verticalScrollBar()); }
 
     void dragThumbTo(int y)
     {

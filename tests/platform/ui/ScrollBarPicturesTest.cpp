@@ -1,12 +1,11 @@
 // A grid's scroll bar drawn from kept pictures looks exactly as the style draws a plain one, in every
 // range, place, size and state, a picture kept for one range included.
 #include "platform/ui/ScrollBarPictures.h"
+#include "support/ui/ScrollBarThumb.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QScrollBar>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -18,17 +17,7 @@ namespace {
 // Where the style puts the thumb of a vertical bar.
 QPoint thumbCentre(QScrollBar &bar)
 {
-    QStyleOptionSlider option;
-    option.initFrom(&bar);
-    option.orientation = bar.orientation();
-    option.minimum = bar.minimum();
-    option.maximum = bar.maximum();
-    option.sliderPosition = bar.sliderPosition();
-    option.sliderValue = bar.value();
-    option.singleStep = bar.singleStep();
-    option.pageStep = bar.pageStep();
-    option.subControls = QStyle::SC_All;
-    return bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar).center();
+    return scrollBarThumb(bar).center();
 }
 
 QImage drawn(QScrollBar &bar)
