@@ -199,12 +199,18 @@ QString DocumentBrief(Database &db, const DocumentKind &kind, const QVariant &nu
 {
     const QString table = str(kind.recordTable);
     const QString field = str(kind.numberField);
+    // Every line is counted, the kit's own line too; but a kit's line carries the amount that its
+    // component lines carry again, so the amounts are summed over the lines of plain goods only.
+    const QString plain = QStringLiteral("COALESCE((SELECT g.\"Complex\" FROM \"货品信息表\" g WHERE g.\"ID\" = r.\"ID\"), 0) = 0");
+    const auto sumOf = [&plain](const char *column) {
+        return QStringLiteral("SUM(CASE WHEN %1 THEN r.\"%2\" END)").arg(plain, QString::fromUtf8(column));
+    };
     QString totals;
     if (kind.kind == 0 || kind.kind == 1)
-        totals = QStringLiteral(", SUM(\"总额\") AS TOTALS");
+        totals = QStringLiteral(", %1 AS TOTALS").arg(sumOf("总额"));
     else if (kind.kind == 3)
-        totals = QStringLiteral(", SUM(\"价值\") AS TOTALS, SUM(\"相关价值\") AS WANES");
-    QSqlQuery q = db.exec(QStringLiteral("SELECT COUNT(*) AS COUNTS%1 FROM \"%2\" WHERE \"%3\" = ? GROUP BY \"%3\"")
+        totals = QStringLiteral(", %1 AS TOTALS, %2 AS WANES").arg(sumOf("价值"), sumOf("相关价值"));
+    QSqlQuery q = db.exec(QStringLiteral("SELECT COUNT(*) AS COUNTS%1 FROM \"%2\" r WHERE r.\"%3\" = ? GROUP BY r.\"%3\"")
                               .arg(totals, table, field),
                           {StoredDocumentNumber(number, alphaNo)});
     qint64 count = 0;

@@ -376,6 +376,29 @@ TEST_F(ReportCommandsInProgram, ReceiptFromAPrinterTurnedToLandscapeCarriesBothC
     EXPECT_EQ(workspace->services().get<CurrentPrinter>()().current.orientation, kLandscape);
 }
 
+// A sale of one 工具箱 for 99.99 is stored as the kit's own line and its two component lines, each
+// carrying its share: the receipt lists what the view shows (the components) and totals the sale
+// once, not twice.
+TEST_F(ReportCommandsInProgram, ReceiptOfAKitSaleTotalsTheSaleOnce)
+{
+    start();
+    Database &db = workspace->core.CurrentDB.get();
+    db.exec(QStringLiteral("DELETE FROM 出库记录表"));
+    db.exec(QStringLiteral("INSERT INTO 出库记录表 (ID, 出库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Cus_ID, 进货价, BID) VALUES "
+                           "(2, 9, 1, 99.99, 99.99, '2024-03-12 09:00:00', '', 1, 2, 50, 1), "
+                           "(1, 9, 2, 20, 40, '2024-03-12 09:00:00', '', 1, 2, 20, 1), "
+                           "(3, 9, 1, 59.99, 59.99, '2024-03-12 09:00:00', '', 1, 2, 30, 1)"));
+    click(QStringLiteral("mnuDir_1"));
+    ASSERT_EQ(workspace->view.GoodDir, 1);
+    click(QStringLiteral("mnuSubPrnTiny"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << ui.lastMessage().toStdString();
+    const QString text = pdfText().remove(QLatin1Char(' '));
+    EXPECT_EQ(text.count(QStringLiteral("合计:") + FormatValue(99.99, QStringLiteral("Currency"))), 2) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("扳手")), 2) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("锤子")), 2) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("工具箱")), 0) << text.toStdString();
+}
+
 TEST_F(ReportCommandsInProgram, SupplierSummaryAndStockListsShowResultWindows)
 {
     start();
@@ -425,6 +448,9 @@ TEST_F(ReportCommandsInProgram, BriefCountsTheDocumentAndShowsItsLinesOnRequest)
     for (const auto &m : ui.messages)
         if (m.text.startsWith(QStringLiteral("入库单号:0000004\r\n\r\n记录数量:3"))) {
             seen = true;
+            // The kit's line is counted; its amount, which its components carry again, is not.
+            EXPECT_TRUE(m.text.contains(QStringLiteral("金额共计:") + FormatValue(50, QStringLiteral("Currency"))))
+                << m.text.toStdString();
             EXPECT_TRUE(m.text.endsWith(QStringLiteral("-------------------\r\n您想查看单据细目吗?")));
         }
     EXPECT_TRUE(seen);

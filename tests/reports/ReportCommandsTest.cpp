@@ -299,8 +299,10 @@ TEST(DocumentNumbers, KeepTheirStoredTypeAndPrintAsStoredOrWithSevenDigits)
 
 TEST_F(ReportCommandsEngine, BriefCountsKitLinesAndListsTheGridColumns)
 {
+    // The kit's own line is counted, but its 50 is what its components carry again: the document
+    // is worth 50, not 100.
     EXPECT_EQ(DocumentBrief(database(), *DocumentKindOf(0), 4, false),
-              QStringLiteral("入库单号:0000004\r\n\r\n记录数量:3\r\n\r\n金额共计:") + money(100));
+              QStringLiteral("入库单号:0000004\r\n\r\n记录数量:3\r\n\r\n金额共计:") + money(50));
     EXPECT_EQ(DocumentBrief(database(), *DocumentKindOf(1), QStringLiteral("8"), false),
               QStringLiteral("出库单号:0000008\r\n\r\n记录数量:2\r\n\r\n金额共计:") + money(40));
     const QString lines = DocumentLinesStatement(*DocumentKindOf(0), {QStringLiteral("入库单号"), QStringLiteral("名称")}, 4, false);

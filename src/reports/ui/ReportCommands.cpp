@@ -210,7 +210,11 @@ void printSalesReceipt(Workspace &ws)
         const QString sortField = recordSortField(ws);
         // The number keeps its stored type: a text number when numbers may hold letters.
         const QVariant number = StoredDocumentNumber(record->value(QStringLiteral("出库单号")), ws.settings.AlphaNo);
-        Recordset rows(db, QStringLiteral("SELECT * FROM \"出库登记表\" WHERE \"出库单号\" = ? ORDER BY %1").arg(quotedName(sortField)),
+        // A kit sold is stored as its own line beside its components, each carrying its share of
+        // the amount: like the bill, the receipt lists the components, so the sale is totalled once.
+        Recordset rows(db,
+                       QStringLiteral("SELECT * FROM \"出库登记表\" WHERE \"出库单号\" = ? AND \"套件\" = 0 ORDER BY %1")
+                           .arg(quotedName(sortField)),
                        {number});
         // The receipt's sheet is set on a copy of the printer's settings: the next report prints on
         // the paper the user chose.
