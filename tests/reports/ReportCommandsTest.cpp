@@ -315,6 +315,23 @@ TEST_F(ReportCommandsEngine, BriefCountsKitLinesAndListsTheGridColumns)
                     .endsWith(QStringLiteral("= 'O''1'")));
 }
 
+// A processing brief sums the value and the pending offset value to the cent, a negative line
+// included; a transfer brief counts its lines and ends in one line break.
+TEST_F(ReportCommandsEngine, BriefOfAProcessingAndOfATransferDocument)
+{
+    Database &d = database();
+    d.exec(QStringLiteral("INSERT INTO 处理记录表 (ID, 处理单号, 货位, 单价, 数量, 价值, 相关价值, 时间, 经办人ID, BID) VALUES "
+                          "(1, 11, '', 12.35, 1, 12.35, 3.33, '2024-03-02 08:00:00', 1, 0), "
+                          "(3, 11, '', 4.1, -1, -4.10, 0.01, '2024-03-02 08:00:00', 1, 0), "
+                          "(1, 12, '', 9, 1, 9, 0, '2024-03-02 09:00:00', 1, 0)"));
+    d.exec(QStringLiteral("INSERT INTO 调拨记录表 (ID, 调拨单号, 数量, 时间, 当前货位, 目的货位, 经办人ID, BID) VALUES "
+                          "(1, 21, 1, '2024-03-03 08:00:00', '甲', '乙', 1, 0), (3, 21, 1, '2024-03-03 08:00:00', '甲', '乙', 1, 0)"));
+    EXPECT_EQ(DocumentBrief(d, *DocumentKindOf(3), 11, false),
+              QStringLiteral("处理单号:0000011\r\n\r\n记录数量:2\r\n\r\n价值共计:") + money(8.25)
+                  + QStringLiteral("\r\n\r\n待抵/消抵价值:") + money(3.34));
+    EXPECT_EQ(DocumentBrief(d, *DocumentKindOf(2), 21, false), QStringLiteral("调拨单号:0000021\r\n\r\n记录数量:2\r\n"));
+}
+
 TEST_F(ReportCommandsEngine, WarningListComparesTheTotalOverAllLocations)
 {
     QSqlQuery q = database().execLegacy(WarningListStatement());
