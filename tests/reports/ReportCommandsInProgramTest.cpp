@@ -208,6 +208,33 @@ TEST_F(ReportCommandsInProgram, RangeReportAsksTwoDatesAndATitleAndHasNoSubtitle
     EXPECT_TRUE(text.contains(QStringLiteral("锤子"))) << text.toStdString();
 }
 
+// Summed by category, both views print their grouped column sets under the summary's titles, and
+// the month report closes with the totals the summary view shows.
+TEST_F(ReportCommandsInProgram, ReportsOfASummaryViewPrintTheGroupedColumnSets)
+{
+    start();
+    click(QStringLiteral("mnuSubSum_0"));
+    ASSERT_EQ(workspace->view.SummaryMode, 1);
+    answerDate(2024, 3);
+    click(QStringLiteral("mnuSubPrint_1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << ui.lastMessage().toStdString();
+    QString text = pdfText();
+    EXPECT_TRUE(text.contains(QStringLiteral("入库登记月类别汇总表"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("五金"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("扳手"))) << text.toStdString();
+    const QString totals = program->mainWindow()->statusPanel(3)->text();
+    EXPECT_TRUE(text.simplified().remove(QLatin1Char(' ')).contains(QString(totals).remove(QLatin1Char(' '))))
+        << text.toStdString() << totals.toStdString();
+
+    QFile::remove(pdf);
+    ui.answer(MsgAnswer::Yes);
+    click(QStringLiteral("mnuPrintStore"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << ui.lastMessage().toStdString();
+    text = pdfText();
+    EXPECT_TRUE(text.contains(QStringLiteral("库存数量类别汇总表"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("五金"))) << text.toStdString();
+}
+
 TEST_F(ReportCommandsInProgram, AnEmptyRecordViewGivesEachCommandsMessageAndPrintsNothing)
 {
     setSetting(QStringLiteral("StartDate"), QStringLiteral("2024-02-01 00:00:00"));
