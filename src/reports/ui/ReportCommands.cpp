@@ -210,8 +210,9 @@ void printSalesReceipt(Workspace &ws)
         const QString sortField = recordSortField(ws);
         // The number keeps its stored type: a text number when numbers may hold letters.
         const QVariant number = StoredDocumentNumber(record->value(QStringLiteral("出库单号")), ws.settings.AlphaNo);
-        // A kit sold is stored as its own line beside its components, each carrying its share of
-        // the amount: like the bill, the receipt lists the components, so the sale is totalled once.
+        // A kit sold is stored as its own line with the whole amount beside its component lines,
+        // which carry that amount again in shares: like the bill, the receipt lists the components,
+        // so the sale is totalled once.
         Recordset rows(db,
                        QStringLiteral("SELECT * FROM \"出库登记表\" WHERE \"出库单号\" = ? AND \"套件\" = 0 ORDER BY %1")
                            .arg(quotedName(sortField)),
