@@ -235,6 +235,38 @@ TEST_F(ReportCommandsInProgram, ReportsOfASummaryViewPrintTheGroupedColumnSets)
     EXPECT_TRUE(text.contains(QStringLiteral("五金"))) << text.toStdString();
 }
 
+// On weeks (Monday to Sunday) a date inside a week prints that week, named by its first and last
+// day, and the supplier summary then covers the same week.
+TEST_F(ReportCommandsInProgram, WeekReportAndSummaryCoverTheWeekOfTheChosenDate)
+{
+    setSetting(QStringLiteral("TimeStep"), QStringLiteral("2"));
+    start();
+    ASSERT_TRUE(action(QStringLiteral("mnuSubPrint_2"))->isEnabled());
+    whenModal<frmSearch>([](frmSearch &d) {
+        d.txtSearch[0]->setText(QStringLiteral("2024"));
+        d.txtSearch[1]->setText(QStringLiteral("3"));
+        d.txtSearch[2]->setText(QStringLiteral("7"));
+        QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    });
+    click(QStringLiteral("mnuSubPrint_2"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << ui.lastMessage().toStdString();
+    const QString text = pdfText().remove(QLatin1Char(' '));
+    EXPECT_TRUE(text.contains(QStringLiteral("入库登记周报表"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("2024年3月4日至2024年3月10日"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("锤子"))) << text.toStdString();
+    EXPECT_EQ(workspace->view.ViewDates.start, QDateTime(QDate(2024, 3, 4), QTime(0, 0)));
+
+    QString caption;
+    int rows = -1;
+    ui.answer(MsgAnswer::Yes);
+    readResult(caption, rows);
+    click(QStringLiteral("mnuSubTotal_0"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !caption.isEmpty(); }, 10000));
+    EXPECT_EQ(caption, QStringLiteral("入库登记周供货单位汇总"));
+    EXPECT_EQ(rows, 3);   // the kit and its components of the 7th
+    EXPECT_EQ(workspace->view.ViewDates.end, QDateTime(QDate(2024, 3, 11), QTime(0, 0)));
+}
+
 TEST_F(ReportCommandsInProgram, AnEmptyRecordViewGivesEachCommandsMessageAndPrintsNothing)
 {
     setSetting(QStringLiteral("StartDate"), QStringLiteral("2024-02-01 00:00:00"));
