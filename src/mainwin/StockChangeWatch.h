@@ -21,6 +21,8 @@ public:
         QVector<qint64> goods;   // the goods items changed
         QVector<qint64> rows;    // the row keys of their stock rows now
         qint64 addedRows = 0;    // stock rows now less stock rows before
+        qint64 rowsCame = 0;     // stock rows written
+        qint64 rowsGone = 0;     // stock rows deleted
         Currency addedValue;     // their value now less their value before
     };
 
