@@ -3,7 +3,8 @@
 // its quantity at the item's average price), so the view and its totals follow the posting without
 // being read and counted again. While armed, temporary triggers of this connection (never stored in
 // the file) note each goods item whose stock rows or average price the posting is about to change,
-// with the count and value its rows had before the first change.
+// with the count and value its rows had before the first change, and count the stock rows written
+// and deleted.
 #include "platform/Currency.h"
 
 #include <QVector>
