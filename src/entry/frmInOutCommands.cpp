@@ -179,8 +179,10 @@ void frmInOut::openNestedRegistration(const QStringList &texts, const QStringLis
         for (int i = 0; i <= 6 && i < texts.size(); ++i)
             if (window.cmbGoodInf.value(i) && window.cmbGoodInf[i]->isEditable())
                 window.cmbGoodInf[i]->setEditText(texts.at(i));
-        for (int i = 1; i <= 4 && i < values.size(); ++i)
-            if (window.txtGoodInf.value(i))
+        // The quantity comes last, as a typed one does: its change works the total out again from the
+        // price, so goods registered without stock never take the line's total as their stock value.
+        for (int i : {2, 3, 4, 1})
+            if (i < values.size() && window.txtGoodInf.value(i))
                 window.txtGoodInf[i]->setText(values.at(i));
     } else {
         window.txtGoodInf[4]->setText(values.value(4));

@@ -21,15 +21,25 @@ QString noteTrigger(const QString &name, const QString &event, const QString &ta
         .arg(name, event, table, kStockQuantityQuery, StockValueUnitsSql(), items);
 }
 
+// Counts the stock rows written or deleted: a row that goes and another that comes in one posting
+// (all of a location moved to a new one) leave the number of rows as it was.
+QString countTrigger(const QString &name, const QString &event, const QString &counter)
+{
+    return QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1 AFTER %2 ON main.\"当前库存表\" "
+                          "WHEN (SELECT armed FROM temp.kv_stock_watch) BEGIN "
+                          "UPDATE temp.kv_stock_watch SET %3 = %3 + 1; END")
+        .arg(name, event, counter);
+}
+
 } // namespace
 
 void StockChangeWatch::install(Database &db)
 {
-    db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS kv_stock_watch (armed INTEGER)"));
+    db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS kv_stock_watch (armed INTEGER, came INTEGER, gone INTEGER)"));
     db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS kv_stock_before "
                            "(ID INTEGER PRIMARY KEY, rows INTEGER, units INTEGER)"));
     db.exec(QStringLiteral("DELETE FROM temp.kv_stock_watch"));
-    db.exec(QStringLiteral("INSERT INTO temp.kv_stock_watch VALUES (0)"));
+    db.exec(QStringLiteral("INSERT INTO temp.kv_stock_watch VALUES (0, 0, 0)"));
     const QString stock = QStringLiteral("当前库存表");
     const QString goods = QStringLiteral("货品信息表");
     db.exec(noteTrigger(QStringLiteral("kv_stock_insert"), QStringLiteral("INSERT"), stock,
@@ -38,6 +48,8 @@ void StockChangeWatch::install(Database &db)
                         QStringLiteral("SELECT OLD.ID AS ID UNION SELECT NEW.ID")));
     db.exec(noteTrigger(QStringLiteral("kv_stock_delete"), QStringLiteral("DELETE"), stock,
                         QStringLiteral("SELECT OLD.ID AS ID")));
+    db.exec(countTrigger(QStringLiteral("kv_stock_came"), QStringLiteral("INSERT"), QStringLiteral("came")));
+    db.exec(countTrigger(QStringLiteral("kv_stock_gone"), QStringLiteral("DELETE"), QStringLiteral("gone")));
     db.exec(noteTrigger(QStringLiteral("kv_goods_update"), QStringLiteral("UPDATE"), goods,
                         QStringLiteral("SELECT OLD.ID AS ID UNION SELECT NEW.ID")));
     db.exec(noteTrigger(QStringLiteral("kv_goods_delete"), QStringLiteral("DELETE"), goods,
@@ -52,7 +64,7 @@ void StockChangeWatch::arm(Database &db)
         if (m_installed != &db)
             install(db);
         db.execAffected(QStringLiteral("DELETE FROM temp.kv_stock_before"));
-        db.execAffected(QStringLiteral("UPDATE temp.kv_stock_watch SET armed = 1"));
+        db.execAffected(QStringLiteral("UPDATE temp.kv_stock_watch SET armed = 1, came = 0, gone = 0"));
         m_armed = true;
     };
     try {
@@ -97,6 +109,10 @@ std::optional<StockChangeWatch::Change> StockChangeWatch::change(Database &db) c
     });
     if (change.goods.isEmpty())
         return change;
+    if (const std::optional<QVariantList> counted = db.firstRow(QStringLiteral("SELECT came, gone FROM temp.kv_stock_watch"))) {
+        change.rowsCame = counted->at(0).toLongLong();
+        change.rowsGone = counted->at(1).toLongLong();
+    }
     static const QString nowSql =
         QStringLiteral("SELECT COUNT(*), SUM(%1) FROM \"%2\" WHERE ID IN (SELECT ID FROM temp.kv_stock_before)")
             .arg(StockValueUnitsSql(), kStockQuantityQuery);

@@ -3,7 +3,8 @@
 // its quantity at the item's average price), so the view and its totals follow the posting without
 // being read and counted again. While armed, temporary triggers of this connection (never stored in
 // the file) note each goods item whose stock rows or average price the posting is about to change,
-// with the count and value its rows had before the first change.
+// with the count and value its rows had before the first change, and count the stock rows written
+// and deleted.
 #include "platform/Currency.h"
 
 #include <QVector>
@@ -21,6 +22,8 @@ public:
         QVector<qint64> goods;   // the goods items changed
         QVector<qint64> rows;    // the row keys of their stock rows now
         qint64 addedRows = 0;    // stock rows now less stock rows before
+        qint64 rowsCame = 0;     // stock rows written
+        qint64 rowsGone = 0;     // stock rows deleted
         Currency addedValue;     // their value now less their value before
     };
 

@@ -226,6 +226,38 @@ TEST_F(EntryConfirm, UnregisteredGoodsOpensTheRegistrationWindowAndPostsAfterIt)
     EXPECT_FALSE(w->isVisible());
 }
 
+// The goods registered on the way holds no stock yet: its stock value is nothing, whatever the line
+// came to, and the line that follows brings its quantity, value and average price.
+TEST_F(EntryConfirm, GoodsRegisteredFromALineTakesItsStockValueFromThePostedLineAlone)
+{
+    auto w = shown(0);
+    const QStringList texts{"五金", "垫圈", "W8", "B区", "只", "张三", "甲厂"};
+    for (int i = 0; i < texts.size(); ++i)
+        w->cmbGoodInf[i]->setEditText(texts.at(i));
+    typeInto(w->txtGoodInf[1], QStringLiteral("5"));
+    typeInto(w->txtGoodInf[2], QStringLiteral("2"));
+    ASSERT_EQ(w->txtGoodInf[3]->text(), QStringLiteral("￥10.00"));
+
+    QString nestedQuantity, nestedTotal;
+    whenNestedShows(w.get(), [&](frmInOut &nested) {
+        nestedQuantity = nested.txtGoodInf[1]->text();
+        nestedTotal = nested.txtGoodInf[3]->text();
+        typeInto(nested.txtGoodInf[4], QStringLiteral("W08"));
+        QTest::mouseClick(nested.cmdCommand[2], Qt::LeftButton);
+    });
+    ui.answer(MsgAnswer::Yes);   // register the goods
+    ui.answer(MsgAnswer::Yes);   // with no stock
+    QTest::mouseClick(w->cmdCommand[2], Qt::LeftButton);
+
+    EXPECT_EQ(nestedShown, 1);
+    EXPECT_EQ(nestedQuantity, QStringLiteral("0"));
+    EXPECT_EQ(nestedTotal, QStringLiteral("￥0.00"));
+    EXPECT_EQ(value(QStringLiteral("SELECT 总额 FROM 入库记录表")).toDouble(), 10.0);
+    EXPECT_EQ(value(QStringLiteral("SELECT 库存总额 FROM 货品信息表 WHERE 货品编码='W08'")).toDouble(), 10.0);
+    EXPECT_EQ(value(QStringLiteral("SELECT 平均单价 FROM 货品信息表 WHERE 货品编码='W08'")).toDouble(), 2.0);
+    EXPECT_FALSE(w->isVisible());
+}
+
 TEST_F(EntryConfirm, UnknownCodeInStockOutEmptiesTheGoodsFields)
 {
     addEmployee(QStringLiteral("李四"), QStringLiteral("OTrans"));

@@ -62,6 +62,8 @@ struct Line
     QString quantity;
     QString price;
     QString location = QStringLiteral("W1");
+    // A transfer names where the goods goes instead of a supplier and a price.
+    QString destination = {};
 };
 
 class MainwinPostingRefresh : public ProgramFixture
@@ -135,18 +137,21 @@ protected:
             QTest::keyClick(entry.txtGoodInf[4], Qt::Key_Return);
         type(entry.cmbGoodInf[3], line.location);
         type(entry.cmbGoodInf[5], QStringLiteral("Li"));
-        type(entry.cmbGoodInf[6], QStringLiteral("Hua"));
+        type(entry.cmbGoodInf[6], line.destination.isEmpty() ? QStringLiteral("Hua") : line.destination);
         type(entry.txtGoodInf[1], line.quantity);
-        type(entry.txtGoodInf[2], line.price);
+        if (line.destination.isEmpty())
+            type(entry.txtGoodInf[2], line.price);
         QTest::mouseClick(entry.cmdCommand[2], Qt::LeftButton);
     }
 
-    // Posts one stock-in line through the 入库 menu entry; the row key the workspace announced.
+    // Posts one line through the 入库 menu entry (调拨 for a line with a destination); the row key
+    // the workspace announced.
     QVariant post(const Line &typed)
     {
         line = typed;
         QSignalSpy changed(&program->workspace(), &Workspace::recordsChanged);
-        EXPECT_TRUE(clickMenuEntry(window, program->menus()->action("mnuSubOperate_0")));
+        EXPECT_TRUE(clickMenuEntry(window, program->menus()->action(typed.destination.isEmpty() ? "mnuSubOperate_0"
+                                                                                                : "mnuSubOperate_2")));
         EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
         EXPECT_EQ(changed.count(), 1);
         return changed.isEmpty() ? QVariant() : changed.at(0).at(1);
@@ -293,6 +298,18 @@ TEST_F(MainwinPostingRefresh, AKitAddsEachComponentRow)
     EXPECT_EQ(model->rowCount(), rows + 2);
     const QString first = records()->value(QStringLiteral("货品编码")).toString();
     EXPECT_TRUE(first == QStringLiteral("X1") || first == QStringLiteral("X2")) << first.toStdString();
+    ASSERT_NO_FATAL_FAILURE(expectSameAsReloaded());
+}
+
+// All the stock of a location moved to a location the goods never lay at: its row goes and a new one
+// comes, so the stock view holds as many rows as before, but not the same ones.
+TEST_F(MainwinPostingRefresh, StockMovedWholeToANewLocationShowsTheNewRowInsteadOfTheOld)
+{
+    post(Line{"X2", "20", QString(), QStringLiteral("W1"), QStringLiteral("W9")});
+    ASSERT_EQ(program->workspace().core.CurrentDB.get()
+                  .scalar(QStringLiteral("SELECT COUNT(*) FROM 当前库存表 WHERE ID=2 AND 货位='W9' AND 数量=20"))
+                  .toInt(),
+              1);
     ASSERT_NO_FATAL_FAILURE(expectSameAsReloaded());
 }
 

@@ -257,11 +257,13 @@ void MainPostingViews::refreshStockView()
     }
     if (change->goods.isEmpty())
         return;
-    // A new stock row (a new location) or a view in the order of a changed column: rows move.
+    // A stock row written (a new location) or deleted (a location emptied), even when the one makes
+    // up for the other, or a view in the order of a changed column: rows move.
     const QString sql = m_window.views().viewSql(1);
     const qsizetype orderAt = sql.lastIndexOf(QLatin1String(" ORDER BY "), -1, Qt::CaseInsensitive);
     const QString order = orderAt < 0 ? QString() : sql.mid(orderAt);
-    const bool moves = change->addedRows != 0 || order.contains(QLatin1String("数量"))
+    const bool moves = change->addedRows != 0 || change->rowsCame != 0 || change->rowsGone != 0
+                       || order.contains(QLatin1String("数量"))
                        || order.contains(QLatin1String("平均单价")) || order.contains(QLatin1String("价值总额"));
     if (moves || !grid->model()->refreshKeys(change->rows)) {
         requeryStockView();   // its load counts the view
