@@ -273,6 +273,28 @@ TEST_F(ImportEngineTest, AnAmountBeyondTheRangeIsAnErrorOfItsRow)
     EXPECT_EQ(rowTexts(q, Amounts::AsCurrency), (QStringList{"G3|922337203685477", "G4|12.3456"}));
 }
 
+// Dates typed in the long form of the Chinese locale, with or without a time, land as those moments;
+// a day the calendar does not have is its row's error.
+TEST_F(ImportEngineTest, DatesInTheChineseLongFormAreRead)
+{
+    const QString file = dir.filePath(QStringLiteral("dates.dbf"));
+    writeDbf(file,
+             {{QStringLiteral("货品编码"), 'C', 10}, {QStringLiteral("名称"), 'C', 10}, {QStringLiteral("访问时间"), 'C', 24}},
+             {{QStringLiteral("D1"), QStringLiteral("甲"), QStringLiteral("2024年1月5日")},
+              {QStringLiteral("D2"), QStringLiteral("乙"), QStringLiteral("2024年12月31日 18:30")},
+              {QStringLiteral("D3"), QStringLiteral("丙"), QStringLiteral("2024年02月29日23:59:59")},
+              {QStringLiteral("D4"), QStringLiteral("丁"), QStringLiteral("2023年2月29日")}});
+    auto source = OpenExternalSource(file);
+    ImportTableMap map = mapByName(QStringLiteral("货品信息表"), source->fields(0));
+    auto rows = source->rows(0);
+    const ImportSummary s = run(map, *rows, ImportOptions{2, 0, true});
+    ASSERT_EQ(s.errors.size(), 1) << s.errors.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(s.errors[0].startsWith(QStringLiteral("4\t字段[访问时间]的值[2023年2月29日]不是有效的日期."))) << s.errors[0].toStdString();
+    EXPECT_EQ(s.added, 3);
+    QSqlQuery q = db->exec(QStringLiteral("SELECT 货品编码, 访问时间 FROM 货品信息表 WHERE 货品编码 IN ('D1', 'D2', 'D3', 'D4') ORDER BY 货品编码"));
+    EXPECT_EQ(rowTexts(q), (QStringList{"D1|2024-01-05 00:00:00", "D2|2024-12-31 18:30:00", "D3|2024-02-29 23:59:59"}));
+}
+
 TEST_F(ImportEngineTest, SourcesAreRecognisedByWhatTheFilesHold)
 {
     QFile text(dir.filePath(QStringLiteral("notes.txt")));
