@@ -87,10 +87,9 @@ public:
                 openMemo(file);
                 break;
             }
-        // A damaged header may claim more records than the file holds: only those present are read.
-        const qint64 present = m_length > 0 ? (QFileInfo(file).size() - m_h->nHeaderLength) / m_length : 0;
-        const int records = int(std::clamp<qint64>(present, 0, DBFGetRecordCount(m_h)));
-        m_records = records;
+        // Every record the header counts is read: a file cut short fails at its first missing record
+        // instead of passing for a table of fewer rows. Only those present are counted.
+        m_records = std::max(0, DBFGetRecordCount(m_h));
         // The records are read in order through one buffered file, not one seek per record.
         m_file.setFileName(file);
         if (m_length <= 0 || !m_file.open(QIODevice::ReadOnly))

@@ -295,6 +295,34 @@ TEST_F(ImportEngineTest, DatesInTheChineseLongFormAreRead)
     EXPECT_EQ(rowTexts(q), (QStringList{"D1|2024-01-05 00:00:00", "D2|2024-12-31 18:30:00", "D3|2024-02-29 23:59:59"}));
 }
 
+// A .dbf table cut short in its fourth record, as a copy broken off half-way leaves it: the import
+// fails at the missing record and keeps nothing, rather than taking the three rows before it for the
+// whole table.
+TEST_F(ImportEngineTest, ADbfTableCutShortIsNoTableOfFewerRows)
+{
+    const QString file = dir.filePath(QStringLiteral("short.dbf"));
+    QList<QStringList> records;
+    for (int i = 1; i <= 5; ++i)
+        records << QStringList{QStringLiteral("S%1").arg(i), QStringLiteral("货品%1").arg(i)};
+    writeDbf(file, {{QStringLiteral("货品编码"), 'C', 10}, {QStringLiteral("名称"), 'C', 10}}, records);
+    QFile cut(file);
+    ASSERT_TRUE(cut.open(QIODevice::ReadWrite));
+    const qint64 header = 32 + 2 * 32 + 1, record = 1 + 10 + 10;
+    ASSERT_TRUE(cut.resize(header + 3 * record + 7));
+    cut.close();
+    const qint64 before = count(QStringLiteral("SELECT COUNT(*) FROM 货品信息表"));
+    auto source = OpenExternalSource(file);
+    ImportTableMap map = mapByName(QStringLiteral("货品信息表"), source->fields(0));
+    auto rows = source->rows(0);
+    const ImportSummary s = run(map, *rows, ImportOptions{2, 0, true});
+    EXPECT_EQ(s.result, 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 货品信息表")), before);
+    ASSERT_GE(ui.messages.size(), 2);
+    EXPECT_TRUE(ui.messages[ui.messages.size() - 2].text.startsWith(QStringLiteral("dBASE 表的第 4 条记录无法读取.")))
+        << ui.messages[ui.messages.size() - 2].text.toStdString();
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!数据导入失败!"));
+}
+
 TEST_F(ImportEngineTest, SourcesAreRecognisedByWhatTheFilesHold)
 {
     QFile text(dir.filePath(QStringLiteral("notes.txt")));
