@@ -79,6 +79,58 @@ TEST_F(ImportEngineTest, MemoTextsOfADbaseIvTable)
                   .toStdString());
 }
 
+// A FoxPro table keeps its memos in an .fpt file (big-endian block headers); a table whose memo file
+// is missing is refused at the first memo it refers to instead of importing its rows without them.
+TEST_F(ImportEngineTest, MemoTextsOfAFoxProTableAndAMissingMemoFile)
+{
+    const QString file = dir.filePath(QStringLiteral("fox.dbf"));
+    writeDbf(file, {{QStringLiteral("CODE"), 'C', 10}, {QStringLiteral("NOTE"), 'M', 10}},
+             {{QStringLiteral("A"), QStringLiteral("         8")}, {QStringLiteral("B"), QStringLiteral("        10")},
+              {QStringLiteral("C"), QString()}});
+    {
+        QFile table(file);
+        ASSERT_TRUE(table.open(QIODevice::ReadWrite));
+        table.write("\xF5", 1);   // FoxPro with memo
+    }
+    const QStringList texts{QStringLiteral("第一行\r\n第二行，内容超过一个块的长度：") + QStringLiteral("甲乙丙").repeated(8),
+                            QStringLiteral("短备注")};
+    QByteArray memo(512, '\0');
+    qToBigEndian<quint16>(64, memo.data() + 6);   // block size
+    for (const QString &text : texts) {
+        const QByteArray bytes = toGbk(text);
+        QByteArray block(8, '\0');
+        qToBigEndian<quint32>(1, block.data());
+        qToBigEndian<quint32>(quint32(bytes.size()), block.data() + 4);
+        block += bytes;
+        block.append(QByteArray((64 - block.size() % 64) % 64, '\0'));
+        memo += block;
+    }
+    ASSERT_EQ(memo.size(), 64 * 11);   // blocks 8 and 9 for the first text, 10 for the second
+    writeFile(dir.filePath(QStringLiteral("FOX.FPT")), memo);
+    const auto readAllRows = [&] {
+        auto source = OpenExternalSource(file);
+        auto rows = source->rows(0);
+        QVector<QVariant> values;
+        QStringList read;
+        while (rows->next(values))
+            read << values.value(0).toString() + QLatin1Char('|')
+                        + (values.value(1).isNull() ? QStringLiteral("<null>") : values.value(1).toString());
+        return read;
+    };
+    EXPECT_EQ(readAllRows().join(QLatin1Char('\n')).toStdString(),
+              (QStringList{QStringLiteral("A|") + texts[0], QStringLiteral("B|") + texts[1], QStringLiteral("C|<null>")})
+                  .join(QLatin1Char('\n'))
+                  .toStdString());
+
+    ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("FOX.FPT"))));
+    try {
+        readAllRows();
+        ADD_FAILURE() << "the rows were read without their memos";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("备注文件"))) << e.message().toStdString();
+    }
+}
+
 // Goods rows: a full collision with A01, a collision with B02 on 类别;名称;型号 only, and a new one.
 struct OptionCase
 {
