@@ -57,7 +57,12 @@ std::optional<double> wholeNumber(const QString &text)
 
 QDateTime readDate(const QString &text)
 {
-    const QString t = text.trimmed();
+    QString t = text.trimmed();
+    // The long date of the Chinese locale (2024年1月5日, a time may follow), as the old engine read
+    // it and as people type dates into the sheets they import.
+    static const QRegularExpression longDate(QStringLiteral("^(\\d{4})年(\\d{1,2})月(\\d{1,2})日\\s*(.*)$"));
+    if (const QRegularExpressionMatch m = longDate.match(t); m.hasMatch())
+        t = QStringLiteral("%1-%2-%3 %4").arg(m.captured(1), m.captured(2), m.captured(3), m.captured(4)).trimmed();
     QDateTime d = fromDbDate(t);
     if (d.isValid())
         return d;

@@ -87,10 +87,9 @@ public:
                 openMemo(file);
                 break;
             }
-        // A damaged header may claim more records than the file holds: only those present are read.
-        const qint64 present = m_length > 0 ? (QFileInfo(file).size() - m_h->nHeaderLength) / m_length : 0;
-        const int records = int(std::clamp<qint64>(present, 0, DBFGetRecordCount(m_h)));
-        m_records = records;
+        // Every record the header counts is read: a file cut short fails at its first missing record
+        // instead of passing for a table of fewer rows. Only those present are counted.
+        m_records = std::max(0, DBFGetRecordCount(m_h));
         // The records are read in order through one buffered file, not one seek per record.
         m_file.setFileName(file);
         if (m_length <= 0 || !m_file.open(QIODevice::ReadOnly))
@@ -209,16 +208,30 @@ private:
         }
     }
 
-    // The memo file beside the table: the same name with .dbt, in any letter case.
+    // The memo file beside the table: the same name with .dbt (dBASE) or .fpt (FoxPro), in any letter
+    // case.
     void openMemo(const QString &table)
     {
         const QFileInfo info(table);
-        const QString memo = fileNameInFolder(info.absolutePath(), info.completeBaseName() + QStringLiteral(".dbt"));
+        QString memo = fileNameInFolder(info.absolutePath(), info.completeBaseName() + QStringLiteral(".dbt"));
+        if (memo.isEmpty()) {
+            memo = fileNameInFolder(info.absolutePath(), info.completeBaseName() + QStringLiteral(".fpt"));
+            m_foxMemo = !memo.isEmpty();
+        }
+        m_memoName = info.completeBaseName() + QStringLiteral(".dbt");
         if (memo.isEmpty())
             return;
+        m_memoName = memo;
         m_memo.setFileName(info.dir().filePath(memo));
         if (m_memo.open(QIODevice::ReadOnly))
-            m_memoBlock = memoBlockSize();
+            m_memoBlock = m_foxMemo ? foxMemoBlockSize() : memoBlockSize();
+    }
+    // FoxPro gives its block size big-endian at byte 6 of the header.
+    int foxMemoBlockSize()
+    {
+        const QByteArray header = m_memo.read(8);
+        const int size = header.size() == 8 ? qFromBigEndian<quint16>(header.constData() + 6) : 0;
+        return size > 0 ? size : 512;
     }
     // dBASE IV files give their block size in the header; dBASE III files use 512 bytes.
     int memoBlockSize()
@@ -232,12 +245,24 @@ private:
     QVariant memoText(const QByteArray &raw)
     {
         bool ok = false;
-        const qint64 block = raw.trimmed().toLongLong(&ok);
-        if (!ok || block <= 0 || !m_memo.isOpen() || !m_memo.seek(block * m_memoBlock))
+        // Visual FoxPro keeps the block number as a 4-byte integer, the others as decimal digits.
+        const qint64 block = raw.size() == 4 ? qint64(qFromLittleEndian<qint32>(raw.constData()))
+                                             : raw.trimmed().toLongLong(&ok);
+        if ((raw.size() != 4 && !ok) || block <= 0)
+            return {};
+        // A memo the table refers to is never dropped for want of its file.
+        if (!m_memo.isOpen())
+            throw DbError(DbErr::CannotOpenFile, QStringLiteral("找不到 dBASE 表的备注文件 %1,备注字段无法读取.").arg(m_memoName));
+        if (!m_memo.seek(block * m_memoBlock))
             return {};
         constexpr qint64 kLongest = 16 * 1024 * 1024;
         QByteArray text = m_memo.read(8);
-        if (text.size() == 8 && text.startsWith(QByteArray("\xFF\xFF\x08\x00", 4))) {
+        if (m_foxMemo) {
+            // A block header of the kind (1 for text) and the length, both big-endian.
+            if (text.size() < 8 || qFromBigEndian<quint32>(text.constData()) != 1)
+                return {};
+            text = m_memo.read(std::min<qint64>(qFromBigEndian<quint32>(text.constData() + 4), kLongest));
+        } else if (text.size() == 8 && text.startsWith(QByteArray("\xFF\xFF\x08\x00", 4))) {
             const qint64 length = qFromLittleEndian<quint32>(text.constData() + 4) - 8;
             text = m_memo.read(std::clamp<qint64>(length, 0, kLongest));
         } else {
@@ -252,6 +277,8 @@ private:
 
     DBFHandle m_h = nullptr;
     QFile m_memo;
+    QString m_memoName;
+    bool m_foxMemo = false;
     int m_memoBlock = 512;
     QFile m_file;
     QByteArray m_tuple;

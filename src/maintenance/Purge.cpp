@@ -14,6 +14,7 @@ namespace kv {
 namespace {
 
 const QString kSettingsTable = QStringLiteral("系统信息表");
+const QString kUsageTable = QStringLiteral("使用记录表");
 
 void showTable(UserService &ui, const QString &entry)
 {
@@ -27,8 +28,15 @@ void purgeByDate(const PurgeContext &ctx, const QDate &lastDay)
         showTable(ctx.ui, entry);
         const QStringList parts = entry.split(QLatin1Char(','));
         const QString field = parts.size() > 1 ? parts.at(1) : QStringLiteral("时间");
-        ctx.db.execAffected(QStringLiteral("DELETE FROM %1 WHERE %2 < ?").arg(quotedName(parts.at(0)), quotedName(field)),
-                            {bound});
+        QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 < ?").arg(quotedName(parts.at(0)), quotedName(field));
+        QVariantList params{bound};
+        // The running program's usage row ends "now": a day chosen after today would take it, and its
+        // heartbeat would then open a new session and lose when this one began.
+        if (parts.at(0) == kUsageTable) {
+            sql += QStringLiteral(" AND ID <> ?");
+            params << ctx.keepLogID;
+        }
+        ctx.db.execAffected(sql, params);
     }
     // A stock check goes with all its records, whatever their own dates.
     ctx.db.execAffected(QStringLiteral("DELETE FROM 盘库记录表 WHERE Date_ID IN (SELECT ID FROM 盘库索引表 WHERE 盘库日期 < ?)"),
@@ -106,7 +114,7 @@ bool ClearData(const PurgeContext &ctx, int mode, bool silent)
         } else {
             ShowStatus(ui, QStringLiteral("清理用户登录日志,"), true);
             // The running program's own row stays: its heartbeat goes on writing to it.
-            ctx.db.execAffected(QStringLiteral("DELETE FROM 使用记录表 WHERE ID <> ?"), {ctx.keepLogID});
+            ctx.db.execAffected(QStringLiteral("DELETE FROM %1 WHERE ID <> ?").arg(quotedName(kUsageTable)), {ctx.keepLogID});
         }
         transaction.commit();
         done = true;

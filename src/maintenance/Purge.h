@@ -18,7 +18,7 @@ struct PurgeContext
     // Asks for the last day to purge, proposing def; nullopt when cancelled (mode 0).
     std::function<std::optional<QDate>(const QDate &def)> askDate;
     QDate defaultDate;   // the end of the main window's current period
-    int keepLogID = 0;   // the usage row of the running program, kept by mode 2
+    int keepLogID = 0;   // the usage row of the running program, kept by modes 0 and 2
 };
 
 // The tables purged by date, each with its date field ("时间" when none is given).

@@ -1,5 +1,6 @@
 #include "options/ApplyFieldChanges.h"
 
+#include "core/GoodsTable.h"
 #include "core/SchemaViews.h"
 #include "core/SysValues.h"
 #include "core/TableRows.h"
@@ -8,6 +9,8 @@
 #include "platform/Database.h"
 #include "platform/DbError.h"
 #include "platform/UserService.h"
+
+#include <QHash>
 
 namespace kv {
 
@@ -34,6 +37,37 @@ bool isKeyField(const QString &table, const QString &field)
 int widthOf(int type, int size)
 {
     return SizeFromText(SizeTextOf(type, size));
+}
+
+// The user-field definitions of the four record kinds with their default goods columns following
+// the goods columns this Apply renames or deletes: a definition naming a goods column that is gone
+// would make every goods lookup of that kind's entry window fail.
+QStringList followGoodsColumns(const QStringList &definitions, const FieldEdits &edits)
+{
+    QHash<QString, QString> renamed;   // old name, case-folded: the new name, empty when deleted
+    for (const FieldEdit &e : edits)
+        if (e.position >= 0 && !e.hidden && (e.deleted || e.name != e.oldName))
+            renamed.insert(e.oldName.toCaseFolded(), e.deleted ? QString() : e.name);
+    QStringList result;
+    for (const QString &definition : definitions) {
+        if (renamed.isEmpty() || definition.isEmpty()) {
+            result << definition;
+            continue;
+        }
+        QStringList items = definition.split(QLatin1Char(';'));
+        for (QString &item : items) {
+            QStringList parts = item.split(QLatin1Char(','));
+            if (parts.size() < 2 || parts.at(1).isEmpty())
+                continue;
+            const auto it = renamed.constFind(parts.at(1).toCaseFolded());
+            if (it == renamed.constEnd())
+                continue;
+            parts[1] = *it;
+            item = parts.join(QLatin1Char(','));
+        }
+        result << items.join(QLatin1Char(';'));
+    }
+    return result;
 }
 
 struct Plan
@@ -195,7 +229,7 @@ ApplyOutcome ApplyFieldChanges(Database &db, UserService &ui, WorkingSettings &s
     const int kind = RecordKindOfTable(info.tableName);
     while (settings.ActionEXDefs.size() < 4)
         settings.ActionEXDefs.append(QString());
-    const QString formerDefinition = kind >= 0 ? settings.ActionEXDefs.at(kind) : QString();
+    const QStringList formerDefinitions = settings.ActionEXDefs;
     ui.setWaitCursor(true);
     try {
         const Plan plan = makePlan(db, info, edits);
@@ -236,16 +270,25 @@ ApplyOutcome ApplyFieldChanges(Database &db, UserService &ui, WorkingSettings &s
             settings.ActionEXDefs[kind] = definition;
             RebuildRegisterQueries(kind, db, settings);
         }
+        if (info.tableName.compare(kGoodsTable, Qt::CaseInsensitive) == 0) {
+            const QStringList followed = followGoodsColumns(settings.ActionEXDefs.mid(0, 4), edits);
+            for (int k = 0; k < followed.size(); ++k) {
+                if (followed.at(k) == settings.ActionEXDefs.at(k))
+                    continue;
+                const QString key = QStringLiteral("ActionEX") + QString::number(k);
+                if (!SetSysValue(key, followed.at(k), db, ui))
+                    throw DbError(DbErr::General, QStringLiteral("无法保存用户字段定义 %1。").arg(key));
+                settings.ActionEXDefs[k] = followed.at(k);
+            }
+        }
         transaction.commit();
     } catch (const Cancelled &) {
-        if (kind >= 0)
-            settings.ActionEXDefs[kind] = formerDefinition;
+        settings.ActionEXDefs = formerDefinitions;
         ui.setWaitCursor(false);
         ui.message(kApplyCancelled, MsgIcon::Warning);
         return ApplyOutcome::Cancelled;
     } catch (const DbError &e) {
-        if (kind >= 0)
-            settings.ActionEXDefs[kind] = formerDefinition;
+        settings.ActionEXDefs = formerDefinitions;
         ui.setWaitCursor(false);
         if (e.number() == DbErr::RecordLocked || e.number() == DbErr::InUse)
             ui.message(QStringLiteral("要完成帐套定制,请暂时禁止其他用户使用本帐套!"), MsgIcon::Information);
@@ -253,8 +296,7 @@ ApplyOutcome ApplyFieldChanges(Database &db, UserService &ui, WorkingSettings &s
             ui.message(e.message(), MsgIcon::Warning);
         return ApplyOutcome::Failed;
     } catch (const std::exception &e) {
-        if (kind >= 0)
-            settings.ActionEXDefs[kind] = formerDefinition;
+        settings.ActionEXDefs = formerDefinitions;
         ui.setWaitCursor(false);
         ui.message(QString::fromUtf8(e.what()), MsgIcon::Warning);
         return ApplyOutcome::Failed;

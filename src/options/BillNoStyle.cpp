@@ -115,6 +115,24 @@ void retype(Database &db, const QString &table, const QString &field, const Fiel
         db.createView(v.name, v.sql, v.base);
 }
 
+// The kind's last document number in the new form, as its records were converted: the next number
+// the entry window proposes then follows them. Left as it is when there is none or it has no such form.
+QString convertedLastCode(const QString &last, bool toText)
+{
+    if (last.trimmed().isEmpty())
+        return last;
+    if (!toText) {
+        const auto n = DigitsOfNumber(last);
+        return n ? QString::number(*n) : last;
+    }
+    bool ok = false;
+    const qint64 n = last.trimmed().toLongLong(&ok);
+    if (!ok)
+        return last;
+    const QString digits = QStringLiteral("%1").arg(n < 0 ? -n : n, 7, 10, QLatin1Char('0'));
+    return n < 0 ? QLatin1Char('-') + digits : digits;
+}
+
 } // namespace
 
 std::optional<qint64> DigitsOfNumber(const QString &text)
@@ -190,6 +208,15 @@ bool ConvertBillNoStyle(const OptionsContext &ctx, bool wanted)
                                 {n, row});
                 });
             }
+        }
+        // A last number left in the old form would make the next proposal start again below the
+        // converted numbers ("A-0012" proposes 1), and a new document join an old one of that number.
+        for (int kind = 0; kind < 4; ++kind) {
+            const QString key = QStringLiteral("LastCode") + QString::number(kind);
+            const QString last = GetSysValue(key, QString(), db, ctx.ui);
+            const QString converted = convertedLastCode(last, wanted);
+            if (converted != last && !SetSysValue(key, converted, db, ctx.ui))
+                throw Refused{};
         }
         if (!SetSysValue(QStringLiteral("AlphaNo"), wanted ? QStringLiteral("True") : QStringLiteral("False"), db, ctx.ui))
             throw Refused{};

@@ -65,6 +65,22 @@ TEST_F(PurgeTest, ByDayRemovesEverythingUpToTheEndOfThatDay)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 客户信息表")), 1);
 }
 
+// The running program's usage row ends at the last heartbeat, before the end of the day chosen: it
+// stays, so the session keeps its start, while the other rows of that day go.
+TEST_F(PurgeTest, ByDayKeepsTheRunningProgramsUsageRow)
+{
+    database().exec(QStringLiteral("INSERT INTO 使用记录表(ID, 用户ID, 开始时间, 结束时间) "
+                                   "VALUES(77, 13, '2003-03-31 08:00:00', '2003-03-31 10:30:00')"));
+    ui.answer(MsgAnswer::Yes);
+    PurgeContext ctx = context(QDate(2003, 3, 31));
+    ctx.keepLogID = 77;
+    ASSERT_TRUE(ClearData(ctx, 0, false));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 使用记录表")), 2);
+    EXPECT_EQ(database().scalar(QStringLiteral("SELECT 开始时间 FROM 使用记录表 WHERE ID = 77")).toString(),
+              QStringLiteral("2003-03-31 08:00:00"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 使用记录表 WHERE 结束时间 = '2003-03-31 18:00:00'")), 0);
+}
+
 TEST_F(PurgeTest, NoOrACancelledDateChangesNothing)
 {
     ui.answer(MsgAnswer::No);

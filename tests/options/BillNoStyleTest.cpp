@@ -1,6 +1,8 @@
 #include "OptionsFixture.h"
 
 #include "core/RegistrySettings.h"
+#include "core/SysValues.h"
+#include "entry/NextBillCode.h"
 #include "options/BillNoStyle.h"
 #include "options/Options.h"
 
@@ -212,6 +214,37 @@ TEST_F(BillNoStyle, TheDialogConvertsWhenItsBoxChangesAndShowsTheStoredStyleAfte
     EXPECT_TRUE(box->isChecked());
     EXPECT_EQ(numbers(0), QVariantList({"0000012"}));
     EXPECT_EQ(ui.refreshes, QList<int>({3}));
+}
+
+// The last number of each kind follows its records into the new form, so the number the entry window
+// proposes next comes after the converted ones instead of starting again among them.
+TEST_F(BillNoStyle, TheLastNumbersFollowTheRecords)
+{
+    ws->settings.AlphaNo = false;
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(ConvertBillNoStyle(context(), true));
+    insertNumbers({"A-0001", "A-0012"});
+    const QStringList lasts{"A-0012", "", "0000012", "B7"};
+    for (int kind = 0; kind < 4; ++kind) {
+        if (!lasts[kind].isEmpty()) {
+            ASSERT_TRUE(SetSysValue(QStringLiteral("LastCode%1").arg(kind), lasts[kind], db(), ui));
+        }
+    }
+
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(ConvertBillNoStyle(context(), false));
+    EXPECT_EQ(stored("LastCode0"), "12");
+    EXPECT_EQ(stored("LastCode1"), "<none>");
+    EXPECT_EQ(stored("LastCode2"), "12");
+    EXPECT_EQ(stored("LastCode3"), "7");
+    EXPECT_EQ(NextBillCode(stored("LastCode0"), false), "13");
+
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(ConvertBillNoStyle(context(), true));
+    EXPECT_EQ(stored("LastCode0"), "0000012");
+    EXPECT_EQ(stored("LastCode1"), "<none>");
+    EXPECT_EQ(NextBillCode(stored("LastCode0"), true), "0000013");
+    EXPECT_EQ(numbers(0), QVariantList({"0000001", "0000012"}));
 }
 
 TEST_F(BillNoStyle, DigitsOfATextNumber)

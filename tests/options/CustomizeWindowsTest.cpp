@@ -12,6 +12,7 @@
 #include "options/frmUsrTBLs.h"
 #include "options/ui/CustomizeWindows.h"
 #include "options/RepairTableFixture.h"
+#include "support/ui/DialogsDriver.h"
 #include "support/ui/Typing.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
@@ -171,6 +172,94 @@ TEST_F(CustomizeMenu, CloseAfterEditsSavesNothing)
     EXPECT_FALSE(db().field(QStringLiteral("入库记录表"), QStringLiteral("规格")).has_value());
     EXPECT_TRUE(ui.messages.isEmpty());
 }
+
+// A stock-in user field takes its default from a user column of the goods; that goods column is then
+// renamed or deleted. The stock-in window still looks goods up by their code and fills the field from
+// the renamed column, or leaves it empty once the column is gone.
+struct GoodsColumnCase
+{
+    bool deleted;
+    const char *definition;
+    const char *filled;
+};
+
+void PrintTo(const GoodsColumnCase &c, std::ostream *os) { *os << (c.deleted ? "deleted" : "renamed"); }
+
+class GoodsColumnOfAUserField : public CustomizeMenu, public ::testing::WithParamInterface<GoodsColumnCase>
+{
+};
+
+TEST_P(GoodsColumnOfAUserField, FollowedByTheDefinitionAndTheEntryWindow)
+{
+    const GoodsColumnCase c = GetParam();
+    const auto chooseGoods = [](frmCustomize &d) {
+        auto *tables = child<QComboBox>(&d, QStringLiteral("cboTables"));
+        const int at = std::max(tables->findText(QStringLiteral("货品信息表")), tables->findText(QStringLiteral("货品登记表")));
+        ASSERT_GE(at, 0);
+        tables->setCurrentIndex(at);
+    };
+    customize([&](frmCustomize &d) {
+        ASSERT_NO_FATAL_FAILURE(chooseGoods(d));
+        ui.answerInput(QStringLiteral("产地"));
+        clickButton(&d, QStringLiteral("cmdAdd"));
+        ui.answer(MsgAnswer::Yes);
+        clickButton(&d, QStringLiteral("cmdExcute"));
+        choose(child<QComboBox>(&d, QStringLiteral("cboTables")), QStringLiteral("入库记录表"));
+        ui.answerInput(QStringLiteral("规格"));
+        clickButton(&d, QStringLiteral("cmdAdd"));
+        choose(child<QComboBox>(&d, QStringLiteral("cboDefault")), QStringLiteral("产地"));
+        clickButton(&d, QStringLiteral("chkOption_2"));
+        ui.answer(MsgAnswer::Yes);
+        clickButton(&d, QStringLiteral("cmdExcute"));
+    });
+    ASSERT_EQ(workspace->settings.ActionEXDefs.value(0), QStringLiteral("规格,产地,1")) << ui.lastMessage().toStdString();
+    db().exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号, 单位, 产地) "
+                             "VALUES ('A01', '水果', '苹果', '红', '斤', '云南')"));
+
+    customize([&](frmCustomize &d) {
+        ASSERT_NO_FATAL_FAILURE(chooseGoods(d));
+        auto *list = child<QListWidget>(&d, QStringLiteral("lstField"));
+        const auto lines = list->findItems(QStringLiteral("产地"), Qt::MatchExactly);
+        ASSERT_EQ(lines.size(), 1);
+        list->setCurrentItem(lines.first());
+        if (c.deleted) {
+            clickButton(&d, QStringLiteral("cmdDelete"));
+        } else {
+            ui.answerInput(QStringLiteral("产区"));
+            clickButton(&d, QStringLiteral("cmdRename"));
+        }
+        ui.answer(MsgAnswer::Yes);
+        clickButton(&d, QStringLiteral("cmdExcute"));
+    });
+    EXPECT_EQ(workspace->settings.ActionEXDefs.value(0), QString::fromUtf8(c.definition));
+    EXPECT_EQ(GetSysValue(QStringLiteral("ActionEX0"), QString(), db(), ui), QString::fromUtf8(c.definition));
+
+    ui.clear();
+    QString userValue = QStringLiteral("<not shown>");
+    QString name;
+    runEntry = [&](frmInOut &entry) {
+        entry.show();
+        activate(&entry);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&entry));
+        QLineEdit *code = entry.txtGoodInf[4];
+        code->setFocus();
+        QTest::keyClicks(code, QStringLiteral("A01"));
+        QTest::keyClick(code, Qt::Key_Return);
+        name = entry.cmbGoodInf[1]->currentText();
+        if (QLineEdit *box = entry.txtGoodInf.value(entry.txtGoodInf.lastKey()))
+            userValue = box->text();
+        QTest::mouseClick(entry.cmdCommand[3], Qt::LeftButton);
+    };
+    ASSERT_TRUE(clickMenuEntry(program->mainWindow(), action(QStringLiteral("mnuSubOperate_0"))));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return userValue != QStringLiteral("<not shown>"); }));
+    runEntry = nullptr;
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(name, QStringLiteral("苹果"));
+    EXPECT_EQ(userValue, QString::fromUtf8(c.filled));
+}
+
+INSTANTIATE_TEST_SUITE_P(RenamedOrDeleted, GoodsColumnOfAUserField,
+                         ::testing::Values(GoodsColumnCase{false, "规格,产区,1", "云南"}, GoodsColumnCase{true, "规格,,1", ""}));
 
 TEST_F(CustomizeMenu, UserTableCreatedBrowsedEditedAndDropped)
 {

@@ -79,6 +79,58 @@ TEST_F(ImportEngineTest, MemoTextsOfADbaseIvTable)
                   .toStdString());
 }
 
+// A FoxPro table keeps its memos in an .fpt file (big-endian block headers); a table whose memo file
+// is missing is refused at the first memo it refers to instead of importing its rows without them.
+TEST_F(ImportEngineTest, MemoTextsOfAFoxProTableAndAMissingMemoFile)
+{
+    const QString file = dir.filePath(QStringLiteral("fox.dbf"));
+    writeDbf(file, {{QStringLiteral("CODE"), 'C', 10}, {QStringLiteral("NOTE"), 'M', 10}},
+             {{QStringLiteral("A"), QStringLiteral("         8")}, {QStringLiteral("B"), QStringLiteral("        10")},
+              {QStringLiteral("C"), QString()}});
+    {
+        QFile table(file);
+        ASSERT_TRUE(table.open(QIODevice::ReadWrite));
+        table.write("\xF5", 1);   // FoxPro with memo
+    }
+    const QStringList texts{QStringLiteral("第一行\r\n第二行，内容超过一个块的长度：") + QStringLiteral("甲乙丙").repeated(8),
+                            QStringLiteral("短备注")};
+    QByteArray memo(512, '\0');
+    qToBigEndian<quint16>(64, memo.data() + 6);   // block size
+    for (const QString &text : texts) {
+        const QByteArray bytes = toGbk(text);
+        QByteArray block(8, '\0');
+        qToBigEndian<quint32>(1, block.data());
+        qToBigEndian<quint32>(quint32(bytes.size()), block.data() + 4);
+        block += bytes;
+        block.append(QByteArray((64 - block.size() % 64) % 64, '\0'));
+        memo += block;
+    }
+    ASSERT_EQ(memo.size(), 64 * 11);   // blocks 8 and 9 for the first text, 10 for the second
+    writeFile(dir.filePath(QStringLiteral("FOX.FPT")), memo);
+    const auto readAllRows = [&] {
+        auto source = OpenExternalSource(file);
+        auto rows = source->rows(0);
+        QVector<QVariant> values;
+        QStringList read;
+        while (rows->next(values))
+            read << values.value(0).toString() + QLatin1Char('|')
+                        + (values.value(1).isNull() ? QStringLiteral("<null>") : values.value(1).toString());
+        return read;
+    };
+    EXPECT_EQ(readAllRows().join(QLatin1Char('\n')).toStdString(),
+              (QStringList{QStringLiteral("A|") + texts[0], QStringLiteral("B|") + texts[1], QStringLiteral("C|<null>")})
+                  .join(QLatin1Char('\n'))
+                  .toStdString());
+
+    ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("FOX.FPT"))));
+    try {
+        readAllRows();
+        ADD_FAILURE() << "the rows were read without their memos";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("备注文件"))) << e.message().toStdString();
+    }
+}
+
 // Goods rows: a full collision with A01, a collision with B02 on 类别;名称;型号 only, and a new one.
 struct OptionCase
 {
@@ -271,6 +323,56 @@ TEST_F(ImportEngineTest, AnAmountBeyondTheRangeIsAnErrorOfItsRow)
     EXPECT_EQ(s.added, 2);
     QSqlQuery q = db->exec(QStringLiteral("SELECT 货品编码, 警戒库存 FROM 货品信息表 WHERE 货品编码 IN ('G1', 'G2', 'G3', 'G4') ORDER BY 货品编码"));
     EXPECT_EQ(rowTexts(q, Amounts::AsCurrency), (QStringList{"G3|922337203685477", "G4|12.3456"}));
+}
+
+// Dates typed in the long form of the Chinese locale, with or without a time, land as those moments;
+// a day the calendar does not have is its row's error.
+TEST_F(ImportEngineTest, DatesInTheChineseLongFormAreRead)
+{
+    const QString file = dir.filePath(QStringLiteral("dates.dbf"));
+    writeDbf(file,
+             {{QStringLiteral("货品编码"), 'C', 10}, {QStringLiteral("名称"), 'C', 10}, {QStringLiteral("访问时间"), 'C', 24}},
+             {{QStringLiteral("D1"), QStringLiteral("甲"), QStringLiteral("2024年1月5日")},
+              {QStringLiteral("D2"), QStringLiteral("乙"), QStringLiteral("2024年12月31日 18:30")},
+              {QStringLiteral("D3"), QStringLiteral("丙"), QStringLiteral("2024年02月29日23:59:59")},
+              {QStringLiteral("D4"), QStringLiteral("丁"), QStringLiteral("2023年2月29日")}});
+    auto source = OpenExternalSource(file);
+    ImportTableMap map = mapByName(QStringLiteral("货品信息表"), source->fields(0));
+    auto rows = source->rows(0);
+    const ImportSummary s = run(map, *rows, ImportOptions{2, 0, true});
+    ASSERT_EQ(s.errors.size(), 1) << s.errors.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(s.errors[0].startsWith(QStringLiteral("4\t字段[访问时间]的值[2023年2月29日]不是有效的日期."))) << s.errors[0].toStdString();
+    EXPECT_EQ(s.added, 3);
+    QSqlQuery q = db->exec(QStringLiteral("SELECT 货品编码, 访问时间 FROM 货品信息表 WHERE 货品编码 IN ('D1', 'D2', 'D3', 'D4') ORDER BY 货品编码"));
+    EXPECT_EQ(rowTexts(q), (QStringList{"D1|2024-01-05 00:00:00", "D2|2024-12-31 18:30:00", "D3|2024-02-29 23:59:59"}));
+}
+
+// A .dbf table cut short in its fourth record, as a copy broken off half-way leaves it: the import
+// fails at the missing record and keeps nothing, rather than taking the three rows before it for the
+// whole table.
+TEST_F(ImportEngineTest, ADbfTableCutShortIsNoTableOfFewerRows)
+{
+    const QString file = dir.filePath(QStringLiteral("short.dbf"));
+    QList<QStringList> records;
+    for (int i = 1; i <= 5; ++i)
+        records << QStringList{QStringLiteral("S%1").arg(i), QStringLiteral("货品%1").arg(i)};
+    writeDbf(file, {{QStringLiteral("货品编码"), 'C', 10}, {QStringLiteral("名称"), 'C', 10}}, records);
+    QFile cut(file);
+    ASSERT_TRUE(cut.open(QIODevice::ReadWrite));
+    const qint64 header = 32 + 2 * 32 + 1, record = 1 + 10 + 10;
+    ASSERT_TRUE(cut.resize(header + 3 * record + 7));
+    cut.close();
+    const qint64 before = count(QStringLiteral("SELECT COUNT(*) FROM 货品信息表"));
+    auto source = OpenExternalSource(file);
+    ImportTableMap map = mapByName(QStringLiteral("货品信息表"), source->fields(0));
+    auto rows = source->rows(0);
+    const ImportSummary s = run(map, *rows, ImportOptions{2, 0, true});
+    EXPECT_EQ(s.result, 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 货品信息表")), before);
+    ASSERT_GE(ui.messages.size(), 2);
+    EXPECT_TRUE(ui.messages[ui.messages.size() - 2].text.startsWith(QStringLiteral("dBASE 表的第 4 条记录无法读取.")))
+        << ui.messages[ui.messages.size() - 2].text.toStdString();
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!数据导入失败!"));
 }
 
 TEST_F(ImportEngineTest, SourcesAreRecognisedByWhatTheFilesHold)
