@@ -122,9 +122,10 @@ void rejoinPartialLayer(PostingContext &ctx, long goodsId, const QString &costDe
 // average over the stock left (kept when no stock is left, unless required).
 int correctGoods(PostingContext &ctx, long goodsId, Currency delta, bool averageRequired)
 {
-    const Currency stockSum = GetStockSum(ctx, goodsId);
-    if (stockSum < Currency())
+    const auto readSum = readStockSum(ctx, goodsId);
+    if (!readSum)
         return code(PostResult::Failed);
+    const Currency stockSum = *readSum;
     const Currency newValue = readGoodsTotals(ctx, goodsId, false).stockValue + delta;
     FieldAssignments fields{{QStringLiteral("库存总额"), newValue.toVariant()},
                             {QStringLiteral("访问时间"), toDbDate(ctx.now())}};

@@ -85,9 +85,10 @@ int RegisterGoods(PostingContext &ctx, QStringList &sTexts, QStringList &sValues
                 sValues[4] = QString::number(goodsId);
             result = StockMove(ctx, sTexts, sValues, StockOp::Register, goodsId, cost, detail, stamp);
         } else if (result == code(PostResult::NotAtPosition)) {
-            const Currency sum = GetStockSum(ctx, goodsId);
-            if (sum < Currency())
+            const auto stockSum = readStockSum(ctx, goodsId);
+            if (!stockSum)
                 return code(PostResult::NotAtPosition);
+            const Currency sum = *stockSum;
             const QVariant stockValue = goodsRows(db).first(QStringLiteral("库存总额"), {{QStringLiteral("ID"), qlonglong(goodsId)}});
             // Kept to four decimals like every amount.
             const Currency newValue = Currency::fromVariant(stockValue) + readCurrency(sValues.value(3));
@@ -142,14 +143,19 @@ int QueryStockQty(PostingContext &ctx, QStringList &sTexts, QStringList &sValues
     }
 }
 
-Currency GetStockSum(PostingContext &ctx, long lGoodsID)
+std::optional<Currency> readStockSum(PostingContext &ctx, long lGoodsID)
 {
     try {
         return Currency::fromVariant(ctx.db.scalar(QStringLiteral("SELECT SUM(数量) FROM 当前库存表 WHERE ID=?"),
                                                    {qlonglong(lGoodsID)}));
     } catch (...) {
-        return Currency::fromInt(-1);
+        return std::nullopt;
     }
+}
+
+Currency GetStockSum(PostingContext &ctx, long lGoodsID)
+{
+    return readStockSum(ctx, lGoodsID).value_or(Currency::fromInt(-1));
 }
 
 } // namespace kv

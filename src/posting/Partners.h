@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace kv {
 
@@ -26,5 +27,8 @@ int QueryStockQty(PostingContext &ctx, QStringList &sTexts, QStringList &sValues
 
 // The quantity of the goods over all positions: 0 without stock rows, −1 when it cannot be read.
 Currency GetStockSum(PostingContext &ctx, long lGoodsID);
+// The same sum, empty when it cannot be read. The posters read it this way: a stock-in of a negative
+// quantity may leave the goods below zero over all positions, and such a sum is no failure.
+std::optional<Currency> readStockSum(PostingContext &ctx, long lGoodsID);
 
 } // namespace kv

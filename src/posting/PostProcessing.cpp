@@ -90,9 +90,10 @@ int postProcessing(PostingContext &ctx, QStringList &sTexts, QStringList &sValue
     const long unitId = GetCusEmpID(ctx, sTexts.at(LineText::Party), QStringLiteral("Relative"), false);
 
     const Currency quantity = Currency::fromLeadingNumber(sValues.at(LineValue::Quantity));
-    const Currency stockSum = GetStockSum(ctx, goodsId);
-    if (stockSum < Currency())
+    const auto readSum = readStockSum(ctx, goodsId);
+    if (!readSum)
         return code(PostResult::Failed);
+    const Currency stockSum = *readSum;
 
     const GoodsPrices goods = readGoodsPrices(ctx.db, goodsId);
     Currency price;

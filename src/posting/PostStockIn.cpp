@@ -43,12 +43,12 @@ int postStockIn(PostingContext &ctx, QStringList &sTexts, QStringList &sValues, 
         cProduct &product = batch.Item(i);
         long id = product.GPID();
 
-        const Currency stockSum = GetStockSum(ctx, id);
-        if (stockSum < Currency())
+        const auto stockSum = readStockSum(ctx, id);
+        if (!stockSum)
             return code(PostResult::Failed);
         const GoodsTotals goods = readGoodsTotals(ctx, id, false);
         const Currency newValue = Currency::fromDoubleInRange(product.Total()) + goods.stockValue;
-        const Currency newQuantity = stockSum + Currency::fromDoubleInRange(product.Quantity());
+        const Currency newQuantity = *stockSum + Currency::fromDoubleInRange(product.Quantity());
         if (newQuantity.isZero())
             throw EngineError(11, QString(), QStringLiteral("除数为零"));
         FieldAssignments fields =

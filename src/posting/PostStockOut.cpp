@@ -85,8 +85,8 @@ int postStockOut(PostingContext &ctx, QStringList &sTexts, QStringList &sValues,
         }
         lineCost += cost;
 
-        const Currency stockSum = GetStockSum(ctx, id);
-        if (stockSum < Currency())
+        const auto stockSum = readStockSum(ctx, id);
+        if (!stockSum)
             return code(PostResult::Failed);
         const GoodsTotals goods = readGoodsTotals(ctx, id);
         const Currency newValue = goods.stockValue - cost;
@@ -94,9 +94,9 @@ int postStockOut(PostingContext &ctx, QStringList &sTexts, QStringList &sValues,
         // The out price is the one the stock move was given, before pricing from the cost.
         FieldAssignments fields =
             lineGoodsColumns(kKind, readCurrency(sValues.at(2)), stamp, product.Depot(), customerId, handlerId);
-        if (!stockSum.isZero())
+        if (!stockSum->isZero())
             fields.append({QStringLiteral("平均单价"),
-                           Currency::fromDouble(newValue.toDouble() / stockSum.toDouble()).toVariant()});
+                           Currency::fromDouble(newValue.toDouble() / stockSum->toDouble()).toVariant()});
         fields.append({QStringLiteral("库存总额"), newValue.toVariant()});
         fields += saveBackAssignments(ctx, sUserText);
         updateGoods(ctx, id, fields);

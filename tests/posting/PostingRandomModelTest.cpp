@@ -393,8 +393,6 @@ public:
     int stockIn(int g, const QString &pos, Money qty, Money price, Money total, long number, const QDateTime &now)
     {
         const Money sum = stockSum(g);
-        if (sum < 0)
-            return 1;
         const Money newValue = goods[g].value + total;
         const Money newQty = sum + qty;
         if (newQty == 0)
@@ -414,8 +412,6 @@ public:
         if (heldAt(g, pos))
             return 4;
         const Money sum = stockSum(g);
-        if (sum < 0)
-            return 5;
         Goods &gd = goods[g];
         gd.value += total;
         gd.inPrice = price;
@@ -444,8 +440,6 @@ public:
             total = cost;
         }
         const Money sum = stockSum(g);
-        if (sum < 0)
-            return 1;
         goods[g].value -= cost;
         if (sum != 0)
             goods[g].average = quot(goods[g].value, sum);
@@ -498,7 +492,7 @@ public:
     {
         for (const ProductLine &l : expand(qty, total)) {
             const Money sum = stockSum(l.goods);
-            if (sum < 0 || sum + l.qty == 0)
+            if (sum + l.qty == 0)
                 return 1;
             goods[l.goods].value += l.total;
             goods[l.goods].average = quot(goods[l.goods].value, sum + l.qty);
@@ -535,8 +529,6 @@ public:
             }
             lineCost += cost;
             const Money sum = stockSum(l.goods);
-            if (sum < 0)
-                return 1;
             goods[l.goods].value -= cost;
             if (sum != 0)
                 goods[l.goods].average = quot(goods[l.goods].value, sum);
@@ -589,8 +581,6 @@ public:
                   long related = 0, Money offQty = 0, Money offValue = 0)
     {
         const Money sum = stockSum(g);
-        if (sum < 0)
-            return 1;
         const Money newValue = goods[g].value + value;
         if (sum + qty == 0)
             return 1;
@@ -626,8 +616,6 @@ public:
         if (!stock.count({g, pos.toLower()}))
             return 5;
         const Money sum = stockSum(g);
-        if (sum < 0)
-            return 1;
         Money price = 0, value = 0;
         if (rule == 4) {
             price = goods[g].average;
@@ -669,8 +657,6 @@ public:
         if (const int r = removeStockIn(g, rec.price, rec.qty, rec.time, cost))
             return r;
         const Money sum = stockSum(g);
-        if (sum < 0)
-            return 1;
         goods[g].value -= cost;
         if (sum != 0)
             goods[g].average = quot(goods[g].value, sum);
@@ -696,7 +682,7 @@ public:
                 return r;
             rejoin(g, rec.detail);
             const Money sum = stockSum(g);
-            if (sum <= 0)
+            if (sum == 0)
                 return 1;
             goods[g].value += cost;
             goods[g].average = quot(goods[g].value, sum);
@@ -714,8 +700,6 @@ public:
                 return r;
             rejoin(g, rec.detail);
             const Money sum = stockSum(g);
-            if (sum < 0)
-                return 1;
             goods[g].value += cost;
             if (sum != 0)
                 goods[g].average = quot(goods[g].value, sum);
