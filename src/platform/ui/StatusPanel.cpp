@@ -27,7 +27,9 @@ void StatusPanel::setText(const QString &text)
     setAccessibleName(text);
     if (sizeHint() != before)
         updateGeometry();
-    update();
+    // Painted at once: an operation writes its activity here and then works on without letting the
+    // event loop run, so a paint left for the loop would show the text only after the work.
+    repaint();
 }
 
 // Lines are laid out as a label lays out its plain text: no wrapping, a line break starts a new line

@@ -2,7 +2,8 @@
 // One panel of a status bar: a line of text, drawn as a label draws it and cut at the panel's edge.
 // Unlike a label, a new text asks the status bar (and the window around it) to lay itself out again
 // only when the text needs another size: the totals panels take a new text with every posting and
-// the clock every half minute, and mostly keep their width.
+// the clock every half minute, and mostly keep their width. A new text is on the screen at once,
+// before the event loop runs again.
 #include <QFrame>
 #include <QString>
 #include <QTextLayout>
