@@ -27,8 +27,12 @@ void StatusPanel::setText(const QString &text)
     setAccessibleName(text);
     if (sizeHint() != before)
         updateGeometry();
-    // Painted at once: an operation writes its activity here and then works on without letting the
-    // event loop run, so a paint left for the loop would show the text only after the work.
+    update();
+}
+
+void StatusPanel::showAtOnce(const QString &text)
+{
+    setText(text);
     repaint();
 }
 

@@ -164,7 +164,7 @@ TEST_F(PlatformStatusBar, ANewTextIsOnTheScreenBeforeTheEventLoopRunsAgain)
                                 QStringLiteral("正在保存数据,请稍候...")}) {
         SCOPED_TRACE(text.toStdString());
         const QImage before = onScreen();
-        panels[0]->setText(text);
+        panels[0]->showAtOnce(text);
         // No event has been processed since the new text.
         const QImage shown = onScreen();
         EXPECT_TRUE(shown != before);
