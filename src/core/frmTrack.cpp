@@ -23,7 +23,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -220,10 +219,6 @@ frmTrack::frmTrack(const TrackServices &services, QWidget *parent) : QDialog(par
     connect(dbgTrack, &QTableView::doubleClicked, this, &frmTrack::okClick);
     connect(dtaTrack, &QAbstractItemModel::modelReset, this, &frmTrack::reposition);
     connect(dbgTrack->selectionModel(), &QItemSelectionModel::currentChanged, this, &frmTrack::reposition);
-    auto *f3 = new QShortcut(QKeySequence(Qt::Key_F3), this);
-    connect(f3, &QShortcut::activated, this, [this] { find(true); });
-    auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    connect(f5, &QShortcut::activated, this, &frmTrack::TrackData);
 }
 
 frmTrack::~frmTrack()
@@ -358,6 +353,21 @@ bool frmTrack::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void frmTrack::keyPressEvent(QKeyEvent *event)
+{
+    // F3 and F5 count whatever modifier is held with them: Ctrl+F3 is the find backwards.
+    switch (event->key()) {
+    case Qt::Key_F3:
+        find(true);
+        return;
+    case Qt::Key_F5:
+        TrackData();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
 }
 
 void frmTrack::find(bool again)

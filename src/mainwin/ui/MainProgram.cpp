@@ -442,7 +442,7 @@ void MainProgram::buildMenus()
         title->setFrameShape(QFrame::Box);
     }
     if (auto *qt = dynamic_cast<QtUserService *>(&m_ui)) {
-        connect(qt, &QtUserService::statusTextChanged, m_main->statusPanel(1), &StatusPanel::setText);
+        connect(qt, &QtUserService::statusTextChanged, m_main->statusPanel(1), &StatusPanel::showAtOnce);
         // A window that changed what the views read (a filter, a conversion of the document numbers,
         // an import, a purge, a field change) asks for the reload through the user service.
         connect(qt, &QtUserService::refreshRequested, this, [this](int which) {

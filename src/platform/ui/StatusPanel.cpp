@@ -30,6 +30,12 @@ void StatusPanel::setText(const QString &text)
     update();
 }
 
+void StatusPanel::showAtOnce(const QString &text)
+{
+    setText(text);
+    repaint();
+}
+
 // Lines are laid out as a label lays out its plain text: no wrapping, a line break starts a new line
 // placed on a whole pixel, the font's leading between lines.
 const QTextLayout &StatusPanel::laidOutText() const

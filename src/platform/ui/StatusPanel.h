@@ -19,6 +19,10 @@ public:
 
     QString text() const { return m_text; }
     void setText(const QString &text);
+    // For the status line: an operation writes its activity there and then works on without
+    // letting the event loop run, so a paint left for the loop would show the text only after the
+    // work. The totals and the clock keep setText: their paints wait for the loop and are merged.
+    void showAtOnce(const QString &text);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -328,6 +328,43 @@ TEST_F(CorePickerByKeys, F3FindsTheNextRowAndOffersToStartAgainAtTheEnd)
     EXPECT_EQ(ui.messages[0].text, QStringLiteral("对不起!找不到匹配的记录!从开始处重新查找吗?"));
 }
 
+// F3 acts with whatever modifier is held, as a key press of F3 does: with Ctrl it finds backwards,
+// with Shift forwards; F5 with a modifier queries again.
+TEST_F(CorePickerByKeys, F3WithCtrlHeldFindsBackwardsAndWithShiftForwards)
+{
+    QStringList visited;
+    int rowsAfterRefresh = -1;
+    ui.answerInput(QStringLiteral("a?"));   // not the text of a search before: a fresh one
+    onModal<frmTrack>([&](frmTrack *d) {
+        activate(d);
+        const auto current = [d] { return d->dbgTrack->currentIndex().siblingAtColumn(0).data().toString(); };
+        QTest::mouseClick(d->cmdSearch, Qt::LeftButton);
+        visited << current();
+        pressKey(Qt::Key_F3, Qt::ShiftModifier);
+        visited << current();
+        pressKey(Qt::Key_F3, Qt::ControlModifier);
+        visited << current();
+        // from the grid and from the search box as well
+        d->dbgTrack->setFocus();
+        pressKey(Qt::Key_F3);
+        visited << current();
+        d->txtTrack->setFocus();
+        pressKey(Qt::Key_F3, Qt::ControlModifier);
+        visited << current();
+        database().exec(QStringLiteral("INSERT INTO 货品信息表(货品编码, 类别, 名称, 型号) VALUES('A3', '配件', 'A3', 'A3')"));
+        pressKey(Qt::Key_F5, Qt::ControlModifier);
+        rowsAfterRefresh = d->dbgTrack->model()->rowCount();
+        pressKey(Qt::Key_Escape);
+    });
+    qint32 lID = 0;
+    TrackLookup(services(), QString(), lID, 0);
+    EXPECT_EQ(visited, (QStringList{QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("A1"), QStringLiteral("A2"),
+                                    QStringLiteral("A1")}));
+    EXPECT_EQ(ui.prompts.size(), 1);   // F3 asks for no text, whatever the modifier
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(rowsAfterRefresh, 5);
+}
+
 TEST_F(CorePickerByKeys, StoredColumnWidthsOpenThePickerAndAResizedColumnIsStoredOnClosing)
 {
     // 名称 stored with a width that is no number (read as 0, written back as the least width); 单位 is

@@ -151,6 +151,28 @@ TEST_F(PlatformStatusBar, ANewTextOfTheSameSizeOnlyRepaintsItsPanel)
     EXPECT_EQ(panels[1]->text(), QStringLiteral("入库1次 总额:￥12.50元"));
 }
 
+// An operation writes its activity into the status line and then works on without letting the
+// event loop run: the text is on the screen before the work starts, not only once it has ended.
+TEST_F(PlatformStatusBar, ANewTextIsOnTheScreenBeforeTheEventLoopRunsAgain)
+{
+    settle();
+    const QRect barArea(window.statusBar()->mapTo(&window, QPoint()), window.statusBar()->size());
+    const auto onScreen = [&] {
+        return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32).copy(barArea);
+    };
+    for (const QString &text : {QStringLiteral("正在处理数据,请稍候..."), QStringLiteral("待命.."),
+                                QStringLiteral("正在保存数据,请稍候...")}) {
+        SCOPED_TRACE(text.toStdString());
+        const QImage before = onScreen();
+        panels[0]->showAtOnce(text);
+        // No event has been processed since the new text.
+        const QImage shown = onScreen();
+        EXPECT_TRUE(shown != before);
+        EXPECT_TRUE(shown == rendered(window.statusBar()));
+        settle();
+    }
+}
+
 TEST_F(PlatformStatusBar, ALongerOrShorterTextResizesItsPanel)
 {
     settle();
