@@ -137,6 +137,7 @@ void frmGoodMan::buildControls()
     });
     DBGrid->installEventFilter(this);
     connect(datData, &DataSource::reposition, this, [this] { datData_Reposition(); });
+    connect(datData->model(), &QAbstractItemModel::dataChanged, this, &frmGoodMan::cellsWritten);
     connect(DBGrid, &DataGrid::rowColChange, this, &frmGoodMan::DBGrid_RowColChange);
     connect(DBGrid, &QAbstractItemView::doubleClicked, this, [this] { DBGrid_DblClick(); });
 

@@ -90,6 +90,29 @@ void frmGoodMan::datData_Reposition()
     }
 }
 
+void frmGoodMan::cellsWritten(const QModelIndex &topLeft, const QModelIndex &bottomRight)
+{
+    // An editor left with the value the cell held before would write it back at the next save, over
+    // what was typed into the grid. A row being added keeps the texts typed for it.
+    if (bNewRecord || !datData->hasCurrentRow() || topLeft.row() > datData->currentRow()
+        || bottomRight.row() < datData->currentRow())
+        return;
+    try {
+        const QStringList fields = editorFields();
+        const QueryTableModel *model = datData->model();
+        bFilling = true;
+        for (int c = topLeft.column(); c <= bottomRight.column() && c < model->columnCount(); ++c) {
+            const int k = int(fields.indexOf(model->column(c).field));
+            if (k >= 0 && k < txtNewInf.size())
+                txtNewInf[k]->setText(shownValue(datData->value(fields[k])));
+        }
+        bFilling = false;
+        txtNewInf_Change();
+    } catch (...) {
+        bFilling = false;
+    }
+}
+
 void frmGoodMan::SetEditMode(bool bNew)
 {
     try {

@@ -365,5 +365,31 @@ TEST_F(GoodsWindowCommands, TypedKeyTextsAreStoredWholeOrRefused)
     Q_UNUSED(w)
 }
 
+// A unit typed into the grid, then another field changed in the editors and saved: the editors show
+// the unit the grid wrote, so the save keeps it instead of writing the old unit back.
+TEST_F(GoodsWindowCommands, AValueWrittenInTheGridSurvivesTheNextSaveFromTheEditors)
+{
+    addSampleGoods();
+    open();
+    clickCell(0, QStringLiteral("单位"));
+    ASSERT_TRUE(grid()->allowUpdate());
+    QTest::keyClick(grid(), 'K');
+    QWidget *cellEditor = QApplication::focusWidget();
+    ASSERT_NE(cellEditor, nullptr);
+    ASSERT_NE(cellEditor, grid());
+    QTest::keyClicks(cellEditor, "G");
+    QTest::keyClick(cellEditor, Qt::Key_Return);
+    ASSERT_EQ(goodsValue(goodsId("A01"), QStringLiteral("单位")).toString(), QStringLiteral("KG"));
+    EXPECT_EQ(editor(QStringLiteral("单位"))->text(), QStringLiteral("KG"));
+    EXPECT_FALSE(button(QStringLiteral("cmdChange"))->isEnabled());
+
+    retype(editor(QStringLiteral("默认货位")), QStringLiteral("X1"));
+    ASSERT_TRUE(button(QStringLiteral("cmdChange"))->isEnabled());
+    click(button(QStringLiteral("cmdChange")));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(goodsValue(goodsId("A01"), QStringLiteral("默认货位")).toString(), QStringLiteral("X1"));
+    EXPECT_EQ(goodsValue(goodsId("A01"), QStringLiteral("单位")).toString(), QStringLiteral("KG"));
+}
+
 } // namespace
 } // namespace kv::test
