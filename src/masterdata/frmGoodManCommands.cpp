@@ -397,6 +397,7 @@ void frmGoodMan::mnuNormal_Click()
         if (!m_ctx.hasRight || !m_ctx.hasRight(2, 10) || !m_ctx.showRefers)
             return;
         m_ctx.showRefers(currentId());
+        listAgainAfterAnotherWindow();
     } catch (...) {
     }
 }
@@ -407,8 +408,18 @@ void frmGoodMan::mnuComplex_Click()
         if (!cmdStock->isEnabled() || !m_ctx.showGGroups)
             return;
         m_ctx.showGGroups(currentId());
+        listAgainAfterAnotherWindow();
     } catch (...) {
     }
+}
+
+void frmGoodMan::listAgainAfterAnotherWindow()
+{
+    // The window opened from here may have changed the goods (the kit window sets a kit's prices,
+    // the reference window opens the goods window again): editors left with the values read before
+    // would write them back at the next save. A row being added keeps the texts typed for it.
+    if (!bNewRecord && datData->isOpen())
+        requeryList();
 }
 
 void frmGoodMan::cmdExit_Click()

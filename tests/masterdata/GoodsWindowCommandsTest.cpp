@@ -4,6 +4,8 @@
 #include "GoodsWindowFixture.h"
 #include "support/ui/WhenModal.h"
 
+#include <QMenu>
+
 namespace kv::test {
 namespace {
 
@@ -389,6 +391,50 @@ TEST_F(GoodsWindowCommands, AValueWrittenInTheGridSurvivesTheNextSaveFromTheEdit
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
     EXPECT_EQ(goodsValue(goodsId("A01"), QStringLiteral("默认货位")).toString(), QStringLiteral("X1"));
     EXPECT_EQ(goodsValue(goodsId("A01"), QStringLiteral("单位")).toString(), QStringLiteral("KG"));
+}
+
+// The kit window opened from the reference menu sets the kit's prices from its totals, and the
+// reference window may open the goods window again on the same goods: a save made afterwards in
+// this window keeps what the other window stored.
+TEST_F(GoodsWindowCommands, WhatAWindowOpenedFromHereStoredSurvivesTheNextSave)
+{
+    addSampleGoods();
+    const qint64 kit = goodsId("K01");
+    const qint64 a01 = goodsId("A01");
+    GoodsWindowContext ctx = context();
+    ctx.showGGroups = [this](qint64 id) {
+        kitsShown << id;
+        db->exec(QStringLiteral("UPDATE 货品信息表 SET 入库单价 = 35, 出库单价 = 35 WHERE ID = ?"), {id});
+    };
+    ctx.showRefers = [this](qint64 id) {
+        refersShown << id;
+        db->exec(QStringLiteral("UPDATE 货品信息表 SET 内部单价 = 7.5 WHERE ID = ?"), {id});
+    };
+    window = std::make_unique<frmGoodMan>(ctx);
+    window->Load();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+
+    QTest::keyClick(grid(), Qt::Key_R, Qt::ControlModifier);
+    ASSERT_EQ(refersShown, QList<qint64>{a01});
+    retype(editor(QStringLiteral("单位")), QStringLiteral("盒"));
+    click(button(QStringLiteral("cmdChange")));
+    EXPECT_EQ(goodsValue(a01, QStringLiteral("单位")).toString(), QStringLiteral("盒"));
+    EXPECT_DOUBLE_EQ(goodsValue(a01, QStringLiteral("内部单价")).toDouble(), 7.5);
+
+    clickNode(tree()->topLevelItem(1));
+    click(button(QStringLiteral("cmdStock")));
+    QMenu *menu = find<QMenu>(QStringLiteral("mnuReference"));
+    ASSERT_TRUE(menu->isVisible());
+    QTest::keyClick(menu, Qt::Key_C);
+    QApplication::processEvents();
+    ASSERT_EQ(kitsShown, QList<qint64>{kit});
+    retype(editor(QStringLiteral("单位")), QStringLiteral("套"));
+    click(button(QStringLiteral("cmdChange")));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(goodsValue(kit, QStringLiteral("单位")).toString(), QStringLiteral("套"));
+    EXPECT_DOUBLE_EQ(goodsValue(kit, QStringLiteral("入库单价")).toDouble(), 35);
+    EXPECT_DOUBLE_EQ(goodsValue(kit, QStringLiteral("出库单价")).toDouble(), 35);
 }
 
 } // namespace
