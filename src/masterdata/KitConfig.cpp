@@ -163,12 +163,16 @@ QString kitReferringTable(Database &db, qint64 kitId)
     return firstReferringTable(db, tables, QStringList(tables.size(), QStringLiteral("ID")), kitId);
 }
 
-void deleteKit(Database &db, qint64 kitId)
+QString deleteKit(Database &db, qint64 kitId)
 {
     Transaction transaction(db);
+    const QString table = kitReferringTable(db, kitId);
+    if (!table.isEmpty())
+        return table;
     db.exec(QStringLiteral("DELETE FROM 套件配置表 WHERE CID=?"), {kitId});
     db.exec(QStringLiteral("DELETE FROM 货品信息表 WHERE ID=?"), {kitId});
     transaction.commit();
+    return {};
 }
 
 KitTotals kitTotals(Database &db, bool multiPos, qint64 kitId)
