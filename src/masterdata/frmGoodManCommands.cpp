@@ -107,7 +107,8 @@ void frmGoodMan::cellsWritten(const QModelIndex &topLeft, const QModelIndex &bot
                 txtNewInf[k]->setText(shownValue(datData->value(fields[k])));
         }
         bFilling = false;
-        txtNewInf_Change();
+        if (bCanMaintain)
+            txtNewInf_Change();
     } catch (...) {
         bFilling = false;
     }
