@@ -213,6 +213,19 @@ QString RewriteTypedText(const QString &text, bool autoCapital)
     return out;
 }
 
+// Shown as "0.125" and saved unchanged under a locale whose decimal sign is a comma, a number became 125.
+QString GoodsShownText(const QVariant &value)
+{
+    if (value.isNull())
+        return QString();
+    if (value.userType() == QMetaType::Double || value.userType() == QMetaType::Float) {
+        QLocale locale;
+        locale.setNumberOptions(QLocale::OmitGroupSeparator);
+        return locale.toString(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    }
+    return value.toString();
+}
+
 TypedValue ConvertTypedText(const FieldDef &field, const QString &typed, const QLocale &locale)
 {
     const QString text = typed.trimmed();

@@ -36,20 +36,6 @@ bool isKeyColumn(const QString &caption)
     return keys.contains(caption);
 }
 
-// A stored number is shown in the user's own number form, the form the save reads typed numbers in.
-// Shown as "0.125" and saved unchanged under a locale whose decimal sign is a comma, it became 125.
-QString shownValue(const QVariant &value)
-{
-    if (value.isNull())
-        return QString();
-    if (value.userType() == QMetaType::Double || value.userType() == QMetaType::Float) {
-        QLocale locale;
-        locale.setNumberOptions(QLocale::OmitGroupSeparator);
-        return locale.toString(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-    }
-    return value.toString();
-}
-
 } // namespace
 
 // --- the record state ---
@@ -74,7 +60,7 @@ void frmGoodMan::datData_Reposition()
             cmdChange->setEnabled(false);
             for (int k = 0; k < fields.size() && k < txtNewInf.size(); ++k) {
                 const QVariant v = datData->value(fields[k]);
-                txtNewInf[k]->setText(shownValue(v));
+                txtNewInf[k]->setText(GoodsShownText(v));
                 txtNewInf[k]->setEnabled(bCanMaintain);
                 lblLabel[k]->setEnabled(bCanMaintain);
             }
@@ -104,7 +90,7 @@ void frmGoodMan::cellsWritten(const QModelIndex &topLeft, const QModelIndex &bot
         for (int c = topLeft.column(); c <= bottomRight.column() && c < model->columnCount(); ++c) {
             const int k = int(fields.indexOf(model->column(c).field));
             if (k >= 0 && k < txtNewInf.size())
-                txtNewInf[k]->setText(shownValue(datData->value(fields[k])));
+                txtNewInf[k]->setText(GoodsShownText(datData->value(fields[k])));
         }
         bFilling = false;
         if (bCanMaintain)

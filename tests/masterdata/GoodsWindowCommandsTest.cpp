@@ -243,6 +243,11 @@ TEST_F(GoodsWindowCommands, StoredNumbersSurviveASaveUnderADecimalCommaLocale)
     open();
     EXPECT_EQ(editor(QStringLiteral("重量"))->text(), QStringLiteral("0,125"));
     EXPECT_EQ(editor(QStringLiteral("警戒库存"))->text(), QStringLiteral("1234,5"));
+    // A text typed and typed back leaves nothing to save: the numbers are compared as shown.
+    retype(editor(QStringLiteral("单位")), QStringLiteral("盒"));
+    EXPECT_TRUE(button(QStringLiteral("cmdChange"))->isEnabled());
+    retype(editor(QStringLiteral("单位")), QStringLiteral("个"));
+    EXPECT_FALSE(button(QStringLiteral("cmdChange"))->isEnabled());
     retype(editor(QStringLiteral("单位")), QStringLiteral("盒"));
     click(button(QStringLiteral("cmdChange")));
     QLocale::setDefault(before);
