@@ -169,6 +169,9 @@ void frmGoodMan::cmdAdd_Click()
 
 void frmGoodMan::cmdChange_Click()
 {
+    // F2 pressed while a value is still being typed into a cell: the cell is written first and its
+    // editor follows it, so the save neither drops it nor writes the editor's older value over it.
+    DBGrid->commitOpenEditor();
     const bool adding = bNewRecord;
     qint64 id = 0;
     if (!adding) {

@@ -218,6 +218,27 @@ TEST_F(GoodsWindowCommands, F5KeepsAValueStillInItsCell)
     EXPECT_EQ(goodsValue(goodsId("A01"), QStringLiteral("单位")).toString(), QStringLiteral("KG"));
 }
 
+// F2 pressed while a location is still being typed into a cell, after the unit was changed in its
+// editor: both are stored.
+TEST_F(GoodsWindowCommands, F2KeepsAValueStillInItsCell)
+{
+    addSampleGoods();
+    open();
+    retype(editor(QStringLiteral("单位")), QStringLiteral("盒"));
+    clickCell(0, QStringLiteral("默认货位"));
+    ASSERT_TRUE(grid()->allowUpdate());
+    QTest::keyClick(grid(), 'X');
+    QWidget *cellEditor = QApplication::focusWidget();
+    ASSERT_NE(cellEditor, nullptr);
+    ASSERT_NE(cellEditor, grid());
+    QTest::keyClicks(cellEditor, "9");
+    QTest::keyClick(cellEditor, Qt::Key_F2);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(goodsValue(goodsId("A01"), QStringLiteral("单位")).toString(), QStringLiteral("盒"));
+    EXPECT_EQ(goodsValue(goodsId("A01"), QStringLiteral("默认货位")).toString(), QStringLiteral("X9"));
+}
+
 TEST_F(GoodsWindowCommands, ShiftF3SearchesBackward)
 {
     addSampleGoods();
