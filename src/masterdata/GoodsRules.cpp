@@ -117,8 +117,12 @@ SqlCondition GoodsNodeCondition(const GoodsNode &node)
     c.text = node.kits ? QStringLiteral(" WHERE (Complex <> 0)") : QStringLiteral(" WHERE (Complex = 0)");
     const QString levels[2] = {kCategory, kName};
     for (int i = 0; i < node.texts.size() && i < 2; ++i) {
-        c.text += QStringLiteral(" AND (%1 = ?)").arg(quoted(levels[i]));
-        c.params << node.texts.at(i);
+        // The node of an empty text stands for the goods without a value as well: a text left empty
+        // in an editor is stored as Null.
+        c.text += node.texts.at(i).isEmpty() ? QStringLiteral(" AND (%1 IS NULL OR %1 = ?)").arg(quoted(levels[i]))
+                                             : QStringLiteral(" AND (%1 = ?)").arg(quoted(levels[i]));
+        // An empty text goes as one, never as Null, which would match nothing.
+        c.params << (node.texts.at(i).isEmpty() ? QStringLiteral("") : node.texts.at(i));
     }
     return c;
 }
@@ -158,8 +162,12 @@ QStringList GoodsChildTexts(Database &db, const GoodsNode &node)
                               .arg(field, quoted(goods::kTable), c.text),
                           c.params);
     QStringList texts;
-    while (q.next())
-        texts << (q.value(0).isNull() ? QString() : q.value(0).toString());
+    while (q.next()) {
+        // Null and the empty text come first and make one node.
+        const QString text = q.value(0).isNull() ? QString() : q.value(0).toString();
+        if (!text.isEmpty() || texts.isEmpty() || !texts.constFirst().isEmpty())
+            texts << text;
+    }
     return texts;
 }
 
@@ -203,6 +211,19 @@ QString RewriteTypedText(const QString &text, bool autoCapital)
             if (ch >= QLatin1Char('a') && ch <= QLatin1Char('z'))
                 ch = QChar(ch.unicode() - 'a' + 'A');
     return out;
+}
+
+// Shown as "0.125" and saved unchanged under a locale whose decimal sign is a comma, a number became 125.
+QString GoodsShownText(const QVariant &value)
+{
+    if (value.isNull())
+        return QString();
+    if (value.userType() == QMetaType::Double || value.userType() == QMetaType::Float) {
+        QLocale locale;
+        locale.setNumberOptions(QLocale::OmitGroupSeparator);
+        return locale.toString(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    }
+    return value.toString();
 }
 
 TypedValue ConvertTypedText(const FieldDef &field, const QString &typed, const QLocale &locale)

@@ -92,6 +92,10 @@ int GoodsLabelLeft(const GoodsEditorPlace &place, int columnWidth, int labelWidt
 // letters a to z become capitals.
 QString RewriteTypedText(const QString &text, bool autoCapital);
 
+// The text an editor shows for a stored value: empty for Null, a number in the user's own number
+// form (the form the save reads typed numbers in), anything else as its text.
+QString GoodsShownText(const QVariant &value);
+
 // How the trimmed text of an editor is stored in a field: keep leaves the field as it is.
 struct TypedValue
 {

@@ -4,6 +4,7 @@
 #include "platform/Database.h"
 #include "platform/DbError.h"
 #include "platform/FieldDef.h"
+#include "platform/TextUtil.h"
 
 #include <QSqlQuery>
 
@@ -25,6 +26,16 @@ QString plainNumber(double value)
 {
     // As the old run time wrote a double: up to fifteen significant digits, no grouping.
     return QString::number(value, 'g', 15);
+}
+
+// The goods' default location may be longer than the kit's location column holds. Such a component
+// is added without a location, as one without a default location is, instead of not at all; its
+// location is then chosen in the grid.
+bool fitsPosition(Database &db, const QString &location)
+{
+    const std::optional<FieldDef> column = db.field(QStringLiteral("套件配置表"), QStringLiteral("Position"));
+    const int size = column && column->size > 0 ? column->size : 255;
+    return gbkByteLength(location) <= size;
 }
 
 } // namespace
@@ -86,7 +97,7 @@ AddComponentResult addKitComponent(Database &db, bool multiPos, qint64 kitId, qi
     QString position = kUndecided;
     if (!price.isNull()) {
         unitPrice = Currency::fromVariant(price);
-        if (!location.isEmpty())
+        if (!location.isEmpty() && (!multiPos || fitsPosition(db, location)))
             position = location;
     }
     QVariantList values{kitId, goodsId, 1, unitPrice.toVariant()};
@@ -152,12 +163,16 @@ QString kitReferringTable(Database &db, qint64 kitId)
     return firstReferringTable(db, tables, QStringList(tables.size(), QStringLiteral("ID")), kitId);
 }
 
-void deleteKit(Database &db, qint64 kitId)
+QString deleteKit(Database &db, qint64 kitId)
 {
     Transaction transaction(db);
+    const QString table = kitReferringTable(db, kitId);
+    if (!table.isEmpty())
+        return table;
     db.exec(QStringLiteral("DELETE FROM 套件配置表 WHERE CID=?"), {kitId});
     db.exec(QStringLiteral("DELETE FROM 货品信息表 WHERE ID=?"), {kitId});
     transaction.commit();
+    return {};
 }
 
 KitTotals kitTotals(Database &db, bool multiPos, qint64 kitId)

@@ -54,8 +54,10 @@ void cloneKit(Database &db, bool multiPos, qint64 kitId, qint64 sourceId,
 // The first of 入库记录表, 出库记录表, 调拨记录表, 处理记录表, 当前库存表 and 库存序列表 that names the
 // goods ID; empty when none does. A lookup that fails raises its DbError.
 QString kitReferringTable(Database &db, qint64 kitId);
-// Deletes the kit's components and its goods record in one transaction.
-void deleteKit(Database &db, qint64 kitId);
+// Deletes the kit's components and its goods record in one transaction. The references are looked up
+// again inside it: a record another workstation posted after the caller's check keeps the kit, and
+// the table that names it is returned (empty when the kit was deleted).
+QString deleteKit(Database &db, qint64 kitId);
 
 struct KitTotals
 {

@@ -467,9 +467,13 @@ void frmGGroups::cmdDrop_Click()
             throw;
         }
         ShowStatus(m_ctx.ui, QString(), false);
-        if (!table.isEmpty()) {
-            m_ctx.ui.message(QStringLiteral("不能删除指定套件信息.原因是下列数据表尚与之关联:\r\n[") + table + QLatin1Char(']'),
+        const auto refuse = [this](const QString &referring) {
+            m_ctx.ui.message(QStringLiteral("不能删除指定套件信息.原因是下列数据表尚与之关联:\r\n[") + referring
+                                 + QLatin1Char(']'),
                              MsgIcon::Warning);
+        };
+        if (!table.isEmpty()) {
+            refuse(table);
             return;
         }
         if (m_ctx.ui.message(QStringLiteral("您确实想删除指定的套件信息吗?\r\n\r\n[") + m_groupCode + QLatin1Char(']'),
@@ -477,7 +481,12 @@ void frmGGroups::cmdDrop_Click()
             != MsgAnswer::Yes)
             return;
         datData->close();
-        deleteKit(m_ctx.db, m_groupId);
+        // While the question was open another workstation may have posted the kit.
+        if (const QString referring = deleteKit(m_ctx.db, m_groupId); !referring.isEmpty()) {
+            ShowGroup(m_groupId, QString());
+            refuse(referring);
+            return;
+        }
         m_groupId = 0;
         m_groupCode.clear();
         txtCCode->clear();

@@ -137,6 +137,7 @@ void frmGoodMan::buildControls()
     });
     DBGrid->installEventFilter(this);
     connect(datData, &DataSource::reposition, this, [this] { datData_Reposition(); });
+    connect(datData->model(), &QAbstractItemModel::dataChanged, this, &frmGoodMan::cellsWritten);
     connect(DBGrid, &DataGrid::rowColChange, this, &frmGoodMan::DBGrid_RowColChange);
     connect(DBGrid, &QAbstractItemView::doubleClicked, this, [this] { DBGrid_DblClick(); });
 
@@ -570,8 +571,8 @@ void frmGoodMan::txtNewInf_Change()
         if (datData->hasCurrentRow()) {
             const QStringList fields = editorFields();
             for (int k = 0; k < fields.size() && k < txtNewInf.size(); ++k) {
-                const QVariant v = datData->value(fields[k]);
-                if (txtNewInf[k]->text() != (v.isNull() ? QString() : v.toString())) {
+                // Compared in the form the record change shows it in.
+                if (txtNewInf[k]->text() != GoodsShownText(datData->value(fields[k]))) {
                     differs = true;
                     break;
                 }

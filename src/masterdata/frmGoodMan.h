@@ -139,6 +139,10 @@ private:
     GoodsNode nodeOf(QTreeWidgetItem *node) const;
     void updateNodeIcons(QTreeWidgetItem *current, QTreeWidgetItem *previous);
     void txtNewInf_Change();
+    // A cell of the current row written in the grid: its editor shows the stored value again.
+    void cellsWritten(const QModelIndex &topLeft, const QModelIndex &bottomRight);
+    // Reads the list again when a window opened from this one has closed.
+    void listAgainAfterAnotherWindow();
     bool editorKeyPress(QLineEdit *editor, QKeyEvent *event);
     bool editorInputMethod(QLineEdit *editor, QInputMethodEvent *event);
     bool windowKeyDown(QKeyEvent *event);

@@ -36,20 +36,6 @@ bool isKeyColumn(const QString &caption)
     return keys.contains(caption);
 }
 
-// A stored number is shown in the user's own number form, the form the save reads typed numbers in.
-// Shown as "0.125" and saved unchanged under a locale whose decimal sign is a comma, it became 125.
-QString shownValue(const QVariant &value)
-{
-    if (value.isNull())
-        return QString();
-    if (value.userType() == QMetaType::Double || value.userType() == QMetaType::Float) {
-        QLocale locale;
-        locale.setNumberOptions(QLocale::OmitGroupSeparator);
-        return locale.toString(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-    }
-    return value.toString();
-}
-
 } // namespace
 
 // --- the record state ---
@@ -74,7 +60,7 @@ void frmGoodMan::datData_Reposition()
             cmdChange->setEnabled(false);
             for (int k = 0; k < fields.size() && k < txtNewInf.size(); ++k) {
                 const QVariant v = datData->value(fields[k]);
-                txtNewInf[k]->setText(shownValue(v));
+                txtNewInf[k]->setText(GoodsShownText(v));
                 txtNewInf[k]->setEnabled(bCanMaintain);
                 lblLabel[k]->setEnabled(bCanMaintain);
             }
@@ -87,6 +73,30 @@ void frmGoodMan::datData_Reposition()
     } catch (...) {
         bFilling = false;
         lblInfo[1]->setText(QStringLiteral("0"));
+    }
+}
+
+void frmGoodMan::cellsWritten(const QModelIndex &topLeft, const QModelIndex &bottomRight)
+{
+    // An editor left with the value the cell held before would write it back at the next save, over
+    // what was typed into the grid. A row being added keeps the texts typed for it.
+    if (bNewRecord || !datData->hasCurrentRow() || topLeft.row() > datData->currentRow()
+        || bottomRight.row() < datData->currentRow())
+        return;
+    try {
+        const QStringList fields = editorFields();
+        const QueryTableModel *model = datData->model();
+        bFilling = true;
+        for (int c = topLeft.column(); c <= bottomRight.column() && c < model->columnCount(); ++c) {
+            const int k = int(fields.indexOf(model->column(c).field));
+            if (k >= 0 && k < txtNewInf.size())
+                txtNewInf[k]->setText(GoodsShownText(datData->value(fields[k])));
+        }
+        bFilling = false;
+        if (bCanMaintain)
+            txtNewInf_Change();
+    } catch (...) {
+        bFilling = false;
     }
 }
 
@@ -159,6 +169,9 @@ void frmGoodMan::cmdAdd_Click()
 
 void frmGoodMan::cmdChange_Click()
 {
+    // F2 pressed while a value is still being typed into a cell: the cell is written first and its
+    // editor follows it, so the save neither drops it nor writes the editor's older value over it.
+    DBGrid->commitOpenEditor();
     const bool adding = bNewRecord;
     qint64 id = 0;
     if (!adding) {
@@ -374,6 +387,7 @@ void frmGoodMan::mnuNormal_Click()
         if (!m_ctx.hasRight || !m_ctx.hasRight(2, 10) || !m_ctx.showRefers)
             return;
         m_ctx.showRefers(currentId());
+        listAgainAfterAnotherWindow();
     } catch (...) {
     }
 }
@@ -384,8 +398,18 @@ void frmGoodMan::mnuComplex_Click()
         if (!cmdStock->isEnabled() || !m_ctx.showGGroups)
             return;
         m_ctx.showGGroups(currentId());
+        listAgainAfterAnotherWindow();
     } catch (...) {
     }
+}
+
+void frmGoodMan::listAgainAfterAnotherWindow()
+{
+    // The window opened from here may have changed the goods (the kit window sets a kit's prices,
+    // the reference window opens the goods window again): editors left with the values read before
+    // would write them back at the next save. A row being added keeps the texts typed for it.
+    if (!bNewRecord && datData->isOpen())
+        requeryList();
 }
 
 void frmGoodMan::cmdExit_Click()

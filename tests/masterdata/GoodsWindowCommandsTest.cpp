@@ -4,6 +4,8 @@
 #include "GoodsWindowFixture.h"
 #include "support/ui/WhenModal.h"
 
+#include <QMenu>
+
 namespace kv::test {
 namespace {
 
@@ -216,6 +218,27 @@ TEST_F(GoodsWindowCommands, F5KeepsAValueStillInItsCell)
     EXPECT_EQ(goodsValue(goodsId("A01"), QStringLiteral("单位")).toString(), QStringLiteral("KG"));
 }
 
+// F2 pressed while a location is still being typed into a cell, after the unit was changed in its
+// editor: both are stored.
+TEST_F(GoodsWindowCommands, F2KeepsAValueStillInItsCell)
+{
+    addSampleGoods();
+    open();
+    retype(editor(QStringLiteral("单位")), QStringLiteral("盒"));
+    clickCell(0, QStringLiteral("默认货位"));
+    ASSERT_TRUE(grid()->allowUpdate());
+    QTest::keyClick(grid(), 'X');
+    QWidget *cellEditor = QApplication::focusWidget();
+    ASSERT_NE(cellEditor, nullptr);
+    ASSERT_NE(cellEditor, grid());
+    QTest::keyClicks(cellEditor, "9");
+    QTest::keyClick(cellEditor, Qt::Key_F2);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(goodsValue(goodsId("A01"), QStringLiteral("单位")).toString(), QStringLiteral("盒"));
+    EXPECT_EQ(goodsValue(goodsId("A01"), QStringLiteral("默认货位")).toString(), QStringLiteral("X9"));
+}
+
 TEST_F(GoodsWindowCommands, ShiftF3SearchesBackward)
 {
     addSampleGoods();
@@ -241,6 +264,11 @@ TEST_F(GoodsWindowCommands, StoredNumbersSurviveASaveUnderADecimalCommaLocale)
     open();
     EXPECT_EQ(editor(QStringLiteral("重量"))->text(), QStringLiteral("0,125"));
     EXPECT_EQ(editor(QStringLiteral("警戒库存"))->text(), QStringLiteral("1234,5"));
+    // A text typed and typed back leaves nothing to save: the numbers are compared as shown.
+    retype(editor(QStringLiteral("单位")), QStringLiteral("盒"));
+    EXPECT_TRUE(button(QStringLiteral("cmdChange"))->isEnabled());
+    retype(editor(QStringLiteral("单位")), QStringLiteral("个"));
+    EXPECT_FALSE(button(QStringLiteral("cmdChange"))->isEnabled());
     retype(editor(QStringLiteral("单位")), QStringLiteral("盒"));
     click(button(QStringLiteral("cmdChange")));
     QLocale::setDefault(before);
@@ -363,6 +391,76 @@ TEST_F(GoodsWindowCommands, TypedKeyTextsAreStoredWholeOrRefused)
     EXPECT_EQ(goodsValue(id, QStringLiteral("名称")).toString(), QStringLiteral("螺丝"));
     EXPECT_EQ(goodsValue(id, QStringLiteral("型号")).toString(), QStringLiteral("M3,X;1"));
     Q_UNUSED(w)
+}
+
+// A unit typed into the grid, then another field changed in the editors and saved: the editors show
+// the unit the grid wrote, so the save keeps it instead of writing the old unit back.
+TEST_F(GoodsWindowCommands, AValueWrittenInTheGridSurvivesTheNextSaveFromTheEditors)
+{
+    addSampleGoods();
+    open();
+    clickCell(0, QStringLiteral("单位"));
+    ASSERT_TRUE(grid()->allowUpdate());
+    QTest::keyClick(grid(), 'K');
+    QWidget *cellEditor = QApplication::focusWidget();
+    ASSERT_NE(cellEditor, nullptr);
+    ASSERT_NE(cellEditor, grid());
+    QTest::keyClicks(cellEditor, "G");
+    QTest::keyClick(cellEditor, Qt::Key_Return);
+    ASSERT_EQ(goodsValue(goodsId("A01"), QStringLiteral("单位")).toString(), QStringLiteral("KG"));
+    EXPECT_EQ(editor(QStringLiteral("单位"))->text(), QStringLiteral("KG"));
+    EXPECT_FALSE(button(QStringLiteral("cmdChange"))->isEnabled());
+
+    retype(editor(QStringLiteral("默认货位")), QStringLiteral("X1"));
+    ASSERT_TRUE(button(QStringLiteral("cmdChange"))->isEnabled());
+    click(button(QStringLiteral("cmdChange")));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(goodsValue(goodsId("A01"), QStringLiteral("默认货位")).toString(), QStringLiteral("X1"));
+    EXPECT_EQ(goodsValue(goodsId("A01"), QStringLiteral("单位")).toString(), QStringLiteral("KG"));
+}
+
+// The kit window opened from the reference menu sets the kit's prices from its totals, and the
+// reference window may open the goods window again on the same goods: a save made afterwards in
+// this window keeps what the other window stored.
+TEST_F(GoodsWindowCommands, WhatAWindowOpenedFromHereStoredSurvivesTheNextSave)
+{
+    addSampleGoods();
+    const qint64 kit = goodsId("K01");
+    const qint64 a01 = goodsId("A01");
+    GoodsWindowContext ctx = context();
+    ctx.showGGroups = [this](qint64 id) {
+        kitsShown << id;
+        db->exec(QStringLiteral("UPDATE 货品信息表 SET 入库单价 = 35, 出库单价 = 35 WHERE ID = ?"), {id});
+    };
+    ctx.showRefers = [this](qint64 id) {
+        refersShown << id;
+        db->exec(QStringLiteral("UPDATE 货品信息表 SET 内部单价 = 7.5 WHERE ID = ?"), {id});
+    };
+    window = std::make_unique<frmGoodMan>(ctx);
+    window->Load();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+
+    QTest::keyClick(grid(), Qt::Key_R, Qt::ControlModifier);
+    ASSERT_EQ(refersShown, QList<qint64>{a01});
+    retype(editor(QStringLiteral("单位")), QStringLiteral("盒"));
+    click(button(QStringLiteral("cmdChange")));
+    EXPECT_EQ(goodsValue(a01, QStringLiteral("单位")).toString(), QStringLiteral("盒"));
+    EXPECT_DOUBLE_EQ(goodsValue(a01, QStringLiteral("内部单价")).toDouble(), 7.5);
+
+    clickNode(tree()->topLevelItem(1));
+    click(button(QStringLiteral("cmdStock")));
+    QMenu *menu = find<QMenu>(QStringLiteral("mnuReference"));
+    ASSERT_TRUE(menu->isVisible());
+    QTest::keyClick(menu, Qt::Key_C);
+    QApplication::processEvents();
+    ASSERT_EQ(kitsShown, QList<qint64>{kit});
+    retype(editor(QStringLiteral("单位")), QStringLiteral("套"));
+    click(button(QStringLiteral("cmdChange")));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(goodsValue(kit, QStringLiteral("单位")).toString(), QStringLiteral("套"));
+    EXPECT_DOUBLE_EQ(goodsValue(kit, QStringLiteral("入库单价")).toDouble(), 35);
+    EXPECT_DOUBLE_EQ(goodsValue(kit, QStringLiteral("出库单价")).toDouble(), 35);
 }
 
 } // namespace

@@ -111,6 +111,25 @@ TEST_F(GoodsWindow, ClickingNodesListsTheirRowsAndKitsSetKitMode)
     EXPECT_EQ(listedCodes(), (QStringList{"A01", "A02", "B01"}));
 }
 
+// Goods saved without a category (the window stores an empty optional text as Null) sit under an
+// empty category node; that node and its names list them, together with goods whose category is
+// an empty text.
+TEST_F(GoodsWindow, AnEmptyCategoryNodeListsTheGoodsWithoutACategory)
+{
+    addSampleGoods();
+    addGoods(QStringLiteral("C01"), QString(), QStringLiteral("杂项"), QStringLiteral("X"));
+    addGoods(QStringLiteral("C02"), QStringLiteral(""), QStringLiteral("杂项"), QStringLiteral("Y"));
+    db->exec(QStringLiteral("UPDATE 货品信息表 SET 类别 = NULL WHERE 货品编码 = 'C01'"));
+    open();
+    QTreeWidgetItem *none = child(tree()->topLevelItem(0), QString());
+    ASSERT_NE(none, nullptr);
+    clickNode(none);
+    EXPECT_EQ(listedCodes(), (QStringList{"C01", "C02"}));
+    ASSERT_EQ(none->childCount(), 1);
+    clickNode(child(none, QStringLiteral("杂项")));
+    EXPECT_EQ(listedCodes(), (QStringList{"C01", "C02"}));
+}
+
 TEST_F(GoodsWindow, ACategoryHoldingAnApostropheListsExactlyItsRows)
 {
     addGoods(QStringLiteral("Q1"), QStringLiteral("O'Neil"), QStringLiteral("甲"), QStringLiteral("1"));

@@ -41,6 +41,9 @@ TEST_F(KitConfig, PriceAndLocationOfAnAddedComponent)
         {"C", 12.5, QStringLiteral(""), "1|12.5|待定"},
         {"D", QVariant(), QStringLiteral("B-2"), "1|0|待定"},   // no price: no location either
         {"E", 0, QVariant(), "1|0|待定"},
+        // A default location of 16 bytes does not fit the kit's location column of 10.
+        {"F", 4, QStringLiteral("一号仓库东区货架"), "1|4|待定"},
+        {"G", 4, QStringLiteral("东区货架一"), "1|4|东区货架一"},
     };
     for (const Case &c : cases) {
         const QString code = QString::fromLatin1(c.code);

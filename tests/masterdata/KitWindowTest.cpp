@@ -265,6 +265,38 @@ TEST_F(KitWindow, DeletingTheKit)
     EXPECT_EQ(window->lblInfo[1]->text(), QStringLiteral("N/A"));
 }
 
+// Another workstation posts a stock-out of the kit while the deletion question is open: the kit and
+// its components stay, and the refusal names the table.
+TEST_F(KitWindow, AKitPostedWhileTheQuestionIsOpenIsKept)
+{
+    class PostingMeanwhile : public ScriptedUserService
+    {
+    public:
+        std::function<void()> meanwhile;
+        MsgAnswer message(const QString &text, MsgIcon icon, MsgButtons buttons, MsgAnswer defaultAnswer,
+                          const QString &title) override
+        {
+            if (meanwhile && text.startsWith(QStringLiteral("您确实想删除指定的套件信息吗?")))
+                meanwhile();
+            return ScriptedUserService::message(text, icon, buttons, defaultAnswer, title);
+        }
+    } asking;
+    asking.meanwhile = [this] { data().exec(QStringLiteral("INSERT INTO 出库记录表 (ID, 数量) VALUES (?, 1)"), {kit}); };
+    addComponent(kit, a, 1, 1);
+    PartnerKitContext ctx = context();
+    PartnerKitContext askingCtx{ctx.db, asking, ctx.settings, ctx.hasRight, ctx.store, ctx.lastSearch};
+    window = std::make_unique<frmGGroups>(askingCtx);
+    window->setGroupCode(QStringLiteral("K1"));
+    activate(window.get());
+    QTest::mouseClick(window->cmdDrop, Qt::LeftButton);
+    ASSERT_EQ(asking.messages.size(), 2);
+    EXPECT_EQ(asking.messages[1].text, QStringLiteral("不能删除指定套件信息.原因是下列数据表尚与之关联:\r\n[出库记录表]"));
+    EXPECT_EQ(components(kit).size(), 1);
+    EXPECT_EQ(data().scalar(QStringLiteral("SELECT COUNT(*) FROM 货品信息表 WHERE ID=?"), {kit}).toInt(), 1);
+    EXPECT_EQ(window->GroupID(), kit);
+    EXPECT_EQ(shown().size(), 1);
+}
+
 TEST_F(KitWindow, TheLocationPopUpWritesIntoTheCell)
 {
     enableMultiPos();
