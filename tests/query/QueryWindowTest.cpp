@@ -165,3 +165,57 @@ TEST_F(QueryWindowTest, ConditionTypedOverSeveralLinesKeepsItsGroups)
     EXPECT_EQ(names, QStringList{QStringLiteral("电视")}) << "(五金 Or 电视) And 台";
     DropTempQueries(db(), ui);
 }
+
+// A value holding the word And, picked from the value list or typed in double quotes, is one value
+// of one condition: the statement keeps it whole and finds exactly the goods that carry it.
+TEST_F(QueryWindowTest, AValueHoldingTheWordAndStaysOneValue)
+{
+    db().exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 单位) VALUES ('B1', '工具', 'Black and Decker 电钻', '台')"));
+    db().exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 单位) VALUES ('B2', '工具', 'O''Neil and Sons', '把')"));
+    frmQuery w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    selectSource(w, QStringLiteral("货品信息表"));
+    auto *criteria = child<QPlainTextEdit>(w, "txtCriteria");
+    const auto namesFound = [&] {
+        click(w, "cmdShowSQL");
+        const QString sql = ui.lastMessage();
+        QueryOutcome run = ExecuteUserQuery(db(), MapVirtualTables(db(), sql, ws->settings, ui), false, ui);
+        DropTempQueries(db(), ui);
+        QStringList names;
+        if (run.kind != QueryOutcome::Rows)
+            return QStringList{QStringLiteral("<failed> ") + sql};
+        QSqlQuery rows = std::move(run.rows);
+        while (rows.next())
+            names << rows.value(QStringLiteral("名称")).toString();
+        return names;
+    };
+
+    // picked from the list of values, then a second condition joined with And
+    auto *value = child<QComboBox>(w, "cboValue");
+    choose(child<QComboBox>(w, "cboField"), QStringLiteral("货品信息表.名称"));
+    click(w, "cmdGetValues");
+    ASSERT_GE(value->findText(QStringLiteral("Black and Decker 电钻")), 0);
+    value->setCurrentIndex(value->findText(QStringLiteral("Black and Decker 电钻")));
+    click(w, "cmdAnd");
+    choose(child<QComboBox>(w, "cboField"), QStringLiteral("货品信息表.单位"));
+    value->setEditText(QStringLiteral("台"));
+    click(w, "cmdAnd");
+    EXPECT_EQ(criteria->toPlainText(), QStringLiteral("货品信息表.名称 = 'Black and Decker 电钻' And 货品信息表.单位 = '台'"));
+    EXPECT_EQ(namesFound(), QStringList{QStringLiteral("Black and Decker 电钻")});
+
+    struct Case
+    {
+        const char *typed;
+        const char *name;
+    };
+    const Case cases[] = {
+        {"货品信息表.名称 = 'O''Neil and Sons' Or 货品信息表.名称 = '冰柜'", "O'Neil and Sons"},
+        {"货品信息表.名称 = \"Black and Decker 电钻\"", "Black and Decker 电钻"},
+        {"货品信息表.类别 = \"工具\" And 货品信息表.单位 = \"把\"", "O'Neil and Sons"},
+    };
+    for (const Case &c : cases) {
+        criteria->setPlainText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(namesFound(), QStringList{QString::fromUtf8(c.name)}) << c.typed;
+    }
+}
