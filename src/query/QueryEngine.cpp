@@ -204,6 +204,13 @@ void CreateTempView(Database &db, const QString &name, const QString &legacySele
 QString MapVirtualTables(Database &db, const QString &sql, const WorkingSettings &settings, UserService &ui)
 {
     QString text = sql;
+    // A statement that changes rows changes the table itself: a view of it cannot be written
+    // through, so it keeps the table's own name.
+    const QList<StatementWord> words = StatementWords(sql);
+    if (!words.isEmpty()
+        && (words.first().word == QLatin1String("UPDATE") || words.first().word == QLatin1String("DELETE")
+            || words.first().word == QLatin1String("INSERT")))
+        return text;
     try {
         const QStringList tables = db.tables();
         for (const QString &master : masterTables()) {

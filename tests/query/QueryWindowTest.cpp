@@ -4,6 +4,8 @@
 #include "query/frmDataGrid.h"
 #include "query/frmQuery.h"
 #include "platform/ui/DataGrid.h"
+#include "users/UsersState.h"
+#include "users/clsPrivate.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -218,4 +220,40 @@ TEST_F(QueryWindowTest, AValueHoldingTheWordAndStaysOneValue)
         criteria->setPlainText(QString::fromUtf8(c.typed));
         EXPECT_EQ(namesFound(), QStringList{QString::fromUtf8(c.name)}) << c.typed;
     }
+}
+
+// A user who may change data by statement types one against a master table in direct-SQL mode: it
+// runs against the table itself, after the question, and reports the rows it changed.
+TEST_F(QueryWindowTest, ADirectStatementChangingAMasterTableRuns)
+{
+    ws->users->CurrentUser = ws->users->newAccount();
+    ws->users->CurrentUser->setID(13);
+    ws->users->CurrentUser->Load(true, false, 0);
+    db().exec(QStringLiteral("INSERT INTO 客户信息表 (客户名称, Supplier) VALUES ('华东五金', 0)"));
+    frmQuery w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QTest::mouseClick(child<QCheckBox>(w, "chkSQLMode"), Qt::LeftButton);
+    auto *criteria = child<QPlainTextEdit>(w, "txtCriteria");
+    struct Case
+    {
+        const char *statement;
+        int affected;
+        const char *check;
+        const char *after;
+    };
+    const Case cases[] = {
+        {"UPDATE 货品信息表 SET 单位 = '件' WHERE 类别 = '电器'", 2, "SELECT group_concat(单位) FROM 货品信息表 WHERE 类别='电器'", "件,件"},
+        {"UPDATE 客户信息表 SET Supplier = True WHERE 客户名称 Like '华东*'", 1, "SELECT Supplier FROM 客户信息表", "1"},
+        {"DELETE * FROM 货品信息表 WHERE 货品编码 = 'A4'", 1, "SELECT count(*) FROM 货品信息表", "3"},
+    };
+    for (const Case &c : cases) {
+        criteria->setPlainText(QString::fromUtf8(c.statement));
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);   // 执行查询吗?
+        click(w, "cmdRunQuery");
+        EXPECT_EQ(ui.lastMessage(), QStringLiteral("查询已执行,受影响的记录数: %1").arg(c.affected)) << c.statement;
+        EXPECT_EQ(db().scalar(QString::fromUtf8(c.check)).toString(), QString::fromUtf8(c.after)) << c.statement;
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM sqlite_temp_master WHERE name LIKE 'qdf_Tmp%'")).toInt(), 0);
 }
