@@ -257,3 +257,38 @@ TEST_F(QueryWindowTest, ADirectStatementChangingAMasterTableRuns)
     }
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM sqlite_temp_master WHERE name LIKE 'qdf_Tmp%'")).toInt(), 0);
 }
+
+// "Is" with Null or Not Null picked for a text field tests for the empty value; it is not a text to
+// compare with.
+TEST_F(QueryWindowTest, IsNullOnATextFieldFindsTheEmptyValues)
+{
+    db().exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号, 单位) VALUES ('M1', '电器', '空调', 'KF-25', '台')"));
+    frmQuery w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    selectSource(w, QStringLiteral("货品信息表"));
+    auto *criteria = child<QPlainTextEdit>(w, "txtCriteria");
+    const struct
+    {
+        const char *typed;
+        const char *condition;
+        int found;
+    } cases[] = {{"Null", "货品信息表.型号 Is Null", 4}, {"not null", "货品信息表.型号 Is not null", 1}};
+    for (const auto &c : cases) {
+        criteria->clear();
+        choose(child<QComboBox>(w, "cboField"), QStringLiteral("货品信息表.型号"));
+        choose(child<QComboBox>(w, "cboOperator"), QStringLiteral("Is"));
+        child<QComboBox>(w, "cboValue")->setEditText(QString::fromUtf8(c.typed));
+        click(w, "cmdAnd");
+        EXPECT_EQ(criteria->toPlainText(), QString::fromUtf8(c.condition));
+        click(w, "cmdShowSQL");
+        QueryOutcome run = ExecuteUserQuery(db(), MapVirtualTables(db(), ui.lastMessage(), ws->settings, ui), false, ui);
+        ASSERT_EQ(run.kind, QueryOutcome::Rows) << c.typed;
+        int found = 0;
+        QSqlQuery rows = std::move(run.rows);
+        while (rows.next())
+            ++found;
+        EXPECT_EQ(found, c.found) << c.typed;
+        DropTempQueries(db(), ui);
+    }
+}
