@@ -256,6 +256,8 @@ TEST_F(QueryWindowTest, ADirectStatementChangingAMasterTableRuns)
         EXPECT_EQ(db().scalar(QString::fromUtf8(c.check)).toString(), QString::fromUtf8(c.after)) << c.statement;
     }
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM sqlite_temp_master WHERE name LIKE 'qdf_Tmp%'")).toInt(), 0);
+    // The mode is remembered for the next window: leave it off again.
+    QTest::mouseClick(child<QCheckBox>(w, "chkSQLMode"), Qt::LeftButton);
 }
 
 // "Is" with Null or Not Null picked for a text field tests for the empty value; it is not a text to
@@ -266,6 +268,7 @@ TEST_F(QueryWindowTest, IsNullOnATextFieldFindsTheEmptyValues)
     frmQuery w(*ws);
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_FALSE(child<QCheckBox>(w, "chkSQLMode")->isChecked());
     selectSource(w, QStringLiteral("货品信息表"));
     auto *criteria = child<QPlainTextEdit>(w, "txtCriteria");
     const struct
