@@ -64,21 +64,24 @@ Clauses findClauses(const QString &s)
     return c;
 }
 
-// The words of a condition parted at every blank, a blank inside a quoted value ('…' or "…")
-// excepted. Each word is kept as typed, quotes included: a value such as 'Black and Decker' or
-// "电视" must reach the statement unchanged, and its And is no And of the condition.
+// The words of a condition parted at every blank, a blank inside a quoted value ('…' or "…") or a
+// bracketed name ([…]) excepted. Each word is kept as typed, quotes included: a value such as
+// 'Black and Decker' or "电视" must reach the statement unchanged, and its And is no And of the
+// condition.
 QStringList conditionWords(const QString &text)
 {
     QStringList words;
     QString word;
-    QChar quote;
+    QChar close;
     for (const QChar ch : text) {
-        if (!quote.isNull()) {
+        if (!close.isNull()) {
             // A doubled quote inside the value closes and reopens it: the value goes on.
-            if (ch == quote)
-                quote = QChar();
+            if (ch == close)
+                close = QChar();
         } else if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
-            quote = ch;
+            close = ch;
+        } else if (ch == QLatin1Char('[')) {
+            close = QLatin1Char(']');
         } else if (ch == QLatin1Char(' ')) {
             words << word;
             word.clear();
