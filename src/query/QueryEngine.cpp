@@ -204,6 +204,13 @@ void CreateTempView(Database &db, const QString &name, const QString &legacySele
 QString MapVirtualTables(Database &db, const QString &sql, const WorkingSettings &settings, UserService &ui)
 {
     QString text = sql;
+    // A statement that changes rows changes the table itself: a view of it cannot be written
+    // through, so it keeps the table's own name.
+    const QList<StatementWord> words = StatementWords(sql);
+    if (!words.isEmpty()
+        && (words.first().word == QLatin1String("UPDATE") || words.first().word == QLatin1String("DELETE")
+            || words.first().word == QLatin1String("INSERT")))
+        return text;
     try {
         const QStringList tables = db.tables();
         for (const QString &master : masterTables()) {
@@ -454,13 +461,15 @@ QString FilterLiteral(FieldType type, const QString &value, QString *error)
     case FieldType::Memo:
         return QLatin1Char('\'') + QString(value).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
     case FieldType::Date: {
+        // The dates of this system's locale are read too, "2003年12月1日" as the user writes them.
         static const char *formats[] = {"yyyy-M-d H:m:s", "yyyy-M-d H:m", "yyyy-M-d", "yyyy/M/d H:m:s", "yyyy/M/d H:m",
-                                        "yyyy/M/d", "yyyy.M.d", "M-d-yyyy H:m:s", "M-d-yyyy"};
+                                        "yyyy/M/d", "yyyy.M.d", "M-d-yyyy H:m:s", "M-d-yyyy",
+                                        "yyyy年M月d日 H:m:s", "yyyy年M月d日 H:m", "yyyy年M月d日"};
         // The day and the time are read apart: read as one local moment, a midnight that daylight
         // saving skips on this machine would turn into 01:00 and move the filter's bound.
         const qsizetype valueGap = value.indexOf(QLatin1Char(' '));
         for (const char *f : formats) {
-            const QString form = QLatin1String(f);
+            const QString form = QString::fromUtf8(f);
             const qsizetype formGap = form.indexOf(QLatin1Char(' '));
             if ((formGap < 0) != (valueGap < 0))
                 continue;

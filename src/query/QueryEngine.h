@@ -59,7 +59,8 @@ void ShowQueryError(UserService &ui, const DbError &error);
 bool DropTableOrQuery(const QString &name, bool silent, Database &db, bool allowDelete, UserService &ui);
 
 // Reads the three master tables through temporary views "qdf_Tmp<index>"; the rewritten statement,
-// or an empty text after a failure (shown).
+// or an empty text after a failure (shown). A statement that changes rows (UPDATE, DELETE, INSERT)
+// is returned unchanged: it writes the tables themselves.
 QString MapVirtualTables(Database &db, const QString &sql, const WorkingSettings &settings, UserService &ui);
 // Drops every temporary view of the query road on this connection.
 void DropTempQueries(Database &db, UserService &ui);

@@ -64,6 +64,37 @@ Clauses findClauses(const QString &s)
     return c;
 }
 
+// The words of a condition parted at every blank, a blank inside a quoted value ('…' or "…") or a
+// bracketed name ([…]) excepted. Each word is kept as typed, quotes included: a value such as
+// 'Black and Decker' or "电视" must reach the statement unchanged, and its And is no And of the
+// condition.
+QStringList conditionWords(const QString &text)
+{
+    QStringList words;
+    QString word;
+    QChar close;
+    for (const QChar ch : text) {
+        if (!close.isNull()) {
+            // A doubled quote inside the value closes and reopens it: the value goes on.
+            if (ch == close)
+                close = QChar();
+        } else if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+            close = ch;
+        } else if (ch == QLatin1Char('[')) {
+            close = QLatin1Char(']');
+        } else if (ch == QLatin1Char(' ')) {
+            words << word;
+            word.clear();
+            continue;
+        }
+        word += ch;
+    }
+    // A blank that ends the text ends the last word; it starts no empty one.
+    if (!word.isEmpty())
+        words << word;
+    return words;
+}
+
 } // namespace
 
 QList<StatementWord> StatementWords(const QString &s)
@@ -268,8 +299,8 @@ BuiltSql BuildSQL(const QueryForm &form)
         // Every stretch between two And words gets parentheses of its own, so Or binds inside it.
         QString clause;
         bool open = false;
-        while (!criteria.isEmpty()) {
-            const QString piece = NextToken(criteria, QStringLiteral(" ")) + QLatin1Char(' ');
+        for (const QString &word : conditionWords(criteria)) {
+            const QString piece = word + QLatin1Char(' ');
             if (piece.toUpper() == QLatin1String("AND ")) {
                 clause += open ? QStringLiteral(") ") + piece + QLatin1Char('(') : piece + QLatin1Char('(');
                 open = true;

@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -335,7 +336,12 @@ void frmQuery::AddCondition(bool joinWithAnd)
     }
     const QString value = cboValue->currentText();
     QString literal = value;
-    if (known && (type == FieldType::Text || type == FieldType::Memo || type == FieldType::Date)) {
+    // "Is" tests for Null: written in quotes or as a date, Null would become a value to compare
+    // with, and the condition would find no row instead of the empty ones.
+    static const QRegularExpression nullWords(QStringLiteral("^\\s*(not\\s+)?null\\s*$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    const bool nullTest = cboOperator->currentText() == QLatin1String("Is") && nullWords.match(value).hasMatch();
+    if (!nullTest && known && (type == FieldType::Text || type == FieldType::Memo || type == FieldType::Date)) {
         QString error;
         literal = FilterLiteral(type, value, &error);
         if (literal.isEmpty()) {

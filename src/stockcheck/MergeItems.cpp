@@ -193,6 +193,15 @@ void mergeEmployees(Database &db, qint64 target, const QList<qint64> &others)
     TableRows(db, QStringLiteral("雇员信息表")).remove({{QStringLiteral("Emp_ID"), keyList(others), ColumnMatch::In}});
 }
 
+bool targetExists(Database &db, MergeKind kind, qint64 target)
+{
+    const QString sql = kind == MergeKind::Goods       ? QStringLiteral("SELECT 1 FROM 货品信息表 WHERE ID = ?")
+                        : kind == MergeKind::Customers ? QStringLiteral("SELECT 1 FROM 客户信息表 WHERE Cus_ID = ?")
+                                                       : QStringLiteral("SELECT 1 FROM 雇员信息表 WHERE Emp_ID = ?");
+    const QVariant found = db.scalar(sql, {target});
+    return found.isValid() && !found.isNull();
+}
+
 } // namespace
 
 LayerValueTotals LayerTotals(Database &db, qint64 goodsId)
@@ -224,6 +233,12 @@ MergeOutcome MergeItems(Database &db, UserService &ui, MergeKind kind, qint64 ta
         // Check lines copy the stock while a check runs; merging then would leave them wrong.
         if (StockCheckRunning(db, ui)) {
             outcome.result = MergeOutcome::CheckRunning;
+            return outcome;
+        }
+        // The list was collected earlier: another workstation may have deleted the target since.
+        // Merging into it then would leave every record of the duplicates pointing at nothing.
+        if (!rest.isEmpty() && !targetExists(db, kind, target)) {
+            outcome.error = QStringLiteral("对不起!合并目标已不存在,不能合并!");
             return outcome;
         }
         if (!rest.isEmpty()) {

@@ -29,6 +29,27 @@ void rebuildQuery(Database &db, const QString &name, const QString &sql)
     db.createView(name, sql, kCheckLineTable);
 }
 
+// Under the writer lock: the account set still runs the check this workstation runs.
+bool stillRunningHere(PostingContext &ctx)
+{
+    if (!StockCheckRunning(ctx.db, ctx.ui))
+        return false;
+    bool ok = false;
+    const long id = GetSysValue(QStringLiteral("CheckID"), QStringLiteral("-1"), ctx.db, ctx.ui).trimmed().toLong(&ok);
+    return ok && id == ctx.settings.CheckID;
+}
+
+// Takes the account set's current check as this workstation's, as switching the stock view does.
+void followCurrentCheck(PostingContext &ctx)
+{
+    bool ok = false;
+    const long id = GetSysValue(QStringLiteral("CheckID"), QStringLiteral("-1"), ctx.db, ctx.ui).trimmed().toLong(&ok);
+    ctx.settings.CheckID = ok ? int(id) : -1;
+    const QVariant date = ctx.db.scalar(QStringLiteral("SELECT 盘库日期 FROM 盘库索引表 WHERE ID=?"), {qlonglong(ctx.settings.CheckID)});
+    if (date.isValid() && !date.isNull())
+        ctx.settings.CheckDate = fromDbDate(date);
+}
+
 } // namespace
 
 bool BeginLocked(std::optional<Transaction> &t, Database &db, UserService &ui)
@@ -153,6 +174,15 @@ bool EndStockCheck(PostingContext &ctx, bool keep, const DifferenceRunHooks &hoo
         std::optional<Transaction> t;
         if (!BeginLocked(t, ctx.db, ctx.ui))
             throw DbError(DbErr::RecordLocked, QStringLiteral("对不起!试图锁定表时,遇到访问冲突.请稍候再试."));
+        // This workstation learnt of the check when it opened the account set. Another one may have
+        // ended it since (kept with its differences posted, or discarded) or started a new check:
+        // ending it again here would throw away a kept check or end someone else's.
+        if (!stillRunningHere(ctx)) {
+            t->rollback();
+            followCurrentCheck(ctx);
+            ctx.ui.message(QStringLiteral("对不起!盘库操作已经在其他工作站结束!"), MsgIcon::Information);
+            return false;
+        }
         const qlonglong id = ctx.settings.CheckID;
         if (keep) {
             if (ctx.db.execAffected(QStringLiteral("UPDATE 盘库索引表 SET State=1 WHERE ID=?"), {id}) == 0)

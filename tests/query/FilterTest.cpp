@@ -303,6 +303,26 @@ TEST_F(FilterRowsTest, DateConditionsAtAPeriodsEdge)
     EXPECT_EQ(names(statement), list({"O'Brien 扳手", "50%_折扣"}));
 }
 
+// Dates written the Chinese way select the same rows as the same dates written with dashes.
+TEST_F(FilterRowsTest, DatesWrittenTheChineseWay)
+{
+    const QString statement = QStringLiteral("SELECT 货品编码, 名称, 访问时间 FROM 货品信息表 WHERE 货品编码 >= 'B' ORDER BY 货品编码;");
+    struct Case { const char *op; const char *value; QStringList rows; };
+    const Case cases[] = {
+        {"=", "2003年12月1日", list({"O'Brien 扳手"})},
+        {"<", "2004年1月1日", list({"O'Brien 扳手", "[大]号*钳", "50%_折扣"})},
+        {"<=", "2003年12月31日", list({"O'Brien 扳手", "[大]号*钳"})},
+        {"<=", "2003年12月31日 23:59:59", list({"O'Brien 扳手", "[大]号*钳", "50%_折扣"})},
+    };
+    for (const Case &c : cases) {
+        frmFilter w(*ws);
+        w.ShowInfo(statement, QStringLiteral("综合查询数据表"), 0);
+        build(w, QStringLiteral("访问时间"), QString::fromUtf8(c.op), QString::fromUtf8(c.value));
+        ASSERT_FALSE(w.sFiltExpress.isEmpty()) << c.value << " " << ui.lastMessage().toStdString();
+        EXPECT_EQ(names(AddCriteria(statement, w.sFiltExpress, true)), c.rows) << w.sFiltExpress.toStdString();
+    }
+}
+
 // A result whose aliases name columns of the other's table: the condition names what the column
 // shows, not the table column that happens to carry the alias's name.
 TEST_F(FilterRowsTest, AnAliasNamingAnotherColumnFiltersWhatItShows)

@@ -147,3 +147,25 @@ TEST(QueryText, BuildSqlRefusals)
         EXPECT_FALSE(built.error.isEmpty()) << top;
     }
 }
+
+// Only an And that stands between two conditions parts them: one inside a quoted value or a
+// bracketed name is part of that value or name, and the quotes stay as typed.
+TEST(QueryText, BuildSqlKeepsQuotedValuesAndBracketedNamesWhole)
+{
+    struct Case { const char *criteria; const char *where; };
+    const Case cases[] = {
+        {"t.a = 'Black and Decker' And t.b = 1", " WHERE (t.a = 'Black and Decker' ) And (t.b = 1 )"},
+        {"t.a = 'it''s and more'", " WHERE (t.a = 'it''s and more' )"},
+        {"t.a = \"电视 AND 冰箱\" Or t.a = '空调'", " WHERE (t.a = \"电视 AND 冰箱\" Or t.a = '空调' )"},
+        {"[Tom and Jerry].a = 1 and t.b  = 2", " WHERE ([Tom and Jerry].a = 1 ) and (t.b  = 2 )"},
+    };
+    for (const Case &c : cases) {
+        QueryForm f;
+        f.tables = {QStringLiteral("t")};
+        f.listedFields = {QStringLiteral("t.a")};
+        f.groupBy = kNoneChoice;
+        f.orderBy = kNoneChoice;
+        f.criteria = QString::fromUtf8(c.criteria);
+        EXPECT_EQ(BuildSQL(f).sql, QStringLiteral("SELECT t.* FROM t") + QString::fromUtf8(c.where) + QLatin1Char(';')) << c.criteria;
+    }
+}

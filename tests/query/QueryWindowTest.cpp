@@ -4,6 +4,8 @@
 #include "query/frmDataGrid.h"
 #include "query/frmQuery.h"
 #include "platform/ui/DataGrid.h"
+#include "users/UsersState.h"
+#include "users/clsPrivate.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -164,4 +166,132 @@ TEST_F(QueryWindowTest, ConditionTypedOverSeveralLinesKeepsItsGroups)
         names << rows.value(QStringLiteral("名称")).toString();
     EXPECT_EQ(names, QStringList{QStringLiteral("电视")}) << "(五金 Or 电视) And 台";
     DropTempQueries(db(), ui);
+}
+
+// A value holding the word And, picked from the value list or typed in double quotes, is one value
+// of one condition: the statement keeps it whole and finds exactly the goods that carry it.
+TEST_F(QueryWindowTest, AValueHoldingTheWordAndStaysOneValue)
+{
+    db().exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 单位) VALUES ('B1', '工具', 'Black and Decker 电钻', '台')"));
+    db().exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 单位) VALUES ('B2', '工具', 'O''Neil and Sons', '把')"));
+    frmQuery w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    selectSource(w, QStringLiteral("货品信息表"));
+    auto *criteria = child<QPlainTextEdit>(w, "txtCriteria");
+    const auto namesFound = [&] {
+        click(w, "cmdShowSQL");
+        const QString sql = ui.lastMessage();
+        QueryOutcome run = ExecuteUserQuery(db(), MapVirtualTables(db(), sql, ws->settings, ui), false, ui);
+        DropTempQueries(db(), ui);
+        QStringList names;
+        if (run.kind != QueryOutcome::Rows)
+            return QStringList{QStringLiteral("<failed> ") + sql};
+        QSqlQuery rows = std::move(run.rows);
+        while (rows.next())
+            names << rows.value(QStringLiteral("名称")).toString();
+        return names;
+    };
+
+    // picked from the list of values, then a second condition joined with And
+    auto *value = child<QComboBox>(w, "cboValue");
+    choose(child<QComboBox>(w, "cboField"), QStringLiteral("货品信息表.名称"));
+    click(w, "cmdGetValues");
+    ASSERT_GE(value->findText(QStringLiteral("Black and Decker 电钻")), 0);
+    value->setCurrentIndex(value->findText(QStringLiteral("Black and Decker 电钻")));
+    click(w, "cmdAnd");
+    choose(child<QComboBox>(w, "cboField"), QStringLiteral("货品信息表.单位"));
+    value->setEditText(QStringLiteral("台"));
+    click(w, "cmdAnd");
+    EXPECT_EQ(criteria->toPlainText(), QStringLiteral("货品信息表.名称 = 'Black and Decker 电钻' And 货品信息表.单位 = '台'"));
+    EXPECT_EQ(namesFound(), QStringList{QStringLiteral("Black and Decker 电钻")});
+
+    struct Case
+    {
+        const char *typed;
+        const char *name;
+    };
+    const Case cases[] = {
+        {"货品信息表.名称 = 'O''Neil and Sons' Or 货品信息表.名称 = '冰柜'", "O'Neil and Sons"},
+        {"货品信息表.名称 = \"Black and Decker 电钻\"", "Black and Decker 电钻"},
+        {"货品信息表.类别 = \"工具\" And 货品信息表.单位 = \"把\"", "O'Neil and Sons"},
+    };
+    for (const Case &c : cases) {
+        criteria->setPlainText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(namesFound(), QStringList{QString::fromUtf8(c.name)}) << c.typed;
+    }
+}
+
+// A user who may change data by statement types one against a master table in direct-SQL mode: it
+// runs against the table itself, after the question, and reports the rows it changed.
+TEST_F(QueryWindowTest, ADirectStatementChangingAMasterTableRuns)
+{
+    ws->users->CurrentUser = ws->users->newAccount();
+    ws->users->CurrentUser->setID(13);
+    ws->users->CurrentUser->Load(true, false, 0);
+    db().exec(QStringLiteral("INSERT INTO 客户信息表 (客户名称, Supplier) VALUES ('华东五金', 0)"));
+    frmQuery w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QTest::mouseClick(child<QCheckBox>(w, "chkSQLMode"), Qt::LeftButton);
+    auto *criteria = child<QPlainTextEdit>(w, "txtCriteria");
+    struct Case
+    {
+        const char *statement;
+        int affected;
+        const char *check;
+        const char *after;
+    };
+    const Case cases[] = {
+        {"UPDATE 货品信息表 SET 单位 = '件' WHERE 类别 = '电器'", 2, "SELECT group_concat(单位) FROM 货品信息表 WHERE 类别='电器'", "件,件"},
+        {"UPDATE 客户信息表 SET Supplier = True WHERE 客户名称 Like '华东*'", 1, "SELECT Supplier FROM 客户信息表", "1"},
+        {"DELETE * FROM 货品信息表 WHERE 货品编码 = 'A4'", 1, "SELECT count(*) FROM 货品信息表", "3"},
+    };
+    for (const Case &c : cases) {
+        criteria->setPlainText(QString::fromUtf8(c.statement));
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);   // 执行查询吗?
+        click(w, "cmdRunQuery");
+        EXPECT_EQ(ui.lastMessage(), QStringLiteral("查询已执行,受影响的记录数: %1").arg(c.affected)) << c.statement;
+        EXPECT_EQ(db().scalar(QString::fromUtf8(c.check)).toString(), QString::fromUtf8(c.after)) << c.statement;
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM sqlite_temp_master WHERE name LIKE 'qdf_Tmp%'")).toInt(), 0);
+    // The mode is remembered for the next window: leave it off again.
+    QTest::mouseClick(child<QCheckBox>(w, "chkSQLMode"), Qt::LeftButton);
+}
+
+// "Is" with Null or Not Null picked for a text field tests for the empty value; it is not a text to
+// compare with.
+TEST_F(QueryWindowTest, IsNullOnATextFieldFindsTheEmptyValues)
+{
+    db().exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号, 单位) VALUES ('M1', '电器', '空调', 'KF-25', '台')"));
+    frmQuery w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_FALSE(child<QCheckBox>(w, "chkSQLMode")->isChecked());
+    selectSource(w, QStringLiteral("货品信息表"));
+    auto *criteria = child<QPlainTextEdit>(w, "txtCriteria");
+    const struct
+    {
+        const char *typed;
+        const char *condition;
+        int found;
+    } cases[] = {{"Null", "货品信息表.型号 Is Null", 4}, {"not null", "货品信息表.型号 Is not null", 1}};
+    for (const auto &c : cases) {
+        criteria->clear();
+        choose(child<QComboBox>(w, "cboField"), QStringLiteral("货品信息表.型号"));
+        choose(child<QComboBox>(w, "cboOperator"), QStringLiteral("Is"));
+        child<QComboBox>(w, "cboValue")->setEditText(QString::fromUtf8(c.typed));
+        click(w, "cmdAnd");
+        EXPECT_EQ(criteria->toPlainText(), QString::fromUtf8(c.condition));
+        click(w, "cmdShowSQL");
+        QueryOutcome run = ExecuteUserQuery(db(), MapVirtualTables(db(), ui.lastMessage(), ws->settings, ui), false, ui);
+        ASSERT_EQ(run.kind, QueryOutcome::Rows) << c.typed;
+        int found = 0;
+        QSqlQuery rows = std::move(run.rows);
+        while (rows.next())
+            ++found;
+        EXPECT_EQ(found, c.found) << c.typed;
+        DropTempQueries(db(), ui);
+    }
 }

@@ -200,6 +200,62 @@ TEST_F(MergeItemsTest, RefusedWhileAStockCheckRunsInTheAccountSet)
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM 货品信息表")), QStringList{QStringLiteral("2")});
 }
 
+// The target was deleted at another workstation after it was put into the list: the duplicates keep
+// their rows and their records, nothing is moved to a key that no longer exists.
+TEST_F(MergeItemsTest, ATargetDeletedMeanwhileIsRefusedAndTheDuplicatesStay)
+{
+    struct Case
+    {
+        MergeKind kind;
+        const char *master;
+        const char *key;
+        const char *recordColumn;
+    };
+    const Case cases[] = {{MergeKind::Goods, "货品信息表", "ID", "ID"},
+                          {MergeKind::Customers, "客户信息表", "Cus_ID", "Sup_ID"},
+                          {MergeKind::Employees, "雇员信息表", "Emp_ID", "经办人ID"}};
+    for (const Case &c : cases) {
+        const QString master = QString::fromUtf8(c.master);
+        const QString key = QString::fromUtf8(c.key);
+        qint64 target = 0, duplicate = 0;
+        switch (c.kind) {
+        case MergeKind::Goods:
+            target = goods(QStringLiteral("T%1").arg(int(c.kind)));
+            duplicate = goods(QStringLiteral("D%1").arg(int(c.kind)));
+            stock(duplicate, QStringLiteral("A"), 2);
+            layer(duplicate, 2, 3);
+            break;
+        case MergeKind::Customers:
+            target = partner(QStringLiteral("目标客户"));
+            duplicate = partner(QStringLiteral("重复客户"));
+            break;
+        case MergeKind::Employees:
+            target = employee(QStringLiteral("目标雇员"));
+            duplicate = employee(QStringLiteral("重复雇员"));
+            break;
+        }
+        // A record of the duplicate: its goods, its supplier or its handler.
+        db().exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间) VALUES (1, 7, 2, 3, 6, '2004-01-01 08:00:00')"));
+        db().exec(QStringLiteral("UPDATE 入库记录表 SET %1 = ?").arg(QString::fromUtf8(c.recordColumn)), {duplicate});
+        // Another workstation deletes the target.
+        db().exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(master, key), {target});
+
+        const MergeOutcome out = merge(c.kind, target, {duplicate});
+        EXPECT_EQ(out.result, MergeOutcome::Failed) << c.master;
+        EXPECT_EQ(out.error, QStringLiteral("对不起!合并目标已不存在,不能合并!")) << c.master;
+        EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(master, key), {duplicate}),
+                  QStringList{QStringLiteral("1")})
+            << c.master;
+        EXPECT_EQ(rows(QStringLiteral("SELECT %1 FROM 入库记录表 WHERE 入库单号 = 7").arg(QString::fromUtf8(c.recordColumn))),
+                  QStringList{QString::number(duplicate)})
+            << c.master;
+        if (c.kind == MergeKind::Goods) {
+            EXPECT_EQ(stockOf(duplicate), QStringList{QStringLiteral("A|2")});
+        }
+        db().exec(QStringLiteral("DELETE FROM 入库记录表"));
+    }
+}
+
 TEST_F(MergeItemsTest, LockHeldElsewhereRollsBackWithTheDatabaseMessage)
 {
     const qint64 a = goods(QStringLiteral("A"));

@@ -241,6 +241,50 @@ TEST_F(StockCheckCycle, ASecondWorkstationCannotStartASecondCheck)
     EXPECT_EQ(setting("CheckID"), QString::number(settings.CheckID));
 }
 
+// Both workstations opened the account set while the check ran. The first ends it; the second, still
+// showing the running check, then ends it too: it neither discards the check the first kept (with the
+// differences already posted for its lines) nor ends a check started since.
+TEST_F(StockCheckCycle, ACheckEndedAtAnotherWorkstationIsNotEndedAgain)
+{
+    ASSERT_TRUE(StartStockCheck(*ctx));
+    OtherWorkstation second(path, [this] { return clock; });
+    second.settings.CheckID = settings.CheckID;
+    second.settings.CheckDate = settings.CheckDate;
+    second.settings.AutoUpdate = {true, true};
+    const long kept = settings.CheckID;
+    count(a, "12");
+    count(b, "5");
+    count(c, "0");
+    ui.answerInput(QStringLiteral("9001"));
+    ui.answerInput(QStringLiteral("9002"));
+    ASSERT_TRUE(EndStockCheck(*ctx, true)) << ui.lastMessage().toStdString();
+    const QStringList posted = rows(QStringLiteral("SELECT 处理单号, ID, 数量, 价值, RalRecs_ID FROM 处理记录表 ORDER BY rowid"));
+    ASSERT_EQ(posted.size(), 2);
+    const QStringList lines = rows(QStringLiteral("SELECT * FROM 盘库记录表 ORDER BY ID"));
+
+    for (bool keep : {false, true}) {
+        second.ui.clear();
+        EXPECT_FALSE(EndStockCheck(second.ctx, keep)) << keep;
+        EXPECT_EQ(second.ui.lastMessage(), QStringLiteral("对不起!盘库操作已经在其他工作站结束!")) << keep;
+        EXPECT_TRUE(second.ui.prompts.isEmpty()) << keep;
+        EXPECT_EQ(rows(QStringLiteral("SELECT * FROM 盘库记录表 ORDER BY ID")), lines) << keep;
+        EXPECT_EQ(rows(QStringLiteral("SELECT ID, State FROM 盘库索引表")), (QStringList{QStringLiteral("%1|1").arg(kept)})) << keep;
+        EXPECT_EQ(rows(QStringLiteral("SELECT 处理单号, ID, 数量, 价值, RalRecs_ID FROM 处理记录表 ORDER BY rowid")), posted);
+        EXPECT_EQ(setting("CheckMode"), QStringLiteral("0"));
+    }
+
+    // A new check runs now: the second workstation, still on the old one, cannot end it.
+    clock = at("2004-03-03 10:00:00");
+    ASSERT_TRUE(StartStockCheck(*ctx));
+    const long running = settings.CheckID;
+    second.ui.clear();
+    EXPECT_FALSE(EndStockCheck(second.ctx, false));
+    EXPECT_EQ(second.ui.lastMessage(), QStringLiteral("对不起!盘库操作已经在其他工作站结束!"));
+    EXPECT_EQ(setting("CheckMode"), QStringLiteral("6"));
+    EXPECT_EQ(setting("CheckID"), QString::number(running));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 盘库索引表")), QStringLiteral("2"));
+}
+
 // Two workstations post the open losses of one check at once: each line is posted by the one that
 // reaches it first; the other, whose lines were read before, leaves it as a refused line.
 TEST_F(StockCheckCycle, ALossPostedByAnotherWorkstationDuringTheRunIsNotPostedTwice)
