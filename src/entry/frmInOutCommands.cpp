@@ -106,14 +106,20 @@ void frmInOut::readLine()
     if (n == 0)
         return;
     const int u = txtGoodInf.lastKey();
-    const QStringList flags = ActionExColumn(m_ctx.settings, int(m_ctx.posting.EntryMode), 2);
+    const int kind = int(m_ctx.posting.EntryMode);
+    const QStringList goodsColumns = ActionExColumn(m_ctx.settings, kind, 1);
+    const QStringList flags = ActionExColumn(m_ctx.settings, kind, 2);
     QString saveBack;
     for (int k = 0; k < n; ++k) {
         const QLineEdit *box = txtGoodInf.value(u - n + 1 + k);
         const QString text = box ? box->text() : QString();
         UserValues << text.trimmed();
+        // A new value goes back to the goods column the field takes its default from; the field's
+        // own name is a goods column only where the two are named alike, and naming a column the
+        // goods do not have made every posting of the kind fail.
+        const QString column = goodsColumns.value(k).isEmpty() ? UserFieldNames.at(k) : goodsColumns.value(k);
         if (LeadingNumber(flags.value(k)) != 0)
-            saveBack += QStringLiteral("\r\n") + UserFieldNames.at(k) + QLatin1Char('\t') + text;
+            saveBack += QStringLiteral("\r\n") + column + QLatin1Char('\t') + text;
     }
     SaveBackText = saveBack.mid(2);
 }

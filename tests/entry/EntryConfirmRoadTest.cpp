@@ -275,5 +275,23 @@ TEST_F(EntryConfirmRoad, UserFieldsAreTrimmedForTheRecordAndSavedBackAsTyped)
     EXPECT_EQ(postedLines(), QStringLiteral("2"));
 }
 
+// A field saved back under a name of its own: the new value goes to the goods column the field takes
+// its default from, and the line posts.
+TEST_F(EntryConfirmRoad, AFieldNamedOtherThanItsGoodsColumnSavesBackIntoThatColumn)
+{
+    data().addField(QStringLiteral("入库记录表"), FieldDef::text(QStringLiteral("来源"), 10));
+    data().addField(QStringLiteral("货品信息表"), FieldDef::text(QStringLiteral("产地"), 10));
+    settings.ActionEXDefs[0] = QStringLiteral("来源,产地,1");
+    auto w = filledLine();
+    ASSERT_TRUE(w->txtGoodInf.contains(5));
+    w->txtGoodInf[5]->setText(QStringLiteral("江苏"));
+    QTest::mouseClick(w->cmdCommand[1], Qt::LeftButton);
+    QTest::qWait(20);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(postedLines(), QStringLiteral("1"));
+    EXPECT_EQ(value(QStringLiteral("SELECT 来源 FROM 入库记录表 ORDER BY rowid DESC LIMIT 1")), QStringLiteral("江苏"));
+    EXPECT_EQ(value(QStringLiteral("SELECT 产地 FROM 货品信息表 WHERE 货品编码='A01'")), QStringLiteral("江苏"));
+}
+
 } // namespace
 } // namespace kv::test
