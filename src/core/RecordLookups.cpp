@@ -128,6 +128,12 @@ bool IsKeyDown(int virtualKey, const KeyboardState &keyboard)
 
 // --- FindRecord ---
 
+LastSearch &ProgramLastSearch()
+{
+    static LastSearch lastSearch;
+    return lastSearch;
+}
+
 void FindRecord(const QString &titlePrefix, FindRecordTarget &records, const QString &dataField,
                 const QString &caption, bool findAgain, bool &backward, LastSearch &lastSearch,
                 UserService &ui, const KeyboardState &keyboard)

@@ -61,6 +61,10 @@ struct LastSearch
     QString text;
 };
 
+// The one last search of the run: F3 in any grid (the main window's views, the goods, partner and
+// kit windows, the user tables, the pickers) goes on with the search last asked for in any of them.
+LastSearch &ProgramLastSearch();
+
 // The rows a grid shows, as FindRecord moves through them.
 class FindRecordTarget
 {

@@ -323,7 +323,7 @@ void frmTrack::useGridFinder()
     m_services.findRecord = [this](const QString &title, Recordset &rs, const QString &field, const QString &caption,
                                    bool findAgain) {
         // The last search outlives the window, so F3 in the next picker goes on with it.
-        static LastSearch lastSearch;
+        LastSearch &lastSearch = ProgramLastSearch();
         RecordsetFindTarget target(m_services.db, rs, m_sql, m_params);
         bool backward = false;
         FindRecord(title, target, field, caption, findAgain, backward, lastSearch, m_services.ui, QtKeyboardState());

@@ -246,7 +246,7 @@ void frmUsrTBLs::FindInTable(bool again, bool backward)
         DataSourceFindTarget target(*datData);
         QtKeyboardState keyboard;
         FindRecord(QStringLiteral("用户数据表"), target, DBGrid->columnField(column), DBGrid->columnCaption(column),
-                   again, backward, m_lastSearch, m_ws.ui(), keyboard);
+                   again, backward, ProgramLastSearch(), m_ws.ui(), keyboard);
     } catch (...) {
         m_ws.ui().message(currentExceptionText(), MsgIcon::Warning);
     }

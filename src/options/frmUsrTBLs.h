@@ -41,7 +41,6 @@ private:
 
     Workspace &m_ws;
     bool m_editable = false;
-    LastSearch m_lastSearch;
     QString m_table;
 
     QComboBox *cboUsrTBLs = nullptr;

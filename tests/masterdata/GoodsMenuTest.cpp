@@ -7,6 +7,8 @@
 #include "mainwin/ui/MainCommands.h"
 #include "mainwin/ui/MainMenus.h"
 #include "mainwin/ui/MainProgram.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DataSource.h"
 #include "masterdata/frmGGroups.h"
 #include "masterdata/frmGoodMan.h"
 #include "masterdata/ui/GoodsWindows.h"
@@ -77,6 +79,51 @@ TEST_F(GoodsMenu, TheKitCommandOpensTheKitWindowOnTheCurrentKit)
     });
     click(QStringLiteral("mnuInfoMan_0"));
     EXPECT_EQ(kitShown, QStringLiteral("K01"));
+}
+
+// The run has one last search: after a search in the main window's stock view, F3 in the goods
+// window goes on with it on the same column, without asking for a text again.
+TEST_F(GoodsMenu, F3InTheGoodsWindowGoesOnWithTheMainWindowsSearch)
+{
+    workspace->core.CurrentDB->exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) VALUES (1, '仓一', 5)"));
+    workspace->core.CurrentDB->exec(
+        QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号) VALUES ('A02', '五金', '螺母', 'M8')"));
+    click(QStringLiteral("mnuViewRefresh"));
+    DataGrid *stock = program->mainWindow()->DBGrid(1);
+    int nameColumn = -1;
+    for (int c = 0; c < stock->columnCount(); ++c)
+        if (stock->columnField(c) == QStringLiteral("名称"))
+            nameColumn = c;
+    ASSERT_GE(nameColumn, 0);
+    ASSERT_GE(stock->model()->rowCount(), 1);
+    frmMain *main = program->mainWindow();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([main] { return QApplication::activeWindow() == main; }, 2000));
+    stock->setFocus();
+    QTest::mouseClick(stock->viewport(), Qt::LeftButton, {}, stock->visualRect(stock->model()->index(0, nameColumn)).center());
+    ui.answerInput(QStringLiteral("*"));
+    click(QStringLiteral("mnuToolFind_0"));
+    ASSERT_EQ(ui.prompts.size(), 1) << ui.lastMessage().toStdString();
+
+    QString before;
+    QString after;
+    whenModal<frmGoodMan>([&](frmGoodMan &w) {
+        DataGrid *grid = w.findChild<DataGrid *>(QStringLiteral("DBGrid"));
+        int column = -1;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (grid->columnField(c) == QStringLiteral("名称"))
+                column = c;
+        const QModelIndex first = grid->model()->index(0, column);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(first).center());
+        before = w.datData->value(QStringLiteral("货品编码")).toString();
+        QTest::keyClick(grid, Qt::Key_F3);
+        after = w.datData->value(QStringLiteral("货品编码")).toString();
+        QTest::keyClick(&w, Qt::Key_Escape);
+    });
+    click(QStringLiteral("mnuInfoMan_0"));
+    EXPECT_EQ(before, QStringLiteral("A01"));
+    EXPECT_EQ(after, QStringLiteral("A02"));
+    EXPECT_EQ(ui.prompts.size(), 1);
 }
 
 } // namespace

@@ -123,7 +123,6 @@ private:
     std::unique_ptr<PostingViews> m_postingViews;
     std::unique_ptr<ViewCommands> m_viewCommands;
     PrivateControlPlan m_lastPlan;
-    LastSearch m_lastSearch;
     bool m_installed = false;
     bool m_takingFocus = false;
 };

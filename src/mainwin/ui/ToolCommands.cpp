@@ -85,7 +85,7 @@ void MainCommands::mnuToolFind_Click(int index)
         DataSourceFindTarget target(*w->Data(i));
         QtKeyboardState keyboard;
         bool backward = index == 1;
-        FindRecord(w->lblTitle(i)->text(), target, field, QString(), index != 0, backward, m_lastSearch, m_ui, keyboard);
+        FindRecord(w->lblTitle(i)->text(), target, field, QString(), index != 0, backward, ProgramLastSearch(), m_ui, keyboard);
     });
 }
 

@@ -4,7 +4,6 @@
 #include "workspace/Workspace.h"
 
 #include <QApplication>
-#include <memory>
 
 namespace kv {
 
@@ -12,14 +11,14 @@ namespace {
 
 // The goods window's context at the moment it opens: the account set, settings, rights and the
 // windows it opens in turn, as the workspace holds them then.
-GoodsWindowContext goodsContext(Workspace &ws, LastSearch *lastSearch)
+GoodsWindowContext goodsContext(Workspace &ws)
 {
     GoodsWindowContext ctx{ws.core.CurrentDB.get(), ws.ui()};
     ctx.hasRight = [&ws](int category, int index) { return ws.hasRight(index, category); };
     ctx.AutoCapital = ws.settings.AutoCapital;
     ctx.AutoJump = ws.settings.AutoJump;
     ctx.AffirmNeeded = ws.settings.AffirmNeeded;
-    ctx.lastSearch = lastSearch;
+    ctx.lastSearch = &ProgramLastSearch();
     if (auto refers = ws.services().get<ShowRefers>())
         ctx.showRefers = [refers](qint64 id) {
             refers(QVariant(qlonglong(id)), QVariant(), QStringLiteral("Goods"), false, 0, 2);
@@ -33,11 +32,9 @@ GoodsWindowContext goodsContext(Workspace &ws, LastSearch *lastSearch)
 
 void registerGoodsWindows(Workspace &ws)
 {
-    // The goods windows of a run share their last search, as every grid's find does.
-    auto lastSearch = std::make_shared<LastSearch>();
-    ws.services().provide<ShowGoodMan>([&ws, lastSearch](int id) {
+    ws.services().provide<ShowGoodMan>([&ws](int id) {
         try {
-            return frmGoodMan::ShowModal(goodsContext(ws, lastSearch.get()), id, QApplication::activeWindow());
+            return frmGoodMan::ShowModal(goodsContext(ws), id, QApplication::activeWindow());
         } catch (const DbError &e) {
             ws.ui().message(e.message(), MsgIcon::Warning);
             return 0;

@@ -8,15 +8,14 @@
 #include "workspace/Workspace.h"
 
 #include <QApplication>
-#include <memory>
 
 namespace kv {
 
-PartnerKitContext partnerKitContext(Workspace &ws, LastSearch &lastSearch)
+PartnerKitContext partnerKitContext(Workspace &ws)
 {
     PartnerKitContext ctx{ws.core.CurrentDB.get(), ws.ui(), ws.settings};
     ctx.hasRight = [&ws](int category, int index) { return ws.hasRight(index, category); };
-    ctx.lastSearch = &lastSearch;
+    ctx.lastSearch = &ProgramLastSearch();
     if (auto refers = ws.services().get<ShowRefers>())
         ctx.showRefers = refers;
     ctx.printReport = [&ws](QVector<PrintColumn> &columns, const QString &title, Recordset &rs, const QString &subtitle,
@@ -31,19 +30,17 @@ PartnerKitContext partnerKitContext(Workspace &ws, LastSearch &lastSearch)
 
 void registerPartnerKitWindows(Workspace &ws)
 {
-    // The grids' last search lasts as long as the run.
-    auto lastSearch = std::make_shared<LastSearch>();
-    ws.services().provide<ShowCusEmp>([&ws, lastSearch](int lID, bool bCustomers, bool bAllTab) {
+    ws.services().provide<ShowCusEmp>([&ws](int lID, bool bCustomers, bool bAllTab) {
         try {
-            return ShowCusEmpWindow(partnerKitContext(ws, *lastSearch), lID, bCustomers, bAllTab, QApplication::activeWindow());
+            return ShowCusEmpWindow(partnerKitContext(ws), lID, bCustomers, bAllTab, QApplication::activeWindow());
         } catch (const DbError &e) {
             ws.ui().message(e.message(), MsgIcon::Warning);
             return 0;
         }
     });
-    ws.services().provide<ShowGGroups>([&ws, lastSearch](int lID, const QString &sCode) {
+    ws.services().provide<ShowGGroups>([&ws](int lID, const QString &sCode) {
         try {
-            ShowGGroupsWindow(partnerKitContext(ws, *lastSearch), lID, sCode, QApplication::activeWindow());
+            ShowGGroupsWindow(partnerKitContext(ws), lID, sCode, QApplication::activeWindow());
         } catch (const DbError &e) {
             ws.ui().message(e.message(), MsgIcon::Warning);
         }

@@ -9,7 +9,7 @@ namespace kv {
 class Workspace;
 
 // The context of these windows over the workspace's open account set, user and settings.
-PartnerKitContext partnerKitContext(Workspace &ws, LastSearch &lastSearch);
+PartnerKitContext partnerKitContext(Workspace &ws);
 void registerPartnerKitWindows(Workspace &ws);
 
 } // namespace kv
