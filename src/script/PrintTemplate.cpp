@@ -38,6 +38,8 @@ struct DoFrame
     int start = 0;
     int end = 0;
     int current = 0;
+    // Passes of this loop since its DO ran; an inner loop starts again at every pass of the outer.
+    int passes = 0;
 };
 
 class TemplateRun
@@ -95,7 +97,6 @@ private:
     QList<DoFrame> m_frames;
     bool m_exiting = false;
     int m_exitTarget = 0;
-    int m_passes = 0;
     QString m_fontLine = QStringLiteral("Font;;;;;;");
     QString m_templateLine;
     QString m_question;
@@ -205,14 +206,14 @@ void TemplateRun::doLoop(QStringList &)
     if (m_frames.isEmpty()) {
         if (!ReadTplDoBlock(m_template, m_loopLines))
             fail(QStringLiteral("Ilegal 'DO' syntax.For example none 'LOOP' responsable."));
-        m_frames.append({0, int(m_loopLines.size()) - 1, 0});
+        m_frames.append({0, int(m_loopLines.size()) - 1, 0, 0});
         return;
     }
     const int start = m_frames.last().current;
     const int end = FindTplLoopEnd(m_loopLines, start, m_ui);
     if (!end)
         fail(QStringLiteral("Ilegal 'DO' syntax.For example none 'LOOP' responsable."));
-    m_frames.append({start, end, start});
+    m_frames.append({start, end, start, 0});
 }
 
 void TemplateRun::exitDo(QStringList &parts)
@@ -231,7 +232,7 @@ void TemplateRun::loopEnd()
         fail(QStringLiteral("Ilegal 'Loop' syntax.None 'Do'."));
     if (!m_exiting) {
         // A loop whose EXITDO is never reached would run for ever; the bound makes it a failure.
-        if (++m_passes > m_ctx.maxLoopPasses)
+        if (++m_frames.last().passes > m_ctx.maxLoopPasses)
             fail(QStringLiteral("Too many loop passes (more than %1)! 'ExitDo' never reached?")
                      .arg(m_ctx.maxLoopPasses));
         m_frames.last().current = m_frames.last().start;

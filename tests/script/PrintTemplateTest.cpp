@@ -253,6 +253,26 @@ TEST(TemplateRun, AMissingTemplateDoesNothing)
     EXPECT_TRUE(r.ui.messages.isEmpty());
 }
 
+// The bound on loop passes is one loop's: a table of rows with a loop over the columns of each row
+// runs more passes in all than one loop may, and prints; an inner loop that never ends is stopped.
+TEST(TemplateRun, LoopPassesAreBoundedPerLoop)
+{
+    TemplateRunner r;
+    r.context.maxLoopPasses = 10;
+    const QString table = QStringLiteral("Dim;Numeric;I;J\nDo\nSet;I;#I+1\nSet;J;0\nDo\nSet;J;#J+1\nString;#J;#I;格\n"
+                                         "ExitDo;#J-5\nLoop\nExitDo;#I-5\nLoop\n");
+    EXPECT_EQ(r.run(table), TemplateOutcome::Printed) << r.messages().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(r.spool.size(), 36);
+    EXPECT_EQ(r.spool.value(35), QStringLiteral("STRING;6;6;格;;;;"));
+    EXPECT_TRUE(r.ui.messages.isEmpty());
+
+    const QString endless = QStringLiteral("Dim;Numeric;I\nDo\nSet;I;#I+1\nDo\nString;0;0;x\nLoop\nExitDo;#I-2\nLoop\n");
+    EXPECT_EQ(r.run(endless), TemplateOutcome::Failed);
+    EXPECT_EQ(r.ui.lastMessage(), QStringLiteral("Too many loop passes (more than 10)! 'ExitDo' never reached?\n\n"
+                                                 "Ilegal scription:\n[LOOP]"));
+    EXPECT_EQ(r.plays, 1);
+}
+
 TEST(TemplateRun, PredefinedVariablesAndTheirRedeclaration)
 {
     TemplateRunner r;
