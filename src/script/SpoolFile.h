@@ -35,7 +35,8 @@ public:
     // False when the file cannot be created.
     bool create(const QString &path);
     bool isOpen() const { return m_file.isOpen(); }
-    // Raises std::runtime_error when the line cannot be written (a full disk).
+    // Raises std::runtime_error when the line cannot be written (a full disk). Line breaks inside
+    // the line are written as blanks.
     void writeLine(const QString &line);
     void close();
     QString path() const { return m_file.fileName(); }

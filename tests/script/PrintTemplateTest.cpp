@@ -480,6 +480,21 @@ TEST_F(TemplateRecordsTest, FieldValuesWithHashOrAmpersandPrintAsTheyAre)
     EXPECT_EQ(r.spool, (QStringList{"STRING;0;0;五金&工具 #2;;;;", "STRINGS;1;1;五金&工具 #2;;;;"}));
 }
 
+// A value with line breaks (a name of two lines, the template's vbCrLf) stays inside its one
+// instruction: what follows a break is never read as an instruction of its own.
+TEST_F(TemplateRecordsTest, LineBreaksInValuesStayInsideTheirInstruction)
+{
+    db->exec(QStringLiteral("UPDATE 货品信息表 SET 名称=? WHERE ID=2"), {QStringLiteral("垫圈\r\nNEWPAGE\n大号")});
+    TemplateRunner r(db.get());
+    ASSERT_EQ(r.run(rows("R.ID=2") + QStringLiteral("RecValue;V;rs;[名称]\nString;0;0;#V\nPrnTemplet;1;1;[名称]\n"
+                                                   "PrnInfo;Add;rs;n\nSchedule;On\nRecsPrn;0;0;rs;1;0;0\nSchedule;Off\n"
+                                                   "Schedule;Print\nString;0;0;\"第一行\"&#vbCrLf&\"第二行\"\n")),
+              TemplateOutcome::Printed)
+        << r.messages().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(r.spool, (QStringList{"STRING;0;0;垫圈 NEWPAGE 大号;;;;", "STRINGS;1;1;垫圈 NEWPAGE 大号;;;;",
+                                    "STRING;0;0;第一行 第二行;;;;"}));
+}
+
 TEST_F(TemplateRecordsTest, PrefixTurnsATextCodeIntoItsNumber)
 {
     TemplateRunner r(db.get());
