@@ -376,6 +376,7 @@ void TemplateRun::execute(QStringList &parts)
         for (int i : {1, 2, 4, 5, 6, 7})
             numberArg(parts[i]);
         textArg(parts[3]);
+        parts[3] = spoolText(parts[3]);
         if (word == QLatin1String("PRNTEMPLET")) {
             QStringList line = parts;
             line[0] = QStringLiteral("STRINGS");

@@ -16,6 +16,12 @@ QStringList splitSpoolLine(const QString &line)
     return fields;
 }
 
+QString spoolText(const QString &text)
+{
+    QString field = text;
+    return field.replace(QLatin1Char(';'), QChar(0xFF1B));
+}
+
 bool SpoolWriter::create(const QString &path)
 {
     close();

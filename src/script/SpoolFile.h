@@ -17,6 +17,10 @@ inline QString scheduleSpoolName() { return QStringLiteral("Schedule.tld"); }
 
 // An instruction or template line split at every ";", each field trimmed. There is no quoting.
 QStringList splitSpoolLine(const QString &line);
+// A printed text as one field of a spool line: a ";" in it (a goods name "螺丝;M6") would end the
+// field and shift the rest into the alignment and spacing fields, so it is written as the
+// full-width "；".
+QString spoolText(const QString &text);
 // Fields read beyond the end of a line count as empty.
 inline QString spoolField(const QStringList &fields, int index)
 {

@@ -294,7 +294,7 @@ int PrintRecordRows(TemplateVariables &vars, QStringList &fields, QString &fontL
                     value.replace(QLatin1Char(' '), entry.fill);
                 line[1] = fixedPointText(x + textValue(line[1]) + w * dx);
                 line[2] = fixedPointText(y + textValue(line[2]) + w * dy);
-                line[3] = value;
+                line[3] = spoolText(value);
                 spool.writeLine(line.join(QLatin1Char(';')));
             }
             rec.records->moveNext();

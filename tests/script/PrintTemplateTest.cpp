@@ -495,6 +495,19 @@ TEST_F(TemplateRecordsTest, LineBreaksInValuesStayInsideTheirInstruction)
                                     "STRING;0;0;第一行 第二行;;;;"}));
 }
 
+// A ";" in a printed value would end the text field of its instruction and shift the rest into the
+// alignment and spacing: the value prints whole, its ";" as the full-width "；".
+TEST_F(TemplateRecordsTest, SemicolonsInValuesStayInsideTheText)
+{
+    db->exec(QStringLiteral("UPDATE 货品信息表 SET 名称='螺丝;M6;1' WHERE ID=2"));
+    TemplateRunner r(db.get());
+    ASSERT_EQ(r.run(rows("R.ID=2") + QStringLiteral("RecValue;V;rs;[名称]\nString;100;0;#V;1\nPrnTemplet;100;1;[名称];1\n"
+                                                   "PrnInfo;Add;rs;n\nRecsPrn;0;0;rs;1;0;0\n")),
+              TemplateOutcome::Printed)
+        << r.messages().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(r.spool, (QStringList{"STRING;100;0;螺丝；M6；1;1;;;", "STRINGS;100;1;螺丝；M6；1;1;;;"}));
+}
+
 TEST_F(TemplateRecordsTest, PrefixTurnsATextCodeIntoItsNumber)
 {
     TemplateRunner r(db.get());
