@@ -606,7 +606,8 @@ QString stripQuotes(const QString &text)
 }
 } // namespace
 
-bool ActionScriptEngine::AssignVariant(const QString &target, QString value, bool silent, const QString &format)
+bool ActionScriptEngine::AssignVariant(const QString &target, QString value, bool silent, const QString &format,
+                                       bool data)
 {
     const QString name = (target.startsWith(u'#') ? target.mid(1) : target).toUpper();
     if (name.isEmpty())
@@ -621,10 +622,12 @@ bool ActionScriptEngine::AssignVariant(const QString &target, QString value, boo
         return false;
     }
     if (v->sTyle() == 1) {
-        if (value.contains(u'#') && !SubstituteVariants(value, true))
-            return false;
-        value = stripQuotes(value);
-    } else if (value.contains(u'#')) {
+        if (!data) {
+            if (value.contains(u'#') && !SubstituteVariants(value, true))
+                return false;
+            value = stripQuotes(value);
+        }
+    } else if (value.contains(u'#') && !data) {
         if (!SubstituteVariants(value, false))
             return false;
         value = EvalArithmetic(value);

@@ -115,7 +115,9 @@ private:
     QString conditionValue(int conditionField, int notField);
 
     bool SubstituteVariants(QString &argument, bool textMode);
-    bool AssignVariant(const QString &target, QString value, bool silent, const QString &format);
+    // data: the value is what a field holds or what the user typed, stored as it is (a text with
+    // "#" in it, as 1#仓, is no reference) instead of being read as script text.
+    bool AssignVariant(const QString &target, QString value, bool silent, const QString &format, bool data = false);
     bool IsVariant(const QString &text) const;
     void CallFunction();
     void CollectLoopBody(cScriptBody &body);

@@ -504,7 +504,8 @@ void TemplateRun::execute(QStringList &parts)
             fail(iep());
         const QString answer = m_ui.inputBox(unquoted(parts[2]), QString(), QString()).value_or(QString());
         QString name = parts[1];
-        if (!m_vars.set(name, answer, false, false, true))
+        // The answer is what the user typed: a "#" in it (1#仓) is no reference.
+        if (!m_vars.set(name, answer, false, false, true, true))
             fail(iep());
     } else if (word == QLatin1String("PROMPT")) {
         pad(parts, 1);

@@ -49,7 +49,7 @@ void ActionScriptEngine::doGetPara()
 {
     cControl &control = m_controls.Item(field(1));
     const QString text = m_access->property(control.Control(), field(2));
-    AssignVariant(field(3), text, false, QString());
+    AssignVariant(field(3), text, false, QString(), true);
 }
 
 void ActionScriptEngine::doFormat()
@@ -180,7 +180,7 @@ void ActionScriptEngine::doInputBox()
     std::optional<QString> answer;
     if (m_ui)
         answer = m_ui->inputBox(prompt, QString(), QString());   // the program's title
-    if (!AssignVariant(field(1), answer.value_or(QString()), false, QString()))
+    if (!AssignVariant(field(1), answer.value_or(QString()), false, QString(), true))
         fail(ScriptText::IlegalExpression);
 }
 

@@ -232,6 +232,17 @@ TEST(TemplateRun, PromptAnsweredNoPrintsNothingAndRemovesTheSpools)
     EXPECT_TRUE(r.spoolsGone());
 }
 
+// An answer the user types is printed as typed: a "#" in it (1#仓) is no reference.
+TEST(TemplateRun, InputAnswerWithHashIsPrintedAsTyped)
+{
+    TemplateRunner r;
+    r.ui.answerInput(QStringLiteral("1#仓"));
+    EXPECT_EQ(r.run(QStringLiteral("Dim;String;W\nInputBox;W;\"仓库\"\nString;0;0;\"仓库: \"&#W\n")),
+              TemplateOutcome::Printed)
+        << r.messages().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(r.spool, QStringList{QStringLiteral("STRING;0;0;仓库: 1#仓;;;;")});
+}
+
 TEST(TemplateRun, StopAndPauseEndTheRunWithoutPrinting)
 {
     TemplateRunner r;

@@ -247,6 +247,20 @@ TEST_F(ScriptFixture, InputBoxAssignsTheAnswer)
     EXPECT_EQ(runT({"DIM;String;N", "SET;N;x", "INPUTBOX;N;Name?", "SET;R;#N&\"|\""}), QStringLiteral("|"));
 }
 
+// What a field holds or the user types is data: a "#" in it (1#仓, warehouse number one) and its
+// quotes are kept as they are, not read as a reference to a variable.
+TEST_F(ScriptFixture, FieldTextsAndAnswersAreKeptAsTheyAre)
+{
+    box.engine = nullptr;
+    box.setProperty("Text", QStringLiteral("1#仓 \"东\""));
+    EXPECT_EQ(runT({"DIM;String;T", "GETPARA;数量;Text;T", "SET;R;#T&\"|\""}), QStringLiteral("1#仓 \"东\"|"));
+    ui.answerInput(QStringLiteral("2#库"));
+    EXPECT_EQ(runT({"DIM;String;T", "INPUTBOX;T;仓库?", "SET;R;#T"}), QStringLiteral("2#库"));
+    ui.answerInput(QStringLiteral("1,234.50"));
+    EXPECT_EQ(runT({"DIM;Double;N", "INPUTBOX;N;数量?", "SET;R;#N"}), QStringLiteral("1234.5"));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+}
+
 TEST_F(ScriptFixture, FailureMessageOfTheExample)
 {
     runT({"DIM;Long;A", "SET;A;abc"});
