@@ -593,10 +593,11 @@ TemplateOutcome TemplateRun::run(const QString &templatePath)
             throw std::runtime_error(QStringLiteral("路径/文件访问错误: %1").arg(m_reportPath).toStdString());
 
         m_vars.clear();
+        // The program's own values, stored as they are: a user name with "#" in it is no reference.
         const auto predefine = [&](const QString &type, const QString &name, const QString &value) {
             m_vars.declare(type, name);
             QString n = name;
-            m_vars.set(n, value, true);
+            m_vars.set(n, value, true, false, false, true);
         };
         m_vars.declare(QStringLiteral("NUMERIC"), QStringLiteral("bSchedule"));
         if (!m_ctx.noneSchedule) {

@@ -110,7 +110,8 @@ int SetBillStyle(TemplateVariables &vars, QString &style, const QString &billTex
 
     vars.declare(bill.alphaNo ? QStringLiteral("STRING") : QStringLiteral("NUMERIC"), QStringLiteral("lTNO"));
     name = QStringLiteral("lTNO");
-    if (!vars.set(name, billNumber, false, false, true))
+    // The number is the document's own: a "#" in it (RK#12) is no reference.
+    if (!vars.set(name, billNumber, false, false, true, true))
         return failed(ui, iep(), false);
 
     vars.declare(QStringLiteral("NUMERIC"), QStringLiteral("SupportBatch"));

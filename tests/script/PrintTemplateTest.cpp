@@ -243,6 +243,19 @@ TEST(TemplateRun, InputAnswerWithHashIsPrintedAsTyped)
     EXPECT_EQ(r.spool, QStringList{QStringLiteral("STRING;0;0;仓库: 1#仓;;;;")});
 }
 
+// The user's name and a bill number with letters are printed as they are: a "#" in them is no
+// reference.
+TEST(TemplateRun, UserNameAndBillNumberWithHashArePrintedAsTheyAre)
+{
+    TemplateRunner r;
+    r.context.userName = QStringLiteral("张#三");
+    r.context.bill.alphaNo = true;
+    EXPECT_EQ(r.run(QStringLiteral("Style;Bill\nString;0;0;#lTNO\nString;0;0;#UserName\n"), QStringLiteral("RK#12")),
+              TemplateOutcome::Printed)
+        << r.messages().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(r.spool, (QStringList{"STRING;0;0;RK#12;;;;", "STRING;0;0;张#三;;;;"}));
+}
+
 TEST(TemplateRun, StopAndPauseEndTheRunWithoutPrinting)
 {
     TemplateRunner r;
