@@ -338,7 +338,10 @@ void TemplateRun::format(QStringList &parts)
         fail(iep());
     if (!parts[4].isEmpty())
         value.replace(QLatin1Char(' '), parts[4]);
-    assignQuiet(parts[1], value);
+    // The formatted value is stored as it is: its references were expanded once already.
+    QString name = parts[1];
+    if (!m_vars.set(name, value, true, false, false, true))
+        fail(iep());
 }
 
 void TemplateRun::execute(QStringList &parts)

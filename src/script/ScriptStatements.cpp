@@ -76,7 +76,8 @@ void ActionScriptEngine::doFormat()
     }
     if (!field(4).isEmpty())
         value.replace(u' ', field(4));
-    if (!AssignVariant(field(1), value, true, QString()))
+    // The formatted value is stored as it is: its references were substituted once already.
+    if (!AssignVariant(field(1), value, true, QString(), true))
         fail(ScriptText::IlegalExpression);
 }
 

@@ -237,10 +237,11 @@ TEST(TemplateRun, InputAnswerWithHashIsPrintedAsTyped)
 {
     TemplateRunner r;
     r.ui.answerInput(QStringLiteral("1#仓"));
-    EXPECT_EQ(r.run(QStringLiteral("Dim;String;W\nInputBox;W;\"仓库\"\nString;0;0;\"仓库: \"&#W\n")),
+    EXPECT_EQ(r.run(QStringLiteral("Dim;String;W;F\nInputBox;W;\"仓库\"\nString;0;0;\"仓库: \"&#W\n"
+                                   "Format;F;#W;@@@@@@\nString;0;0;#F\n")),
               TemplateOutcome::Printed)
         << r.messages().join(QStringLiteral(" | ")).toStdString();
-    EXPECT_EQ(r.spool, QStringList{QStringLiteral("STRING;0;0;仓库: 1#仓;;;;")});
+    EXPECT_EQ(r.spool, (QStringList{"STRING;0;0;仓库: 1#仓;;;;", "STRING;0;0;   1#仓;;;;"}));
 }
 
 // The user's name and a bill number with letters are printed as they are: a "#" in them is no

@@ -256,6 +256,8 @@ TEST_F(ScriptFixture, FieldTextsAndAnswersAreKeptAsTheyAre)
     EXPECT_EQ(runT({"DIM;String;T", "GETPARA;数量;Text;T", "SET;R;#T&\"|\""}), QStringLiteral("1#仓 \"东\"|"));
     ui.answerInput(QStringLiteral("2#库"));
     EXPECT_EQ(runT({"DIM;String;T", "INPUTBOX;T;仓库?", "SET;R;#T"}), QStringLiteral("2#库"));
+    ui.answerInput(QStringLiteral("3#库"));
+    EXPECT_EQ(runT({"DIM;String;T", "INPUTBOX;T;仓库?", "FORMAT;R;#T;!@@@@@@"}), QStringLiteral("3#库   "));
     ui.answerInput(QStringLiteral("1,234.50"));
     EXPECT_EQ(runT({"DIM;Double;N", "INPUTBOX;N;数量?", "SET;R;#N"}), QStringLiteral("1234.5"));
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
