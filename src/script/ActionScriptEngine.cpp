@@ -77,7 +77,16 @@ bool ActionScriptEngine::ExistScript(const QString &name) const
 
 QString ActionScriptEngine::parameterValue(const QString &name) const
 {
-    return m_parametres.Item(name).Value();
+    return m_outcome.Item(name).Value();
+}
+
+void ActionScriptEngine::keepOutcome()
+{
+    m_outcome.Clear();
+    for (const auto &p : m_parametres) {
+        QString name = p->Name();
+        m_outcome.Add(name, p->Value(), p->sTyle());
+    }
 }
 
 QString ActionScriptEngine::GetCTLName(const QObject *control) const
@@ -129,9 +138,9 @@ long ActionScriptEngine::Excute(const QString &name, QVariantList &args)
         return 0;
     runQueue();
     if (m_firstDone) {
-        for (int i = 0; i < args.size() && i < m_firstResult.size(); ++i)
+        for (int i = 0; i < args.size() && i < m_outcome.Count(); ++i)
             if (!isControl.at(i))
-                args[i] = m_firstResult.at(i);
+                args[i] = m_outcome.Item(i + 1).Value();
     }
     return 0;
 }
@@ -143,7 +152,7 @@ void ActionScriptEngine::runQueue()
     m_running = true;
     m_queueOverflow = false;
     m_firstDone = false;
-    m_firstResult.clear();
+    m_outcome.Clear();
     int ran = 0;
     try {
         while (!m_queue.isEmpty()) {
@@ -158,6 +167,8 @@ void ActionScriptEngine::runQueue()
             const cProcedure call = m_queue.first();
             cScriptBody body;
             prepareProcedure(call, body);
+            if (ran == 0)
+                keepOutcome();
             QString user = QStringLiteral("USERNAME");
             m_variants.Add(user, m_setup.userName ? m_setup.userName() : QString(), 1);
             runLines(body);
@@ -175,8 +186,7 @@ void ActionScriptEngine::runQueue()
                 if (const cVariant *v = m_variants.find(p->Name()))
                     p->setValue(v->Value());
             if (ran == 0) {
-                for (const auto &p : m_parametres)
-                    m_firstResult << p->Value();
+                keepOutcome();
                 m_firstDone = true;
             }
             m_variants.Clear();
@@ -596,7 +606,8 @@ QString stripQuotes(const QString &text)
 }
 } // namespace
 
-bool ActionScriptEngine::AssignVariant(const QString &target, QString value, bool silent, const QString &format)
+bool ActionScriptEngine::AssignVariant(const QString &target, QString value, bool silent, const QString &format,
+                                       bool data)
 {
     const QString name = (target.startsWith(u'#') ? target.mid(1) : target).toUpper();
     if (name.isEmpty())
@@ -611,10 +622,12 @@ bool ActionScriptEngine::AssignVariant(const QString &target, QString value, boo
         return false;
     }
     if (v->sTyle() == 1) {
-        if (value.contains(u'#') && !SubstituteVariants(value, true))
-            return false;
-        value = stripQuotes(value);
-    } else if (value.contains(u'#')) {
+        if (!data) {
+            if (value.contains(u'#') && !SubstituteVariants(value, true))
+                return false;
+            value = stripQuotes(value);
+        }
+    } else if (value.contains(u'#') && !data) {
         if (!SubstituteVariants(value, false))
             return false;
         value = EvalArithmetic(value);

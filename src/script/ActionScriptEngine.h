@@ -115,7 +115,9 @@ private:
     QString conditionValue(int conditionField, int notField);
 
     bool SubstituteVariants(QString &argument, bool textMode);
-    bool AssignVariant(const QString &target, QString value, bool silent, const QString &format);
+    // data: the value is what a field holds or what the user typed, stored as it is (a text with
+    // "#" in it, as 1#仓, is no reference) instead of being read as script text.
+    bool AssignVariant(const QString &target, QString value, bool silent, const QString &format, bool data = false);
     bool IsVariant(const QString &text) const;
     void CallFunction();
     void CollectLoopBody(cScriptBody &body);
@@ -157,10 +159,12 @@ private:
     bool m_running = false;
     bool m_queueOverflow = false;
     RunState *m_state = nullptr;
-    // The parameter values of the first procedure of the last run, when it ended normally: what
-    // comes back to the caller of Excute.
-    QStringList m_firstResult;
+    // The parameters of the procedure that the caller of Excute started, the first of its run: bound
+    // when it starts, final when it ends normally. Calls queued behind it (the change events of the
+    // fields it set) replace Parametres but not its outcome, which is what the caller reads.
+    cVariants m_outcome;
     bool m_firstDone = false;
+    void keepOutcome();
 };
 
 // A new engine as the program's windows use it.

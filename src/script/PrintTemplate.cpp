@@ -38,6 +38,8 @@ struct DoFrame
     int start = 0;
     int end = 0;
     int current = 0;
+    // Passes of this loop since its DO ran; an inner loop starts again at every pass of the outer.
+    int passes = 0;
 };
 
 class TemplateRun
@@ -95,7 +97,6 @@ private:
     QList<DoFrame> m_frames;
     bool m_exiting = false;
     int m_exitTarget = 0;
-    int m_passes = 0;
     QString m_fontLine = QStringLiteral("Font;;;;;;");
     QString m_templateLine;
     QString m_question;
@@ -205,14 +206,14 @@ void TemplateRun::doLoop(QStringList &)
     if (m_frames.isEmpty()) {
         if (!ReadTplDoBlock(m_template, m_loopLines))
             fail(QStringLiteral("Ilegal 'DO' syntax.For example none 'LOOP' responsable."));
-        m_frames.append({0, int(m_loopLines.size()) - 1, 0});
+        m_frames.append({0, int(m_loopLines.size()) - 1, 0, 0});
         return;
     }
     const int start = m_frames.last().current;
     const int end = FindTplLoopEnd(m_loopLines, start, m_ui);
     if (!end)
         fail(QStringLiteral("Ilegal 'DO' syntax.For example none 'LOOP' responsable."));
-    m_frames.append({start, end, start});
+    m_frames.append({start, end, start, 0});
 }
 
 void TemplateRun::exitDo(QStringList &parts)
@@ -231,7 +232,7 @@ void TemplateRun::loopEnd()
         fail(QStringLiteral("Ilegal 'Loop' syntax.None 'Do'."));
     if (!m_exiting) {
         // A loop whose EXITDO is never reached would run for ever; the bound makes it a failure.
-        if (++m_passes > m_ctx.maxLoopPasses)
+        if (++m_frames.last().passes > m_ctx.maxLoopPasses)
             fail(QStringLiteral("Too many loop passes (more than %1)! 'ExitDo' never reached?")
                      .arg(m_ctx.maxLoopPasses));
         m_frames.last().current = m_frames.last().start;
@@ -337,7 +338,10 @@ void TemplateRun::format(QStringList &parts)
         fail(iep());
     if (!parts[4].isEmpty())
         value.replace(QLatin1Char(' '), parts[4]);
-    assignQuiet(parts[1], value);
+    // The formatted value is stored as it is: its references were expanded once already.
+    QString name = parts[1];
+    if (!m_vars.set(name, value, true, false, false, true))
+        fail(iep());
 }
 
 void TemplateRun::execute(QStringList &parts)
@@ -375,6 +379,7 @@ void TemplateRun::execute(QStringList &parts)
         for (int i : {1, 2, 4, 5, 6, 7})
             numberArg(parts[i]);
         textArg(parts[3]);
+        parts[3] = spoolText(parts[3]);
         if (word == QLatin1String("PRNTEMPLET")) {
             QStringList line = parts;
             line[0] = QStringLiteral("STRINGS");
@@ -502,7 +507,8 @@ void TemplateRun::execute(QStringList &parts)
             fail(iep());
         const QString answer = m_ui.inputBox(unquoted(parts[2]), QString(), QString()).value_or(QString());
         QString name = parts[1];
-        if (!m_vars.set(name, answer, false, false, true))
+        // The answer is what the user typed: a "#" in it (1#仓) is no reference.
+        if (!m_vars.set(name, answer, false, false, true, true))
             fail(iep());
     } else if (word == QLatin1String("PROMPT")) {
         pad(parts, 1);
@@ -590,10 +596,11 @@ TemplateOutcome TemplateRun::run(const QString &templatePath)
             throw std::runtime_error(QStringLiteral("路径/文件访问错误: %1").arg(m_reportPath).toStdString());
 
         m_vars.clear();
+        // The program's own values, stored as they are: a user name with "#" in it is no reference.
         const auto predefine = [&](const QString &type, const QString &name, const QString &value) {
             m_vars.declare(type, name);
             QString n = name;
-            m_vars.set(n, value, true);
+            m_vars.set(n, value, true, false, false, true);
         };
         m_vars.declare(QStringLiteral("NUMERIC"), QStringLiteral("bSchedule"));
         if (!m_ctx.noneSchedule) {

@@ -24,7 +24,8 @@ struct TemplateRunContext
     BillSettings bill;
     // Plays the finished report spool on the printer.
     std::function<void(const QString &spoolPath)> play;
-    // A DO loop that never reaches its EXITDO is stopped after this many passes.
+    // A DO loop that never reaches its EXITDO is stopped after this many passes (counted per loop
+    // from its DO: an inner loop's passes start again at every pass of the outer one).
     int maxLoopPasses = 100000;
 };
 

@@ -57,8 +57,10 @@ public:
     // have been added). Arguments the procedure changes come back in args. A name without a script
     // runs nothing. Failures inside a script are reported by the engine itself.
     virtual long Excute(const QString &name, QVariantList &args) = 0;
-    // The value, as text, of the parameter name of the procedure run last (a leading "#" ignored,
-    // letter case ignored); ScriptError 5 when it has no such parameter.
+    // The value, as text, of the parameter name of the procedure that the last Excute started (a
+    // leading "#" ignored, letter case ignored): its final value when it ended normally, the bound
+    // one when it failed. Calls it queued (the change events of the fields it set) run after it and
+    // leave its outcome alone. ScriptError 5 when it has no such parameter.
     virtual QString parameterValue(const QString &name) const = 0;
 };
 

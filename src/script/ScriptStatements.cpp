@@ -49,7 +49,7 @@ void ActionScriptEngine::doGetPara()
 {
     cControl &control = m_controls.Item(field(1));
     const QString text = m_access->property(control.Control(), field(2));
-    AssignVariant(field(3), text, false, QString());
+    AssignVariant(field(3), text, false, QString(), true);
 }
 
 void ActionScriptEngine::doFormat()
@@ -76,7 +76,8 @@ void ActionScriptEngine::doFormat()
     }
     if (!field(4).isEmpty())
         value.replace(u' ', field(4));
-    if (!AssignVariant(field(1), value, true, QString()))
+    // The formatted value is stored as it is: its references were substituted once already.
+    if (!AssignVariant(field(1), value, true, QString(), true))
         fail(ScriptText::IlegalExpression);
 }
 
@@ -180,7 +181,7 @@ void ActionScriptEngine::doInputBox()
     std::optional<QString> answer;
     if (m_ui)
         answer = m_ui->inputBox(prompt, QString(), QString());   // the program's title
-    if (!AssignVariant(field(1), answer.value_or(QString()), false, QString()))
+    if (!AssignVariant(field(1), answer.value_or(QString()), false, QString(), true))
         fail(ScriptText::IlegalExpression);
 }
 

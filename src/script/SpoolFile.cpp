@@ -16,6 +16,12 @@ QStringList splitSpoolLine(const QString &line)
     return fields;
 }
 
+QString spoolText(const QString &text)
+{
+    QString field = text;
+    return field.replace(QLatin1Char(';'), QChar(0xFF1B));
+}
+
 bool SpoolWriter::create(const QString &path)
 {
     close();
@@ -27,7 +33,13 @@ bool SpoolWriter::create(const QString &path)
 
 void SpoolWriter::writeLine(const QString &line)
 {
-    if (!writeWhole(m_file, toGb18030(line) + "\r\n"))
+    // One instruction is one line: a line break inside a value (a remark of several lines, the
+    // template's vbCrLf) would cut it and make the rest an instruction of its own, so it prints as
+    // a blank.
+    QString oneLine = line;
+    oneLine.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    oneLine.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (!writeWhole(m_file, toGb18030(oneLine) + "\r\n"))
         throw std::runtime_error(
             QStringLiteral("文件写入错误: %1\n%2").arg(m_file.fileName(), m_file.errorString()).toStdString());
 }

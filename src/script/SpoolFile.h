@@ -17,6 +17,10 @@ inline QString scheduleSpoolName() { return QStringLiteral("Schedule.tld"); }
 
 // An instruction or template line split at every ";", each field trimmed. There is no quoting.
 QStringList splitSpoolLine(const QString &line);
+// A printed text as one field of a spool line: a ";" in it (a goods name "螺丝;M6") would end the
+// field and shift the rest into the alignment and spacing fields, so it is written as the
+// full-width "；".
+QString spoolText(const QString &text);
 // Fields read beyond the end of a line count as empty.
 inline QString spoolField(const QStringList &fields, int index)
 {
@@ -35,7 +39,8 @@ public:
     // False when the file cannot be created.
     bool create(const QString &path);
     bool isOpen() const { return m_file.isOpen(); }
-    // Raises std::runtime_error when the line cannot be written (a full disk).
+    // Raises std::runtime_error when the line cannot be written (a full disk). Line breaks inside
+    // the line are written as blanks.
     void writeLine(const QString &line);
     void close();
     QString path() const { return m_file.fileName(); }

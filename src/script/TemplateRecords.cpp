@@ -110,7 +110,8 @@ int SetBillStyle(TemplateVariables &vars, QString &style, const QString &billTex
 
     vars.declare(bill.alphaNo ? QStringLiteral("STRING") : QStringLiteral("NUMERIC"), QStringLiteral("lTNO"));
     name = QStringLiteral("lTNO");
-    if (!vars.set(name, billNumber, false, false, true))
+    // The number is the document's own: a "#" in it (RK#12) is no reference.
+    if (!vars.set(name, billNumber, false, false, true, true))
         return failed(ui, iep(), false);
 
     vars.declare(QStringLiteral("NUMERIC"), QStringLiteral("SupportBatch"));
@@ -294,7 +295,7 @@ int PrintRecordRows(TemplateVariables &vars, QStringList &fields, QString &fontL
                     value.replace(QLatin1Char(' '), entry.fill);
                 line[1] = fixedPointText(x + textValue(line[1]) + w * dx);
                 line[2] = fixedPointText(y + textValue(line[2]) + w * dy);
-                line[3] = value;
+                line[3] = spoolText(value);
                 spool.writeLine(line.join(QLatin1Char(';')));
             }
             rec.records->moveNext();

@@ -232,6 +232,31 @@ TEST(TemplateRun, PromptAnsweredNoPrintsNothingAndRemovesTheSpools)
     EXPECT_TRUE(r.spoolsGone());
 }
 
+// An answer the user types is printed as typed: a "#" in it (1#仓) is no reference.
+TEST(TemplateRun, InputAnswerWithHashIsPrintedAsTyped)
+{
+    TemplateRunner r;
+    r.ui.answerInput(QStringLiteral("1#仓"));
+    EXPECT_EQ(r.run(QStringLiteral("Dim;String;W;F\nInputBox;W;\"仓库\"\nString;0;0;\"仓库: \"&#W\n"
+                                   "Format;F;#W;@@@@@@\nString;0;0;#F\n")),
+              TemplateOutcome::Printed)
+        << r.messages().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(r.spool, (QStringList{"STRING;0;0;仓库: 1#仓;;;;", "STRING;0;0;   1#仓;;;;"}));
+}
+
+// The user's name and a bill number with letters are printed as they are: a "#" in them is no
+// reference.
+TEST(TemplateRun, UserNameAndBillNumberWithHashArePrintedAsTheyAre)
+{
+    TemplateRunner r;
+    r.context.userName = QStringLiteral("张#三");
+    r.context.bill.alphaNo = true;
+    EXPECT_EQ(r.run(QStringLiteral("Style;Bill\nString;0;0;#lTNO\nString;0;0;#UserName\n"), QStringLiteral("RK#12")),
+              TemplateOutcome::Printed)
+        << r.messages().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(r.spool, (QStringList{"STRING;0;0;RK#12;;;;", "STRING;0;0;张#三;;;;"}));
+}
+
 TEST(TemplateRun, StopAndPauseEndTheRunWithoutPrinting)
 {
     TemplateRunner r;
@@ -251,6 +276,26 @@ TEST(TemplateRun, AMissingTemplateDoesNothing)
     EXPECT_EQ(RunPrintTemplate(r.dir.filePath(QStringLiteral("none.tld")), QString(), r.context),
               TemplateOutcome::Missing);
     EXPECT_TRUE(r.ui.messages.isEmpty());
+}
+
+// The bound on loop passes is one loop's: a table of rows with a loop over the columns of each row
+// runs more passes in all than one loop may, and prints; an inner loop that never ends is stopped.
+TEST(TemplateRun, LoopPassesAreBoundedPerLoop)
+{
+    TemplateRunner r;
+    r.context.maxLoopPasses = 10;
+    const QString table = QStringLiteral("Dim;Numeric;I;J\nDo\nSet;I;#I+1\nSet;J;0\nDo\nSet;J;#J+1\nString;#J;#I;格\n"
+                                         "ExitDo;#J-5\nLoop\nExitDo;#I-5\nLoop\n");
+    EXPECT_EQ(r.run(table), TemplateOutcome::Printed) << r.messages().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(r.spool.size(), 36);
+    EXPECT_EQ(r.spool.value(35), QStringLiteral("STRING;6;6;格;;;;"));
+    EXPECT_TRUE(r.ui.messages.isEmpty());
+
+    const QString endless = QStringLiteral("Dim;Numeric;I\nDo\nSet;I;#I+1\nDo\nString;0;0;x\nLoop\nExitDo;#I-2\nLoop\n");
+    EXPECT_EQ(r.run(endless), TemplateOutcome::Failed);
+    EXPECT_EQ(r.ui.lastMessage(), QStringLiteral("Too many loop passes (more than 10)! 'ExitDo' never reached?\n\n"
+                                                 "Ilegal scription:\n[LOOP]"));
+    EXPECT_EQ(r.plays, 1);
 }
 
 TEST(TemplateRun, PredefinedVariablesAndTheirRedeclaration)
@@ -458,6 +503,34 @@ TEST_F(TemplateRecordsTest, FieldValuesWithHashOrAmpersandPrintAsTheyAre)
               TemplateOutcome::Printed)
         << r.messages().join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(r.spool, (QStringList{"STRING;0;0;五金&工具 #2;;;;", "STRINGS;1;1;五金&工具 #2;;;;"}));
+}
+
+// A value with line breaks (a name of two lines, the template's vbCrLf) stays inside its one
+// instruction: what follows a break is never read as an instruction of its own.
+TEST_F(TemplateRecordsTest, LineBreaksInValuesStayInsideTheirInstruction)
+{
+    db->exec(QStringLiteral("UPDATE 货品信息表 SET 名称=? WHERE ID=2"), {QStringLiteral("垫圈\r\nNEWPAGE\n大号")});
+    TemplateRunner r(db.get());
+    ASSERT_EQ(r.run(rows("R.ID=2") + QStringLiteral("RecValue;V;rs;[名称]\nString;0;0;#V\nPrnTemplet;1;1;[名称]\n"
+                                                   "PrnInfo;Add;rs;n\nSchedule;On\nRecsPrn;0;0;rs;1;0;0\nSchedule;Off\n"
+                                                   "Schedule;Print\nString;0;0;\"第一行\"&#vbCrLf&\"第二行\"\n")),
+              TemplateOutcome::Printed)
+        << r.messages().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(r.spool, (QStringList{"STRING;0;0;垫圈 NEWPAGE 大号;;;;", "STRINGS;1;1;垫圈 NEWPAGE 大号;;;;",
+                                    "STRING;0;0;第一行 第二行;;;;"}));
+}
+
+// A ";" in a printed value would end the text field of its instruction and shift the rest into the
+// alignment and spacing: the value prints whole, its ";" as the full-width "；".
+TEST_F(TemplateRecordsTest, SemicolonsInValuesStayInsideTheText)
+{
+    db->exec(QStringLiteral("UPDATE 货品信息表 SET 名称='螺丝;M6;1' WHERE ID=2"));
+    TemplateRunner r(db.get());
+    ASSERT_EQ(r.run(rows("R.ID=2") + QStringLiteral("RecValue;V;rs;[名称]\nString;100;0;#V;1\nPrnTemplet;100;1;[名称];1\n"
+                                                   "PrnInfo;Add;rs;n\nRecsPrn;0;0;rs;1;0;0\n")),
+              TemplateOutcome::Printed)
+        << r.messages().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(r.spool, (QStringList{"STRING;100;0;螺丝；M6；1;1;;;", "STRINGS;100;1;螺丝；M6；1;1;;;"}));
 }
 
 TEST_F(TemplateRecordsTest, PrefixTurnsATextCodeIntoItsNumber)

@@ -115,8 +115,8 @@ TEST_F(ScriptFixture, EchoSkippingCarriesToTheQueuedCall)
     QVariantList none;
     engine->Excute(QStringLiteral("T"), none);
     EXPECT_EQ(box.changes, 1);
-    EXPECT_EQ(engine->parameterValue(QStringLiteral("F")), QStringLiteral("数量"));
-    EXPECT_EQ(engine->parameterValue(QStringLiteral("R")), QString());
+    EXPECT_EQ(engine->Parametres().Item(QStringLiteral("F")).Value(), QStringLiteral("数量"));
+    EXPECT_EQ(engine->Parametres().Item(QStringLiteral("R")).Value(), QString());
     EXPECT_TRUE(shown().isEmpty());
 }
 

@@ -212,7 +212,8 @@ TEST_F(ScriptFixture, ArgumentsBoundByPosition)
 TEST_F(ScriptFixture, QueuedCallKeepsItsOwnArgumentsAndParameters)
 {
     // OnLoad changes the field twice; each change queues OnChange with the field, which runs after
-    // OnLoad with its own variables, and the parameters left are those of the last procedure.
+    // OnLoad with its own variables; the engine's parameters left are those of the last procedure,
+    // while what comes back to the caller is OnLoad's.
     load({{QStringLiteral("OnLoad(Note)"), {"DIM;String;X", "SET;X;load", "SETPARA;数量;Text;1", "SETPARA;数量;Text;2",
                                             "SET;Note;done"}},
           {QStringLiteral("OnChange(Control)"),
@@ -221,7 +222,8 @@ TEST_F(ScriptFixture, QueuedCallKeepsItsOwnArgumentsAndParameters)
     engine->Excute(QStringLiteral("OnLoad"), args);
     EXPECT_EQ(shown(), (QStringList{"数量=2/", "数量=2/"}));
     EXPECT_EQ(args.at(0).toString(), QStringLiteral("done"));
-    EXPECT_EQ(engine->parameterValue(QStringLiteral("Control")), QStringLiteral("数量"));
+    EXPECT_EQ(engine->Parametres().Item(QStringLiteral("Control")).Value(), QStringLiteral("数量"));
+    EXPECT_EQ(engine->parameterValue(QStringLiteral("Note")), QStringLiteral("done"));
 }
 
 TEST_F(ScriptFixture, MsgBoxAsksAndStoresTheAnswer)
@@ -243,6 +245,22 @@ TEST_F(ScriptFixture, InputBoxAssignsTheAnswer)
     EXPECT_EQ(ui.prompts, QStringList{QStringLiteral("How many?")});
     ui.answerInput(std::nullopt);
     EXPECT_EQ(runT({"DIM;String;N", "SET;N;x", "INPUTBOX;N;Name?", "SET;R;#N&\"|\""}), QStringLiteral("|"));
+}
+
+// What a field holds or the user types is data: a "#" in it (1#仓, warehouse number one) and its
+// quotes are kept as they are, not read as a reference to a variable.
+TEST_F(ScriptFixture, FieldTextsAndAnswersAreKeptAsTheyAre)
+{
+    box.engine = nullptr;
+    box.setProperty("Text", QStringLiteral("1#仓 \"东\""));
+    EXPECT_EQ(runT({"DIM;String;T", "GETPARA;数量;Text;T", "SET;R;#T&\"|\""}), QStringLiteral("1#仓 \"东\"|"));
+    ui.answerInput(QStringLiteral("2#库"));
+    EXPECT_EQ(runT({"DIM;String;T", "INPUTBOX;T;仓库?", "SET;R;#T"}), QStringLiteral("2#库"));
+    ui.answerInput(QStringLiteral("3#库"));
+    EXPECT_EQ(runT({"DIM;String;T", "INPUTBOX;T;仓库?", "FORMAT;R;#T;!@@@@@@"}), QStringLiteral("3#库   "));
+    ui.answerInput(QStringLiteral("1,234.50"));
+    EXPECT_EQ(runT({"DIM;Double;N", "INPUTBOX;N;数量?", "SET;R;#N"}), QStringLiteral("1234.5"));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
 }
 
 TEST_F(ScriptFixture, FailureMessageOfTheExample)
@@ -314,6 +332,38 @@ TEST_F(ScriptFixture, StopDiscardsQueuedCalls)
     QVariantList none;
     engine->Excute(QStringLiteral("OnLoad"), none);
     EXPECT_EQ(shown(), (QStringList{"Done", failure("Procedure is terminate!", "STOP;Done")}));
+}
+
+// OnUpdate that corrects a field and cancels the posting: setting the field queues OnChange, which
+// runs after OnUpdate; the window still reads OnUpdate's Cancel, whether OnChange is loaded, runs
+// or fails.
+TEST_F(ScriptFixture, CancelOfOnUpdateSurvivesTheChangeItCauses)
+{
+    const QStringList onUpdate{"DIM;Long;Q", "GETPARA;数量;Text;Q", "IF;#Q>100", "SETPARA;数量;Text;100",
+                               "SET;Cancel;1", "ENDIF"};
+    const std::pair<const char *, QStringList> onChanges[] = {
+        {"no OnChange", {}},
+        {"OnChange runs", {"DIM;Long;X", "SET;X;1"}},
+        {"OnChange fails", {"SET;Undeclared;1"}},
+    };
+    for (const auto &[name, onChange] : onChanges) {
+        SCOPED_TRACE(name);
+        if (onChange.isEmpty())
+            load({{QStringLiteral("OnUpdate(Cancel)"), onUpdate}});
+        else
+            load({{QStringLiteral("OnUpdate(Cancel)"), onUpdate}, {QStringLiteral("OnChange(Control)"), onChange}});
+        box.setProperty("Text", QStringLiteral("250"));
+        box.changes = 0;
+        QVariantList none;
+        engine->Excute(QStringLiteral("OnUpdate"), none);
+        EXPECT_EQ(box.changes, 1);
+        EXPECT_EQ(box.property("Text").toString(), QStringLiteral("100"));
+        EXPECT_EQ(engine->parameterValue(QStringLiteral("Cancel")), QStringLiteral("1"));
+
+        // A quantity within the bound is posted.
+        engine->Excute(QStringLiteral("OnUpdate"), none);
+        EXPECT_EQ(engine->parameterValue(QStringLiteral("Cancel")), QString());
+    }
 }
 
 TEST_F(ScriptFixture, ProcedureCalls)
