@@ -510,12 +510,30 @@ bool frmRefers::writeReport(const QString &path)
     return true;
 }
 
+QString frmRefers::askReportPath()
+{
+    for (;;) {
+        QString ext = QStringLiteral("txt");
+        const QString path = ShowFileDialog(m_ws.ui(), this, QStringLiteral("数据保存为"), true, QStringLiteral("Report"), ext,
+                                            QStringLiteral("文本文件(*.txt);*.txt"), QString(), true, m_settings, false);
+        if (path.isEmpty() || !QFileInfo::exists(path))
+            return path;
+        // No chooses another name; Cancel gives up without touching the existing file.
+        switch (m_ws.ui().message(QStringLiteral("指定文件已经存在,是否覆盖?\n\n") + QDir::toNativeSeparators(path),
+                                  MsgIcon::Question, MsgButtons::YesNoCancel, MsgAnswer::No)) {
+        case MsgAnswer::Yes:
+            return path;
+        case MsgAnswer::No:
+            continue;
+        default:
+            return QString();
+        }
+    }
+}
+
 void frmRefers::saveReport()
 {
-    QString ext = QStringLiteral("txt");
-    // The dialog itself asks before a file is replaced.
-    const QString path = ShowFileDialog(m_ws.ui(), this, QStringLiteral("数据保存为"), true, QStringLiteral("Report"), ext,
-                                        QStringLiteral("文本文件(*.txt);*.txt"), QString(), true, m_settings);
+    const QString path = askReportPath();
     if (path.isEmpty())
         return;
     if (!writeReport(path))

@@ -69,6 +69,9 @@ private:
     void showKitPicture(bool kit);
     void pick();
     void jump(QTreeWidgetItem *item);
+    // The report file: the save dialog, asked again while the user will not replace an existing
+    // file. "" when the user gives up.
+    QString askReportPath();
     void saveReport();
     bool readComplex(const QString &code);
 

@@ -57,6 +57,25 @@ protected:
     {
         QTest::mouseClick(w->tbsStyle, Qt::LeftButton, {}, w->tbsStyle->tabRect(index).center());
     }
+    // Types into the cell of that caption as a user does: F2, the text, Enter.
+    static void typeInto(frmPlans *w, int row, const QString &caption, const QString &text)
+    {
+        auto *model = w->DBGrid->model();
+        for (int c = 0; c < model->columnCount(); ++c) {
+            if (model->headerData(c, Qt::Horizontal).toString() != caption)
+                continue;
+            w->DBGrid->setFocus();
+            w->DBGrid->setCurrentIndex(model->index(row, c));
+            QTest::keyClick(w->DBGrid, Qt::Key_F2);
+            if (QWidget *editor = QApplication::focusWidget(); editor && editor != w->DBGrid) {
+                QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(editor, text);
+                QTest::keyClick(editor, Qt::Key_Return);
+                QApplication::processEvents();   // the editor commits from the event loop
+            }
+        }
+    }
+    QString stored(const QString &sql) { return Currency::fromVariant(db().scalar(sql)).toString(); }
     void analyseOnStock(frmPlans *w)
     {
         QTest::mouseClick(w->cmdGenerate, Qt::LeftButton);
@@ -135,6 +154,52 @@ TEST_F(PlansWindow, PlanFilledAnalysedFilteredClearedAndDropped)
     EXPECT_EQ(w->cmbPlans->count(), 0);
     EXPECT_EQ(w->lPlanID, 0);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 计划项目表")).toInt(), 0);
+}
+
+// Clearing on 项目 takes the detail along; dropping the last plan of the list selects the one before
+// it, dropping another the one that moved into its place.
+TEST_F(PlansWindow, ClearingItemsAndDroppingAmongSeveralPlans)
+{
+    const qint32 a = goods(QStringLiteral("A"));
+    const qint32 first = CreatePlan(db(), QStringLiteral("一"));
+    const qint32 second = CreatePlan(db(), QStringLiteral("二"));
+    const qint32 third = CreatePlan(db(), QStringLiteral("三"));
+    const auto plansInList = [](frmPlans *w) {
+        QList<qint32> ids;
+        for (int i = 0; i < w->cmbPlans->count(); ++i)
+            ids << w->cmbPlans->itemData(i).toInt();
+        return ids;
+    };
+    for (qint32 plan : {first, second, third}) {
+        AddPlanItem(db(), plan, a);
+        AnalyseOnStock(db(), false, plan);
+    }
+    auto w = open();
+    const QList<qint32> order = plansInList(w.get());
+    ASSERT_EQ(order.size(), 3);
+    w->cmbPlans->setCurrentIndex(1);
+    const qint32 middle = order[1];
+    ui.answer(MsgAnswer::Yes);
+    QTest::mouseClick(w->cmdClear, Qt::LeftButton);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("您确实要清除下列计划的所有项目吗?(同时清除细目)\n\n") + w->cmbPlans->currentText());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 计划项目表 WHERE ID = ?"), {middle}).toInt(), 0);
+    EXPECT_EQ(PlanDetailCount(db(), middle), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 计划项目表")).toInt(), 2);
+    EXPECT_FALSE(w->cmdDelete->isEnabled());
+
+    w->cmbPlans->setCurrentIndex(2);
+    ui.answer(MsgAnswer::Yes);
+    QTest::mouseClick(w->cmdDrop, Qt::LeftButton);
+    EXPECT_EQ(plansInList(w.get()), (QList<qint32>{order[0], order[1]}));
+    EXPECT_EQ(w->lPlanID, order[1]);
+
+    w->cmbPlans->setCurrentIndex(0);
+    ui.answer(MsgAnswer::Yes);
+    QTest::mouseClick(w->cmdDrop, Qt::LeftButton);
+    EXPECT_EQ(plansInList(w.get()), QList<qint32>{order[1]});
+    EXPECT_EQ(w->lPlanID, order[1]);
+    EXPECT_EQ(PlanDetailCount(db(), order[0]), 0);
+    EXPECT_EQ(PlanDetailCount(db(), order[2]), 0);
 }
 
 TEST_F(PlansWindow, MovementAnalysisAsksForTheRange)
@@ -256,6 +321,51 @@ TEST_F(PlansWindow, ChangingTheViewKeepsAQuantityStillInItsCell)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(Currency::fromVariant(db().scalar(QStringLiteral("SELECT Amount FROM 计划项目表 WHERE GID = ?"), {a})).toString(),
               QStringLiteral("7.5"));
+}
+
+// The detail's quantities are the user's to set: zero and negative values go in as typed, and the
+// difference follows the typed figures at the next refresh.
+TEST_F(PlansWindow, DetailCellsTakeZeroAndNegativeQuantitiesAsTyped)
+{
+    const qint32 a = goods(QStringLiteral("A"));
+    stock(a, QStringLiteral("L1"), 10);
+    const qint32 plan = CreatePlan(db(), QStringLiteral("P"));
+    AddPlanItem(db(), plan, a);
+    auto w = open();
+    typeInto(w.get(), 0, QStringLiteral("数量"), QStringLiteral("-2"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT Amount FROM 计划项目表")), QStringLiteral("-2"));
+    clickTab(w.get(), 1);
+    analyseOnStock(w.get());
+    EXPECT_EQ(column(w.get(), QStringLiteral("数量差额")), QStringList{QStringLiteral("12")});
+    typeInto(w.get(), 0, QStringLiteral("计划采购"), QStringLiteral("-3"));
+    typeInto(w.get(), 0, QStringLiteral("需求数量"), QStringLiteral("0"));
+    typeInto(w.get(), 0, QStringLiteral("库存数量"), QStringLiteral("-1.5"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT Plan FROM 计划差额表")), QStringLiteral("-3"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT Amount FROM 计划差额表")), QStringLiteral("0"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT Stock FROM 计划差额表")), QStringLiteral("-1.5"));
+    QTest::mouseClick(w->cmdRefresh, Qt::LeftButton);
+    EXPECT_EQ(column(w.get(), QStringLiteral("数量差额")), QStringList{QStringLiteral("-1.5")});
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+}
+
+// Without the right to keep goods data the views are for reading: a typed quantity does not reach
+// the plan.
+TEST_F(PlansWindow, UserWithoutTheRightCannotTypeQuantities)
+{
+    ws->users->CurrentUser.reset();
+    const qint32 a = goods(QStringLiteral("A"));
+    const qint32 plan = CreatePlan(db(), QStringLiteral("P"));
+    AddPlanItem(db(), plan, a);
+    AnalyseOnStock(db(), false, plan);
+    auto w = open();
+    typeInto(w.get(), 0, QStringLiteral("数量"), QStringLiteral("5"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT Amount FROM 计划项目表")), QStringLiteral("1"));
+    clickTab(w.get(), 1);
+    EXPECT_FALSE(w->cmdGenerate->isEnabled());
+    typeInto(w.get(), 0, QStringLiteral("计划采购"), QStringLiteral("5"));
+    typeInto(w.get(), 0, QStringLiteral("需求数量"), QStringLiteral("5"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT Amount FROM 计划差额表")), QStringLiteral("1"));
+    EXPECT_NE(stored(QStringLiteral("SELECT Plan FROM 计划差额表")), QStringLiteral("5"));
 }
 
 TEST_F(PlansWindow, UserWithoutTheRightOnlyBrowses)

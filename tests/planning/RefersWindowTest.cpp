@@ -9,10 +9,12 @@
 #include "support/ui/FileDialogs.h"
 #include "support/FileSizeLimit.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -21,6 +23,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTreeWidget>
+#include <functional>
 
 namespace kv::test {
 
@@ -217,6 +220,71 @@ TEST_F(RefersWindow, CancellingTheSaveDialogWritesNothing)
     EXPECT_EQ(w->tbsRefers->currentIndex(), 2);
 }
 
+// A report onto a file that exists asks first: Yes replaces the file, No offers the dialog again
+// for another name, Cancel gives up and leaves the file as it was.
+struct ReplaceCase
+{
+    const char *name;
+    MsgAnswer answer;
+    int dialogs;           // save dialogs shown
+    bool oldReplaced;      // the existing file holds the report
+    bool otherWritten;     // the name chosen the second time holds the report
+};
+
+class RefersReplaceReport : public RefersWindow, public ::testing::WithParamInterface<ReplaceCase>
+{
+};
+
+TEST_P(RefersReplaceReport, AsksBeforeReplacingAnExistingFile)
+{
+    const ReplaceCase &c = GetParam();
+    goods(QStringLiteral("A001"));
+    auto w = open(QStringLiteral("A001"), QString(), 0, 2);
+    const QString existing = dir.filePath(QStringLiteral("old.txt"));
+    const QString other = dir.filePath(QStringLiteral("other.txt"));
+    {
+        QFile f(existing);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep");
+    }
+    // Every save dialog: the existing file first, then the other name; a third one is cancelled.
+    int dialogs = 0;
+    std::function<void(QFileDialog *)> choose = [&](QFileDialog *d) {
+        const QStringList names{existing, other};
+        if (dialogs < names.size()) {
+            chooseInDialog(*d, names[dialogs++]);
+            onModal<QFileDialog>(choose);
+            static_cast<QDialog *>(d)->accept();
+        } else {
+            ++dialogs;
+            d->reject();
+        }
+    };
+    onModal<QFileDialog>(choose);
+    ui.answer(c.answer);
+    ui.answer(MsgAnswer::No);   // not now
+    QTest::mouseClick(w->cmdSave, Qt::LeftButton);
+
+    ASSERT_FALSE(ui.messages.isEmpty());
+    EXPECT_EQ(ui.messages.first().text,
+              QStringLiteral("指定文件已经存在,是否覆盖?\n\n") + QDir::toNativeSeparators(existing));
+    EXPECT_EQ(ui.messages.first().buttons, MsgButtons::YesNoCancel);
+    EXPECT_EQ(ui.messages.first().icon, MsgIcon::Question);
+    EXPECT_EQ(dialogs, c.dialogs);
+    QFile old(existing);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll() != "keep", c.oldReplaced);
+    EXPECT_EQ(QFile::exists(other), c.otherWritten);
+    EXPECT_EQ(ui.lastMessage().startsWith(QStringLiteral("已经顺利生成数据简报")), c.oldReplaced || c.otherWritten);
+    EXPECT_FALSE(w->bReporting);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, RefersReplaceReport,
+                         ::testing::Values(ReplaceCase{"yesReplaces", MsgAnswer::Yes, 1, true, false},
+                                           ReplaceCase{"noAsksForAnotherName", MsgAnswer::No, 2, false, true},
+                                           ReplaceCase{"cancelGivesUp", MsgAnswer::Cancel, 1, false, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(RefersWindow, OpenedByIdFindsTheCustomerAndKeepsItsDisabledButton)
 {
     partner(QStringLiteral("乙商店"));
@@ -235,6 +303,59 @@ TEST_F(RefersWindow, OpenedByIdFindsTheCustomerAndKeepsItsDisabledButton)
     EXPECT_EQ(title, QStringLiteral("供应货品"));
     EXPECT_FALSE(customerButton);
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+}
+
+// An opener by ID whose customer is gone: the customer view opens all the same and says so; an
+// opener by name of the goods view without a customer opens on the goods item.
+TEST_F(RefersWindow, OpenersWithAMissingCustomerStillOpenTheirView)
+{
+    goods(QStringLiteral("A001"));
+    partner(QStringLiteral("甲公司"));
+    bool customerMode = false;
+    QString detail, code;
+    const auto look = [&] {
+        onModal<frmRefers>([&](frmRefers *w) {
+            customerMode = w->optRefers[1]->isChecked();
+            detail = w->txtRefers->toPlainText();
+            code = w->txtTrack->text();
+            w->cmdClose->click();
+        });
+    };
+    look();
+    ShowRefersWindow(*ws, QVariant(), 999, QString(), false, 1, 1);
+    EXPECT_TRUE(customerMode);
+    EXPECT_EQ(detail, QStringLiteral("N/A"));
+    ASSERT_FALSE(ui.messages.isEmpty());
+    EXPECT_EQ(ui.messages.first().text, QStringLiteral("指定客户不存在!"));
+
+    ui.clear();
+    look();
+    ShowRefersWindow(*ws, QStringLiteral("A001"), QString(), QString(), true, 0, 1);
+    EXPECT_FALSE(customerMode);
+    EXPECT_EQ(code, QStringLiteral("A001"));
+    EXPECT_TRUE(detail.contains(QStringLiteral("A001")));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+}
+
+// The list tabs share their widths by caption: a width the user gave 数量 on 库存状况 is the width of
+// 数量 on 入库序列 and again on 库存状况; refreshing a tab keeps the widths as they are.
+TEST_F(RefersWindow, ListTabsShareAColumnWidthTheUserChanged)
+{
+    goods(QStringLiteral("A001"));
+    auto w = open(QStringLiteral("A001"), QString(), 0, 2);
+    QHeaderView *header = w->lvwReport->header();
+    ASSERT_EQ(w->lvwReport->headerItem()->text(1), QStringLiteral("数量"));
+    const int wide = header->sectionSize(1) + 60;
+    header->resizeSection(1, wide);
+    header->resizeSection(0, 50);
+    QTest::keyClick(w.get(), Qt::Key_F5);
+    EXPECT_EQ(header->sectionSize(0), 50);
+    clickTab(w.get(), 2);
+    ASSERT_EQ(w->lvwReport->headerItem()->text(1), QStringLiteral("数量"));
+    EXPECT_NEAR(header->sectionSize(1), wide, 1);
+    clickTab(w.get(), 1);
+    EXPECT_NEAR(header->sectionSize(1), wide, 1);
+    EXPECT_NEAR(header->sectionSize(0), 50, 1);   // 货位, which 入库序列 does not have
 }
 
 TEST_F(RefersWindow, F5RefreshesAndF3OpensThePickerOfTheMode)

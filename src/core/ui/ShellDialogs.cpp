@@ -26,7 +26,7 @@ QString replaceQuestion(const QString &path)
 
 QString ShowFileDialog(UserService &ui, QWidget *hWndOwner, const QString &sTitle, bool bSave,
                        const QString &sFileName, QString &sDefExt, const QString &sFilter,
-                       const QString &sInitDir, bool bRemember, RegistrySettings *settings)
+                       const QString &sInitDir, bool bRemember, RegistrySettings *settings, bool bAskReplace)
 {
     std::unique_ptr<RegistrySettings> own;
     if (!settings) {
@@ -58,7 +58,7 @@ QString ShowFileDialog(UserService &ui, QWidget *hWndOwner, const QString &sTitl
         if (chosen.isEmpty())
             return QString();
         const QString path = applyDefaultExtension(chosen, sDefExt);
-        if (bSave && QFileInfo::exists(path)
+        if (bSave && bAskReplace && QFileInfo::exists(path)
             && !ui.askYesNo(replaceQuestion(path), true, MsgIcon::Question)) {
             proposed = SplitPath(path, false);
             continue;
