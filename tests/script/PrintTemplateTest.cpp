@@ -848,6 +848,39 @@ TEST_F(TemplateRecordsTest, StockInBillWithCentsAddsUpToTheCent)
     EXPECT_TRUE(r.ui.messages.isEmpty()) << r.messages().join(QStringLiteral(" | ")).toStdString();
 }
 
+// The transfer bill prints each value of a row under the caption of its column, with the caption's
+// alignment; the total quantity under the quantities.
+TEST_F(TemplateRecordsTest, TransferBillValuesStandUnderTheirCaptions)
+{
+    db->exec(QStringLiteral("INSERT INTO 调拨记录表 (ID, 调拨单号, 数量, 时间, 当前货位, 目的货位, 经办人ID, BID) VALUES "
+                            "(1, 31, 12.5, '2026-03-05 09:30:00', '一号库', '二号库', 0, 0)"));
+    TemplateRunner r(db.get());
+    const QString bill = shippedTemplate("BTrans.tld");
+    ASSERT_FALSE(bill.isEmpty());
+    ASSERT_EQ(r.run(bill, QStringLiteral("31")), TemplateOutcome::Printed) << r.messages().join(QStringLiteral(" | ")).toStdString();
+    // x and alignment of the first spool line that prints text at y
+    auto place = [&](const QString &word, const char *y, const char *text) {
+        for (const QString &line : r.spool) {
+            const QStringList f = line.split(u';');
+            if (f.size() > 4 && f[0] == word && f[2] == QLatin1String(y) && f[3] == QString::fromUtf8(text))
+                return (f[1] + u'/' + f[4]).toStdString();
+        }
+        return std::string("missing");
+    };
+    const struct
+    {
+        const char *caption, *value;
+    } columns[] = {{"名称", "螺丝#1"}, {"型号", "M3"}, {"单位", "个"}, {"数量", "12.50"}, {"调出货位", "一号库"},
+                   {"调入货位", "二号库"}};
+    for (const auto &c : columns) {
+        SCOPED_TRACE(c.caption);
+        const std::string caption = place(QStringLiteral("STRING"), "42", c.caption);
+        ASSERT_NE(caption, "missing");
+        EXPECT_EQ(place(QStringLiteral("STRINGS"), "49", c.value), caption);
+    }
+    EXPECT_EQ(place(QStringLiteral("STRING"), "121", "12.50"), place(QStringLiteral("STRING"), "42", "数量"));
+}
+
 } // namespace
 } // namespace kv::test
 
