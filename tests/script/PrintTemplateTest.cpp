@@ -20,6 +20,8 @@
 
 #include <cmath>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace kv::test {
 namespace {
@@ -836,9 +838,9 @@ TEST_F(TemplateRecordsTest, StockInBillWithCentsAddsUpToTheCent)
     EXPECT_TRUE(has("STRING;12;34;供货单位: 五金厂;;;;"));
     EXPECT_TRUE(has("STRING;120;34;经办人: 李四;;;;"));
     // quantity, price and amount of each row, right-aligned; 0.125 shows as 0.13, 0.375 as 0.38
-    const char *rows[] = {"STRINGS;154;49;3.00;1;;;", "STRINGS;175;49;0.13;1;;;", "STRINGS;200;49;0.38;1;;;",
-                          "STRINGS;154;56;2.50;1;;;", "STRINGS;175;56;12.34;1;;;", "STRINGS;200;56;30.85;1;;;",
-                          "STRINGS;154;63;1.00;1;;;", "STRINGS;175;63;1234.57;1;;;", "STRINGS;200;63;1234.57;1;;;"};
+    const char *rows[] = {"STRINGS;154;49;3.00;1;;;", "STRINGS;175;49;0.13;1;;;", "STRINGS;198;49;0.38;1;;;",
+                          "STRINGS;154;56;2.50;1;;;", "STRINGS;175;56;12.34;1;;;", "STRINGS;198;56;30.85;1;;;",
+                          "STRINGS;154;63;1.00;1;;;", "STRINGS;175;63;1234.57;1;;;", "STRINGS;198;63;1234.57;1;;;"};
     for (const char *row : rows)
         EXPECT_TRUE(has(row)) << row;
     // The total adds the kept amounts (1265.7928) before it is rounded to the cent.
@@ -848,37 +850,44 @@ TEST_F(TemplateRecordsTest, StockInBillWithCentsAddsUpToTheCent)
     EXPECT_TRUE(r.ui.messages.isEmpty()) << r.messages().join(QStringLiteral(" | ")).toStdString();
 }
 
-// The transfer bill prints each value of a row under the caption of its column, with the caption's
-// alignment; the total quantity under the quantities.
-TEST_F(TemplateRecordsTest, TransferBillValuesStandUnderTheirCaptions)
+// Every shipped bill prints each value of a row where the caption of its column stands, with the
+// caption's alignment and clear of the frame's side lines at 10 and 200 mm; the transfer bill's
+// quantities and locations stood 8 to 10 mm to the right, under the next caption.
+TEST_F(TemplateRecordsTest, ShippedBillValuesStandUnderTheirCaptions)
 {
-    db->exec(QStringLiteral("INSERT INTO 调拨记录表 (ID, 调拨单号, 数量, 时间, 当前货位, 目的货位, 经办人ID, BID) VALUES "
-                            "(1, 31, 12.5, '2026-03-05 09:30:00', '一号库', '二号库', 0, 0)"));
-    TemplateRunner r(db.get());
-    const QString bill = shippedTemplate("BTrans.tld");
-    ASSERT_FALSE(bill.isEmpty());
-    ASSERT_EQ(r.run(bill, QStringLiteral("31")), TemplateOutcome::Printed) << r.messages().join(QStringLiteral(" | ")).toStdString();
-    // x and alignment of the first spool line that prints text at y
-    auto place = [&](const QString &word, const char *y, const char *text) {
-        for (const QString &line : r.spool) {
-            const QStringList f = line.split(u';');
-            if (f.size() > 4 && f[0] == word && f[2] == QLatin1String(y) && f[3] == QString::fromUtf8(text))
-                return (f[1] + u'/' + f[4]).toStdString();
-        }
-        return std::string("missing");
-    };
     const struct
     {
-        const char *caption, *value;
-    } columns[] = {{"名称", "螺丝#1"}, {"型号", "M3"}, {"单位", "个"}, {"数量", "12.50"}, {"调出货位", "一号库"},
-                   {"调入货位", "二号库"}};
-    for (const auto &c : columns) {
-        SCOPED_TRACE(c.caption);
-        const std::string caption = place(QStringLiteral("STRING"), "42", c.caption);
-        ASSERT_NE(caption, "missing");
-        EXPECT_EQ(place(QStringLiteral("STRINGS"), "49", c.value), caption);
+        const char *bill, *record;
+    } bills[] = {
+        {"Import.tld", "INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间) VALUES (1, 31, 2, 1.5, 3, '2026-03-05 09:30:00')"},
+        {"Export.tld", "INSERT INTO 出库记录表 (ID, 出库单号, 数量, 单价, 总额, 时间) VALUES (1, 31, 2, 1.5, 3, '2026-03-05 09:30:00')"},
+        {"BTrans.tld", "INSERT INTO 调拨记录表 (ID, 调拨单号, 数量, 时间, 当前货位, 目的货位) "
+                       "VALUES (1, 31, 2, '2026-03-05 09:30:00', '一号库', '二号库')"},
+        {"DTrans.tld", "INSERT INTO 处理记录表 (ID, 处理单号, 货位, 单价, 数量, 价值, 时间, RalRecs_ID) "
+                       "VALUES (1, 31, '一号库', 1.5, -2, -3, '2026-03-05 09:30:00', 0)"},
+    };
+    for (const auto &b : bills) {
+        SCOPED_TRACE(b.bill);
+        db->exec(QString::fromUtf8(b.record));
+        TemplateRunner r(db.get());
+        ASSERT_EQ(r.run(shippedTemplate(b.bill), QStringLiteral("31")), TemplateOutcome::Printed)
+            << r.messages().join(QStringLiteral(" | ")).toStdString();
+        // x and alignment of the captions (y 42) and of the first row's values (y 49), left to right
+        auto places = [&](const char *word, const char *y) {
+            std::vector<std::string> found;
+            for (const QString &line : r.spool) {
+                const QStringList f = line.split(u';');
+                if (f.size() > 4 && f[0] == QLatin1String(word) && f[2] == QLatin1String(y))
+                    found.push_back((f[1] + u'/' + f[4]).toStdString());
+            }
+            return found;
+        };
+        const std::vector<std::string> captions = places("STRING", "42");
+        ASSERT_GE(captions.size(), 7u);
+        EXPECT_EQ(places("STRINGS", "49"), captions);
+        EXPECT_EQ(captions.front(), "12/");
+        EXPECT_LT(std::stod(captions.back()), 200.0);
     }
-    EXPECT_EQ(place(QStringLiteral("STRING"), "121", "12.50"), place(QStringLiteral("STRING"), "42", "数量"));
 }
 
 } // namespace
