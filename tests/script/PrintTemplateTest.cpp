@@ -496,6 +496,23 @@ TEST_F(TemplateRecordsTest, RecordExpressionsAsATable)
     EXPECT_EQ(r.ui.messages[0].text, QStringLiteral("Ilegal expression or parametre!\"[\" without \"].\"[[名称]"));
 }
 
+// A print entry's fill takes the place of every blank of the formatted value, the padding of a
+// text format and a blank inside the value alike; an entry without fill keeps its blanks.
+TEST_F(TemplateRecordsTest, FillReplacesTheBlanksOfAPrintedValue)
+{
+    db->exec(QStringLiteral("UPDATE 货品信息表 SET 名称='M6 螺丝' WHERE ID=1"));
+    TemplateRunner r(db.get());
+    ASSERT_EQ(r.run(rows("R.rowid<=2") + QStringLiteral("PrnTemplet;0;0;[名称]\nPrnInfo;Add;rs;dots;@@@@@@@@;.\n"
+                                                       "PrnTemplet;50;0;[名称]\nPrnInfo;Add;rs;stars;!@@@@@@@@;*-\n"
+                                                       "PrnTemplet;90;0;[名称]\nPrnInfo;Add;rs;plain;@@@@@@@@\n"
+                                                       "RecsPrn;0;0;rs;2;0;5\n")),
+              TemplateOutcome::Printed)
+        << r.messages().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(r.spool, (QStringList{"STRINGS;0;0;...M6.螺丝;;;;", "STRINGS;50;0;M6*-螺丝*-*-*-;;;;",
+                                    "STRINGS;90;0;   M6 螺丝;;;;", "STRINGS;0;5;......垫圈;;;;",
+                                    "STRINGS;50;5;垫圈*-*-*-*-*-*-;;;;", "STRINGS;90;5;      垫圈;;;;"}));
+}
+
 TEST_F(TemplateRecordsTest, FieldValuesWithHashOrAmpersandPrintAsTheyAre)
 {
     db->exec(QStringLiteral("UPDATE 货品信息表 SET 名称='五金&工具 #2' WHERE ID=2"));
