@@ -513,6 +513,18 @@ TEST_F(TemplateRecordsTest, FillReplacesTheBlanksOfAPrintedValue)
                                     "STRINGS;50;5;垫圈*-*-*-*-*-*-;;;;", "STRINGS;90;5;      垫圈;;;;"}));
 }
 
+// An input box cannot give a recordset variable its query: the line fails before anything is asked,
+// whatever the user would have typed.
+TEST_F(TemplateRecordsTest, InputBoxIntoARecordsetFailsWithoutAsking)
+{
+    TemplateRunner r(db.get());
+    r.ui.answerInput(QStringLiteral("SELECT 货品编码 FROM 货品信息表"));
+    EXPECT_EQ(r.run(QStringLiteral("Dim;Recordset;rs\nInputBox;rs;\"查询\"\nString;0;0;x\n")), TemplateOutcome::Failed);
+    EXPECT_TRUE(r.ui.prompts.isEmpty());
+    EXPECT_EQ(r.ui.lastMessage(), QStringLiteral("Ilegal expression or parametre!\n\nIlegal scription:\n[InputBox;rs;\"查询\"]"));
+    EXPECT_EQ(r.plays, 0);
+}
+
 TEST_F(TemplateRecordsTest, FieldValuesWithHashOrAmpersandPrintAsTheyAre)
 {
     db->exec(QStringLiteral("UPDATE 货品信息表 SET 名称='五金&工具 #2' WHERE ID=2"));
