@@ -147,7 +147,17 @@ INSTANTIATE_TEST_SUITE_P(
                   {"STRING;0;0;shown;;;;"}},
         SpoolCase{"FontLine",
                   "Font;\"宋体\";12\nFont;;;;;1\n",
-                  {"FONT;宋体;12;;;;", "FONT;;;;;1;"}}),
+                  {"FONT;宋体;12;;;;", "FONT;;;;;1;"}},
+        // A kind given by reference keeps the quotes of its expansion, so it never reads as the
+        // rectangle kind B.
+        SpoolCase{"LineKindByReference",
+                  "Dim;String;K\nSet;K;B\nLine;1;1;2;2;#K\nLine;1;1;2;2;B\n",
+                  {"LINE;1;1;2;2;\"B\";;;", "LINE;1;1;2;2;B;;;"}},
+        // Loop lines are buffered in capitals (Chinese text as it is); a page break outside a loop
+        // is written as read.
+        SpoolCase{"LoopLinesInCapitals",
+                  "Do\nNewPage\nString;0;0;abc 螺丝\nExitDo\nLoop\nNewPage\nString;0;0;abc 螺丝\n",
+                  {"NEWPAGE", "STRING;0;0;ABC 螺丝;;;;", "NewPage", "STRING;0;0;abc 螺丝;;;;"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct FailureCase
