@@ -226,6 +226,20 @@ TEST(TemplateRun, ReportsTheFailingLineOnlyOnceAfterTheHelpersOwnMessage)
     EXPECT_EQ(r.ui.messages[0].text, QStringLiteral("Varient [NOPE] has not declared yet!"));
 }
 
+// References that cannot be joined (a literal touching the reference without "&", a "#" without a
+// name) fail the line with its one report and no message of their own.
+TEST(TemplateRun, UnjoinedReferencesFailWithTheLineReportAlone)
+{
+    for (const char *line : {"Set;B;\"x\"#A", "Set;B;#A \"x\"", "Set;B;\"x\"&#", "String;0;0;#"}) {
+        SCOPED_TRACE(line);
+        TemplateRunner r;
+        EXPECT_EQ(r.run(QStringLiteral("Dim;String;A;B\nSet;A;5\n%1\n").arg(QString::fromUtf8(line))),
+                  TemplateOutcome::Failed);
+        EXPECT_EQ(r.messages(), QStringList{QStringLiteral("Ilegal expression or parametre!\n\nIlegal scription:\n[%1]")
+                                                .arg(QString::fromUtf8(line))});
+    }
+}
+
 TEST(TemplateRun, PromptAnsweredNoPrintsNothingAndRemovesTheSpools)
 {
     TemplateRunner r;
