@@ -20,6 +20,8 @@
 
 #include <cmath>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace kv::test {
 namespace {
@@ -145,7 +147,17 @@ INSTANTIATE_TEST_SUITE_P(
                   {"STRING;0;0;shown;;;;"}},
         SpoolCase{"FontLine",
                   "Font;\"宋体\";12\nFont;;;;;1\n",
-                  {"FONT;宋体;12;;;;", "FONT;;;;;1;"}}),
+                  {"FONT;宋体;12;;;;", "FONT;;;;;1;"}},
+        // A kind given by reference keeps the quotes of its expansion, so it never reads as the
+        // rectangle kind B.
+        SpoolCase{"LineKindByReference",
+                  "Dim;String;K\nSet;K;B\nLine;1;1;2;2;#K\nLine;1;1;2;2;B\n",
+                  {"LINE;1;1;2;2;\"B\";;;", "LINE;1;1;2;2;B;;;"}},
+        // Loop lines are buffered in capitals (Chinese text as it is); a page break outside a loop
+        // is written as read.
+        SpoolCase{"LoopLinesInCapitals",
+                  "Do\nNewPage\nString;0;0;abc 螺丝\nExitDo\nLoop\nNewPage\nString;0;0;abc 螺丝\n",
+                  {"NEWPAGE", "STRING;0;0;ABC 螺丝;;;;", "NewPage", "STRING;0;0;abc 螺丝;;;;"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct FailureCase
@@ -212,6 +224,20 @@ TEST(TemplateRun, ReportsTheFailingLineOnlyOnceAfterTheHelpersOwnMessage)
     r.run(QStringLiteral("String;0;0;#NOPE\n"));
     ASSERT_EQ(r.ui.messages.size(), 2);
     EXPECT_EQ(r.ui.messages[0].text, QStringLiteral("Varient [NOPE] has not declared yet!"));
+}
+
+// References that cannot be joined (a literal touching the reference without "&", a "#" without a
+// name) fail the line with its one report and no message of their own.
+TEST(TemplateRun, UnjoinedReferencesFailWithTheLineReportAlone)
+{
+    for (const char *line : {"Set;B;\"x\"#A", "Set;B;#A \"x\"", "Set;B;\"x\"&#", "String;0;0;#"}) {
+        SCOPED_TRACE(line);
+        TemplateRunner r;
+        EXPECT_EQ(r.run(QStringLiteral("Dim;String;A;B\nSet;A;5\n%1\n").arg(QString::fromUtf8(line))),
+                  TemplateOutcome::Failed);
+        EXPECT_EQ(r.messages(), QStringList{QStringLiteral("Ilegal expression or parametre!\n\nIlegal scription:\n[%1]")
+                                                .arg(QString::fromUtf8(line))});
+    }
 }
 
 TEST(TemplateRun, PromptAnsweredNoPrintsNothingAndRemovesTheSpools)
@@ -492,6 +518,35 @@ TEST_F(TemplateRecordsTest, RecordExpressionsAsATable)
     r.run(rows("R.rowid=1") + QStringLiteral("RecValue;V;rs;[名称\n"));
     ASSERT_GE(r.ui.messages.size(), 2);
     EXPECT_EQ(r.ui.messages[0].text, QStringLiteral("Ilegal expression or parametre!\"[\" without \"].\"[[名称]"));
+}
+
+// A print entry's fill takes the place of every blank of the formatted value, the padding of a
+// text format and a blank inside the value alike; an entry without fill keeps its blanks.
+TEST_F(TemplateRecordsTest, FillReplacesTheBlanksOfAPrintedValue)
+{
+    db->exec(QStringLiteral("UPDATE 货品信息表 SET 名称='M6 螺丝' WHERE ID=1"));
+    TemplateRunner r(db.get());
+    ASSERT_EQ(r.run(rows("R.rowid<=2") + QStringLiteral("PrnTemplet;0;0;[名称]\nPrnInfo;Add;rs;dots;@@@@@@@@;.\n"
+                                                       "PrnTemplet;50;0;[名称]\nPrnInfo;Add;rs;stars;!@@@@@@@@;*-\n"
+                                                       "PrnTemplet;90;0;[名称]\nPrnInfo;Add;rs;plain;@@@@@@@@\n"
+                                                       "RecsPrn;0;0;rs;2;0;5\n")),
+              TemplateOutcome::Printed)
+        << r.messages().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(r.spool, (QStringList{"STRINGS;0;0;...M6.螺丝;;;;", "STRINGS;50;0;M6*-螺丝*-*-*-;;;;",
+                                    "STRINGS;90;0;   M6 螺丝;;;;", "STRINGS;0;5;......垫圈;;;;",
+                                    "STRINGS;50;5;垫圈*-*-*-*-*-*-;;;;", "STRINGS;90;5;      垫圈;;;;"}));
+}
+
+// An input box cannot give a recordset variable its query: the line fails before anything is asked,
+// whatever the user would have typed.
+TEST_F(TemplateRecordsTest, InputBoxIntoARecordsetFailsWithoutAsking)
+{
+    TemplateRunner r(db.get());
+    r.ui.answerInput(QStringLiteral("SELECT 货品编码 FROM 货品信息表"));
+    EXPECT_EQ(r.run(QStringLiteral("Dim;Recordset;rs\nInputBox;rs;\"查询\"\nString;0;0;x\n")), TemplateOutcome::Failed);
+    EXPECT_TRUE(r.ui.prompts.isEmpty());
+    EXPECT_EQ(r.ui.lastMessage(), QStringLiteral("Ilegal expression or parametre!\n\nIlegal scription:\n[InputBox;rs;\"查询\"]"));
+    EXPECT_EQ(r.plays, 0);
 }
 
 TEST_F(TemplateRecordsTest, FieldValuesWithHashOrAmpersandPrintAsTheyAre)
@@ -836,9 +891,9 @@ TEST_F(TemplateRecordsTest, StockInBillWithCentsAddsUpToTheCent)
     EXPECT_TRUE(has("STRING;12;34;供货单位: 五金厂;;;;"));
     EXPECT_TRUE(has("STRING;120;34;经办人: 李四;;;;"));
     // quantity, price and amount of each row, right-aligned; 0.125 shows as 0.13, 0.375 as 0.38
-    const char *rows[] = {"STRINGS;154;49;3.00;1;;;", "STRINGS;175;49;0.13;1;;;", "STRINGS;200;49;0.38;1;;;",
-                          "STRINGS;154;56;2.50;1;;;", "STRINGS;175;56;12.34;1;;;", "STRINGS;200;56;30.85;1;;;",
-                          "STRINGS;154;63;1.00;1;;;", "STRINGS;175;63;1234.57;1;;;", "STRINGS;200;63;1234.57;1;;;"};
+    const char *rows[] = {"STRINGS;154;49;3.00;1;;;", "STRINGS;175;49;0.13;1;;;", "STRINGS;198;49;0.38;1;;;",
+                          "STRINGS;154;56;2.50;1;;;", "STRINGS;175;56;12.34;1;;;", "STRINGS;198;56;30.85;1;;;",
+                          "STRINGS;154;63;1.00;1;;;", "STRINGS;175;63;1234.57;1;;;", "STRINGS;198;63;1234.57;1;;;"};
     for (const char *row : rows)
         EXPECT_TRUE(has(row)) << row;
     // The total adds the kept amounts (1265.7928) before it is rounded to the cent.
@@ -846,6 +901,46 @@ TEST_F(TemplateRecordsTest, StockInBillWithCentsAddsUpToTheCent)
     EXPECT_TRUE(has("STRING;198;121;1265.79;1;;;"));
     EXPECT_TRUE(has("STRING;12;128.5;金额大写: 壹仟贰佰陆拾伍元柒角玖分;;;;"));
     EXPECT_TRUE(r.ui.messages.isEmpty()) << r.messages().join(QStringLiteral(" | ")).toStdString();
+}
+
+// Every shipped bill prints each value of a row where the caption of its column stands, with the
+// caption's alignment and clear of the frame's side lines at 10 and 200 mm; the transfer bill's
+// quantities and locations stood 8 to 10 mm to the right, under the next caption.
+TEST_F(TemplateRecordsTest, ShippedBillValuesStandUnderTheirCaptions)
+{
+    const struct
+    {
+        const char *bill, *record;
+    } bills[] = {
+        {"Import.tld", "INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间) VALUES (1, 31, 2, 1.5, 3, '2026-03-05 09:30:00')"},
+        {"Export.tld", "INSERT INTO 出库记录表 (ID, 出库单号, 数量, 单价, 总额, 时间) VALUES (1, 31, 2, 1.5, 3, '2026-03-05 09:30:00')"},
+        {"BTrans.tld", "INSERT INTO 调拨记录表 (ID, 调拨单号, 数量, 时间, 当前货位, 目的货位) "
+                       "VALUES (1, 31, 2, '2026-03-05 09:30:00', '一号库', '二号库')"},
+        {"DTrans.tld", "INSERT INTO 处理记录表 (ID, 处理单号, 货位, 单价, 数量, 价值, 时间, RalRecs_ID) "
+                       "VALUES (1, 31, '一号库', 1.5, -2, -3, '2026-03-05 09:30:00', 0)"},
+    };
+    for (const auto &b : bills) {
+        SCOPED_TRACE(b.bill);
+        db->exec(QString::fromUtf8(b.record));
+        TemplateRunner r(db.get());
+        ASSERT_EQ(r.run(shippedTemplate(b.bill), QStringLiteral("31")), TemplateOutcome::Printed)
+            << r.messages().join(QStringLiteral(" | ")).toStdString();
+        // x and alignment of the captions (y 42) and of the first row's values (y 49), left to right
+        auto places = [&](const char *word, const char *y) {
+            std::vector<std::string> found;
+            for (const QString &line : r.spool) {
+                const QStringList f = line.split(u';');
+                if (f.size() > 4 && f[0] == QLatin1String(word) && f[2] == QLatin1String(y))
+                    found.push_back((f[1] + u'/' + f[4]).toStdString());
+            }
+            return found;
+        };
+        const std::vector<std::string> captions = places("STRING", "42");
+        ASSERT_GE(captions.size(), 7u);
+        EXPECT_EQ(places("STRINGS", "49"), captions);
+        EXPECT_EQ(captions.front(), "12/");
+        EXPECT_LT(std::stod(captions.back()), 200.0);
+    }
 }
 
 } // namespace
