@@ -253,8 +253,19 @@ int FillCountedQuantities(Database &db, const QString &stockViewSql)
                                .arg(stockViewSql));
 }
 
-QVariant FirstUncountedLine(Database &db, long checkId)
+QVariant FirstUncountedLine(Database &db, long checkId, const QString &stockViewSql)
 {
+    // The user looks for the line from the top of the view, in the order given to it; a view that
+    // cannot be searched still leaves the line to be found among the check's own lines.
+    if (!stockViewSql.isEmpty()) {
+        try {
+            const QVariant key =
+                db.scalar(QStringLiteral("SELECT _RowKey FROM (%1) WHERE 实际数量 IS NULL LIMIT 1").arg(stockViewSql));
+            if (!key.isNull())
+                return key;
+        } catch (const DbError &) {
+        }
+    }
     const QVariant id = db.scalar(
         QStringLiteral("SELECT ID FROM 盘库记录表 WHERE Date_ID=? AND 实际数量 IS NULL ORDER BY ID LIMIT 1"),
         {qlonglong(checkId)});

@@ -106,6 +106,53 @@ TEST_F(CheckManWindow, SetCurrentAndDeleteChecks)
     EXPECT_FALSE(w->cmbButton[1]->isEnabled());
 }
 
+// Checks are told apart by their keys, not by their texts: two made within one minute read alike.
+// A deleted current check stays the current one until another is chosen, and choosing a check that
+// another workstation has deleted meanwhile leaves this workstation without a current check while
+// the account set keeps its own.
+TEST_F(CheckManWindow, ChecksOfOneMinuteTheCurrentOneDeletedAndOneDeletedElsewhere)
+{
+    const qint64 a = check(QStringLiteral("2004-03-02 09:05:03"));
+    const qint64 b = check(QStringLiteral("2004-03-02 09:05:40"));
+    const qint64 c = check(QStringLiteral("2004-01-15 18:30:00"));
+    ws->settings.CheckID = int(a);
+    setSys(QStringLiteral("CheckID"), QString::number(a));
+    const QString minute = QStringLiteral("2004年03月02日09时05分");
+    auto w = open(0);
+    EXPECT_EQ(texts(w.get()), (QStringList{QStringLiteral("2004年01月15日18时30分"), minute, minute}));
+
+    select(w.get(), 1);
+    EXPECT_FALSE(w->cmbButton[2]->isEnabled()) << "the first of the two is the current check";
+    select(w.get(), 2);
+    ASSERT_TRUE(w->cmbButton[2]->isEnabled()) << "the second of the two is another check";
+    ui.answer(MsgAnswer::Yes);
+    QTest::mouseClick(w->cmbButton[2], Qt::LeftButton);
+    EXPECT_EQ(ws->settings.CheckID, b);
+    EXPECT_EQ(sys(QStringLiteral("CheckID")), QString::number(b));
+
+    // The current check deleted: it stays current, by its text too.
+    tick(w.get(), 2);
+    ui.answer(MsgAnswer::Yes);
+    QTest::mouseClick(w->cmbButton[1], Qt::LeftButton);
+    EXPECT_EQ(texts(w.get()), (QStringList{QStringLiteral("2004年01月15日18时30分"), minute}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID FROM 盘库索引表 ORDER BY ID")), (QStringList{QString::number(a), QString::number(c)}));
+    EXPECT_EQ(w->lblCurrent->text(), minute);
+    EXPECT_EQ(ws->settings.CheckID, b);
+    select(w.get(), 1);
+    EXPECT_TRUE(w->cmbButton[2]->isEnabled());
+
+    // Another workstation deletes the oldest check; choosing it here finds it gone.
+    db().exec(QStringLiteral("DELETE FROM 盘库索引表 WHERE ID = ?"), {c});
+    select(w.get(), 0);
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    QTest::mouseClick(w->cmbButton[2], Qt::LeftButton);
+    EXPECT_EQ(ws->settings.CheckID, -1);
+    EXPECT_EQ(w->lblCurrent->text(), QStringLiteral("2004年01月15日18时30分"));
+    EXPECT_EQ(sys(QStringLiteral("CheckID")), QString::number(b));
+    ASSERT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
+}
+
 TEST_F(CheckManWindow, RunningCheckRefusesNewSetCurrentAndItsDeletion)
 {
     const qint64 a = check(QStringLiteral("2004-03-02 09:05:03"));

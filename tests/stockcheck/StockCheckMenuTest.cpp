@@ -207,6 +207,31 @@ TEST_F(StockCheckMenu, EndingDropsTheStockFilterAndCancelKeepsTheCheckRunning)
     EXPECT_EQ(GetSysValue(QStringLiteral("CheckMode"), QString(), db(), ui), QStringLiteral("6"));
 }
 
+// Ending a check with lines still uncounted stops on the first of them in the order the user gave
+// the view, where the user looks for it.
+TEST_F(StockCheckMenu, EndingStopsOnTheFirstUncountedLineTheSortedViewShows)
+{
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    ASSERT_EQ(stockData()->recordCount(), 2);
+    DataGrid *grid = stockGrid();
+    const int code = gridColumnCaptioned(grid, QStringLiteral("货品编码"));
+    ASSERT_GE(code, 0);
+    program->view.SortColumn[1] = code;
+    program->view.SortOrder[1] = QStringLiteral("DESC");
+    workspace->postingViews->requeryStockView();
+    ASSERT_EQ(stockData()->value(QStringLiteral("货品编码")).toString(), QStringLiteral("B01"));
+    stockData()->moveLast();
+    ASSERT_EQ(stockData()->value(QStringLiteral("货品编码")).toString(), QStringLiteral("A01"));
+
+    ui.clear();
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    EXPECT_EQ(ui.lastMessage(),
+              QStringLiteral("对不起!盘库记录表中部分\"实际数量\"尚未填写.不能完成盘库操作,但您可以退出本系统,以后继续."));
+    EXPECT_EQ(stockData()->value(QStringLiteral("货品编码")).toString(), QStringLiteral("B01"));
+    EXPECT_EQ(program->view.StockViewKind, 6);
+}
+
 TEST_F(StockCheckMenu, CancelUndoesTheStockWhileDeleteRemovesOnlyTheRow)
 {
     DataSource *records = program->mainWindow()->Data(0);
@@ -292,6 +317,45 @@ TEST_F(StockCheckMenu, ClearingOneGoodsItemEmptiesItsStockLayersAndTotal)
               (QStringList{"A01|0|0", "B01|16|2"}));
     // Its posted record stays.
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 入库记录表")), QStringLiteral("2"));
+}
+
+// The goods commands of the stock view on a row, and on a view without one: clearing answered No
+// still shows what another workstation changed meanwhile; on an empty view clearing is refused and
+// the adjustment window opens without a goods code.
+TEST_F(StockCheckMenu, GoodsCommandsOfTheStockViewWithAndWithoutARow)
+{
+    QStringList adjusted;
+    workspace->services().provide<ShowModify>([&adjusted](const QString &code, int left, int top, bool enabled) {
+        adjusted << QStringLiteral("%1|%2|%3|%4").arg(code).arg(left).arg(top).arg(enabled);
+        return true;
+    });
+    workspace->services().get<ApplyRights>()(false);
+    ASSERT_TRUE(stockData()->findWhere(DataSource::Find::First, QStringLiteral("货品编码='A01'")));
+    ASSERT_TRUE(action(QStringLiteral("mnuSubModify_9"))->isEnabled());
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_9")));
+    EXPECT_EQ(adjusted, QStringList{QStringLiteral("A01|-1|-1|1")});
+
+    db().exec(QStringLiteral("UPDATE 当前库存表 SET 数量 = 3 WHERE ID = (SELECT ID FROM 货品信息表 WHERE 货品编码='B01')"));
+    ui.answer(MsgAnswer::No);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_8")));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 数量 FROM 库存数量表 ORDER BY 货品编码")), (QStringList{"A01|10", "B01|3"}));
+    ASSERT_TRUE(stockData()->findWhere(DataSource::Find::First, QStringLiteral("货品编码='B01'")));
+    EXPECT_EQ(stockData()->value(QStringLiteral("数量")).toDouble(), 3.0) << "the view was not read again";
+
+    program->view.ViewFilter[1] = QStringLiteral("货品编码='Z99'");
+    workspace->postingViews->requeryStockView();
+    workspace->services().get<ApplyRights>()(false);   // as after the filter window
+    ASSERT_EQ(stockData()->recordCount(), 0);
+    ui.clear();
+    ASSERT_TRUE(action(QStringLiteral("mnuSubModify_8"))->isEnabled());
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_8")));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages.first().text, QStringLiteral("对不起!请先在右侧列表中指定要清理的货品!"));
+    EXPECT_EQ(ui.messages.first().icon, MsgIcon::Warning);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 当前库存表")), QStringLiteral("2"));
+
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_9")));
+    EXPECT_EQ(adjusted.last(), QStringLiteral("|-1|-1|1"));
 }
 
 TEST_F(StockCheckMenu, DeletingAStockRowByHandAsksWithItsFieldsAndTouchesNothingElse)
@@ -490,6 +554,23 @@ TEST_F(TaxRateMenu, BatchReplaceGivesTheShownRecordsTheRoundedRate)
 
 // The rate column holds a short whole number: a rate beyond it is refused with the warning, and every
 // record keeps its rate; the largest rates it holds are taken.
+// A view that shows no record: a beep, and neither a question nor a change.
+TEST_F(TaxRateMenu, BatchReplaceOnAnEmptyViewOnlyBeeps)
+{
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_4")));
+    program->view.ViewFilter[0] = QStringLiteral("名称='垫圈'");
+    workspace->postingViews->requeryRecordView();
+    ASSERT_EQ(program->mainWindow()->Data(0)->recordCount(), 0);
+    ui.clear();
+    ui.answerInput(QStringLiteral("130"));
+    ASSERT_TRUE(action(QStringLiteral("mnuRateOffset"))->isEnabled());
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuRateOffset")));
+    EXPECT_EQ(ui.beeps, 1);
+    EXPECT_TRUE(ui.prompts.isEmpty());
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(rates(), (QStringList{"170", "170", "170"}));
+}
+
 TEST_F(TaxRateMenu, BatchReplaceRefusesARateTheColumnCannotHold)
 {
     ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_4")));

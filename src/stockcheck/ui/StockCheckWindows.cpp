@@ -88,7 +88,8 @@ void startOrEndCheck(Workspace &ws)
         requeryStock(ws);
         applyRights(ws, false);
     }
-    const QVariant uncounted = FirstUncountedLine(ws.core.CurrentDB.get(), ws.settings.CheckID);
+    const QVariant uncounted = FirstUncountedLine(ws.core.CurrentDB.get(), ws.settings.CheckID,
+                                                  ws.postingViews ? ws.postingViews->viewStatement(1) : QString());
     if (uncounted.isValid()) {
         if (ws.postingViews)
             ws.postingViews->showStockRow(uncounted);
