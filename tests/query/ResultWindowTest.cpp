@@ -138,6 +138,37 @@ TEST_F(ResultWindowTest, SortByTypedListAndHeaderClicks)
     EXPECT_TRUE(predefined->lastSortList().isEmpty());
 }
 
+// A memo column (a long note) is no sort key: a click on its heading leaves the rows and the last
+// sort as they were, while a click on a number column beside it still sorts.
+TEST_F(ResultWindowTest, AHeaderClickOnAMemoColumnSortsNothing)
+{
+    const char *notes[][2] = {{"2", "乙 送货上门"}, {"1", "丙 现金"}, {"3", "甲 月结"}};
+    for (const auto &n : notes)
+        db().exec(QStringLiteral("INSERT INTO 出库记录表 (ID, 出库单号, 数量, 时间, 备注) VALUES (1, ?, 1, '2024-03-01', ?)"),
+                  {QString::fromUtf8(n[0]).toInt(), QString::fromUtf8(n[1])});
+    auto w = PrepareQueryWindow(*ws, QStringLiteral("SELECT 出库单号, 备注 FROM 出库记录表;"), {}, true, false);
+    ASSERT_TRUE(w);
+    w->show();
+    const QStringList before = column(*w, QStringLiteral("备注"));
+    ASSERT_EQ(before.size(), 3);
+    QHeaderView *header = w->grid()->horizontalHeader();
+    const auto clickHeader = [&](int section) {
+        const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    };
+    ASSERT_EQ(w->grid()->columnField(1), QStringLiteral("备注"));
+    clickHeader(1);
+    EXPECT_TRUE(w->lastSortList().isEmpty());
+    EXPECT_EQ(column(*w, QStringLiteral("备注")), before);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    clickHeader(0);
+    EXPECT_EQ(w->lastSortList(), QStringLiteral("出库单号 ASC"));
+    EXPECT_EQ(column(*w, QStringLiteral("备注")),
+              (QStringList{QStringLiteral("丙 现金"), QStringLiteral("乙 送货上门"), QStringLiteral("甲 月结")}));
+    clickHeader(1);
+    EXPECT_EQ(w->lastSortList(), QStringLiteral("出库单号 ASC"));
+}
+
 TEST_F(ResultWindowTest, FiltersAccumulateAndABadOneKeepsTheRows)
 {
     QStringList filters{QStringLiteral("类别 = '电器'"), QStringLiteral("名称 = '电视' OR 名称 = '锤子'"),
