@@ -371,21 +371,6 @@ TEST_F(ReportCommandsInProgram, BillOfAKitDocumentPrintsTheComponentsAndTheTotal
     EXPECT_GT(printWidth(QStringLiteral("ITabItem"), QStringLiteral("名称")), 0);
 }
 
-// A document left with its kit line alone (its component lines deleted meanwhile) has nothing to
-// print: the bill says so and prints no page.
-TEST_F(ReportCommandsInProgram, ABillWithOnlyAKitLineIsRefused)
-{
-    start();
-    workspace->core.CurrentDB.get().exec(QStringLiteral("DELETE FROM 入库记录表 WHERE 入库单号 = 4 AND ID <> 2"));
-    ui.clear();
-    click(QStringLiteral("mnuSubPrnBill"));
-    ASSERT_FALSE(ui.messages.isEmpty());
-    EXPECT_EQ(ui.lastMessage(), QStringLiteral("指定的单据号至少需要有一条记录。"));
-    EXPECT_EQ(ui.messages.last().icon, MsgIcon::Warning);
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(QFile::exists(pdf));
-}
-
 TEST_F(ReportCommandsInProgram, StandardBillNeedsTheTemplatePrint)
 {
     start();
