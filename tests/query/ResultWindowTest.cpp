@@ -1,5 +1,7 @@
 #include "QueryFixture.h"
 
+#include "core/RegistrySettings.h"
+
 #include "query/QueryEngine.h"
 #include "query/frmDataGrid.h"
 #include "platform/ui/DataGrid.h"
@@ -7,6 +9,7 @@
 
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -167,6 +170,40 @@ TEST_F(ResultWindowTest, AHeaderClickOnAMemoColumnSortsNothing)
               (QStringList{QStringLiteral("丙 现金"), QStringLiteral("乙 送货上门"), QStringLiteral("甲 月结")}));
     clickHeader(1);
     EXPECT_EQ(w->lastSortList(), QStringLiteral("出库单号 ASC"));
+}
+
+// Each result window opens where the one before it was left: its size and the widths the user gave
+// its columns are stored when it closes and taken by the next one.
+TEST_F(ResultWindowTest, TheNextResultWindowTakesThePlacementAndWidthsTheLastOneLeft)
+{
+    // The settings store outlives the test: what it held before is put back at the end.
+    RegistrySettings store;
+    const QString keys[] = {QStringLiteral("DataForm"), QStringLiteral("DataGrid")};
+    const QString before[] = {store.setting(keys[0]), store.setting(keys[1])};
+    const auto restore = qScopeGuard([&] {
+        for (int i = 0; i < 2; ++i)
+            store.setSetting(keys[i], before[i]);
+    });
+    auto first = PrepareQueryWindow(*ws, goodsSql, {}, true, false);
+    ASSERT_TRUE(first);
+    first->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(first.get()));
+    const QSize size = first->size() + QSize(120, 80);
+    first->resize(size);
+    QHeaderView *header = first->grid()->horizontalHeader();
+    ASSERT_EQ(first->grid()->columnField(2), QStringLiteral("名称"));
+    const int width = header->sectionSize(2) + 90;
+    header->resizeSection(2, width);
+    click(*first, "cmdClose");
+    ASSERT_FALSE(first->isVisible());
+    first.reset();
+
+    auto second = PrepareQueryWindow(*ws, goodsSql, {}, true, false);
+    ASSERT_TRUE(second);
+    second->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(second.get()));
+    EXPECT_EQ(second->size(), size);
+    EXPECT_NEAR(second->grid()->horizontalHeader()->sectionSize(2), width, 1);
 }
 
 TEST_F(ResultWindowTest, FiltersAccumulateAndABadOneKeepsTheRows)
