@@ -247,9 +247,23 @@ void frmDataGrid::cmdSort_Click()
     }
 }
 
+bool frmDataGrid::sortableByHeader(const QString &caption) const
+{
+    // A long text (memo) is no sort key: a click on its heading leaves the rows as they are.
+    try {
+        for (const ResultField &f : ResultFields(m_ws.core.CurrentDB.get(), m_boundSql))
+            if (f.name == caption)
+                return int(f.type) <= int(FieldType::Text);
+    } catch (const DbError &) {
+    }
+    return true;
+}
+
 void frmDataGrid::grdDataGrid_HeadClick(int column)
 {
     if (m_predefined || column < 0 || column >= grdDataGrid->columnCount())
+        return;
+    if (!sortableByHeader(grdDataGrid->columnCaption(column)))
         return;
     if (column == m_lastHeaderColumn)
         m_headerOrder = m_headerOrder == QLatin1String("ASC") ? QStringLiteral("DESC") : QStringLiteral("ASC");

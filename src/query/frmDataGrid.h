@@ -61,6 +61,7 @@ private:
     QString amountClosingText(const Recordset &rows) const;
     void cmdExport_Click();
     void grdDataGrid_HeadClick(int column);
+    bool sortableByHeader(const QString &caption) const;
     void bind(const QString &legacySql);
     void buildColumns();
     void done(int result) override;

@@ -401,7 +401,7 @@ void frmQuery::chkSQLMode_Click()
         QueryForm f = form();
         f.directSql = false;
         const BuiltSql built = kv::BuildSQL(f);
-        if (built.sql.isEmpty() && built.error == QLatin1String("未输入查询！"))
+        if (built.sql.isEmpty() && built.error == QStringLiteral("未输入查询！"))
             m_status->message(built.error, MsgIcon::Warning);
         CurrentSQL() = built.sql;
         txtCriteria->setPlainText(built.sql);

@@ -295,3 +295,126 @@ TEST_F(QueryWindowTest, IsNullOnATextFieldFindsTheEmptyValues)
         DropTempQueries(db(), ui);
     }
 }
+
+// Conditions built from the field, operator and value lists: the value is written by the field's
+// type, the first condition stands alone and the next ones follow with the join chosen.
+TEST_F(QueryWindowTest, ConditionsAreWrittenByTheFieldsTypeAndJoinedInOrder)
+{
+    frmQuery w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_FALSE(child<QCheckBox>(w, "chkSQLMode")->isChecked());
+    selectSource(w, QStringLiteral("货品信息表"));
+    auto *fields = child<QComboBox>(w, "cboField");
+    auto *value = child<QComboBox>(w, "cboValue");
+    auto *criteria = child<QPlainTextEdit>(w, "txtCriteria");
+
+    // blanks alone are no value
+    choose(fields, QStringLiteral("货品信息表.名称"));
+    value->lineEdit()->setFocus();
+    QTest::keyClicks(value->lineEdit(), QStringLiteral("   "));
+    EXPECT_FALSE(child<QPushButton>(w, "cmdAnd")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(w, "cmdOr")->isEnabled());
+    QTest::keyClicks(value->lineEdit(), QStringLiteral("x"));
+    EXPECT_TRUE(child<QPushButton>(w, "cmdAnd")->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(w, "cmdOr")->isEnabled());
+
+    struct Case
+    {
+        const char *field, *op, *value;
+        bool useAnd;
+        const char *added;
+    };
+    const Case cases[] = {
+        {"货品信息表.名称", "=", "O'Neil", true, "货品信息表.名称 = 'O''Neil'"},
+        {"货品信息表.访问时间", ">=", "2003-12-01", false, " Or 货品信息表.访问时间 >= #12-01-2003 00:00:00#"},
+        {"货品信息表.入库单价", ">", "12.5", true, " And 货品信息表.入库单价 > 12.5"},
+    };
+    QString expected;
+    for (const Case &c : cases) {
+        choose(fields, QString::fromUtf8(c.field));
+        choose(child<QComboBox>(w, "cboOperator"), QString::fromUtf8(c.op));
+        value->setEditText(QString::fromUtf8(c.value));
+        click(w, c.useAnd ? "cmdAnd" : "cmdOr");
+        expected += QString::fromUtf8(c.added);
+        EXPECT_EQ(criteria->toPlainText(), expected) << c.field;
+    }
+}
+
+// A field whose values include a null lists an empty value first; it is no value to add.
+TEST_F(QueryWindowTest, ANullValueIsListedFirstAndAddsNoCondition)
+{
+    db().exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号, 单位) VALUES ('M1', '电器', '空调', 'KF-25', '台')"));
+    frmQuery w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    selectSource(w, QStringLiteral("货品信息表"));
+    choose(child<QComboBox>(w, "cboField"), QStringLiteral("货品信息表.型号"));
+    click(w, "cmdGetValues");
+    auto *value = child<QComboBox>(w, "cboValue");
+    ASSERT_EQ(value->count(), 2);
+    EXPECT_EQ(value->itemText(0), QString());
+    EXPECT_EQ(value->itemText(1), QStringLiteral("KF-25"));
+    EXPECT_EQ(value->currentText(), QString());
+    EXPECT_FALSE(child<QPushButton>(w, "cmdAnd")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(w, "cmdOr")->isEnabled());
+}
+
+// A saved query whose name holds a blank: its values are listed through its bracketed name and a
+// condition on one of its fields is written by that field's type.
+TEST_F(QueryWindowTest, ASavedQueryWithABlankInItsNameListsValuesAndTypesConditions)
+{
+    ASSERT_TRUE(SaveUserQuery(db(), QStringLiteral("电器 列表"),
+                              QStringLiteral("SELECT 货品信息表.名称, 货品信息表.入库单价 FROM 货品信息表 WHERE 类别 = '电器';"), ui));
+    frmQuery w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    selectSource(w, QStringLiteral("电器 列表"));
+    auto *fields = child<QComboBox>(w, "cboField");
+    choose(fields, QStringLiteral("[电器 列表].名称"));
+    click(w, "cmdGetValues");
+    auto *value = child<QComboBox>(w, "cboValue");
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    ASSERT_EQ(value->count(), 2);
+    EXPECT_EQ(value->itemText(0), QStringLiteral("冰箱"));
+    value->setCurrentIndex(0);
+    click(w, "cmdAnd");
+    choose(fields, QStringLiteral("[电器 列表].入库单价"));
+    value->setEditText(QStringLiteral("10"));
+    click(w, "cmdOr");
+    EXPECT_EQ(child<QPlainTextEdit>(w, "txtCriteria")->toPlainText(),
+              QStringLiteral("[电器 列表].名称 = '冰箱' Or [电器 列表].入库单价 = 10"));
+}
+
+// Direct-SQL mode switched on with nothing to build from: after the last saved query was deleted the
+// field lists are empty and the user is told; after 清除 the fields are still listed but no source is
+// chosen, and the box is left empty without a word. Switching it off empties the box.
+TEST_F(QueryWindowTest, DirectModeWithNothingToBuildFromLeavesAnEmptyBox)
+{
+    ASSERT_TRUE(SaveUserQuery(db(), QStringLiteral("临时"), QStringLiteral("SELECT 名称 FROM 货品信息表;"), ui));
+    frmQuery w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto *mode = child<QCheckBox>(w, "chkSQLMode");
+    ASSERT_FALSE(mode->isChecked());
+    auto *criteria = child<QPlainTextEdit>(w, "txtCriteria");
+    selectSource(w, QStringLiteral("临时"));
+    ui.answer(MsgAnswer::Yes);
+    click(w, "CmdQueryDel");
+    ASSERT_EQ(child<QComboBox>(w, "cboField")->count(), 0);
+    ui.clear();
+    QTest::mouseClick(mode, Qt::LeftButton);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("未输入查询！"));
+    EXPECT_TRUE(criteria->toPlainText().isEmpty());
+    QTest::mouseClick(mode, Qt::LeftButton);
+    EXPECT_TRUE(criteria->toPlainText().isEmpty());
+
+    selectSource(w, QStringLiteral("货品信息表"));
+    click(w, "cmdClear");
+    ui.clear();
+    QTest::mouseClick(mode, Qt::LeftButton);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_TRUE(criteria->toPlainText().isEmpty());
+    QTest::mouseClick(mode, Qt::LeftButton);   // the mode is remembered for the next window
+    EXPECT_TRUE(criteria->toPlainText().isEmpty());
+}

@@ -1,5 +1,7 @@
 #include "QueryFixture.h"
 
+#include "core/RegistrySettings.h"
+
 #include "query/QueryEngine.h"
 #include "query/frmDataGrid.h"
 #include "platform/ui/DataGrid.h"
@@ -7,6 +9,7 @@
 
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -136,6 +139,71 @@ TEST_F(ResultWindowTest, SortByTypedListAndHeaderClicks)
     QHeaderView *other = predefined->grid()->horizontalHeader();
     QTest::mouseClick(other->viewport(), Qt::LeftButton, {}, QPoint(other->sectionViewportPosition(2) + 5, other->height() / 2));
     EXPECT_TRUE(predefined->lastSortList().isEmpty());
+}
+
+// A memo column (a long note) is no sort key: a click on its heading leaves the rows and the last
+// sort as they were, while a click on a number column beside it still sorts.
+TEST_F(ResultWindowTest, AHeaderClickOnAMemoColumnSortsNothing)
+{
+    const char *notes[][2] = {{"2", "乙 送货上门"}, {"1", "丙 现金"}, {"3", "甲 月结"}};
+    for (const auto &n : notes)
+        db().exec(QStringLiteral("INSERT INTO 出库记录表 (ID, 出库单号, 数量, 时间, 备注) VALUES (1, ?, 1, '2024-03-01', ?)"),
+                  {QString::fromUtf8(n[0]).toInt(), QString::fromUtf8(n[1])});
+    auto w = PrepareQueryWindow(*ws, QStringLiteral("SELECT 出库单号, 备注 FROM 出库记录表;"), {}, true, false);
+    ASSERT_TRUE(w);
+    w->show();
+    const QStringList before = column(*w, QStringLiteral("备注"));
+    ASSERT_EQ(before.size(), 3);
+    QHeaderView *header = w->grid()->horizontalHeader();
+    const auto clickHeader = [&](int section) {
+        const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    };
+    ASSERT_EQ(w->grid()->columnField(1), QStringLiteral("备注"));
+    clickHeader(1);
+    EXPECT_TRUE(w->lastSortList().isEmpty());
+    EXPECT_EQ(column(*w, QStringLiteral("备注")), before);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    clickHeader(0);
+    EXPECT_EQ(w->lastSortList(), QStringLiteral("出库单号 ASC"));
+    EXPECT_EQ(column(*w, QStringLiteral("备注")),
+              (QStringList{QStringLiteral("丙 现金"), QStringLiteral("乙 送货上门"), QStringLiteral("甲 月结")}));
+    clickHeader(1);
+    EXPECT_EQ(w->lastSortList(), QStringLiteral("出库单号 ASC"));
+}
+
+// Each result window opens where the one before it was left: its size and the widths the user gave
+// its columns are stored when it closes and taken by the next one.
+TEST_F(ResultWindowTest, TheNextResultWindowTakesThePlacementAndWidthsTheLastOneLeft)
+{
+    // The settings store outlives the test: what it held before is put back at the end.
+    RegistrySettings store;
+    const QString keys[] = {QStringLiteral("DataForm"), QStringLiteral("DataGrid")};
+    const QString before[] = {store.setting(keys[0]), store.setting(keys[1])};
+    const auto restore = qScopeGuard([&] {
+        for (int i = 0; i < 2; ++i)
+            store.setSetting(keys[i], before[i]);
+    });
+    auto first = PrepareQueryWindow(*ws, goodsSql, {}, true, false);
+    ASSERT_TRUE(first);
+    first->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(first.get()));
+    const QSize size = first->size() + QSize(120, 80);
+    first->resize(size);
+    QHeaderView *header = first->grid()->horizontalHeader();
+    ASSERT_EQ(first->grid()->columnField(2), QStringLiteral("名称"));
+    const int width = header->sectionSize(2) + 90;
+    header->resizeSection(2, width);
+    click(*first, "cmdClose");
+    ASSERT_FALSE(first->isVisible());
+    first.reset();
+
+    auto second = PrepareQueryWindow(*ws, goodsSql, {}, true, false);
+    ASSERT_TRUE(second);
+    second->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(second.get()));
+    EXPECT_EQ(second->size(), size);
+    EXPECT_NEAR(second->grid()->horizontalHeader()->sectionSize(2), width, 1);
 }
 
 TEST_F(ResultWindowTest, FiltersAccumulateAndABadOneKeepsTheRows)

@@ -130,3 +130,27 @@ TEST_F(TotalsTest, AStoppedCalculationKeepsTheLastCompletedTotals)
     QTest::mouseClick(start, Qt::LeftButton);
     EXPECT_TRUE(totals(w).contains(QStringLiteral("4,800.00"))) << "a calculation run to its end shows the new totals";
 }
+
+// Clearing the box takes effect at once: the setting is stored as "0" while the window stays open,
+// and the next window waits for 开始.
+TEST_F(TotalsTest, ClearingTheBoxStoresTheChoiceAtOnce)
+{
+    ws->view.GoodDir = 4;
+    ws->view.ShowAll = true;
+    ASSERT_TRUE(SetSysValue(QStringLiteral("TotalStart"), QStringLiteral("-1"), db(), ui));
+    {
+        frmTotalMan w(*ws);
+        w.show();
+        w.startIfWanted();
+        auto *box = w.findChild<QCheckBox *>(QStringLiteral("chkDoRight"));
+        ASSERT_TRUE(box->isChecked());
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+        EXPECT_FALSE(box->isChecked());
+        EXPECT_EQ(GetSysValue(QStringLiteral("TotalStart"), QStringLiteral("-1"), db(), ui), QStringLiteral("0"));
+        EXPECT_TRUE(w.isVisible());
+    }
+    frmTotalMan again(*ws);
+    again.startIfWanted();
+    EXPECT_FALSE(again.findChild<QCheckBox *>(QStringLiteral("chkDoRight"))->isChecked());
+    EXPECT_TRUE(totals(again).isEmpty());
+}

@@ -458,6 +458,37 @@ TEST_F(ReportCommandsInProgram, ReceiptOfAKitSaleTotalsTheSaleOnce)
     EXPECT_EQ(text.count(QStringLiteral("工具箱")), 0) << text.toStdString();
 }
 
+// A month without stock-in lines still shows the supplier summary, as an empty grid; the employee
+// summary has nothing to show on the transfer view and neither asks nor opens a window there.
+TEST_F(ReportCommandsInProgram, SummariesOfAnEmptyMonthAndOfTheTransferView)
+{
+    start();
+    workspace->core.CurrentDB.get().exec(QStringLiteral("DELETE FROM 入库记录表"));
+    QString caption;
+    int rows = -2;
+    ui.answer(MsgAnswer::Yes);   // 执行查询吗?
+    readResult(caption, rows);
+    click(QStringLiteral("mnuSubTotal_0"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !caption.isEmpty(); }, 10000));
+    EXPECT_EQ(caption, QStringLiteral("入库登记月供货单位汇总"));
+    EXPECT_EQ(rows, 0);
+
+    click(QStringLiteral("mnuDir_2"));
+    ASSERT_EQ(workspace->view.GoodDir, 2);
+    ui.clear();
+    bool opened = false;
+    whenModal<frmDataGrid>([&opened](frmDataGrid &w) {
+        opened = true;
+        w.close();
+    });
+    click(QStringLiteral("mnuSubTotal_2"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(workspace->view.GoodDir, 2);
+    EXPECT_EQ(ui.statusText, QStringLiteral("待命.."));
+}
+
 TEST_F(ReportCommandsInProgram, SupplierSummaryAndStockListsShowResultWindows)
 {
     start();
