@@ -313,6 +313,29 @@ TEST_F(MainwinPostingRefresh, StockMovedWholeToANewLocationShowsTheNewRowInstead
     ASSERT_NO_FATAL_FAILURE(expectSameAsReloaded());
 }
 
+// The stock view in the order of its quantities (a click on the 数量 header): a stock-in that lifts one
+// goods past the others moves its row where a reload puts it.
+TEST_F(MainwinPostingRefresh, StockSortedByQuantityMovesTheRowAPostingLifted)
+{
+    DataGrid *grid = window->DBGrid(1);
+    int column = -1;
+    for (int c = 0; c < grid->queryModel()->columnCount(); ++c)
+        if (grid->queryModel()->column(c).field == QStringLiteral("数量"))
+            column = c;
+    ASSERT_GE(column, 0);
+    grid->scrollTo(grid->model()->index(0, column));
+    QHeaderView *header = grid->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2));
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    const QString sql = window->views().viewSql(1);
+    ASSERT_TRUE(sql.mid(sql.lastIndexOf(QStringLiteral(" ORDER BY "))).contains(QStringLiteral("数量"))) << sql.toStdString();
+    const QStringList before = stockShown().rows;
+    post(Line{"X1", "100", "2"});
+    EXPECT_NE(stockShown().rows, before);
+    ASSERT_NO_FATAL_FAILURE(expectSameAsReloaded());
+}
+
 // A view far longer than its first screen has taken only its first keys when the posting comes: the
 // new row (the latest, so after every key held) finds its place among the keys not taken yet, and
 // reading the grid on to its end shows every row once, as a reload does.

@@ -263,8 +263,8 @@ void MainPostingViews::refreshStockView()
     const qsizetype orderAt = sql.lastIndexOf(QLatin1String(" ORDER BY "), -1, Qt::CaseInsensitive);
     const QString order = orderAt < 0 ? QString() : sql.mid(orderAt);
     const bool moves = change->addedRows != 0 || change->rowsCame != 0 || change->rowsGone != 0
-                       || order.contains(QLatin1String("数量"))
-                       || order.contains(QLatin1String("平均单价")) || order.contains(QLatin1String("价值总额"));
+                       || order.contains(QStringLiteral("数量"))
+                       || order.contains(QStringLiteral("平均单价")) || order.contains(QStringLiteral("价值总额"));
     if (moves || !grid->model()->refreshKeys(change->rows)) {
         requeryStockView();   // its load counts the view
         return;
