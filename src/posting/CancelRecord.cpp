@@ -177,9 +177,11 @@ int cancelProcessing(PostingContext &ctx, QStringList &sTexts, QStringList &sVal
         return g;
 
     if (mode.RalRoles == long(RelationRole::Secondary) && mode.RalRecID > 0) {
+        // The row keeps what it took off its main row with the sign turned; turned back, it is
+        // exactly what the main row gets back, also when that was a negative amount.
         const int changed = ctx.db.execAffected(
             QStringLiteral("UPDATE 处理记录表 SET 相关数量=相关数量+?, 相关价值=相关价值+? WHERE M_ID=?"),
-            {mode.AmountOffSet.toVariant(), mode.MoneyOffSet.toVariant(), qlonglong(mode.RalRecID)});
+            {(-pending.quantity).toVariant(), (-pending.value).toVariant(), qlonglong(mode.RalRecID)});
         if (changed == 0 && ctx.settings.CancelStrict == 0)
             return code(PostResult::RelatedMissing);
     } else if (mode.SysRemained() && mode.RalRecID > 0) {

@@ -185,6 +185,28 @@ TEST_F(PostingProcessing, MainRowOfANegativeQuantityOrValueCancelsWhileNothingOf
     }
 }
 
+// Offsets against a negative main row are negative too (the related-record window proposes what
+// the row still has to offset); cancelling the secondary row gives the main row back exactly that.
+TEST_F(PostingProcessing, NegativeOffsetsAreGivenBackWithTheirSign)
+{
+    const long q = addMode(s("归还"), 1, 0, 1);
+    addMode(s("借出"), 0, 0, 0, q);
+    const QStringList before = dump();
+    useMode(s("借出"));
+    ASSERT_EQ(post(3, processingLine(s("螺丝"), s("一号库"), s("-2"), s("借出"), s("3"), s("-6"), s("3001"))), code(PostResult::Done));
+    const long main = long(db->scalar(QStringLiteral("SELECT MAX(M_ID) FROM 处理记录表")).toLongLong());
+
+    useMode(s("归还"), main, "-2", "-6");
+    ASSERT_EQ(post(3, processingLine(s("螺丝"), s("一号库"), s("-2"), s("归还"), s("3"), s("-6"), s("3002"))), code(PostResult::Done));
+    EXPECT_EQ(value(QStringLiteral("SELECT 相关数量, 相关价值 FROM 处理记录表 WHERE M_ID=?"), {qlonglong(main)}), QStringLiteral("0|0"));
+    EXPECT_EQ(cancel(3, QStringLiteral("处理单号=3001")), code(PostResult::LaterRelated));
+
+    ASSERT_EQ(cancel(3, QStringLiteral("处理单号=3002")), code(PostResult::Done));
+    EXPECT_EQ(value(QStringLiteral("SELECT 相关数量, 相关价值 FROM 处理记录表 WHERE M_ID=?"), {qlonglong(main)}), QStringLiteral("-2|-6"));
+    EXPECT_EQ(cancel(3, QStringLiteral("处理单号=3001")), code(PostResult::Done)) << ui.lastMessage().toStdString();
+    EXPECT_EQ(dump(), before);
+}
+
 TEST_F(PostingProcessing, OffsetsNeverTakeAPendingAmountBelowZero)
 {
     const long q = addMode(s("归还"), 1, 0, 1);
