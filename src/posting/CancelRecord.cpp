@@ -137,16 +137,31 @@ int correctGoods(PostingContext &ctx, long goodsId, Currency delta, bool average
     return 0;
 }
 
+// What a processing row still has to offset, as stored: a main-side row starts with its own
+// quantity and value and keeps their sign, so a row of a negative quantity or value is compared
+// with what it started with, not with the size of it.
+struct PendingAmounts
+{
+    Currency quantity;
+    Currency value;
+};
+
+PendingAmounts pendingOf(const Recordset &rs)
+{
+    return {Currency::fromVariant(required(rs, QStringLiteral("待抵/消抵数量"))),
+            Currency::fromVariant(required(rs, QStringLiteral("待抵/消抵价值")))};
+}
+
 int cancelProcessing(PostingContext &ctx, QStringList &sTexts, QStringList &sValues, long goodsId,
-                     const QDateTime &time, QString remark)
+                     const QDateTime &time, QString remark, const PendingAmounts &pending)
 {
     clsDumpMode &mode = ctx.state.CurrentDumpMode;
     if (mode.CurrentState() != DumpModeState::Loaded)
         return code(PostResult::Failed);
     const bool goodsIn = mode.OperDirection() == 0;
     if (mode.RalRoles == long(RelationRole::Main) && !mode.SysRemained() && mode.RalDumpID() != 0
-        && (mode.AmountOffSet != readCurrency(sValues.at(LineValue::Quantity))
-            || mode.MoneyOffSet != readCurrency(sValues.at(LineValue::Total))))
+        && (pending.quantity != readCurrency(sValues.at(LineValue::Quantity))
+            || pending.value != readCurrency(sValues.at(LineValue::Total))))
         return code(PostResult::LaterRelated);
 
     long id = goodsId;
@@ -162,9 +177,11 @@ int cancelProcessing(PostingContext &ctx, QStringList &sTexts, QStringList &sVal
         return g;
 
     if (mode.RalRoles == long(RelationRole::Secondary) && mode.RalRecID > 0) {
+        // The row keeps what it took off its main row with the sign turned; turned back, it is
+        // exactly what the main row gets back, also when that was a negative amount.
         const int changed = ctx.db.execAffected(
             QStringLiteral("UPDATE 处理记录表 SET 相关数量=相关数量+?, 相关价值=相关价值+? WHERE M_ID=?"),
-            {mode.AmountOffSet.toVariant(), mode.MoneyOffSet.toVariant(), qlonglong(mode.RalRecID)});
+            {(-pending.quantity).toVariant(), (-pending.value).toVariant(), qlonglong(mode.RalRecID)});
         if (changed == 0 && ctx.settings.CancelStrict == 0)
             return code(PostResult::RelatedMissing);
     } else if (mode.SysRemained() && mode.RalRecID > 0) {
@@ -286,7 +303,7 @@ int CancelRecord(PostingContext &ctx, Recordset &recordView, int kind, QStringLi
             break;
         }
         case DocKind::Processing:
-            r = cancelProcessing(ctx, sTexts, sValues, goodsId, time, remark);
+            r = cancelProcessing(ctx, sTexts, sValues, goodsId, time, remark, pendingOf(recordView));
             break;
         default:
             return code(PostResult::Failed);

@@ -235,6 +235,33 @@ TEST_F(PostingDispatcher, StockQueryOpensNothing)
     EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起,您的库存记录中没有该类货品及相关信息!"));
 }
 
+// A stock query of unknown goods offers the registration where the record view's kind brings goods
+// in (stock-in, or processing under a goods-in mode), and only says so elsewhere.
+TEST_F(PostingDispatcher, StockQueryOfUnknownGoodsAsksOnlyWhereGoodsComeIn)
+{
+    addMode(s("加工入库"), 0, 0);
+    addMode(s("加工出库"), 1, 0);
+    const QString question = QStringLiteral("对不起,您的库存记录中没有该类货品及相关信息!现在创建吗?");
+    const QString notice = QStringLiteral("对不起,您的库存记录中没有该类货品及相关信息!");
+    struct Case { int view; const char *mode; QString message; };
+    const Case cases[] = {
+        {0, "", question}, {1, "", notice}, {2, "", notice}, {3, "加工入库", question}, {3, "加工出库", notice},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.view) + c.mode);
+        views->show(c.view);
+        if (*c.mode)
+            useMode(s(c.mode));
+        ui.clear();
+        ui.answer(MsgAnswer::No);
+        EXPECT_EQ(post(6, line(s("无此货"), s("一号库"), QString())), code(PostResult::NotRegistered));
+        ASSERT_EQ(ui.messages.size(), 1);
+        EXPECT_EQ(ui.messages[0].text, c.message);
+        EXPECT_EQ(registration.shown, 0);
+        EXPECT_EQ(state.EntryMode, 6);
+    }
+}
+
 TEST_F(PostingDispatcher, ErrorAfterTheCommitLeavesThePostingStandingAndSaysSo)
 {
     views->failRequery = true;

@@ -170,6 +170,23 @@ TEST_F(PostingPosters, KitWithAMissingComponentFails)
     EXPECT_EQ(post(0, l), code(PostResult::Failed));
     EXPECT_TRUE(inRows().isEmpty());
     EXPECT_TRUE(positions(1).isEmpty());
+
+    // With the components in stock, the line out or moved stops at the missing one: a stock-out
+    // finds no stock of it, a transfer no goods record to stamp; nothing stays either way.
+    for (long c : {1L, 2L}) {
+        addStock(c, QStringLiteral("一号库"), "10");
+        addLayer(c, "10", "1", "10", "2024-01-01 08:00:00");
+    }
+    for (const auto &[kind, result] : {std::pair{1, PostResult::NotAtPosition}, std::pair{2, PostResult::Failed}}) {
+        SCOPED_TRACE(kind);
+        l = line(QStringLiteral("套装"), QStringLiteral("一号库"), QStringLiteral("1"), {}, {},
+                 kind == 2 ? QStringLiteral("二号库") : QStringLiteral("机加车间"));
+        EXPECT_EQ(post(kind, l), code(result));
+        EXPECT_TRUE(outRows().isEmpty());
+        EXPECT_TRUE(moveRows().isEmpty());
+        EXPECT_EQ(positions(1), QStringList{"一号库|10"});
+        EXPECT_EQ(layers(1), QStringList{"10|1|10|2024-01-01 08:00:00"});
+    }
 }
 
 TEST_F(PostingPosters, StockOutPricingByOperMode)

@@ -161,6 +161,52 @@ TEST_F(PostingProcessing, RelatedPairOffsetsAndCancelsInOrder)
     EXPECT_EQ(dump(), before);
 }
 
+// A main-side line that takes back an earlier one (a negative quantity) or carries a negative value
+// keeps that sign in what it has to offset; nothing offset it, so it cancels like any other.
+TEST_F(PostingProcessing, MainRowOfANegativeQuantityOrValueCancelsWhileNothingOffsetIt)
+{
+    const long q = addMode(s("归还"), 1, 0, 1);
+    addMode(s("借出"), 0, 0, 0, q);
+    const QStringList before = dump();
+    struct Case { const char *name; const char *quantity; const char *price; const char *total; const char *row; };
+    const Case cases[] = {
+        {"negative quantity", "-2", "3", "-6", "-2|3|-6|-2|-6"},
+        {"negative value", "2", "-3", "-6", "2|-3|-6|2|-6"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.clear();
+        useMode(s("借出"));
+        ASSERT_EQ(post(3, processingLine(s("螺丝"), s("一号库"), s(c.quantity), s("借出"), s(c.price), s(c.total), s("3001"))),
+                  code(PostResult::Done));
+        EXPECT_EQ(value(QStringLiteral("SELECT 数量, 单价, 价值, 相关数量, 相关价值 FROM 处理记录表")), s(c.row));
+        EXPECT_EQ(cancel(3, QStringLiteral("处理单号=3001")), code(PostResult::Done)) << ui.lastMessage().toStdString();
+        EXPECT_EQ(dump(), before);
+    }
+}
+
+// Offsets against a negative main row are negative too (the related-record window proposes what
+// the row still has to offset); cancelling the secondary row gives the main row back exactly that.
+TEST_F(PostingProcessing, NegativeOffsetsAreGivenBackWithTheirSign)
+{
+    const long q = addMode(s("归还"), 1, 0, 1);
+    addMode(s("借出"), 0, 0, 0, q);
+    const QStringList before = dump();
+    useMode(s("借出"));
+    ASSERT_EQ(post(3, processingLine(s("螺丝"), s("一号库"), s("-2"), s("借出"), s("3"), s("-6"), s("3001"))), code(PostResult::Done));
+    const long main = long(db->scalar(QStringLiteral("SELECT MAX(M_ID) FROM 处理记录表")).toLongLong());
+
+    useMode(s("归还"), main, "-2", "-6");
+    ASSERT_EQ(post(3, processingLine(s("螺丝"), s("一号库"), s("-2"), s("归还"), s("3"), s("-6"), s("3002"))), code(PostResult::Done));
+    EXPECT_EQ(value(QStringLiteral("SELECT 相关数量, 相关价值 FROM 处理记录表 WHERE M_ID=?"), {qlonglong(main)}), QStringLiteral("0|0"));
+    EXPECT_EQ(cancel(3, QStringLiteral("处理单号=3001")), code(PostResult::LaterRelated));
+
+    ASSERT_EQ(cancel(3, QStringLiteral("处理单号=3002")), code(PostResult::Done));
+    EXPECT_EQ(value(QStringLiteral("SELECT 相关数量, 相关价值 FROM 处理记录表 WHERE M_ID=?"), {qlonglong(main)}), QStringLiteral("-2|-6"));
+    EXPECT_EQ(cancel(3, QStringLiteral("处理单号=3001")), code(PostResult::Done)) << ui.lastMessage().toStdString();
+    EXPECT_EQ(dump(), before);
+}
+
 TEST_F(PostingProcessing, OffsetsNeverTakeAPendingAmountBelowZero)
 {
     const long q = addMode(s("归还"), 1, 0, 1);
