@@ -459,6 +459,35 @@ TEST_F(EntryKeys, BrowseButtonEntersThePickedCodeAndLooksItUp)
     EXPECT_EQ(window.cmbGoodInf[1]->currentText(), QStringLiteral("扳手"));
 }
 
+// A picker closed without a choice leaves the half-typed code unlooked-up, with the focus in it; the
+// code is looked up when the user leaves it.
+TEST_F(EntryKeys, PickerClosedWithoutAChoiceLooksTheCodeUpOnlyWhenItIsLeft)
+{
+    EntryContext ctx = context();
+    posting.EntryMode = 1;
+    QString searched;
+    ctx.trackGoods = [&](const QString &s) { searched = s; return QString(); };
+    frmInOut window(ctx);
+    window.Load();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QLineEdit *code = window.txtGoodInf[4];
+    code->setFocus();
+    QTest::keyClicks(code, QStringLiteral("b0"));
+    QTest::keyClick(code, Qt::Key_F3);
+    QTest::qWait(20);
+    EXPECT_EQ(searched, QStringLiteral("B0"));
+    EXPECT_EQ(code->text(), QStringLiteral("B0"));
+    EXPECT_EQ(QApplication::focusWidget(), code);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+
+    QTest::keyClick(code, Qt::Key_Tab);
+    QTest::qWait(20);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral("对不起!您指定的货品编码不存在!"));
+}
+
 TEST_F(EntryKeys, FocusLeavingTheBrowseButtonForAFieldReturnsToTheCode)
 {
     auto w = shown(0);
