@@ -289,8 +289,17 @@ void frmInOut::nextLine()
             combo->setCurrentIndex(-1);
         }
     }
+    // Amounts the program works out itself ("自动") stay so for the next line, as the window showed
+    // them when it opened; the next line is priced by the program as well.
+    const QString automaticText = QStringLiteral("自动");
+    QList<int> automatic;
+    for (int i : {2, 3}) {
+        const QLineEdit *box = TextFields.value(i);
+        if (box && !box->isEnabled() && box->text() == automaticText)
+            automatic << i;
+    }
     for (int i = 1; i < Values.size() && i < TextFields.size(); ++i)
-        TextFields.at(i)->clear();
+        TextFields.at(i)->setText(automatic.contains(i) ? automaticText : QString());
 
     QWidget *target = nullptr;
     if (mode == DocKind::StockQuery)
