@@ -7,6 +7,7 @@
 #include "platform/ui/InputMethod.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QMenu>
@@ -486,6 +487,24 @@ TEST_F(EntryKeys, PickerClosedWithoutAChoiceLooksTheCodeUpOnlyWhenItIsLeft)
     QTest::qWait(20);
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_EQ(ui.messages[0].text, QStringLiteral("对不起!您指定的货品编码不存在!"));
+}
+
+// Upper case is a typing aid: a code pasted in small letters stays as pasted, and the account set
+// finds its goods by it all the same, as it compares codes without regard to letter case.
+TEST_F(EntryKeys, PastedCodeKeepsItsLettersAndStillNamesItsGoods)
+{
+    ASSERT_TRUE(settings.AutoCapital);
+    addStock(addGoods(QStringLiteral("A01"), QStringLiteral("五金"), QStringLiteral("螺丝"), QStringLiteral("M3")),
+             QStringLiteral("A区"), 5);
+    auto w = shown(1);
+    QLineEdit *code = w->txtGoodInf[4];
+    code->setFocus();
+    QApplication::clipboard()->setText(QStringLiteral("a01"));
+    QTest::keyClick(code, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(code->text(), QStringLiteral("a01"));
+    QTest::keyClick(code, Qt::Key_Return);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(w->cmbGoodInf[1]->currentText(), QStringLiteral("螺丝"));
 }
 
 TEST_F(EntryKeys, FocusLeavingTheBrowseButtonForAFieldReturnsToTheCode)
