@@ -74,6 +74,30 @@ TEST_F(EntryKeys, EnterAndArrowsStepThroughTheFields)
     EXPECT_NE(QApplication::focusWidget(), handler);
 }
 
+// The arrows leave a field only from its very edge with nothing selected: a selection that reaches
+// the start or the end keeps them inside, where they drop the selection.
+TEST_F(EntryKeys, ArrowsWithASelectionStayInTheField)
+{
+    auto w = shown(0);
+    QLineEdit *quantity = w->txtGoodInf[1];
+    quantity->setFocus();
+    QTest::keyClicks(quantity, QStringLiteral("12"));
+    QTest::keyClick(quantity, Qt::Key_Home, Qt::ShiftModifier);
+    ASSERT_EQ(quantity->cursorPosition(), 0);
+    ASSERT_TRUE(quantity->hasSelectedText());
+    QTest::keyClick(quantity, Qt::Key_Left);
+    EXPECT_EQ(QApplication::focusWidget(), quantity);
+    EXPECT_FALSE(quantity->hasSelectedText());
+
+    quantity->selectAll();
+    ASSERT_EQ(quantity->cursorPosition(), 2);
+    QTest::keyClick(quantity, Qt::Key_Right);
+    EXPECT_EQ(QApplication::focusWidget(), quantity);
+    EXPECT_FALSE(quantity->hasSelectedText());
+    QTest::keyClick(quantity, Qt::Key_Right);
+    EXPECT_EQ(QApplication::focusWidget(), w->cmbGoodInf[4]);
+}
+
 TEST_F(EntryKeys, WithoutAutoJumpKeysActOnlyInsideTheField)
 {
     settings.AutoJump = false;
