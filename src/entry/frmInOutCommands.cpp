@@ -54,6 +54,17 @@ struct ClickFailure
     QString description;
 };
 
+// The texts the input check looks at, to tell whether a script changed them.
+QStringList fieldTexts(const QList<QComboBox *> &combos, const QList<QLineEdit *> &boxes)
+{
+    QStringList texts;
+    for (const QComboBox *combo : combos)
+        texts << combo->currentText();
+    for (const QLineEdit *box : boxes)
+        texts << box->text();
+    return texts;
+}
+
 } // namespace
 
 void frmInOut::selectWholeText(QWidget *field)
@@ -222,12 +233,14 @@ void frmInOut::cmdCommand_Click(int Index)
         } else if (Index == 1) {
             qint32 cancel = 1;
             CheckInputs(ComboFields, TextFields, cancel);
+            const QStringList checked = fieldTexts(ComboFields, TextFields);
             if (s.OperMode == 2 && onUpdateCancels())
                 return;
             if (cancel != 0)
                 return;
-            // A script may have changed the fields after the check: what is posted is checked again.
-            if (s.OperMode == 2 && EntryScript && EntryScript->ExistScript(QStringLiteral("OnUpdate"))) {
+            // A script may have changed the fields after the check: what is posted is checked again,
+            // but a line the script left alone is not, or its questions would be asked twice.
+            if (fieldTexts(ComboFields, TextFields) != checked) {
                 CheckInputs(ComboFields, TextFields, cancel);
                 if (cancel != 0)
                     return;
@@ -276,8 +289,17 @@ void frmInOut::nextLine()
             combo->setCurrentIndex(-1);
         }
     }
+    // Amounts the program works out itself ("自动") stay so for the next line, as the window showed
+    // them when it opened; the next line is priced by the program as well.
+    const QString automaticText = QStringLiteral("自动");
+    QList<int> automatic;
+    for (int i : {2, 3}) {
+        const QLineEdit *box = TextFields.value(i);
+        if (box && !box->isEnabled() && box->text() == automaticText)
+            automatic << i;
+    }
     for (int i = 1; i < Values.size() && i < TextFields.size(); ++i)
-        TextFields.at(i)->clear();
+        TextFields.at(i)->setText(automatic.contains(i) ? automaticText : QString());
 
     QWidget *target = nullptr;
     if (mode == DocKind::StockQuery)

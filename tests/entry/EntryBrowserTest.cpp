@@ -716,6 +716,42 @@ TEST_F(EntryBrowserFromLine, ARowPickedWithTheMouseAndATypedQuantityReachTheLine
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
 }
 
+// Header clicks by mouse: the same column twice turns the order round, another column keeps the
+// order the last click left.
+TEST_F(EntryBrowser, HeaderClicksTurnTheOrderAndAnotherColumnKeepsIt)
+{
+    const int year = QDate::currentDate().year();
+    addRecord(nut, 3, 4, 4, issue, QStringLiteral("%1-01-01 08:00:00").arg(year));   // 7
+    addRecord(wood, 3, 6, 6, issue, QStringLiteral("%1-01-02 08:00:00").arg(year));  // 8
+    frmBrowser b(browserContext());
+    b.Load();
+    b.show();
+    b.cboDistrict[0]->setCurrentIndex(0);
+    b.cboDistrict[1]->setCurrentIndex(0);
+    ASSERT_EQ(ids(b), (QList<qlonglong>{1, 2, 3, 7, 8}));
+
+    const auto clickHeader = [&](int column) {
+        QHeaderView *header = b.DBGrid->horizontalHeader();
+        b.DBGrid->scrollTo(b.DBGrid->model()->index(0, column));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                                 header->height() / 2));
+    };
+    // 数量: 5, 2, 9, 4 and 6.
+    clickHeader(7);
+    EXPECT_EQ(ids(b), (QList<qlonglong>{2, 7, 1, 8, 3}));
+    clickHeader(7);
+    EXPECT_EQ(ids(b), (QList<qlonglong>{3, 8, 1, 7, 2}));
+    // 时间, still descending: today's three records first, then 2 and 1 January.
+    clickHeader(16);
+    EXPECT_EQ(ids(b).mid(3), (QList<qlonglong>{8, 7}));
+    EXPECT_EQ(b.SortOrder, QStringLiteral("DESC"));
+    // A search of another period keeps column and order.
+    b.Buttons[QStringLiteral("Back")]->trigger();
+    b.Buttons[QStringLiteral("Forward")]->trigger();
+    EXPECT_EQ(ids(b).mid(3), (QList<qlonglong>{8, 7}));
+}
+
 // A first search that fails finds no row: OK names no record, never the index label's design text.
 TEST_F(EntryBrowser, AFailedFirstSearchHandsBackNoRecord)
 {

@@ -7,6 +7,7 @@
 #include "platform/ui/InputMethod.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QMenu>
@@ -71,6 +72,30 @@ TEST_F(EntryKeys, EnterAndArrowsStepThroughTheFields)
     QTest::keyClick(handler, Qt::Key_Return);
     EXPECT_EQ(handler->currentText(), QStringLiteral("AB"));
     EXPECT_NE(QApplication::focusWidget(), handler);
+}
+
+// The arrows leave a field only from its very edge with nothing selected: a selection that reaches
+// the start or the end keeps them inside, where they drop the selection.
+TEST_F(EntryKeys, ArrowsWithASelectionStayInTheField)
+{
+    auto w = shown(0);
+    QLineEdit *quantity = w->txtGoodInf[1];
+    quantity->setFocus();
+    QTest::keyClicks(quantity, QStringLiteral("12"));
+    QTest::keyClick(quantity, Qt::Key_Home, Qt::ShiftModifier);
+    ASSERT_EQ(quantity->cursorPosition(), 0);
+    ASSERT_TRUE(quantity->hasSelectedText());
+    QTest::keyClick(quantity, Qt::Key_Left);
+    EXPECT_EQ(QApplication::focusWidget(), quantity);
+    EXPECT_FALSE(quantity->hasSelectedText());
+
+    quantity->selectAll();
+    ASSERT_EQ(quantity->cursorPosition(), 2);
+    QTest::keyClick(quantity, Qt::Key_Right);
+    EXPECT_EQ(QApplication::focusWidget(), quantity);
+    EXPECT_FALSE(quantity->hasSelectedText());
+    QTest::keyClick(quantity, Qt::Key_Right);
+    EXPECT_EQ(QApplication::focusWidget(), w->cmbGoodInf[4]);
 }
 
 TEST_F(EntryKeys, WithoutAutoJumpKeysActOnlyInsideTheField)
@@ -457,6 +482,53 @@ TEST_F(EntryKeys, BrowseButtonEntersThePickedCodeAndLooksItUp)
     QTest::keyClick(window.txtGoodInf[4], Qt::Key_F3);
     EXPECT_EQ(searched, QStringLiteral("B02"));
     EXPECT_EQ(window.cmbGoodInf[1]->currentText(), QStringLiteral("扳手"));
+}
+
+// A picker closed without a choice leaves the half-typed code unlooked-up, with the focus in it; the
+// code is looked up when the user leaves it.
+TEST_F(EntryKeys, PickerClosedWithoutAChoiceLooksTheCodeUpOnlyWhenItIsLeft)
+{
+    EntryContext ctx = context();
+    posting.EntryMode = 1;
+    QString searched;
+    ctx.trackGoods = [&](const QString &s) { searched = s; return QString(); };
+    frmInOut window(ctx);
+    window.Load();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QLineEdit *code = window.txtGoodInf[4];
+    code->setFocus();
+    QTest::keyClicks(code, QStringLiteral("b0"));
+    QTest::keyClick(code, Qt::Key_F3);
+    QTest::qWait(20);
+    EXPECT_EQ(searched, QStringLiteral("B0"));
+    EXPECT_EQ(code->text(), QStringLiteral("B0"));
+    EXPECT_EQ(QApplication::focusWidget(), code);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+
+    QTest::keyClick(code, Qt::Key_Tab);
+    QTest::qWait(20);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral("对不起!您指定的货品编码不存在!"));
+}
+
+// Upper case is a typing aid: a code pasted in small letters stays as pasted, and the account set
+// finds its goods by it all the same, as it compares codes without regard to letter case.
+TEST_F(EntryKeys, PastedCodeKeepsItsLettersAndStillNamesItsGoods)
+{
+    ASSERT_TRUE(settings.AutoCapital);
+    addStock(addGoods(QStringLiteral("A01"), QStringLiteral("五金"), QStringLiteral("螺丝"), QStringLiteral("M3")),
+             QStringLiteral("A区"), 5);
+    auto w = shown(1);
+    QLineEdit *code = w->txtGoodInf[4];
+    code->setFocus();
+    QApplication::clipboard()->setText(QStringLiteral("a01"));
+    QTest::keyClick(code, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(code->text(), QStringLiteral("a01"));
+    QTest::keyClick(code, Qt::Key_Return);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(w->cmbGoodInf[1]->currentText(), QStringLiteral("螺丝"));
 }
 
 TEST_F(EntryKeys, FocusLeavingTheBrowseButtonForAFieldReturnsToTheCode)

@@ -72,6 +72,41 @@ TEST_F(EntryLineScenario, StockOutWithCentsPostsTheAmountsTheBoxesShow)
     EXPECT_EQ(value(QStringLiteral("SELECT printf('%.4f', SUM(数量)) FROM 当前库存表")), QStringLiteral("7.0000"));
 }
 
+// A stock-out priced by the program (material consumption): every line of the document, the ones
+// after 下一项 as well, shows its price and total as "自动" and is posted at its cost.
+TEST_F(EntryLineScenario, StockOutPricedByTheProgramShowsAutomaticAmountsOnEveryLine)
+{
+    {
+        auto in = shown(0);
+        typeCode(*in, QStringLiteral("A01"));
+        typeInto(in->txtGoodInf[1], QStringLiteral("10"));
+        QTest::mouseClick(in->cmdCommand[2], Qt::LeftButton);
+        ASSERT_EQ(count(QStringLiteral("入库记录表")), QStringLiteral("1")) << ui.lastMessage().toStdString();
+    }
+    settings.OperMode = 0;
+    addEmployee(QStringLiteral("王五"), QStringLiteral("OTrans"));
+    addPartner(QStringLiteral("丙部"), QStringLiteral("Customer"));
+    ui.clear();
+    auto out = shown(1);
+    for (int line = 0; line < 2; ++line) {
+        SCOPED_TRACE(line);
+        for (int box : {2, 3}) {
+            EXPECT_EQ(out->txtGoodInf[box]->text(), QStringLiteral("自动")) << box;
+            EXPECT_FALSE(out->txtGoodInf[box]->isEnabled()) << box;
+        }
+        typeCode(*out, QStringLiteral("A01"));
+        out->cmbGoodInf[5]->setEditText(QStringLiteral("王五"));
+        out->cmbGoodInf[6]->setEditText(QStringLiteral("丙部"));
+        typeInto(out->txtGoodInf[1], QStringLiteral("3"));
+        tabOut(out->txtGoodInf[1]);
+        QTest::mouseClick(out->cmdCommand[line == 0 ? 1 : 2], Qt::LeftButton);
+        ASSERT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    }
+    EXPECT_FALSE(out->isVisible());
+    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(printf('%.4f/%.4f/%.4f', 数量, 单价, 总额), ' ') FROM 出库记录表")),
+              QStringLiteral("3.0000/2.5000/7.5000 3.0000/2.5000/7.5000"));
+}
+
 TEST_F(EntryLineScenario, TotalTypedWithoutAPriceIsRefusedAndKeptThenPostedAsCorrected)
 {
     auto w = shown(0);

@@ -191,6 +191,27 @@ TEST_F(EntryScripts, WhatTheScriptLeavesInTheFieldsIsCheckedAndPosted)
     EXPECT_EQ(postedLines(), QStringLiteral("2"));
 }
 
+// A zero price and total are asked about once: an "OnUpdate" that leaves the fields as they were
+// does not bring the questions of the check back before 下一项 posts.
+TEST_F(EntryScripts, AnUntouchedLineIsAskedAboutOnceUnderNext)
+{
+    script(QStringLiteral("OnUpdate"));
+    auto w = filledLine();
+    typeInto(w->txtGoodInf[2], QStringLiteral("0"));
+    typeInto(w->txtGoodInf[3], QStringLiteral("0"));
+    w->cmbGoodInf[3]->setFocus();
+    ui.clear();
+    for (int i = 0; i < 4; ++i)
+        ui.answer(MsgAnswer::Yes);
+    QTest::mouseClick(w->cmdCommand[1], Qt::LeftButton);
+    QStringList asked;
+    for (const auto &m : ui.messages)
+        asked << m.text;
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("[￥0.00]转换值为零,确认无误吗?"),
+                                  QStringLiteral("[￥0.00]转换值为零,确认无误吗?")}));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 入库记录表 WHERE 数量=4 AND 单价=0")), QStringLiteral("1"));
+}
+
 TEST_F(EntryScripts, AfterUpdateFollowsOnlyASuccessfulPosting)
 {
     script(QStringLiteral("AfterUpdate"), [](ProgrammedScript &s) { s.setField(QStringLiteral("货品编码"), QStringLiteral("X")); });
