@@ -203,6 +203,34 @@ TEST_F(AccountFileMenuTest, NewAccountSetIsMadeFromTheSchemaAndOpened)
     EXPECT_TRUE(workspace->core.CurrentDB.isOpen());
 }
 
+// The set of the program folder named storage.dat is the one the program starts with: no new set may
+// take its name there, in any letter case; the same name in another folder is an ordinary new set.
+TEST_F(AccountFileMenuTest, NewSetNamedLikeTheProgramFoldersSetIsRefusedThereOnly)
+{
+    start();
+    for (const char *name : {"STORAGE.DAT", "Storage.Dat"}) {
+        SCOPED_TRACE(name);
+        const QString chosen = QDir(ProgramFolder()).filePath(QString::fromLatin1(name));
+        ASSERT_FALSE(QFileInfo::exists(chosen));
+        ui.clear();
+        answerFileDialog(chosen);
+        click(QStringLiteral("mnuFileNew"));
+        EXPECT_EQ(ui.lastMessage(),
+                  QStringLiteral("对不起!您指定的文件与系统安装目录下的原始帐套同名!\n因该帐套是创建帐套的模板,禁止覆盖!"));
+        EXPECT_EQ(ui.messages.last().icon, MsgIcon::Information);
+        EXPECT_FALSE(QFileInfo::exists(chosen));
+        EXPECT_TRUE(sameFile(db().path(), defaultSet()));
+    }
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("sets")));
+    const QString elsewhere = QDir(folder.path()).filePath(QStringLiteral("sets/STORAGE.DAT"));
+    ui.clear();
+    answerFileDialog(elsewhere);
+    click(QStringLiteral("mnuFileNew"));
+    ASSERT_TRUE(workspace->core.CurrentDB.isOpen());
+    EXPECT_TRUE(sameFile(db().path(), elsewhere)) << ui.lastMessage().toStdString();
+    EXPECT_EQ(customers(), 0);
+}
+
 TEST_F(AccountFileMenuTest, ClearingTheUsageLogFromTheFileMenuKeepsTheRunningSession)
 {
     start();

@@ -108,6 +108,30 @@ TEST_F(SplitWindow, CategoriesChosenByPatternMakeTheNewSet)
     EXPECT_EQ(workspace->core.CurrentDB->scalar(QStringLiteral("SELECT count(*) FROM 货品信息表")).toInt(), 4);
 }
 
+// "*" takes every category out again, and the report names each one removed.
+TEST_F(SplitWindow, RemovingWithAStarTakesEveryChosenCategoryAndNamesThem)
+{
+    QStringList listed, afterRemove;
+    QString removed;
+    onModal<frmDevider>([&](frmDevider *w) {
+        ui.answerInput(QStringLiteral("*"));
+        QTest::mouseClick(w->cmdAdd, Qt::LeftButton);
+        listed = entries(w);
+        ui.answerInput(QStringLiteral("*"));
+        QTest::mouseClick(w->cmdDel, Qt::LeftButton);
+        removed = ui.lastMessage();
+        afterRemove = entries(w);
+        ui.answerInput(QStringLiteral("*"));
+        QTest::mouseClick(w->cmdDel, Qt::LeftButton);
+        QTest::mouseClick(w->cmdClose, Qt::LeftButton);
+    });
+    click(QStringLiteral("mnuFileSplit"));
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+    EXPECT_EQ(removed, QStringLiteral("已经删除下列项目:\n\nA;B;C."));
+    EXPECT_TRUE(afterRemove.isEmpty());
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起,没有符合条件的项目可以删除!"));
+}
+
 TEST_F(SplitWindow, ConditionsAreCombinedAndTheOpenSetIsNoTarget)
 {
     QStringList combined;

@@ -261,6 +261,26 @@ TEST_P(GoodsColumnOfAUserField, FollowedByTheDefinitionAndTheEntryWindow)
 INSTANTIATE_TEST_SUITE_P(RenamedOrDeleted, GoodsColumnOfAUserField,
                          ::testing::Values(GoodsColumnCase{false, "规格,产区,1", "云南"}, GoodsColumnCase{true, "规格,,1", ""}));
 
+// Without user tables no listed table can be dropped, the built-in ones of the end of the list included;
+// the program's own bookkeeping tables are not offered at all.
+TEST_F(CustomizeMenu, WithoutUserTablesNoListedTableCanBeDropped)
+{
+    QStringList listed;
+    customize([&](frmCustomize &d) {
+        auto *tables = child<QComboBox>(&d, QStringLiteral("cboTables"));
+        auto *drop = child<QToolButton>(&d, QStringLiteral("cmdDrop"));
+        for (int i = 0; i < tables->count(); ++i) {
+            tables->setCurrentIndex(i);
+            listed << tables->currentText();
+            EXPECT_FALSE(drop->isEnabled()) << tables->currentText().toStdString();
+        }
+    });
+    EXPECT_TRUE(listed.contains(QStringLiteral("计划差额表")));
+    EXPECT_TRUE(listed.contains(QStringLiteral("盘库登记表")));
+    for (const char *hidden : {"系统信息表", "项目信息表", "使用记录表", "盘库索引表", "盘库记录表"})
+        EXPECT_FALSE(listed.contains(QString::fromUtf8(hidden))) << hidden;
+}
+
 TEST_F(CustomizeMenu, UserTableCreatedBrowsedEditedAndDropped)
 {
     customize([&](frmCustomize &d) {

@@ -141,6 +141,34 @@ TEST_F(DumpModePageTest, DuplicateNamesAreRefusedAlsoWhenAnotherWorkstationJustU
     EXPECT_EQ(ui.lastMessage(), "对不起,指定的新名称与现有处理方式重名!");
 }
 
+// A blank or cancelled name adds nothing; a name that differs from a mode's only in letter case is that
+// mode's name and is refused.
+TEST_F(DumpModePageTest, BlankCancelledOrCaseOnlyDifferentNamesAddNothing)
+{
+    openPage();
+    addMode("Scrap");
+    ASSERT_EQ(list(0)->count(), 3);
+    const auto storedModes = [this] { return db().scalar("SELECT count(*) FROM 系统信息表 WHERE Type='DumpMode'").toInt(); };
+    const int stored = storedModes();
+    const QStringList related = [this] {
+        QStringList all;
+        for (int i = 0; i < list(1)->count(); ++i)
+            all << list(1)->itemText(i);
+        return all;
+    }();
+    ui.clear();
+    addMode("   ");
+    ui.answerInput(std::nullopt);
+    click("cmdAdd");
+    EXPECT_TRUE(ui.messages.isEmpty());
+    addMode("SCRAP");
+    EXPECT_EQ(ui.lastMessage(), "对不起!同名处理方式已经存在!");
+    EXPECT_EQ(list(0)->count(), 3);
+    EXPECT_EQ(list(0)->currentText(), "Scrap");
+    EXPECT_EQ(list(1)->count(), related.size());
+    EXPECT_EQ(storedModes(), stored);
+}
+
 TEST_F(DumpModePageTest, RenameShowsTheNewNameInBothListsAndNoKeepsTheOld)
 {
     openPage();
