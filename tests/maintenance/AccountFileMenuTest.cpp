@@ -196,7 +196,6 @@ TEST_F(AccountFileMenuTest, NewAccountSetIsMadeFromTheSchemaAndOpened)
     // Overwriting the open set is refused; No shows the dialog again.
     ui.clear();
     answerFileDialog(made);
-    ui.answer(MsgAnswer::Yes);   // the file dialog's own question
     ui.answer(MsgAnswer::Yes);   // 覆盖吗?
     click(QStringLiteral("mnuFileNew"));
     EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!不能覆盖正在使用的帐套!"));
@@ -446,10 +445,10 @@ TEST_F(AccountFileMenuTest, NewAccountSetOverAnExistingFile)
             static_cast<QDialog &>(again).accept();
         });
     });
-    ui.answer(MsgAnswer::Yes);   // the file dialog's own question
     ui.answer(MsgAnswer::No);    // 覆盖吗?
     click(QStringLiteral("mnuFileNew"));
-    EXPECT_TRUE(ui.messages.size() >= 2 && ui.messages[1].text == QStringLiteral("对不起!您指定的路径已经存在数据库文件,覆盖吗?"));
+    // The set's own question is the only one: the file dialog does not ask before it.
+    EXPECT_TRUE(!ui.messages.isEmpty() && ui.messages[0].text == QStringLiteral("对不起!您指定的路径已经存在数据库文件,覆盖吗?"));
     ASSERT_TRUE(workspace->core.CurrentDB.isOpen());
     EXPECT_TRUE(sameFile(db().path(), fresh));
     EXPECT_EQ(otherCustomers(), 1);
@@ -457,7 +456,6 @@ TEST_F(AccountFileMenuTest, NewAccountSetOverAnExistingFile)
     // Cancel ends the command: the file and the open set stay.
     ui.clear();
     answerFileDialog(other);
-    ui.answer(MsgAnswer::Yes);
     ui.answer(MsgAnswer::Cancel);
     click(QStringLiteral("mnuFileNew"));
     EXPECT_TRUE(sameFile(db().path(), fresh));
@@ -471,7 +469,6 @@ TEST_F(AccountFileMenuTest, NewAccountSetOverAnExistingFile)
     ui.clear();
     answerFileDialog(other);
     ui.answer(MsgAnswer::Yes);
-    ui.answer(MsgAnswer::Yes);
     click(QStringLiteral("mnuFileNew"));
     EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!其他用户正在使用数据库,操作无法完成!"));
     EXPECT_EQ(otherCustomers(), 1);
@@ -482,7 +479,6 @@ TEST_F(AccountFileMenuTest, NewAccountSetOverAnExistingFile)
     // Yes: the file becomes a new, empty set, which is opened and put on top of the recent list.
     ui.clear();
     answerFileDialog(other);
-    ui.answer(MsgAnswer::Yes);
     ui.answer(MsgAnswer::Yes);
     click(QStringLiteral("mnuFileNew"));
     ASSERT_TRUE(workspace->core.CurrentDB.isOpen());
@@ -506,7 +502,6 @@ TEST_F(AccountFileMenuTest, ANewSetThatCannotBeMadeLeavesTheFileItWasToReplace)
     const QString before = workspace->core.CurrentDB->path();
     ui.clear();
     answerFileDialog(other);
-    ui.answer(MsgAnswer::Yes);   // the file dialog's own question
     ui.answer(MsgAnswer::Yes);   // 覆盖吗?
     click(QStringLiteral("mnuFileNew"));
     EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!无法创建数据库,可能是无权访问指定的路径."));

@@ -77,7 +77,8 @@ AccountFileContext contextOf(Workspace &ws)
     ctx.chooseFile = [&ws](const QString &title, bool save, const QString &proposed, const QString &defExt,
                            const QString &filter) {
         QString ext = defExt;
-        return ShowFileDialog(ws.ui(), owner(), title, save, proposed, ext, filter, QString(), true);
+        // Backup asks its own question before it replaces a file.
+        return ShowFileDialog(ws.ui(), owner(), title, save, proposed, ext, filter, QString(), true, nullptr, false);
     };
     ctx.idle = [] { QApplication::processEvents(); };
     return ctx;
@@ -129,8 +130,9 @@ void newAccountSet(Workspace &ws)
     std::unique_ptr<AccountSetLock> replacing;
     for (;;) {
         QString ext = QStringLiteral(".KVD");
+        // An existing file is asked about below, with the set's own question.
         path = ShowFileDialog(ui, owner(), QStringLiteral("帐套保存为"), true, QString(), ext, accountSetFileFilter(),
-                              QString(), true);
+                              QString(), true, nullptr, false);
         if (path.isEmpty())
             return;
         const QFileInfo chosen(path);

@@ -21,8 +21,9 @@ void exportData(Workspace &ws, const QString &connect, int verCode, Recordset *r
         env.protectedPath = ws.core.CurrentDB->path();
     env.chooseFile = [&ws](const QString &dialogTitle, const ExportTarget &target) {
         QString ext = target.defaultExtension;
+        // The export asks its own question about an existing file (open it, or replace it).
         return ShowFileDialog(ws.ui(), QApplication::activeWindow(), dialogTitle, true, QStringLiteral("ExFile"), ext,
-                              target.description + QLatin1Char(';') + target.pattern, QString(), true);
+                              target.description + QLatin1Char(';') + target.pattern, QString(), true, nullptr, false);
     };
     env.mainView = [&ws](int side, QString &name) -> std::unique_ptr<Recordset> {
         if (auto rows = ws.services().get<MainViewRows>())
