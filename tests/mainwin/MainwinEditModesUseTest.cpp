@@ -1,16 +1,9 @@
 // The running program's edit modes and start and close met by the other commands a user chooses
 // meanwhile: the rights pass that follows each of them, and what a refused or declined step leaves.
-#include "MenuDriver.h"
+#include "RunningMainWindowFixture.h"
 
 #include "core/SchemaSeed.h"
 #include "core/SysValues.h"
-#include "entry/frmInOut.h"
-#include "entry/ui/EntryWindows.h"
-#include "mainwin/ProgramFixture.h"
-#include "mainwin/frmMain.h"
-#include "mainwin/ui/MainCommands.h"
-#include "mainwin/ui/MainMenus.h"
-#include "mainwin/ui/MainProgram.h"
 #include "platform/ui/StatusPanel.h"
 #include "support/GrantedRights.h"
 #include "users/Rights.h"
@@ -20,34 +13,8 @@ using namespace kv::test;
 
 namespace {
 
-class MainwinEditModesUse : public ProgramFixture
+class MainwinEditModesUse : public RunningMainWindowFixture
 {
-protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(ProgramFixture::SetUp());
-        hideDayTip();
-        program = std::make_unique<MainProgram>(ui, folder.path());
-        commands = new MainCommands(*program, ui);
-        registerEntryWindows(program->workspace(), [](frmInOut &) {});
-        answerLogin();
-        ASSERT_EQ(program->Main(), MainProgram::StartResult::Shown) << ui.lastMessage().toStdString();
-        window()->showNormal();
-        window()->resize(900, 600);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
-        QCoreApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        closeMenus();
-        closeProgram(program.get());
-    }
-    frmMain *window() const { return program->mainWindow(); }
-    QAction *action(const QString &name) const { return program->menus()->action(name); }
-    void click(const QString &name) { ASSERT_TRUE(clickMenuEntry(window(), action(name))) << name.toStdString(); }
-
-    std::unique_ptr<MainProgram> program;
-    MainCommands *commands = nullptr;
 };
 
 } // namespace

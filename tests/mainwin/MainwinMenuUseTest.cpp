@@ -1,16 +1,9 @@
 // The running program's main window used as a user uses it: clicks on the menus, Alt and the
 // entries' letters, bars hidden and shown, the window made as small as it goes.
-#include "MenuDriver.h"
+#include "RunningMainWindowFixture.h"
 
 #include "core/WindowState.h"
-#include "entry/frmInOut.h"
-#include "entry/ui/EntryWindows.h"
 #include "mainwin/MainLayout.h"
-#include "mainwin/ProgramFixture.h"
-#include "mainwin/frmMain.h"
-#include "mainwin/ui/MainCommands.h"
-#include "mainwin/ui/MainMenus.h"
-#include "mainwin/ui/MainProgram.h"
 #include "platform/ui/DataGrid.h"
 
 #include <QStatusBar>
@@ -21,31 +14,9 @@ using namespace kv::test;
 
 namespace {
 
-class MainwinMenuUse : public ProgramFixture
+class MainwinMenuUse : public RunningMainWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(ProgramFixture::SetUp());
-        hideDayTip();
-        program = std::make_unique<MainProgram>(ui, folder.path());
-        commands = new MainCommands(*program, ui);
-        registerEntryWindows(program->workspace(), [this](frmInOut &w) { entries << w.windowTitle(); });
-        answerLogin();
-        ASSERT_EQ(program->Main(), MainProgram::StartResult::Shown) << ui.lastMessage().toStdString();
-        window()->showNormal();
-        window()->resize(900, 600);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
-        QCoreApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        closeMenus();
-        closeProgram(program.get());
-    }
-    frmMain *window() const { return program->mainWindow(); }
-    QAction *action(const QString &name) const { return program->menus()->action(name); }
-    void click(const QString &name) { ASSERT_TRUE(clickMenuEntry(window(), action(name))) << name.toStdString(); }
     QStringList checkedOf(const QString &base, int count) const
     {
         QStringList on;
@@ -61,10 +32,6 @@ protected:
             list << window()->DBGrid(grid)->columnCaption(c);
         return list;
     }
-
-    std::unique_ptr<MainProgram> program;
-    MainCommands *commands = nullptr;
-    QStringList entries;
 };
 
 } // namespace

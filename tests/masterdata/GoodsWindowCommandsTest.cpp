@@ -11,6 +11,22 @@ namespace {
 
 class GoodsWindowCommands : public GoodsWindowFixture
 {
+protected:
+    // Types into a cell of the first row as the user does: a click on it, the first key opens its
+    // editor, the rest goes into the editor. The editor, still holding the value, is returned.
+    QWidget *typeIntoCell(const QString &caption, const QString &text)
+    {
+        clickCell(0, caption);
+        EXPECT_TRUE(grid()->allowUpdate());
+        QTest::keyClicks(grid(), text.left(1));
+        QWidget *cellEditor = QApplication::focusWidget();
+        EXPECT_NE(cellEditor, nullptr);
+        EXPECT_NE(cellEditor, grid());
+        if (!cellEditor || cellEditor == grid())
+            return grid();
+        QTest::keyClicks(cellEditor, text.mid(1));
+        return cellEditor;
+    }
 };
 
 TEST_F(GoodsWindowCommands, EnterMovesBetweenEditorsAndFromTheGridToTheColumnsEditor)
@@ -186,14 +202,8 @@ TEST_F(GoodsWindowCommands, ACellOfAnOrdinaryColumnIsEditedInTheGrid)
 {
     addSampleGoods();
     frmGoodMan &w = open();
-    clickCell(0, QStringLiteral("单位"));
-    ASSERT_TRUE(grid()->allowUpdate());
     // Typing into the current cell opens its editor with the first key; Enter writes the cell.
-    QTest::keyClick(grid(), 'K');
-    QWidget *cellEditor = QApplication::focusWidget();
-    ASSERT_NE(cellEditor, nullptr);
-    ASSERT_NE(cellEditor, grid());
-    QTest::keyClicks(cellEditor, "G");
+    QWidget *cellEditor = typeIntoCell(QStringLiteral("单位"), QStringLiteral("KG"));
     QTest::keyClick(cellEditor, Qt::Key_Return);
     EXPECT_EQ(goodsValue(goodsId("A01"), QStringLiteral("单位")).toString(), QStringLiteral("KG"));
     EXPECT_FALSE(w.bNewRecord);
@@ -205,13 +215,7 @@ TEST_F(GoodsWindowCommands, F5KeepsAValueStillInItsCell)
 {
     addSampleGoods();
     open();
-    clickCell(0, QStringLiteral("单位"));
-    ASSERT_TRUE(grid()->allowUpdate());
-    QTest::keyClick(grid(), 'K');
-    QWidget *cellEditor = QApplication::focusWidget();
-    ASSERT_NE(cellEditor, nullptr);
-    ASSERT_NE(cellEditor, grid());
-    QTest::keyClicks(cellEditor, "G");
+    QWidget *cellEditor = typeIntoCell(QStringLiteral("单位"), QStringLiteral("KG"));
     QTest::keyClick(cellEditor, Qt::Key_F5);
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -225,13 +229,7 @@ TEST_F(GoodsWindowCommands, F2KeepsAValueStillInItsCell)
     addSampleGoods();
     open();
     retype(editor(QStringLiteral("单位")), QStringLiteral("盒"));
-    clickCell(0, QStringLiteral("默认货位"));
-    ASSERT_TRUE(grid()->allowUpdate());
-    QTest::keyClick(grid(), 'X');
-    QWidget *cellEditor = QApplication::focusWidget();
-    ASSERT_NE(cellEditor, nullptr);
-    ASSERT_NE(cellEditor, grid());
-    QTest::keyClicks(cellEditor, "9");
+    QWidget *cellEditor = typeIntoCell(QStringLiteral("默认货位"), QStringLiteral("X9"));
     QTest::keyClick(cellEditor, Qt::Key_F2);
     QCoreApplication::processEvents();
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
@@ -399,13 +397,7 @@ TEST_F(GoodsWindowCommands, AValueWrittenInTheGridSurvivesTheNextSaveFromTheEdit
 {
     addSampleGoods();
     open();
-    clickCell(0, QStringLiteral("单位"));
-    ASSERT_TRUE(grid()->allowUpdate());
-    QTest::keyClick(grid(), 'K');
-    QWidget *cellEditor = QApplication::focusWidget();
-    ASSERT_NE(cellEditor, nullptr);
-    ASSERT_NE(cellEditor, grid());
-    QTest::keyClicks(cellEditor, "G");
+    QWidget *cellEditor = typeIntoCell(QStringLiteral("单位"), QStringLiteral("KG"));
     QTest::keyClick(cellEditor, Qt::Key_Return);
     ASSERT_EQ(goodsValue(goodsId("A01"), QStringLiteral("单位")).toString(), QStringLiteral("KG"));
     EXPECT_EQ(editor(QStringLiteral("单位"))->text(), QStringLiteral("KG"));

@@ -256,30 +256,10 @@ TEST_F(PlansWindow, QuantitiesAreTypedIntoTheGridAndItemsDeleted)
     AddPlanItem(db(), plan, a);
     AddPlanItem(db(), plan, b);
     auto w = open();
-    auto *model = w->DBGrid->model();
-    int amount = -1, code = -1;
-    for (int c = 0; c < model->columnCount(); ++c) {
-        if (model->headerData(c, Qt::Horizontal).toString() == QStringLiteral("数量"))
-            amount = c;
-        if (model->headerData(c, Qt::Horizontal).toString() == QStringLiteral("货品编码"))
-            code = c;
-    }
-    ASSERT_GE(amount, 0);
-    const auto typeInto = [&](int row, int column, const QString &text) {
-        w->DBGrid->setFocus();
-        w->DBGrid->setCurrentIndex(model->index(row, column));
-        QTest::keyClick(w->DBGrid, Qt::Key_F2);
-        if (QWidget *editor = QApplication::focusWidget(); editor && editor != w->DBGrid) {
-            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(editor, text);
-            QTest::keyClick(editor, Qt::Key_Return);
-            QApplication::processEvents();   // the editor commits from the event loop
-        }
-    };
-    typeInto(0, amount, QStringLiteral("7.5"));
+    typeInto(w.get(), 0, QStringLiteral("数量"), QStringLiteral("7.5"));
     EXPECT_EQ(Currency::fromVariant(db().scalar(QStringLiteral("SELECT Amount FROM 计划项目表 WHERE GID = ?"), {a})).toString(),
               QStringLiteral("7.5"));
-    typeInto(0, code, QStringLiteral("Z"));   // codes are never edited here
+    typeInto(w.get(), 0, QStringLiteral("货品编码"), QStringLiteral("Z"));   // codes are never edited here
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT 货品编码 FROM 货品信息表 WHERE ID = ?"), {a}).toString(), QStringLiteral("A"));
 
     // Deleting the last row moves to the new last row; the goods record stays.
