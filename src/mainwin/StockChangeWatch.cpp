@@ -22,12 +22,13 @@ QString noteTrigger(const QString &name, const QString &event, const QString &ta
 }
 
 // Counts the stock rows written or deleted: a row that goes and another that comes in one posting
-// (all of a location moved to a new one) leave the number of rows as it was.
+// (all of a location moved to a new one) leave the number of rows as it was. A trigger's statements
+// may not name the schema of the table they write; the temporary table is found without it.
 QString countTrigger(const QString &name, const QString &event, const QString &counter)
 {
     return QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1 AFTER %2 ON main.\"当前库存表\" "
                           "WHEN (SELECT armed FROM temp.kv_stock_watch) BEGIN "
-                          "UPDATE temp.kv_stock_watch SET %3 = %3 + 1; END")
+                          "UPDATE kv_stock_watch SET %3 = %3 + 1; END")
         .arg(name, event, counter);
 }
 
