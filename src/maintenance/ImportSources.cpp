@@ -218,10 +218,10 @@ private:
             memo = fileNameInFolder(info.absolutePath(), info.completeBaseName() + QStringLiteral(".fpt"));
             m_foxMemo = !memo.isEmpty();
         }
-        m_memoName = info.completeBaseName() + QStringLiteral(".dbt");
+        // The name a missing memo file is reported by.
+        m_memoName = memo.isEmpty() ? info.completeBaseName() + QStringLiteral(".dbt") : memo;
         if (memo.isEmpty())
             return;
-        m_memoName = memo;
         m_memo.setFileName(info.dir().filePath(memo));
         if (m_memo.open(QIODevice::ReadOnly))
             m_memoBlock = m_foxMemo ? foxMemoBlockSize() : memoBlockSize();
