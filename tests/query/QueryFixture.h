@@ -6,6 +6,7 @@
 #include "support/TempAccountSet.h"
 #include "workspace/Workspace.h"
 
+#include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -18,6 +19,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(settingsDir.isValid());
+        // The windows remember choices (the direct SQL mode, placements) in the user's settings: each
+        // test keeps its own, so tests running side by side cannot see each other's.
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
         path = dir.filePath(QStringLiteral("query.dat"));
         ws = std::make_unique<Workspace>(ui);
         ws->core.CurrentDB.replace(CreateAccountSet(path, kTestPassword));
@@ -31,6 +36,7 @@ protected:
     Database &db() { return ws->core.CurrentDB.get(); }
 
     QTemporaryDir dir;
+    QTemporaryDir settingsDir;
     QString path;
     ScriptedUserService ui;
     std::unique_ptr<Workspace> ws;
