@@ -171,8 +171,11 @@ QString PlanItemsSql()
 
 QString PlanDetailSql(bool shortOnly)
 {
+    // The difference of two amounts is an amount: taken to four decimals, so that the engine's
+    // binary arithmetic does not show 0.3 - 0.1 as 0.19999999999999998.
     QString sql = QStringLiteral("SELECT g.ID AS ID, g.货品编码 AS 货品编码, g.类别 AS 类别, g.名称 AS 名称, g.型号 AS 型号, "
-                                 "d.Amount AS 需求数量, d.Stock AS 库存数量, d.Stock - d.Amount AS 数量差额, d.Plan AS 计划采购, d.rowid AS _RowKey "
+                                 "d.Amount AS 需求数量, d.Stock AS 库存数量, CCur(d.Stock - d.Amount) AS 数量差额, d.Plan AS 计划采购, "
+                                 "d.rowid AS _RowKey "
                                  "FROM 计划差额表 d INNER JOIN 货品信息表 g ON g.ID = d.GID WHERE d.ID = ?");
     if (shortOnly)
         sql += QStringLiteral(" AND d.Stock - d.Amount < 0");

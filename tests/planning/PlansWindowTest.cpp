@@ -222,6 +222,31 @@ TEST_F(PlansWindow, MovementAnalysisAsksForTheRange)
     EXPECT_EQ(column(w.get(), QStringLiteral("库存数量")), QStringList{QStringLiteral("4")});
 }
 
+// The difference of two amounts is an amount: quantities with decimals show their own digits, not
+// what binary floating point makes of their difference.
+TEST_F(PlansWindow, DifferenceShowsTheAmountsOwnDecimals)
+{
+    struct Case
+    {
+        double need, stock;
+        const char *difference;
+    };
+    const Case cases[] = {{0.3, 0.1, "-0.2"}, {2.3, 1.1, "-1.2"}, {1.1, 0.9, "-0.2"}, {0.7, 0.8, "0.1"}};
+    const qint32 plan = CreatePlan(db(), QStringLiteral("P"));
+    QStringList expected;
+    for (const Case &c : cases) {
+        const qint32 g = goods(QStringLiteral("G%1").arg(expected.size()));
+        db().exec(QStringLiteral("INSERT INTO 计划项目表 (ID, GID, Amount) VALUES (?, ?, ?)"), {plan, g, c.need});
+        stock(g, QStringLiteral("L1"), c.stock);
+        expected << QString::fromLatin1(c.difference);
+    }
+    auto w = open();
+    clickTab(w.get(), 1);
+    analyseOnStock(w.get());
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(column(w.get(), QStringLiteral("数量差额")), expected);
+}
+
 // The range is taken to the minute: seconds typed into either box are dropped, so a record within
 // the start minute counts and one within the minute after the end does not.
 TEST_F(PlansWindow, MovementRangeDropsTypedSeconds)

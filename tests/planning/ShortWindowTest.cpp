@@ -98,6 +98,31 @@ TEST_F(ShortWindow, CountCoversAListLongerThanOneScreenfulRead)
     EXPECT_EQ(w.lblInfo[1]->text(), QStringLiteral("Total:297"));
 }
 
+// The shortage of a quantity with decimals reads as the amounts it comes from.
+TEST_F(ShortWindow, ShortageShowsTheAmountsOwnDecimals)
+{
+    const qint32 kit = goods(QStringLiteral("K"), true);
+    const qint32 a = goods(QStringLiteral("A"));
+    const qint32 b = goods(QStringLiteral("B"));
+    component(kit, a, 0.3);
+    component(kit, b, 2.3);
+    stock(a, QStringLiteral("L1"), 0.1);
+    stock(b, QStringLiteral("L1"), 1.1);
+    frmShort w(*ws);
+    activate(&w);
+    type(w.txtCode, QStringLiteral("K"));
+    type(w.txtQuantity, QStringLiteral("1"));
+    QTest::keyClick(w.txtQuantity, Qt::Key_Return);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    ASSERT_EQ(w.DBGrid->model()->rowCount(), 2);
+    QStringList shown;
+    for (int r = 0; r < 2; ++r)
+        shown << w.DBGrid->model()->index(r, 0).data().toString() + QLatin1Char('=')
+                     + w.DBGrid->model()->index(r, 1).data().toString();
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("A=-0.2"), QStringLiteral("B=-1.2")}));
+}
+
 TEST_F(ShortWindow, ServiceCalculatesBeforeShowing)
 {
     registerPlanningWindows(*ws);
