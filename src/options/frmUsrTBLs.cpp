@@ -97,14 +97,21 @@ frmUsrTBLs::frmUsrTBLs(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(w
         s->setContext(Qt::WindowShortcut);
         connect(s, &QShortcut::activated, this, std::move(run));
     };
+    // F3 searches backwards and F5 refreshes whichever of Shift, Ctrl and Alt are held with them:
+    // a shortcut matches its modifiers exactly, so every combination has its own.
+    const Qt::KeyboardModifiers modifierSets[] = {
+        Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier, Qt::ShiftModifier | Qt::ControlModifier,
+        Qt::ShiftModifier | Qt::AltModifier, Qt::ControlModifier | Qt::AltModifier,
+        Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier};
     key(QKeySequence(Qt::Key_F3), [this] { FindInTable(true, false); });
-    for (const auto modifier : {Qt::SHIFT, Qt::CTRL, Qt::ALT})
-        key(QKeySequence(modifier | Qt::Key_F3), [this] { FindInTable(true, true); });
+    key(QKeySequence(Qt::Key_F5), [this] { cmdRefresh_Click(); });
+    for (const Qt::KeyboardModifiers modifiers : modifierSets) {
+        key(QKeySequence(QKeyCombination(modifiers, Qt::Key_F3)), [this] { FindInTable(true, true); });
+        key(QKeySequence(QKeyCombination(modifiers, Qt::Key_F5)), [this] { cmdRefresh_Click(); });
+    }
     key(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { FindInTable(false, false); });
     key(QKeySequence(Qt::CTRL | Qt::Key_D), [this] { cmdDelete_Click(); });
     key(QKeySequence(Qt::CTRL | Qt::Key_P), [this] { cmdPrint_Click(); });
-    key(QKeySequence(Qt::Key_F5), [this] { cmdRefresh_Click(); });
-    key(QKeySequence(Qt::CTRL | Qt::Key_F5), [this] { cmdRefresh_Click(); });
 
     connect(datData, &DataSource::reposition, this, [this] { datData_Reposition(); });
     connect(datData, &DataSource::reloaded, this, [this] { datData_Reposition(); });

@@ -668,6 +668,32 @@ TEST_F(UserTablesBrowser, FindRefreshAndCloseByKeys)
     EXPECT_FALSE(w.isVisible());
 }
 
+// F5 reads the table again whatever modifier keys are held with it.
+TEST_F(UserTablesBrowser, RefreshKeyWithAnyModifiers)
+{
+    frmUsrTBLs w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto *list = w.findChild<QComboBox *>(QStringLiteral("cboUsrTBLs"));
+    list->setCurrentIndex(list->findText(kRepairs));
+    auto *grid = w.findChild<DataGrid *>(QStringLiteral("DBGrid"));
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    grid->setFocus();
+    int rows = 3;
+    for (const Qt::KeyboardModifiers modifiers :
+         {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier),
+          Qt::KeyboardModifiers(Qt::ControlModifier), Qt::KeyboardModifiers(Qt::AltModifier),
+          Qt::ShiftModifier | Qt::ControlModifier, Qt::ControlModifier | Qt::AltModifier,
+          Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier}) {
+        SCOPED_TRACE(int(modifiers));
+        db().exec(QStringLiteral("INSERT INTO 维修记录(内容, 金额) VALUES('打蜡', 2)"));
+        QTest::keyClick(grid, Qt::Key_F5, modifiers);
+        EXPECT_TRUE(counter(w).endsWith(QStringLiteral("/%1").arg(++rows))) << counter(w).toStdString();
+    }
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+}
+
 // F5, or another table chosen, while a text is still being typed into a cell: the typed text is
 // written before the rows are read again.
 TEST_F(UserTablesBrowser, RefreshingKeepsATextStillInItsCell)
