@@ -694,6 +694,34 @@ TEST_F(UserTablesBrowser, RefreshKeyWithAnyModifiers)
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
 }
 
+// F3 with several modifier keys held searches backwards, as with one of them.
+TEST_F(UserTablesBrowser, RepeatedSearchBackwardsWithSeveralModifiers)
+{
+    frmUsrTBLs w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto *list = w.findChild<QComboBox *>(QStringLiteral("cboUsrTBLs"));
+    list->setCurrentIndex(list->findText(kRepairs));
+    auto *grid = w.findChild<DataGrid *>(QStringLiteral("DBGrid"));
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    ui.answerInput(QStringLiteral("补漆"));
+    QTest::keyClick(grid, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_EQ(counter(w), QStringLiteral("2/3"));
+    for (const Qt::KeyboardModifiers modifiers :
+         {Qt::ShiftModifier | Qt::ControlModifier, Qt::ShiftModifier | Qt::AltModifier,
+          Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier}) {
+        SCOPED_TRACE(int(modifiers));
+        ui.clear();
+        grid->setCurrentIndex(grid->model()->index(2, 1));
+        QTest::keyClick(grid, Qt::Key_F3, modifiers);
+        EXPECT_TRUE(ui.prompts.isEmpty()) << ui.prompts.value(0).toStdString();
+        EXPECT_EQ(counter(w), QStringLiteral("2/3"));
+    }
+}
+
 // F5, or another table chosen, while a text is still being typed into a cell: the typed text is
 // written before the rows are read again.
 TEST_F(UserTablesBrowser, RefreshingKeepsATextStillInItsCell)
