@@ -173,6 +173,7 @@ bool ConvertBillNoStyle(const OptionsContext &ctx, bool wanted)
                 checkNumbers(db, k + QStringLiteral("记录表"), k + QStringLiteral("单号"), refused);
             }
             if (!refused.isEmpty()) {
+                ctx.ui.setWaitCursor(false);
                 ctx.ui.message(QStringLiteral("下列单号无法转换为数字型(空单号,或转换后与其它单号相同):\n")
                                    + refused.join(QLatin1Char('\n')),
                                MsgIcon::Warning);
@@ -225,6 +226,7 @@ bool ConvertBillNoStyle(const OptionsContext &ctx, bool wanted)
         done = true;
     } catch (const Refused &) {
     } catch (const DbError &e) {
+        ctx.ui.setWaitCursor(false);
         ctx.ui.message(e.message(), MsgIcon::Warning);
     }
     QCoreApplication::processEvents();

@@ -136,9 +136,18 @@ int SaveOptions(const OptionsContext &ctx, OptionsForm &form)
         return 1;
     }
 
-    if (!ConvertBillNoStyle(ctx, form.alphaNo)) {
-        ui.message(kConversionFailed, MsgIcon::Warning);
+    // A save that stops before its own transaction gives back what the conversion may have left: the
+    // hourglass and the status line of the table it was converting.
+    const auto stopped = [&ui] {
+        ui.setWaitCursor(false);
+        ui.setStatusText(QStringLiteral("待命.."));
         return 1;
+    };
+
+    if (!ConvertBillNoStyle(ctx, form.alphaNo)) {
+        ui.setWaitCursor(false);
+        ui.message(kConversionFailed, MsgIcon::Warning);
+        return stopped();
     }
 
     // The account set named for the next start: made now when missing, stored only with the rest.
@@ -150,7 +159,7 @@ int SaveOptions(const OptionsContext &ctx, OptionsForm &form)
         if (!QFileInfo(dataPath).isFile()) {
             ui.setWaitCursor(false);
             if (ui.message(kAskCreate, MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::Yes) != MsgAnswer::Yes)
-                return 1;
+                return stopped();
             ui.setWaitCursor(true);
             try {
                 if (dataPath.isEmpty() || QFileInfo::exists(dataPath))
@@ -161,17 +170,19 @@ int SaveOptions(const OptionsContext &ctx, OptionsForm &form)
             } catch (const DbError &) {
                 ui.setWaitCursor(false);
                 ui.message(kCannotCreate, MsgIcon::Warning);
-                return 1;
+                return stopped();
             }
         }
     }
 
     const bool hasPositions = FieldExists(&db, kKitTable, kPosition);
-    if (hasPositions && !form.multiPos
-        && ui.message(kAskDropPositions, MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes) {
-        if (!createdFile.isEmpty())
-            QFile::remove(createdFile);
-        return 1;
+    if (hasPositions && !form.multiPos) {
+        ui.setWaitCursor(false);
+        if (ui.message(kAskDropPositions, MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes) {
+            if (!createdFile.isEmpty())
+                QFile::remove(createdFile);
+            return stopped();
+        }
     }
 
     ui.setWaitCursor(true);

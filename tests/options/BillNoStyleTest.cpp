@@ -1,6 +1,7 @@
 #include "OptionsFixture.h"
 
 #include "core/RegistrySettings.h"
+#include "core/SchemaHelpers.h"
 #include "core/SysValues.h"
 #include "entry/NextBillCode.h"
 #include "options/BillNoStyle.h"
@@ -214,6 +215,45 @@ TEST_F(BillNoStyle, TheDialogConvertsWhenItsBoxChangesAndShowsTheStoredStyleAfte
     EXPECT_TRUE(box->isChecked());
     EXPECT_EQ(numbers(0), QVariantList({"0000012"}));
     EXPECT_EQ(ui.refreshes, QList<int>({3}));
+}
+
+// A save that a conversion stops (refused, or the kit positions then kept by a No) ends with the
+// normal pointer and the status line back at idle, as every other stopped save does.
+TEST_F(BillNoStyle, AStoppedSaveAfterAConversionGivesBackPointerAndStatusLine)
+{
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(ConvertBillNoStyle(context(), true));
+    db().addField(QStringLiteral("套件配置表"), FieldDef::text(QStringLiteral("Position"), 10));
+    ASSERT_TRUE(FieldExists(&db(), QStringLiteral("套件配置表"), QStringLiteral("Position")));
+    insertNumbers({"A-0012", "B-0012"});
+    ui.setWaitCursor(false);
+    ui.setStatusText(QStringLiteral("待命.."));
+    open();
+    tab(4);
+    click("chkMultiPos");   // the positions are to go: asked after the conversion
+
+    // Refused: two numbers would become one.
+    click("chkTNStyle");
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    click("cmdApply");
+    EXPECT_EQ(ui.lastMessage(), kConversionFailed);
+    EXPECT_FALSE(ui.waitCursor);
+    EXPECT_EQ(ui.statusText, QStringLiteral("待命.."));
+
+    // Converted, then the kit positions kept by a No.
+    db().exec(QStringLiteral("DELETE FROM 入库记录表 WHERE 入库单号 = 'B-0012'"));
+    for (int t = 1; t < 4; ++t)
+        db().exec(QStringLiteral("DELETE FROM \"%1\"").arg(kTables[t]));
+    click("chkTNStyle");
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    ui.answer(MsgAnswer::No);
+    click("cmdApply");
+    EXPECT_EQ(ui.lastMessage(), kAskDropPositions);
+    EXPECT_EQ(numbers(0), QVariantList({12}));
+    EXPECT_FALSE(ui.waitCursor);
+    EXPECT_EQ(ui.statusText, QStringLiteral("待命.."));
 }
 
 // The last number of each kind follows its records into the new form, so the number the entry window
