@@ -299,6 +299,28 @@ TEST_F(StockCheckMenu, ModifyOpensTheEntryWindowInModifyModeOnlyWhileItIsOpen)
     EXPECT_EQ(entryTitles.size(), 1);
 }
 
+// While the stock records are edited (a check runs) new documents are not entered, but the record
+// view's modify command is on and must still open its record, as its cancel command still cancels.
+TEST_F(StockCheckMenu, ModifyWhileACheckRunsStillOpensTheRecord)
+{
+    ui.answer(MsgAnswer::Yes);   // 您确实要进行盘库操作吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    ASSERT_TRUE(program->view.StockEditMode);
+    EXPECT_FALSE(action(QStringLiteral("mnuSubOperate_0"))->isEnabled());
+    ASSERT_TRUE(action(QStringLiteral("mnuCancel_1"))->isEnabled());
+
+    ui.answer(MsgAnswer::Yes);   // 您确实想修改指定的登记记录吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_1")));
+    ASSERT_EQ(entryTitles.size(), 1);
+    EXPECT_TRUE(entryTitles.first().endsWith(QStringLiteral("(修改)"))) << entryTitles.first().toStdString();
+    EXPECT_EQ(modifyModes, (QList<int>{1}));
+    EXPECT_EQ(workspace->posting.ModifyMode, 0);
+
+    // A new document is still refused while the check runs, by its shortcut as well.
+    QTest::keyClick(program->mainWindow(), Qt::Key_I, Qt::ControlModifier);
+    EXPECT_EQ(entryTitles.size(), 1);
+}
+
 TEST_F(StockCheckMenu, ClearingOneGoodsItemEmptiesItsStockLayersAndTotal)
 {
     ASSERT_EQ(program->view.StockViewKind, 0);
@@ -794,3 +816,4 @@ TEST_F(LongCheckMenu, ACountStillOpenWhenTheGridScrollsAwayIsWrittenToItsLine)
 
 } // namespace
 } // namespace kv::test
+
