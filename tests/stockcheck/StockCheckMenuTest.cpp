@@ -20,6 +20,7 @@
 #include "support/ui/GridTyping.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QTest>
@@ -230,6 +231,35 @@ TEST_F(StockCheckMenu, EndingStopsOnTheFirstUncountedLineTheSortedViewShows)
               QStringLiteral("对不起!盘库记录表中部分\"实际数量\"尚未填写.不能完成盘库操作,但您可以退出本系统,以后继续."));
     EXPECT_EQ(stockData()->value(QStringLiteral("货品编码")).toString(), QStringLiteral("B01"));
     EXPECT_EQ(program->view.StockViewKind, 6);
+}
+
+// A stock row whose goods record is gone (removed by a direct statement, or brought in so) gets a
+// check line as every stock row does, but the check lines view joins the goods and never shows it:
+// nobody can count it, so it must not keep the check from ending, kept or discarded.
+TEST_F(StockCheckMenu, ALineTheViewCannotShowDoesNotKeepTheCheckRunning)
+{
+    db().exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) VALUES (999, '一', 3)"));
+    for (const MsgAnswer end : {MsgAnswer::Yes, MsgAnswer::No}) {
+        SCOPED_TRACE(end == MsgAnswer::Yes ? "kept" : "discarded");
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);   // 您确实要进行盘库操作吗?
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+        ASSERT_EQ(program->view.StockViewKind, 6);
+        ASSERT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 盘库记录表 WHERE Date_ID=(SELECT MAX(ID) FROM 盘库索引表)")),
+                  QStringLiteral("3"));
+        ASSERT_EQ(stockData()->recordCount(), 2);
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_4")));   // every line shown counted
+
+        ui.answer(end);   // 现在可以结束盘库操作,保存盘库记录吗?
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+        EXPECT_TRUE(std::any_of(ui.messages.cbegin(), ui.messages.cend(), [](const ScriptedUserService::Shown &m) {
+            return m.text == QStringLiteral("现在可以结束盘库操作,保存盘库记录吗?");
+        })) << ui.lastMessage().toStdString();
+        EXPECT_EQ(GetSysValue(QStringLiteral("CheckMode"), QString(), db(), ui), QStringLiteral("0"));
+        EXPECT_EQ(program->view.StockViewKind, 2);
+    }
+    // Nothing was posted: every line shown was counted at its booked quantity.
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 处理记录表")), QStringLiteral("0"));
 }
 
 TEST_F(StockCheckMenu, CancelUndoesTheStockWhileDeleteRemovesOnlyTheRow)
