@@ -255,14 +255,15 @@ int FillCountedQuantities(Database &db, const QString &stockViewSql)
 
 QVariant FirstUncountedLine(Database &db, long checkId, const QString &stockViewSql)
 {
-    // The user looks for the line from the top of the view, in the order given to it; a view that
-    // cannot be searched still leaves the line to be found among the check's own lines.
+    // The user looks for the line from the top of the view, in the order given to it. The view's
+    // answer stands: a line it cannot show (its goods record is gone) can be neither counted nor
+    // found, and must not keep the check from ending. Only a view that cannot be searched (its rows
+    // summed up) leaves the line to be found among the check's own lines.
     if (!stockViewSql.isEmpty()) {
         try {
             const QVariant key =
                 db.scalar(QStringLiteral("SELECT _RowKey FROM (%1) WHERE 实际数量 IS NULL LIMIT 1").arg(stockViewSql));
-            if (!key.isNull())
-                return key;
+            return key.isNull() ? QVariant() : key;
         } catch (const DbError &) {
         }
     }

@@ -68,8 +68,9 @@ DifferenceRun PostOpenDifferences(PostingContext &ctx, int sign, const Differenc
 int FillCountedQuantities(Database &db, const QString &stockViewSql);
 
 // The first line of the check without a counted quantity (its 盘库记录表 ID): in the order the stock
-// view shows the lines when its statement is given, otherwise in the order of the lines; an invalid
-// QVariant when every line is counted.
+// view shows the lines when its statement is given (and only among the lines it shows, unless it
+// cannot be searched), otherwise in the order of the lines; an invalid QVariant when every line is
+// counted.
 QVariant FirstUncountedLine(Database &db, long checkId, const QString &stockViewSql = QString());
 
 } // namespace kv

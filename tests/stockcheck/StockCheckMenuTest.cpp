@@ -20,6 +20,7 @@
 #include "support/ui/GridTyping.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QTest>
@@ -232,6 +233,35 @@ TEST_F(StockCheckMenu, EndingStopsOnTheFirstUncountedLineTheSortedViewShows)
     EXPECT_EQ(program->view.StockViewKind, 6);
 }
 
+// A stock row whose goods record is gone (removed by a direct statement, or brought in so) gets a
+// check line as every stock row does, but the check lines view joins the goods and never shows it:
+// nobody can count it, so it must not keep the check from ending, kept or discarded.
+TEST_F(StockCheckMenu, ALineTheViewCannotShowDoesNotKeepTheCheckRunning)
+{
+    db().exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) VALUES (999, '一', 3)"));
+    for (const MsgAnswer end : {MsgAnswer::Yes, MsgAnswer::No}) {
+        SCOPED_TRACE(end == MsgAnswer::Yes ? "kept" : "discarded");
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);   // 您确实要进行盘库操作吗?
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+        ASSERT_EQ(program->view.StockViewKind, 6);
+        ASSERT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 盘库记录表 WHERE Date_ID=(SELECT MAX(ID) FROM 盘库索引表)")),
+                  QStringLiteral("3"));
+        ASSERT_EQ(stockData()->recordCount(), 2);
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_4")));   // every line shown counted
+
+        ui.answer(end);   // 现在可以结束盘库操作,保存盘库记录吗?
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+        EXPECT_TRUE(std::any_of(ui.messages.cbegin(), ui.messages.cend(), [](const ScriptedUserService::Shown &m) {
+            return m.text == QStringLiteral("现在可以结束盘库操作,保存盘库记录吗?");
+        })) << ui.lastMessage().toStdString();
+        EXPECT_EQ(GetSysValue(QStringLiteral("CheckMode"), QString(), db(), ui), QStringLiteral("0"));
+        EXPECT_EQ(program->view.StockViewKind, 2);
+    }
+    // Nothing was posted: every line shown was counted at its booked quantity.
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 处理记录表")), QStringLiteral("0"));
+}
+
 TEST_F(StockCheckMenu, CancelUndoesTheStockWhileDeleteRemovesOnlyTheRow)
 {
     DataSource *records = program->mainWindow()->Data(0);
@@ -296,6 +326,28 @@ TEST_F(StockCheckMenu, ModifyOpensTheEntryWindowInModifyModeOnlyWhileItIsOpen)
     // Answered No: no window.
     ui.answer(MsgAnswer::No);
     ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_1")));
+    EXPECT_EQ(entryTitles.size(), 1);
+}
+
+// While the stock records are edited (a check runs) new documents are not entered, but the record
+// view's modify command is on and must still open its record, as its cancel command still cancels.
+TEST_F(StockCheckMenu, ModifyWhileACheckRunsStillOpensTheRecord)
+{
+    ui.answer(MsgAnswer::Yes);   // 您确实要进行盘库操作吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    ASSERT_TRUE(program->view.StockEditMode);
+    EXPECT_FALSE(action(QStringLiteral("mnuSubOperate_0"))->isEnabled());
+    ASSERT_TRUE(action(QStringLiteral("mnuCancel_1"))->isEnabled());
+
+    ui.answer(MsgAnswer::Yes);   // 您确实想修改指定的登记记录吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_1")));
+    ASSERT_EQ(entryTitles.size(), 1);
+    EXPECT_TRUE(entryTitles.first().endsWith(QStringLiteral("(修改)"))) << entryTitles.first().toStdString();
+    EXPECT_EQ(modifyModes, (QList<int>{1}));
+    EXPECT_EQ(workspace->posting.ModifyMode, 0);
+
+    // A new document is still refused while the check runs, by its shortcut as well.
+    QTest::keyClick(program->mainWindow(), Qt::Key_I, Qt::ControlModifier);
     EXPECT_EQ(entryTitles.size(), 1);
 }
 
@@ -794,3 +846,4 @@ TEST_F(LongCheckMenu, ACountStillOpenWhenTheGridScrollsAwayIsWrittenToItsLine)
 
 } // namespace
 } // namespace kv::test
+

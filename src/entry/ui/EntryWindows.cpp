@@ -30,10 +30,12 @@ void openEntryWindow(Workspace &ws, int launcherIndex, const RunEntryWindow &run
     const EntryLauncher *launcher = entryLauncher(launcherIndex);
     if (!launcher)
         return;
-    // The right is asked again here: the toolbar and shortcuts reach this too. Documents are not
-    // entered while the stock records are being edited.
+    // The right is asked again here: the toolbar and shortcuts reach this too. New documents are not
+    // entered while the stock records are being edited; the record view's 修改当前登记 still opens its
+    // record, as 撤消当前登记 still cancels one, or the command would ask its question and do nothing.
+    const bool modifying = ws.posting.ModifyMode == 1;
     const bool allowed = launcherIndex == 5 ? ws.hasRight(5, 2)
-                                            : ws.hasRight(launcherIndex, 1) && !ws.view.StockEditMode;
+                                            : ws.hasRight(launcherIndex, 1) && (!ws.view.StockEditMode || modifying);
     if (!allowed)
         return;
 
