@@ -143,8 +143,8 @@ PostOutcome PostDocument(PostingContext &ctx, const PostingHosts &hosts, QString
         QVariant keyBefore;
         PostedRecord posted;
         bool replaces = false;   // a modification: the record is cancelled, then the line posted
-        // The newest row of the kind's record table before the posting: the rows after it are the
-        // ones this posting writes (rows only ever get higher keys).
+        // The newest row of the kind's record table before the poster runs: the rows after it are the
+        // ones this posting writes (a new row's key is above every key the table holds then).
         QVariant newestBefore;
 
         try {
