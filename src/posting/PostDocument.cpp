@@ -143,8 +143,8 @@ PostOutcome PostDocument(PostingContext &ctx, const PostingHosts &hosts, QString
         QVariant keyBefore;
         PostedRecord posted;
         bool replaces = false;   // a modification: the record is cancelled, then the line posted
-        // The newest row of the kind's record table before the posting: the rows after it are the
-        // ones this posting writes (rows only ever get higher keys).
+        // The newest row of the kind's record table before the poster runs: the rows after it are the
+        // ones this posting writes (a new row's key is above every key the table holds then).
         QVariant newestBefore;
 
         try {
@@ -191,8 +191,6 @@ PostOutcome PostDocument(PostingContext &ctx, const PostingHosts &hosts, QString
                     if (!recordView->bof() && !recordView->eof())
                         keyBefore = recordView->rowKey();
                 }
-                if (!cancel && isRecordKind(kind))
-                    newestBefore = db.scalar(QStringLiteral("SELECT max(rowid) FROM ") + RecordTableName(kind));
                 bool go = true;
                 // Only a document line replaces a record: a goods registration opened from the
                 // modified line (or a stock query) must not cancel the record it stands beside.
@@ -218,6 +216,10 @@ PostOutcome PostDocument(PostingContext &ctx, const PostingHosts &hosts, QString
                     nResult = code(PostResult::ValueTooLong);
                     go = false;
                 }
+                // Read after the cancel half of a modification: the row it deletes may be the newest,
+                // and its key then goes to the row that replaces it.
+                if (go && !cancel && isRecordKind(kind))
+                    newestBefore = db.scalar(QStringLiteral("SELECT max(rowid) FROM ") + RecordTableName(kind));
                 if (go) {
                     if (cancel) {
                         nResult = recordView ? CancelRecord(ctx, *recordView, goodDir, sTexts, sValues)

@@ -78,3 +78,31 @@ TEST_F(PostedRecordTest, AFailedOrDeclinedLineAnswersNoRecord)
 }
 
 } // namespace kv::test
+
+namespace kv::test {
+
+// The record tables hand the key of a deleted last row to the next row written. A modification of
+// the newest record deletes that row first: the replacing row takes its key, and the answer must
+// still name it, or the record view cannot stand on the record just posted.
+TEST_F(PostedRecordTest, AModificationOfTheNewestRecordAnswersTheRowThatReplacedIt)
+{
+    ASSERT_EQ(postLine(0, stockIn("1001")).result, 0) << ui.lastMessage().toStdString();
+    const PostOutcome newest = postLine(0, stockIn("1002"));
+    ASSERT_EQ(newest.result, 0) << ui.lastMessage().toStdString();
+
+    views->show(0);
+    ASSERT_TRUE(views->recordView()->findFirst(QStringLiteral("入库单号=1002")));
+    state.ModifyMode = 1;
+    const PostOutcome replaced = postLine(0, stockIn("1000", "18"));
+    state.ModifyMode = 0;
+    ASSERT_EQ(replaced.result, 0) << ui.lastMessage().toStdString();
+
+    EXPECT_TRUE(replaced.posted.replaced);
+    EXPECT_EQ(replaced.posted.number, QStringLiteral("1000"));
+    ASSERT_FALSE(replaced.posted.rowKey.isNull());
+    EXPECT_EQ(value(QStringLiteral("SELECT 入库单号, 总额 FROM 入库登记表 WHERE _RowKey=?"), {replaced.posted.rowKey}),
+              QStringLiteral("1000|18"));
+    EXPECT_EQ(replaced.posted.lastRowKey, replaced.posted.rowKey);
+}
+
+} // namespace kv::test

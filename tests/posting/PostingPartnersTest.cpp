@@ -98,6 +98,27 @@ TEST_F(PostingPartners, RegistrationTable)
     EXPECT_EQ(value(QStringLiteral("SELECT 默认货位 FROM 货品信息表 WHERE 名称='钳子'")), QStringLiteral("A区"));
 }
 
+// While the main window shows a summary, the stock query sums every position of the goods; a
+// registration still asks about its own position, so opening stock at a new one is taken and a
+// position that holds the goods is still refused.
+TEST_F(PostingPartners, RegistrationAsksAboutItsPositionAlsoUnderASummary)
+{
+    GoodInfLine first = registration(QStringLiteral("扳手"), QStringLiteral("A区"), QStringLiteral("4"),
+                                     QStringLiteral("8"), QStringLiteral("W1"));
+    ASSERT_EQ(registerLine(first), code(PostResult::Done));
+    state.SummaryMode = 2;
+
+    GoodInfLine held = registration(QStringLiteral("扳手"), QStringLiteral("A区"), QStringLiteral("1"), QStringLiteral("2"));
+    EXPECT_EQ(registerLine(held), code(PostResult::PositionHasGoods));
+    GoodInfLine opening = registration(QStringLiteral("扳手"), QStringLiteral("B区"), QStringLiteral("6"),
+                                       QStringLiteral("15"));
+    EXPECT_EQ(registerLine(opening), code(PostResult::Done));
+    EXPECT_EQ(positions(1), (QStringList{"A区|4", "B区|6"}));
+    EXPECT_EQ(value(QStringLiteral("SELECT 库存总额, 平均单价, 默认货位 FROM 货品信息表")), QStringLiteral("23|2.3|B区"));
+    // The summary the window shows is left as it was.
+    EXPECT_EQ(state.SummaryMode, 2);
+}
+
 TEST_F(PostingPartners, RegisteredValueKeepsFourDecimals)
 {
     GoodInfLine l = registration(QStringLiteral("扳手"), QStringLiteral("A区"), QStringLiteral("3"),

@@ -3,6 +3,8 @@
 // the stock counted and its difference posted, the set backed up and restored.
 #include "ScenarioFixture.h"
 
+#include <QHeaderView>
+
 namespace kv::test {
 namespace {
 
@@ -247,6 +249,38 @@ TEST_F(DayScenario, AModifiedDeliveryReplacesTheRecordInEveryView)
     EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 库存总额, 平均单价 FROM 货品信息表 ORDER BY 货品编码")),
               (QStringList{"A01|54|4.5", "B01|20|2.5"}));
     EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 单价 FROM 库存序列表 ORDER BY 单价")), (QStringList{"8|2.5", "12|4.5"}));
+}
+
+
+// The newest line of a delivery corrected in a view sorted by quantity: the corrected record moves
+// to its new place and the grid goes with it, as it does for any other posted record.
+TEST_F(DayScenario, ACorrectedNewestLineIsTheOneTheSortedViewStandsOn)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, {{QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5"), {}},
+                                     {QStringLiteral("B01"), QStringLiteral("8"), QStringLiteral("2.5"), {}}}));
+    DataGrid *grid = window()->DBGrid(0);
+    int quantity = -1;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        if (grid->columnCaption(c) == QStringLiteral("数量"))
+            quantity = c;
+    ASSERT_GE(quantity, 0);
+    grid->scrollTo(grid->model()->index(0, quantity));
+    QHeaderView *header = grid->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(quantity) + header->sectionSize(quantity) / 2,
+                             header->height() / 2));
+    ASSERT_EQ(column(records(), QStringLiteral("货品编码")), (QStringList{"B01", "A01"}));
+
+    // B01 was written last; 12 of it sort it below A01.
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("货品编码='B01'")));
+    ui.clear();
+    correctCurrentLine({{1, QStringLiteral("12")}});
+    EXPECT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
+
+    EXPECT_EQ(column(records(), QStringLiteral("货品编码")), (QStringList{"A01", "B01"}));
+    ASSERT_TRUE(records()->hasCurrentRow());
+    EXPECT_EQ(records()->value(QStringLiteral("货品编码")).toString(), QStringLiteral("B01"));
+    EXPECT_EQ(records()->value(QStringLiteral("数量")).toDouble(), 12.0);
 }
 
 
