@@ -174,7 +174,10 @@ void FindRecord(const QString &titlePrefix, FindRecordTarget &records, const QSt
             const bool repeated = text.compare(lastSearch.text, Qt::CaseInsensitive) == 0
                                   && searchColumn.compare(lastSearch.column, Qt::CaseInsensitive) == 0;
             QString criterion;
-            if (records.fieldType(dataField) == FieldType::Text) {
+            // A memo (备注 of the stock-out and processing records) holds text like a text column;
+            // taken as a number, every note typed in was refused.
+            const FieldType type = records.fieldType(dataField);
+            if (type == FieldType::Text || type == FieldType::Memo) {
                 criterion = searchColumn + QStringLiteral(" LIKE ") + quoteText(text);
             } else {
                 const double number = leadingNumber(text);
