@@ -80,7 +80,7 @@ TEST(PaperSizes, ASizeIsStoredUnderItsWindowsCode)
     for (const auto &[id, code] : cases)
         EXPECT_EQ(paperCodeFor(QPageSize(id)), code) << QPageSize::name(id).toStdString();
     EXPECT_TRUE(knownPaperCodes().contains(93));
-    EXPECT_FALSE(knownPaperCodes().contains(118));   // a rotated 10th PRC envelope: the same sheet as 105
+    EXPECT_FALSE(knownPaperCodes().contains(118));   // the 10th PRC envelope rotated: a size of its own
 }
 
 class PrinterSetup : public ::testing::Test

@@ -157,7 +157,7 @@ struct PaperCode
 {
     const char *name;
     int code;
-    double width, height;   // portrait, in mm
+    double width, height;   // in mm, as the sheet lies in portrait orientation
 };
 
 class SpoolPaperCodes : public SpoolPlayerTest, public ::testing::WithParamInterface<PaperCode>
@@ -181,7 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PaperCode{"A3Transverse", 67, 297, 420}, PaperCode{"DoublePostcard", 69, 200, 148},
                       PaperCode{"Prc16K", 93, 146, 215}, PaperCode{"Prc32K", 94, 97, 151},
                       PaperCode{"Prc32KBig", 95, 97, 151}, PaperCode{"PrcEnvelope1", 96, 102, 165},
-                      PaperCode{"PrcEnvelope10", 105, 324, 458}),
+                      PaperCode{"PrcEnvelope10", 105, 324, 458}, PaperCode{"A4Rotated", 77, 297, 210},
+                      PaperCode{"Prc16KRotated", 106, 215, 146}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(SpoolPlayerTest, FontsPenAndDocumentEnd)

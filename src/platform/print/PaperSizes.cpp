@@ -8,6 +8,12 @@ namespace {
 constexpr int kLastPaperCode = 118;
 constexpr int kPaperFolio = 14;
 
+// The rotated sheets (77, A4 Rotated, is 297 × 210 mm): Qt knows them by their upright paper only.
+bool isRotatedCode(int code)
+{
+    return (code >= 75 && code <= 87) || code == 89 || code == 92 || (code >= 106 && code <= kLastPaperCode);
+}
+
 } // namespace
 
 QPageSize pageSizeForCode(int code, const QSizeF &userSize)
@@ -21,9 +27,13 @@ QPageSize pageSizeForCode(int code, const QSizeF &userSize)
         return QPageSize(QPageSize::Folio);
     if (code < 1 || code > kLastPaperCode)
         return QPageSize();
-    // A rotated code names the same sheet as its upright one: Qt gives that sheet.
     const QPageSize::PageSizeId id = QPageSize::id(code);
-    return id == QPageSize::Custom ? QPageSize() : QPageSize(id);
+    if (id == QPageSize::Custom)
+        return QPageSize();
+    if (isRotatedCode(code))
+        return QPageSize(QPageSize::size(id, QPageSize::Millimeter).transposed(), QPageSize::Millimeter, QString(),
+                         QPageSize::ExactMatch);
+    return QPageSize(id);
 }
 
 int paperCodeFor(const QPageSize &size)
