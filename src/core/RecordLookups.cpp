@@ -174,7 +174,11 @@ void FindRecord(const QString &titlePrefix, FindRecordTarget &records, const QSt
             const bool repeated = text.compare(lastSearch.text, Qt::CaseInsensitive) == 0
                                   && searchColumn.compare(lastSearch.column, Qt::CaseInsensitive) == 0;
             QString criterion;
-            if (records.fieldType(dataField) == FieldType::Text) {
+            // A memo (备注 of the stock-out and processing records) holds text like a text column;
+            // taken as a number, every note typed in was refused. A time is matched by its written
+            // form (2024-03-01*): its leading number, the year, never matched any time.
+            const FieldType type = records.fieldType(dataField);
+            if (type == FieldType::Text || type == FieldType::Memo || type == FieldType::Date) {
                 criterion = searchColumn + QStringLiteral(" LIKE ") + quoteText(text);
             } else {
                 const double number = leadingNumber(text);

@@ -42,7 +42,11 @@ QString errorText(int number, const QString &name)
             .arg(name);
     case DbErr::ZeroLengthNotAllowed: return QStringLiteral("字段 '%1' 不能是长度为零的字符串。").arg(name);
     case DbErr::NoPermission: return QStringLiteral("没有使用该对象或执行该操作的权限。");
-    case DbErr::TypeMismatch: return name.isEmpty() ? name : QStringLiteral("数据类型不匹配: [%1]").arg(name);
+    // Without a column the engine's own words: an empty text made an empty message box.
+    case DbErr::TypeMismatch:
+        return name.isEmpty() ? QStringLiteral("标准表达式中数据类型不匹配。")
+                              : QStringLiteral("数据类型不匹配: [%1]").arg(name);
+    case DbErr::SyntaxError: return QStringLiteral("查询表达式 '%1' 中的语法错误。").arg(name);
     case DbErr::NotADatabase: return QStringLiteral("不可识别的数据库格式 '%1'。").arg(name);
     default: return name;
     }

@@ -189,6 +189,49 @@ TEST_F(CoreFindRecord, NumbersAndTexts)
     EXPECT_EQ(current(), QStringLiteral("A02"));
 }
 
+// 备注 of the stock-out and processing records is a memo: its notes are searched as texts, not
+// refused as numbers that are not numbers.
+TEST_F(CoreFindRecord, AMemoColumnIsSearchedAsText)
+{
+    const qlonglong goods = addGoods(QStringLiteral("M01"), QStringLiteral("五金"), QStringLiteral("螺钉"));
+    addStockOut(goods, 1, 1, 10, 4, QStringLiteral("2024-03-01 10:00:00"));
+    addStockOut(goods, 2, 2, 20, 8, QStringLiteral("2024-03-02 10:00:00"));
+    db->exec(QStringLiteral("UPDATE 出库记录表 SET 备注='4,2,8' WHERE 出库单号=2"));
+    open(QStringLiteral("SELECT * FROM 出库登记表 ORDER BY 出库单号"));
+    ASSERT_EQ(target->fieldType(QStringLiteral("备注")), FieldType::Memo);
+
+    findUi.answerInput(QStringLiteral("*,2,*"));
+    find(false, QStringLiteral("备注"));
+    EXPECT_TRUE(findUi.messages.isEmpty()) << findUi.lastMessage().toStdString();
+    EXPECT_EQ(records->text(QStringLiteral("出库单号")), QStringLiteral("2"));
+    EXPECT_EQ(last.text, QStringLiteral("*,2,*"));
+}
+
+// A date searched as a number never matched: its leading number (the year) is no date. The time of
+// a record is found by its written form.
+TEST_F(CoreFindRecord, ADateColumnIsSearchedByItsWrittenForm)
+{
+    const qlonglong goods = addGoods(QStringLiteral("M01"), QStringLiteral("五金"), QStringLiteral("螺钉"));
+    addStockOut(goods, 1, 1, 10, 4, QStringLiteral("2024-03-01 10:00:00"));
+    addStockOut(goods, 2, 2, 20, 8, QStringLiteral("2024-03-02 09:30:00"));
+    addStockOut(goods, 3, 3, 30, 12, QStringLiteral("2024-03-02 16:00:00"));
+    open(QStringLiteral("SELECT * FROM 出库登记表 ORDER BY 出库单号"));
+    ASSERT_EQ(target->fieldType(QStringLiteral("时间")), FieldType::Date);
+
+    findUi.answerInput(QStringLiteral("2024-03-02*"));
+    find(false, QStringLiteral("时间"));
+    EXPECT_TRUE(findUi.messages.isEmpty()) << findUi.lastMessage().toStdString();
+    EXPECT_EQ(records->text(QStringLiteral("出库单号")), QStringLiteral("2"));
+    find(true, QStringLiteral("时间"));
+    EXPECT_EQ(records->text(QStringLiteral("出库单号")), QStringLiteral("3"));
+
+    // A whole time as the grid shows it.
+    findUi.answerInput(QStringLiteral("2024-03-01 10:00:00"));
+    find(false, QStringLiteral("时间"));
+    EXPECT_TRUE(findUi.messages.isEmpty()) << findUi.lastMessage().toStdString();
+    EXPECT_EQ(records->text(QStringLiteral("出库单号")), QStringLiteral("1"));
+}
+
 TEST_F(CoreFindRecord, NothingToFind)
 {
     findUi.answerInput(QStringLiteral("Z*"));

@@ -68,6 +68,21 @@ TEST(PaperSizes, OldCodesAndQtSizes)
         EXPECT_EQ(paperCodeFor(pageSizeForCode(code)), code) << code;
 }
 
+// The code stored for a size is its Windows paper code, which a template may name as well.
+TEST(PaperSizes, ASizeIsStoredUnderItsWindowsCode)
+{
+    const std::pair<QPageSize::PageSizeId, int> cases[] = {
+        {QPageSize::Prc16K, 93},  {QPageSize::Prc32K, 94},         {QPageSize::Prc32KBig, 95},
+        {QPageSize::EnvelopePrc1, 96}, {QPageSize::EnvelopePrc10, 105}, {QPageSize::A3Extra, 63},
+        {QPageSize::A4Extra, 53}, {QPageSize::DoublePostcard, 69}, {QPageSize::Tabloid, 3},
+        {QPageSize::Folio, 14},   {QPageSize::A0, kPaperUser},
+    };
+    for (const auto &[id, code] : cases)
+        EXPECT_EQ(paperCodeFor(QPageSize(id)), code) << QPageSize::name(id).toStdString();
+    EXPECT_TRUE(knownPaperCodes().contains(93));
+    EXPECT_FALSE(knownPaperCodes().contains(118));   // the 10th PRC envelope rotated: a size of its own
+}
+
 class PrinterSetup : public ::testing::Test
 {
 protected:

@@ -151,6 +151,40 @@ TEST_F(SpoolPlayerTest, PaperByCodeAndByTwipsAndOrientationInTheMiddle)
     EXPECT_NEAR(second.paper.height(), 5669 * 25.4 / 1440, 0.01);
 }
 
+// A template names its paper by the Windows paper code; the Chinese forms use the PRC sizes (16K is
+// 93, 32K 94), and the codes above 66 are as easily written as the first ones.
+struct PaperCode
+{
+    const char *name;
+    int code;
+    double width, height;   // in mm, as the sheet lies in portrait orientation
+};
+
+class SpoolPaperCodes : public SpoolPlayerTest, public ::testing::WithParamInterface<PaperCode>
+{
+};
+
+TEST_P(SpoolPaperCodes, GiveTheSheetOfThatCode)
+{
+    const PaperCode &c = GetParam();
+    play(QStringLiteral("PAPERSIZE;%1\nSTRING;0;0;x\n").arg(c.code));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    ASSERT_EQ(device.texts().size(), 1);
+    EXPECT_NEAR(device.texts()[0].paper.width(), c.width, 0.5);
+    EXPECT_NEAR(device.texts()[0].paper.height(), c.height, 0.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Player, SpoolPaperCodes,
+    ::testing::Values(PaperCode{"A4", 9, 210, 297}, PaperCode{"ElevenBySeventeen", 17, 279.4, 431.8},
+                      PaperCode{"A4Extra", 53, 235.5, 322.3}, PaperCode{"A3Extra", 63, 322, 445},
+                      PaperCode{"A3Transverse", 67, 297, 420}, PaperCode{"DoublePostcard", 69, 200, 148},
+                      PaperCode{"Prc16K", 93, 146, 215}, PaperCode{"Prc32K", 94, 97, 151},
+                      PaperCode{"Prc32KBig", 95, 97, 151}, PaperCode{"PrcEnvelope1", 96, 102, 165},
+                      PaperCode{"PrcEnvelope10", 105, 324, 458}, PaperCode{"A4Rotated", 77, 297, 210},
+                      PaperCode{"Prc16KRotated", 106, 215, 146}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(SpoolPlayerTest, FontsPenAndDocumentEnd)
 {
     play(QStringLiteral("FONT;黑体;24;True;1;0\nDRAWWIDTH;3\nSTRING;0;0;A\nLINE;0;0;1;1\nFont;;;;;1\nSTRING;0;0;B\n"
@@ -205,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FailureCase{"EmptyX1", "LINE;;0;1;1"}, FailureCase{"TextAsCount", "LINE;0;0;1;1;1;0;0;x"},
                       FailureCase{"PenNotANumber", "DRAWWIDTH;thick"}, FailureCase{"FontSize", "FONT;;big"},
                       FailureCase{"FontSwitch", "FONT;;;maybe"}, FailureCase{"Orientation", "ORIENTATION;3"},
-                      FailureCase{"PaperCode", "PAPERSIZE;9999"}),
+                      FailureCase{"PaperCode", "PAPERSIZE;9999"}, FailureCase{"PaperCodeBeyondTheLast", "PAPERSIZE;119"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(SpoolPlayerTest, UnknownInstructionSkippedOrQuit)
