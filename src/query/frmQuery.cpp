@@ -232,9 +232,10 @@ void frmQuery::lstTables_Click()
             const int row = lstTables->row(selected.first());
             const QString source = BracketName(selected.first()->text());
             for (const ResultField &f : ResultFields(m_ws.core.CurrentDB.get(), rowSourceSql(row))) {
-                const QString text = source + QLatin1Char('.') + BracketName(f.name);
-                if (text.contains(QLatin1String("ID"), Qt::CaseInsensitive))
+                // Link columns are known by their own names; the source's name may hold "id" too.
+                if (f.name.contains(QLatin1String("ID"), Qt::CaseInsensitive))
                     continue;
+                const QString text = source + QLatin1Char('.') + BracketName(f.name);
                 cboField->addItem(text);
                 lstShowFields->addItem(text);
                 cboGroupByField->addItem(text);

@@ -418,3 +418,22 @@ TEST_F(QueryWindowTest, DirectModeWithNothingToBuildFromLeavesAnEmptyBox)
     QTest::mouseClick(mode, Qt::LeftButton);   // the mode is remembered for the next window
     EXPECT_TRUE(criteria->toPlainText().isEmpty());
 }
+
+// The link columns (ID, G_ID, …) are kept out of the field lists by their own names: a saved query
+// whose name happens to hold the letters "id" still offers every other field.
+TEST_F(QueryWindowTest, ASavedQueryNamedWithTheLettersIdOffersItsFields)
+{
+    ASSERT_TRUE(SaveUserQuery(db(), QStringLiteral("Paid清单"),
+                              QStringLiteral("SELECT ID, 名称, 入库单价 FROM 货品信息表;"), ui));
+    frmQuery w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    selectSource(w, QStringLiteral("Paid清单"));
+    auto *fields = child<QComboBox>(w, "cboField");
+    QStringList offered;
+    for (int i = 0; i < fields->count(); ++i)
+        offered << fields->itemText(i);
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Paid清单.名称"), QStringLiteral("Paid清单.入库单价")}));
+    EXPECT_EQ(child<QListWidget>(w, "lstShowFields")->count(), 2);
+    EXPECT_EQ(child<QComboBox>(w, "cboOrderByField")->count(), 3) << "（无） and the two fields";
+}
