@@ -59,6 +59,9 @@ QString &CurrentSQL()
 
 QString SortList(const QString &statement, const QString &typed, const QStringList &columns, QString *bad)
 {
+    // The rows of a TOP statement are sorted outside it (SortedStatement), where the result's own
+    // column names are what there is to sort by.
+    const bool outside = HasTopLimit(statement);
     QStringList items;
     for (QString item : typed.split(QLatin1Char(','))) {
         item = item.trimmed();
@@ -79,6 +82,10 @@ QString SortList(const QString &statement, const QString &typed, const QStringLi
                 *bad = item;
             return {};
         }
+        if (outside) {
+            items << QLatin1Char('[') + bare + QStringLiteral("] ") + order;
+            continue;
+        }
         const std::optional<QString> expression = TryResolveAlias(statement, bare);
         if (!expression || expression->isEmpty()) {
             if (bad)
@@ -92,6 +99,14 @@ QString SortList(const QString &statement, const QString &typed, const QStringLi
 
 QString SortedStatement(const QString &statement, const QString &sortList)
 {
+    if (HasTopLimit(statement)) {
+        // A new ORDER BY in place of its own would pick other first rows: the rows it gives are
+        // sorted as they are.
+        QString rows = statement.trimmed();
+        while (rows.endsWith(QLatin1Char(';')))
+            rows = rows.chopped(1).trimmed();
+        return QStringLiteral("SELECT * FROM (") + rows + QStringLiteral(") AS 结果 ORDER BY ") + sortList + QLatin1Char(';');
+    }
     QString head = statement;
     const qsizetype at = head.indexOf(QLatin1String(" ORDER BY "), 0, Qt::CaseInsensitive);
     if (at >= 0) {

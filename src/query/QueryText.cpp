@@ -146,6 +146,19 @@ QList<StatementWord> StatementWords(const QString &s)
     return words;
 }
 
+bool HasTopLimit(const QString &statement)
+{
+    for (const StatementWord &w : StatementWords(statement)) {
+        if (w.depth != 0)
+            continue;
+        if (w.word == QLatin1String("FROM"))
+            return false;
+        if (w.word == QLatin1String("TOP"))
+            return true;
+    }
+    return false;
+}
+
 QString WithoutOuterOrder(const QString &sql)
 {
     const QList<StatementWord> words = StatementWords(sql);
