@@ -49,6 +49,15 @@ QString findName(const QStringList &names, const QString &name)
     return {};
 }
 
+// An expression whose value is a number whatever rows it is taken over: an aggregate that sums or
+// counts, or a conversion to a number.
+bool numericExpression(const QString &expression)
+{
+    static const QRegularExpression numeric(QStringLiteral("^(SUM|AVG|COUNT|CCUR|CDBL|CSNG|CLNG|CINT)\\s*\\("),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return numeric.match(expression.trimmed()).hasMatch();
+}
+
 } // namespace
 
 QString &CurrentSQL()
@@ -417,6 +426,7 @@ QList<ResultField> ResultFields(Database &db, const QString &legacySql)
     const QByteArray sql = adaptLegacySql(legacySql).toUtf8();
     QList<ResultField> fields;
     QList<QPair<QString, QString>> origins;
+    QList<bool> unknown;   // neither a declared type nor a first value tells what the column holds
     {
         // Closed before the stored types are read: our own metadata is no user statement's to read.
         UserSqlContext guard(db);
@@ -443,6 +453,7 @@ QList<ResultField> ResultFields(Database &db, const QString &legacySql)
                 if (declared == QLatin1String("REAL") || declared == QLatin1String("INTEGER")
                     || (declared.isEmpty() && (stored == SQLITE_INTEGER || stored == SQLITE_FLOAT)))
                     f.type = FieldType::Double;
+                unknown << (declared.isEmpty() && stored == SQLITE_NULL);
                 const char *table = sqlite3_column_table_name(stmt, i);
                 const char *origin = sqlite3_column_origin_name(stmt, i);
                 origins.append({table ? QString::fromUtf8(table) : QString(), origin ? QString::fromUtf8(origin) : QString()});
@@ -453,8 +464,12 @@ QList<ResultField> ResultFields(Database &db, const QString &legacySql)
     }
     // The stored type of a table column knows dates and yes/no fields apart from text and numbers.
     for (int i = 0; i < fields.size(); ++i) {
-        if (origins.at(i).first.isEmpty())
+        if (origins.at(i).first.isEmpty()) {
+            // A sum or a count over no row (or over empty values) is still a number.
+            if (unknown.at(i) && numericExpression(TryResolveAlias(legacySql, fields.at(i).name).value_or(QString())))
+                fields[i].type = FieldType::Double;
             continue;
+        }
         try {
             if (const auto def = db.field(origins.at(i).first, origins.at(i).second))
                 fields[i].type = def->type;
