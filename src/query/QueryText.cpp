@@ -253,7 +253,9 @@ QString NextToken(QString &text, const QString &delimiter)
 
 int ReplaceTableToken(QString &text, const QString &tableName, const QString &replacement)
 {
-    static const QString delimiters = QStringLiteral("() */\\,+-;.='");
+    // The comparison signs and the other white space part words as well: a name typed right after
+    // ">" or after a tab still stands alone.
+    static const QString delimiters = QStringLiteral("() */\\,+-;.='<>\t\r\n");
     QString out;
     out.reserve(text.size());
     int count = 0;
