@@ -116,15 +116,16 @@ QString SortedStatement(const QString &statement, const QString &sortList)
             rows = rows.chopped(1).trimmed();
         return QStringLiteral("SELECT * FROM (") + rows + QStringLiteral(") AS 结果 ORDER BY ") + sortList + QLatin1Char(';');
     }
-    QString head = statement;
-    const qsizetype at = head.indexOf(QLatin1String(" ORDER BY "), 0, Qt::CaseInsensitive);
-    if (at >= 0) {
-        head = head.left(at);
-    } else {
-        head = head.trimmed();
-        if (head.endsWith(QLatin1Char(';')))
-            head.chop(1);
-    }
+    // The statement's own ORDER BY: one inside a text value or a sub-select is part of what it reads.
+    qsizetype at = -1;
+    const QList<StatementWord> words = StatementWords(statement);
+    for (qsizetype k = 0; k + 1 < words.size() && at < 0; ++k)
+        if (words[k].depth == 0 && words[k].word == QLatin1String("ORDER") && words[k + 1].word == QLatin1String("BY"))
+            at = words[k].at;
+    QString head = at >= 0 ? statement.left(at) : statement;
+    head = head.trimmed();
+    while (head.endsWith(QLatin1Char(';')))
+        head = head.chopped(1).trimmed();
     return head + QStringLiteral(" ORDER BY ") + sortList + QLatin1Char(';');
 }
 

@@ -291,3 +291,20 @@ TEST_F(ResultWindowTest, SortingATopResultKeepsItsRows)
                       QPoint(header->sectionViewportPosition(0) + header->sectionSize(0) / 2, header->height() / 2));
     EXPECT_EQ(column(*w, QStringLiteral("货品编码")), (QStringList{QStringLiteral("A3"), QStringLiteral("A1")}));
 }
+
+// The statement's own ORDER BY is the one that is replaced: words inside a text value or a sub-select
+// are not taken for it.
+TEST_F(ResultWindowTest, SortReplacesOnlyTheStatementsOwnOrder)
+{
+    db().exec(QStringLiteral("UPDATE 货品信息表 SET 型号 = 'a ORDER BY b' WHERE 货品编码 = 'A2'"));
+    const QString sql = QStringLiteral("SELECT 货品编码, 名称 FROM 货品信息表 WHERE 型号 IS NULL OR 型号 <> 'x ORDER BY y' "
+                                       "ORDER BY 货品编码;");
+    auto w = PrepareQueryWindow(*ws, sql, {}, true, false);
+    ASSERT_TRUE(w);
+    w->show();
+    ui.answerInput(QStringLiteral("名称"));
+    click(*w, "cmdSort");
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(column(*w, QStringLiteral("名称")),
+              (QStringList{QStringLiteral("冰箱"), QStringLiteral("锤子"), QStringLiteral("电视"), QStringLiteral("钳子")}));
+}
