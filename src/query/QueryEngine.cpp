@@ -49,13 +49,25 @@ QString findName(const QStringList &names, const QString &name)
     return {};
 }
 
-// An expression whose value is a number whatever rows it is taken over: an aggregate that sums or
-// counts, or a conversion to a number.
+// An expression whose value is a number whatever rows it is taken over: one call of an aggregate that
+// sums or counts, or of a conversion to a number (not a call joined to more, as Sum(x) & ' 元').
 bool numericExpression(const QString &expression)
 {
     static const QRegularExpression numeric(QStringLiteral("^(SUM|AVG|COUNT|CCUR|CDBL|CSNG|CLNG|CINT)\\s*\\("),
                                             QRegularExpression::CaseInsensitiveOption);
-    return numeric.match(expression.trimmed()).hasMatch();
+    const QString text = expression.trimmed();
+    const QRegularExpressionMatch call = numeric.match(text);
+    if (!call.hasMatch())
+        return false;
+    // The parenthesis the call opens closes at the end of the expression.
+    int depth = 0;
+    for (qsizetype i = call.capturedEnd() - 1; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('('))
+            ++depth;
+        else if (text.at(i) == QLatin1Char(')') && --depth == 0)
+            return i == text.size() - 1;
+    }
+    return false;
 }
 
 } // namespace

@@ -171,6 +171,15 @@ TEST_F(FilterWindowTest, ResultFieldsKnowStoredTypes)
     ASSERT_EQ(fields.size(), 5);
     EXPECT_EQ(fields.at(3).type, FieldType::Currency);
     EXPECT_EQ(fields.at(4).type, FieldType::Date);
+
+    // Over no row a sum or a count is still a number; a sum joined to a text is not.
+    const QList<ResultField> none = ResultFields(
+        db(), QStringLiteral("SELECT 类别, Sum(入库单价) AS 合计, Count(*) AS 笔数, Sum(入库单价)&'元' AS 说明 "
+                             "FROM 货品信息表 WHERE 类别 = '无' GROUP BY 类别;"));
+    ASSERT_EQ(none.size(), 4);
+    EXPECT_EQ(none.at(1).type, FieldType::Double);
+    EXPECT_EQ(none.at(2).type, FieldType::Double);
+    EXPECT_EQ(none.at(3).type, FieldType::Text);
 }
 
 namespace {
