@@ -209,8 +209,11 @@ QString frmQuery::rowSourceSql(int row) const
     const int data = item->data(Qt::UserRole).toInt();
     if (data < 0)
         return QStringLiteral("SELECT * FROM ") + BracketName(item->text()) + QLatin1Char(';');
-    const QString table = m_ws.core.CurrentDB.get().tables().value(data);
-    return GetTableInfo(table, false, nullptr, {}, m_ws.core.CurrentDB.get(), m_ws.settings, *m_status).SelectSql;
+    // The entry names its table: the index it was listed under moves when a table is added or
+    // dropped while the window is open.
+    Database &db = m_ws.core.CurrentDB.get();
+    const QString table = db.tableExists(item->text()) ? item->text() : db.tables().value(data);
+    return GetTableInfo(table, false, nullptr, {}, db, m_ws.settings, *m_status).SelectSql;
 }
 
 void frmQuery::lstTables_Click()

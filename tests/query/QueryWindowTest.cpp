@@ -437,3 +437,25 @@ TEST_F(QueryWindowTest, ASavedQueryNamedWithTheLettersIdOffersItsFields)
     EXPECT_EQ(child<QListWidget>(w, "lstShowFields")->count(), 2);
     EXPECT_EQ(child<QComboBox>(w, "cboOrderByField")->count(), 3) << "（无） and the two fields";
 }
+
+// A table added to the account set while the window stays open (a user table made meanwhile) moves
+// the others in the list of tables: a source chosen afterwards still offers its own fields.
+TEST_F(QueryWindowTest, ATableAddedWhileTheWindowIsOpenLeavesEachSourceItsFields)
+{
+    frmQuery w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    for (const char *name : {"阿表", "备注表", "甲表"})
+        db().exec(QStringLiteral("CREATE TABLE \"%1\" (备注 TEXT)").arg(QString::fromUtf8(name)));
+    for (const char *source : {"货品信息表", "客户信息表", "雇员信息表"}) {
+        selectSource(w, QString::fromUtf8(source));
+        auto *fields = child<QComboBox>(w, "cboField");
+        ASSERT_GT(fields->count(), 0) << source;
+        const QString expected = QString::fromUtf8(source) == QStringLiteral("货品信息表") ? QStringLiteral("货品信息表.名称")
+                                 : QString::fromUtf8(source) == QStringLiteral("客户信息表") ? QStringLiteral("客户信息表.客户名称")
+                                                                                          : QStringLiteral("雇员信息表.姓名");
+        EXPECT_GE(fields->findText(expected), 0) << source << " " << fields->itemText(0).toStdString();
+        for (int i = 0; i < fields->count(); ++i)
+            EXPECT_TRUE(fields->itemText(i).startsWith(QString::fromUtf8(source) + QLatin1Char('.')));
+    }
+}
