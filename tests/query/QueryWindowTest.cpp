@@ -459,3 +459,35 @@ TEST_F(QueryWindowTest, ATableAddedWhileTheWindowIsOpenLeavesEachSourceItsFields
             EXPECT_TRUE(fields->itemText(i).startsWith(QString::fromUtf8(source) + QLatin1Char('.')));
     }
 }
+
+// The values of a yes/no field are listed as the words a condition on it takes: the condition built
+// from a listed value finds every row that holds it, also those an older set stored as -1.
+TEST_F(QueryWindowTest, AYesNoFieldListsTrueAndFalseAndItsConditionFindsEveryYes)
+{
+    db().exec(QStringLiteral("INSERT INTO 客户信息表 (客户名称, Supplier) VALUES ('甲厂', 1), ('乙店', 0), ('丙厂', -1)"));
+    frmQuery w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    selectSource(w, QStringLiteral("客户信息表"));
+    choose(child<QComboBox>(w, "cboField"), QStringLiteral("客户信息表.供货客户"));
+    click(w, "cmdGetValues");
+    auto *value = child<QComboBox>(w, "cboValue");
+    QStringList listed;
+    for (int i = 0; i < value->count(); ++i)
+        listed << value->itemText(i);
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("False"), QStringLiteral("True")}));
+    value->setCurrentIndex(value->findText(QStringLiteral("True")));
+    click(w, "cmdAnd");
+    EXPECT_EQ(child<QPlainTextEdit>(w, "txtCriteria")->toPlainText(), QStringLiteral("客户信息表.供货客户 = True"));
+
+    const QString sql = w.BuildSQL();
+    const QString mapped = MapVirtualTables(db(), sql, ws->settings, ui);
+    QueryOutcome run = ExecuteUserQuery(db(), mapped, false, ui);
+    ASSERT_EQ(run.kind, QueryOutcome::Rows) << ui.lastMessage().toStdString();
+    QStringList names;
+    while (run.rows.next())
+        names << run.rows.value(QStringLiteral("客户名称")).toString();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("丙厂"), QStringLiteral("甲厂")}));
+    DropTempQueries(db(), ui);
+}
