@@ -49,6 +49,27 @@ QString findName(const QStringList &names, const QString &name)
     return {};
 }
 
+// An expression whose value is a number whatever rows it is taken over: one call of an aggregate that
+// sums or counts, or of a conversion to a number (not a call joined to more, as Sum(x) & ' 元').
+bool numericExpression(const QString &expression)
+{
+    static const QRegularExpression numeric(QStringLiteral("^(SUM|AVG|COUNT|CCUR|CDBL|CSNG|CLNG|CINT)\\s*\\("),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QString text = expression.trimmed();
+    const QRegularExpressionMatch call = numeric.match(text);
+    if (!call.hasMatch())
+        return false;
+    // The parenthesis the call opens closes at the end of the expression.
+    int depth = 0;
+    for (qsizetype i = call.capturedEnd() - 1; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('('))
+            ++depth;
+        else if (text.at(i) == QLatin1Char(')') && --depth == 0)
+            return i == text.size() - 1;
+    }
+    return false;
+}
+
 } // namespace
 
 QString &CurrentSQL()
@@ -59,6 +80,9 @@ QString &CurrentSQL()
 
 QString SortList(const QString &statement, const QString &typed, const QStringList &columns, QString *bad)
 {
+    // The rows of a TOP statement are sorted outside it (SortedStatement), where the result's own
+    // column names are what there is to sort by.
+    const bool outside = HasTopLimit(statement);
     QStringList items;
     for (QString item : typed.split(QLatin1Char(','))) {
         item = item.trimmed();
@@ -79,6 +103,10 @@ QString SortList(const QString &statement, const QString &typed, const QStringLi
                 *bad = item;
             return {};
         }
+        if (outside) {
+            items << QLatin1Char('[') + bare + QStringLiteral("] ") + order;
+            continue;
+        }
         const std::optional<QString> expression = TryResolveAlias(statement, bare);
         if (!expression || expression->isEmpty()) {
             if (bad)
@@ -92,15 +120,24 @@ QString SortList(const QString &statement, const QString &typed, const QStringLi
 
 QString SortedStatement(const QString &statement, const QString &sortList)
 {
-    QString head = statement;
-    const qsizetype at = head.indexOf(QLatin1String(" ORDER BY "), 0, Qt::CaseInsensitive);
-    if (at >= 0) {
-        head = head.left(at);
-    } else {
-        head = head.trimmed();
-        if (head.endsWith(QLatin1Char(';')))
-            head.chop(1);
+    if (HasTopLimit(statement)) {
+        // A new ORDER BY in place of its own would pick other first rows: the rows it gives are
+        // sorted as they are.
+        QString rows = statement.trimmed();
+        while (rows.endsWith(QLatin1Char(';')))
+            rows = rows.chopped(1).trimmed();
+        return QStringLiteral("SELECT * FROM (") + rows + QStringLiteral(") AS 结果 ORDER BY ") + sortList + QLatin1Char(';');
     }
+    // The statement's own ORDER BY: one inside a text value or a sub-select is part of what it reads.
+    qsizetype at = -1;
+    const QList<StatementWord> words = StatementWords(statement);
+    for (qsizetype k = 0; k + 1 < words.size() && at < 0; ++k)
+        if (words[k].depth == 0 && words[k].word == QLatin1String("ORDER") && words[k + 1].word == QLatin1String("BY"))
+            at = words[k].at;
+    QString head = at >= 0 ? statement.left(at) : statement;
+    head = head.trimmed();
+    while (head.endsWith(QLatin1Char(';')))
+        head = head.chopped(1).trimmed();
     return head + QStringLiteral(" ORDER BY ") + sortList + QLatin1Char(';');
 }
 
@@ -402,6 +439,7 @@ QList<ResultField> ResultFields(Database &db, const QString &legacySql)
     const QByteArray sql = adaptLegacySql(legacySql).toUtf8();
     QList<ResultField> fields;
     QList<QPair<QString, QString>> origins;
+    QList<bool> unknown;   // neither a declared type nor a first value tells what the column holds
     {
         // Closed before the stored types are read: our own metadata is no user statement's to read.
         UserSqlContext guard(db);
@@ -428,6 +466,7 @@ QList<ResultField> ResultFields(Database &db, const QString &legacySql)
                 if (declared == QLatin1String("REAL") || declared == QLatin1String("INTEGER")
                     || (declared.isEmpty() && (stored == SQLITE_INTEGER || stored == SQLITE_FLOAT)))
                     f.type = FieldType::Double;
+                unknown << (declared.isEmpty() && stored == SQLITE_NULL);
                 const char *table = sqlite3_column_table_name(stmt, i);
                 const char *origin = sqlite3_column_origin_name(stmt, i);
                 origins.append({table ? QString::fromUtf8(table) : QString(), origin ? QString::fromUtf8(origin) : QString()});
@@ -438,8 +477,12 @@ QList<ResultField> ResultFields(Database &db, const QString &legacySql)
     }
     // The stored type of a table column knows dates and yes/no fields apart from text and numbers.
     for (int i = 0; i < fields.size(); ++i) {
-        if (origins.at(i).first.isEmpty())
+        if (origins.at(i).first.isEmpty()) {
+            // A sum or a count over no row (or over empty values) is still a number.
+            if (unknown.at(i) && numericExpression(TryResolveAlias(legacySql, fields.at(i).name).value_or(QString())))
+                fields[i].type = FieldType::Double;
             continue;
+        }
         try {
             if (const auto def = db.field(origins.at(i).first, origins.at(i).second))
                 fields[i].type = def->type;

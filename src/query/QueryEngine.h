@@ -23,7 +23,8 @@ QString &CurrentSQL();
 
 // The ORDER BY statement of a sort: statement without its own ORDER BY (or trailing ";"), then the
 // list. Each item of `typed` ("col [ASC|DESC]", ","-separated) becomes "expression ORDER", the
-// expression being what the statement's alias stands for. Only the result's columns (plain or in
+// expression being what the statement's alias stands for. A statement limited to its first rows
+// (TOP) is sorted from outside, by the result's column names, so that it keeps its rows. Only the result's columns (plain or in
 // brackets) may be named: anything else gives an empty list and the offending item in *bad.
 QString SortList(const QString &statement, const QString &typed, const QStringList &columns, QString *bad = nullptr);
 QString SortedStatement(const QString &statement, const QString &sortList);

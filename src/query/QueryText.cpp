@@ -67,13 +67,24 @@ Clauses findClauses(const QString &s)
 // The words of a condition parted at every blank, a blank inside a quoted value ('…' or "…") or a
 // bracketed name ([…]) excepted. Each word is kept as typed, quotes included: a value such as
 // 'Black and Decker' or "电视" must reach the statement unchanged, and its And is no And of the
-// condition.
-QStringList conditionWords(const QString &text)
+// condition. Each word carries the depth of the parentheses it starts in (those inside quotes and
+// brackets do not count).
+struct ConditionWord
 {
-    QStringList words;
+    QString text;
+    int depth = 0;
+};
+
+QList<ConditionWord> conditionWords(const QString &text)
+{
+    QList<ConditionWord> words;
     QString word;
+    int depth = 0;
+    int wordDepth = 0;
     QChar close;
     for (const QChar ch : text) {
+        if (word.isEmpty())
+            wordDepth = depth;
         if (!close.isNull()) {
             // A doubled quote inside the value closes and reopens it: the value goes on.
             if (ch == close)
@@ -82,8 +93,12 @@ QStringList conditionWords(const QString &text)
             close = ch;
         } else if (ch == QLatin1Char('[')) {
             close = QLatin1Char(']');
+        } else if (ch == QLatin1Char('(')) {
+            ++depth;
+        } else if (ch == QLatin1Char(')')) {
+            --depth;
         } else if (ch == QLatin1Char(' ')) {
-            words << word;
+            words.append({word, wordDepth});
             word.clear();
             continue;
         }
@@ -91,7 +106,7 @@ QStringList conditionWords(const QString &text)
     }
     // A blank that ends the text ends the last word; it starts no empty one.
     if (!word.isEmpty())
-        words << word;
+        words.append({word, wordDepth});
     return words;
 }
 
@@ -129,6 +144,19 @@ QList<StatementWord> StatementWords(const QString &s)
         ++i;
     }
     return words;
+}
+
+bool HasTopLimit(const QString &statement)
+{
+    for (const StatementWord &w : StatementWords(statement)) {
+        if (w.depth != 0)
+            continue;
+        if (w.word == QLatin1String("FROM"))
+            return false;
+        if (w.word == QLatin1String("TOP"))
+            return true;
+    }
+    return false;
 }
 
 QString WithoutOuterOrder(const QString &sql)
@@ -225,7 +253,9 @@ QString NextToken(QString &text, const QString &delimiter)
 
 int ReplaceTableToken(QString &text, const QString &tableName, const QString &replacement)
 {
-    static const QString delimiters = QStringLiteral("() */\\,+-;.='");
+    // The comparison signs and the other white space part words as well: a name typed right after
+    // ">" or after a tab still stands alone.
+    static const QString delimiters = QStringLiteral("() */\\,+-;.='<>\t\r\n");
     QString out;
     out.reserve(text.size());
     int count = 0;
@@ -297,14 +327,22 @@ BuiltSql BuildSQL(const QueryForm &form)
             return {criteria, {}};
         }
         // Every stretch between two And words gets parentheses of its own, so Or binds inside it.
+        // Only an And of the condition itself parts it: one inside the user's own parentheses, or the
+        // And of a Between, belongs to the condition it stands in.
         QString clause;
         bool open = false;
-        for (const QString &word : conditionWords(criteria)) {
-            const QString piece = word + QLatin1Char(' ');
-            if (piece.toUpper() == QLatin1String("AND ")) {
+        bool between = false;
+        for (const ConditionWord &word : conditionWords(criteria)) {
+            const QString piece = word.text + QLatin1Char(' ');
+            const bool outer = word.depth <= 0;
+            if (outer && word.text.compare(QLatin1String("BETWEEN"), Qt::CaseInsensitive) == 0)
+                between = true;
+            if (outer && piece.toUpper() == QLatin1String("AND ") && !between) {
                 clause += open ? QStringLiteral(") ") + piece + QLatin1Char('(') : piece + QLatin1Char('(');
                 open = true;
             } else {
+                if (outer && piece.toUpper() == QLatin1String("AND "))
+                    between = false;
                 clause += piece;
             }
         }

@@ -27,6 +27,10 @@ struct StatementWord
 };
 QList<StatementWord> StatementWords(const QString &statement);
 
+// Whether a statement keeps only its first rows (TOP n before its outer FROM): its ORDER BY then
+// chooses which rows there are, not only their order.
+bool HasTopLimit(const QString &statement);
+
 // A SELECT without its outer ORDER BY, for figures over its rows that do not depend on their order;
 // unchanged when an outer LIMIT makes the order choose the rows.
 QString WithoutOuterOrder(const QString &sql);

@@ -9,6 +9,7 @@
 #include "platform/SqlDialect.h"
 #include "platform/UserService.h"
 #include "platform/UserSqlContext.h"
+#include "platform/Values.h"
 #include "workspace/Workspace.h"
 
 #include <QCheckBox>
@@ -209,8 +210,24 @@ QString frmQuery::rowSourceSql(int row) const
     const int data = item->data(Qt::UserRole).toInt();
     if (data < 0)
         return QStringLiteral("SELECT * FROM ") + BracketName(item->text()) + QLatin1Char(';');
-    const QString table = m_ws.core.CurrentDB.get().tables().value(data);
-    return GetTableInfo(table, false, nullptr, {}, m_ws.core.CurrentDB.get(), m_ws.settings, *m_status).SelectSql;
+    // The entry names its table: the index it was listed under moves when a table is added or
+    // dropped while the window is open.
+    Database &db = m_ws.core.CurrentDB.get();
+    const QString table = db.tableExists(item->text()) ? item->text() : db.tables().value(data);
+    return GetTableInfo(table, false, nullptr, {}, db, m_ws.settings, *m_status).SelectSql;
+}
+
+std::optional<FieldType> frmQuery::fieldType(int row, const QString &field) const
+{
+    if (row < 0)
+        return std::nullopt;
+    try {
+        for (const ResultField &f : ResultFields(m_ws.core.CurrentDB.get(), rowSourceSql(row)))
+            if (f.name == field)
+                return f.type;
+    } catch (const DbError &) {
+    }
+    return std::nullopt;
 }
 
 void frmQuery::lstTables_Click()
@@ -232,9 +249,10 @@ void frmQuery::lstTables_Click()
             const int row = lstTables->row(selected.first());
             const QString source = BracketName(selected.first()->text());
             for (const ResultField &f : ResultFields(m_ws.core.CurrentDB.get(), rowSourceSql(row))) {
-                const QString text = source + QLatin1Char('.') + BracketName(f.name);
-                if (text.contains(QLatin1String("ID"), Qt::CaseInsensitive))
+                // Link columns are known by their own names; the source's name may hold "id" too.
+                if (f.name.contains(QLatin1String("ID"), Qt::CaseInsensitive))
                     continue;
+                const QString text = source + QLatin1Char('.') + BracketName(f.name);
                 cboField->addItem(text);
                 lstShowFields->addItem(text);
                 cboGroupByField->addItem(text);
@@ -291,12 +309,21 @@ void frmQuery::cmdGetValues_Click()
         if (field.startsWith(QLatin1Char('[')) && field.endsWith(QLatin1Char(']')))
             field = field.mid(1, field.size() - 2);
         const QString column = QLatin1Char('"') + QString(field).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+        // A yes/no value is offered as the word its condition takes: stored 1 and -1 are both True,
+        // and "= True" finds them both where "= 1" would not.
+        const bool yesNo = fieldType(row, field) == FieldType::Boolean;
         QStringList values;
         UserSqlContext guard(db);
         guard.run([&] {
             QSqlQuery q = db.exec(QStringLiteral("SELECT DISTINCT %1 FROM (%2)").arg(column, inner));
-            while (q.next())
-                values << (q.value(0).isNull() ? QString() : q.value(0).toString());
+            while (q.next()) {
+                const QVariant v = q.value(0);
+                const QString text = v.isNull() ? QString()
+                                     : yesNo    ? (toBool(v) ? QStringLiteral("True") : QStringLiteral("False"))
+                                                : v.toString();
+                if (!yesNo || !values.contains(text))
+                    values << text;
+            }
         });
         cboValue->clear();
         values.sort();
@@ -318,22 +345,12 @@ void frmQuery::AddCondition(bool joinWithAnd)
     if (cboField->count() == 0)
         return;
     const QString text = cboField->currentText();
-    FieldType type = FieldType::Double;
-    bool known = false;
-    const int row = entryOfSource(SplitFieldName(text, 0));
-    if (row >= 0) {
-        QString field = SplitFieldName(text, 1);
-        if (field.startsWith(QLatin1Char('[')) && field.endsWith(QLatin1Char(']')))
-            field = field.mid(1, field.size() - 2);
-        try {
-            for (const ResultField &f : ResultFields(m_ws.core.CurrentDB.get(), rowSourceSql(row)))
-                if (f.name == field) {
-                    type = f.type;
-                    known = true;
-                }
-        } catch (const DbError &) {
-        }
-    }
+    QString field = SplitFieldName(text, 1);
+    if (field.startsWith(QLatin1Char('[')) && field.endsWith(QLatin1Char(']')))
+        field = field.mid(1, field.size() - 2);
+    const std::optional<FieldType> found = fieldType(entryOfSource(SplitFieldName(text, 0)), field);
+    const bool known = found.has_value();
+    const FieldType type = found.value_or(FieldType::Double);
     const QString value = cboValue->currentText();
     QString literal = value;
     // "Is" tests for Null: written in quotes or as a date, Null would become a value to compare

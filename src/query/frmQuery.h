@@ -2,10 +2,12 @@
 // "数据查询窗口": builds a statement from a source, fields, conditions, grouping, sort and a TOP
 // limit (or takes it typed, in direct-SQL mode), shows, runs and saves it. Modeless; several may be
 // open at once, each with its own lists and status line.
+#include "platform/FieldDef.h"
 #include "query/QueryText.h"
 
 #include <QDialog>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -47,6 +49,8 @@ private:
     void updateJoinButtons();
     int entryOfSource(const QString &source) const;
     QString rowSourceSql(int row) const;   // the SELECT a list entry's fields come from
+    // The type of a field (its name without brackets) of a list entry; none when it cannot be told.
+    std::optional<FieldType> fieldType(int row, const QString &field) const;
     QueryForm form() const;
 
     Workspace &m_ws;

@@ -171,6 +171,15 @@ TEST_F(FilterWindowTest, ResultFieldsKnowStoredTypes)
     ASSERT_EQ(fields.size(), 5);
     EXPECT_EQ(fields.at(3).type, FieldType::Currency);
     EXPECT_EQ(fields.at(4).type, FieldType::Date);
+
+    // Over no row a sum or a count is still a number; a sum joined to a text is not.
+    const QList<ResultField> none = ResultFields(
+        db(), QStringLiteral("SELECT 类别, Sum(入库单价) AS 合计, Count(*) AS 笔数, Sum(入库单价)&'元' AS 说明 "
+                             "FROM 货品信息表 WHERE 类别 = '无' GROUP BY 类别;"));
+    ASSERT_EQ(none.size(), 4);
+    EXPECT_EQ(none.at(1).type, FieldType::Double);
+    EXPECT_EQ(none.at(2).type, FieldType::Double);
+    EXPECT_EQ(none.at(3).type, FieldType::Text);
 }
 
 namespace {
@@ -397,4 +406,28 @@ TEST_F(FilterRowsTest, YesNoValuesAreListedAsTrueAndFalse)
     ok(w);
     EXPECT_EQ(w.sFiltExpress, QStringLiteral("[Complex] = True"));
     EXPECT_EQ(names(AddCriteria(kits, w.sFiltExpress, true)), QStringList{QStringLiteral("冰箱")});
+}
+
+// A filter on a summed column set while the view shows no row (a new month, no stock yet) still
+// compares numbers: once rows come, the categories above the typed amount are shown, not none.
+TEST_F(FilterRowsTest, AFilterOnASumSetOverAnEmptyViewComparesNumbers)
+{
+    ws->view.StockViewKind = 0;
+    ws->view.SummaryMode = 1;
+    db().exec(QStringLiteral("DELETE FROM 当前库存表"));
+    frmFilter w(*ws);
+    w.ShowInfo(QString(), QString(), 1);
+    build(w, QStringLiteral("数量"), QStringLiteral(">"), QStringLiteral("5"));
+    EXPECT_EQ(ws->view.ViewFilter[1], QStringLiteral("SUM(库存数量表.数量) > 5"));
+
+    db().exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) SELECT ID, '', CASE WHEN 货品编码 < 'B' THEN 5 ELSE 2 END "
+                             "FROM 货品信息表"));
+    QString order;
+    QSqlQuery q = db().exec(BuildStockViewSQL(0, 1, 0, QString(), order, ws->view.ViewFilter[1]) + QStringLiteral(" ORDER BY 类别"));
+    QStringList kinds;
+    while (q.next())
+        kinds << q.value(QStringLiteral("类别")).toString();
+    // 电器 holds 10, 五金 14, 杂货 4
+    EXPECT_EQ(kinds.size(), 2) << kinds.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(kinds.contains(QStringLiteral("电器")) && kinds.contains(QStringLiteral("五金")));
 }

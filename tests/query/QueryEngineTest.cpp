@@ -190,3 +190,25 @@ TEST_F(QueryEngineTest, ATimeWrittenAsTextByTheUsersStatementIsStoredAsADate)
     EXPECT_TRUE(ui.lastMessage().contains(QStringLiteral("时间"))) << ui.lastMessage().toStdString();
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT 时间 FROM 入库记录表")).toString(), QStringLiteral("2024-02-29 23:30:00"));
 }
+
+// A column of a master table written right after a comparison sign, with no blank between them, is
+// read through the view as well: left on the table, it names a table the statement no longer reads.
+TEST_F(QueryEngineTest, AMasterTableRightAfterAComparisonIsReadThroughItsViewToo)
+{
+    db->exec(QStringLiteral("UPDATE 货品信息表 SET 入库单价 = 10, 警戒库存 = CASE WHEN 货品编码 = 'A1' THEN 5 ELSE 20 END"));
+    for (const char *op : {">", "<", "<>", ">=", "<="}) {
+        const QString sql = QStringLiteral("SELECT 货品信息表.名称 FROM 货品信息表 WHERE 货品信息表.入库单价%1货品信息表.警戒库存;")
+                                .arg(QString::fromLatin1(op));
+        const QString mapped = MapVirtualTables(*db, sql, settings, ui);
+        EXPECT_FALSE(mapped.contains(QStringLiteral("货品信息表"))) << mapped.toStdString();
+        QueryOutcome run = ExecuteUserQuery(*db, mapped, false, ui);
+        EXPECT_EQ(run.kind, QueryOutcome::Rows) << op << " " << ui.lastMessage().toStdString();
+        DropTempQueries(*db, ui);
+    }
+    // a table name glued to a tab or a line break of a typed statement is a word of its own too
+    for (const char *gap : {"\t", "\n", "\r\n"}) {
+        const QString sql = QStringLiteral("SELECT 名称 FROM%1货品信息表;").arg(QString::fromLatin1(gap));
+        EXPECT_FALSE(MapVirtualTables(*db, sql, settings, ui).contains(QStringLiteral("货品信息表"))) << gap;
+        DropTempQueries(*db, ui);
+    }
+}

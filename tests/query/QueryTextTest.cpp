@@ -169,3 +169,27 @@ TEST(QueryText, BuildSqlKeepsQuotedValuesAndBracketedNamesWhole)
         EXPECT_EQ(BuildSQL(f).sql, QStringLiteral("SELECT t.* FROM t") + QString::fromUtf8(c.where) + QLatin1Char(';')) << c.criteria;
     }
 }
+
+// Only an And between two conditions of the typed text parts it into groups: one inside parentheses
+// the user wrote, or the And of a Between, belongs to its own condition. Parting there would change
+// "(a And b) Or c" into "a And (b Or c)", and would cut "Between 1 And 5" in two.
+TEST(QueryText, BuildSqlKeepsParenthesesAndBetweenWhole)
+{
+    struct Case { const char *criteria; const char *where; };
+    const Case cases[] = {
+        {"(t.a = 1 And t.b = 2) Or t.c = 3", " WHERE ((t.a = 1 And t.b = 2) Or t.c = 3 )"},
+        {"t.c = 3 And (t.a = 1 Or (t.b = 2 And t.d = 4))", " WHERE (t.c = 3 ) And ((t.a = 1 Or (t.b = 2 And t.d = 4)) )"},
+        {"t.a Between 1 And 5 And t.b = 2", " WHERE (t.a Between 1 And 5 ) And (t.b = 2 )"},
+        {"t.a Not Between 1 And 5", " WHERE (t.a Not Between 1 And 5 )"},
+        {"t.a = ')' And t.b = 2", " WHERE (t.a = ')' ) And (t.b = 2 )"},
+    };
+    for (const Case &c : cases) {
+        QueryForm f;
+        f.tables = {QStringLiteral("t")};
+        f.listedFields = {QStringLiteral("t.a")};
+        f.groupBy = kNoneChoice;
+        f.orderBy = kNoneChoice;
+        f.criteria = QString::fromUtf8(c.criteria);
+        EXPECT_EQ(BuildSQL(f).sql, QStringLiteral("SELECT t.* FROM t") + QString::fromUtf8(c.where) + QLatin1Char(';')) << c.criteria;
+    }
+}

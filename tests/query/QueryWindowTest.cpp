@@ -418,3 +418,76 @@ TEST_F(QueryWindowTest, DirectModeWithNothingToBuildFromLeavesAnEmptyBox)
     QTest::mouseClick(mode, Qt::LeftButton);   // the mode is remembered for the next window
     EXPECT_TRUE(criteria->toPlainText().isEmpty());
 }
+
+// The link columns (ID, G_ID, …) are kept out of the field lists by their own names: a saved query
+// whose name happens to hold the letters "id" still offers every other field.
+TEST_F(QueryWindowTest, ASavedQueryNamedWithTheLettersIdOffersItsFields)
+{
+    ASSERT_TRUE(SaveUserQuery(db(), QStringLiteral("Paid清单"),
+                              QStringLiteral("SELECT ID, 名称, 入库单价 FROM 货品信息表;"), ui));
+    frmQuery w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    selectSource(w, QStringLiteral("Paid清单"));
+    auto *fields = child<QComboBox>(w, "cboField");
+    QStringList offered;
+    for (int i = 0; i < fields->count(); ++i)
+        offered << fields->itemText(i);
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Paid清单.名称"), QStringLiteral("Paid清单.入库单价")}));
+    EXPECT_EQ(child<QListWidget>(w, "lstShowFields")->count(), 2);
+    EXPECT_EQ(child<QComboBox>(w, "cboOrderByField")->count(), 3) << "（无） and the two fields";
+}
+
+// A table added to the account set while the window stays open (a user table made meanwhile) moves
+// the others in the list of tables: a source chosen afterwards still offers its own fields.
+TEST_F(QueryWindowTest, ATableAddedWhileTheWindowIsOpenLeavesEachSourceItsFields)
+{
+    frmQuery w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    for (const char *name : {"阿表", "备注表", "甲表"})
+        db().exec(QStringLiteral("CREATE TABLE \"%1\" (备注 TEXT)").arg(QString::fromUtf8(name)));
+    for (const char *source : {"货品信息表", "客户信息表", "雇员信息表"}) {
+        selectSource(w, QString::fromUtf8(source));
+        auto *fields = child<QComboBox>(w, "cboField");
+        ASSERT_GT(fields->count(), 0) << source;
+        const QString expected = QString::fromUtf8(source) == QStringLiteral("货品信息表") ? QStringLiteral("货品信息表.名称")
+                                 : QString::fromUtf8(source) == QStringLiteral("客户信息表") ? QStringLiteral("客户信息表.客户名称")
+                                                                                          : QStringLiteral("雇员信息表.姓名");
+        EXPECT_GE(fields->findText(expected), 0) << source << " " << fields->itemText(0).toStdString();
+        for (int i = 0; i < fields->count(); ++i)
+            EXPECT_TRUE(fields->itemText(i).startsWith(QString::fromUtf8(source) + QLatin1Char('.')));
+    }
+}
+
+// The values of a yes/no field are listed as the words a condition on it takes: the condition built
+// from a listed value finds every row that holds it, also those an older set stored as -1.
+TEST_F(QueryWindowTest, AYesNoFieldListsTrueAndFalseAndItsConditionFindsEveryYes)
+{
+    db().exec(QStringLiteral("INSERT INTO 客户信息表 (客户名称, Supplier) VALUES ('甲厂', 1), ('乙店', 0), ('丙厂', -1)"));
+    frmQuery w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    selectSource(w, QStringLiteral("客户信息表"));
+    choose(child<QComboBox>(w, "cboField"), QStringLiteral("客户信息表.供货客户"));
+    click(w, "cmdGetValues");
+    auto *value = child<QComboBox>(w, "cboValue");
+    QStringList listed;
+    for (int i = 0; i < value->count(); ++i)
+        listed << value->itemText(i);
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("False"), QStringLiteral("True")}));
+    value->setCurrentIndex(value->findText(QStringLiteral("True")));
+    click(w, "cmdAnd");
+    EXPECT_EQ(child<QPlainTextEdit>(w, "txtCriteria")->toPlainText(), QStringLiteral("客户信息表.供货客户 = True"));
+
+    const QString sql = w.BuildSQL();
+    const QString mapped = MapVirtualTables(db(), sql, ws->settings, ui);
+    QueryOutcome run = ExecuteUserQuery(db(), mapped, false, ui);
+    ASSERT_EQ(run.kind, QueryOutcome::Rows) << ui.lastMessage().toStdString();
+    QStringList names;
+    while (run.rows.next())
+        names << run.rows.value(QStringLiteral("客户名称")).toString();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("丙厂"), QStringLiteral("甲厂")}));
+    DropTempQueries(db(), ui);
+}

@@ -263,3 +263,48 @@ TEST_F(ResultWindowTest, RunQueryShowsTheWindowModally)
     RunQuery(*ws, goodsSql, {}, false, false);
     EXPECT_TRUE(shown);
 }
+
+// A result limited to its first rows (TOP) shows those rows in another order when it is sorted: the
+// sort must not choose other rows, as a new ORDER BY in front of the limit would.
+TEST_F(ResultWindowTest, SortingATopResultKeepsItsRows)
+{
+    const char *prices[][2] = {{"A1", "40"}, {"A2", "10"}, {"A3", "30"}, {"A4", "20"}};
+    for (const auto &p : prices)
+        db().exec(QStringLiteral("UPDATE 货品信息表 SET 入库单价 = ? WHERE 货品编码 = ?"),
+                  {QString::fromUtf8(p[1]).toDouble(), QString::fromUtf8(p[0])});
+    const QString top = QStringLiteral("SELECT TOP 2 货品编码, 名称, 入库单价 FROM 货品信息表 ORDER BY 入库单价 DESC;");
+    auto w = PrepareQueryWindow(*ws, top, {}, true, false);
+    ASSERT_TRUE(w);
+    w->show();
+    EXPECT_EQ(column(*w, QStringLiteral("名称")), (QStringList{QStringLiteral("电视"), QStringLiteral("冰箱")}));
+
+    ui.answerInput(QStringLiteral("名称"));
+    click(*w, "cmdSort");
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(column(*w, QStringLiteral("名称")), (QStringList{QStringLiteral("冰箱"), QStringLiteral("电视")}));
+
+    QHeaderView *header = w->grid()->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(0) + header->sectionSize(0) / 2, header->height() / 2));
+    EXPECT_EQ(column(*w, QStringLiteral("货品编码")), (QStringList{QStringLiteral("A1"), QStringLiteral("A3")}));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(0) + header->sectionSize(0) / 2, header->height() / 2));
+    EXPECT_EQ(column(*w, QStringLiteral("货品编码")), (QStringList{QStringLiteral("A3"), QStringLiteral("A1")}));
+}
+
+// The statement's own ORDER BY is the one that is replaced: words inside a text value or a sub-select
+// are not taken for it.
+TEST_F(ResultWindowTest, SortReplacesOnlyTheStatementsOwnOrder)
+{
+    db().exec(QStringLiteral("UPDATE 货品信息表 SET 型号 = 'a ORDER BY b' WHERE 货品编码 = 'A2'"));
+    const QString sql = QStringLiteral("SELECT 货品编码, 名称 FROM 货品信息表 WHERE 型号 IS NULL OR 型号 <> 'x ORDER BY y' "
+                                       "ORDER BY 货品编码;");
+    auto w = PrepareQueryWindow(*ws, sql, {}, true, false);
+    ASSERT_TRUE(w);
+    w->show();
+    ui.answerInput(QStringLiteral("名称"));
+    click(*w, "cmdSort");
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(column(*w, QStringLiteral("名称")),
+              (QStringList{QStringLiteral("冰箱"), QStringLiteral("锤子"), QStringLiteral("电视"), QStringLiteral("钳子")}));
+}
