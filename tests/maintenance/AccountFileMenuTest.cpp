@@ -178,7 +178,8 @@ TEST_F(AccountFileMenuTest, RecentFilesAcrossARestart)
 }
 
 // Two sets whose names differ in letter case only are two files: 打开帐套 opens the one chosen
-// while the other is open, and opening the open one again, by another path to it, does nothing.
+// while the other is open, each keeps its entry in the recent list, and opening the open one again,
+// by another path to it, does nothing.
 TEST_F(AccountFileMenuTest, ASetNamedLikeTheOpenOneInAnotherCaseIsOpened)
 {
     start();
@@ -198,6 +199,14 @@ TEST_F(AccountFileMenuTest, ASetNamedLikeTheOpenOneInAnotherCaseIsOpened)
     ASSERT_TRUE(workspace->core.CurrentDB.isOpen());
     EXPECT_EQ(QFileInfo(db().path()).fileName(), QStringLiteral("shop.KVD"));
     EXPECT_EQ(customers(), 0);
+    // Each keeps its own entry in the recent list, and the other one is reached from there.
+    EXPECT_TRUE(action(QStringLiteral("mnuFileMRU_0"))->text().endsWith(QStringLiteral("/shop.KVD")));
+    ASSERT_TRUE(action(QStringLiteral("mnuFileMRU_1"))->text().endsWith(QStringLiteral("/Shop.KVD")));
+    click(QStringLiteral("mnuFileMRU_1"));
+    EXPECT_EQ(QFileInfo(db().path()).fileName(), QStringLiteral("Shop.KVD"));
+    EXPECT_EQ(customers(), 3);
+    answerFileDialog(lower);
+    click(QStringLiteral("mnuFileAOpen"));
 
     ui.clear();
     answerFileDialog(QDir(folder.path()).filePath(QStringLiteral("./shop.KVD")));
