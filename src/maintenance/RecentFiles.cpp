@@ -1,7 +1,10 @@
 #include "maintenance/RecentFiles.h"
 
+#include "core/FileHelpers.h"
 #include "core/RegistrySettings.h"
 #include "core/WindowState.h"
+
+#include <QFileInfo>
 
 namespace kv {
 
@@ -10,6 +13,16 @@ namespace {
 QString entryKey(int index)
 {
     return QStringLiteral("FileMRU_%1").arg(index);
+}
+
+// One entry names the set of another when both name the same file. Two files that both exist are
+// told apart by the file system, so sets whose names differ in letter case only keep an entry each;
+// a path without a file is compared without regard to case.
+bool sameEntry(const QString &a, const QString &b)
+{
+    if (QFileInfo::exists(a) && QFileInfo::exists(b))
+        return sameFile(a, b);
+    return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -37,7 +50,7 @@ void RecentFiles::apply(RegistrySettings &settings, const QString &path, int act
         // The entry moves to the top; the entries before it move one place down.
         int k = -1;
         for (int i = 0; i < m_paths.size() && k < 0; ++i)
-            if (m_paths.at(i).compare(path, Qt::CaseInsensitive) == 0)
+            if (sameEntry(m_paths.at(i), path))
                 k = i;
         if (k >= 0)
             m_paths.removeAt(k);

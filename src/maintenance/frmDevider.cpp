@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTabBar>
@@ -132,15 +133,29 @@ frmDevider::frmDevider(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(w
     connect(cmdEdit, &QPushButton::clicked, this, [this] { editCondition(); });
     connect(cmdExcute, &QPushButton::clicked, this, [this] { split(); });
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(lstDivider, &QListWidget::itemEntered, this, [this](QListWidgetItem *item) {
-        lstDivider->setToolTip(item ? item->text() : QString());
-    });
+    // The tip follows the pointer over the list (no button held): the whole text of the entry under
+    // it, or nothing where there is no entry; an entered-item signal alone left the last entry's text
+    // standing below the entries.
+    lstDivider->viewport()->setMouseTracking(true);
+    lstDivider->viewport()->installEventFilter(this);
 
     RegistrySettings settings;
     chkOption->setChecked(settings.setting(kShowChosen, QStringLiteral("1")) == QLatin1String("1"));
     chkReverse->setChecked(settings.setting(kReverse, QStringLiteral("0")) == QLatin1String("1"));
     chkRemain->setChecked(settings.setting(kRemain, QStringLiteral("0")) == QLatin1String("1"));
     RefreshItems(false, false);
+}
+
+bool frmDevider::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lstDivider->viewport() && event->type() == QEvent::MouseMove) {
+        const auto *move = static_cast<QMouseEvent *>(event);
+        if (move->buttons() == Qt::NoButton) {
+            const QListWidgetItem *item = lstDivider->itemAt(move->position().toPoint());
+            lstDivider->setToolTip(item ? item->text() : QString());
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 int frmDevider::shownTab() const

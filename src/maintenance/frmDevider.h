@@ -31,6 +31,9 @@ public:
     QPushButton *cmdClear = nullptr, *cmdCombine = nullptr, *cmdEdit = nullptr, *cmdAdd = nullptr,
                 *cmdDel = nullptr, *cmdExcute = nullptr, *cmdClose = nullptr;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     bool RefreshItems(bool store, bool storeOnly);
     void storeList();

@@ -2,6 +2,7 @@
 
 #include "core/FileHelpers.h"
 #include "platform/DbError.h"
+#include "platform/LegacySupport.h"
 #include "platform/UserService.h"
 #include "script/EvalExpression.h"
 #include "script/SpoolFile.h"
@@ -281,7 +282,9 @@ void TemplateRun::valcomp(QStringList &parts)
             fail(needed());
         numberArg(a);
         numberArg(b);
-        const double diff = std::round((textValue(a) - textValue(b)) * 10000.0) / 10000.0;
+        // Compared as amounts of four decimals, rounded as an amount is (a half to the even
+        // neighbour): 0.00005 against 0 is equal, as it is for the document scripts.
+        const double diff = legacy::roundHalfEven(textValue(a) - textValue(b), 4);
         sign = diff < 0 ? -1 : diff > 0 ? 1 : 0;
     } else {
         if (a.contains(QLatin1Char('#')) && !m_vars.expand(a, true, false))

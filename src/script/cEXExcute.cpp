@@ -69,6 +69,13 @@ std::optional<QString> namedSource(Database &db, const QString &name)
     return std::nullopt;
 }
 
+// A value the field cannot hold. The failure is shown to the user as it is, so it names the field
+// and the value: the bare condition has no text of its own and made an empty warning box.
+DbError typeMismatch(const FieldDef &field, const QString &value)
+{
+    return DbError(DbErr::TypeMismatch, QStringLiteral("数据类型不匹配: 字段[%1]不能存放[%2].").arg(field.name, value));
+}
+
 // A value text as a parameter of the field's type class: text, date/time or a number.
 QVariant typedValue(const FieldDef &field, const QString &value)
 {
@@ -81,7 +88,7 @@ QVariant typedValue(const FieldDef &field, const QString &value)
             return QVariant();
         const auto moment = legacy::parseDateText(value.trimmed());
         if (!moment)
-            throw detail::makeError(DbErr::TypeMismatch);
+            throw typeMismatch(field, value);
         return toDbDate(*moment);
     }
     case FieldType::Boolean: {
@@ -91,14 +98,14 @@ QVariant typedValue(const FieldDef &field, const QString &value)
         if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
             return 0;
         if (!isNumericText(t))
-            throw detail::makeError(DbErr::TypeMismatch);
+            throw typeMismatch(field, value);
         return textValue(t) != 0 ? 1 : 0;
     }
     default:
         if (value.trimmed().isEmpty())
             return QVariant();
         if (!isNumericText(value))
-            throw detail::makeError(DbErr::TypeMismatch);
+            throw typeMismatch(field, value);
         QString plain = value;
         plain.remove(u',');
         return textValue(plain);
@@ -125,7 +132,7 @@ QVariant storedValue(const FieldDef &field, const QVariant &value)
 QString criterion(const QString &filter)
 {
     if (filter.trimmed().isEmpty())
-        throw detail::makeError(DbErr::SyntaxError);
+        throw DbError(DbErr::SyntaxError, QStringLiteral("SQL 语法错误: 缺少条件 (在语句末尾)"));
     return adaptLegacyCriterion(filter);
 }
 

@@ -177,6 +177,44 @@ TEST_F(AccountFileMenuTest, RecentFilesAcrossARestart)
     EXPECT_EQ(QFileInfo(db().path()).fileName(), QStringLiteral("other.KVD"));
 }
 
+// Two sets whose names differ in letter case only are two files: 打开帐套 opens the one chosen
+// while the other is open, each keeps its entry in the recent list, and opening the open one again,
+// by another path to it, does nothing.
+TEST_F(AccountFileMenuTest, ASetNamedLikeTheOpenOneInAnotherCaseIsOpened)
+{
+    start();
+    const QString upper = QDir(folder.path()).filePath(QStringLiteral("Shop.KVD"));
+    const QString lower = QDir(folder.path()).filePath(QStringLiteral("shop.KVD"));
+    CreateAccountSet(upper, AccountSetPassword()).reset();
+    CreateAccountSet(lower, AccountSetPassword()).reset();
+    answerFileDialog(upper);
+    click(QStringLiteral("mnuFileAOpen"));
+    ASSERT_TRUE(workspace->core.CurrentDB.isOpen());
+    ASSERT_EQ(QFileInfo(db().path()).fileName(), QStringLiteral("Shop.KVD"));
+    addCustomers(1, 3);
+
+    ui.clear();
+    answerFileDialog(lower);
+    click(QStringLiteral("mnuFileAOpen"));
+    ASSERT_TRUE(workspace->core.CurrentDB.isOpen());
+    EXPECT_EQ(QFileInfo(db().path()).fileName(), QStringLiteral("shop.KVD"));
+    EXPECT_EQ(customers(), 0);
+    // Each keeps its own entry in the recent list, and the other one is reached from there.
+    EXPECT_TRUE(action(QStringLiteral("mnuFileMRU_0"))->text().endsWith(QStringLiteral("/shop.KVD")));
+    ASSERT_TRUE(action(QStringLiteral("mnuFileMRU_1"))->text().endsWith(QStringLiteral("/Shop.KVD")));
+    click(QStringLiteral("mnuFileMRU_1"));
+    EXPECT_EQ(QFileInfo(db().path()).fileName(), QStringLiteral("Shop.KVD"));
+    EXPECT_EQ(customers(), 3);
+    answerFileDialog(lower);
+    click(QStringLiteral("mnuFileAOpen"));
+
+    ui.clear();
+    answerFileDialog(QDir(folder.path()).filePath(QStringLiteral("./shop.KVD")));
+    click(QStringLiteral("mnuFileAOpen"));
+    EXPECT_TRUE(ui.messages.isEmpty());
+    EXPECT_EQ(QFileInfo(db().path()).fileName(), QStringLiteral("shop.KVD"));
+}
+
 TEST_F(AccountFileMenuTest, NewAccountSetIsMadeFromTheSchemaAndOpened)
 {
     start();

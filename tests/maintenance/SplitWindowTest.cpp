@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTabBar>
@@ -219,6 +220,40 @@ TEST_F(SplitWindow, TabsChosenWithTheKeyboardListTheirOwnItems)
     EXPECT_EQ(shownCount, QStringLiteral("0"));
     EXPECT_EQ(categories, QStringList{QStringLiteral("A")});
     EXPECT_EQ(codesAgain, QStringList{QStringLiteral("B1")});
+}
+
+// The pointer over an entry shows its whole text as the list's tip; over the list where no entry
+// is, the tip is empty again.
+TEST_F(SplitWindow, TheTipNamesTheEntryUnderThePointer)
+{
+    QString overFirst, overSecond, belowThem;
+    onModal<frmDevider>([&](frmDevider *w) {
+        ui.answerInput(QStringLiteral("*"));
+        QTest::mouseClick(w->cmdAdd, Qt::LeftButton);
+        QWidget *viewport = w->lstDivider->viewport();
+        const QRect first = w->lstDivider->visualItemRect(w->lstDivider->item(0));
+        const QRect second = w->lstDivider->visualItemRect(w->lstDivider->item(1));
+        const int last = w->lstDivider->count() - 1;
+        const QPoint below(first.center().x(), w->lstDivider->visualItemRect(w->lstDivider->item(last)).bottom() + 20);
+        EXPECT_LT(below.y(), viewport->height());
+        // The pointer moves with no button held, as the window system reports it (the offscreen
+        // platform moves no pointer of its own).
+        const auto moveTo = [viewport](const QPoint &at) {
+            QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+        };
+        moveTo(first.center());
+        overFirst = w->lstDivider->toolTip();
+        moveTo(second.center());
+        overSecond = w->lstDivider->toolTip();
+        moveTo(below);
+        belowThem = w->lstDivider->toolTip();
+        QTest::mouseClick(w->cmdClose, Qt::LeftButton);
+    });
+    click(QStringLiteral("mnuFileSplit"));
+    EXPECT_EQ(overFirst, QStringLiteral("A"));
+    EXPECT_EQ(overSecond, QStringLiteral("B"));
+    EXPECT_EQ(belowThem, QString());
 }
 
 } // namespace

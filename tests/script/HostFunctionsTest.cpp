@@ -385,6 +385,31 @@ TEST_F(HostFunctions, NumbersAreStoredAsTheirFieldKeepsThem)
     EXPECT_EQ(value(QStringLiteral("SELECT 金额 FROM 计数表 WHERE 名称='甲'")), QStringLiteral("1.2346"));
 }
 
+// A value the field cannot hold and a missing condition are reported in words that say what went
+// wrong, each in one warning box, and the script goes on; the box used to be empty.
+TEST_F(HostFunctions, RefusedValuesAndMissingConditionsSayWhy)
+{
+    const struct
+    {
+        const char *line;
+        const char *shown;
+    } cases[] = {
+        {"SetTBLValue;货品信息表;入库单价;货品编码='A01';abc", "数据类型不匹配: 字段[入库单价]不能存放[abc]."},
+        {"SetTBLValue;货品信息表;访问时间;货品编码='A01';明天", "数据类型不匹配: 字段[访问时间]不能存放[明天]."},
+        {"UpdateList;客户信息表;Supplier;是", "数据类型不匹配: 字段[Supplier]不能存放[是]."},
+        {"GetTBLValue;货品信息表;名称;;R", "SQL 语法错误: 缺少条件 (在语句末尾)"},
+        {"SetTBLValue;货品信息表;名称; ;新名", "SQL 语法错误: 缺少条件 (在语句末尾)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        ui.clear();
+        EXPECT_EQ(run({QString::fromUtf8(c.line), "SET;R;#R&\"after\""}), QStringLiteral("after"));
+        EXPECT_EQ(shown(), QStringList{QString::fromUtf8(c.shown)});
+    }
+    EXPECT_EQ(value(QStringLiteral("SELECT 入库单价 FROM 货品信息表 WHERE 货品编码='A01'")), QStringLiteral("2.5"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 客户信息表")), QStringLiteral("0"));
+}
+
 TEST_F(HostFunctions, DebugDoesNothing)
 {
     EXPECT_EQ(run({"Debug;anything", "SET;R;ok"}), QStringLiteral("ok"));

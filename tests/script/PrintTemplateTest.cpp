@@ -138,6 +138,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "String;#M;0;m\nMod;M;-7;2\nString;#M;0;m\n",
                   {"STRING;1;0;n;;;;", "STRING;-1;0;s;;;;", "STRING;1;0;c;;;;", "STRING;3;0;l;;;;",
                    "STRING;6;0;b;;;;", "STRING;1;0;m;;;;", "STRING;-1;0;m;;;;"}},
+        // Numbers are compared as amounts of four decimals, a half rounded to the even neighbour as
+        // every amount is: a difference of 0.00005 either way is none, one of 0.00006 is.
+        SpoolCase{"ValCompRoundsTheDifferenceAsAnAmount",
+                  "Dim;Numeric;R\nValComp;R;0.00005;0\nString;#R;0;a\nValComp;R;0;0.00005\nString;#R;0;b\n"
+                  "ValComp;R;0.00006;0\nString;#R;0;c\nValComp;R;1.00005;1.0001\nString;#R;0;d\n",
+                  {"STRING;0;0;a;;;;", "STRING;0;0;b;;;;", "STRING;1;0;c;;;;", "STRING;0;0;d;;;;"}},
         SpoolCase{"FormatChain",
                   "Dim;String;F;V\nSet;F;\"0.00\"\nFormat;V;3;#F\nString;0;0;#V\nSet;F;\"0.0,@@@@@@\"\n"
                   "Format;V;2*1.25;#F;.;N\nString;0;0;#V\n",

@@ -212,8 +212,9 @@ int OpenDataFile(Workspace &ws, QString &path)
         if (path.isEmpty())
             return 0;
     }
-    if (ws.core.CurrentDB.isOpen() && (sameFile(ws.core.CurrentDB->path(), path)
-                                       || ws.core.CurrentDB->path().compare(path, Qt::CaseInsensitive) == 0))
+    // The set that is open already, by whatever path it is named; a name that differs from its
+    // name in letter case only is another file here, and is opened.
+    if (ws.core.CurrentDB.isOpen() && sameFile(ws.core.CurrentDB->path(), path))
         return 0;
     if (!QFileInfo::exists(path)) {
         ui.message(QStringLiteral("对不起!您指定的数据库文件不存在!"), MsgIcon::Warning);
