@@ -176,6 +176,11 @@ PeriodSettings PeriodSettingsOf(const WorkingSettings &settings)
     return p;
 }
 
+std::optional<QDateTime> SettingDateValue(const QString &text)
+{
+    return toDate(text);
+}
+
 QString OperModeWordFor(int operMode)
 {
     return operMode == 0 ? QStringLiteral("领料") : QStringLiteral("提货");

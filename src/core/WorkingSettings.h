@@ -11,6 +11,7 @@
 #include <QTime>
 #include <array>
 #include <functional>
+#include <optional>
 
 namespace kv {
 
@@ -70,6 +71,9 @@ PeriodSettings PeriodSettingsOf(const WorkingSettings &settings);
 // The out-party word and the quantity format, as LoadAccountSettings derives them.
 QString OperModeWordFor(int operMode);
 QString QuantityFormatFor(int decimals);
+// A date setting's text as LoadAccountSettings reads it ("2003-11-05 08:30:00", "2003-11-5 8:30",
+// "2003/11/5", a date serial); nullopt when it is none of them.
+std::optional<QDateTime> SettingDateValue(const QString &text);
 
 struct WorkingSettingKey
 {

@@ -397,8 +397,13 @@ void frmBrowser::formatAmount(int Index)
 {
     QLineEdit *box = txtAmount[Index];
     const auto amount = ReadEntryAmount(box->text());
-    if (amount)
-        box->setText(FormatValue(amount->toDouble(), box->property("Tag").toString()));
+    if (!amount)
+        return;
+    // Formatting leaves the amount as it is: the value is not worked out again from the quantity,
+    // or a row's own open value would give way to its price times its open quantity.
+    m_formatting = true;
+    box->setText(FormatValue(amount->toDouble(), box->property("Tag").toString()));
+    m_formatting = false;
 }
 
 void frmBrowser::dtaDistrict_Reposition()
@@ -425,7 +430,7 @@ void frmBrowser::dtaDistrict_Reposition()
 
 void frmBrowser::txtAmount_Change(int Index)
 {
-    if (Index != 0 || !isVisible() || !dtaDistrict->hasCurrentRow())
+    if (Index != 0 || m_formatting || !isVisible() || !dtaDistrict->hasCurrentRow())
         return;
     try {
         const Currency price = Currency::fromVariant(dtaDistrict->value(QStringLiteral("单价")));

@@ -95,6 +95,7 @@ private:
     QString SavedMoney;
     bool m_unloaded = false;
     bool m_rebinding = false;
+    bool m_formatting = false;   // an amount box is being formatted, not changed
 };
 
 } // namespace kv

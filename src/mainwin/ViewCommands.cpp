@@ -2,7 +2,6 @@
 
 #include "core/CurrentDB.h"
 #include "core/SysValues.h"
-#include "platform/Values.h"
 #include "core/WorkingSettings.h"
 #include "mainwin/MainViewState.h"
 #include "mainwin/MainViews.h"
@@ -21,14 +20,14 @@ bool passedOver(int number)
     return number == 91 || number == 3420;
 }
 
+// Read as the opening of the account set reads it, so a switch of the stock view never changes the
+// date of a check that an older program or another workstation stored in another form.
 QDateTime checkDateFrom(const QString &text)
 {
-    QDateTime d = QDateTime::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!d.isValid())
-        d = localDateTime(QDate::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
-    if (!d.isValid())
-        d = QDateTime(QDate(1899, 12, 30), QTime(0, 0));   // the zero date
-    return d;
+    const std::optional<QDateTime> d = SettingDateValue(text);
+    if (d && d->isValid())
+        return *d;
+    return QDateTime(QDate(1899, 12, 30), QTime(0, 0));   // the zero date
 }
 
 } // namespace

@@ -591,6 +591,47 @@ TEST_F(EntryBrowser, RelatedAmountsFollowTheRowAndTheTypedQuantity)
     EXPECT_EQ(d.RalPrice, Currency());
 }
 
+// A record partly offset at another price keeps an open value that is not its price times its open
+// quantity: the row the user moves to shows both as they stand, and formatting the quantity does not
+// work the value out again.
+TEST_F(EntryBrowser, ARowPickedWhileShownShowsItsOwnOpenValue)
+{
+    data().exec(QStringLiteral("UPDATE 处理记录表 SET 相关价值 = 5 WHERE M_ID = 2"));
+    posting.CurrentDumpMode.setAmountRalatived(1);
+    frmBrowser b(browserContext());
+    b.Load();
+    b.show();
+    b.cboDistrict[1]->setCurrentIndex(0);
+    ASSERT_EQ(b.lblInfo[1]->text(), QStringLiteral("1"));
+    const QList<qlonglong> rows = ids(b);
+    b.dtaDistrict->setCurrentRow(int(rows.indexOf(2)));
+    EXPECT_EQ(b.lblInfo[1]->text(), QStringLiteral("2"));
+    EXPECT_EQ(b.txtAmount[0]->text(), QStringLiteral("2.00"));
+    EXPECT_EQ(b.txtAmount[1]->text(), QStringLiteral("￥5.00"));
+    b.OKButton_Click();
+    EXPECT_EQ(posting.CurrentDumpMode.MoneyOffSet, Currency::fromInt(5));
+
+    b.Unload();
+
+    // Under a mode that does not follow the row, a double click on it takes its open amounts alike.
+    posting.CurrentDumpMode.setAmountRalatived(0);
+    frmBrowser again(browserContext());
+    again.Load();
+    again.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+    again.cboDistrict[1]->setCurrentIndex(0);
+    again.txtAmount[0]->setText(QStringLiteral("1"));
+    const QModelIndex cell = again.DBGrid->model()->index(int(ids(again).indexOf(2)), 4);
+    again.DBGrid->scrollTo(cell);
+    const QPoint at = again.DBGrid->visualRect(cell).center();
+    QTest::mouseClick(again.DBGrid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(again.DBGrid->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(again.lblInfo[1]->text(), QStringLiteral("2"));
+    EXPECT_EQ(again.txtAmount[0]->text(), QStringLiteral("2.00"));
+    EXPECT_EQ(again.txtAmount[1]->text(), QStringLiteral("￥5.00"));
+    again.Unload();
+}
+
 // A double click takes the row's open quantity and value; while 禁用相关 is checked they are kept
 // for the moment it is unchecked.
 TEST_F(EntryBrowser, DoubleClickTakesTheRowsOpenAmounts)

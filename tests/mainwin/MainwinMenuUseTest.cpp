@@ -4,8 +4,10 @@
 
 #include "core/WindowState.h"
 #include "mainwin/MainLayout.h"
+#include "platform/Values.h"
 #include "platform/ui/DataGrid.h"
 
+#include <QLabel>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -136,4 +138,20 @@ TEST_F(MainwinMenuUse, APeriodReportEntryWithoutItsPrinterStaysOff)
     commands->PrivateControl(true);
     for (int i = 0; i < 5; ++i)
         EXPECT_FALSE(action(QStringLiteral("mnuSubPrint_%1").arg(i))->isEnabled()) << i;
+}
+
+// The related-processing search lists the processing records of one period: it is titled after that
+// period even while the record view shows all periods.
+TEST_F(MainwinMenuUse, RelatedSearchTitleNamesItsPeriodWhileTheRecordViewShowsAll)
+{
+    const EntryContext entry = program->workspace().entryContext();
+    ASSERT_TRUE(entry.processingTitle);
+    const QDateTime thisMonth = localDateTime(QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1), QTime(0, 0));
+    const QString shown = entry.processingTitle(1, thisMonth);
+    EXPECT_EQ(shown, QStringLiteral("本月处理登记记录"));
+
+    click(QStringLiteral("mnuViewAll"));
+    ASSERT_TRUE(program->view.ShowAll);
+    EXPECT_TRUE(window()->lblTitle(0)->text().startsWith(QStringLiteral("全部")));
+    EXPECT_EQ(program->workspace().entryContext().processingTitle(1, thisMonth), shown);
 }

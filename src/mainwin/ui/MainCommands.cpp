@@ -152,9 +152,12 @@ void MainCommands::install()
     // the window is there.
     Workspace &ws = m_program.workspace();
     ws.postingViews = m_postingViews.get();
-    // The related-processing search titles its list as the record view titles processing records.
+    // The related-processing search titles its list as the record view titles processing records of
+    // a period: it always lists one period, whether or not the record view shows all of them.
     services().provide<ProcessingTitle>([w](int step, const QDateTime &date) {
-        return GetViewTitle(w->views().titleContext(), false, 0, 0, 3, step, date);
+        ViewTitleContext context = w->views().titleContext();
+        context.ShowAll = false;
+        return GetViewTitle(context, false, 0, 0, 3, step, date);
     });
     services().provide<EndSummary>([w] { w->mnuNoneSum_Click(); });
     services().provide<ShowRecordKind>([this](int kind) { mnuDir_Click(kind); });
