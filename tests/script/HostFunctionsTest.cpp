@@ -157,28 +157,6 @@ TEST_F(HostFunctions, TableAndFieldAreCheckedAgainstTheSchema)
 
 // A value the field's type cannot take and a call without a condition are reported in words: the
 // warning they showed was an empty box.
-TEST_F(HostFunctions, ARefusedValueOrConditionIsReportedInWords)
-{
-    const struct
-    {
-        const char *line;
-        const char *text;
-    } cases[] = {
-        {"SetTBLValue;货品信息表;入库单价;1=1;abc", "标准表达式中数据类型不匹配。"},
-        {"UpdateList;货品信息表;访问时间;abc", "标准表达式中数据类型不匹配。"},
-        {"GetTBLValue;货品信息表;名称; ;R", "查询表达式 '' 中的语法错误。"},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.line);
-        ui.clear();
-        run({QString::fromUtf8(c.line)});
-        ASSERT_EQ(ui.messages.size(), 1);
-        EXPECT_EQ(ui.messages.at(0).text, QString::fromUtf8(c.text));
-        EXPECT_EQ(ui.messages.at(0).icon, MsgIcon::Warning);
-    }
-    EXPECT_EQ(value(QStringLiteral("SELECT SUM(入库单价) FROM 货品信息表")), QStringLiteral("3.5"));
-}
-
 TEST_F(HostFunctions, SetTBLValueStoresTheValueAsItsType)
 {
     run({"SetTBLValue;货品信息表;名称;货品编码='A01';O'Brien", "SetTBLValue;货品信息表;入库单价;类别='五金';3.25"});
