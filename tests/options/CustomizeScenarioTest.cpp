@@ -629,6 +629,20 @@ protected:
         ui.clear();
     }
     QString counter(QWidget &w) { return w.findChild<QLabel *>(QStringLiteral("lblInfo_1"))->text(); }
+    // Shows the browser on the repairs table with the focus in its grid, as a user leaves it after
+    // choosing the table and clicking into the rows.
+    DataGrid *showRepairs(frmUsrTBLs &w)
+    {
+        w.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+        auto *list = w.findChild<QComboBox *>(QStringLiteral("cboUsrTBLs"));
+        list->setCurrentIndex(list->findText(kRepairs));
+        auto *grid = w.findChild<DataGrid *>(QStringLiteral("DBGrid"));
+        w.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+        grid->setFocus();
+        return grid;
+    }
 };
 
 // The browser's keys, pressed where the focus is: Ctrl+F asks for a text and finds it in the
@@ -672,14 +686,7 @@ TEST_F(UserTablesBrowser, FindRefreshAndCloseByKeys)
 TEST_F(UserTablesBrowser, RefreshKeyWithAnyModifiers)
 {
     frmUsrTBLs w(*ws);
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    auto *list = w.findChild<QComboBox *>(QStringLiteral("cboUsrTBLs"));
-    list->setCurrentIndex(list->findText(kRepairs));
-    auto *grid = w.findChild<DataGrid *>(QStringLiteral("DBGrid"));
-    w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    grid->setFocus();
+    DataGrid *grid = showRepairs(w);
     int rows = 3;
     for (const Qt::KeyboardModifiers modifiers :
          {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier),
@@ -698,14 +705,7 @@ TEST_F(UserTablesBrowser, RefreshKeyWithAnyModifiers)
 TEST_F(UserTablesBrowser, RepeatedSearchBackwardsWithSeveralModifiers)
 {
     frmUsrTBLs w(*ws);
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    auto *list = w.findChild<QComboBox *>(QStringLiteral("cboUsrTBLs"));
-    list->setCurrentIndex(list->findText(kRepairs));
-    auto *grid = w.findChild<DataGrid *>(QStringLiteral("DBGrid"));
-    w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    grid->setFocus();
+    DataGrid *grid = showRepairs(w);
     grid->setCurrentIndex(grid->model()->index(0, 1));
     ui.answerInput(QStringLiteral("补漆"));
     QTest::keyClick(grid, Qt::Key_F, Qt::ControlModifier);

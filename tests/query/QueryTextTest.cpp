@@ -148,9 +148,12 @@ TEST(QueryText, BuildSqlRefusals)
     }
 }
 
-// Only an And that stands between two conditions parts them: one inside a quoted value or a
-// bracketed name is part of that value or name, and the quotes stay as typed.
-TEST(QueryText, BuildSqlKeepsQuotedValuesAndBracketedNamesWhole)
+// Only an And that stands between two conditions of the typed text parts them into groups: one
+// inside a quoted value or a bracketed name is part of that value or name (and the quotes stay as
+// typed); one inside parentheses the user wrote, or the And of a Between, belongs to its own
+// condition. Parting there would change "(a And b) Or c" into "a And (b Or c)", and would cut
+// "Between 1 And 5" in two.
+TEST(QueryText, BuildSqlPartsOnlyAtAnAndBetweenConditions)
 {
     struct Case { const char *criteria; const char *where; };
     const Case cases[] = {
@@ -158,25 +161,6 @@ TEST(QueryText, BuildSqlKeepsQuotedValuesAndBracketedNamesWhole)
         {"t.a = 'it''s and more'", " WHERE (t.a = 'it''s and more' )"},
         {"t.a = \"电视 AND 冰箱\" Or t.a = '空调'", " WHERE (t.a = \"电视 AND 冰箱\" Or t.a = '空调' )"},
         {"[Tom and Jerry].a = 1 and t.b  = 2", " WHERE ([Tom and Jerry].a = 1 ) and (t.b  = 2 )"},
-    };
-    for (const Case &c : cases) {
-        QueryForm f;
-        f.tables = {QStringLiteral("t")};
-        f.listedFields = {QStringLiteral("t.a")};
-        f.groupBy = kNoneChoice;
-        f.orderBy = kNoneChoice;
-        f.criteria = QString::fromUtf8(c.criteria);
-        EXPECT_EQ(BuildSQL(f).sql, QStringLiteral("SELECT t.* FROM t") + QString::fromUtf8(c.where) + QLatin1Char(';')) << c.criteria;
-    }
-}
-
-// Only an And between two conditions of the typed text parts it into groups: one inside parentheses
-// the user wrote, or the And of a Between, belongs to its own condition. Parting there would change
-// "(a And b) Or c" into "a And (b Or c)", and would cut "Between 1 And 5" in two.
-TEST(QueryText, BuildSqlKeepsParenthesesAndBetweenWhole)
-{
-    struct Case { const char *criteria; const char *where; };
-    const Case cases[] = {
         {"(t.a = 1 And t.b = 2) Or t.c = 3", " WHERE ((t.a = 1 And t.b = 2) Or t.c = 3 )"},
         {"t.c = 3 And (t.a = 1 Or (t.b = 2 And t.d = 4))", " WHERE (t.c = 3 ) And ((t.a = 1 Or (t.b = 2 And t.d = 4)) )"},
         {"t.a Between 1 And 5 And t.b = 2", " WHERE (t.a Between 1 And 5 ) And (t.b = 2 )"},
@@ -193,3 +177,4 @@ TEST(QueryText, BuildSqlKeepsParenthesesAndBetweenWhole)
         EXPECT_EQ(BuildSQL(f).sql, QStringLiteral("SELECT t.* FROM t") + QString::fromUtf8(c.where) + QLatin1Char(';')) << c.criteria;
     }
 }
+
