@@ -12,7 +12,7 @@
 #include "core/GoodsTable.h"
 
 #include <QSqlQuery>
-#include <utility>
+#include <QScopedValueRollback>
 
 namespace kv {
 
@@ -81,9 +81,11 @@ int RegisterGoods(PostingContext &ctx, QStringList &sTexts, QStringList &sValues
         QDateTime stamp;
         // The registration is about its own position: under a summary of the main window the stock
         // query sums every position, which would take a position without the goods for one holding it.
-        const long summaryMode = std::exchange(ctx.state.SummaryMode, 0);
-        int result = StockMove(ctx, sTexts, sValues, StockOp::Query, goodsId, cost, detail, stamp);
-        ctx.state.SummaryMode = summaryMode;
+        int result = 0;
+        {
+            const QScopedValueRollback<long> ownPosition(ctx.state.SummaryMode, 0);
+            result = StockMove(ctx, sTexts, sValues, StockOp::Query, goodsId, cost, detail, stamp);
+        }
 
         if (result == code(PostResult::NotRegistered)) {
             if (ctx.settings.ShieldMode == 1 && sValues.at(4).isEmpty())
