@@ -9,7 +9,8 @@ namespace kv {
 class UserService;
 
 // The expression written before the first " AS <name>" of sql (alias compared without regard to
-// case, brackets around it ignored), or name unchanged when sql gives no such alias. Unbalanced
+// case, brackets around it ignored): the whole select item, without the keywords that open the
+// select list; or name unchanged when sql gives no such alias. Unbalanced
 // parentheses in the expression are shown ("查询表达式中的括号配对不合法!", warning icon) and give
 // an empty text.
 QString ResolveAlias(const QString &sql, const QString &name, UserService &ui);

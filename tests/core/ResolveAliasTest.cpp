@@ -33,8 +33,21 @@ INSTANTIATE_TEST_SUITE_P(
         // Only the alias loses its brackets: a bracketed name matches nothing.
         AliasCase{"SELECT 类别, SUM(库存数量表.数量) AS 数量 FROM 库存数量表 GROUP BY 类别", "[数量]", "[数量]"},
         AliasCase{"SELECT a.x as [Total] FROM a", "total", "a.x"},
-        // The walk back stops at the first blank outside parentheses.
-        AliasCase{"SELECT x + y AS z FROM t", "z", "y"},
+        // The whole select item: a sort or a condition on the first part of it alone would order by
+        // another value or never match.
+        AliasCase{"SELECT x + y AS z FROM t", "z", "x + y"},
+        AliasCase{"SELECT a, x + y AS z FROM t", "z", "x + y"},
+        AliasCase{"SELECT qdftmp1.类别 & ' 小计:' & Format(qdftmp1.小计金额, 'Currency') AS [类别(小计)], 小计金额 FROM qdftmp1",
+                  "类别(小计)", "qdftmp1.类别 & ' 小计:' & Format(qdftmp1.小计金额, 'Currency')"},
+        // Commas and parentheses in quotes or brackets are the item's own.
+        AliasCase{"SELECT a, 'x, (y' & [单 价,元] AS z FROM t", "z", "'x, (y' & [单 价,元]"},
+        // The keywords that open a select list are not part of its first item.
+        AliasCase{"SELECT DISTINCT TOP 10 PERCENT 数量 * 单价 AS 金额 FROM t", "金额", "数量 * 单价"},
+        AliasCase{"select distinctrow a & b as c from t", "c", "a & b"},
+        // An item of a sub-select ends at the parenthesis that opens it.
+        AliasCase{"SELECT * FROM (SELECT 名称 & 型号 AS 品名 FROM t) AS q", "品名", "名称 & 型号"},
+        // The alias of a table gives the table.
+        AliasCase{"SELECT x, y FROM t AS a WHERE a.x = 1", "a", "t"},
         // Blanks and commas inside parentheses belong to the expression.
         AliasCase{"SELECT 类别, Sum(SGN(盘库盈亏表.盈亏数量) *盘库盈亏表.盈亏金额) AS 盈亏金额 FROM 盘库盈亏表", "盈亏金额",
                   "Sum(SGN(盘库盈亏表.盈亏数量) *盘库盈亏表.盈亏金额)"},

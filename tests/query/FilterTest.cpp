@@ -350,6 +350,24 @@ TEST_F(FilterRowsTest, AnAliasNamingAnotherColumnFiltersWhatItShows)
     EXPECT_EQ(codes, list({"A1", "A3"}));
 }
 
+// A column the result makes of several values with blanks between them filters on the whole
+// expression: a condition on its last part alone matched no row.
+TEST_F(FilterRowsTest, AColumnJoinedFromSeveralValuesFiltersOnAllOfThem)
+{
+    const QString joined = QStringLiteral("SELECT 类别 & ' ' & 名称 AS 品名, 货品编码 FROM 货品信息表 ORDER BY 货品编码;");
+    frmFilter w(*ws);
+    w.ShowInfo(joined, QStringLiteral("综合查询数据表"), 0);
+    build(w, QStringLiteral("品名"), QStringLiteral("="), QStringLiteral("电器 冰箱"));
+    EXPECT_EQ(w.sFiltExpress, QStringLiteral("类别 & ' ' & 名称 = '电器 冰箱'"));
+    QueryOutcome run = ExecuteUserQuery(db(), AddCriteria(joined, w.sFiltExpress, true), false, ui);
+    ASSERT_EQ(run.kind, QueryOutcome::Rows) << ui.lastMessage().toStdString();
+    QSqlQuery rows = std::move(run.rows);
+    QStringList codes;
+    while (rows.next())
+        codes << rows.value(QStringLiteral("货品编码")).toString();
+    EXPECT_EQ(codes, list({"A3"}));
+}
+
 // The stock view filtered from the main window: the new condition joins the view's filter, the
 // rows are the ones both hold, and a typed value with quotes stays inside its literal.
 TEST_F(FilterRowsTest, StockViewFilterJoinsTheViewsFilter)
