@@ -203,16 +203,18 @@ protected:
                                  "FROM 货品信息表"));
     }
     // The names of the rows a statement of the old dialect returns, in 货品编码 order.
-    QStringList names(const QString &legacySql)
+    // One column of the rows a typed statement gives.
+    QStringList column(const QString &legacySql, const QString &field)
     {
         QStringList out;
         QueryOutcome run = ExecuteUserQuery(db(), legacySql, false, ui);
         EXPECT_EQ(run.kind, QueryOutcome::Rows) << legacySql.toStdString() << " " << ui.lastMessage().toStdString();
         QSqlQuery rows = std::move(run.rows);
         while (rows.next())
-            out << rows.value(QStringLiteral("名称")).toString();
+            out << rows.value(field).toString();
         return out;
     }
+    QStringList names(const QString &legacySql) { return column(legacySql, QStringLiteral("名称")); }
     QStringList list(std::initializer_list<const char *> items)
     {
         QStringList out;
@@ -341,13 +343,7 @@ TEST_F(FilterRowsTest, AnAliasNamingAnotherColumnFiltersWhatItShows)
     w.ShowInfo(swapped, QStringLiteral("综合查询数据表"), 0);
     build(w, QStringLiteral("名称"), QStringLiteral("="), QStringLiteral("电器"));
     EXPECT_EQ(w.sFiltExpress, QStringLiteral("类别 = '电器'"));
-    QStringList codes;
-    QueryOutcome run = ExecuteUserQuery(db(), AddCriteria(swapped, w.sFiltExpress, true), false, ui);
-    ASSERT_EQ(run.kind, QueryOutcome::Rows);
-    QSqlQuery rows = std::move(run.rows);
-    while (rows.next())
-        codes << rows.value(QStringLiteral("货品编码")).toString();
-    EXPECT_EQ(codes, list({"A1", "A3"}));
+    EXPECT_EQ(column(AddCriteria(swapped, w.sFiltExpress, true), QStringLiteral("货品编码")), list({"A1", "A3"}));
 }
 
 // A column the result makes of several values with blanks between them filters on the whole
@@ -359,13 +355,7 @@ TEST_F(FilterRowsTest, AColumnJoinedFromSeveralValuesFiltersOnAllOfThem)
     w.ShowInfo(joined, QStringLiteral("综合查询数据表"), 0);
     build(w, QStringLiteral("品名"), QStringLiteral("="), QStringLiteral("电器 冰箱"));
     EXPECT_EQ(w.sFiltExpress, QStringLiteral("类别 & ' ' & 名称 = '电器 冰箱'"));
-    QueryOutcome run = ExecuteUserQuery(db(), AddCriteria(joined, w.sFiltExpress, true), false, ui);
-    ASSERT_EQ(run.kind, QueryOutcome::Rows) << ui.lastMessage().toStdString();
-    QSqlQuery rows = std::move(run.rows);
-    QStringList codes;
-    while (rows.next())
-        codes << rows.value(QStringLiteral("货品编码")).toString();
-    EXPECT_EQ(codes, list({"A3"}));
+    EXPECT_EQ(column(AddCriteria(joined, w.sFiltExpress, true), QStringLiteral("货品编码")), list({"A3"}));
 }
 
 // The stock view filtered from the main window: the new condition joins the view's filter, the
