@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QToolBar>
 
@@ -401,9 +402,8 @@ void frmBrowser::formatAmount(int Index)
         return;
     // Formatting leaves the amount as it is: the value is not worked out again from the quantity,
     // or a row's own open value would give way to its price times its open quantity.
-    m_formatting = true;
+    const QScopedValueRollback formatting(m_formatting, true);
     box->setText(FormatValue(amount->toDouble(), box->property("Tag").toString()));
-    m_formatting = false;
 }
 
 void frmBrowser::dtaDistrict_Reposition()
