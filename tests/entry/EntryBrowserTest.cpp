@@ -601,14 +601,16 @@ TEST_F(EntryBrowser, ARowPickedWhileShownShowsItsOwnOpenValue)
     frmBrowser b(browserContext());
     b.Load();
     b.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&b));
     b.cboDistrict[1]->setCurrentIndex(0);
     ASSERT_EQ(b.lblInfo[1]->text(), QStringLiteral("1"));
-    const QList<qlonglong> rows = ids(b);
-    b.dtaDistrict->setCurrentRow(int(rows.indexOf(2)));
+    const QModelIndex row = b.DBGrid->model()->index(int(ids(b).indexOf(2)), 4);
+    b.DBGrid->scrollTo(row);
+    QTest::mouseClick(b.DBGrid->viewport(), Qt::LeftButton, {}, b.DBGrid->visualRect(row).center());
     EXPECT_EQ(b.lblInfo[1]->text(), QStringLiteral("2"));
     EXPECT_EQ(b.txtAmount[0]->text(), QStringLiteral("2.00"));
     EXPECT_EQ(b.txtAmount[1]->text(), QStringLiteral("￥5.00"));
-    b.OKButton_Click();
+    QTest::mouseClick(b.OKButton, Qt::LeftButton);
     EXPECT_EQ(posting.CurrentDumpMode.MoneyOffSet, Currency::fromInt(5));
 
     b.Unload();

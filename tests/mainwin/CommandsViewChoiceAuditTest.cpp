@@ -3,8 +3,6 @@
 #include "MainwinFixture.h"
 
 #include "core/SysValues.h"
-#include "core/WorkingSettings.h"
-#include "platform/Values.h"
 #include "mainwin/ColumnSets.h"
 #include "mainwin/MenuTree.h"
 #include "mainwin/ViewCommands.h"
@@ -144,37 +142,6 @@ TEST_F(ViewChoiceCommands, StockKindRereadsTheCheckSettingsEveryTime)
     EXPECT_EQ(settings.CheckID, 7);
     EXPECT_EQ(settings.CheckDate.date(), QDate(2003, 11, 20));
     EXPECT_EQ(views->layoutKey(1), QStringLiteral("0-0-0"));
-    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
-}
-
-// A check date stored as the account set keeps it elsewhere (a date written without leading zeros,
-// a date serial) is read at a stock-view switch as the opening of the account set reads it.
-TEST_F(ViewChoiceCommands, StockKindReadsTheCheckDateAsTheOpeningDoes)
-{
-    struct Case
-    {
-        const char *stored;
-        QDateTime expected;
-    };
-    const Case cases[] = {
-        {"2003-11-20 08:30:00", localDateTime(QDate(2003, 11, 20), QTime(8, 30))},
-        {"2003-11-5 8:30:00", localDateTime(QDate(2003, 11, 5), QTime(8, 30))},
-        {"2003/11/5", localDateTime(QDate(2003, 11, 5), QTime(0, 0))},
-        {"37930.5", localDateTime(QDate(2003, 11, 5), QTime(12, 0))},
-    };
-    int kind = state.StockViewKind;
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.stored);
-        database().exec(QStringLiteral("DELETE FROM 系统信息表 WHERE Type = 'CheckDate'"));
-        database().exec(QStringLiteral("INSERT INTO 系统信息表 (Type, No, Value) VALUES ('CheckDate', 0, ?)"),
-                        {QString::fromUtf8(c.stored)});
-        WorkingSettings opened;
-        ASSERT_EQ(LoadAccountSettings(database(), ui, opened), 0);
-        EXPECT_EQ(opened.CheckDate, c.expected);
-        kind = kind == 0 ? 1 : 0;
-        commands->mnuCheck_Click(kind);
-        EXPECT_EQ(settings.CheckDate, c.expected);
-    }
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
 }
 

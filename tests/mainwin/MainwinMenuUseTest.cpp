@@ -3,6 +3,7 @@
 #include "RunningMainWindowFixture.h"
 
 #include "core/WindowState.h"
+#include "core/WorkingSettings.h"
 #include "mainwin/MainLayout.h"
 #include "platform/Values.h"
 #include "platform/ui/DataGrid.h"
@@ -154,4 +155,38 @@ TEST_F(MainwinMenuUse, RelatedSearchTitleNamesItsPeriodWhileTheRecordViewShowsAl
     ASSERT_TRUE(program->view.ShowAll);
     EXPECT_TRUE(window()->lblTitle(0)->text().startsWith(QStringLiteral("全部")));
     EXPECT_EQ(program->workspace().entryContext().processingTitle(1, thisMonth), shown);
+}
+
+// A check date stored as the account set keeps it elsewhere (a date written without leading zeros,
+// a date serial) is read at a stock-view switch from the menu as the opening of the account set
+// reads it.
+TEST_F(MainwinMenuUse, StockViewChoiceReadsTheCheckDateAsTheOpeningDoes)
+{
+    struct Case
+    {
+        const char *stored;
+        QDateTime expected;
+    };
+    const Case cases[] = {
+        {"2003-11-20 08:30:00", localDateTime(QDate(2003, 11, 20), QTime(8, 30))},
+        {"2003-11-5 8:30:00", localDateTime(QDate(2003, 11, 5), QTime(8, 30))},
+        {"2003/11/5", localDateTime(QDate(2003, 11, 5), QTime(0, 0))},
+        {"37930.5", localDateTime(QDate(2003, 11, 5), QTime(12, 0))},
+    };
+    Database &db = program->workspace().core.CurrentDB.get();
+    int kind = program->view.StockViewKind;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored);
+        db.exec(QStringLiteral("DELETE FROM 系统信息表 WHERE Type = 'CheckDate'"));
+        db.exec(QStringLiteral("INSERT INTO 系统信息表 (Type, No, Value) VALUES ('CheckDate', 0, ?)"),
+                {QString::fromUtf8(c.stored)});
+        WorkingSettings opened;
+        ASSERT_EQ(LoadAccountSettings(db, ui, opened), 0);
+        EXPECT_EQ(opened.CheckDate, c.expected);
+        kind = kind == 0 ? 1 : 0;
+        click(QStringLiteral("mnuCheck_%1").arg(kind));
+        ASSERT_EQ(program->view.StockViewKind, kind);
+        EXPECT_EQ(program->workspace().settings.CheckDate, c.expected);
+    }
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
 }

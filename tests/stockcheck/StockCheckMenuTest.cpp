@@ -83,6 +83,17 @@ protected:
     }
     QString value(const QString &sql) { const QStringList r = rows(sql); return r.isEmpty() ? QString() : r.first(); }
     bool clickEntry(const QString &name) { return clickMenuEntry(program->mainWindow(), action(name)); }
+    // 修改当前登记 chosen from the menu and answered Yes: the kind's entry window opens once, in
+    // modify mode, and the mode is over when it closes.
+    void modifyFromTheMenu()
+    {
+        ui.answer(MsgAnswer::Yes);   // 您确实想修改指定的登记记录吗?
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_1")));
+        ASSERT_EQ(entryTitles.size(), 1);
+        EXPECT_TRUE(entryTitles.first().endsWith(QStringLiteral("(修改)"))) << entryTitles.first().toStdString();
+        EXPECT_EQ(modifyModes, (QList<int>{1}));
+        EXPECT_EQ(workspace->posting.ModifyMode, 0);
+    }
     DataSource *stockData() { return program->mainWindow()->Data(1); }
     DataGrid *stockGrid() { return program->mainWindow()->DBGrid(1); }
     // A stock-out today of the goods 五金 / name / M1 at location 一, quantity at 9.00 each, posted
@@ -316,12 +327,7 @@ TEST_F(StockCheckMenu, DeletingTheLastRecordLeavesTheViewOnTheNewLastOne)
 TEST_F(StockCheckMenu, ModifyOpensTheEntryWindowInModifyModeOnlyWhileItIsOpen)
 {
     ASSERT_TRUE(action(QStringLiteral("mnuCancel_1"))->isEnabled());
-    ui.answer(MsgAnswer::Yes);   // 您确实想修改指定的登记记录吗?
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_1")));
-    ASSERT_EQ(entryTitles.size(), 1);
-    EXPECT_TRUE(entryTitles.first().endsWith(QStringLiteral("(修改)"))) << entryTitles.first().toStdString();
-    EXPECT_EQ(modifyModes, (QList<int>{1}));
-    EXPECT_EQ(workspace->posting.ModifyMode, 0);
+    ASSERT_NO_FATAL_FAILURE(modifyFromTheMenu());
 
     // Answered No: no window.
     ui.answer(MsgAnswer::No);
@@ -339,12 +345,7 @@ TEST_F(StockCheckMenu, ModifyWhileACheckRunsStillOpensTheRecord)
     EXPECT_FALSE(action(QStringLiteral("mnuSubOperate_0"))->isEnabled());
     ASSERT_TRUE(action(QStringLiteral("mnuCancel_1"))->isEnabled());
 
-    ui.answer(MsgAnswer::Yes);   // 您确实想修改指定的登记记录吗?
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_1")));
-    ASSERT_EQ(entryTitles.size(), 1);
-    EXPECT_TRUE(entryTitles.first().endsWith(QStringLiteral("(修改)"))) << entryTitles.first().toStdString();
-    EXPECT_EQ(modifyModes, (QList<int>{1}));
-    EXPECT_EQ(workspace->posting.ModifyMode, 0);
+    ASSERT_NO_FATAL_FAILURE(modifyFromTheMenu());
 
     // A new document is still refused while the check runs, by its shortcut as well.
     QTest::keyClick(program->mainWindow(), Qt::Key_I, Qt::ControlModifier);
