@@ -392,7 +392,7 @@ QString frmDevider::AskTargetFile()
     const QString path = ShowFileDialog(ui, this, QStringLiteral("拆分帐套保存为"), true, QString(), ext,
                                         QStringLiteral("帐套文件(*.dat,*.KVD);*.dat,*.KVD;旧版帐套文件(*.dat);*.dat;"
                                                        "新版帐套文件(*.KVD);*.KVD;所有文件(*.*);*.*"),
-                                        QString(), true, nullptr, false);
+                                        QString(), true);
     if (path.isEmpty())
         return {};
     if (QFileInfo::exists(path) && !ui.askYesNo(QStringLiteral("指定的文件已经存在.是否覆盖?"), false))

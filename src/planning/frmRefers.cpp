@@ -515,7 +515,7 @@ QString frmRefers::askReportPath()
     for (;;) {
         QString ext = QStringLiteral("txt");
         const QString path = ShowFileDialog(m_ws.ui(), this, QStringLiteral("数据保存为"), true, QStringLiteral("Report"), ext,
-                                            QStringLiteral("文本文件(*.txt);*.txt"), QString(), true, m_settings, false);
+                                            QStringLiteral("文本文件(*.txt);*.txt"), QString(), true, m_settings);
         if (path.isEmpty() || !QFileInfo::exists(path))
             return path;
         // No chooses another name; Cancel gives up without touching the existing file.

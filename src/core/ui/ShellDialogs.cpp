@@ -26,7 +26,7 @@ QString replaceQuestion(const QString &path)
 
 QString ShowFileDialog(UserService &ui, QWidget *hWndOwner, const QString &sTitle, bool bSave,
                        const QString &sFileName, QString &sDefExt, const QString &sFilter,
-                       const QString &sInitDir, bool bRemember, RegistrySettings *settings, bool bAskReplace)
+                       const QString &sInitDir, bool bRemember, RegistrySettings *settings)
 {
     std::unique_ptr<RegistrySettings> own;
     if (!settings) {
@@ -34,39 +34,30 @@ QString ShowFileDialog(UserService &ui, QWidget *hWndOwner, const QString &sTitl
         settings = own.get();
     }
     ui.setWaitCursor(false);
-    const QString initialDir = fileDialogInitialDir(sInitDir, *settings);
     const QStringList filters = fileDialogFilters(sFilter);
-    QString proposed = sFileName.trimmed();
 
-    for (;;) {
-        QFileDialog dialog(hWndOwner, sTitle, initialDir);
-        dialog.setObjectName(QStringLiteral("dlgFile"));
-        dialog.setNameFilters(filters);
-        dialog.selectNameFilter(filters.first());
-        dialog.setAcceptMode(bSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        dialog.setFileMode(bSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-        dialog.setOption(QFileDialog::ReadOnly, false);
-        // The question about replacing a file is ours, in the program's language, asked after the
-        // default extension has been added.
-        dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-        if (!proposed.isEmpty())
-            dialog.selectFile(proposed);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return QString();
+    QFileDialog dialog(hWndOwner, sTitle, fileDialogInitialDir(sInitDir, *settings));
+    dialog.setObjectName(QStringLiteral("dlgFile"));
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filters.first());
+    dialog.setAcceptMode(bSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(bSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::ReadOnly, false);
+    // Choosing an existing file to save over asks nothing here: each command that saves asks its own
+    // question (replace it, open it, choose another name), after the default extension is added.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    if (!sFileName.trimmed().isEmpty())
+        dialog.selectFile(sFileName.trimmed());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
 
-        const QString chosen = TrimNullChar(dialog.selectedFiles().first().trimmed());
-        if (chosen.isEmpty())
-            return QString();
-        const QString path = applyDefaultExtension(chosen, sDefExt);
-        if (bSave && bAskReplace && QFileInfo::exists(path)
-            && !ui.askYesNo(replaceQuestion(path), true, MsgIcon::Question)) {
-            proposed = SplitPath(path, false);
-            continue;
-        }
-        if (bRemember)
-            settings->setSetting(QStringLiteral("ExportPath"), SplitPath(path, true, true));
-        return path;
-    }
+    const QString chosen = TrimNullChar(dialog.selectedFiles().first().trimmed());
+    if (chosen.isEmpty())
+        return QString();
+    const QString path = applyDefaultExtension(chosen, sDefExt);
+    if (bRemember)
+        settings->setSetting(QStringLiteral("ExportPath"), SplitPath(path, true, true));
+    return path;
 }
 
 int ShellCopyFile(UserService &ui, QWidget *hWndOwner, const QString &sFrom, const QString &sTo,

@@ -13,13 +13,11 @@ class UserService;
 // The open (bSave false) or save dialog. sFilter in the program's form ("描述;*.a,*.b;..."); the first
 // filter is selected; sInitDir empty starts in the remembered "ExportPath" (default the program
 // folder); sDefExt gets a leading "." and is appended to a chosen name without one; bRemember stores
-// the chosen folder as "ExportPath". Choosing an existing file to save over asks first, unless
-// bAskReplace is false for a caller that asks its own question. Returns the full path, or "" when
-// cancelled.
+// the chosen folder as "ExportPath". Choosing an existing file to save over asks nothing: the caller
+// asks its own question. Returns the full path, or "" when cancelled.
 QString ShowFileDialog(UserService &ui, QWidget *hWndOwner, const QString &sTitle, bool bSave,
                        const QString &sFileName, QString &sDefExt, const QString &sFilter,
-                       const QString &sInitDir, bool bRemember, RegistrySettings *settings = nullptr,
-                       bool bAskReplace = true);
+                       const QString &sInitDir, bool bRemember, RegistrySettings *settings = nullptr);
 
 // Copies sFrom to sTo with a progress window titled sProgressTitle, creating missing folders. An
 // existing target is replaced only after the user agrees; the file at protectedPath (the open

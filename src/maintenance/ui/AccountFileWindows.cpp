@@ -78,7 +78,7 @@ AccountFileContext contextOf(Workspace &ws)
                            const QString &filter) {
         QString ext = defExt;
         // Backup asks its own question before it replaces a file.
-        return ShowFileDialog(ws.ui(), owner(), title, save, proposed, ext, filter, QString(), true, nullptr, false);
+        return ShowFileDialog(ws.ui(), owner(), title, save, proposed, ext, filter, QString(), true);
     };
     ctx.idle = [] { QApplication::processEvents(); };
     return ctx;
@@ -132,7 +132,7 @@ void newAccountSet(Workspace &ws)
         QString ext = QStringLiteral(".KVD");
         // An existing file is asked about below, with the set's own question.
         path = ShowFileDialog(ui, owner(), QStringLiteral("帐套保存为"), true, QString(), ext, accountSetFileFilter(),
-                              QString(), true, nullptr, false);
+                              QString(), true);
         if (path.isEmpty())
             return;
         const QFileInfo chosen(path);

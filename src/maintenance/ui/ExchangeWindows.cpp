@@ -23,7 +23,7 @@ void exportData(Workspace &ws, const QString &connect, int verCode, Recordset *r
         QString ext = target.defaultExtension;
         // The export asks its own question about an existing file (open it, or replace it).
         return ShowFileDialog(ws.ui(), QApplication::activeWindow(), dialogTitle, true, QStringLiteral("ExFile"), ext,
-                              target.description + QLatin1Char(';') + target.pattern, QString(), true, nullptr, false);
+                              target.description + QLatin1Char(';') + target.pattern, QString(), true);
     };
     env.mainView = [&ws](int side, QString &name) -> std::unique_ptr<Recordset> {
         if (auto rows = ws.services().get<MainViewRows>())

@@ -78,39 +78,24 @@ TEST_F(CoreShellDialogs, FileDialogAddsTheExtensionAndRemembersTheFolder)
     EXPECT_EQ(startedIn, files.path());
 }
 
-TEST_F(CoreShellDialogs, SavingOverAnExistingFileAsksFirst)
+// The save dialog hands back an existing file without a question of its own: the command that
+// saves asks (replace it, open it, choose another name), and a second question would come first.
+TEST_F(CoreShellDialogs, SavingOverAnExistingFileAsksNothing)
 {
     const QString existing = write(QStringLiteral("report.txt"), "old");
     int dialogs = 0;
-    std::function<void(QFileDialog *)> pick = [&](QFileDialog *d) {
+    onModal<QFileDialog>([&](QFileDialog *d) {
         ++dialogs;
-        if (dialogs == 1) {
-            onModal<QFileDialog>(pick);   // the dialog comes again after No
-            chooseInDialog(*d, existing);
-            static_cast<QDialog *>(d)->accept();
-        } else {
-            d->reject();
-        }
-    };
-    onModal<QFileDialog>(pick);
-    ui.answer(MsgAnswer::No);
+        chooseInDialog(*d, files.filePath(QStringLiteral("report")));
+        static_cast<QDialog *>(d)->accept();
+    });
     QString ext = QStringLiteral(".txt");
     EXPECT_EQ(ShowFileDialog(ui, nullptr, QStringLiteral("导出"), true, QString(), ext, QStringLiteral("文本(*.txt);*.txt"),
                              files.path(), false, settings.get()),
-              QString());
-    EXPECT_EQ(dialogs, 2);
-    ASSERT_EQ(ui.messages.size(), 1);
-    EXPECT_EQ(ui.messages[0].icon, MsgIcon::Question);
-    EXPECT_TRUE(ui.messages[0].text.contains(QDir::toNativeSeparators(existing)));
-
-    onModal<QFileDialog>([&](QFileDialog *d) {
-        chooseInDialog(*d, existing);
-        static_cast<QDialog *>(d)->accept();
-    });
-    ui.answer(MsgAnswer::Yes);
-    EXPECT_EQ(ShowFileDialog(ui, nullptr, QStringLiteral("导出"), true, QString(), ext, QStringLiteral("文本(*.txt);*.txt"),
-                             files.path(), false, settings.get()),
               existing);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(read(existing), QByteArray("old"));
 }
 
 TEST_F(CoreShellDialogs, CopyAsksBeforeReplacingAndNeverReplacesTheOpenAccountSet)
