@@ -207,6 +207,10 @@ void cEXExcute::UpdateList(cVariants &p)
         const QString table = schemaTable(m_db, p.Item(1).Value());
         const FieldDef field = schemaField(m_db, table, p.Item(2).Value());
         const QVariant value = typedValue(field, p.Item(3).Value());
+        // An empty value is no entry of a list of numbers or dates: no row would ever equal it, so
+        // every call would add another row without a value.
+        if (!value.isValid())
+            throw typeMismatch(field, p.Item(3).Value());
         QStringList columns, marks;
         QVariantList values;
         for (const FieldDef &f : m_db.fields(table)) {

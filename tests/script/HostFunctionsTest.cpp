@@ -388,6 +388,26 @@ TEST_F(HostFunctions, RefusedValuesAndMissingConditionsSayWhy)
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 客户信息表")), QStringLiteral("0"));
 }
 
+// A list of numbers or dates has no entry for an empty value: a field left empty on the form and
+// handed to UpdateList is refused as a value the field cannot hold, each time, and adds no row. It
+// was searched as an absent value, which no row ever equals, so every call added another row.
+TEST_F(HostFunctions, AnEmptyValueIsNoEntryOfANumberOrDateList)
+{
+    db->createTable(QStringLiteral("计数表"),
+                    {FieldDef::longAuto(QStringLiteral("ID")), FieldDef::of(QStringLiteral("次数"), FieldType::Long),
+                     FieldDef::of(QStringLiteral("金额"), FieldType::Currency),
+                     FieldDef::of(QStringLiteral("日期"), FieldType::Date)});
+    for (const char *field : {"次数", "金额", "日期"}) {
+        SCOPED_TRACE(field);
+        ui.clear();
+        const QString line = QStringLiteral("UpdateList;计数表;%1;#U").arg(QString::fromUtf8(field));
+        EXPECT_EQ(run({"DIM;String;U", line, line, "SET;R;after"}), QStringLiteral("after"));
+        const QString refused = QStringLiteral("数据类型不匹配: 字段[%1]不能存放[].").arg(QString::fromUtf8(field));
+        EXPECT_EQ(shown(), (QStringList{refused, refused}));
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 计数表")), QStringLiteral("0"));
+    }
+}
+
 TEST_F(HostFunctions, DebugDoesNothing)
 {
     EXPECT_EQ(run({"Debug;anything", "SET;R;ok"}), QStringLiteral("ok"));
