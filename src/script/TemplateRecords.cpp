@@ -22,7 +22,7 @@ QString iep() { return QStringLiteral("Ilegal expression or parametre!"); }
 // reference or a join of literals ("A&B 公司" prints as it is).
 constexpr QChar kHashMask(0xF8FF);
 constexpr QChar kAmpMask(0xF8FE);
-// A field value may itself hold "[...]"; this many references end a runaway replacement.
+// More references than this in one expression end it as invalid.
 constexpr int kMaxReferences = 10000;
 
 int failed(UserService &ui, const QString &text, bool quiet, int result = 0)
@@ -202,7 +202,10 @@ int EvalRecordExpression(TemplateVariables &vars, int recordsetIndex, QString &t
     TemplateRecVar &rec = vars.recordset(recordsetIndex);
     try {
         int references = 0;
-        for (qsizetype open = work.indexOf(QLatin1Char('[')); open >= 0; open = work.indexOf(QLatin1Char('['))) {
+        // The search goes on after each inserted value: a value holding "[...]" (螺栓[M8], a
+        // supplier's 华东五金[上海]) is printed as it is, not read as a reference to a field.
+        qsizetype from = 0;
+        for (qsizetype open = work.indexOf(QLatin1Char('[')); open >= 0; open = work.indexOf(QLatin1Char('['), from)) {
             const qsizetype close = work.indexOf(QLatin1Char(']'), open);
             if (close < 0)
                 return fail(iep() + QStringLiteral("\"[\" without \"].\""));
@@ -215,6 +218,7 @@ int EvalRecordExpression(TemplateVariables &vars, int recordsetIndex, QString &t
             value.replace(QLatin1Char('#'), kHashMask);
             value.replace(QLatin1Char('&'), kAmpMask);
             work.replace(open, close - open + 1, value);
+            from = open + value.size();
         }
     } catch (const DbError &e) {
         return fail(e.message());

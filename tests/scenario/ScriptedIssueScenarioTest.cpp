@@ -323,6 +323,26 @@ TEST_F(ScriptedIssueScenario, ALetteredNumberWithAnApostropheSelectsItsOwnBill)
         EXPECT_TRUE(list.first().contains(text)) << text.toStdString() << "\n" << list.first().toStdString();
 }
 
+// Names written with brackets, as 螺栓[M8] or a supplier's branch 华东五金[上海]: the standard bill
+// prints them as they are. A bracket inside a printed value was read as a reference to a field of
+// that name, so the bill failed with the field not found and printed nothing.
+TEST_F(ScriptedIssueScenario, NamesWithBracketsPrintOnTheBillAsTheyAre)
+{
+    db().exec(QStringLiteral("UPDATE 货品信息表 SET 名称='螺栓[M8]', 型号='[镀锌]' WHERE 货品编码='A01'"));
+    db().exec(QStringLiteral("UPDATE 客户信息表 SET 客户名称='华东五金[上海]' WHERE 客户名称='华东五金'"));
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5")));
+    ASSERT_EQ(rows(QStringLiteral("SELECT 入库单号, 数量, 总额 FROM 入库记录表")), QStringList{"1|10|50"});
+    ASSERT_EQ(program->view.GoodDir, 0);
+
+    ui.clear();
+    const QStringList bill = printed(QStringLiteral("mnuSubPrnBills"), QStringLiteral("bill.pdf"));
+    ASSERT_EQ(bill.size(), 1) << ui.lastMessage().toStdString();
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    for (const QString &text : {QStringLiteral("螺栓[M8]"), QStringLiteral("[镀锌]"), QStringLiteral("华东五金[上海]"),
+                                QStringLiteral("50.00"), QStringLiteral("伍拾元整")})
+        EXPECT_TRUE(bill.first().contains(text)) << text.toStdString() << "\n" << bill.first().toStdString();
+}
+
 // 系统选项 on the overprinting page: no frame on the bill, and quantities with three decimals. The
 // standard bill follows the quantity style; the receipt keeps two decimals.
 TEST_F(ScriptedIssueScenario, TheOverprintingOptionsReachTheBillButNotTheReceipt)

@@ -604,10 +604,16 @@ TEST_F(TemplateRecordsTest, PrefixTurnsATextCodeIntoItsNumber)
     EXPECT_EQ(r.spool, (QStringList{"STRINGS;0;0;12;;;;", "STRINGS;0;0;0012;;;;"}));
 }
 
+// A value that reads like a reference, even to its own field, is a value: it is printed as it is
+// and never looked up again.
 TEST_F(TemplateRecordsTest, AFieldValueLookingLikeAReferenceCannotRunAway)
 {
     TemplateRunner r(db.get());
-    EXPECT_EQ(r.run(rows("R.ID=3") + QStringLiteral("RecValue;V;rs;[名称]\n")), TemplateOutcome::Failed);
+    ASSERT_EQ(r.run(rows("R.ID=3") + QStringLiteral("RecValue;V;rs;[名称]\nString;0;0;#V\nPrnTemplet;1;1;[名称]\n"
+                                                   "PrnInfo;Add;rs;n\nRecsPrn;0;0;rs;1;0;0\n")),
+              TemplateOutcome::Printed)
+        << r.messages().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(r.spool, (QStringList{"STRING;0;0;[名称];;;;", "STRINGS;1;1;[名称];;;;"}));
 }
 
 TEST_F(TemplateRecordsTest, RecordCommandsAndTheirFailures)
