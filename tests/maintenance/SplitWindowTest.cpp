@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -190,6 +191,49 @@ TEST_F(SplitWindow, ReversedWithTheGoodsKeptLeavesOutOnlyTheRowsOfTheChoice)
                        QStringLiteral("SELECT g.货品编码 FROM 当前库存表 s JOIN 货品信息表 g ON g.ID = s.ID ORDER BY 1")),
               (QStringList{QStringLiteral("B1"), QStringLiteral("C1")}));
     EXPECT_EQ(open.scalar(QStringLiteral("SELECT count(*) FROM 当前库存表")).toInt(), 4);
+}
+
+// A condition edited into one the database cannot run (a field the goods do not have): the split
+// says why and that the thinning failed, leaves no new set, and the window stays open on its
+// conditions; corrected with 编辑, the same window splits.
+TEST_F(SplitWindow, AConditionTheDatabaseRefusesFailsTheSplitAndTheWindowStaysUsable)
+{
+    const QString target = folder.filePath(QStringLiteral("part.KVD"));
+    QStringList failure, kept;
+    bool openAfterFailure = false, targetAfterFailure = true;
+    onModal<frmDevider>([&](frmDevider *w) {
+        clickTab(w, 2);
+        workspace->services().provide<AskFilter>([](const QString &, const QString &) { return QStringLiteral("名称 LIKE 'A*'"); });
+        QTest::mouseClick(w->cmdAdd, Qt::LeftButton);
+        w->lstDivider->setCurrentRow(0);
+        ui.answerInput(QStringLiteral("没有的字段 = 1"));
+        QTest::mouseClick(w->cmdEdit, Qt::LeftButton);
+        ui.clear();
+        onModal<QFileDialog>([target](QFileDialog *d) {
+            chooseInDialog(*d, target);
+            static_cast<QDialog *>(d)->accept();
+        });
+        QTest::mouseClick(w->cmdExcute, Qt::LeftButton);
+        for (const auto &m : ui.messages)
+            failure << QString::number(int(m.icon)) + QLatin1Char('|') + m.text;
+        openAfterFailure = w->isVisible();
+        targetAfterFailure = QFileInfo::exists(target);
+        kept = entries(w);
+        ui.answerInput(QStringLiteral("名称 LIKE 'A*'"));
+        QTest::mouseClick(w->cmdEdit, Qt::LeftButton);
+        splitInto(w, target);
+    });
+    click(QStringLiteral("mnuFileSplit"));
+    ASSERT_EQ(failure.size(), 2) << failure.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(failure[0].startsWith(QString::number(int(MsgIcon::Warning)) + QLatin1Char('|'))) << failure[0].toStdString();
+    EXPECT_TRUE(failure[0].contains(QStringLiteral("没有的字段"))) << failure[0].toStdString();
+    EXPECT_EQ(failure[1], QString::number(int(MsgIcon::Information)) + QStringLiteral("|数据表清理失败!"));
+    EXPECT_TRUE(openAfterFailure);
+    EXPECT_FALSE(targetAfterFailure);
+    EXPECT_EQ(kept, QStringList{QStringLiteral("没有的字段 = 1")});
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据拆分成功!"));
+    EXPECT_EQ(goodsIn(target), (QStringList{QStringLiteral("A1"), QStringLiteral("A2")}));
+    EXPECT_EQ(workspace->core.CurrentDB->scalar(QStringLiteral("SELECT count(*) FROM 货品信息表")).toInt(), 4);
 }
 
 TEST_F(SplitWindow, TabsChosenWithTheKeyboardListTheirOwnItems)
