@@ -15,7 +15,9 @@
 #include "workspace/Workspace.h"
 
 #include <QEventLoop>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -456,6 +458,53 @@ TEST_F(ReportCommandsInProgram, ReceiptOfAKitSaleTotalsTheSaleOnce)
     EXPECT_EQ(text.count(QStringLiteral("扳手")), 2) << text.toStdString();
     EXPECT_EQ(text.count(QStringLiteral("锤子")), 2) << text.toStdString();
     EXPECT_EQ(text.count(QStringLiteral("工具箱")), 0) << text.toStdString();
+}
+
+// The PDF file chosen as the printer lies in a folder that is not there: each command says why in its
+// own style (the receipt adds the error number, the report printer puts "发生错误: " before the
+// text), with the warning icon, the pointer and the status line back to normal and no part file
+// left behind; once the folder is there the same command prints.
+TEST_F(ReportCommandsInProgram, APrintIntoAFileThatCannotBeWrittenSaysWhyAndTheNextPrintWorks)
+{
+    start();
+    const QString missing = folder.filePath(QStringLiteral("missing"));
+    const QString target = QDir(missing).filePath(QStringLiteral("printed.pdf"));
+    workspace->services().get<CurrentPrinter>()().current.outputFile = target;
+    const QString cannot = QStringLiteral("路径/文件访问错误: ") + target;
+    const struct
+    {
+        const char *view;
+        const char *command;
+        bool asks;
+        QString message;
+    } cases[] = {
+        {"mnuDir_1", "mnuSubPrnTiny", false, cannot + QStringLiteral("\r\n\r\n错误:[75]")},
+        {"mnuDir_1", "mnuSubPrnBill", false, QStringLiteral("发生错误: ") + cannot},
+        {"mnuDir_0", "mnuPrintStore", true, QStringLiteral("发生错误: ") + cannot},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.command);
+        QDir(missing).removeRecursively();
+        click(QString::fromUtf8(c.view));
+        ui.clear();
+        if (c.asks)
+            ui.answer(MsgAnswer::Yes);
+        click(QString::fromUtf8(c.command));
+        ASSERT_FALSE(ui.messages.isEmpty());
+        EXPECT_EQ(ui.messages.last().text, c.message);
+        EXPECT_EQ(ui.messages.last().icon, MsgIcon::Warning);
+        EXPECT_FALSE(ui.waitCursor);
+        EXPECT_EQ(ui.statusText, QStringLiteral("待命.."));
+        EXPECT_FALSE(QFileInfo::exists(missing));
+
+        ASSERT_TRUE(QDir().mkpath(missing));
+        ui.clear();
+        if (c.asks)
+            ui.answer(MsgAnswer::Yes);
+        click(QString::fromUtf8(c.command));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(target); }, 10000)) << ui.lastMessage().toStdString();
+        EXPECT_EQ(QDir(missing).entryList(QDir::Files), QStringList{QStringLiteral("printed.pdf")});
+    }
 }
 
 // A month without stock-in lines still shows the supplier summary, as an empty grid; the employee
