@@ -3,6 +3,7 @@
 #include "posting/clsDumpMode.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QRadioButton>
 
 #include <functional>
@@ -228,6 +229,37 @@ TEST_F(DumpModePageTest, DeletingTheLastUserModeAndAllModesLeavesOnlyAdd)
     EXPECT_EQ(list(0)->count(), 0);
     EXPECT_FALSE(list(0)->isEnabled());
     EXPECT_EQ(storedMode("报废").CurrentState(), DumpModeState::NotFound);
+}
+
+// A new mode that another workstation's writing keeps from being stored leaves the page on the mode
+// it shows: the next edits and 保存 belong to that mode, and no mode the user saw refused appears.
+TEST_F(DumpModePageTest, AnAddTheAccountSetRefusedLeavesThePageOnTheModeItShows)
+{
+    openPage();
+    addMode("退货");
+    ASSERT_EQ(list(0)->currentText(), "退货");
+    const long checkNeeded = storedMode("退货").CheckNeeded();
+
+    OpenOptions options;
+    options.password = QStringLiteral("MORDWIX");
+    auto other = Database::open(path, options);
+    other->beginTrans();
+    ui.clear();
+    addMode("返修");
+    other->rollback();
+    other.reset();
+    ASSERT_FALSE(ui.messages.isEmpty());
+    EXPECT_EQ(ui.messages.last().icon, MsgIcon::Warning);
+    EXPECT_EQ(list(0)->findText("返修"), -1);
+    EXPECT_EQ(list(0)->currentText(), "退货");
+
+    ui.clear();
+    click("chkCheckNeeded");
+    click("cmdSave");
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(storedMode("返修").CurrentState(), DumpModeState::NotFound);
+    EXPECT_NE(storedMode("退货").CheckNeeded(), checkNeeded);
+    EXPECT_EQ(control<QLineEdit>("txtDumpMode")->text(), "退货");
 }
 
 } // namespace
