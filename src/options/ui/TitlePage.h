@@ -29,6 +29,9 @@ public:
     void load();
     void LoadTitleLists();
     void SaveTitleLayout();
+    // A saved change of the application mode renamed the out-party titles of every set: the columns
+    // on the page, moves and advanced settings still pending, take the names of the mode's word.
+    void renameOutPartyTitles(const QString &word);
 
 private:
     void cmdTitle_Click(int index);
