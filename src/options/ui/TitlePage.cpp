@@ -181,6 +181,14 @@ void TitlePage::renameOutPartyTitles(const QString &word)
             m_advanced->Item(i).setCaption(OutPartyTitle(m_advanced->Item(i).Caption(), word));
 }
 
+void TitlePage::takeQuantityFormat(const QString &format)
+{
+    if (m_advanced)
+        for (int i = 1; i <= m_advanced->Count(); ++i)
+            if (m_advanced->Item(i).Caption().endsWith(QStringLiteral("数量")))
+                m_advanced->Item(i).setDataFormat(format);
+}
+
 void TitlePage::cmdTitle_Click(int index)
 {
     const auto moveAll = [](QListWidget *from, QListWidget *to) {
