@@ -74,6 +74,15 @@ void LoadTitleLists(Database &db, int tab, int view, bool gather, bool report, c
     }
 }
 
+QString OutPartyTitle(const QString &title, const QString &word)
+{
+    if (title == u"领料人" || title == u"提货人")
+        return word + QStringLiteral("人");
+    if (title == u"领料单位" || title == u"提货单位")
+        return word + QStringLiteral("单位");
+    return title;
+}
+
 void SaveTitleLayout(Database &db, int tab, int view, bool gather, bool report, qint64 &setNumber,
                      const QStringList &selected)
 {

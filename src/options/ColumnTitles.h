@@ -28,6 +28,11 @@ struct TitleLists
 void LoadTitleLists(Database &db, int tab, int view, bool gather, bool report, const MainViewState &state,
                     TitleLists &lists);
 
+// The title a column of the out-party carries under the application mode's word ("领料" or "提货"):
+// 领料人 and 提货人 become word + "人", 领料单位 and 提货单位 word + "单位"; any other title stays.
+// A change of the mode renames the stored titles so.
+QString OutPartyTitle(const QString &title, const QString &word);
+
 // Stores selected as the shown columns of the set, in one transaction: the rows of the listed
 // columns become visible in list order, the others invisible after them, and new rows are added
 // for columns without one. A set the account set lacks is made, so the columns are stored where the

@@ -397,12 +397,20 @@ OptionsContext frmOptions::context()
 int frmOptions::SaveOptions()
 {
     OptionsForm f = form();
+    const int operMode = m_ws.settings.OperMode;
+    const int decimals = m_ws.settings.Decimals;
     int result = 1;
     try {
         result = kv::SaveOptions(context(), f);
     } catch (const DbError &e) {
         m_ws.ui().message(e.message(), MsgIcon::Warning);
     }
+    // The save renamed the out-party titles and formatted the quantity columns in the account set;
+    // the column-title page takes both, or its 保存 would undo them for the set it shows.
+    if (m_ws.settings.OperMode != operMode)
+        m_titles->renameOutPartyTitles(OperModeWordFor(m_ws.settings.OperMode));
+    if (m_ws.settings.Decimals != decimals)
+        m_titles->takeQuantityFormat(m_ws.settings.QuantityFormat);
     for (int i = 0; i < 2; ++i)
         txtTimeLimit[i]->setText(f.timeLimit[i]);
     // A declined conversion leaves the box showing the stored style.

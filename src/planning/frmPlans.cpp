@@ -389,6 +389,9 @@ void frmPlans::clearPlan()
 void frmPlans::refreshView()
 {
     try {
+        // 刷新 pressed by its key leaves the focus in a cell still being typed into: what it holds
+        // is written before the rows are read again, or it would be dropped.
+        DBGrid->commitOpenEditor();
         datData->requery();
     } catch (...) {
     }
@@ -398,6 +401,9 @@ void frmPlans::analyse(bool movement)
 {
     Database &db = m_ws.core.CurrentDB.get();
     try {
+        // A cell still being typed into belongs to the rows the analysis replaces: written now, not
+        // into a row that is gone when the new detail is shown.
+        DBGrid->commitOpenEditor();
         // Existing detail rows (with the purchases the user entered) are replaced only after asking,
         // whether or not the filtered view shows them.
         if (PlanDetailCount(db, lPlanID) > 0

@@ -145,6 +145,10 @@ frmRefers::frmRefers(Workspace &ws, QWidget *parent)
             show(lCID, true, true);
     });
     connect(cmdVerify, &QPushButton::clicked, this, [this] {
+        // Pressed by its key, the button leaves the focus in the code box: a code typed there is
+        // looked up first, as leaving the box for the button does, so the correction is for it.
+        if (txtTrack->hasFocus())
+            JudgeGroupOrNot(txtTrack->text().trimmed(), false);
         if (auto show = m_ws.services().get<ShowModify>())
             show(sGoods, -1, -1, true);
     });

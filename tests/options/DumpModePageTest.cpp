@@ -3,6 +3,7 @@
 #include "posting/clsDumpMode.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QRadioButton>
 
 #include <functional>
@@ -228,6 +229,48 @@ TEST_F(DumpModePageTest, DeletingTheLastUserModeAndAllModesLeavesOnlyAdd)
     EXPECT_EQ(list(0)->count(), 0);
     EXPECT_FALSE(list(0)->isEnabled());
     EXPECT_EQ(storedMode("报废").CurrentState(), DumpModeState::NotFound);
+}
+
+// A new mode the account set refuses to store (another workstation is writing, or the name is longer
+// than a mode's name can be) leaves the page on the mode it shows: the next edits and 保存 belong to
+// that mode, and the refused mode is not written after all.
+TEST_F(DumpModePageTest, AnAddTheAccountSetRefusedLeavesThePageOnTheModeItShows)
+{
+    const QString tooLong = QString(200, QChar(0x4fee));   // 400 bytes
+    for (const bool otherWriter : {true, false}) {
+        SCOPED_TRACE(otherWriter ? "another workstation writing" : "name too long");
+        dialog.reset();
+        openPage();
+        if (list(0)->findText("退货") < 0)
+            addMode("退货");
+        pick(0, "退货");
+        const long checkNeeded = storedMode("退货").CheckNeeded();
+        const int modes = db().scalar("SELECT count(*) FROM 系统信息表 WHERE Type='DumpMode'").toInt();
+        const QString refused = otherWriter ? QStringLiteral("返修") : tooLong;
+
+        OpenOptions options;
+        options.password = QStringLiteral("MORDWIX");
+        auto other = Database::open(path, options);
+        if (otherWriter)
+            other->beginTrans();
+        ui.clear();
+        addMode(refused);
+        if (otherWriter)
+            other->rollback();
+        other.reset();
+        ASSERT_FALSE(ui.messages.isEmpty());
+        EXPECT_EQ(ui.messages.last().icon, MsgIcon::Warning);
+        EXPECT_EQ(list(0)->findText(refused), -1);
+        EXPECT_EQ(list(0)->currentText(), "退货");
+
+        ui.clear();
+        click("chkCheckNeeded");
+        click("cmdSave");
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        EXPECT_EQ(db().scalar("SELECT count(*) FROM 系统信息表 WHERE Type='DumpMode'").toInt(), modes);
+        EXPECT_NE(storedMode("退货").CheckNeeded(), checkNeeded);
+        EXPECT_EQ(control<QLineEdit>("txtDumpMode")->text(), "退货");
+    }
 }
 
 } // namespace

@@ -185,6 +185,32 @@ TEST_F(TitleScenario, AdvancedSettingsStayPendingOverAResetAndAreStoredBySave)
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
 }
 
+// Advanced settings taken before a new quantity style was saved with 应用(&A): the quantity columns
+// keep the style's format through the page's 保存, as every quantity column of the account set does.
+TEST_F(TitleScenario, PendingAdvancedSettingsTakeAQuantityStyleAppliedAfterThem)
+{
+    openPage();
+    const qint64 set = setNumber("InItem", "Normal");
+    ASSERT_GT(db().scalar("SELECT count(*) FROM 项目信息表 WHERE ID=? AND 主题='数量'", {set}).toInt(), 0);
+    bool seen = false;
+    whenModal<frmAdvantage>([&](frmAdvantage &d) {
+        seen = true;
+        QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    });
+    click("cmdTitle_8");
+    ASSERT_TRUE(seen);
+
+    tab(4);
+    pickEntry("cboDecimals", "0.000");
+    click("cmdApply");
+    ASSERT_EQ(ws->settings.Decimals, 3);
+    ASSERT_EQ(db().scalar("SELECT 格式 FROM 项目信息表 WHERE ID=? AND 主题='数量'", {set}).toString(), "0.000");
+    tab(2);
+    click("cmdTitle_6");
+    EXPECT_EQ(db().scalar("SELECT 格式 FROM 项目信息表 WHERE ID=? AND 主题='数量'", {set}).toString(), "0.000");
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+}
+
 TEST_F(TitleScenario, MovesWithTheButtonsFollowTheirSelectionRules)
 {
     openPage();

@@ -167,5 +167,33 @@ TEST_F(TitlePageTest, ASetTheAccountSetLacksIsMadeWhereTheViewReadsIt)
     EXPECT_EQ(db().scalar("SELECT count(*) FROM 项目信息表 WHERE ID=0").toInt(), 0);
 }
 
+// The application mode changed with 应用(&A) while the stock-out set is on the page: the page names
+// its party columns with the new word, as the account set now does, so that 保存 keeps them.
+TEST_F(TitlePageTest, ColumnsRenamedByAnAppliedModeKeepTheirPlaceThroughASave)
+{
+    openPage();
+    choose("cmbTabs", 1);
+    QListWidget *selected = list("lstSelected");
+    ASSERT_TRUE(texts(selected).contains("领料人"));
+    ASSERT_TRUE(texts(selected).contains("领料单位"));
+    const QStringList before = texts(selected);
+    // A move pending on the page: the first column goes to the available list.
+    select(selected, before.first());
+    click("cmdTitle_2");
+
+    tab(0);
+    click("optAppliance_1");
+    click("cmdApply");
+    ASSERT_EQ(ws->settings.OperMode, 1);
+    tab(2);
+    QStringList expected = before.mid(1);
+    expected.replaceInStrings(QStringLiteral("领料"), QStringLiteral("提货"));
+    EXPECT_EQ(texts(selected), expected);
+    EXPECT_TRUE(texts(list("lstAll")).contains(before.first()));
+    click("cmdTitle_6");
+    EXPECT_EQ(storedTitles(setNumber("OutItem", "Normal"), false), expected);
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM 项目信息表 WHERE 主题 LIKE '领料%'").toInt(), 0);
+}
+
 } // namespace
 } // namespace kv::test

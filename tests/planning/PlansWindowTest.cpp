@@ -328,6 +328,46 @@ TEST_F(PlansWindow, ChangingTheViewKeepsAQuantityStillInItsCell)
               QStringLiteral("7.5"));
 }
 
+// 刷新 (Alt+R) and 关闭 (Alt+X) by their keys while a quantity is still being typed into its cell: a
+// button's key presses it without taking the focus from the cell, and the quantity is written
+// before the rows are read again or the window goes.
+TEST_F(PlansWindow, CommandKeysKeepAQuantityStillInItsCell)
+{
+    for (const Qt::Key key : {Qt::Key_R, Qt::Key_X}) {
+        SCOPED_TRACE(key == Qt::Key_R ? "refresh" : "close");
+        db().exec(QStringLiteral("DELETE FROM 计划项目表"));
+        db().exec(QStringLiteral("DELETE FROM 系统信息表 WHERE Type = 'Plans'"));
+        const qint32 a = goods(key == Qt::Key_R ? QStringLiteral("A") : QStringLiteral("B"));
+        const qint32 plan = CreatePlan(db(), QStringLiteral("P"));
+        AddPlanItem(db(), plan, a);
+        auto w = open();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        auto *model = w->DBGrid->model();
+        int amount = -1;
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (model->headerData(c, Qt::Horizontal).toString() == QStringLiteral("数量"))
+                amount = c;
+        ASSERT_GE(amount, 0);
+        w->DBGrid->setFocus();
+        w->DBGrid->setCurrentIndex(model->index(0, amount));
+        QTest::keyClick(w->DBGrid, Qt::Key_F2);
+        QWidget *editor = QApplication::focusWidget();
+        ASSERT_TRUE(editor && editor != w->DBGrid) << "no cell editor opened";
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, QStringLiteral("7.5"));
+        // Another workstation adds an item meanwhile: the refresh shows it.
+        AddPlanItem(db(), plan, goods(key == Qt::Key_R ? QStringLiteral("A2") : QStringLiteral("B2")));
+        QTest::keyClick(editor, key, Qt::AltModifier);
+        if (key == Qt::Key_R)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return w->DBGrid->model()->rowCount() == 2; }, 5000));
+        else
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !w->isVisible(); }, 5000));
+        w.reset();
+        EXPECT_EQ(Currency::fromVariant(db().scalar(QStringLiteral("SELECT Amount FROM 计划项目表 WHERE GID = ?"), {a})).toString(),
+                  QStringLiteral("7.5"));
+    }
+}
+
 // The detail's quantities are the user's to set: zero and negative values go in as typed, and the
 // difference follows the typed figures at the next refresh.
 TEST_F(PlansWindow, DetailCellsTakeZeroAndNegativeQuantitiesAsTyped)

@@ -379,6 +379,31 @@ TEST_F(RefersWindow, F5RefreshesAndF3OpensThePickerOfTheMode)
     EXPECT_EQ(w->sCustomer, QStringLiteral("甲公司"));
 }
 
+// 货品校验 pressed by its key (Alt+V) right after a code was typed: the key presses the button
+// without taking the focus from the box, and the code typed is looked up first, as leaving the box
+// for the button with the mouse does, so the correction window opens for the goods typed.
+TEST_F(RefersWindow, VerifyByItsKeyLooksTheTypedCodeUpFirst)
+{
+    goods(QStringLiteral("A001"));
+    goods(QStringLiteral("B002"));
+    QString corrected;
+    ws->services().provide<ShowModify>([&corrected](const QString &code, int, int, bool) {
+        corrected = code;
+        return true;
+    });
+    auto w = open(QStringLiteral("A001"), QString(), 0, 1);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    ASSERT_TRUE(w->cmdVerify->isEnabled());
+    w->txtTrack->setFocus();
+    w->txtTrack->selectAll();
+    QTest::keyClicks(w->txtTrack, QStringLiteral("B002"));
+    QTest::keyClick(w->txtTrack, Qt::Key_V, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !corrected.isEmpty(); }, 5000));
+    EXPECT_EQ(corrected, QStringLiteral("B002"));
+    EXPECT_EQ(w->sGoods, QStringLiteral("B002"));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+}
+
 TEST_F(RefersWindow, KitWithAComponentNeededZeroTimesSaysSoOnce)
 {
     const qint32 kit = goods(QStringLiteral("KIT"), true);

@@ -219,6 +219,11 @@ void DumpModePage::add()
     case DumpModeState::Loaded:
         break;
     default:
+        // The row could not be written (the class has said why) and the object still holds the new,
+        // unstored mode: the page takes back the mode it shows, or the next edits and 保存 would
+        // write that new mode in its place.
+        if (cmbDumpMode[0]->currentIndex() >= 0)
+            listClicked(0);
         return;
     }
     cmbDumpMode[0]->addItem(name, qlonglong(m_mode.DumpID));

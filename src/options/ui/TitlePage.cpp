@@ -171,6 +171,24 @@ void TitlePage::SaveTitleLayout()
     }
 }
 
+void TitlePage::renameOutPartyTitles(const QString &word)
+{
+    for (QListWidget *list : {lstAll, lstSelected})
+        for (int i = 0; i < list->count(); ++i)
+            list->item(i)->setText(OutPartyTitle(list->item(i)->text(), word));
+    if (m_advanced)
+        for (int i = 1; i <= m_advanced->Count(); ++i)
+            m_advanced->Item(i).setCaption(OutPartyTitle(m_advanced->Item(i).Caption(), word));
+}
+
+void TitlePage::takeQuantityFormat(const QString &format)
+{
+    if (m_advanced)
+        for (int i = 1; i <= m_advanced->Count(); ++i)
+            if (m_advanced->Item(i).Caption().endsWith(QStringLiteral("数量")))
+                m_advanced->Item(i).setDataFormat(format);
+}
+
 void TitlePage::cmdTitle_Click(int index)
 {
     const auto moveAll = [](QListWidget *from, QListWidget *to) {

@@ -29,6 +29,12 @@ public:
     void load();
     void LoadTitleLists();
     void SaveTitleLayout();
+    // A saved change of the application mode renamed the out-party titles of every set: the columns
+    // on the page, moves and advanced settings still pending, take the names of the mode's word.
+    void renameOutPartyTitles(const QString &word);
+    // A saved quantity style gave every quantity column its format: so do the pending advanced
+    // settings, or the page's 保存 would put the former format back on its set.
+    void takeQuantityFormat(const QString &format);
 
 private:
     void cmdTitle_Click(int index);
