@@ -609,9 +609,15 @@ void frmInOut::processingModeChosen()
         txtGoodInf[3]->setText(Label1[9]->property("Tag").toString());
     }
 
-    const bool related = mode.RalRoles == 1 && mode.RalDumpID() != 0;
+    const bool related = offersRelatedRecord();
     cmdCommand[0]->setEnabled(related);
     showRelatedRecord(related);
+}
+
+bool frmInOut::offersRelatedRecord() const
+{
+    const clsDumpMode &mode = m_ctx.posting.CurrentDumpMode;
+    return mode.RalRoles == 1 && mode.RalDumpID() != 0;
 }
 
 void frmInOut::showRelatedRecord(bool related)

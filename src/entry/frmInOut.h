@@ -160,6 +160,8 @@ private:
 
     // Selection handling of the processing-mode combo: loads the chosen mode.
     void processingModeChosen();
+    // Whether the chosen processing mode offsets a record of its related mode (相关处理).
+    bool offersRelatedRecord() const;
     void showRelatedRecord(bool related);
 
     // Confirming (frmInOutCommands.cpp).

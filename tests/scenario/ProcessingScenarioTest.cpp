@@ -616,5 +616,52 @@ TEST_F(ProcessingScenario, AModeChangedInTheOptionsPricesTheNextLineAndItsCancel
     EXPECT_EQ(verify(), QStringList(5, QStringLiteral("检查结果:异常项0项.")));
 }
 
+
+// A loan chosen in the search for a give-back, and then the user decides on another loan instead:
+// the line goes out as a loan of its own, open for its whole quantity, and the loan chosen for
+// the give-back it no longer is stays open as it was.
+TEST_F(ProcessingScenario, ALineWhoseModeIsChangedAfterARelatedRecordWasChosenIsPostedUnderItsOwnMode)
+{
+    ASSERT_NO_FATAL_FAILURE(setUpModes(QStringLiteral("先进先出法")));
+    ASSERT_NO_FATAL_FAILURE(deliver());
+    ASSERT_NO_FATAL_FAILURE(process(QStringLiteral("外借"), QStringLiteral("16")));
+
+    QString chosen;
+    entryAction = [&](frmInOut &w) {
+        clickComboEntry(w.cmbGoodInf[7], QStringLiteral("归还"));
+        typeOver(w.txtGoodInf[4], QStringLiteral("A01"), Qt::Key_Return);
+        typeOver(w.txtGoodInf[1], QStringLiteral("4"));
+        typeParty(w);
+        whenModal<frmBrowser>([](frmBrowser &b) { QTest::mouseClick(b.OKButton, Qt::LeftButton); });
+        QTest::mouseClick(w.cmdCommand[0], Qt::LeftButton);
+        chosen = w.lblInfo[1]->text();
+        clickComboEntry(w.cmbGoodInf[7], QStringLiteral("外借"));
+        relatedLabel = w.lblInfo[1]->text();
+        // More than the stock left is refused; the loan is still chosen for a give-back.
+        typeOver(w.txtGoodInf[1], QStringLiteral("100"));
+        QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
+        refusals << ui.lastMessage();
+        clickComboEntry(w.cmbGoodInf[7], QStringLiteral("归还"));
+        refusals << w.lblInfo[1]->text();
+        clickComboEntry(w.cmbGoodInf[7], QStringLiteral("外借"));
+        typeOver(w.txtGoodInf[1], QStringLiteral("4"));
+        QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
+        if (w.isVisible())
+            ADD_FAILURE() << "the loan was not posted: " << ui.lastMessage().toStdString();
+    };
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubOperate_3")));
+    entryAction = {};
+    const QString loan = rows(QStringLiteral("SELECT M_ID FROM 处理记录表 ORDER BY M_ID")).value(0);
+    EXPECT_EQ(chosen, QStringLiteral("已经指定,ID:") + loan);
+    EXPECT_EQ(relatedLabel, QStringLiteral("无相关处理"));
+    ASSERT_EQ(refusals.size(), 2);
+    EXPECT_EQ(refusals.at(0), QStringLiteral("对不起,您指定货位中货品数量不足.现有数量:14 个."));
+    EXPECT_EQ(refusals.at(1), chosen);
+    EXPECT_EQ(rows(QStringLiteral("SELECT d.Value, r.数量, r.价值, r.相关数量, r.相关价值, IFNULL(r.RalRecs_ID, 0) "
+                                  "FROM 处理记录表 r JOIN 系统信息表 d ON d.ID = r.DumpMode_ID ORDER BY r.M_ID")),
+              (QStringList{"外借|16|86|16|86|0", "外借|4|24|4|24|0"}));
+    EXPECT_EQ(verify(), QStringList(5, QStringLiteral("检查结果:异常项0项.")));
+}
+
 } // namespace
 } // namespace kv::test
