@@ -183,14 +183,21 @@ int frmInOut::postLine()
     hosts.lastUseTime = m_ctx.lastUseTime;
     PostingContext posting = m_ctx.postingContext();
     // A related record is chosen under a mode that offsets one and stays chosen when the user then
-    // picks another mode. Under a mode that offsets nothing the line is that mode's own: handed the
-    // record, it would go out as an offset against it (a new loan booked as a give-back). The choice
-    // comes back should the line be refused, for a mode that offsets again.
+    // picks another mode. Under a mode that offsets nothing, or that offsets another mode's records,
+    // the line is that mode's own: handed the record and its price, it would go out as an offset
+    // against it (a new loan booked as a give-back) or at its price. The choice comes back should
+    // the line be refused, for a mode that offsets again.
     clsDumpMode &dump = m_ctx.posting.CurrentDumpMode;
     const long chosen = dump.RalRecID;
-    if (m_ctx.posting.EntryMode == DocKind::Processing && !offersRelatedRecord())
+    const Currency chosenPrice = dump.RalPrice;
+    if (m_ctx.posting.EntryMode == DocKind::Processing && !relatedRecordFits()) {
         dump.RalRecID = 0;
-    auto giveBack = qScopeGuard([&] { dump.RalRecID = chosen; });
+        dump.RalPrice = Currency();
+    }
+    auto giveBack = qScopeGuard([&] {
+        dump.RalRecID = chosen;
+        dump.RalPrice = chosenPrice;
+    });
     const PostOutcome outcome = PostDocument(posting, hosts, texts, values, LastBillCode, UserValues, SaveBackText);
     if (outcome.result == 0)
         giveBack.dismiss();
