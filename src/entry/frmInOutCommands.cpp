@@ -190,7 +190,8 @@ int frmInOut::postLine()
     clsDumpMode &dump = m_ctx.posting.CurrentDumpMode;
     const long chosen = dump.RalRecID;
     const Currency chosenPrice = dump.RalPrice;
-    if (m_ctx.posting.EntryMode == DocKind::Processing && !relatedRecordFits()) {
+    const bool withheld = m_ctx.posting.EntryMode == DocKind::Processing && !relatedRecordFits();
+    if (withheld) {
         dump.RalRecID = 0;
         dump.RalPrice = Currency();
     }
@@ -199,7 +200,7 @@ int frmInOut::postLine()
         dump.RalPrice = chosenPrice;
     });
     const PostOutcome outcome = PostDocument(posting, hosts, texts, values, LastBillCode, UserValues, SaveBackText);
-    if (outcome.result == 0)
+    if (!withheld || outcome.result == 0)
         giveBack.dismiss();
     if (outcome.result == 0 && outcome.posted.kind >= 0 && m_ctx.recordsChanged)
         m_ctx.recordsChanged(outcome.posted.kind, outcome.posted.rowKey);
