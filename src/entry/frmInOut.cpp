@@ -609,16 +609,44 @@ void frmInOut::processingModeChosen()
         txtGoodInf[3]->setText(Label1[9]->property("Tag").toString());
     }
 
-    const bool related = mode.RalRoles == 1 && mode.RalDumpID() != 0;
+    const bool related = offersRelatedRecord();
     cmdCommand[0]->setEnabled(related);
     showRelatedRecord(related);
+}
+
+bool frmInOut::offersRelatedRecord() const
+{
+    const clsDumpMode &mode = m_ctx.posting.CurrentDumpMode;
+    return mode.RalRoles == 1 && mode.RalDumpID() != 0;
+}
+
+bool frmInOut::relatedRecordFits() const
+{
+    const clsDumpMode &mode = m_ctx.posting.CurrentDumpMode;
+    if (mode.RalRecID == 0)
+        return true;
+    if (!offersRelatedRecord())
+        return false;
+    // The stock-check modes name a check line, not a processing record.
+    if (mode.SysRemained())
+        return true;
+    try {
+        // A record chosen under a mode that offsets another mode's records stays chosen when the
+        // user picks this mode; it is no record of this mode's related mode. A record gone
+        // meanwhile is left to the posting, which says so.
+        const QVariant owner = m_ctx.db.scalar(QStringLiteral("SELECT DumpMode_ID FROM 处理记录表 WHERE M_ID=?"),
+                                               {qlonglong(mode.RalRecID)});
+        return !owner.isValid() || owner.isNull() || owner.toLongLong() == mode.RalDumpID();
+    } catch (const std::exception &) {
+        return true;
+    }
 }
 
 void frmInOut::showRelatedRecord(bool related)
 {
     const clsDumpMode &mode = m_ctx.posting.CurrentDumpMode;
     if (related) {
-        if (mode.RalRecID != 0) {
+        if (mode.RalRecID != 0 && relatedRecordFits()) {
             lblInfo[1]->setText(QStringLiteral("已经指定,ID:") + QString::number(mode.RalRecID));
             lblInfo[1]->setToolTip(QStringLiteral("消抵数量:") + FormatValue(mode.AmountOffSet.toDouble(), QStringLiteral("0.00"))
                                    + QStringLiteral(" 消抵金额:")

@@ -160,6 +160,10 @@ private:
 
     // Selection handling of the processing-mode combo: loads the chosen mode.
     void processingModeChosen();
+    // Whether the chosen processing mode offsets a record of its related mode (相关处理).
+    bool offersRelatedRecord() const;
+    // Whether the related record chosen (none counts as fitting) is one the chosen mode may offset.
+    bool relatedRecordFits() const;
     void showRelatedRecord(bool related);
 
     // Confirming (frmInOutCommands.cpp).

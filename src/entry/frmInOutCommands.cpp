@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 
 namespace kv {
@@ -181,7 +182,26 @@ int frmInOut::postLine()
     hosts.registration = m_registration.get();
     hosts.lastUseTime = m_ctx.lastUseTime;
     PostingContext posting = m_ctx.postingContext();
+    // A related record is chosen under a mode that offsets one and stays chosen when the user then
+    // picks another mode. Under a mode that offsets nothing, or that offsets another mode's records,
+    // the line is that mode's own: handed the record and its price, it would go out as an offset
+    // against it (a new loan booked as a give-back) or at its price. The choice comes back should
+    // the line be refused, for a mode that offsets again.
+    clsDumpMode &dump = m_ctx.posting.CurrentDumpMode;
+    const long chosen = dump.RalRecID;
+    const Currency chosenPrice = dump.RalPrice;
+    const bool withheld = m_ctx.posting.EntryMode == DocKind::Processing && !relatedRecordFits();
+    if (withheld) {
+        dump.RalRecID = 0;
+        dump.RalPrice = Currency();
+    }
+    auto giveBack = qScopeGuard([&] {
+        dump.RalRecID = chosen;
+        dump.RalPrice = chosenPrice;
+    });
     const PostOutcome outcome = PostDocument(posting, hosts, texts, values, LastBillCode, UserValues, SaveBackText);
+    if (!withheld || outcome.result == 0)
+        giveBack.dismiss();
     if (outcome.result == 0 && outcome.posted.kind >= 0 && m_ctx.recordsChanged)
         m_ctx.recordsChanged(outcome.posted.kind, outcome.posted.rowKey);
     return outcome.result;

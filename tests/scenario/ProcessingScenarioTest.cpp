@@ -616,5 +616,100 @@ TEST_F(ProcessingScenario, AModeChangedInTheOptionsPricesTheNextLineAndItsCancel
     EXPECT_EQ(verify(), QStringList(5, QStringLiteral("检查结果:异常项0项.")));
 }
 
+
+// A loan chosen in the search for a give-back, and then the user decides on another loan instead:
+// the line goes out as a loan of its own, open for its whole quantity, and the loan chosen for
+// the give-back it no longer is stays open as it was.
+TEST_F(ProcessingScenario, ALineWhoseModeIsChangedAfterARelatedRecordWasChosenIsPostedUnderItsOwnMode)
+{
+    ASSERT_NO_FATAL_FAILURE(setUpModes(QStringLiteral("先进先出法")));
+    ASSERT_NO_FATAL_FAILURE(deliver());
+    ASSERT_NO_FATAL_FAILURE(process(QStringLiteral("外借"), QStringLiteral("16")));
+
+    QString chosen;
+    entryAction = [&](frmInOut &w) {
+        clickComboEntry(w.cmbGoodInf[7], QStringLiteral("归还"));
+        typeOver(w.txtGoodInf[4], QStringLiteral("A01"), Qt::Key_Return);
+        typeOver(w.txtGoodInf[1], QStringLiteral("4"));
+        typeParty(w);
+        whenModal<frmBrowser>([](frmBrowser &b) { QTest::mouseClick(b.OKButton, Qt::LeftButton); });
+        QTest::mouseClick(w.cmdCommand[0], Qt::LeftButton);
+        chosen = w.lblInfo[1]->text();
+        clickComboEntry(w.cmbGoodInf[7], QStringLiteral("外借"));
+        relatedLabel = w.lblInfo[1]->text();
+        // More than the stock left is refused; the loan is still chosen for a give-back.
+        typeOver(w.txtGoodInf[1], QStringLiteral("100"));
+        QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
+        refusals << ui.lastMessage();
+        clickComboEntry(w.cmbGoodInf[7], QStringLiteral("归还"));
+        refusals << w.lblInfo[1]->text();
+        clickComboEntry(w.cmbGoodInf[7], QStringLiteral("外借"));
+        typeOver(w.txtGoodInf[1], QStringLiteral("4"));
+        QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
+        if (w.isVisible())
+            ADD_FAILURE() << "the loan was not posted: " << ui.lastMessage().toStdString();
+    };
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubOperate_3")));
+    entryAction = {};
+    const QString loan = rows(QStringLiteral("SELECT M_ID FROM 处理记录表 ORDER BY M_ID")).value(0);
+    EXPECT_EQ(chosen, QStringLiteral("已经指定,ID:") + loan);
+    EXPECT_EQ(relatedLabel, QStringLiteral("无相关处理"));
+    ASSERT_EQ(refusals.size(), 2);
+    EXPECT_EQ(refusals.at(0), QStringLiteral("对不起,您指定货位中货品数量不足.现有数量:14 个."));
+    EXPECT_EQ(refusals.at(1), chosen);
+    EXPECT_EQ(rows(QStringLiteral("SELECT d.Value, r.数量, r.价值, r.相关数量, r.相关价值, IFNULL(r.RalRecs_ID, 0) "
+                                  "FROM 处理记录表 r JOIN 系统信息表 d ON d.ID = r.DumpMode_ID ORDER BY r.M_ID")),
+              (QStringList{"外借|16|86|16|86|0", "外借|4|24|4|24|0"}));
+    EXPECT_EQ(verify(), QStringList(5, QStringLiteral("检查结果:异常项0项.")));
+}
+
+
+// Two pairs of modes: a loan chosen in the search for a give-back (归还 offsets 外借) is no record
+// that a return of issued goods (退回 offsets 领用) can offset. Chosen the other mode, the line
+// shows no related record, takes nothing off the loan and is not priced by it.
+TEST_F(ProcessingScenario, ARecordChosenUnderOneModeIsNotOffsetByAModeOffsettingAnother)
+{
+    ASSERT_NO_FATAL_FAILURE(setUpModes(QStringLiteral("先进先出法")));
+    const QString loanMode = rows(QStringLiteral("SELECT ID FROM 系统信息表 WHERE Type='DumpMode' AND Value='外借'")).value(0);
+    // 领用 and 退回 set up as 外借 and 归还 are.
+    db().exec(QStringLiteral("INSERT INTO 系统信息表 (Type, No, Value, Demo) VALUES ('DumpMode', 0, '领用', '11011130')"));
+    const qlonglong issue = db().lastInsertRowId();
+    db().exec(QStringLiteral("INSERT INTO 系统信息表 (Type, No, Value, Demo) VALUES ('DumpMode', ?, '退回', '11101150')"), {issue});
+    db().exec(QStringLiteral("UPDATE 系统信息表 SET No=? WHERE ID=?"), {db().lastInsertRowId(), issue});
+    ASSERT_NO_FATAL_FAILURE(deliver());
+    ASSERT_NO_FATAL_FAILURE(process(QStringLiteral("外借"), QStringLiteral("16")));
+    ASSERT_NO_FATAL_FAILURE(process(QStringLiteral("领用"), QStringLiteral("3")));
+
+    QString chosen;
+    entryAction = [&](frmInOut &w) {
+        clickComboEntry(w.cmbGoodInf[7], QStringLiteral("归还"));
+        typeOver(w.txtGoodInf[4], QStringLiteral("A01"), Qt::Key_Return);
+        typeOver(w.txtGoodInf[1], QStringLiteral("2"));
+        typeParty(w);
+        whenModal<frmBrowser>([](frmBrowser &b) { QTest::mouseClick(b.OKButton, Qt::LeftButton); });
+        QTest::mouseClick(w.cmdCommand[0], Qt::LeftButton);
+        chosen = w.lblInfo[1]->text();
+        clickComboEntry(w.cmbGoodInf[7], QStringLiteral("退回"));
+        relatedLabel = w.lblInfo[1]->text();
+        QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
+        refusals << ui.lastMessage();
+        if (w.isVisible())
+            cancelEntry(w);
+    };
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubOperate_3")));
+    entryAction = {};
+    const QString loan = rows(QStringLiteral("SELECT M_ID FROM 处理记录表 WHERE DumpMode_ID=") + loanMode).value(0);
+    EXPECT_EQ(chosen, QStringLiteral("已经指定,ID:") + loan);
+    EXPECT_EQ(relatedLabel, QStringLiteral("尚未指定"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 相关数量, 相关价值 FROM 处理记录表 WHERE M_ID=") + loan),
+              QStringList{"16|16|86"});
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM 处理记录表 WHERE RalRecs_ID=") + loan), QStringList{"0"});
+    // The return goes in as one that offsets nothing, not at the price of the loan.
+    EXPECT_EQ(refusals, QStringList{QString()});
+    EXPECT_EQ(rows(QStringLiteral("SELECT d.Value, r.数量, r.单价, r.相关数量, IFNULL(r.RalRecs_ID, 0) FROM 处理记录表 r "
+                                  "JOIN 系统信息表 d ON d.ID = r.DumpMode_ID WHERE d.Value='退回'")),
+              QStringList{"退回|2|0|0|0"});
+}
+
 } // namespace
 } // namespace kv::test
