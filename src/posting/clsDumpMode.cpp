@@ -30,6 +30,28 @@ bool modeInUse(Database &db, long id)
                .toLongLong() > 0;
 }
 
+// What the cancel of a processing record reads from its mode rather than from the record: the
+// direction its goods moved, and its side of a relation (none, main or secondary), which decides
+// whether the offsets it took or keeps are given back or looked for.
+struct RecordSide
+{
+    long direction = 0;
+    long relation = -1;   // -1: no related mode; else the RelationRole
+
+    bool operator==(const RecordSide &) const = default;
+};
+
+// A digit of a stored code; an empty code holds the defaults (goods in, main side).
+long codeDigit(const QString &code, int position)
+{
+    return position < code.size() && code.at(position).isDigit() ? code.at(position).digitValue() : 0;
+}
+
+RecordSide storedSide(const QString &code, long relatedMode)
+{
+    return {codeDigit(code, 3), relatedMode == 0 ? -1 : codeDigit(code, 2)};
+}
+
 } // namespace
 
 void clsDumpMode::setDefaults()
@@ -138,6 +160,18 @@ void clsDumpMode::Save(Database &db, UserService &ui, bool blnReferID)
             return;
         }
         const long id = long(found.toLongLong());
+        // The records of a mode are cancelled by the direction and relation their mode has then: a
+        // mode in use keeps them, or its records would be undone the other way round.
+        if (const auto stored = sysInfoRows(db).firstRow({QStringLiteral("No"), QStringLiteral("Demo")},
+                                                         {{QStringLiteral("ID"), qlonglong(id)}})) {
+            const RecordSide before = storedSide(stored->at(1).toString(), long(stored->at(0).toLongLong()));
+            const RecordSide after{m_operDirection, m_ralDumpID == 0 ? -1 : RalRoles};
+            if (before != after && modeInUse(db, id)) {
+                ui.message(QStringLiteral("对不起!不能改变指定处理方式的货品方向或相关处理,尚有记录采用该种方式."),
+                           MsgIcon::Information);
+                return;
+            }
+        }
         sysInfoRows(db).update({{QStringLiteral("No"), qlonglong(m_ralDumpID)},
                                 {QStringLiteral("Demo"), code},
                                 {QStringLiteral("Value"), boundText(Describe)}},

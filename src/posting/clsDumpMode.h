@@ -39,6 +39,8 @@ public:
     // changes. Failures (a damaged code included) are shown with the warning icon; the state stays.
     void Load(Database &db, UserService &ui, bool bReferID);
     // Writes the mode (only in state New or Loaded): a new row, a duplicate refusal, or an overwrite.
+    // A mode that processing records use keeps its direction and its side of a relation: a change of
+    // either is refused with a message and nothing is written (the state stays Loaded).
     void Save(Database &db, UserService &ui, bool blnReferID);
     // Deletes a loaded user mode after the user's confirmation, unlinking the modes that relate to it,
     // in one transaction under the writer lock. State Deleted only when the row is gone.

@@ -161,3 +161,61 @@ TEST_F(PostingDumpModes, AFailedKillIsNotReportedAsDone)
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 系统信息表 WHERE Value='借出'")), QStringLiteral("1"));
     EXPECT_FALSE(db->inTransaction());
 }
+
+// The cancel of a processing record reads the direction and the relation side from the record's
+// mode, so a mode that records use keeps both when it is saved; everything else of it may change,
+// and a mode without records may change anything.
+TEST_F(PostingDumpModes, AModeInUseKeepsItsDirectionAndItsSideOfARelation)
+{
+    const QString refusal = QStringLiteral("对不起!不能改变指定处理方式的货品方向或相关处理,尚有记录采用该种方式.");
+    const struct
+    {
+        const char *name;
+        bool used;
+        long related;     // the stored related mode: 0 none, else the other mode
+        const char *code; // the stored code
+        std::function<void(clsDumpMode &)> edit;
+        bool saved;
+    } cases[] = {
+        {"direction turned, in use", true, 0, "11001140", [](clsDumpMode &m) { m.setOperDirection(1); }, false},
+        {"direction turned, unused", false, 0, "11001140", [](clsDumpMode &m) { m.setOperDirection(1); }, true},
+        {"main side turned secondary", true, 1, "11001140", [](clsDumpMode &m) { m.RalRoles = 1; }, false},
+        {"relation taken away", true, 1, "11101140", [](clsDumpMode &m) { m.setRalDumpID(0); }, false},
+        {"relation given", true, 0, "11001140", [](clsDumpMode &m) { m.setRalDumpID(-1); }, false},
+        {"another related mode, same side", true, 1, "11101140", [](clsDumpMode &m) { m.setRalDumpID(-1); }, true},
+        {"price rule, flags and name", true, 1, "11011130",
+         [](clsDumpMode &m) {
+             m.setDeelPrice(7);
+             m.setCheckNeeded(0);
+             m.setAmountRalatived(0);
+             m.Describe += QStringLiteral("(改)");
+         },
+         true},
+    };
+    const long other = addMode(QStringLiteral("对方"), QString());
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QStringLiteral("方式%1").arg(++n);
+        const long id = addMode(name, QString::fromLatin1(c.code), c.related == 0 ? 0 : other);
+        if (c.used)
+            db->exec(QStringLiteral("INSERT INTO 处理记录表 (ID, 处理单号, DumpMode_ID) VALUES (1, 1, ?)"), {qlonglong(id)});
+        clsDumpMode m = loaded(name);
+        ASSERT_EQ(m.CurrentState(), DumpModeState::Loaded);
+        c.edit(m);
+        const QString wanted = m.Describe + QLatin1Char('|') + QString::number(m.RalDumpID()) + QLatin1Char('|') + m.DumpModeCode();
+        const QString stored = value(QStringLiteral("SELECT Value, No, Demo FROM 系统信息表 WHERE ID=?"), {qlonglong(id)});
+        ui.clear();
+        m.Save(*db, ui, true);
+        EXPECT_EQ(m.CurrentState(), DumpModeState::Loaded);
+        EXPECT_EQ(value(QStringLiteral("SELECT Value, No, Demo FROM 系统信息表 WHERE ID=?"), {qlonglong(id)}),
+                  c.saved ? wanted : stored);
+        if (c.saved) {
+            EXPECT_TRUE(ui.messages.isEmpty());
+        } else {
+            ASSERT_EQ(ui.messages.size(), 1);
+            EXPECT_EQ(ui.lastMessage(), refusal);
+            EXPECT_EQ(ui.messages.last().icon, MsgIcon::Information);
+        }
+    }
+}

@@ -118,6 +118,31 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return done; }));
     }
 
+    // 系统选项 → 特殊处理: one list of the mode (1 the related mode, 2 the direction) set to the entry,
+    // saved, and the dialog cancelled; the messages of the save are handed back.
+    QStringList changeModeList(const QString &mode, int list, const QString &entry)
+    {
+        bool done = false;
+        QStringList said;
+        whenModal<frmOptions>([&](frmOptions &d) {
+            auto *tabs = d.findChild<QTabWidget *>(QStringLiteral("tbsOptions"));
+            QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(3).center());
+            clickComboEntry(d.findChild<QComboBox *>(QStringLiteral("cmbDumpMode_0")), mode);
+            clickComboEntry(d.findChild<QComboBox *>(QStringLiteral("cmbDumpMode_%1").arg(list)), entry);
+            const int before = int(ui.messages.size());
+            clickButton(d.findChild<QAbstractButton *>(QStringLiteral("cmdSave")));
+            for (int i = before; i < ui.messages.size(); ++i)
+                said << ui.messages.at(i).text;
+            clickButton(d.findChild<QAbstractButton *>(QStringLiteral("cmdCancel")));
+            done = true;
+            if (d.isVisible())
+                d.reject();
+        });
+        EXPECT_TRUE(clickEntry(QStringLiteral("mnuOption")));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }));
+        return said;
+    }
+
     // The related unit of every processing line here.
     static void typeParty(frmInOut &w)
     {
@@ -709,6 +734,58 @@ TEST_F(ProcessingScenario, ARecordChosenUnderOneModeIsNotOffsetByAModeOffsetting
     EXPECT_EQ(rows(QStringLiteral("SELECT d.Value, r.数量, r.单价, r.相关数量, IFNULL(r.RalRecs_ID, 0) FROM 处理记录表 r "
                                   "JOIN 系统信息表 d ON d.ID = r.DumpMode_ID WHERE d.Value='退回'")),
               QStringList{"退回|2|0|0|0"});
+}
+
+// A loan of 4, 2 of them given back, is on the books when 外借 is turned into a goods-in mode, or
+// 归还 loses its related mode, in 系统选项. Their cancels read direction and relation from the mode:
+// turned, the loan's cancel would take 4 more off the store in place of giving them back, and the
+// give-back's would leave the loan waiting for 2 that never come, so that it could not be cancelled.
+// A mode that records use keeps both; its price rule may still change. The cancels then give back
+// every unit and every offset.
+TEST_F(ProcessingScenario, TheDirectionAndRelationOfAModeInUseStayAndItsRecordsCancelBack)
+{
+    ASSERT_NO_FATAL_FAILURE(setUpModes(QStringLiteral("先进先出法")));
+    ASSERT_NO_FATAL_FAILURE(deliver());
+    ASSERT_NO_FATAL_FAILURE(process(QStringLiteral("外借"), QStringLiteral("4")));
+    QStringList seen;
+    ASSERT_NO_FATAL_FAILURE(giveBack(QStringLiteral("2"), seen));
+    ASSERT_EQ(processingRows(), (QStringList{"外借|4|5|20|5,4,20|2|10|0", "归还|2|5|10||-2|-10|1"}));
+    ASSERT_EQ(stockOf(QStringLiteral("A01")), QStringLiteral("28"));
+
+    const QString refused = QStringLiteral("对不起!不能改变指定处理方式的货品方向或相关处理,尚有记录采用该种方式.");
+    const QString modes = QStringLiteral("SELECT Value, No <> 0, Demo FROM 系统信息表 WHERE Type='DumpMode' "
+                                         "AND Value IN ('外借', '归还') ORDER BY ID");
+    const struct
+    {
+        const char *mode;
+        int list;
+        const char *entry;
+        bool saved;
+        QStringList after;
+    } cases[] = {
+        {"外借", 2, "货品入库", false, {"外借|1|11011130", "归还|1|11101150"}},
+        {"归还", 1, "(无)", false, {"外借|1|11011130", "归还|1|11101150"}},
+        {"外借", 3, "平均价格", true, {"外借|1|11011140", "归还|1|11101150"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + c.entry);
+        ui.clear();
+        const QStringList said = changeModeList(QString::fromUtf8(c.mode), c.list, QString::fromUtf8(c.entry));
+        EXPECT_EQ(said, c.saved ? QStringList() : QStringList{refused});
+        if (!c.saved && !ui.messages.isEmpty()) {
+            EXPECT_EQ(ui.messages.first().icon, MsgIcon::Information);
+        }
+        EXPECT_EQ(rows(modes), c.after);
+    }
+
+    for (const char *mode : {"归还", "外借"}) {
+        ASSERT_NO_FATAL_FAILURE(cancelProcessing(QString::fromUtf8(mode)));
+        EXPECT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
+    }
+    EXPECT_EQ(processingRows(), QStringList{});
+    EXPECT_EQ(layers(), (QStringList{"10|5|50", "10|6|60", "10|7|70"}));
+    EXPECT_EQ(goods(), QStringList{"180|6"});
+    EXPECT_EQ(stockOf(QStringLiteral("A01")), QStringLiteral("30"));
 }
 
 } // namespace
