@@ -192,7 +192,10 @@ void FindRecord(const QString &titlePrefix, FindRecordTarget &records, const QSt
             const Find which = repeated ? (back ? Find::Previous : Find::Next) : (back ? Find::Last : Find::First);
             if (records.find(which, criterion))
                 break;
-            if (records.absolutePosition() < 1) {
+            // A search from the first (or, backward, the last) row that finds nothing has nothing to
+            // start again from: asking would only run the same search again, as often as the user
+            // agreed. A failed find leaves the current row where it was, whichever row that is.
+            if (!repeated || records.absolutePosition() < 1) {
                 ui.message(QStringLiteral("对不起!找不到匹配的记录!\n[") + text + u']', MsgIcon::Information);
                 break;
             }

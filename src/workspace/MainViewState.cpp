@@ -95,6 +95,9 @@ void TakeAccountViewState(const WorkingSettings &settings, MainViewState &state)
 {
     state.StockViewKind = settings.StockViewKind;
     state.StockEditMode = settings.StockEditMode;
+    // Each account set has its own period boundaries: a set opened from the file menu shows the period
+    // of its own that holds the date shown before, not a month or a day of the set left behind.
+    PeriodStart(PeriodSettingsOf(settings), state.TimeStep, state.ViewDates.start);
 }
 
 } // namespace kv

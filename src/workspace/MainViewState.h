@@ -57,7 +57,8 @@ void RestoreViewState(const RegistrySettings &store, const PeriodSettings &perio
 // Writes the kept part, in the order of the close.
 void SaveViewState(RegistrySettings &store, const MainViewState &state);
 
-// Takes the stock view's kind and edit mode from the settings of a newly opened account set.
+// Takes the stock view's kind and edit mode from the settings of a newly opened account set, and
+// moves the start of the record view's period to the start of that set's period holding it.
 void TakeAccountViewState(const WorkingSettings &settings, MainViewState &state);
 
 // The texts of the two dates in the store and back ("YYYY-MM-DD HH:MM:SS").

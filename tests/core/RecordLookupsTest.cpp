@@ -262,4 +262,31 @@ TEST_F(CoreFindRecord, AnotherColumnAsksAgain)
 }
 
 } // namespace
+// A text that no row holds is reported as not found wherever the grid stands and whichever way the
+// search runs: offering to start again from the beginning ran the same search again, and a user
+// who kept answering yes was asked for ever.
+TEST_F(CoreFindRecord, ATextNoRowHoldsIsNotFoundFromAnyRow)
+{
+    struct Case
+    {
+        int row;
+        bool backward;
+    };
+    for (const Case c : {Case{0, false}, Case{3, false}, Case{4, false}, Case{3, true}, Case{4, true}}) {
+        SCOPED_TRACE(testing::Message() << "row " << c.row << (c.backward ? " backward" : " forward"));
+        last = {};
+        backward = c.backward;
+        findUi.clear();
+        records->moveTo(c.row);
+        const QString before = current();
+        findUi.answerInput(QStringLiteral("Z*"));
+        findUi.answer(MsgAnswer::No);   // should the start-again question come
+        find(false);
+        ASSERT_EQ(findUi.messages.size(), 1);
+        EXPECT_EQ(findUi.messages.at(0).text, QStringLiteral("对不起!找不到匹配的记录!\n[Z*]"));
+        EXPECT_EQ(findUi.messages.at(0).icon, MsgIcon::Information);
+        EXPECT_EQ(current(), before);
+    }
+}
+
 } // namespace kv::test

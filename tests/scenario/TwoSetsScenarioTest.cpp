@@ -13,6 +13,7 @@
 #include "users/frmLogin.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QDir>
 #include <QTimer>
 
@@ -363,6 +364,39 @@ TEST_F(UserInTwoSets, ANewSetStartedByAUserWithoutItAsksForOneLoginAndFollowsTha
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 货品信息表")).toInt(), 0);
     EXPECT_EQ(records()->recordCount(), 0);
     EXPECT_EQ(stock()->recordCount(), 0);
+}
+
+// The branch's accounting months begin on the 26th, the head office's on the 1st; the branch took
+// goods in on 28 November, in its month from 26 November to 26 December.
+class BranchMonthsFromThe26th : public TwoSetsScenario
+{
+protected:
+    void prepareBranch(Database &db) override
+    {
+        db.exec(QStringLiteral("INSERT INTO 系统信息表 (Type, \"No\", Value) VALUES ('DDivider', 0, '26')"));
+        db.exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Sup_ID, BID) "
+                               "VALUES (1, 1, 4, 5, 20, '2003-11-28 10:00:00', '一号库', 1, 1, 0)"));
+    }
+    void registerMoreWindows(Workspace &ws) override
+    {
+        ws.now = [] { return QDateTime(QDate(2003, 12, 10), QTime(10, 0)); };
+    }
+};
+
+// A set opened from the file menu shows a month of its own: the head office's December (from the
+// 1st) became the branch's month from 26 November, with the branch's receipt of 28 November; the
+// head office's December is no period of the branch, and it left that receipt out.
+TEST_F(BranchMonthsFromThe26th, TheBranchOpenedShowsItsOwnMonth)
+{
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_0")));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuTimeRange_1")));
+    ASSERT_EQ(program->view.ViewDates.start, QDateTime(QDate(2003, 12, 1), QTime(0, 0)));
+
+    ASSERT_NO_FATAL_FAILURE(openSet(branch));
+    ASSERT_EQ(workspace->settings.DDivider, 26);
+    EXPECT_EQ(program->view.ViewDates.start, QDateTime(QDate(2003, 11, 26), QTime(0, 0)));
+    EXPECT_EQ(program->view.ViewDates.end, QDateTime(QDate(2003, 12, 26), QTime(0, 0)));
+    EXPECT_EQ(column(records(), QStringLiteral("货品编码")), QStringList{"A01"});
 }
 
 } // namespace

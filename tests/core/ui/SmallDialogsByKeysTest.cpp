@@ -302,6 +302,31 @@ TEST_F(CorePickerByKeys, FindMovesToTheRowWhoseColumnMatchesAndInsertTakesIt)
     EXPECT_EQ(counter, QStringLiteral("4/4"));
 }
 
+// 查找 with a text that no row holds, from a row below the first: the user is told it was not found
+// and stays on the row chosen, instead of being asked again and again to start from the beginning.
+TEST_F(CorePickerByKeys, FindingATextNoRowHoldsSaysSoAndKeepsTheRow)
+{
+    QString counter;
+    ui.answerInput(QStringLiteral("Z*"));
+    ui.answer(MsgAnswer::No);   // should the start-again question come
+    onModal<frmTrack>([&](frmTrack *d) {
+        activate(d);
+        QTableView *grid = d->dbgTrack;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(2, 0)).center());
+        QTest::mouseClick(d->cmdSearch, Qt::LeftButton);
+        QApplication::processEvents();
+        counter = d->lblInfo[2]->text();
+        QTest::mouseClick(d->OKButton, Qt::LeftButton);
+    });
+    qint32 lID = 0;
+    const QString code = TrackLookup(services(), QString(), lID, 0);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages.at(0).text, QStringLiteral("对不起!找不到匹配的记录!\n[Z*]"));
+    EXPECT_EQ(ui.messages.at(0).icon, MsgIcon::Information);
+    EXPECT_EQ(counter, QStringLiteral("3/4"));
+    EXPECT_EQ(code, QStringLiteral("B1"));
+}
+
 TEST_F(CorePickerByKeys, F3FindsTheNextRowAndOffersToStartAgainAtTheEnd)
 {
     QStringList visited;
