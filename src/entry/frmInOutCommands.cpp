@@ -337,7 +337,10 @@ void frmInOut::nextLine()
         cmbGoodInf[6]->setEnabled(!s.CustShield);
 
     if (mode == DocKind::Processing) {
+        // The related record lasts for one line, and its price with it: a later line priced by its
+        // related record without one chosen is priced 0, not at the record chosen for this one.
         m_ctx.posting.CurrentDumpMode.RalRecID = 0;
+        m_ctx.posting.CurrentDumpMode.RalPrice = Currency();
         cmbGoodInf_Click(7);
     }
     NewRegStart = false;

@@ -788,5 +788,46 @@ TEST_F(ProcessingScenario, TheDirectionAndRelationOfAModeInUseStayAndItsRecordsC
     EXPECT_EQ(stockOf(QStringLiteral("A01")), QStringLiteral("30"));
 }
 
+
+// 归还 is priced by its related record. A give-back posted with a loan chosen, then one posted with
+// none chosen, in the same window (下一项) and in a window opened afterwards: the second and third
+// have no related record and so no related price; the loan's 5.375 stays with the line it was
+// chosen for.
+TEST_F(ProcessingScenario, AGiveBackWithoutALoanChosenIsNotPricedByTheLoanChosenForAnEarlierLine)
+{
+    ASSERT_NO_FATAL_FAILURE(setUpModes(QStringLiteral("先进先出法")));
+    ASSERT_NO_FATAL_FAILURE(deliver());
+    ASSERT_NO_FATAL_FAILURE(process(QStringLiteral("外借"), QStringLiteral("16")));
+    entryAction = [&](frmInOut &w) {
+        clickComboEntry(w.cmbGoodInf[7], QStringLiteral("归还"));
+        typeOver(w.txtGoodInf[4], QStringLiteral("A01"), Qt::Key_Return);
+        typeOver(w.txtGoodInf[1], QStringLiteral("4"));
+        typeParty(w);
+        whenModal<frmBrowser>([](frmBrowser &b) {
+            typeOver(b.txtAmount[0], QStringLiteral("4"));
+            QTest::mouseClick(b.OKButton, Qt::LeftButton);
+        });
+        QTest::mouseClick(w.cmdCommand[0], Qt::LeftButton);
+        QTest::mouseClick(w.cmdCommand[1], Qt::LeftButton);
+        relatedLabel = w.lblInfo[1]->text();
+        // Back in the entry window after the search.
+        w.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+        typeOver(w.txtGoodInf[4], QStringLiteral("A01"), Qt::Key_Return);
+        typeOver(w.txtGoodInf[1], QStringLiteral("2"));
+        typeParty(w);
+        QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
+        if (w.isVisible())
+            ADD_FAILURE() << "the second give-back was not posted: " << ui.lastMessage().toStdString();
+    };
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubOperate_3")));
+    entryAction = {};
+    EXPECT_EQ(relatedLabel, QStringLiteral("尚未指定"));
+    ASSERT_NO_FATAL_FAILURE(process(QStringLiteral("归还"), QStringLiteral("3")));
+    EXPECT_EQ(rows(QStringLiteral("SELECT d.Value, r.数量, r.单价, r.价值, IFNULL(r.RalRecs_ID, 0) > 0 FROM 处理记录表 r "
+                                  "JOIN 系统信息表 d ON d.ID = r.DumpMode_ID ORDER BY r.M_ID")),
+              (QStringList{"外借|16|5.375|86|0", "归还|4|5.375|21.5|1", "归还|2|0|0|0", "归还|3|0|0|0"}));
+}
+
 } // namespace
 } // namespace kv::test
