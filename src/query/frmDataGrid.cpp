@@ -200,10 +200,18 @@ void frmDataGrid::done(int result)
     QDialog::done(result);
 }
 
+void frmDataGrid::requery()
+{
+    // The statement is the user's: read again, it keeps the limits it was first read under (the
+    // password forms stay hidden).
+    UserSqlContext guard(m_ws.core.CurrentDB.get());
+    guard.run([this] { m_source->requery(); });
+}
+
 void frmDataGrid::cmdRefresh_Click()
 {
     try {
-        m_source->requery();
+        requery();
     } catch (const DbError &e) {
         m_status.message(errorText(e), MsgIcon::Information);
     }

@@ -52,6 +52,7 @@ public:
     static bool SortCancelled;
 
 private:
+    void requery();   // the rows read again under the user-SQL rules
     void cmdRefresh_Click();
     void cmdSort_Click();
     void cmdFilter_Click();

@@ -312,5 +312,28 @@ TEST_F(ResultPrintEdit, ResultsThatAreNotOneTablesRowsStayReadOnly)
     EXPECT_TRUE(named->editable());
 }
 
+// A statement that reads 系统信息表 shows the users' password forms as empty, as every user statement
+// does: so does the same result refreshed, and printed (the printer reads the rows again).
+TEST_F(ResultPrintEdit, PasswordFormsStayHiddenWhenTheResultIsReadAgain)
+{
+    db().exec(QStringLiteral("INSERT INTO 系统信息表 (Type, No, Value, Demo) VALUES ('Operator', 0, 'Lin', 'pw-form-of-Lin')"));
+    auto w = open(QStringLiteral("SELECT Value AS 用户, Demo AS 口令 FROM 系统信息表 WHERE Value = 'Lin';"));
+    ASSERT_TRUE(w);
+    const int secret = columnOf(*w, QStringLiteral("口令"));
+    ASSERT_GE(secret, 0);
+    ASSERT_EQ(w->grid()->model()->rowCount(), 1);
+    EXPECT_EQ(w->grid()->model()->index(0, secret).data().toString(), QString());
+
+    click(*w, "cmdRefresh");
+    ASSERT_EQ(w->grid()->model()->rowCount(), 1);
+    EXPECT_EQ(w->grid()->model()->index(0, secret).data().toString(), QString());
+
+    ui.answerInput(QStringLiteral("用户表"));
+    ui.answer(MsgAnswer::No);   // not by groups: the rows are read again before printing
+    click(*w, "cmdPrint");
+    ASSERT_TRUE(printedLine(QStringLiteral("Lin"))) << printedLines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(printedLine(QStringLiteral("pw-form-of-Lin")));
+}
+
 } // namespace
 } // namespace kv::test
