@@ -25,6 +25,8 @@ public:
 
 private:
     void CalcTotals();
+    // Esc and the close box end the window as 关闭 does: a calculation under way stops.
+    void reject() override;
     QString profitViewSql() const;
 
     Workspace &m_ws;
