@@ -315,16 +315,20 @@ bool SaveUserQuery(Database &db, const QString &name, const QString &legacySelec
         t.commit();
         return true;
     } catch (const DbError &e) {
-        ShowQueryError(ui, e);
+        ui.setWaitCursor(false);
+        ui.message(e.message(), MsgIcon::Warning);
         return false;
     }
 }
 
 bool DeleteUserQuery(Database &db, const QString &name, UserService &ui)
 {
-    const QString view = findName(db.views(), name);
-    if (view.isEmpty() || IsReservedQueryName(view) || !findName(BuiltInQueryNames(), view).isEmpty())
+    if (IsReservedQueryName(name) || !findName(BuiltInQueryNames(), name).isEmpty() || !findName(db.tables(), name).isEmpty())
         return false;
+    // A query another workstation deleted meanwhile is asked for all the same: the deletion then
+    // says it is gone, instead of the command doing nothing at all.
+    const QString found = findName(db.views(), name);
+    const QString view = found.isEmpty() ? name : found;
     if (ui.message(QStringLiteral("确实要删除自定义查询'") + view + QStringLiteral("'吗?"), MsgIcon::Question, MsgButtons::YesNo)
         != MsgAnswer::Yes)
         return false;
@@ -332,7 +336,7 @@ bool DeleteUserQuery(Database &db, const QString &name, UserService &ui)
         db.dropView(view);
         return true;
     } catch (const DbError &e) {
-        ShowQueryError(ui, e);
+        ui.message(e.message(), MsgIcon::Warning);
         return false;
     }
 }
