@@ -23,10 +23,11 @@ public:
     void startIfWanted();
     bool running() const { return m_running; }
 
-private:
-    void CalcTotals();
     // Esc and the close box end the window as 关闭 does: a calculation under way stops.
     void reject() override;
+
+private:
+    void CalcTotals();
     QString profitViewSql() const;
 
     Workspace &m_ws;
