@@ -243,11 +243,13 @@ void frmDataGrid::cmdSort_Click()
     try {
         bind(SortedStatement(CurrentSQL(), list));
         m_lastSort = list;
+        m_rowsSort = list;
         ShowStatus(m_status, QString(), false);
     } catch (const DbError &e) {
         m_status.setWaitCursor(false);
         m_status.message(errorText(e), MsgIcon::Information);
         ShowStatus(m_status, QString(), false);
+        m_rowsSort.clear();
         try {
             bind(CurrentSQL());
         } catch (const DbError &) {
@@ -296,11 +298,13 @@ void frmDataGrid::cmdFilter_Click()
             throw DbError(DbErr::SyntaxError, QStringLiteral("过滤条件无效。"));
         bind(statement);
         CurrentSQL() = statement;
+        m_rowsSort.clear();
         ShowStatus(m_status, QString(), false);
     } catch (const DbError &e) {
         m_status.setWaitCursor(false);
         m_status.message(errorText(e), MsgIcon::Warning);
         ShowStatus(m_status, QString(), false);
+        m_rowsSort.clear();
         try {
             bind(CurrentSQL());
         } catch (const DbError &) {

@@ -75,7 +75,9 @@ QString frmDataGrid::askGroupField()
                                     QString(), false, false);
     if (group.isEmpty())
         return {};
-    for (int resorts = 0; !sortLeadsWith(m_lastSort, group); ++resorts) {
+    // The rows as they are now: after a filter they are in the statement's own order again, whatever
+    // the last sort was, and groups printed from them would come apart.
+    for (int resorts = 0; !sortLeadsWith(m_rowsSort, group); ++resorts) {
         if (resorts == 3) {
             m_status.message(QStringLiteral("对不起!您多次输入的排序字段不合法,打印操作自动取消!"), MsgIcon::Information);
             return {};

@@ -335,5 +335,38 @@ TEST_F(ResultPrintEdit, PasswordFormsStayHiddenWhenTheResultIsReadAgain)
     EXPECT_FALSE(printedLine(QStringLiteral("pw-form-of-Lin")));
 }
 
+// A filter shows its rows in the statement's own order, whatever the last sort was: printed by groups
+// after it, the rows are sorted again first (the print asks for the sort), so that each group is
+// printed once.
+TEST_F(ResultPrintEdit, AGroupedPrintAfterAFilterSortsTheFilteredRowsFirst)
+{
+    ws->services().provide<AskFilter>([](const QString &, const QString &) { return QStringLiteral("入库单价 = 10"); });
+    auto w = open(goodsSql);
+    ASSERT_TRUE(w);
+    ui.answerInput(QStringLiteral("类别"));
+    click(*w, "cmdSort");
+    click(*w, "cmdFilter");
+    ASSERT_EQ(w->lastSortList(), QStringLiteral("类别 ASC"));
+    onModal<frmClassify>([](frmClassify *d) {
+        QListWidget *list = d->lstLists[0];
+        const QList<QListWidgetItem *> found = list->findItems(QStringLiteral("类别"), Qt::MatchExactly);
+        if (!found.isEmpty())
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.first()).center());
+        QTest::mouseClick(d->cmdCommand[0], Qt::LeftButton);
+    });
+    ui.clear();
+    ui.answerInput(QStringLiteral("按类别"));
+    ui.answer(MsgAnswer::Yes);
+    ui.answer(MsgAnswer::Ok);
+    ui.answerInput(QStringLiteral("类别,货品编码"));   // the sort the print asks for
+    click(*w, "cmdPrint");
+    ASSERT_EQ(ui.messages.size(), 2);
+    EXPECT_EQ(ui.messages.at(1).text, QStringLiteral("请输入排序的列标题,标题间用','隔开.第一标题必须是分类打印的列."));
+    const QStringList lines = printedLines();
+    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^电器$"))).size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^五金$"))).size(), 1);
+    EXPECT_TRUE(printedLine(QStringLiteral("A3 冰箱 ￥10.00")));
+}
+
 } // namespace
 } // namespace kv::test
