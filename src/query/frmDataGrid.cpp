@@ -204,8 +204,14 @@ void frmDataGrid::requery()
 {
     // The statement is the user's: read again, it keeps the limits it was first read under (the
     // password forms stay hidden).
-    UserSqlContext guard(m_ws.core.CurrentDB.get());
-    guard.run([this] { m_source->requery(); });
+    Database &db = m_ws.core.CurrentDB.get();
+    UserSqlContext guard(db);
+    guard.run([&] {
+        // One that no longer runs (a saved query another workstation deleted) fails before the
+        // rows are let go: the rows shown stay.
+        db.exec(QStringLiteral("SELECT * FROM (%1) LIMIT 0").arg(m_source->sql()));
+        m_source->requery();
+    });
 }
 
 void frmDataGrid::cmdRefresh_Click()
