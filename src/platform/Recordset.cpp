@@ -60,7 +60,28 @@ Recordset::Recordset(Database &db, const QString &selectSql, const QVariantList 
     m_pos = m_rows.isEmpty() ? -1 : 0;
 }
 
+Recordset Recordset::ofUserStatement(Database &db, const QString &selectSql)
+{
+    // Read as a subquery: rows without keys need no table or view of the account set looked up,
+    // which the rules would refuse.
+    std::optional<Recordset> rows;
+    UserSqlContext guard(db);
+    guard.run([&] { rows.emplace(db, QStringLiteral("SELECT * FROM (%1)").arg(trimStatement(selectSql))); });
+    rows->m_userSql = true;
+    return std::move(*rows);
+}
+
 void Recordset::load()
+{
+    if (!m_userSql) {
+        loadRows();
+        return;
+    }
+    UserSqlContext guard(*m_db);
+    guard.run([this] { loadRows(); });
+}
+
+void Recordset::loadRows()
 {
     Statement statement(m_db->handle(), m_runSql, m_params);
     m_fields.clear();

@@ -21,6 +21,9 @@ public:
     // whose rows are not single rows of the base table (DISTINCT, GROUP BY, UNION) is read-only.
     Recordset(Database &db, const QString &selectSql, const QVariantList &params = {},
               const QString &baseTable = {});
+    // The rows of a statement a user wrote (SQLite dialect), read-only: it is read, the first time and
+    // at every requery, under the user-SQL rules, so a later reading shows no more than the first.
+    static Recordset ofUserStatement(Database &db, const QString &selectSql);
 
     int count() const;
     bool bof() const;
@@ -69,6 +72,7 @@ public:
 private:
     struct Row { QVariant key; QVector<QVariant> values; };
     void load();
+    void loadRows();
     int fieldIndex(const QString &field) const;   // 3265 for an unknown name
     const Row &currentRow() const;                // 3021 without a current row
     void requireWritable() const;
@@ -84,6 +88,7 @@ private:
     QString m_baseTable;          // where writes go; empty for a read-only recordset
     QString m_runSql;             // the statement with our key column first, when keyed
     bool m_keyed = false;
+    bool m_userSql = false;       // a user's statement: every reading runs under the user-SQL rules
     QStringList m_fields;         // the columns shown (row keys left out)
     QVector<int> m_columns;       // result column of each shown field
     QStringList m_origins;        // the base-table column behind each field; empty when not writable

@@ -49,6 +49,14 @@ QString findName(const QStringList &names, const QString &name)
     return {};
 }
 
+// "同名表已经存在,删除吗?": whether the user lets the object of that name go.
+bool confirmReplace(const QString &name, UserService &ui)
+{
+    ui.setWaitCursor(false);
+    return ui.message(QStringLiteral("同名表已经存在,删除吗?(") + name + QLatin1Char(')'), MsgIcon::Question, MsgButtons::YesNo)
+           == MsgAnswer::Yes;
+}
+
 // An expression whose value is a number whatever rows it is taken over: one call of an aggregate that
 // sums or counts, or of a conversion to a number (not a call joined to more, as Sum(x) & ' 元').
 bool numericExpression(const QString &expression)
@@ -201,10 +209,7 @@ bool DropTableOrQuery(const QString &name, bool silent, Database &db, bool allow
     try {
         const auto decide = [&](const QString &found, auto drop) {
             if (!silent) {
-                ui.setWaitCursor(false);
-                const MsgAnswer a = ui.message(QStringLiteral("同名表已经存在,删除吗?(") + name + QLatin1Char(')'),
-                                               MsgIcon::Question, MsgButtons::YesNo);
-                if (a != MsgAnswer::Yes)
+                if (!confirmReplace(name, ui))
                     return true;
             } else if (!allowDelete) {
                 return true;
@@ -297,23 +302,33 @@ bool SaveUserQuery(Database &db, const QString &name, const QString &legacySelec
         QString select = adaptLegacySql(legacySelect).trimmed();
         while (select.endsWith(QLatin1Char(';')))
             select.chop(1);
+        // Asked before the transaction: its writer lock would keep every other workstation from
+        // posting for as long as the question stays open.
+        if (!findName(db.views(), n).isEmpty() || !findName(tempViews(db), n).isEmpty()) {
+            if (!confirmReplace(n, ui))
+                return false;
+        }
         Transaction t(db);
-        if (DropTableOrQuery(n, false, db, true, ui))
+        if (DropTableOrQuery(n, true, db, true, ui))
             return false;
         db.createView(n, select);
         t.commit();
         return true;
     } catch (const DbError &e) {
-        ShowQueryError(ui, e);
+        ui.setWaitCursor(false);
+        ui.message(e.message(), MsgIcon::Warning);
         return false;
     }
 }
 
 bool DeleteUserQuery(Database &db, const QString &name, UserService &ui)
 {
-    const QString view = findName(db.views(), name);
-    if (view.isEmpty() || IsReservedQueryName(view) || !findName(BuiltInQueryNames(), view).isEmpty())
+    if (IsReservedQueryName(name) || !findName(BuiltInQueryNames(), name).isEmpty() || !findName(db.tables(), name).isEmpty())
         return false;
+    // A query another workstation deleted meanwhile is asked for all the same: the deletion then
+    // says it is gone, instead of the command doing nothing at all.
+    const QString found = findName(db.views(), name);
+    const QString view = found.isEmpty() ? name : found;
     if (ui.message(QStringLiteral("确实要删除自定义查询'") + view + QStringLiteral("'吗?"), MsgIcon::Question, MsgButtons::YesNo)
         != MsgAnswer::Yes)
         return false;
@@ -321,7 +336,7 @@ bool DeleteUserQuery(Database &db, const QString &name, UserService &ui)
         db.dropView(view);
         return true;
     } catch (const DbError &e) {
-        ShowQueryError(ui, e);
+        ui.message(e.message(), MsgIcon::Warning);
         return false;
     }
 }

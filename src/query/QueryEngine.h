@@ -69,9 +69,11 @@ void DropTempQueries(Database &db, UserService &ui);
 void CreateTempView(Database &db, const QString &name, const QString &legacySelect);
 
 // A saved user query: refused (false, with a message) for the name of a table, a built-in query or a
-// reserved name; an existing user query of the name is replaced after the user agrees.
+// reserved name; an existing user query of the name is replaced after the user agrees. A failure
+// shows the database's description (exclamation icon).
 bool SaveUserQuery(Database &db, const QString &name, const QString &legacySelect, UserService &ui);
-// Deletes a user query after asking; never a table or a built-in query.
+// Deletes a user query after asking; never a table or a built-in query. A failure (the query gone
+// meanwhile included) shows the database's description (exclamation icon).
 bool DeleteUserQuery(Database &db, const QString &name, UserService &ui);
 
 // Whether a statement returns rows (false: it changes data or the schema). Raises DbError for a

@@ -200,10 +200,24 @@ void frmDataGrid::done(int result)
     QDialog::done(result);
 }
 
+void frmDataGrid::requery()
+{
+    // The statement is the user's: read again, it keeps the limits it was first read under (the
+    // password forms stay hidden).
+    Database &db = m_ws.core.CurrentDB.get();
+    UserSqlContext guard(db);
+    guard.run([&] {
+        // One that no longer runs (a saved query another workstation deleted) fails before the
+        // rows are let go: the rows shown stay.
+        db.exec(QStringLiteral("SELECT * FROM (%1) LIMIT 0").arg(m_source->sql()));
+        m_source->requery();
+    });
+}
+
 void frmDataGrid::cmdRefresh_Click()
 {
     try {
-        m_source->requery();
+        requery();
     } catch (const DbError &e) {
         m_status.message(errorText(e), MsgIcon::Information);
     }
@@ -235,11 +249,13 @@ void frmDataGrid::cmdSort_Click()
     try {
         bind(SortedStatement(CurrentSQL(), list));
         m_lastSort = list;
+        m_rowsSort = list;
         ShowStatus(m_status, QString(), false);
     } catch (const DbError &e) {
         m_status.setWaitCursor(false);
         m_status.message(errorText(e), MsgIcon::Information);
         ShowStatus(m_status, QString(), false);
+        m_rowsSort.clear();
         try {
             bind(CurrentSQL());
         } catch (const DbError &) {
@@ -288,11 +304,13 @@ void frmDataGrid::cmdFilter_Click()
             throw DbError(DbErr::SyntaxError, QStringLiteral("过滤条件无效。"));
         bind(statement);
         CurrentSQL() = statement;
+        m_rowsSort.clear();
         ShowStatus(m_status, QString(), false);
     } catch (const DbError &e) {
         m_status.setWaitCursor(false);
         m_status.message(errorText(e), MsgIcon::Warning);
         ShowStatus(m_status, QString(), false);
+        m_rowsSort.clear();
         try {
             bind(CurrentSQL());
         } catch (const DbError &) {

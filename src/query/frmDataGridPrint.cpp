@@ -75,7 +75,9 @@ QString frmDataGrid::askGroupField()
                                     QString(), false, false);
     if (group.isEmpty())
         return {};
-    for (int resorts = 0; !sortLeadsWith(m_lastSort, group); ++resorts) {
+    // The rows as they are now: after a filter they are in the statement's own order again, whatever
+    // the last sort was, and groups printed from them would come apart.
+    for (int resorts = 0; !sortLeadsWith(m_rowsSort, group); ++resorts) {
         if (resorts == 3) {
             m_status.message(QStringLiteral("对不起!您多次输入的排序字段不合法,打印操作自动取消!"), MsgIcon::Information);
             return {};
@@ -127,7 +129,7 @@ void frmDataGrid::cmdPrint_Click()
                 if (group.isEmpty())
                     return;
             } else {
-                m_source->requery();
+                requery();
             }
         }
 
@@ -138,15 +140,15 @@ void frmDataGrid::cmdPrint_Click()
                 columns << printColumnFor(field, grdDataGrid->columns().at(c).alignment);
         }
         Database &db = m_ws.core.CurrentDB.get();
-        // The statement passes the user-SQL rules first; the record set then reads the schema itself.
+        // The statement passes the user-SQL rules first, with their own message for a refusal; the
+        // printer reads it again under the same rules, so what the grid hides is not printed either.
         ReturnsRows(db, m_boundSql);
-        std::optional<Recordset> rows;
-        rows.emplace(db, adaptLegacySql(m_boundSql));
-        const QString closing = m_predefined ? amountClosingText(*rows) : QString();
+        Recordset rows = Recordset::ofUserStatement(db, adaptLegacySql(m_boundSql));
+        const QString closing = m_predefined ? amountClosingText(rows) : QString();
         const QString subtitle = m_ws.clock().date().toString(QStringLiteral("yyyy年MM月dd日"));
         short panels = 0;
         bool landscape = false;
-        PrintReport(m_ws, columns, title, *rows, subtitle, closing, group, true, panels, landscape);
+        PrintReport(m_ws, columns, title, rows, subtitle, closing, group, true, panels, landscape);
     } catch (...) {
         m_status.setWaitCursor(false);
         m_status.message(QStringLiteral("发生错误:") + currentExceptionText(), MsgIcon::Warning);

@@ -76,18 +76,17 @@ frmFilter::frmFilter(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(ws)
     connect(cmdClose, &QPushButton::clicked, this, [this] { reject(); });
 }
 
-QString frmFilter::viewSql(int view) const
+QString frmFilter::viewSql(int view, const QString &filter) const
 {
     Database &db = m_ws.core.CurrentDB.get();
     const MainViewState &v = m_ws.view;
     QString order = v.SortOrder[view];
-    // The columns do not depend on the filter; the statement without it lists them.
     if (view == 0) {
         ViewDates dates = v.ViewDates;
-        return BuildDocumentViewSQL(db, v.GoodDir, v.TimeStep, dates, v.SummaryMode, 0, QString(), order, QString(),
+        return BuildDocumentViewSQL(db, v.GoodDir, v.TimeStep, dates, v.SummaryMode, 0, QString(), order, filter,
                                     v.ShowAll, v.BatchMode != 0);
     }
-    return BuildStockViewSQL(v.StockViewKind, v.SummaryMode, 0, QString(), order, QString());
+    return BuildStockViewSQL(v.StockViewKind, v.SummaryMode, 0, QString(), order, filter);
 }
 
 void frmFilter::ShowInfo(const QString &sSQLs, const QString &sTitle, int index)
@@ -107,8 +106,9 @@ void frmFilter::ShowInfo(const QString &sSQLs, const QString &sTitle, int index)
             const QString titles[] = {
                 title ? title(false, 0, v.SummaryMode, v.GoodDir, v.TimeStep, v.ViewDates.start) : QString(),
                 title ? title(false, 1, v.SummaryMode, 0, 0, QDateTime()) : QString()};
+            // The columns do not depend on the filter; the statement without it lists them.
             for (int side : {0, 1})
-                m_entries.append({titles[side], viewSql(side), side, {}});
+                m_entries.append({titles[side], viewSql(side, QString()), side, {}});
         } else {
             m_entries.append({sTitle, sSQLs, -1, {}});
         }
@@ -156,13 +156,17 @@ void frmFilter::cmdGetValues_Click()
     ui.setWaitCursor(true);
     try {
         Database &db = m_ws.core.CurrentDB.get();
-        QString inner = adaptLegacySql(m_entries.at(i).sql).trimmed();
+        // A view's values are those of the rows it shows now, its filter applied (after 应用 and
+        // 撤消 too), as a result's statement holds its filters already.
+        const Entry &entry = m_entries.at(i);
+        const QString rows = entry.view >= 0 ? viewSql(entry.view, m_ws.view.ViewFilter[entry.view]) : entry.sql;
+        QString inner = adaptLegacySql(rows).trimmed();
         while (inner.endsWith(QLatin1Char(';')))
             inner.chop(1);
         const QString column = QLatin1Char('"') + QString(field).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
         const QString sql = QStringLiteral("SELECT DISTINCT %1 FROM (%2) WHERE %1 IS NOT NULL ORDER BY 1").arg(column, inner);
         bool yesNo = false;
-        for (const ResultField &f : m_entries.at(i).fields)
+        for (const ResultField &f : entry.fields)
             if (f.name == field)
                 yesNo = f.type == FieldType::Boolean;
         QStringList values;

@@ -37,7 +37,7 @@ private:
     void cmdGetValues_Click();
     bool BuildFilter();
     void cmdCancel_Click();
-    QString viewSql(int view) const;
+    QString viewSql(int view, const QString &filter) const;   // a main view's statement with that filter
 
     Workspace &m_ws;
     QList<Entry> m_entries;

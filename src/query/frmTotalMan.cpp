@@ -72,7 +72,6 @@ frmTotalMan::frmTotalMan(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws
     connect(cmdStart, &QPushButton::clicked, this, [this] { CalcTotals(); });
     connect(cmdEnd, &QPushButton::clicked, this, [this] { m_running = false; });
     connect(cmdClose, &QPushButton::clicked, this, [this] {
-        m_running = false;
         hide();
         reject();
     });
@@ -83,6 +82,12 @@ frmTotalMan::frmTotalMan(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws
         } catch (...) {
         }
     });
+}
+
+void frmTotalMan::reject()
+{
+    m_running = false;
+    QDialog::reject();
 }
 
 void frmTotalMan::startIfWanted()

@@ -23,6 +23,9 @@ public:
     void startIfWanted();
     bool running() const { return m_running; }
 
+    // Esc and the close box end the window as 关闭 does: a calculation under way stops.
+    void reject() override;
+
 private:
     void CalcTotals();
     QString profitViewSql() const;

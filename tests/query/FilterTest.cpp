@@ -439,3 +439,35 @@ TEST_F(FilterRowsTest, AFilterOnASumSetOverAnEmptyViewComparesNumbers)
     EXPECT_EQ(kinds.size(), 2) << kinds.join(QLatin1Char(',')).toStdString();
     EXPECT_TRUE(kinds.contains(QStringLiteral("电器")) && kinds.contains(QStringLiteral("五金")));
 }
+
+// 列举可能值 on a main view lists the values of the rows the view shows: after 应用 only those its
+// filter lets through, after 撤消 all of them again.
+TEST_F(FilterRowsTest, AViewsValuesAreThoseOfTheRowsItShowsNow)
+{
+    ws->view.StockViewKind = 0;
+    ws->view.SummaryMode = 0;
+    frmFilter w(*ws);
+    w.ShowInfo(QString(), QString(), 1);
+    w.show();
+    const auto listed = [&] {
+        choose(w, "cboField", QStringLiteral("名称"));
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdGetValues")), Qt::LeftButton);
+        auto *values = w.findChild<QComboBox *>(QStringLiteral("cboValue"));
+        QStringList out;
+        for (int i = 0; i < values->count(); ++i)
+            out << values->itemText(i);
+        out.sort();
+        return out;
+    };
+    EXPECT_EQ(listed().size(), 8);
+
+    choose(w, "cboField", QStringLiteral("类别"));
+    typeAny(w, QStringLiteral("电器"));
+    QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdApply")), Qt::LeftButton);
+    ASSERT_EQ(ws->view.ViewFilter[1], QStringLiteral("[类别] = '电器'"));
+    EXPECT_EQ(listed(), list({"冰箱", "电视"}));
+
+    QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdCancel")), Qt::LeftButton);
+    ASSERT_TRUE(ws->view.ViewFilter[1].isEmpty());
+    EXPECT_EQ(listed().size(), 8);
+}

@@ -6,6 +6,8 @@
 #include "support/TempAccountSet.h"
 
 #include <QFile>
+#include <QSqlRecord>
+#include <functional>
 #include <QCryptographicHash>
 
 using namespace kv;
@@ -210,5 +212,58 @@ TEST_F(QueryEngineTest, AMasterTableRightAfterAComparisonIsReadThroughItsViewToo
         const QString sql = QStringLiteral("SELECT 名称 FROM%1货品信息表;").arg(QString::fromLatin1(gap));
         EXPECT_FALSE(MapVirtualTables(*db, sql, settings, ui).contains(QStringLiteral("货品信息表"))) << gap;
         DropTempQueries(*db, ui);
+    }
+}
+
+namespace {
+
+// The scripted answers, with something done while the question is open, as another workstation
+// goes on working while this user reads the question.
+class WhileAsked : public ScriptedUserService
+{
+public:
+    std::function<void()> meanwhile;
+    MsgAnswer message(const QString &text, MsgIcon icon, MsgButtons buttons, MsgAnswer def, const QString &title) override
+    {
+        if (icon == MsgIcon::Question && meanwhile)
+            meanwhile();
+        return ScriptedUserService::message(text, icon, buttons, def, title);
+    }
+};
+
+} // namespace
+
+// Saving a query under a name already saved asks "同名表已经存在,删除吗?" first: while the question is
+// open, another workstation still writes (the account set is not held for the user's answer). Yes
+// replaces the query, No keeps the old one.
+TEST_F(QueryEngineTest, AnotherWorkstationWritesWhileTheReplaceQuestionIsOpen)
+{
+    ScriptedUserService quiet;
+    ASSERT_TRUE(SaveUserQuery(*db, QStringLiteral("电器"), QStringLiteral("SELECT 名称 FROM 货品信息表;"), quiet));
+    OpenOptions options;
+    options.password = kv::test::kTestPassword;
+    options.lockWait = std::chrono::milliseconds(200);
+    std::unique_ptr<Database> other = Database::open(path, options);
+    struct Case { MsgAnswer answer; const char *unit; int columns; };
+    for (const Case &c : {Case{MsgAnswer::No, "箱", 1}, Case{MsgAnswer::Yes, "件", 2}}) {
+        SCOPED_TRACE(c.unit);
+        WhileAsked asked;
+        QString failure;
+        asked.meanwhile = [&] {
+            try {
+                other->exec(QStringLiteral("UPDATE 货品信息表 SET 单位 = ? WHERE 货品编码 = 'A1'"), {QString::fromUtf8(c.unit)});
+            } catch (const DbError &e) {
+                failure = e.message();
+            }
+        };
+        asked.answer(c.answer);
+        EXPECT_EQ(SaveUserQuery(*db, QStringLiteral("电器"), QStringLiteral("SELECT 名称, 单位 FROM 货品信息表;"), asked),
+                  c.answer == MsgAnswer::Yes);
+        ASSERT_EQ(asked.messages.size(), 1);
+        EXPECT_EQ(asked.messages.first().text, QStringLiteral("同名表已经存在,删除吗?(电器)"));
+        EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT 单位 FROM 货品信息表 WHERE 货品编码 = 'A1'")).toString(),
+                  QString::fromUtf8(c.unit));
+        EXPECT_EQ(db->exec(QStringLiteral("SELECT * FROM \"电器\" LIMIT 0")).record().count(), c.columns);
     }
 }

@@ -491,3 +491,43 @@ TEST_F(QueryWindowTest, AYesNoFieldListsTrueAndFalseAndItsConditionFindsEveryYes
     EXPECT_EQ(names, (QStringList{QStringLiteral("丙厂"), QStringLiteral("甲厂")}));
     DropTempQueries(db(), ui);
 }
+
+// Saving and deleting report a failure with the database's description and the exclamation icon: a
+// statement the database rejects is not saved, and a saved query another workstation deleted while
+// the window was open is still asked for, then said to be gone; its entry stays.
+TEST_F(QueryWindowTest, SavingAndDeletingFailuresShowTheDatabasesDescription)
+{
+    ASSERT_TRUE(SaveUserQuery(db(), QStringLiteral("临时"), QStringLiteral("SELECT 名称 FROM 货品信息表;"), ui));
+    frmQuery w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto *mode = child<QCheckBox>(w, "chkSQLMode");
+    QTest::mouseClick(mode, Qt::LeftButton);
+    child<QPlainTextEdit>(w, "txtCriteria")->setPlainText(QStringLiteral("SELECT 没有的列 FROM 货品信息表"));
+    ui.clear();
+    ui.answerInput(QStringLiteral("坏查询"));
+    click(w, "cmdSaveQDF");
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages.first().icon, MsgIcon::Warning);
+    EXPECT_TRUE(ui.messages.first().text.contains(QStringLiteral("没有的列"))) << ui.lastMessage().toStdString();
+    EXPECT_FALSE(ui.messages.first().text.startsWith(QStringLiteral("发生错误"))) << ui.lastMessage().toStdString();
+    EXPECT_FALSE(db().viewExists(QStringLiteral("坏查询")));
+    EXPECT_TRUE(child<QListWidget>(w, "lstTables")->findItems(QStringLiteral("坏查询"), Qt::MatchExactly).isEmpty());
+    QTest::mouseClick(mode, Qt::LeftButton);   // the mode is remembered for the next window
+
+    selectSource(w, QStringLiteral("临时"));
+    ASSERT_TRUE(child<QPushButton>(w, "CmdQueryDel")->isEnabled());
+    {
+        OpenOptions options;
+        options.password = kv::test::kTestPassword;
+        Database::open(path, options)->dropView(QStringLiteral("临时"));
+    }
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    click(w, "CmdQueryDel");
+    ASSERT_EQ(ui.messages.size(), 2);
+    EXPECT_EQ(ui.messages.at(0).text, QStringLiteral("确实要删除自定义查询'临时'吗?"));
+    EXPECT_EQ(ui.messages.at(1).icon, MsgIcon::Warning);
+    EXPECT_TRUE(ui.messages.at(1).text.contains(QStringLiteral("临时"))) << ui.lastMessage().toStdString();
+    EXPECT_EQ(child<QListWidget>(w, "lstTables")->findItems(QStringLiteral("临时"), Qt::MatchExactly).size(), 1);
+}

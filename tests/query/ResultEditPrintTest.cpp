@@ -312,5 +312,61 @@ TEST_F(ResultPrintEdit, ResultsThatAreNotOneTablesRowsStayReadOnly)
     EXPECT_TRUE(named->editable());
 }
 
+// A statement that reads 系统信息表 shows the users' password forms as empty, as every user statement
+// does: so does the same result refreshed, and printed (the printer reads the rows again).
+TEST_F(ResultPrintEdit, PasswordFormsStayHiddenWhenTheResultIsReadAgain)
+{
+    db().exec(QStringLiteral("INSERT INTO 系统信息表 (Type, No, Value, Demo) VALUES ('Operator', 0, 'Lin', 'pw-form-of-Lin')"));
+    auto w = open(QStringLiteral("SELECT Value AS 用户, Demo AS 口令 FROM 系统信息表 WHERE Value = 'Lin';"));
+    ASSERT_TRUE(w);
+    const int secret = columnOf(*w, QStringLiteral("口令"));
+    ASSERT_GE(secret, 0);
+    ASSERT_EQ(w->grid()->model()->rowCount(), 1);
+    EXPECT_EQ(w->grid()->model()->index(0, secret).data().toString(), QString());
+
+    click(*w, "cmdRefresh");
+    ASSERT_EQ(w->grid()->model()->rowCount(), 1);
+    EXPECT_EQ(w->grid()->model()->index(0, secret).data().toString(), QString());
+
+    ui.answerInput(QStringLiteral("用户表"));
+    ui.answer(MsgAnswer::No);   // not by groups: the rows are read again before printing
+    click(*w, "cmdPrint");
+    ASSERT_TRUE(printedLine(QStringLiteral("Lin"))) << printedLines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(printedLine(QStringLiteral("pw-form-of-Lin")));
+}
+
+// A filter shows its rows in the statement's own order, whatever the last sort was: printed by groups
+// after it, the rows are sorted again first (the print asks for the sort), so that each group is
+// printed once.
+TEST_F(ResultPrintEdit, AGroupedPrintAfterAFilterSortsTheFilteredRowsFirst)
+{
+    ws->services().provide<AskFilter>([](const QString &, const QString &) { return QStringLiteral("入库单价 = 10"); });
+    auto w = open(goodsSql);
+    ASSERT_TRUE(w);
+    ui.answerInput(QStringLiteral("类别"));
+    click(*w, "cmdSort");
+    click(*w, "cmdFilter");
+    ASSERT_EQ(w->lastSortList(), QStringLiteral("类别 ASC"));
+    onModal<frmClassify>([](frmClassify *d) {
+        QListWidget *list = d->lstLists[0];
+        const QList<QListWidgetItem *> found = list->findItems(QStringLiteral("类别"), Qt::MatchExactly);
+        if (!found.isEmpty())
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.first()).center());
+        QTest::mouseClick(d->cmdCommand[0], Qt::LeftButton);
+    });
+    ui.clear();
+    ui.answerInput(QStringLiteral("按类别"));
+    ui.answer(MsgAnswer::Yes);
+    ui.answer(MsgAnswer::Ok);
+    ui.answerInput(QStringLiteral("类别,货品编码"));   // the sort the print asks for
+    click(*w, "cmdPrint");
+    ASSERT_EQ(ui.messages.size(), 2);
+    EXPECT_EQ(ui.messages.at(1).text, QStringLiteral("请输入排序的列标题,标题间用','隔开.第一标题必须是分类打印的列."));
+    const QStringList lines = printedLines();
+    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^电器$"))).size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^五金$"))).size(), 1);
+    EXPECT_TRUE(printedLine(QStringLiteral("A3 冰箱 ￥10.00")));
+}
+
 } // namespace
 } // namespace kv::test

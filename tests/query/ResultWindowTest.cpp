@@ -308,3 +308,33 @@ TEST_F(ResultWindowTest, SortReplacesOnlyTheStatementsOwnOrder)
     EXPECT_EQ(column(*w, QStringLiteral("名称")),
               (QStringList{QStringLiteral("冰箱"), QStringLiteral("锤子"), QStringLiteral("电视"), QStringLiteral("钳子")}));
 }
+
+// A refresh of rows whose saved query another workstation deleted meanwhile says so ("错误:", the
+// number and the text, information icon) and leaves the rows shown as they were; so does the print,
+// which reads them again.
+TEST_F(ResultWindowTest, ARefreshThatFailsKeepsTheRowsShown)
+{
+    ASSERT_TRUE(SaveUserQuery(db(), QStringLiteral("临时"), QStringLiteral("SELECT 名称 FROM 货品信息表;"), ui));
+    auto w = PrepareQueryWindow(*ws, QStringLiteral("SELECT * FROM 临时;"), {}, true, false);
+    ASSERT_TRUE(w);
+    w->show();
+    ASSERT_EQ(column(*w, QStringLiteral("名称")).size(), 4);
+    {
+        OpenOptions options;
+        options.password = kv::test::kTestPassword;
+        Database::open(path, options)->dropView(QStringLiteral("临时"));
+    }
+    ui.clear();
+    click(*w, "cmdRefresh");
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages.first().text.startsWith(QStringLiteral("错误:3078 "))) << ui.lastMessage().toStdString();
+    EXPECT_EQ(ui.messages.first().icon, MsgIcon::Information);
+    EXPECT_EQ(column(*w, QStringLiteral("名称")).size(), 4);
+
+    ui.clear();
+    ui.answerInput(QStringLiteral("货品"));
+    ui.answer(MsgAnswer::No);   // not by groups: the rows are read again first
+    click(*w, "cmdPrint");
+    EXPECT_TRUE(ui.lastMessage().startsWith(QStringLiteral("发生错误:"))) << ui.lastMessage().toStdString();
+    EXPECT_EQ(column(*w, QStringLiteral("名称")).size(), 4);
+}

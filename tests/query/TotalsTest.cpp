@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 using namespace kv;
 
@@ -75,7 +76,7 @@ TEST_F(TotalsTest, AFailureClearsTheTotals)
     EXPECT_TRUE(w.findChild<QPushButton *>(QStringLiteral("cmdStart"))->isEnabled());
 }
 
-// A calculation stopped half-way (停止, or 关闭 while it runs) shows no half sum: the totals of the
+// A calculation stopped half-way (停止, or 关闭, Esc or the close box while it runs) shows no half sum: the totals of the
 // last completed calculation stay, and the buttons are back for the next one.
 TEST_F(TotalsTest, AStoppedCalculationKeepsTheLastCompletedTotals)
 {
@@ -105,8 +106,20 @@ TEST_F(TotalsTest, AStoppedCalculationKeepsTheLastCompletedTotals)
     ASSERT_TRUE(completed.contains(QStringLiteral("2,400.00"))) << completed.toStdString();
 
     issue(1200);
-    for (const char *button : {"cmdEnd", "cmdClose"}) {
-        SCOPED_TRACE(button);
+    // 停止, 关闭, and the two ways of closing a window that mean 关闭 (its cancel button): Esc and the
+    // close box.
+    const struct
+    {
+        const char *name;
+        std::function<void()> press;
+    } stops[] = {
+        {"停止", [&] { QTest::mouseClick(stop, Qt::LeftButton); }},
+        {"关闭", [&] { QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton); }},
+        {"Esc", [&] { QTest::keyClick(&w, Qt::Key_Escape); }},
+        {"close box", [&] { w.close(); }},
+    };
+    for (const auto &c : stops) {
+        SCOPED_TRACE(c.name);
         w.show();
         bool pressed = false;
         QTimer presser;
@@ -115,7 +128,7 @@ TEST_F(TotalsTest, AStoppedCalculationKeepsTheLastCompletedTotals)
             if (pressed || !stop->isEnabled())
                 return;
             pressed = true;
-            QTest::mouseClick(w.findChild<QPushButton *>(QString::fromUtf8(button)), Qt::LeftButton);
+            c.press();
         });
         presser.start();
         QTest::mouseClick(start, Qt::LeftButton);
