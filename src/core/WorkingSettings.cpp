@@ -269,11 +269,12 @@ int LoadAccountSettings(Database &db, UserService &ui, WorkingSettings &s, const
     load.readBool(QStringLiteral("AlphaNo"), s.AlphaNo);
     load.readBool(QStringLiteral("NoneSchedule"), s.NoneSchedule);
     // The report options are read like the others, so that saving the options dialog writes back
-    // what is stored rather than the start values. Absent: off and the narrowest wrap width.
+    // what is stored rather than the start values. Absent: off and a wrap width of 0, which is what
+    // the report printer reads for a set that never stored one, so the dialog shows what prints.
     guarded(ui, [&] {
         s.AutoReport = toBoolean(GetSysValue(QStringLiteral("AutoReport"), QStringLiteral("False"), db, ui))
                            .value_or(false);
-        s.WrapWidth = toLong(GetSysValue(QStringLiteral("WrapWidth"), QStringLiteral("10"), db, ui)).value_or(10);
+        s.WrapWidth = toLong(GetSysValue(QStringLiteral("WrapWidth"), QStringLiteral("0"), db, ui)).value_or(0);
     });
     load.readLong(QStringLiteral("Decimals"), s.Decimals);
     s.QuantityFormat = QuantityFormatFor(s.Decimals);

@@ -116,6 +116,19 @@ TEST_F(OptionsDialog, SavedValuesTakeEffectAndAreShownAgain)
     EXPECT_EQ(stored("WrapWidth"), "30");
 }
 
+// A new account set stores no wrap width, and its reports are fitted without one (0). The options
+// show that value, not the least the dialog stores (10), which printed nothing like what it said.
+TEST_F(OptionsDialog, ASetThatNeverStoredAWrapWidthShowsTheOneItsReportsUse)
+{
+    ASSERT_EQ(stored("WrapWidth"), "<none>");
+    WorkingSettings opened;
+    LoadAccountSettings(db(), ui, opened);
+    ws->settings = opened;
+    open();
+    tab(4);
+    EXPECT_EQ(control<QLineEdit>("txtWrapWidth")->text(), "0");
+}
+
 TEST_F(OptionsDialog, AnUnchangedDecimalsLeavesTheColumnFormatsAlone)
 {
     db().exec("UPDATE 项目信息表 SET 格式='#' WHERE substr(主题, -2)='数量'");
