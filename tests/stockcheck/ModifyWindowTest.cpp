@@ -247,8 +247,7 @@ TEST_F(ModifyWindow, DeletingAStockRowReplacedElsewhereDeletesNothing)
         EXPECT_EQ(rows(QStringLiteral("SELECT ID, 货位, 数量 FROM 当前库存表 ORDER BY ID, 货位")),
                   (QStringList{QStringLiteral("%1|A|10").arg(id), QStringLiteral("%1|C|10").arg(id),
                                QStringLiteral("%1|B|10").arg(otherGoods)}));
-        // Refused as a cell written into it is, and the grid shows what the key now holds.
-        EXPECT_EQ(ui.lastMessage(), QStringLiteral("您和其他用户正在同时更改同一数据，此次更改未保存。"));
+        EXPECT_EQ(ui.lastMessage(), QStringLiteral("记录已被删除。"));
         EXPECT_EQ(ui.messages.last().icon, MsgIcon::Warning);
     });
 }

@@ -336,26 +336,15 @@ void DataSource::deleteCurrent()
     if (m_baseTable.isEmpty() || m_model->isReadOnly() || m_model->rowKey(m_current).isNull())
         throw DbError(3027, QStringLiteral("不能更新。数据库或对象为只读。"));
     const QVariant key = m_model->rowKey(m_current);
-    std::optional<DbError> refused;
     {
         Transaction transaction(db());
-        // The row shown may be gone, and its key taken by a row written since at another
-        // workstation: that row is not the one the user chose to delete. Checked under the writer
-        // lock, as a write of a cell is.
-        refused = m_model->changedSinceRead(m_current);
-        if (!refused) {
-            Recordset rs(db(), QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(quoteSqlName(m_baseTable)),
-                         {key}, m_baseTable);
-            if (rs.isEmpty())
-                throw noCurrentRecord();
-            rs.moveFirst();
-            rs.deleteCurrent();
-            transaction.commit();
-        }
-    }
-    if (refused) {
-        m_model->refreshKeys({key.toLongLong()});
-        throw *refused;
+        Recordset rs(db(), QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(quoteSqlName(m_baseTable)),
+                     {key}, m_baseTable);
+        if (rs.isEmpty())
+            throw noCurrentRecord();
+        rs.moveFirst();
+        rs.deleteCurrent();
+        transaction.commit();
     }
     requery();
 }

@@ -1072,41 +1072,6 @@ void QueryTableModel::writeValue(int row, const QString &field, const QVariant &
     writeField(row, idx, baseField, value);
 }
 
-std::optional<DbError> QueryTableModel::changedSinceRead(int row, int skipField) const
-{
-    if (!m_db || !ensureRow(row) || m_rows.at(row - m_base).key.isNull())
-        return DbError(DbErr::NoCurrentRecord, QStringLiteral("无当前记录。"));
-    const QVariant key = m_rows.at(row - m_base).key;
-    // The held values of the base table's columns the grid shows, the skipped one left out.
-    QStringList heldColumns;
-    QVector<int> heldFields;
-    for (int f = 0; f < m_origins.size(); ++f) {
-        if (f != skipField && !m_origins.at(f).isEmpty()) {
-            heldColumns << quoteSqlName(m_origins.at(f));
-            heldFields << f;
-        }
-    }
-    // Another workstation may have deleted the row the grid shows (a stock row at zero stock, a
-    // consumed layer) and written another since: SQLite gives a deleted last row's key to the next
-    // row written, so the key alone may now name another goods item's row. As a change of a row
-    // another user changed or deleted was refused, such a row counts as changed.
-    const std::optional<QVariantList> now = m_db->firstRow(
-        QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
-            .arg(heldColumns.isEmpty() ? QStringLiteral("1") : heldColumns.join(QLatin1Char(',')),
-                 quoteSqlName(m_baseTable)),
-        {key});
-    if (!now)
-        return DbError(DbErr::RecordDeleted, QStringLiteral("记录已被删除。"));
-    const QVector<QVariant> &held = m_rows.at(row - m_base).values;
-    for (int i = 0; i < heldFields.size(); ++i) {
-        const QVariant &shown = held.at(heldFields.at(i));
-        const QVariant &inTable = now->at(i);
-        if (shown.isNull() != inTable.isNull() || shown.toString() != inTable.toString())
-            return DbError(DbErr::WriteConflict, QStringLiteral("您和其他用户正在同时更改同一数据，此次更改未保存。"));
-    }
-    return std::nullopt;
-}
-
 void QueryTableModel::writeField(int row, int fieldIdx, const QString &baseField, const QVariant &value)
 {
     if (!ensureRow(row) || m_rows.at(row - m_base).key.isNull())
@@ -1114,12 +1079,40 @@ void QueryTableModel::writeField(int row, int fieldIdx, const QString &baseField
     const QVariant key = m_rows.at(row - m_base).key;
     const QVariant stored = convertForField(baseField, value);
     const QString base = quoteSqlName(m_baseTable);
+    // The held values of the base table's columns the grid shows, the written one left out: the row
+    // is written only while it still holds them.
+    QStringList heldColumns;
+    QVector<int> heldFields;
+    for (int f = 0; f < m_origins.size(); ++f) {
+        if (f != fieldIdx && !m_origins.at(f).isEmpty()) {
+            heldColumns << quoteSqlName(m_origins.at(f));
+            heldFields << f;
+        }
+    }
     std::optional<DbError> refused;
     {
         Transaction transaction(*m_db);
-        // Checked under the writer lock, so no other workstation changes the row between the check
-        // and the write.
-        refused = changedSinceRead(row, fieldIdx);
+        // Another workstation may have deleted the row the grid shows (a stock row at zero stock, a
+        // consumed layer) and written another since: SQLite gives a deleted last row's key to the next
+        // row written, so the key alone may now name another goods item's row. As a write to a row
+        // another user changed or deleted was refused, nothing is written then; checked under the
+        // writer lock, so no other workstation changes the row between the check and the write.
+        const std::optional<QVariantList> now = m_db->firstRow(
+            QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                .arg(heldColumns.isEmpty() ? QStringLiteral("1") : heldColumns.join(QLatin1Char(',')), base),
+            {key});
+        if (!now) {
+            refused = DbError(DbErr::RecordDeleted, QStringLiteral("记录已被删除。"));
+        } else {
+            const QVector<QVariant> &held = m_rows.at(row - m_base).values;
+            for (int i = 0; i < heldFields.size() && !refused; ++i) {
+                const QVariant &shown = held.at(heldFields.at(i));
+                const QVariant &inTable = now->at(i);
+                if (shown.isNull() != inTable.isNull() || shown.toString() != inTable.toString())
+                    refused = DbError(DbErr::WriteConflict,
+                                      QStringLiteral("您和其他用户正在同时更改同一数据，此次更改未保存。"));
+            }
+        }
         if (!refused) {
             Recordset rs(*m_db, QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(base), {key}, m_baseTable);
             if (rs.isEmpty())

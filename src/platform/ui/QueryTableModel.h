@@ -146,10 +146,6 @@ public:
     // when it no longer holds the values shown of the table's other columns (another user changed it,
     // or deleted it and a new row took its key); the row is then read again.
     void writeCell(int row, int column, const QVariant &value);
-    // Inside the caller's transaction, before it changes or deletes the row through its key: the
-    // failure writeCell raises when the row is gone or no longer holds the values shown of the base
-    // table's columns (field skipField left out), or nullopt when it still holds them.
-    std::optional<DbError> changedSinceRead(int row, int skipField = -1) const;
     // The same for a result field by name (3265 when the result has none), whether shown or not.
     void writeValue(int row, const QString &field, const QVariant &value);
     // The last failure of setData (the grid's in-cell edits), for the window to report.
