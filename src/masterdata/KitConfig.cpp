@@ -112,6 +112,15 @@ AddComponentResult addKitComponent(Database &db, bool multiPos, qint64 kitId, qi
     return AddComponentResult::Added;
 }
 
+bool kitComponentStillShown(Database &db, qint64 kitId, const QVariant &key, const QString &code)
+{
+    const std::optional<QVariantList> now =
+        db.firstRow(QStringLiteral("SELECT k.CID, g.货品编码 FROM 套件配置表 AS k INNER JOIN 货品信息表 AS g ON g.ID=k.GID "
+                                   "WHERE k.rowid=?"),
+                    {key});
+    return now && now->at(0).toLongLong() == kitId && now->at(1).toString() == code;
+}
+
 int clearKit(Database &db, qint64 kitId)
 {
     return db.execAffected(QStringLiteral("DELETE FROM 套件配置表 WHERE CID=?"), {kitId});

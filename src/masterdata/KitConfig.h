@@ -43,6 +43,11 @@ enum class AddComponentResult { Added, AlreadyInKit, GoodsMissing };
 // with multiPos, its 默认货位 as location ("待定" when it is empty or the price is).
 AddComponentResult addKitComponent(Database &db, bool multiPos, qint64 kitId, qint64 goodsId);
 
+// Whether the component row under the grid's row key is still the kit's row of the goods code
+// shown. A component taken out at another workstation may hand its key to a row written since for
+// another kit; that row is not the one shown.
+bool kitComponentStillShown(Database &db, qint64 kitId, const QVariant &key, const QString &code);
+
 // Deletes every component of the kit; the number of rows deleted.
 int clearKit(Database &db, qint64 kitId);
 

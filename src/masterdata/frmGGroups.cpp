@@ -445,7 +445,12 @@ void frmGGroups::cmdDelete_Click()
                              MsgButtons::YesNo, MsgAnswer::Yes)
             != MsgAnswer::Yes)
             return;
+        // Checked and deleted in one transaction, so no other workstation changes the row in between.
+        Transaction transaction(m_ctx.db);
+        if (!kitComponentStillShown(m_ctx.db, m_groupId, datData->currentKey(), code))
+            throw DbError(DbErr::RecordDeleted, QStringLiteral("记录已被删除。"));
         datData->deleteCurrent();
+        transaction.commit();
         setStates();
     } catch (const DbError &e) {
         m_ctx.ui.message(e.message(), MsgIcon::Warning);

@@ -96,6 +96,29 @@ bool AddAdjustRow(Database &db, int tab, const QString &code, const QDateTime &n
     return true;
 }
 
+QStringList AdjustRowIdentity(int tab)
+{
+    return {QStringLiteral("ID"), tab == 0 ? QStringLiteral("货位") : QStringLiteral("时标")};
+}
+
+bool AdjustRowStillShown(Database &db, int tab, const QVariant &key, const QVariantList &shown)
+{
+    const QStringList identity = AdjustRowIdentity(tab);
+    QStringList columns;
+    for (const QString &c : identity)
+        columns << quotedName(c);
+    const std::optional<QVariantList> now =
+        db.firstRow(QStringLiteral("SELECT %1 FROM %2 WHERE _RowKey = ?")
+                        .arg(columns.join(QLatin1Char(',')), quotedName(AdjustSourceOf(tab).view)),
+                    {key});
+    if (!now || now->size() != shown.size())
+        return false;
+    for (int i = 0; i < shown.size(); ++i)
+        if (shown.at(i).isNull() != now->at(i).isNull() || shown.at(i).toString() != now->at(i).toString())
+            return false;
+    return true;
+}
+
 void SetGoodsAmount(Database &db, int box, const QString &code, Currency amount)
 {
     goodsRows(db).update({{box == 0 ? QStringLiteral("平均单价") : QStringLiteral("库存总额"), amount.toVariant()}},

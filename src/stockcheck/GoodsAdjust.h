@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <optional>
 
@@ -61,6 +62,14 @@ std::optional<GoodsRecord> GoodsRecordOf(Database &db, const QString &code);
 // Adds a stock row (tab 0: quantity 1 at "未知") or a cost layer (tab 1: quantity 1 at the average
 // price, time stamp now) to the goods item. False, with nothing written, when the code has no goods.
 bool AddAdjustRow(Database &db, int tab, const QString &code, const QDateTime &now);
+
+// The values a row of the tab keeps for life: its goods item (ID) and its location (stock rows) or
+// time stamp (layers). Postings change a row's quantity and leave these.
+QStringList AdjustRowIdentity(int tab);
+// Whether the tab's row under the key still holds the identity shown (the values of
+// AdjustRowIdentity, in order). A stock row emptied or a layer consumed at another workstation may
+// hand its key to a row of another goods item written since; that row is not the one shown.
+bool AdjustRowStillShown(Database &db, int tab, const QVariant &key, const QVariantList &shown);
 
 // Sets 平均单价 (box 0) or 库存总额 (box 1) of the goods rows with that code. Raises DbError.
 void SetGoodsAmount(Database &db, int box, const QString &code, Currency amount);

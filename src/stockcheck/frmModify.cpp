@@ -1,6 +1,8 @@
 #include "stockcheck/frmModify.h"
 
 #include "core/frmTrack.h"
+#include "platform/Database.h"
+#include "platform/DbError.h"
 #include "platform/Format.h"
 #include "platform/UserService.h"
 #include "platform/ui/DataGrid.h"
@@ -244,7 +246,17 @@ void frmModify::cmdDelete_Click()
         != MsgAnswer::Yes)
         return;
     try {
+        // The row under the key is deleted only while it is the row shown: checked and deleted in
+        // one transaction, so no other workstation changes it in between.
+        Database &db = m_ws.core.CurrentDB.get();
+        Transaction transaction(db);
+        QVariantList shown;
+        for (const QString &field : AdjustRowIdentity(tab()))
+            shown << dtaST->value(field);
+        if (!AdjustRowStillShown(db, tab(), dtaST->currentKey(), shown))
+            throw DbError(DbErr::RecordDeleted, QStringLiteral("记录已被删除。"));
         dtaST->deleteCurrent();
+        transaction.commit();
     } catch (...) {
         m_ws.ui().message(currentExceptionText(), MsgIcon::Warning);
     }

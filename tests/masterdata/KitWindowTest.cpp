@@ -231,6 +231,46 @@ TEST_F(KitWindow, DeletingAComponentAndClearingTheKit)
     EXPECT_FALSE(window->cmdSum->isEnabled());
 }
 
+// While the deletion question is open, another workstation takes B out of K1 and adds A to the kit
+// K2; the new row takes the key of the row the grid shows. Yes must not delete K2's component.
+TEST_F(KitWindow, AComponentReplacedElsewhereWhileAskedIsNotDeleted)
+{
+    class ReplacingMeanwhile : public ScriptedUserService
+    {
+    public:
+        std::function<void()> meanwhile;
+        MsgAnswer message(const QString &text, MsgIcon icon, MsgButtons buttons, MsgAnswer defaultAnswer,
+                          const QString &title) override
+        {
+            if (meanwhile && text.startsWith(QStringLiteral("确实要删除编码为")))
+                meanwhile();
+            return ScriptedUserService::message(text, icon, buttons, defaultAnswer, title);
+        }
+    } asking;
+    const qint64 other = addGoods(QStringLiteral("K2"), QStringLiteral("礼盒"), true);
+    addComponent(kit, a, 1, 1);
+    addComponent(kit, b, 1, 1);
+    asking.meanwhile = [&] {
+        const QVariant key = data().scalar(QStringLiteral("SELECT rowid FROM 套件配置表 WHERE CID=? AND GID=?"), {kit, b});
+        data().exec(QStringLiteral("DELETE FROM 套件配置表 WHERE rowid=?"), {key});
+        addComponent(other, a, 1, 1);
+        EXPECT_EQ(data().scalar(QStringLiteral("SELECT rowid FROM 套件配置表 WHERE CID=?"), {other}), key);
+    };
+    PartnerKitContext ctx = context();
+    PartnerKitContext askingCtx{ctx.db, asking, ctx.settings, ctx.hasRight, ctx.store, ctx.lastSearch};
+    window = std::make_unique<frmGGroups>(askingCtx);
+    window->setGroupCode(QStringLiteral("K1"));
+    activate(window.get());
+    window->datData->moveLast();
+    asking.answer(MsgAnswer::Yes);
+    QTest::mouseClick(window->cmdDelete, Qt::LeftButton);
+    EXPECT_EQ(components(other), QStringList{"A|1|1"});
+    EXPECT_EQ(components(kit), QStringList{"A|1|1"});
+    ASSERT_EQ(asking.messages.size(), 2);
+    EXPECT_EQ(asking.messages[1].text, QStringLiteral("记录已被删除。"));
+    EXPECT_EQ(asking.messages[1].icon, MsgIcon::Warning);
+}
+
 TEST_F(KitWindow, DeletingTheKit)
 {
     addComponent(kit, a, 1, 1);

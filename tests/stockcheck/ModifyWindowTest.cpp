@@ -222,6 +222,36 @@ TEST_F(ModifyWindow, CellOfAStockRowReplacedElsewhereIsRefused)
     });
 }
 
+// The same replacement met by 删除: the row the grid shows at B is gone, and the row that took its
+// key is B01's stock, which the user never saw here. Deleting must not remove it.
+TEST_F(ModifyWindow, DeletingAStockRowReplacedElsewhereDeletesNothing)
+{
+    const qint64 otherGoods = goods(QStringLiteral("B01"));
+    withWindow(QStringLiteral("A01"), true, [&](frmModify &w) {
+        const int row = column(w, QStringLiteral("货位")).indexOf(QStringLiteral("B"));
+        ASSERT_GE(row, 0);
+        w.dbgDetail->setFocus();
+        w.dbgDetail->setCurrentIndex(w.dbgDetail->model()->index(row, columnOf(w, QStringLiteral("数量"))));
+
+        OpenOptions options;
+        options.password = AccountSetPassword();
+        std::unique_ptr<Database> other = Database::open(db().path(), options);
+        const QVariant key = other->scalar(QStringLiteral("SELECT rowid FROM 当前库存表 WHERE ID=? AND 货位='B'"), {id});
+        other->exec(QStringLiteral("DELETE FROM 当前库存表 WHERE rowid=?"), {key});
+        other->exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) VALUES (?, 'B', 10)"), {otherGoods});
+        ASSERT_EQ(other->scalar(QStringLiteral("SELECT rowid FROM 当前库存表 WHERE ID=?"), {otherGoods}), key);
+        other.reset();
+
+        ui.answer(MsgAnswer::Yes);
+        QTest::mouseClick(w.cmdDelete, Qt::LeftButton);
+        EXPECT_EQ(rows(QStringLiteral("SELECT ID, 货位, 数量 FROM 当前库存表 ORDER BY ID, 货位")),
+                  (QStringList{QStringLiteral("%1|A|10").arg(id), QStringLiteral("%1|C|10").arg(id),
+                               QStringLiteral("%1|B|10").arg(otherGoods)}));
+        EXPECT_EQ(ui.lastMessage(), QStringLiteral("记录已被删除。"));
+        EXPECT_EQ(ui.messages.last().icon, MsgIcon::Warning);
+    });
+}
+
 TEST_F(ModifyWindow, VerifyReportsTheProblems)
 {
     withWindow(QStringLiteral("A01"), true, [&](frmModify &w) {

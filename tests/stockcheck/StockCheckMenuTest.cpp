@@ -425,6 +425,48 @@ TEST_F(StockCheckMenu, DeletingAStockRowByHandAsksWithItsFieldsAndTouchesNothing
     EXPECT_EQ(value(QStringLiteral("SELECT 库存总额 FROM 货品信息表 WHERE 货品编码='B01'")), QStringLiteral("16"));
 }
 
+// While the stock view shows B01's row, another workstation empties it (the row is deleted) and gives
+// stock to a new goods item C01, whose row takes the deleted row's key. Deleting the row by hand or
+// clearing its goods item must not reach C01, which this view has never shown.
+TEST_F(StockCheckMenu, StockCommandsOnARowReplacedElsewhereLeaveTheNewRowAlone)
+{
+    struct Case
+    {
+        const char *entry;
+        const char *refusal;
+    };
+    for (const Case &c : {Case{"mnuSubModify_0", "对不起!无可删除的数据!"},
+                          Case{"mnuSubModify_8", "对不起!请先在右侧列表中指定要清理的货品!"}}) {
+        SCOPED_TRACE(c.entry);
+        workspace->postingViews->requeryStockView();
+        ASSERT_TRUE(stockData()->findWhere(DataSource::Find::First, QStringLiteral("货品编码='B01'")));
+        {
+            OpenOptions options;
+            options.password = AccountSetPassword();
+            std::unique_ptr<Database> other = Database::open(db().path(), options);
+            const QVariant key =
+                other->scalar(QStringLiteral("SELECT 当前库存表.rowid FROM 当前库存表 JOIN 货品信息表 USING (ID) WHERE 货品编码='B01'"));
+            ASSERT_EQ(key, other->scalar(QStringLiteral("SELECT MAX(rowid) FROM 当前库存表")));
+            other->exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号, 单位) VALUES ('C01', '五金', '垫圈', 'M9', '个')"));
+            const QVariant c01 = other->lastInsertRowId();
+            other->exec(QStringLiteral("DELETE FROM 当前库存表 WHERE rowid=?"), {key});
+            other->exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) VALUES (?, '一', 4)"), {c01});
+            ASSERT_EQ(other->scalar(QStringLiteral("SELECT rowid FROM 当前库存表 WHERE ID=?"), {c01}), key);
+        }
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);
+        ASSERT_TRUE(clickEntry(QString::fromUtf8(c.entry)));
+        EXPECT_EQ(value(QStringLiteral("SELECT 数量 FROM 库存数量表 WHERE 货品编码='C01'")), QStringLiteral("4"));
+        EXPECT_EQ(ui.lastMessage(), QString::fromUtf8(c.refusal));
+        for (const auto &m : ui.messages)
+            EXPECT_FALSE(m.text.contains(QStringLiteral("C01"))) << m.text.toStdString();
+        // The next case starts from a view with B01 in stock again.
+        db().exec(QStringLiteral("DELETE FROM 当前库存表 WHERE ID IN (SELECT ID FROM 货品信息表 WHERE 货品编码='C01')"));
+        db().exec(QStringLiteral("DELETE FROM 货品信息表 WHERE 货品编码='C01'"));
+        db().exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) SELECT ID, '一', 8 FROM 货品信息表 WHERE 货品编码='B01'"));
+    }
+}
+
 class ManualDifferences : public StockCheckMenu
 {
 protected:

@@ -10,6 +10,7 @@
 #include "users/Sessions.h"
 #include "users/frmPassChange.h"
 #include "users/frmPrivate.h"
+#include "users/ui/LoginCommands.h"
 #include "support/ui/WhenModal.h"
 
 #include <QFontMetrics>
@@ -994,4 +995,47 @@ TEST_F(UsersPrivateWindow, NoNewAccountTakesTheSeniorAdministratorsId)
     EXPECT_EQ(countRows("ID=13"), 0);
     EXPECT_EQ(accountsNamed("Operator", "Eve"), 0);
     EXPECT_EQ(list()->topLevelItemCount(), 0);
+}
+
+// The administrator gives his own account a new password in this window, then changes it again
+// through 更改用户密码: the old password that dialog asks for is the one the account now has, not
+// the one it had when he logged in.
+TEST_F(UsersPrivateWindow, OwnPasswordSetHereIsTheOldPasswordOfTheNextChange)
+{
+    {
+        auto admin = loaded(kSeniorAdministratorID);
+        admin->NewPWD(QStringLiteral("first"));
+    }
+    state->CurrentUser = loaded(kSeniorAdministratorID, true);
+    open();
+    clickEntry(kSeniorAdministratorID);
+    whenModal<frmPassChange>([&](frmPassChange &d) {
+        d.txtNewPWD->setText(QStringLiteral("second"));
+        d.txtConPWD->setText(QStringLiteral("second"));
+        QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    });
+    click("cmdModi_0");
+    ASSERT_TRUE(loaded(kSeniorAdministratorID)->CheckPWD(QStringLiteral("second")));
+    window->close();
+
+    const auto changeOwn = [&](const QString &old) {
+        service.clear();
+        whenModal<frmPassChange>([&](frmPassChange &d) {
+            EXPECT_TRUE(d.txtOldPWD->isEnabled());
+            d.txtOldPWD->setText(old);
+            d.txtNewPWD->setText(QStringLiteral("third"));
+            d.txtConPWD->setText(QStringLiteral("third"));
+            QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+            if (d.isVisible())
+                QTest::mouseClick(d.cmdCancel, Qt::LeftButton);
+        });
+        ChangeOwnPassword(*state, service, nullptr);
+        return service.lastMessage();
+    };
+    // The password replaced here opens nothing any more.
+    EXPECT_EQ(changeOwn(QStringLiteral("first")), QStringLiteral("旧密码无效,请重试!"));
+    EXPECT_TRUE(loaded(kSeniorAdministratorID)->CheckPWD(QStringLiteral("second")));
+    EXPECT_EQ(changeOwn(QStringLiteral("second")), QStringLiteral("用户密码修改成功!"));
+    EXPECT_TRUE(loaded(kSeniorAdministratorID)->CheckPWD(QStringLiteral("third")));
+    EXPECT_TRUE(state->LoginPassword.matches(sysValue("Demo", kSeniorAdministratorID).toString()));
 }

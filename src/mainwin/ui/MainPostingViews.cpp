@@ -24,14 +24,12 @@ QString recordQueryOf(int goodDir)
     return goodDir == 4 ? kProfitQuery : RegisterQueryName(goodDir);
 }
 
-// Whether a record read afresh by the record grid's current key is the record the grid shows: the
-// values a record keeps for life (document number, goods, quantity, time) agree wherever the grid
-// holds them.
-bool sameRecord(const DataSource &grid, const Recordset &fresh)
+// Whether a row read afresh by a grid's current key is the row the grid shows: the values the row
+// keeps for life agree wherever the grid holds them. A record keeps its document number, goods,
+// quantity and time; a stock row, a cost layer or a check line keeps its goods, location and time
+// stamp, while postings change its quantity.
+bool sameRecord(const DataSource &grid, const Recordset &fresh, const QStringList &identity)
 {
-    static const QStringList identity{QStringLiteral("入库单号"), QStringLiteral("出库单号"), QStringLiteral("调拨单号"),
-                                      QStringLiteral("处理单号"), QStringLiteral("ID"), QStringLiteral("数量"),
-                                      QStringLiteral("时间")};
     const QStringList freshFields = fresh.fieldNames();
     for (const QString &field : identity) {
         if (grid.model()->fieldIndex(field) < 0 || !freshFields.contains(field, Qt::CaseInsensitive))
@@ -42,6 +40,15 @@ bool sameRecord(const DataSource &grid, const Recordset &fresh)
             return false;
     }
     return true;
+}
+
+const QStringList &identityOf(int index)
+{
+    static const QStringList record{QStringLiteral("入库单号"), QStringLiteral("出库单号"), QStringLiteral("调拨单号"),
+                                    QStringLiteral("处理单号"), QStringLiteral("ID"), QStringLiteral("数量"),
+                                    QStringLiteral("时间")};
+    static const QStringList stock{QStringLiteral("ID"), QStringLiteral("货位"), QStringLiteral("时标")};
+    return index == 0 ? record : stock;
 }
 
 // The saved query the stock view of a kind shows its rows from (a running check shows its lines).
@@ -121,9 +128,11 @@ Recordset *MainPostingViews::currentRowOf(int index, const QString &query, std::
     readRow(key);
     // The record tables give a deleted row's key to the next row written when it was the last one:
     // a record that another workstation cancelled (or replaced by a modification) may have handed
-    // its key to a record this grid has not shown yet. The record the user chose is the one whose
-    // own values the grid shows; a row by its key with other values is not it, and counts as gone.
-    if (index == 0 && !row->isEmpty() && !sameRecord(*grid, *row))
+    // its key to a record this grid has not shown yet. So may a stock row emptied, or a layer
+    // consumed, at another workstation hand its key to another goods item's new row. The row the
+    // user chose is the one whose own values the grid shows; a row by its key with other values is
+    // not it, and counts as gone.
+    if (!row->isEmpty() && !sameRecord(*grid, *row, identityOf(index)))
         readRow(QVariant());
     return row.get();
 }

@@ -311,6 +311,14 @@ bool EndStockCheck(Workspace &ws, bool keep)
 void registerStockCheckWindows(Workspace &ws)
 {
     ws.services().provide<CreatNewCheck>([&ws] { StartNewCheck(ws); });
+    // A user told at the opening that a check runs and that he may not maintain it is asked to log
+    // in as someone else; one who does so through 更换当前用户 takes the running state as the opening
+    // gives it, with the edit mode when he holds 维护盘库记录. The rights pass that follows the login
+    // makes the grid and the check commands follow.
+    QObject::connect(&ws, &Workspace::userChanged, &ws, [&ws] {
+        if (ws.view.StockViewKind == kCheckRunning)
+            ws.view.StockEditMode = ws.hasRight(10, 3);
+    });
 
     CommandRegistry &commands = ws.commands();
     const MainViewState &view = ws.view;
