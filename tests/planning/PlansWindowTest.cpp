@@ -53,6 +53,23 @@ protected:
                     values << model->index(r, c).data().toString();
         return values;
     }
+    // Opens the first row's 数量 cell with F2 and types over it, leaving the cell open in its editor.
+    static void typeIntoFirstQuantity(frmPlans *w, const QString &text, QWidget *&editor)
+    {
+        auto *model = w->DBGrid->model();
+        int amount = -1;
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (model->headerData(c, Qt::Horizontal).toString() == QStringLiteral("数量"))
+                amount = c;
+        ASSERT_GE(amount, 0);
+        w->DBGrid->setFocus();
+        w->DBGrid->setCurrentIndex(model->index(0, amount));
+        QTest::keyClick(w->DBGrid, Qt::Key_F2);
+        editor = QApplication::focusWidget();
+        ASSERT_TRUE(editor && editor != w->DBGrid) << "no cell editor opened";
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, text);
+    }
     static void clickTab(frmPlans *w, int index)
     {
         QTest::mouseClick(w->tbsStyle, Qt::LeftButton, {}, w->tbsStyle->tabRect(index).center());
@@ -308,19 +325,8 @@ TEST_F(PlansWindow, ChangingTheViewKeepsAQuantityStillInItsCell)
     const qint32 plan = CreatePlan(db(), QStringLiteral("P"));
     AddPlanItem(db(), plan, a);
     auto w = open();
-    auto *model = w->DBGrid->model();
-    int amount = -1;
-    for (int c = 0; c < model->columnCount(); ++c)
-        if (model->headerData(c, Qt::Horizontal).toString() == QStringLiteral("数量"))
-            amount = c;
-    ASSERT_GE(amount, 0);
-    w->DBGrid->setFocus();
-    w->DBGrid->setCurrentIndex(model->index(0, amount));
-    QTest::keyClick(w->DBGrid, Qt::Key_F2);
-    QWidget *editor = QApplication::focusWidget();
-    ASSERT_TRUE(editor && editor != w->DBGrid) << "no cell editor opened";
-    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(editor, QStringLiteral("7.5"));
+    QWidget *editor = nullptr;
+    ASSERT_NO_FATAL_FAILURE(typeIntoFirstQuantity(w.get(), QStringLiteral("7.5"), editor));
     clickTab(w.get(), 1);
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -342,19 +348,8 @@ TEST_F(PlansWindow, CommandKeysKeepAQuantityStillInItsCell)
         AddPlanItem(db(), plan, a);
         auto w = open();
         ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-        auto *model = w->DBGrid->model();
-        int amount = -1;
-        for (int c = 0; c < model->columnCount(); ++c)
-            if (model->headerData(c, Qt::Horizontal).toString() == QStringLiteral("数量"))
-                amount = c;
-        ASSERT_GE(amount, 0);
-        w->DBGrid->setFocus();
-        w->DBGrid->setCurrentIndex(model->index(0, amount));
-        QTest::keyClick(w->DBGrid, Qt::Key_F2);
-        QWidget *editor = QApplication::focusWidget();
-        ASSERT_TRUE(editor && editor != w->DBGrid) << "no cell editor opened";
-        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(editor, QStringLiteral("7.5"));
+        QWidget *editor = nullptr;
+        ASSERT_NO_FATAL_FAILURE(typeIntoFirstQuantity(w.get(), QStringLiteral("7.5"), editor));
         // Another workstation adds an item meanwhile: the refresh shows it.
         AddPlanItem(db(), plan, goods(key == Qt::Key_R ? QStringLiteral("A2") : QStringLiteral("B2")));
         QTest::keyClick(editor, key, Qt::AltModifier);
