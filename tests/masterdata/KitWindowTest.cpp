@@ -23,6 +23,23 @@ using namespace kv::test;
 
 namespace {
 
+// Answers as the scripted service does, and runs what another workstation does meanwhile as soon as
+// the question that starts with the given text is asked.
+class ActingWhileAsked : public ScriptedUserService
+{
+public:
+    explicit ActingWhileAsked(QString question) : question(std::move(question)) {}
+    QString question;
+    std::function<void()> meanwhile;
+    MsgAnswer message(const QString &text, MsgIcon icon, MsgButtons buttons, MsgAnswer defaultAnswer,
+                      const QString &title) override
+    {
+        if (meanwhile && text.startsWith(question))
+            meanwhile();
+        return ScriptedUserService::message(text, icon, buttons, defaultAnswer, title);
+    }
+};
+
 class KitWindow : public PartnersFixture
 {
 protected:
@@ -235,18 +252,7 @@ TEST_F(KitWindow, DeletingAComponentAndClearingTheKit)
 // K2; the new row takes the key of the row the grid shows. Yes must not delete K2's component.
 TEST_F(KitWindow, AComponentReplacedElsewhereWhileAskedIsNotDeleted)
 {
-    class ReplacingMeanwhile : public ScriptedUserService
-    {
-    public:
-        std::function<void()> meanwhile;
-        MsgAnswer message(const QString &text, MsgIcon icon, MsgButtons buttons, MsgAnswer defaultAnswer,
-                          const QString &title) override
-        {
-            if (meanwhile && text.startsWith(QStringLiteral("确实要删除编码为")))
-                meanwhile();
-            return ScriptedUserService::message(text, icon, buttons, defaultAnswer, title);
-        }
-    } asking;
+    ActingWhileAsked asking(QStringLiteral("确实要删除编码为"));
     const qint64 other = addGoods(QStringLiteral("K2"), QStringLiteral("礼盒"), true);
     addComponent(kit, a, 1, 1);
     addComponent(kit, b, 1, 1);
@@ -309,18 +315,7 @@ TEST_F(KitWindow, DeletingTheKit)
 // its components stay, and the refusal names the table.
 TEST_F(KitWindow, AKitPostedWhileTheQuestionIsOpenIsKept)
 {
-    class PostingMeanwhile : public ScriptedUserService
-    {
-    public:
-        std::function<void()> meanwhile;
-        MsgAnswer message(const QString &text, MsgIcon icon, MsgButtons buttons, MsgAnswer defaultAnswer,
-                          const QString &title) override
-        {
-            if (meanwhile && text.startsWith(QStringLiteral("您确实想删除指定的套件信息吗?")))
-                meanwhile();
-            return ScriptedUserService::message(text, icon, buttons, defaultAnswer, title);
-        }
-    } asking;
+    ActingWhileAsked asking(QStringLiteral("您确实想删除指定的套件信息吗?"));
     asking.meanwhile = [this] { data().exec(QStringLiteral("INSERT INTO 出库记录表 (ID, 数量) VALUES (?, 1)"), {kit}); };
     addComponent(kit, a, 1, 1);
     PartnerKitContext ctx = context();
