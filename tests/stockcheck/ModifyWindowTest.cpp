@@ -35,6 +35,18 @@ public:
             stock(id, QString::fromUtf8(location), 10);
         layer(id, 4, 2, QStringLiteral("2004-01-02 00:00:00"));
     }
+    // Another workstation empties A01's stock at B and gives that goods stock at B; its new row
+    // takes the key of the row the window shows.
+    void replaceStockAtBElsewhere(qint64 otherGoods)
+    {
+        OpenOptions options;
+        options.password = AccountSetPassword();
+        std::unique_ptr<Database> other = Database::open(db().path(), options);
+        const QVariant key = other->scalar(QStringLiteral("SELECT rowid FROM 当前库存表 WHERE ID=? AND 货位='B'"), {id});
+        other->exec(QStringLiteral("DELETE FROM 当前库存表 WHERE rowid=?"), {key});
+        other->exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) VALUES (?, 'B', 10)"), {otherGoods});
+        ASSERT_EQ(other->scalar(QStringLiteral("SELECT rowid FROM 当前库存表 WHERE ID=?"), {otherGoods}), key);
+    }
     // Opens the window through the service and runs act on it while it is shown.
     void withWindow(const QString &code, bool enabled, const std::function<void(frmModify &)> &act)
     {
@@ -201,14 +213,7 @@ TEST_F(ModifyWindow, CellOfAStockRowReplacedElsewhereIsRefused)
 {
     const qint64 otherGoods = goods(QStringLiteral("B01"));
     withWindow(QStringLiteral("A01"), true, [&](frmModify &w) {
-        OpenOptions options;
-        options.password = AccountSetPassword();
-        std::unique_ptr<Database> other = Database::open(db().path(), options);
-        const QVariant key = other->scalar(QStringLiteral("SELECT rowid FROM 当前库存表 WHERE ID=? AND 货位='B'"), {id});
-        other->exec(QStringLiteral("DELETE FROM 当前库存表 WHERE rowid=?"), {key});
-        other->exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) VALUES (?, 'B', 10)"), {otherGoods});
-        ASSERT_EQ(other->scalar(QStringLiteral("SELECT rowid FROM 当前库存表 WHERE ID=?"), {otherGoods}), key);
-        other.reset();
+        ASSERT_NO_FATAL_FAILURE(replaceStockAtBElsewhere(otherGoods));
 
         const int row = column(w, QStringLiteral("货位")).indexOf(QStringLiteral("B"));
         ASSERT_GE(row, 0);
@@ -233,14 +238,7 @@ TEST_F(ModifyWindow, DeletingAStockRowReplacedElsewhereDeletesNothing)
         w.dbgDetail->setFocus();
         w.dbgDetail->setCurrentIndex(w.dbgDetail->model()->index(row, columnOf(w, QStringLiteral("数量"))));
 
-        OpenOptions options;
-        options.password = AccountSetPassword();
-        std::unique_ptr<Database> other = Database::open(db().path(), options);
-        const QVariant key = other->scalar(QStringLiteral("SELECT rowid FROM 当前库存表 WHERE ID=? AND 货位='B'"), {id});
-        other->exec(QStringLiteral("DELETE FROM 当前库存表 WHERE rowid=?"), {key});
-        other->exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) VALUES (?, 'B', 10)"), {otherGoods});
-        ASSERT_EQ(other->scalar(QStringLiteral("SELECT rowid FROM 当前库存表 WHERE ID=?"), {otherGoods}), key);
-        other.reset();
+        ASSERT_NO_FATAL_FAILURE(replaceStockAtBElsewhere(otherGoods));
 
         ui.answer(MsgAnswer::Yes);
         QTest::mouseClick(w.cmdDelete, Qt::LeftButton);
