@@ -433,6 +433,18 @@ void frmInOut::CheckInputs(const QList<QComboBox *> &Combos, const QList<QLineEd
     Cancel = 0;
 }
 
+long frmInOut::registeredRelatedUnitID(const QString &name) const
+{
+    // Related units are the partners marked Relative, as the processing window's list holds them.
+    try {
+        const QVariant id = m_ctx.db.scalar(
+            QStringLiteral("SELECT Cus_ID FROM 客户信息表 WHERE 客户名称=? AND Relative <> 0 ORDER BY Cus_ID"), {name});
+        return id.isValid() && !id.isNull() ? long(id.toLongLong()) : 0;
+    } catch (const std::exception &) {
+        return 0;   // as an unknown unit: the search is not narrowed
+    }
+}
+
 void frmInOut::relatedSearch()
 {
     clsDumpMode &dump = m_ctx.posting.CurrentDumpMode;
@@ -450,6 +462,11 @@ void frmInOut::relatedSearch()
         }
     }
     browser.sRalUnit = party->currentText();
+    // A unit typed new for an earlier line of this window went into the list without its ID; that
+    // line's posting registered it, so it is read by its name. Without its ID the search would
+    // offer every unit's records for offsetting.
+    if (dump.RalUnitID == 0 && !party->currentText().isEmpty())
+        dump.RalUnitID = registeredRelatedUnitID(party->currentText());
 
     if (dump.AmountRalatived() == 0)
         dump.AmountOffSet = ReadEntryAmount(txtGoodInf[1]->text()).value_or(Currency());

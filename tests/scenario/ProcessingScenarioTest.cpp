@@ -829,5 +829,45 @@ TEST_F(ProcessingScenario, AGiveBackWithoutALoanChosenIsNotPricedByTheLoanChosen
               (QStringList{"外借|16|5.375|86|0", "归还|4|5.375|21.5|1", "归还|2|0|0|0", "归还|3|0|0|0"}));
 }
 
+
+// A loan to a unit typed new in the entry window, then, in the same window (下一项), a give-back from
+// that unit: its search offers that unit's loan alone, not the loans of every unit.
+TEST_F(ProcessingScenario, AGiveBackFromAUnitTypedNewForTheLineBeforeSearchesThatUnitsLoans)
+{
+    ASSERT_NO_FATAL_FAILURE(setUpModes(QStringLiteral("先进先出法")));
+    ASSERT_NO_FATAL_FAILURE(deliver());
+    ASSERT_NO_FATAL_FAILURE(process(QStringLiteral("外借"), QStringLiteral("16")));
+    const auto line = [](frmInOut &w, const QString &mode, const QString &quantity) {
+        clickComboEntry(w.cmbGoodInf[7], mode);
+        typeOver(w.txtGoodInf[4], QStringLiteral("A01"), Qt::Key_Return);
+        typeOver(w.txtGoodInf[1], quantity);
+        w.cmbGoodInf[6]->setFocus();
+        w.cmbGoodInf[6]->lineEdit()->selectAll();
+        typeText(w.cmbGoodInf[6]->lineEdit(), QStringLiteral("城东工地"));
+        QTest::keyClick(w.cmbGoodInf[6], Qt::Key_Tab);
+    };
+    QStringList offered;
+    entryAction = [&](frmInOut &w) {
+        line(w, QStringLiteral("外借"), QStringLiteral("4"));
+        QTest::mouseClick(w.cmdCommand[1], Qt::LeftButton);
+        line(w, QStringLiteral("归还"), QStringLiteral("1"));
+        whenModal<frmBrowser>([&](frmBrowser &b) {
+            for (int r = 0; r < b.dtaDistrict->recordCount(); ++r)
+                offered << b.dtaDistrict->model()->index(r, 0).data().toString();
+            offered << b.lblInfo[1]->text();
+            QTest::mouseClick(b.CancelButton, Qt::LeftButton);
+        });
+        QTest::mouseClick(w.cmdCommand[0], Qt::LeftButton);
+        QTest::mouseClick(w.cmdCommand[3], Qt::LeftButton);
+    };
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubOperate_3")));
+    entryAction = {};
+    const QStringList loans = rows(QStringLiteral("SELECT M_ID FROM 处理记录表 ORDER BY M_ID"));
+    ASSERT_EQ(loans.size(), 2);
+    ASSERT_FALSE(offered.isEmpty());
+    EXPECT_EQ(offered.size(), 2) << offered.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(offered.last(), loans.at(1));
+}
+
 } // namespace
 } // namespace kv::test
