@@ -173,7 +173,6 @@ private:
     int postLine();
     void nextLine();
     void relatedSearch();
-    long registeredRelatedUnitID(const QString &name) const;
     void selectWholeText(QWidget *field);
     void openNestedRegistration(const QStringList &texts, const QStringList &values, bool copyLine);
 

@@ -191,10 +191,8 @@ int frmInOut::postLine()
     const long chosen = dump.RalRecID;
     const Currency chosenPrice = dump.RalPrice;
     const bool withheld = m_ctx.posting.EntryMode == DocKind::Processing && !relatedRecordFits();
-    if (withheld) {
-        dump.RalRecID = 0;
-        dump.RalPrice = Currency();
-    }
+    if (withheld)
+        dump.forgetRelatedRecord();
     auto giveBack = qScopeGuard([&] {
         dump.RalRecID = chosen;
         dump.RalPrice = chosenPrice;
@@ -337,10 +335,8 @@ void frmInOut::nextLine()
         cmbGoodInf[6]->setEnabled(!s.CustShield);
 
     if (mode == DocKind::Processing) {
-        // The related record lasts for one line, and its price with it: a later line priced by its
-        // related record without one chosen is priced 0, not at the record chosen for this one.
-        m_ctx.posting.CurrentDumpMode.RalRecID = 0;
-        m_ctx.posting.CurrentDumpMode.RalPrice = Currency();
+        // The related record lasts for one line, and its price with it.
+        m_ctx.posting.CurrentDumpMode.forgetRelatedRecord();
         cmbGoodInf_Click(7);
     }
     NewRegStart = false;
@@ -433,18 +429,6 @@ void frmInOut::CheckInputs(const QList<QComboBox *> &Combos, const QList<QLineEd
     Cancel = 0;
 }
 
-long frmInOut::registeredRelatedUnitID(const QString &name) const
-{
-    // Related units are the partners marked Relative, as the processing window's list holds them.
-    try {
-        const QVariant id = m_ctx.db.scalar(
-            QStringLiteral("SELECT Cus_ID FROM 客户信息表 WHERE 客户名称=? AND Relative <> 0 ORDER BY Cus_ID"), {name});
-        return id.isValid() && !id.isNull() ? long(id.toLongLong()) : 0;
-    } catch (const std::exception &) {
-        return 0;   // as an unknown unit: the search is not narrowed
-    }
-}
-
 void frmInOut::relatedSearch()
 {
     clsDumpMode &dump = m_ctx.posting.CurrentDumpMode;
@@ -463,10 +447,15 @@ void frmInOut::relatedSearch()
     }
     browser.sRalUnit = party->currentText();
     // A unit typed new for an earlier line of this window went into the list without its ID; that
-    // line's posting registered it, so it is read by its name. Without its ID the search would
-    // offer every unit's records for offsetting.
-    if (dump.RalUnitID == 0 && !party->currentText().isEmpty())
-        dump.RalUnitID = registeredRelatedUnitID(party->currentText());
+    // line's posting registered it, so it is found by its name as the posting finds it. Without its
+    // ID the search would offer every unit's records for offsetting.
+    if (dump.RalUnitID == 0 && !party->currentText().isEmpty()) {
+        try {
+            dump.RalUnitID = FindCusEmpID(m_ctx.db, party->currentText(), false).value_or(0);
+        } catch (const std::exception &) {
+            // As an unknown unit: the search is not narrowed.
+        }
+    }
 
     if (dump.AmountRalatived() == 0)
         dump.AmountOffSet = ReadEntryAmount(txtGoodInf[1]->text()).value_or(Currency());

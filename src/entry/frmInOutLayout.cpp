@@ -127,10 +127,8 @@ void frmInOut::layoutProcessing()
     resize(cmdCommand[2], 4300, 800);
     resize(cmdCommand[3], 5180, 800);
 
-    // A related record loaded with a record being modified sets it again; none is chosen yet, so
-    // there is no related price either (one left from an earlier window would price the lines).
-    m_ctx.posting.CurrentDumpMode.RalRecID = 0;
-    m_ctx.posting.CurrentDumpMode.RalPrice = Currency();
+    // A related record loaded with a record being modified sets it again; none is chosen yet.
+    m_ctx.posting.CurrentDumpMode.forgetRelatedRecord();
 }
 
 void frmInOut::layoutRegistration()

@@ -74,13 +74,18 @@ void LoadTitleLists(Database &db, int tab, int view, bool gather, bool report, c
     }
 }
 
+const QStringList &OutPartyTitles()
+{
+    static const QStringList titles{QStringLiteral("领料人"), QStringLiteral("提货人"), QStringLiteral("领料单位"),
+                                    QStringLiteral("提货单位")};
+    return titles;
+}
+
 QString OutPartyTitle(const QString &title, const QString &word)
 {
-    if (title == u"领料人" || title == u"提货人")
-        return word + QStringLiteral("人");
-    if (title == u"领料单位" || title == u"提货单位")
-        return word + QStringLiteral("单位");
-    return title;
+    if (!OutPartyTitles().contains(title))
+        return title;
+    return word + (title.endsWith(u"单位") ? QStringLiteral("单位") : QStringLiteral("人"));
 }
 
 void SaveTitleLayout(Database &db, int tab, int view, bool gather, bool report, qint64 &setNumber,

@@ -28,6 +28,8 @@ struct TitleLists
 void LoadTitleLists(Database &db, int tab, int view, bool gather, bool report, const MainViewState &state,
                     TitleLists &lists);
 
+// The titles the out-party's columns carry under either application mode.
+const QStringList &OutPartyTitles();
 // The title a column of the out-party carries under the application mode's word ("领料" or "提货"):
 // 领料人 and 提货人 become word + "人", 领料单位 and 提货单位 word + "单位"; any other title stays.
 // A change of the mode renames the stored titles so.

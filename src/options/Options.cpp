@@ -8,6 +8,7 @@
 #include "core/ViewSql.h"
 #include "core/WorkingSettings.h"
 #include "options/BillNoStyle.h"
+#include "options/ColumnTitles.h"
 #include "platform/Database.h"
 #include "platform/UserService.h"
 #include "posting/PostDocument.h"
@@ -215,11 +216,9 @@ int SaveOptions(const OptionsContext &ctx, OptionsForm &form)
             // The out-register is made again from its own definition with the new word, so user
             // columns and literals keep their text.
             RebuildRegisterQueries(1, db, s);
-            const QString w = s.OperModeWord;
-            db.exec(QStringLiteral("UPDATE \"%1\" SET \"主题\"=? WHERE \"主题\" IN ('领料人','提货人')").arg(kItemTable),
-                    {w + QStringLiteral("人")});
-            db.exec(QStringLiteral("UPDATE \"%1\" SET \"主题\"=? WHERE \"主题\" IN ('领料单位','提货单位')").arg(kItemTable),
-                    {w + QStringLiteral("单位")});
+            for (const QString &title : OutPartyTitles())
+                db.exec(QStringLiteral("UPDATE \"%1\" SET \"主题\"=? WHERE \"主题\"=?").arg(kItemTable),
+                        {OutPartyTitle(title, s.OperModeWord), title});
             write(QStringLiteral("OperMode"), QString::number(s.OperMode));
         }
 

@@ -39,6 +39,15 @@ const PartnerTable &partnerTable(bool employee)
 
 } // namespace
 
+// The row (lowest ID first) of the employee or partner named sName with the columns asked for: the
+// postings and the lookups find the same one.
+std::optional<QVariantList> rowByName(Database &db, const PartnerTable &t, const QString &columns, const QString &sName)
+{
+    return db.firstRow(QStringLiteral("SELECT %1 FROM %2 WHERE %3=? ORDER BY %4 LIMIT 1")
+                           .arg(columns, t.table, t.nameField, t.idField),
+                       {boundText(sName)});
+}
+
 long GetCusEmpID(PostingContext &ctx, const QString &sName, const QString &sRoleField, bool bEmployee)
 {
     const PartnerTable &t = partnerTable(bEmployee);
@@ -51,9 +60,7 @@ long GetCusEmpID(PostingContext &ctx, const QString &sName, const QString &sRole
 
     Database &db = ctx.db;
     // Run for every posted line: through the connection's kept statements.
-    const auto found = db.firstRow(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4=? ORDER BY %1 LIMIT 1")
-                                       .arg(t.idField, role, t.table, t.nameField),
-                                   {boundText(sName)});
+    const auto found = rowByName(db, t, t.idField + QStringLiteral(", ") + role, sName);
     if (found) {
         const long id = long(found->at(0).toLongLong());
         const QVariant flag = found->at(1);
@@ -67,6 +74,13 @@ long GetCusEmpID(PostingContext &ctx, const QString &sName, const QString &sRole
     return long(db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(t.idField, t.table),
                           {db.lastInsertRowId()})
                     .toLongLong());
+}
+
+std::optional<long> FindCusEmpID(Database &db, const QString &sName, bool bEmployee)
+{
+    const PartnerTable &t = partnerTable(bEmployee);
+    const auto found = rowByName(db, t, t.idField, sName);
+    return found ? std::optional<long>(long(found->at(0).toLongLong())) : std::nullopt;
 }
 
 int RegisterGoods(PostingContext &ctx, QStringList &sTexts, QStringList &sValues)

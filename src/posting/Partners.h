@@ -9,12 +9,16 @@
 
 namespace kv {
 
+class Database;
 struct PostingContext;
 
 // The ID of the employee (bEmployee) or partner named sName, created when missing; the role flag
 // sRoleField (ITrans, OTrans, MTrans, DTrans; Supplier, Customer, Relative) is set when it is False.
 // Raises DbError or EngineError; the poster turns them into its result.
 long GetCusEmpID(PostingContext &ctx, const QString &sName, const QString &sRoleField, bool bEmployee);
+// The ID GetCusEmpID finds for the name, without creating one; nothing when no one has that name.
+// Raises DbError.
+std::optional<long> FindCusEmpID(Database &db, const QString &sName, bool bEmployee);
 
 // Registers the goods of a registration line with its opening stock at the position, or opening
 // stock of a registered goods at a new position; makes goods codes when ShieldMode is 1.

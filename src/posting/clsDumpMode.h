@@ -31,6 +31,13 @@ public:
     long RalUnitID = 0;
     Currency RalPrice;
 
+    // No related record chosen, and so no related price (RalPrice is the chosen record's 单价).
+    void forgetRelatedRecord()
+    {
+        RalRecID = 0;
+        RalPrice = Currency();
+    }
+
     DumpModeState CurrentState() const { return m_state; }
 
     // A new mode with the default attributes; nothing is written.
