@@ -36,10 +36,15 @@ QVariant required(const Recordset &rs, const QString &column)
 }
 
 // A column as the text the entry boxes show: amounts in plain decimals, numbers and codes as they are.
+// A user field of floating numbers may hold more than four decimals: written as an amount it would
+// lose them when the record is posted back.
 QString textOf(const QVariant &v)
 {
-    if (v.typeId() == QMetaType::Double)
-        return Currency::fromVariant(v).toString();
+    if (v.typeId() == QMetaType::Double) {
+        if (const auto amount = Currency::fromStoredDouble(v.toDouble()))
+            return amount->toString();
+        return numberText(v.toDouble());
+    }
     return v.toString();
 }
 

@@ -113,7 +113,7 @@ int RegisterGoods(PostingContext &ctx, QStringList &sTexts, QStringList &sValues
             const QVariant stockValue = goodsRows(db).first(QStringLiteral("库存总额"), {{QStringLiteral("ID"), qlonglong(goodsId)}});
             // Kept to four decimals like every amount.
             const Currency newValue = Currency::fromVariant(stockValue) + readCurrency(sValues.value(3));
-            const Currency newQuantity = sum + Currency::fromLeadingNumber(sValues.value(1));
+            const Currency newQuantity = sum + readLineQuantity(sValues.value(1));
             const Currency price = readCurrency(sValues.value(2));
             ColumnValues sets{{QStringLiteral("增值税率"), qlonglong(roundHalfEven(readDouble(sValues.value(0)), 0))},
                               {QStringLiteral("入库单价"), price.toVariant()},

@@ -89,7 +89,7 @@ int postProcessing(PostingContext &ctx, QStringList &sTexts, QStringList &sValue
     const long employeeId = GetCusEmpID(ctx, sTexts.at(LineText::Handler), QStringLiteral("DTrans"), true);
     const long unitId = GetCusEmpID(ctx, sTexts.at(LineText::Party), QStringLiteral("Relative"), false);
 
-    const Currency quantity = Currency::fromLeadingNumber(sValues.at(LineValue::Quantity));
+    const Currency quantity = readLineQuantity(sValues.at(LineValue::Quantity));
     const auto readSum = readStockSum(ctx, goodsId);
     if (!readSum)
         return code(PostResult::Failed);

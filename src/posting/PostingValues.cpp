@@ -99,6 +99,15 @@ Currency readCurrency(const QString &text)
     return *value;
 }
 
+Currency readLineQuantity(const QString &text)
+{
+    // What the record, the goods' average and the offsets count must be what the stock move puts
+    // at the position: the number at the start of "1,000" is only 1.
+    if (readDecimalText(text))
+        return readCurrency(text);
+    return Currency::fromLeadingNumber(text);
+}
+
 bool lineAmountsFit(const QStringList &sValues)
 {
     for (int slot : {LineValue::Quantity, LineValue::Price, LineValue::Total}) {

@@ -18,6 +18,9 @@ QString numberText(double value);
 Currency readCurrency(const QString &text);
 // A value text as a double; EngineError "类型不匹配" when it is not a number.
 double readDouble(const QString &text);
+// A quantity text as the stock move takes it, thousands separators and all ("1,000" is a thousand);
+// a text that is no number is read by the number it begins with (0 without one).
+Currency readLineQuantity(const QString &text);
 // False when the quantity, price or total of a line is a number that no amount can hold.
 bool lineAmountsFit(const QStringList &sValues);
 // A text as a bound value: empty stays an empty text, never Null (Qt binds a null QString as Null).

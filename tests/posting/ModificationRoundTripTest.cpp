@@ -1,0 +1,137 @@
+// A posted record read back for modification and posted again unchanged is the record it was: its
+// user fields of every type keep their values to the last digit, and the stock, the layers and the
+// goods' totals are what they were. A second round changes nothing more.
+#include "DispatcherFixture.h"
+
+#include "core/DocKind.h"
+#include "core/ViewSql.h"
+
+namespace kv::test {
+namespace {
+
+QString s(const char *text) { return QString::fromUtf8(text); }
+
+class ModificationRoundTrip : public DispatcherFixture
+{
+protected:
+    void SetUp() override
+    {
+        DispatcherFixture::SetUp();
+        screw = addScrewInStock();   // 10 at 一号库 in one layer of 10 at 2; value 20, average 2
+        addMode(s("外协收回"), 0, 0);
+    }
+
+    // User fields of each type on the record table of kind, shown by its register view.
+    void addUserFields(int kind)
+    {
+        const QString table = RecordTableName(kind);
+        db->addField(table, FieldDef::text(s("批号"), 20));
+        db->addField(table, FieldDef::of(s("重量"), FieldType::Double));
+        db->addField(table, FieldDef::of(s("比重"), FieldType::Single));
+        db->addField(table, FieldDef::of(s("运费"), FieldType::Currency));
+        db->addField(table, FieldDef::of(s("到货"), FieldType::Date));
+        db->addField(table, FieldDef::of(s("急件"), FieldType::Boolean));
+        db->addField(table, FieldDef::of(s("件数"), FieldType::Long));
+        settings.ActionEXDefs = QStringList{QString(), QString(), QString(), QString()};
+        settings.ActionEXDefs[kind] = s("批号,,0;重量,,0;比重,,0;运费,,0;到货,,0;急件,,0;件数,,0");
+        RebuildRegisterQueries(kind, *db, settings);
+    }
+
+    GoodInfLine lineOf(int kind)
+    {
+        switch (kind) {
+        case DocKind::StockIn:
+            return line(s("螺丝"), s("一号库"), s("3"), s("3.3333"), s("10"), s("五金厂"), s("1001"));
+        case DocKind::StockOut:
+            return line(s("螺丝"), s("一号库"), s("3"), {}, {}, s("车间"), s("2001"));
+        case DocKind::Transfer:
+            return line(s("螺丝"), s("一号库"), s("3"), {}, {}, s("二号库"), s("3001"));
+        default:
+            useMode(s("外协收回"));
+            return processingLine(s("螺丝"), s("一号库"), s("3"), s("外协收回"), s("3.3333"), s("10"));
+        }
+    }
+
+    // The record rows of kind without their row key, the stock, the layers and the goods' totals.
+    QStringList snapshot(int kind)
+    {
+        const QString table = RecordTableName(kind);
+        QStringList columns;
+        for (const FieldDef &f : db->fields(table)) {
+            const QString column = QLatin1Char('[') + f.name + QLatin1Char(']');
+            // Floating numbers to every digit they hold; amounts as amounts.
+            const bool floating = f.type == FieldType::Double || f.type == FieldType::Single;
+            if (f.name != QStringLiteral("M_ID"))
+                columns << (floating ? QStringLiteral("CAST(") + column + QStringLiteral(" AS TEXT)") : column);
+        }
+        QStringList out = rows(QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) + QStringLiteral(" FROM ")
+                               + table + QStringLiteral(" ORDER BY rowid"));
+        const QStringList all = dump();
+        for (const QString &section : {QStringLiteral("[goods]"), QStringLiteral("[stock]"), QStringLiteral("[layers]")}) {
+            int i = int(all.indexOf(section));
+            out << section;
+            for (++i; i < all.size() && !all.at(i).startsWith(QLatin1Char('[')); ++i)
+                out << all.at(i);
+        }
+        return out;
+    }
+
+    // Reads the view's only record as the entry window does for a modification and posts it back.
+    int modifyUnchanged(int kind, GoodInfLine *read = nullptr)
+    {
+        views->show(kind);
+        GoodInfLine l = GoodInfLine::empty(kind);
+        QDateTime time;
+        QString remark;
+        Currency cost;
+        long goodsId = 0;
+        if (!LoadRecordInfo(*ctx, *views->recordView(), kind, l.sTexts, l.sValues, time, remark, cost, goodsId,
+                            &l.sExValues))
+            return -100;
+        if (read)
+            *read = l;
+        if (kind == DocKind::Processing)
+            useMode(l.sTexts.at(LineText::DumpMode));
+        state.ModifyMode = 1;
+        const int r = post(kind, l, l.sValues.at(LineValue::OrderNo));
+        state.ModifyMode = 0;
+        return r;
+    }
+
+    long screw = 0;
+};
+
+TEST_F(ModificationRoundTrip, ARecordPostedBackUnchangedStaysAsItWas)
+{
+    // Each value as typed, and as the record is read back: the floating fields keep every digit,
+    // the currency field holds four decimals, the date its stored form, the flag a number.
+    const QStringList typed{s("甲'乙,[丙]"), s("1.23456"), s("0.5"), s("12.34565"), s("2024-2-29"), s("True"),
+                            s("-7")};
+    const QStringList readBack{s("甲'乙,[丙]"), s("1.23456"), s("0.5"), s("12.3456"), s("2024-02-29 00:00:00"),
+                               s("1"), s("-7")};
+    for (int kind : {DocKind::StockIn, DocKind::StockOut, DocKind::Transfer, DocKind::Processing}) {
+        SCOPED_TRACE(kind);
+        addUserFields(kind);
+        views->show(kind);
+        GoodInfLine l = lineOf(kind);
+        l.sExValues = typed;
+        ASSERT_EQ(post(kind, l), code(PostResult::Done)) << ui.lastMessage().toStdString();
+        const QStringList posted = snapshot(kind);
+        ASSERT_TRUE(posted.first().contains(QStringLiteral("|1.23456|0.5|12.3456|"))) << posted.first().toStdString();
+
+        GoodInfLine read;
+        ASSERT_EQ(modifyUnchanged(kind, &read), code(PostResult::Done)) << ui.lastMessage().toStdString();
+        EXPECT_EQ(read.sExValues, readBack);
+        EXPECT_EQ(snapshot(kind), posted);
+        ASSERT_EQ(modifyUnchanged(kind), code(PostResult::Done)) << ui.lastMessage().toStdString();
+        EXPECT_EQ(snapshot(kind), posted);
+        EXPECT_TRUE(invariantBreaks().isEmpty());
+
+        // The next kind starts from the same stock.
+        ASSERT_EQ(cancel(kind), code(PostResult::Done)) << ui.lastMessage().toStdString();
+        ASSERT_EQ(positions(screw), QStringList{s("一号库|10")});
+    }
+}
+
+} // namespace
+} // namespace kv::test
