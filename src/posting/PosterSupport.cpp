@@ -90,6 +90,8 @@ QVariant prepareFieldValue(const FieldDef &field, const QVariant &value)
     case FieldType::Byte:
         return wholeNumber(text, 0, 255);
     case FieldType::Integer:
+        // A 16-bit field: SQLite would keep any larger number in it.
+        return wholeNumber(text, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max());
     case FieldType::Long:
         return wholeNumber(text, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
     case FieldType::Currency:

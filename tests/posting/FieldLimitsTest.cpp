@@ -1,0 +1,88 @@
+// A value written into a field is held by that field or refused: a whole number beyond the range of
+// its field, and a text longer than its field in bytes of the Chinese code page, end the line with
+// its message and leave nothing; a value at the very limit is stored as typed.
+#include "DispatcherFixture.h"
+
+namespace kv::test {
+namespace {
+
+QString s(const char *text) { return QString::fromUtf8(text); }
+
+class FieldLimits : public DispatcherFixture
+{
+protected:
+    void SetUp() override
+    {
+        DispatcherFixture::SetUp();
+        screw = addScrewInStock();   // 10 at 一号库 in one layer of 10 at 2
+        const QString table = QStringLiteral("出库记录表");
+        db->addField(table, FieldDef::of(s("件数"), FieldType::Integer));
+        db->addField(table, FieldDef::of(s("箱数"), FieldType::Byte));
+        db->addField(table, FieldDef::of(s("流水"), FieldType::Long));
+        db->addField(table, FieldDef::text(s("批号"), 20));
+        settings.ActionEXDefs = QStringList{QString(), s("件数,,0;箱数,,0;流水,,0;批号,,0"), QString(), QString()};
+        views->show(1);
+    }
+
+    long screw = 0;
+};
+
+struct LimitCase
+{
+    const char *pieces;   // Integer
+    const char *boxes;    // Byte
+    const char *serial;   // Long
+    const char *lot;      // Text of 20 bytes
+    PostResult result;
+    const char *stored;   // 件数|箱数|流水|批号
+};
+
+TEST_F(FieldLimits, UserFieldsHoldTheirRangeOrRefuseTheLine)
+{
+    const LimitCase cases[] = {
+        {"32767", "255", "2147483647", "一二三四五六七八九十", PostResult::Done, "32767|255|2147483647|一二三四五六七八九十"},
+        {"-32768", "0", "-2147483648", "ABCDEFGHIJKLMNOPQRST", PostResult::Done, "-32768|0|-2147483648|ABCDEFGHIJKLMNOPQRST"},
+        {"32768", "1", "1", "x", PostResult::Failed, nullptr},
+        {"-32769", "1", "1", "x", PostResult::Failed, nullptr},
+        // Half to the even whole number: 32767.5 is 32768, one beyond the field.
+        {"32767.5", "1", "1", "x", PostResult::Failed, nullptr},
+        {"32766.5", "1", "1", "x", PostResult::Done, "32766|1|1|x"},
+        {"1", "256", "1", "x", PostResult::Failed, nullptr},
+        {"1", "1", "2147483648", "x", PostResult::Failed, nullptr},
+        {"1", "1", "1", "一二三四五六七八九十a", PostResult::ValueTooLong, nullptr},
+    };
+    int stored = 0;
+    for (const LimitCase &c : cases) {
+        SCOPED_TRACE(std::string(c.pieces) + "/" + c.boxes + "/" + c.serial + "/" + c.lot);
+        ui.clear();
+        GoodInfLine l = line(s("螺丝"), s("一号库"), s("1"), {}, {}, s("车间"), s("2001"));
+        l.sExValues = {s(c.pieces), s(c.boxes), s(c.serial), s(c.lot)};
+        EXPECT_EQ(post(1, l), code(c.result));
+        if (c.result == PostResult::Done) {
+            ++stored;
+            EXPECT_TRUE(ui.messages.isEmpty());
+            EXPECT_EQ(value(QStringLiteral("SELECT 件数, 箱数, 流水, 批号 FROM 出库记录表 ORDER BY rowid DESC")),
+                      s(c.stored));
+        } else {
+            ASSERT_EQ(ui.messages.size(), 1);
+            EXPECT_EQ(ui.lastMessage(), postResultMessage(c.result));
+        }
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 出库记录表")), QString::number(stored));
+        EXPECT_EQ(positions(screw), QStringList{s("一号库|") + QString::number(10 - stored)});
+    }
+}
+
+TEST_F(FieldLimits, ASavedBackTaxRateBeyondItsFieldLeavesTheGoodsAsTheyWere)
+{
+    GoodInfLine l = line(s("螺丝"), s("一号库"), s("1"), {}, {}, s("车间"), s("2001"));
+    l.sExValues = {s("1"), s("1"), s("1"), s("x")};
+    l.sUserText = s("增值税率\t40000");
+    EXPECT_EQ(post(1, l), code(PostResult::Failed));
+    EXPECT_EQ(goods(screw, "增值税率, 库存总额"), QStringLiteral("0|20"));
+    l.sUserText = s("增值税率\t170");
+    ASSERT_EQ(post(1, l), code(PostResult::Done)) << ui.lastMessage().toStdString();
+    EXPECT_EQ(goods(screw, "增值税率, 库存总额"), QStringLiteral("170|18"));
+}
+
+} // namespace
+} // namespace kv::test
