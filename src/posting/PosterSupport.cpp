@@ -2,6 +2,7 @@
 
 #include "platform/Database.h"
 #include "platform/DbError.h"
+#include "platform/FieldValue.h"
 #include "platform/LegacySupport.h"
 #include "platform/Values.h"
 #include "posting/BatchAction.h"
@@ -79,14 +80,10 @@ QVariant prepareFieldValue(const FieldDef &field, const QVariant &value)
             return trimmed.toString();
         return toDbDate(dateOf(text));
     }
-    case FieldType::Boolean: {
-        const QString t = text.trimmed();
-        if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
-            return 1;
-        if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
-            return 0;
-        return wholeNumber(t, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()) != 0 ? 1 : 0;
-    }
+    case FieldType::Boolean:
+        // Read as every yes/no value of the account set is: the words, and any number but 0 as yes
+        // (a reading to the whole number took 0.4 for no).
+        return ConvertFieldValue(field, text);
     case FieldType::Byte:
         return wholeNumber(text, 0, 255);
     case FieldType::Integer:

@@ -1,6 +1,7 @@
 // A value written into a field is held by that field or refused: a whole number beyond the range of
 // its field, and a text longer than its field in bytes of the Chinese code page, end the line with
-// its message and leave nothing; a value at the very limit is stored as typed.
+// its message and leave nothing; a value at the very limit is stored as typed. A yes/no field reads
+// its text as the rest of the account set does.
 #include "DispatcherFixture.h"
 
 namespace kv::test {
@@ -69,6 +70,29 @@ TEST_F(FieldLimits, UserFieldsHoldTheirRangeOrRefuseTheLine)
         }
         EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 出库记录表")), QString::number(stored));
         EXPECT_EQ(positions(screw), QStringList{s("一号库|") + QString::number(10 - stored)});
+    }
+}
+
+TEST_F(FieldLimits, AYesNoFieldTakesEveryNumberButZeroForYes)
+{
+    db->addField(QStringLiteral("入库记录表"), FieldDef::of(s("急件"), FieldType::Boolean));
+    settings.ActionEXDefs = QStringList{s("急件,,0"), QString(), QString(), QString()};
+    views->show(0);
+    struct Case { const char *typed; PostResult result; const char *stored; };
+    const Case cases[] = {
+        {"0.4", PostResult::Done, "1"},   {"-0.5", PostResult::Done, "1"}, {"0", PostResult::Done, "0"},
+        {"-1", PostResult::Done, "1"},    {"True", PostResult::Done, "1"}, {"false", PostResult::Done, "0"},
+        {"是", PostResult::Done, "1"},     {"否", PostResult::Done, "0"},    {"1e30", PostResult::Done, "1"},
+        {"也许", PostResult::Failed, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        GoodInfLine l = line(s("螺丝"), s("一号库"), s("1"), s("2"), s("2"), s("五金厂"), s("1001"));
+        l.sExValues = {s(c.typed)};
+        ASSERT_EQ(post(0, l), code(c.result)) << ui.lastMessage().toStdString();
+        if (c.stored) {
+            EXPECT_EQ(value(QStringLiteral("SELECT 急件 FROM 入库记录表 ORDER BY rowid DESC")), s(c.stored));
+        }
     }
 }
 
