@@ -115,7 +115,7 @@ int RegisterGoods(PostingContext &ctx, QStringList &sTexts, QStringList &sValues
             const Currency newValue = Currency::fromVariant(stockValue) + readCurrency(sValues.value(3));
             const Currency newQuantity = sum + readLineQuantity(sValues.value(1));
             const Currency price = readCurrency(sValues.value(2));
-            ColumnValues sets{{QStringLiteral("增值税率"), qlonglong(roundHalfEven(readDouble(sValues.value(0)), 0))},
+            ColumnValues sets{{QStringLiteral("增值税率"), goodsTaxRateValue(ctx, sValues.value(0))},
                               {QStringLiteral("入库单价"), price.toVariant()},
                               {QStringLiteral("出库单价"), price.toVariant()},
                               {QStringLiteral("默认货位"), boundText(sTexts.value(3))},

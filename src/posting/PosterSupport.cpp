@@ -106,6 +106,13 @@ QVariant prepareFieldValue(const FieldDef &field, const QVariant &value)
     }
 }
 
+QVariant goodsTaxRateValue(PostingContext &ctx, const QString &text)
+{
+    const QString name = QStringLiteral("增值税率");
+    const std::optional<FieldDef> field = ctx.db.field(kGoodsTable, name);
+    return prepareFieldValue(field ? *field : FieldDef::of(name, FieldType::Integer), text);
+}
+
 FieldAssignments saveBackAssignments(PostingContext &ctx, const QString &sUserText)
 {
     FieldAssignments result;

@@ -26,6 +26,10 @@ using FieldAssignments = QList<QPair<QString, QVariant>>;
 // allowed:<field>" for texts and DbError for other types); other values are bound as they are.
 QVariant prepareFieldValue(const FieldDef &field, const QVariant &value);
 
+// The tax rate of a registration line as the goods' field holds it: a whole number per mille, half
+// to even; raises for a text that is no number and for a number beyond the field.
+QVariant goodsTaxRateValue(PostingContext &ctx, const QString &text);
+
 // The save-back text (lines "field<TAB>value" separated by CR LF) as assignments to 货品信息表;
 // lines with an empty value are skipped. A line without a TAB or naming no field of 货品信息表
 // raises an error.

@@ -107,7 +107,7 @@ long createGoods(PostingContext &ctx, const QStringList &sTexts, const QStringLi
         {QStringLiteral("单位"), boundText(sTexts.value(4))},
         {QStringLiteral("平均单价"), average.toVariant()},
         {QStringLiteral("库存总额"), total.toVariant()},
-        {QStringLiteral("增值税率"), qlonglong(roundHalfEven(readDouble(sValues.value(0)), 0))},
+        {QStringLiteral("增值税率"), goodsTaxRateValue(ctx, sValues.value(0))},
         {QStringLiteral("入库单价"), price.toVariant()},
         {QStringLiteral("出库单价"), price.toVariant()},
         {QStringLiteral("内部单价"), optionalCurrency(sValues, 5).toVariant()},

@@ -96,6 +96,41 @@ TEST_F(FieldLimits, AYesNoFieldTakesEveryNumberButZeroForYes)
     }
 }
 
+TEST_F(FieldLimits, ARegisteredTaxRateBeyondItsFieldRegistersNothing)
+{
+    // A new goods item, and opening stock of the goods in stock at a new position.
+    auto registration = [](const char *name, const char *position, const char *rate) {
+        GoodInfLine l = GoodInfLine::empty(5);
+        l.sTexts = {QStringLiteral("五金"), s(name), QStringLiteral("M1"), s(position), s("个"), QString(), QString(),
+                    QString()};
+        l.sValues = {s(rate), QStringLiteral("4"), QStringLiteral("2.5"), QStringLiteral("10"), QString(),
+                     QStringLiteral("0"), QStringLiteral("0")};
+        return l;
+    };
+    struct Case { const char *name; const char *position; const char *rate; PostResult result; const char *stored; };
+    const Case cases[] = {
+        {"垫圈", "一号库", "32768", PostResult::Failed, nullptr},
+        {"垫圈", "一号库", "-32769", PostResult::Failed, nullptr},
+        {"垫圈", "一号库", "1e10", PostResult::Failed, nullptr},
+        {"螺丝", "二号库", "40000", PostResult::Failed, nullptr},
+        {"垫圈", "一号库", "32767", PostResult::Done, "32767"},
+        // Half to the even whole number: -32768.5 is -32768, the last the field holds.
+        {"螺丝", "二号库", "-32768.5", PostResult::Done, "-32768"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.rate);
+        const QStringList before = dump();
+        settings.TaxRate = 170;
+        EXPECT_EQ(post(5, registration(c.name, c.position, c.rate)), code(c.result));
+        if (c.stored) {
+            EXPECT_EQ(value(QStringLiteral("SELECT 增值税率 FROM 货品信息表 WHERE 名称=?"), {s(c.name)}), s(c.stored));
+        } else {
+            EXPECT_EQ(dump(), before);
+            EXPECT_EQ(settings.TaxRate, 170);
+        }
+    }
+}
+
 TEST_F(FieldLimits, ASavedBackTaxRateBeyondItsFieldLeavesTheGoodsAsTheyWere)
 {
     GoodInfLine l = line(s("螺丝"), s("一号库"), s("1"), {}, {}, s("车间"), s("2001"));
