@@ -97,12 +97,18 @@ QVariant prepareFieldValue(const FieldDef &field, const QVariant &value)
         } catch (const EngineError &) {
             throwMismatch();
         }
-    default:
+    default: {
+        double v = 0;
         try {
-            return readDouble(text);
+            v = readDouble(text);
         } catch (const EngineError &) {
             throwMismatch();
         }
+        // A single-precision field: SQLite would keep a larger number in it.
+        if (field.type == FieldType::Single && std::fabs(v) > double(std::numeric_limits<float>::max()))
+            throw EngineError(6, QString(), QStringLiteral("溢出"));
+        return v;
+    }
     }
 }
 

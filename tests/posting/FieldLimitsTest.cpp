@@ -73,6 +73,27 @@ TEST_F(FieldLimits, UserFieldsHoldTheirRangeOrRefuseTheLine)
     }
 }
 
+TEST_F(FieldLimits, ASinglePrecisionFieldHoldsUpToItsLargestNumber)
+{
+    db->addField(QStringLiteral("入库记录表"), FieldDef::of(s("体积"), FieldType::Single));
+    settings.ActionEXDefs = QStringList{s("体积,,0"), QString(), QString(), QString()};
+    views->show(0);
+    struct Case { const char *typed; PostResult result; };
+    const Case cases[] = {
+        {"3.4e38", PostResult::Done}, {"-3.4e38", PostResult::Done}, {"3.5e38", PostResult::Failed},
+        {"-1e39", PostResult::Failed},
+    };
+    int stored = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        GoodInfLine l = line(s("螺丝"), s("一号库"), s("1"), s("2"), s("2"), s("五金厂"), s("1001"));
+        l.sExValues = {s(c.typed)};
+        EXPECT_EQ(post(0, l), code(c.result));
+        stored += c.result == PostResult::Done ? 1 : 0;
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 入库记录表")), QString::number(stored));
+    }
+}
+
 TEST_F(FieldLimits, AYesNoFieldTakesEveryNumberButZeroForYes)
 {
     db->addField(QStringLiteral("入库记录表"), FieldDef::of(s("急件"), FieldType::Boolean));
