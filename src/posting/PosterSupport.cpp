@@ -162,9 +162,12 @@ void updateGoods(PostingContext &ctx, long goodsId, const FieldAssignments &assi
 
 Currency divideByQuantity(Currency value, double quantity)
 {
-    if (quantity == 0)
+    // Over the quantity as the stock holds it: a quantity typed to the fifth decimal moved as an
+    // amount of four, and so did the cost that is divided here.
+    const Currency held = Currency::fromDoubleInRange(quantity);
+    if (held.isZero())
         throw EngineError(11, QString(), QStringLiteral("除数为零"));
-    return Currency::fromDouble(value.toDouble() / quantity);
+    return Currency::fromDouble(value.toDouble() / held.toDouble());
 }
 
 void padLine(QStringList &sTexts, QStringList &sValues)

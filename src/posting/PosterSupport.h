@@ -46,8 +46,8 @@ GoodsTotals readGoodsTotals(PostingContext &ctx, long goodsId, bool needTaxRate 
 // Writes the assignments to one goods row; raises when the row is missing.
 void updateGoods(PostingContext &ctx, long goodsId, const FieldAssignments &assignments);
 
-// A currency value divided by a quantity as doubles, the quotient rounded to four decimals;
-// raises "除数为零" for a zero quantity.
+// A currency value divided by a quantity (taken to the four decimals the stock holds) as doubles,
+// the quotient rounded to four decimals; raises "除数为零" for a quantity that holds as zero.
 Currency divideByQuantity(Currency value, double quantity);
 
 // Pads the line to eight texts and five values, so the posters can write back every slot.

@@ -1,7 +1,9 @@
 // A quantity typed with a thousands separator ("1,000", as an amount box accepts it) is one number
 // wherever a line reads it: the record row, the goods' average and the pending offsets of a
 // processing line, and the average of opening stock registered at a new position, all count the
-// quantity the stock move puts at the position, never only the digits before the separator.
+// quantity the stock move puts at the position, never only the digits before the separator. A
+// quantity typed to the fifth decimal is the amount of four decimals the stock holds, and a price
+// worked out from the cost divides the cost by that amount.
 #include "DispatcherFixture.h"
 
 #include "posting/Partners.h"
@@ -89,6 +91,46 @@ TEST_F(LineNumbersReadOnce, ProcessingGoodsOutOfAThousandTakesAThousand)
     EXPECT_EQ(goodsTotals(), QStringLiteral("3030|3"));
     EXPECT_EQ(positions(screw), QStringList{s("一号库|1010")});
     EXPECT_TRUE(invariantBreaks().isEmpty());
+}
+
+TEST_F(LineNumbersReadOnce, APriceWorkedOutFromTheCostDividesByTheQuantityHeld)
+{
+    // A kit of one 螺丝 each, priced 2 in the kit.
+    const long kit = addGoods(QStringLiteral("K01"), s("螺丝套装"), true);
+    addComponent(kit, screw, "1", "2");
+    addMode(s("领用"), 1, 3);
+    useMode(s("领用"));
+    // 1.23456 is held as 1.2346 (the half to the even at the fifth decimal would not matter here):
+    // 1.2346 of the layer at 2 cost 2.4692, which is 2 each; 2.4692 ÷ 1.23456 would be 2.0001.
+    struct Case { const char *name; int kind; const char *goods; const char *row; };
+    const Case cases[] = {
+        {"stock-out", 1, "螺丝", "1.2346|2|2.4692|2.4692"},
+        {"processing at the layers' cost", 3, "螺丝", "1.2346|2|2.4692|<none>"},
+        // The kit's own row, last: a kit's rows are not cancelled one by one.
+        {"kit stock-out", 1, "螺丝套装", "1.2346|2|2.4692|2.4692"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.OperMode = 0;
+        views->show(c.kind);
+        const bool ofKit = c.goods == std::string("螺丝套装");
+        const GoodInfLine l = c.kind == 1
+            ? line(s(c.goods), s("一号库"), s("1.23456"), {}, {}, s("车间"), s("2001"))
+            : processingLine(s(c.goods), s("一号库"), s("1.23456"), s("领用"));
+        ASSERT_EQ(post(c.kind, l), code(PostResult::Done)) << ui.lastMessage().toStdString();
+        const QString row = c.kind == 1
+            ? value(QStringLiteral("SELECT 数量, 单价, 总额, 进货价 FROM 出库记录表 WHERE ID=? ORDER BY rowid DESC"),
+                    {qlonglong(ofKit ? kit : screw)})
+            : value(QStringLiteral("SELECT 数量, 单价, 价值, '<none>' FROM 处理记录表 ORDER BY M_ID DESC"));
+        EXPECT_EQ(row, s(c.row));
+        EXPECT_EQ(positions(screw), QStringList{s("一号库|8.7654")});
+        EXPECT_EQ(goodsTotals(), QStringLiteral("17.5308|2"));
+        EXPECT_TRUE(invariantBreaks().isEmpty());
+        if (!ofKit) {
+            ASSERT_EQ(cancel(c.kind), code(PostResult::Done)) << ui.lastMessage().toStdString();
+            ASSERT_EQ(positions(screw), QStringList{s("一号库|10")});
+        }
+    }
 }
 
 TEST_F(LineNumbersReadOnce, OpeningStockAtANewPositionIsAveragedOverTheWholeQuantity)
