@@ -133,5 +133,48 @@ TEST_F(ModificationRoundTrip, ARecordPostedBackUnchangedStaysAsItWas)
     }
 }
 
+// A give-back posted against a loan and corrected unchanged, as the entry window reads it back:
+// the loan is offset by what it was before, and the give-back keeps what it offset.
+TEST_F(ModificationRoundTrip, AnOffsettingLinePostedBackUnchangedOffsetsTheSameAgain)
+{
+    const long giveBack = addMode(s("归还"), 0, 0, 1);
+    addMode(s("借出"), 1, 3, 0, giveBack);
+    views->show(3);
+    useMode(s("借出"));
+    // 7 of the layer of 10 at 2 lent: 14; 3 of them given back against the loan at 2 each.
+    ASSERT_EQ(post(3, processingLine(s("螺丝"), s("一号库"), s("7"), s("借出"), {}, {}, s("3001"))),
+              code(PostResult::Done)) << ui.lastMessage().toStdString();
+    const long loan = long(db->scalar(QStringLiteral("SELECT MAX(M_ID) FROM 处理记录表")).toLongLong());
+    useMode(s("归还"), loan, "3", "6");
+    ASSERT_EQ(post(3, processingLine(s("螺丝"), s("一号库"), s("3"), s("归还"), s("2"), s("6"), s("3002"))),
+              code(PostResult::Done)) << ui.lastMessage().toStdString();
+    const QStringList expected{QStringLiteral("3001|7|2|14|4|8"), QStringLiteral("3002|3|2|6|-3|-6")};
+    const QString sql = QStringLiteral("SELECT 处理单号, 数量, 单价, 价值, 相关数量, 相关价值 FROM 处理记录表 ORDER BY 处理单号");
+    ASSERT_EQ(rows(sql), expected);
+    const QStringList stock = snapshot(3);
+
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        views->show(3);
+        ASSERT_TRUE(views->recordView()->findFirst(QStringLiteral("处理单号=3002")));
+        GoodInfLine l = GoodInfLine::empty(3);
+        QDateTime time;
+        QString remark;
+        Currency cost;
+        long goodsId = 0;
+        ASSERT_TRUE(LoadRecordInfo(*ctx, *views->recordView(), 3, l.sTexts, l.sValues, time, remark, cost, goodsId,
+                                   &l.sExValues));
+        EXPECT_EQ(state.CurrentDumpMode.RalRecID, loan);
+        EXPECT_EQ(state.CurrentDumpMode.AmountOffSet, money("3"));
+        EXPECT_EQ(state.CurrentDumpMode.MoneyOffSet, money("6"));
+        state.ModifyMode = 1;
+        EXPECT_EQ(post(3, l, l.sValues.at(LineValue::OrderNo)), code(PostResult::Done)) << ui.lastMessage().toStdString();
+        state.ModifyMode = 0;
+        EXPECT_EQ(rows(sql), expected);
+        EXPECT_EQ(snapshot(3).mid(snapshot(3).indexOf(QStringLiteral("[goods]"))),
+                  stock.mid(stock.indexOf(QStringLiteral("[goods]"))));
+    }
+}
+
 } // namespace
 } // namespace kv::test
