@@ -21,10 +21,12 @@ protected:
         addMode(s("外协收回"), 0, 0);
     }
 
-    // User fields of each type on the record table of kind, shown by its register view.
+    // User fields of each type on the record table of kind (once), shown by its register view.
     void addUserFields(int kind)
     {
         const QString table = RecordTableName(kind);
+        if (db->field(table, s("批号")))
+            return;
         db->addField(table, FieldDef::text(s("批号"), 20));
         db->addField(table, FieldDef::of(s("重量"), FieldType::Double));
         db->addField(table, FieldDef::of(s("比重"), FieldType::Single));
@@ -32,7 +34,8 @@ protected:
         db->addField(table, FieldDef::of(s("到货"), FieldType::Date));
         db->addField(table, FieldDef::of(s("急件"), FieldType::Boolean));
         db->addField(table, FieldDef::of(s("件数"), FieldType::Long));
-        settings.ActionEXDefs = QStringList{QString(), QString(), QString(), QString()};
+        if (settings.ActionEXDefs.size() < 4)
+            settings.ActionEXDefs = QStringList{QString(), QString(), QString(), QString()};
         settings.ActionEXDefs[kind] = s("批号,,0;重量,,0;比重,,0;运费,,0;到货,,0;急件,,0;件数,,0");
         RebuildRegisterQueries(kind, *db, settings);
     }
@@ -109,8 +112,11 @@ TEST_F(ModificationRoundTrip, ARecordPostedBackUnchangedStaysAsItWas)
                             s("-7")};
     const QStringList readBack{s("甲'乙,[丙]"), s("1.23456"), s("0.5"), s("12.3456"), s("2024-02-29 00:00:00"),
                                s("1"), s("-7")};
-    for (int kind : {DocKind::StockIn, DocKind::StockOut, DocKind::Transfer, DocKind::Processing}) {
-        SCOPED_TRACE(kind);
+    for (const auto &[costMode, kind] : {std::pair{0, DocKind::StockIn}, std::pair{0, DocKind::StockOut},
+                                         std::pair{0, DocKind::Transfer}, std::pair{0, DocKind::Processing},
+                                         std::pair{1, DocKind::StockIn}, std::pair{1, DocKind::StockOut}}) {
+        SCOPED_TRACE(QStringLiteral("cost method %1, kind %2").arg(costMode).arg(kind).toStdString());
+        settings.CostMode = costMode;
         addUserFields(kind);
         views->show(kind);
         GoodInfLine l = lineOf(kind);
