@@ -50,7 +50,7 @@ QVector<double> measureColumns(ReportEnv &env, const QVector<PrintColumn> &colum
     int row = 0;
     for (records.moveFirst(); !records.eof(); records.moveNext()) {
         for (int i = 0; i < columns.size(); ++i) {
-            const QString text = records.text(columns[i].DataField);
+            const QString text = cellText(records, columns[i].DataField);
             const QString shown = columns[i].DataFormat.isEmpty()
                                       ? text : FormatValue(QVariant(text), columns[i].DataFormat);
             if (!shown.isEmpty())

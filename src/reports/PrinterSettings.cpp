@@ -24,7 +24,7 @@ int wholeNumber(const QString &text)
     if (!ok)
         throw ReportError(ReportErr::TypeMismatch, QStringLiteral("类型不匹配"));
     if (value < -32768 || value > 32767)
-        throw ReportError(6, QStringLiteral("溢出"));
+        throw ReportError(ReportErr::Overflow, QStringLiteral("溢出"));
     return int(std::lround(value));
 }
 

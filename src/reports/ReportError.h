@@ -29,6 +29,7 @@ constexpr int General = 1000;                           // the report's own refu
 constexpr int DivisionByZero = 11;
 constexpr int TypeMismatch = 13;
 constexpr int SubscriptOutOfRange = 9;
+constexpr int Overflow = 6;                              // "溢出": a total beyond the largest amount
 } // namespace ReportErr
 
 } // namespace kv

@@ -1,6 +1,7 @@
 #include "reports/ReportPages.h"
 
 #include "core/StatusLine.h"
+#include "platform/Format.h"
 #include "platform/Recordset.h"
 #include "platform/print/PrintDevice.h"
 #include "reports/ActiveReport.h"
@@ -13,6 +14,16 @@ namespace kv {
 QString pageNumberText(int page)
 {
     return QStringLiteral("第 ") + QString::number(page) + QStringLiteral(" 页");
+}
+
+QString cellText(const Recordset &records, const QString &field)
+{
+    // QVariant's own text of a double is its shortest form: 1e+06 for a million, 0.30000000000000004
+    // for a sum of 0.1 and 0.2. Whole numbers and texts keep their own text.
+    const QVariant value = records.value(field);
+    if (value.userType() == QMetaType::Double)
+        return FormatValue(value, QString());
+    return value.isNull() ? QString() : value.toString();
 }
 
 QString operatorText(const QString &name)
@@ -153,7 +164,7 @@ private:
         }
 
         if (!in.groupField.isEmpty()) {
-            const QString group = in.records.text(in.groupField);
+            const QString group = cellText(in.records, in.groupField);
             if (group.compare(lastGroup, Qt::CaseInsensitive) != 0) {
                 groupColumn.setValue(group);
                 // A group heading is never split: one that does not fit above the foot goes to
@@ -175,7 +186,7 @@ private:
         for (int c = 1; c <= cells.Columns().Count(); ++c) {
             cColumn &cell = cells.Columns().Item(c);
             PrintTextOptions o;
-            o.value = in.records.text(in.columns[c - 1].DataField);
+            o.value = cellText(in.records, in.columns[c - 1].DataField);
             o.bottom = F;
             h = std::max(h, cell.PrintText(x0 + offsets[c - 1], y, o));
         }

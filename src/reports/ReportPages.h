@@ -30,6 +30,11 @@ struct ReportPagesInput
 // DbError or PrintDeviceError.
 void PrintReportPages(const ReportPagesInput &in);
 
+// A field's value as a cell shows it before its format: texts as stored, numbers in their general
+// form (every digit up to fifteen, no exponent for amounts, an amount of four decimals for a
+// floating sum beside it), Null as the empty text.
+QString cellText(const Recordset &records, const QString &field);
+
 // The fixed texts of every page.
 QString pageNumberText(int page);            // "第 3 页"
 QString operatorText(const QString &name);   // "操作员:" and the name

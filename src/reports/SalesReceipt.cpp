@@ -7,8 +7,10 @@
 #include "platform/Recordset.h"
 #include "platform/UserService.h"
 #include "platform/print/PrintDevice.h"
+#include "reports/ReportError.h"
 
 #include <QCoreApplication>
+#include <stdexcept>
 
 namespace kv {
 
@@ -121,6 +123,9 @@ void PrintSalesReceipt(PrintDevice &p, Recordset &rows, UserService &ui)
         fail(e.number(), e.message());
     } catch (const DbError &e) {
         fail(e.number(), e.message());
+    } catch (const std::overflow_error &) {
+        // A total beyond the largest amount: the sheets already started stay as they are.
+        fail(ReportErr::Overflow, QStringLiteral("溢出"));
     }
 }
 

@@ -11,6 +11,8 @@
 #include "platform/Values.h"
 #include "query/QueryEngine.h"
 
+#include <stdexcept>
+
 namespace kv {
 
 namespace {
@@ -27,6 +29,14 @@ QString numberLiteral(const QVariant &number, bool alphaNo)
     if (alphaNo)
         return FilterLiteral(FieldType::Text, number.toString(), nullptr);
     return QString::number(number.toLongLong());
+}
+
+// A sum the database added up; one beyond the largest amount is an overflow, not that largest amount.
+Currency summedAmount(const QVariant &sum)
+{
+    if (sum.userType() == QMetaType::Double && !Currency::holds(sum.toDouble()))
+        throw std::overflow_error("溢出");
+    return Currency::fromVariant(sum);
 }
 
 const DocumentKind kKinds[] = {
@@ -218,9 +228,9 @@ QString DocumentBrief(Database &db, const DocumentKind &kind, const QVariant &nu
     if (q.next()) {
         count = q.value(0).toLongLong();
         if (kind.kind != 2)
-            sum = Currency::fromVariant(q.value(1));
+            sum = summedAmount(q.value(1));
         if (kind.kind == 3)
-            wanes = Currency::fromVariant(q.value(2));
+            wanes = summedAmount(q.value(2));
     }
     const QString crlf = QStringLiteral("\r\n");
     const auto money = [](const Currency &c) { return FormatValue(c.toVariant(), QStringLiteral("Currency")); };

@@ -78,12 +78,13 @@ struct BillTexts
     QString closing;
 };
 // operModeWord names the handling and partner columns of a stock-out bill ("领料" or "提货"). A Null
-// amount counts as 0. Raises DbError for a field the lines lack.
+// amount counts as 0. Raises DbError for a field the lines lack, std::overflow_error for a total
+// beyond the largest amount.
 BillTexts DocumentBillTexts(const DocumentKind &kind, Recordset &lines, const QVariant &number, bool alphaNo,
                             const QString &operModeWord, const QDate &today);
 
 // The brief of a document: its line count and totals in its record table (kit lines counted).
-// Raises DbError.
+// Raises DbError, and std::overflow_error for a total beyond the largest amount.
 QString DocumentBrief(Database &db, const DocumentKind &kind, const QVariant &number, bool alphaNo);
 // The statement of the brief's detail list (old dialect, the number written as a literal of its
 // stored type) over the record grid's fields.

@@ -11,6 +11,7 @@
 #include "query/frmTotalMan.h"
 #include "query/ui/QueryWindows.h"
 #include "reports/ui/ReportsWindows.h"
+#include "support/PdfText.h"
 #include "workspace/Workspace.h"
 
 #include <QLabel>
@@ -281,6 +282,35 @@ TEST_F(FiguresInProgram, AnAccountingMonthFromThe26thAt8CountsItsOwnLines)
     // 毛利: 599.98 + 14.85 − 99.99 + 5.00 + 10.05.
     click(QStringLiteral("mnuDir_4"));
     EXPECT_EQ(recordPanel(), text(QStringLiteral("出货5次 毛利:￥529.89元")));
+}
+
+// The document summary printed from its result window: a document of 0.10 and 0.20, whose floating
+// sum lies just beside 0.30, and one of a million print their sums as the amounts they are.
+TEST_F(FiguresInProgram, APrintedDocumentSummaryShowsEverySumAsTheAmountItIs)
+{
+    addLine(4, 6, 0.10, 0.05, "2024-03-10 10:00:00", 1);
+    addLine(2, 6, 0.20, 0.10, "2024-03-10 10:00:00", 1);
+    addLine(1, 7, 1000000.00, 900000.00, "2024-03-11 10:00:00", 2);
+    start();
+    printInto(QStringLiteral("summary.pdf"));
+    ui.answer(MsgAnswer::Yes);   // 执行查询吗?
+    ui.answer(MsgAnswer::Yes);   // 您确实要打印报表吗?
+    bool shown = false;
+    whenModal<frmDataGrid>([&shown](frmDataGrid &w) {
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdPrint")), Qt::LeftButton);
+        shown = true;
+        w.close();
+    });
+    click(QStringLiteral("mnuSubTotal_3"));
+    ASSERT_TRUE(QTest::qWaitFor([&shown] { return shown; }, 10000)) << ui.lastMessage().toStdString();
+    const QStringList printed = pdfLines(pdf);
+    const std::string all = printed.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("出库登记月单据汇总"))) << all;
+    EXPECT_TRUE(printed.contains(QStringLiteral("0000006 2 0.3"))) << all;
+    EXPECT_TRUE(printed.contains(QStringLiteral("0000007 1 1000000"))) << all;
+    // 2599.98 + 45.15 and 1000.01: sums that were exact already print as before.
+    EXPECT_TRUE(printed.contains(QStringLiteral("0000001 2 2645.13"))) << all;
+    EXPECT_TRUE(printed.contains(QStringLiteral("0000002 1 1000.01"))) << all;
 }
 
 } // namespace

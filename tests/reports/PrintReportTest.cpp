@@ -308,3 +308,64 @@ TEST_F(PrintReportPages, NullValuesPrintAsEmptyCells)
 
 } // namespace
 } // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+// A number reaches a cell as the text the old run time gives it: all its digits up to fifteen,
+// never an exponent, and a floating sum that falls beside an amount of cents (0.1 + 0.2) as the
+// amount it stands for; a format then works on that number.
+struct NumberCell
+{
+    double amount;
+    const char *format;
+    const char *printed;
+};
+
+void PrintTo(const NumberCell &cell, std::ostream *os)
+{
+    *os << cell.printed;
+}
+
+class NumbersAsText : public ReportFixture, public ::testing::WithParamInterface<NumberCell>
+{
+};
+
+TEST_P(NumbersAsText, PrintInFullAndMeasureAsPrinted)
+{
+    const NumberCell cell = GetParam();
+    addRow(1, QStringLiteral("甲"), {}, cell.amount);
+    const QString expected = QString::fromUtf8(cell.printed);
+    for (bool autoWidths : {false, true}) {
+        SCOPED_TRACE(autoWidths ? "automatic widths" : "given widths");
+        printer = RecordingDevice();
+        QVector<PrintColumn> cols{col(QStringLiteral("名称"), 30),
+                                  col(QStringLiteral("金额"), 40, 1, QString::fromUtf8(cell.format))};
+        ASSERT_TRUE(print(cols, autoWidths)) << qPrintable(ui.lastMessage());
+        EXPECT_NE(printer.find(expected), nullptr) << printer.textsOn(1).join(QLatin1Char('|')).toStdString();
+        if (autoWidths) {
+            // A column is as wide as its heading (14 points bold) or its value as printed (12
+            // points), whichever is wider, plus 2 mm; the panels share the spare width.
+            RecordingDevice measure;
+            measure.setFont({QStringLiteral("宋体"), 14, true});
+            const double heading = measure.textWidth(QStringLiteral("名称"));   // as wide as 金额
+            measure.setFont({QStringLiteral("宋体"), 12, false});
+            const double text = std::max(heading, measure.textWidth(expected));
+            const double S = heading + 2 + text + 2;
+            const int n = int(180 / std::lround(S));
+            EXPECT_NEAR(cols[1].Width, text + 2 + (180 - S * n) / (2 * n), 1e-4);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, NumbersAsText,
+    ::testing::Values(NumberCell{1000000, "", "1000000"}, NumberCell{20000000, "", "20000000"},
+                      NumberCell{0.0001, "", "0.0001"}, NumberCell{0.1 + 0.2, "", "0.3"},
+                      NumberCell{2599.98 + 45.15 + 1000.01, "", "3645.14"},
+                      NumberCell{12345678.5, "", "12345678.5"}, NumberCell{-100000, "", "-100000"},
+                      NumberCell{100000, "0.00", "100000.00"}, NumberCell{0.1 + 0.2, "#,##0.0000", "0.3000"},
+                      NumberCell{1000000, "Currency", "￥1,000,000.00"}));
+
+} // namespace
+} // namespace kv::test

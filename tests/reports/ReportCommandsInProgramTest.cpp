@@ -507,6 +507,41 @@ TEST_F(ReportCommandsInProgram, APrintIntoAFileThatCannotBeWrittenSaysWhyAndTheN
     }
 }
 
+// A stock-out document of two lines of 500 000 000 000 000 each: their total lies beyond the largest
+// amount there is (922 337 203 685 477.5807). The bill, the receipt and the brief each say so in their
+// own style, print nothing and leave the program running; the view still counts the document.
+TEST_F(ReportCommandsInProgram, ADocumentWhoseTotalOverflowsIsRefusedByEachCommandInItsOwnStyle)
+{
+    start();
+    Database &db = workspace->core.CurrentDB.get();
+    db.exec(QStringLiteral("DELETE FROM 出库记录表"));
+    db.exec(QStringLiteral("INSERT INTO 出库记录表 (ID, 出库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Cus_ID, 进货价, BID) VALUES "
+                           "(1, 8, 1, 500000000000000, 500000000000000, '2024-03-12 09:00:00', '', 1, 2, 1, 0), "
+                           "(3, 8, 1, 500000000000000, 500000000000000, '2024-03-12 09:00:00', '', 1, 2, 1, 0)"));
+    click(QStringLiteral("mnuDir_1"));
+    ASSERT_EQ(workspace->view.GoodDir, 1);
+    const struct
+    {
+        const char *command;
+        QString message;
+    } cases[] = {
+        {"mnuSubPrnBill", QStringLiteral("溢出")},
+        {"mnuSubPrnTiny", QStringLiteral("溢出\r\n\r\n错误:[6]")},
+        {"mnuToolTabSum", QStringLiteral("溢出")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.command);
+        ui.clear();
+        click(QString::fromUtf8(c.command));
+        ASSERT_FALSE(ui.messages.isEmpty());
+        EXPECT_EQ(ui.messages.last().text, c.message);
+        EXPECT_EQ(ui.messages.last().icon, MsgIcon::Warning);
+        EXPECT_FALSE(ui.waitCursor);
+        EXPECT_EQ(ui.statusText, QStringLiteral("待命.."));
+        EXPECT_FALSE(QFile::exists(pdf));
+    }
+}
+
 // A month without stock-in lines still shows the supplier summary, as an empty grid; the employee
 // summary has nothing to show on the transfer view and neither asks nor opens a window there.
 TEST_F(ReportCommandsInProgram, SummariesOfAnEmptyMonthAndOfTheTransferView)

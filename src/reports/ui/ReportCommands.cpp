@@ -11,6 +11,7 @@
 #include "posting/PostingServices.h"
 #include "query/QueryEngine.h"
 #include "query/frmDataGrid.h"
+#include "reports/ReportError.h"
 #include "reports/ReportPrinter.h"
 #include "reports/SalesReceipt.h"
 #include "reports/SubTotals.h"
@@ -18,6 +19,7 @@
 #include "workspace/Workspace.h"
 
 #include <QApplication>
+#include <stdexcept>
 
 namespace kv {
 
@@ -33,6 +35,12 @@ QString recordItem(int goodDir)
 QString quotedName(const QString &name)
 {
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+// A document total beyond the largest amount is the old run time's overflow, error 6.
+QString overflowText()
+{
+    return QStringLiteral("溢出");
 }
 
 template<typename Service, typename... Args>
@@ -178,6 +186,9 @@ void printDocumentBill(Workspace &ws)
     } catch (const DbError &e) {
         ui.setWaitCursor(false);
         ui.message(e.message(), MsgIcon::Warning);
+    } catch (const std::overflow_error &) {
+        ui.setWaitCursor(false);
+        ui.message(overflowText(), MsgIcon::Warning);
     }
 }
 
@@ -329,6 +340,8 @@ void showDocumentBrief(Workspace &ws)
         RunQuery(ws, lines, QStringLiteral("单据细目"), true, true);
     } catch (const DbError &e) {
         ui.message(e.message(), MsgIcon::Warning);
+    } catch (const std::overflow_error &) {
+        ui.message(overflowText(), MsgIcon::Warning);
     }
 }
 
