@@ -57,14 +57,12 @@ bool confirmReplace(const QString &name, UserService &ui)
            == MsgAnswer::Yes;
 }
 
-// An expression whose value is a number whatever rows it is taken over: one call of an aggregate that
-// sums or counts, or of a conversion to a number (not a call joined to more, as Sum(x) & ' 元').
-bool numericExpression(const QString &expression)
+// Whether an expression is one call of a function that `head` matches (not a call joined to more,
+// as Sum(x) & ' 元').
+bool wholeCall(const QString &expression, const QRegularExpression &head)
 {
-    static const QRegularExpression numeric(QStringLiteral("^(SUM|AVG|COUNT|CCUR|CDBL|CSNG|CLNG|CINT)\\s*\\("),
-                                            QRegularExpression::CaseInsensitiveOption);
     const QString text = expression.trimmed();
-    const QRegularExpressionMatch call = numeric.match(text);
+    const QRegularExpressionMatch call = head.match(text);
     if (!call.hasMatch())
         return false;
     // The parenthesis the call opens closes at the end of the expression.
@@ -78,7 +76,22 @@ bool numericExpression(const QString &expression)
     return false;
 }
 
+// An expression whose value is a number whatever rows it is taken over: one call of an aggregate that
+// sums or counts, or of a conversion to a number.
+bool numericExpression(const QString &expression)
+{
+    static const QRegularExpression numeric(QStringLiteral("^(SUM|AVG|COUNT|CCUR|CDBL|CSNG|CLNG|CINT)\\s*\\("),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return wholeCall(expression, numeric);
+}
+
 } // namespace
+
+bool IsSumExpression(const QString &expression)
+{
+    static const QRegularExpression sum(QStringLiteral("^SUM\\s*\\("), QRegularExpression::CaseInsensitiveOption);
+    return wholeCall(expression, sum);
+}
 
 QString &CurrentSQL()
 {

@@ -119,6 +119,10 @@ QList<ResultField> ResultFields(Database &db, const QString &legacySql);
 // HH:MM:SS# for dates, the number or True/False as typed otherwise. A value that is no literal of
 // the type gives an empty text and the reason in *error.
 QString FilterLiteral(FieldType type, const QString &value, QString *error);
+// Whether an expression is one sum and nothing more (Sum(…), not Sum(…) & ' 元'). The amounts a sum
+// adds are held to four decimals, but it adds them in floating point, where 0.1 + 0.2 is no 0.3: the
+// filter lists such a sum as the amount it stands for, CCur(…), as the views compare it.
+bool IsSumExpression(const QString &expression);
 // One condition: "reference IS Null" for the operator "Is", else "reference op literal".
 QString FilterCondition(const QString &reference, const QString &op, const QString &literal);
 
