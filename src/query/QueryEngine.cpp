@@ -309,6 +309,14 @@ bool SaveUserQuery(Database &db, const QString &name, const QString &legacySelec
         ui.message(QStringLiteral("不能使用该名称保存查询:(") + n + QLatin1Char(')'), MsgIcon::Warning);
         return false;
     }
+    // Where the query's fields are named, a full stop parts source from field and brackets enclose
+    // the name: a query named with them could never be chosen again.
+    static const QRegularExpression unreadable(QStringLiteral("[.\\[\\]]"));
+    if (n.contains(unreadable)) {
+        ui.message(QLatin1Char('\'') + n + QStringLiteral("' 不是有效的查询名称:名称中不能有 . [ ] 等字符。"),
+                   MsgIcon::Warning);
+        return false;
+    }
     try {
         // Compile first, so a bad statement never costs the query it would replace.
         ReturnsRows(db, legacySelect);

@@ -69,8 +69,9 @@ void DropTempQueries(Database &db, UserService &ui);
 void CreateTempView(Database &db, const QString &name, const QString &legacySelect);
 
 // A saved user query: refused (false, with a message) for the name of a table, a built-in query or a
-// reserved name; an existing user query of the name is replaced after the user agrees. A failure
-// shows the database's description (exclamation icon).
+// reserved name, and for a name with a character it could not be read back by (. [ ]); an existing
+// user query of the name is replaced after the user agrees. A failure shows the database's
+// description (exclamation icon).
 bool SaveUserQuery(Database &db, const QString &name, const QString &legacySelect, UserService &ui);
 // Deletes a user query after asking; never a table or a built-in query. A failure (the query gone
 // meanwhile included) shows the database's description (exclamation icon).

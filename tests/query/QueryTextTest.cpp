@@ -9,6 +9,14 @@ TEST(QueryText, BracketNameAndStripQualifier)
     EXPECT_EQ(BracketName(QStringLiteral("客户名称")), QStringLiteral("客户名称"));
     EXPECT_EQ(BracketName(QStringLiteral("[my query]")), QStringLiteral("[my query]"));
     EXPECT_EQ(BracketName(QStringLiteral("my query")), QStringLiteral("[my query]"));
+    // a name that would not read as one name unbracketed
+    struct Case { const char *name; const char *bracketed; };
+    const Case cases[] = {
+        {"增值税率(‰)", "[增值税率(‰)]"}, {"待抵/消抵数量", "[待抵/消抵数量]"}, {"2024销售", "[2024销售]"},
+        {"电器-清单", "[电器-清单]"},       {"Sup_ID", "Sup_ID"},                 {"销售2024", "销售2024"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(BracketName(QString::fromUtf8(c.name)), QString::fromUtf8(c.bracketed)) << c.name;
     QString a = QStringLiteral("a.b.c");
     EXPECT_EQ(StripQualifier(a), QStringLiteral("b.c"));
     EXPECT_EQ(a, QStringLiteral("b.c"));
