@@ -186,3 +186,26 @@ TEST(QueryText, BuildSqlPartsOnlyAtAnAndBetweenConditions)
     }
 }
 
+
+// The longest condition that can be assembled is 32,767 characters with the "AND " put in front of it
+// in builder mode, and the typed statement itself in direct mode; one character more is refused.
+TEST(QueryText, TheLongestConditionThatCanBeAssembled)
+{
+    struct Case { bool direct; qsizetype length; bool built; };
+    const Case cases[] = {{false, 32763, true}, {false, 32764, false}, {true, 32767, true}, {true, 32768, false}};
+    for (const Case &c : cases) {
+        QueryForm f;
+        f.tables = {QStringLiteral("t")};
+        f.listedFields = {QStringLiteral("t.a")};
+        f.directSql = c.direct;
+        const QString head = c.direct ? QStringLiteral("SELECT * FROM t WHERE 名称 = '") : QStringLiteral("t.名称 = '");
+        f.criteria = head + QString(c.length - head.size() - 1, QChar(0x7535)) + QLatin1Char('\'');
+        ASSERT_EQ(f.criteria.size(), c.length);
+        const BuiltSql built = BuildSQL(f);
+        EXPECT_EQ(!built.sql.isEmpty(), c.built) << c.direct << " " << c.length;
+        EXPECT_EQ(built.error.isEmpty(), c.built) << c.direct << " " << c.length;
+        if (c.built) {
+            EXPECT_TRUE(built.sql.contains(f.criteria)) << c.direct << " " << c.length;
+        }
+    }
+}
