@@ -615,3 +615,29 @@ TEST_F(QueryWindowTest, FieldsNamedWithSignsAreOfferedInBrackets)
     }
 }
 
+
+// The values listed for a field come in the order the rest of the program sorts text: Chinese by
+// pinyin and letters without regard to case, the empty value first.
+TEST_F(QueryWindowTest, ListedValuesAreInTheProgramsTextOrder)
+{
+    db().exec(QStringLiteral("UPDATE 货品信息表 SET 型号 = CASE 货品编码 WHEN 'A1' THEN 'abc' WHEN 'A2' THEN 'ABD' "
+                             "WHEN 'A3' THEN 'abe' ELSE '' END"));
+    frmQuery w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    selectSource(w, QStringLiteral("货品信息表"));
+    struct Case { const char *field; QStringList values; };
+    const Case cases[] = {
+        {"货品信息表.名称", {QStringLiteral("冰箱"), QStringLiteral("锤子"), QStringLiteral("电视"), QStringLiteral("钳子")}},
+        {"货品信息表.型号", {QString(), QStringLiteral("abc"), QStringLiteral("ABD"), QStringLiteral("abe")}},
+    };
+    for (const Case &c : cases) {
+        choose(child<QComboBox>(w, "cboField"), QString::fromUtf8(c.field));
+        click(w, "cmdGetValues");
+        auto *value = child<QComboBox>(w, "cboValue");
+        QStringList listed;
+        for (int i = 0; i < value->count(); ++i)
+            listed << value->itemText(i);
+        EXPECT_EQ(listed, c.values) << c.field << ": " << listed.join(QLatin1Char(',')).toStdString();
+    }
+}
