@@ -171,7 +171,7 @@ void frmFilter::cmdGetValues_Click()
                 yesNo = f.type == FieldType::Boolean;
                 text = f.type == FieldType::Text || f.type == FieldType::Memo;
             }
-        // A sum is listed as the amount the grid shows and the filter compares (BuildFilter).
+        // A sum is listed as the amount the grid shows, which is what a summary's filter compares it as.
         const QString source = m_sourceSql.isEmpty() ? entry.sql : m_sourceSql;
         const bool sum = !text && IsSumExpression(TryResolveAlias(source, field).value_or(QString()));
         const QString value = sum ? QStringLiteral("CCur(%1)").arg(column) : column;
@@ -226,13 +226,13 @@ bool frmFilter::BuildFilter()
     const QString resolved = ResolveAlias(source, field, ui);
     if (resolved.isEmpty())
         return false;
+    const QString reference = resolved.compare(field, Qt::CaseInsensitive) != 0 ? resolved
+                                                                                 : QLatin1Char('[') + field + QLatin1Char(']');
     FieldType type = FieldType::Text;
     for (const ResultField &f : entry.fields)
         if (f.name == field)
             type = f.type;
     const bool text = type == FieldType::Text || type == FieldType::Memo;
-    const QString reference = resolved.compare(field, Qt::CaseInsensitive) != 0 ? resolved
-                                                                                 : QLatin1Char('[') + field + QLatin1Char(']');
     if (value.isEmpty() && !text) {
         ui.message(QStringLiteral("对不起!指定字段过滤值不能为空!"), MsgIcon::Information);
         return false;
