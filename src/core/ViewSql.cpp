@@ -189,15 +189,21 @@ QStringList outputNames(const QString &select)
 
 // A filter made on the grid of a summary may name a summed column by the expression behind it, as
 // the filter window writes it (SUM(入库登记表.数量)>10): on the summed rows that is the column itself.
+// A sum of amounts is read as the amount it is (CCur): added in floating point, 0.1 and 0.2 make no
+// 0.3, and the 0.3 the grid shows would find no row.
 QString summedColumnsByName(QString filter, const QString &select)
 {
     QList<OutputColumn> columns = outputColumns(select);
     std::sort(columns.begin(), columns.end(), [](const OutputColumn &a, const OutputColumn &b) {
         return a.expression.size() > b.expression.size();
     });
-    for (const OutputColumn &c : std::as_const(columns))
-        if (c.expression != c.name)
-            filter.replace(c.expression, u'[' + c.name + u']', Qt::CaseInsensitive);
+    for (const OutputColumn &c : std::as_const(columns)) {
+        if (c.expression == c.name)
+            continue;
+        const QString column = u'[' + c.name + u']';
+        const bool sum = c.expression.startsWith(QLatin1String("SUM("), Qt::CaseInsensitive);
+        filter.replace(c.expression, sum ? QStringLiteral("CCur(") + column + u')' : column, Qt::CaseInsensitive);
+    }
     return filter;
 }
 

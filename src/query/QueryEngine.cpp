@@ -57,14 +57,12 @@ bool confirmReplace(const QString &name, UserService &ui)
            == MsgAnswer::Yes;
 }
 
-// An expression whose value is a number whatever rows it is taken over: one call of an aggregate that
-// sums or counts, or of a conversion to a number (not a call joined to more, as Sum(x) & ' 元').
-bool numericExpression(const QString &expression)
+// Whether an expression is one call of a function that `head` matches (not a call joined to more,
+// as Sum(x) & ' 元').
+bool wholeCall(const QString &expression, const QRegularExpression &head)
 {
-    static const QRegularExpression numeric(QStringLiteral("^(SUM|AVG|COUNT|CCUR|CDBL|CSNG|CLNG|CINT)\\s*\\("),
-                                            QRegularExpression::CaseInsensitiveOption);
     const QString text = expression.trimmed();
-    const QRegularExpressionMatch call = numeric.match(text);
+    const QRegularExpressionMatch call = head.match(text);
     if (!call.hasMatch())
         return false;
     // The parenthesis the call opens closes at the end of the expression.
@@ -78,7 +76,22 @@ bool numericExpression(const QString &expression)
     return false;
 }
 
+// An expression whose value is a number whatever rows it is taken over: one call of an aggregate that
+// sums or counts, or of a conversion to a number.
+bool numericExpression(const QString &expression)
+{
+    static const QRegularExpression numeric(QStringLiteral("^(SUM|AVG|COUNT|CCUR|CDBL|CSNG|CLNG|CINT)\\s*\\("),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return wholeCall(expression, numeric);
+}
+
 } // namespace
+
+bool IsSumExpression(const QString &expression)
+{
+    static const QRegularExpression sum(QStringLiteral("^SUM\\s*\\("), QRegularExpression::CaseInsensitiveOption);
+    return wholeCall(expression, sum);
+}
 
 QString &CurrentSQL()
 {
@@ -294,6 +307,14 @@ bool SaveUserQuery(Database &db, const QString &name, const QString &legacySelec
                        || !findName(BuiltInQueryNames(), n).isEmpty();
     if (taken) {
         ui.message(QStringLiteral("不能使用该名称保存查询:(") + n + QLatin1Char(')'), MsgIcon::Warning);
+        return false;
+    }
+    // Where the query's fields are named, a full stop parts source from field and brackets enclose
+    // the name: a query named with them could never be chosen again.
+    static const QRegularExpression unreadable(QStringLiteral("[.\\[\\]]"));
+    if (n.contains(unreadable)) {
+        ui.message(QLatin1Char('\'') + n + QStringLiteral("' 不是有效的查询名称:名称中不能有 . [ ] 等字符。"),
+                   MsgIcon::Warning);
         return false;
     }
     try {

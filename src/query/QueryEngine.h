@@ -69,8 +69,9 @@ void DropTempQueries(Database &db, UserService &ui);
 void CreateTempView(Database &db, const QString &name, const QString &legacySelect);
 
 // A saved user query: refused (false, with a message) for the name of a table, a built-in query or a
-// reserved name; an existing user query of the name is replaced after the user agrees. A failure
-// shows the database's description (exclamation icon).
+// reserved name, and for a name with a character it could not be read back by (. [ ]); an existing
+// user query of the name is replaced after the user agrees. A failure shows the database's
+// description (exclamation icon).
 bool SaveUserQuery(Database &db, const QString &name, const QString &legacySelect, UserService &ui);
 // Deletes a user query after asking; never a table or a built-in query. A failure (the query gone
 // meanwhile included) shows the database's description (exclamation icon).
@@ -119,6 +120,10 @@ QList<ResultField> ResultFields(Database &db, const QString &legacySql);
 // HH:MM:SS# for dates, the number or True/False as typed otherwise. A value that is no literal of
 // the type gives an empty text and the reason in *error.
 QString FilterLiteral(FieldType type, const QString &value, QString *error);
+// Whether an expression is one sum and nothing more (Sum(…), not Sum(…) & ' 元'). The amounts a sum
+// adds are held to four decimals, but it adds them in floating point, where 0.1 + 0.2 is no 0.3: the
+// filter lists such a sum as the amount it stands for, CCur(…), as the views compare it.
+bool IsSumExpression(const QString &expression);
 // One condition: "reference IS Null" for the operator "Is", else "reference op literal".
 QString FilterCondition(const QString &reference, const QString &op, const QString &literal);
 

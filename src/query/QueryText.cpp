@@ -1,5 +1,7 @@
 #include "query/QueryText.h"
 
+#include <algorithm>
+
 namespace kv {
 
 namespace {
@@ -177,9 +179,14 @@ QString WithoutOuterOrder(const QString &sql)
 
 QString BracketName(const QString &name)
 {
-    if (!name.startsWith(QLatin1Char('[')) && name.contains(QLatin1Char(' ')))
-        return QLatin1Char('[') + name + QLatin1Char(']');
-    return name;
+    if (name.isEmpty() || name.startsWith(QLatin1Char('[')))
+        return name;
+    // Not only a blank parts a name: 增值税率(‰) unbracketed reads as a call, 待抵/消抵数量 as a
+    // division, and 2024销售 as a number.
+    const bool plain = !name.front().isDigit()
+                       && std::all_of(name.begin(), name.end(),
+                                      [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); });
+    return plain ? name : QLatin1Char('[') + name + QLatin1Char(']');
 }
 
 QString StripQualifier(QString &text)

@@ -7,7 +7,8 @@
 
 namespace kv {
 
-// "[name]" for a name with a blank that is not bracketed yet; anything else unchanged.
+// "[name]" for a name that is not bracketed yet and is not one plain word (letters, digits and "_",
+// not beginning with a digit); a plain word or a bracketed name unchanged.
 QString BracketName(const QString &name);
 // Everything after the first "." (the argument is replaced by it), or the text unchanged.
 QString StripQualifier(QString &text);

@@ -164,11 +164,19 @@ void frmFilter::cmdGetValues_Click()
         while (inner.endsWith(QLatin1Char(';')))
             inner.chop(1);
         const QString column = QLatin1Char('"') + QString(field).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-        const QString sql = QStringLiteral("SELECT DISTINCT %1 FROM (%2) WHERE %1 IS NOT NULL ORDER BY 1").arg(column, inner);
         bool yesNo = false;
+        bool text = true;
         for (const ResultField &f : entry.fields)
-            if (f.name == field)
+            if (f.name == field) {
                 yesNo = f.type == FieldType::Boolean;
+                text = f.type == FieldType::Text || f.type == FieldType::Memo;
+            }
+        // A sum is listed as the amount the grid shows, which is what a summary's filter compares it as.
+        const QString source = m_sourceSql.isEmpty() ? entry.sql : m_sourceSql;
+        const bool sum = !text && IsSumExpression(TryResolveAlias(source, field).value_or(QString()));
+        const QString value = sum ? QStringLiteral("CCur(%1)").arg(column) : column;
+        const QString sql =
+            QStringLiteral("SELECT DISTINCT %1 FROM (%2) WHERE %3 IS NOT NULL ORDER BY 1").arg(value, inner, column);
         QStringList values;
         UserSqlContext guard(db);
         guard.run([&] {

@@ -236,6 +236,28 @@ TEST_F(CoreViewSql, SummaryFilterReadsTheSums)
               (QStringList{"A01", "A02"}));
 }
 
+// Two receipts of 0.1 and 0.2 make a category of 0.3 in the summary: the filter the window writes
+// for 0.3 finds it, whichever way it compares, though the two add up to a hair more in floating point.
+TEST_F(CoreViewSql, ASummedAmountIsFilteredAsTheAmountItIs)
+{
+    const qlonglong rice = addGoods(QStringLiteral("C01"), QStringLiteral("散装"), QStringLiteral("大米"));
+    const qlonglong flour = addGoods(QStringLiteral("C02"), QStringLiteral("散装"), QStringLiteral("面粉"));
+    const qlonglong screw = addGoods(QStringLiteral("A01"), QStringLiteral("五金"), QStringLiteral("螺丝"));
+    addStockIn(rice, 1, 0.1, 0.1, QStringLiteral("2003-12-02 10:00:00"));
+    addStockIn(flour, 2, 0.2, 0.2, QStringLiteral("2003-12-02 11:00:00"));
+    addStockIn(screw, 3, 5, 50, QStringLiteral("2003-12-03 10:00:00"));
+    struct Case { const char *filter; QStringList kinds; };
+    const Case cases[] = {
+        {"SUM(入库登记表.数量) = 0.3", {"散装"}},
+        {"SUM(入库登记表.数量) <= 0.3", {"散装"}},
+        {"SUM(入库登记表.数量) > 0.3", {"五金"}},
+        {"SUM(入库登记表.总额) = 0.3 AND SUM(入库登记表.数量) <> 5", {"散装"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(column(documentSql(0, 1, 0, {}, {}, QString::fromUtf8(c.filter)), QStringLiteral("类别")), c.kinds)
+            << c.filter;
+}
+
 TEST_F(CoreViewSql, TransferAndProcessingRowsAndSumsAsWorkedOutByHand)
 {
     const qlonglong a = addGoods(QStringLiteral("A01"), QStringLiteral("五金"), QStringLiteral("钉"), QStringLiteral("M1"));

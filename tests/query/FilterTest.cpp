@@ -471,3 +471,57 @@ TEST_F(FilterRowsTest, AViewsValuesAreThoseOfTheRowsItShowsNow)
     ASSERT_TRUE(ws->view.ViewFilter[1].isEmpty());
     EXPECT_EQ(listed().size(), 8);
 }
+
+// Loose goods held as 0.1 and 0.2 make a category of 0.3 in the stock view summarised by category:
+// the sum the grid shows as 0.3 is found by the 0.3 typed (or listed) for it, whichever way it is
+// compared.
+TEST_F(FilterRowsTest, ASummedQuantityIsComparedAsTheAmountItShows)
+{
+    db().exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 单位, 入库单价) VALUES ('C1', '散装', '大米', '斤', 2), "
+                             "('C2', '散装', '面粉', '斤', 3)"));
+    db().exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) SELECT ID, '', CASE 货品编码 WHEN 'C1' THEN 0.1 ELSE 0.2 END "
+                             "FROM 货品信息表 WHERE 货品编码 IN ('C1', 'C2')"));
+    ws->view.StockViewKind = 0;
+    ws->view.SummaryMode = 1;
+    const auto viewKinds = [&] {
+        QString order;
+        QSqlQuery q = db().exec(BuildStockViewSQL(0, 1, 0, QString(), order, ws->view.ViewFilter[1]));
+        QStringList out;
+        while (q.next())
+            out << q.value(QStringLiteral("类别")).toString();
+        out.sort();
+        return out;
+    };
+    // 电器 holds 10, 五金 14, 杂货 4 and 散装 0.1 + 0.2
+    struct Case { const char *op; const char *value; QStringList rows; };
+    const Case cases[] = {
+        {"=", "0.3", list({"散装"})},
+        {"<=", "0.3", list({"散装"})},
+        {">=", "0.3", list({"五金", "散装", "杂货", "电器"})},
+        {">", "0.3", list({"五金", "杂货", "电器"})},
+        {"<>", "0.3", list({"五金", "杂货", "电器"})},
+    };
+    for (const Case &c : cases) {
+        ws->view.ViewFilter[1].clear();
+        frmFilter view(*ws);
+        view.ShowInfo(QString(), QString(), 1);
+        build(view, QStringLiteral("数量"), QString::fromUtf8(c.op), QString::fromUtf8(c.value));
+        EXPECT_EQ(viewKinds(), c.rows) << c.op << " " << ws->view.ViewFilter[1].toStdString();
+    }
+
+    // The values listed for the sum are the amounts shown, and the one picked finds its category.
+    ws->view.ViewFilter[1].clear();
+    frmFilter w(*ws);
+    w.ShowInfo(QString(), QString(), 1);
+    w.show();
+    choose(w, "cboField", QStringLiteral("数量"));
+    QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdGetValues")), Qt::LeftButton);
+    auto *values = w.findChild<QComboBox *>(QStringLiteral("cboValue"));
+    QStringList listed;
+    for (int i = 0; i < values->count(); ++i)
+        listed << values->itemText(i);
+    EXPECT_EQ(listed, list({"0.3", "4", "10", "14"}));
+    values->setCurrentIndex(0);
+    ok(w);
+    EXPECT_EQ(viewKinds(), list({"散装"})) << ws->view.ViewFilter[1].toStdString();
+}

@@ -9,6 +9,14 @@ TEST(QueryText, BracketNameAndStripQualifier)
     EXPECT_EQ(BracketName(QStringLiteral("客户名称")), QStringLiteral("客户名称"));
     EXPECT_EQ(BracketName(QStringLiteral("[my query]")), QStringLiteral("[my query]"));
     EXPECT_EQ(BracketName(QStringLiteral("my query")), QStringLiteral("[my query]"));
+    // a name that would not read as one name unbracketed
+    struct Case { const char *name; const char *bracketed; };
+    const Case cases[] = {
+        {"增值税率(‰)", "[增值税率(‰)]"}, {"待抵/消抵数量", "[待抵/消抵数量]"}, {"2024销售", "[2024销售]"},
+        {"电器-清单", "[电器-清单]"},       {"Sup_ID", "Sup_ID"},                 {"销售2024", "销售2024"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(BracketName(QString::fromUtf8(c.name)), QString::fromUtf8(c.bracketed)) << c.name;
     QString a = QStringLiteral("a.b.c");
     EXPECT_EQ(StripQualifier(a), QStringLiteral("b.c"));
     EXPECT_EQ(a, QStringLiteral("b.c"));
@@ -178,3 +186,26 @@ TEST(QueryText, BuildSqlPartsOnlyAtAnAndBetweenConditions)
     }
 }
 
+
+// The longest condition that can be assembled is 32,767 characters with the "AND " put in front of it
+// in builder mode, and the typed statement itself in direct mode; one character more is refused.
+TEST(QueryText, TheLongestConditionThatCanBeAssembled)
+{
+    struct Case { bool direct; qsizetype length; bool built; };
+    const Case cases[] = {{false, 32763, true}, {false, 32764, false}, {true, 32767, true}, {true, 32768, false}};
+    for (const Case &c : cases) {
+        QueryForm f;
+        f.tables = {QStringLiteral("t")};
+        f.listedFields = {QStringLiteral("t.a")};
+        f.directSql = c.direct;
+        const QString head = c.direct ? QStringLiteral("SELECT * FROM t WHERE 名称 = '") : QStringLiteral("t.名称 = '");
+        f.criteria = head + QString(c.length - head.size() - 1, QChar(0x7535)) + QLatin1Char('\'');
+        ASSERT_EQ(f.criteria.size(), c.length);
+        const BuiltSql built = BuildSQL(f);
+        EXPECT_EQ(!built.sql.isEmpty(), c.built) << c.direct << " " << c.length;
+        EXPECT_EQ(built.error.isEmpty(), c.built) << c.direct << " " << c.length;
+        if (c.built) {
+            EXPECT_TRUE(built.sql.contains(f.criteria)) << c.direct << " " << c.length;
+        }
+    }
+}

@@ -531,3 +531,113 @@ TEST_F(QueryWindowTest, SavingAndDeletingFailuresShowTheDatabasesDescription)
     EXPECT_TRUE(ui.messages.at(1).text.contains(QStringLiteral("临时"))) << ui.lastMessage().toStdString();
     EXPECT_EQ(child<QListWidget>(w, "lstTables")->findItems(QStringLiteral("临时"), Qt::MatchExactly).size(), 1);
 }
+
+// A query is saved only under a name it can be read back by: a full stop in it would part source from
+// field where its fields are named, a square bracket would end the brackets around it, and the saved
+// query could never be chosen again. Such a name is refused with the reason and nothing is saved;
+// other signs are kept, and the query is chosen again by its name in brackets.
+TEST_F(QueryWindowTest, AQueryIsSavedOnlyUnderANameItCanBeChosenByAgain)
+{
+    frmQuery w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    selectSource(w, QStringLiteral("货品信息表"));
+    child<QPlainTextEdit>(w, "txtCriteria")->setPlainText(QStringLiteral("货品信息表.类别 = '电器'"));
+    for (const char *name : {"电器.清单", "[电器]清单", "电器 [清单]", "电器]清单"}) {
+        ui.clear();
+        ui.answerInput(QString::fromUtf8(name));
+        click(w, "cmdSaveQDF");
+        EXPECT_FALSE(db().viewExists(QString::fromUtf8(name))) << name;
+        ASSERT_EQ(ui.messages.size(), 1) << name;
+        EXPECT_EQ(ui.messages.first().icon, MsgIcon::Warning) << name;
+        EXPECT_TRUE(ui.messages.first().text.contains(QString::fromUtf8(name))) << ui.lastMessage().toStdString();
+        EXPECT_TRUE(child<QListWidget>(w, "lstTables")->findItems(QString::fromUtf8(name), Qt::MatchExactly).isEmpty())
+            << name;
+    }
+    for (const char *name : {"电器清单", "电器!清单", "电器-清单(新)"}) {
+        ui.clear();
+        ui.answerInput(QString::fromUtf8(name));
+        click(w, "cmdSaveQDF");
+        ASSERT_TRUE(db().viewExists(QString::fromUtf8(name))) << ui.lastMessage().toStdString();
+
+        frmQuery again(*ws);
+        again.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+        ui.clear();
+        selectSource(again, QString::fromUtf8(name));
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        auto *fields = child<QComboBox>(again, "cboField");
+        const QString field = BracketName(QString::fromUtf8(name)) + QStringLiteral(".名称");
+        ASSERT_GE(fields->findText(field), 0) << field.toStdString();
+        choose(fields, field);
+        click(again, "cmdGetValues");
+        auto *value = child<QComboBox>(again, "cboValue");
+        ASSERT_EQ(value->count(), 2) << ui.lastMessage().toStdString();
+        EXPECT_EQ(value->itemText(0), QStringLiteral("冰箱"));
+        value->setCurrentIndex(0);
+        click(again, "cmdAnd");
+        const QString sql = again.BuildSQL();
+        QueryOutcome run = ExecuteUserQuery(db(), sql, false, ui);
+        ASSERT_EQ(run.kind, QueryOutcome::Rows) << sql.toStdString() << " " << ui.lastMessage().toStdString();
+        ASSERT_TRUE(run.rows.next());
+        EXPECT_EQ(run.rows.value(QStringLiteral("名称")).toString(), QStringLiteral("冰箱"));
+        EXPECT_FALSE(run.rows.next());
+    }
+}
+
+// The fields of a built-in query whose names hold signs (增值税率(‰) of 利润核算表, 待抵/消抵数量 of
+// 处理登记表) are offered in brackets, so that they can be shown, grouped, sorted and given a
+// condition: unbracketed they read as a call or a division and the statement fails.
+TEST_F(QueryWindowTest, FieldsNamedWithSignsAreOfferedInBrackets)
+{
+    struct Case { const char *source; const char *field; const char *value; };
+    const Case cases[] = {{"利润核算表", "利润核算表.[增值税率(‰)]", "170"}, {"处理登记表", "处理登记表.[待抵/消抵数量]", "0"}};
+    for (const Case &c : cases) {
+        frmQuery w(*ws);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        selectSource(w, QString::fromUtf8(c.source));
+        const QString field = QString::fromUtf8(c.field);
+        auto *shown = child<QListWidget>(w, "lstShowFields");
+        const auto items = shown->findItems(field, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1) << c.field;
+        QTest::mouseClick(shown->viewport(), Qt::LeftButton, {}, shown->visualItemRect(items.first()).center());
+        choose(child<QComboBox>(w, "cboField"), field);
+        child<QComboBox>(w, "cboValue")->setEditText(QString::fromUtf8(c.value));
+        click(w, "cmdAnd");
+        choose(child<QComboBox>(w, "cboOrderByField"), field);
+        ui.clear();
+        const QString sql = w.BuildSQL();
+        ASSERT_FALSE(sql.isEmpty()) << ui.lastMessage().toStdString();
+        QueryOutcome run = ExecuteUserQuery(db(), MapVirtualTables(db(), sql, ws->settings, ui), false, ui);
+        EXPECT_EQ(run.kind, QueryOutcome::Rows) << sql.toStdString() << " " << ui.lastMessage().toStdString();
+        DropTempQueries(db(), ui);
+    }
+}
+
+
+// The values listed for a field come in the order the rest of the program sorts text: Chinese by
+// pinyin and letters without regard to case, the empty value first.
+TEST_F(QueryWindowTest, ListedValuesAreInTheProgramsTextOrder)
+{
+    db().exec(QStringLiteral("UPDATE 货品信息表 SET 型号 = CASE 货品编码 WHEN 'A1' THEN 'abc' WHEN 'A2' THEN 'ABD' "
+                             "WHEN 'A3' THEN 'abe' ELSE '' END"));
+    frmQuery w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    selectSource(w, QStringLiteral("货品信息表"));
+    struct Case { const char *field; QStringList values; };
+    const Case cases[] = {
+        {"货品信息表.名称", {QStringLiteral("冰箱"), QStringLiteral("锤子"), QStringLiteral("电视"), QStringLiteral("钳子")}},
+        {"货品信息表.型号", {QString(), QStringLiteral("abc"), QStringLiteral("ABD"), QStringLiteral("abe")}},
+    };
+    for (const Case &c : cases) {
+        choose(child<QComboBox>(w, "cboField"), QString::fromUtf8(c.field));
+        click(w, "cmdGetValues");
+        auto *value = child<QComboBox>(w, "cboValue");
+        QStringList listed;
+        for (int i = 0; i < value->count(); ++i)
+            listed << value->itemText(i);
+        EXPECT_EQ(listed, c.values) << c.field << ": " << listed.join(QLatin1Char(',')).toStdString();
+    }
+}

@@ -338,3 +338,31 @@ TEST_F(ResultWindowTest, ARefreshThatFailsKeepsTheRowsShown)
     EXPECT_TRUE(ui.lastMessage().startsWith(QStringLiteral("发生错误:"))) << ui.lastMessage().toStdString();
     EXPECT_EQ(column(*w, QStringLiteral("名称")).size(), 4);
 }
+
+// A column whose name holds signs (增值税率(‰), 待抵/消抵数量) is sorted by its name in brackets:
+// unbracketed it would read as a call or a division, and the sort would fail.
+TEST_F(ResultWindowTest, AColumnNamedWithSignsIsSortedByItsName)
+{
+    const int rates[][2] = {{1, 130}, {2, 0}, {3, 170}};
+    for (const auto &r : rates)
+        db().exec(QStringLiteral("INSERT INTO 出库记录表 (ID, 出库单号, 数量, 时间, [增值税率(‰)]) VALUES (1, ?, 1, '2024-03-01', ?)"),
+                  {r[0], r[1]});
+    auto w = PrepareQueryWindow(*ws, QStringLiteral("SELECT 出库单号, [增值税率(‰)] FROM 出库记录表 ORDER BY 出库单号;"), {}, true,
+                                false);
+    ASSERT_TRUE(w);
+    w->show();
+    ASSERT_EQ(w->grid()->columnField(1), QStringLiteral("增值税率(‰)"));
+    QHeaderView *header = w->grid()->horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(1) + header->sectionSize(1) / 2, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(w->lastSortList(), QStringLiteral("[增值税率(‰)] ASC"));
+    EXPECT_EQ(column(*w, QStringLiteral("出库单号")), (QStringList{QStringLiteral("0000002"), QStringLiteral("0000001"),
+                                                                 QStringLiteral("0000003")}));
+    ui.answerInput(QStringLiteral("增值税率(‰) desc"));
+    click(*w, "cmdSort");
+    EXPECT_TRUE(ui.messages.size() <= 1) << ui.lastMessage().toStdString();
+    EXPECT_EQ(w->lastSortList(), QStringLiteral("[增值税率(‰)] DESC"));
+    EXPECT_EQ(column(*w, QStringLiteral("出库单号")), (QStringList{QStringLiteral("0000003"), QStringLiteral("0000001"),
+                                                                 QStringLiteral("0000002")}));
+}

@@ -167,3 +167,30 @@ TEST_F(TotalsTest, ClearingTheBoxStoresTheChoiceAtOnce)
     EXPECT_FALSE(again.findChild<QCheckBox *>(QStringLiteral("chkDoRight"))->isChecked());
     EXPECT_TRUE(totals(again).isEmpty());
 }
+
+// A month that begins on the 26th: the totals hold the sales from the 26th at midnight up to the
+// last second before the next 26th, one cent each way beyond it left out.
+TEST_F(TotalsTest, AMonthBeginningOnThe26thHoldsItsOwnSalesOnly)
+{
+    const qlonglong tv = db().scalar(QStringLiteral("SELECT ID FROM 货品信息表 WHERE 货品编码 = 'A1'")).toLongLong();
+    db().exec(QStringLiteral("INSERT INTO 雇员信息表 (姓名) VALUES ('王五')"));
+    const qlonglong clerk = db().lastInsertRowId();
+    struct Sale { int number; const char *time; const char *total; const char *cost; };
+    const Sale sales[] = {{1, "2003-11-25 23:59:59", "1000", "1"},   {2, "2003-11-26 00:00:00", "10.005", "3.3333"},
+                          {3, "2003-12-25 23:59:59", "0.125", "0.12"}, {4, "2003-12-26 00:00:00", "2000", "2"}};
+    for (const Sale &s : sales)
+        db().exec(QStringLiteral("INSERT INTO 出库记录表 (ID, 出库单号, 数量, 单价, 总额, 进货价, [增值税率(‰)], 时间, 货位, 经办人ID, Cus_ID, BID) "
+                                 "VALUES (?, ?, 1, ?, ?, ?, 0, ?, '', ?, 0, 0)"),
+                  {tv, s.number, QString::fromUtf8(s.total).toDouble(), QString::fromUtf8(s.total).toDouble(),
+                   QString::fromUtf8(s.cost).toDouble(), QString::fromUtf8(s.time), clerk});
+    ws->view.GoodDir = 4;
+    ws->view.TimeStep = 1;
+    ws->view.ShowAll = false;
+    ws->view.ViewDates.start = QDateTime(QDate(2003, 11, 26), QTime(0, 0));
+    frmTotalMan w(*ws);
+    w.show();
+    EXPECT_TRUE(w.findChild<QLabel *>(QStringLiteral("lblTitle"))->text().startsWith(QStringLiteral("月税费")));
+    QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdStart")), Qt::LeftButton);
+    // cost 3.3333 + 0.12 = 3.4533, sales 10.005 + 0.125 = 10.13, gross 6.6717 + 0.005 = 6.6767, no tax
+    EXPECT_EQ(totals(w), QStringLiteral("￥3.45\n\n￥10.13\n\n￥6.68\n\n￥0.00\n\n￥6.68\n\n"));
+}
