@@ -992,6 +992,22 @@ TEST_F(TemplateRecordsTest, PrintEntriesAndAccumulatorsUpdatedAndRemoved)
                            "STRING;0;80;0;;;;", "STRING;0;81;0;;;;", "STRING;0;82;12;;;;"}));
 }
 
+// The places of the rows are kept to four decimals: a pitch worked out as six rows to the inch
+// (25.4/6) is 4.2333 mm and the fourth row stands three such pitches down, at 62.6999, not at a
+// rounded three times 4.23333...; a place given with a fifth decimal of 5 goes to the even
+// neighbour (10.00005 is 10) before anything is added to it.
+TEST_F(TemplateRecordsTest, RowPlacesAreKeptToFourDecimals)
+{
+    TemplateRunner r(db.get());
+    ASSERT_EQ(r.run(rows("R.rowid<=4") + QStringLiteral(
+                        "PrnTemplet;0.00005;0;[货品编码]\nPrnInfo;Add;rs;code\n"
+                        "RecsPrn;10.00005;50;rs;4;25.4/3;25.4/6\n")),
+              TemplateOutcome::Printed)
+        << r.messages().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(r.spool, (QStringList{"STRINGS;10;50;A01;;;;", "STRINGS;18.4667;54.2333;A02;;;;",
+                                    "STRINGS;26.9334;58.4666;0012;;;;", "STRINGS;35.4001;62.6999;A01;;;;"}));
+}
+
 // Rows printed inside a schedule section are recorded with it and come out at every print of the
 // section; the recordset has moved on past them.
 TEST_F(TemplateRecordsTest, RowsPrintedInsideAScheduleSection)
