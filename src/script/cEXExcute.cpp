@@ -2,6 +2,7 @@
 
 #include "script/EvalExpression.h"
 
+#include "platform/Currency.h"
 #include "platform/Database.h"
 #include "platform/DatabaseSupport.h"
 #include "platform/FieldValue.h"
@@ -297,8 +298,15 @@ void cEXExcute::GetTBLValue(cVariants &p)
         if (v.isNull())
             throw DbError(94, QStringLiteral("无效使用 Null"));
         // A double reads as the run time writes one: the noise beyond 15 digits of a sum the
-        // database worked out is no part of the amount.
-        result = v.typeId() == QMetaType::Double ? legacy::numberText(v.toDouble()) : v.toString();
+        // database worked out is no part of the amount. An amount of a hundred thousand million or
+        // more reads as the amount it is, whose four decimals need more than 15 digits: cut, it
+        // would be written back cents away from what was read.
+        if (v.typeId() == QMetaType::Double) {
+            const std::optional<Currency> amount = Currency::fromLargeStoredDouble(v.toDouble());
+            result = amount ? amount->toString() : legacy::numberText(v.toDouble());
+        } else {
+            result = v.toString();
+        }
         if (yesNo)
             result = v.toLongLong() != 0 ? QStringLiteral("True") : QStringLiteral("False");
     } catch (const DbError &e) {
