@@ -352,6 +352,10 @@ TEST_F(AccountMerge, TotalsComeFromTheLayers)
         {"P3", {{2, 10}, {-2, 15}}, "-10", "0"},
         {"P4", {{3, 1}}, "3", "1"},
         {"P5", {{3, 0.1}, {0, 0}}, "0.3", "0.1"},
+        // each layer's value is an amount, as its posting kept it: 1.5 at 0.3333 is worth 0.5000,
+        // so two such layers hold 1.0000, not the 0.9999 of the unrounded products added up
+        {"P6", {{1.5, 0.3333}, {1.5, 0.3333}}, "1", "0.3333"},
+        {"P7", {{2.5, 0.0003}, {2.5, 0.0003}, {2.5, 0.0003}}, "0.0024", "3e-04"},
     };
     SetFiller f{database()};
     for (const Case &c : cases) {
