@@ -14,6 +14,7 @@
 #include <mdbtools.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -26,6 +27,18 @@ namespace {
 constexpr int kVersionOffset = 0x14;      // 0 Jet 3 (or older), 1 Jet 4, 2 and above Access 2007 on
 constexpr int kOldVersionOffset = 0x40A;  // Access 1.0, 1.1 and 2.0 keep their version here
 constexpr size_t kBindSize = 65536;       // a memo's text is cut at this many bytes of UTF-8
+
+// A single-precision number as the number it was written as: the shortest decimal that gives
+// these bits back (0.1, not the 0.100000001490116 the same bits make as a double).
+double singleValue(float value)
+{
+    char digits[32];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+    double read = double(value);
+    if (ec == std::errc())
+        std::from_chars(digits, end, read);
+    return read;
+}
 
 QString damagedText(const QString &path)
 {
@@ -137,7 +150,7 @@ private:
         case MDB_LONGINT:
             return fits(4) ? QVariant(qlonglong(qint32(mdb_get_int32(page, start)))) : QVariant();
         case MDB_FLOAT:
-            return fits(4) ? QVariant(double(mdb_get_single(page, start))) : QVariant();
+            return fits(4) ? QVariant(singleValue(mdb_get_single(page, start))) : QVariant();
         case MDB_DOUBLE:
             return fits(8) ? QVariant(mdb_get_double(page, start)) : QVariant();
         case MDB_MONEY:

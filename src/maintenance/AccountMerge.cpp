@@ -201,22 +201,36 @@ bool RecalcGoodsTotals(Database &db, UserService &ui)
     ui.setWaitCursor(true);
     ShowStatus(ui, QStringLiteral("正在核算统计信息."), true);
     try {
-        // Each goods item with the totals of its own layers (none: Amount and Total are null).
-        QSqlQuery totals = db.exec(QStringLiteral(
-            "SELECT 货品信息表.ID, Sum(库存序列表.数量) AS Amount, Sum(库存序列表.数量 * 库存序列表.单价) AS Total "
-            "FROM 货品信息表 LEFT JOIN 库存序列表 ON 货品信息表.ID = 库存序列表.ID GROUP BY 货品信息表.ID ORDER BY 货品信息表.ID"));
-        QList<std::tuple<qint64, Currency, Currency>> updates;
-        while (totals.next()) {
-            Currency average, value;
-            if (!totals.value(2).isNull()) {
-                const Currency amount = Currency::fromVariant(totals.value(1));
-                value = Currency::fromVariant(totals.value(2));
-                if (!amount.isZero())
-                    average = Currency::fromDouble(value.toDouble() / amount.toDouble());
+        // The totals of each goods item's own layers. A layer's value is the product of two
+        // amounts, itself an amount of four decimals, as its posting kept it: the unrounded
+        // products added up put the goods a unit off the value of its layers (two layers of 1.5 at
+        // 0.3333 hold 1.0000, not 0.9999).
+        struct Totals { Currency amount, value; };
+        QHash<qint64, Totals> layers;
+        {
+            QSqlQuery q = db.exec(QStringLiteral("SELECT ID, 数量, 单价 FROM 库存序列表"));
+            while (q.next()) {
+                const Currency quantity = Currency::fromVariant(q.value(1));
+                Totals &t = layers[q.value(0).toLongLong()];
+                t.amount += quantity;
+                t.value += quantity * Currency::fromVariant(q.value(2));
             }
-            updates.append({totals.value(0).toLongLong(), average, value});
         }
-        totals.finish();
+        // Every goods item, those without a layer included (their totals are 0).
+        QList<std::tuple<qint64, Currency, Currency>> updates;
+        {
+            QSqlQuery goods = db.exec(QStringLiteral("SELECT ID FROM 货品信息表 ORDER BY ID"));
+            while (goods.next()) {
+                const qint64 id = goods.value(0).toLongLong();
+                Currency average, value;
+                if (const auto found = layers.constFind(id); found != layers.constEnd()) {
+                    value = found->value;
+                    if (!found->amount.isZero())
+                        average = Currency::fromDouble(value.toDouble() / found->amount.toDouble());
+                }
+                updates.append({id, average, value});
+            }
+        }
         for (const auto &[id, average, value] : updates)
             db.exec(QStringLiteral("UPDATE 货品信息表 SET 平均单价 = ?, 库存总额 = ? WHERE ID = ?"),
                     {average.toVariant(), value.toVariant(), id});

@@ -323,7 +323,9 @@ QString internalBackupPath(const QString &dataFile)
     if (name.compare(QStringLiteral("storage.dat"), Qt::CaseInsensitive) == 0) {
         backup = QStringLiteral("storebak.dat");
     } else {
-        const int dot = name.indexOf(QLatin1Char('.'));
+        // Only the last extension goes: 仓库.2025.KVD and 仓库.2026.KVD beside it would otherwise share
+        // one backup, each backup replacing the other's and a restore giving a set the other's data.
+        const int dot = name.lastIndexOf(QLatin1Char('.'));
         backup = (dot < 0 ? name : name.left(dot)) + QStringLiteral("bak.KVB");
     }
     return QDir(info.absolutePath()).filePath(backup);

@@ -44,7 +44,7 @@ struct AccountFileContext
 };
 
 // The internal backup beside the set: "storebak.dat" for "storage.dat" (any case), otherwise the
-// name up to its first dot followed by "bak.KVB", a name no external backup takes by default.
+// name without its last extension followed by "bak.KVB", a name no external backup takes by default.
 QString internalBackupPath(const QString &dataFile);
 
 // The backup: 1 when complete (an external one only after its volumes were read back), 0 otherwise.

@@ -37,8 +37,13 @@ bool isDateType(int t) { return t == 8 || t == 22 || t == 23; }
 bool isTextType(int t) { return t == 10 || t == 12 || t == 18; }
 
 // A number written as the run time writes a double: up to 15 significant digits, no grouping.
+// An amount of a hundred thousand million or more is written as the amount it is: its four
+// decimals need more than 15 digits, and cut to 15 an amount read from the source (or a sum of
+// amounts) would reach the set cents away from what the source holds.
 QString numberText(double v)
 {
+    if (const std::optional<Currency> amount = Currency::fromLargeStoredDouble(v))
+        return amount->toString();
     QString s = QString::number(v, 'g', 15);
     if (s.contains(QLatin1Char('e')))
         s = QString::number(v, 'f', 15).remove(QRegularExpression(QStringLiteral("\\.?0+$")));

@@ -1,5 +1,6 @@
 #include "script/TemplateRecords.h"
 
+#include "platform/Currency.h"
 #include "platform/DbError.h"
 #include "platform/Format.h"
 #include "platform/LegacySupport.h"
@@ -47,9 +48,14 @@ QString fieldText(const QVariant &v)
     if (v.typeId() == QMetaType::QDate)
         return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
     // A number reads as the run time writes a value: 0.5 with its leading zero (the evaluator's
-    // own results are written .5, but a record's value is no computed result).
-    if (v.typeId() == QMetaType::Double)
+    // own results are written .5, but a record's value is no computed result). An amount of a
+    // hundred thousand million or more reads as the amount it is, to its last decimal, as the
+    // grids show it; 15 digits would cut its decimals.
+    if (v.typeId() == QMetaType::Double) {
+        if (const std::optional<Currency> amount = Currency::fromLargeStoredDouble(v.toDouble()))
+            return amount->toString();
         return legacy::numberText(v.toDouble());
+    }
     if (v.typeId() == QMetaType::Bool)
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     return v.toString();
@@ -77,23 +83,12 @@ bool numberField(TemplateVariables &vars, QString &field)
     return isNumericText(field) || vars.compute(field);
 }
 
-qint64 fixedUnits(double value) { return std::llround(value * 10000.0); }
+// A place or pitch of RECSPRN as the fixed-point number it is worked with: four decimals, a half
+// going to the even neighbour, before any sum or product (a pitch of 25.4/6 is 4.2333, and the
+// fourth row stands three such pitches down, not a rounded three times 4.23333...).
+Currency fixedPoint(double value) { return Currency::fromDouble(value); }
 
 } // namespace
-
-QString fixedPointText(double value)
-{
-    const qint64 units = fixedUnits(value);
-    QString text = QString::number(std::llabs(units) / 10000);
-    const qint64 frac = std::llabs(units) % 10000;
-    if (frac) {
-        QString digits = QStringLiteral("%1").arg(frac, 4, 10, QLatin1Char('0'));
-        while (digits.endsWith(QLatin1Char('0')))
-            digits.chop(1);
-        text += QLatin1Char('.') + digits;
-    }
-    return units < 0 ? QLatin1Char('-') + text : text;
-}
 
 int SetBillStyle(TemplateVariables &vars, QString &style, const QString &billText, const BillSettings &bill)
 {
@@ -256,8 +251,8 @@ int PrintRecordRows(TemplateVariables &vars, QStringList &fields, QString &fontL
     for (int i : {1, 2, 4, 5, 6})
         if (!numberField(vars, fields[i]))
             return failed(ui, iep(), false, -1);
-    const double x = textValue(fields[1]), y = textValue(fields[2]);
-    const double dx = textValue(fields[5]), dy = textValue(fields[6]);
+    const Currency x = fixedPoint(textValue(fields[1])), y = fixedPoint(textValue(fields[2]));
+    const Currency dx = fixedPoint(textValue(fields[5])), dy = fixedPoint(textValue(fields[6]));
     const double lastRow = std::nearbyint(textValue(fields[4])) - 1;
     const int k = vars.recordsetIndex(fields[3]);
     if (!k)
@@ -297,8 +292,8 @@ int PrintRecordRows(TemplateVariables &vars, QStringList &fields, QString &fontL
                     return failed(ui, iep(), false, -1);
                 if (!entry.fill.isEmpty())
                     value.replace(QLatin1Char(' '), entry.fill);
-                line[1] = fixedPointText(x + textValue(line[1]) + w * dx);
-                line[2] = fixedPointText(y + textValue(line[2]) + w * dy);
+                line[1] = (x + fixedPoint(textValue(line[1])) + dx * w).toString();
+                line[2] = (y + fixedPoint(textValue(line[2])) + dy * w).toString();
                 line[3] = spoolText(value);
                 spool.writeLine(line.join(QLatin1Char(';')));
             }

@@ -29,8 +29,4 @@ int PrintRecordRows(TemplateVariables &vars, QStringList &fields, QString &fontL
 int EvalRecordExpression(TemplateVariables &vars, int recordsetIndex, QString &text, bool quiet);
 int ApplyFormatChain(QString &value, const QString &formats, bool quiet, TemplateVariables &vars);
 
-// A fixed-point number of four decimals as templates write coordinates (no grouping, no
-// trailing zeros).
-QString fixedPointText(double value);
-
 } // namespace kv

@@ -2,6 +2,7 @@
 
 #include "script/EvalExpression.h"
 
+#include "platform/Currency.h"
 #include "platform/Database.h"
 #include "platform/DatabaseSupport.h"
 #include "platform/FieldValue.h"
@@ -113,7 +114,7 @@ QVariant typedValue(const FieldDef &field, const QString &value)
 }
 
 // The value as the field keeps it: a whole-number field rounds half to even, a currency field
-// keeps four decimals. The search of UpdateList still compares with the number as written.
+// keeps four decimals.
 QVariant storedValue(const FieldDef &field, const QVariant &value)
 {
     switch (field.type) {
@@ -206,7 +207,9 @@ void cEXExcute::UpdateList(cVariants &p)
     try {
         const QString table = schemaTable(m_db, p.Item(1).Value());
         const FieldDef field = schemaField(m_db, table, p.Item(2).Value());
-        const QVariant value = typedValue(field, p.Item(3).Value());
+        // A number is searched as the field keeps it: the row added for 1.23456 holds 1.2346, and a
+        // search for the number as typed would never find it and add the same entry again.
+        const QVariant value = storedValue(field, typedValue(field, p.Item(3).Value()));
         // An empty value is no entry of a list of numbers or dates: no row would ever equal it, so
         // every call would add another row without a value.
         if (!value.isValid())
@@ -215,7 +218,7 @@ void cEXExcute::UpdateList(cVariants &p)
         QVariantList values;
         for (const FieldDef &f : m_db.fields(table)) {
             if (f.name.compare(field.name, Qt::CaseInsensitive) == 0) {
-                values << storedValue(f, value);
+                values << value;
             } else if (f.required && !f.autoIncrement) {
                 if (f.type == FieldType::Text || f.type == FieldType::Memo)
                     values << QStringLiteral("N/A");
@@ -295,8 +298,15 @@ void cEXExcute::GetTBLValue(cVariants &p)
         if (v.isNull())
             throw DbError(94, QStringLiteral("无效使用 Null"));
         // A double reads as the run time writes one: the noise beyond 15 digits of a sum the
-        // database worked out is no part of the amount.
-        result = v.typeId() == QMetaType::Double ? legacy::numberText(v.toDouble()) : v.toString();
+        // database worked out is no part of the amount. An amount of a hundred thousand million or
+        // more reads as the amount it is, whose four decimals need more than 15 digits: cut, it
+        // would be written back cents away from what was read.
+        if (v.typeId() == QMetaType::Double) {
+            const std::optional<Currency> amount = Currency::fromLargeStoredDouble(v.toDouble());
+            result = amount ? amount->toString() : legacy::numberText(v.toDouble());
+        } else {
+            result = v.toString();
+        }
         if (yesNo)
             result = v.toLongLong() != 0 ? QStringLiteral("True") : QStringLiteral("False");
     } catch (const DbError &e) {

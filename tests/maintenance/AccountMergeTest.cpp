@@ -235,6 +235,24 @@ TEST_F(AccountMerge, TimesAndAmountsArriveToTheSecondAndTheLastDecimal)
               QStringList{QStringLiteral("90.0002 15")});
 }
 
+// Amounts of a hundred thousand million and more need more than fifteen digits for their four
+// decimals; they arrive as the other set holds them and are not cut to fifteen digits (the total
+// of the line came over three cents off).
+TEST_F(AccountMerge, LargeAmountsArriveToTheLastDecimal)
+{
+    source->exec(QStringLiteral("UPDATE 入库记录表 SET 单价 = 123456789012.3456, 总额 = 12345678901234.5678 WHERE 入库单号 = 1"));
+    const QStringList sent = [this] {
+        QStringList rows;
+        QSqlQuery q = source->exec(QStringLiteral("SELECT 单价, 总额 FROM 入库记录表 WHERE 入库单号 = 1"));
+        while (q.next())
+            rows << q.value(0).toString() + u' ' + q.value(1).toString();
+        return rows;
+    }();
+    ASSERT_EQ(sent, QStringList{QStringLiteral("123456789012.3456 12345678901234.568")});
+    ASSERT_TRUE(merge()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(column(QStringLiteral("SELECT r.单价, r.总额 FROM 入库记录表 r WHERE r.单价 > 1e11")), sent);
+}
+
 TEST_F(AccountMerge, UserFieldsBothSetsHaveBringTheirValues)
 {
     // 批号 in both sets, 颜色 only in the open one
@@ -334,6 +352,10 @@ TEST_F(AccountMerge, TotalsComeFromTheLayers)
         {"P3", {{2, 10}, {-2, 15}}, "-10", "0"},
         {"P4", {{3, 1}}, "3", "1"},
         {"P5", {{3, 0.1}, {0, 0}}, "0.3", "0.1"},
+        // each layer's value is an amount, as its posting kept it: 1.5 at 0.3333 is worth 0.5000,
+        // so two such layers hold 1.0000, not the 0.9999 of the unrounded products added up
+        {"P6", {{1.5, 0.3333}, {1.5, 0.3333}}, "1", "0.3333"},
+        {"P7", {{2.5, 0.0003}, {2.5, 0.0003}, {2.5, 0.0003}}, "0.0024", "3e-04"},
     };
     SetFiller f{database()};
     for (const Case &c : cases) {

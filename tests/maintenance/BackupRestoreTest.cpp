@@ -336,6 +336,38 @@ TEST_F(WholeFileTest, InternalBackupNames)
     EXPECT_EQ(internalBackupPath(QStringLiteral("/d/20261214.KVD")), QStringLiteral("/d/20261214bak.KVB"));
 }
 
+// Two sets of one folder whose names differ only after their first dot (a set per year) keep an
+// internal backup each: the backup of one never replaces the other's, and restoring a set from its
+// internal backup gives back that set's own content, not the other set's.
+TEST_F(WholeFileTest, SetsNamedAlikeUpToTheirFirstDotKeepTheirOwnInternalBackups)
+{
+    struct Set { QString path; QStringList content; };
+    Set sets[] = {{dir.filePath(QStringLiteral("仓库.2025.KVD")), {}}, {dir.filePath(QStringLiteral("仓库.2026.KVD")), {}}};
+    int first = 1;
+    for (Set &set : sets) {
+        core.CurrentDB.replace(CreateAccountSet(set.path, kTestPassword));
+        addCustomers(core.CurrentDB.get(), first, 5);
+        first += 100;
+        set.content = contentOf(core.CurrentDB.get());
+        QString internal;
+        ASSERT_EQ(BackupDataFile(context(), true, true, QString(), true, true, internal, false, false), 1)
+            << ui.lastMessage().toStdString();
+        core.CurrentDB.close();
+    }
+    ASSERT_NE(sets[0].content, sets[1].content);
+    for (Set &set : sets) {
+        SCOPED_TRACE(set.path.toStdString());
+        core.CurrentDB.replace(openSet(set.path));
+        addCustomers(core.CurrentDB.get(), 500, 2);
+        QString data, source;
+        ASSERT_EQ(RestoreDataFile(context(), true, true, data, true, true, source), 1) << ui.lastMessage().toStdString();
+        ASSERT_TRUE(core.CurrentDB.isOpen());
+        EXPECT_EQ(contentOf(core.CurrentDB.get()), set.content);
+        core.CurrentDB.close();
+    }
+    EXPECT_EQ(internalBackupPath(sets[0].path), dir.filePath(QStringLiteral("仓库.2025bak.KVB")));
+}
+
 TEST_F(WholeFileTest, CompactionThatFailsLeavesTheOriginalUntouched)
 {
     core.CurrentDB.close();

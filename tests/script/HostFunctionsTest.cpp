@@ -363,6 +363,41 @@ TEST_F(HostFunctions, NumbersAreStoredAsTheirFieldKeepsThem)
     EXPECT_EQ(value(QStringLiteral("SELECT 金额 FROM 计数表 WHERE 名称='甲'")), QStringLiteral("1.2346"));
 }
 
+// An amount read with GetTBLValue is the amount the set holds, to its last decimal, however large:
+// written back with SetTBLValue it leaves the set as it was. Cut to fifteen digits,
+// 123456789012.3456 read .346 and 12345678901234.5678 three cents more.
+TEST_F(HostFunctions, LargeAmountsReadAndWrittenBackStayAsTheyWere)
+{
+    for (const char *amount : {"123456789012.3456", "12345678901234.5678", "-98765432109.8765", "0.0001", "1234.5678"}) {
+        SCOPED_TRACE(amount);
+        db->exec(QStringLiteral("UPDATE 货品信息表 SET 入库单价=%1 WHERE 货品编码='A01'").arg(QString::fromLatin1(amount)));
+        const QString stored = value(QStringLiteral("SELECT 入库单价 FROM 货品信息表 WHERE 货品编码='A01'"));
+        const QString read = run({"GetTBLValue;货品信息表;入库单价;货品编码='A01';R",
+                                  "SetTBLValue;货品信息表;入库单价;货品编码='A01';#R"});
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        EXPECT_EQ(value(QStringLiteral("SELECT 入库单价 FROM 货品信息表 WHERE 货品编码='A01'")), stored) << read.toStdString();
+        EXPECT_EQ(read.left(15), QString::fromLatin1(amount).left(15));
+    }
+}
+
+// A list of numbers already has a value when a row holds it as the field keeps it: an amount
+// typed with a fifth decimal, or a count typed with a fraction, is added once, and the same
+// value typed again (or typed as the field shows it) finds that row and adds nothing.
+TEST_F(HostFunctions, UpdateListFindsANumberAsItsFieldKeepsIt)
+{
+    db->createTable(QStringLiteral("价格表"),
+                    {FieldDef::longAuto(QStringLiteral("ID")), FieldDef::of(QStringLiteral("次数"), FieldType::Long),
+                     FieldDef::of(QStringLiteral("金额"), FieldType::Currency)});
+    run({"UpdateList;价格表;金额;1.23456", "UpdateList;价格表;金额;1.23456", "UpdateList;价格表;金额;1.2346",
+         "UpdateList;价格表;金额;0.00005", "UpdateList;价格表;金额;0",
+         "UpdateList;价格表;次数;7.5", "UpdateList;价格表;次数;7.5", "UpdateList;价格表;次数;8", "UpdateList;价格表;次数;6.5"});
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(金额, '|') FROM (SELECT 金额 FROM 价格表 WHERE 金额 IS NOT NULL ORDER BY ID)")),
+              QStringLiteral("1.2346|0.0"));
+    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(次数, '|') FROM (SELECT 次数 FROM 价格表 WHERE 次数 IS NOT NULL ORDER BY ID)")),
+              QStringLiteral("8|6"));
+}
+
 // A value the field cannot hold and a missing condition are reported in words that say what went
 // wrong, each in one warning box, and the script goes on; the box used to be empty.
 TEST_F(HostFunctions, RefusedValuesAndMissingConditionsSayWhy)

@@ -992,6 +992,39 @@ TEST_F(TemplateRecordsTest, PrintEntriesAndAccumulatorsUpdatedAndRemoved)
                            "STRING;0;80;0;;;;", "STRING;0;81;0;;;;", "STRING;0;82;12;;;;"}));
 }
 
+// A bill prints an amount of a hundred thousand million and more to its last decimal, as the
+// grids show it: cut to fifteen digits 12345678901234.5678 printed as ...234.60 with "0.00".
+TEST_F(TemplateRecordsTest, LargeAmountsPrintToTheirLastDecimal)
+{
+    db->exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间) VALUES "
+                            "(2, 15, 1, 123456789012.3456, 12345678901234.5678, '2026-03-04 00:00:00')"));
+    TemplateRunner r(db.get());
+    ASSERT_EQ(r.run(rows("入库单号=15") + QStringLiteral(
+                        "RecValue;V;rs;[单价]\nString;0;0;#V\n"
+                        "PrnTemplet;0;5;[单价]\nPrnInfo;Add;rs;price\nPrnTemplet;0;9;[总额]\nPrnInfo;Add;rs;amount;0.00\n"
+                        "RecsPrn;0;0;rs;1;0;0\n")),
+              TemplateOutcome::Printed)
+        << r.messages().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(r.spool, (QStringList{"STRING;0;0;123456789012.3456;;;;", "STRINGS;0;5;123456789012.3456;;;;",
+                                    "STRINGS;0;9;12345678901234.57;;;;"}));
+}
+
+// The places of the rows are kept to four decimals: a pitch worked out as six rows to the inch
+// (25.4/6) is 4.2333 mm and the fourth row stands three such pitches down, at 62.6999, not at a
+// rounded three times 4.23333...; a place given with a fifth decimal of 5 goes to the even
+// neighbour (10.00005 is 10) before anything is added to it.
+TEST_F(TemplateRecordsTest, RowPlacesAreKeptToFourDecimals)
+{
+    TemplateRunner r(db.get());
+    ASSERT_EQ(r.run(rows("R.rowid<=4") + QStringLiteral(
+                        "PrnTemplet;0.00005;0;[货品编码]\nPrnInfo;Add;rs;code\n"
+                        "RecsPrn;10.00005;50;rs;4;25.4/3;25.4/6\n")),
+              TemplateOutcome::Printed)
+        << r.messages().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(r.spool, (QStringList{"STRINGS;10;50;A01;;;;", "STRINGS;18.4667;54.2333;A02;;;;",
+                                    "STRINGS;26.9334;58.4666;0012;;;;", "STRINGS;35.4001;62.6999;A01;;;;"}));
+}
+
 // Rows printed inside a schedule section are recorded with it and come out at every print of the
 // section; the recordset has moved on past them.
 TEST_F(TemplateRecordsTest, RowsPrintedInsideAScheduleSection)

@@ -60,7 +60,7 @@ inline void writeFile(const QString &path, const QByteArray &bytes)
 struct JetColumn
 {
     QString name;
-    quint8 type;   // 1 Yes/No, 3 Integer, 4 Long, 5 Currency, 7 Double, 8 Date, 10 Text, 11 OLE, 12 Memo
+    quint8 type;   // 1 Yes/No, 3 Integer, 4 Long, 5 Currency, 6 Single, 7 Double, 8 Date, 10 Text, 11 OLE, 12 Memo
 };
 
 // One table in a file of one format: Jet 4 (Access 2000 to 2003, pages of 4096 bytes, texts in
@@ -99,7 +99,7 @@ private:
         switch (type) {
         case 1: return 0;
         case 3: return 2;
-        case 4: return 4;
+        case 4: case 6: return 4;
         case 5: case 7: case 8: return 8;
         default: return -1;   // kept in the variable part of a row
         }
@@ -198,6 +198,8 @@ private:
                     qToLittleEndian<qint32>(v.toInt(), at);
                 else if (present && type == 5)
                     qToLittleEndian<qint64>(qRound64(v.toDouble() * 10000), at);
+                else if (present && type == 6)
+                    qToLittleEndian<float>(v.toFloat(), at);
                 else if (present && type == 7)
                     qToLittleEndian<double>(v.toDouble(), at);
                 else if (present && type == 8)

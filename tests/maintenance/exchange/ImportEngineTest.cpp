@@ -585,6 +585,29 @@ TEST_F(ImportEngineTest, MomentsTimesAndDecimalsOfAParadoxTable)
               "D3|2000-01-31 00:00:00|0 E4|<null>|0 M2|2024-02-29 12:00:01|-0.0001 Y1|2026-12-31 23:59:59|1234567.1234");
 }
 
+// A single-precision column of an Access table holds its numbers to seven digits: 0.1 is read as
+// 0.1 and reaches a text column and a number column as 0.1, not as the 0.100000001490116 that the
+// same bits make as a double.
+TEST_F(ImportEngineTest, SinglePrecisionNumbersOfAnAccessTableArriveAsWritten)
+{
+    const QList<JetColumn> columns{{QStringLiteral("货品编码"), 10}, {QStringLiteral("型号"), 6}, {QStringLiteral("入库单价"), 6}};
+    const QList<QVariantList> rows{{QStringLiteral("S01"), 0.1, 0.1}, {QStringLiteral("S02"), 2.675, 1234.567},
+                                   {QStringLiteral("S03"), 16777216.0, -0.3}};
+    const QString file = dir.filePath(QStringLiteral("single.mdb"));
+    writeFile(file, JetFile(true).database(QStringLiteral("清单"), columns, rows));
+    auto source = OpenExternalSource(file);
+    ASSERT_TRUE(source);
+    ImportTableMap map = mapByName(QStringLiteral("货品信息表"), source->fields(0));
+    auto importRows = source->rows(0);
+    const ImportSummary s = run(map, *importRows);
+    EXPECT_EQ(s.result, 1) << s.errors.join(QLatin1Char('\n')).toStdString();
+    QStringList got;
+    QSqlQuery q = db->exec(QStringLiteral("SELECT 货品编码, 型号, 入库单价 FROM 货品信息表 WHERE 货品编码 IN ('S01', 'S02', 'S03') ORDER BY 货品编码"));
+    while (q.next())
+        got << q.value(0).toString() + u'|' + q.value(1).toString() + u'|' + q.value(2).toString();
+    EXPECT_EQ(got.join(QLatin1Char(' ')).toStdString(), "S01|0.1|0.1 S02|2.675|1234.567 S03|16777216|-0.3");
+}
+
 // Goods from a table of an Access 2000 file (texts in UTF-16) and of an Access 97 file (texts in
 // the file's code page, GBK), the file only read.
 TEST_F(ImportEngineTest, GoodsFromAccessDatabasesOfBothFormats)

@@ -116,6 +116,43 @@ TEST_F(RoundTripTest, ExportedGoodsImportBackUnchanged)
     }
 }
 
+// Amounts to their last decimal: a ten-thousandth, prices of a hundred thousand million and more
+// and negative ones come back as they went out. An amount of more than fifteen digits keeps its
+// decimals and is not cut to the fifteen a double is shown with (12345678901234.5678 came back
+// 12345678901234.6, three cents off); a worksheet cell holds only sixteen digits, so that amount
+// goes to the formats that hold it.
+TEST_F(RoundTripTest, AmountsToTheirLastDecimalImportBackUnchanged)
+{
+    const struct
+    {
+        const char *connect;
+        const char *chosen;
+        const char *opened;
+        bool seventeenDigits;
+    } cases[] = {
+        {"Dbase III;", "dbf/x.dbf", "dbf/货品.dbf", true},
+        {"Microsoft Access;", "goods.db", "goods.db", true},
+        {"Excel 8.0;", "goods.xlsx", "goods.xlsx", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.connect);
+        db->exec(QStringLiteral("DELETE FROM 货品信息表"));
+        db->exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 名称, 入库单价, 出库单价) VALUES "
+                                "('F01', '万分之一', 0.0001, -0.0001), ('F02', '千亿', 123456789012.3456, -98765432109.8765), "
+                                "('F03', '三分之一', 0.3333, 1234.5678)"));
+        if (c.seventeenDigits)
+            db->exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 名称, 入库单价, 出库单价) VALUES "
+                                    "('F04', '十万亿', 12345678901234.5678, -12345678901234.5678)"));
+        const QStringList before = snapshot();
+        ASSERT_EQ(exportGoods(QString::fromLatin1(c.connect), dir.filePath(QString::fromUtf8(c.chosen))), ExportOutcome::Done)
+            << ui.lastMessage().toStdString();
+        const ImportSummary s = importGoodsBack(dir.filePath(QString::fromUtf8(c.opened)));
+        EXPECT_EQ(s.result, 1) << s.errors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(s.added, before.size());
+        EXPECT_EQ(snapshot().join(QLatin1Char('\n')).toStdString(), before.join(QLatin1Char('\n')).toStdString());
+    }
+}
+
 // Texts as users type them: quotes, brackets and the wildcards of both dialects, full-width letters,
 // digits and blanks inside a text, traditional characters, lines ended by CR LF, an underscore
 // followed by what a workbook reads as an escaped character, and, where the format holds them,
