@@ -34,6 +34,17 @@ constexpr int kBulkRows = 8192;
 // Keys taken before the first screen, in screens: the others are taken when the reading needs them.
 constexpr int kFirstKeyScreens = 2;
 
+// A cell without a number format: an amount with all its decimals and never in exponent form (a
+// quantity of 100000 is no "1e+05"), another number in its general form, anything else as its text.
+QString unformattedText(const QVariant &v)
+{
+    if (v.userType() != QMetaType::Double)
+        return v.toString();
+    if (const std::optional<Currency> amount = Currency::fromStoredDouble(v.toDouble()))
+        return amount->toString();
+    return FormatValue(v, QString());
+}
+
 QString stripStatementEnd(QString sql)
 {
     sql = sql.trimmed();
@@ -1169,14 +1180,14 @@ QVariant QueryTableModel::data(const QModelIndex &index, int role) const
         const QVariant v = m_rows.at(index.row() - m_base).values.at(field);
         if (v.isNull())
             return QString();
-        return col.format.isEmpty() ? v.toString() : FormatValue(v, col.format);
+        return col.format.isEmpty() ? unformattedText(v) : FormatValue(v, col.format);
     }
     case Qt::EditRole: {
         if (field < 0)
             return QString();
         // Edits are typed as text, so every column gets the plain line editor.
         const QVariant v = m_rows.at(index.row() - m_base).values.at(field);
-        return v.isNull() ? QString() : v.toString();
+        return v.isNull() ? QString() : unformattedText(v);
     }
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(alignmentOf(col.alignment));
