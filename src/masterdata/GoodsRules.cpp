@@ -2,6 +2,7 @@
 
 #include "core/SchemaHelpers.h"
 #include "entry/GoodsUnique.h"
+#include "platform/Currency.h"
 #include "platform/Database.h"
 #include "platform/FieldValue.h"
 #include "platform/LegacySupport.h"
@@ -214,16 +215,28 @@ QString RewriteTypedText(const QString &text, bool autoCapital)
 }
 
 // Shown as "0.125" and saved unchanged under a locale whose decimal sign is a comma, a number became 125.
-QString GoodsShownText(const QVariant &value)
+QString GoodsValueText(const QVariant &value)
 {
     if (value.isNull())
         return QString();
     if (value.userType() == QMetaType::Double || value.userType() == QMetaType::Float) {
-        QLocale locale;
-        locale.setNumberOptions(QLocale::OmitGroupSeparator);
-        return locale.toString(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+        // An amount is written with all its decimals and never in exponent form (an alert stock of
+        // 100000 is no "1e+05"); another number as the old run time wrote one, with fifteen
+        // significant digits.
+        const double number = value.toDouble();
+        const std::optional<Currency> amount = Currency::fromStoredDouble(number);
+        return amount ? amount->toString() : QString::number(number, 'g', 15);
     }
     return value.toString();
+}
+
+QString GoodsShownText(const QVariant &value)
+{
+    QString text = GoodsValueText(value);
+    // The editors show the user's decimal point, as the save reads typed numbers.
+    if (value.userType() == QMetaType::Double || value.userType() == QMetaType::Float)
+        text.replace(QLatin1Char('.'), QLocale().decimalPoint());
+    return text;
 }
 
 TypedValue ConvertTypedText(const FieldDef &field, const QString &typed, const QLocale &locale)

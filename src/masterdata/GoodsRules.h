@@ -92,6 +92,10 @@ int GoodsLabelLeft(const GoodsEditorPlace &place, int columnWidth, int labelWidt
 // letters a to z become capitals.
 QString RewriteTypedText(const QString &text, bool autoCapital);
 
+// A stored value as plain text, "." the decimal point: empty for Null, an amount with all its
+// decimals, anything else as its text. Reads back as the same value.
+QString GoodsValueText(const QVariant &value);
+
 // The text an editor shows for a stored value: empty for Null, a number in the user's own number
 // form (the form the save reads typed numbers in), anything else as its text.
 QString GoodsShownText(const QVariant &value);

@@ -4,6 +4,7 @@
 #include "platform/Database.h"
 #include "platform/DbError.h"
 #include "platform/FieldDef.h"
+#include "platform/FieldValue.h"
 #include "platform/TextUtil.h"
 
 #include <QSqlQuery>
@@ -206,8 +207,11 @@ QString kitTotalsText(const KitTotals &totals)
 
 void setKitPrices(Database &db, qint64 kitId, double amount)
 {
-    // The sum is taken in double precision; the price columns hold amounts of four decimals.
-    const QVariant price = Currency::fromDouble(amount).toVariant();
+    // The sum is taken in double precision; the price columns hold amounts of four decimals. A sum
+    // beyond what they hold is refused as the column refuses it, never stored as the largest amount.
+    QVariant price = Currency::fromDouble(amount).toVariant();
+    if (const std::optional<FieldDef> column = db.field(kGoods, QStringLiteral("入库单价")))
+        price = ConvertFieldValue(*column, amount);
     db.exec(QStringLiteral("UPDATE 货品信息表 SET 入库单价=?, 出库单价=? WHERE ID=?"), {price, price, kitId});
 }
 

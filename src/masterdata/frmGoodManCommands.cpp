@@ -261,7 +261,7 @@ void frmGoodMan::cmdReplace_Click()
         QString proposed;
         if (datData->hasCurrentRow() && hasColumn) {
             const QVariant v = datData->value(field);
-            proposed = v.isNull() ? QString() : v.toString();
+            proposed = GoodsValueText(v);
         }
         const std::optional<QString> answer = m_ctx.ui.inputBox(
             QStringLiteral("[%1]\r\n\r\n列表中当前列将全部被替代为新值.\r\n请输入新值:").arg(caption),

@@ -18,6 +18,7 @@ std::optional<QString> ScriptedUserService::inputBox(const QString &prompt, cons
                                                      const QString &defaultText)
 {
     prompts.append(prompt);
+    proposals.append(defaultText);
     if (m_inputs.empty())
         return defaultText;
     const bool given = m_inputs.front().has_value();

@@ -35,6 +35,7 @@ public:
 
     QList<Shown> messages;          // every message box, in order
     QStringList prompts;            // every input-box prompt
+    QStringList proposals;          // the text each input box proposed
     QStringList statusHistory;      // every status text set
     QString statusText;             // the last one
     bool waitCursor = false;
@@ -42,7 +43,7 @@ public:
     QList<int> refreshes;
 
     QString lastMessage() const { return messages.isEmpty() ? QString() : messages.last().text; }
-    void clear() { messages.clear(); prompts.clear(); statusHistory.clear(); beeps = 0; refreshes.clear(); }
+    void clear() { messages.clear(); prompts.clear(); proposals.clear(); statusHistory.clear(); beeps = 0; refreshes.clear(); }
 
 private:
     std::deque<MsgAnswer> m_answers;

@@ -5,6 +5,7 @@
 #include "core/GoodsTable.h"
 #include "core/SysValues.h"
 #include "core/TableRows.h"
+#include "platform/Currency.h"
 #include "platform/Database.h"
 #include "platform/DbError.h"
 #include "posting/PostDocument.h"
@@ -39,14 +40,27 @@ void repoint(Database &db, const QString &table, const QString &column, qint64 t
 
 // The same for a table with a unique key over goods columns and other columns: a row that would take
 // the key of another row is folded into it, its amounts added to that row's. `goodsColumns` hold goods
-// IDs; `keyColumns` are the rest of the key; `sumColumns` the amounts added up.
+// IDs; `keyColumns` are the rest of the key; `sumColumns` the amounts added up. `priceColumn`, when
+// given, is a unit price of the first sum column: the folded row takes the price that keeps the value
+// of both rows, so a kit holding a goods item and its duplicate at two prices keeps its worth.
 struct FoldedTable
 {
     QString table;
     QStringList goodsColumns;
     QStringList keyColumns;
     QStringList sumColumns;
+    QString priceColumn = {};
 };
+
+// The unit price of two folded quantities at their prices; the kept row's price when they add up to
+// nothing, since no price then carries a value.
+Currency foldedPrice(Currency keptQuantity, Currency keptPrice, Currency addedQuantity, Currency addedPrice)
+{
+    const Currency quantity = keptQuantity + addedQuantity;
+    if (quantity.isZero())
+        return keptPrice;
+    return (keptQuantity * keptPrice + addedQuantity * addedPrice) / quantity;
+}
 
 void repointFolding(Database &db, const FoldedTable &t, qint64 target, const QList<qint64> &others)
 {
@@ -64,6 +78,8 @@ void repointFolding(Database &db, const FoldedTable &t, qint64 target, const QLi
         anyOther << quotedName(g) + QStringLiteral(" IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
     }
     QStringList columns = t.goodsColumns + t.keyColumns + t.sumColumns;
+    if (!t.priceColumn.isEmpty())
+        columns << t.priceColumn;
     QStringList quoted;
     for (const QString &c : columns)
         quoted << quotedName(c);
@@ -120,6 +136,19 @@ void repointFolding(Database &db, const FoldedTable &t, qint64 target, const QLi
                 sets << c + QStringLiteral(" = IFNULL(") + c + QStringLiteral(", 0) + ?");
                 setParams << Currency::fromVariant(r.values.at(goodsCount + keyCount + i)).toVariant();
             }
+            if (!t.priceColumn.isEmpty()) {
+                const QString quantity = quotedName(t.sumColumns.constFirst());
+                const QString price = quotedName(t.priceColumn);
+                QSqlQuery kept = db.exec(QStringLiteral("SELECT %1, %2 FROM %3 WHERE rowid = ?").arg(quantity, price, table), {other});
+                if (kept.next()) {
+                    sets << price + QStringLiteral(" = ?");
+                    // The price goes before the row id, after the added amounts.
+                    setParams << foldedPrice(Currency::fromVariant(kept.value(0)), Currency::fromVariant(kept.value(1)),
+                                             Currency::fromVariant(r.values.at(goodsCount + keyCount)),
+                                             Currency::fromVariant(r.values.at(columns.size() - 1)))
+                                     .toVariant();
+                }
+            }
             setParams << other;
             if (!sets.isEmpty())
                 db.execAffected(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(table, sets.join(QLatin1Char(','))),
@@ -154,8 +183,18 @@ void mergeGoods(Database &db, qint64 target, const QList<qint64> &others)
     repointFolding(db, {QStringLiteral("当前库存表"), {QStringLiteral("ID")}, {QStringLiteral("货位")}, {QStringLiteral("数量")}},
                    target, others);
     repoint(db, QStringLiteral("库存序列表"), QStringLiteral("ID"), target, others);
+    // A duplicate kit is the target kit registered twice: when the target has components of its own
+    // they stand, as the rest of its master data does; adding the duplicate's to them would count
+    // every component of the kit twice.
+    const QString kitTable = QStringLiteral("套件配置表");
+    if (db.tableExists(kitTable)) {
+        const QVariant own = db.scalar(QStringLiteral("SELECT 1 FROM 套件配置表 WHERE CID = ? LIMIT 1"), {target});
+        if (own.isValid() && !own.isNull())
+            TableRows(db, kitTable).remove({{QStringLiteral("CID"), keyList(others), ColumnMatch::In}});
+    }
     // Kits and their components: one row per kit and component.
-    repointFolding(db, {QStringLiteral("套件配置表"), {QStringLiteral("CID"), QStringLiteral("GID")}, {}, {QStringLiteral("Qty")}},
+    repointFolding(db, {QStringLiteral("套件配置表"), {QStringLiteral("CID"), QStringLiteral("GID")}, {}, {QStringLiteral("Qty")},
+                    QStringLiteral("Price")},
                    target, others);
     repoint(db, QStringLiteral("盘库记录表"), QStringLiteral("Goods_ID"), target, others);
     repointFolding(db, {QStringLiteral("计划项目表"), {QStringLiteral("GID")}, {QStringLiteral("ID")}, {QStringLiteral("Amount")}},

@@ -5,6 +5,7 @@
 #include "core/GoodsTable.h"
 #include "platform/Database.h"
 #include "platform/DbError.h"
+#include "platform/Format.h"
 #include "platform/Recordset.h"
 #include "platform/UserService.h"
 #include "posting/GoodInfLine.h"
@@ -36,8 +37,9 @@ bool DeleteCurrentRecord(UserService &ui, Recordset &records, const QString &tit
         if (records.bof() || records.eof())
             throw DbError(1002, QStringLiteral("对不起!请先指定要删除的记录!"));
         QString fields;
+        // Each value in its general form, as the user knows it: an amount of 100000 is no "1e+05".
         for (const QString &name : records.fieldNames())
-            fields += QLatin1Char('\n') + name + QLatin1Char('=') + records.value(name).toString();
+            fields += QLatin1Char('\n') + name + QLatin1Char('=') + FormatValue(records.value(name), QString());
         QString question = QStringLiteral("您确实想删除下列记录吗?");
         if (warn)
             question += QStringLiteral("人工删除记录容易导致数据混乱!");

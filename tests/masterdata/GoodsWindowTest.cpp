@@ -389,6 +389,37 @@ TEST_F(GoodsWindow, ReplaceOverTheCurrentColumnAndItsRollBack)
     EXPECT_EQ(w.datData->value(QStringLiteral("货品编码")).toString(), QStringLiteral("A01"));
 }
 
+// The value proposed for a replace is the current row's amount as the user knows it, so accepting it
+// gives every row that amount.
+TEST_F(GoodsWindow, ReplaceProposesTheCurrentAmountInAFormItTakesBack)
+{
+    struct Case
+    {
+        const char *field;
+        double stored;
+        const char *proposed;
+    };
+    addSampleGoods();
+    open();
+    clickNode(child(tree()->topLevelItem(0), QStringLiteral("五金")));
+    for (const Case &c : {Case{"警戒库存", 100000, "100000"}, Case{"内部单价", 0.0001, "0.0001"},
+                          Case{"库存总额", 123456789012.3456, "123456789012.3456"}}) {
+        const QString field = QString::fromUtf8(c.field);
+        SCOPED_TRACE(c.field);
+        db->exec(QStringLiteral("UPDATE 货品信息表 SET \"%1\"=? WHERE 货品编码='A01'").arg(field), {c.stored});
+        QTest::keyClick(button(QStringLiteral("cmdRefresh")), Qt::Key_Space);
+        clickCell(0, field);
+        ui.clear();
+        QTest::keyClick(grid(), Qt::Key_F6);   // the proposed value accepted as it stands
+        ASSERT_EQ(ui.proposals.size(), 1);
+        EXPECT_EQ(ui.proposals[0], QString::fromUtf8(c.proposed));
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        EXPECT_EQ(goodsValue(goodsId("A01"), field).toDouble(), c.stored);
+        EXPECT_EQ(goodsValue(goodsId("A02"), field).toDouble(), c.stored);
+        EXPECT_EQ(goodsValue(goodsId("B01"), field).toDouble(), 0.0);
+    }
+}
+
 TEST_F(GoodsWindow, WithoutTheMaintenanceRightNothingCanBeChanged)
 {
     addSampleGoods();
@@ -436,6 +467,47 @@ TEST_F(GoodsWindow, PlacementAndWidthsAreSavedUnderTheirKeys)
     w.Unload();
     EXPECT_FALSE(settings->setting(QStringLiteral("FormGood")).isEmpty());
     EXPECT_TRUE(settings->setting(QStringLiteral("GoodGrid")).startsWith(QStringLiteral("ID=")));
+}
+
+// Amounts are shown in the editors as plain numbers, down to their last decimal and at any size, and
+// an edit saved without touching them writes them back unchanged.
+TEST_F(GoodsWindow, AmountsShowInFullInTheEditorsAndSurviveASave)
+{
+    addSampleGoods();
+    const qint64 id = goodsId("A01");
+    db->exec(QStringLiteral("UPDATE 货品信息表 SET 内部单价=0.0001, 警戒库存=100000, 库存总额=123456789012.3456, "
+                            "平均单价=-0.5, 增值税率=170 WHERE ID=?"),
+             {id});
+    open();
+    const QList<std::pair<QString, QString>> shown = {
+        {QStringLiteral("内部单价"), QStringLiteral("0.0001")},
+        {QStringLiteral("警戒库存"), QStringLiteral("100000")},
+        {QStringLiteral("库存总额"), QStringLiteral("123456789012.3456")},
+        {QStringLiteral("平均单价"), QStringLiteral("-0.5")},
+        {QStringLiteral("增值税率"), QStringLiteral("170")},
+    };
+    for (const auto &[field, text] : shown)
+        EXPECT_EQ(editor(field)->text(), text) << field.toStdString();
+    // The list shows them alike.
+    DataGrid *g = grid();
+    for (const auto &[field, text] : shown) {
+        for (int c = 0; c < g->columnCount(); ++c) {
+            if (g->columnCaption(c) == field) {
+                EXPECT_EQ(g->model()->index(0, c).data().toString(), text) << field.toStdString();
+            }
+        }
+    }
+
+    QLineEdit *unit = editor(QStringLiteral("单位"));
+    retype(unit, QStringLiteral("箱"));
+    QTest::keyClick(unit, Qt::Key_F2);
+    EXPECT_EQ(goodsValue(id, QStringLiteral("单位")).toString(), QStringLiteral("箱"));
+    EXPECT_EQ(goodsValue(id, QStringLiteral("内部单价")).toDouble(), 0.0001);
+    EXPECT_EQ(goodsValue(id, QStringLiteral("警戒库存")).toDouble(), 100000.0);
+    EXPECT_EQ(goodsValue(id, QStringLiteral("库存总额")).toDouble(), 123456789012.3456);
+    EXPECT_EQ(goodsValue(id, QStringLiteral("平均单价")).toDouble(), -0.5);
+    for (const auto &[field, text] : shown)
+        EXPECT_EQ(editor(field)->text(), text) << field.toStdString();
 }
 
 TEST_F(GoodsWindow, TheWindowKeepsItsMinimumSize)

@@ -188,6 +188,21 @@ TEST_F(KitWindow, TotalsAskToBecomeTheDefaultPrices)
     EXPECT_EQ(rows(QStringLiteral("SELECT 入库单价, 出库单价 FROM 货品信息表 WHERE ID=?"), {kit}), QStringList{"35|35"});
 }
 
+// A total beyond what a price holds is refused when it is to become the kit's price; the prices the
+// kit had stay, rather than the largest amount being stored in their place.
+TEST_F(KitWindow, ATotalNoPriceCanHoldIsRefusedAndThePricesStay)
+{
+    db->exec(QStringLiteral("UPDATE 货品信息表 SET 入库单价=7, 出库单价=8 WHERE ID=?"), {kit});
+    addComponent(kit, a, 1000, 900000000000000.0);
+    open(QStringLiteral("K1"));
+    QTest::mouseClick(window->cmdSum, Qt::LeftButton);   // Yes, the question's default
+    ASSERT_EQ(ui.messages.size(), 2);
+    EXPECT_TRUE(ui.messages[0].text.startsWith(QStringLiteral("配置项目:\t1\r\n"))) << ui.messages[0].text.toStdString();
+    EXPECT_TRUE(ui.messages[1].text.contains(QStringLiteral("溢出"))) << ui.messages[1].text.toStdString();
+    EXPECT_EQ(ui.messages[1].icon, MsgIcon::Warning);
+    EXPECT_EQ(rows(QStringLiteral("SELECT 入库单价, 出库单价 FROM 货品信息表 WHERE ID=?"), {kit}), QStringList{"7|8"});
+}
+
 TEST_F(KitWindow, WithoutTheEditRightTotalsAreOnlyShown)
 {
     addComponent(kit, a, 2, 10);

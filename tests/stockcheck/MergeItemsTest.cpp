@@ -131,7 +131,7 @@ TEST_F(MergeItemsTest, GoodsReferencesAllPointAtTheTarget)
                   QStringList{QStringLiteral("%1|3").arg(target)})
             << table;
     EXPECT_EQ(rows(QStringLiteral("SELECT CID, GID, Qty, Price FROM 套件配置表 ORDER BY CID, GID")),
-              (QStringList{QStringLiteral("%1|%2|4|0").arg(target).arg(part), QStringLiteral("%1|%2|3|5").arg(kit).arg(target),
+              (QStringList{QStringLiteral("%1|%2|4|0").arg(target).arg(part), QStringLiteral("%1|%2|3|5.6667").arg(kit).arg(target),
                            QStringLiteral("%1|%2|3|0").arg(kit).arg(other)}));
     EXPECT_EQ(rows(QStringLiteral("SELECT ID, GID, Amount FROM 计划项目表 ORDER BY ID")),
               (QStringList{QStringLiteral("1|%1|5").arg(target), QStringLiteral("2|%1|7").arg(target)}));
@@ -140,6 +140,59 @@ TEST_F(MergeItemsTest, GoodsReferencesAllPointAtTheTarget)
     EXPECT_EQ(rows(QStringLiteral("SELECT DISTINCT Goods_ID FROM 盘库记录表")), QStringList{QString::number(target)});
     EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码 FROM 货品信息表 ORDER BY ID")),
               (QStringList{QStringLiteral("T"), QStringLiteral("K"), QStringLiteral("P"), QStringLiteral("O")}));
+}
+
+struct KitFoldCase
+{
+    const char *name;
+    double targetQty, targetPrice, duplicateQty, duplicatePrice;
+    QString component;   // the kit's one component row afterwards, "Qty|Price"
+};
+
+// A kit holding a goods item and its duplicate keeps its worth: the folded component takes the price
+// that carries the value of both rows.
+TEST_F(MergeItemsTest, KitComponentFoldedFromTwoPricesKeepsTheKitValue)
+{
+    const QList<KitFoldCase> cases = {
+        {"a third of a cent", 1, 5, 2, 6, QStringLiteral("3|5.6667")},
+        {"prices that divide", 2, 10, 1, 0.01, QStringLiteral("3|6.67")},
+        {"one row without a price", 3, 0, 1, 8, QStringLiteral("4|2")},
+        {"quantities adding up to nothing", 1, 5, -1, 7, QStringLiteral("0|5")},
+    };
+    for (const KitFoldCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("DELETE FROM 套件配置表"));
+        db().exec(QStringLiteral("DELETE FROM 货品信息表"));
+        const qint64 kit = goods(QStringLiteral("K"));
+        const qint64 target = goods(QStringLiteral("T"));
+        const qint64 duplicate = goods(QStringLiteral("D"));
+        db().exec(QStringLiteral("INSERT INTO 套件配置表 (CID, GID, Qty, Price) VALUES (?, ?, ?, ?), (?, ?, ?, ?)"),
+                  {kit, target, c.targetQty, c.targetPrice, kit, duplicate, c.duplicateQty, c.duplicatePrice});
+        ASSERT_EQ(merge(MergeKind::Goods, target, {duplicate}).result, MergeOutcome::Merged);
+        EXPECT_EQ(rows(QStringLiteral("SELECT GID, Qty, Price FROM 套件配置表 WHERE CID=?"), {kit}),
+                  QStringList{QString::number(target) + QLatin1Char('|') + c.component});
+    }
+}
+
+// Merging a kit registered twice keeps the target's components once; a target without components
+// takes the duplicate's.
+TEST_F(MergeItemsTest, DuplicateKitLeavesTheTargetKitsComponentsAsTheyWere)
+{
+    const qint64 target = goods(QStringLiteral("K1"));
+    const qint64 duplicate = goods(QStringLiteral("K2"));
+    const qint64 bare = goods(QStringLiteral("K3"));
+    const qint64 x = goods(QStringLiteral("X"));
+    const qint64 y = goods(QStringLiteral("Y"));
+    db().exec(QStringLiteral("INSERT INTO 套件配置表 (CID, GID, Qty, Price) VALUES (?, ?, 1, 5), (?, ?, 2, 3), (?, ?, 1, 5), (?, ?, 2, 3)"),
+              {target, x, target, y, duplicate, x, duplicate, y});
+
+    ASSERT_EQ(merge(MergeKind::Goods, target, {duplicate}).result, MergeOutcome::Merged);
+    const QStringList kit1{QStringLiteral("%1|%2|1|5").arg(target).arg(x), QStringLiteral("%1|%2|2|3").arg(target).arg(y)};
+    EXPECT_EQ(rows(QStringLiteral("SELECT CID, GID, Qty, Price FROM 套件配置表 ORDER BY CID, GID")), kit1);
+
+    ASSERT_EQ(merge(MergeKind::Goods, bare, {target}).result, MergeOutcome::Merged);
+    EXPECT_EQ(rows(QStringLiteral("SELECT CID, GID, Qty, Price FROM 套件配置表 ORDER BY CID, GID")),
+              (QStringList{QStringLiteral("%1|%2|1|5").arg(bare).arg(x), QStringLiteral("%1|%2|2|3").arg(bare).arg(y)}));
 }
 
 TEST_F(MergeItemsTest, KitThatWouldHoldItselfIsRefusedAndNothingChanges)

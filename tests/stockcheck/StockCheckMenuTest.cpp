@@ -425,6 +425,21 @@ TEST_F(StockCheckMenu, DeletingAStockRowByHandAsksWithItsFieldsAndTouchesNothing
     EXPECT_EQ(value(QStringLiteral("SELECT 库存总额 FROM 货品信息表 WHERE 货品编码='B01'")), QStringLiteral("16"));
 }
 
+// The question lists the row's amounts as the user knows them: 100000 is no "1e+05".
+TEST_F(StockCheckMenu, DeletingAStockRowListsItsAmountsInFull)
+{
+    db().exec(QStringLiteral("UPDATE 当前库存表 SET 数量 = 100000 WHERE ID = (SELECT ID FROM 货品信息表 WHERE 货品编码='B01')"));
+    db().exec(QStringLiteral("UPDATE 货品信息表 SET 平均单价 = 0.0001 WHERE 货品编码='B01'"));
+    workspace->postingViews->requeryStockView();
+    ASSERT_TRUE(stockData()->findWhere(DataSource::Find::First, QStringLiteral("货品编码='B01'")));
+    ui.answer(MsgAnswer::No);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_0")));
+    const QString question = ui.messages.last().text;
+    EXPECT_TRUE(question.contains(QStringLiteral("\n数量=100000\n"))) << question.toStdString();
+    EXPECT_TRUE(question.contains(QStringLiteral("\n平均单价=0.0001"))) << question.toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 数量 FROM 库存数量表 ORDER BY 货品编码")), (QStringList{"A01|10", "B01|100000"}));
+}
+
 // While the stock view shows B01's row, another workstation empties it (the row is deleted) and gives
 // stock to a new goods item C01, whose row takes the deleted row's key. Deleting the row by hand or
 // clearing its goods item must not reach C01, which this view has never shown.

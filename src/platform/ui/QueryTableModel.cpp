@@ -34,6 +34,19 @@ constexpr int kBulkRows = 8192;
 // Keys taken before the first screen, in screens: the others are taken when the reading needs them.
 constexpr int kFirstKeyScreens = 2;
 
+// A cell without a number format: an amount with all its decimals and never in exponent form (a
+// quantity of 100000 is no "1e+05"), anything else as its text. Shown (not edited), another number
+// takes its general form; in the editor it keeps every digit, so an edit left unchanged writes
+// back the same number.
+QString unformattedText(const QVariant &v, bool shown)
+{
+    if (v.userType() != QMetaType::Double)
+        return v.toString();
+    if (const std::optional<Currency> amount = Currency::fromStoredDouble(v.toDouble()))
+        return amount->toString();
+    return shown ? FormatValue(v, QString()) : v.toString();
+}
+
 QString stripStatementEnd(QString sql)
 {
     sql = sql.trimmed();
@@ -1169,14 +1182,14 @@ QVariant QueryTableModel::data(const QModelIndex &index, int role) const
         const QVariant v = m_rows.at(index.row() - m_base).values.at(field);
         if (v.isNull())
             return QString();
-        return col.format.isEmpty() ? v.toString() : FormatValue(v, col.format);
+        return col.format.isEmpty() ? unformattedText(v, true) : FormatValue(v, col.format);
     }
     case Qt::EditRole: {
         if (field < 0)
             return QString();
         // Edits are typed as text, so every column gets the plain line editor.
         const QVariant v = m_rows.at(index.row() - m_base).values.at(field);
-        return v.isNull() ? QString() : v.toString();
+        return v.isNull() ? QString() : unformattedText(v, false);
     }
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(alignmentOf(col.alignment));
