@@ -23,6 +23,13 @@ namespace kv {
 
 namespace {
 
+// A value without a number format as it was typed: an amount (a double in the file) in its plain
+// form, 100000 and not the "1e+05" of the shortest double text; everything else as stored.
+QString plainText(const QVariant &v)
+{
+    return v.userType() == QMetaType::Double ? FormatValue(v, QString()) : v.toString();
+}
+
 // Later pages grow with what was read, so reading a long result to its end reopens the statement a
 // handful of times, not once per screen; a page never outgrows this many rows.
 constexpr int kMaxPage = 65536;
@@ -1169,14 +1176,14 @@ QVariant QueryTableModel::data(const QModelIndex &index, int role) const
         const QVariant v = m_rows.at(index.row() - m_base).values.at(field);
         if (v.isNull())
             return QString();
-        return col.format.isEmpty() ? v.toString() : FormatValue(v, col.format);
+        return col.format.isEmpty() ? plainText(v) : FormatValue(v, col.format);
     }
     case Qt::EditRole: {
         if (field < 0)
             return QString();
         // Edits are typed as text, so every column gets the plain line editor.
         const QVariant v = m_rows.at(index.row() - m_base).values.at(field);
-        return v.isNull() ? QString() : v.toString();
+        return v.isNull() ? QString() : plainText(v);
     }
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(alignmentOf(col.alignment));
