@@ -202,6 +202,39 @@ TEST_F(EntryCodeLookup, RoundAmountsOfTheGoodsComeInTheirPlainForm)
     }
 }
 
+// The stock query shows the value of the stock it found: its quantity times the average price as
+// held, not times the price as its box rounds it to the cent (3 at 3.3333 is ￥10.00, not 3 × ￥3.33).
+TEST_F(EntryCodeLookup, StockQueryTotalIsTheValueOfTheStockFound)
+{
+    struct Case
+    {
+        double stock;
+        double average;
+        int summaryMode;
+        const char *quantity, *price, *total;
+    };
+    const Case cases[] = {
+        {3, 3.3333, 0, "3.00", "￥3.33", "￥10.00"},
+        {7, 1.0049, 0, "7.00", "￥1.00", "￥7.03"},
+        // All locations together: 3 here and 2 in B区.
+        {3, 3.3333, 1, "5.00", "￥3.33", "￥16.67"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.total);
+        data().exec(QStringLiteral("DELETE FROM 当前库存表"));
+        addStock(goods, QStringLiteral("A区"), c.stock);
+        addStock(goods, QStringLiteral("B区"), 2);
+        data().exec(QStringLiteral("UPDATE 货品信息表 SET 平均单价=? WHERE ID=?"), {c.average, qlonglong(goods)});
+        posting.SummaryMode = c.summaryMode;
+        auto w = shown(6);
+        typeCode(*w, QStringLiteral("A01"));
+        EXPECT_EQ(w->txtGoodInf[1]->text(), QString::fromUtf8(c.quantity));
+        EXPECT_EQ(w->txtGoodInf[2]->text(), QString::fromUtf8(c.price));
+        EXPECT_EQ(w->txtGoodInf[3]->text(), QString::fromUtf8(c.total));
+        QTest::mouseClick(w->cmdCommand[3], Qt::LeftButton);
+    }
+}
+
 // An unknown code outside stock-in and registration is reported and empties the goods part of the
 // line; the number and the processing mode stay.
 TEST_F(EntryCodeLookup, UnknownCodeInProcessingKeepsTheNumberAndTheMode)
