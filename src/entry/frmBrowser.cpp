@@ -397,13 +397,34 @@ void frmBrowser::SearchRelated(int c, QDateTime &date)
 void frmBrowser::formatAmount(int Index)
 {
     QLineEdit *box = txtAmount[Index];
-    const auto amount = ReadEntryAmount(box->text());
-    if (!amount)
+    const auto amount = boxAmount(Index);
+    if (!amount) {
+        m_shownAmount.remove(Index);
         return;
+    }
     // Formatting leaves the amount as it is: the value is not worked out again from the quantity,
     // or a row's own open value would give way to its price times its open quantity.
     const QScopedValueRollback formatting(m_formatting, true);
-    box->setText(FormatValue(amount->toDouble(), box->property("Tag").toString()));
+    m_shownAmount.insert(Index, *amount);
+    box->setText(FormatValue(QVariant::fromValue(*amount), box->property("Tag").toString()));
+}
+
+// The amount of a box: the one it was formatted from while it still shows that, else its text's.
+std::optional<Currency> frmBrowser::boxAmount(int Index) const
+{
+    const QLineEdit *box = txtAmount[Index];
+    const auto shown = m_shownAmount.constFind(Index);
+    if (shown != m_shownAmount.cend()
+        && box->text() == FormatValue(QVariant::fromValue(*shown), box->property("Tag").toString()))
+        return *shown;
+    return ReadEntryAmount(box->text());
+}
+
+// What a box holds, kept while 禁用相关 is checked: its whole amount, or its text when no number.
+QString frmBrowser::savedText(int Index) const
+{
+    const auto amount = boxAmount(Index);
+    return amount ? amount->toString() : txtAmount[Index]->text().trimmed();
 }
 
 void frmBrowser::dtaDistrict_Reposition()
@@ -436,8 +457,8 @@ void frmBrowser::txtAmount_Change(int Index)
         const Currency price = Currency::fromVariant(dtaDistrict->value(QStringLiteral("单价")));
         if (price.isZero())
             return;
-        const Currency quantity = ReadEntryAmount(txtAmount[0]->text()).value_or(Currency());
-        txtAmount[1]->setText(FormatValue((price * quantity).toDouble(), QStringLiteral("Currency")));
+        const Currency quantity = boxAmount(0).value_or(Currency());
+        txtAmount[1]->setText((price * quantity).toString());
         formatAmount(1);
     } catch (const std::exception &) {
         // The value stays as it was.
@@ -468,8 +489,8 @@ void frmBrowser::chkRalState_Click()
     txtAmount[1]->setEnabled(enabled);
     if (!enabled) {
         lblInfo[1]->setText(QStringLiteral("0"));
-        SavedAmount = txtAmount[0]->text().trimmed();
-        SavedMoney = txtAmount[1]->text().trimmed();
+        SavedAmount = savedText(0);
+        SavedMoney = savedText(1);
         txtAmount[0]->setText(QStringLiteral("0"));
         txtAmount[1]->setText(QStringLiteral("0"));
         formatAmount(0);
@@ -514,8 +535,8 @@ void frmBrowser::OKButton_Click()
     clsDumpMode &dump = m_ctx.posting.CurrentDumpMode;
     // Without a current row the index label may still show its design text or an earlier row.
     dump.RalRecID = chkRalState->isChecked() || !dtaDistrict->hasCurrentRow() ? 0 : lblInfo[1]->text().toLong();
-    dump.AmountOffSet = ReadEntryAmount(txtAmount[0]->text()).value_or(Currency());
-    dump.MoneyOffSet = ReadEntryAmount(txtAmount[1]->text()).value_or(Currency());
+    dump.AmountOffSet = boxAmount(0).value_or(Currency());
+    dump.MoneyOffSet = boxAmount(1).value_or(Currency());
     dump.RalPrice = dtaDistrict->hasCurrentRow() ? Currency::fromVariant(dtaDistrict->value(QStringLiteral("单价")))
                                                  : Currency();
     hide();

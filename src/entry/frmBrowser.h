@@ -3,12 +3,14 @@
 // have a quantity open to offset, narrowed to the related mode, the related unit and the line's
 // goods; the chosen record and the quantity and value to offset go back into CurrentDumpMode.
 #include "entry/EntryContext.h"
+#include "platform/Currency.h"
 
 #include <QDateTime>
 #include <QDialog>
 #include <QMap>
 
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -85,6 +87,8 @@ private:
     void txtAmount_Change(int Index);
     void txtAmount_LostFocus(int Index);
     void formatAmount(int Index);
+    std::optional<Currency> boxAmount(int Index) const;
+    QString savedText(int Index) const;
     RegistrySettings &appStore() const;
     RegistrySettings &folderStore() const;
 
@@ -96,6 +100,9 @@ private:
     bool m_unloaded = false;
     bool m_rebinding = false;
     bool m_formatting = false;   // an amount box is being formatted, not changed
+    // The amount each box shows rounded to its format: a value of 16.125 reads "￥16.13" and must
+    // still offset 16.125, or the record keeps a part of a cent open that no later line can take.
+    QMap<int, Currency> m_shownAmount;
 };
 
 } // namespace kv

@@ -4,6 +4,7 @@
 // 5 goods registration, 6 stock query). Its controls keep the names and indexes of their control
 // arrays ("cmbGoodInf_0" …); positions are kept in twips and shown at the screen's resolution.
 #include "entry/EntryContext.h"
+#include "platform/Currency.h"
 #include "posting/PostingServices.h"
 
 #include <QDialog>
@@ -222,6 +223,10 @@ private:
     bool m_replacing = false;      // auto-complete is writing the completed text
     bool m_resendingKey = false;   // a typed key, changed by the typing aids, goes to its box again
     bool m_passingFocus = false;   // focus handed back by program: the fields' handlers stay quiet
+    // The stock query's shown-only amounts as found, before their formats rounded them: the total of
+    // 3 at an average of 3.3333 is 10.00, not 3 times the "￥3.33" shown.
+    QMap<int, Currency> m_queryAmounts;
+    Currency boxAmount(int Index) const;
 };
 
 } // namespace kv

@@ -7,6 +7,7 @@
 #include "entry/EntryNumbers.h"
 #include "entry/ui/EntryCombo.h"
 #include "platform/DbError.h"
+#include "platform/Format.h"
 #include "posting/PostDocument.h"
 #include "posting/PostResult.h"
 #include "script/ScriptHost.h"
@@ -25,10 +26,11 @@ namespace kv {
 
 namespace {
 
+// A goods value as a box shows it: numbers in their plain form (an amount of 100000 is "100000",
+// never "1e+05", which no box reads back as that amount), texts and dates as stored.
 QString text(const QSqlQuery &q, const QString &field)
 {
-    const QVariant v = q.value(field);
-    return v.isNull() ? QString() : v.toString();
+    return FormatValue(q.value(field), QString());
 }
 
 qint32 id(const QSqlQuery &q, const QString &field)
@@ -295,8 +297,7 @@ void frmInOut::goodsCodeLookup(const QString &s)
                 if (goodsColumns.at(k).isEmpty())
                     continue;
                 if (QLineEdit *box = txtGoodInf.value(u - int(UserFieldNames.size()) + 1 + k)) {
-                    const QVariant v = q.value(goodsColumns.at(k));
-                    box->setText(v.isNull() ? QString() : v.toString());
+                    box->setText(text(q, goodsColumns.at(k)));
                 }
             }
             if (settings.OperMode == 2 && EntryScript) {

@@ -431,8 +431,8 @@ void frmInOut::txtGoodInf_Change(int Index)
     const QString automatic = QStringLiteral("自动");
     if (quantityText == automatic || priceText == automatic || quantityText.isEmpty() || priceText.isEmpty())
         return;
-    const Currency quantity = ReadEntryAmount(quantityText).value_or(Currency());
-    const Currency price = ReadEntryAmount(priceText).value_or(Currency());
+    const Currency quantity = boxAmount(1);
+    const Currency price = boxAmount(2);
     QString total;
     try {
         total = (quantity * price).toString();
@@ -442,6 +442,19 @@ void frmInOut::txtGoodInf_Change(int Index)
     }
     txtGoodInf[3]->setText(total);
     txtGoodInf_LostFocus(3);
+}
+
+// The amount a value box stands for: in the stock query the amount found while its box still shows
+// it formatted, else the amount its text reads as (a text that is no number counts as 0).
+Currency frmInOut::boxAmount(int Index) const
+{
+    const QLineEdit *box = txtGoodInf.value(Index);
+    if (!box)
+        return Currency();
+    const auto found = m_queryAmounts.constFind(Index);
+    if (found != m_queryAmounts.cend() && box->text() == FormatValue(found->toString(), Tag(box)))
+        return *found;
+    return ReadEntryAmount(box->text()).value_or(Currency());
 }
 
 void frmInOut::txtGoodInf_LostFocus(int Index)
@@ -458,8 +471,15 @@ void frmInOut::txtGoodInf_LostFocus(int Index)
     if (value != box->text())
         box->setText(value);
     const QString tag = Tag(box);
-    if (s.AutoFormat && !tag.isEmpty())
+    if (s.AutoFormat && !tag.isEmpty()) {
+        if (m_ctx.posting.EntryMode == DocKind::StockQuery) {
+            if (const auto amount = ReadEntryAmount(value))
+                m_queryAmounts.insert(Index, *amount);
+            else
+                m_queryAmounts.remove(Index);
+        }
         box->setText(FormatValue(value, tag));
+    }
 
     try {
         if (s.AutoFilt && value != EntryText) {

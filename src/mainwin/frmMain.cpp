@@ -416,7 +416,8 @@ void frmMain::mnuViewWidth_Click()
                                                  params);
                     if (v.isNull())
                         continue;
-                    const QString text = format.isEmpty() ? v.toString() : FormatValue(v, format);
+                    // Without a format a number is measured in its plain form, as the grid shows it.
+                    const QString text = FormatValue(v, format);
                     content = std::max(content, textWidthTwips(text));
                 }
             }

@@ -660,6 +660,62 @@ TEST_F(EntryBrowser, DoubleClickTakesTheRowsOpenAmounts)
     EXPECT_EQ(b.lblInfo[1]->text(), QStringLiteral("2"));
 }
 
+// Open amounts finer than the boxes show them (1.125 shown "1.13", 4.5005 shown "￥4.50") are
+// handed back whole, also after 禁用相关 was checked and unchecked, so the chosen record can be
+// offset to nothing; a quantity typed by the user counts as typed.
+TEST_F(EntryBrowser, OpenAmountsFinerThanShownAreHandedBackWhole)
+{
+    data().exec(QStringLiteral("UPDATE 处理记录表 SET 相关数量 = 1.125, 相关价值 = 4.5005 WHERE M_ID = 2"));
+    posting.CurrentDumpMode.setAmountRalatived(1);
+    frmBrowser b(browserContext());
+    b.Load();
+    b.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&b));
+    b.cboDistrict[1]->setCurrentIndex(0);
+    const QModelIndex row = b.DBGrid->model()->index(int(ids(b).indexOf(2)), 4);
+    b.DBGrid->scrollTo(row);
+    QTest::mouseClick(b.DBGrid->viewport(), Qt::LeftButton, {}, b.DBGrid->visualRect(row).center());
+    ASSERT_EQ(b.lblInfo[1]->text(), QStringLiteral("2"));
+    EXPECT_EQ(b.txtAmount[0]->text(), QStringLiteral("1.13"));
+    EXPECT_EQ(b.txtAmount[1]->text(), QStringLiteral("￥4.50"));
+    const QPoint box(6, b.chkRalState->height() / 2);
+    QTest::mouseClick(b.chkRalState, Qt::LeftButton, {}, box);
+    ASSERT_TRUE(b.chkRalState->isChecked());
+    EXPECT_EQ(b.txtAmount[1]->text(), QStringLiteral("￥0.00"));
+    QTest::mouseClick(b.chkRalState, Qt::LeftButton, {}, box);
+    ASSERT_FALSE(b.chkRalState->isChecked());
+    EXPECT_EQ(b.txtAmount[0]->text(), QStringLiteral("1.13"));
+    EXPECT_EQ(b.txtAmount[1]->text(), QStringLiteral("￥4.50"));
+    // Leaving a box formats it again without losing what it stands for.
+    b.txtAmount[0]->setFocus();
+    b.txtAmount[1]->setFocus();
+    QTest::mouseClick(b.OKButton, Qt::LeftButton);
+    EXPECT_EQ(posting.CurrentDumpMode.RalRecID, 2);
+    EXPECT_EQ(posting.CurrentDumpMode.AmountOffSet, Currency::fromUnits(11250));
+    EXPECT_EQ(posting.CurrentDumpMode.MoneyOffSet, Currency::fromUnits(45005));
+    b.Unload();
+
+    // The quantity typed over the shown one: the value follows at the row's price of 4.
+    frmBrowser again(browserContext());
+    again.Load();
+    again.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+    again.cboDistrict[1]->setCurrentIndex(0);
+    const QModelIndex cell = again.DBGrid->model()->index(int(ids(again).indexOf(2)), 4);
+    again.DBGrid->scrollTo(cell);
+    QTest::mouseClick(again.DBGrid->viewport(), Qt::LeftButton, {}, again.DBGrid->visualRect(cell).center());
+    again.txtAmount[0]->setFocus();
+    again.txtAmount[0]->selectAll();
+    QTest::keyClicks(again.txtAmount[0], QStringLiteral("1.1"));
+    QTest::keyClick(again.txtAmount[0], Qt::Key_Tab);
+    EXPECT_EQ(again.txtAmount[0]->text(), QStringLiteral("1.10"));
+    EXPECT_EQ(again.txtAmount[1]->text(), QStringLiteral("￥4.40"));
+    QTest::mouseClick(again.OKButton, Qt::LeftButton);
+    EXPECT_EQ(posting.CurrentDumpMode.AmountOffSet, Currency::fromUnits(11000));
+    EXPECT_EQ(posting.CurrentDumpMode.MoneyOffSet, Currency::fromUnits(44000));
+    again.Unload();
+}
+
 TEST_F(EntryBrowser, AFailedSearchIsReportedAndLeavesTheAmountsAndTheTimerOn)
 {
     HeartbeatViews views;

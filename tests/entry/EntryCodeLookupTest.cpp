@@ -164,6 +164,77 @@ TEST_F(EntryCodeLookup, UserFieldTakesItsGoodsColumnAndOthersKeepTheirText)
     EXPECT_EQ(w->txtGoodInf[6]->text(), QStringLiteral("B7"));
 }
 
+// Round amounts of a goods come into the boxes in their plain form, as typed: with AutoFormat off
+// the price box of a stock-in shows 100000 (not "1e+05", which no box reads back as that amount)
+// and posts it, the registration and query windows show the average and internal prices and the
+// alert stock the same way, and a user field fed from an amount column of the goods gets the amount.
+TEST_F(EntryCodeLookup, RoundAmountsOfTheGoodsComeInTheirPlainForm)
+{
+    data().addField(QStringLiteral("入库记录表"), FieldDef::text(QStringLiteral("件重"), 20));
+    data().addField(QStringLiteral("货品信息表"), FieldDef::of(QStringLiteral("件重"), FieldType::Currency));
+    data().exec(QStringLiteral("UPDATE 货品信息表 SET 入库单价=100000, 平均单价=2000000, 内部单价=300000, 警戒库存=100000, "
+                               "件重=10000000 WHERE ID=?"),
+                {qlonglong(goods)});
+    settings.ActionEXDefs[0] = QStringLiteral("件重,件重,0");
+    settings.AutoFormat = false;
+
+    struct Case { int mode; QMap<int, QString> boxes; };
+    // The query first: the posted stock-in prices the goods anew.
+    const Case cases[] = {
+        {6, {{2, "2000000"}, {5, "300000"}, {6, "100000"}}},
+        {0, {{2, "100000"}, {5, "10000000"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        auto w = shown(c.mode);
+        typeCode(*w, QStringLiteral("A01"));
+        for (auto it = c.boxes.cbegin(); it != c.boxes.cend(); ++it)
+            EXPECT_EQ(w->txtGoodInf[it.key()]->text(), it.value()) << "box " << it.key();
+        if (c.mode != 0)
+            continue;
+        typeInto(w->txtGoodInf[1], QStringLiteral("2"));
+        EXPECT_EQ(w->txtGoodInf[3]->text(), QStringLiteral("200000"));
+        QTest::mouseClick(w->cmdCommand[2], Qt::LeftButton);
+        EXPECT_FALSE(w->isVisible()) << ui.lastMessage().toStdString();
+        EXPECT_EQ(data().scalar(QStringLiteral("SELECT 单价 FROM 入库记录表")).toDouble(), 100000.0);
+        EXPECT_EQ(data().scalar(QStringLiteral("SELECT 总额 FROM 入库记录表")).toDouble(), 200000.0);
+        EXPECT_EQ(value(QStringLiteral("SELECT 件重 FROM 入库记录表")), QStringLiteral("10000000"));
+    }
+}
+
+// The stock query shows the value of the stock it found: its quantity times the average price as
+// held, not times the price as its box rounds it to the cent (3 at 3.3333 is ￥10.00, not 3 × ￥3.33).
+TEST_F(EntryCodeLookup, StockQueryTotalIsTheValueOfTheStockFound)
+{
+    struct Case
+    {
+        double stock;
+        double average;
+        int summaryMode;
+        const char *quantity, *price, *total;
+    };
+    const Case cases[] = {
+        {3, 3.3333, 0, "3.00", "￥3.33", "￥10.00"},
+        {7, 1.0049, 0, "7.00", "￥1.00", "￥7.03"},
+        // All locations together: 3 here and 2 in B区.
+        {3, 3.3333, 1, "5.00", "￥3.33", "￥16.67"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.total);
+        data().exec(QStringLiteral("DELETE FROM 当前库存表"));
+        addStock(goods, QStringLiteral("A区"), c.stock);
+        addStock(goods, QStringLiteral("B区"), 2);
+        data().exec(QStringLiteral("UPDATE 货品信息表 SET 平均单价=? WHERE ID=?"), {c.average, qlonglong(goods)});
+        posting.SummaryMode = c.summaryMode;
+        auto w = shown(6);
+        typeCode(*w, QStringLiteral("A01"));
+        EXPECT_EQ(w->txtGoodInf[1]->text(), QString::fromUtf8(c.quantity));
+        EXPECT_EQ(w->txtGoodInf[2]->text(), QString::fromUtf8(c.price));
+        EXPECT_EQ(w->txtGoodInf[3]->text(), QString::fromUtf8(c.total));
+        QTest::mouseClick(w->cmdCommand[3], Qt::LeftButton);
+    }
+}
+
 // An unknown code outside stock-in and registration is reported and empties the goods part of the
 // line; the number and the processing mode stay.
 TEST_F(EntryCodeLookup, UnknownCodeInProcessingKeepsTheNumberAndTheMode)

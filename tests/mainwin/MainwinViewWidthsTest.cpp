@@ -97,6 +97,25 @@ TEST_F(MainwinViewWidths, ComputedStockValueTakesTheWidthOfItsLargestValue)
                 BestColumnWidth(twips(1, shown), twips(1, QStringLiteral("[价值总额]"))), 15);
 }
 
+// A number column whose set gives it no format shows its largest value in the plain form, and is
+// sized for that text: 100000, not the narrower "1e+05".
+TEST_F(MainwinViewWidths, UnformattedNumberColumnIsSizedForItsPlainLargestValue)
+{
+    database().exec(QStringLiteral("UPDATE 项目信息表 SET 格式 = NULL WHERE 主题 = '总额'"));
+    database().exec(QStringLiteral("UPDATE 入库记录表 SET 总额 = 100000 WHERE 入库单号 = 1"));
+    window->views().LoadItem(0, 0, true);
+    loadBoth();
+    const int c = columnOf(0, QStringLiteral("总额"));
+    ASSERT_GE(c, 0);
+    ASSERT_TRUE(grid(0)->columns().at(c).format.isEmpty());
+    chooseColumn(0, c);
+    grid(0)->setColumnWidthTwips(c, 300);
+    window->mnuViewWidth->trigger();
+    EXPECT_NEAR(grid(0)->columnWidthTwips(c),
+                BestColumnWidth(twips(0, QStringLiteral("100000")), twips(0, QStringLiteral("[总额]"))), 15);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+}
+
 // A date column is sized for its latest date printed in the column's format.
 TEST_F(MainwinViewWidths, DateColumnIsSizedForItsLatestDateInItsFormat)
 {

@@ -869,5 +869,36 @@ TEST_F(ProcessingScenario, AGiveBackFromAUnitTypedNewForTheLineBeforeSearchesTha
     EXPECT_EQ(offered.last(), loans.at(1));
 }
 
+// A loan of 16 at 5.375 given back as 3 and then 13: each value is the quantity at the loan's price
+// to the ten-thousandth (16.125 and 69.875), though the search shows it to the cent ("￥16.13",
+// "￥69.88"), so the second give-back closes the loan to nothing and the layers add up to the 180
+// delivered.
+TEST_F(ProcessingScenario, AGiveBackWhoseValueHasHalfACentOffsetsItToTheTenThousandth)
+{
+    ASSERT_NO_FATAL_FAILURE(setUpModes(QStringLiteral("先进先出法")));
+    ASSERT_NO_FATAL_FAILURE(deliver());
+    ASSERT_NO_FATAL_FAILURE(process(QStringLiteral("外借"), QStringLiteral("16")));
+    const QString loan = rows(QStringLiteral("SELECT M_ID FROM 处理记录表")).value(0);
+
+    QStringList seen;
+    ASSERT_NO_FATAL_FAILURE(giveBack(QStringLiteral("3"), seen));
+    EXPECT_EQ(seen, (QStringList{"1", loan, "16.00", "￥86.00", "￥16.13"}));
+    EXPECT_EQ(processingRows(), (QStringList{"外借|16|5.375|86|5,10,50;6,6,36|13|69.875|0",
+                                             "归还|3|5.375|16.125||-3|-16.125|1"}));
+    EXPECT_EQ(layers(), (QStringList{"4|6|24", "10|7|70", "3|5.375|16.125"}));
+    EXPECT_EQ(goods(), QStringList{"110.125|6.4779"});
+
+    seen.clear();
+    ASSERT_NO_FATAL_FAILURE(giveBack(QStringLiteral("13"), seen));
+    EXPECT_EQ(seen, (QStringList{"1", loan, "13.00", "￥69.88", "￥69.88"}));
+    EXPECT_EQ(processingRows(), (QStringList{"外借|16|5.375|86|5,10,50;6,6,36|0|0|0", "归还|3|5.375|16.125||-3|-16.125|0",
+                                             "归还|13|5.375|69.875||-13|-69.875|0"}));
+    EXPECT_EQ(layers(), (QStringList{"4|6|24", "10|7|70", "3|5.375|16.125", "13|5.375|69.875"}));
+    EXPECT_EQ(goods(), QStringList{"180|6"});
+    EXPECT_EQ(stockOf(QStringLiteral("A01")), QStringLiteral("30"));
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("处理3次 价值:￥172.00元"))) << recordTotals().toStdString();
+    EXPECT_EQ(verify(), QStringList(5, QStringLiteral("检查结果:异常项0项.")));
+}
+
 } // namespace
 } // namespace kv::test

@@ -557,5 +557,37 @@ TEST_F(UserFieldsScenario, ADateUserFieldFromTheEntryWindowToTheFilterAndTheQuer
         << ui.lastMessage().toStdString();
 }
 
+// An amount user field has no number format in the record view: its values show in their plain
+// form, a round 100000 as 100000 and not "1e+05", and a cell opened for typing starts from that text.
+TEST_F(UserFieldsScenario, AnAmountUserFieldShowsItsRoundValuesPlainInTheRecordView)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, {Line{"A01", "10", "5", {}}, Line{"B01", "10", "2", {}}}));
+    ASSERT_NO_FATAL_FAILURE(customize([this](frmCustomize &w) {
+        addField(w, ui, s("运费"), s("货币型"));
+        apply(w);
+    }));
+    ASSERT_NO_FATAL_FAILURE(post(1, {Line{"A01", "3", {}, s("城西工地"), {}, {}, {"100000"}},
+                                     Line{"B01", "4", {}, s("城西工地"), {}, {}, {"2500000.5"}}}));
+    ASSERT_NO_FATAL_FAILURE(showColumns(false, {s("运费")}));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_0")));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_1")));
+    DataGrid *grid = window()->DBGrid(0);
+    int c = -1;
+    for (int i = 0; i < grid->columnCount(); ++i)
+        if (grid->columnCaption(i) == s("运费"))
+            c = i;
+    ASSERT_GE(c, 0) << recordColumns().join(u',').toStdString();
+    ASSERT_TRUE(grid->columns().at(c).format.isEmpty());
+    QStringList shownCells, editedCells;
+    for (int r = 0; r < grid->model()->rowCount(); ++r) {
+        shownCells << grid->model()->index(r, c).data().toString();
+        editedCells << grid->model()->index(r, c).data(Qt::EditRole).toString();
+    }
+    shownCells.sort();
+    editedCells.sort();
+    EXPECT_EQ(shownCells, (QStringList{"100000", "2500000.5"}));
+    EXPECT_EQ(editedCells, (QStringList{"100000", "2500000.5"}));
+}
+
 } // namespace
 } // namespace kv::test
