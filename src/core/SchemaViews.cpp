@@ -161,10 +161,11 @@ QString ProfitQuerySql(const QStringList &userColumns)
     const QString total = qualified(r, "总额");
     const QString cost = qualified(r, "进货价");
     const QString rate = qualified(r, "增值税率(‰)");
-    // The quotient is taken in floating point and only the final amount is rounded, half to even,
-    // to four decimals (CCur), so 13 at 170 ‰ gives 1.8889 tax and 11.1111 net profit.
+    // The tax is the profit's share taken exactly and rounded once, half to even, to four decimals
+    // (13 at 170 ‰ gives 1.8889; 0.0117 at 40 ‰, 0.00045, gives 0.0004), and the net profit is the
+    // two amounts shown beside it subtracted (11.1111; 0.0113), so every row adds up.
     const QString gross = QStringLiteral("(%1 - %2)").arg(total, cost);
-    const QString tax = QStringLiteral("%1 * %2 / (%2 + 1000.0)").arg(gross, rate);
+    const QString tax = QStringLiteral("kv_curmul(%1, %2, %2 + 1000)").arg(gross, rate);
     SelectBuilder b;
     b.col(kGoods, "Complex", "套件").userColumns(r, userColumns)
         .col(r, "出库单号").col(r, "BID").col(kGoods, "货品编码").col(kGoods, "类别").col(kGoods, "名称")
@@ -172,8 +173,8 @@ QString ProfitQuerySql(const QStringList &userColumns)
         .col(r, "总额", "出货价")
         .expr(QStringLiteral("CCur(%1)").arg(gross), "毛利润")
         .col(r, "增值税率(‰)")
-        .expr(QStringLiteral("CCur(%1)").arg(tax), "增值税")
-        .expr(QStringLiteral("CCur(%1 - %2)").arg(gross, tax), "纯利润")
+        .expr(tax, "增值税")
+        .expr(QStringLiteral("CCur(CCur(%1) - %2)").arg(gross, tax), "纯利润")
         .col(kEmployees, "姓名", "经办人").col(r, "时间");
     return b.select(recordFrom(r));
 }
@@ -184,7 +185,8 @@ QString StockQuantityQuerySql()
     SelectBuilder b;
     b.col(kGoods, "货品编码").col(kGoods, "类别").col(kGoods, "名称").col(kGoods, "型号").col(kGoods, "单位")
         .col(s, "货位").col(s, "数量").col(kGoods, "平均单价")
-        .expr(QStringLiteral("CCur(%1 * %2)").arg(qualified(s, "数量"), qualified(kGoods, "平均单价")),
+        // Two amounts multiplied as amounts are: exactly, with one rounding half to even.
+        .expr(QStringLiteral("kv_curmul(%1, %2)").arg(qualified(s, "数量"), qualified(kGoods, "平均单价")),
               "价值总额")
         .col(s, "ID");
     return b.select(quotedName(s) + join(kGoods, qualified(kGoods, "ID"), qualified(s, "ID")));

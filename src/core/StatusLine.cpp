@@ -161,11 +161,20 @@ ColumnStats columnStatsOf(Database &db, const QString &sql, const QVariantList &
     const QString value = type == FieldType::Boolean
                               ? QStringLiteral("(CASE WHEN %1 IS NULL THEN NULL WHEN %1 IN (0, '0', 'False', 'false') THEN 0 ELSE -1 END)").arg(column)
                               : column;
+    // Each value as the whole ten-thousandths of the amount it becomes. A value with more decimals
+    // (a quotient or an average in a query) is rounded through CCur, half to even on its written
+    // decimals, so 0.00015 counts 2 and 0.00025 counts 2 as well: rounded half up row by row, such
+    // values summed to more than the figures shown, and values equal to four decimals counted as
+    // different ones.
+    const QString scaled = QStringLiteral("(%1 * 10000)").arg(value);
+    const QString nearest = QStringLiteral("CAST(%1 + (CASE WHEN %2 < 0 THEN -0.5 ELSE 0.5 END) AS INTEGER)").arg(scaled, value);
+    const QString rounded = QStringLiteral("CAST(CCur(%1) * 10000 + (CASE WHEN %1 < 0 THEN -0.5 ELSE 0.5 END) AS INTEGER)").arg(value);
+    const QString units = QStringLiteral("(CASE WHEN abs(%1 - %2) < 0.001 THEN %2 ELSE %3 END)").arg(scaled, nearest, rounded);
     QSqlQuery numbers = db.exec(
-        QStringLiteral("SELECT count(*), count(%1), sum(typeof(%1) IN ('text', 'blob')), count(DISTINCT %2), "
-                       "min(%2), max(%2), sum(%2 = 0), sum(CAST(%2 * 10000 + (CASE WHEN %2 < 0 THEN -0.5 ELSE 0.5 END) AS INTEGER)) "
+        QStringLiteral("SELECT count(*), count(%1), sum(typeof(%1) IN ('text', 'blob')), count(DISTINCT %4), "
+                       "min(%2), max(%2), sum(%4 = 0), sum(%4) "
                        "FROM %3")
-            .arg(column, value, source),
+            .arg(column, value, source, units),
         params);
     if (!numbers.next())
         return s;

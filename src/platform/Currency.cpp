@@ -283,4 +283,15 @@ Currency Currency::operator/(Currency o) const
     return fromUnits(static_cast<std::int64_t>(units));
 }
 
+Currency Currency::mulDiv(Currency n, Currency d) const
+{
+    if (d.m_units == 0)
+        throw std::domain_error("division by zero");
+    // Units times units over units is units again; the product of two amounts fits 128 bits.
+    const Int128 units = divideHalfEven(Int128(m_units) * Int128(n.m_units), d.m_units);
+    if (!fitsUnits(units))
+        throw std::overflow_error("amount out of range");
+    return fromUnits(static_cast<std::int64_t>(units));
+}
+
 } // namespace kv

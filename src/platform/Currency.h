@@ -71,6 +71,9 @@ public:
     // Product and quotient of two amounts, rounded half-to-even to four decimals.
     Currency operator*(Currency o) const;
     Currency operator/(Currency o) const;   // division by zero throws std::domain_error
+    // This amount times n divided by d with one rounding at the end (a share of an amount, such as
+    // the tax in a profit: profit × rate ÷ (rate + 1000)); d of zero throws std::domain_error.
+    Currency mulDiv(Currency n, Currency d) const;
     constexpr Currency operator*(std::int64_t n) const { return fromUnits(checked(m_units, n)); }
 
     constexpr auto operator<=>(const Currency &) const = default;

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 
 // The functions that old-dialect SQL calls, with the old run time's rules: Null in gives Null out
 // (except Nz, IIf and "&"), numbers read from texts, dates read from stored texts or date serials,
@@ -523,6 +524,51 @@ void ccurFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
     if (std::fabs(n.value()) > 922337203685477.0)
         overflow();
     sqlite3_result_double(ctx, Currency::fromDouble(n.value()).toDouble());
+}
+
+// A value as an amount column holds it: four decimals, a number beyond the amounts overflows.
+Currency amountOf(sqlite3_value *v)
+{
+    if (sqlite3_value_type(v) == SQLITE_TEXT)
+        if (const auto parsed = Currency::parse(textOf(v)))
+            return *parsed;
+    const Number n = numberOf(v);
+    if (n.isInt) {
+        if (!Currency::holdsWhole(n.i))
+            overflow();
+        return Currency::fromInt(n.i);
+    }
+    if (!Currency::holds(n.d))
+        overflow();
+    return Currency::fromDouble(n.d);
+}
+
+// The product of two amounts (kv_curmul(a, b)) or an amount's share (kv_curmul(a, n, d), a × n ÷ d),
+// taken exactly and rounded once, half to even at four decimals, as amounts are multiplied in the
+// program. Taken in floating point first, a tie at the fifth decimal fell either way: 1.5 × 1.0433 is
+// 1.56495, which came out as 1.56494999… and so 1.5649 (shown 1.56) instead of 1.5650 (1.57).
+void currencyProductFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    try {
+        const Currency a = amountOf(argv[0]);
+        const Currency n = amountOf(argv[1]);
+        if (argc < 3) {
+            sqlite3_result_double(ctx, (a * n).toDouble());
+            return;
+        }
+        const Currency d = amountOf(argv[2]);
+        if (d.isZero()) {
+            sqlite3_result_null(ctx);   // as a division by zero gives Null
+            return;
+        }
+        sqlite3_result_double(ctx, a.mulDiv(n, d).toDouble());
+    } catch (const std::overflow_error &) {
+        overflow();
+    }
 }
 
 void cdblFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -1101,6 +1147,8 @@ void registerLegacyFunctions(sqlite3 *db)
         {"clng", 1, guarded<clngFunction>, true},
         {"cint", 1, guarded<cintFunction>, true},
         {"ccur", 1, guarded<ccurFunction>, true},
+        {"kv_curmul", 2, guarded<currencyProductFunction>, true},
+        {"kv_curmul", 3, guarded<currencyProductFunction>, true},
         {"cdbl", 1, guarded<cdblFunction>, true},
         {"cstr", 1, guarded<cstrFunction>, true},
         {"cdate", 1, guarded<cdateFunction>, true},

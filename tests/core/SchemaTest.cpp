@@ -256,6 +256,88 @@ TEST_F(CoreSchema, StockQueriesJoinTheirGoodsAndValueTheRows)
     EXPECT_EQ(zero.text("货品编码"), "B02");
 }
 
+// The profit of a stock-out line to the last unit, worked by hand: the tax is 毛利润 × rate ÷ (rate +
+// 1000) rounded half to even at the fourth decimal, and 纯利润 is 毛利润 less that tax, so a row
+// always adds up. At 40 ‰ the share is 毛利润 ÷ 26, which falls on a tie for every odd number of
+// 26ths of a unit: 26.1287 gives 1.00495, the even 1.0050 (shown 1.01).
+TEST_F(CoreSchema, ProfitRowsAddUpToTheLastUnit)
+{
+    struct Case
+    {
+        const char *total;
+        const char *cost;
+        int rate;
+        const char *gross;
+        const char *tax;
+        const char *net;
+    };
+    const Case cases[] = {
+        {"20", "7", 170, "13", "1.8889", "11.1111"},               // 1.888…: no tie
+        {"10.0117", "10", 40, "0.0117", "0.0004", "0.0113"},       // 0.00045: down to the even 0.0004
+        {"10.0351", "10", 40, "0.0351", "0.0014", "0.0337"},       // 0.00135: up to the even 0.0014
+        {"126.1287", "100", 40, "26.1287", "1.005", "25.1237"},    // 1.00495: up to the even 1.0050
+        {"5", "5.0351", 40, "-0.0351", "-0.0014", "-0.0337"},      // a loss: the tax is negative too
+        {"3.0001", "3", 1000, "0.0001", "0", "0.0001"},            // 0.00005: down to the even 0
+        {"8", "3", 0, "5", "0", "5"},
+    };
+    const qint64 goods = addGoods("P01");
+    const qint64 emp = addEmployee("王五");
+    const qint64 cus = addPartner("乙公司");
+    int number = 0;
+    for (const Case &c : cases) {
+        db->exec("INSERT INTO 出库记录表 (ID, 出库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Cus_ID, [增值税率(‰)], 进货价, BID) "
+                 "VALUES (?, ?, 1, ?, ?, '2024-03-01 10:00:00', 'A', ?, ?, ?, ?, 0)",
+                 {goods, ++number, Currency::parse(QString::fromLatin1(c.total))->toVariant(),
+                  Currency::parse(QString::fromLatin1(c.total))->toVariant(), emp, cus, c.rate,
+                  Currency::parse(QString::fromLatin1(c.cost))->toVariant()});
+        Recordset rs(*db, "SELECT 毛利润, 增值税, 纯利润 FROM 利润核算表 WHERE 出库单号 = ?", {number});
+        ASSERT_EQ(rs.count(), 1);
+        rs.moveFirst();
+        const std::string line = std::string(c.total) + " - " + c.cost + " at " + std::to_string(c.rate);
+        EXPECT_EQ(rs.currency("毛利润").toString().toStdString(), c.gross) << line;
+        EXPECT_EQ(rs.currency("增值税").toString().toStdString(), c.tax) << line;
+        EXPECT_EQ(rs.currency("纯利润").toString().toStdString(), c.net) << line;
+    }
+}
+
+// The value of a stock row is the product of two amounts, rounded half to even at the fourth
+// decimal. Worked by hand: 1.5 × 1.0433 = 1.56495, a tie whose even neighbour is 1.5650 (shown as
+// 1.57, where a product taken in floating point, 1.56494999…, gave 1.5649 and so 1.56).
+TEST_F(CoreSchema, StockValueIsTheProductOfQuantityAndAveragePriceToTheLastUnit)
+{
+    struct Case
+    {
+        const char *quantity;
+        const char *price;
+        qint64 valueUnits;
+    };
+    const Case cases[] = {
+        {"1.5", "1.0433", 15650},           // 1.56495: tie, up to the even 1.5650
+        {"1.5", "1.0633", 15950},           // 1.59495: tie, up to the even 1.5950
+        {"3.5", "0.0957", 3350},            // 0.33495: tie, up to the even 0.3350
+        {"0.0435", "2.5", 1088},            // 0.10875: tie, up to the even 0.1088
+        {"0.0729", "2.5", 1822},            // 0.18225: tie, down to the even 0.1822
+        {"-1.5", "1.0433", -15650},         // negative stock: -1.56495 goes to -1.5650
+        {"3.3333", "7.7777", 259254},       // 25.92540741: no tie, 25.9254
+        {"3", "41152263374.17", 1234567901225100},   // 123456790122.51: twelve figures before the point
+        {"0", "12.5", 0},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString code = QStringLiteral("V%1").arg(++n, 2, 10, QLatin1Char('0'));
+        const qint64 goods = addGoods(code);
+        db->exec("UPDATE 货品信息表 SET 平均单价 = ? WHERE ID = ?",
+                 {Currency::parse(QString::fromLatin1(c.price))->toVariant(), goods});
+        db->exec("INSERT INTO 当前库存表 (ID, 货位, 数量) VALUES (?, '一号库', ?)",
+                 {goods, Currency::parse(QString::fromLatin1(c.quantity))->toVariant()});
+        Recordset stock(*db, "SELECT 价值总额 FROM 库存数量表 WHERE 货品编码 = ?", {code});
+        ASSERT_EQ(stock.count(), 1) << code.toStdString();
+        stock.moveFirst();
+        EXPECT_EQ(stock.currency("价值总额"), Currency::fromUnits(c.valueUnits))
+            << c.quantity << " x " << c.price << " gave " << stock.currency("价值总额").toString().toStdString();
+    }
+}
+
 TEST_F(CoreSchema, ProcessingLinesAreAddedThroughTheirRegisterQuery)
 {
     const qint64 goods = addGoods("C01");

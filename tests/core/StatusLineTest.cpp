@@ -186,6 +186,22 @@ TEST_F(CoreShowColTotal, DatabaseFiguresEqualThoseOfTheReadValues)
         EXPECT_EQ(columnStatsText(got), columnStatsText(expected)) << c.field;
         EXPECT_EQ(got.sum, expected.sum) << c.field;
     }
+    // Values with more than four decimals (a quotient in a query) count as the amounts they become,
+    // worked by hand: 0.00005, 0.00015, 0.00025, 1.00001 and 1.00002 become 0, 0.0002, 0.0002, 1 and
+    // 1, so three different values summing to 2.0004, on average 0.40008, that is 0.4001.
+    database().exec(QStringLiteral("CREATE TABLE 商 (份额 REAL)"));
+    for (const double share : {0.00005, 0.00015, 0.00025, 1.00001, 1.00002})
+        database().exec(QStringLiteral("INSERT INTO 商 VALUES (?)"), {share});
+    for (const std::optional<FieldType> type : {std::optional<FieldType>(), std::optional(FieldType::Double)}) {
+        const ColumnStats shares = columnStatsOf(database(), QStringLiteral("SELECT 份额 FROM 商"), {},
+                                                 QStringLiteral("份额"), type);
+        EXPECT_EQ(shares.count, 5);
+        EXPECT_EQ(shares.distinct, 3);
+        EXPECT_EQ(shares.sum, Currency::fromUnits(20004));
+        EXPECT_EQ(shares.average, Currency::fromUnits(4001));
+        EXPECT_EQ(shares.minimum, Currency());
+        EXPECT_EQ(shares.maximum, Currency::fromInt(1));
+    }
     // no rows: a numeric column says there is nothing to count
     const ColumnStats none = columnStatsOf(database(), QStringLiteral("SELECT 数量 FROM 混合 WHERE 0"), {},
                                            QStringLiteral("数量"), FieldType::Currency);

@@ -18,6 +18,7 @@ TEST_F(MainwinFixture, StockValueTotalIsTheSumOfTheShownValuesToTheUnit)
         {123456.789, 9876.5432},
         {-77.0001, 0.3333},
         {0, 12.5},
+        {1.5, 1.0433},      // 1.56495: a tie that a floating-point product put below, the even 1.5650
     };
     {
         Transaction transaction(database());
