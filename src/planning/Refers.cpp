@@ -5,6 +5,7 @@
 #include "core/TableInfo.h"
 #include "platform/Database.h"
 #include "platform/DatabaseSupport.h"
+#include "platform/Values.h"
 #include "posting/BatchAction.h"
 
 #include <QSqlQuery>
@@ -153,7 +154,7 @@ std::optional<RefersDetail> LoadRefersDetail(Database &db, const WorkingSettings
         const QString name = record.fieldName(i);
         const QVariant v = q.value(i);
         detail.text += QStringLiteral("\r\n  ") + (name + QLatin1Char(':')).leftJustified(15) + QLatin1Char('\t')
-                       + (v.isNull() ? QString() : v.toString());
+                       + plainValueText(v);
         if (name == keyField)
             detail.code = v.toString();
         if (goods && name == u"Complex")

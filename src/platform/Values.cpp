@@ -3,6 +3,7 @@
 #include "platform/DbError.h"
 #include "platform/TextUtil.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 #include <QTimeZone>
 
@@ -143,6 +144,16 @@ bool isDbDateText(QStringView text)
     QDate date;
     QTime time;
     return readStoredDate(text, &date, &time);
+}
+
+QString plainValueText(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    const int type = value.userType();
+    if (type == QMetaType::Double || type == QMetaType::Float)
+        return QString::number(value.toDouble(), 'f', QLocale::FloatingPointShortest);
+    return value.toString();
 }
 
 bool toBool(const QVariant &value)

@@ -2,6 +2,7 @@
 
 #include "core/StatusLine.h"
 #include "platform/Recordset.h"
+#include "platform/Values.h"
 #include "platform/print/PrintDevice.h"
 #include "reports/ActiveReport.h"
 
@@ -175,7 +176,7 @@ private:
         for (int c = 1; c <= cells.Columns().Count(); ++c) {
             cColumn &cell = cells.Columns().Item(c);
             PrintTextOptions o;
-            o.value = in.records.text(in.columns[c - 1].DataField);
+            o.value = plainValueText(in.records.value(in.columns[c - 1].DataField));
             o.bottom = F;
             h = std::max(h, cell.PrintText(x0 + offsets[c - 1], y, o));
         }

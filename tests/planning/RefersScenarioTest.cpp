@@ -397,6 +397,33 @@ TEST_F(RefersScenario, DetailPagesNameTheirColumnsInOrder)
 }
 
 
+// The detail page writes amounts as the lists beside it do: whole and small amounts in plain digits,
+// never in an exponent form that reads as another number.
+TEST_F(RefersScenario, DetailPageShowsAmountsInPlainDigits)
+{
+    const qint32 a = goods(QStringLiteral("A001"));
+    db().exec(QStringLiteral("UPDATE 货品信息表 SET 入库单价 = 100000, 出库单价 = 0.0001, 内部单价 = 2.5, 库存总额 = 1000000, "
+                             "平均单价 = 12345678.9012, 警戒库存 = 15000000, 增值税率 = 170 WHERE ID = ?"),
+              {a});
+    stock(a, QStringLiteral("L1"), 1000000);
+    auto w = open(QStringLiteral("A001"), QString(), 0, 1);
+    std::map<QString, QString> shown;
+    for (const QString &line : w->txtRefers->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        shown[line.section(QLatin1Char(':'), 0, 0).trimmed()] = line.section(QLatin1Char('\t'), 1);
+    EXPECT_EQ(shown[QStringLiteral("入库单价")], QStringLiteral("100000"));
+    EXPECT_EQ(shown[QStringLiteral("出库单价")], QStringLiteral("0.0001"));
+    EXPECT_EQ(shown[QStringLiteral("内部单价")], QStringLiteral("2.5"));
+    EXPECT_EQ(shown[QStringLiteral("库存总额")], QStringLiteral("1000000"));
+    EXPECT_EQ(shown[QStringLiteral("平均单价")], QStringLiteral("12345678.9012"));
+    EXPECT_EQ(shown[QStringLiteral("警戒库存")], QStringLiteral("15000000"));
+    EXPECT_EQ(shown[QStringLiteral("增值税率")], QStringLiteral("170"));
+    // The stock tab shows the same quantity in the same form.
+    clickTab(w.get(), 1);
+    ASSERT_GE(w->lvwReport->topLevelItemCount(), 1);
+    EXPECT_EQ(w->lvwReport->topLevelItem(0)->text(1), QStringLiteral("1000000"));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+}
+
 // Clicking into the detail text or the list leaves the box as clicking any other control does.
 TEST_F(RefersScenario, ClickingTheDetailTextOrTheListLooksTheTypedCodeUp)
 {

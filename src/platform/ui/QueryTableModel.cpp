@@ -1169,14 +1169,14 @@ QVariant QueryTableModel::data(const QModelIndex &index, int role) const
         const QVariant v = m_rows.at(index.row() - m_base).values.at(field);
         if (v.isNull())
             return QString();
-        return col.format.isEmpty() ? v.toString() : FormatValue(v, col.format);
+        return col.format.isEmpty() ? plainValueText(v) : FormatValue(v, col.format);
     }
     case Qt::EditRole: {
         if (field < 0)
             return QString();
         // Edits are typed as text, so every column gets the plain line editor.
         const QVariant v = m_rows.at(index.row() - m_base).values.at(field);
-        return v.isNull() ? QString() : v.toString();
+        return v.isNull() ? QString() : plainValueText(v);
     }
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(alignmentOf(col.alignment));
