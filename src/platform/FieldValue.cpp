@@ -67,8 +67,9 @@ QVariant ConvertFieldValue(const FieldDef &def, const QVariant &value)
     const QString &field = def.name;
     const bool isText = value.typeId() == QMetaType::QString;
     const QString text = isText ? value.toString().trimmed() : QString();
+    // A number written into text keeps its digits: 1000000 must not become the text "1e+06".
     if (def.type == FieldType::Text || def.type == FieldType::Memo)
-        return value.isNull() ? QVariant() : QVariant(value.toString());
+        return value.isNull() ? QVariant() : QVariant(plainValueText(value));
     if (value.isNull() || (isText && text.isEmpty()))
         return {};
     switch (def.type) {

@@ -125,6 +125,29 @@ TEST_F(PlansWindow, CreatedPlanIsSelectedAmongPlansOfTheSameName)
     EXPECT_EQ(w->lPlanID, w->cmbPlans->itemData(1).toInt());
 }
 
+// A plan name as long as the name column holds is listed whole, quotes and brackets included; one
+// byte longer is refused with the database's reason and leaves no plan behind.
+TEST_F(PlansWindow, PlanNamesUpToTheLongestTheAccountSetHolds)
+{
+    const QString longest = QStringLiteral("[\"甲'] ") + QString(124, QChar(0x8ba1));   // 7 + 248 = 255 bytes
+    const QString beyond = longest + QLatin1Char('X');
+    auto w = open();
+    ui.answerInput(longest);
+    QTest::mouseClick(w->cmdCreate, Qt::LeftButton);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    ASSERT_EQ(w->cmbPlans->count(), 1);
+    EXPECT_EQ(w->cmbPlans->currentText(), longest);
+    EXPECT_EQ(LoadPlanList(db()).at(0).name, longest);
+
+    ui.answerInput(beyond);
+    QTest::mouseClick(w->cmdCreate, Qt::LeftButton);
+    ASSERT_FALSE(ui.messages.isEmpty());
+    EXPECT_EQ(ui.messages.last().icon, MsgIcon::Warning);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 系统信息表 WHERE Type = 'Plans'")).toInt(), 1);
+    EXPECT_EQ(w->cmbPlans->count(), 1);
+    EXPECT_EQ(w->cmbPlans->currentText(), longest);
+}
+
 TEST_F(PlansWindow, PlanFilledAnalysedFilteredClearedAndDropped)
 {
     const qint32 a = goods(QStringLiteral("A"));
