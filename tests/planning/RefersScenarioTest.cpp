@@ -424,6 +424,39 @@ TEST_F(RefersScenario, DetailPageShowsAmountsInPlainDigits)
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
 }
 
+// The value of the stock at a location is its quantity times the average price, rounded once to the
+// ten-thousandth with halves to the even neighbour, as amounts are: 2.5 x 12.3457 is 30.8642 and
+// 2.5 x 0.1235 is 0.3088, whatever binary floating point makes of the products.
+TEST_F(RefersScenario, StockValueIsTheExactProductRoundedHalfToEven)
+{
+    struct Case
+    {
+        double price;
+        std::vector<std::pair<const char *, double>> held;   // location, quantity
+        QStringList values;                                 // 估价 per location, then the total
+    };
+    const Case cases[] = {
+        {12.3457, {{"L1", 2.5}, {"L2", 0.5}}, {"30.8642", "6.1728", "37.037"}},
+        {0.1235, {{"L1", 2.5}, {"L2", 3.5}}, {"0.3088", "0.4322", "0.741"}},
+        {2.0003, {{"L1", 3.5}, {"L2", 1.5}}, {"7.001", "3.0004", "10.0014"}},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.price);
+        const QString code = QStringLiteral("V%1").arg(++n);
+        const qint32 g = goods(code, false, c.price);
+        for (const auto &[location, qty] : c.held)
+            stock(g, QString::fromLatin1(location), qty);
+        auto w = open(code, QString(), 0, 2);
+        QStringList shown;
+        for (const QStringList &row : rows(w->lvwReport))
+            if (!row.value(0).isEmpty())
+                shown << row.value(2);
+        EXPECT_EQ(shown, c.values);
+    }
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+}
+
 // Clicking into the detail text or the list leaves the box as clicking any other control does.
 TEST_F(RefersScenario, ClickingTheDetailTextOrTheListLooksTheTypedCodeUp)
 {
