@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 
+#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -88,13 +89,21 @@ QVariant ConvertFieldValue(const FieldDef &def, const QVariant &value)
     case FieldType::Byte:
     case FieldType::Integer:
     case FieldType::Long: {
+        const auto [lowest, highest] = *WholeNumberRange(def.type);
+        if (const int type = value.typeId(); type == QMetaType::Double || type == QMetaType::Float) {
+            // Rounded once, straight to the whole number: taken to four decimals first, 2.50004
+            // would become the half 2.5 and then 2.
+            const double whole = std::nearbyint(value.toDouble());   // the default mode: half to even
+            if (!std::isfinite(whole) || whole < double(lowest) || whole > double(highest))
+                throw DbError(kNumericOverflow, QStringLiteral("数值字段溢出: [%1]").arg(field));
+            return qlonglong(whole);
+        }
         const std::optional<Currency> n = isText ? Currency::parse(text) : Currency::fromVariant(value);
         if (!n)
             throw typeMismatch(field);
         // Whole-number columns take the number rounded half-to-even, as the old engine stored them,
         // and refuse one their type cannot hold rather than keep a number no reader expects.
         const qlonglong whole = n->rounded(0).units() / Currency::Scale;
-        const auto [lowest, highest] = *WholeNumberRange(def.type);
         if (whole < lowest || whole > highest)
             throw DbError(kNumericOverflow, QStringLiteral("数值字段溢出: [%1]").arg(field));
         return whole;

@@ -238,6 +238,8 @@ TEST_F(CustomizeEngine, RetypedUserFieldsKeepWhatTheNewTypeCanHoldAndEmptyTheRes
         {"送达", def("送达", FieldType::Text, 20), {QStringLiteral("2024-3-5"), QStringLiteral("2024/12/31 8:05"), QStringLiteral("明天")},
          8, 8, {"2024-03-05 00:00:00", "2024-12-31 08:05:00", "<null>"}, 1, 3},
         {"件数", def("件数", FieldType::Double), {2.5, 3.5, -1.5}, 4, 4, {"2", "4", "-2"}, 0, 2},
+        // Rounded once, to the whole number: just above a half goes up.
+        {"净重", def("净重", FieldType::Double), {2.50004, -2.50004, 0.50004}, 4, 4, {"3", "-3", "1"}, 0, 2},
         {"合格", def("合格", FieldType::Text, 10), {QStringLiteral("是"), QStringLiteral("待定"), QStringLiteral(" False ")},
          1, 1, {"1", "<null>", "0"}, 1, 3},
     };
