@@ -63,6 +63,31 @@ std::optional<std::pair<qlonglong, qlonglong>> WholeNumberRange(FieldType type)
     }
 }
 
+namespace {
+
+// A number text rounded to the whole number, halves to even; std::nullopt for a text that is no
+// number or has more than eighteen whole digits.
+std::optional<qlonglong> wholeOfText(const QString &text)
+{
+    const auto d = readDecimalText(text);
+    if (!d || d->point > 18)
+        return std::nullopt;
+    const long long count = static_cast<long long>(d->digits.size());
+    qlonglong whole = 0;
+    for (long long i = 0; i < d->point; ++i)
+        whole = whole * 10 + (i < count ? d->digits[size_t(i)] - '0' : 0);
+    const long long first = std::max(d->point, 0LL);   // the first digit after the point
+    const int dropped = d->point >= 0 && first < count ? d->digits[size_t(first)] - '0' : 0;
+    bool beyond = false;   // a digit other than 0 after the first dropped one
+    for (long long i = d->point >= 0 ? first + 1 : 0; i < count; ++i)
+        beyond = beyond || d->digits[size_t(i)] != '0';
+    if (dropped > 5 || (dropped == 5 && (beyond || whole % 2 == 1)))
+        ++whole;
+    return d->negative ? -whole : whole;
+}
+
+} // namespace
+
 QVariant ConvertFieldValue(const FieldDef &def, const QVariant &value)
 {
     const QString &field = def.name;
@@ -102,8 +127,10 @@ QVariant ConvertFieldValue(const FieldDef &def, const QVariant &value)
         if (!n)
             throw typeMismatch(field);
         // Whole-number columns take the number rounded half-to-even, as the old engine stored them,
-        // and refuse one their type cannot hold rather than keep a number no reader expects.
-        const qlonglong whole = n->rounded(0).units() / Currency::Scale;
+        // and refuse one their type cannot hold rather than keep a number no reader expects. A text
+        // is rounded from all its digits, not from the amount it makes at four decimals.
+        const std::optional<qlonglong> typed = isText ? wholeOfText(text) : std::nullopt;
+        const qlonglong whole = typed ? *typed : n->rounded(0).units() / Currency::Scale;
         if (whole < lowest || whole > highest)
             throw DbError(kNumericOverflow, QStringLiteral("数值字段溢出: [%1]").arg(field));
         return whole;

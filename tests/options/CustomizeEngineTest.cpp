@@ -240,6 +240,8 @@ TEST_F(CustomizeEngine, RetypedUserFieldsKeepWhatTheNewTypeCanHoldAndEmptyTheRes
         {"件数", def("件数", FieldType::Double), {2.5, 3.5, -1.5}, 4, 4, {"2", "4", "-2"}, 0, 2},
         // Rounded once, to the whole number: just above a half goes up.
         {"净重", def("净重", FieldType::Double), {2.50004, -2.50004, 0.50004}, 4, 4, {"3", "-3", "1"}, 0, 2},
+        {"箱数", def("箱数", FieldType::Text, 10), {QStringLiteral("2.50004"), QStringLiteral("-0.50004"), QStringLiteral("1,234.5")},
+         4, 4, {"3", "-1", "1234"}, 0, 2},
         {"合格", def("合格", FieldType::Text, 10), {QStringLiteral("是"), QStringLiteral("待定"), QStringLiteral(" False ")},
          1, 1, {"1", "<null>", "0"}, 1, 3},
     };
