@@ -5,6 +5,7 @@
 #include "core/TableInfo.h"
 #include "platform/Database.h"
 #include "platform/DatabaseSupport.h"
+#include "platform/Values.h"
 #include "posting/BatchAction.h"
 
 #include <QSqlQuery>
@@ -30,7 +31,18 @@ struct ListQuery
     QString sql;
     QVariantList params;
     QList<int> notSummed;   // unit-price columns
+    bool valued = false;    // the last column holds the unit price: shown as the value of the quantity before it
 };
+
+// Quantity times unit price as amounts multiply: the exact product, rounded once to four decimals
+// with halves to even. The engine's binary product is off by a ten-thousandth at such a half
+// (2.5 x 12.3457 reads 30.864250000000002, which rounds up). Null when either is Null.
+QVariant valueOf(const QVariant &quantity, const QVariant &price)
+{
+    if (quantity.isNull() || !quantity.isValid() || price.isNull() || !price.isValid())
+        return QVariant();
+    return (Currency::fromVariant(quantity) * Currency::fromVariant(price)).toVariant();
+}
 
 ListQuery listQuery(const QString &key, const QString &goods, const QString &customer)
 {
@@ -41,9 +53,9 @@ ListQuery listQuery(const QString &key, const QString &goods, const QString &cus
                                          "INNER JOIN 客户信息表 c ON r.%2 = c.Cus_ID ")
                               .arg(table, partner);
     if (key == u"G_Stocks")
-        return {QStringLiteral("SELECT s.货位, s.数量, s.数量 * g.平均单价 FROM 当前库存表 s INNER JOIN 货品信息表 g "
+        return {QStringLiteral("SELECT s.货位, s.数量, g.平均单价 FROM 当前库存表 s INNER JOIN 货品信息表 g "
                                "ON g.ID = s.ID WHERE g.货品编码 = ? ORDER BY s.货位"),
-                {goods}, {}};
+                {goods}, {}, true};
     if (key == u"G_Series")
         return {QStringLiteral("SELECT q.时标, q.数量, q.单价, q.总额 FROM 库存序列表 q INNER JOIN 货品信息表 g "
                                "ON g.ID = q.ID WHERE g.货品编码 = ? ORDER BY q.时标"),
@@ -118,9 +130,10 @@ RefersList LoadRefersList(Database &db, const QString &key, const QString &goods
     while (q.next()) {
         QStringList row;
         for (int i = 0; i < columns.size(); ++i) {
-            row << cellText(q.value(i), numeric[i]);
+            const QVariant value = query.valued && i == columns.size() - 1 ? valueOf(q.value(i - 1), q.value(i)) : q.value(i);
+            row << cellText(value, numeric[i]);
             if (numeric[i])
-                sums[size_t(i)] += Currency::fromVariant(q.value(i));
+                sums[size_t(i)] += Currency::fromVariant(value);
         }
         list.rows.push_back(row);
     }
@@ -153,7 +166,7 @@ std::optional<RefersDetail> LoadRefersDetail(Database &db, const WorkingSettings
         const QString name = record.fieldName(i);
         const QVariant v = q.value(i);
         detail.text += QStringLiteral("\r\n  ") + (name + QLatin1Char(':')).leftJustified(15) + QLatin1Char('\t')
-                       + (v.isNull() ? QString() : v.toString());
+                       + plainValueText(v);
         if (name == keyField)
             detail.code = v.toString();
         if (goods && name == u"Complex")

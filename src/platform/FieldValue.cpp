@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 
+#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -62,13 +63,39 @@ std::optional<std::pair<qlonglong, qlonglong>> WholeNumberRange(FieldType type)
     }
 }
 
+namespace {
+
+// A number text rounded to the whole number, halves to even; std::nullopt for a text that is no
+// number or has more than eighteen whole digits.
+std::optional<qlonglong> wholeOfText(const QString &text)
+{
+    const auto d = readDecimalText(text);
+    if (!d || d->point > 18)
+        return std::nullopt;
+    const long long count = static_cast<long long>(d->digits.size());
+    qlonglong whole = 0;
+    for (long long i = 0; i < d->point; ++i)
+        whole = whole * 10 + (i < count ? d->digits[size_t(i)] - '0' : 0);
+    const long long first = std::max(d->point, 0LL);   // the first digit after the point
+    const int dropped = d->point >= 0 && first < count ? d->digits[size_t(first)] - '0' : 0;
+    bool beyond = false;   // a digit other than 0 after the first dropped one
+    for (long long i = d->point >= 0 ? first + 1 : 0; i < count; ++i)
+        beyond = beyond || d->digits[size_t(i)] != '0';
+    if (dropped > 5 || (dropped == 5 && (beyond || whole % 2 == 1)))
+        ++whole;
+    return d->negative ? -whole : whole;
+}
+
+} // namespace
+
 QVariant ConvertFieldValue(const FieldDef &def, const QVariant &value)
 {
     const QString &field = def.name;
     const bool isText = value.typeId() == QMetaType::QString;
     const QString text = isText ? value.toString().trimmed() : QString();
+    // A number written into text keeps its digits: 1000000 must not become the text "1e+06".
     if (def.type == FieldType::Text || def.type == FieldType::Memo)
-        return value.isNull() ? QVariant() : QVariant(value.toString());
+        return value.isNull() ? QVariant() : QVariant(plainValueText(value));
     if (value.isNull() || (isText && text.isEmpty()))
         return {};
     switch (def.type) {
@@ -87,13 +114,23 @@ QVariant ConvertFieldValue(const FieldDef &def, const QVariant &value)
     case FieldType::Byte:
     case FieldType::Integer:
     case FieldType::Long: {
+        const auto [lowest, highest] = *WholeNumberRange(def.type);
+        if (const int type = value.typeId(); type == QMetaType::Double || type == QMetaType::Float) {
+            // Rounded once, straight to the whole number: taken to four decimals first, 2.50004
+            // would become the half 2.5 and then 2.
+            const double whole = std::nearbyint(value.toDouble());   // the default mode: half to even
+            if (!std::isfinite(whole) || whole < double(lowest) || whole > double(highest))
+                throw DbError(kNumericOverflow, QStringLiteral("数值字段溢出: [%1]").arg(field));
+            return qlonglong(whole);
+        }
         const std::optional<Currency> n = isText ? Currency::parse(text) : Currency::fromVariant(value);
         if (!n)
             throw typeMismatch(field);
         // Whole-number columns take the number rounded half-to-even, as the old engine stored them,
-        // and refuse one their type cannot hold rather than keep a number no reader expects.
-        const qlonglong whole = n->rounded(0).units() / Currency::Scale;
-        const auto [lowest, highest] = *WholeNumberRange(def.type);
+        // and refuse one their type cannot hold rather than keep a number no reader expects. A text
+        // is rounded from all its digits, not from the amount it makes at four decimals.
+        const std::optional<qlonglong> typed = isText ? wholeOfText(text) : std::nullopt;
+        const qlonglong whole = typed ? *typed : n->rounded(0).units() / Currency::Scale;
         if (whole < lowest || whole > highest)
             throw DbError(kNumericOverflow, QStringLiteral("数值字段溢出: [%1]").arg(field));
         return whole;

@@ -1,6 +1,8 @@
 #include "platform/Values.h"
 
+#include "platform/Currency.h"
 #include "platform/DbError.h"
+#include "platform/Format.h"
 #include "platform/TextUtil.h"
 
 #include <QRegularExpression>
@@ -143,6 +145,20 @@ bool isDbDateText(QStringView text)
     QDate date;
     QTime time;
     return readStoredDate(text, &date, &time);
+}
+
+QString plainValueText(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    const int type = value.userType();
+    if (type != QMetaType::Double && type != QMetaType::Float)
+        return value.toString();
+    // An amount with every decimal it holds; any other number (a floating sum such as
+    // 0.30000000000000004) in the general form the old run time writes, fifteen digits at most.
+    if (const std::optional<Currency> amount = Currency::fromLargeStoredDouble(value.toDouble()))
+        return amount->toString();
+    return FormatValue(value, QString());
 }
 
 bool toBool(const QVariant &value)

@@ -24,6 +24,10 @@ bool toBool(const QVariant &value);                  // 0/1, -1, "True"/"False",
 // The old run time's date serial (days since 1899-12-30, the fraction the time of day) and back.
 double toDateSerial(const QDateTime &time);
 QDateTime fromDateSerial(double serial);
+// The text of a value as the user reads it, Null empty: a number held as a double in plain digits
+// (QVariant writes 1000000 as "1e+06" and 0.0002 as "2e-04", which read as other numbers), an
+// amount with all its decimals, every other value as QVariant writes it.
+QString plainValueText(const QVariant &value);
 // A value ready to bind: Currency as its rounded double, dates as text, bool as 0/1.
 QVariant toDbValue(const QVariant &value);
 

@@ -3,6 +3,7 @@
 #include "core/StatusLine.h"
 #include "platform/Format.h"
 #include "platform/Recordset.h"
+#include "platform/Values.h"
 #include "platform/print/PrintDevice.h"
 #include "reports/ActiveReport.h"
 
@@ -18,12 +19,7 @@ QString pageNumberText(int page)
 
 QString cellText(const Recordset &records, const QString &field)
 {
-    // QVariant's own text of a double is its shortest form: 1e+06 for a million, 0.30000000000000004
-    // for a sum of 0.1 and 0.2. Whole numbers and texts keep their own text.
-    const QVariant value = records.value(field);
-    if (value.userType() == QMetaType::Double)
-        return FormatValue(value, QString());
-    return value.isNull() ? QString() : value.toString();
+    return plainValueText(records.value(field));
 }
 
 QString operatorText(const QString &name)

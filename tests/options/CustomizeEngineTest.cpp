@@ -230,11 +230,18 @@ TEST_F(CustomizeEngine, RetypedUserFieldsKeepWhatTheNewTypeCanHoldAndEmptyTheRes
     };
     const Case cases[] = {
         {"重量", def("重量", FieldType::Currency), {12.3456, 0.5, QVariant()}, 10, 10, {"12.3456", "0.5", "<null>"}, 0, 1},
+        // Amounts become the digits they are, never an exponent form of them.
+        {"总价", def("总价", FieldType::Currency), {1000000.0, 0.0001, 15000000.0}, 10, 20, {"1000000", "0.0001", "15000000"}, 0, 1},
+        {"比重", def("比重", FieldType::Double), {0.00002, 123.25, -3e6}, 10, 30, {"0.00002", "123.25", "-3000000"}, 0, 1},
         {"到期", def("到期", FieldType::Date), {QStringLiteral("2024-03-05 00:00:00"), QStringLiteral("2025-12-31 23:59:59"), QVariant()},
          10, 10, {"2024-03-05", "2025-12-31", "<null>"}, 2, 2},
         {"送达", def("送达", FieldType::Text, 20), {QStringLiteral("2024-3-5"), QStringLiteral("2024/12/31 8:05"), QStringLiteral("明天")},
          8, 8, {"2024-03-05 00:00:00", "2024-12-31 08:05:00", "<null>"}, 1, 3},
         {"件数", def("件数", FieldType::Double), {2.5, 3.5, -1.5}, 4, 4, {"2", "4", "-2"}, 0, 2},
+        // Rounded once, to the whole number: just above a half goes up.
+        {"净重", def("净重", FieldType::Double), {2.50004, -2.50004, 0.50004}, 4, 4, {"3", "-3", "1"}, 0, 2},
+        {"箱数", def("箱数", FieldType::Text, 10), {QStringLiteral("2.50004"), QStringLiteral("-0.50004"), QStringLiteral("1,234.5")},
+         4, 4, {"3", "-1", "1234"}, 0, 2},
         {"合格", def("合格", FieldType::Text, 10), {QStringLiteral("是"), QStringLiteral("待定"), QStringLiteral(" False ")},
          1, 1, {"1", "<null>", "0"}, 1, 3},
     };

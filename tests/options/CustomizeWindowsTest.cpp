@@ -514,6 +514,39 @@ TEST_F(UserTablesRights, FindInTheCurrentColumnAndPrintAsksFirst)
     EXPECT_EQ(ui.messages.first().text, QStringLiteral("您确实要打印报表吗?"));
 }
 
+// Amounts of a user table read and edit in plain digits: a million is 1000000 and a ten-thousandth
+// 0.0001, in the cell and in its editor, and an amount typed in comes back as typed.
+TEST_F(UserTablesRights, AmountsShowAndEditInPlainDigits)
+{
+    loginAs(13);
+    db().exec(QStringLiteral("UPDATE 维修记录 SET 金额 = 1000000 WHERE ID = 1"));
+    db().exec(QStringLiteral("UPDATE 维修记录 SET 金额 = 0.0001 WHERE ID = 2"));
+    frmUsrTBLs w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto *grid = child<DataGrid>(&w, QStringLiteral("DBGrid"));
+    const auto cell = [grid](int row) { return grid->model()->index(row, 2).data().toString(); };
+    EXPECT_EQ(cell(0), QStringLiteral("1000000"));
+    EXPECT_EQ(cell(1), QStringLiteral("0.0001"));
+    grid->setFocus();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 2)).center());
+    QTest::keyClick(grid, Qt::Key_F2);
+    QLineEdit *editor = nullptr;
+    for (QLineEdit *e : grid->findChildren<QLineEdit *>())
+        if (e->isVisible())
+            editor = e;
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QStringLiteral("1000000"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    ASSERT_NO_FATAL_FAILURE(typeIntoCell(grid, 1, 2, QStringLiteral("1500000")));
+    QTest::keyClick(grid, Qt::Key_Up);
+    clickButton(&w, QStringLiteral("cmdRefresh"));
+    EXPECT_EQ(cell(1), QStringLiteral("1500000"));
+    EXPECT_EQ(Currency::fromVariant(db().scalar(QStringLiteral("SELECT 金额 FROM 维修记录 WHERE ID = 2"))).toString(),
+              QStringLiteral("1500000"));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+}
+
 TEST_F(UserTablesRights, WithoutUserTablesOnlyExitWorks)
 {
     ws->core.CurrentDB->dropTable(QStringLiteral("维修记录"));

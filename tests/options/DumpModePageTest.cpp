@@ -190,6 +190,47 @@ TEST_F(DumpModePageTest, RenameShowsTheNewNameInBothListsAndNoKeepsTheOld)
     EXPECT_EQ(storedMode("报损").CheckNeeded(), 0);
 }
 
+// A new name as long as the name column holds is stored whole; one byte longer is refused, and the
+// lists keep showing the name the account set still has.
+TEST_F(DumpModePageTest, RenameToTheLongestNameAndOneByteBeyond)
+{
+    const QString longest = QString(127, QChar(0x4fee)) + QLatin1Char('A');   // 255 bytes
+    const QString beyond = QString(128, QChar(0x4fee));                       // 256 bytes
+    openPage();
+    addMode("报废");
+    type("txtDumpMode", longest);
+    ui.answer(MsgAnswer::Yes);
+    click("cmdSave");
+    EXPECT_TRUE(ui.messages.size() == 1) << ui.lastMessage().toStdString();
+    EXPECT_EQ(list(0)->currentText(), longest);
+    EXPECT_EQ(storedMode(longest).CurrentState(), DumpModeState::Loaded);
+
+    ui.clear();
+    type("txtDumpMode", beyond);
+    ui.answer(MsgAnswer::Yes);
+    click("cmdSave");
+    ASSERT_FALSE(ui.messages.isEmpty());
+    EXPECT_EQ(ui.messages.last().icon, MsgIcon::Warning);
+    EXPECT_EQ(storedMode(longest).CurrentState(), DumpModeState::Loaded);
+    EXPECT_EQ(list(0)->findText(beyond), -1);
+    EXPECT_EQ(list(1)->findText(beyond), -1);
+    EXPECT_EQ(list(0)->currentText(), longest);
+    EXPECT_GE(list(1)->findText(longest), 0);
+
+    // A mode that records use may not turn its direction: renamed in the same save, it keeps its name.
+    db().exec("INSERT INTO 处理记录表 (ID, 处理单号, DumpMode_ID) VALUES (1, 1, ?)", {qlonglong(storedMode(longest).DumpID)});
+    ui.clear();
+    type("txtDumpMode", "报损");
+    pick(2, "货品出库");
+    ui.answer(MsgAnswer::Yes);
+    click("cmdSave");
+    EXPECT_EQ(ui.lastMessage(), "对不起!不能改变指定处理方式的货品方向或相关处理,尚有记录采用该种方式.");
+    EXPECT_EQ(storedMode(longest).CurrentState(), DumpModeState::Loaded);
+    EXPECT_EQ(list(0)->findText("报损"), -1);
+    EXPECT_EQ(list(1)->findText("报损"), -1);
+    EXPECT_EQ(control<QLineEdit>("txtDumpMode")->text(), longest);
+}
+
 TEST_F(DumpModePageTest, ChoosingAnotherModeDropsUnsavedEdits)
 {
     openPage();

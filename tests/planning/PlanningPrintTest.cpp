@@ -109,6 +109,25 @@ TEST_F(PlanningPrint, PlanItemsPrintUnderThePlanTitle)
     EXPECT_TRUE(page.contains(QStringLiteral("操作员:") + ws->currentUser()->Name)) << qPrintable(page);
 }
 
+// Printed quantities read as on the screen: a million and a ten-thousandth in plain digits.
+TEST_F(PlanningPrint, PrintedQuantitiesAreWrittenInPlainDigits)
+{
+    const qint32 plan = planWithItems();
+    db().exec(QStringLiteral("UPDATE 计划项目表 SET Amount = 1000000 WHERE ID = ? AND GID = (SELECT ID FROM 货品信息表 WHERE 货品编码 = 'A')"),
+              {plan});
+    db().exec(QStringLiteral("UPDATE 计划项目表 SET Amount = 0.0002 WHERE ID = ? AND GID = (SELECT ID FROM 货品信息表 WHERE 货品编码 = 'B')"),
+              {plan});
+    frmPlans w(*ws);
+    activate(&w);
+    ui.answer(MsgAnswer::Yes);
+    QTest::mouseClick(w.cmdPrint, Qt::LeftButton);
+    const QString page = printed();
+    EXPECT_TRUE(hasRow({QStringLiteral("A"), QStringLiteral("类"), QStringLiteral("名A"), QStringLiteral("型"), QStringLiteral("1000000")}))
+        << qPrintable(page);
+    EXPECT_TRUE(hasRow({QStringLiteral("B"), QStringLiteral("类"), QStringLiteral("名B"), QStringLiteral("型"), QStringLiteral("0.0002")}))
+        << qPrintable(page);
+}
+
 TEST_F(PlanningPrint, TheShortDetailPrintsOnlyShortGoodsAndSaysSoInTheTitle)
 {
     const qint32 plan = planWithItems();

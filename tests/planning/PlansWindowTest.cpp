@@ -125,6 +125,29 @@ TEST_F(PlansWindow, CreatedPlanIsSelectedAmongPlansOfTheSameName)
     EXPECT_EQ(w->lPlanID, w->cmbPlans->itemData(1).toInt());
 }
 
+// A plan name as long as the name column holds is listed whole, quotes and brackets included; one
+// byte longer is refused with the database's reason and leaves no plan behind.
+TEST_F(PlansWindow, PlanNamesUpToTheLongestTheAccountSetHolds)
+{
+    const QString longest = QStringLiteral("[\"甲'] ") + QString(124, QChar(0x8ba1));   // 7 + 248 = 255 bytes
+    const QString beyond = longest + QLatin1Char('X');
+    auto w = open();
+    ui.answerInput(longest);
+    QTest::mouseClick(w->cmdCreate, Qt::LeftButton);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    ASSERT_EQ(w->cmbPlans->count(), 1);
+    EXPECT_EQ(w->cmbPlans->currentText(), longest);
+    EXPECT_EQ(LoadPlanList(db()).at(0).name, longest);
+
+    ui.answerInput(beyond);
+    QTest::mouseClick(w->cmdCreate, Qt::LeftButton);
+    ASSERT_FALSE(ui.messages.isEmpty());
+    EXPECT_EQ(ui.messages.last().icon, MsgIcon::Warning);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 系统信息表 WHERE Type = 'Plans'")).toInt(), 1);
+    EXPECT_EQ(w->cmbPlans->count(), 1);
+    EXPECT_EQ(w->cmbPlans->currentText(), longest);
+}
+
 TEST_F(PlansWindow, PlanFilledAnalysedFilteredClearedAndDropped)
 {
     const qint32 a = goods(QStringLiteral("A"));
@@ -385,6 +408,38 @@ TEST_F(PlansWindow, DetailCellsTakeZeroAndNegativeQuantitiesAsTyped)
     EXPECT_EQ(stored(QStringLiteral("SELECT Stock FROM 计划差额表")), QStringLiteral("-1.5"));
     QTest::mouseClick(w->cmdRefresh, Qt::LeftButton);
     EXPECT_EQ(column(w.get(), QStringLiteral("数量差额")), QStringList{QStringLiteral("-1.5")});
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+}
+
+// A quantity typed into a cell is stored to the ten-thousandth, halves going to the even neighbour,
+// and shown as stored.
+TEST_F(PlansWindow, TypedQuantitiesAreKeptToTheTenThousandth)
+{
+    const qint32 a = goods(QStringLiteral("A"));
+    const qint32 plan = CreatePlan(db(), QStringLiteral("P"));
+    AddPlanItem(db(), plan, a);
+    auto w = open();
+    const QList<std::pair<QString, QString>> cases = {
+        {QStringLiteral("1.23455"), QStringLiteral("1.2346")}, {QStringLiteral("1.23465"), QStringLiteral("1.2346")},
+        {QStringLiteral("0.00005"), QStringLiteral("0")},      {QStringLiteral("0.00015"), QStringLiteral("0.0002")},
+        {QStringLiteral("-2.00005"), QStringLiteral("-2")},    {QStringLiteral("123456789.0001"), QStringLiteral("123456789.0001")},
+        {QStringLiteral("1000000"), QStringLiteral("1000000")}, {QStringLiteral("3"), QStringLiteral("3")},
+    };
+    for (const auto &[typed, kept] : cases) {
+        SCOPED_TRACE(typed.toStdString());
+        typeInto(w.get(), 0, QStringLiteral("数量"), typed);
+        EXPECT_EQ(stored(QStringLiteral("SELECT Amount FROM 计划项目表")), kept);
+        QTest::mouseClick(w->cmdRefresh, Qt::LeftButton);
+        EXPECT_EQ(column(w.get(), QStringLiteral("数量")), QStringList{kept});
+        // The cell opened again offers the same figure to edit.
+        w->DBGrid->setFocus();
+        w->DBGrid->setCurrentIndex(w->DBGrid->model()->index(0, 5));
+        QTest::keyClick(w->DBGrid, Qt::Key_F2);
+        auto *line = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        ASSERT_TRUE(line) << "no cell editor opened";
+        EXPECT_EQ(line->text(), kept);
+        QTest::keyClick(line, Qt::Key_Escape);
+    }
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
 }
 

@@ -397,6 +397,66 @@ TEST_F(RefersScenario, DetailPagesNameTheirColumnsInOrder)
 }
 
 
+// The detail page writes amounts as the lists beside it do: whole and small amounts in plain digits,
+// never in an exponent form that reads as another number.
+TEST_F(RefersScenario, DetailPageShowsAmountsInPlainDigits)
+{
+    const qint32 a = goods(QStringLiteral("A001"));
+    db().exec(QStringLiteral("UPDATE 货品信息表 SET 入库单价 = 100000, 出库单价 = 0.0001, 内部单价 = 2.5, 库存总额 = 1000000, "
+                             "平均单价 = 12345678.9012, 警戒库存 = 15000000, 增值税率 = 170 WHERE ID = ?"),
+              {a});
+    stock(a, QStringLiteral("L1"), 1000000);
+    auto w = open(QStringLiteral("A001"), QString(), 0, 1);
+    std::map<QString, QString> shown;
+    for (const QString &line : w->txtRefers->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        shown[line.section(QLatin1Char(':'), 0, 0).trimmed()] = line.section(QLatin1Char('\t'), 1);
+    EXPECT_EQ(shown[QStringLiteral("入库单价")], QStringLiteral("100000"));
+    EXPECT_EQ(shown[QStringLiteral("出库单价")], QStringLiteral("0.0001"));
+    EXPECT_EQ(shown[QStringLiteral("内部单价")], QStringLiteral("2.5"));
+    EXPECT_EQ(shown[QStringLiteral("库存总额")], QStringLiteral("1000000"));
+    EXPECT_EQ(shown[QStringLiteral("平均单价")], QStringLiteral("12345678.9012"));
+    EXPECT_EQ(shown[QStringLiteral("警戒库存")], QStringLiteral("15000000"));
+    EXPECT_EQ(shown[QStringLiteral("增值税率")], QStringLiteral("170"));
+    // The stock tab shows the same quantity in the same form.
+    clickTab(w.get(), 1);
+    ASSERT_GE(w->lvwReport->topLevelItemCount(), 1);
+    EXPECT_EQ(w->lvwReport->topLevelItem(0)->text(1), QStringLiteral("1000000"));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+}
+
+// The value of the stock at a location is its quantity times the average price, rounded once to the
+// ten-thousandth with halves to the even neighbour, as amounts are: 2.5 x 12.3457 is 30.8642 and
+// 2.5 x 0.1235 is 0.3088, whatever binary floating point makes of the products.
+TEST_F(RefersScenario, StockValueIsTheExactProductRoundedHalfToEven)
+{
+    struct Case
+    {
+        double price;
+        std::vector<std::pair<const char *, double>> held;   // location, quantity
+        QStringList values;                                 // 估价 per location, then the total
+    };
+    const Case cases[] = {
+        {12.3457, {{"L1", 2.5}, {"L2", 0.5}}, {"30.8642", "6.1728", "37.037"}},
+        {0.1235, {{"L1", 2.5}, {"L2", 3.5}}, {"0.3088", "0.4322", "0.741"}},
+        {2.0003, {{"L1", 3.5}, {"L2", 1.5}}, {"7.001", "3.0004", "10.0014"}},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.price);
+        const QString code = QStringLiteral("V%1").arg(++n);
+        const qint32 g = goods(code, false, c.price);
+        for (const auto &[location, qty] : c.held)
+            stock(g, QString::fromLatin1(location), qty);
+        auto w = open(code, QString(), 0, 2);
+        QStringList shown;
+        for (const QStringList &row : rows(w->lvwReport))
+            if (!row.value(0).isEmpty())
+                shown << row.value(2);
+        EXPECT_EQ(shown, c.values);
+    }
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+}
+
 // Clicking into the detail text or the list leaves the box as clicking any other control does.
 TEST_F(RefersScenario, ClickingTheDetailTextOrTheListLooksTheTypedCodeUp)
 {

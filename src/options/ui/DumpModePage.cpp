@@ -263,6 +263,8 @@ void DumpModePage::save()
     const int selected = cmbDumpMode[0]->currentIndex();
     if (selected < 0)
         return;
+    const QString former = cmbDumpMode[0]->itemText(selected);
+    bool renamed = false;
     try {
         if (txtDumpMode->text() != cmbDumpMode[0]->itemText(selected)) {
             const QString name = txtDumpMode->text().trimmed();
@@ -286,16 +288,33 @@ void DumpModePage::save()
                 m_mode.Describe = name;
                 cmbDumpMode[0]->setItemText(selected, name);
                 cmbDumpMode[1]->setItemText(selected + 2, name);
+                renamed = true;
             } else {
                 txtDumpMode->setText(cmbDumpMode[0]->itemText(selected));
             }
         }
         m_mode.Save(db(), ui, true);
+        if (renamed && m_mode.CurrentState() == DumpModeState::Loaded)
+            keepStoredName(selected, former);
     } catch (const DbError &e) {
         ui.message(e.message(), MsgIcon::Warning);
     }
     if (m_mode.CurrentState() != DumpModeState::Loaded)
         LoadDumpModes();
+}
+
+void DumpModePage::keepStoredName(int selected, const QString &former)
+{
+    // A save the account set refused (a name longer than it holds, a mode in use that may not change
+    // its direction) has said why and stored nothing: the lists must not show a name the mode lacks.
+    const QVariant stored = db().scalar(QStringLiteral("SELECT Value FROM \"系统信息表\" WHERE Type='DumpMode' AND ID=?"),
+                                        {qlonglong(m_mode.DumpID)});
+    if (stored.isValid() && !stored.isNull() && stored.toString() == m_mode.Describe)
+        return;
+    m_mode.Describe = former;
+    cmbDumpMode[0]->setItemText(selected, former);
+    cmbDumpMode[1]->setItemText(selected + 2, former);
+    txtDumpMode->setText(former);
 }
 
 } // namespace kv

@@ -34,6 +34,8 @@ private:
     void add();
     void remove();
     void save();
+    // After a save with a new name: the name the account set holds, back in the lists if it refused.
+    void keepStoredName(int selected, const QString &former);
     void enableLists(bool on);
     Database &db();
 

@@ -40,11 +40,11 @@ constexpr int kFirstKeyScreens = 2;
 // back the same number.
 QString unformattedText(const QVariant &v, bool shown)
 {
-    if (v.userType() != QMetaType::Double)
-        return v.toString();
+    if (shown || v.userType() != QMetaType::Double)
+        return plainValueText(v);
     if (const std::optional<Currency> amount = Currency::fromStoredDouble(v.toDouble()))
         return amount->toString();
-    return shown ? FormatValue(v, QString()) : v.toString();
+    return v.toString();
 }
 
 QString stripStatementEnd(QString sql)
