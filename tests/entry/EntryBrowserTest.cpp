@@ -98,6 +98,25 @@ protected:
         return list;
     }
 
+    // The window shown with every unit's records listed, as the user opens it and picks 全部.
+    static void showAllUnits(frmBrowser &b)
+    {
+        b.Load();
+        b.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&b));
+        b.cboDistrict[1]->setCurrentIndex(0);
+    }
+
+    // Clicks a cell of the record's row, as the user picks it; gives the point clicked.
+    static QPoint clickRecord(frmBrowser &b, qlonglong id)
+    {
+        const QModelIndex cell = b.DBGrid->model()->index(int(ids(b).indexOf(id)), 4);
+        b.DBGrid->scrollTo(cell);
+        const QPoint at = b.DBGrid->visualRect(cell).center();
+        QTest::mouseClick(b.DBGrid->viewport(), Qt::LeftButton, {}, at);
+        return at;
+    }
+
     std::unique_ptr<RegistrySettings> appStore, folderStore;
     long issue = 0, giveBack = 0, screw = 0, nut = 0, wood = 0;
     qlonglong employee = 0, unit = 0;
@@ -599,14 +618,9 @@ TEST_F(EntryBrowser, ARowPickedWhileShownShowsItsOwnOpenValue)
     data().exec(QStringLiteral("UPDATE 处理记录表 SET 相关价值 = 5 WHERE M_ID = 2"));
     posting.CurrentDumpMode.setAmountRalatived(1);
     frmBrowser b(browserContext());
-    b.Load();
-    b.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&b));
-    b.cboDistrict[1]->setCurrentIndex(0);
+    showAllUnits(b);
     ASSERT_EQ(b.lblInfo[1]->text(), QStringLiteral("1"));
-    const QModelIndex row = b.DBGrid->model()->index(int(ids(b).indexOf(2)), 4);
-    b.DBGrid->scrollTo(row);
-    QTest::mouseClick(b.DBGrid->viewport(), Qt::LeftButton, {}, b.DBGrid->visualRect(row).center());
+    clickRecord(b, 2);
     EXPECT_EQ(b.lblInfo[1]->text(), QStringLiteral("2"));
     EXPECT_EQ(b.txtAmount[0]->text(), QStringLiteral("2.00"));
     EXPECT_EQ(b.txtAmount[1]->text(), QStringLiteral("￥5.00"));
@@ -618,15 +632,9 @@ TEST_F(EntryBrowser, ARowPickedWhileShownShowsItsOwnOpenValue)
     // Under a mode that does not follow the row, a double click on it takes its open amounts alike.
     posting.CurrentDumpMode.setAmountRalatived(0);
     frmBrowser again(browserContext());
-    again.Load();
-    again.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
-    again.cboDistrict[1]->setCurrentIndex(0);
+    showAllUnits(again);
     again.txtAmount[0]->setText(QStringLiteral("1"));
-    const QModelIndex cell = again.DBGrid->model()->index(int(ids(again).indexOf(2)), 4);
-    again.DBGrid->scrollTo(cell);
-    const QPoint at = again.DBGrid->visualRect(cell).center();
-    QTest::mouseClick(again.DBGrid->viewport(), Qt::LeftButton, {}, at);
+    const QPoint at = clickRecord(again, 2);
     QTest::mouseDClick(again.DBGrid->viewport(), Qt::LeftButton, {}, at);
     EXPECT_EQ(again.lblInfo[1]->text(), QStringLiteral("2"));
     EXPECT_EQ(again.txtAmount[0]->text(), QStringLiteral("2.00"));
@@ -668,13 +676,8 @@ TEST_F(EntryBrowser, OpenAmountsFinerThanShownAreHandedBackWhole)
     data().exec(QStringLiteral("UPDATE 处理记录表 SET 相关数量 = 1.125, 相关价值 = 4.5005 WHERE M_ID = 2"));
     posting.CurrentDumpMode.setAmountRalatived(1);
     frmBrowser b(browserContext());
-    b.Load();
-    b.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&b));
-    b.cboDistrict[1]->setCurrentIndex(0);
-    const QModelIndex row = b.DBGrid->model()->index(int(ids(b).indexOf(2)), 4);
-    b.DBGrid->scrollTo(row);
-    QTest::mouseClick(b.DBGrid->viewport(), Qt::LeftButton, {}, b.DBGrid->visualRect(row).center());
+    showAllUnits(b);
+    clickRecord(b, 2);
     ASSERT_EQ(b.lblInfo[1]->text(), QStringLiteral("2"));
     EXPECT_EQ(b.txtAmount[0]->text(), QStringLiteral("1.13"));
     EXPECT_EQ(b.txtAmount[1]->text(), QStringLiteral("￥4.50"));
@@ -697,13 +700,8 @@ TEST_F(EntryBrowser, OpenAmountsFinerThanShownAreHandedBackWhole)
 
     // The quantity typed over the shown one: the value follows at the row's price of 4.
     frmBrowser again(browserContext());
-    again.Load();
-    again.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
-    again.cboDistrict[1]->setCurrentIndex(0);
-    const QModelIndex cell = again.DBGrid->model()->index(int(ids(again).indexOf(2)), 4);
-    again.DBGrid->scrollTo(cell);
-    QTest::mouseClick(again.DBGrid->viewport(), Qt::LeftButton, {}, again.DBGrid->visualRect(cell).center());
+    showAllUnits(again);
+    clickRecord(again, 2);
     again.txtAmount[0]->setFocus();
     again.txtAmount[0]->selectAll();
     QTest::keyClicks(again.txtAmount[0], QStringLiteral("1.1"));

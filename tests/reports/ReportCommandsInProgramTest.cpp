@@ -67,6 +67,17 @@ protected:
                                 "AND Demo = 'Normal' AND Value IN ('InItem', 'OutItem')) AND 主题 NOT IN ('入库单号', "
                                 "'出库单号', '货品编码', '名称', '数量', '单价', '总额', '时间')"));
     }
+    // The stock-out records replaced by these rows (values of ID, 出库单号, 数量, 单价, 总额, 时间, 货位,
+    // 经办人ID, Cus_ID, 进货价, BID), and the stock-out view shown.
+    void onlyStockOutRows(const QString &values)
+    {
+        Database &db = workspace->core.CurrentDB.get();
+        db.exec(QStringLiteral("DELETE FROM 出库记录表"));
+        db.exec(QStringLiteral("INSERT INTO 出库记录表 (ID, 出库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Cus_ID, 进货价, BID) VALUES ")
+                + values);
+        click(QStringLiteral("mnuDir_1"));
+        ASSERT_EQ(workspace->view.GoodDir, 1);
+    }
     void start(const std::function<void(Workspace &)> &more = {})
     {
         startProgram([more](Workspace &ws) {
@@ -443,14 +454,9 @@ TEST_F(ReportCommandsInProgram, ReceiptFromAPrinterTurnedToLandscapeCarriesBothC
 TEST_F(ReportCommandsInProgram, ReceiptOfAKitSaleTotalsTheSaleOnce)
 {
     start();
-    Database &db = workspace->core.CurrentDB.get();
-    db.exec(QStringLiteral("DELETE FROM 出库记录表"));
-    db.exec(QStringLiteral("INSERT INTO 出库记录表 (ID, 出库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Cus_ID, 进货价, BID) VALUES "
-                           "(2, 9, 1, 99.99, 99.99, '2024-03-12 09:00:00', '', 1, 2, 50, 1), "
-                           "(1, 9, 2, 20, 40, '2024-03-12 09:00:00', '', 1, 2, 20, 1), "
-                           "(3, 9, 1, 59.99, 59.99, '2024-03-12 09:00:00', '', 1, 2, 30, 1)"));
-    click(QStringLiteral("mnuDir_1"));
-    ASSERT_EQ(workspace->view.GoodDir, 1);
+    ASSERT_NO_FATAL_FAILURE(onlyStockOutRows(QStringLiteral("(2, 9, 1, 99.99, 99.99, '2024-03-12 09:00:00', '', 1, 2, 50, 1), "
+                                                            "(1, 9, 2, 20, 40, '2024-03-12 09:00:00', '', 1, 2, 20, 1), "
+                                                            "(3, 9, 1, 59.99, 59.99, '2024-03-12 09:00:00', '', 1, 2, 30, 1)")));
     click(QStringLiteral("mnuSubPrnTiny"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << ui.lastMessage().toStdString();
     const QString text = pdfText().remove(QLatin1Char(' '));
@@ -513,13 +519,8 @@ TEST_F(ReportCommandsInProgram, APrintIntoAFileThatCannotBeWrittenSaysWhyAndTheN
 TEST_F(ReportCommandsInProgram, ADocumentWhoseTotalOverflowsIsRefusedByEachCommandInItsOwnStyle)
 {
     start();
-    Database &db = workspace->core.CurrentDB.get();
-    db.exec(QStringLiteral("DELETE FROM 出库记录表"));
-    db.exec(QStringLiteral("INSERT INTO 出库记录表 (ID, 出库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Cus_ID, 进货价, BID) VALUES "
-                           "(1, 8, 1, 500000000000000, 500000000000000, '2024-03-12 09:00:00', '', 1, 2, 1, 0), "
-                           "(3, 8, 1, 500000000000000, 500000000000000, '2024-03-12 09:00:00', '', 1, 2, 1, 0)"));
-    click(QStringLiteral("mnuDir_1"));
-    ASSERT_EQ(workspace->view.GoodDir, 1);
+    ASSERT_NO_FATAL_FAILURE(onlyStockOutRows(QStringLiteral("(1, 8, 1, 500000000000000, 500000000000000, '2024-03-12 09:00:00', '', 1, 2, 1, 0), "
+                                                            "(3, 8, 1, 500000000000000, 500000000000000, '2024-03-12 09:00:00', '', 1, 2, 1, 0)")));
     const struct
     {
         const char *command;
