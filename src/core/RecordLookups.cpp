@@ -6,6 +6,7 @@
 #include "platform/Recordset.h"
 #include "platform/TextUtil.h"
 #include "platform/UserService.h"
+#include "platform/Values.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -25,9 +26,10 @@ QString quotedName(QString name)
     return u'"' + name + u'"';
 }
 
+// A value as the user reads it: an amount held as a double in plain digits, not "1e+05".
 QString valueText(const QVariant &value)
 {
-    return value.isNull() ? QString() : value.toString();
+    return plainValueText(value);
 }
 
 struct InfoTable

@@ -42,6 +42,16 @@ TEST_F(CoreRecordLookups, GetInfoTranslatesBothWays)
     EXPECT_TRUE(ui.messages.isEmpty());
 }
 
+// Amounts come in the digits a user reads them in, every decimal they hold and no exponent form:
+// a script or add-in reading 入库单价 of 100000 as "1e+05" would take another figure.
+TEST_F(CoreRecordLookups, GetInfoGivesAmountsInPlainDigits)
+{
+    db->exec(QStringLiteral("UPDATE 货品信息表 SET 入库单价 = 100000, 出库单价 = 0.0001, 警戒库存 = 1234567.8912 WHERE ID = ?"),
+             {screw});
+    EXPECT_EQ(get(0, screw, 1, QStringLiteral("入库单价;出库单价;警戒库存")).toString(),
+              QStringLiteral("100000;0.0001;1234567.8912"));
+}
+
 TEST_F(CoreRecordLookups, GetInfoFailures)
 {
     struct Case { int info; QVariant key; int act; const char *fields; const char *message; };
