@@ -7,7 +7,7 @@
 #include "entry/EntryNumbers.h"
 #include "entry/ui/EntryCombo.h"
 #include "platform/DbError.h"
-#include "platform/Format.h"
+#include "platform/Values.h"
 #include "posting/PostDocument.h"
 #include "posting/PostResult.h"
 #include "script/ScriptHost.h"
@@ -30,7 +30,7 @@ namespace {
 // never "1e+05", which no box reads back as that amount), texts and dates as stored.
 QString text(const QSqlQuery &q, const QString &field)
 {
-    return FormatValue(q.value(field), QString());
+    return plainValueText(q.value(field));
 }
 
 qint32 id(const QSqlQuery &q, const QString &field)

@@ -417,7 +417,7 @@ void frmMain::mnuViewWidth_Click()
                     if (v.isNull())
                         continue;
                     // Without a format a number is measured in its plain form, as the grid shows it.
-                    const QString text = FormatValue(v, format);
+                    const QString text = format.isEmpty() ? plainValueText(v) : FormatValue(v, format);
                     content = std::max(content, textWidthTwips(text));
                 }
             }

@@ -2,7 +2,6 @@
 
 #include "core/SchemaHelpers.h"
 #include "entry/GoodsUnique.h"
-#include "platform/Currency.h"
 #include "platform/Database.h"
 #include "platform/FieldValue.h"
 #include "platform/LegacySupport.h"
@@ -217,17 +216,9 @@ QString RewriteTypedText(const QString &text, bool autoCapital)
 // Shown as "0.125" and saved unchanged under a locale whose decimal sign is a comma, a number became 125.
 QString GoodsValueText(const QVariant &value)
 {
-    if (value.isNull())
-        return QString();
-    if (value.userType() == QMetaType::Double || value.userType() == QMetaType::Float) {
-        // An amount is written with all its decimals and never in exponent form (an alert stock of
-        // 100000 is no "1e+05"); another number as the old run time wrote one, with fifteen
-        // significant digits.
-        const double number = value.toDouble();
-        const std::optional<Currency> amount = Currency::fromStoredDouble(number);
-        return amount ? amount->toString() : QString::number(number, 'g', 15);
-    }
-    return value.toString();
+    // An amount with all its decimals and never in exponent form (an alert stock of 100000 is no
+    // "1e+05"); another number with fifteen significant digits, as the old run time wrote one.
+    return plainValueText(value);
 }
 
 QString GoodsShownText(const QVariant &value)

@@ -5,9 +5,9 @@
 #include "core/GoodsTable.h"
 #include "platform/Database.h"
 #include "platform/DbError.h"
-#include "platform/Format.h"
 #include "platform/Recordset.h"
 #include "platform/UserService.h"
+#include "platform/Values.h"
 #include "posting/GoodInfLine.h"
 #include "posting/PostDocument.h"
 #include "posting/PostingState.h"
@@ -39,7 +39,7 @@ bool DeleteCurrentRecord(UserService &ui, Recordset &records, const QString &tit
         QString fields;
         // Each value in its general form, as the user knows it: an amount of 100000 is no "1e+05".
         for (const QString &name : records.fieldNames())
-            fields += QLatin1Char('\n') + name + QLatin1Char('=') + FormatValue(records.value(name), QString());
+            fields += QLatin1Char('\n') + name + QLatin1Char('=') + plainValueText(records.value(name));
         QString question = QStringLiteral("您确实想删除下列记录吗?");
         if (warn)
             question += QStringLiteral("人工删除记录容易导致数据混乱!");

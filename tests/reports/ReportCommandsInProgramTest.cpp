@@ -67,6 +67,16 @@ protected:
                                 "AND Demo = 'Normal' AND Value IN ('InItem', 'OutItem')) AND 主题 NOT IN ('入库单号', "
                                 "'出库单号', '货品编码', '名称', '数量', '单价', '总额', '时间')"));
     }
+    // A command refused: its message with the warning icon, and the pointer and the status line back
+    // to normal.
+    void expectRefusedWith(const QString &message)
+    {
+        ASSERT_FALSE(ui.messages.isEmpty());
+        EXPECT_EQ(ui.messages.last().text, message);
+        EXPECT_EQ(ui.messages.last().icon, MsgIcon::Warning);
+        EXPECT_FALSE(ui.waitCursor);
+        EXPECT_EQ(ui.statusText, QStringLiteral("待命.."));
+    }
     // The stock-out records replaced by these rows (values of ID, 出库单号, 数量, 单价, 总额, 时间, 货位,
     // 经办人ID, Cus_ID, 进货价, BID), and the stock-out view shown.
     void onlyStockOutRows(const QString &values)
@@ -496,11 +506,7 @@ TEST_F(ReportCommandsInProgram, APrintIntoAFileThatCannotBeWrittenSaysWhyAndTheN
         if (c.asks)
             ui.answer(MsgAnswer::Yes);
         click(QString::fromUtf8(c.command));
-        ASSERT_FALSE(ui.messages.isEmpty());
-        EXPECT_EQ(ui.messages.last().text, c.message);
-        EXPECT_EQ(ui.messages.last().icon, MsgIcon::Warning);
-        EXPECT_FALSE(ui.waitCursor);
-        EXPECT_EQ(ui.statusText, QStringLiteral("待命.."));
+        ASSERT_NO_FATAL_FAILURE(expectRefusedWith(c.message));
         EXPECT_FALSE(QFileInfo::exists(missing));
 
         ASSERT_TRUE(QDir().mkpath(missing));
@@ -534,11 +540,7 @@ TEST_F(ReportCommandsInProgram, ADocumentWhoseTotalOverflowsIsRefusedByEachComma
         SCOPED_TRACE(c.command);
         ui.clear();
         click(QString::fromUtf8(c.command));
-        ASSERT_FALSE(ui.messages.isEmpty());
-        EXPECT_EQ(ui.messages.last().text, c.message);
-        EXPECT_EQ(ui.messages.last().icon, MsgIcon::Warning);
-        EXPECT_FALSE(ui.waitCursor);
-        EXPECT_EQ(ui.statusText, QStringLiteral("待命.."));
+        ASSERT_NO_FATAL_FAILURE(expectRefusedWith(c.message));
         EXPECT_FALSE(QFile::exists(pdf));
     }
 }

@@ -199,6 +199,12 @@ protected:
         return database().scalar(QStringLiteral("SELECT ID FROM 货品信息表 WHERE 货品编码=?"), {code}).toLongLong();
     }
     TrackServices services() { return TrackServices{database(), ui, settings.get(), false, {}}; }
+    // Clicks a cell of the picker's grid, as the user chooses where a search starts.
+    static void clickCell(frmTrack *d, int row, int column)
+    {
+        QTableView *grid = d->dbgTrack;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, column)).center());
+    }
 };
 
 TEST_F(CorePickerByKeys, TypingNarrowsAndEnterTakesTheFirstRow)
@@ -286,8 +292,7 @@ TEST_F(CorePickerByKeys, FindMovesToTheRowWhoseColumnMatchesAndInsertTakesIt)
     onModal<frmTrack>([&](frmTrack *d) {
         activate(d);
         findEnabled = d->cmdSearch->isEnabled();
-        QTableView *grid = d->dbgTrack;
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 2)).center());
+        clickCell(d, 0, 2);
         QTest::mouseClick(d->cmdSearch, Qt::LeftButton);
         QApplication::processEvents();
         counter = d->lblInfo[2]->text();
@@ -311,8 +316,7 @@ TEST_F(CorePickerByKeys, FindingATextNoRowHoldsSaysSoAndKeepsTheRow)
     ui.answer(MsgAnswer::No);   // should the start-again question come
     onModal<frmTrack>([&](frmTrack *d) {
         activate(d);
-        QTableView *grid = d->dbgTrack;
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(2, 0)).center());
+        clickCell(d, 2, 0);
         QTest::mouseClick(d->cmdSearch, Qt::LeftButton);
         QApplication::processEvents();
         counter = d->lblInfo[2]->text();
@@ -335,8 +339,7 @@ TEST_F(CorePickerByKeys, F3FindsTheNextRowAndOffersToStartAgainAtTheEnd)
     onModal<frmTrack>([&](frmTrack *d) {
         activate(d);
         const auto current = [d] { return d->dbgTrack->currentIndex().siblingAtColumn(0).data().toString(); };
-        QTableView *grid = d->dbgTrack;
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(3, 0)).center());
+        clickCell(d, 3, 0);
         QTest::mouseClick(d->cmdSearch, Qt::LeftButton);
         visited << current();
         for (int i = 0; i < 2; ++i) {
