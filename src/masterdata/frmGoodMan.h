@@ -167,6 +167,9 @@ private:
     bool m_treePress = false;
     bool m_programSelect = false;
     bool m_rewriting = false;
+    // The texts the editors were filled with from the current row, by editor: a save of that row
+    // writes only the fields whose editor the user changed since.
+    QStringList m_filledTexts;
 };
 
 

@@ -46,6 +46,7 @@ void frmGoodMan::datData_Reposition()
         SetEditMode(false);
         const QStringList fields = editorFields();
         bFilling = true;
+        m_filledTexts.clear();
         if (!datData->hasCurrentRow()) {
             cmdDelete->setEnabled(false);
             cmdChange->setEnabled(false);
@@ -61,6 +62,7 @@ void frmGoodMan::datData_Reposition()
             for (int k = 0; k < fields.size() && k < txtNewInf.size(); ++k) {
                 const QVariant v = datData->value(fields[k]);
                 txtNewInf[k]->setText(GoodsShownText(v));
+                m_filledTexts << txtNewInf[k]->text();
                 txtNewInf[k]->setEnabled(bCanMaintain);
                 lblLabel[k]->setEnabled(bCanMaintain);
             }
@@ -89,8 +91,11 @@ void frmGoodMan::cellsWritten(const QModelIndex &topLeft, const QModelIndex &bot
         bFilling = true;
         for (int c = topLeft.column(); c <= bottomRight.column() && c < model->columnCount(); ++c) {
             const int k = int(fields.indexOf(model->column(c).field));
-            if (k >= 0 && k < txtNewInf.size())
+            if (k >= 0 && k < txtNewInf.size()) {
                 txtNewInf[k]->setText(GoodsShownText(datData->value(fields[k])));
+                if (k < m_filledTexts.size())
+                    m_filledTexts[k] = txtNewInf[k]->text();
+            }
         }
         bFilling = false;
         if (bCanMaintain)
@@ -201,7 +206,17 @@ void frmGoodMan::cmdChange_Click()
             moveToGoods(newId);
             txtNewInf[0]->setFocus();
         } else {
-            UpdateGoods(m_ctx.db, id, fields, texts);
+            // Only what was typed is written: the other fields may have been changed since the row
+            // was read (a posting at another workstation moves the stock value and the average
+            // price), and the editors' older texts must not be written back over them.
+            QStringList changedFields, changedTexts;
+            for (int k = 0; k < fields.size(); ++k) {
+                if (k < m_filledTexts.size() && m_filledTexts[k].trimmed() == texts[k])
+                    continue;
+                changedFields << fields[k];
+                changedTexts << texts[k];
+            }
+            UpdateGoods(m_ctx.db, id, changedFields, changedTexts);
             requeryList();
             DBGrid->setFocus();
         }

@@ -510,6 +510,34 @@ TEST_F(GoodsWindow, AmountsShowInFullInTheEditorsAndSurviveASave)
         EXPECT_EQ(editor(field)->text(), text) << field.toStdString();
 }
 
+// The list was read before another workstation posted a stock-in of the item (its stock value and
+// average price moved) and renamed its unit. Saving a change of the model writes the model; the
+// figures the editors still show from the earlier reading are not written back over the newer ones.
+TEST_F(GoodsWindow, ASaveWritesWhatWasTypedNotTheFiguresReadBeforeAnotherWorkstationChangedThem)
+{
+    addSampleGoods();
+    const qint64 id = goodsId("A01");
+    db->exec(QStringLiteral("UPDATE 货品信息表 SET 库存总额=20, 平均单价=2 WHERE ID=?"), {id});
+    open();
+    ASSERT_EQ(editor(QStringLiteral("库存总额"))->text(), QStringLiteral("20"));
+    db->exec(QStringLiteral("UPDATE 货品信息表 SET 库存总额=50, 平均单价=2.5, 单位='箱' WHERE ID=?"), {id});
+
+    retype(editor(QStringLiteral("型号")), QStringLiteral("M8"));
+    QTest::keyClick(editor(QStringLiteral("型号")), Qt::Key_F2);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(goodsValue(id, QStringLiteral("型号")).toString(), QStringLiteral("M8"));
+    EXPECT_EQ(goodsValue(id, QStringLiteral("库存总额")).toDouble(), 50.0);
+    EXPECT_EQ(goodsValue(id, QStringLiteral("平均单价")).toDouble(), 2.5);
+    EXPECT_EQ(goodsValue(id, QStringLiteral("单位")).toString(), QStringLiteral("箱"));
+    // The editors show the row as it is now.
+    EXPECT_EQ(editor(QStringLiteral("库存总额"))->text(), QStringLiteral("50"));
+
+    // A value typed into an editor is written even when it is the one the row held before.
+    retype(editor(QStringLiteral("单位")), QStringLiteral("个"));
+    QTest::keyClick(editor(QStringLiteral("单位")), Qt::Key_F2);
+    EXPECT_EQ(goodsValue(id, QStringLiteral("单位")).toString(), QStringLiteral("个"));
+}
+
 TEST_F(GoodsWindow, TheWindowKeepsItsMinimumSize)
 {
     addSampleGoods();
