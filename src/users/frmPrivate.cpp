@@ -491,8 +491,11 @@ void frmPrivate::lvwPrivate_ItemClick(QTreeWidgetItem *item)
             const QString question = QStringLiteral("用户权限已经改变,是否保存修改?") + QStringLiteral("\r\n")
                                      + QStringLiteral("用户名:") + u'[' + m_account->Name + u']';
             if (m_ui.message(question, MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::Yes) == MsgAnswer::Yes) {
+                // Only the rights are pending here: name, password, description and lock flag are
+                // written the moment they are changed in this window, and writing them again from
+                // this object would put back what another administrator has set since.
                 const bool saved = mayWrite() && change([this] {
-                    m_account->Save(true, SaveAction::All);
+                    m_account->Save(true, SaveAction::Rights);
                     return m_account->CurrentState() == PrivateState::Done;
                 });
                 if (!saved) {
@@ -671,6 +674,10 @@ void frmPrivate::chkPrivate_Click()
         bool kept = false;
         try {
             kept = change([this, box] {
+                // The lock flag is written with the password it marks: the password is read again
+                // first, so one set since this account was loaded (at another workstation, or by
+                // the user himself) is not put back to the one read then.
+                resyncAccountRow();
                 m_account->setLocked(box);
                 m_account->Save(true, SaveAction::Demo | SaveAction::Lock);
                 return m_account->CurrentState() == PrivateState::Done;

@@ -324,6 +324,56 @@ TEST_F(UsersPrivateWindow, UnsavedRightsAskBeforeAnotherEntryIsLoaded)
     }
 }
 
+// While Ann's rights are being edited here, another administrator sets her password and locks her.
+// Yes to the question writes the rights edited here; the name, password and lock flag this window
+// read before are not written back over the newer ones.
+TEST_F(UsersPrivateWindow, SavingRightsOnTheQuestionKeepsAPasswordAndLockSetElsewhere)
+{
+    const int ann = create("Ann", 0, "old");
+    const int bob = create("Bob");
+    const QString template0 = rightsRow("UPrivate", ann);
+    frmPrivate &w = open();
+    clickEntry(ann);
+    tick(4, true);
+    {
+        std::unique_ptr<clsPrivate> elsewhere = loaded(ann);
+        elsewhere->NewPWD("new");
+        elsewhere->setLocked(true);
+        elsewhere->Save(true, SaveAction::Demo | SaveAction::Lock);
+        ASSERT_EQ(elsewhere->CurrentState(), PrivateState::Done);
+    }
+    service.clear();
+    service.answer(MsgAnswer::Yes);
+    clickEntry(bob);
+    ASSERT_EQ(service.messages.size(), 1);
+    EXPECT_NE(rightsRow("UPrivate", ann), template0);
+    std::unique_ptr<clsPrivate> now = loaded(ann);
+    EXPECT_TRUE(now->Locked());
+    EXPECT_TRUE(now->CheckPWD(QStringLiteral("new")));
+    EXPECT_FALSE(now->CheckPWD(QStringLiteral("old")));
+    EXPECT_EQ(w.workingAccount().ID(), bob);
+}
+
+// Ann changes her own password at another workstation after this window loaded her account. The
+// lock flag travels in the password row, so locking her here writes the password again: it is her
+// new one, not the one this window read, and unlocking her later keeps it too.
+TEST_F(UsersPrivateWindow, TheLockBoxKeepsAPasswordChangedElsewhere)
+{
+    const int ann = create("Ann", 0, "old");
+    frmPrivate &w = open();
+    clickEntry(ann);
+    ASSERT_TRUE(w.chkPrivate->isEnabled());
+    loaded(ann)->NewPWD("new");
+    QTest::mouseClick(w.chkPrivate, Qt::LeftButton);
+    EXPECT_TRUE(loaded(ann)->Locked());
+    EXPECT_TRUE(loaded(ann)->CheckPWD(QStringLiteral("new")));
+    EXPECT_EQ(entry(ann)->text(2), QStringLiteral("禁用"));
+    QTest::mouseClick(w.chkPrivate, Qt::LeftButton);
+    EXPECT_FALSE(loaded(ann)->Locked());
+    EXPECT_TRUE(loaded(ann)->CheckPWD(QStringLiteral("new")));
+    EXPECT_FALSE(loaded(ann)->CheckPWD(QStringLiteral("old")));
+}
+
 TEST_F(UsersPrivateWindow, KeysMoveThroughTheEntriesAndLoadThem)
 {
     const int ann = create("Ann");
