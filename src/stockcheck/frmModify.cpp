@@ -186,6 +186,7 @@ void frmModify::InfoShow(const QString &sCode)
         if (!sCode.trimmed().isEmpty())
             txtGoodCode->setText(sCode.trimmed());
         const QString goods = code();
+        m_shownCode = goods;
         Database &db = m_ws.core.CurrentDB.get();
         dtaST->close();
         const AdjustSource source = AdjustSourceOf(tab());
@@ -293,7 +294,7 @@ bool frmModify::summaryLostFocus(int box)
     if (typed->toString() == m_noted[box])
         return true;
     try {
-        SetGoodsAmount(m_ws.core.CurrentDB.get(), box, code(), *typed);
+        SetGoodsAmount(m_ws.core.CurrentDB.get(), box, m_shownCode, *typed);
         m_noted[box] = typed->toString();
         return true;
     } catch (...) {

@@ -56,6 +56,9 @@ private:
 
     Workspace &m_ws;
     QString m_noted[2];
+    // The goods code whose record the amount boxes show: a code typed into the box since is not
+    // shown yet, and an amount typed under the shown description belongs to the shown goods.
+    QString m_shownCode;
 };
 
 // Opens the window on a goods code (lLeft, lTop in twips; negative centres the window on that axis)

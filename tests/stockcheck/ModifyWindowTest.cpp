@@ -162,6 +162,22 @@ TEST_F(ModifyWindow, AmountBoxesWriteOnlyChangedAmounts)
     });
 }
 
+// A new code typed into the code box is not shown before a command reads it: the amount boxes still
+// show A01's figures under A01's description, and an amount typed there is A01's, not B01's.
+TEST_F(ModifyWindow, AnAmountBoxWritesTheGoodsItShowsNotACodeTypedSince)
+{
+    const qint64 other = goods(QStringLiteral("B01"), 7, 70);
+    withWindow(QStringLiteral("A01"), true, [&](frmModify &w) {
+        w.txtGoodCode->setFocus();
+        w.txtGoodCode->selectAll();
+        QTest::keyClicks(w.txtGoodCode, QStringLiteral("B01"));
+        ASSERT_EQ(w.lblTitle[1]->text(), QStringLiteral("类-名A01-型"));
+        typeSummaryAmount(w, 0, QStringLiteral("3"));
+        EXPECT_EQ(rows(QStringLiteral("SELECT 平均单价 FROM 货品信息表 WHERE ID=?"), {id}), QStringList{QStringLiteral("3")});
+        EXPECT_EQ(rows(QStringLiteral("SELECT 平均单价 FROM 货品信息表 WHERE ID=?"), {other}), QStringList{QStringLiteral("7")});
+    });
+}
+
 // The other tab clicked while a location is still being typed into a cell: the typed location is
 // written before the rows of the other tab are shown.
 TEST_F(ModifyWindow, ChangingTabsKeepsAValueStillInItsCell)

@@ -180,6 +180,35 @@ TEST_F(StockCheckMenu, ACheckRunsFromStartToEndThroughTheMenus)
               (QStringList{"A01|1|10", "B01|1|6"}));
 }
 
+// Two workstations count the same check. The other one typed A01's count after this one's grid
+// was read, so the grid still shows the line empty: F7 here does not put the booked quantity over
+// that count; it beeps, as on any counted line, and the grid shows the count.
+TEST_F(StockCheckMenu, F7LeavesACountTypedAtAnotherWorkstationSinceTheGridWasRead)
+{
+    ui.answer(MsgAnswer::Yes);   // 您确实要进行盘库操作吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    ASSERT_EQ(program->view.StockViewKind, 6);
+    ASSERT_TRUE(stockData()->findWhere(DataSource::Find::First, QStringLiteral("货品编码='A01'")));
+    {
+        OpenOptions options;
+        options.password = AccountSetPassword();
+        std::unique_ptr<Database> other = Database::open(db().path(), options);
+        other->exec(QStringLiteral("UPDATE 盘库记录表 SET 实际数量=12 WHERE Goods_ID="
+                                   "(SELECT ID FROM 货品信息表 WHERE 货品编码='A01')"));
+    }
+    ASSERT_TRUE(stockData()->value(QStringLiteral("实际数量")).isNull());
+    ui.beeps = 0;
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_3")));
+    EXPECT_EQ(ui.beeps, 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT 实际数量 FROM 盘库登记表 WHERE 货品编码='A01'")), QStringLiteral("12"));
+    EXPECT_EQ(stockData()->value(QStringLiteral("货品编码")).toString(), QStringLiteral("A01"));
+    EXPECT_EQ(stockData()->value(QStringLiteral("实际数量")).toString(), QStringLiteral("12"));
+    // The next line, still uncounted everywhere, is filled as before.
+    ASSERT_TRUE(stockData()->findWhere(DataSource::Find::First, QStringLiteral("货品编码='B01'")));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_3")));
+    EXPECT_EQ(value(QStringLiteral("SELECT 实际数量 FROM 盘库登记表 WHERE 货品编码='B01'")), QStringLiteral("8"));
+}
+
 TEST_F(StockCheckMenu, DiscardingACheckFillsNothingAndPostsNothing)
 {
     ui.answer(MsgAnswer::Yes);

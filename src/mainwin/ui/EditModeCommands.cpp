@@ -7,10 +7,12 @@
 #include "mainwin/ui/MainCommands.h"
 #include "mainwin/ui/MainMenus.h"
 #include "mainwin/ui/MainProgram.h"
+#include "platform/Database.h"
 #include "platform/UserService.h"
 #include "platform/Values.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
+#include "platform/ui/QueryTableModel.h"
 #include "workspace/Workspace.h"
 
 namespace kv {
@@ -102,6 +104,18 @@ void MainCommands::FillCountedLine()
         if (!data->value(QStringLiteral("实际数量")).isNull()) {
             m_ui.beep();
             return;
+        }
+        // Another workstation counting the same check may have typed this line's count since the
+        // grid was read: the line is read again, and a count found there stands and is shown.
+        const QString base = data->model()->baseTable();
+        if (Database *db = data->database(); db && !base.isEmpty()) {
+            const QVariant counted = db->scalar(
+                QStringLiteral("SELECT 实际数量 FROM %1 WHERE rowid = ?").arg(quoteSqlName(base)), {data->currentKey()});
+            if (counted.isValid() && !counted.isNull()) {
+                data->requery();
+                m_ui.beep();
+                return;
+            }
         }
         data->setValue(data->currentRow(), QStringLiteral("实际数量"), data->value(QStringLiteral("登记数量")));
         data->moveNext();   // stays on the last line
