@@ -153,7 +153,7 @@ frmGGroups::frmGGroups(const PartnerKitContext &context, QWidget *parent) : QDia
             return;
         try {
             Recordset rs(m_ctx.db, kitComponentsSql(m_ctx.settings.MultiPos), {m_groupId});
-            m_ctx.exportData(QStringLiteral("Excel 8.0;"), 0, &rs, QStringLiteral("套件配置") + m_groupCode);
+            m_ctx.exportData(QStringLiteral("Excel 8.0;"), 0, &rs, txtCCode->text() + QStringLiteral("套件配置"));
         } catch (const DbError &e) {
             m_ctx.ui.message(e.message(), MsgIcon::Warning);
         }

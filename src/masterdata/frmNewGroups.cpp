@@ -4,6 +4,7 @@
 #include "core/WorkingSettings.h"
 #include "entry/GoodsUnique.h"
 #include "entry/ui/EntryKeyNavigate.h"
+#include "masterdata/GoodsRules.h"
 #include "masterdata/KitConfig.h"
 #include "platform/DbError.h"
 #include "platform/UserService.h"
@@ -201,14 +202,15 @@ bool frmNewGroups::eventFilter(QObject *watched, QEvent *event)
     auto *combo = qobject_cast<QComboBox *>(field);
     QLineEdit *edit = combo ? combo->lineEdit() : qobject_cast<QLineEdit *>(field);
 
-    // The ideographic full stop becomes a full stop, typed or committed by the input method.
+    // What the input method commits is rewritten as typed keys are: the ideographic full stop
+    // becomes a full stop, and with capitals on the letters a to z become capitals.
     if (type == QEvent::InputMethod) {
         auto *input = static_cast<QInputMethodEvent *>(event);
-        if (!edit || !input->commitString().contains(u'。'))
+        const QString kept = RewriteTypedText(input->commitString(), m_ctx.settings.AutoCapital);
+        if (!edit || kept == input->commitString())
             return false;
         QInputMethodEvent replaced(input->preeditString(), input->attributes());
-        replaced.setCommitString(QString(input->commitString()).replace(u'。', u'.'), input->replacementStart(),
-                                 input->replacementLength());
+        replaced.setCommitString(kept, input->replacementStart(), input->replacementLength());
         QCoreApplication::sendEvent(edit, &replaced);
         return true;
     }

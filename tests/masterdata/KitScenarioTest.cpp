@@ -26,12 +26,12 @@ protected:
     frmGGroups &open(const QString &code)
     {
         PartnerKitContext ctx = context();
-        ctx.exportData = [this](const QString &connect, int verCode, Recordset *rec, const QString &) {
+        ctx.exportData = [this](const QString &connect, int verCode, Recordset *rec, const QString &title) {
             QStringList codes;
             if (rec && !rec->isEmpty())
                 for (rec->moveFirst(); !rec->eof(); rec->moveNext())
                     codes << rec->value(QStringLiteral("货品编码")).toString();
-            exports << QStringList{connect, QString::number(verCode), codes.join(QLatin1Char(','))}.join(
+            exports << QStringList{connect, QString::number(verCode), codes.join(QLatin1Char(',')), title}.join(
                 QLatin1Char('|'));
         };
         return show(ctx, code);
@@ -47,7 +47,8 @@ TEST_F(KitScenario, TheComponentListIsExportedWithTheEditRight)
     open(QStringLiteral("K1"));
     ASSERT_TRUE(window->cmdExport->isEnabled());
     QTest::mouseClick(window->cmdExport, Qt::LeftButton);
-    EXPECT_EQ(exports, QStringList{QStringLiteral("Excel 8.0;|0|A,B")});
+    // The sheet is named after the kit: its code, then 套件配置.
+    EXPECT_EQ(exports, QStringList{QStringLiteral("Excel 8.0;|0|A,B|K1套件配置")});
 }
 
 TEST_F(KitScenario, WithoutTheEditRightNothingIsExported)

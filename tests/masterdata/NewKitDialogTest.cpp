@@ -198,3 +198,22 @@ TEST_F(NewKitDialog, EnterMovesOnButNeverConfirmsAndEscCancels)
     EXPECT_EQ(spy->count(), 0);
     EXPECT_EQ(kitsCalled(QStringLiteral("K1")), 0);
 }
+
+// What the input method commits is typed as the keys are: with capitals on, its letters a to z
+// become capitals, and its full stop "。" becomes ".", in the text boxes and the lists alike.
+TEST_F(NewKitDialog, TextCommittedByTheInputMethodIsRewrittenAsTypedKeysAre)
+{
+    settings.AutoCapital = true;
+    open();
+    for (QWidget *field : std::initializer_list<QWidget *>{dialog->txtCInfo[0], dialog->cmbCInfo[2]}) {
+        QLineEdit *edit = qobject_cast<QLineEdit *>(field);
+        if (auto *combo = qobject_cast<QComboBox *>(field))
+            edit = combo->lineEdit();
+        field->setFocus();
+        edit->clear();
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("kit礼盒a。1"));
+        QCoreApplication::sendEvent(field, &commit);
+        EXPECT_EQ(edit->text(), QStringLiteral("KIT礼盒A.1")) << field->objectName().toStdString();
+    }
+}
