@@ -58,6 +58,7 @@ PrintColumnSet LoadPrintColumns(Database &db, const QString &layout, const QStri
                               .arg(hasWrap ? QStringLiteral(", \"PrnWrap\"") : QString()),
                           {id});
     PrintColumnSet set;
+    set.id = id;
     while (q.next()) {
         if (!toBool(q.value(5)))
             continue;
@@ -79,9 +80,12 @@ PrintColumnSet LoadPrintColumns(Database &db, const QString &layout, const QStri
 void StorePrintWidths(Database &db, const PrintColumnSet &set)
 {
     Transaction t(db);
+    // A row deleted meanwhile (by another workstation, while the report printed) may have handed
+    // its number to a column added since, of this set or another: only the column that was printed
+    // takes its width.
     for (int i = 0; i < set.rows.size() && i < set.columns.size(); ++i)
-        db.exec(QStringLiteral("UPDATE \"项目信息表\" SET \"PrnWidth\" = ? WHERE rowid = ?"),
-                {double(set.columns[i].Width), set.rows[i]});
+        db.exec(QStringLiteral("UPDATE \"项目信息表\" SET \"PrnWidth\" = ? WHERE rowid = ? AND \"ID\" = ? AND \"主题\" = ?"),
+                {double(set.columns[i].Width), set.rows[i], set.id, set.columns[i].DataField});
     t.commit();
 }
 

@@ -23,6 +23,7 @@ struct PrintColumnSet
 {
     QVector<PrintColumn> columns;
     QVector<qint64> rows;   // the 项目信息表 row of each column
+    qint64 id = 0;          // the column set (项目信息表.ID)
 };
 
 // Raises DbError: no column set of that layout and item (3021), no printed column in it (3021), a

@@ -182,6 +182,31 @@ TEST_F(PrinterSetup, TheFileBoxIsOnlyForThePdfPrinter)
     });
 }
 
+// Each underlined letter of the window takes the user to its box.
+TEST_F(PrinterSetup, EveryAcceleratorReachesItsControl)
+{
+    printers.selectPrinter(pdfPrinterName());
+    pageSetup([&](QDialog &d) {
+        QApplication::setActiveWindow(&d);
+        const struct
+        {
+            Qt::Key key;
+            const char *control;
+        } cases[] = {
+            {Qt::Key_F, "txtFile"},   {Qt::Key_N, "cmbPrinter"}, {Qt::Key_Z, "cmbPaper"},  {Qt::Key_C, "spnCopies"},
+            {Qt::Key_D, "cmbDuplex"}, {Qt::Key_L, "optLandscape"}, {Qt::Key_P, "optPortrait"},
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.control);
+            QTest::keyClick(&d, c.key, Qt::AltModifier);
+            const QWidget *focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            EXPECT_EQ(focus->objectName(), QString::fromLatin1(c.control));
+        }
+        QTest::mouseClick(child<QPushButton>(d, "cmdCancel"), Qt::LeftButton);
+    });
+}
+
 TEST_F(PrinterSetup, CancellingStillStoresTheCurrentPrinter)
 {
     printers.current.paperSize = 8;

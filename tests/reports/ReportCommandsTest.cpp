@@ -219,6 +219,38 @@ TEST_F(ReportCommandsEngine, PrintColumnsFollowTheColumnSetAndKeepTheFittedWidth
     EXPECT_THROW(LoadPrintColumns(d, QStringLiteral("Normal"), QStringLiteral("NoSuchItem")), DbError);
 }
 
+// While a report prints, another workstation deletes a column of the printed set (高级配置 deletes at
+// once) and adds a column to another set: the new row takes the freed row number. The fitted width
+// goes back to the printed column only; the other set's new column keeps its own width.
+TEST_F(ReportCommandsEngine, FittedWidthsGoBackOnlyToThePrintedColumns)
+{
+    Database &d = database();
+    const auto setOf = [&](const char *item) {
+        return d.scalar(QStringLiteral("SELECT ID FROM 系统信息表 WHERE Type = 'Item' AND Demo = 'Normal' AND Value = ?"),
+                        {QString::fromUtf8(item)});
+    };
+    const QVariant printed = setOf("ITabItem");
+    const QVariant other = setOf("OTabItem");
+    d.exec(QStringLiteral("INSERT INTO 项目信息表 (ID, 主题, PrnVisible, PrnOrder, PrnWidth) VALUES (?, '备注', 1, 99, 30)"),
+           {printed});
+    PrintColumnSet columns = LoadPrintColumns(d, QStringLiteral("Normal"), QStringLiteral("ITabItem"));
+    ASSERT_EQ(columns.columns.last().DataField, QStringLiteral("备注"));
+
+    const qint64 freed = columns.rows.last();
+    d.exec(QStringLiteral("DELETE FROM 项目信息表 WHERE ID = ? AND 主题 = '备注'"), {printed});
+    d.exec(QStringLiteral("INSERT INTO 项目信息表 (ID, 主题, PrnVisible, PrnOrder, PrnWidth) VALUES (?, '要料单号', 1, 99, 25)"),
+           {other});
+    ASSERT_EQ(d.scalar(QStringLiteral("SELECT rowid FROM 项目信息表 WHERE ID = ? AND 主题 = '要料单号' AND PrnOrder = 99"), {other})
+                  .toLongLong(),
+              freed);
+
+    for (PrintColumn &c : columns.columns)
+        c.Width = 44;
+    StorePrintWidths(d, columns);
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT PrnWidth FROM 项目信息表 WHERE rowid = ?"), {freed}).toInt(), 25);
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT PrnWidth FROM 项目信息表 WHERE ID = ? AND 主题 = '名称'"), {printed}).toInt(), 44);
+}
+
 TEST_F(ReportCommandsEngine, StockReportTitles)
 {
     const struct

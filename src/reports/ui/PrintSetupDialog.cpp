@@ -9,6 +9,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -54,7 +55,10 @@ PrintSetupDialog::PrintSetupDialog(const PrinterState &printers, bool printForm,
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("打印机(&N):"), cmbPrinter);
-    form->addRow(QStringLiteral("文件(&F):"), fileRow);
+    // A row of a box and a button gets no buddy by itself: Alt+F must still reach the file box.
+    auto *fileLabel = new QLabel(QStringLiteral("文件(&F):"), this);
+    fileLabel->setBuddy(txtFile);
+    form->addRow(fileLabel, fileRow);
     form->addRow(QStringLiteral("纸张(&Z):"), cmbPaper);
     form->addRow(QStringLiteral("方向:"), orientationRow);
     form->addRow(QStringLiteral("份数(&C):"), spnCopies);
