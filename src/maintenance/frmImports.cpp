@@ -391,6 +391,9 @@ void frmImports::setRunningState(bool running)
 void frmImports::showImportOptions()
 {
     frmImpOptions dialog(options, this);
+    // Its top left corner on the middle of this window, beside the lists it concerns.
+    const QRect frame = frameGeometry();
+    dialog.move(frame.left() + frame.width() / 2, frame.top() + frame.height() / 2);
     dialog.exec();
     if (dialog.bApplied)
         options = dialog.options();

@@ -205,6 +205,31 @@ TEST_F(ExchangeProgram, ImportWindowImportsATableOfADatabaseOrWorkbook)
     }
 }
 
+// The options open with their top left corner on the middle of the import window, showing the
+// options in force, and Esc leaves them as they were.
+TEST_F(ExchangeProgram, ImportOptionsOpenOnTheMiddleOfTheImportWindow)
+{
+    frmImports w(*workspace);
+    w.move(200, 120);
+    w.show();
+    const QRect frame = w.frameGeometry();
+    const QPoint middle(frame.left() + frame.width() / 2, frame.top() + frame.height() / 2);
+    QPoint shownAt;
+    bool errPreset = false, expPreset = false, zeroPreset = false;
+    whenModal<frmImpOptions>([&](frmImpOptions &d) {
+        shownAt = d.frameGeometry().topLeft();
+        errPreset = d.findChild<QRadioButton *>(QStringLiteral("optImport_1"))->isChecked();
+        expPreset = d.findChild<QRadioButton *>(QStringLiteral("optImport_3"))->isChecked();
+        zeroPreset = d.findChild<QCheckBox *>(QStringLiteral("chkNoneZero"))->isChecked();
+        QTest::mouseClick(d.findChild<QRadioButton *>(QStringLiteral("optImport_2")), Qt::LeftButton);
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    QTest::mouseClick(button(w, QStringLiteral("cmdCmd_4")), Qt::LeftButton);
+    EXPECT_EQ(shownAt, middle);
+    EXPECT_TRUE(errPreset && expPreset && zeroPreset);
+    EXPECT_EQ(w.options.errAction, 1) << "Esc applies nothing";
+}
+
 TEST_F(ExchangeProgram, ImportOptionsAreStoredOnlyWhenApplied)
 {
     frmImports w(*workspace);
