@@ -563,9 +563,9 @@ ImportSummary ImportTable(ImportRequest &req)
                                    .toLongLong()
                                + 1;
                     };
-                    bool single = false;
                     QStringList allWhere;
                     QVariantList allParams;
+                    QList<std::pair<const KeyPlan *, QVariant>> collisions;   // each key met, with the record met
                     for (const KeyPlan &plan : plans) {
                         QStringList where;
                         QVariantList params;
@@ -573,22 +573,14 @@ ImportSummary ImportTable(ImportRequest &req)
                         allWhere << where;
                         allParams << params;
                         const QVariant found = find(where, params);
-                        if (found.isValid() && !found.isNull()) {
-                            single = true;
-                            conflict += QStringLiteral(";排它条件:") + shownOf(plan).join(QStringLiteral(" And "))
-                                        + QStringLiteral(";冲突行号:") + QString::number(position(found));
-                        }
+                        if (found.isValid() && !found.isNull())
+                            collisions.append({&plan, found});
                     }
+                    const bool single = !collisions.isEmpty();
                     QVariant fullKey;
                     if (single) {
                         fullKey = find(allWhere, allParams);
-                        QStringList allShown;
-                        for (const KeyPlan &plan : plans)
-                            allShown << shownOf(plan);
-                        if (fullKey.isValid() && !fullKey.isNull())
-                            conflict = QStringLiteral(";排它条件:") + allShown.join(QStringLiteral(" And "))
-                                       + QStringLiteral(";冲突行号:") + QString::number(position(fullKey));
-                        else
+                        if (fullKey.isNull())
                             fullKey = QVariant();
                     }
                     const bool full = fullKey.isValid();
@@ -596,6 +588,20 @@ ImportSummary ImportTable(ImportRequest &req)
                         state = req.options.expAction == 0 ? 3 : req.options.expAction == 1 ? 2 : 1;
                     else if (single)
                         state = req.options.expAction == 1 ? 2 : 3;
+                    // The conflict text only for a row that becomes an error: its row numbers are
+                    // counted through the target, which a row passed over or updating its twin does
+                    // not need (a merge meets every record the open set shares with the other).
+                    if (state == 3 && full) {
+                        QStringList allShown;
+                        for (const KeyPlan &plan : plans)
+                            allShown << shownOf(plan);
+                        conflict = QStringLiteral(";排它条件:") + allShown.join(QStringLiteral(" And "))
+                                   + QStringLiteral(";冲突行号:") + QString::number(position(fullKey));
+                    } else if (state == 3) {
+                        for (const auto &[plan, found] : std::as_const(collisions))
+                            conflict += QStringLiteral(";排它条件:") + shownOf(*plan).join(QStringLiteral(" And "))
+                                        + QStringLiteral(";冲突行号:") + QString::number(position(found));
+                    }
                     if (state == 3) {
                         error(full ? QStringLiteral("具有相同关键字的记录已经存在.") : QStringLiteral("单个排它性关键字已经存在"),
                               (fields.isEmpty() ? QString() : fields[0].Value.toString()) + conflict);

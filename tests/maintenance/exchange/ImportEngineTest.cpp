@@ -39,6 +39,44 @@ TEST_F(ImportEngineTest, EmployeesFromADbfTableInGbk)
     EXPECT_TRUE(ui.messages.value(0).text.startsWith(QStringLiteral("数据未能全部导入!\r\n新增记录:\t2")));
 }
 
+// Goods meeting the goods of the set on one key or on both: the goods code, and the category, name
+// and model together. A row that meets a record on one key only names that key and the row it met;
+// a row that meets on several keys names each; a row whose every key meets one record names them
+// all with that record.
+TEST_F(ImportEngineTest, EachKeyARowMeetsIsNamedWithTheRowItMet)
+{
+    const QString file = dir.filePath(QStringLiteral("goods.dbf"));
+    writeDbf(file,
+             {{QStringLiteral("货品编码"), 'C', 10}, {QStringLiteral("类别"), 'C', 10}, {QStringLiteral("名称"), 'C', 20},
+              {QStringLiteral("型号"), 'C', 10}, {QStringLiteral("单位"), 'C', 4}},
+             {{QStringLiteral("A01"), QStringLiteral("电器"), QStringLiteral("新电视"), QStringLiteral("N-1"), QStringLiteral("台")},
+              {QStringLiteral("C03"), QStringLiteral("家具"), QStringLiteral("红木椅子"), QStringLiteral("Y-2"), QStringLiteral("把")},
+              {QStringLiteral("A01"), QStringLiteral("家具"), QStringLiteral("红木椅子"), QStringLiteral("Y-2"), QStringLiteral("把")},
+              {QStringLiteral("B02"), QStringLiteral("家具"), QStringLiteral("红木椅子"), QStringLiteral("Y-2"), QStringLiteral("把")},
+              {QStringLiteral("D04"), QStringLiteral("家具"), QStringLiteral("方凳"), QStringLiteral("F-1"), QStringLiteral("个")}});
+    auto source = OpenExternalSource(file);
+    ImportTableMap map = mapByName(QStringLiteral("货品信息表"), source->fields(0));
+    auto rows = source->rows(0);
+    const ImportSummary s = run(map, *rows, ImportOptions{1, 0, true});
+    EXPECT_EQ(s.result, 0);
+    const QString chair = QStringLiteral("[类别]='家具' And [名称]='红木椅子' And [型号]='Y-2'");
+    EXPECT_EQ(s.errors,
+              (QStringList{QStringLiteral("1\t单个排它性关键字已经存在\tA01;排它条件:[货品编码]='A01';冲突行号:1"),
+                           QStringLiteral("2\t单个排它性关键字已经存在\tC03;排它条件:") + chair + QStringLiteral(";冲突行号:2"),
+                           QStringLiteral("3\t单个排它性关键字已经存在\tA01;排它条件:[货品编码]='A01';冲突行号:1;排它条件:") + chair
+                               + QStringLiteral(";冲突行号:2"),
+                           QStringLiteral("4\t具有相同关键字的记录已经存在.\tB02;排它条件:[货品编码]='B02' And ") + chair
+                               + QStringLiteral(";冲突行号:2")}));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 货品信息表")), 2) << "the run is taken back whole";
+
+    // Passed over, they leave no error and add only the goods that met none.
+    auto again = source->rows(0);
+    const ImportSummary skipped = run(map, *again, ImportOptions{1, 1, true});
+    EXPECT_EQ(skipped.result, 1);
+    EXPECT_TRUE(skipped.errors.isEmpty()) << skipped.errors.join(u'|').toStdString();
+    EXPECT_EQ(skipped.added, 1);
+}
+
 // The memo field of a dBASE IV table reads its texts from the memo file beside it, where each text
 // has a block header with its length and the blocks are 64 bytes; a blank block number is no text.
 TEST_F(ImportEngineTest, MemoTextsOfADbaseIvTable)
