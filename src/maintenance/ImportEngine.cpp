@@ -22,7 +22,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace kv {
 
@@ -410,6 +412,10 @@ ImportSummary ImportTable(ImportRequest &req)
                 sourcePositions[fi] << p.toInt();
 
         QHash<QString, QSqlQuery> keySearches;
+        // The keys of the target's records in order, read once when a conflict first names the row it
+        // met: that row number is the record's place among them. Counting the records before it for
+        // every conflict made a list imported twice cost its length over again for each of its rows.
+        std::optional<QVector<qint64>> knownKeys;
         QVector<QVariant> source;
         for (;;) {
             if (!req.rows.next(source))
@@ -557,6 +563,18 @@ ImportSummary ImportTable(ImportRequest &req)
                         return found;
                     };
                     const auto position = [&](const QVariant &key) {
+                        if (!knownKeys) {
+                            knownKeys.emplace();
+                            QSqlQuery keys = db.exec(QStringLiteral("SELECT %1 FROM (%2) ORDER BY %1")
+                                                         .arg(QString::fromLatin1(kTargetKey), targetSql));
+                            while (keys.next())
+                                knownKeys->append(keys.value(0).toLongLong());
+                        }
+                        const qint64 wanted = key.toLongLong();
+                        const auto at = std::lower_bound(knownKeys->cbegin(), knownKeys->cend(), wanted);
+                        if (at != knownKeys->cend() && *at == wanted)
+                            return qint64(at - knownKeys->cbegin()) + 1;
+                        // A record this run added after the keys were read: those come after them all.
                         return db.scalar(QStringLiteral("SELECT COUNT(*) FROM (%1) WHERE %2 < ?")
                                              .arg(targetSql, QString::fromLatin1(kTargetKey)),
                                          {key})
