@@ -22,7 +22,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace kv {
 
@@ -410,6 +412,10 @@ ImportSummary ImportTable(ImportRequest &req)
                 sourcePositions[fi] << p.toInt();
 
         QHash<QString, QSqlQuery> keySearches;
+        // The keys of the target's records in order, read once when a conflict first names the row it
+        // met: that row number is the record's place among them. Counting the records before it for
+        // every conflict made a list imported twice cost its length over again for each of its rows.
+        std::optional<QVector<qint64>> knownKeys;
         QVector<QVariant> source;
         for (;;) {
             if (!req.rows.next(source))
@@ -557,15 +563,27 @@ ImportSummary ImportTable(ImportRequest &req)
                         return found;
                     };
                     const auto position = [&](const QVariant &key) {
+                        if (!knownKeys) {
+                            knownKeys.emplace();
+                            QSqlQuery keys = db.exec(QStringLiteral("SELECT %1 FROM (%2) ORDER BY %1")
+                                                         .arg(QString::fromLatin1(kTargetKey), targetSql));
+                            while (keys.next())
+                                knownKeys->append(keys.value(0).toLongLong());
+                        }
+                        const qint64 wanted = key.toLongLong();
+                        const auto at = std::lower_bound(knownKeys->cbegin(), knownKeys->cend(), wanted);
+                        if (at != knownKeys->cend() && *at == wanted)
+                            return qint64(at - knownKeys->cbegin()) + 1;
+                        // A record this run added after the keys were read: those come after them all.
                         return db.scalar(QStringLiteral("SELECT COUNT(*) FROM (%1) WHERE %2 < ?")
                                              .arg(targetSql, QString::fromLatin1(kTargetKey)),
                                          {key})
                                    .toLongLong()
                                + 1;
                     };
-                    bool single = false;
                     QStringList allWhere;
                     QVariantList allParams;
+                    QList<std::pair<const KeyPlan *, QVariant>> collisions;   // each key met, with the record met
                     for (const KeyPlan &plan : plans) {
                         QStringList where;
                         QVariantList params;
@@ -573,22 +591,14 @@ ImportSummary ImportTable(ImportRequest &req)
                         allWhere << where;
                         allParams << params;
                         const QVariant found = find(where, params);
-                        if (found.isValid() && !found.isNull()) {
-                            single = true;
-                            conflict += QStringLiteral(";排它条件:") + shownOf(plan).join(QStringLiteral(" And "))
-                                        + QStringLiteral(";冲突行号:") + QString::number(position(found));
-                        }
+                        if (found.isValid() && !found.isNull())
+                            collisions.append({&plan, found});
                     }
+                    const bool single = !collisions.isEmpty();
                     QVariant fullKey;
                     if (single) {
                         fullKey = find(allWhere, allParams);
-                        QStringList allShown;
-                        for (const KeyPlan &plan : plans)
-                            allShown << shownOf(plan);
-                        if (fullKey.isValid() && !fullKey.isNull())
-                            conflict = QStringLiteral(";排它条件:") + allShown.join(QStringLiteral(" And "))
-                                       + QStringLiteral(";冲突行号:") + QString::number(position(fullKey));
-                        else
+                        if (fullKey.isNull())
                             fullKey = QVariant();
                     }
                     const bool full = fullKey.isValid();
@@ -596,6 +606,20 @@ ImportSummary ImportTable(ImportRequest &req)
                         state = req.options.expAction == 0 ? 3 : req.options.expAction == 1 ? 2 : 1;
                     else if (single)
                         state = req.options.expAction == 1 ? 2 : 3;
+                    // The conflict text only for a row that becomes an error: its row numbers are
+                    // counted through the target, which a row passed over or updating its twin does
+                    // not need (a merge meets every record the open set shares with the other).
+                    if (state == 3 && full) {
+                        QStringList allShown;
+                        for (const KeyPlan &plan : plans)
+                            allShown << shownOf(plan);
+                        conflict = QStringLiteral(";排它条件:") + allShown.join(QStringLiteral(" And "))
+                                   + QStringLiteral(";冲突行号:") + QString::number(position(fullKey));
+                    } else if (state == 3) {
+                        for (const auto &[plan, found] : std::as_const(collisions))
+                            conflict += QStringLiteral(";排它条件:") + shownOf(*plan).join(QStringLiteral(" And "))
+                                        + QStringLiteral(";冲突行号:") + QString::number(position(found));
+                    }
                     if (state == 3) {
                         error(full ? QStringLiteral("具有相同关键字的记录已经存在.") : QStringLiteral("单个排它性关键字已经存在"),
                               (fields.isEmpty() ? QString() : fields[0].Value.toString()) + conflict);

@@ -2,11 +2,11 @@
 
 #include "core/RegistrySettings.h"
 #include "core/ui/FormState.h"
-#include "core/ui/ShellDialogs.h"
 #include "maintenance/ImportErrors.h"
 #include "platform/UserService.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -14,9 +14,22 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace kv {
+
+namespace {
+
+// Shows the log in the desktop's text viewer. A desktop that starts none gets the log's own advice:
+// the file is there, to be opened by hand.
+void showInViewer(UserService &ui, const QString &path)
+{
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        ui.message(QStringLiteral("对不起!未能成功启动文本编辑器(如:NotePad),请人工打开日志."), MsgIcon::Information);
+}
+
+} // namespace
 
 frmErrors::frmErrors(UserService &ui, const QStringList &errors, QWidget *parent)
     : QDialog(parent), logPath(ImportErrorLogPath()), m_ui(ui), clcErrs(errors)
@@ -82,7 +95,7 @@ void frmErrors::cmdSave_Click()
         return;
     }
     if (m_ui.askYesNo(QStringLiteral("错误列表被成功写入日志文件.查看其内容吗?\n") + QDir::toNativeSeparators(logPath), false))
-        ShellOpen(m_ui, logPath);   // the desktop's text viewer; a failure says why
+        showInViewer(m_ui, logPath);
 }
 
 void frmErrors::cmdOpen_Click()
@@ -91,7 +104,7 @@ void frmErrors::cmdOpen_Click()
         m_ui.message(QStringLiteral("对不起!无日志文件!"), MsgIcon::Information);
         return;
     }
-    ShellOpen(m_ui, logPath);
+    showInViewer(m_ui, logPath);
 }
 
 void ShowErrorList(UserService &ui, const QStringList &errors, QWidget *parent)

@@ -136,9 +136,12 @@ frmImports::frmImports(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(w
         if (!f)
             return;
         const QString text = txtDefault->text().trimmed();
+        // The box shows the value that will be used: blanks around a text are not.
         if (text.compare(f->DefaultValue, Qt::CaseInsensitive) != 0) {
-            m_ws.ui().beep();   // the box shows the value that will be used
+            m_ws.ui().beep();
             txtDefault->setText(f->DefaultValue);
+        } else if (text != txtDefault->text()) {
+            txtDefault->setText(text);
         }
     });
     connect(cmdCmd[0], &QPushButton::clicked, this, [this] { OpenSurDB(QString()); });
@@ -388,6 +391,9 @@ void frmImports::setRunningState(bool running)
 void frmImports::showImportOptions()
 {
     frmImpOptions dialog(options, this);
+    // Its top left corner on the middle of this window, beside the lists it concerns.
+    const QRect frame = frameGeometry();
+    dialog.move(frame.left() + frame.width() / 2, frame.top() + frame.height() / 2);
     dialog.exec();
     if (dialog.bApplied)
         options = dialog.options();

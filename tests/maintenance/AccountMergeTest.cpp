@@ -11,7 +11,10 @@
 #include "support/TempAccountSet.h"
 #include "MergeSets.h"
 
+#include <QDir>
 #include <QProcess>
+
+#include <sqlite3.h>
 
 namespace kv::test {
 namespace {
@@ -370,6 +373,47 @@ TEST_F(AccountMerge, TotalsComeFromTheLayers)
                   QStringList{QString::fromLatin1(c.total) + u' ' + QString::fromLatin1(c.average)});
     }
     EXPECT_EQ(ui.statusText, QStringLiteral("待命.."));
+}
+
+// Merging a set whose goods, partners and employees are all in the open set already: each row meets
+// its twin and is passed over, and that costs the same for every row however many rows there are.
+// The work is counted in the database's own steps: twice the rows twice the work, give or take the
+// fixed work of a merge, not four times.
+TEST_F(AccountMerge, RowsMetAgainCostTheSameHoweverManyThereAre)
+{
+    const auto stepsToMerge = [this](int rows) -> qint64 {
+        const QString folder = dir.filePath(QStringLiteral("size%1").arg(rows));
+        QDir().mkpath(folder);
+        std::unique_ptr<Database> target = CreateAccountSet(folder + QStringLiteral("/open.KVD"), kTestPassword);
+        std::unique_ptr<Database> other = CreateAccountSet(folder + QStringLiteral("/other.KVD"), kTestPassword);
+        for (Database *db : {target.get(), other.get()}) {
+            Transaction filling(*db);
+            SetFiller f{*db};
+            for (int i = 0; i < rows; ++i) {
+                f.goods(QStringLiteral("G%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("K"), QStringLiteral("货品%1").arg(i));
+                f.partner(QStringLiteral("单位%1").arg(i));
+                f.employee(QStringLiteral("职员%1").arg(i));
+            }
+            filling.commit();
+        }
+        qint64 steps = 0;
+        sqlite3_trace_v2(
+            target->handle(), SQLITE_TRACE_PROFILE,
+            [](unsigned, void *counter, void *statement, void *) {
+                *static_cast<qint64 *>(counter) += sqlite3_stmt_status(static_cast<sqlite3_stmt *>(statement),
+                                                                       SQLITE_STMTSTATUS_VM_STEP, 1);
+                return 0;
+            },
+            &steps);
+        MergeRequest request{*target, *other, ui, settings, QDateTime(QDate(2024, 6, 1), QTime(9, 0)), {}};
+        EXPECT_TRUE(AutoCombine(request)) << ui.lastMessage().toStdString();
+        sqlite3_trace_v2(target->handle(), 0, nullptr, nullptr);
+        EXPECT_EQ(target->scalar(QStringLiteral("SELECT COUNT(*) FROM 货品信息表")).toInt(), rows);
+        return steps;
+    };
+    const qint64 small = stepsToMerge(100), middle = stepsToMerge(200), large = stepsToMerge(400);
+    const double growth = double(large - middle) / double(middle - small);
+    EXPECT_LT(growth, 3.0) << small << " " << middle << " " << large;
 }
 
 } // namespace

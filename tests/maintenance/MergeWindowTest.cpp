@@ -118,14 +118,14 @@ TEST_F(MergeWindow, SetsThatCannotBeMergedAreRefused)
         ->exec(QStringLiteral("UPDATE 系统信息表 SET Value = '1.3.4' WHERE Type = 'Version'"));
     const QString foreign = folder.filePath(QStringLiteral("foreign.KVD"));
     CreateAccountSet(foreign, QStringLiteral("another password")).reset();
-    struct Case { const char *name; QString file; QString message; };
+    struct Case { const char *name; QString file; QString message; MsgIcon icon; };
     const Case cases[] = {
         {"the open set itself", folder.filePath(QStringLiteral("storage.dat")),
-         QStringLiteral("对不起!帐套无法由自身导入数据或与自身合并!")},
+         QStringLiteral("对不起!帐套无法由自身导入数据或与自身合并!"), MsgIcon::Information},
         {"the open set by another spelling", folder.filePath(QStringLiteral("./storage.dat")),
-         QStringLiteral("对不起!帐套无法由自身导入数据或与自身合并!")},
-        {"a format the merge does not read", oldFormat, QStringLiteral("对不起!数据库版本不兼容,无法合并!")},
-        {"a set of another password", foreign, QString()},
+         QStringLiteral("对不起!帐套无法由自身导入数据或与自身合并!"), MsgIcon::Information},
+        {"a format the merge does not read", oldFormat, QStringLiteral("对不起!数据库版本不兼容,无法合并!"), MsgIcon::Warning},
+        {"a set of another password", foreign, QString(), MsgIcon::Warning},
     };
     const QStringList before = dataOf();
     for (const Case &c : cases) {
@@ -134,6 +134,8 @@ TEST_F(MergeWindow, SetsThatCannotBeMergedAreRefused)
         choose(c.file);
         click(QStringLiteral("mnuFileCombine"));
         ASSERT_FALSE(ui.messages.isEmpty());
+        EXPECT_EQ(ui.messages.size(), 1) << "the refusal is said once: " << ui.lastMessage().toStdString();
+        EXPECT_EQ(ui.messages.last().icon, c.icon);
         if (!c.message.isEmpty()) {
             EXPECT_EQ(ui.lastMessage(), c.message);
         }

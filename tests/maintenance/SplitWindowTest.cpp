@@ -266,6 +266,56 @@ TEST_F(SplitWindow, TabsChosenWithTheKeyboardListTheirOwnItems)
     EXPECT_EQ(codesAgain, QStringList{QStringLiteral("B1")});
 }
 
+// The window's keys as the user presses them: Alt and the underlined letter of each button, on the
+// tab that shows it, and Esc to leave.
+TEST_F(SplitWindow, EachButtonAnswersItsKey)
+{
+    QStringList added, afterClear;
+    int messagesBeforeCombine = -1, messagesAfterCombine = -1;
+    bool closed = false;
+    onModal<frmDevider>([&](frmDevider *w) {
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        w->lstDivider->setFocus();
+        // A button's key presses it as a click does, the moment after the key: each step waits for
+        // what the button does.
+        const auto press = [w](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier); };
+        const auto promptsReach = [this](int n) { return QTest::qWaitFor([&] { return ui.prompts.size() == n; }, 3000); };
+        ui.answerInput(QStringLiteral("A"));
+        press(Qt::Key_A);                                            // 添加(&A)
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w->lstDivider->count() == 1; }, 3000));
+        added = entries(w);
+        ui.answerInput(std::nullopt);
+        press(Qt::Key_D);                                            // 删除(&D), answered with Cancel
+        EXPECT_TRUE(promptsReach(2));
+        press(Qt::Key_C);                                            // 清除(&C)
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w->lstDivider->count() == 0; }, 3000));
+        afterClear = entries(w);
+        clickTab(w, 2);
+        workspace->services().provide<AskFilter>([](const QString &, const QString &) { return QStringLiteral("名称 LIKE 'A*'"); });
+        QTest::mouseClick(w->cmdAdd, Qt::LeftButton);
+        w->lstDivider->setCurrentRow(0);
+        w->lstDivider->setFocus();
+        ui.answerInput(std::nullopt);
+        press(Qt::Key_E);                                            // 编辑(&E), answered with Cancel
+        EXPECT_TRUE(promptsReach(3));
+        messagesBeforeCombine = int(ui.messages.size());
+        press(Qt::Key_J);                                            // 合并(&J): one entry, nothing to say
+        EXPECT_TRUE(w->cmdCombine->isDown());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w->cmdCombine->isDown(); }, 3000));
+        messagesAfterCombine = int(ui.messages.size());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);   // 关闭(&X)
+        closed = !w->isVisible();
+    });
+    click(QStringLiteral("mnuFileSplit"));
+    EXPECT_EQ(added, QStringList{QStringLiteral("A")});
+    EXPECT_TRUE(afterClear.isEmpty());
+    EXPECT_EQ(ui.prompts, (QStringList{QStringLiteral("请输入新项目名(可以采用统配符):"), QStringLiteral("请输入要删除的项目名(可以采用统配符):"),
+                                       QStringLiteral("请编辑当前的条件:")}));
+    EXPECT_EQ(messagesAfterCombine, messagesBeforeCombine);
+    EXPECT_TRUE(closed);
+}
+
 // The pointer over an entry shows its whole text as the list's tip; over the list where no entry
 // is, the tip is empty again.
 TEST_F(SplitWindow, TheTipNamesTheEntryUnderThePointer)

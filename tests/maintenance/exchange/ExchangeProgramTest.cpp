@@ -20,6 +20,7 @@
 #include "workspace/Workspace.h"
 #include "support/FileSizeLimit.h"
 #include "support/ui/FileDialogs.h"
+#include "support/ui/Typing.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -27,6 +28,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QLabel>
 #include <QTreeWidget>
 #include <QListWidget>
@@ -74,6 +76,43 @@ TEST_F(ExchangeProgram, TextExportOfTheMainViewsWritesOneFilePerView)
     EXPECT_EQ(files.size(), 2) << files.join(QLatin1Char(',')).toStdString();
     for (const QString &f : files)
         EXPECT_TRUE(f.endsWith(QStringLiteral(".csv")));
+}
+
+// The default of a target field typed as a user types it, and the box left with Tab: a number field
+// keeps the number the text starts with and shows it, with a beep; a text field takes Chinese from
+// the input method and shows it without the blanks around it, which are not used either.
+TEST_F(ExchangeProgram, ADefaultTypedIntoTheImportWindowShowsWhatWillBeUsed)
+{
+    frmImports w(*workspace);
+    w.LoadTables();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    auto *target = w.findChild<QComboBox *>(QStringLiteral("cboTarget"));
+    target->setCurrentIndex(target->findText(QStringLiteral("货品信息表")));
+    auto *targets = w.findChild<QListWidget *>(QStringLiteral("lstTarget"));
+    auto *box = w.findChild<QLineEdit *>(QStringLiteral("txtDefault"));
+    const auto typeDefault = [&](const QString &field, const QString &text) -> ImportField & {
+        const QList<QListWidgetItem *> found = targets->findItems(field, Qt::MatchExactly);
+        EXPECT_EQ(found.size(), 1) << field.toStdString();
+        QTest::mouseClick(targets->viewport(), Qt::LeftButton, {}, targets->visualItemRect(found.value(0)).center());
+        box->setFocus();
+        box->selectAll();
+        typeText(box, text);
+        QTest::keyClick(box, Qt::Key_Tab);
+        return w.importFields()[targets->row(found.value(0))];
+    };
+
+    const ImportField &price = typeDefault(QStringLiteral("入库单价"), QStringLiteral("12kg"));
+    EXPECT_EQ(price.DefaultValue, QStringLiteral("12"));
+    EXPECT_EQ(box->text(), QStringLiteral("12"));
+    EXPECT_EQ(ui.beeps, 1);
+
+    ui.clear();
+    const ImportField &name = typeDefault(QStringLiteral("名称"), QStringLiteral(" 螺栓 "));
+    EXPECT_EQ(name.DefaultValue, QStringLiteral("螺栓"));
+    EXPECT_EQ(box->text(), QStringLiteral("螺栓")) << "the box shows the value that will be used";
+    EXPECT_EQ(ui.beeps, 0);
 }
 
 TEST_F(ExchangeProgram, ImportWindowMapsByClicksAndImportsADbfTable)
@@ -164,6 +203,31 @@ TEST_F(ExchangeProgram, ImportWindowImportsATableOfADatabaseOrWorkbook)
             << ui.lastMessage().toStdString();
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 雇员信息表 WHERE 姓名 IN ('欧阳明','司马青')")).toInt(), 2);
     }
+}
+
+// The options open with their top left corner on the middle of the import window, showing the
+// options in force, and Esc leaves them as they were.
+TEST_F(ExchangeProgram, ImportOptionsOpenOnTheMiddleOfTheImportWindow)
+{
+    frmImports w(*workspace);
+    w.move(200, 120);
+    w.show();
+    const QRect frame = w.frameGeometry();
+    const QPoint middle(frame.left() + frame.width() / 2, frame.top() + frame.height() / 2);
+    QPoint shownAt;
+    bool errPreset = false, expPreset = false, zeroPreset = false;
+    whenModal<frmImpOptions>([&](frmImpOptions &d) {
+        shownAt = d.frameGeometry().topLeft();
+        errPreset = d.findChild<QRadioButton *>(QStringLiteral("optImport_1"))->isChecked();
+        expPreset = d.findChild<QRadioButton *>(QStringLiteral("optImport_3"))->isChecked();
+        zeroPreset = d.findChild<QCheckBox *>(QStringLiteral("chkNoneZero"))->isChecked();
+        QTest::mouseClick(d.findChild<QRadioButton *>(QStringLiteral("optImport_2")), Qt::LeftButton);
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    QTest::mouseClick(button(w, QStringLiteral("cmdCmd_4")), Qt::LeftButton);
+    EXPECT_EQ(shownAt, middle);
+    EXPECT_TRUE(errPreset && expPreset && zeroPreset);
+    EXPECT_EQ(w.options.errAction, 1) << "Esc applies nothing";
 }
 
 TEST_F(ExchangeProgram, ImportOptionsAreStoredOnlyWhenApplied)
@@ -290,6 +354,31 @@ TEST_F(ExchangeProgram, ErrorListRemembersItsColumnWidths)
     EXPECT_EQ(widthShown, 150) << "a new list shows the stored width";
     EXPECT_TRUE(RegistrySettings().setting(QStringLiteral("ErrGrid")).contains(QStringLiteral("行号=1350")))
         << "closing with Esc keeps the widths too";
+}
+
+// A desktop with no text viewer to start (as under the offscreen platform): both ways of showing
+// the log, 打开日志 and Yes after 保存到日志, say once, as information, that the user must open the
+// log by hand, and the list stays open.
+TEST_F(ExchangeProgram, ALogNoViewerCanShowIsToBeOpenedByHand)
+{
+    const QString byHand = QStringLiteral("对不起!未能成功启动文本编辑器(如:NotePad),请人工打开日志.");
+    frmErrors w(ui, {QStringLiteral("3\t具有相同关键字的记录已经存在.\t张三")});
+    w.logPath = folder.filePath(QStringLiteral("ImportErrors.log"));
+    w.show();
+
+    ui.answer(MsgAnswer::Yes);
+    QTest::mouseClick(button(w, QStringLiteral("cmdSave")), Qt::LeftButton);
+    ASSERT_EQ(ui.messages.size(), 2) << ui.lastMessage().toStdString();
+    EXPECT_TRUE(ui.messages[0].text.startsWith(QStringLiteral("错误列表被成功写入日志文件.查看其内容吗?\n")));
+    EXPECT_EQ(ui.messages[1].text, byHand);
+    EXPECT_EQ(ui.messages[1].icon, MsgIcon::Information);
+
+    ui.clear();
+    QTest::mouseClick(button(w, QStringLiteral("cmdOpen")), Qt::LeftButton);
+    ASSERT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
+    EXPECT_EQ(ui.messages[0].text, byHand);
+    EXPECT_EQ(ui.messages[0].icon, MsgIcon::Information);
+    EXPECT_TRUE(w.isVisible());
 }
 
 // An import stopped half-way through the window: Esc and the close box leave the window and its stop

@@ -10,6 +10,8 @@
 #include <QRandomGenerator>
 #include <QtEndian>
 
+#include <sqlite3.h>
+
 namespace kv::test {
 namespace {
 
@@ -37,6 +39,98 @@ TEST_F(ImportEngineTest, EmployeesFromADbfTableInGbk)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 雇员信息表 WHERE 姓名='王五' AND ITrans<>0")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 雇员信息表 WHERE 姓名='赵六' AND ITrans=0")), 1);
     EXPECT_TRUE(ui.messages.value(0).text.startsWith(QStringLiteral("数据未能全部导入!\r\n新增记录:\t2")));
+}
+
+// Goods meeting the goods of the set on one key or on both: the goods code, and the category, name
+// and model together. A row that meets a record on one key only names that key and the row it met;
+// a row that meets on several keys names each; a row whose every key meets one record names them
+// all with that record, one the run itself added too.
+TEST_F(ImportEngineTest, EachKeyARowMeetsIsNamedWithTheRowItMet)
+{
+    const QString file = dir.filePath(QStringLiteral("goods.dbf"));
+    writeDbf(file,
+             {{QStringLiteral("货品编码"), 'C', 10}, {QStringLiteral("类别"), 'C', 10}, {QStringLiteral("名称"), 'C', 20},
+              {QStringLiteral("型号"), 'C', 10}, {QStringLiteral("单位"), 'C', 4}},
+             {{QStringLiteral("A01"), QStringLiteral("电器"), QStringLiteral("新电视"), QStringLiteral("N-1"), QStringLiteral("台")},
+              {QStringLiteral("C03"), QStringLiteral("家具"), QStringLiteral("红木椅子"), QStringLiteral("Y-2"), QStringLiteral("把")},
+              {QStringLiteral("A01"), QStringLiteral("家具"), QStringLiteral("红木椅子"), QStringLiteral("Y-2"), QStringLiteral("把")},
+              {QStringLiteral("B02"), QStringLiteral("家具"), QStringLiteral("红木椅子"), QStringLiteral("Y-2"), QStringLiteral("把")},
+              {QStringLiteral("D04"), QStringLiteral("家具"), QStringLiteral("方凳"), QStringLiteral("F-1"), QStringLiteral("个")},
+              {QStringLiteral("D04"), QStringLiteral("家具"), QStringLiteral("方凳"), QStringLiteral("F-1"), QStringLiteral("个")}});
+    auto source = OpenExternalSource(file);
+    ImportTableMap map = mapByName(QStringLiteral("货品信息表"), source->fields(0));
+    auto rows = source->rows(0);
+    const ImportSummary s = run(map, *rows, ImportOptions{1, 0, true});
+    EXPECT_EQ(s.result, 0);
+    const QString chair = QStringLiteral("[类别]='家具' And [名称]='红木椅子' And [型号]='Y-2'");
+    EXPECT_EQ(s.errors,
+              (QStringList{QStringLiteral("1\t单个排它性关键字已经存在\tA01;排它条件:[货品编码]='A01';冲突行号:1"),
+                           QStringLiteral("2\t单个排它性关键字已经存在\tC03;排它条件:") + chair + QStringLiteral(";冲突行号:2"),
+                           QStringLiteral("3\t单个排它性关键字已经存在\tA01;排它条件:[货品编码]='A01';冲突行号:1;排它条件:") + chair
+                               + QStringLiteral(";冲突行号:2"),
+                           QStringLiteral("4\t具有相同关键字的记录已经存在.\tB02;排它条件:[货品编码]='B02' And ") + chair
+                               + QStringLiteral(";冲突行号:2"),
+                           QStringLiteral("6\t具有相同关键字的记录已经存在.\tD04;排它条件:[货品编码]='D04' And [类别]='家具' And "
+                                          "[名称]='方凳' And [型号]='F-1';冲突行号:3")}));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 货品信息表")), 2) << "the run is taken back whole";
+
+    // Passed over, they leave no error and add only the goods that met none.
+    auto again = source->rows(0);
+    const ImportSummary skipped = run(map, *again, ImportOptions{1, 1, true});
+    EXPECT_EQ(skipped.result, 1);
+    EXPECT_TRUE(skipped.errors.isEmpty()) << skipped.errors.join(u'|').toStdString();
+    EXPECT_EQ(skipped.added, 1);
+}
+
+// A goods list imported a second time: every row meets its twin and is an error naming the row it
+// met. Naming it costs the same for every row however long the list is: twice the rows twice the
+// work, counted in the database's own steps, give or take the fixed work of a run, not four times.
+TEST_F(ImportEngineTest, RowsMetAgainAreNamedAtTheSameCostHoweverManyThereAre)
+{
+    const auto stepsToImport = [this](int rows) -> qint64 {
+        db->exec(QStringLiteral("DELETE FROM 货品信息表"));
+        QList<QStringList> lines;
+        {
+            Transaction filling(*db);
+            for (int i = 0; i < rows; ++i) {
+                const QString code = QStringLiteral("G%1").arg(i, 5, 10, QLatin1Char('0'));
+                db->exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 单位) VALUES (?, 'K', ?, '个')"),
+                         {code, QStringLiteral("货品%1").arg(i)});
+                lines << QStringList{code, QStringLiteral("K"), QStringLiteral("货品%1").arg(i), QStringLiteral("个")};
+            }
+            filling.commit();
+        }
+        // A table of its own folder: the folder of a .dbf file is its database.
+        QDir(dir.path()).mkpath(QStringLiteral("list%1").arg(rows));
+        const QString file = dir.filePath(QStringLiteral("list%1/goods.dbf").arg(rows));
+        writeDbf(file,
+                 {{QStringLiteral("货品编码"), 'C', 10}, {QStringLiteral("类别"), 'C', 10}, {QStringLiteral("名称"), 'C', 20},
+                  {QStringLiteral("单位"), 'C', 4}},
+                 lines);
+        auto source = OpenExternalSource(file);
+        ImportTableMap map = mapByName(QStringLiteral("货品信息表"), source->fields(0));
+        auto rowsOf = source->rows(0);
+        qint64 steps = 0;
+        sqlite3_trace_v2(
+            db->handle(), SQLITE_TRACE_PROFILE,
+            [](unsigned, void *counter, void *statement, void *) {
+                *static_cast<qint64 *>(counter) += sqlite3_stmt_status(static_cast<sqlite3_stmt *>(statement),
+                                                                       SQLITE_STMTSTATUS_VM_STEP, 1);
+                return 0;
+            },
+            &steps);
+        const ImportSummary s = run(map, *rowsOf, ImportOptions{1, 0, true});
+        sqlite3_trace_v2(db->handle(), 0, nullptr, nullptr);
+        EXPECT_EQ(s.errors.size(), rows);
+        EXPECT_EQ(s.errors.value(rows - 1),
+                  QStringLiteral("%1\t具有相同关键字的记录已经存在.\t%2;排它条件:[货品编码]='%2' And [类别]='K' And [名称]='货品%3' "
+                                 "And [型号]='';冲突行号:%1")
+                      .arg(rows).arg(lines.value(rows - 1).value(0)).arg(rows - 1));
+        return steps;
+    };
+    const qint64 small = stepsToImport(100), middle = stepsToImport(200), large = stepsToImport(400);
+    const double growth = double(large - middle) / double(middle - small);
+    EXPECT_LT(growth, 3.0) << small << " " << middle << " " << large;
 }
 
 // The memo field of a dBASE IV table reads its texts from the memo file beside it, where each text
