@@ -303,12 +303,13 @@ bool SaveUserQuery(Database &db, const QString &name, const QString &legacySelec
     const QString n = name.trimmed();
     if (n.isEmpty())
         return false;
-    const bool taken = IsReservedQueryName(n) || !findName(db.tables(), n).isEmpty()
-                       || !findName(BuiltInQueryNames(), n).isEmpty();
-    if (taken) {
+    const auto refuseName = [&] {
+        ui.setWaitCursor(false);
         ui.message(QStringLiteral("不能使用该名称保存查询:(") + n + QLatin1Char(')'), MsgIcon::Warning);
         return false;
-    }
+    };
+    if (IsReservedQueryName(n) || !findName(db.tables(), n).isEmpty() || !findName(BuiltInQueryNames(), n).isEmpty())
+        return refuseName();
     // Where the query's fields are named, a full stop parts source from field and brackets enclose
     // the name: a query named with them could never be chosen again.
     static const QRegularExpression unreadable(QStringLiteral("[.\\[\\]]"));
@@ -330,6 +331,10 @@ bool SaveUserQuery(Database &db, const QString &name, const QString &legacySelec
                 return false;
         }
         Transaction t(db);
+        // Another workstation may have made a table of that name while the question stood open: a
+        // table and its rows are never dropped to make room for a query.
+        if (!findName(db.tables(), n).isEmpty())
+            return refuseName();
         if (DropTableOrQuery(n, true, db, true, ui))
             return false;
         db.createView(n, select);

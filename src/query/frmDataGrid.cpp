@@ -14,6 +14,7 @@
 #include "workspace/Workspace.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -198,6 +199,19 @@ void frmDataGrid::done(int result)
 {
     saveState();
     QDialog::done(result);
+}
+
+void frmDataGrid::keyPressEvent(QKeyEvent *event)
+{
+    // 导出 is this window's cancel button: Esc presses it and the result goes to a workbook. The
+    // window closes by 关闭 or its close box; a disabled 导出 takes no key.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        if (cmdExport->isEnabled() && cmdExport->isVisible())
+            cmdExport->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void frmDataGrid::requery()

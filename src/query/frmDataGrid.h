@@ -7,6 +7,7 @@
 #include <memory>
 #include <QString>
 
+class QKeyEvent;
 class QPushButton;
 
 namespace kv {
@@ -66,6 +67,7 @@ private:
     void bind(const QString &legacySql);
     void buildColumns();
     void done(int result) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
     Workspace &m_ws;
     UserService &m_status;

@@ -1,0 +1,120 @@
+// The keys of the query windows as a user presses them: Esc and Enter, and where the focus goes
+// after a command.
+#include "QueryFixture.h"
+
+#include "platform/ui/DataGrid.h"
+#include "query/QueryEngine.h"
+#include "query/frmDataGrid.h"
+#include "query/frmFilter.h"
+#include "query/frmQuery.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+using namespace kv;
+
+namespace {
+
+class QueryKeysTest : public kv::test::QueryFixture
+{
+protected:
+    template<class T> T *child(QWidget &w, const char *name) { return w.findChild<T *>(QLatin1String(name)); }
+    void showActive(QWidget &w)
+    {
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    }
+};
+
+} // namespace
+
+// Esc is the key of 导出, the result window's cancel button: it exports the rows and leaves the window
+// open; with no export to offer it does nothing. The close box still closes without exporting.
+TEST_F(QueryKeysTest, EscInTheResultWindowPressesExport)
+{
+    for (const bool canExport : {true, false}) {
+        SCOPED_TRACE(canExport);
+        int exports = 0;
+        if (canExport)
+            ws->services().provide<DataExport>([&](const QString &connect, int, Recordset *rows, const QString &) {
+                EXPECT_EQ(connect, QStringLiteral("Excel 8.0;"));
+                EXPECT_TRUE(rows);
+                ++exports;
+            });
+        auto w = PrepareQueryWindow(*ws, QStringLiteral("SELECT 名称, 类别 FROM 货品信息表;"), {}, true, false);
+        ASSERT_TRUE(w);
+        ASSERT_NO_FATAL_FAILURE(showActive(*w));
+        w->grid()->setFocus();
+        QTest::keyClick(w->grid(), Qt::Key_Escape);
+        EXPECT_EQ(exports, canExport ? 1 : 0);
+        EXPECT_TRUE(w->isVisible());
+        w->close();
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_EQ(exports, canExport ? 1 : 0);
+        ws->services().provide<DataExport>(nullptr);
+    }
+}
+
+// Esc closes the query window from any of its boxes; Enter in the filter's value box presses 确定, the
+// default button, with the value as typed.
+TEST_F(QueryKeysTest, EscClosesTheQueryWindowAndEnterConfirmsTheFilter)
+{
+    QPointer<frmQuery> query = new frmQuery(*ws);
+    query->setAttribute(Qt::WA_DeleteOnClose);
+    ASSERT_NO_FATAL_FAILURE(showActive(*query));
+    auto *value = child<QComboBox>(*query, "cboValue");
+    value->setFocus();
+    QTest::keyClick(value->lineEdit(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(!query || !query->isVisible());
+    delete query.data();
+
+    frmFilter filter(*ws);
+    filter.ShowInfo(QStringLiteral("SELECT 名称, 类别 FROM 货品信息表;"), QStringLiteral("综合查询数据表"), 0);
+    ASSERT_NO_FATAL_FAILURE(showActive(filter));
+    auto *filterValue = child<QComboBox>(filter, "cboValue");
+    filterValue->setFocus();
+    QTest::keyClicks(filterValue->lineEdit(), QStringLiteral("O'Brien"));
+    QTest::keyClick(filterValue->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(filter.sFiltExpress, QStringLiteral("[名称] = 'O''Brien'"));
+    EXPECT_FALSE(filter.isVisible());
+}
+
+// Listing values gives the value box the focus; a value typed through the input method enables the
+// join buttons, and adding the condition gives the field box the focus for the next one.
+TEST_F(QueryKeysTest, TheFocusFollowsTheBuildingOfACondition)
+{
+    frmQuery w(*ws);
+    ASSERT_NO_FATAL_FAILURE(showActive(w));
+    auto *list = child<QListWidget>(w, "lstTables");
+    const auto items = list->findItems(QStringLiteral("货品信息表"), Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
+    auto *field = child<QComboBox>(w, "cboField");
+    field->setCurrentIndex(field->findText(QStringLiteral("货品信息表.类别")));
+    emit field->activated(field->currentIndex());
+    QTest::mouseClick(child<QPushButton>(w, "cmdGetValues"), Qt::LeftButton);
+    auto *value = child<QComboBox>(w, "cboValue");
+    EXPECT_TRUE(QApplication::focusWidget() == value || QApplication::focusWidget() == value->lineEdit());
+
+    value->clearEditText();
+    auto *cmdAnd = child<QPushButton>(w, "cmdAnd");
+    EXPECT_FALSE(cmdAnd->isEnabled());
+    for (const QChar c : QStringLiteral("电器")) {
+        QInputMethodEvent commit;
+        commit.setCommitString(QString(c));
+        QApplication::sendEvent(value->lineEdit(), &commit);
+    }
+    EXPECT_TRUE(cmdAnd->isEnabled());
+    QTest::mouseClick(cmdAnd, Qt::LeftButton);
+    EXPECT_EQ(child<QPlainTextEdit>(w, "txtCriteria")->toPlainText(), QStringLiteral("货品信息表.类别 = '电器'"));
+    EXPECT_EQ(QApplication::focusWidget(), field);
+}
