@@ -136,6 +136,12 @@ void frmDataGrid::bind(const QString &legacySql)
         m_ws.hasRight(14, 3) ? EditableResult(db, legacySql) : std::optional<KeyedResult>();
     UserSqlContext guard(db);
     guard.run([&] {
+        // A statement that does not run (a saved query another workstation deleted, a condition the
+        // database refuses) fails here, before the rows shown are let go.
+        QString rows = adaptLegacySql(legacySql).trimmed();
+        while (rows.endsWith(QLatin1Char(';')))
+            rows = rows.chopped(1).trimmed();
+        db.exec(QStringLiteral("SELECT * FROM (%1) LIMIT 0").arg(rows));
         if (keyed)
             m_source->open(db, keyed->sql, {}, keyed->table);
         else
@@ -269,11 +275,17 @@ void frmDataGrid::cmdSort_Click()
         m_status.setWaitCursor(false);
         m_status.message(errorText(e), MsgIcon::Information);
         ShowStatus(m_status, QString(), false);
+        rebindWithoutSort();
+    }
+}
+
+void frmDataGrid::rebindWithoutSort()
+{
+    // The result as the statement gives it; where even that no longer runs, the rows shown stay.
+    try {
+        bind(CurrentSQL());
         m_rowsSort.clear();
-        try {
-            bind(CurrentSQL());
-        } catch (const DbError &) {
-        }
+    } catch (const DbError &) {
     }
 }
 
@@ -324,11 +336,7 @@ void frmDataGrid::cmdFilter_Click()
         m_status.setWaitCursor(false);
         m_status.message(errorText(e), MsgIcon::Warning);
         ShowStatus(m_status, QString(), false);
-        m_rowsSort.clear();
-        try {
-            bind(CurrentSQL());
-        } catch (const DbError &) {
-        }
+        rebindWithoutSort();
     }
 }
 

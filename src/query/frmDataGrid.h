@@ -65,6 +65,7 @@ private:
     void grdDataGrid_HeadClick(int column);
     bool sortableByHeader(const QString &caption) const;
     void bind(const QString &legacySql);
+    void rebindWithoutSort();   // after a failed sort or filter
     void buildColumns();
     void done(int result) override;
     void keyPressEvent(QKeyEvent *event) override;
