@@ -53,7 +53,9 @@ QString findName(const QStringList &names, const QString &name)
 bool confirmReplace(const QString &name, UserService &ui)
 {
     ui.setWaitCursor(false);
-    return ui.message(QStringLiteral("同名表已经存在,删除吗?(") + name + QLatin1Char(')'), MsgIcon::Question, MsgButtons::YesNo)
+    // 是 is named the default: left to the desktop, the GNOME button order would make it 否.
+    return ui.message(QStringLiteral("同名表已经存在,删除吗?(") + name + QLatin1Char(')'), MsgIcon::Question, MsgButtons::YesNo,
+                      MsgAnswer::Yes)
            == MsgAnswer::Yes;
 }
 
@@ -355,7 +357,8 @@ bool DeleteUserQuery(Database &db, const QString &name, UserService &ui)
     // says it is gone, instead of the command doing nothing at all.
     const QString found = findName(db.views(), name);
     const QString view = found.isEmpty() ? name : found;
-    if (ui.message(QStringLiteral("确实要删除自定义查询'") + view + QStringLiteral("'吗?"), MsgIcon::Question, MsgButtons::YesNo)
+    if (ui.message(QStringLiteral("确实要删除自定义查询'") + view + QStringLiteral("'吗?"), MsgIcon::Question, MsgButtons::YesNo,
+                   MsgAnswer::Yes)
         != MsgAnswer::Yes)
         return false;
     try {

@@ -7,20 +7,37 @@
 #include "query/frmDataGrid.h"
 #include "query/frmFilter.h"
 #include "query/frmQuery.h"
+#include "platform/ui/QtUserService.h"
+#include "support/ui/WhenModal.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QTest>
 
 using namespace kv;
 
 namespace {
+
+// The button order of the GNOME desktop: 否 before 是.
+class GnomeButtonOrder : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget, QStyleHintReturn *data) const override
+    {
+        if (hint == QStyle::SH_DialogButtonLayout)
+            return QDialogButtonBox::GnomeLayout;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
 
 class QueryKeysTest : public kv::test::QueryFixture
 {
@@ -117,4 +134,33 @@ TEST_F(QueryKeysTest, TheFocusFollowsTheBuildingOfACondition)
     QTest::mouseClick(cmdAnd, Qt::LeftButton);
     EXPECT_EQ(child<QPlainTextEdit>(w, "txtCriteria")->toPlainText(), QStringLiteral("货品信息表.类别 = '电器'"));
     EXPECT_EQ(QApplication::focusWidget(), field);
+}
+
+// Enter on the question that replaces a saved query ("同名表已经存在,删除吗?") and on the one that
+// deletes it presses 是, their default button, whatever order the desktop puts the buttons in.
+TEST_F(QueryKeysTest, EnterAnswersTheSavedQueryQuestionsWithYes)
+{
+    const QString style = QApplication::style()->name();
+    QApplication::setStyle(new GnomeButtonOrder);
+    QtUserService program;
+    ScriptedUserService quiet;
+    ASSERT_TRUE(SaveUserQuery(db(), QStringLiteral("电器"), QStringLiteral("SELECT 名称 FROM 货品信息表;"), quiet));
+    struct Case { const char *question; std::function<bool()> command; };
+    const Case cases[] = {
+        {"同名表已经存在,删除吗?(电器)",
+         [&] { return SaveUserQuery(db(), QStringLiteral("电器"), QStringLiteral("SELECT 名称, 单位 FROM 货品信息表;"), program); }},
+        {"确实要删除自定义查询'电器'吗?", [&] { return DeleteUserQuery(db(), QStringLiteral("电器"), program); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.question);
+        QString asked;
+        kv::test::whenModal<QMessageBox>([&](QMessageBox &box) {
+            asked = box.text();
+            QTest::keyClick(&box, Qt::Key_Return);
+        });
+        EXPECT_TRUE(c.command());
+        EXPECT_EQ(asked, QString::fromUtf8(c.question));
+    }
+    EXPECT_FALSE(db().viewExists(QStringLiteral("电器")));
+    QApplication::setStyle(style);
 }
