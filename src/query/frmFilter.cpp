@@ -24,6 +24,8 @@ frmFilter::frmFilter(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(ws)
     setObjectName(QStringLiteral("frmFilter"));
     setWindowTitle(QStringLiteral("数据过滤"));
     auto *layout = new QVBoxLayout(this);
+    // A fixed dialog: the size its controls give it, with or without 应用 and 撤消.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     auto *top = new QHBoxLayout;
     auto *info = new QLabel(QStringLiteral("过滤数据表:"), this);
     info->setObjectName(QStringLiteral("lblInfo"));

@@ -68,6 +68,8 @@ frmQuery::frmQuery(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(ws)
     setWindowTitle(QStringLiteral("数据查询窗口"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     auto *layout = new QVBoxLayout(this);
+    // A fixed single border: the window keeps the size its controls give it.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     auto *frame = new QGroupBox(QStringLiteral("数据查询生成器"), this);
     auto *grid = new QGridLayout(frame);
     const auto label = [&](const QString &text, int row, int column) {

@@ -7,6 +7,7 @@
 #include "query/frmDataGrid.h"
 #include "query/frmFilter.h"
 #include "query/frmQuery.h"
+#include "query/frmTotalMan.h"
 #include "platform/ui/QtUserService.h"
 #include "support/ui/WhenModal.h"
 
@@ -163,4 +164,22 @@ TEST_F(QueryKeysTest, EnterAnswersTheSavedQueryQuestionsWithYes)
     }
     EXPECT_FALSE(db().viewExists(QStringLiteral("电器")));
     QApplication::setStyle(style);
+}
+
+// The query window, the filter and the totals have fixed borders: the user cannot stretch them, and
+// each keeps the size its controls give it.
+TEST_F(QueryKeysTest, TheQueryDialogsHaveFixedBorders)
+{
+    frmQuery query(*ws);
+    frmFilter result(*ws);
+    result.ShowInfo(QStringLiteral("SELECT 名称 FROM 货品信息表;"), QStringLiteral("综合查询数据表"), 0);
+    frmTotalMan totals(*ws);
+    for (QWidget *w : std::initializer_list<QWidget *>{&query, &result, &totals}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        EXPECT_EQ(w->minimumSize(), w->maximumSize());
+        EXPECT_EQ(w->size(), w->maximumSize());
+        w->close();
+    }
 }
