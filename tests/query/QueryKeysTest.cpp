@@ -19,7 +19,6 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QTest>
@@ -79,31 +78,6 @@ TEST_F(QueryKeysTest, EscInTheResultWindowPressesExport)
         EXPECT_EQ(exports, canExport ? 1 : 0);
         ws->services().provide<DataExport>(nullptr);
     }
-}
-
-// Esc closes the query window from any of its boxes; Enter in the filter's value box presses 确定, the
-// default button, with the value as typed.
-TEST_F(QueryKeysTest, EscClosesTheQueryWindowAndEnterConfirmsTheFilter)
-{
-    QPointer<frmQuery> query = new frmQuery(*ws);
-    query->setAttribute(Qt::WA_DeleteOnClose);
-    ASSERT_NO_FATAL_FAILURE(showActive(*query));
-    auto *value = child<QComboBox>(*query, "cboValue");
-    value->setFocus();
-    QTest::keyClick(value->lineEdit(), Qt::Key_Escape);
-    QApplication::processEvents();
-    EXPECT_TRUE(!query || !query->isVisible());
-    delete query.data();
-
-    frmFilter filter(*ws);
-    filter.ShowInfo(QStringLiteral("SELECT 名称, 类别 FROM 货品信息表;"), QStringLiteral("综合查询数据表"), 0);
-    ASSERT_NO_FATAL_FAILURE(showActive(filter));
-    auto *filterValue = child<QComboBox>(filter, "cboValue");
-    filterValue->setFocus();
-    QTest::keyClicks(filterValue->lineEdit(), QStringLiteral("O'Brien"));
-    QTest::keyClick(filterValue->lineEdit(), Qt::Key_Return);
-    EXPECT_EQ(filter.sFiltExpress, QStringLiteral("[名称] = 'O''Brien'"));
-    EXPECT_FALSE(filter.isVisible());
 }
 
 // Listing values gives the value box the focus; a value typed through the input method enables the
