@@ -227,7 +227,9 @@ std::optional<FieldType> frmQuery::fieldType(int row, const QString &field) cons
     if (row < 0)
         return std::nullopt;
     try {
-        for (const ResultField &f : ResultFields(m_ws.core.CurrentDB.get(), rowSourceSql(row)))
+        const QList<ResultField> fields =
+            row == m_fieldsRow ? m_fields : ResultFields(m_ws.core.CurrentDB.get(), rowSourceSql(row));
+        for (const ResultField &f : fields)
             if (f.name == field)
                 return f.type;
     } catch (const DbError &) {
@@ -249,11 +251,15 @@ void frmQuery::lstTables_Click()
     cboOrderByField->addItem(kNoneChoice);
     const QList<QListWidgetItem *> selected = lstTables->selectedItems();
     CmdQueryDel->setEnabled(!selected.isEmpty() && selected.first()->data(Qt::UserRole).toInt() < -1);
+    m_fieldsRow = -1;
+    m_fields.clear();
     try {
         if (!selected.isEmpty()) {
             const int row = lstTables->row(selected.first());
             const QString source = BracketName(selected.first()->text());
-            for (const ResultField &f : ResultFields(m_ws.core.CurrentDB.get(), rowSourceSql(row))) {
+            m_fields = ResultFields(m_ws.core.CurrentDB.get(), rowSourceSql(row));
+            m_fieldsRow = row;
+            for (const ResultField &f : m_fields) {
                 // Link columns are known by their own names; the source's name may hold "id" too.
                 if (f.name.contains(QLatin1String("ID"), Qt::CaseInsensitive))
                     continue;

@@ -3,6 +3,7 @@
 // limit (or takes it typed, in direct-SQL mode), shows, runs and saves it. Modeless; several may be
 // open at once, each with its own lists and status line.
 #include "platform/FieldDef.h"
+#include "query/QueryEngine.h"
 #include "query/QueryText.h"
 
 #include <QDialog>
@@ -52,6 +53,10 @@ private:
     // The type of a field (its name without brackets) of a list entry; none when it cannot be told.
     std::optional<FieldType> fieldType(int row, const QString &field) const;
     QueryForm form() const;
+    // The fields of the selected source as its selection read them: a condition or a value listing
+    // asks them their types without running the source again.
+    int m_fieldsRow = -1;
+    QList<ResultField> m_fields;
 
     Workspace &m_ws;
     std::unique_ptr<UserService> m_status;   // the window's own status line, messages via the program
