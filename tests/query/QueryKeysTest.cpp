@@ -1,5 +1,5 @@
-// The keys of the query windows as a user presses them: Esc and Enter, and where the focus goes
-// after a command.
+// What the user presses in the query windows: Esc in the result window, Enter on the questions about
+// saved queries, where the focus goes while a condition is built, and borders that do not stretch.
 #include "QueryFixture.h"
 
 #include "platform/ui/DataGrid.h"
