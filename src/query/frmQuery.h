@@ -53,10 +53,6 @@ private:
     // The type of a field (its name without brackets) of a list entry; none when it cannot be told.
     std::optional<FieldType> fieldType(int row, const QString &field) const;
     QueryForm form() const;
-    // The fields of the selected source as its selection read them: a condition or a value listing
-    // asks them their types without running the source again.
-    int m_fieldsRow = -1;
-    QList<ResultField> m_fields;
 
     Workspace &m_ws;
     std::unique_ptr<UserService> m_status;   // the window's own status line, messages via the program
@@ -70,6 +66,10 @@ private:
     QPushButton *cmdAnd, *cmdOr, *cmdGetValues, *cmdSaveQDF, *CmdQueryDel, *cmdRunQuery, *cmdShowSQL, *cmdClear,
         *cmdClose;
     QStatusBar *sbStatusBar;
+    // The fields of the selected source as its selection read them: a condition or a value listing
+    // asks them their types without running the source again.
+    int m_fieldsRow = -1;
+    QList<ResultField> m_fields;
 };
 
 } // namespace kv
