@@ -53,7 +53,9 @@ QString findName(const QStringList &names, const QString &name)
 bool confirmReplace(const QString &name, UserService &ui)
 {
     ui.setWaitCursor(false);
-    return ui.message(QStringLiteral("同名表已经存在,删除吗?(") + name + QLatin1Char(')'), MsgIcon::Question, MsgButtons::YesNo)
+    // 是 is named the default: left to the desktop, the GNOME button order would make it 否.
+    return ui.message(QStringLiteral("同名表已经存在,删除吗?(") + name + QLatin1Char(')'), MsgIcon::Question, MsgButtons::YesNo,
+                      MsgAnswer::Yes)
            == MsgAnswer::Yes;
 }
 
@@ -303,12 +305,13 @@ bool SaveUserQuery(Database &db, const QString &name, const QString &legacySelec
     const QString n = name.trimmed();
     if (n.isEmpty())
         return false;
-    const bool taken = IsReservedQueryName(n) || !findName(db.tables(), n).isEmpty()
-                       || !findName(BuiltInQueryNames(), n).isEmpty();
-    if (taken) {
+    const auto refuseName = [&] {
+        ui.setWaitCursor(false);
         ui.message(QStringLiteral("不能使用该名称保存查询:(") + n + QLatin1Char(')'), MsgIcon::Warning);
         return false;
-    }
+    };
+    if (IsReservedQueryName(n) || !findName(db.tables(), n).isEmpty() || !findName(BuiltInQueryNames(), n).isEmpty())
+        return refuseName();
     // Where the query's fields are named, a full stop parts source from field and brackets enclose
     // the name: a query named with them could never be chosen again.
     static const QRegularExpression unreadable(QStringLiteral("[.\\[\\]]"));
@@ -330,6 +333,10 @@ bool SaveUserQuery(Database &db, const QString &name, const QString &legacySelec
                 return false;
         }
         Transaction t(db);
+        // Another workstation may have made a table of that name while the question stood open: a
+        // table and its rows are never dropped to make room for a query.
+        if (!findName(db.tables(), n).isEmpty())
+            return refuseName();
         if (DropTableOrQuery(n, true, db, true, ui))
             return false;
         db.createView(n, select);
@@ -350,7 +357,8 @@ bool DeleteUserQuery(Database &db, const QString &name, UserService &ui)
     // says it is gone, instead of the command doing nothing at all.
     const QString found = findName(db.views(), name);
     const QString view = found.isEmpty() ? name : found;
-    if (ui.message(QStringLiteral("确实要删除自定义查询'") + view + QStringLiteral("'吗?"), MsgIcon::Question, MsgButtons::YesNo)
+    if (ui.message(QStringLiteral("确实要删除自定义查询'") + view + QStringLiteral("'吗?"), MsgIcon::Question, MsgButtons::YesNo,
+                   MsgAnswer::Yes)
         != MsgAnswer::Yes)
         return false;
     try {

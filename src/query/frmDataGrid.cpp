@@ -14,6 +14,7 @@
 #include "workspace/Workspace.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -135,6 +136,12 @@ void frmDataGrid::bind(const QString &legacySql)
         m_ws.hasRight(14, 3) ? EditableResult(db, legacySql) : std::optional<KeyedResult>();
     UserSqlContext guard(db);
     guard.run([&] {
+        // A statement that does not run (a saved query another workstation deleted, a condition the
+        // database refuses) fails here, before the rows shown are let go.
+        QString rows = adaptLegacySql(legacySql).trimmed();
+        while (rows.endsWith(QLatin1Char(';')))
+            rows = rows.chopped(1).trimmed();
+        db.exec(QStringLiteral("SELECT * FROM (%1) LIMIT 0").arg(rows));
         if (keyed)
             m_source->open(db, keyed->sql, {}, keyed->table);
         else
@@ -200,6 +207,19 @@ void frmDataGrid::done(int result)
     QDialog::done(result);
 }
 
+void frmDataGrid::keyPressEvent(QKeyEvent *event)
+{
+    // 导出 is this window's cancel button: Esc presses it and the result goes to a workbook. The
+    // window closes by 关闭 or its close box; a disabled 导出 takes no key.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        if (cmdExport->isEnabled() && cmdExport->isVisible())
+            cmdExport->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void frmDataGrid::requery()
 {
     // The statement is the user's: read again, it keeps the limits it was first read under (the
@@ -255,11 +275,17 @@ void frmDataGrid::cmdSort_Click()
         m_status.setWaitCursor(false);
         m_status.message(errorText(e), MsgIcon::Information);
         ShowStatus(m_status, QString(), false);
+        rebindWithoutSort();
+    }
+}
+
+void frmDataGrid::rebindWithoutSort()
+{
+    // The result as the statement gives it; where even that no longer runs, the rows shown stay.
+    try {
+        bind(CurrentSQL());
         m_rowsSort.clear();
-        try {
-            bind(CurrentSQL());
-        } catch (const DbError &) {
-        }
+    } catch (const DbError &) {
     }
 }
 
@@ -310,11 +336,7 @@ void frmDataGrid::cmdFilter_Click()
         m_status.setWaitCursor(false);
         m_status.message(errorText(e), MsgIcon::Warning);
         ShowStatus(m_status, QString(), false);
-        m_rowsSort.clear();
-        try {
-            bind(CurrentSQL());
-        } catch (const DbError &) {
-        }
+        rebindWithoutSort();
     }
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <QString>
 
+class QKeyEvent;
 class QPushButton;
 
 namespace kv {
@@ -64,8 +65,10 @@ private:
     void grdDataGrid_HeadClick(int column);
     bool sortableByHeader(const QString &caption) const;
     void bind(const QString &legacySql);
+    void rebindWithoutSort();   // after a failed sort or filter
     void buildColumns();
     void done(int result) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
     Workspace &m_ws;
     UserService &m_status;

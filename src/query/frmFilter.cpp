@@ -24,6 +24,8 @@ frmFilter::frmFilter(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(ws)
     setObjectName(QStringLiteral("frmFilter"));
     setWindowTitle(QStringLiteral("数据过滤"));
     auto *layout = new QVBoxLayout(this);
+    // A fixed dialog: the size its controls give it, with or without 应用 and 撤消.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     auto *top = new QHBoxLayout;
     auto *info = new QLabel(QStringLiteral("过滤数据表:"), this);
     info->setObjectName(QStringLiteral("lblInfo"));
@@ -175,8 +177,11 @@ void frmFilter::cmdGetValues_Click()
         const QString source = m_sourceSql.isEmpty() ? entry.sql : m_sourceSql;
         const bool sum = !text && IsSumExpression(TryResolveAlias(source, field).value_or(QString()));
         const QString value = sum ? QStringLiteral("CCur(%1)").arg(column) : column;
-        const QString sql =
-            QStringLiteral("SELECT DISTINCT %1 FROM (%2) WHERE %3 IS NOT NULL ORDER BY 1").arg(value, inner, column);
+        // Text in the order the program sorts it everywhere (pinyin, case ignored), also for a column
+        // the statement works out, which has no order of its own.
+        const QString order = text ? QStringLiteral("1 COLLATE KVTEXT") : QStringLiteral("1");
+        const QString sql = QStringLiteral("SELECT DISTINCT %1 FROM (%2) WHERE %3 IS NOT NULL ORDER BY %4")
+                                .arg(value, inner, column, order);
         QStringList values;
         UserSqlContext guard(db);
         guard.run([&] {

@@ -68,6 +68,8 @@ frmQuery::frmQuery(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(ws)
     setWindowTitle(QStringLiteral("数据查询窗口"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     auto *layout = new QVBoxLayout(this);
+    // A fixed single border: the window keeps the size its controls give it.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     auto *frame = new QGroupBox(QStringLiteral("数据查询生成器"), this);
     auto *grid = new QGridLayout(frame);
     const auto label = [&](const QString &text, int row, int column) {
@@ -225,7 +227,9 @@ std::optional<FieldType> frmQuery::fieldType(int row, const QString &field) cons
     if (row < 0)
         return std::nullopt;
     try {
-        for (const ResultField &f : ResultFields(m_ws.core.CurrentDB.get(), rowSourceSql(row)))
+        const QList<ResultField> fields =
+            row == m_fieldsRow ? m_fields : ResultFields(m_ws.core.CurrentDB.get(), rowSourceSql(row));
+        for (const ResultField &f : fields)
             if (f.name == field)
                 return f.type;
     } catch (const DbError &) {
@@ -247,11 +251,15 @@ void frmQuery::lstTables_Click()
     cboOrderByField->addItem(kNoneChoice);
     const QList<QListWidgetItem *> selected = lstTables->selectedItems();
     CmdQueryDel->setEnabled(!selected.isEmpty() && selected.first()->data(Qt::UserRole).toInt() < -1);
+    m_fieldsRow = -1;
+    m_fields.clear();
     try {
         if (!selected.isEmpty()) {
             const int row = lstTables->row(selected.first());
             const QString source = BracketName(selected.first()->text());
-            for (const ResultField &f : ResultFields(m_ws.core.CurrentDB.get(), rowSourceSql(row))) {
+            m_fields = ResultFields(m_ws.core.CurrentDB.get(), rowSourceSql(row));
+            m_fieldsRow = row;
+            for (const ResultField &f : m_fields) {
                 // Link columns are known by their own names; the source's name may hold "id" too.
                 if (f.name.contains(QLatin1String("ID"), Qt::CaseInsensitive))
                     continue;

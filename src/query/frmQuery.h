@@ -3,6 +3,7 @@
 // limit (or takes it typed, in direct-SQL mode), shows, runs and saves it. Modeless; several may be
 // open at once, each with its own lists and status line.
 #include "platform/FieldDef.h"
+#include "query/QueryEngine.h"
 #include "query/QueryText.h"
 
 #include <QDialog>
@@ -65,6 +66,10 @@ private:
     QPushButton *cmdAnd, *cmdOr, *cmdGetValues, *cmdSaveQDF, *CmdQueryDel, *cmdRunQuery, *cmdShowSQL, *cmdClear,
         *cmdClose;
     QStatusBar *sbStatusBar;
+    // The fields of the selected source as its selection read them: a condition or a value listing
+    // asks them their types without running the source again.
+    int m_fieldsRow = -1;
+    QList<ResultField> m_fields;
 };
 
 } // namespace kv

@@ -33,6 +33,8 @@ frmTotalMan::frmTotalMan(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws
     setObjectName(QStringLiteral("frmTotalMan"));
     setWindowTitle(QStringLiteral("税费及利润统计"));
     auto *layout = new QVBoxLayout(this);
+    // A fixed size: the panel of totals is not stretched.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     const int step = ws.view.TimeStep;
     const QString word = step == 3 ? QStringLiteral("日") : step == 2 ? QStringLiteral("周") : step == 1 ? QStringLiteral("月")
                                                                                                    : QStringLiteral("年");

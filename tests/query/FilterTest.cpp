@@ -146,6 +146,34 @@ TEST_F(FilterWindowTest, ListsEachValueOnceAndNamesTheAggregateOfAnAlias)
     EXPECT_EQ(w.sFiltExpress, QStringLiteral("SUM(入库单价) > 15"));
 }
 
+// The values listed for a text column come in the order the rest of the program sorts text (Chinese
+// by pinyin, letters without regard to case), also where the column is worked out by the statement
+// and so carries no order of its own.
+TEST_F(FilterWindowTest, ListedTextValuesAreInTheProgramsTextOrder)
+{
+    db().exec(QStringLiteral("UPDATE 货品信息表 SET 型号 = CASE 货品编码 WHEN 'A1' THEN 'abc' WHEN 'A2' THEN 'ABD' "
+                             "WHEN 'A3' THEN 'abe' ELSE 'Abf' END"));
+    frmFilter w(*ws);
+    w.ShowInfo(QStringLiteral("SELECT 名称, 名称 & '' AS 全称, 型号 & '' AS 规格型号 FROM 货品信息表;"), QStringLiteral("t"), 0);
+    w.show();
+    const QStringList pinyin{QStringLiteral("冰箱"), QStringLiteral("锤子"), QStringLiteral("电视"), QStringLiteral("钳子")};
+    struct Case { const char *field; QStringList values; };
+    const Case cases[] = {
+        {"名称", pinyin},
+        {"全称", pinyin},
+        {"规格型号", {QStringLiteral("abc"), QStringLiteral("ABD"), QStringLiteral("abe"), QStringLiteral("Abf")}},
+    };
+    for (const Case &c : cases) {
+        choose(w, "cboField", QString::fromUtf8(c.field));
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdGetValues")), Qt::LeftButton);
+        auto *values = w.findChild<QComboBox *>(QStringLiteral("cboValue"));
+        QStringList listed;
+        for (int i = 0; i < values->count(); ++i)
+            listed << values->itemText(i);
+        EXPECT_EQ(listed, c.values) << c.field << ": " << listed.join(QLatin1Char(',')).toStdString();
+    }
+}
+
 TEST_F(FilterWindowTest, NoFieldsMeansNothingToFilter)
 {
     frmFilter w(*ws);

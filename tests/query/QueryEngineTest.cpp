@@ -267,3 +267,28 @@ TEST_F(QueryEngineTest, AnotherWorkstationWritesWhileTheReplaceQuestionIsOpen)
         EXPECT_EQ(db->exec(QStringLiteral("SELECT * FROM \"电器\" LIMIT 0")).record().count(), c.columns);
     }
 }
+
+// While the replace question stands open, another workstation drops the query and makes a table of
+// that name with rows of its own: Yes then replaces no table. The table and its rows stay, and the
+// user is told the name cannot hold a query.
+TEST_F(QueryEngineTest, ATableMadeUnderTheNameWhileTheReplaceQuestionIsOpenStays)
+{
+    ScriptedUserService quiet;
+    ASSERT_TRUE(SaveUserQuery(*db, QStringLiteral("电器"), QStringLiteral("SELECT 名称 FROM 货品信息表;"), quiet));
+    OpenOptions options;
+    options.password = kv::test::kTestPassword;
+    std::unique_ptr<Database> other = Database::open(path, options);
+    WhileAsked asked;
+    asked.meanwhile = [&] {
+        other->exec(QStringLiteral("DROP VIEW \"电器\""));
+        other->exec(QStringLiteral("CREATE TABLE \"电器\" (型号 TEXT)"));
+        other->exec(QStringLiteral("INSERT INTO \"电器\" VALUES ('KV-1')"));
+    };
+    asked.answer(MsgAnswer::Yes);
+    EXPECT_FALSE(SaveUserQuery(*db, QStringLiteral("电器"), QStringLiteral("SELECT 名称, 单位 FROM 货品信息表;"), asked));
+    ASSERT_EQ(asked.messages.size(), 2);
+    EXPECT_EQ(asked.messages.at(1).text, QStringLiteral("不能使用该名称保存查询:(电器)"));
+    EXPECT_EQ(asked.messages.at(1).icon, MsgIcon::Warning);
+    EXPECT_TRUE(db->tableExists(QStringLiteral("电器")));
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT 型号 FROM \"电器\"")).toString(), QStringLiteral("KV-1"));
+}

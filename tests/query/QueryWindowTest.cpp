@@ -3,6 +3,7 @@
 #include "query/QueryEngine.h"
 #include "query/frmDataGrid.h"
 #include "query/frmQuery.h"
+#include "support/ui/Typing.h"
 #include "platform/ui/DataGrid.h"
 #include "users/UsersState.h"
 #include "users/clsPrivate.h"
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <sqlite3.h>
 
 using namespace kv;
 
@@ -640,4 +642,49 @@ TEST_F(QueryWindowTest, ListedValuesAreInTheProgramsTextOrder)
             listed << value->itemText(i);
         EXPECT_EQ(listed, c.values) << c.field << ": " << listed.join(QLatin1Char(',')).toStdString();
     }
+}
+
+namespace {
+
+// Counts the rows a statement reads through the function kvread(), which passes its value on.
+void countRead(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    ++*static_cast<int *>(sqlite3_user_data(context));
+    sqlite3_result_value(context, argv[0]);
+}
+
+} // namespace
+
+// A saved query is read when it is chosen as the source: a condition added on one of its fields takes
+// the field's type from that reading, so a large query is not run again for every condition, and a
+// listing of its values runs it only for the values.
+TEST_F(QueryWindowTest, ConditionsOnASavedQueryDoNotRunItAgain)
+{
+    int read = 0;
+    ASSERT_EQ(sqlite3_create_function_v2(db().handle(), "kvread", 1, SQLITE_UTF8, &read, countRead, nullptr, nullptr,
+                                         nullptr),
+              SQLITE_OK);
+    ASSERT_TRUE(SaveUserQuery(db(), QStringLiteral("分类"),
+                              QStringLiteral("SELECT kvread(类别) AS 分类名, 名称 FROM 货品信息表 ORDER BY 1;"), ui));
+    frmQuery w(*ws);
+    w.show();
+    selectSource(w, QStringLiteral("分类"));
+    const int chosen = read;
+    EXPECT_GE(chosen, 4) << "choosing the source reads it";
+
+    choose(child<QComboBox>(w, "cboField"), QStringLiteral("分类.分类名"));
+    kv::test::typeText(child<QComboBox>(w, "cboValue")->lineEdit(), QStringLiteral("电器"));
+    for (const char *button : {"cmdAnd", "cmdOr", "cmdAnd"})
+        click(w, button);
+    EXPECT_EQ(read, chosen) << "a condition reads nothing";
+    EXPECT_EQ(child<QPlainTextEdit>(w, "txtCriteria")->toPlainText(),
+              QStringLiteral("分类.分类名 = '电器' Or 分类.分类名 = '电器' And 分类.分类名 = '电器'"));
+
+    // the listing reads as much as one run of the statement that lists the values
+    click(w, "cmdGetValues");
+    const int listing = read - chosen;
+    read = 0;
+    db().exec(QStringLiteral("SELECT DISTINCT \"分类名\" FROM (SELECT * FROM \"分类\")")).next();
+    EXPECT_EQ(listing, read);
+    EXPECT_EQ(child<QComboBox>(w, "cboValue")->count(), 2);
 }

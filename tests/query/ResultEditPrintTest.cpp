@@ -370,3 +370,38 @@ TEST_F(ResultPrintEdit, AGroupedPrintAfterAFilterSortsTheFilteredRowsFirst)
 
 } // namespace
 } // namespace kv::test
+
+namespace kv::test {
+
+// Esc in a cell being edited takes the edit back and does no more: the result window's own Esc (导出)
+// waits for a key pressed outside the editor.
+TEST_F(ResultPrintEdit, EscInACellBeingEditedOnlyTakesTheEditBack)
+{
+    int exports = 0;
+    ws->services().provide<DataExport>([&](const QString &, int, Recordset *, const QString &) { ++exports; });
+    logInAdministrator();
+    auto w = open(goodsSql);
+    ASSERT_TRUE(w && w->editable());
+    DataGrid *grid = w->grid();
+    activate(w.get());
+    grid->setFocus();
+    const QModelIndex cell = grid->model()->index(0, columnOf(*w, QStringLiteral("名称")));
+    grid->setCurrentIndex(cell);
+    QTest::keyClick(grid, Qt::Key_F2);
+    QWidget *editor = QApplication::focusWidget();
+    ASSERT_TRUE(editor && editor != grid);
+    typeText(editor, QStringLiteral("彩电"));
+    ui.clear();
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(exports, 0);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(cell.data().toString(), QStringLiteral("电视"));
+    EXPECT_EQ(nameOf(QStringLiteral("A1")), QStringLiteral("电视"));
+    EXPECT_TRUE(w->isVisible());
+
+    QTest::keyClick(grid, Qt::Key_Escape);
+    EXPECT_EQ(exports, 1);
+}
+
+} // namespace kv::test

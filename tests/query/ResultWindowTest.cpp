@@ -339,6 +339,41 @@ TEST_F(ResultWindowTest, ARefreshThatFailsKeepsTheRowsShown)
     EXPECT_EQ(column(*w, QStringLiteral("名称")).size(), 4);
 }
 
+// A sort or a filter of rows whose saved query another workstation deleted meanwhile says so once
+// and leaves the rows shown as they were, in the order they were in: the statement is tried before
+// the rows are let go.
+TEST_F(ResultWindowTest, ASortOrAFilterThatFailsKeepsTheRowsShown)
+{
+    ws->services().provide<AskFilter>([](const QString &, const QString &) { return QStringLiteral("[名称] = '电视'"); });
+    struct Case { const char *button; MsgIcon icon; };
+    for (const Case &c : {Case{"cmdSort", MsgIcon::Information}, Case{"cmdFilter", MsgIcon::Warning}}) {
+        SCOPED_TRACE(c.button);
+        ASSERT_TRUE(SaveUserQuery(db(), QStringLiteral("临时"), QStringLiteral("SELECT 名称 FROM 货品信息表 ORDER BY 货品编码;"), ui));
+        auto w = PrepareQueryWindow(*ws, QStringLiteral("SELECT * FROM 临时;"), {}, true, false);
+        ASSERT_TRUE(w);
+        w->show();
+        ui.answerInput(QStringLiteral("名称 DESC"));
+        click(*w, "cmdSort");
+        const QStringList shown = column(*w, QStringLiteral("名称"));
+        ASSERT_EQ(shown.size(), 4);
+        ASSERT_EQ(shown.first(), QStringLiteral("钳子"));
+        {
+            OpenOptions options;
+            options.password = kv::test::kTestPassword;
+            Database::open(path, options)->dropView(QStringLiteral("临时"));
+        }
+        const QString statement = CurrentSQL();
+        ui.clear();
+        ui.answerInput(QStringLiteral("名称"));
+        click(*w, c.button);
+        ASSERT_EQ(ui.messages.size(), 1);
+        EXPECT_TRUE(ui.messages.first().text.startsWith(QStringLiteral("错误:3078 "))) << ui.lastMessage().toStdString();
+        EXPECT_EQ(ui.messages.first().icon, c.icon);
+        EXPECT_EQ(column(*w, QStringLiteral("名称")), shown);
+        EXPECT_EQ(CurrentSQL(), statement);
+    }
+}
+
 // A column whose name holds signs (增值税率(‰), 待抵/消抵数量) is sorted by its name in brackets:
 // unbracketed it would read as a call or a division, and the sort would fail.
 TEST_F(ResultWindowTest, AColumnNamedWithSignsIsSortedByItsName)
