@@ -63,8 +63,9 @@ MsgAnswer QtUserService::message(const QString &text, MsgIcon icon, MsgButtons b
         QAbstractButton *b = box.addButton(mapOf(a).button);
         b->setText(QString::fromUtf8(mapOf(a).caption));
     }
-    if (answers.contains(defaultAnswer))
-        box.setDefaultButton(mapOf(defaultAnswer).button);
+    // A question that names no default takes its first button, as it was written for; left to Qt,
+    // the desktop's button order would decide (GNOME puts 否 first, so Enter would answer No).
+    box.setDefaultButton(mapOf(answers.contains(defaultAnswer) ? defaultAnswer : answers.front()).button);
     if (answers.contains(MsgAnswer::Cancel))
         box.setEscapeButton(QMessageBox::Cancel);
     else if (answers.contains(MsgAnswer::No))
