@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -83,6 +84,17 @@ void frmErrors::done(int result)
     int defaultWidth = 2000;
     ColumnWidths(lvwErrs, QStringLiteral("ErrGrid"), false, defaultWidth);
     QDialog::done(result);
+}
+
+void frmErrors::keyPressEvent(QKeyEvent *event)
+{
+    // 打开日志 is this list's cancel button: Esc shows the log and the list stays open.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        cmdOpen_Click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void frmErrors::cmdSave_Click()

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QStringList>
 
+class QKeyEvent;
 class QLabel;
 class QTreeWidget;
 
@@ -17,8 +18,11 @@ public:
     frmErrors(UserService &ui, const QStringList &errors, QWidget *parent = nullptr);
     // Where the log is kept (the program folder's "ImportErrors.log" unless a test says otherwise).
     QString logPath;
-    // Every way out (close button, Esc, the window's close box) keeps the column widths.
+    // Both ways out (the close button, the window's close box) keep the column widths.
     void done(int result) override;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void cmdSave_Click();

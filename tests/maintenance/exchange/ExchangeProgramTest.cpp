@@ -37,6 +37,7 @@
 #include <QStringDecoder>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 namespace kv::test {
 namespace {
@@ -348,17 +349,17 @@ TEST_F(ExchangeProgram, ErrorListRemembersItsColumnWidths)
         auto *list = w.findChild<QTreeWidget *>(QStringLiteral("lvwErrs"));
         widthShown = list->header()->sectionSize(1);
         list->header()->resizeSection(0, 90);
-        QTest::keyClick(&w, Qt::Key_Escape);
+        w.close();   // the window's close box
     });
     ShowErrorList(ui, errors);
     EXPECT_EQ(widthShown, 150) << "a new list shows the stored width";
     EXPECT_TRUE(RegistrySettings().setting(QStringLiteral("ErrGrid")).contains(QStringLiteral("行号=1350")))
-        << "closing with Esc keeps the widths too";
+        << "closing with the close box keeps the widths too";
 }
 
-// A desktop with no text viewer to start (as under the offscreen platform): both ways of showing
-// the log, 打开日志 and Yes after 保存到日志, say once, as information, that the user must open the
-// log by hand, and the list stays open.
+// A desktop with no text viewer to start (as under the offscreen platform): every way of showing
+// the log, 打开日志 (clicked, or Esc, which presses it) and Yes after 保存到日志, says once, as
+// information, that the user must open the log by hand, and the list stays open.
 TEST_F(ExchangeProgram, ALogNoViewerCanShowIsToBeOpenedByHand)
 {
     const QString byHand = QStringLiteral("对不起!未能成功启动文本编辑器(如:NotePad),请人工打开日志.");
@@ -373,12 +374,18 @@ TEST_F(ExchangeProgram, ALogNoViewerCanShowIsToBeOpenedByHand)
     EXPECT_EQ(ui.messages[1].text, byHand);
     EXPECT_EQ(ui.messages[1].icon, MsgIcon::Information);
 
-    ui.clear();
-    QTest::mouseClick(button(w, QStringLiteral("cmdOpen")), Qt::LeftButton);
-    ASSERT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
-    EXPECT_EQ(ui.messages[0].text, byHand);
-    EXPECT_EQ(ui.messages[0].icon, MsgIcon::Information);
-    EXPECT_TRUE(w.isVisible());
+    const std::function<void()> opens[] = {
+        [&] { QTest::mouseClick(button(w, QStringLiteral("cmdOpen")), Qt::LeftButton); },
+        [&] { QTest::keyClick(w.findChild<QTreeWidget *>(QStringLiteral("lvwErrs")), Qt::Key_Escape); },
+    };
+    for (const auto &open : opens) {
+        ui.clear();
+        open();
+        ASSERT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
+        EXPECT_EQ(ui.messages[0].text, byHand);
+        EXPECT_EQ(ui.messages[0].icon, MsgIcon::Information);
+        EXPECT_TRUE(w.isVisible());
+    }
 }
 
 // An import stopped half-way through the window: Esc and the close box leave the window and its stop
