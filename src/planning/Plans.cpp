@@ -73,9 +73,17 @@ void writeCurrentStock(Database &db, qint32 planId)
             throw EngineError(1000, QStringLiteral("Plans"), QStringLiteral("No match record!"));
 }
 
+// Rows written for a plan another workstation dropped would belong to no plan and stay for good.
+void requirePlan(Database &db, qint32 planId)
+{
+    if (!PlanExists(db, planId))
+        throw EngineError(1000, QStringLiteral("Plans"), PlanGoneText());
+}
+
 // Expands the items of goods that still exist; the number of items passed over.
 int expandItems(Database &db, bool multiPos, qint32 planId)
 {
+    requirePlan(db, planId);
     db.exec(QStringLiteral("DELETE FROM 计划差额表 WHERE ID = ?"), {planId});
     Needs needs;
     int missing = 0;
@@ -149,9 +157,21 @@ bool PlanHasItem(Database &db, qint32 planId, qint32 goodsId)
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM 计划项目表 WHERE ID = ? AND GID = ?"), {planId, goodsId}).toInt() > 0;
 }
 
+bool PlanExists(Database &db, qint32 planId)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM 系统信息表 WHERE ID = ? AND Type = ?"), {planId, kPlans}).toInt() > 0;
+}
+
+QString PlanGoneText() { return QStringLiteral("对不起!指定计划不存在,可能已被删除!"); }
+
 void AddPlanItem(Database &db, qint32 planId, qint32 goodsId)
 {
-    db.exec(QStringLiteral("INSERT INTO 计划项目表 (ID, GID, Amount) VALUES (?, ?, 1)"), {planId, goodsId});
+    // One write that adds the item only while its plan is there.
+    if (db.execAffected(QStringLiteral("INSERT INTO 计划项目表 (ID, GID, Amount) SELECT ?, ?, 1 "
+                                       "WHERE EXISTS (SELECT 1 FROM 系统信息表 WHERE ID = ? AND Type = ?)"),
+                        {planId, goodsId, planId, kPlans})
+        == 0)
+        throw EngineError(1000, QStringLiteral("Plans"), PlanGoneText());
 }
 
 int PlanDetailCount(Database &db, qint32 planId)
