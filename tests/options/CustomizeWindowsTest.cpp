@@ -560,3 +560,34 @@ TEST_F(UserTablesRights, WithoutUserTablesOnlyExitWorks)
 
 } // namespace
 } // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+// Chinese typed straight into a cell through the input method, without F2 first, starts the edit
+// with that text, as a letter typed there does.
+TEST_F(UserTablesRights, ChineseTypedStraightIntoACellStartsItsEdit)
+{
+    loginAs(13);
+    frmUsrTBLs w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto *grid = child<DataGrid>(&w, QStringLiteral("DBGrid"));
+    grid->setFocus();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
+    ASSERT_EQ(grid->currentColumn(), 1);
+    // The input method commits to the control that has the focus, the cell's editor once it is open.
+    for (const QChar c : QStringLiteral("补胎"))
+        typeText(QApplication::focusWidget(), QString(c));
+    QWidget *editor = QApplication::focusWidget();
+    ASSERT_TRUE(editor && editor != grid);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    QTest::keyClick(grid, Qt::Key_Down);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return db().scalar(QStringLiteral("SELECT 内容 FROM 维修记录 WHERE ID = 1")).toString() == QStringLiteral("补胎");
+    })) << db().scalar(QStringLiteral("SELECT 内容 FROM 维修记录 WHERE ID = 1")).toString().toStdString();
+}
+
+} // namespace
+} // namespace kv::test
