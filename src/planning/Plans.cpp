@@ -60,17 +60,35 @@ std::map<qint32, Currency> sumPerGoods(Database &db, const QString &sql, const Q
     return sums;
 }
 
+// The plan's detail rows by goods. Each row is then written by its row ID: looking a row up by plan
+// and goods reads every detail row of the plan, which made an analysis grow with the square of it.
+std::map<qint32, qint64> detailRows(Database &db, qint32 planId)
+{
+    std::map<qint32, qint64> rows;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT GID, rowid FROM 计划差额表 WHERE ID = ?"), {planId});
+    while (q.next())
+        rows.emplace(q.value(0).toInt(), q.value(1).toLongLong());
+    return rows;
+}
+
+void writeStock(Database &db, qint64 row, const Currency &stock)
+{
+    db.exec(QStringLiteral("UPDATE 计划差额表 SET Stock = ? WHERE rowid = ?"), {stock.toVariant(), row});
+}
+
 void writeCurrentStock(Database &db, qint32 planId)
 {
     const auto sums = sumPerGoods(
         db,
         QStringLiteral("SELECT s.ID, s.数量 FROM 当前库存表 s WHERE s.ID IN (SELECT GID FROM 计划差额表 WHERE ID = ?)"),
         {planId});
-    for (const auto &[goods, sum] : sums)
-        if (db.execAffected(QStringLiteral("UPDATE 计划差额表 SET Stock = ? WHERE ID = ? AND GID = ?"),
-                            {sum.toVariant(), planId, goods})
-            == 0)
+    const auto rows = detailRows(db, planId);
+    for (const auto &[goods, sum] : sums) {
+        const auto row = rows.find(goods);
+        if (row == rows.end())
             throw EngineError(1000, QStringLiteral("Plans"), QStringLiteral("No match record!"));
+        writeStock(db, row->second, sum);
+    }
 }
 
 // Rows written for a plan another workstation dropped would belong to no plan and stay for good.
@@ -226,18 +244,13 @@ int AnalyseOnMovement(Database &db, bool multiPos, qint32 planId, const QDateTim
     };
     const auto in = movement(QStringLiteral("入库记录表"));
     const auto out = movement(QStringLiteral("出库记录表"));
-    QSqlQuery rows = db.exec(QStringLiteral("SELECT GID FROM 计划差额表 WHERE ID = ?"), {planId});
-    std::vector<qint32> goods;
-    while (rows.next())
-        goods.push_back(rows.value(0).toInt());
-    rows.finish();
-    for (qint32 g : goods) {
+    for (const auto &[g, row] : detailRows(db, planId)) {
         Currency stock;
         if (auto it = in.find(g); it != in.end())
             stock += it->second;
         if (auto it = out.find(g); it != out.end())
             stock -= it->second;
-        db.exec(QStringLiteral("UPDATE 计划差额表 SET Stock = ? WHERE ID = ? AND GID = ?"), {stock.toVariant(), planId, g});
+        writeStock(db, row, stock);
     }
     t.commit();
     return missing;
