@@ -162,6 +162,34 @@ TEST_F(CustomizeMenu, ScriptsTabKeepsEditsAcrossKindsAndSavesThemTogether)
     EXPECT_EQ(GetSysValue(QStringLiteral("ActScript3"), QStringLiteral("<none>"), db(), ui), QString());
 }
 
+// Another workstation saved the scripts of the stock-out records while this window was open. Apply
+// here stores what was edited here and leaves the other kinds as they are stored now, not as they
+// were when this window read them.
+TEST_F(CustomizeMenu, ScriptsSavedElsewhereAreNotOverwrittenByAnotherKindsApply)
+{
+    ASSERT_TRUE(SetSysValue(QStringLiteral("ActScript1"), QStringLiteral("OnLoad:=old"), db(), ui));
+    customize([&](frmCustomize &d) {
+        auto *tabs = child<QTabWidget>(&d, QStringLiteral("tbsCustomize"));
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+        auto *actions = child<QComboBox>(&d, QStringLiteral("cboActions"));
+        auto *procedure = child<QComboBox>(&d, QStringLiteral("cboProcedure"));
+        auto *script = child<QPlainTextEdit>(&d, QStringLiteral("txtScript"));
+        choose(actions, QStringLiteral("出库记录表"));
+        choose(procedure, QStringLiteral("OnLoad"));
+        EXPECT_EQ(script->toPlainText(), QStringLiteral("old"));
+        choose(actions, QStringLiteral("入库记录表"));
+        QTest::keyClicks(script, QStringLiteral("x=1"));
+        // The other workstation.
+        ASSERT_TRUE(SetSysValue(QStringLiteral("ActScript1"), QStringLiteral("OnLoad:=new"), db(), ui));
+        clickButton(&d, QStringLiteral("cmdExcute"));
+        choose(actions, QStringLiteral("出库记录表"));
+        EXPECT_EQ(script->toPlainText(), QStringLiteral("new"));
+    });
+    EXPECT_EQ(GetSysValue(QStringLiteral("ActScript0"), QString(), db(), ui), QStringLiteral("OnLoad:=x=1"));
+    EXPECT_EQ(GetSysValue(QStringLiteral("ActScript1"), QString(), db(), ui), QStringLiteral("OnLoad:=new"));
+    EXPECT_EQ(GetSysValue(QStringLiteral("ActScript3"), QStringLiteral("<none>"), db(), ui), QString());
+}
+
 TEST_F(CustomizeMenu, CloseAfterEditsSavesNothing)
 {
     customize([&](frmCustomize &d) {
