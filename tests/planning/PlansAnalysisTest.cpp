@@ -5,7 +5,6 @@
 #include "posting/PostResult.h"
 
 #include <QSqlQuery>
-#include <sqlite3.h>
 
 namespace kv::test {
 
@@ -30,12 +29,6 @@ protected:
     }
 };
 
-int countStep(void *steps)
-{
-    ++*static_cast<qint64 *>(steps);
-    return 0;
-}
-
 // The work of both analyses grows with the plan, not with its square: the engine's steps are
 // counted for a plan of goods held in stock and for one four times as large.
 TEST_F(PlansData, AnalysisWorkGrowsInProportionToThePlan)
@@ -52,14 +45,13 @@ TEST_F(PlansData, AnalysisWorkGrowsInProportionToThePlan)
             item(plan, g, 2);
         }
         db().exec(QStringLiteral("COMMIT"));
-        qint64 steps = 0;
-        sqlite3_progress_handler(db().handle(), 100, &countStep, &steps);
-        if (movement)
-            AnalyseOnMovement(db(), false, plan, QDateTime(QDate(2003, 11, 1), QTime(0, 0)),
-                              QDateTime(QDate(2003, 12, 1), QTime(0, 0)));
-        else
-            AnalyseOnStock(db(), false, plan);
-        sqlite3_progress_handler(db().handle(), 0, nullptr, nullptr);
+        const qint64 steps = engineSteps([&] {
+            if (movement)
+                AnalyseOnMovement(db(), false, plan, QDateTime(QDate(2003, 11, 1), QTime(0, 0)),
+                                  QDateTime(QDate(2003, 12, 1), QTime(0, 0)));
+            else
+                AnalyseOnStock(db(), false, plan);
+        });
         EXPECT_EQ(PlanDetailCount(db(), plan), size);
         return steps;
     };
