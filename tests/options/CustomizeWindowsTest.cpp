@@ -593,7 +593,7 @@ namespace kv::test {
 namespace {
 
 // Chinese typed straight into a cell through the input method, without F2 first, starts the edit
-// with that text, as a letter typed there does.
+// with that text, as a letter typed there does: over a stored value, and on the line for a new row.
 TEST_F(UserTablesRights, ChineseTypedStraightIntoACellStartsItsEdit)
 {
     loginAs(13);
@@ -601,20 +601,28 @@ TEST_F(UserTablesRights, ChineseTypedStraightIntoACellStartsItsEdit)
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     auto *grid = child<DataGrid>(&w, QStringLiteral("DBGrid"));
-    grid->setFocus();
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
-    ASSERT_EQ(grid->currentColumn(), 1);
-    // The input method commits to the control that has the focus, the cell's editor once it is open.
-    for (const QChar c : QStringLiteral("补胎"))
-        typeText(QApplication::focusWidget(), QString(c));
-    QWidget *editor = QApplication::focusWidget();
-    ASSERT_TRUE(editor && editor != grid);
-    QTest::keyClick(editor, Qt::Key_Return);
-    QApplication::processEvents();
+    const auto typeStraightInto = [grid](int row, const QString &text) {
+        grid->setFocus();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 1)).center());
+        ASSERT_EQ(grid->currentColumn(), 1);
+        // The input method commits to the control that has the focus, the cell's editor once it is open.
+        for (const QChar c : text)
+            typeText(QApplication::focusWidget(), QString(c));
+        QWidget *editor = QApplication::focusWidget();
+        ASSERT_TRUE(editor && editor != grid);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    const auto content = [this](int id) {
+        return db().scalar(QStringLiteral("SELECT 内容 FROM 维修记录 WHERE ID = ?"), {id}).toString();
+    };
+    ASSERT_NO_FATAL_FAILURE(typeStraightInto(0, QStringLiteral("补胎")));
     QTest::keyClick(grid, Qt::Key_Down);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return db().scalar(QStringLiteral("SELECT 内容 FROM 维修记录 WHERE ID = 1")).toString() == QStringLiteral("补胎");
-    })) << db().scalar(QStringLiteral("SELECT 内容 FROM 维修记录 WHERE ID = 1")).toString().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return content(1) == QStringLiteral("补胎"); })) << content(1).toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(typeStraightInto(2, QStringLiteral("换机油")));
+    QTest::keyClick(grid, Qt::Key_Up);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return content(3) == QStringLiteral("换机油"); })) << content(3).toStdString();
 }
 
 } // namespace
