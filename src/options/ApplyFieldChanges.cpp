@@ -12,6 +12,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace kv {
 
 namespace {
@@ -68,6 +70,26 @@ QStringList followGoodsColumns(const QStringList &definitions, const FieldEdits 
         result << items.join(QLatin1Char(';'));
     }
     return result;
+}
+
+// The definition built from the edits, with the items of the stored definition whose fields the
+// edits never knew (another workstation added them since the list was read) and the table still has:
+// they keep their place in the entry window and the register query.
+QString keepFieldsAddedElsewhere(const QString &definition, const QString &stored, const FieldEdits &edits,
+                                 const QList<FieldDef> &columns)
+{
+    const auto named = [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
+    QStringList items = definition.isEmpty() ? QStringList() : definition.split(QLatin1Char(';'));
+    for (const QString &item : stored.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString name = item.section(QLatin1Char(','), 0, 0);
+        const bool known = std::any_of(edits.cbegin(), edits.cend(), [&](const FieldEdit &e) {
+            return named(e.oldName, name) || named(e.name, name);
+        });
+        const bool kept = std::any_of(columns.cbegin(), columns.cend(), [&](const FieldDef &f) { return named(f.name, name); });
+        if (!known && kept)
+            items << item;
+    }
+    return items.join(QLatin1Char(';'));
 }
 
 struct Plan
@@ -261,8 +283,9 @@ ApplyOutcome ApplyFieldChanges(Database &db, UserService &ui, WorkingSettings &s
                 db.addField(info.tableName, f);
         }
         if (kind >= 0) {
-            const QString definition = DefinitionString(edits);
             const QString key = QStringLiteral("ActionEX") + QString::number(kind);
+            const QString definition = keepFieldsAddedElsewhere(DefinitionString(edits), GetSysValue(key, QString(), db, ui),
+                                                                edits, db.fields(info.tableName));
             // A definition that cannot be stored fails the whole Apply: the table and its
             // definition never disagree.
             if (!SetSysValue(key, definition, db, ui))

@@ -133,6 +133,21 @@ QString convertedLastCode(const QString &last, bool toText)
     return n < 0 ? QLatin1Char('-') + digits : digits;
 }
 
+// Whether the number field of the kind's table is stored in the form wanted (text or whole numbers).
+bool inForm(Database &db, const QString &kind, bool text)
+{
+    const std::optional<FieldDef> f = db.field(kind + QStringLiteral("记录表"), kind + QStringLiteral("单号"));
+    return f && (f->type == FieldType::Text) == text;
+}
+
+bool allInForm(Database &db, bool text)
+{
+    for (const char *kind : kKinds)
+        if (!inForm(db, QString::fromUtf8(kind), text))
+            return false;
+    return true;
+}
+
 } // namespace
 
 std::optional<qint64> DigitsOfNumber(const QString &text)
@@ -155,13 +170,22 @@ bool ConvertBillNoStyle(const OptionsContext &ctx, bool wanted)
     WorkingSettings &s = ctx.settings;
     if (wanted == s.AlphaNo)
         return true;
+    Database &db = ctx.db;
+    // Another workstation may have converted the numbers since this one read the style: numbers in
+    // the wanted form already are taken as they are, for converting text numbers into text once more
+    // would lose their letters. Only the style is stored.
+    if (allInForm(db, wanted)) {
+        if (!SetSysValue(QStringLiteral("AlphaNo"), wanted ? QStringLiteral("True") : QStringLiteral("False"), db, ctx.ui))
+            return false;
+        s.AlphaNo = wanted;
+        return true;
+    }
     ctx.ui.setWaitCursor(false);
     if (ctx.ui.message(kAskConvertNumbers, MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::Yes) != MsgAnswer::Yes)
         return true;
     QCoreApplication::processEvents();
     ctx.ui.setWaitCursor(true);
 
-    Database &db = ctx.db;
     bool done = false;
     try {
         Transaction transaction(db);
@@ -170,7 +194,8 @@ bool ConvertBillNoStyle(const OptionsContext &ctx, bool wanted)
             QStringList refused;
             for (const char *kind : kKinds) {
                 const QString k = QString::fromUtf8(kind);
-                checkNumbers(db, k + QStringLiteral("记录表"), k + QStringLiteral("单号"), refused);
+                if (!inForm(db, k, false))
+                    checkNumbers(db, k + QStringLiteral("记录表"), k + QStringLiteral("单号"), refused);
             }
             if (!refused.isEmpty()) {
                 ctx.ui.setWaitCursor(false);
@@ -184,6 +209,8 @@ bool ConvertBillNoStyle(const OptionsContext &ctx, bool wanted)
             const QString k = QString::fromUtf8(kind);
             const QString table = k + QStringLiteral("记录表");
             const QString field = k + QStringLiteral("单号");
+            if (inForm(db, k, wanted))
+                continue;
             ctx.ui.setStatusText(QStringLiteral("请稍候...正在更新") + table + QStringLiteral(","));
             FieldDef target;
             if (wanted) {

@@ -110,12 +110,30 @@ void SaveTitleLayout(Database &db, int tab, int view, bool gather, bool report, 
             rows.append({q.value(0).toLongLong(), q.value(1).toString()});
     }
     QList<bool> marked(selected.size(), false);
-    for (const auto &[row, title] : rows) {
-        const int at = selected.indexOf(title);
-        if (at >= 0)
-            marked[at] = true;
+    QList<int> places(rows.size(), -1);
+    for (int r = 0; r < rows.size(); ++r) {
+        places[r] = selected.indexOf(rows.at(r).second);
+        if (places[r] >= 0)
+            marked[places[r]] = true;
+    }
+    // A party column that a change of the application mode made elsewhere renamed since the lists
+    // were read is listed under its former name: that entry is the column.
+    for (int r = 0; r < rows.size(); ++r) {
+        if (places[r] >= 0 || !OutPartyTitles().contains(rows.at(r).second))
+            continue;
+        for (const QString &word : {QStringLiteral("领料"), QStringLiteral("提货")}) {
+            const int at = selected.indexOf(OutPartyTitle(rows.at(r).second, word));
+            if (at >= 0 && !marked[at]) {
+                places[r] = at;
+                marked[at] = true;
+                break;
+            }
+        }
+    }
+    for (int r = 0; r < rows.size(); ++r) {
+        const int at = places[r];
         db.exec(QStringLiteral("UPDATE \"项目信息表\" SET \"%1\"=?, \"%2\"=? WHERE rowid=?").arg(visible, order),
-                {at >= 0 ? 1 : 0, at >= 0 ? at : int(selected.size()), row});
+                {at >= 0 ? 1 : 0, at >= 0 ? at : int(selected.size()), rows.at(r).first});
     }
     for (int i = 0; i < selected.size(); ++i)
         if (!marked[i])

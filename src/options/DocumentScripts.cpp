@@ -76,6 +76,12 @@ QString StoredScriptText(const QStringList &items)
     return kept.join(QChar(0));
 }
 
+QStringList StoredScripts(Database &db, UserService &ui, int kind)
+{
+    const QString stored = GetSysValue(QStringLiteral("ActScript") + QString::number(kind), QString(), db, ui);
+    return stored.isEmpty() ? QStringList() : stored.split(QChar(0));
+}
+
 bool SaveScripts(Database &db, UserService &ui, const QList<QPair<int, QStringList>> &kinds)
 {
     try {

@@ -24,6 +24,9 @@ void KeepScriptBody(QStringList &items, const QString &header, const QString &bo
 // order, joined by single NUL characters.
 QString StoredScriptText(const QStringList &items);
 
+// The items stored now for a kind (record kind 0 to 3).
+QStringList StoredScripts(Database &db, UserService &ui, int kind);
+
 // Writes "ActScript" + kind for every (kind, items) pair in one transaction. A setting that cannot be
 // written rolls the whole save back (no kind changes); the failure is shown. True when saved.
 bool SaveScripts(Database &db, UserService &ui, const QList<QPair<int, QStringList>> &kinds);

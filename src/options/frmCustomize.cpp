@@ -193,6 +193,10 @@ void frmCustomize::reload()
         cboActions->clear();
     }
     m_tables = LoadCustomTables(m_ws.core.CurrentDB.get(), m_ws.ui());
+    m_scriptsRead.clear();
+    for (const CustomTableInfo &info : m_tables)
+        if (info.documentTable)
+            m_scriptsRead.insert(info.tableName, info.scripts);
     ShowTabPage();
 }
 
@@ -581,12 +585,23 @@ void frmCustomize::txtScript_Change()
 
 void frmCustomize::SaveScripts()
 {
+    Database &db = m_ws.core.CurrentDB.get();
     QList<QPair<int, QStringList>> kinds;
     for (int i = 0; i < cboActions->count(); ++i) {
-        const CustomTableInfo &info = m_tables.at(cboActions->itemData(i).toInt());
-        kinds.append({RecordKindOfTable(info.tableName), info.scripts});
+        CustomTableInfo &info = m_tables[cboActions->itemData(i).toInt()];
+        const int kind = RecordKindOfTable(info.tableName);
+        // A kind not edited here is written as it is stored now: another workstation may have saved
+        // its scripts since this window read them, and the text read then would undo that save.
+        if (info.scripts == m_scriptsRead.value(info.tableName))
+            info.scripts = StoredScripts(db, m_ws.ui(), kind);
+        kinds.append({kind, info.scripts});
     }
-    kv::SaveScripts(m_ws.core.CurrentDB.get(), m_ws.ui(), kinds);
+    if (kv::SaveScripts(db, m_ws.ui(), kinds))
+        for (const auto &[kind, items] : kinds)
+            for (const CustomTableInfo &info : m_tables)
+                if (info.documentTable && RecordKindOfTable(info.tableName) == kind)
+                    m_scriptsRead.insert(info.tableName, items);
+    cboProcedure_Click();
 }
 
 } // namespace kv

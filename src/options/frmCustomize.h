@@ -6,6 +6,7 @@
 #include "options/FieldEdits.h"
 
 #include <QDialog>
+#include <QHash>
 
 class QCheckBox;
 class QComboBox;
@@ -54,6 +55,7 @@ private:
 
     Workspace &m_ws;
     CustomTables m_tables;
+    QHash<QString, QStringList> m_scriptsRead;   // by record table: the scripts as last read or saved
     FieldEdits m_edits;
     QStringList m_takenNames;   // names the chosen record table's views show from other tables
     bool m_mayAdd = false;

@@ -60,22 +60,48 @@ std::map<qint32, Currency> sumPerGoods(Database &db, const QString &sql, const Q
     return sums;
 }
 
+// The plan's detail rows by goods. Each row is then written by its row ID: looking a row up by plan
+// and goods reads every detail row of the plan, which made an analysis grow with the square of it.
+std::map<qint32, qint64> detailRows(Database &db, qint32 planId)
+{
+    std::map<qint32, qint64> rows;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT GID, rowid FROM 计划差额表 WHERE ID = ?"), {planId});
+    while (q.next())
+        rows.emplace(q.value(0).toInt(), q.value(1).toLongLong());
+    return rows;
+}
+
+void writeStock(Database &db, qint64 row, const Currency &stock)
+{
+    db.exec(QStringLiteral("UPDATE 计划差额表 SET Stock = ? WHERE rowid = ?"), {stock.toVariant(), row});
+}
+
 void writeCurrentStock(Database &db, qint32 planId)
 {
     const auto sums = sumPerGoods(
         db,
         QStringLiteral("SELECT s.ID, s.数量 FROM 当前库存表 s WHERE s.ID IN (SELECT GID FROM 计划差额表 WHERE ID = ?)"),
         {planId});
-    for (const auto &[goods, sum] : sums)
-        if (db.execAffected(QStringLiteral("UPDATE 计划差额表 SET Stock = ? WHERE ID = ? AND GID = ?"),
-                            {sum.toVariant(), planId, goods})
-            == 0)
+    const auto rows = detailRows(db, planId);
+    for (const auto &[goods, sum] : sums) {
+        const auto row = rows.find(goods);
+        if (row == rows.end())
             throw EngineError(1000, QStringLiteral("Plans"), QStringLiteral("No match record!"));
+        writeStock(db, row->second, sum);
+    }
+}
+
+// Rows written for a plan another workstation dropped would belong to no plan and stay for good.
+void requirePlan(Database &db, qint32 planId)
+{
+    if (!PlanExists(db, planId))
+        throw EngineError(1000, QStringLiteral("Plans"), PlanGoneText());
 }
 
 // Expands the items of goods that still exist; the number of items passed over.
 int expandItems(Database &db, bool multiPos, qint32 planId)
 {
+    requirePlan(db, planId);
     db.exec(QStringLiteral("DELETE FROM 计划差额表 WHERE ID = ?"), {planId});
     Needs needs;
     int missing = 0;
@@ -149,9 +175,21 @@ bool PlanHasItem(Database &db, qint32 planId, qint32 goodsId)
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM 计划项目表 WHERE ID = ? AND GID = ?"), {planId, goodsId}).toInt() > 0;
 }
 
+bool PlanExists(Database &db, qint32 planId)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM 系统信息表 WHERE ID = ? AND Type = ?"), {planId, kPlans}).toInt() > 0;
+}
+
+QString PlanGoneText() { return QStringLiteral("对不起!指定计划不存在,可能已被删除!"); }
+
 void AddPlanItem(Database &db, qint32 planId, qint32 goodsId)
 {
-    db.exec(QStringLiteral("INSERT INTO 计划项目表 (ID, GID, Amount) VALUES (?, ?, 1)"), {planId, goodsId});
+    // One write that adds the item only while its plan is there.
+    if (db.execAffected(QStringLiteral("INSERT INTO 计划项目表 (ID, GID, Amount) SELECT ?, ?, 1 "
+                                       "WHERE EXISTS (SELECT 1 FROM 系统信息表 WHERE ID = ? AND Type = ?)"),
+                        {planId, goodsId, planId, kPlans})
+        == 0)
+        throw EngineError(1000, QStringLiteral("Plans"), PlanGoneText());
 }
 
 int PlanDetailCount(Database &db, qint32 planId)
@@ -206,18 +244,13 @@ int AnalyseOnMovement(Database &db, bool multiPos, qint32 planId, const QDateTim
     };
     const auto in = movement(QStringLiteral("入库记录表"));
     const auto out = movement(QStringLiteral("出库记录表"));
-    QSqlQuery rows = db.exec(QStringLiteral("SELECT GID FROM 计划差额表 WHERE ID = ?"), {planId});
-    std::vector<qint32> goods;
-    while (rows.next())
-        goods.push_back(rows.value(0).toInt());
-    rows.finish();
-    for (qint32 g : goods) {
+    for (const auto &[g, row] : detailRows(db, planId)) {
         Currency stock;
         if (auto it = in.find(g); it != in.end())
             stock += it->second;
         if (auto it = out.find(g); it != out.end())
             stock -= it->second;
-        db.exec(QStringLiteral("UPDATE 计划差额表 SET Stock = ? WHERE ID = ? AND GID = ?"), {stock.toVariant(), planId, g});
+        writeStock(db, row, stock);
     }
     t.commit();
     return missing;

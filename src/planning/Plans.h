@@ -28,7 +28,11 @@ void DropPlan(Database &db, qint32 planId);
 // Removes the items and the detail (itemsToo) or the detail alone, all or nothing.
 void ClearPlan(Database &db, qint32 planId, bool itemsToo);
 bool PlanHasItem(Database &db, qint32 planId, qint32 goodsId);
-// Appends an item of quantity 1.
+// Whether the plan's row is still there (another workstation may have dropped it).
+bool PlanExists(Database &db, qint32 planId);
+// The refusal of a plan that no longer exists.
+QString PlanGoneText();
+// Appends an item of quantity 1; raises EngineError 1000 PlanGoneText() when the plan is gone.
 void AddPlanItem(Database &db, qint32 planId, qint32 goodsId);
 int PlanDetailCount(Database &db, qint32 planId);
 
@@ -41,7 +45,8 @@ QString DeletedGoodsMark();
 
 // Expands the plan's items into its detail rows (kits into their components, needs of one goods
 // added up) and writes the current stock beside each need. One transaction; a failure rolls back
-// and is raised. Items whose goods record is gone are passed over; their number is returned.
+// and is raised (EngineError 1000 PlanGoneText() when the plan is gone). Items whose goods record is
+// gone are passed over; their number is returned.
 int AnalyseOnStock(Database &db, bool multiPos, qint32 planId);
 // The same with the net movement (stock-in minus stock-out) of each goods between start and end,
 // both included to the second.

@@ -18,12 +18,16 @@ namespace kv {
 
 namespace {
 
-// The newest record of a group: the one with the highest row ID (the order rows were written in).
-QString lastOf(const QString &table, const QString &field, const QString &partner, const QString &goodsExpr,
-               const QString &partnerExpr)
+// The records of table grouped by groupField (under the condition joined by join): per group the
+// quantity summed and the newest record, the one with the highest row ID (the order rows were
+// written in), as x. The newest record is found by its row ID in one pass: searching the goods'
+// records for the partner once per group made a goods with many partners take work in the square
+// of its records.
+QString groupedWithNewest(const QString &table, const QString &groupField, const QString &join)
 {
-    return QStringLiteral("(SELECT x.%2 FROM %1 x WHERE x.ID = %4 AND x.%3 = %5 ORDER BY x.rowid DESC LIMIT 1)")
-        .arg(table, field, partner, goodsExpr, partnerExpr);
+    return QStringLiteral("FROM (SELECT r.%2 AS grp, SUM(r.数量) AS total, MAX(r.rowid) AS newest FROM %1 r %3 "
+                          "GROUP BY r.%2) t INNER JOIN %1 x ON x.rowid = t.newest ")
+        .arg(table, groupField, join);
 }
 
 struct ListQuery
@@ -61,20 +65,19 @@ ListQuery listQuery(const QString &key, const QString &goods, const QString &cus
                                "ON g.ID = q.ID WHERE g.货品编码 = ? ORDER BY q.时标"),
                 {goods}, {2}};
     if (key == u"G_Suppliers" || key == u"G_Customers")
-        return {QStringLiteral("SELECT c.客户名称, SUM(r.数量), %1, %2 ")
-                        .arg(lastOf(table, QStringLiteral("数量"), partner, QStringLiteral("g.ID"), QStringLiteral("c.Cus_ID")),
-                             lastOf(table, QStringLiteral("单价"), partner, QStringLiteral("g.ID"), QStringLiteral("c.Cus_ID")))
-                    + joins + QStringLiteral("WHERE g.货品编码 = ? GROUP BY c.Cus_ID ORDER BY c.客户名称"),
+        return {QStringLiteral("SELECT c.客户名称, t.total, x.数量, x.单价 ")
+                    + groupedWithNewest(table, partner, QStringLiteral("INNER JOIN 货品信息表 g ON g.ID = r.ID WHERE g.货品编码 = ?"))
+                    + QStringLiteral("INNER JOIN 客户信息表 c ON c.Cus_ID = t.grp ORDER BY c.客户名称"),
                 {goods}, {3}};
     if (key == u"C_Provides" || key == u"C_Pickups")
         return {QStringLiteral("SELECT r.时间, r.数量, r.单价, r.总额 ") + joins
                     + QStringLiteral("WHERE c.客户名称 = ? AND g.货品编码 = ? ORDER BY r.时间 DESC, r.rowid DESC"),
                 {customer, goods}, {2}};
     if (key == u"C_GoodsSup" || key == u"C_GoodsBuy")
-        return {QStringLiteral("SELECT g.货品编码, g.名称, g.型号, SUM(r.数量), %1, %2 ")
-                        .arg(lastOf(table, QStringLiteral("数量"), partner, QStringLiteral("g.ID"), QStringLiteral("c.Cus_ID")),
-                             lastOf(table, QStringLiteral("单价"), partner, QStringLiteral("g.ID"), QStringLiteral("c.Cus_ID")))
-                    + joins + QStringLiteral("WHERE c.客户名称 = ? GROUP BY g.ID ORDER BY g.货品编码"),
+        return {QStringLiteral("SELECT g.货品编码, g.名称, g.型号, t.total, x.数量, x.单价 ")
+                    + groupedWithNewest(table, QStringLiteral("ID"),
+                                        QStringLiteral("INNER JOIN 客户信息表 c ON r.%1 = c.Cus_ID WHERE c.客户名称 = ?").arg(partner))
+                    + QStringLiteral("INNER JOIN 货品信息表 g ON g.ID = t.grp ORDER BY g.货品编码"),
                 {customer}, {5}};
     return {};
 }

@@ -308,6 +308,17 @@ void frmPlans::addGoods()
             datData->findWhere(DataSource::Find::First, QStringLiteral("ID = ?"), {id});
     } catch (...) {
         m_ws.ui().message(currentExceptionText(), MsgIcon::Warning);
+        forgetDroppedPlan();
+    }
+}
+
+void frmPlans::forgetDroppedPlan()
+{
+    // A plan another workstation dropped leaves the list, which then shows its first plan.
+    try {
+        if (lPlanID > 0 && !PlanExists(m_ws.core.CurrentDB.get(), lPlanID))
+            LoadPlans(0, QString());
+    } catch (...) {
     }
 }
 
@@ -433,6 +444,7 @@ void frmPlans::analyse(bool movement)
             m_ws.ui().message(QStringLiteral("有%1项计划项目的货品已经不存在,未参与分析。").arg(missing), MsgIcon::Information);
     } catch (...) {
         m_ws.ui().message(currentExceptionText(), MsgIcon::Warning);
+        forgetDroppedPlan();
     }
 }
 

@@ -57,6 +57,7 @@ private:
     void exportView();
     void refreshView();
     void analyse(bool movement);
+    void forgetDroppedPlan();
 
     Workspace &m_ws;
     RegistrySettings *m_settings;

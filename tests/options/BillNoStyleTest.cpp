@@ -217,6 +217,51 @@ TEST_F(BillNoStyle, TheDialogConvertsWhenItsBoxChangesAndShowsTheStoredStyleAfte
     EXPECT_EQ(ui.refreshes, QList<int>({3}));
 }
 
+// Another workstation converted the numbers while this one still took them for numbers: ticking the
+// box then finds them in the form wanted already. Nothing is converted again (a text number made
+// into text once more would lose its letters), nothing is asked, and the box and the program's copy
+// follow the account set. The same holds the other way round.
+TEST_F(BillNoStyle, NumbersAnotherWorkstationConvertedAreNotConvertedAgain)
+{
+    insertNumbers({12});
+    WorkingSettings other = ws->settings;   // the other workstation's copy
+    RegistrySettings otherStore(ws->core.AppRegKey);
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(ConvertBillNoStyle(OptionsContext{db(), ui, other, otherStore, nullptr, {}}, true));
+    insertNumbers({"A-0012"});
+    ASSERT_FALSE(ws->settings.AlphaNo);
+
+    open();
+    tab(4);
+    auto *box = control<QCheckBox>("chkTNStyle");
+    ASSERT_FALSE(box->isChecked());
+    click("chkTNStyle");
+    ui.clear();
+    click("cmdApply");
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    for (int t = 0; t < 4; ++t)
+        EXPECT_EQ(numbers(t), QVariantList({"0000012", "A-0012"})) << t;
+    EXPECT_TRUE(ws->settings.AlphaNo);
+    EXPECT_EQ(stored("AlphaNo"), "True");
+    EXPECT_TRUE(box->isChecked());
+
+    // Back to numbers over there; unticking here converts nothing a second time either.
+    db().exec(QStringLiteral("DELETE FROM 入库记录表 WHERE 入库单号 = 'A-0012'"));
+    for (int t = 1; t < 4; ++t)
+        db().exec(QStringLiteral("DELETE FROM \"%1\" WHERE \"%2\" = 'A-0012'").arg(kTables[t], kFields[t]));
+    other.AlphaNo = true;
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(ConvertBillNoStyle(OptionsContext{db(), ui, other, otherStore, nullptr, {}}, false));
+    ASSERT_EQ(numberField(0).type, FieldType::Long);
+    click("chkTNStyle");
+    ui.clear();
+    click("cmdApply");
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_FALSE(ws->settings.AlphaNo);
+    EXPECT_EQ(stored("AlphaNo"), "False");
+    EXPECT_EQ(numbers(0), QVariantList({12}));
+}
+
 // A save that a conversion stops (refused, or the kit positions then kept by a No) ends with the
 // normal pointer and the status line back at idle, as every other stopped save does.
 TEST_F(BillNoStyle, AStoppedSaveAfterAConversionGivesBackPointerAndStatusLine)

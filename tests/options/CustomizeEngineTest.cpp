@@ -329,6 +329,29 @@ TEST_F(CustomizeEngine, MetadataRowsFollowTheChange)
                                 {kIn}).next());
 }
 
+// Another workstation added a user field of the stock-in records after this window read the table.
+// This window's Apply keeps that field and its data, and keeps it in the kind's definition with its
+// goods column, so that the entry window and the register query still show it.
+TEST_F(CustomizeEngine, AUserFieldAddedElsewhereStaysInTheDefinition)
+{
+    FieldEdits edits = editsOf(kIn);
+    database().addField(kIn, FieldDef::text(QStringLiteral("规格"), 20));
+    database().exec(QStringLiteral("UPDATE 入库记录表 SET 规格 = '大号' WHERE 入库单号 = 1"));
+    ASSERT_TRUE(SetSysValue(QStringLiteral("ActionEX0"), QStringLiteral("颜色,,0;批号,型号,1;规格,型号,1"), database(), ui));
+    WorkingSettings other = settings;
+    other.ActionEXDefs[0] = QStringLiteral("颜色,,0;批号,型号,1;规格,型号,1");
+    RebuildRegisterQueries(0, database(), other);
+
+    QString m;
+    AddFieldEdit(edits, QStringLiteral("产地"), &m);
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_EQ(ApplyFieldChanges(database(), ui, settings, info(kIn), edits), ApplyOutcome::Applied);
+    EXPECT_EQ(column(kIn, QStringLiteral("规格")), (QStringList{"大号", "<null>", "<null>"}));
+    EXPECT_EQ(stored(QStringLiteral("ActionEX0")), QStringLiteral("颜色,,0;批号,型号,1;产地,,0;规格,型号,1"));
+    EXPECT_EQ(settings.ActionEXDefs[0], stored(QStringLiteral("ActionEX0")));
+    EXPECT_NO_THROW(database().exec(QStringLiteral("SELECT 规格, 产地 FROM 入库登记表")));
+}
+
 TEST_F(CustomizeEngine, UserTableChangesWriteNoDefinition)
 {
     CreateUserTable(database(), QStringLiteral("维修记录"));

@@ -162,6 +162,34 @@ TEST_F(CustomizeMenu, ScriptsTabKeepsEditsAcrossKindsAndSavesThemTogether)
     EXPECT_EQ(GetSysValue(QStringLiteral("ActScript3"), QStringLiteral("<none>"), db(), ui), QString());
 }
 
+// Another workstation saved the scripts of the stock-out records while this window was open. Apply
+// here stores what was edited here and leaves the other kinds as they are stored now, not as they
+// were when this window read them.
+TEST_F(CustomizeMenu, ScriptsSavedElsewhereAreNotOverwrittenByAnotherKindsApply)
+{
+    ASSERT_TRUE(SetSysValue(QStringLiteral("ActScript1"), QStringLiteral("OnLoad:=old"), db(), ui));
+    customize([&](frmCustomize &d) {
+        auto *tabs = child<QTabWidget>(&d, QStringLiteral("tbsCustomize"));
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+        auto *actions = child<QComboBox>(&d, QStringLiteral("cboActions"));
+        auto *procedure = child<QComboBox>(&d, QStringLiteral("cboProcedure"));
+        auto *script = child<QPlainTextEdit>(&d, QStringLiteral("txtScript"));
+        choose(actions, QStringLiteral("出库记录表"));
+        choose(procedure, QStringLiteral("OnLoad"));
+        EXPECT_EQ(script->toPlainText(), QStringLiteral("old"));
+        choose(actions, QStringLiteral("入库记录表"));
+        QTest::keyClicks(script, QStringLiteral("x=1"));
+        // The other workstation.
+        ASSERT_TRUE(SetSysValue(QStringLiteral("ActScript1"), QStringLiteral("OnLoad:=new"), db(), ui));
+        clickButton(&d, QStringLiteral("cmdExcute"));
+        choose(actions, QStringLiteral("出库记录表"));
+        EXPECT_EQ(script->toPlainText(), QStringLiteral("new"));
+    });
+    EXPECT_EQ(GetSysValue(QStringLiteral("ActScript0"), QString(), db(), ui), QStringLiteral("OnLoad:=x=1"));
+    EXPECT_EQ(GetSysValue(QStringLiteral("ActScript1"), QString(), db(), ui), QStringLiteral("OnLoad:=new"));
+    EXPECT_EQ(GetSysValue(QStringLiteral("ActScript3"), QStringLiteral("<none>"), db(), ui), QString());
+}
+
 TEST_F(CustomizeMenu, CloseAfterEditsSavesNothing)
 {
     customize([&](frmCustomize &d) {
@@ -556,6 +584,45 @@ TEST_F(UserTablesRights, WithoutUserTablesOnlyExitWorks)
     for (const char *name : {"cboUsrTBLs", "DBGrid", "cmdPrint", "cmdDelete", "cmdFind", "cmdRefresh"})
         EXPECT_FALSE(child<QWidget>(&w, QString::fromLatin1(name))->isEnabled()) << name;
     EXPECT_TRUE(child<QPushButton>(&w, QStringLiteral("cmdExit"))->isEnabled());
+}
+
+} // namespace
+} // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+// Chinese typed straight into a cell through the input method, without F2 first, starts the edit
+// with that text, as a letter typed there does: over a stored value, and on the line for a new row.
+TEST_F(UserTablesRights, ChineseTypedStraightIntoACellStartsItsEdit)
+{
+    loginAs(13);
+    frmUsrTBLs w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto *grid = child<DataGrid>(&w, QStringLiteral("DBGrid"));
+    const auto typeStraightInto = [grid](int row, const QString &text) {
+        grid->setFocus();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 1)).center());
+        ASSERT_EQ(grid->currentColumn(), 1);
+        // The input method commits to the control that has the focus, the cell's editor once it is open.
+        for (const QChar c : text)
+            typeText(QApplication::focusWidget(), QString(c));
+        QWidget *editor = QApplication::focusWidget();
+        ASSERT_TRUE(editor && editor != grid);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    const auto content = [this](int id) {
+        return db().scalar(QStringLiteral("SELECT 内容 FROM 维修记录 WHERE ID = ?"), {id}).toString();
+    };
+    ASSERT_NO_FATAL_FAILURE(typeStraightInto(0, QStringLiteral("补胎")));
+    QTest::keyClick(grid, Qt::Key_Down);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return content(1) == QStringLiteral("补胎"); })) << content(1).toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(typeStraightInto(2, QStringLiteral("换机油")));
+    QTest::keyClick(grid, Qt::Key_Up);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return content(3) == QStringLiteral("换机油"); })) << content(3).toStdString();
 }
 
 } // namespace

@@ -393,6 +393,26 @@ TEST_F(DumpModeScenario, AModeAnotherWorkstationDeletedIsReportedAndDroppedBySav
     EXPECT_EQ(db().scalar("SELECT count(*) FROM 系统信息表 WHERE Type='DumpMode' AND Value='退货'").toInt(), 0);
 }
 
+// Another workstation renamed the mode this page shows. Saving an attribute here keeps that name
+// (the page did not change it) and shows it in both lists; only a name typed here replaces it.
+TEST_F(DumpModeScenario, ANameGivenElsewhereIsKeptBySavingAnAttribute)
+{
+    openPage();
+    addMode("退货");
+    db().exec("UPDATE 系统信息表 SET Value='退货二' WHERE Type='DumpMode' AND Value='退货'");
+    pick(3, "内部价格");
+    ui.clear();
+    click("cmdSave");
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    const clsDumpMode stored = storedMode("退货二");
+    ASSERT_EQ(stored.CurrentState(), DumpModeState::Loaded);
+    EXPECT_EQ(stored.DeelPrice(), long(PriceRule::Internal));
+    EXPECT_EQ(list(0)->currentText(), "退货二");
+    EXPECT_GE(list(1)->findText("退货二"), 0);
+    EXPECT_EQ(list(1)->findText("退货"), -1);
+    EXPECT_EQ(control<QLineEdit>("txtDumpMode")->text(), "退货二");
+}
+
 TEST_F(DumpModeScenario, ABuiltInModeTakesAnotherPriceRuleAndSettlement)
 {
     openPage();

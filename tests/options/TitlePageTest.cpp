@@ -195,5 +195,26 @@ TEST_F(TitlePageTest, ColumnsRenamedByAnAppliedModeKeepTheirPlaceThroughASave)
     EXPECT_EQ(db().scalar("SELECT count(*) FROM 项目信息表 WHERE 主题 LIKE '领料%'").toInt(), 0);
 }
 
+// Another workstation changed the application mode while the stock-out set was on this page: the
+// account set names the party columns with the new word, the page still with the old one. 保存
+// takes the page's entries for those columns, keeping them shown in their place under the names
+// the view has now, and adds no rows for names the view no longer has.
+TEST_F(TitlePageTest, ColumnsRenamedElsewhereKeepTheirPlaceThroughASave)
+{
+    openPage();
+    choose("cmbTabs", 1);
+    QListWidget *selected = list("lstSelected");
+    ASSERT_TRUE(texts(selected).contains("领料人"));
+    const QStringList before = texts(selected);
+    // The other workstation's change of mode.
+    db().exec("UPDATE 项目信息表 SET 主题='提货人' WHERE 主题='领料人'");
+    db().exec("UPDATE 项目信息表 SET 主题='提货单位' WHERE 主题='领料单位'");
+    click("cmdTitle_6");
+    QStringList expected = before;
+    expected.replaceInStrings(QStringLiteral("领料"), QStringLiteral("提货"));
+    EXPECT_EQ(storedTitles(setNumber("OutItem", "Normal"), false), expected);
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM 项目信息表 WHERE 主题 LIKE '领料%'").toInt(), 0);
+}
+
 } // namespace
 } // namespace kv::test

@@ -12,12 +12,20 @@
 
 #include <QSettings>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace kv::test {
 
 class PlanningFixture : public ::testing::Test
 {
+    static int countStep(void *steps)
+    {
+        ++*static_cast<qint64 *>(steps);
+        return 0;
+    }
+
 protected:
     void SetUp() override
     {
@@ -72,6 +80,16 @@ protected:
     {
         db().exec(QStringLiteral("INSERT INTO 出库记录表 (ID, 出库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Cus_ID) VALUES (?, 1, ?, ?, ?, ?, '默认', 0, ?)"),
                   {id, qty, price, qty * price, time, customer});
+    }
+
+    // The work the engine does for run, counted in hundreds of its virtual-machine steps.
+    qint64 engineSteps(const std::function<void()> &run)
+    {
+        qint64 steps = 0;
+        sqlite3_progress_handler(db().handle(), 100, &countStep, &steps);
+        run();
+        sqlite3_progress_handler(db().handle(), 0, nullptr, nullptr);
+        return steps;
     }
 
     QTemporaryDir dir;

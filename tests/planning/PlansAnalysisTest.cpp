@@ -29,6 +29,40 @@ protected:
     }
 };
 
+// The work of both analyses grows with the plan, not with its square: the engine's steps are
+// counted for a plan of goods held in stock and for one four times as large.
+TEST_F(PlansData, AnalysisWorkGrowsInProportionToThePlan)
+{
+    const qint32 s = partner(QStringLiteral("S"));
+    int made = 0;
+    const auto work = [&](int size, bool movement) {
+        const qint32 plan = CreatePlan(db(), QStringLiteral("P"));
+        db().exec(QStringLiteral("BEGIN"));
+        for (int i = 0; i < size; ++i) {
+            const qint32 g = goods(QStringLiteral("G%1").arg(++made));
+            stock(g, QStringLiteral("L1"), 1);
+            stockIn(g, s, 1, 1, QStringLiteral("2003-11-01 10:00:00"));
+            item(plan, g, 2);
+        }
+        db().exec(QStringLiteral("COMMIT"));
+        const qint64 steps = engineSteps([&] {
+            if (movement)
+                AnalyseOnMovement(db(), false, plan, QDateTime(QDate(2003, 11, 1), QTime(0, 0)),
+                                  QDateTime(QDate(2003, 12, 1), QTime(0, 0)));
+            else
+                AnalyseOnStock(db(), false, plan);
+        });
+        EXPECT_EQ(PlanDetailCount(db(), plan), size);
+        return steps;
+    };
+    for (const bool movement : {false, true}) {
+        SCOPED_TRACE(movement ? "movement" : "current stock");
+        const qint64 small = work(300, movement);
+        const qint64 large = work(1200, movement);
+        EXPECT_LT(large, small * 6) << small << " steps for 300 goods, " << large << " for 1200";
+    }
+}
+
 TEST_F(PlansData, PlansListByNameAndDropRemovesEverything)
 {
     const qint32 b = CreatePlan(db(), QStringLiteral("B计划"));

@@ -242,6 +242,47 @@ TEST_F(PlansWindow, ClearingItemsAndDroppingAmongSeveralPlans)
     EXPECT_EQ(PlanDetailCount(db(), order[2]), 0);
 }
 
+// Another workstation drops the plan this window shows. Adding goods to it or analysing it then
+// writes nothing that no plan owns: the user is told, and the list no longer offers the plan.
+TEST_F(PlansWindow, PlanDroppedElsewhereTakesNoItemsOrDetail)
+{
+    const qint32 a = goods(QStringLiteral("A"));
+    goods(QStringLiteral("B"));
+    const qint32 other = CreatePlan(db(), QStringLiteral("乙"));
+    const qint32 plan = CreatePlan(db(), QStringLiteral("甲"));
+    AddPlanItem(db(), plan, a);
+    const QString gone = QStringLiteral("对不起!指定计划不存在,可能已被删除!");
+    const auto owned = [this](const QString &table, qint32 id) {
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = ?").arg(table), {id}).toInt();
+    };
+    for (const bool analyse : {false, true}) {
+        SCOPED_TRACE(analyse ? "analysis" : "adding goods");
+        auto w = open();
+        w->cmbPlans->setCurrentIndex(w->cmbPlans->findData(plan));
+        ASSERT_EQ(w->lPlanID, plan);
+        if (analyse)
+            clickTab(w.get(), 1);
+        DropPlan(db(), plan);   // the other workstation
+        ui.clear();
+        if (analyse) {
+            analyseOnStock(w.get());
+        } else {
+            pickNext(QStringLiteral("B"));
+            QTest::mouseClick(w->cmdAdd, Qt::LeftButton);
+        }
+        EXPECT_EQ(owned(QStringLiteral("计划项目表"), plan), 0);
+        EXPECT_EQ(owned(QStringLiteral("计划差额表"), plan), 0);
+        ASSERT_EQ(ui.messages.size(), 1);
+        EXPECT_EQ(ui.messages[0].text, gone);
+        EXPECT_EQ(ui.messages[0].icon, MsgIcon::Warning);
+        EXPECT_EQ(w->cmbPlans->findData(plan), -1);
+        EXPECT_EQ(w->lPlanID, other);
+        // Put back for the next round, with its item.
+        db().exec(QStringLiteral("INSERT INTO 系统信息表 (ID, Type, Value) VALUES (?, 'Plans', '甲')"), {plan});
+        AddPlanItem(db(), plan, a);
+    }
+}
+
 TEST_F(PlansWindow, MovementAnalysisAsksForTheRange)
 {
     const qint32 a = goods(QStringLiteral("A"));

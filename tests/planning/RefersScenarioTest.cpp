@@ -246,6 +246,39 @@ TEST_F(RefersScenario, CostLayersOldestFirstAndReceivingCustomersByName)
 
 // A code typed in other letter case names the same goods: no message, and the detail page shows
 // the code as stored.
+// A goods sold to many customers, each more than once: the list of its customers (and of its
+// suppliers) takes work in proportion to its records, not to their number times the customers'.
+TEST_F(RefersScenario, PartnerListsOfABusyGoodsGrowWithItsRecords)
+{
+    int made = 0;
+    const auto work = [&](int partners, const QString &key) {
+        const QString code = QStringLiteral("G%1").arg(++made);
+        const qint32 g = goods(code);
+        db().exec(QStringLiteral("BEGIN"));
+        for (int p = 0; p < partners; ++p) {
+            const qint32 c = partner(QStringLiteral("C%1_%2").arg(made).arg(p));
+            for (int n = 1; n <= 2; ++n) {
+                stockIn(g, c, n, 1, QStringLiteral("2003-11-01 10:00:00"));
+                stockOut(g, c, n, 2, QStringLiteral("2003-11-02 10:00:00"));
+            }
+        }
+        db().exec(QStringLiteral("COMMIT"));
+        RefersList list;
+        const qint64 steps = engineSteps([&] { list = LoadRefersList(db(), key, code, QString()); });
+        EXPECT_EQ(int(list.rows.size()), partners);
+        if (!list.rows.empty()) {
+            EXPECT_EQ(list.rows.front().value(2), QStringLiteral("2"));   // the newest record's quantity
+        }
+        return steps;
+    };
+    for (const QString &key : {QStringLiteral("G_Customers"), QStringLiteral("G_Suppliers")}) {
+        SCOPED_TRACE(key.toStdString());
+        const qint64 small = work(150, key);
+        const qint64 large = work(600, key);
+        EXPECT_LT(large, small * 6) << small << " steps for 150 partners, " << large << " for 600";
+    }
+}
+
 TEST_F(RefersScenario, CodeTypedInOtherCaseFindsTheGoods)
 {
     goods(QStringLiteral("AB-1"));

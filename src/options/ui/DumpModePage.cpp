@@ -293,6 +293,8 @@ void DumpModePage::save()
                 txtDumpMode->setText(cmbDumpMode[0]->itemText(selected));
             }
         }
+        if (!renamed)
+            takeStoredName(selected);
         m_mode.Save(db(), ui, true);
         if (renamed && m_mode.CurrentState() == DumpModeState::Loaded)
             keepStoredName(selected, former);
@@ -301,6 +303,20 @@ void DumpModePage::save()
     }
     if (m_mode.CurrentState() != DumpModeState::Loaded)
         LoadDumpModes();
+}
+
+void DumpModePage::takeStoredName(int selected)
+{
+    // A name this page did not change is saved as it is stored now: another workstation may have
+    // renamed the mode since the page read it, and the name read then would undo that.
+    const QVariant stored = db().scalar(QStringLiteral("SELECT Value FROM \"系统信息表\" WHERE Type='DumpMode' AND ID=?"),
+                                        {qlonglong(m_mode.DumpID)});
+    if (!stored.isValid() || stored.isNull() || stored.toString() == m_mode.Describe)
+        return;
+    m_mode.Describe = stored.toString();
+    cmbDumpMode[0]->setItemText(selected, m_mode.Describe);
+    cmbDumpMode[1]->setItemText(selected + 2, m_mode.Describe);
+    txtDumpMode->setText(m_mode.Describe);
 }
 
 void DumpModePage::keepStoredName(int selected, const QString &former)

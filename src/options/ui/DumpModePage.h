@@ -34,6 +34,8 @@ private:
     void add();
     void remove();
     void save();
+    // Before a save without a new name: the name stored now, also in the lists.
+    void takeStoredName(int selected);
     // After a save with a new name: the name the account set holds, back in the lists if it refused.
     void keepStoredName(int selected, const QString &former);
     void enableLists(bool on);

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -653,6 +654,25 @@ void DataGrid::keyPressEvent(QKeyEvent *event)
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+void DataGrid::inputMethodEvent(QInputMethodEvent *event)
+{
+    // Text the input method commits at once, without a composition shown first, starts the edit
+    // of the current cell as a typed key does. The view opens the editor without that text, so the
+    // first characters typed into a cell would be lost: they are handed to the editor here.
+    if (state() != EditingState && event->preeditString().isEmpty() && !event->commitString().isEmpty()
+        && currentIndex().isValid()) {
+        if (!edit(currentIndex(), AnyKeyPressed, event)) {
+            event->ignore();
+            return;
+        }
+        QWidget *editor = QApplication::focusWidget();
+        if (editor && editor != this && isAncestorOf(editor))
+            QApplication::sendEvent(editor, event);
+        return;
+    }
+    QTableView::inputMethodEvent(event);
 }
 
 void DataGrid::deleteSelectedRow()
