@@ -63,15 +63,33 @@ struct KindColumns
     QString total;
 };
 
-KindColumns columnsOf(const PostingContext &ctx, int kind)
+// The word the stock-out register names its handler and receiving unit by (领料 or 提货). Another
+// workstation may have switched the wording in its options since this one read its settings, and
+// made the register again: the columns are those the register carries now.
+QString outWordOf(const PostingContext &ctx, const Recordset &view)
+{
+    const QString own =
+        ctx.settings.OperModeWord.isEmpty() ? OperModeWordFor(ctx.settings.OperMode) : ctx.settings.OperModeWord;
+    const QStringList names = view.fieldNames();
+    const auto shows = [&names](const QString &word) {
+        return names.contains(word + QStringLiteral("人"), Qt::CaseInsensitive);
+    };
+    if (shows(own))
+        return own;
+    for (int operMode : {0, 1})
+        if (shows(OperModeWordFor(operMode)))
+            return OperModeWordFor(operMode);
+    return own;
+}
+
+KindColumns columnsOf(const PostingContext &ctx, const Recordset &view, int kind)
 {
     switch (kind) {
     case DocKind::StockIn:
         return {QStringLiteral("货位"), QStringLiteral("经办人"), QStringLiteral("供货单位"), QStringLiteral("入库单号"),
                 QStringLiteral("单价"), QStringLiteral("总额")};
     case DocKind::StockOut: {
-        const QString word =
-            ctx.settings.OperModeWord.isEmpty() ? OperModeWordFor(ctx.settings.OperMode) : ctx.settings.OperModeWord;
+        const QString word = outWordOf(ctx, view);
         return {QStringLiteral("货位"), word + QStringLiteral("人"), word + QStringLiteral("单位"), QStringLiteral("出库单号"), QStringLiteral("单价"),
                 QStringLiteral("总额")};
     }
@@ -204,7 +222,7 @@ bool LoadRecordInfo(PostingContext &ctx, const Recordset &recordView, int kind, 
     const QStringList userFields = isRecordKind(kind) ? ActionExColumn(ctx.settings, kind, 0) : QStringList();
     if (recordView.bof() || recordView.eof())
         return false;
-    const KindColumns c = columnsOf(ctx, kind);
+    const KindColumns c = columnsOf(ctx, recordView, kind);
 
     // Everything is read before anything is written, so a failed read leaves the line as it was.
     QStringList texts = sTexts;
@@ -234,9 +252,12 @@ bool LoadRecordInfo(PostingContext &ctx, const Recordset &recordView, int kind, 
         remark = recordView.text(QStringLiteral("备注"));
     if (kind == DocKind::StockOut)
         cost = Currency::fromVariant(required(recordView, QStringLiteral("进货价")));
+    // Read only when asked for: the cancel needs none, so a user field removed elsewhere since this
+    // workstation read its settings does not stop it.
     QStringList ex;
-    for (const QString &name : userFields)
-        ex << textOf(recordView.value(name));
+    if (vExValues)
+        for (const QString &name : userFields)
+            ex << textOf(recordView.value(name));
 
     if (kind == DocKind::Processing) {
         clsDumpMode &mode = ctx.state.CurrentDumpMode;

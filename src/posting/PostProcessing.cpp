@@ -68,6 +68,10 @@ int postProcessing(PostingContext &ctx, QStringList &sTexts, QStringList &sValue
 {
     padLine(sTexts, sValues);
     clsDumpMode &mode = ctx.state.CurrentDumpMode;
+    // The mode was read when the user picked it; under the writer lock it is read again, so no
+    // record is written under a mode deleted or turned elsewhere since.
+    if (!mode.StoredAsLoaded(ctx.db))
+        return code(PostResult::Failed);
     const bool goodsIn = mode.OperDirection() == 0;
 
     long goodsId = 0;

@@ -135,8 +135,15 @@ void clsDumpMode::Save(Database &db, UserService &ui, bool blnReferID)
 {
     if (m_state != DumpModeState::New && m_state != DumpModeState::Loaded)
         return;
+    bool refused = false;
     try {
         const QString code = DumpModeCode();
+        // Looked up, checked and written in one step under the writer lock: a line that another
+        // workstation posts under the mode between the check and the write would otherwise be
+        // cancelled by a direction it was not posted under.
+        Transaction trans(db);
+        if (!LockSysRecord(db, ui))
+            return;   // already told; nothing written
         const QVariant found = blnReferID
             ? sysInfoRows(db).first(QStringLiteral("ID"), byId(DumpID))
             : sysInfoRows(db).first(QStringLiteral("ID"), byName(Describe), {QStringLiteral("ID")});
@@ -145,12 +152,14 @@ void clsDumpMode::Save(Database &db, UserService &ui, bool blnReferID)
                 m_state = DumpModeState::NotFound;
                 return;
             }
-            DumpID = long(sysInfoRows(db)
-                              .insert({{QStringLiteral("Type"), kType},
-                                       {QStringLiteral("No"), qlonglong(m_ralDumpID)},
-                                       {QStringLiteral("Value"), boundText(Describe)},
-                                       {QStringLiteral("Demo"), code}})
-                              .toLongLong());
+            const long id = long(sysInfoRows(db)
+                                     .insert({{QStringLiteral("Type"), kType},
+                                              {QStringLiteral("No"), qlonglong(m_ralDumpID)},
+                                              {QStringLiteral("Value"), boundText(Describe)},
+                                              {QStringLiteral("Demo"), code}})
+                                     .toLongLong());
+            trans.commit();
+            DumpID = id;
             m_code = code;
             m_state = DumpModeState::Loaded;
             return;
@@ -166,21 +175,25 @@ void clsDumpMode::Save(Database &db, UserService &ui, bool blnReferID)
                                                          {{QStringLiteral("ID"), qlonglong(id)}})) {
             const RecordSide before = storedSide(stored->at(1).toString(), long(stored->at(0).toLongLong()));
             const RecordSide after{m_operDirection, m_ralDumpID == 0 ? -1 : RalRoles};
-            if (before != after && modeInUse(db, id)) {
-                ui.message(QStringLiteral("对不起!不能改变指定处理方式的货品方向或相关处理,尚有记录采用该种方式."),
-                           MsgIcon::Information);
-                return;
-            }
+            refused = before != after && modeInUse(db, id);
         }
-        sysInfoRows(db).update({{QStringLiteral("No"), qlonglong(m_ralDumpID)},
-                                {QStringLiteral("Demo"), code},
-                                {QStringLiteral("Value"), boundText(Describe)}},
-                               {{QStringLiteral("ID"), qlonglong(id)}});
-        DumpID = id;
-        m_code = code;
+        if (!refused) {
+            sysInfoRows(db).update({{QStringLiteral("No"), qlonglong(m_ralDumpID)},
+                                    {QStringLiteral("Demo"), code},
+                                    {QStringLiteral("Value"), boundText(Describe)}},
+                                   {{QStringLiteral("ID"), qlonglong(id)}});
+            trans.commit();
+            DumpID = id;
+            m_code = code;
+        }
     } catch (...) {
         ui.message(currentExceptionText(), MsgIcon::Warning);
+        return;
     }
+    // Told once the lock is given back, so no workstation waits on the message.
+    if (refused)
+        ui.message(QStringLiteral("对不起!不能改变指定处理方式的货品方向或相关处理,尚有记录采用该种方式."),
+                   MsgIcon::Information);
 }
 
 void clsDumpMode::Kill(Database &db, UserService &ui)
@@ -229,6 +242,15 @@ void clsDumpMode::Kill(Database &db, UserService &ui)
         // The transaction has rolled back: the mode is still there and still loaded.
         ui.message(currentExceptionText(), MsgIcon::Warning);
     }
+}
+
+bool clsDumpMode::StoredAsLoaded(Database &db) const
+{
+    const auto stored = sysInfoRows(db).firstRow({QStringLiteral("No"), QStringLiteral("Demo")}, byId(DumpID));
+    if (!stored)
+        return false;
+    return storedSide(stored->at(1).toString(), long(stored->at(0).toLongLong()))
+           == RecordSide{m_operDirection, m_ralDumpID == 0 ? -1 : RalRoles};
 }
 
 void clsDumpMode::setDeelPrice(long v)

@@ -52,6 +52,11 @@ public:
     // Deletes a loaded user mode after the user's confirmation, unlinking the modes that relate to it,
     // in one transaction under the writer lock. State Deleted only when the row is gone.
     void Kill(Database &db, UserService &ui);
+    // Whether the row this mode was loaded from is still stored with the goods direction and the
+    // side of a relation held here. A line picked under a mode that another workstation has since
+    // deleted or turned must not be posted under it: its record would be cancelled by what the mode
+    // is then.
+    bool StoredAsLoaded(Database &db) const;
 
     long DeelPrice() const { return m_deelPrice; }
     void setDeelPrice(long v);
