@@ -237,13 +237,15 @@ bool frmInOut::fieldEntered(const QEvent *event)
 // being left runs its leave handling (the goods-code lookup, the number's handler lock, formatting)
 // before the button acts. The toolkit alone would press the button with the focus left in the field:
 // a code typed and posted with Alt+N was never looked up and the line was refused as incomplete.
+// When the leave handling sends the user back (an unknown code, a registration declined), the button
+// is not pressed, as a click whose release lands on the message box presses nothing.
 bool frmInOut::pressByAccessKey(QPushButton *button, const QShortcutEvent *event)
 {
     if (event->isAmbiguous() || !button->isEnabled() || !button->isVisible())
         return false;
     button->setFocus(Qt::ShortcutFocusReason);
     QCoreApplication::processEvents();
-    if (button->isEnabled() && button->isVisible())
+    if (button->hasFocus() && button->isEnabled() && button->isVisible())
         button->click();
     return true;
 }

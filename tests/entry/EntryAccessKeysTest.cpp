@@ -45,6 +45,23 @@ TEST_F(EntryAccessKeys, APostingButtonsAccessKeyLooksUpTheCodeBeingLeftFirst)
     }
 }
 
+// A new code declined for registration sends the user back into the code box: the button of the
+// access key is then not pressed, so the question is the only message and nothing is refused.
+TEST_F(EntryAccessKeys, ACodeDeclinedOnTheWayLeavesTheButtonUnpressed)
+{
+    auto w = shown(0);
+    typeInto(w->txtGoodInf[1], QStringLiteral("4"));
+    w->txtGoodInf[4]->setFocus();
+    QTest::keyClicks(w->txtGoodInf[4], QStringLiteral("NEW9"));
+    ui.answer(MsgAnswer::No);   // 对不起!无指定编码的货品,您要登记一种新货品吗?
+    QTest::keyClick(w->txtGoodInf[4], Qt::Key_N, Qt::AltModifier);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!无指定编码的货品,您要登记一种新货品吗?"));
+    EXPECT_EQ(QApplication::focusWidget(), w->txtGoodInf[4]);
+    EXPECT_EQ(w->txtGoodInf[4]->selectedText(), QStringLiteral("NEW9"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 入库记录表")), QStringLiteral("0"));
+}
+
 // 取消's access key leaves a half-typed new code unasked, as a click on 取消 does.
 TEST_F(EntryAccessKeys, CancelsAccessKeyAsksNothingAboutTheCodeBeingTyped)
 {
