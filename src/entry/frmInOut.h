@@ -215,6 +215,7 @@ private:
     QString EntryText;
     QWidget *FocusHwnd = nullptr;
     QString LastBillCode;
+    QString m_modifiedNumber;   // the document number of the record being modified, as it was loaded
     QStringList UserFieldNames;
     std::unique_ptr<ActionScript> EntryScript;
 
