@@ -485,6 +485,8 @@ void frmInOut::loadRecordBeingModified()
     GoodInfLine line = GoodInfLine::empty(mode);
     if (m_ctx.LoadRecordInfo)
         m_ctx.LoadRecordInfo(line);
+    if (isRecordKind(mode))
+        m_modifiedNumber = line.sValues.value(0);
 
     for (int i = 0; i < ComboFields.size(); ++i) {
         QComboBox *combo = ComboFields.at(i);

@@ -21,6 +21,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QKeyEvent;
+class QShortcutEvent;
 class QMenu;
 class QAction;
 class QPushButton;
@@ -191,6 +192,8 @@ private:
     bool boxKeyPress(int Index, QKeyEvent *event);
     void numberLookup(const QString &s);
     void cmdTrack_LostFocus();
+    bool fieldEntered(const QEvent *event);
+    bool pressByAccessKey(QPushButton *button, const QShortcutEvent *event);
     void cmdCommand_GotFocus(int Index);
     void showTip(const QWidget *control);
 
@@ -212,6 +215,7 @@ private:
     QString EntryText;
     QWidget *FocusHwnd = nullptr;
     QString LastBillCode;
+    QString m_modifiedNumber;   // the document number of the record being modified, as it was loaded
     QStringList UserFieldNames;
     std::unique_ptr<ActionScript> EntryScript;
 
@@ -222,6 +226,7 @@ private:
     bool m_wired = false;
     bool m_replacing = false;      // auto-complete is writing the completed text
     bool m_resendingKey = false;   // a typed key, changed by the typing aids, goes to its box again
+    bool m_fieldEntered = false;   // a field has had the focus since the window came up
     bool m_passingFocus = false;   // focus handed back by program: the fields' handlers stay quiet
     // The stock query's shown-only amounts as found, before their formats rounded them: the total of
     // 3 at an average of 3.3333 is 10.00, not 3 times the "￥3.33" shown.

@@ -197,7 +197,14 @@ int frmInOut::postLine()
         dump.RalRecID = chosen;
         dump.RalPrice = chosenPrice;
     });
-    const PostOutcome outcome = PostDocument(posting, hosts, texts, values, LastBillCode, UserValues, SaveBackText);
+    // A correction through 修改当前登记 compares the number it posts with the record's own number, not
+    // with no number at all: a corrected line of an older document that keeps its number leaves the
+    // stored last number alone. Compared with nothing, it set the last number back to the older
+    // document's, and the next window proposed a number already in use, so a new document was added
+    // to an existing one unseen.
+    const bool correcting = m_ctx.posting.ModifyMode == 1 && isRecordKind(int(m_ctx.posting.EntryMode));
+    QString &lastCode = correcting ? m_modifiedNumber : LastBillCode;
+    const PostOutcome outcome = PostDocument(posting, hosts, texts, values, lastCode, UserValues, SaveBackText);
     if (!withheld || outcome.result == 0)
         giveBack.dismiss();
     if (outcome.result == 0 && outcome.posted.kind >= 0 && m_ctx.recordsChanged)

@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcutEvent>
 #include <QSqlQuery>
 #include <QStatusBar>
 #include <QTimer>
@@ -126,6 +127,7 @@ void frmInOut::wireHandlers()
             const int i = it.key();
             connect(it.value(), &QPushButton::clicked, this, [this, i] { cmdCommand_Click(i); });
         }
+        cmdRefers->installEventFilter(this);
         connect(cmdTrack, &QPushButton::clicked, this, [this] { cmdTrack_Click(); });
         connect(cmdRefers, &QPushButton::clicked, this, [this] { cmdRefers_Click(); });
         connect(mnuStock, &QAction::triggered, this, [this] { mnuStock_Click(); });
@@ -153,6 +155,12 @@ int frmInOut::boxIndex(const QObject *o) const
 bool frmInOut::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::Shortcut) {
+        auto *button = qobject_cast<QPushButton *>(watched);
+        if (button && pressByAccessKey(button, static_cast<QShortcutEvent *>(event)))
+            return true;
+        return QDialog::eventFilter(watched, event);
+    }
     if (type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::FocusIn
         || type == QEvent::FocusOut || type == QEvent::InputMethod || type == QEvent::MouseButtonDblClick) {
         int combo = comboIndex(watched);
@@ -167,7 +175,7 @@ bool frmInOut::eventFilter(QObject *watched, QEvent *event)
             return QDialog::eventFilter(watched, event);
         }
         if (combo >= 0) {
-            if (type == QEvent::FocusIn && fieldFocusReason(event) && !m_passingFocus)
+            if (type == QEvent::FocusIn && fieldEntered(event) && !m_passingFocus)
                 cmbGoodInf_GotFocus(combo);
             else if (type == QEvent::FocusOut && fieldFocusReason(event) && !m_passingFocus)
                 cmbGoodInf_LostFocus(combo);
@@ -182,7 +190,7 @@ bool frmInOut::eventFilter(QObject *watched, QEvent *event)
         }
         const int box = boxIndex(watched);
         if (box >= 0) {
-            if (type == QEvent::FocusIn && fieldFocusReason(event) && !m_passingFocus)
+            if (type == QEvent::FocusIn && fieldEntered(event) && !m_passingFocus)
                 txtGoodInf_GotFocus(box);
             else if (type == QEvent::FocusOut && fieldFocusReason(event) && !m_passingFocus)
                 txtGoodInf_LostFocus(box);
@@ -213,6 +221,33 @@ bool frmInOut::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+// The first focus the window gives a field when it comes up is an entry as the user's moves are: the
+// field shows its tip and gets its input method at once. Later returns of the focus with the window
+// (after a message box, from another program) are no entries.
+bool frmInOut::fieldEntered(const QEvent *event)
+{
+    const bool first = !m_fieldEntered;
+    m_fieldEntered = true;
+    return fieldFocusReason(event) || first;
+}
+
+// A button's access key presses it as a click does: the focus goes to the button first, so the field
+// being left runs its leave handling (the goods-code lookup, the number's handler lock, formatting)
+// before the button acts. The toolkit alone would press the button with the focus left in the field:
+// a code typed and posted with Alt+N was never looked up and the line was refused as incomplete.
+// When the leave handling sends the user back (an unknown code, a registration declined), the button
+// is not pressed, as a click whose release lands on the message box presses nothing.
+bool frmInOut::pressByAccessKey(QPushButton *button, const QShortcutEvent *event)
+{
+    if (event->isAmbiguous() || !button->isEnabled() || !button->isVisible())
+        return false;
+    button->setFocus(Qt::ShortcutFocusReason);
+    QCoreApplication::processEvents();
+    if (button->hasFocus() && button->isEnabled() && button->isVisible())
+        button->click();
+    return true;
 }
 
 void frmInOut::keyPressEvent(QKeyEvent *event)

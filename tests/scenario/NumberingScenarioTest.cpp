@@ -325,6 +325,27 @@ TEST_F(NumberingScenario, ModifiedUnformattedAndEmptiedNumbersLeadTheNextProposa
     EXPECT_EQ(proposal(0), QStringLiteral("0000001"));
 }
 
+// A line of an older document corrected through 修改当前登记 under its own number (the quantity
+// only): the next proposal still follows the newest document, and the next stock-in starts a
+// document of its own rather than joining document 2.
+TEST_F(NumberingScenario, ACorrectionOfAnOlderDocumentLeavesTheNextProposal)
+{
+    for (const char *quantity : {"1", "2", "3"})
+        ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QString::fromUtf8(quantity), QStringLiteral("5")));
+    ASSERT_EQ(lastCode(0), QStringLiteral("0000003"));
+
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("入库单号=1")));
+    correctCurrentLine({{1, QStringLiteral("4")}});
+    EXPECT_EQ(rows(QStringLiteral("SELECT 入库单号, 数量 FROM 入库记录表 ORDER BY 入库单号")),
+              (QStringList{"1|4", "2|2", "3|3"}));
+    EXPECT_EQ(lastCode(0), QStringLiteral("0000003"));
+    EXPECT_EQ(proposal(0), QStringLiteral("0000004"));
+
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("9"), QStringLiteral("5")));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 入库单号, 数量 FROM 入库记录表 ORDER BY 入库单号, 数量")),
+              (QStringList{"1|4", "2|2", "3|3", "4|9"}));
+}
+
 // The set backed up under whole numbers, changed to numbers with letters and worked on, then
 // restored: the style, the numbers and the next number are the backup's again, and a number with
 // letters is refused as the whole-number style refuses it.
