@@ -3,6 +3,8 @@
 #include "platform/SqlDialect.h"
 #include "platform/UserSqlContext.h"
 
+#include <QHash>
+
 #include <sqlite3.h>
 
 namespace kv {
@@ -16,6 +18,22 @@ bool isHiddenColumn(const QString &name)
     return name.compare(kRowKey, Qt::CaseInsensitive) == 0
         || name.startsWith(kRowKey + QLatin1Char(':'), Qt::CaseInsensitive)
         || name.compare(kRecordsetKey, Qt::CaseInsensitive) == 0;
+}
+
+// The values of a row as one text that equals another row's exactly when every value does.
+QString rowValuesText(const QVector<QVariant> &values)
+{
+    QString text;
+    for (const QVariant &v : values) {
+        if (v.isNull())
+            text += u'N';
+        else if (v.typeId() == QMetaType::QByteArray)
+            text += u'B' + QString::fromLatin1(v.toByteArray().toHex());
+        else
+            text += QString::number(v.typeId()) + u':' + v.toString();
+        text += QChar(0x1F);
+    }
+    return text;
 }
 
 } // namespace
@@ -75,10 +93,13 @@ void Recordset::load()
 {
     if (!m_userSql) {
         loadRows();
-        return;
+    } else {
+        UserSqlContext guard(*m_db);
+        guard.run([this] { loadRows(); });
     }
-    UserSqlContext guard(*m_db);
-    guard.run([this] { loadRows(); });
+    // Rows without a key are found again by their number in the statement, which holds only while
+    // the data is as it was read.
+    m_loadStamp = m_keyed ? -1 : changeStamp(m_db->handle());
 }
 
 void Recordset::loadRows()
@@ -252,22 +273,53 @@ QSet<qint64> Recordset::matchesOf(const QString &criterion)
     if (criterion == m_findCriterion && stamp == m_findStamp)
         return m_findMatches;
     const QString where = adaptLegacyCriterion(criterion);
-    // Keyed results match by row key; a read-only result by its row number in the same statement.
-    const QString sql = m_keyed
-        ? QStringLiteral("SELECT %1 FROM (%2) WHERE %3").arg(quoteId(kRecordsetKey), m_runSql, where)
-        : QStringLiteral("SELECT __kv_rn FROM (SELECT row_number() OVER () AS __kv_rn, * FROM (%1)) WHERE %2")
-              .arg(m_runSql, where);
     QSet<qint64> matches;
     // The criterion is the user's: it runs in the user-SQL context.
     UserSqlContext guard(*m_db);
-    guard.run([&] {
-        Statement statement(db, sql, m_params);
-        while (statement.next())
-            matches.insert(statement.value(0).toLongLong());
-    });
+    if (!m_keyed && stamp != m_loadStamp) {
+        guard.run([&] { matches = matchesByValue(where); });
+    } else {
+        // Keyed results match by row key; a read-only result by its row number in the same statement.
+        const QString sql = m_keyed
+            ? QStringLiteral("SELECT %1 FROM (%2) WHERE %3").arg(quoteId(kRecordsetKey), m_runSql, where)
+            : QStringLiteral("SELECT __kv_rn FROM (SELECT row_number() OVER () AS __kv_rn, * FROM (%1)) WHERE %2")
+                  .arg(m_runSql, where);
+        guard.run([&] {
+            Statement statement(db, sql, m_params);
+            while (statement.next())
+                matches.insert(statement.value(0).toLongLong());
+        });
+    }
     m_findCriterion = criterion;
     m_findMatches = matches;
     m_findStamp = stamp;
+    return matches;
+}
+
+// The rows shown of a result without keys that match, as row numbers, once the data has changed
+// since they were read: a row put in or taken out by this or another workstation moves the rows
+// after it, so a number from the statement run now may name another row than the one shown. The
+// rows that match now are paired with the rows shown that hold the same values, in order.
+QSet<qint64> Recordset::matchesByValue(const QString &where) const
+{
+    QHash<QString, int> matching;
+    Statement statement(m_db->handle(), QStringLiteral("SELECT * FROM (%1) WHERE %2").arg(m_runSql, where), m_params);
+    while (statement.next()) {
+        QVector<QVariant> values;
+        values.reserve(m_columns.size());
+        for (int c : std::as_const(m_columns))
+            values << statement.value(c);
+        ++matching[rowValuesText(values)];
+    }
+    QSet<qint64> matches;
+    for (int row = 0; row < m_rows.size() && !matching.isEmpty(); ++row) {
+        const auto it = matching.find(rowValuesText(m_rows.at(row).values));
+        if (it == matching.end())
+            continue;
+        matches.insert(row + 1);
+        if (--it.value() == 0)
+            matching.erase(it);
+    }
     return matches;
 }
 

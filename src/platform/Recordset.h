@@ -79,6 +79,7 @@ private:
     void leaveEdit();
     bool rowMatches(int row, const QSet<qint64> &matches) const;
     QSet<qint64> matchesOf(const QString &criterion);
+    QSet<qint64> matchesByValue(const QString &where) const;
     bool findFrom(int start, int step, const QString &criterion);
     std::optional<Row> readRow(const QVariant &key);
 
@@ -100,6 +101,7 @@ private:
     QString m_findCriterion;      // the last criterion's matches, while the data is unchanged
     QSet<qint64> m_findMatches;
     qint64 m_findStamp = -1;
+    qint64 m_loadStamp = -1;      // the data's change stamp when the rows of a result without keys were read
 };
 
 } // namespace kv
