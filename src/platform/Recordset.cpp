@@ -20,6 +20,12 @@ bool isHiddenColumn(const QString &name)
         || name.compare(kRecordsetKey, Qt::CaseInsensitive) == 0;
 }
 
+// The row read is no longer in its table: deleted since, here or on another workstation.
+DbError recordDeleted()
+{
+    return DbError(DbErr::RecordDeleted, QStringLiteral("记录已被删除。"));
+}
+
 // The values of a row as one text that equals another row's exactly when every value does.
 QString rowValuesText(const QVector<QVariant> &values)
 {
@@ -424,6 +430,8 @@ void Recordset::update()
             values << key;
             Statement(db, QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(quoteId(m_baseTable), sets.join(',')),
                       values).next();
+            if (sqlite3_changes(db) == 0)
+                throw recordDeleted();
         }
     } else {
         const QString sql = columns.isEmpty()
@@ -465,6 +473,10 @@ void Recordset::deleteCurrent()
     requireWritable();
     Statement(m_db->handle(), QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(quoteId(m_baseTable)), {row.key})
         .next();
+    // A row another workstation deleted since it was read (a record cancelled there) is not deleted
+    // twice: the caller would undo its work a second time.
+    if (sqlite3_changes(m_db->handle()) == 0)
+        throw recordDeleted();
     leaveEdit();
     m_rows.removeAt(m_pos);
     m_afterDelete = true;

@@ -220,3 +220,36 @@ TEST_F(PlatformRecordset, AFindInASummaryLandsOnAShownRowThatMatchesAfterTheData
         EXPECT_EQ(grouped.position(), 0);
     }
 }
+
+// A row another workstation deleted after this recordset read it is not written or deleted again as
+// if it were still there: the write is refused with 3167 and changes nothing, so a cancel made on
+// both workstations does not give the stock back twice.
+TEST_F(PlatformRecordset, AWriteToARowDeletedElsewhereIsRefused)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(Recordset &)> write;
+    };
+    const std::vector<Case> cases = {
+        {"deleted through the register view", [](Recordset &r) { r.deleteCurrent(); }},
+        {"edited through the register view", [](Recordset &r) {
+             r.edit();
+             r.setValue(QStringLiteral("数量"), 99);
+             r.update();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Recordset view(*db, QStringLiteral("SELECT * FROM 处理登记表"));
+        ASSERT_TRUE(view.findFirst(QStringLiteral("M_ID=2")));
+        const int rowsBefore = view.count();
+        Database::open(path, options())->execAffected(QStringLiteral("DELETE FROM 处理记录表 WHERE M_ID=2"));
+        const int left = stored();
+        EXPECT_EQ(errorOf([&] { c.write(view); }), DbErr::RecordDeleted);
+        EXPECT_EQ(stored(), left);
+        EXPECT_EQ(stored(QStringLiteral("数量=99")), 0);
+        EXPECT_EQ(view.count(), rowsBefore);
+        db->execAffected(QStringLiteral("INSERT INTO 处理记录表(M_ID, ID, 货位, 数量, 相关数量) VALUES(2, 2, '一号库', 20, 0)"));
+    }
+}
