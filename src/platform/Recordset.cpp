@@ -99,13 +99,10 @@ void Recordset::load()
 {
     if (!m_userSql) {
         loadRows();
-    } else {
-        UserSqlContext guard(*m_db);
-        guard.run([this] { loadRows(); });
+        return;
     }
-    // Rows without a key are found again by their number in the statement, which holds only while
-    // the data is as it was read.
-    m_loadStamp = m_keyed ? -1 : changeStamp(m_db->handle());
+    UserSqlContext guard(*m_db);
+    guard.run([this] { loadRows(); });
 }
 
 void Recordset::loadRows()
@@ -282,19 +279,15 @@ QSet<qint64> Recordset::matchesOf(const QString &criterion)
     QSet<qint64> matches;
     // The criterion is the user's: it runs in the user-SQL context.
     UserSqlContext guard(*m_db);
-    if (!m_keyed && stamp != m_loadStamp) {
-        guard.run([&] { matches = matchesByValue(where); });
-    } else {
-        // Keyed results match by row key; a read-only result by its row number in the same statement.
-        const QString sql = m_keyed
-            ? QStringLiteral("SELECT %1 FROM (%2) WHERE %3").arg(quoteId(kRecordsetKey), m_runSql, where)
-            : QStringLiteral("SELECT __kv_rn FROM (SELECT row_number() OVER () AS __kv_rn, * FROM (%1)) WHERE %2")
-                  .arg(m_runSql, where);
+    if (m_keyed) {
         guard.run([&] {
-            Statement statement(db, sql, m_params);
+            Statement statement(db, QStringLiteral("SELECT %1 FROM (%2) WHERE %3").arg(quoteId(kRecordsetKey), m_runSql, where),
+                                m_params);
             while (statement.next())
                 matches.insert(statement.value(0).toLongLong());
         });
+    } else {
+        guard.run([&] { matches = matchesByValue(where); });
     }
     m_findCriterion = criterion;
     m_findMatches = matches;
@@ -302,10 +295,11 @@ QSet<qint64> Recordset::matchesOf(const QString &criterion)
     return matches;
 }
 
-// The rows shown of a result without keys that match, as row numbers, once the data has changed
-// since they were read: a row put in or taken out by this or another workstation moves the rows
-// after it, so a number from the statement run now may name another row than the one shown. The
-// rows that match now are paired with the rows shown that hold the same values, in order.
+// The rows shown of a result without keys that match, as row numbers (from 1). The statement runs
+// again for the criterion, and a row put in or taken out since the rows were read, here or on
+// another workstation, moves the rows after it: a row's number in that run may name another row
+// than the one shown. So the rows that match now are paired with the rows shown that hold the same
+// values, in order.
 QSet<qint64> Recordset::matchesByValue(const QString &where) const
 {
     QHash<QString, int> matching;

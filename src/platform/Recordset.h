@@ -101,7 +101,6 @@ private:
     QString m_findCriterion;      // the last criterion's matches, while the data is unchanged
     QSet<qint64> m_findMatches;
     qint64 m_findStamp = -1;
-    qint64 m_loadStamp = -1;      // the data's change stamp when the rows of a result without keys were read
 };
 
 } // namespace kv
