@@ -94,4 +94,12 @@ TrackStatement buildTrackStatement(const QStringList &columns, const QString &ta
     return st;
 }
 
+TrackStatement trackKeyStatement(const QString &table, const QString &keyField, const QString &idField,
+                                 const QVariant &id)
+{
+    return {QStringLiteral("SELECT ") + quotedName(keyField) + QStringLiteral(" FROM ") + quotedName(table)
+                + QStringLiteral(" WHERE ") + quotedName(idField) + QStringLiteral(" = ?"),
+            {id}};
+}
+
 } // namespace kv

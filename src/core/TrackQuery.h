@@ -41,5 +41,8 @@ struct TrackStatement
 // schema and are quoted.
 TrackStatement buildTrackStatement(const QStringList &columns, const QString &table, const QString &keyField,
                                    const QString &pattern, const QString &filter);
+// SELECT the key FROM the table WHERE the ID field holds id: the key of a chosen row as it is now.
+TrackStatement trackKeyStatement(const QString &table, const QString &keyField, const QString &idField,
+                                 const QVariant &id);
 
 } // namespace kv

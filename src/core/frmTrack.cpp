@@ -405,8 +405,22 @@ void frmTrack::okClick()
             const QString key = rs->text(m_keyField);
             const QVariant id = m_idField.isEmpty() ? QVariant() : rs->value(m_idField);
             if (!key.isEmpty() && !id.isNull()) {
-                sTValue = key;
-                lTIDVal = qint32(id.toLongLong());
+                // The rows shown were read when the search ran: the row is taken as the table holds
+                // it now, so a key renamed on another workstation since is handed back as it is
+                // now, and a row deleted there is not handed back at all.
+                const TrackStatement now = trackKeyStatement(m_trackTable, m_keyField, m_idField, id);
+                const std::optional<QVariantList> row = m_services.db.firstRow(now.sql, now.params);
+                if (!row) {
+                    m_services.ui.message(QStringLiteral("记录已被删除。"), MsgIcon::Warning);
+                    TrackData();
+                    return;
+                }
+                const QVariant value = row->value(0);
+                const QString current = value.isNull() ? QString() : value.toString();
+                if (!current.isEmpty()) {
+                    sTValue = current;
+                    lTIDVal = qint32(id.toLongLong());
+                }
             }
         } catch (const std::exception &) {
             // A row whose key or ID cannot be read is not taken.

@@ -3,6 +3,8 @@
 #include "platform/SqlDialect.h"
 #include "platform/UserSqlContext.h"
 
+#include <QHash>
+
 #include <sqlite3.h>
 
 namespace kv {
@@ -16,6 +18,28 @@ bool isHiddenColumn(const QString &name)
     return name.compare(kRowKey, Qt::CaseInsensitive) == 0
         || name.startsWith(kRowKey + QLatin1Char(':'), Qt::CaseInsensitive)
         || name.compare(kRecordsetKey, Qt::CaseInsensitive) == 0;
+}
+
+// The row read is no longer in its table: deleted since, here or on another workstation.
+DbError recordDeleted()
+{
+    return DbError(DbErr::RecordDeleted, QStringLiteral("记录已被删除。"));
+}
+
+// The values of a row as one text that equals another row's exactly when every value does.
+QString rowValuesText(const QVector<QVariant> &values)
+{
+    QString text;
+    for (const QVariant &v : values) {
+        if (v.isNull())
+            text += u'N';
+        else if (v.typeId() == QMetaType::QByteArray)
+            text += u'B' + QString::fromLatin1(v.toByteArray().toHex());
+        else
+            text += QString::number(v.typeId()) + u':' + v.toString();
+        text += QChar(0x1F);
+    }
+    return text;
 }
 
 } // namespace
@@ -252,22 +276,50 @@ QSet<qint64> Recordset::matchesOf(const QString &criterion)
     if (criterion == m_findCriterion && stamp == m_findStamp)
         return m_findMatches;
     const QString where = adaptLegacyCriterion(criterion);
-    // Keyed results match by row key; a read-only result by its row number in the same statement.
-    const QString sql = m_keyed
-        ? QStringLiteral("SELECT %1 FROM (%2) WHERE %3").arg(quoteId(kRecordsetKey), m_runSql, where)
-        : QStringLiteral("SELECT __kv_rn FROM (SELECT row_number() OVER () AS __kv_rn, * FROM (%1)) WHERE %2")
-              .arg(m_runSql, where);
     QSet<qint64> matches;
     // The criterion is the user's: it runs in the user-SQL context.
     UserSqlContext guard(*m_db);
-    guard.run([&] {
-        Statement statement(db, sql, m_params);
-        while (statement.next())
-            matches.insert(statement.value(0).toLongLong());
-    });
+    if (m_keyed) {
+        guard.run([&] {
+            Statement statement(db, QStringLiteral("SELECT %1 FROM (%2) WHERE %3").arg(quoteId(kRecordsetKey), m_runSql, where),
+                                m_params);
+            while (statement.next())
+                matches.insert(statement.value(0).toLongLong());
+        });
+    } else {
+        guard.run([&] { matches = matchesByValue(where); });
+    }
     m_findCriterion = criterion;
     m_findMatches = matches;
     m_findStamp = stamp;
+    return matches;
+}
+
+// The rows shown of a result without keys that match, as row numbers (from 1). The statement runs
+// again for the criterion, and a row put in or taken out since the rows were read, here or on
+// another workstation, moves the rows after it: a row's number in that run may name another row
+// than the one shown. So the rows that match now are paired with the rows shown that hold the same
+// values, in order.
+QSet<qint64> Recordset::matchesByValue(const QString &where) const
+{
+    QHash<QString, int> matching;
+    Statement statement(m_db->handle(), QStringLiteral("SELECT * FROM (%1) WHERE %2").arg(m_runSql, where), m_params);
+    while (statement.next()) {
+        QVector<QVariant> values;
+        values.reserve(m_columns.size());
+        for (int c : std::as_const(m_columns))
+            values << statement.value(c);
+        ++matching[rowValuesText(values)];
+    }
+    QSet<qint64> matches;
+    for (int row = 0; row < m_rows.size() && !matching.isEmpty(); ++row) {
+        const auto it = matching.find(rowValuesText(m_rows.at(row).values));
+        if (it == matching.end())
+            continue;
+        matches.insert(row + 1);
+        if (--it.value() == 0)
+            matching.erase(it);
+    }
     return matches;
 }
 
@@ -372,6 +424,8 @@ void Recordset::update()
             values << key;
             Statement(db, QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(quoteId(m_baseTable), sets.join(',')),
                       values).next();
+            if (sqlite3_changes(db) == 0)
+                throw recordDeleted();
         }
     } else {
         const QString sql = columns.isEmpty()
@@ -413,6 +467,10 @@ void Recordset::deleteCurrent()
     requireWritable();
     Statement(m_db->handle(), QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(quoteId(m_baseTable)), {row.key})
         .next();
+    // A row another workstation deleted since it was read (a record cancelled there) is not deleted
+    // twice: the caller would undo its work a second time.
+    if (sqlite3_changes(m_db->handle()) == 0)
+        throw recordDeleted();
     leaveEdit();
     m_rows.removeAt(m_pos);
     m_afterDelete = true;

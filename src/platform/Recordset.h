@@ -79,6 +79,7 @@ private:
     void leaveEdit();
     bool rowMatches(int row, const QSet<qint64> &matches) const;
     QSet<qint64> matchesOf(const QString &criterion);
+    QSet<qint64> matchesByValue(const QString &where) const;
     bool findFrom(int start, int step, const QString &criterion);
     std::optional<Row> readRow(const QVariant &key);
 

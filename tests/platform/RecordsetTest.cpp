@@ -184,3 +184,72 @@ TEST_F(PlatformRecordset, ParametersAndAliasesOfThePlainTable)
     rs.update();
     EXPECT_EQ(stored(QStringLiteral("M_ID=2 AND 货位='新库'")), 1);
 }
+
+// A result without row keys (a summary) matches a find by the rows it shows: when another
+// workstation or this one changed the data since the rows were read, the find still lands on the
+// row shown that matches, never on the row that now stands at the matching row's number.
+TEST_F(PlatformRecordset, AFindInASummaryLandsOnAShownRowThatMatchesAfterTheDataChanged)
+{
+    struct Case
+    {
+        const char *name;
+        bool otherConnection;
+        const char *change;
+    };
+    const Case cases[] = {
+        {"a row put in before it by another workstation", true,
+         "INSERT INTO 处理记录表(ID, 货位, 数量, 相关数量) VALUES(1, '五号库', 100, 0)"},
+        {"a row put in before it here", false,
+         "INSERT INTO 处理记录表(ID, 货位, 数量, 相关数量) VALUES(1, '五号库', 100, 0)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db->execAffected(QStringLiteral("DELETE FROM 处理记录表 WHERE 货位='五号库'"));
+        Recordset grouped(*db, QStringLiteral("SELECT 货位, sum(数量) AS 合计 FROM 处理记录表 GROUP BY 货位 ORDER BY sum(数量) DESC"));
+        ASSERT_EQ(grouped.count(), 2);
+        ASSERT_EQ(grouped.text(QStringLiteral("货位")), QStringLiteral("二号库"));
+        std::unique_ptr<Database> other;
+        if (c.otherConnection)
+            other = Database::open(path, options());
+        (other ? *other : *db).execAffected(QString::fromUtf8(c.change));
+        other.reset();
+        const bool found = grouped.findFirst(QStringLiteral("货位 LIKE '二*'"));
+        EXPECT_TRUE(found);
+        EXPECT_EQ(grouped.text(QStringLiteral("货位")), QStringLiteral("二号库"));
+        EXPECT_FALSE(grouped.findNext(QStringLiteral("货位 LIKE '二*'")));
+        EXPECT_EQ(grouped.position(), 0);
+    }
+}
+
+// A row another workstation deleted after this recordset read it is not written or deleted again as
+// if it were still there: the write is refused with 3167 and changes nothing, so a cancel made on
+// both workstations does not give the stock back twice.
+TEST_F(PlatformRecordset, AWriteToARowDeletedElsewhereIsRefused)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(Recordset &)> write;
+    };
+    const std::vector<Case> cases = {
+        {"deleted through the register view", [](Recordset &r) { r.deleteCurrent(); }},
+        {"edited through the register view", [](Recordset &r) {
+             r.edit();
+             r.setValue(QStringLiteral("数量"), 99);
+             r.update();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Recordset view(*db, QStringLiteral("SELECT * FROM 处理登记表"));
+        ASSERT_TRUE(view.findFirst(QStringLiteral("M_ID=2")));
+        const int rowsBefore = view.count();
+        Database::open(path, options())->execAffected(QStringLiteral("DELETE FROM 处理记录表 WHERE M_ID=2"));
+        const int left = stored();
+        EXPECT_EQ(errorOf([&] { c.write(view); }), DbErr::RecordDeleted);
+        EXPECT_EQ(stored(), left);
+        EXPECT_EQ(stored(QStringLiteral("数量=99")), 0);
+        EXPECT_EQ(view.count(), rowsBefore);
+        db->execAffected(QStringLiteral("INSERT INTO 处理记录表(M_ID, ID, 货位, 数量, 相关数量) VALUES(2, 2, '一号库', 20, 0)"));
+    }
+}

@@ -220,12 +220,42 @@ bool DataSource::find(Find which, const QString &legacyCriterion)
     const QString condition = adaptLegacyCriterion(legacyCriterion);
     // The criterion is the user's: it runs in the user-SQL context. Moving to the match is the
     // program's own reading (a long view reads its later rows then) and runs outside it.
-    int found = -1;
-    {
+    const auto matching = [&] {
+        int found = -1;
         UserSqlContext guard(db());
-        guard.run([&] { found = matchingRow(which, condition, {}); });
+        guard.run([&] {
+            found = matchingRow(which, condition, {});
+            if (found >= 0 && !shownRowMatches(found, condition, {}))
+                found = kShownRowsMoved;
+        });
+        return found;
+    };
+    int found = matching();
+    if (found == kShownRowsMoved) {
+        requery();
+        found = matching();
     }
-    return moveToMatch(found);
+    return moveToMatch(found == kShownRowsMoved ? -1 : found);
+}
+
+// The find counts rows in the statement as it runs now; the rows held were read before. When a row
+// put in or taken out since (here or on another workstation) moved them, the row at the count found
+// is another one than the row that matched: the rows are read again (the current row kept by its
+// key) and the count taken again, so the move lands on the row that matches, never beside it.
+bool DataSource::shownRowMatches(int row, const QString &condition, const QVariantList &params) const
+{
+    if (row >= m_model->fetchedCount())
+        return true;   // not read yet: it is read from the statement as it runs now
+    const QVariant key = m_model->rowKey(row);
+    if (!key.isValid() || key.isNull())
+        return true;   // rows without keys cannot be told apart
+    QVariantList all = params;
+    all += m_params;
+    all << key;
+    const QVariant matches = db().scalar(QStringLiteral("SELECT (%1) FROM (%2) WHERE %3 = ?")
+                                             .arg(condition, boundStatement(), quoteSqlName(QueryTableModel::kRowKey)),
+                                         all);
+    return !matches.isNull() && matches.toDouble() != 0;
 }
 
 bool DataSource::scanFor(const QString &condition, const QVariantList &params, int from, int to,
@@ -267,7 +297,12 @@ bool DataSource::scanFor(const QString &condition, const QVariantList &params, i
 
 bool DataSource::findWhere(Find which, const QString &condition, const QVariantList &params)
 {
-    return moveToMatch(matchingRow(which, condition, params));
+    int found = matchingRow(which, condition, params);
+    if (found >= 0 && !shownRowMatches(found, condition, params)) {
+        requery();
+        found = matchingRow(which, condition, params);
+    }
+    return moveToMatch(found);
 }
 
 int DataSource::matchingRow(Find which, const QString &condition, const QVariantList &params) const

@@ -109,6 +109,8 @@ private:
     void bind();
     QString boundStatement() const;
     int matchingRow(Find which, const QString &condition, const QVariantList &params) const;   // -1: none
+    bool shownRowMatches(int row, const QString &condition, const QVariantList &params) const;
+    static constexpr int kShownRowsMoved = -2;
     bool moveToMatch(int row);
     Database &db() const;
     void emitReposition();

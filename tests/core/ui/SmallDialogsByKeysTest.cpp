@@ -446,6 +446,59 @@ TEST_F(CorePickerByKeys, TheGeneralKindSearchesAnyTableByItsKeyAndReturnsItsID)
     EXPECT_EQ(lID, database().scalar(QStringLiteral("SELECT ID FROM 项目表 WHERE 项目=?"), {picked}).toLongLong());
 }
 
+// Another workstation renames or deletes the row the user takes while the picker shows it: a renamed
+// row hands back the key it holds now, not the one shown, and a deleted one is not taken at all.
+TEST_F(CorePickerByKeys, ARowChangedElsewhereWhileThePickerIsOpenIsTakenAsItIsNow)
+{
+    struct Case
+    {
+        const char *name;
+        const char *change;      // made on another workstation after the picker opened
+        const char *result;      // the key handed back
+        bool taken;              // the window closed with the row's ID
+    };
+    const Case cases[] = {
+        {"renamed", "UPDATE 货品信息表 SET 货品编码='B1X' WHERE 货品编码='B1'", "B1X", true},
+        {"deleted", "DELETE FROM 货品信息表 WHERE 货品编码='B1'", "", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.clear();
+        database().exec(QStringLiteral("DELETE FROM 货品信息表 WHERE 货品编码 IN ('B1', 'B1X')"));
+        database().exec(QStringLiteral("INSERT INTO 货品信息表(货品编码, 类别, 名称, 型号) VALUES('B1', '配件', '名称B1', 'B1')"));
+        const qint64 b1 = idOf(QStringLiteral("B1"));
+        bool openAfterEnter = false;
+        QStringList shownAfterEnter;
+        onModal<frmTrack>([&](frmTrack *d) {
+            activate(d);
+            clickCell(d, 2, 0);   // B1
+            OpenOptions options;
+            options.password = kTestPassword;
+            Database::open(path, options)->exec(QString::fromUtf8(c.change));
+            pressKey(Qt::Key_Return);
+            openAfterEnter = d->isVisible();
+            if (!openAfterEnter)
+                return;
+            for (int r = 0; r < d->dbgTrack->model()->rowCount(); ++r)
+                shownAfterEnter << d->dbgTrack->model()->index(r, 0).data().toString();
+            pressKey(Qt::Key_Escape);
+        });
+        qint32 lID = -1;
+        EXPECT_EQ(TrackLookup(services(), QString(), lID, 0), QString::fromUtf8(c.result));
+        EXPECT_EQ(lID, c.taken ? b1 : 0);
+        EXPECT_EQ(openAfterEnter, !c.taken);
+        if (c.taken) {
+            EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+            continue;
+        }
+        // The user is told, and sees the rows as they are now.
+        ASSERT_EQ(ui.messages.size(), 1);
+        EXPECT_EQ(ui.messages[0].text, QStringLiteral("记录已被删除。"));
+        EXPECT_EQ(ui.messages[0].icon, MsgIcon::Warning);
+        EXPECT_EQ(shownAfterEnter, (QStringList{QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("C7")}));
+    }
+}
+
 // --- the list picker ---
 
 class CoreListByKeys : public ::testing::Test

@@ -360,6 +360,47 @@ TEST_F(PlatformGridSource, FindsByOldDialectCriterionInTheShownOrder)
     EXPECT_GE(source.model()->rowCount(), 998);
 }
 
+// Another workstation puts in or takes out rows that sort before the ones the grid shows: a find
+// lands on the row that matches, not on the row that now stands at the matching row's count, and a
+// find of the next match goes on from the current row, wherever it has moved to.
+TEST_F(PlatformGridSource, AFindAfterRowsMovedElsewhereLandsOnTheRowThatMatches)
+{
+    struct Case
+    {
+        const char *name;
+        const char *change;
+        const char *changeAgain;   // before the positioning by a value
+    };
+    const Case cases[] = {
+        {"a row put in first", "INSERT INTO 货品表 (名称, 数量, 金额) VALUES ('A1', 0, 0)",
+         "INSERT INTO 货品表 (名称, 数量, 金额) VALUES ('A2', 0, 0)"},
+        {"the first row taken out", "DELETE FROM 货品表 WHERE 名称 = 'N0001'", "DELETE FROM 货品表 WHERE 名称 = 'N0002'"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db->exec(QStringLiteral("DELETE FROM 货品表"));
+        addRows(6);
+        DataSource source;
+        source.open(*db, kView + QStringLiteral(" ORDER BY 名称"), {}, QStringLiteral("货品表"));
+        source.setCurrentRow(1);   // N0002
+        OpenOptions options;
+        options.password = QStringLiteral("MORDWIX");
+        const auto elsewhere = [&](const char *sql) {
+            Database::open(dir.filePath(QStringLiteral("grid.dat")), options)->exec(QString::fromUtf8(sql));
+        };
+        elsewhere(c.change);
+
+        EXPECT_TRUE(source.findNext(QStringLiteral("名称 = 'N0004' Or 名称 = 'N0006'")));
+        EXPECT_EQ(source.value(QStringLiteral("名称")).toString(), QStringLiteral("N0004"));
+        EXPECT_TRUE(source.findNext(QStringLiteral("名称 = 'N0004' Or 名称 = 'N0006'")));
+        EXPECT_EQ(source.value(QStringLiteral("名称")).toString(), QStringLiteral("N0006"));
+        // The program's own positioning by a value goes the same way.
+        elsewhere(c.changeAgain);
+        EXPECT_TRUE(source.findWhere(DataSource::Find::First, QStringLiteral("名称 = ?"), {QStringLiteral("N0003")}));
+        EXPECT_EQ(source.value(QStringLiteral("名称")).toString(), QStringLiteral("N0003"));
+    }
+}
+
 TEST_F(PlatformGridSource, BadCriterionRaisesAndKeepsTheRow)
 {
     addRows(5);
