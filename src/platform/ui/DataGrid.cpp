@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -653,6 +654,26 @@ void DataGrid::keyPressEvent(QKeyEvent *event)
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+void DataGrid::inputMethodEvent(QInputMethodEvent *event)
+{
+    // Chinese reaches a cell through the input method, not as key presses. Like a typed key it opens
+    // the cell's editor, and the text it brings goes into that editor instead of being dropped.
+    const bool typing = !event->commitString().isEmpty() || !event->preeditString().isEmpty();
+    if (!typing || state() == EditingState) {
+        QTableView::inputMethodEvent(event);
+        return;
+    }
+    const QModelIndex index = currentIndex();
+    if (edit(index, AnyKeyPressed, event)) {
+        if (QWidget *editor = indexWidget(index)) {
+            QApplication::sendEvent(editor->focusProxy() ? editor->focusProxy() : editor, event);
+            event->accept();
+            return;
+        }
+    }
+    event->ignore();
 }
 
 void DataGrid::deleteSelectedRow()
