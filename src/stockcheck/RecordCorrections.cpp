@@ -26,6 +26,22 @@ QString errorText(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
+// The values a stock row, layer or check line keeps for life, where the row has them: its goods,
+// location and time stamp. Postings change its quantity and amounts, never these.
+QStringList lifelongValues(const Recordset &records)
+{
+    QStringList values;
+    const QStringList fields = records.fieldNames();
+    for (const char *name : {"ID", "货品编码", "货位", "时标"}) {
+        const QString field = QString::fromUtf8(name);
+        if (fields.contains(field, Qt::CaseInsensitive)) {
+            const QVariant v = records.value(field);
+            values << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+        }
+    }
+    return values;
+}
+
 } // namespace
 
 bool DeleteCurrentRecord(UserService &ui, Recordset &records, const QString &title, bool warn)
@@ -44,8 +60,16 @@ bool DeleteCurrentRecord(UserService &ui, Recordset &records, const QString &tit
         if (warn)
             question += QStringLiteral("人工删除记录容易导致数据混乱!");
         question += QLatin1Char('\n') + bracketed + QLatin1Char('\n') + fields;
+        const QVariant key = records.rowKey();
+        const QStringList listed = lifelongValues(records);
         if (ui.message(question, MsgIcon::Warning, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
             return true;
+        // The question may stay open a while. Meanwhile another workstation may empty the row (a
+        // stock row or layer is deleted when it reaches 0) and a new row of other goods take its key:
+        // Yes deletes the row the question listed, never the row that took its place.
+        records.requery();
+        if (records.bof() || records.eof() || records.rowKey() != key || lifelongValues(records) != listed)
+            throw DbError(DbErr::RecordDeleted, QStringLiteral("记录已被删除。"));
         records.deleteCurrent();
         if (!records.eof())
             records.moveNext();

@@ -168,8 +168,9 @@ void frmVerify::cmdVerify_Click()
             cells << r.figure.toString() << kNotCorrected;
             auto *item = new QTreeWidgetItem(cells);
             item->setData(0, Qt::UserRole, QString::number(r.id) + QLatin1Char('I'));
+            // Each figure stands as its column heading does: the tab's columns say which are right-aligned.
             for (int c = 4; c < cells.size() - 1; ++c)
-                item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+                item->setTextAlignment(c, Qt::Alignment(lstVerify->headerItem()->textAlignment(c)));
             items << item;
         }
         lstVerify->addTopLevelItems(items);

@@ -19,6 +19,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <QInputMethodEvent>
 
 namespace kv::test {
 namespace {
@@ -294,6 +295,33 @@ TEST_F(ModifyWindow, RefusedWithoutTheAdjustmentRight)
     watcher.stop();
     EXPECT_FALSE(opened);
     EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!当前用户无货品数据统调权限!"));
+}
+
+
+// A location typed in Chinese reaches the grid from the input method, one committed character at a
+// time, without a key press to open the cell: the first character opens the cell as a typed key
+// does, and the whole location is written.
+TEST_F(ModifyWindow, ALocationTypedThroughTheInputMethodIsWritten)
+{
+    withWindow(QStringLiteral("A01"), true, [&](frmModify &w) {
+        const int c = columnOf(w, QStringLiteral("货位"));
+        ASSERT_GE(c, 0);
+        w.dbgDetail->setFocus();
+        w.dbgDetail->setCurrentIndex(w.dbgDetail->model()->index(0, c));
+        for (const QChar ch : QStringLiteral("二号库")) {
+            QInputMethodEvent commit;
+            commit.setCommitString(QString(ch));
+            QApplication::sendEvent(QApplication::focusWidget(), &commit);
+        }
+        QWidget *editor = QApplication::focusWidget();
+        ASSERT_NE(editor, w.dbgDetail) << "no cell editor opened";
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The rows were written at C, A and B; the grid showed A first.
+        EXPECT_EQ(rows(QStringLiteral("SELECT 货位 FROM 当前库存表 ORDER BY rowid")),
+                  (QStringList{QStringLiteral("C"), QStringLiteral("二号库"), QStringLiteral("B")}));
+    });
 }
 
 } // namespace

@@ -88,6 +88,30 @@ TEST_F(VerifyWindow, RunsTheCheckOfTheTabAndResetsOnATabChange)
     EXPECT_EQ(w->lstVerify->headerItem()->text(5), QStringLiteral("差额"));
 }
 
+// The figures of a found item stand as their column headings do: right where the heading is right-
+// aligned (",1" in the tab's columns), left otherwise; so on tab 5 the average price is right and the
+// difference beside it left.
+TEST_F(VerifyWindow, FoundItemsAreAlignedAsTheirColumnHeadings)
+{
+    twoShortGoods();
+    for (const int tab : {1, 5}) {
+        SCOPED_TRACE(tab);
+        auto w = open(tab);
+        QTest::mouseClick(w->cmdVerify, Qt::LeftButton);
+        ASSERT_GT(w->lstVerify->topLevelItemCount(), 0);
+        const QTreeWidgetItem *item = w->lstVerify->topLevelItem(0);
+        QStringList right;
+        for (int c = 0; c < w->lstVerify->columnCount(); ++c) {
+            const auto heading = Qt::Alignment(w->lstVerify->headerItem()->textAlignment(c)) & Qt::AlignHorizontal_Mask;
+            const auto cell = Qt::Alignment(item->textAlignment(c)) & Qt::AlignHorizontal_Mask;
+            EXPECT_EQ(cell == Qt::AlignRight, heading == Qt::AlignRight) << w->lstVerify->headerItem()->text(c).toStdString();
+            if (cell == Qt::AlignRight)
+                right << w->lstVerify->headerItem()->text(c);
+        }
+        EXPECT_EQ(right, tab == 1 ? QStringList{QStringLiteral("数量差额")} : QStringList{QStringLiteral("平均单价")});
+    }
+}
+
 TEST_F(VerifyWindow, AutomaticCorrectionDuringTheRun)
 {
     twoShortGoods();

@@ -658,21 +658,22 @@ void DataGrid::keyPressEvent(QKeyEvent *event)
 
 void DataGrid::inputMethodEvent(QInputMethodEvent *event)
 {
-    // Text the input method commits at once, without a composition shown first, starts the edit
-    // of the current cell as a typed key does. The view opens the editor without that text, so the
-    // first characters typed into a cell would be lost: they are handed to the editor here.
-    if (state() != EditingState && event->preeditString().isEmpty() && !event->commitString().isEmpty()
-        && currentIndex().isValid()) {
-        if (!edit(currentIndex(), AnyKeyPressed, event)) {
-            event->ignore();
-            return;
-        }
-        QWidget *editor = QApplication::focusWidget();
-        if (editor && editor != this && isAncestorOf(editor))
-            QApplication::sendEvent(editor, event);
+    // Chinese reaches a cell through the input method, not as key presses. Like a typed key it opens
+    // the cell's editor, and the text it brings goes into that editor instead of being dropped.
+    const bool typing = !event->commitString().isEmpty() || !event->preeditString().isEmpty();
+    if (!typing || state() == EditingState) {
+        QTableView::inputMethodEvent(event);
         return;
     }
-    QTableView::inputMethodEvent(event);
+    const QModelIndex index = currentIndex();
+    if (edit(index, AnyKeyPressed, event)) {
+        if (QWidget *editor = indexWidget(index)) {
+            QApplication::sendEvent(editor->focusProxy() ? editor->focusProxy() : editor, event);
+            event->accept();
+            return;
+        }
+    }
+    event->ignore();
 }
 
 void DataGrid::deleteSelectedRow()
