@@ -356,6 +356,9 @@ void frmGGroups::cmdAdd_Click()
             m_ctx.ui.message(QStringLiteral("对不起!找不到指定货品:") + code, MsgIcon::Warning);
             moveToComponent(code);
             return;
+        case AddComponentResult::KitMissing:
+            kitGone();
+            return;
         case AddComponentResult::Added:
             break;
         }
@@ -365,6 +368,14 @@ void frmGGroups::cmdAdd_Click()
     } catch (const DbError &e) {
         m_ctx.ui.message(e.message(), MsgIcon::Warning);
     }
+}
+
+void frmGGroups::kitGone()
+{
+    // Deleted at another workstation since it was shown: said as for a component that is gone, and
+    // the window shows no kit, so that nothing more is written for it.
+    m_ctx.ui.message(QStringLiteral("对不起!找不到指定货品:") + m_groupCode, MsgIcon::Warning);
+    ShowGroup(m_groupId, QString());
 }
 
 void frmGGroups::cmdClear_Click()
@@ -397,11 +408,17 @@ void frmGGroups::cmdClone_Click()
             requery();
             return;
         }
-        cloneKit(m_ctx.db, m_ctx.settings.MultiPos, m_groupId, sourceId, [this](const QString &componentCode) {
-            return m_ctx.ui.message(QStringLiteral("套件中已经存在货品[") + componentCode + QStringLiteral("]，是否替代现有配置？"),
-                                    MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::Yes)
-                   == MsgAnswer::Yes;
-        });
+        const bool copied =
+            cloneKit(m_ctx.db, m_ctx.settings.MultiPos, m_groupId, sourceId, [this](const QString &componentCode) {
+                return m_ctx.ui.message(QStringLiteral("套件中已经存在货品[") + componentCode
+                                            + QStringLiteral("]，是否替代现有配置？"),
+                                        MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::Yes)
+                       == MsgAnswer::Yes;
+            });
+        if (!copied) {
+            kitGone();
+            return;
+        }
         requery();
     } catch (const DbError &e) {
         m_ctx.ui.message(e.message(), MsgIcon::Warning);
