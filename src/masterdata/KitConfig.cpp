@@ -39,14 +39,12 @@ bool fitsPosition(Database &db, const QString &location)
     return gbkByteLength(location) <= size;
 }
 
-// Whether the kit's goods record is still there: a component stored for a kit deleted meanwhile
-// would belong to no kit any window shows, and would keep its goods from ever being deleted.
+} // namespace
+
 bool kitStillThere(Database &db, qint64 kitId)
 {
     return db.firstRow(QStringLiteral("SELECT ID FROM 货品信息表 WHERE ID=?"), {kitId}).has_value();
 }
-
-} // namespace
 
 std::optional<KitHeader> findKit(Database &db, qint64 id, const QString &code)
 {

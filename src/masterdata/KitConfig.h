@@ -38,6 +38,10 @@ QString kitComponentsSql(bool multiPos);
 // The distinct locations of 当前库存表, in the order the database returns them.
 QStringList kitPositions(Database &db);
 
+// Whether the kit's goods record is still there: a component stored for a kit deleted meanwhile
+// would belong to no kit any window shows, and would keep its goods from ever being deleted.
+bool kitStillThere(Database &db, qint64 kitId);
+
 enum class AddComponentResult { Added, AlreadyInKit, GoodsMissing, KitMissing };
 // Adds goods goodsId to the kit with quantity 1, its 内部单价 as price (0 when that is empty) and,
 // with multiPos, its 默认货位 as location ("待定" when it is empty or the price is). A kit deleted

@@ -553,6 +553,12 @@ void frmGGroups::cmdSum_Click()
         // An edit still open in the grid is written first.
         if (QWidget *focus = QApplication::focusWidget(); focus && focus != DBGrid && DBGrid->isAncestorOf(focus))
             DBGrid->setFocus();
+        // Totals of a kit deleted at another workstation would be those of no kit, and their price
+        // would be written nowhere.
+        if (!kitStillThere(m_ctx.db, m_groupId)) {
+            kitGone();
+            return;
+        }
         const KitTotals totals = kitTotals(m_ctx.db, m_ctx.settings.MultiPos, m_groupId);
         const QString text = kitTotalsText(totals);
         if (m_edit) {

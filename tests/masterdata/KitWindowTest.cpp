@@ -481,3 +481,20 @@ TEST_F(KitWindow, AKitDeletedElsewhereTakesNoComponents)
         EXPECT_FALSE(window->cmdAdd->isEnabled());
     }
 }
+
+// 统计信息 on a kit deleted at another workstation: no totals of nothing and no question whose Yes
+// would write a price nowhere; the window says the kit is gone.
+TEST_F(KitWindow, TotalsOfAKitDeletedElsewhereAreNotOffered)
+{
+    addComponent(kit, a, 2, 10);
+    open(QStringLiteral("K1"));
+    data().exec(QStringLiteral("DELETE FROM 套件配置表 WHERE CID=?"), {kit});
+    data().exec(QStringLiteral("DELETE FROM 货品信息表 WHERE ID=?"), {kit});
+    ASSERT_TRUE(window->cmdSum->isEnabled());
+    QTest::mouseClick(window->cmdSum, Qt::LeftButton);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral("对不起!找不到指定货品:K1"));
+    EXPECT_EQ(ui.messages[0].icon, MsgIcon::Warning);
+    EXPECT_EQ(window->GroupID(), 0);
+    EXPECT_FALSE(window->cmdSum->isEnabled());
+}
