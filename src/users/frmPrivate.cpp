@@ -485,6 +485,7 @@ void frmPrivate::lvwPrivate_ItemClick(QTreeWidgetItem *item)
         setCurrentEntry(entryWithId(m_account->ID()));
         return;
     }
+    const QString missing = QStringLiteral("对不起!指定的用户或群组不存在!");
     try {
         const int id = entryId(item);
         if (m_holds && id != m_account->ID() && m_account->PrvType() == m_tab && m_account->NeedSave()) {
@@ -498,7 +499,11 @@ void frmPrivate::lvwPrivate_ItemClick(QTreeWidgetItem *item)
                     m_account->Save(true, SaveAction::Rights);
                     return m_account->CurrentState() == PrivateState::Done;
                 });
-                if (!saved) {
+                // An account deleted meanwhile by another administrator has nothing left to keep:
+                // that is said, and the entry clicked is loaded.
+                if (!saved && m_account->CurrentState() == PrivateState::NotFound) {
+                    m_ui.message(missing, MsgIcon::Information);
+                } else if (!saved) {
                     if (m_shownCategory >= 0)
                         m_account->PrvPunch(m_shownCategory);
                     const int loadedId = m_account->ID();
@@ -521,7 +526,6 @@ void frmPrivate::lvwPrivate_ItemClick(QTreeWidgetItem *item)
             }
         }
 
-        const QString missing = QStringLiteral("对不起!指定的用户或群组不存在!");
         m_account->setID(id);
         if (m_account->CurrentState() != PrivateState::Done) {
             holdNoAccount();
@@ -865,6 +869,13 @@ void frmPrivate::saveRights()
         });
     } catch (const std::exception &e) {
         showFailure(failureText(e));
+    }
+    if (!kept && m_account->CurrentState() == PrivateState::NotFound) {
+        // Deleted meanwhile by another administrator: the rights were not stored, which is said
+        // rather than passed over as a save.
+        holdNoAccount();
+        m_ui.message(QStringLiteral("对不起!指定的用户或群组不存在!"), MsgIcon::Information);
+        return;
     }
     if (!kept && m_shownCategory >= 0)
         m_account->PrvPunch(m_shownCategory);

@@ -1089,3 +1089,42 @@ TEST_F(UsersPrivateWindow, OwnPasswordSetHereIsTheOldPasswordOfTheNextChange)
     EXPECT_TRUE(loaded(kSeniorAdministratorID)->CheckPWD(QStringLiteral("third")));
     EXPECT_TRUE(state->LoginPassword.matches(sysValue("Demo", kSeniorAdministratorID).toString()));
 }
+
+// Rights edited for an account that another administrator deletes meanwhile: 保存, and Yes to the
+// question when another entry is clicked, cannot store them. That is said, as for an entry whose
+// account cannot be read, instead of passing in silence as if they had been stored; the question's
+// Yes then goes on to the entry clicked rather than keeping the account that is gone.
+TEST_F(UsersPrivateWindow, RightsOfAnAccountDeletedElsewhereAreNotTakenAsSaved)
+{
+    const int ann = create("Ann");
+    const int bob = create("Bob");
+    frmPrivate &w = open();
+
+    clickEntry(ann);
+    tick(4, true);
+    loaded(ann)->Kill();
+    service.clear();
+    click("cmdCTL_2");
+    ASSERT_EQ(service.messages.size(), 1);
+    EXPECT_EQ(service.messages[0].text, QString("对不起!指定的用户或群组不存在!"));
+    EXPECT_EQ(service.messages[0].icon, MsgIcon::Information);
+    EXPECT_FALSE(w.holdsAccount());
+    EXPECT_EQ(rights()->count(), 0);
+    EXPECT_EQ(rightsRow("UPrivate", ann), QString());
+
+    const int cid = create("Cid");
+    switchTab(1);
+    switchTab(0);
+    clickEntry(cid);
+    tick(4, true);
+    loaded(cid)->Kill();
+    service.clear();
+    service.answer(MsgAnswer::Yes);
+    clickEntry(bob);
+    ASSERT_EQ(service.messages.size(), 2);
+    EXPECT_EQ(service.messages[0].icon, MsgIcon::Question);
+    EXPECT_EQ(service.messages[1].text, QString("对不起!指定的用户或群组不存在!"));
+    EXPECT_TRUE(w.holdsAccount());
+    EXPECT_EQ(w.workingAccount().ID(), bob);
+    EXPECT_EQ(rightsRow("UPrivate", cid), QString());
+}
