@@ -689,12 +689,27 @@ void frmPrivate::chkPrivate_Click()
         } catch (const std::exception &e) {
             showFailure(failureText(e));
         }
+        if (!kept && sayGoneIfDeleted()) {
+            showHeld();
+            return;
+        }
         if (!kept)
             resyncAccountRow();
         showHeld();
     }
     if (QTreeWidgetItem *entry = selectedEntry())
         entry->setText(2, m_account->Locked() ? kLockedText : QString());
+}
+
+// After a change that was not kept: an account deleted meanwhile by another administrator is said not
+// to exist, and the window holds no account, rather than the change passing in silence.
+bool frmPrivate::sayGoneIfDeleted()
+{
+    if (m_account->CurrentState() != PrivateState::NotFound)
+        return false;
+    holdNoAccount();
+    m_ui.message(QStringLiteral("对不起!指定的用户或群组不存在!"), MsgIcon::Information);
+    return true;
 }
 
 // Reads the account row again after a change that was not kept, so the object holds what is stored;
@@ -870,13 +885,8 @@ void frmPrivate::saveRights()
     } catch (const std::exception &e) {
         showFailure(failureText(e));
     }
-    if (!kept && m_account->CurrentState() == PrivateState::NotFound) {
-        // Deleted meanwhile by another administrator: the rights were not stored, which is said
-        // rather than passed over as a save.
-        holdNoAccount();
-        m_ui.message(QStringLiteral("对不起!指定的用户或群组不存在!"), MsgIcon::Information);
+    if (!kept && sayGoneIfDeleted())
         return;
-    }
     if (!kept && m_shownCategory >= 0)
         m_account->PrvPunch(m_shownCategory);
 }
@@ -1004,7 +1014,8 @@ void frmPrivate::changeDescription()
         showFailure(failureText(e));
     }
     if (!kept) {
-        resyncAccountRow();
+        if (!sayGoneIfDeleted())
+            resyncAccountRow();
         return;
     }
     if (entry)
@@ -1040,7 +1051,8 @@ void frmPrivate::renameAccount()
     if (taken)
         m_ui.message(QStringLiteral("对不起,同名用户/组已经存在!"), MsgIcon::Information);
     if (!kept) {
-        resyncAccountRow();
+        if (taken || !sayGoneIfDeleted())
+            resyncAccountRow();
         return;
     }
     if (entry)

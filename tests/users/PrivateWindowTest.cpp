@@ -1128,3 +1128,46 @@ TEST_F(UsersPrivateWindow, RightsOfAnAccountDeletedElsewhereAreNotTakenAsSaved)
     EXPECT_EQ(w.workingAccount().ID(), bob);
     EXPECT_EQ(rightsRow("UPrivate", cid), QString());
 }
+
+// 更名, the lock box and 描述 on an account that another administrator has deleted meanwhile write
+// nothing; that is said, as for an entry whose account cannot be read, and the window holds no
+// account, instead of the change passing in silence (the lock box even showed 禁用 for it).
+TEST_F(UsersPrivateWindow, ChangesToAnAccountDeletedElsewhereSayItIsGone)
+{
+    struct Case
+    {
+        const char *command;
+        int tab;
+        std::function<void(frmPrivate &)> run;
+    };
+    const Case cases[] = {
+        {"更名", 0,
+         [this](frmPrivate &) {
+             service.answerInput(QString("Zed"));
+             click("cmdModi_1");
+         }},
+        {"暂时禁用", 0,
+         [](frmPrivate &w) { QTest::mouseClick(w.chkPrivate, Qt::LeftButton, {}, QPoint(5, w.chkPrivate->height() / 2)); }},
+        {"描述", 1,
+         [this](frmPrivate &) {
+             service.answerInput(QString("新描述"));
+             click("cmdModi_0");
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command);
+        const int id = create("Gone", c.tab);
+        frmPrivate &w = open();
+        switchTab(c.tab);
+        clickEntry(id);
+        ASSERT_TRUE(w.holdsAccount());
+        loaded(id)->Kill();
+        service.clear();
+        c.run(w);
+        ASSERT_EQ(service.messages.size(), 1);
+        EXPECT_EQ(service.messages[0].text, QString("对不起!指定的用户或群组不存在!"));
+        EXPECT_FALSE(w.holdsAccount());
+        EXPECT_EQ(entry(id)->text(2), QString());
+        EXPECT_EQ(countRows("ID=?", {id}), 0);
+    }
+}
