@@ -41,6 +41,11 @@ bool fitsPosition(Database &db, const QString &location)
 
 } // namespace
 
+bool kitStillThere(Database &db, qint64 kitId)
+{
+    return db.firstRow(QStringLiteral("SELECT ID FROM 货品信息表 WHERE ID=?"), {kitId}).has_value();
+}
+
 std::optional<KitHeader> findKit(Database &db, qint64 id, const QString &code)
 {
     const QString key = code.trimmed();
@@ -85,6 +90,10 @@ QStringList kitPositions(Database &db)
 
 AddComponentResult addKitComponent(Database &db, bool multiPos, qint64 kitId, qint64 goodsId)
 {
+    // Looked up and written in one transaction, so the kit cannot go in between.
+    Transaction transaction(db);
+    if (!kitStillThere(db, kitId))
+        return AddComponentResult::KitMissing;
     if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM 套件配置表 WHERE CID=? AND GID=?"), {kitId, goodsId}).toInt() > 0)
         return AddComponentResult::AlreadyInKit;
     QSqlQuery goods = db.exec(QStringLiteral("SELECT 内部单价, 默认货位 FROM 货品信息表 WHERE ID=?"), {goodsId});
@@ -110,6 +119,7 @@ AddComponentResult addKitComponent(Database &db, bool multiPos, qint64 kitId, qi
         sql += QStringLiteral(") VALUES (?, ?, ?, ?)");
     }
     db.exec(sql, values);
+    transaction.commit();
     return AddComponentResult::Added;
 }
 
@@ -127,7 +137,7 @@ int clearKit(Database &db, qint64 kitId)
     return db.execAffected(QStringLiteral("DELETE FROM 套件配置表 WHERE CID=?"), {kitId});
 }
 
-void cloneKit(Database &db, bool multiPos, qint64 kitId, qint64 sourceId,
+bool cloneKit(Database &db, bool multiPos, qint64 kitId, qint64 sourceId,
               const std::function<bool(const QString &componentCode)> &replace)
 {
     struct Source
@@ -145,25 +155,39 @@ void cloneKit(Database &db, bool multiPos, qint64 kitId, qint64 sourceId,
         while (rows.next())
             sources.append({rows.value(0).toLongLong(), rows.value(1), rows.value(2), rows.value(3), rows.value(4).toString()});
     }
+    // Each row is written together with a look at the kit, in one transaction: the kit may be
+    // deleted at another workstation at any time, also while a question is open.
+    const auto writeToKit = [&db, kitId](const QString &sql, const QVariantList &values) {
+        Transaction transaction(db);
+        if (!kitStillThere(db, kitId))
+            return false;
+        db.exec(sql, values);
+        transaction.commit();
+        return true;
+    };
     for (const Source &s : sources) {
         const bool present =
             db.scalar(QStringLiteral("SELECT COUNT(*) FROM 套件配置表 WHERE CID=? AND GID=?"), {kitId, s.gid}).toInt() > 0;
+        bool written = true;
         if (!present) {
             if (multiPos)
-                db.exec(QStringLiteral("INSERT INTO 套件配置表 (CID, GID, Qty, Price, Position) VALUES (?, ?, ?, ?, ?)"),
-                        {kitId, s.gid, s.qty, s.price, s.position});
+                written = writeToKit(QStringLiteral("INSERT INTO 套件配置表 (CID, GID, Qty, Price, Position) VALUES (?, ?, ?, ?, ?)"),
+                                     {kitId, s.gid, s.qty, s.price, s.position});
             else
-                db.exec(QStringLiteral("INSERT INTO 套件配置表 (CID, GID, Qty, Price) VALUES (?, ?, ?, ?)"),
-                        {kitId, s.gid, s.qty, s.price});
+                written = writeToKit(QStringLiteral("INSERT INTO 套件配置表 (CID, GID, Qty, Price) VALUES (?, ?, ?, ?)"),
+                                     {kitId, s.gid, s.qty, s.price});
         } else if (replace(s.code)) {
             if (multiPos)
-                db.exec(QStringLiteral("UPDATE 套件配置表 SET Qty=?, Price=?, Position=? WHERE CID=? AND GID=?"),
-                        {s.qty, s.price, s.position, kitId, s.gid});
+                written = writeToKit(QStringLiteral("UPDATE 套件配置表 SET Qty=?, Price=?, Position=? WHERE CID=? AND GID=?"),
+                                     {s.qty, s.price, s.position, kitId, s.gid});
             else
-                db.exec(QStringLiteral("UPDATE 套件配置表 SET Qty=?, Price=? WHERE CID=? AND GID=?"),
-                        {s.qty, s.price, kitId, s.gid});
+                written = writeToKit(QStringLiteral("UPDATE 套件配置表 SET Qty=?, Price=? WHERE CID=? AND GID=?"),
+                                     {s.qty, s.price, kitId, s.gid});
         }
+        if (!written)
+            return false;
     }
+    return true;
 }
 
 QString kitReferringTable(Database &db, qint64 kitId)

@@ -38,9 +38,14 @@ QString kitComponentsSql(bool multiPos);
 // The distinct locations of 当前库存表, in the order the database returns them.
 QStringList kitPositions(Database &db);
 
-enum class AddComponentResult { Added, AlreadyInKit, GoodsMissing };
+// Whether the kit's goods record is still there: a component stored for a kit deleted meanwhile
+// would belong to no kit any window shows, and would keep its goods from ever being deleted.
+bool kitStillThere(Database &db, qint64 kitId);
+
+enum class AddComponentResult { Added, AlreadyInKit, GoodsMissing, KitMissing };
 // Adds goods goodsId to the kit with quantity 1, its 内部单价 as price (0 when that is empty) and,
-// with multiPos, its 默认货位 as location ("待定" when it is empty or the price is).
+// with multiPos, its 默认货位 as location ("待定" when it is empty or the price is). A kit deleted
+// at another workstation since it was shown takes nothing (KitMissing).
 AddComponentResult addKitComponent(Database &db, bool multiPos, qint64 kitId, qint64 goodsId);
 
 // Whether the component row under the grid's row key is still the kit's row of the goods code
@@ -53,7 +58,9 @@ int clearKit(Database &db, qint64 kitId);
 
 // Copies the components of the source kit that the kit lacks; for one it has, replace(code) decides
 // whether the source's quantity, price (and location) overwrite it. Rows copied before a failure stay.
-void cloneKit(Database &db, bool multiPos, qint64 kitId, qint64 sourceId,
+// False, with nothing more written, once the kit is found deleted at another workstation (it may go
+// while a question is open).
+bool cloneKit(Database &db, bool multiPos, qint64 kitId, qint64 sourceId,
               const std::function<bool(const QString &componentCode)> &replace);
 
 // The first of 入库记录表, 出库记录表, 调拨记录表, 处理记录表, 当前库存表 and 库存序列表 that names the

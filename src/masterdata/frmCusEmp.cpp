@@ -106,7 +106,10 @@ frmCusEmp::frmCusEmp(const PartnerKitContext &context, QWidget *parent)
             tbsComments_Click();
     });
     connect(dtaData, &DataSource::reposition, this, [this](int) { dtaData_Reposition(); });
-    connect(dtaData, &DataSource::reloaded, this, [this] { dtaData_Reposition(); });
+    connect(dtaData, &DataSource::reloaded, this, [this] {
+        m_listCount = -1;
+        dtaData_Reposition();
+    });
     connect(DBGrid, &DataGrid::rowColChange, this, [this](int, int) { DBGrid_RowColChange(); });
     connect(DBGrid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &) { cmdRefers_Click(); });
 
@@ -242,7 +245,9 @@ void frmCusEmp::dtaData_Reposition()
         return;
     }
     try {
-        const qint64 count = dtaData->recordCount();
+        if (m_listCount < 0)
+            m_listCount = dtaData->recordCount();
+        const qint64 count = m_listCount;
         const int position = count == 0 ? 0 : dtaData->currentRow() + 1;
         lblInfo[1]->setText(QStringLiteral("%1/%2").arg(position).arg(count));
     } catch (...) {

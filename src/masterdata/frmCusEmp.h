@@ -91,6 +91,9 @@ private:
     bool m_unloaded = false;
     bool m_enlarging = false;
     QString m_listSql;
+    // The rows of the list as counted when it was last read (-1 until then): the counter shows it at
+    // every row change without counting the whole list again.
+    qint64 m_listCount = -1;
 };
 
 // Opens the window modally for one opening: customers or employees, on the all tab or the first

@@ -356,6 +356,9 @@ void frmGGroups::cmdAdd_Click()
             m_ctx.ui.message(QStringLiteral("对不起!找不到指定货品:") + code, MsgIcon::Warning);
             moveToComponent(code);
             return;
+        case AddComponentResult::KitMissing:
+            kitGone();
+            return;
         case AddComponentResult::Added:
             break;
         }
@@ -365,6 +368,14 @@ void frmGGroups::cmdAdd_Click()
     } catch (const DbError &e) {
         m_ctx.ui.message(e.message(), MsgIcon::Warning);
     }
+}
+
+void frmGGroups::kitGone()
+{
+    // Deleted at another workstation since it was shown: said as for a component that is gone, and
+    // the window shows no kit, so that nothing more is written for it.
+    m_ctx.ui.message(QStringLiteral("对不起!找不到指定货品:") + m_groupCode, MsgIcon::Warning);
+    ShowGroup(m_groupId, QString());
 }
 
 void frmGGroups::cmdClear_Click()
@@ -397,11 +408,17 @@ void frmGGroups::cmdClone_Click()
             requery();
             return;
         }
-        cloneKit(m_ctx.db, m_ctx.settings.MultiPos, m_groupId, sourceId, [this](const QString &componentCode) {
-            return m_ctx.ui.message(QStringLiteral("套件中已经存在货品[") + componentCode + QStringLiteral("]，是否替代现有配置？"),
-                                    MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::Yes)
-                   == MsgAnswer::Yes;
-        });
+        const bool copied =
+            cloneKit(m_ctx.db, m_ctx.settings.MultiPos, m_groupId, sourceId, [this](const QString &componentCode) {
+                return m_ctx.ui.message(QStringLiteral("套件中已经存在货品[") + componentCode
+                                            + QStringLiteral("]，是否替代现有配置？"),
+                                        MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::Yes)
+                       == MsgAnswer::Yes;
+            });
+        if (!copied) {
+            kitGone();
+            return;
+        }
         requery();
     } catch (const DbError &e) {
         m_ctx.ui.message(e.message(), MsgIcon::Warning);
@@ -536,6 +553,12 @@ void frmGGroups::cmdSum_Click()
         // An edit still open in the grid is written first.
         if (QWidget *focus = QApplication::focusWidget(); focus && focus != DBGrid && DBGrid->isAncestorOf(focus))
             DBGrid->setFocus();
+        // Totals of a kit deleted at another workstation would be those of no kit, and their price
+        // would be written nowhere.
+        if (!kitStillThere(m_ctx.db, m_groupId)) {
+            kitGone();
+            return;
+        }
         const KitTotals totals = kitTotals(m_ctx.db, m_ctx.settings.MultiPos, m_groupId);
         const QString text = kitTotalsText(totals);
         if (m_edit) {

@@ -86,6 +86,7 @@ private:
     void DBGrid_RowColChange(int previousColumn);
     void requery();
     void moveToComponent(const QString &code);
+    void kitGone();
     QString pickGoods(const QString &search, const QString &filter, qint64 &id);
     RegistrySettings &store();
 

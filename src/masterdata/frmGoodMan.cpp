@@ -136,6 +136,7 @@ void frmGoodMan::buildControls()
         return bCanMaintain && !keys.contains(DBGrid->columnCaption(column));
     });
     DBGrid->installEventFilter(this);
+    connect(datData, &DataSource::reloaded, this, [this] { m_listCount = -1; });
     connect(datData, &DataSource::reposition, this, [this] { datData_Reposition(); });
     connect(datData->model(), &QAbstractItemModel::dataChanged, this, &frmGoodMan::cellsWritten);
     connect(DBGrid, &DataGrid::rowColChange, this, &frmGoodMan::DBGrid_RowColChange);

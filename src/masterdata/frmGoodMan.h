@@ -170,6 +170,9 @@ private:
     // The texts the editors were filled with from the current row, by editor: a save of that row
     // writes only the fields whose editor the user changed since.
     QStringList m_filledTexts;
+    // The rows of the list as counted when it was last read (-1 until then): the counter shows it at
+    // every row change without counting the whole list again.
+    qint64 m_listCount = -1;
 };
 
 

@@ -68,8 +68,10 @@ void frmGoodMan::datData_Reposition()
             }
         }
         bFilling = false;
+        if (datData->hasCurrentRow() && m_listCount < 0)
+            m_listCount = datData->recordCount();
         lblInfo[1]->setText(datData->hasCurrentRow()
-                                ? QStringLiteral("%1/%2").arg(datData->currentRow() + 1).arg(datData->recordCount())
+                                ? QStringLiteral("%1/%2").arg(datData->currentRow() + 1).arg(m_listCount)
                                 : QStringLiteral("0/0"));
         lblInfo[1]->adjustSize();
     } catch (...) {

@@ -485,6 +485,7 @@ void frmPrivate::lvwPrivate_ItemClick(QTreeWidgetItem *item)
         setCurrentEntry(entryWithId(m_account->ID()));
         return;
     }
+    const QString missing = QStringLiteral("对不起!指定的用户或群组不存在!");
     try {
         const int id = entryId(item);
         if (m_holds && id != m_account->ID() && m_account->PrvType() == m_tab && m_account->NeedSave()) {
@@ -498,7 +499,11 @@ void frmPrivate::lvwPrivate_ItemClick(QTreeWidgetItem *item)
                     m_account->Save(true, SaveAction::Rights);
                     return m_account->CurrentState() == PrivateState::Done;
                 });
-                if (!saved) {
+                // An account deleted meanwhile by another administrator has nothing left to keep:
+                // that is said, and the entry clicked is loaded.
+                if (!saved && m_account->CurrentState() == PrivateState::NotFound) {
+                    m_ui.message(missing, MsgIcon::Information);
+                } else if (!saved) {
                     if (m_shownCategory >= 0)
                         m_account->PrvPunch(m_shownCategory);
                     const int loadedId = m_account->ID();
@@ -521,7 +526,6 @@ void frmPrivate::lvwPrivate_ItemClick(QTreeWidgetItem *item)
             }
         }
 
-        const QString missing = QStringLiteral("对不起!指定的用户或群组不存在!");
         m_account->setID(id);
         if (m_account->CurrentState() != PrivateState::Done) {
             holdNoAccount();
@@ -685,12 +689,27 @@ void frmPrivate::chkPrivate_Click()
         } catch (const std::exception &e) {
             showFailure(failureText(e));
         }
+        if (!kept && sayGoneIfDeleted()) {
+            showHeld();
+            return;
+        }
         if (!kept)
             resyncAccountRow();
         showHeld();
     }
     if (QTreeWidgetItem *entry = selectedEntry())
         entry->setText(2, m_account->Locked() ? kLockedText : QString());
+}
+
+// After a change that was not kept: an account deleted meanwhile by another administrator is said not
+// to exist, and the window holds no account, rather than the change passing in silence.
+bool frmPrivate::sayGoneIfDeleted()
+{
+    if (m_account->CurrentState() != PrivateState::NotFound)
+        return false;
+    holdNoAccount();
+    m_ui.message(QStringLiteral("对不起!指定的用户或群组不存在!"), MsgIcon::Information);
+    return true;
 }
 
 // Reads the account row again after a change that was not kept, so the object holds what is stored;
@@ -866,6 +885,8 @@ void frmPrivate::saveRights()
     } catch (const std::exception &e) {
         showFailure(failureText(e));
     }
+    if (!kept && sayGoneIfDeleted())
+        return;
     if (!kept && m_shownCategory >= 0)
         m_account->PrvPunch(m_shownCategory);
 }
@@ -993,7 +1014,8 @@ void frmPrivate::changeDescription()
         showFailure(failureText(e));
     }
     if (!kept) {
-        resyncAccountRow();
+        if (!sayGoneIfDeleted())
+            resyncAccountRow();
         return;
     }
     if (entry)
@@ -1029,7 +1051,8 @@ void frmPrivate::renameAccount()
     if (taken)
         m_ui.message(QStringLiteral("对不起,同名用户/组已经存在!"), MsgIcon::Information);
     if (!kept) {
-        resyncAccountRow();
+        if (taken || !sayGoneIfDeleted())
+            resyncAccountRow();
         return;
     }
     if (entry)

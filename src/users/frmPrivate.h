@@ -87,6 +87,7 @@ private:
     void showFailure(const QString &text);
     bool isSeniorAdministrator() const;
     void showLoadedAccount();
+    bool sayGoneIfDeleted();
     void resyncAccountRow();
     // One change of the accounts as one transaction; false when it was not kept.
     bool change(const std::function<bool()> &write);

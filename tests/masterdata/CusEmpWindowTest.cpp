@@ -1,6 +1,7 @@
 // The parties window driven as a user does: tabs clicked, buttons pressed, answers typed into the
 // input box and the questions, cells edited in the grid, Ctrl+Tab and Esc.
 #include "PartnersFixture.h"
+#include "ListReadCounter.h"
 
 #include "support/ui/DialogsDriver.h"
 #include "masterdata/frmCusEmp.h"
@@ -483,4 +484,34 @@ TEST_F(CusEmpWindow, AddingFindsTheStoredNameAsTheDatabaseComparesIt)
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
     EXPECT_EQ(customerFlags(QStringLiteral("X1?")), QStringLiteral("100"));
     EXPECT_EQ(data().scalar(QStringLiteral("SELECT COUNT(*) FROM 客户信息表")).toInt(), 3);
+}
+
+// Walking down a long list row by row: the counter comes from the list read when the tab was opened,
+// not from counting the whole list again at every row, which made the walk grow with the square of
+// the list's length. Adding and deleting change the count shown.
+TEST_F(CusEmpWindow, WalkingALongListDoesNotCountItAtEveryRow)
+{
+    const int parties = 600;
+    data().exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                               "INSERT INTO 客户信息表 (客户名称, Supplier, Customer, Relative) "
+                               "SELECT printf('单位%04d', i), 1, 0, 0 FROM n")
+                    .arg(parties));
+    open(true, 1);
+    window->DBGrid->setFocus();
+    window->DBGrid->setCurrentIndex(window->DBGrid->model()->index(0, 1));
+    const int moves = 50;
+    {
+        ListReadCounter counter(data(), QStringLiteral("客户信息表"), parties);
+        for (int i = 0; i < moves; ++i)
+            QTest::keyClick(window->DBGrid, Qt::Key_Down);
+        EXPECT_LE(counter.wholeListReads(), 1);
+    }
+    EXPECT_EQ(counter(), QStringLiteral("%1/%2").arg(moves + 1).arg(parties));
+
+    ui.answerInput(QStringLiteral("新单位"));
+    QTest::mouseClick(window->cmdAdd, Qt::LeftButton);
+    EXPECT_TRUE(counter().endsWith(QStringLiteral("/%1").arg(parties + 1))) << counter().toStdString();
+    ui.answer(MsgAnswer::Yes);
+    QTest::mouseClick(window->cmdDel, Qt::LeftButton);
+    EXPECT_TRUE(counter().endsWith(QStringLiteral("/%1").arg(parties))) << counter().toStdString();
 }

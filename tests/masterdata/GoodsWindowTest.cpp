@@ -1,5 +1,6 @@
 // The goods window driven with mouse and keys: the tree, the list, the editors and the commands.
 #include "GoodsWindowFixture.h"
+#include "ListReadCounter.h"
 
 #include <QInputMethodEvent>
 #include <QMenu>
@@ -546,6 +547,41 @@ TEST_F(GoodsWindow, TheWindowKeepsItsMinimumSize)
     QApplication::processEvents();
     EXPECT_GE(w.width(), DataGrid::twipsToPixels(7500, w.logicalDpiX()));
     EXPECT_GE(w.height(), DataGrid::twipsToPixels(4965, w.logicalDpiX()));
+}
+
+
+// Walking down a long list row by row: the counter "n/m" comes from the list read when it was
+// opened, not from counting the whole list again at every row, which made the walk grow with the
+// square of the list's length.
+TEST_F(GoodsWindow, WalkingALongListDoesNotCountItAtEveryRow)
+{
+    const int goods = 600;
+    db->exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                            "INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号, 单位, Complex) "
+                            "SELECT printf('G%04d', i), '五金', '螺丝' || i, 'M6', '个', 0 FROM n")
+                 .arg(goods));
+    open();
+    grid()->setFocus();
+    const int moves = 50;
+    {
+        ListReadCounter counter(*db, QStringLiteral("货品信息表"), goods);
+        for (int i = 0; i < moves; ++i)
+            QTest::keyClick(grid(), Qt::Key_Down);
+        EXPECT_LE(counter.wholeListReads(), 1);
+    }
+    EXPECT_EQ(find<QLabel>(QStringLiteral("lblInfo_1"))->text(), QStringLiteral("%1/%2").arg(moves + 1).arg(goods));
+    EXPECT_EQ(window->txtNewInf[0]->text(), QStringLiteral("G%1").arg(moves + 1, 4, 10, QLatin1Char('0')));
+
+    // A row deleted and a row added are counted again.
+    ui.answer(MsgAnswer::Yes);
+    QTest::mouseClick(button(QStringLiteral("cmdDelete")), Qt::LeftButton);
+    EXPECT_EQ(find<QLabel>(QStringLiteral("lblInfo_1"))->text(), QStringLiteral("%1/%2").arg(moves + 1).arg(goods - 1));
+    QTest::mouseClick(button(QStringLiteral("cmdAdd")), Qt::LeftButton);
+    window->txtNewInf[0]->setText(QStringLiteral("NEW"));
+    editor(QStringLiteral("名称"))->setText(QStringLiteral("新品"));
+    QTest::mouseClick(button(QStringLiteral("cmdChange")), Qt::LeftButton);
+    EXPECT_EQ(window->txtNewInf[0]->text(), QStringLiteral("NEW"));
+    EXPECT_TRUE(find<QLabel>(QStringLiteral("lblInfo_1"))->text().endsWith(QStringLiteral("/%1").arg(goods)));
 }
 
 } // namespace

@@ -436,3 +436,65 @@ TEST_F(KitWindow, TheLauncherShowsTheKitAndKeepsThePlacement)
     EXPECT_TRUE(store->setting(QStringLiteral("FormComplex")).endsWith(QStringLiteral("Normal")));
     EXPECT_TRUE(store->setting(QStringLiteral("ComplexGrid")).contains(QStringLiteral("货品编码=")));
 }
+
+// Another workstation deletes the kit shown (the goods window removes its components with it). A
+// component added or copied afterwards would be stored for a kit that no longer exists: no window
+// shows it, and the goods it names could never be deleted again. The window says the kit is gone
+// and shows no kit.
+TEST_F(KitWindow, AKitDeletedElsewhereTakesNoComponents)
+{
+    const qint64 source = addGoods(QStringLiteral("K2"), QStringLiteral("套装二"), true);
+    addComponent(source, a, 2, 20);
+    const auto deleteKitElsewhere = [this] {
+        data().exec(QStringLiteral("DELETE FROM 套件配置表 WHERE CID=?"), {kit});
+        data().exec(QStringLiteral("DELETE FROM 货品信息表 WHERE ID=?"), {kit});
+    };
+    const auto orphans = [this] {
+        return data().scalar(QStringLiteral("SELECT COUNT(*) FROM 套件配置表 WHERE CID=?"), {kit}).toInt();
+    };
+    struct Case
+    {
+        const char *command;
+        QAbstractButton *(*button)(frmGGroups &);
+        const char *picked;
+    } cases[] = {{"添加货品", [](frmGGroups &w) -> QAbstractButton * { return w.cmdAdd; }, "A"},
+                   {"克隆套件", [](frmGGroups &w) -> QAbstractButton * { return w.cmdClone; }, "K2"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command);
+        data().exec(QStringLiteral("INSERT OR IGNORE INTO 货品信息表 (ID, 货品编码, 类别, 名称, 型号, 单位, Complex) "
+                                   "VALUES (?, 'K1', '五金', '套装', 'M1', '个', 1)"),
+                    {kit});
+        addComponent(kit, b, 1, 5);
+        open(QStringLiteral("K1"));
+        ASSERT_EQ(window->GroupID(), kit);
+        deleteKitElsewhere();
+        ui.clear();
+        pick(QString::fromUtf8(c.picked));
+        QTest::mouseClick(c.button(*window), Qt::LeftButton);
+        EXPECT_EQ(orphans(), 0);
+        ASSERT_EQ(ui.messages.size(), 1);
+        EXPECT_EQ(ui.messages[0].text, QStringLiteral("对不起!找不到指定货品:K1"));
+        EXPECT_EQ(ui.messages[0].icon, MsgIcon::Warning);
+        EXPECT_EQ(window->GroupID(), 0);
+        EXPECT_EQ(window->lblInfo[1]->text(), QStringLiteral("N/A"));
+        EXPECT_TRUE(shown().isEmpty());
+        EXPECT_FALSE(window->cmdAdd->isEnabled());
+    }
+}
+
+// 统计信息 on a kit deleted at another workstation: no totals of nothing and no question whose Yes
+// would write a price nowhere; the window says the kit is gone.
+TEST_F(KitWindow, TotalsOfAKitDeletedElsewhereAreNotOffered)
+{
+    addComponent(kit, a, 2, 10);
+    open(QStringLiteral("K1"));
+    data().exec(QStringLiteral("DELETE FROM 套件配置表 WHERE CID=?"), {kit});
+    data().exec(QStringLiteral("DELETE FROM 货品信息表 WHERE ID=?"), {kit});
+    ASSERT_TRUE(window->cmdSum->isEnabled());
+    QTest::mouseClick(window->cmdSum, Qt::LeftButton);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral("对不起!找不到指定货品:K1"));
+    EXPECT_EQ(ui.messages[0].icon, MsgIcon::Warning);
+    EXPECT_EQ(window->GroupID(), 0);
+    EXPECT_FALSE(window->cmdSum->isEnabled());
+}

@@ -1089,3 +1089,85 @@ TEST_F(UsersPrivateWindow, OwnPasswordSetHereIsTheOldPasswordOfTheNextChange)
     EXPECT_TRUE(loaded(kSeniorAdministratorID)->CheckPWD(QStringLiteral("third")));
     EXPECT_TRUE(state->LoginPassword.matches(sysValue("Demo", kSeniorAdministratorID).toString()));
 }
+
+// Rights edited for an account that another administrator deletes meanwhile: 保存, and Yes to the
+// question when another entry is clicked, cannot store them. That is said, as for an entry whose
+// account cannot be read, instead of passing in silence as if they had been stored; the question's
+// Yes then goes on to the entry clicked rather than keeping the account that is gone.
+TEST_F(UsersPrivateWindow, RightsOfAnAccountDeletedElsewhereAreNotTakenAsSaved)
+{
+    const int ann = create("Ann");
+    const int bob = create("Bob");
+    frmPrivate &w = open();
+
+    clickEntry(ann);
+    tick(4, true);
+    loaded(ann)->Kill();
+    service.clear();
+    click("cmdCTL_2");
+    ASSERT_EQ(service.messages.size(), 1);
+    EXPECT_EQ(service.messages[0].text, QString("对不起!指定的用户或群组不存在!"));
+    EXPECT_EQ(service.messages[0].icon, MsgIcon::Information);
+    EXPECT_FALSE(w.holdsAccount());
+    EXPECT_EQ(rights()->count(), 0);
+    EXPECT_EQ(rightsRow("UPrivate", ann), QString());
+
+    const int cid = create("Cid");
+    switchTab(1);
+    switchTab(0);
+    clickEntry(cid);
+    tick(4, true);
+    loaded(cid)->Kill();
+    service.clear();
+    service.answer(MsgAnswer::Yes);
+    clickEntry(bob);
+    ASSERT_EQ(service.messages.size(), 2);
+    EXPECT_EQ(service.messages[0].icon, MsgIcon::Question);
+    EXPECT_EQ(service.messages[1].text, QString("对不起!指定的用户或群组不存在!"));
+    EXPECT_TRUE(w.holdsAccount());
+    EXPECT_EQ(w.workingAccount().ID(), bob);
+    EXPECT_EQ(rightsRow("UPrivate", cid), QString());
+}
+
+// 更名, the lock box and 描述 on an account that another administrator has deleted meanwhile write
+// nothing; that is said, as for an entry whose account cannot be read, and the window holds no
+// account, instead of the change passing in silence (the lock box even showed 禁用 for it).
+TEST_F(UsersPrivateWindow, ChangesToAnAccountDeletedElsewhereSayItIsGone)
+{
+    struct Case
+    {
+        const char *command;
+        int tab;
+        std::function<void(frmPrivate &)> run;
+    };
+    const Case cases[] = {
+        {"更名", 0,
+         [this](frmPrivate &) {
+             service.answerInput(QString("Zed"));
+             click("cmdModi_1");
+         }},
+        {"暂时禁用", 0,
+         [](frmPrivate &w) { QTest::mouseClick(w.chkPrivate, Qt::LeftButton, {}, QPoint(5, w.chkPrivate->height() / 2)); }},
+        {"描述", 1,
+         [this](frmPrivate &) {
+             service.answerInput(QString("新描述"));
+             click("cmdModi_0");
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command);
+        const int id = create("Gone", c.tab);
+        frmPrivate &w = open();
+        switchTab(c.tab);
+        clickEntry(id);
+        ASSERT_TRUE(w.holdsAccount());
+        loaded(id)->Kill();
+        service.clear();
+        c.run(w);
+        ASSERT_EQ(service.messages.size(), 1);
+        EXPECT_EQ(service.messages[0].text, QString("对不起!指定的用户或群组不存在!"));
+        EXPECT_FALSE(w.holdsAccount());
+        EXPECT_EQ(entry(id)->text(2), QString());
+        EXPECT_EQ(countRows("ID=?", {id}), 0);
+    }
+}
