@@ -99,7 +99,7 @@ TEST_F(ExportButtons, EachWindowWritesItsGridToTheChosenWorkbook)
         QString sheet;
         QStringList contents;
     } cases[] = {
-        {"mnuInfoMan_5", "kv::frmGGroups", pickKit, std::nullopt, QStringLiteral("套件配置K1"),
+        {"mnuInfoMan_5", "kv::frmGGroups", pickKit, std::nullopt, QStringLiteral("K1套件配置"),
          {QStringLiteral("A01"), QStringLiteral("活动扳手"), QStringLiteral("<v>7.5</v>")}},
         {"mnuShowLogons", "kv::frmDataGrid", {}, QStringLiteral("登录记录"), QStringLiteral("登录记录"),
          {QStringLiteral("用户名"), QStringLiteral("开始时间"), workspace->currentUser()->Name}},
