@@ -12,6 +12,17 @@ namespace {
 
 class CancelAfterOptionsChangedElsewhere : public DispatcherFixture
 {
+protected:
+    // The one stock-out is cancelled without a word: the screws are back at 10 and the register is empty.
+    void expectTheStockOutCancelledQuietly(long screw)
+    {
+        ui.clear();
+        EXPECT_EQ(cancel(1), 0) << ui.lastMessage().toStdString();
+        EXPECT_TRUE(ui.messages.isEmpty());
+        EXPECT_EQ(positions(screw), QStringList{QStringLiteral("一号库|10")});
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 出库记录表")), QStringLiteral("0"));
+        EXPECT_TRUE(invariantBreaks().isEmpty());
+    }
 };
 
 // The stock-out wording switched (consumption or sales mode): the out register carries 提货人 and
@@ -42,12 +53,7 @@ TEST_F(CancelAfterOptionsChangedElsewhere, AStockOutIsCancelledUnderTheWordingTh
         there.OperModeWord = OperModeWordFor(c.there);
         RebuildRegisterQueries(1, *db, there);
 
-        ui.clear();
-        EXPECT_EQ(cancel(1), 0) << ui.lastMessage().toStdString();
-        EXPECT_TRUE(ui.messages.isEmpty());
-        EXPECT_EQ(positions(screw), QStringList{QStringLiteral("一号库|10")});
-        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 出库记录表")), QStringLiteral("0"));
-        EXPECT_TRUE(invariantBreaks().isEmpty());
+        expectTheStockOutCancelledQuietly(screw);
 
         // The line read back for a correction names the handler and the unit it was posted with.
         ASSERT_EQ(post(1, line(QStringLiteral("螺丝"), QStringLiteral("一号库"), QStringLiteral("4"), QStringLiteral("3"),
@@ -84,12 +90,7 @@ TEST_F(CancelAfterOptionsChangedElsewhere, AUserFieldRemovedElsewhereDoesNotStop
     db->dropField(QStringLiteral("出库记录表"), QStringLiteral("批号"));
     RebuildRegisterQueries(1, *db, there);
 
-    ui.clear();
-    EXPECT_EQ(cancel(1), 0) << ui.lastMessage().toStdString();
-    EXPECT_TRUE(ui.messages.isEmpty());
-    EXPECT_EQ(positions(screw), QStringList{QStringLiteral("一号库|10")});
-    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 出库记录表")), QStringLiteral("0"));
-    EXPECT_TRUE(invariantBreaks().isEmpty());
+    expectTheStockOutCancelledQuietly(screw);
 }
 
 } // namespace

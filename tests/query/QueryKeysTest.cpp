@@ -9,35 +9,22 @@
 #include "query/frmQuery.h"
 #include "query/frmTotalMan.h"
 #include "platform/ui/QtUserService.h"
+#include "support/ui/GnomeButtonOrder.h"
 #include "support/ui/WhenModal.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QTest>
 
 using namespace kv;
 
 namespace {
-
-// The button order of the GNOME desktop: 否 before 是.
-class GnomeButtonOrder : public QProxyStyle
-{
-public:
-    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget, QStyleHintReturn *data) const override
-    {
-        if (hint == QStyle::SH_DialogButtonLayout)
-            return QDialogButtonBox::GnomeLayout;
-        return QProxyStyle::styleHint(hint, option, widget, data);
-    }
-};
 
 class QueryKeysTest : public kv::test::QueryFixture
 {
@@ -116,7 +103,7 @@ TEST_F(QueryKeysTest, TheFocusFollowsTheBuildingOfACondition)
 TEST_F(QueryKeysTest, EnterAnswersTheSavedQueryQuestionsWithYes)
 {
     const QString style = QApplication::style()->name();
-    QApplication::setStyle(new GnomeButtonOrder);
+    QApplication::setStyle(new kv::test::GnomeButtonOrder);
     QtUserService program;
     ScriptedUserService quiet;
     ASSERT_TRUE(SaveUserQuery(db(), QStringLiteral("电器"), QStringLiteral("SELECT 名称 FROM 货品信息表;"), quiet));

@@ -2,29 +2,16 @@
 // 是/否, 确定 of 确定/取消), as the questions were written for, whichever order the desktop lays
 // the buttons out in; a default the caller names still holds.
 #include "platform/ui/QtUserService.h"
+#include "support/ui/GnomeButtonOrder.h"
 #include "support/ui/WhenModal.h"
 
 #include <QApplication>
-#include <QDialogButtonBox>
 #include <QMessageBox>
-#include <QProxyStyle>
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace kv::test {
 namespace {
-
-// The GNOME desktop puts 否 before 是 and 取消 before 确定.
-class GnomeButtonOrder : public QProxyStyle
-{
-public:
-    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget, QStyleHintReturn *data) const override
-    {
-        if (hint == QStyle::SH_DialogButtonLayout)
-            return QDialogButtonBox::GnomeLayout;
-        return QProxyStyle::styleHint(hint, option, widget, data);
-    }
-};
 
 TEST(MessageDefault, EnterPressesTheFirstButtonWhereTheCallerNamesNoDefault)
 {
