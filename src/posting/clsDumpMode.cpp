@@ -52,6 +52,12 @@ RecordSide storedSide(const QString &code, long relatedMode)
     return {codeDigit(code, 3), relatedMode == 0 ? -1 : codeDigit(code, 2)};
 }
 
+// The side a mode as held in memory gives the records posted under it.
+RecordSide heldSide(long direction, long relatedMode, long roles)
+{
+    return {direction, relatedMode == 0 ? -1 : roles};
+}
+
 } // namespace
 
 void clsDumpMode::setDefaults()
@@ -174,7 +180,7 @@ void clsDumpMode::Save(Database &db, UserService &ui, bool blnReferID)
         if (const auto stored = sysInfoRows(db).firstRow({QStringLiteral("No"), QStringLiteral("Demo")},
                                                          {{QStringLiteral("ID"), qlonglong(id)}})) {
             const RecordSide before = storedSide(stored->at(1).toString(), long(stored->at(0).toLongLong()));
-            const RecordSide after{m_operDirection, m_ralDumpID == 0 ? -1 : RalRoles};
+            const RecordSide after = heldSide(m_operDirection, m_ralDumpID, RalRoles);
             refused = before != after && modeInUse(db, id);
         }
         if (!refused) {
@@ -250,7 +256,7 @@ bool clsDumpMode::StoredAsLoaded(Database &db) const
     if (!stored)
         return false;
     return storedSide(stored->at(1).toString(), long(stored->at(0).toLongLong()))
-           == RecordSide{m_operDirection, m_ralDumpID == 0 ? -1 : RalRoles};
+           == heldSide(m_operDirection, m_ralDumpID, RalRoles);
 }
 
 void clsDumpMode::setDeelPrice(long v)

@@ -53,7 +53,6 @@ QString findName(const QStringList &names, const QString &name)
 bool confirmReplace(const QString &name, UserService &ui)
 {
     ui.setWaitCursor(false);
-    // 是 is named the default: left to the desktop, the GNOME button order would make it 否.
     return ui.message(QStringLiteral("同名表已经存在,删除吗?(") + name + QLatin1Char(')'), MsgIcon::Question, MsgButtons::YesNo,
                       MsgAnswer::Yes)
            == MsgAnswer::Yes;

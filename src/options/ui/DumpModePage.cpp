@@ -309,28 +309,34 @@ void DumpModePage::takeStoredName(int selected)
 {
     // A name this page did not change is saved as it is stored now: another workstation may have
     // renamed the mode since the page read it, and the name read then would undo that.
-    const QVariant stored = db().scalar(QStringLiteral("SELECT Value FROM \"系统信息表\" WHERE Type='DumpMode' AND ID=?"),
-                                        {qlonglong(m_mode.DumpID)});
+    const QVariant stored = storedName();
     if (!stored.isValid() || stored.isNull() || stored.toString() == m_mode.Describe)
         return;
-    m_mode.Describe = stored.toString();
-    cmbDumpMode[0]->setItemText(selected, m_mode.Describe);
-    cmbDumpMode[1]->setItemText(selected + 2, m_mode.Describe);
-    txtDumpMode->setText(m_mode.Describe);
+    showName(selected, stored.toString());
 }
 
 void DumpModePage::keepStoredName(int selected, const QString &former)
 {
     // A save the account set refused (a name longer than it holds, a mode in use that may not change
     // its direction) has said why and stored nothing: the lists must not show a name the mode lacks.
-    const QVariant stored = db().scalar(QStringLiteral("SELECT Value FROM \"系统信息表\" WHERE Type='DumpMode' AND ID=?"),
-                                        {qlonglong(m_mode.DumpID)});
+    const QVariant stored = storedName();
     if (stored.isValid() && !stored.isNull() && stored.toString() == m_mode.Describe)
         return;
-    m_mode.Describe = former;
-    cmbDumpMode[0]->setItemText(selected, former);
-    cmbDumpMode[1]->setItemText(selected + 2, former);
-    txtDumpMode->setText(former);
+    showName(selected, former);
+}
+
+QVariant DumpModePage::storedName()
+{
+    return db().scalar(QStringLiteral("SELECT Value FROM \"系统信息表\" WHERE Type='DumpMode' AND ID=?"),
+                       {qlonglong(m_mode.DumpID)});
+}
+
+void DumpModePage::showName(int selected, const QString &name)
+{
+    m_mode.Describe = name;
+    cmbDumpMode[0]->setItemText(selected, name);
+    cmbDumpMode[1]->setItemText(selected + 2, name);
+    txtDumpMode->setText(name);
 }
 
 } // namespace kv

@@ -38,6 +38,8 @@ private:
     void takeStoredName(int selected);
     // After a save with a new name: the name the account set holds, back in the lists if it refused.
     void keepStoredName(int selected, const QString &former);
+    QVariant storedName();   // the loaded mode's name as the account set holds it now
+    void showName(int selected, const QString &name);   // in the mode, both lists and the name box
     void enableLists(bool on);
     Database &db();
 

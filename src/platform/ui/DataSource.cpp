@@ -217,25 +217,37 @@ void DataSource::requery()
 
 bool DataSource::find(Find which, const QString &legacyCriterion)
 {
-    const QString condition = adaptLegacyCriterion(legacyCriterion);
     // The criterion is the user's: it runs in the user-SQL context. Moving to the match is the
     // program's own reading (a long view reads its later rows then) and runs outside it.
-    const auto matching = [&] {
+    return moveToMatch(matchAmongShownRows(which, adaptLegacyCriterion(legacyCriterion), {}, true));
+}
+
+// The row of the match as the rows held show it (-1: none). The rows are read again, and the count
+// taken again, when the row counted is not the row shown (see shownRowMatches).
+int DataSource::matchAmongShownRows(Find which, const QString &condition, const QVariantList &params,
+                                    bool usersCriterion)
+{
+    const auto counted = [&] {
         int found = -1;
-        UserSqlContext guard(db());
-        guard.run([&] {
-            found = matchingRow(which, condition, {});
-            if (found >= 0 && !shownRowMatches(found, condition, {}))
+        const auto count = [&] {
+            found = matchingRow(which, condition, params);
+            if (found >= 0 && !shownRowMatches(found, condition, params))
                 found = kShownRowsMoved;
-        });
+        };
+        if (usersCriterion) {
+            UserSqlContext guard(db());
+            guard.run(count);
+        } else {
+            count();
+        }
         return found;
     };
-    int found = matching();
+    int found = counted();
     if (found == kShownRowsMoved) {
         requery();
-        found = matching();
+        found = counted();
     }
-    return moveToMatch(found == kShownRowsMoved ? -1 : found);
+    return found == kShownRowsMoved ? -1 : found;
 }
 
 // The find counts rows in the statement as it runs now; the rows held were read before. When a row
@@ -297,12 +309,7 @@ bool DataSource::scanFor(const QString &condition, const QVariantList &params, i
 
 bool DataSource::findWhere(Find which, const QString &condition, const QVariantList &params)
 {
-    int found = matchingRow(which, condition, params);
-    if (found >= 0 && !shownRowMatches(found, condition, params)) {
-        requery();
-        found = matchingRow(which, condition, params);
-    }
-    return moveToMatch(found);
+    return moveToMatch(matchAmongShownRows(which, condition, params, false));
 }
 
 int DataSource::matchingRow(Find which, const QString &condition, const QVariantList &params) const

@@ -110,6 +110,7 @@ private:
     QString boundStatement() const;
     int matchingRow(Find which, const QString &condition, const QVariantList &params) const;   // -1: none
     bool shownRowMatches(int row, const QString &condition, const QVariantList &params) const;
+    int matchAmongShownRows(Find which, const QString &condition, const QVariantList &params, bool usersCriterion);
     static constexpr int kShownRowsMoved = -2;
     bool moveToMatch(int row);
     Database &db() const;
