@@ -24,6 +24,7 @@
 #include <unzip.h>
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -751,7 +752,12 @@ QString cleanSheetName(const QString &name)
         out += (c.unicode() < 0x20 || QStringLiteral("[]:*?/\\").contains(c)) ? QChar(u'_') : c;
     if (out.startsWith(QLatin1Char('\'')))
         out[0] = u'_';
-    out = out.left(31);
+    // Cut between two characters: half of a character beyond the basic plane made a name the
+    // workbook refuses, and the table was not written at all.
+    qsizetype cut = std::min<qsizetype>(out.size(), 31);
+    if (cut > 0 && cut < out.size() && out[cut - 1].isHighSurrogate())
+        --cut;
+    out = out.left(cut);
     if (out.endsWith(QLatin1Char('\'')))
         out[out.size() - 1] = u'_';
     return out.trimmed().isEmpty() ? QStringLiteral("Sheet1") : out;

@@ -74,11 +74,16 @@ QDateTime readDate(const QString &text)
     if (d.isValid())
         return d;
     for (const char *format : {"yyyy-MM-dd", "yyyy/M/d", "yyyy/M/d H:mm:ss", "yyyy/M/d H:mm", "yyyy-MM-dd HH:mm",
-                               "yyyy-M-d", "yyyyMMdd", "yyyy-MM-ddTHH:mm:ss", "H:mm:ss", "H:mm"}) {
+                               "yyyy-M-d", "yyyyMMdd", "yyyy-MM-ddTHH:mm:ss"}) {
         d = QDateTime::fromString(t, QString::fromLatin1(format));
         if (d.isValid())
             return d;
     }
+    // A time of day alone lies on the zero date, as the set keeps a bare time and shows it; read
+    // as a moment it fell on 1900-01-01, a day of its own.
+    for (const char *format : {"H:mm:ss", "H:mm"})
+        if (const QTime time = QTime::fromString(t, QString::fromLatin1(format)); time.isValid())
+            return QDateTime(QDate(1899, 12, 30), time);
     return {};
 }
 

@@ -23,13 +23,16 @@ void showTable(UserService &ui, const QString &entry)
 
 void purgeByDate(const PurgeContext &ctx, const QDate &lastDay)
 {
-    const QString bound = toDbDate(lastDay.addDays(1));
+    // Up to the last second of the day (moments are kept in whole seconds). The next day's midnight
+    // says the same, but the day after 9999-12-31 has no date of the stored form: its text sorts
+    // before every moment, and a purge up to the last day the dialog takes removed nothing.
+    const QString last = toDbDate(QDateTime(lastDay, QTime(23, 59, 59)));
     for (const QString &entry : QString::fromUtf8(kPurgeTables).split(QLatin1Char(';'))) {
         showTable(ctx.ui, entry);
         const QStringList parts = entry.split(QLatin1Char(','));
         const QString field = parts.size() > 1 ? parts.at(1) : QStringLiteral("时间");
-        QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 < ?").arg(quotedName(parts.at(0)), quotedName(field));
-        QVariantList params{bound};
+        QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 <= ?").arg(quotedName(parts.at(0)), quotedName(field));
+        QVariantList params{last};
         // The running program's usage row ends "now": a day chosen after today would take it, and its
         // heartbeat would then open a new session and lose when this one began.
         if (parts.at(0) == kUsageTable) {
@@ -39,9 +42,9 @@ void purgeByDate(const PurgeContext &ctx, const QDate &lastDay)
         ctx.db.execAffected(sql, params);
     }
     // A stock check goes with all its records, whatever their own dates.
-    ctx.db.execAffected(QStringLiteral("DELETE FROM 盘库记录表 WHERE Date_ID IN (SELECT ID FROM 盘库索引表 WHERE 盘库日期 < ?)"),
-                        {bound});
-    ctx.db.execAffected(QStringLiteral("DELETE FROM 盘库索引表 WHERE 盘库日期 < ?"), {bound});
+    ctx.db.execAffected(QStringLiteral("DELETE FROM 盘库记录表 WHERE Date_ID IN (SELECT ID FROM 盘库索引表 WHERE 盘库日期 <= ?)"),
+                        {last});
+    ctx.db.execAffected(QStringLiteral("DELETE FROM 盘库索引表 WHERE 盘库日期 <= ?"), {last});
 }
 
 void emptySet(const PurgeContext &ctx)

@@ -72,7 +72,11 @@ QStringList RecentFiles::captions() const
     QStringList list;
     for (int i = 0; i < m_paths.size(); ++i) {
         int width = 36;
-        list.append(QStringLiteral("&%1 %2").arg(i + 1).arg(CompactPath(m_paths.at(i), width)));
+        // A menu takes "&" for the mark of its key: one in a folder or file name (R&D) is doubled
+        // so that the entry shows the path as it is and answers only its number.
+        QString shown = CompactPath(m_paths.at(i), width);
+        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        list.append(QStringLiteral("&%1 %2").arg(i + 1).arg(shown));
     }
     return list;
 }

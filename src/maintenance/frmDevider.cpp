@@ -367,8 +367,10 @@ void frmDevider::editCondition()
     QListWidgetItem *current = lstDivider->currentItem();
     if (!current)
         return;
+    // Blanks alone are no condition, as for an added one: the entry stays, rather than a condition
+    // of nothing that fails the split only once the copy is being thinned.
     const QString answer =
-        m_ws.ui().inputBox(QStringLiteral("请编辑当前的条件:"), {}, current->text()).value_or(QString());
+        m_ws.ui().inputBox(QStringLiteral("请编辑当前的条件:"), {}, current->text()).value_or(QString()).trimmed();
     if (!answer.isEmpty())
         current->setText(answer);
 }

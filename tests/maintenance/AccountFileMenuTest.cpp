@@ -177,6 +177,53 @@ TEST_F(AccountFileMenuTest, RecentFilesAcrossARestart)
     EXPECT_EQ(QFileInfo(db().path()).fileName(), QStringLiteral("other.KVD"));
 }
 
+// What a menu entry shows: its caption with the marks of its key taken out ("&&" shows one "&").
+QString shownCaption(const QString &caption)
+{
+    QString shown;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&') {
+            if (i + 1 < caption.size() && caption[i + 1] == u'&')
+                shown += caption[++i];
+            continue;
+        }
+        shown += caption[i];
+    }
+    return shown;
+}
+
+// A set whose folder or file name holds "&" (a folder R&D) is listed with its path as it is, and
+// its entry answers its number: the "&" of the path took the underline and vanished from the menu.
+TEST_F(AccountFileMenuTest, RecentEntriesShowPathsWithAmpersandsAsTheyAre)
+{
+    start();
+    QDir(folder.path()).mkpath(QStringLiteral("R&D"));
+    const QString other = QDir(folder.path()).filePath(QStringLiteral("R&D/A&B 仓库.KVD"));
+    CreateAccountSet(other, AccountSetPassword()).reset();
+    answerFileDialog(other);
+    click(QStringLiteral("mnuFileAOpen"));
+    ASSERT_TRUE(workspace->core.CurrentDB.isOpen());
+    ASSERT_EQ(QFileInfo(db().path()).fileName(), QStringLiteral("A&B 仓库.KVD"));
+    for (const char *entry : {"mnuFileMRU_0", "mnuFileMRU_1"}) {
+        SCOPED_TRACE(entry);
+        const QString caption = action(QString::fromLatin1(entry))->text();
+        const QString number = entry[11] == '0' ? QStringLiteral("1") : QStringLiteral("2");
+        EXPECT_TRUE(shownCaption(caption).startsWith(number + QLatin1Char(' '))) << caption.toStdString();
+        EXPECT_EQ(QKeySequence::mnemonic(caption), QKeySequence(QStringLiteral("Alt+") + number));
+    }
+    EXPECT_TRUE(shownCaption(action(QStringLiteral("mnuFileMRU_0"))->text()).endsWith(QStringLiteral("/R&D/A&B 仓库.KVD")))
+        << action(QStringLiteral("mnuFileMRU_0"))->text().toStdString();
+    // The entry still opens the set it names, and the stored list holds the path itself.
+    click(QStringLiteral("mnuFileMRU_1"));
+    EXPECT_EQ(QFileInfo(db().path()).fileName(), QStringLiteral("storage.dat"));
+    click(QStringLiteral("mnuFileMRU_1"));
+    EXPECT_EQ(db().path(), QFileInfo(other).absoluteFilePath());
+    closeProgram(program.get());
+    program.reset();
+    workspace.reset();
+    EXPECT_EQ(setting(QStringLiteral("FileMRU_0")), QFileInfo(other).absoluteFilePath());
+}
+
 // Two sets whose names differ in letter case only are two files: 打开帐套 opens the one chosen
 // while the other is open, each keeps its entry in the recent list, and opening the open one again,
 // by another path to it, does nothing.
@@ -309,6 +356,54 @@ TEST_F(AccountFileMenuTest, PurgingByDayFromTheFileMenuTakesTheDayTyped)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM 使用记录表 WHERE ID = ?"), {own}).toInt(), 1);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT 数量 FROM 当前库存表")).toString(), QStringLiteral("2.5"));
     EXPECT_EQ(ui.statusText, QStringLiteral("待命.."));
+}
+
+// The day typed is purged to its last second at the ends of the calendar too: the leap day, the
+// year's end, and the last day the dialog takes, 9999-12-31, whose next day has no date of the
+// stored form: the purge up to that day removed nothing, and said nothing.
+TEST_F(AccountFileMenuTest, PurgingUpToTheLastDaysOfTheCalendar)
+{
+    start();
+    const struct
+    {
+        const char *year, *month, *day;
+        const char *gone, *kept;
+    } cases[] = {
+        {"2024", "2", "29", "2024-02-29 23:59:59", "2024-03-01 00:00:00"},
+        {"2024", "12", "31", "2024-12-31 23:59:59", "2025-01-01 00:00:00"},
+        {"9999", "12", "31", "9999-12-31 23:59:59", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.gone);
+        db().exec(QStringLiteral("DELETE FROM 入库记录表"));
+        db().exec(QStringLiteral("DELETE FROM 盘库记录表"));
+        db().exec(QStringLiteral("DELETE FROM 盘库索引表"));
+        QStringList times{QStringLiteral("2003-03-31 08:00:00"), QString::fromLatin1(c.gone)};
+        if (c.kept)
+            times << QString::fromLatin1(c.kept);
+        int check = 0;
+        for (const QString &time : std::as_const(times)) {
+            db().exec(QStringLiteral("INSERT INTO 入库记录表(ID, 数量, 时间) VALUES(1, 1, ?)"), {time});
+            db().exec(QStringLiteral("INSERT INTO 盘库索引表(ID, 盘库日期) VALUES(?, ?)"), {++check, time});
+            db().exec(QStringLiteral("INSERT INTO 盘库记录表(Date_ID, Goods_ID) VALUES(?, 1)"), {check});
+        }
+        whenModal<frmSearch>([&c](frmSearch &d) {
+            for (const auto &[box, text] : {std::pair{0, c.year}, {1, c.month}, {2, c.day}}) {
+                d.txtSearch[box]->selectAll();
+                QTest::keyClicks(d.txtSearch[box], QString::fromLatin1(text));
+            }
+            QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+        });
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);
+        click(QStringLiteral("mnuClear_0"));
+        const QString left = c.kept ? QString::fromLatin1(c.kept) : QString();
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT coalesce(group_concat(时间), '') FROM 入库记录表")).toString(), left);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT coalesce(group_concat(盘库日期), '') FROM 盘库索引表")).toString(), left);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM 盘库记录表")).toInt(), c.kept ? 1 : 0);
+        EXPECT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();   // the question only
+        EXPECT_EQ(ui.statusText, QStringLiteral("待命.."));
+    }
 }
 
 TEST_F(AccountFileMenuTest, TheOpeningRestoresADamagedSetFromItsInternalBackup)

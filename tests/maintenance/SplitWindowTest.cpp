@@ -236,6 +236,44 @@ TEST_F(SplitWindow, AConditionTheDatabaseRefusesFailsTheSplitAndTheWindowStaysUs
     EXPECT_EQ(workspace->core.CurrentDB->scalar(QStringLiteral("SELECT count(*) FROM 货品信息表")).toInt(), 4);
 }
 
+// An input box answered with blanks only is no answer: adding and removing items end without a
+// word, and 编辑 keeps the condition it was asked about. The edit took the blanks for the condition,
+// and the split then failed on a condition of nothing.
+TEST_F(SplitWindow, InputBoxesAnsweredWithBlanksOnlyChangeNothing)
+{
+    const QString target = folder.filePath(QStringLiteral("part.KVD"));
+    QStringList categories, conditions;
+    QStringList said;
+    onModal<frmDevider>([&](frmDevider *w) {
+        ui.answerInput(QStringLiteral("A"));
+        QTest::mouseClick(w->cmdAdd, Qt::LeftButton);
+        ui.clear();
+        for (QPushButton *button : {w->cmdAdd, w->cmdDel}) {
+            ui.answerInput(QStringLiteral("   "));
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        categories = entries(w);
+        said = QStringList{ui.lastMessage()};
+        QTest::mouseClick(w->cmdClear, Qt::LeftButton);
+        clickTab(w, 2);
+        workspace->services().provide<AskFilter>([](const QString &, const QString &) { return QStringLiteral("名称 LIKE 'A*'"); });
+        QTest::mouseClick(w->cmdAdd, Qt::LeftButton);
+        w->lstDivider->setCurrentRow(0);
+        ui.clear();
+        ui.answerInput(QStringLiteral("  \t "));
+        QTest::mouseClick(w->cmdEdit, Qt::LeftButton);
+        conditions = entries(w);
+        said << ui.lastMessage();
+        splitInto(w, target);
+    });
+    click(QStringLiteral("mnuFileSplit"));
+    EXPECT_EQ(categories, QStringList{QStringLiteral("A")});
+    EXPECT_EQ(conditions, QStringList{QStringLiteral("名称 LIKE 'A*'")});
+    EXPECT_EQ(said, (QStringList{QString(), QString()}));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据拆分成功!"));
+    EXPECT_EQ(goodsIn(target), (QStringList{QStringLiteral("A1"), QStringLiteral("A2")}));
+}
+
 TEST_F(SplitWindow, TabsChosenWithTheKeyboardListTheirOwnItems)
 {
     QStringList codes, categories, codesAgain;

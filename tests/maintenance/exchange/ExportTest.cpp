@@ -90,6 +90,34 @@ TEST_F(ExportTest, XlsxKeepsChineseTextAndNumbers)
     EXPECT_TRUE(sheet.contains(QStringLiteral("警戒库存")));
 }
 
+// A sheet name is cut to the 31 characters a workbook allows between two characters, never inside
+// one: a title whose 31st place holds the first half of a character beyond the basic plane (a rare
+// character of a name, 𠀀) lost that character to a replacement mark in the sheet's name.
+TEST_F(ExportTest, ASheetNameIsCutBetweenCharacters)
+{
+    const QString rare = QString::fromUcs4(U"\U00020000");
+    const QString head = QStringLiteral("张").repeated(30);
+    const struct
+    {
+        QString title, sheet;
+    } cases[] = {
+        {head + rare + QStringLiteral("计划项目"), head},
+        {QStringLiteral("张").repeated(29) + rare + QStringLiteral("计划项目"), QStringLiteral("张").repeated(29) + rare},
+        {rare + QStringLiteral("计划"), rare + QStringLiteral("计划")},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        const QString file = dir.filePath(QStringLiteral("out/rare%1.xlsx").arg(++n));
+        auto rs = goods();
+        ExportEnvironment e = env(file);
+        EXPECT_EQ(RunDataExport(e, QStringLiteral("Excel 8.0;"), 0, rs.get(), c.title), ExportOutcome::Done);
+        const QString book = zipMember(file, QStringLiteral("xl/workbook.xml"));
+        EXPECT_TRUE(book.contains(QStringLiteral("name=\"") + c.sheet + QLatin1Char('"'))) << book.toStdString();
+        EXPECT_FALSE(book.contains(QChar(QChar::ReplacementCharacter))) << book.toStdString();
+    }
+}
+
 TEST_F(ExportTest, DbfIsWrittenInGbkWithTypedFields)
 {
     auto rs = goods();

@@ -441,6 +441,26 @@ TEST_F(ImportEngineTest, DatesInTheChineseLongFormAreRead)
     EXPECT_EQ(rowTexts(q), (QStringList{"D1|2024-01-05 00:00:00", "D2|2024-12-31 18:30:00", "D3|2024-02-29 23:59:59"}));
 }
 
+// A time of day without a date, typed into a sheet's date column, arrives as the set keeps a bare
+// time: on the zero date 1899-12-30, which the program shows as the time alone. It arrived on
+// 1900-01-01, a date of its own that every view showed in front of the time.
+TEST_F(ImportEngineTest, ATimeOfDayAloneArrivesOnTheZeroDate)
+{
+    const QString file = dir.filePath(QStringLiteral("times.dbf"));
+    writeDbf(file,
+             {{QStringLiteral("货品编码"), 'C', 10}, {QStringLiteral("名称"), 'C', 10}, {QStringLiteral("访问时间"), 'C', 24}},
+             {{QStringLiteral("T1"), QStringLiteral("甲"), QStringLiteral("18:30")},
+              {QStringLiteral("T2"), QStringLiteral("乙"), QStringLiteral("8:05:09")},
+              {QStringLiteral("T3"), QStringLiteral("丙"), QStringLiteral("0:00")}});
+    auto source = OpenExternalSource(file);
+    ImportTableMap map = mapByName(QStringLiteral("货品信息表"), source->fields(0));
+    auto rows = source->rows(0);
+    const ImportSummary s = run(map, *rows, ImportOptions{1, 0, true});
+    ASSERT_EQ(s.result, 1) << s.errors.join(QLatin1Char('|')).toStdString();
+    QSqlQuery q = db->exec(QStringLiteral("SELECT 货品编码, 访问时间 FROM 货品信息表 WHERE 货品编码 LIKE 'T*' ORDER BY 货品编码"));
+    EXPECT_EQ(rowTexts(q), (QStringList{"T1|1899-12-30 18:30:00", "T2|1899-12-30 08:05:09", "T3|1899-12-30 00:00:00"}));
+}
+
 // A .dbf table cut short in its fourth record, as a copy broken off half-way leaves it: the import
 // fails at the missing record and keeps nothing, rather than taking the three rows before it for the
 // whole table.
