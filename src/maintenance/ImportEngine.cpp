@@ -97,6 +97,16 @@ QString displayLiteral(const QVariant &value, const QString &quote)
     return quote + text + quote;
 }
 
+// A part of an error item as one field of one line: the item's fields are told apart by tabs and
+// the log keeps an item per line, so a tab or a line break of an imported value is shown as a blank.
+QString oneField(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    for (const QChar c : {QChar(u'\t'), QChar(u'\r'), QChar(u'\n')})
+        text.replace(c, QLatin1Char(' '));
+    return text;
+}
+
 struct KeyPlan
 {
     QStringList columns;
@@ -259,7 +269,8 @@ ImportSummary ImportTable(ImportRequest &req)
             req.hooks.busy(idle, text);
     };
     const auto error = [&](const QString &description, const QString &reference) {
-        sum.errors << QString::number(sum.rows) + QLatin1Char('\t') + description + QLatin1Char('\t') + reference;
+        sum.errors << QString::number(sum.rows) + QLatin1Char('\t') + oneField(description) + QLatin1Char('\t')
+                          + oneField(reference);
     };
     const auto stopQuestion = [&](const QString &text) {
         ui.setWaitCursor(false);

@@ -419,6 +419,29 @@ TEST_F(ImportEngineTest, AnAmountBeyondTheRangeIsAnErrorOfItsRow)
     EXPECT_EQ(rowTexts(q, Amounts::AsCurrency), (QStringList{"G3|922337203685477", "G4|12.3456"}));
 }
 
+// An error item is three fields on one line (row, description, reference), as the error list shows
+// them and the log keeps them: a tab or a line break inside the value it names (a cell of a sheet
+// written on two lines) is shown as a blank. The tab moved the rest of the description into the
+// reference column and the reference out of the list, and the line break cut the item in the log.
+TEST_F(ImportEngineTest, AnErrorItemKeepsItsThreeFieldsWhateverTheValueHolds)
+{
+    const QString file = dir.filePath(QStringLiteral("breaks.dbf"));
+    writeDbf(file,
+             {{QStringLiteral("货品编码"), 'C', 10}, {QStringLiteral("名称"), 'C', 10}, {QStringLiteral("警戒库存"), 'C', 24}},
+             {{QStringLiteral("H1"), QStringLiteral("甲"), QStringLiteral("1\t2")},
+              {QStringLiteral("H2"), QStringLiteral("乙"), QStringLiteral("3\r\n4")},
+              {QStringLiteral("H3"), QStringLiteral("丙"), QStringLiteral("5\n6")}});
+    auto source = OpenExternalSource(file);
+    ImportTableMap map = mapByName(QStringLiteral("货品信息表"), source->fields(0));
+    auto rows = source->rows(0);
+    const ImportSummary s = run(map, *rows, ImportOptions{1, 0, true});
+    EXPECT_EQ(s.result, 0);
+    EXPECT_EQ(s.errors, (QStringList{QStringLiteral("1\t字段[警戒库存]的值[1 2]不是有效的数值.\t[1 2]"),
+                                     QStringLiteral("2\t字段[警戒库存]的值[3 4]不是有效的数值.\t[3 4]"),
+                                     QStringLiteral("3\t字段[警戒库存]的值[5 6]不是有效的数值.\t[5 6]")}));
+    EXPECT_EQ(shownErrors, s.errors);
+}
+
 // Dates typed in the long form of the Chinese locale, with or without a time, land as those moments;
 // a day the calendar does not have is its row's error.
 TEST_F(ImportEngineTest, DatesInTheChineseLongFormAreRead)
