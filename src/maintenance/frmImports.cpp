@@ -230,9 +230,9 @@ int frmImports::OpenSurDB(QString path)
     const auto refuse = [&](const QString &text, MsgIcon icon) {
         m_noEvents = true;
         cboSource->clear();
-        lstSource->clear();
         m_noEvents = false;
         m_source.reset();
+        loadSourceFields();   // no target field keeps fields of the file that is closed
         setWindowTitle(title);
         ui.message(text, icon);
         return 0;
@@ -272,10 +272,10 @@ int frmImports::OpenSurDB(QString path)
     for (int i = 0; i < tables.size(); ++i)
         cboSource->addItem(tables[i].trimmed(), i);
     m_noEvents = false;
-    if (cboSource->count() > 0) {
+    if (cboSource->count() > 0)
         cboSource->setCurrentIndex(0);
-        loadSourceFields();
-    }
+    // Also for a source without tables: nothing of the file it replaces stays listed or chosen.
+    loadSourceFields();
     return 1;
 }
 

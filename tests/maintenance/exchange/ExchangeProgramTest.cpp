@@ -34,6 +34,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStringDecoder>
 #include <QTest>
 #include <QTimer>
@@ -145,6 +147,72 @@ TEST_F(ExchangeProgram, ImportWindowMapsByClicksAndImportsADbfTable)
     EXPECT_TRUE(ui.messages.last().text.startsWith(QStringLiteral("恭喜!数据导入成功!\r\n新增记录:\t2")))
         << ui.lastMessage().toStdString();
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 雇员信息表 WHERE 姓名 IN ('王五','赵六')")).toInt(), 2);
+}
+
+// Source fields chosen for a target field belong to the source they were chosen from: when another
+// file is opened in its place (one without tables, or one that is refused), the source lists are
+// empty and no target field still counts the fields of the file that was closed. The target list
+// went on showing 姓名 [1], and the source list the closed file's fields.
+TEST_F(ExchangeProgram, AnotherSourceOpenedInPlaceDropsTheFieldsChosenFromTheFirst)
+{
+    const QString staff = folder.filePath(QStringLiteral("staff.dbf"));
+    writeDbf(staff, {{QStringLiteral("编号"), 'N', 4}, {QStringLiteral("姓名"), 'C', 12}},
+             {{QStringLiteral("1"), QStringLiteral("王五")}});
+    const QString empty = folder.filePath(QStringLiteral("empty.db"));
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("empty-source"));
+        c.setDatabaseName(empty);
+        ASSERT_TRUE(c.open());
+        QSqlQuery(c).exec(QStringLiteral("PRAGMA user_version = 7"));
+        c.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("empty-source"));
+    const QString unknown = folder.filePath(QStringLiteral("notes.xls"));
+    {
+        QFile notes(unknown);
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write("no table of any kind\r\n");
+    }
+    struct Seen
+    {
+        QString target;
+        int sources = -1, tables = -1;
+    };
+    QList<Seen> seen;
+    whenModal<frmImports>([&](frmImports &w) {
+        auto *target = w.findChild<QComboBox *>(QStringLiteral("cboTarget"));
+        target->setCurrentIndex(target->findText(QStringLiteral("雇员信息表")));
+        auto *targets = w.findChild<QListWidget *>(QStringLiteral("lstTarget"));
+        auto *sources = w.findChild<QListWidget *>(QStringLiteral("lstSource"));
+        auto *tables = w.findChild<QComboBox *>(QStringLiteral("cboSource"));
+        for (const QString &next : {empty, unknown}) {
+            chooseFile(staff);
+            QTest::mouseClick(button(w, QStringLiteral("cmdCmd_0")), Qt::LeftButton);
+            targets->setCurrentRow(0);
+            QTest::keyClick(sources, Qt::Key_Space);
+            seen << Seen{targets->item(0)->text(), int(sources->count()), int(tables->count())};
+            chooseFile(next);
+            QTest::mouseClick(button(w, QStringLiteral("cmdCmd_0")), Qt::LeftButton);
+            seen << Seen{targets->item(0)->text(), int(sources->count()), int(tables->count())};
+        }
+        ui.clear();
+        QTest::mouseClick(button(w, QStringLiteral("cmdCmd_3")), Qt::LeftButton);
+        QTest::mouseClick(button(w, QStringLiteral("cmdCmd_5")), Qt::LeftButton);
+    });
+    click(QStringLiteral("mnuFileImport"));
+    ASSERT_EQ(seen.size(), 4);
+    for (int i : {0, 2}) {
+        EXPECT_EQ(seen[i].target, QStringLiteral("姓名 [1]"));
+        EXPECT_EQ(seen[i].sources, 2);
+    }
+    for (int i : {1, 3}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].target, QStringLiteral("姓名"));
+        EXPECT_EQ(seen[i].sources, 0);
+        EXPECT_EQ(seen[i].tables, 0);
+    }
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();   // no source: nothing to import
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 雇员信息表 WHERE 姓名 = '王五'")).toInt(), 0);
 }
 
 // The import window offers Access databases and Excel workbooks in its file dialog, and the files the
