@@ -99,8 +99,15 @@ public:
     // already keeps it).
     QString fileOf(const QString &name) const
     {
-        const QString file = cleanFileName(name);
-        return QDir(m_folder).filePath(file.endsWith(m_extension, Qt::CaseInsensitive) ? file : file + m_extension);
+        QString base = cleanFileName(name);
+        if (base.endsWith(m_extension, Qt::CaseInsensitive))
+            base.chop(m_extension.size());
+        // A file name holds 255 bytes, and a Chinese character takes three of them: a longer title
+        // is cut between two characters, as a sheet name is.
+        const qsizetype room = 255 - QFile::encodeName(m_extension).size();
+        while (!base.isEmpty() && QFile::encodeName(base).size() > room)
+            base.chop(base.size() > 1 && base.back().isLowSurrogate() ? 2 : 1);
+        return QDir(m_folder).filePath(base + m_extension);
     }
     QString existingTable(const QString &name) const override
     {

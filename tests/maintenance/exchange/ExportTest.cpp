@@ -118,6 +118,40 @@ TEST_F(ExportTest, ASheetNameIsCutBetweenCharacters)
     }
 }
 
+// A title longer than a file name may be (255 bytes here, where a Chinese character takes three) is
+// cut between characters for the file of a folder target, as a sheet name is cut for a workbook:
+// the export of a report titled with a hundred characters failed with "File name too long".
+TEST_F(ExportTest, ALongTitleNamesItsFileAsFarAsAFileNameGoes)
+{
+    const QString title = QStringLiteral("长").repeated(99) + QString::fromUcs4(U"\U00020000") + QStringLiteral("表");
+    const struct
+    {
+        const char *connect, *extension;
+    } cases[] = {{"Text;", ".csv"}, {"HTML Export;", ".HTML"}, {"Dbase IV;", ".dbf"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.connect);
+        const QString folder = dir.filePath(QStringLiteral("long/") + QString::fromLatin1(c.connect).remove(u';').remove(u' '));
+        QDir().mkpath(folder);
+        auto rs = goods();
+        ExportEnvironment e = env(QDir(folder).filePath(QStringLiteral("chosen.x")));
+        ui.clear();
+        EXPECT_EQ(RunDataExport(e, QString::fromLatin1(c.connect), 0, rs.get(), title), ExportOutcome::Done)
+            << ui.messages.first().text.toStdString();
+        const QStringList files = QDir(folder).entryList(QDir::Files);
+        ASSERT_EQ(files.size(), 1) << files.join(QLatin1Char('|')).toStdString();
+        const QString file = files.first();
+        EXPECT_LE(QFile::encodeName(file).size(), 255);
+        EXPECT_TRUE(file.endsWith(QString::fromLatin1(c.extension))) << file.toStdString();
+        EXPECT_TRUE(title.startsWith(file.chopped(int(qstrlen(c.extension))))) << file.toStdString();
+        EXPECT_GE(file.size(), 80);
+        // The same title again names the same file, and is asked about.
+        auto again = goods();
+        ui.answer(MsgAnswer::Yes);
+        EXPECT_EQ(RunDataExport(e, QString::fromLatin1(c.connect), 0, again.get(), title), ExportOutcome::Done);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), files);
+    }
+}
+
 TEST_F(ExportTest, DbfIsWrittenInGbkWithTypedFields)
 {
     auto rs = goods();
