@@ -6,6 +6,7 @@
 #include "core/FileHelpers.h"
 #include "core/OpenAccountSet.h"
 #include "core/RegistrySettings.h"
+#include "core/ui/FormZoom.h"
 #include "core/ui/ShellDialogs.h"
 #include "platform/UserService.h"
 #include "workspace/Workspace.h"
@@ -104,6 +105,10 @@ frmOptions::frmOptions(Workspace &ws, QWidget *parent)
     tbsOptions->setCurrentIndex(0);
     for (int i = 0; i < tbsOptions->count(); ++i)
         tbsOptions->widget(i)->setEnabled(i == 0);
+    // A fixed dialog in the middle of the screen, wherever the window that opened it stands.
+    adjustSize();
+    setFixedSize(size());
+    CentreOnScreen(this);
 }
 
 frmOptions::~frmOptions()

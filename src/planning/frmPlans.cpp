@@ -150,6 +150,8 @@ frmPlans::frmPlans(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(ws), 
     bCanEdit = m_ws.hasRight(9, 3);
     loadView();
     LoadPlans(0, QString());
+    // A fixed dialog: the user cannot stretch it.
+    setFixedSize(size().expandedTo(minimumSizeHint()));
     FormPlacement(this, QStringLiteral("FormPlan"), true, QString(), QString(), false, true, m_settings);
 }
 

@@ -4,6 +4,7 @@
 #include "core/RegistrySettings.h"
 #include "core/frmTrack.h"
 #include "core/ui/FormState.h"
+#include "core/ui/FormZoom.h"
 #include "core/ui/ShellDialogs.h"
 #include "planning/Refers.h"
 #include "platform/UserService.h"
@@ -185,6 +186,18 @@ void frmRefers::keyPressEvent(QKeyEvent *event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void frmRefers::showEvent(QShowEvent *event)
+{
+    // A fixed dialog in the middle of the screen, wherever the window that opened it stands. Its
+    // size is settled when it first shows: the opening sequence adds the tabs only after it is made.
+    if (!m_placed) {
+        m_placed = true;
+        setFixedSize(size().expandedTo(minimumSizeHint()));
+        CentreOnScreen(this);
+    }
+    QDialog::showEvent(event);
 }
 
 bool frmRefers::eventFilter(QObject *watched, QEvent *event)

@@ -55,6 +55,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -79,6 +80,7 @@ private:
     RegistrySettings *m_settings;
     QString m_detailText;   // as written into the report, with its CR LF
     bool m_building = false;
+    bool m_placed = false;   // size and place settled at the first show
 };
 
 // The opener: by name (texts) or by ID (numbers) the goods and customer, the disable list, mode and tab.

@@ -113,6 +113,8 @@ frmShort::frmShort(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(ws), 
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::hide);
     connect(lstColumns, &QListWidget::itemChanged, this, [this] { columnsClicked(); });
 
+    // A fixed dialog: the user cannot stretch it.
+    setFixedSize(size().expandedTo(minimumSizeHint()));
     FormPlacement(this, QStringLiteral("FormShort"), true, QString(), QStringLiteral("Normal"), false, true, m_settings);
     try {
         Database &db = m_ws.core.CurrentDB.get();

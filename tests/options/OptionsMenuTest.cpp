@@ -21,6 +21,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 
 namespace kv::test {
@@ -80,6 +81,33 @@ TEST_F(OptionsMenu, ColumnTitlesSavedOnTheirPageAreTheColumnsTheRecordViewBuilds
             captions << c.caption;
     EXPECT_FALSE(captions.isEmpty());
     EXPECT_FALSE(captions.contains(dropped)) << dropped.toStdString();
+}
+
+// The options dialog opens in the middle of the screen with a fixed border, even when the main
+// window stands in a corner: it is not placed over its opener, and the user cannot stretch it.
+TEST_F(OptionsMenu, TheDialogOpensFixedInTheMiddleOfTheScreen)
+{
+    QWidget *main = program->mainWindow();
+    main->showNormal();
+    main->setGeometry(0, 0, 320, 240);
+    QRect placed;
+    QSize inner;
+    QSize smallest, largest;
+    QRect screen;
+    whenModal<frmOptions>([&](frmOptions &d) {
+        placed = d.frameGeometry();
+        inner = d.size();
+        smallest = d.minimumSize();
+        largest = d.maximumSize();
+        screen = d.screen()->geometry();
+        QTest::mouseClick(d.findChild<QAbstractButton *>(QStringLiteral("cmdCancel")), Qt::LeftButton);
+    });
+    click(QStringLiteral("mnuOption"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return placed.isValid(); }));
+    EXPECT_EQ(smallest, largest);
+    EXPECT_EQ(inner, largest);
+    EXPECT_LE((placed.center() - screen.center()).manhattanLength(), 6)   // give or take the frame
+        << placed.center().x() << "," << placed.center().y();
 }
 
 } // namespace

@@ -41,12 +41,15 @@ TEST_F(PlanningProgram, PlansCommandOpensThePlansWindow)
 {
     ASSERT_TRUE(action(QStringLiteral("mnuInfoMan_6"))->isEnabled());
     bool shown = false;
+    bool fixed = false;   // the user cannot stretch it
     whenModal<frmPlans>([&](frmPlans &w) {
         shown = w.windowTitle() == QStringLiteral("计划管理");
+        fixed = w.minimumSize() == w.maximumSize() && w.size() == w.maximumSize();
         QTest::mouseClick(w.cmdClose, Qt::LeftButton);
     });
     click(QStringLiteral("mnuInfoMan_6"));
     EXPECT_TRUE(shown);
+    EXPECT_TRUE(fixed);
 }
 
 TEST_F(PlanningProgram, ReferenceCommandOpensTheReferenceWindowOnItsFirstTab)
@@ -93,14 +96,17 @@ TEST_F(PlanningProgram, EntryWindowOpensStockReferenceWithF4AndTheShortageList)
 
     entry.txtGoodInf[1]->setText(QStringLiteral("2"));
     QString total;
+    bool fixed = false;   // the user cannot stretch it
     whenModal<frmShort>([&](frmShort &w) {
         total = w.lblInfo[1]->text();
+        fixed = w.minimumSize() == w.maximumSize() && w.size() == w.maximumSize();
         QTest::mouseClick(w.CancelButton, Qt::LeftButton);
     });
     QTest::keyClick(entry.txtGoodInf[4], Qt::Key_F4);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(entry.mnuReference));
     QTest::mouseClick(entry.mnuReference, Qt::LeftButton, {}, entry.mnuReference->actionGeometry(entry.mnuShort).center());
     EXPECT_EQ(total, QStringLiteral("Total:1"));
+    EXPECT_TRUE(fixed);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 系统信息表 WHERE Type = 'Plans'")).toInt(), 0);
     entry.close();
 }

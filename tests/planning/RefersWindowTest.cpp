@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTest>
 #include <QTreeWidget>
@@ -207,6 +208,33 @@ TEST_F(RefersWindow, ServiceOpensTheWindowModally)
     });
     show(QStringLiteral("A001"), QString(), QStringLiteral("Goods"), true, 0, 2);
     EXPECT_EQ(title, QStringLiteral("库存状况"));
+}
+
+// The window opens in the middle of the screen with a fixed border, wherever its opener stands.
+TEST_F(RefersWindow, OpensFixedInTheMiddleOfTheScreen)
+{
+    registerPlanningWindows(*ws);
+    goods(QStringLiteral("A001"));
+    QWidget opener;
+    opener.setGeometry(0, 0, 200, 150);
+    activate(&opener);
+    QRect placed, screen;
+    QSize inner;
+    QSize smallest, largest;
+    onModal<frmRefers>([&](frmRefers *w) {
+        placed = w->frameGeometry();
+        inner = w->size();
+        screen = w->screen()->geometry();
+        smallest = w->minimumSize();
+        largest = w->maximumSize();
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    ws->services().get<ShowRefers>()(QStringLiteral("A001"), QString(), QStringLiteral("Goods"), true, 0, 2);
+    ASSERT_TRUE(placed.isValid());
+    EXPECT_EQ(smallest, largest);
+    EXPECT_EQ(inner, largest);
+    EXPECT_LE((placed.center() - screen.center()).manhattanLength(), 6)   // give or take the frame
+        << placed.center().x() << "," << placed.center().y();
 }
 
 TEST_F(RefersWindow, CancellingTheSaveDialogWritesNothing)
