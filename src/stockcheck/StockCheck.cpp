@@ -250,7 +250,9 @@ DifferenceRun PostOpenDifferences(PostingContext &ctx, int sign, const Differenc
         return ProcessCheckDifferences(ctx, lines, true, hooks);
     } catch (const DbError &e) {
         ctx.ui.message(e.message(), MsgIcon::Warning);
-        return {};
+        DifferenceRun run;
+        run.unread = true;
+        return run;
     }
 }
 

@@ -654,6 +654,27 @@ TEST_F(ManualDifferences, PostingAllTakesOnlyTheLinesTheFilteredViewShows)
               (QStringList{"A01|0", "B01|1"}));
 }
 
+// The differences summed by name hold no line to post: posting all of them is refused once, at the
+// first error, and nothing is asked or posted; the lines stay open for the view of lines.
+TEST_F(ManualDifferences, PostingAllFromTheSummedViewStopsAtItsFirstError)
+{
+    ASSERT_NO_FATAL_FAILURE(countAndKeep());
+    ASSERT_NO_FATAL_FAILURE(editDifferences());
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubSum_1")));
+    ASSERT_GT(program->view.SummaryMode, 0);
+    ASSERT_TRUE(action(QStringLiteral("mnuSubModify_7"))->isEnabled());
+
+    ui.prompts.clear();
+    ui.messages.clear();
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_7")));
+    EXPECT_TRUE(ui.prompts.isEmpty());
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages.first().icon, MsgIcon::Warning);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 处理记录表")), QStringLiteral("0"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 处理完毕 FROM 盘库盈亏表 ORDER BY 货品编码")),
+              (QStringList{"A01|0", "B01|0"}));
+}
+
 TEST_F(ManualDifferences, ClosingTheMainWindowWhilePostingAllWaitsForTheRun)
 {
     ASSERT_NO_FATAL_FAILURE(countAndKeep());
