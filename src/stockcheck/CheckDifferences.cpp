@@ -4,6 +4,7 @@
 #include "stockcheck/TaxRates.h"
 
 #include "core/SchemaHelpers.h"
+#include "core/SchemaViews.h"
 #include "core/StatusLine.h"
 #include "platform/Database.h"
 #include "platform/DbError.h"
@@ -56,6 +57,26 @@ std::optional<Currency> askPrice(UserService &ui, bool gain, const QString &code
     }
 }
 
+// The value a check line gives a user field of processing records: it has none of its own, so a
+// field that may stay empty stays empty (a text that may be empty takes the empty text). One that
+// must hold a value gets one by its type, as a goods item a posting registers does; left empty, it
+// would make the poster refuse every line of the check, and no difference could ever be posted.
+QString userFieldValue(const std::optional<FieldDef> &field, const QDateTime &now)
+{
+    if (!field)
+        return QString();
+    const bool text = field->type == FieldType::Text || field->type == FieldType::Memo;
+    if (text ? field->allowZeroLength : !field->required)
+        return QString();
+    switch (field->type) {
+    case FieldType::Text:
+    case FieldType::Memo:
+        return field->size > 0 ? QStringLiteral("N/A").left(field->size) : QStringLiteral("N/A");
+    case FieldType::Date: return toDbDate(now);
+    default: return QStringLiteral("0");
+    }
+}
+
 void showCounts(UserService &ui, int posted, int failed)
 {
     ShowStatus(ui,
@@ -99,12 +120,10 @@ DifferenceRun ProcessCheckDifferences(PostingContext &ctx, Recordset &lines, boo
         run.asked = true;
         ui.setWaitCursor(true);
 
-        // The poster writes one value into each user field of processing records: the check has
-        // none to give, so each gets an empty value rather than the line failing for want of one.
-        const QStringList userFields = ActionExColumn(ctx.settings, 3, 0);
+        // The poster writes one value into each user field of processing records.
         QStringList exValues;
-        for (int i = 0; i < userFields.size(); ++i)
-            exValues << QString();
+        for (const QString &field : ActionExColumn(ctx.settings, 3, 0))
+            exValues << userFieldValue(ctx.db.field(RecordTableName(3), field), ctx.now());
 
         for (;;) {
             const Currency difference = lines.currency(QStringLiteral("盈亏数量"));

@@ -24,6 +24,7 @@ struct DifferenceRun
     bool cancelled = false;  // a prompt was cancelled
     int posted = 0;
     int failed = 0;
+    bool unread = false;     // the lines could not be read (the error was shown): the command ends
 };
 
 // Posts the lines of a recordset over 盘库盈亏表 (writable through 盘库记录表): every line from the

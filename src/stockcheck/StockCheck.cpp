@@ -11,6 +11,7 @@
 #include "posting/PostingState.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <exception>
 #include <optional>
 
@@ -37,6 +38,13 @@ bool stillRunningHere(PostingContext &ctx)
     bool ok = false;
     const long id = GetSysValue(QStringLiteral("CheckID"), QStringLiteral("-1"), ctx.db, ctx.ui).trimmed().toLong(&ok);
     return ok && id == ctx.settings.CheckID;
+}
+
+// Whether the rows of a view are lines of a table (each with its row key) rather than sums of them.
+bool viewShowsLines(Database &db, const QString &viewSql)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM (%1) LIMIT 0").arg(viewSql));
+    return q.record().indexOf(QStringLiteral("_RowKey")) >= 0;
 }
 
 // Takes the account set's current check as this workstation's, as switching the stock view does.
@@ -242,12 +250,21 @@ DifferenceRun PostOpenDifferences(PostingContext &ctx, int sign, const Differenc
         return ProcessCheckDifferences(ctx, lines, true, hooks);
     } catch (const DbError &e) {
         ctx.ui.message(e.message(), MsgIcon::Warning);
-        return {};
+        DifferenceRun run;
+        run.unread = true;
+        return run;
     }
 }
 
 int FillCountedQuantities(Database &db, const QString &stockViewSql)
 {
+    // A view of summed lines shows groups, not lines: a group with a line left uncounted cannot be
+    // given a count, and is refused as any row of such a view is.
+    if (!viewShowsLines(db, stockViewSql)) {
+        if (db.scalar(QStringLiteral("SELECT 1 FROM (%1) WHERE 实际数量 IS NULL LIMIT 1").arg(stockViewSql)).isNull())
+            return 0;
+        throw DbError(DbErr::ReadOnly, QStringLiteral("不能更新。数据库或对象为只读。"));
+    }
     return db.execAffected(QStringLiteral("UPDATE 盘库记录表 SET 实际数量=登记数量 WHERE 实际数量 IS NULL "
                                           "AND ID IN (SELECT _RowKey FROM (%1))")
                                .arg(stockViewSql));
@@ -267,8 +284,11 @@ QVariant FirstUncountedLine(Database &db, long checkId, const QString &stockView
         } catch (const DbError &) {
         }
     }
+    // Of those, only the lines any view can show, as above: a line of a goods item that is gone stays
+    // out of the search in every view.
     const QVariant id = db.scalar(
-        QStringLiteral("SELECT ID FROM 盘库记录表 WHERE Date_ID=? AND 实际数量 IS NULL ORDER BY ID LIMIT 1"),
+        QStringLiteral("SELECT l.ID FROM 盘库记录表 l JOIN 货品信息表 g ON g.ID = l.Goods_ID "
+                       "WHERE l.Date_ID=? AND l.实际数量 IS NULL ORDER BY l.ID LIMIT 1"),
         {qlonglong(checkId)});
     return id.isNull() ? QVariant() : id;
 }

@@ -227,6 +227,56 @@ TEST_F(StockCheckCycle, UserFieldsOfProcessingRecordsDoNotStopTheRun)
     EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 处理完毕 FROM 盘库盈亏表")), (QStringList{"A01|1"}));
 }
 
+// A user field of processing records that must hold a value: the check has none to give, and an
+// empty one made the poster refuse every line, so no difference of the check could ever be posted.
+// Each such field gets a value by its type (a text that may be empty the empty text); the line posts
+// and carries it.
+TEST_F(StockCheckCycle, UserFieldsThatMustHoldAValueDoNotStopTheRun)
+{
+    struct Case
+    {
+        const char *field;
+        FieldType type;
+        int size;
+        bool required;
+        bool allowZeroLength;
+        const char *stored;
+    };
+    for (const Case &k : {Case{"批号", FieldType::Text, 20, true, true, ""},
+                          Case{"批号", FieldType::Text, 20, false, false, "N/A"},
+                          Case{"批号", FieldType::Text, 2, true, false, "N/"},
+                          Case{"件数", FieldType::Long, 0, true, true, "0"},
+                          Case{"核对", FieldType::Boolean, 0, true, true, "0"},
+                          Case{"日期", FieldType::Date, 0, true, true, "2024-03-01 10:00:00"}}) {
+        const QString name = QString::fromUtf8(k.field);
+        SCOPED_TRACE(name.toStdString() + " " + std::to_string(k.size));
+        FieldDef f = FieldDef::of(name, k.type, k.size);
+        f.required = k.required;
+        f.allowZeroLength = k.allowZeroLength;
+        db->addField(QStringLiteral("处理记录表"), f);
+        settings.ActionEXDefs = QStringList{QString(), QString(), QString(), name};
+        db->dropView(RegisterQueryName(3));
+        db->createView(RegisterQueryName(3), RegisterQuerySql(3, {name}), RecordTableName(3));
+
+        ASSERT_TRUE(StartStockCheck(*ctx));
+        // A gain of 2 at A01, the other lines as booked.
+        db->exec(QStringLiteral("UPDATE 盘库记录表 SET 实际数量=登记数量 + (CASE WHEN Goods_ID=? THEN 2 ELSE 0 END) "
+                                "WHERE Date_ID=?"),
+                 {qlonglong(a), qlonglong(settings.CheckID)});
+        ui.clear();
+        ui.answerInput(QStringLiteral("9001"));
+        ASSERT_TRUE(EndStockCheck(*ctx, true));
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 处理完毕 FROM 盘库盈亏表")), (QStringList{"A01|1"}));
+        EXPECT_EQ(rows(QStringLiteral("SELECT \"%1\" FROM 处理记录表").arg(name)), QStringList{QString::fromUtf8(k.stored)});
+
+        db->exec(QStringLiteral("DELETE FROM 处理记录表"));
+        db->dropView(RegisterQueryName(3));
+        db->createView(RegisterQueryName(3), RegisterQuerySql(3, {}), RecordTableName(3));
+        db->dropField(QStringLiteral("处理记录表"), name);
+    }
+}
+
 TEST_F(StockCheckCycle, ASecondWorkstationCannotStartASecondCheck)
 {
     OtherWorkstation second(path, [this] { return clock; });

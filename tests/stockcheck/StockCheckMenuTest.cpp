@@ -302,6 +302,48 @@ TEST_F(StockCheckMenu, ALineTheViewCannotShowDoesNotKeepTheCheckRunning)
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 处理记录表")), QStringLiteral("0"));
 }
 
+// The running check's lines summed by name: a group is no line to fill, so filling every count is
+// refused as any write to such a view is, until every line is counted; and ending the check from
+// the summed view looks among the lines a view can show, so the stock row of a goods item that is
+// gone keeps the check from ending there no more than in the lines themselves.
+TEST_F(StockCheckMenu, ASummedViewOfTheRunningCheckFillsNoGroupAndEnds)
+{
+    db().exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) VALUES (999, '一', 3)"));
+    ui.answer(MsgAnswer::Yes);   // 您确实要进行盘库操作吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    ASSERT_EQ(program->view.StockViewKind, 6);
+    const QString counts = QStringLiteral("SELECT Goods_ID, 实际数量 FROM 盘库记录表 ORDER BY Goods_ID");
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubSum_1")));
+    ASSERT_GT(program->view.SummaryMode, 0);
+    ASSERT_TRUE(action(QStringLiteral("mnuSubModify_4"))->isEnabled());
+
+    ui.clear();
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_4")));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages.first().text, QStringLiteral("不能更新。数据库或对象为只读。"));
+    EXPECT_EQ(ui.messages.first().icon, MsgIcon::Warning);
+    EXPECT_EQ(rows(counts), (QStringList{"1|<null>", "2|<null>", "999|<null>"}));
+
+    // Counted line by line, then summed again: there is nothing left to fill, and nothing to refuse.
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuNoneSum")));
+    ASSERT_EQ(program->view.SummaryMode, 0);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_4")));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubSum_1")));
+    ui.clear();
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_4")));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(rows(counts), (QStringList{"1|10", "2|8", "999|<null>"}));
+
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);   // 现在可以结束盘库操作,保存盘库记录吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    ASSERT_FALSE(ui.messages.isEmpty());
+    EXPECT_EQ(ui.messages.first().text, QStringLiteral("现在可以结束盘库操作,保存盘库记录吗?"));
+    EXPECT_EQ(GetSysValue(QStringLiteral("CheckMode"), QString(), db(), ui), QStringLiteral("0"));
+    EXPECT_EQ(program->view.StockViewKind, 2);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 处理记录表")), QStringLiteral("0"));
+}
+
 TEST_F(StockCheckMenu, CancelUndoesTheStockWhileDeleteRemovesOnlyTheRow)
 {
     DataSource *records = program->mainWindow()->Data(0);
@@ -610,6 +652,27 @@ TEST_F(ManualDifferences, PostingAllTakesOnlyTheLinesTheFilteredViewShows)
     EXPECT_EQ(ui.prompts.size(), 1) << ui.lastMessage().toStdString();
     EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 处理完毕 FROM 盘库盈亏表 ORDER BY 货品编码")),
               (QStringList{"A01|0", "B01|1"}));
+}
+
+// The differences summed by name hold no line to post: posting all of them is refused once, at the
+// first error, and nothing is asked or posted; the lines stay open for the view of lines.
+TEST_F(ManualDifferences, PostingAllFromTheSummedViewStopsAtItsFirstError)
+{
+    ASSERT_NO_FATAL_FAILURE(countAndKeep());
+    ASSERT_NO_FATAL_FAILURE(editDifferences());
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubSum_1")));
+    ASSERT_GT(program->view.SummaryMode, 0);
+    ASSERT_TRUE(action(QStringLiteral("mnuSubModify_7"))->isEnabled());
+
+    ui.prompts.clear();
+    ui.messages.clear();
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_7")));
+    EXPECT_TRUE(ui.prompts.isEmpty());
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages.first().icon, MsgIcon::Warning);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 处理记录表")), QStringLiteral("0"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 处理完毕 FROM 盘库盈亏表 ORDER BY 货品编码")),
+              (QStringList{"A01|0", "B01|0"}));
 }
 
 TEST_F(ManualDifferences, ClosingTheMainWindowWhilePostingAllWaitsForTheRun)

@@ -136,8 +136,13 @@ void postAllDifferences(Workspace &ws)
     // The lines the differences view shows, its filter included.
     const QString shown = ws.postingViews ? ws.postingViews->viewStatement(1) : QString();
     bool asked = false;
-    for (int sign : {1, -1})
-        asked = PostOpenDifferences(ctx, sign, runHooks(ws), shown).asked || asked;
+    for (int sign : {1, -1}) {
+        const DifferenceRun run = PostOpenDifferences(ctx, sign, runHooks(ws), shown);
+        asked = run.asked || asked;
+        // A view whose lines cannot be read (its rows summed up) ends the command at its first error.
+        if (run.unread)
+            break;
+    }
     if (asked)
         afterPosting(ws);
     else
