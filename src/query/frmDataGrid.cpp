@@ -267,9 +267,23 @@ void frmDataGrid::cmdSort_Click()
     }
     ShowStatus(m_status, QStringLiteral("正在设置新排序顺序"), true);
     try {
-        bind(SortedStatement(CurrentSQL(), list));
-        m_lastSort = list;
-        m_rowsSort = list;
+        try {
+            bind(SortedStatement(CurrentSQL(), list));
+            m_lastSort = list;
+        } catch (const DbError &inside) {
+            // A column the statement works out without an alias (Count(*), 入库单价*2) is known by the
+            // result's name only, which the statement itself does not know: the rows are sorted
+            // from outside it. A statement that does not run at all fails there too, and its own
+            // error is the one shown.
+            const QString outer = SortList(CurrentSQL(), typed, m_source->model()->fieldNames(), nullptr, true);
+            try {
+                bind(SortedStatement(CurrentSQL(), outer, true));
+            } catch (const DbError &) {
+                throw inside;
+            }
+            m_lastSort = outer;
+        }
+        m_rowsSort = m_lastSort;
         ShowStatus(m_status, QString(), false);
     } catch (const DbError &e) {
         m_status.setWaitCursor(false);

@@ -8,6 +8,7 @@
 #include "platform/ui/DataSource.h"
 
 #include <QHeaderView>
+#include <algorithm>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
@@ -400,4 +401,48 @@ TEST_F(ResultWindowTest, AColumnNamedWithSignsIsSortedByItsName)
     EXPECT_EQ(w->lastSortList(), QStringLiteral("[增值税率(‰)] DESC"));
     EXPECT_EQ(column(*w, QStringLiteral("出库单号")), (QStringList{QStringLiteral("0000003"), QStringLiteral("0000001"),
                                                                  QStringLiteral("0000002")}));
+}
+
+// A column the statement works out without an alias is known by the name the result gives it
+// (Count(*), (入库单价 * 2)), and one may be aliased with a comma in its name: a click on its heading
+// sorts the rows by it either way, and so does its name typed into the sort box.
+TEST_F(ResultWindowTest, AColumnWithoutAPlainNameIsSortedByItsHeading)
+{
+    db().exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 单位, 入库单价) VALUES ('A5', '电器', '音响', '台', 10)"));
+    db().exec(QStringLiteral("UPDATE 货品信息表 SET 入库单价 = 5 WHERE 货品编码 = 'A2'"));
+    db().exec(QStringLiteral("UPDATE 货品信息表 SET 入库单价 = 30 WHERE 货品编码 = 'A4'"));
+    const struct
+    {
+        const char *statement;
+        QStringList ascending;   // the last column after one click on its heading
+    } cases[] = {
+        {"SELECT 类别, Count(*) FROM 货品信息表 GROUP BY 类别;", {"2", "3"}},
+        {"SELECT 货品编码, 入库单价*2 FROM 货品信息表 ORDER BY 货品编码;",
+         {"￥10.00", "￥20.00", "￥20.00", "￥20.00", "￥60.00"}},
+        {"SELECT 货品编码 AS [编码,名称] FROM 货品信息表 ORDER BY 名称;", {"A1", "A2", "A3", "A4", "A5"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.statement);
+        ui.clear();
+        auto w = PrepareQueryWindow(*ws, QString::fromUtf8(c.statement), {}, true, false);
+        ASSERT_TRUE(w);
+        w->show();
+        const int last = w->grid()->columnCount() - 1;
+        const QString field = w->grid()->columnField(last);
+        QHeaderView *header = w->grid()->horizontalHeader();
+        const QPoint at(header->sectionViewportPosition(last) + header->sectionSize(last) / 2, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        EXPECT_EQ(column(*w, field), c.ascending);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        QStringList descending = c.ascending;
+        std::reverse(descending.begin(), descending.end());
+        EXPECT_EQ(column(*w, field), descending);
+        // Typed, the name sorts the same way; the statement itself stays as it was.
+        ui.answerInput(QLatin1Char('[') + field + QStringLiteral("] asc"));
+        click(*w, "cmdSort");
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        EXPECT_EQ(column(*w, field), c.ascending);
+        EXPECT_EQ(CurrentSQL(), QString::fromUtf8(c.statement));
+    }
 }
