@@ -585,7 +585,9 @@ QString FilterLiteral(FieldType type, const QString &value, QString *error)
                 continue;
             const QDate day = QDate::fromString(formGap < 0 ? value : value.left(valueGap), form.left(formGap));
             const QTime time = formGap < 0 ? QTime(0, 0) : QTime::fromString(value.mid(valueGap + 1), form.mid(formGap + 1));
-            if (day.isValid() && time.isValid())
+            // The dates the database holds run from the year 100 to 9999: an earlier one would pass
+            // here and then fail the whole statement.
+            if (day.isValid() && day.year() >= 100 && time.isValid())
                 return QLatin1Char('#') + day.toString(QStringLiteral("MM-dd-yyyy")) + QLatin1Char(' ')
                        + time.toString(QStringLiteral("HH:mm:ss")) + QLatin1Char('#');
         }
