@@ -128,7 +128,7 @@ QString SortList(const QString &statement, const QString &typed, const QStringLi
 {
     // The rows of a TOP statement are sorted outside it (SortedStatement), where the result's own
     // column names are what there is to sort by.
-    outside = outside || HasTopLimit(statement);
+    outside = outside || HasTopLimit(statement) || SelectsFromSubquery(statement);
     QStringList items;
     for (QString item : splitSortList(typed)) {
         item = item.trimmed();

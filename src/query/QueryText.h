@@ -32,6 +32,15 @@ QList<StatementWord> StatementWords(const QString &statement);
 // chooses which rows there are, not only their order.
 bool HasTopLimit(const QString &statement);
 
+// Whether a statement reads its rows from a sub-select of its own (SELECT * FROM (SELECT …) …): its
+// columns are the sub-select's, known by their names; an alias given inside is no expression the
+// outer statement can name.
+bool SelectsFromSubquery(const QString &statement);
+
+// The statement narrowed by one more condition: in its own WHERE (AddCriteria, joined with And), but
+// from outside for one limited to its first rows (TOP), whose own WHERE would choose other first rows.
+QString FilteredStatement(const QString &statement, const QString &condition);
+
 // A SELECT without its outer ORDER BY, for figures over its rows that do not depend on their order;
 // unchanged when an outer LIMIT makes the order choose the rows.
 QString WithoutOuterOrder(const QString &sql);

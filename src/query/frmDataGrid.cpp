@@ -338,7 +338,7 @@ void frmDataGrid::cmdFilter_Click()
     if (expression.isEmpty())
         return;
     ShowStatus(m_status, QStringLiteral("正在设置新过滤器"), true);
-    const QString statement = AddCriteria(CurrentSQL(), expression, true);
+    const QString statement = FilteredStatement(CurrentSQL(), expression);
     try {
         if (statement.isEmpty())
             throw DbError(DbErr::SyntaxError, QStringLiteral("过滤条件无效。"));

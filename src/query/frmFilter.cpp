@@ -1,5 +1,7 @@
 #include "query/frmFilter.h"
 
+#include "query/QueryText.h"
+
 #include "core/ResolveAlias.h"
 #include "core/ViewSql.h"
 #include "platform/Database.h"
@@ -228,7 +230,10 @@ bool frmFilter::BuildFilter()
                  + QStringLiteral(" AND ");
     }
     const QString source = m_sourceSql.isEmpty() ? entry.sql : m_sourceSql;
-    const QString resolved = ResolveAlias(source, field, ui);
+    // The rows of a statement limited to its first ones are filtered from outside it, where, as in a
+    // statement that reads a sub-select, a column is known by its name only.
+    const bool outside = HasTopLimit(source) || SelectsFromSubquery(source);
+    const QString resolved = outside ? field : ResolveAlias(source, field, ui);
     if (resolved.isEmpty())
         return false;
     const QString reference = resolved.compare(field, Qt::CaseInsensitive) != 0 ? resolved

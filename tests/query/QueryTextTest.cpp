@@ -209,3 +209,35 @@ TEST(QueryText, TheLongestConditionThatCanBeAssembled)
         }
     }
 }
+
+// A statement limited to its first rows is filtered from outside, any other in its own WHERE; a
+// statement reading a sub-select of its own is told from one that only holds a sub-select somewhere.
+TEST(QueryText, FilteredStatementAndSubquerySources)
+{
+    struct Case { const char *statement, *condition, *expected; };
+    const Case cases[] = {
+        {"SELECT TOP 2 名称 FROM t ORDER BY 编码;", "[名称] = 'a'",
+         "SELECT * FROM (SELECT TOP 2 名称 FROM t ORDER BY 编码) AS 结果 WHERE ([名称] = 'a');"},
+        {"SELECT 名称 FROM t WHERE x = 'TOP 2' ORDER BY 编码;", "[名称] = 'a'",
+         "SELECT 名称 FROM t WHERE ([名称] = 'a') AND (x = 'TOP 2') ORDER BY 编码;"},
+        {"SELECT * FROM (SELECT TOP 2 名称 FROM t) AS 结果 WHERE ([名称] = 'a');", "[名称] <> 'b'",
+         "SELECT * FROM (SELECT TOP 2 名称 FROM t) AS 结果 WHERE ([名称] <> 'b') AND (([名称] = 'a'));"},
+        {"SELECT TOP 2 名称 FROM t;", "", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FilteredStatement(QString::fromUtf8(c.statement), QString::fromUtf8(c.condition)),
+                  QString::fromUtf8(c.expected))
+            << c.statement;
+
+    struct Source { const char *statement; bool subquery; };
+    const Source sources[] = {
+        {"SELECT * FROM (SELECT SUM(x) AS s FROM t) AS r;", true},
+        {"select * from ( select a from t );", true},
+        {"SELECT a FROM t WHERE a IN (SELECT a FROM u);", false},
+        {"SELECT (SELECT max(a) FROM u) AS m FROM t;", false},
+        {"SELECT a FROM [(SELECT] ;", false},
+        {"SELECT * FROM t, (SELECT a FROM u) AS v;", false},
+    };
+    for (const Source &s : sources)
+        EXPECT_EQ(SelectsFromSubquery(QString::fromUtf8(s.statement)), s.subquery) << s.statement;
+}

@@ -4,10 +4,16 @@
 
 #include "query/QueryEngine.h"
 #include "query/frmDataGrid.h"
+#include "query/frmFilter.h"
+#include "support/TextPrinting.h"
+#include "support/ui/Typing.h"
+#include "support/ui/WhenModal.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
 
+#include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <algorithm>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -15,6 +21,7 @@
 #include <QTimer>
 
 using namespace kv;
+using kv::test::whenModal;
 
 namespace {
 
@@ -444,5 +451,53 @@ TEST_F(ResultWindowTest, AColumnWithoutAPlainNameIsSortedByItsHeading)
         EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
         EXPECT_EQ(column(*w, field), c.ascending);
         EXPECT_EQ(CurrentSQL(), QString::fromUtf8(c.statement));
+    }
+}
+
+// A result limited to its first rows (TOP) is filtered among the rows it shows: its own WHERE would
+// choose other first rows and show rows that were never in it. A column named by an alias inside is
+// then compared by its name. Sorted afterwards, the filtered rows keep to themselves.
+TEST_F(ResultWindowTest, AFilterOnATopResultKeepsToItsRows)
+{
+    provideFilterServices(*ws);
+    db().exec(QStringLiteral("UPDATE 货品信息表 SET 入库单价 = 5 WHERE 货品编码 = 'A2'"));
+    const QString top = QStringLiteral("SELECT TOP 2 货品编码, 名称, 入库单价 * 2 AS 双价 FROM 货品信息表 ORDER BY 货品编码;");
+    const auto filterBy = [&](frmDataGrid &w, const QString &field, const QString &op, const QString &value) {
+        whenModal<frmFilter>([&](frmFilter &f) {
+            for (const auto &[name, text] : {std::pair{"cboField", field}, std::pair{"cboOperator", op}}) {
+                auto *c = f.findChild<QComboBox *>(QLatin1String(name));
+                c->setCurrentIndex(c->findText(text));
+                emit c->activated(c->currentIndex());
+            }
+            auto *edit = f.findChild<QComboBox *>(QStringLiteral("cboValue"))->lineEdit();
+            edit->clear();
+            kv::test::typeText(edit, value);
+            QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        });
+        click(w, "cmdFilter");
+    };
+    const struct
+    {
+        const char *field, *op, *value;
+        QStringList codes;
+    } cases[] = {
+        {"名称", "=", "钳子", {}},   // A4: not among the first two
+        {"名称", "<>", "电视", {QStringLiteral("A2")}},
+        {"双价", "<", "15", {QStringLiteral("A2")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        ui.clear();
+        auto w = PrepareQueryWindow(*ws, top, {}, true, false);
+        ASSERT_TRUE(w);
+        w->show();
+        ASSERT_EQ(column(*w, QStringLiteral("货品编码")), (QStringList{QStringLiteral("A1"), QStringLiteral("A2")}));
+        filterBy(*w, QString::fromUtf8(c.field), QString::fromUtf8(c.op), QString::fromUtf8(c.value));
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        EXPECT_EQ(column(*w, QStringLiteral("货品编码")), c.codes);
+        ui.answerInput(QStringLiteral("名称 desc"));
+        click(*w, "cmdSort");
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        EXPECT_EQ(column(*w, QStringLiteral("货品编码")), c.codes);
     }
 }
