@@ -177,16 +177,19 @@ bool SelectsFromSubquery(const QString &statement)
     return false;
 }
 
-QString FilteredStatement(const QString &statement, const QString &condition)
+QString FilterSource(const QString &statement)
 {
-    if (condition.isEmpty())
-        return {};
-    if (!HasTopLimit(statement))
-        return AddCriteria(statement, condition, true);
+    if (SelectsFromSubquery(statement))
+        return statement;
+    bool grouped = HasTopLimit(statement);
+    for (const StatementWord &w : StatementWords(statement))
+        grouped = grouped || (w.depth == 0 && (w.word == QLatin1String("GROUP") || w.word == QLatin1String("HAVING")));
+    if (!grouped)
+        return statement;
     QString rows = statement.trimmed();
     while (rows.endsWith(QLatin1Char(';')))
         rows = rows.chopped(1).trimmed();
-    return QStringLiteral("SELECT * FROM (") + rows + QStringLiteral(") AS 结果 WHERE (") + condition + QStringLiteral(");");
+    return QStringLiteral("SELECT * FROM (") + rows + QStringLiteral(") AS 结果;");
 }
 
 QString WithoutOuterOrder(const QString &sql)

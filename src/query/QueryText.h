@@ -37,9 +37,11 @@ bool HasTopLimit(const QString &statement);
 // outer statement can name.
 bool SelectsFromSubquery(const QString &statement);
 
-// The statement narrowed by one more condition: in its own WHERE (AddCriteria, joined with And), but
-// from outside for one limited to its first rows (TOP), whose own WHERE would choose other first rows.
-QString FilteredStatement(const QString &statement, const QString &condition);
+// What a filter narrows: the statement itself, or, for one limited to its first rows (TOP) or one that
+// groups its rows, "SELECT * FROM (statement) AS 结果;": the first rows' own WHERE would choose other
+// first rows, and a grouped statement's WHERE can hold no summary column. A statement that already
+// reads such a sub-select is returned as it is.
+QString FilterSource(const QString &statement);
 
 // A SELECT without its outer ORDER BY, for figures over its rows that do not depend on their order;
 // unchanged when an outer LIMIT makes the order choose the rows.

@@ -334,11 +334,14 @@ void frmDataGrid::cmdFilter_Click()
     const auto ask = m_ws.services().get<AskFilter>();
     if (!ask)
         return;
-    const QString expression = ask(CurrentSQL(), QStringLiteral("综合查询数据表"));
+    // The rows of a TOP or a grouped statement are filtered from outside it, where its columns are
+    // known by their names (a summary column too).
+    const QString source = FilterSource(CurrentSQL());
+    const QString expression = ask(source, QStringLiteral("综合查询数据表"));
     if (expression.isEmpty())
         return;
     ShowStatus(m_status, QStringLiteral("正在设置新过滤器"), true);
-    const QString statement = FilteredStatement(CurrentSQL(), expression);
+    const QString statement = AddCriteria(source, expression, true);
     try {
         if (statement.isEmpty())
             throw DbError(DbErr::SyntaxError, QStringLiteral("过滤条件无效。"));

@@ -230,9 +230,9 @@ bool frmFilter::BuildFilter()
                  + QStringLiteral(" AND ");
     }
     const QString source = m_sourceSql.isEmpty() ? entry.sql : m_sourceSql;
-    // The rows of a statement limited to its first ones are filtered from outside it, where, as in a
-    // statement that reads a sub-select, a column is known by its name only.
-    const bool outside = HasTopLimit(source) || SelectsFromSubquery(source);
+    // The rows of a statement that reads a sub-select (the result window filters the rows of a TOP or
+    // a grouped statement so) are filtered outside the sub-select, where a column is known by its name.
+    const bool outside = SelectsFromSubquery(source);
     const QString resolved = outside ? field : ResolveAlias(source, field, ui);
     if (resolved.isEmpty())
         return false;

@@ -455,13 +455,18 @@ TEST_F(ResultWindowTest, AColumnWithoutAPlainNameIsSortedByItsHeading)
 }
 
 // A result limited to its first rows (TOP) is filtered among the rows it shows: its own WHERE would
-// choose other first rows and show rows that were never in it. A column named by an alias inside is
-// then compared by its name. Sorted afterwards, the filtered rows keep to themselves.
-TEST_F(ResultWindowTest, AFilterOnATopResultKeepsToItsRows)
+// choose other first rows and show rows that were never in it. A grouped result is filtered among its
+// groups: its own WHERE cannot hold a summary column. Either way a column is compared by the name it
+// has in the result (one named by an alias, a summary, one without an alias). Sorted afterwards, the
+// filtered rows keep to themselves.
+TEST_F(ResultWindowTest, AFilterOnATopOrGroupedResultKeepsToItsRows)
 {
     provideFilterServices(*ws);
     db().exec(QStringLiteral("UPDATE 货品信息表 SET 入库单价 = 5 WHERE 货品编码 = 'A2'"));
+    db().exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 单位, 入库单价) VALUES ('A5', '电器', '音响', '台', 10)"));
     const QString top = QStringLiteral("SELECT TOP 2 货品编码, 名称, 入库单价 * 2 AS 双价 FROM 货品信息表 ORDER BY 货品编码;");
+    const QString grouped = QStringLiteral("SELECT 类别, Count(*) AS 笔数, Sum(入库单价) AS 总金额, Count(*) FROM 货品信息表 "
+                                           "GROUP BY 类别 ORDER BY 类别;");
     const auto filterBy = [&](frmDataGrid &w, const QString &field, const QString &op, const QString &value) {
         whenModal<frmFilter>([&](frmFilter &f) {
             for (const auto &[name, text] : {std::pair{"cboField", field}, std::pair{"cboOperator", op}}) {
@@ -478,26 +483,31 @@ TEST_F(ResultWindowTest, AFilterOnATopResultKeepsToItsRows)
     };
     const struct
     {
+        const QString &statement;
         const char *field, *op, *value;
-        QStringList codes;
+        const char *key;      // the column that tells the rows apart
+        QStringList rows;     // its values after the filter
     } cases[] = {
-        {"名称", "=", "钳子", {}},   // A4: not among the first two
-        {"名称", "<>", "电视", {QStringLiteral("A2")}},
-        {"双价", "<", "15", {QStringLiteral("A2")}},
+        {top, "名称", "=", "钳子", "货品编码", {}},   // A4: not among the first two
+        {top, "名称", "<>", "电视", "货品编码", {QStringLiteral("A2")}},
+        {top, "双价", "<", "15", "货品编码", {QStringLiteral("A2")}},
+        {grouped, "笔数", ">", "2", "类别", {QStringLiteral("电器")}},
+        {grouped, "总金额", "<", "21", "类别", {QStringLiteral("五金")}},
+        {grouped, "Count(*)", "=", "2", "类别", {QStringLiteral("五金")}},
+        {grouped, "类别", "=", "电器", "类别", {QStringLiteral("电器")}},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.value);
+        SCOPED_TRACE((QString::fromUtf8(c.field) + QString::fromUtf8(c.op) + QString::fromUtf8(c.value)).toStdString());
         ui.clear();
-        auto w = PrepareQueryWindow(*ws, top, {}, true, false);
+        auto w = PrepareQueryWindow(*ws, c.statement, {}, true, false);
         ASSERT_TRUE(w);
         w->show();
-        ASSERT_EQ(column(*w, QStringLiteral("货品编码")), (QStringList{QStringLiteral("A1"), QStringLiteral("A2")}));
         filterBy(*w, QString::fromUtf8(c.field), QString::fromUtf8(c.op), QString::fromUtf8(c.value));
         EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
-        EXPECT_EQ(column(*w, QStringLiteral("货品编码")), c.codes);
-        ui.answerInput(QStringLiteral("名称 desc"));
+        EXPECT_EQ(column(*w, QString::fromUtf8(c.key)), c.rows);
+        ui.answerInput(QString::fromUtf8(c.key) + QStringLiteral(" desc"));
         click(*w, "cmdSort");
         EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
-        EXPECT_EQ(column(*w, QStringLiteral("货品编码")), c.codes);
+        EXPECT_EQ(column(*w, QString::fromUtf8(c.key)), c.rows);
     }
 }
