@@ -236,8 +236,12 @@ bool frmFilter::BuildFilter()
     const QString resolved = outside ? field : ResolveAlias(source, field, ui);
     if (resolved.isEmpty())
         return false;
-    const QString reference = resolved.compare(field, Qt::CaseInsensitive) != 0 ? resolved
-                                                                                 : QLatin1Char('[') + field + QLatin1Char(']');
+    QString reference = resolved.compare(field, Qt::CaseInsensitive) != 0 ? resolved
+                                                                           : QLatin1Char('[') + field + QLatin1Char(']');
+    // A sum read by its name is the floating total the database adds up: compared as the amount it
+    // stands for, as its values are listed, 0.1 and 0.2 summed are found by 0.3.
+    if (outside && IsSumExpression(TryResolveAlias(source, field).value_or(QString())))
+        reference = QStringLiteral("CCur(") + reference + QLatin1Char(')');
     FieldType type = FieldType::Text;
     for (const ResultField &f : entry.fields)
         if (f.name == field)

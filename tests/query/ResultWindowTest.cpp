@@ -464,6 +464,8 @@ TEST_F(ResultWindowTest, AFilterOnATopOrGroupedResultKeepsToItsRows)
     provideFilterServices(*ws);
     db().exec(QStringLiteral("UPDATE 货品信息表 SET 入库单价 = 5 WHERE 货品编码 = 'A2'"));
     db().exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 单位, 入库单价) VALUES ('A5', '电器', '音响', '台', 10)"));
+    db().exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 单位, 入库单价) VALUES ('B1', '零件', '垫圈', '个', 0.1)"));
+    db().exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 单位, 入库单价) VALUES ('B2', '零件', '螺母', '个', 0.2)"));
     const QString top = QStringLiteral("SELECT TOP 2 货品编码, 名称, 入库单价 * 2 AS 双价 FROM 货品信息表 ORDER BY 货品编码;");
     const QString grouped = QStringLiteral("SELECT 类别, Count(*) AS 笔数, Sum(入库单价) AS 总金额, Count(*) FROM 货品信息表 "
                                            "GROUP BY 类别 ORDER BY 类别;");
@@ -492,9 +494,11 @@ TEST_F(ResultWindowTest, AFilterOnATopOrGroupedResultKeepsToItsRows)
         {top, "名称", "<>", "电视", "货品编码", {QStringLiteral("A2")}},
         {top, "双价", "<", "15", "货品编码", {QStringLiteral("A2")}},
         {grouped, "笔数", ">", "2", "类别", {QStringLiteral("电器")}},
-        {grouped, "总金额", "<", "21", "类别", {QStringLiteral("五金")}},
-        {grouped, "Count(*)", "=", "2", "类别", {QStringLiteral("五金")}},
+        {grouped, "总金额", "=", "15", "类别", {QStringLiteral("五金")}},
+        {grouped, "Count(*)", "=", "3", "类别", {QStringLiteral("电器")}},
         {grouped, "类别", "=", "电器", "类别", {QStringLiteral("电器")}},
+        // 0.1 and 0.2 summed: the amount 0.30, not the floating 0.30000000000000004
+        {grouped, "总金额", "=", "0.3", "类别", {QStringLiteral("零件")}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE((QString::fromUtf8(c.field) + QString::fromUtf8(c.op) + QString::fromUtf8(c.value)).toStdString());
