@@ -86,6 +86,29 @@ bool numericExpression(const QString &expression)
     return wholeCall(expression, numeric);
 }
 
+// The items of a typed sort list: parted at every comma but one inside a bracketed name, which a
+// header click writes for a column named with a comma.
+QStringList splitSortList(const QString &typed)
+{
+    QStringList items;
+    QString item;
+    bool bracket = false;
+    for (const QChar ch : typed) {
+        if (ch == QLatin1Char('['))
+            bracket = true;
+        else if (ch == QLatin1Char(']'))
+            bracket = false;
+        else if (ch == QLatin1Char(',') && !bracket) {
+            items << item;
+            item.clear();
+            continue;
+        }
+        item += ch;
+    }
+    items << item;
+    return items;
+}
+
 } // namespace
 
 bool IsSumExpression(const QString &expression)
@@ -100,13 +123,14 @@ QString &CurrentSQL()
     return text;
 }
 
-QString SortList(const QString &statement, const QString &typed, const QStringList &columns, QString *bad)
+QString SortList(const QString &statement, const QString &typed, const QStringList &columns, QString *bad,
+                 bool outside)
 {
     // The rows of a TOP statement are sorted outside it (SortedStatement), where the result's own
     // column names are what there is to sort by.
-    const bool outside = HasTopLimit(statement);
+    outside = outside || HasTopLimit(statement) || SelectsFromSubquery(statement);
     QStringList items;
-    for (QString item : typed.split(QLatin1Char(','))) {
+    for (QString item : splitSortList(typed)) {
         item = item.trimmed();
         QString order = QStringLiteral("ASC");
         if (item.right(5).compare(QLatin1String(" DESC"), Qt::CaseInsensitive) == 0) {
@@ -140,9 +164,9 @@ QString SortList(const QString &statement, const QString &typed, const QStringLi
     return items.join(QLatin1Char(','));
 }
 
-QString SortedStatement(const QString &statement, const QString &sortList)
+QString SortedStatement(const QString &statement, const QString &sortList, bool outside)
 {
-    if (HasTopLimit(statement)) {
+    if (outside || HasTopLimit(statement)) {
         // A new ORDER BY in place of its own would pick other first rows: the rows it gives are
         // sorted as they are.
         QString rows = statement.trimmed();
@@ -561,7 +585,9 @@ QString FilterLiteral(FieldType type, const QString &value, QString *error)
                 continue;
             const QDate day = QDate::fromString(formGap < 0 ? value : value.left(valueGap), form.left(formGap));
             const QTime time = formGap < 0 ? QTime(0, 0) : QTime::fromString(value.mid(valueGap + 1), form.mid(formGap + 1));
-            if (day.isValid() && time.isValid())
+            // The dates the database holds run from the year 100 to 9999: an earlier one would pass
+            // here and then fail the whole statement.
+            if (day.isValid() && day.year() >= 100 && time.isValid())
                 return QLatin1Char('#') + day.toString(QStringLiteral("MM-dd-yyyy")) + QLatin1Char(' ')
                        + time.toString(QStringLiteral("HH:mm:ss")) + QLatin1Char('#');
         }

@@ -26,8 +26,12 @@ QString &CurrentSQL();
 // expression being what the statement's alias stands for. A statement limited to its first rows
 // (TOP) is sorted from outside, by the result's column names, so that it keeps its rows. Only the result's columns (plain or in
 // brackets) may be named: anything else gives an empty list and the offending item in *bad.
-QString SortList(const QString &statement, const QString &typed, const QStringList &columns, QString *bad = nullptr);
-QString SortedStatement(const QString &statement, const QString &sortList);
+// With outside, every statement is sorted from outside, by the result's column names: the way to sort
+// a column the statement works out without naming it (Count(*), 入库单价*2), whose name is the
+// result's alone. The list is parted at commas outside brackets: [数量,单价] is one column.
+QString SortList(const QString &statement, const QString &typed, const QStringList &columns, QString *bad = nullptr,
+                 bool outside = false);
+QString SortedStatement(const QString &statement, const QString &sortList, bool outside = false);
 
 // Table-list item data: a table's index, or one of these for a saved query.
 constexpr int kBuiltInQuery = -1;

@@ -161,6 +161,37 @@ bool HasTopLimit(const QString &statement)
     return false;
 }
 
+bool SelectsFromSubquery(const QString &statement)
+{
+    const QList<StatementWord> words = StatementWords(statement);
+    if (words.isEmpty() || words.first().word != QLatin1String("SELECT") || words.first().depth != 0)
+        return false;
+    for (qsizetype k = 1; k + 1 < words.size(); ++k) {
+        if (words[k].depth != 0 || words[k].word != QLatin1String("FROM"))
+            continue;
+        const StatementWord &next = words[k + 1];
+        const qsizetype from = words[k].at + 4;
+        return next.depth == 1 && next.word == QLatin1String("SELECT")
+               && statement.mid(from, next.at - from).trimmed() == QLatin1String("(");
+    }
+    return false;
+}
+
+QString FilterSource(const QString &statement)
+{
+    if (SelectsFromSubquery(statement))
+        return statement;
+    bool grouped = HasTopLimit(statement);
+    for (const StatementWord &w : StatementWords(statement))
+        grouped = grouped || (w.depth == 0 && (w.word == QLatin1String("GROUP") || w.word == QLatin1String("HAVING")));
+    if (!grouped)
+        return statement;
+    QString rows = statement.trimmed();
+    while (rows.endsWith(QLatin1Char(';')))
+        rows = rows.chopped(1).trimmed();
+    return QStringLiteral("SELECT * FROM (") + rows + QStringLiteral(") AS 结果;");
+}
+
 QString WithoutOuterOrder(const QString &sql)
 {
     const QList<StatementWord> words = StatementWords(sql);

@@ -32,6 +32,17 @@ QList<StatementWord> StatementWords(const QString &statement);
 // chooses which rows there are, not only their order.
 bool HasTopLimit(const QString &statement);
 
+// Whether a statement reads its rows from a sub-select of its own (SELECT * FROM (SELECT …) …): its
+// columns are the sub-select's, known by their names; an alias given inside is no expression the
+// outer statement can name.
+bool SelectsFromSubquery(const QString &statement);
+
+// What a filter narrows: the statement itself, or, for one limited to its first rows (TOP) or one that
+// groups its rows, "SELECT * FROM (statement) AS 结果;": the first rows' own WHERE would choose other
+// first rows, and a grouped statement's WHERE can hold no summary column. A statement that already
+// reads such a sub-select is returned as it is.
+QString FilterSource(const QString &statement);
+
 // A SELECT without its outer ORDER BY, for figures over its rows that do not depend on their order;
 // unchanged when an outer LIMIT makes the order choose the rows.
 QString WithoutOuterOrder(const QString &sql);

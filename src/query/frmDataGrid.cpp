@@ -267,9 +267,23 @@ void frmDataGrid::cmdSort_Click()
     }
     ShowStatus(m_status, QStringLiteral("正在设置新排序顺序"), true);
     try {
-        bind(SortedStatement(CurrentSQL(), list));
-        m_lastSort = list;
-        m_rowsSort = list;
+        try {
+            bind(SortedStatement(CurrentSQL(), list));
+            m_lastSort = list;
+        } catch (const DbError &inside) {
+            // A column the statement works out without an alias (Count(*), 入库单价*2) is known by the
+            // result's name only, which the statement itself does not know: the rows are sorted
+            // from outside it. A statement that does not run at all fails there too, and its own
+            // error is the one shown.
+            const QString outer = SortList(CurrentSQL(), typed, m_source->model()->fieldNames(), nullptr, true);
+            try {
+                bind(SortedStatement(CurrentSQL(), outer, true));
+            } catch (const DbError &) {
+                throw inside;
+            }
+            m_lastSort = outer;
+        }
+        m_rowsSort = m_lastSort;
         ShowStatus(m_status, QString(), false);
     } catch (const DbError &e) {
         m_status.setWaitCursor(false);
@@ -320,11 +334,14 @@ void frmDataGrid::cmdFilter_Click()
     const auto ask = m_ws.services().get<AskFilter>();
     if (!ask)
         return;
-    const QString expression = ask(CurrentSQL(), QStringLiteral("综合查询数据表"));
+    // The rows of a TOP or a grouped statement are filtered from outside it, where its columns are
+    // known by their names (a summary column too).
+    const QString source = FilterSource(CurrentSQL());
+    const QString expression = ask(source, QStringLiteral("综合查询数据表"));
     if (expression.isEmpty())
         return;
     ShowStatus(m_status, QStringLiteral("正在设置新过滤器"), true);
-    const QString statement = AddCriteria(CurrentSQL(), expression, true);
+    const QString statement = AddCriteria(source, expression, true);
     try {
         if (statement.isEmpty())
             throw DbError(DbErr::SyntaxError, QStringLiteral("过滤条件无效。"));

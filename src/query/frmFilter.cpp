@@ -1,5 +1,7 @@
 #include "query/frmFilter.h"
 
+#include "query/QueryText.h"
+
 #include "core/ResolveAlias.h"
 #include "core/ViewSql.h"
 #include "platform/Database.h"
@@ -228,11 +230,18 @@ bool frmFilter::BuildFilter()
                  + QStringLiteral(" AND ");
     }
     const QString source = m_sourceSql.isEmpty() ? entry.sql : m_sourceSql;
-    const QString resolved = ResolveAlias(source, field, ui);
+    // The rows of a statement that reads a sub-select (the result window filters the rows of a TOP or
+    // a grouped statement so) are filtered outside the sub-select, where a column is known by its name.
+    const bool outside = SelectsFromSubquery(source);
+    const QString resolved = outside ? field : ResolveAlias(source, field, ui);
     if (resolved.isEmpty())
         return false;
-    const QString reference = resolved.compare(field, Qt::CaseInsensitive) != 0 ? resolved
-                                                                                 : QLatin1Char('[') + field + QLatin1Char(']');
+    QString reference = resolved.compare(field, Qt::CaseInsensitive) != 0 ? resolved
+                                                                           : QLatin1Char('[') + field + QLatin1Char(']');
+    // A sum read by its name is the floating total the database adds up: compared as the amount it
+    // stands for, as its values are listed, 0.1 and 0.2 summed are found by 0.3.
+    if (outside && IsSumExpression(TryResolveAlias(source, field).value_or(QString())))
+        reference = QStringLiteral("CCur(") + reference + QLatin1Char(')');
     FieldType type = FieldType::Text;
     for (const ResultField &f : entry.fields)
         if (f.name == field)

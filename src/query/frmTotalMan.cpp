@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSqlRecord>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 namespace kv {
 
@@ -140,17 +141,21 @@ void frmTotalMan::CalcTotals()
         }
         QCoreApplication::processEvents();
     } catch (const std::exception &e) {
-        // Half a sum is no total: say so and show none.
+        // Half a sum is no total: say so and show none. A sum beyond the largest amount is the
+        // run time's overflow, named in the user's words.
         failed = true;
         m_ws.ui().setWaitCursor(false);
-        m_ws.ui().message(QStringLiteral("统计失败,结果已清除: ") + QString::fromUtf8(e.what()), MsgIcon::Warning);
+        const QString why = dynamic_cast<const std::overflow_error *>(&e) ? QStringLiteral("溢出") : QString::fromUtf8(e.what());
+        m_ws.ui().message(QStringLiteral("统计失败,结果已清除: ") + why, MsgIcon::Warning);
         lblTotals->clear();
     }
     if (m_running && !failed) {
         m_totals = totals;
         QString text;
+        // Formatted as the amounts they are: a double holds only fifteen digits, and a total of
+        // 100,000,000,000,000.01 would show its last cent lost.
         for (const Currency &c : m_totals)
-            text += FormatValue(QVariant::fromValue(c.toDouble()), QStringLiteral("Currency")) + QStringLiteral("\n\n");
+            text += FormatValue(QVariant::fromValue(c), QStringLiteral("Currency")) + QStringLiteral("\n\n");
         lblTotals->setText(text);
     }
     m_running = false;

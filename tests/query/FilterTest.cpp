@@ -29,6 +29,13 @@ TEST(FilterLiterals, ByFieldType)
         {FieldType::Boolean, "true", "True"},
         // values that are no literal of their type never reach the condition
         {FieldType::Date, "yesterday", ""},
+        // the leap day and the first and last dates the database holds; a year before 100 is none
+        {FieldType::Date, "2024-02-29", "#02-29-2024 00:00:00#"},
+        {FieldType::Date, "2023-02-29", ""},
+        {FieldType::Date, "0100-01-01", "#01-01-0100 00:00:00#"},
+        {FieldType::Date, "9999-12-31 23:59:59", "#12-31-9999 23:59:59#"},
+        {FieldType::Date, "0099-12-31", ""},
+        {FieldType::Date, "12-31-0099", ""},
         {FieldType::Double, "1 OR 1=1", ""},
         {FieldType::Long, "5; DROP TABLE x", ""},
         {FieldType::Boolean, "1=1", ""},

@@ -209,3 +209,35 @@ TEST(QueryText, TheLongestConditionThatCanBeAssembled)
         }
     }
 }
+
+// A statement limited to its first rows or grouping its rows is filtered from outside, any other in
+// its own WHERE; a statement reading a sub-select of its own is told from one that only holds a
+// sub-select somewhere.
+TEST(QueryText, FilterSourceAndSubquerySources)
+{
+    struct Case { const char *statement, *source; };
+    const Case cases[] = {
+        {"SELECT TOP 2 名称 FROM t ORDER BY 编码;", "SELECT * FROM (SELECT TOP 2 名称 FROM t ORDER BY 编码) AS 结果;"},
+        {"SELECT 类别, Sum(x) AS 数量 FROM t GROUP BY 类别;", "SELECT * FROM (SELECT 类别, Sum(x) AS 数量 FROM t GROUP BY 类别) AS 结果;"},
+        {"SELECT 名称 FROM t WHERE x = 'TOP 2' AND y = 'GROUP BY' ORDER BY 编码;",
+         "SELECT 名称 FROM t WHERE x = 'TOP 2' AND y = 'GROUP BY' ORDER BY 编码;"},
+        {"SELECT 名称 FROM t WHERE 类别 IN (SELECT 类别 FROM u GROUP BY 类别);",
+         "SELECT 名称 FROM t WHERE 类别 IN (SELECT 类别 FROM u GROUP BY 类别);"},
+        {"SELECT * FROM (SELECT TOP 2 名称 FROM t) AS 结果 WHERE ([名称] = 'a');",
+         "SELECT * FROM (SELECT TOP 2 名称 FROM t) AS 结果 WHERE ([名称] = 'a');"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FilterSource(QString::fromUtf8(c.statement)), QString::fromUtf8(c.source)) << c.statement;
+
+    struct Source { const char *statement; bool subquery; };
+    const Source sources[] = {
+        {"SELECT * FROM (SELECT SUM(x) AS s FROM t) AS r;", true},
+        {"select * from ( select a from t );", true},
+        {"SELECT a FROM t WHERE a IN (SELECT a FROM u);", false},
+        {"SELECT (SELECT max(a) FROM u) AS m FROM t;", false},
+        {"SELECT a FROM [(SELECT] ;", false},
+        {"SELECT * FROM t, (SELECT a FROM u) AS v;", false},
+    };
+    for (const Source &s : sources)
+        EXPECT_EQ(SelectsFromSubquery(QString::fromUtf8(s.statement)), s.subquery) << s.statement;
+}

@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <sqlite3.h>
@@ -687,4 +688,77 @@ TEST_F(QueryWindowTest, ConditionsOnASavedQueryDoNotRunItAgain)
     db().exec(QStringLiteral("SELECT DISTINCT \"分类名\" FROM (SELECT * FROM \"分类\")")).next();
     EXPECT_EQ(listing, read);
     EXPECT_EQ(child<QComboBox>(w, "cboValue")->count(), 2);
+}
+
+// Every way out of the query window's commands: the run question answered No, the name box cancelled
+// or given only blanks, the replace and the delete questions answered No. Nothing is written, no
+// temporary view stays, the status line is idle again, and the next command works.
+TEST_F(QueryWindowTest, EveryWayOutLeavesNothingBehind)
+{
+    frmQuery w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    selectSource(w, QStringLiteral("货品信息表"));
+    auto *criteria = child<QPlainTextEdit>(w, "txtCriteria");
+    criteria->setPlainText(QStringLiteral("货品信息表.类别 = '电器'"));
+    const auto tempViews = [&] {
+        return db().scalar(QStringLiteral("SELECT count(*) FROM sqlite_temp_master WHERE type = 'view'")).toInt();
+    };
+    auto *status = child<QStatusBar>(w, "sbStatusBar");
+
+    ui.answer(MsgAnswer::No);
+    click(w, "cmdRunQuery");
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("执行查询吗?"));
+    EXPECT_EQ(tempViews(), 0);
+    EXPECT_EQ(status->currentMessage(), QStringLiteral("待命.."));
+    EXPECT_FALSE(QApplication::activeModalWidget());
+
+    const QStringList views = db().views();
+    for (const std::optional<QString> &name : {std::optional<QString>(), std::optional<QString>(QStringLiteral("   "))}) {
+        ui.clear();
+        ui.answerInput(name);
+        click(w, "cmdSaveQDF");
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        EXPECT_EQ(db().views(), views);
+    }
+    EXPECT_EQ(child<QListWidget>(w, "lstTables")->count(), 3 + views.size());
+
+    ui.answerInput(QStringLiteral("电器清单"));
+    click(w, "cmdSaveQDF");
+    ASSERT_TRUE(db().viewExists(QStringLiteral("电器清单")));
+    const QString saved = db().viewSql(QStringLiteral("电器清单"));
+    criteria->setPlainText(QStringLiteral("货品信息表.类别 = '五金'"));
+    ui.clear();
+    ui.answerInput(QStringLiteral("电器清单"));
+    ui.answer(MsgAnswer::No);
+    click(w, "cmdSaveQDF");
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("同名表已经存在,删除吗?(电器清单)"));
+    EXPECT_EQ(db().viewSql(QStringLiteral("电器清单")), saved);
+    EXPECT_EQ(child<QListWidget>(w, "lstTables")->findItems(QStringLiteral("电器清单"), Qt::MatchExactly).size(), 1);
+
+    selectSource(w, QStringLiteral("电器清单"));
+    ui.answer(MsgAnswer::No);
+    click(w, "CmdQueryDel");
+    EXPECT_TRUE(db().viewExists(QStringLiteral("电器清单")));
+    EXPECT_EQ(child<QListWidget>(w, "lstTables")->findItems(QStringLiteral("电器清单"), Qt::MatchExactly).size(), 1);
+    EXPECT_TRUE(child<QPushButton>(w, "CmdQueryDel")->isEnabled());
+
+    // The next run goes through: asked, shown, closed, and again nothing stays behind.
+    int rows = -1;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *g = qobject_cast<frmDataGrid *>(top); g && g->isVisible()) {
+                poll.stop();
+                rows = g->grid()->model()->rowCount();
+                QTest::mouseClick(g->findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton);
+            }
+    });
+    poll.start(20);
+    selectSource(w, QStringLiteral("货品信息表"));
+    ui.answer(MsgAnswer::Yes);
+    click(w, "cmdRunQuery");
+    EXPECT_EQ(rows, 4);
+    EXPECT_EQ(tempViews(), 0);
+    EXPECT_EQ(status->currentMessage(), QStringLiteral("待命.."));
 }

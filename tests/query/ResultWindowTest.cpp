@@ -4,16 +4,24 @@
 
 #include "query/QueryEngine.h"
 #include "query/frmDataGrid.h"
+#include "query/frmFilter.h"
+#include "support/TextPrinting.h"
+#include "support/ui/Typing.h"
+#include "support/ui/WhenModal.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
 
+#include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <algorithm>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
 using namespace kv;
+using kv::test::whenModal;
 
 namespace {
 
@@ -400,4 +408,110 @@ TEST_F(ResultWindowTest, AColumnNamedWithSignsIsSortedByItsName)
     EXPECT_EQ(w->lastSortList(), QStringLiteral("[增值税率(‰)] DESC"));
     EXPECT_EQ(column(*w, QStringLiteral("出库单号")), (QStringList{QStringLiteral("0000003"), QStringLiteral("0000001"),
                                                                  QStringLiteral("0000002")}));
+}
+
+// A column the statement works out without an alias is known by the name the result gives it
+// (Count(*), (入库单价 * 2)), and one may be aliased with a comma in its name: a click on its heading
+// sorts the rows by it either way, and so does its name typed into the sort box.
+TEST_F(ResultWindowTest, AColumnWithoutAPlainNameIsSortedByItsHeading)
+{
+    db().exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 单位, 入库单价) VALUES ('A5', '电器', '音响', '台', 10)"));
+    db().exec(QStringLiteral("UPDATE 货品信息表 SET 入库单价 = 5 WHERE 货品编码 = 'A2'"));
+    db().exec(QStringLiteral("UPDATE 货品信息表 SET 入库单价 = 30 WHERE 货品编码 = 'A4'"));
+    const struct
+    {
+        const char *statement;
+        QStringList ascending;   // the last column after one click on its heading
+    } cases[] = {
+        {"SELECT 类别, Count(*) FROM 货品信息表 GROUP BY 类别;", {"2", "3"}},
+        {"SELECT 货品编码, 入库单价*2 FROM 货品信息表 ORDER BY 货品编码;",
+         {"￥10.00", "￥20.00", "￥20.00", "￥20.00", "￥60.00"}},
+        {"SELECT 货品编码 AS [编码,名称] FROM 货品信息表 ORDER BY 名称;", {"A1", "A2", "A3", "A4", "A5"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.statement);
+        ui.clear();
+        auto w = PrepareQueryWindow(*ws, QString::fromUtf8(c.statement), {}, true, false);
+        ASSERT_TRUE(w);
+        w->show();
+        const int last = w->grid()->columnCount() - 1;
+        const QString field = w->grid()->columnField(last);
+        QHeaderView *header = w->grid()->horizontalHeader();
+        const QPoint at(header->sectionViewportPosition(last) + header->sectionSize(last) / 2, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        EXPECT_EQ(column(*w, field), c.ascending);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        QStringList descending = c.ascending;
+        std::reverse(descending.begin(), descending.end());
+        EXPECT_EQ(column(*w, field), descending);
+        // Typed, the name sorts the same way; the statement itself stays as it was.
+        ui.answerInput(QLatin1Char('[') + field + QStringLiteral("] asc"));
+        click(*w, "cmdSort");
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        EXPECT_EQ(column(*w, field), c.ascending);
+        EXPECT_EQ(CurrentSQL(), QString::fromUtf8(c.statement));
+    }
+}
+
+// A result limited to its first rows (TOP) is filtered among the rows it shows: its own WHERE would
+// choose other first rows and show rows that were never in it. A grouped result is filtered among its
+// groups: its own WHERE cannot hold a summary column. Either way a column is compared by the name it
+// has in the result (one named by an alias, a summary, one without an alias). Sorted afterwards, the
+// filtered rows keep to themselves.
+TEST_F(ResultWindowTest, AFilterOnATopOrGroupedResultKeepsToItsRows)
+{
+    provideFilterServices(*ws);
+    db().exec(QStringLiteral("UPDATE 货品信息表 SET 入库单价 = 5 WHERE 货品编码 = 'A2'"));
+    db().exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 单位, 入库单价) VALUES ('A5', '电器', '音响', '台', 10)"));
+    db().exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 单位, 入库单价) VALUES ('B1', '零件', '垫圈', '个', 0.1)"));
+    db().exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 单位, 入库单价) VALUES ('B2', '零件', '螺母', '个', 0.2)"));
+    const QString top = QStringLiteral("SELECT TOP 2 货品编码, 名称, 入库单价 * 2 AS 双价 FROM 货品信息表 ORDER BY 货品编码;");
+    const QString grouped = QStringLiteral("SELECT 类别, Count(*) AS 笔数, Sum(入库单价) AS 总金额, Count(*) FROM 货品信息表 "
+                                           "GROUP BY 类别 ORDER BY 类别;");
+    const auto filterBy = [&](frmDataGrid &w, const QString &field, const QString &op, const QString &value) {
+        whenModal<frmFilter>([&](frmFilter &f) {
+            for (const auto &[name, text] : {std::pair{"cboField", field}, std::pair{"cboOperator", op}}) {
+                auto *c = f.findChild<QComboBox *>(QLatin1String(name));
+                c->setCurrentIndex(c->findText(text));
+                emit c->activated(c->currentIndex());
+            }
+            auto *edit = f.findChild<QComboBox *>(QStringLiteral("cboValue"))->lineEdit();
+            edit->clear();
+            kv::test::typeText(edit, value);
+            QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        });
+        click(w, "cmdFilter");
+    };
+    const struct
+    {
+        const QString &statement;
+        const char *field, *op, *value;
+        const char *key;      // the column that tells the rows apart
+        QStringList rows;     // its values after the filter
+    } cases[] = {
+        {top, "名称", "=", "钳子", "货品编码", {}},   // A4: not among the first two
+        {top, "名称", "<>", "电视", "货品编码", {QStringLiteral("A2")}},
+        {top, "双价", "<", "15", "货品编码", {QStringLiteral("A2")}},
+        {grouped, "笔数", ">", "2", "类别", {QStringLiteral("电器")}},
+        {grouped, "总金额", "=", "15", "类别", {QStringLiteral("五金")}},
+        {grouped, "Count(*)", "=", "3", "类别", {QStringLiteral("电器")}},
+        {grouped, "类别", "=", "电器", "类别", {QStringLiteral("电器")}},
+        // 0.1 and 0.2 summed: the amount 0.30, not the floating 0.30000000000000004
+        {grouped, "总金额", "=", "0.3", "类别", {QStringLiteral("零件")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE((QString::fromUtf8(c.field) + QString::fromUtf8(c.op) + QString::fromUtf8(c.value)).toStdString());
+        ui.clear();
+        auto w = PrepareQueryWindow(*ws, c.statement, {}, true, false);
+        ASSERT_TRUE(w);
+        w->show();
+        filterBy(*w, QString::fromUtf8(c.field), QString::fromUtf8(c.op), QString::fromUtf8(c.value));
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        EXPECT_EQ(column(*w, QString::fromUtf8(c.key)), c.rows);
+        ui.answerInput(QString::fromUtf8(c.key) + QStringLiteral(" desc"));
+        click(*w, "cmdSort");
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        EXPECT_EQ(column(*w, QString::fromUtf8(c.key)), c.rows);
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "core/SysValues.h"
 #include "query/frmTotalMan.h"
+#include "support/TextPrinting.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -193,4 +194,42 @@ TEST_F(TotalsTest, AMonthBeginningOnThe26thHoldsItsOwnSalesOnly)
     QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdStart")), Qt::LeftButton);
     // cost 3.3333 + 0.12 = 3.4533, sales 10.005 + 0.125 = 10.13, gross 6.6717 + 0.005 = 6.6767, no tax
     EXPECT_EQ(totals(w), QStringLiteral("￥3.45\n\n￥10.13\n\n￥6.68\n\n￥0.00\n\n￥6.68\n\n"));
+}
+
+// Totals near the top of the amount range: a total of fifteen digits before the point keeps its last
+// cent, and a total beyond the largest amount shows no figure but says it overflowed, in the user's
+// words.
+TEST_F(TotalsTest, TotalsAtTheTopOfTheAmountRange)
+{
+    const qlonglong tv = db().scalar(QStringLiteral("SELECT ID FROM 货品信息表 WHERE 货品编码 = 'A1'")).toLongLong();
+    db().exec(QStringLiteral("INSERT INTO 雇员信息表 (姓名) VALUES ('王五')"));
+    const qlonglong clerk = db().lastInsertRowId();
+    int number = 0;
+    const auto sell = [&](int rows, double total) {
+        db().beginTrans();
+        for (int i = 0; i < rows; ++i)
+            db().exec(QStringLiteral("INSERT INTO 出库记录表 (ID, 出库单号, 数量, 单价, 总额, 进货价, [增值税率(‰)], 时间, 货位, 经办人ID, Cus_ID, BID) "
+                                     "VALUES (?, ?, 1, ?, ?, 0, 0, '2004-01-01 00:00:00', '', ?, 0, 0)"),
+                      {tv, ++number, total, total, clerk});
+        db().commitTrans();
+    };
+    // 199 sales of 500,000,000,000.00 and one of 500,000,000,000.01: 100,000,000,000,000.01 in all.
+    sell(199, 500000000000.0);
+    sell(1, 500000000000.01);
+    ws->view.GoodDir = 4;
+    ws->view.ShowAll = true;
+    frmTotalMan w(*ws);
+    w.show();
+    auto *start = w.findChild<QPushButton *>(QStringLiteral("cmdStart"));
+    QTest::mouseClick(start, Qt::LeftButton);
+    EXPECT_EQ(totals(w), QStringLiteral("￥0.00\n\n￥100,000,000,000,000.01\n\n￥100,000,000,000,000.01\n\n￥0.00\n\n"
+                                        "￥100,000,000,000,000.01\n\n"));
+
+    // Ten more of 90,000,000,000,000: beyond 922,337,203,685,477.5807.
+    sell(10, 90000000000000.0);
+    ui.clear();
+    QTest::mouseClick(start, Qt::LeftButton);
+    EXPECT_TRUE(totals(w).isEmpty()) << totals(w).toStdString();
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("统计失败,结果已清除: 溢出"));
+    EXPECT_TRUE(start->isEnabled());
 }
