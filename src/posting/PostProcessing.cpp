@@ -54,13 +54,19 @@ bool isKit(PostingContext &ctx, long goodsId)
     return probe.Batch();
 }
 
-// A text value for a column of the record table, read as the column's type.
-QVariant columnValue(Database &db, const QString &column, const QString &text)
+// The definition of a column of the record table.
+FieldDef recordField(Database &db, const QString &column)
 {
     const std::optional<FieldDef> def = db.field(kRecordTable, column);
     if (!def)
         throw DbError(DbErr::ItemNotFound, QStringLiteral("在此集合中找不到项目。") + column);
-    return prepareFieldValue(*def, text);
+    return *def;
+}
+
+// A text value for a column of the record table, read as the column's type.
+QVariant columnValue(Database &db, const QString &column, const QString &text)
+{
+    return prepareFieldValue(recordField(db, column), text);
 }
 
 int postProcessing(PostingContext &ctx, QStringList &sTexts, QStringList &sValues, const QStringList &sExValues,
@@ -215,8 +221,8 @@ int postProcessing(PostingContext &ctx, QStringList &sTexts, QStringList &sValue
     try {
         rows->setValue(QStringLiteral("BID"), 0);
         rows->setValue(QStringLiteral("ID"), qlonglong(goodsId));
-        rows->setValue(QStringLiteral("处理单号"),
-                       columnValue(ctx.db, QStringLiteral("处理单号"), sValues.at(LineValue::OrderNo)));
+        rows->setValue(QStringLiteral("处理单号"), orderNumberValue(recordField(ctx.db, QStringLiteral("处理单号")),
+                                                                 sValues.at(LineValue::OrderNo)));
         rows->setValue(QStringLiteral("数量"), quantity.toVariant());
         rows->setValue(QStringLiteral("单价"), price.toVariant());
         rows->setValue(QStringLiteral("时间"), toDbDate(stamp));

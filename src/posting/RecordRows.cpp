@@ -85,7 +85,8 @@ void InsertRecordRow(PostingContext &ctx, int kind, const BatchAction &oBatch, c
             throw DbError(DbErr::ItemNotFound, QStringLiteral("在此集合中找不到项目。") + name);
         names << quotedName(def->name);
         marks << QStringLiteral("?");
-        values << prepareFieldValue(*def, value);
+        values << (name == kNumberColumns[kind] ? orderNumberValue(*def, value.toString())
+                                                : prepareFieldValue(*def, value));
     }
     // Through the connection's kept statements: preparing this INSERT compiles the table's rounding
     // triggers into it, which costs more than the insert itself.
