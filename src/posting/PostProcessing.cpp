@@ -236,8 +236,10 @@ int postProcessing(PostingContext &ctx, QStringList &sTexts, QStringList &sValue
         rows->setValue(QStringLiteral("待抵/消抵价值"), pendingValue.toVariant());
         if (mode.RalRecID != 0)
             rows->setValue(QStringLiteral("RalRecs_ID"), qlonglong(mode.RalRecID));
+        // A field the line brings no value for keeps none: the stock check posts its gains and
+        // losses without user values, and an empty text does not go into a field of numbers.
         const QStringList userFields = ActionExColumn(ctx.settings, kKind, 0);
-        for (int i = 0; i < userFields.size(); ++i)
+        for (int i = 0; i < userFields.size() && i < sExValues.size(); ++i)
             rows->setValue(userFields.at(i), columnValue(ctx.db, userFields.at(i), sExValues.value(i)));
         rows->update();
     } catch (...) {

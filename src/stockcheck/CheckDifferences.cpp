@@ -99,12 +99,9 @@ DifferenceRun ProcessCheckDifferences(PostingContext &ctx, Recordset &lines, boo
         run.asked = true;
         ui.setWaitCursor(true);
 
-        // The poster writes one value into each user field of processing records: the check has
-        // none to give, so each gets an empty value rather than the line failing for want of one.
-        const QStringList userFields = ActionExColumn(ctx.settings, 3, 0);
-        QStringList exValues;
-        for (int i = 0; i < userFields.size(); ++i)
-            exValues << QString();
+        // The check has no values for the user fields of processing records: none are given, and
+        // the fields stay empty (an empty text would not go into a field of numbers).
+        const QStringList exValues;
 
         for (;;) {
             const Currency difference = lines.currency(QStringLiteral("盈亏数量"));
