@@ -221,8 +221,8 @@ int postProcessing(PostingContext &ctx, QStringList &sTexts, QStringList &sValue
     try {
         rows->setValue(QStringLiteral("BID"), 0);
         rows->setValue(QStringLiteral("ID"), qlonglong(goodsId));
-        rows->setValue(QStringLiteral("处理单号"), orderNumberValue(recordField(ctx.db, QStringLiteral("处理单号")),
-                                                                 sValues.at(LineValue::OrderNo)));
+        const FieldDef numberField = recordField(ctx.db, QStringLiteral("处理单号"));
+        rows->setValue(QStringLiteral("处理单号"), orderNumberValue(numberField, sValues.at(LineValue::OrderNo)));
         rows->setValue(QStringLiteral("数量"), quantity.toVariant());
         rows->setValue(QStringLiteral("单价"), price.toVariant());
         rows->setValue(QStringLiteral("时间"), toDbDate(stamp));

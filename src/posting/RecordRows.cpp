@@ -100,7 +100,9 @@ std::optional<qint64> HeldOrderNumber(PostingContext &ctx, int kind, const QStri
     if (ctx.settings.AlphaNo || !isRecordKind(kind))
         return std::nullopt;
     const std::optional<FieldDef> field = ctx.db.field(kTables[kind], kNumberColumns[kind]);
-    if (!field || (field->type != FieldType::Long && field->type != FieldType::Integer && field->type != FieldType::Byte))
+    const bool wholeNumbers = field && (field->type == FieldType::Long || field->type == FieldType::Integer
+                                        || field->type == FieldType::Byte);
+    if (!wholeNumbers)
         return std::nullopt;
     try {
         return prepareFieldValue(*field, sOrderNo).toLongLong();
