@@ -15,6 +15,7 @@
 #include "posting/Posters.h"
 #include "posting/PostingState.h"
 #include "posting/PostingValues.h"
+#include "posting/RecordRows.h"
 #include "core/DocKind.h"
 #include "core/SysInfoTable.h"
 
@@ -54,6 +55,17 @@ QString numberCriterion(int kind, const QString &number, bool alphaNo)
         return kNumberColumns[kind] + QStringLiteral("='") + quoted + QLatin1Char('\'');
     }
     return kNumberColumns[kind] + QLatin1Char('=') + numberText(leadingNumber(number));
+}
+
+// The posted document number as its record rows hold it. Typed in another form than the rows keep
+// ("1,234" for document 1234, "12.5" for 12), the last number is the held one: read by its start,
+// "1,234" had the next window propose document 2, a number long in use.
+QString postedNumber(PostingContext &ctx, int kind, const QString &typed)
+{
+    const std::optional<qint64> held = HeldOrderNumber(ctx, kind, typed);
+    if (!held || leadingNumber(typed) == double(*held))
+        return typed;
+    return QString::number(*held);
 }
 
 // Whether a line that met unregistered goods would bring them into stock, so registering them first
@@ -265,8 +277,10 @@ PostOutcome PostDocument(PostingContext &ctx, const PostingHosts &hosts, QString
                     if (views)
                         views->requeryStockView();
                 } else {
-                    if (isRecordKind(kind) && numbersDiffer(sValues.value(0), sLastCode, ctx.settings.AlphaNo)) {
-                        sLastCode = sValues.value(0);
+                    const QString number =
+                        isRecordKind(kind) ? postedNumber(ctx, kind, sValues.value(0)) : sValues.value(0);
+                    if (isRecordKind(kind) && numbersDiffer(number, sLastCode, ctx.settings.AlphaNo)) {
+                        sLastCode = number;
                         // The number only proposes the next one: failing to store it does not undo
                         // the posting (the setting's own failure has been shown).
                         try {
@@ -278,13 +292,13 @@ PostOutcome PostDocument(PostingContext &ctx, const PostingHosts &hosts, QString
                         }
                     }
                     if (cancel) {
-                        posted = PostedRecord{kind, sValues.value(0), keyBefore, true, {}, false};
+                        posted = PostedRecord{kind, number, keyBefore, true, {}, false};
                     } else if (isRecordKind(kind)) {
                         QSqlQuery written = db.exec(QStringLiteral("SELECT min(rowid), max(rowid) FROM ")
                                                         + RecordTableName(kind) + QStringLiteral(" WHERE rowid > ?"),
                                                     {newestBefore.isNull() ? QVariant(qlonglong(0)) : newestBefore});
                         written.next();
-                        posted = PostedRecord{kind, sValues.value(0), written.value(0), false, written.value(1), replaces};
+                        posted = PostedRecord{kind, number, written.value(0), false, written.value(1), replaces};
                         written.finish();
                     }
                     db.commitTrans();
@@ -295,7 +309,7 @@ PostOutcome PostDocument(PostingContext &ctx, const PostingHosts &hosts, QString
                         if (isRecordKind(kind) && state.SummaryMode == 0 && !views->showPosted(posted)) {
                             Recordset *recordView = views->recordView();
                             if (recordView && !recordView->isEmpty())
-                                recordView->findFirst(numberCriterion(kind, sValues.value(0), ctx.settings.AlphaNo));
+                                recordView->findFirst(numberCriterion(kind, number, ctx.settings.AlphaNo));
                         }
                         views->requeryStockView();
                         views->showViewTotals(3);

@@ -54,13 +54,19 @@ bool isKit(PostingContext &ctx, long goodsId)
     return probe.Batch();
 }
 
-// A text value for a column of the record table, read as the column's type.
-QVariant columnValue(Database &db, const QString &column, const QString &text)
+// The definition of a column of the record table.
+FieldDef recordField(Database &db, const QString &column)
 {
     const std::optional<FieldDef> def = db.field(kRecordTable, column);
     if (!def)
         throw DbError(DbErr::ItemNotFound, QStringLiteral("在此集合中找不到项目。") + column);
-    return prepareFieldValue(*def, text);
+    return *def;
+}
+
+// A text value for a column of the record table, read as the column's type.
+QVariant columnValue(Database &db, const QString &column, const QString &text)
+{
+    return prepareFieldValue(recordField(db, column), text);
 }
 
 int postProcessing(PostingContext &ctx, QStringList &sTexts, QStringList &sValues, const QStringList &sExValues,
@@ -215,8 +221,8 @@ int postProcessing(PostingContext &ctx, QStringList &sTexts, QStringList &sValue
     try {
         rows->setValue(QStringLiteral("BID"), 0);
         rows->setValue(QStringLiteral("ID"), qlonglong(goodsId));
-        rows->setValue(QStringLiteral("处理单号"),
-                       columnValue(ctx.db, QStringLiteral("处理单号"), sValues.at(LineValue::OrderNo)));
+        const FieldDef numberField = recordField(ctx.db, QStringLiteral("处理单号"));
+        rows->setValue(QStringLiteral("处理单号"), orderNumberValue(numberField, sValues.at(LineValue::OrderNo)));
         rows->setValue(QStringLiteral("数量"), quantity.toVariant());
         rows->setValue(QStringLiteral("单价"), price.toVariant());
         rows->setValue(QStringLiteral("时间"), toDbDate(stamp));
@@ -230,9 +236,15 @@ int postProcessing(PostingContext &ctx, QStringList &sTexts, QStringList &sValue
         rows->setValue(QStringLiteral("待抵/消抵价值"), pendingValue.toVariant());
         if (mode.RalRecID != 0)
             rows->setValue(QStringLiteral("RalRecs_ID"), qlonglong(mode.RalRecID));
+        // A field the line brings no value for keeps none: the stock check gives values only to the
+        // fields that must hold one, and no value at all (a null text) to the others. A text typed,
+        // even an empty one, is read as the field's type.
         const QStringList userFields = ActionExColumn(ctx.settings, kKind, 0);
-        for (int i = 0; i < userFields.size(); ++i)
-            rows->setValue(userFields.at(i), columnValue(ctx.db, userFields.at(i), sExValues.value(i)));
+        for (int i = 0; i < userFields.size() && i < sExValues.size(); ++i) {
+            if (sExValues.at(i).isNull())
+                continue;
+            rows->setValue(userFields.at(i), columnValue(ctx.db, userFields.at(i), sExValues.at(i)));
+        }
         rows->update();
     } catch (...) {
         rows->cancelUpdate();

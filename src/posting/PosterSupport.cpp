@@ -112,6 +112,13 @@ QVariant prepareFieldValue(const FieldDef &field, const QVariant &value)
     }
 }
 
+QVariant orderNumberValue(const FieldDef &field, const QString &number)
+{
+    if (number.isEmpty())
+        throwMismatch();
+    return prepareFieldValue(field, number);
+}
+
 QVariant goodsTaxRateValue(PostingContext &ctx, const QString &text)
 {
     const QString name = QStringLiteral("增值税率");

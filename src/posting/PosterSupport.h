@@ -26,6 +26,11 @@ using FieldAssignments = QList<QPair<QString, QVariant>>;
 // allowed:<field>" for texts and DbError for other types); other values are bound as they are.
 QVariant prepareFieldValue(const FieldDef &field, const QVariant &value);
 
+// The document number of a record row as its number column takes it. An empty number is refused
+// under text numbers as under whole numbers (which cannot read it): stored as Null, the record
+// could never be cancelled or corrected, since both read its number back.
+QVariant orderNumberValue(const FieldDef &field, const QString &number);
+
 // The tax rate of a registration line as the goods' field holds it: a whole number per mille, half
 // to even; raises for a text that is no number and for a number beyond the field.
 QVariant goodsTaxRateValue(PostingContext &ctx, const QString &text);

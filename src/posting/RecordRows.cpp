@@ -85,7 +85,8 @@ void InsertRecordRow(PostingContext &ctx, int kind, const BatchAction &oBatch, c
             throw DbError(DbErr::ItemNotFound, QStringLiteral("在此集合中找不到项目。") + name);
         names << quotedName(def->name);
         marks << QStringLiteral("?");
-        values << prepareFieldValue(*def, value);
+        values << (name == kNumberColumns[kind] ? orderNumberValue(*def, value.toString())
+                                                : prepareFieldValue(*def, value));
     }
     // Through the connection's kept statements: preparing this INSERT compiles the table's rounding
     // triggers into it, which costs more than the insert itself.
@@ -94,12 +95,34 @@ void InsertRecordRow(PostingContext &ctx, int kind, const BatchAction &oBatch, c
                 values);
 }
 
+std::optional<qint64> HeldOrderNumber(PostingContext &ctx, int kind, const QString &sOrderNo)
+{
+    if (ctx.settings.AlphaNo || !isRecordKind(kind))
+        return std::nullopt;
+    const std::optional<FieldDef> field = ctx.db.field(kTables[kind], kNumberColumns[kind]);
+    const bool wholeNumbers = field && (field->type == FieldType::Long || field->type == FieldType::Integer
+                                        || field->type == FieldType::Byte);
+    if (!wholeNumbers)
+        return std::nullopt;
+    try {
+        return prepareFieldValue(*field, sOrderNo).toLongLong();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 unsigned char NextBID(PostingContext &ctx, int kind, const QString &sOrderNo)
 {
     try {
         if (!isRecordKind(kind))
             throw EngineError(1000, QString(), QStringLiteral("非法批操作。"));
-        const QVariant number = ctx.settings.AlphaNo ? QVariant(sOrderNo) : QVariant(leadingNumber(sOrderNo));
+        // The rows of the document are found by the number they hold: read by its start only,
+        // "1,234" would count the batches of document 1, and two kit lines of document 1234 would
+        // share one batch number.
+        const std::optional<qint64> held = HeldOrderNumber(ctx, kind, sOrderNo);
+        const QVariant number = ctx.settings.AlphaNo ? QVariant(sOrderNo)
+                                : held               ? QVariant(*held)
+                                                     : QVariant(leadingNumber(sOrderNo));
         const QVariant highest = ctx.db.scalar(QStringLiteral("SELECT BID FROM ") + quotedName(kTables[kind])
                                                    + QStringLiteral(" WHERE ") + quotedName(kNumberColumns[kind])
                                                    + QStringLiteral("=? ORDER BY BID DESC LIMIT 1"),

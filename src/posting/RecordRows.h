@@ -3,6 +3,7 @@
 // one kit line, and the next free goods ID.
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace kv {
 
@@ -16,6 +17,11 @@ struct PostingContext;
 // value that does not fit its field) or EngineError 1000 "Null not allowed:<field>"; writes nothing then.
 void InsertRecordRow(PostingContext &ctx, int kind, const BatchAction &oBatch, const cProduct &oProduct,
                      const QStringList &sExValues, const QString &sDestination);
+
+// The document number sOrderNo of kind (0 to 3) as its record rows hold it, when the number column
+// keeps numbers (AlphaNo off): the whole number the column makes of the text, so "1,234" is document
+// 1234 and "12.5" document 12. std::nullopt for text numbers and for a text the column refuses.
+std::optional<qint64> HeldOrderNumber(PostingContext &ctx, int kind, const QString &sOrderNo);
 
 // The batch number of the next kit line of document sOrderNo of kind (0 to 3): 1 for the first,
 // the highest so far + 1 after it. Shows the error's text and raises it again on failure, an

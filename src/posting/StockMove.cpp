@@ -172,10 +172,12 @@ int stockMove(PostingContext &ctx, QStringList &sTexts, QStringList &sValues, in
             if (goodsCodeTaken(db, boundText(sValues.at(4))))
                 return code(PostResult::CodeExists);
             lGoodsID = createGoods(ctx, sTexts, sValues);
-            const double rate = leadingNumber(sValues.value(0));
-            if (rate != double(ctx.settings.TaxRate)) {
+            // The rate the goods was given, a whole number: read by the number at its start, a
+            // rate typed "1,000" was proposed as 1 for the next goods.
+            const qint64 rate = goodsTaxRateValue(ctx, sValues.value(0)).toLongLong();
+            if (rate != ctx.settings.TaxRate) {
                 // The entry form proposes it next time, even if this posting is rolled back.
-                ctx.settings.TaxRate = int(roundHalfEven(rate, 0));
+                ctx.settings.TaxRate = int(rate);
                 SetSysValue(QStringLiteral("TaxRate"), QString::number(ctx.settings.TaxRate), db, ctx.ui);
             }
             if (leadingNumber(sValues.value(1)) == 0)

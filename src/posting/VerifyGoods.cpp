@@ -54,13 +54,27 @@ QString stepLine(int count, const QString &text, Currency difference)
            + QLatin1Char('.');
 }
 
+// The code without the blanks around it, as the old run time's Trim took them: spaces only. A code
+// that ends in another kind of space (a full-width one, typed in the Chinese input mode) is a code
+// of its own: trimmed to a shorter one, it named another goods item, which was repaired instead.
+QString trimBlanks(const QString &text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first) == QLatin1Char(' '))
+        ++first;
+    while (last > first && text.at(last - 1) == QLatin1Char(' '))
+        --last;
+    return text.mid(first, last - first);
+}
+
 } // namespace
 
 long VerifyGoods(PostingContext &ctx, QString &sCode, bool bQuiet)
 {
     Database &db = ctx.db;
     UserService &ui = ctx.ui;
-    sCode = sCode.trimmed();
+    sCode = trimBlanks(sCode);
     if (!bQuiet
         && !ui.askYesNo(QStringLiteral("确实要自动纠正货品资料吗?\n[") + sCode + QLatin1Char(']'), false, MsgIcon::Question))
         return 0;

@@ -63,14 +63,13 @@ std::optional<Currency> askPrice(UserService &ui, bool gain, const QString &code
 // would make the poster refuse every line of the check, and no difference could ever be posted.
 QString userFieldValue(const std::optional<FieldDef> &field, const QDateTime &now)
 {
-    if (!field)
-        return QString();
-    const bool text = field->type == FieldType::Text || field->type == FieldType::Memo;
-    if (text ? field->allowZeroLength : !field->required)
-        return QString();
+    if (!field || !field->required)
+        return QString();   // no value: the field stays empty
     switch (field->type) {
     case FieldType::Text:
     case FieldType::Memo:
+        if (field->allowZeroLength)
+            return QString::fromLatin1("");   // the empty text, a value of its own
         return field->size > 0 ? QStringLiteral("N/A").left(field->size) : QStringLiteral("N/A");
     case FieldType::Date: return toDbDate(now);
     default: return QStringLiteral("0");
@@ -120,7 +119,8 @@ DifferenceRun ProcessCheckDifferences(PostingContext &ctx, Recordset &lines, boo
         run.asked = true;
         ui.setWaitCursor(true);
 
-        // The poster writes one value into each user field of processing records.
+        // The check has values only for the user fields of processing records that must hold one;
+        // the others get no value and stay empty.
         QStringList exValues;
         for (const QString &field : ActionExColumn(ctx.settings, 3, 0))
             exValues << userFieldValue(ctx.db.field(RecordTableName(3), field), ctx.now());

@@ -3,6 +3,7 @@
 // its message and leave nothing; a value at the very limit is stored as typed. A yes/no field reads
 // its text as the rest of the account set does.
 #include "DispatcherFixture.h"
+#include "core/SysValues.h"
 
 namespace kv::test {
 namespace {
@@ -149,6 +150,31 @@ TEST_F(FieldLimits, ARegisteredTaxRateBeyondItsFieldRegistersNothing)
             EXPECT_EQ(dump(), before);
             EXPECT_EQ(settings.TaxRate, 170);
         }
+    }
+}
+
+// The rate a new goods item is registered with is proposed for the next one as the goods holds it.
+// Formerly the proposal was read by the number at the start of the text: "1,000" proposed 1.
+TEST_F(FieldLimits, ARegisteredTaxRateIsProposedAsTheGoodsHoldsIt)
+{
+    struct Case { const char *name; const char *code; const char *rate; const char *held; };
+    const Case cases[] = {
+        {"垫圈", "T1", "1,000", "1000"},
+        {"垫片", "T2", "17.5", "18"},
+        {"弹簧", "T3", " 130 ", "130"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.rate);
+        GoodInfLine l = GoodInfLine::empty(5);
+        l.sTexts = {QStringLiteral("五金"), s(c.name), QStringLiteral("M1"), s("一号库"), s("个"), QString(), QString(),
+                    QString()};
+        l.sValues = {s(c.rate), QStringLiteral("4"), QStringLiteral("2.5"), QStringLiteral("10"), s(c.code),
+                     QStringLiteral("0"), QStringLiteral("0")};
+        settings.TaxRate = 170;
+        ASSERT_EQ(post(5, l), 0) << ui.lastMessage().toStdString();
+        EXPECT_EQ(value(QStringLiteral("SELECT 增值税率 FROM 货品信息表 WHERE 名称=?"), {s(c.name)}), s(c.held));
+        EXPECT_EQ(QString::number(settings.TaxRate), s(c.held));
+        EXPECT_EQ(GetSysValue(QStringLiteral("TaxRate"), QString(), *db, ui), s(c.held));
     }
 }
 

@@ -452,5 +452,21 @@ TEST_F(NumberingScenario, ANumberTypedInSmallLettersIsTheSameDocument)
     EXPECT_TRUE(again.contains(QStringLiteral("记录数:2"))) << again.toStdString();
 }
 
+// Without the automatic format a number is typed with a thousands separator: the rows hold document
+// 1234, and so does the last number, so the next window proposes 1235. Read by its start the last
+// number was document 1, and the next window proposed 2, a number already in use.
+TEST_F(NumberingScenario, ANumberTypedWithSeparatorsIsFollowedByTheNextNumber)
+{
+    ASSERT_NO_FATAL_FAILURE(setAutoFormat(false, 4));
+    ASSERT_FALSE(workspace->settings.AutoFormat);
+    for (const char *code : {"A01", "B01"})
+        ASSERT_NO_FATAL_FAILURE(post(0, {Line{QString::fromLatin1(code), QStringLiteral("1"), QStringLiteral("2"), {}, {},
+                                              QStringLiteral("1,234")}}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT DISTINCT 入库单号 FROM 入库记录表")), QStringList{QStringLiteral("1234")});
+    EXPECT_EQ(lastCode(0), QStringLiteral("1234"));
+    EXPECT_EQ(records()->value(QStringLiteral("入库单号")).toInt(), 1234);
+    EXPECT_EQ(proposal(0), QStringLiteral("1235"));
+}
+
 } // namespace
 } // namespace kv::test

@@ -243,7 +243,7 @@ TEST_F(StockCheckCycle, UserFieldsThatMustHoldAValueDoNotStopTheRun)
         const char *stored;
     };
     for (const Case &k : {Case{"批号", FieldType::Text, 20, true, true, ""},
-                          Case{"批号", FieldType::Text, 20, false, false, "N/A"},
+                          Case{"批号", FieldType::Text, 20, false, false, "<null>"},
                           Case{"批号", FieldType::Text, 2, true, false, "N/"},
                           Case{"件数", FieldType::Long, 0, true, true, "0"},
                           Case{"核对", FieldType::Boolean, 0, true, true, "0"},
@@ -275,6 +275,32 @@ TEST_F(StockCheckCycle, UserFieldsThatMustHoldAValueDoNotStopTheRun)
         db->createView(RegisterQueryName(3), RegisterQuerySql(3, {}), RecordTableName(3));
         db->dropField(QStringLiteral("处理记录表"), name);
     }
+}
+
+// User fields of numbers, amounts and dates as well: the check gives them no value, so they stay
+// empty. Formerly each got an empty text, which no such field takes: not one gain or loss could be
+// posted, and every run ended with its lines refused.
+TEST_F(StockCheckCycle, UserFieldsOfEveryTypeStayEmptyOnCheckRecords)
+{
+    const QStringList names{QStringLiteral("件数"), QStringLiteral("运费"), QStringLiteral("到货"), QStringLiteral("批号")};
+    db->addField(QStringLiteral("处理记录表"), FieldDef::of(names.at(0), FieldType::Long));
+    db->addField(QStringLiteral("处理记录表"), FieldDef::of(names.at(1), FieldType::Currency));
+    db->addField(QStringLiteral("处理记录表"), FieldDef::of(names.at(2), FieldType::Date));
+    db->addField(QStringLiteral("处理记录表"), FieldDef::of(names.at(3), FieldType::Text, 20));
+    settings.ActionEXDefs = QStringList{QString(), QString(), QString(), names.join(QLatin1Char(';'))};
+    db->dropView(RegisterQueryName(3));
+    db->createView(RegisterQueryName(3), RegisterQuerySql(3, names), RecordTableName(3));
+    ASSERT_TRUE(StartStockCheck(*ctx));
+    count(a, "12");
+    count(b, "5");
+    count(c, "0");
+    ui.answerInput(QStringLiteral("9001"));
+    ui.answerInput(QStringLiteral("9002"));
+    ASSERT_TRUE(EndStockCheck(*ctx, true)) << ui.lastMessage().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 处理完毕 FROM 盘库盈亏表 ORDER BY 货品编码")),
+              (QStringList{"A01|1", "B01|1"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 处理单号, 件数, 运费, 到货, 批号 FROM 处理记录表 ORDER BY M_ID")),
+              (QStringList{"9001|<null>|<null>|<null>|<null>", "9002|<null>|<null>|<null>|<null>"}));
 }
 
 TEST_F(StockCheckCycle, ASecondWorkstationCannotStartASecondCheck)
