@@ -354,6 +354,10 @@ void ReplaceGoodsColumn(Database &db, UserService &ui, const QString &listSql, c
     const bool keyColumn = keyFields.contains(field);
     const QHash<QString, FieldDef> defs = goodsFieldDefs(db);
     const FieldDef def = defOf(defs, field);
+    // Blanks are no number, date or yes/no: the answer is refused as letters are, rather than read
+    // as no value, which would leave every listed row without its figure and spoil the column's sums.
+    if (def.type != FieldType::Text && def.type != FieldType::Memo && !text.isEmpty() && text.trimmed().isEmpty())
+        throw DbError(DbErr::TypeMismatch, QStringLiteral("数据类型不匹配: [%1]").arg(def.name));
     const QVariant stored = ConvertFieldValue(def, text);
 
     Transaction transaction(db);

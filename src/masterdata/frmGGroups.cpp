@@ -613,7 +613,10 @@ void frmGGroups::mnuSubPos_Click(int index)
             return;
         const QString caption = mnuSubPos.at(index)->text();
         const QString text = caption.mid(caption.indexOf(QLatin1Char('-')) + 1);
-        datData->setValue(row, DBGrid->columnField(column), text);
+        // Written into the cell as a typed location is: one longer than the column holds (the stock
+        // table's locations are longer) is reported as for a typed one, not dropped without a word.
+        QAbstractItemModel *model = DBGrid->model();
+        model->setData(model->index(row, column), text, Qt::EditRole);
     });
 }
 
