@@ -3,8 +3,13 @@
 
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
+#include "platform/ui/QtUserService.h"
+#include "support/ui/WhenModal.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTextDocumentFragment>
 #include <QMenu>
 #include <QPushButton>
 
@@ -73,6 +78,37 @@ TEST_F(KitWindowLimits, ALocationTooLongForTheComponentIsRefusedChosenAsTyped)
     window->mnuSubPos[0]->trigger();
     EXPECT_TRUE(ui.messages.isEmpty());
     EXPECT_EQ(rows(QStringLiteral("SELECT Position FROM 套件配置表 WHERE CID=?"), {kit}), QStringList{"待定"});
+}
+
+// A code that looks like markup is a code: the question that names it shows it as it is written,
+// not as formatting (the brackets and the letter between them gone, the rest in bold).
+TEST_F(KitWindowLimits, AQuestionShowsACodeThatLooksLikeMarkupAsWritten)
+{
+    const QString code = QStringLiteral("<B>1");
+    const qint64 marked = addGoods(code, QStringLiteral("丙"));
+    addComponent(kit, marked, 1, 1);
+    QtUserService program;
+    PartnerKitContext ctx{*db, program, settings};
+    const PartnerKitContext own = context();
+    ctx.hasRight = own.hasRight;
+    ctx.store = own.store;
+    ctx.lastSearch = own.lastSearch;
+    show(ctx, QStringLiteral("K1"));
+    window->DBGrid->setCurrentIndex(window->DBGrid->model()->index(0, 0));
+
+    QString shown;
+    whenModal<QMessageBox>([&](QMessageBox &box) {
+        const auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        if (label) {
+            const bool rich = label->textFormat() == Qt::RichText
+                              || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+            shown = rich ? QTextDocumentFragment::fromHtml(label->text()).toPlainText() : label->text();
+        }
+        box.button(QMessageBox::No)->click();
+    });
+    window->cmdDelete->click();
+    EXPECT_EQ(shown, QStringLiteral("确实要删除编码为") + code + QStringLiteral("的配置项目吗?"));
+    EXPECT_EQ(components(kit).size(), 1);
 }
 
 } // namespace
