@@ -75,6 +75,8 @@ frmGGroups::frmGGroups(const PartnerKitContext &context, QWidget *parent) : QDia
     lblInfo[0]->adjustSize();
     lblInfo[0]->move(px(90), px(145));
     lblInfo[1] = new QLabel(QStringLiteral("N/A"), this);
+    // Category, name and model as stored, never taken for formatting where they look like markup.
+    lblInfo[1]->setTextFormat(Qt::PlainText);
     lblInfo[1]->move(px(4335), px(150));
     lblInfo[1]->adjustSize();
     for (int i = 0; i < 2; ++i)

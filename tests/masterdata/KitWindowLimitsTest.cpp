@@ -111,4 +111,17 @@ TEST_F(KitWindowLimits, AQuestionShowsACodeThatLooksLikeMarkupAsWritten)
     EXPECT_EQ(components(kit).size(), 1);
 }
 
+// The kit's description is its category, name and model as stored, also where they look like markup.
+TEST_F(KitWindowLimits, TheDescriptionShowsTextsThatLookLikeMarkupAsStored)
+{
+    data().exec(QStringLiteral("UPDATE 货品信息表 SET 类别=?, 型号=? WHERE ID=?"),
+                {QStringLiteral("<B>五金"), QStringLiteral("M<i>"), kit});
+    show(context(), QStringLiteral("K1"));
+    const QLabel *description = window->lblInfo[1];
+    const bool rich = description->textFormat() == Qt::RichText
+                      || (description->textFormat() == Qt::AutoText && Qt::mightBeRichText(description->text()));
+    const QString shown = rich ? QTextDocumentFragment::fromHtml(description->text()).toPlainText() : description->text();
+    EXPECT_EQ(shown, QStringLiteral("<B>五金-套装-M<i>"));
+}
+
 } // namespace
