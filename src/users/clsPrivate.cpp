@@ -379,6 +379,7 @@ void clsPrivate::PrvClone(const QString &sData)
     const QString oldName = Name;
     const int oldId = m_id;
     const bool oldSysRemained = m_sysRemained;
+    const bool oldNeedSave = m_needSave;
     m_state = PrivateState::Cloning;
     Name = sData;
     Save(false, SaveAction::All);
@@ -386,6 +387,8 @@ void clsPrivate::PrvClone(const QString &sData)
         Name = oldName;
         m_id = oldId;
         m_sysRemained = oldSysRemained;
+        // The failed write was the target's: the source's rights edited and not saved stay pending.
+        m_needSave = oldNeedSave;
         return;
     }
     try {

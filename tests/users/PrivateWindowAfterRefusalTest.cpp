@@ -122,4 +122,33 @@ TEST_F(UsersPrivateAfterRefusalOfUser, ADescriptionIsStillStoredForTheLoadedGrou
     }
 }
 
+// A clone that fails (the target's name is longer than the account column holds) changes nothing,
+// also not the loaded account's rights edited and not yet saved: choosing another entry still asks.
+TEST_F(UsersPrivateAfterRefusalOfUser, AFailedCloneKeepsTheUnsavedRightsPending)
+{
+    const int ann = create(QStringLiteral("Ann"));
+    const int bob = create(QStringLiteral("Bob"));
+    const QString stored = rightsRow(QStringLiteral("UPrivate"), ann);
+    frmPrivate &w = open();
+    clickEntry(ann);
+    chooseCategory(0);
+    tick(5, !rights()->item(5)->checkState());
+    ASSERT_TRUE(w.workingAccount().NeedSave());
+
+    service.clear();
+    service.answerInput(QString(128, QChar(0x4E00)));   // 256 bytes of the code page, one over
+    click("cmdCTL_3");
+    ASSERT_FALSE(service.messages.isEmpty());
+    EXPECT_EQ(accountsNamed(QStringLiteral("Operator"), QString(128, QChar(0x4E00))), 0);
+    EXPECT_EQ(w.workingAccount().ID(), ann);
+
+    service.clear();
+    service.answer(MsgAnswer::No);
+    clickEntry(bob);
+    ASSERT_FALSE(service.messages.isEmpty());
+    EXPECT_EQ(service.messages[0].text, QStringLiteral("用户权限已经改变,是否保存修改?\r\n用户名:[Ann]"));
+    EXPECT_EQ(rightsRow(QStringLiteral("UPrivate"), ann), stored);
+    EXPECT_EQ(w.workingAccount().ID(), bob);
+}
+
 } // namespace
