@@ -278,7 +278,8 @@ void clsPrivate::Save(bool bReferID, int lAction)
     } catch (const DbError &e) {
         show(e.message(), MsgIcon::Warning);
         m_state = PrivateState::Error;
-        m_needSave = false;
+        // Rights the account set refused to store are still unsaved: the flag stays as it was, so
+        // that they are offered for saving again rather than dropped without a word.
     }
 }
 
@@ -379,7 +380,6 @@ void clsPrivate::PrvClone(const QString &sData)
     const QString oldName = Name;
     const int oldId = m_id;
     const bool oldSysRemained = m_sysRemained;
-    const bool oldNeedSave = m_needSave;
     m_state = PrivateState::Cloning;
     Name = sData;
     Save(false, SaveAction::All);
@@ -387,8 +387,6 @@ void clsPrivate::PrvClone(const QString &sData)
         Name = oldName;
         m_id = oldId;
         m_sysRemained = oldSysRemained;
-        // The failed write was the target's: the source's rights edited and not saved stay pending.
-        m_needSave = oldNeedSave;
         return;
     }
     try {

@@ -151,4 +151,38 @@ TEST_F(UsersPrivateAfterRefusalOfUser, AFailedCloneKeepsTheUnsavedRightsPending)
     EXPECT_EQ(w.workingAccount().ID(), bob);
 }
 
+// Yes to the unsaved-rights question while the account set refuses the write (another workstation
+// holds it): the rights are not stored and stay pending, so the question comes again at the next
+// entry chosen instead of the edits being dropped without a word.
+TEST_F(UsersPrivateAfterRefusalOfUser, RightsTheAccountSetRefusedToStoreStayPending)
+{
+    const int ann = create(QStringLiteral("Ann"));
+    const int bob = create(QStringLiteral("Bob"));
+    const QString stored = rightsRow(QStringLiteral("UPrivate"), ann);
+    frmPrivate &w = open();
+    clickEntry(ann);
+    chooseCategory(0);
+    tick(5, !rights()->item(5)->checkState());
+    data().exec(QStringLiteral("CREATE TEMP TRIGGER refuse_rights BEFORE UPDATE OF Demo ON 系统信息表 "
+                               "BEGIN SELECT RAISE(ABORT, '数据库已被其他用户锁定'); END"));
+
+    service.clear();
+    service.answer(MsgAnswer::Yes);
+    clickEntry(bob);
+    ASSERT_FALSE(service.messages.isEmpty());
+    EXPECT_TRUE(service.messages[0].text.startsWith(QStringLiteral("用户权限已经改变,是否保存修改?")));
+    EXPECT_EQ(rightsRow(QStringLiteral("UPrivate"), ann), stored);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w.workingAccount().ID(), ann);
+    data().exec(QStringLiteral("DROP TRIGGER temp.refuse_rights"));
+
+    service.clear();
+    service.answer(MsgAnswer::Yes);
+    clickEntry(bob);
+    ASSERT_FALSE(service.messages.isEmpty());
+    EXPECT_EQ(service.messages[0].text, QStringLiteral("用户权限已经改变,是否保存修改?\r\n用户名:[Ann]"));
+    EXPECT_NE(rightsRow(QStringLiteral("UPrivate"), ann), stored);
+    EXPECT_EQ(w.workingAccount().ID(), bob);
+}
+
 } // namespace
