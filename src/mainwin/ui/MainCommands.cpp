@@ -30,8 +30,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
-#include <QTextDocument>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTimer>
 #include <exception>
 
