@@ -11,6 +11,7 @@
 
 #include <QSqlQuery>
 #include <cmath>
+#include <optional>
 
 namespace kv {
 
@@ -67,15 +68,23 @@ bool isNumberType(FieldType type)
     }
 }
 
+// The old engine's "numeric field overflow".
+constexpr int kNumericOverflow = 3349;
+
 // A number typed in the user's locale, read as the old run time did: a locale number (group
-// separators allowed) is written plainly first, then its leading number is taken.
-double typedNumber(const QString &text, const QLocale &locale)
+// separators allowed) is written plainly first, then its leading number is taken. None for a number
+// beyond every number type (1e400), which the old run time refused with an overflow.
+std::optional<double> typedNumber(const QString &text, const QLocale &locale)
 {
     bool ok = false;
     const double value = locale.toDouble(text, &ok);
     if (ok)
         return value;
-    return leadingNumber(text);
+    bool overflowed = false;
+    const double leading = leadingNumber(text, &overflowed);
+    if (overflowed)
+        return std::nullopt;
+    return leading;
 }
 
 QVariant typedDate(const FieldDef &field, const QString &text, const QLocale &locale)
@@ -243,8 +252,10 @@ TypedValue ConvertTypedText(const FieldDef &field, const QString &typed, const Q
         return result;
     }
     if (isNumberType(field.type)) {
-        const double number = text.isEmpty() ? 0.0 : typedNumber(text, locale);
-        result.value = ConvertFieldValue(field, number);
+        const std::optional<double> number = text.isEmpty() ? 0.0 : typedNumber(text, locale);
+        if (!number)
+            throw DbError(kNumericOverflow, QStringLiteral("数值字段溢出: [%1]").arg(field.name));
+        result.value = ConvertFieldValue(field, *number);
         return result;
     }
     if (text.isEmpty()) {
@@ -354,6 +365,10 @@ void ReplaceGoodsColumn(Database &db, UserService &ui, const QString &listSql, c
     const bool keyColumn = keyFields.contains(field);
     const QHash<QString, FieldDef> defs = goodsFieldDefs(db);
     const FieldDef def = defOf(defs, field);
+    // Blanks are no number, date or yes/no: the answer is refused as letters are, rather than read
+    // as no value, which would leave every listed row without its figure and spoil the column's sums.
+    if (def.type != FieldType::Text && def.type != FieldType::Memo && !text.isEmpty() && text.trimmed().isEmpty())
+        throw DbError(DbErr::TypeMismatch, QStringLiteral("数据类型不匹配: [%1]").arg(def.name));
     const QVariant stored = ConvertFieldValue(def, text);
 
     Transaction transaction(db);

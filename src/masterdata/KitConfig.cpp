@@ -261,13 +261,21 @@ QStringList kitFieldValues(Database &db, const QString &field, const std::option
 
 void insertNewKit(Database &db, const NewKitFields &fields)
 {
-    const std::optional<Currency> alert = Currency::parse(fields.alertStock);
-    if (!alert)
-        throw DbError(DbErr::TypeMismatch, QStringLiteral("数据类型不匹配。"));
+    const QList<FieldDef> goodsFields = db.fields(kGoods);
+    const QString alertName = QStringLiteral("警戒库存");
+    FieldDef alertField = FieldDef::of(alertName, FieldType::Currency);
+    for (const FieldDef &f : goodsFields)
+        if (f.name.compare(alertName, Qt::CaseInsensitive) == 0)
+            alertField = f;
+    // Converted as the field takes a typed number: text is a type mismatch, a number no amount can
+    // hold an overflow, each naming the field.
+    const QVariant alert = ConvertFieldValue(alertField, fields.alertStock);
+    if (alert.isNull())
+        throw DbError(DbErr::TypeMismatch, QStringLiteral("数据类型不匹配: [%1]").arg(alertName));
     QStringList columns{QStringLiteral("货品编码"), QStringLiteral("类别"), QStringLiteral("名称"), QStringLiteral("型号"),
-                        QStringLiteral("单位"), QStringLiteral("警戒库存"), QStringLiteral("Complex")};
-    QVariantList values{fields.code, fields.category, fields.name, fields.model, fields.unit, alert->toVariant(), 1};
-    for (const FieldDef &f : db.fields(kGoods)) {
+                        QStringLiteral("单位"), alertName, QStringLiteral("Complex")};
+    QVariantList values{fields.code, fields.category, fields.name, fields.model, fields.unit, alert, 1};
+    for (const FieldDef &f : goodsFields) {
         const bool numeric = f.type == FieldType::Byte || f.type == FieldType::Integer || f.type == FieldType::Long
                              || f.type == FieldType::Currency || f.type == FieldType::Single
                              || f.type == FieldType::Double;

@@ -75,6 +75,8 @@ frmGGroups::frmGGroups(const PartnerKitContext &context, QWidget *parent) : QDia
     lblInfo[0]->adjustSize();
     lblInfo[0]->move(px(90), px(145));
     lblInfo[1] = new QLabel(QStringLiteral("N/A"), this);
+    // Category, name and model as stored, never taken for formatting where they look like markup.
+    lblInfo[1]->setTextFormat(Qt::PlainText);
     lblInfo[1]->move(px(4335), px(150));
     lblInfo[1]->adjustSize();
     for (int i = 0; i < 2; ++i)
@@ -613,7 +615,10 @@ void frmGGroups::mnuSubPos_Click(int index)
             return;
         const QString caption = mnuSubPos.at(index)->text();
         const QString text = caption.mid(caption.indexOf(QLatin1Char('-')) + 1);
-        datData->setValue(row, DBGrid->columnField(column), text);
+        // Written into the cell as a typed location is: one longer than the column holds (the stock
+        // table's locations are longer) is reported as for a typed one, not dropped without a word.
+        QAbstractItemModel *model = DBGrid->model();
+        model->setData(model->index(row, column), text, Qt::EditRole);
     });
 }
 

@@ -278,7 +278,8 @@ void clsPrivate::Save(bool bReferID, int lAction)
     } catch (const DbError &e) {
         show(e.message(), MsgIcon::Warning);
         m_state = PrivateState::Error;
-        m_needSave = false;
+        // Rights the account set refused to store are still unsaved: the flag stays as it was, so
+        // that they are offered for saving again rather than dropped without a word.
     }
 }
 

@@ -93,8 +93,11 @@ void frmPassChange::cmdOK_Click()
 
         // The account's own password may have been set since it was loaded (in the administration
         // window, here or at another workstation): the old password asked for is the one the
-        // account has now, never one it has been given up for.
-        if (clsPWDUser && !bIgnorePWD && clsPWDUser->CurrentState() == PrivateState::Done)
+        // account has now, never one it has been given up for. An account whose last write the
+        // account set refused (held by another workstation, a full disk) is read again as well,
+        // rather than taken for one deleted or locked.
+        if (clsPWDUser && clsPWDUser->ID() > 0
+            && (!bIgnorePWD || clsPWDUser->CurrentState() == PrivateState::Error))
             clsPWDUser->Load(true, true, 0);
         if (!clsPWDUser || clsPWDUser->CurrentState() != PrivateState::Done) {
             m_ui.message(QStringLiteral("用户名无效,可能被删除或禁用.请以其他身份重新登录."),

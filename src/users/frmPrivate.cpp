@@ -726,6 +726,15 @@ void frmPrivate::resyncAccountRow()
     }
 }
 
+// A command refused just before (a clone onto the account's own name, rights a rule refused) leaves
+// the object in the state of that refusal, in which a password or a description is not written: the
+// account row is read again first, so that the loaded account takes them as one just clicked does.
+void frmPrivate::readAgainAfterRefusal()
+{
+    if (m_holds && m_account->CurrentState() != PrivateState::Done)
+        resyncAccountRow();
+}
+
 // --- account commands -------------------------------------------------------------------------
 
 bool frmPrivate::mayWrite() const
@@ -987,6 +996,7 @@ void frmPrivate::changePassword()
 {
     if (!mayWrite())
         return;
+    readAgainAfterRefusal();
     frmPassChange dialog(m_state, m_ui, this);
     dialog.clsPWDUser = m_account.get();
     dialog.bIgnorePWD = true;
@@ -1003,6 +1013,7 @@ void frmPrivate::changeDescription()
         m_ui.inputBox(QStringLiteral("请输入新的群组描述:"), QString(), entry ? entry->text(2) : QString());
     if (!answer || answer->isEmpty())
         return;
+    readAgainAfterRefusal();
     const QString description = answer->trimmed();
     bool kept = false;
     try {

@@ -89,6 +89,7 @@ private:
     void showLoadedAccount();
     bool sayGoneIfDeleted();
     void resyncAccountRow();
+    void readAgainAfterRefusal();
     // One change of the accounts as one transaction; false when it was not kept.
     bool change(const std::function<bool()> &write);
 

@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -179,6 +180,24 @@ TEST_F(MainwinCommandsWindow, FilterRemovalReloadsAndRepassesRights)
     EXPECT_TRUE(program->view.ViewFilter[1].isEmpty());
     EXPECT_FALSE(action("mnuRecover_2")->isEnabled());
     EXPECT_EQ(w->lblTitle(1)->toolTip(), QStringLiteral("无过滤"));
+}
+
+// A filter is shown in its title's tooltip as written, also one that looks like markup (型号<a ...),
+// which the tooltip would otherwise take for formatting and show without its brackets.
+TEST_F(MainwinCommandsWindow, AFilterThatLooksLikeMarkupShowsInTheTooltipAsWritten)
+{
+    frmMain *w = program->mainWindow();
+    const auto shownTip = [](const QLabel *title) {
+        const QString tip = title->toolTip();
+        return Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
+    };
+    for (const QString &filter : {QStringLiteral("型号<a OR 型号>z"), QStringLiteral("名称 Like '*<b>*'"),
+                                  QStringLiteral("单价<10 AND 单价>5")}) {
+        SCOPED_TRACE(filter.toStdString());
+        program->view.ViewFilter[0] = filter;
+        commands->PrivateControl(false);
+        EXPECT_EQ(shownTip(w->lblTitle(0)), QStringLiteral("过滤:") + filter);
+    }
 }
 
 TEST_F(MainwinCommandsWindow, EntryLaunchersOpenTheWindowInItsMode)

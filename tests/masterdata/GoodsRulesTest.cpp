@@ -45,6 +45,11 @@ TEST(GoodsTypedValues, EachFieldTypeStoresTheTypedTextByItsRules)
         {"long leading number", T::Long, false, true, "42箱", qlonglong(42), false, {}},
         {"integer empty", T::Integer, true, false, "", qlonglong(0), false, {}},
         {"integer rounds half to even", T::Integer, false, true, "2.5", qlonglong(2), false, {}},
+        // a number beyond every number type is refused, never stored as 0
+        {"currency beyond every number", T::Currency, false, true, "1e400", null, false,
+         QStringLiteral("数值字段溢出: [字段A]")},
+        {"double beyond every number", T::Double, false, true, "-1E400kg", null, false,
+         QStringLiteral("数值字段溢出: [字段A]")},
         // dates: empty is Null, or left alone when the field is required
         {"date empty optional", T::Date, false, true, "", null, false, {}},
         {"date empty required", T::Date, true, true, "", null, true, {}},

@@ -174,6 +174,34 @@ TEST_F(NewKitDialog, AnAlertStockThatIsNotANumberWritesNothing)
     EXPECT_EQ(kitsCalled(QStringLiteral("K1")), 0);
 }
 
+// An alert stock no amount can hold is a number too large, not text: the refusal says so and names the
+// field, as the goods window's does; a number written with group separators is taken.
+TEST_F(NewKitDialog, AnAlertStockBeyondTheLargestAmountIsRefusedAsTooLarge)
+{
+    open();
+    typeInto(dialog->txtCInfo[0], QStringLiteral("K1"));
+    typeInto(dialog->cmbCInfo[0], QStringLiteral("礼品"));
+    typeInto(dialog->cmbCInfo[1], QStringLiteral("盒"));
+    typeInto(dialog->cmbCInfo[2], QStringLiteral("大"));
+    typeInto(dialog->cmbCInfo[3], QStringLiteral("套"));
+    typeInto(dialog->txtCInfo[1], QStringLiteral("922337203685478"));
+    QTest::mouseClick(dialog->cmdOK, Qt::LeftButton);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].icon, MsgIcon::Warning);
+    EXPECT_TRUE(ui.messages[0].text.contains(QStringLiteral("溢出"))) << ui.messages[0].text.toStdString();
+    EXPECT_TRUE(ui.messages[0].text.contains(QStringLiteral("警戒库存"))) << ui.messages[0].text.toStdString();
+    EXPECT_EQ(spy->count(), 0);
+    EXPECT_EQ(kitsCalled(QStringLiteral("K1")), 0);
+
+    ui.clear();
+    dialog->txtCInfo[1]->clear();
+    typeInto(dialog->txtCInfo[1], QStringLiteral("1,000.5"));
+    QTest::mouseClick(dialog->cmdOK, Qt::LeftButton);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(kitsCalled(QStringLiteral("K1")), 1);
+    EXPECT_EQ(data().scalar(QStringLiteral("SELECT 警戒库存 FROM 货品信息表 WHERE 货品编码='K1'")).toDouble(), 1000.5);
+}
+
 TEST_F(NewKitDialog, EnterMovesOnButNeverConfirmsAndEscCancels)
 {
     settings.AutoJump = true;

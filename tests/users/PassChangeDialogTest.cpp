@@ -166,6 +166,48 @@ TEST_F(UsersPassChange, AdministratorSetsAnotherUsersPassword)
     EXPECT_TRUE(state->LoginPassword.matches("old pw")) << "another user's password leaves it alone";
 }
 
+// A change of the own password that the account set refuses once (another workstation holds it, a
+// full disk) is tried again as the account it is: neither OK again nor the next 更改用户密码 calls the
+// logged-in user invalid and sends him to log in again.
+TEST_F(UsersPassChange, AChangeRefusedOnceByTheAccountSetIsTriedAgain)
+{
+    data().exec("CREATE TEMP TRIGGER refuse_demo BEFORE UPDATE OF Demo ON 系统信息表 "
+                "BEGIN SELECT RAISE(ABORT, '数据库已被其他用户锁定'); END");
+    open(state->CurrentUser.get());
+    type("old pw", "Neu-1", "Neu-1");
+    dialog->cmdOK->click();
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].icon, MsgIcon::Warning);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(VerifyPassword(storedPassword(userId), "old pw"));
+    data().exec("DROP TRIGGER temp.refuse_demo");
+
+    ui.clear();
+    type("old pw", "Neu-1", "Neu-1");
+    dialog->cmdOK->click();
+    EXPECT_EQ(ui.lastMessage(), QString("用户密码修改成功!"));
+    EXPECT_TRUE(VerifyPassword(storedPassword(userId), "Neu-1"));
+    EXPECT_TRUE(state->LoginPassword.matches(storedPassword(userId)));
+}
+
+TEST_F(UsersPassChange, TheNextChangeAfterARefusedOneIsTakenAsTheAccountItIs)
+{
+    data().exec("CREATE TEMP TRIGGER refuse_demo BEFORE UPDATE OF Demo ON 系统信息表 "
+                "BEGIN SELECT RAISE(ABORT, '数据库已被其他用户锁定'); END");
+    open(state->CurrentUser.get());
+    type("old pw", "Neu-1", "Neu-1");
+    dialog->cmdOK->click();
+    dialog->cmdCancel->click();
+    data().exec("DROP TRIGGER temp.refuse_demo");
+
+    ui.clear();
+    open(state->CurrentUser.get());
+    type("old pw", "Neu-2", "Neu-2");
+    dialog->cmdOK->click();
+    EXPECT_EQ(ui.lastMessage(), QString("用户密码修改成功!"));
+    EXPECT_TRUE(VerifyPassword(storedPassword(userId), "Neu-2"));
+}
+
 TEST_F(UsersPassChange, AccountDeletedMeanwhile)
 {
     const int other = create("Kay", 0, "pw");

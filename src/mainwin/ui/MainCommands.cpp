@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTimer>
 #include <exception>
 
@@ -318,8 +319,14 @@ void MainCommands::apply(const CommandSetting &s)
     MainMenus *menus = m_program.menus();
     if (s.control.startsWith(QLatin1String("lblTitle_"))) {
         const int k = s.control.mid(9).toInt();
-        if (s.property == CommandSetting::ToolTip)
-            w->lblTitle(k)->setToolTip(s.value.toString());
+        if (s.property == CommandSetting::ToolTip) {
+            // The filter is shown as written: one that looks like markup (型号<a ...) would be taken
+            // for formatting by the tooltip and lose its brackets, so it goes escaped.
+            const QString tip = s.value.toString();
+            w->lblTitle(k)->setToolTip(Qt::mightBeRichText(tip) ? QStringLiteral("<p style='white-space:pre'>")
+                                                                      + tip.toHtmlEscaped() + QStringLiteral("</p>")
+                                                                : tip);
+        }
         return;
     }
     QAction *a = menus->action(s.control);

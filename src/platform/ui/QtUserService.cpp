@@ -58,6 +58,9 @@ MsgAnswer QtUserService::message(const QString &text, MsgIcon icon, MsgButtons b
 {
     QMessageBox box(toQtIcon(icon), title.isEmpty() ? defaultTitle : title, text,
                     QMessageBox::NoButton, QApplication::activeWindow());
+    // Messages name codes, names and criteria as typed: one that looks like markup is shown as it
+    // is written, never taken for formatting.
+    box.setTextFormat(Qt::PlainText);
     const auto answers = answersOf(buttons);
     for (MsgAnswer a : answers) {
         QAbstractButton *b = box.addButton(mapOf(a).button);
