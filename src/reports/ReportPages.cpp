@@ -6,6 +6,7 @@
 #include "platform/Values.h"
 #include "platform/print/PrintDevice.h"
 #include "reports/ActiveReport.h"
+#include "reports/ReportError.h"
 
 #include <QCoreApplication>
 #include <optional>
@@ -106,6 +107,10 @@ private:
         p.drawText(g.L + g.W - p.textWidth(foot) - 2, g.F + 3, foot);
 
         tableTop = y + p.textHeight(in.subtitle) + 2;
+        // A head that reaches the foot leaves no row a place: each would go below the foot on a
+        // page of its own, or, far down a sheet, never come back onto one.
+        if (tableTop >= g.F)
+            throw ReportError(ReportErr::General, marginsLeaveNoPageText());
         lastGroup.clear();
     }
 

@@ -2,6 +2,7 @@
 // group headings, the closing text, fitting and its refusals.
 #include "ReportFixture.h"
 
+#include "reports/ReportError.h"
 #include "reports/ReportPages.h"
 
 namespace kv::test {
@@ -263,6 +264,61 @@ TEST_F(PrintReportPages, FailuresAbortTheDocument)
         EXPECT_TRUE(printer.items.isEmpty()) << c.name;
         EXPECT_EQ(printer.ended, 0) << c.name;
     }
+}
+
+// Margins as the options page stores them, typed: a text that reads as no number, one below 0, or
+// one that leaves the table no room on the sheet prints nothing at all. Printed, such a report put
+// its rows beside or below the paper, or, with a top margin far beyond it, never came to an end.
+TEST_F(PrintReportPages, MarginsThatLeaveTheTableNoPlaceAreRefused)
+{
+    addRows(3);
+    const QString noPlace = QStringLiteral("发生错误: ") + marginsLeaveNoPageText();
+    const struct
+    {
+        int border;
+        const char *value;
+        QString message;
+        bool landscape;
+    } cases[] = {
+        {0, "nan", QStringLiteral("发生错误: 类型不匹配"), false},
+        {3, "inf", QStringLiteral("发生错误: 类型不匹配"), false},
+        {1, "-20", noPlace, false},
+        {2, "-0.5", noPlace, false},
+        {0, "300", noPlace, true},     // taller than A4, and wider than it when turned
+        {0, "1e39", noPlace, true},
+        {1, "1e300", noPlace, true},
+        {0, "270", noPlace, false},    // the head alone reaches the foot
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.value) + " in Border" + std::to_string(c.border));
+        printer = RecordingDevice();
+        ui.clear();
+        landscape = false;
+        for (int i = 0; i < 4; ++i)
+            SetSysValue(QStringLiteral("Border") + QString::number(i),
+                        i == c.border ? QString::fromUtf8(c.value) : QStringLiteral("15"), database(), ui);
+        QVector<PrintColumn> cols{col(QStringLiteral("名称"), 50)};
+        EXPECT_FALSE(print(cols));
+        EXPECT_EQ(ui.lastMessage(), c.message);
+        EXPECT_EQ(ui.messages.size(), 1);
+        EXPECT_EQ(landscape, c.landscape);
+        EXPECT_EQ(printer.aborted, 1);
+        EXPECT_EQ(printer.ended, 0);
+        EXPECT_EQ(printer.pages, 0);
+        EXPECT_TRUE(printer.items.isEmpty());
+        EXPECT_EQ(ui.statusText, QStringLiteral("待命.."));
+        EXPECT_FALSE(ui.waitCursor);
+    }
+    // Wide margins that still leave the table its place print as ever.
+    printer = RecordingDevice();
+    ui.clear();
+    landscape = false;
+    for (int i = 0; i < 4; ++i)
+        SetSysValue(QStringLiteral("Border") + QString::number(i), i == 0 ? QStringLiteral("200") : QStringLiteral("0"),
+                    database(), ui);
+    QVector<PrintColumn> cols{col(QStringLiteral("名称"), 50)};
+    EXPECT_TRUE(print(cols)) << ui.lastMessage().toStdString();
+    EXPECT_TRUE(printer.textsOn(1).contains(QStringLiteral("货品3")));
 }
 
 TEST_F(PrintReportPages, MarginsComeFromTheAccountSet)
