@@ -333,6 +333,42 @@ TEST_F(PrintReportPages, MarginsComeFromTheAccountSet)
     EXPECT_DOUBLE_EQ(printer.find(QStringLiteral("第 1 页"))->x, 33);
 }
 
+// A subtitle too wide to stand right of the page number, such as a bill's contract number at its
+// column's full length before the print date and number, is broken into lines that end where a short
+// one ends and begin right of the page number; the table starts below its last line. Drawn in one
+// piece, it ran over the page number and off the left edge of the sheet.
+TEST_F(PrintReportPages, ASubtitleTooWideForItsPlaceGoesOnInLinesBesideThePageNumber)
+{
+    addRows(2);
+    const QString subtitle = QStringLiteral("要料单号:") + QString(60, QChar(0x5408)) + QStringLiteral("     打印日期:2024-03-12  单号:0000006");
+    QVector<PrintColumn> cols{col(QStringLiteral("名称"), 50)};
+    Recordset rs = records();
+    ReportEnv env{database(), ui, printer, QStringLiteral("张三"), wrapWidth};
+    ASSERT_TRUE(PrintReport(env, cols, QStringLiteral("入库单据"), rs, subtitle, {}, {}, false, panels, landscape));
+    const auto *pageNo = printer.find(QStringLiteral("第 1 页"));
+    ASSERT_NE(pageNo, nullptr);
+    const double pageNoEnd = pageNo->x + 14;   // 第 1 页 is 14 mm at 12 points
+    QString printed;
+    double lastBottom = 0;
+    int lines = 0;
+    for (const auto &t : printer.texts(1)) {
+        if (t.y < pageNo->y - 0.01 || t.text == pageNo->text || t.text == QStringLiteral("操作员:张三") || t.y > 100)
+            continue;
+        if (t.text == QStringLiteral("名称") || t.text.startsWith(QStringLiteral("货品")))
+            continue;
+        ++lines;
+        printed += t.text;
+        EXPECT_GE(t.x, pageNoEnd) << t.text.toStdString();
+        EXPECT_NEAR(t.x + printer.textWidth(t.text), 15 + 180 - 2, 0.01) << t.text.toStdString();
+        lastBottom = std::max(lastBottom, t.y + 5);
+    }
+    EXPECT_EQ(printed, subtitle);
+    EXPECT_GT(lines, 1);
+    const auto *heading = printer.find(QStringLiteral("名称"));
+    ASSERT_NE(heading, nullptr);
+    EXPECT_GE(heading->y, lastBottom + 2);
+}
+
 TEST(ReportPageTexts, PageNumberAndOperator)
 {
     EXPECT_EQ(pageNumberText(3), QStringLiteral("第 3 页"));
