@@ -114,7 +114,8 @@ private:
             PrintTextOptions lines;
             lines.value = in.subtitle;
             lines.alignment = 1;
-            tableTop = subtitleColumn.PrintText(g.L + g.W - 1 - (subtitleRoom + 1), y - subtitleColumn.LineSpace(), lines) + 1;
+            const double x0 = g.L + g.W - 1 - subtitleColumn.Width();
+            tableTop = subtitleColumn.PrintText(x0, y - subtitleColumn.LineSpace(), lines) + 1;
             p.setFont(f);
         }
         p.drawText(g.L + 3, y, pageNumber);

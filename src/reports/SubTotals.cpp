@@ -38,8 +38,10 @@ QString inPeriod(const QString &column, const QString &criteria)
 QString titled(const QString &reportTitle, const QString &ending)
 {
     qsizetype end = reportTitle.size();
-    for (int i = 0; i < 2 && end > 0; ++i)
-        end -= end >= 2 && reportTitle.at(end - 1).isLowSurrogate() && reportTitle.at(end - 2).isHighSurrogate() ? 2 : 1;
+    for (int i = 0; i < 2 && end > 0; ++i) {
+        const bool pair = end >= 2 && reportTitle.at(end - 1).isLowSurrogate() && reportTitle.at(end - 2).isHighSurrogate();
+        end -= pair ? 2 : 1;
+    }
     return reportTitle.left(end) + ending;
 }
 

@@ -1,7 +1,7 @@
 #include "reports/frmAdvantage.h"
 
-#include "platform/TextUtil.h"
 #include "platform/DbError.h"
+#include "platform/TextUtil.h"
 #include "platform/UserService.h"
 #include "reports/ColumnSettings.h"
 #include "workspace/Workspace.h"
