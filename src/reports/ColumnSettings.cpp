@@ -1,8 +1,8 @@
 #include "reports/ColumnSettings.h"
 
 #include "core/SchemaHelpers.h"
-#include "platform/Currency.h"
 #include "platform/Database.h"
+#include "platform/TextUtil.h"
 #include "platform/Values.h"
 
 namespace kv {
@@ -33,7 +33,8 @@ std::unique_ptr<cColumns> LoadColumnSettings(Database &db, qint64 itemId, bool r
         const QString format = q.value(4).toString();
         c.setDataFormat(format == QLatin1String("Null") ? QString() : format);
         c.setAlignment(q.value(2).toInt());
-        c.setWidth(q.value(3).isNull() ? 0 : Currency::fromLeadingNumber(q.value(3).toString()).toDouble());
+        // A width is a plain number, not an amount: one beyond the largest amount still loads.
+        c.setWidth(q.value(3).isNull() ? 0 : leadingNumber(q.value(3).toString()));
         c.setWordWrap(toBool(q.value(5)));
         c.Tag = toBool(q.value(1)) ? QStringLiteral("-1") : QStringLiteral("0");
     }

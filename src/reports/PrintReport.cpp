@@ -11,6 +11,7 @@
 #include "reports/ReportPages.h"
 
 #include <QCoreApplication>
+#include <cmath>
 #include <optional>
 
 namespace kv {
@@ -27,8 +28,11 @@ ReportMargins readMargins(ReportEnv &env)
                                          QStringLiteral("15"), env.db, env.ui);
         bool ok = false;
         const double value = text.trimmed().toDouble(&ok);
-        if (!ok)
+        // "inf" and "nan" read as numbers here, but are none: no margin can be measured with them.
+        if (!ok || !std::isfinite(value))
             throw ReportError(ReportErr::TypeMismatch, QStringLiteral("类型不匹配"));
+        if (value < 0)
+            throw ReportError(ReportErr::General, marginsLeaveNoPageText());
         m.border[i] = value;
     }
     return m;
@@ -106,7 +110,12 @@ bool PrintReport(ReportEnv &env, QVector<PrintColumn> &columns, const QString &t
             printer.setOrientation(landscape ? kLandscape : kPortrait);
             QCoreApplication::processEvents();
             geometry = pageGeometry(printer.paperSize(), landscape, margins);
-            if (autoWidths) {
+            // Margins wider or taller than the paper leave no table to fit: the paper is turned,
+            // and refused in landscape as a table too wide is.
+            const bool room = geometry.W > 0 && geometry.H > 0;
+            if (!room) {
+                fit = ColumnFit();
+            } else if (autoWidths) {
                 if (!measured) {
                     ShowStatus(ui, QStringLiteral("正在计算最佳列宽,"), true);
                     // The widths do not depend on the paper, so a landscape retry measures nothing.
@@ -123,6 +132,8 @@ bool PrintReport(ReportEnv &env, QVector<PrintColumn> &columns, const QString &t
             if (fit.panels >= 1)
                 break;
             // Nothing has been drawn yet, so turning the paper starts no document to throw away.
+            if (landscape && !room)
+                throw ReportError(ReportErr::General, marginsLeaveNoPageText());
             if (landscape)
                 throw ReportError(ReportErr::General,
                                   QStringLiteral("对不起!您选的列数太多或某些字段太长了,无法自动生成报表。"));

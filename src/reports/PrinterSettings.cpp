@@ -8,6 +8,7 @@
 #include "reports/ReportError.h"
 
 #include <QCoreApplication>
+#include <cmath>
 
 namespace kv {
 
@@ -21,11 +22,14 @@ int wholeNumber(const QString &text)
 {
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
-    if (!ok)
+    // "inf" and "nan" read as numbers here, but are none.
+    if (!ok || !std::isfinite(value))
         throw ReportError(ReportErr::TypeMismatch, QStringLiteral("类型不匹配"));
-    if (value < -32768 || value > 32767)
+    // A whole number of 16 bits, as the settings were read into: halves go to the even number.
+    const double whole = std::nearbyint(value);
+    if (whole < -32768 || whole > 32767)
         throw ReportError(ReportErr::Overflow, QStringLiteral("溢出"));
-    return int(std::lround(value));
+    return int(whole);
 }
 
 PrintDeviceError refused()

@@ -32,4 +32,11 @@ constexpr int SubscriptOutOfRange = 9;
 constexpr int Overflow = 6;                              // "溢出": a total beyond the largest amount
 } // namespace ReportErr
 
+// Margins that are negative or leave no room for the table on the paper: printing would put the
+// rows beside or below the sheet, or never reach the next one.
+inline QString marginsLeaveNoPageText()
+{
+    return QStringLiteral("对不起!页边距设置不当(不能为负数,也不能大得纸上放不下报表),无法生成报表。");
+}
+
 } // namespace kv

@@ -6,6 +6,7 @@
 #include "platform/Values.h"
 #include "platform/print/PrintDevice.h"
 #include "reports/ActiveReport.h"
+#include "reports/ReportError.h"
 
 #include <QCoreApplication>
 #include <optional>
@@ -38,7 +39,7 @@ class PageRenderer
 public:
     explicit PageRenderer(const ReportPagesInput &in)
         : in(in), p(in.printer), cells(&p), heads(&p), titleColumn(&p), groupColumn(&p),
-          closingColumn(&p)
+          closingColumn(&p), subtitleColumn(&p)
     {
         p.setFont({kFace, 12, false});
         double x = 0;
@@ -100,12 +101,31 @@ private:
         f.name = kFace;
         f.size = 12;
         p.setFont(f);
-        p.drawText(g.L + g.W - p.textWidth(in.subtitle) - 2, y, in.subtitle);
-        p.drawText(g.L + 3, y, pageNumberText(pageNo));
+        const QString pageNumber = pageNumberText(pageNo);
+        const double subtitleRoom = g.W - 2 - (3 + p.textWidth(pageNumber) + 2);
+        if (p.textWidth(in.subtitle) <= subtitleRoom) {
+            p.drawText(g.L + g.W - p.textWidth(in.subtitle) - 2, y, in.subtitle);
+            tableTop = y + p.textHeight(in.subtitle) + 2;
+        } else {
+            // A subtitle wider than its place would run over the page number and off the sheet:
+            // it goes on in lines that end where a short one ends, right of the page number.
+            subtitleColumn.Font() = f;
+            subtitleColumn.setWidth(subtitleRoom + 1);
+            PrintTextOptions lines;
+            lines.value = in.subtitle;
+            lines.alignment = 1;
+            const double x0 = g.L + g.W - 1 - subtitleColumn.Width();
+            tableTop = subtitleColumn.PrintText(x0, y - subtitleColumn.LineSpace(), lines) + 1;
+            p.setFont(f);
+        }
+        p.drawText(g.L + 3, y, pageNumber);
         const QString foot = operatorText(in.operatorName);
         p.drawText(g.L + g.W - p.textWidth(foot) - 2, g.F + 3, foot);
 
-        tableTop = y + p.textHeight(in.subtitle) + 2;
+        // A head that reaches the foot leaves no row a place: each would go below the foot on a
+        // page of its own, or, far down a sheet, never come back onto one.
+        if (tableTop >= g.F)
+            throw ReportError(ReportErr::General, marginsLeaveNoPageText());
         lastGroup.clear();
     }
 
@@ -246,7 +266,7 @@ private:
     const ReportPagesInput &in;
     PrintDevice &p;
     ActiveReport cells, heads;
-    cColumn titleColumn, groupColumn, closingColumn;
+    cColumn titleColumn, groupColumn, closingColumn, subtitleColumn;
     QVector<double> offsets;
     int pageNo = 0;
     bool ended = false;

@@ -33,10 +33,16 @@ QString inPeriod(const QString &column, const QString &criteria)
            + QStringLiteral(" < ") + criteria.mid(bound + 5).trimmed();
 }
 
-// The report title without its last two characters (报表) and the summary's own ending.
+// The report title without its last two characters (报表) and the summary's own ending. A user's
+// report name may end in a character beyond the basic plane, two units of text: it goes whole.
 QString titled(const QString &reportTitle, const QString &ending)
 {
-    return reportTitle.left(std::max<qsizetype>(0, reportTitle.size() - 2)) + ending;
+    qsizetype end = reportTitle.size();
+    for (int i = 0; i < 2 && end > 0; ++i) {
+        const bool pair = end >= 2 && reportTitle.at(end - 1).isLowSurrogate() && reportTitle.at(end - 2).isHighSurrogate();
+        end -= pair ? 2 : 1;
+    }
+    return reportTitle.left(end) + ending;
 }
 
 // The per-party pair of the supplier and receiving-party summaries.

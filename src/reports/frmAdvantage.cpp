@@ -1,7 +1,7 @@
 #include "reports/frmAdvantage.h"
 
-#include "platform/Currency.h"
 #include "platform/DbError.h"
+#include "platform/TextUtil.h"
 #include "platform/UserService.h"
 #include "reports/ColumnSettings.h"
 #include "workspace/Workspace.h"
@@ -95,11 +95,9 @@ frmAdvantage::frmAdvantage(Workspace &ws, QWidget *parent) : QDialog(parent), m_
         cColumn *c = selected();
         if (!c)
             return;
-        try {
-            c->setWidth(Currency::fromLeadingNumber(text).toDouble());
-        } catch (...) {
-            c->setWidth(0);   // a text that is no usable number gives width 0
-        }
+        // The text's leading number, 0 when it has none; a width is no amount, so the largest
+        // amount and beyond are kept as typed.
+        c->setWidth(leadingNumber(text));
     });
     connect(txtFormat, &QLineEdit::textChanged, this, [this](const QString &text) {
         if (cColumn *c = selected())

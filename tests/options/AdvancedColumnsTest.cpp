@@ -193,6 +193,26 @@ TEST_F(AdvancedColumns, DeletingTakesEffectAtOnceEvenAfterCancel)
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 项目信息表 WHERE ID = ?", {set}).toInt(), 0);
 }
 
+// A width is a plain number: one stored beyond the largest amount opens the dialog as any other,
+// and the largest amount typed stays that width. The dialog failed to open on the first and turned
+// the second into 0.
+TEST_F(AdvancedColumns, WidthsBeyondTheLargestAmountAreWidthsAsAnyOther)
+{
+    db().exec("UPDATE 项目信息表 SET PrnWidth = 1e20 WHERE ID = ? AND 主题 = 'A'", {set});
+    advanced(true, [this](frmAdvantage &d) {
+        ASSERT_EQ(lines(d.lstField), (QStringList{"C+", "B's-", "A+"}));
+        choose(d, 2);   // A
+        EXPECT_EQ(d.txtWidth->text(), "1e+20");
+        EXPECT_DOUBLE_EQ(d.cCols->Item(3).Width(), 1e20);
+        choose(d, 0);   // C
+        retype(d.txtWidth, "922337203685477.58");
+        EXPECT_DOUBLE_EQ(d.cCols->Item(1).Width(), 922337203685477.58);
+        retype(d.txtWidth, "12,5");   // the leading number only
+        EXPECT_DOUBLE_EQ(d.cCols->Item(1).Width(), 12);
+    });
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+}
+
 TEST_F(AdvancedColumns, AnOlderSetGetsPrnWrapOnceAndLoadsUnwrapped)
 {
     db().dropField(QStringLiteral("项目信息表"), QStringLiteral("PrnWrap"));

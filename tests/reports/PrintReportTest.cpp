@@ -2,6 +2,7 @@
 // group headings, the closing text, fitting and its refusals.
 #include "ReportFixture.h"
 
+#include "reports/ReportError.h"
 #include "reports/ReportPages.h"
 
 namespace kv::test {
@@ -265,6 +266,61 @@ TEST_F(PrintReportPages, FailuresAbortTheDocument)
     }
 }
 
+// Margins as the options page stores them, typed: a text that reads as no number, one below 0, or
+// one that leaves the table no room on the sheet prints nothing at all. Printed, such a report put
+// its rows beside or below the paper, or, with a top margin far beyond it, never came to an end.
+TEST_F(PrintReportPages, MarginsThatLeaveTheTableNoPlaceAreRefused)
+{
+    addRows(3);
+    const QString noPlace = QStringLiteral("发生错误: ") + marginsLeaveNoPageText();
+    const struct
+    {
+        int border;
+        const char *value;
+        QString message;
+        bool landscape;
+    } cases[] = {
+        {0, "nan", QStringLiteral("发生错误: 类型不匹配"), false},
+        {3, "inf", QStringLiteral("发生错误: 类型不匹配"), false},
+        {1, "-20", noPlace, false},
+        {2, "-0.5", noPlace, false},
+        {0, "300", noPlace, true},     // taller than A4, and wider than it when turned
+        {0, "1e39", noPlace, true},
+        {1, "1e300", noPlace, true},
+        {0, "270", noPlace, false},    // the head alone reaches the foot
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.value) + " in Border" + std::to_string(c.border));
+        printer = RecordingDevice();
+        ui.clear();
+        landscape = false;
+        for (int i = 0; i < 4; ++i)
+            SetSysValue(QStringLiteral("Border") + QString::number(i),
+                        i == c.border ? QString::fromUtf8(c.value) : QStringLiteral("15"), database(), ui);
+        QVector<PrintColumn> cols{col(QStringLiteral("名称"), 50)};
+        EXPECT_FALSE(print(cols));
+        EXPECT_EQ(ui.lastMessage(), c.message);
+        EXPECT_EQ(ui.messages.size(), 1);
+        EXPECT_EQ(landscape, c.landscape);
+        EXPECT_EQ(printer.aborted, 1);
+        EXPECT_EQ(printer.ended, 0);
+        EXPECT_EQ(printer.pages, 0);
+        EXPECT_TRUE(printer.items.isEmpty());
+        EXPECT_EQ(ui.statusText, QStringLiteral("待命.."));
+        EXPECT_FALSE(ui.waitCursor);
+    }
+    // Wide margins that still leave the table its place print as ever.
+    printer = RecordingDevice();
+    ui.clear();
+    landscape = false;
+    for (int i = 0; i < 4; ++i)
+        SetSysValue(QStringLiteral("Border") + QString::number(i), i == 0 ? QStringLiteral("200") : QStringLiteral("0"),
+                    database(), ui);
+    QVector<PrintColumn> cols{col(QStringLiteral("名称"), 50)};
+    EXPECT_TRUE(print(cols)) << ui.lastMessage().toStdString();
+    EXPECT_TRUE(printer.textsOn(1).contains(QStringLiteral("货品3")));
+}
+
 TEST_F(PrintReportPages, MarginsComeFromTheAccountSet)
 {
     addRows(1);
@@ -275,6 +331,42 @@ TEST_F(PrintReportPages, MarginsComeFromTheAccountSet)
     EXPECT_DOUBLE_EQ(printer.find(QStringLiteral("货品1"))->x, 31);
     EXPECT_DOUBLE_EQ(printer.find(QStringLiteral("库存报表"))->y, 26);
     EXPECT_DOUBLE_EQ(printer.find(QStringLiteral("第 1 页"))->x, 33);
+}
+
+// A subtitle too wide to stand right of the page number, such as a bill's contract number at its
+// column's full length before the print date and number, is broken into lines that end where a short
+// one ends and begin right of the page number; the table starts below its last line. Drawn in one
+// piece, it ran over the page number and off the left edge of the sheet.
+TEST_F(PrintReportPages, ASubtitleTooWideForItsPlaceGoesOnInLinesBesideThePageNumber)
+{
+    addRows(2);
+    const QString subtitle = QStringLiteral("要料单号:") + QString(60, QChar(0x5408)) + QStringLiteral("     打印日期:2024-03-12  单号:0000006");
+    QVector<PrintColumn> cols{col(QStringLiteral("名称"), 50)};
+    Recordset rs = records();
+    ReportEnv env{database(), ui, printer, QStringLiteral("张三"), wrapWidth};
+    ASSERT_TRUE(PrintReport(env, cols, QStringLiteral("入库单据"), rs, subtitle, {}, {}, false, panels, landscape));
+    const auto *pageNo = printer.find(QStringLiteral("第 1 页"));
+    ASSERT_NE(pageNo, nullptr);
+    const double pageNoEnd = pageNo->x + 14;   // 第 1 页 is 14 mm at 12 points
+    QString printed;
+    double lastBottom = 0;
+    int lines = 0;
+    for (const auto &t : printer.texts(1)) {
+        if (t.y < pageNo->y - 0.01 || t.text == pageNo->text || t.text == QStringLiteral("操作员:张三") || t.y > 100)
+            continue;
+        if (t.text == QStringLiteral("名称") || t.text.startsWith(QStringLiteral("货品")))
+            continue;
+        ++lines;
+        printed += t.text;
+        EXPECT_GE(t.x, pageNoEnd) << t.text.toStdString();
+        EXPECT_NEAR(t.x + printer.textWidth(t.text), 15 + 180 - 2, 0.01) << t.text.toStdString();
+        lastBottom = std::max(lastBottom, t.y + 5);
+    }
+    EXPECT_EQ(printed, subtitle);
+    EXPECT_GT(lines, 1);
+    const auto *heading = printer.find(QStringLiteral("名称"));
+    ASSERT_NE(heading, nullptr);
+    EXPECT_GE(heading->y, lastBottom + 2);
 }
 
 TEST(ReportPageTexts, PageNumberAndOperator)

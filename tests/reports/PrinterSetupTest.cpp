@@ -254,6 +254,12 @@ TEST_F(PrinterSetup, RestoringAtStart)
         {"paper not a number", QStringLiteral("Hall"), QStringLiteral("abc"), QStringLiteral("2"), QStringLiteral("Hall"), 9, 1, QStringLiteral("类型不匹配")},
         {"orientation refused", QStringLiteral("Hall"), QStringLiteral("11"), QStringLiteral("5"), QStringLiteral("Hall"), 11, 1, QStringLiteral("无效的属性值")},
         {"unknown paper code", QStringLiteral("Hall"), QStringLiteral("9999"), QStringLiteral("2"), QStringLiteral("Hall"), 9, 1, QStringLiteral("无效的属性值")},
+        // Values typed into the settings store by hand.
+        {"paper that reads as no number", QStringLiteral("Hall"), QStringLiteral("nan"), QStringLiteral("2"), QStringLiteral("Hall"), 9, 1, QStringLiteral("类型不匹配")},
+        {"orientation that reads as no number", QStringLiteral("Hall"), QStringLiteral("11"), QStringLiteral("inf"), QStringLiteral("Hall"), 11, 1, QStringLiteral("类型不匹配")},
+        {"beyond a whole number of 16 bits", QStringLiteral("Hall"), QStringLiteral("32768"), QStringLiteral("2"), QStringLiteral("Hall"), 9, 1, QStringLiteral("溢出")},
+        {"halves go to the even number", QStringLiteral("Hall"), QStringLiteral(" 8.5 "), QStringLiteral("2.5"), QStringLiteral("Hall"), 8, 2, {}},
+        {"and up to it", QStringLiteral("Hall"), QStringLiteral("10.5"), QStringLiteral("1.5"), QStringLiteral("Hall"), 10, 2, {}},
     };
     for (const Case &c : cases) {
         printers.selectPrinter(QStringLiteral("Office-Laser"));

@@ -519,6 +519,54 @@ TEST_F(ReportCommandsInProgram, APrintIntoAFileThatCannotBeWrittenSaysWhyAndTheN
     }
 }
 
+// A column set whose columns are all marked not printed, or that is missing altogether, ends each
+// print command with the engine's message and prints nothing; the set put right, the next print works.
+TEST_F(ReportCommandsInProgram, AColumnSetWithNothingToPrintOrNoneAtAllEndsEachPrintWithItsMessage)
+{
+    start();
+    Database &db = workspace->core.CurrentDB.get();
+    const struct
+    {
+        const char *command, *item;
+        bool asks, date;
+    } cases[] = {
+        {"mnuSubPrint_1", "InItem", false, true},
+        {"mnuPrintStore", "StoreItem", true, false},
+        {"mnuSubPrnBill", "ITabItem", false, false},
+    };
+    const QString setOf = QStringLiteral("(SELECT ID FROM 系统信息表 WHERE Type = 'Item' AND Demo = 'Normal' AND Value = ?)");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.command);
+        const QString item = QString::fromUtf8(c.item);
+        const QString shown = db.scalar(QStringLiteral("SELECT group_concat(rowid) FROM 项目信息表 WHERE PrnVisible <> 0 AND ID = ")
+                                            + setOf, {item}).toString();
+        const auto run = [&] {
+            ui.clear();
+            if (c.asks)
+                ui.answer(MsgAnswer::Yes);
+            if (c.date)
+                answerDate(2024, 3);
+            click(QString::fromUtf8(c.command));
+        };
+        db.exec(QStringLiteral("UPDATE 项目信息表 SET PrnVisible = 0 WHERE ID = ") + setOf, {item});
+        run();
+        ASSERT_NO_FATAL_FAILURE(expectRefusedWith(QStringLiteral("无当前记录。")));
+        EXPECT_FALSE(QFile::exists(pdf));
+
+        db.exec(QStringLiteral("UPDATE 系统信息表 SET Value = Value || '-' WHERE Type = 'Item' AND Demo = 'Normal' AND Value = ?"), {item});
+        run();
+        ASSERT_NO_FATAL_FAILURE(expectRefusedWith(QStringLiteral("无当前记录。")));
+        EXPECT_FALSE(QFile::exists(pdf));
+
+        db.exec(QStringLiteral("UPDATE 系统信息表 SET Value = ? WHERE Type = 'Item' AND Demo = 'Normal' AND Value = ?"),
+                {item, item + QLatin1Char('-')});
+        db.exec(QStringLiteral("UPDATE 项目信息表 SET PrnVisible = 1 WHERE rowid IN (%1)").arg(shown));
+        run();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << ui.lastMessage().toStdString();
+        QFile::remove(pdf);
+    }
+}
+
 // A stock-out document of two lines of 500 000 000 000 000 each: their total lies beyond the largest
 // amount there is (922 337 203 685 477.5807). The bill, the receipt and the brief each say so in their
 // own style, print nothing and leave the program running; the view still counts the document.

@@ -114,6 +114,31 @@ TEST_F(ReportCommandsEngine, SupplierSummaryLeavesKitLinesOutOfTheSubtotalAndUnn
     EXPECT_EQ(head.record().fieldName(0), QStringLiteral("供货单位(小计)"));
 }
 
+// On a user-defined period the report title ends in the name the user gave the reports; its last
+// two characters make way for the summary's ending, a character beyond the basic plane counting as
+// one. Cut by units, the title kept half of that character and showed a broken one.
+TEST_F(ReportCommandsEngine, ASummaryTitleLosesTwoWholeCharactersOfTheUsersReportName)
+{
+    const struct
+    {
+        const char *reportTitle, *expected;
+    } cases[] = {
+        {"入库登记报表", "入库登记单据汇总"},
+        {"入库登记新𠀀表", "入库登记新单据汇总"},
+        {"入库登记年度𠀀", "入库登记年单据汇总"},
+        {"入库登记𠀀😀", "入库登记单据汇总"},
+        {"表", "单据汇总"},
+        {"", "单据汇总"},
+    };
+    for (const auto &c : cases) {
+        SubTotalQuery q;
+        const QString reportTitle = QString::fromUtf8(c.reportTitle);
+        ASSERT_TRUE(BuildSubTotal(database(), 3, 0, QStringLiteral("领料"), QStringLiteral(" #2024-03-01 00:00:00# AND #2024-04-01 00:00:00#"),
+                                  [&](int) { return reportTitle; }, q));
+        EXPECT_EQ(q.title, QString::fromUtf8(c.expected)) << c.reportTitle;
+    }
+}
+
 TEST_F(ReportCommandsEngine, ReceivingPartySummaryIsNamedByTheOutPartyWord)
 {
     SubTotalQuery q;
