@@ -124,15 +124,16 @@ ColumnWidthList ColumnWidthList::parse(const QString &stored)
         return list;
     for (const QString &item : stored.split(QLatin1Char(';'))) {
         ColumnWidthEntry e;
-        const int eq = item.indexOf(QLatin1Char('='));
+        // The width follows the last "=": a caption may hold "=" itself (a query column named by
+        // its expression, 数量>=10), and is written back whole before the width. Cut at its first
+        // "=", such a column never found its entry again: its width was lost at every opening and
+        // the value grew by one entry at every closing.
+        const int eq = int(item.lastIndexOf(QLatin1Char('=')));
         if (eq < 0) {
             e.caption = item;
         } else {
             e.caption = item.left(eq);
-            // Only the text up to a second "=" counts, as splitting the entry at its "=" signs did.
-            const QString rest = item.mid(eq + 1);
-            const int eq2 = rest.indexOf(QLatin1Char('='));
-            e.width = roundedPart(eq2 < 0 ? rest : rest.left(eq2));
+            e.width = roundedPart(item.mid(eq + 1));
         }
         list.entries.append(e);
     }

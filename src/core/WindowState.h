@@ -47,7 +47,7 @@ struct ColumnWidthEntry
 class ColumnWidthList
 {
 public:
-    // Parses a stored value ("" gives an empty list).
+    // Parses a stored value ("" gives an empty list); each entry's width follows its last "=".
     static ColumnWidthList parse(const QString &stored);
     QString toString() const;    // every entry, widths below 50 written as 50
 
