@@ -140,6 +140,16 @@ ColumnWidthList ColumnWidthList::parse(const QString &stored)
     return list;
 }
 
+QString ColumnWidthList::entryCaption(const QString &caption)
+{
+    // ";" separates the entries: a caption holding one (a query column named by its expression,
+    // 名称 & ';' & 型号) was read back as two entries, never found again, and added anew at every
+    // closing. Its entry keeps the full-width "；" in its place.
+    QString stored = caption;
+    stored.replace(u';', QChar(0xFF1B));
+    return stored;
+}
+
 QString ColumnWidthList::toString() const
 {
     QStringList items;
@@ -153,7 +163,8 @@ QList<int> ColumnWidthList::match(const QStringList &captions, int defWidth)
 {
     QList<int> result;
     int pos = -1;
-    for (const QString &caption : captions) {
+    for (const QString &shown : captions) {
+        const QString caption = entryCaption(shown);
         const int n = int(entries.size());
         int found = -1;
         for (int tries = 0; tries < n; ++tries) {
