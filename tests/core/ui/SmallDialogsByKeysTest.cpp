@@ -446,16 +446,17 @@ TEST_F(CorePickerByKeys, TheGeneralKindSearchesAnyTableByItsKeyAndReturnsItsID)
     EXPECT_EQ(lID, database().scalar(QStringLiteral("SELECT ID FROM 项目表 WHERE 项目=?"), {picked}).toLongLong());
 }
 
-// An amount sought as the grids show it, with thousands separators or the currency sign, is that
-// amount, as wherever an amount is typed: read by its leading number alone, "1,200.00" went to the
-// row holding 1.
+// An amount sought as the grids show it, with thousands separators, decimals or the currency sign,
+// is that amount, as wherever an amount is typed: read by its leading number alone, "1,200.00" went
+// to the row holding 1 and "0.00" was refused as no number.
 TEST_F(CorePickerByKeys, AnAmountSoughtAsTheGridsShowItFindsThatAmount)
 {
     database().createTable(QStringLiteral("费用表"), {FieldDef::longAuto(QStringLiteral("ID")),
                                                    FieldDef::text(QStringLiteral("项目"), 20),
                                                    FieldDef::of(QStringLiteral("金额"), FieldType::Currency)});
     const QList<QPair<QString, double>> rows{{QStringLiteral("a运费"), 1}, {QStringLiteral("b装卸费"), 1200},
-                                             {QStringLiteral("c杂费"), 1200.5}, {QStringLiteral("d其他"), 35}};
+                                             {QStringLiteral("c杂费"), 1200.5}, {QStringLiteral("d其他"), 35},
+                                             {QStringLiteral("e免费"), 0}};
     for (const auto &[item, amount] : rows)
         database().exec(QStringLiteral("INSERT INTO 费用表(项目, 金额) VALUES(?, ?)"), {item, amount});
     struct Case
@@ -464,7 +465,8 @@ TEST_F(CorePickerByKeys, AnAmountSoughtAsTheGridsShowItFindsThatAmount)
         const char *found;
     };
     const Case cases[] = {
-        {"1,200.00", "b装卸费"}, {"￥1,200.50", "c杂费"}, {"1200", "b装卸费"}, {" 35 ", "d其他"}, {"-1,200", ""},
+        {"1,200.00", "b装卸费"}, {"￥1,200.50", "c杂费"}, {"1200", "b装卸费"}, {" 35 ", "d其他"},
+        {"0.00", "e免费"}, {"-1,200", ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
