@@ -2,6 +2,7 @@
 
 #include "platform/Database.h"
 #include "platform/DatabaseSupport.h"
+#include "platform/DecimalText.h"
 #include "platform/LegacySupport.h"
 #include "platform/Recordset.h"
 #include "platform/TextUtil.h"
@@ -60,6 +61,31 @@ QVariant idKey(const QVariant &key)
     if (!ok)
         throw DbError(DbErr::TypeMismatch, QStringLiteral("标准表达式中数据类型不匹配。"));
     return id;
+}
+
+// The number a numeric search is for, or none when the text is no number. A number written as the
+// grids show it, with thousands separators, decimals or the currency sign ("1,200.00", "0.00",
+// "￥35"), is that number, as it is wherever an amount is typed: read by its leading number alone,
+// "1,200.00" sought 1 and found the row holding 1, and "0.00" was refused as no number. Any other
+// text counts by its leading number, as the old run time read it, and is no number when that is 0.
+std::optional<double> searchNumber(const QString &text)
+{
+    if (const auto written = readDecimalText(text, {.separators = true, .currencySign = true})) {
+        if (written->digits.empty())
+            return 0.0;
+        // The value is 0.<digits> × 10^point.
+        const QString scientific = (written->negative ? QStringLiteral("-0.") : QStringLiteral("0."))
+                                   + QString::fromStdString(written->digits) + u'e'
+                                   + QString::number(written->point);
+        bool ok = false;
+        const double value = scientific.toDouble(&ok);
+        if (ok)
+            return value;
+    }
+    const double value = leadingNumber(text);
+    if (value == 0 && text != QLatin1String("0"))
+        return std::nullopt;
+    return value;
 }
 
 QString quoteText(const QString &text)
@@ -183,12 +209,12 @@ void FindRecord(const QString &titlePrefix, FindRecordTarget &records, const QSt
             if (type == FieldType::Text || type == FieldType::Memo || type == FieldType::Date) {
                 criterion = searchColumn + QStringLiteral(" LIKE ") + quoteText(text);
             } else {
-                const double number = leadingNumber(text);
-                if (text != QLatin1String("0") && number == 0) {
+                const std::optional<double> number = searchNumber(text);
+                if (!number) {
                     ui.message(QStringLiteral("对不起!您输入的搜索关键字(数字)不合法!"), MsgIcon::Information);
                     return;
                 }
-                criterion = searchColumn + QStringLiteral(" LIKE ") + legacy::numberText(number);
+                criterion = searchColumn + QStringLiteral(" LIKE ") + legacy::numberText(*number);
             }
             using Find = FindRecordTarget::Find;
             const Find which = repeated ? (back ? Find::Previous : Find::Next) : (back ? Find::Last : Find::First);

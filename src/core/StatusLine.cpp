@@ -10,6 +10,7 @@
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace kv {
 
@@ -264,6 +265,11 @@ void ShowColTotal(UserService &ui, const QString &sTitle, QString &sField, const
     } catch (const DbError &e) {
         ui.setWaitCursor(false);
         ui.message(e.message(), MsgIcon::Warning);
+    } catch (const std::overflow_error &) {
+        // A sum (or a value) beyond the largest amount: the user is told in the words the old run
+        // time used for it, not in the amount type's own.
+        ui.setWaitCursor(false);
+        ui.message(QStringLiteral("溢出"), MsgIcon::Warning);
     } catch (const std::exception &e) {
         ui.setWaitCursor(false);
         ui.message(QString::fromUtf8(e.what()), MsgIcon::Warning);

@@ -124,19 +124,30 @@ ColumnWidthList ColumnWidthList::parse(const QString &stored)
         return list;
     for (const QString &item : stored.split(QLatin1Char(';'))) {
         ColumnWidthEntry e;
-        const int eq = item.indexOf(QLatin1Char('='));
+        // The width follows the last "=": a caption may hold "=" itself (a query column named by
+        // its expression, 数量>=10), and is written back whole before the width. Cut at its first
+        // "=", such a column never found its entry again: its width was lost at every opening and
+        // the value grew by one entry at every closing.
+        const int eq = int(item.lastIndexOf(QLatin1Char('=')));
         if (eq < 0) {
             e.caption = item;
         } else {
             e.caption = item.left(eq);
-            // Only the text up to a second "=" counts, as splitting the entry at its "=" signs did.
-            const QString rest = item.mid(eq + 1);
-            const int eq2 = rest.indexOf(QLatin1Char('='));
-            e.width = roundedPart(eq2 < 0 ? rest : rest.left(eq2));
+            e.width = roundedPart(item.mid(eq + 1));
         }
         list.entries.append(e);
     }
     return list;
+}
+
+QString ColumnWidthList::entryCaption(const QString &caption)
+{
+    // ";" separates the entries: a caption holding one (a query column named by its expression,
+    // 名称 & ';' & 型号) was read back as two entries, never found again, and added anew at every
+    // closing. Its entry keeps the full-width "；" in its place.
+    QString stored = caption;
+    stored.replace(u';', QChar(0xFF1B));
+    return stored;
 }
 
 QString ColumnWidthList::toString() const
@@ -152,7 +163,8 @@ QList<int> ColumnWidthList::match(const QStringList &captions, int defWidth)
 {
     QList<int> result;
     int pos = -1;
-    for (const QString &caption : captions) {
+    for (const QString &shown : captions) {
+        const QString caption = entryCaption(shown);
         const int n = int(entries.size());
         int found = -1;
         for (int tries = 0; tries < n; ++tries) {

@@ -47,8 +47,10 @@ struct ColumnWidthEntry
 class ColumnWidthList
 {
 public:
-    // Parses a stored value ("" gives an empty list).
+    // Parses a stored value ("" gives an empty list); each entry's width follows its last "=".
     static ColumnWidthList parse(const QString &stored);
+    // A column's caption as its entry holds it: a ";" in it is kept as "；".
+    static QString entryCaption(const QString &caption);
     QString toString() const;    // every entry, widths below 50 written as 50
 
     // Matches the columns' captions to the entries in turn (case-insensitive, a caption found twice

@@ -876,13 +876,19 @@ qint64 copyReadableRows(sqlite3 *from, sqlite3 *to, const QString &table)
                              .arg(quoteId(table), quoted.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
     const QString next = QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid > ? ORDER BY rowid LIMIT 1")
                              .arg(quoted.join(QLatin1Char(',')), quoteId(table));
+    constexpr qint64 largest = std::numeric_limits<qint64>::max();
     qint64 copied = 0;
     qint64 after = std::numeric_limits<qint64>::min();
     qint64 skip = 0;
     for (;;) {
-        const qint64 start = skip == 0 ? after
-                             : (after > std::numeric_limits<qint64>::max() - skip ? std::numeric_limits<qint64>::max()
-                                                                                   : after + skip);
+        // Seeking past damage goes on from the last row copied or, while none could be read, from
+        // just before row 1 (rows are numbered from 1). The longest step reaches the end whatever
+        // the start, so the seeking always ends: from the smallest number it stopped just below 0
+        // and tried there for ever, and a table none of whose rows could be read hung the repair.
+        const qint64 base = after == std::numeric_limits<qint64>::min() ? -1 : after;
+        const qint64 start = skip == 0                                  ? after
+                             : skip == largest || base > largest - skip ? largest
+                                                                        : base + skip;
         try {
             Statement row(from, next, {start});
             if (!row.next())
@@ -895,10 +901,9 @@ qint64 copyReadableRows(sqlite3 *from, sqlite3 *to, const QString &table)
             after = row.value(0).toLongLong();
             skip = 0;
         } catch (const DbError &) {
-            if (start == std::numeric_limits<qint64>::max())
+            if (start == largest)
                 break;
-            skip = skip == 0 ? 1 : (skip > std::numeric_limits<qint64>::max() / 2 ? std::numeric_limits<qint64>::max()
-                                                                                   : skip * 2);
+            skip = skip == 0 ? 1 : (skip > largest / 2 ? largest : skip * 2);
         }
     }
     return copied;
@@ -964,7 +969,7 @@ QString Database::RepairReport::summary() const
 {
     QStringList parts;
     for (const auto &[table, count] : rows)
-        parts << QStringLiteral("%1 %2 条").arg(table).arg(count);
+        parts << QStringLiteral("%1 %2 条").arg(table, QString::number(count));
     return QStringLiteral("修复完成。恢复的记录:%1。\n损坏的原文件保留为:%2")
         .arg(parts.isEmpty() ? QStringLiteral("无") : parts.join(QStringLiteral(",")),
              QDir::toNativeSeparators(keptPath));

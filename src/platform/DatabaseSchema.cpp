@@ -263,7 +263,9 @@ void regenerateTriggers(sqlite3 *db, const QString &table, const TableShape &sha
         }
         if (f.type == FieldType::Text) {
             // length()*2 bounds the byte count, so short texts never reach gbklen().
-            conditions << QStringLiteral("length(NEW.%1)*2>%2 AND gbklen(NEW.%1)>%2").arg(c).arg(textSize(f));
+            // One arg() for both: a name holding "%1" or "%2" (占比%1) is text, not a place to fill.
+            conditions << QStringLiteral("length(NEW.%1)*2>%2 AND gbklen(NEW.%1)>%2")
+                              .arg(c, QString::number(textSize(f)));
             numbers << DbErr::ValueTooLong;
         }
         if (f.type == FieldType::Date) {

@@ -327,6 +327,36 @@ TEST_F(CoreOpenAccountSet, ACopyCutShortIsRepairedAndTheUserToldWhatCameBack)
     EXPECT_TRUE(state.CurrentDB.isOpen());
 }
 
+// The user table made last loses its only page with the end of the copy, so none of its rows can
+// be read: the repair the user agreed to ends, and the account set opens with everything else.
+TEST_F(CoreOpenAccountSet, ACopyThatLostAWholeTableIsRepairedAndOpens)
+{
+    withAccountSet([](Database &db) {
+        db.createTable(QStringLiteral("费用表"), {FieldDef::longAuto(QStringLiteral("ID")),
+                                               FieldDef::text(QStringLiteral("项目"), 20)});
+        db.exec(QStringLiteral("INSERT INTO 费用表(项目) VALUES('运费')"));
+    });
+    QByteArray bytes;
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        bytes = f.readAll();
+    }
+    bytes.chop(4096);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    QString p = path;
+    ui.answer(MsgAnswer::Yes);   // repair
+    EXPECT_EQ(open(p), OpenOutcome::Opened) << shown().join(QLatin1Char('\n')).toStdString();
+    ASSERT_GE(ui.messages.size(), 2);
+    EXPECT_TRUE(ui.messages[1].text.contains(QStringLiteral("费用表 0 条"))) << ui.messages[1].text.toStdString();
+    EXPECT_EQ(state.CurrentDB->scalar(QStringLiteral("SELECT count(*) FROM 货品信息表")).toInt(), 0);
+    EXPECT_FALSE(ui.waitCursor);
+}
+
 TEST_F(CoreOpenAccountSet, VersionsDecideWhetherAndHowTheAccountSetOpens)
 {
     setVersion(QStringLiteral("1.3.0"));

@@ -79,6 +79,30 @@ TEST_F(CoreSchemaHelpers, AddTableFieldAppendsOnceAndReportsFailures)
     EXPECT_EQ(ui.messages.last().icon, MsgIcon::Warning);
 }
 
+// A text column whose name holds "%" and a digit, as a share or a rate may be named, is added like
+// any other: rows are written and read back, and a text too long for it is refused by its size.
+TEST_F(CoreSchemaHelpers, AddTableFieldTakesATextColumnNamedWithAPercentSign)
+{
+    for (const QString &name : {QStringLiteral("占比%1"), QStringLiteral("折扣%2"), QStringLiteral("率%1%2")}) {
+        SCOPED_TRACE(name.toStdString());
+        ui.clear();
+        EXPECT_EQ(AddTableField(*db, ui, "入库记录表", name, FieldType::Text, -1, 0, 10), 1);
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        const QString column = u'"' + name + u'"';
+        EXPECT_NO_THROW(db->exec("INSERT INTO 入库记录表(ID, 入库单号, " + column + ") VALUES(1, 1, ?)",
+                                 {QStringLiteral("一二三四五")}));
+        EXPECT_EQ(db->scalar("SELECT " + column + " FROM 入库记录表 WHERE " + column + " IS NOT NULL").toString(),
+                  QStringLiteral("一二三四五"));
+        try {
+            db->exec("UPDATE 入库记录表 SET " + column + " = ?", {QStringLiteral("一二三四五六")});
+            ADD_FAILURE() << "a text of 12 bytes went into a column of 10";
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.number(), DbErr::ValueTooLong) << e.message().toStdString();
+        }
+        db->exec("DELETE FROM 入库记录表");
+    }
+}
+
 TEST_F(CoreSchemaHelpers, CurrencizeMovesDoubleColumnsLastAndKeepsZeroRows)
 {
     db->createTable("旧表", {FieldDef::longAuto("ID"), FieldDef::of("A", FieldType::Double),

@@ -126,6 +126,22 @@ TEST_F(CoreShowColTotal, LargeAmountsKeepTheirLastDecimals)
     EXPECT_TRUE(text.endsWith(QStringLiteral("合计值: \t123,456,789,013.3456"))) << text.toStdString();
 }
 
+// Two amounts that together pass the largest amount the type holds: the user is told of the
+// overflow in the program's own words, and the hourglass is gone.
+TEST_F(CoreShowColTotal, ASumPastTheLargestAmountIsReportedAsAnOverflow)
+{
+    add(900000000000000.0, QStringLiteral("a"));
+    add(900000000000000.0, QStringLiteral("b"));
+    Recordset rs(database(), QStringLiteral("SELECT * FROM 统计测试 ORDER BY ID"));
+    QString field = QStringLiteral("数量");
+    ui.setWaitCursor(true);
+    ShowColTotal(ui, QStringLiteral("入库登记表"), field, rs, FieldType::Currency);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral("溢出"));
+    EXPECT_EQ(ui.messages[0].icon, MsgIcon::Warning);
+    EXPECT_FALSE(ui.waitCursor);
+}
+
 TEST_F(CoreShowColTotal, EmptyRecordsetAndTextColumn)
 {
     Recordset rs(database(), QStringLiteral("SELECT * FROM 统计测试"));

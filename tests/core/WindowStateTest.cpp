@@ -113,9 +113,10 @@ TEST(CoreColumnWidthText, DamagedEntriesReadAsZeroAndAreWrittenAtLeastFifty)
     EXPECT_EQ(list.entries[0].width, 0);
     EXPECT_EQ(list.entries[1].width, 0);
     EXPECT_EQ(list.entries[2].width, 1201);
-    EXPECT_EQ(list.entries[3].caption, QStringLiteral("D"));
-    EXPECT_EQ(list.entries[3].width, 7);
-    EXPECT_EQ(list.toString(), QStringLiteral("A=50;B=50;C=1201;D=50;=50"));
+    // The width follows the last "=", as the value is written.
+    EXPECT_EQ(list.entries[3].caption, QStringLiteral("D=7"));
+    EXPECT_EQ(list.entries[3].width, 8);
+    EXPECT_EQ(list.toString(), QStringLiteral("A=50;B=50;C=1201;D=7=50;=50"));
 }
 
 TEST(CoreCompactPath, ReplacesLeadingFoldersUntilThePathFits)

@@ -120,6 +120,26 @@ TEST_F(PlatformRepair, FlippedBytesCostOnlyTheRowsOnTheDamagedPages)
     EXPECT_GT(rowsIn(report, QStringLiteral("入库记录表")), 0);
 }
 
+// The table made last loses its only page with the end of the file: none of its rows can be read.
+// The repair still ends, gives back every other row and names that table as it is named, a "%" and
+// a digit in its name included.
+TEST_F(PlatformRepair, ATableNoneOfWhoseRowsCanBeReadStillEndsTheRepair)
+{
+    {
+        auto opened = Database::open(path, options());
+        opened->createTable(QStringLiteral("费用%2"), {FieldDef::longAuto(QStringLiteral("ID"))});
+        opened->exec(QStringLiteral("INSERT INTO \"费用%2\" DEFAULT VALUES"));
+    }
+    QByteArray bytes = bytesOf(path);
+    bytes.chop(4096);
+    writeBytes(bytes);
+    const Database::RepairReport report = repairAndCheck(bytes);
+    EXPECT_EQ(rowsIn(report, QStringLiteral("货品信息表")), kGoods);
+    EXPECT_EQ(rowsIn(report, QStringLiteral("入库记录表")), kRecords);
+    EXPECT_EQ(rowsIn(report, QStringLiteral("费用%2")), 0);
+    EXPECT_TRUE(report.summary().contains(QStringLiteral("费用%2 0 条"))) << report.summary().toStdString();
+}
+
 TEST_F(PlatformRepair, AFailedRepairPutsTheOriginalBack)
 {
     QByteArray bytes = bytesOf(path);

@@ -152,7 +152,8 @@ int ColumnWidths(QAbstractItemView *ctlGrid, const QString &sKey, bool bRestore,
     ColumnWidthList list = ColumnWidthList::parse(stored);
     if (stored.isEmpty()) {
         for (int i = 0; i < columns; ++i)
-            list.entries.append({captions[i], isGrid ? lDefWidth : pixelsToTwips(header->sectionSize(i), dpi)});
+            list.entries.append({ColumnWidthList::entryCaption(captions[i]),
+                                 isGrid ? lDefWidth : pixelsToTwips(header->sectionSize(i), dpi)});
     }
     if (columns == 0)
         return 1;

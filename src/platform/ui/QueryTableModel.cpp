@@ -387,10 +387,12 @@ QVector<QueryTableModel::Row> QueryTableModel::rowsOfKeys(const QVector<qint64> 
             if (found)
                 (*found)[at.value()] = true;
         };
-        const QString select = QStringLiteral("SELECT * FROM (%1) WHERE %2 IN (%3)").arg(m_sql, quoteSqlName(kRowKey));
+        // The keys are appended, not filled in: the statement is the user's text too, and a "%1" in
+        // one of its literals ('*%1*') would have been taken for the place of the keys.
+        const QString select = QStringLiteral("SELECT * FROM (%1) WHERE %2 IN (").arg(m_sql, quoteSqlName(kRowKey));
         if (n <= kBoundKeys) {
             const KeyMarkers bound = keyMarkers(keys, from, n);
-            m_db->forEachRow(select.arg(bound.markers), m_params + bound.values, [&](const QVariantList &values) {
+            m_db->forEachRow(select + bound.markers + u')', m_params + bound.values, [&](const QVariantList &values) {
                 // A Null reads as the SQL module reads it when the rows are read page by page.
                 take([&values](int i) {
                     const QVariant &v = values.at(i);
@@ -407,7 +409,7 @@ QVector<QueryTableModel::Row> QueryTableModel::rowsOfKeys(const QVector<qint64> 
                 list += QLatin1Char(',');
             list += QString::number(keys.at(i));
         }
-        QSqlQuery query = runReading(*m_db, select.arg(list), m_params);
+        QSqlQuery query = runReading(*m_db, select + list + u')', m_params);
         while (query.next())
             take([&query](int i) { return query.value(i); });
         endReading(query);

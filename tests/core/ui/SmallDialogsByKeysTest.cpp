@@ -446,6 +446,54 @@ TEST_F(CorePickerByKeys, TheGeneralKindSearchesAnyTableByItsKeyAndReturnsItsID)
     EXPECT_EQ(lID, database().scalar(QStringLiteral("SELECT ID FROM 项目表 WHERE 项目=?"), {picked}).toLongLong());
 }
 
+// An amount sought as the grids show it, with thousands separators, decimals or the currency sign,
+// is that amount, as wherever an amount is typed: read by its leading number alone, "1,200.00" went
+// to the row holding 1 and "0.00" was refused as no number.
+TEST_F(CorePickerByKeys, AnAmountSoughtAsTheGridsShowItFindsThatAmount)
+{
+    database().createTable(QStringLiteral("费用表"), {FieldDef::longAuto(QStringLiteral("ID")),
+                                                   FieldDef::text(QStringLiteral("项目"), 20),
+                                                   FieldDef::of(QStringLiteral("金额"), FieldType::Currency)});
+    const QList<QPair<QString, double>> rows{{QStringLiteral("a运费"), 1}, {QStringLiteral("b装卸费"), 1200},
+                                             {QStringLiteral("c杂费"), 1200.5}, {QStringLiteral("d其他"), 35},
+                                             {QStringLiteral("e免费"), 0}};
+    for (const auto &[item, amount] : rows)
+        database().exec(QStringLiteral("INSERT INTO 费用表(项目, 金额) VALUES(?, ?)"), {item, amount});
+    struct Case
+    {
+        const char *typed;
+        const char *found;
+    };
+    const Case cases[] = {
+        {"1,200.00", "b装卸费"}, {"￥1,200.50", "c杂费"}, {"1200", "b装卸费"}, {" 35 ", "d其他"},
+        {"0.00", "e免费"}, {"-1,200", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        ui.clear();
+        ui.answerInput(QString::fromUtf8(c.typed));
+        onModal<frmTrack>([&](frmTrack *d) {
+            activate(d);
+            clickCell(d, 0, 2);   // 金额 of the first row
+            QTest::mouseClick(d->cmdSearch, Qt::LeftButton);
+            QApplication::processEvents();
+            if (*c.found)
+                QTest::mouseClick(d->OKButton, Qt::LeftButton);
+            else
+                pressKey(Qt::Key_Escape);
+        });
+        qint32 lID = 0;
+        EXPECT_EQ(TrackLookup(services(), QString(), lID, 9, QStringLiteral("费用表"), QStringLiteral("项目")),
+                  QString::fromUtf8(c.found));
+        if (*c.found) {
+            EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        } else {
+            ASSERT_EQ(ui.messages.size(), 1);
+            EXPECT_EQ(ui.messages[0].text, QStringLiteral("对不起!找不到匹配的记录!\n[-1,200]"));
+        }
+    }
+}
+
 // Another workstation renames or deletes the row the user takes while the picker shows it: a renamed
 // row hands back the key it holds now, not the one shown, and a deleted one is not taken at all.
 TEST_F(CorePickerByKeys, ARowChangedElsewhereWhileThePickerIsOpenIsTakenAsItIsNow)

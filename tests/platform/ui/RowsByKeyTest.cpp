@@ -93,5 +93,33 @@ TEST_F(PlatformRowsByKey, PlacedAndReadAgainRowsShowAsAFreshReadingShowsThem)
     }
 }
 
+// A filter the user typed is part of the statement, literals and all: a "%" and a digit in one
+// ('*%1*', as in a name like 含量95%1级) reads the rows the statement reads.
+TEST_F(PlatformRowsByKey, AStatementWithAPercentSignAndADigitInALiteralReadsItsRows)
+{
+    addRows(10);
+    addRow(QStringLiteral("含量95%1级"), 5, 5);
+    addRow(QStringLiteral("折扣%2"), 6, 6);
+    const QStringList wheres{QStringLiteral(" WHERE 名称 <> 'a%1b'"), QStringLiteral(" WHERE 名称 <> 'a%2b'"),
+                             QStringLiteral(" WHERE 名称 LIKE '*%1*' OR 名称 LIKE '*%2'")};
+    for (const QString &where : wheres) {
+        SCOPED_TRACE(where.toStdString());
+        const QString sql = kView + where + QStringLiteral(" ORDER BY 名称");
+        QueryTableModel model;
+        model.setReadByKeys(true);
+        ASSERT_NO_THROW(model.setQuery(*db, sql, {}));
+        ASSERT_TRUE(model.readsByKeys());
+        model.fetchAll();
+        QStringList shown, stored;
+        for (int r = 0; r < model.rowCount(); ++r)
+            shown << model.value(r, int(model.fieldNames().indexOf(QStringLiteral("名称")))).toString();
+        QSqlQuery direct = db->exec(QStringLiteral("SELECT 名称 FROM (") + sql + u')');
+        while (direct.next())
+            stored << direct.value(0).toString();
+        EXPECT_EQ(shown, stored);
+        EXPECT_FALSE(shown.isEmpty());
+    }
+}
+
 } // namespace
 } // namespace kv::test
