@@ -120,7 +120,7 @@ Plan makePlan(Database &db, const CustomTableInfo &info, const FieldEdits &edits
         // rather than turned into another width.
         if (!e.hidden && !e.deleted && e.type == 10 && (e.size < 1 || e.size > kMaxTextWidth))
             throw DbError(DbErr::General, QStringLiteral("字段[%1]的宽度 %2 无效:文本型字段的宽度应在 1 到 %3 之间。")
-                                              .arg(e.name).arg(e.size).arg(kMaxTextWidth));
+                                              .arg(e.name, QString::number(e.size), QString::number(kMaxTextWidth)));
         if (e.position < 0) {
             if (e.deleted)
                 continue;
@@ -172,7 +172,8 @@ Plan makePlan(Database &db, const CustomTableInfo &info, const FieldEdits &edits
                 plan.sources << oldColumn;
                 continue;
             }
-            const QString expression = QStringLiteral("kvconvert(%1, %2, %3)").arg(oldColumn).arg(e.type).arg(newSize);
+            const QString expression = QStringLiteral("kvconvert(%1, %2, %3)")
+                                           .arg(oldColumn, QString::number(e.type), QString::number(newSize));
             plan.sources << expression;
             plan.conversions.append({old.name, expression});
             plan.convertedEdits << &e;
@@ -215,7 +216,7 @@ void checkConversions(Database &db, UserService &ui, const CustomTableInfo &info
             if (longest > newWidth)
                 throw DbError(DbErr::ValueTooLong,
                               QStringLiteral("字段[%1]中最长的值有 %2 个字节,宽度不能小于它(新宽度 %3)。")
-                                  .arg(old.name).arg(longest).arg(newWidth));
+                                  .arg(old.name, QString::number(longest), QString::number(newWidth)));
         }
         if (oldWidth > newWidth) {
             if (!ui.askYesNo(QStringLiteral("您新定义的字段宽度比原来的小,已有数据的超长部分将被截除.\n继续吗?[%1]").arg(e.name)))
@@ -224,12 +225,12 @@ void checkConversions(Database &db, UserService &ui, const CustomTableInfo &info
         // Values that become Null, or text that is cut, are lost: say how many before committing.
         QString lostWhen = QStringLiteral("%1 IS NOT NULL AND (%2 IS NULL").arg(column, plan.conversions.at(i).second);
         if (e.type == 10)
-            lostWhen += QStringLiteral(" OR gbklen(CAST(%1 AS TEXT)) > %2").arg(column).arg(newWidth);
+            lostWhen += QStringLiteral(" OR gbklen(CAST(%1 AS TEXT)) > %2").arg(column, QString::number(newWidth));
         lostWhen += QLatin1Char(')');
         const qint64 lost = db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(table, lostWhen)).toLongLong();
         if (lost > 0
             && !ui.askYesNo(QStringLiteral("字段[%1]有 %2 行的值不能完整转换为新的类型或宽度,这些值将丢失或被截短。\n继续吗?")
-                                .arg(e.name).arg(lost)))
+                                .arg(e.name, QString::number(lost))))
             throw Cancelled{};
     }
 }

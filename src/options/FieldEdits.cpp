@@ -119,7 +119,7 @@ QString InvalidNameReason(const QString &name)
     if (name.trimmed().isEmpty())
         return QStringLiteral("名称不能为空。");
     if (name.size() > kMaxNameLength)
-        return QStringLiteral("名称[%1]太长,最多 %2 个字符。").arg(name).arg(kMaxNameLength);
+        return QStringLiteral("名称[%1]太长,最多 %2 个字符。").arg(name, QString::number(kMaxNameLength));
     for (const QChar c : name)
         if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
             return QStringLiteral("名称中不能有控制字符。");

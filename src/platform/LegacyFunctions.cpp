@@ -417,7 +417,14 @@ void topCountFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     const double rows = numberOf(argv[0]).value();
     const double percent = numberOf(argv[1]).value();
-    sqlite3_result_int64(ctx, static_cast<qint64>(std::ceil(rows * percent / 100.0 - 1e-9)));
+    const double count = std::ceil(rows * percent / 100.0 - 1e-9);
+    // A percentage past every count the engine can hold keeps every row; none is no row.
+    if (std::isnan(count) || count <= 0)
+        sqlite3_result_int64(ctx, 0);
+    else if (count >= 9.0e18)
+        sqlite3_result_int64(ctx, std::numeric_limits<qint64>::max());
+    else
+        sqlite3_result_int64(ctx, static_cast<qint64>(count));
 }
 
 // --- general ---

@@ -244,6 +244,10 @@ TEST_F(CustomizeEngine, RetypedUserFieldsKeepWhatTheNewTypeCanHoldAndEmptyTheRes
          4, 4, {"3", "-1", "1234"}, 0, 2},
         {"合格", def("合格", FieldType::Text, 10), {QStringLiteral("是"), QStringLiteral("待定"), QStringLiteral(" False ")},
          1, 1, {"1", "<null>", "0"}, 1, 3},
+        // A name holding a percent sign and a digit is the name, never a place for a value.
+        {"占比%2", def("占比%2", FieldType::Double), {2.5, 3.5, -1.5}, 4, 4, {"2", "4", "-2"}, 0, 2},
+        {"折扣%2", def("折扣%2", FieldType::Text, 10), {QStringLiteral("1.5"), QStringLiteral("八折"), QStringLiteral("2")},
+         4, 4, {"2", "<null>", "2"}, 1, 3},
     };
     for (const Case &c : cases) {
         const QString name = QString::fromUtf8(c.field);
@@ -268,7 +272,8 @@ TEST_F(CustomizeEngine, RetypedUserFieldsKeepWhatTheNewTypeCanHoldAndEmptyTheRes
         if (c.lost == 0)
             EXPECT_TRUE(lossQuestion.isEmpty()) << lossQuestion.toStdString();
         else
-            EXPECT_TRUE(lossQuestion.contains(QStringLiteral("有 %1 行").arg(c.lost))) << lossQuestion.toStdString();
+            EXPECT_TRUE(lossQuestion.contains(QStringLiteral("字段[%1]有 %2 行").arg(name, QString::number(c.lost))))
+                << lossQuestion.toStdString();
         EXPECT_EQ(ui.messages.size(), c.yes);
         // The other user fields keep their values.
         EXPECT_EQ(column(kIn, QStringLiteral("颜色")), (QStringList{"红", "很长很长的颜色值", "<null>"}));

@@ -105,6 +105,7 @@ const ConstructCase kConstructs[] = {
     {"TOP n PERCENT", "SELECT TOP 40 PERCENT ID FROM 货品信息表 ORDER BY ID", "1;2"},
     {"TOP n PERCENT rounds up", "SELECT TOP 50 PERCENT ID FROM 货品信息表 ORDER BY ID DESC", "5;4;3"},
     {"TOP n PERCENT with a filter", "SELECT TOP 50 PERCENT ID FROM 货品信息表 WHERE 类别='电器' ORDER BY ID", "1"},
+    {"TOP n PERCENT past every count", "SELECT TOP 99999999999999999999 PERCENT ID FROM 货品信息表 ORDER BY ID", "1;2;3;4;5"},
     {"& concatenation", "SELECT 货品编码 & '-' & 名称 FROM 货品信息表 WHERE ID=1", "A001-电视机"},
     {"& with Null", "SELECT 备注 & 'x' FROM 货品信息表 WHERE ID=1", "x"},
     {"& with a number", "SELECT 单价 & '元' FROM 货品信息表 WHERE ID IN (1, 2) ORDER BY ID", "1999.5元;2999元"},
