@@ -937,3 +937,26 @@ TEST_F(EntryBrowser, AnAmountBeyondTheRangeIsRefusedAndHandsNothingBack)
 
 } // namespace
 } // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+// The related record's amounts are shown to the cent however large they are: read through a
+// floating-point number, 900000000000000.05 showed as 900000000000000.00.
+TEST_F(EntryBrowserFromLine, TheChosenRecordsAmountsAreShownToTheCent)
+{
+    auto w = processingLine();
+    w->show();
+    w->txtGoodInf[1]->setText(QStringLiteral("900000000000000.05"));
+    clsDumpMode &d = posting.CurrentDumpMode;
+    d.RalRecID = 1;
+    d.MoneyOffSet = *Currency::parse(u"900000000000000.05");
+    search(*w, [](frmBrowser &b) { QTest::mouseClick(b.CancelButton, Qt::LeftButton); });
+    EXPECT_EQ(d.AmountOffSet, *Currency::parse(u"900000000000000.05"));
+    EXPECT_EQ(w->lblInfo[1]->text(), QStringLiteral("已经指定,ID:1"));
+    EXPECT_EQ(w->lblInfo[1]->toolTip(),
+              QStringLiteral("消抵数量:900000000000000.05 消抵金额:￥900,000,000,000,000.05"));
+}
+
+} // namespace
+} // namespace kv::test
