@@ -158,5 +158,68 @@ TEST_F(EntryLimits, ANestedRegistrationLeftByItsCloseBoxOrEscRegistersNothing)
     }
 }
 
+// No to the confirmation question, under either posting button, posts nothing and keeps the line as
+// typed in the open window; Yes then posts it.
+TEST_F(EntryLimits, NoToTheConfirmationKeepsTheLineUnposted)
+{
+    settings.AffirmNeeded = true;
+    auto w = shown(0);
+    typeCode(*w, QStringLiteral("A01"));
+    typeInto(w->txtGoodInf[1], QStringLiteral("2"));
+    tabOut(w->txtGoodInf[1]);
+    for (int button : {1, 2}) {
+        SCOPED_TRACE(button);
+        ui.clear();
+        ui.answer(MsgAnswer::No);
+        QTest::mouseClick(w->cmdCommand[button], Qt::LeftButton);
+        ASSERT_EQ(ui.messages.size(), 1);
+        EXPECT_EQ(ui.messages.at(0).text, QStringLiteral("您确认要提交的数据正确无误吗?"));
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(w->txtGoodInf[0]->text(), QStringLiteral("0000001"));
+        EXPECT_EQ(w->txtGoodInf[1]->text(), QStringLiteral("2.00"));
+        EXPECT_EQ(w->txtGoodInf[4]->text(), QStringLiteral("A01"));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 入库记录表")), 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 当前库存表")), 0);
+        EXPECT_EQ(ui.statusText, QStringLiteral("待命.."));
+    }
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    QTest::mouseClick(w->cmdCommand[2], Qt::LeftButton);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 入库记录表 WHERE 入库单号=1")), 1);
+}
+
+// Goods named by category, name and model that are not registered: the registration the posting
+// offers, left by its close box, registers and posts nothing; the question comes again, and No leaves
+// the line in the open window with the entry mode back at stock-in.
+TEST_F(EntryLimits, ARegistrationOfferedByThePostingAndClosedPostsNothing)
+{
+    settings.ShieldMode = 0;
+    auto w = shown(0);
+    whenNestedShows(w.get(), [](frmInOut &n) { n.close(); });
+    const QStringList texts{QStringLiteral("新类"), QStringLiteral("新名"), QStringLiteral("新型"), QStringLiteral("A区"),
+                            QStringLiteral("个"), QStringLiteral("张三"), QStringLiteral("甲厂")};
+    for (int i = 0; i < texts.size(); ++i)
+        w->cmbGoodInf[i]->setEditText(texts.at(i));
+    typeInto(w->txtGoodInf[1], QStringLiteral("2"));
+    typeInto(w->txtGoodInf[2], QStringLiteral("3"));
+    tabOut(w->txtGoodInf[2]);
+    ui.answer(MsgAnswer::Yes);
+    ui.answer(MsgAnswer::No);
+    QTest::mouseClick(w->cmdCommand[1], Qt::LeftButton);
+    EXPECT_EQ(nestedShown, 1);
+    ASSERT_EQ(ui.messages.size(), 2);
+    for (const auto &m : ui.messages)
+        EXPECT_EQ(m.text, QStringLiteral("对不起,您的库存记录中没有该类货品及相关信息!现在创建吗?"));
+    EXPECT_EQ(posting.EntryMode, 0);
+    EXPECT_TRUE(w->isVisible());
+    for (int i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(w->cmbGoodInf[i]->currentText(), texts.at(i)) << i;
+    EXPECT_EQ(w->txtGoodInf[3]->text(), QStringLiteral("￥6.00"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 货品信息表 WHERE 类别='新类'")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 入库记录表")), 0);
+    EXPECT_EQ(ui.statusText, QStringLiteral("待命.."));
+}
+
 } // namespace
 } // namespace kv::test
