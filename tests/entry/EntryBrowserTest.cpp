@@ -960,3 +960,37 @@ TEST_F(EntryBrowserFromLine, TheChosenRecordsAmountsAreShownToTheCent)
 
 } // namespace
 } // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+// Esc and the close box leave the search as 取消 does: the record chosen before stays chosen and
+// shown, and the state of 禁用相关 is kept for the next search.
+TEST_F(EntryBrowserFromLine, EscAndTheCloseBoxKeepTheEarlierChoice)
+{
+    const std::function<void(frmBrowser &)> ways[] = {[](frmBrowser &b) { QTest::keyClick(&b, Qt::Key_Escape); },
+                                                      [](frmBrowser &b) { b.close(); }};
+    for (const auto &leave : ways) {
+        auto w = processingLine();
+        w->show();
+        w->txtGoodInf[1]->setText(QStringLiteral("3"));
+        clsDumpMode &d = posting.CurrentDumpMode;
+        d.RalRecID = 2;
+        d.MoneyOffSet = Currency::fromInt(5);
+        d.RalPrice = Currency::fromInt(2);
+        search(*w, [&](frmBrowser &b) {
+            b.chkRalState->setChecked(true);
+            leave(b);
+        });
+        EXPECT_EQ(d.RalRecID, 2);
+        EXPECT_EQ(d.MoneyOffSet, Currency::fromInt(5));
+        EXPECT_EQ(d.RalPrice, Currency::fromInt(2));
+        EXPECT_EQ(w->lblInfo[1]->text(), QStringLiteral("已经指定,ID:2"));
+        EXPECT_EQ(appStore->setting(QStringLiteral("LockRal")), QStringLiteral("1"));
+        EXPECT_TRUE(w->isVisible());
+        appStore->setSetting(QStringLiteral("LockRal"), QStringLiteral("0"));
+    }
+}
+
+} // namespace
+} // namespace kv::test
