@@ -532,6 +532,17 @@ void frmBrowser::DBGrid_HeadClick(int ColIndex)
 
 void frmBrowser::OKButton_Click()
 {
+    // An amount beyond the range of amounts is refused where it was typed, as the entry window's
+    // check refuses one: handed back as 0, the line offset nothing against the chosen record.
+    for (auto it = txtAmount.cbegin(); it != txtAmount.cend(); ++it) {
+        QLineEdit *box = it.value();
+        if (!boxAmount(it.key()) && EntryAmountBeyondRange(box->text())) {
+            m_ctx.ui.message(EntryAmountBeyondRangeText(), MsgIcon::Warning);
+            box->setFocus();
+            box->selectAll();
+            return;
+        }
+    }
     clsDumpMode &dump = m_ctx.posting.CurrentDumpMode;
     // Without a current row the index label may still show its design text or an earlier row.
     dump.RalRecID = chkRalState->isChecked() || !dtaDistrict->hasCurrentRow() ? 0 : lblInfo[1]->text().toLong();

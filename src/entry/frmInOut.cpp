@@ -650,9 +650,11 @@ void frmInOut::showRelatedRecord(bool related)
     if (related) {
         if (mode.RalRecID != 0 && relatedRecordFits()) {
             lblInfo[1]->setText(QStringLiteral("已经指定,ID:") + QString::number(mode.RalRecID));
-            lblInfo[1]->setToolTip(QStringLiteral("消抵数量:") + FormatValue(mode.AmountOffSet.toDouble(), QStringLiteral("0.00"))
+            // The amounts themselves, not their nearest floating-point numbers: large ones keep their cents.
+            lblInfo[1]->setToolTip(QStringLiteral("消抵数量:")
+                                   + FormatValue(QVariant::fromValue(mode.AmountOffSet), QStringLiteral("0.00"))
                                    + QStringLiteral(" 消抵金额:")
-                                   + FormatValue(mode.MoneyOffSet.toDouble(), QStringLiteral("Currency")));
+                                   + FormatValue(QVariant::fromValue(mode.MoneyOffSet), QStringLiteral("Currency")));
         } else {
             lblInfo[1]->setText(QStringLiteral("尚未指定"));
             lblInfo[1]->setToolTip(QStringLiteral("尚未指定"));

@@ -9,6 +9,8 @@
 #include "platform/UserService.h"
 #include "core/DocKind.h"
 
+#include <stdexcept>
+
 #include <QSqlQuery>
 #include <QThread>
 #include <QTimer>
@@ -229,8 +231,17 @@ void MainViews::AddToViewTotals(int index, qint64 rows, const Currency &amount)
         ShowViewTotals(index);
         return;
     }
+    Currency sum = counted.sum;
+    try {
+        sum += amount;
+    } catch (const std::overflow_error &) {
+        // A sum beyond the range of amounts: the view is counted afresh, which reports it as any
+        // count does; the posting that brought it stands and the stock view is still brought up to date.
+        ShowViewTotals(index);
+        return;
+    }
     counted.rows += rows;
-    counted.sum += amount;
+    counted.sum = sum;
     showCount(index, counted.rows, counted.sum);
 }
 
@@ -317,6 +328,10 @@ void MainViews::ShowViewTotals(int which)
             }
         }
     } catch (const DbError &e) {
+        // A view that could not be counted has no count to add the next posting to.
+        for (int index = 0; index < 2; ++index)
+            if (which == index || which == 3)
+                m_counted[index] = Counted{};
         m_ui.message(e.message(), MsgIcon::Warning);
         return;
     }

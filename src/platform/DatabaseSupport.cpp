@@ -8,6 +8,10 @@
 
 namespace kv::detail {
 
+namespace {
+constexpr int kNumericOverflow = 3349;   // the old engine's numeric field overflow
+} // namespace
+
 bool isSystemName(const QString &name)
 {
     return name.startsWith(kSystemPrefix, Qt::CaseInsensitive)
@@ -118,6 +122,10 @@ DbError mapSqliteError(int code, const QString &message)
             return makeError(DbErr::InputNotFound, afterColon(message));
         if (message.startsWith(QLatin1String("no such column:")))
             return makeError(DbErr::TooFewParameters, afterColon(message));
+        // A Sum whose whole ten-thousandths leave 64 bits is beyond the range of amounts: the old
+        // engine's overflow, not the engine's English text.
+        if (message.startsWith(QLatin1String("integer overflow")))
+            return DbError(kNumericOverflow, QStringLiteral("溢出"));
         if (message.startsWith(QLatin1String("misuse of aggregate")))
             return DbError(DbErr::AggregateInCriteria, message);
         if (message.contains(QLatin1String("already exists")))

@@ -4,6 +4,7 @@
 
 #include "core/RegistrySettings.h"
 #include "core/frmSearch.h"
+#include "entry/EntryNumbers.h"
 #include "entry/frmBrowser.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/InterfaceFont.h"
@@ -880,6 +881,115 @@ TEST_F(EntryBrowser, ScreenshotOfTheSearch)
     if (!folder.isEmpty())
         picture.save(QDir(folder).filePath(QStringLiteral("entry-related-search.png")));
     b.Unload();
+}
+
+} // namespace
+} // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+// An amount typed beyond the range of amounts is refused where it was typed, as the entry window
+// refuses it: OK hands nothing back and the window stays open with the amount selected. It was
+// handed back as 0, so the line offset nothing against the record the user had chosen.
+TEST_F(EntryBrowser, AnAmountBeyondTheRangeIsRefusedAndHandsNothingBack)
+{
+    for (int box : {0, 1}) {
+        SCOPED_TRACE(box);
+        clsDumpMode &d = posting.CurrentDumpMode;
+        d.RalRecID = 7;
+        d.AmountOffSet = Currency::fromInt(1);
+        d.MoneyOffSet = Currency::fromInt(5);
+        d.RalPrice = Currency::fromInt(2);
+        ui.clear();
+        frmBrowser b(browserContext());
+        openForScrewLine(b);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&b));
+        b.cboDistrict[1]->setCurrentIndex(2);
+        ASSERT_EQ(ids(b), (QList<qlonglong>{1}));
+        QLineEdit *amount = b.txtAmount[box];
+        amount->setFocus();
+        amount->selectAll();
+        QTest::keyClicks(amount, QStringLiteral("99999999999999999"));
+        QTest::mouseClick(b.OKButton, Qt::LeftButton);
+        ASSERT_EQ(ui.messages.size(), 1);
+        EXPECT_EQ(ui.messages.at(0).text, EntryAmountBeyondRangeText());
+        EXPECT_EQ(ui.messages.at(0).icon, MsgIcon::Warning);
+        EXPECT_TRUE(b.isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), amount);
+        EXPECT_EQ(d.RalRecID, 7);
+        EXPECT_EQ(d.AmountOffSet, Currency::fromInt(1));
+        EXPECT_EQ(d.MoneyOffSet, Currency::fromInt(5));
+        EXPECT_EQ(d.RalPrice, Currency::fromInt(2));
+
+        // Corrected, the choice goes back.
+        amount->selectAll();
+        QTest::keyClicks(amount, QStringLiteral("3"));
+        ui.clear();
+        QTest::mouseClick(b.OKButton, Qt::LeftButton);
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        EXPECT_FALSE(b.isVisible());
+        EXPECT_EQ(d.RalRecID, 1);
+        EXPECT_EQ(box == 0 ? d.AmountOffSet : d.MoneyOffSet, Currency::fromInt(3));
+        b.Unload();
+    }
+}
+
+} // namespace
+} // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+// The related record's amounts are shown to the cent however large they are: read through a
+// floating-point number, 900000000000000.05 showed as 900000000000000.00.
+TEST_F(EntryBrowserFromLine, TheChosenRecordsAmountsAreShownToTheCent)
+{
+    auto w = processingLine();
+    w->show();
+    w->txtGoodInf[1]->setText(QStringLiteral("900000000000000.05"));
+    clsDumpMode &d = posting.CurrentDumpMode;
+    d.RalRecID = 1;
+    d.MoneyOffSet = *Currency::parse(u"900000000000000.05");
+    search(*w, [](frmBrowser &b) { QTest::mouseClick(b.CancelButton, Qt::LeftButton); });
+    EXPECT_EQ(d.AmountOffSet, *Currency::parse(u"900000000000000.05"));
+    EXPECT_EQ(w->lblInfo[1]->text(), QStringLiteral("已经指定,ID:1"));
+    EXPECT_EQ(w->lblInfo[1]->toolTip(),
+              QStringLiteral("消抵数量:900000000000000.05 消抵金额:￥900,000,000,000,000.05"));
+}
+
+} // namespace
+} // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+// Esc and the close box leave the search as 取消 does: the record chosen before stays chosen and
+// shown, and the state of 禁用相关 is kept for the next search.
+TEST_F(EntryBrowserFromLine, EscAndTheCloseBoxKeepTheEarlierChoice)
+{
+    const std::function<void(frmBrowser &)> ways[] = {[](frmBrowser &b) { QTest::keyClick(&b, Qt::Key_Escape); },
+                                                      [](frmBrowser &b) { b.close(); }};
+    for (const auto &leave : ways) {
+        auto w = processingLine();
+        w->show();
+        w->txtGoodInf[1]->setText(QStringLiteral("3"));
+        clsDumpMode &d = posting.CurrentDumpMode;
+        d.RalRecID = 2;
+        d.MoneyOffSet = Currency::fromInt(5);
+        d.RalPrice = Currency::fromInt(2);
+        search(*w, [&](frmBrowser &b) {
+            b.chkRalState->setChecked(true);
+            leave(b);
+        });
+        EXPECT_EQ(d.RalRecID, 2);
+        EXPECT_EQ(d.MoneyOffSet, Currency::fromInt(5));
+        EXPECT_EQ(d.RalPrice, Currency::fromInt(2));
+        EXPECT_EQ(w->lblInfo[1]->text(), QStringLiteral("已经指定,ID:2"));
+        EXPECT_EQ(appStore->setting(QStringLiteral("LockRal")), QStringLiteral("1"));
+        EXPECT_TRUE(w->isVisible());
+        appStore->setSetting(QStringLiteral("LockRal"), QStringLiteral("0"));
+    }
 }
 
 } // namespace

@@ -434,3 +434,33 @@ TEST_F(MainwinPostingRefreshWindowed, ThePostedRowIsStoodOnAndOnTheScreen)
         }
     }
 }
+
+// A line whose total takes the sum of the record view beyond the range of amounts: the posting
+// stands and says so by no message of its own; the count reports the overflow in the old engine's
+// words, and the stock view still shows what the posting wrote, as a reload shows it.
+TEST_F(MainwinPostingRefresh, ASumBeyondTheRangeOfAmountsIsReportedAndTheStockViewStillFollows)
+{
+    program->core.CurrentDB->exec(QStringLiteral("UPDATE 入库记录表 SET 总额=900000000000000 WHERE rowid=(SELECT max(rowid) "
+                                                 "FROM 入库记录表 WHERE 时间 >= ?)"),
+                                  {QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))});
+    click("mnuViewRefresh");
+    ASSERT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    const int before = records()->model()->rowCount();
+
+    line = Line{"X2", "1", "100000000000000"};
+    ASSERT_TRUE(clickMenuEntry(window, program->menus()->action("mnuSubOperate_0")));
+    ASSERT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
+    EXPECT_EQ(ui.messages.at(0).text, QStringLiteral("溢出"));
+    EXPECT_EQ(ui.messages.at(0).icon, MsgIcon::Warning);
+    EXPECT_EQ(program->core.CurrentDB->scalar(QStringLiteral("SELECT COUNT(*) FROM 入库记录表 WHERE 总额=100000000000000")).toInt(), 1);
+    EXPECT_EQ(records()->model()->rowCount(), before + 1);
+    EXPECT_EQ(records()->value(QStringLiteral("货品编码")).toString(), QStringLiteral("X2"));
+    const Shown stockNow = stockShown();
+
+    ui.clear();
+    click("mnuViewRefresh");
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages.at(0).text, QStringLiteral("溢出"));
+    EXPECT_EQ(stockNow.rows, stockShown().rows);
+    EXPECT_EQ(stockNow.totals, stockShown().totals);
+}
