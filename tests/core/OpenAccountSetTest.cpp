@@ -120,6 +120,20 @@ protected:
         auto db = Database::open(path, o);
         change(*db);
     }
+    // Cuts the account set's file short by the given number of bytes, as a copy broken off would
+    // be; bytes receives what is left.
+    void cutShort(int missing, QByteArray &bytes)
+    {
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            bytes = f.readAll();
+        }
+        bytes.chop(missing);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
     void setVersion(const QVariant &version)
     {
         withAccountSet([&](Database &db) {
@@ -300,17 +314,7 @@ TEST_F(CoreOpenAccountSet, ACopyCutShortIsRepairedAndTheUserToldWhatCameBack)
                     {QStringLiteral("2024-01-01 08:00:00"), QStringLiteral("2024-01-01 09:00:00")});
     });
     QByteArray bytes;
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        bytes = f.readAll();
-    }
-    bytes.chop(4096);
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-    }
+    ASSERT_NO_FATAL_FAILURE(cutShort(4096, bytes));
     QString p = path;
     ui.answer(MsgAnswer::Yes);   // repair
     EXPECT_EQ(open(p), OpenOutcome::Opened) << shown().join(QLatin1Char('\n')).toStdString();
@@ -337,17 +341,7 @@ TEST_F(CoreOpenAccountSet, ACopyThatLostAWholeTableIsRepairedAndOpens)
         db.exec(QStringLiteral("INSERT INTO 费用表(项目) VALUES('运费')"));
     });
     QByteArray bytes;
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        bytes = f.readAll();
-    }
-    bytes.chop(4096);
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-    }
+    ASSERT_NO_FATAL_FAILURE(cutShort(4096, bytes));
     QString p = path;
     ui.answer(MsgAnswer::Yes);   // repair
     EXPECT_EQ(open(p), OpenOutcome::Opened) << shown().join(QLatin1Char('\n')).toStdString();

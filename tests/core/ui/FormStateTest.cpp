@@ -135,45 +135,38 @@ TEST_F(CoreColumnWidths, CaptionsMatchWithoutRegardToCase)
     EXPECT_EQ(grid.columnWidth(0), 60);
 }
 
-// A query column named by its expression holds "=" in its caption. Its width, set by the user,
-// comes back at every opening, and closing the window again and again stores one entry per column.
-TEST_F(CoreColumnWidths, ACaptionHoldingAnEqualsSignKeepsItsWidthAndItsOneEntry)
+// A query column named by its expression may hold "=" in its caption, or the ";" that separates the
+// entries. Its width, set by the user, comes back at every opening, and closing the window again and
+// again stores one entry per column.
+TEST_F(CoreColumnWidths, ACaptionHoldingASeparatorKeepsItsWidthAndItsOneEntry)
 {
-    model.setHorizontalHeaderLabels({QStringLiteral("数量>=10"), QStringLiteral("a=b=c")});
-    grid.setColumnWidth(0, 200);
-    grid.setColumnWidth(1, 100);
-    int def = 1200;
-    ColumnWidths(&grid, QStringLiteral("DataGrid"), false, def, settings.get());
-    for (int opening = 0; opening < 3; ++opening) {
-        SCOPED_TRACE(opening);
-        QTableView again;
-        again.setModel(&model);
-        ColumnWidths(&again, QStringLiteral("DataGrid"), true, def, settings.get());
-        EXPECT_EQ(again.columnWidth(0), 200);
-        EXPECT_EQ(again.columnWidth(1), 100);
-        ColumnWidths(&again, QStringLiteral("DataGrid"), false, def, settings.get());
-        EXPECT_EQ(reopened()->setting(QStringLiteral("DataGrid")), QStringLiteral("数量>=10=3000;a=b=c=1500"));
-    }
-}
-
-// A query column named by an expression that joins texts with ";" holds the separator of the
-// entries in its caption: its width comes back too, and its one entry stays one.
-TEST_F(CoreColumnWidths, ACaptionHoldingASemicolonKeepsItsWidthAndItsOneEntry)
-{
-    model.setHorizontalHeaderLabels({QStringLiteral("名称 & ';' & 型号"), QStringLiteral("名称")});
-    grid.setColumnWidth(0, 200);
-    grid.setColumnWidth(1, 100);
-    int def = 1200;
-    ColumnWidths(&grid, QStringLiteral("DataGrid"), false, def, settings.get());
-    for (int opening = 0; opening < 3; ++opening) {
-        SCOPED_TRACE(opening);
-        QTableView again;
-        again.setModel(&model);
-        ColumnWidths(&again, QStringLiteral("DataGrid"), true, def, settings.get());
-        EXPECT_EQ(again.columnWidth(0), 200);
-        EXPECT_EQ(again.columnWidth(1), 100);
-        ColumnWidths(&again, QStringLiteral("DataGrid"), false, def, settings.get());
-        EXPECT_EQ(reopened()->setting(QStringLiteral("DataGrid")), QStringLiteral("名称 & '；' & 型号=3000;名称=1500"));
+    struct Case
+    {
+        QStringList captions;
+        QString stored;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("数量>=10"), QStringLiteral("a=b=c")}, QStringLiteral("数量>=10=3000;a=b=c=1500")},
+        {{QStringLiteral("名称 & ';' & 型号"), QStringLiteral("名称")}, QStringLiteral("名称 & '；' & 型号=3000;名称=1500")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        settings->setSetting(QStringLiteral("DataGrid"), QString());
+        model.setHorizontalHeaderLabels(c.captions);
+        grid.setColumnWidth(0, 200);
+        grid.setColumnWidth(1, 100);
+        int def = 1200;
+        ColumnWidths(&grid, QStringLiteral("DataGrid"), false, def, settings.get());
+        for (int opening = 0; opening < 3; ++opening) {
+            SCOPED_TRACE(opening);
+            QTableView again;
+            again.setModel(&model);
+            ColumnWidths(&again, QStringLiteral("DataGrid"), true, def, settings.get());
+            EXPECT_EQ(again.columnWidth(0), 200);
+            EXPECT_EQ(again.columnWidth(1), 100);
+            ColumnWidths(&again, QStringLiteral("DataGrid"), false, def, settings.get());
+            EXPECT_EQ(reopened()->setting(QStringLiteral("DataGrid")), c.stored);
+        }
     }
 }
 
