@@ -138,7 +138,8 @@ QString columnStatsText(const ColumnStats &s)
     if (!s.numeric)
         return QStringLiteral("记录数: %1 非重复记录数: %2").arg(s.count).arg(s.distinct);
     const QString fmt = QStringLiteral("#,##0.0000");
-    const auto money = [&](Currency c) { return FormatValue(c.toDouble(), fmt); };
+    // Formatted from the amount itself: a sum past fifteen digits has no double that holds its cents.
+    const auto money = [&](Currency c) { return FormatValue(QVariant::fromValue(c), fmt); };
     return QStringLiteral("统计信息\n\n")
            + QStringLiteral("记录数: \t%1\n").arg(s.count)
            + QStringLiteral("非重复记录数: \t%1\n").arg(s.distinct)

@@ -29,6 +29,38 @@ QString plainNumber(double value)
     return QString::number(value, 'g', 15);
 }
 
+__extension__ typedef __int128 Int128;
+__extension__ typedef unsigned __int128 UInt128;
+
+// A component's quantity or price as the amount its column keeps (Null counts 0); std::nullopt for
+// a value no amount is.
+std::optional<Currency> storedAmount(const QVariant &value)
+{
+    if (value.isNull())
+        return Currency();
+    return Currency::fromStoredDouble(value.toDouble());
+}
+
+// A count of units of 10^-decimals as plain decimal text: no grouping, no trailing zeros.
+QString decimalText(Int128 units, int decimals)
+{
+    const bool negative = units < 0;
+    UInt128 magnitude = negative ? 0 - UInt128(units) : UInt128(units);
+    QString digits;
+    do {
+        digits.prepend(QLatin1Char(char('0' + int(magnitude % 10))));
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (digits.size() <= decimals)
+        digits = QString(decimals + 1 - digits.size(), QLatin1Char('0')) + digits;
+    const QString whole = digits.left(digits.size() - decimals);
+    QString fraction = digits.right(decimals);
+    while (fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    const QString text = fraction.isEmpty() ? whole : whole + QLatin1Char('.') + fraction;
+    return negative ? QLatin1Char('-') + text : text;
+}
+
 // The goods' default location may be longer than the kit's location column holds. Such a component
 // is added without a location, as one without a default location is, instead of not at all; its
 // location is then chosen in the grid.
@@ -212,21 +244,38 @@ QString deleteKit(Database &db, qint64 kitId)
 KitTotals kitTotals(Database &db, bool multiPos, qint64 kitId)
 {
     KitTotals totals;
+    // Amounts are whole ten-thousandths, so the quantities sum exactly in ten-thousandths and the
+    // products in hundred-millionths.
+    Int128 quantityUnits = 0;
+    Int128 amountUnits = 0;
+    bool exact = true;
     QSqlQuery rows = db.exec(kitComponentsSql(multiPos), {kitId});
     while (rows.next()) {
-        const double quantity = rows.value(QStringLiteral("数量")).toDouble();
-        const double price = rows.value(QStringLiteral("单价")).toDouble();
+        const QVariant quantityValue = rows.value(QStringLiteral("数量"));
+        const QVariant priceValue = rows.value(QStringLiteral("单价"));
+        const double quantity = quantityValue.toDouble();
+        const double price = priceValue.toDouble();
         ++totals.count;
         totals.quantity += quantity;
         totals.amount += quantity * price;
+        const std::optional<Currency> q = storedAmount(quantityValue);
+        const std::optional<Currency> p = storedAmount(priceValue);
+        exact = exact && q && p && !__builtin_add_overflow(quantityUnits, Int128(q->units()), &quantityUnits)
+                && !__builtin_add_overflow(amountUnits, Int128(q->units()) * p->units(), &amountUnits);
+    }
+    if (exact) {
+        totals.exactQuantity = decimalText(quantityUnits, 4);
+        totals.exactAmount = decimalText(amountUnits, 8);
     }
     return totals;
 }
 
 QString kitTotalsText(const KitTotals &totals)
 {
-    return QStringLiteral("配置项目:\t") + QString::number(totals.count) + QStringLiteral("\r\n数量合计:\t")
-        + plainNumber(totals.quantity) + QStringLiteral("\r\n金额合计:\t") + plainNumber(totals.amount);
+    const QString quantity = totals.exactQuantity.isEmpty() ? plainNumber(totals.quantity) : totals.exactQuantity;
+    const QString amount = totals.exactAmount.isEmpty() ? plainNumber(totals.amount) : totals.exactAmount;
+    return QStringLiteral("配置项目:\t") + QString::number(totals.count) + QStringLiteral("\r\n数量合计:\t") + quantity
+        + QStringLiteral("\r\n金额合计:\t") + amount;
 }
 
 void setKitPrices(Database &db, qint64 kitId, double amount)

@@ -76,6 +76,10 @@ struct KitTotals
     int count = 0;
     double quantity = 0;   // sum of 数量
     double amount = 0;     // sum of 数量 × 单价
+    // The same sums counted exactly, as plain decimal text (empty when too large to count): the
+    // doubles lose the last decimals of a sum past fifteen digits.
+    QString exactQuantity;
+    QString exactAmount;
 };
 KitTotals kitTotals(Database &db, bool multiPos, qint64 kitId);
 // The totals as the question shows them, numbers as plain decimal text.

@@ -126,6 +126,21 @@ TEST_F(CoreShowColTotal, LargeAmountsKeepTheirLastDecimals)
     EXPECT_TRUE(text.endsWith(QStringLiteral("合计值: \t123,456,789,013.3456"))) << text.toStdString();
 }
 
+// A sum or an average past the fifteen digits a double holds keeps its cents: the figures are
+// written from the amounts themselves, not from the nearest double (900000000000000.05 is no double).
+TEST_F(CoreShowColTotal, FiguresPastFifteenDigitsKeepTheirCents)
+{
+    add(900000000000000.0, QStringLiteral("a"));
+    add(0.05, QStringLiteral("b"));
+    Recordset rs(database(), QStringLiteral("SELECT * FROM 统计测试 ORDER BY ID"));
+    QString field = QStringLiteral("数量");
+    ShowColTotal(ui, QStringLiteral("入库登记表"), field, rs, FieldType::Currency);
+    ASSERT_EQ(ui.messages.size(), 1);
+    const QString text = ui.messages[0].text;
+    EXPECT_TRUE(text.contains(QStringLiteral("平均值: \t450,000,000,000,000.0250\n"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("合计值: \t900,000,000,000,000.0500"))) << text.toStdString();
+}
+
 // Two amounts that together pass the largest amount the type holds: the user is told of the
 // overflow in the program's own words, and the hourglass is gone.
 TEST_F(CoreShowColTotal, ASumPastTheLargestAmountIsReportedAsAnOverflow)

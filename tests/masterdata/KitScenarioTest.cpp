@@ -79,6 +79,23 @@ TEST_F(KitScenario, TotalsOfFractionalQuantitiesAndPrices)
               QStringList{"7.25|7.25"});
 }
 
+// Totals past the fifteen digits a double shows keep every decimal of the amounts they sum: the
+// question names the price the kit is given.
+TEST_F(KitScenario, TotalsOfLargeAmountsKeepTheirLastDecimals)
+{
+    addComponent(kit, a, 1, 123456789012.3456);
+    addComponent(kit, b, 123456789012.3456, 0.0001);
+    open(QStringLiteral("K1"));
+    ui.answer(MsgAnswer::Yes);
+    QTest::mouseClick(window->cmdSum, Qt::LeftButton);
+    ASSERT_EQ(ui.messages.size(), 1);
+    // 1 × 123456789012.3456 + 123456789012.3456 × 0.0001 = 123456789012.3456 + 12345678.90123456
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral("配置项目:\t2\r\n数量合计:\t123456789013.3456\r\n"
+                                                  "金额合计:\t123469134691.24683456\r\n\r\n将合计金额设为默认出入库价吗?"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 入库单价, 出库单价 FROM 货品信息表 WHERE ID=?"), {kit}),
+              QStringList{"123469134691.2468|123469134691.2468"});
+}
+
 TEST_F(KitScenario, TotalsCountAQuantityStillBeingTypedInTheGrid)
 {
     addComponent(kit, a, 2, 10);
