@@ -280,10 +280,11 @@ bool MainViews::countLater(int index)
     if (QThread::currentThread()->loopLevel() == 0 || m_state.SummaryMode > 0 || !m_currentDB.isOpen())
         return false;
     // Only detail rows are cut short cheaply: a summary computes all its groups before its first.
+    // One arg() for both: the view's statement holds the user's filter, whose "%1" is text to match.
     try {
         const QVariant rows = m_currentDB.get().scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM (%1) LIMIT %2)")
-                                                           .arg(detail::withoutFinalOrder(m_sql[index]))
-                                                           .arg(kFirstScreenRows + 1));
+                                                           .arg(detail::withoutFinalOrder(m_sql[index]),
+                                                                QString::number(kFirstScreenRows + 1)));
         return rows.toLongLong() > kFirstScreenRows;
     } catch (const DbError &) {
         return false;   // counted at once, which reports the failure

@@ -80,6 +80,29 @@ TEST_F(MainwinViewsTotals, ALongViewIsCountedAfterItsFirstScreen)
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
 }
 
+// A filter is the user's text: a "%1" in it is a character string to match, never a place the
+// first screen's row limit is written into, so the long view it keeps is still counted after its first screen.
+TEST_F(MainwinViewsTotals, AFilterHoldingAPercentSignAndADigitKeepsTheCountForLater)
+{
+    addLongMonth();
+    const char *const filters[] = {"货位 <> '仓%1'", "货位 <> '%1' AND 经办人ID = 1"};
+    for (const char *filter : filters) {
+        SCOPED_TRACE(filter);
+        state.ViewFilter[0] = QString::fromUtf8(filter);
+        counting.writes[0] = 0;
+        int dueAfterLoad = -1;
+        inEventLoop([&] {
+            views->LoadRecordView(state.TimeStep, 0, state.ViewDates);
+            dueAfterLoad = views->deferredTotals();
+        });
+        EXPECT_EQ(state.ViewFilter[0], QString::fromUtf8(filter));
+        EXPECT_EQ(dueAfterLoad, 1);
+        EXPECT_EQ(counting.totals[0], longMonth);
+        EXPECT_EQ(counting.writes[0], 1);
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    }
+}
+
 TEST_F(MainwinViewsTotals, ShortViewsSummariesAndCallersWithoutAnEventLoopAreCountedAtOnce)
 {
     addLongMonth();
