@@ -200,6 +200,9 @@ private:
         case 'G': case 'P':
             return {};   // pictures and OLE objects are not imported
         default: {
+            // A field another program cut to its width by bytes may end in the first byte of a
+            // character: that half is dropped, not held over to become the start of the next field.
+            m_decoder.resetState();
             QString text = m_decoder.decode(raw);
             while (text.endsWith(QLatin1Char(' ')) || text.endsWith(QChar(0)))
                 text.chop(1);

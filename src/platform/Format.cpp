@@ -794,6 +794,18 @@ QString formatDate(const QDateTime &moment, const QString &pattern)
 // ---------------------------------------------------------------------------------------------
 // Text patterns
 
+// Where each character of text begins, then the text's end.
+QList<qsizetype> characterStarts(const QString &text)
+{
+    QList<qsizetype> starts;
+    starts.reserve(text.size() + 1);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (!(i > 0 && text[i].isLowSurrogate() && text[i - 1].isHighSurrogate()))
+            starts.append(i);
+    starts.append(text.size());
+    return starts;
+}
+
 QString formatText(const QString &value, bool isNull, const QString &pattern)
 {
     const QStringList sections = splitSections(pattern);
@@ -843,8 +855,12 @@ QString formatText(const QString &value, bool isNull, const QString &pattern)
     }
 
     // Characters fill the placeholders from the right (from the left after "!"); characters
-    // beyond the placeholders stay with the outermost one instead of being dropped.
-    const qsizetype length = source.size();
+    // beyond the placeholders stay with the outermost one instead of being dropped. A character
+    // beyond the basic plane is two units of the text and fills one placeholder whole: split, its
+    // halves stood apart around a literal and showed as two broken characters.
+    const QList<qsizetype> starts = characterStarts(source);
+    const qsizetype length = starts.size() - 1;
+    const auto character = [&](qsizetype k) { return source.mid(starts[k], starts[k + 1] - starts[k]); };
     QString text;
     int index = 0;
     for (const Piece &piece : pieces) {
@@ -855,13 +871,13 @@ QString formatText(const QString &value, bool isNull, const QString &pattern)
         QString fill;
         if (leftToRight) {
             if (index < length)
-                fill = index == placeholders - 1 ? source.mid(index) : QString(source[index]);
+                fill = index == placeholders - 1 ? source.mid(starts[index]) : character(index);
         } else {
             const qsizetype at = length - (placeholders - index);
             if (index == 0)
-                fill = at >= 0 ? source.left(at + 1) : QString();
+                fill = at >= 0 ? source.left(starts[at + 1]) : QString();
             else if (at >= 0)
-                fill = QString(source[at]);
+                fill = character(at);
         }
         if (fill.isEmpty() && piece.kind == u'@')
             fill = QStringLiteral(" ");

@@ -43,7 +43,12 @@ struct Token
 
 [[noreturn]] void syntaxError(const QString &detail, const QString &source, int pos)
 {
-    QString near = source.mid(pos, 20).simplified();
+    // Twenty units of the statement from the fault on; a character beyond the basic plane across the
+    // end goes whole rather than leaving half of it in the message.
+    qsizetype end = std::min<qsizetype>(source.size(), qsizetype(pos) + 20);
+    if (end > pos && end < source.size() && source[end - 1].isHighSurrogate() && source[end].isLowSurrogate())
+        ++end;
+    QString near = source.mid(pos, end - pos).simplified();
     QString message = QStringLiteral("SQL 语法错误: %1").arg(detail);
     if (pos >= source.size())
         message += QStringLiteral(" (在语句末尾)");

@@ -222,8 +222,10 @@ private:
         double x = lenient(spoolField(f, 1)), y = lenient(spoolField(f, 2));
         const double align = lenient(spoolField(f, 4));
         const double dx = lenient(dxField), dy = lenient(dyField);
-        for (qsizetype i = 0; i < text.size(); i += chunk) {
-            const QString piece = text.mid(i, chunk);
+        for (qsizetype i = 0; i < text.size();) {
+            const qsizetype end = pieceEnd(text, i, chunk);
+            const QString piece = text.mid(i, end - i);
+            i = end;
             const double w = m_device.textWidth(piece);
             if (align == 0)
                 place(x, y);
@@ -241,6 +243,17 @@ private:
             y += dy;
             QCoreApplication::processEvents();
         }
+    }
+
+    // Where the piece of `chunk` characters that begins at `from` ends. A character beyond the basic
+    // plane is two units of the text and one character of the piece: a name printed upright, one
+    // character a line, printed each half of it apart as a broken character.
+    static qsizetype pieceEnd(const QString &text, qsizetype from, int chunk)
+    {
+        qsizetype end = from;
+        for (int n = 0; n < chunk && end < text.size(); ++n)
+            end += text[end].isHighSurrogate() && end + 1 < text.size() && text[end + 1].isLowSurrogate() ? 2 : 1;
+        return end;
     }
 
     void place(double x, double y)

@@ -259,6 +259,23 @@ TEST(PlatformFormat, TextPatterns)
         check(c);
 }
 
+// A name may hold a character beyond the basic plane (𠀀, an emoji), two units of the text: it fills
+// one placeholder whole, and a literal never stands between its halves.
+TEST(PlatformFormat, TextPlaceholdersTakeWholeCharacters)
+{
+    const Case cases[] = {
+        {QString::fromUtf16(u"a𠀀b"), u"@@-@@", u" a-𠀀b"},
+        {QString::fromUtf16(u"a𠀀b"), u"!@@-@@", u"a𠀀-b "},
+        {QString::fromUtf16(u"𠀀𠀀"), u"@-@", u"𠀀-𠀀"},
+        {QString::fromUtf16(u"😀"), u"@@", u" 😀"},
+        {QString::fromUtf16(u"😀"), u"!&&-&", u"😀-"},
+        {QString::fromUtf16(u"甲𠀀乙丙"), u"@-@@", u"甲𠀀-乙丙"},
+        {QString::fromUtf16(u"甲𠀀乙丙"), u"!@-@@", u"甲-𠀀乙丙"},
+    };
+    for (const Case &c : cases)
+        check(c);
+}
+
 TEST(PlatformFormat, AmountsShowExactly)
 {
     const Case cases[] = {

@@ -3,6 +3,7 @@
 #include "platform/Database.h"
 #include "platform/DbError.h"
 #include "platform/SqlDialect.h"
+#include "platform/TextUtil.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -282,6 +283,29 @@ TEST(PlatformSqlDialectErrors, UntranslatableTextRaisesSyntaxError)
             EXPECT_TRUE(e.message().startsWith(QStringLiteral("SQL 语法错误")));
             EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.detail)))
                 << c.text << " gave " << e.message().toStdString();
+        }
+    }
+}
+
+// The message quotes the statement from the fault on, twenty units of it: a name or value holding a
+// character beyond the basic plane across that end is quoted whole, never half of it.
+TEST(PlatformSqlDialectErrors, TheQuotedPlaceHoldsWholeCharacters)
+{
+    const struct
+    {
+        const char *text, *quoted;
+    } cases[] = {
+        {"SELECT * FROM t WHERE a = 'abcdefghijklmnopqr𠀀", "\"'abcdefghijklmnopqr𠀀\""},
+        {"SELECT * FROM t WHERE a = 1) AND 名称='一二三四五六七八九😀'", "\") AND 名称='一二三四五六七八九😀\""},
+        {"SELECT * FROM t WHERE a = 1) AND 名称='一二三四五六七八𠀀'", "\") AND 名称='一二三四五六七八𠀀\""},
+    };
+    for (const auto &c : cases) {
+        try {
+            kv::adaptLegacySql(QString::fromUtf8(c.text));
+            ADD_FAILURE() << "no error for: " << c.text;
+        } catch (const kv::DbError &e) {
+            EXPECT_FALSE(kv::hasLoneSurrogate(e.message())) << c.text;
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.quoted))) << c.text << " gave " << e.message().toStdString();
         }
     }
 }

@@ -88,6 +88,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"AB", {10, 20}}, {"CD", {10, 20}}, {"E", {10, 20}}}},
         // Another alignment keeps the position the previous line end left: the left edge, a line down.
         Placement{"CurrentPosition", "STRING;10;20;AB\nSTRING;50;50;CD;3", {{"AB", {10, 20}}, {"CD", {0, 25}}}},
+        // A character beyond the basic plane (two units of the text) is one character of a piece.
+        Placement{"UprightWholeCharacters", "STRING;10;20;甲𠀀乙;;;5",
+                  {{"甲", {10, 20}}, {"𠀀", {10, 25}}, {"乙", {10, 30}}}},
+        Placement{"LetterSpacedWholeCharacters", "STRING;10;20;😀B;;5", {{"😀", {10, 20}}, {"B", {15, 20}}}},
+        Placement{"ChunksCountWholeCharacters", "STRING;10;20;𠀀😀AB𠀀;;;5;2",
+                  {{"𠀀😀", {10, 20}}, {"AB", {10, 25}}, {"𠀀", {10, 30}}}},
         Placement{"ChunkZeroPrintsOnce", "STRING;10;20;ABC;;;;0", {{"ABC", {10, 20}}}},
         Placement{"EmptyTextAndComments", "' only a comment\n\nSTRING;1;1;\nSTRING;1;2;x", {{"x", {1, 2}}}},
         Placement{"LenientNumbers", "string;10abc;2.5;中文;0", {{"中文", {10, 2.5}}}}),

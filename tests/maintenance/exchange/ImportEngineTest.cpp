@@ -173,6 +173,27 @@ TEST_F(ImportEngineTest, MemoTextsOfADbaseIvTable)
                   .toStdString());
 }
 
+// Other programs cut a text to its character field's width by bytes (as shapelib's writer does), so a
+// field may end in the first byte of a two-byte character. That half is lost with the cut, and the
+// next field reads as it was written rather than starting with a character made of it.
+TEST_F(ImportEngineTest, ATextCutInsideACharacterLeavesTheNextFieldWhole)
+{
+    const QString file = dir.filePath(QStringLiteral("cut.dbf"));
+    writeDbf(file, {{QStringLiteral("NAME"), 'C', 5}, {QStringLiteral("CODE"), 'C', 4}, {QStringLiteral("NOTE"), 'C', 3}},
+             {{QStringLiteral("王五六"), QStringLiteral("A001"), QStringLiteral("甲乙")},
+              {QStringLiteral("甲乙"), QStringLiteral("B002"), QStringLiteral("x")},
+              {QStringLiteral("丙丁戊"), QStringLiteral("C003"), QStringLiteral("ab")}});
+    auto source = OpenExternalSource(file);
+    auto rows = source->rows(0);
+    QVector<QVariant> values;
+    QStringList read;
+    while (rows->next(values))
+        read << values.value(0).toString() + QLatin1Char('|') + values.value(1).toString() + QLatin1Char('|')
+                    + values.value(2).toString();
+    EXPECT_EQ(read.join(QLatin1Char('\n')).toStdString(),
+              QStringLiteral("王五|A001|甲\n甲乙|B002|x\n丙丁|C003|ab").toStdString());
+}
+
 // A FoxPro table keeps its memos in an .fpt file (big-endian block headers); a table whose memo file
 // is missing is refused at the first memo it refers to instead of importing its rows without them.
 TEST_F(ImportEngineTest, MemoTextsOfAFoxProTableAndAMissingMemoFile)
