@@ -179,6 +179,8 @@ void frmBrowser::buildDesign()
     lblTitle->adjustSize();
     lblInfo[4] = new QLabel(QStringLiteral("类别:"), this);
     lblInfo[4]->setObjectName(arrayName(QStringLiteral("lblInfo"), 4));
+    // Category, code and unit as stored, never taken for formatting where they look like markup.
+    lblInfo[4]->setTextFormat(Qt::PlainText);
     lblInfo[4]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     place(lblInfo[4], 3600, 600, 3000, 240);
 

@@ -276,6 +276,8 @@ void frmInOut::LoadUserFields(int kind)
     int nextLabel = Label1.lastKey() + 1;
     for (const QString &name : std::as_const(UserFieldNames)) {
         QLabel *caption = copyLabel(nextLabel++, captionLook);
+        // A user field's name as it is, never taken for formatting where it looks like markup.
+        caption->setTextFormat(Qt::PlainText);
         caption->setText(name + QLatin1Char(':'));
         autoSizeLabel(caption, false);
         captions << caption;

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTabBar>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace kv {
@@ -152,7 +153,12 @@ bool frmDevider::eventFilter(QObject *watched, QEvent *event)
         const auto *move = static_cast<QMouseEvent *>(event);
         if (move->buttons() == Qt::NoButton) {
             const QListWidgetItem *item = lstDivider->itemAt(move->position().toPoint());
-            lstDivider->setToolTip(item ? item->text() : QString());
+            // A category, code or condition as stored: one that looks like markup (型号<a OR 型号>z)
+            // would be taken for formatting by the tip and lose its brackets, so it goes escaped.
+            const QString tip = item ? item->text() : QString();
+            lstDivider->setToolTip(Qt::mightBeRichText(tip) ? QStringLiteral("<p style='white-space:pre'>")
+                                                                  + tip.toHtmlEscaped() + QStringLiteral("</p>")
+                                                            : tip);
         }
     }
     return QDialog::eventFilter(watched, event);

@@ -263,7 +263,11 @@ void frmGGroups::LoadPositionMenu()
     quietly([&] {
         const QStringList positions = kitPositions(m_ctx.db);
         for (int n = 1; n <= positions.size(); ++n) {
-            QAction *item = mnuPos->addAction(QStringLiteral("%1-%2").arg(n).arg(positions.at(n - 1)));
+            // A menu takes "&" for the mark of its key: one in a location (R&D) is doubled so that the
+            // entry shows the location as it is.
+            QString shown = positions.at(n - 1);
+            shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+            QAction *item = mnuPos->addAction(QStringLiteral("%1-%2").arg(n).arg(shown));
             item->setObjectName(QStringLiteral("mnuSubPos_%1").arg(n));
             item->setVisible(true);
             mnuSubPos << item;
@@ -614,7 +618,7 @@ void frmGGroups::mnuSubPos_Click(int index)
         if (row < 0 || column < 0 || isGoodsColumn(DBGrid->columnCaption(column)))
             return;
         const QString caption = mnuSubPos.at(index)->text();
-        const QString text = caption.mid(caption.indexOf(QLatin1Char('-')) + 1);
+        const QString text = caption.mid(caption.indexOf(QLatin1Char('-')) + 1).replace(QStringLiteral("&&"), QStringLiteral("&"));
         // Written into the cell as a typed location is: one longer than the column holds (the stock
         // table's locations are longer) is reported as for a typed one, not dropped without a word.
         QAbstractItemModel *model = DBGrid->model();

@@ -225,6 +225,8 @@ void frmGoodMan::ensureEditorPairs(int count)
         auto *label = new QLabel(fmeFme);
         label->setObjectName(QStringLiteral("lblLabel_%1").arg(k));
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        // A user field's name as it is, never taken for formatting where it looks like markup.
+        label->setTextFormat(Qt::PlainText);
         auto *editor = new QLineEdit(fmeFme);
         editor->setObjectName(QStringLiteral("txtNewInf_%1").arg(k));
         editor->installEventFilter(this);
@@ -532,7 +534,9 @@ void frmGoodMan::SizeControl()
         for (int k = 0; k < fields.size(); ++k) {
             QLabel *label = lblLabel[k];
             QLineEdit *editor = txtNewInf[k];
-            label->setText(fields[k] + QLatin1Char(':'));
+            // The label is its editor's buddy: an "&" in a field's name (R&D) is doubled so that it
+            // shows as it is and marks no access key.
+            label->setText(QString(fields[k]).replace(QLatin1Char('&'), QStringLiteral("&&")) + QLatin1Char(':'));
             label->setProperty("Tag", fields[k]);
             label->adjustSize();
             const GoodsEditorPlace &p = layout.editors[k];

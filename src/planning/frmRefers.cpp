@@ -83,6 +83,8 @@ frmRefers::frmRefers(Workspace &ws, QWidget *parent)
     for (int i = 0; i < 3; ++i) {
         lblInfo[i] = new QLabel(this);
         lblInfo[i]->setObjectName(QStringLiteral("lblInfo_%1").arg(i));
+        // The current customer or goods as stored, never taken for formatting where it looks like markup.
+        lblInfo[i]->setTextFormat(Qt::PlainText);
     }
     imgTip = new QLabel(QStringLiteral("☞"), this);
     imgTip->setObjectName(QStringLiteral("imgTip"));

@@ -59,6 +59,8 @@ frmCheckMan::frmCheckMan(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws
     }
     lblCurrent = new QLabel(QStringLiteral("2004年01月01日00时00分"), this);
     lblCurrent->setObjectName(QStringLiteral("lblCurrent"));
+    // A code or name to merge into as stored, never taken for formatting where it looks like markup.
+    lblCurrent->setTextFormat(Qt::PlainText);
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(Label1[0], 0, 0, 1, 2);

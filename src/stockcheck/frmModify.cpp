@@ -58,6 +58,8 @@ frmModify::frmModify(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(ws)
         lblTitle[i] = new QLabel(QString::fromUtf8(titles[i]), this);
         lblTitle[i]->setObjectName(QStringLiteral("lblTitle_%1").arg(i));
     }
+    // The goods' category, name and model as stored, never taken for formatting where they look like markup.
+    lblTitle[1]->setTextFormat(Qt::PlainText);
     txtGoodCode = new QLineEdit(this);
     txtGoodCode->setObjectName(QStringLiteral("txtGoodCode"));
     cmdTrack = namedButton(this, "cmdTrack", QStringLiteral("&?"));

@@ -9,6 +9,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/InterfaceFont.h"
 #include "support/ClippedTexts.h"
+#include "support/ui/ShownText.h"
 #include "platform/ui/DataSource.h"
 #include "platform/ui/QueryTableModel.h"
 #include "posting/PostingServices.h"
@@ -157,6 +158,22 @@ TEST_F(EntryBrowser, ListsOpenRecordsOfTheRelatedModeFiltersSortsAndHandsTheChoi
     EXPECT_EQ(d.RalPrice, Currency::fromInt(2));
     b.Unload();
     EXPECT_EQ(appStore->setting(QStringLiteral("LockRal")), QStringLiteral("0"));
+}
+
+// The filter line names the line's category, code and related unit as stored, also where they look
+// like markup.
+TEST_F(EntryBrowser, TheFilterLineShowsTextsThatLookLikeMarkupAsStored)
+{
+    frmBrowser b(browserContext());
+    openForScrewLine(b);
+    b.sKinds = QStringLiteral("<B>五金");
+    b.sGoodCode = QStringLiteral("<i>A01");
+    b.sRalUnit = QStringLiteral("车间<a OR 车间>z");
+    const auto shown = [&b] { return shownText(*b.lblInfo[4]); };
+    b.cboDistrict[1]->setCurrentIndex(1);
+    EXPECT_EQ(shown(), QStringLiteral("类别:<B>五金 相关单位:车间<a OR 车间>z"));
+    b.cboDistrict[1]->setCurrentIndex(2);
+    EXPECT_EQ(shown(), QStringLiteral("货品编码:<i>A01 相关单位:车间<a OR 车间>z"));
 }
 
 TEST_F(EntryBrowser, DisabledRelationHandsBackNoRecordAndAnEmptyPeriodGivesZero)

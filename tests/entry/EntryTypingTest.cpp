@@ -4,6 +4,7 @@
 #include "EntryLineFixture.h"
 
 #include "entry/EntryNumbers.h"
+#include "support/ui/ShownText.h"
 #include "support/ui/Typing.h"
 
 #include <QApplication>
@@ -286,6 +287,21 @@ TEST_F(EntryTyping, EnterRunsThroughTheUserFieldsToThePostingButtons)
 }
 
 // Esc is the cancel button: a code just typed is neither looked up nor offered for registration.
+// A user field's caption is its name as it is, also where the name looks like markup.
+TEST_F(EntryTyping, UserFieldCaptionsShowNamesThatLookLikeMarkupAsTheyAre)
+{
+    const QStringList names{QStringLiteral("<B>颜色"), QStringLiteral("批号<a OR 批号>z")};
+    for (const QString &name : names)
+        data().addField(QStringLiteral("入库记录表"), FieldDef::text(name, 10));
+    settings.ActionEXDefs[0] = names.join(QStringLiteral(",,0;")) + QStringLiteral(",,0");
+    auto w = shown(0);
+    QStringList captions;
+    for (const QLabel *label : w->findChildren<QLabel *>())
+        captions << shownText(*label);
+    for (const QString &name : names)
+        EXPECT_TRUE(captions.contains(name + QLatin1Char(':'))) << name.toStdString();
+}
+
 TEST_F(EntryTyping, EscWithANewCodeClosesWithoutAskingToRegisterIt)
 {
     auto w = shown(0);

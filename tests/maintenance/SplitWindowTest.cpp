@@ -10,6 +10,7 @@
 #include "workspace/Workspace.h"
 #include "SetContents.h"
 #include "support/ui/FileDialogs.h"
+#include "support/ui/ShownText.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -386,6 +387,28 @@ TEST_F(SplitWindow, TheTipNamesTheEntryUnderThePointer)
     EXPECT_EQ(overFirst, QStringLiteral("A"));
     EXPECT_EQ(overSecond, QStringLiteral("B"));
     EXPECT_EQ(belowThem, QString());
+}
+
+// A category that looks like markup is named in the tip as it is stored.
+TEST_F(SplitWindow, TheTipShowsACategoryThatLooksLikeMarkupAsStored)
+{
+    const QString category = QStringLiteral("<B>五金");
+    workspace->core.CurrentDB->exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 单位) VALUES ('D1', ?, '螺丝', '个')"),
+                                    {category});
+    QString over;
+    onModal<frmDevider>([&](frmDevider *w) {
+        ui.answerInput(QStringLiteral("<*"));
+        QTest::mouseClick(w->cmdAdd, Qt::LeftButton);
+        QWidget *viewport = w->lstDivider->viewport();
+        ASSERT_EQ(entries(w), QStringList{category});
+        const QPoint at = w->lstDivider->visualItemRect(w->lstDivider->item(0)).center();
+        QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        over = w->lstDivider->toolTip();
+        QTest::mouseClick(w->cmdClose, Qt::LeftButton);
+    });
+    click(QStringLiteral("mnuFileSplit"));
+    EXPECT_EQ(shownTip(over), category);
 }
 
 } // namespace

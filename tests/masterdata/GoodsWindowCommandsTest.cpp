@@ -2,6 +2,7 @@
 // row, the last row, a list of a single row, kits and their components, a failure after a replace
 // was stored, the launcher.
 #include "GoodsWindowFixture.h"
+#include "support/ui/ShownText.h"
 #include "support/ui/WhenModal.h"
 
 #include <QMenu>
@@ -275,6 +276,26 @@ TEST_F(GoodsWindowCommands, StoredNumbersSurviveASaveUnderADecimalCommaLocale)
     EXPECT_DOUBLE_EQ(goodsValue(id, QStringLiteral("重量")).toDouble(), 0.125);
     EXPECT_DOUBLE_EQ(goodsValue(id, QStringLiteral("内部单价")).toDouble(), 12.3456);
     EXPECT_DOUBLE_EQ(goodsValue(id, QStringLiteral("警戒库存")).toDouble(), 1234.5);
+}
+
+// A user field's name is shown as it is next to its editor, also where it looks like markup or holds
+// an "&".
+TEST_F(GoodsWindowCommands, FieldLabelsShowNamesThatLookLikeMarkupAsTheyAre)
+{
+    const QStringList names{QStringLiteral("<B>尺寸"), QStringLiteral("型号<a OR 型号>z"), QStringLiteral("R&D号")};
+    for (const QString &name : names)
+        db->addField(QStringLiteral("货品信息表"), FieldDef::text(name, 20));
+    addGoods(QStringLiteral("A01"), QStringLiteral("五金"), QStringLiteral("螺丝"), QStringLiteral("M6"));
+    frmGoodMan &w = open();
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        QLabel *label = nullptr;
+        for (int k = 0; k < w.lblLabel.size() && !label; ++k)
+            if (w.lblLabel[k]->property("Tag").toString() == name)
+                label = w.lblLabel[k];
+        ASSERT_TRUE(label);
+        EXPECT_EQ(shownText(*label), name + QLatin1Char(':'));
+    }
 }
 
 TEST_F(GoodsWindowCommands, EditingTheOnlyGoodsRowKeepsTheStoredValuesOfItsOtherFields)

@@ -3,6 +3,7 @@
 #include "PartnersFixture.h"
 
 #include "support/ui/DialogsDriver.h"
+#include "support/ui/ShownText.h"
 #include "core/frmTrack.h"
 #include "masterdata/frmGGroups.h"
 #include "masterdata/frmNewGroups.h"
@@ -377,6 +378,29 @@ TEST_F(KitWindow, TheLocationPopUpWritesIntoTheCell)
     // 0-待定 gives 待定.
     window->mnuSubPos[0]->trigger();
     EXPECT_EQ(rows(QStringLiteral("SELECT Position FROM 套件配置表 WHERE CID=?"), {kit}), QStringList{"待定"});
+}
+
+// A location holding an "&" (R&D) is listed as it is, marks no access key of the pop-up, and chosen
+// from it is written as it is.
+TEST_F(KitWindow, TheLocationPopUpShowsAndWritesALocationWithAnAmpersandAsItIs)
+{
+    enableMultiPos();
+    data().exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) VALUES (?, 'R&D', 1)"), {a});
+    data().exec(QStringLiteral("INSERT INTO 套件配置表 (CID, GID, Qty, Price, Position) VALUES (?, ?, 1, 1, '待定')"), {kit, a});
+    open(QStringLiteral("K1"));
+    ASSERT_EQ(window->mnuSubPos.size(), 2);
+    EXPECT_EQ(shownCaption(window->mnuSubPos[1]->text()), QStringLiteral("1-R&D"));
+
+    DataGrid *grid = window->DBGrid;
+    grid->setCurrentIndex(grid->model()->index(0, 6));
+    const QRect cell = grid->visualRect(grid->model()->index(0, 6));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 4, cell.center().y()));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window->mnuPos->isVisible());
+    QTest::keyClick(window->mnuPos, Qt::Key_Down);
+    QTest::keyClick(window->mnuPos, Qt::Key_Down);
+    QTest::keyClick(window->mnuPos, Qt::Key_Return);
+    EXPECT_EQ(rows(QStringLiteral("SELECT Position FROM 套件配置表 WHERE CID=?"), {kit}), QStringList{"R&D"});
 }
 
 TEST_F(KitWindow, QuantitiesAndPricesAreEditedInTheGridButNotTheGoods)

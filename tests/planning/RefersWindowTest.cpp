@@ -7,6 +7,7 @@
 #include "support/ui/DialogsDriver.h"
 #include "core/frmTrack.h"
 #include "support/ui/FileDialogs.h"
+#include "support/ui/ShownText.h"
 #include "support/FileSizeLimit.h"
 
 #include <QDir>
@@ -505,6 +506,20 @@ TEST(BriefReportWidth, DoubleByteCharactersCountTwo)
 {
     EXPECT_EQ(DoubleByteWidth(QStringLiteral("A001-库存状况")), 13);
     EXPECT_EQ(DoubleByteWidth(QStringLiteral("简报结束")), 8);
+}
+
+// The line naming the current customer or goods shows the name and code as stored, also where they
+// look like markup.
+TEST_F(RefersWindow, TheCurrentCustomerAndGoodsShowNamesThatLookLikeMarkupAsStored)
+{
+    const QString code = QStringLiteral("<B>A1");
+    const QString customer = QStringLiteral("<i>甲公司");
+    goods(code);
+    partner(customer);
+    auto w = open(code, customer, 0, 0);
+    EXPECT_EQ(shownText(*w->lblInfo[1]), QStringLiteral("当前客户:") + customer);
+    QTest::mouseClick(w->optRefers[1], Qt::LeftButton);
+    EXPECT_EQ(shownText(*w->lblInfo[1]), QStringLiteral("当前货品:") + code);
 }
 
 } // namespace

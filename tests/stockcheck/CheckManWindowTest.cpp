@@ -5,6 +5,7 @@
 #include "core/frmTrack.h"
 #include "stockcheck/frmCheckMan.h"
 #include "support/ui/DialogsDriver.h"
+#include "support/ui/ShownText.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -244,6 +245,19 @@ TEST_F(CheckManWindow, MergeGoodsCollectedWithThePicker)
     EXPECT_EQ(rows(QStringLiteral("SELECT 货位, 数量 FROM 当前库存表 WHERE ID=? ORDER BY 货位"), {target}),
               (QStringList{QStringLiteral("A|8"), QStringLiteral("B|2")}));
     EXPECT_TRUE(rows(QStringLiteral("SELECT * FROM 货品信息表 WHERE ID=?"), {dup}).isEmpty());
+}
+
+// The item to merge into is named as stored, also where its code looks like markup.
+TEST_F(CheckManWindow, TheMergeTargetShowsACodeThatLooksLikeMarkupAsStored)
+{
+    const QString code = QStringLiteral("<B>T01");
+    goods(code);
+    auto w = open(1);
+    pickNext(code);
+    QTest::mouseClick(w->cmbButton[0], Qt::LeftButton);
+    ASSERT_EQ(texts(w.get()), QStringList{code});
+    select(w.get(), 0);
+    EXPECT_EQ(shownText(*w->lblCurrent), code);
 }
 
 TEST_F(CheckManWindow, MergeOnlyForTheSeniorAdministratorAndNotDuringACheck)

@@ -11,6 +11,7 @@
 #include "stockcheck/ui/VerifyWindows.h"
 #include "support/ui/DialogsDriver.h"
 #include "support/ui/GridTyping.h"
+#include "support/ui/ShownText.h"
 #include "support/ui/WhenModal.h"
 
 #include <QLabel>
@@ -111,6 +112,16 @@ TEST_F(ModifyWindow, ShowsRowsTotalsAndTheGoodsRecord)
         EXPECT_EQ(w.lblTitle[3]->text(), QStringLiteral("0.00"));
         QTest::mouseClick(w.cmdAdd, Qt::LeftButton);
         EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!请先选择合适的货品编码!"));
+    });
+}
+
+// The goods line is the category, name and model as stored, also where they look like markup.
+TEST_F(ModifyWindow, TheGoodsLineShowsTextsThatLookLikeMarkupAsStored)
+{
+    db().exec(QStringLiteral("UPDATE 货品信息表 SET 类别=?, 型号=? WHERE ID=?"),
+              {QStringLiteral("<B>五金"), QStringLiteral("M<i>"), id});
+    withWindow(QStringLiteral("A01"), true, [&](frmModify &w) {
+        EXPECT_EQ(shownText(*w.lblTitle[1]), QStringLiteral("<B>五金-名A01-M<i>"));
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -89,13 +90,17 @@ MsgAnswer QtUserService::message(const QString &text, MsgIcon icon, MsgButtons b
 std::optional<QString> QtUserService::inputBox(const QString &prompt, const QString &title,
                                                const QString &defaultText)
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(QApplication::activeWindow(),
-                                               title.isEmpty() ? defaultTitle : title, prompt,
-                                               QLineEdit::Normal, defaultText, &ok);
-    if (!ok)
+    QInputDialog box(QApplication::activeWindow());
+    box.setWindowTitle(title.isEmpty() ? defaultTitle : title);
+    // Prompts name codes and users as stored: one that looks like markup is shown as it is written,
+    // never taken for formatting, and an "&" in one is no access key of the prompt.
+    box.setLabelText(QString(prompt).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    box.setTextValue(defaultText);
+    for (QLabel *label : box.findChildren<QLabel *>())
+        label->setTextFormat(Qt::PlainText);
+    if (box.exec() != QDialog::Accepted)
         return std::nullopt;
-    return text;
+    return box.textValue();
 }
 
 void QtUserService::setStatusText(const QString &text) { emit statusTextChanged(text); }
