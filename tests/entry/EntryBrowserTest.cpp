@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -35,8 +36,11 @@ protected:
     {
         EntryFixture::SetUp();
         QStandardPaths::setTestModeEnabled(true);
-        appStore = std::make_unique<RegistrySettings>(QStringLiteral("EntryBrowserTestApp"));
-        folderStore = std::make_unique<RegistrySettings>(QStringLiteral("EntryBrowserTestFolder"));
+        // Stores of this process alone: the test programs run side by side, and a filter one test
+        // chooses must not reach another's window.
+        const QString own = QString::number(QCoreApplication::applicationPid());
+        appStore = std::make_unique<RegistrySettings>(QStringLiteral("EntryBrowserTestApp") + own);
+        folderStore = std::make_unique<RegistrySettings>(QStringLiteral("EntryBrowserTestFolder") + own);
         for (RegistrySettings *s : {appStore.get(), folderStore.get()})
             for (const QString &k : s->keys(RegistrySettings::settingsSection()))
                 s->remove(RegistrySettings::settingsSection(), k);
@@ -119,6 +123,15 @@ protected:
         return at;
     }
 
+    void TearDown() override
+    {
+        for (std::unique_ptr<RegistrySettings> *store : {&appStore, &folderStore}) {
+            const QString file = (*store)->fileName();
+            store->reset();
+            QFile::remove(file);
+        }
+        EntryFixture::TearDown();
+    }
     std::unique_ptr<RegistrySettings> appStore, folderStore;
     long issue = 0, giveBack = 0, screw = 0, nut = 0, wood = 0;
     qlonglong employee = 0, unit = 0;
