@@ -558,7 +558,12 @@ public:
                     break;
                 }
                 case ExportColumn::Text:
-                    worksheet_write_string(sheet, row, lxw_col_t(c), cellText(v.toString()).constData(), nullptr);
+                    // A cell holds at most 32,767 characters: a longer text would be left out of
+                    // the workbook without a word, so the export stops and says which one it is.
+                    if (worksheet_write_string(sheet, row, lxw_col_t(c), cellText(v.toString()).constData(), nullptr)
+                        == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED)
+                        fail(DbErr::General, QStringLiteral("第 %1 条记录的 [%2] 超出 Excel 单元格的长度上限(32767 个字符).")
+                                                 .arg(QString::number(r + 1), rows.columns[c].name));
                     break;
                 }
             }

@@ -342,6 +342,24 @@ TEST_F(ExportTest, MainViewsAreAskedForOneByOneAndTheResultCountsWhatWasWritten)
     EXPECT_EQ(ui.lastMessage(), QStringLiteral("数据导出操作部分完成!"));
 }
 
+// A text longer than a workbook's cell holds is not left out without a word: the export of that
+// record set fails and names the record and the column.
+TEST_F(ExportTest, ATextLongerThanACellHoldsStopsTheWorkbook)
+{
+    const QString file = dir.filePath(QStringLiteral("out/long.xlsx"));
+    // 40,000 characters beside the code of the second record.
+    auto rs = std::make_unique<Recordset>(*db, QStringLiteral("SELECT 货品编码, CASE WHEN 货品编码='B02' THEN hex(zeroblob(20000)) "
+                                                              "ELSE 名称 END AS 说明 FROM 货品信息表 ORDER BY 货品编码"));
+    ExportEnvironment e = env(file);
+    EXPECT_EQ(RunDataExport(e, QStringLiteral("Excel 8.0;"), 0, rs.get(), QStringLiteral("货品")), ExportOutcome::Failed);
+    QStringList shown;
+    for (const auto &m : ui.messages)
+        shown << m.text;
+    EXPECT_TRUE(shown.join(QLatin1Char('\n')).contains(QStringLiteral("第 2 条记录的 [说明] 超出 Excel 单元格的长度上限")))
+        << shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!数据导出操作失败!"));
+}
+
 TEST_F(ExportTest, OneFailedRecordsetIsAFailure)
 {
     auto rs = goods();
