@@ -90,6 +90,17 @@ protected:
     {
         database().exec(QStringLiteral("INSERT INTO 统计测试(数量, 名称) VALUES(?, ?)"), {quantity, name});
     }
+    // The one message the statistics of the 数量 column show over two rows holding a and b.
+    QString statisticsOf(double a, double b)
+    {
+        add(a, QStringLiteral("a"));
+        add(b, QStringLiteral("b"));
+        Recordset rs(database(), QStringLiteral("SELECT * FROM 统计测试 ORDER BY ID"));
+        QString field = QStringLiteral("数量");
+        ShowColTotal(ui, QStringLiteral("入库登记表"), field, rs, FieldType::Currency);
+        EXPECT_EQ(ui.messages.size(), 1);
+        return ui.messages.isEmpty() ? QString() : ui.messages[0].text;
+    }
 };
 
 TEST_F(CoreShowColTotal, ShowsTheStatisticsOfACurrencyColumnAndKeepsThePosition)
@@ -114,13 +125,7 @@ TEST_F(CoreShowColTotal, ShowsTheStatisticsOfACurrencyColumnAndKeepsThePosition)
 // view shows them.
 TEST_F(CoreShowColTotal, LargeAmountsKeepTheirLastDecimals)
 {
-    add(123456789012.3456, QStringLiteral("a"));
-    add(1, QStringLiteral("b"));
-    Recordset rs(database(), QStringLiteral("SELECT * FROM 统计测试 ORDER BY ID"));
-    QString field = QStringLiteral("数量");
-    ShowColTotal(ui, QStringLiteral("入库登记表"), field, rs, FieldType::Currency);
-    ASSERT_EQ(ui.messages.size(), 1);
-    const QString text = ui.messages[0].text;
+    const QString text = statisticsOf(123456789012.3456, 1);
     EXPECT_TRUE(text.contains(QStringLiteral("最大值: \t123,456,789,012.3456\n"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("平均值: \t61,728,394,506.6728\n"))) << text.toStdString();
     EXPECT_TRUE(text.endsWith(QStringLiteral("合计值: \t123,456,789,013.3456"))) << text.toStdString();
@@ -130,13 +135,7 @@ TEST_F(CoreShowColTotal, LargeAmountsKeepTheirLastDecimals)
 // written from the amounts themselves, not from the nearest double (900000000000000.05 is no double).
 TEST_F(CoreShowColTotal, FiguresPastFifteenDigitsKeepTheirCents)
 {
-    add(900000000000000.0, QStringLiteral("a"));
-    add(0.05, QStringLiteral("b"));
-    Recordset rs(database(), QStringLiteral("SELECT * FROM 统计测试 ORDER BY ID"));
-    QString field = QStringLiteral("数量");
-    ShowColTotal(ui, QStringLiteral("入库登记表"), field, rs, FieldType::Currency);
-    ASSERT_EQ(ui.messages.size(), 1);
-    const QString text = ui.messages[0].text;
+    const QString text = statisticsOf(900000000000000.0, 0.05);
     EXPECT_TRUE(text.contains(QStringLiteral("平均值: \t450,000,000,000,000.0250\n"))) << text.toStdString();
     EXPECT_TRUE(text.endsWith(QStringLiteral("合计值: \t900,000,000,000,000.0500"))) << text.toStdString();
 }

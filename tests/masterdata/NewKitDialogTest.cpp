@@ -38,6 +38,16 @@ protected:
             out << dialog->cmbCInfo[list]->itemText(i);
         return out;
     }
+    // The dialog opened and filled for kit K1, all but its alert stock.
+    void openWithKitK1()
+    {
+        open();
+        typeInto(dialog->txtCInfo[0], QStringLiteral("K1"));
+        typeInto(dialog->cmbCInfo[0], QStringLiteral("礼品"));
+        typeInto(dialog->cmbCInfo[1], QStringLiteral("盒"));
+        typeInto(dialog->cmbCInfo[2], QStringLiteral("大"));
+        typeInto(dialog->cmbCInfo[3], QStringLiteral("套"));
+    }
     void typeInto(QWidget *field, const QString &text)
     {
         if (auto *combo = qobject_cast<QComboBox *>(field)) {
@@ -160,12 +170,7 @@ TEST_F(NewKitDialog, ConfirmingWritesTheKitAndAnnouncesIt)
 
 TEST_F(NewKitDialog, AnAlertStockThatIsNotANumberWritesNothing)
 {
-    open();
-    typeInto(dialog->txtCInfo[0], QStringLiteral("K1"));
-    typeInto(dialog->cmbCInfo[0], QStringLiteral("礼品"));
-    typeInto(dialog->cmbCInfo[1], QStringLiteral("盒"));
-    typeInto(dialog->cmbCInfo[2], QStringLiteral("大"));
-    typeInto(dialog->cmbCInfo[3], QStringLiteral("套"));
+    openWithKitK1();
     typeInto(dialog->txtCInfo[1], QStringLiteral("many"));
     QTest::mouseClick(dialog->cmdOK, Qt::LeftButton);
     ASSERT_EQ(ui.messages.size(), 1);
@@ -178,12 +183,7 @@ TEST_F(NewKitDialog, AnAlertStockThatIsNotANumberWritesNothing)
 // field, as the goods window's does; a number written with group separators is taken.
 TEST_F(NewKitDialog, AnAlertStockBeyondTheLargestAmountIsRefusedAsTooLarge)
 {
-    open();
-    typeInto(dialog->txtCInfo[0], QStringLiteral("K1"));
-    typeInto(dialog->cmbCInfo[0], QStringLiteral("礼品"));
-    typeInto(dialog->cmbCInfo[1], QStringLiteral("盒"));
-    typeInto(dialog->cmbCInfo[2], QStringLiteral("大"));
-    typeInto(dialog->cmbCInfo[3], QStringLiteral("套"));
+    openWithKitK1();
     typeInto(dialog->txtCInfo[1], QStringLiteral("922337203685478"));
     QTest::mouseClick(dialog->cmdOK, Qt::LeftButton);
     ASSERT_EQ(ui.messages.size(), 1);
