@@ -9,6 +9,8 @@
 #include "support/ui/FileDialogs.h"
 #include "support/ui/ShownText.h"
 #include "support/FileSizeLimit.h"
+#include "support/GrantedRights.h"
+#include "users/Rights.h"
 
 #include <QDir>
 #include <QFile>
@@ -432,6 +434,72 @@ TEST_F(RefersWindow, VerifyByItsKeyLooksTheTypedCodeUpFirst)
     EXPECT_EQ(w->sGoods, QStringLiteral("B002"));
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
 }
+
+// Each of the three manager buttons follows its own right of the user logged in, and one the user
+// lacks (or the opener took away) is not pressed by its key either.
+struct ButtonRightsCase {
+    const char *name;
+    std::vector<int> view;      // 查看权限 held
+    std::vector<int> operate;   // 操作权限 held
+    bool goods, customer, verify;
+};
+
+class RefersButtonRights : public RefersWindow, public ::testing::WithParamInterface<ButtonRightsCase>
+{
+};
+
+TEST_P(RefersButtonRights, ButtonsFollowTheRightsOfTheUserLoggedIn)
+{
+    const ButtonRightsCase &c = GetParam();
+    goods(QStringLiteral("A001"));
+    db().exec(QStringLiteral("INSERT INTO 系统信息表 (Type, No, Value, Demo) VALUES ('Operator', 0, 'Qian', '')"));
+    const int qian = int(db().lastInsertRowId());
+    RightsDigits rights{granted(0, {}), granted(1, {}), granted(2, {}), granted(3, {})};
+    for (int i : c.view)
+        rights[0][i] = u'1';
+    for (int i : c.operate)
+        rights[1][i] = u'1';
+    db().exec(QStringLiteral("INSERT INTO 系统信息表 (Type, No, Value, Demo) VALUES ('UPrivate', ?, NULL, ?)"),
+              {qian, packRights(rights)});
+    ws->users->CurrentUser = ws->users->newAccount();
+    ws->users->CurrentUser->setID(qian);
+    ws->users->CurrentUser->Load(true, false, 0);
+    QStringList opened;
+    ws->services().provide<ShowGoodMan>([&opened](int) {
+        opened << QStringLiteral("goods");
+        return 1;
+    });
+    ws->services().provide<ShowCusEmp>([&opened](qint32, bool, bool) {
+        opened << QStringLiteral("customer");
+        return 1;
+    });
+    ws->services().provide<ShowModify>([&opened](const QString &, int, int, bool) {
+        opened << QStringLiteral("verify");
+        return true;
+    });
+    auto w = open(QStringLiteral("A001"), QString(), 0, 1);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    EXPECT_EQ(w->cmdGoods->isEnabled(), c.goods);
+    EXPECT_EQ(w->cmdCustomer->isEnabled(), c.customer);
+    EXPECT_EQ(w->cmdVerify->isEnabled(), c.verify);
+    // The opener's list takes the goods button away even from a user who may use it.
+    w->ShowInfo(false, QStringLiteral("Goods"), -1, 1);
+    EXPECT_FALSE(w->cmdGoods->isEnabled());
+    EXPECT_EQ(w->cmdCustomer->isEnabled(), c.customer);
+    w->lvwReport->setFocus();
+    QTest::keyClick(w->lvwReport, Qt::Key_V, Qt::AltModifier);
+    QTest::keyClick(w->lvwReport, Qt::Key_G, Qt::AltModifier);
+    // A button pressed by its key is clicked a moment later, when its pressed look has shown.
+    QTest::qWait(400);
+    EXPECT_EQ(opened, c.verify ? QStringList{QStringLiteral("verify")} : QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rights, RefersButtonRights,
+                         ::testing::Values(ButtonRightsCase{"none", {}, {}, false, false, false},
+                                           ButtonRightsCase{"goodsAndPartnersViewed", {9, 11}, {}, true, true, false},
+                                           ButtonRightsCase{"stockCorrectedOnly", {}, {14}, false, false, true},
+                                           ButtonRightsCase{"otherRightsOnly", {0, 10, 12}, {13, 15}, false, false, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(RefersWindow, KitWithAComponentNeededZeroTimesSaysSoOnce)
 {
