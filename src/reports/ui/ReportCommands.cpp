@@ -71,6 +71,25 @@ QString recordSortField(Workspace &ws)
     return fields.at(column);
 }
 
+// Notes whether the account set closes (or is replaced) while it lives: a print lets the message
+// loop run between its pages, and the user may open another set from the File menu meanwhile.
+class AccountSetClosingWatch
+{
+public:
+    explicit AccountSetClosingWatch(Workspace &ws)
+        : m_connection(QObject::connect(&ws, &Workspace::accountSetClosing, [this] { m_closed = true; }))
+    {
+    }
+    ~AccountSetClosingWatch() { QObject::disconnect(m_connection); }
+    AccountSetClosingWatch(const AccountSetClosingWatch &) = delete;
+    AccountSetClosingWatch &operator=(const AccountSetClosingWatch &) = delete;
+    bool closed() const { return m_closed; }
+
+private:
+    bool m_closed = false;
+    QMetaObject::Connection m_connection;
+};
+
 // Prints rows through the report printer with the print columns of a column set and writes the
 // fitted widths back, printed or not.
 void printWithColumnSet(Workspace &ws, PrintColumnSet &set, const QString &title, Recordset &rows,
@@ -78,8 +97,12 @@ void printWithColumnSet(Workspace &ws, PrintColumnSet &set, const QString &title
 {
     short panels = 0;
     bool landscape = false;
+    const AccountSetClosingWatch watch(ws);
     PrintReport(ws, set.columns, title, rows, subtitle, closing, QString(), autoWidths, panels, landscape);
-    StorePrintWidths(ws.core.CurrentDB.get(), set);
+    // The widths belong to the set the columns came from: once it has closed, the set open now has
+    // column sets of the same keys, and its own widths stay as they are.
+    if (!watch.closed())
+        StorePrintWidths(ws.core.CurrentDB.get(), set);
 }
 
 void printPeriodReport(Workspace &ws)
