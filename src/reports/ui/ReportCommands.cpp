@@ -16,6 +16,7 @@
 #include "reports/SalesReceipt.h"
 #include "reports/SubTotals.h"
 #include "reports/ViewReports.h"
+#include "users/clsPrivate.h"
 #include "workspace/Workspace.h"
 
 #include <QApplication>
@@ -377,7 +378,12 @@ void registerReportCommands(Workspace &ws)
     for (int i = 0; i < 5; ++i)
         commands.add(CommandRegistry::memberName(QStringLiteral("mnuSubPrint"), i), [&ws] { printPeriodReport(ws); })
             .enabledWhen([&ws, i, viewShown] { return viewShown() && !ws.view.ShowAll && ws.view.TimeStep == i; });
-    commands.add(QStringLiteral("mnuPrintStore"), [&ws] { printStockReport(ws); }).enabledWhen(viewShown);
+    // A user who may see none of the stock views has the stock grid taken away; its report would
+    // show that stock all the same.
+    commands.add(QStringLiteral("mnuPrintStore"), [&ws] { printStockReport(ws); }).enabledWhen([&ws, viewShown] {
+        const clsPrivate *user = ws.currentUser();
+        return viewShown() && user && !user->HideRight();
+    });
     commands.add(QStringLiteral("mnuSubPrnBill"), [&ws] { printDocumentBill(ws); })
         .enabledWhen([&ws, viewShown] { return viewShown() && DocumentKindOf(ws.view.GoodDir); });
     // The designed bill belongs to the print templates: without them the command stays off.
