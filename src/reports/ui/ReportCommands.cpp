@@ -167,8 +167,13 @@ void printStockReport(Workspace &ws)
         }
         if (!ui.askYesNo(QStringLiteral("您确实想打印当前的'") + report.title + QStringLiteral("'吗?"), false))
             return;
-        if (ws.postingViews)
+        if (ws.postingViews) {
+            // A count still being typed into its cell is part of the stock the report shows: reading
+            // the view again would drop it. A value its row refuses has been shown; nothing prints.
+            if (!ws.postingViews->saveStockEdit())
+                return;
             ws.postingViews->requeryStockView();
+        }
         PrintColumnSet set = LoadPrintColumns(db, report.layout, report.item);
         Recordset rows(db, callView<ViewStatement>(ws, 1));
         printWithColumnSet(ws, set, report.title, rows, subtitle, callView<ViewTotalsText>(ws, 1),
