@@ -11,6 +11,7 @@
 #include "reports/ReportPrinter.h"
 #include "reports/ui/ReportsWindows.h"
 #include "support/GrantedRights.h"
+#include "support/PdfText.h"
 #include "users/Rights.h"
 #include "users/clsPrivate.h"
 #include "users/frmLogin.h"
@@ -18,8 +19,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QDir>
-#include <QFile>
-#include <QProcess>
 #include <QTimer>
 
 namespace kv::test {
@@ -404,12 +403,6 @@ TEST_F(BranchMonthsFromThe26th, TheBranchOpenedShowsItsOwnMonth)
     EXPECT_EQ(column(records(), QStringLiteral("货品编码")), QStringList{"A01"});
 }
 
-} // namespace
-} // namespace kv::test
-
-namespace kv::test {
-namespace {
-
 // The head office keeps three hundred goods in stock, several pages of a stock report with the
 // widths fitted by the report printer.
 class ReportWhileTheSetChanges : public TwoSetsScenario
@@ -469,10 +462,7 @@ TEST_F(ReportWhileTheSetChanges, TheWidthsFittedStayOutOfTheSetOpenedDuringThePr
     ASSERT_TRUE(opened) << "the report ended before its second page";
     ASSERT_EQ(QFileInfo(db().path()).fileName(), QStringLiteral("branch.KVD"));
     ASSERT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    text.waitForFinished(60000);
-    EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("垫圈300")));
+    EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("垫圈300")));
     EXPECT_EQ(storeWidths(), branchWidths);
 
     // The branch has no stock to print.
