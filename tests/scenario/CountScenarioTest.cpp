@@ -7,9 +7,15 @@
 #include "core/frmTrack.h"
 #include "maintenance/frmImports.h"
 #include "platform/Values.h"
+#include "platform/print/PrinterState.h"
+#include "reports/ReportPrinter.h"
+#include "reports/ui/ReportsWindows.h"
+#include "support/PdfText.h"
 #include "support/TextPrinting.h"
 #include "stockcheck/frmCheckMan.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
@@ -291,6 +297,62 @@ TEST_F(CountScenario, FillingAllKeepsACountStillInItsCell)
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
     EXPECT_EQ(checkLines(), (QStringList{"A01|一号库|10|7|0|<null>", "B01|一号库|8|8|0|<null>"}));
     EXPECT_EQ(column(stock(), QStringLiteral("实际数量")), (QStringList{"7", "8"}));
+}
+
+// The running check's lines printed with the stock report.
+class CountReportScenario : public CountScenario
+{
+protected:
+    void registerMoreWindows(Workspace &ws) override { registerReportsWindows(ws); }
+    // Sends the program's prints into that file of the test's folder.
+    QString printInto(const QString &name)
+    {
+        const QString pdf = QDir(folder.path()).filePath(name);
+        PrinterState &printers = workspace->services().get<CurrentPrinter>()();
+        printers.selectPrinter(pdfPrinterName());
+        printers.current.outputFile = pdf;
+        return pdf;
+    }
+};
+
+// 打印盘库报表 chosen while a count is still being typed into its cell: the count is the line's, in
+// the check and on the report, instead of vanishing with the cell when the report reads the lines
+// again.
+TEST_F(CountReportScenario, PrintingTheCheckKeepsACountStillInItsCell)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, {{QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5"), {}},
+                                     {QStringLiteral("B01"), QStringLiteral("8"), QStringLiteral("2"), {}}}));
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    ASSERT_EQ(program->view.StockViewKind, 6);
+    ASSERT_NO_FATAL_FAILURE(typeWithoutLeaving(QStringLiteral("A01"), Qt::Key_7));
+    const QString pdf = printInto(QStringLiteral("check.pdf"));
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);   // 您确实想打印当前的'盘库记录细目表'吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuPrintStore")));
+    ASSERT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
+    EXPECT_EQ(checkLines(), (QStringList{"A01|一号库|10|7|0|<null>", "B01|一号库|8|<null>|0|<null>"}));
+    EXPECT_EQ(column(stock(), QStringLiteral("实际数量")), (QStringList{"7", ""}));
+    const QStringList lines = pdfLines(pdf);
+    EXPECT_TRUE(lines.contains(QStringLiteral("A01 五金 螺栓 M8 一号库 10.00 7.00 个"))) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("B01 五金 螺母 M8 一号库 8.00 个"))) << lines.join(u'\n').toStdString();
+}
+
+// A count its line refuses (a letter where a quantity goes) is shown as the grid shows it when the
+// cell is left, and no report is printed over it.
+TEST_F(CountReportScenario, ACountTheLineRefusesPrintsNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5")));
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    ASSERT_NO_FATAL_FAILURE(typeWithoutLeaving(QStringLiteral("A01"), Qt::Key_X));
+    const QString pdf = printInto(QStringLiteral("check.pdf"));
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuPrintStore")));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("数据类型不匹配: [实际数量]"));
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_EQ(checkLines(), (QStringList{"A01|一号库|10|<null>|0|<null>"}));
 }
 
 // The stock list of three stores exported to a workbook from 导出当前数据 → Excel 97, its rows then

@@ -7,7 +7,11 @@
 #include "core/ViewSql.h"
 #include "core/SchemaSeed.h"
 #include "core/SystemPasswords.h"
+#include "platform/print/PrinterState.h"
+#include "reports/ReportPrinter.h"
+#include "reports/ui/ReportsWindows.h"
 #include "support/GrantedRights.h"
+#include "support/PdfText.h"
 #include "users/Rights.h"
 #include "users/clsPrivate.h"
 #include "users/frmLogin.h"
@@ -397,6 +401,76 @@ TEST_F(BranchMonthsFromThe26th, TheBranchOpenedShowsItsOwnMonth)
     EXPECT_EQ(program->view.ViewDates.start, QDateTime(QDate(2003, 11, 26), QTime(0, 0)));
     EXPECT_EQ(program->view.ViewDates.end, QDateTime(QDate(2003, 12, 26), QTime(0, 0)));
     EXPECT_EQ(column(records(), QStringLiteral("货品编码")), QStringList{"A01"});
+}
+
+// The head office keeps three hundred goods in stock, several pages of a stock report with the
+// widths fitted by the report printer.
+class ReportWhileTheSetChanges : public TwoSetsScenario
+{
+protected:
+    void prepare(Database &db) override
+    {
+        ASSERT_TRUE(SetSysValue(QStringLiteral("AutoReport"), QStringLiteral("True"), db, ui));
+        for (int i = 1; i <= 300; ++i) {
+            db.exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号, 单位) VALUES (?, '五金', ?, 'M8', '个')"),
+                    {QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("垫圈%1").arg(i)});
+            db.exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) VALUES (?, '一号库', 3)"), {db.lastInsertRowId()});
+        }
+    }
+    void registerMoreWindows(Workspace &ws) override { registerReportsWindows(ws); }
+    void printInto(const QString &file)
+    {
+        PrinterState &printers = workspace->services().get<CurrentPrinter>()();
+        printers.selectPrinter(pdfPrinterName());
+        printers.current.outputFile = file;
+    }
+    QStringList storeWidths()
+    {
+        return rows(QStringLiteral("SELECT 项目信息表.主题, 项目信息表.PrnWidth FROM 项目信息表 INNER JOIN 系统信息表 ON "
+                                   "系统信息表.ID = 项目信息表.ID WHERE 系统信息表.Type = 'Item' AND 系统信息表.Demo = 'Normal' "
+                                   "AND 系统信息表.Value = 'StoreItem' ORDER BY 项目信息表.rowid"));
+    }
+};
+
+// While the stock report prints its pages the user opens the branch from the recent list: the
+// report is printed to its end from the head office's rows, and the widths it fitted are not
+// written into the branch's column set of the same keys; the next report works on the branch.
+TEST_F(ReportWhileTheSetChanges, TheWidthsFittedStayOutOfTheSetOpenedDuringThePrint)
+{
+    ASSERT_NO_FATAL_FAILURE(openSet(branch));
+    const QStringList branchWidths = storeWidths();
+    ASSERT_FALSE(branchWidths.isEmpty());
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuFileMRU_1")));
+    ASSERT_EQ(QFileInfo(db().path()).fileName(), QStringLiteral("storage.dat"));
+    ASSERT_TRUE(action(QStringLiteral("mnuFileMRU_1"))->text().contains(QStringLiteral("branch.KVD")));
+    const QString pdf = QDir(folder.path()).filePath(QStringLiteral("stock.pdf"));
+    printInto(pdf);
+
+    bool opened = false;
+    QTimer whilePrinting;
+    QObject::connect(&whilePrinting, &QTimer::timeout, [&] {
+        if (opened || !ui.statusText.startsWith(QStringLiteral("正在打印第2页")))
+            return;
+        opened = true;
+        whilePrinting.stop();
+        EXPECT_TRUE(clickEntry(QStringLiteral("mnuFileMRU_1")));
+    });
+    whilePrinting.start(0);
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);   // 您确实想打印当前的'库存数量细目表'吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuPrintStore")));
+    ASSERT_TRUE(opened) << "the report ended before its second page";
+    ASSERT_EQ(QFileInfo(db().path()).fileName(), QStringLiteral("branch.KVD"));
+    ASSERT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
+    EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("垫圈300")));
+    EXPECT_EQ(storeWidths(), branchWidths);
+
+    // The branch has no stock to print.
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuPrintStore")));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!没有可供打印的数据!"));
+    EXPECT_EQ(storeWidths(), branchWidths);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "reports/SalesReceipt.h"
 #include "reports/SubTotals.h"
 #include "reports/ViewReports.h"
+#include "users/clsPrivate.h"
 #include "workspace/Workspace.h"
 
 #include <QApplication>
@@ -71,6 +72,25 @@ QString recordSortField(Workspace &ws)
     return fields.at(column);
 }
 
+// Notes whether the account set closes (or is replaced) while it lives: a print lets the message
+// loop run between its pages, and the user may open another set from the File menu meanwhile.
+class AccountSetClosingWatch
+{
+public:
+    explicit AccountSetClosingWatch(Workspace &ws)
+        : m_connection(QObject::connect(&ws, &Workspace::accountSetClosing, [this] { m_closed = true; }))
+    {
+    }
+    ~AccountSetClosingWatch() { QObject::disconnect(m_connection); }
+    AccountSetClosingWatch(const AccountSetClosingWatch &) = delete;
+    AccountSetClosingWatch &operator=(const AccountSetClosingWatch &) = delete;
+    bool closed() const { return m_closed; }
+
+private:
+    bool m_closed = false;
+    QMetaObject::Connection m_connection;
+};
+
 // Prints rows through the report printer with the print columns of a column set and writes the
 // fitted widths back, printed or not.
 void printWithColumnSet(Workspace &ws, PrintColumnSet &set, const QString &title, Recordset &rows,
@@ -78,8 +98,12 @@ void printWithColumnSet(Workspace &ws, PrintColumnSet &set, const QString &title
 {
     short panels = 0;
     bool landscape = false;
+    const AccountSetClosingWatch watch(ws);
     PrintReport(ws, set.columns, title, rows, subtitle, closing, QString(), autoWidths, panels, landscape);
-    StorePrintWidths(ws.core.CurrentDB.get(), set);
+    // The widths belong to the set the columns came from: once it has closed, the set open now has
+    // column sets of the same keys, and its own widths stay as they are.
+    if (!watch.closed())
+        StorePrintWidths(ws.core.CurrentDB.get(), set);
 }
 
 void printPeriodReport(Workspace &ws)
@@ -143,8 +167,13 @@ void printStockReport(Workspace &ws)
         }
         if (!ui.askYesNo(QStringLiteral("您确实想打印当前的'") + report.title + QStringLiteral("'吗?"), false))
             return;
-        if (ws.postingViews)
+        if (ws.postingViews) {
+            // A count still being typed into its cell is part of the stock the report shows: reading
+            // the view again would drop it. A value its row refuses has been shown; nothing prints.
+            if (!ws.postingViews->saveStockEdit())
+                return;
             ws.postingViews->requeryStockView();
+        }
         PrintColumnSet set = LoadPrintColumns(db, report.layout, report.item);
         Recordset rows(db, callView<ViewStatement>(ws, 1));
         printWithColumnSet(ws, set, report.title, rows, subtitle, callView<ViewTotalsText>(ws, 1),
@@ -354,7 +383,12 @@ void registerReportCommands(Workspace &ws)
     for (int i = 0; i < 5; ++i)
         commands.add(CommandRegistry::memberName(QStringLiteral("mnuSubPrint"), i), [&ws] { printPeriodReport(ws); })
             .enabledWhen([&ws, i, viewShown] { return viewShown() && !ws.view.ShowAll && ws.view.TimeStep == i; });
-    commands.add(QStringLiteral("mnuPrintStore"), [&ws] { printStockReport(ws); }).enabledWhen(viewShown);
+    // A user who may see none of the stock views has the stock grid taken away; its report would
+    // show that stock all the same.
+    commands.add(QStringLiteral("mnuPrintStore"), [&ws] { printStockReport(ws); }).enabledWhen([&ws, viewShown] {
+        const clsPrivate *user = ws.currentUser();
+        return viewShown() && user && !user->HideRight();
+    });
     commands.add(QStringLiteral("mnuSubPrnBill"), [&ws] { printDocumentBill(ws); })
         .enabledWhen([&ws, viewShown] { return viewShown() && DocumentKindOf(ws.view.GoodDir); });
     // The designed bill belongs to the print templates: without them the command stays off.
