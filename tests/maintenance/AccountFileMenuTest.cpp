@@ -553,6 +553,67 @@ TEST_F(AccountFileMenuTest, ToolsCommandsGivenWhileABackupRunsLeaveItWhole)
     EXPECT_EQ(customers(), 40);
 }
 
+// The file menu stays open to the user while a backup works on the closed set: a set opened there,
+// a recent one, another one or a new one, would be closed again unasked by the backup's reopening,
+// or the backed-up set opened again while its file is being read or replaced. Such a command waits
+// for no answer and does nothing; afterwards it works.
+TEST_F(AccountFileMenuTest, FileCommandsGivenWhileABackupRunsOpenNoOtherSet)
+{
+    start();
+    const QString other = QDir(folder.path()).filePath(QStringLiteral("other.KVD"));
+    CreateAccountSet(other, AccountSetPassword()).reset();
+    answerFileDialog(other);
+    click(QStringLiteral("mnuFileAOpen"));
+    click(QStringLiteral("mnuFileMRU_1"));
+    ASSERT_EQ(QFileInfo(db().path()).fileName(), QStringLiteral("storage.dat"));
+    ASSERT_TRUE(action(QStringLiteral("mnuFileMRU_1"))->text().endsWith(QStringLiteral("other.KVD")));
+    addCustomers(1, 40);
+
+    const char *const commands[] = {"mnuFileMRU_1", "mnuFileMRU_0", "mnuFileAOpen", "mnuFileNew"};
+    for (const char *command : commands) {
+        SCOPED_TRACE(command);
+        ui.clear();
+        bool pressed = false, openedMeanwhile = false, dialogShown = false;
+        QTimer presser;
+        presser.setInterval(0);
+        QObject::connect(&presser, &QTimer::timeout, [&] {
+            if (pressed || workspace->core.CurrentDB.isOpen())
+                return;
+            pressed = true;
+            action(QString::fromLatin1(command))->trigger();
+            openedMeanwhile = workspace->core.CurrentDB.isOpen();
+        });
+        // The command's own file dialog, should it come, is cancelled.
+        QTimer closer;
+        closer.setInterval(0);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget()); d && pressed) {
+                dialogShown = true;
+                d->reject();
+            }
+        });
+        ui.answer(MsgAnswer::Yes);
+        answerFileDialog(QDir(folder.path()).filePath(QString::fromLatin1(command)));
+        presser.start();
+        closer.start();
+        click(QStringLiteral("mnuBackup_1"));
+        presser.stop();
+        closer.stop();
+        ASSERT_TRUE(pressed);
+        EXPECT_FALSE(openedMeanwhile);
+        EXPECT_FALSE(dialogShown);
+        // Only the backup's own question and its success.
+        EXPECT_EQ(ui.messages.size(), 2);
+        EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库备份顺利完成!"));
+        ASSERT_TRUE(workspace->core.CurrentDB.isOpen());
+        EXPECT_EQ(QFileInfo(db().path()).fileName(), QStringLiteral("storage.dat"));
+        EXPECT_EQ(customers(), 40);
+    }
+    // Afterwards the recent list opens the other set again.
+    click(QStringLiteral("mnuFileMRU_1"));
+    EXPECT_EQ(QFileInfo(db().path()).fileName(), QStringLiteral("other.KVD"));
+}
+
 TEST_F(AccountFileMenuTest, NewAccountSetOverAnExistingFile)
 {
     start();
