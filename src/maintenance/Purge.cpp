@@ -54,7 +54,12 @@ void emptySet(const PurgeContext &ctx)
             || table.compare(QStringLiteral("项目信息表"), Qt::CaseInsensitive) == 0)
             continue;
         showTable(ctx.ui, table);
-        ctx.db.execAffected(QStringLiteral("DELETE FROM %1").arg(quotedName(table)));
+        // The running program's usage row stays, as the other purges leave it: its heartbeat goes
+        // on writing to it, and without it would open a new session that has lost when this one began.
+        if (table.compare(kUsageTable, Qt::CaseInsensitive) == 0)
+            ctx.db.execAffected(QStringLiteral("DELETE FROM %1 WHERE ID <> ?").arg(quotedName(table)), {ctx.keepLogID});
+        else
+            ctx.db.execAffected(QStringLiteral("DELETE FROM %1").arg(quotedName(table)));
     }
     // The settings rows that hold data, by the kinds the DataKind rows name.
     QList<QPair<QString, QString>> kinds;

@@ -328,6 +328,27 @@ TEST_F(AccountFileMenuTest, ClearingTheUsageLogFromTheFileMenuKeepsTheRunningSes
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT ID FROM 使用记录表")).toInt(), own);
 }
 
+// Emptying the set leaves the running session's usage row as it was: the heartbeat goes on writing
+// to it, and the log still tells when this user logged in.
+TEST_F(AccountFileMenuTest, EmptyingTheSetFromTheFileMenuKeepsTheRunningSession)
+{
+    start();
+    db().exec(QStringLiteral("INSERT INTO 使用记录表(用户ID, 开始时间, 结束时间) VALUES(13, '2003-01-01 08:00:00', '2003-01-01 09:00:00')"));
+    const int own = workspace->currentUser()->LogID;
+    ASSERT_GT(own, 0);
+    const QString began = db().scalar(QStringLiteral("SELECT 开始时间 FROM 使用记录表 WHERE ID = ?"), {own}).toString();
+    ASSERT_FALSE(began.isEmpty());
+    ui.answer(MsgAnswer::Yes);
+    click(QStringLiteral("mnuClear_1"));
+    EXPECT_EQ(ui.messages.last().text, QStringLiteral("您确实想清空数据库吗?被清除的数据将无法恢复!"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 客户信息表")).toInt(), 0);
+    // A beat of the heartbeat afterwards.
+    program->Timer1_Timer();
+    EXPECT_EQ(workspace->currentUser()->LogID, own);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 使用记录表")).toInt(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT 开始时间 FROM 使用记录表 WHERE ID = ?"), {own}).toString(), began);
+}
+
 TEST_F(AccountFileMenuTest, PurgingByDayFromTheFileMenuTakesTheDayTyped)
 {
     start();
