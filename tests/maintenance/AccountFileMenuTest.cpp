@@ -5,9 +5,12 @@
 #include "core/NewAccountSet.h"
 #include "core/Schema.h"
 #include "core/SystemPasswords.h"
+#include "core/SysValues.h"
+#include "core/WorkingSettings.h"
 #include "core/frmSearch.h"
 #include "maintenance/FileLock.h"
 #include "maintenance/ui/AccountFileWindows.h"
+#include "stockcheck/StockCheck.h"
 #include "users/clsPrivate.h"
 #include "mainwin/ProgramFixture.h"
 #include "platform/ui/DataSource.h"
@@ -377,6 +380,46 @@ TEST_F(AccountFileMenuTest, PurgingByDayFromTheFileMenuTakesTheDayTyped)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM 使用记录表 WHERE ID = ?"), {own}).toInt(), 1);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT 数量 FROM 当前库存表")).toString(), QStringLiteral("2.5"));
     EXPECT_EQ(ui.statusText, QStringLiteral("待命.."));
+}
+
+// A stock check that another workstation runs is no record of the past, whatever its date: a purge
+// up to its day leaves it and every line counted so far, and the check goes on. An ended check of
+// that day goes.
+TEST_F(AccountFileMenuTest, PurgingByDayLeavesTheCheckAnotherWorkstationRuns)
+{
+    start();
+    db().exec(QStringLiteral("INSERT INTO 当前库存表(ID, 货位, 数量) VALUES(1, 'L', 2.5)"));
+    db().exec(QStringLiteral("INSERT INTO 盘库索引表(盘库日期, State) VALUES('2003-03-30 09:00:00', 1)"));
+    db().exec(QStringLiteral("INSERT INTO 盘库记录表(Date_ID, Goods_ID, 货位, 登记数量, 实际数量) "
+                             "VALUES(last_insert_rowid(), 1, 'L', 2.5, 2.5)"));
+    // The other workstation starts its check on 2003-03-31 and counts its one line.
+    long running = -1;
+    {
+        OpenOptions options;
+        options.password = AccountSetPassword();
+        auto other = Database::open(db().path(), options);
+        WorkingSettings theirs;
+        Transaction t(*other);
+        ASSERT_EQ(OpenStockCheck(*other, theirs, ui, 0, QDateTime(QDate(2003, 3, 31), QTime(10, 0))), 0);
+        ASSERT_TRUE(SetSysValue(QStringLiteral("CheckMode"), QStringLiteral("6"), *other, ui));
+        other->exec(QStringLiteral("UPDATE 盘库记录表 SET 实际数量 = 2 WHERE Date_ID = ?"), {qlonglong(theirs.CheckID)});
+        t.commit();
+        running = theirs.CheckID;
+    }
+    ASSERT_GT(running, 0);
+    whenModal<frmSearch>([](frmSearch &d) {
+        for (const auto &[box, text] : {std::pair{0, "2003"}, {1, "3"}, {2, "31"}}) {
+            d.txtSearch[box]->selectAll();
+            QTest::keyClicks(d.txtSearch[box], QString::fromLatin1(text));
+        }
+        QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    });
+    ui.answer(MsgAnswer::Yes);
+    click(QStringLiteral("mnuClear_0"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT group_concat(ID) FROM 盘库索引表")).toString(), QString::number(running));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM 盘库记录表 WHERE Date_ID = ? AND 实际数量 = 2"),
+                          {qlonglong(running)}).toInt(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM 盘库记录表")).toInt(), 1);
 }
 
 // The day typed is purged to its last second at the ends of the calendar too: the leap day, the
