@@ -19,9 +19,13 @@ TrackKind trackKind(int nKind, const QString &sTable, const QString &sField)
     case 2:
         return {QStringLiteral("雇员信息表"), QStringLiteral("姓名"), QString(), QStringLiteral("Emp_ID;*Trans"),
                 QStringLiteral("Emp_ID"), QStringLiteral("辅助雇员选择")};
-    default:
-        return {sTable, sField, QString(), QString(), QStringLiteral("ID"),
+    default: {
+        // The settings table keeps the users' passwords in its Demo column: a picker over it lists
+        // every other column, never that one.
+        const bool settingsTable = sTable.trimmed().compare(QStringLiteral("系统信息表"), Qt::CaseInsensitive) == 0;
+        return {sTable, sField, QString(), settingsTable ? QStringLiteral("Demo") : QString(), QStringLiteral("ID"),
                 QStringLiteral("辅助") + sField + QStringLiteral("选择")};
+    }
     }
 }
 

@@ -693,9 +693,15 @@ public:
     }
     std::unique_ptr<ImportRows> rows(int table) const override
     {
+        // The users' passwords of the other set (the Demo column of its settings table) read as
+        // Null, as they do to every statement a user writes: imported into a table of this set,
+        // any window, print or export would show them.
+        const bool settingsTable = m_tables.value(table).compare(QStringLiteral("系统信息表"), Qt::CaseInsensitive) == 0;
         QStringList columns;
-        for (const QString &f : fields(table))
-            columns << detail::quoteId(f);
+        for (const QString &f : fields(table)) {
+            const bool password = settingsTable && f.compare(QStringLiteral("Demo"), Qt::CaseInsensitive) == 0;
+            columns << (password ? QStringLiteral("NULL AS ") : QString()) + detail::quoteId(f);
+        }
         return std::make_unique<QueryRows>(*m_db, QStringLiteral("SELECT %1 FROM %2")
                                                       .arg(columns.join(QLatin1Char(',')), detail::quoteId(m_tables.value(table))));
     }

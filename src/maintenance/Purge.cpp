@@ -1,6 +1,7 @@
 #include "maintenance/Purge.h"
 
 #include "core/StatusLine.h"
+#include "core/SysValues.h"
 #include "platform/Database.h"
 #include "core/TableRows.h"
 #include "platform/UserService.h"
@@ -19,6 +20,17 @@ const QString kUsageTable = QStringLiteral("使用记录表");
 void showTable(UserService &ui, const QString &entry)
 {
     ShowStatus(ui, QStringLiteral("清理数据表[%1].").arg(entry), true);
+}
+
+// The stock check under way in the account set, started here or at another workstation; -1 when
+// none runs (the mode "6" of the stock check and the check its ID names).
+qlonglong runningCheck(const PurgeContext &ctx)
+{
+    if (GetSysValue(QStringLiteral("CheckMode"), QStringLiteral("0"), ctx.db, ctx.ui).trimmed() != QLatin1String("6"))
+        return -1;
+    bool ok = false;
+    const qlonglong id = GetSysValue(QStringLiteral("CheckID"), QStringLiteral("-1"), ctx.db, ctx.ui).trimmed().toLongLong(&ok);
+    return ok ? id : -1;
 }
 
 void purgeByDate(const PurgeContext &ctx, const QDate &lastDay)
@@ -41,10 +53,13 @@ void purgeByDate(const PurgeContext &ctx, const QDate &lastDay)
         }
         ctx.db.execAffected(sql, params);
     }
-    // A stock check goes with all its records, whatever their own dates.
-    ctx.db.execAffected(QStringLiteral("DELETE FROM 盘库记录表 WHERE Date_ID IN (SELECT ID FROM 盘库索引表 WHERE 盘库日期 <= ?)"),
-                        {last});
-    ctx.db.execAffected(QStringLiteral("DELETE FROM 盘库索引表 WHERE 盘库日期 <= ?"), {last});
+    // A stock check goes with all its records, whatever their own dates. The check under way stays
+    // whatever its date: its counts are still being taken, and the workstation that runs it goes on.
+    const qlonglong running = runningCheck(ctx);
+    ctx.db.execAffected(QStringLiteral("DELETE FROM 盘库记录表 WHERE Date_ID IN "
+                                       "(SELECT ID FROM 盘库索引表 WHERE 盘库日期 <= ? AND ID <> ?)"),
+                        {last, running});
+    ctx.db.execAffected(QStringLiteral("DELETE FROM 盘库索引表 WHERE 盘库日期 <= ? AND ID <> ?"), {last, running});
 }
 
 void emptySet(const PurgeContext &ctx)
@@ -54,7 +69,12 @@ void emptySet(const PurgeContext &ctx)
             || table.compare(QStringLiteral("项目信息表"), Qt::CaseInsensitive) == 0)
             continue;
         showTable(ctx.ui, table);
-        ctx.db.execAffected(QStringLiteral("DELETE FROM %1").arg(quotedName(table)));
+        // The running program's usage row stays, as the other purges leave it: its heartbeat goes
+        // on writing to it, and without it would open a new session that has lost when this one began.
+        if (table.compare(kUsageTable, Qt::CaseInsensitive) == 0)
+            ctx.db.execAffected(QStringLiteral("DELETE FROM %1 WHERE ID <> ?").arg(quotedName(table)), {ctx.keepLogID});
+        else
+            ctx.db.execAffected(QStringLiteral("DELETE FROM %1").arg(quotedName(table)));
     }
     // The settings rows that hold data, by the kinds the DataKind rows name.
     QList<QPair<QString, QString>> kinds;

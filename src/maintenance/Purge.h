@@ -1,7 +1,8 @@
 #pragma once
 // The purge of the open account set: posted records and usage records up to a day with the stock
 // checks of that time (mode 0), everything but the settings and the column definitions (mode 1), or
-// the usage log (mode 2). It runs as one transaction under the writer lock: all of it or nothing.
+// the usage log (mode 2); the running program's usage row is kept. It runs as one transaction under
+// the writer lock: all of it or nothing.
 #include <QDate>
 #include <functional>
 #include <optional>
@@ -18,7 +19,7 @@ struct PurgeContext
     // Asks for the last day to purge, proposing def; nullopt when cancelled (mode 0).
     std::function<std::optional<QDate>(const QDate &def)> askDate;
     QDate defaultDate;   // the end of the main window's current period
-    int keepLogID = 0;   // the usage row of the running program, kept by modes 0 and 2
+    int keepLogID = 0;   // the usage row of the running program, kept by every mode
 };
 
 // The tables purged by date, each with its date field ("时间" when none is given).

@@ -195,6 +195,14 @@ void cEXExcute::report(const QString &text)
 void cEXExcute::GetFromList(cVariants &p)
 {
     const qint32 id = qint32(textValue(p.Item(4).Value()));
+    // The users' passwords are no list to pick from: a script would receive the one taken and could
+    // show or store it. Refused as a failing picker ends: no value, the ID left as it was.
+    if (p.Item(1).Value().trimmed().compare(QStringLiteral("系统信息表"), Qt::CaseInsensitive) == 0
+        && p.Item(2).Value().trimmed().compare(QStringLiteral("Demo"), Qt::CaseInsensitive) == 0) {
+        m_ui.message(QStringLiteral("不允许读取用户的密码。"), MsgIcon::Information);
+        p.Item(3).setValue(QString());
+        return;
+    }
     PickedRecord picked{QString(), 0};
     if (m_pickRecord)
         picked = m_pickRecord(m_db, m_ui, p.Item(1).Value(), p.Item(2).Value(), p.Item(3).Value().trimmed(), id);

@@ -5,9 +5,12 @@
 #include "core/NewAccountSet.h"
 #include "core/Schema.h"
 #include "core/SystemPasswords.h"
+#include "core/SysValues.h"
+#include "core/WorkingSettings.h"
 #include "core/frmSearch.h"
 #include "maintenance/FileLock.h"
 #include "maintenance/ui/AccountFileWindows.h"
+#include "stockcheck/StockCheck.h"
 #include "users/clsPrivate.h"
 #include "mainwin/ProgramFixture.h"
 #include "platform/ui/DataSource.h"
@@ -328,6 +331,27 @@ TEST_F(AccountFileMenuTest, ClearingTheUsageLogFromTheFileMenuKeepsTheRunningSes
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT ID FROM 使用记录表")).toInt(), own);
 }
 
+// Emptying the set leaves the running session's usage row as it was: the heartbeat goes on writing
+// to it, and the log still tells when this user logged in.
+TEST_F(AccountFileMenuTest, EmptyingTheSetFromTheFileMenuKeepsTheRunningSession)
+{
+    start();
+    db().exec(QStringLiteral("INSERT INTO 使用记录表(用户ID, 开始时间, 结束时间) VALUES(13, '2003-01-01 08:00:00', '2003-01-01 09:00:00')"));
+    const int own = workspace->currentUser()->LogID;
+    ASSERT_GT(own, 0);
+    const QString began = db().scalar(QStringLiteral("SELECT 开始时间 FROM 使用记录表 WHERE ID = ?"), {own}).toString();
+    ASSERT_FALSE(began.isEmpty());
+    ui.answer(MsgAnswer::Yes);
+    click(QStringLiteral("mnuClear_1"));
+    EXPECT_EQ(ui.messages.last().text, QStringLiteral("您确实想清空数据库吗?被清除的数据将无法恢复!"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 客户信息表")).toInt(), 0);
+    // A beat of the heartbeat afterwards.
+    program->Timer1_Timer();
+    EXPECT_EQ(workspace->currentUser()->LogID, own);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 使用记录表")).toInt(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT 开始时间 FROM 使用记录表 WHERE ID = ?"), {own}).toString(), began);
+}
+
 TEST_F(AccountFileMenuTest, PurgingByDayFromTheFileMenuTakesTheDayTyped)
 {
     start();
@@ -356,6 +380,46 @@ TEST_F(AccountFileMenuTest, PurgingByDayFromTheFileMenuTakesTheDayTyped)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM 使用记录表 WHERE ID = ?"), {own}).toInt(), 1);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT 数量 FROM 当前库存表")).toString(), QStringLiteral("2.5"));
     EXPECT_EQ(ui.statusText, QStringLiteral("待命.."));
+}
+
+// A stock check that another workstation runs is no record of the past, whatever its date: a purge
+// up to its day leaves it and every line counted so far, and the check goes on. An ended check of
+// that day goes.
+TEST_F(AccountFileMenuTest, PurgingByDayLeavesTheCheckAnotherWorkstationRuns)
+{
+    start();
+    db().exec(QStringLiteral("INSERT INTO 当前库存表(ID, 货位, 数量) VALUES(1, 'L', 2.5)"));
+    db().exec(QStringLiteral("INSERT INTO 盘库索引表(盘库日期, State) VALUES('2003-03-30 09:00:00', 1)"));
+    db().exec(QStringLiteral("INSERT INTO 盘库记录表(Date_ID, Goods_ID, 货位, 登记数量, 实际数量) "
+                             "VALUES(last_insert_rowid(), 1, 'L', 2.5, 2.5)"));
+    // The other workstation starts its check on 2003-03-31 and counts its one line.
+    long running = -1;
+    {
+        OpenOptions options;
+        options.password = AccountSetPassword();
+        auto other = Database::open(db().path(), options);
+        WorkingSettings theirs;
+        Transaction t(*other);
+        ASSERT_EQ(OpenStockCheck(*other, theirs, ui, 0, QDateTime(QDate(2003, 3, 31), QTime(10, 0))), 0);
+        ASSERT_TRUE(SetSysValue(QStringLiteral("CheckMode"), QStringLiteral("6"), *other, ui));
+        other->exec(QStringLiteral("UPDATE 盘库记录表 SET 实际数量 = 2 WHERE Date_ID = ?"), {qlonglong(theirs.CheckID)});
+        t.commit();
+        running = theirs.CheckID;
+    }
+    ASSERT_GT(running, 0);
+    whenModal<frmSearch>([](frmSearch &d) {
+        for (const auto &[box, text] : {std::pair{0, "2003"}, {1, "3"}, {2, "31"}}) {
+            d.txtSearch[box]->selectAll();
+            QTest::keyClicks(d.txtSearch[box], QString::fromLatin1(text));
+        }
+        QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    });
+    ui.answer(MsgAnswer::Yes);
+    click(QStringLiteral("mnuClear_0"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT group_concat(ID) FROM 盘库索引表")).toString(), QString::number(running));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM 盘库记录表 WHERE Date_ID = ? AND 实际数量 = 2"),
+                          {qlonglong(running)}).toInt(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM 盘库记录表")).toInt(), 1);
 }
 
 // The day typed is purged to its last second at the ends of the calendar too: the leap day, the
@@ -551,6 +615,67 @@ TEST_F(AccountFileMenuTest, ToolsCommandsGivenWhileABackupRunsLeaveItWhole)
     click(QStringLiteral("mnuRestore_1"));
     EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库恢复顺利完成!"));
     EXPECT_EQ(customers(), 40);
+}
+
+// The file menu stays open to the user while a backup works on the closed set: a set opened there,
+// a recent one, another one or a new one, would be closed again unasked by the backup's reopening,
+// or the backed-up set opened again while its file is being read or replaced. Such a command waits
+// for no answer and does nothing; afterwards it works.
+TEST_F(AccountFileMenuTest, FileCommandsGivenWhileABackupRunsOpenNoOtherSet)
+{
+    start();
+    const QString other = QDir(folder.path()).filePath(QStringLiteral("other.KVD"));
+    CreateAccountSet(other, AccountSetPassword()).reset();
+    answerFileDialog(other);
+    click(QStringLiteral("mnuFileAOpen"));
+    click(QStringLiteral("mnuFileMRU_1"));
+    ASSERT_EQ(QFileInfo(db().path()).fileName(), QStringLiteral("storage.dat"));
+    ASSERT_TRUE(action(QStringLiteral("mnuFileMRU_1"))->text().endsWith(QStringLiteral("other.KVD")));
+    addCustomers(1, 40);
+
+    const char *const commands[] = {"mnuFileMRU_1", "mnuFileMRU_0", "mnuFileAOpen", "mnuFileNew"};
+    for (const char *command : commands) {
+        SCOPED_TRACE(command);
+        ui.clear();
+        bool pressed = false, openedMeanwhile = false, dialogShown = false;
+        QTimer presser;
+        presser.setInterval(0);
+        QObject::connect(&presser, &QTimer::timeout, [&] {
+            if (pressed || workspace->core.CurrentDB.isOpen())
+                return;
+            pressed = true;
+            action(QString::fromLatin1(command))->trigger();
+            openedMeanwhile = workspace->core.CurrentDB.isOpen();
+        });
+        // The command's own file dialog, should it come, is cancelled.
+        QTimer closer;
+        closer.setInterval(0);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget()); d && pressed) {
+                dialogShown = true;
+                d->reject();
+            }
+        });
+        ui.answer(MsgAnswer::Yes);
+        answerFileDialog(QDir(folder.path()).filePath(QString::fromLatin1(command)));
+        presser.start();
+        closer.start();
+        click(QStringLiteral("mnuBackup_1"));
+        presser.stop();
+        closer.stop();
+        ASSERT_TRUE(pressed);
+        EXPECT_FALSE(openedMeanwhile);
+        EXPECT_FALSE(dialogShown);
+        // Only the backup's own question and its success.
+        EXPECT_EQ(ui.messages.size(), 2);
+        EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库备份顺利完成!"));
+        ASSERT_TRUE(workspace->core.CurrentDB.isOpen());
+        EXPECT_EQ(QFileInfo(db().path()).fileName(), QStringLiteral("storage.dat"));
+        EXPECT_EQ(customers(), 40);
+    }
+    // Afterwards the recent list opens the other set again.
+    click(QStringLiteral("mnuFileMRU_1"));
+    EXPECT_EQ(QFileInfo(db().path()).fileName(), QStringLiteral("other.KVD"));
 }
 
 TEST_F(AccountFileMenuTest, NewAccountSetOverAnExistingFile)

@@ -37,6 +37,11 @@ public:
     Workspace &ws;
     RecentFiles recent;
     std::unique_ptr<AccountSetLock> sharedLock;
+    // How many backups, restores and compactions of the tools menu are at work. They let the main
+    // window's messages run while the set is closed; a set the file menu opened meanwhile would be
+    // the backed-up set read or replaced under it, or another set closed again unasked when the
+    // operation reopens its own.
+    int atWork = 0;
 
     void holdOpenSet()
     {
@@ -84,9 +89,22 @@ AccountFileContext contextOf(Workspace &ws)
     return ctx;
 }
 
+// Counts a whole-file operation of the tools menu while it works.
+class AtWork
+{
+public:
+    explicit AtWork(AccountFileState &state) : m_state(state) { ++m_state.atWork; }
+    ~AtWork() { --m_state.atWork; }
+    AtWork(const AtWork &) = delete;
+    AtWork &operator=(const AtWork &) = delete;
+
+private:
+    AccountFileState &m_state;
+};
+
 int OpenRecent(AccountFileState &state, int index)
 {
-    if (index >= state.recent.paths().size())
+    if (state.atWork > 0 || index >= state.recent.paths().size())
         return 0;
     QString path = state.recent.paths().at(index);
     return OpenDataFile(state.ws, path);
@@ -253,14 +271,17 @@ void registerAccountFileWindows(Workspace &ws)
 
     // --- the tools menu ---
     auto whenOpen = [&ws] { return ws.core.CurrentDB.isOpen(); };
-    ws.commands().add(QStringLiteral("mnuCompact_0"), [&ws] {
+    ws.commands().add(QStringLiteral("mnuCompact_0"), [&ws, state] {
+        const AtWork working(*state);
         CompactDataFile(contextOf(ws), false, QString(), false, false);
     }).enabledWhen(whenOpen);
-    ws.commands().addArray(QStringLiteral("mnuBackup"), 0, 1, [&ws](int index) {
+    ws.commands().addArray(QStringLiteral("mnuBackup"), 0, 1, [&ws, state](int index) {
+        const AtWork working(*state);
         QString target;
         BackupDataFile(contextOf(ws), index == 0, false, QString(), false, true, target, false, false);
     });
-    ws.commands().addArray(QStringLiteral("mnuRestore"), 0, 1, [&ws](int index) {
+    ws.commands().addArray(QStringLiteral("mnuRestore"), 0, 1, [&ws, state](int index) {
+        const AtWork working(*state);
         QString file, source;
         RestoreDataFile(contextOf(ws), index == 0, false, file, false, true, source);
     });
@@ -270,10 +291,15 @@ void registerAccountFileWindows(Workspace &ws)
     }
 
     // --- the file menu ---
-    ws.commands().add(QStringLiteral("mnuFileNew"), [&ws] { newAccountSet(ws); });
-    ws.commands().add(QStringLiteral("mnuFileAOpen"), [&ws] {
+    // Refused without a word while a whole-file operation works, as the tools commands are.
+    ws.commands().add(QStringLiteral("mnuFileNew"), [&ws, state] {
+        if (state->atWork == 0)
+            newAccountSet(ws);
+    });
+    ws.commands().add(QStringLiteral("mnuFileAOpen"), [&ws, state] {
         QString path;
-        OpenDataFile(ws, path);
+        if (state->atWork == 0)
+            OpenDataFile(ws, path);
     });
     ws.commands().addArray(QStringLiteral("mnuClear"), 0, 2, [&ws](int index) { purge(ws, index); });
     for (int i = 0; i < 3; ++i)

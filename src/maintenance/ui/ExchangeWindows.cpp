@@ -14,6 +14,16 @@ namespace kv {
 
 namespace {
 
+// Whether the user may see the rows of a main view: the record view by the view right of its kind,
+// the stock view by that of its kind (a running check shows the current check). A view the user
+// may not see (the stock grid hidden for want of any stock-view right) is not exported either.
+bool maySeeView(const Workspace &ws, int side)
+{
+    if (side == 0)
+        return ws.hasRight(ws.view.GoodDir, 0);
+    return ws.hasRight((ws.view.StockViewKind & 3) + 5, 0);
+}
+
 void exportData(Workspace &ws, const QString &connect, int verCode, Recordset *rec, const QString &title)
 {
     ExportEnvironment env{ws.ui(), {}, {}, {}, {}};
@@ -26,6 +36,8 @@ void exportData(Workspace &ws, const QString &connect, int verCode, Recordset *r
                               target.description + QLatin1Char(';') + target.pattern, QString(), true);
     };
     env.mainView = [&ws](int side, QString &name) -> std::unique_ptr<Recordset> {
+        if (!maySeeView(ws, side))
+            return nullptr;
         if (auto rows = ws.services().get<MainViewRows>())
             return rows(side, name);
         return nullptr;

@@ -17,8 +17,11 @@
 #include "maintenance/ui/ExchangeWindows.h"
 #include "mainwin/ui/MainMenus.h"
 #include "mainwin/ui/MainProgram.h"
+#include "platform/ui/DataGrid.h"
+#include "users/clsPrivate.h"
 #include "workspace/Workspace.h"
 #include "support/FileSizeLimit.h"
+#include "support/GrantedRights.h"
 #include "support/ui/FileDialogs.h"
 #include "support/ui/Typing.h"
 
@@ -79,6 +82,66 @@ TEST_F(ExchangeProgram, TextExportOfTheMainViewsWritesOneFilePerView)
     EXPECT_EQ(files.size(), 2) << files.join(QLatin1Char(',')).toStdString();
     for (const QString &f : files)
         EXPECT_TRUE(f.endsWith(QStringLiteral(".csv")));
+}
+
+// A user who may export but sees none of the four stock views works with the record grid alone:
+// the export offers the views the user sees, and the stock quantities of the hidden grid are not
+// written to a file.
+class ExportRightsProgram : public WorkspaceProgramFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(WorkspaceProgramFixture::SetUp());
+        std::unique_ptr<Database> db = makeAccountSet();
+        ASSERT_TRUE(db);
+        db->exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号, 单位) VALUES ('A01', '五金', '螺栓', 'M8', '个')"));
+        db->exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) VALUES (1, '一号库', 37)"));
+        // Wu sees the stock-in records and may export, nothing more.
+        const RightsDigits rights{granted(0, {0}), granted(1, {}), granted(2, {}), granted(3, {7})};
+        db->exec(QStringLiteral("INSERT INTO 系统信息表 (Type, No, Value, Demo) VALUES ('Operator', 0, 'Wu', '')"));
+        const int wu = int(db->lastInsertRowId());
+        db->exec(QStringLiteral("INSERT INTO 系统信息表 (Type, No, Value, Demo) VALUES ('UPrivate', ?, NULL, ?)"),
+                 {wu, packRights(rights)});
+        db.reset();
+        ASSERT_NO_FATAL_FAILURE(startProgram([](Workspace &ws) { registerExchangeWindows(ws); }));
+        whenModal<frmLogin>([](frmLogin &d) {
+            d.txtUserName->setText(QStringLiteral("Wu"));
+            d.txtPassword->setText(QString());
+            d.cmdOK->click();
+        });
+        click(QStringLiteral("mnuChangeUser"));
+        ASSERT_EQ(workspace->currentUser()->Name, QStringLiteral("Wu"));
+        ui.clear();
+    }
+};
+
+TEST_F(ExportRightsProgram, TheHiddenStockViewIsNotExported)
+{
+    ASSERT_FALSE(program->mainWindow()->DBGrid(1)->isVisible());
+    ASSERT_TRUE(action(QStringLiteral("mnuDBNText"))->isEnabled());
+    const QString target = folder.filePath(QStringLiteral("export/chosen.csv"));
+    QDir().mkpath(folder.filePath(QStringLiteral("export")));
+    whenModal<QFileDialog>([target](QFileDialog &d) {
+        chooseInDialog(d, target);
+        QMetaObject::invokeMethod(&d, "accept");
+    });
+    ui.answer(MsgAnswer::Yes);
+    ui.answer(MsgAnswer::Yes);
+    click(QStringLiteral("mnuDBNText"));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜您!数据导出操作成功!"));
+    QStringList asked;
+    for (const auto &m : ui.messages)
+        if (m.text.startsWith(QStringLiteral("导出'")))
+            asked << m.text;
+    EXPECT_EQ(asked.size(), 1) << asked.join(QLatin1Char('|')).toStdString();
+    const QStringList files = QDir(folder.filePath(QStringLiteral("export"))).entryList(QDir::Files);
+    EXPECT_EQ(files.size(), 1) << files.join(QLatin1Char(',')).toStdString();
+    for (const QString &f : files) {
+        QFile file(QDir(folder.filePath(QStringLiteral("export"))).filePath(f));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(QString::fromLocal8Bit(file.readAll()).contains(QStringLiteral("一号库"))) << f.toStdString();
+    }
 }
 
 // The default of a target field typed as a user types it, and the box left with Tab: a number field

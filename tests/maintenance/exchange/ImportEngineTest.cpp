@@ -4,6 +4,7 @@
 #include "ImportFixture.h"
 #include "support/Rows.h"
 
+#include "core/PasswordHash.h"
 #include "platform/Database.h"
 
 #include <QDir>
@@ -385,6 +386,48 @@ TEST_F(ImportEngineTest, CustomersFromAnotherAccountSet)
     QFile f(otherPath);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before) << "the source is opened read-only";
+}
+
+TEST_F(ImportEngineTest, AnotherAccountSetGivesNoPasswordsOfItsUsers)
+{
+    // Any table of another account set (a colleague's set, an older backup) may be a source; the
+    // users' passwords in its settings table, of today's form or left in clear by an older program,
+    // must not reach a table of this set, where any window or export would show them.
+    const QString otherPath = dir.filePath(QStringLiteral("other.dat"));
+    {
+        auto other = CreateAccountSet(otherPath, kTestPassword, {});
+        other->exec(QStringLiteral("INSERT INTO 系统信息表 (Type, No, Value, Demo) VALUES ('Operator', 0, '张三', ?), "
+                                   "('Operator', 0, '李四', 'clear-pw-4')"),
+                    {ProtectPassword(QStringLiteral("secret-3"), PasswordCost::Minimal)});
+    }
+    QStringList secrets;
+    {
+        OpenOptions options;
+        options.password = kTestPassword;
+        auto other = Database::open(otherPath, options);
+        for (QSqlQuery q = other->exec(QStringLiteral("SELECT Demo FROM 系统信息表 WHERE Type='Operator' AND Demo<>''"));
+             q.next();)
+            secrets << q.value(0).toString();
+    }
+    ASSERT_GE(secrets.size(), 2);
+
+    auto source = OpenExternalSource(otherPath, kTestPassword);
+    const int table = source->tables().indexOf(QStringLiteral("系统信息表"));
+    ASSERT_GE(table, 0);
+    const QStringList fields = source->fields(table);
+    const int name = fields.indexOf(QStringLiteral("Value"));
+    ASSERT_GE(name, 0);
+    auto rows = source->rows(table);
+    QStringList names, read;
+    for (QVector<QVariant> values; rows->next(values);) {
+        names << values.value(name).toString();
+        for (const QVariant &v : values)
+            read << v.toString();
+    }
+    EXPECT_TRUE(names.contains(QStringLiteral("张三")));
+    EXPECT_TRUE(names.contains(QStringLiteral("李四")));
+    for (const QString &secret : secrets)
+        EXPECT_FALSE(read.contains(secret)) << "read: " << secret.toStdString();
 }
 
 TEST_F(ImportEngineTest, AThousandRowsWithOneRefusedRowImportAllOrNothing)

@@ -1,0 +1,93 @@
+// The record picker that a document script opens (GetFromList) over any table of the account set:
+// what the user sees in it and what the script receives from it.
+#include "support/TempAccountSet.h"
+#include "support/ui/DialogsDriver.h"
+
+#include "core/PasswordHash.h"
+#include "core/frmTrack.h"
+#include "script/ui/ScriptWidgets.h"
+
+#include <QAbstractItemModel>
+#include <QPushButton>
+#include <QTableView>
+
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace kv::test {
+namespace {
+
+class ScriptPicker : public TempAccountSet
+{
+protected:
+    void SetUp() override
+    {
+        TempAccountSet::SetUp();
+        ASSERT_TRUE(db);
+        // A user with a password of today's form and one that an older program left in clear.
+        db->exec(QStringLiteral("INSERT INTO 系统信息表 (Type, No, Value, Demo) VALUES ('Operator', 0, '张三', ?), "
+                                "('Operator', 0, '李四', 'clear-pw-4')"),
+                 {ProtectPassword(QStringLiteral("secret-3"), PasswordCost::Minimal)});
+        for (QSqlQuery q = db->exec(QStringLiteral("SELECT Demo FROM 系统信息表 WHERE Type='Operator' AND Demo<>''"));
+             q.next();)
+            secrets << q.value(0).toString();
+        ASSERT_GE(secrets.size(), 2);
+        engine = ProgramScriptHost([] { return QStringLiteral("系统管理员"); }).newActionScript();
+        engine->useDatabaseFunctions(*db, ui);
+    }
+
+    // Runs the lines as procedure T(R); the picker they open takes the row whose key is `take`.
+    QString runPicking(const QStringList &lines, const QString &take)
+    {
+        onModal<frmTrack>([this, take](frmTrack *d) {
+            const QAbstractItemModel *m = d->dbgTrack->model();
+            for (int c = 0; c < m->columnCount(); ++c)
+                seen << m->headerData(c, Qt::Horizontal).toString();
+            for (int r = 0; r < m->rowCount(); ++r)
+                for (int c = 0; c < m->columnCount(); ++c) {
+                    const QString text = m->index(r, c).data().toString();
+                    seen << text;
+                    if (text == take)
+                        d->dbgTrack->setCurrentIndex(m->index(r, c));
+                }
+            d->OKButton->click();
+        });
+        engine->importScripts(QStringLiteral("T(R):=") + lines.join(QStringLiteral("\r\n")));
+        QVariantList none;
+        engine->Excute(QStringLiteral("T"), none);
+        return engine->parameterValue(QStringLiteral("R"));
+    }
+
+    QStringList secrets;
+    QStringList seen;
+    std::unique_ptr<ActionScript> engine;
+};
+
+TEST_F(ScriptPicker, TheUsersPasswordFormsAreNeitherShownNorHandedToTheScript)
+{
+    // Keyed by the user's name: every column of the settings table is listed, the passwords' not.
+    EXPECT_EQ(runPicking({"DIM;Long;ID", "DIM;String;V", "SET;V;\"张\"", "GetFromList;系统信息表;Value;#V;ID",
+                          "SET;R;#V&\"/\"&#ID"},
+                         QStringLiteral("张三")),
+              QStringLiteral("张三/") + db->scalar(QStringLiteral("SELECT ID FROM 系统信息表 WHERE Value='张三'")).toString());
+    ASSERT_FALSE(seen.isEmpty());
+    for (const QString &secret : secrets)
+        EXPECT_FALSE(seen.contains(secret)) << "shown: " << secret.toStdString();
+
+    // Keyed by the password column itself: no picker, nothing the script could show or store, the ID
+    // left as it was.
+    ui.clear();
+    engine->importScripts(QStringLiteral("T(R):=DIM;Long;ID\r\nDIM;String;V\r\nSET;ID;7\r\nSET;V;x\r\n"
+                                         "GetFromList;系统信息表;Demo;#V;#ID\r\nSET;R;#V&\"/\"&#ID"));
+    QVariantList none;
+    engine->Excute(QStringLiteral("T"), none);
+    EXPECT_EQ(engine->parameterValue(QStringLiteral("R")), QStringLiteral("/7"));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages.at(0).text, QStringLiteral("不允许读取用户的密码。"));
+}
+
+} // namespace
+} // namespace kv::test
