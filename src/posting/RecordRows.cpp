@@ -119,10 +119,15 @@ unsigned char NextBID(PostingContext &ctx, int kind, const QString &sOrderNo)
         // The rows of the document are found by the number they hold: read by its start only,
         // "1,234" would count the batches of document 1, and two kit lines of document 1234 would
         // share one batch number.
-        const std::optional<qint64> held = HeldOrderNumber(ctx, kind, sOrderNo);
-        const QVariant number = ctx.settings.AlphaNo ? QVariant(sOrderNo)
-                                : held               ? QVariant(*held)
-                                                     : QVariant(leadingNumber(sOrderNo));
+        // Another workstation may have turned the numbers into text since this one read AlphaNo:
+        // looked for as a number among texts, no row was ever found and every kit line of the
+        // document got batch 1.
+        const std::optional<FieldDef> field = ctx.db.field(kTables[kind], kNumberColumns[kind]);
+        const bool heldAsText = field && (field->type == FieldType::Text || field->type == FieldType::Memo);
+        const std::optional<qint64> held = heldAsText ? std::nullopt : HeldOrderNumber(ctx, kind, sOrderNo);
+        const QVariant number = ctx.settings.AlphaNo || heldAsText ? QVariant(sOrderNo)
+                                : held                             ? QVariant(*held)
+                                                                   : QVariant(leadingNumber(sOrderNo));
         const QVariant highest = ctx.db.scalar(QStringLiteral("SELECT BID FROM ") + quotedName(kTables[kind])
                                                    + QStringLiteral(" WHERE ") + quotedName(kNumberColumns[kind])
                                                    + QStringLiteral("=? ORDER BY BID DESC LIMIT 1"),
