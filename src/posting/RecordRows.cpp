@@ -95,11 +95,11 @@ void InsertRecordRow(PostingContext &ctx, int kind, const BatchAction &oBatch, c
                 values);
 }
 
-std::optional<qint64> HeldOrderNumber(PostingContext &ctx, int kind, const QString &sOrderNo)
+namespace {
+
+// The number as a column of whole numbers holds it; none for another column or a number it refuses.
+std::optional<qint64> heldWholeNumber(const std::optional<FieldDef> &field, const QString &sOrderNo)
 {
-    if (ctx.settings.AlphaNo || !isRecordKind(kind))
-        return std::nullopt;
-    const std::optional<FieldDef> field = ctx.db.field(kTables[kind], kNumberColumns[kind]);
     const bool wholeNumbers = field && (field->type == FieldType::Long || field->type == FieldType::Integer
                                         || field->type == FieldType::Byte);
     if (!wholeNumbers)
@@ -109,6 +109,15 @@ std::optional<qint64> HeldOrderNumber(PostingContext &ctx, int kind, const QStri
     } catch (...) {
         return std::nullopt;
     }
+}
+
+} // namespace
+
+std::optional<qint64> HeldOrderNumber(PostingContext &ctx, int kind, const QString &sOrderNo)
+{
+    if (ctx.settings.AlphaNo || !isRecordKind(kind))
+        return std::nullopt;
+    return heldWholeNumber(ctx.db.field(kTables[kind], kNumberColumns[kind]), sOrderNo);
 }
 
 unsigned char NextBID(PostingContext &ctx, int kind, const QString &sOrderNo)
@@ -124,7 +133,7 @@ unsigned char NextBID(PostingContext &ctx, int kind, const QString &sOrderNo)
         // document got batch 1.
         const std::optional<FieldDef> field = ctx.db.field(kTables[kind], kNumberColumns[kind]);
         const bool heldAsText = field && (field->type == FieldType::Text || field->type == FieldType::Memo);
-        const std::optional<qint64> held = heldAsText ? std::nullopt : HeldOrderNumber(ctx, kind, sOrderNo);
+        const std::optional<qint64> held = ctx.settings.AlphaNo ? std::nullopt : heldWholeNumber(field, sOrderNo);
         const QVariant number = ctx.settings.AlphaNo || heldAsText ? QVariant(sOrderNo)
                                 : held                             ? QVariant(*held)
                                                                    : QVariant(leadingNumber(sOrderNo));
