@@ -14,6 +14,7 @@
 #include "posting/PostingState.h"
 #include "posting/StockMove.h"
 #include "script/ScriptHost.h"
+#include "users/clsPrivate.h"
 #include "core/DocKind.h"
 
 #include <QCheckBox>
@@ -179,7 +180,10 @@ int frmInOut::postLine()
             [this](const QStringList &t, const QStringList &v) { openNestedRegistration(t, v, true); });
     PostingHosts hosts;
     hosts.views = m_ctx.views;
-    hosts.registration = m_registration.get();
+    // Goods the line names but the account set lacks are registered from here only by a user who
+    // may register goods (货品登记操作); for another the posting reports them missing.
+    if (m_ctx.CurrentUser && m_ctx.CurrentUser->prvValue(4, OperationRights))
+        hosts.registration = m_registration.get();
     hosts.lastUseTime = m_ctx.lastUseTime;
     PostingContext posting = m_ctx.postingContext();
     // A related record is chosen under a mode that offsets one and stays chosen when the user then

@@ -8,6 +8,7 @@
 #include "core/GoodsTable.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace kv {
 
@@ -54,11 +55,15 @@ void BatchAction::Analyse(Database &db, bool multiPos, long GPID, Currency Price
 
         m_batch = true;
         // Rows in the order they were stored: the last one takes the residual of the total.
+        // The component locations are read while this workstation has the option on; another
+        // workstation may have switched it off since and dropped the column, and the account set
+        // then keeps every component at the line's location.
         const QString sql = multiPos
-            ? QStringLiteral("SELECT GID, Qty, Price, Position FROM 套件配置表 WHERE CID=? ORDER BY rowid")
+            ? QStringLiteral("SELECT GID, Qty, Price, * FROM 套件配置表 WHERE CID=? ORDER BY rowid")
             : QStringLiteral("SELECT GID, Qty, Price FROM 套件配置表 WHERE CID=? ORDER BY rowid");
         QSqlQuery rows = db.exec(sql, {qlonglong(GPID)});
-        const bool ownPositions = multiPos
+        const int positionColumn = multiPos ? rows.record().indexOf(QStringLiteral("Position")) : -1;
+        const bool ownPositions = positionColumn >= 0
             && (Depot.compare(QStringLiteral("默认"), Qt::CaseInsensitive) == 0 || LoadDefaultDepot);
         const int decimals = int(m_precision);
         double runningSum = 0;
@@ -70,7 +75,7 @@ void BatchAction::Analyse(Database &db, bool multiPos, long GPID, Currency Price
             const double total = roundHalfEven(price.toDouble() * quantity, decimals);
             QString depot = Depot;
             if (ownPositions) {
-                const QString own = rows.value(3).toString();
+                const QString own = rows.value(positionColumn).toString();
                 if (!own.isEmpty())
                     depot = own;
             }

@@ -363,13 +363,14 @@ PostOutcome PostDocument(PostingContext &ctx, const PostingHosts &hosts, QString
 
         // The kind being posted, else (a cancel, a registration, a query) the record view's kind.
         const int lineDir = !cancel && isRecordKind(kind) ? kind : goodDir;
-        if (!bringsGoodsIn(cancel, lineDir, state.CurrentDumpMode.OperDirection())) {
+        // Without a registration window (the user may not register goods) the question is not
+        // asked: its Yes would register nothing.
+        if (!bringsGoodsIn(cancel, lineDir, state.CurrentDumpMode.OperDirection()) || !hosts.registration) {
             ui.message(postResultMessage(PostResult::NotRegistered), MsgIcon::Information);
             return nResult;
         }
         if (ui.message(notRegisteredQuestion(), MsgIcon::Information, MsgButtons::YesNo, MsgAnswer::Yes)
-                != MsgAnswer::Yes
-            || !hosts.registration)
+            != MsgAnswer::Yes)
             return nResult;
         const long entryMode = state.EntryMode;
         state.EntryMode = DocKind::GoodsRegistration;

@@ -18,7 +18,7 @@ struct PostingContext;
 
 // What the dispatcher reaches outside the engine. Every member may be left empty: no views to
 // refresh (a cancel then has no record to cancel), no registration window (result 2 is only
-// reported), no clock check.
+// reported: so a caller whose user may not register goods leaves it empty), no clock check.
 struct PostingHosts
 {
     PostingViews *views = nullptr;

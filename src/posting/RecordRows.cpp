@@ -95,11 +95,11 @@ void InsertRecordRow(PostingContext &ctx, int kind, const BatchAction &oBatch, c
                 values);
 }
 
-std::optional<qint64> HeldOrderNumber(PostingContext &ctx, int kind, const QString &sOrderNo)
+namespace {
+
+// The number as a column of whole numbers holds it; none for another column or a number it refuses.
+std::optional<qint64> heldWholeNumber(const std::optional<FieldDef> &field, const QString &sOrderNo)
 {
-    if (ctx.settings.AlphaNo || !isRecordKind(kind))
-        return std::nullopt;
-    const std::optional<FieldDef> field = ctx.db.field(kTables[kind], kNumberColumns[kind]);
     const bool wholeNumbers = field && (field->type == FieldType::Long || field->type == FieldType::Integer
                                         || field->type == FieldType::Byte);
     if (!wholeNumbers)
@@ -111,6 +111,15 @@ std::optional<qint64> HeldOrderNumber(PostingContext &ctx, int kind, const QStri
     }
 }
 
+} // namespace
+
+std::optional<qint64> HeldOrderNumber(PostingContext &ctx, int kind, const QString &sOrderNo)
+{
+    if (ctx.settings.AlphaNo || !isRecordKind(kind))
+        return std::nullopt;
+    return heldWholeNumber(ctx.db.field(kTables[kind], kNumberColumns[kind]), sOrderNo);
+}
+
 unsigned char NextBID(PostingContext &ctx, int kind, const QString &sOrderNo)
 {
     try {
@@ -119,10 +128,15 @@ unsigned char NextBID(PostingContext &ctx, int kind, const QString &sOrderNo)
         // The rows of the document are found by the number they hold: read by its start only,
         // "1,234" would count the batches of document 1, and two kit lines of document 1234 would
         // share one batch number.
-        const std::optional<qint64> held = HeldOrderNumber(ctx, kind, sOrderNo);
-        const QVariant number = ctx.settings.AlphaNo ? QVariant(sOrderNo)
-                                : held               ? QVariant(*held)
-                                                     : QVariant(leadingNumber(sOrderNo));
+        // Another workstation may have turned the numbers into text since this one read AlphaNo:
+        // looked for as a number among texts, no row was ever found and every kit line of the
+        // document got batch 1.
+        const std::optional<FieldDef> field = ctx.db.field(kTables[kind], kNumberColumns[kind]);
+        const bool heldAsText = field && (field->type == FieldType::Text || field->type == FieldType::Memo);
+        const std::optional<qint64> held = ctx.settings.AlphaNo ? std::nullopt : heldWholeNumber(field, sOrderNo);
+        const QVariant number = ctx.settings.AlphaNo || heldAsText ? QVariant(sOrderNo)
+                                : held                             ? QVariant(*held)
+                                                                   : QVariant(leadingNumber(sOrderNo));
         const QVariant highest = ctx.db.scalar(QStringLiteral("SELECT BID FROM ") + quotedName(kTables[kind])
                                                    + QStringLiteral(" WHERE ") + quotedName(kNumberColumns[kind])
                                                    + QStringLiteral("=? ORDER BY BID DESC LIMIT 1"),
