@@ -173,6 +173,7 @@ private:
     bool onUpdateCancels();
     void runScript(const QString &name);
     int postLine();
+    bool mayRegisterGoods() const;
     void nextLine();
     void relatedSearch();
     void selectWholeText(QWidget *field);

@@ -159,6 +159,12 @@ void frmInOut::runScript(const QString &name)
     EntryScript->Excute(name, none);
 }
 
+bool frmInOut::mayRegisterGoods() const
+{
+    // 货品登记操作: the right of the 货品登记 command, which the registration offered here goes round.
+    return m_ctx.CurrentUser && m_ctx.CurrentUser->prvValue(4, OperationRights);
+}
+
 int frmInOut::postLine()
 {
     // What is posted is what the fields hold now, after the scripts and the check; amounts shown in
@@ -181,8 +187,8 @@ int frmInOut::postLine()
     PostingHosts hosts;
     hosts.views = m_ctx.views;
     // Goods the line names but the account set lacks are registered from here only by a user who
-    // may register goods (货品登记操作); for another the posting reports them missing.
-    if (m_ctx.CurrentUser && m_ctx.CurrentUser->prvValue(4, OperationRights))
+    // may register goods; for another the posting reports them missing.
+    if (mayRegisterGoods())
         hosts.registration = m_registration.get();
     hosts.lastUseTime = m_ctx.lastUseTime;
     PostingContext posting = m_ctx.postingContext();

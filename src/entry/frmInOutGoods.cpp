@@ -307,7 +307,7 @@ void frmInOut::goodsCodeLookup(const QString &s)
             return;
         }
 
-        if (mode == DocKind::StockIn) {
+        if (mode == DocKind::StockIn && mayRegisterGoods()) {
             QCoreApplication::processEvents();
             if (m_ctx.ui.message(QStringLiteral("对不起!无指定编码的货品,您要登记一种新货品吗?"), MsgIcon::Question,
                                  MsgButtons::YesNo, MsgAnswer::Yes) != MsgAnswer::Yes) {

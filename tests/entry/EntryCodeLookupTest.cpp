@@ -3,6 +3,8 @@
 #include "EntryLineFixture.h"
 
 #include "platform/FieldDef.h"
+#include "support/GrantedRights.h"
+#include "users/Rights.h"
 
 namespace kv::test {
 namespace {
@@ -79,6 +81,33 @@ TEST_F(EntryCodeLookup, CancelledRegistrationAsksAgainAndNoReturnsToTheCode)
     EXPECT_EQ(QApplication::focusWidget(), w->txtGoodInf[4]);
     EXPECT_EQ(w->txtGoodInf[4]->selectedText(), QStringLiteral("N02"));
     EXPECT_TRUE(w->cmbGoodInf[1]->currentText().isEmpty());
+}
+
+// Registering goods is a right of its own (货品登记操作): a user who may enter stock-ins but not
+// register goods is told the code is unknown, and no registration window opens the way round the
+// command he lacks.
+TEST_F(EntryCodeLookup, UnknownStockInCodeOffersNoRegistrationToAUserWhoMayNotRegister)
+{
+    data().exec(QStringLiteral("INSERT INTO 系统信息表 (Type, No, Value, Demo) VALUES ('Operator', 0, 'Lin', '')"));
+    const int lin = int(data().lastInsertRowId());
+    data().exec(QStringLiteral("INSERT INTO 系统信息表 (Type, No, Value, Demo) VALUES ('UPrivate', ?, NULL, ?)"),
+                {lin, packRights({granted(0, {0}), granted(1, {0}), granted(2, {}), granted(3, {})})});
+    admin = std::make_unique<clsPrivate>(accounts);
+    admin->setID(lin);
+    admin->Load(true, false, 0);
+    auto w = shown(0);
+    whenNestedShows(w.get(), [](frmInOut &nested) { nested.cmdCommand_Click(3); });
+    // The answers a registration offered would take: Yes, then No when it is offered again.
+    ui.answer(MsgAnswer::Yes);
+    ui.answer(MsgAnswer::No);
+    typeCode(*w, QStringLiteral("N03"));
+    QTest::qWait(20);
+
+    EXPECT_EQ(nestedShown, 0);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral("对不起!您指定的货品编码不存在!"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 货品信息表 WHERE 货品编码='N03'")), QStringLiteral("0"));
+    EXPECT_EQ(posting.EntryMode, 0);
 }
 
 TEST_F(EntryCodeLookup, RegistrationCopiesAStoredGoodsOnlyWhenAsked)
