@@ -83,6 +83,7 @@ private:
     void find(bool again);
     void reposition();
     void okClick();
+    void readAsUser(const std::function<void()> &read);
 
     TrackServices m_services;
     std::unique_ptr<RegistrySettings> m_ownSettings;

@@ -297,4 +297,42 @@ TEST_F(CoreRecordPicker, ABadFilterIsReportedAndLeavesNoRows)
     EXPECT_FALSE(ui.waitCursor);
 }
 
+// A stored script opens the picker on any table and field it names (GetFromList). The stored
+// password forms of the users and of the account set are no key to pick and no column to read there,
+// as in every other statement a script runs.
+TEST_F(CoreRecordPicker, AScriptsPickerNeverShowsOrHandsBackStoredPasswords)
+{
+    const QString userHash =
+        database().scalar(QStringLiteral("SELECT Demo FROM 系统信息表 WHERE Type='Operator' AND ID=13")).toString();
+    const QString kStoredForm = QStringLiteral("$argon2");
+    ASSERT_TRUE(userHash.contains(kStoredForm)) << userHash.toStdString();
+    struct Case { const char *table; const char *field; };
+    const Case cases[] = {{"系统信息表", "Demo"}, {"系统信息表", "Value"}, {"MSysKV_Info", "Value"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.table);
+        ui.messages.clear();
+        QStringList cells;
+        onModal<frmTrack>([&](frmTrack *d) {
+            d->cboMatchMode->setCurrentIndex(4);
+            QAbstractItemModel *m = d->dbgTrack->model();
+            for (int r = 0; r < m->rowCount(); ++r)
+                for (int col = 0; col < m->columnCount(); ++col)
+                    cells.append(m->index(r, col).data().toString());
+            // The senior administrator's account row (ID 13).
+            for (int r = 0; r < m->rowCount(); ++r)
+                if (m->index(r, 0).data().toString() == QLatin1String("13"))
+                    d->dbgTrack->setCurrentIndex(m->index(r, 0));
+            d->OKButton->click();
+        });
+        qint32 lID = 0;
+        const QString picked = TrackLookup(services(), QString(), lID, 9, QString::fromUtf8(c.table),
+                                           QString::fromUtf8(c.field), QString());
+        EXPECT_FALSE(picked.contains(kStoredForm)) << picked.toStdString();
+        for (const QString &cell : cells)
+            EXPECT_FALSE(cell.contains(kStoredForm) || cell == userHash) << cell.toStdString();
+        for (const auto &m : ui.messages)
+            EXPECT_FALSE(m.text.contains(kStoredForm)) << m.text.toStdString();
+    }
+}
+
 } // namespace
