@@ -306,8 +306,14 @@ TEST_F(CoreRecordPicker, AScriptsPickerNeverShowsOrHandsBackStoredPasswords)
         database().scalar(QStringLiteral("SELECT Demo FROM 系统信息表 WHERE Type='Operator' AND ID=13")).toString();
     const QString kStoredForm = QStringLiteral("$argon2");
     ASSERT_TRUE(userHash.contains(kStoredForm)) << userHash.toStdString();
-    struct Case { const char *table; const char *field; };
-    const Case cases[] = {{"系统信息表", "Demo"}, {"系统信息表", "Value"}, {"MSysKV_Info", "Value"}};
+    const QString adminName =
+        database().scalar(QStringLiteral("SELECT Value FROM 系统信息表 WHERE Type='Operator' AND ID=13")).toString();
+    // What the pick of the administrator's row hands back: nothing for the password column, the name
+    // for the name column; the program's own tables stay closed.
+    struct Case { const char *table; const char *field; QString picked; qint32 id; };
+    const Case cases[] = {{"系统信息表", "Demo", QString(), 0},
+                          {"系统信息表", "Value", adminName, 13},
+                          {"MSysKV_Info", "Value", QString(), 0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.table);
         ui.messages.clear();
@@ -327,7 +333,8 @@ TEST_F(CoreRecordPicker, AScriptsPickerNeverShowsOrHandsBackStoredPasswords)
         qint32 lID = 0;
         const QString picked = TrackLookup(services(), QString(), lID, 9, QString::fromUtf8(c.table),
                                            QString::fromUtf8(c.field), QString());
-        EXPECT_FALSE(picked.contains(kStoredForm)) << picked.toStdString();
+        EXPECT_EQ(picked, c.picked);
+        EXPECT_EQ(lID, c.id);
         for (const QString &cell : cells)
             EXPECT_FALSE(cell.contains(kStoredForm) || cell == userHash) << cell.toStdString();
         for (const auto &m : ui.messages)
