@@ -322,6 +322,14 @@ void frmTrack::readAsUser(const std::function<void()> &read)
     guard.run(read);
 }
 
+std::optional<QVariantList> frmTrack::rowNow(const QVariant &id, const QString &filter)
+{
+    const TrackStatement now = trackKeyStatement(m_trackTable, m_keyField, m_idField, id, filter);
+    std::optional<QVariantList> row;
+    readAsUser([&] { row = m_services.db.firstRow(now.sql, now.params); });
+    return row;
+}
+
 void frmTrack::Unload()
 {
     m_unloaded = true;
@@ -422,12 +430,15 @@ void frmTrack::okClick()
             if (!key.isEmpty() && !id.isNull()) {
                 // The rows shown were read when the search ran: the row is taken as the table holds
                 // it now, so a key renamed on another workstation since is handed back as it is
-                // now, and a row deleted there is not handed back at all.
-                const TrackStatement now = trackKeyStatement(m_trackTable, m_keyField, m_idField, id);
-                std::optional<QVariantList> row;
-                readAsUser([&] { row = m_services.db.firstRow(now.sql, now.params); });
+                // now, and a row deleted there, or changed so that the caller's filter leaves it out
+                // (a goods item made a kit while the kit window offers plain goods), is not handed
+                // back at all.
+                const std::optional<QVariantList> row = rowNow(id, sFilter);
                 if (!row) {
-                    m_services.ui.message(QStringLiteral("记录已被删除。"), MsgIcon::Warning);
+                    m_services.ui.message(sFilter.trimmed().isEmpty() || !rowNow(id, QString())
+                                              ? QStringLiteral("记录已被删除。")
+                                              : QStringLiteral("记录已被修改,不再符合选择条件。"),
+                                          MsgIcon::Warning);
                     TrackData();
                     return;
                 }

@@ -297,6 +297,30 @@ TEST_F(CoreRecordPicker, ABadFilterIsReportedAndLeavesNoRows)
     EXPECT_FALSE(ui.waitCursor);
 }
 
+// The kit window offers plain goods only (Complex=False) as components. A goods item made a kit on
+// another workstation while the list was open is no longer one of those: 插入 does not hand it back,
+// so it never becomes a component of a kit; the list is read again without it.
+TEST_F(CoreRecordPicker, ARowThatNoLongerFitsTheCallersFilterIsNotHandedBack)
+{
+    QStringList shownAfter;
+    onModal<frmTrack>([&](frmTrack *d) {
+        ASSERT_EQ(keys(*d).first(), QStringLiteral("A1"));
+        database().exec(QStringLiteral("UPDATE 货品信息表 SET Complex=1 WHERE 货品编码='A1'"));
+        d->dbgTrack->setCurrentIndex(d->dbgTrack->model()->index(0, 0));
+        d->OKButton->click();
+        shownAfter = keys(*d);
+        d->CancelButton->click();
+    });
+    qint32 lID = 0;
+    EXPECT_EQ(TrackLookup(services(), QStringLiteral("A1"), lID, 0, QString(), QString(), QStringLiteral("Complex=False")),
+              QString());
+    EXPECT_EQ(lID, 0);
+    EXPECT_FALSE(shownAfter.contains(QStringLiteral("A1"))) << shownAfter.join(u',').toStdString();
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral("记录已被修改,不再符合选择条件。"));
+    EXPECT_EQ(ui.messages[0].icon, MsgIcon::Warning);
+}
+
 // A stored script opens the picker on any table and field it names (GetFromList). The stored
 // password forms of the users and of the account set are no key to pick and no column to read there,
 // as in every other statement a script runs.
