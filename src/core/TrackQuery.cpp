@@ -99,11 +99,14 @@ TrackStatement buildTrackStatement(const QStringList &columns, const QString &ta
 }
 
 TrackStatement trackKeyStatement(const QString &table, const QString &keyField, const QString &idField,
-                                 const QVariant &id)
+                                 const QVariant &id, const QString &filter)
 {
-    return {QStringLiteral("SELECT ") + quotedName(keyField) + QStringLiteral(" FROM ") + quotedName(table)
-                + QStringLiteral(" WHERE ") + quotedName(idField) + QStringLiteral(" = ?"),
-            {id}};
+    TrackStatement st{QStringLiteral("SELECT ") + quotedName(keyField) + QStringLiteral(" FROM ") + quotedName(table)
+                          + QStringLiteral(" WHERE ") + quotedName(idField) + QStringLiteral(" = ?"),
+                      {id}};
+    if (!filter.trimmed().isEmpty())
+        st.sql += QStringLiteral(" AND (") + adaptLegacyCriterion(filter) + QLatin1Char(')');
+    return st;
 }
 
 } // namespace kv

@@ -41,8 +41,9 @@ struct TrackStatement
 // schema and are quoted.
 TrackStatement buildTrackStatement(const QStringList &columns, const QString &table, const QString &keyField,
                                    const QString &pattern, const QString &filter);
-// SELECT the key FROM the table WHERE the ID field holds id: the key of a chosen row as it is now.
+// SELECT the key FROM the table WHERE the ID field holds id AND (filter): the key of a chosen row as it
+// is now, found only while the row still fits the caller's filter.
 TrackStatement trackKeyStatement(const QString &table, const QString &keyField, const QString &idField,
-                                 const QVariant &id);
+                                 const QVariant &id, const QString &filter = {});
 
 } // namespace kv

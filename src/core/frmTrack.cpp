@@ -8,6 +8,7 @@
 #include "platform/Database.h"
 #include "platform/Recordset.h"
 #include "platform/UserService.h"
+#include "platform/UserSqlContext.h"
 #include "platform/Values.h"
 #include "core/ui/FormZoom.h"
 
@@ -294,7 +295,13 @@ void frmTrack::TrackData()
         const TrackStatement st = buildTrackStatement(m_columns, m_trackTable, m_keyField, pattern, sFilter);
         m_sql = st.sql;
         m_params = st.params;
-        dtaTrack->setRecordset(std::make_unique<Recordset>(m_services.db, st.sql, st.params));
+        // Read as a subquery, as every user statement is: its rules refuse the look-up of a base table.
+        std::unique_ptr<Recordset> rows;
+        readAsUser([&] {
+            rows = std::make_unique<Recordset>(m_services.db, QStringLiteral("SELECT * FROM (%1)").arg(st.sql),
+                                               st.params);
+        });
+        dtaTrack->setRecordset(std::move(rows));
         if (dtaTrack->rowCount() > 0)
             dbgTrack->setCurrentIndex(dtaTrack->index(0, 0));
     } catch (const std::exception &e) {
@@ -305,6 +312,22 @@ void frmTrack::TrackData()
     if (txtTrack->text().trimmed() != sTrack)
         txtTrack->setText(sTrack);
     m_services.ui.setWaitCursor(false);
+}
+
+// A stored script names the table, the key and the filter of its picker (GetFromList): the picker reads
+// under the rules of every statement a user wrote, so no stored password form is shown or handed back.
+void frmTrack::readAsUser(const std::function<void()> &read)
+{
+    UserSqlContext guard(m_services.db);
+    guard.run(read);
+}
+
+std::optional<QVariantList> frmTrack::rowNow(const QVariant &id, const QString &filter)
+{
+    const TrackStatement now = trackKeyStatement(m_trackTable, m_keyField, m_idField, id, filter);
+    std::optional<QVariantList> row;
+    readAsUser([&] { row = m_services.db.firstRow(now.sql, now.params); });
+    return row;
 }
 
 void frmTrack::Unload()
@@ -407,11 +430,15 @@ void frmTrack::okClick()
             if (!key.isEmpty() && !id.isNull()) {
                 // The rows shown were read when the search ran: the row is taken as the table holds
                 // it now, so a key renamed on another workstation since is handed back as it is
-                // now, and a row deleted there is not handed back at all.
-                const TrackStatement now = trackKeyStatement(m_trackTable, m_keyField, m_idField, id);
-                const std::optional<QVariantList> row = m_services.db.firstRow(now.sql, now.params);
+                // now, and a row deleted there, or changed so that the caller's filter leaves it out
+                // (a goods item made a kit while the kit window offers plain goods), is not handed
+                // back at all.
+                const std::optional<QVariantList> row = rowNow(id, sFilter);
                 if (!row) {
-                    m_services.ui.message(QStringLiteral("记录已被删除。"), MsgIcon::Warning);
+                    m_services.ui.message(sFilter.trimmed().isEmpty() || !rowNow(id, QString())
+                                              ? QStringLiteral("记录已被删除。")
+                                              : QStringLiteral("记录已被修改,不再符合选择条件。"),
+                                          MsgIcon::Warning);
                     TrackData();
                     return;
                 }

@@ -5,6 +5,7 @@
 #include <QVariantList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -83,6 +84,9 @@ private:
     void find(bool again);
     void reposition();
     void okClick();
+    void readAsUser(const std::function<void()> &read);
+    // The key of the row with that ID as the table holds it now, when it fits the filter.
+    std::optional<QVariantList> rowNow(const QVariant &id, const QString &filter);
 
     TrackServices m_services;
     std::unique_ptr<RegistrySettings> m_ownSettings;

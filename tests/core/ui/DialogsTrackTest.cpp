@@ -297,4 +297,73 @@ TEST_F(CoreRecordPicker, ABadFilterIsReportedAndLeavesNoRows)
     EXPECT_FALSE(ui.waitCursor);
 }
 
+// The kit window offers plain goods only (Complex=False) as components. A goods item made a kit on
+// another workstation while the list was open is no longer one of those: 插入 does not hand it back,
+// so it never becomes a component of a kit; the list is read again without it.
+TEST_F(CoreRecordPicker, ARowThatNoLongerFitsTheCallersFilterIsNotHandedBack)
+{
+    QStringList shownAfter;
+    onModal<frmTrack>([&](frmTrack *d) {
+        ASSERT_EQ(keys(*d).first(), QStringLiteral("A1"));
+        database().exec(QStringLiteral("UPDATE 货品信息表 SET Complex=1 WHERE 货品编码='A1'"));
+        d->dbgTrack->setCurrentIndex(d->dbgTrack->model()->index(0, 0));
+        d->OKButton->click();
+        shownAfter = keys(*d);
+        d->CancelButton->click();
+    });
+    qint32 lID = 0;
+    EXPECT_EQ(TrackLookup(services(), QStringLiteral("A1"), lID, 0, QString(), QString(), QStringLiteral("Complex=False")),
+              QString());
+    EXPECT_EQ(lID, 0);
+    EXPECT_FALSE(shownAfter.contains(QStringLiteral("A1"))) << shownAfter.join(u',').toStdString();
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral("记录已被修改,不再符合选择条件。"));
+    EXPECT_EQ(ui.messages[0].icon, MsgIcon::Warning);
+}
+
+// A stored script opens the picker on any table and field it names (GetFromList). The stored
+// password forms of the users and of the account set are no key to pick and no column to read there,
+// as in every other statement a script runs.
+TEST_F(CoreRecordPicker, AScriptsPickerNeverShowsOrHandsBackStoredPasswords)
+{
+    const QString userHash =
+        database().scalar(QStringLiteral("SELECT Demo FROM 系统信息表 WHERE Type='Operator' AND ID=13")).toString();
+    const QString kStoredForm = QStringLiteral("$argon2");
+    ASSERT_TRUE(userHash.contains(kStoredForm)) << userHash.toStdString();
+    const QString adminName =
+        database().scalar(QStringLiteral("SELECT Value FROM 系统信息表 WHERE Type='Operator' AND ID=13")).toString();
+    // What the pick of the administrator's row hands back: nothing for the password column, the name
+    // for the name column; the program's own tables stay closed.
+    struct Case { const char *table; const char *field; QString picked; qint32 id; };
+    const Case cases[] = {{"系统信息表", "Demo", QString(), 0},
+                          {"系统信息表", "Value", adminName, 13},
+                          {"MSysKV_Info", "Value", QString(), 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.table);
+        ui.messages.clear();
+        QStringList cells;
+        onModal<frmTrack>([&](frmTrack *d) {
+            d->cboMatchMode->setCurrentIndex(4);
+            QAbstractItemModel *m = d->dbgTrack->model();
+            for (int r = 0; r < m->rowCount(); ++r)
+                for (int col = 0; col < m->columnCount(); ++col)
+                    cells.append(m->index(r, col).data().toString());
+            // The senior administrator's account row (ID 13).
+            for (int r = 0; r < m->rowCount(); ++r)
+                if (m->index(r, 0).data().toString() == QLatin1String("13"))
+                    d->dbgTrack->setCurrentIndex(m->index(r, 0));
+            d->OKButton->click();
+        });
+        qint32 lID = 0;
+        const QString picked = TrackLookup(services(), QString(), lID, 9, QString::fromUtf8(c.table),
+                                           QString::fromUtf8(c.field), QString());
+        EXPECT_EQ(picked, c.picked);
+        EXPECT_EQ(lID, c.id);
+        for (const QString &cell : cells)
+            EXPECT_FALSE(cell.contains(kStoredForm) || cell == userHash) << cell.toStdString();
+        for (const auto &m : ui.messages)
+            EXPECT_FALSE(m.text.contains(kStoredForm)) << m.text.toStdString();
+    }
+}
+
 } // namespace
