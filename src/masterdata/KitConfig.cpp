@@ -278,14 +278,16 @@ QString kitTotalsText(const KitTotals &totals)
         + QStringLiteral("\r\n金额合计:\t") + amount;
 }
 
-void setKitPrices(Database &db, qint64 kitId, double amount)
+bool setKitPrices(Database &db, qint64 kitId, double amount)
 {
     // The sum is taken in double precision; the price columns hold amounts of four decimals. A sum
     // beyond what they hold is refused as the column refuses it, never stored as the largest amount.
     QVariant price = Currency::fromDouble(amount).toVariant();
     if (const std::optional<FieldDef> column = db.field(kGoods, QStringLiteral("入库单价")))
         price = ConvertFieldValue(*column, amount);
-    db.exec(QStringLiteral("UPDATE 货品信息表 SET 入库单价=?, 出库单价=? WHERE ID=?"), {price, price, kitId});
+    return db.execAffected(QStringLiteral("UPDATE 货品信息表 SET 入库单价=?, 出库单价=? WHERE ID=?"),
+                           {price, price, kitId})
+           > 0;
 }
 
 QStringList kitFieldValues(Database &db, const QString &field, const std::optional<QString> &category,

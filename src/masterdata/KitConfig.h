@@ -84,8 +84,9 @@ struct KitTotals
 KitTotals kitTotals(Database &db, bool multiPos, qint64 kitId);
 // The totals as the question shows them, numbers as plain decimal text.
 QString kitTotalsText(const KitTotals &totals);
-// Sets 入库单价 and 出库单价 of the kit's goods record to the amount rounded to four decimals.
-void setKitPrices(Database &db, qint64 kitId, double amount);
+// Sets 入库单价 and 出库单价 of the kit's goods record to the amount rounded to four decimals. False
+// when there is no such record any more (deleted at another workstation).
+bool setKitPrices(Database &db, qint64 kitId, double amount);
 
 // --- the new-kit dialog ---
 // Distinct values of a goods field among kits, limited to a category (and a name) when given.

@@ -570,8 +570,10 @@ void frmGGroups::cmdSum_Click()
         if (m_edit) {
             if (m_ctx.ui.message(text + QStringLiteral("\r\n\r\n将合计金额设为默认出入库价吗?"), MsgIcon::Question,
                                  MsgButtons::YesNo, MsgAnswer::Yes)
-                == MsgAnswer::Yes)
-                setKitPrices(m_ctx.db, m_groupId, totals.amount);
+                    == MsgAnswer::Yes
+                // The kit may also be deleted while the question is open.
+                && !setKitPrices(m_ctx.db, m_groupId, totals.amount))
+                kitGone();
         } else {
             m_ctx.ui.message(text, MsgIcon::Information, MsgButtons::Ok, MsgAnswer::Ok);
         }

@@ -522,3 +522,29 @@ TEST_F(KitWindow, TotalsOfAKitDeletedElsewhereAreNotOffered)
     EXPECT_EQ(window->GroupID(), 0);
     EXPECT_FALSE(window->cmdSum->isEnabled());
 }
+
+// The totals' question is open while another workstation deletes the kit: Yes cannot set its prices
+// anywhere, and that is said as for a kit found gone before the question, not passed over as if the
+// prices had been set.
+TEST_F(KitWindow, TotalsOfAKitDeletedWhileAskedSetNoPriceAndSayItIsGone)
+{
+    ActingWhileAsked asking(QStringLiteral("配置项目:"));
+    asking.meanwhile = [this] {
+        data().exec(QStringLiteral("DELETE FROM 套件配置表 WHERE CID=?"), {kit});
+        data().exec(QStringLiteral("DELETE FROM 货品信息表 WHERE ID=?"), {kit});
+    };
+    addComponent(kit, a, 2, 10);
+    PartnerKitContext ctx = context();
+    PartnerKitContext askingCtx{ctx.db, asking, ctx.settings, ctx.hasRight, ctx.store, ctx.lastSearch};
+    window = std::make_unique<frmGGroups>(askingCtx);
+    window->setGroupCode(QStringLiteral("K1"));
+    activate(window.get());
+    asking.answer(MsgAnswer::Yes);
+    QTest::mouseClick(window->cmdSum, Qt::LeftButton);
+    ASSERT_EQ(asking.messages.size(), 2);
+    EXPECT_EQ(asking.messages[0].icon, MsgIcon::Question);
+    EXPECT_EQ(asking.messages[1].text, QStringLiteral("对不起!找不到指定货品:K1"));
+    EXPECT_EQ(asking.messages[1].icon, MsgIcon::Warning);
+    EXPECT_EQ(window->GroupID(), 0);
+    EXPECT_FALSE(window->cmdSum->isEnabled());
+}
