@@ -10,6 +10,7 @@
 #include "platform/UserService.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
+#include "platform/ui/QueryTableModel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -288,7 +289,14 @@ void frmGoodMan::cmdReplace_Click()
         if (caption == QLatin1String("ID") || caption == kCode)
             return;
         m_ctx.ui.setWaitCursor(true);
-        ReplaceGoodsColumn(m_ctx.db, m_ctx.ui, datData->sql(), datData->model()->params(), field, *answer);
+        // The rows the list holds: one added to the node at another workstation since the list was
+        // read has not been seen, and is not written.
+        QueryTableModel *list = datData->model();
+        list->fetchAll();
+        QList<qint64> ids;
+        for (int row = 0; row < list->rowCount(); ++row)
+            ids << list->rowKey(row).toLongLong();
+        ReplaceGoodsColumn(m_ctx.db, m_ctx.ui, ids, field, *answer);
     } catch (const GoodsRefusal &refusal) {
         m_ctx.ui.setWaitCursor(false);
         showFailure(refusal.text);

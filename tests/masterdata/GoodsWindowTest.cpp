@@ -584,5 +584,25 @@ TEST_F(GoodsWindow, WalkingALongListDoesNotCountItAtEveryRow)
     EXPECT_TRUE(find<QLabel>(QStringLiteral("lblInfo_1"))->text().endsWith(QStringLiteral("/%1").arg(goods)));
 }
 
+// 替代 writes the rows the list holds: a goods item that another workstation has added to the same
+// category since the list was read is not in it, and keeps its value until the user sees it listed.
+TEST_F(GoodsWindow, ReplaceLeavesARowAddedElsewhereSinceTheListWasRead)
+{
+    addSampleGoods();
+    open();
+    clickNode(child(tree()->topLevelItem(0), QStringLiteral("五金")));
+    ASSERT_EQ(listedCodes(), QStringList({QStringLiteral("A01"), QStringLiteral("A02")}));
+    const qint64 added = addGoods(QStringLiteral("A03"), QStringLiteral("五金"), QStringLiteral("垫圈"), QStringLiteral("M6"));
+    clickCell(0, QStringLiteral("单位"));
+    ui.answerInput(QStringLiteral("盒"));
+    click(button(QStringLiteral("cmdReplace")));
+    EXPECT_EQ(goodsValue(goodsId("A01"), QStringLiteral("单位")).toString(), QStringLiteral("盒"));
+    EXPECT_EQ(goodsValue(goodsId("A02"), QStringLiteral("单位")).toString(), QStringLiteral("盒"));
+    EXPECT_EQ(goodsValue(added, QStringLiteral("单位")).toString(), QStringLiteral("个"));
+    // The list read again after the replace shows it, with its own value.
+    EXPECT_EQ(listedCodes(), QStringList({QStringLiteral("A01"), QStringLiteral("A02"), QStringLiteral("A03")}));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+}
+
 } // namespace
 } // namespace kv::test
