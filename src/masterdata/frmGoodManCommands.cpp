@@ -192,11 +192,16 @@ void frmGoodMan::cmdChange_Click()
                               GetFieldText(QStringLiteral("名称")), GetFieldText(QStringLiteral("型号"))};
     if (!CheckGoodsUnique(m_ctx.db, m_ctx.ui, keys, true, long(id), false))
         return;
-    if (!adding && m_ctx.AffirmNeeded
-        && m_ctx.ui.message(QStringLiteral("您确实想提交对货品信息的改变吗?"), MsgIcon::Question, MsgButtons::YesNo,
-                            MsgAnswer::Yes)
-               != MsgAnswer::Yes)
-        return;
+    if (!adding && m_ctx.AffirmNeeded) {
+        if (m_ctx.ui.message(QStringLiteral("您确实想提交对货品信息的改变吗?"), MsgIcon::Question, MsgButtons::YesNo,
+                             MsgAnswer::Yes)
+            != MsgAnswer::Yes)
+            return;
+        // Another workstation may have stored the same keys while the question was open; an empty
+        // model slips past the table's own index, so the check is made again.
+        if (!CheckGoodsUnique(m_ctx.db, m_ctx.ui, keys, true, long(id), false))
+            return;
+    }
     lockDrawing(true);
     try {
         const QStringList fields = editorFields();

@@ -8,6 +8,23 @@
 namespace kv::test {
 namespace {
 
+// Answers as the scripted service does, and runs what another workstation does meanwhile as soon as
+// the question that starts with the given text is asked.
+class ActingWhileAsked : public ScriptedUserService
+{
+public:
+    explicit ActingWhileAsked(QString question) : question(std::move(question)) {}
+    QString question;
+    std::function<void()> meanwhile;
+    MsgAnswer message(const QString &text, MsgIcon icon, MsgButtons buttons, MsgAnswer defaultAnswer,
+                      const QString &title) override
+    {
+        if (meanwhile && text.startsWith(question))
+            meanwhile();
+        return ScriptedUserService::message(text, icon, buttons, defaultAnswer, title);
+    }
+};
+
 class GoodsWindow : public GoodsWindowFixture
 {
 };
@@ -227,6 +244,36 @@ TEST_F(GoodsWindow, EditingMarksTheChangeAndSavesWithTheConfirmationWhenAsked)
     EXPECT_EQ(ui.messages.size(), 2);
     EXPECT_EQ(goodsValue(goodsId("A01"), QStringLiteral("单位")).toString(), QStringLiteral("盒"));
     EXPECT_EQ(QApplication::focusWidget(), grid());
+}
+
+// The confirmation of an edit is open while another workstation stores a goods item with the keys
+// the edit is about to give this row (a model left empty, which the table's own index lets pass):
+// Yes stores no second row of the same category, name and model; the clash is shown as before the
+// question.
+TEST_F(GoodsWindow, KeysTakenElsewhereWhileTheConfirmationIsOpenAreRefused)
+{
+    const qint64 edited = addGoods(QStringLiteral("A01"), QStringLiteral("五金"), QStringLiteral("螺丝"), QVariant());
+    ActingWhileAsked asking(QStringLiteral("您确实想提交对货品信息的改变吗?"));
+    asking.meanwhile = [this] {
+        addGoods(QStringLiteral("A09"), QStringLiteral("五金"), QStringLiteral("螺母"), QVariant());
+    };
+    const GoodsWindowContext ctx = context();
+    GoodsWindowContext askingCtx{ctx.db, asking};
+    askingCtx.hasRight = ctx.hasRight;
+    askingCtx.AffirmNeeded = true;
+    askingCtx.lastSearch = ctx.lastSearch;
+    askingCtx.appSettings = ctx.appSettings;
+    window = std::make_unique<frmGoodMan>(askingCtx);
+    window->Load();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    retype(editor(QStringLiteral("名称")), QStringLiteral("螺母"));
+    asking.answer(MsgAnswer::Yes);
+    click(button(QStringLiteral("cmdChange")));
+    ASSERT_EQ(asking.messages.size(), 2);
+    EXPECT_EQ(asking.messages[1].text, QStringLiteral("指定的货品信息与已有信息存在排它性冲突.\r\n[类别,名称,型号]"));
+    EXPECT_EQ(goodsValue(edited, QStringLiteral("名称")).toString(), QStringLiteral("螺丝"));
+    EXPECT_EQ(editor(QStringLiteral("名称"))->text(), QStringLiteral("螺母"));
 }
 
 TEST_F(GoodsWindow, ARequiredFieldThatRefusesAnEmptyTextIsNamed)
