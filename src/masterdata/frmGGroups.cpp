@@ -155,7 +155,9 @@ frmGGroups::frmGGroups(const PartnerKitContext &context, QWidget *parent) : QDia
             return;
         try {
             Recordset rs(m_ctx.db, kitComponentsSql(m_ctx.settings.MultiPos), {m_groupId});
-            m_ctx.exportData(QStringLiteral("Excel 8.0;"), 0, &rs, txtCCode->text() + QStringLiteral("套件配置"));
+            // Named after the kit whose components these are: the code box may hold a code typed
+            // but never browsed to.
+            m_ctx.exportData(QStringLiteral("Excel 8.0;"), 0, &rs, m_groupCode + QStringLiteral("套件配置"));
         } catch (const DbError &e) {
             m_ctx.ui.message(e.message(), MsgIcon::Warning);
         }
