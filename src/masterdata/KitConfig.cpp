@@ -1,6 +1,6 @@
 #include "masterdata/KitConfig.h"
 
-#include "masterdata/PartnerRoles.h"
+#include "masterdata/GoodsRules.h"
 #include "platform/Database.h"
 #include "platform/DbError.h"
 #include "platform/FieldDef.h"
@@ -224,9 +224,9 @@ bool cloneKit(Database &db, bool multiPos, qint64 kitId, qint64 sourceId,
 
 QString kitReferringTable(Database &db, qint64 kitId)
 {
-    static const QStringList tables{QStringLiteral("入库记录表"), QStringLiteral("出库记录表"), QStringLiteral("调拨记录表"),
-                                    QStringLiteral("处理记录表"), QStringLiteral("当前库存表"), QStringLiteral("库存序列表")};
-    return firstReferringTable(db, tables, QStringList(tables.size(), QStringLiteral("ID")), kitId);
+    // A kit is a goods row: what keeps one from being deleted in the goods window keeps it here too,
+    // or a purchase plan or a stock check would be left naming a goods item that no longer exists.
+    return GoodsReferencingTable(db, kitId);
 }
 
 QString deleteKit(Database &db, qint64 kitId)
