@@ -98,3 +98,35 @@ TEST_F(MembershipsGone, MovesOfAUserDeletedElsewhereSayItIsGone)
         window.reset();
     }
 }
+
+// The same from the groups tab: a user deleted elsewhere leaves the group's lists with the message,
+// and a group deleted elsewhere leaves the window holding no account.
+TEST_F(MembershipsGone, OnTheGroupsTabTheUserOrTheGroupDeletedElsewhereIsSaidGone)
+{
+    const int group = create(QStringLiteral("G"), 1);
+    const int ann = create(QStringLiteral("Ann"));
+    const int bob = create(QStringLiteral("Bob"));
+    link(ann, group);
+    frmPrivate &w = open();
+    switchTab(1);
+    clickEntry(group);
+    ASSERT_EQ(texts(w.lstPrivate[0]), QStringList{QStringLiteral("Ann")});
+    loaded(ann)->Kill();
+    service.clear();
+    w.lstPrivate[0]->setCurrentRow(0);
+    click("cmdOperate_3");
+    ASSERT_EQ(service.messages.size(), 1);
+    EXPECT_EQ(service.messages[0].text, kGone);
+    EXPECT_EQ(w.lstPrivate[0]->count(), 0);
+    EXPECT_EQ(rowOf(w.lstPrivate[1], QStringLiteral("Ann")), -1);
+    EXPECT_TRUE(w.holdsAccount());
+
+    loaded(group)->Kill();
+    service.clear();
+    w.lstPrivate[1]->setCurrentRow(rowOf(w.lstPrivate[1], QStringLiteral("Bob")));
+    click("cmdOperate_2");
+    ASSERT_EQ(service.messages.size(), 1);
+    EXPECT_EQ(service.messages[0].text, kGone);
+    EXPECT_FALSE(w.holdsAccount());
+    EXPECT_EQ(countRows("Type='GRelation' AND \"No\"=?", {bob}), 0);
+}
