@@ -11,6 +11,7 @@
 
 #include <QSqlQuery>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 namespace kv {
@@ -358,8 +359,11 @@ void DeleteGoods(Database &db, qint64 id)
     transaction.commit();
 }
 
-void ReplaceGoodsColumn(Database &db, UserService &ui, const QString &listSql, const QVariantList &params,
-                        const QString &field, const QString &text)
+namespace {
+
+// The replace over the rows that listed() gives, read inside the replace's transaction.
+void replaceGoodsRows(Database &db, UserService &ui, const std::function<QList<qint64>()> &listed,
+                      const QString &field, const QString &text)
 {
     const QStringList keyFields = {QStringLiteral("货品编码"), kCategory, kName, QStringLiteral("型号")};
     const bool keyColumn = keyFields.contains(field);
@@ -372,12 +376,7 @@ void ReplaceGoodsColumn(Database &db, UserService &ui, const QString &listSql, c
     const QVariant stored = ConvertFieldValue(def, text);
 
     Transaction transaction(db);
-    QList<qint64> ids;
-    {
-        QSqlQuery rows = db.exec(QStringLiteral("SELECT \"_RowKey\" FROM (%1)").arg(listSql), params);
-        while (rows.next())
-            ids << rows.value(0).toLongLong();
-    }
+    const QList<qint64> ids = listed();
     for (qint64 id : ids) {
         if (keyColumn) {
             QSqlQuery keys = db.exec(QStringLiteral("SELECT 货品编码, 类别, 名称, 型号 FROM %1 WHERE ID = ?")
@@ -397,6 +396,29 @@ void ReplaceGoodsColumn(Database &db, UserService &ui, const QString &listSql, c
                 {stored, id});
     }
     transaction.commit();
+}
+
+} // namespace
+
+void ReplaceGoodsColumn(Database &db, UserService &ui, const QString &listSql, const QVariantList &params,
+                        const QString &field, const QString &text)
+{
+    replaceGoodsRows(
+        db, ui,
+        [&] {
+            QList<qint64> ids;
+            QSqlQuery rows = db.exec(QStringLiteral("SELECT \"_RowKey\" FROM (%1)").arg(listSql), params);
+            while (rows.next())
+                ids << rows.value(0).toLongLong();
+            return ids;
+        },
+        field, text);
+}
+
+void ReplaceGoodsColumn(Database &db, UserService &ui, const QList<qint64> &ids, const QString &field,
+                        const QString &text)
+{
+    replaceGoodsRows(db, ui, [&ids] { return ids; }, field, text);
 }
 
 } // namespace kv

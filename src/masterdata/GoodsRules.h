@@ -139,5 +139,9 @@ void DeleteGoods(Database &db, qint64 id);
 // kept on failure.
 void ReplaceGoodsColumn(Database &db, UserService &ui, const QString &listSql, const QVariantList &params,
                         const QString &field, const QString &text);
+// The same for the goods of the given IDs: the rows a list holds, whatever its statement would list
+// now. An ID whose row is gone is passed over.
+void ReplaceGoodsColumn(Database &db, UserService &ui, const QList<qint64> &ids, const QString &field,
+                        const QString &text);
 
 } // namespace kv

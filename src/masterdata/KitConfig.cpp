@@ -1,6 +1,6 @@
 #include "masterdata/KitConfig.h"
 
-#include "masterdata/PartnerRoles.h"
+#include "masterdata/GoodsRules.h"
 #include "platform/Database.h"
 #include "platform/DbError.h"
 #include "platform/FieldDef.h"
@@ -224,9 +224,9 @@ bool cloneKit(Database &db, bool multiPos, qint64 kitId, qint64 sourceId,
 
 QString kitReferringTable(Database &db, qint64 kitId)
 {
-    static const QStringList tables{QStringLiteral("入库记录表"), QStringLiteral("出库记录表"), QStringLiteral("调拨记录表"),
-                                    QStringLiteral("处理记录表"), QStringLiteral("当前库存表"), QStringLiteral("库存序列表")};
-    return firstReferringTable(db, tables, QStringList(tables.size(), QStringLiteral("ID")), kitId);
+    // A kit is a goods row: what keeps one from being deleted in the goods window keeps it here too,
+    // or a purchase plan or a stock check would be left naming a goods item that no longer exists.
+    return GoodsReferencingTable(db, kitId);
 }
 
 QString deleteKit(Database &db, qint64 kitId)
@@ -278,14 +278,16 @@ QString kitTotalsText(const KitTotals &totals)
         + QStringLiteral("\r\n金额合计:\t") + amount;
 }
 
-void setKitPrices(Database &db, qint64 kitId, double amount)
+bool setKitPrices(Database &db, qint64 kitId, double amount)
 {
     // The sum is taken in double precision; the price columns hold amounts of four decimals. A sum
     // beyond what they hold is refused as the column refuses it, never stored as the largest amount.
     QVariant price = Currency::fromDouble(amount).toVariant();
     if (const std::optional<FieldDef> column = db.field(kGoods, QStringLiteral("入库单价")))
         price = ConvertFieldValue(*column, amount);
-    db.exec(QStringLiteral("UPDATE 货品信息表 SET 入库单价=?, 出库单价=? WHERE ID=?"), {price, price, kitId});
+    return db.execAffected(QStringLiteral("UPDATE 货品信息表 SET 入库单价=?, 出库单价=? WHERE ID=?"),
+                           {price, price, kitId})
+           > 0;
 }
 
 QStringList kitFieldValues(Database &db, const QString &field, const std::optional<QString> &category,

@@ -64,7 +64,8 @@ bool cloneKit(Database &db, bool multiPos, qint64 kitId, qint64 sourceId,
               const std::function<bool(const QString &componentCode)> &replace);
 
 // The first of 入库记录表, 出库记录表, 调拨记录表, 处理记录表, 当前库存表 and 库存序列表 that names the
-// goods ID; empty when none does. A lookup that fails raises its DbError.
+// goods ID, then of the tables that keep any goods row in the goods window (a plan's items, a stock
+// check's lines); empty when none does. A lookup that fails raises its DbError.
 QString kitReferringTable(Database &db, qint64 kitId);
 // Deletes the kit's components and its goods record in one transaction. The references are looked up
 // again inside it: a record another workstation posted after the caller's check keeps the kit, and
@@ -84,8 +85,9 @@ struct KitTotals
 KitTotals kitTotals(Database &db, bool multiPos, qint64 kitId);
 // The totals as the question shows them, numbers as plain decimal text.
 QString kitTotalsText(const KitTotals &totals);
-// Sets 入库单价 and 出库单价 of the kit's goods record to the amount rounded to four decimals.
-void setKitPrices(Database &db, qint64 kitId, double amount);
+// Sets 入库单价 and 出库单价 of the kit's goods record to the amount rounded to four decimals. False
+// when there is no such record any more (deleted at another workstation).
+bool setKitPrices(Database &db, qint64 kitId, double amount);
 
 // --- the new-kit dialog ---
 // Distinct values of a goods field among kits, limited to a category (and a name) when given.

@@ -327,7 +327,15 @@ void frmCusEmp::cmdDel_Click()
             return;
         m_ctx.ui.setWaitCursor(true);
         try {
-            deletePartner(m_ctx.db, m_mode, currentTab(), *fresh);
+            // The rule goes by the row as it is once the question is answered: while it was open
+            // another workstation may have given the row a role or deleted it. Read and written in
+            // one transaction, so that nothing comes in between.
+            Transaction transaction(m_ctx.db);
+            const std::optional<PartnerRow> answered = findPartnerById(m_ctx.db, m_mode, id);
+            if (!answered)
+                throw PartnerError(PartnerError::RowGone, partnerRowGoneText());
+            deletePartner(m_ctx.db, m_mode, currentTab(), *answered);
+            transaction.commit();
         } catch (...) {
             m_ctx.ui.setWaitCursor(false);
             throw;

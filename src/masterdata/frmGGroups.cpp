@@ -155,7 +155,9 @@ frmGGroups::frmGGroups(const PartnerKitContext &context, QWidget *parent) : QDia
             return;
         try {
             Recordset rs(m_ctx.db, kitComponentsSql(m_ctx.settings.MultiPos), {m_groupId});
-            m_ctx.exportData(QStringLiteral("Excel 8.0;"), 0, &rs, txtCCode->text() + QStringLiteral("套件配置"));
+            // Named after the kit whose components these are: the code box may hold a code typed
+            // but never browsed to.
+            m_ctx.exportData(QStringLiteral("Excel 8.0;"), 0, &rs, m_groupCode + QStringLiteral("套件配置"));
         } catch (const DbError &e) {
             m_ctx.ui.message(e.message(), MsgIcon::Warning);
         }
@@ -570,8 +572,10 @@ void frmGGroups::cmdSum_Click()
         if (m_edit) {
             if (m_ctx.ui.message(text + QStringLiteral("\r\n\r\n将合计金额设为默认出入库价吗?"), MsgIcon::Question,
                                  MsgButtons::YesNo, MsgAnswer::Yes)
-                == MsgAnswer::Yes)
-                setKitPrices(m_ctx.db, m_groupId, totals.amount);
+                    == MsgAnswer::Yes
+                // The kit may also be deleted while the question is open.
+                && !setKitPrices(m_ctx.db, m_groupId, totals.amount))
+                kitGone();
         } else {
             m_ctx.ui.message(text, MsgIcon::Information, MsgButtons::Ok, MsgAnswer::Ok);
         }

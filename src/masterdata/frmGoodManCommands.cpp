@@ -10,6 +10,7 @@
 #include "platform/UserService.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
+#include "platform/ui/QueryTableModel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -191,11 +192,16 @@ void frmGoodMan::cmdChange_Click()
                               GetFieldText(QStringLiteral("名称")), GetFieldText(QStringLiteral("型号"))};
     if (!CheckGoodsUnique(m_ctx.db, m_ctx.ui, keys, true, long(id), false))
         return;
-    if (!adding && m_ctx.AffirmNeeded
-        && m_ctx.ui.message(QStringLiteral("您确实想提交对货品信息的改变吗?"), MsgIcon::Question, MsgButtons::YesNo,
-                            MsgAnswer::Yes)
-               != MsgAnswer::Yes)
-        return;
+    if (!adding && m_ctx.AffirmNeeded) {
+        if (m_ctx.ui.message(QStringLiteral("您确实想提交对货品信息的改变吗?"), MsgIcon::Question, MsgButtons::YesNo,
+                             MsgAnswer::Yes)
+            != MsgAnswer::Yes)
+            return;
+        // Another workstation may have stored the same keys while the question was open; an empty
+        // model slips past the table's own index, so the check is made again.
+        if (!CheckGoodsUnique(m_ctx.db, m_ctx.ui, keys, true, long(id), false))
+            return;
+    }
     lockDrawing(true);
     try {
         const QStringList fields = editorFields();
@@ -288,7 +294,14 @@ void frmGoodMan::cmdReplace_Click()
         if (caption == QLatin1String("ID") || caption == kCode)
             return;
         m_ctx.ui.setWaitCursor(true);
-        ReplaceGoodsColumn(m_ctx.db, m_ctx.ui, datData->sql(), datData->model()->params(), field, *answer);
+        // The rows the list holds: one added to the node at another workstation since the list was
+        // read has not been seen, and is not written.
+        QueryTableModel *list = datData->model();
+        list->fetchAll();
+        QList<qint64> ids;
+        for (int row = 0; row < list->rowCount(); ++row)
+            ids << list->rowKey(row).toLongLong();
+        ReplaceGoodsColumn(m_ctx.db, m_ctx.ui, ids, field, *answer);
     } catch (const GoodsRefusal &refusal) {
         m_ctx.ui.setWaitCursor(false);
         showFailure(refusal.text);

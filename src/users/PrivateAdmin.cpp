@@ -77,6 +77,11 @@ int OtherAccountNamed(CurrentDB &db, int type, const QString &name, int exceptId
         .toInt();
 }
 
+bool AccountExists(CurrentDB &db, int type, int id)
+{
+    return sysInfoRows(db.get()).exists({{QStringLiteral("ID"), id}, {QStringLiteral("Type"), accountType(type)}});
+}
+
 MsgAnswer FailureWatch::message(const QString &text, MsgIcon icon, MsgButtons buttons,
                                 MsgAnswer defaultAnswer, const QString &title)
 {

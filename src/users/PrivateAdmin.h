@@ -35,6 +35,8 @@ QList<AccountRow> ReadAccountRowsExcept(CurrentDB &db, int type, const QList<int
 // The ID of another account of the type (users and groups apart) whose name equals name under the
 // account set's text comparison (letter case ignored); 0 when there is none. Raises DbError.
 int OtherAccountNamed(CurrentDB &db, int type, const QString &name, int exceptId);
+// Whether the account set still holds a user (type 0) or group (type 1) with that ID. Raises DbError.
+bool AccountExists(CurrentDB &db, int type, int id);
 
 // Passes every call on to the user service it wraps and notes whether a message reported a failure
 // (warning or critical icon): clsPrivate shows its database failures and keeps going, and the window

@@ -1135,6 +1135,11 @@ void frmPrivate::moveMembership(bool append)
     } catch (const std::exception &e) {
         showFailure(failureText(e));
     }
+    // A drop cannot tell whether there was anything to drop; an append refused as not found may
+    // name either account.
+    if ((!append || (!kept && m_account->CurrentState() == PrivateState::NotFound))
+        && membershipAccountGone(from, item, id))
+        return;
     if (!kept) {
         // A dropped membership leaves the object before the account set does: read the account
         // again so that neither the lists nor a later move speak of a membership that is not stored.
@@ -1151,6 +1156,29 @@ void frmPrivate::moveMembership(bool append)
         from->setCurrentRow(qMin(row, from->count() - 1));
     to->addItem(item);
     to->setCurrentItem(item);
+}
+
+// Either account of a membership move may have been deleted by another administrator since the
+// lists were read: the move is said to have failed, as the other commands on an account that has gone
+// say it, instead of passing in silence (an append did nothing, a drop moved the entry as if stored),
+// and no list keeps showing an account that no longer exists.
+bool frmPrivate::membershipAccountGone(QListWidget *from, QListWidgetItem *item, int otherId)
+{
+    resyncAccountRow();
+    if (sayGoneIfDeleted())
+        return true;
+    try {
+        if (AccountExists(*m_state.context.db, m_account->PrvType() == 0 ? 1 : 0, otherId))
+            return false;
+    } catch (const std::exception &) {
+        return false;
+    }
+    {
+        Quiet quiet(m_quiet);
+        delete from->takeItem(from->row(item));
+    }
+    m_ui.message(QStringLiteral("对不起!指定的用户或群组不存在!"), MsgIcon::Information);
+    return true;
 }
 
 // --- pointer and keys -------------------------------------------------------------------------

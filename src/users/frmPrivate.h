@@ -107,6 +107,7 @@ private:
     void setCurrentEntry(QTreeWidgetItem *item);
     static int entryId(const QTreeWidgetItem *item);
     void moveMembership(bool append);
+    bool membershipAccountGone(QListWidget *from, QListWidgetItem *item, int otherId);
     void updateRightsToolTip(const QPoint &viewportPos);
 
     void addAccount();

@@ -19,6 +19,23 @@ using namespace kv::test;
 
 namespace {
 
+// Answers as the scripted service does, and runs what another workstation does meanwhile as soon as
+// the question that starts with the given text is asked.
+class ActingWhileAsked : public ScriptedUserService
+{
+public:
+    explicit ActingWhileAsked(QString question) : question(std::move(question)) {}
+    QString question;
+    std::function<void()> meanwhile;
+    MsgAnswer message(const QString &text, MsgIcon icon, MsgButtons buttons, MsgAnswer defaultAnswer,
+                      const QString &title) override
+    {
+        if (meanwhile && text.startsWith(question))
+            meanwhile();
+        return ScriptedUserService::message(text, icon, buttons, defaultAnswer, title);
+    }
+};
+
 class CusEmpWindow : public PartnersFixture
 {
 protected:
@@ -322,6 +339,48 @@ TEST_F(CusEmpWindow, ARoleGivenElsewhereMeanwhileStopsTheDeletion)
     QTest::mouseClick(window->cmdDel, Qt::LeftButton);
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_EQ(ui.messages[0].text, QStringLiteral("指定记录不存在!可能已经被其他用户删除!\r\n\r\n[错误1002]"));
+}
+
+// The deletion question is open while another workstation gives the row a role (on the others tab)
+// or deletes it: the rule is applied to the row as it is once the user has answered, so a row that
+// has just been given a role is kept, and one already gone is said to be gone.
+TEST_F(CusEmpWindow, WhatAnotherWorkstationDoesWhileAskedDecidesTheDeletion)
+{
+    struct Case
+    {
+        const char *what;
+        const char *meanwhile;
+        const char *flagsAfter;
+    };
+    const Case cases[] = {
+        {"a role given", "UPDATE 雇员信息表 SET MTrans=1", "0010"},
+        {"the row deleted", "DELETE FROM 雇员信息表", "<none>"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        data().exec(QStringLiteral("DELETE FROM 雇员信息表"));
+        addEmployee(QStringLiteral("张三"), {0, 0, 0, 0});
+        addEmployee(QStringLiteral("李四"), {0, 0, 0, 0});
+        ActingWhileAsked asking(QStringLiteral("您确实要删除指定的雇员信息吗?"));
+        asking.meanwhile = [this, &c] {
+            data().exec(QString::fromUtf8(c.meanwhile) + QStringLiteral(" WHERE 姓名='张三'"));
+        };
+        PartnerKitContext ctx = context();
+        window = std::make_unique<frmCusEmp>(
+            PartnerKitContext{ctx.db, asking, ctx.settings, ctx.hasRight, ctx.store, ctx.lastSearch});
+        window->sCommentSign = QStringLiteral("Employees");
+        int tab = 5;
+        window->ShowInfo(tab);
+        activate(window.get());
+        ASSERT_EQ(currentName(), QStringLiteral("张三"));
+        asking.answer(MsgAnswer::Yes);
+        QTest::mouseClick(window->cmdDel, Qt::LeftButton);
+        ASSERT_EQ(asking.messages.size(), 2);
+        EXPECT_EQ(asking.messages[1].text, QStringLiteral("指定记录不存在!可能已经被其他用户删除!\r\n\r\n[错误1002]"));
+        EXPECT_EQ(employeeFlags(QStringLiteral("张三")), QString::fromUtf8(c.flagsAfter));
+        EXPECT_EQ(employeeFlags(QStringLiteral("李四")), QStringLiteral("0000"));
+        window.reset();
+    }
 }
 
 TEST_F(CusEmpWindow, CellsAreEditedInPlaceButNotTheIdNorIntoADuplicateName)

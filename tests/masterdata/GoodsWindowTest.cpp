@@ -8,6 +8,23 @@
 namespace kv::test {
 namespace {
 
+// Answers as the scripted service does, and runs what another workstation does meanwhile as soon as
+// the question that starts with the given text is asked.
+class ActingWhileAsked : public ScriptedUserService
+{
+public:
+    explicit ActingWhileAsked(QString question) : question(std::move(question)) {}
+    QString question;
+    std::function<void()> meanwhile;
+    MsgAnswer message(const QString &text, MsgIcon icon, MsgButtons buttons, MsgAnswer defaultAnswer,
+                      const QString &title) override
+    {
+        if (meanwhile && text.startsWith(question))
+            meanwhile();
+        return ScriptedUserService::message(text, icon, buttons, defaultAnswer, title);
+    }
+};
+
 class GoodsWindow : public GoodsWindowFixture
 {
 };
@@ -227,6 +244,36 @@ TEST_F(GoodsWindow, EditingMarksTheChangeAndSavesWithTheConfirmationWhenAsked)
     EXPECT_EQ(ui.messages.size(), 2);
     EXPECT_EQ(goodsValue(goodsId("A01"), QStringLiteral("单位")).toString(), QStringLiteral("盒"));
     EXPECT_EQ(QApplication::focusWidget(), grid());
+}
+
+// The confirmation of an edit is open while another workstation stores a goods item with the keys
+// the edit is about to give this row (a model left empty, which the table's own index lets pass):
+// Yes stores no second row of the same category, name and model; the clash is shown as before the
+// question.
+TEST_F(GoodsWindow, KeysTakenElsewhereWhileTheConfirmationIsOpenAreRefused)
+{
+    const qint64 edited = addGoods(QStringLiteral("A01"), QStringLiteral("五金"), QStringLiteral("螺丝"), QVariant());
+    ActingWhileAsked asking(QStringLiteral("您确实想提交对货品信息的改变吗?"));
+    asking.meanwhile = [this] {
+        addGoods(QStringLiteral("A09"), QStringLiteral("五金"), QStringLiteral("螺母"), QVariant());
+    };
+    const GoodsWindowContext ctx = context();
+    GoodsWindowContext askingCtx{ctx.db, asking};
+    askingCtx.hasRight = ctx.hasRight;
+    askingCtx.AffirmNeeded = true;
+    askingCtx.lastSearch = ctx.lastSearch;
+    askingCtx.appSettings = ctx.appSettings;
+    window = std::make_unique<frmGoodMan>(askingCtx);
+    window->Load();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    retype(editor(QStringLiteral("名称")), QStringLiteral("螺母"));
+    asking.answer(MsgAnswer::Yes);
+    click(button(QStringLiteral("cmdChange")));
+    ASSERT_EQ(asking.messages.size(), 2);
+    EXPECT_EQ(asking.messages[1].text, QStringLiteral("指定的货品信息与已有信息存在排它性冲突.\r\n[类别,名称,型号]"));
+    EXPECT_EQ(goodsValue(edited, QStringLiteral("名称")).toString(), QStringLiteral("螺丝"));
+    EXPECT_EQ(editor(QStringLiteral("名称"))->text(), QStringLiteral("螺母"));
 }
 
 TEST_F(GoodsWindow, ARequiredFieldThatRefusesAnEmptyTextIsNamed)
@@ -582,6 +629,26 @@ TEST_F(GoodsWindow, WalkingALongListDoesNotCountItAtEveryRow)
     QTest::mouseClick(button(QStringLiteral("cmdChange")), Qt::LeftButton);
     EXPECT_EQ(window->txtNewInf[0]->text(), QStringLiteral("NEW"));
     EXPECT_TRUE(find<QLabel>(QStringLiteral("lblInfo_1"))->text().endsWith(QStringLiteral("/%1").arg(goods)));
+}
+
+// 替代 writes the rows the list holds: a goods item that another workstation has added to the same
+// category since the list was read is not in it, and keeps its value until the user sees it listed.
+TEST_F(GoodsWindow, ReplaceLeavesARowAddedElsewhereSinceTheListWasRead)
+{
+    addSampleGoods();
+    open();
+    clickNode(child(tree()->topLevelItem(0), QStringLiteral("五金")));
+    ASSERT_EQ(listedCodes(), QStringList({QStringLiteral("A01"), QStringLiteral("A02")}));
+    const qint64 added = addGoods(QStringLiteral("A03"), QStringLiteral("五金"), QStringLiteral("垫圈"), QStringLiteral("M6"));
+    clickCell(0, QStringLiteral("单位"));
+    ui.answerInput(QStringLiteral("盒"));
+    click(button(QStringLiteral("cmdReplace")));
+    EXPECT_EQ(goodsValue(goodsId("A01"), QStringLiteral("单位")).toString(), QStringLiteral("盒"));
+    EXPECT_EQ(goodsValue(goodsId("A02"), QStringLiteral("单位")).toString(), QStringLiteral("盒"));
+    EXPECT_EQ(goodsValue(added, QStringLiteral("单位")).toString(), QStringLiteral("个"));
+    // The list read again after the replace shows it, with its own value.
+    EXPECT_EQ(listedCodes(), QStringList({QStringLiteral("A01"), QStringLiteral("A02"), QStringLiteral("A03")}));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
 }
 
 } // namespace

@@ -51,6 +51,22 @@ TEST_F(KitScenario, TheComponentListIsExportedWithTheEditRight)
     EXPECT_EQ(exports, QStringList{QStringLiteral("Excel 8.0;|0|A,B|K1套件配置")});
 }
 
+// A code typed into the code box but not browsed to shows no other kit: the sheet of the components
+// shown is named after their kit, not after the text that happens to stand in the box.
+TEST_F(KitScenario, TheSheetIsNamedAfterTheKitShownNotTheTextTypedInTheCodeBox)
+{
+    addComponent(kit, a, 2, 10);
+    addGoods(QStringLiteral("K2"), QStringLiteral("礼盒"), true);
+    open(QStringLiteral("K1"));
+    window->txtCCode->setFocus();
+    window->txtCCode->selectAll();
+    QTest::keyClicks(window->txtCCode, QStringLiteral("K2"));
+    ASSERT_EQ(window->txtCCode->text(), QStringLiteral("K2"));
+    ASSERT_EQ(window->GroupID(), kit);
+    QTest::mouseClick(window->cmdExport, Qt::LeftButton);
+    EXPECT_EQ(exports, QStringList{QStringLiteral("Excel 8.0;|0|A|K1套件配置")});
+}
+
 TEST_F(KitScenario, WithoutTheEditRightNothingIsExported)
 {
     addComponent(kit, a, 2, 10);

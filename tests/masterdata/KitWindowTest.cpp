@@ -327,6 +327,36 @@ TEST_F(KitWindow, DeletingTheKit)
     EXPECT_EQ(window->lblInfo[1]->text(), QStringLiteral("N/A"));
 }
 
+// The kit is a goods row like any other: a purchase plan or a stock check that names it keeps it here as
+// it does in the goods window, rather than being left naming a goods item that no longer exists.
+TEST_F(KitWindow, AKitNamedByAPlanOrAStockCheckIsKept)
+{
+    struct Case
+    {
+        const char *table;
+        const char *insert;
+    };
+    const Case cases[] = {
+        {"计划项目表", "INSERT INTO 计划项目表 (ID, GID, Amount) VALUES (1, ?, 2)"},
+        {"盘库记录表", "INSERT INTO 盘库记录表 (Date_ID, Goods_ID, 货位) VALUES (1, ?, '一号库')"},
+    };
+    addComponent(kit, a, 1, 1);
+    open(QStringLiteral("K1"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.table);
+        data().exec(QString::fromUtf8(c.insert), {kit});
+        ui.clear();
+        QTest::mouseClick(window->cmdDrop, Qt::LeftButton);
+        ASSERT_EQ(ui.messages.size(), 1);
+        EXPECT_EQ(ui.messages[0].text, QStringLiteral("不能删除指定套件信息.原因是下列数据表尚与之关联:\r\n[%1]")
+                                           .arg(QString::fromUtf8(c.table)));
+        EXPECT_EQ(components(kit).size(), 1);
+        EXPECT_EQ(data().scalar(QStringLiteral("SELECT COUNT(*) FROM 货品信息表 WHERE ID=?"), {kit}).toInt(), 1);
+        EXPECT_EQ(window->GroupID(), kit);
+        data().exec(QStringLiteral("DELETE FROM %1").arg(QString::fromUtf8(c.table)));
+    }
+}
+
 // Another workstation posts a stock-out of the kit while the deletion question is open: the kit and
 // its components stay, and the refusal names the table.
 TEST_F(KitWindow, AKitPostedWhileTheQuestionIsOpenIsKept)
@@ -519,6 +549,32 @@ TEST_F(KitWindow, TotalsOfAKitDeletedElsewhereAreNotOffered)
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_EQ(ui.messages[0].text, QStringLiteral("对不起!找不到指定货品:K1"));
     EXPECT_EQ(ui.messages[0].icon, MsgIcon::Warning);
+    EXPECT_EQ(window->GroupID(), 0);
+    EXPECT_FALSE(window->cmdSum->isEnabled());
+}
+
+// The totals' question is open while another workstation deletes the kit: Yes cannot set its prices
+// anywhere, and that is said as for a kit found gone before the question, not passed over as if the
+// prices had been set.
+TEST_F(KitWindow, TotalsOfAKitDeletedWhileAskedSetNoPriceAndSayItIsGone)
+{
+    ActingWhileAsked asking(QStringLiteral("配置项目:"));
+    asking.meanwhile = [this] {
+        data().exec(QStringLiteral("DELETE FROM 套件配置表 WHERE CID=?"), {kit});
+        data().exec(QStringLiteral("DELETE FROM 货品信息表 WHERE ID=?"), {kit});
+    };
+    addComponent(kit, a, 2, 10);
+    PartnerKitContext ctx = context();
+    PartnerKitContext askingCtx{ctx.db, asking, ctx.settings, ctx.hasRight, ctx.store, ctx.lastSearch};
+    window = std::make_unique<frmGGroups>(askingCtx);
+    window->setGroupCode(QStringLiteral("K1"));
+    activate(window.get());
+    asking.answer(MsgAnswer::Yes);
+    QTest::mouseClick(window->cmdSum, Qt::LeftButton);
+    ASSERT_EQ(asking.messages.size(), 2);
+    EXPECT_EQ(asking.messages[0].icon, MsgIcon::Question);
+    EXPECT_EQ(asking.messages[1].text, QStringLiteral("对不起!找不到指定货品:K1"));
+    EXPECT_EQ(asking.messages[1].icon, MsgIcon::Warning);
     EXPECT_EQ(window->GroupID(), 0);
     EXPECT_FALSE(window->cmdSum->isEnabled());
 }

@@ -8,6 +8,7 @@
 #include "users/frmLogin.h"
 #include "users/frmPassChange.h"
 #include "users/ui/LoginCommands.h"
+#include "support/GrantedRights.h"
 #include "support/ui/WhenModal.h"
 
 #include <QApplication>
@@ -151,7 +152,10 @@ TEST_F(UsersAccountLoginTest, SameUserAgainOrCancelChangesNothing)
 
 TEST_F(UsersAccountLoginTest, ChangeOwnPasswordThenRevalidate)
 {
-    create(QStringLiteral("Cid"), 0, QStringLiteral("pw"));
+    const int cid = create(QStringLiteral("Cid"), 0, QStringLiteral("pw"));
+    // 更改用户密码 (操作权限, index 11), which the command asks of the user.
+    setRights(QStringLiteral("UPrivate"), cid,
+              packRights({granted(0, {0}), granted(1, {11}), granted(2, {}), granted(3, {})}));
     ASSERT_TRUE(showLoginAs(QStringLiteral("Cid"), QStringLiteral("pw")));
     accountLogin->loadCombinedRights(0);
     bool oldEnabled = false;

@@ -94,7 +94,9 @@ bool ChangeCurrentUser(UsersState &state, UserService &ui, QWidget *parent, cons
 void ChangeOwnPassword(UsersState &state, UserService &ui, QWidget *parent)
 {
     try {
-        if (!state.CurrentUser)
+        // The menu entry keeps the state the last change of user gave it while the rights read again
+        // since may no longer hold 更改用户密码 (操作权限, index 11): the command asks them itself.
+        if (!state.CurrentUser || !state.CurrentUser->prvValue(11, OperationRights))
             return;
         frmPassChange dialog(state, ui, parent);
         dialog.clsPWDUser = state.CurrentUser.get();
