@@ -15,6 +15,7 @@
 #include "posting/Posters.h"
 #include "posting/PostingServices.h"
 #include "posting/PostingState.h"
+#include "stockcheck/StockCheck.h"
 #include "stockcheck/ui/StockCheckWindows.h"
 #include "support/Rows.h"
 #include "support/ui/GridTyping.h"
@@ -207,6 +208,35 @@ TEST_F(StockCheckMenu, F7LeavesACountTypedAtAnotherWorkstationSinceTheGridWasRea
     ASSERT_TRUE(stockData()->findWhere(DataSource::Find::First, QStringLiteral("货品编码='B01'")));
     ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_3")));
     EXPECT_EQ(value(QStringLiteral("SELECT 实际数量 FROM 盘库登记表 WHERE 货品编码='B01'")), QStringLiteral("8"));
+}
+
+// This workstation runs a check when another one ends it, discarding it: with no check left, a new
+// one is made from the stock, current but not running, and the check queries show its lines. 填充实际
+// 数量(全部) here then fills no line of that check, which nobody counts; it says the check this
+// workstation ran has ended, as 结束盘库登记 does.
+TEST_F(StockCheckMenu, FillingAllAfterTheCheckEndedElsewhereFillsNoOtherCheck)
+{
+    ui.answer(MsgAnswer::Yes);   // 您确实要进行盘库操作吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    ASSERT_EQ(program->view.StockViewKind, 6);
+    const int running = workspace->settings.CheckID;
+    {
+        OpenOptions options;
+        options.password = AccountSetPassword();
+        std::unique_ptr<Database> other = Database::open(db().path(), options);
+        WorkingSettings settings;
+        settings.CheckID = running;
+        PostingState state;
+        ScriptedUserService quiet;
+        PostingContext elsewhere{*other, settings, state, quiet, [] { return QDateTime::currentDateTime(); }};
+        ASSERT_TRUE(EndStockCheck(elsewhere, false, DifferenceRunHooks{})) << quiet.lastMessage().toStdString();
+        ASSERT_NE(settings.CheckID, running);
+    }
+    ui.clear();
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_4")));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!盘库操作已经在其他工作站结束!"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 盘库记录表 WHERE 实际数量 IS NOT NULL")), QStringLiteral("0"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 盘库记录表")), QStringLiteral("2"));
 }
 
 TEST_F(StockCheckMenu, DiscardingACheckFillsNothingAndPostsNothing)

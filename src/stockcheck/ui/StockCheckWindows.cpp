@@ -342,7 +342,14 @@ void registerStockCheckWindows(Workspace &ws)
         if (!ws.postingViews->saveStockEdit())
             return;
         try {
-            FillCountedQuantities(ws.core.CurrentDB.get(), ws.postingViews->viewStatement(1));
+            // Another workstation may have ended the check since; the lines the view would show now
+            // are another check's, which nobody here counts.
+            PostingContext ctx = ws.postingContext();
+            if (!StockCheckRunsHere(ctx)) {
+                ws.ui().message(QStringLiteral("对不起!盘库操作已经在其他工作站结束!"), MsgIcon::Information);
+                return;
+            }
+            FillCountedQuantities(ws.core.CurrentDB.get(), ws.postingViews->viewStatement(1), ws.settings.CheckID);
         } catch (const DbError &e) {
             ws.ui().message(e.message(), MsgIcon::Warning);
         }
