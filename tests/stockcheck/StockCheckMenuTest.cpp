@@ -784,6 +784,29 @@ TEST_F(TaxRateMenu, BatchReplaceGivesTheShownRecordsTheRoundedRate)
     EXPECT_EQ(rates(), (QStringList{"18", "16", "18"}));
 }
 
+// The profit view shows the three stock-outs when another workstation posts a fourth. The batch
+// replacement gives its rate to the records the view shows, as it says; the fourth, which the view
+// has not shown yet, keeps its own until the user sees it and replaces it in its turn.
+TEST_F(TaxRateMenu, BatchReplaceLeavesARecordPostedElsewhereSinceTheViewWasRead)
+{
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_4")));
+    ASSERT_EQ(program->mainWindow()->Data(0)->recordCount(), 3);
+    {
+        OpenOptions options;
+        options.password = AccountSetPassword();
+        std::unique_ptr<Database> other = Database::open(db().path(), options);
+        ASSERT_NO_FATAL_FAILURE(postIssue(*other, QStringLiteral("螺母"), QStringLiteral("1")));
+        other->exec(QStringLiteral("UPDATE 出库记录表 SET \"增值税率(‰)\"=170"));
+    }
+    ui.answerInput(QStringLiteral("130"));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuRateOffset")));
+    EXPECT_EQ(rates(), (QStringList{"130", "130", "130", "170"}));
+    EXPECT_EQ(program->mainWindow()->Data(0)->recordCount(), 4);
+    ui.answerInput(QStringLiteral("130"));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuRateOffset")));
+    EXPECT_EQ(rates(), (QStringList{"130", "130", "130", "130"}));
+}
+
 // The rate column holds a short whole number: a rate beyond it is refused with the warning, and every
 // record keeps its rate; the largest rates it holds are taken.
 // A view that shows no record: a beep, and neither a question nor a change.
