@@ -57,6 +57,9 @@ public:
     // onto a row by its row key (false when the row is not in the view).
     virtual Recordset *stockView() { return nullptr; }
     virtual QString viewStatement(int index) const { return {}; }
+    // The row keys of every row a view shows (0 the record view, 1 the stock view), those not
+    // scrolled into sight included, as the view read them: not the rows its statement gives now.
+    virtual QVariantList shownRowKeys(int index) { return {}; }
     virtual bool showStockRow(const QVariant &rowKey) { return false; }
     // Writes a cell edit still open in the stock grid into its row, as moving off the row does.
     // False when the row refused the typed value (the grid has shown why).

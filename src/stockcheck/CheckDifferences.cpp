@@ -165,13 +165,16 @@ DifferenceRun ProcessCheckDifferences(PostingContext &ctx, Recordset &lines, boo
                 ui.message(QStringLiteral("试图共享锁定操作失败,请稍候在试!"), MsgIcon::Information);
                 return run;
             }
-            // The lines were read before the run; another workstation running the same check's
-            // differences may have posted one since. Under the lock its mark is final: a line done
-            // meanwhile is not posted a second time, it is left as a refused line is.
-            const bool doneElsewhere = toBool(
-                ctx.db.scalar(QStringLiteral("SELECT 处理完毕 FROM 盘库记录表 WHERE ID=?"), {qlonglong(mode.RalRecID)}));
-            const int r = doneElsewhere ? kv::code(PostResult::Failed)
-                                        : PostProcessing(ctx, line.sTexts, line.sValues, exValues, QString());
+            // The lines were read before the run; another workstation working on the same check may
+            // have posted a line since, or counted it again. Under the lock the line is final: one
+            // done meanwhile is not posted a second time, and one whose difference is no longer the
+            // one read is not posted with it; either is left as a refused line is. (A line gone
+            // altogether fails when it is marked, and ends the run.)
+            const std::optional<QVariantList> now = ctx.db.firstRow(
+                QStringLiteral("SELECT 处理完毕, 实际数量 - 登记数量 FROM 盘库记录表 WHERE ID=?"), {qlonglong(mode.RalRecID)});
+            const bool stale = now && (toBool(now->at(0)) || Currency::fromVariant(now->at(1)) != difference);
+            const int r = stale ? kv::code(PostResult::Failed)
+                                : PostProcessing(ctx, line.sTexts, line.sValues, exValues, QString());
             if (r != 0) {
                 t->rollback();
                 ++run.failed;

@@ -119,10 +119,10 @@ bool AdjustRowStillShown(Database &db, int tab, const QVariant &key, const QVari
     return true;
 }
 
-void SetGoodsAmount(Database &db, int box, const QString &code, Currency amount)
+int SetGoodsAmount(Database &db, int box, qint64 goodsId, Currency amount)
 {
-    goodsRows(db).update({{box == 0 ? QStringLiteral("平均单价") : QStringLiteral("库存总额"), amount.toVariant()}},
-                         {{QStringLiteral("货品编码"), code}});
+    return goodsRows(db).update({{box == 0 ? QStringLiteral("平均单价") : QStringLiteral("库存总额"), amount.toVariant()}},
+                                {{QStringLiteral("ID"), goodsId}});
 }
 
 std::optional<QString> VerifyAdjustText(Database &db, const QString &code)

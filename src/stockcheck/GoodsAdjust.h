@@ -71,8 +71,9 @@ QStringList AdjustRowIdentity(int tab);
 // hand its key to a row of another goods item written since; that row is not the one shown.
 bool AdjustRowStillShown(Database &db, int tab, const QVariant &key, const QVariantList &shown);
 
-// Sets 平均单价 (box 0) or 库存总额 (box 1) of the goods rows with that code. Raises DbError.
-void SetGoodsAmount(Database &db, int box, const QString &code, Currency amount);
+// Sets 平均单价 (box 0) or 库存总额 (box 1) of the goods item; answers the rows changed (0 when the
+// item is gone). Raises DbError.
+int SetGoodsAmount(Database &db, int box, qint64 goodsId, Currency amount);
 
 // The three-way verification: layer quantity against stock quantity, layer amount against stock
 // amount (quantity × average price), expected price (value ÷ quantity, 0 without stock) against the

@@ -14,6 +14,7 @@
 
 #include <QSqlQuery>
 #include <exception>
+#include <initializer_list>
 
 namespace kv {
 
@@ -26,13 +27,12 @@ QString errorText(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
-// The values a stock row, layer or check line keeps for life, where the row has them: its goods,
-// location and time stamp. Postings change its quantity and amounts, never these.
-QStringList lifelongValues(const Recordset &records)
+// The values of those fields the row has, in that order.
+QStringList valuesOf(const Recordset &records, std::initializer_list<const char *> names)
 {
     QStringList values;
     const QStringList fields = records.fieldNames();
-    for (const char *name : {"ID", "货品编码", "货位", "时标"}) {
+    for (const char *name : names) {
         const QString field = QString::fromUtf8(name);
         if (fields.contains(field, Qt::CaseInsensitive)) {
             const QVariant v = records.value(field);
@@ -40,6 +40,20 @@ QStringList lifelongValues(const Recordset &records)
         }
     }
     return values;
+}
+
+// The values a stock row, layer or check line keeps for life, where the row has them: its goods,
+// location and time stamp. Postings change its quantity and amounts, never these.
+QStringList lifelongValues(const Recordset &records)
+{
+    return valuesOf(records, {"ID", "货品编码", "货位", "时标"});
+}
+
+// The values a posted record keeps for life, where the row has them: its document number, goods,
+// quantity and time. A modification posts a new record; none of these changes in place.
+QStringList postedValues(const Recordset &records)
+{
+    return valuesOf(records, {"入库单号", "出库单号", "调拨单号", "处理单号", "ID", "数量", "时间"});
 }
 
 } // namespace
@@ -139,11 +153,21 @@ void CancelCurrentRecord(PostingContext &ctx, const PostingHosts &hosts, int goo
 
 bool DeletePostedRecord(UserService &ui, Recordset &records)
 {
+    const bool current = !records.bof() && !records.eof();
+    const QVariant key = current ? records.rowKey() : QVariant();
+    const QStringList asked = current ? postedValues(records) : QStringList();
     if (ui.message(QStringLiteral("警告:删除记录易导致数据紊乱!建议在极为特殊的情况下,才使用本功能,继续吗?"),
                    MsgIcon::Critical, MsgButtons::YesNo, MsgAnswer::No)
         != MsgAnswer::Yes)
         return false;
     try {
+        // While the warning is open another workstation may cancel the record, and the next record it
+        // posts takes the freed key: Yes deletes the record asked about, never the one in its place.
+        if (current) {
+            records.requery();
+            if (records.bof() || records.eof() || records.rowKey() != key || postedValues(records) != asked)
+                throw DbError(DbErr::RecordDeleted, QStringLiteral("记录已被删除。"));
+        }
         records.deleteCurrent();
         return true;
     } catch (const std::exception &e) {

@@ -30,16 +30,6 @@ void rebuildQuery(Database &db, const QString &name, const QString &sql)
     db.createView(name, sql, kCheckLineTable);
 }
 
-// Under the writer lock: the account set still runs the check this workstation runs.
-bool stillRunningHere(PostingContext &ctx)
-{
-    if (!StockCheckRunning(ctx.db, ctx.ui))
-        return false;
-    bool ok = false;
-    const long id = GetSysValue(QStringLiteral("CheckID"), QStringLiteral("-1"), ctx.db, ctx.ui).trimmed().toLong(&ok);
-    return ok && id == ctx.settings.CheckID;
-}
-
 // Whether the rows of a view are lines of a table (each with its row key) rather than sums of them.
 bool viewShowsLines(Database &db, const QString &viewSql)
 {
@@ -96,6 +86,15 @@ QString CheckDifferencesQuerySql(long checkId)
                           " AS 盈亏金额 FROM 货品信息表 INNER JOIN 盘库记录表 ON 货品信息表.ID = 盘库记录表.Goods_ID WHERE"
                           " CCur(盘库记录表.实际数量-盘库记录表.登记数量)<>0 AND 盘库记录表.Date_ID=%1")
         .arg(checkId);
+}
+
+bool StockCheckRunsHere(PostingContext &ctx)
+{
+    if (!StockCheckRunning(ctx.db, ctx.ui))
+        return false;
+    bool ok = false;
+    const long id = GetSysValue(QStringLiteral("CheckID"), QStringLiteral("-1"), ctx.db, ctx.ui).trimmed().toLong(&ok);
+    return ok && id == ctx.settings.CheckID;
 }
 
 bool StockCheckRunning(Database &db, UserService &ui)
@@ -185,7 +184,7 @@ bool EndStockCheck(PostingContext &ctx, bool keep, const DifferenceRunHooks &hoo
         // This workstation learnt of the check when it opened the account set. Another one may have
         // ended it since (kept with its differences posted, or discarded) or started a new check:
         // ending it again here would throw away a kept check or end someone else's.
-        if (!stillRunningHere(ctx)) {
+        if (!StockCheckRunsHere(ctx)) {
             t->rollback();
             followCurrentCheck(ctx);
             ctx.ui.message(QStringLiteral("对不起!盘库操作已经在其他工作站结束!"), MsgIcon::Information);
@@ -256,7 +255,7 @@ DifferenceRun PostOpenDifferences(PostingContext &ctx, int sign, const Differenc
     }
 }
 
-int FillCountedQuantities(Database &db, const QString &stockViewSql)
+int FillCountedQuantities(Database &db, const QString &stockViewSql, long checkId)
 {
     // A view of summed lines shows groups, not lines: a group with a line left uncounted cannot be
     // given a count, and is refused as any row of such a view is.
@@ -265,9 +264,11 @@ int FillCountedQuantities(Database &db, const QString &stockViewSql)
             return 0;
         throw DbError(DbErr::ReadOnly, QStringLiteral("不能更新。数据库或对象为只读。"));
     }
+    // The saved query shows the account set's current check, which need not be the one counted here.
     return db.execAffected(QStringLiteral("UPDATE 盘库记录表 SET 实际数量=登记数量 WHERE 实际数量 IS NULL "
-                                          "AND ID IN (SELECT _RowKey FROM (%1))")
-                               .arg(stockViewSql));
+                                          "AND Date_ID=? AND ID IN (SELECT _RowKey FROM (%1))")
+                               .arg(stockViewSql),
+                           {qlonglong(checkId)});
 }
 
 QVariant FirstUncountedLine(Database &db, long checkId, const QString &stockViewSql)

@@ -63,9 +63,14 @@ bool EndStockCheck(PostingContext &ctx, bool keep, const DifferenceRunHooks &hoo
 DifferenceRun PostOpenDifferences(PostingContext &ctx, int sign, const DifferenceRunHooks &hooks = {},
                                   const QString &differencesSql = {});
 
-// Gives every line of the stock view's statement (a SELECT over 盘库登记表, whose row key is the
-// check line's) that has no counted quantity yet its booked quantity. Returns the lines filled.
-int FillCountedQuantities(Database &db, const QString &stockViewSql);
+// Whether the account set still runs the check this workstation runs (settings.CheckID): another
+// workstation may have ended it, and started another, since this one learnt of it.
+bool StockCheckRunsHere(PostingContext &ctx);
+
+// Gives every line of the check checkId that the stock view's statement shows (a SELECT over
+// 盘库登记表, whose row key is the check line's) and that has no counted quantity yet its booked
+// quantity. Returns the lines filled.
+int FillCountedQuantities(Database &db, const QString &stockViewSql, long checkId);
 
 // The first line of the check without a counted quantity (its 盘库记录表 ID): in the order the stock
 // view shows the lines when its statement is given (and only among the lines it shows, unless it

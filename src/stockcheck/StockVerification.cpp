@@ -103,4 +103,12 @@ QList<VerifyRow> RunVerifyCheck(Database &db, int check)
     return rows;
 }
 
+std::optional<QString> CurrentGoodsCode(Database &db, qint64 id)
+{
+    const QVariant code = db.scalar(QStringLiteral("SELECT 货品编码 FROM 货品信息表 WHERE ID = ?"), {id});
+    if (!code.isValid() || code.isNull())
+        return std::nullopt;
+    return code.toString();
+}
+
 } // namespace kv

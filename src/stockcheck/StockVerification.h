@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace kv {
 
 class Database;
@@ -35,5 +37,7 @@ struct VerifyRow
 QString VerifyCheckSql(int check, bool layerTotalField);
 // Runs the check and returns the goods that fail it. Raises DbError.
 QList<VerifyRow> RunVerifyCheck(Database &db, int check);
+// The goods code the goods item of that ID carries now; nothing when the item is gone. Raises DbError.
+std::optional<QString> CurrentGoodsCode(Database &db, qint64 id);
 
 } // namespace kv

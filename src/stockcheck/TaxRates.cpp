@@ -48,7 +48,8 @@ long RateFromText(const QString &text)
     return long(rate);
 }
 
-int ReplaceTaxRates(Database &db, UserService &ui, const QString &profitViewSql, long rate)
+int ReplaceTaxRates(Database &db, UserService &ui, const QString &profitViewSql, long rate,
+                    const std::optional<QVariantList> &shownKeys)
 {
     // The rate column is a short whole number: a rate it cannot hold is refused as a numeric field
     // overflow before any record takes it.
@@ -56,9 +57,23 @@ int ReplaceTaxRates(Database &db, UserService &ui, const QString &profitViewSql,
     Transaction t(db);
     if (!LockSysRecord(db, ui))
         throw DbError(DbErr::RecordLocked, QStringLiteral("对不起!试图锁定表时,遇到访问冲突.请稍候再试."));
-    const int changed = db.execAffected(
-        QStringLiteral("UPDATE 出库记录表 SET \"增值税率(‰)\"=? WHERE rowid IN (SELECT _RowKey FROM (%1))").arg(profitViewSql),
-        {stored});
+    const QString update =
+        QStringLiteral("UPDATE 出库记录表 SET \"增值税率(‰)\"=? WHERE rowid IN (SELECT _RowKey FROM (%1))").arg(profitViewSql);
+    int changed = 0;
+    if (!shownKeys) {
+        changed = db.execAffected(update, {stored});
+    } else {
+        // A record another workstation posted since the view was read is not among those the user
+        // saw and meant; the keys go in bounded groups, as a statement takes only so many values.
+        constexpr qsizetype kGroup = 500;
+        for (qsizetype from = 0; from < shownKeys->size(); from += kGroup) {
+            const QVariantList group = shownKeys->mid(from, kGroup);
+            QVariantList params{stored};
+            params += group;
+            QStringList marks(group.size(), QStringLiteral("?"));
+            changed += db.execAffected(update + QStringLiteral(" AND rowid IN (%1)").arg(marks.join(QLatin1Char(','))), params);
+        }
+    }
     t.commit();
     return changed;
 }

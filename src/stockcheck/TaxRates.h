@@ -2,6 +2,9 @@
 // Corrections of the value-added tax rate (增值税率(‰), whole per mille) of stock-out records, as the
 // profit view shows them: the batch replace gives every record the view shows one new rate.
 #include <QString>
+#include <QVariantList>
+
+#include <optional>
 
 namespace kv {
 
@@ -20,7 +23,9 @@ long RateFromText(const QString &text);
 
 // Gives every stock-out record of the profit view's statement (a SELECT over 利润核算表 whose row
 // key is the 出库记录表 row) the rate, in one transaction under the writer lock: all of them change
-// or, after a failure, none. Returns the records changed; raises DbError (nothing changed).
-int ReplaceTaxRates(Database &db, UserService &ui, const QString &profitViewSql, long rate);
+// or, after a failure, none. With shownKeys, only those of its records the view showed (their row
+// keys). Returns the records changed; raises DbError (nothing changed).
+int ReplaceTaxRates(Database &db, UserService &ui, const QString &profitViewSql, long rate,
+                    const std::optional<QVariantList> &shownKeys = std::nullopt);
 
 } // namespace kv

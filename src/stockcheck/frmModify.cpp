@@ -188,7 +188,6 @@ void frmModify::InfoShow(const QString &sCode)
         if (!sCode.trimmed().isEmpty())
             txtGoodCode->setText(sCode.trimmed());
         const QString goods = code();
-        m_shownCode = goods;
         Database &db = m_ws.core.CurrentDB.get();
         dtaST->close();
         const AdjustSource source = AdjustSourceOf(tab());
@@ -196,7 +195,9 @@ void frmModify::InfoShow(const QString &sCode)
         const AdjustTotals totals = AdjustTotalsOf(db, tab(), goods);
         lblTitle[3]->setText(FormatValue(totals.quantity.toDouble(), QStringLiteral("#,##0.00")));
         lblTitle[5]->setText(moneyText(totals.amount));
-        if (const std::optional<GoodsRecord> g = GoodsRecordOf(db, goods)) {
+        const std::optional<GoodsRecord> g = GoodsRecordOf(db, goods);
+        m_shownGoods = g ? std::optional<qint64>(g->id) : std::nullopt;
+        if (g) {
             lblTitle[1]->setText(g->description);
             txtSummary[0]->setText(moneyText(g->averagePrice));
             txtSummary[1]->setText(moneyText(g->stockValue));
@@ -296,7 +297,18 @@ bool frmModify::summaryLostFocus(int box)
     if (typed->toString() == m_noted[box])
         return true;
     try {
-        SetGoodsAmount(m_ws.core.CurrentDB.get(), box, m_shownCode, *typed);
+        // An amount shown for a code no goods item has, or for one another workstation deleted since,
+        // belongs to no record: it is refused as 添加 refuses such a code, and the box shows again
+        // what it held, not an amount that was never stored.
+        const QString refused = !m_shownGoods ? QStringLiteral("对不起!请先选择合适的货品编码!")
+                                : SetGoodsAmount(m_ws.core.CurrentDB.get(), box, *m_shownGoods, *typed) == 0
+                                    ? QStringLiteral("记录已被删除。")
+                                    : QString();
+        if (!refused.isEmpty()) {
+            m_ws.ui().message(refused, MsgIcon::Warning);
+            txtSummary[box]->setText(moneyText(*Currency::parse(m_noted[box])));
+            return true;
+        }
         m_noted[box] = typed->toString();
         return true;
     } catch (...) {

@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <optional>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -56,9 +58,10 @@ private:
 
     Workspace &m_ws;
     QString m_noted[2];
-    // The goods code whose record the amount boxes show: a code typed into the box since is not
-    // shown yet, and an amount typed under the shown description belongs to the shown goods.
-    QString m_shownCode;
+    // The goods item whose record the amount boxes show (none for a code no goods has): a code typed
+    // into the box since is not shown yet, and an amount typed under the shown description belongs to
+    // the shown goods, even when another workstation renamed it or gave its code to another item.
+    std::optional<qint64> m_shownGoods;
 };
 
 // Opens the window on a goods code (lLeft, lTop in twips; negative centres the window on that axis)

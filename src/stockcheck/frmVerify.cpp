@@ -134,12 +134,28 @@ void frmVerify::setTimer(bool on)
         m_ws.postingViews->setHeartbeat(on);
 }
 
+// The code of the goods item an entry lists, found by the entry's key: another workstation may have
+// renamed the item since the check ran, or given its code to another item. Nothing when it is gone.
+std::optional<QString> frmVerify::listedGoodsCode(const QTreeWidgetItem *item) const
+{
+    QString key = item->data(0, Qt::UserRole).toString();
+    key.chop(1);   // the "I" after the ID
+    return CurrentGoodsCode(m_ws.core.CurrentDB.get(), key.toLongLong());
+}
+
 bool frmVerify::repair(int row, bool quiet)
 {
     QTreeWidgetItem *item = lstVerify->topLevelItem(row);
+    std::optional<QString> code = listedGoodsCode(item);
+    if (!code) {
+        // A goods item deleted since is repaired no more; its code may name another item by now.
+        if (!quiet)
+            m_ws.ui().message(QStringLiteral("对不起!请先选择合适的货品编码!"), MsgIcon::Warning);
+        item->setText(lstVerify->columnCount() - 1, kNotCorrected);
+        return false;
+    }
     PostingContext ctx = m_ws.postingContext();
-    QString code = item->text(0);
-    const bool done = VerifyGoods(ctx, code, quiet) > 0;
+    const bool done = VerifyGoods(ctx, *code, quiet) > 0;
     item->setText(lstVerify->columnCount() - 1, done ? kCorrected : kNotCorrected);
     return done;
 }
@@ -250,7 +266,8 @@ void frmVerify::cmdAdjust_Click()
             const int top = DataGrid::pixelsToTwips(qRound(g.top() + g.height() / 5.0), dpi);
             // A window that did not open (the user lacks 货品数据统调) corrected nothing, so the
             // problem keeps its state.
-            if (show(item->text(0), left, top, false))
+            const std::optional<QString> code = listedGoodsCode(item);
+            if (show(code.value_or(item->text(0)), left, top, false))
                 item->setText(lstVerify->columnCount() - 1, QStringLiteral("人工纠正"));
         }
     } catch (...) {

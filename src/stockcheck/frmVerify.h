@@ -3,12 +3,16 @@
 // whole account set, lists the goods that fail it and repairs them automatically (VerifyGoods) or by
 // hand (the goods data adjustment window).
 #include <QDialog>
+#include <QString>
+
+#include <optional>
 
 class QCheckBox;
 class QLabel;
 class QPushButton;
 class QTabBar;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace kv {
 
@@ -44,6 +48,7 @@ private:
     void chkAutoVerify_Click();
     // Repairs the goods of one list item; true when VerifyGoods ran to its end.
     bool repair(int row, bool quiet);
+    std::optional<QString> listedGoodsCode(const QTreeWidgetItem *item) const;
     void setTimer(bool on);
 
     Workspace &m_ws;

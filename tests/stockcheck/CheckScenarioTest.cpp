@@ -11,6 +11,9 @@
 #include "stockcheck/StockCheck.h"
 #include "stockcheck/StockVerification.h"
 
+#include <functional>
+#include <utility>
+
 namespace kv::test {
 namespace {
 
@@ -432,6 +435,46 @@ TEST_F(CheckScenario, ALongRunReportsEveryTenthLineAndTheRefusedOnes)
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 盘库盈亏表 WHERE 处理完毕=0")), QStringLiteral("3"));
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 库存序列表 WHERE ID NOT IN (?, ?)"), {qlonglong(a), qlonglong(b)}),
               QStringLiteral("3"));
+}
+
+// Runs what another workstation does while the first input box of a run (the document number) is open.
+class CountedAgainWhileAsked : public ScriptedUserService
+{
+public:
+    std::optional<QString> inputBox(const QString &prompt, const QString &title, const QString &defaultText) override
+    {
+        if (const std::function<void()> act = std::exchange(meanwhile, nullptr))
+            act();
+        return ScriptedUserService::inputBox(prompt, title, defaultText);
+    }
+    std::function<void()> meanwhile;
+};
+
+// A kept check whose differences are posted by hand: A01 lost 3 in 一 and gained 2 in 二. While the
+// run asks its document number, another workstation counts a line again: the run posts what the
+// line holds now or nothing of it, never the difference it read before. A recount to another
+// difference, or to none, leaves the line open and counts it as refused; a later run posts it.
+TEST_F(CheckScenario, ALineCountedAgainWhileTheRunAsksIsNotPostedWithItsOldDifference)
+{
+    for (const char *recount : {"11", "12"}) {
+        SCOPED_TRACE(recount);
+        settings.AutoUpdate = {false, false};
+        ASSERT_TRUE(StartStockCheck(*ctx)) << ui.lastMessage().toStdString();
+        count(a, QStringLiteral("一"), "9");
+        count(a, QStringLiteral("二"), "10");
+        count(b, QStringLiteral("一"), "5");
+        ASSERT_TRUE(EndStockCheck(*ctx, true, byZhang())) << ui.lastMessage().toStdString();
+        const QString stockBefore = value(QStringLiteral("SELECT SUM(数量) FROM 当前库存表 WHERE ID=?"), {qlonglong(a)});
+        CountedAgainWhileAsked asked;
+        asked.answerInput(QStringLiteral("9002"));
+        asked.meanwhile = [&] { count(a, QStringLiteral("一"), recount); };
+        PostingContext run{*db, settings, state, asked, [this] { return clock; }};
+        PostOpenDifferences(run, -1, byZhang());
+        EXPECT_EQ(checkLine(a, QStringLiteral("一")), QStringLiteral("0|<null>"));
+        EXPECT_TRUE(processing().isEmpty());
+        EXPECT_EQ(asked.lastMessage(), QStringLiteral("批量处理过程中1条记录在处理中遇到异常,已安全撤消.请手工检查并处理."));
+        EXPECT_EQ(value(QStringLiteral("SELECT SUM(数量) FROM 当前库存表 WHERE ID=?"), {qlonglong(a)}), stockBefore);
+    }
 }
 
 TEST_F(CheckScenario, ARunThatBreaksHalfWayKeepsWhatWasDoneAndUndoesTheBrokenLine)

@@ -11,14 +11,15 @@
 namespace kv::test {
 namespace {
 
-// Answers Yes to the deletion question after running what other workstations do while it is open.
+// Answers Yes to a deletion question (a stock row's, a posted record's) after running what other workstations do while it is open.
 class WhileAsked : public ScriptedUserService
 {
 public:
     MsgAnswer message(const QString &text, MsgIcon icon, MsgButtons buttons, MsgAnswer defaultAnswer,
                       const QString &title) override
     {
-        if (text.startsWith(QStringLiteral("您确实想删除下列记录吗?")) && meanwhile)
+        if ((text.startsWith(QStringLiteral("您确实想删除下列记录吗?")) || text.startsWith(QStringLiteral("警告:删除记录易导致数据紊乱!")))
+            && meanwhile)
             meanwhile();
         return ScriptedUserService::message(text, icon, buttons, defaultAnswer, title);
     }
@@ -80,6 +81,49 @@ TEST_F(DeleteRowQuestion, YesDeletesTheRowTheQuestionListedOrNothing)
         ASSERT_FALSE(asked.messages.isEmpty());
         if (t.message) {
             EXPECT_EQ(asked.lastMessage(), QString::fromUtf8(t.message));
+            EXPECT_EQ(asked.messages.last().icon, MsgIcon::Warning);
+        } else {
+            EXPECT_EQ(asked.messages.size(), 1);
+        }
+    }
+}
+
+// 删除当前记录 on the last stock-in record, 1002. While its warning is open, another workstation either
+// cancels it and posts stock-in 1003, whose row takes the key 1002 had, or leaves it alone. Yes
+// deletes 1002 when it is still there and never the record that took its place.
+TEST_F(DeleteRowQuestion, YesDeletesThePostedRecordAskedAboutOrNothing)
+{
+    const qint64 a = goods(QStringLiteral("A01"));
+    const auto stockIn = [&](Database &on, int number, double quantity) {
+        on.exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间, 货位) "
+                               "VALUES (?, ?, ?, 2, ?, '2004-03-02 08:00:00', '一')"),
+                {a, number, quantity, quantity * 2});
+    };
+    for (const bool replaced : {true, false}) {
+        SCOPED_TRACE(replaced ? "replaced" : "untouched");
+        db().exec(QStringLiteral("DELETE FROM 入库记录表"));
+        stockIn(db(), 1001, 5);
+        stockIn(db(), 1002, 4);
+        Recordset record(db(), QStringLiteral("SELECT * FROM 入库记录表 WHERE 入库单号=1002"));
+        ASSERT_EQ(record.count(), 1);
+        WhileAsked asked;
+        asked.answer(MsgAnswer::Yes);
+        asked.meanwhile = [&] {
+            if (!replaced)
+                return;
+            std::unique_ptr<Database> other = otherWorkstation();
+            ASSERT_TRUE(other);
+            const QVariant key = other->scalar(QStringLiteral("SELECT rowid FROM 入库记录表 WHERE 入库单号=1002"));
+            other->exec(QStringLiteral("DELETE FROM 入库记录表 WHERE rowid=?"), {key});
+            stockIn(*other, 1003, 3);
+            ASSERT_EQ(other->scalar(QStringLiteral("SELECT rowid FROM 入库记录表 WHERE 入库单号=1003")), key);
+        };
+        EXPECT_EQ(DeletePostedRecord(asked, record), !replaced);
+        EXPECT_EQ(rows(QStringLiteral("SELECT 入库单号, 数量 FROM 入库记录表 ORDER BY rowid")),
+                  replaced ? (QStringList{QStringLiteral("1001|5"), QStringLiteral("1003|3")})
+                           : QStringList{QStringLiteral("1001|5")});
+        if (replaced) {
+            EXPECT_EQ(asked.lastMessage(), QStringLiteral("记录已被删除。"));
             EXPECT_EQ(asked.messages.last().icon, MsgIcon::Warning);
         } else {
             EXPECT_EQ(asked.messages.size(), 1);

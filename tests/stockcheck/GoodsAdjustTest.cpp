@@ -50,8 +50,8 @@ TEST_F(GoodsAdjustTest, AddedRowsAndAmountsOfACodeWithAnApostrophe)
     EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 单价, 时标 FROM 库存序列表 WHERE ID=?"), {id}),
               QStringList{QStringLiteral("1|8|2004-03-02 09:05:03")});
     EXPECT_FALSE(AddAdjustRow(db(), 0, QStringLiteral("nobody"), ws->clock()));
-    SetGoodsAmount(db(), 1, code, Currency::fromDouble(12.5));
-    SetGoodsAmount(db(), 0, code, Currency::fromDouble(3));
+    SetGoodsAmount(db(), 1, id, Currency::fromDouble(12.5));
+    EXPECT_EQ(SetGoodsAmount(db(), 0, id, Currency::fromDouble(3)), 1);
     EXPECT_EQ(rows(QStringLiteral("SELECT 库存总额, 平均单价 FROM 货品信息表 WHERE ID=?"), {id}), QStringList{QStringLiteral("12.5|3")});
     EXPECT_EQ(GoodsRecordOf(db(), code)->description, QStringLiteral("类-名O'Neil-型"));
 }

@@ -190,6 +190,39 @@ TEST_F(ModifyWindow, AnAmountBoxWritesTheGoodsItShowsNotACodeTypedSince)
     });
 }
 
+// While the window shows A01, another workstation renames it A09 and gives the code A01 to B01: an
+// amount typed under A01's figures is still A01's. Once A01 is deleted there, or for a code no goods
+// item has, the amount belongs to no record: it is refused and the box shows what it held.
+TEST_F(ModifyWindow, AnAmountBoxOfAGoodsItemRenamedOrDeletedElsewhere)
+{
+    const qint64 other = goods(QStringLiteral("B01"), 7, 70);
+    withWindow(QStringLiteral("A01"), true, [&](frmModify &w) {
+        OpenOptions options;
+        options.password = AccountSetPassword();
+        std::unique_ptr<Database> elsewhere = Database::open(db().path(), options);
+        elsewhere->exec(QStringLiteral("UPDATE 货品信息表 SET 货品编码='A09' WHERE ID=?"), {id});
+        elsewhere->exec(QStringLiteral("UPDATE 货品信息表 SET 货品编码='A01' WHERE ID=?"), {other});
+        typeSummaryAmount(w, 0, QStringLiteral("3"));
+        EXPECT_EQ(rows(QStringLiteral("SELECT 平均单价 FROM 货品信息表 WHERE ID=?"), {id}), QStringList{QStringLiteral("3")});
+        EXPECT_EQ(rows(QStringLiteral("SELECT 平均单价 FROM 货品信息表 WHERE ID=?"), {other}), QStringList{QStringLiteral("7")});
+        EXPECT_TRUE(ui.messages.isEmpty());
+
+        elsewhere->exec(QStringLiteral("DELETE FROM 货品信息表 WHERE ID=?"), {id});
+        const QString held = w.txtSummary[1]->text();
+        typeSummaryAmount(w, 1, QStringLiteral("5"));
+        EXPECT_EQ(ui.lastMessage(), QStringLiteral("记录已被删除。"));
+        EXPECT_EQ(w.txtSummary[1]->text(), held);
+        EXPECT_EQ(rows(QStringLiteral("SELECT 库存总额 FROM 货品信息表 WHERE ID=?"), {other}), QStringList{QStringLiteral("70")});
+    });
+    ui.clear();
+    withWindow(QStringLiteral("Z99"), true, [&](frmModify &w) {
+        ASSERT_EQ(w.lblTitle[1]->text(), QStringLiteral("未知货品编码"));
+        typeSummaryAmount(w, 0, QStringLiteral("4"));
+        EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!请先选择合适的货品编码!"));
+        EXPECT_EQ(rows(QStringLiteral("SELECT 平均单价 FROM 货品信息表 WHERE ID=?"), {other}), QStringList{QStringLiteral("7")});
+    });
+}
+
 // The other tab clicked while a location is still being typed into a cell: the typed location is
 // written before the rows of the other tab are shown.
 TEST_F(ModifyWindow, ChangingTabsKeepsAValueStillInItsCell)

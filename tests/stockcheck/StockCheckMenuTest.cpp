@@ -15,6 +15,7 @@
 #include "posting/Posters.h"
 #include "posting/PostingServices.h"
 #include "posting/PostingState.h"
+#include "stockcheck/StockCheck.h"
 #include "stockcheck/ui/StockCheckWindows.h"
 #include "support/Rows.h"
 #include "support/ui/GridTyping.h"
@@ -207,6 +208,35 @@ TEST_F(StockCheckMenu, F7LeavesACountTypedAtAnotherWorkstationSinceTheGridWasRea
     ASSERT_TRUE(stockData()->findWhere(DataSource::Find::First, QStringLiteral("货品编码='B01'")));
     ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_3")));
     EXPECT_EQ(value(QStringLiteral("SELECT 实际数量 FROM 盘库登记表 WHERE 货品编码='B01'")), QStringLiteral("8"));
+}
+
+// This workstation runs a check when another one ends it, discarding it: with no check left, a new
+// one is made from the stock, current but not running, and the check queries show its lines. 填充实际
+// 数量(全部) here then fills no line of that check, which nobody counts; it says the check this
+// workstation ran has ended, as 结束盘库登记 does.
+TEST_F(StockCheckMenu, FillingAllAfterTheCheckEndedElsewhereFillsNoOtherCheck)
+{
+    ui.answer(MsgAnswer::Yes);   // 您确实要进行盘库操作吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    ASSERT_EQ(program->view.StockViewKind, 6);
+    const int running = workspace->settings.CheckID;
+    {
+        OpenOptions options;
+        options.password = AccountSetPassword();
+        std::unique_ptr<Database> other = Database::open(db().path(), options);
+        WorkingSettings settings;
+        settings.CheckID = running;
+        PostingState state;
+        ScriptedUserService quiet;
+        PostingContext elsewhere{*other, settings, state, quiet, [] { return QDateTime::currentDateTime(); }};
+        ASSERT_TRUE(EndStockCheck(elsewhere, false, DifferenceRunHooks{})) << quiet.lastMessage().toStdString();
+        ASSERT_NE(settings.CheckID, running);
+    }
+    ui.clear();
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_4")));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!盘库操作已经在其他工作站结束!"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 盘库记录表 WHERE 实际数量 IS NOT NULL")), QStringLiteral("0"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 盘库记录表")), QStringLiteral("2"));
 }
 
 TEST_F(StockCheckMenu, DiscardingACheckFillsNothingAndPostsNothing)
@@ -752,6 +782,29 @@ TEST_F(TaxRateMenu, BatchReplaceGivesTheShownRecordsTheRoundedRate)
     ASSERT_TRUE(clickEntry(QStringLiteral("mnuRateOffset")));
     EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!您输入的新的税率信息转换成数值为0,您确认无误吗?"));
     EXPECT_EQ(rates(), (QStringList{"18", "16", "18"}));
+}
+
+// The profit view shows the three stock-outs when another workstation posts a fourth. The batch
+// replacement gives its rate to the records the view shows, as it says; the fourth, which the view
+// has not shown yet, keeps its own until the user sees it and replaces it in its turn.
+TEST_F(TaxRateMenu, BatchReplaceLeavesARecordPostedElsewhereSinceTheViewWasRead)
+{
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_4")));
+    ASSERT_EQ(program->mainWindow()->Data(0)->recordCount(), 3);
+    {
+        OpenOptions options;
+        options.password = AccountSetPassword();
+        std::unique_ptr<Database> other = Database::open(db().path(), options);
+        ASSERT_NO_FATAL_FAILURE(postIssue(*other, QStringLiteral("螺母"), QStringLiteral("1")));
+        other->exec(QStringLiteral("UPDATE 出库记录表 SET \"增值税率(‰)\"=170"));
+    }
+    ui.answerInput(QStringLiteral("130"));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuRateOffset")));
+    EXPECT_EQ(rates(), (QStringList{"130", "130", "130", "170"}));
+    EXPECT_EQ(program->mainWindow()->Data(0)->recordCount(), 4);
+    ui.answerInput(QStringLiteral("130"));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuRateOffset")));
+    EXPECT_EQ(rates(), (QStringList{"130", "130", "130", "130"}));
 }
 
 // The rate column holds a short whole number: a rate beyond it is refused with the warning, and every

@@ -162,6 +162,47 @@ TEST_F(VerifyWindow, SingleAndAllCorrections)
     }
 }
 
+// After the check listed A01 and B01, another workstation renames A01 to A09 and gives the code A01
+// to B01: correcting the first entry repairs the goods item it lists, now A09, and leaves B01 alone;
+// and the adjustment window opens on A09. An entry whose goods item was deleted since is corrected no
+// more, whatever item carries its code by now.
+TEST_F(VerifyWindow, EntriesOfGoodsRenamedOrDeletedElsewhereMendTheGoodsTheyList)
+{
+    twoShortGoods();
+    QStringList opened;
+    ws->services().provide<ShowModify>([&opened](const QString &code, int, int, bool) {
+        opened << code;
+        return true;
+    });
+    auto w = open(1);
+    QTest::mouseClick(w->cmdVerify, Qt::LeftButton);
+    w->lstVerify->sortItems(0, Qt::AscendingOrder);
+    ASSERT_EQ(w->lstVerify->topLevelItem(0)->text(0), QStringLiteral("A01"));
+    const QVariant a = db().scalar(QStringLiteral("SELECT ID FROM 货品信息表 WHERE 货品编码='A01'"));
+    const QVariant b = db().scalar(QStringLiteral("SELECT ID FROM 货品信息表 WHERE 货品编码='B01'"));
+    db().exec(QStringLiteral("UPDATE 货品信息表 SET 货品编码='A09' WHERE ID=?"), {a});
+    db().exec(QStringLiteral("UPDATE 货品信息表 SET 货品编码='A01' WHERE ID=?"), {b});
+
+    selectRow(w.get(), 0);
+    ui.answer(MsgAnswer::Yes);
+    QTest::mouseClick(w->cmdVerSingle, Qt::LeftButton);
+    EXPECT_EQ(ui.messages.first().text, QStringLiteral("确实要自动纠正货品资料吗?\n[A09]"));
+    EXPECT_EQ(w->lstVerify->topLevelItem(0)->text(5), QStringLiteral("已纠正"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT SUM(数量) FROM 库存序列表 WHERE ID=?"), {a}), QStringList{QStringLiteral("8")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT SUM(数量) FROM 库存序列表 WHERE ID=?"), {b}), QStringList{QStringLiteral("1")});
+    QTest::mouseClick(w->cmdAdjust, Qt::LeftButton);
+    EXPECT_EQ(opened, QStringList{QStringLiteral("A09")});
+
+    db().exec(QStringLiteral("DELETE FROM 货品信息表 WHERE ID=?"), {a});
+    db().exec(QStringLiteral("UPDATE 货品信息表 SET 货品编码='A09' WHERE ID=?"), {b});
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    QTest::mouseClick(w->cmdVerMultics, Qt::LeftButton);
+    EXPECT_EQ(w->lstVerify->topLevelItem(0)->text(5), QStringLiteral("未纠正"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT SUM(数量) FROM 库存序列表 WHERE ID=?"), {b}), QStringList{QStringLiteral("2")});
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("错误列表共计2项,成功纠正1项."));
+}
+
 // The window by its keys alone: Alt+V runs the check, Alt+S corrects the selected item and gives the
 // list the focus again, Esc closes the window through 关闭.
 TEST_F(VerifyWindow, RunCorrectAndCloseByKeys)

@@ -297,6 +297,20 @@ QString MainPostingViews::viewStatement(int index) const
     return index == 0 || index == 1 ? m_window.views().viewSql(index) : QString();
 }
 
+QVariantList MainPostingViews::shownRowKeys(int index)
+{
+    QVariantList keys;
+    DataSource *grid = m_window.Data(index);
+    if (!grid->isOpen())
+        return keys;
+    QueryTableModel *model = grid->model();
+    model->fetchAll();
+    keys.reserve(model->rowCount());
+    for (int row = 0; row < model->rowCount(); ++row)
+        keys << model->rowKey(row);
+    return keys;
+}
+
 bool MainPostingViews::showStockRow(const QVariant &rowKey)
 {
     DataSource *grid = m_window.Data(1);

@@ -44,6 +44,7 @@ public:
     // The row the stock grid stands on, read by its key from the view of the stock-view kind.
     Recordset *stockView() override;
     QString viewStatement(int index) const override;
+    QVariantList shownRowKeys(int index) override;
     bool showStockRow(const QVariant &rowKey) override;
     bool saveStockEdit() override;
 

@@ -248,9 +248,12 @@ void replaceRates(Workspace &ws)
 {
     UserService &ui = ws.ui();
     const QString sql = ws.postingViews ? ws.postingViews->viewStatement(0) : QString();
+    // The records the view shows, those not scrolled into sight included: not those its statement
+    // would give now, after other workstations posted.
+    const QVariantList shown = ws.postingViews && !sql.isEmpty() ? ws.postingViews->shownRowKeys(0) : QVariantList();
     Database &db = ws.core.CurrentDB.get();
     try {
-        if (sql.isEmpty() || !db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM (%1))").arg(sql)).toBool()) {
+        if (shown.isEmpty()) {
             ui.beep();
             return;
         }
@@ -271,7 +274,7 @@ void replaceRates(Workspace &ws)
             if (zero != MsgAnswer::No)
                 return;
         }
-        ReplaceTaxRates(db, ui, sql, rate);
+        ReplaceTaxRates(db, ui, sql, rate, shown);
     } catch (const std::exception &e) {
         const auto *dbe = dynamic_cast<const DbError *>(&e);
         ui.message(dbe ? dbe->message() : QString::fromUtf8(e.what()), MsgIcon::Warning);
@@ -342,7 +345,14 @@ void registerStockCheckWindows(Workspace &ws)
         if (!ws.postingViews->saveStockEdit())
             return;
         try {
-            FillCountedQuantities(ws.core.CurrentDB.get(), ws.postingViews->viewStatement(1));
+            // Another workstation may have ended the check since; the lines the view would show now
+            // are another check's, which nobody here counts.
+            PostingContext ctx = ws.postingContext();
+            if (!StockCheckRunsHere(ctx)) {
+                ws.ui().message(QStringLiteral("对不起!盘库操作已经在其他工作站结束!"), MsgIcon::Information);
+                return;
+            }
+            FillCountedQuantities(ws.core.CurrentDB.get(), ws.postingViews->viewStatement(1), ws.settings.CheckID);
         } catch (const DbError &e) {
             ws.ui().message(e.message(), MsgIcon::Warning);
         }
