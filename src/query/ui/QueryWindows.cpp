@@ -33,9 +33,14 @@ void registerQueryWindows(Workspace &ws)
         window.startIfWanted();
         window.exec();
     });
-    ws.commands().add(QStringLiteral("mnuShowLogons"), [&ws] {
-        RunQuery(ws, QStringLiteral("SELECT ALL * FROM 登录记录表"), QStringLiteral("用户登录记录"), false, false);
-    });
+    // The right is asked where the command runs: a key, the toolbar or another window reaches it
+    // without its menu entry.
+    ws.commands()
+        .add(QStringLiteral("mnuShowLogons"),
+             [&ws] {
+                 RunQuery(ws, QStringLiteral("SELECT ALL * FROM 登录记录表"), QStringLiteral("用户登录记录"), false, false);
+             })
+        .needsRight(0, 2);   // 用户登录记录
 }
 
 } // namespace kv
