@@ -294,9 +294,9 @@ TEST_F(QueryRights, TheFilterOffersOnlyTheViewsTheUserMaySee)
             auto *tables = w.findChild<QComboBox *>(QStringLiteral("cboTables"));
             for (int i = 0; i < tables->count(); ++i)
                 entries << tables->itemText(i);
-            // The last view offered, its goods names listed.
-            tables->setCurrentIndex(tables->count() - 1);
-            emit tables->activated(tables->count() - 1);
+            // The last view offered (End in the list), its goods names listed.
+            tables->setFocus();
+            QTest::keyClick(tables, Qt::Key_End);
             auto *fields = w.findChild<QComboBox *>(QStringLiteral("cboField"));
             fields->setCurrentIndex(fields->findText(QStringLiteral("名称")));
             QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdGetValues")), Qt::LeftButton);
