@@ -110,9 +110,12 @@ void frmFilter::ShowInfo(const QString &sSQLs, const QString &sTitle, int index)
             const QString titles[] = {
                 title ? title(false, 0, v.SummaryMode, v.GoodDir, v.TimeStep, v.ViewDates.start) : QString(),
                 title ? title(false, 1, v.SummaryMode, 0, 0, QDateTime()) : QString()};
-            // The columns do not depend on the filter; the statement without it lists them.
+            // The columns do not depend on the filter; the statement without it lists them. The stock
+            // view is hidden from a user who may see none of its kinds: its rows are not offered here
+            // either.
             for (int side : {0, 1})
-                m_entries.append({titles[side], viewSql(side, QString()), side, {}});
+                if (side == 0 || MaySeeStockView(m_ws))
+                    m_entries.append({titles[side], viewSql(side, QString()), side, {}});
         } else {
             m_entries.append({sTitle, sSQLs, -1, {}});
         }
@@ -280,6 +283,14 @@ void frmFilter::cmdCancel_Click()
     }
 }
 
+bool MaySeeStockView(const Workspace &ws)
+{
+    for (int kind = 0; kind < 4; ++kind)
+        if (ws.hasRight(5 + kind, 0))   // 库存数量表, 入库序列表, 当前盘库表, 盘库盈亏表
+            return true;
+    return false;
+}
+
 void provideFilterServices(Workspace &ws)
 {
     ws.services().provide<AskFilter>([&ws](const QString &sql, const QString &title) {
@@ -289,6 +300,8 @@ void provideFilterServices(Workspace &ws)
         return window.sFiltExpress;
     });
     ws.services().provide<ShowViewFilter>([&ws](int index) {
+        if (index == 1 && !MaySeeStockView(ws))
+            return;
         frmFilter window(ws);
         window.ShowInfo(QString(), QString(), index);
         window.exec();

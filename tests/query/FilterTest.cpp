@@ -4,6 +4,8 @@
 #include "query/frmFilter.h"
 #include "query/QueryText.h"
 #include "core/ViewSql.h"
+#include "users/UsersState.h"
+#include "users/clsPrivate.h"
 
 #include "../support/LocalTimeZone.h"
 
@@ -227,6 +229,10 @@ protected:
     void SetUp() override
     {
         FilterWindowTest::SetUp();
+        // The main views are filtered by a logged-in user; the senior administrator sees both.
+        ws->users->CurrentUser = ws->users->newAccount();
+        ws->users->CurrentUser->setID(13);
+        ws->users->CurrentUser->Load(true, false, 0);
         const char *goods[][4] = {{"B1", "五金", "O'Brien 扳手", "2003-12-01 00:00:00"},
                                   {"B2", "五金", "[大]号*钳", "2003-11-30 23:59:59"},
                                   {"B3", "杂货", "50%_折扣", "2003-12-31 23:59:59"},

@@ -200,6 +200,125 @@ TEST_F(QueryMenu, AQueryWindowLeftOpenFollowsTheRightsOfTheNextUser)
     }
 }
 
+// Logs in as a new operator of the account set with the given rights (digit strings of the four
+// categories).
+class QueryRights : public QueryMenu
+{
+protected:
+    void logInAs(const QString &name, const QStringList &rights)
+    {
+        Database &db = workspace->core.CurrentDB.get();
+        db.exec(QStringLiteral("INSERT INTO 系统信息表 (Type, No, Value, Demo) VALUES ('Operator', 0, ?, 'pw1')"), {name});
+        const qint64 id = db.lastInsertRowId();
+        db.exec(QStringLiteral("INSERT INTO 系统信息表 (Type, No, Demo) VALUES ('UPrivate', ?, ?)"),
+                {id, packRights({rights.at(0), rights.at(1), rights.at(2), rights.at(3)})});
+        whenModal<frmLogin>([name](frmLogin &d) {
+            d.txtUserName->setText(name);
+            d.txtPassword->setText(QStringLiteral("pw1"));
+            d.cmdOK->click();
+        });
+        click(QStringLiteral("mnuChangeUser"));
+        ASSERT_EQ(workspace->currentUser()->Name, name);
+    }
+    // Runs `act`; a window of type W that comes up meanwhile is handed to `shown`. Whether one came:
+    // the watch ends with the call, so a window that never comes leaves nothing waiting for the next.
+    template<class W> bool comesUp(const std::function<void()> &act, const std::function<void(W &)> &shown)
+    {
+        bool seen = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *w = qobject_cast<W *>(top); w && w->isVisible() && !seen) {
+                    seen = true;
+                    shown(*w);
+                    return;
+                }
+        });
+        watch.start(20);
+        act();
+        return seen;
+    }
+};
+
+// 用户登录记录 asks its right (用户登录记录, query right 0) where the command runs, not only in its
+// menu entry: run the way a key, the toolbar or another window runs a command, it opens the login
+// records for a user who holds the right and nothing for one who does not.
+TEST_F(QueryRights, TheLoginRecordsAskTheirRightWhereverTheCommandComesFrom)
+{
+    const struct
+    {
+        const char *name;
+        std::initializer_list<int> queryRights;
+        bool shown;
+    } cases[] = {{"Lin", {5}, false}, {"Wu", {0}, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(
+            logInAs(QString::fromLatin1(c.name), {granted(0, {0}), granted(1, {}), granted(2, c.queryRights), granted(3, {})}));
+        EXPECT_EQ(action(QStringLiteral("mnuShowLogons"))->isEnabled(), c.shown);
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);   // 执行查询吗?
+        bool ran = false;
+        const bool shown = comesUp<frmDataGrid>(
+            [&] { ran = workspace->commands().run(QStringLiteral("mnuShowLogons")); },
+            [](frmDataGrid &w) { QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton); });
+        EXPECT_EQ(ran, c.shown);
+        EXPECT_EQ(shown, c.shown);
+        if (!c.shown) {
+            EXPECT_TRUE(ui.messages.isEmpty()) << "nothing of the command runs, not even its question";
+        }
+    }
+}
+
+// The stock view is hidden from a user who may see none of its kinds (view rights 5 to 8): the filter
+// window does not offer it either, so its goods and quantities are not listed there. 过滤入库登记
+// offers the record view alone and 过滤库存记录 opens nothing; a user who sees a stock kind is offered
+// both views and lists the stock view's values.
+TEST_F(QueryRights, TheFilterOffersOnlyTheViewsTheUserMaySee)
+{
+    Database &db = workspace->core.CurrentDB.get();
+    db.exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 单位) VALUES ('A01', '五金', '螺丝', '个')"));
+    db.exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) SELECT ID, '', 7 FROM 货品信息表"));
+    const struct
+    {
+        const char *name;
+        std::initializer_list<int> viewRights;
+        int entries;
+    } cases[] = {{"Lin", {0}, 1}, {"Wu", {0, 5}, 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(
+            logInAs(QString::fromLatin1(c.name), {granted(0, c.viewRights), granted(1, {}), granted(2, {}), granted(3, {})}));
+        QStringList entries, values;
+        comesUp<frmFilter>([&] { click(QStringLiteral("mnuSubFilter_0")); }, [&](frmFilter &w) {
+            auto *tables = w.findChild<QComboBox *>(QStringLiteral("cboTables"));
+            for (int i = 0; i < tables->count(); ++i)
+                entries << tables->itemText(i);
+            // The last view offered (End in the list), its goods names listed.
+            tables->setFocus();
+            QTest::keyClick(tables, Qt::Key_End);
+            auto *fields = w.findChild<QComboBox *>(QStringLiteral("cboField"));
+            fields->setCurrentIndex(fields->findText(QStringLiteral("名称")));
+            QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdGetValues")), Qt::LeftButton);
+            auto *box = w.findChild<QComboBox *>(QStringLiteral("cboValue"));
+            for (int i = 0; i < box->count(); ++i)
+                values << box->itemText(i);
+            w.reject();
+        });
+        EXPECT_EQ(entries.size(), c.entries) << entries.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(values.contains(QStringLiteral("螺丝")), c.entries == 2)
+            << "the goods of the stock view are listed only to a user who may see it";
+
+        const bool opened = comesUp<frmFilter>(
+            [&] {
+                if (action(QStringLiteral("mnuSubFilter_1"))->isEnabled())
+                    click(QStringLiteral("mnuSubFilter_1"));
+            },
+            [](frmFilter &w) { w.reject(); });
+        EXPECT_EQ(opened, c.entries == 2);
+    }
+}
+
 // The heartbeat keeps running while a query asks to run and while its rows are on the screen. When the
 // computer's clock has gone back, its warning comes up over them, and a user who answers 取消 and
 // confirms the exit leaves the program: the account set and the query window close underneath the

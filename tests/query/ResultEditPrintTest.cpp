@@ -335,6 +335,44 @@ TEST_F(ResultPrintEdit, PasswordFormsStayHiddenWhenTheResultIsReadAgain)
     EXPECT_FALSE(printedLine(QStringLiteral("pw-form-of-Lin")));
 }
 
+// A result longer than the grid reads at once: the rows the grid reads as the user scrolls down to
+// them keep the password forms hidden as the first rows do, whether read as they come or after a
+// refresh.
+TEST_F(ResultPrintEdit, PasswordFormsStayHiddenInTheRowsReadWhileScrolling)
+{
+    {
+        Transaction t(db());
+        for (int i = 0; i < 700; ++i)
+            db().exec(QStringLiteral("INSERT INTO 系统信息表 (Type, No, Value, Demo) VALUES ('Operator', 0, ?, ?)"),
+                      {QStringLiteral("U%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("pw-form-%1").arg(i)});
+        t.commit();
+    }
+    auto w = open(QStringLiteral("SELECT Value AS 用户, Demo AS 口令 FROM 系统信息表 WHERE Value LIKE 'U*' ORDER BY Value;"));
+    ASSERT_TRUE(w);
+    const int secret = columnOf(*w, QStringLiteral("口令"));
+    ASSERT_GE(secret, 0);
+    DataGrid *grid = w->grid();
+    activate(w.get());
+    grid->setFocus();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "as read" : "after 刷新");
+        // Down to the end, page by page, as far as the rows go.
+        for (int presses = 0; presses < 20; ++presses) {
+            QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+            QApplication::processEvents();
+        }
+        const QAbstractItemModel *model = grid->model();
+        ASSERT_EQ(model->rowCount(), 700);
+        QStringList shown;
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (const QString v = model->index(r, secret).data().toString(); !v.isEmpty())
+                shown << v;
+        EXPECT_TRUE(shown.isEmpty()) << shown.size() << " password forms shown, the first " << shown.value(0).toStdString();
+        click(*w, "cmdRefresh");
+        grid->setFocus();
+    }
+}
+
 // A filter shows its rows in the statement's own order, whatever the last sort was: printed by groups
 // after it, the rows are sorted again first (the print asks for the sort), so that each group is
 // printed once.

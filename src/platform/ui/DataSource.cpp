@@ -53,6 +53,7 @@ void DataSource::open(Database &database, const QString &sql, const QVariantList
     m_baseTable = baseTable;
     m_sortField.clear();
     m_sortOrder = Qt::AscendingOrder;
+    m_model->setUserStatement(false);
     bind();
 }
 
@@ -61,6 +62,7 @@ void DataSource::openLegacy(Database &database, const QString &legacySql, const 
     const QString sql = adaptLegacySql(legacySql);
     UserSqlContext guard(database);
     guard.run([&] { open(database, sql, {}, baseTable); });
+    m_model->setUserStatement(true);
 }
 
 void DataSource::openTable(Database &database, const QString &table)

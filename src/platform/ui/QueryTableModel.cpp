@@ -7,6 +7,7 @@
 #include "platform/Format.h"
 #include "platform/KeyMarkers.h"
 #include "platform/Recordset.h"
+#include "platform/UserSqlContext.h"
 #include "platform/Values.h"
 
 #include <QDateTime>
@@ -303,10 +304,21 @@ QSqlQuery QueryTableModel::openCursor(int offset) const
 {
     // A cursor lives only while it is read: an open statement holds SQLite's shared lock, which
     // would keep other workstations from committing and this one from dropping tables.
-    if (offset <= 0)
-        return runReading(*m_db, m_sql, m_params);
-    return runReading(*m_db, QStringLiteral("SELECT * FROM (%1) LIMIT -1 OFFSET ?").arg(m_sql),
-                      m_params + QVariantList{offset});
+    const auto open = [&] {
+        if (offset <= 0)
+            return runReading(*m_db, m_sql, m_params);
+        return runReading(*m_db, QStringLiteral("SELECT * FROM (%1) LIMIT -1 OFFSET ?").arg(m_sql),
+                          m_params + QVariantList{offset});
+    };
+    if (!m_userStatement)
+        return open();
+    // The rules decide what a statement may read when it is prepared: a page the grid reads later
+    // (scrolled to, or read again after a refresh) is prepared under them as the first page was, or
+    // it would show what they hide (the stored password forms).
+    QSqlQuery query;
+    UserSqlContext guard(*m_db);
+    guard.run([&] { query = open(); });
+    return query;
 }
 
 bool QueryTableModel::readKeys(int limit)

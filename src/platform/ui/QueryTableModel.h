@@ -131,6 +131,9 @@ public:
     // held are read when shown.
     // False when the statement has no row keys.
     bool refreshKeys(const QVector<qint64> &keys);
+    // A statement the user wrote (a typed query): its rows are read under the user-SQL rules every
+    // time the grid reads them, not only when it is set. Kept over requeries until set again.
+    void setUserStatement(bool on) { m_userStatement = on; }
     // Rows are read in pages of this many at first; later pages grow with what was read.
     void setPageSize(int rows) { m_pageSize = qMax(1, rows); }
     int pageSize() const { return m_pageSize; }
@@ -228,6 +231,7 @@ private:
     bool m_atEnd = true;
     int m_pageSize = 256;
     bool m_readOnly = false;
+    bool m_userStatement = false;
     bool m_inReset = false;
     bool m_byKeys = false;       // asked for
     QString m_keySql;            // where the keys come from; empty = the statement itself

@@ -33,15 +33,14 @@ void registerQueryWindows(Workspace &ws)
         window.startIfWanted();
         window.exec();
     });
-    // 用户登录记录 (查询权限, index 0) is asked again when the command runs: its menu entry keeps the
-    // state the last change of user gave it while the rights read again since may no longer hold it.
+    // The right is asked where the command runs: a key, the toolbar or another window reaches it
+    // without its menu entry.
     ws.commands()
         .add(QStringLiteral("mnuShowLogons"),
              [&ws] {
-                 RunQuery(ws, QStringLiteral("SELECT ALL * FROM 登录记录表"), QStringLiteral("用户登录记录"), false,
-                          false);
+                 RunQuery(ws, QStringLiteral("SELECT ALL * FROM 登录记录表"), QStringLiteral("用户登录记录"), false, false);
              })
-        .needsRight(0, 2);
+        .needsRight(0, 2);   // 用户登录记录
 }
 
 } // namespace kv
