@@ -417,6 +417,8 @@ void MainCommands::PrivateControl(bool bEnhanced)
     applyRegistry(setByPlan, loginRights);
     if (m_lastPlan.showRecordGridOnly)
         quietly([&] { m_program.mnuViewTab_Click(0); });
+    if (m_lastPlan.stockEditEnded)
+        w->DBGrid(1)->setMarqueeStyle(DataGrid::Marquee::DottedCellBorder);
     if (m_lastPlan.stockGridEditable) {
         w->DBGrid(1)->setAllowUpdate(*m_lastPlan.stockGridEditable);
         w->DBGrid(1)->viewport()->update();
