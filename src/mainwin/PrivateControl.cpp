@@ -159,8 +159,16 @@ PrivateControlPlan PlanPrivateControl(MainViewState &state, const PrivateControl
             w.checked(arr("mnuDir", i), i == state.GoodDir);
         // Step 5: the stock-view choice; a running check keeps its kind.
         w.step = 5;
-        if (state.StockViewKind != kCheckRunning && in.suitRight)
-            state.StockViewKind = in.suitRight(state.StockViewKind);
+        if (state.StockViewKind != kCheckRunning && in.suitRight) {
+            const int fitted = in.suitRight(state.StockViewKind);
+            // An edit of the stock records the user may no longer see ends with their view, as
+            // choosing another stock view ends it: the view it goes to was never opened for editing.
+            if (fitted != state.StockViewKind && state.StockEditMode) {
+                state.StockEditMode = false;
+                plan.stockEditEnded = true;
+            }
+            state.StockViewKind = fitted;
+        }
         for (int i = 0; i < 4; ++i)
             w.checked(arr("mnuCheck", i), i == (state.StockViewKind & 3));
         // Step 6: the grid layouts.

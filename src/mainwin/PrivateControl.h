@@ -39,6 +39,7 @@ struct PrivateControlPlan
     bool showRecordGridOnly = false;    // run 显示左表 (ViewTab becomes 0)
     std::optional<bool> stockGridEditable;   // with a refresh of the stock grid
     bool recordGridEditable = false;
+    bool stockEditEnded = false;        // full pass: the stock view was moved off the kind being edited
     int CancelWindow = 0;
 };
 
@@ -51,8 +52,9 @@ int CancelWindowFor(int userID, int manTimeLimit, int operTimeLimit);
 // stock-view bit).
 bool AddInSuits(qint32 views, int goodDir, int stockViewKind);
 
-// Works out one pass. Corrects state.GoodDir and state.StockViewKind (full pass) and state.RateEditMode
-// (leaving the profit view ends a tax-rate edit) the way the pass does.
+// Works out one pass. Corrects state.GoodDir and state.StockViewKind (full pass), state.StockEditMode
+// (a stock view moved off the kind being edited) and state.RateEditMode (leaving the profit view ends
+// a tax-rate edit) the way the pass does.
 PrivateControlPlan PlanPrivateControl(MainViewState &state, const PrivateControlInput &input, const RightTest &has);
 
 } // namespace kv

@@ -235,7 +235,11 @@ void MainViews::DataReload(bool &bSimplified)
     try {
         if (!bSimplified) {
             m_host.reloadCurrentUser();
-            m_host.privateControl(false);
+            // The rights just reloaded may have lost a record kind, the stock views or a command of
+            // the login (taken at another workstation): the full pass moves the views off what the
+            // user may no longer see before they are read again, and sets those commands anew. The
+            // light pass left both views reading the records and the stock they showed before.
+            m_host.privateControl(true);
             LoadItem(m_state.GoodDir, 0, true);
             LoadItem(m_state.StockViewKind, 1, true);
         }

@@ -232,7 +232,8 @@ TEST_F(MainwinViews, DataReloadFullAndSimplified)
     views->DataReload(simplified);
     EXPECT_EQ(host.userReloads, 1);
     EXPECT_EQ(host.builds[0], builds + 1);   // forced
-    EXPECT_TRUE(host.privateCalls.contains(false));
+    // The rights just reloaded are applied in full: the views move off kinds the user lost.
+    EXPECT_TRUE(host.privateCalls.contains(true));
     EXPECT_EQ(ui.statusText, QStringLiteral("待命.."));
 }
 

@@ -299,7 +299,7 @@ void MainCommands::bindRegistered(const QString &name)
     menus->bind(name, [ws, name] { ws->commands().run(name); });
 }
 
-void MainCommands::applyRegistry(const QSet<QString> &setByPlan)
+void MainCommands::applyRegistry(const QSet<QString> &setByPlan, const QMap<QString, QVariant> &loginRights)
 {
     MainMenus *menus = m_program.menus();
     const CommandRegistry &registry = m_program.workspace().commands();
@@ -307,7 +307,7 @@ void MainCommands::applyRegistry(const QSet<QString> &setByPlan)
         QAction *a = menus->action(name);
         if (!a || setByPlan.contains(name))
             continue;
-        a->setEnabled(registry.allowed(name));
+        a->setEnabled(registry.allowed(name) && loginRights.value(name, true).toBool());
     }
 }
 
@@ -404,9 +404,21 @@ void MainCommands::PrivateControl(bool bEnhanced)
         if (s.property == CommandSetting::Enabled)
             setByPlan.insert(s.control);
     }
-    applyRegistry(setByPlan);
+    // The commands of the login (the full pass sets them by one right each) are left to the registry
+    // by a light pass: the registry asks no right for a window that is there, so they also need the
+    // right the full pass asks. Enabled by the registry alone, every view change handed them to a
+    // user without the right.
+    QMap<QString, QVariant> loginRights;
+    if (!bEnhanced) {
+        const CommandContext full;
+        loginRights = FinalValues(CommandMatrixStep(4, full, has) + CommandMatrixStep(7, full, has),
+                                  CommandSetting::Enabled);
+    }
+    applyRegistry(setByPlan, loginRights);
     if (m_lastPlan.showRecordGridOnly)
         quietly([&] { m_program.mnuViewTab_Click(0); });
+    if (m_lastPlan.stockEditEnded)
+        w->DBGrid(1)->setMarqueeStyle(DataGrid::Marquee::DottedCellBorder);
     if (m_lastPlan.stockGridEditable) {
         w->DBGrid(1)->setAllowUpdate(*m_lastPlan.stockGridEditable);
         w->DBGrid(1)->viewport()->update();

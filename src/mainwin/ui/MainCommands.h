@@ -113,8 +113,9 @@ private:
     void registerEditModeCommands();
     // Moves the grid's current row off and back, which saves a cell edit still open in it.
     void moveOffAndBack(int grid);
-    // Applies the registry to the entries the rights pass did not set: enabled while allowed.
-    void applyRegistry(const QSet<QString> &setByPlan);
+    // Applies the registry to the entries the rights pass did not set: enabled while allowed and,
+    // for a command of the login named in loginRights, while the user holds its right.
+    void applyRegistry(const QSet<QString> &setByPlan, const QMap<QString, QVariant> &loginRights);
 
     MainProgram &m_program;
     QPointer<Workspace> m_workspace;
