@@ -272,8 +272,8 @@ TEST_F(QueryRights, TheLoginRecordsAskTheirRightWhereverTheCommandComesFrom)
 
 // The stock view is hidden from a user who may see none of its kinds (view rights 5 to 8): the filter
 // window does not offer it either, so its goods and quantities are not listed there. 过滤入库登记
-// offers the record view alone and 过滤库存记录 opens nothing; a user who sees a stock kind is offered
-// both views and lists the stock view's values.
+// offers the record view alone and 过滤库存记录 is off and opens nothing even when run as a command; a
+// user who sees a stock kind is offered both views and lists the stock view's values.
 TEST_F(QueryRights, TheFilterOffersOnlyTheViewsTheUserMaySee)
 {
     Database &db = workspace->core.CurrentDB.get();
@@ -309,12 +309,9 @@ TEST_F(QueryRights, TheFilterOffersOnlyTheViewsTheUserMaySee)
         EXPECT_EQ(values.contains(QStringLiteral("螺丝")), c.entries == 2)
             << "the goods of the stock view are listed only to a user who may see it";
 
+        EXPECT_EQ(action(QStringLiteral("mnuSubFilter_1"))->isEnabled(), c.entries == 2);
         const bool opened = comesUp<frmFilter>(
-            [&] {
-                if (action(QStringLiteral("mnuSubFilter_1"))->isEnabled())
-                    click(QStringLiteral("mnuSubFilter_1"));
-            },
-            [](frmFilter &w) { w.reject(); });
+            [&] { workspace->commands().run(QStringLiteral("mnuSubFilter_1")); }, [](frmFilter &w) { w.reject(); });
         EXPECT_EQ(opened, c.entries == 2);
     }
 }
