@@ -1,6 +1,7 @@
 // The parties window driven as a user does: tabs clicked, buttons pressed, answers typed into the
 // input box and the questions, cells edited in the grid, Ctrl+Tab and Esc.
 #include "PartnersFixture.h"
+#include "support/ActingWhileAsked.h"
 #include "ListReadCounter.h"
 
 #include "support/ui/DialogsDriver.h"
@@ -18,23 +19,6 @@ using namespace kv;
 using namespace kv::test;
 
 namespace {
-
-// Answers as the scripted service does, and runs what another workstation does meanwhile as soon as
-// the question that starts with the given text is asked.
-class ActingWhileAsked : public ScriptedUserService
-{
-public:
-    explicit ActingWhileAsked(QString question) : question(std::move(question)) {}
-    QString question;
-    std::function<void()> meanwhile;
-    MsgAnswer message(const QString &text, MsgIcon icon, MsgButtons buttons, MsgAnswer defaultAnswer,
-                      const QString &title) override
-    {
-        if (meanwhile && text.startsWith(question))
-            meanwhile();
-        return ScriptedUserService::message(text, icon, buttons, defaultAnswer, title);
-    }
-};
 
 class CusEmpWindow : public PartnersFixture
 {

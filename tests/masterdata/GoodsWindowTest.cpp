@@ -1,5 +1,6 @@
 // The goods window driven with mouse and keys: the tree, the list, the editors and the commands.
 #include "GoodsWindowFixture.h"
+#include "support/ActingWhileAsked.h"
 #include "ListReadCounter.h"
 
 #include <QInputMethodEvent>
@@ -7,23 +8,6 @@
 
 namespace kv::test {
 namespace {
-
-// Answers as the scripted service does, and runs what another workstation does meanwhile as soon as
-// the question that starts with the given text is asked.
-class ActingWhileAsked : public ScriptedUserService
-{
-public:
-    explicit ActingWhileAsked(QString question) : question(std::move(question)) {}
-    QString question;
-    std::function<void()> meanwhile;
-    MsgAnswer message(const QString &text, MsgIcon icon, MsgButtons buttons, MsgAnswer defaultAnswer,
-                      const QString &title) override
-    {
-        if (meanwhile && text.startsWith(question))
-            meanwhile();
-        return ScriptedUserService::message(text, icon, buttons, defaultAnswer, title);
-    }
-};
 
 class GoodsWindow : public GoodsWindowFixture
 {

@@ -1,6 +1,7 @@
 // The kit configuration window driven as a user does: the picker answered row by row, buttons
 // clicked, questions answered, the location pop-up chosen from, and a new kit made in its dialog.
 #include "PartnersFixture.h"
+#include "support/ActingWhileAsked.h"
 
 #include "support/ui/DialogsDriver.h"
 #include "support/ui/ShownText.h"
@@ -23,23 +24,6 @@ using namespace kv;
 using namespace kv::test;
 
 namespace {
-
-// Answers as the scripted service does, and runs what another workstation does meanwhile as soon as
-// the question that starts with the given text is asked.
-class ActingWhileAsked : public ScriptedUserService
-{
-public:
-    explicit ActingWhileAsked(QString question) : question(std::move(question)) {}
-    QString question;
-    std::function<void()> meanwhile;
-    MsgAnswer message(const QString &text, MsgIcon icon, MsgButtons buttons, MsgAnswer defaultAnswer,
-                      const QString &title) override
-    {
-        if (meanwhile && text.startsWith(question))
-            meanwhile();
-        return ScriptedUserService::message(text, icon, buttons, defaultAnswer, title);
-    }
-};
 
 class KitWindow : public PartnersFixture
 {
