@@ -114,7 +114,7 @@ void frmFilter::ShowInfo(const QString &sSQLs, const QString &sTitle, int index)
             // view is hidden from a user who may see none of its kinds: its rows are not offered here
             // either.
             for (int side : {0, 1})
-                if (side == 0 || MaySeeStockView(m_ws))
+                if (side == 0 || m_ws.maySeeStockView())
                     m_entries.append({titles[side], viewSql(side, QString()), side, {}});
         } else {
             m_entries.append({sTitle, sSQLs, -1, {}});
@@ -283,14 +283,6 @@ void frmFilter::cmdCancel_Click()
     }
 }
 
-bool MaySeeStockView(const Workspace &ws)
-{
-    for (int kind = 0; kind < 4; ++kind)
-        if (ws.hasRight(5 + kind, 0))   // 库存数量表, 入库序列表, 当前盘库表, 盘库盈亏表
-            return true;
-    return false;
-}
-
 void provideFilterServices(Workspace &ws)
 {
     ws.services().provide<AskFilter>([&ws](const QString &sql, const QString &title) {
@@ -300,7 +292,7 @@ void provideFilterServices(Workspace &ws)
         return window.sFiltExpress;
     });
     ws.services().provide<ShowViewFilter>([&ws](int index) {
-        if (index == 1 && !MaySeeStockView(ws))
+        if (index == 1 && !ws.maySeeStockView())
             return;
         frmFilter window(ws);
         window.ShowInfo(QString(), QString(), index);

@@ -47,10 +47,6 @@ private:
     QPushButton *cmdOK, *cmdClose, *cmdApply, *cmdCancel, *cmdGetValues;
 };
 
-// Whether the logged-in user may see one of the stock view's kinds (view rights 5 to 8); the main
-// window hides the stock view from anyone else.
-bool MaySeeStockView(const Workspace &ws);
-
 // Registers the filter window's services (AskFilter, ShowViewFilter).
 void provideFilterServices(Workspace &ws);
 

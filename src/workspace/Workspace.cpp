@@ -33,6 +33,12 @@ bool Workspace::hasRight(int index, int category) const
     return user && user->prvValue(index, category);
 }
 
+bool Workspace::maySeeStockView() const
+{
+    const clsPrivate *user = currentUser();
+    return user && !user->HideRight();
+}
+
 PostingContext Workspace::postingContext()
 {
     return PostingContext{core.CurrentDB.get(), settings, posting, m_ui, [this] { return clock(); }};

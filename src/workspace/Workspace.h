@@ -72,6 +72,9 @@ public:
     const clsPrivate *currentUser() const;
     // Whether the logged-in user holds a right; without a user nobody does.
     bool hasRight(int index, int category) const;
+    // Whether the logged-in user may see any kind of the stock view; from a user who may not, the
+    // main window takes the stock grid away, and nothing else shows its rows either.
+    bool maySeeStockView() const;
 
     // --- registries ---
     CommandRegistry &commands() { return *m_commands; }

@@ -96,7 +96,7 @@ TEST_F(EntryCodeLookup, UnknownStockInCodeOffersNoRegistrationToAUserWhoMayNotRe
     admin->setID(lin);
     admin->Load(true, false, 0);
     auto w = shown(0);
-    whenNestedShows(w.get(), [](frmInOut &nested) { nested.cmdCommand_Click(3); });
+    whenNestedShows(w.get(), [](frmInOut &nested) { QTest::mouseClick(nested.cmdCommand[3], Qt::LeftButton); });
     // The answers a registration offered would take: Yes, then No when it is offered again.
     ui.answer(MsgAnswer::Yes);
     ui.answer(MsgAnswer::No);

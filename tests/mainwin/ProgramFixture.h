@@ -121,6 +121,17 @@ protected:
         FAIL() << "no menu holds " << name.toStdString();
     }
 
+    // 更换当前用户 from its menu, the login answered with the account's name and password.
+    void changeUser(const QString &name, const QString &password)
+    {
+        whenModal<frmLogin>([name, password](frmLogin &d) {
+            d.txtUserName->setText(name);
+            d.txtPassword->setText(password);
+            d.cmdOK->click();
+        });
+        click(QStringLiteral("mnuChangeUser"));
+    }
+
     std::unique_ptr<Workspace> workspace;
     std::unique_ptr<MainProgram> program;
     MainCommands *commands = nullptr;

@@ -8,7 +8,6 @@
 #include "support/TextPrinting.h"
 #include "users/Rights.h"
 #include "users/clsPrivate.h"
-#include "users/frmLogin.h"
 
 #include <QFile>
 #include <QTest>
@@ -39,12 +38,7 @@ protected:
     // 更换当前用户 from the menu, answered with that user's name and password.
     void logInAs(const QString &name, const QString &password)
     {
-        whenModal<frmLogin>([name, password](frmLogin &d) {
-            d.txtUserName->setText(name);
-            d.txtPassword->setText(password);
-            d.cmdOK->click();
-        });
-        click(QStringLiteral("mnuChangeUser"));
+        changeUser(name, password);
         ASSERT_EQ(workspace->currentUser()->Name, name);
     }
 };

@@ -7,7 +7,6 @@
 #include "support/ui/WhenModal.h"
 #include "users/Rights.h"
 #include "users/clsPrivate.h"
-#include "users/frmLogin.h"
 
 namespace kv::test {
 namespace {
@@ -26,12 +25,7 @@ protected:
     }
     void logInAsLin()
     {
-        whenModal<frmLogin>([](frmLogin &d) {
-            d.txtUserName->setText(QStringLiteral("Lin"));
-            d.txtPassword->setText(QStringLiteral("lin7"));
-            d.cmdOK->click();
-        });
-        ASSERT_TRUE(clickEntry(QStringLiteral("mnuChangeUser")));
+        changeUser(QStringLiteral("Lin"), QStringLiteral("lin7"));
         ASSERT_EQ(workspace->currentUser()->Name, QStringLiteral("Lin"));
     }
     // 入库登记 of goods 新类 新名 新型, which the account set lacks, posted with 确定; a nested

@@ -7,7 +7,6 @@
 #include "support/GrantedRights.h"
 #include "users/Rights.h"
 #include "users/clsPrivate.h"
-#include "users/frmLogin.h"
 #include "users/frmPassChange.h"
 
 #include <QLineEdit>
@@ -43,12 +42,7 @@ protected:
 
 TEST_F(RightsReload, CommandsLeftEnabledAfterTheRightsWereReadAgainRunNothing)
 {
-    whenModal<frmLogin>([](frmLogin &d) {
-        d.txtUserName->setText(QStringLiteral("Qian"));
-        d.txtPassword->setText(QStringLiteral("q1"));
-        d.cmdOK->click();
-    });
-    click(QStringLiteral("mnuChangeUser"));
+    changeUser(QStringLiteral("Qian"), QStringLiteral("q1"));
     ASSERT_EQ(workspace->currentUser()->ID(), qian);
 
     // Another workstation takes both rights away; 刷新 reads her rights again.

@@ -11,7 +11,6 @@
 #include "support/GrantedRights.h"
 #include "users/Rights.h"
 #include "users/clsPrivate.h"
-#include "users/frmLogin.h"
 #include "users/frmPassChange.h"
 
 namespace kv::test {
@@ -45,12 +44,7 @@ protected:
     }
     void logInAs(const QString &name, const QString &password)
     {
-        whenModal<frmLogin>([name, password](frmLogin &d) {
-            d.txtUserName->setText(name);
-            d.txtPassword->setText(password);
-            d.cmdOK->click();
-        });
-        ASSERT_TRUE(clickEntry(QStringLiteral("mnuChangeUser")));
+        changeUser(name, password);
         ASSERT_EQ(workspace->currentUser()->Name, name);
     }
     void logInAsLin() { logInAs(QStringLiteral("Lin"), QStringLiteral("lin7")); }

@@ -287,15 +287,8 @@ void MainCommands::registerServiceCommands()
     add(QStringLiteral("mnuOption"), [this] { mnuOption_Click(); }, has(ShowOptions{}));
     add(menuArrayName(QStringLiteral("mnuSubFilter"), 0), [this] { mnuSubFilter_Click(0); }, has(ShowViewFilter{}));
     // The stock grid is taken from a user who may see none of its kinds: there is nothing to filter.
-    add(menuArrayName(QStringLiteral("mnuSubFilter"), 1), [this] { mnuSubFilter_Click(1); }, [this] {
-        const Workspace &ws = m_program.workspace();
-        if (!services().has<ShowViewFilter>())
-            return false;
-        for (int kind = 0; kind < 4; ++kind)
-            if (ws.hasRight(5 + kind, 0))
-                return true;
-        return false;
-    });
+    add(menuArrayName(QStringLiteral("mnuSubFilter"), 1), [this] { mnuSubFilter_Click(1); },
+        [this] { return services().has<ShowViewFilter>() && m_program.workspace().maySeeStockView(); });
 }
 
 void MainCommands::bindRegistered(const QString &name)

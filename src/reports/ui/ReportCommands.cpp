@@ -16,7 +16,6 @@
 #include "reports/SalesReceipt.h"
 #include "reports/SubTotals.h"
 #include "reports/ViewReports.h"
-#include "users/clsPrivate.h"
 #include "workspace/Workspace.h"
 
 #include <QApplication>
@@ -386,8 +385,7 @@ void registerReportCommands(Workspace &ws)
     // A user who may see none of the stock views has the stock grid taken away; its report would
     // show that stock all the same.
     commands.add(QStringLiteral("mnuPrintStore"), [&ws] { printStockReport(ws); }).enabledWhen([&ws, viewShown] {
-        const clsPrivate *user = ws.currentUser();
-        return viewShown() && user && !user->HideRight();
+        return viewShown() && ws.maySeeStockView();
     });
     commands.add(QStringLiteral("mnuSubPrnBill"), [&ws] { printDocumentBill(ws); })
         .enabledWhen([&ws, viewShown] { return viewShown() && DocumentKindOf(ws.view.GoodDir); });

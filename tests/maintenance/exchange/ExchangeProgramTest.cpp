@@ -105,12 +105,7 @@ protected:
                  {wu, packRights(rights)});
         db.reset();
         ASSERT_NO_FATAL_FAILURE(startProgram([](Workspace &ws) { registerExchangeWindows(ws); }));
-        whenModal<frmLogin>([](frmLogin &d) {
-            d.txtUserName->setText(QStringLiteral("Wu"));
-            d.txtPassword->setText(QString());
-            d.cmdOK->click();
-        });
-        click(QStringLiteral("mnuChangeUser"));
+        changeUser(QStringLiteral("Wu"), QString());
         ASSERT_EQ(workspace->currentUser()->Name, QStringLiteral("Wu"));
         ui.clear();
     }
