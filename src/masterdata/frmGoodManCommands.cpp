@@ -296,11 +296,9 @@ void frmGoodMan::cmdReplace_Click()
         m_ctx.ui.setWaitCursor(true);
         // The rows the list holds: one added to the node at another workstation since the list was
         // read has not been seen, and is not written.
-        QueryTableModel *list = datData->model();
-        list->fetchAll();
         QList<qint64> ids;
-        for (int row = 0; row < list->rowCount(); ++row)
-            ids << list->rowKey(row).toLongLong();
+        for (const QVariant &key : datData->model()->allRowKeys())
+            ids << key.toLongLong();
         ReplaceGoodsColumn(m_ctx.db, m_ctx.ui, ids, field, *answer);
     } catch (const GoodsRefusal &refusal) {
         m_ctx.ui.setWaitCursor(false);

@@ -299,16 +299,8 @@ QString MainPostingViews::viewStatement(int index) const
 
 QVariantList MainPostingViews::shownRowKeys(int index)
 {
-    QVariantList keys;
     DataSource *grid = m_window.Data(index);
-    if (!grid->isOpen())
-        return keys;
-    QueryTableModel *model = grid->model();
-    model->fetchAll();
-    keys.reserve(model->rowCount());
-    for (int row = 0; row < model->rowCount(); ++row)
-        keys << model->rowKey(row);
-    return keys;
+    return grid->isOpen() ? grid->model()->allRowKeys() : QVariantList();
 }
 
 bool MainPostingViews::showStockRow(const QVariant &rowKey)

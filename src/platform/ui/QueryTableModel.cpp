@@ -786,6 +786,16 @@ void QueryTableModel::fetchAll()
     readRows(-1);
 }
 
+QVariantList QueryTableModel::allRowKeys()
+{
+    fetchAll();
+    QVariantList keys;
+    keys.reserve(rowCount());
+    for (int row = 0; row < rowCount(); ++row)
+        keys << rowKey(row);
+    return keys;
+}
+
 QVariant QueryTableModel::rowKey(int row) const
 {
     return ensureRow(row) ? m_rows.at(row - m_base).key : QVariant();

@@ -75,6 +75,8 @@ public:
     bool fetchUpTo(int row);
     void fetchAll();
     QVariant rowKey(int row) const;
+    // The keys of every row the statement shows, in its order: the rows not yet read are read first.
+    QVariantList allRowKeys();
     QVariant value(int row, const QString &field) const;   // null for a missing field or row
     QVariant value(int row, int fieldIndex) const;
     // Row of a key among the rows read so far; -1 when not read (or gone).
