@@ -140,7 +140,7 @@ frmShort::~frmShort()
     datData->close();
     FormPlacement(this, QStringLiteral("FormShort"), false, QString(), QString(), false, false, m_settings);
     int def = 0;
-    if (DBGrid->columnCount() > 0)
+    if (m_columnsShown && DBGrid->columnCount() > 0)
         ColumnWidths(DBGrid, kShortGrid, false, def, m_settings);
     try {
         if (m_ws.core.CurrentDB.isOpen())
@@ -182,8 +182,10 @@ void frmShort::Calculate()
 void frmShort::ShowColumns()
 {
     const QStringList chosen = m_settings->setting(kShortColumns, kDefaultShortColumns).split(QLatin1Char(';'));
+    // Until the window's own columns are shown the grid shows the result's fields at their default
+    // widths, which must not overwrite the widths the user left.
     int def = 0;
-    if (DBGrid->columnCount() > 0)
+    if (m_columnsShown && DBGrid->columnCount() > 0)
         ColumnWidths(DBGrid, kShortGrid, false, def, m_settings);
     QList<GridColumn> columns;
     for (const QString &name : resultColumns()) {
@@ -196,7 +198,12 @@ void frmShort::ShowColumns()
         c.editable = false;
         columns << c;
     }
-    DBGrid->setColumns(columns);
+    // No column ticked shows no column (an empty layout would show every field).
+    if (columns.isEmpty())
+        DBGrid->setNoColumns();
+    else
+        DBGrid->setColumns(columns);
+    m_columnsShown = true;
     m_settingTicks = true;
     for (int i = 0; i < lstColumns->count(); ++i)
         lstColumns->item(i)->setCheckState(chosen.contains(lstColumns->item(i)->text()) ? Qt::Checked : Qt::Unchecked);

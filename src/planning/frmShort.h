@@ -51,6 +51,7 @@ private:
     RegistrySettings *m_settings;
     qint32 m_planId = 0;
     bool m_settingTicks = false;
+    bool m_columnsShown = false;   // the grid shows the chosen columns (not yet the result's fields)
 };
 
 void ShowShortageWindow(Workspace &ws, const QString &code, const Currency &quantity);

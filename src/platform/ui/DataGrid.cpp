@@ -380,6 +380,15 @@ void DataGrid::clearColumns()
     setColumns({});
 }
 
+void DataGrid::setNoColumns()
+{
+    m_pendingColumns.clear();
+    if (QueryTableModel *model = queryModel())
+        model->setNoColumns();
+    m_sortColumn = -1;
+    m_lastColumn = -1;
+}
+
 QList<GridColumn> DataGrid::columns() const
 {
     return queryModel() ? queryModel()->columns() : QList<GridColumn>();

@@ -36,6 +36,8 @@ public:
     void setColumns(const QList<GridColumn> &columns);
     // Discards the layout: until setColumns, one column per result field.
     void clearColumns();
+    // Shows no column at all, whatever fields the source has (needs the source's model).
+    void setNoColumns();
     QList<GridColumn> columns() const;   // with the widths as the grid has them now
     int columnCount() const;
     QString columnCaption(int column) const;

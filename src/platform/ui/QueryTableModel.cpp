@@ -279,6 +279,16 @@ void QueryTableModel::setColumns(const QList<GridColumn> &columns)
     emit columnsChanged();
 }
 
+void QueryTableModel::setNoColumns()
+{
+    beginResetModel();
+    m_fixedColumns = true;
+    m_columns.clear();
+    mapColumns();
+    endResetModel();
+    emit columnsChanged();
+}
+
 void QueryTableModel::setColumnWidthTwips(int column, int twips)
 {
     if (column >= 0 && column < m_columns.size())

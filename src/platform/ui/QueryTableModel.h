@@ -55,6 +55,8 @@ public:
     // --- columns ---
     // A fixed column set; an empty list goes back to one column per result field (caption = field).
     void setColumns(const QList<GridColumn> &columns);
+    // A layout of no column at all (an empty list given to setColumns means every field instead).
+    void setNoColumns();
     QList<GridColumn> columns() const { return m_columns; }
     const GridColumn &column(int index) const { return m_columns.at(index); }
     bool hasFixedColumns() const { return m_fixedColumns; }
