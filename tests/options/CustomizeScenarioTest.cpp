@@ -23,6 +23,8 @@
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -876,6 +878,41 @@ INSTANTIATE_TEST_SUITE_P(
                       CellCase{"说明", "一二三四五六", "原样", true},
                       CellCase{"说明", "一二三四五", "一二三四五", false},
                       CellCase{"备\"注'", "O'Neil \"甲\"", "O'Neil \"甲\"", false}));
+
+// The browser's column widths belong to the user and to a caption: a width left on one table is
+// kept when another table is shown, given to the column of that caption in any table, and found
+// again by the next opening of the window.
+TEST_F(UserTablesBrowser, ColumnWidthsAreKeptByCaptionBetweenTablesAndOpenings)
+{
+    QTemporaryDir settingsDir;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
+    const auto widthOf = [](DataGrid *grid, const QString &caption) {
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (grid->columnCaption(c) == caption)
+                return grid->columnWidthTwips(c);
+        return -1;
+    };
+    {
+        frmUsrTBLs w(*ws);
+        DataGrid *grid = showRepairs(w);
+        grid->setColumnWidthTwips(1, 2400);   // 内容, as the user drags its border
+        ASSERT_EQ(grid->columnCaption(1), QStringLiteral("内容"));
+        auto *list = w.findChild<QComboBox *>(QStringLiteral("cboUsrTBLs"));
+        list->setCurrentIndex(list->findText(QStringLiteral("配件")));
+        grid->setColumnWidthTwips(1, 1800);   // 名称
+        list->setCurrentIndex(list->findText(kRepairs));
+        EXPECT_EQ(widthOf(grid, QStringLiteral("内容")), 2400);
+        QTest::keyClick(grid, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(w.isVisible());
+    }
+    frmUsrTBLs w(*ws);
+    DataGrid *grid = showRepairs(w);
+    EXPECT_EQ(widthOf(grid, QStringLiteral("内容")), 2400);
+    auto *list = w.findChild<QComboBox *>(QStringLiteral("cboUsrTBLs"));
+    list->setCurrentIndex(list->findText(QStringLiteral("配件")));
+    EXPECT_EQ(widthOf(grid, QStringLiteral("名称")), 1800);
+}
 
 } // namespace
 } // namespace kv::test
