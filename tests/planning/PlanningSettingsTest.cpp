@@ -4,12 +4,15 @@
 #include "planning/Plans.h"
 #include "planning/frmPlans.h"
 #include "planning/frmShort.h"
+#include "planning/frmRefers.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
 #include "core/RegistrySettings.h"
 #include "support/ui/DialogsDriver.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
+#include <QTreeWidget>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
@@ -147,6 +150,31 @@ TEST_F(PlanningSettings, ShortWindowReopensWithTheColumnsChosenAndTheirWidths)
     activate(&w);
     EXPECT_TRUE(captions(w.DBGrid).isEmpty());
     EXPECT_TRUE(ticked(w.lstColumns).isEmpty());
+}
+
+// The reference window's list widths outlive the window: the next opening shows 数量 as it was left.
+TEST_F(PlanningSettings, ReferenceListsReopenWithTheWidthsLeft)
+{
+    goods(QStringLiteral("A001"));
+    const auto open = [this] {
+        auto w = std::make_unique<frmRefers>(*ws);
+        w->sGoods = QStringLiteral("A001");
+        w->ShowInfo(true, QString(), 0, 2);
+        w->JudgeGroupOrNot(QStringLiteral("A001"), true);
+        activate(w.get());
+        return w;
+    };
+    int wide = 0;
+    {
+        auto w = open();
+        ASSERT_EQ(w->lvwReport->headerItem()->text(1), QStringLiteral("数量"));
+        wide = w->lvwReport->header()->sectionSize(1) + 60;
+        w->lvwReport->header()->resizeSection(1, wide);
+        QTest::mouseClick(w->cmdClose, Qt::LeftButton);
+    }
+    auto w = open();
+    ASSERT_EQ(w->lvwReport->headerItem()->text(1), QStringLiteral("数量"));
+    EXPECT_NEAR(w->lvwReport->header()->sectionSize(1), wide, 1);
 }
 
 } // namespace
