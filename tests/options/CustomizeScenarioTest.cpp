@@ -15,6 +15,7 @@
 #include "users/clsPrivate.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -912,6 +913,23 @@ TEST_F(UserTablesBrowser, ColumnWidthsAreKeptByCaptionBetweenTablesAndOpenings)
     auto *list = w.findChild<QComboBox *>(QStringLiteral("cboUsrTBLs"));
     list->setCurrentIndex(list->findText(QStringLiteral("配件")));
     EXPECT_EQ(widthOf(grid, QStringLiteral("名称")), 1800);
+}
+
+// Tab leaves the browser's grid for the window's next control; the arrow keys move between cells.
+TEST_F(UserTablesBrowser, TabLeavesTheGrid)
+{
+    frmUsrTBLs w(*ws);
+    DataGrid *grid = showRepairs(w);
+    const QModelIndex first = grid->model()->index(0, 1);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(first).center());
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), grid);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    QTest::keyClick(grid, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_NE(QApplication::focusWidget(), grid);
 }
 
 } // namespace
