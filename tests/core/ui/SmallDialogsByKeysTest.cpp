@@ -568,17 +568,20 @@ TEST_F(CorePickerByKeys, TabWalksEveryControlAndLeavesTheGrid)
                                QStringLiteral("dbgTrack"),  QStringLiteral("cboMatchMode"), QStringLiteral("cmdRefresh"),
                                QStringLiteral("cmdSearch"), QStringLiteral("OKButton"),   QStringLiteral("CancelButton")};
     QStringList forward, backward;
+    const auto focusName = [] {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+    };
     onModal<frmTrack>([&](frmTrack *d) {
         activate(d);
         d->txtTrack->setFocus();
-        forward << QApplication::focusWidget()->objectName();
+        forward << focusName();
         for (int i = 1; i < order.size(); ++i) {
             pressKey(Qt::Key_Tab);
-            forward << QApplication::focusWidget()->objectName();
+            forward << focusName();
         }
         for (int i = 1; i < order.size(); ++i) {
             pressKey(Qt::Key_Tab, Qt::ShiftModifier);
-            backward.prepend(QApplication::focusWidget()->objectName());
+            backward.prepend(focusName());
         }
         pressKey(Qt::Key_Escape);
     });

@@ -658,6 +658,8 @@ TEST_F(PlatformGrid, TabLeavesTheGridButMovesOnFromACellBeingEdited)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 
     const auto press = [](Qt::KeyboardModifiers modifiers) {
+        if (!QApplication::focusWidget())
+            return QString();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
         QCoreApplication::processEvents();
         return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
