@@ -147,6 +147,8 @@ frmTrack::frmTrack(const TrackServices &services, QWidget *parent) : QDialog(par
     dbgTrack->setSelectionBehavior(QAbstractItemView::SelectRows);
     dbgTrack->setSelectionMode(QAbstractItemView::SingleSelection);
     dbgTrack->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the grid for the next control; the arrow keys move between its cells.
+    dbgTrack->setTabKeyNavigation(false);
     dbgTrack->verticalHeader()->setDefaultSectionSize(20);
     dbgTrack->setMinimumSize(480, 240);
     cboMatchMode = new QComboBox(this);

@@ -185,6 +185,9 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent), m_window(new RowWindow
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
+    // Tab goes on to the window's next control (the arrow keys move between cells); a cell being
+    // edited still hands Tab to the next cell.
+    setTabKeyNavigation(false);
     setWordWrap(false);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setSectionsMovable(true);

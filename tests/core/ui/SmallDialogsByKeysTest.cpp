@@ -8,6 +8,7 @@
 
 #include "core/RegistrySettings.h"
 #include "core/frmClassify.h"
+#include "core/frmDateRange.h"
 #include "core/frmDayTip.h"
 #include "core/frmSearch.h"
 #include "core/WindowState.h"
@@ -27,6 +28,8 @@
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace kv;
 using namespace kv::test;
@@ -64,6 +67,15 @@ void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     ASSERT_NE(target, nullptr);
     QTest::keyClick(target, key, modifiers);
     QApplication::processEvents();
+}
+
+// Presses Tab until the button has the focus, as a user walks a dialog to it; false when Tab never
+// reaches it.
+bool tabTo(QWidget *button)
+{
+    for (int i = 0; i < 20 && button && !button->hasFocus(); ++i)
+        pressKey(Qt::Key_Tab);
+    return button && button->hasFocus();
 }
 
 // --- the date dialog ---
@@ -547,6 +559,82 @@ TEST_F(CorePickerByKeys, ARowChangedElsewhereWhileThePickerIsOpenIsTakenAsItIsNo
     }
 }
 
+// Tab walks the picker's controls in the order of the window and leaves the grid for the next one,
+// as Shift+Tab walks back: Tab in the grid went from cell to cell, so the controls below it were out
+// of reach of the keyboard.
+TEST_F(CorePickerByKeys, TabWalksEveryControlAndLeavesTheGrid)
+{
+    const QStringList order = {QStringLiteral("txtTrack"),  QStringLiteral("cmdClear"),   QStringLiteral("chkTrack"),
+                               QStringLiteral("dbgTrack"),  QStringLiteral("cboMatchMode"), QStringLiteral("cmdRefresh"),
+                               QStringLiteral("cmdSearch"), QStringLiteral("OKButton"),   QStringLiteral("CancelButton")};
+    QStringList forward, backward;
+    const auto focusName = [] {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+    };
+    onModal<frmTrack>([&](frmTrack *d) {
+        activate(d);
+        d->txtTrack->setFocus();
+        forward << focusName();
+        for (int i = 1; i < order.size(); ++i) {
+            pressKey(Qt::Key_Tab);
+            forward << focusName();
+        }
+        for (int i = 1; i < order.size(); ++i) {
+            pressKey(Qt::Key_Tab, Qt::ShiftModifier);
+            backward.prepend(focusName());
+        }
+        pressKey(Qt::Key_Escape);
+    });
+    qint32 lID = -1;
+    EXPECT_EQ(TrackLookup(services(), QString(), lID, 0), QString());
+    EXPECT_EQ(forward, order);
+    EXPECT_EQ(backward, order.mid(0, order.size() - 1));
+}
+
+// Enter on a button the user tabbed to presses that button, not 插入: 关闭 closes without a choice and
+// 全部 lists every row with the window left open.
+TEST_F(CorePickerByKeys, EnterOnAButtonReachedByTabPressesThatButton)
+{
+    struct Case
+    {
+        const char *button;
+        bool stayOpen;    // the window is still open after Enter
+        int rowsAfter;    // rows shown after Enter, while the window is open
+    };
+    const Case cases[] = {
+        {"CancelButton", false, -1},
+        {"cmdClear", true, 4},   // every row, the search text emptied
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.button);
+        bool reached = false;
+        bool open = false;
+        int rows = -1;
+        QString text;
+        onModal<frmTrack>([&](frmTrack *d) {
+            activate(d);
+            d->txtTrack->setFocus();
+            reached = tabTo(d->findChild<QPushButton *>(QString::fromLatin1(c.button)));
+            pressKey(Qt::Key_Return);
+            open = d->isVisible();
+            if (!open)
+                return;
+            rows = d->dbgTrack->model()->rowCount();
+            text = d->txtTrack->text();
+            pressKey(Qt::Key_Escape);
+        });
+        qint32 lID = -1;
+        EXPECT_EQ(TrackLookup(services(), QStringLiteral("A"), lID, 0), QString());
+        EXPECT_EQ(lID, 0);
+        EXPECT_TRUE(reached);
+        EXPECT_EQ(open, c.stayOpen);
+        if (c.stayOpen) {
+            EXPECT_EQ(rows, c.rowsAfter);
+            EXPECT_EQ(text, QString());
+        }
+    }
+}
+
 // --- the list picker ---
 
 class CoreListByKeys : public ::testing::Test
@@ -620,6 +708,100 @@ TEST_F(CoreTipByKeys, EnterShowsTheNextTipAndTheStartUpChoiceIsClearedByAClick)
     EXPECT_EQ(reopened()->setting(QStringLiteral("ShowTip")), QStringLiteral("0"));
     pressKey(Qt::Key_Escape);
     EXPECT_FALSE(dialog.isVisible());
+}
+
+// --- Enter on the cancelling button ---
+
+class CoreCancelByKeys : public DayTipFixture
+{
+protected:
+    ScriptedUserService ui;
+};
+
+// Tabbing to the button that cancels and pressing Enter cancels: the default button does not run and
+// take the choice, the date or the range the user meant to drop.
+TEST_F(CoreCancelByKeys, EnterOnTheCancellingButtonReachedByTabCancels)
+{
+    struct Outcome
+    {
+        bool reached = false;     // Tab brought the focus to the button
+        bool cancelled = false;   // the dialog closed and nothing was taken
+    };
+    struct Case
+    {
+        const char *dialog;
+        std::function<Outcome()> run;
+    };
+    const Case cases[] = {
+        {"list picker",
+         [&] {
+             Outcome o;
+             onModal<frmClassify>([&](frmClassify *d) {
+                 activate(d);
+                 d->lstLists[0]->setFocus();
+                 d->lstLists[0]->setCurrentRow(1);
+                 o.reached = tabTo(d->cmdCommand[1]);
+                 pressKey(Qt::Key_Return);
+             });
+             o.cancelled = PickItems(ui, QStringLiteral("t"), QStringLiteral("类别;名称;型号"), QString(), false, false)
+                               .isEmpty();
+             return o;
+         }},
+        {"date dialog",
+         [&] {
+             Outcome o;
+             const QDateTime given = dt("2003-12-17 10:20");
+             QDateTime date = given;
+             onModal<frmSearch>([&](frmSearch *d) {
+                 QApplication::processEvents();
+                 typeKeys(QStringLiteral("2001"));
+                 o.reached = tabTo(d->cmdCancel);
+                 pressKey(Qt::Key_Return);
+             });
+             const bool confirmed = AskSearchDate(ui, PeriodSettings{1, 2, 1, QTime(0, 0)}, QStringLiteral("日期"),
+                                                  date, PeriodDay, PeriodRange);
+             o.cancelled = !confirmed && date == given;
+             return o;
+         }},
+        {"date range",
+         [&] {
+             Outcome o;
+             onModal<frmDateRange>([&](frmDateRange *d) {
+                 activate(d);
+                 d->txtDateStart->setFocus();
+                 d->txtDateStart->selectAll();
+                 typeKeys(QStringLiteral("2003-12-01"));
+                 o.reached = tabTo(d->CancelButton);
+                 pressKey(Qt::Key_Return);
+             });
+             QDateTime start, end;
+             o.cancelled = AskDateRange(ui, start, end, settings.get()) == 0
+                           && !settings->contains(RegistrySettings::settingsSection(), QStringLiteral("DefaultStart"));
+             return o;
+         }},
+        {"tip window",
+         [&] {
+             Outcome o;
+             frmDayTip dialog(nullptr, tipFile(toGbk(QStringLiteral("一\r\n二\r\n三\r\n"))), settings.get());
+             activate(&dialog);
+             const int first = dialog.currentTip();
+             pressKey(Qt::Key_Return);   // as it opens, Enter shows the next tip
+             EXPECT_EQ(dialog.currentTip(), first % 3 + 1);
+             const int shown = dialog.currentTip();
+             o.reached = tabTo(dialog.cmdButton[3]);
+             pressKey(Qt::Key_Return);
+             o.cancelled = !dialog.isVisible() && dialog.currentTip() == shown;
+             return o;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.dialog);
+        ui.clear();
+        const Outcome o = c.run();
+        EXPECT_TRUE(o.reached);
+        EXPECT_TRUE(o.cancelled);
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace kv::test {
 namespace {
@@ -626,6 +628,65 @@ TEST_F(PlatformGrid, ButtonCellRaisesButtonClick)
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(plain.right() - 4, plain.center().y()));
     EXPECT_EQ(buttons.count(), 1);
     EXPECT_EQ(grid->currentRow(), 2);
+}
+
+// Tab leaves the grid for the window's next control and Shift+Tab for the one before, so the controls
+// around a grid are in reach of the keyboard; while a cell is being edited, Tab keeps the edit and
+// goes on to the next cell. Tab used to walk the cells for ever.
+TEST_F(PlatformGrid, TabLeavesTheGridButMovesOnFromACellBeingEdited)
+{
+    addRows(3);
+    grid->setColumns({column(QStringLiteral("名称")), column(QStringLiteral("数量"))});
+    source.open(*db, kView, {}, QStringLiteral("货品表"));
+    grid->setAllowUpdate(true);
+
+    QWidget window;
+    auto *before = new QLineEdit(&window);
+    before->setObjectName(QStringLiteral("before"));
+    auto *after = new QLineEdit(&window);
+    after->setObjectName(QStringLiteral("after"));
+    grid->setParent(&window);
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(before);
+    layout->addWidget(grid.get());
+    layout->addWidget(after);
+    QWidget::setTabOrder(before, grid.get());
+    QWidget::setTabOrder(grid.get(), after);
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    const auto press = [](Qt::KeyboardModifiers modifiers) {
+        if (!QApplication::focusWidget())
+            return QString();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+        QCoreApplication::processEvents();
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+    };
+    before->setFocus();
+    grid->setCurrentIndex(grid->model()->index(1, 0));
+    QStringList walked;
+    for (int i = 0; i < 2; ++i)
+        walked << press(Qt::NoModifier);
+    for (int i = 0; i < 2; ++i)
+        walked << press(Qt::ShiftModifier);
+    EXPECT_EQ(walked, (QStringList{QStringLiteral("DBGrid_0"), QStringLiteral("after"), QStringLiteral("DBGrid_0"),
+                                   QStringLiteral("before")}));
+
+    // Typing into a cell and pressing Tab writes the cell and goes on along the row.
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(1, 0));
+    QTest::keyClick(grid.get(), 'X');
+    auto *editor = grid->viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(grid->currentIndex().column(), 1);
+    EXPECT_TRUE(grid->hasFocus() || grid->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_EQ(stored(QStringLiteral("名称"), QStringLiteral("X")).toString(), QStringLiteral("X"));
+    grid->setParent(nullptr);
 }
 
 } // namespace
