@@ -73,9 +73,6 @@ frmCusEmp::frmCusEmp(const PartnerKitContext &context, QWidget *parent)
     DBGrid->setUserService(&m_ctx.ui);
     DBGrid->setAutoSort(false);
     DBGrid->setDataSource(dtaData);
-    // Tab moves on to the window's next control, as elsewhere in the window; the arrow keys move
-    // between cells.
-    DBGrid->setTabKeyNavigation(false);
     DBGrid->setEditFilter([](int column) { return column != 0; });
 
     for (int i = 0; i < 2; ++i) {

@@ -122,9 +122,6 @@ frmGGroups::frmGGroups(const PartnerKitContext &context, QWidget *parent) : QDia
     DBGrid->setUserService(&m_ctx.ui);
     DBGrid->setAutoSort(false);
     DBGrid->setDataSource(datData);
-    // Tab moves on to the window's next control, as elsewhere in the window; the arrow keys move
-    // between cells.
-    DBGrid->setTabKeyNavigation(false);
     DBGrid->setEditFilter([this](int column) { return !isGoodsColumn(DBGrid->columnCaption(column)); });
     place(DBGrid, 120, 480, 6645, 3735);
 

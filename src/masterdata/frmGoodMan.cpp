@@ -130,9 +130,6 @@ void frmGoodMan::buildControls()
     DBGrid->setAllowUpdate(false);
     DBGrid->setGeometry(px(2400), px(120), px(4695), px(1935));
     DBGrid->setDataSource(datData);
-    // Tab moves on to the window's next control, as elsewhere in the window; the arrow keys move
-    // between cells.
-    DBGrid->setTabKeyNavigation(false);
     DBGrid->setEditFilter([this](int column) {
         static const QStringList keys = {QStringLiteral("ID"), QStringLiteral("货品编码"), kCategory, kName,
                                          QStringLiteral("型号")};
