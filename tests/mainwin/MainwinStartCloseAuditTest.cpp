@@ -131,6 +131,37 @@ TEST_F(MainwinStartCloseAudit, SplitterSurvivesOneGridAndANarrowWindow)
     w->close();
 }
 
+TEST_F(MainwinStartCloseAudit, TheStoredSplitterIsWhereTheNextStartPlacesIt)
+{
+    // Positions an earlier run left for a window wider than the one the program builds before it
+    // places it: the start shows them as stored and the close keeps them.
+    const struct { const char *placement; int splitter; } cases[] = {
+        {"900;900;24000;9000;Normal", 15000},
+        {"1000;1000;8000;5000;Max", 9000},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.placement);
+        {
+            RegistrySettings s;
+            s.setSetting(QStringLiteral("FormMain"), QString::fromLatin1(c.placement));
+            s.setSetting(QStringLiteral("MainSplitter"), QString::number(c.splitter));
+            s.sync();
+        }
+        ui.clear();
+        auto p = start();
+        frmMain *w = p->mainWindow();
+        ASSERT_NE(w, nullptr);
+        QApplication::processEvents();
+        ASSERT_GT(p->toTwips(w->frameGeometry().width()) - 1500, c.splitter);
+        EXPECT_DOUBLE_EQ(p->view.MainSplitter, c.splitter);
+        EXPECT_EQ(w->imgSplitter()->x(), p->toPixels(c.splitter));
+        EXPECT_EQ(w->DBGrid(0)->width(), p->toPixels(c.splitter));
+        ui.answer(MsgAnswer::Yes);
+        EXPECT_TRUE(w->close());
+        EXPECT_EQ(RegistrySettings().setting(QStringLiteral("MainSplitter")), QString::number(c.splitter));
+    }
+}
+
 TEST_F(MainwinStartCloseAudit, SplitterHandleAndDragBarFollowTheDesign)
 {
     auto p = start();
