@@ -274,6 +274,56 @@ TEST_F(MainwinFrameUse, AnAddInReceivesTheSelectedDocumentAndTheViewsAsTheUserSe
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
 }
 
+TEST_F(MainwinFrameUse, TabTakesTheUserFromOneGridToTheOtherFromAnyCell)
+{
+    clock = QDateTime(QDate(2003, 11, 20), QTime(10, 0));
+    {
+        auto db = makeSetWithPartners(Screws::Listed);
+        ASSERT_TRUE(db);
+        for (int no = 1; no <= 3; ++no)
+            db->exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Sup_ID, BID) "
+                                    "VALUES (1, ?, 1, 1, 1, ?, '仓一', 1, 1, 0)"),
+                     {no, QStringLiteral("2003-11-20 0%1:00:00").arg(no)});
+        db->exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) VALUES (1, '仓一', 3)"));
+    }
+    start();
+    frmMain *w = window();
+    DataGrid *records = w->DBGrid(0);
+    DataGrid *stock = w->DBGrid(1);
+    ASSERT_EQ(records->model()->rowCount(), 3);
+    ASSERT_EQ(stock->model()->rowCount(), 1);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+
+    // The cell the user clicked, in the middle of a row or at its end: Tab leaves the grid, the cursor
+    // stays where it was, and the commands of the current grid then work on the other view.
+    const int last = records->columnCount() - 1;
+    const struct { int row; int column; } cells[] = {{0, 0}, {1, 2}, {2, last}};
+    for (const auto &c : cells) {
+        SCOPED_TRACE(testing::Message() << "row " << c.row << ", column " << c.column);
+        const QModelIndex cell = records->model()->index(c.row, c.column);
+        records->scrollTo(cell);
+        QTest::mouseClick(records->viewport(), Qt::LeftButton, {}, records->visualRect(cell).center());
+        ASSERT_TRUE(records->hasFocus());
+        ASSERT_EQ(records->currentIndex(), cell);
+
+        QTest::keyClick(records, Qt::Key_Tab);
+        EXPECT_TRUE(stock->hasFocus());
+        EXPECT_EQ(w->views().ActiveGridIndex(), 1);
+        EXPECT_EQ(records->currentIndex(), cell);
+
+        QTest::keyClick(stock, Qt::Key_Tab);
+        EXPECT_TRUE(records->hasFocus());
+        EXPECT_EQ(w->views().ActiveGridIndex(), 0);
+        EXPECT_EQ(records->currentIndex(), cell);
+
+        QTest::keyClick(records, Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_TRUE(stock->hasFocus());
+        QTest::keyClick(stock, Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_TRUE(records->hasFocus());
+    }
+}
+
 TEST_F(MainwinFrameUse, FindWalksTheMatchesOfTheCurrentColumnAndStartsAgainWhenAsked)
 {
     clock = QDateTime(QDate(2003, 11, 20), QTime(10, 0));
