@@ -5,6 +5,7 @@
 
 #include "addins/AddIns.h"
 #include "mainwin/MainLayout.h"
+#include "mainwin/MenuTree.h"
 #include "mainwin/ProgramFixture.h"
 #include "mainwin/frmMain.h"
 #include "mainwin/ui/MainCommands.h"
@@ -272,6 +273,113 @@ TEST_F(MainwinFrameUse, AnAddInReceivesTheSelectedDocumentAndTheViewsAsTheUserSe
     EXPECT_TRUE(log.contains(QStringLiteral("Number="))) << log.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("AppView=80")));
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+}
+
+TEST_F(MainwinFrameUse, TabTakesTheUserFromOneGridToTheOtherFromAnyCell)
+{
+    clock = QDateTime(QDate(2003, 11, 20), QTime(10, 0));
+    {
+        auto db = makeSetWithPartners(Screws::Listed);
+        ASSERT_TRUE(db);
+        for (int no = 1; no <= 3; ++no)
+            db->exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Sup_ID, BID) "
+                                    "VALUES (1, ?, 1, 1, 1, ?, '仓一', 1, 1, 0)"),
+                     {no, QStringLiteral("2003-11-20 0%1:00:00").arg(no)});
+        db->exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) VALUES (1, '仓一', 3)"));
+    }
+    start();
+    frmMain *w = window();
+    DataGrid *records = w->DBGrid(0);
+    DataGrid *stock = w->DBGrid(1);
+    ASSERT_EQ(records->model()->rowCount(), 3);
+    ASSERT_EQ(stock->model()->rowCount(), 1);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+
+    // The cell the user clicked, in the middle of a row or at its end: Tab leaves the grid, the cursor
+    // stays where it was, and the commands of the current grid then work on the other view.
+    const int last = records->columnCount() - 1;
+    const struct { int row; int column; } cells[] = {{0, 0}, {1, 2}, {2, last}};
+    for (const auto &c : cells) {
+        SCOPED_TRACE(testing::Message() << "row " << c.row << ", column " << c.column);
+        const QModelIndex cell = records->model()->index(c.row, c.column);
+        records->scrollTo(cell);
+        QTest::mouseClick(records->viewport(), Qt::LeftButton, {}, records->visualRect(cell).center());
+        ASSERT_TRUE(records->hasFocus());
+        ASSERT_EQ(records->currentIndex(), cell);
+
+        QTest::keyClick(records, Qt::Key_Tab);
+        EXPECT_TRUE(stock->hasFocus());
+        EXPECT_EQ(w->views().ActiveGridIndex(), 1);
+        EXPECT_EQ(records->currentIndex(), cell);
+
+        QTest::keyClick(stock, Qt::Key_Tab);
+        EXPECT_TRUE(records->hasFocus());
+        EXPECT_EQ(w->views().ActiveGridIndex(), 0);
+        EXPECT_EQ(records->currentIndex(), cell);
+
+        QTest::keyClick(records, Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_TRUE(stock->hasFocus());
+        QTest::keyClick(stock, Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_TRUE(records->hasFocus());
+    }
+}
+
+TEST_F(MainwinFrameUse, EveryShortcutReachesItsEntryFromEitherGrid)
+{
+    clock = QDateTime(QDate(2003, 11, 20), QTime(10, 0));
+    {
+        auto db = makeSetWithPartners(Screws::Listed);
+        ASSERT_TRUE(db);
+        db->exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Sup_ID, BID) "
+                                "VALUES (1, 1, 1, 1, 1, '2003-11-20 09:59:00', '仓一', 1, 1, 0)"));
+        db->exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) VALUES (1, '仓一', 1)"));
+    }
+    // The windows of the other parts of the program stand in as commands that do nothing.
+    registerCommands = [](Workspace &ws) {
+        for (const MenuItemDef &d : MainMenuItems())
+            if (!d.shortcut.isEmpty() && !ws.commands().contains(d.name))
+                ws.commands().add(d.name, [] {});
+    };
+    start();
+    frmMain *w = window();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+
+    // The key reaches the entry; the entry's command is not run (it would open its window).
+    struct Catcher : QObject
+    {
+        QString reached;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() != QEvent::Shortcut)
+                return false;
+            reached = o->objectName();
+            return true;
+        }
+    } catcher;
+    QList<const MenuItemDef *> keyed;
+    for (const MenuItemDef &d : MainMenuItems())
+        if (!d.shortcut.isEmpty() && !d.hidden) {
+            keyed << &d;
+            action(d.name)->installEventFilter(&catcher);
+        }
+    ASSERT_FALSE(keyed.isEmpty());
+
+    for (int g = 0; g < 2; ++g) {
+        DataGrid *grid = w->DBGrid(g);
+        ASSERT_GT(grid->model()->rowCount(), 0) << g;
+        const QModelIndex cell = grid->model()->index(0, 0);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+        ASSERT_TRUE(grid->hasFocus()) << g;
+        for (const MenuItemDef *d : std::as_const(keyed)) {
+            if (!action(d->name)->isEnabled())
+                continue;   // an entry the user cannot choose now takes no key either
+            catcher.reached.clear();
+            QTest::keySequence(grid, QKeySequence::fromString(d->shortcut, QKeySequence::PortableText));
+            EXPECT_EQ(catcher.reached, d->name) << "grid " << g << ", " << d->shortcut.toStdString();
+        }
+    }
 }
 
 TEST_F(MainwinFrameUse, FindWalksTheMatchesOfTheCurrentColumnAndStartsAgainWhenAsked)

@@ -5,9 +5,11 @@
 
 #include "core/RegistrySettings.h"
 #include "core/SystemPasswords.h"
+#include "MenuDriver.h"
 #include "mainwin/MainLayout.h"
 #include "mainwin/ProgramFixture.h"
 #include "mainwin/frmMain.h"
+#include "mainwin/ui/MainCommands.h"
 #include "mainwin/ui/MainMenus.h"
 #include "platform/Database.h"
 #include "platform/ScriptedUserService.h"
@@ -18,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -127,6 +130,88 @@ TEST_F(MainwinStartCloseAudit, SplitterSurvivesOneGridAndANarrowWindow)
     p->SizeControls(p->view.MainSplitter);
     EXPECT_DOUBLE_EQ(p->view.MainSplitter, 6000);
     EXPECT_EQ(w->DBGrid(0)->width(), p->toPixels(6000));
+    ui.answer(MsgAnswer::Yes);
+    w->close();
+}
+
+TEST_F(MainwinStartCloseAudit, TheStoredSplitterIsWhereTheNextStartPlacesIt)
+{
+    // Positions an earlier run left for a window wider than the one the program builds before it
+    // places it: the start shows them as stored and the close keeps them.
+    const struct { const char *placement; int splitter; } cases[] = {
+        {"900;900;24000;9000;Normal", 15000},
+        {"1000;1000;8000;5000;Max", 9000},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.placement);
+        {
+            RegistrySettings s;
+            s.setSetting(QStringLiteral("FormMain"), QString::fromLatin1(c.placement));
+            s.setSetting(QStringLiteral("MainSplitter"), QString::number(c.splitter));
+            s.sync();
+        }
+        ui.clear();
+        auto p = start();
+        frmMain *w = p->mainWindow();
+        ASSERT_NE(w, nullptr);
+        QApplication::processEvents();
+        ASSERT_GT(p->toTwips(w->frameGeometry().width()) - 1500, c.splitter);
+        EXPECT_DOUBLE_EQ(p->view.MainSplitter, c.splitter);
+        EXPECT_EQ(w->imgSplitter()->x(), p->toPixels(c.splitter));
+        EXPECT_EQ(w->DBGrid(0)->width(), p->toPixels(c.splitter));
+        ui.answer(MsgAnswer::Yes);
+        EXPECT_TRUE(w->close());
+        EXPECT_EQ(RegistrySettings().setting(QStringLiteral("MainSplitter")), QString::number(c.splitter));
+    }
+}
+
+TEST_F(MainwinStartCloseAudit, WhatTheUserChoseFromTheMenusIsWhatTheNextStartShows)
+{
+    // The menu entries the user clicks, in order, and the entries checked at the next start.
+    const QStringList clicks{QStringLiteral("mnuTimeRange_1"), QStringLiteral("mnuSubSearch_0"),
+                             QStringLiteral("mnuSubSearch_0"), QStringLiteral("mnuMap_1"),
+                             QStringLiteral("mnuBatchMode_1"), QStringLiteral("mnuDir_1"),
+                             QStringLiteral("mnuViewTab_1")};
+    const QStringList checked{QStringLiteral("mnuTimeRange_1"), QStringLiteral("mnuMap_1"),
+                              QStringLiteral("mnuBatchMode_1"), QStringLiteral("mnuDir_1"),
+                              QStringLiteral("mnuViewTab_1")};
+    // The program with the view commands of its menus, as it runs for the user.
+    const auto startWithCommands = [this] {
+        auto p = std::make_unique<MainProgram>(ui, folder.path());
+        new MainCommands(*p, ui);   // owned by the program
+        answerLogin();
+        EXPECT_EQ(p->Main(), MainProgram::StartResult::Shown) << ui.lastMessage().toStdString();
+        return p;
+    };
+    QString title;
+    QDateTime periodStart;
+    {
+        auto p = startWithCommands();
+        frmMain *w = p->mainWindow();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        for (const QString &entry : clicks) {
+            ASSERT_TRUE(clickMenuEntry(w, p->menus()->action(entry))) << entry.toStdString();
+            QApplication::processEvents();
+        }
+        title = w->lblTitle(0)->text();
+        periodStart = p->view.ViewDates.start;
+        ASSERT_TRUE(title.startsWith(periodStart.toString(QStringLiteral("yyyy年M月")))) << title.toStdString();
+        ui.answer(MsgAnswer::Yes);
+        ASSERT_TRUE(w->close());
+    }
+    ui.clear();
+    auto p = startWithCommands();
+    frmMain *w = p->mainWindow();
+    QApplication::processEvents();
+    EXPECT_EQ(p->view.ViewDates.start, periodStart);
+    EXPECT_EQ(w->lblTitle(0)->text(), title);
+    for (const QString &entry : checked)
+        EXPECT_TRUE(p->menus()->action(entry)->isChecked()) << entry.toStdString();
+    for (const char *entry : {"mnuTimeRange_3", "mnuMap_0", "mnuBatchMode_0", "mnuDir_0", "mnuViewTab_2"})
+        EXPECT_FALSE(p->menus()->action(QString::fromLatin1(entry))->isChecked()) << entry;
+    EXPECT_FALSE(w->DBGrid(0)->isVisible());
+    EXPECT_TRUE(w->DBGrid(1)->isVisible());
     ui.answer(MsgAnswer::Yes);
     w->close();
 }

@@ -318,6 +318,7 @@ MainProgram::StartResult MainProgram::Main()
         emit m_workspace.accountSetOpened();
 
         m_ui.setWaitCursor(true);
+        m_placing = true;
         m_main = new frmMain(view, core.CurrentDB, settings, m_ui);
         // Reports of a user-defined period are named by the program folder's own setting.
         m_main->views().setUserReportName(
@@ -342,6 +343,9 @@ MainProgram::StartResult MainProgram::Main()
         if (m_splash)
             m_splash->setTopMost(false);
         QApplication::processEvents();
+        // Placed and shown: the layout of the window's own size, with the stored splitter.
+        m_placing = false;
+        SizeControls(view.MainSplitter);
 
         m_main->DBGrid(0)->setUpdatesEnabled(false);
         m_main->Timer1()->stop();
@@ -364,10 +368,12 @@ MainProgram::StartResult MainProgram::Main()
             mnuHelpTip_Click();
         return StartResult::Shown;
     } catch (const DbError &e) {
+        m_placing = false;
         releaseUpdateLocks();
         m_ui.setWaitCursor(false);
         m_ui.message(e.message(), e.number() == 3031 ? MsgIcon::Critical : MsgIcon::Warning);
     } catch (const std::exception &e) {
+        m_placing = false;
         releaseUpdateLocks();
         m_ui.setWaitCursor(false);
         m_ui.message(QString::fromUtf8(e.what()), MsgIcon::Warning);
@@ -662,8 +668,11 @@ void MainProgram::SizeControls(double X)
     in.statusBarShown = false;
     in.titlesHeight = MainLayoutConst::kTitlesHeight;
     const MainLayoutResult r = kv::SizeControls(in);
-    // With one grid the handle stays where it was, so the stored position survives the switch.
-    if (r.handleMoved)
+    // With one grid the handle stays where it was, so the stored position survives the switch. While
+    // the start places the window (first at the toolkit's size, then at its normal size before it is
+    // maximised) the layout clamps only its own copy: the stored splitter is not pulled into a size
+    // the window only passes through.
+    if (r.handleMoved && !m_placing)
         view.MainSplitter = r.X;
 
     w->setUpdatesEnabled(false);
