@@ -87,9 +87,6 @@ frmMain::frmMain(MainViewState &state, CurrentDB &currentDB, WorkingSettings &se
         m_grids[i]->setDataSource(m_data[i]);
         // The views sort by rebuilding their statements, so a header click goes through the loader.
         m_grids[i]->setAutoSort(false);
-        // Tab goes from one view to the other, as in any window; the arrows move the cursor. Walking
-        // every cell of a view first would leave the other one out of the keyboard's reach.
-        m_grids[i]->setTabKeyNavigation(false);
         connect(m_grids[i], &DataGrid::headClick, this, [this, i](int column) { DBGrid_HeadClick(i, column); });
         m_grids[i]->setEditFilter([this, i](int column) {
             return ViewColumnEditable(m_state, i, m_grids[i]->columnField(column));
