@@ -1024,3 +1024,62 @@ TEST_F(EntryBrowserFromLine, EscAndTheCloseBoxKeepTheEarlierChoice)
 
 } // namespace
 } // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+// Keyboard alone: Tab leads out of the list on to the amounts and the buttons, as it leads into it,
+// so a record picked with the arrow keys is handed back with the quantity typed for it.
+TEST_F(EntryBrowserFromLine, TheKeyboardAlonePicksARecordAndItsAmounts)
+{
+    auto w = processingLine();
+    w->show();
+    w->cmbGoodInf[0]->setEditText(QStringLiteral("五金"));
+    w->cmbGoodInf[6]->setCurrentIndex(w->cmbGoodInf[6]->findText(QStringLiteral("车间")));
+    QList<qlonglong> listed;
+    QStringList walk;
+    bool acted = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *b = qobject_cast<frmBrowser *>(QApplication::activeModalWidget());
+        if (!b || !b->isVisible() || acted)
+            return;
+        acted = true;
+        listed = ids(*b);
+        auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+            walk << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+        };
+        QApplication::setActiveWindow(b);
+        b->chkRalState->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Tab);
+        press(Qt::Key_Down);
+        for (int i = 0; i < 4; ++i)
+            press(Qt::Key_Tab);
+        for (int i = 0; i < 4; ++i)
+            press(Qt::Key_Tab, Qt::ShiftModifier);
+        // Back in the quantity, typed over, and on to 确定.
+        press(Qt::Key_Tab);
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence::SelectAll);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1.5"));
+        press(Qt::Key_Tab);
+        press(Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        if (b->isVisible())
+            QTest::keyClick(b, Qt::Key_Escape);
+    });
+    poll.start();
+    QTest::mouseClick(w->cmdCommand[0], Qt::LeftButton);
+    ASSERT_TRUE(acted);
+    EXPECT_EQ(walk, (QStringList{"DBGrid", "DBGrid", "txtAmount_0", "txtAmount_1", "OKButton", "CancelButton",
+                                 "OKButton", "txtAmount_1", "txtAmount_0", "DBGrid", "txtAmount_0", "txtAmount_1",
+                                 "OKButton"}));
+    ASSERT_GE(listed.size(), 2);
+    EXPECT_EQ(posting.CurrentDumpMode.RalRecID, listed.at(1));
+    EXPECT_EQ(posting.CurrentDumpMode.AmountOffSet, *Currency::parse(u"1.5"));
+    EXPECT_EQ(w->lblInfo[1]->text(), QStringLiteral("已经指定,ID:") + QString::number(listed.at(1)));
+}
+
+} // namespace
+} // namespace kv::test
