@@ -146,6 +146,8 @@ void frmBrowser::buildDesign()
         a->setObjectName(key);
         Buttons.insert(key, a);
         connect(a, &QAction::triggered, this, [this, k = key] { tbToolBar_ButtonClick(k); });
+        // Reached by Tab and pressed with the space bar, so other periods are listed without a mouse.
+        tbToolBar->widgetForAction(a)->setFocusPolicy(Qt::TabFocus);
     }
     tbToolBar->addSeparator();
     const QStringList captions{QStringLiteral("检索区间:"), QStringLiteral("货品限定:")};
@@ -473,6 +475,14 @@ void frmBrowser::txtAmount_Change(int Index)
 void frmBrowser::txtAmount_LostFocus(int Index)
 {
     formatAmount(Index);
+}
+
+void frmBrowser::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The window comes up in the period step, not on a period button that a space would press.
+    if (!focusWidget())
+        cboDistrict[0]->setFocus();
 }
 
 bool frmBrowser::eventFilter(QObject *watched, QEvent *event)

@@ -25,6 +25,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
 namespace kv::test {
 namespace {
@@ -531,6 +532,47 @@ TEST_F(EntryBrowser, MonthStepsBackAndReturnsToTheCurrentMonth)
     b.Buttons[QStringLiteral("Today")]->trigger();
     EXPECT_EQ(b.SearchDate, QDateTime(thisMonth, QTime(0, 0)));
     EXPECT_EQ(ids(b), (QList<qlonglong>{1, 2, 3}));
+}
+
+// The period buttons are reached by the keyboard too: Shift+Tab from the period step leads back to
+// them and the space bar presses them.
+TEST_F(EntryBrowser, ThePeriodButtonsArePressedFromTheKeyboard)
+{
+    const QDate today = QDate::currentDate();
+    const QDate thisMonth(today.year(), today.month(), 1);
+    addRecord(nut, 3, 1, 1, issue, QDateTime(thisMonth.addMonths(-1).addDays(14), QTime(10, 0)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    folderStore->setSetting(QStringLiteral("SearchStep"), QStringLiteral("1"));
+    frmBrowser b(browserContext());
+    b.Load();
+    b.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&b));
+    QApplication::setActiveWindow(&b);
+    b.cboDistrict[1]->setCurrentIndex(0);
+    ASSERT_EQ(ids(b), (QList<qlonglong>{1, 2, 3}));
+    auto button = [&b](const char *key) { return b.tbToolBar->widgetForAction(b.Buttons[QString::fromLatin1(key)]); };
+
+    // The window comes up in the period step, not on a button that a space would press.
+    EXPECT_EQ(QApplication::focusWidget(), b.cboDistrict[0]);
+    const struct
+    {
+        const char *key;
+        int shiftTabs;
+        QDate date;
+        QList<qlonglong> listed;
+    } presses[] = {{"Back", 4, thisMonth.addMonths(-1), {7}},
+                   {"Back", 0, thisMonth.addMonths(-2), {}},
+                   {"Forward", -1, thisMonth.addMonths(-1), {7}},
+                   {"Today", -2, thisMonth, {1, 2, 3}}};
+    for (const auto &p : presses) {
+        SCOPED_TRACE(p.key);
+        for (int i = 0; i < qAbs(p.shiftTabs); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, p.shiftTabs > 0 ? Qt::ShiftModifier : Qt::NoModifier);
+        ASSERT_EQ(QApplication::focusWidget(), button(p.key));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_EQ(b.SearchDate, QDateTime(p.date, QTime(0, 0)));
+        EXPECT_EQ(ids(b), p.listed);
+    }
+    b.Unload();
 }
 
 // 快速检索 asks for a date and lists the period it falls in; cancelled, nothing is searched.
