@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -487,6 +488,14 @@ void frmBrowser::showEvent(QShowEvent *event)
 
 bool frmBrowser::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress) {
+        // An Alt+letter that no button of the window takes moves nothing and types nothing.
+        const auto *key = static_cast<const QKeyEvent *>(event);
+        const QString typed = key->text();
+        if ((key->modifiers() & Qt::AltModifier) && !(key->modifiers() & Qt::ControlModifier) && !typed.isEmpty()
+            && typed.at(0).isPrint())
+            return true;
+    }
     if (event->type() == QEvent::FocusOut) {
         for (auto it = txtAmount.cbegin(); it != txtAmount.cend(); ++it)
             if (it.value() == watched)

@@ -1080,6 +1080,7 @@ TEST_F(EntryBrowserFromLine, TheKeyboardAlonePicksARecordAndItsAmounts)
     w->cmbGoodInf[6]->setCurrentIndex(w->cmbGoodInf[6]->findText(QStringLiteral("车间")));
     QList<qlonglong> listed;
     QStringList walk;
+    QString typedQuantity;
     bool acted = false;
     QTimer poll;
     poll.setInterval(10);
@@ -1105,6 +1106,9 @@ TEST_F(EntryBrowserFromLine, TheKeyboardAlonePicksARecordAndItsAmounts)
         press(Qt::Key_Tab);
         QTest::keySequence(QApplication::focusWidget(), QKeySequence::SelectAll);
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1.5"));
+        // An Alt+letter that no button takes types nothing into the amount.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+        typedQuantity = b->txtAmount[0]->text();
         press(Qt::Key_Tab);
         press(Qt::Key_Tab);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
@@ -1117,6 +1121,7 @@ TEST_F(EntryBrowserFromLine, TheKeyboardAlonePicksARecordAndItsAmounts)
     EXPECT_EQ(walk, (QStringList{"DBGrid", "DBGrid", "txtAmount_0", "txtAmount_1", "OKButton", "CancelButton",
                                  "OKButton", "txtAmount_1", "txtAmount_0", "DBGrid", "txtAmount_0", "txtAmount_1",
                                  "OKButton"}));
+    EXPECT_EQ(typedQuantity, QStringLiteral("1.5"));
     ASSERT_GE(listed.size(), 2);
     EXPECT_EQ(posting.CurrentDumpMode.RalRecID, listed.at(1));
     EXPECT_EQ(posting.CurrentDumpMode.AmountOffSet, *Currency::parse(u"1.5"));
