@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -146,6 +147,8 @@ void frmBrowser::buildDesign()
         a->setObjectName(key);
         Buttons.insert(key, a);
         connect(a, &QAction::triggered, this, [this, k = key] { tbToolBar_ButtonClick(k); });
+        // Reached by Tab and pressed with the space bar, so other periods are listed without a mouse.
+        tbToolBar->widgetForAction(a)->setFocusPolicy(Qt::TabFocus);
     }
     tbToolBar->addSeparator();
     const QStringList captions{QStringLiteral("检索区间:"), QStringLiteral("货品限定:")};
@@ -192,6 +195,9 @@ void frmBrowser::buildDesign()
     DBGrid->setAllowUpdate(false);
     DBGrid->setAllowDelete(false);
     DBGrid->setAutoSort(false);
+    // A list that is only read: Tab goes on to the amounts and the buttons instead of from cell to
+    // cell, where a user without a mouse stayed caught.
+    DBGrid->setTabKeyNavigation(false);
     DBGrid->setDataSource(dtaDistrict);
     DBGrid->setColumns(browserColumns());
     place(DBGrid, 45, 840, 7005, 3280);
@@ -472,8 +478,24 @@ void frmBrowser::txtAmount_LostFocus(int Index)
     formatAmount(Index);
 }
 
+void frmBrowser::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The window comes up in the period step, not on a period button that a space would press.
+    if (!focusWidget())
+        cboDistrict[0]->setFocus();
+}
+
 bool frmBrowser::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress) {
+        // An Alt+letter that no button of the window takes moves nothing and types nothing.
+        const auto *key = static_cast<const QKeyEvent *>(event);
+        const QString typed = key->text();
+        if ((key->modifiers() & Qt::AltModifier) && !(key->modifiers() & Qt::ControlModifier) && !typed.isEmpty()
+            && typed.at(0).isPrint())
+            return true;
+    }
     if (event->type() == QEvent::FocusOut) {
         for (auto it = txtAmount.cbegin(); it != txtAmount.cend(); ++it)
             if (it.value() == watched)

@@ -105,5 +105,42 @@ TEST_F(EntryAccessKeys, TheFieldFocusedWhenTheWindowComesUpShowsItsTip)
     }
 }
 
+// The access key of a field the mode hides (or of no field at all) moves nothing and types nothing:
+// the field that has the focus keeps its text, as it does for a key no control of the window takes.
+TEST_F(EntryAccessKeys, AnAccessKeyOfAHiddenFieldTypesNothingIntoTheFocusedField)
+{
+    struct Case
+    {
+        int mode;
+        const char *field;
+        const char *text;
+        Qt::Key key;
+    };
+    for (const Case &c : {Case{2, "txtGoodInf_1", "3", Qt::Key_P},       // 单价&P: hidden in a transfer
+                          Case{2, "cmbGoodInf_6", "B9", Qt::Key_A},       // 总额&A: too
+                          Case{5, "txtGoodInf_0", "17", Qt::Key_T},       // 经办人&T: hidden in a registration
+                          Case{5, "cmbGoodInf_3", "A9", Qt::Key_S},       // 供货单位&S: too
+                          Case{6, "txtGoodInf_4", "A0", Qt::Key_I},       // 单号&I: hidden in a stock query
+                          Case{0, "txtGoodInf_1", "3", Qt::Key_G}}) {     // no access key at all
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", " << c.field << ", Alt+" << char(c.key));
+        settings.ShieldMode = 0;
+        ui.clear();
+        auto w = shown(c.mode);
+        auto *field = w->findChild<QWidget *>(QString::fromLatin1(c.field));
+        ASSERT_TRUE(field);
+        auto *edit = qobject_cast<QLineEdit *>(field);
+        if (auto *combo = qobject_cast<QComboBox *>(field))
+            edit = combo->lineEdit();
+        ASSERT_TRUE(edit);
+        field->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8(c.text));
+        QTest::keyClick(QApplication::focusWidget(), c.key, Qt::AltModifier);
+        EXPECT_EQ(edit->text(), QString::fromUtf8(c.text));
+        EXPECT_TRUE(QApplication::focusWidget() == field || QApplication::focusWidget() == edit);
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    }
+}
+
 } // namespace
 } // namespace kv::test

@@ -25,6 +25,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
 namespace kv::test {
 namespace {
@@ -533,6 +534,47 @@ TEST_F(EntryBrowser, MonthStepsBackAndReturnsToTheCurrentMonth)
     EXPECT_EQ(ids(b), (QList<qlonglong>{1, 2, 3}));
 }
 
+// The period buttons are reached by the keyboard too: Shift+Tab from the period step leads back to
+// them and the space bar presses them.
+TEST_F(EntryBrowser, ThePeriodButtonsArePressedFromTheKeyboard)
+{
+    const QDate today = QDate::currentDate();
+    const QDate thisMonth(today.year(), today.month(), 1);
+    addRecord(nut, 3, 1, 1, issue, QDateTime(thisMonth.addMonths(-1).addDays(14), QTime(10, 0)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    folderStore->setSetting(QStringLiteral("SearchStep"), QStringLiteral("1"));
+    frmBrowser b(browserContext());
+    b.Load();
+    b.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&b));
+    QApplication::setActiveWindow(&b);
+    b.cboDistrict[1]->setCurrentIndex(0);
+    ASSERT_EQ(ids(b), (QList<qlonglong>{1, 2, 3}));
+    auto button = [&b](const char *key) { return b.tbToolBar->widgetForAction(b.Buttons[QString::fromLatin1(key)]); };
+
+    // The window comes up in the period step, not on a button that a space would press.
+    EXPECT_EQ(QApplication::focusWidget(), b.cboDistrict[0]);
+    const struct
+    {
+        const char *key;
+        int shiftTabs;
+        QDate date;
+        QList<qlonglong> listed;
+    } presses[] = {{"Back", 4, thisMonth.addMonths(-1), {7}},
+                   {"Back", 0, thisMonth.addMonths(-2), {}},
+                   {"Forward", -1, thisMonth.addMonths(-1), {7}},
+                   {"Today", -2, thisMonth, {1, 2, 3}}};
+    for (const auto &p : presses) {
+        SCOPED_TRACE(p.key);
+        for (int i = 0; i < qAbs(p.shiftTabs); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, p.shiftTabs > 0 ? Qt::ShiftModifier : Qt::NoModifier);
+        ASSERT_EQ(QApplication::focusWidget(), button(p.key));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_EQ(b.SearchDate, QDateTime(p.date, QTime(0, 0)));
+        EXPECT_EQ(ids(b), p.listed);
+    }
+    b.Unload();
+}
+
 // 快速检索 asks for a date and lists the period it falls in; cancelled, nothing is searched.
 TEST_F(EntryBrowser, QuickSearchJumpsToTheAskedPeriod)
 {
@@ -1020,6 +1062,70 @@ TEST_F(EntryBrowserFromLine, EscAndTheCloseBoxKeepTheEarlierChoice)
         EXPECT_TRUE(w->isVisible());
         appStore->setSetting(QStringLiteral("LockRal"), QStringLiteral("0"));
     }
+}
+
+} // namespace
+} // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+// Keyboard alone: Tab leads out of the list on to the amounts and the buttons, as it leads into it,
+// so a record picked with the arrow keys is handed back with the quantity typed for it.
+TEST_F(EntryBrowserFromLine, TheKeyboardAlonePicksARecordAndItsAmounts)
+{
+    auto w = processingLine();
+    w->show();
+    w->cmbGoodInf[0]->setEditText(QStringLiteral("五金"));
+    w->cmbGoodInf[6]->setCurrentIndex(w->cmbGoodInf[6]->findText(QStringLiteral("车间")));
+    QList<qlonglong> listed;
+    QStringList walk;
+    QString typedQuantity;
+    bool acted = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *b = qobject_cast<frmBrowser *>(QApplication::activeModalWidget());
+        if (!b || !b->isVisible() || acted)
+            return;
+        acted = true;
+        listed = ids(*b);
+        auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+            walk << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+        };
+        QApplication::setActiveWindow(b);
+        b->chkRalState->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Tab);
+        press(Qt::Key_Down);
+        for (int i = 0; i < 4; ++i)
+            press(Qt::Key_Tab);
+        for (int i = 0; i < 4; ++i)
+            press(Qt::Key_Tab, Qt::ShiftModifier);
+        // Back in the quantity, typed over, and on to 确定.
+        press(Qt::Key_Tab);
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence::SelectAll);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1.5"));
+        // An Alt+letter that no button takes types nothing into the amount.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+        typedQuantity = b->txtAmount[0]->text();
+        press(Qt::Key_Tab);
+        press(Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        if (b->isVisible())
+            QTest::keyClick(b, Qt::Key_Escape);
+    });
+    poll.start();
+    QTest::mouseClick(w->cmdCommand[0], Qt::LeftButton);
+    ASSERT_TRUE(acted);
+    EXPECT_EQ(walk, (QStringList{"DBGrid", "DBGrid", "txtAmount_0", "txtAmount_1", "OKButton", "CancelButton",
+                                 "OKButton", "txtAmount_1", "txtAmount_0", "DBGrid", "txtAmount_0", "txtAmount_1",
+                                 "OKButton"}));
+    EXPECT_EQ(typedQuantity, QStringLiteral("1.5"));
+    ASSERT_GE(listed.size(), 2);
+    EXPECT_EQ(posting.CurrentDumpMode.RalRecID, listed.at(1));
+    EXPECT_EQ(posting.CurrentDumpMode.AmountOffSet, *Currency::parse(u"1.5"));
+    EXPECT_EQ(w->lblInfo[1]->text(), QStringLiteral("已经指定,ID:") + QString::number(listed.at(1)));
 }
 
 } // namespace
