@@ -195,9 +195,6 @@ void frmBrowser::buildDesign()
     DBGrid->setAllowUpdate(false);
     DBGrid->setAllowDelete(false);
     DBGrid->setAutoSort(false);
-    // A list that is only read: Tab goes on to the amounts and the buttons instead of from cell to
-    // cell, where a user without a mouse stayed caught.
-    DBGrid->setTabKeyNavigation(false);
     DBGrid->setDataSource(dtaDistrict);
     DBGrid->setColumns(browserColumns());
     place(DBGrid, 45, 840, 7005, 3280);
