@@ -31,6 +31,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -135,6 +136,28 @@ TEST_F(QueryMenu, QueryAndTotalsCommandsOpenTheirWindows)
     });
     click(QStringLiteral("mnuTotal"));
     EXPECT_TRUE(seen);
+}
+
+// 综合数据查询 opens its window at the top edge of the screen, centred across it; a second window
+// opens in the same place, over the first.
+TEST_F(QueryMenu, TheQueryWindowOpensAtTheTopEdgeOfTheScreen)
+{
+    QList<frmQuery *> opened;
+    for (int n = 0; n < 2; ++n) {
+        click(QStringLiteral("mnuQuery"));
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *w = qobject_cast<frmQuery *>(top); w && w->isVisible() && !opened.contains(w))
+                opened << w;
+        ASSERT_EQ(opened.size(), n + 1);
+        frmQuery *w = opened.last();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        const QRect area = w->screen()->availableGeometry();
+        const QRect frame = w->frameGeometry();
+        EXPECT_EQ(frame.top(), area.top());
+        EXPECT_LE(std::abs(frame.center().x() - area.center().x()), 1);
+    }
+    for (frmQuery *w : opened)
+        w->close();
 }
 
 // A query window left open by one user is the command 综合数据查询 still at hand: when another
