@@ -84,6 +84,49 @@ TEST_F(QueryMenu, FilterCommandSetsTheRecordViewFilter)
     EXPECT_EQ(workspace->view.ViewFilter[0], QStringLiteral("[名称] = 'M6'"));
 }
 
+// The filter window belongs to the window it was opened from: it opens centred over it, for the
+// main window's views and for a query result alike.
+TEST_F(QueryMenu, TheFilterWindowOpensCentredOnItsOwner)
+{
+    // Over its owner, give or take the frame the platform draws around it; a window centred on the
+    // screen instead lies some hundreds of pixels away.
+    const int kNear = 40;
+    QWidget *main = program->mainWindow();
+    main->show();
+    main->setGeometry(20, 20, 520, 420);
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    struct Seen { QWidget *owner = nullptr; QPoint centre; };
+    const auto watch = [this](Seen &seen) {
+        whenShown<frmFilter>([&seen](frmFilter &w) {
+            seen.owner = w.parentWidget();
+            seen.centre = w.frameGeometry().center();
+            w.reject();
+        });
+    };
+    Seen fromMain;
+    watch(fromMain);
+    click(QStringLiteral("mnuSubFilter_0"));
+    EXPECT_EQ(fromMain.owner, main);
+    EXPECT_LE((fromMain.centre - main->frameGeometry().center()).manhattanLength(), kNear);
+
+    // From a result window: its 过滤 button.
+    Seen fromResult;
+    QWidget *result = nullptr;
+    whenShown<frmDataGrid>([&](frmDataGrid &g) {
+        result = &g;
+        g.setGeometry(300, 150, 460, 400);
+        watch(fromResult);
+        QTest::mouseClick(g.findChild<QPushButton *>(QStringLiteral("cmdFilter")), Qt::LeftButton);
+        EXPECT_EQ(fromResult.owner, &g);
+        EXPECT_LE((fromResult.centre - g.frameGeometry().center()).manhattanLength(), kNear);
+        QTest::mouseClick(g.findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton);
+    });
+    ui.answer(MsgAnswer::Yes);
+    click(QStringLiteral("mnuShowLogons"));
+    EXPECT_TRUE(result);
+}
+
 TEST_F(QueryMenu, FilterEntriesAreNamedAsTheViewsAreTitled)
 {
     QStringList entries;
