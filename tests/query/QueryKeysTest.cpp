@@ -217,28 +217,35 @@ TEST_F(QueryKeysTest, TheDirectSqlChoiceOpensTheNextWindowInTheSameMode)
 }
 
 // In the filter window a value typed and Enter give the condition as 确定 does, from the value box
-// as from the field list; Esc closes it as 关闭 does, keeping the last condition built.
+// as from the field list; Esc closes it as 关闭 does, keeping the last condition built. Enter on a
+// button the user has moved to presses that button, not 确定: on 关闭 it builds no condition, on
+// 列举可能值 it lists the values and the window stays open.
 TEST_F(QueryKeysTest, EnterInTheFilterWindowConfirmsAndEscCloses)
 {
     frmFilter w(*ws);
     w.ShowInfo(QStringLiteral("SELECT 名称, 类别 FROM 货品信息表;"), QStringLiteral("综合查询数据表"), 0);
-    struct Case { const char *focus; const char *typed; Qt::Key key; const char *expression; };
+    struct Case { const char *focus; const char *typed; Qt::Key key; bool staysOpen; const char *expression; };
     const Case cases[] = {
-        {"cboValue", "电视", Qt::Key_Return, "[名称] = '电视'"},
-        {"cboField", "冰箱", Qt::Key_Return, "[名称] = '冰箱'"},
-        {"cboValue", "锤子", Qt::Key_Escape, "[名称] = '冰箱'"},
+        {"cboValue", "电视", Qt::Key_Return, false, "[名称] = '电视'"},
+        {"cboField", "冰箱", Qt::Key_Return, false, "[名称] = '冰箱'"},
+        {"cboValue", "锤子", Qt::Key_Escape, false, "[名称] = '冰箱'"},
+        {"cmdClose", "锤子", Qt::Key_Return, false, "[名称] = '冰箱'"},
+        {"cmdGetValues", "锤子", Qt::Key_Return, true, "[名称] = '冰箱'"},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.typed);
-        ASSERT_NO_FATAL_FAILURE(showActive(w));
+        SCOPED_TRACE(std::string(c.focus) + " " + c.typed);
+        if (!w.isVisible())
+            ASSERT_NO_FATAL_FAILURE(showActive(w));
         auto *value = child<QComboBox>(w, "cboValue");
-        value->lineEdit()->clear();
+        value->clear();
         kv::test::typeText(value->lineEdit(), QString::fromUtf8(c.typed));
         QWidget *at = QLatin1String(c.focus) == QLatin1String("cboValue") ? static_cast<QWidget *>(value->lineEdit())
-                                                                           : child<QComboBox>(w, c.focus);
+                                                                           : child<QWidget>(w, c.focus);
         at->setFocus();
         QTest::keyClick(at, c.key);
-        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(w.isVisible(), c.staysOpen);
         EXPECT_EQ(w.sFiltExpress, QString::fromUtf8(c.expression));
+        if (c.staysOpen)
+            EXPECT_EQ(value->count(), 4) << "the four names listed";
     }
 }
