@@ -249,3 +249,23 @@ TEST_F(QueryKeysTest, EnterInTheFilterWindowConfirmsAndEscCloses)
             EXPECT_EQ(value->count(), 4) << "the four names listed";
     }
 }
+
+// Tab leaves the result grid for the buttons above it, and Shift+Tab comes back: arrow keys move
+// between the cells, so Tab is the keyboard user's way to 刷新, 排序 and the rest.
+TEST_F(QueryKeysTest, TabLeavesTheResultGridForTheButtons)
+{
+    auto w = PrepareQueryWindow(*ws, QStringLiteral("SELECT 货品编码, 名称, 类别 FROM 货品信息表;"), {}, true, false);
+    ASSERT_TRUE(w);
+    ASSERT_NO_FATAL_FAILURE(showActive(*w));
+    DataGrid *grid = w->grid();
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    QTest::keyClick(grid, Qt::Key_Right);
+    EXPECT_EQ(grid->currentIndex().column(), 1) << "the arrows move between the cells";
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), child<QPushButton>(*w, "cmdRefresh"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    EXPECT_EQ(grid->currentIndex().column(), 1) << "the grid keeps its current cell";
+    w->close();
+}
