@@ -715,6 +715,21 @@ TEST_F(ReportCommandsInProgram, SupplierSummaryAndStockListsShowResultWindows)
                   QStringLiteral("SELECT COUNT(*) FROM sqlite_temp_master WHERE name LIKE 'qdfTmp%'")).toInt(), 0);
 }
 
+// A list whose statement fails (here 零库存清单, gone from an older account set) shows the one error
+// message and leaves the main window's status line idle, "待命..", not blank.
+TEST_F(ReportCommandsInProgram, AFailedListLeavesTheStatusLineIdle)
+{
+    start();
+    workspace->core.CurrentDB.get().exec(QStringLiteral("DROP VIEW 零库存清单"));
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);   // 执行查询吗?
+    click(QStringLiteral("mnuToolZeros"));
+    ASSERT_EQ(ui.messages.size(), 2);
+    EXPECT_TRUE(ui.lastMessage().startsWith(QStringLiteral("发生错误:\r\n\r\n"))) << ui.lastMessage().toStdString();
+    EXPECT_FALSE(ui.waitCursor);
+    EXPECT_EQ(ui.statusText, QStringLiteral("待命.."));
+}
+
 TEST_F(ReportCommandsInProgram, BriefCountsTheDocumentAndShowsItsLinesOnRequest)
 {
     start();
