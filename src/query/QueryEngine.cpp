@@ -1,5 +1,7 @@
 #include "query/QueryEngine.h"
 
+#include "core/StatusLine.h"
+
 #include "query/QueryText.h"
 #include "core/ResolveAlias.h"
 #include "core/TableInfo.h"
@@ -231,7 +233,8 @@ QList<TableListEntry> LoadTableList(Database &db, bool includeQueries, bool incl
 void ShowQueryError(UserService &ui, int number, const QString &description)
 {
     ui.setWaitCursor(false);
-    ui.setStatusText(QString());
+    // Reset as every status line is: idle reads "待命..", never blank.
+    ShowStatus(ui, QString(), false);
     ui.beep();
     ui.message(QStringLiteral("发生错误:\r\n\r\n") + description + QStringLiteral("\r\n错误数:") + QString::number(number),
                MsgIcon::Information);

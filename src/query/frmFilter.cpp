@@ -11,6 +11,7 @@
 #include "platform/Values.h"
 #include "workspace/Workspace.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -285,8 +286,10 @@ void frmFilter::cmdCancel_Click()
 
 void provideFilterServices(Workspace &ws)
 {
+    // The window belongs to the one it is opened from (the main window or a query result): it opens
+    // centred over it and stays above it.
     ws.services().provide<AskFilter>([&ws](const QString &sql, const QString &title) {
-        frmFilter window(ws);
+        frmFilter window(ws, QApplication::activeWindow());
         window.ShowInfo(sql, title, 0);
         window.exec();
         return window.sFiltExpress;
@@ -294,7 +297,7 @@ void provideFilterServices(Workspace &ws)
     ws.services().provide<ShowViewFilter>([&ws](int index) {
         if (index == 1 && !ws.maySeeStockView())
             return;
-        frmFilter window(ws);
+        frmFilter window(ws, QApplication::activeWindow());
         window.ShowInfo(QString(), QString(), index);
         window.exec();
     });

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -145,6 +146,9 @@ frmQuery::frmQuery(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(ws)
     grid->addWidget(new QLabel(QStringLiteral("查询条件:"), frame), 6, 0);
     txtCriteria = new QPlainTextEdit(frame);
     txtCriteria->setObjectName(QStringLiteral("txtCriteria"));
+    // Tab leads on to the buttons below: a tab typed into the condition would only end up in the
+    // statement, and the keyboard user could not get past the box.
+    txtCriteria->setTabChangesFocus(true);
     grid->addWidget(txtCriteria, 7, 0, 1, 3);
     layout->addWidget(frame);
     auto *buttons = new QHBoxLayout;
@@ -201,6 +205,21 @@ frmQuery::frmQuery(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(ws)
 }
 
 frmQuery::~frmQuery() = default;
+
+void frmQuery::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_placed)
+        return;
+    m_placed = true;
+    // The window opens at the top edge of the screen, centred across it, leaving the main window's
+    // views below it in sight.
+    if (const QScreen *screen = this->screen()) {
+        const QRect area = screen->availableGeometry();
+        const QRect frame = frameGeometry();
+        move(area.left() + (area.width() - frame.width()) / 2, area.top());
+    }
+}
 
 void frmQuery::updateJoinButtons()
 {

@@ -37,6 +37,9 @@ public:
     // "source.field": part 0 the source, any other the field.
     static QString SplitFieldName(QString text, int part);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void lstTables_Click();
     void cmdGetValues_Click();
@@ -68,6 +71,7 @@ private:
     QStatusBar *sbStatusBar;
     // The fields of the selected source as its selection read them: a condition or a value listing
     // asks them their types without running the source again.
+    bool m_placed = false;   // moved to the top edge when first shown
     int m_fieldsRow = -1;
     QList<ResultField> m_fields;
 };

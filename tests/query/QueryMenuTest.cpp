@@ -31,6 +31,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -81,6 +82,49 @@ TEST_F(QueryMenu, FilterCommandSetsTheRecordViewFilter)
     click(QStringLiteral("mnuSubFilter_0"));
     EXPECT_TRUE(seen);
     EXPECT_EQ(workspace->view.ViewFilter[0], QStringLiteral("[名称] = 'M6'"));
+}
+
+// The filter window belongs to the window it was opened from: it opens centred over it, for the
+// main window's views and for a query result alike.
+TEST_F(QueryMenu, TheFilterWindowOpensCentredOnItsOwner)
+{
+    // Over its owner, give or take the frame the platform draws around it; a window centred on the
+    // screen instead lies some hundreds of pixels away.
+    const int kNear = 40;
+    QWidget *main = program->mainWindow();
+    main->show();
+    main->setGeometry(20, 20, 520, 420);
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    struct Seen { QWidget *owner = nullptr; QPoint centre; };
+    const auto watch = [this](Seen &seen) {
+        whenShown<frmFilter>([&seen](frmFilter &w) {
+            seen.owner = w.parentWidget();
+            seen.centre = w.frameGeometry().center();
+            w.reject();
+        });
+    };
+    Seen fromMain;
+    watch(fromMain);
+    click(QStringLiteral("mnuSubFilter_0"));
+    EXPECT_EQ(fromMain.owner, main);
+    EXPECT_LE((fromMain.centre - main->frameGeometry().center()).manhattanLength(), kNear);
+
+    // From a result window: its 过滤 button.
+    Seen fromResult;
+    QWidget *result = nullptr;
+    whenShown<frmDataGrid>([&](frmDataGrid &g) {
+        result = &g;
+        g.setGeometry(300, 150, 460, 400);
+        watch(fromResult);
+        QTest::mouseClick(g.findChild<QPushButton *>(QStringLiteral("cmdFilter")), Qt::LeftButton);
+        EXPECT_EQ(fromResult.owner, &g);
+        EXPECT_LE((fromResult.centre - g.frameGeometry().center()).manhattanLength(), kNear);
+        QTest::mouseClick(g.findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton);
+    });
+    ui.answer(MsgAnswer::Yes);
+    click(QStringLiteral("mnuShowLogons"));
+    EXPECT_TRUE(result);
 }
 
 TEST_F(QueryMenu, FilterEntriesAreNamedAsTheViewsAreTitled)
@@ -135,6 +179,28 @@ TEST_F(QueryMenu, QueryAndTotalsCommandsOpenTheirWindows)
     });
     click(QStringLiteral("mnuTotal"));
     EXPECT_TRUE(seen);
+}
+
+// 综合数据查询 opens its window at the top edge of the screen, centred across it; a second window
+// opens in the same place, over the first.
+TEST_F(QueryMenu, TheQueryWindowOpensAtTheTopEdgeOfTheScreen)
+{
+    QList<frmQuery *> opened;
+    for (int n = 0; n < 2; ++n) {
+        click(QStringLiteral("mnuQuery"));
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *w = qobject_cast<frmQuery *>(top); w && w->isVisible() && !opened.contains(w))
+                opened << w;
+        ASSERT_EQ(opened.size(), n + 1);
+        frmQuery *w = opened.last();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        const QRect area = w->screen()->availableGeometry();
+        const QRect frame = w->frameGeometry();
+        EXPECT_EQ(frame.top(), area.top());
+        EXPECT_LE(std::abs(frame.center().x() - area.center().x()), 1);
+    }
+    for (frmQuery *w : opened)
+        w->close();
 }
 
 // A query window left open by one user is the command 综合数据查询 still at hand: when another

@@ -11,12 +11,15 @@
 #include "support/PdfText.h"
 #include "support/ui/DialogsDriver.h"
 #include "support/ui/Typing.h"
+#include "support/ui/WhenModal.h"
+#include "platform/ui/QtUserService.h"
 #include "users/clsPrivate.h"
 #include "users/UsersState.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -440,6 +443,38 @@ TEST_F(ResultPrintEdit, EscInACellBeingEditedOnlyTakesTheEditBack)
 
     QTest::keyClick(grid, Qt::Key_Escape);
     EXPECT_EQ(exports, 1);
+}
+
+} // namespace kv::test
+
+namespace kv::test {
+
+// Delete on a row asks "删除当前行吗?" with 否 as its default: Enter keeps the row, so one key too many
+// never deletes a row of the account set; 是 deletes it.
+TEST_F(ResultPrintEdit, EnterOnTheRowDeletionQuestionKeepsTheRow)
+{
+    logInAdministrator();
+    QtUserService program;
+    auto w = PrepareQueryWindow(*ws, goodsSql, {}, true, false, &program);
+    ASSERT_TRUE(w && w->editable());
+    w->show();
+    struct Case { Qt::Key key; int left; };
+    const Case cases[] = {{Qt::Key_Return, 4}, {Qt::Key_Y, 3}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.left);
+        QString asked;
+        whenModal<QMessageBox>([&](QMessageBox &box) {
+            asked = box.text();
+            if (c.key == Qt::Key_Y)
+                QTest::mouseClick(box.button(QMessageBox::Yes), Qt::LeftButton);
+            else
+                QTest::keyClick(&box, c.key);
+        });
+        pressDeleteOnRow(*w, 3);
+        EXPECT_EQ(asked, QStringLiteral("删除当前行吗?"));
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM 货品信息表")).toInt(), c.left);
+        EXPECT_EQ(w->grid()->model()->rowCount(), c.left);
+    }
 }
 
 } // namespace kv::test

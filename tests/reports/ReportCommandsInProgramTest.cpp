@@ -15,12 +15,14 @@
 #include "workspace/Workspace.h"
 
 #include <QEventLoop>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -313,6 +315,63 @@ TEST_F(ReportCommandsInProgram, AnEmptyRecordViewGivesEachCommandsMessageAndPrin
         EXPECT_EQ(ui.messages.size(), 1);
     }
     EXPECT_FALSE(QFile::exists(pdf));
+}
+
+// The shortcut keys of the commands reach them from the record grid, where the user works: F4 the
+// document brief, F6 the sales receipt, each with its own message over an empty record view.
+TEST_F(ReportCommandsInProgram, TheShortcutKeysRunTheirCommandsFromTheRecordGrid)
+{
+    setSetting(QStringLiteral("StartDate"), QStringLiteral("2024-02-01 00:00:00"));
+    setSetting(QStringLiteral("GoodDir"), QStringLiteral("1"));
+    start();
+    const struct
+    {
+        Qt::Key key;
+        const char *message;
+    } cases[] = {
+        {Qt::Key_F4, "对不起!数据表为空,无可用记录!"},
+        {Qt::Key_F6, "对不起!无可用数据!"},
+    };
+    QWidget *main = program->mainWindow();
+    main->show();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    auto *grid = main->findChild<DataGrid *>(QStringLiteral("DBGrid_0"));
+    ASSERT_TRUE(grid);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        ui.clear();
+        grid->setFocus();
+        QTest::keyClick(grid, c.key);
+        EXPECT_EQ(ui.lastMessage(), QString::fromUtf8(c.message));
+        EXPECT_EQ(ui.messages.size(), 1);
+    }
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
+// F2 on the record grid hands the current document to the template bill print; it is the command's
+// key there, not the grid's key for editing a cell.
+TEST_F(ReportCommandsInProgram, F2OnTheRecordGridPrintsTheStandardBill)
+{
+    int kind = -1;
+    QString number;
+    start([&](Workspace &ws) {
+        ws.services().provide<PrintStandardBill>([&](int k, const QString &n) {
+            kind = k;
+            number = n;
+        });
+    });
+    QWidget *main = program->mainWindow();
+    main->show();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    auto *grid = main->findChild<DataGrid *>(QStringLiteral("DBGrid_0"));
+    ASSERT_TRUE(grid);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_F2);
+    EXPECT_EQ(kind, 0);
+    EXPECT_EQ(number, QStringLiteral("4"));
+    EXPECT_EQ(QApplication::focusWidget(), grid) << "no cell was opened for editing";
 }
 
 TEST_F(ReportCommandsInProgram, StockReportAsksFirstAndPrintsTheStockView)
@@ -654,6 +713,21 @@ TEST_F(ReportCommandsInProgram, SupplierSummaryAndStockListsShowResultWindows)
     // The temporary views are gone after the summary.
     EXPECT_EQ(workspace->core.CurrentDB.get().scalar(
                   QStringLiteral("SELECT COUNT(*) FROM sqlite_temp_master WHERE name LIKE 'qdfTmp%'")).toInt(), 0);
+}
+
+// A list whose statement fails (here 零库存清单, gone from an older account set) shows the one error
+// message and leaves the main window's status line idle, "待命..", not blank.
+TEST_F(ReportCommandsInProgram, AFailedListLeavesTheStatusLineIdle)
+{
+    start();
+    workspace->core.CurrentDB.get().exec(QStringLiteral("DROP VIEW 零库存清单"));
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);   // 执行查询吗?
+    click(QStringLiteral("mnuToolZeros"));
+    ASSERT_EQ(ui.messages.size(), 2);
+    EXPECT_TRUE(ui.lastMessage().startsWith(QStringLiteral("发生错误:\r\n\r\n"))) << ui.lastMessage().toStdString();
+    EXPECT_FALSE(ui.waitCursor);
+    EXPECT_EQ(ui.statusText, QStringLiteral("待命.."));
 }
 
 TEST_F(ReportCommandsInProgram, BriefCountsTheDocumentAndShowsItsLinesOnRequest)
