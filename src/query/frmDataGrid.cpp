@@ -74,9 +74,6 @@ frmDataGrid::frmDataGrid(Workspace &ws, UserService &status, QWidget *parent)
     // A row deleted is lost: the question defaults to 否, so Enter pressed once too often keeps it.
     grdDataGrid->setBeforeDelete([this] { return m_status.askYesNo(QStringLiteral("删除当前行吗?")); });
     grdDataGrid->setToolTip(QStringLiteral("提示: 点击箭头浏览数据."));
-    // The arrow keys move between the cells; Tab goes on to the buttons, or a keyboard user could
-    // not leave a grid of many rows.
-    grdDataGrid->setTabKeyNavigation(false);
     grdDataGrid->setDataSource(m_source);
     layout->addWidget(grdDataGrid, 1);
 
