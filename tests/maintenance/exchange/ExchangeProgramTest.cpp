@@ -391,6 +391,52 @@ TEST_F(ExchangeProgram, ImportOptionsAreStoredOnlyWhenApplied)
     EXPECT_EQ(next.options.errAction, 2) << "a new window reads them";
 }
 
+// Options found in the settings store that are no choice the window offers (edited by hand, left
+// by another program) open as the defaults, each on its own: a number past the last choice was
+// taken for the last one, a word for the first, and a stored 0 ticked the zero filter.
+TEST_F(ExchangeProgram, StoredImportOptionsThatAreNoChoiceOpenAsTheDefaults)
+{
+    struct Case
+    {
+        const char *errAction, *expAction, *noneZero;
+        int errShown, expShown;
+        bool zeroShown;
+    };
+    const Case cases[] = {
+        {"7", "-1", "yes", 1, 0, true},
+        {"abc", "3", "0", 1, 0, false},
+        {" 2 ", "1", "-1", 2, 1, true},
+        {"", "", "", 1, 0, true},
+        {"0", "2", "false", 0, 2, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.errAction) + "|" + c.expAction + "|" + c.noneZero);
+        {
+            RegistrySettings store;
+            store.setSetting(QStringLiteral("ErrAction"), QString::fromLatin1(c.errAction));
+            store.setSetting(QStringLiteral("ExpAction"), QString::fromLatin1(c.expAction));
+            store.setSetting(QStringLiteral("NoneZero"), QString::fromLatin1(c.noneZero));
+            store.sync();
+        }
+        QList<int> shown;
+        bool zero = false;
+        whenModal<frmImports>([&](frmImports &w) {
+            whenModal<frmImpOptions>([&](frmImpOptions &d) {
+                for (int i = 0; i < 6; ++i)
+                    if (d.findChild<QRadioButton *>(QStringLiteral("optImport_%1").arg(i))->isChecked())
+                        shown << i;
+                zero = d.findChild<QCheckBox *>(QStringLiteral("chkNoneZero"))->isChecked();
+                QTest::keyClick(&d, Qt::Key_Escape);
+            });
+            QTest::mouseClick(button(w, QStringLiteral("cmdCmd_4")), Qt::LeftButton);
+            QTest::mouseClick(button(w, QStringLiteral("cmdCmd_5")), Qt::LeftButton);
+        });
+        click(QStringLiteral("mnuFileImport"));
+        EXPECT_EQ(shown, (QList<int>{c.errShown, c.expShown + 3}));
+        EXPECT_EQ(zero, c.zeroShown);
+    }
+}
+
 TEST_F(ExchangeProgram, ErrorListSplitsItemsAndAppendsRuledBlocksToTheLog)
 {
     const QStringList errors{QStringLiteral("3\t具有相同关键字的记录已经存在.\t张三;排它条件:[姓名]='张三'"),
@@ -402,6 +448,9 @@ TEST_F(ExchangeProgram, ErrorListSplitsItemsAndAppendsRuledBlocksToTheLog)
     ASSERT_EQ(list->topLevelItemCount(), 2);
     EXPECT_EQ(list->topLevelItem(1)->text(2), QStringLiteral("参考"));
     EXPECT_EQ(w.findChild<QLabel *>(QStringLiteral("lblInfo_1"))->text(), QStringLiteral("2"));
+    auto *countCaption = w.findChild<QLabel *>(QStringLiteral("lblInfo_0"));
+    ASSERT_NE(countCaption, nullptr);
+    EXPECT_EQ(countCaption->text(), QStringLiteral("错误总计:"));
     QTest::mouseClick(button(w, QStringLiteral("cmdOpen")), Qt::LeftButton);
     EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!无日志文件!"));
     ui.answer(MsgAnswer::No);
