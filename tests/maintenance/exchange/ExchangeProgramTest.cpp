@@ -207,6 +207,82 @@ TEST_F(ExchangeProgram, ImportWindowMapsByClicksAndImportsADbfTable)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 雇员信息表 WHERE 姓名 IN ('王五','赵六')")).toInt(), 2);
 }
 
+// The import window by keyboard alone: Tab walks the target, then the source, the field's default
+// and combine mode, then the buttons; the keys of the buttons browse, move a source field, open the
+// options, import and close, and what was chosen with the keys is imported.
+TEST_F(ExchangeProgram, TheImportWindowWorksByKeyboardAlone)
+{
+    const QString file = folder.filePath(QStringLiteral("staff.dbf"));
+    writeDbf(file, {{QStringLiteral("编号"), 'N', 4}, {QStringLiteral("姓名"), 'C', 12}},
+             {{QStringLiteral("1"), QStringLiteral("钱七")}, {QStringLiteral("2"), QStringLiteral("孙八")}});
+    QStringList tabOrder, sourcesAfterMove;
+    QString targetShown, mapped;
+    bool optionsShown = false, closed = false;
+    whenModal<frmImports>([&](frmImports &w) {
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        const auto press = [](Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+            QTest::keyClick(QApplication::focusWidget(), key, mods);
+        };
+        auto *target = w.findChild<QComboBox *>(QStringLiteral("cboTarget"));
+        auto *targets = w.findChild<QListWidget *>(QStringLiteral("lstTarget"));
+        auto *sources = w.findChild<QListWidget *>(QStringLiteral("lstSource"));
+        target->setFocus(Qt::TabFocusReason);
+        do {
+            tabOrder << QApplication::focusWidget()->objectName();
+            press(Qt::Key_Tab);
+        } while (QApplication::focusWidget() != target && tabOrder.size() < 30);
+
+        for (int i = 0; i < target->count() && target->currentText() != QStringLiteral("雇员信息表"); ++i)
+            press(Qt::Key_Down);
+        targetShown = target->currentText();
+        chooseFile(file);
+        press(Qt::Key_B, Qt::AltModifier);   // 浏览(&B)
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sources->count() == 2; }, 3000));
+        w.activateWindow();                  // back from the file dialog
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        ASSERT_EQ(QApplication::focusWidget(), target);
+        press(Qt::Key_Tab);                  // the target's fields
+        ASSERT_EQ(QApplication::focusWidget(), targets);
+        press(Qt::Key_Home);                 // 姓名: its source field of that name becomes current
+        press(Qt::Key_Tab);
+        press(Qt::Key_Tab);                  // the source's fields
+        ASSERT_EQ(QApplication::focusWidget(), sources);
+        press(Qt::Key_Space);
+        mapped = targets->item(0)->text();
+        press(Qt::Key_U, Qt::AltModifier);   // 上移(&U)
+        EXPECT_TRUE(QTest::qWaitFor([&] { return sources->currentRow() == 0; }, 3000));
+        for (int i = 0; i < sources->count(); ++i)
+            sourcesAfterMove << sources->item(i)->text();
+        whenModal<frmImpOptions>([&](frmImpOptions &d) {
+            optionsShown = true;
+            QTest::keyClick(&d, Qt::Key_Escape);
+        });
+        press(Qt::Key_O, Qt::AltModifier);   // 选项(&O)
+        EXPECT_TRUE(QTest::qWaitFor([&] { return optionsShown && QApplication::activeModalWidget() == &w; }, 3000));
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        press(Qt::Key_I, Qt::AltModifier);   // 导入(&I)
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ui.lastMessage().startsWith(QStringLiteral("恭喜!数据导入成功!")); }, 5000))
+            << ui.lastMessage().toStdString();
+        press(Qt::Key_C, Qt::AltModifier);   // 关闭(&C)
+        closed = QTest::qWaitFor([&] { return !w.isVisible(); }, 3000);
+        if (!closed)
+            w.reject();
+    });
+    click(QStringLiteral("mnuFileImport"));
+    EXPECT_EQ(tabOrder, (QStringList{QStringLiteral("cboTarget"), QStringLiteral("lstTarget"), QStringLiteral("cboSource"),
+                                     QStringLiteral("lstSource"), QStringLiteral("txtDefault"), QStringLiteral("cboCombine"),
+                                     QStringLiteral("cmdCmd_0"), QStringLiteral("cmdCmd_1"), QStringLiteral("cmdCmd_2"),
+                                     QStringLiteral("cmdCmd_3"), QStringLiteral("cmdCmd_4"), QStringLiteral("cmdCmd_5")}));
+    EXPECT_EQ(targetShown, QStringLiteral("雇员信息表"));
+    EXPECT_EQ(mapped, QStringLiteral("姓名 [1]"));
+    EXPECT_EQ(sourcesAfterMove, (QStringList{QStringLiteral("姓名"), QStringLiteral("编号")}));
+    EXPECT_TRUE(optionsShown);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 雇员信息表 WHERE 姓名 IN ('钱七','孙八')")).toInt(), 2);
+}
+
 // Source fields chosen for a target field belong to the source they were chosen from: when another
 // file is opened in its place (one without tables, or one that is refused), the source lists are
 // empty and no target field still counts the fields of the file that was closed. The target list
