@@ -467,6 +467,44 @@ TEST_F(ExchangeProgram, ImportOptionsAreStoredOnlyWhenApplied)
     EXPECT_EQ(next.options.errAction, 2) << "a new window reads them";
 }
 
+// The options by keyboard alone: arrows choose within a frame, Tab moves on, Space ticks, and the
+// buttons answer their keys. The window has no default button: Enter applies nothing, since only
+// 应用(&A) stores the options.
+TEST_F(ExchangeProgram, ImportOptionsByKeyboardAlone)
+{
+    frmImports w(*workspace);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    bool openAfterEnter = false, storedAfterEnter = true;
+    whenModal<frmImpOptions>([&](frmImpOptions &d) {
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        const auto press = [](Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+            QTest::keyClick(QApplication::focusWidget(), key, mods);
+        };
+        d.findChild<QRadioButton *>(QStringLiteral("optImport_1"))->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Down);   // 略过错误继续
+        press(Qt::Key_Return);
+        QTest::qWait(200);     // a pressed button answers the moment after the key
+        openAfterEnter = d.isVisible();
+        storedAfterEnter = RegistrySettings().contains(RegistrySettings::settingsSection(), QStringLiteral("ErrAction"));
+        press(Qt::Key_Tab);    // the conflict frame, on its chosen button 报错
+        press(Qt::Key_Down);   // 略过继续
+        press(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("chkNoneZero"));
+        press(Qt::Key_Space);
+        press(Qt::Key_A, Qt::AltModifier);   // 应用(&A)
+    });
+    QTest::mouseClick(button(w, QStringLiteral("cmdCmd_4")), Qt::LeftButton);
+    EXPECT_TRUE(openAfterEnter);
+    EXPECT_FALSE(storedAfterEnter);
+    EXPECT_EQ(w.options.errAction, 2);
+    EXPECT_EQ(w.options.expAction, 1);
+    EXPECT_FALSE(w.options.noneZero);
+    EXPECT_EQ(RegistrySettings().setting(QStringLiteral("ExpAction")), QStringLiteral("1"));
+}
+
 // Options found in the settings store that are no choice the window offers (edited by hand, left
 // by another program) open as the defaults, each on its own: a number past the last choice was
 // taken for the last one, a word for the first, and a stored 0 ticked the zero filter.
