@@ -744,6 +744,60 @@ TEST_F(ExchangeProgram, ImportStoppedFromTheWindowIsTakenBackWhole)
     }
 }
 
+// While an import runs its button reads 停止(&B) and answers Alt+B, the key that browses for a source
+// when the window is idle: the key stops the run rather than opening a file dialog. (Enough rows
+// that the run outlasts the moment a button takes to answer its key.)
+TEST_F(ExchangeProgram, AnImportIsStoppedWithTheKeyOfItsStopButton)
+{
+    const QString file = folder.filePath(QStringLiteral("staff.dbf"));
+    QList<QStringList> staff;
+    for (int i = 1; i <= 20000; ++i)
+        staff << QStringList{QString::number(i), QStringLiteral("职员%1").arg(i)};
+    writeDbf(file, {{QStringLiteral("编号"), 'N', 4}, {QStringLiteral("姓名"), 'C', 12}}, staff);
+    bool stopped = false, dialogShown = false;
+    QStringList asked;
+    whenModal<frmImports>([&](frmImports &w) {
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        auto *target = w.findChild<QComboBox *>(QStringLiteral("cboTarget"));
+        target->setCurrentIndex(target->findText(QStringLiteral("雇员信息表")));
+        chooseFile(file);
+        QTest::mouseClick(button(w, QStringLiteral("cmdCmd_0")), Qt::LeftButton);
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        auto *targets = w.findChild<QListWidget *>(QStringLiteral("lstTarget"));
+        auto *sources = w.findChild<QListWidget *>(QStringLiteral("lstSource"));
+        targets->setCurrentRow(0);
+        QTest::keyClick(sources, Qt::Key_Space);
+        auto *state = w.findChild<QLabel *>(QStringLiteral("lblState"));
+        QTimer presser;
+        presser.setInterval(0);
+        QObject::connect(&presser, &QTimer::timeout, [&] {
+            if (qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+                dialogShown = true;
+                QApplication::activeModalWidget()->close();
+            }
+            if (stopped || !state->text().startsWith(QStringLiteral("完成记录:")))
+                return;
+            stopped = true;
+            ui.answer(MsgAnswer::Yes);   // 处理过程被用户中断!确实要终止吗?
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget *>(&w),
+                            Qt::Key_B, Qt::AltModifier);
+        });
+        presser.start();
+        QTest::mouseClick(button(w, QStringLiteral("cmdCmd_3")), Qt::LeftButton);
+        presser.stop();
+        QTest::mouseClick(button(w, QStringLiteral("cmdCmd_5")), Qt::LeftButton);
+    });
+    click(QStringLiteral("mnuFileImport"));
+    for (const auto &m : ui.messages)
+        asked << m.text;
+    EXPECT_TRUE(stopped);
+    EXPECT_FALSE(dialogShown);
+    EXPECT_TRUE(asked.contains(QStringLiteral("处理过程被用户中断!确实要终止吗?"))) << asked.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 雇员信息表 WHERE substr(姓名, 1, 2) = '职员'")).toInt(), 0);
+}
+
 TEST(RuledLines, WidthCountsTabsAndDoubleByteCharacters)
 {
     EXPECT_EQ(RuledTextWidth(QStringLiteral("Date:\t2003-12-01 14:05")), 24);
