@@ -141,7 +141,8 @@ frmDevider::frmDevider(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(w
     lstDivider->viewport()->installEventFilter(this);
 
     RegistrySettings settings;
-    chkOption->setChecked(settings.setting(kShowChosen, QStringLiteral("1")) == QLatin1String("1"));
+    // Only a stored 0 hides the values not chosen; a value that is no choice counts as not stored.
+    chkOption->setChecked(settings.setting(kShowChosen, QStringLiteral("1")).trimmed() != QLatin1String("0"));
     chkReverse->setChecked(settings.setting(kReverse, QStringLiteral("0")) == QLatin1String("1"));
     chkRemain->setChecked(settings.setting(kRemain, QStringLiteral("0")) == QLatin1String("1"));
     RefreshItems(false, false);
@@ -403,7 +404,8 @@ QString frmDevider::AskTargetFile()
                                         QString(), true);
     if (path.isEmpty())
         return {};
-    if (QFileInfo::exists(path) && !ui.askYesNo(QStringLiteral("指定的文件已经存在.是否覆盖?"), false))
+    // Enter keeps the file that is there: replacing it is what the user must choose.
+    if (QFileInfo::exists(path) && !ui.askYesNo(QStringLiteral("指定的文件已经存在.是否覆盖?")))
         return {};
     return path;
 }

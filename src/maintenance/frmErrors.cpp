@@ -55,6 +55,7 @@ frmErrors::frmErrors(UserService &ui, const QStringList &errors, QWidget *parent
     int defaultWidth = 2000;
     ColumnWidths(lvwErrs, QStringLiteral("ErrGrid"), true, defaultWidth);
     auto *label = new QLabel(QStringLiteral("错误总计:"), this);
+    label->setObjectName(QStringLiteral("lblInfo_0"));
     auto *count = new QLabel(QString::number(errors.size()), this);
     count->setObjectName(QStringLiteral("lblInfo_1"));
     auto *cmdOpen = new QPushButton(QStringLiteral("打开日志(&S)"), this);

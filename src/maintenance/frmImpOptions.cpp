@@ -39,6 +39,9 @@ frmImpOptions::frmImpOptions(const ImportOptions &options, QWidget *parent) : QD
     cmdApply->setObjectName(QStringLiteral("cmdApply"));
     auto *cmdCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    // No default button: Enter stores nothing, only 应用 does.
+    cmdApply->setAutoDefault(false);
+    cmdCancel->setAutoDefault(false);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(cmdApply);
     bottom->addStretch(1);

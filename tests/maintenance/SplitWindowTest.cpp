@@ -1,6 +1,7 @@
 // The split window in the running program: 拆分帐套 opens it, items are added and removed with
 // patterns, conditions combined, and 执行 writes the new set chosen in the save dialog.
 #include "core/NewAccountSet.h"
+#include "core/RegistrySettings.h"
 #include "core/SystemPasswords.h"
 #include "mainwin/ProgramFixture.h"
 #include "maintenance/frmDevider.h"
@@ -13,6 +14,7 @@
 #include "support/ui/ShownText.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -22,6 +24,10 @@
 #include <QSqlQuery>
 #include <QTabBar>
 #include <QTest>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
 
 namespace kv::test {
 namespace {
@@ -170,6 +176,138 @@ TEST_F(SplitWindow, ConditionsAreCombinedAndTheOpenSetIsNoTarget)
     EXPECT_EQ(combined.first(), QStringLiteral("(名称 LIKE 'A*') AND (货品编码 <> 'A2')"));
     EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!拆分的目标不能是当前打开的帐套!"));
     EXPECT_EQ(workspace->core.CurrentDB->scalar(QStringLiteral("SELECT count(*) FROM 货品信息表")).toInt(), 4);
+}
+
+// A file already at the chosen place is replaced only when the user says so: Enter at the question
+// (its default button) keeps the file as it was, and so does No.
+TEST_F(SplitWindow, AnExistingTargetIsReplacedOnlyWhenTheUserSaysYes)
+{
+    struct Case
+    {
+        const char *name;
+        std::optional<MsgAnswer> answer;   // none: Enter
+        bool replaced;
+    };
+    const Case cases[] = {{"enter", std::nullopt, false}, {"no", MsgAnswer::No, false}, {"yes", MsgAnswer::Yes, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = folder.filePath(QStringLiteral("taken-%1.KVD").arg(QLatin1String(c.name)));
+        {
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("kept");
+        }
+        ui.clear();
+        onModal<frmDevider>([&](frmDevider *w) {
+            ui.answerInput(QStringLiteral("A"));
+            QTest::mouseClick(w->cmdAdd, Qt::LeftButton);
+            if (c.answer)
+                ui.answer(*c.answer);
+            splitInto(w, target);
+        });
+        click(QStringLiteral("mnuFileSplit"));
+        const auto asked = std::find_if(ui.messages.cbegin(), ui.messages.cend(), [](const auto &m) {
+            return m.text == QStringLiteral("指定的文件已经存在.是否覆盖?");
+        });
+        ASSERT_NE(asked, ui.messages.cend());
+        EXPECT_EQ(asked->icon, MsgIcon::Question);
+        if (c.replaced) {
+            EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据拆分成功!"));
+            EXPECT_EQ(goodsIn(target), (QStringList{QStringLiteral("A1"), QStringLiteral("A2")}));
+        } else {
+            EXPECT_NE(ui.lastMessage(), QStringLiteral("恭喜!数据拆分成功!"));
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), QByteArray("kept"));
+        }
+    }
+}
+
+// The three options keep what the user ticked: the next window shows them, and so does the window
+// of the program started again.
+TEST_F(SplitWindow, OptionsTickedAreThereInTheNextWindowAndAfterARestart)
+{
+    struct Seen
+    {
+        bool showChosen = false, reverse = false, remain = false;
+        QStringList listed;   // tab 1
+    };
+    const auto openWindow = [this](const std::function<void(frmDevider *)> &act) {
+        Seen seen;
+        onModal<frmDevider>([&](frmDevider *w) {
+            seen.showChosen = w->chkOption->isChecked();
+            seen.reverse = w->chkReverse->isChecked();
+            seen.remain = w->chkRemain->isChecked();
+            seen.listed = entries(w);
+            if (act)
+                act(w);
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        click(QStringLiteral("mnuFileSplit"));
+        return seen;
+    };
+    const Seen first = openWindow([](frmDevider *w) {
+        QCheckBox *showChosen = w->chkOption;
+        QTest::mouseClick(showChosen, Qt::LeftButton, {}, QPoint(showChosen->height() / 2, showChosen->height() / 2));
+        EXPECT_FALSE(showChosen->isChecked());
+        tickBox(w->chkReverse);
+        clickTab(w, 2);
+        tickBox(w->chkRemain);
+    });
+    EXPECT_TRUE(first.showChosen);
+    EXPECT_FALSE(first.reverse);
+    EXPECT_FALSE(first.remain);
+    EXPECT_TRUE(first.listed.isEmpty());
+
+    const QStringList everyCategory{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+    const Seen next = openWindow({});
+    EXPECT_FALSE(next.showChosen);
+    EXPECT_TRUE(next.reverse);
+    EXPECT_TRUE(next.remain);
+    EXPECT_EQ(next.listed, everyCategory);
+
+    closeProgram(program.get());
+    program.reset();
+    workspace.reset();
+    ASSERT_NO_FATAL_FAILURE(startProgram([](Workspace &ws) { registerSplitWindows(ws); }));
+    const Seen restarted = openWindow({});
+    EXPECT_FALSE(restarted.showChosen);
+    EXPECT_TRUE(restarted.reverse);
+    EXPECT_TRUE(restarted.remain);
+    EXPECT_EQ(restarted.listed, everyCategory);
+}
+
+// A 显示选中项目 that the settings store holds as no choice (edited by hand, left by another program)
+// opens as when nothing is stored: the chosen items only. Only a stored 0 lists every category.
+TEST_F(SplitWindow, AShowChosenSettingThatIsNoChoiceOpensAsTheDefault)
+{
+    struct Case
+    {
+        const char *stored;   // nullptr: not stored
+        bool ticked;
+    };
+    const Case cases[] = {{nullptr, true}, {"1", true}, {"0", false}, {" 0 ", false}, {"7", true}, {"abc", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "(none)");
+        {
+            RegistrySettings store;
+            if (c.stored)
+                store.setSetting(QStringLiteral("DevidShow"), QString::fromLatin1(c.stored));
+            else
+                store.remove(RegistrySettings::settingsSection(), QStringLiteral("DevidShow"));
+            store.sync();
+        }
+        bool ticked = !c.ticked;
+        int listed = -1;
+        onModal<frmDevider>([&](frmDevider *w) {
+            ticked = w->chkOption->isChecked();
+            listed = w->lstDivider->count();
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        click(QStringLiteral("mnuFileSplit"));
+        EXPECT_EQ(ticked, c.ticked);
+        EXPECT_EQ(listed, c.ticked ? 0 : 3) << "the categories A, B and C";
+    }
 }
 
 TEST_F(SplitWindow, ReversedWithTheGoodsKeptLeavesOutOnlyTheRowsOfTheChoice)

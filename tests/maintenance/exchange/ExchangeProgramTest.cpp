@@ -207,6 +207,82 @@ TEST_F(ExchangeProgram, ImportWindowMapsByClicksAndImportsADbfTable)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 雇员信息表 WHERE 姓名 IN ('王五','赵六')")).toInt(), 2);
 }
 
+// The import window by keyboard alone: Tab walks the target, then the source, the field's default
+// and combine mode, then the buttons; the keys of the buttons browse, move a source field, open the
+// options, import and close, and what was chosen with the keys is imported.
+TEST_F(ExchangeProgram, TheImportWindowWorksByKeyboardAlone)
+{
+    const QString file = folder.filePath(QStringLiteral("staff.dbf"));
+    writeDbf(file, {{QStringLiteral("编号"), 'N', 4}, {QStringLiteral("姓名"), 'C', 12}},
+             {{QStringLiteral("1"), QStringLiteral("钱七")}, {QStringLiteral("2"), QStringLiteral("孙八")}});
+    QStringList tabOrder, sourcesAfterMove;
+    QString targetShown, mapped;
+    bool optionsShown = false, closed = false;
+    whenModal<frmImports>([&](frmImports &w) {
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        const auto press = [](Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+            QTest::keyClick(QApplication::focusWidget(), key, mods);
+        };
+        auto *target = w.findChild<QComboBox *>(QStringLiteral("cboTarget"));
+        auto *targets = w.findChild<QListWidget *>(QStringLiteral("lstTarget"));
+        auto *sources = w.findChild<QListWidget *>(QStringLiteral("lstSource"));
+        target->setFocus(Qt::TabFocusReason);
+        do {
+            tabOrder << QApplication::focusWidget()->objectName();
+            press(Qt::Key_Tab);
+        } while (QApplication::focusWidget() != target && tabOrder.size() < 30);
+
+        for (int i = 0; i < target->count() && target->currentText() != QStringLiteral("雇员信息表"); ++i)
+            press(Qt::Key_Down);
+        targetShown = target->currentText();
+        chooseFile(file);
+        press(Qt::Key_B, Qt::AltModifier);   // 浏览(&B)
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sources->count() == 2; }, 3000));
+        w.activateWindow();                  // back from the file dialog
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        ASSERT_EQ(QApplication::focusWidget(), target);
+        press(Qt::Key_Tab);                  // the target's fields
+        ASSERT_EQ(QApplication::focusWidget(), targets);
+        press(Qt::Key_Home);                 // 姓名: its source field of that name becomes current
+        press(Qt::Key_Tab);
+        press(Qt::Key_Tab);                  // the source's fields
+        ASSERT_EQ(QApplication::focusWidget(), sources);
+        press(Qt::Key_Space);
+        mapped = targets->item(0)->text();
+        press(Qt::Key_U, Qt::AltModifier);   // 上移(&U)
+        EXPECT_TRUE(QTest::qWaitFor([&] { return sources->currentRow() == 0; }, 3000));
+        for (int i = 0; i < sources->count(); ++i)
+            sourcesAfterMove << sources->item(i)->text();
+        whenModal<frmImpOptions>([&](frmImpOptions &d) {
+            optionsShown = true;
+            QTest::keyClick(&d, Qt::Key_Escape);
+        });
+        press(Qt::Key_O, Qt::AltModifier);   // 选项(&O)
+        EXPECT_TRUE(QTest::qWaitFor([&] { return optionsShown && QApplication::activeModalWidget() == &w; }, 3000));
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        press(Qt::Key_I, Qt::AltModifier);   // 导入(&I)
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ui.lastMessage().startsWith(QStringLiteral("恭喜!数据导入成功!")); }, 5000))
+            << ui.lastMessage().toStdString();
+        press(Qt::Key_C, Qt::AltModifier);   // 关闭(&C)
+        closed = QTest::qWaitFor([&] { return !w.isVisible(); }, 3000);
+        if (!closed)
+            w.reject();
+    });
+    click(QStringLiteral("mnuFileImport"));
+    EXPECT_EQ(tabOrder, (QStringList{QStringLiteral("cboTarget"), QStringLiteral("lstTarget"), QStringLiteral("cboSource"),
+                                     QStringLiteral("lstSource"), QStringLiteral("txtDefault"), QStringLiteral("cboCombine"),
+                                     QStringLiteral("cmdCmd_0"), QStringLiteral("cmdCmd_1"), QStringLiteral("cmdCmd_2"),
+                                     QStringLiteral("cmdCmd_3"), QStringLiteral("cmdCmd_4"), QStringLiteral("cmdCmd_5")}));
+    EXPECT_EQ(targetShown, QStringLiteral("雇员信息表"));
+    EXPECT_EQ(mapped, QStringLiteral("姓名 [1]"));
+    EXPECT_EQ(sourcesAfterMove, (QStringList{QStringLiteral("姓名"), QStringLiteral("编号")}));
+    EXPECT_TRUE(optionsShown);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 雇员信息表 WHERE 姓名 IN ('钱七','孙八')")).toInt(), 2);
+}
+
 // Source fields chosen for a target field belong to the source they were chosen from: when another
 // file is opened in its place (one without tables, or one that is refused), the source lists are
 // empty and no target field still counts the fields of the file that was closed. The target list
@@ -391,6 +467,90 @@ TEST_F(ExchangeProgram, ImportOptionsAreStoredOnlyWhenApplied)
     EXPECT_EQ(next.options.errAction, 2) << "a new window reads them";
 }
 
+// The options by keyboard alone: arrows choose within a frame, Tab moves on, Space ticks, and the
+// buttons answer their keys. The window has no default button: Enter applies nothing, since only
+// 应用(&A) stores the options.
+TEST_F(ExchangeProgram, ImportOptionsByKeyboardAlone)
+{
+    frmImports w(*workspace);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    bool openAfterEnter = false, storedAfterEnter = true;
+    whenModal<frmImpOptions>([&](frmImpOptions &d) {
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        const auto press = [](Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+            QTest::keyClick(QApplication::focusWidget(), key, mods);
+        };
+        d.findChild<QRadioButton *>(QStringLiteral("optImport_1"))->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Down);   // 略过错误继续
+        press(Qt::Key_Return);
+        QTest::qWait(200);     // a pressed button answers the moment after the key
+        openAfterEnter = d.isVisible();
+        storedAfterEnter = RegistrySettings().contains(RegistrySettings::settingsSection(), QStringLiteral("ErrAction"));
+        press(Qt::Key_Tab);    // the conflict frame, on its chosen button 报错
+        press(Qt::Key_Down);   // 略过继续
+        press(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("chkNoneZero"));
+        press(Qt::Key_Space);
+        press(Qt::Key_A, Qt::AltModifier);   // 应用(&A)
+    });
+    QTest::mouseClick(button(w, QStringLiteral("cmdCmd_4")), Qt::LeftButton);
+    EXPECT_TRUE(openAfterEnter);
+    EXPECT_FALSE(storedAfterEnter);
+    EXPECT_EQ(w.options.errAction, 2);
+    EXPECT_EQ(w.options.expAction, 1);
+    EXPECT_FALSE(w.options.noneZero);
+    EXPECT_EQ(RegistrySettings().setting(QStringLiteral("ExpAction")), QStringLiteral("1"));
+}
+
+// Options found in the settings store that are no choice the window offers (edited by hand, left
+// by another program) open as the defaults, each on its own: a number past the last choice was
+// taken for the last one, a word for the first, and a stored 0 ticked the zero filter.
+TEST_F(ExchangeProgram, StoredImportOptionsThatAreNoChoiceOpenAsTheDefaults)
+{
+    struct Case
+    {
+        const char *errAction, *expAction, *noneZero;
+        int errShown, expShown;
+        bool zeroShown;
+    };
+    const Case cases[] = {
+        {"7", "-1", "yes", 1, 0, true},
+        {"abc", "3", "0", 1, 0, false},
+        {" 2 ", "1", "-1", 2, 1, true},
+        {"", "", "", 1, 0, true},
+        {"0", "2", "false", 0, 2, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.errAction) + "|" + c.expAction + "|" + c.noneZero);
+        {
+            RegistrySettings store;
+            store.setSetting(QStringLiteral("ErrAction"), QString::fromLatin1(c.errAction));
+            store.setSetting(QStringLiteral("ExpAction"), QString::fromLatin1(c.expAction));
+            store.setSetting(QStringLiteral("NoneZero"), QString::fromLatin1(c.noneZero));
+            store.sync();
+        }
+        QList<int> shown;
+        bool zero = false;
+        whenModal<frmImports>([&](frmImports &w) {
+            whenModal<frmImpOptions>([&](frmImpOptions &d) {
+                for (int i = 0; i < 6; ++i)
+                    if (d.findChild<QRadioButton *>(QStringLiteral("optImport_%1").arg(i))->isChecked())
+                        shown << i;
+                zero = d.findChild<QCheckBox *>(QStringLiteral("chkNoneZero"))->isChecked();
+                QTest::keyClick(&d, Qt::Key_Escape);
+            });
+            QTest::mouseClick(button(w, QStringLiteral("cmdCmd_4")), Qt::LeftButton);
+            QTest::mouseClick(button(w, QStringLiteral("cmdCmd_5")), Qt::LeftButton);
+        });
+        click(QStringLiteral("mnuFileImport"));
+        EXPECT_EQ(shown, (QList<int>{c.errShown, c.expShown + 3}));
+        EXPECT_EQ(zero, c.zeroShown);
+    }
+}
+
 TEST_F(ExchangeProgram, ErrorListSplitsItemsAndAppendsRuledBlocksToTheLog)
 {
     const QStringList errors{QStringLiteral("3\t具有相同关键字的记录已经存在.\t张三;排它条件:[姓名]='张三'"),
@@ -402,6 +562,9 @@ TEST_F(ExchangeProgram, ErrorListSplitsItemsAndAppendsRuledBlocksToTheLog)
     ASSERT_EQ(list->topLevelItemCount(), 2);
     EXPECT_EQ(list->topLevelItem(1)->text(2), QStringLiteral("参考"));
     EXPECT_EQ(w.findChild<QLabel *>(QStringLiteral("lblInfo_1"))->text(), QStringLiteral("2"));
+    auto *countCaption = w.findChild<QLabel *>(QStringLiteral("lblInfo_0"));
+    ASSERT_NE(countCaption, nullptr);
+    EXPECT_EQ(countCaption->text(), QStringLiteral("错误总计:"));
     QTest::mouseClick(button(w, QStringLiteral("cmdOpen")), Qt::LeftButton);
     EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!无日志文件!"));
     ui.answer(MsgAnswer::No);
@@ -579,6 +742,60 @@ TEST_F(ExchangeProgram, ImportStoppedFromTheWindowIsTakenBackWhole)
         EXPECT_EQ(buttonAfter, QStringLiteral("导入(&I)"));
         EXPECT_TRUE(inputsAfter);
     }
+}
+
+// While an import runs its button reads 停止(&B) and answers Alt+B, the key that browses for a source
+// when the window is idle: the key stops the run rather than opening a file dialog. (Enough rows
+// that the run outlasts the moment a button takes to answer its key.)
+TEST_F(ExchangeProgram, AnImportIsStoppedWithTheKeyOfItsStopButton)
+{
+    const QString file = folder.filePath(QStringLiteral("staff.dbf"));
+    QList<QStringList> staff;
+    for (int i = 1; i <= 20000; ++i)
+        staff << QStringList{QString::number(i), QStringLiteral("职员%1").arg(i)};
+    writeDbf(file, {{QStringLiteral("编号"), 'N', 4}, {QStringLiteral("姓名"), 'C', 12}}, staff);
+    bool stopped = false, dialogShown = false;
+    QStringList asked;
+    whenModal<frmImports>([&](frmImports &w) {
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        auto *target = w.findChild<QComboBox *>(QStringLiteral("cboTarget"));
+        target->setCurrentIndex(target->findText(QStringLiteral("雇员信息表")));
+        chooseFile(file);
+        QTest::mouseClick(button(w, QStringLiteral("cmdCmd_0")), Qt::LeftButton);
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        auto *targets = w.findChild<QListWidget *>(QStringLiteral("lstTarget"));
+        auto *sources = w.findChild<QListWidget *>(QStringLiteral("lstSource"));
+        targets->setCurrentRow(0);
+        QTest::keyClick(sources, Qt::Key_Space);
+        auto *state = w.findChild<QLabel *>(QStringLiteral("lblState"));
+        QTimer presser;
+        presser.setInterval(0);
+        QObject::connect(&presser, &QTimer::timeout, [&] {
+            if (qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+                dialogShown = true;
+                QApplication::activeModalWidget()->close();
+            }
+            if (stopped || !state->text().startsWith(QStringLiteral("完成记录:")))
+                return;
+            stopped = true;
+            ui.answer(MsgAnswer::Yes);   // 处理过程被用户中断!确实要终止吗?
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget *>(&w),
+                            Qt::Key_B, Qt::AltModifier);
+        });
+        presser.start();
+        QTest::mouseClick(button(w, QStringLiteral("cmdCmd_3")), Qt::LeftButton);
+        presser.stop();
+        QTest::mouseClick(button(w, QStringLiteral("cmdCmd_5")), Qt::LeftButton);
+    });
+    click(QStringLiteral("mnuFileImport"));
+    for (const auto &m : ui.messages)
+        asked << m.text;
+    EXPECT_TRUE(stopped);
+    EXPECT_FALSE(dialogShown);
+    EXPECT_TRUE(asked.contains(QStringLiteral("处理过程被用户中断!确实要终止吗?"))) << asked.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 雇员信息表 WHERE substr(姓名, 1, 2) = '职员'")).toInt(), 0);
 }
 
 TEST(RuledLines, WidthCountsTabsAndDoubleByteCharacters)
