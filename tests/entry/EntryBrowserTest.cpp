@@ -1064,12 +1064,6 @@ TEST_F(EntryBrowserFromLine, EscAndTheCloseBoxKeepTheEarlierChoice)
     }
 }
 
-} // namespace
-} // namespace kv::test
-
-namespace kv::test {
-namespace {
-
 // Keyboard alone: Tab leads out of the list on to the amounts and the buttons, as it leads into it,
 // so a record picked with the arrow keys is handed back with the quantity typed for it.
 TEST_F(EntryBrowserFromLine, TheKeyboardAlonePicksARecordAndItsAmounts)

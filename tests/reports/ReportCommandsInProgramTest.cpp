@@ -69,6 +69,15 @@ protected:
                                 "AND Demo = 'Normal' AND Value IN ('InItem', 'OutItem')) AND 主题 NOT IN ('入库单号', "
                                 "'出库单号', '货品编码', '名称', '数量', '单价', '总额', '时间')"));
     }
+    // The main window shown and active, and its record grid, where the user presses the keys.
+    DataGrid *shownRecordGrid()
+    {
+        QWidget *main = program->mainWindow();
+        main->show();
+        main->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(main));
+        return main->findChild<DataGrid *>(QStringLiteral("DBGrid_0"));
+    }
     // A command refused: its message with the warning icon, and the pointer and the status line back
     // to normal.
     void expectRefusedWith(const QString &message)
@@ -332,11 +341,7 @@ TEST_F(ReportCommandsInProgram, TheShortcutKeysRunTheirCommandsFromTheRecordGrid
         {Qt::Key_F4, "对不起!数据表为空,无可用记录!"},
         {Qt::Key_F6, "对不起!无可用数据!"},
     };
-    QWidget *main = program->mainWindow();
-    main->show();
-    main->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
-    auto *grid = main->findChild<DataGrid *>(QStringLiteral("DBGrid_0"));
+    DataGrid *grid = shownRecordGrid();
     ASSERT_TRUE(grid);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.message);
@@ -361,11 +366,7 @@ TEST_F(ReportCommandsInProgram, F2OnTheRecordGridPrintsTheStandardBill)
             number = n;
         });
     });
-    QWidget *main = program->mainWindow();
-    main->show();
-    main->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
-    auto *grid = main->findChild<DataGrid *>(QStringLiteral("DBGrid_0"));
+    DataGrid *grid = shownRecordGrid();
     ASSERT_TRUE(grid);
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_F2);

@@ -66,6 +66,19 @@ protected:
         });
     }
     QPushButton *button(QWidget &w, const QString &name) { return w.findChild<QPushButton *>(name); }
+    // In the open import window: 雇员信息表 as the target, the file browsed to as the source, and
+    // the first target field paired with the first source field by the keyboard.
+    void pairFirstStaffFields(QWidget &w, const QString &file)
+    {
+        auto *target = w.findChild<QComboBox *>(QStringLiteral("cboTarget"));
+        target->setCurrentIndex(target->findText(QStringLiteral("雇员信息表")));
+        chooseFile(file);
+        QTest::mouseClick(button(w, QStringLiteral("cmdCmd_0")), Qt::LeftButton);
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        w.findChild<QListWidget *>(QStringLiteral("lstTarget"))->setCurrentRow(0);
+        QTest::keyClick(w.findChild<QListWidget *>(QStringLiteral("lstSource")), Qt::Key_Space);
+    }
 };
 
 TEST_F(ExchangeProgram, TextExportOfTheMainViewsWritesOneFilePerView)
@@ -703,13 +716,7 @@ TEST_F(ExchangeProgram, ImportStoppedFromTheWindowIsTakenBackWhole)
         bool inputsAfter = false;
         whenModal<frmImports>([&](frmImports &w) {
             auto *target = w.findChild<QComboBox *>(QStringLiteral("cboTarget"));
-            target->setCurrentIndex(target->findText(QStringLiteral("雇员信息表")));
-            chooseFile(file);
-            QTest::mouseClick(button(w, QStringLiteral("cmdCmd_0")), Qt::LeftButton);
-            auto *targets = w.findChild<QListWidget *>(QStringLiteral("lstTarget"));
-            auto *sources = w.findChild<QListWidget *>(QStringLiteral("lstSource"));
-            targets->setCurrentRow(0);
-            QTest::keyClick(sources, Qt::Key_Space);
+            ASSERT_NO_FATAL_FAILURE(pairFirstStaffFields(w, file));
             // Once the progress shows the first rows done: Esc, the close box, then 停止.
             auto *state = w.findChild<QLabel *>(QStringLiteral("lblState"));
             QTimer presser;
@@ -759,16 +766,7 @@ TEST_F(ExchangeProgram, AnImportIsStoppedWithTheKeyOfItsStopButton)
     whenModal<frmImports>([&](frmImports &w) {
         w.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-        auto *target = w.findChild<QComboBox *>(QStringLiteral("cboTarget"));
-        target->setCurrentIndex(target->findText(QStringLiteral("雇员信息表")));
-        chooseFile(file);
-        QTest::mouseClick(button(w, QStringLiteral("cmdCmd_0")), Qt::LeftButton);
-        w.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-        auto *targets = w.findChild<QListWidget *>(QStringLiteral("lstTarget"));
-        auto *sources = w.findChild<QListWidget *>(QStringLiteral("lstSource"));
-        targets->setCurrentRow(0);
-        QTest::keyClick(sources, Qt::Key_Space);
+        ASSERT_NO_FATAL_FAILURE(pairFirstStaffFields(w, file));
         auto *state = w.findChild<QLabel *>(QStringLiteral("lblState"));
         QTimer presser;
         presser.setInterval(0);
