@@ -78,6 +78,16 @@ protected:
                     {qlonglong(goods), price, quantity, price * quantity, open, price * open, time, employee, unit,
                      qlonglong(mode)});
     }
+    // A nut issued in the middle of last month, and the search stepping by months; gives the first
+    // day of the current month.
+    QDate monthStepsWithARecordLastMonth()
+    {
+        const QDate today = QDate::currentDate();
+        const QDate thisMonth(today.year(), today.month(), 1);
+        addRecord(nut, 3, 1, 1, issue, QDateTime(thisMonth.addMonths(-1).addDays(14), QTime(10, 0)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        folderStore->setSetting(QStringLiteral("SearchStep"), QStringLiteral("1"));
+        return thisMonth;
+    }
     EntryContext browserContext()
     {
         EntryContext ctx = context();
@@ -513,10 +523,7 @@ TEST_F(EntryBrowser, StoredStepAndDateComeBackSnappedAndAreKept)
 
 TEST_F(EntryBrowser, MonthStepsBackAndReturnsToTheCurrentMonth)
 {
-    const QDate today = QDate::currentDate();
-    const QDate thisMonth(today.year(), today.month(), 1);
-    addRecord(nut, 3, 1, 1, issue, QDateTime(thisMonth.addMonths(-1).addDays(14), QTime(10, 0)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    folderStore->setSetting(QStringLiteral("SearchStep"), QStringLiteral("1"));
+    const QDate thisMonth = monthStepsWithARecordLastMonth();
     frmBrowser b(browserContext());
     b.Load();
     b.show();
@@ -538,10 +545,7 @@ TEST_F(EntryBrowser, MonthStepsBackAndReturnsToTheCurrentMonth)
 // them and the space bar presses them.
 TEST_F(EntryBrowser, ThePeriodButtonsArePressedFromTheKeyboard)
 {
-    const QDate today = QDate::currentDate();
-    const QDate thisMonth(today.year(), today.month(), 1);
-    addRecord(nut, 3, 1, 1, issue, QDateTime(thisMonth.addMonths(-1).addDays(14), QTime(10, 0)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    folderStore->setSetting(QStringLiteral("SearchStep"), QStringLiteral("1"));
+    const QDate thisMonth = monthStepsWithARecordLastMonth();
     frmBrowser b(browserContext());
     b.Load();
     b.show();

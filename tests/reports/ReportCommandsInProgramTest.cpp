@@ -69,6 +69,16 @@ protected:
                                 "AND Demo = 'Normal' AND Value IN ('InItem', 'OutItem')) AND 主题 NOT IN ('入库单号', "
                                 "'出库单号', '货品编码', '名称', '数量', '单价', '总额', '时间')"));
     }
+    // Starts the program with a standard-bill print that records the kind and number it is given.
+    void startRecordingStandardBills(int &kind, QString &number)
+    {
+        start([&kind, &number](Workspace &ws) {
+            ws.services().provide<PrintStandardBill>([&kind, &number](int k, const QString &n) {
+                kind = k;
+                number = n;
+            });
+        });
+    }
     // The main window shown and active, and its record grid, where the user presses the keys.
     DataGrid *shownRecordGrid()
     {
@@ -360,12 +370,7 @@ TEST_F(ReportCommandsInProgram, F2OnTheRecordGridPrintsTheStandardBill)
 {
     int kind = -1;
     QString number;
-    start([&](Workspace &ws) {
-        ws.services().provide<PrintStandardBill>([&](int k, const QString &n) {
-            kind = k;
-            number = n;
-        });
-    });
+    startRecordingStandardBills(kind, number);
     DataGrid *grid = shownRecordGrid();
     ASSERT_TRUE(grid);
     grid->setFocus();
@@ -463,12 +468,7 @@ TEST_F(ReportCommandsInProgram, StandardBillNeedsTheTemplatePrint)
     workspace.reset();
     int kind = -1;
     QString number;
-    start([&](Workspace &ws) {
-        ws.services().provide<PrintStandardBill>([&](int k, const QString &n) {
-            kind = k;
-            number = n;
-        });
-    });
+    startRecordingStandardBills(kind, number);
     ASSERT_TRUE(action(QStringLiteral("mnuSubPrnBills"))->isEnabled());
     click(QStringLiteral("mnuSubPrnBills"));
     EXPECT_EQ(kind, 0);
