@@ -123,6 +123,10 @@ frmModify::frmModify(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(ws)
     layout->addWidget(line);
     layout->addLayout(body, 1);
     setFixedSize(560, 340);
+    // Tab follows the right-hand column from top to bottom: the amount boxes stand above 关闭.
+    setTabOrder(cmdRefresh, txtSummary[0]);
+    setTabOrder(txtSummary[0], txtSummary[1]);
+    setTabOrder(txtSummary[1], cmdClose);
 
     // A cell the account set refuses is reported as soon as it is written, and the grid shows what the
     // table holds again.
@@ -315,6 +319,17 @@ bool frmModify::summaryLostFocus(int box)
         m_ws.ui().message(currentExceptionText(), MsgIcon::Warning);
         return false;
     }
+}
+
+void frmModify::reject()
+{
+    // Esc and the close box leave without storing an amount still being typed; only moving on to
+    // another control of the window stores it.
+    for (int box = 0; box < 2; ++box)
+        if (txtSummary[box]->hasFocus())
+            if (const std::optional<Currency> noted = Currency::parse(m_noted[box]))
+                txtSummary[box]->setText(moneyText(*noted));
+    QDialog::reject();
 }
 
 bool frmModify::eventFilter(QObject *watched, QEvent *event)

@@ -1,0 +1,126 @@
+// The goods data adjustment window by the keyboard alone: Tab walks the right-hand column top to
+// bottom, and Esc closes the window without writing an amount still being typed, while leaving the box
+// by Tab writes it as leaving it by a click does.
+#include "StockcheckFixture.h"
+
+#include "stockcheck/frmModify.h"
+#include "stockcheck/ui/VerifyWindows.h"
+#include "support/ui/DialogsDriver.h"
+#include "support/ui/WhenModal.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+
+namespace kv::test {
+namespace {
+
+class AdjustWindowKeys : public StockcheckFixture
+{
+public:
+    void SetUp() override
+    {
+        StockcheckFixture::SetUp();
+        registerVerifyWindows(*ws);
+        id = goods(QStringLiteral("A01"), 2.5, 75);
+        stock(id, QStringLiteral("A"), 30);
+    }
+    // Opens the window through its service on A01 and runs act while it is shown; the window is
+    // closed by 关闭 afterwards when act left it open.
+    void withWindow(const std::function<void(frmModify &)> &act)
+    {
+        bool seen = false;
+        whenModal<frmModify>([&](frmModify &w) {
+            seen = true;
+            activate(&w);
+            act(w);
+            if (w.isVisible())
+                QTest::mouseClick(w.cmdClose, Qt::LeftButton);
+        });
+        ws->services().get<ShowModify>()(QStringLiteral("A01"), -1, -1, true);
+        EXPECT_TRUE(seen);
+    }
+    QStringList amounts()
+    {
+        return {db().scalar(QStringLiteral("SELECT 平均单价 FROM 货品信息表 WHERE ID=?"), {id}).toString(),
+                db().scalar(QStringLiteral("SELECT 库存总额 FROM 货品信息表 WHERE ID=?"), {id}).toString()};
+    }
+    static void typeInto(QLineEdit *box, const QString &text)
+    {
+        box->setFocus();
+        QApplication::processEvents();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+    }
+    qint64 id = 0;
+};
+
+TEST_F(AdjustWindowKeys, EscapeClosesWithoutWritingTheAmountBeingTypedWhileTabWritesIt)
+{
+    struct Case
+    {
+        int box;
+        Qt::Key leaveBy;
+        QStringList stored;   // 平均单价, 库存总额 afterwards
+    } const cases[] = {
+        {0, Qt::Key_Escape, {QStringLiteral("2.5"), QStringLiteral("75")}},
+        {1, Qt::Key_Escape, {QStringLiteral("2.5"), QStringLiteral("75")}},
+        {0, Qt::Key_Tab, {QStringLiteral("9"), QStringLiteral("75")}},
+        {1, Qt::Key_Tab, {QStringLiteral("2.5"), QStringLiteral("9")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "box " << c.box << " left by " << (c.leaveBy == Qt::Key_Tab ? "Tab" : "Esc"));
+        db().exec(QStringLiteral("UPDATE 货品信息表 SET 平均单价=2.5, 库存总额=75 WHERE ID=?"), {id});
+        bool closed = false;
+        withWindow([&](frmModify &w) {
+            typeInto(w.txtSummary[c.box], QStringLiteral("9"));
+            QTest::keyClick(w.txtSummary[c.box], c.leaveBy);
+            QApplication::processEvents();
+            closed = !w.isVisible();
+        });
+        EXPECT_EQ(closed, c.leaveBy == Qt::Key_Escape);
+        EXPECT_EQ(amounts(), c.stored);
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        ui.clear();
+    }
+}
+
+// Esc is a way out and no more: a stored amount typed and left before stays stored.
+TEST_F(AdjustWindowKeys, EscapeKeepsAnAmountAlreadyLeft)
+{
+    withWindow([&](frmModify &w) {
+        typeInto(w.txtSummary[0], QStringLiteral("3"));
+        QTest::keyClick(w.txtSummary[0], Qt::Key_Tab);
+        typeInto(w.txtSummary[1], QStringLiteral("90"));
+        QTest::keyClick(w.txtSummary[1], Qt::Key_Escape);
+    });
+    EXPECT_EQ(amounts(), (QStringList{QStringLiteral("3"), QStringLiteral("75")}));
+}
+
+// The buttons, the two amount boxes and 关闭 stand one above the other on the right; Tab takes them
+// in that order, and from 关闭 goes round to the code box at the top.
+TEST_F(AdjustWindowKeys, TabWalksTheRightColumnFromTopToBottom)
+{
+    QStringList walked;
+    withWindow([&](frmModify &w) {
+        w.cmdAdd->setFocus();
+        QApplication::processEvents();
+        for (int i = 0; i < 7; ++i) {
+            QWidget *focus = QApplication::focusWidget();
+            walked << (focus ? focus->objectName() : QString());
+            QTest::keyClick(focus, Qt::Key_Tab);
+            QApplication::processEvents();
+        }
+        QWidget *focus = QApplication::focusWidget();
+        walked << (focus ? focus->objectName() : QString());
+    });
+    EXPECT_EQ(walked, (QStringList{QStringLiteral("cmdAdd"), QStringLiteral("cmdDelete"), QStringLiteral("cmdVerify"),
+                                   QStringLiteral("cmdRefresh"), QStringLiteral("txtSummary_0"),
+                                   QStringLiteral("txtSummary_1"), QStringLiteral("cmdClose"),
+                                   QStringLiteral("txtGoodCode")}));
+}
+
+} // namespace
+} // namespace kv::test
