@@ -665,6 +665,59 @@ TEST_F(ManualDifferences, DifferencesAreMarkedAndPostedByHandInTheDifferencesVie
     EXPECT_TRUE(ui.messages.isEmpty());
 }
 
+// The check commands by their keys, pressed while the stock grid has the focus: Ctrl+L starts the
+// check, F7 fills line after line, Ctrl+L ends it; in the differences view Ctrl+S switches the edit
+// mode, F8 marks and unmarks a line and F9 posts it.
+TEST_F(ManualDifferences, TheCheckCommandsAnswerTheirKeysInTheStockGrid)
+{
+    program->mainWindow()->show();
+    const auto press = [this](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        // The main window is the active one again after a menu was clicked.
+        program->mainWindow()->activateWindow();
+        QApplication::setActiveWindow(program->mainWindow());
+        stockGrid()->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(stockGrid(), key, modifiers);
+        QApplication::processEvents();
+    };
+    ui.answer(MsgAnswer::Yes);   // 您确实要进行盘库操作吗?
+    press(Qt::Key_L, Qt::ControlModifier);
+    ASSERT_EQ(program->view.StockViewKind, 6);
+    ASSERT_EQ(stockData()->recordCount(), 2);
+    stockData()->moveFirst();
+    press(Qt::Key_F7);
+    press(Qt::Key_F7);
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 实际数量 FROM 盘库登记表 ORDER BY 货品编码")),
+              (QStringList{"A01|10", "B01|8"}));
+    ASSERT_TRUE(stockData()->findWhere(DataSource::Find::First, QStringLiteral("货品编码='A01'")));
+    ASSERT_NO_FATAL_FAILURE(typeCount(QStringLiteral("12")));
+
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);   // 现在可以结束盘库操作,保存盘库记录吗?
+    press(Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(GetSysValue(QStringLiteral("CheckMode"), QString(), db(), ui), QStringLiteral("0"));
+    EXPECT_EQ(program->view.StockViewKind, 2);
+
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_3")));
+    ui.answer(MsgAnswer::Yes);   // 警告:人工修改记录,容易导致数据混乱,...
+    press(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(program->view.StockEditMode);
+    ASSERT_EQ(stockData()->recordCount(), 1);
+    stockData()->moveFirst();
+    press(Qt::Key_F8);
+    EXPECT_EQ(value(QStringLiteral("SELECT 处理完毕 FROM 盘库盈亏表 WHERE 货品编码='A01'")), QStringLiteral("1"));
+    press(Qt::Key_F8);
+    EXPECT_EQ(value(QStringLiteral("SELECT 处理完毕 FROM 盘库盈亏表 WHERE 货品编码='A01'")), QStringLiteral("0"));
+    ui.answerInput(QStringLiteral("9001"));
+    press(Qt::Key_F9);
+    EXPECT_EQ(rows(QStringLiteral("SELECT 处理单号, 数量 FROM 处理记录表")), (QStringList{"9001|2"}));
+    EXPECT_EQ(value(QStringLiteral("SELECT 处理完毕 FROM 盘库盈亏表 WHERE 货品编码='A01'")), QStringLiteral("1"));
+    ui.clear();
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(program->view.StockEditMode);
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
 TEST_F(ManualDifferences, PostingAllTakesOnlyTheLinesTheFilteredViewShows)
 {
     ASSERT_NO_FATAL_FAILURE(countAndKeep());
