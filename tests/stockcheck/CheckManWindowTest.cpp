@@ -7,6 +7,7 @@
 #include "support/ui/DialogsDriver.h"
 #include "support/ui/ShownText.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -105,6 +106,60 @@ TEST_F(CheckManWindow, SetCurrentAndDeleteChecks)
     EXPECT_EQ(texts(w.get()), QStringList{QStringLiteral("2004年01月15日18时30分")});
     EXPECT_EQ(rows(QStringLiteral("SELECT ID FROM 盘库索引表")), QStringList{QString::number(b)});
     EXPECT_FALSE(w->cmbButton[1]->isEnabled());
+}
+
+// The window by its keys alone: the list has the focus on opening and the arrow keys select a check,
+// Space ticks it, Tab walks the list and the four buttons in their order, the access keys press them,
+// Enter presses none of them, and Esc closes the window without asking for a new check.
+TEST_F(CheckManWindow, UsedByTheKeyboardAlone)
+{
+    const qint64 a = check(QStringLiteral("2004-01-15 18:30:00"));
+    const qint64 b = check(QStringLiteral("2004-03-02 09:05:03"));
+    ws->settings.CheckID = int(b);
+    setSys(QStringLiteral("CheckID"), QString::number(b));
+    auto w = open(0);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    EXPECT_EQ(QApplication::focusWidget(), w->lstChecks);
+
+    QStringList walked;
+    for (int i = 0; i < 5; ++i) {
+        QWidget *focus = QApplication::focusWidget();
+        walked << (focus ? focus->objectName() : QString());
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    // 删除记录 is off until a check is ticked, and skipped; the focused list has its first check
+    // selected, so 置为当前 is on.
+    EXPECT_EQ(walked, (QStringList{QStringLiteral("lstChecks"), QStringLiteral("cmbButton_0"), QStringLiteral("cmbButton_2"),
+                                   QStringLiteral("cmbButton_3"), QStringLiteral("lstChecks")}));
+    w->lstChecks->setFocus();
+
+    // Home selects the first check (not the current one): 置为当前 comes on; Enter presses nothing.
+    QTest::keyClick(w->lstChecks, Qt::Key_Home);
+    ASSERT_EQ(w->lstChecks->currentRow(), 0);
+    EXPECT_TRUE(w->cmbButton[2]->isEnabled());
+    QTest::keyClick(w->lstChecks, Qt::Key_Return);
+    EXPECT_TRUE(ui.messages.isEmpty());
+    EXPECT_TRUE(w->isVisible());
+
+    ui.answer(MsgAnswer::Yes);   // 您确实要将指定的盘库记录置为当前盘库记录吗?
+    QTest::keyClick(w->lstChecks, Qt::Key_C, Qt::AltModifier);
+    // An access key presses its button as a click does, showing the press before it acts.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ws->settings.CheckID == a; }, 2000));
+    EXPECT_EQ(w->lblCurrent->text(), QStringLiteral("2004年01月15日18时30分"));
+
+    QTest::keyClick(w->lstChecks, Qt::Key_End);
+    QTest::keyClick(w->lstChecks, Qt::Key_Space);
+    ASSERT_TRUE(w->cmbButton[1]->isEnabled());
+    ui.answer(MsgAnswer::Yes);   // 您确实要删除所选定的盘库记录吗?
+    QTest::keyClick(w->lstChecks, Qt::Key_D, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->lstChecks->count() == 1; }, 2000));
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID FROM 盘库索引表")), QStringList{QString::number(a)});
+
+    ui.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(w->CreatNewCheck);
+    EXPECT_TRUE(ui.messages.isEmpty());
 }
 
 // Checks are told apart by their keys, not by their texts: two made within one minute read alike.
