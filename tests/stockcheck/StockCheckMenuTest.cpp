@@ -181,6 +181,46 @@ TEST_F(StockCheckMenu, ACheckRunsFromStartToEndThroughTheMenus)
               (QStringList{"A01|1|10", "B01|1|6"}));
 }
 
+// A check under way is kept by the account set, not by the program: after closing the program and
+// starting it again the stock view opens on the running check in its edit mode, with the count typed
+// before, and the check ends from there.
+TEST_F(StockCheckMenu, ARunningCheckAndItsCountsSurviveARestart)
+{
+    ui.answer(MsgAnswer::Yes);   // 您确实要进行盘库操作吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    const int checkId = workspace->settings.CheckID;
+    ASSERT_GT(checkId, 0);
+    ASSERT_TRUE(stockData()->findWhere(DataSource::Find::First, QStringLiteral("货品编码='A01'")));
+    ASSERT_NO_FATAL_FAILURE(typeCount(QStringLiteral("12")));
+
+    closeProgram(program.get());
+    program.reset();
+    workspace.reset();
+    ui.clear();
+    ASSERT_NO_FATAL_FAILURE(startProgram([](Workspace &ws) {
+        registerStockCheckWindows(ws);
+        registerEntryWindows(ws, [](frmInOut &) {});
+    }));
+    EXPECT_EQ(program->view.StockViewKind, 6);
+    EXPECT_TRUE(program->view.StockEditMode);
+    EXPECT_EQ(workspace->settings.CheckID, checkId);
+    EXPECT_EQ(action(QStringLiteral("mnuSubModify_2"))->text(), QStringLiteral("结束盘库登记(&L)"));
+    EXPECT_TRUE(action(QStringLiteral("mnuSubModify_3"))->isVisible());
+    ASSERT_EQ(stockData()->recordCount(), 2);
+    ASSERT_TRUE(stockData()->findWhere(DataSource::Find::First, QStringLiteral("货品编码='A01'")));
+    EXPECT_EQ(stockData()->value(QStringLiteral("实际数量")).toString(), QStringLiteral("12"));
+
+    ASSERT_TRUE(stockData()->findWhere(DataSource::Find::First, QStringLiteral("货品编码='B01'")));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_3")));
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);                // 现在可以结束盘库操作,保存盘库记录吗?
+    ui.answerInput(QStringLiteral("9001"));   // the gain's number
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    EXPECT_EQ(GetSysValue(QStringLiteral("CheckMode"), QString(), db(), ui), QStringLiteral("0"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 处理单号, 数量 FROM 处理记录表")), (QStringList{"9001|2"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT State FROM 盘库索引表 WHERE ID=") + QString::number(checkId)), QStringList{"1"});
+}
+
 // Two workstations count the same check. The other one typed A01's count after this one's grid
 // was read, so the grid still shows the line empty: F7 here does not put the booked quantity over
 // that count; it beeps, as on any counted line, and the grid shows the count.
