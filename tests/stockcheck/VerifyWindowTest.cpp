@@ -228,6 +228,39 @@ TEST_F(VerifyWindow, RunCorrectAndCloseByKeys)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !w->isVisible(); }, 2000));
 }
 
+// Column widths are kept by caption under VeriGrid: a column widened by dragging its header edge
+// keeps its width on the other tabs that show the caption and when the window opens again.
+TEST_F(VerifyWindow, ColumnWidthsDraggedAreKeptByCaption)
+{
+    const auto widthOf = [](frmVerify *w, const QString &caption) {
+        for (int c = 0; c < w->lstVerify->columnCount(); ++c)
+            if (w->lstVerify->headerItem()->text(c) == caption)
+                return w->lstVerify->header()->sectionSize(c);
+        return -1;
+    };
+    int dragged = 0;
+    {
+        auto w = open(4);
+        QHeaderView *header = w->lstVerify->header();
+        const int column = 4;   // 差额
+        ASSERT_EQ(w->lstVerify->headerItem()->text(column), QStringLiteral("差额"));
+        const int before = header->sectionSize(column);
+        const int edge = header->sectionViewportPosition(column) + before - 1;
+        const int y = header->height() / 2;
+        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(edge, y));
+        QTest::mouseMove(header->viewport(), QPoint(edge + 60, y));
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge + 60, y));
+        dragged = header->sectionSize(column);
+        ASSERT_GT(dragged, before + 30);
+        clickTab(w.get(), 5);
+        EXPECT_EQ(widthOf(w.get(), QStringLiteral("差额")), dragged);
+    }
+    {
+        auto w = open(4);
+        EXPECT_EQ(widthOf(w.get(), QStringLiteral("差额")), dragged);
+    }
+}
+
 TEST_F(VerifyWindow, ManualAdjustmentOpensTheAdjustmentWindowWithTheCodeFixed)
 {
     twoShortGoods();
