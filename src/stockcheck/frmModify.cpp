@@ -293,10 +293,11 @@ bool frmModify::summaryLostFocus(int box)
 {
     const std::optional<Currency> typed = readAmount(txtSummary[box]->text());
     if (!typed) {
-        // Nothing is stored for text that is no amount; the box shows the amount it held.
+        // Nothing is stored for text that is no amount; the box shows the amount it held and keeps
+        // the focus, so the amount can be typed again.
         m_ws.ui().message(QStringLiteral("对不起!请输入正确的金额!"), MsgIcon::Warning);
         txtSummary[box]->setText(moneyText(*Currency::parse(m_noted[box])));
-        return true;
+        return false;
     }
     if (typed->toString() == m_noted[box])
         return true;

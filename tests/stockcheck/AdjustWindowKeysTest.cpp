@@ -99,6 +99,34 @@ TEST_F(AdjustWindowKeys, EscapeKeepsAnAmountAlreadyLeft)
     EXPECT_EQ(amounts(), (QStringList{QStringLiteral("3"), QStringLiteral("75")}));
 }
 
+// Text that is no amount is refused when Tab leaves its box: the box shows the amount it held and
+// has the focus again, so the amount can be typed once more and stored.
+TEST_F(AdjustWindowKeys, TheFocusReturnsToABoxWhoseTextIsNoAmount)
+{
+    for (int box : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "box " << box);
+        db().exec(QStringLiteral("UPDATE 货品信息表 SET 平均单价=2.5, 库存总额=75 WHERE ID=?"), {id});
+        withWindow([&](frmModify &w) {
+            const QString held = w.txtSummary[box]->text();
+            typeInto(w.txtSummary[box], QStringLiteral("abc"));
+            QTest::keyClick(w.txtSummary[box], Qt::Key_Tab);
+            QApplication::processEvents();
+            EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!请输入正确的金额!"));
+            EXPECT_EQ(w.txtSummary[box]->text(), held);
+            EXPECT_EQ(QApplication::focusWidget(), w.txtSummary[box]);
+            EXPECT_EQ(amounts(), (QStringList{QStringLiteral("2.5"), QStringLiteral("75")}));
+
+            w.txtSummary[box]->selectAll();
+            QTest::keyClicks(w.txtSummary[box], QStringLiteral("8"));
+            QTest::keyClick(w.txtSummary[box], Qt::Key_Tab);
+            QApplication::processEvents();
+        });
+        EXPECT_EQ(amounts(), box == 0 ? (QStringList{QStringLiteral("8"), QStringLiteral("75")})
+                                      : (QStringList{QStringLiteral("2.5"), QStringLiteral("8")}));
+        ui.clear();
+    }
+}
+
 // The buttons, the two amount boxes and 关闭 stand one above the other on the right; Tab takes them
 // in that order, and from 关闭 goes round to the code box at the top.
 TEST_F(AdjustWindowKeys, TabWalksTheRightColumnFromTopToBottom)
