@@ -567,6 +567,47 @@ TEST_F(StockCheckMenu, DeletingAStockRowByHandAsksWithItsFieldsAndTouchesNothing
 }
 
 // The question lists the row's amounts as the user knows them: 100000 is no "1e+05".
+// Ctrl+E pressed in the stock grid deletes the row the grid is on after its question, and the grid
+// goes on to the row after it, or to the new last row when the last one went.
+TEST_F(StockCheckMenu, CtrlEDeletesTheCurrentStockRowAndMovesToTheNextOne)
+{
+    struct Case
+    {
+        const char *deleted;   // 货品编码|货位 of the row deleted
+        const char *after;     // the row the grid is on afterwards
+    } const cases[] = {
+        {"A01|X", "A01|Y"},
+        {"A01|Y", "B01|X"},
+        {"B01|X", "A01|Y"},
+    };
+    program->mainWindow()->show();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.deleted);
+        db().exec(QStringLiteral("DELETE FROM 当前库存表"));
+        // The view lists A01|X, A01|Y, B01|X.
+        db().exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) SELECT ID, 'X', 3 FROM 货品信息表"));
+        db().exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) SELECT ID, 'Y', 4 FROM 货品信息表 WHERE 货品编码='A01'"));
+        workspace->postingViews->requeryStockView();
+        const auto current = [this] {
+            return stockData()->value(QStringLiteral("货品编码")).toString() + QLatin1Char('|')
+                   + stockData()->value(QStringLiteral("货位")).toString();
+        };
+        const QStringList shown = QString::fromUtf8(c.deleted).split(QLatin1Char('|'));
+        ASSERT_TRUE(stockData()->findWhere(DataSource::Find::First,
+                                           QStringLiteral("货品编码='%1' AND 货位='%2'").arg(shown[0], shown[1])));
+        ASSERT_EQ(current(), QString::fromUtf8(c.deleted));
+        program->mainWindow()->activateWindow();
+        QApplication::setActiveWindow(program->mainWindow());
+        stockGrid()->setFocus();
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);   // 您确实想删除下列记录吗?...
+        QTest::keyClick(stockGrid(), Qt::Key_E, Qt::ControlModifier);
+        ASSERT_EQ(ui.messages.size(), 1);
+        EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM 当前库存表")), QStringList{"2"});
+        EXPECT_EQ(current(), QString::fromUtf8(c.after));
+    }
+}
+
 TEST_F(StockCheckMenu, DeletingAStockRowListsItsAmountsInFull)
 {
     db().exec(QStringLiteral("UPDATE 当前库存表 SET 数量 = 100000 WHERE ID = (SELECT ID FROM 货品信息表 WHERE 货品编码='B01')"));
