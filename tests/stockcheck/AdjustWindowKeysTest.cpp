@@ -150,5 +150,27 @@ TEST_F(AdjustWindowKeys, TabWalksTheRightColumnFromTopToBottom)
                                    QStringLiteral("txtGoodCode")}));
 }
 
+// Tab leaves the grid of rows for the buttons, as it leaves every other control: the arrow keys move
+// between the cells. From the code box the walk reaches the picker, the tabs, the grid and 添加.
+TEST_F(AdjustWindowKeys, TabLeavesTheGridOfRows)
+{
+    stock(id, QStringLiteral("B"), 5);
+    QStringList walked;
+    withWindow([&](frmModify &w) {
+        w.txtGoodCode->setFocus();
+        QApplication::processEvents();
+        for (int i = 0; i < 4; ++i) {
+            QWidget *focus = QApplication::focusWidget();
+            walked << (focus ? focus->objectName() : QString());
+            QTest::keyClick(focus, Qt::Key_Tab);
+            QApplication::processEvents();
+        }
+        QWidget *focus = QApplication::focusWidget();
+        walked << (focus ? focus->objectName() : QString());
+    });
+    EXPECT_EQ(walked, (QStringList{QStringLiteral("txtGoodCode"), QStringLiteral("cmdTrack"), QStringLiteral("tbsStrip"),
+                                   QStringLiteral("dbgDetail"), QStringLiteral("cmdAdd")}));
+}
+
 } // namespace
 } // namespace kv::test
