@@ -3,12 +3,15 @@
 // by Tab writes it as leaving it by a click does.
 #include "StockcheckFixture.h"
 
+#include "core/frmTrack.h"
 #include "stockcheck/frmModify.h"
 #include "stockcheck/ui/VerifyWindows.h"
 #include "support/ui/DialogsDriver.h"
 #include "support/ui/WhenModal.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QTableView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -124,6 +127,52 @@ TEST_F(AdjustWindowKeys, TheFocusReturnsToABoxWhoseTextIsNoAmount)
         EXPECT_EQ(amounts(), box == 0 ? (QStringList{QStringLiteral("8"), QStringLiteral("75")})
                                       : (QStringList{QStringLiteral("2.5"), QStringLiteral("8")}));
         ui.clear();
+    }
+}
+
+// The picker button (its access key Alt+?) looks the goods up from the code box's text: a code chosen
+// there goes into the box and is shown; cancelled, the box keeps what was typed and nothing is
+// shown anew. Either way the code box has the focus afterwards.
+TEST_F(AdjustWindowKeys, ThePickerPutsTheChosenCodeIntoTheBoxAndTheFocusBackThere)
+{
+    goods(QStringLiteral("B01"), 7, 70);
+    struct Case
+    {
+        bool choose;
+        const char *code;          // in the box afterwards
+        const char *description;   // the goods line afterwards
+    } const cases[] = {
+        {true, "B01", "类-名B01-型"},
+        {false, "B", "类-名A01-型"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        QString started;
+        onModal<frmTrack>([&](frmTrack *d) {
+            started = d->windowTitle();
+            if (c.choose) {
+                for (int r = 0; r < d->dbgTrack->model()->rowCount(); ++r)
+                    if (d->dbgTrack->model()->index(r, 0).data().toString() == QStringLiteral("B01"))
+                        d->dbgTrack->setCurrentIndex(d->dbgTrack->model()->index(r, 0));
+                QTest::mouseClick(d->OKButton, Qt::LeftButton);
+            } else {
+                QTest::mouseClick(d->CancelButton, Qt::LeftButton);
+            }
+        });
+        withWindow([&](frmModify &w) {
+            // The start of a code typed, then the picker.
+            typeInto(w.txtGoodCode, QStringLiteral("B"));
+            QTest::keyClick(w.txtGoodCode, Qt::Key_Tab);
+            QApplication::processEvents();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Question, Qt::AltModifier);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !started.isEmpty(); }, 2000));
+            QApplication::processEvents();
+            EXPECT_EQ(w.txtGoodCode->text(), QString::fromUtf8(c.code));
+            EXPECT_EQ(w.lblTitle[1]->text(), QString::fromUtf8(c.description));
+            // The window's focus, which is the application's again once the window is active.
+            EXPECT_EQ(w.focusWidget(), w.txtGoodCode);
+        });
+        EXPECT_EQ(started, QStringLiteral("辅助货品选择"));
     }
 }
 
