@@ -135,6 +135,29 @@ TEST_F(VerifyWindow, AutomaticCorrectionDuringTheRun)
     EXPECT_EQ(RegistrySettings().setting(QStringLiteral("AutoVerify")), QStringLiteral("0"));
 }
 
+// The automatic correction starts cleared at every opening, whatever AutoVerify holds from the last
+// time; Space on the box sets it and stores "-1", as a click does.
+TEST_F(VerifyWindow, TheAutomaticCorrectionStartsClearedAndTheSpaceBarSetsIt)
+{
+    twoShortGoods();
+    RegistrySettings().setSetting(QStringLiteral("AutoVerify"), QStringLiteral("-1"));
+    auto w = open(1);
+    EXPECT_FALSE(w->chkAutoVerify->isChecked());
+    QTest::mouseClick(w->cmdVerify, Qt::LeftButton);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(w->lblLabel[1]->text(), QStringLiteral("检查结果:异常项2项."));
+    EXPECT_EQ(w->lstVerify->topLevelItem(0)->text(5), QStringLiteral("未纠正"));
+
+    RegistrySettings().setSetting(QStringLiteral("AutoVerify"), QStringLiteral("0"));
+    w->chkAutoVerify->setFocus();
+    QTest::keyClick(w->chkAutoVerify, Qt::Key_Space);
+    EXPECT_TRUE(w->chkAutoVerify->isChecked());
+    EXPECT_EQ(RegistrySettings().setting(QStringLiteral("AutoVerify")), QStringLiteral("-1"));
+    ui.answer(MsgAnswer::No);
+    QTest::mouseClick(w->cmdVerify, Qt::LeftButton);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("您选择了允许数据自动纠正,数据纠正后不可恢复.继续吗?"));
+}
+
 TEST_F(VerifyWindow, SingleAndAllCorrections)
 {
     twoShortGoods();
