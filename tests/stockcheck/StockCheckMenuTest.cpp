@@ -16,11 +16,17 @@
 #include "posting/PostingServices.h"
 #include "posting/PostingState.h"
 #include "stockcheck/StockCheck.h"
+#include "stockcheck/frmCheckMan.h"
+#include "stockcheck/ui/VerifyWindows.h"
 #include "stockcheck/ui/StockCheckWindows.h"
 #include "support/Rows.h"
 #include "support/ui/GridTyping.h"
+#include "support/ui/WhenModal.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 #include <algorithm>
 #include <QLineEdit>
 #include <QSqlQuery>
@@ -662,6 +668,78 @@ TEST_F(StockCheckMenu, StockCommandsOnARowReplacedElsewhereLeaveTheNewRowAlone)
         db().exec(QStringLiteral("DELETE FROM 货品信息表 WHERE 货品编码='C01'"));
         db().exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) SELECT ID, '一', 8 FROM 货品信息表 WHERE 货品编码='B01'"));
     }
+}
+
+// Two kept checks of the two goods: the one of 1 March with A01 alone in stock, the one of 2 March
+// with both; the second is the current one.
+class TwoChecks : public StockCheckMenu
+{
+protected:
+    void prepare(Database &db) override
+    {
+        StockCheckMenu::prepare(db);
+        WorkingSettings settings;
+        ScriptedUserService quiet;
+        const QVariant b01 = db.scalar(QStringLiteral("SELECT ID FROM 货品信息表 WHERE 货品编码='B01'"));
+        const QVariantList b01Stock = db.firstRow(QStringLiteral("SELECT 货位, 数量 FROM 当前库存表 WHERE ID=?"), {b01}).value();
+        db.exec(QStringLiteral("DELETE FROM 当前库存表 WHERE ID=?"), {b01});
+        ASSERT_EQ(OpenStockCheck(db, settings, quiet, 0, QDateTime(QDate(2004, 3, 1), QTime(8, 0))), 0);
+        db.exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) VALUES (?, ?, ?)"), {b01, b01Stock[0], b01Stock[1]});
+        ASSERT_EQ(OpenStockCheck(db, settings, quiet, 0, QDateTime(QDate(2004, 3, 2), QTime(9, 5))), 0);
+        db.exec(QStringLiteral("UPDATE 盘库索引表 SET State=1"));
+    }
+    void restart()
+    {
+        closeProgram(program.get());
+        program.reset();
+        workspace.reset();
+        ui.clear();
+        ASSERT_NO_FATAL_FAILURE(startProgram([](Workspace &ws) {
+            registerStockCheckWindows(ws);
+            registerVerifyWindows(ws);
+        }));
+    }
+    // Opens 盘库记录管理 from its menu entry and runs act on the window while it is shown.
+    void withCheckRecords(const std::function<void(frmCheckMan &)> &act)
+    {
+        bool seen = false;
+        whenModal<frmCheckMan>([&](frmCheckMan &w) {
+            seen = true;
+            w.activateWindow();
+            QApplication::setActiveWindow(&w);
+            QApplication::processEvents();
+            act(w);
+            if (w.isVisible())
+                QTest::mouseClick(w.cmbButton[3], Qt::LeftButton);
+        });
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuInfoMan_1")));
+        EXPECT_TRUE(seen);
+    }
+};
+
+// The check made current in the check records window is the account set's current check: the view
+// of the current check shows its lines, and it is still the current one after a restart.
+TEST_F(TwoChecks, TheCheckMadeCurrentStaysCurrentAfterARestart)
+{
+    ASSERT_NO_FATAL_FAILURE(restart());
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_2")));
+    EXPECT_EQ(stockData()->recordCount(), 2);
+    withCheckRecords([&](frmCheckMan &w) {
+        EXPECT_EQ(w.lblCurrent->text(), QStringLiteral("2004年03月02日09时05分"));
+        w.lstChecks->setFocus();
+        QTest::keyClick(w.lstChecks, Qt::Key_Home);
+        ui.answer(MsgAnswer::Yes);   // 您确实要将指定的盘库记录置为当前盘库记录吗?
+        QTest::keyClick(w.lstChecks, Qt::Key_C, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.lblCurrent->text() == QStringLiteral("2004年03月01日08时00分"); }, 2000));
+        QTest::keyClick(w.lstChecks, Qt::Key_Escape);
+    });
+    EXPECT_EQ(stockData()->recordCount(), 1);
+
+    ASSERT_NO_FATAL_FAILURE(restart());
+    EXPECT_EQ(workspace->settings.CheckDate, QDateTime(QDate(2004, 3, 1), QTime(8, 0)));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_2")));
+    EXPECT_EQ(stockData()->recordCount(), 1);
+    withCheckRecords([&](frmCheckMan &w) { EXPECT_EQ(w.lblCurrent->text(), QStringLiteral("2004年03月01日08时00分")); });
 }
 
 class ManualDifferences : public StockCheckMenu
