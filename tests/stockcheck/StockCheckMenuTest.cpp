@@ -187,6 +187,36 @@ TEST_F(StockCheckMenu, ACheckRunsFromStartToEndThroughTheMenus)
               (QStringList{"A01|1|10", "B01|1|6"}));
 }
 
+// Esc in a count being typed drops it: the line stays uncounted, and ending the check stops on it.
+TEST_F(StockCheckMenu, EscapeDropsACountBeingTyped)
+{
+    ui.answer(MsgAnswer::Yes);   // 您确实要进行盘库操作吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    ASSERT_TRUE(stockData()->findWhere(DataSource::Find::First, QStringLiteral("货品编码='B01'")));
+    ASSERT_NO_FATAL_FAILURE(typeCount(QStringLiteral("5")));
+    ASSERT_TRUE(stockData()->findWhere(DataSource::Find::First, QStringLiteral("货品编码='A01'")));
+    DataGrid *grid = stockGrid();
+    grid->setFocus();
+    grid->setCurrentCell(stockData()->currentRow(), gridColumnCaptioned(grid, QStringLiteral("实际数量")));
+    QTest::keyClick(grid, '1');
+    auto *editor = grid->viewport()->findChild<QLineEdit *>();
+    ASSERT_TRUE(editor);
+    QTest::keyClicks(editor, QStringLiteral("2"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, IFNULL(实际数量, 'empty') FROM 盘库登记表 ORDER BY 货品编码")),
+              (QStringList{"A01|empty", "B01|5"}));
+
+    ui.clear();
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    EXPECT_EQ(ui.lastMessage(),
+              QStringLiteral("对不起!盘库记录表中部分\"实际数量\"尚未填写.不能完成盘库操作,但您可以退出本系统,以后继续."));
+    EXPECT_EQ(stockData()->value(QStringLiteral("货品编码")).toString(), QStringLiteral("A01"));
+    EXPECT_EQ(program->view.StockViewKind, 6);
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, IFNULL(实际数量, 'empty') FROM 盘库登记表 ORDER BY 货品编码")),
+              (QStringList{"A01|empty", "B01|5"}));
+}
+
 // A check under way is kept by the account set, not by the program: after closing the program and
 // starting it again the stock view opens on the running check in its edit mode, with the count typed
 // before, and the check ends from there.
