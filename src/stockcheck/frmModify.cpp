@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -137,6 +138,12 @@ frmModify::frmModify(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(ws)
     });
     connect(tbsStrip, &QTabBar::currentChanged, this, [this](int) { tbsStrip_Click(); });
     connect(cmdTrack, &QPushButton::clicked, this, [this] { cmdTrack_Click(); });
+    // The picker's tip names F3: the key presses the button wherever the focus is in the window.
+    auto *f3 = new QShortcut(QKeySequence(Qt::Key_F3), this);
+    connect(f3, &QShortcut::activated, this, [this] {
+        if (cmdTrack->isEnabled())
+            cmdTrack->click();
+    });
     connect(cmdAdd, &QPushButton::clicked, this, [this] { cmdAdd_Click(); });
     connect(cmdDelete, &QPushButton::clicked, this, [this] { cmdDelete_Click(); });
     connect(cmdVerify, &QPushButton::clicked, this, [this] { cmdVerify_Click(); });

@@ -130,7 +130,7 @@ TEST_F(AdjustWindowKeys, TheFocusReturnsToABoxWhoseTextIsNoAmount)
     }
 }
 
-// The picker button (its access key Alt+?) looks the goods up from the code box's text: a code chosen
+// The picker button (its access key Alt+?, or F3 as its tip says) looks the goods up from the code box's text: a code chosen
 // there goes into the box and is shown; cancelled, the box keeps what was typed and nothing is
 // shown anew. Either way the code box has the focus afterwards.
 TEST_F(AdjustWindowKeys, ThePickerPutsTheChosenCodeIntoTheBoxAndTheFocusBackThere)
@@ -138,12 +138,14 @@ TEST_F(AdjustWindowKeys, ThePickerPutsTheChosenCodeIntoTheBoxAndTheFocusBackTher
     goods(QStringLiteral("B01"), 7, 70);
     struct Case
     {
+        Qt::Key key;               // with Alt for the access key, alone for F3 (the button's tip)
         bool choose;
         const char *code;          // in the box afterwards
         const char *description;   // the goods line afterwards
     } const cases[] = {
-        {true, "B01", "类-名B01-型"},
-        {false, "B", "类-名A01-型"},
+        {Qt::Key_Question, true, "B01", "类-名B01-型"},
+        {Qt::Key_Question, false, "B", "类-名A01-型"},
+        {Qt::Key_F3, true, "B01", "类-名B01-型"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code);
@@ -164,7 +166,7 @@ TEST_F(AdjustWindowKeys, ThePickerPutsTheChosenCodeIntoTheBoxAndTheFocusBackTher
             typeInto(w.txtGoodCode, QStringLiteral("B"));
             QTest::keyClick(w.txtGoodCode, Qt::Key_Tab);
             QApplication::processEvents();
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Question, Qt::AltModifier);
+            QTest::keyClick(QApplication::focusWidget(), c.key, c.key == Qt::Key_F3 ? Qt::NoModifier : Qt::AltModifier);
             EXPECT_TRUE(QTest::qWaitFor([&] { return !started.isEmpty(); }, 2000));
             QApplication::processEvents();
             EXPECT_EQ(w.txtGoodCode->text(), QString::fromUtf8(c.code));
@@ -174,6 +176,29 @@ TEST_F(AdjustWindowKeys, ThePickerPutsTheChosenCodeIntoTheBoxAndTheFocusBackTher
         });
         EXPECT_EQ(started, QStringLiteral("辅助货品选择"));
     }
+}
+
+// Opened with the code fixed (from the verification window), the picker is off and F3 opens nothing.
+TEST_F(AdjustWindowKeys, F3OpensNoPickerWhileTheCodeIsFixed)
+{
+    bool picked = false;
+    onModal<frmTrack>([&](frmTrack *d) {
+        picked = true;
+        QTest::mouseClick(d->CancelButton, Qt::LeftButton);
+    });
+    bool seen = false;
+    whenModal<frmModify>([&](frmModify &w) {
+        seen = true;
+        activate(&w);
+        ASSERT_FALSE(w.cmdTrack->isEnabled());
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_F3);
+        QTest::qWait(50);
+        EXPECT_EQ(w.txtGoodCode->text(), QStringLiteral("A01"));
+        QTest::mouseClick(w.cmdClose, Qt::LeftButton);
+    });
+    ws->services().get<ShowModify>()(QStringLiteral("A01"), -1, -1, false);
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(picked);
 }
 
 // The buttons, the two amount boxes and 关闭 stand one above the other on the right; Tab takes them
