@@ -115,6 +115,8 @@ void frmCheckMan::LoadDefault()
                 if (c.id == m_ws.settings.CheckID)
                     lblCurrent->setText(c.text);
             }
+            // No check is selected until the user picks one; the list taking the focus picks none.
+            lstChecks->setCurrentIndex(QModelIndex());
             m_maintainChecks = m_ws.hasRight(10, 3);
             cmbButton[0]->setEnabled(m_maintainChecks);
         } else if (lAction >= 1 && lAction <= 3) {

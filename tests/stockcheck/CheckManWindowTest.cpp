@@ -120,6 +120,16 @@ TEST_F(CheckManWindow, UsedByTheKeyboardAlone)
     auto w = open(0);
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     EXPECT_EQ(QApplication::focusWidget(), w->lstChecks);
+    // The list has the focus and no check is selected: 置为当前 is off until one is.
+    EXPECT_EQ(w->lstChecks->currentItem(), nullptr);
+    EXPECT_TRUE(w->lstChecks->selectedItems().isEmpty());
+    EXPECT_FALSE(w->cmbButton[2]->isEnabled());
+    ui.answer(MsgAnswer::Yes);
+    QTest::keyClick(w->lstChecks, Qt::Key_C, Qt::AltModifier);
+    QTest::qWait(300);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(ws->settings.CheckID, b);
+    ui.clear();
 
     QStringList walked;
     for (int i = 0; i < 5; ++i) {
@@ -127,10 +137,9 @@ TEST_F(CheckManWindow, UsedByTheKeyboardAlone)
         walked << (focus ? focus->objectName() : QString());
         QTest::keyClick(focus, Qt::Key_Tab);
     }
-    // 删除记录 is off until a check is ticked, and skipped; the focused list has its first check
-    // selected, so 置为当前 is on.
-    EXPECT_EQ(walked, (QStringList{QStringLiteral("lstChecks"), QStringLiteral("cmbButton_0"), QStringLiteral("cmbButton_2"),
-                                   QStringLiteral("cmbButton_3"), QStringLiteral("lstChecks")}));
+    // 删除记录 is off until a check is ticked and 置为当前 until one is selected: both are skipped.
+    EXPECT_EQ(walked, (QStringList{QStringLiteral("lstChecks"), QStringLiteral("cmbButton_0"), QStringLiteral("cmbButton_3"),
+                                   QStringLiteral("lstChecks"), QStringLiteral("cmbButton_0")}));
     w->lstChecks->setFocus();
 
     // Home selects the first check (not the current one): 置为当前 comes on; Enter presses nothing.
