@@ -115,8 +115,6 @@ void frmCheckMan::LoadDefault()
                 if (c.id == m_ws.settings.CheckID)
                     lblCurrent->setText(c.text);
             }
-            // No check is selected until the user picks one; the list taking the focus picks none.
-            lstChecks->setCurrentIndex(QModelIndex());
             m_maintainChecks = m_ws.hasRight(10, 3);
             cmbButton[0]->setEnabled(m_maintainChecks);
         } else if (lAction >= 1 && lAction <= 3) {
@@ -131,6 +129,9 @@ void frmCheckMan::LoadDefault()
         } else {
             return;
         }
+        // No check, and no merge target, is selected until the user picks one; the list taking the
+        // focus picks none.
+        lstChecks->setCurrentIndex(QModelIndex());
         lstChecks_Click();
     } catch (...) {
         m_ws.ui().message(currentExceptionText(), MsgIcon::Warning);

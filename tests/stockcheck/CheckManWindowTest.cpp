@@ -312,6 +312,42 @@ TEST_F(CheckManWindow, MergeGoodsCollectedWithThePicker)
 }
 
 // The item to merge into is named as stored, also where its code looks like markup.
+// The merge window by its keys: items are added by Alt+N, the list taking the focus picks no target,
+// so Alt+C asks for one; the arrow keys pick the target, which 合并为 shows and the question names.
+TEST_F(CheckManWindow, MergeTargetPickedByTheKeyboard)
+{
+    goods(QStringLiteral("T01"));
+    goods(QStringLiteral("D01"));
+    auto w = open(1);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    for (const char *code : {"D01", "T01"}) {
+        pickNext(QString::fromLatin1(code));
+        activate(w.get());   // active again after the picker
+        QTest::keyClick(w.get(), Qt::Key_N, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return texts(w.get()).contains(QString::fromLatin1(code)); }, 2000));
+    }
+    activate(w.get());
+    w->lstChecks->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(w->lblCurrent->text(), QStringLiteral("无"));
+    EXPECT_EQ(w->lstChecks->currentItem(), nullptr);
+    ui.clear();
+    QTest::keyClick(w->lstChecks, Qt::Key_C, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ui.messages.isEmpty(); }, 2000));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!请指定合并目标货品编码!"));
+
+    QTest::keyClick(w->lstChecks, Qt::Key_Down);   // the first key picks the first item
+    EXPECT_EQ(w->lblCurrent->text(), QStringLiteral("D01"));
+    QTest::keyClick(w->lstChecks, Qt::Key_End);
+    EXPECT_EQ(w->lblCurrent->text(), QStringLiteral("T01"));
+    ui.clear();
+    ui.answer(MsgAnswer::No);
+    QTest::keyClick(w->lstChecks, Qt::Key_C, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ui.messages.isEmpty(); }, 2000));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("您确实要将列表中所有货品编码合并吗?\n合并为:[T01]"));
+    EXPECT_EQ(texts(w.get()), (QStringList{QStringLiteral("D01"), QStringLiteral("T01")}));
+}
+
 TEST_F(CheckManWindow, TheMergeTargetShowsACodeThatLooksLikeMarkupAsStored)
 {
     const QString code = QStringLiteral("<B>T01");
