@@ -6,6 +6,7 @@
 #include "stockcheck/frmVerify.h"
 #include "support/ui/DialogsDriver.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -282,6 +283,40 @@ TEST_F(VerifyWindow, ColumnWidthsDraggedAreKeptByCaption)
         auto w = open(4);
         EXPECT_EQ(widthOf(w.get(), QStringLiteral("差额")), dragged);
     }
+}
+
+// After a check the list taking the focus selects no item: 单项纠正 and 人工调整 do nothing until the
+// user picks one with the arrow keys.
+TEST_F(VerifyWindow, NoItemIsCorrectedBeforeOneIsPicked)
+{
+    twoShortGoods();
+    int adjusted = 0;
+    ws->services().provide<ShowModify>([&adjusted](const QString &, int, int, bool) {
+        ++adjusted;
+        return true;
+    });
+    auto w = open(1);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QTest::mouseClick(w->cmdVerify, Qt::LeftButton);
+    ASSERT_EQ(w->lstVerify->topLevelItemCount(), 2);
+    w->lstVerify->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(w->lstVerify->currentItem(), nullptr);
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    QTest::mouseClick(w->cmdVerSingle, Qt::LeftButton);
+    QTest::mouseClick(w->cmdAdjust, Qt::LeftButton);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(adjusted, 0);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(w->lstVerify->topLevelItem(i)->text(5), QStringLiteral("未纠正"));
+
+    w->lstVerify->setFocus();
+    QTest::keyClick(w->lstVerify, Qt::Key_Down);
+    ASSERT_EQ(w->lstVerify->currentItem(), w->lstVerify->topLevelItem(0));
+    QTest::mouseClick(w->cmdAdjust, Qt::LeftButton);
+    EXPECT_EQ(adjusted, 1);
+    EXPECT_EQ(w->lstVerify->topLevelItem(0)->text(5), QStringLiteral("人工纠正"));
 }
 
 TEST_F(VerifyWindow, ManualAdjustmentOpensTheAdjustmentWindowWithTheCodeFixed)
