@@ -480,6 +480,44 @@ TEST_F(StockCheckMenu, CancelUndoesTheStockWhileDeleteRemovesOnlyTheRow)
     EXPECT_FALSE(action(QStringLiteral("mnuCancel_0"))->isEnabled());
 }
 
+// Ctrl+Z and Ctrl+U pressed in the record grid: each asks its question first; No changes nothing,
+// Yes cancels the record or opens it for modification.
+TEST_F(StockCheckMenu, CtrlZAndCtrlUInTheRecordGrid)
+{
+    DataSource *records = program->mainWindow()->Data(0);
+    DataGrid *grid = program->mainWindow()->DBGrid(0);
+    program->mainWindow()->show();
+    const auto press = [&](Qt::Key key) {
+        program->mainWindow()->activateWindow();
+        QApplication::setActiveWindow(program->mainWindow());
+        grid->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(grid, key, Qt::ControlModifier);
+        QApplication::processEvents();
+    };
+    ASSERT_TRUE(records->findWhere(DataSource::Find::First, QStringLiteral("货品编码='A01'")));
+    ui.answer(MsgAnswer::No);
+    press(Qt::Key_Z);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages.last().text, QStringLiteral("您确实想撤消指定的登记操作吗?"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 入库记录表")), QStringLiteral("2"));
+
+    ui.answer(MsgAnswer::No);
+    press(Qt::Key_U);
+    EXPECT_EQ(ui.messages.last().text, QStringLiteral("您确实想修改指定的登记记录吗?"));
+    EXPECT_TRUE(entryTitles.isEmpty());
+    ui.answer(MsgAnswer::Yes);
+    press(Qt::Key_U);
+    EXPECT_EQ(entryTitles.size(), 1);
+    EXPECT_EQ(modifyModes, (QList<int>{1}));
+
+    ASSERT_TRUE(records->findWhere(DataSource::Find::First, QStringLiteral("货品编码='A01'")));
+    ui.answer(MsgAnswer::Yes);
+    press(Qt::Key_Z);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 入库记录表")), QStringLiteral("1"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 数量 FROM 库存数量表 ORDER BY 货品编码")), (QStringList{"B01|8"}));
+}
+
 TEST_F(StockCheckMenu, DeletingTheLastRecordLeavesTheViewOnTheNewLastOne)
 {
     DataSource *records = program->mainWindow()->Data(0);
