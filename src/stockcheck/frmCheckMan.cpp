@@ -129,6 +129,9 @@ void frmCheckMan::LoadDefault()
         } else {
             return;
         }
+        // No check, and no merge target, is selected until the user picks one; the list taking the
+        // focus picks none.
+        lstChecks->setCurrentIndex(QModelIndex());
         lstChecks_Click();
     } catch (...) {
         m_ws.ui().message(currentExceptionText(), MsgIcon::Warning);

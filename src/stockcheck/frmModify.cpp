@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -75,6 +76,8 @@ frmModify::frmModify(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(ws)
     dbgDetail->setDataSource(dtaST);
     dbgDetail->setAllowUpdate(true);
     dbgDetail->verticalHeader()->setVisible(true);   // record selectors
+    // Tab leaves the grid for the buttons beside it; the arrow keys move between its cells.
+    dbgDetail->setTabKeyNavigation(false);
     cmdAdd = namedButton(this, "cmdAdd", QStringLiteral("添加(&A)"));
     cmdDelete = namedButton(this, "cmdDelete", QStringLiteral("删除(&D)"));
     cmdVerify = namedButton(this, "cmdVerify", QStringLiteral("校验(&V)"));
@@ -123,6 +126,10 @@ frmModify::frmModify(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(ws)
     layout->addWidget(line);
     layout->addLayout(body, 1);
     setFixedSize(560, 340);
+    // Tab follows the right-hand column from top to bottom: the amount boxes stand above 关闭.
+    setTabOrder(cmdRefresh, txtSummary[0]);
+    setTabOrder(txtSummary[0], txtSummary[1]);
+    setTabOrder(txtSummary[1], cmdClose);
 
     // A cell the account set refuses is reported as soon as it is written, and the grid shows what the
     // table holds again.
@@ -131,6 +138,12 @@ frmModify::frmModify(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(ws)
     });
     connect(tbsStrip, &QTabBar::currentChanged, this, [this](int) { tbsStrip_Click(); });
     connect(cmdTrack, &QPushButton::clicked, this, [this] { cmdTrack_Click(); });
+    // The picker's tip names F3: the key presses the button wherever the focus is in the window.
+    auto *f3 = new QShortcut(QKeySequence(Qt::Key_F3), this);
+    connect(f3, &QShortcut::activated, this, [this] {
+        if (cmdTrack->isEnabled())
+            cmdTrack->click();
+    });
     connect(cmdAdd, &QPushButton::clicked, this, [this] { cmdAdd_Click(); });
     connect(cmdDelete, &QPushButton::clicked, this, [this] { cmdDelete_Click(); });
     connect(cmdVerify, &QPushButton::clicked, this, [this] { cmdVerify_Click(); });
@@ -289,10 +302,11 @@ bool frmModify::summaryLostFocus(int box)
 {
     const std::optional<Currency> typed = readAmount(txtSummary[box]->text());
     if (!typed) {
-        // Nothing is stored for text that is no amount; the box shows the amount it held.
+        // Nothing is stored for text that is no amount; the box shows the amount it held and keeps
+        // the focus, so the amount can be typed again.
         m_ws.ui().message(QStringLiteral("对不起!请输入正确的金额!"), MsgIcon::Warning);
         txtSummary[box]->setText(moneyText(*Currency::parse(m_noted[box])));
-        return true;
+        return false;
     }
     if (typed->toString() == m_noted[box])
         return true;
@@ -315,6 +329,17 @@ bool frmModify::summaryLostFocus(int box)
         m_ws.ui().message(currentExceptionText(), MsgIcon::Warning);
         return false;
     }
+}
+
+void frmModify::reject()
+{
+    // Esc and the close box leave without storing an amount still being typed; only moving on to
+    // another control of the window stores it.
+    for (int box = 0; box < 2; ++box)
+        if (txtSummary[box]->hasFocus())
+            if (const std::optional<Currency> noted = Currency::parse(m_noted[box]))
+                txtSummary[box]->setText(moneyText(*noted));
+    QDialog::reject();
 }
 
 bool frmModify::eventFilter(QObject *watched, QEvent *event)

@@ -190,6 +190,8 @@ void frmVerify::cmdVerify_Click()
             items << item;
         }
         lstVerify->addTopLevelItems(items);
+        // No item is selected until the user picks one; the list taking the focus picks none.
+        lstVerify->setCurrentIndex(QModelIndex());
         int corrected = 0;
         if (m_autoVerify)
             for (int row = 0; row < lstVerify->topLevelItemCount(); ++row)

@@ -7,6 +7,7 @@
 #include "support/ui/DialogsDriver.h"
 #include "support/ui/ShownText.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -105,6 +106,69 @@ TEST_F(CheckManWindow, SetCurrentAndDeleteChecks)
     EXPECT_EQ(texts(w.get()), QStringList{QStringLiteral("2004年01月15日18时30分")});
     EXPECT_EQ(rows(QStringLiteral("SELECT ID FROM 盘库索引表")), QStringList{QString::number(b)});
     EXPECT_FALSE(w->cmbButton[1]->isEnabled());
+}
+
+// The window by its keys alone: the list has the focus on opening and the arrow keys select a check,
+// Space ticks it, Tab walks the list and the four buttons in their order, the access keys press them,
+// Enter presses none of them, and Esc closes the window without asking for a new check.
+TEST_F(CheckManWindow, UsedByTheKeyboardAlone)
+{
+    const qint64 a = check(QStringLiteral("2004-01-15 18:30:00"));
+    const qint64 b = check(QStringLiteral("2004-03-02 09:05:03"));
+    ws->settings.CheckID = int(b);
+    setSys(QStringLiteral("CheckID"), QString::number(b));
+    auto w = open(0);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    EXPECT_EQ(QApplication::focusWidget(), w->lstChecks);
+    // The list has the focus and no check is selected: 置为当前 is off until one is.
+    EXPECT_EQ(w->lstChecks->currentItem(), nullptr);
+    EXPECT_TRUE(w->lstChecks->selectedItems().isEmpty());
+    EXPECT_FALSE(w->cmbButton[2]->isEnabled());
+    ui.answer(MsgAnswer::Yes);
+    QTest::keyClick(w->lstChecks, Qt::Key_C, Qt::AltModifier);
+    QTest::qWait(300);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(ws->settings.CheckID, b);
+    ui.clear();
+
+    QStringList walked;
+    for (int i = 0; i < 5; ++i) {
+        QWidget *focus = QApplication::focusWidget();
+        walked << (focus ? focus->objectName() : QString());
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    // 删除记录 is off until a check is ticked and 置为当前 until one is selected: both are skipped.
+    EXPECT_EQ(walked, (QStringList{QStringLiteral("lstChecks"), QStringLiteral("cmbButton_0"), QStringLiteral("cmbButton_3"),
+                                   QStringLiteral("lstChecks"), QStringLiteral("cmbButton_0")}));
+    w->lstChecks->setFocus();
+
+    // Home selects the first check (not the current one): 置为当前 comes on; Enter presses nothing.
+    QTest::keyClick(w->lstChecks, Qt::Key_Home);
+    ASSERT_EQ(w->lstChecks->currentRow(), 0);
+    EXPECT_TRUE(w->cmbButton[2]->isEnabled());
+    QTest::keyClick(w->lstChecks, Qt::Key_Return);
+    EXPECT_TRUE(ui.messages.isEmpty());
+    EXPECT_TRUE(w->isVisible());
+
+    ui.answer(MsgAnswer::Yes);   // 您确实要将指定的盘库记录置为当前盘库记录吗?
+    QTest::keyClick(w->lstChecks, Qt::Key_C, Qt::AltModifier);
+    // An access key presses its button as a click does, showing the press before it acts.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ws->settings.CheckID == a; }, 2000));
+    EXPECT_EQ(w->lblCurrent->text(), QStringLiteral("2004年01月15日18时30分"));
+
+    QTest::keyClick(w->lstChecks, Qt::Key_End);
+    QTest::keyClick(w->lstChecks, Qt::Key_Space);
+    ASSERT_TRUE(w->cmbButton[1]->isEnabled());
+    ui.answer(MsgAnswer::Yes);   // 您确实要删除所选定的盘库记录吗?
+    QTest::keyClick(w->lstChecks, Qt::Key_D, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->lstChecks->count() == 1; }, 2000));
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID FROM 盘库索引表")), QStringList{QString::number(a)});
+
+    ui.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(w->CreatNewCheck);
+    EXPECT_TRUE(ui.messages.isEmpty());
 }
 
 // Checks are told apart by their keys, not by their texts: two made within one minute read alike.
@@ -248,6 +312,42 @@ TEST_F(CheckManWindow, MergeGoodsCollectedWithThePicker)
 }
 
 // The item to merge into is named as stored, also where its code looks like markup.
+// The merge window by its keys: items are added by Alt+N, the list taking the focus picks no target,
+// so Alt+C asks for one; the arrow keys pick the target, which 合并为 shows and the question names.
+TEST_F(CheckManWindow, MergeTargetPickedByTheKeyboard)
+{
+    goods(QStringLiteral("T01"));
+    goods(QStringLiteral("D01"));
+    auto w = open(1);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    for (const char *code : {"D01", "T01"}) {
+        pickNext(QString::fromLatin1(code));
+        activate(w.get());   // active again after the picker
+        QTest::keyClick(w.get(), Qt::Key_N, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return texts(w.get()).contains(QString::fromLatin1(code)); }, 2000));
+    }
+    activate(w.get());
+    w->lstChecks->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(w->lblCurrent->text(), QStringLiteral("无"));
+    EXPECT_EQ(w->lstChecks->currentItem(), nullptr);
+    ui.clear();
+    QTest::keyClick(w->lstChecks, Qt::Key_C, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ui.messages.isEmpty(); }, 2000));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!请指定合并目标货品编码!"));
+
+    QTest::keyClick(w->lstChecks, Qt::Key_Down);   // the first key picks the first item
+    EXPECT_EQ(w->lblCurrent->text(), QStringLiteral("D01"));
+    QTest::keyClick(w->lstChecks, Qt::Key_End);
+    EXPECT_EQ(w->lblCurrent->text(), QStringLiteral("T01"));
+    ui.clear();
+    ui.answer(MsgAnswer::No);
+    QTest::keyClick(w->lstChecks, Qt::Key_C, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ui.messages.isEmpty(); }, 2000));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("您确实要将列表中所有货品编码合并吗?\n合并为:[T01]"));
+    EXPECT_EQ(texts(w.get()), (QStringList{QStringLiteral("D01"), QStringLiteral("T01")}));
+}
+
 TEST_F(CheckManWindow, TheMergeTargetShowsACodeThatLooksLikeMarkupAsStored)
 {
     const QString code = QStringLiteral("<B>T01");

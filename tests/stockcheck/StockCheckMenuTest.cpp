@@ -16,11 +16,17 @@
 #include "posting/PostingServices.h"
 #include "posting/PostingState.h"
 #include "stockcheck/StockCheck.h"
+#include "stockcheck/frmCheckMan.h"
+#include "stockcheck/ui/VerifyWindows.h"
 #include "stockcheck/ui/StockCheckWindows.h"
 #include "support/Rows.h"
 #include "support/ui/GridTyping.h"
+#include "support/ui/WhenModal.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 #include <algorithm>
 #include <QLineEdit>
 #include <QSqlQuery>
@@ -179,6 +185,76 @@ TEST_F(StockCheckMenu, ACheckRunsFromStartToEndThroughTheMenus)
               (QStringList{"A01|60", "B01|10"}));
     EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 处理完毕, 盈亏金额 FROM 盘库盈亏表 ORDER BY 货品编码")),
               (QStringList{"A01|1|10", "B01|1|6"}));
+}
+
+// Esc in a count being typed drops it: the line stays uncounted, and ending the check stops on it.
+TEST_F(StockCheckMenu, EscapeDropsACountBeingTyped)
+{
+    ui.answer(MsgAnswer::Yes);   // 您确实要进行盘库操作吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    ASSERT_TRUE(stockData()->findWhere(DataSource::Find::First, QStringLiteral("货品编码='B01'")));
+    ASSERT_NO_FATAL_FAILURE(typeCount(QStringLiteral("5")));
+    ASSERT_TRUE(stockData()->findWhere(DataSource::Find::First, QStringLiteral("货品编码='A01'")));
+    DataGrid *grid = stockGrid();
+    grid->setFocus();
+    grid->setCurrentCell(stockData()->currentRow(), gridColumnCaptioned(grid, QStringLiteral("实际数量")));
+    QTest::keyClick(grid, '1');
+    auto *editor = grid->viewport()->findChild<QLineEdit *>();
+    ASSERT_TRUE(editor);
+    QTest::keyClicks(editor, QStringLiteral("2"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, IFNULL(实际数量, 'empty') FROM 盘库登记表 ORDER BY 货品编码")),
+              (QStringList{"A01|empty", "B01|5"}));
+
+    ui.clear();
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    EXPECT_EQ(ui.lastMessage(),
+              QStringLiteral("对不起!盘库记录表中部分\"实际数量\"尚未填写.不能完成盘库操作,但您可以退出本系统,以后继续."));
+    EXPECT_EQ(stockData()->value(QStringLiteral("货品编码")).toString(), QStringLiteral("A01"));
+    EXPECT_EQ(program->view.StockViewKind, 6);
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, IFNULL(实际数量, 'empty') FROM 盘库登记表 ORDER BY 货品编码")),
+              (QStringList{"A01|empty", "B01|5"}));
+}
+
+// A check under way is kept by the account set, not by the program: after closing the program and
+// starting it again the stock view opens on the running check in its edit mode, with the count typed
+// before, and the check ends from there.
+TEST_F(StockCheckMenu, ARunningCheckAndItsCountsSurviveARestart)
+{
+    ui.answer(MsgAnswer::Yes);   // 您确实要进行盘库操作吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    const int checkId = workspace->settings.CheckID;
+    ASSERT_GT(checkId, 0);
+    ASSERT_TRUE(stockData()->findWhere(DataSource::Find::First, QStringLiteral("货品编码='A01'")));
+    ASSERT_NO_FATAL_FAILURE(typeCount(QStringLiteral("12")));
+
+    closeProgram(program.get());
+    program.reset();
+    workspace.reset();
+    ui.clear();
+    ASSERT_NO_FATAL_FAILURE(startProgram([](Workspace &ws) {
+        registerStockCheckWindows(ws);
+        registerEntryWindows(ws, [](frmInOut &) {});
+    }));
+    EXPECT_EQ(program->view.StockViewKind, 6);
+    EXPECT_TRUE(program->view.StockEditMode);
+    EXPECT_EQ(workspace->settings.CheckID, checkId);
+    EXPECT_EQ(action(QStringLiteral("mnuSubModify_2"))->text(), QStringLiteral("结束盘库登记(&L)"));
+    EXPECT_TRUE(action(QStringLiteral("mnuSubModify_3"))->isVisible());
+    ASSERT_EQ(stockData()->recordCount(), 2);
+    ASSERT_TRUE(stockData()->findWhere(DataSource::Find::First, QStringLiteral("货品编码='A01'")));
+    EXPECT_EQ(stockData()->value(QStringLiteral("实际数量")).toString(), QStringLiteral("12"));
+
+    ASSERT_TRUE(stockData()->findWhere(DataSource::Find::First, QStringLiteral("货品编码='B01'")));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_3")));
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);                // 现在可以结束盘库操作,保存盘库记录吗?
+    ui.answerInput(QStringLiteral("9001"));   // the gain's number
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    EXPECT_EQ(GetSysValue(QStringLiteral("CheckMode"), QString(), db(), ui), QStringLiteral("0"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 处理单号, 数量 FROM 处理记录表")), (QStringList{"9001|2"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT State FROM 盘库索引表 WHERE ID=") + QString::number(checkId)), QStringList{"1"});
 }
 
 // Two workstations count the same check. The other one typed A01's count after this one's grid
@@ -404,6 +480,44 @@ TEST_F(StockCheckMenu, CancelUndoesTheStockWhileDeleteRemovesOnlyTheRow)
     EXPECT_FALSE(action(QStringLiteral("mnuCancel_0"))->isEnabled());
 }
 
+// Ctrl+Z and Ctrl+U pressed in the record grid: each asks its question first; No changes nothing,
+// Yes cancels the record or opens it for modification.
+TEST_F(StockCheckMenu, CtrlZAndCtrlUInTheRecordGrid)
+{
+    DataSource *records = program->mainWindow()->Data(0);
+    DataGrid *grid = program->mainWindow()->DBGrid(0);
+    program->mainWindow()->show();
+    const auto press = [&](Qt::Key key) {
+        program->mainWindow()->activateWindow();
+        QApplication::setActiveWindow(program->mainWindow());
+        grid->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(grid, key, Qt::ControlModifier);
+        QApplication::processEvents();
+    };
+    ASSERT_TRUE(records->findWhere(DataSource::Find::First, QStringLiteral("货品编码='A01'")));
+    ui.answer(MsgAnswer::No);
+    press(Qt::Key_Z);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages.last().text, QStringLiteral("您确实想撤消指定的登记操作吗?"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 入库记录表")), QStringLiteral("2"));
+
+    ui.answer(MsgAnswer::No);
+    press(Qt::Key_U);
+    EXPECT_EQ(ui.messages.last().text, QStringLiteral("您确实想修改指定的登记记录吗?"));
+    EXPECT_TRUE(entryTitles.isEmpty());
+    ui.answer(MsgAnswer::Yes);
+    press(Qt::Key_U);
+    EXPECT_EQ(entryTitles.size(), 1);
+    EXPECT_EQ(modifyModes, (QList<int>{1}));
+
+    ASSERT_TRUE(records->findWhere(DataSource::Find::First, QStringLiteral("货品编码='A01'")));
+    ui.answer(MsgAnswer::Yes);
+    press(Qt::Key_Z);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 入库记录表")), QStringLiteral("1"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 数量 FROM 库存数量表 ORDER BY 货品编码")), (QStringList{"B01|8"}));
+}
+
 TEST_F(StockCheckMenu, DeletingTheLastRecordLeavesTheViewOnTheNewLastOne)
 {
     DataSource *records = program->mainWindow()->Data(0);
@@ -527,6 +641,47 @@ TEST_F(StockCheckMenu, DeletingAStockRowByHandAsksWithItsFieldsAndTouchesNothing
 }
 
 // The question lists the row's amounts as the user knows them: 100000 is no "1e+05".
+// Ctrl+E pressed in the stock grid deletes the row the grid is on after its question, and the grid
+// goes on to the row after it, or to the new last row when the last one went.
+TEST_F(StockCheckMenu, CtrlEDeletesTheCurrentStockRowAndMovesToTheNextOne)
+{
+    struct Case
+    {
+        const char *deleted;   // 货品编码|货位 of the row deleted
+        const char *after;     // the row the grid is on afterwards
+    } const cases[] = {
+        {"A01|X", "A01|Y"},
+        {"A01|Y", "B01|X"},
+        {"B01|X", "A01|Y"},
+    };
+    program->mainWindow()->show();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.deleted);
+        db().exec(QStringLiteral("DELETE FROM 当前库存表"));
+        // The view lists A01|X, A01|Y, B01|X.
+        db().exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) SELECT ID, 'X', 3 FROM 货品信息表"));
+        db().exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) SELECT ID, 'Y', 4 FROM 货品信息表 WHERE 货品编码='A01'"));
+        workspace->postingViews->requeryStockView();
+        const auto current = [this] {
+            return stockData()->value(QStringLiteral("货品编码")).toString() + QLatin1Char('|')
+                   + stockData()->value(QStringLiteral("货位")).toString();
+        };
+        const QStringList shown = QString::fromUtf8(c.deleted).split(QLatin1Char('|'));
+        ASSERT_TRUE(stockData()->findWhere(DataSource::Find::First,
+                                           QStringLiteral("货品编码='%1' AND 货位='%2'").arg(shown[0], shown[1])));
+        ASSERT_EQ(current(), QString::fromUtf8(c.deleted));
+        program->mainWindow()->activateWindow();
+        QApplication::setActiveWindow(program->mainWindow());
+        stockGrid()->setFocus();
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);   // 您确实想删除下列记录吗?...
+        QTest::keyClick(stockGrid(), Qt::Key_E, Qt::ControlModifier);
+        ASSERT_EQ(ui.messages.size(), 1);
+        EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM 当前库存表")), QStringList{"2"});
+        EXPECT_EQ(current(), QString::fromUtf8(c.after));
+    }
+}
+
 TEST_F(StockCheckMenu, DeletingAStockRowListsItsAmountsInFull)
 {
     db().exec(QStringLiteral("UPDATE 当前库存表 SET 数量 = 100000 WHERE ID = (SELECT ID FROM 货品信息表 WHERE 货品编码='B01')"));
@@ -581,6 +736,78 @@ TEST_F(StockCheckMenu, StockCommandsOnARowReplacedElsewhereLeaveTheNewRowAlone)
         db().exec(QStringLiteral("DELETE FROM 货品信息表 WHERE 货品编码='C01'"));
         db().exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) SELECT ID, '一', 8 FROM 货品信息表 WHERE 货品编码='B01'"));
     }
+}
+
+// Two kept checks of the two goods: the one of 1 March with A01 alone in stock, the one of 2 March
+// with both; the second is the current one.
+class TwoChecks : public StockCheckMenu
+{
+protected:
+    void prepare(Database &db) override
+    {
+        StockCheckMenu::prepare(db);
+        WorkingSettings settings;
+        ScriptedUserService quiet;
+        const QVariant b01 = db.scalar(QStringLiteral("SELECT ID FROM 货品信息表 WHERE 货品编码='B01'"));
+        const QVariantList b01Stock = db.firstRow(QStringLiteral("SELECT 货位, 数量 FROM 当前库存表 WHERE ID=?"), {b01}).value();
+        db.exec(QStringLiteral("DELETE FROM 当前库存表 WHERE ID=?"), {b01});
+        ASSERT_EQ(OpenStockCheck(db, settings, quiet, 0, QDateTime(QDate(2004, 3, 1), QTime(8, 0))), 0);
+        db.exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) VALUES (?, ?, ?)"), {b01, b01Stock[0], b01Stock[1]});
+        ASSERT_EQ(OpenStockCheck(db, settings, quiet, 0, QDateTime(QDate(2004, 3, 2), QTime(9, 5))), 0);
+        db.exec(QStringLiteral("UPDATE 盘库索引表 SET State=1"));
+    }
+    void restart()
+    {
+        closeProgram(program.get());
+        program.reset();
+        workspace.reset();
+        ui.clear();
+        ASSERT_NO_FATAL_FAILURE(startProgram([](Workspace &ws) {
+            registerStockCheckWindows(ws);
+            registerVerifyWindows(ws);
+        }));
+    }
+    // Opens 盘库记录管理 from its menu entry and runs act on the window while it is shown.
+    void withCheckRecords(const std::function<void(frmCheckMan &)> &act)
+    {
+        bool seen = false;
+        whenModal<frmCheckMan>([&](frmCheckMan &w) {
+            seen = true;
+            w.activateWindow();
+            QApplication::setActiveWindow(&w);
+            QApplication::processEvents();
+            act(w);
+            if (w.isVisible())
+                QTest::mouseClick(w.cmbButton[3], Qt::LeftButton);
+        });
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuInfoMan_1")));
+        EXPECT_TRUE(seen);
+    }
+};
+
+// The check made current in the check records window is the account set's current check: the view
+// of the current check shows its lines, and it is still the current one after a restart.
+TEST_F(TwoChecks, TheCheckMadeCurrentStaysCurrentAfterARestart)
+{
+    ASSERT_NO_FATAL_FAILURE(restart());
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_2")));
+    EXPECT_EQ(stockData()->recordCount(), 2);
+    withCheckRecords([&](frmCheckMan &w) {
+        EXPECT_EQ(w.lblCurrent->text(), QStringLiteral("2004年03月02日09时05分"));
+        w.lstChecks->setFocus();
+        QTest::keyClick(w.lstChecks, Qt::Key_Home);
+        ui.answer(MsgAnswer::Yes);   // 您确实要将指定的盘库记录置为当前盘库记录吗?
+        QTest::keyClick(w.lstChecks, Qt::Key_C, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.lblCurrent->text() == QStringLiteral("2004年03月01日08时00分"); }, 2000));
+        QTest::keyClick(w.lstChecks, Qt::Key_Escape);
+    });
+    EXPECT_EQ(stockData()->recordCount(), 1);
+
+    ASSERT_NO_FATAL_FAILURE(restart());
+    EXPECT_EQ(workspace->settings.CheckDate, QDateTime(QDate(2004, 3, 1), QTime(8, 0)));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_2")));
+    EXPECT_EQ(stockData()->recordCount(), 1);
+    withCheckRecords([&](frmCheckMan &w) { EXPECT_EQ(w.lblCurrent->text(), QStringLiteral("2004年03月01日08时00分")); });
 }
 
 class ManualDifferences : public StockCheckMenu
@@ -662,6 +889,59 @@ TEST_F(ManualDifferences, DifferencesAreMarkedAndPostedByHandInTheDifferencesVie
     ui.clear();
     ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_1")));
     EXPECT_FALSE(program->view.StockViewKind != 3 || program->view.StockEditMode);
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+// The check commands by their keys, pressed while the stock grid has the focus: Ctrl+L starts the
+// check, F7 fills line after line, Ctrl+L ends it; in the differences view Ctrl+S switches the edit
+// mode, F8 marks and unmarks a line and F9 posts it.
+TEST_F(ManualDifferences, TheCheckCommandsAnswerTheirKeysInTheStockGrid)
+{
+    program->mainWindow()->show();
+    const auto press = [this](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        // The main window is the active one again after a menu was clicked.
+        program->mainWindow()->activateWindow();
+        QApplication::setActiveWindow(program->mainWindow());
+        stockGrid()->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(stockGrid(), key, modifiers);
+        QApplication::processEvents();
+    };
+    ui.answer(MsgAnswer::Yes);   // 您确实要进行盘库操作吗?
+    press(Qt::Key_L, Qt::ControlModifier);
+    ASSERT_EQ(program->view.StockViewKind, 6);
+    ASSERT_EQ(stockData()->recordCount(), 2);
+    stockData()->moveFirst();
+    press(Qt::Key_F7);
+    press(Qt::Key_F7);
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 实际数量 FROM 盘库登记表 ORDER BY 货品编码")),
+              (QStringList{"A01|10", "B01|8"}));
+    ASSERT_TRUE(stockData()->findWhere(DataSource::Find::First, QStringLiteral("货品编码='A01'")));
+    ASSERT_NO_FATAL_FAILURE(typeCount(QStringLiteral("12")));
+
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);   // 现在可以结束盘库操作,保存盘库记录吗?
+    press(Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(GetSysValue(QStringLiteral("CheckMode"), QString(), db(), ui), QStringLiteral("0"));
+    EXPECT_EQ(program->view.StockViewKind, 2);
+
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_3")));
+    ui.answer(MsgAnswer::Yes);   // 警告:人工修改记录,容易导致数据混乱,...
+    press(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(program->view.StockEditMode);
+    ASSERT_EQ(stockData()->recordCount(), 1);
+    stockData()->moveFirst();
+    press(Qt::Key_F8);
+    EXPECT_EQ(value(QStringLiteral("SELECT 处理完毕 FROM 盘库盈亏表 WHERE 货品编码='A01'")), QStringLiteral("1"));
+    press(Qt::Key_F8);
+    EXPECT_EQ(value(QStringLiteral("SELECT 处理完毕 FROM 盘库盈亏表 WHERE 货品编码='A01'")), QStringLiteral("0"));
+    ui.answerInput(QStringLiteral("9001"));
+    press(Qt::Key_F9);
+    EXPECT_EQ(rows(QStringLiteral("SELECT 处理单号, 数量 FROM 处理记录表")), (QStringList{"9001|2"}));
+    EXPECT_EQ(value(QStringLiteral("SELECT 处理完毕 FROM 盘库盈亏表 WHERE 货品编码='A01'")), QStringLiteral("1"));
+    ui.clear();
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(program->view.StockEditMode);
     EXPECT_TRUE(ui.messages.isEmpty());
 }
 

@@ -6,6 +6,7 @@
 #include "stockcheck/frmVerify.h"
 #include "support/ui/DialogsDriver.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -135,6 +136,29 @@ TEST_F(VerifyWindow, AutomaticCorrectionDuringTheRun)
     EXPECT_EQ(RegistrySettings().setting(QStringLiteral("AutoVerify")), QStringLiteral("0"));
 }
 
+// The automatic correction starts cleared at every opening, whatever AutoVerify holds from the last
+// time; Space on the box sets it and stores "-1", as a click does.
+TEST_F(VerifyWindow, TheAutomaticCorrectionStartsClearedAndTheSpaceBarSetsIt)
+{
+    twoShortGoods();
+    RegistrySettings().setSetting(QStringLiteral("AutoVerify"), QStringLiteral("-1"));
+    auto w = open(1);
+    EXPECT_FALSE(w->chkAutoVerify->isChecked());
+    QTest::mouseClick(w->cmdVerify, Qt::LeftButton);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(w->lblLabel[1]->text(), QStringLiteral("检查结果:异常项2项."));
+    EXPECT_EQ(w->lstVerify->topLevelItem(0)->text(5), QStringLiteral("未纠正"));
+
+    RegistrySettings().setSetting(QStringLiteral("AutoVerify"), QStringLiteral("0"));
+    w->chkAutoVerify->setFocus();
+    QTest::keyClick(w->chkAutoVerify, Qt::Key_Space);
+    EXPECT_TRUE(w->chkAutoVerify->isChecked());
+    EXPECT_EQ(RegistrySettings().setting(QStringLiteral("AutoVerify")), QStringLiteral("-1"));
+    ui.answer(MsgAnswer::No);
+    QTest::mouseClick(w->cmdVerify, Qt::LeftButton);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("您选择了允许数据自动纠正,数据纠正后不可恢复.继续吗?"));
+}
+
 TEST_F(VerifyWindow, SingleAndAllCorrections)
 {
     twoShortGoods();
@@ -226,6 +250,73 @@ TEST_F(VerifyWindow, RunCorrectAndCloseByKeys)
     QTest::keyClick(focus, Qt::Key_Escape);
     // The key presses the button as a click does, which shows the press before it acts.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !w->isVisible(); }, 2000));
+}
+
+// Column widths are kept by caption under VeriGrid: a column widened by dragging its header edge
+// keeps its width on the other tabs that show the caption and when the window opens again.
+TEST_F(VerifyWindow, ColumnWidthsDraggedAreKeptByCaption)
+{
+    const auto widthOf = [](frmVerify *w, const QString &caption) {
+        for (int c = 0; c < w->lstVerify->columnCount(); ++c)
+            if (w->lstVerify->headerItem()->text(c) == caption)
+                return w->lstVerify->header()->sectionSize(c);
+        return -1;
+    };
+    int dragged = 0;
+    {
+        auto w = open(4);
+        QHeaderView *header = w->lstVerify->header();
+        const int column = 4;   // 差额
+        ASSERT_EQ(w->lstVerify->headerItem()->text(column), QStringLiteral("差额"));
+        const int before = header->sectionSize(column);
+        const int edge = header->sectionViewportPosition(column) + before - 1;
+        const int y = header->height() / 2;
+        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(edge, y));
+        QTest::mouseMove(header->viewport(), QPoint(edge + 60, y));
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge + 60, y));
+        dragged = header->sectionSize(column);
+        ASSERT_GT(dragged, before + 30);
+        clickTab(w.get(), 5);
+        EXPECT_EQ(widthOf(w.get(), QStringLiteral("差额")), dragged);
+    }
+    {
+        auto w = open(4);
+        EXPECT_EQ(widthOf(w.get(), QStringLiteral("差额")), dragged);
+    }
+}
+
+// After a check the list taking the focus selects no item: 单项纠正 and 人工调整 do nothing until the
+// user picks one with the arrow keys.
+TEST_F(VerifyWindow, NoItemIsCorrectedBeforeOneIsPicked)
+{
+    twoShortGoods();
+    int adjusted = 0;
+    ws->services().provide<ShowModify>([&adjusted](const QString &, int, int, bool) {
+        ++adjusted;
+        return true;
+    });
+    auto w = open(1);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QTest::mouseClick(w->cmdVerify, Qt::LeftButton);
+    ASSERT_EQ(w->lstVerify->topLevelItemCount(), 2);
+    w->lstVerify->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(w->lstVerify->currentItem(), nullptr);
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    QTest::mouseClick(w->cmdVerSingle, Qt::LeftButton);
+    QTest::mouseClick(w->cmdAdjust, Qt::LeftButton);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(adjusted, 0);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(w->lstVerify->topLevelItem(i)->text(5), QStringLiteral("未纠正"));
+
+    w->lstVerify->setFocus();
+    QTest::keyClick(w->lstVerify, Qt::Key_Down);
+    ASSERT_EQ(w->lstVerify->currentItem(), w->lstVerify->topLevelItem(0));
+    QTest::mouseClick(w->cmdAdjust, Qt::LeftButton);
+    EXPECT_EQ(adjusted, 1);
+    EXPECT_EQ(w->lstVerify->topLevelItem(0)->text(5), QStringLiteral("人工纠正"));
 }
 
 TEST_F(VerifyWindow, ManualAdjustmentOpensTheAdjustmentWindowWithTheCodeFixed)

@@ -309,6 +309,26 @@ bool MainPostingViews::showStockRow(const QVariant &rowKey)
     return grid->isOpen() && grid->gotoBookmark(rowKey);
 }
 
+int MainPostingViews::stockRowNumber()
+{
+    DataSource *grid = m_window.Data(1);
+    return grid->isOpen() && grid->hasCurrentRow() ? grid->currentRow() : -1;
+}
+
+bool MainPostingViews::showStockRowNumber(int row)
+{
+    DataSource *grid = m_window.Data(1);
+    if (!grid->isOpen() || row < 0)
+        return false;
+    if (!grid->model()->showRow(row))
+        grid->model()->fetchAll();
+    const int rows = grid->model()->rowCount();
+    if (rows == 0)
+        return false;
+    grid->setCurrentRow(qMin(row, rows - 1));
+    return true;
+}
+
 bool MainPostingViews::saveStockEdit()
 {
     return m_window.DBGrid(1)->commitOpenEditor();

@@ -47,6 +47,8 @@ public:
     QVariantList shownRowKeys(int index) override;
     bool showStockRow(const QVariant &rowKey) override;
     bool saveStockEdit() override;
+    int stockRowNumber() override;
+    bool showStockRowNumber(int row) override;
 
 private:
     // A recordset of the one row grid `index` stands on, read by its key from the query.

@@ -158,8 +158,13 @@ void deleteStockRow(Workspace &ws)
     if (!row->isEmpty())
         row->moveFirst();
     const int before = row->count();
-    if (DeleteCurrentRecord(ws.ui(), *row, QString(), true) && row->count() < before)
+    const int at = ws.postingViews->stockRowNumber();
+    if (DeleteCurrentRecord(ws.ui(), *row, QString(), true) && row->count() < before) {
         requeryStock(ws);
+        // The grid goes on to the row after the deleted one, or to the new last row when the last went.
+        if (at >= 0)
+            ws.postingViews->showStockRowNumber(at);
+    }
 }
 
 // 初始单项货品 (mnuSubModify 8).
