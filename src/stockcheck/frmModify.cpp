@@ -76,8 +76,6 @@ frmModify::frmModify(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(ws)
     dbgDetail->setDataSource(dtaST);
     dbgDetail->setAllowUpdate(true);
     dbgDetail->verticalHeader()->setVisible(true);   // record selectors
-    // Tab leaves the grid for the buttons beside it; the arrow keys move between its cells.
-    dbgDetail->setTabKeyNavigation(false);
     cmdAdd = namedButton(this, "cmdAdd", QStringLiteral("添加(&A)"));
     cmdDelete = namedButton(this, "cmdDelete", QStringLiteral("删除(&D)"));
     cmdVerify = namedButton(this, "cmdVerify", QStringLiteral("校验(&V)"));
