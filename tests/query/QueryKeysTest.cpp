@@ -234,8 +234,9 @@ TEST_F(QueryKeysTest, EnterInTheFilterWindowConfirmsAndEscCloses)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.focus) + " " + c.typed);
-        if (!w.isVisible())
+        if (!w.isVisible()) {
             ASSERT_NO_FATAL_FAILURE(showActive(w));
+        }
         auto *value = child<QComboBox>(w, "cboValue");
         value->clear();
         kv::test::typeText(value->lineEdit(), QString::fromUtf8(c.typed));
@@ -245,8 +246,9 @@ TEST_F(QueryKeysTest, EnterInTheFilterWindowConfirmsAndEscCloses)
         QTest::keyClick(at, c.key);
         EXPECT_EQ(w.isVisible(), c.staysOpen);
         EXPECT_EQ(w.sFiltExpress, QString::fromUtf8(c.expression));
-        if (c.staysOpen)
+        if (c.staysOpen) {
             EXPECT_EQ(value->count(), 4) << "the four names listed";
+        }
     }
 }
 
