@@ -116,6 +116,10 @@ TEST_F(QueryMenu, TheFilterWindowOpensCentredOnItsOwner)
     whenShown<frmDataGrid>([&](frmDataGrid &g) {
         result = &g;
         g.setGeometry(300, 150, 460, 400);
+        // On a busy machine the window is laid out from the event loop: the button is clicked once
+        // it is there.
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+        QApplication::processEvents();
         watch(fromResult);
         QTest::mouseClick(g.findChild<QPushButton *>(QStringLiteral("cmdFilter")), Qt::LeftButton);
         EXPECT_EQ(fromResult.owner, &g);

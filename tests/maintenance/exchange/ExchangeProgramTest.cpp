@@ -496,7 +496,10 @@ TEST_F(ExchangeProgram, ImportOptionsByKeyboardAlone)
         const auto press = [](Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
             QTest::keyClick(QApplication::focusWidget(), key, mods);
         };
-        d.findChild<QRadioButton *>(QStringLiteral("optImport_1"))->setFocus(Qt::TabFocusReason);
+        auto *chosen = d.findChild<QRadioButton *>(QStringLiteral("optImport_1"));
+        chosen->setFocus(Qt::TabFocusReason);
+        // On a busy machine the focus arrives from the event loop: the keys go where it is.
+        ASSERT_TRUE(QTest::qWaitFor([chosen] { return QApplication::focusWidget() == chosen; }));
         press(Qt::Key_Down);   // 略过错误继续
         press(Qt::Key_Return);
         QTest::qWait(200);     // a pressed button answers the moment after the key
