@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <cmath>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -115,5 +117,40 @@ bool RegistrySettings::sync()
 }
 
 QString RegistrySettings::fileName() const { return m_settings->fileName(); }
+
+std::optional<double> StoredNumber(const RegistrySettings &store, const QString &key)
+{
+    if (!store.contains(RegistrySettings::settingsSection(), key))
+        return std::nullopt;
+    bool ok = false;
+    const double value = store.setting(key).trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+int StoredInt(const RegistrySettings &store, const QString &key, int def, int low, int high, int fallback)
+{
+    const std::optional<double> number = StoredNumber(store, key);
+    if (!number)
+        return def;
+    // Whole numbers as the old run time converted them: halves to the even integer.
+    const double rounded = std::nearbyint(*number);
+    if (rounded < low || rounded > high)
+        return fallback;
+    return int(rounded);
+}
+
+bool StoredBool(const RegistrySettings &store, const QString &key, bool def)
+{
+    const QString text = store.setting(key).trimmed();
+    if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+        return false;
+    if (const std::optional<double> number = StoredNumber(store, key))
+        return *number != 0;
+    return def;
+}
 
 } // namespace kv

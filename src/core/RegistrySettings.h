@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 class QSettings;
 
@@ -49,5 +50,13 @@ private:
     QString m_appName;
     std::unique_ptr<QSettings> m_settings;
 };
+
+// Values of the settings section read as the old run time converted a setting's text. A number is
+// missing when the key is absent or its text no number. A whole number missing gives def, one
+// outside [low, high] the fallback (a fraction rounds half to even). A flag reads True/False or a
+// number (0 false); anything else gives def.
+std::optional<double> StoredNumber(const RegistrySettings &store, const QString &key);
+int StoredInt(const RegistrySettings &store, const QString &key, int def, int low, int high, int fallback);
+bool StoredBool(const RegistrySettings &store, const QString &key, bool def);
 
 } // namespace kv

@@ -1,5 +1,7 @@
 #include "entry/frmBrowser.h"
 
+#include "entry/ui/EntryKeyNavigate.h"
+
 #include "core/FileHelpers.h"
 #include "core/Periods.h"
 #include "core/RegistrySettings.h"
@@ -485,14 +487,9 @@ void frmBrowser::showEvent(QShowEvent *event)
 
 bool frmBrowser::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        // An Alt+letter that no button of the window takes moves nothing and types nothing.
-        const auto *key = static_cast<const QKeyEvent *>(event);
-        const QString typed = key->text();
-        if ((key->modifiers() & Qt::AltModifier) && !(key->modifiers() & Qt::ControlModifier) && !typed.isEmpty()
-            && typed.at(0).isPrint())
-            return true;
-    }
+    // An Alt+letter that no button of the window takes moves nothing and types nothing.
+    if (event->type() == QEvent::KeyPress && UnclaimedAccessKey(static_cast<const QKeyEvent *>(event)))
+        return true;
     if (event->type() == QEvent::FocusOut) {
         for (auto it = txtAmount.cbegin(); it != txtAmount.cend(); ++it)
             if (it.value() == watched)

@@ -81,17 +81,6 @@ bool retypeCommit(QObject *field, const QInputMethodEvent *im, bool valueBox, bo
     return true;
 }
 
-// A character typed with Alt held is an access key that no control of the window took: the field it
-// names is hidden in this mode, or no field has it. It moves nothing and is not typed into the field
-// that has the focus either. (Alt with Ctrl is AltGr on some keyboards, which types characters.)
-bool unclaimedAccessKey(const QKeyEvent *event)
-{
-    const Qt::KeyboardModifiers modifiers = event->modifiers();
-    const QString typed = event->text();
-    return (modifiers & Qt::AltModifier) && !(modifiers & Qt::ControlModifier) && !typed.isEmpty()
-        && typed.at(0).isPrint();
-}
-
 } // namespace
 
 void frmInOut::wireHandlers()
@@ -320,7 +309,7 @@ bool frmInOut::comboKeyPress(int Index, QKeyEvent *event)
             return true;
     }
     // Typed character.
-    if (key == Qt::Key_Return || key == Qt::Key_Enter || unclaimedAccessKey(event))
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || UnclaimedAccessKey(event))
         return true;
     const QString typed = event->text();
     if (m_ctx.settings.AutoCapital && edit && typed.size() == 1 && typed.at(0).unicode() >= 'a'
@@ -383,7 +372,7 @@ bool frmInOut::boxKeyPress(int Index, QKeyEvent *event)
         if (Index == 4)
             return true;
     }
-    if (key == Qt::Key_Return || key == Qt::Key_Enter || unclaimedAccessKey(event))
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || UnclaimedAccessKey(event))
         return true;
     QString typed = event->text();
     QString changed = typed;

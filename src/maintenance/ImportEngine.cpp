@@ -166,38 +166,15 @@ int FieldIndexByName(const QVector<ImportField> &fields, const QString &name)
     return 0;
 }
 
-namespace {
-
-// A stored choice that is no whole number of the choices offered (edited by hand, or left by
-// another program) counts as not stored: the choice then is the default, not a neighbouring one.
-int storedChoice(const RegistrySettings &store, const QString &key, int fallback)
-{
-    bool ok = false;
-    const int value = store.setting(key, QString::number(fallback)).trimmed().toInt(&ok);
-    return ok && value >= 0 && value <= 2 ? value : fallback;
-}
-
-bool storedFlag(const RegistrySettings &store, const QString &key, bool fallback)
-{
-    const QString text = store.setting(key).trimmed();
-    if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
-        return false;
-    bool ok = false;
-    const int number = text.toInt(&ok);
-    return ok ? number != 0 : fallback;
-}
-
-} // namespace
-
 ImportOptions LoadImportOptions()
 {
     RegistrySettings store;
     ImportOptions o;
-    o.errAction = storedChoice(store, QStringLiteral("ErrAction"), 1);
-    o.expAction = storedChoice(store, QStringLiteral("ExpAction"), 0);
-    o.noneZero = storedFlag(store, QStringLiteral("NoneZero"), true);
+    // A stored choice that is none of the three offered (edited by hand, or left by another program)
+    // counts as not stored: the default, not a neighbouring choice.
+    o.errAction = StoredInt(store, QStringLiteral("ErrAction"), 1, 0, 2, 1);
+    o.expAction = StoredInt(store, QStringLiteral("ExpAction"), 0, 0, 2, 0);
+    o.noneZero = StoredBool(store, QStringLiteral("NoneZero"), true);
     return o;
 }
 

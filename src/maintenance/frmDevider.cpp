@@ -142,7 +142,7 @@ frmDevider::frmDevider(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(w
 
     RegistrySettings settings;
     // Only a stored 0 hides the values not chosen; a value that is no choice counts as not stored.
-    chkOption->setChecked(settings.setting(kShowChosen, QStringLiteral("1")).trimmed() != QLatin1String("0"));
+    chkOption->setChecked(StoredBool(settings, kShowChosen, true));
     chkReverse->setChecked(settings.setting(kReverse, QStringLiteral("0")) == QLatin1String("1"));
     chkRemain->setChecked(settings.setting(kRemain, QStringLiteral("0")) == QLatin1String("1"));
     RefreshItems(false, false);

@@ -5,48 +5,11 @@
 #include "platform/Values.h"
 #include "core/WorkingSettings.h"
 
-#include <cmath>
 #include <optional>
 
 namespace kv {
 
 namespace {
-
-std::optional<double> readNumber(const RegistrySettings &store, const QString &key)
-{
-    if (!store.contains(RegistrySettings::settingsSection(), key))
-        return std::nullopt;
-    bool ok = false;
-    const double value = store.setting(key).trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-// An integer setting; missing or unreadable gives the default, outside [low, high] the fallback.
-int readInt(const RegistrySettings &store, const QString &key, int def, int low, int high, int fallback)
-{
-    const std::optional<double> number = readNumber(store, key);
-    if (!number)
-        return def;
-    // Whole numbers as the old run time converted them: halves to the even integer.
-    const double rounded = std::nearbyint(*number);
-    if (rounded < low || rounded > high)
-        return fallback;
-    return int(rounded);
-}
-
-bool readBool(const RegistrySettings &store, const QString &key, bool def)
-{
-    const QString text = store.setting(key).trimmed();
-    if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
-        return false;
-    if (const std::optional<double> number = readNumber(store, key))
-        return *number != 0;
-    return def;
-}
 
 QDateTime readDate(const RegistrySettings &store, const QString &key, const QDateTime &def)
 {
@@ -65,14 +28,14 @@ void RestoreViewState(const RegistrySettings &store, const PeriodSettings &perio
                       const QDateTime &now)
 {
     const QDateTime today = localDateTime(now.date(), QTime(0, 0));
-    state.MainSplitter = readNumber(store, ViewStateKey::MainSplitter).value_or(5000.0);
-    state.TimeStep = readInt(store, ViewStateKey::TimeStep, PeriodDay, 0, 4, 0);
-    state.ShowAll = readBool(store, ViewStateKey::ShowAll, false);
-    state.GoodDir = readInt(store, ViewStateKey::GoodDir, 0, 0, 4, 0);
+    state.MainSplitter = StoredNumber(store, ViewStateKey::MainSplitter).value_or(5000.0);
+    state.TimeStep = StoredInt(store, ViewStateKey::TimeStep, PeriodDay, 0, 4, 0);
+    state.ShowAll = StoredBool(store, ViewStateKey::ShowAll, false);
+    state.GoodDir = StoredInt(store, ViewStateKey::GoodDir, 0, 0, 4, 0);
     // A template or kit display without a menu entry would fail every start; it falls back too.
-    state.MapMode = readInt(store, ViewStateKey::MapMode, 0, 0, 2, 0);
-    state.ViewTab = readInt(store, ViewStateKey::ViewTab, 2, 0, 2, 2);
-    state.BatchMode = readInt(store, ViewStateKey::BatchMode, 0, 0, 1, 0);
+    state.MapMode = StoredInt(store, ViewStateKey::MapMode, 0, 0, 2, 0);
+    state.ViewTab = StoredInt(store, ViewStateKey::ViewTab, 2, 0, 2, 2);
+    state.BatchMode = StoredInt(store, ViewStateKey::BatchMode, 0, 0, 1, 0);
     state.ViewDates.start = readDate(store, ViewStateKey::StartDate, today);
     state.ViewDates.end = readDate(store, ViewStateKey::EndDate, addLocalDays(today, 1));
     PeriodStart(periods, state.TimeStep, state.ViewDates.start);

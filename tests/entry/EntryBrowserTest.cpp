@@ -350,7 +350,9 @@ protected:
         EXPECT_TRUE(w->cmdCommand[0]->isEnabled());
         return w;
     }
-    void search(frmInOut &w, std::function<void(frmBrowser &)> act)
+    // Opens the search from the line (by its command unless `open` is given), acts in it once it is
+    // shown and cancels it if it is still open.
+    void search(frmInOut &w, std::function<void(frmBrowser &)> act, std::function<void()> open = {})
     {
         bool acted = false;
         QTimer poll;
@@ -365,7 +367,10 @@ protected:
                 b->CancelButton_Click();
         });
         poll.start();
-        w.cmdCommand_Click(0);
+        if (open)
+            open();
+        else
+            w.cmdCommand_Click(0);
         EXPECT_TRUE(acted);
     }
 };
@@ -1079,14 +1084,8 @@ TEST_F(EntryBrowserFromLine, TheKeyboardAlonePicksARecordAndItsAmounts)
     QList<qlonglong> listed;
     QStringList walk;
     QString typedQuantity;
-    bool acted = false;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *b = qobject_cast<frmBrowser *>(QApplication::activeModalWidget());
-        if (!b || !b->isVisible() || acted)
-            return;
-        acted = true;
+    const auto pickByKeys = [&](frmBrowser &browser) {
+        frmBrowser *b = &browser;
         listed = ids(*b);
         auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
             QTest::keyClick(QApplication::focusWidget(), key, modifiers);
@@ -1112,10 +1111,8 @@ TEST_F(EntryBrowserFromLine, TheKeyboardAlonePicksARecordAndItsAmounts)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         if (b->isVisible())
             QTest::keyClick(b, Qt::Key_Escape);
-    });
-    poll.start();
-    QTest::mouseClick(w->cmdCommand[0], Qt::LeftButton);
-    ASSERT_TRUE(acted);
+    };
+    search(*w, pickByKeys, [&] { QTest::mouseClick(w->cmdCommand[0], Qt::LeftButton); });
     EXPECT_EQ(walk, (QStringList{"DBGrid", "DBGrid", "txtAmount_0", "txtAmount_1", "OKButton", "CancelButton",
                                  "OKButton", "txtAmount_1", "txtAmount_0", "DBGrid", "txtAmount_0", "txtAmount_1",
                                  "OKButton"}));

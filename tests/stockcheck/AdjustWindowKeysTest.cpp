@@ -7,6 +7,7 @@
 #include "stockcheck/frmModify.h"
 #include "stockcheck/ui/VerifyWindows.h"
 #include "support/ui/DialogsDriver.h"
+#include "support/ui/FocusWalk.h"
 #include "support/ui/WhenModal.h"
 
 #include <QApplication>
@@ -209,14 +210,7 @@ TEST_F(AdjustWindowKeys, TabWalksTheRightColumnFromTopToBottom)
     withWindow([&](frmModify &w) {
         w.cmdAdd->setFocus();
         QApplication::processEvents();
-        for (int i = 0; i < 7; ++i) {
-            QWidget *focus = QApplication::focusWidget();
-            walked << (focus ? focus->objectName() : QString());
-            QTest::keyClick(focus, Qt::Key_Tab);
-            QApplication::processEvents();
-        }
-        QWidget *focus = QApplication::focusWidget();
-        walked << (focus ? focus->objectName() : QString());
+        walked = tabWalk(7);
     });
     EXPECT_EQ(walked, (QStringList{QStringLiteral("cmdAdd"), QStringLiteral("cmdDelete"), QStringLiteral("cmdVerify"),
                                    QStringLiteral("cmdRefresh"), QStringLiteral("txtSummary_0"),
@@ -233,14 +227,7 @@ TEST_F(AdjustWindowKeys, TabLeavesTheGridOfRows)
     withWindow([&](frmModify &w) {
         w.txtGoodCode->setFocus();
         QApplication::processEvents();
-        for (int i = 0; i < 4; ++i) {
-            QWidget *focus = QApplication::focusWidget();
-            walked << (focus ? focus->objectName() : QString());
-            QTest::keyClick(focus, Qt::Key_Tab);
-            QApplication::processEvents();
-        }
-        QWidget *focus = QApplication::focusWidget();
-        walked << (focus ? focus->objectName() : QString());
+        walked = tabWalk(4);
     });
     EXPECT_EQ(walked, (QStringList{QStringLiteral("txtGoodCode"), QStringLiteral("cmdTrack"), QStringLiteral("tbsStrip"),
                                    QStringLiteral("dbgDetail"), QStringLiteral("cmdAdd")}));

@@ -5,6 +5,7 @@
 #include "core/frmTrack.h"
 #include "stockcheck/frmCheckMan.h"
 #include "support/ui/DialogsDriver.h"
+#include "support/ui/FocusWalk.h"
 #include "support/ui/ShownText.h"
 
 #include <QApplication>
@@ -131,12 +132,7 @@ TEST_F(CheckManWindow, UsedByTheKeyboardAlone)
     EXPECT_EQ(ws->settings.CheckID, b);
     ui.clear();
 
-    QStringList walked;
-    for (int i = 0; i < 5; ++i) {
-        QWidget *focus = QApplication::focusWidget();
-        walked << (focus ? focus->objectName() : QString());
-        QTest::keyClick(focus, Qt::Key_Tab);
-    }
+    const QStringList walked = tabWalk(4);
     // 删除记录 is off until a check is ticked and 置为当前 until one is selected: both are skipped.
     EXPECT_EQ(walked, (QStringList{QStringLiteral("lstChecks"), QStringLiteral("cmbButton_0"), QStringLiteral("cmbButton_3"),
                                    QStringLiteral("lstChecks"), QStringLiteral("cmbButton_0")}));

@@ -1,5 +1,6 @@
 #include "entry/ui/EntryKeyNavigate.h"
 
+#include <QKeyEvent>
 #include <utility>
 
 namespace kv {
@@ -54,6 +55,14 @@ int ScriptShiftState(Qt::KeyboardModifiers modifiers)
 {
     return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0)
         | (modifiers & Qt::AltModifier ? 4 : 0);
+}
+
+bool UnclaimedAccessKey(const QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    const QString typed = event->text();
+    return (modifiers & Qt::AltModifier) && !(modifiers & Qt::ControlModifier) && !typed.isEmpty()
+        && typed.at(0).isPrint();
 }
 
 } // namespace kv

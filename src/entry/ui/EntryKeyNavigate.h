@@ -5,6 +5,8 @@
 
 #include <QtCore/qnamespace.h>
 
+class QKeyEvent;
+
 namespace kv {
 
 // Document scripts were written against the old run time's key codes (13 Enter, 37 Left, 46
@@ -14,5 +16,10 @@ namespace kv {
 int ScriptKeyCode(int qtKey);
 int QtKeyFromScript(int keyCode);
 int ScriptShiftState(Qt::KeyboardModifiers modifiers);
+
+// A character typed with Alt held is an access key that no control of the window took (the field it
+// names is hidden, or no control has it): the entry windows neither move on it nor type it. Alt with
+// Ctrl is AltGr on some keyboards, which types characters.
+bool UnclaimedAccessKey(const QKeyEvent *event);
 
 } // namespace kv
