@@ -12,7 +12,10 @@
 #include "options/frmUsrTBLs.h"
 #include "options/ui/CustomizeWindows.h"
 #include "options/RepairTableFixture.h"
+#include "support/PdfText.h"
 #include "support/ui/DialogsDriver.h"
+#include "platform/print/PrinterState.h"
+#include "reports/ReportPrinter.h"
 #include "support/ui/Typing.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
@@ -540,6 +543,47 @@ TEST_F(UserTablesRights, FindInTheCurrentColumnAndPrintAsksFirst)
     clickButton(&w, QStringLiteral("cmdPrint"));
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_EQ(ui.messages.first().text, QStringLiteral("您确实要打印报表吗?"));
+}
+
+// Yes to the question prints the table as the reader of the page wants it: the table's name over
+// today's date, every field in the table's order, each row, and the count after the last row.
+TEST_F(UserTablesRights, PrintedTableCarriesItsNameDateRowsAndCount)
+{
+    PrinterState printers;
+    ASSERT_TRUE(printers.selectPrinter(pdfPrinterName()));
+    const QString pdf = dir.filePath(QStringLiteral("table.pdf"));
+    printers.current.outputFile = pdf;
+    ws->services().provide<CurrentPrinter>([&printers]() -> PrinterState & { return printers; });
+    ws->now = [] { return QDateTime(QDate(2026, 3, 5), QTime(9, 30)); };
+    db().exec(QStringLiteral("INSERT INTO 维修记录(内容, 金额) VALUES('换机油', 1000000)"));
+
+    frmUsrTBLs w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ui.answer(MsgAnswer::Yes);
+    QTest::keyClick(child<DataGrid>(&w, QStringLiteral("DBGrid")), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
+
+    const QStringList lines = pdfLines(pdf);
+    ASSERT_FALSE(lines.isEmpty()) << "nothing was printed";
+    const auto lineWith = [&lines](const QString &text) {
+        for (int i = 0; i < lines.size(); ++i)
+            if (lines.at(i).contains(text))
+                return i;
+        return -1;
+    };
+    const int title = lineWith(QStringLiteral("维修记录"));
+    const int date = lineWith(QStringLiteral("2026-03-05"));
+    const int heading = lineWith(QStringLiteral("ID 内容 金额"));
+    const int last = lineWith(QStringLiteral("3 换机油 1000000"));
+    const int total = lineWith(QStringLiteral("Total:3"));
+    EXPECT_GE(title, 0);
+    EXPECT_GT(date, title);
+    EXPECT_GT(heading, date);
+    EXPECT_GT(lineWith(QStringLiteral("1 换轮胎 12.5")), heading);
+    EXPECT_GT(lineWith(QStringLiteral("2 补漆 3")), heading);
+    EXPECT_GT(last, heading);
+    EXPECT_GT(total, last);
 }
 
 // Amounts of a user table read and edit in plain digits: a million is 1000000 and a ten-thousandth

@@ -589,5 +589,44 @@ TEST_F(UserFieldsScenario, AnAmountUserFieldShowsItsRoundValuesPlainInTheRecordV
     EXPECT_EQ(editedCells, (QStringList{"100000", "2500000.5"}));
 }
 
+// A user field of the issues tied to the goods' 型号 and saved back, set up in the customization
+// window: the entry window proposes the goods' 型号 in it, and the value the user types there is
+// posted into the record and written back to the goods, so the next issue proposes it.
+TEST_F(UserFieldsScenario, AUserFieldTiedToAGoodsColumnProposesItAndWritesTheNewValueBack)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, {Line{"A01", "10", "5", {}}}));
+    ASSERT_NO_FATAL_FAILURE(customize([this](frmCustomize &w) {
+        addField(w, ui, s("规格"), s("文本型"), QStringLiteral("20"));
+        auto *goodsColumn = child<QComboBox>(w, QStringLiteral("cboDefault"));
+        goodsColumn->setCurrentIndex(goodsColumn->findText(s("型号")));
+        auto *saveBack = child<QCheckBox>(w, QStringLiteral("chkOption_2"));
+        QTest::mouseClick(saveBack, Qt::LeftButton, {}, QPoint(6, saveBack->height() / 2));
+        apply(w);
+    }));
+    ASSERT_EQ(workspace->settings.ActionEXDefs.value(1), s("规格,型号,1")) << ui.lastMessage().toStdString();
+
+    // The box of the field shows the goods' 型号 once the code is entered.
+    QString proposed;
+    entryAction = [&](frmInOut &w) {
+        typeOverBox(w, 4, QStringLiteral("A01"));
+        QLineEdit *box = w.txtGoodInf.value(w.txtGoodInf.lastKey());
+        proposed = box ? box->text() : QStringLiteral("<no box>");
+        cancelEntry(w);
+    };
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubOperate_1")));
+    entryAction = {};
+    EXPECT_EQ(proposed, s("M8"));
+
+    // Another value typed over it is stored in the record and becomes the goods' 型号.
+    ASSERT_NO_FATAL_FAILURE(post(1, {Line{"A01", "3", {}, s("城西工地"), {}, {}, {s("M8×40")}}}));
+    EXPECT_EQ(stored(s("规格")), QStringList{s("M8×40")});
+    EXPECT_EQ(rows(s("SELECT 型号 FROM 货品信息表 WHERE 货品编码 = 'A01'")), QStringList{s("M8×40")});
+    EXPECT_EQ(rows(s("SELECT 型号 FROM 货品信息表 WHERE 货品编码 = 'B01'")), QStringList{s("M8")});
+
+    // The next issue proposes the new value; left as proposed, it is stored again.
+    ASSERT_NO_FATAL_FAILURE(post(1, {Line{"A01", "2", {}, s("城西工地")}}));
+    EXPECT_EQ(stored(s("规格")), (QStringList{s("M8×40"), s("M8×40")}));
+}
+
 } // namespace
 } // namespace kv::test
