@@ -84,13 +84,6 @@ struct ColumnLook
     QString format;     // empty: none (stored as Null)
 };
 
-// A report column starts as wide on paper as the grid column on the screen: the grid measures in
-// twips, the report printer in millimetres.
-int printWidthOf(const ColumnLook &look)
-{
-    return qRound(look.width * 25.4 / 1440.0);
-}
-
 ColumnLook lookOf(const QString &name)
 {
     static const QStringList quantities{"数量", "入库数量", "登记数量", "实际数量", "盈亏数量", "待抵/消抵数量"};
@@ -123,6 +116,39 @@ ColumnLook lookOf(const QString &name)
     return look;
 }
 
+// Report widths in millimetres, sized for what the column holds at the report's 12 points, so that
+// the columns a record view prints at first fit across landscape A4 (267 mm between the margins).
+int printWidthOf(const QString &name, const ColumnLook &look)
+{
+    if (name == QStringLiteral("时间") || name == QStringLiteral("时标"))
+        return 32;
+    if (look.width == 600)
+        return 10;   // the flags and the hidden keys
+    if (look.format == QStringLiteral("#,##0.00"))
+        return 20;   // amounts
+    if (look.align == 1 || name.endsWith(QStringLiteral("单号")))
+        return 16;   // quantities, the tax rate and document numbers
+    if (name == QStringLiteral("单位"))
+        return 12;
+    return 18;
+}
+
+// A record view shows more columns than a page holds; its plain layouts print the columns a
+// period report needs and leave the others to the report titles of the options window, so that the
+// first report of a new account set fits the paper. Summary layouts print what they show.
+bool printedAtFirst(const ColumnSetSeed &set, const QString &name)
+{
+    static const QStringList recordItems{"InItem", "OutItem", "MoveItem", "DumpItem", "GainItem"};
+    static const QStringList plainLayouts{"Normal", "Good", "Position"};
+    if (!recordItems.contains(set.item) || !plainLayouts.contains(set.layout))
+        return true;
+    static const QStringList secondary{"类别", "套件", "增值税率(‰)", "备注", "待抵/消抵数量", "待抵/消抵价值"};
+    if (secondary.contains(name))
+        return false;
+    // The profit view's prices and profits take the room of its location and handler.
+    return !(set.item == QStringLiteral("GainItem") && (name == QStringLiteral("货位") || name == QStringLiteral("经办人")));
+}
+
 void insertColumnSet(Database &db, const ColumnSetSeed &set)
 {
     const qint64 id = sysInfoRows(db)
@@ -134,12 +160,13 @@ void insertColumnSet(Database &db, const ColumnSetSeed &set)
     int order = 0;
     for (const QString &name : set.columns) {
         const ColumnLook look = lookOf(name);
+        const bool printed = look.shown && printedAtFirst(set, name);
         db.exec(QStringLiteral("INSERT INTO \"项目信息表\" (\"ID\", \"主题\", \"显示\", \"序号\", \"对齐\", \"宽度\", "
                                "\"格式\", \"PrnVisible\", \"PrnOrder\", \"PrnWidth\", \"PrnWrap\") "
                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
                 {id, name, look.shown ? 1 : 0, order, look.align, look.width,
-                 look.format.isEmpty() ? QVariant() : QVariant(look.format), look.shown ? 1 : 0, order,
-                 printWidthOf(look)});
+                 look.format.isEmpty() ? QVariant() : QVariant(look.format), printed ? 1 : 0, order,
+                 printWidthOf(name, look)});
         ++order;
     }
 }

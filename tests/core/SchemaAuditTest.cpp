@@ -242,19 +242,20 @@ TEST_F(CoreSchemaAudit, ColumnSetsGiveEveryColumnItsFormatAndAlignment)
         int align;
         int width;
         bool shown;
+        int printWidth;   // millimetres, sized for what the column holds
     } looks[] = {
-        {"InItem", "货品编码", 0, 1200, true},   {"InItem", "套件", 2, 600, true},
-        {"CompareItem", "处理完毕", 2, 600, true}, {"OutItem", "增值税率(‰)", 1, 1000, true},
-        {"OutItem", "出库单号", 0, 1000, true},  {"InItem", "时间", 0, 1800, true},
-        {"InItem", "数量", 1, 1000, true},       {"InItem", "经办人ID", 0, 600, false},
-        {"InItem", "BID", 0, 600, false},
+        {"InItem", "货品编码", 0, 1200, true, 18},   {"InItem", "套件", 2, 600, true, 10},
+        {"CompareItem", "处理完毕", 2, 600, true, 10}, {"OutItem", "增值税率(‰)", 1, 1000, true, 16},
+        {"OutItem", "出库单号", 0, 1000, true, 16},  {"InItem", "时间", 0, 1800, true, 32},
+        {"InItem", "数量", 1, 1000, true, 16},       {"InItem", "经办人ID", 0, 600, false, 10},
+        {"InItem", "BID", 0, 600, false, 10},        {"OutItem", "总额", 1, 1200, true, 20},
+        {"InItem", "单位", 0, 1200, true, 12},
     };
     for (const auto &l : looks) {
         SCOPED_TRACE(std::string(l.item) + " " + l.column);
         EXPECT_EQ(cell(l.item, l.column, "对齐").toInt(), l.align);
         EXPECT_EQ(cell(l.item, l.column, "宽度").toInt(), l.width);
-        // The report printer measures in millimetres: as wide on paper as the column on the screen.
-        EXPECT_EQ(cell(l.item, l.column, "PrnWidth").toInt(), qRound(l.width * 25.4 / 1440.0));
+        EXPECT_EQ(cell(l.item, l.column, "PrnWidth").toInt(), l.printWidth);
         EXPECT_EQ(cell(l.item, l.column, "显示").toInt() != 0, l.shown);
     }
 }

@@ -70,6 +70,7 @@ TEST_F(TitlePageTest, MovesAreStoredBySaveIntoTheSetShown)
     QListWidget *selected = list("lstSelected");
     QListWidget *all = list("lstAll");
     const QStringList before = texts(selected);
+    const QStringList reportBefore = storedTitles(set, true);
     ASSERT_GE(before.size(), 3);
     const QString dropped = before.at(1);
 
@@ -96,7 +97,7 @@ TEST_F(TitlePageTest, MovesAreStoredBySaveIntoTheSetShown)
     // The column taken out keeps its row, invisible, after the shown ones.
     EXPECT_EQ(db().scalar("SELECT 序号 FROM 项目信息表 WHERE ID=? AND 主题=?", {set, dropped}).toInt(), expected.size());
     // Report titles stay as they were.
-    EXPECT_EQ(storedTitles(set, true), before);
+    EXPECT_EQ(storedTitles(set, true), reportBefore);
 
     // "->" with a new column from the view makes a row for it.
     all->setCurrentRow(-1);

@@ -397,7 +397,7 @@ TEST_F(ReportCommandsInProgram, StockReportAsksFirstAndPrintsTheStockView)
     EXPECT_TRUE(text.contains(QStringLiteral("年"))) << text.toStdString();   // the date and time as subtitle
 }
 
-// A new account set's report columns are as wide on paper as on the screen: without automatic widths
+// A new account set's report columns keep the widths the set came with: without automatic widths
 // (the default) the stock report and the month report print on A4 with the widths the set came with.
 TEST_F(ReportCommandsInProgram, ReportsPrintWithTheWidthsANewSetCameWith)
 {
@@ -407,7 +407,7 @@ TEST_F(ReportCommandsInProgram, ReportsPrintWithTheWidthsANewSetCameWith)
     click(QStringLiteral("mnuPrintStore"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << ui.lastMessage().toStdString();
     EXPECT_TRUE(pdfText().contains(QStringLiteral("扳手")));
-    EXPECT_EQ(printWidth(QStringLiteral("StoreItem"), QStringLiteral("名称")), 21) << "the width it came with, kept";
+    EXPECT_EQ(printWidth(QStringLiteral("StoreItem"), QStringLiteral("名称")), 18) << "the width it came with, kept";
 
     QFile::remove(pdf);
     answerDate(2024, 3);

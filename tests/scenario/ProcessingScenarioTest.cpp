@@ -486,9 +486,9 @@ TEST_F(ProcessingScenario, TheDaysProcessingReportAndTheLayerReportPrintTheFigur
     };
 
     // The report columns the user keeps for processing reports: the view shows more than a page holds.
-    db().exec(QStringLiteral("UPDATE 项目信息表 SET PrnVisible = 0 WHERE ID IN (SELECT ID FROM 系统信息表 WHERE Type = 'Item' "
-                             "AND Demo = 'Normal' AND Value = 'DumpItem') AND 主题 NOT IN ('处理单号', '名称', '数量', '单价', "
-                             "'价值', '待抵/消抵数量', '待抵/消抵价值', '处理方式')"));
+    db().exec(QStringLiteral("UPDATE 项目信息表 SET PrnVisible = (主题 IN ('处理单号', '名称', '数量', '单价', '价值', "
+                             "'待抵/消抵数量', '待抵/消抵价值', '处理方式')) WHERE ID IN (SELECT ID FROM 系统信息表 "
+                             "WHERE Type = 'Item' AND Demo = 'Normal' AND Value = 'DumpItem')"));
     ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_3")));
     ASSERT_TRUE(totalsShow(3, QStringLiteral("处理2次 价值:￥107.50元"))) << recordTotals().toStdString();
     const int step = program->view.TimeStep;

@@ -6,6 +6,7 @@
 #include "ScenarioFixture.h"
 
 #include "core/ViewSql.h"
+#include "core/frmSearch.h"
 #include "core/WorkingSettings.h"
 #include "options/frmCustomize.h"
 #include "options/frmOptions.h"
@@ -381,6 +382,63 @@ TEST_F(ScriptedIssueScenario, TheOverprintingOptionsReachTheBillButNotTheReceipt
     EXPECT_EQ(receipt.first().count(QStringLiteral("4.00 ")), 2) << receipt.first().toStdString();
     EXPECT_FALSE(receipt.first().contains(QStringLiteral("4.000"))) << receipt.first().toStdString();
     EXPECT_EQ(receipt.first().count(QStringLiteral("合计:￥20.00")), 2) << receipt.first().toStdString();
+}
+
+// 系统选项 → 数量样式 "0.000": the quantities of both grids and of the month and stock reports show three
+// decimals, the amounts keep two. The month report prints with the columns a new account set comes
+// with.
+TEST_F(ScriptedIssueScenario, TheQuantityStyleReachesBothGridsAndThePrintedReports)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("2.5"), QStringLiteral("4")));
+    ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("A01"), QStringLiteral("1.25"), QString()));
+    bool optionsSeen = false;
+    whenModal<frmOptions>([&](frmOptions &d) {
+        optionsSeen = true;
+        auto *tabs = d.findChild<QTabWidget *>(QStringLiteral("tbsOptions"));
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(4).center());
+        auto *decimals = d.findChild<QComboBox *>(QStringLiteral("cboDecimals"));
+        decimals->setFocus();
+        decimals->setCurrentIndex(3);
+        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    });
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuOption")));
+    ASSERT_TRUE(optionsSeen);
+    ASSERT_EQ(workspace->settings.QuantityFormat, QStringLiteral("0.000"));
+
+    const auto cell = [](DataGrid *grid, const QString &field) {
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (grid->columnField(c) == field)
+                return grid->model()->index(0, c).data().toString();
+        return QStringLiteral("no column %1").arg(field);
+    };
+    // The views take the new style when they build their columns again.
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_0")));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_1")));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_1")));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_0")));
+    ASSERT_EQ(program->view.GoodDir, 1);
+    EXPECT_EQ(cell(window()->DBGrid(0), QStringLiteral("数量")), QStringLiteral("1.250"));
+    EXPECT_EQ(cell(window()->DBGrid(0), QStringLiteral("单价")), QStringLiteral("4.00"));
+    EXPECT_EQ(cell(window()->DBGrid(1), QStringLiteral("数量")), QStringLiteral("1.250"));
+
+    ui.answer(MsgAnswer::Yes);   // 您确实要打印报表吗?
+    const QStringList stock = printed(QStringLiteral("mnuPrintStore"), QStringLiteral("stock.pdf"));
+    ASSERT_FALSE(stock.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_TRUE(stock.join(QLatin1Char('\f')).contains(QStringLiteral("1.250"))) << stock.join(QLatin1Char('\f')).toStdString();
+
+    const QDate today = QDate::currentDate();
+    whenModal<frmSearch>([today](frmSearch &d) {
+        d.txtSearch[0]->setText(QString::number(today.year()));
+        d.txtSearch[1]->setText(QString::number(today.month()));
+        QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    });
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuTimeRange_1")));
+    const QStringList month = printed(QStringLiteral("mnuSubPrint_1"), QStringLiteral("month.pdf"));
+    ASSERT_FALSE(month.isEmpty()) << ui.lastMessage().toStdString();
+    const QString page = month.join(QLatin1Char('\f'));
+    EXPECT_TRUE(page.contains(QStringLiteral("1.250"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("4.00"))) << page.toStdString();
+    EXPECT_FALSE(page.contains(QStringLiteral("4.000"))) << page.toStdString();
 }
 
 // Materials issued at their cost from two deliveries (first in, first out): 2 at 10 and 5 at 12,
