@@ -62,13 +62,8 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(PlanningFixture::SetUp());
         registerExchangeWindows(*ws);
-        const qint32 plan = CreatePlan(db(), QStringLiteral("2026-03-05计划"));
-        const qint32 a = goods(QStringLiteral("A"));
-        const qint32 b = goods(QStringLiteral("B"));
-        stock(a, QStringLiteral("L1"), 10);
-        AddPlanItem(db(), plan, a);
-        AddPlanItem(db(), plan, b);
-        db().exec(QStringLiteral("UPDATE 计划项目表 SET Amount = 1000000 WHERE GID = ?"), {b});
+        const qint32 plan = planWithItems();
+        db().exec(QStringLiteral("UPDATE 计划项目表 SET Amount = 1000000 WHERE GID = (SELECT ID FROM 货品信息表 WHERE 货品编码 = 'B')"));
         AnalyseOnStock(db(), ws->settings.MultiPos, plan);
     }
     // Clicks 导出 and chooses this workbook in the file dialog.

@@ -1,9 +1,10 @@
 #pragma once
 // A workspace on a fresh account set with the senior administrator logged in, and small writers of
-// goods, kits, stock, partners and records.
+// goods, kits, stock, partners, records and a plan.
 #include "support/TempAccountSet.h"
 #include "core/NewAccountSet.h"
 #include "core/WorkingSettings.h"
+#include "planning/Plans.h"
 #include "platform/Database.h"
 #include "platform/ScriptedUserService.h"
 #include "users/UsersState.h"
@@ -65,6 +66,17 @@ protected:
     void stock(qint32 id, const QString &location, double qty)
     {
         db().exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) VALUES (?, ?, ?)"), {id, location, qty});
+    }
+    // A plan named "2026-03-05计划" with goods A (stock 10) and B (no stock), each needed once.
+    qint32 planWithItems()
+    {
+        const qint32 plan = CreatePlan(db(), QStringLiteral("2026-03-05计划"));
+        const qint32 a = goods(QStringLiteral("A"));
+        const qint32 b = goods(QStringLiteral("B"));
+        stock(a, QStringLiteral("L1"), 10);
+        AddPlanItem(db(), plan, a);
+        AddPlanItem(db(), plan, b);
+        return plan;
     }
     qint32 partner(const QString &name)
     {

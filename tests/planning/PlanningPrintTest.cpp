@@ -66,18 +66,6 @@ protected:
         QTest::mouseClick(w.lstColumns->viewport(), Qt::LeftButton, {}, QPoint(box.left() + box.height() / 2, box.center().y()));
     }
 
-    // A plan with goods A (stock 10) and B (no stock), each needed once.
-    qint32 planWithItems()
-    {
-        const qint32 plan = CreatePlan(db(), QStringLiteral("2026-03-05计划"));
-        const qint32 a = goods(QStringLiteral("A"));
-        const qint32 b = goods(QStringLiteral("B"));
-        stock(a, QStringLiteral("L1"), 10);
-        AddPlanItem(db(), plan, a);
-        AddPlanItem(db(), plan, b);
-        return plan;
-    }
-
     PrinterState printers;
     QString pdf;
 };

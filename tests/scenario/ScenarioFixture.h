@@ -4,6 +4,7 @@
 // entries clicked, keys and texts typed into the entry window and the stock grid, questions and
 // file dialogs answered as a user answers them.
 #include "core/SysValues.h"
+#include "core/frmSearch.h"
 #include "entry/frmInOut.h"
 #include "entry/ui/EntryWindows.h"
 #include "maintenance/ui/AccountFileWindows.h"
@@ -239,6 +240,17 @@ protected:
     {
         DataGrid *grid = window()->DBGrid(1);
         typeIntoGridCell(grid, stock()->currentRow(), gridColumnCaptioned(grid, QStringLiteral("实际数量")), text);
+    }
+    // 按月 through the menu, with this month typed into the date window.
+    void showThisMonth()
+    {
+        const QDate today = QDate::currentDate();
+        whenModal<frmSearch>([today](frmSearch &d) {
+            d.txtSearch[0]->setText(QString::number(today.year()));
+            d.txtSearch[1]->setText(QString::number(today.month()));
+            QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+        });
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuTimeRange_1")));
     }
     // Chooses path in the next file dialog.
     void answerFileDialog(const QString &path)

@@ -127,6 +127,26 @@ protected:
             return {};
         return pdfPageTexts(pdf);
     }
+
+    // 系统选项 through the main menu: `act` sets the options on the open window, then 确定 is pressed.
+    void changeOptions(const std::function<void(frmOptions &)> &act)
+    {
+        bool optionsSeen = false;
+        whenModal<frmOptions>([&](frmOptions &d) {
+            optionsSeen = true;
+            act(d);
+            QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        });
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuOption")));
+        ASSERT_TRUE(optionsSeen);
+    }
+
+    // Shows the overprinting page of the options window.
+    static void openOverprintPage(frmOptions &d)
+    {
+        auto *tabs = d.findChild<QTabWidget *>(QStringLiteral("tbsOptions"));
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(4).center());
+    }
 };
 
 const QStringList kOnUpdate{
@@ -147,14 +167,9 @@ TEST_F(ScriptedIssueScenario, ScriptsWrittenInTheEditorGuideTheIssueAndItsPrinte
     ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5")));
 
     // 系统选项: the documents run the user scripts from now on.
-    bool optionsSeen = false;
-    whenModal<frmOptions>([&](frmOptions &d) {
-        optionsSeen = true;
+    ASSERT_NO_FATAL_FAILURE(changeOptions([&](frmOptions &d) {
         QTest::mouseClick(d.findChild<QRadioButton *>(QStringLiteral("optAppliance_2")), Qt::LeftButton);
-        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
-    });
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuOption")));
-    ASSERT_TRUE(optionsSeen);
+    }));
     ASSERT_EQ(workspace->settings.OperMode, 2) << ui.lastMessage().toStdString();
 
     // The scripts are written for 出库记录表 and applied.
@@ -280,18 +295,12 @@ TEST_F(ScriptedIssueScenario, ScriptsWrittenInTheEditorGuideTheIssueAndItsPrinte
 // bill and document list select it by the whole number.
 TEST_F(ScriptedIssueScenario, ALetteredNumberWithAnApostropheSelectsItsOwnBill)
 {
-    bool optionsSeen = false;
-    whenModal<frmOptions>([&](frmOptions &d) {
-        optionsSeen = true;
-        auto *tabs = d.findChild<QTabWidget *>(QStringLiteral("tbsOptions"));
-        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(4).center());
+    ASSERT_NO_FATAL_FAILURE(changeOptions([&](frmOptions &d) {
+        openOverprintPage(d);
         auto *box = d.findChild<QCheckBox *>(QStringLiteral("chkTNStyle"));
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
         ui.answer(MsgAnswer::Yes);
-        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
-    });
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuOption")));
-    ASSERT_TRUE(optionsSeen);
+    }));
     ASSERT_TRUE(workspace->settings.AlphaNo) << ui.lastMessage().toStdString();
 
     // Two deliveries: RK'07, and RK, whose number is the first's up to the apostrophe.
@@ -352,20 +361,14 @@ TEST_F(ScriptedIssueScenario, TheOverprintingOptionsReachTheBillButNotTheReceipt
     ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("A01"), QStringLiteral("4"), QString()));
     ASSERT_EQ(program->view.GoodDir, 1);
 
-    bool optionsSeen = false;
-    whenModal<frmOptions>([&](frmOptions &d) {
-        optionsSeen = true;
-        auto *tabs = d.findChild<QTabWidget *>(QStringLiteral("tbsOptions"));
-        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(4).center());
+    ASSERT_NO_FATAL_FAILURE(changeOptions([&](frmOptions &d) {
+        openOverprintPage(d);
         auto *box = d.findChild<QCheckBox *>(QStringLiteral("chkSchedule"));
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
         auto *decimals = d.findChild<QComboBox *>(QStringLiteral("cboDecimals"));
         decimals->setFocus();
         decimals->setCurrentIndex(3);
-        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
-    });
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuOption")));
-    ASSERT_TRUE(optionsSeen);
+    }));
     ASSERT_TRUE(workspace->settings.NoneSchedule) << ui.lastMessage().toStdString();
     ASSERT_EQ(workspace->settings.QuantityFormat, QStringLiteral("0.000"));
 
@@ -391,18 +394,12 @@ TEST_F(ScriptedIssueScenario, TheQuantityStyleReachesBothGridsAndThePrintedRepor
 {
     ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("2.5"), QStringLiteral("4")));
     ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("A01"), QStringLiteral("1.25"), QString()));
-    bool optionsSeen = false;
-    whenModal<frmOptions>([&](frmOptions &d) {
-        optionsSeen = true;
-        auto *tabs = d.findChild<QTabWidget *>(QStringLiteral("tbsOptions"));
-        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(4).center());
+    ASSERT_NO_FATAL_FAILURE(changeOptions([&](frmOptions &d) {
+        openOverprintPage(d);
         auto *decimals = d.findChild<QComboBox *>(QStringLiteral("cboDecimals"));
         decimals->setFocus();
         decimals->setCurrentIndex(3);
-        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
-    });
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuOption")));
-    ASSERT_TRUE(optionsSeen);
+    }));
     ASSERT_EQ(workspace->settings.QuantityFormat, QStringLiteral("0.000"));
 
     const auto cell = [](DataGrid *grid, const QString &field) {
@@ -426,13 +423,7 @@ TEST_F(ScriptedIssueScenario, TheQuantityStyleReachesBothGridsAndThePrintedRepor
     ASSERT_FALSE(stock.isEmpty()) << ui.lastMessage().toStdString();
     EXPECT_TRUE(stock.join(QLatin1Char('\f')).contains(QStringLiteral("1.250"))) << stock.join(QLatin1Char('\f')).toStdString();
 
-    const QDate today = QDate::currentDate();
-    whenModal<frmSearch>([today](frmSearch &d) {
-        d.txtSearch[0]->setText(QString::number(today.year()));
-        d.txtSearch[1]->setText(QString::number(today.month()));
-        QTest::mouseClick(d.cmdOK, Qt::LeftButton);
-    });
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuTimeRange_1")));
+    ASSERT_NO_FATAL_FAILURE(showThisMonth());
     const QStringList month = printed(QStringLiteral("mnuSubPrint_1"), QStringLiteral("month.pdf"));
     ASSERT_FALSE(month.isEmpty()) << ui.lastMessage().toStdString();
     const QString page = month.join(QLatin1Char('\f'));

@@ -297,13 +297,7 @@ protected:
         PrinterState &printers = workspace->services().get<CurrentPrinter>()();
         printers.selectPrinter(pdfPrinterName());
         printers.current.outputFile = pdf;
-        const QDate today = QDate::currentDate();
-        whenModal<frmSearch>([today](frmSearch &d) {
-            d.txtSearch[0]->setText(QString::number(today.year()));
-            d.txtSearch[1]->setText(QString::number(today.month()));
-            QTest::mouseClick(d.cmdOK, Qt::LeftButton);
-        });
-        ASSERT_TRUE(clickEntry(QStringLiteral("mnuTimeRange_1")));
+        ASSERT_NO_FATAL_FAILURE(showThisMonth());
         ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubPrint_1")));
         ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << ui.lastMessage().toStdString();
     }
