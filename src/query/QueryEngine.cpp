@@ -166,6 +166,22 @@ QString SortList(const QString &statement, const QString &typed, const QStringLi
     return items.join(QLatin1Char(','));
 }
 
+QString LeadingSortColumn(const QString &typed, const QStringList &columns)
+{
+    const QStringList items = splitSortList(typed);
+    if (items.isEmpty())
+        return {};
+    QString item = items.first().trimmed();
+    if (item.right(5).compare(QLatin1String(" DESC"), Qt::CaseInsensitive) == 0)
+        item.chop(5);
+    else if (item.right(4).compare(QLatin1String(" ASC"), Qt::CaseInsensitive) == 0)
+        item.chop(4);
+    item = item.trimmed();
+    if (item.startsWith(QLatin1Char('[')) && item.endsWith(QLatin1Char(']')))
+        item = item.mid(1, item.size() - 2);
+    return findName(columns, item);
+}
+
 QString SortedStatement(const QString &statement, const QString &sortList, bool outside)
 {
     if (outside || HasTopLimit(statement)) {

@@ -261,7 +261,8 @@ void frmDataGrid::cmdSort_Click()
         typed = *answer;
     }
     QString bad;
-    const QString list = SortList(CurrentSQL(), typed, m_source->model()->fieldNames(), &bad);
+    const QStringList columns = m_source->model()->fieldNames();
+    const QString list = SortList(CurrentSQL(), typed, columns, &bad);
     if (list.isEmpty()) {
         m_status.message(QStringLiteral("排序的列不是查询结果中的列: ") + bad, MsgIcon::Warning);
         return;
@@ -276,7 +277,7 @@ void frmDataGrid::cmdSort_Click()
             // result's name only, which the statement itself does not know: the rows are sorted
             // from outside it. A statement that does not run at all fails there too, and its own
             // error is the one shown.
-            const QString outer = SortList(CurrentSQL(), typed, m_source->model()->fieldNames(), nullptr, true);
+            const QString outer = SortList(CurrentSQL(), typed, columns, nullptr, true);
             try {
                 bind(SortedStatement(CurrentSQL(), outer, true));
             } catch (const DbError &) {
@@ -284,7 +285,8 @@ void frmDataGrid::cmdSort_Click()
             }
             m_lastSort = outer;
         }
-        m_rowsSort = m_lastSort;
+        // Known by the result's own name: the sort list itself may name what an alias stands for.
+        m_rowsLead = LeadingSortColumn(typed, columns);
         ShowStatus(m_status, QString(), false);
     } catch (const DbError &e) {
         m_status.setWaitCursor(false);
@@ -299,7 +301,7 @@ void frmDataGrid::rebindWithoutSort()
     // The result as the statement gives it; where even that no longer runs, the rows shown stay.
     try {
         bind(CurrentSQL());
-        m_rowsSort.clear();
+        m_rowsLead.clear();
     } catch (const DbError &) {
     }
 }
@@ -348,7 +350,7 @@ void frmDataGrid::cmdFilter_Click()
             throw DbError(DbErr::SyntaxError, QStringLiteral("过滤条件无效。"));
         bind(statement);
         CurrentSQL() = statement;
-        m_rowsSort.clear();
+        m_rowsLead.clear();
         ShowStatus(m_status, QString(), false);
     } catch (const DbError &e) {
         m_status.setWaitCursor(false);
