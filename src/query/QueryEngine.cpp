@@ -542,21 +542,36 @@ QList<ResultField> ResultFields(Database &db, const QString &legacySql)
                 throw error;
             }
             const int n = sqlite3_column_count(stmt);
-            const bool hasRow = sqlite3_step(stmt) == SQLITE_ROW;
+            QStringList declared;
             for (int i = 0; i < n; ++i) {
                 ResultField f;
                 f.name = QString::fromUtf8(sqlite3_column_name(stmt, i));
                 const char *decl = sqlite3_column_decltype(stmt, i);
-                const QString declared = decl ? QString::fromUtf8(decl).toUpper() : QString();
-                const int stored = hasRow ? sqlite3_column_type(stmt, i) : SQLITE_NULL;
-                if (declared == QLatin1String("REAL") || declared == QLatin1String("INTEGER")
-                    || (declared.isEmpty() && (stored == SQLITE_INTEGER || stored == SQLITE_FLOAT)))
+                declared << (decl ? QString::fromUtf8(decl).toUpper() : QString());
+                if (declared.last() == QLatin1String("REAL") || declared.last() == QLatin1String("INTEGER"))
                     f.type = FieldType::Double;
-                unknown << (declared.isEmpty() && stored == SQLITE_NULL);
+                unknown << declared.last().isEmpty();
                 const char *table = sqlite3_column_table_name(stmt, i);
                 const char *origin = sqlite3_column_origin_name(stmt, i);
                 origins.append({table ? QString::fromUtf8(table) : QString(), origin ? QString::fromUtf8(origin) : QString()});
                 fields << f;
+            }
+            // A column the statement works out has no stored type: what it holds is told by its first
+            // value that is not empty, looked for in the first rows (a Null or an empty text in the
+            // first row says nothing).
+            int open = int(std::count(unknown.cbegin(), unknown.cend(), true));
+            for (int row = 0; open > 0 && row < 1000 && sqlite3_step(stmt) == SQLITE_ROW; ++row) {
+                for (int i = 0; i < n; ++i) {
+                    if (!unknown.at(i))
+                        continue;
+                    const int stored = sqlite3_column_type(stmt, i);
+                    if (stored == SQLITE_NULL || (stored == SQLITE_TEXT && sqlite3_column_bytes(stmt, i) == 0))
+                        continue;
+                    if (stored == SQLITE_INTEGER || stored == SQLITE_FLOAT)
+                        fields[i].type = FieldType::Double;
+                    unknown[i] = false;
+                    --open;
+                }
             }
             sqlite3_finalize(stmt);
         });
