@@ -13,6 +13,7 @@
 #include "platform/ui/DataSource.h"
 #include "workspace/Workspace.h"
 
+#include <QHash>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPointer>
@@ -164,6 +165,23 @@ void frmDataGrid::buildColumns()
 {
     QueryTableModel *model = m_source->model();
     model->fetchUpTo(0);
+    // What each column holds: the stored type of a table's column, else what its first value that is
+    // not empty is (a worked-out column whose first rows are empty is still a column of numbers).
+    QHash<QString, FieldType> types;
+    try {
+        for (const ResultField &f : ResultFields(m_ws.core.CurrentDB.get(), m_boundSql))
+            types.insert(f.name, f.type);
+    } catch (const DbError &) {
+    }
+    const auto numeric = [](FieldType t) {
+        switch (t) {
+        case FieldType::Byte: case FieldType::Integer: case FieldType::Long:
+        case FieldType::Currency: case FieldType::Single: case FieldType::Double:
+            return true;
+        default:
+            return false;
+        }
+    };
     QList<GridColumn> columns;
     for (const QString &field : model->fieldNames()) {
         // Row keys and links mean nothing to the reader.
@@ -180,9 +198,7 @@ void frmDataGrid::buildColumns()
             c.alignment = f.alignment;
         } else {
             // General: numbers to the right, everything else to the left.
-            const QVariant v = model->value(0, field);
-            const int type = v.metaType().id();
-            c.alignment = (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Double) ? 1 : 0;
+            c.alignment = types.contains(field) && numeric(types.value(field)) ? 1 : 0;
         }
         columns << c;
     }

@@ -83,6 +83,35 @@ TEST_F(ResultWindowTest, AskedFirstAndColumnsFollowFieldNames)
     EXPECT_EQ(longer->windowTitle(), QStringLiteral("SQL 语句"));
 }
 
+// Columns no keyword formats are aligned as what they hold: numbers to the right by the stored type,
+// or, for a column the statement works out, by its first value that is not empty; text to the left,
+// digits in it or not. The first row being empty changes nothing.
+TEST_F(ResultWindowTest, ColumnsWithoutAKeywordAreAlignedByWhatTheyHold)
+{
+    db().exec(QStringLiteral("UPDATE 货品信息表 SET 增值税率 = CASE 货品编码 WHEN 'A1' THEN NULL ELSE 17 END, "
+                             "型号 = CASE 货品编码 WHEN 'A1' THEN NULL ELSE '25' END"));
+    const QString sql = QStringLiteral(
+        "SELECT 货品编码, 增值税率, 入库单价*增值税率/100 AS 税, 型号, 类别&名称 AS 全称, 型号&'' AS 型 "
+        "FROM 货品信息表 ORDER BY 货品编码;");
+    auto w = PrepareQueryWindow(*ws, sql, {}, true, false);
+    ASSERT_TRUE(w);
+    w->show();
+    DataGrid *grid = w->grid();
+    struct Case { const char *field; int alignment; };
+    const Case cases[] = {{"货品编码", 0}, {"增值税率", 1}, {"税", 1}, {"型号", 0}, {"全称", 0}, {"型", 0}};
+    ASSERT_EQ(grid->columnCount(), int(std::size(cases)));
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        const Case &want = cases[c];
+        ASSERT_EQ(grid->columnField(c), QString::fromUtf8(want.field));
+        EXPECT_EQ(grid->columns().at(c).alignment, want.alignment) << want.field;
+        // as the cells show it, in the empty first row and in the next
+        for (int r : {0, 1}) {
+            const Qt::Alignment shown = grid->model()->index(r, c).data(Qt::TextAlignmentRole).value<Qt::Alignment>();
+            EXPECT_EQ(bool(shown & Qt::AlignRight), want.alignment == 1) << want.field << " row " << r;
+        }
+    }
+}
+
 TEST(ResultWindowFormats, KeywordTable)
 {
     struct Case { const char *field; int alignment; const char *pattern; };
