@@ -88,6 +88,18 @@ bool numericExpression(const QString &expression)
     return wholeCall(expression, numeric);
 }
 
+// Whether a text is a moment as the account set keeps dates ("2003-12-01 08:30:00"), which a column
+// worked out from a date column (Max(时间)) gives without a stored type of its own.
+bool storedDateText(const unsigned char *text, int bytes)
+{
+    if (!text || bytes != 19)
+        return false;
+    const QString value = QString::fromUtf8(reinterpret_cast<const char *>(text), bytes);
+    static const QRegularExpression form(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$"));
+    return form.match(value).hasMatch() && QDate::fromString(value.left(10), QStringLiteral("yyyy-MM-dd")).isValid()
+           && QTime::fromString(value.mid(11), QStringLiteral("HH:mm:ss")).isValid();
+}
+
 // The items of a typed sort list: parted at every comma but one inside a bracketed name, which a
 // header click writes for a column named with a comma.
 QStringList splitSortList(const QString &typed)
@@ -569,6 +581,8 @@ QList<ResultField> ResultFields(Database &db, const QString &legacySql)
                         continue;
                     if (stored == SQLITE_INTEGER || stored == SQLITE_FLOAT)
                         fields[i].type = FieldType::Double;
+                    else if (stored == SQLITE_TEXT && storedDateText(sqlite3_column_text(stmt, i), sqlite3_column_bytes(stmt, i)))
+                        fields[i].type = FieldType::Date;   // Max(时间) and the like: a date as dates are kept
                     unknown[i] = false;
                     --open;
                 }

@@ -486,6 +486,33 @@ TEST_F(FilterRowsTest, AWorkedOutColumnIsTypedByItsFirstValueThatIsNotEmpty)
     EXPECT_TRUE(w.sFiltExpress.isEmpty());
 }
 
+// The latest date of each category (Max(访问时间)) is a date like the column it is taken from: a
+// date typed for it is written as a date, any way the user writes it, and a value that is no date is
+// refused, as for the stored column.
+TEST_F(FilterRowsTest, TheLatestDateOfAGroupIsFilteredAsADate)
+{
+    const QString latest = FilterSource(QStringLiteral(
+        "SELECT 类别, Max(访问时间) AS 最后时间 FROM 货品信息表 GROUP BY 类别 ORDER BY 类别;"));
+    struct Case { const char *op; const char *value; const char *condition; QStringList kinds; };
+    const Case cases[] = {
+        {"=", "2003-12-01", "[最后时间] = #12-01-2003 00:00:00#", list({"五金"})},
+        {"=", "2003/12/1", "[最后时间] = #12-01-2003 00:00:00#", list({"五金"})},
+        {">", "2003-12-31 23:59", "[最后时间] > #12-31-2003 23:59:00#", list({"杂货"})},
+        {"<", "2004-1-1", "[最后时间] < #01-01-2004 00:00:00#", list({"五金"})},
+    };
+    for (const Case &c : cases) {
+        frmFilter w(*ws);
+        w.ShowInfo(latest, QStringLiteral("综合查询数据表"), 0);
+        build(w, QStringLiteral("最后时间"), QString::fromUtf8(c.op), QString::fromUtf8(c.value));
+        EXPECT_EQ(w.sFiltExpress, QString::fromUtf8(c.condition)) << c.value;
+        EXPECT_EQ(column(AddCriteria(latest, w.sFiltExpress, true), QStringLiteral("类别")), c.kinds) << c.value;
+    }
+    frmFilter w(*ws);
+    w.ShowInfo(latest, QStringLiteral("综合查询数据表"), 0);
+    build(w, QStringLiteral("最后时间"), QStringLiteral("="), QStringLiteral("yesterday"));
+    EXPECT_TRUE(w.sFiltExpress.isEmpty());
+}
+
 // A filter on a summed column set while the view shows no row (a new month, no stock yet) still
 // compares numbers: once rows come, the categories above the typed amount are shown, not none.
 TEST_F(FilterRowsTest, AFilterOnASumSetOverAnEmptyViewComparesNumbers)
