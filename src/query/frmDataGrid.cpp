@@ -386,11 +386,21 @@ void frmDataGrid::cmdTotal_Click()
         // The database works the figures out over the statement: a large result is never read
         // into memory for them.
         Database &db = m_ws.core.CurrentDB.get();
+        // The route follows what the column holds, not what its rows happen to hold now: a column of
+        // amounts with no row or only empty ones is still one (and says there is nothing to count),
+        // and a yes counts as -1.
+        std::optional<FieldType> type;
+        try {
+            for (const ResultField &f : ResultFields(db, m_boundSql))
+                if (f.name == field)
+                    type = f.type;
+        } catch (const DbError &) {
+        }
         ColumnStats stats;
         m_status.setWaitCursor(true);
         UserSqlContext guard(db);
         const QString rows = WithoutOuterOrder(adaptLegacySql(CurrentSQL()));
-        guard.run([&] { stats = columnStatsOf(db, rows, {}, field); });
+        guard.run([&] { stats = columnStatsOf(db, rows, {}, field, type); });
         m_status.setWaitCursor(false);
         ShowColumnStats(m_status, QStringLiteral("综合查询"), QLatin1Char('[') + field + QLatin1Char(']'), stats);
     } catch (const std::exception &) {

@@ -281,6 +281,37 @@ TEST_F(ResultWindowTest, ColumnStatisticsAndTwoWindowsAtOnce)
     EXPECT_TRUE(ui.lastMessage().contains(QStringLiteral("40"))) << ui.lastMessage().toStdString();
 }
 
+// 统计 takes the numeric or the text route by what the column holds: amounts with no row say there is
+// nothing to count, amounts all empty count as zeros, a yes counts as -1, a date is counted as text.
+TEST_F(ResultWindowTest, ColumnStatisticsFollowTheColumnsType)
+{
+    db().exec(QStringLiteral("UPDATE 货品信息表 SET 警戒库存 = NULL, Complex = CASE 货品编码 WHEN 'A1' THEN 1 ELSE 0 END, "
+                             "访问时间 = '2003-12-01 08:30:00'"));
+    struct Case { const char *sql; QStringList shown; };
+    const Case cases[] = {
+        {"SELECT 入库单价, 名称 FROM 货品信息表 WHERE 类别 = '无';", {QStringLiteral("对不起!没有可供统计的数据.记录数为0.\n[综合查询]")}},
+        {"SELECT 警戒库存, 名称 FROM 货品信息表;",
+         {QStringLiteral("[综合查询]-\"[警戒库存]\"\n\n统计信息\n\n记录数: \t4\n"), QStringLiteral("最小值: \t0.0000\n"),
+          QStringLiteral("合计值: \t0.0000")}},
+        {"SELECT Complex, 名称 FROM 货品信息表;",
+         {QStringLiteral("统计信息\n\n记录数: \t4\n"), QStringLiteral("最小值: \t-1.0000\n平均值: \t-0.2500\n"),
+          QStringLiteral("合计值: \t-1.0000")}},
+        {"SELECT 访问时间, 名称 FROM 货品信息表;", {QStringLiteral("[综合查询]-\"[访问时间]\"\n\n记录数: 4 非重复记录数: 1")}},
+    };
+    for (const Case &c : cases) {
+        const QString sql = QString::fromUtf8(c.sql);
+        auto w = PrepareQueryWindow(*ws, sql, {}, true, false);
+        ASSERT_TRUE(w) << c.sql;
+        w->show();
+        if (w->grid()->model()->rowCount() > 0)
+            w->grid()->setCurrentIndex(w->grid()->model()->index(0, 0));
+        ui.clear();
+        click(*w, "cmdTotal");
+        for (const QString &part : c.shown)
+            EXPECT_TRUE(ui.lastMessage().contains(part)) << c.sql << "\n" << ui.lastMessage().toStdString();
+    }
+}
+
 TEST_F(ResultWindowTest, RunQueryShowsTheWindowModally)
 {
     bool shown = false;
