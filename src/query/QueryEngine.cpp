@@ -88,6 +88,18 @@ bool numericExpression(const QString &expression)
     return wholeCall(expression, numeric);
 }
 
+// Whether a text is a moment as the account set keeps dates ("2003-12-01 08:30:00"), which a column
+// worked out from a date column (Max(时间)) gives without a stored type of its own.
+bool storedDateText(const unsigned char *text, int bytes)
+{
+    if (!text || bytes != 19)
+        return false;
+    const QString value = QString::fromUtf8(reinterpret_cast<const char *>(text), bytes);
+    static const QRegularExpression form(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$"));
+    return form.match(value).hasMatch() && QDate::fromString(value.left(10), QStringLiteral("yyyy-MM-dd")).isValid()
+           && QTime::fromString(value.mid(11), QStringLiteral("HH:mm:ss")).isValid();
+}
+
 // The items of a typed sort list: parted at every comma but one inside a bracketed name, which a
 // header click writes for a column named with a comma.
 QStringList splitSortList(const QString &typed)
@@ -164,6 +176,22 @@ QString SortList(const QString &statement, const QString &typed, const QStringLi
         items << (*expression == bare ? BracketName(bare) : *expression) + QLatin1Char(' ') + order;
     }
     return items.join(QLatin1Char(','));
+}
+
+QString LeadingSortColumn(const QString &typed, const QStringList &columns)
+{
+    const QStringList items = splitSortList(typed);
+    if (items.isEmpty())
+        return {};
+    QString item = items.first().trimmed();
+    if (item.right(5).compare(QLatin1String(" DESC"), Qt::CaseInsensitive) == 0)
+        item.chop(5);
+    else if (item.right(4).compare(QLatin1String(" ASC"), Qt::CaseInsensitive) == 0)
+        item.chop(4);
+    item = item.trimmed();
+    if (item.startsWith(QLatin1Char('[')) && item.endsWith(QLatin1Char(']')))
+        item = item.mid(1, item.size() - 2);
+    return findName(columns, item);
 }
 
 QString SortedStatement(const QString &statement, const QString &sortList, bool outside)
@@ -526,21 +554,38 @@ QList<ResultField> ResultFields(Database &db, const QString &legacySql)
                 throw error;
             }
             const int n = sqlite3_column_count(stmt);
-            const bool hasRow = sqlite3_step(stmt) == SQLITE_ROW;
+            QStringList declared;
             for (int i = 0; i < n; ++i) {
                 ResultField f;
                 f.name = QString::fromUtf8(sqlite3_column_name(stmt, i));
                 const char *decl = sqlite3_column_decltype(stmt, i);
-                const QString declared = decl ? QString::fromUtf8(decl).toUpper() : QString();
-                const int stored = hasRow ? sqlite3_column_type(stmt, i) : SQLITE_NULL;
-                if (declared == QLatin1String("REAL") || declared == QLatin1String("INTEGER")
-                    || (declared.isEmpty() && (stored == SQLITE_INTEGER || stored == SQLITE_FLOAT)))
+                declared << (decl ? QString::fromUtf8(decl).toUpper() : QString());
+                if (declared.last() == QLatin1String("REAL") || declared.last() == QLatin1String("INTEGER"))
                     f.type = FieldType::Double;
-                unknown << (declared.isEmpty() && stored == SQLITE_NULL);
+                unknown << declared.last().isEmpty();
                 const char *table = sqlite3_column_table_name(stmt, i);
                 const char *origin = sqlite3_column_origin_name(stmt, i);
                 origins.append({table ? QString::fromUtf8(table) : QString(), origin ? QString::fromUtf8(origin) : QString()});
                 fields << f;
+            }
+            // A column the statement works out has no stored type: what it holds is told by its first
+            // value that is not empty, looked for in the first rows (a Null or an empty text in the
+            // first row says nothing).
+            int open = int(std::count(unknown.cbegin(), unknown.cend(), true));
+            for (int row = 0; open > 0 && row < 1000 && sqlite3_step(stmt) == SQLITE_ROW; ++row) {
+                for (int i = 0; i < n; ++i) {
+                    if (!unknown.at(i))
+                        continue;
+                    const int stored = sqlite3_column_type(stmt, i);
+                    if (stored == SQLITE_NULL || (stored == SQLITE_TEXT && sqlite3_column_bytes(stmt, i) == 0))
+                        continue;
+                    if (stored == SQLITE_INTEGER || stored == SQLITE_FLOAT)
+                        fields[i].type = FieldType::Double;
+                    else if (stored == SQLITE_TEXT && storedDateText(sqlite3_column_text(stmt, i), sqlite3_column_bytes(stmt, i)))
+                        fields[i].type = FieldType::Date;   // Max(时间) and the like: a date as dates are kept
+                    unknown[i] = false;
+                    --open;
+                }
             }
             sqlite3_finalize(stmt);
         });

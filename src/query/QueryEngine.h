@@ -32,6 +32,9 @@ QString &CurrentSQL();
 QString SortList(const QString &statement, const QString &typed, const QStringList &columns, QString *bad = nullptr,
                  bool outside = false);
 QString SortedStatement(const QString &statement, const QString &sortList, bool outside = false);
+// The result column a typed sort list sorts by first, as the result names it (brackets taken off);
+// empty when its first item names no column of the result.
+QString LeadingSortColumn(const QString &typed, const QStringList &columns);
 
 // Table-list item data: a table's index, or one of these for a saved query.
 constexpr int kBuiltInQuery = -1;

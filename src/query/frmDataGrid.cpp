@@ -13,6 +13,7 @@
 #include "platform/ui/DataSource.h"
 #include "workspace/Workspace.h"
 
+#include <QHash>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPointer>
@@ -164,6 +165,23 @@ void frmDataGrid::buildColumns()
 {
     QueryTableModel *model = m_source->model();
     model->fetchUpTo(0);
+    // What each column holds: the stored type of a table's column, else what its first value that is
+    // not empty is (a worked-out column whose first rows are empty is still a column of numbers).
+    QHash<QString, FieldType> types;
+    try {
+        for (const ResultField &f : ResultFields(m_ws.core.CurrentDB.get(), m_boundSql))
+            types.insert(f.name, f.type);
+    } catch (const DbError &) {
+    }
+    const auto numeric = [](FieldType t) {
+        switch (t) {
+        case FieldType::Byte: case FieldType::Integer: case FieldType::Long:
+        case FieldType::Currency: case FieldType::Single: case FieldType::Double:
+            return true;
+        default:
+            return false;
+        }
+    };
     QList<GridColumn> columns;
     for (const QString &field : model->fieldNames()) {
         // Row keys and links mean nothing to the reader.
@@ -180,9 +198,7 @@ void frmDataGrid::buildColumns()
             c.alignment = f.alignment;
         } else {
             // General: numbers to the right, everything else to the left.
-            const QVariant v = model->value(0, field);
-            const int type = v.metaType().id();
-            c.alignment = (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Double) ? 1 : 0;
+            c.alignment = types.contains(field) && numeric(types.value(field)) ? 1 : 0;
         }
         columns << c;
     }
@@ -261,7 +277,8 @@ void frmDataGrid::cmdSort_Click()
         typed = *answer;
     }
     QString bad;
-    const QString list = SortList(CurrentSQL(), typed, m_source->model()->fieldNames(), &bad);
+    const QStringList columns = m_source->model()->fieldNames();
+    const QString list = SortList(CurrentSQL(), typed, columns, &bad);
     if (list.isEmpty()) {
         m_status.message(QStringLiteral("排序的列不是查询结果中的列: ") + bad, MsgIcon::Warning);
         return;
@@ -276,7 +293,7 @@ void frmDataGrid::cmdSort_Click()
             // result's name only, which the statement itself does not know: the rows are sorted
             // from outside it. A statement that does not run at all fails there too, and its own
             // error is the one shown.
-            const QString outer = SortList(CurrentSQL(), typed, m_source->model()->fieldNames(), nullptr, true);
+            const QString outer = SortList(CurrentSQL(), typed, columns, nullptr, true);
             try {
                 bind(SortedStatement(CurrentSQL(), outer, true));
             } catch (const DbError &) {
@@ -284,7 +301,8 @@ void frmDataGrid::cmdSort_Click()
             }
             m_lastSort = outer;
         }
-        m_rowsSort = m_lastSort;
+        // Known by the result's own name: the sort list itself may name what an alias stands for.
+        m_rowsLead = LeadingSortColumn(typed, columns);
         ShowStatus(m_status, QString(), false);
     } catch (const DbError &e) {
         m_status.setWaitCursor(false);
@@ -299,7 +317,7 @@ void frmDataGrid::rebindWithoutSort()
     // The result as the statement gives it; where even that no longer runs, the rows shown stay.
     try {
         bind(CurrentSQL());
-        m_rowsSort.clear();
+        m_rowsLead.clear();
     } catch (const DbError &) {
     }
 }
@@ -348,7 +366,7 @@ void frmDataGrid::cmdFilter_Click()
             throw DbError(DbErr::SyntaxError, QStringLiteral("过滤条件无效。"));
         bind(statement);
         CurrentSQL() = statement;
-        m_rowsSort.clear();
+        m_rowsLead.clear();
         ShowStatus(m_status, QString(), false);
     } catch (const DbError &e) {
         m_status.setWaitCursor(false);
@@ -368,11 +386,21 @@ void frmDataGrid::cmdTotal_Click()
         // The database works the figures out over the statement: a large result is never read
         // into memory for them.
         Database &db = m_ws.core.CurrentDB.get();
+        // The route follows what the column holds, not what its rows happen to hold now: a column of
+        // amounts with no row or only empty ones is still one (and says there is nothing to count),
+        // and a yes counts as -1.
+        std::optional<FieldType> type;
+        try {
+            for (const ResultField &f : ResultFields(db, m_boundSql))
+                if (f.name == field)
+                    type = f.type;
+        } catch (const DbError &) {
+        }
         ColumnStats stats;
         m_status.setWaitCursor(true);
         UserSqlContext guard(db);
         const QString rows = WithoutOuterOrder(adaptLegacySql(CurrentSQL()));
-        guard.run([&] { stats = columnStatsOf(db, rows, {}, field); });
+        guard.run([&] { stats = columnStatsOf(db, rows, {}, field, type); });
         m_status.setWaitCursor(false);
         ShowColumnStats(m_status, QStringLiteral("综合查询"), QLatin1Char('[') + field + QLatin1Char(']'), stats);
     } catch (const std::exception &) {

@@ -80,7 +80,8 @@ private:
     bool m_editable = false;   // the rows are one table's, and the user may change them
     bool m_saved = false;
     QString m_lastSort;
-    QString m_rowsSort;   // the sort the rows are in now; a filter shows them in the statement's order
+    QString m_rowsLead;   // the result column the rows are sorted by first now; a filter shows them in
+                          // the statement's order
     QString m_boundSql;   // the statement the grid shows now (old dialect), sort included
     QString m_headerSort;
     QString m_headerOrder = QStringLiteral("ASC");

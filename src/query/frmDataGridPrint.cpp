@@ -32,13 +32,6 @@ bool isOneOf(const QString &field, std::initializer_list<const char16_t *> names
     return false;
 }
 
-// The group column has to lead the sort order: it starts the sort list or follows its "[".
-bool sortLeadsWith(const QString &sortList, const QString &group)
-{
-    const qsizetype at = sortList.indexOf(group, 0, Qt::CaseInsensitive);
-    return at == 0 || at == 1;
-}
-
 } // namespace
 
 PrintColumn frmDataGrid::printColumnFor(const QString &field, int gridAlignment)
@@ -77,7 +70,9 @@ QString frmDataGrid::askGroupField()
         return {};
     // The rows as they are now: after a filter they are in the statement's own order again, whatever
     // the last sort was, and groups printed from them would come apart.
-    for (int resorts = 0; !sortLeadsWith(m_rowsSort, group); ++resorts) {
+    // The group column has to be the whole first sort column, named as the result names it: a
+    // column whose name only begins with it (类别 before 类别名) or an alias's expression is not it.
+    for (int resorts = 0; m_rowsLead.compare(group, Qt::CaseInsensitive) != 0; ++resorts) {
         if (resorts == 3) {
             m_status.message(QStringLiteral("对不起!您多次输入的排序字段不合法,打印操作自动取消!"), MsgIcon::Information);
             return {};

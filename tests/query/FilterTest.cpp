@@ -457,6 +457,62 @@ TEST_F(FilterRowsTest, YesNoValuesAreListedAsTrueAndFalse)
     EXPECT_EQ(names(AddCriteria(kits, w.sFiltExpress, true)), QStringList{QStringLiteral("冰箱")});
 }
 
+// A column the statement works out has no stored type: its first value that is not empty tells
+// whether a typed value is a number or a text, so an amount is compared as an amount even when the
+// first rows hold none.
+TEST_F(FilterRowsTest, AWorkedOutColumnIsTypedByItsFirstValueThatIsNotEmpty)
+{
+    db().exec(QStringLiteral("UPDATE 货品信息表 SET 警戒库存 = CASE 货品编码 WHEN 'A1' THEN NULL WHEN 'A2' THEN 5 "
+                             "WHEN 'A3' THEN 20 WHEN 'A4' THEN 15 ELSE 0 END"));
+    const QString goods = QStringLiteral(
+        "SELECT 货品编码, 名称, 入库单价*警戒库存 AS 警戒金额, 类别&名称 AS 全称 FROM 货品信息表 ORDER BY 货品编码;");
+    struct Case { const char *field; const char *op; const char *value; const char *condition; QStringList rows; };
+    const Case cases[] = {
+        {"警戒金额", ">", "100", "入库单价*警戒库存 > 100", list({"冰箱", "钳子"})},
+        {"警戒金额", "<=", "50", "入库单价*警戒库存 <= 50", list({"锤子", "O'Brien 扳手", "[大]号*钳", "50%_折扣", "双\"引\"号 -- ;"})},
+        {"全称", "=", "电器电视", "类别&名称 = '电器电视'", list({"电视"})},
+    };
+    for (const Case &c : cases) {
+        frmFilter w(*ws);
+        w.ShowInfo(goods, QStringLiteral("综合查询数据表"), 0);
+        build(w, QString::fromUtf8(c.field), QString::fromUtf8(c.op), QString::fromUtf8(c.value));
+        EXPECT_EQ(w.sFiltExpress, QString::fromUtf8(c.condition));
+        EXPECT_EQ(names(AddCriteria(goods, w.sFiltExpress, true)), c.rows) << w.sFiltExpress.toStdString();
+    }
+    // A value that is no number is refused for a column of numbers, as for a stored one.
+    frmFilter w(*ws);
+    w.ShowInfo(goods, QStringLiteral("综合查询数据表"), 0);
+    build(w, QStringLiteral("警戒金额"), QStringLiteral(">"), QStringLiteral("abc"));
+    EXPECT_TRUE(w.sFiltExpress.isEmpty());
+}
+
+// The latest date of each category (Max(访问时间)) is a date like the column it is taken from: a
+// date typed for it is written as a date, any way the user writes it, and a value that is no date is
+// refused, as for the stored column.
+TEST_F(FilterRowsTest, TheLatestDateOfAGroupIsFilteredAsADate)
+{
+    const QString latest = FilterSource(QStringLiteral(
+        "SELECT 类别, Max(访问时间) AS 最后时间 FROM 货品信息表 GROUP BY 类别 ORDER BY 类别;"));
+    struct Case { const char *op; const char *value; const char *condition; QStringList kinds; };
+    const Case cases[] = {
+        {"=", "2003-12-01", "[最后时间] = #12-01-2003 00:00:00#", list({"五金"})},
+        {"=", "2003/12/1", "[最后时间] = #12-01-2003 00:00:00#", list({"五金"})},
+        {">", "2003-12-31 23:59", "[最后时间] > #12-31-2003 23:59:00#", list({"杂货"})},
+        {"<", "2004-1-1", "[最后时间] < #01-01-2004 00:00:00#", list({"五金"})},
+    };
+    for (const Case &c : cases) {
+        frmFilter w(*ws);
+        w.ShowInfo(latest, QStringLiteral("综合查询数据表"), 0);
+        build(w, QStringLiteral("最后时间"), QString::fromUtf8(c.op), QString::fromUtf8(c.value));
+        EXPECT_EQ(w.sFiltExpress, QString::fromUtf8(c.condition)) << c.value;
+        EXPECT_EQ(column(AddCriteria(latest, w.sFiltExpress, true), QStringLiteral("类别")), c.kinds) << c.value;
+    }
+    frmFilter w(*ws);
+    w.ShowInfo(latest, QStringLiteral("综合查询数据表"), 0);
+    build(w, QStringLiteral("最后时间"), QStringLiteral("="), QStringLiteral("yesterday"));
+    EXPECT_TRUE(w.sFiltExpress.isEmpty());
+}
+
 // A filter on a summed column set while the view shows no row (a new month, no stock yet) still
 // compares numbers: once rows come, the categories above the typed amount are shown, not none.
 TEST_F(FilterRowsTest, AFilterOnASumSetOverAnEmptyViewComparesNumbers)

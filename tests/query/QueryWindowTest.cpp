@@ -389,6 +389,33 @@ TEST_F(QueryWindowTest, ASavedQueryWithABlankInItsNameListsValuesAndTypesConditi
               QStringLiteral("[电器 列表].名称 = '冰箱' Or [电器 列表].入库单价 = 10"));
 }
 
+// A saved query's column worked out from others is typed by its first value that is not empty: a
+// number stays unquoted even when the first rows hold none, so the condition compares numbers.
+TEST_F(QueryWindowTest, AConditionOnAWorkedOutColumnIsWrittenByItsValues)
+{
+    db().exec(QStringLiteral("UPDATE 货品信息表 SET 警戒库存 = CASE 货品编码 WHEN 'A1' THEN NULL ELSE 20 END"));
+    ASSERT_TRUE(SaveUserQuery(db(), QStringLiteral("警戒金额表"),
+                              QStringLiteral("SELECT 名称, 入库单价*警戒库存 AS 警戒金额, 类别&单位 AS 类单 FROM 货品信息表 "
+                                             "ORDER BY 货品编码;"),
+                              ui));
+    frmQuery w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    selectSource(w, QStringLiteral("警戒金额表"));
+    auto *fields = child<QComboBox>(w, "cboField");
+    auto *value = child<QComboBox>(w, "cboValue");
+    choose(fields, QStringLiteral("警戒金额表.警戒金额"));
+    choose(child<QComboBox>(w, "cboOperator"), QStringLiteral(">"));
+    value->setEditText(QStringLiteral("100"));
+    click(w, "cmdAnd");
+    choose(fields, QStringLiteral("警戒金额表.类单"));
+    choose(child<QComboBox>(w, "cboOperator"), QStringLiteral("="));
+    value->setEditText(QStringLiteral("电器台"));
+    click(w, "cmdAnd");
+    EXPECT_EQ(child<QPlainTextEdit>(w, "txtCriteria")->toPlainText(),
+              QStringLiteral("警戒金额表.警戒金额 > 100 And 警戒金额表.类单 = '电器台'"));
+}
+
 // Direct-SQL mode switched on with nothing to build from: after the last saved query was deleted the
 // field lists are empty and the user is told; after 清除 the fields are still listed but no source is
 // chosen, and the box is left empty without a word. Switching it off empties the box.

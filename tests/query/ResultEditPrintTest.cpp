@@ -192,6 +192,69 @@ TEST_F(ResultPrintEdit, GroupedPrintAsksForASortLedByTheGroupColumn)
     EXPECT_LT(hardware, hammer);
 }
 
+// The rows count as sorted by the group column when the last sort names it first, as the result
+// names it: an alias is not what it stands for (单价 sorts by 入库单价), and a column whose name only
+// begins with the group column's (类别名称 after 类别) is another column.
+TEST_F(ResultPrintEdit, GroupedPrintKnowsTheFirstSortColumnByTheResultsName)
+{
+    db().exec(QStringLiteral("UPDATE 货品信息表 SET 入库单价 = 20 WHERE 货品编码 IN ('A2', 'A3')"));
+    const QString named = QStringLiteral("SELECT 货品编码, 类别, 名称 AS 类别名称 FROM 货品信息表;");
+    const QString joined = QStringLiteral("SELECT 货品编码, 类别, 类别&名称 AS 全称 FROM 货品信息表;");
+    struct Case { const QString sql; const char *sort; const char *group; bool asksAgain; };
+    const Case cases[] = {
+        {goodsSql, "单价", "单价", false},
+        {goodsSql, "[单价] DESC, 货品编码", "单价", false},
+        {goodsSql, "类别", "类别", false},
+        {goodsSql, "货品编码", "类别", true},
+        {named, "类别名称", "类别", true},
+        {named, "类别, 类别名称", "类别", false},
+        {joined, "全称", "类别", true},
+        {joined, "类别 DESC", "类别", false},
+    };
+    const QString hint = QStringLiteral("请输入排序的列标题,标题间用','隔开.第一标题必须是分类打印的列.");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 / %2").arg(QString::fromUtf8(c.sort), QString::fromUtf8(c.group)).toStdString());
+        QFile::remove(pdf);
+        auto w = open(c.sql);
+        ASSERT_TRUE(w);
+        ui.answerInput(QString::fromUtf8(c.sort));
+        click(*w, "cmdSort");
+        const QString group = QString::fromUtf8(c.group);
+        onModal<frmClassify>([group](frmClassify *d) {
+            QListWidget *list = d->lstLists[0];
+            const QList<QListWidgetItem *> found = list->findItems(group, Qt::MatchExactly);
+            if (!found.isEmpty())
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.first()).center());
+            QTest::mouseClick(d->cmdCommand[0], Qt::LeftButton);
+        });
+        ui.clear();
+        ui.answerInput(QStringLiteral("分类"));
+        ui.answer(MsgAnswer::Yes);
+        if (c.asksAgain) {
+            ui.answer(MsgAnswer::Ok);
+            ui.answerInput(group + QStringLiteral(",货品编码"));
+        }
+        click(*w, "cmdPrint");
+        int asked = 0;
+        for (const auto &m : ui.messages)
+            asked += m.text == hint ? 1 : 0;
+        EXPECT_EQ(asked, c.asksAgain ? 1 : 0);
+        const QStringList lines = printedLines();
+        ASSERT_FALSE(lines.isEmpty());
+        if (group == QStringLiteral("单价")) {
+            // each price is one group, headed by the price as text: its goods under it, the price no
+            // column of theirs
+            EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^10$"))).size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^20$"))).size(), 1);
+            EXPECT_TRUE(printedLine(QStringLiteral("A4 五金 钳子")));
+        } else {
+            EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^电器$"))).size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^五金$"))).size(), 1);
+        }
+        w->close();
+    }
+}
+
 TEST_F(ResultPrintEdit, GroupedPrintGivesUpAfterThreeWrongSorts)
 {
     auto w = open(goodsSql);

@@ -83,6 +83,35 @@ TEST_F(ResultWindowTest, AskedFirstAndColumnsFollowFieldNames)
     EXPECT_EQ(longer->windowTitle(), QStringLiteral("SQL 语句"));
 }
 
+// Columns no keyword formats are aligned as what they hold: numbers to the right by the stored type,
+// or, for a column the statement works out, by its first value that is not empty; text to the left,
+// digits in it or not. The first row being empty changes nothing.
+TEST_F(ResultWindowTest, ColumnsWithoutAKeywordAreAlignedByWhatTheyHold)
+{
+    db().exec(QStringLiteral("UPDATE 货品信息表 SET 增值税率 = CASE 货品编码 WHEN 'A1' THEN NULL ELSE 17 END, "
+                             "型号 = CASE 货品编码 WHEN 'A1' THEN NULL ELSE '25' END"));
+    const QString sql = QStringLiteral(
+        "SELECT 货品编码, 增值税率, 入库单价*增值税率/100 AS 税, 型号, 类别&名称 AS 全称, 型号&'' AS 型 "
+        "FROM 货品信息表 ORDER BY 货品编码;");
+    auto w = PrepareQueryWindow(*ws, sql, {}, true, false);
+    ASSERT_TRUE(w);
+    w->show();
+    DataGrid *grid = w->grid();
+    struct Case { const char *field; int alignment; };
+    const Case cases[] = {{"货品编码", 0}, {"增值税率", 1}, {"税", 1}, {"型号", 0}, {"全称", 0}, {"型", 0}};
+    ASSERT_EQ(grid->columnCount(), int(std::size(cases)));
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        const Case &want = cases[c];
+        ASSERT_EQ(grid->columnField(c), QString::fromUtf8(want.field));
+        EXPECT_EQ(grid->columns().at(c).alignment, want.alignment) << want.field;
+        // as the cells show it, in the empty first row and in the next
+        for (int r : {0, 1}) {
+            const Qt::Alignment shown = grid->model()->index(r, c).data(Qt::TextAlignmentRole).value<Qt::Alignment>();
+            EXPECT_EQ(bool(shown & Qt::AlignRight), want.alignment == 1) << want.field << " row " << r;
+        }
+    }
+}
+
 TEST(ResultWindowFormats, KeywordTable)
 {
     struct Case { const char *field; int alignment; const char *pattern; };
@@ -250,6 +279,37 @@ TEST_F(ResultWindowTest, ColumnStatisticsAndTwoWindowsAtOnce)
     click(*first, "cmdTotal");
     ASSERT_GT(ui.messages.size(), before);
     EXPECT_TRUE(ui.lastMessage().contains(QStringLiteral("40"))) << ui.lastMessage().toStdString();
+}
+
+// 统计 takes the numeric or the text route by what the column holds: amounts with no row say there is
+// nothing to count, amounts all empty count as zeros, a yes counts as -1, a date is counted as text.
+TEST_F(ResultWindowTest, ColumnStatisticsFollowTheColumnsType)
+{
+    db().exec(QStringLiteral("UPDATE 货品信息表 SET 警戒库存 = NULL, Complex = CASE 货品编码 WHEN 'A1' THEN 1 ELSE 0 END, "
+                             "访问时间 = '2003-12-01 08:30:00'"));
+    struct Case { const char *sql; QStringList shown; };
+    const Case cases[] = {
+        {"SELECT 入库单价, 名称 FROM 货品信息表 WHERE 类别 = '无';", {QStringLiteral("对不起!没有可供统计的数据.记录数为0.\n[综合查询]")}},
+        {"SELECT 警戒库存, 名称 FROM 货品信息表;",
+         {QStringLiteral("[综合查询]-\"[警戒库存]\"\n\n统计信息\n\n记录数: \t4\n"), QStringLiteral("最小值: \t0.0000\n"),
+          QStringLiteral("合计值: \t0.0000")}},
+        {"SELECT Complex, 名称 FROM 货品信息表;",
+         {QStringLiteral("统计信息\n\n记录数: \t4\n"), QStringLiteral("最小值: \t-1.0000\n平均值: \t-0.2500\n"),
+          QStringLiteral("合计值: \t-1.0000")}},
+        {"SELECT 访问时间, 名称 FROM 货品信息表;", {QStringLiteral("[综合查询]-\"[访问时间]\"\n\n记录数: 4 非重复记录数: 1")}},
+    };
+    for (const Case &c : cases) {
+        const QString sql = QString::fromUtf8(c.sql);
+        auto w = PrepareQueryWindow(*ws, sql, {}, true, false);
+        ASSERT_TRUE(w) << c.sql;
+        w->show();
+        if (w->grid()->model()->rowCount() > 0)
+            w->grid()->setCurrentIndex(w->grid()->model()->index(0, 0));
+        ui.clear();
+        click(*w, "cmdTotal");
+        for (const QString &part : c.shown)
+            EXPECT_TRUE(ui.lastMessage().contains(part)) << c.sql << "\n" << ui.lastMessage().toStdString();
+    }
 }
 
 TEST_F(ResultWindowTest, RunQueryShowsTheWindowModally)
