@@ -280,8 +280,9 @@ void cEXExcute::GetTBLValue(cVariants &p)
             const std::optional<QString> column = sourceColumn(m_db, *source, fieldText);
             const QString selected = column ? quoted(*column) : adaptLegacyCriterion(fieldText);
             statement = QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIMIT 1").arg(selected, quoted(*source), condition);
-            // (Looked up before the script's own statement runs, which may read no schema.)
-            if (column)
+            // (Looked up before the script's own statement runs, which may read no schema.) A saved
+            // query keeps no field definitions: its columns read as their values.
+            if (column && m_db.tableExists(*source))
                 def = m_db.field(*source, *column);
         } else if (tableText.contains(u' ')) {
             statement = adaptLegacySql(QStringLiteral("SELECT %1 FROM %2 WHERE %3")

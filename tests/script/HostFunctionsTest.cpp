@@ -109,6 +109,28 @@ TEST_F(HostFunctions, GetTBLValueReadsAnExpression)
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
 }
 
+// A saved query of the account set is read like a table, by one of its columns or by an expression
+// over them.
+TEST_F(HostFunctions, GetTBLValueReadsASavedQuery)
+{
+    db->exec(QStringLiteral("CREATE VIEW 价格清单 AS SELECT 货品编码 AS 编码, 名称, 入库单价 AS 价格 FROM 货品信息表"));
+    const struct
+    {
+        const char *line;
+        const char *read;
+    } cases[] = {
+        {"GetTBLValue;价格清单;名称;编码='B02';R", "螺母"},
+        {"GetTBLValue;价格清单;[价格];编码='A01';R", "2.5"},
+        {"GetTBLValue;价格清单;Sum(价格);编码 Like '*0*';R", "3.5"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(run({QString::fromUtf8(c.line)}), QString::fromUtf8(c.read));
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        ui.clear();
+    }
+}
+
 // A yes/no column reads as True or False, as the old run time wrote a Boolean, whichever number the
 // file holds for yes; written back through SetTBLValue the text keeps its meaning.
 TEST_F(HostFunctions, GetTBLValueReadsYesNoAsTrueOrFalse)
