@@ -228,7 +228,8 @@ void cEXExcute::UpdateList(cVariants &p)
             if (f.name.compare(field.name, Qt::CaseInsensitive) == 0) {
                 values << value;
             } else if (f.required && !f.autoIncrement) {
-                if (f.type == FieldType::Text || f.type == FieldType::Memo)
+                // By the three classes of field types: a long text is one of "all other types".
+                if (f.type == FieldType::Text)
                     values << QStringLiteral("N/A");
                 else if (f.type == FieldType::Date)
                     values << toDbDate(QDateTime::currentDateTime());

@@ -200,12 +200,13 @@ TEST_F(HostFunctions, UpdateListAddsOnlyMissingValues)
                      [] { FieldDef f = FieldDef::text(QStringLiteral("说明"), 20); f.required = true; return f; }(),
                      [] { FieldDef f = FieldDef::of(QStringLiteral("日期"), FieldType::Date); f.required = true; return f; }(),
                      [] { FieldDef f = FieldDef::of(QStringLiteral("次数"), FieldType::Long); f.required = true; return f; }(),
-                     FieldDef::text(QStringLiteral("备注"), 20)});
+                     FieldDef::text(QStringLiteral("备注"), 20),
+                     [] { FieldDef f = FieldDef::of(QStringLiteral("附注"), FieldType::Memo); f.required = true; return f; }()});
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     run({"UpdateList;单位表;单位;箱", "UpdateList;单位表;单位;箱", "updatelist;单位表;单位;箱", "UpdateList;单位表;单位;O'箱"});
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 单位表")), QStringLiteral("2"));
-    QSqlQuery q = db->exec(QStringLiteral("SELECT 单位, 说明, 日期, 次数, 备注 FROM 单位表 ORDER BY ID"));
+    QSqlQuery q = db->exec(QStringLiteral("SELECT 单位, 说明, 日期, 次数, 备注, 附注 FROM 单位表 ORDER BY ID"));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), QStringLiteral("箱"));
     EXPECT_EQ(q.value(1).toString(), QStringLiteral("N/A"));
@@ -213,6 +214,8 @@ TEST_F(HostFunctions, UpdateListAddsOnlyMissingValues)
     EXPECT_GE(stamped, before);
     EXPECT_EQ(q.value(3).toInt(), 0);
     EXPECT_TRUE(q.value(4).isNull());
+    // A long text is none of the short text type: its default is the 0 of "all other types".
+    EXPECT_EQ(q.value(5).toString(), QStringLiteral("0"));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), QStringLiteral("O'箱"));
 
