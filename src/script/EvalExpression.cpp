@@ -305,7 +305,7 @@ int EvalCondition(QString &cond, UserService *ui)
         }
     } catch (const LoneQuote &) {
         if (ui)
-            ui->message(QStringLiteral("Invalid procedure call or argument"), MsgIcon::Warning);
+            ui->message(QStringLiteral("无效的过程调用或参数"), MsgIcon::Warning);
         QCoreApplication::processEvents();
         return 0;
     }

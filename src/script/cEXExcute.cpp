@@ -228,7 +228,8 @@ void cEXExcute::UpdateList(cVariants &p)
             if (f.name.compare(field.name, Qt::CaseInsensitive) == 0) {
                 values << value;
             } else if (f.required && !f.autoIncrement) {
-                if (f.type == FieldType::Text || f.type == FieldType::Memo)
+                // By the three classes of field types: a long text is one of "all other types".
+                if (f.type == FieldType::Text)
                     values << QStringLiteral("N/A");
                 else if (f.type == FieldType::Date)
                     values << toDbDate(QDateTime::currentDateTime());
@@ -280,8 +281,9 @@ void cEXExcute::GetTBLValue(cVariants &p)
             const std::optional<QString> column = sourceColumn(m_db, *source, fieldText);
             const QString selected = column ? quoted(*column) : adaptLegacyCriterion(fieldText);
             statement = QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIMIT 1").arg(selected, quoted(*source), condition);
-            // (Looked up before the script's own statement runs, which may read no schema.)
-            if (column)
+            // (Looked up before the script's own statement runs, which may read no schema.) A saved
+            // query keeps no field definitions: its columns read as their values.
+            if (column && m_db.tableExists(*source))
                 def = m_db.field(*source, *column);
         } else if (tableText.contains(u' ')) {
             statement = adaptLegacySql(QStringLiteral("SELECT %1 FROM %2 WHERE %3")

@@ -108,6 +108,9 @@ TEST(EvalCondition, LoneQuoteIsShownAndFalse)
     EXPECT_EQ(EvalCondition(cond, &ui), 0);
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_EQ(ui.messages.first().icon, MsgIcon::Warning);
+    // The run time's own description, as the program words it everywhere else (VALCOMP, the
+    // collections): the user reads no English in the middle of Chinese messages.
+    EXPECT_EQ(ui.messages.first().text, QStringLiteral("无效的过程调用或参数"));
 }
 
 } // namespace

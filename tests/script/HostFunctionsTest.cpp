@@ -109,6 +109,28 @@ TEST_F(HostFunctions, GetTBLValueReadsAnExpression)
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
 }
 
+// A saved query of the account set is read like a table, by one of its columns or by an expression
+// over them.
+TEST_F(HostFunctions, GetTBLValueReadsASavedQuery)
+{
+    db->exec(QStringLiteral("CREATE VIEW 价格清单 AS SELECT 货品编码 AS 编码, 名称, 入库单价 AS 价格 FROM 货品信息表"));
+    const struct
+    {
+        const char *line;
+        const char *read;
+    } cases[] = {
+        {"GetTBLValue;价格清单;名称;编码='B02';R", "螺母"},
+        {"GetTBLValue;价格清单;[价格];编码='A01';R", "2.5"},
+        {"GetTBLValue;价格清单;Sum(价格);编码 Like '*0*';R", "3.5"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(run({QString::fromUtf8(c.line)}), QString::fromUtf8(c.read));
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        ui.clear();
+    }
+}
+
 // A yes/no column reads as True or False, as the old run time wrote a Boolean, whichever number the
 // file holds for yes; written back through SetTBLValue the text keeps its meaning.
 TEST_F(HostFunctions, GetTBLValueReadsYesNoAsTrueOrFalse)
@@ -178,12 +200,13 @@ TEST_F(HostFunctions, UpdateListAddsOnlyMissingValues)
                      [] { FieldDef f = FieldDef::text(QStringLiteral("说明"), 20); f.required = true; return f; }(),
                      [] { FieldDef f = FieldDef::of(QStringLiteral("日期"), FieldType::Date); f.required = true; return f; }(),
                      [] { FieldDef f = FieldDef::of(QStringLiteral("次数"), FieldType::Long); f.required = true; return f; }(),
-                     FieldDef::text(QStringLiteral("备注"), 20)});
+                     FieldDef::text(QStringLiteral("备注"), 20),
+                     [] { FieldDef f = FieldDef::of(QStringLiteral("附注"), FieldType::Memo); f.required = true; return f; }()});
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     run({"UpdateList;单位表;单位;箱", "UpdateList;单位表;单位;箱", "updatelist;单位表;单位;箱", "UpdateList;单位表;单位;O'箱"});
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 单位表")), QStringLiteral("2"));
-    QSqlQuery q = db->exec(QStringLiteral("SELECT 单位, 说明, 日期, 次数, 备注 FROM 单位表 ORDER BY ID"));
+    QSqlQuery q = db->exec(QStringLiteral("SELECT 单位, 说明, 日期, 次数, 备注, 附注 FROM 单位表 ORDER BY ID"));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), QStringLiteral("箱"));
     EXPECT_EQ(q.value(1).toString(), QStringLiteral("N/A"));
@@ -191,6 +214,8 @@ TEST_F(HostFunctions, UpdateListAddsOnlyMissingValues)
     EXPECT_GE(stamped, before);
     EXPECT_EQ(q.value(3).toInt(), 0);
     EXPECT_TRUE(q.value(4).isNull());
+    // A long text is none of the short text type: its default is the 0 of "all other types".
+    EXPECT_EQ(q.value(5).toString(), QStringLiteral("0"));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), QStringLiteral("O'箱"));
 

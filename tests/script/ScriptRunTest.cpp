@@ -38,6 +38,7 @@ const RunCase kControlFlow[] = {
     {"Comparison", {"DIM;Long;A", "SET;A;5", "IF;#A>3", "SET;R;big", "ELSEIF;#A>1", "SET;R;mid", "ENDIF"}, "big", {}},
     {"ElseIfChain", {"DIM;Long;A", "SET;A;2", "IF;#A>3", "SET;R;big", "ELSEIF;#A>1", "SET;R;mid", "ELSE", "SET;R;small", "ENDIF"}, "mid", {}},
     {"ElseIfNot", {"IF;0", "ELSEIF;0;NOT", "SET;R;x", "ENDIF"}, "x", {}},
+    {"LoneQuoteInConditionIsShownAndFalse", {"SET;R;a", "IF;\"=1", "SET;R;b", "ENDIF"}, "a", {"无效的过程调用或参数"}},
     {"UndeclaredInCondition", {"IF;#A>3", "ENDIF"}, "",
      {"Varient [A] has not declared yet!", fail(kIlegal, "IF;#A>3")}},
     {"NestedElseSkippedAsWhole",
