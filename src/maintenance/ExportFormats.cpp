@@ -739,10 +739,7 @@ const ExportTarget *exportTargetOf(const QString &connect)
 
 bool isProgramKeyColumn(const QString &name)
 {
-    static const QStringList shortKeys{QStringLiteral("ID"),  QStringLiteral("GID"), QStringLiteral("CID"),
-                                       QStringLiteral("BID"), QStringLiteral("MID"), QStringLiteral("DID")};
-    return shortKeys.contains(name, Qt::CaseInsensitive) || name.endsWith(QLatin1String("_ID"), Qt::CaseInsensitive)
-           || name.startsWith(QLatin1String("__kv"));
+    return name.contains(QLatin1String("ID"), Qt::CaseInsensitive) || name.startsWith(QLatin1String("__kv"));
 }
 
 QString cleanFileName(const QString &name)

@@ -50,11 +50,14 @@ protected:
     QStringList titles;
 };
 
-TEST_F(ExportTest, KeyColumnsAreOnlyTheProgramsOwn)
+// Every column whose name holds the letters ID, in any letter case and at any place, stays out of
+// an export, whatever it holds.
+TEST_F(ExportTest, ColumnsNamedWithIdAreLeftOut)
 {
-    for (const char *key : {"ID", "id", "GID", "CID", "BID", "Emp_ID", "G_ID", "Cus_ID", "RalUnit_ID"})
-        EXPECT_TRUE(isProgramKeyColumn(QString::fromLatin1(key))) << key;
-    for (const char *data : {"Width", "VALID", "IDEA", "名称", "货品编码", "Grid"})
+    for (const char *key : {"ID", "id", "GID", "CID", "BID", "Emp_ID", "G_ID", "Cus_ID", "RalUnit_ID", "货品ID",
+                            "经办人ID", "单据id", "RalRecID", "Width", "VALID", "IDEA", "Grid"})
+        EXPECT_TRUE(isProgramKeyColumn(QString::fromUtf8(key))) << key;
+    for (const char *data : {"名称", "货品编码", "经办人", "I D", "Dept", "数量"})
         EXPECT_FALSE(isProgramKeyColumn(QString::fromUtf8(data))) << data;
 }
 
