@@ -779,10 +779,15 @@ ExportRows exportRowsOf(const Recordset &records)
     // rows is held in memory once, not a second time as rows of its own.
     auto copy = std::make_shared<Recordset>(records.clone());
     ExportRows rows;
+    // The columns are read by their places: a query may name two of them alike, and each keeps its
+    // own values.
     const QStringList names = copy->fieldNames();
-    for (const QString &name : names)
-        if (!isProgramKeyColumn(name))
-            rows.columns.append({name, ExportColumn::Text, 1, 0});
+    QVector<int> places;
+    for (int i = 0; i < names.size(); ++i)
+        if (!isProgramKeyColumn(names.at(i))) {
+            rows.columns.append({names.at(i), ExportColumn::Text, 1, 0});
+            places.append(i);
+        }
     // The kind of each column from its values: all whole numbers, all numbers, all stored dates, or text.
     struct Seen { bool integer = true, number = true, date = true, any = false; int width = 1, digits = 1, decimals = 0; };
     QVector<Seen> seen(rows.columns.size());
@@ -790,7 +795,7 @@ ExportRows exportRowsOf(const Recordset &records)
         copy->moveFirst();
         while (!copy->eof()) {
             for (int c = 0; c < rows.columns.size(); ++c) {
-                const QVariant v = copy->value(rows.columns[c].name);
+                const QVariant v = copy->valueAt(places.at(c));
                 if (v.isNull())
                     continue;
                 Seen &s = seen[c];
@@ -838,14 +843,11 @@ ExportRows exportRowsOf(const Recordset &records)
             col.width = std::max(s.width, s.digits + (s.decimals > 0 ? s.decimals + 1 : 0));
         }
     }
-    QStringList columns;
-    for (const ExportColumn &col : std::as_const(rows.columns))
-        columns.append(col.name);
-    rows.read = [copy, columns](int row, QVector<QVariant> &values) {
+    rows.read = [copy, places](int row, QVector<QVariant> &values) {
         copy->moveTo(row);
-        values.resize(columns.size());
-        for (int c = 0; c < columns.size(); ++c)
-            values[c] = copy->value(columns.at(c));
+        values.resize(places.size());
+        for (int c = 0; c < places.size(); ++c)
+            values[c] = copy->valueAt(places.at(c));
     };
     return rows;
 }
