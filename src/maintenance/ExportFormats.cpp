@@ -501,6 +501,8 @@ public:
             fail(DbErr::CannotOpenFile, QStringLiteral("无法创建文件 %1").arg(QDir::toNativeSeparators(path)));
         m_dateFormat = workbook_add_format(m_book);
         format_set_num_format(m_dateFormat, "yyyy-mm-dd hh:mm:ss");
+        m_timeFormat = workbook_add_format(m_book);
+        format_set_num_format(m_timeFormat, "hh:mm:ss");
         m_headFormat = workbook_add_format(m_book);
         format_set_bold(m_headFormat);
     }
@@ -552,9 +554,22 @@ public:
                     break;
                 case ExportColumn::Date: {
                     const QDateTime t = fromDbDate(v);
-                    lxw_datetime dt{t.date().year(), t.date().month(), t.date().day(), t.time().hour(),
-                                    t.time().minute(), double(t.time().second())};
-                    worksheet_write_datetime(sheet, row, lxw_col_t(c), &dt, m_dateFormat);
+                    const QDate day = t.date();
+                    if (day == QDate(1899, 12, 30)) {
+                        // The zero date holds a time of day alone: the workbook keeps it as a time,
+                        // a fraction of a day, where the date made it a negative day that no
+                        // spreadsheet shows and no reader takes for a moment.
+                        lxw_datetime dt{0, 0, 0, t.time().hour(), t.time().minute(), double(t.time().second())};
+                        worksheet_write_datetime(sheet, row, lxw_col_t(c), &dt, m_timeFormat);
+                    } else if (day.year() < 1900) {
+                        // A workbook counts its days from 1900: an earlier date is kept as its text.
+                        worksheet_write_string(sheet, row, lxw_col_t(c), toDbDate(t).toUtf8().constData(),
+                                               nullptr);
+                    } else {
+                        lxw_datetime dt{day.year(), day.month(), day.day(), t.time().hour(), t.time().minute(),
+                                        double(t.time().second())};
+                        worksheet_write_datetime(sheet, row, lxw_col_t(c), &dt, m_dateFormat);
+                    }
                     break;
                 }
                 case ExportColumn::Text:
@@ -593,7 +608,7 @@ public:
 private:
     QString m_path, m_temp;
     lxw_workbook *m_book = nullptr;
-    lxw_format *m_dateFormat = nullptr, *m_headFormat = nullptr;
+    lxw_format *m_dateFormat = nullptr, *m_timeFormat = nullptr, *m_headFormat = nullptr;
     QStringList m_sheets;
 };
 
