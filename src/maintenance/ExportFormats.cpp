@@ -501,6 +501,8 @@ public:
             fail(DbErr::CannotOpenFile, QStringLiteral("无法创建文件 %1").arg(QDir::toNativeSeparators(path)));
         m_dateFormat = workbook_add_format(m_book);
         format_set_num_format(m_dateFormat, "yyyy-mm-dd hh:mm:ss");
+        m_timeFormat = workbook_add_format(m_book);
+        format_set_num_format(m_timeFormat, "hh:mm:ss");
         m_headFormat = workbook_add_format(m_book);
         format_set_bold(m_headFormat);
     }
@@ -552,9 +554,22 @@ public:
                     break;
                 case ExportColumn::Date: {
                     const QDateTime t = fromDbDate(v);
-                    lxw_datetime dt{t.date().year(), t.date().month(), t.date().day(), t.time().hour(),
-                                    t.time().minute(), double(t.time().second())};
-                    worksheet_write_datetime(sheet, row, lxw_col_t(c), &dt, m_dateFormat);
+                    const QDate day = t.date();
+                    if (day == QDate(1899, 12, 30)) {
+                        // The zero date holds a time of day alone: the workbook keeps it as a time,
+                        // a fraction of a day, where the date made it a negative day that no
+                        // spreadsheet shows and no reader takes for a moment.
+                        lxw_datetime dt{0, 0, 0, t.time().hour(), t.time().minute(), double(t.time().second())};
+                        worksheet_write_datetime(sheet, row, lxw_col_t(c), &dt, m_timeFormat);
+                    } else if (day.year() < 1900) {
+                        // A workbook counts its days from 1900: an earlier date is kept as its text.
+                        worksheet_write_string(sheet, row, lxw_col_t(c), toDbDate(t).toUtf8().constData(),
+                                               nullptr);
+                    } else {
+                        lxw_datetime dt{day.year(), day.month(), day.day(), t.time().hour(), t.time().minute(),
+                                        double(t.time().second())};
+                        worksheet_write_datetime(sheet, row, lxw_col_t(c), &dt, m_dateFormat);
+                    }
                     break;
                 }
                 case ExportColumn::Text:
@@ -593,7 +608,7 @@ public:
 private:
     QString m_path, m_temp;
     lxw_workbook *m_book = nullptr;
-    lxw_format *m_dateFormat = nullptr, *m_headFormat = nullptr;
+    lxw_format *m_dateFormat = nullptr, *m_timeFormat = nullptr, *m_headFormat = nullptr;
     QStringList m_sheets;
 };
 
@@ -739,10 +754,7 @@ const ExportTarget *exportTargetOf(const QString &connect)
 
 bool isProgramKeyColumn(const QString &name)
 {
-    static const QStringList shortKeys{QStringLiteral("ID"),  QStringLiteral("GID"), QStringLiteral("CID"),
-                                       QStringLiteral("BID"), QStringLiteral("MID"), QStringLiteral("DID")};
-    return shortKeys.contains(name, Qt::CaseInsensitive) || name.endsWith(QLatin1String("_ID"), Qt::CaseInsensitive)
-           || name.startsWith(QLatin1String("__kv"));
+    return name.contains(QLatin1String("ID"), Qt::CaseInsensitive) || name.startsWith(QLatin1String("__kv"));
 }
 
 QString cleanFileName(const QString &name)
@@ -782,10 +794,15 @@ ExportRows exportRowsOf(const Recordset &records)
     // rows is held in memory once, not a second time as rows of its own.
     auto copy = std::make_shared<Recordset>(records.clone());
     ExportRows rows;
+    // The columns are read by their places: a query may name two of them alike, and each keeps its
+    // own values.
     const QStringList names = copy->fieldNames();
-    for (const QString &name : names)
-        if (!isProgramKeyColumn(name))
-            rows.columns.append({name, ExportColumn::Text, 1, 0});
+    QVector<int> places;
+    for (int i = 0; i < names.size(); ++i)
+        if (!isProgramKeyColumn(names.at(i))) {
+            rows.columns.append({names.at(i), ExportColumn::Text, 1, 0});
+            places.append(i);
+        }
     // The kind of each column from its values: all whole numbers, all numbers, all stored dates, or text.
     struct Seen { bool integer = true, number = true, date = true, any = false; int width = 1, digits = 1, decimals = 0; };
     QVector<Seen> seen(rows.columns.size());
@@ -793,7 +810,7 @@ ExportRows exportRowsOf(const Recordset &records)
         copy->moveFirst();
         while (!copy->eof()) {
             for (int c = 0; c < rows.columns.size(); ++c) {
-                const QVariant v = copy->value(rows.columns[c].name);
+                const QVariant v = copy->valueAt(places.at(c));
                 if (v.isNull())
                     continue;
                 Seen &s = seen[c];
@@ -841,14 +858,11 @@ ExportRows exportRowsOf(const Recordset &records)
             col.width = std::max(s.width, s.digits + (s.decimals > 0 ? s.decimals + 1 : 0));
         }
     }
-    QStringList columns;
-    for (const ExportColumn &col : std::as_const(rows.columns))
-        columns.append(col.name);
-    rows.read = [copy, columns](int row, QVector<QVariant> &values) {
+    rows.read = [copy, places](int row, QVector<QVariant> &values) {
         copy->moveTo(row);
-        values.resize(columns.size());
-        for (int c = 0; c < columns.size(); ++c)
-            values[c] = copy->value(columns.at(c));
+        values.resize(places.size());
+        for (int c = 0; c < places.size(); ++c)
+            values[c] = copy->valueAt(places.at(c));
     };
     return rows;
 }

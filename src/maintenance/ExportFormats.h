@@ -32,9 +32,9 @@ struct ExportTarget
 // The target of a connect type (letter case ignored); nullptr for one the export does not know.
 const ExportTarget *exportTargetOf(const QString &connect);
 
-// True for the program's own key columns, which an export or import leaves out: "ID", the short
-// keys GID, CID, BID, MID, DID and every name ending in "_ID" (any letter case). 名称, Width or VALID
-// are data.
+// True for the columns an export leaves out: every name that holds the letters "ID" in any letter
+// case at any place (ID, GID, 经办人ID, Cus_ID, but also Width or VALID), and the program's own
+// hidden columns. 名称 or 货品编码 are exported.
 bool isProgramKeyColumn(const QString &name);
 
 // A table name made safe as a file name: path separators, "..", control and reserved characters

@@ -244,9 +244,13 @@ bool parseCellReference(QStringView ref, int &row, int &column)
 // A date serial as the text the database keeps; a time of day alone as "HH:MM:SS" as for .xls files.
 QVariant dateValue(double serial, bool base1904)
 {
-    if (!std::isfinite(serial) || serial < 0 || serial > 2958465.0)
+    // The last day a serial names is 9999-12-31, to its last second.
+    const qint64 days = base1904 ? 2957004 : 2958466;
+    if (!std::isfinite(serial) || serial < 0 || serial >= double(days))
         return serial;
     qint64 seconds = std::llround(serial * 86400.0);
+    if (seconds >= days * 86400)
+        return serial;
     if (serial < 1 && !base1904)
         return QTime(0, 0).addSecs(int(seconds % 86400)).toString(QStringLiteral("HH:mm:ss"));
     // 1900 is taken for a leap year by the serials: the days before its false 29 February count

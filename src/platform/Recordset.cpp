@@ -240,6 +240,18 @@ QVariant Recordset::value(const QString &field) const
     return currentRow().values.at(index);
 }
 
+QVariant Recordset::valueAt(int column) const
+{
+    if (column < 0 || column >= m_fields.size())
+        throw makeError(DbErr::ItemNotFound, QString::number(column));
+    for (const auto &[pendingIndex, pendingValue] : m_pending)
+        if (pendingIndex == column)
+            return pendingValue;
+    if (m_editMode == EditMode::AddNew)
+        return QVariant();
+    return currentRow().values.at(column);
+}
+
 Currency Recordset::currency(const QString &field) const
 {
     return Currency::fromVariant(value(field));

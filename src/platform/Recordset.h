@@ -42,6 +42,8 @@ public:
     // Field of the current row by name (case-insensitive); 3021 without a current row, 3265 for an
     // unknown name.
     QVariant value(const QString &field) const;
+    // Field of the current row by its place in fieldNames(): a result may name two columns alike.
+    QVariant valueAt(int column) const;
     Currency currency(const QString &field) const;
     QString text(const QString &field) const;      // null as ""
     qint64 integer(const QString &field) const;    // null as 0

@@ -11,6 +11,7 @@
 #include "platform/Recordset.h"
 #include "maintenance/DataExport.h"
 #include "maintenance/ExportFormats.h"
+#include "maintenance/ImportSources.h"
 #include "maintenance/frmErrors.h"
 #include "maintenance/frmImpOptions.h"
 #include "maintenance/frmImports.h"
@@ -95,6 +96,37 @@ TEST_F(ExchangeProgram, TextExportOfTheMainViewsWritesOneFilePerView)
     EXPECT_EQ(files.size(), 2) << files.join(QLatin1Char(',')).toStdString();
     for (const QString &f : files)
         EXPECT_TRUE(f.endsWith(QStringLiteral(".csv")));
+}
+
+// The main views exported to a workbook, read back sheet by sheet as a spreadsheet reader sees
+// them: the record view's handler comes with his name, not with the key of his row, and no other
+// column named with ID is written either.
+TEST_F(ExchangeProgram, AWorkbookOfTheMainViewsHoldsNoColumnNamedWithId)
+{
+    db().exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号, 单位) VALUES ('A01', '五金', '螺栓', 'M8', '个')"));
+    db().exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) VALUES (1, '一号库', 37)"));
+    click(QStringLiteral("mnuViewRefresh"));
+    const QString target = folder.filePath(QStringLiteral("views.xlsx"));
+    chooseFile(target);
+    ui.answer(MsgAnswer::Yes);
+    ui.answer(MsgAnswer::Yes);
+    click(QStringLiteral("mnuDBNExcel7"));
+    ASSERT_EQ(ui.lastMessage(), QStringLiteral("恭喜您!数据导出操作成功!"));
+    std::unique_ptr<ImportSource> book = OpenXlsxSource(target);
+    ASSERT_EQ(book->tables().size(), 2) << book->tables().join(QLatin1Char(',')).toStdString();
+    const QStringList record = book->fields(0);
+    EXPECT_TRUE(record.contains(QStringLiteral("经办人"))) << record.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(record.contains(QStringLiteral("名称"))) << record.join(QLatin1Char(',')).toStdString();
+    for (int t = 0; t < 2; ++t)
+        for (const QString &f : book->fields(t))
+            EXPECT_FALSE(f.contains(QStringLiteral("ID"), Qt::CaseInsensitive)) << t << ' ' << f.toStdString();
+    const QStringList stock = book->fields(1);
+    std::unique_ptr<ImportRows> rows = book->rows(1);
+    QVector<QVariant> values;
+    ASSERT_TRUE(rows->next(values));
+    EXPECT_EQ(values.value(int(stock.indexOf(QStringLiteral("货品编码")))).toString(), QStringLiteral("A01"));
+    EXPECT_EQ(values.value(int(stock.indexOf(QStringLiteral("数量")))).toDouble(), 37.0);
+    EXPECT_FALSE(rows->next(values));
 }
 
 // A user who may export but sees none of the four stock views works with the record grid alone:

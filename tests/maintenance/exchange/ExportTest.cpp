@@ -50,11 +50,14 @@ protected:
     QStringList titles;
 };
 
-TEST_F(ExportTest, KeyColumnsAreOnlyTheProgramsOwn)
+// Every column whose name holds the letters ID, in any letter case and at any place, stays out of
+// an export, whatever it holds.
+TEST_F(ExportTest, ColumnsNamedWithIdAreLeftOut)
 {
-    for (const char *key : {"ID", "id", "GID", "CID", "BID", "Emp_ID", "G_ID", "Cus_ID", "RalUnit_ID"})
-        EXPECT_TRUE(isProgramKeyColumn(QString::fromLatin1(key))) << key;
-    for (const char *data : {"Width", "VALID", "IDEA", "名称", "货品编码", "Grid"})
+    for (const char *key : {"ID", "id", "GID", "CID", "BID", "Emp_ID", "G_ID", "Cus_ID", "RalUnit_ID", "货品ID",
+                            "经办人ID", "单据id", "RalRecID", "Width", "VALID", "IDEA", "Grid"})
+        EXPECT_TRUE(isProgramKeyColumn(QString::fromUtf8(key))) << key;
+    for (const char *data : {"名称", "货品编码", "经办人", "I D", "Dept", "数量"})
         EXPECT_FALSE(isProgramKeyColumn(QString::fromUtf8(data))) << data;
 }
 
@@ -192,6 +195,44 @@ TEST_F(ExportTest, HtmlAndCsvAreUtf8Tables)
     const QStringList lines = QString::fromUtf8(c.readAll()).remove(QChar(0xFEFF)).split(QStringLiteral("\r\n"));
     EXPECT_EQ(lines.value(0), QStringLiteral("货品编码,名称,单位,入库单价,警戒库存"));
     EXPECT_EQ(lines.value(1), QStringLiteral("A01,\"电视机, \"\"大\"\"\",台,1999.5,3"));
+}
+
+// A query's result may name two columns alike (two tables' 名称, or names that differ in letter
+// case only): each column of the file holds its own values, not the first one's twice.
+TEST_F(ExportTest, ColumnsNamedAlikeKeepTheirOwnValues)
+{
+    auto rs = std::make_unique<Recordset>(*db, QStringLiteral("SELECT 货品编码, 名称, 型号 AS 名称, 单位 AS 单位 , 类别 AS 单位 "
+                                                              "FROM 货品信息表 ORDER BY 货品编码"));
+    ASSERT_EQ(rs->fieldNames().size(), 5);
+
+    ExportEnvironment text = env(dir.filePath(QStringLiteral("out/x.csv")));
+    EXPECT_EQ(RunDataExport(text, QStringLiteral("Text;"), 0, rs.get(), QStringLiteral("对照")), ExportOutcome::Done);
+    QFile c(dir.filePath(QStringLiteral("out/对照.csv")));
+    ASSERT_TRUE(c.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(c.readAll()).remove(QChar(0xFEFF)).split(QStringLiteral("\r\n"));
+    EXPECT_EQ(lines.value(0), QStringLiteral("货品编码,名称,名称,单位,单位"));
+    EXPECT_EQ(lines.value(2), QStringLiteral("B02,红木椅子,Y-2,把,家具"));
+
+    ExportEnvironment book = env(dir.filePath(QStringLiteral("out/对照.xlsx")));
+    EXPECT_EQ(RunDataExport(book, QStringLiteral("Excel 8.0;"), 0, rs.get(), QStringLiteral("对照")), ExportOutcome::Done);
+    const QString sheet = zipMember(dir.filePath(QStringLiteral("out/对照.xlsx")), QStringLiteral("xl/worksheets/sheet1.xml"));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("Y-2"))) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains(QStringLiteral("家具"))) << sheet.toStdString();
+
+    ExportEnvironment dbase = env(dir.filePath(QStringLiteral("out/ignored.dbf")));
+    EXPECT_EQ(RunDataExport(dbase, QStringLiteral("Dbase III;"), 0, rs.get(), QStringLiteral("对照")), ExportOutcome::Done);
+    DBFHandle h = DBFOpen(QFile::encodeName(dir.filePath(QStringLiteral("out/对照.dbf"))).constData(), "rb");
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(DBFGetFieldCount(h), 5);
+    EXPECT_EQ(fromGbk(DBFReadStringAttribute(h, 1, 2)).trimmed(), QStringLiteral("Y-2"));
+    EXPECT_EQ(fromGbk(DBFReadStringAttribute(h, 1, 4)).trimmed(), QStringLiteral("家具"));
+    DBFClose(h);
+
+    // A database table cannot hold two columns of one name: that export fails and says so.
+    ExportEnvironment access = env(dir.filePath(QStringLiteral("out/对照.db")));
+    EXPECT_EQ(RunDataExport(access, QStringLiteral("Microsoft Access;"), 0, rs.get(), QStringLiteral("对照")),
+              ExportOutcome::Failed);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!数据导出操作失败!"));
 }
 
 TEST_F(ExportTest, AccessCommandsWriteAnSqliteDatabaseAndAskBeforeReplacingATable)

@@ -340,6 +340,30 @@ for row in re.findall(r'<row [^>]*>(.*?)</row>', sheet):
     EXPECT_EQ(row(QStringLiteral("E05")), QStringLiteral("A=E05|C=负数测试|D=N-1|E=个|F=0|G=-7.25|H=36160"));
 }
 
+// Moments at the edges of what a workbook counts: a time of day alone (the zero date), a date
+// before 1900 and the last second of 9999. A spreadsheet sees no negative day among them, and each
+// comes back as it was.
+TEST_F(RoundTripTest, XlsxKeepsATimeAloneAndDatesAtTheEdgesOfItsCalendar)
+{
+    db->exec(QStringLiteral("UPDATE 货品信息表 SET 访问时间 = CASE 货品编码 WHEN 'C03' THEN '1899-12-30 08:30:00' "
+                            "WHEN 'D04' THEN '1850-06-01 00:00:00' ELSE '9999-12-31 23:59:59' END"));
+    const QStringList before = snapshot();
+    const QString file = dir.filePath(QStringLiteral("edges.xlsx"));
+    ASSERT_EQ(exportGoods(QStringLiteral("Excel 8.0;"), file), ExportOutcome::Done) << ui.lastMessage().toStdString();
+    const QByteArray values = runPython(QStringLiteral(R"(import sys, zipfile, re
+sheet = zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml').decode()
+for v in re.findall(r'<c r="H\d+"[^>]*>(?:<v>([^<]*)</v>)?', sheet):
+    sys.stdout.write(v + '\n')
+)"),
+                                          {file});
+    ASSERT_FALSE(values.startsWith('!')) << values.toStdString();
+    for (const QByteArray &v : values.split('\n'))
+        EXPECT_FALSE(v.startsWith('-')) << "a negative day: " << v.toStdString();
+    const ImportSummary s = importGoodsBack(file);
+    EXPECT_EQ(s.result, 1) << s.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(snapshot().join(QLatin1Char('\n')).toStdString(), before.join(QLatin1Char('\n')).toStdString());
+}
+
 // A .dbf table the disk takes only in part is a failed table, and no part of it is left behind.
 TEST_F(RoundTripTest, ADbfTableTheDiskCannotHoldIsAFailure)
 {
