@@ -2,6 +2,7 @@
 
 #include "core/ViewSql.h"
 #include "platform/Database.h"
+#include "platform/Values.h"
 #include "workspace/MainViewState.h"
 
 #include <QSet>
@@ -45,11 +46,14 @@ void LoadTitleLists(Database &db, int tab, int view, bool gather, bool report, c
     lists = TitleLists();
     lists.setNumber = findSet(db, ColumnSetKey(tab), ColumnLayoutName(view, gather));
     {
-        QSqlQuery rows = db.exec(QStringLiteral("SELECT \"主题\" FROM \"项目信息表\" WHERE ID=? AND \"%1\"<>0 ORDER BY \"%2\"")
+        // The shown flag is read as the views read it: older sets hold the words True/False as well
+        // as numbers, and a column whose flag reads False is one the views do not show.
+        QSqlQuery rows = db.exec(QStringLiteral("SELECT \"主题\", \"%1\" FROM \"项目信息表\" WHERE ID=? ORDER BY \"%2\"")
                                      .arg(visibleField(report), orderField(report)),
                                  {lists.setNumber});
         while (rows.next())
-            lists.selected << rows.value(0).toString();
+            if (toBool(rows.value(1)))
+                lists.selected << rows.value(0).toString();
     }
     const int summary = gather ? view + 1 : 0;
     QString order;

@@ -119,7 +119,7 @@ frmUsrTBLs::frmUsrTBLs(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(w
     connect(datData->model(), &QueryTableModel::writeFailed, this,
             [this](int, int column, int number, const QString &message) { DBGrid_Error(column, number, message); });
     connect(DBGrid, &DataGrid::addNewFailed, this,
-            [this](int number, const QString &message) { DBGrid_Error(emptyRequiredColumn(), number, message); });
+            [this](int number, const QString &message) { DBGrid_Error(emptyRequiredColumn(number), number, message); });
     connect(cboUsrTBLs, &QComboBox::currentIndexChanged, this, [this] { cboUsrTBLs_Click(); });
 
     const QStringList tables = GetExtendTables(ws.core.CurrentDB.get(), ws.ui());
@@ -226,8 +226,11 @@ void frmUsrTBLs::DBGrid_Error(int column, int number, const QString &message)
     m_ws.ui().message(message, MsgIcon::Warning);
 }
 
-// The first column whose field must hold a value and whose cell in the current row shows none.
-int frmUsrTBLs::emptyRequiredColumn() const
+// The first column that the refusal number names the rule of and whose cell in the current row shows
+// nothing: a required field for a missing value, a text field that takes no empty text for an empty
+// one. A column that takes no empty text but needs no value is no culprit of a missing value: left
+// alone, it holds none, which it may.
+int frmUsrTBLs::emptyRequiredColumn(int number) const
 {
     if (m_table.isEmpty())
         return -1;
@@ -235,8 +238,12 @@ int frmUsrTBLs::emptyRequiredColumn() const
     const int row = DBGrid->currentRow();
     for (int c = 0; c < DBGrid->columnCount(); ++c) {
         const std::optional<FieldDef> f = m_ws.core.CurrentDB->field(m_table, DBGrid->columnField(c));
-        if (f && (f->required || !f->allowZeroLength) && !f->autoIncrement
-            && shown->index(row, c).data(Qt::DisplayRole).toString().isEmpty())
+        if (!f || f->autoIncrement)
+            continue;
+        const bool rule = number == DbErr::ZeroLengthNotAllowed
+                              ? !f->allowZeroLength && (f->type == FieldType::Text || f->type == FieldType::Memo)
+                              : f->required;
+        if (rule && shown->index(row, c).data(Qt::DisplayRole).toString().isEmpty())
             return c;
     }
     return -1;

@@ -37,7 +37,7 @@ private:
     void cmdRefresh_Click();
     void storeWidths();
     bool editableColumn(int column) const;
-    int emptyRequiredColumn() const;
+    int emptyRequiredColumn(int number) const;
 
     Workspace &m_ws;
     bool m_editable = false;

@@ -526,6 +526,44 @@ TEST_F(UserTablesRights, SeniorAdministratorAddsRowsOnTheLastLine)
     EXPECT_EQ(grid->currentRow(), 3);
 }
 
+// A row left with a required column empty is refused by that column: the message names it and it
+// becomes current, also when a column before it that is not required but takes no empty text was
+// simply left empty.
+TEST_F(UserTablesRights, TheRequiredColumnLeftEmptyIsTheOneNamed)
+{
+    FieldDef note = FieldDef::text(QStringLiteral("备注"), 20);
+    note.allowZeroLength = false;
+    FieldDef times = FieldDef::of(QStringLiteral("次数"), FieldType::Long);
+    times.required = true;
+    db().createTable(QStringLiteral("保养记录"), {FieldDef::longAuto(QStringLiteral("ID")), note,
+                                                FieldDef::text(QStringLiteral("项目"), 20), times});
+    db().exec(QStringLiteral("INSERT INTO 保养记录(备注, 项目, 次数) VALUES('首保', '检查', 1)"));
+    loginAs(13);
+    frmUsrTBLs w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    choose(child<QComboBox>(&w, QStringLiteral("cboUsrTBLs")), QStringLiteral("保养记录"));
+    auto *grid = child<DataGrid>(&w, QStringLiteral("DBGrid"));
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    ASSERT_TRUE(grid->isNewRowLine(1));
+    ui.clear();
+    ASSERT_NO_FATAL_FAILURE(typeIntoCell(grid, 1, 2, QStringLiteral("换油")));
+    QTest::keyClick(grid, Qt::Key_Up);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ui.messages.isEmpty(); }));
+    EXPECT_EQ(ui.messages.last().text, QStringLiteral("对不起，列[次数]内容不允许为空！"));
+    EXPECT_EQ(grid->currentRow(), 1);
+    EXPECT_EQ(grid->currentColumn(), 3);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM 保养记录")).toInt(), 1);
+
+    // With the count typed the row is written, its remark left empty.
+    ui.clear();
+    ASSERT_NO_FATAL_FAILURE(typeIntoCell(grid, 1, 3, QStringLiteral("2")));
+    QTest::keyClick(grid, Qt::Key_Up);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return db().scalar(QStringLiteral("SELECT count(*) FROM 保养记录")).toInt() == 2; }));
+    EXPECT_TRUE(db().scalar(QStringLiteral("SELECT 备注 FROM 保养记录 WHERE 项目 = '换油'")).isNull());
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+}
+
 TEST_F(UserTablesRights, FindInTheCurrentColumnAndPrintAsksFirst)
 {
     ws->users->CurrentUser.reset();   // finding and printing need no right

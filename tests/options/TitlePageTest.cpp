@@ -1,4 +1,6 @@
 #include "OptionsFixture.h"
+#include "mainwin/ColumnSets.h"
+#include "reports/ViewReports.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -215,6 +217,54 @@ TEST_F(TitlePageTest, ColumnsRenamedElsewhereKeepTheirPlaceThroughASave)
     expected.replaceInStrings(QStringLiteral("领料"), QStringLiteral("提货"));
     EXPECT_EQ(storedTitles(setNumber("OutItem", "Normal"), false), expected);
     EXPECT_EQ(db().scalar("SELECT count(*) FROM 项目信息表 WHERE 主题 LIKE '领料%'").toInt(), 0);
+}
+
+// Older sets hold the shown flags as the words True/False. The page lists as shown exactly the columns
+// the record view builds and the period report prints, offers a column whose flag reads False among
+// the others, and a save without moves leaves the views as they were.
+TEST_F(TitlePageTest, ShownFlagsHeldAsWordsAreListedAsTheViewsReadThem)
+{
+    struct Kind
+    {
+        bool report;
+        const char *flag;
+    };
+    for (const Kind kind : {Kind{false, "显示"}, Kind{true, "PrnVisible"}}) {
+        SCOPED_TRACE(kind.flag);
+        const qint64 set = setNumber("InItem", "Normal");
+        const QStringList before = storedTitles(set, kind.report);
+        ASSERT_GE(before.size(), 3);
+        const QString hidden = before.at(1);
+        const QString shown = before.at(2);
+        ASSERT_FALSE(hidden.contains("ID", Qt::CaseInsensitive));
+        const QString flag = QString::fromUtf8(kind.flag);
+        db().exec(QStringLiteral("UPDATE 项目信息表 SET \"%1\"='False' WHERE ID=? AND 主题=?").arg(flag), {set, hidden});
+        db().exec(QStringLiteral("UPDATE 项目信息表 SET \"%1\"='True' WHERE ID=? AND 主题=?").arg(flag), {set, shown});
+        const auto viewColumns = [&] {
+            QStringList captions;
+            if (kind.report) {
+                for (const PrintColumn &c : LoadPrintColumns(db(), "Normal", "InItem").columns)
+                    captions << c.DataField;
+            } else {
+                for (const ViewColumn &c : ReadColumnSet(db(), "Normal", "InItem"))
+                    captions << c.caption;
+            }
+            return captions;
+        };
+        const QStringList viewed = viewColumns();
+        ASSERT_FALSE(viewed.contains(hidden));
+        ASSERT_TRUE(viewed.contains(shown));
+
+        openPage();
+        if (kind.report)
+            click("optTitle_1");
+        EXPECT_EQ(texts(list("lstSelected")), viewed);
+        EXPECT_TRUE(texts(list("lstAll")).contains(hidden));
+        click("cmdTitle_6");
+        EXPECT_EQ(viewColumns(), viewed);
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        dialog.reset();
+    }
 }
 
 } // namespace
