@@ -183,7 +183,7 @@ void frmCusEmp::ShowInfo(int &lTabIndex)
             GridColumn g;
             g.caption = c.caption;
             g.field = c.field;
-            g.alignment = c.alignment == 3 ? 0 : c.alignment;
+            g.alignment = c.alignment;
             g.widthTwips = 800;
             if (c.field == m_mode.nameField)
                 nameColumn = int(gridColumns.size());

@@ -173,7 +173,9 @@ void frmModify::tbsStrip_Click()
 void frmModify::SetupGridColumns(int tabIndex)
 {
     dbgDetail->hide();
-    dbgDetail->setColumns({});
+    // Without a column set, or with one that shows nothing, the grid has no columns: it never falls
+    // back to every field of the rows (the goods columns among them).
+    dbgDetail->setNoColumns();
     try {
         QList<GridColumn> columns;
         for (const AdjustColumn &c : AdjustColumns(m_ws.core.CurrentDB.get(), tabIndex)) {
@@ -185,7 +187,8 @@ void frmModify::SetupGridColumns(int tabIndex)
             g.widthTwips = c.widthTwips > 0 ? c.widthTwips : 1200;
             columns << g;
         }
-        dbgDetail->setColumns(columns);
+        if (!columns.isEmpty())
+            dbgDetail->setColumns(columns);
     } catch (...) {
         m_ws.ui().message(currentExceptionText(), MsgIcon::Warning);
     }

@@ -123,6 +123,29 @@ TEST_F(CusEmpWindow, AStoredColumnLayoutReplacesTheDefault)
     EXPECT_EQ(window->DBGrid->columns().at(1).alignment, 2);
 }
 
+// The alignments a stored layout gives, as the grid shows them: 3 is the general alignment, a number
+// to the right and a text to the left.
+TEST_F(CusEmpWindow, AStoredLayoutAlignsTheCellsItNames)
+{
+    addCustomer(QStringLiteral("甲"), true, false, false);
+    store->setSetting(QStringLiteral("CusCols"), QStringLiteral("Cus_ID,3;客户名称,3"));
+    open(true);
+    QAbstractItemModel *m = window->DBGrid->model();
+    ASSERT_EQ(m->rowCount(), 1);
+    const auto horizontal = [&](int column) {
+        return Qt::Alignment(m->index(0, column).data(Qt::TextAlignmentRole).toInt()) & Qt::AlignHorizontal_Mask;
+    };
+    EXPECT_EQ(horizontal(0), Qt::AlignRight) << "an ID is a number";
+    EXPECT_EQ(horizontal(1), Qt::AlignLeft) << "a name is a text";
+
+    window.reset();
+    store->setSetting(QStringLiteral("CusCols"), QStringLiteral("Cus_ID,1;客户名称,2"));
+    open(true);
+    m = window->DBGrid->model();
+    EXPECT_EQ(horizontal(0), Qt::AlignRight);
+    EXPECT_EQ(horizontal(1), Qt::AlignHCenter);
+}
+
 TEST_F(CusEmpWindow, CtrlTabCyclesTheTabsAndEscCloses)
 {
     addCustomer(QStringLiteral("甲"), true, false, false);

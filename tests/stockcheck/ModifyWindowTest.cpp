@@ -311,6 +311,50 @@ TEST_F(ModifyWindow, DeletingAStockRowReplacedElsewhereDeletesNothing)
     });
 }
 
+// The column sets of the account set decide the grid's columns: their titles, order, alignment and
+// number format; a set that shows no column gives a grid without columns, and a missing set is
+// reported and leaves the grid without columns too. Neither falls back to every field of the rows.
+TEST_F(ModifyWindow, TheColumnSetsDecideTheColumnsAlsoWhenTheyShowNone)
+{
+    const auto setId = [&](const char *set) {
+        return db().scalar(QStringLiteral("SELECT ID FROM 系统信息表 WHERE Type='Item' AND Demo='Normal' AND Value=?"),
+                           {QString::fromUtf8(set)});
+    };
+    const QVariant store = setId("StoreItem");
+    ASSERT_FALSE(store.isNull());
+    db().exec(QStringLiteral("UPDATE 项目信息表 SET 显示=0 WHERE ID=?"), {store});
+    db().exec(QStringLiteral("UPDATE 项目信息表 SET 显示=1, 序号=1, 对齐=2, 格式='Null' WHERE ID=? AND 主题='货位'"), {store});
+    db().exec(QStringLiteral("UPDATE 项目信息表 SET 显示=1, 序号=0, 对齐=1, 格式='0.000' WHERE ID=? AND 主题='数量'"), {store});
+    withWindow(QStringLiteral("A01"), true, [&](frmModify &w) {
+        auto *model = w.dbgDetail->model();
+        ASSERT_EQ(model->columnCount(), 2);
+        EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("数量"));
+        EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("货位"));
+        EXPECT_EQ(column(w, QStringLiteral("数量")), (QStringList{QStringLiteral("10.000"), QStringLiteral("10.000"),
+                                                                  QStringLiteral("10.000")}));
+        EXPECT_EQ(Qt::Alignment(model->index(0, 0).data(Qt::TextAlignmentRole).toInt()) & Qt::AlignHorizontal_Mask,
+                  Qt::AlignRight);
+        EXPECT_EQ(Qt::Alignment(model->index(0, 1).data(Qt::TextAlignmentRole).toInt()) & Qt::AlignHorizontal_Mask,
+                  Qt::AlignHCenter);
+    });
+
+    db().exec(QStringLiteral("UPDATE 项目信息表 SET 显示=0 WHERE ID=?"), {store});
+    db().exec(QStringLiteral("DELETE FROM 系统信息表 WHERE ID=?"), {setId("SeriesItem")});
+    ui.clear();
+    withWindow(QStringLiteral("A01"), true, [&](frmModify &w) {
+        EXPECT_EQ(w.dbgDetail->model()->columnCount(), 0);
+        EXPECT_EQ(w.dtaST->model()->rowCount(), 3);
+        EXPECT_EQ(w.lblTitle[3]->text(), QStringLiteral("30.00"));
+        EXPECT_TRUE(ui.messages.isEmpty());
+
+        clickTab(w, 1);
+        ASSERT_EQ(ui.messages.size(), 1);
+        EXPECT_EQ(ui.messages.last().icon, MsgIcon::Warning);
+        EXPECT_EQ(w.dbgDetail->model()->columnCount(), 0);
+        EXPECT_EQ(w.lblTitle[3]->text(), QStringLiteral("4.00"));
+    });
+}
+
 TEST_F(ModifyWindow, VerifyReportsTheProblems)
 {
     withWindow(QStringLiteral("A01"), true, [&](frmModify &w) {

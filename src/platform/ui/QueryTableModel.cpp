@@ -1226,6 +1226,19 @@ QVariant QueryTableModel::data(const QModelIndex &index, int role) const
         return v.isNull() ? QString() : unformattedText(v, false);
     }
     case Qt::TextAlignmentRole:
+        if (col.alignment == 3 && field >= 0) {
+            // General: a number stands to the right, any other value to the left.
+            const QVariant v = m_rows.at(index.row() - m_base).values.at(field);
+            switch (v.isNull() ? QMetaType::UnknownType : v.userType()) {
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+            case QMetaType::Double:
+            case QMetaType::Float:
+                return QVariant::fromValue(alignmentOf(1));
+            default:
+                return QVariant::fromValue(alignmentOf(0));
+            }
+        }
         return QVariant::fromValue(alignmentOf(col.alignment));
     default:
         return {};

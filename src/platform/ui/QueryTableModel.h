@@ -21,7 +21,7 @@ struct GridColumn
 {
     QString caption;
     QString field;          // the result field it shows (and sorts by); missing fields show empty
-    int alignment = 0;      // 0 left, 1 right, 2 centre
+    int alignment = 0;      // 0 left, 1 right, 2 centre, 3 general (numbers right, other values left)
     QString format;         // a pattern of kv::FormatValue; empty = the value as stored
     int widthTwips = 1200;  // 1440 to the inch
     bool visible = true;
