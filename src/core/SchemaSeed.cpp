@@ -116,18 +116,22 @@ ColumnLook lookOf(const QString &name)
     return look;
 }
 
-// Report widths in millimetres, sized for what the column holds at the report's 12 points, so that
-// the columns a record view prints at first fit across landscape A4 (267 mm between the margins).
+// Report widths in millimetres, sized for what the column holds at the report's 12 points (a date
+// with its time, an amount up to 99,999.99, a quantity up to 9,999.99 and a unit of two characters
+// each on one line), so that the columns a record view prints at first fit across landscape A4
+// (267 mm between the margins).
 int printWidthOf(const QString &name, const ColumnLook &look)
 {
     if (name == QStringLiteral("时间") || name == QStringLiteral("时标"))
-        return 32;
+        return 38;
     if (look.width == 600)
         return 10;   // the flags and the hidden keys
     if (look.format == QStringLiteral("#,##0.00"))
-        return 20;   // amounts
+        return 24;   // amounts
+    if (look.format == QStringLiteral("0.00"))
+        return 20;   // quantities
     if (look.align == 1 || name.endsWith(QStringLiteral("单号")))
-        return 16;   // quantities, the tax rate and document numbers
+        return 16;   // the tax rate and document numbers
     if (name == QStringLiteral("单位"))
         return 12;
     return 18;
@@ -145,8 +149,11 @@ bool printedAtFirst(const ColumnSetSeed &set, const QString &name)
     static const QStringList secondary{"类别", "套件", "增值税率(‰)", "备注", "待抵/消抵数量", "待抵/消抵价值"};
     if (secondary.contains(name))
         return false;
-    // The profit view's prices and profits take the room of its location and handler.
-    return !(set.item == QStringLiteral("GainItem") && (name == QStringLiteral("货位") || name == QStringLiteral("经办人")));
+    // The profit view's prices and profits take the room of its location, handler and goods code, the
+    // processing view's prices and values that of its goods code: name and model tell the goods.
+    if (set.item == QStringLiteral("GainItem"))
+        return name != QStringLiteral("货位") && name != QStringLiteral("经办人") && name != QStringLiteral("货品编码");
+    return !(set.item == QStringLiteral("DumpItem") && name == QStringLiteral("货品编码"));
 }
 
 void insertColumnSet(Database &db, const ColumnSetSeed &set)

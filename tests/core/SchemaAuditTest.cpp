@@ -246,9 +246,9 @@ TEST_F(CoreSchemaAudit, ColumnSetsGiveEveryColumnItsFormatAndAlignment)
     } looks[] = {
         {"InItem", "货品编码", 0, 1200, true, 18},   {"InItem", "套件", 2, 600, true, 10},
         {"CompareItem", "处理完毕", 2, 600, true, 10}, {"OutItem", "增值税率(‰)", 1, 1000, true, 16},
-        {"OutItem", "出库单号", 0, 1000, true, 16},  {"InItem", "时间", 0, 1800, true, 32},
-        {"InItem", "数量", 1, 1000, true, 16},       {"InItem", "经办人ID", 0, 600, false, 10},
-        {"InItem", "BID", 0, 600, false, 10},        {"OutItem", "总额", 1, 1200, true, 20},
+        {"OutItem", "出库单号", 0, 1000, true, 16},  {"InItem", "时间", 0, 1800, true, 38},
+        {"InItem", "数量", 1, 1000, true, 20},       {"InItem", "经办人ID", 0, 600, false, 10},
+        {"InItem", "BID", 0, 600, false, 10},        {"OutItem", "总额", 1, 1200, true, 24},
         {"InItem", "单位", 0, 1200, true, 12},
     };
     for (const auto &l : looks) {

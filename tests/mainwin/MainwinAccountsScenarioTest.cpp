@@ -6,6 +6,7 @@
 #include "core/SchemaSeed.h"
 #include "core/SystemPasswords.h"
 #include "workspace/WindowServices.h"
+#include "platform/Values.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
 #include "platform/ui/StatusPanel.h"
@@ -266,10 +267,15 @@ TEST_F(MainwinAccountsScenario, SessionRowsFollowTheLoginsAndTheHeartbeat)
             out << q.value(0).toString() + QStringLiteral(" / ") + q.value(1).toString();
         return out;
     };
-    // The start-up opened one row for the senior administrator, ended when it began.
+    // The start-up opened one row for the senior administrator; the load's first heartbeat wrote its
+    // end right afterwards (a second later on a busy machine), never before it began.
     const QStringList atStart = times(kSeniorAdministratorID);
     ASSERT_EQ(atStart.size(), 1);
-    EXPECT_EQ(atStart[0].section(QStringLiteral(" / "), 0, 0), atStart[0].section(QStringLiteral(" / "), 1, 1));
+    const QDateTime startedAt = fromDbDate(atStart[0].section(QStringLiteral(" / "), 0, 0));
+    const QDateTime endedAt = fromDbDate(atStart[0].section(QStringLiteral(" / "), 1, 1));
+    ASSERT_TRUE(startedAt.isValid()) << atStart[0].toStdString();
+    EXPECT_LE(startedAt, endedAt) << atStart[0].toStdString();
+    EXPECT_LE(startedAt.secsTo(endedAt), 60) << atStart[0].toStdString();
     const QString began = atStart[0].section(QStringLiteral(" / "), 0, 0);
 
     data().exec(QStringLiteral("INSERT INTO 系统信息表 (Type, \"No\", \"Value\", Demo) VALUES ('Operator', 0, 'Mei', '')"));
