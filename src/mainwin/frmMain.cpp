@@ -91,6 +91,8 @@ frmMain::frmMain(MainViewState &state, CurrentDB &currentDB, WorkingSettings &se
         m_grids[i]->setEditFilter([this, i](int column) {
             return ViewColumnEditable(m_state, i, m_grids[i]->columnField(column));
         });
+        // Connected after the grid's own handling, which writes the cell first.
+        connect(m_grids[i]->itemDelegate(), &QAbstractItemDelegate::commitData, this, [this, i] { cellWritten(i); });
     }
 
     auto *bar = new QStatusBar(this);
@@ -538,6 +540,21 @@ void frmMain::setGridShown(int index, bool shown)
     m_gridShown[index] = shown;
     const bool wanted = index == 0 ? m_state.ViewTab != 1 : m_state.ViewTab != 0;
     m_grids[index]->setVisible(shown && wanted);
+}
+
+// A value typed into a cell changes what the row's other columns work out from it (the stock value
+// of a quantity, the tax of a rate) and what the view sums: the row is read again and the view
+// counted again, so the grid, the status bar and the reports that print its totals agree.
+void frmMain::cellWritten(int index)
+{
+    DataSource *data = m_data[index];
+    if (!data->isOpen() || !data->hasCurrentRow() || data->model()->lastWriteError())
+        return;
+    bool keyed = false;
+    const qint64 key = data->currentKey().toLongLong(&keyed);
+    if (keyed)
+        data->model()->refreshKeys({key});
+    m_views.ShowViewTotals(index);
 }
 
 void frmMain::closeView(int index)

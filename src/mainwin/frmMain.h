@@ -124,6 +124,7 @@ private:
     void processEvents() override;
 
     void createActions();
+    void cellWritten(int index);
     int textWidthTwips(const QString &text) const;
 
     MainViewState &m_state;
