@@ -231,13 +231,7 @@ const Recordset::Row &Recordset::currentRow() const
 
 QVariant Recordset::value(const QString &field) const
 {
-    const int index = fieldIndex(field);
-    for (const auto &[pendingIndex, pendingValue] : m_pending)
-        if (pendingIndex == index)
-            return pendingValue;
-    if (m_editMode == EditMode::AddNew)
-        return QVariant();
-    return currentRow().values.at(index);
+    return valueAt(fieldIndex(field));
 }
 
 QVariant Recordset::valueAt(int column) const

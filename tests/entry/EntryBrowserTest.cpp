@@ -246,7 +246,7 @@ TEST_F(EntryBrowser, EntryWindowOpensTheSearchAndShowsTheChosenRecord)
         b->OKButton_Click();
     });
     poll.start();
-    w.cmdCommand_Click(0);
+    QTest::mouseClick(w.cmdCommand[0], Qt::LeftButton);
     // No goods code: never "同种型号".
     EXPECT_EQ(filter, 1);
     EXPECT_EQ(posting.CurrentDumpMode.RalRecID, 1);
@@ -350,8 +350,8 @@ protected:
         EXPECT_TRUE(w->cmdCommand[0]->isEnabled());
         return w;
     }
-    // Opens the search from the line (by its command unless `open` is given), acts in it once it is
-    // shown and cancels it if it is still open.
+    // Opens the search from the line (by a click on its button unless `open` is given), acts in it
+    // once it is shown and cancels it if it is still open.
     void search(frmInOut &w, std::function<void(frmBrowser &)> act, std::function<void()> open = {})
     {
         bool acted = false;
@@ -370,7 +370,7 @@ protected:
         if (open)
             open();
         else
-            w.cmdCommand_Click(0);
+            QTest::mouseClick(w.cmdCommand[0], Qt::LeftButton);
         EXPECT_TRUE(acted);
     }
 };
@@ -1112,7 +1112,7 @@ TEST_F(EntryBrowserFromLine, TheKeyboardAlonePicksARecordAndItsAmounts)
         if (b->isVisible())
             QTest::keyClick(b, Qt::Key_Escape);
     };
-    search(*w, pickByKeys, [&] { QTest::mouseClick(w->cmdCommand[0], Qt::LeftButton); });
+    search(*w, pickByKeys);
     EXPECT_EQ(walk, (QStringList{"DBGrid", "DBGrid", "txtAmount_0", "txtAmount_1", "OKButton", "CancelButton",
                                  "OKButton", "txtAmount_1", "txtAmount_0", "DBGrid", "txtAmount_0", "txtAmount_1",
                                  "OKButton"}));

@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabBar>
@@ -66,12 +67,12 @@ protected:
         db().exec(QStringLiteral("UPDATE 计划项目表 SET Amount = 1000000 WHERE GID = (SELECT ID FROM 货品信息表 WHERE 货品编码 = 'B')"));
         AnalyseOnStock(db(), ws->settings.MultiPos, plan);
     }
-    // Clicks 导出 and chooses this workbook in the file dialog.
+    // Clicks 导出, chooses this workbook in the file dialog and presses Enter there.
     void exportTo(frmPlans &w, const QString &file)
     {
         whenModal<QFileDialog>([file](QFileDialog &d) {
             chooseInDialog(d, file);
-            QMetaObject::invokeMethod(&d, "accept");
+            QTest::keyClick(d.findChild<QLineEdit *>(QStringLiteral("fileNameEdit")), Qt::Key_Return);
         });
         QTest::mouseClick(w.cmdExport, Qt::LeftButton);
     }
