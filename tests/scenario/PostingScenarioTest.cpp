@@ -184,5 +184,49 @@ TEST_F(PostingScenarioLifo, LastInFirstOutCostsFollowedThroughSaleMoveAndCancels
     EXPECT_TRUE(totalsShow(4, QStringLiteral("库存2项 估价:￥9.99元"))) << stockTotals().toStdString();
 }
 
+// Goods whose model was left empty in the goods window, which stores Null there, with an opening
+// stock of 10 at 2.50 in 一号库: the count finds one short and its loss is posted at the cost of the
+// layer, like that of any other goods.
+class PostingScenarioEmptyModel : public ScenarioFixture
+{
+protected:
+    void prepare(Database &db) override
+    {
+        db.exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号, 单位, 入库单价, 平均单价, 库存总额, 默认货位) "
+                               "VALUES ('C01', '五金', '钉', NULL, '盒', 2.5, 2.5, 25, '一号库')"));
+        const QVariant id = db.scalar(QStringLiteral("SELECT ID FROM 货品信息表 WHERE 货品编码='C01'"));
+        db.exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) VALUES (?, '一号库', 10)"), {id});
+        db.exec(QStringLiteral("INSERT INTO 库存序列表 (ID, 数量, 单价, 总额, 时标) VALUES (?, 10, 2.5, 25, '2024-01-02 09:00:00')"),
+                {id});
+    }
+};
+
+TEST_F(PostingScenarioEmptyModel, TheCountedLossOfGoodsWithoutModelIsPosted)
+{
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);   // 您确实要进行盘库操作吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    ASSERT_EQ(program->view.StockViewKind, 6);
+    ASSERT_TRUE(stock()->findFirst(QStringLiteral("货品编码='C01'")));
+    ASSERT_NO_FATAL_FAILURE(typeCount(QStringLiteral("9")));
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);                  // 现在可以结束盘库操作,保存盘库记录吗?
+    ui.answerInput(QStringLiteral("9002"));     // the losses' number
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    for (const auto &m : ui.messages)
+        EXPECT_FALSE(m.text.contains(QStringLiteral("对不起"))) << m.text.toStdString();
+
+    // One short at the layer's 2.50: 22.50 of the 25.00 stay, the average stays 2.50.
+    EXPECT_EQ(rows(QStringLiteral("SELECT g.货品编码, r.处理单号, r.货位, r.数量, r.单价, r.价值 FROM 处理记录表 AS r "
+                                  "INNER JOIN 货品信息表 AS g ON g.ID = r.ID")),
+              QStringList{"C01|9002|一号库|1|2.5|2.5"});
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货位, 数量 FROM 当前库存表")), QStringList{"一号库|9"});
+    EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 单价, 总额 FROM 库存序列表")), QStringList{"9|2.5|22.5"});
+    EXPECT_EQ(rows(QStringLiteral("SELECT 库存总额, 平均单价 FROM 货品信息表 WHERE 货品编码='C01'")), QStringList{"22.5|2.5"});
+    EXPECT_EQ(rows(QStringLiteral("SELECT 处理完毕, 盈亏金额 FROM 盘库记录表")), QStringList{"1|2.5"});
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM 货品信息表")), QStringList{"3"}) << "no goods registered anew";
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("处理1次 价值:￥2.50元"))) << recordTotals().toStdString();
+}
+
 } // namespace
 } // namespace kv::test
