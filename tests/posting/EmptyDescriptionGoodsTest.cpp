@@ -1,7 +1,7 @@
 // Goods whose category, name or model was left empty in an editor, which stores Null there: a line
 // that shows the field empty finds the goods, for a stock-in, a stock-out and a transfer, and never
-// takes it for goods that are not registered.
-#include "PostingFixture.h"
+// takes it for goods that are not registered; a record of such goods is cancelled like any other.
+#include "DispatcherFixture.h"
 
 #include "posting/StockMove.h"
 
@@ -76,6 +76,54 @@ TEST_F(EmptyDescriptionGoods, AnEmptyTextMatchesNullAndEmptyButNoOtherText)
             EXPECT_EQ(goodsId, id);
             EXPECT_EQ(state.LastStockQty.toString(), QStringLiteral("7"));
         }
+    }
+}
+
+class EmptyDescriptionCancel : public DispatcherFixture
+{
+};
+
+// 螺丝 with its model and unit left empty: a line of every kind posted for it and cancelled again
+// gives back the account set as it was, where the cancel read the empty model as a Null and failed.
+TEST_F(EmptyDescriptionCancel, RecordsOfGoodsWithNullTextsAreCancelled)
+{
+    const long screw = addScrewInStock();
+    db->exec(QStringLiteral("UPDATE 货品信息表 SET 型号=NULL, 单位=NULL WHERE ID=?"), {qlonglong(screw)});
+    addMode(QStringLiteral("加工出库"), 1, 3);
+    struct Case
+    {
+        const char *name;
+        int kind;
+        GoodInfLine line;
+    };
+    const auto blank = [](GoodInfLine l) {
+        l.sTexts[LineText::Model] = QString();
+        l.sTexts[LineText::Unit] = QString();
+        return l;
+    };
+    const QString screwName = QStringLiteral("螺丝");
+    const QString store = QStringLiteral("一号库");
+    const Case cases[] = {
+        {"stock-in", 0, blank(line(screwName, store, QStringLiteral("5"), QStringLiteral("2.5"), QStringLiteral("12.5"),
+                                   QStringLiteral("五金厂")))},
+        {"stock-out", 1, blank(line(screwName, store, QStringLiteral("4"), {}, {}, QStringLiteral("车间")))},
+        {"transfer", 2, blank(line(screwName, store, QStringLiteral("3"), {}, {}, QStringLiteral("二号库")))},
+        {"processing out", 3, blank(processingLine(screwName, store, QStringLiteral("2"), QStringLiteral("加工出库")))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList before = dump();
+        if (c.kind == 3)
+            useMode(QStringLiteral("加工出库"));
+        views->show(c.kind);
+        ASSERT_EQ(post(c.kind, c.line), code(PostResult::Done)) << ui.lastMessage().toStdString();
+        EXPECT_NE(dump(), before);
+        clock = clock.addSecs(60);
+        EXPECT_EQ(cancel(c.kind), code(PostResult::Done)) << ui.lastMessage().toStdString();
+        EXPECT_EQ(dump(), before);
+        EXPECT_TRUE(invariantBreaks().isEmpty()) << invariantBreaks().join(QLatin1Char('\n')).toStdString();
+        ui.clear();
+        clock = clock.addSecs(60);
     }
 }
 
