@@ -185,8 +185,8 @@ TEST_F(PostingScenarioLifo, LastInFirstOutCostsFollowedThroughSaleMoveAndCancels
 }
 
 // Goods whose model was left empty in the goods window, which stores Null there, with an opening
-// stock of 10 at 2.50 in 一号库: the count finds one short and its loss is posted at the cost of the
-// layer, like that of any other goods.
+// stock of 10 at 2.50 in 一号库: the count finds one short, its loss is posted at the cost of the
+// layer and cancelled again from the record view, like that of any other goods.
 class PostingScenarioEmptyModel : public ScenarioFixture
 {
 protected:
@@ -201,7 +201,7 @@ protected:
     }
 };
 
-TEST_F(PostingScenarioEmptyModel, TheCountedLossOfGoodsWithoutModelIsPosted)
+TEST_F(PostingScenarioEmptyModel, TheCountedLossOfGoodsWithoutModelIsPostedAndCancelled)
 {
     ui.clear();
     ui.answer(MsgAnswer::Yes);   // 您确实要进行盘库操作吗?
@@ -226,6 +226,22 @@ TEST_F(PostingScenarioEmptyModel, TheCountedLossOfGoodsWithoutModelIsPosted)
     EXPECT_EQ(rows(QStringLiteral("SELECT 处理完毕, 盈亏金额 FROM 盘库记录表")), QStringList{"1|2.5"});
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM 货品信息表")), QStringList{"3"}) << "no goods registered anew";
     EXPECT_TRUE(totalsShow(3, QStringLiteral("处理1次 价值:￥2.50元"))) << recordTotals().toStdString();
+
+    // The loss cancelled from the record view: the 10 at 2.50 are back and the line is open again.
+    ASSERT_EQ(program->view.GoodDir, 3);
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("货品编码='C01'")));
+    ASSERT_TRUE(action(QStringLiteral("mnuCancel_0"))->isEnabled());
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);   // 您确实想撤消指定的登记操作吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_0")));
+    for (const auto &m : ui.messages)
+        EXPECT_FALSE(m.text.contains(QStringLiteral("对不起"))) << m.text.toStdString();
+    EXPECT_EQ(records()->recordCount(), 0);
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货位, 数量 FROM 当前库存表")), QStringList{"一号库|10"});
+    EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 单价, 总额 FROM 库存序列表")), QStringList{"10|2.5|25"});
+    EXPECT_EQ(rows(QStringLiteral("SELECT 库存总额, 平均单价 FROM 货品信息表 WHERE 货品编码='C01'")), QStringList{"25|2.5"});
+    EXPECT_EQ(rows(QStringLiteral("SELECT 处理完毕, 盈亏金额 FROM 盘库记录表")), QStringList{"0|<null>"});
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("处理0次 价值:￥0.00元"))) << recordTotals().toStdString();
 }
 
 } // namespace
