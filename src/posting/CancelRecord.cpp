@@ -229,10 +229,12 @@ bool LoadRecordInfo(PostingContext &ctx, const Recordset &recordView, int kind, 
     QStringList values = sValues;
     padLine(texts, values);
     const long goodsId = long(required(recordView, QStringLiteral("ID")).toLongLong());
-    texts[LineText::Category] = requiredText(recordView, QStringLiteral("类别"));
-    texts[LineText::Name] = requiredText(recordView, QStringLiteral("名称"));
-    texts[LineText::Model] = requiredText(recordView, QStringLiteral("型号"));
-    texts[LineText::Unit] = requiredText(recordView, QStringLiteral("单位"));
+    // The goods' own texts may have been left empty in the goods editor, which stores Null: they read
+    // as the empty text the entry window shows for them. The goods itself is known by its ID.
+    texts[LineText::Category] = recordView.text(QStringLiteral("类别"));
+    texts[LineText::Name] = recordView.text(QStringLiteral("名称"));
+    texts[LineText::Model] = recordView.text(QStringLiteral("型号"));
+    texts[LineText::Unit] = recordView.text(QStringLiteral("单位"));
     texts[LineText::Position] = requiredText(recordView, c.position);
     texts[LineText::Handler] = requiredText(recordView, c.handler);
     texts[LineText::Party] = requiredText(recordView, c.party);
