@@ -1,0 +1,110 @@
+// A month of a small business's documents carried through the account-set commands of the file
+// menu: a part of the goods split off into a set of its own and worked on there, every figure the
+// user reads along the way worked out by hand.
+#include "ScenarioFixture.h"
+
+#include "maintenance/frmDevider.h"
+#include "maintenance/ui/SplitWindows.h"
+
+#include <QCheckBox>
+#include <QListWidget>
+#include <QTabBar>
+
+namespace kv::test {
+namespace {
+
+class MaintScenario : public ScenarioFixture
+{
+protected:
+    bool viewsFollowWindows() const override { return true; }
+    void registerMoreWindows(Workspace &ws) override { registerSplitWindows(ws); }
+
+    // 文件 → 打开帐套 with the set chosen in the file dialog.
+    void openSet(const QString &path)
+    {
+        answerFileDialog(path);
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuFileAOpen")));
+        ASSERT_TRUE(workspace->core.CurrentDB.isOpen());
+        ASSERT_EQ(QFileInfo(db().path()).fileName(), QFileInfo(path).fileName());
+    }
+    // The month: 10 A01 at 5.35 and 10 at 6.27 in one delivery, 8 B01 at 2.50, and 15 A01 issued at
+    // their cost, first in first out: 10 × 5.35 + 5 × 6.27 = 53.50 + 31.35 = 84.85. Left: A01 5 at
+    // 6.27 (31.35), B01 8 at 2.50 (20.00).
+    void postTheMonth()
+    {
+        ASSERT_NO_FATAL_FAILURE(post(0, {Line{QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5.35"), {}},
+                                         Line{QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("6.27"), {}}}));
+        ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("B01"), QStringLiteral("8"), QStringLiteral("2.5")));
+        ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("A01"), QStringLiteral("15"), QString()));
+        EXPECT_EQ(rows(QStringLiteral("SELECT 进货价 FROM 出库记录表")), QStringList{"84.85"});
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_0")));
+        EXPECT_EQ(stockOf(QStringLiteral("A01")), QStringLiteral("5"));
+        EXPECT_EQ(stockOf(QStringLiteral("B01")), QStringLiteral("8"));
+        EXPECT_TRUE(totalsShow(4, QStringLiteral("库存2项 估价:￥51.35元"))) << stockTotals().toStdString();
+        EXPECT_EQ(goodsTotals(), (QStringList{"A01|6.27|31.35", "B01|2.5|20"}));
+    }
+    QStringList goodsTotals()
+    {
+        return rows(QStringLiteral("SELECT 货品编码, 平均单价, 库存总额 FROM 货品信息表 ORDER BY 货品编码"));
+    }
+    // 文件 → 拆分帐套: the goods codes added on the second tab, 保留冗余货品 as given, the new set
+    // written to target.
+    void splitOff(const QString &code, bool keepGoods, const QString &target)
+    {
+        whenModal<frmDevider>([&](frmDevider &w) {
+            QTest::mouseClick(w.tbsOption, Qt::LeftButton, {}, w.tbsOption->tabRect(1).center());
+            ui.answerInput(code);
+            QTest::mouseClick(w.cmdAdd, Qt::LeftButton);
+            if (w.chkRemain->isChecked() != keepGoods)
+                QTest::mouseClick(w.chkRemain, Qt::LeftButton, {}, QPoint(w.chkRemain->height() / 2, w.chkRemain->height() / 2));
+            EXPECT_EQ(w.chkRemain->isChecked(), keepGoods);
+            answerFileDialog(target);
+            QTest::mouseClick(w.cmdExcute, Qt::LeftButton);
+            QTest::mouseClick(w.cmdClose, Qt::LeftButton);
+        });
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuFileSplit")));
+        ASSERT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据拆分成功!"));
+    }
+};
+
+// A01 split off into a set of its own that keeps the whole goods list. B01 is listed there without
+// any stock, as a goods item whose stock was all issued: it holds no stock value, and the first
+// delivery of it costs what it was bought for. The split leaves the month's set as it was.
+TEST_F(MaintScenario, GoodsKeptWithoutTheirStockInASplitOffSetHoldNoStockValue)
+{
+    ASSERT_NO_FATAL_FAILURE(postTheMonth());
+    const QString branch = folder.filePath(QStringLiteral("branch.KVD"));
+    ASSERT_NO_FATAL_FAILURE(splitOff(QStringLiteral("A01"), true, branch));
+
+    ASSERT_NO_FATAL_FAILURE(openSet(branch));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_0")));
+    EXPECT_EQ(stockOf(QStringLiteral("A01")), QStringLiteral("5"));
+    EXPECT_EQ(stockOf(QStringLiteral("B01")), QString());
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存1项 估价:￥31.35元"))) << stockTotals().toStdString();
+    EXPECT_EQ(goodsTotals(), (QStringList{"A01|6.27|31.35", "B01|2.5|0"}));
+
+    // 4 B01 at 3.00 in the new set: 12.00 of stock at 3.00 apiece, beside the 31.35 of A01.
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("B01"), QStringLiteral("4"), QStringLiteral("3")));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_0")));
+    EXPECT_EQ(stockOf(QStringLiteral("B01")), QStringLiteral("4"));
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存2项 估价:￥43.35元"))) << stockTotals().toStdString();
+    EXPECT_EQ(goodsTotals(), (QStringList{"A01|6.27|31.35", "B01|3|12"}));
+
+    // 3 of them issued at their cost, 9.00: 1 left, worth 3.00.
+    ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("B01"), QStringLiteral("3"), QString()));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 进货价 FROM 出库记录表 WHERE ID = (SELECT ID FROM 货品信息表 WHERE 货品编码 = 'B01')")),
+              QStringList{"9"});
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_0")));
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存2项 估价:￥34.35元"))) << stockTotals().toStdString();
+    EXPECT_EQ(goodsTotals(), (QStringList{"A01|6.27|31.35", "B01|3|3"}));
+
+    // The month's own set is as it was.
+    ASSERT_NO_FATAL_FAILURE(openSet(folder.filePath(QStringLiteral("storage.dat"))));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_0")));
+    EXPECT_EQ(stockOf(QStringLiteral("B01")), QStringLiteral("8"));
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存2项 估价:￥51.35元"))) << stockTotals().toStdString();
+    EXPECT_EQ(goodsTotals(), (QStringList{"A01|6.27|31.35", "B01|2.5|20"}));
+}
+
+} // namespace
+} // namespace kv::test
