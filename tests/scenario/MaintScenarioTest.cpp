@@ -3,7 +3,10 @@
 // user reads along the way worked out by hand.
 #include "ScenarioFixture.h"
 
+#include "core/NewAccountSet.h"
+#include "core/SystemPasswords.h"
 #include "maintenance/frmDevider.h"
+#include "maintenance/ui/MergeWindows.h"
 #include "maintenance/ui/SplitWindows.h"
 
 #include <QCheckBox>
@@ -17,7 +20,11 @@ class MaintScenario : public ScenarioFixture
 {
 protected:
     bool viewsFollowWindows() const override { return true; }
-    void registerMoreWindows(Workspace &ws) override { registerSplitWindows(ws); }
+    void registerMoreWindows(Workspace &ws) override
+    {
+        registerSplitWindows(ws);
+        registerMergeWindows(ws);
+    }
 
     // 文件 → 打开帐套 with the set chosen in the file dialog.
     void openSet(const QString &path)
@@ -104,6 +111,58 @@ TEST_F(MaintScenario, GoodsKeptWithoutTheirStockInASplitOffSetHoldNoStockValue)
     EXPECT_EQ(stockOf(QStringLiteral("B01")), QStringLiteral("8"));
     EXPECT_TRUE(totalsShow(4, QStringLiteral("库存2项 估价:￥51.35元"))) << stockTotals().toStdString();
     EXPECT_EQ(goodsTotals(), (QStringList{"A01|6.27|31.35", "B01|2.5|20"}));
+}
+
+// The branch's own month merged into the head office's: the stock of both sets at the same store
+// taken together, each goods item's value and average price from the layers of both, the records
+// of both in the views; the stock merged in is issued at the cost it came with.
+TEST_F(MaintScenario, ABranchsMonthMergedInAddsItsStockAtItsOwnCost)
+{
+    const QString branch = folder.filePath(QStringLiteral("branch.KVD"));
+    {
+        std::unique_ptr<Database> other = CreateAccountSet(branch, AccountSetPassword());
+        ASSERT_TRUE(other);
+        fill(*other);
+    }
+    ASSERT_NO_FATAL_FAILURE(postTheMonth());
+
+    // The branch: 6 A01 at 5.10 and 4 B01 at 2.65 received, 1 B01 issued at its cost, 2.65. Left
+    // there: A01 6 at 5.10 (30.60), B01 3 at 2.65 (7.95).
+    ASSERT_NO_FATAL_FAILURE(openSet(branch));
+    ASSERT_NO_FATAL_FAILURE(post(0, {Line{QStringLiteral("A01"), QStringLiteral("6"), QStringLiteral("5.1"), {}},
+                                     Line{QStringLiteral("B01"), QStringLiteral("4"), QStringLiteral("2.65"), {}}}));
+    ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("B01"), QStringLiteral("1"), QString()));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_0")));
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存2项 估价:￥38.55元"))) << stockTotals().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(openSet(folder.filePath(QStringLiteral("storage.dat"))));
+    ui.clear();
+    answerFileDialog(branch);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuFileCombine")));
+    ASSERT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库顺利合并成功!"));
+
+    // A01: 5 at 6.27 and 6 at 5.10, 31.35 + 30.60 = 61.95 for 11, 5.6318 apiece (61.95 / 11 =
+    // 5.631818...). B01: 8 at 2.50 and 3 at 2.65, 20.00 + 7.95 = 27.95 for 11, 2.5409 apiece
+    // (2.540909...). Together 89.90. Received in both sets: 53.50 + 62.70 + 20.00 here and 30.60 +
+    // 10.60 there, 177.40; issued: 84.85 here and 2.65 there, 87.50.
+    EXPECT_EQ(goodsTotals(), (QStringList{"A01|5.6318|61.95", "B01|2.5409|27.95"}));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_0")));
+    EXPECT_EQ(stockOf(QStringLiteral("A01")), QStringLiteral("11"));
+    EXPECT_EQ(stockOf(QStringLiteral("B01")), QStringLiteral("11"));
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存2项 估价:￥89.90元"))) << stockTotals().toStdString();
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_0")));
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("入库5次 总额:￥177.40元"))) << recordTotals().toStdString();
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_1")));
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("出库2次 总额:￥87.50元"))) << recordTotals().toStdString();
+
+    // All 11 A01 issued at their cost, both sets' layers: 61.95; none left, and no value.
+    ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("A01"), QStringLiteral("11"), QString()));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 进货价 FROM 出库记录表 WHERE 数量 = 11")), QStringList{"61.95"});
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("出库3次 总额:￥149.45元"))) << recordTotals().toStdString();
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_0")));
+    EXPECT_EQ(stockOf(QStringLiteral("A01")), QString());
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存1项 估价:￥27.95元"))) << stockTotals().toStdString();
+    EXPECT_EQ(goodsTotals(), (QStringList{"A01|5.6318|0", "B01|2.5409|27.95"}));
 }
 
 } // namespace
