@@ -165,5 +165,57 @@ TEST_F(MaintScenario, ABranchsMonthMergedInAddsItsStockAtItsOwnCost)
     EXPECT_EQ(goodsTotals(), (QStringList{"A01|5.6318|0", "B01|2.5409|27.95"}));
 }
 
+// The month backed up to a volume, purged up to its last day and restored: the purge takes every
+// record of the month and leaves the stock, its value and the goods' totals as they were; the
+// restore brings the records back with the figures they had.
+TEST_F(MaintScenario, AMonthPurgedAfterItsBackupComesBackWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(postTheMonth());
+    const QString volume = folder.filePath(QStringLiteral("month"));
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    answerFileDialog(volume);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuBackup_1")));
+    ASSERT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库备份顺利完成!"));
+    ASSERT_TRUE(QFileInfo::exists(volume + QStringLiteral(".KVB")));
+
+    // Up to the end of today, the day the documents were posted, to its last second.
+    const QDate today = QDate::currentDate();
+    whenModal<frmSearch>([today](frmSearch &d) {
+        for (const auto &[box, text] : {std::pair{0, QString::number(today.year())}, {1, QString::number(today.month())},
+                                        {2, QString::number(today.day())}}) {
+            d.txtSearch[box]->selectAll();
+            QTest::keyClicks(d.txtSearch[box], text);
+        }
+        QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    });
+    ui.answer(MsgAnswer::Yes);   // 您确实想清理数据吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuClear_0")));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_0")));
+    EXPECT_EQ(records()->recordCount(), 0);
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("入库0次 总额:￥0.00元"))) << recordTotals().toStdString();
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_0")));
+    EXPECT_EQ(stockOf(QStringLiteral("A01")), QStringLiteral("5"));
+    EXPECT_EQ(stockOf(QStringLiteral("B01")), QStringLiteral("8"));
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存2项 估价:￥51.35元"))) << stockTotals().toStdString();
+    EXPECT_EQ(goodsTotals(), (QStringList{"A01|6.27|31.35", "B01|2.5|20"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT g.货品编码, s.数量, s.单价 FROM 库存序列表 s JOIN 货品信息表 g ON g.ID = s.ID "
+                                  "ORDER BY g.货品编码")),
+              (QStringList{"A01|5|6.27", "B01|8|2.5"}));
+
+    ui.clear();
+    answerFileDialog(volume + QStringLiteral(".KVB"));
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuRestore_1")));
+    ASSERT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库恢复顺利完成!"));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_0")));
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("入库3次 总额:￥136.20元"))) << recordTotals().toStdString();
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_1")));
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("出库1次 总额:￥84.85元"))) << recordTotals().toStdString();
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_0")));
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存2项 估价:￥51.35元"))) << stockTotals().toStdString();
+    EXPECT_EQ(goodsTotals(), (QStringList{"A01|6.27|31.35", "B01|2.5|20"}));
+}
+
 } // namespace
 } // namespace kv::test
