@@ -50,6 +50,24 @@ protected:
         EXPECT_TRUE(totalsShow(4, QStringLiteral("库存2项 估价:￥51.35元"))) << stockTotals().toStdString();
         EXPECT_EQ(goodsTotals(), (QStringList{"A01|6.27|31.35", "B01|2.5|20"}));
     }
+    // A delivery of one line whose total is typed over the proposed one, as an invoice gives it.
+    void receiveInvoiced(const QString &code, const QString &quantity, const QString &price, const QString &total)
+    {
+        entryAction = [&](frmInOut &w) {
+            w.txtGoodInf[4]->setFocus();
+            QTest::keyClicks(w.txtGoodInf[4], code);
+            QTest::keyClick(w.txtGoodInf[4], Qt::Key_Return);
+            typeOverBox(w, 1, quantity);
+            typeOverBox(w, 2, price);
+            typeOverBox(w, 3, total);
+            QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
+            if (w.isVisible())
+                ADD_FAILURE() << "the delivery was not posted: " << ui.lastMessage().toStdString();
+        };
+        const bool clicked = clickEntry(QStringLiteral("mnuSubOperate_0"));
+        entryAction = {};
+        ASSERT_TRUE(clicked);
+    }
     QStringList goodsTotals()
     {
         return rows(QStringLiteral("SELECT 货品编码, 平均单价, 库存总额 FROM 货品信息表 ORDER BY 货品编码"));
@@ -220,7 +238,8 @@ TEST_F(MaintScenario, AMonthPurgedAfterItsBackupComesBackWhole)
 // A delivery whose invoice total is not its price times its quantity, as the entry window lets the
 // user correct it: 3000 B01 at 3.33 for 10000.00, not 9990.00. The layer holds 10000.00, and so
 // does the goods' stock value, 3.3333 apiece, also after another set was merged in: the issue of
-// the whole delivery costs 10000.00 and leaves nothing behind, not 10.00 less than nothing.
+// the whole delivery costs 10000.00 and leaves nothing behind, not 10.00 less than nothing. A
+// corrected delivery of the other set arrives at its own value the same way.
 TEST_F(MaintScenario, AMergeKeepsTheValueOfADeliveryWhoseTotalWasCorrected)
 {
     const QString branch = folder.filePath(QStringLiteral("branch.KVD"));
@@ -229,23 +248,13 @@ TEST_F(MaintScenario, AMergeKeepsTheValueOfADeliveryWhoseTotalWasCorrected)
         ASSERT_TRUE(other);
         fill(*other);
     }
+    // The branch's delivery of 6 A01 at 5.10 was invoiced at 30.00.
     ASSERT_NO_FATAL_FAILURE(openSet(branch));
-    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("6"), QStringLiteral("5.1")));
+    ASSERT_NO_FATAL_FAILURE(receiveInvoiced(QStringLiteral("A01"), QStringLiteral("6"), QStringLiteral("5.1"), QStringLiteral("30")));
+    EXPECT_EQ(goodsTotals(), (QStringList{"A01|5|30", "B01|0|0"}));
     ASSERT_NO_FATAL_FAILURE(openSet(folder.filePath(QStringLiteral("storage.dat"))));
 
-    entryAction = [this](frmInOut &w) {
-        w.txtGoodInf[4]->setFocus();
-        QTest::keyClicks(w.txtGoodInf[4], QStringLiteral("B01"));
-        QTest::keyClick(w.txtGoodInf[4], Qt::Key_Return);
-        typeOverBox(w, 1, QStringLiteral("3000"));
-        typeOverBox(w, 2, QStringLiteral("3.33"));
-        typeOverBox(w, 3, QStringLiteral("10000"));
-        QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
-        if (w.isVisible())
-            ADD_FAILURE() << "the delivery was not posted: " << ui.lastMessage().toStdString();
-    };
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubOperate_0")));
-    entryAction = {};
+    ASSERT_NO_FATAL_FAILURE(receiveInvoiced(QStringLiteral("B01"), QStringLiteral("3000"), QStringLiteral("3.33"), QStringLiteral("10000")));
     EXPECT_TRUE(totalsShow(3, QStringLiteral("入库1次 总额:￥10,000.00元"))) << recordTotals().toStdString();
     EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 单价, 总额 FROM 库存序列表")), QStringList{"3000|3.33|10000"});
     EXPECT_EQ(goodsTotals(), (QStringList{"A01|0|0", "B01|3.3333|10000"}));
@@ -254,14 +263,14 @@ TEST_F(MaintScenario, AMergeKeepsTheValueOfADeliveryWhoseTotalWasCorrected)
     answerFileDialog(branch);
     ASSERT_TRUE(clickEntry(QStringLiteral("mnuFileCombine")));
     ASSERT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库顺利合并成功!"));
-    // A01 comes with the branch's 6 at 5.10, 30.60; B01 keeps the value of its layer.
-    EXPECT_EQ(goodsTotals(), (QStringList{"A01|5.1|30.6", "B01|3.3333|10000"}));
+    // A01 comes with the branch's 6 for 30.00, 5.00 apiece; B01 keeps the value of its layer.
+    EXPECT_EQ(goodsTotals(), (QStringList{"A01|5|30", "B01|3.3333|10000"}));
     ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_1")));
-    EXPECT_TRUE(totalsShow(4, QStringLiteral("入库序列2项 总额:￥10,030.60元"))) << stockTotals().toStdString();
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("入库序列2项 总额:￥10,030.00元"))) << stockTotals().toStdString();
 
     ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("B01"), QStringLiteral("3000"), QString()));
     EXPECT_EQ(rows(QStringLiteral("SELECT 进货价 FROM 出库记录表")), QStringList{"10000"});
-    EXPECT_EQ(goodsTotals(), (QStringList{"A01|5.1|30.6", "B01|3.3333|0"}));
+    EXPECT_EQ(goodsTotals(), (QStringList{"A01|5|30", "B01|3.3333|0"}));
 }
 
 } // namespace
