@@ -201,19 +201,21 @@ bool RecalcGoodsTotals(Database &db, UserService &ui)
     ui.setWaitCursor(true);
     ShowStatus(ui, QStringLiteral("正在核算统计信息."), true);
     try {
-        // The totals of each goods item's own layers. A layer's value is the product of two
-        // amounts, itself an amount of four decimals, as its posting kept it: the unrounded
-        // products added up put the goods a unit off the value of its layers (two layers of 1.5 at
-        // 0.3333 hold 1.0000, not 0.9999).
+        // The totals of each goods item's own layers. A layer's value is the value its posting
+        // kept (总额), which is what issuing the layer costs: a delivery whose total the user
+        // corrected (3000 at 3.33 for 10000.00) is worth that total, not its price times its
+        // quantity. A layer without a kept value is worth the product of two amounts, itself an
+        // amount of four decimals: the unrounded products added up put the goods a unit off the
+        // value of its layers (two layers of 1.5 at 0.3333 hold 1.0000, not 0.9999).
         struct Totals { Currency amount, value; };
         QHash<qint64, Totals> layers;
         {
-            QSqlQuery q = db.exec(QStringLiteral("SELECT ID, 数量, 单价 FROM 库存序列表"));
+            QSqlQuery q = db.exec(QStringLiteral("SELECT ID, 数量, 单价, 总额 FROM 库存序列表"));
             while (q.next()) {
                 const Currency quantity = Currency::fromVariant(q.value(1));
                 Totals &t = layers[q.value(0).toLongLong()];
                 t.amount += quantity;
-                t.value += quantity * Currency::fromVariant(q.value(2));
+                t.value += q.value(3).isNull() ? quantity * Currency::fromVariant(q.value(2)) : Currency::fromVariant(q.value(3));
             }
         }
         // Every goods item, those without a layer included (their totals are 0).

@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+#include <QSqlQuery>
 
 #include <cstdio>
 
@@ -44,6 +46,16 @@ void deleteMatching(Database &copy, const QString &table, const QString &legacyK
     } catch (const DbError &e) {
         throw SplitCleanupError(e.number(), e.message());
     }
+}
+
+// The goods that have stock positions or cost layers.
+QSet<qint64> stockedGoods(Database &db)
+{
+    QSet<qint64> ids;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT ID FROM 当前库存表 UNION SELECT ID FROM 库存序列表"));
+    while (q.next())
+        ids.insert(q.value(0).toLongLong());
+    return ids;
 }
 
 } // namespace
@@ -94,6 +106,7 @@ void SplitAccountSet(Database &db, const QString &target, const QString &legacyC
         std::unique_ptr<Database> copy = Database::open(copyFile.path(), options);
         if (!legacyCondition.isEmpty()) {
             Transaction thinning(*copy);
+            const QSet<qint64> stockedBefore = stockedGoods(*copy);
             const QString where = QStringLiteral(" WHERE ") + legacyCondition;
             const QStringList views{RegisterQueryName(0), RegisterQueryName(1), RegisterQueryName(2),
                                     RegisterQueryName(3), kStockQuantityQuery, kLayerQuery};
@@ -111,6 +124,13 @@ void SplitAccountSet(Database &db, const QString &target, const QString &legacyC
             if (!keepGoods)
                 deleteMatching(*copy, QStringLiteral("货品信息表"), QStringLiteral("SELECT ID FROM 货品信息表") + where,
                                QStringLiteral("ID"), QStringLiteral("货品信息表"), progress);
+            // A goods item kept without any of its stock or layers holds no stock value, as one
+            // whose stock was all issued: the value it had would otherwise be added to its next
+            // delivery, and its average price and every cost taken from it would be wrong.
+            const QSet<qint64> stockedAfter = stockedGoods(*copy);
+            for (const qint64 id : stockedBefore)
+                if (!stockedAfter.contains(id))
+                    copy->exec(QStringLiteral("UPDATE 货品信息表 SET 库存总额 = 0 WHERE ID = ? AND 库存总额 <> 0"), {id});
             thinning.commit();
         }
         copy->exec(QStringLiteral("VACUUM"));

@@ -375,6 +375,23 @@ TEST_F(AccountMerge, TotalsComeFromTheLayers)
     EXPECT_EQ(ui.statusText, QStringLiteral("待命.."));
 }
 
+// A layer is worth the value its delivery kept, which its issue costs: a total the user corrected
+// (3000 at 3.33 for 10000.00) stays, with a layer of 1 at 3.33 10003.33 for 3001, 3.3333 apiece;
+// a layer without a kept value is worth its price times its quantity.
+TEST_F(AccountMerge, ALayerIsWorthTheValueItsDeliveryKept)
+{
+    SetFiller f{database()};
+    const qint64 corrected = f.goods(QStringLiteral("Q1"), QStringLiteral("Q"), QStringLiteral("Q1"));
+    const qint64 unvalued = f.goods(QStringLiteral("Q2"), QStringLiteral("Q"), QStringLiteral("Q2"));
+    const QString layer = QStringLiteral("INSERT INTO 库存序列表 (ID, 数量, 单价, 总额, 时标) VALUES (?, ?, ?, ?, '2024-01-02 00:00:00')");
+    database().exec(layer, {corrected, 3000, 3.33, 10000});
+    database().exec(layer, {corrected, 1, 3.33, 3.33});
+    database().exec(layer, {unvalued, 4, 2.5, QVariant()});
+    ASSERT_TRUE(RecalcGoodsTotals(database(), ui));
+    EXPECT_EQ(column(QStringLiteral("SELECT 货品编码, 库存总额, 平均单价 FROM 货品信息表 WHERE 货品编码 IN ('Q1', 'Q2') ORDER BY 1")),
+              (QStringList{QStringLiteral("Q1 10003.33 3.3333"), QStringLiteral("Q2 10 2.5")}));
+}
+
 // Merging a set whose goods, partners and employees are all in the open set already: each row meets
 // its twin and is passed over, and that costs the same for every row however many rows there are.
 // The work is counted in the database's own steps: twice the rows twice the work, give or take the

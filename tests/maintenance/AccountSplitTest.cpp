@@ -126,6 +126,32 @@ TEST_F(AccountSplit, KeepsOnlyTheChosenGoodsWithTheirRows)
     }
 }
 
+// Goods kept in the new set without any of their stock or layers hold no stock value there, as
+// goods whose stock was all issued (their average price stays); the goods keeping their rows keep
+// their value.
+TEST_F(AccountSplit, GoodsKeptWithoutTheirStockHoldNoStockValue)
+{
+    database().exec(QStringLiteral("UPDATE 货品信息表 SET 库存总额 = 2, 平均单价 = 2"));
+    const struct
+    {
+        const char *name;
+        bool reverse;
+        QStringList totals;
+    } cases[] = {
+        {"category A", false, {"A1|2|2", "A2|2|2", "B1|2|0", "C1|2|0", "N1|2|2"}},
+        {"all but category A", true, {"A1|2|0", "A2|2|0", "B1|2|2", "C1|2|2", "N1|2|2"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(target);
+        SplitAccountSet(database(), target, BuildSplitCondition({{QStringLiteral("A")}, {}, {}, c.reverse}), true);
+        EXPECT_EQ(columnIn(target, kTestPassword,
+                           QStringLiteral("SELECT 货品编码 || '|' || CAST(平均单价 AS INTEGER) || '|' || CAST(库存总额 AS INTEGER) FROM 货品信息表 ORDER BY 货品编码")),
+                  c.totals);
+        EXPECT_EQ(database().scalar(QStringLiteral("SELECT sum(库存总额) FROM 货品信息表")).toInt(), 10);
+    }
+}
+
 TEST_F(AccountSplit, UserFieldsAndUserTablesGoWithTheKeptGoods)
 {
     // The stock-in lines carry 批号, 重量 and 合格, the goods 产地; the user table 维修记录 has two

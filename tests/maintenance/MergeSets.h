@@ -3,6 +3,7 @@
 // goods, partners, employees, positions, layers, kits and accounts of their own and in common (the
 // accounts stay behind).
 #include "core/PasswordHash.h"
+#include "platform/Currency.h"
 #include "platform/Database.h"
 
 #include <QSqlQuery>
@@ -36,10 +37,11 @@ struct SetFiller
     {
         add(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) VALUES (?, ?, ?)"), {id, place, qty});
     }
+    // A layer as a delivery leaves it: its value the product of two amounts, itself an amount.
     void layer(qint64 id, double qty, double price)
     {
         add(QStringLiteral("INSERT INTO 库存序列表 (ID, 数量, 单价, 总额, 时标) VALUES (?, ?, ?, ?, '2024-01-02 00:00:00')"),
-            {id, qty, price, qty * price});
+            {id, qty, price, (Currency::fromDouble(qty) * Currency::fromDouble(price)).toVariant()});
     }
     void kitLine(qint64 kit, qint64 part, double qty, double price)
     {
