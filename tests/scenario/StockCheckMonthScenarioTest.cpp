@@ -143,5 +143,19 @@ TEST_F(StockCheckMonthScenario, ACheckAfterAMonthOfDocumentsPostsItsDifferencesA
               (QStringList{"8.25|￥20.63|￥2.50|￥20.63", "8.25|￥20.63|￥2.50|￥20.63", "校验过程没有发现任何问题."}));
 }
 
+// One A01 delivered at 1.00 and two at 2.00: the three are worth 5.00, and their average 1.6667 is
+// the nearest a price of four decimals comes to 5 / 3. Valued at it the stock is 5.0001, a
+// ten-thousandth more than the layers hold, which is the rounding of the average and nothing else:
+// the adjustment window's 校验 finds no problem, as the verification window's checks find none.
+TEST_F(StockCheckMonthScenario, AnAverageOfNoWholeTenThousandthIsNoProblemOfTheStockValue)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, {{QStringLiteral("A01"), QStringLiteral("1"), QStringLiteral("1"), {}},
+                                     {QStringLiteral("A01"), QStringLiteral("2"), QStringLiteral("2"), {}}}));
+    ASSERT_EQ(goodsTotals(), (QStringList{"A01|5|1.6667", "B01|0|0"}));
+    EXPECT_EQ(verification(), QStringList(5, QStringLiteral("检查结果:异常项0项. 0")));
+    EXPECT_EQ(adjustment(QStringLiteral("A01")),
+              (QStringList{"3.00|￥5.00|￥1.67|￥5.00", "3.00|￥5.00|￥1.67|￥5.00", "校验过程没有发现任何问题."}));
+}
+
 } // namespace
 } // namespace kv::test
