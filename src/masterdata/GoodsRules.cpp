@@ -3,6 +3,7 @@
 #include "core/SchemaHelpers.h"
 #include "entry/GoodsUnique.h"
 #include "platform/Database.h"
+#include "platform/DecimalText.h"
 #include "platform/FieldValue.h"
 #include "platform/LegacySupport.h"
 #include "platform/TextUtil.h"
@@ -11,8 +12,10 @@
 
 #include <QSqlQuery>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace kv {
 
@@ -81,6 +84,21 @@ std::optional<double> typedNumber(const QString &text, const QLocale &locale)
     const double value = locale.toDouble(text, &ok);
     if (ok)
         return value;
+    // An amount written with its currency sign, as the program shows amounts elsewhere ("￥6.00"
+    // taken from the goods data adjustment window), is a number of the user's locale as well; its
+    // leading number would be none, and the amount stored as 0.
+    if (text.contains(QChar(0xFFE5)) || text.contains(QChar(0x00A5))) {
+        if (const std::optional<DecimalText> number = readDecimalText(text, {.separators = true, .currencySign = true})) {
+            if (number->digits.empty())
+                return 0.0;
+            const std::string plain = std::string(number->negative ? "-0." : "0.") + number->digits + 'e'
+                                      + std::to_string(number->point);
+            const double amount = std::strtod(plain.c_str(), nullptr);
+            if (!std::isfinite(amount))
+                return std::nullopt;
+            return amount;
+        }
+    }
     bool overflowed = false;
     const double leading = leadingNumber(text, &overflowed);
     if (overflowed)
