@@ -78,8 +78,14 @@ constexpr int kNumericOverflow = 3349;
 // A number typed in the user's locale, read as the old run time did: a locale number (group
 // separators allowed) is written plainly first, then its leading number is taken. None for a number
 // beyond every number type (1e400), which the old run time refused with an overflow.
-std::optional<double> typedNumber(const QString &text, const QLocale &locale)
+std::optional<double> typedNumber(const QString &typed, const QLocale &locale)
 {
+    // An input method in its full-width mode types digits, signs and points in their full-width
+    // forms ("１２．５"): they are the same number, not a text without leading digits that counts 0.
+    QString text = typed;
+    for (QChar &c : text)
+        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
+            c = QChar(char16_t(c.unicode() - 0xFF01 + 0x21));
     bool ok = false;
     const double value = locale.toDouble(text, &ok);
     if (ok)
