@@ -3,6 +3,7 @@
 #include "core/SchemaHelpers.h"
 #include "entry/GoodsUnique.h"
 #include "platform/Database.h"
+#include "platform/DecimalText.h"
 #include "platform/FieldValue.h"
 #include "platform/LegacySupport.h"
 #include "platform/TextUtil.h"
@@ -11,8 +12,10 @@
 
 #include <QSqlQuery>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace kv {
 
@@ -75,12 +78,33 @@ constexpr int kNumericOverflow = 3349;
 // A number typed in the user's locale, read as the old run time did: a locale number (group
 // separators allowed) is written plainly first, then its leading number is taken. None for a number
 // beyond every number type (1e400), which the old run time refused with an overflow.
-std::optional<double> typedNumber(const QString &text, const QLocale &locale)
+std::optional<double> typedNumber(const QString &typed, const QLocale &locale)
 {
+    // An input method in its full-width mode types digits, signs and points in their full-width
+    // forms ("１２．５"): they are the same number, not a text without leading digits that counts 0.
+    QString text = typed;
+    for (QChar &c : text)
+        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
+            c = QChar(char16_t(c.unicode() - 0xFF01 + 0x21));
     bool ok = false;
     const double value = locale.toDouble(text, &ok);
     if (ok)
         return value;
+    // An amount written with its currency sign, as the program shows amounts elsewhere ("￥6.00"
+    // taken from the goods data adjustment window), is a number of the user's locale as well; its
+    // leading number would be none, and the amount stored as 0.
+    if (text.contains(QChar(0xFFE5)) || text.contains(QChar(0x00A5))) {
+        if (const std::optional<DecimalText> number = readDecimalText(text, {.separators = true, .currencySign = true})) {
+            if (number->digits.empty())
+                return 0.0;
+            const std::string plain = std::string(number->negative ? "-0." : "0.") + number->digits + 'e'
+                                      + std::to_string(number->point);
+            const double amount = std::strtod(plain.c_str(), nullptr);
+            if (!std::isfinite(amount))
+                return std::nullopt;
+            return amount;
+        }
+    }
     bool overflowed = false;
     const double leading = leadingNumber(text, &overflowed);
     if (overflowed)

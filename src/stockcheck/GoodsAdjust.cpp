@@ -160,7 +160,15 @@ std::optional<QString> VerifyAdjustText(Database &db, const QString &code)
     };
     if (layerQuantity != stockQuantity)
         problem(QStringLiteral("库存数量表与入库序列表数量不一致,差额为"), layerQuantity - stockQuantity);
-    if (layerAmount != stockAmount)
+    // The stock is valued at the average price, which keeps four decimals: where the layers' value
+    // over the stock quantity is no whole ten-thousandth, quantity × average misses that value by the
+    // rounding of the average alone (three at 1.6667 are 5.0001 against layers worth 5). The two
+    // agree as long as the average is the layers' value over the quantity, rounded as every posting
+    // rounds it.
+    const bool valuesAgree = layerAmount == stockAmount
+                             || (!stockQuantity.isZero()
+                                 && Currency::fromDouble(layerAmount.toDouble() / stockQuantity.toDouble()) == g->averagePrice);
+    if (!valuesAgree)
         problem(QStringLiteral("库存数量表与入库序列表总额不一致,差额为"), layerAmount - stockAmount);
     if (expected != g->averagePrice)
         problem(QStringLiteral("平均单价不等于库存总额/库存数量,差额为"), expected - g->averagePrice);

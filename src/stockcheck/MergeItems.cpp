@@ -250,8 +250,11 @@ LayerValueTotals LayerTotals(Database &db, qint64 goodsId)
     if (q.next() && !q.value(0).isNull()) {
         const Currency quantity = Currency::fromVariant(q.value(0));
         totals.stockValue = Currency::fromVariant(q.value(1));
+        // Divided as doubles, as the postings and the goods repair divide the stock value by the
+        // quantity, so that the verification finds the merged goods' average where it looks for it
+        // also when the quotient ends on a half at the fifth decimal.
         if (!quantity.isZero())
-            totals.averagePrice = totals.stockValue / quantity;
+            totals.averagePrice = Currency::fromDouble(totals.stockValue.toDouble() / quantity.toDouble());
     }
     return totals;
 }

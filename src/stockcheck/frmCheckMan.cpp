@@ -215,12 +215,7 @@ void frmCheckMan::deleteChecks()
     }
     if (out.result != CheckChange::Done)
         return;
-    {
-        const QSignalBlocker block(lstChecks);
-        for (int i = lstChecks->count() - 1; i >= 0; --i)
-            if (lstChecks->item(i)->checkState() == Qt::Checked)
-                delete lstChecks->takeItem(i);
-    }
+    takeTickedItems();
     cmbButton[1]->setEnabled(false);
     lstChecks_Click();
 }
@@ -290,16 +285,32 @@ void frmCheckMan::removeItems()
         ui.message(kNothingToDelete, MsgIcon::Information);
         return;
     }
-    if (ui.askYesNo(QStringLiteral("您确实要删除所选定项目吗?"), false)) {
-        const QSignalBlocker block(lstChecks);
-        for (int i = lstChecks->count() - 1; i >= 0; --i)
-            if (lstChecks->item(i)->checkState() == Qt::Checked)
-                delete lstChecks->takeItem(i);
-    }
+    if (ui.askYesNo(QStringLiteral("您确实要删除所选定项目吗?"), false))
+        takeTickedItems();
     cmbButton[1]->setEnabled(false);
     if (!lstChecks->currentItem())
         lblCurrent->setText(QStringLiteral("无"));
     lstChecks_Click();
+}
+
+// Takes the ticked items out of the list. When the selected item goes with them, no item is
+// selected afterwards: the list would otherwise pass the selection on to a neighbour, which the
+// user never picked, as the check to make current or the item to merge into.
+void frmCheckMan::takeTickedItems()
+{
+    const QSignalBlocker block(lstChecks);
+    QListWidgetItem *const selected = lstChecks->currentItem();
+    bool selectedTaken = false;
+    for (int i = lstChecks->count() - 1; i >= 0; --i)
+        if (lstChecks->item(i)->checkState() == Qt::Checked) {
+            QListWidgetItem *item = lstChecks->takeItem(i);
+            selectedTaken = selectedTaken || item == selected;
+            delete item;
+        }
+    if (selectedTaken) {
+        lstChecks->clearSelection();
+        lstChecks->setCurrentIndex(QModelIndex());
+    }
 }
 
 void frmCheckMan::merge()

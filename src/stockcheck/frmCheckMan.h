@@ -43,6 +43,7 @@ private:
     // Modes 1 to 3.
     void addItem();
     void removeItems();
+    void takeTickedItems();
     void merge();
     bool anyChecked() const;
     qint64 keyOf(const QListWidgetItem *item) const;

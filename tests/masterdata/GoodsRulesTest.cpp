@@ -41,6 +41,14 @@ TEST(GoodsTypedValues, EachFieldTypeStoresTheTypedTextByItsRules)
         {"currency blanks", T::Currency, true, false, "  12.25 ", 12.25, false, {}},
         {"currency letters", T::Currency, false, true, "abc", 0.0, false, {}},
         {"currency digits then letters", T::Currency, false, true, "12kg", 12.0, false, {}},
+        // an amount as the program shows one, with its currency sign
+        {"currency with its sign", T::Currency, false, true, "￥1,234.50", 1234.5, false, {}},
+        {"currency negative with its sign", T::Currency, false, true, "-￥6.25", -6.25, false, {}},
+        {"currency sign alone", T::Currency, false, true, "￥", 0.0, false, {}},
+        // full-width digits, signs and points, as an input method in its full-width mode types them
+        {"currency full-width", T::Currency, false, true, "１，２３４．５", 1234.5, false, {}},
+        {"double full-width negative", T::Double, false, true, "－０．２５", -0.25, false, {}},
+        {"long full-width then letters", T::Long, false, true, "４２箱", qlonglong(42), false, {}},
         {"double grouped", T::Double, false, true, "2,000", 2000.0, false, {}},
         {"long leading number", T::Long, false, true, "42箱", qlonglong(42), false, {}},
         {"integer empty", T::Integer, true, false, "", qlonglong(0), false, {}},

@@ -40,5 +40,24 @@ TEST_F(GoodsWindowLimits, ABlankReplaceOfANumberColumnIsRefusedAndTheFiguresStay
     }
 }
 
+// An amount taken with its currency sign from where the program shows one (货品数据统调 shows the
+// average price as ￥6.00) is saved as that amount, not as 0; with a minus before the sign it is the
+// negative amount. Digits typed in full-width forms by the input method are the same number.
+TEST_F(GoodsWindowLimits, AnAmountTypedWithItsCurrencySignOrInFullWidthIsSavedAsThatAmount)
+{
+    addSampleGoods();
+    open();
+    ASSERT_EQ(window->datData->value(QStringLiteral("货品编码")).toString(), QStringLiteral("A01"));
+    for (const auto &[typed, stored] : {std::pair{"￥6.00", 6.0}, std::pair{"￥1,234.5", 1234.5}, std::pair{"-￥0.25", -0.25},
+                                        std::pair{"１２．５", 12.5}}) {
+        SCOPED_TRACE(typed);
+        retype(editor(QStringLiteral("内部单价")), QString::fromUtf8(typed));
+        ui.clear();
+        QTest::keyClick(editor(QStringLiteral("内部单价")), Qt::Key_F2);
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        EXPECT_DOUBLE_EQ(goodsValue(goodsId("A01"), QStringLiteral("内部单价")).toDouble(), stored);
+    }
+}
+
 } // namespace
 } // namespace kv::test

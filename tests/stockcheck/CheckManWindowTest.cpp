@@ -344,6 +344,62 @@ TEST_F(CheckManWindow, MergeTargetPickedByTheKeyboard)
     EXPECT_EQ(texts(w.get()), (QStringList{QStringLiteral("D01"), QStringLiteral("T01")}));
 }
 
+// The target ticked and removed from the list: no other item becomes the target in its place, so
+// 合并项目 asks for one instead of merging into an item the user never picked.
+TEST_F(CheckManWindow, RemovingTheTargetLeavesNoTarget)
+{
+    goods(QStringLiteral("T01"));
+    goods(QStringLiteral("D01"));
+    goods(QStringLiteral("D02"));
+    auto w = open(1);
+    for (const char *code : {"T01", "D01", "D02"}) {
+        pickNext(QString::fromLatin1(code));
+        QTest::mouseClick(w->cmbButton[0], Qt::LeftButton);
+    }
+    ASSERT_EQ(texts(w.get()), (QStringList{QStringLiteral("T01"), QStringLiteral("D01"), QStringLiteral("D02")}));
+    tick(w.get(), 1);
+    ASSERT_EQ(w->lblCurrent->text(), QStringLiteral("D01"));
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);   // 您确实要删除所选定项目吗?
+    QTest::mouseClick(w->cmbButton[1], Qt::LeftButton);
+    ASSERT_EQ(texts(w.get()), (QStringList{QStringLiteral("T01"), QStringLiteral("D02")}));
+    EXPECT_EQ(w->lstChecks->currentItem(), nullptr);
+    EXPECT_EQ(w->lblCurrent->text(), QStringLiteral("无"));
+
+    ui.clear();
+    QTest::mouseClick(w->cmbButton[2], Qt::LeftButton);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!请指定合并目标货品编码!"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码 FROM 货品信息表 ORDER BY 货品编码")),
+              (QStringList{QStringLiteral("D01"), QStringLiteral("D02"), QStringLiteral("T01")}));
+
+    // An item ticked while another is the target leaves the target as it was.
+    select(w.get(), 0);
+    tick(w.get(), 1);
+    select(w.get(), 0);
+    ui.answer(MsgAnswer::Yes);
+    QTest::mouseClick(w->cmbButton[1], Qt::LeftButton);
+    ASSERT_EQ(texts(w.get()), QStringList{QStringLiteral("T01")});
+    EXPECT_EQ(w->lblCurrent->text(), QStringLiteral("T01"));
+}
+
+// Deleting the selected check selects no other one: 置为当前 stays off until the user picks a check.
+TEST_F(CheckManWindow, DeletingTheSelectedCheckSelectsNoOther)
+{
+    check(QStringLiteral("2004-02-29 23:59:59"));
+    check(QStringLiteral("2004-03-01 08:00:00"));
+    check(QStringLiteral("2004-03-02 09:05:03"));
+    auto w = open(0);
+    ASSERT_EQ(w->lstChecks->count(), 3);
+    EXPECT_EQ(texts(w.get()).first(), QStringLiteral("2004年02月29日23时59分"));
+    tick(w.get(), 1);
+    ASSERT_TRUE(w->cmbButton[2]->isEnabled());
+    ui.answer(MsgAnswer::Yes);   // 您确实要删除所选定的盘库记录吗?
+    QTest::mouseClick(w->cmbButton[1], Qt::LeftButton);
+    ASSERT_EQ(w->lstChecks->count(), 2);
+    EXPECT_EQ(w->lstChecks->currentItem(), nullptr);
+    EXPECT_FALSE(w->cmbButton[2]->isEnabled());
+}
+
 TEST_F(CheckManWindow, TheMergeTargetShowsACodeThatLooksLikeMarkupAsStored)
 {
     const QString code = QStringLiteral("<B>T01");

@@ -87,5 +87,23 @@ TEST_F(GoodsAdjustTest, AverageOnAHalfAtTheFifthDecimalAgreesWithTheGoodsCheck)
     EXPECT_EQ(VerifyAdjustText(db(), QStringLiteral("TIE")), QStringLiteral("校验过程没有发现任何问题."));
 }
 
+// Three worth 5 have the average 1.6667, and 3 × 1.6667 is 5.0001: the stock valued at the average
+// agrees with the layers as far as an average of four decimals can. An average a ten-thousandth off
+// (1.6668, so 5.0004) is a problem of both the value and the price.
+TEST_F(GoodsAdjustTest, StockValuedAtARoundedAverageAgreesWithTheLayers)
+{
+    const qint64 id = goods(QStringLiteral("R3"), 1.6667, 5);
+    stock(id, QStringLiteral("A"), 1);
+    stock(id, QStringLiteral("B"), 2);
+    layer(id, 1, 1);
+    layer(id, 2, 2);
+    EXPECT_EQ(VerifyAdjustText(db(), QStringLiteral("R3")), QStringLiteral("校验过程没有发现任何问题."));
+
+    db().exec(QStringLiteral("UPDATE 货品信息表 SET 平均单价 = 1.6668 WHERE ID = ?"), {id});
+    EXPECT_EQ(VerifyAdjustText(db(), QStringLiteral("R3")),
+              QStringLiteral("指定货品存在下列问题:\n\n问题1:\t库存数量表与入库序列表总额不一致,差额为-0.0004.\n问题2:\t"
+                             "平均单价不等于库存总额/库存数量,差额为-0.0001."));
+}
+
 } // namespace
 } // namespace kv::test

@@ -2,7 +2,9 @@
 // per location, its totals recomputed from its cost layers, all or nothing under the writer lock.
 #include "StockcheckFixture.h"
 
+#include "stockcheck/GoodsAdjust.h"
 #include "stockcheck/MergeItems.h"
+#include "stockcheck/StockVerification.h"
 
 #include <functional>
 
@@ -95,6 +97,24 @@ TEST_F(MergeItemsTest, GoodsStockRowsAndTotalsAsATable)
         EXPECT_TRUE(rows(QStringLiteral("SELECT ID FROM 货品信息表 WHERE ID=?"), {b}).isEmpty());
         EXPECT_TRUE(rows(QStringLiteral("SELECT ID FROM 库存序列表 WHERE ID=?"), {b}).isEmpty());
     }
+}
+
+// Layers worth 4.0803 and 21.00 over 6 are an average of exactly 4.18005. The postings and the
+// goods repair, which divide as doubles, make that 4.1801, and so do both verifications; the merge
+// gives the same, and the merged goods pass every check.
+TEST_F(MergeItemsTest, AnAverageOnAHalfAtTheFifthDecimalIsTheOneTheChecksExpect)
+{
+    const qint64 target = goods(QStringLiteral("T"));
+    const qint64 duplicate = goods(QStringLiteral("D"));
+    stock(target, QStringLiteral("A"), 1);
+    stock(duplicate, QStringLiteral("A"), 5);
+    layer(target, 1, 4.0803);
+    layer(duplicate, 5, 4.2);
+    ASSERT_EQ(merge(MergeKind::Goods, target, {duplicate}).result, MergeOutcome::Merged);
+    EXPECT_EQ(totalsOf(target), QStringList{QStringLiteral("25.0803|4.1801")});
+    for (int check = QuantityDifference; check <= AveragePrice; ++check)
+        EXPECT_TRUE(RunVerifyCheck(db(), check).isEmpty()) << "check " << check;
+    EXPECT_EQ(VerifyAdjustText(db(), QStringLiteral("T")), QStringLiteral("校验过程没有发现任何问题."));
 }
 
 TEST_F(MergeItemsTest, GoodsReferencesAllPointAtTheTarget)
