@@ -11,7 +11,10 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <cmath>
+#include <optional>
+#include <stdexcept>
 
 namespace kv {
 
@@ -81,6 +84,39 @@ QVariant formatInput(const QString &value)
 bool numberField(TemplateVariables &vars, QString &field)
 {
     return isNumericText(field) || vars.compute(field);
+}
+
+// An amount as a running total adds it exactly: a plain decimal of at most four places that an amount
+// holds ("100000000000.0049", "-.5").
+std::optional<Currency> exactAmount(const QString &text)
+{
+    static const QRegularExpression plain(QStringLiteral("^-?(\\d+\\.?\\d{0,4}|\\.\\d{1,4})$"));
+    if (!plain.match(text).hasMatch())
+        return std::nullopt;
+    return Currency::parse(text);
+}
+
+// The running total of an accumulator after one more row, as the arithmetic wrote it (sum). Amounts
+// are kept to their last decimal, as the rows print them: a total that needs more than fifteen
+// figures (100000000000.0049) is written whole, where fifteen figures would round it (.005) and the
+// bill's total would then print a cent more than its rows.
+QString exactTotal(TemplateVariables &vars, int recordsetIndex, const TemplateAccum &accum, const QString &sum)
+{
+    const TemplateVar *target = vars.findScalar(accum.target.toUpper());
+    QString addend = accum.expression.isEmpty() ? QStringLiteral("1") : accum.expression;
+    if (!target || !EvalRecordExpression(vars, recordsetIndex, addend, true))
+        return sum;
+    const std::optional<Currency> before = exactAmount(target->value);
+    const std::optional<Currency> row = exactAmount(unquoted(addend));
+    if (!before || !row)
+        return sum;
+    try {
+        const Currency total = *before + *row;
+        const std::optional<Currency> written = exactAmount(sum);
+        return written && written->units() == total.units() ? sum : total.toString();
+    } catch (const std::overflow_error &) {
+        return sum;
+    }
 }
 
 // A place or pitch of RECSPRN as the fixed-point number it is worked with: four decimals, a half
@@ -271,7 +307,7 @@ int PrintRecordRows(TemplateVariables &vars, QStringList &fields, QString &fontL
                 if (!EvalRecordExpression(vars, k, expression, false))
                     return failed(ui, iep(), false, -1);
                 QString target = a.target;
-                if (!vars.set(target, unquoted(expression), false))
+                if (!vars.set(target, exactTotal(vars, k, a, unquoted(expression)), false))
                     return failed(ui, iep(), false, -1);
             }
             for (const TemplatePrintInfo &entry : std::as_const(rec.printInfo)) {

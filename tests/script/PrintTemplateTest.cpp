@@ -1009,6 +1009,63 @@ TEST_F(TemplateRecordsTest, LargeAmountsPrintToTheirLastDecimal)
                                     "STRINGS;0;9;12345678901234.57;;;;"}));
 }
 
+// The shipped bills total large amounts to the cent, as their rows print them: a running total that
+// needs more than fifteen figures keeps its last decimals (100,000,000,000.0049 totals .00, where
+// fifteen figures made it .005 and so .01, and 壹仟亿元零壹分), and a total of more than thirteen
+// figures, whose cents this arithmetic cannot count, still prints its bill, without capital figures.
+TEST_F(TemplateRecordsTest, ShippedBillsTotalLargeAmountsToTheCent)
+{
+    db->exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间, BID) VALUES "
+                            "(1, 41, 1, 100000000000.0049, 100000000000.0049, '2026-03-05 09:30:00', 0), "
+                            "(1, 42, 1, 100000000000.0025, 100000000000.0025, '2026-03-05 09:30:00', 0), "
+                            "(2, 42, 1, 100000000000.0024, 100000000000.0024, '2026-03-05 09:30:00', 0), "
+                            "(2, 42, 1, -0.0049, -0.0049, '2026-03-05 09:30:00', 0), "
+                            "(1, 43, 1, 12345678901234.5678, 12345678901234.5678, '2026-03-05 09:30:00', 0), "
+                            "(2, 43, 2, 0.125, 0.25, '2026-03-05 09:30:00', 0)"));
+    const struct
+    {
+        const char *bill, *row, *total, *capital;
+    } cases[] = {
+        {"41", "STRINGS;198;49;100000000000.00;1;;;", "STRING;198;121;100000000000.00;1;;;",
+         "STRING;12;128.5;金额大写: 壹仟亿元整;;;;"},
+        // 100,000,000,000.0025 + 100,000,000,000.0024 - 0.0049 = 200,000,000,000.0000
+        {"42", "STRINGS;198;56;100000000000.00;1;;;", "STRING;198;121;200000000000.00;1;;;",
+         "STRING;12;128.5;金额大写: 贰仟亿元整;;;;"},
+        // 12,345,678,901,234.5678 + 0.25 = 12,345,678,901,234.8178
+        {"43", "STRINGS;198;49;12345678901234.57;1;;;", "STRING;198;121;12345678901234.82;1;;;",
+         "STRING;12;128.5;金额大写: ;;;;"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bill);
+        TemplateRunner r(db.get());
+        ASSERT_EQ(r.run(shippedTemplate("Import.tld"), QString::fromLatin1(c.bill)), TemplateOutcome::Printed)
+            << r.messages().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(r.ui.messages.isEmpty()) << r.messages().join(QStringLiteral(" | ")).toStdString();
+        for (const char *line : {c.row, c.total, c.capital})
+            EXPECT_TRUE(r.spool.contains(QString::fromUtf8(line))) << line << "\n"
+                                                                   << r.spool.join(QLatin1Char('\n')).toStdString();
+    }
+    // The capital figures of every shipped bill with amounts, from such totals.
+    for (const char *name : {"Import.tld", "Export.tld", "DTrans.tld"}) {
+        const QString text = shippedTemplate(name);
+        const qsizetype from = text.indexOf(QStringLiteral("' The amount in Chinese capital figures"));
+        const qsizetype to = text.indexOf(QStringLiteral("' End of the capital figures."));
+        ASSERT_GT(from, 0) << name;
+        ASSERT_GT(to, from) << name;
+        for (const auto &[amount, capital] : {std::pair{"100000000000.0049", "壹仟亿元整"},
+                                              std::pair{"-9999999999999.99", "负玖万玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分"},
+                                              std::pair{"10000000000000", ""}, std::pair{"-12345678901234.5678", ""}}) {
+            TemplateRunner r;
+            ASSERT_EQ(r.run(QStringLiteral("Dim;Numeric;nAmount\nSet;nAmount;%1\n").arg(QString::fromLatin1(amount))
+                            + text.mid(from, to - from) + QStringLiteral("String;0;0;#sCapital\n")),
+                      TemplateOutcome::Printed)
+                << name << " " << amount << r.messages().join(QStringLiteral(" | ")).toStdString();
+            EXPECT_EQ(r.spool, QStringList{QStringLiteral("STRING;0;0;%1;;;;").arg(QString::fromUtf8(capital))})
+                << name << " " << amount;
+        }
+    }
+}
+
 // The places of the rows are kept to four decimals: a pitch worked out as six rows to the inch
 // (25.4/6) is 4.2333 mm and the fourth row stands three such pitches down, at 62.6999, not at a
 // rounded three times 4.23333...; a place given with a fifth decimal of 5 goes to the even
