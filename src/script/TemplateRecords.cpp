@@ -64,12 +64,26 @@ QString fieldText(const QVariant &v)
     return v.toString();
 }
 
+// An amount as a running total adds it and a format takes it exactly: a plain decimal of at most four places that an amount
+// holds ("100000000000.0049", "-.5").
+std::optional<Currency> exactAmount(const QString &text)
+{
+    static const QRegularExpression plain(QStringLiteral("^-?(\\d+\\.?\\d{0,4}|\\.\\d{1,4})$"));
+    if (!plain.match(text).hasMatch())
+        return std::nullopt;
+    return Currency::parse(text);
+}
+
 // The value a format pattern is given: numbers as numbers, dates as dates, else the text.
 QVariant formatInput(const QString &value)
 {
     if (isNumericText(value)) {
         QString digits = value.trimmed();
         digits.remove(QLatin1Char(','));
+        // An amount of a hundred thousand million or more has more figures than a double shows: a
+        // total of 12545678901235.06 is formatted as the amount it is, not cut to ...235.1.
+        if (const std::optional<Currency> amount = exactAmount(digits); amount && std::fabs(amount->toDouble()) >= 1e11)
+            return QVariant::fromValue(*amount);
         return textValue(digits);
     }
     for (const char *pattern : {"yyyy-MM-dd hh:mm:ss", "yyyy-MM-dd hh:mm", "yyyy-MM-dd", "yyyy/M/d"}) {
@@ -84,16 +98,6 @@ QVariant formatInput(const QString &value)
 bool numberField(TemplateVariables &vars, QString &field)
 {
     return isNumericText(field) || vars.compute(field);
-}
-
-// An amount as a running total adds it exactly: a plain decimal of at most four places that an amount
-// holds ("100000000000.0049", "-.5").
-std::optional<Currency> exactAmount(const QString &text)
-{
-    static const QRegularExpression plain(QStringLiteral("^-?(\\d+\\.?\\d{0,4}|\\.\\d{1,4})$"));
-    if (!plain.match(text).hasMatch())
-        return std::nullopt;
-    return Currency::parse(text);
 }
 
 // The running total of an accumulator after one more row, as the arithmetic wrote it (sum). Amounts

@@ -1012,7 +1012,8 @@ TEST_F(TemplateRecordsTest, LargeAmountsPrintToTheirLastDecimal)
 // The shipped bills total large amounts to the cent, as their rows print them: a running total that
 // needs more than fifteen figures keeps its last decimals (100,000,000,000.0049 totals .00, where
 // fifteen figures made it .005 and so .01, and 壹仟亿元零壹分), and a total of more than thirteen
-// figures, whose cents this arithmetic cannot count, still prints its bill, without capital figures.
+// figures, whose cents this arithmetic cannot count, still prints its bill, to the cent and without
+// capital figures.
 TEST_F(TemplateRecordsTest, ShippedBillsTotalLargeAmountsToTheCent)
 {
     db->exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间, BID) VALUES "
@@ -1021,7 +1022,9 @@ TEST_F(TemplateRecordsTest, ShippedBillsTotalLargeAmountsToTheCent)
                             "(2, 42, 1, 100000000000.0024, 100000000000.0024, '2026-03-05 09:30:00', 0), "
                             "(2, 42, 1, -0.0049, -0.0049, '2026-03-05 09:30:00', 0), "
                             "(1, 43, 1, 12345678901234.5678, 12345678901234.5678, '2026-03-05 09:30:00', 0), "
-                            "(2, 43, 2, 0.125, 0.25, '2026-03-05 09:30:00', 0)"));
+                            "(2, 43, 2, 0.125, 0.25, '2026-03-05 09:30:00', 0), "
+                            "(1, 44, 1, 12345678901234.56, 12345678901234.56, '2026-03-05 09:30:00', 0), "
+                            "(2, 44, 2, 100000000000.25, 200000000000.5, '2026-03-05 09:30:00', 0)"));
     const struct
     {
         const char *bill, *row, *total, *capital;
@@ -1033,6 +1036,9 @@ TEST_F(TemplateRecordsTest, ShippedBillsTotalLargeAmountsToTheCent)
          "STRING;12;128.5;金额大写: 贰仟亿元整;;;;"},
         // 12,345,678,901,234.5678 + 0.25 = 12,345,678,901,234.8178
         {"43", "STRINGS;198;49;12345678901234.57;1;;;", "STRING;198;121;12345678901234.82;1;;;",
+         "STRING;12;128.5;金额大写: ;;;;"},
+        // 12,345,678,901,234.56 + 200,000,000,000.50, a total that a double cannot hold to the cent
+        {"44", "STRINGS;198;56;200000000000.50;1;;;", "STRING;198;121;12545678901235.06;1;;;",
          "STRING;12;128.5;金额大写: ;;;;"},
     };
     for (const auto &c : cases) {
