@@ -161,7 +161,7 @@ void ActionScriptEngine::runQueue()
             state.fields.clear();
             // A procedure that keeps changing the field whose change started it keeps queuing itself.
             if (ran >= kQueueBound || m_queueOverflow)
-                fail(QStringLiteral("Too many procedure calls: the run is stopped after %1 calls!").arg(kQueueBound));
+                fail(QStringLiteral("过程调用次数太多: 运行已在 %1 次调用后停止!").arg(kQueueBound));
             if (m_ui)
                 m_ui->setWaitCursor(true);
             const cProcedure call = m_queue.first();
@@ -252,7 +252,7 @@ void ActionScriptEngine::runLines(cScriptBody &body)
     RunState &st = *m_state;
     for (;;) {
         if (m_queueOverflow)
-            fail(QStringLiteral("Too many procedure calls: the run is stopped after %1 calls!").arg(kQueueBound));
+            fail(QStringLiteral("过程调用次数太多: 运行已在 %1 次调用后停止!").arg(kQueueBound));
         if (body.EOF_() && st.loopDepth == 0)
             return;
         QString line;
@@ -500,7 +500,7 @@ void ActionScriptEngine::doLoop()
         LoopRecord &loop = st.loops.last();
         // A loop its script never leaves would hold the program: it is stopped as a failure.
         if (++loop.passes >= kLoopPassBound)
-            fail(QStringLiteral("Endless 'DO' loop: stopped after %1 passes!").arg(kLoopPassBound));
+            fail(QStringLiteral("'DO' 循环没有结束: 已在循环 %1 次后停止!").arg(kLoopPassBound));
         loop.current = loop.start;
         return;
     }

@@ -208,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"ElseWithoutIf", "Else\n", "'ElseIf without 'IF'!\n\nIlegal scription:\n[Else]"},
         FailureCase{"EndIfWithoutIf", "EndIf\n", "'EndIf without 'If'!\n\nIlegal scription:\n[EndIf]"},
         FailureCase{"EndlessLoopBounded", "Do\nString;0;0;a\nLoop\n",
-                    "Too many loop passes (more than 100000)! 'ExitDo' never reached?\n\nIlegal scription:\n[LOOP]"},
+                    "循环次数太多(超过 100000 次)! 没有执行到 'ExitDo'?\n\nIlegal scription:\n[LOOP]"},
         FailureCase{"DimTwice", "Dim;String;X\nDim;String;X\n", "\n\nIlegal scription:\n[Dim;String;X]"},
         FailureCase{"DimInLoopBody", "Do\nDim;String;Y\nLoop\n", "\n\nIlegal scription:\n[DIM;STRING;Y]"},
         FailureCase{"ModByZero", "Mod;M;7;0\n", "除数为零\n\nIlegal scription:\n[Mod;M;7;0]"},
@@ -325,7 +325,7 @@ TEST(TemplateRun, LoopPassesAreBoundedPerLoop)
 
     const QString endless = QStringLiteral("Dim;Numeric;I\nDo\nSet;I;#I+1\nDo\nString;0;0;x\nLoop\nExitDo;#I-2\nLoop\n");
     EXPECT_EQ(r.run(endless), TemplateOutcome::Failed);
-    EXPECT_EQ(r.ui.lastMessage(), QStringLiteral("Too many loop passes (more than 10)! 'ExitDo' never reached?\n\n"
+    EXPECT_EQ(r.ui.lastMessage(), QStringLiteral("循环次数太多(超过 10 次)! 没有执行到 'ExitDo'?\n\n"
                                                  "Ilegal scription:\n[LOOP]"));
     EXPECT_EQ(r.plays, 1);
 }
