@@ -51,14 +51,11 @@ QString fieldText(const QVariant &v)
     if (v.typeId() == QMetaType::QDate)
         return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
     // A number reads as the run time writes a value: 0.5 with its leading zero (the evaluator's
-    // own results are written .5, but a record's value is no computed result). An amount of a
-    // hundred thousand million or more reads as the amount it is, to its last decimal, as the
-    // grids show it; 15 digits would cut its decimals.
-    if (v.typeId() == QMetaType::Double) {
-        if (const std::optional<Currency> amount = Currency::fromLargeStoredDouble(v.toDouble()))
-            return amount->toString();
-        return legacy::numberText(v.toDouble());
-    }
+    // own results are written .5, but a record's value is no computed result). A number of a
+    // hundred thousand million or more, an amount or a sum of amounts, reads to its four decimals,
+    // as the grids show it; 15 digits would cut its decimals.
+    if (v.typeId() == QMetaType::Double)
+        return storedNumberText(v.toDouble());
     if (v.typeId() == QMetaType::Bool)
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     return v.toString();
