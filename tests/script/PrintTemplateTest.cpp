@@ -1051,6 +1051,17 @@ TEST_F(TemplateRecordsTest, ShippedBillsTotalLargeAmountsToTheCent)
             EXPECT_TRUE(r.spool.contains(QString::fromUtf8(line))) << line << "\n"
                                                                    << r.spool.join(QLatin1Char('\n')).toStdString();
     }
+    // The stock-out bill adds its amounts alike.
+    db->exec(QStringLiteral("INSERT INTO 出库记录表 (ID, 出库单号, 数量, 单价, 总额, 时间, BID) VALUES "
+                            "(1, 41, 1, 100000000000.0049, 100000000000.0049, '2026-03-05 09:30:00', 0), "
+                            "(2, 41, 1, 12345678901234.56, 12345678901234.56, '2026-03-05 09:30:00', 0)"));
+    TemplateRunner out(db.get());
+    ASSERT_EQ(out.run(shippedTemplate("Export.tld"), QStringLiteral("41")), TemplateOutcome::Printed)
+        << out.messages().join(QStringLiteral(" | ")).toStdString();
+    // 100,000,000,000.0049 + 12,345,678,901,234.56 = 12,445,678,901,234.5649
+    EXPECT_TRUE(out.spool.contains(QStringLiteral("STRING;198;121;12445678901234.56;1;;;")))
+        << out.spool.join(QLatin1Char('\n')).toStdString();
+
     // The capital figures of every shipped bill with amounts, from such totals.
     for (const char *name : {"Import.tld", "Export.tld", "DTrans.tld"}) {
         const QString text = shippedTemplate(name);
