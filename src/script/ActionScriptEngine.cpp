@@ -3,12 +3,17 @@
 #include "script/EvalExpression.h"
 #include "script/cEXExcute.h"
 
+#include "platform/Currency.h"
 #include "platform/Format.h"
 #include "platform/UserService.h"
 
 #include <QCoreApplication>
 #include <QHash>
 #include <QObject>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <optional>
 
 namespace kv {
 
@@ -161,7 +166,7 @@ void ActionScriptEngine::runQueue()
             state.fields.clear();
             // A procedure that keeps changing the field whose change started it keeps queuing itself.
             if (ran >= kQueueBound || m_queueOverflow)
-                fail(QStringLiteral("Too many procedure calls: the run is stopped after %1 calls!").arg(kQueueBound));
+                fail(QStringLiteral("过程调用次数太多: 运行已在 %1 次调用后停止!").arg(kQueueBound));
             if (m_ui)
                 m_ui->setWaitCursor(true);
             const cProcedure call = m_queue.first();
@@ -252,7 +257,7 @@ void ActionScriptEngine::runLines(cScriptBody &body)
     RunState &st = *m_state;
     for (;;) {
         if (m_queueOverflow)
-            fail(QStringLiteral("Too many procedure calls: the run is stopped after %1 calls!").arg(kQueueBound));
+            fail(QStringLiteral("过程调用次数太多: 运行已在 %1 次调用后停止!").arg(kQueueBound));
         if (body.EOF_() && st.loopDepth == 0)
             return;
         QString line;
@@ -500,7 +505,7 @@ void ActionScriptEngine::doLoop()
         LoopRecord &loop = st.loops.last();
         // A loop its script never leaves would hold the program: it is stopped as a failure.
         if (++loop.passes >= kLoopPassBound)
-            fail(QStringLiteral("Endless 'DO' loop: stopped after %1 passes!").arg(kLoopPassBound));
+            fail(QStringLiteral("'DO' 循环没有结束: 已在循环 %1 次后停止!").arg(kLoopPassBound));
         loop.current = loop.start;
         return;
     }
@@ -604,6 +609,33 @@ QString stripQuotes(const QString &text)
         return text.mid(1, text.size() - 2);
     return text;
 }
+
+// A value as a numeric variable takes it: its general number form. An amount of a hundred thousand
+// million or more, written with at most four decimals ("12,345,678,901,234.56", "￥-100,000,000,000.0049"
+// as the windows show amounts), keeps its last decimals: fifteen figures would make the first
+// ...234.6, and a script that reads an amount and writes it back would change it by four cents.
+QString generalNumber(const QString &value)
+{
+    const QString general = FormatValue(value, QStringLiteral("General Number"));
+    QString plain = value.trimmed();
+    plain.remove(u',');
+    bool negative = plain.startsWith(u'-');
+    if (negative)
+        plain.remove(0, 1);
+    if (plain.startsWith(QChar(0xFFE5)))
+        plain.remove(0, 1);
+    if (!negative && plain.startsWith(u'-')) {
+        negative = true;
+        plain.remove(0, 1);
+    }
+    static const QRegularExpression amountText(QStringLiteral("^\\d+(\\.\\d{1,4})?$"));
+    if (!amountText.match(plain).hasMatch())
+        return general;
+    const std::optional<Currency> amount = Currency::parse(negative ? u'-' + plain : plain);
+    if (!amount || std::fabs(amount->toDouble()) < 1e11)
+        return general;
+    return amount->toString();
+}
 } // namespace
 
 bool ActionScriptEngine::AssignVariant(const QString &target, QString value, bool silent, const QString &format,
@@ -632,7 +664,7 @@ bool ActionScriptEngine::AssignVariant(const QString &target, QString value, boo
             return false;
         value = EvalArithmetic(value);
     } else {
-        value = FormatValue(value, QStringLiteral("General Number"));
+        value = generalNumber(value);
         if (value.isEmpty())
             value = QStringLiteral("0");
         if (!isNumericText(value))

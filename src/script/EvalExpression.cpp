@@ -1,6 +1,8 @@
 #include "script/EvalExpression.h"
 
+#include "platform/Currency.h"
 #include "platform/Format.h"
+#include "platform/LegacySupport.h"
 #include "platform/TextUtil.h"
 #include "platform/UserService.h"
 
@@ -115,6 +117,13 @@ bool isNumericText(const QString &text)
 double textValue(const QString &text)
 {
     return leadingNumber(text);
+}
+
+QString storedNumberText(double value)
+{
+    if (std::isfinite(value) && std::fabs(value) >= 1e11 && Currency::holds(value))
+        return Currency::fromDouble(value).toString();
+    return legacy::numberText(value);
 }
 
 QString evalNumberText(double value)

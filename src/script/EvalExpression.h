@@ -18,6 +18,13 @@ double textValue(const QString &text);
 // the point (.5, -.5), exponent form (1E+15, 1E-05) from 1E15 up and below 1E-4.
 QString evalNumberText(double value);
 
+// A number the account set gives (a field's value, a sum the database worked out) as a script or a
+// template reads it: as the run time writes a number (15 figures), except that one of a hundred
+// thousand million or more, which 15 figures would cut below its four decimals, reads as the amount
+// it is to four decimals (a sum of 12,345,678,901,234.56 and 200,000,000,000.50 is
+// 12545678901235.06, not 12545678901235.1).
+QString storedNumberText(double value);
+
 // Computes + - * / and parentheses. Returns the result text, or "" when the expression is invalid
 // (never raises, never shows anything). expr is rewritten as the evaluation goes: afterwards it
 // holds the result, or after a failure the text of the pass in which the failure happened.

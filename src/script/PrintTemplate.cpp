@@ -234,7 +234,7 @@ void TemplateRun::loopEnd()
     if (!m_exiting) {
         // A loop whose EXITDO is never reached would run for ever; the bound makes it a failure.
         if (++m_frames.last().passes > m_ctx.maxLoopPasses)
-            fail(QStringLiteral("Too many loop passes (more than %1)! 'ExitDo' never reached?")
+            fail(QStringLiteral("循环次数太多(超过 %1 次)! 没有执行到 'ExitDo'?")
                      .arg(m_ctx.maxLoopPasses));
         m_frames.last().current = m_frames.last().start;
         return;

@@ -11,7 +11,10 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <cmath>
+#include <optional>
+#include <stdexcept>
 
 namespace kv {
 
@@ -48,17 +51,24 @@ QString fieldText(const QVariant &v)
     if (v.typeId() == QMetaType::QDate)
         return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
     // A number reads as the run time writes a value: 0.5 with its leading zero (the evaluator's
-    // own results are written .5, but a record's value is no computed result). An amount of a
-    // hundred thousand million or more reads as the amount it is, to its last decimal, as the
-    // grids show it; 15 digits would cut its decimals.
-    if (v.typeId() == QMetaType::Double) {
-        if (const std::optional<Currency> amount = Currency::fromLargeStoredDouble(v.toDouble()))
-            return amount->toString();
-        return legacy::numberText(v.toDouble());
-    }
+    // own results are written .5, but a record's value is no computed result). A number of a
+    // hundred thousand million or more, an amount or a sum of amounts, reads to its four decimals,
+    // as the grids show it; 15 digits would cut its decimals.
+    if (v.typeId() == QMetaType::Double)
+        return storedNumberText(v.toDouble());
     if (v.typeId() == QMetaType::Bool)
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     return v.toString();
+}
+
+// An amount as a running total adds it and a format takes it exactly: a plain decimal of at most four places that an amount
+// holds ("100000000000.0049", "-.5").
+std::optional<Currency> exactAmount(const QString &text)
+{
+    static const QRegularExpression plain(QStringLiteral("^-?(\\d+\\.?\\d{0,4}|\\.\\d{1,4})$"));
+    if (!plain.match(text).hasMatch())
+        return std::nullopt;
+    return Currency::parse(text);
 }
 
 // The value a format pattern is given: numbers as numbers, dates as dates, else the text.
@@ -67,6 +77,10 @@ QVariant formatInput(const QString &value)
     if (isNumericText(value)) {
         QString digits = value.trimmed();
         digits.remove(QLatin1Char(','));
+        // An amount of a hundred thousand million or more has more figures than a double shows: a
+        // total of 12545678901235.06 is formatted as the amount it is, not cut to ...235.1.
+        if (const std::optional<Currency> amount = exactAmount(digits); amount && std::fabs(amount->toDouble()) >= 1e11)
+            return QVariant::fromValue(*amount);
         return textValue(digits);
     }
     for (const char *pattern : {"yyyy-MM-dd hh:mm:ss", "yyyy-MM-dd hh:mm", "yyyy-MM-dd", "yyyy/M/d"}) {
@@ -81,6 +95,29 @@ QVariant formatInput(const QString &value)
 bool numberField(TemplateVariables &vars, QString &field)
 {
     return isNumericText(field) || vars.compute(field);
+}
+
+// The running total of an accumulator after one more row, as the arithmetic wrote it (sum). Amounts
+// are kept to their last decimal, as the rows print them: a total that needs more than fifteen
+// figures (100000000000.0049) is written whole, where fifteen figures would round it (.005) and the
+// bill's total would then print a cent more than its rows.
+QString exactTotal(TemplateVariables &vars, int recordsetIndex, const TemplateAccum &accum, const QString &sum)
+{
+    const TemplateVar *target = vars.findScalar(accum.target.toUpper());
+    QString addend = accum.expression.isEmpty() ? QStringLiteral("1") : accum.expression;
+    if (!target || !EvalRecordExpression(vars, recordsetIndex, addend, true))
+        return sum;
+    const std::optional<Currency> before = exactAmount(target->value);
+    const std::optional<Currency> row = exactAmount(unquoted(addend));
+    if (!before || !row)
+        return sum;
+    try {
+        const Currency total = *before + *row;
+        const std::optional<Currency> written = exactAmount(sum);
+        return written && written->units() == total.units() ? sum : total.toString();
+    } catch (const std::overflow_error &) {
+        return sum;
+    }
 }
 
 // A place or pitch of RECSPRN as the fixed-point number it is worked with: four decimals, a half
@@ -271,7 +308,7 @@ int PrintRecordRows(TemplateVariables &vars, QStringList &fields, QString &fontL
                 if (!EvalRecordExpression(vars, k, expression, false))
                     return failed(ui, iep(), false, -1);
                 QString target = a.target;
-                if (!vars.set(target, unquoted(expression), false))
+                if (!vars.set(target, exactTotal(vars, k, a, unquoted(expression)), false))
                     return failed(ui, iep(), false, -1);
             }
             for (const TemplatePrintInfo &entry : std::as_const(rec.printInfo)) {

@@ -308,12 +308,11 @@ void cEXExcute::GetTBLValue(cVariants &p)
         if (v.isNull())
             throw DbError(94, QStringLiteral("无效使用 Null"));
         // A double reads as the run time writes one: the noise beyond 15 digits of a sum the
-        // database worked out is no part of the amount. An amount of a hundred thousand million or
-        // more reads as the amount it is, whose four decimals need more than 15 digits: cut, it
-        // would be written back cents away from what was read.
+        // database worked out is no part of the amount. A number of a hundred thousand million or
+        // more, a stored amount or a sum of amounts, reads to its four decimals, which need more
+        // than 15 digits: cut, it would be written back cents away from what was read.
         if (v.typeId() == QMetaType::Double) {
-            const std::optional<Currency> amount = Currency::fromLargeStoredDouble(v.toDouble());
-            result = amount ? amount->toString() : legacy::numberText(v.toDouble());
+            result = storedNumberText(v.toDouble());
         } else {
             result = v.toString();
         }

@@ -104,7 +104,7 @@ TEST_F(EntryStoredScripts, EndlessLoopIsStoppedWithItsMessage)
     auto w = shown(0);
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_EQ(ui.messages.at(0).text,
-              QStringLiteral("Endless 'DO' loop: stopped after 100000 passes!\n\nIlegal scription:\n[LOOP]"));
+              QStringLiteral("'DO' 循环没有结束: 已在循环 100000 次后停止!\n\nIlegal scription:\n[LOOP]"));
     EXPECT_EQ(ui.messages.at(0).icon, MsgIcon::Warning);
     // The window is still usable.
     typeCode(*w, QStringLiteral("A01"));

@@ -208,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"ElseWithoutIf", "Else\n", "'ElseIf without 'IF'!\n\nIlegal scription:\n[Else]"},
         FailureCase{"EndIfWithoutIf", "EndIf\n", "'EndIf without 'If'!\n\nIlegal scription:\n[EndIf]"},
         FailureCase{"EndlessLoopBounded", "Do\nString;0;0;a\nLoop\n",
-                    "Too many loop passes (more than 100000)! 'ExitDo' never reached?\n\nIlegal scription:\n[LOOP]"},
+                    "循环次数太多(超过 100000 次)! 没有执行到 'ExitDo'?\n\nIlegal scription:\n[LOOP]"},
         FailureCase{"DimTwice", "Dim;String;X\nDim;String;X\n", "\n\nIlegal scription:\n[Dim;String;X]"},
         FailureCase{"DimInLoopBody", "Do\nDim;String;Y\nLoop\n", "\n\nIlegal scription:\n[DIM;STRING;Y]"},
         FailureCase{"ModByZero", "Mod;M;7;0\n", "除数为零\n\nIlegal scription:\n[Mod;M;7;0]"},
@@ -325,7 +325,7 @@ TEST(TemplateRun, LoopPassesAreBoundedPerLoop)
 
     const QString endless = QStringLiteral("Dim;Numeric;I\nDo\nSet;I;#I+1\nDo\nString;0;0;x\nLoop\nExitDo;#I-2\nLoop\n");
     EXPECT_EQ(r.run(endless), TemplateOutcome::Failed);
-    EXPECT_EQ(r.ui.lastMessage(), QStringLiteral("Too many loop passes (more than 10)! 'ExitDo' never reached?\n\n"
+    EXPECT_EQ(r.ui.lastMessage(), QStringLiteral("循环次数太多(超过 10 次)! 没有执行到 'ExitDo'?\n\n"
                                                  "Ilegal scription:\n[LOOP]"));
     EXPECT_EQ(r.plays, 1);
 }
@@ -1007,6 +1007,80 @@ TEST_F(TemplateRecordsTest, LargeAmountsPrintToTheirLastDecimal)
         << r.messages().join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(r.spool, (QStringList{"STRING;0;0;123456789012.3456;;;;", "STRINGS;0;5;123456789012.3456;;;;",
                                     "STRINGS;0;9;12345678901234.57;;;;"}));
+}
+
+// The shipped bills total large amounts to the cent, as their rows print them: a running total that
+// needs more than fifteen figures keeps its last decimals (100,000,000,000.0049 totals .00, where
+// fifteen figures made it .005 and so .01, and 壹仟亿元零壹分), and a total of more than thirteen
+// figures, whose cents this arithmetic cannot count, still prints its bill, to the cent and without
+// capital figures.
+TEST_F(TemplateRecordsTest, ShippedBillsTotalLargeAmountsToTheCent)
+{
+    db->exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间, BID) VALUES "
+                            "(1, 41, 1, 100000000000.0049, 100000000000.0049, '2026-03-05 09:30:00', 0), "
+                            "(1, 42, 1, 100000000000.0025, 100000000000.0025, '2026-03-05 09:30:00', 0), "
+                            "(2, 42, 1, 100000000000.0024, 100000000000.0024, '2026-03-05 09:30:00', 0), "
+                            "(2, 42, 1, -0.0049, -0.0049, '2026-03-05 09:30:00', 0), "
+                            "(1, 43, 1, 12345678901234.5678, 12345678901234.5678, '2026-03-05 09:30:00', 0), "
+                            "(2, 43, 2, 0.125, 0.25, '2026-03-05 09:30:00', 0), "
+                            "(1, 44, 1, 12345678901234.56, 12345678901234.56, '2026-03-05 09:30:00', 0), "
+                            "(2, 44, 2, 100000000000.25, 200000000000.5, '2026-03-05 09:30:00', 0)"));
+    const struct
+    {
+        const char *bill, *row, *total, *capital;
+    } cases[] = {
+        {"41", "STRINGS;198;49;100000000000.00;1;;;", "STRING;198;121;100000000000.00;1;;;",
+         "STRING;12;128.5;金额大写: 壹仟亿元整;;;;"},
+        // 100,000,000,000.0025 + 100,000,000,000.0024 - 0.0049 = 200,000,000,000.0000
+        {"42", "STRINGS;198;56;100000000000.00;1;;;", "STRING;198;121;200000000000.00;1;;;",
+         "STRING;12;128.5;金额大写: 贰仟亿元整;;;;"},
+        // 12,345,678,901,234.5678 + 0.25 = 12,345,678,901,234.8178
+        {"43", "STRINGS;198;49;12345678901234.57;1;;;", "STRING;198;121;12345678901234.82;1;;;",
+         "STRING;12;128.5;金额大写: ;;;;"},
+        // 12,345,678,901,234.56 + 200,000,000,000.50, a total that a double cannot hold to the cent
+        {"44", "STRINGS;198;56;200000000000.50;1;;;", "STRING;198;121;12545678901235.06;1;;;",
+         "STRING;12;128.5;金额大写: ;;;;"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bill);
+        TemplateRunner r(db.get());
+        ASSERT_EQ(r.run(shippedTemplate("Import.tld"), QString::fromLatin1(c.bill)), TemplateOutcome::Printed)
+            << r.messages().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(r.ui.messages.isEmpty()) << r.messages().join(QStringLiteral(" | ")).toStdString();
+        for (const char *line : {c.row, c.total, c.capital})
+            EXPECT_TRUE(r.spool.contains(QString::fromUtf8(line))) << line << "\n"
+                                                                   << r.spool.join(QLatin1Char('\n')).toStdString();
+    }
+    // The stock-out bill adds its amounts alike.
+    db->exec(QStringLiteral("INSERT INTO 出库记录表 (ID, 出库单号, 数量, 单价, 总额, 时间, BID) VALUES "
+                            "(1, 41, 1, 100000000000.0049, 100000000000.0049, '2026-03-05 09:30:00', 0), "
+                            "(2, 41, 1, 12345678901234.56, 12345678901234.56, '2026-03-05 09:30:00', 0)"));
+    TemplateRunner out(db.get());
+    ASSERT_EQ(out.run(shippedTemplate("Export.tld"), QStringLiteral("41")), TemplateOutcome::Printed)
+        << out.messages().join(QStringLiteral(" | ")).toStdString();
+    // 100,000,000,000.0049 + 12,345,678,901,234.56 = 12,445,678,901,234.5649
+    EXPECT_TRUE(out.spool.contains(QStringLiteral("STRING;198;121;12445678901234.56;1;;;")))
+        << out.spool.join(QLatin1Char('\n')).toStdString();
+
+    // The capital figures of every shipped bill with amounts, from such totals.
+    for (const char *name : {"Import.tld", "Export.tld", "DTrans.tld"}) {
+        const QString text = shippedTemplate(name);
+        const qsizetype from = text.indexOf(QStringLiteral("' The amount in Chinese capital figures"));
+        const qsizetype to = text.indexOf(QStringLiteral("' End of the capital figures."));
+        ASSERT_GT(from, 0) << name;
+        ASSERT_GT(to, from) << name;
+        for (const auto &[amount, capital] : {std::pair{"100000000000.0049", "壹仟亿元整"},
+                                              std::pair{"-9999999999999.99", "负玖万玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分"},
+                                              std::pair{"10000000000000", ""}, std::pair{"-12345678901234.5678", ""}}) {
+            TemplateRunner r;
+            ASSERT_EQ(r.run(QStringLiteral("Dim;Numeric;nAmount\nSet;nAmount;%1\n").arg(QString::fromLatin1(amount))
+                            + text.mid(from, to - from) + QStringLiteral("String;0;0;#sCapital\n")),
+                      TemplateOutcome::Printed)
+                << name << " " << amount << r.messages().join(QStringLiteral(" | ")).toStdString();
+            EXPECT_EQ(r.spool, QStringList{QStringLiteral("STRING;0;0;%1;;;;").arg(QString::fromUtf8(capital))})
+                << name << " " << amount;
+        }
+    }
 }
 
 // The places of the rows are kept to four decimals: a pitch worked out as six rows to the inch

@@ -63,7 +63,7 @@ const RunCase kControlFlow[] = {
     // DO;1 runs as DO but does not count when the loop's end is looked for: the loops do not pair up.
     {"DoWithArgumentIsNotCounted", {"DO", "DO;1", "EXITDO", "LOOP"}, "", {fail("'LOOP' syntax needed!", "LOOP")}},
     {"EndlessLoopIsStopped", {"DIM;Long;I", "DO", "SET;I;#I+1", "LOOP"}, "",
-     {fail("Endless 'DO' loop: stopped after 100000 passes!", "LOOP")}},
+     {fail("'DO' 循环没有结束: 已在循环 100000 次后停止!", "LOOP")}},
     {"EchoSkips", {"SET;R;a", "ECHO;ON", "SET;R;b", "ECHO;OFF", "SET;R;#R&\"c\""}, "ac", {}},
     {"EchoAloneIsOn", {"SET;R;a", "ECHO", "SET;R;b"}, "a", {}},
     {"EmptyKeywordRunsInSkippedBranch", {"IF;0", ";x", "ENDIF"}, "", {fail("Unknown function or syntax!", ";x")}},
@@ -316,7 +316,7 @@ TEST_F(ScriptFixture, SelfChangingOnChangeIsStoppedByTheQueueBound)
     QVariantList args{QVariant::fromValue<QObject *>(&box)};
     engine->Excute(QStringLiteral("OnChange"), args);
     ASSERT_EQ(ui.messages.size(), 1);
-    EXPECT_EQ(ui.messages.at(0).text, QStringLiteral("Too many procedure calls: the run is stopped after 1000 calls!"));
+    EXPECT_EQ(ui.messages.at(0).text, QStringLiteral("过程调用次数太多: 运行已在 1000 次调用后停止!"));
     EXPECT_EQ(box.property("Text").toString(), QStringLiteral("1000"));
     // The engine is ready for the next call.
     ui.clear();
