@@ -1,0 +1,189 @@
+// A month of a small store worked by hand: two deliveries at two prices, an issue that takes from
+// both cost layers, a move to the second store; then every figure the user reads of it, in the
+// panels, the printed month and stock reports, the summaries and the document brief, is the one
+// worked out below to the cent.
+#include "ScenarioFixture.h"
+
+#include "platform/print/PrinterState.h"
+#include "query/frmDataGrid.h"
+#include "reports/ReportPrinter.h"
+#include "reports/ui/ReportsWindows.h"
+#include "support/PdfText.h"
+
+#include <QFile>
+#include <algorithm>
+
+namespace kv::test {
+namespace {
+
+class ReportsScenario : public ScenarioFixture
+{
+protected:
+    void registerMoreWindows(Workspace &ws) override { registerReportsWindows(ws); }
+
+    // What the program prints goes into this PDF file of the test's folder, a new one each time.
+    QString printInto(const QString &fileName)
+    {
+        const QString pdf = folder.filePath(fileName);
+        QFile::remove(pdf);
+        PrinterState &printers = workspace->services().get<CurrentPrinter>()();
+        printers.selectPrinter(pdfPrinterName());
+        printers.current.outputFile = pdf;
+        return pdf;
+    }
+    // The printed text without its blanks and line ends (pdftotext spaces columns as it likes).
+    static QString printedRun(const QString &pdf)
+    {
+        QString text = pdfText(pdf);
+        text.remove(QLatin1Char(' ')).remove(QLatin1Char('\n')).remove(QLatin1Char('\f'));
+        return text;
+    }
+    // 打印月报表 for this month, the date typed into the date window.
+    bool printMonthReport(const QString &pdf)
+    {
+        const QDate today = QDate::currentDate();
+        whenModal<frmSearch>([today](frmSearch &d) {
+            d.txtSearch[0]->setText(QString::number(today.year()));
+            d.txtSearch[1]->setText(QString::number(today.month()));
+            QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+        });
+        if (!clickEntry(QStringLiteral("mnuSubPrint_1")))
+            return false;
+        return QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000);
+    }
+    // A summary of the tools menu: 执行查询吗? answered, the result window's caption, headings and
+    // rows read (the rows sorted), the window closed.
+    QStringList summary(const QString &command, QString &caption)
+    {
+        QStringList rows;
+        caption.clear();
+        ui.answer(MsgAnswer::Yes);
+        whenModal<frmDataGrid>([&caption, &rows](frmDataGrid &w) {
+            caption = w.windowTitle();
+            const QAbstractItemModel *m = w.grid()->model();
+            QStringList head;
+            for (int c = 0; c < m->columnCount(); ++c)
+                head << m->headerData(c, Qt::Horizontal).toString();
+            for (int r = 0; r < m->rowCount(); ++r) {
+                QStringList cells;
+                for (int c = 0; c < m->columnCount(); ++c)
+                    cells << m->data(m->index(r, c)).toString();
+                rows << cells.join(QLatin1Char('|'));
+            }
+            std::sort(rows.begin(), rows.end());
+            rows.prepend(head.join(QLatin1Char('|')));
+            w.close();
+        });
+        if (!clickEntry(command) || !QTest::qWaitFor([&] { return !caption.isEmpty(); }, 10000))
+            return {QStringLiteral("no result: ") + ui.lastMessage()};
+        return rows;
+    }
+};
+
+// The month, worked by hand (first in, first out; the issue priced at its cost):
+//
+//   stock-in 1   A01 螺栓 10 × 5.10 = 51.00     B01 螺母 7 × 2.35 = 16.45     document 67.45
+//   stock-in 2   A01 螺栓 10 × 5.30 = 53.00                                  document 53.00
+//   stock-out    A01 15: layer 1 whole (51.00) and 5 of layer 2 (26.50): cost 77.50,
+//                unit price 77.50 / 15 = 5.1667 to four decimals, 总额 77.50
+//   transfer     B01 3 from 一号库 to 二号库
+//
+// Left: A01 5 in 一号库 at 5.30 (26.50); B01 4 in 一号库 and 3 in 二号库 at 2.35 (9.40 and
+// 7.05): three stock rows worth 42.95.
+TEST_F(ReportsScenario, AMonthOfDeliveriesAnIssueAndAMoveReadsTheSameInEveryReport)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, {{QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5.10"), {}},
+                                     {QStringLiteral("B01"), QStringLiteral("7"), QStringLiteral("2.35"), {}}}));
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5.30")));
+    ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("A01"), QStringLiteral("15"), QString()));
+    ASSERT_NO_FATAL_FAILURE(post(2, {{QStringLiteral("B01"), QStringLiteral("3"), {}, QStringLiteral("二号库")}}));
+    ASSERT_EQ(documentNumbers.size(), 4);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 单价, 总额, 进货价 FROM 出库记录表")), QStringList{"15|5.1667|77.5|77.5"});
+
+    // The stock-out view: its panel and the brief of its document.
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_1")));
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("出库1次 总额:￥77.50元"))) << recordTotals().toStdString();
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("货品编码='A01'")));
+    ui.clear();
+    ui.answer(MsgAnswer::No);   // 您想查看单据细目吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuToolTabSum")));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages.first().text, QStringLiteral("出库单号:") + documentNumbers.at(2)
+                                            + QStringLiteral("\r\n\r\n记录数量:1\r\n\r\n金额共计:￥77.50")
+                                            + QStringLiteral("\r\n-------------------\r\n您想查看单据细目吗?"));
+
+    // The profit view: the issue at its cost earns nothing.
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_4")));
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("出货1次 毛利:￥0.00元"))) << recordTotals().toStdString();
+
+    // The stock-in view of the month and its printed report: every line, and the panel's totals
+    // as the closing line.
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_0")));
+    ASSERT_NO_FATAL_FAILURE(showThisMonth());
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("入库3次 总额:￥120.45元"))) << recordTotals().toStdString();
+    QString pdf = printInto(QStringLiteral("month.pdf"));
+    ASSERT_TRUE(printMonthReport(pdf)) << ui.lastMessage().toStdString();
+    QString printed = printedRun(pdf);
+    EXPECT_TRUE(printed.contains(QStringLiteral("入库登记月报表"))) << printed.toStdString();
+    for (const char *line : {"A01螺栓M8个10.005.1051.00", "B01螺母M8个7.002.3516.45", "A01螺栓M8个10.005.3053.00"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(line))) << line << "\n" << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("入库3次总额:￥120.45元"))) << printed.toStdString();
+
+    // The summaries of the stock-in view's month.
+    QString caption;
+    EXPECT_EQ(summary(QStringLiteral("mnuSubTotal_0"), caption),
+              (QStringList{QStringLiteral("供货单位(小计)|类别|名称|型号|数量|单位|总金额"),
+                           QStringLiteral("华东五金 小计:￥120.45|五金|螺栓|M8|20.00|个|￥104.00"),
+                           QStringLiteral("华东五金 小计:￥120.45|五金|螺母|M8|7.00|个|￥16.45")}));
+    EXPECT_EQ(caption, QStringLiteral("入库登记月供货单位汇总"));
+    EXPECT_EQ(summary(QStringLiteral("mnuSubTotal_2"), caption),
+              (QStringList{QStringLiteral("姓名|进货总额"), QStringLiteral("张三|￥120.45")}));
+    EXPECT_EQ(summary(QStringLiteral("mnuSubTotal_3"), caption),
+              (QStringList{QStringLiteral("入库单号|笔数|小计金额"), documentNumbers.at(0) + QStringLiteral("|2|￥67.45"),
+                           documentNumbers.at(1) + QStringLiteral("|1|￥53.00")}));
+    EXPECT_EQ(caption, QStringLiteral("入库登记月单据汇总"));
+
+    // The stock view and its printed report.
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存3项 估价:￥42.95元"))) << stockTotals().toStdString();
+    pdf = printInto(QStringLiteral("stock.pdf"));
+    ui.answer(MsgAnswer::Yes);   // 您确实想打印当前的'库存数量细目表'吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuPrintStore")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << ui.lastMessage().toStdString();
+    printed = printedRun(pdf);
+    EXPECT_TRUE(printed.contains(QStringLiteral("库存数量细目表"))) << printed.toStdString();
+    for (const char *line : {"A01五金螺栓M8个一号库5.005.3026.50", "B01五金螺母M8个一号库4.002.359.40",
+                             "B01五金螺母M8个二号库3.002.357.05"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(line))) << line << "\n" << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("库存3项估价:￥42.95元"))) << printed.toStdString();
+
+    // The issue corrected afterwards to 12: layer 1 whole (51.00) and 2 of layer 2 (10.60), cost
+    // 61.60 at 61.60 / 12 = 5.1333. A01 keeps 8 at 5.30 (42.40); the stock is worth 58.85.
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_1")));
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("货品编码='A01'")));
+    ASSERT_NO_FATAL_FAILURE(correctCurrentLine({{1, QStringLiteral("12")}}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 单价, 总额, 进货价 FROM 出库记录表")), QStringList{"12|5.1333|61.6|61.6"});
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("出库1次 总额:￥61.60元"))) << recordTotals().toStdString();
+    EXPECT_EQ(summary(QStringLiteral("mnuSubTotal_1"), caption),
+              (QStringList{QStringLiteral("领料单位(小计)|类别|名称|型号|数量|单位|总金额"),
+                           QStringLiteral("城西工地 小计:￥61.60|五金|螺栓|M8|12.00|个|￥61.60")}));
+    pdf = printInto(QStringLiteral("issues.pdf"));
+    ASSERT_TRUE(printMonthReport(pdf)) << ui.lastMessage().toStdString();
+    printed = printedRun(pdf);
+    EXPECT_TRUE(printed.contains(QStringLiteral("出库登记月报表"))) << printed.toStdString();
+    // The unit price prints with the two decimals of its column's format.
+    EXPECT_TRUE(printed.contains(QStringLiteral("12.00个5.1361.6061.60"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("出库1次总额:￥61.60元"))) << printed.toStdString();
+
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存3项 估价:￥58.85元"))) << stockTotals().toStdString();
+    pdf = printInto(QStringLiteral("stock-after.pdf"));
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuPrintStore")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << ui.lastMessage().toStdString();
+    printed = printedRun(pdf);
+    EXPECT_TRUE(printed.contains(QStringLiteral("A01五金螺栓M8个一号库8.005.3042.40"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("库存3项估价:￥58.85元"))) << printed.toStdString();
+}
+
+} // namespace
+} // namespace kv::test
