@@ -185,5 +185,94 @@ TEST_F(ReportsScenario, AMonthOfDeliveriesAnIssueAndAMoveReadsTheSameInEveryRepo
     EXPECT_TRUE(printed.contains(QStringLiteral("库存3项估价:￥58.85元"))) << printed.toStdString();
 }
 
+// The same deliveries in a set that costs last in, first out, then an evening count that finds one
+// A01 short, printed while it runs and after its difference was posted.
+class ReportsLifoScenario : public ReportsScenario
+{
+protected:
+    void prepare(Database &db) override
+    {
+        db.exec(QStringLiteral("DELETE FROM 系统信息表 WHERE Type='CostMode'"));
+        db.exec(QStringLiteral("INSERT INTO 系统信息表 (Type, \"No\", Value) VALUES ('CostMode', 0, '1')"));
+    }
+    bool toLine(const QString &code, const QString &store)
+    {
+        return stock()->findFirst(QStringLiteral("货品编码='%1' AND 货位='%2'").arg(code, store));
+    }
+    QString printStock(const QString &fileName)
+    {
+        const QString pdf = printInto(fileName);
+        ui.answer(MsgAnswer::Yes);   // 您确实想打印当前的'…'吗?
+        if (!clickEntry(QStringLiteral("mnuPrintStore")) || !QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000))
+            return QStringLiteral("not printed: ") + ui.lastMessage();
+        return printedRun(pdf);
+    }
+};
+
+// By hand, last in first out:
+//
+//   stock-in     A01 10 × 5.10 = 51.00, B01 7 × 2.35 = 16.45; then A01 10 × 5.30 = 53.00
+//   stock-out    A01 15: layer 2 whole (53.00) and 5 of layer 1 (25.50): cost 78.50 at
+//                78.50 / 15 = 5.2333; A01 keeps 5 at 5.10 (25.50)
+//   count        A01 in 一号库 4 (one short): the loss takes the newest layer left, 5.10
+//
+// After the count A01 holds 4 at 5.10 (20.40) and B01 7 at 2.35 (16.45): 36.85.
+TEST_F(ReportsLifoScenario, ACountAfterAnIssueFromBothLayersPrintsItsLinesAndItsLossAtCost)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, {{QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5.10"), {}},
+                                     {QStringLiteral("B01"), QStringLiteral("7"), QStringLiteral("2.35"), {}}}));
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5.30")));
+    ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("A01"), QStringLiteral("15"), QString()));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 单价, 总额, 进货价 FROM 出库记录表")), QStringList{"15|5.2333|78.5|78.5"});
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("出库1次 总额:￥78.50元"))) << recordTotals().toStdString();
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存2项 估价:￥41.95元"))) << stockTotals().toStdString();
+
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);   // 您确实要进行盘库操作吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    ASSERT_EQ(program->view.StockViewKind, 6);
+    ASSERT_TRUE(toLine(QStringLiteral("A01"), QStringLiteral("一号库")));
+    ASSERT_NO_FATAL_FAILURE(typeCount(QStringLiteral("4")));
+    ASSERT_TRUE(toLine(QStringLiteral("B01"), QStringLiteral("一号库")));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_3")));   // 填充实际数量(单项)
+    ui.clear();
+
+    // The running count prints its lines as counted so far, dated by the check.
+    QString printed = printStock(QStringLiteral("count.pdf"));
+    EXPECT_TRUE(printed.contains(QStringLiteral("盘库记录细目表"))) << printed.toStdString();
+    const QDateTime checked = QDateTime::fromString(rows(QStringLiteral("SELECT 盘库日期 FROM 盘库索引表")).value(0),
+                                                    QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    ASSERT_TRUE(checked.isValid());
+    EXPECT_TRUE(printed.contains(checked.toString(QStringLiteral("yyyy年MM月dd日HH时mm分")))) << printed.toStdString();
+    for (const char *line : {"A01五金螺栓M8一号库5.004.00个", "B01五金螺母M8一号库7.007.00个"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(line))) << line << "\n" << printed.toStdString();
+
+    ui.answer(MsgAnswer::Yes);                  // 现在可以结束盘库操作,保存盘库记录吗?
+    ui.answerInput(QStringLiteral("9002"));     // the loss's number
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    ASSERT_EQ(program->view.GoodDir, 3);
+    EXPECT_EQ(rows(QStringLiteral("SELECT 处理单号, 数量, 单价, 价值 FROM 处理记录表")), QStringList{"9002|1|5.1|5.1"});
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("处理1次 价值:￥5.10元"))) << recordTotals().toStdString();
+
+    // The differences and their printed report.
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_3")));
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("盈亏1项 总计:￥5.10元"))) << stockTotals().toStdString();
+    printed = printStock(QStringLiteral("differences.pdf"));
+    EXPECT_TRUE(printed.contains(QStringLiteral("盘库盈亏细目表"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("A01五金螺栓M8一号库-1.00个"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("5.10盈亏1项总计:￥5.10元"))) << printed.toStdString();
+
+    // The processing view's document summary, and the stock left.
+    QString caption;
+    EXPECT_EQ(summary(QStringLiteral("mnuSubTotal_3"), caption),
+              (QStringList{QStringLiteral("处理单号|笔数|价值小计"), QStringLiteral("0009002|1|￥5.10")}));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_0")));
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存2项 估价:￥36.85元"))) << stockTotals().toStdString();
+    printed = printStock(QStringLiteral("stock.pdf"));
+    EXPECT_TRUE(printed.contains(QStringLiteral("A01五金螺栓M8个一号库4.005.1020.40"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("库存2项估价:￥36.85元"))) << printed.toStdString();
+}
+
 } // namespace
 } // namespace kv::test
