@@ -4,6 +4,8 @@
 // worked out below to the cent.
 #include "ScenarioFixture.h"
 
+#include "core/ViewSql.h"
+#include "core/WorkingSettings.h"
 #include "platform/print/PrinterState.h"
 #include "query/frmDataGrid.h"
 #include "reports/ReportPrinter.h"
@@ -272,6 +274,83 @@ TEST_F(ReportsLifoScenario, ACountAfterAnIssueFromBothLayersPrintsItsLinesAndIts
     printed = printStock(QStringLiteral("stock.pdf"));
     EXPECT_TRUE(printed.contains(QStringLiteral("A01五金螺栓M8个一号库4.005.1020.40"))) << printed.toStdString();
     EXPECT_TRUE(printed.contains(QStringLiteral("库存2项估价:￥36.85元"))) << printed.toStdString();
+}
+
+// A store that sells: the price of a stock-out is typed, its cost comes from the layers, and the
+// takers are 提货 parties.
+class ReportsSalesScenario : public ReportsScenario
+{
+protected:
+    void prepare(Database &db) override
+    {
+        db.exec(QStringLiteral("DELETE FROM 系统信息表 WHERE Type='OperMode'"));
+        db.exec(QStringLiteral("INSERT INTO 系统信息表 (Type, \"No\", Value) VALUES ('OperMode', 0, '1')"));
+        WorkingSettings selling;
+        selling.OperMode = 1;
+        RebuildRegisterQueries(DocKind::StockOut, db, selling);
+    }
+    // Runs a print command and reads what it printed, blanks and line ends left out.
+    QString printed(const QString &command, const QString &fileName)
+    {
+        const QString pdf = printInto(fileName);
+        if (!clickEntry(command) || !QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000))
+            return QStringLiteral("not printed: ") + ui.lastMessage();
+        return printedRun(pdf);
+    }
+};
+
+// By hand, first in first out:
+//
+//   stock-in   A01 10 × 5.10 = 51.00, B01 7 × 2.35 = 16.45; A01 10 × 5.30 = 53.00
+//   sale       A01 12 × 7.99 = 95.88, cost 10 × 5.10 + 2 × 5.30 = 61.60
+//              B01  3 × 3.33 =  9.99, cost  3 × 2.35 = 7.05
+//              document 105.87, cost 68.65, margin 37.22
+TEST_F(ReportsSalesScenario, ASaleOfTwoLinesPrintsItsReceiptAndBillAndSumsItsMarginToTheCent)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, {{QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5.10"), {}},
+                                     {QStringLiteral("B01"), QStringLiteral("7"), QStringLiteral("2.35"), {}}}));
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5.30")));
+    ASSERT_NO_FATAL_FAILURE(post(1, {{QStringLiteral("A01"), QStringLiteral("12"), QStringLiteral("7.99"), {}},
+                                     {QStringLiteral("B01"), QStringLiteral("3"), QStringLiteral("3.33"), {}}}));
+    ASSERT_EQ(documentNumbers.size(), 3);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 单价, 总额, 进货价 FROM 出库记录表 ORDER BY 总额")),
+              (QStringList{"3|3.33|9.99|7.05", "12|7.99|95.88|61.6"}));
+    ASSERT_EQ(program->view.GoodDir, 1);
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("出库2次 总额:￥105.87元"))) << recordTotals().toStdString();
+
+    // The receipt: both copies list both lines and the total.
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("货品编码='A01'")));
+    QString text = printed(QStringLiteral("mnuSubPrnTiny"), QStringLiteral("receipt.pdf"));
+    for (const char *part : {"销售凭据", "螺栓", "螺母", "￥7.99", "12.00", "￥95.88", "￥3.33", "3.00", "￥9.99",
+                             "合计:￥105.87", "谢谢惠顾!"})
+        EXPECT_EQ(text.count(QString::fromUtf8(part)), 2) << part << "\n" << text.toStdString();
+
+    // The bill of the document: its lines, the total and the taker's columns.
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("货品编码='A01'")));
+    text = printed(QStringLiteral("mnuSubPrnBill"), QStringLiteral("bill.pdf"));
+    EXPECT_TRUE(text.contains(QStringLiteral("出库单据"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("单号:") + documentNumbers.at(2))) << text.toStdString();
+    for (const char *line : {"螺栓M8个12.007.9995.88", "螺母M8个3.003.339.99", "记录数:2总额共计:￥105.87",
+                             "提货人:张三提货单位:城西工地库房监督签字:接收人签字:"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line << "\n" << text.toStdString();
+
+    // The summaries of the sale's month: by taker, by handler and by document.
+    QString caption;
+    EXPECT_EQ(summary(QStringLiteral("mnuSubTotal_1"), caption),
+              (QStringList{QStringLiteral("提货单位(小计)|类别|名称|型号|数量|单位|总金额"),
+                           QStringLiteral("城西工地 小计:￥105.87|五金|螺栓|M8|12.00|个|￥95.88"),
+                           QStringLiteral("城西工地 小计:￥105.87|五金|螺母|M8|3.00|个|￥9.99")}));
+    EXPECT_TRUE(caption.endsWith(QStringLiteral("提货单位汇总"))) << caption.toStdString();
+    EXPECT_EQ(summary(QStringLiteral("mnuSubTotal_2"), caption),
+              (QStringList{QStringLiteral("姓名|提货总额"), QStringLiteral("张三|￥105.87")}));
+    EXPECT_EQ(caption, QStringLiteral("提货业绩汇总"));
+
+    // The profit view: the margin of the sale, per document too.
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_4")));
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("出货2次 毛利:￥37.22元"))) << recordTotals().toStdString();
+    EXPECT_EQ(summary(QStringLiteral("mnuSubTotal_3"), caption),
+              (QStringList{QStringLiteral("出库单号|笔数|毛利小计"), documentNumbers.at(2) + QStringLiteral("|2|￥37.22")}));
 }
 
 } // namespace
