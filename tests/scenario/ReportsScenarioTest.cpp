@@ -187,6 +187,47 @@ TEST_F(ReportsScenario, AMonthOfDeliveriesAnIssueAndAMoveReadsTheSameInEveryRepo
     EXPECT_TRUE(printed.contains(QStringLiteral("库存3项估价:￥58.85元"))) << printed.toStdString();
 }
 
+// A delivery cancelled after an issue that took from the delivery before it: its line, its layer and
+// its value leave every report, and the issue keeps its cost.
+//
+//   stock-in 1   A01 10 × 5.10 = 51.00
+//   stock-in 2   A01 10 × 5.30 = 53.00   (cancelled at the end)
+//   stock-out    A01 4 from layer 1: cost 20.40 at 5.10
+//
+// Left: A01 6 at 5.10, 30.60; the month's deliveries: one line, 51.00.
+TEST_F(ReportsScenario, ADeliveryCancelledAfterALaterIssueLeavesEveryReport)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5.10")));
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5.30")));
+    ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("A01"), QStringLiteral("4"), QString()));
+    ASSERT_EQ(documentNumbers.size(), 3);
+    EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 单价, 总额, 进货价 FROM 出库记录表")), QStringList{"4|5.1|20.4|20.4"});
+
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_0")));
+    ASSERT_NO_FATAL_FAILURE(showThisMonth());
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("单价=5.3")));
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);   // 您确实想撤消指定的登记操作吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_0")));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 入库单号, 总额 FROM 入库记录表")), QStringList{QString::number(documentNumbers.at(0).toInt()) + QStringLiteral("|51")});
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("入库1次 总额:￥51.00元"))) << recordTotals().toStdString();
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存1项 估价:￥30.60元"))) << stockTotals().toStdString();
+
+    const QString pdf = printInto(QStringLiteral("month.pdf"));
+    ASSERT_TRUE(printMonthReport(pdf)) << ui.lastMessage().toStdString();
+    const QString printed = printedRun(pdf);
+    EXPECT_TRUE(printed.contains(QStringLiteral("A01螺栓M8个10.005.1051.00"))) << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("5.30"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("入库1次总额:￥51.00元"))) << printed.toStdString();
+
+    QString caption;
+    EXPECT_EQ(summary(QStringLiteral("mnuSubTotal_0"), caption),
+              (QStringList{QStringLiteral("供货单位(小计)|类别|名称|型号|数量|单位|总金额"),
+                           QStringLiteral("华东五金 小计:￥51.00|五金|螺栓|M8|10.00|个|￥51.00")}));
+    EXPECT_EQ(summary(QStringLiteral("mnuSubTotal_3"), caption),
+              (QStringList{QStringLiteral("入库单号|笔数|小计金额"), documentNumbers.at(0) + QStringLiteral("|1|￥51.00")}));
+}
+
 // The same deliveries in a set that costs last in, first out, then an evening count that finds one
 // A01 short, printed while it runs and after its difference was posted.
 class ReportsLifoScenario : public ReportsScenario
