@@ -185,6 +185,20 @@ TEST_F(ReportsScenario, AMonthOfDeliveriesAnIssueAndAMoveReadsTheSameInEveryRepo
     printed = printedRun(pdf);
     EXPECT_TRUE(printed.contains(QStringLiteral("A01五金螺栓M8个一号库8.005.3042.40"))) << printed.toStdString();
     EXPECT_TRUE(printed.contains(QStringLiteral("库存3项估价:￥58.85元"))) << printed.toStdString();
+
+    // The cost layers left: 8 of the second delivery and the whole of B01's.
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_1")));
+    ASSERT_EQ(program->view.StockViewKind, 1);
+    pdf = printInto(QStringLiteral("layers.pdf"));
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuPrintStore")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << ui.lastMessage().toStdString();
+    printed = printedRun(pdf);
+    EXPECT_TRUE(printed.contains(QStringLiteral("入库序列细目表第1页货品编"))) << "no subtitle\n" << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("A01五金螺栓M88.00个5.30"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("B01五金螺母M87.00个2.35"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("42.40B01"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("16.45入库序列2项总额:￥58.85元"))) << printed.toStdString();
 }
 
 // A delivery cancelled after an issue that took from the delivery before it: its line, its layer and
