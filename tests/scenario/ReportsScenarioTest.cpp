@@ -199,6 +199,29 @@ TEST_F(ReportsScenario, AMonthOfDeliveriesAnIssueAndAMoveReadsTheSameInEveryRepo
     EXPECT_TRUE(printed.contains(QStringLiteral("B01五金螺母M87.00个2.35"))) << printed.toStdString();
     EXPECT_TRUE(printed.contains(QStringLiteral("42.40B01"))) << printed.toStdString();
     EXPECT_TRUE(printed.contains(QStringLiteral("16.45入库序列2项总额:￥58.85元"))) << printed.toStdString();
+
+    // The move: its view, its brief, its document summary and its bill count it without an amount.
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_2")));
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("调拨1次"))) << recordTotals().toStdString();
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("货品编码='B01'")));
+    ui.clear();
+    ui.answer(MsgAnswer::No);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuToolTabSum")));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages.first().text, QStringLiteral("调拨单号:") + documentNumbers.at(3)
+                                            + QStringLiteral("\r\n\r\n记录数量:1\r\n\r\n-------------------\r\n您想查看单据细目吗?"));
+    EXPECT_EQ(summary(QStringLiteral("mnuSubTotal_3"), caption),
+              (QStringList{QStringLiteral("调拨单号|笔数"), documentNumbers.at(3) + QStringLiteral("|1")}));
+    EXPECT_EQ(caption, QStringLiteral("调拨登记月单据汇总"));
+    pdf = printInto(QStringLiteral("move.pdf"));
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("货品编码='B01'")));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubPrnBill")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << ui.lastMessage().toStdString();
+    printed = printedRun(pdf);
+    EXPECT_TRUE(printed.contains(QStringLiteral("调拨单据"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("B01螺母M8个3.00一号库二号库"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("记录数:1经办人:张三"))) << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("共计"))) << printed.toStdString();
 }
 
 // A delivery cancelled after an issue that took from the delivery before it: its line, its layer and
