@@ -173,7 +173,10 @@ void frmAdvantage::lstField_Click()
     // The change events store the same values again.
     const cColumn shown = *c;
     optAlign[std::clamp(shown.Alignment(), 0, 2)]->setChecked(true);
-    txtWidth->setText(QString::number(shown.Width()));
+    // Every digit the width holds (a fitted width, a width of seven figures), as the general number
+    // form writes it: the box's change event stores what it shows, so a shorter text would change
+    // the width by merely choosing its column.
+    txtWidth->setText(QString::number(shown.Width(), 'g', 15));
     txtFormat->setText(shown.DataFormat());
     chkWordWrap->setChecked(shown.WordWrap());
 }

@@ -252,6 +252,35 @@ TEST_F(ReportCommandsInProgram, RangeReportAsksTwoDatesAndATitleAndHasNoSubtitle
     EXPECT_TRUE(text.contains(QStringLiteral("锤子"))) << text.toStdString();
 }
 
+// A range given end first, as the main window's own range command takes it: the two dates are
+// taken the right way round, and the view and the report hold the lines between them.
+TEST_F(ReportCommandsInProgram, ARangeReportGivenItsEndFirstPrintsTheLinesBetweenTheTwoDates)
+{
+    setSetting(QStringLiteral("TimeStep"), QStringLiteral("4"));
+    setSetting(QStringLiteral("EndDate"), QStringLiteral("2024-04-01 00:00:00"));
+    start();
+    const auto date = [](frmSearch &d, const char *day) {
+        d.txtSearch[0]->setText(QStringLiteral("2024"));
+        d.txtSearch[1]->setText(QStringLiteral("3"));
+        d.txtSearch[2]->setText(QString::fromLatin1(day));
+        QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    };
+    whenModal<frmSearch>([&date](frmSearch &first) {
+        whenModal<frmSearch>([&date](frmSearch &second) { date(second, "1"); });
+        date(first, "31");
+    });
+    ui.answerInput(QStringLiteral("三月进货表"));
+    click(QStringLiteral("mnuSubPrint_4"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << ui.lastMessage().toStdString();
+    EXPECT_EQ(workspace->view.ViewDates.start, QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
+    EXPECT_EQ(workspace->view.ViewDates.end, QDateTime(QDate(2024, 3, 31), QTime(0, 0)));
+    const QString text = pdfText().remove(QLatin1Char(' ')).remove(QLatin1Char('\n'));
+    EXPECT_TRUE(text.contains(QStringLiteral("三月进货表"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("锤子")) && text.contains(QStringLiteral("扳手"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("入库2次总额:￥50.00元"))) << text.toStdString();
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+}
+
 // Summed by category, both views print their grouped column sets under the summary's titles, and
 // the month report closes with the totals the summary view shows.
 TEST_F(ReportCommandsInProgram, ReportsOfASummaryViewPrintTheGroupedColumnSets)

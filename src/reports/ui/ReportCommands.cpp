@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <stdexcept>
+#include <utility>
 
 namespace kv {
 
@@ -119,6 +120,10 @@ void printPeriodReport(Workspace &ws)
             return;
         if (!AskSearchDate(ui, periods, QStringLiteral("请输入要打印资料的终止日期"), end, PeriodRange, v.TimeStep, keys))
             return;
+        // Two dates given the wrong way round mean the time between them, as the main window's own
+        // range takes them, not a period that holds nothing.
+        if (start > end)
+            std::swap(start, end);
         const auto typed = ui.inputBox(QStringLiteral("请输入打印报表的标题:"), QStringLiteral("自定义时段报表标题"),
                                        QStringLiteral("报表"));
         if (!typed || typed->isEmpty())

@@ -1,0 +1,435 @@
+// A month of a small store worked by hand: two deliveries at two prices, an issue that takes from
+// both cost layers, a move to the second store; then every figure the user reads of it, in the
+// panels, the printed month and stock reports, the summaries and the document brief, is the one
+// worked out below to the cent.
+#include "ScenarioFixture.h"
+
+#include "core/ViewSql.h"
+#include "core/WorkingSettings.h"
+#include "platform/print/PrinterState.h"
+#include "query/frmDataGrid.h"
+#include "reports/ReportPrinter.h"
+#include "reports/ui/ReportsWindows.h"
+#include "support/PdfText.h"
+
+#include <QFile>
+#include <algorithm>
+
+namespace kv::test {
+namespace {
+
+class ReportsScenario : public ScenarioFixture
+{
+protected:
+    void registerMoreWindows(Workspace &ws) override { registerReportsWindows(ws); }
+
+    // What the program prints goes into this PDF file of the test's folder, a new one each time.
+    QString printInto(const QString &fileName)
+    {
+        const QString pdf = folder.filePath(fileName);
+        QFile::remove(pdf);
+        PrinterState &printers = workspace->services().get<CurrentPrinter>()();
+        printers.selectPrinter(pdfPrinterName());
+        printers.current.outputFile = pdf;
+        return pdf;
+    }
+    // The printed text without its blanks and line ends (pdftotext spaces columns as it likes).
+    static QString printedRun(const QString &pdf)
+    {
+        QString text = pdfText(pdf);
+        text.remove(QLatin1Char(' ')).remove(QLatin1Char('\n')).remove(QLatin1Char('\f'));
+        return text;
+    }
+    // 打印月报表 for this month, the date typed into the date window.
+    bool printMonthReport(const QString &pdf)
+    {
+        const QDate today = QDate::currentDate();
+        whenModal<frmSearch>([today](frmSearch &d) {
+            d.txtSearch[0]->setText(QString::number(today.year()));
+            d.txtSearch[1]->setText(QString::number(today.month()));
+            QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+        });
+        if (!clickEntry(QStringLiteral("mnuSubPrint_1")))
+            return false;
+        return QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000);
+    }
+    // A summary of the tools menu: 执行查询吗? answered, the result window's caption, headings and
+    // rows read (the rows sorted), the window closed.
+    QStringList summary(const QString &command, QString &caption)
+    {
+        QStringList rows;
+        caption.clear();
+        ui.answer(MsgAnswer::Yes);
+        whenModal<frmDataGrid>([&caption, &rows](frmDataGrid &w) {
+            caption = w.windowTitle();
+            const QAbstractItemModel *m = w.grid()->model();
+            QStringList head;
+            for (int c = 0; c < m->columnCount(); ++c)
+                head << m->headerData(c, Qt::Horizontal).toString();
+            for (int r = 0; r < m->rowCount(); ++r) {
+                QStringList cells;
+                for (int c = 0; c < m->columnCount(); ++c)
+                    cells << m->data(m->index(r, c)).toString();
+                rows << cells.join(QLatin1Char('|'));
+            }
+            std::sort(rows.begin(), rows.end());
+            rows.prepend(head.join(QLatin1Char('|')));
+            w.close();
+        });
+        if (!clickEntry(command) || !QTest::qWaitFor([&] { return !caption.isEmpty(); }, 10000))
+            return {QStringLiteral("no result: ") + ui.lastMessage()};
+        return rows;
+    }
+};
+
+// The month, worked by hand (first in, first out; the issue priced at its cost):
+//
+//   stock-in 1   A01 螺栓 10 × 5.10 = 51.00     B01 螺母 7 × 2.35 = 16.45     document 67.45
+//   stock-in 2   A01 螺栓 10 × 5.30 = 53.00                                  document 53.00
+//   stock-out    A01 15: layer 1 whole (51.00) and 5 of layer 2 (26.50): cost 77.50,
+//                unit price 77.50 / 15 = 5.1667 to four decimals, 总额 77.50
+//   transfer     B01 3 from 一号库 to 二号库
+//
+// Left: A01 5 in 一号库 at 5.30 (26.50); B01 4 in 一号库 and 3 in 二号库 at 2.35 (9.40 and
+// 7.05): three stock rows worth 42.95.
+TEST_F(ReportsScenario, AMonthOfDeliveriesAnIssueAndAMoveReadsTheSameInEveryReport)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, {{QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5.10"), {}},
+                                     {QStringLiteral("B01"), QStringLiteral("7"), QStringLiteral("2.35"), {}}}));
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5.30")));
+    ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("A01"), QStringLiteral("15"), QString()));
+    ASSERT_NO_FATAL_FAILURE(post(2, {{QStringLiteral("B01"), QStringLiteral("3"), {}, QStringLiteral("二号库")}}));
+    ASSERT_EQ(documentNumbers.size(), 4);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 单价, 总额, 进货价 FROM 出库记录表")), QStringList{"15|5.1667|77.5|77.5"});
+
+    // The stock-out view: its panel and the brief of its document.
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_1")));
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("出库1次 总额:￥77.50元"))) << recordTotals().toStdString();
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("货品编码='A01'")));
+    ui.clear();
+    ui.answer(MsgAnswer::No);   // 您想查看单据细目吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuToolTabSum")));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages.first().text, QStringLiteral("出库单号:") + documentNumbers.at(2)
+                                            + QStringLiteral("\r\n\r\n记录数量:1\r\n\r\n金额共计:￥77.50")
+                                            + QStringLiteral("\r\n-------------------\r\n您想查看单据细目吗?"));
+
+    // The profit view: the issue at its cost earns nothing.
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_4")));
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("出货1次 毛利:￥0.00元"))) << recordTotals().toStdString();
+
+    // The stock-in view of the month and its printed report: every line, and the panel's totals
+    // as the closing line.
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_0")));
+    ASSERT_NO_FATAL_FAILURE(showThisMonth());
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("入库3次 总额:￥120.45元"))) << recordTotals().toStdString();
+    QString pdf = printInto(QStringLiteral("month.pdf"));
+    ASSERT_TRUE(printMonthReport(pdf)) << ui.lastMessage().toStdString();
+    QString printed = printedRun(pdf);
+    EXPECT_TRUE(printed.contains(QStringLiteral("入库登记月报表"))) << printed.toStdString();
+    for (const char *line : {"A01螺栓M8个10.005.1051.00", "B01螺母M8个7.002.3516.45", "A01螺栓M8个10.005.3053.00"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(line))) << line << "\n" << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("入库3次总额:￥120.45元"))) << printed.toStdString();
+
+    // The summaries of the stock-in view's month.
+    QString caption;
+    EXPECT_EQ(summary(QStringLiteral("mnuSubTotal_0"), caption),
+              (QStringList{QStringLiteral("供货单位(小计)|类别|名称|型号|数量|单位|总金额"),
+                           QStringLiteral("华东五金 小计:￥120.45|五金|螺栓|M8|20.00|个|￥104.00"),
+                           QStringLiteral("华东五金 小计:￥120.45|五金|螺母|M8|7.00|个|￥16.45")}));
+    EXPECT_EQ(caption, QStringLiteral("入库登记月供货单位汇总"));
+    EXPECT_EQ(summary(QStringLiteral("mnuSubTotal_2"), caption),
+              (QStringList{QStringLiteral("姓名|进货总额"), QStringLiteral("张三|￥120.45")}));
+    EXPECT_EQ(summary(QStringLiteral("mnuSubTotal_3"), caption),
+              (QStringList{QStringLiteral("入库单号|笔数|小计金额"), documentNumbers.at(0) + QStringLiteral("|2|￥67.45"),
+                           documentNumbers.at(1) + QStringLiteral("|1|￥53.00")}));
+    EXPECT_EQ(caption, QStringLiteral("入库登记月单据汇总"));
+
+    // The stock view and its printed report.
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存3项 估价:￥42.95元"))) << stockTotals().toStdString();
+    pdf = printInto(QStringLiteral("stock.pdf"));
+    ui.answer(MsgAnswer::Yes);   // 您确实想打印当前的'库存数量细目表'吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuPrintStore")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << ui.lastMessage().toStdString();
+    printed = printedRun(pdf);
+    EXPECT_TRUE(printed.contains(QStringLiteral("库存数量细目表"))) << printed.toStdString();
+    for (const char *line : {"A01五金螺栓M8个一号库5.005.3026.50", "B01五金螺母M8个一号库4.002.359.40",
+                             "B01五金螺母M8个二号库3.002.357.05"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(line))) << line << "\n" << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("库存3项估价:￥42.95元"))) << printed.toStdString();
+
+    // The issue corrected afterwards to 12: layer 1 whole (51.00) and 2 of layer 2 (10.60), cost
+    // 61.60 at 61.60 / 12 = 5.1333. A01 keeps 8 at 5.30 (42.40); the stock is worth 58.85.
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_1")));
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("货品编码='A01'")));
+    ASSERT_NO_FATAL_FAILURE(correctCurrentLine({{1, QStringLiteral("12")}}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 单价, 总额, 进货价 FROM 出库记录表")), QStringList{"12|5.1333|61.6|61.6"});
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("出库1次 总额:￥61.60元"))) << recordTotals().toStdString();
+    EXPECT_EQ(summary(QStringLiteral("mnuSubTotal_1"), caption),
+              (QStringList{QStringLiteral("领料单位(小计)|类别|名称|型号|数量|单位|总金额"),
+                           QStringLiteral("城西工地 小计:￥61.60|五金|螺栓|M8|12.00|个|￥61.60")}));
+    pdf = printInto(QStringLiteral("issues.pdf"));
+    ASSERT_TRUE(printMonthReport(pdf)) << ui.lastMessage().toStdString();
+    printed = printedRun(pdf);
+    EXPECT_TRUE(printed.contains(QStringLiteral("出库登记月报表"))) << printed.toStdString();
+    // The unit price prints with the two decimals of its column's format.
+    EXPECT_TRUE(printed.contains(QStringLiteral("12.00个5.1361.6061.60"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("出库1次总额:￥61.60元"))) << printed.toStdString();
+
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存3项 估价:￥58.85元"))) << stockTotals().toStdString();
+    pdf = printInto(QStringLiteral("stock-after.pdf"));
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuPrintStore")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << ui.lastMessage().toStdString();
+    printed = printedRun(pdf);
+    EXPECT_TRUE(printed.contains(QStringLiteral("A01五金螺栓M8个一号库8.005.3042.40"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("库存3项估价:￥58.85元"))) << printed.toStdString();
+
+    // The cost layers left: 8 of the second delivery and the whole of B01's.
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_1")));
+    ASSERT_EQ(program->view.StockViewKind, 1);
+    pdf = printInto(QStringLiteral("layers.pdf"));
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuPrintStore")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << ui.lastMessage().toStdString();
+    printed = printedRun(pdf);
+    EXPECT_TRUE(printed.contains(QStringLiteral("入库序列细目表第1页货品编"))) << "no subtitle\n" << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("A01五金螺栓M88.00个5.30"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("B01五金螺母M87.00个2.35"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("42.40B01"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("16.45入库序列2项总额:￥58.85元"))) << printed.toStdString();
+
+    // The move: its view, its brief, its document summary and its bill count it without an amount.
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_2")));
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("调拨1次"))) << recordTotals().toStdString();
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("货品编码='B01'")));
+    ui.clear();
+    ui.answer(MsgAnswer::No);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuToolTabSum")));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages.first().text, QStringLiteral("调拨单号:") + documentNumbers.at(3)
+                                            + QStringLiteral("\r\n\r\n记录数量:1\r\n\r\n-------------------\r\n您想查看单据细目吗?"));
+    EXPECT_EQ(summary(QStringLiteral("mnuSubTotal_3"), caption),
+              (QStringList{QStringLiteral("调拨单号|笔数"), documentNumbers.at(3) + QStringLiteral("|1")}));
+    EXPECT_EQ(caption, QStringLiteral("调拨登记月单据汇总"));
+    pdf = printInto(QStringLiteral("move.pdf"));
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("货品编码='B01'")));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubPrnBill")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << ui.lastMessage().toStdString();
+    printed = printedRun(pdf);
+    EXPECT_TRUE(printed.contains(QStringLiteral("调拨单据"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("B01螺母M8个3.00一号库二号库"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("记录数:1经办人:张三"))) << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("共计"))) << printed.toStdString();
+}
+
+// A delivery cancelled after an issue that took from the delivery before it: its line, its layer and
+// its value leave every report, and the issue keeps its cost.
+//
+//   stock-in 1   A01 10 × 5.10 = 51.00
+//   stock-in 2   A01 10 × 5.30 = 53.00   (cancelled at the end)
+//   stock-out    A01 4 from layer 1: cost 20.40 at 5.10
+//
+// Left: A01 6 at 5.10, 30.60; the month's deliveries: one line, 51.00.
+TEST_F(ReportsScenario, ADeliveryCancelledAfterALaterIssueLeavesEveryReport)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5.10")));
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5.30")));
+    ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("A01"), QStringLiteral("4"), QString()));
+    ASSERT_EQ(documentNumbers.size(), 3);
+    EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 单价, 总额, 进货价 FROM 出库记录表")), QStringList{"4|5.1|20.4|20.4"});
+
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_0")));
+    ASSERT_NO_FATAL_FAILURE(showThisMonth());
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("单价=5.3")));
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);   // 您确实想撤消指定的登记操作吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_0")));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 入库单号, 总额 FROM 入库记录表")), QStringList{QString::number(documentNumbers.at(0).toInt()) + QStringLiteral("|51")});
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("入库1次 总额:￥51.00元"))) << recordTotals().toStdString();
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存1项 估价:￥30.60元"))) << stockTotals().toStdString();
+
+    const QString pdf = printInto(QStringLiteral("month.pdf"));
+    ASSERT_TRUE(printMonthReport(pdf)) << ui.lastMessage().toStdString();
+    const QString printed = printedRun(pdf);
+    EXPECT_TRUE(printed.contains(QStringLiteral("A01螺栓M8个10.005.1051.00"))) << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("5.30"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("入库1次总额:￥51.00元"))) << printed.toStdString();
+
+    QString caption;
+    EXPECT_EQ(summary(QStringLiteral("mnuSubTotal_0"), caption),
+              (QStringList{QStringLiteral("供货单位(小计)|类别|名称|型号|数量|单位|总金额"),
+                           QStringLiteral("华东五金 小计:￥51.00|五金|螺栓|M8|10.00|个|￥51.00")}));
+    EXPECT_EQ(summary(QStringLiteral("mnuSubTotal_3"), caption),
+              (QStringList{QStringLiteral("入库单号|笔数|小计金额"), documentNumbers.at(0) + QStringLiteral("|1|￥51.00")}));
+}
+
+// The same deliveries in a set that costs last in, first out, then an evening count that finds one
+// A01 short, printed while it runs and after its difference was posted.
+class ReportsLifoScenario : public ReportsScenario
+{
+protected:
+    void prepare(Database &db) override
+    {
+        db.exec(QStringLiteral("DELETE FROM 系统信息表 WHERE Type='CostMode'"));
+        db.exec(QStringLiteral("INSERT INTO 系统信息表 (Type, \"No\", Value) VALUES ('CostMode', 0, '1')"));
+    }
+    bool toLine(const QString &code, const QString &store)
+    {
+        return stock()->findFirst(QStringLiteral("货品编码='%1' AND 货位='%2'").arg(code, store));
+    }
+    QString printStock(const QString &fileName)
+    {
+        const QString pdf = printInto(fileName);
+        ui.answer(MsgAnswer::Yes);   // 您确实想打印当前的'…'吗?
+        if (!clickEntry(QStringLiteral("mnuPrintStore")) || !QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000))
+            return QStringLiteral("not printed: ") + ui.lastMessage();
+        return printedRun(pdf);
+    }
+};
+
+// By hand, last in first out:
+//
+//   stock-in     A01 10 × 5.10 = 51.00, B01 7 × 2.35 = 16.45; then A01 10 × 5.30 = 53.00
+//   stock-out    A01 15: layer 2 whole (53.00) and 5 of layer 1 (25.50): cost 78.50 at
+//                78.50 / 15 = 5.2333; A01 keeps 5 at 5.10 (25.50)
+//   count        A01 in 一号库 4 (one short): the loss takes the newest layer left, 5.10
+//
+// After the count A01 holds 4 at 5.10 (20.40) and B01 7 at 2.35 (16.45): 36.85.
+TEST_F(ReportsLifoScenario, ACountAfterAnIssueFromBothLayersPrintsItsLinesAndItsLossAtCost)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, {{QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5.10"), {}},
+                                     {QStringLiteral("B01"), QStringLiteral("7"), QStringLiteral("2.35"), {}}}));
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5.30")));
+    ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("A01"), QStringLiteral("15"), QString()));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 单价, 总额, 进货价 FROM 出库记录表")), QStringList{"15|5.2333|78.5|78.5"});
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("出库1次 总额:￥78.50元"))) << recordTotals().toStdString();
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存2项 估价:￥41.95元"))) << stockTotals().toStdString();
+
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);   // 您确实要进行盘库操作吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    ASSERT_EQ(program->view.StockViewKind, 6);
+    ASSERT_TRUE(toLine(QStringLiteral("A01"), QStringLiteral("一号库")));
+    ASSERT_NO_FATAL_FAILURE(typeCount(QStringLiteral("4")));
+    ASSERT_TRUE(toLine(QStringLiteral("B01"), QStringLiteral("一号库")));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_3")));   // 填充实际数量(单项)
+    ui.clear();
+
+    // The running count prints its lines as counted so far, dated by the check.
+    QString printed = printStock(QStringLiteral("count.pdf"));
+    EXPECT_TRUE(printed.contains(QStringLiteral("盘库记录细目表"))) << printed.toStdString();
+    const QDateTime checked = QDateTime::fromString(rows(QStringLiteral("SELECT 盘库日期 FROM 盘库索引表")).value(0),
+                                                    QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    ASSERT_TRUE(checked.isValid());
+    EXPECT_TRUE(printed.contains(checked.toString(QStringLiteral("yyyy年MM月dd日HH时mm分")))) << printed.toStdString();
+    for (const char *line : {"A01五金螺栓M8一号库5.004.00个", "B01五金螺母M8一号库7.007.00个"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(line))) << line << "\n" << printed.toStdString();
+
+    ui.answer(MsgAnswer::Yes);                  // 现在可以结束盘库操作,保存盘库记录吗?
+    ui.answerInput(QStringLiteral("9002"));     // the loss's number
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    ASSERT_EQ(program->view.GoodDir, 3);
+    EXPECT_EQ(rows(QStringLiteral("SELECT 处理单号, 数量, 单价, 价值 FROM 处理记录表")), QStringList{"9002|1|5.1|5.1"});
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("处理1次 价值:￥5.10元"))) << recordTotals().toStdString();
+
+    // The differences and their printed report.
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_3")));
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("盈亏1项 总计:￥5.10元"))) << stockTotals().toStdString();
+    printed = printStock(QStringLiteral("differences.pdf"));
+    EXPECT_TRUE(printed.contains(QStringLiteral("盘库盈亏细目表"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("A01五金螺栓M8一号库-1.00个"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("5.10盈亏1项总计:￥5.10元"))) << printed.toStdString();
+
+    // The processing view's document summary, and the stock left.
+    QString caption;
+    EXPECT_EQ(summary(QStringLiteral("mnuSubTotal_3"), caption),
+              (QStringList{QStringLiteral("处理单号|笔数|价值小计"), QStringLiteral("0009002|1|￥5.10")}));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_0")));
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存2项 估价:￥36.85元"))) << stockTotals().toStdString();
+    printed = printStock(QStringLiteral("stock.pdf"));
+    EXPECT_TRUE(printed.contains(QStringLiteral("A01五金螺栓M8个一号库4.005.1020.40"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("库存2项估价:￥36.85元"))) << printed.toStdString();
+}
+
+// A store that sells: the price of a stock-out is typed, its cost comes from the layers, and the
+// takers are 提货 parties.
+class ReportsSalesScenario : public ReportsScenario
+{
+protected:
+    void prepare(Database &db) override
+    {
+        db.exec(QStringLiteral("DELETE FROM 系统信息表 WHERE Type='OperMode'"));
+        db.exec(QStringLiteral("INSERT INTO 系统信息表 (Type, \"No\", Value) VALUES ('OperMode', 0, '1')"));
+        WorkingSettings selling;
+        selling.OperMode = 1;
+        RebuildRegisterQueries(DocKind::StockOut, db, selling);
+    }
+    // Runs a print command and reads what it printed, blanks and line ends left out.
+    QString printed(const QString &command, const QString &fileName)
+    {
+        const QString pdf = printInto(fileName);
+        if (!clickEntry(command) || !QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000))
+            return QStringLiteral("not printed: ") + ui.lastMessage();
+        return printedRun(pdf);
+    }
+};
+
+// By hand, first in first out:
+//
+//   stock-in   A01 10 × 5.10 = 51.00, B01 7 × 2.35 = 16.45; A01 10 × 5.30 = 53.00
+//   sale       A01 12 × 7.99 = 95.88, cost 10 × 5.10 + 2 × 5.30 = 61.60
+//              B01  3 × 3.33 =  9.99, cost  3 × 2.35 = 7.05
+//              document 105.87, cost 68.65, margin 37.22
+TEST_F(ReportsSalesScenario, ASaleOfTwoLinesPrintsItsReceiptAndBillAndSumsItsMarginToTheCent)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, {{QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5.10"), {}},
+                                     {QStringLiteral("B01"), QStringLiteral("7"), QStringLiteral("2.35"), {}}}));
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5.30")));
+    ASSERT_NO_FATAL_FAILURE(post(1, {{QStringLiteral("A01"), QStringLiteral("12"), QStringLiteral("7.99"), {}},
+                                     {QStringLiteral("B01"), QStringLiteral("3"), QStringLiteral("3.33"), {}}}));
+    ASSERT_EQ(documentNumbers.size(), 3);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 单价, 总额, 进货价 FROM 出库记录表 ORDER BY 总额")),
+              (QStringList{"3|3.33|9.99|7.05", "12|7.99|95.88|61.6"}));
+    ASSERT_EQ(program->view.GoodDir, 1);
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("出库2次 总额:￥105.87元"))) << recordTotals().toStdString();
+
+    // The receipt: both copies list both lines and the total.
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("货品编码='A01'")));
+    QString text = printed(QStringLiteral("mnuSubPrnTiny"), QStringLiteral("receipt.pdf"));
+    for (const char *part : {"销售凭据", "螺栓", "螺母", "￥7.99", "12.00", "￥95.88", "￥3.33", "3.00", "￥9.99",
+                             "合计:￥105.87", "谢谢惠顾!"})
+        EXPECT_EQ(text.count(QString::fromUtf8(part)), 2) << part << "\n" << text.toStdString();
+
+    // The bill of the document: its lines, the total and the taker's columns.
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("货品编码='A01'")));
+    text = printed(QStringLiteral("mnuSubPrnBill"), QStringLiteral("bill.pdf"));
+    EXPECT_TRUE(text.contains(QStringLiteral("出库单据"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("单号:") + documentNumbers.at(2))) << text.toStdString();
+    for (const char *line : {"螺栓M8个12.007.9995.88", "螺母M8个3.003.339.99", "记录数:2总额共计:￥105.87",
+                             "提货人:张三提货单位:城西工地库房监督签字:接收人签字:"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line << "\n" << text.toStdString();
+
+    // The summaries of the sale's month: by taker, by handler and by document.
+    QString caption;
+    EXPECT_EQ(summary(QStringLiteral("mnuSubTotal_1"), caption),
+              (QStringList{QStringLiteral("提货单位(小计)|类别|名称|型号|数量|单位|总金额"),
+                           QStringLiteral("城西工地 小计:￥105.87|五金|螺栓|M8|12.00|个|￥95.88"),
+                           QStringLiteral("城西工地 小计:￥105.87|五金|螺母|M8|3.00|个|￥9.99")}));
+    EXPECT_TRUE(caption.endsWith(QStringLiteral("提货单位汇总"))) << caption.toStdString();
+    EXPECT_EQ(summary(QStringLiteral("mnuSubTotal_2"), caption),
+              (QStringList{QStringLiteral("姓名|提货总额"), QStringLiteral("张三|￥105.87")}));
+    EXPECT_EQ(caption, QStringLiteral("提货业绩汇总"));
+
+    // The profit view: the margin of the sale, per document too.
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_4")));
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("出货2次 毛利:￥37.22元"))) << recordTotals().toStdString();
+    EXPECT_EQ(summary(QStringLiteral("mnuSubTotal_3"), caption),
+              (QStringList{QStringLiteral("出库单号|笔数|毛利小计"), documentNumbers.at(2) + QStringLiteral("|2|￥37.22")}));
+}
+
+} // namespace
+} // namespace kv::test
