@@ -10,12 +10,31 @@
 #include <QSqlQuery>
 #include <QVariant>
 #include <map>
+#include <stdexcept>
 
 namespace kv {
 
 namespace {
 
 const QString kPlans = QStringLiteral("Plans");
+
+// A quantity beyond what an amount holds (a need, a stock sum, a kit's component line) stops the
+// work as the run time's overflow does, in the user's words, and is never written as the largest
+// amount in its place.
+[[noreturn]] void overflowed()
+{
+    throw EngineError(6, QString(), QStringLiteral("溢出"));
+}
+
+template<typename Work>
+auto overflowChecked(Work &&work)
+{
+    try {
+        return work();
+    } catch (const std::overflow_error &) {
+        overflowed();
+    }
+}
 
 // Needs of a plan by goods, in the order the goods first came up.
 struct Needs
@@ -39,8 +58,12 @@ void expandInto(Database &db, bool multiPos, qint32 goods, Currency quantity, Ne
 {
     BatchAction batch;
     batch.Analyse(db, multiPos, goods, Currency(), quantity.toDouble(), 0, QString(), QDateTime(), false);
-    for (int i = 1; i <= batch.Count(); ++i)
-        needs.add(qint32(batch.Item(i).GPID()), Currency::fromDouble(batch.Item(i).Quantity()));
+    for (int i = 1; i <= batch.Count(); ++i) {
+        const double line = batch.Item(i).Quantity();
+        if (!Currency::holds(line))
+            overflowed();
+        needs.add(qint32(batch.Item(i).GPID()), Currency::fromDouble(line));
+    }
 }
 
 void writeNeeds(Database &db, qint32 planId, const Needs &needs)
@@ -222,14 +245,18 @@ QString PlanDetailSql(bool shortOnly)
 
 int AnalyseOnStock(Database &db, bool multiPos, qint32 planId)
 {
-    Transaction t(db);
-    const int missing = expandItems(db, multiPos, planId);
-    writeCurrentStock(db, planId);
-    t.commit();
-    return missing;
+    return overflowChecked([&] {
+        Transaction t(db);
+        const int missing = expandItems(db, multiPos, planId);
+        writeCurrentStock(db, planId);
+        t.commit();
+        return missing;
+    });
 }
 
-int AnalyseOnMovement(Database &db, bool multiPos, qint32 planId, const QDateTime &start, const QDateTime &end)
+namespace {
+
+int analyseOnMovement(Database &db, bool multiPos, qint32 planId, const QDateTime &start, const QDateTime &end)
 {
     Transaction t(db);
     const int missing = expandItems(db, multiPos, planId);
@@ -254,6 +281,13 @@ int AnalyseOnMovement(Database &db, bool multiPos, qint32 planId, const QDateTim
     }
     t.commit();
     return missing;
+}
+
+} // namespace
+
+int AnalyseOnMovement(Database &db, bool multiPos, qint32 planId, const QDateTime &start, const QDateTime &end)
+{
+    return overflowChecked([&] { return analyseOnMovement(db, multiPos, planId, start, end); });
 }
 
 QString TemporaryPlanMark()
@@ -299,10 +333,21 @@ int RemoveAbandonedTemporaryPlans(Database &db)
     return int(abandoned.size());
 }
 
+namespace {
+void calculateShortage(Database &db, bool multiPos, qint32 planId, const QString &code, const QString &quantityText);
+} // namespace
+
 void CalculateShortage(Database &db, bool multiPos, qint32 planId, const QString &code, const QString &quantityText)
 {
     if (planId <= 0)
         throw EngineError(1000, QStringLiteral("Shortage"), QStringLiteral("没有可供计算的临时计划!"));
+    overflowChecked([&] { calculateShortage(db, multiPos, planId, code, quantityText); });
+}
+
+namespace {
+
+void calculateShortage(Database &db, bool multiPos, qint32 planId, const QString &code, const QString &quantityText)
+{
     Transaction t(db);
     db.exec(QStringLiteral("DELETE FROM 计划差额表 WHERE ID = ?"), {planId});
     const QVariant goods = db.scalar(QStringLiteral("SELECT ID FROM 货品信息表 WHERE 货品编码 = ?"), {code});
@@ -317,6 +362,8 @@ void CalculateShortage(Database &db, bool multiPos, qint32 planId, const QString
     writeCurrentStock(db, planId);
     t.commit();
 }
+
+} // namespace
 
 QString ShortageSql()
 {
