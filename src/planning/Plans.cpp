@@ -233,9 +233,13 @@ QString PlanItemsSql()
 QString PlanDetailSql(bool shortOnly)
 {
     // The difference of two amounts is an amount: taken to four decimals, so that the engine's
-    // binary arithmetic does not show 0.3 - 0.1 as 0.19999999999999998.
+    // binary arithmetic does not show 0.3 - 0.1 as 0.19999999999999998. A difference past the
+    // largest amount (a large stock against a large negative need typed in) is shown as it is: as an
+    // amount it would overflow and take every other row of the view with it.
     QString sql = QStringLiteral("SELECT g.ID AS ID, g.货品编码 AS 货品编码, g.类别 AS 类别, g.名称 AS 名称, g.型号 AS 型号, "
-                                 "d.Amount AS 需求数量, d.Stock AS 库存数量, CCur(d.Stock - d.Amount) AS 数量差额, d.Plan AS 计划采购, "
+                                 "d.Amount AS 需求数量, d.Stock AS 库存数量, "
+                                 "CASE WHEN abs(d.Stock - d.Amount) > 922337203685477 THEN d.Stock - d.Amount "
+                                 "ELSE CCur(d.Stock - d.Amount) END AS 数量差额, d.Plan AS 计划采购, "
                                  "d.rowid AS _RowKey "
                                  "FROM 计划差额表 d INNER JOIN 货品信息表 g ON g.ID = d.GID WHERE d.ID = ?");
     if (shortOnly)

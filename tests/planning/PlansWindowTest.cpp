@@ -522,6 +522,31 @@ TEST_F(PlansWindow, NeedBeyondTheAmountsRangeKeepsThePreviousDetail)
     }
 }
 
+// A large stock typed against a large negative need makes a difference past the largest amount: that
+// row shows it as it is, and the other rows of the detail are still shown, filtered or not.
+TEST_F(PlansWindow, DifferencePastTheLargestAmountKeepsTheDetailShown)
+{
+    const qint32 a = goods(QStringLiteral("A"));
+    const qint32 b = goods(QStringLiteral("B"));
+    const qint32 plan = CreatePlan(db(), QStringLiteral("P"));
+    AddPlanItem(db(), plan, a);
+    AddPlanItem(db(), plan, b);
+    auto w = open();
+    clickTab(w.get(), 1);
+    analyseOnStock(w.get());
+    ASSERT_EQ(column(w.get(), QStringLiteral("数量差额")), (QStringList{QStringLiteral("-1"), QStringLiteral("-1")}));
+    typeInto(w.get(), 0, QStringLiteral("需求数量"), QStringLiteral("-900000000000000"));
+    typeInto(w.get(), 0, QStringLiteral("库存数量"), QStringLiteral("900000000000000"));
+    QTest::mouseClick(w->cmdRefresh, Qt::LeftButton);
+    EXPECT_EQ(column(w.get(), QStringLiteral("货品编码")), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    EXPECT_EQ(column(w.get(), QStringLiteral("数量差额")), (QStringList{QStringLiteral("1.8E+15"), QStringLiteral("-1")}));
+    QTest::mouseClick(w->chkShort, Qt::LeftButton);
+    EXPECT_EQ(column(w.get(), QStringLiteral("货品编码")), QStringList{QStringLiteral("B")});
+    QTest::mouseClick(w->chkShort, Qt::LeftButton);
+    EXPECT_EQ(column(w.get(), QStringLiteral("库存数量")), (QStringList{QStringLiteral("900000000000000"), QStringLiteral("0")}));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+}
+
 // Without the right to keep goods data the views are for reading: a typed quantity does not reach
 // the plan.
 TEST_F(PlansWindow, UserWithoutTheRightCannotTypeQuantities)
