@@ -6,12 +6,15 @@
 
 #include "core/frmDateRange.h"
 #include "core/frmTrack.h"
+#include "options/frmOptions.h"
+#include "options/ui/OptionsWindows.h"
 #include "planning/frmPlans.h"
 #include "planning/frmRefers.h"
 #include "planning/frmShort.h"
 #include "planning/ui/PlanningWindows.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -24,7 +27,11 @@ namespace {
 class OptplanScenario : public ScenarioFixture
 {
 protected:
-    void registerMoreWindows(Workspace &ws) override { registerPlanningWindows(ws); }
+    void registerMoreWindows(Workspace &ws) override
+    {
+        registerPlanningWindows(ws);
+        registerOptionsWindows(ws);
+    }
 
     // The month: A01 10 at 5 and 20 at 5.5, B01 100 at 0.35 received from 华东五金; A01 25 and B01 30
     // issued to 城西工地 at their cost, as materials are.
@@ -79,6 +86,24 @@ protected:
             QTest::mouseClick(d.OKButton, Qt::LeftButton);
         });
         analyse(w, w.mnuAnalyzeOnDynamic);
+    }
+    // 入库序列, 供货客户 and 提货客户 of a goods, read in the reference window opened from the menu.
+    void readReference(const QString &code, QStringList &layers, QStringList &suppliers, QStringList &customers)
+    {
+        whenModal<frmRefers>([&](frmRefers &r) {
+            r.txtTrack->setFocus();
+            r.txtTrack->selectAll();
+            QTest::keyClicks(r.txtTrack, code);
+            QTest::keyClick(r.txtTrack, Qt::Key_Return);
+            clickTab(r.tbsRefers, 2);
+            layers = listRows(r.lvwReport, 1);
+            clickTab(r.tbsRefers, 3);
+            suppliers = listRows(r.lvwReport, 0);
+            clickTab(r.tbsRefers, 4);
+            customers = listRows(r.lvwReport, 0);
+            QTest::mouseClick(r.cmdClose, Qt::LeftButton);
+        });
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuToolRefers")));
     }
     static QStringList listRows(QTreeWidget *list, int from)
     {
@@ -204,25 +229,45 @@ TEST_F(OptplanScenario, ShortageOfALineAndTheReferenceOfTheMonth)
     // took 25, last 25 at the cost of what it took, as materials are issued at cost:
     // (10 x 5 + 15 x 5.5) / 25 = 132.5 / 25 = 5.3.
     QStringList layers, suppliers, customers;
-    whenModal<frmRefers>([&](frmRefers &r) {
-        r.txtTrack->setFocus();
-        r.txtTrack->selectAll();
-        QTest::keyClicks(r.txtTrack, QStringLiteral("A01"));
-        QTest::keyClick(r.txtTrack, Qt::Key_Return);
-        clickTab(r.tbsRefers, 2);
-        layers = listRows(r.lvwReport, 1);
-        clickTab(r.tbsRefers, 3);
-        suppliers = listRows(r.lvwReport, 0);
-        clickTab(r.tbsRefers, 4);
-        customers = listRows(r.lvwReport, 0);
-        QTest::mouseClick(r.cmdClose, Qt::LeftButton);
-    });
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuToolRefers")));
+    ASSERT_NO_FATAL_FAILURE(readReference(QStringLiteral("A01"), layers, suppliers, customers));
     EXPECT_EQ(layers, (QStringList{QStringLiteral("5|5.5|27.5"), QStringLiteral(" | | "), QStringLiteral("5| |27.5")}));
     EXPECT_EQ(suppliers, (QStringList{QStringLiteral("华东五金|30|20|5.5"), QStringLiteral("| | | "),
                                       QStringLiteral("合计:|30|20| ")}));
     EXPECT_EQ(customers, (QStringList{QStringLiteral("城西工地|25|25|5.3"), QStringLiteral("| | | "),
                                       QStringLiteral("合计:|25|25| ")}));
+}
+
+// 后进先出法 chosen in 系统选项 holds for the next issue at once: the 25 bolts take the 20 at 5.5
+// and 5 of the 10 at 5, so 5 at 5 (25) are left and the issue costs (110 + 25) / 25 = 5.4; the 30
+// nuts cost 30 x 0.35 = 10.5, 0.35 each, and 70 at 0.35 (24.5) are left.
+TEST_F(OptplanScenario, LastInFirstOutChosenInTheOptionsHoldsForTheMonth)
+{
+    bool saved = false;
+    whenModal<frmOptions>([&](frmOptions &o) {
+        auto *cost = o.findChild<QComboBox *>(QStringLiteral("cboCost"));
+        ASSERT_TRUE(cost);
+        cost->setFocus();
+        QTest::keyClick(cost, Qt::Key_Home);
+        QTest::keyClick(cost, Qt::Key_Down);
+        ASSERT_EQ(cost->currentText(), QStringLiteral("后进先出法"));
+        QTest::mouseClick(o.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        saved = !o.isVisible();
+    });
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuOption")));
+    ASSERT_TRUE(saved) << ui.lastMessage().toStdString();
+    ASSERT_NO_FATAL_FAILURE(postTheMonth());
+
+    QStringList layers, suppliers, customers;
+    ASSERT_NO_FATAL_FAILURE(readReference(QStringLiteral("A01"), layers, suppliers, customers));
+    EXPECT_EQ(layers, (QStringList{QStringLiteral("5|5|25"), QStringLiteral(" | | "), QStringLiteral("5| |25")}));
+    EXPECT_EQ(customers, (QStringList{QStringLiteral("城西工地|25|25|5.4"), QStringLiteral("| | | "),
+                                      QStringLiteral("合计:|25|25| ")}));
+    ASSERT_NO_FATAL_FAILURE(readReference(QStringLiteral("B01"), layers, suppliers, customers));
+    EXPECT_EQ(layers, (QStringList{QStringLiteral("70|0.35|24.5"), QStringLiteral(" | | "), QStringLiteral("70| |24.5")}));
+    EXPECT_EQ(suppliers, (QStringList{QStringLiteral("华东五金|100|100|0.35"), QStringLiteral("| | | "),
+                                      QStringLiteral("合计:|100|100| ")}));
+    EXPECT_EQ(customers, (QStringList{QStringLiteral("城西工地|30|30|0.35"), QStringLiteral("| | | "),
+                                      QStringLiteral("合计:|30|30| ")}));
 }
 
 } // namespace
