@@ -10,12 +10,31 @@
 #include <QSqlQuery>
 #include <QVariant>
 #include <map>
+#include <stdexcept>
 
 namespace kv {
 
 namespace {
 
 const QString kPlans = QStringLiteral("Plans");
+
+// A quantity beyond what an amount holds (a need, a stock sum, a kit's component line) stops the
+// work as the run time's overflow does, in the user's words, and is never written as the largest
+// amount in its place.
+[[noreturn]] void overflowed()
+{
+    throw EngineError(6, QString(), QStringLiteral("溢出"));
+}
+
+template<typename Work>
+auto overflowChecked(Work &&work)
+{
+    try {
+        return work();
+    } catch (const std::overflow_error &) {
+        overflowed();
+    }
+}
 
 // Needs of a plan by goods, in the order the goods first came up.
 struct Needs
@@ -39,8 +58,12 @@ void expandInto(Database &db, bool multiPos, qint32 goods, Currency quantity, Ne
 {
     BatchAction batch;
     batch.Analyse(db, multiPos, goods, Currency(), quantity.toDouble(), 0, QString(), QDateTime(), false);
-    for (int i = 1; i <= batch.Count(); ++i)
-        needs.add(qint32(batch.Item(i).GPID()), Currency::fromDouble(batch.Item(i).Quantity()));
+    for (int i = 1; i <= batch.Count(); ++i) {
+        const double line = batch.Item(i).Quantity();
+        if (!Currency::holds(line))
+            overflowed();
+        needs.add(qint32(batch.Item(i).GPID()), Currency::fromDouble(line));
+    }
 }
 
 void writeNeeds(Database &db, qint32 planId, const Needs &needs)
@@ -210,9 +233,13 @@ QString PlanItemsSql()
 QString PlanDetailSql(bool shortOnly)
 {
     // The difference of two amounts is an amount: taken to four decimals, so that the engine's
-    // binary arithmetic does not show 0.3 - 0.1 as 0.19999999999999998.
+    // binary arithmetic does not show 0.3 - 0.1 as 0.19999999999999998. A difference past the
+    // largest amount (a large stock against a large negative need typed in) is shown as it is: as an
+    // amount it would overflow and take every other row of the view with it.
     QString sql = QStringLiteral("SELECT g.ID AS ID, g.货品编码 AS 货品编码, g.类别 AS 类别, g.名称 AS 名称, g.型号 AS 型号, "
-                                 "d.Amount AS 需求数量, d.Stock AS 库存数量, CCur(d.Stock - d.Amount) AS 数量差额, d.Plan AS 计划采购, "
+                                 "d.Amount AS 需求数量, d.Stock AS 库存数量, "
+                                 "CASE WHEN abs(d.Stock - d.Amount) > 922337203685477 THEN d.Stock - d.Amount "
+                                 "ELSE CCur(d.Stock - d.Amount) END AS 数量差额, d.Plan AS 计划采购, "
                                  "d.rowid AS _RowKey "
                                  "FROM 计划差额表 d INNER JOIN 货品信息表 g ON g.ID = d.GID WHERE d.ID = ?");
     if (shortOnly)
@@ -222,14 +249,18 @@ QString PlanDetailSql(bool shortOnly)
 
 int AnalyseOnStock(Database &db, bool multiPos, qint32 planId)
 {
-    Transaction t(db);
-    const int missing = expandItems(db, multiPos, planId);
-    writeCurrentStock(db, planId);
-    t.commit();
-    return missing;
+    return overflowChecked([&] {
+        Transaction t(db);
+        const int missing = expandItems(db, multiPos, planId);
+        writeCurrentStock(db, planId);
+        t.commit();
+        return missing;
+    });
 }
 
-int AnalyseOnMovement(Database &db, bool multiPos, qint32 planId, const QDateTime &start, const QDateTime &end)
+namespace {
+
+int analyseOnMovement(Database &db, bool multiPos, qint32 planId, const QDateTime &start, const QDateTime &end)
 {
     Transaction t(db);
     const int missing = expandItems(db, multiPos, planId);
@@ -254,6 +285,13 @@ int AnalyseOnMovement(Database &db, bool multiPos, qint32 planId, const QDateTim
     }
     t.commit();
     return missing;
+}
+
+} // namespace
+
+int AnalyseOnMovement(Database &db, bool multiPos, qint32 planId, const QDateTime &start, const QDateTime &end)
+{
+    return overflowChecked([&] { return analyseOnMovement(db, multiPos, planId, start, end); });
 }
 
 QString TemporaryPlanMark()
@@ -299,10 +337,21 @@ int RemoveAbandonedTemporaryPlans(Database &db)
     return int(abandoned.size());
 }
 
+namespace {
+void calculateShortage(Database &db, bool multiPos, qint32 planId, const QString &code, const QString &quantityText);
+} // namespace
+
 void CalculateShortage(Database &db, bool multiPos, qint32 planId, const QString &code, const QString &quantityText)
 {
     if (planId <= 0)
         throw EngineError(1000, QStringLiteral("Shortage"), QStringLiteral("没有可供计算的临时计划!"));
+    overflowChecked([&] { calculateShortage(db, multiPos, planId, code, quantityText); });
+}
+
+namespace {
+
+void calculateShortage(Database &db, bool multiPos, qint32 planId, const QString &code, const QString &quantityText)
+{
     Transaction t(db);
     db.exec(QStringLiteral("DELETE FROM 计划差额表 WHERE ID = ?"), {planId});
     const QVariant goods = db.scalar(QStringLiteral("SELECT ID FROM 货品信息表 WHERE 货品编码 = ?"), {code});
@@ -317,6 +366,8 @@ void CalculateShortage(Database &db, bool multiPos, qint32 planId, const QString
     writeCurrentStock(db, planId);
     t.commit();
 }
+
+} // namespace
 
 QString ShortageSql()
 {

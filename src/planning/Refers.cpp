@@ -7,12 +7,14 @@
 #include "platform/DatabaseSupport.h"
 #include "platform/Values.h"
 #include "posting/BatchAction.h"
+#include "posting/PostResult.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringEncoder>
 #include <QVariant>
 #include <map>
+#include <stdexcept>
 
 namespace kv {
 
@@ -28,6 +30,18 @@ QString groupedWithNewest(const QString &table, const QString &groupField, const
     return QStringLiteral("FROM (SELECT r.%2 AS grp, SUM(r.数量) AS total, MAX(r.rowid) AS newest FROM %1 r %3 "
                           "GROUP BY r.%2) t INNER JOIN %1 x ON x.rowid = t.newest ")
         .arg(table, groupField, join);
+}
+
+// A sum, a value or a count of kits beyond what an amount holds: the run time's overflow, in the
+// user's words.
+template<typename Work>
+auto overflowChecked(Work &&work)
+{
+    try {
+        return work();
+    } catch (const std::overflow_error &) {
+        throw EngineError(6, QString(), QStringLiteral("溢出"));
+    }
 }
 
 struct ListQuery
@@ -119,7 +133,9 @@ QString RefersColumnLayout(const QString &key)
     return it == columnLayouts.end() ? QString() : it->second;
 }
 
-RefersList LoadRefersList(Database &db, const QString &key, const QString &goods, const QString &customer)
+namespace {
+
+RefersList loadRefersList(Database &db, const QString &key, const QString &goods, const QString &customer)
 {
     const ListQuery query = listQuery(key, goods, customer);
     const QStringList columns = RefersColumnLayout(key).split(QLatin1Char(';'));
@@ -147,6 +163,13 @@ RefersList LoadRefersList(Database &db, const QString &key, const QString &goods
         list.total << (numeric[i] && !query.notSummed.contains(i) ? sums[size_t(i)].toString() : QStringLiteral(" "));
     }
     return list;
+}
+
+} // namespace
+
+RefersList LoadRefersList(Database &db, const QString &key, const QString &goods, const QString &customer)
+{
+    return overflowChecked([&] { return loadRefersList(db, key, goods, customer); });
 }
 
 std::optional<RefersDetail> LoadRefersDetail(Database &db, const WorkingSettings &settings, UserService &ui, bool goods,
@@ -180,7 +203,9 @@ std::optional<RefersDetail> LoadRefersDetail(Database &db, const WorkingSettings
     return detail;
 }
 
-KitAvailability ComputeKitAvailability(Database &db, bool multiPos, qint32 kitId)
+namespace {
+
+KitAvailability computeKitAvailability(Database &db, bool multiPos, qint32 kitId)
 {
     BatchAction batch;
     batch.Analyse(db, multiPos, kitId, Currency(), 1, 0, QString(), QDateTime(), false);
@@ -238,6 +263,13 @@ KitAvailability ComputeKitAvailability(Database &db, bool multiPos, qint32 kitId
     if (const Currency kits = count(total); kits != Currency())
         result.all = kits;
     return result;
+}
+
+} // namespace
+
+KitAvailability ComputeKitAvailability(Database &db, bool multiPos, qint32 kitId)
+{
+    return overflowChecked([&] { return computeKitAvailability(db, multiPos, kitId); });
 }
 
 std::vector<QStringList> KitAvailabilityRows(const KitAvailability &kits)

@@ -484,6 +484,69 @@ TEST_F(PlansWindow, TypedQuantitiesAreKeptToTheTenThousandth)
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
 }
 
+// A need past the largest amount (922337203685477.5807), from a goods wanted directly and as a kit's
+// component or from one kit item alone, is refused as an overflow in the user's words: the detail
+// analysed before stays, never a need cut to the largest amount.
+TEST_F(PlansWindow, NeedBeyondTheAmountsRangeKeepsThePreviousDetail)
+{
+    const qint32 kit = goods(QStringLiteral("K"), true);
+    const qint32 a = goods(QStringLiteral("A"));
+    component(kit, a, 2);
+    stock(a, QStringLiteral("L1"), 10);
+    const qint32 plan = CreatePlan(db(), QStringLiteral("P"));
+    AddPlanItem(db(), plan, a);
+    AddPlanItem(db(), plan, kit);
+    auto w = open();
+    clickTab(w.get(), 1);
+    analyseOnStock(w.get());
+    ASSERT_EQ(column(w.get(), QStringLiteral("需求数量")), QStringList{QStringLiteral("3")});
+
+    const QList<std::pair<QString, QString>> cases = {
+        {QStringLiteral("600000000000000"), QStringLiteral("200000000000000")},   // 6e14 + 2 x 2e14
+        {QStringLiteral("1"), QStringLiteral("500000000000000")},   // two per kit: 1e15
+    };
+    for (const auto &[amountA, amountKit] : cases) {
+        SCOPED_TRACE((amountA + QLatin1Char('/') + amountKit).toStdString());
+        clickTab(w.get(), 0);
+        typeInto(w.get(), 0, QStringLiteral("数量"), amountA);
+        typeInto(w.get(), 1, QStringLiteral("数量"), amountKit);
+        ASSERT_EQ(column(w.get(), QStringLiteral("数量")), (QStringList{amountA, amountKit}));
+        clickTab(w.get(), 1);
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);   // the detail there is replaced
+        analyseOnStock(w.get());
+        ASSERT_EQ(ui.messages.size(), 2);
+        EXPECT_EQ(ui.lastMessage(), QStringLiteral("溢出"));
+        EXPECT_EQ(column(w.get(), QStringLiteral("需求数量")), QStringList{QStringLiteral("3")});
+        EXPECT_EQ(stored(QStringLiteral("SELECT Amount FROM 计划差额表")), QStringLiteral("3"));
+    }
+}
+
+// A large stock typed against a large negative need makes a difference past the largest amount: that
+// row shows it as it is, and the other rows of the detail are still shown, filtered or not.
+TEST_F(PlansWindow, DifferencePastTheLargestAmountKeepsTheDetailShown)
+{
+    const qint32 a = goods(QStringLiteral("A"));
+    const qint32 b = goods(QStringLiteral("B"));
+    const qint32 plan = CreatePlan(db(), QStringLiteral("P"));
+    AddPlanItem(db(), plan, a);
+    AddPlanItem(db(), plan, b);
+    auto w = open();
+    clickTab(w.get(), 1);
+    analyseOnStock(w.get());
+    ASSERT_EQ(column(w.get(), QStringLiteral("数量差额")), (QStringList{QStringLiteral("-1"), QStringLiteral("-1")}));
+    typeInto(w.get(), 0, QStringLiteral("需求数量"), QStringLiteral("-900000000000000"));
+    typeInto(w.get(), 0, QStringLiteral("库存数量"), QStringLiteral("900000000000000"));
+    QTest::mouseClick(w->cmdRefresh, Qt::LeftButton);
+    EXPECT_EQ(column(w.get(), QStringLiteral("货品编码")), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    EXPECT_EQ(column(w.get(), QStringLiteral("数量差额")), (QStringList{QStringLiteral("1.8E+15"), QStringLiteral("-1")}));
+    QTest::mouseClick(w->chkShort, Qt::LeftButton);
+    EXPECT_EQ(column(w.get(), QStringLiteral("货品编码")), QStringList{QStringLiteral("B")});
+    QTest::mouseClick(w->chkShort, Qt::LeftButton);
+    EXPECT_EQ(column(w.get(), QStringLiteral("库存数量")), (QStringList{QStringLiteral("900000000000000"), QStringLiteral("0")}));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+}
+
 // Without the right to keep goods data the views are for reading: a typed quantity does not reach
 // the plan.
 TEST_F(PlansWindow, UserWithoutTheRightCannotTypeQuantities)

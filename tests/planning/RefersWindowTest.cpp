@@ -84,6 +84,26 @@ TEST_F(RefersWindow, StockTabListsLocationsWithTotalAndCount)
     EXPECT_TRUE(ui.messages.isEmpty());
 }
 
+// Figures past the largest amount (922337203685477.5807) are an overflow, reported in the user's
+// words: the stock of two locations added up, and the kits a stock of a tiny component makes.
+TEST_F(RefersWindow, StockTabFiguresBeyondTheAmountsRangeAreAnOverflow)
+{
+    const qint32 a = goods(QStringLiteral("A001"), false, 1);
+    stock(a, QStringLiteral("L1"), 500000000000000);
+    stock(a, QStringLiteral("L2"), 500000000000000);
+    const qint32 kit = goods(QStringLiteral("K001"), true);
+    const qint32 part = goods(QStringLiteral("P001"));
+    component(kit, part, 0.0001);
+    stock(part, QStringLiteral("L1"), 100000000000);
+    for (const QString &code : {QStringLiteral("A001"), QStringLiteral("K001")}) {
+        SCOPED_TRACE(code.toStdString());
+        ui.clear();
+        auto w = open(code, QString(), 0, 2);
+        ASSERT_FALSE(ui.messages.isEmpty());
+        EXPECT_EQ(ui.lastMessage(), QStringLiteral("溢出"));
+    }
+}
+
 // Without an average price the estimate is unknown: its cells stay empty and count 0 in the total,
 // while the quantities of every location are still added up.
 TEST_F(RefersWindow, StockTabWithoutAveragePriceLeavesTheEstimateEmpty)

@@ -123,6 +123,46 @@ TEST_F(ShortWindow, ShortageShowsTheAmountsOwnDecimals)
     EXPECT_EQ(shown, (QStringList{QStringLiteral("A=-0.2"), QStringLiteral("B=-1.2")}));
 }
 
+// A need beyond what an amount holds is refused as an overflow, in the user's words, and is never
+// written as the largest amount: the result shown before stays.
+TEST_F(ShortWindow, NeedBeyondTheAmountsRangeIsRefusedAsAnOverflow)
+{
+    const qint32 kit = goods(QStringLiteral("K"), true);
+    const qint32 a = goods(QStringLiteral("A"));
+    component(kit, a, 2);
+    stock(a, QStringLiteral("L1"), 1);
+    frmShort w(*ws);
+    activate(&w);
+    type(w.txtCode, QStringLiteral("A"));
+    type(w.txtQuantity, QStringLiteral("3"));
+    QTest::keyClick(w.txtQuantity, Qt::Key_Return);
+    ASSERT_EQ(w.lblInfo[1]->text(), QStringLiteral("Total:1"));
+    const QString caption = w.windowTitle();
+    // The largest amount is 922337203685477.5807: 1e15 of a goods, and 500000000000000 kits of two
+    // components each, are past it.
+    for (const auto &[code, quantity] : {std::pair{"A", "1e15"}, std::pair{"A", "922337203685478"},
+                                         std::pair{"K", "500000000000000"}}) {
+        ui.clear();
+        type(w.txtCode, QString::fromUtf8(code));
+        type(w.txtQuantity, QString::fromUtf8(quantity));
+        QTest::mouseClick(w.cmdCalculate, Qt::LeftButton);
+        EXPECT_EQ(ui.messages.size(), 1) << code << " " << quantity;
+        EXPECT_EQ(ui.lastMessage(), QStringLiteral("溢出")) << code << " " << quantity;
+        EXPECT_EQ(w.lblInfo[1]->text(), QStringLiteral("Total:1")) << quantity;
+        EXPECT_EQ(w.windowTitle(), caption) << quantity;
+        ASSERT_EQ(w.DBGrid->model()->rowCount(), 1) << quantity;
+        EXPECT_EQ(w.DBGrid->model()->index(0, 1).data().toString(), QStringLiteral("-2")) << quantity;
+    }
+    // Half of that is a need like any other.
+    ui.clear();
+    type(w.txtCode, QStringLiteral("K"));
+    type(w.txtQuantity, QStringLiteral("400000000000000"));
+    QTest::mouseClick(w.cmdCalculate, Qt::LeftButton);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    ASSERT_EQ(w.DBGrid->model()->rowCount(), 1);
+    EXPECT_EQ(w.DBGrid->model()->index(0, 1).data().toString(), QStringLiteral("-799999999999999"));
+}
+
 TEST_F(ShortWindow, ServiceCalculatesBeforeShowing)
 {
     registerPlanningWindows(*ws);
