@@ -182,8 +182,10 @@ QString FilterSource(const QString &statement)
     if (SelectsFromSubquery(statement))
         return statement;
     bool grouped = HasTopLimit(statement);
+    // A UNION's rows come from each of its parts: a WHERE of its own would go into one part only.
     for (const StatementWord &w : StatementWords(statement))
-        grouped = grouped || (w.depth == 0 && (w.word == QLatin1String("GROUP") || w.word == QLatin1String("HAVING")));
+        grouped = grouped || (w.depth == 0 && (w.word == QLatin1String("GROUP") || w.word == QLatin1String("HAVING")
+                                               || w.word == QLatin1String("UNION")));
     if (!grouped)
         return statement;
     QString rows = statement.trimmed();

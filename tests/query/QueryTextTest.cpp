@@ -225,6 +225,10 @@ TEST(QueryText, FilterSourceAndSubquerySources)
          "SELECT 名称 FROM t WHERE 类别 IN (SELECT 类别 FROM u GROUP BY 类别);"},
         {"SELECT * FROM (SELECT TOP 2 名称 FROM t) AS 结果 WHERE ([名称] = 'a');",
          "SELECT * FROM (SELECT TOP 2 名称 FROM t) AS 结果 WHERE ([名称] = 'a');"},
+        {"SELECT a FROM t WHERE b = 1 UNION ALL SELECT a FROM u ORDER BY a;",
+         "SELECT * FROM (SELECT a FROM t WHERE b = 1 UNION ALL SELECT a FROM u ORDER BY a) AS 结果;"},
+        {"SELECT a FROM t WHERE a IN (SELECT a FROM u UNION SELECT a FROM v) AND b = 'x UNION y';",
+         "SELECT a FROM t WHERE a IN (SELECT a FROM u UNION SELECT a FROM v) AND b = 'x UNION y';"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(FilterSource(QString::fromUtf8(c.statement)), QString::fromUtf8(c.source)) << c.statement;

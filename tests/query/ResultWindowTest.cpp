@@ -628,3 +628,50 @@ TEST_F(ResultWindowTest, AWorkedOutTextIsFilteredWithoutRegardToCase)
     }
 }
 
+// A result made of two statements joined by UNION is filtered as a whole: the condition holds for the
+// rows of both parts, where it was put into the WHERE of the last part only (the rows of the first
+// stayed unfiltered) or joined to the first part's WHERE across the UNION (the statement failed).
+TEST_F(ResultWindowTest, AFilterOnAUnionHoldsForEveryPart)
+{
+    provideFilterServices(*ws);
+    db().exec(QStringLiteral("INSERT INTO 雇员信息表 (姓名) VALUES ('电视')"));
+    const QString plain = QStringLiteral("SELECT 名称, 类别 FROM 货品信息表 UNION SELECT 姓名, '雇员' FROM 雇员信息表;");
+    const QString filtered = QStringLiteral("SELECT 名称, 类别 FROM 货品信息表 WHERE 类别 = '电器' "
+                                            "UNION ALL SELECT 名称, 类别 FROM 货品信息表 WHERE 类别 = '五金' ORDER BY 名称;");
+    const struct
+    {
+        const QString &statement;
+        const char *field, *op, *value;
+        QStringList rows;   // 类别 of the rows left
+    } cases[] = {
+        {plain, "名称", "=", "电视", {QStringLiteral("电器"), QStringLiteral("雇员")}},
+        {plain, "类别", "<>", "雇员", {QStringLiteral("电器"), QStringLiteral("电器"), QStringLiteral("五金"), QStringLiteral("五金")}},
+        {filtered, "名称", "=", "锤子", {QStringLiteral("五金")}},
+        {filtered, "名称", "=", "冰箱", {QStringLiteral("电器")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE((c.statement + QString::fromUtf8(c.field) + QString::fromUtf8(c.op) + QString::fromUtf8(c.value)).toStdString());
+        ui.clear();
+        auto w = PrepareQueryWindow(*ws, c.statement, {}, true, false);
+        ASSERT_TRUE(w);
+        w->show();
+        whenModal<frmFilter>([&](frmFilter &f) {
+            for (const auto &[name, text] : {std::pair{"cboField", c.field}, std::pair{"cboOperator", c.op}}) {
+                auto *combo = f.findChild<QComboBox *>(QLatin1String(name));
+                combo->setCurrentIndex(combo->findText(QString::fromUtf8(text)));
+                emit combo->activated(combo->currentIndex());
+            }
+            auto *edit = f.findChild<QComboBox *>(QStringLiteral("cboValue"))->lineEdit();
+            edit->clear();
+            kv::test::typeText(edit, QString::fromUtf8(c.value));
+            QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        });
+        click(*w, "cmdFilter");
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        QStringList kinds = column(*w, QStringLiteral("类别"));
+        std::sort(kinds.begin(), kinds.end(), [](const QString &a, const QString &b) { return a.localeAwareCompare(b) < 0; });
+        QStringList want = c.rows;
+        std::sort(want.begin(), want.end(), [](const QString &a, const QString &b) { return a.localeAwareCompare(b) < 0; });
+        EXPECT_EQ(kinds, want) << CurrentSQL().toStdString();
+    }
+}
