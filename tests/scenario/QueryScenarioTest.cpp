@@ -10,8 +10,10 @@
 #include "query/frmDataGrid.h"
 #include "query/frmFilter.h"
 #include "query/frmQuery.h"
+#include "query/frmTotalMan.h"
 #include "support/ui/WhenModal.h"
 
+#include <QLabel>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
@@ -30,6 +32,23 @@ protected:
         WorkingSettings selling;
         selling.OperMode = 1;
         RebuildRegisterQueries(DocKind::StockOut, db, selling);
+        // 螺栓 carries VAT at 17% (170‰), 螺母 none.
+        db.exec(QStringLiteral("UPDATE 货品信息表 SET 增值税率 = 170 WHERE 货品编码 = 'A01'"));
+    }
+    // 税费及利润统计 from the menu: 开始 clicked and the totals read as shown.
+    QString taxAndProfit()
+    {
+        QString totals;
+        whenModal<frmTotalMan>([&totals](frmTotalMan &t) {
+            QTest::mouseClick(t.findChild<QPushButton *>(QStringLiteral("cmdStart")), Qt::LeftButton);
+            totals = t.findChild<QLabel *>(QStringLiteral("lblTotalInf_1"))->text();
+            QTest::mouseClick(t.findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton);
+        });
+        if (!clickEntry(QStringLiteral("mnuTotal")))
+            return QStringLiteral("not opened");
+        if (!QTest::qWaitFor([&] { return !totals.isEmpty(); }, 5000))
+            return QStringLiteral("no totals shown");
+        return totals;
     }
     QPointer<frmQuery> openQueryWindow()
     {
@@ -144,6 +163,22 @@ TEST_F(QueryScenario, SalesAcrossTwoCostLayersAreListedCountedAndFilteredToTheCe
                                                         "平均值: \t59.8800\n最大值: \t59.8800\n合计值: \t59.8800")))
         << filteredAmounts.toStdString();
     query->close();
+
+    // The profit of both sales: gross 59.88 - 31.20 = 28.68 and 7.00 - 4.00 = 3.00 (31.68); VAT on
+    // 螺栓 28.68 × 170 ÷ 1170 = 4.16717… kept as 4.1672, none on 螺母; net 24.5128 + 3.00 = 27.5128.
+    EXPECT_EQ(taxAndProfit(), QStringLiteral("￥35.20\n\n￥66.88\n\n￥31.68\n\n￥4.17\n\n￥27.51\n\n"));
+    // 过滤入库登记 on the profit view the totals switched to: 名称 = 螺栓 leaves its sale alone.
+    whenModal<frmFilter>([](frmFilter &f) {
+        auto *fields = f.findChild<QComboBox *>(QStringLiteral("cboField"));
+        fields->setCurrentIndex(fields->findText(QStringLiteral("名称")));
+        emit fields->activated(fields->currentIndex());
+        typeText(f.findChild<QComboBox *>(QStringLiteral("cboValue"))->lineEdit(), QStringLiteral("螺栓"));
+        QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        if (f.isVisible())
+            f.reject();
+    });
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubFilter_0")));
+    EXPECT_EQ(taxAndProfit(), QStringLiteral("￥31.20\n\n￥59.88\n\n￥28.68\n\n￥4.17\n\n￥24.51\n\n"));
 }
 
 } // namespace
