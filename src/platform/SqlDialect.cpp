@@ -478,10 +478,16 @@ private:
                 items.append(QStringLiteral("*"));
                 continue;
             }
-            QString item = expression().sql;
+            const Expr value = expression();
+            QString item = value.sql;
             if (acceptWord("AS")) {
                 if (!atName())
                     fail(QStringLiteral("AS 后面应为别名"));
+                // A named column the statement works out carries our collation, as a stored text
+                // column does: read by its name from outside (a sub-select, a saved query), its texts
+                // still compare without regard to letter case. Numbers are not concerned.
+                if (!value.column && !value.number)
+                    item = u'(' + item + QStringLiteral(") COLLATE KVTEXT");
                 item += QStringLiteral(" AS ") + emitName(cur().text, cur().kind == Tok::Bracketed);
                 next();
             }

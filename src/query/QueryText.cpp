@@ -1,5 +1,7 @@
 #include "query/QueryText.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace kv {
@@ -182,8 +184,10 @@ QString FilterSource(const QString &statement)
     if (SelectsFromSubquery(statement))
         return statement;
     bool grouped = HasTopLimit(statement);
+    // A UNION's rows come from each of its parts: a WHERE of its own would go into one part only.
     for (const StatementWord &w : StatementWords(statement))
-        grouped = grouped || (w.depth == 0 && (w.word == QLatin1String("GROUP") || w.word == QLatin1String("HAVING")));
+        grouped = grouped || (w.depth == 0 && (w.word == QLatin1String("GROUP") || w.word == QLatin1String("HAVING")
+                                               || w.word == QLatin1String("UNION")));
     if (!grouped)
         return statement;
     QString rows = statement.trimmed();
@@ -414,14 +418,20 @@ BuiltSql BuildSQL(const QueryForm &form)
     QString head = QStringLiteral("SELECT ");
     const QString top = form.topN.trimmed();
     if (!top.isEmpty()) {
-        // Only a whole number may stand here: anything else would become part of the statement.
+        // Only a number may stand here: anything else would become part of the statement. A count
+        // of rows is whole; a share of them in percent may have decimals (TOP 12.5 PERCENT).
         bool ok = false;
         const qlonglong n = top.toLongLong(&ok);
-        if (!ok || n < 0 || top.contains(QLatin1Char('+')))
-            return {{}, QStringLiteral("最多显示的记录数 N 必须是整数!")};
-        head = QStringLiteral("SELECT TOP ") + QString::number(n) + QLatin1Char(' ');
-        if (form.topPercent)
-            head += QStringLiteral("PERCENT ");
+        static const QRegularExpression share(QStringLiteral("^[0-9]+\\.[0-9]+$"));
+        if (form.topPercent && !ok && share.match(top).hasMatch()) {
+            head = QStringLiteral("SELECT TOP ") + top + QStringLiteral(" PERCENT ");
+        } else {
+            if (!ok || n < 0 || top.contains(QLatin1Char('+')))
+                return {{}, QStringLiteral("最多显示的记录数 N 必须是整数!")};
+            head = QStringLiteral("SELECT TOP ") + QString::number(n) + QLatin1Char(' ');
+            if (form.topPercent)
+                head += QStringLiteral("PERCENT ");
+        }
     }
     QString sql = head + fields + QStringLiteral(" FROM ") + sources.join(QLatin1Char(',')) + where + tail;
     if (!sql.endsWith(QLatin1Char(';')))

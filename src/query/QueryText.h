@@ -37,10 +37,11 @@ bool HasTopLimit(const QString &statement);
 // outer statement can name.
 bool SelectsFromSubquery(const QString &statement);
 
-// What a filter narrows: the statement itself, or, for one limited to its first rows (TOP) or one that
-// groups its rows, "SELECT * FROM (statement) AS 结果;": the first rows' own WHERE would choose other
-// first rows, and a grouped statement's WHERE can hold no summary column. A statement that already
-// reads such a sub-select is returned as it is.
+// What a filter narrows: the statement itself, or, for one limited to its first rows (TOP), one that
+// groups its rows or one that joins several SELECTs by UNION, "SELECT * FROM (statement) AS 结果;":
+// the first rows' own WHERE would choose other first rows, a grouped statement's WHERE can hold no
+// summary column, and a WHERE of a UNION belongs to one of its parts. A statement that already reads
+// such a sub-select is returned as it is.
 QString FilterSource(const QString &statement);
 
 // A SELECT without its outer ORDER BY, for figures over its rows that do not depend on their order;

@@ -167,8 +167,10 @@ void frmFilter::cmdGetValues_Click()
         // A view's values are those of the rows it shows now, its filter applied (after 应用 and
         // 撤消 too), as a result's statement holds its filters already.
         const Entry &entry = m_entries.at(i);
-        const QString rows = entry.view >= 0 ? viewSql(entry.view, m_ws.view.ViewFilter[entry.view]) : entry.sql;
-        QString inner = adaptLegacySql(rows).trimmed();
+        // A view's statement is in the database's own dialect, as the main window opens it (its filter
+        // already turned into it); a result's is the user's, in the old one.
+        QString inner = entry.view >= 0 ? viewSql(entry.view, m_ws.view.ViewFilter[entry.view]).trimmed()
+                                        : adaptLegacySql(entry.sql).trimmed();
         while (inner.endsWith(QLatin1Char(';')))
             inner.chop(1);
         const QString column = QLatin1Char('"') + QString(field).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');

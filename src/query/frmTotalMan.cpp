@@ -1,9 +1,11 @@
 #include "query/frmTotalMan.h"
 
 #include "core/SysValues.h"
+#include "core/TableRows.h"
 #include "core/ViewSql.h"
 #include "platform/Database.h"
 #include "platform/Format.h"
+#include "platform/UserSqlContext.h"
 #include "platform/UserService.h"
 #include "platform/Values.h"
 #include "workspace/Workspace.h"
@@ -112,6 +114,48 @@ QString frmTotalMan::profitViewSql() const
                                 v.ViewFilter[0], v.ShowAll, v.BatchMode != 0);
 }
 
+QSqlQuery frmTotalMan::summedRows(Database &db) const
+{
+    const MainViewState &v = m_ws.view;
+    // The view's statement is the one the main window opens, in the database's own dialect (its
+    // filter already turned into it); read again as the old dialect, a summary's filter failed.
+    const auto statement = [](QString sql) {
+        sql = sql.trimmed();
+        while (sql.endsWith(QLatin1Char(';')))
+            sql = sql.chopped(1).trimmed();
+        return sql;
+    };
+    QString sql = statement(profitViewSql());
+    // The columns a summary mode groups the records by.
+    static const QStringList groupColumns[] = {
+        {},
+        {QStringLiteral("类别")},
+        {QStringLiteral("类别"), QStringLiteral("名称"), QStringLiteral("单位")},
+        {QStringLiteral("类别"), QStringLiteral("名称"), QStringLiteral("型号"), QStringLiteral("单位")}};
+    if (v.SummaryMode >= 1 && v.SummaryMode <= 3) {
+        // A summary row's sums are added by the database in floating point, which holds an amount of
+        // more than some nine hundred billion only to a few cents: the totals add up the records of
+        // the groups the view shows (its filter chooses among the groups), each as the amount it is.
+        ViewDates dates = v.ViewDates;
+        QString order = v.SortOrder[0];
+        const QString records = BuildDocumentViewSQL(db, 4, v.TimeStep, dates, 0, 0, QString(), order, QString(),
+                                                     v.ShowAll, v.BatchMode != 0);
+        QStringList columns, same;
+        for (const QString &f : summedFields())
+            columns << QStringLiteral("r.") + quotedName(f);
+        // Equal as the grouping found them equal: by the columns' own text order, Null with Null.
+        for (const QString &c : groupColumns[v.SummaryMode])
+            same << QStringLiteral("g.%1 IS r.%1").arg(quotedName(c));
+        sql = QStringLiteral("SELECT %1 FROM (%2) AS r INNER JOIN (%3) AS g ON %4")
+                  .arg(columns.join(QStringLiteral(", ")), statement(records), sql, same.join(QStringLiteral(" AND ")));
+    }
+    // The view's filter is the user's text: it runs under the user-SQL rules.
+    QSqlQuery rows;
+    UserSqlContext guard(db);
+    guard.run([&] { rows = db.exec(sql); });
+    return rows;
+}
+
 void frmTotalMan::CalcTotals()
 {
     m_running = true;
@@ -122,8 +166,7 @@ void frmTotalMan::CalcTotals()
     bool failed = false;
     try {
         Database &db = m_ws.core.CurrentDB.get();
-        // The view's filter is the user's text: it runs under the user-SQL rules.
-        QSqlQuery rows = db.execLegacy(profitViewSql());
+        QSqlQuery rows = summedRows(db);
         std::array<int, 5> at{};
         for (int i = 0; i < 5; ++i)
             at[i] = rows.record().indexOf(summedFields().at(i));

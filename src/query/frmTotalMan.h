@@ -9,9 +9,11 @@
 class QCheckBox;
 class QLabel;
 class QPushButton;
+class QSqlQuery;
 
 namespace kv {
 
+class Database;
 class Workspace;
 
 class frmTotalMan : public QDialog
@@ -29,6 +31,9 @@ public:
 private:
     void CalcTotals();
     QString profitViewSql() const;
+    // The rows whose five amounts are added up: the profit view's own, or in a summary mode the
+    // records of the groups it shows.
+    QSqlQuery summedRows(Database &db) const;
 
     Workspace &m_ws;
     std::array<Currency, 5> m_totals{};

@@ -622,3 +622,33 @@ TEST_F(FilterRowsTest, ASummedQuantityIsComparedAsTheAmountItShows)
     ok(w);
     EXPECT_EQ(viewKinds(), list({"散装"})) << ws->view.ViewFilter[1].toStdString();
 }
+
+// The values of a summarised main view whose filter is set are those of the groups it shows: the view
+// is read in the database's own dialect, as the main window opens it; read as the old dialect, its
+// filtered summary was refused as a statement in error and nothing was listed.
+TEST_F(FilterRowsTest, ASummarisedViewWithAFilterListsTheValuesOfItsGroups)
+{
+    ws->view.StockViewKind = 0;
+    ws->view.SummaryMode = 1;
+    frmFilter w(*ws);
+    w.ShowInfo(QString(), QString(), 1);
+    w.show();
+    const auto listed = [&] {
+        choose(w, "cboField", QStringLiteral("类别"));
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdGetValues")), Qt::LeftButton);
+        auto *values = w.findChild<QComboBox *>(QStringLiteral("cboValue"));
+        QStringList out;
+        for (int i = 0; i < values->count(); ++i)
+            out << values->itemText(i);
+        return out;
+    };
+    EXPECT_EQ(listed(), list({"电器", "五金", "杂货"}));
+    choose(w, "cboField", QStringLiteral("类别"));
+    typeAny(w, QStringLiteral("杂货"));
+    choose(w, "cboOperator", QStringLiteral("<>"));
+    QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdApply")), Qt::LeftButton);
+    ASSERT_EQ(ws->view.ViewFilter[1], QStringLiteral("[类别] <> '杂货'"));
+    ui.clear();
+    EXPECT_EQ(listed(), list({"电器", "五金"}));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+}

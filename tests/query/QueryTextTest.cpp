@@ -1,3 +1,4 @@
+#include "platform/SqlDialect.h"
 #include "query/QueryText.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +155,25 @@ TEST(QueryText, BuildSqlRefusals)
         EXPECT_TRUE(built.sql.isEmpty()) << top;
         EXPECT_FALSE(built.error.isEmpty()) << top;
     }
+    // a share in percent may have decimals, and nothing else
+    struct Share { const char *top; const char *head; };
+    const Share shares[] = {{"12.5", "SELECT TOP 12.5 PERCENT t.a FROM t;"}, {"0.25", "SELECT TOP 0.25 PERCENT t.a FROM t;"},
+                            {"10", "SELECT TOP 10 PERCENT t.a FROM t;"},     {"1.5; DELETE FROM t", nullptr},
+                            {"1.2.3", nullptr}, {".5", nullptr}, {"-1.5", nullptr}, {"1e2", nullptr}, {"1,5", nullptr}};
+    for (const Share &s : shares) {
+        QueryForm f;
+        f.tables = {QStringLiteral("t")};
+        f.listedFields = {QStringLiteral("t.a")};
+        f.selectedFields = {QStringLiteral("t.a")};
+        f.topN = QString::fromUtf8(s.top);
+        f.topPercent = true;
+        const BuiltSql built = BuildSQL(f);
+        EXPECT_EQ(built.sql, s.head ? QString::fromUtf8(s.head) : QString()) << s.top;
+        if (s.head)
+            EXPECT_NO_THROW(adaptLegacySql(built.sql)) << s.top;
+        else
+            EXPECT_FALSE(built.error.isEmpty()) << s.top;
+    }
 }
 
 // Only an And that stands between two conditions of the typed text parts them into groups: one
@@ -225,6 +245,10 @@ TEST(QueryText, FilterSourceAndSubquerySources)
          "SELECT 名称 FROM t WHERE 类别 IN (SELECT 类别 FROM u GROUP BY 类别);"},
         {"SELECT * FROM (SELECT TOP 2 名称 FROM t) AS 结果 WHERE ([名称] = 'a');",
          "SELECT * FROM (SELECT TOP 2 名称 FROM t) AS 结果 WHERE ([名称] = 'a');"},
+        {"SELECT a FROM t WHERE b = 1 UNION ALL SELECT a FROM u ORDER BY a;",
+         "SELECT * FROM (SELECT a FROM t WHERE b = 1 UNION ALL SELECT a FROM u ORDER BY a) AS 结果;"},
+        {"SELECT a FROM t WHERE a IN (SELECT a FROM u UNION SELECT a FROM v) AND b = 'x UNION y';",
+         "SELECT a FROM t WHERE a IN (SELECT a FROM u UNION SELECT a FROM v) AND b = 'x UNION y';"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(FilterSource(QString::fromUtf8(c.statement)), QString::fromUtf8(c.source)) << c.statement;

@@ -712,7 +712,9 @@ TEST_F(QueryWindowTest, ConditionsOnASavedQueryDoNotRunItAgain)
     click(w, "cmdGetValues");
     const int listing = read - chosen;
     read = 0;
-    db().exec(QStringLiteral("SELECT DISTINCT \"分类名\" FROM (SELECT * FROM \"分类\")")).next();
+    QSqlQuery listed = db().exec(QStringLiteral("SELECT DISTINCT \"分类名\" FROM (SELECT * FROM \"分类\")"));
+    while (listed.next()) {
+    }
     EXPECT_EQ(listing, read);
     EXPECT_EQ(child<QComboBox>(w, "cboValue")->count(), 2);
 }

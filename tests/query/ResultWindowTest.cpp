@@ -575,3 +575,103 @@ TEST_F(ResultWindowTest, AFilterOnATopOrGroupedResultKeepsToItsRows)
         EXPECT_EQ(column(*w, QString::fromUtf8(c.key)), c.rows);
     }
 }
+
+// A text the statement works out (joined, the largest of a group, or a column of a saved query that
+// is worked out there) compares without regard to letter case, as a stored text does, also where it
+// is filtered by its name from outside the statement or the saved query: a code typed in small
+// letters finds the row the grid shows in capitals.
+TEST_F(ResultWindowTest, AWorkedOutTextIsFilteredWithoutRegardToCase)
+{
+    provideFilterServices(*ws);
+    ASSERT_TRUE(SaveUserQuery(db(), QStringLiteral("编号表"),
+                              QStringLiteral("SELECT 货品编码 & '-' & 单位 AS 编号, 名称 FROM 货品信息表;"), ui));
+    const QString top = QStringLiteral("SELECT TOP 3 货品编码 & '-' & 单位 AS 编号, 名称 FROM 货品信息表 ORDER BY 货品编码;");
+    const QString grouped =
+        QStringLiteral("SELECT 类别, Max(货品编码) AS 末号, Count(*) AS 笔数 FROM 货品信息表 GROUP BY 类别 ORDER BY 类别;");
+    const QString saved = QStringLiteral("SELECT * FROM 编号表 ORDER BY 名称;");
+    const QString savedTop = QStringLiteral("SELECT TOP 2 编号, 名称 FROM 编号表 ORDER BY 编号;");
+    const struct
+    {
+        const QString &statement;
+        const char *field, *op, *value;
+        const char *key;
+        QStringList rows;
+    } cases[] = {
+        {top, "编号", "=", "a2-把", "名称", {QStringLiteral("锤子")}},
+        {top, "编号", "<>", "a2-把", "名称", {QStringLiteral("电视"), QStringLiteral("冰箱")}},
+        {top, "编号", ">=", "a3-台", "名称", {QStringLiteral("冰箱")}},
+        {grouped, "末号", "=", "a4", "类别", {QStringLiteral("五金")}},
+        {grouped, "末号", "<>", "a4", "类别", {QStringLiteral("电器")}},
+        {saved, "编号", "=", "a1-台", "名称", {QStringLiteral("电视")}},
+        {savedTop, "编号", "=", "a2-把", "名称", {QStringLiteral("锤子")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE((c.statement + QString::fromUtf8(c.field) + QString::fromUtf8(c.op) + QString::fromUtf8(c.value)).toStdString());
+        ui.clear();
+        auto w = PrepareQueryWindow(*ws, c.statement, {}, true, false);
+        ASSERT_TRUE(w);
+        w->show();
+        whenModal<frmFilter>([&](frmFilter &f) {
+            for (const auto &[name, text] : {std::pair{"cboField", c.field}, std::pair{"cboOperator", c.op}}) {
+                auto *combo = f.findChild<QComboBox *>(QLatin1String(name));
+                combo->setCurrentIndex(combo->findText(QString::fromUtf8(text)));
+                emit combo->activated(combo->currentIndex());
+            }
+            auto *edit = f.findChild<QComboBox *>(QStringLiteral("cboValue"))->lineEdit();
+            edit->clear();
+            kv::test::typeText(edit, QString::fromUtf8(c.value));
+            QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        });
+        click(*w, "cmdFilter");
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        EXPECT_EQ(column(*w, QString::fromUtf8(c.key)), c.rows) << CurrentSQL().toStdString();
+    }
+}
+
+// A result made of two statements joined by UNION is filtered as a whole: the condition holds for the
+// rows of both parts, where it was put into the WHERE of the last part only (the rows of the first
+// stayed unfiltered) or joined to the first part's WHERE across the UNION (the statement failed).
+TEST_F(ResultWindowTest, AFilterOnAUnionHoldsForEveryPart)
+{
+    provideFilterServices(*ws);
+    db().exec(QStringLiteral("INSERT INTO 雇员信息表 (姓名) VALUES ('电视')"));
+    const QString plain = QStringLiteral("SELECT 名称, 类别 FROM 货品信息表 UNION SELECT 姓名, '雇员' FROM 雇员信息表;");
+    const QString filtered = QStringLiteral("SELECT 名称, 类别 FROM 货品信息表 WHERE 类别 = '电器' "
+                                            "UNION ALL SELECT 名称, 类别 FROM 货品信息表 WHERE 类别 = '五金' ORDER BY 名称;");
+    const struct
+    {
+        const QString &statement;
+        const char *field, *op, *value;
+        QStringList rows;   // 类别 of the rows left
+    } cases[] = {
+        {plain, "名称", "=", "电视", {QStringLiteral("电器"), QStringLiteral("雇员")}},
+        {plain, "类别", "<>", "雇员", {QStringLiteral("电器"), QStringLiteral("电器"), QStringLiteral("五金"), QStringLiteral("五金")}},
+        {filtered, "名称", "=", "锤子", {QStringLiteral("五金")}},
+        {filtered, "名称", "=", "冰箱", {QStringLiteral("电器")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE((c.statement + QString::fromUtf8(c.field) + QString::fromUtf8(c.op) + QString::fromUtf8(c.value)).toStdString());
+        ui.clear();
+        auto w = PrepareQueryWindow(*ws, c.statement, {}, true, false);
+        ASSERT_TRUE(w);
+        w->show();
+        whenModal<frmFilter>([&](frmFilter &f) {
+            for (const auto &[name, text] : {std::pair{"cboField", c.field}, std::pair{"cboOperator", c.op}}) {
+                auto *combo = f.findChild<QComboBox *>(QLatin1String(name));
+                combo->setCurrentIndex(combo->findText(QString::fromUtf8(text)));
+                emit combo->activated(combo->currentIndex());
+            }
+            auto *edit = f.findChild<QComboBox *>(QStringLiteral("cboValue"))->lineEdit();
+            edit->clear();
+            kv::test::typeText(edit, QString::fromUtf8(c.value));
+            QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        });
+        click(*w, "cmdFilter");
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        QStringList kinds = column(*w, QStringLiteral("类别"));
+        std::sort(kinds.begin(), kinds.end(), [](const QString &a, const QString &b) { return a.localeAwareCompare(b) < 0; });
+        QStringList want = c.rows;
+        std::sort(want.begin(), want.end(), [](const QString &a, const QString &b) { return a.localeAwareCompare(b) < 0; });
+        EXPECT_EQ(kinds, want) << CurrentSQL().toStdString();
+    }
+}

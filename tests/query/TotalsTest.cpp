@@ -224,6 +224,13 @@ TEST_F(TotalsTest, TotalsAtTheTopOfTheAmountRange)
     QTest::mouseClick(start, Qt::LeftButton);
     EXPECT_EQ(totals(w), QStringLiteral("￥0.00\n\n￥100,000,000,000,000.01\n\n￥100,000,000,000,000.01\n\n￥0.00\n\n"
                                         "￥100,000,000,000,000.01\n\n"));
+    for (int mode : {1, 2, 3}) {
+        ws->view.SummaryMode = mode;
+        QTest::mouseClick(start, Qt::LeftButton);
+        EXPECT_EQ(totals(w), QStringLiteral("￥0.00\n\n￥100,000,000,000,000.01\n\n￥100,000,000,000,000.01\n\n￥0.00\n\n"
+                                            "￥100,000,000,000,000.01\n\n")) << "summary mode " << mode;
+    }
+    ws->view.SummaryMode = 0;
 
     // Ten more of 90,000,000,000,000: beyond 922,337,203,685,477.5807.
     sell(10, 90000000000000.0);
@@ -232,4 +239,59 @@ TEST_F(TotalsTest, TotalsAtTheTopOfTheAmountRange)
     EXPECT_TRUE(totals(w).isEmpty()) << totals(w).toStdString();
     EXPECT_EQ(ui.lastMessage(), QStringLiteral("统计失败,结果已清除: 溢出"));
     EXPECT_TRUE(start->isEnabled());
+}
+
+// In a summary mode the totals add up the records of the groups the view shows, each as the amount it
+// is: a group's sum as the database adds it is a floating total that holds 100,000,000,000,000.01 only
+// as ...000.02. Records grouped together by the view's text order (kg and KG, an empty unit) count
+// with their group, and the view's filter still chooses among the groups.
+TEST_F(TotalsTest, SummaryTotalsAddTheRecordsOfTheGroupsShownToTheCent)
+{
+    db().exec(QStringLiteral("INSERT INTO 雇员信息表 (姓名) VALUES ('王五')"));
+    const qlonglong clerk = db().lastInsertRowId();
+    const char *goods[][5] = {{"A5", "电器", "灯", "a", "kg"}, {"A6", "电器", "灯", "b", "KG"}, {"A7", "五金", "钉", "c", nullptr}};
+    for (const auto &g : goods)
+        db().exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号, 单位) VALUES (?, ?, ?, ?, ?)"),
+                  {QString::fromUtf8(g[0]), QString::fromUtf8(g[1]), QString::fromUtf8(g[2]), QString::fromUtf8(g[3]),
+                   g[4] ? QVariant(QString::fromUtf8(g[4])) : QVariant()});
+    int number = 0;
+    const auto sell = [&](const char *code, int rows, double total, double cost) {
+        const qlonglong id = db().scalar(QStringLiteral("SELECT ID FROM 货品信息表 WHERE 货品编码 = ?"), {QString::fromUtf8(code)})
+                                 .toLongLong();
+        db().beginTrans();
+        for (int i = 0; i < rows; ++i)
+            db().exec(QStringLiteral("INSERT INTO 出库记录表 (ID, 出库单号, 数量, 单价, 总额, 进货价, [增值税率(‰)], 时间, 货位, 经办人ID, Cus_ID, BID) "
+                                     "VALUES (?, ?, 1, ?, ?, ?, 0, '2004-01-01 00:00:00', '', ?, 0, 0)"),
+                      {id, ++number, total, total, cost, clerk});
+        db().commitTrans();
+    };
+    // 电器: 100,000,000,000,000.01 for 电视, 0.07 (cost 0.03) and 0.05 (cost 0.01) for the two 灯;
+    // 五金: 1.23 for 钉 at no cost.
+    sell("A1", 199, 500000000000.0, 0);
+    sell("A1", 1, 500000000000.01, 0);
+    sell("A5", 1, 0.07, 0.03);
+    sell("A6", 1, 0.05, 0.01);
+    sell("A7", 1, 1.23, 0);
+    ws->view.GoodDir = 4;
+    ws->view.ShowAll = true;
+    frmTotalMan w(*ws);
+    w.show();
+    auto *start = w.findChild<QPushButton *>(QStringLiteral("cmdStart"));
+    // Costs 0.04; sales 100,000,000,000,001.36; gross and net profit 100,000,000,000,001.32; no VAT.
+    const QString all = QStringLiteral("￥0.04\n\n￥100,000,000,000,001.36\n\n￥100,000,000,000,001.32\n\n￥0.00\n\n"
+                                       "￥100,000,000,000,001.32\n\n");
+    // 电器 alone: sales 100,000,000,000,000.13, profit 100,000,000,000,000.09.
+    const QString appliances = QStringLiteral("￥0.04\n\n￥100,000,000,000,000.13\n\n￥100,000,000,000,000.09\n\n￥0.00\n\n"
+                                              "￥100,000,000,000,000.09\n\n");
+    for (int mode : {0, 1, 2, 3}) {
+        for (const auto &[filter, shown] : {std::pair{QString(), all}, std::pair{QStringLiteral("[类别] = '电器'"), appliances}}) {
+            SCOPED_TRACE(QStringLiteral("summary mode %1, filter %2").arg(mode).arg(filter).toStdString());
+            ws->view.SummaryMode = mode;
+            ws->view.ViewFilter[0] = filter;
+            ui.clear();
+            QTest::mouseClick(start, Qt::LeftButton);
+            EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+            EXPECT_EQ(totals(w), shown);
+        }
+    }
 }

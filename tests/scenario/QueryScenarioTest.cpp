@@ -1,0 +1,185 @@
+// A small shop's stock-outs looked at through 综合数据查询: two goods bought at two prices, sold across
+// both layers of one of them, then the sales listed in the query window, counted by 统计, narrowed by
+// 过滤 and counted again. Every figure is worked out by hand from the documents.
+#include "ScenarioFixture.h"
+
+#include "core/ViewSql.h"
+#include "core/WorkingSettings.h"
+#include "platform/Format.h"
+#include "query/FilterDriver.h"
+#include "query/frmDataGrid.h"
+#include "query/frmFilter.h"
+#include "query/frmQuery.h"
+#include "query/frmTotalMan.h"
+#include "support/ui/WhenModal.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+
+namespace kv::test {
+namespace {
+
+class QueryScenario : public ScenarioFixture
+{
+protected:
+    // Stock-outs are sales: the price typed is the price sold at, its cost taken from the layers.
+    void prepare(Database &db) override
+    {
+        db.exec(QStringLiteral("DELETE FROM 系统信息表 WHERE Type='OperMode'"));
+        db.exec(QStringLiteral("INSERT INTO 系统信息表 (Type, \"No\", Value) VALUES ('OperMode', 0, '1')"));
+        WorkingSettings selling;
+        selling.OperMode = 1;
+        RebuildRegisterQueries(DocKind::StockOut, db, selling);
+        // 螺栓 carries VAT at 17% (170‰), 螺母 none.
+        db.exec(QStringLiteral("UPDATE 货品信息表 SET 增值税率 = 170 WHERE 货品编码 = 'A01'"));
+    }
+    // 税费及利润统计 from the menu: 开始 clicked and the totals read as shown.
+    QString taxAndProfit()
+    {
+        QString totals;
+        whenModal<frmTotalMan>([&totals](frmTotalMan &t) {
+            QTest::mouseClick(t.findChild<QPushButton *>(QStringLiteral("cmdStart")), Qt::LeftButton);
+            totals = t.findChild<QLabel *>(QStringLiteral("lblTotalInf_1"))->text();
+            QTest::mouseClick(t.findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton);
+        });
+        if (!clickEntry(QStringLiteral("mnuTotal")))
+            return QStringLiteral("not opened");
+        if (!QTest::qWaitFor([&] { return !totals.isEmpty(); }, 5000))
+            return QStringLiteral("no totals shown");
+        return totals;
+    }
+    QPointer<frmQuery> openQueryWindow()
+    {
+        QPointer<frmQuery> query;
+        if (!clickEntry(QStringLiteral("mnuQuery")))
+            return query;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *q = qobject_cast<frmQuery *>(w); q && q->isVisible())
+                query = q;
+        return query;
+    }
+    static void clickItem(QListWidget *list, const QString &text)
+    {
+        const auto items = list->findItems(text, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1) << text.toStdString();
+        list->scrollToItem(items.first());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
+    }
+    static void choose(QComboBox *combo, const QString &text)
+    {
+        const int i = combo->findText(text);
+        ASSERT_GE(i, 0) << text.toStdString();
+        combo->setCurrentIndex(i);
+        emit combo->activated(i);
+    }
+    // The texts the result grid shows, row by row, its cells joined by "|".
+    static QStringList shownRows(frmDataGrid &w)
+    {
+        QStringList shown;
+        DataGrid *grid = w.grid();
+        for (int r = 0; r < grid->model()->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < grid->columnCount(); ++c)
+                cells << grid->model()->index(r, c).data().toString();
+            shown << cells.join(QLatin1Char('|'));
+        }
+        return shown;
+    }
+    // 统计 on the column captioned so, chosen by a click on its first cell.
+    QString statistics(frmDataGrid &w, const QString &caption)
+    {
+        DataGrid *grid = w.grid();
+        const int c = gridColumnCaptioned(grid, caption);
+        if (c < 0 || grid->model()->rowCount() == 0)
+            return QStringLiteral("no column ") + caption;
+        const QRect cell = grid->visualRect(grid->model()->index(0, c));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        ui.clear();
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdTotal")), Qt::LeftButton);
+        return ui.lastMessage();
+    }
+};
+
+TEST_F(QueryScenario, SalesAcrossTwoCostLayersAreListedCountedAndFilteredToTheCent)
+{
+    // 螺栓 in at 2.50 (10, worth 25.00) and then at 3.10 (6, worth 18.60); 螺母 in at 2.00 (5, worth
+    // 10.00).
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("2.5")));
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("6"), QStringLiteral("3.1")));
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("B01"), QStringLiteral("5"), QStringLiteral("2")));
+    // 12 螺栓 sold at 4.99 for 59.88 take the whole first layer (25.00) and 2 of the second (6.20):
+    // cost 31.20. 2 螺母 sold at 3.50 for 7.00 cost 4.00.
+    ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("A01"), QStringLiteral("12"), QStringLiteral("4.99")));
+    ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("B01"), QStringLiteral("2"), QStringLiteral("3.5")));
+    ASSERT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM 出库记录表")), QStringList{QStringLiteral("2")});
+
+    QPointer<frmQuery> query = openQueryWindow();
+    ASSERT_TRUE(query);
+    ASSERT_NO_FATAL_FAILURE(clickItem(query->findChild<QListWidget *>(QStringLiteral("lstTables")), QStringLiteral("出库登记表")));
+    auto *shown = query->findChild<QListWidget *>(QStringLiteral("lstShowFields"));
+    for (const char *field : {"名称", "数量", "单价", "进货价", "总额"})
+        ASSERT_NO_FATAL_FAILURE(clickItem(shown, QStringLiteral("出库登记表.") + QString::fromUtf8(field)));
+    ASSERT_NO_FATAL_FAILURE(choose(query->findChild<QComboBox *>(QStringLiteral("cboOrderByField")),
+                                   QStringLiteral("出库登记表.出库单号")));
+
+    QStringList listed, afterFilter;
+    QString amounts, costs, filteredAmounts;
+    bool opened = false;
+    whenModal<frmDataGrid>([&](frmDataGrid &w) {
+        opened = true;
+        listed = shownRows(w);
+        amounts = statistics(w, QStringLiteral("总额"));
+        costs = statistics(w, QStringLiteral("进货价"));
+        // 过滤: 数量 > 2 keeps the 螺栓 line only.
+        whenModal<frmFilter>([](frmFilter &f) {
+            auto *op = f.findChild<QComboBox *>(QStringLiteral("cboOperator"));
+            op->setCurrentIndex(op->findText(QStringLiteral(">")));
+            filterBy(f, QStringLiteral("数量"), QStringLiteral("2.5"));
+        });
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdFilter")), Qt::LeftButton);
+        afterFilter = shownRows(w);
+        filteredAmounts = statistics(w, QStringLiteral("总额"));
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton);
+    });
+    ui.answer(MsgAnswer::Yes);   // 执行查询吗?
+    QTest::mouseClick(query->findChild<QPushButton *>(QStringLiteral("cmdRunQuery")), Qt::LeftButton);
+    ASSERT_TRUE(opened) << ui.lastMessage().toStdString();
+
+    const QString quantity12 = FormatValue(12, workspace->settings.QuantityFormat);
+    const QString quantity2 = FormatValue(2, workspace->settings.QuantityFormat);
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("螺栓|") + quantity12 + QStringLiteral("|￥4.99|￥31.20|￥59.88"),
+                                   QStringLiteral("螺母|") + quantity2 + QStringLiteral("|￥3.50|￥4.00|￥7.00")}));
+    // 59.88 + 7.00 = 66.88 over two sales, 33.44 each on average.
+    EXPECT_TRUE(amounts.endsWith(QStringLiteral("记录数: \t2\n非重复记录数: \t2\n最小值: \t7.0000\n平均值: \t33.4400\n"
+                                                "最大值: \t59.8800\n合计值: \t66.8800")))
+        << amounts.toStdString();
+    // 31.20 + 4.00 = 35.20, 17.60 on average.
+    EXPECT_TRUE(costs.endsWith(QStringLiteral("最小值: \t4.0000\n平均值: \t17.6000\n最大值: \t31.2000\n合计值: \t35.2000")))
+        << costs.toStdString();
+    EXPECT_EQ(afterFilter, QStringList{QStringLiteral("螺栓|") + quantity12 + QStringLiteral("|￥4.99|￥31.20|￥59.88")});
+    EXPECT_TRUE(filteredAmounts.endsWith(QStringLiteral("记录数: \t1\n非重复记录数: \t1\n最小值: \t59.8800\n"
+                                                        "平均值: \t59.8800\n最大值: \t59.8800\n合计值: \t59.8800")))
+        << filteredAmounts.toStdString();
+    query->close();
+
+    // The profit of both sales: gross 59.88 - 31.20 = 28.68 and 7.00 - 4.00 = 3.00 (31.68); VAT on
+    // 螺栓 28.68 × 170 ÷ 1170 = 4.16717… kept as 4.1672, none on 螺母; net 24.5128 + 3.00 = 27.5128.
+    EXPECT_EQ(taxAndProfit(), QStringLiteral("￥35.20\n\n￥66.88\n\n￥31.68\n\n￥4.17\n\n￥27.51\n\n"));
+    // 过滤入库登记 on the profit view the totals switched to: 名称 = 螺栓 leaves its sale alone.
+    whenModal<frmFilter>([](frmFilter &f) {
+        auto *fields = f.findChild<QComboBox *>(QStringLiteral("cboField"));
+        fields->setCurrentIndex(fields->findText(QStringLiteral("名称")));
+        emit fields->activated(fields->currentIndex());
+        typeText(f.findChild<QComboBox *>(QStringLiteral("cboValue"))->lineEdit(), QStringLiteral("螺栓"));
+        QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        if (f.isVisible())
+            f.reject();
+    });
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubFilter_0")));
+    EXPECT_EQ(taxAndProfit(), QStringLiteral("￥31.20\n\n￥59.88\n\n￥28.68\n\n￥4.17\n\n￥24.51\n\n"));
+}
+
+} // namespace
+} // namespace kv::test
