@@ -21,7 +21,7 @@ protected:
     }
     QStringList goodsValue() { return rows(QStringLiteral("SELECT 库存总额 FROM 货品信息表 WHERE 货品编码='A01'")); }
     QStringList issues() { return rows(QStringLiteral("SELECT 数量, 总额 FROM 出库记录表 ORDER BY ID")); }
-    QStringList layers() { return rows(QStringLiteral("SELECT 数量, 单价, 总额 FROM 库存序列表 ORDER BY 时标")); }
+    QStringList layers() { return rows(QStringLiteral("SELECT 数量, 单价, 总额 FROM 库存序列表 ORDER BY 时标, rowid")); }
 };
 
 TEST_F(MainwinCentsScenario, IssuesFromTwoLayersAndACancelAgreeToTheCent)
@@ -110,6 +110,112 @@ TEST_F(MainwinCentsScenario, IssuesFromTwoLayersAndACancelAgreeToTheCent)
     EXPECT_TRUE(totalsShow(3, QStringLiteral("入库2次 总额:￥21.14元"))) << recordTotals().toStdString();
     EXPECT_EQ(goodsValue(), QStringList{"3.568"});
     EXPECT_TRUE(totalsShow(4, QStringLiteral("库存1项 估价:￥3.57元"))) << stockTotals().toStdString();
+}
+
+
+// Last in, first out, with part of the stock moved to a second store: each issue from the first
+// store takes the newest layers whatever store they were received for, the first issue cancelled
+// after a later one puts its layer back as the newest, and the move cancelled brings the stock home.
+class MainwinLastInCentsScenario : public MainwinCentsScenario
+{
+protected:
+    void prepare(Database &db) override
+    {
+        db.exec(QStringLiteral("DELETE FROM 系统信息表 WHERE Type='CostMode'"));
+        db.exec(QStringLiteral("INSERT INTO 系统信息表 (Type, \"No\", Value) VALUES ('CostMode', 0, '1')"));
+    }
+    QStringList stores()
+    {
+        return rows(QStringLiteral("SELECT 货位, 数量 FROM 库存数量表 WHERE 货品编码='A01' ORDER BY 货位"));
+    }
+    // The newest layer first, as they are taken.
+    QStringList newestLayers() { return rows(QStringLiteral("SELECT 数量, 单价, 总额 FROM 库存序列表 ORDER BY 时标 DESC, rowid DESC")); }
+};
+
+TEST_F(MainwinLastInCentsScenario, IssuesTakeTheNewestLayersAndCancelsPutThemBack)
+{
+    // 4 at 2.50 = 10.00 and 3 at 2.70 = 8.10.
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("4"), QStringLiteral("2.5")));
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("3"), QStringLiteral("2.7")));
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("入库2次 总额:￥18.10元"))) << recordTotals().toStdString();
+    EXPECT_EQ(goodsValue(), QStringList{"18.1"});
+
+    // 2.5 moved to the second store: two stock rows at the average 18.10 / 7 = 2.5857.
+    ASSERT_NO_FATAL_FAILURE(post(2, {{QStringLiteral("A01"), QStringLiteral("2.5"), {}, QStringLiteral("二号库")}}));
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("调拨1次"))) << recordTotals().toStdString();
+    EXPECT_EQ(stores(), (QStringList{"二号库|2.5", "一号库|4.5"}));
+    // 4.5 x 2.5857 = 11.6356 (the tie to the even digit) and 2.5 x 2.5857 = 6.4642: 18.0998.
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存2项 估价:￥18.10元"))) << stockTotals().toStdString();
+    EXPECT_EQ(newestLayers(), (QStringList{"3|2.7|8.1", "4|2.5|10"}));
+
+    // 1.2 issued from the first store: 1.2 of the newest layer at 2.70 = 3.24.
+    ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("A01"), QStringLiteral("1.2"), QString()));
+    EXPECT_EQ(issues(), QStringList{"1.2|3.24"});
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("出库1次 总额:￥3.24元"))) << recordTotals().toStdString();
+    EXPECT_EQ(newestLayers(), (QStringList{"1.8|2.7|4.86", "4|2.5|10"}));
+    EXPECT_EQ(goodsValue(), QStringList{"14.86"});
+    EXPECT_EQ(stores(), (QStringList{"二号库|2.5", "一号库|3.3"}));
+    // At 14.86 / 5.8 = 2.5621: 3.3 x 2.5621 = 8.4549 and 2.5 x 2.5621 = 6.4052 (even): 14.8601.
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存2项 估价:￥14.86元"))) << stockTotals().toStdString();
+
+    // 2.3 more: the 1.8 left at 2.70 (4.86) and 0.5 at 2.50 (1.25) = 6.11.
+    ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("A01"), QStringLiteral("2.3"), QString()));
+    EXPECT_EQ(issues(), (QStringList{"1.2|3.24", "2.3|6.11"}));
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("出库2次 总额:￥9.35元"))) << recordTotals().toStdString();
+    EXPECT_EQ(newestLayers(), QStringList{"3.5|2.5|8.75"});
+    EXPECT_EQ(goodsValue(), QStringList{"8.75"});
+    EXPECT_EQ(stores(), (QStringList{"二号库|2.5", "一号库|1"}));
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存2项 估价:￥8.75元"))) << stockTotals().toStdString();
+
+    // The first issue cancelled: its 1.2 at 2.70 comes back as the newest layer.
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("数量=1.2")));
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_0")));
+    EXPECT_EQ(issues(), QStringList{"2.3|6.11"});
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("出库1次 总额:￥6.11元"))) << recordTotals().toStdString();
+    EXPECT_EQ(newestLayers(), (QStringList{"1.2|2.7|3.24", "3.5|2.5|8.75"}));
+    EXPECT_EQ(goodsValue(), QStringList{"11.99"});
+    EXPECT_EQ(stores(), (QStringList{"二号库|2.5", "一号库|2.2"}));
+    // At 11.99 / 4.7 = 2.5511: 2.2 x 2.5511 = 5.6124 and 2.5 x 2.5511 = 6.3778 (even): 11.9902.
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存2项 估价:￥11.99元"))) << stockTotals().toStdString();
+
+    // 2 more: the 1.2 put back (3.24) and 0.8 at 2.50 (2.00) = 5.24.
+    ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("A01"), QStringLiteral("2"), QString()));
+    EXPECT_EQ(issues(), (QStringList{"2.3|6.11", "2|5.24"}));
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("出库2次 总额:￥11.35元"))) << recordTotals().toStdString();
+    EXPECT_EQ(newestLayers(), QStringList{"2.7|2.5|6.75"});
+    EXPECT_EQ(goodsValue(), QStringList{"6.75"});
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存2项 估价:￥6.75元"))) << stockTotals().toStdString();
+
+    // The move cancelled: the 2.5 go back to the first store; the layers stay.
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_2")));
+    ASSERT_EQ(records()->recordCount(), 1);
+    records()->setCurrentRow(0);
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_0")));
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("调拨0次"))) << recordTotals().toStdString();
+    EXPECT_EQ(stores(), QStringList{"一号库|2.7"});
+    EXPECT_EQ(newestLayers(), QStringList{"2.7|2.5|6.75"});
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存1项 估价:￥6.75元"))) << stockTotals().toStdString();
+
+    // The second delivery cannot be cancelled: 2.7 are left of its 3.
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_0")));
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("数量=3")));
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_0")));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起,您指定货位中货品数量不足.现有数量:2.7 个."));
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("入库2次 总额:￥18.10元"))) << recordTotals().toStdString();
+    EXPECT_EQ(goodsValue(), QStringList{"6.75"});
+
+    // Summed by category, the issues are one class of 4.3 for 11.35.
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_1")));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubSum_0")));
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("出库1类 总额:￥11.35元"))) << recordTotals().toStdString();
+    EXPECT_EQ(column(records(), QStringLiteral("数量")), QStringList{"4.3"});
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存1种 估价:￥6.75元"))) << stockTotals().toStdString();
 }
 
 } // namespace
