@@ -218,5 +218,75 @@ TEST_F(MainwinLastInCentsScenario, IssuesTakeTheNewestLayersAndCancelsPutThemBac
     EXPECT_TRUE(totalsShow(4, QStringLiteral("库存1种 估价:￥6.75元"))) << stockTotals().toStdString();
 }
 
+// Without the automatic number formats the entry window posts prices and totals as typed, to the
+// ten-thousandth: the same road with prices of four decimals.
+class MainwinUnformattedCentsScenario : public MainwinCentsScenario
+{
+protected:
+    void prepare(Database &db) override
+    {
+        db.exec(QStringLiteral("DELETE FROM 系统信息表 WHERE Type='AutoFormat'"));
+        db.exec(QStringLiteral("INSERT INTO 系统信息表 (Type, \"No\", Value) VALUES ('AutoFormat', 0, '0')"));
+    }
+};
+
+TEST_F(MainwinUnformattedCentsScenario, PricesOfFourDecimalsAgreeToTheTenThousandth)
+{
+    // 3 at 3.3333 = 9.9999; 2.5 at 4.4446 = 11.1115.
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("3"), QStringLiteral("3.3333")));
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("2.5"), QStringLiteral("4.4446")));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 单价, 总额 FROM 入库记录表 ORDER BY ID")),
+              (QStringList{"3|3.3333|9.9999", "2.5|4.4446|11.1115"}));
+    // 9.9999 + 11.1115 = 21.1114.
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("入库2次 总额:￥21.11元"))) << recordTotals().toStdString();
+    EXPECT_EQ(goodsValue(), QStringList{"21.1114"});
+    // At 21.1114 / 5.5 = 3.8384: 21.1112.
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存1项 估价:￥21.11元"))) << stockTotals().toStdString();
+
+    // 4 at cost: 3 at 3.3333 (9.9999) and 1 at 4.4446 = 14.4445; 1.5 left at 11.1115 - 4.4446 = 6.6669.
+    ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("A01"), QStringLiteral("4"), QString()));
+    EXPECT_EQ(issues(), QStringList{"4|14.4445"});
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("出库1次 总额:￥14.44元"))) << recordTotals().toStdString();
+    EXPECT_EQ(layers(), QStringList{"1.5|4.4446|6.6669"});
+    EXPECT_EQ(goodsValue(), QStringList{"6.6669"});
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存1项 估价:￥6.67元"))) << stockTotals().toStdString();
+
+    // 1.25 at 4.4446 = 5.55575, to the even 5.5558; 0.25 left at 6.6669 - 5.5558 = 1.1111.
+    ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("A01"), QStringLiteral("1.25"), QString()));
+    EXPECT_EQ(issues(), (QStringList{"4|14.4445", "1.25|5.5558"}));
+    // 14.4445 + 5.5558 = 20.0003.
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("出库2次 总额:￥20.00元"))) << recordTotals().toStdString();
+    EXPECT_EQ(layers(), QStringList{"0.25|4.4446|1.1111"});
+    EXPECT_EQ(goodsValue(), QStringList{"1.1111"});
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存1项 估价:￥1.11元"))) << stockTotals().toStdString();
+
+    // The first issue cancelled: 3 at 3.3333 come back, and 1 at 4.4446 joined to the 0.25 it was
+    // cut from (4.4446 + 1.1111 = 5.5557).
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("数量=4")));
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_0")));
+    EXPECT_EQ(issues(), QStringList{"1.25|5.5558"});
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("出库1次 总额:￥5.56元"))) << recordTotals().toStdString();
+    EXPECT_EQ(layers(), (QStringList{"3|3.3333|9.9999", "1.25|4.4446|5.5557"}));
+    // 1.1111 + 14.4445 = 15.5556 for 4.25; at 3.6601 that is 15.5554.
+    EXPECT_EQ(goodsValue(), QStringList{"15.5556"});
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存1项 估价:￥15.56元"))) << stockTotals().toStdString();
+
+    // 3.5: 3 at 3.3333 (9.9999) and 0.5 at 4.4446 (2.2223) = 12.2222; 0.75 left at 3.3334.
+    ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("A01"), QStringLiteral("3.5"), QString()));
+    EXPECT_EQ(issues(), (QStringList{"1.25|5.5558", "3.5|12.2222"}));
+    // 5.5558 + 12.2222 = 17.778.
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("出库2次 总额:￥17.78元"))) << recordTotals().toStdString();
+    EXPECT_EQ(layers(), QStringList{"0.75|4.4446|3.3334"});
+    EXPECT_EQ(goodsValue(), QStringList{"3.3334"});
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存1项 估价:￥3.33元"))) << stockTotals().toStdString();
+
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubSum_0")));
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("出库1类 总额:￥17.78元"))) << recordTotals().toStdString();
+    EXPECT_EQ(column(records(), QStringLiteral("总额")), QStringList{"17.778"});
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存1种 估价:￥3.33元"))) << stockTotals().toStdString();
+}
+
 } // namespace
 } // namespace kv::test
