@@ -288,5 +288,30 @@ TEST_F(MainwinUnformattedCentsScenario, PricesOfFourDecimalsAgreeToTheTenThousan
     EXPECT_TRUE(totalsShow(4, QStringLiteral("库存1种 估价:￥3.33元"))) << stockTotals().toStdString();
 }
 
+// The first issue corrected from 4 to 3 after a later one: its layers come back and the corrected
+// line takes the oldest of them again.
+TEST_F(MainwinUnformattedCentsScenario, AnEarlierIssueCorrectedAfterALaterOneTakesItsLayersAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("3"), QStringLiteral("3.3333")));
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("2.5"), QStringLiteral("4.4446")));
+    ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("A01"), QStringLiteral("4"), QString()));
+    ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("A01"), QStringLiteral("1.25"), QString()));
+    ASSERT_EQ(issues(), (QStringList{"4|14.4445", "1.25|5.5558"}));
+
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("数量=4")));
+    ASSERT_NO_FATAL_FAILURE(correctCurrentLine({{1, QStringLiteral("3")}}));
+    // 3 at 3.3333 = 9.9999; the 1 at 4.4446 stays in stock beside the 0.25 it was cut from.
+    EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 总额, 进货价 FROM 出库记录表 ORDER BY 总额")),
+              (QStringList{"1.25|5.5558|5.5558", "3|9.9999|9.9999"}));
+    EXPECT_EQ(layers(), QStringList{"1.25|4.4446|5.5557"});
+    // 1.1111 + 14.4445 - 9.9999 = 5.5557.
+    EXPECT_EQ(goodsValue(), QStringList{"5.5557"});
+    EXPECT_EQ(stockOf(QStringLiteral("A01")), QStringLiteral("1.25"));
+    // 5.5558 + 9.9999 = 15.5557.
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("出库2次 总额:￥15.56元"))) << recordTotals().toStdString();
+    // At 5.5557 / 1.25 = 4.4446: 5.5558 (4.44456 to the even 4.4446, times 1.25 = 5.55575, to the even 5.5558).
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存1项 估价:￥5.56元"))) << stockTotals().toStdString();
+}
+
 } // namespace
 } // namespace kv::test
