@@ -4,6 +4,9 @@
 // ten-thousandth and to the cent.
 #include "ScenarioFixture.h"
 
+#include "core/ViewSql.h"
+#include "core/WorkingSettings.h"
+
 namespace kv::test {
 namespace {
 
@@ -311,6 +314,72 @@ TEST_F(MainwinUnformattedCentsScenario, AnEarlierIssueCorrectedAfterALaterOneTak
     EXPECT_TRUE(totalsShow(3, QStringLiteral("出库2次 总额:￥15.56元"))) << recordTotals().toStdString();
     // At 5.5557 / 1.25 = 4.4446: 5.5558 (4.44456 to the even 4.4446, times 1.25 = 5.55575, to the even 5.5558).
     EXPECT_TRUE(totalsShow(4, QStringLiteral("库存1项 估价:￥5.56元"))) << stockTotals().toStdString();
+}
+
+// Sales at typed prices against costs taken from the layers: the profit view's gross profit in the
+// grid and the panel, a tax rate typed into the grid, the summed view and a sale cancelled.
+class MainwinProfitCentsScenario : public MainwinCentsScenario
+{
+protected:
+    void prepare(Database &db) override
+    {
+        db.exec(QStringLiteral("DELETE FROM 系统信息表 WHERE Type='OperMode'"));
+        db.exec(QStringLiteral("INSERT INTO 系统信息表 (Type, \"No\", Value) VALUES ('OperMode', 0, '1')"));
+        WorkingSettings selling;
+        selling.OperMode = 1;
+        RebuildRegisterQueries(DocKind::StockOut, db, selling);
+    }
+};
+
+TEST_F(MainwinProfitCentsScenario, GrossProfitOfSalesAgainstLayerCostsToTheCent)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("3"), QStringLiteral("3.33")));
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("2.5"), QStringLiteral("4.46")));
+    // 4 sold at 6.10 = 24.40, costing 3 x 3.33 + 1 x 4.46 = 14.45: 9.95 gross.
+    ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("A01"), QStringLiteral("4"), QStringLiteral("6.1")));
+    // 1.2 sold at 7.25 = 8.70, costing 1.2 x 4.46 = 5.352: 3.348 gross.
+    ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("A01"), QStringLiteral("1.2"), QStringLiteral("7.25")));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 单价, 总额, 进货价 FROM 出库记录表 ORDER BY ID")),
+              (QStringList{"4|6.1|24.4|14.45", "1.2|7.25|8.7|5.352"}));
+    // 24.40 + 8.70 = 33.10.
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("出库2次 总额:￥33.10元"))) << recordTotals().toStdString();
+
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_4")));
+    EXPECT_EQ(column(records(), QStringLiteral("毛利润")), (QStringList{"9.95", "3.348"}));
+    // 9.95 + 3.348 = 13.298.
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("出货2次 毛利:￥13.30元"))) << recordTotals().toStdString();
+
+    // 170 per mille typed for the first sale: 9.95 x 170 / 1170 = 1.4457 of tax, 8.5043 left.
+    click(QStringLiteral("mnuRateModi"));
+    ASSERT_TRUE(program->view.RateEditMode) << ui.lastMessage().toStdString();
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("数量=4")));
+    DataGrid *grid = window()->DBGrid(0);
+    ASSERT_NO_FATAL_FAILURE(typeIntoGridCell(grid, records()->currentRow(),
+                                             gridColumnCaptioned(grid, QStringLiteral("增值税率(‰)")), QStringLiteral("170")));
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("数量=4")));
+    EXPECT_NEAR(records()->value(QStringLiteral("增值税")).toDouble(), 1.4457, 0.00005);
+    EXPECT_NEAR(records()->value(QStringLiteral("纯利润")).toDouble(), 8.5043, 0.00005);
+    EXPECT_EQ(shownRecordCell(QStringLiteral("增值税")), QStringLiteral("1.45"));
+    EXPECT_EQ(shownRecordCell(QStringLiteral("纯利润")), QStringLiteral("8.50"));
+    // The gross profit stays.
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("出货2次 毛利:￥13.30元"))) << recordTotals().toStdString();
+    click(QStringLiteral("mnuRateModi"));
+
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubSum_0")));
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("出货1类 毛利:￥13.30元"))) << recordTotals().toStdString();
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuNoneSum")));
+
+    // The first sale cancelled from the issues: 3.348 of gross profit is left.
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_1")));
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("数量=4")));
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_0")));
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("出库1次 总额:￥8.70元"))) << recordTotals().toStdString();
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_4")));
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("出货1次 毛利:￥3.35元"))) << recordTotals().toStdString();
+    // The stock is 5.5 - 1.2 = 4.3 worth 21.14 - 5.352 = 15.788.
+    EXPECT_EQ(goodsValue(), QStringList{"15.788"});
 }
 
 } // namespace
