@@ -382,5 +382,28 @@ TEST_F(MainwinProfitCentsScenario, GrossProfitOfSalesAgainstLayerCostsToTheCent)
     EXPECT_EQ(goodsValue(), QStringList{"15.788"});
 }
 
+// A document of two issue lines whose second is refused for want of stock: the first stays posted
+// and is all the views and panels show; the window closed, the stock and its value are those of the
+// first line alone.
+TEST_F(MainwinCentsScenario, AnIssueDocumentWhoseSecondLineIsRefusedKeepsItsFirstLine)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("3"), QStringLiteral("3.33")));
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("2.5"), QStringLiteral("4.46")));
+    expectRefusal = true;
+    ASSERT_NO_FATAL_FAILURE(post(1, {{QStringLiteral("A01"), QStringLiteral("3.5"), {}, {}},
+                                     {QStringLiteral("A01"), QStringLiteral("2.25"), {}, {}}}));
+    expectRefusal = false;
+    ASSERT_EQ(refusals.size(), 1);
+    EXPECT_EQ(refusals.first(), QStringLiteral("对不起,您指定货位中货品数量不足.现有数量:2 个."));
+    // 3 at 3.33 and 0.5 at 4.46: 9.99 + 2.23 = 12.22; 2 left at 11.15 - 2.23 = 8.92.
+    EXPECT_EQ(issues(), QStringList{"3.5|12.22"});
+    EXPECT_EQ(column(records(), QStringLiteral("数量")), QStringList{"3.5"});
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("出库1次 总额:￥12.22元"))) << recordTotals().toStdString();
+    EXPECT_EQ(layers(), QStringList{"2|4.46|8.92"});
+    EXPECT_EQ(goodsValue(), QStringList{"8.92"});
+    EXPECT_EQ(stockOf(QStringLiteral("A01")), QStringLiteral("2"));
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存1项 估价:￥8.92元"))) << stockTotals().toStdString();
+}
+
 } // namespace
 } // namespace kv::test
