@@ -274,6 +274,16 @@ bool isDateValue(sqlite3_value *v)
     return sqlite3_value_type(v) == SQLITE_TEXT && isStoredDate(textOf(v));
 }
 
+// kv_datelit(value, stored form, text as written): the side of a comparison that the adapter wrote
+// for a text reading as a date. Against a stored date the text is that date; against anything else
+// it is the text itself.
+void dateLiteralFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const bool date = sqlite3_value_type(argv[0]) == SQLITE_TEXT && sqlite3_value_bytes(argv[0]) == 19
+                      && isDateValue(argv[0]);
+    sqlite3_result_value(ctx, argv[date ? 1 : 2]);
+}
+
 // Seconds on one continuous scale, free of time zones and daylight saving.
 qint64 absoluteSeconds(const QDateTime &t)
 {
@@ -1145,6 +1155,7 @@ void registerLegacyFunctions(sqlite3 *db)
         {"kv_mod", 2, guarded<modFunction>, true},
         {"kv_pow", 2, guarded<powerFunction>, true},
         {"kv_topcount", 2, guarded<topCountFunction>, true},
+        {"kv_datelit", 3, guarded<dateLiteralFunction>, true},
         {"iif", 3, guarded<iifFunction>, true},
         {"nz", 1, guarded<nzFunction>, true},
         {"nz", 2, guarded<nzFunction>, true},

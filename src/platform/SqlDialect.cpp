@@ -284,7 +284,25 @@ struct Expr
     int boolLiteral = -1;   // 0 or 1 when the expression is the literal False or True
     bool column = false;    // a plain column reference, which brings its own collation
     bool number = false;    // a number literal, which no collation concerns
+    bool string = false;    // a text literal; `text` holds its value
+    QString text = QString();
 };
+
+// The old engine turned a text into a date where the other side of a comparison was a date field:
+// "时间 <= '2024-2-29'" meant up to 2024-02-29 00:00:00. The adapter knows no column types, so a
+// text that reads as a date but is not in the stored form is compared through kv_datelit, which
+// gives the stored form where the row's value is a stored date and the text as written elsewhere
+// (a text column holding "2024-2-1" still matches it). A text already in the stored form, and
+// every other literal, stays a plain literal that an index can serve.
+QString comparedWith(const Expr &column, const Expr &other)
+{
+    if (!column.column || !other.string || legacy::isStoredDate(other.text))
+        return other.sql;
+    const auto date = legacy::parseDateText(other.text);
+    if (!date)
+        return other.sql;
+    return QStringLiteral("kv_datelit(%1, %2, %3)").arg(column.sql, quoteText(legacy::dateText(*date)), other.sql);
+}
 
 // Nesting deeper than this is refused before the recursive parser can exhaust the stack; it is far
 // beyond any criterion a person writes, and the adapted text stays well inside SQLite's own
@@ -751,7 +769,7 @@ private:
                     const bool isTrue = literal->boolLiteral == 1;
                     left = {booleanComparison(other, (op == QLatin1String("=")) == isTrue)};
                 } else if (left.column || right.column || left.number || right.number) {
-                    left = {QStringLiteral("(%1 %2 %3)").arg(left.sql, op, right.sql)};
+                    left = {QStringLiteral("(%1 %2 %3)").arg(comparedWith(right, left), op, comparedWith(left, right))};
                 } else {
                     // Neither side is a column with our collation: texts still compare without regard
                     // to letter case, as everywhere in the old engine.
@@ -774,10 +792,11 @@ private:
             if (acceptWord("LIKE")) {
                 left = {QStringLiteral("(%1 %2LIKE %3)").arg(left.sql, notText, concatenation().sql)};
             } else if (acceptWord("BETWEEN")) {
-                const QString low = concatenation().sql;
+                const Expr low = concatenation();
                 expectWord("AND");
-                const QString high = concatenation().sql;
-                left = {QStringLiteral("(%1 %2BETWEEN %3 AND %4)").arg(left.sql, notText, low, high)};
+                const Expr high = concatenation();
+                left = {QStringLiteral("(%1 %2BETWEEN %3 AND %4)")
+                            .arg(left.sql, notText, comparedWith(left, low), comparedWith(left, high))};
             } else if (acceptWord("IN")) {
                 expectSymbol("(");
                 QString list;
@@ -888,7 +907,7 @@ private:
             return {t.text, -1, false, true};
         case Tok::String:
             next();
-            return {quoteText(t.text)};
+            return {quoteText(t.text), -1, false, false, true, t.text};
         case Tok::Param:
             next();
             return {t.text};

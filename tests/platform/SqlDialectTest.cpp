@@ -193,7 +193,8 @@ TEST(PlatformSqlDialectPlan, DateCriteriaUseTheTimeIndex)
     c.rows(QStringLiteral("CREATE INDEX 时间索引 ON 货品信息表 (时间)"));
     for (const char *legacy : {"SELECT ID FROM 货品信息表 WHERE 时间 BETWEEN #2024-01-01 00:00:00# AND #2024-02-01 00:00:00#",
                                "SELECT ID FROM 货品信息表 WHERE (((货品信息表.时间)>=#1/1/2024#))",
-                               "SELECT ID FROM 货品信息表 WHERE #2024-01-01# <= [时间] AND 套件 = False"}) {
+                               "SELECT ID FROM 货品信息表 WHERE #2024-01-01# <= [时间] AND 套件 = False",
+                               "SELECT ID FROM 货品信息表 WHERE 时间 >= '2024-01-01 00:00:00'"}) {
         const QString plan = c.rows(QStringLiteral("EXPLAIN QUERY PLAN ") + kv::adaptLegacySql(QString::fromUtf8(legacy)))
                                  .join(u'\n');
         EXPECT_TRUE(plan.contains(QStringLiteral("时间索引"))) << legacy << "\n" << plan.toStdString();
@@ -233,6 +234,72 @@ TEST(PlatformSqlDialectCriterion, CriteriaAreExpressions)
               QStringLiteral("2;5"));
     // Parameters pass through for the caller to bind.
     EXPECT_EQ(kv::adaptLegacyCriterion(QStringLiteral("ID = ?")), QStringLiteral("(ID = ?)"));
+}
+
+// A date column compared with a date written as text, as scripts must write it ("#" marks their
+// variables): the old engine read the text as a date, so "<= '2024-2-29'" ends at that day's
+// midnight, whatever way the date is written. A text column, and a text that is no date, still
+// compare as text.
+struct DateTextCase
+{
+    const char *criterion;
+    const char *expectedIds;
+};
+
+const DateTextCase kDateTexts[] = {
+    {"时间 >= '2024-2-1'", "2;3;4;5;6"},
+    {"时间 <= '2024-2-29'", "1;2;3;4"},
+    {"时间 <= '2024-02-29'", "1;2;3;4"},
+    {"时间 <= '2024/2/29'", "1;2;3;4"},
+    {"时间 <= '2/29/2024'", "1;2;3;4"},
+    {"时间 <= '2024-2-29 23:59:59'", "1;2;3;4;5"},
+    {"时间 = '2024-2-29'", "4"},
+    {"时间 <> '2024-2-29'", "1;2;3;5;6"},
+    {"时间 > \"2024-2-29 10:00\"", "6"},
+    {"'2024-2-1' <= 时间 And [记录表].[时间] < '2024-3-1'", "2;3;4;5"},
+    {"((记录表.时间)<='2024-2-29')", "1;2;3;4"},
+    {"时间 Between '2024-2-1' And '2024-2-29'", "2;3;4"},
+    {"时间 Not Between '2024-2-1' And '2024-2-29'", "1;5;6"},
+    {"时间 Between #2024-2-1# And '2024-2-29'", "2;3;4"},
+    // Already in the stored form, or a #date#: compared as before.
+    {"时间 <= '2024-02-29 00:00:00'", "1;2;3;4"},
+    {"时间 <= #2024-2-29#", "1;2;3;4"},
+    // A text column keeps its text, dates written any way included.
+    {"备注 = '2024-2-1'", "7"},
+    {"备注 = '2024-02-01'", ""},
+    {"备注 >= '2024-2-1' And 备注 < '2024-2-2'", "7"},
+    {"备注 Between '2024-2-1' And '2024-2-1'", "7"},
+    // A text that is no date compares as text.
+    {"时间 < 'a'", "1;2;3;4;5;6"},
+    {"时间 = '2024-2-30'", ""},
+    {"备注 = 'abc'", "8"},
+};
+
+TEST(PlatformSqlDialectCriterion, DateWrittenAsTextComparesAsADate)
+{
+    Connection c;
+    c.rows(QStringLiteral("CREATE TABLE 记录表 (ID INTEGER PRIMARY KEY, 时间 TEXT, 备注 TEXT)"));
+    c.rows(QStringLiteral("INSERT INTO 记录表 VALUES (1, '2024-01-31 23:59:59', NULL), (2, '2024-02-01 00:00:00', NULL), "
+                          "(3, '2024-02-15 12:00:00', NULL), (4, '2024-02-29 00:00:00', NULL), "
+                          "(5, '2024-02-29 10:00:00', NULL), (6, '2024-03-01 00:00:00', NULL), "
+                          "(7, NULL, '2024-2-1'), (8, NULL, 'abc')"));
+    for (const DateTextCase &dc : kDateTexts) {
+        QString criterion;
+        try {
+            criterion = kv::adaptLegacyCriterion(QString::fromUtf8(dc.criterion));
+        } catch (const kv::DbError &e) {
+            ADD_FAILURE() << dc.criterion << ": " << e.message().toStdString();
+            continue;
+        }
+        EXPECT_EQ(c.rows(QStringLiteral("SELECT ID FROM 记录表 WHERE ") + criterion + QStringLiteral(" ORDER BY ID"))
+                      .join(u';')
+                      .toStdString(),
+                  dc.expectedIds)
+            << dc.criterion << "\n  adapted: " << criterion.toStdString();
+    }
+    // Literals in the stored form, texts that are no date and numbers stay plain literals.
+    EXPECT_EQ(kv::adaptLegacyCriterion(QStringLiteral("时间 >= '2024-02-01 00:00:00' And 名称 = 'abc' And ID = 1")),
+              QStringLiteral("(((时间 >= '2024-02-01 00:00:00') AND (名称 = 'abc')) AND (ID = 1))"));
 }
 
 struct ErrorCase

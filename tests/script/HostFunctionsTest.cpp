@@ -372,6 +372,22 @@ TEST_F(HostFunctions, ValuesOfNumberAndDateFields)
     EXPECT_EQ(ui.messages.size(), 1);
 }
 
+// A script cannot write #date# ("#" marks its variables), so its filters write dates as texts; the
+// old engine read them as dates against a date field. A month's records therefore run from its first
+// day up to midnight of its last day, however the dates are written.
+TEST_F(HostFunctions, FilterWithDatesWrittenAsTextsFindsTheMonth)
+{
+    db->createTable(QStringLiteral("记录表"),
+                    {FieldDef::longAuto(QStringLiteral("ID")), FieldDef::of(QStringLiteral("金额"), FieldType::Long),
+                     FieldDef::of(QStringLiteral("时间"), FieldType::Date)});
+    db->exec(QStringLiteral("INSERT INTO 记录表 (金额, 时间) VALUES (1, '2024-01-31 23:59:59'), (2, '2024-02-01 00:00:00'), "
+                            "(4, '2024-02-29 00:00:00'), (8, '2024-02-29 10:00:00'), (16, '2024-03-01 00:00:00')"));
+    EXPECT_EQ(run({"GetTBLValue;记录表;Sum(金额);时间 >= '2024-2-1' AND 时间 <= '2024-2-29';R"}), QStringLiteral("6"));
+    EXPECT_EQ(run({"GetTBLValue;记录表;Sum(金额);时间 Between '2024/2/1' And '2024-02-29';R"}), QStringLiteral("6"));
+    EXPECT_EQ(run({"GetTBLValue;记录表;Sum(金额);时间 >= '2024-2-1' AND 时间 < '2024-3-1';R"}), QStringLiteral("14"));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+}
+
 TEST_F(HostFunctions, NumbersAreStoredAsTheirFieldKeepsThem)
 {
     // A whole-number field keeps the value rounded half to even, a currency field four decimals.
