@@ -42,11 +42,7 @@ protected:
                                "ITrans_ID, OTrans_ID, MTrans_ID, DTrans_ID, Sup_ID, Cus_ID) "
                                "VALUES ('K01', '套装', '螺栓套装', 'M8', '套', '一号库', 1, 1, 1, 1, 1, 1, 2)"));
         db.exec(QStringLiteral("UPDATE 货品信息表 SET 增值税率 = 200 WHERE 货品编码 = 'B01'"));
-        db.exec(QStringLiteral("DELETE FROM 系统信息表 WHERE Type='OperMode'"));
-        db.exec(QStringLiteral("INSERT INTO 系统信息表 (Type, \"No\", Value) VALUES ('OperMode', 0, '1')"));
-        WorkingSettings selling;
-        selling.OperMode = 1;
-        RebuildRegisterQueries(DocKind::StockOut, db, selling);
+        sellFromTheSet(db);
     }
 
     // Picks the goods of that code in the picker the next click opens.
@@ -108,21 +104,6 @@ protected:
             lines << values.join(QLatin1Char('|'));
         }
         return lines;
-    }
-    // 统计 → 税费及利润统计, its totals counted once.
-    QString taxAndProfit()
-    {
-        QString totals;
-        whenModal<frmTotalMan>([&totals](frmTotalMan &t) {
-            QTest::mouseClick(t.findChild<QPushButton *>(QStringLiteral("cmdStart")), Qt::LeftButton);
-            totals = t.findChild<QLabel *>(QStringLiteral("lblTotalInf_1"))->text();
-            QTest::mouseClick(t.findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton);
-        });
-        if (!clickEntry(QStringLiteral("mnuTotal")))
-            return QStringLiteral("not opened");
-        if (!QTest::qWaitFor([&] { return !totals.isEmpty(); }, 5000))
-            return QStringLiteral("no totals shown");
-        return totals;
     }
     // The document list of the record view's current line, printed into a PDF and read as lines.
     QStringList printedDocument()

@@ -24,11 +24,7 @@ protected:
     // Stock-outs are sales (the price typed), so they reach the profit totals.
     void prepare(Database &db) override
     {
-        db.exec(QStringLiteral("DELETE FROM 系统信息表 WHERE Type='OperMode'"));
-        db.exec(QStringLiteral("INSERT INTO 系统信息表 (Type, \"No\", Value) VALUES ('OperMode', 0, '1')"));
-        WorkingSettings selling;
-        selling.OperMode = 1;
-        RebuildRegisterQueries(DocKind::StockOut, db, selling);
+        sellFromTheSet(db);
     }
     // 工具 → 列统计 on the record view's first row in the column of that field.
     QString columnStatistics(const QString &field)
@@ -76,21 +72,6 @@ protected:
         if (!f.open(QIODevice::ReadOnly))
             return {};
         return QString::fromUtf8(f.readAll()).remove(QChar(0xFEFF)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    }
-    // 统计 → 税费及利润统计, its totals counted once.
-    QString taxAndProfit()
-    {
-        QString totals;
-        whenModal<frmTotalMan>([&totals](frmTotalMan &t) {
-            QTest::mouseClick(t.findChild<QPushButton *>(QStringLiteral("cmdStart")), Qt::LeftButton);
-            totals = t.findChild<QLabel *>(QStringLiteral("lblTotalInf_1"))->text();
-            QTest::mouseClick(t.findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton);
-        });
-        if (!clickEntry(QStringLiteral("mnuTotal")))
-            return QStringLiteral("not opened");
-        if (!QTest::qWaitFor([&] { return !totals.isEmpty(); }, 5000))
-            return QStringLiteral("no totals shown");
-        return totals;
     }
 };
 

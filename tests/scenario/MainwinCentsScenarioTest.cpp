@@ -323,11 +323,7 @@ class MainwinProfitCentsScenario : public MainwinCentsScenario
 protected:
     void prepare(Database &db) override
     {
-        db.exec(QStringLiteral("DELETE FROM 系统信息表 WHERE Type='OperMode'"));
-        db.exec(QStringLiteral("INSERT INTO 系统信息表 (Type, \"No\", Value) VALUES ('OperMode', 0, '1')"));
-        WorkingSettings selling;
-        selling.OperMode = 1;
-        RebuildRegisterQueries(DocKind::StockOut, db, selling);
+        sellFromTheSet(db);
     }
 };
 

@@ -24,14 +24,11 @@ protected:
     // the fixture.
     void prepare(Database &db) override
     {
-        db.exec(QStringLiteral("DELETE FROM 系统信息表 WHERE Type IN ('OperMode', 'CostMode')"));
-        db.exec(QStringLiteral("INSERT INTO 系统信息表 (Type, \"No\", Value) VALUES ('OperMode', 0, '1')"));
+        db.exec(QStringLiteral("DELETE FROM 系统信息表 WHERE Type='CostMode'"));
         db.exec(QStringLiteral("INSERT INTO 系统信息表 (Type, \"No\", Value) VALUES ('CostMode', 0, ?)"),
                 {QString::number(costMode())});
         db.exec(QStringLiteral("UPDATE 货品信息表 SET 增值税率=170 WHERE 货品编码='A01'"));
-        WorkingSettings selling;
-        selling.OperMode = 1;
-        RebuildRegisterQueries(DocKind::StockOut, db, selling);
+        sellFromTheSet(db);
     }
     virtual int costMode() const { return 0; }
 
@@ -45,21 +42,6 @@ protected:
     {
         return rows(QStringLiteral("SELECT 数量, 单价, 总额 FROM 库存序列表 WHERE ID=(SELECT ID FROM 货品信息表 "
                                    "WHERE 货品编码='A01') ORDER BY 时标, rowid"));
-    }
-    // 统计 → 税费及利润统计, its totals counted once.
-    QString taxAndProfit()
-    {
-        QString totals;
-        whenModal<frmTotalMan>([&totals](frmTotalMan &t) {
-            QTest::mouseClick(t.findChild<QPushButton *>(QStringLiteral("cmdStart")), Qt::LeftButton);
-            totals = t.findChild<QLabel *>(QStringLiteral("lblTotalInf_1"))->text();
-            QTest::mouseClick(t.findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton);
-        });
-        if (!clickEntry(QStringLiteral("mnuTotal")))
-            return QStringLiteral("not opened");
-        if (!QTest::qWaitFor([&] { return !totals.isEmpty(); }, 5000))
-            return QStringLiteral("no totals shown");
-        return totals;
     }
     // 撤消当前登记 of the record view's line that the criterion finds, the question answered yes.
     void cancelLine(const QString &criterion)

@@ -27,28 +27,9 @@ protected:
     // Stock-outs are sales: the price typed is the price sold at, its cost taken from the layers.
     void prepare(Database &db) override
     {
-        db.exec(QStringLiteral("DELETE FROM 系统信息表 WHERE Type='OperMode'"));
-        db.exec(QStringLiteral("INSERT INTO 系统信息表 (Type, \"No\", Value) VALUES ('OperMode', 0, '1')"));
-        WorkingSettings selling;
-        selling.OperMode = 1;
-        RebuildRegisterQueries(DocKind::StockOut, db, selling);
+        sellFromTheSet(db);
         // 螺栓 carries VAT at 17% (170‰), 螺母 none.
         db.exec(QStringLiteral("UPDATE 货品信息表 SET 增值税率 = 170 WHERE 货品编码 = 'A01'"));
-    }
-    // 税费及利润统计 from the menu: 开始 clicked and the totals read as shown.
-    QString taxAndProfit()
-    {
-        QString totals;
-        whenModal<frmTotalMan>([&totals](frmTotalMan &t) {
-            QTest::mouseClick(t.findChild<QPushButton *>(QStringLiteral("cmdStart")), Qt::LeftButton);
-            totals = t.findChild<QLabel *>(QStringLiteral("lblTotalInf_1"))->text();
-            QTest::mouseClick(t.findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton);
-        });
-        if (!clickEntry(QStringLiteral("mnuTotal")))
-            return QStringLiteral("not opened");
-        if (!QTest::qWaitFor([&] { return !totals.isEmpty(); }, 5000))
-            return QStringLiteral("no totals shown");
-        return totals;
     }
     QPointer<frmQuery> openQueryWindow()
     {

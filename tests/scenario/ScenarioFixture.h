@@ -13,12 +13,16 @@
 #include "mainwin/ProgramFixture.h"
 #include "mainwin/frmMain.h"
 #include "mainwin/ui/MainMenus.h"
+#include "platform/print/PrinterState.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
 #include "platform/ui/StatusPanel.h"
+#include "query/frmTotalMan.h"
+#include "reports/ReportPrinter.h"
 #include "query/ui/QueryWindows.h"
 #include "stockcheck/ui/StockCheckWindows.h"
 #include "stockcheck/ui/VerifyWindows.h"
+#include "support/PdfText.h"
 #include "support/Rows.h"
 #include "support/ui/DialogsDriver.h"
 #include "support/ui/FileDialogs.h"
@@ -29,7 +33,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
 #include <QToolBar>
@@ -79,6 +85,16 @@ protected:
 
     // What a scenario adds to the account set before the program opens it.
     virtual void prepare(Database &) {}
+    // A set that sells: the price of a stock-out is typed, its cost comes from the layers, and the
+    // stock-out register names its handler and party columns as the options dialog leaves them.
+    static void sellFromTheSet(Database &db)
+    {
+        db.exec(QStringLiteral("DELETE FROM 系统信息表 WHERE Type='OperMode'"));
+        db.exec(QStringLiteral("INSERT INTO 系统信息表 (Type, \"No\", Value) VALUES ('OperMode', 0, '1')"));
+        WorkingSettings selling;
+        selling.OperMode = 1;
+        RebuildRegisterQueries(DocKind::StockOut, db, selling);
+    }
 
     // Document lines typed into the entry window the launcher opens (0 stock-in, 1 stock-out,
     // 2 transfer): the goods code left with Enter, the quantity and price typed (an empty price is
@@ -251,6 +267,36 @@ protected:
             QTest::mouseClick(d.cmdOK, Qt::LeftButton);
         });
         ASSERT_TRUE(clickEntry(QStringLiteral("mnuTimeRange_1")));
+    }
+    // 统计 → 税费及利润统计: 开始 clicked once and the totals read as shown.
+    QString taxAndProfit()
+    {
+        QString totals;
+        whenModal<frmTotalMan>([&totals](frmTotalMan &t) {
+            QTest::mouseClick(t.findChild<QPushButton *>(QStringLiteral("cmdStart")), Qt::LeftButton);
+            totals = t.findChild<QLabel *>(QStringLiteral("lblTotalInf_1"))->text();
+            QTest::mouseClick(t.findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton);
+        });
+        if (!clickEntry(QStringLiteral("mnuTotal")))
+            return QStringLiteral("not opened");
+        if (!QTest::qWaitFor([&] { return !totals.isEmpty(); }, 5000))
+            return QStringLiteral("no totals shown");
+        return totals;
+    }
+    // Prints through the File menu entry onto a PDF file and returns its pages.
+    QStringList printed(const QString &entry, const QString &name)
+    {
+        const QString pdf = folder.filePath(name);
+        PrinterState &printers = workspace->services().get<CurrentPrinter>()();
+        printers.selectPrinter(pdfPrinterName());
+        printers.current.outputFile = pdf;
+        if (!clickEntry(entry)) {
+            ADD_FAILURE() << "no menu entry " << entry.toStdString();
+            return {};
+        }
+        if (!QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000))
+            return {};
+        return pdfPageTexts(pdf);
     }
     // Chooses path in the next file dialog.
     void answerFileDialog(const QString &path)

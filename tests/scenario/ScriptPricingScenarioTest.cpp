@@ -59,21 +59,6 @@ protected:
         registerTemplateServices(ws);
     }
 
-    // Prints through the File menu entry onto a PDF file and returns its pages.
-    QStringList printed(const QString &entry, const QString &name)
-    {
-        const QString pdf = folder.filePath(name);
-        PrinterState &printers = workspace->services().get<CurrentPrinter>()();
-        printers.selectPrinter(pdfPrinterName());
-        printers.current.outputFile = pdf;
-        if (!clickEntry(entry)) {
-            ADD_FAILURE() << "no menu entry " << entry.toStdString();
-            return {};
-        }
-        if (!QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000))
-            return {};
-        return pdfPageTexts(pdf);
-    }
 };
 
 TEST_F(ScriptPricingScenario, ScriptedPricesAndTotalsReachTheViewsAndTheBillToTheCent)

@@ -112,21 +112,6 @@ protected:
             typeBox(w.txtGoodInf[3], total);
     }
 
-    // Prints through the File menu entry onto a PDF file and returns its pages.
-    QStringList printed(const QString &entry, const QString &name)
-    {
-        const QString pdf = folder.filePath(name);
-        PrinterState &printers = workspace->services().get<CurrentPrinter>()();
-        printers.selectPrinter(pdfPrinterName());
-        printers.current.outputFile = pdf;
-        if (!clickEntry(entry)) {
-            ADD_FAILURE() << "no menu entry " << entry.toStdString();
-            return {};
-        }
-        if (!QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000))
-            return {};
-        return pdfPageTexts(pdf);
-    }
 
     // 系统选项 through the main menu: `act` sets the options on the open window, then 确定 is pressed.
     void changeOptions(const std::function<void(frmOptions &)> &act)

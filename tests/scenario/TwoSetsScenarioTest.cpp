@@ -49,13 +49,7 @@ protected:
             ASSERT_TRUE(db);
             fill(*db);
             // The branch hands goods out to be taken away (提货) where the head office issues them (领料).
-            db->exec(QStringLiteral("DELETE FROM 系统信息表 WHERE Type='OperMode'"));
-            db->exec(QStringLiteral("INSERT INTO 系统信息表 (Type, \"No\", Value) VALUES ('OperMode', 0, '1')"));
-            // The stock-out register names its handler and party columns by that word, as the
-            // options dialog leaves it.
-            WorkingSettings selling;
-            selling.OperMode = 1;
-            RebuildRegisterQueries(DocKind::StockOut, *db, selling);
+            sellFromTheSet(*db);
             prepareBranch(*db);
         }
         ASSERT_NO_FATAL_FAILURE(ScenarioFixture::SetUp());
