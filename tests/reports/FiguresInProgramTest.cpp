@@ -13,6 +13,7 @@
 #include "reports/ui/ReportsWindows.h"
 #include "support/PdfText.h"
 #include "workspace/Workspace.h"
+#include "support/ui/ShownRows.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -99,18 +100,7 @@ protected:
         ui.answer(MsgAnswer::Yes);
         whenModal<frmDataGrid>([&caption, &rows](frmDataGrid &w) {
             caption = w.windowTitle();
-            const QAbstractItemModel *m = w.grid()->model();
-            QStringList head;
-            for (int c = 0; c < m->columnCount(); ++c)
-                head << m->headerData(c, Qt::Horizontal).toString();
-            for (int r = 0; r < m->rowCount(); ++r) {
-                QStringList cells;
-                for (int c = 0; c < m->columnCount(); ++c)
-                    cells << m->data(m->index(r, c)).toString();
-                rows << cells.join(QLatin1Char('|'));
-            }
-            std::sort(rows.begin(), rows.end());
-            rows.prepend(head.join(QLatin1Char('|')));
+            rows = headingsAndSortedRows(*w.grid()->model());
             w.close();
         });
         click(command);

@@ -28,22 +28,6 @@ namespace {
 class CountScenario : public ScenarioFixture
 {
 protected:
-    // Makes the line of that goods code and store the stock grid's current row.
-    bool toLine(const QString &code, const QString &store)
-    {
-        return stock()->findFirst(QStringLiteral("货品编码='%1' AND 货位='%2'").arg(code, store));
-    }
-    // The check lines as 货品编码|货位|登记数量|实际数量|处理完毕|盈亏金额, in the order of the lines.
-    QStringList checkLines()
-    {
-        return rows(QStringLiteral("SELECT g.货品编码, l.货位, l.登记数量, l.实际数量, l.处理完毕, l.盈亏金额 "
-                                   "FROM 盘库记录表 AS l INNER JOIN 货品信息表 AS g ON g.ID = l.Goods_ID ORDER BY l.ID"));
-    }
-    QStringList stockRows()
-    {
-        return rows(QStringLiteral("SELECT g.货品编码, s.货位, s.数量 FROM 当前库存表 AS s "
-                                   "INNER JOIN 货品信息表 AS g ON g.ID = s.ID ORDER BY g.货品编码, s.rowid"));
-    }
     // Types a key into the count of the line of that goods code in 一号库 and leaves the cell open.
     void typeWithoutLeaving(const QString &code, Qt::Key key)
     {

@@ -45,17 +45,6 @@ protected:
         sellFromTheSet(db);
     }
 
-    // Picks the goods of that code in the picker the next click opens.
-    static void pickNext(const QString &code)
-    {
-        whenModal<frmTrack>([code](frmTrack &d) {
-            QAbstractItemModel *m = d.dbgTrack->model();
-            for (int r = 0; r < m->rowCount(); ++r)
-                if (m->index(r, 0).data().toString() == code)
-                    d.dbgTrack->setCurrentIndex(m->index(r, 0));
-            QTest::mouseClick(d.OKButton, Qt::LeftButton);
-        });
-    }
     // Types into the cell of that component and column of the kit window's grid.
     static void typeComponent(frmGGroups &w, const QString &code, const QString &column, const QString &text)
     {

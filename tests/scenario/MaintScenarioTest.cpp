@@ -26,14 +26,6 @@ protected:
         registerMergeWindows(ws);
     }
 
-    // 文件 → 打开帐套 with the set chosen in the file dialog.
-    void openSet(const QString &path)
-    {
-        answerFileDialog(path);
-        ASSERT_TRUE(clickEntry(QStringLiteral("mnuFileAOpen")));
-        ASSERT_TRUE(workspace->core.CurrentDB.isOpen());
-        ASSERT_EQ(QFileInfo(db().path()).fileName(), QFileInfo(path).fileName());
-    }
     // The month: 10 A01 at 5.35 and 10 at 6.27 in one delivery, 8 B01 at 2.50, and 15 A01 issued at
     // their cost, first in first out: 10 × 5.35 + 5 × 6.27 = 53.50 + 31.35 = 84.85. Left: A01 5 at
     // 6.27 (31.35), B01 8 at 2.50 (20.00).

@@ -39,14 +39,6 @@ protected:
         registerSplitWindows(ws);
         registerMergeWindows(ws);
     }
-    // 文件 → 打开帐套 with the set chosen in the file dialog.
-    void openSet(const QString &path)
-    {
-        answerFileDialog(path);
-        ASSERT_TRUE(clickEntry(QStringLiteral("mnuFileAOpen")));
-        ASSERT_TRUE(workspace->core.CurrentDB.isOpen());
-        ASSERT_EQ(QFileInfo(db().path()).fileName(), QFileInfo(path).fileName());
-    }
     // 文件 → 合并帐套 with the other set chosen in its file dialog; the error list the merge shows when
     // its refusals are asked for is read into mergeErrors and closed.
     void mergeSet(const QString &path, bool refused = false)

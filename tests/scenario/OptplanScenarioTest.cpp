@@ -44,16 +44,6 @@ protected:
                                          Line{QStringLiteral("B01"), QStringLiteral("30"), {}, {}}}));
     }
 
-    static void pickNext(const QString &code)
-    {
-        whenModal<frmTrack>([code](frmTrack &d) {
-            QAbstractItemModel *m = d.dbgTrack->model();
-            for (int r = 0; r < m->rowCount(); ++r)
-                if (m->index(r, 0).data().toString() == code)
-                    d.dbgTrack->setCurrentIndex(m->index(r, 0));
-            QTest::mouseClick(d.OKButton, Qt::LeftButton);
-        });
-    }
     static void clickTab(QTabBar *tabs, int index)
     {
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());

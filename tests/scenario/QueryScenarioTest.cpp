@@ -31,16 +31,6 @@ protected:
         // 螺栓 carries VAT at 17% (170‰), 螺母 none.
         db.exec(QStringLiteral("UPDATE 货品信息表 SET 增值税率 = 170 WHERE 货品编码 = 'A01'"));
     }
-    QPointer<frmQuery> openQueryWindow()
-    {
-        QPointer<frmQuery> query;
-        if (!clickEntry(QStringLiteral("mnuQuery")))
-            return query;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *q = qobject_cast<frmQuery *>(w); q && q->isVisible())
-                query = q;
-        return query;
-    }
     static void clickItem(QListWidget *list, const QString &text)
     {
         const auto items = list->findItems(text, Qt::MatchExactly);

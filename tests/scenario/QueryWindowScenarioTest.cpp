@@ -20,12 +20,7 @@ protected:
     // Opens a query window from the menu and chooses the source, as the user clicks it.
     QPointer<frmQuery> openOn(const QString &source)
     {
-        QPointer<frmQuery> query;
-        if (!clickEntry(QStringLiteral("mnuQuery")))
-            return query;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *q = qobject_cast<frmQuery *>(w); q && q->isVisible())
-                query = q;
+        QPointer<frmQuery> query = openQueryWindow();
         if (!query)
             return query;
         auto *tables = query->findChild<QListWidget *>(QStringLiteral("lstTables"));

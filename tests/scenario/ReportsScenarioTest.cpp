@@ -11,6 +11,7 @@
 #include "reports/ReportPrinter.h"
 #include "reports/ui/ReportsWindows.h"
 #include "support/PdfText.h"
+#include "support/ui/ShownRows.h"
 
 #include <QFile>
 #include <algorithm>
@@ -62,18 +63,7 @@ protected:
         ui.answer(MsgAnswer::Yes);
         whenModal<frmDataGrid>([&caption, &rows](frmDataGrid &w) {
             caption = w.windowTitle();
-            const QAbstractItemModel *m = w.grid()->model();
-            QStringList head;
-            for (int c = 0; c < m->columnCount(); ++c)
-                head << m->headerData(c, Qt::Horizontal).toString();
-            for (int r = 0; r < m->rowCount(); ++r) {
-                QStringList cells;
-                for (int c = 0; c < m->columnCount(); ++c)
-                    cells << m->data(m->index(r, c)).toString();
-                rows << cells.join(QLatin1Char('|'));
-            }
-            std::sort(rows.begin(), rows.end());
-            rows.prepend(head.join(QLatin1Char('|')));
+            rows = headingsAndSortedRows(*w.grid()->model());
             w.close();
         });
         if (!clickEntry(command) || !QTest::qWaitFor([&] { return !caption.isEmpty(); }, 10000))

@@ -5,6 +5,7 @@
 // file dialogs answered as a user answers them.
 #include "core/SysValues.h"
 #include "core/frmSearch.h"
+#include "core/frmTrack.h"
 #include "entry/frmInOut.h"
 #include "entry/ui/EntryWindows.h"
 #include "maintenance/ui/AccountFileWindows.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
 #include "platform/ui/StatusPanel.h"
+#include "query/frmQuery.h"
 #include "query/frmTotalMan.h"
 #include "reports/ReportPrinter.h"
 #include "query/ui/QueryWindows.h"
@@ -31,10 +33,12 @@
 #include "support/ui/Typing.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
@@ -256,6 +260,53 @@ protected:
     {
         DataGrid *grid = window()->DBGrid(1);
         typeIntoGridCell(grid, stock()->currentRow(), gridColumnCaptioned(grid, QStringLiteral("实际数量")), text);
+    }
+    // Makes the line of that goods code and store the stock grid's current row.
+    bool toLine(const QString &code, const QString &store)
+    {
+        return stock()->findFirst(QStringLiteral("货品编码='%1' AND 货位='%2'").arg(code, store));
+    }
+    // The check lines as 货品编码|货位|登记数量|实际数量|处理完毕|盈亏金额, in the order of the lines.
+    QStringList checkLines()
+    {
+        return rows(QStringLiteral("SELECT g.货品编码, l.货位, l.登记数量, l.实际数量, l.处理完毕, l.盈亏金额 "
+                                   "FROM 盘库记录表 AS l INNER JOIN 货品信息表 AS g ON g.ID = l.Goods_ID ORDER BY l.ID"));
+    }
+    // The stock positions as 货品编码|货位|数量, by goods code.
+    QStringList stockRows()
+    {
+        return rows(QStringLiteral("SELECT g.货品编码, s.货位, s.数量 FROM 当前库存表 AS s "
+                                   "INNER JOIN 货品信息表 AS g ON g.ID = s.ID ORDER BY g.货品编码, s.rowid"));
+    }
+    // 文件 → 打开帐套 with the set chosen in the file dialog.
+    void openSet(const QString &path)
+    {
+        answerFileDialog(path);
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuFileAOpen")));
+        ASSERT_TRUE(workspace->core.CurrentDB.isOpen());
+        ASSERT_EQ(QFileInfo(db().path()).fileName(), QFileInfo(path).fileName());
+    }
+    // Picks the goods of that code in the picker the next click opens.
+    static void pickNext(const QString &code)
+    {
+        whenModal<frmTrack>([code](frmTrack &d) {
+            QAbstractItemModel *m = d.dbgTrack->model();
+            for (int r = 0; r < m->rowCount(); ++r)
+                if (m->index(r, 0).data().toString() == code)
+                    d.dbgTrack->setCurrentIndex(m->index(r, 0));
+            QTest::mouseClick(d.OKButton, Qt::LeftButton);
+        });
+    }
+    // 查询 from the menu: the query window it opens, or none.
+    QPointer<frmQuery> openQueryWindow()
+    {
+        QPointer<frmQuery> query;
+        if (!clickEntry(QStringLiteral("mnuQuery")))
+            return query;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *q = qobject_cast<frmQuery *>(w); q && q->isVisible())
+                query = q;
+        return query;
     }
     // 按月 through the menu, with this month typed into the date window.
     void showThisMonth()

@@ -20,20 +20,6 @@ namespace {
 class StockCheckMonthScenario : public ScenarioFixture
 {
 protected:
-    bool toLine(const QString &code, const QString &store)
-    {
-        return stock()->findFirst(QStringLiteral("货品编码='%1' AND 货位='%2'").arg(code, store));
-    }
-    QStringList checkLines()
-    {
-        return rows(QStringLiteral("SELECT g.货品编码, l.货位, l.登记数量, l.实际数量, l.处理完毕, l.盈亏金额 "
-                                   "FROM 盘库记录表 AS l INNER JOIN 货品信息表 AS g ON g.ID = l.Goods_ID ORDER BY l.ID"));
-    }
-    QStringList stockRows()
-    {
-        return rows(QStringLiteral("SELECT g.货品编码, s.货位, s.数量 FROM 当前库存表 AS s "
-                                   "INNER JOIN 货品信息表 AS g ON g.ID = s.ID ORDER BY g.货品编码, s.rowid"));
-    }
     QStringList goodsTotals()
     {
         return rows(QStringLiteral("SELECT 货品编码, 库存总额, 平均单价 FROM 货品信息表 ORDER BY 货品编码"));
