@@ -19,14 +19,9 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(OptionsFixture::SetUp());
-        set = db().scalar(QStringLiteral("SELECT ID FROM 系统信息表 WHERE Type='Item' AND Value='InItem' AND Demo='Normal'"))
-                  .toLongLong();
+        set = stockInColumnsReplacedBy(QStringLiteral("(?, 'A', 1, 1, 0, 1200, NULL, 1, 1, 20, 0), "
+                                                      "(?, 'B', 1, 2, 1, 1000, NULL, 1, 2, 24, 0)"));
         ASSERT_GT(set, 0);
-        db().exec(QStringLiteral("DELETE FROM 项目信息表 WHERE ID = ?"), {set});
-        db().exec(QStringLiteral("INSERT INTO 项目信息表 (ID, 主题, 显示, 序号, 对齐, 宽度, 格式, PrnVisible, PrnOrder, PrnWidth, "
-                                 "PrnWrap) VALUES (?, 'A', 1, 1, 0, 1200, NULL, 1, 1, 20, 0), "
-                                 "(?, 'B', 1, 2, 1, 1000, NULL, 1, 2, 24, 0)"),
-                  {set, set});
     }
     void choose(frmAdvantage &d, int row)
     {

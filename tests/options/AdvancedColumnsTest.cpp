@@ -21,15 +21,11 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(OptionsFixture::SetUp());
-        set = db().scalar(QStringLiteral("SELECT ID FROM 系统信息表 WHERE Type='Item' AND Value='InItem' AND Demo='Normal'"))
-                  .toLongLong();
-        ASSERT_GT(set, 0);
         // Three columns A, B and C in different display and report orders.
-        db().exec(QStringLiteral("DELETE FROM 项目信息表 WHERE ID = ?"), {set});
-        db().exec(QStringLiteral("INSERT INTO 项目信息表 (ID, 主题, 显示, 序号, 对齐, 宽度, 格式, PrnVisible, PrnOrder, PrnWidth, "
-                                 "PrnWrap) VALUES (?, 'A', 1, 2, 0, 900, 'Null', 1, 3, 20, 0), "
-                                 "(?, 'B''s', 0, 1, 1, 800, '0.00', 0, 2, 15, 1), (?, 'C', 1, 3, 2, 700, NULL, 1, 1, 10, 0)"),
-                  {set, set, set});
+        set = stockInColumnsReplacedBy(QStringLiteral("(?, 'A', 1, 2, 0, 900, 'Null', 1, 3, 20, 0), "
+                                                      "(?, 'B''s', 0, 1, 1, 800, '0.00', 0, 2, 15, 1), "
+                                                      "(?, 'C', 1, 3, 2, 700, NULL, 1, 1, 10, 0)"));
+        ASSERT_GT(set, 0);
     }
     // Opens the options dialog on the title page, the style chosen, and runs act in the dialog.
     void advanced(bool report, const std::function<void(frmAdvantage &)> &act)

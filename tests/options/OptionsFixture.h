@@ -60,6 +60,21 @@ protected:
         return RegistrySettings(ws->core.AppRegKey).setting(key, QStringLiteral("<none>"));
     }
 
+    // The normal column set of the stock-in view with its columns replaced by the rows given, each as
+    // "(?, 主题, 显示, 序号, 对齐, 宽度, 格式, PrnVisible, PrnOrder, PrnWidth, PrnWrap)"; its ID, or 0.
+    qint64 stockInColumnsReplacedBy(const QString &values)
+    {
+        const qint64 set = db().scalar(QStringLiteral("SELECT ID FROM 系统信息表 WHERE Type='Item' AND Value='InItem' "
+                                                      "AND Demo='Normal'"))
+                               .toLongLong();
+        if (set <= 0)
+            return 0;
+        db().exec(QStringLiteral("DELETE FROM 项目信息表 WHERE ID = ?"), {set});
+        db().exec(QStringLiteral("INSERT INTO 项目信息表 (ID, 主题, 显示, 序号, 对齐, 宽度, 格式, PrnVisible, PrnOrder, PrnWidth, "
+                                 "PrnWrap) VALUES ") + values,
+                  QVariantList(values.count(u'?'), set));
+        return set;
+    }
     frmOptions &open()
     {
         dialog = std::make_unique<frmOptions>(*ws);

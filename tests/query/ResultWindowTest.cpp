@@ -48,6 +48,22 @@ protected:
         ASSERT_TRUE(b);
         QTest::mouseClick(b, Qt::LeftButton);
     }
+    // 过滤: the field and the operator chosen in the filter dialog, the value typed, 确定 pressed.
+    void filterBy(frmDataGrid &w, const QString &field, const QString &op, const QString &value)
+    {
+        whenModal<frmFilter>([&](frmFilter &f) {
+            for (const auto &[name, text] : {std::pair{"cboField", field}, std::pair{"cboOperator", op}}) {
+                auto *c = f.findChild<QComboBox *>(QLatin1String(name));
+                c->setCurrentIndex(c->findText(text));
+                emit c->activated(c->currentIndex());
+            }
+            auto *edit = f.findChild<QComboBox *>(QStringLiteral("cboValue"))->lineEdit();
+            edit->clear();
+            kv::test::typeText(edit, value);
+            QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        });
+        click(w, "cmdFilter");
+    }
     const QString goodsSql = QStringLiteral("SELECT ID, 货品编码, 类别, 名称, 入库单价 FROM 货品信息表 ORDER BY 货品编码;");
 };
 
@@ -529,20 +545,6 @@ TEST_F(ResultWindowTest, AFilterOnATopOrGroupedResultKeepsToItsRows)
     const QString top = QStringLiteral("SELECT TOP 2 货品编码, 名称, 入库单价 * 2 AS 双价 FROM 货品信息表 ORDER BY 货品编码;");
     const QString grouped = QStringLiteral("SELECT 类别, Count(*) AS 笔数, Sum(入库单价) AS 总金额, Count(*) FROM 货品信息表 "
                                            "GROUP BY 类别 ORDER BY 类别;");
-    const auto filterBy = [&](frmDataGrid &w, const QString &field, const QString &op, const QString &value) {
-        whenModal<frmFilter>([&](frmFilter &f) {
-            for (const auto &[name, text] : {std::pair{"cboField", field}, std::pair{"cboOperator", op}}) {
-                auto *c = f.findChild<QComboBox *>(QLatin1String(name));
-                c->setCurrentIndex(c->findText(text));
-                emit c->activated(c->currentIndex());
-            }
-            auto *edit = f.findChild<QComboBox *>(QStringLiteral("cboValue"))->lineEdit();
-            edit->clear();
-            kv::test::typeText(edit, value);
-            QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
-        });
-        click(w, "cmdFilter");
-    };
     const struct
     {
         const QString &statement;
@@ -611,18 +613,7 @@ TEST_F(ResultWindowTest, AWorkedOutTextIsFilteredWithoutRegardToCase)
         auto w = PrepareQueryWindow(*ws, c.statement, {}, true, false);
         ASSERT_TRUE(w);
         w->show();
-        whenModal<frmFilter>([&](frmFilter &f) {
-            for (const auto &[name, text] : {std::pair{"cboField", c.field}, std::pair{"cboOperator", c.op}}) {
-                auto *combo = f.findChild<QComboBox *>(QLatin1String(name));
-                combo->setCurrentIndex(combo->findText(QString::fromUtf8(text)));
-                emit combo->activated(combo->currentIndex());
-            }
-            auto *edit = f.findChild<QComboBox *>(QStringLiteral("cboValue"))->lineEdit();
-            edit->clear();
-            kv::test::typeText(edit, QString::fromUtf8(c.value));
-            QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
-        });
-        click(*w, "cmdFilter");
+        filterBy(*w, QString::fromUtf8(c.field), QString::fromUtf8(c.op), QString::fromUtf8(c.value));
         EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
         EXPECT_EQ(column(*w, QString::fromUtf8(c.key)), c.rows) << CurrentSQL().toStdString();
     }
@@ -655,18 +646,7 @@ TEST_F(ResultWindowTest, AFilterOnAUnionHoldsForEveryPart)
         auto w = PrepareQueryWindow(*ws, c.statement, {}, true, false);
         ASSERT_TRUE(w);
         w->show();
-        whenModal<frmFilter>([&](frmFilter &f) {
-            for (const auto &[name, text] : {std::pair{"cboField", c.field}, std::pair{"cboOperator", c.op}}) {
-                auto *combo = f.findChild<QComboBox *>(QLatin1String(name));
-                combo->setCurrentIndex(combo->findText(QString::fromUtf8(text)));
-                emit combo->activated(combo->currentIndex());
-            }
-            auto *edit = f.findChild<QComboBox *>(QStringLiteral("cboValue"))->lineEdit();
-            edit->clear();
-            kv::test::typeText(edit, QString::fromUtf8(c.value));
-            QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
-        });
-        click(*w, "cmdFilter");
+        filterBy(*w, QString::fromUtf8(c.field), QString::fromUtf8(c.op), QString::fromUtf8(c.value));
         EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
         QStringList kinds = column(*w, QStringLiteral("类别"));
         std::sort(kinds.begin(), kinds.end(), [](const QString &a, const QString &b) { return a.localeAwareCompare(b) < 0; });
