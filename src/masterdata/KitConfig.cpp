@@ -293,7 +293,7 @@ bool setKitPrices(Database &db, qint64 kitId, double amount)
 QStringList kitFieldValues(Database &db, const QString &field, const std::optional<QString> &category,
                            const std::optional<QString> &name)
 {
-    QString sql = QStringLiteral("SELECT DISTINCT %1 FROM 货品信息表 WHERE COALESCE(Complex,0)<>0").arg(q(field));
+    QString sql = QStringLiteral("SELECT DISTINCT %1 FROM 货品信息表 WHERE %2").arg(q(field), YesFlagSql(QStringLiteral("Complex")));
     QVariantList params;
     if (category) {
         sql += QStringLiteral(" AND 类别=?");

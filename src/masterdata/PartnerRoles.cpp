@@ -1,5 +1,6 @@
 #include "masterdata/PartnerRoles.h"
 
+#include "masterdata/GoodsRules.h"
 #include "platform/Database.h"
 #include "platform/DbError.h"
 #include "platform/Values.h"
@@ -17,15 +18,16 @@ QString q(const QString &name)
     return QLatin1Char('"') + n + QLatin1Char('"');
 }
 
-// A flag column read as the program reads Yes/No values: only True counts, Null is No.
+// A flag column read as the program reads Yes/No values: only True counts, Null and the word False
+// are No.
 QString flagIsSet(const QString &flag)
 {
-    return QStringLiteral("COALESCE(%1,0)<>0").arg(q(flag));
+    return YesFlagSql(q(flag));
 }
 
 QString flagIsClear(const QString &flag)
 {
-    return QStringLiteral("COALESCE(%1,0)=0").arg(q(flag));
+    return QStringLiteral("NOT ") + YesFlagSql(q(flag));
 }
 
 QString selectRowSql(const PartnerMode &mode, const QString &where)

@@ -8,6 +8,7 @@
 #include "core/ui/ShellDialogs.h"
 #include "planning/Refers.h"
 #include "platform/UserService.h"
+#include "platform/Values.h"
 #include "posting/PostResult.h"
 #include "workspace/Workspace.h"
 
@@ -275,7 +276,7 @@ bool frmRefers::readComplex(const QString &code)
 {
     try {
         const QVariant v = m_ws.core.CurrentDB->scalar(QStringLiteral("SELECT Complex FROM 货品信息表 WHERE 货品编码 = ?"), {code});
-        return v.isValid() && !v.isNull() && v.toInt() != 0;
+        return toBool(v);
     } catch (...) {
         return false;
     }
@@ -302,7 +303,7 @@ void frmRefers::JudgeGroupOrNot(const QString &sValue, bool Forced)
                 m_ws.ui().message(QStringLiteral("指定货品不存在!"), MsgIcon::Information);
                 bComplex = false;
             } else {
-                bComplex = !v.isNull() && v.toInt() != 0;
+                bComplex = toBool(v);
                 showKitPicture(bComplex);
             }
         } else {
@@ -456,7 +457,7 @@ void frmRefers::pick()
             return;
         if (goods) {
             const QVariant v = m_ws.core.CurrentDB->scalar(QStringLiteral("SELECT Complex FROM 货品信息表 WHERE ID = ?"), {id});
-            showKitPicture(v.isValid() && !v.isNull() && v.toInt() != 0);
+            showKitPicture(toBool(v));
         }
         txtTrack->setText(picked);
         JudgeGroupOrNot(txtTrack->text().trimmed(), false);

@@ -2,6 +2,7 @@
 
 #include "core/SysValues.h"
 #include "core/WorkingSettings.h"
+#include "masterdata/GoodsRules.h"
 #include "platform/Database.h"
 #include "platform/DbError.h"
 #include "platform/Recordset.h"
@@ -242,10 +243,12 @@ DifferenceRun PostOpenDifferences(PostingContext &ctx, int sign, const Differenc
     try {
         const QString source = differencesSql.isEmpty() ? kCheckDifferencesQuery
                                                         : QStringLiteral("(%1)").arg(differencesSql);
-        // The lines are read, not written through: each is marked by its ID with its posting.
+        // The lines are read, not written through: each is marked by its ID with its posting. A line
+        // that older builds or other tools left open holds Null or the word False there.
         Recordset lines(ctx.db,
-                        QStringLiteral("SELECT * FROM %1 WHERE 盈亏数量%2 AND 处理完毕=0")
-                            .arg(source, sign > 0 ? QStringLiteral(">0") : QStringLiteral("<0")));
+                        QStringLiteral("SELECT * FROM %1 WHERE 盈亏数量%2 AND NOT %3")
+                            .arg(source, sign > 0 ? QStringLiteral(">0") : QStringLiteral("<0"),
+                                 YesFlagSql(QStringLiteral("处理完毕"))));
         return ProcessCheckDifferences(ctx, lines, true, hooks);
     } catch (const DbError &e) {
         ctx.ui.message(e.message(), MsgIcon::Warning);

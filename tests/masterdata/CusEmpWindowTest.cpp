@@ -112,6 +112,36 @@ TEST_F(CusEmpWindow, OpensOnTheTabAskedForWithItsCaptionsColumnsAndCounter)
     EXPECT_FALSE(window->cmdRefers->isEnabled()) << "no reference information for employees";
 }
 
+// Role flags as older builds and other tools store them (-1, the words True and False, Null): each
+// party is listed on the tabs of the roles its flags give it, and on the others tab when none does.
+TEST_F(CusEmpWindow, RoleFlagsWrittenByOtherToolsListEachPartyOnItsTabs)
+{
+    const QVariant none(QMetaType(QMetaType::Int));
+    const struct
+    {
+        const char *name;
+        QVariant supplier, customer, relative;
+    } parties[] = {
+        {"甲", QStringLiteral("True"), QStringLiteral("False"), none},
+        {"乙", QStringLiteral("False"), -1, QStringLiteral("false")},
+        {"丙", QStringLiteral("False"), QStringLiteral("False"), QStringLiteral("False")},
+        {"丁", none, none, QStringLiteral("TRUE")},
+    };
+    for (const auto &p : parties) {
+        const qint64 id = addCustomer(QString::fromUtf8(p.name), false, false, false);
+        db->exec(QStringLiteral("UPDATE 客户信息表 SET Supplier=?, Customer=?, Relative=? WHERE Cus_ID=?"),
+                 {p.supplier, p.customer, p.relative, id});
+    }
+    open(true, 1);
+    const QList<QStringList> expected{{"甲"}, {"乙"}, {"丁"}, {"丙"}, {"甲", "乙", "丙", "丁"}};
+    for (int tab = 1; tab <= 5; ++tab) {
+        SCOPED_TRACE(tab);
+        clickTab(tab);
+        ASSERT_EQ(window->currentTab(), tab);
+        EXPECT_EQ(listed(), expected.at(tab - 1));
+    }
+}
+
 TEST_F(CusEmpWindow, AStoredColumnLayoutReplacesTheDefault)
 {
     addCustomer(QStringLiteral("甲"), true, false, false);

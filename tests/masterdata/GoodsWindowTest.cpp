@@ -113,6 +113,41 @@ TEST_F(GoodsWindow, ClickingNodesListsTheirRowsAndKitsSetKitMode)
     EXPECT_EQ(listedCodes(), (QStringList{"A01", "A02", "B01"}));
 }
 
+// Account sets of older builds and of other tools mark kits with -1 or the word True and goods with
+// the word False or Null: each row is listed under the root it belongs to, in the tree and in the list.
+TEST_F(GoodsWindow, KitFlagsWrittenByOtherToolsListEachRowUnderItsRoot)
+{
+    addSampleGoods();
+    const struct
+    {
+        const char *code;
+        QVariant flag;
+    } rows[] = {
+        {"G-F", QStringLiteral("False")}, {"G-L", QStringLiteral(" false")}, {"G-N", QVariant(QMetaType(QMetaType::Int))},
+        {"G-0", 0},                       {"K-T", QStringLiteral("True")},   {"K-M", -1},
+        {"K-1", 1},
+    };
+    for (const auto &r : rows) {
+        addGoods(QString::fromLatin1(r.code), QStringLiteral("旧"), QStringLiteral("旧品"), QString::fromLatin1(r.code));
+        db->exec(QStringLiteral("UPDATE 货品信息表 SET Complex = ? WHERE 货品编码 = ?"), {r.flag, QString::fromLatin1(r.code)});
+    }
+    open();
+    QTreeWidgetItem *goods = tree()->topLevelItem(0);
+    QTreeWidgetItem *kits = tree()->topLevelItem(1);
+    clickNode(goods);
+    EXPECT_EQ(listedCodes(), (QStringList{"A01", "A02", "B01", "G-0", "G-F", "G-L", "G-N"}));
+    clickNode(child(goods, QStringLiteral("旧")));
+    EXPECT_EQ(listedCodes(), (QStringList{"G-0", "G-F", "G-L", "G-N"}));
+    clickNode(kits);
+    EXPECT_EQ(listedCodes(), (QStringList{"K-1", "K-M", "K-T", "K01"}));
+    QTreeWidgetItem *oldKits = child(kits, QStringLiteral("旧"));
+    clickNode(oldKits);
+    EXPECT_EQ(listedCodes(), (QStringList{"K-1", "K-M", "K-T"}));
+    ASSERT_EQ(oldKits->childCount(), 1);
+    clickNode(child(oldKits, QStringLiteral("旧品")));
+    EXPECT_EQ(listedCodes(), (QStringList{"K-1", "K-M", "K-T"}));
+}
+
 // Goods saved without a category (the window stores an empty optional text as Null) sit under an
 // empty category node; that node and its names list them, together with goods whose category is
 // an empty text.

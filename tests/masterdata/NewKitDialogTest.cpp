@@ -80,6 +80,34 @@ TEST_F(NewKitDialog, WithoutKitsTheListsAreEmpty)
     EXPECT_EQ(dialog->txtCInfo[1]->text(), QStringLiteral("0"));
 }
 
+// The lists offer what kits use, whether the kit flag is stored as 1, -1 or the word True; goods
+// flagged with the word False or Null are no kits and offer nothing.
+TEST_F(NewKitDialog, TheListsFollowKitFlagsWrittenByOtherTools)
+{
+    const struct
+    {
+        const char *code;
+        const char *category;
+        QVariant flag;
+    } rows[] = {
+        {"K1", "一类", 1},
+        {"K2", "二类", -1},
+        {"K3", "三类", QStringLiteral("True")},
+        {"P1", "配件", QStringLiteral("False")},
+        {"P2", "零件", QVariant(QMetaType(QMetaType::Int))},
+    };
+    for (const auto &r : rows) {
+        addGoods(QString::fromLatin1(r.code), QStringLiteral("套装"), false, 0, QVariant(), QString::fromUtf8(r.category));
+        db->exec(QStringLiteral("UPDATE 货品信息表 SET Complex = ? WHERE 货品编码 = ?"), {r.flag, QString::fromLatin1(r.code)});
+    }
+    open();
+    QStringList categories = items(0);
+    categories.sort();
+    QStringList expected{QStringLiteral("一类"), QStringLiteral("二类"), QStringLiteral("三类")};
+    expected.sort();
+    EXPECT_EQ(categories, expected);
+}
+
 TEST_F(NewKitDialog, ChoosingACategoryRefillsNamesAndModels)
 {
     addGoods(QStringLiteral("K1"), QStringLiteral("套装"), true, 0, QVariant(), QStringLiteral("五金"), QStringLiteral("M1"));

@@ -146,6 +146,37 @@ TEST_F(PlansData, MovementCountsInMinusOutWithinTheRangeToTheSecond)
     EXPECT_EQ(detail(plan), (std::map<qint32, QString>{{a, QStringLiteral("1/-5")}, {b, QStringLiteral("1/0")}}));
 }
 
+// Account sets of older builds and of other tools flag goods with the word False and kits with the
+// word True: the movement of such goods counts like that of goods flagged 0, and the kit expands.
+TEST_F(PlansData, MovementCountsGoodsWhoseKitFlagIsAWord)
+{
+    const qint32 plan = CreatePlan(db(), QStringLiteral("P"));
+    const qint32 a = goods(QStringLiteral("A"));
+    const qint32 b = goods(QStringLiteral("B"));
+    const qint32 c = goods(QStringLiteral("C"));
+    const qint32 kit = goods(QStringLiteral("K"));
+    const auto flag = [&](qint32 id, const QVariant &value) {
+        db().exec(QStringLiteral("UPDATE 货品信息表 SET Complex = ? WHERE ID = ?"), {value, id});
+    };
+    flag(a, QStringLiteral("False"));
+    flag(c, QStringLiteral("false"));
+    flag(kit, QStringLiteral("True"));
+    component(kit, c, 1);
+    const qint32 s = partner(QStringLiteral("S"));
+    item(plan, a, 1);
+    item(plan, b, 1);
+    item(plan, kit, 2);
+    stockIn(a, s, 5, 1, QStringLiteral("2003-11-02 00:00:00"));
+    stockIn(b, s, 3, 1, QStringLiteral("2003-11-02 00:00:00"));
+    stockIn(c, s, 4, 1, QStringLiteral("2003-11-02 00:00:00"));
+    stockOut(c, s, 1, 1, QStringLiteral("2003-11-03 00:00:00"));
+    AnalyseOnMovement(db(), false, plan, QDateTime(QDate(2003, 11, 1), QTime(0, 0)),
+                      QDateTime(QDate(2003, 11, 30), QTime(23, 59, 59)));
+    EXPECT_EQ(detail(plan), (std::map<qint32, QString>{{a, QStringLiteral("1/5")},
+                                                       {b, QStringLiteral("1/3")},
+                                                       {c, QStringLiteral("2/3")}}));
+}
+
 // Each kit line is rounded to four decimals before the needs of one goods are added up: two kits
 // each needing 0.7 x 0.0001 of A give 0.0001 + 0.0001, not the rounded 0.00014.
 TEST_F(PlansData, KitLinesAreRoundedBeforeTheyAreAddedUp)

@@ -176,6 +176,51 @@ TEST_F(RefersWindow, KitStockTabShowsKitAvailability)
     EXPECT_EQ(w->lGID, kit);
 }
 
+// A kit flagged -1 or with the word True by an older build or another tool is a kit when its code is
+// typed on the stock tab: the tab shows what the stock allows of it; one flagged with the word
+// False or Null is a goods item and shows its own stock.
+TEST_F(RefersWindow, KitFlagsWrittenByOtherToolsDecideTheStockTab)
+{
+    const qint32 a = goods(QStringLiteral("A"));
+    stock(a, QStringLiteral("L1"), 9);
+    const struct
+    {
+        const char *code;
+        QVariant flag;
+        bool kit;
+    } cases[] = {
+        {"K1", 1, true},
+        {"KM", -1, true},
+        {"KT", QStringLiteral("True"), true},
+        {"KF", QStringLiteral("False"), false},
+        {"KN", QVariant(QMetaType(QMetaType::Int)), false},
+    };
+    for (const auto &c : cases) {
+        const qint32 kit = goods(QString::fromLatin1(c.code));
+        db().exec(QStringLiteral("UPDATE 货品信息表 SET Complex = ? WHERE ID = ?"), {c.flag, kit});
+        component(kit, a, 2);
+        if (!c.kit)
+            stock(kit, QStringLiteral("自有"), 1);
+    }
+    auto w = open(QStringLiteral("A"), QString(), 0, 2);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        w->txtTrack->setFocus();
+        w->txtTrack->selectAll();
+        QTest::keyClicks(w->txtTrack, QString::fromLatin1(c.code));
+        QTest::keyClick(w->txtTrack, Qt::Key_Return);
+        EXPECT_EQ(w->imgRefers[1]->isVisibleTo(w.get()), c.kit);
+        if (c.kit) {
+            ASSERT_EQ(w->lvwReport->topLevelItemCount(), 5);
+            EXPECT_EQ(row(w->lvwReport, 0), (QStringList{QStringLiteral("L1"), QStringLiteral("4.5"), QStringLiteral("N/A")}));
+        } else {
+            ASSERT_EQ(w->lvwReport->topLevelItemCount(), 3);
+            EXPECT_EQ(row(w->lvwReport, 0).mid(0, 2), (QStringList{QStringLiteral("自有"), QStringLiteral("1")}));
+            EXPECT_EQ(w->lblInfo[0]->text(), QStringLiteral("项目数:1"));
+        }
+    }
+}
+
 TEST_F(RefersWindow, CustomerModeFromOptionAndTabOutOfRange)
 {
     goods(QStringLiteral("A001"));

@@ -157,6 +157,35 @@ TEST_F(CheckScenario, ACancelledLossReopensItsLineAndTheNextRunPostsItAgain)
     EXPECT_TRUE(invariantBreaks().isEmpty());
 }
 
+// Lines that an older build or another tool left open hold Null or the word False in 处理完毕, and a
+// line marked done by one of them the word True: the run at the end of the check posts the open
+// lines as any other and leaves the one marked done alone.
+TEST_F(CheckScenario, LinesMarkedByOtherToolsArePostedByWhatTheirMarkSays)
+{
+    ASSERT_TRUE(StartStockCheck(*ctx)) << ui.lastMessage().toStdString();
+    count(a, QStringLiteral("一"), "9");
+    count(a, QStringLiteral("二"), "10");
+    count(b, QStringLiteral("一"), "4");
+    const auto mark = [&](long goods, const QString &position, const QVariant &done) {
+        ASSERT_EQ(db->execAffected(QStringLiteral("UPDATE 盘库记录表 SET 处理完毕=? WHERE Goods_ID=? AND 货位=? AND Date_ID=?"),
+                                   {done, qlonglong(goods), position, qlonglong(settings.CheckID)}),
+                  1);
+    };
+    mark(a, QStringLiteral("一"), QVariant(QMetaType(QMetaType::Int)));
+    mark(a, QStringLiteral("二"), QStringLiteral("False"));
+    mark(b, QStringLiteral("一"), QStringLiteral("True"));
+    ui.answerInput(QStringLiteral("9001"));
+    ui.answerInput(QStringLiteral("9002"));
+    ASSERT_TRUE(EndStockCheck(*ctx, true, byZhang())) << ui.lastMessage().toStdString();
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(processing(), (QStringList{QStringLiteral("9001|%1|二|2|2.5|5|<null>").arg(a),
+                                         QStringLiteral("9002|%1|一|3|2|6|2,3,6").arg(a)}));
+    EXPECT_EQ(checkLine(a, QStringLiteral("二")), QStringLiteral("1|5"));
+    EXPECT_EQ(checkLine(a, QStringLiteral("一")), QStringLiteral("1|6"));
+    EXPECT_EQ(checkLine(b, QStringLiteral("一")), QStringLiteral("True|<null>"));
+    EXPECT_EQ(positions(b), QStringList{QStringLiteral("一|5")});
+}
+
 TEST_F(CheckScenario, LossesThatEmptyAPositionAndTheWholeGoodsItem)
 {
     ASSERT_TRUE(StartStockCheck(*ctx));
