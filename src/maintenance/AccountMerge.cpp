@@ -67,15 +67,27 @@ QHash<QString, QString> goodsCodeMap(Database &target, Database &source)
 {
     QHash<QString, QString> map;
     QSqlQuery goods = source.exec(QStringLiteral("SELECT 货品编码, 类别, 名称, 型号 FROM 货品信息表"));
-    const auto nullIfEmpty = [](const QVariant &v) { return v.toString().isEmpty() ? QVariant() : v; };
+    const QStringList keyColumns{QStringLiteral("类别"), QStringLiteral("名称"), QStringLiteral("型号")};
     while (goods.next()) {
         const QString code = goods.value(0).toString();
         if (code.isEmpty()
             || target.scalar(QStringLiteral("SELECT count(*) FROM 货品信息表 WHERE 货品编码 = ?"), {code}).toInt() > 0)
             continue;
+        // A missing text is null in some sets and the empty text in others: either meets either.
+        QStringList where;
+        QVariantList params;
+        for (int c = 0; c < keyColumns.size(); ++c) {
+            const QString value = goods.value(c + 1).toString();
+            if (value.isEmpty()) {
+                where << QStringLiteral("(%1 IS NULL OR %1 = '')").arg(keyColumns[c]);
+            } else {
+                where << keyColumns[c] + QStringLiteral(" = ?");
+                params << value;
+            }
+        }
         const QVariant existing = target.scalar(
-            QStringLiteral("SELECT 货品编码 FROM 货品信息表 WHERE 类别 IS ? AND 名称 IS ? AND 型号 IS ? ORDER BY ID LIMIT 1"),
-            {nullIfEmpty(goods.value(1)), nullIfEmpty(goods.value(2)), nullIfEmpty(goods.value(3))});
+            QStringLiteral("SELECT 货品编码 FROM 货品信息表 WHERE %1 ORDER BY ID LIMIT 1").arg(where.join(QStringLiteral(" AND "))),
+            params);
         if (existing.isValid() && !existing.isNull())
             map.insert(code.toLower(), existing.toString());
     }

@@ -302,7 +302,12 @@ ImportSummary ImportTable(ImportRequest &req)
                 plan.positions << FieldIndexByName(fields, column.trimmed());
                 const ImportField &f = fields.value(plan.positions.last());
                 plan.terms << quoteId(f.Relation.Enabled ? f.Relation.Alias : plan.columns.last()) + QStringLiteral(" = ?");
-                plan.nullTerms << quoteId(plan.columns.last()) + QStringLiteral(" IS NULL");
+                // A missing text is stored as null by some sets and as the empty text by others:
+                // either one meets a row whose value is missing.
+                const QString quoted = quoteId(plan.columns.last());
+                plan.nullTerms << (!f.Relation.Enabled && isTextType(f.FieldType)
+                                       ? QStringLiteral("(%1 IS NULL OR %1 = '')").arg(quoted)
+                                       : quoted + QStringLiteral(" IS NULL"));
             }
             plans << plan;
         }

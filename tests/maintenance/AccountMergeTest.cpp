@@ -119,6 +119,38 @@ TEST_F(AccountMerge, EveryRowOfBothSetsIsAccountedFor)
         EXPECT_TRUE(RunVerifyCheck(database(), check).isEmpty()) << "check " << check;
 }
 
+// The goods the other set holds under another code are found by their category, name and model
+// however a missing model is stored on either side (the empty text as this program writes it, null
+// as earlier builds left it): they follow the open set's goods instead of arriving a second time.
+TEST_F(AccountMerge, GoodsWithoutAModelAreFoundWhicheverWayTheMissingModelIsStored)
+{
+    struct Case
+    {
+        const char *target, *source;   // nullptr: null
+    };
+    const Case cases[] = {{"", nullptr}, {nullptr, ""}, {"", ""}, {nullptr, nullptr}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("open set ") + (c.target ? "''" : "null") + ", other set " + (c.source ? "''" : "null"));
+        const QString folder = dir.filePath(QStringLiteral("models%1%2").arg(c.target ? 1 : 0).arg(c.source ? 1 : 0));
+        QDir().mkpath(folder);
+        std::unique_ptr<Database> target = CreateAccountSet(folder + QStringLiteral("/open.KVD"), kTestPassword);
+        fillTarget(*target);
+        const auto model = [](const char *m) { return m ? QVariant(QString::fromUtf8(m)) : QVariant(); };
+        target->exec(QStringLiteral("UPDATE 货品信息表 SET 型号 = ?"), {model(c.target)});
+        source->exec(QStringLiteral("UPDATE 货品信息表 SET 型号 = ?"), {model(c.source)});
+        ASSERT_TRUE(merge(*target)) << ui.lastMessage().toStdString();
+        QStringList goods;
+        QSqlQuery q = target->exec(QStringLiteral("SELECT 货品编码 FROM 货品信息表 ORDER BY 货品编码"));
+        while (q.next())
+            goods << q.value(0).toString();
+        EXPECT_EQ(goods, (QStringList{QStringLiteral("KIT"), QStringLiteral("N1"), QStringLiteral("T1"), QStringLiteral("T2")}));
+        // S9's position and layer follow T2
+        EXPECT_EQ(target->scalar(QStringLiteral("SELECT s.数量 FROM 当前库存表 s JOIN 货品信息表 g ON g.ID = s.ID "
+                                                "WHERE g.货品编码 = 'T2' AND s.货位 = 'L'")).toDouble(),
+                  5.0);
+    }
+}
+
 TEST_F(AccountMerge, TheOtherSetsAccountsStayBehind)
 {
     const QStringList accountsBefore = column(QStringLiteral("SELECT Type, No, Value, Demo FROM 系统信息表 "
