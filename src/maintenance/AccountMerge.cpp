@@ -19,6 +19,8 @@
 #include <QHash>
 #include <QSqlQuery>
 
+#include <optional>
+
 namespace kv {
 
 namespace {
@@ -58,6 +60,35 @@ private:
     std::unique_ptr<ImportRows> m_rows;
     QVector<int> m_columns;
     const QHash<QString, QString> &m_codes;
+};
+
+// Source cost layers whose kept value (总额) is missing, as sets of earlier builds and other tools
+// left them: such a layer is worth its quantity at its price, and arrives with that value kept, so
+// the goods' totals and what issuing it costs are that value instead of nothing.
+class LayerValueRows : public ImportRows
+{
+public:
+    LayerValueRows(ImportRows &rows, int quantity, int price, int value)
+        : m_rows(rows), m_quantity(quantity), m_price(price), m_value(value)
+    {
+    }
+    int count() const override { return m_rows.count(); }
+    bool next(QVector<QVariant> &values) override
+    {
+        if (!m_rows.next(values))
+            return false;
+        if (m_value < values.size()) {
+            const QVariant kept = values[m_value];
+            if (kept.isNull() || kept.toString().trimmed().isEmpty())
+                values[m_value] = (Currency::fromVariant(values.value(m_quantity)) * Currency::fromVariant(values.value(m_price)))
+                                      .toString();
+        }
+        return true;
+    }
+
+private:
+    ImportRows &m_rows;
+    int m_quantity, m_price, m_value;
 };
 
 // Source goods that the target holds under another code: the same category, name and model (compared
@@ -198,7 +229,14 @@ bool CombineTable(MergeRequest &req, const MergeStep &step, const QHash<QString,
         if (req.hooks.tableStarted)
             req.hooks.tableStarted(index, count, targetInfo.ViewName, target.fields, sourceColumns);
 
-        RecodedRows rows(QueryImportRows(req.source, sourceSql), codeColumns, codeMap);
+        RecodedRows recoded(QueryImportRows(req.source, sourceSql), codeColumns, codeMap);
+        const int quantity = sourceColumns.indexOf(QStringLiteral("数量"));
+        const int price = sourceColumns.indexOf(QStringLiteral("单价"));
+        const int value = sourceColumns.indexOf(QStringLiteral("总额"));
+        std::optional<LayerValueRows> valued;
+        if (step.table == u"库存序列表" && quantity >= 0 && price >= 0 && value >= 0)
+            valued.emplace(recoded, quantity, price, value);
+        ImportRows &rows = valued ? static_cast<ImportRows &>(*valued) : recoded;
         ImportRequest run{req.target, req.ui, req.settings, target.table, target.fields, target.uniqueKeys, rows,
                           step.options, true, req.hooks.import, step.accumulate};
         return ImportTable(run).result == 1;

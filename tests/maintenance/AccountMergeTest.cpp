@@ -151,6 +151,37 @@ TEST_F(AccountMerge, GoodsWithoutAModelAreFoundWhicheverWayTheMissingModelIsStor
     }
 }
 
+// Cost layers of the other set that keep no value (null, or an empty text as other tools left it)
+// are worth their quantity at their price: they arrive with that value kept, and the goods' totals
+// count it, as for layers that kept theirs.
+TEST_F(AccountMerge, LayersWithoutAKeptValueArriveWorthTheirQuantityAtTheirPrice)
+{
+    for (const char *kept : {static_cast<const char *>(nullptr), "", "  "}) {
+        SCOPED_TRACE(kept ? std::string("'") + kept + "'" : std::string("null"));
+        const QString folder = dir.filePath(QStringLiteral("kept%1").arg(kept ? int(strlen(kept)) + 1 : 0));
+        QDir().mkpath(folder);
+        std::unique_ptr<Database> target = CreateAccountSet(folder + QStringLiteral("/open.KVD"), kTestPassword);
+        fillTarget(*target);
+        source->exec(QStringLiteral("UPDATE 库存序列表 SET 总额 = ?"), {kept ? QVariant(QString::fromLatin1(kept)) : QVariant()});
+        ASSERT_TRUE(merge(*target)) << ui.lastMessage().toStdString();
+        QStringList layers, goods;
+        QSqlQuery l = target->exec(QStringLiteral("SELECT g.货品编码, l.数量, l.单价, l.总额 FROM 库存序列表 l "
+                                                  "JOIN 货品信息表 g ON g.ID = l.ID ORDER BY 1, 3, 2"));
+        while (l.next())
+            layers << QStringLiteral("%1 %2 %3 %4").arg(l.value(0).toString(), l.value(1).toString(), l.value(2).toString(),
+                                                        l.value(3).toString());
+        EXPECT_EQ(layers, (QStringList{QStringLiteral("N1 6 1.5 9"), QStringLiteral("T1 3 10 30"), QStringLiteral("T1 1 20 20"),
+                                       QStringLiteral("T1 2 20 40"), QStringLiteral("T2 4 5 20"), QStringLiteral("T2 1 8 8")}));
+        QSqlQuery g = target->exec(QStringLiteral("SELECT 货品编码, 库存总额, 平均单价 FROM 货品信息表 ORDER BY 货品编码"));
+        while (g.next())
+            goods << QStringLiteral("%1 %2 %3").arg(g.value(0).toString(), g.value(1).toString(), g.value(2).toString());
+        EXPECT_EQ(goods, (QStringList{QStringLiteral("KIT 0 0"), QStringLiteral("N1 9 1.5"), QStringLiteral("T1 90 15"),
+                                      QStringLiteral("T2 28 5.6")}));
+        for (int check = 1; check <= 5; ++check)
+            EXPECT_TRUE(RunVerifyCheck(*target, check).isEmpty()) << "check " << check;
+    }
+}
+
 TEST_F(AccountMerge, TheOtherSetsAccountsStayBehind)
 {
     const QStringList accountsBefore = column(QStringLiteral("SELECT Type, No, Value, Demo FROM 系统信息表 "
