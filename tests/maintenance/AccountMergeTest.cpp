@@ -182,6 +182,43 @@ TEST_F(AccountMerge, LayersWithoutAKeptValueArriveWorthTheirQuantityAtTheirPrice
     }
 }
 
+// A partner without a name (an empty text, or null as earlier builds stored it) that the other
+// set's records name: the records arrive naming that partner, one nameless partner in the open set
+// whichever way either set stores the missing name, instead of the whole merge failing.
+TEST_F(AccountMerge, RecordsOfAPartnerWithoutANameArriveWithIt)
+{
+    struct Case
+    {
+        const char *source;   // nullptr: null
+        bool targetHasOne;
+        const char *target;
+    };
+    const Case cases[] = {{"", false, nullptr}, {nullptr, false, nullptr}, {nullptr, true, ""}, {"", true, nullptr}};
+    const auto name = [](const char *n) { return n ? QVariant(QString::fromUtf8(n)) : QVariant(); };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(n);
+        const QString folder = dir.filePath(QStringLiteral("nameless%1").arg(n++));
+        QDir().mkpath(folder);
+        std::unique_ptr<Database> target = CreateAccountSet(folder + QStringLiteral("/open.KVD"), kTestPassword);
+        fillTarget(*target);
+        if (c.targetHasOne)
+            target->exec(QStringLiteral("INSERT INTO 客户信息表 (客户名称, Supplier, Customer) VALUES (?, 1, 1)"), {name(c.target)});
+        source->exec(QStringLiteral("UPDATE 客户信息表 SET 客户名称 = ? WHERE 客户名称 = '新客' OR 客户名称 = '' OR 客户名称 IS NULL"),
+                     {name(c.source)});
+        ASSERT_TRUE(merge(*target)) << ui.lastMessage().toStdString();
+        EXPECT_EQ(target->scalar(QStringLiteral("SELECT count(*) FROM 客户信息表 WHERE 客户名称 IS NULL OR 客户名称 = ''")).toInt(), 1);
+        const QVariant nameless = target->scalar(QStringLiteral("SELECT Cus_ID FROM 客户信息表 WHERE 客户名称 IS NULL OR 客户名称 = ''"));
+        EXPECT_EQ(target->scalar(QStringLiteral("SELECT r.Sup_ID FROM 入库记录表 r JOIN 货品信息表 g ON g.ID = r.ID "
+                                                "WHERE g.货品编码 = 'N1'")),
+                  nameless);
+        EXPECT_EQ(target->scalar(QStringLiteral("SELECT r.Cus_ID FROM 出库记录表 r JOIN 货品信息表 g ON g.ID = r.ID "
+                                                "WHERE g.货品编码 = 'N1'")),
+                  nameless);
+        EXPECT_EQ(target->scalar(QStringLiteral("SELECT count(*) FROM 处理记录表")).toInt(), 1);
+    }
+}
+
 TEST_F(AccountMerge, TheOtherSetsAccountsStayBehind)
 {
     const QStringList accountsBefore = column(QStringLiteral("SELECT Type, No, Value, Demo FROM 系统信息表 "
