@@ -507,7 +507,10 @@ ImportSummary ImportTable(ImportRequest &req)
                         continue;
                     f.Relation.ResolvedKey = 0;
                     const QString key = f.Relation.RelTable.toLower() + QLatin1Char('\n') + f.Relation.RelField.toLower();
-                    const bool missing = f.Value.isNull() || f.Value.toString().isEmpty();
+                    // The settings rows hold many kinds of rows without a value: a missing name of a
+                    // processing mode names none of them.
+                    const bool missing = (f.Value.isNull() || f.Value.toString().isEmpty())
+                                         && f.Relation.RelTable.compare(QStringLiteral("系统信息表"), Qt::CaseInsensitive) != 0;
                     QSqlQuery &q = missing ? emptyLookups[key] : lookups[key];
                     if (!missing)
                         q.bindValue(0, toDbValue(f.Value));

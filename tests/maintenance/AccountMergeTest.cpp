@@ -219,6 +219,18 @@ TEST_F(AccountMerge, RecordsOfAPartnerWithoutANameArriveWithIt)
     }
 }
 
+// A processing record whose mode has no name names no row of the open set's settings, though
+// many of them hold no value: the merge fails for it rather than tie the record to one of them.
+TEST_F(AccountMerge, AProcessingModeWithoutANameNamesNoSettingsRow)
+{
+    source->exec(QStringLiteral("UPDATE 系统信息表 SET Value = '' WHERE Type = 'DumpMode' AND Value = '盘盈入库'"));
+    database().exec(QStringLiteral("INSERT INTO 系统信息表 (Type, No, Value, Demo) VALUES ('UPrivate', 1, NULL, '1111')"));
+    const QStringList before = contentsOf(database());
+    EXPECT_FALSE(merge());
+    EXPECT_TRUE(ui.lastMessage().startsWith(QStringLiteral("合并数据表时发生错误或被用户中断.合并失败!"))) << ui.lastMessage().toStdString();
+    EXPECT_EQ(differences(before, contentsOf(database())), "");
+}
+
 TEST_F(AccountMerge, TheOtherSetsAccountsStayBehind)
 {
     const QStringList accountsBefore = column(QStringLiteral("SELECT Type, No, Value, Demo FROM 系统信息表 "
