@@ -19,6 +19,8 @@
 #include <QHash>
 #include <QSqlQuery>
 
+#include <optional>
+
 namespace kv {
 
 namespace {
@@ -60,6 +62,35 @@ private:
     const QHash<QString, QString> &m_codes;
 };
 
+// Source cost layers whose kept value (总额) is missing, as sets of earlier builds and other tools
+// left them: such a layer is worth its quantity at its price, and arrives with that value kept, so
+// the goods' totals and what issuing it costs are that value instead of nothing.
+class LayerValueRows : public ImportRows
+{
+public:
+    LayerValueRows(ImportRows &rows, int quantity, int price, int value)
+        : m_rows(rows), m_quantity(quantity), m_price(price), m_value(value)
+    {
+    }
+    int count() const override { return m_rows.count(); }
+    bool next(QVector<QVariant> &values) override
+    {
+        if (!m_rows.next(values))
+            return false;
+        if (m_value < values.size()) {
+            const QVariant kept = values[m_value];
+            if (kept.isNull() || kept.toString().trimmed().isEmpty())
+                values[m_value] = (Currency::fromVariant(values.value(m_quantity)) * Currency::fromVariant(values.value(m_price)))
+                                      .toString();
+        }
+        return true;
+    }
+
+private:
+    ImportRows &m_rows;
+    int m_quantity, m_price, m_value;
+};
+
 // Source goods that the target holds under another code: the same category, name and model (compared
 // as the engine's key check does, a missing value matching a missing one) while their own code is
 // not in the target. Their rows are merged onto the target's goods instead of failing for the code.
@@ -67,15 +98,27 @@ QHash<QString, QString> goodsCodeMap(Database &target, Database &source)
 {
     QHash<QString, QString> map;
     QSqlQuery goods = source.exec(QStringLiteral("SELECT 货品编码, 类别, 名称, 型号 FROM 货品信息表"));
-    const auto nullIfEmpty = [](const QVariant &v) { return v.toString().isEmpty() ? QVariant() : v; };
+    const QStringList keyColumns{QStringLiteral("类别"), QStringLiteral("名称"), QStringLiteral("型号")};
     while (goods.next()) {
         const QString code = goods.value(0).toString();
         if (code.isEmpty()
             || target.scalar(QStringLiteral("SELECT count(*) FROM 货品信息表 WHERE 货品编码 = ?"), {code}).toInt() > 0)
             continue;
+        // A missing text is null in some sets and the empty text in others: either meets either.
+        QStringList where;
+        QVariantList params;
+        for (int c = 0; c < keyColumns.size(); ++c) {
+            const QString value = goods.value(c + 1).toString();
+            if (value.isEmpty()) {
+                where << QStringLiteral("(%1 IS NULL OR %1 = '')").arg(keyColumns[c]);
+            } else {
+                where << keyColumns[c] + QStringLiteral(" = ?");
+                params << value;
+            }
+        }
         const QVariant existing = target.scalar(
-            QStringLiteral("SELECT 货品编码 FROM 货品信息表 WHERE 类别 IS ? AND 名称 IS ? AND 型号 IS ? ORDER BY ID LIMIT 1"),
-            {nullIfEmpty(goods.value(1)), nullIfEmpty(goods.value(2)), nullIfEmpty(goods.value(3))});
+            QStringLiteral("SELECT 货品编码 FROM 货品信息表 WHERE %1 ORDER BY ID LIMIT 1").arg(where.join(QStringLiteral(" AND "))),
+            params);
         if (existing.isValid() && !existing.isNull())
             map.insert(code.toLower(), existing.toString());
     }
@@ -186,7 +229,14 @@ bool CombineTable(MergeRequest &req, const MergeStep &step, const QHash<QString,
         if (req.hooks.tableStarted)
             req.hooks.tableStarted(index, count, targetInfo.ViewName, target.fields, sourceColumns);
 
-        RecodedRows rows(QueryImportRows(req.source, sourceSql), codeColumns, codeMap);
+        RecodedRows recoded(QueryImportRows(req.source, sourceSql), codeColumns, codeMap);
+        const int quantity = sourceColumns.indexOf(QStringLiteral("数量"));
+        const int price = sourceColumns.indexOf(QStringLiteral("单价"));
+        const int value = sourceColumns.indexOf(QStringLiteral("总额"));
+        std::optional<LayerValueRows> valued;
+        if (step.table == u"库存序列表" && quantity >= 0 && price >= 0 && value >= 0)
+            valued.emplace(recoded, quantity, price, value);
+        ImportRows &rows = valued ? static_cast<ImportRows &>(*valued) : recoded;
         ImportRequest run{req.target, req.ui, req.settings, target.table, target.fields, target.uniqueKeys, rows,
                           step.options, true, req.hooks.import, step.accumulate};
         return ImportTable(run).result == 1;

@@ -302,7 +302,12 @@ ImportSummary ImportTable(ImportRequest &req)
                 plan.positions << FieldIndexByName(fields, column.trimmed());
                 const ImportField &f = fields.value(plan.positions.last());
                 plan.terms << quoteId(f.Relation.Enabled ? f.Relation.Alias : plan.columns.last()) + QStringLiteral(" = ?");
-                plan.nullTerms << quoteId(plan.columns.last()) + QStringLiteral(" IS NULL");
+                // A missing text is stored as null by some sets and as the empty text by others:
+                // either one meets a row whose value is missing.
+                const QString quoted = quoteId(plan.columns.last());
+                plan.nullTerms << (!f.Relation.Enabled && isTextType(f.FieldType)
+                                       ? QStringLiteral("(%1 IS NULL OR %1 = '')").arg(quoted)
+                                       : quoted + QStringLiteral(" IS NULL"));
             }
             plans << plan;
         }
@@ -349,19 +354,25 @@ ImportSummary ImportTable(ImportRequest &req)
                 throw DbError(DbErr::FieldNotUpdatable, QStringLiteral("字段[%1]无法写入数据表[%2].").arg(f.Name, base));
         }
 
-        // The lookups: one prepared search per related table and field (names from the descriptors).
-        QHash<QString, QSqlQuery> lookups;
+        // The lookups: one prepared search per related table and field (names from the descriptors),
+        // and one for a missing value: a record named by an empty text (a partner or a handler
+        // without a name) is found whether its set stores that name as null or as the empty text.
+        QHash<QString, QSqlQuery> lookups, emptyLookups;
         for (ImportField &f : fields) {
             if (!f.Selected || !f.Relation.Enabled)
                 continue;
             const QString key = f.Relation.RelTable.toLower() + QLatin1Char('\n') + f.Relation.RelField.toLower();
             if (!lookups.contains(key)) {
-                QSqlQuery q(db.connection());
+                const QString field = quoteId(f.Relation.RelField);
+                const QString select = QStringLiteral("SELECT %1 FROM %2 WHERE ").arg(quoteId(f.Relation.RelKey), quoteId(f.Relation.RelTable));
+                QSqlQuery q(db.connection()), empty(db.connection());
                 q.setForwardOnly(true);
-                if (!q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? LIMIT 1")
-                                   .arg(quoteId(f.Relation.RelKey), quoteId(f.Relation.RelTable), quoteId(f.Relation.RelField))))
+                empty.setForwardOnly(true);
+                if (!q.prepare(select + field + QStringLiteral(" = ? LIMIT 1"))
+                    || !empty.prepare(select + QStringLiteral("(%1 IS NULL OR %1 = '') LIMIT 1").arg(field)))
                     throw DbError(DbErr::General, QStringLiteral("相关表[%1]无法查询.").arg(f.Relation.RelTable));
                 lookups.insert(key, q);
+                emptyLookups.insert(key, empty);
             }
             f.Relation.LookupIndex = int(std::distance(lookups.begin(), lookups.find(key)));
         }
@@ -495,8 +506,14 @@ ImportSummary ImportTable(ImportRequest &req)
                     if (!f.Selected || !f.Relation.Enabled)
                         continue;
                     f.Relation.ResolvedKey = 0;
-                    QSqlQuery &q = lookups[f.Relation.RelTable.toLower() + QLatin1Char('\n') + f.Relation.RelField.toLower()];
-                    q.bindValue(0, toDbValue(f.Value));
+                    const QString key = f.Relation.RelTable.toLower() + QLatin1Char('\n') + f.Relation.RelField.toLower();
+                    // The settings rows hold many kinds of rows without a value: a missing name of a
+                    // processing mode names none of them.
+                    const bool missing = (f.Value.isNull() || f.Value.toString().isEmpty())
+                                         && f.Relation.RelTable.compare(QStringLiteral("系统信息表"), Qt::CaseInsensitive) != 0;
+                    QSqlQuery &q = missing ? emptyLookups[key] : lookups[key];
+                    if (!missing)
+                        q.bindValue(0, toDbValue(f.Value));
                     if (!q.exec())
                         throw DbError(DbErr::General, q.lastError().text());
                     if (q.next()) {

@@ -119,6 +119,118 @@ TEST_F(AccountMerge, EveryRowOfBothSetsIsAccountedFor)
         EXPECT_TRUE(RunVerifyCheck(database(), check).isEmpty()) << "check " << check;
 }
 
+// The goods the other set holds under another code are found by their category, name and model
+// however a missing model is stored on either side (the empty text as this program writes it, null
+// as earlier builds left it): they follow the open set's goods instead of arriving a second time.
+TEST_F(AccountMerge, GoodsWithoutAModelAreFoundWhicheverWayTheMissingModelIsStored)
+{
+    struct Case
+    {
+        const char *target, *source;   // nullptr: null
+    };
+    const Case cases[] = {{"", nullptr}, {nullptr, ""}, {"", ""}, {nullptr, nullptr}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("open set ") + (c.target ? "''" : "null") + ", other set " + (c.source ? "''" : "null"));
+        const QString folder = dir.filePath(QStringLiteral("models%1%2").arg(c.target ? 1 : 0).arg(c.source ? 1 : 0));
+        QDir().mkpath(folder);
+        std::unique_ptr<Database> target = CreateAccountSet(folder + QStringLiteral("/open.KVD"), kTestPassword);
+        fillTarget(*target);
+        const auto model = [](const char *m) { return m ? QVariant(QString::fromUtf8(m)) : QVariant(); };
+        target->exec(QStringLiteral("UPDATE 货品信息表 SET 型号 = ?"), {model(c.target)});
+        source->exec(QStringLiteral("UPDATE 货品信息表 SET 型号 = ?"), {model(c.source)});
+        ASSERT_TRUE(merge(*target)) << ui.lastMessage().toStdString();
+        QStringList goods;
+        QSqlQuery q = target->exec(QStringLiteral("SELECT 货品编码 FROM 货品信息表 ORDER BY 货品编码"));
+        while (q.next())
+            goods << q.value(0).toString();
+        EXPECT_EQ(goods, (QStringList{QStringLiteral("KIT"), QStringLiteral("N1"), QStringLiteral("T1"), QStringLiteral("T2")}));
+        // S9's position and layer follow T2
+        EXPECT_EQ(target->scalar(QStringLiteral("SELECT s.数量 FROM 当前库存表 s JOIN 货品信息表 g ON g.ID = s.ID "
+                                                "WHERE g.货品编码 = 'T2' AND s.货位 = 'L'")).toDouble(),
+                  5.0);
+    }
+}
+
+// Cost layers of the other set that keep no value (null, or an empty text as other tools left it)
+// are worth their quantity at their price: they arrive with that value kept, and the goods' totals
+// count it, as for layers that kept theirs.
+TEST_F(AccountMerge, LayersWithoutAKeptValueArriveWorthTheirQuantityAtTheirPrice)
+{
+    for (const char *kept : {static_cast<const char *>(nullptr), "", "  "}) {
+        SCOPED_TRACE(kept ? std::string("'") + kept + "'" : std::string("null"));
+        const QString folder = dir.filePath(QStringLiteral("kept%1").arg(kept ? int(strlen(kept)) + 1 : 0));
+        QDir().mkpath(folder);
+        std::unique_ptr<Database> target = CreateAccountSet(folder + QStringLiteral("/open.KVD"), kTestPassword);
+        fillTarget(*target);
+        source->exec(QStringLiteral("UPDATE 库存序列表 SET 总额 = ?"), {kept ? QVariant(QString::fromLatin1(kept)) : QVariant()});
+        ASSERT_TRUE(merge(*target)) << ui.lastMessage().toStdString();
+        QStringList layers, goods;
+        QSqlQuery l = target->exec(QStringLiteral("SELECT g.货品编码, l.数量, l.单价, l.总额 FROM 库存序列表 l "
+                                                  "JOIN 货品信息表 g ON g.ID = l.ID ORDER BY 1, 3, 2"));
+        while (l.next())
+            layers << QStringLiteral("%1 %2 %3 %4").arg(l.value(0).toString(), l.value(1).toString(), l.value(2).toString(),
+                                                        l.value(3).toString());
+        EXPECT_EQ(layers, (QStringList{QStringLiteral("N1 6 1.5 9"), QStringLiteral("T1 3 10 30"), QStringLiteral("T1 1 20 20"),
+                                       QStringLiteral("T1 2 20 40"), QStringLiteral("T2 4 5 20"), QStringLiteral("T2 1 8 8")}));
+        QSqlQuery g = target->exec(QStringLiteral("SELECT 货品编码, 库存总额, 平均单价 FROM 货品信息表 ORDER BY 货品编码"));
+        while (g.next())
+            goods << QStringLiteral("%1 %2 %3").arg(g.value(0).toString(), g.value(1).toString(), g.value(2).toString());
+        EXPECT_EQ(goods, (QStringList{QStringLiteral("KIT 0 0"), QStringLiteral("N1 9 1.5"), QStringLiteral("T1 90 15"),
+                                      QStringLiteral("T2 28 5.6")}));
+        for (int check = 1; check <= 5; ++check)
+            EXPECT_TRUE(RunVerifyCheck(*target, check).isEmpty()) << "check " << check;
+    }
+}
+
+// A partner without a name (an empty text, or null as earlier builds stored it) that the other
+// set's records name: the records arrive naming that partner, one nameless partner in the open set
+// whichever way either set stores the missing name, instead of the whole merge failing.
+TEST_F(AccountMerge, RecordsOfAPartnerWithoutANameArriveWithIt)
+{
+    struct Case
+    {
+        const char *source;   // nullptr: null
+        bool targetHasOne;
+        const char *target;
+    };
+    const Case cases[] = {{"", false, nullptr}, {nullptr, false, nullptr}, {nullptr, true, ""}, {"", true, nullptr}};
+    const auto name = [](const char *n) { return n ? QVariant(QString::fromUtf8(n)) : QVariant(); };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(n);
+        const QString folder = dir.filePath(QStringLiteral("nameless%1").arg(n++));
+        QDir().mkpath(folder);
+        std::unique_ptr<Database> target = CreateAccountSet(folder + QStringLiteral("/open.KVD"), kTestPassword);
+        fillTarget(*target);
+        if (c.targetHasOne)
+            target->exec(QStringLiteral("INSERT INTO 客户信息表 (客户名称, Supplier, Customer) VALUES (?, 1, 1)"), {name(c.target)});
+        source->exec(QStringLiteral("UPDATE 客户信息表 SET 客户名称 = ? WHERE 客户名称 = '新客' OR 客户名称 = '' OR 客户名称 IS NULL"),
+                     {name(c.source)});
+        ASSERT_TRUE(merge(*target)) << ui.lastMessage().toStdString();
+        EXPECT_EQ(target->scalar(QStringLiteral("SELECT count(*) FROM 客户信息表 WHERE 客户名称 IS NULL OR 客户名称 = ''")).toInt(), 1);
+        const QVariant nameless = target->scalar(QStringLiteral("SELECT Cus_ID FROM 客户信息表 WHERE 客户名称 IS NULL OR 客户名称 = ''"));
+        EXPECT_EQ(target->scalar(QStringLiteral("SELECT r.Sup_ID FROM 入库记录表 r JOIN 货品信息表 g ON g.ID = r.ID "
+                                                "WHERE g.货品编码 = 'N1'")),
+                  nameless);
+        EXPECT_EQ(target->scalar(QStringLiteral("SELECT r.Cus_ID FROM 出库记录表 r JOIN 货品信息表 g ON g.ID = r.ID "
+                                                "WHERE g.货品编码 = 'N1'")),
+                  nameless);
+        EXPECT_EQ(target->scalar(QStringLiteral("SELECT count(*) FROM 处理记录表")).toInt(), 1);
+    }
+}
+
+// A processing record whose mode has no name names no row of the open set's settings, though
+// many of them hold no value: the merge fails for it rather than tie the record to one of them.
+TEST_F(AccountMerge, AProcessingModeWithoutANameNamesNoSettingsRow)
+{
+    source->exec(QStringLiteral("UPDATE 系统信息表 SET Value = '' WHERE Type = 'DumpMode' AND Value = '盘盈入库'"));
+    database().exec(QStringLiteral("INSERT INTO 系统信息表 (Type, No, Value, Demo) VALUES ('UPrivate', 1, NULL, '1111')"));
+    const QStringList before = contentsOf(database());
+    EXPECT_FALSE(merge());
+    EXPECT_TRUE(ui.lastMessage().startsWith(QStringLiteral("合并数据表时发生错误或被用户中断.合并失败!"))) << ui.lastMessage().toStdString();
+    EXPECT_EQ(differences(before, contentsOf(database())), "");
+}
+
 TEST_F(AccountMerge, TheOtherSetsAccountsStayBehind)
 {
     const QStringList accountsBefore = column(QStringLiteral("SELECT Type, No, Value, Demo FROM 系统信息表 "

@@ -77,6 +77,28 @@ TEST_F(OptionsDialog, EachControlStoresItsKeyInItsForm)
     }
 }
 
+// A costing method stored as other builds wrote its number: the dialog shows the method the set
+// costs with, and a save that does not touch it leaves that method.
+TEST_F(OptionsDialog, ACostingMethodStoredAsAnotherNumberTextIsShownAndKept)
+{
+    const QList<std::pair<const char *, int>> cases = {{"1", 1}, {"1.0", 1}, {" 1 ", 1}, {"1e0", 1}, {"0.0", 0}, {"0", 0}};
+    for (const auto &[text, method] : cases) {
+        SCOPED_TRACE(text);
+        ASSERT_TRUE(SetSysValue("CostMode", QString::fromLatin1(text), db(), ui));
+        LoadAccountSettings(db(), ui, ws->settings);
+        ASSERT_EQ(ws->settings.CostMode, method);
+        open();
+        EXPECT_EQ(control<QComboBox>("cboCost")->currentIndex(), method);
+        tab(1);
+        click("chkIME_3");
+        click("cmdOK");
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(stored("CostMode"), QString::number(method));
+        EXPECT_EQ(ws->settings.CostMode, method);
+        dialog.reset();
+    }
+}
+
 TEST_F(OptionsDialog, SavedValuesTakeEffectAndAreShownAgain)
 {
     QSignalSpy changed(ws.get(), &Workspace::settingsChanged);

@@ -42,6 +42,40 @@ TEST_F(ImportEngineTest, EmployeesFromADbfTableInGbk)
     EXPECT_TRUE(ui.messages.value(0).text.startsWith(QStringLiteral("数据未能全部导入!\r\n新增记录:\t2")));
 }
 
+// Goods of the set without a model, one stored as the empty text (as this program writes it) and
+// one as null (as earlier builds and other tools left it): a row without a model meets either on
+// the category, name and model, and is passed over instead of adding the goods a second time.
+TEST_F(ImportEngineTest, ARowWithoutAModelMeetsGoodsWhoseModelIsEmptyOrNull)
+{
+    db->exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号, 单位) VALUES "
+                            "('C03', '电器', '收音机', '', '台'), ('D04', '家具', '凳子', NULL, '把')"));
+    const QString file = dir.filePath(QStringLiteral("nomodel.dbf"));
+    writeDbf(file,
+             {{QStringLiteral("货品编码"), 'C', 10}, {QStringLiteral("类别"), 'C', 10}, {QStringLiteral("名称"), 'C', 10},
+              {QStringLiteral("型号"), 'C', 10}},
+             {{QStringLiteral("X1"), QStringLiteral("电器"), QStringLiteral("收音机"), QString()},
+              {QStringLiteral("X2"), QStringLiteral("家具"), QStringLiteral("凳子"), QString()},
+              {QStringLiteral("X3"), QStringLiteral("电器"), QStringLiteral("冰箱"), QString()}});
+    auto source = OpenExternalSource(file);
+    ImportTableMap map = mapByName(QStringLiteral("货品信息表"), source->fields(0));
+    auto rows = source->rows(0);
+    const ImportSummary s = run(map, *rows, ImportOptions{1, 1, true});
+    EXPECT_EQ(s.result, 1);
+    EXPECT_EQ(s.added, 1);
+    EXPECT_TRUE(s.errors.isEmpty()) << s.errors.join(u'\n').toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 货品信息表 WHERE 名称 = '收音机'")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 货品信息表 WHERE 名称 = '凳子'")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 货品信息表 WHERE 货品编码 = 'X3'")), 1);
+
+    // reporting the collision instead names the key that was met
+    shownErrors.clear();
+    auto again = source->rows(0);
+    const ImportSummary reported = run(map, *again, ImportOptions{1, 0, true});
+    ASSERT_EQ(reported.errors.size(), 3) << reported.errors.join(u'\n').toStdString();
+    EXPECT_TRUE(reported.errors[0].contains(QStringLiteral("[名称]='收音机'"))) << reported.errors[0].toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 货品信息表")), 5);
+}
+
 // Goods meeting the goods of the set on one key or on both: the goods code, and the category, name
 // and model together. A row that meets a record on one key only names that key and the row it met;
 // a row that meets on several keys names each; a row whose every key meets one record names them
