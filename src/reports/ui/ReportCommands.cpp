@@ -38,11 +38,11 @@ QString quotedName(const QString &name)
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
-// A document total beyond the largest amount is the old run time's overflow, error 6.
 // The lines of plain goods in a register query: the kit mark 套件 is 0, or the word False where
 // another tool wrote the account set.
 const char kPlainLines[] = "(\"套件\" = 0 OR UPPER(\"套件\") = 'FALSE')";
 
+// A document total beyond the largest amount is the old run time's overflow, error 6.
 QString overflowText()
 {
     return QStringLiteral("溢出");
