@@ -18,8 +18,7 @@ KitFilter kitFilter(Database &db, const QString &table)
     if (!FieldExists(&db, table, QStringLiteral("BID")))
         return {};
     return {QStringLiteral(" INNER JOIN 货品信息表 ON 货品信息表.ID = %1.ID").arg(table),
-            // Files other tools wrote may hold the words True and False for the kit mark.
-            QStringLiteral(" AND (货品信息表.Complex = False OR UCase(货品信息表.Complex) = 'FALSE')")};
+            QStringLiteral(" AND 货品信息表.Complex = False")};
 }
 
 // The period " #start# AND #end#" as a condition on a time column. Half-open, as the record view
