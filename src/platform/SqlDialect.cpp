@@ -748,9 +748,11 @@ private:
         return comparison();
     }
 
+    // Account sets other tools wrote may hold the words True and False in a yes/no column.
     static QString booleanComparison(const Expr &other, bool wantTrue)
     {
-        return wantTrue ? QStringLiteral("(%1 <> 0)").arg(other.sql) : QStringLiteral("(%1 = 0)").arg(other.sql);
+        return wantTrue ? QStringLiteral("(%1 <> 0 AND UPPER(%1) <> 'FALSE')").arg(other.sql)
+                        : QStringLiteral("(%1 = 0 OR UPPER(%1) = 'FALSE')").arg(other.sql);
     }
 
     Expr comparison()

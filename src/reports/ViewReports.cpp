@@ -215,7 +215,9 @@ QString DocumentBrief(Database &db, const DocumentKind &kind, const QVariant &nu
     const QString field = str(kind.numberField);
     // Every line is counted, the kit's own line too; but a kit's line carries the amount that its
     // component lines carry again, so the amounts are summed over the lines of plain goods only.
-    const QString plain = QStringLiteral("COALESCE((SELECT g.\"Complex\" FROM \"货品信息表\" g WHERE g.\"ID\" = r.\"ID\"), 0) = 0");
+    // The kit mark may be the word False or True, as other tools wrote it, as well as a number.
+    const QString plain = QStringLiteral("NOT EXISTS (SELECT 1 FROM \"货品信息表\" g WHERE g.\"ID\" = r.\"ID\" "
+                                         "AND g.\"Complex\" <> 0 AND UPPER(g.\"Complex\") <> 'FALSE')");
     const auto sumOf = [&plain](const char *column) {
         return QStringLiteral("SUM(CASE WHEN %1 THEN r.\"%2\" END)").arg(plain, QString::fromUtf8(column));
     };

@@ -316,8 +316,9 @@ void cEXExcute::GetTBLValue(cVariants &p)
         } else {
             result = v.toString();
         }
+        // (A file another tool wrote may hold the words True and False, which are no numbers.)
         if (yesNo)
-            result = v.toLongLong() != 0 ? QStringLiteral("True") : QStringLiteral("False");
+            result = toBool(v) ? QStringLiteral("True") : QStringLiteral("False");
     } catch (const DbError &e) {
         result.clear();
         report(e.message());

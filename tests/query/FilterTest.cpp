@@ -457,6 +457,35 @@ TEST_F(FilterRowsTest, YesNoValuesAreListedAsTrueAndFalse)
     EXPECT_EQ(names(AddCriteria(kits, w.sFiltExpress, true)), QStringList{QStringLiteral("冰箱")});
 }
 
+// Goods another tool marked with the words True and False are listed and filtered by what the
+// words mean, beside those marked 1 and 0.
+TEST_F(FilterRowsTest, YesNoWordsAreFilteredByWhatTheyMean)
+{
+    db().exec(QStringLiteral("UPDATE 货品信息表 SET Complex = CASE 货品编码 WHEN 'A1' THEN 'False' WHEN 'A2' THEN 'True' "
+                             "WHEN 'A3' THEN 1 ELSE 0 END"));
+    const QString kits = QStringLiteral("SELECT 货品编码, 名称, Complex FROM 货品信息表 ORDER BY 货品编码;");
+    const QStringList all = names(kits);
+    QStringList plain = all;
+    const QStringList marked = names(QStringLiteral("SELECT 名称 FROM 货品信息表 WHERE 货品编码 IN ('A2', 'A3') ORDER BY 货品编码"));
+    for (const QString &n : marked)
+        plain.removeOne(n);
+    ASSERT_EQ(marked.size(), 2);
+    for (const auto &[word, expected] : {std::pair{"True", marked}, std::pair{"False", plain}}) {
+        SCOPED_TRACE(word);
+        frmFilter w(*ws);
+        w.ShowInfo(kits, QStringLiteral("综合查询数据表"), 0);
+        w.show();
+        choose(w, "cboField", QStringLiteral("Complex"));
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdGetValues")), Qt::LeftButton);
+        auto *values = w.findChild<QComboBox *>(QStringLiteral("cboValue"));
+        ASSERT_EQ(values->count(), 2);
+        values->setCurrentIndex(values->findText(QString::fromLatin1(word)));
+        ok(w);
+        EXPECT_EQ(w.sFiltExpress, QStringLiteral("[Complex] = ") + QString::fromLatin1(word));
+        EXPECT_EQ(names(AddCriteria(kits, w.sFiltExpress, true)), expected);
+    }
+}
+
 // A column the statement works out has no stored type: its first value that is not empty tells
 // whether a typed value is a number or a text, so an amount is compared as an amount even when the
 // first rows hold none.

@@ -565,6 +565,37 @@ TEST_F(ReportCommandsInProgram, ReceiptOfAKitSaleTotalsTheSaleOnce)
     EXPECT_EQ(text.count(QStringLiteral("工具箱")), 0) << text.toStdString();
 }
 
+// Goods that another tool marked with the words False and True: the bill and the receipt still
+// list the components and leave the kit's own line out.
+TEST_F(ReportCommandsInProgram, BillAndReceiptReadTheKitMarkStoredAsAWord)
+{
+    start();
+    Database &db = workspace->core.CurrentDB.get();
+    db.exec(QStringLiteral("UPDATE 货品信息表 SET Complex = 'False' WHERE ID <> 2"));
+    db.exec(QStringLiteral("UPDATE 货品信息表 SET Complex = 'True' WHERE ID = 2"));
+    click(QStringLiteral("mnuSubPrnBill"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << ui.lastMessage().toStdString();
+    QString text = pdfText();
+    EXPECT_TRUE(text.contains(QStringLiteral("扳手")) && text.contains(QStringLiteral("锤子"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("工具箱"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("记录数:2"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("总额共计:") + FormatValue(50, QStringLiteral("Currency")))) << text.toStdString();
+
+    // The receipt of a kit sale whose 扳手 is marked 0 and whose 锤子 is marked False.
+    QFile::remove(pdf);
+    db.exec(QStringLiteral("UPDATE 货品信息表 SET Complex = 0 WHERE ID = 1"));
+    ASSERT_NO_FATAL_FAILURE(onlyStockOutRows(QStringLiteral("(2, 9, 1, 99.99, 99.99, '2024-03-12 09:00:00', '', 1, 2, 50, 1), "
+                                                            "(1, 9, 2, 20, 40, '2024-03-12 09:00:00', '', 1, 2, 20, 1), "
+                                                            "(3, 9, 1, 59.99, 59.99, '2024-03-12 09:00:00', '', 1, 2, 30, 1)")));
+    click(QStringLiteral("mnuSubPrnTiny"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << ui.lastMessage().toStdString();
+    text = pdfText().remove(QLatin1Char(' '));
+    EXPECT_EQ(text.count(QStringLiteral("合计:") + FormatValue(99.99, QStringLiteral("Currency"))), 2) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("扳手")), 2) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("锤子")), 2) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("工具箱")), 0) << text.toStdString();
+}
+
 // The PDF file chosen as the printer lies in a folder that is not there: each command says why in its
 // own style (the receipt adds the error number, the report printer puts "发生错误: " before the
 // text), with the warning icon, the pointer and the status line back to normal and no part file

@@ -204,6 +204,32 @@ TEST_F(ReportCommandsEngine, ProcessingAndTransferSummariesToTheCent)
         expectSummary(c);
 }
 
+// Goods that another tool wrote with the words True and False, or with -1 for yes, are kits and
+// plain goods all the same: the plain goods' lines are summed, the kit's own line is not.
+TEST_F(ReportCommandsEngine, SummariesAndBriefReadTheKitMarkInEveryStoredForm)
+{
+    const auto everything = [this] {
+        return QStringList{subTotal(0, 0).join(u'/'), subTotal(1, 1).join(u'/'), subTotal(2, 0).join(u'/'),
+                           subTotal(3, 0).join(u'/'), subTotal(3, 4).join(u'/'),
+                           DocumentBrief(database(), *DocumentKindOf(0), 1, false),
+                           DocumentBrief(database(), *DocumentKindOf(0), 4, false)}
+            .join(u'\n')
+            .toStdString();
+    };
+    const std::string asWritten = everything();
+    ASSERT_NE(asWritten.find((QStringLiteral("城西商店 小计:") + money(50)).toStdString()), std::string::npos) << asWritten;
+    const struct
+    {
+        const char *plain, *kit;
+    } forms[] = {{"'False'", "'True'"}, {"'false'", "-1"}, {"0", "'TRUE'"}};
+    for (const auto &f : forms) {
+        SCOPED_TRACE(std::string(f.plain) + " / " + f.kit);
+        database().exec(QStringLiteral("UPDATE 货品信息表 SET Complex = %1 WHERE ID <> 2").arg(QString::fromUtf8(f.plain)));
+        database().exec(QStringLiteral("UPDATE 货品信息表 SET Complex = %1 WHERE ID = 2").arg(QString::fromUtf8(f.kit)));
+        EXPECT_EQ(everything(), asWritten);
+    }
+}
+
 TEST_F(ReportCommandsEngine, OlderTablesWithoutBatchNumbersCountEveryLine)
 {
     database().dropField(QStringLiteral("入库记录表"), QStringLiteral("BID"));

@@ -132,10 +132,12 @@ TEST_F(HostFunctions, GetTBLValueReadsASavedQuery)
 }
 
 // A yes/no column reads as True or False, as the old run time wrote a Boolean, whichever number the
-// file holds for yes; written back through SetTBLValue the text keeps its meaning.
+// file holds for yes, or the word another tool wrote; written back through SetTBLValue the text
+// keeps its meaning.
 TEST_F(HostFunctions, GetTBLValueReadsYesNoAsTrueOrFalse)
 {
-    db->exec(QStringLiteral("INSERT INTO 客户信息表 (客户名称, Supplier, Customer) VALUES ('甲', 1, 0), ('乙', -1, 0)"));
+    db->exec(QStringLiteral("INSERT INTO 客户信息表 (客户名称, Supplier, Customer) VALUES ('甲', 1, 0), ('乙', -1, 0), "
+                            "('丙', 'True', 'False'), ('丁', 'true', '0')"));
     const struct
     {
         const char *line;
@@ -144,6 +146,10 @@ TEST_F(HostFunctions, GetTBLValueReadsYesNoAsTrueOrFalse)
         {"GetTBLValue;客户信息表;Supplier;客户名称='甲';R", "True"},
         {"GetTBLValue;客户信息表;Supplier;客户名称='乙';R", "True"},
         {"GetTBLValue;客户信息表;Customer;客户名称='甲';R", "False"},
+        {"GetTBLValue;客户信息表;Supplier;客户名称='丙';R", "True"},
+        {"GetTBLValue;客户信息表;Customer;客户名称='丙';R", "False"},
+        {"GetTBLValue;客户信息表;Supplier;客户名称='丁';R", "True"},
+        {"GetTBLValue;客户信息表;Customer;客户名称='丁';R", "False"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line);

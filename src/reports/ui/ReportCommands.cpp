@@ -38,6 +38,10 @@ QString quotedName(const QString &name)
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
+// The lines of plain goods in a register query: the kit mark 套件 is 0, or the word False where
+// another tool wrote the account set.
+const char kPlainLines[] = "(\"套件\" = 0 OR UPPER(\"套件\") = 'FALSE')";
+
 // A document total beyond the largest amount is the old run time's overflow, error 6.
 QString overflowText()
 {
@@ -207,9 +211,9 @@ void printDocumentBill(Workspace &ws)
         PrintColumnSet set = LoadPrintColumns(db, QStringLiteral("Normal"), QString::fromUtf16(kind->billItem));
         // Kit lines are left out: their components are printed.
         Recordset lines(db,
-                        QStringLiteral("SELECT * FROM %1 WHERE %2 = ? AND \"套件\" = 0 ORDER BY %3")
+                        QStringLiteral("SELECT * FROM %1 WHERE %2 = ? AND %3 ORDER BY %4")
                             .arg(quotedName(QString::fromUtf16(kind->registerQuery)), quotedName(numberField),
-                                 quotedName(sortField)),
+                                 QString::fromUtf8(kPlainLines), quotedName(sortField)),
                         {number});
         if (lines.isEmpty())
             throw DbError(1000, QStringLiteral("指定的单据号至少需要有一条记录。"));
@@ -258,8 +262,8 @@ void printSalesReceipt(Workspace &ws)
         // which carry that amount again in shares: like the bill, the receipt lists the components,
         // so the sale is totalled once.
         Recordset rows(db,
-                       QStringLiteral("SELECT * FROM \"出库登记表\" WHERE \"出库单号\" = ? AND \"套件\" = 0 ORDER BY %1")
-                           .arg(quotedName(sortField)),
+                       QStringLiteral("SELECT * FROM \"出库登记表\" WHERE \"出库单号\" = ? AND %1 ORDER BY %2")
+                           .arg(QString::fromUtf8(kPlainLines), quotedName(sortField)),
                        {number});
         // The receipt's sheet is set on a copy of the printer's settings: the next report prints on
         // the paper the user chose.
