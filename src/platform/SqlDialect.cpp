@@ -17,7 +17,8 @@
 // Choices where the two engines cannot agree:
 // - True is -1 in the old engine; Booleans are stored as 0/1 here and -1 still appears in old data.
 //   True and False are written as 1 and 0, and "x = True" / "x <> False" become "x <> 0", so any
-//   non-zero value counts as True; "x = False" / "x <> True" become "x = 0".
+//   non-zero value counts as True; "x = False" / "x <> True" become "x = 0". Either way the word
+//   False, which sets other tools wrote may hold, counts as False.
 // - Not, And, Or are logical (the old engine was bitwise on numbers, which on stored 1 would make
 //   "Not 1" true).
 // - DISTINCTROW is dropped: on one table it is the same as no predicate, and it never removed rows
