@@ -91,6 +91,17 @@ protected:
         QTest::keyClicks(value->lineEdit(), text);
     }
     void ok(frmFilter &w) { QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton); }
+    // 列举可能值 for the field chosen: the values the value box then lists, in its order.
+    QStringList listedValues(frmFilter &w, const QString &field)
+    {
+        choose(w, "cboField", field);
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdGetValues")), Qt::LeftButton);
+        auto *values = w.findChild<QComboBox *>(QStringLiteral("cboValue"));
+        QStringList listed;
+        for (int i = 0; i < values->count(); ++i)
+            listed << values->itemText(i);
+        return listed;
+    }
     const QString sql = QStringLiteral("SELECT ID, 货品编码, 名称, 入库单价, 访问时间 FROM 货品信息表;");
 };
 
@@ -173,12 +184,7 @@ TEST_F(FilterWindowTest, ListedTextValuesAreInTheProgramsTextOrder)
         {"规格型号", {QStringLiteral("abc"), QStringLiteral("ABD"), QStringLiteral("abe"), QStringLiteral("Abf")}},
     };
     for (const Case &c : cases) {
-        choose(w, "cboField", QString::fromUtf8(c.field));
-        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdGetValues")), Qt::LeftButton);
-        auto *values = w.findChild<QComboBox *>(QStringLiteral("cboValue"));
-        QStringList listed;
-        for (int i = 0; i < values->count(); ++i)
-            listed << values->itemText(i);
+        const QStringList listed = listedValues(w, QString::fromUtf8(c.field));
         EXPECT_EQ(listed, c.values) << c.field << ": " << listed.join(QLatin1Char(',')).toStdString();
     }
 }
@@ -444,13 +450,8 @@ TEST_F(FilterRowsTest, YesNoValuesAreListedAsTrueAndFalse)
     frmFilter w(*ws);
     w.ShowInfo(kits, QStringLiteral("综合查询数据表"), 0);
     w.show();
-    choose(w, "cboField", QStringLiteral("Complex"));
-    QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdGetValues")), Qt::LeftButton);
+    EXPECT_EQ(listedValues(w, QStringLiteral("Complex")), (QStringList{QStringLiteral("False"), QStringLiteral("True")}));
     auto *values = w.findChild<QComboBox *>(QStringLiteral("cboValue"));
-    QStringList listed;
-    for (int i = 0; i < values->count(); ++i)
-        listed << values->itemText(i);
-    EXPECT_EQ(listed, (QStringList{QStringLiteral("False"), QStringLiteral("True")}));
     values->setCurrentIndex(values->findText(QStringLiteral("True")));
     ok(w);
     EXPECT_EQ(w.sFiltExpress, QStringLiteral("[Complex] = True"));
@@ -475,10 +476,8 @@ TEST_F(FilterRowsTest, YesNoWordsAreFilteredByWhatTheyMean)
         frmFilter w(*ws);
         w.ShowInfo(kits, QStringLiteral("综合查询数据表"), 0);
         w.show();
-        choose(w, "cboField", QStringLiteral("Complex"));
-        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdGetValues")), Qt::LeftButton);
+        ASSERT_EQ(listedValues(w, QStringLiteral("Complex")).size(), 2);
         auto *values = w.findChild<QComboBox *>(QStringLiteral("cboValue"));
-        ASSERT_EQ(values->count(), 2);
         values->setCurrentIndex(values->findText(QString::fromLatin1(word)));
         ok(w);
         EXPECT_EQ(w.sFiltExpress, QStringLiteral("[Complex] = ") + QString::fromLatin1(word));
@@ -576,12 +575,7 @@ TEST_F(FilterRowsTest, AViewsValuesAreThoseOfTheRowsItShowsNow)
     w.ShowInfo(QString(), QString(), 1);
     w.show();
     const auto listed = [&] {
-        choose(w, "cboField", QStringLiteral("名称"));
-        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdGetValues")), Qt::LeftButton);
-        auto *values = w.findChild<QComboBox *>(QStringLiteral("cboValue"));
-        QStringList out;
-        for (int i = 0; i < values->count(); ++i)
-            out << values->itemText(i);
+        QStringList out = listedValues(w, QStringLiteral("名称"));
         out.sort();
         return out;
     };
@@ -662,15 +656,7 @@ TEST_F(FilterRowsTest, ASummarisedViewWithAFilterListsTheValuesOfItsGroups)
     frmFilter w(*ws);
     w.ShowInfo(QString(), QString(), 1);
     w.show();
-    const auto listed = [&] {
-        choose(w, "cboField", QStringLiteral("类别"));
-        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdGetValues")), Qt::LeftButton);
-        auto *values = w.findChild<QComboBox *>(QStringLiteral("cboValue"));
-        QStringList out;
-        for (int i = 0; i < values->count(); ++i)
-            out << values->itemText(i);
-        return out;
-    };
+    const auto listed = [&] { return listedValues(w, QStringLiteral("类别")); };
     EXPECT_EQ(listed(), list({"电器", "五金", "杂货"}));
     choose(w, "cboField", QStringLiteral("类别"));
     typeAny(w, QStringLiteral("杂货"));
