@@ -4,6 +4,7 @@
 #include "core/DocKind.h"
 #include "core/SysInfoTable.h"
 #include "core/GoodsTable.h"
+#include "core/SchemaHelpers.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -88,7 +89,7 @@ EntryListSource EntryListQuery(int entryMode, int index, bool bCascade, const QS
     case 5: {
         const QString role = handlerRole(entryMode);
         if (!role.isEmpty())
-            s.sql = QStringLiteral("SELECT DISTINCT 姓名,Emp_ID FROM 雇员信息表 WHERE %1 <> 0").arg(role);
+            s.sql = QStringLiteral("SELECT DISTINCT 姓名,Emp_ID FROM 雇员信息表 WHERE %1").arg(YesSql(role));
         break;
     }
     case 6:
@@ -97,7 +98,7 @@ EntryListSource EntryListQuery(int entryMode, int index, bool bCascade, const QS
         } else {
             const QString role = partyRole(entryMode);
             if (!role.isEmpty())
-                s.sql = QStringLiteral("SELECT DISTINCT 客户名称,Cus_ID FROM 客户信息表 WHERE %1 <> 0").arg(role);
+                s.sql = QStringLiteral("SELECT DISTINCT 客户名称,Cus_ID FROM 客户信息表 WHERE %1").arg(YesSql(role));
         }
         break;
     case 7:

@@ -116,6 +116,32 @@ TEST_F(EntryLists, HandlersAndPartiesByTheRoleOfTheMode)
     EXPECT_EQ(list(1, 5), QStringList{"李四"});
 }
 
+// Role flags as other tools store them: the word True in any case is set; the word False, an empty
+// flag and another word are not, so such a person or partner is not offered for that role.
+TEST_F(EntryLists, RoleFlagsStoredAsWordsOrLeftEmpty)
+{
+    struct Case { const char *name; QVariant flag; bool listed; };
+    const Case cases[] = {
+        {"甲", QStringLiteral("True"), true},   {"乙", QStringLiteral(" true "), true}, {"丙", 1, true},
+        {"丁", QStringLiteral("False"), false}, {"戊", QStringLiteral("FALSE"), false}, {"己", QVariant(), false},
+        {"庚", QStringLiteral("no"), false},
+    };
+    QStringList handlers, suppliers;
+    for (const Case &c : cases) {
+        data().exec(QStringLiteral("INSERT INTO 雇员信息表 (姓名, ITrans) VALUES (?, ?)"), {QString::fromUtf8(c.name), c.flag});
+        data().exec(QStringLiteral("INSERT INTO 客户信息表 (客户名称, Supplier) VALUES (?, ?)"),
+                    {QString::fromUtf8(c.name), c.flag});
+        if (c.listed) {
+            handlers << QString::fromUtf8(c.name);
+            suppliers << QString::fromUtf8(c.name);
+        }
+    }
+    handlers.sort();
+    suppliers.sort();
+    EXPECT_EQ(list(0, 5), handlers);
+    EXPECT_EQ(list(0, 6), suppliers);
+}
+
 TEST_F(EntryLists, ProcessingModesCarryTheirRowID)
 {
     const QList<EntryListItem> modes = ReadEntryList(data(), EntryListQuery(3, 7, false, {}));
