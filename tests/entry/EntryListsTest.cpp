@@ -80,6 +80,29 @@ TEST_F(EntryLists, StockViewCascadeIgnoresLetterCaseAsWell)
     }
 }
 
+// Goods stored by other tools with a category or model left Null: the empty item those fields give
+// narrows the next list to them, in stock-in mode from the goods and in stock-out mode from the
+// stock view, down to their locations.
+TEST_F(EntryLists, CascadeByAnEmptyItemReachesGoodsWhoseFieldIsNull)
+{
+    const long washer = addGoods(QStringLiteral("D01"), QStringLiteral("垫片"), QStringLiteral("平垫"), QVariant());
+    addStock(washer, QStringLiteral("三库"));
+    const long pin = addGoods(QStringLiteral("E01"), QStringLiteral("销"), QStringLiteral("销钉"), QStringLiteral("P2"));
+    data().exec(QStringLiteral("UPDATE 货品信息表 SET 类别 = NULL WHERE ID = ?"), {qlonglong(pin)});
+    addStock(pin, QStringLiteral("四库"));
+    ASSERT_TRUE(data().scalar(QStringLiteral("SELECT 型号 FROM 货品信息表 WHERE ID = ?"), {qlonglong(washer)}).isNull());
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        EXPECT_EQ(list(mode, 2, true, {"垫片", "平垫"}), QStringList{""});
+        EXPECT_EQ(list(mode, 3, true, {"垫片", "平垫", ""}), QStringList{"三库"});
+        EXPECT_EQ(list(mode, 1, true, {""}), QStringList{"销钉"});
+        EXPECT_EQ(list(mode, 2, true, {"", "销钉"}), QStringList{"P2"});
+        EXPECT_EQ(list(mode, 3, true, {QString(), "销钉", "P2"}), QStringList{"四库"});
+        // An empty text names no goods whose field holds a text.
+        EXPECT_TRUE(list(mode, 3, true, {"垫片", "平垫", "M8"}).isEmpty());
+    }
+}
+
 TEST_F(EntryLists, LocationsPlainFromStockRowsCascadeFromTheStockViewInEveryMode)
 {
     EXPECT_EQ(list(0, 3), (QStringList{"一库", "二库"}));

@@ -1,5 +1,6 @@
 // Account sets written by other tools or earlier builds, read through the main window: a goods
-// item's kit flag held as a word or left empty is still a plain goods item, and its records show.
+// item's kit flag held as a word or left empty is still a plain goods item, and its records show;
+// goods whose category was left Null offer their locations in the entry window.
 #include "ScenarioFixture.h"
 
 namespace kv::test {
@@ -46,6 +47,40 @@ INSTANTIATE_TEST_SUITE_P(Forms, StoredKitFlagScenario,
                          [](const ::testing::TestParamInfo<FlagForm> &info) {
                              return std::string(info.param.name);
                          });
+
+class NullCategoryScenario : public ScenarioFixture
+{
+protected:
+    // B01's category left Null, as other tools store a category left empty, and stock of it at two
+    // locations.
+    void prepare(Database &db) override
+    {
+        db.exec(QStringLiteral("UPDATE 货品信息表 SET 类别 = NULL WHERE 货品编码 = 'B01'"));
+        const QVariant id = db.scalar(QStringLiteral("SELECT ID FROM 货品信息表 WHERE 货品编码 = 'B01'"));
+        for (const auto &[position, quantity] : {std::pair{"一号库", 5}, std::pair{"二号库", 3}})
+            db.exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) VALUES (?, ?, ?)"),
+                    {id, QString::fromUtf8(position), quantity});
+    }
+};
+
+// 出库登记 with B01's code typed: the location list offers both locations that hold it.
+TEST_F(NullCategoryScenario, StockOutOffersTheLocationsOfGoodsWithoutACategory)
+{
+    QStringList offered;
+    QString category;
+    entryAction = [&](frmInOut &w) {
+        w.txtGoodInf[4]->setFocus();
+        QTest::keyClicks(w.txtGoodInf[4], QStringLiteral("B01"));
+        QTest::keyClick(w.txtGoodInf[4], Qt::Key_Return);
+        category = w.cmbGoodInf[0]->currentText();
+        for (int i = 0; i < w.cmbGoodInf[3]->count(); ++i)
+            offered << w.cmbGoodInf[3]->itemText(i);
+    };
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubOperate_1")));
+    EXPECT_EQ(category, QString());
+    offered.sort();
+    EXPECT_EQ(offered, (QStringList{s("一号库"), s("二号库")}));
+}
 
 } // namespace
 } // namespace kv::test
