@@ -9,9 +9,9 @@
 
 #include "../support/LocalTimeZone.h"
 
-// The kit flag of a record view's goods as the statements test it.
-#define KIT_FLAG "(CASE WHEN 套件 IS NULL THEN 0 WHEN typeof(套件) = 'text' THEN " \
-                 "upper(trim(套件)) IN ('TRUE', '是') OR CAST(套件 AS REAL) <> 0 ELSE 套件 <> 0 END)"
+// The kit flag of a record view's goods as the statements test it: set, and not set.
+#define KIT_FLAG "(iif(套件, 1, 0) <> 0)"
+#define NOT_KIT "(iif(套件, 1, 0) = 0)"
 
 namespace kv::test {
 namespace {
@@ -42,7 +42,7 @@ TEST_F(CoreViewSql, MonthOfStockInRowsWithComponentsOnly)
     QString order;
     const QString sql = BuildDocumentViewSQL(*db, 0, 1, dates, 0, 0, {}, order, {}, false, false);
     EXPECT_EQ(sql, QStringLiteral("SELECT ALL * FROM 入库登记表 WHERE (时间 >= '2003-12-01 00:00:00' AND "
-                                  "时间 < '2004-01-01 00:00:00') AND (NOT " KIT_FLAG ")"));
+                                  "时间 < '2004-01-01 00:00:00') AND " NOT_KIT));
     // The period end is handed back, and the empty order becomes ASC.
     EXPECT_EQ(dates.end, at("2004-01-01 00:00:00"));
     EXPECT_EQ(order, QStringLiteral("ASC"));
@@ -68,15 +68,15 @@ TEST_F(CoreViewSql, PeriodKindsSetTheEnd)
 
 TEST_F(CoreViewSql, ShowAllAndTablesWithoutBid)
 {
-    EXPECT_EQ(documentSql(0, 0, 0, {}, {}, {}, true), QStringLiteral("SELECT ALL * FROM 入库登记表 WHERE (NOT " KIT_FLAG ")"));
+    EXPECT_EQ(documentSql(0, 0, 0, {}, {}, {}, true), QStringLiteral("SELECT ALL * FROM 入库登记表 WHERE " NOT_KIT));
     EXPECT_EQ(documentSql(0, 0, 0, {}, {}, {}, true, true),
-              QStringLiteral("SELECT ALL * FROM 入库登记表 WHERE (((BID>0) AND " KIT_FLAG ") OR ((BID=0) AND NOT " KIT_FLAG "))"));
+              QStringLiteral("SELECT ALL * FROM 入库登记表 WHERE (((BID>0) AND " KIT_FLAG ") OR ((BID=0) AND " NOT_KIT "))"));
     // An older account set whose record table has no BID gets no kit criterion at all.
     db->dropView(RegisterQueryName(0));
     db->dropField(RecordTableName(0), QStringLiteral("BID"));
     EXPECT_EQ(documentSql(0, 0, 0, {}, {}, {}, true), QStringLiteral("SELECT ALL * FROM 入库登记表"));
     // The profit view tests 出库记录表, which still has it.
-    EXPECT_EQ(documentSql(4, 0, 0, {}, {}, {}, true), QStringLiteral("SELECT ALL * FROM 利润核算表 WHERE (NOT " KIT_FLAG ")"));
+    EXPECT_EQ(documentSql(4, 0, 0, {}, {}, {}, true), QStringLiteral("SELECT ALL * FROM 利润核算表 WHERE " NOT_KIT));
 }
 
 TEST_F(CoreViewSql, GroupingAndOrderTexts)
@@ -104,9 +104,9 @@ TEST_F(CoreViewSql, FilterJoinsTheRowsOrTheSums)
 {
     const QString rowsSql = documentSql(0, 0, 0, {}, {}, QStringLiteral("数量>10 OR 货位=\"B区\""));
     // Parenthesised, so the filter's OR cannot escape the period and the kit criteria.
-    EXPECT_TRUE(rowsSql.contains(QStringLiteral("AND (NOT " KIT_FLAG ") AND (")));
+    EXPECT_TRUE(rowsSql.contains(QStringLiteral("AND " NOT_KIT " AND (")));
     const QString shown = documentSql(0, 0, 0, {}, {}, QStringLiteral("数量>10"), true);
-    EXPECT_TRUE(shown.startsWith(QStringLiteral("SELECT ALL * FROM 入库登记表 WHERE (NOT " KIT_FLAG ") AND (")));
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("SELECT ALL * FROM 入库登记表 WHERE " NOT_KIT " AND (")));
 
     // In a summary the filter reads the summed rows.
     const QString sums = documentSql(0, 1, 0, QStringLiteral("数量"), QStringLiteral("DESC"), QStringLiteral("数量>10"));
