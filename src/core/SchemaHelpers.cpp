@@ -246,4 +246,11 @@ QString CurrentItemDemo(int summaryMode, int mapMode)
     }
 }
 
+QString YesSql(const QString &column)
+{
+    return QStringLiteral("(CASE WHEN %1 IS NULL THEN 0 WHEN typeof(%1) = 'text' THEN "
+                          "upper(trim(%1)) IN ('TRUE', '是') OR CAST(%1 AS REAL) <> 0 ELSE %1 <> 0 END)")
+        .arg(column);
+}
+
 } // namespace kv

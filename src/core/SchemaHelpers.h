@@ -42,6 +42,12 @@ QString BuildSelectSQL(const QString &table, QString &leadColumns, const QString
 // when db is null or anything fails. Names are compared without regard to case.
 bool FieldExists(Database *db, const QString &table, const QString &field);
 
+// The SQL test that a yes/no column (given as it is written in a statement) is set, as the stored
+// values are read: a number other than 0, or the word True in any letter case. Older account sets
+// and other tools also hold -1 and the words True and False; the word False, another word and an
+// empty value are not set.
+QString YesSql(const QString &column);
+
 // Part column (0 name, 1 default goods column, 2 save flag) of every user-field definition of record
 // kind 0..3, in their order; an item without that part, or a negative column, gives an empty text.
 // Another kind, or a kind without definitions, gives an empty list.

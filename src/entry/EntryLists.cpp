@@ -4,6 +4,7 @@
 #include "core/DocKind.h"
 #include "core/SysInfoTable.h"
 #include "core/GoodsTable.h"
+#include "core/SchemaHelpers.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -23,6 +24,22 @@ QString distinctOf(const QString &column, const QString &source)
 QString narrowingText(const QStringList &narrowing, int i)
 {
     return i < narrowing.size() ? narrowing.at(i) : QString();
+}
+
+// Narrows a cascade list by the texts of the combos before it. An empty text also names goods whose
+// field holds Null, as goods stored by other tools or earlier builds do, so that the cascade reaches
+// them as the goods lookups do.
+void narrowBy(EntryListSource &s, const QStringList &columns, const QStringList &narrowing)
+{
+    QStringList terms;
+    for (int i = 0; i < columns.size(); ++i) {
+        // Bound as a text even when empty: a null string would be bound as Null, which equals nothing.
+        const QString text = narrowingText(narrowing, i);
+        const QString bound = text.isNull() ? QStringLiteral("") : text;
+        terms << QStringLiteral("(%1 = ? OR (%1 IS NULL AND ? = ''))").arg(columns.at(i));
+        s.params << bound << bound;
+    }
+    s.sql += QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
 }
 
 // The role flag of 雇员信息表 for the handler list of a mode.
@@ -61,23 +78,18 @@ EntryListSource EntryListQuery(int entryMode, int index, bool bCascade, const QS
         break;
     case 1:
         s.sql = distinctOf(QStringLiteral("名称"), goods);
-        if (bCascade) {
-            s.sql += QStringLiteral(" WHERE 类别 = ?");
-            s.params << narrowingText(narrowing, 0);
-        }
+        if (bCascade)
+            narrowBy(s, {QStringLiteral("类别")}, narrowing);
         break;
     case 2:
         s.sql = distinctOf(QStringLiteral("型号"), goods);
-        if (bCascade) {
-            s.sql += QStringLiteral(" WHERE 类别 = ? AND 名称 = ?");
-            s.params << narrowingText(narrowing, 0) << narrowingText(narrowing, 1);
-        }
+        if (bCascade)
+            narrowBy(s, {QStringLiteral("类别"), QStringLiteral("名称")}, narrowing);
         break;
     case 3:
         if (bCascade) {
-            s.sql = distinctOf(QStringLiteral("货位"), kStockView)
-                    + QStringLiteral(" WHERE 类别 = ? AND 名称 = ? AND 型号 = ?");
-            s.params << narrowingText(narrowing, 0) << narrowingText(narrowing, 1) << narrowingText(narrowing, 2);
+            s.sql = distinctOf(QStringLiteral("货位"), kStockView);
+            narrowBy(s, {QStringLiteral("类别"), QStringLiteral("名称"), QStringLiteral("型号")}, narrowing);
         } else {
             s.sql = distinctOf(QStringLiteral("货位"), kStockTable);
         }
@@ -88,7 +100,7 @@ EntryListSource EntryListQuery(int entryMode, int index, bool bCascade, const QS
     case 5: {
         const QString role = handlerRole(entryMode);
         if (!role.isEmpty())
-            s.sql = QStringLiteral("SELECT DISTINCT 姓名,Emp_ID FROM 雇员信息表 WHERE %1 <> 0").arg(role);
+            s.sql = QStringLiteral("SELECT DISTINCT 姓名,Emp_ID FROM 雇员信息表 WHERE %1").arg(YesSql(role));
         break;
     }
     case 6:
@@ -97,7 +109,7 @@ EntryListSource EntryListQuery(int entryMode, int index, bool bCascade, const QS
         } else {
             const QString role = partyRole(entryMode);
             if (!role.isEmpty())
-                s.sql = QStringLiteral("SELECT DISTINCT 客户名称,Cus_ID FROM 客户信息表 WHERE %1 <> 0").arg(role);
+                s.sql = QStringLiteral("SELECT DISTINCT 客户名称,Cus_ID FROM 客户信息表 WHERE %1").arg(YesSql(role));
         }
         break;
     case 7:

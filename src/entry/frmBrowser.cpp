@@ -356,8 +356,11 @@ void frmBrowser::SearchRelated(int c, QDateTime &date)
         QVariantList params{dateText(date), dateText(end)};
         const int filter = cboDistrict[1]->currentIndex();
         if (filter == 1) {
-            sql += QStringLiteral(" AND \"类别\" = ?");
-            params << sKinds;
+            // An empty category also names goods whose category holds Null, as goods stored by other
+            // tools or earlier builds do; the line shows such a category empty.
+            const QString kinds = sKinds.isNull() ? QStringLiteral("") : sKinds;
+            sql += QStringLiteral(" AND (\"类别\" = ? OR (\"类别\" IS NULL AND ? = ''))");
+            params << kinds << kinds;
         } else if (filter == 2) {
             sql += QStringLiteral(" AND \"货品编码\" = ?");
             params << sGoodCode;

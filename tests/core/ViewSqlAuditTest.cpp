@@ -6,6 +6,10 @@
 #include "core/TableInfo.h"
 #include "core/ViewSql.h"
 
+// The kit flag of a record view's goods as the statements test it: set, and not set.
+#define KIT_FLAG "(iif(套件, 1, 0) <> 0)"
+#define NOT_KIT "(iif(套件, 1, 0) = 0)"
+
 namespace kv::test {
 namespace {
 
@@ -32,21 +36,21 @@ TEST_F(CoreViewSqlAudit, RecordViewStatementsByKindAndSummary)
 {
     struct Case { int kind, summary; bool batch; const char *sql; };
     const Case cases[] = {
-        {0, 0, true, "SELECT ALL * FROM 入库登记表 WHERE (((BID>0) AND (套件<>0)) OR ((BID=0) AND (套件=0)))"},
+        {0, 0, true, "SELECT ALL * FROM 入库登记表 WHERE (((BID>0) AND " KIT_FLAG ") OR ((BID=0) AND " NOT_KIT "))"},
         {1, 1, false, "SELECT 类别, SUM(出库登记表.数量) AS 数量, SUM(出库登记表.总额) AS 总额 FROM 出库登记表 "
-                      "WHERE (套件=0) GROUP BY 类别"},
-        {2, 3, false, "SELECT 类别, 名称, 型号, 单位, SUM(调拨登记表.数量) AS 数量 FROM 调拨登记表 WHERE (套件=0) "
+                      "WHERE " NOT_KIT " GROUP BY 类别"},
+        {2, 3, false, "SELECT 类别, 名称, 型号, 单位, SUM(调拨登记表.数量) AS 数量 FROM 调拨登记表 WHERE " NOT_KIT " "
                       "GROUP BY 类别, 名称, 型号, 单位"},
         // Processing sums keep the processing modes apart.
         {3, 1, false, "SELECT 类别, 处理方式, SUM(处理登记表.数量) AS 数量, SUM(处理登记表.[待抵/消抵数量]) AS [待抵/消抵数量],"
                       "SUM(处理登记表.价值) AS 价值, SUM(处理登记表.[待抵/消抵价值]) AS [待抵/消抵价值] FROM 处理登记表 "
-                      "WHERE (套件=0) GROUP BY 类别, 处理方式"},
+                      "WHERE " NOT_KIT " GROUP BY 类别, 处理方式"},
         {3, 3, false, "SELECT 类别, 名称, 型号, 处理方式, 单位, SUM(处理登记表.数量) AS 数量, SUM(处理登记表.[待抵/消抵数量]) "
                       "AS [待抵/消抵数量],SUM(处理登记表.价值) AS 价值, SUM(处理登记表.[待抵/消抵价值]) AS [待抵/消抵价值] "
-                      "FROM 处理登记表 WHERE (套件=0) GROUP BY 类别, 名称, 型号, 单位, 处理方式"},
+                      "FROM 处理登记表 WHERE " NOT_KIT " GROUP BY 类别, 名称, 型号, 单位, 处理方式"},
         {4, 2, false, "SELECT 类别, 名称, SUM(利润核算表.数量) AS 数量, 单位, SUM(利润核算表.进货价) AS 进货价, "
                       "SUM(利润核算表.出货价) AS 出货价, SUM(利润核算表.毛利润) AS 毛利润, SUM(利润核算表.增值税) AS 增值税, "
-                      "SUM(利润核算表.纯利润) AS 纯利润 FROM 利润核算表 WHERE (套件=0) GROUP BY 类别, 名称, 单位"},
+                      "SUM(利润核算表.纯利润) AS 纯利润 FROM 利润核算表 WHERE " NOT_KIT " GROUP BY 类别, 名称, 单位"},
     };
     for (const Case &c : cases) {
         const QString sql = documentSql(c.kind, c.summary, c.batch);

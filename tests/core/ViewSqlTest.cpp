@@ -9,6 +9,10 @@
 
 #include "../support/LocalTimeZone.h"
 
+// The kit flag of a record view's goods as the statements test it: set, and not set.
+#define KIT_FLAG "(iif(套件, 1, 0) <> 0)"
+#define NOT_KIT "(iif(套件, 1, 0) = 0)"
+
 namespace kv::test {
 namespace {
 
@@ -38,7 +42,7 @@ TEST_F(CoreViewSql, MonthOfStockInRowsWithComponentsOnly)
     QString order;
     const QString sql = BuildDocumentViewSQL(*db, 0, 1, dates, 0, 0, {}, order, {}, false, false);
     EXPECT_EQ(sql, QStringLiteral("SELECT ALL * FROM 入库登记表 WHERE (时间 >= '2003-12-01 00:00:00' AND "
-                                  "时间 < '2004-01-01 00:00:00') AND (套件=0)"));
+                                  "时间 < '2004-01-01 00:00:00') AND " NOT_KIT));
     // The period end is handed back, and the empty order becomes ASC.
     EXPECT_EQ(dates.end, at("2004-01-01 00:00:00"));
     EXPECT_EQ(order, QStringLiteral("ASC"));
@@ -64,15 +68,15 @@ TEST_F(CoreViewSql, PeriodKindsSetTheEnd)
 
 TEST_F(CoreViewSql, ShowAllAndTablesWithoutBid)
 {
-    EXPECT_EQ(documentSql(0, 0, 0, {}, {}, {}, true), QStringLiteral("SELECT ALL * FROM 入库登记表 WHERE (套件=0)"));
+    EXPECT_EQ(documentSql(0, 0, 0, {}, {}, {}, true), QStringLiteral("SELECT ALL * FROM 入库登记表 WHERE " NOT_KIT));
     EXPECT_EQ(documentSql(0, 0, 0, {}, {}, {}, true, true),
-              QStringLiteral("SELECT ALL * FROM 入库登记表 WHERE (((BID>0) AND (套件<>0)) OR ((BID=0) AND (套件=0)))"));
+              QStringLiteral("SELECT ALL * FROM 入库登记表 WHERE (((BID>0) AND " KIT_FLAG ") OR ((BID=0) AND " NOT_KIT "))"));
     // An older account set whose record table has no BID gets no kit criterion at all.
     db->dropView(RegisterQueryName(0));
     db->dropField(RecordTableName(0), QStringLiteral("BID"));
     EXPECT_EQ(documentSql(0, 0, 0, {}, {}, {}, true), QStringLiteral("SELECT ALL * FROM 入库登记表"));
     // The profit view tests 出库记录表, which still has it.
-    EXPECT_EQ(documentSql(4, 0, 0, {}, {}, {}, true), QStringLiteral("SELECT ALL * FROM 利润核算表 WHERE (套件=0)"));
+    EXPECT_EQ(documentSql(4, 0, 0, {}, {}, {}, true), QStringLiteral("SELECT ALL * FROM 利润核算表 WHERE " NOT_KIT));
 }
 
 TEST_F(CoreViewSql, GroupingAndOrderTexts)
@@ -100,9 +104,9 @@ TEST_F(CoreViewSql, FilterJoinsTheRowsOrTheSums)
 {
     const QString rowsSql = documentSql(0, 0, 0, {}, {}, QStringLiteral("数量>10 OR 货位=\"B区\""));
     // Parenthesised, so the filter's OR cannot escape the period and the kit criteria.
-    EXPECT_TRUE(rowsSql.contains(QStringLiteral("AND (套件=0) AND (")));
+    EXPECT_TRUE(rowsSql.contains(QStringLiteral("AND " NOT_KIT " AND (")));
     const QString shown = documentSql(0, 0, 0, {}, {}, QStringLiteral("数量>10"), true);
-    EXPECT_TRUE(shown.startsWith(QStringLiteral("SELECT ALL * FROM 入库登记表 WHERE (套件=0) AND (")));
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("SELECT ALL * FROM 入库登记表 WHERE " NOT_KIT " AND (")));
 
     // In a summary the filter reads the summed rows.
     const QString sums = documentSql(0, 1, 0, QStringLiteral("数量"), QStringLiteral("DESC"), QStringLiteral("数量>10"));
@@ -159,6 +163,36 @@ TEST_F(CoreViewSql, BoundaryPostingIsInOnePeriodOnly)
     QStringList ours = rows(documentSql(0, 0));
     ASSERT_EQ(old.size(), 3);
     EXPECT_EQ(old.mid(0, 2), ours);
+}
+
+// A goods item's kit flag as other tools store it: 0, the word False in any case or nothing is a
+// plain goods item whose lines show in both kit display modes; 1, -1 or the word True is a kit,
+// shown by its own row in batch mode and by its components otherwise.
+TEST_F(CoreViewSql, KitFlagsStoredAsWordsOrLeftEmpty)
+{
+    struct Case { QVariant plain, kit; };
+    const Case cases[] = {
+        {0, 1}, {QStringLiteral("False"), -1}, {QStringLiteral(" false "), QStringLiteral("True")},
+        {QVariant(), QStringLiteral("TRUE ")},
+    };
+    for (const Case &c : cases) {
+        db->exec(QStringLiteral("DELETE FROM 入库记录表"));
+        db->exec(QStringLiteral("DELETE FROM 货品信息表"));
+        const qlonglong plain = addGoods(QStringLiteral("P01"), QStringLiteral("五金"), QStringLiteral("螺丝"));
+        const qlonglong kit = addGoods(QStringLiteral("K01"), QStringLiteral("套件"), QStringLiteral("工具箱"));
+        const qlonglong part = addGoods(QStringLiteral("C01"), QStringLiteral("五金"), QStringLiteral("扳手"));
+        db->exec(QStringLiteral("UPDATE 货品信息表 SET Complex = ? WHERE ID = ?"), {c.plain, plain});
+        db->exec(QStringLiteral("UPDATE 货品信息表 SET Complex = ? WHERE ID = ?"), {c.kit, kit});
+        addStockIn(plain, 1, 1, 10, QStringLiteral("2003-12-05 10:00:00"));
+        addStockIn(kit, 2, 1, 20, QStringLiteral("2003-12-06 10:00:00"), 1);
+        addStockIn(part, 2, 2, 20, QStringLiteral("2003-12-06 10:00:00"), 1);
+        const auto codes = [&](bool batch) {
+            return column(documentSql(0, 0, 0, {}, {}, {}, false, batch), QStringLiteral("货品编码"));
+        };
+        const std::string form = c.plain.toString().toStdString() + "/" + c.kit.toString().toStdString();
+        EXPECT_EQ(codes(false), (QStringList{"P01", "C01"})) << form;
+        EXPECT_EQ(codes(true), (QStringList{"P01", "K01"})) << form;
+    }
 }
 
 // A day view on a machine in São Paulo, whose clocks skipped 2016-10-16 00:00 to 00:59: a posting

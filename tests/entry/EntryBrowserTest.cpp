@@ -184,6 +184,30 @@ TEST_F(EntryBrowser, ListsOpenRecordsOfTheRelatedModeFiltersSortsAndHandsTheChoi
     EXPECT_EQ(appStore->setting(QStringLiteral("LockRal")), QStringLiteral("0"));
 }
 
+// A line of goods whose category was left Null, as other tools store it, shows that category
+// empty: 同种类别 lists the records of goods without a category, and none of the others.
+TEST_F(EntryBrowser, SameCategoryOfAnEmptyCategoryListsGoodsWhoseCategoryIsNull)
+{
+    data().exec(QStringLiteral("UPDATE 货品信息表 SET 类别 = NULL WHERE ID = ?"), {qlonglong(wood)});
+    frmBrowser b(browserContext());
+    b.Load();
+    b.sGoodCode = QStringLiteral("B01");
+    b.sKinds = QString();
+    b.sRalUnit = QStringLiteral("车间");
+    b.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&b));
+    b.cboDistrict[0]->setCurrentIndex(0);
+    b.cboDistrict[1]->setCurrentIndex(0);
+    EXPECT_EQ(ids(b), (QList<qlonglong>{1, 2, 3}));
+    b.cboDistrict[1]->setCurrentIndex(1);
+    EXPECT_EQ(ids(b), QList<qlonglong>{3});
+    b.sKinds = QStringLiteral("");
+    b.cboDistrict[1]->setCurrentIndex(0);
+    b.cboDistrict[1]->setCurrentIndex(1);
+    EXPECT_EQ(ids(b), QList<qlonglong>{3});
+    b.Unload();
+}
+
 // The filter line names the line's category, code and related unit as stored, also where they look
 // like markup.
 TEST_F(EntryBrowser, TheFilterLineShowsTextsThatLookLikeMarkupAsStored)

@@ -80,6 +80,29 @@ TEST_F(EntryLists, StockViewCascadeIgnoresLetterCaseAsWell)
     }
 }
 
+// Goods stored by other tools with a category or model left Null: the empty item those fields give
+// narrows the next list to them, in stock-in mode from the goods and in stock-out mode from the
+// stock view, down to their locations.
+TEST_F(EntryLists, CascadeByAnEmptyItemReachesGoodsWhoseFieldIsNull)
+{
+    const long washer = addGoods(QStringLiteral("D01"), QStringLiteral("垫片"), QStringLiteral("平垫"), QVariant());
+    addStock(washer, QStringLiteral("三库"));
+    const long pin = addGoods(QStringLiteral("E01"), QStringLiteral("销"), QStringLiteral("销钉"), QStringLiteral("P2"));
+    data().exec(QStringLiteral("UPDATE 货品信息表 SET 类别 = NULL WHERE ID = ?"), {qlonglong(pin)});
+    addStock(pin, QStringLiteral("四库"));
+    ASSERT_TRUE(data().scalar(QStringLiteral("SELECT 型号 FROM 货品信息表 WHERE ID = ?"), {qlonglong(washer)}).isNull());
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        EXPECT_EQ(list(mode, 2, true, {"垫片", "平垫"}), QStringList{""});
+        EXPECT_EQ(list(mode, 3, true, {"垫片", "平垫", ""}), QStringList{"三库"});
+        EXPECT_EQ(list(mode, 1, true, {""}), QStringList{"销钉"});
+        EXPECT_EQ(list(mode, 2, true, {"", "销钉"}), QStringList{"P2"});
+        EXPECT_EQ(list(mode, 3, true, {QString(), "销钉", "P2"}), QStringList{"四库"});
+        // An empty text names no goods whose field holds a text.
+        EXPECT_TRUE(list(mode, 3, true, {"垫片", "平垫", "M8"}).isEmpty());
+    }
+}
+
 TEST_F(EntryLists, LocationsPlainFromStockRowsCascadeFromTheStockViewInEveryMode)
 {
     EXPECT_EQ(list(0, 3), (QStringList{"一库", "二库"}));
@@ -114,6 +137,32 @@ TEST_F(EntryLists, HandlersAndPartiesByTheRoleOfTheMode)
     data().exec(QStringLiteral("INSERT INTO 雇员信息表 (姓名, ITrans, OTrans) VALUES ('钱七', -1, 0)"));
     EXPECT_EQ(list(0, 5), (QStringList{"张三", "钱七"}));
     EXPECT_EQ(list(1, 5), QStringList{"李四"});
+}
+
+// Role flags as other tools store them: the word True in any case is set; the word False, an empty
+// flag and another word are not, so such a person or partner is not offered for that role.
+TEST_F(EntryLists, RoleFlagsStoredAsWordsOrLeftEmpty)
+{
+    struct Case { const char *name; QVariant flag; bool listed; };
+    const Case cases[] = {
+        {"甲", QStringLiteral("True"), true},   {"乙", QStringLiteral(" true "), true}, {"丙", 1, true},
+        {"丁", QStringLiteral("False"), false}, {"戊", QStringLiteral("FALSE"), false}, {"己", QVariant(), false},
+        {"庚", QStringLiteral("no"), false},
+    };
+    QStringList handlers, suppliers;
+    for (const Case &c : cases) {
+        data().exec(QStringLiteral("INSERT INTO 雇员信息表 (姓名, ITrans) VALUES (?, ?)"), {QString::fromUtf8(c.name), c.flag});
+        data().exec(QStringLiteral("INSERT INTO 客户信息表 (客户名称, Supplier) VALUES (?, ?)"),
+                    {QString::fromUtf8(c.name), c.flag});
+        if (c.listed) {
+            handlers << QString::fromUtf8(c.name);
+            suppliers << QString::fromUtf8(c.name);
+        }
+    }
+    handlers.sort();
+    suppliers.sort();
+    EXPECT_EQ(list(0, 5), handlers);
+    EXPECT_EQ(list(0, 6), suppliers);
 }
 
 TEST_F(EntryLists, ProcessingModesCarryTheirRowID)
