@@ -145,18 +145,10 @@ FieldDef defOf(const QHash<QString, FieldDef> &defs, const QString &field)
 
 } // namespace
 
-QString YesFlagSql(const QString &column)
-{
-    return QStringLiteral("(CASE typeof(%1) WHEN 'integer' THEN %1 <> 0 WHEN 'real' THEN %1 <> 0 "
-                          "WHEN 'text' THEN lower(trim(%1)) IN ('true', '是') OR CAST(trim(%1) AS REAL) <> 0 "
-                          "ELSE 0 END)")
-        .arg(column);
-}
-
 SqlCondition GoodsNodeCondition(const GoodsNode &node)
 {
     SqlCondition c;
-    const QString kit = YesFlagSql(QStringLiteral("Complex"));
+    const QString kit = YesSql(QStringLiteral("Complex"));
     c.text = node.kits ? QStringLiteral(" WHERE %1").arg(kit) : QStringLiteral(" WHERE (NOT %1)").arg(kit);
     const QString levels[2] = {kCategory, kName};
     for (int i = 0; i < node.texts.size() && i < 2; ++i) {

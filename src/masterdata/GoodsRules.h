@@ -48,12 +48,6 @@ struct SqlCondition
     QVariantList params;
 };
 
-// A condition true exactly for the rows whose Yes/No column (such as Complex, which marks a kit)
-// reads as yes, as toBool reads a value: account sets of older builds and of other tools hold -1
-// and the words True/False besides 0/1, and Null for no. The condition itself is never Null, so
-// its NOT selects every other row.
-QString YesFlagSql(const QString &column);
-
 // The rows of 货品信息表 a node lists: kits or goods, then the category and name of the path.
 SqlCondition GoodsNodeCondition(const GoodsNode &node);
 // "[root]-[category]-[name]" for the node's path.

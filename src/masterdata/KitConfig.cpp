@@ -1,5 +1,6 @@
 #include "masterdata/KitConfig.h"
 
+#include "core/SchemaHelpers.h"
 #include "masterdata/GoodsRules.h"
 #include "platform/Database.h"
 #include "platform/DbError.h"
@@ -293,7 +294,7 @@ bool setKitPrices(Database &db, qint64 kitId, double amount)
 QStringList kitFieldValues(Database &db, const QString &field, const std::optional<QString> &category,
                            const std::optional<QString> &name)
 {
-    QString sql = QStringLiteral("SELECT DISTINCT %1 FROM 货品信息表 WHERE %2").arg(q(field), YesFlagSql(QStringLiteral("Complex")));
+    QString sql = QStringLiteral("SELECT DISTINCT %1 FROM 货品信息表 WHERE %2").arg(q(field), YesSql(QStringLiteral("Complex")));
     QVariantList params;
     if (category) {
         sql += QStringLiteral(" AND 类别=?");

@@ -1,5 +1,6 @@
 #include "masterdata/PartnerRoles.h"
 
+#include "core/SchemaHelpers.h"
 #include "masterdata/GoodsRules.h"
 #include "platform/Database.h"
 #include "platform/DbError.h"
@@ -22,12 +23,12 @@ QString q(const QString &name)
 // are No.
 QString flagIsSet(const QString &flag)
 {
-    return YesFlagSql(q(flag));
+    return YesSql(q(flag));
 }
 
 QString flagIsClear(const QString &flag)
 {
-    return QStringLiteral("NOT ") + YesFlagSql(q(flag));
+    return QStringLiteral("NOT ") + YesSql(q(flag));
 }
 
 QString selectRowSql(const PartnerMode &mode, const QString &where)

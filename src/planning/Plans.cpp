@@ -1,6 +1,6 @@
 #include "planning/Plans.h"
 
-#include "masterdata/GoodsRules.h"
+#include "core/SchemaHelpers.h"
 #include "platform/Database.h"
 #include "posting/BatchAction.h"
 #include "posting/PostResult.h"
@@ -271,7 +271,7 @@ int analyseOnMovement(Database &db, bool multiPos, qint32 planId, const QDateTim
                            QStringLiteral("SELECT r.ID, r.数量 FROM %1 r INNER JOIN 货品信息表 g ON g.ID = r.ID "
                                           "WHERE r.ID IN (SELECT GID FROM 计划差额表 WHERE ID = ?) "
                                           "AND NOT %2 AND r.时间 >= ? AND r.时间 <= ?")
-                               .arg(table, YesFlagSql(QStringLiteral("g.Complex"))),
+                               .arg(table, YesSql(QStringLiteral("g.Complex"))),
                            params);
     };
     const auto in = movement(QStringLiteral("入库记录表"));

@@ -1,8 +1,8 @@
 #include "stockcheck/StockCheck.h"
 
+#include "core/SchemaHelpers.h"
 #include "core/SysValues.h"
 #include "core/WorkingSettings.h"
-#include "masterdata/GoodsRules.h"
 #include "platform/Database.h"
 #include "platform/DbError.h"
 #include "platform/Recordset.h"
@@ -248,7 +248,7 @@ DifferenceRun PostOpenDifferences(PostingContext &ctx, int sign, const Differenc
         Recordset lines(ctx.db,
                         QStringLiteral("SELECT * FROM %1 WHERE 盈亏数量%2 AND NOT %3")
                             .arg(source, sign > 0 ? QStringLiteral(">0") : QStringLiteral("<0"),
-                                 YesFlagSql(QStringLiteral("处理完毕"))));
+                                 YesSql(QStringLiteral("处理完毕"))));
         return ProcessCheckDifferences(ctx, lines, true, hooks);
     } catch (const DbError &e) {
         ctx.ui.message(e.message(), MsgIcon::Warning);
