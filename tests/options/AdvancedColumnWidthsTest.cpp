@@ -62,8 +62,9 @@ TEST_F(AdvancedColumnWidths, ChoosingAColumnKeepsEveryDigitOfItsWidth)
             seen = true;
             ASSERT_EQ(d.lstField->count(), 2);
             EXPECT_EQ(d.lstField->currentRow(), 0);   // A, chosen as the dialog opens
-            if (c.shown)
+            if (c.shown) {
                 EXPECT_EQ(d.txtWidth->text(), QString::fromUtf8(c.shown));
+            }
             choose(d, 1);
             choose(d, 0);
             EXPECT_NEAR(d.cCols->Item(1).Width(), c.stored, std::abs(c.stored) * 1e-14);
