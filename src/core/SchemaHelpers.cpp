@@ -253,4 +253,14 @@ QString YesSql(const QString &column)
         .arg(column);
 }
 
+QString TextOrNullSql(const QString &column)
+{
+    return QStringLiteral("(%1 = ? OR (%1 IS NULL AND ? = ''))").arg(column);
+}
+
+QString TextOrNullBound(const QString &text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
 } // namespace kv

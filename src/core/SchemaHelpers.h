@@ -48,6 +48,12 @@ bool FieldExists(Database *db, const QString &table, const QString &field);
 // empty value are not set.
 QString YesSql(const QString &column);
 
+// The SQL test that a text column holds a text bound twice, where an empty text also meets a column
+// left Null, as other tools and earlier builds store a text left empty. Bind TextOrNullBound(text)
+// to both places: a null string would bind as Null, which equals nothing.
+QString TextOrNullSql(const QString &column);
+QString TextOrNullBound(const QString &text);
+
 // Part column (0 name, 1 default goods column, 2 save flag) of every user-field definition of record
 // kind 0..3, in their order; an item without that part, or a negative column, gives an empty text.
 // Another kind, or a kind without definitions, gives an empty list.

@@ -181,6 +181,11 @@ std::optional<QDateTime> SettingDateValue(const QString &text)
     return toDate(text);
 }
 
+std::optional<int> SettingLongValue(const QString &text)
+{
+    return toLong(text);
+}
+
 QString OperModeWordFor(int operMode)
 {
     return operMode == 0 ? QStringLiteral("领料") : QStringLiteral("提货");

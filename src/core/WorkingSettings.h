@@ -74,6 +74,9 @@ QString QuantityFormatFor(int decimals);
 // A date setting's text as LoadAccountSettings reads it ("2003-11-05 08:30:00", "2003-11-5 8:30",
 // "2003/11/5", a date serial); nullopt when it is none of them.
 std::optional<QDateTime> SettingDateValue(const QString &text);
+// A whole-number setting's text as LoadAccountSettings reads it: its numeric value rounded half to
+// even ("1.0", " 1 "), True and False as -1 and 0; nullopt for a text of no number or out of range.
+std::optional<int> SettingLongValue(const QString &text);
 
 struct WorkingSettingKey
 {

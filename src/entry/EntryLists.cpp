@@ -33,10 +33,8 @@ void narrowBy(EntryListSource &s, const QStringList &columns, const QStringList 
 {
     QStringList terms;
     for (int i = 0; i < columns.size(); ++i) {
-        // Bound as a text even when empty: a null string would be bound as Null, which equals nothing.
-        const QString text = narrowingText(narrowing, i);
-        const QString bound = text.isNull() ? QStringLiteral("") : text;
-        terms << QStringLiteral("(%1 = ? OR (%1 IS NULL AND ? = ''))").arg(columns.at(i));
+        const QString bound = TextOrNullBound(narrowingText(narrowing, i));
+        terms << TextOrNullSql(columns.at(i));
         s.params << bound << bound;
     }
     s.sql += QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));

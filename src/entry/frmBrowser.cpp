@@ -5,6 +5,7 @@
 #include "core/FileHelpers.h"
 #include "core/Periods.h"
 #include "core/RegistrySettings.h"
+#include "core/SchemaHelpers.h"
 #include "core/StatusLine.h"
 #include "core/WindowState.h"
 #include "core/frmSearch.h"
@@ -358,8 +359,8 @@ void frmBrowser::SearchRelated(int c, QDateTime &date)
         if (filter == 1) {
             // An empty category also names goods whose category holds Null, as goods stored by other
             // tools or earlier builds do; the line shows such a category empty.
-            const QString kinds = sKinds.isNull() ? QStringLiteral("") : sKinds;
-            sql += QStringLiteral(" AND (\"类别\" = ? OR (\"类别\" IS NULL AND ? = ''))");
+            const QString kinds = TextOrNullBound(sKinds);
+            sql += QStringLiteral(" AND ") + TextOrNullSql(QStringLiteral("\"类别\""));
             params << kinds << kinds;
         } else if (filter == 2) {
             sql += QStringLiteral(" AND \"货品编码\" = ?");

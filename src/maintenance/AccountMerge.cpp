@@ -3,6 +3,7 @@
 #include "core/AccountVersion.h"
 #include "core/StatusLine.h"
 #include "core/DocKind.h"
+#include "core/GoodsTable.h"
 #include "core/SchemaViews.h"
 #include "core/TableInfo.h"
 #include "core/WorkingSettings.h"
@@ -98,29 +99,17 @@ QHash<QString, QString> goodsCodeMap(Database &target, Database &source)
 {
     QHash<QString, QString> map;
     QSqlQuery goods = source.exec(QStringLiteral("SELECT 货品编码, 类别, 名称, 型号 FROM 货品信息表"));
-    const QStringList keyColumns{QStringLiteral("类别"), QStringLiteral("名称"), QStringLiteral("型号")};
     while (goods.next()) {
         const QString code = goods.value(0).toString();
         if (code.isEmpty()
             || target.scalar(QStringLiteral("SELECT count(*) FROM 货品信息表 WHERE 货品编码 = ?"), {code}).toInt() > 0)
             continue;
-        // A missing text is null in some sets and the empty text in others: either meets either.
-        QStringList where;
-        QVariantList params;
-        for (int c = 0; c < keyColumns.size(); ++c) {
-            const QString value = goods.value(c + 1).toString();
-            if (value.isEmpty()) {
-                where << QStringLiteral("(%1 IS NULL OR %1 = '')").arg(keyColumns[c]);
-            } else {
-                where << keyColumns[c] + QStringLiteral(" = ?");
-                params << value;
-            }
-        }
-        const QVariant existing = target.scalar(
-            QStringLiteral("SELECT 货品编码 FROM 货品信息表 WHERE %1 ORDER BY ID LIMIT 1").arg(where.join(QStringLiteral(" AND "))),
-            params);
-        if (existing.isValid() && !existing.isNull())
-            map.insert(code.toLower(), existing.toString());
+        // The lookup the postings use: a missing text, null in some sets and the empty text in
+        // others, meets either.
+        const std::optional<QVariantList> existing =
+            goodsRowByDescription(target, goods.value(1), goods.value(2), goods.value(3), {QStringLiteral("货品编码")});
+        if (existing && !existing->value(0).isNull())
+            map.insert(code.toLower(), existing->value(0).toString());
     }
     return map;
 }

@@ -56,19 +56,6 @@ std::optional<QTime> timeOf(const QString &text)
     return std::nullopt;
 }
 
-// The list index a stored setting names: its numeric value, a fraction rounded half to even and
-// True/False read as -1/0, as the settings are read when the set opens; 0 for a text of no number.
-int storedIndex(const QString &text)
-{
-    const QString t = text.trimmed();
-    if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
-        return -1;
-    const auto v = number(t);
-    if (!v || std::fabs(*v) > 2147483647.0)
-        return 0;
-    return int(std::nearbyint(*v));
-}
-
 // The text of a number as the settings store it: whole numbers without decimals.
 QString numberText(double v)
 {
@@ -92,7 +79,8 @@ OptionsForm LoadOptionsForm(const OptionsContext &ctx)
 {
     const WorkingSettings &s = ctx.settings;
     OptionsForm f;
-    f.costMode = storedIndex(GetSysValue(QStringLiteral("CostMode"), QStringLiteral("0"), ctx.db, ctx.ui));
+    // The costing method as the set reads it when it opens ("1.0" and " 1 " are 1); 0 for no number.
+    f.costMode = SettingLongValue(GetSysValue(QStringLiteral("CostMode"), QStringLiteral("0"), ctx.db, ctx.ui)).value_or(0);
     f.operMode = s.OperMode;
     f.appMode = ctx.store.setting(QStringLiteral("AppMode"), QStringLiteral("0")).toInt();
     f.dataPath = ShownDataPath(ctx.store.setting(QStringLiteral("DataPath")), ctx.db.path());

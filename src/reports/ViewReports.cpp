@@ -216,8 +216,8 @@ QString DocumentBrief(Database &db, const DocumentKind &kind, const QVariant &nu
     // Every line is counted, the kit's own line too; but a kit's line carries the amount that its
     // component lines carry again, so the amounts are summed over the lines of plain goods only.
     // The kit mark may be the word False or True, as other tools wrote it, as well as a number.
-    const QString plain = QStringLiteral("NOT EXISTS (SELECT 1 FROM \"货品信息表\" g WHERE g.\"ID\" = r.\"ID\" "
-                                         "AND g.\"Complex\" <> 0 AND UPPER(g.\"Complex\") <> 'FALSE')");
+    const QString plain = QStringLiteral("NOT EXISTS (SELECT 1 FROM \"货品信息表\" g WHERE g.\"ID\" = r.\"ID\" AND %1)")
+                              .arg(YesSql(QStringLiteral("g.\"Complex\"")));
     const auto sumOf = [&plain](const char *column) {
         return QStringLiteral("SUM(CASE WHEN %1 THEN r.\"%2\" END)").arg(plain, QString::fromUtf8(column));
     };
