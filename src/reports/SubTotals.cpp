@@ -6,7 +6,8 @@ namespace kv {
 
 namespace {
 
-// The join and condition that leave kit lines out in the newer table format.
+// The join and condition that leave kit lines out in the newer table format. The kit mark is read as
+// the record view reads it, so goods whose mark was left empty count as the plain goods they are.
 struct KitFilter
 {
     QString join;
@@ -18,7 +19,7 @@ KitFilter kitFilter(Database &db, const QString &table)
     if (!FieldExists(&db, table, QStringLiteral("BID")))
         return {};
     return {QStringLiteral(" INNER JOIN 货品信息表 ON 货品信息表.ID = %1.ID").arg(table),
-            QStringLiteral(" AND 货品信息表.Complex = False")};
+            QStringLiteral(" AND IIf(货品信息表.Complex, 1, 0) = 0")};
 }
 
 // The period " #start# AND #end#" as a condition on a time column. Half-open, as the record view

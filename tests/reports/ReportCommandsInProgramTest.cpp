@@ -596,6 +596,37 @@ TEST_F(ReportCommandsInProgram, BillAndReceiptReadTheKitMarkStoredAsAWord)
     EXPECT_EQ(text.count(QStringLiteral("工具箱")), 0) << text.toStdString();
 }
 
+// Goods whose kit mark was left empty (Null), as another tool or an older set may leave it, are plain
+// goods: the record view lists their lines, so the bill and the receipt print them and count their
+// amounts, as they do for goods marked 0.
+TEST_F(ReportCommandsInProgram, BillAndReceiptPrintGoodsWhoseKitMarkIsEmpty)
+{
+    start();
+    Database &db = workspace->core.CurrentDB.get();
+    db.exec(QStringLiteral("UPDATE 货品信息表 SET Complex = NULL WHERE ID <> 2"));
+    ASSERT_NO_FATAL_FAILURE(onlyStockOutRows(QStringLiteral("(1, 9, 2, 20, 40, '2024-03-12 09:00:00', '', 1, 2, 20, 0), "
+                                                            "(3, 9, 1, 59.99, 59.99, '2024-03-12 09:00:00', '', 1, 2, 30, 0)")));
+    // The view lists both lines and totals them.
+    const auto *panel = program->mainWindow()->statusPanel(3);
+    ASSERT_TRUE(QTest::qWaitFor([panel] { return panel->text() == QStringLiteral("出库2次 总额:￥99.99元"); }, 5000))
+        << panel->text().toStdString();
+    ui.clear();
+    click(QStringLiteral("mnuSubPrnBill"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << ui.lastMessage().toStdString();
+    QString text = pdfText();
+    EXPECT_TRUE(text.contains(QStringLiteral("扳手")) && text.contains(QStringLiteral("锤子"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("记录数:2"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("总额共计:") + FormatValue(99.99, QStringLiteral("Currency")))) << text.toStdString();
+
+    QFile::remove(pdf);
+    click(QStringLiteral("mnuSubPrnTiny"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << ui.lastMessage().toStdString();
+    text = pdfText().remove(QLatin1Char(' '));
+    EXPECT_EQ(text.count(QStringLiteral("合计:") + FormatValue(99.99, QStringLiteral("Currency"))), 2) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("扳手")), 2) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("锤子")), 2) << text.toStdString();
+}
+
 // The PDF file chosen as the printer lies in a folder that is not there: each command says why in its
 // own style (the receipt adds the error number, the report printer puts "发生错误: " before the
 // text), with the warning icon, the pointer and the status line back to normal and no part file

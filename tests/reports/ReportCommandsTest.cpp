@@ -205,7 +205,8 @@ TEST_F(ReportCommandsEngine, ProcessingAndTransferSummariesToTheCent)
 }
 
 // Goods that another tool wrote with the words True and False, or with -1 for yes, are kits and
-// plain goods all the same: the plain goods' lines are summed, the kit's own line is not.
+// plain goods all the same: the plain goods' lines are summed, the kit's own line is not. Goods whose
+// mark was left empty (Null) are plain goods, as the record view shows them.
 TEST_F(ReportCommandsEngine, SummariesAndBriefReadTheKitMarkInEveryStoredForm)
 {
     const auto everything = [this] {
@@ -221,7 +222,7 @@ TEST_F(ReportCommandsEngine, SummariesAndBriefReadTheKitMarkInEveryStoredForm)
     const struct
     {
         const char *plain, *kit;
-    } forms[] = {{"'False'", "'True'"}, {"'false'", "-1"}, {"0", "'TRUE'"}};
+    } forms[] = {{"'False'", "'True'"}, {"'false'", "-1"}, {"0", "'TRUE'"}, {"NULL", "1"}};
     for (const auto &f : forms) {
         SCOPED_TRACE(std::string(f.plain) + " / " + f.kit);
         database().exec(QStringLiteral("UPDATE 货品信息表 SET Complex = %1 WHERE ID <> 2").arg(QString::fromUtf8(f.plain)));

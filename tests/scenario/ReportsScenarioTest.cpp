@@ -255,6 +255,110 @@ TEST_F(ReportsScenario, ADeliveryCancelledAfterALaterIssueLeavesEveryReport)
               (QStringList{QStringLiteral("入库单号|笔数|小计金额"), documentNumbers.at(0) + QStringLiteral("|1|￥51.00")}));
 }
 
+// Three stores counted, the gains and losses posted, then every report of them, and the same again
+// after the set was closed and opened anew. By hand, first in first out:
+//
+//   stock-in     A01 10 × 5.00 = 50.00, A01 5 × 5.60 = 28.00, B01 8 × 2.50 = 20.00
+//   transfer     A01 6 to 二号库, B01 3 to 三号库
+//   count        A01 一号库 8 (one short), A01 二号库 6.5 (half over), B01 三号库 2.5 (half short)
+//   gains 9001   A01 0.5 at the average 78 / 15 = 5.20: 2.60
+//   losses 9002  A01 1 from the oldest layer at 5.00: 5.00; B01 0.5 at 2.50: 1.25; document 6.25
+//
+// Left: A01 layers 9 × 5.00 + 5 × 5.60 + 0.5 × 5.20 = 75.60 over 14.5, average 5.2138; B01 7.5 at
+// 2.50 = 18.75. The stock rows: A01 一号库 8 × 5.2138 = 41.7104, 二号库 6.5 × 5.2138 = 33.8897,
+// B01 一号库 12.50 and 三号库 6.25: 94.3501, shown as 94.35, the layers' 94.35.
+TEST_F(ReportsScenario, ACountsGainsAndLossesReadTheSameInEveryReportBeforeAndAfterTheSetIsOpenedAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, {{QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5"), {}},
+                                     {QStringLiteral("A01"), QStringLiteral("5"), QStringLiteral("5.6"), {}},
+                                     {QStringLiteral("B01"), QStringLiteral("8"), QStringLiteral("2.5"), {}}}));
+    ASSERT_NO_FATAL_FAILURE(post(2, {{QStringLiteral("A01"), QStringLiteral("6"), {}, QStringLiteral("二号库")},
+                                     {QStringLiteral("B01"), QStringLiteral("3"), {}, QStringLiteral("三号库")}}));
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);   // 您确实要进行盘库操作吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    ASSERT_EQ(program->view.StockViewKind, 6);
+    for (const auto &[code, store, counted] : {std::tuple{"A01", "一号库", "8"}, std::tuple{"A01", "二号库", "6.5"},
+                                               std::tuple{"B01", "三号库", "2.50"}}) {
+        ASSERT_TRUE(stock()->findFirst(QStringLiteral("货品编码='%1' AND 货位='%2'")
+                                           .arg(QString::fromUtf8(code), QString::fromUtf8(store))));
+        ASSERT_NO_FATAL_FAILURE(typeCount(QString::fromUtf8(counted)));
+    }
+    ASSERT_TRUE(stock()->findFirst(QStringLiteral("货品编码='B01' AND 货位='一号库'")));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_3")));   // 填充实际数量(单项)
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);                  // 现在可以结束盘库操作,保存盘库记录吗?
+    ui.answerInput(QStringLiteral("9001"));     // the gains' number
+    ui.answerInput(QStringLiteral("9002"));     // the losses' number
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    ASSERT_EQ(program->view.GoodDir, 3);
+    ASSERT_EQ(rows(QStringLiteral("SELECT 处理单号, 数量, 单价, 价值 FROM 处理记录表 ORDER BY M_ID")),
+              (QStringList{"9001|0.5|5.2|2.6", "9002|1|5|5", "9002|0.5|2.5|1.25"}));
+
+    const QString path = db().path();
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "as posted" : "opened again");
+        if (pass == 1) {
+            ASSERT_NO_FATAL_FAILURE(openSet(path));
+            ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_3")));
+        }
+        ASSERT_NO_FATAL_FAILURE(showThisMonth());
+        // The processing view, its month report, the losses' bill and brief, and its summaries.
+        EXPECT_TRUE(totalsShow(3, QStringLiteral("处理3次 价值:￥8.85元"))) << recordTotals().toStdString();
+        QString pdf = printInto(QStringLiteral("processing-%1.pdf").arg(pass));
+        ASSERT_TRUE(printMonthReport(pdf)) << ui.lastMessage().toStdString();
+        QString printed = printedRun(pdf);
+        EXPECT_TRUE(printed.contains(QStringLiteral("处理登记月报表"))) << printed.toStdString();
+        EXPECT_TRUE(printed.contains(QStringLiteral("处理3次价值:￥8.85元"))) << printed.toStdString();
+
+        ASSERT_TRUE(records()->findFirst(QStringLiteral("处理单号=9002")));
+        pdf = printInto(QStringLiteral("losses-%1.pdf").arg(pass));
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubPrnBill")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << ui.lastMessage().toStdString();
+        printed = printedRun(pdf);
+        EXPECT_TRUE(printed.contains(QStringLiteral("处理单据"))) << printed.toStdString();
+        EXPECT_TRUE(printed.contains(QStringLiteral("单号:0009002"))) << printed.toStdString();
+        EXPECT_TRUE(printed.contains(QStringLiteral("记录数:2价值共计:￥6.25"))) << printed.toStdString();
+
+        ASSERT_TRUE(records()->findFirst(QStringLiteral("处理单号=9002")));
+        ui.clear();
+        ui.answer(MsgAnswer::No);   // 您想查看单据细目吗?
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuToolTabSum")));
+        ASSERT_EQ(ui.messages.size(), 1);
+        EXPECT_EQ(ui.messages.first().text,
+                  QStringLiteral("处理单号:0009002\r\n\r\n记录数量:2\r\n\r\n价值共计:￥6.25\r\n\r\n待抵/消抵价值:￥0.00"
+                                 "\r\n-------------------\r\n您想查看单据细目吗?"));
+
+        QString caption;
+        EXPECT_EQ(summary(QStringLiteral("mnuSubTotal_3"), caption),
+                  (QStringList{QStringLiteral("处理单号|笔数|价值小计"), QStringLiteral("0009001|1|￥2.60"),
+                               QStringLiteral("0009002|2|￥6.25")}));
+        EXPECT_EQ(caption, QStringLiteral("处理登记月单据汇总"));
+
+        // The stock, its printed report and the layers left.
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_0")));
+        EXPECT_TRUE(totalsShow(4, QStringLiteral("库存4项 估价:￥94.35元"))) << stockTotals().toStdString();
+        pdf = printInto(QStringLiteral("stock-%1.pdf").arg(pass));
+        ui.answer(MsgAnswer::Yes);   // 您确实想打印当前的'库存数量细目表'吗?
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuPrintStore")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << ui.lastMessage().toStdString();
+        printed = printedRun(pdf);
+        for (const char *line : {"A01五金螺栓M8个一号库8.005.2141.71", "A01五金螺栓M8个二号库6.505.2133.89",
+                                 "B01五金螺母M8个一号库5.002.5012.50", "B01五金螺母M8个三号库2.502.506.25",
+                                 "库存4项估价:￥94.35元"})
+            EXPECT_TRUE(printed.contains(QString::fromUtf8(line))) << line << "\n" << printed.toStdString();
+
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_1")));
+        pdf = printInto(QStringLiteral("layers-%1.pdf").arg(pass));
+        ui.answer(MsgAnswer::Yes);
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuPrintStore")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << ui.lastMessage().toStdString();
+        printed = printedRun(pdf);
+        EXPECT_TRUE(printed.contains(QStringLiteral("入库序列4项总额:￥94.35元"))) << printed.toStdString();
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_0")));
+    }
+}
+
 // The same deliveries in a set that costs last in, first out, then an evening count that finds one
 // A01 short, printed while it runs and after its difference was posted.
 class ReportsLifoScenario : public ReportsScenario

@@ -38,9 +38,9 @@ QString quotedName(const QString &name)
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
-// The lines of plain goods in a register query: the kit mark 套件 is 0, or the word False where
-// another tool wrote the account set.
-const char kPlainLines[] = "(\"套件\" = 0 OR UPPER(\"套件\") = 'FALSE')";
+// The lines of plain goods in a register query, read as the record view reads them: the kit mark
+// 套件 is 0, the word False where another tool wrote the account set, or left empty.
+const char kPlainLines[] = "(iif(\"套件\", 1, 0) = 0)";
 
 // A document total beyond the largest amount is the old run time's overflow, error 6.
 QString overflowText()
