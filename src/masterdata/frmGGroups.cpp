@@ -154,6 +154,7 @@ frmGGroups::frmGGroups(const PartnerKitContext &context, QWidget *parent) : QDia
         if (!cmdExport->isEnabled() || !m_ctx.exportData)
             return;
         try {
+            writeOpenCell();
             Recordset rs(m_ctx.db, kitComponentsSql(m_ctx.settings.MultiPos), {m_groupId});
             // Named after the kit whose components these are: the code box may hold a code typed
             // but never browsed to.
@@ -439,6 +440,7 @@ void frmGGroups::cmdPrint_Click()
     if (!cmdPrint->isEnabled() || !m_ctx.printReport)
         return;
     try {
+        writeOpenCell();
         if (!datData->isOpen() || datData->isEmpty()) {
             m_ctx.ui.message(QStringLiteral("对不起，没有可供打印的数据！"), MsgIcon::Warning);
             return;
@@ -553,14 +555,20 @@ void frmGGroups::cmdCreate_Click()
     fNewGroup = nullptr;
 }
 
+// The tool buttons take no focus when clicked, so a cell being typed into stays open while their
+// commands run: what it holds is written before the components are read.
+void frmGGroups::writeOpenCell()
+{
+    if (QWidget *focus = QApplication::focusWidget(); focus && focus != DBGrid && DBGrid->isAncestorOf(focus))
+        DBGrid->setFocus();
+}
+
 void frmGGroups::cmdSum_Click()
 {
     if (!cmdSum->isEnabled())
         return;
     try {
-        // An edit still open in the grid is written first.
-        if (QWidget *focus = QApplication::focusWidget(); focus && focus != DBGrid && DBGrid->isAncestorOf(focus))
-            DBGrid->setFocus();
+        writeOpenCell();
         // Totals of a kit deleted at another workstation would be those of no kit, and their price
         // would be written nowhere.
         if (!kitStillThere(m_ctx.db, m_groupId)) {

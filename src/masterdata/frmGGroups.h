@@ -85,6 +85,8 @@ private:
     void setStates();
     void DBGrid_RowColChange(int previousColumn);
     void requery();
+    // Writes a value still being typed into a cell of the grid, before a command reads the components.
+    void writeOpenCell();
     void moveToComponent(const QString &code);
     void kitGone();
     QString pickGoods(const QString &search, const QString &filter, qint64 &id);

@@ -13,6 +13,9 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <cstdint>
+#include <limits>
+
 namespace kv {
 
 namespace {
@@ -52,14 +55,49 @@ struct FoldedTable
     QString priceColumn = {};
 };
 
-// The unit price of two folded quantities at their prices; the kept row's price when they add up to
-// nothing, since no price then carries a value.
-Currency foldedPrice(Currency keptQuantity, Currency keptPrice, Currency addedQuantity, Currency addedPrice)
+__extension__ typedef __int128 Int128;
+
+constexpr int kNumericOverflow = 3349;   // an amount column refuses a number beyond its range
+
+DbError amountOverflow(const QString &column)
 {
-    const Currency quantity = keptQuantity + addedQuantity;
-    if (quantity.isZero())
+    return DbError(kNumericOverflow, QStringLiteral("数值字段溢出: [%1]").arg(column));
+}
+
+// The quotient rounded half-to-even, as every amount is rounded.
+Int128 divideHalfEven(Int128 numerator, Int128 divisor)
+{
+    if (divisor < 0) {
+        numerator = -numerator;
+        divisor = -divisor;
+    }
+    const bool negative = numerator < 0;
+    const Int128 magnitude = negative ? -numerator : numerator;
+    Int128 quotient = magnitude / divisor;
+    const Int128 twice = (magnitude % divisor) * 2;
+    if (twice > divisor || (twice == divisor && (quotient & 1) != 0))
+        ++quotient;
+    return negative ? -quotient : quotient;
+}
+
+// The unit price of two folded quantities at their prices; the kept row's price when they add up to
+// nothing, since no price then carries a value. The two values are added in full before they are
+// divided: a kit component worth more than an amount holds may still have a price an amount holds.
+// A price beyond the range of amounts is refused as the price column refuses it.
+Currency foldedPrice(Currency keptQuantity, Currency keptPrice, Currency addedQuantity, Currency addedPrice,
+                     const QString &priceColumn)
+{
+    const Int128 quantity = Int128(keptQuantity.units()) + addedQuantity.units();
+    if (quantity == 0)
         return keptPrice;
-    return (keptQuantity * keptPrice + addedQuantity * addedPrice) / quantity;
+    Int128 value = 0;
+    if (__builtin_add_overflow(Int128(keptQuantity.units()) * keptPrice.units(),
+                               Int128(addedQuantity.units()) * addedPrice.units(), &value))
+        throw amountOverflow(priceColumn);
+    const Int128 units = divideHalfEven(value, quantity);
+    if (units < Int128(std::numeric_limits<std::int64_t>::min()) || units > Int128(std::numeric_limits<std::int64_t>::max()))
+        throw amountOverflow(priceColumn);
+    return Currency::fromUnits(static_cast<std::int64_t>(units));
 }
 
 void repointFolding(Database &db, const FoldedTable &t, qint64 target, const QList<qint64> &others)
@@ -145,7 +183,7 @@ void repointFolding(Database &db, const FoldedTable &t, qint64 target, const QLi
                     // The price goes before the row id, after the added amounts.
                     setParams << foldedPrice(Currency::fromVariant(kept.value(0)), Currency::fromVariant(kept.value(1)),
                                              Currency::fromVariant(r.values.at(goodsCount + keyCount)),
-                                             Currency::fromVariant(r.values.at(columns.size() - 1)))
+                                             Currency::fromVariant(r.values.at(columns.size() - 1)), t.priceColumn)
                                      .toVariant();
                 }
             }
@@ -249,12 +287,21 @@ LayerValueTotals LayerTotals(Database &db, qint64 goodsId)
     QSqlQuery q = db.exec(QStringLiteral("SELECT SUM(数量), SUM(数量 * 单价) FROM 库存序列表 WHERE ID = ?"), {goodsId});
     if (q.next() && !q.value(0).isNull()) {
         const Currency quantity = Currency::fromVariant(q.value(0));
-        totals.stockValue = Currency::fromVariant(q.value(1));
+        // The duplicates' layers together may be worth more than an amount holds: the merge is then
+        // refused as the goods' columns refuse such a number, never made with the largest amount.
+        const double value = q.value(1).toDouble();
+        if (!Currency::holds(value))
+            throw amountOverflow(QStringLiteral("库存总额"));
+        totals.stockValue = Currency::fromDouble(value);
         // Divided as doubles, as the postings and the goods repair divide the stock value by the
         // quantity, so that the verification finds the merged goods' average where it looks for it
         // also when the quotient ends on a half at the fifth decimal.
-        if (!quantity.isZero())
-            totals.averagePrice = Currency::fromDouble(totals.stockValue.toDouble() / quantity.toDouble());
+        if (!quantity.isZero()) {
+            const double average = totals.stockValue.toDouble() / quantity.toDouble();
+            if (!Currency::holds(average))
+                throw amountOverflow(QStringLiteral("平均单价"));
+            totals.averagePrice = Currency::fromDouble(average);
+        }
     }
     return totals;
 }

@@ -39,7 +39,8 @@ struct MergeOutcome
 MergeOutcome MergeItems(Database &db, UserService &ui, MergeKind kind, qint64 target, const QList<qint64> &others);
 
 // The target's stock value and average price from its cost layers: the sum of 数量 × 单价 and that sum
-// ÷ the layers' quantity (0 when the quantity is 0); both 0 without layers.
+// ÷ the layers' quantity (0 when the quantity is 0); both 0 without layers. A value or price beyond the
+// range of amounts raises the numeric field overflow of its column.
 struct LayerValueTotals
 {
     Currency stockValue;

@@ -133,6 +133,47 @@ TEST_F(KitScenario, TotalsCountAQuantityStillBeingTypedInTheGrid)
     EXPECT_EQ(components(kit), (QStringList{"A|2|10", "B|4|5"}));
 }
 
+// 导出 and 打印 clicked while a quantity is still being typed into its cell (the tool buttons take no
+// focus, so the cell stays open): the sheet and the report hold the quantity typed, as the grid and
+// the account set do afterwards. The sheet held the quantity stored before the typing.
+TEST_F(KitScenario, ExportAndPrintTakeAQuantityStillBeingTypedInTheGrid)
+{
+    for (const bool print : {false, true}) {
+        SCOPED_TRACE(print ? "print" : "export");
+        db->exec(QStringLiteral("DELETE FROM 套件配置表"));
+        addComponent(kit, a, 2, 10);
+        addComponent(kit, b, 3, 5);
+        QStringList taken;
+        PartnerKitContext ctx = context();
+        const auto read = [&taken](Recordset *rec) {
+            if (rec && !rec->isEmpty())
+                for (rec->moveFirst(); !rec->eof(); rec->moveNext())
+                    taken << rec->value(QStringLiteral("货品编码")).toString() + QLatin1Char('|')
+                                 + rec->value(QStringLiteral("数量")).toString();
+        };
+        ctx.exportData = [&read](const QString &, int, Recordset *rec, const QString &) { read(rec); };
+        ctx.printReport = [&read](QVector<PrintColumn> &, const QString &, Recordset &rec, const QString &, const QString &,
+                                  const QString &, bool, short &, bool &) {
+            read(&rec);
+            return true;
+        };
+        show(ctx, QStringLiteral("K1"));
+        DataGrid *grid = window->DBGrid;
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(1, 4));   // 数量 of B
+        QTest::keyClick(grid, Qt::Key_F2);
+        auto *editor = grid->viewport()->findChild<QLineEdit *>();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        typeText(editor, QStringLiteral("4"));
+        ui.answer(MsgAnswer::Yes);   // 您确实要打印报表吗?
+        QTest::mouseClick(print ? window->cmdPrint : window->cmdExport, Qt::LeftButton);
+        EXPECT_EQ(taken, (QStringList{"A|2", "B|4"}));
+        EXPECT_EQ(components(kit), (QStringList{"A|2|10", "B|4|5"}));
+        window.reset();
+    }
+}
+
 TEST_F(KitScenario, ANewKitWhoseModelHoldsACommaIsComparedWhole)
 {
     // A kit of the same category and name whose model is the part before the comma.

@@ -350,5 +350,71 @@ TEST_F(MergeItemsTest, LockHeldElsewhereRollsBackWithTheDatabaseMessage)
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM 货品信息表")), QStringList{QStringLiteral("2")});
 }
 
+// Two goods each worth 600,000,000,000,000.00 in their layers would make one worth more than an
+// amount holds: the merge is refused as the goods' stock value column refuses such a number, and
+// neither goods item, its stock nor its layers change. It was made with the largest amount as the
+// stock value and half of it as the average price.
+TEST_F(MergeItemsTest, GoodsWorthMoreTogetherThanAnAmountHoldsAreNotMerged)
+{
+    const qint64 a = goods(QStringLiteral("A"), 600000000000000.0, 600000000000000.0);
+    const qint64 b = goods(QStringLiteral("B"), 600000000000000.0, 600000000000000.0);
+    stock(a, QStringLiteral("X"), 1);
+    stock(b, QStringLiteral("X"), 1);
+    layer(a, 1, 600000000000000.0);
+    layer(b, 1, 600000000000000.0);
+    const MergeOutcome out = merge(MergeKind::Goods, a, {b});
+    EXPECT_EQ(out.result, MergeOutcome::Failed);
+    EXPECT_EQ(out.error, QStringLiteral("数值字段溢出: [库存总额]"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID, 库存总额, 平均单价 FROM 货品信息表 ORDER BY ID")),
+              (QStringList{QStringLiteral("%1|600000000000000|600000000000000").arg(a),
+                           QStringLiteral("%1|600000000000000|600000000000000").arg(b)}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID, 货位, 数量 FROM 当前库存表 ORDER BY ID")),
+              (QStringList{QStringLiteral("%1|X|1").arg(a), QStringLiteral("%1|X|1").arg(b)}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID, 数量, 单价 FROM 库存序列表 ORDER BY ID")),
+              (QStringList{QStringLiteral("%1|1|600000000000000").arg(a), QStringLiteral("%1|1|600000000000000").arg(b)}));
+}
+
+// A kit holding a goods item and its duplicate at prices an amount holds keeps one component at the
+// price that keeps the value of both, also when that value is more than an amount holds (ten at
+// 100,000,000,000,000.00 and ten at 300,000,000,000,000.00 are twenty at 200,000,000,000,000.00): the
+// merge was refused with the English text "amount out of range". A price no amount holds refuses
+// the merge as the price column refuses it, and nothing changes.
+TEST_F(MergeItemsTest, KitComponentsWorthMoreThanAnAmountHoldsFoldAtTheirPrice)
+{
+    struct Case
+    {
+        const char *name;
+        double targetQty, targetPrice, duplicateQty, duplicatePrice;
+        QString component;   // the kit's one row afterwards, Qty|Price; empty when refused
+    };
+    const QList<Case> cases = {
+        {"a value beyond an amount, a price within", 10, 100000000000000.0, 10, 300000000000000.0,
+         QStringLiteral("20|200000000000000")},
+        {"a price beyond an amount", 1, 900000000000000.0, -0.5, 1, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("DELETE FROM 套件配置表"));
+        db().exec(QStringLiteral("DELETE FROM 货品信息表"));
+        const qint64 kit = goods(QStringLiteral("K"));
+        const qint64 target = goods(QStringLiteral("T"));
+        const qint64 duplicate = goods(QStringLiteral("D"));
+        db().exec(QStringLiteral("INSERT INTO 套件配置表 (CID, GID, Qty, Price) VALUES (?, ?, ?, ?), (?, ?, ?, ?)"),
+                  {kit, target, c.targetQty, c.targetPrice, kit, duplicate, c.duplicateQty, c.duplicatePrice});
+        const QStringList before = rows(QStringLiteral("SELECT GID, Qty, Price FROM 套件配置表 ORDER BY GID"));
+        const MergeOutcome out = merge(MergeKind::Goods, target, {duplicate});
+        if (c.component.isEmpty()) {
+            EXPECT_EQ(out.result, MergeOutcome::Failed);
+            EXPECT_EQ(out.error, QStringLiteral("数值字段溢出: [Price]"));
+            EXPECT_EQ(rows(QStringLiteral("SELECT GID, Qty, Price FROM 套件配置表 ORDER BY GID")), before);
+            EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM 货品信息表")), QStringList{QStringLiteral("3")});
+        } else {
+            EXPECT_EQ(out.result, MergeOutcome::Merged) << out.error.toStdString();
+            EXPECT_EQ(rows(QStringLiteral("SELECT GID, Qty, Price FROM 套件配置表 WHERE CID=?"), {kit}),
+                      QStringList{QString::number(target) + QLatin1Char('|') + c.component});
+        }
+    }
+}
+
 } // namespace
 } // namespace kv::test
