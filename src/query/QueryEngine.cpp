@@ -394,6 +394,16 @@ bool SaveUserQuery(Database &db, const QString &name, const QString &legacySelec
         if (DropTableOrQuery(n, true, db, true, ui))
             return false;
         db.createView(n, select);
+        // A statement that reads the query it replaces (chosen as its source and saved again under
+        // its name), or reads a query that reads it, could never be opened: the old query is kept.
+        try {
+            db.exec(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(quoted(n)));
+        } catch (const DbError &e) {
+            if (!e.message().contains(QLatin1String("circularly defined")))
+                throw;
+            throw DbError(DbErr::SyntaxError, QStringLiteral("查询不能读取它自身,不能以该名称保存:(") + n
+                                                  + QStringLiteral(")。请以其他名称保存。"));
+        }
         t.commit();
         return true;
     } catch (const DbError &e) {

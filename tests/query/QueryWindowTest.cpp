@@ -791,3 +791,69 @@ TEST_F(QueryWindowTest, EveryWayOutLeavesNothingBehind)
     EXPECT_EQ(tempViews(), 0);
     EXPECT_EQ(status->currentMessage(), QStringLiteral("待命.."));
 }
+
+// A saved query chosen as the source, narrowed and saved again under its own name would read itself
+// (as would one saved under the name of a query it reads): it could never be opened again. The save
+// is refused after the question, with the reason, and the query it would have replaced is kept as it
+// was, still running.
+TEST_F(QueryWindowTest, AQueryThatWouldReadItselfIsNotSavedAndTheOldOneStays)
+{
+    ASSERT_TRUE(SaveUserQuery(db(), QStringLiteral("电器清单"),
+                              QStringLiteral("SELECT 名称, 类别 FROM 货品信息表 WHERE 类别 = '电器';"), ui));
+    ASSERT_TRUE(SaveUserQuery(db(), QStringLiteral("Fridges"),
+                              QStringLiteral("SELECT 名称 FROM 货品信息表 WHERE 名称 = '冰箱';"), ui));
+    ASSERT_TRUE(SaveUserQuery(db(), QStringLiteral("电器名称"), QStringLiteral("SELECT 名称 FROM 电器清单;"), ui));
+    struct Case
+    {
+        const char *source;     // chosen in the list, narrowed by a condition; none: a typed statement
+        const char *statement;  // typed in direct mode
+        const char *name;       // saved under
+        int rows;               // what the kept query still gives
+    };
+    const Case cases[] = {
+        {"电器清单", nullptr, "电器清单", 2},
+        {"Fridges", nullptr, "FRIDGES", 1},
+        {nullptr, "SELECT 名称 FROM 电器名称 WHERE 名称 = '电视'", "电器清单", 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromUtf8(c.name);
+        const QString before = db().viewSql(name);
+        const QStringList views = db().views();
+        frmQuery w(*ws);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        auto *mode = child<QCheckBox>(w, "chkSQLMode");
+        if (c.source) {
+            if (mode->isChecked())
+                QTest::mouseClick(mode, Qt::LeftButton);
+            selectSource(w, QString::fromUtf8(c.source));
+            auto *fields = child<QComboBox>(w, "cboField");
+            ASSERT_GT(fields->count(), 0);
+            choose(fields, fields->itemText(0));
+            child<QComboBox>(w, "cboOperator")->setCurrentIndex(1);   // <>
+            kv::test::typeText(child<QComboBox>(w, "cboValue")->lineEdit(), QStringLiteral("电视"));
+            click(w, "cmdAnd");
+        } else {
+            if (!mode->isChecked())
+                QTest::mouseClick(mode, Qt::LeftButton);
+            child<QPlainTextEdit>(w, "txtCriteria")->setPlainText(QString::fromUtf8(c.statement));
+        }
+        ui.clear();
+        ui.answerInput(name);
+        ui.answer(MsgAnswer::Yes);   // 同名表已经存在,删除吗?
+        click(w, "cmdSaveQDF");
+        ASSERT_EQ(ui.messages.size(), 2) << ui.lastMessage().toStdString();
+        EXPECT_TRUE(ui.messages.at(0).text.startsWith(QStringLiteral("同名表已经存在,删除吗?")));
+        EXPECT_EQ(ui.messages.at(1).icon, MsgIcon::Warning);
+        EXPECT_TRUE(ui.messages.at(1).text.contains(name, Qt::CaseInsensitive)) << ui.lastMessage().toStdString();
+        EXPECT_FALSE(ui.messages.at(1).text.contains(QLatin1String("circular"))) << ui.lastMessage().toStdString();
+        EXPECT_EQ(db().views(), views);
+        ASSERT_TRUE(db().viewExists(name));
+        EXPECT_EQ(db().viewSql(name), before);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(name)).toInt(), c.rows);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM 电器名称")).toInt(), 2);
+        if (mode->isChecked())
+            QTest::mouseClick(mode, Qt::LeftButton);
+    }
+}
