@@ -857,3 +857,49 @@ TEST_F(QueryWindowTest, AQueryThatWouldReadItselfIsNotSavedAndTheOldOneStays)
             QTest::mouseClick(mode, Qt::LeftButton);
     }
 }
+
+// A query saved again under its name written in other letters replaces it (names are the same in any
+// letter case): the list keeps one entry for it, under the name it has now, which is chosen, read and
+// deleted as the query; no second entry is left naming a query that no longer exists.
+TEST_F(QueryWindowTest, AQueryReplacedUnderItsNameInOtherLettersIsListedOnce)
+{
+    frmQuery w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto *list = child<QListWidget>(w, "lstTables");
+    const auto entries = [list] {
+        QStringList found;
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text().compare(QLatin1String("fridges"), Qt::CaseInsensitive) == 0)
+                found << list->item(i)->text();
+        return found;
+    };
+    selectSource(w, QStringLiteral("货品信息表"));
+    auto *criteria = child<QPlainTextEdit>(w, "txtCriteria");
+    criteria->setPlainText(QStringLiteral("货品信息表.名称 = '冰箱'"));
+    ui.answerInput(QStringLiteral("Fridges"));
+    click(w, "cmdSaveQDF");
+    ASSERT_TRUE(db().viewExists(QStringLiteral("Fridges"))) << ui.lastMessage().toStdString();
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("Fridges")});
+
+    criteria->setPlainText(QStringLiteral("货品信息表.类别 = '电器'"));
+    ui.clear();
+    ui.answerInput(QStringLiteral("FRIDGES"));
+    ui.answer(MsgAnswer::Yes);   // 同名表已经存在,删除吗?
+    click(w, "cmdSaveQDF");
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("同名表已经存在,删除吗?(FRIDGES)"));
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("FRIDGES")});
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM FRIDGES")).toInt(), 2);
+
+    selectSource(w, QStringLiteral("FRIDGES"));
+    auto *fields = child<QComboBox>(w, "cboField");
+    ASSERT_GT(fields->count(), 0) << ui.lastMessage().toStdString();
+    EXPECT_TRUE(fields->itemText(0).startsWith(QStringLiteral("FRIDGES.")));
+    ASSERT_TRUE(child<QPushButton>(w, "CmdQueryDel")->isEnabled());
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    click(w, "CmdQueryDel");
+    EXPECT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
+    EXPECT_FALSE(db().viewExists(QStringLiteral("FRIDGES")));
+    EXPECT_TRUE(entries().isEmpty());
+}
