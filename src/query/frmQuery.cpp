@@ -318,8 +318,9 @@ int frmQuery::entryOfSource(const QString &source) const
             s = s.mid(1, s.size() - 2);
         return s;
     };
+    // Names are the same in any letter case, as the database knows them.
     for (int i = 0; i < lstTables->count(); ++i)
-        if (bare(lstTables->item(i)->text()) == bare(source))
+        if (bare(lstTables->item(i)->text()).compare(bare(source), Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }

@@ -882,7 +882,12 @@ TEST_F(QueryWindowTest, AQueryReplacedUnderItsNameInOtherLettersIsListedOnce)
     ASSERT_TRUE(db().viewExists(QStringLiteral("Fridges"))) << ui.lastMessage().toStdString();
     EXPECT_EQ(entries(), QStringList{QStringLiteral("Fridges")});
 
-    criteria->setPlainText(QStringLiteral("货品信息表.类别 = '电器'"));
+    // Saved again from a typed statement while the query is the chosen source: its fields, listed
+    // under the name it had, still find it.
+    selectSource(w, QStringLiteral("Fridges"));
+    auto *mode = child<QCheckBox>(w, "chkSQLMode");
+    QTest::mouseClick(mode, Qt::LeftButton);
+    criteria->setPlainText(QStringLiteral("SELECT 名称, 类别 FROM 货品信息表 WHERE 类别 = '电器'"));
     ui.clear();
     ui.answerInput(QStringLiteral("FRIDGES"));
     ui.answer(MsgAnswer::Yes);   // 同名表已经存在,删除吗?
@@ -890,9 +895,16 @@ TEST_F(QueryWindowTest, AQueryReplacedUnderItsNameInOtherLettersIsListedOnce)
     EXPECT_EQ(ui.lastMessage(), QStringLiteral("同名表已经存在,删除吗?(FRIDGES)"));
     EXPECT_EQ(entries(), QStringList{QStringLiteral("FRIDGES")});
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM FRIDGES")).toInt(), 2);
-
-    selectSource(w, QStringLiteral("FRIDGES"));
+    QTest::mouseClick(mode, Qt::LeftButton);
     auto *fields = child<QComboBox>(w, "cboField");
+    choose(fields, QStringLiteral("Fridges.名称"));
+    ui.clear();
+    click(w, "cmdGetValues");
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(child<QComboBox>(w, "cboValue")->count(), 2);
+
+    selectSource(w, QStringLiteral("货品信息表"));
+    selectSource(w, QStringLiteral("FRIDGES"));
     ASSERT_GT(fields->count(), 0) << ui.lastMessage().toStdString();
     EXPECT_TRUE(fields->itemText(0).startsWith(QStringLiteral("FRIDGES.")));
     ASSERT_TRUE(child<QPushButton>(w, "CmdQueryDel")->isEnabled());
