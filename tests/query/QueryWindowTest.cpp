@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -914,4 +915,44 @@ TEST_F(QueryWindowTest, AQueryReplacedUnderItsNameInOtherLettersIsListedOnce)
     EXPECT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
     EXPECT_FALSE(db().viewExists(QStringLiteral("FRIDGES")));
     EXPECT_TRUE(entries().isEmpty());
+}
+
+// A typed statement the database cannot run is refused in the user's words, with the names it
+// quotes; the engine's own texts are English.
+TEST_F(QueryWindowTest, AStatementThatCannotRunIsRefusedInTheUsersWords)
+{
+    frmQuery w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto *mode = child<QCheckBox>(w, "chkSQLMode");
+    if (!mode->isChecked())
+        QTest::mouseClick(mode, Qt::LeftButton);
+    const struct
+    {
+        const char *statement;
+        const char *said;
+    } cases[] = {
+        {"SELECT 名称 FROM 货品信息表 WHERE Sum(入库单价) > 10", "聚合函数 Sum()"},
+        {"SELECT 名称 FROM 货品信息表 GROUP BY Sum(入库单价)", "不能在 GROUP BY 子句中使用聚合函数"},
+        {"SELECT 名称 FROM 货品信息表 UNION SELECT 名称, 类别 FROM 货品信息表", "列数不相同"},
+        {"SELECT Left(名称) FROM 货品信息表", "函数 Left() 的参数个数不正确"},
+        {"SELECT 名称 FROM 货品信息表, 货品信息表 AS b", "字段 '名称' 可以引用"},
+        {"SELECT * FROM 货品信息表 WHERE 名称 IN (SELECT 名称, 类别 FROM 货品信息表)", "子查询返回了 2 列"},
+        {"SELECT 名称 FROM 没有的表", "找不到输入表或查询 '没有的表'"},
+    };
+    static const QRegularExpression english(QStringLiteral("[a-z]+ [a-z]+"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.statement);
+        child<QPlainTextEdit>(w, "txtCriteria")->setPlainText(QString::fromUtf8(c.statement));
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);   // 执行查询吗?
+        click(w, "cmdRunQuery");
+        ASSERT_EQ(ui.messages.size(), 2) << ui.lastMessage().toStdString();
+        const QString said = ui.messages.at(1).text;
+        EXPECT_TRUE(said.startsWith(QStringLiteral("发生错误:"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QString::fromUtf8(c.said))) << said.toStdString();
+        EXPECT_FALSE(said.contains(english)) << said.toStdString();
+        EXPECT_FALSE(QApplication::activeModalWidget());
+    }
+    QTest::mouseClick(mode, Qt::LeftButton);
 }
