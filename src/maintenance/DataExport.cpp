@@ -150,6 +150,13 @@ ExportOutcome RunDataExport(ExportEnvironment &env, const QString &connect, int 
             run(*rec, name);
     }
 
+    if (tried == 0) {
+        // Nothing to write (the title box cancelled, every table kept): the target is let go
+        // unfinished, which makes no new file and leaves a workbook chosen to be replaced as it was.
+        writer.reset();
+        ui.message(QStringLiteral("没有导出任何数据."), MsgIcon::Information);
+        return ExportOutcome::NothingExported;
+    }
     try {
         writer->close();
     } catch (const DbError &e) {
@@ -159,10 +166,6 @@ ExportOutcome RunDataExport(ExportEnvironment &env, const QString &connect, int 
     }
     writer.reset();
 
-    if (tried == 0) {
-        ui.message(QStringLiteral("没有导出任何数据."), MsgIcon::Information);
-        return ExportOutcome::NothingExported;
-    }
     if (failed == 0) {
         ui.message(QStringLiteral("恭喜您!数据导出操作成功!"), MsgIcon::Information);
         return ExportOutcome::Done;

@@ -123,6 +123,52 @@ QStringList splitSortList(const QString &typed)
     return items;
 }
 
+// A statement the database cannot compile, told in the user's words: the engine writes its own
+// texts in English. The names it quotes are kept; a text it has no words for here stays as it is.
+DbError statementError(int code, const QString &message)
+{
+    DbError mapped = detail::mapSqliteError(code, message);
+    if (mapped.message() != message)
+        return mapped;   // already the user's words (a missing table or column, a refused right)
+    struct Rule
+    {
+        const char *pattern;
+        int number;
+        const char16_t *text;
+    };
+    static const Rule rules[] = {
+        {R"re(^near "(.*)": syntax error$)re", DbErr::SyntaxError, u"SQL 语法错误 (在 \"%1\" 附近)。"},
+        {R"re(^incomplete input$)re", DbErr::SyntaxError, u"SQL 语法错误 (在语句末尾)。"},
+        {R"re(^unrecognized token: "?(.*?)"?$)re", DbErr::SyntaxError, u"SQL 语法错误: 不能识别 \"%1\"。"},
+        {R"re(^misuse of aggregate(?: function)?:? (.+)$)re", DbErr::AggregateInCriteria,
+         u"不能在此处使用聚合函数 %1 (例如在条件中,或在另一聚合函数中)。"},
+        {R"re(^aggregate functions are not allowed in the GROUP BY clause$)re", DbErr::AggregateInCriteria,
+         u"不能在 GROUP BY 子句中使用聚合函数。"},
+        {R"re(^no such function: (.+)$)re", DbErr::SyntaxError, u"表达式中未定义函数 '%1'。"},
+        {R"re(^wrong number of arguments to function (.+)$)re", DbErr::SyntaxError, u"函数 %1 的参数个数不正确。"},
+        {R"re(^SELECTs to the left and right of .+ do not have the same number of result columns$)re", DbErr::SyntaxError,
+         u"联合查询中各个选择查询的列数不相同。"},
+        {R"re(^ambiguous column name: (.+)$)re", DbErr::SyntaxError, u"字段 '%1' 可以引用 SQL 语句中 FROM 子句列出的多个表。"},
+        {R"re(^sub-select returns (\d+) columns - expected 1$)re", DbErr::SyntaxError, u"子查询返回了 %1 列,此处只能返回一列。"},
+        {R"re(^(?:view )?(.+) is circularly defined$)re", DbErr::SyntaxError, u"查询 %1 引用了它自身。"},
+        {R"re(^(\d+)\w* ORDER BY term out of range - should be between 1 and (\d+)$)re", DbErr::SyntaxError,
+         u"ORDER BY 的第 %1 项超出范围,应在 1 到 %2 之间。"},
+        {R"re(^(\d+)\w* GROUP BY term out of range - should be between 1 and (\d+)$)re", DbErr::SyntaxError,
+         u"GROUP BY 的第 %1 项超出范围,应在 1 到 %2 之间。"},
+    };
+    for (const Rule &r : rules) {
+        const QRegularExpression form(QString::fromUtf8(r.pattern));
+        const QRegularExpressionMatch m = form.match(message);
+        if (!m.hasMatch())
+            continue;
+        QString text = QString::fromUtf16(r.text);
+        for (int i = 1; i <= m.lastCapturedIndex(); ++i)
+            text = text.arg(m.captured(i));
+        return DbError(r.number, text);
+    }
+    return DbError(mapped.number() == DbErr::General ? DbErr::SyntaxError : mapped.number(), message);
+}
+
 } // namespace
 
 bool IsSumExpression(const QString &expression)
@@ -394,6 +440,16 @@ bool SaveUserQuery(Database &db, const QString &name, const QString &legacySelec
         if (DropTableOrQuery(n, true, db, true, ui))
             return false;
         db.createView(n, select);
+        // A statement that reads the query it replaces (chosen as its source and saved again under
+        // its name), or reads a query that reads it, could never be opened: the old query is kept.
+        try {
+            db.exec(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(quoted(n)));
+        } catch (const DbError &e) {
+            if (!e.message().contains(QLatin1String("circularly defined")))
+                throw;
+            throw DbError(DbErr::SyntaxError, QStringLiteral("查询不能读取它自身,不能以该名称保存:(") + n
+                                                  + QStringLiteral(")。请以其他名称保存。"));
+        }
         t.commit();
         return true;
     } catch (const DbError &e) {
@@ -435,11 +491,11 @@ bool ReturnsRows(Database &db, const QString &legacySql)
         const int rc = sqlite3_prepare_v2(db.handle(), sql.constData(), int(sql.size()), &stmt, &tail);
         if (rc != SQLITE_OK || !stmt) {
             const QString message = QString::fromUtf8(sqlite3_errmsg(db.handle()));
+            const int code = sqlite3_extended_errcode(db.handle());
             sqlite3_finalize(stmt);
             if (rc == SQLITE_AUTH)
                 throw DbError(DbErr::NoPermission, message);
-            throw DbError(message.contains(QLatin1String("no such table")) ? DbErr::InputNotFound : DbErr::SyntaxError,
-                          message);
+            throw statementError(code, message);
         }
         rows = sqlite3_stmt_readonly(stmt) && sqlite3_column_count(stmt) > 0;
         sqlite3_finalize(stmt);
@@ -547,9 +603,7 @@ QList<ResultField> ResultFields(Database &db, const QString &legacySql)
                 // Mapped like every other statement's failure: a missing table or query is named
                 // in the user's words, not the engine's.
                 const QString message = QString::fromUtf8(sqlite3_errmsg(db.handle()));
-                DbError error = detail::mapSqliteError(sqlite3_extended_errcode(db.handle()), message);
-                if (error.number() == DbErr::General)
-                    error = DbError(DbErr::SyntaxError, message);
+                const DbError error = statementError(sqlite3_extended_errcode(db.handle()), message);
                 sqlite3_finalize(stmt);
                 throw error;
             }

@@ -318,8 +318,9 @@ int frmQuery::entryOfSource(const QString &source) const
             s = s.mid(1, s.size() - 2);
         return s;
     };
+    // Names are the same in any letter case, as the database knows them.
     for (int i = 0; i < lstTables->count(); ++i)
-        if (bare(lstTables->item(i)->text()) == bare(source))
+        if (bare(lstTables->item(i)->text()).compare(bare(source), Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
@@ -508,9 +509,14 @@ void frmQuery::cmdSaveQDF_Click()
         return;
     if (!SaveUserQuery(m_ws.core.CurrentDB.get(), name->trimmed(), sql, *m_status))
         return;
-    if (lstTables->findItems(name->trimmed(), Qt::MatchExactly).isEmpty()) {
+    // A query replaced under its name in other letters is the same query: its entry takes the name
+    // it is saved under now, where a second entry would be left naming nothing once either is deleted.
+    const QList<QListWidgetItem *> same = lstTables->findItems(name->trimmed(), Qt::MatchFixedString);
+    if (same.isEmpty()) {
         auto *item = new QListWidgetItem(name->trimmed(), lstTables);
         item->setData(Qt::UserRole, kUserQuery);
+    } else {
+        same.first()->setText(name->trimmed());
     }
     CmdQueryDel->setVisible(true);
     lblTables->setText(QStringLiteral("表及自定义查询:"));

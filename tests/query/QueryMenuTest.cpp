@@ -1,8 +1,10 @@
 // The query road in the running program: the filter commands of the main window open the filter
 // window on its views, and 用户登录记录 shows the login records in a result window.
 #include "core/NewAccountSet.h"
+#include "core/SysValues.h"
 #include "core/SystemPasswords.h"
 #include "mainwin/Heartbeat.h"
+#include "mainwin/MenuDriver.h"
 #include "mainwin/ProgramFixture.h"
 #include "mainwin/frmMain.h"
 #include "mainwin/ui/MainCommands.h"
@@ -27,7 +29,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -183,6 +187,63 @@ TEST_F(QueryMenu, QueryAndTotalsCommandsOpenTheirWindows)
     });
     click(QStringLiteral("mnuTotal"));
     EXPECT_TRUE(seen);
+}
+
+// 税费及利润统计 set to start at once works its totals out with its window up, in front of the main
+// window: the entry chosen again at once, while the rows are read, opens no second window.
+TEST_F(QueryMenu, TotalsStartedAtOnceOpenOneWindowInFrontOfTheMainWindow)
+{
+    ASSERT_TRUE(SetSysValue(QStringLiteral("TotalStart"), QStringLiteral("-1"), workspace->core.CurrentDB.get(), ui));
+    QStringList shown;
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [&shown] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *w = qobject_cast<frmTotalMan *>(top); w && w->isVisible()) {
+                const QString totals = w->findChild<QLabel *>(QStringLiteral("lblTotalInf_1"))->text();
+                if (totals.isEmpty())
+                    continue;
+                shown << totals;
+                QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton);
+            }
+    });
+    poll->start(20);
+    // The user chooses the entry a second time as soon as the first has been chosen.
+    const auto open = workspace->services().get<ShowTotals>();
+    bool again = false;
+    workspace->services().provide<ShowTotals>([&] {
+        if (!again) {
+            again = true;
+            // Clicked through the windows as the system delivers clicks, so that a window behind a
+            // modal one does not take them.
+            QTimer::singleShot(0, program->mainWindow(), [this] {
+                QMainWindow *main = program->mainWindow();
+                QMenuBar *bar = main->menuBar();
+                QAction *entry = action(QStringLiteral("mnuTotal"));
+                const QList<QMenu *> path = menuPath(bar, entry);
+                ASSERT_FALSE(path.isEmpty());
+                QTest::mousePress(main->windowHandle(), Qt::LeftButton, {},
+                                  bar->mapTo(main, bar->actionGeometry(path.first()->menuAction()).center()));
+                if (!QTest::qWaitFor([&] { return path.first()->isVisible(); }, 1000))
+                    return;
+                for (int i = 1; i < path.size(); ++i) {
+                    QMenu *parent = path.at(i - 1);
+                    QTest::mouseClick(parent->windowHandle(), Qt::LeftButton, {},
+                                      parent->actionGeometry(path.at(i)->menuAction()).center());
+                    if (!QTest::qWaitFor([&] { return path.at(i)->isVisible(); }, 1000))
+                        return;
+                }
+                QTest::mouseClick(path.last()->windowHandle(), Qt::LeftButton, {},
+                                  path.last()->actionGeometry(entry).center());
+            });
+        }
+        open();
+    });
+    ASSERT_TRUE(clickMenuEntry(program->mainWindow(), action(QStringLiteral("mnuTotal"))));
+    QTest::qWaitFor([&] { return !QApplication::activeModalWidget(); }, 30000);
+    delete poll;
+    EXPECT_TRUE(again);
+    ASSERT_EQ(shown.size(), 1) << shown.join(QLatin1Char('/')).toStdString();
+    EXPECT_EQ(shown.first().count(QStringLiteral("0.00")), 5) << shown.first().toStdString();
 }
 
 // 综合数据查询 opens its window at the top edge of the screen, centred across it; a second window

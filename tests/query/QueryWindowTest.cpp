@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -790,4 +791,168 @@ TEST_F(QueryWindowTest, EveryWayOutLeavesNothingBehind)
     EXPECT_EQ(rows, 4);
     EXPECT_EQ(tempViews(), 0);
     EXPECT_EQ(status->currentMessage(), QStringLiteral("待命.."));
+}
+
+// A saved query chosen as the source, narrowed and saved again under its own name would read itself
+// (as would one saved under the name of a query it reads): it could never be opened again. The save
+// is refused after the question, with the reason, and the query it would have replaced is kept as it
+// was, still running.
+TEST_F(QueryWindowTest, AQueryThatWouldReadItselfIsNotSavedAndTheOldOneStays)
+{
+    ASSERT_TRUE(SaveUserQuery(db(), QStringLiteral("电器清单"),
+                              QStringLiteral("SELECT 名称, 类别 FROM 货品信息表 WHERE 类别 = '电器';"), ui));
+    ASSERT_TRUE(SaveUserQuery(db(), QStringLiteral("Fridges"),
+                              QStringLiteral("SELECT 名称 FROM 货品信息表 WHERE 名称 = '冰箱';"), ui));
+    ASSERT_TRUE(SaveUserQuery(db(), QStringLiteral("电器名称"), QStringLiteral("SELECT 名称 FROM 电器清单;"), ui));
+    struct Case
+    {
+        const char *source;     // chosen in the list, narrowed by a condition; none: a typed statement
+        const char *statement;  // typed in direct mode
+        const char *name;       // saved under
+        int rows;               // what the kept query still gives
+    };
+    const Case cases[] = {
+        {"电器清单", nullptr, "电器清单", 2},
+        {"Fridges", nullptr, "FRIDGES", 1},
+        {nullptr, "SELECT 名称 FROM 电器名称 WHERE 名称 = '电视'", "电器清单", 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromUtf8(c.name);
+        const QString before = db().viewSql(name);
+        const QStringList views = db().views();
+        frmQuery w(*ws);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        auto *mode = child<QCheckBox>(w, "chkSQLMode");
+        if (c.source) {
+            if (mode->isChecked())
+                QTest::mouseClick(mode, Qt::LeftButton);
+            selectSource(w, QString::fromUtf8(c.source));
+            auto *fields = child<QComboBox>(w, "cboField");
+            ASSERT_GT(fields->count(), 0);
+            choose(fields, fields->itemText(0));
+            child<QComboBox>(w, "cboOperator")->setCurrentIndex(1);   // <>
+            kv::test::typeText(child<QComboBox>(w, "cboValue")->lineEdit(), QStringLiteral("电视"));
+            click(w, "cmdAnd");
+        } else {
+            if (!mode->isChecked())
+                QTest::mouseClick(mode, Qt::LeftButton);
+            child<QPlainTextEdit>(w, "txtCriteria")->setPlainText(QString::fromUtf8(c.statement));
+        }
+        ui.clear();
+        ui.answerInput(name);
+        ui.answer(MsgAnswer::Yes);   // 同名表已经存在,删除吗?
+        click(w, "cmdSaveQDF");
+        ASSERT_EQ(ui.messages.size(), 2) << ui.lastMessage().toStdString();
+        EXPECT_TRUE(ui.messages.at(0).text.startsWith(QStringLiteral("同名表已经存在,删除吗?")));
+        EXPECT_EQ(ui.messages.at(1).icon, MsgIcon::Warning);
+        EXPECT_TRUE(ui.messages.at(1).text.contains(name, Qt::CaseInsensitive)) << ui.lastMessage().toStdString();
+        EXPECT_FALSE(ui.messages.at(1).text.contains(QLatin1String("circular"))) << ui.lastMessage().toStdString();
+        EXPECT_EQ(db().views(), views);
+        ASSERT_TRUE(db().viewExists(name));
+        EXPECT_EQ(db().viewSql(name), before);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(name)).toInt(), c.rows);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM 电器名称")).toInt(), 2);
+        if (mode->isChecked())
+            QTest::mouseClick(mode, Qt::LeftButton);
+    }
+}
+
+// A query saved again under its name written in other letters replaces it (names are the same in any
+// letter case): the list keeps one entry for it, under the name it has now, which is chosen, read and
+// deleted as the query; no second entry is left naming a query that no longer exists.
+TEST_F(QueryWindowTest, AQueryReplacedUnderItsNameInOtherLettersIsListedOnce)
+{
+    frmQuery w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto *list = child<QListWidget>(w, "lstTables");
+    const auto entries = [list] {
+        QStringList found;
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text().compare(QLatin1String("fridges"), Qt::CaseInsensitive) == 0)
+                found << list->item(i)->text();
+        return found;
+    };
+    selectSource(w, QStringLiteral("货品信息表"));
+    auto *criteria = child<QPlainTextEdit>(w, "txtCriteria");
+    criteria->setPlainText(QStringLiteral("货品信息表.名称 = '冰箱'"));
+    ui.answerInput(QStringLiteral("Fridges"));
+    click(w, "cmdSaveQDF");
+    ASSERT_TRUE(db().viewExists(QStringLiteral("Fridges"))) << ui.lastMessage().toStdString();
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("Fridges")});
+
+    // Saved again from a typed statement while the query is the chosen source: its fields, listed
+    // under the name it had, still find it.
+    selectSource(w, QStringLiteral("Fridges"));
+    auto *mode = child<QCheckBox>(w, "chkSQLMode");
+    QTest::mouseClick(mode, Qt::LeftButton);
+    criteria->setPlainText(QStringLiteral("SELECT 名称, 类别 FROM 货品信息表 WHERE 类别 = '电器'"));
+    ui.clear();
+    ui.answerInput(QStringLiteral("FRIDGES"));
+    ui.answer(MsgAnswer::Yes);   // 同名表已经存在,删除吗?
+    click(w, "cmdSaveQDF");
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("同名表已经存在,删除吗?(FRIDGES)"));
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("FRIDGES")});
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM FRIDGES")).toInt(), 2);
+    QTest::mouseClick(mode, Qt::LeftButton);
+    auto *fields = child<QComboBox>(w, "cboField");
+    choose(fields, QStringLiteral("Fridges.名称"));
+    ui.clear();
+    click(w, "cmdGetValues");
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(child<QComboBox>(w, "cboValue")->count(), 2);
+
+    selectSource(w, QStringLiteral("货品信息表"));
+    selectSource(w, QStringLiteral("FRIDGES"));
+    ASSERT_GT(fields->count(), 0) << ui.lastMessage().toStdString();
+    EXPECT_TRUE(fields->itemText(0).startsWith(QStringLiteral("FRIDGES.")));
+    ASSERT_TRUE(child<QPushButton>(w, "CmdQueryDel")->isEnabled());
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    click(w, "CmdQueryDel");
+    EXPECT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
+    EXPECT_FALSE(db().viewExists(QStringLiteral("FRIDGES")));
+    EXPECT_TRUE(entries().isEmpty());
+}
+
+// A typed statement the database cannot run is refused in the user's words, with the names it
+// quotes; the engine's own texts are English.
+TEST_F(QueryWindowTest, AStatementThatCannotRunIsRefusedInTheUsersWords)
+{
+    frmQuery w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto *mode = child<QCheckBox>(w, "chkSQLMode");
+    if (!mode->isChecked())
+        QTest::mouseClick(mode, Qt::LeftButton);
+    const struct
+    {
+        const char *statement;
+        const char *said;
+    } cases[] = {
+        {"SELECT 名称 FROM 货品信息表 WHERE Sum(入库单价) > 10", "聚合函数 Sum()"},
+        {"SELECT 名称 FROM 货品信息表 GROUP BY Sum(入库单价)", "不能在 GROUP BY 子句中使用聚合函数"},
+        {"SELECT 名称 FROM 货品信息表 UNION SELECT 名称, 类别 FROM 货品信息表", "列数不相同"},
+        {"SELECT Left(名称) FROM 货品信息表", "函数 Left() 的参数个数不正确"},
+        {"SELECT 名称 FROM 货品信息表, 货品信息表 AS b", "字段 '名称' 可以引用"},
+        {"SELECT * FROM 货品信息表 WHERE 名称 IN (SELECT 名称, 类别 FROM 货品信息表)", "子查询返回了 2 列"},
+        {"SELECT 名称 FROM 没有的表", "找不到输入表或查询 '没有的表'"},
+    };
+    static const QRegularExpression english(QStringLiteral("[a-z]+ [a-z]+"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.statement);
+        child<QPlainTextEdit>(w, "txtCriteria")->setPlainText(QString::fromUtf8(c.statement));
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);   // 执行查询吗?
+        click(w, "cmdRunQuery");
+        ASSERT_EQ(ui.messages.size(), 2) << ui.lastMessage().toStdString();
+        const QString said = ui.messages.at(1).text;
+        EXPECT_TRUE(said.startsWith(QStringLiteral("发生错误:"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QString::fromUtf8(c.said))) << said.toStdString();
+        EXPECT_FALSE(said.contains(english)) << said.toStdString();
+        EXPECT_FALSE(QApplication::activeModalWidget());
+    }
+    QTest::mouseClick(mode, Qt::LeftButton);
 }

@@ -7,6 +7,7 @@
 #include "workspace/Workspace.h"
 
 #include <QApplication>
+#include <QTimer>
 
 namespace kv {
 
@@ -30,7 +31,10 @@ void registerQueryWindows(Workspace &ws)
     });
     ws.services().provide<ShowTotals>([&ws] {
         frmTotalMan window(ws);
-        window.startIfWanted();
+        // Set to start at once, the totals are worked out as soon as the window is up: the rows are
+        // read with the window in front of the main window, whose commands wait behind it, and
+        // 停止 and 关闭 can end the reading.
+        QTimer::singleShot(0, &window, [&window] { window.startIfWanted(); });
         window.exec();
     });
     // The right is asked where the command runs: a key, the toolbar or another window reaches it
