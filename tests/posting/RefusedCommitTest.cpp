@@ -1,0 +1,105 @@
+// A posting whose commit is refused because another workstation is still reading the account set
+// (the rollback journal of a shared folder): nothing of the line stays, the sharing conflict is
+// reported, and the last document number the entry window holds is the one it held before, so that
+// posting the same line again stores its number as the last one and the next window proposes the
+// number after it.
+#include "DispatcherFixture.h"
+
+#include "core/SysValues.h"
+
+namespace kv::test {
+namespace {
+
+class RefusedCommit : public DispatcherFixture
+{
+protected:
+    void SetUp() override
+    {
+        journal = JournalMode::Rollback;
+        ASSERT_NO_FATAL_FAILURE(DispatcherFixture::SetUp());
+        ASSERT_EQ(db->journalMode(), JournalMode::Rollback);
+        addScrewInStock();
+        // The same file opened again with a short wait, so a refused commit is reported soon.
+        views.reset();
+        ctx.reset();
+        db.reset();
+        OpenOptions options;
+        options.password = kTestPassword;
+        options.journal = JournalMode::Rollback;
+        options.lockWait = std::chrono::milliseconds(300);
+        db = Database::open(path, options);
+        ASSERT_TRUE(db);
+        ctx = std::make_unique<PostingContext>(PostingContext{*db, settings, state, ui, [this] { return clock; }});
+        views = std::make_unique<TestViews>(*db);
+        hosts.views = views.get();
+        views->show(0);
+        clock = at("2024-03-01 09:00:00");
+    }
+
+    // Another workstation in the middle of reading: its shared lock keeps any commit waiting.
+    std::unique_ptr<Database> startReading()
+    {
+        OpenOptions options;
+        options.password = kTestPassword;
+        options.readOnly = true;
+        options.lockWait = std::chrono::milliseconds(300);
+        std::unique_ptr<Database> reader = Database::open(path, options);
+        reader->beginTrans();
+        reader->scalar(QStringLiteral("SELECT COUNT(*) FROM 货品信息表"));
+        return reader;
+    }
+    QString storedLastCode(int kind)
+    {
+        return value(QStringLiteral("SELECT Value FROM 系统信息表 WHERE Type=?"),
+                     {QStringLiteral("LastCode") + QString::number(kind)});
+    }
+};
+
+TEST_F(RefusedCommit, TheEntryWindowsLastNumberStaysAndTheRetryStoresIt)
+{
+    struct Case
+    {
+        int kind;
+        const char *number;
+    };
+    for (const Case &c : {Case{0, "1002"}, Case{1, "2002"}}) {
+        SCOPED_TRACE(c.kind);
+        const QString number = QString::fromLatin1(c.number);
+        const QString previous = QString::number(number.toInt() - 1);
+        // The last number as the window read it when it opened.
+        ASSERT_TRUE(SetSysValue(QStringLiteral("LastCode") + QString::number(c.kind), previous, *db, ui));
+        QString windowLast = previous;
+        const GoodInfLine l = c.kind == 0 ? line(QStringLiteral("螺丝"), QStringLiteral("一号库"), QStringLiteral("2"),
+                                                 QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("五金厂"), number)
+                                          : line(QStringLiteral("螺丝"), QStringLiteral("一号库"), QStringLiteral("1"),
+                                                 QStringLiteral("3"), QStringLiteral("3"), QStringLiteral("车间"), number);
+        const QStringList before = dump();
+
+        std::unique_ptr<Database> reader = startReading();
+        state.EntryMode = c.kind;
+        GoodInfLine first = l;
+        ui.clear();
+        EXPECT_EQ(PostDocument(*ctx, hosts, first.sTexts, first.sValues, windowLast, l.sExValues, l.sUserText).result,
+                  code(PostResult::SharingConflict));
+        EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起,发生共享冲突!请稍候再试!"));
+        reader->rollback();
+        reader.reset();
+        EXPECT_FALSE(db->inTransaction());
+        EXPECT_EQ(dump(), before);
+        EXPECT_EQ(storedLastCode(c.kind), previous);
+        EXPECT_EQ(windowLast, previous);
+
+        // The user posts the same line again once the other workstation is done.
+        GoodInfLine again = l;
+        ui.clear();
+        EXPECT_EQ(PostDocument(*ctx, hosts, again.sTexts, again.sValues, windowLast, l.sExValues, l.sUserText).result,
+                  code(PostResult::Done))
+            << ui.lastMessage().toStdString();
+        EXPECT_EQ(windowLast, number);
+        EXPECT_EQ(storedLastCode(c.kind), number);
+        EXPECT_TRUE(invariantBreaks().isEmpty());
+    }
+}
+
+} // namespace
+} // namespace kv::test
