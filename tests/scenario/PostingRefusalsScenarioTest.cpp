@@ -108,8 +108,30 @@ TEST_F(PostingRefusalsScenario, ADeliveryWhoseLayerASaleUsedUpIsRefusedUntilTheS
     EXPECT_EQ(records()->recordCount(), 2);
     EXPECT_EQ(records()->value(QStringLiteral("单价")).toString(), QStringLiteral("3.33"));
 
-    // The sale cancelled: both layers come back whole, so the delivery can go.
+    // A correction of the sale to 10 is refused by its posting half: with the sale given back the
+    // store holds 7, and that is what the message says; the sale stays as it was.
     ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_1")));
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("数量=3")));
+    opened = false;
+    entryAction = [&](frmInOut &w) {
+        opened = true;
+        typeOverBox(w, 1, QStringLiteral("10"));
+        QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
+        EXPECT_TRUE(w.isVisible());
+        cancelEntry(w);
+    };
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);   // 您确实想修改指定的登记记录吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_1")));
+    entryAction = {};
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("对不起,您指定货位中货品数量不足.现有数量:7 个.")});
+    EXPECT_EQ(tables(), before);
+    EXPECT_EQ(records()->recordCount(), 1);
+    EXPECT_EQ(records()->value(QStringLiteral("数量")).toString(), QStringLiteral("3"));
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存1项 估价:￥10.28元"))) << stockTotals().toStdString();
+
+    // The sale cancelled: both layers come back whole, so the delivery can go.
     ASSERT_TRUE(records()->findFirst(QStringLiteral("数量=3")));
     ASSERT_NO_FATAL_FAILURE(cancelCurrent());
     EXPECT_TRUE(shown().isEmpty()) << ui.lastMessage().toStdString();
