@@ -931,6 +931,7 @@ void frmPrivate::cloneAccount()
     const QString sourceStatus = entry->text(2);
     const int sourceId = m_account->ID();
     bool kept = false;
+    bool refused = false;
     try {
         // A new target never takes the senior administrator's ID.
         kept = change([this, &target, sourceId] {
@@ -939,8 +940,10 @@ void frmPrivate::cloneAccount()
                    && (m_account->ID() != kSeniorAdministratorID || sourceId == kSeniorAdministratorID);
         });
     } catch (const std::exception &e) {
+        // The account set refused to take the copy in (held by another workstation): the object
+        // may already stand for a target that is not stored, and the source is shown again below.
         showFailure(failureText(e));
-        return;
+        refused = true;
     }
     if (!kept) {
         // A copy refused by a rights rule may have left another category selected in the object,
@@ -952,7 +955,7 @@ void frmPrivate::cloneAccount()
         } else if (m_account->CurrentState() == PrivateState::Done) {
             // The copy went wrong after the object took the target's place: nothing of it is stored,
             // so the source is shown again as stored.
-            if (!m_watch.failed())
+            if (!refused && !m_watch.failed())
                 m_ui.message(QStringLiteral("对不起,创建新用户时发生未知错误!"), MsgIcon::Information);
             if (QTreeWidgetItem *source = entryWithId(sourceId)) {
                 setCurrentEntry(source);

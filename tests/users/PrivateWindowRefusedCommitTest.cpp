@@ -111,5 +111,41 @@ TEST_F(PrivateWindowRefusedCommit, RightsRefusedOnTheQuestionKeepTheAccountAndAr
     EXPECT_EQ(selectedId(), bob);
 }
 
+// A clone the account set refused to take in: nothing of the copy is stored, and the window holds
+// the source account again, as stored, rather than a copy that does not exist; cloned again once the
+// other workstation is done, the copy is made.
+TEST_F(PrivateWindowRefusedCommit, ACloneRefusedLeavesTheSourceLoaded)
+{
+    const int ann = create("Ann");
+    frmPrivate &w = open();
+    clickEntry(ann);
+    const int entries = list()->topLevelItemCount();
+    const int rows = countRows("1=1");
+
+    std::unique_ptr<Database> reader = startReading();
+    service.clear();
+    service.answerInput(QString("Copy"));
+    click("cmdCTL_3");
+    reader->rollback();
+    reader.reset();
+    ASSERT_EQ(service.messages.size(), 1) << messageTexts().join('|').toStdString();
+    EXPECT_EQ(service.messages[0].icon, MsgIcon::Warning);
+    EXPECT_EQ(accountsNamed("Operator", "Copy"), 0);
+    EXPECT_EQ(countRows("1=1"), rows);
+    EXPECT_EQ(list()->topLevelItemCount(), entries);
+    EXPECT_EQ(w.workingAccount().ID(), ann);
+    EXPECT_EQ(w.workingAccount().Name, QString("Ann"));
+    EXPECT_EQ(selectedId(), ann);
+
+    // Cloned again once the other workstation is done.
+    service.clear();
+    service.answerInput(QString("Copy"));
+    click("cmdCTL_3");
+    EXPECT_TRUE(service.messages.isEmpty()) << messageTexts().join('|').toStdString();
+    EXPECT_EQ(accountsNamed("Operator", "Copy"), 1);
+    EXPECT_EQ(list()->topLevelItemCount(), entries + 1);
+    EXPECT_EQ(w.workingAccount().Name, QString("Copy"));
+}
+
 } // namespace
 } // namespace kv::test
