@@ -101,5 +101,44 @@ TEST_F(RefusedCommit, TheEntryWindowsLastNumberStaysAndTheRetryStoresIt)
     }
 }
 
+// A cancel whose commit is refused: the record is still there, the record view stands on it again,
+// and the cancel asked for once more goes through.
+TEST_F(RefusedCommit, ACancelRefusedAtTheCommitLeavesTheRecordCurrent)
+{
+    views->show(0);
+    for (const char *number : {"1001", "1002", "1003"})
+        ASSERT_EQ(post(0, line(QStringLiteral("螺丝"), QStringLiteral("一号库"), QStringLiteral("1"), QStringLiteral("2"),
+                               QStringLiteral("2"), QStringLiteral("五金厂"), QString::fromLatin1(number))),
+                  code(PostResult::Done));
+    views->show(0);
+    ASSERT_TRUE(views->recordView()->findFirst(QStringLiteral("入库单号=1002")));
+    const QStringList before = dump();
+
+    std::unique_ptr<Database> reader = startReading();
+    GoodInfLine empty = GoodInfLine::empty(0);
+    QString noCode;
+    state.UndoInProgress = true;
+    ui.clear();
+    EXPECT_EQ(PostDocument(*ctx, hosts, empty.sTexts, empty.sValues, noCode).result, code(PostResult::SharingConflict));
+    state.UndoInProgress = false;
+    reader->rollback();
+    reader.reset();
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起,发生共享冲突!请稍候再试!"));
+    EXPECT_EQ(dump(), before);
+    EXPECT_EQ(storedLastCode(0), QStringLiteral("1003"));
+    ASSERT_FALSE(views->recordView()->bof() || views->recordView()->eof());
+    EXPECT_EQ(views->recordView()->text(QStringLiteral("入库单号")), QStringLiteral("1002"));
+    EXPECT_EQ(views->recordView()->count(), 3);
+
+    GoodInfLine again = GoodInfLine::empty(0);
+    state.UndoInProgress = true;
+    ui.clear();
+    EXPECT_EQ(PostDocument(*ctx, hosts, again.sTexts, again.sValues, noCode).result, code(PostResult::Done))
+        << ui.lastMessage().toStdString();
+    state.UndoInProgress = false;
+    EXPECT_EQ(rows(QStringLiteral("SELECT 入库单号 FROM 入库记录表 ORDER BY rowid")), (QStringList{"1001", "1003"}));
+    EXPECT_TRUE(invariantBreaks().isEmpty());
+}
+
 } // namespace
 } // namespace kv::test
