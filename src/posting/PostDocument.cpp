@@ -279,12 +279,14 @@ PostOutcome PostDocument(PostingContext &ctx, const PostingHosts &hosts, QString
                 } else {
                     const QString number =
                         isRecordKind(kind) ? postedNumber(ctx, kind, sValues.value(0)) : sValues.value(0);
-                    if (isRecordKind(kind) && numbersDiffer(number, sLastCode, ctx.settings.AlphaNo)) {
-                        sLastCode = number;
+                    // The caller's last number follows the commit: a posting whose commit is refused
+                    // leaves it as it was, so that posting the line again stores its number.
+                    const bool newLast = isRecordKind(kind) && numbersDiffer(number, sLastCode, ctx.settings.AlphaNo);
+                    if (newLast) {
                         // The number only proposes the next one: failing to store it does not undo
                         // the posting (the setting's own failure has been shown).
                         try {
-                            if (!SetSysValue(QStringLiteral("LastCode") + QString::number(kind), sLastCode, db, ui))
+                            if (!SetSysValue(QStringLiteral("LastCode") + QString::number(kind), number, db, ui))
                                 noteAfterCommit = true;
                         } catch (...) {
                             noteAfterCommit = true;
@@ -304,6 +306,8 @@ PostOutcome PostDocument(PostingContext &ctx, const PostingHosts &hosts, QString
                     db.commitTrans();
                     began = false;
                     committed = true;
+                    if (newLast)
+                        sLastCode = number;
                     if (views && !views->refreshAfterPosting(posted)) {
                         views->requeryRecordView();
                         if (isRecordKind(kind) && state.SummaryMode == 0 && !views->showPosted(posted)) {

@@ -110,6 +110,9 @@ public:
     QString PrvName(int vData) const;
     int PrvCount() const { return m_prvCount; }
     bool NeedSave() const { return m_needSave; }
+    // The rights a save wrote were not kept (the change around the save was undone): they are
+    // pending again, to be offered for saving as edited ones are.
+    void markRightsUnsaved() { m_needSave = true; }
     bool HideRight() const { return m_hideRight; }
     int SuitLeft(int lInit) const;
     int SuitRight(int lInit) const;

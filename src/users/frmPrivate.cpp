@@ -495,10 +495,20 @@ void frmPrivate::lvwPrivate_ItemClick(QTreeWidgetItem *item)
                 // Only the rights are pending here: name, password, description and lock flag are
                 // written the moment they are changed in this window, and writing them again from
                 // this object would put back what another administrator has set since.
-                const bool saved = mayWrite() && change([this] {
-                    m_account->Save(true, SaveAction::Rights);
-                    return m_account->CurrentState() == PrivateState::Done;
-                });
+                bool saved = false;
+                try {
+                    saved = mayWrite() && change([this] {
+                        m_account->Save(true, SaveAction::Rights);
+                        return m_account->CurrentState() == PrivateState::Done;
+                    });
+                } catch (const std::exception &e) {
+                    // The account set refused to take the save in (held by another workstation):
+                    // nothing of it is stored.
+                    showFailure(failureText(e));
+                }
+                // Rights not stored are still the edited ones.
+                if (!saved)
+                    m_account->markRightsUnsaved();
                 // An account deleted meanwhile by another administrator has nothing left to keep:
                 // that is said, and the entry clicked is loaded.
                 if (!saved && m_account->CurrentState() == PrivateState::NotFound) {
@@ -885,6 +895,7 @@ void frmPrivate::saveRights()
     }
     if (!m_holds || !mayWrite())
         return;
+    const bool pending = m_account->NeedSave();
     bool kept = false;
     try {
         kept = change([this] {
@@ -894,6 +905,10 @@ void frmPrivate::saveRights()
     } catch (const std::exception &e) {
         showFailure(failureText(e));
     }
+    // Rights the account set did not keep (its commit refused, or a failure after the write) are
+    // still pending: choosing another entry offers them for saving again.
+    if (!kept && pending)
+        m_account->markRightsUnsaved();
     if (!kept && sayGoneIfDeleted())
         return;
     if (!kept && m_shownCategory >= 0)
@@ -916,6 +931,7 @@ void frmPrivate::cloneAccount()
     const QString sourceStatus = entry->text(2);
     const int sourceId = m_account->ID();
     bool kept = false;
+    bool refused = false;
     try {
         // A new target never takes the senior administrator's ID.
         kept = change([this, &target, sourceId] {
@@ -924,8 +940,10 @@ void frmPrivate::cloneAccount()
                    && (m_account->ID() != kSeniorAdministratorID || sourceId == kSeniorAdministratorID);
         });
     } catch (const std::exception &e) {
+        // The account set refused to take the copy in (held by another workstation): the object
+        // may already stand for a target that is not stored, and the source is shown again below.
         showFailure(failureText(e));
-        return;
+        refused = true;
     }
     if (!kept) {
         // A copy refused by a rights rule may have left another category selected in the object,
@@ -937,7 +955,7 @@ void frmPrivate::cloneAccount()
         } else if (m_account->CurrentState() == PrivateState::Done) {
             // The copy went wrong after the object took the target's place: nothing of it is stored,
             // so the source is shown again as stored.
-            if (!m_watch.failed())
+            if (!refused && !m_watch.failed())
                 m_ui.message(QStringLiteral("对不起,创建新用户时发生未知错误!"), MsgIcon::Information);
             if (QTreeWidgetItem *source = entryWithId(sourceId)) {
                 setCurrentEntry(source);
