@@ -1,7 +1,10 @@
 // One run of documents read everywhere the main window and the entry window show it: the record
-// view's status line through periods, summaries and orders and back, the stock view and its sum,
-// the quick stock query, and all of them again once the set is closed and opened again.
+// view's status line through periods, summaries, orders and a filter and back, the stock view and
+// its sum, the quick stock query, and all of them again once the set is closed and opened again; a
+// line corrected to goods registered on the way replaces the record the user chose.
 #include "ScenarioFixture.h"
+
+#include "query/frmFilter.h"
 
 namespace kv::test {
 namespace {
@@ -106,11 +109,6 @@ TEST_F(MainwinReadersScenario, EveryReaderAgreesThroughPeriodsSummariesAndAReope
     EXPECT_EQ(queried(QStringLiteral("A01")), QStringLiteral("一号库|5.00|￥3.80|￥18.99"));
 }
 
-} // namespace
-} // namespace kv::test
-
-namespace kv::test {
-namespace {
 
 class MainwinModifyScenario : public ScenarioFixture
 {
@@ -169,6 +167,68 @@ TEST_F(MainwinModifyScenario, ALineCorrectedToGoodsRegisteredOnTheWayReplacesIts
               (QStringList{"螺栓|M8|一号库|10", "螺母|M10|一号库|3"}));
     EXPECT_TRUE(totalsShow(3, QStringLiteral("入库2次 总额:￥68.00元"))) << recordTotals().toStdString();
     EXPECT_TRUE(totalsShow(4, QStringLiteral("库存2项 估价:￥68.00元"))) << stockTotals().toStdString();
+}
+
+
+class MainwinFilterScenario : public ScenarioFixture
+{
+protected:
+    bool viewsFollowWindows() const override { return true; }
+    // 过滤入库登记 with field = value chosen in the filter window, then closed with button.
+    void filterRecords(const QString &field, const QString &value, const char *button)
+    {
+        whenModal<frmFilter>([=](frmFilter &f) {
+            auto *fields = f.findChild<QComboBox *>(QStringLiteral("cboField"));
+            fields->setCurrentIndex(fields->findText(field));
+            f.findChild<QComboBox *>(QStringLiteral("cboValue"))->setEditText(value);
+            QTest::mouseClick(f.findChild<QPushButton *>(QString::fromLatin1(button)), Qt::LeftButton);
+            if (f.isVisible())
+                f.reject();
+        });
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubFilter_0")));
+    }
+};
+
+// The record view filtered through 过滤入库登记 counts its own rows through deliveries it shows and
+// does not show, a cancel under the filter, and the filter lifted again.
+TEST_F(MainwinFilterScenario, AFilteredRecordViewCountsItsOwnRowsThroughPostingsAndBack)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("3"), QStringLiteral("3.33")));
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("B01"), QStringLiteral("10"), QStringLiteral("2.2")));
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("2"), QStringLiteral("4.5")));
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("入库3次 总额:￥40.99元"))) << recordTotals().toStdString();
+
+    // 9.99 and 9.00 of A01.
+    ASSERT_NO_FATAL_FAILURE(filterRecords(QStringLiteral("货品编码"), QStringLiteral("A01"), "cmdOK"));
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("入库2次 总额:￥18.99元"))) << recordTotals().toStdString();
+    EXPECT_EQ(records()->recordCount(), 2);
+
+    // Closed without applying: the filter stays.
+    ASSERT_NO_FATAL_FAILURE(filterRecords(QStringLiteral("货品编码"), QStringLiteral("B01"), "cmdClose"));
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("入库2次 总额:￥18.99元"))) << recordTotals().toStdString();
+
+    // A B01 delivery is not shown, an A01 one is.
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("B01"), QStringLiteral("1"), QStringLiteral("2.2")));
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("入库2次 总额:￥18.99元"))) << recordTotals().toStdString();
+    EXPECT_EQ(records()->recordCount(), 2);
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("1"), QStringLiteral("5")));
+    // 18.99 + 5.00.
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("入库3次 总额:￥23.99元"))) << recordTotals().toStdString();
+    EXPECT_EQ(records()->recordCount(), 3);
+    // The stock view: A01 6 (23.99), B01 11 (24.20).
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存2项 估价:￥48.19元"))) << stockTotals().toStdString();
+
+    // The A01 delivery of 1 cancelled under the filter.
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("数量=1")));
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_0")));
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("入库2次 总额:￥18.99元"))) << recordTotals().toStdString();
+
+    // 9.99 + 22.00 + 9.00 + 2.20 unfiltered.
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuRecover_0")));
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("入库4次 总额:￥43.19元"))) << recordTotals().toStdString();
+    EXPECT_EQ(records()->recordCount(), 4);
 }
 
 } // namespace
