@@ -78,6 +78,23 @@ TEST_F(EntryConfirm, CancelClosesWithoutLookupOrPosting)
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 入库记录表")), QStringLiteral("0"));
 }
 
+TEST_F(EntryConfirm, ClosedByItsTitleBarWithANewCodeTypedNothingIsLookedUpOrPosted)
+{
+    auto w = shown(0);
+    typeCode(*w, QStringLiteral("A01"));
+    typeInto(w->txtGoodInf[1], QStringLiteral("4"));
+    w->txtGoodInf[4]->setFocus();
+    w->txtGoodInf[4]->selectAll();
+    QTest::keyClicks(w->txtGoodInf[4], QStringLiteral("NEW9"));
+    ui.clear();
+    w->close();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 入库记录表")), QStringLiteral("0"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 货品信息表")), QStringLiteral("1"));
+}
+
 TEST_F(EntryConfirm, EscapePressesCancel)
 {
     auto w = shown(0);
