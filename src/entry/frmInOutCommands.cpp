@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTimer>
 
 namespace kv {
@@ -55,6 +56,9 @@ struct ClickFailure
 {
     QString description;
 };
+
+// The entry windows whose button command is at work.
+QSet<const frmInOut *> commandsAtWork;
 
 // The texts the input check looks at, to tell whether a script changed them.
 QStringList fieldTexts(const QList<QComboBox *> &combos, const QList<QLineEdit *> &boxes)
@@ -249,6 +253,14 @@ void frmInOut::openNestedRegistration(const QStringList &texts, const QStringLis
 
 void frmInOut::cmdCommand_Click(int Index)
 {
+    // The command lets the message loop run (the posting's own questions and refreshes, the hiding):
+    // a second press already waiting there, as a quick double click leaves one, would read the line
+    // still standing in the fields and post it once more, or close the window under the posting.
+    if (commandsAtWork.contains(this))
+        return;
+    commandsAtWork.insert(this);
+    const auto done = qScopeGuard([this] { commandsAtWork.remove(this); });
+
     if (Index == 3) {
         txtGoodInf[4]->clear();
         txtGoodInf[1]->setFocus();

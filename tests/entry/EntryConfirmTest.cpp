@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMouseEvent>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -77,6 +78,23 @@ TEST_F(EntryConfirm, CancelClosesWithoutLookupOrPosting)
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 入库记录表")), QStringLiteral("0"));
 }
 
+TEST_F(EntryConfirm, ClosedByItsTitleBarWithANewCodeTypedNothingIsLookedUpOrPosted)
+{
+    auto w = shown(0);
+    typeCode(*w, QStringLiteral("A01"));
+    typeInto(w->txtGoodInf[1], QStringLiteral("4"));
+    w->txtGoodInf[4]->setFocus();
+    w->txtGoodInf[4]->selectAll();
+    QTest::keyClicks(w->txtGoodInf[4], QStringLiteral("NEW9"));
+    ui.clear();
+    w->close();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 入库记录表")), QStringLiteral("0"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 货品信息表")), QStringLiteral("1"));
+}
+
 TEST_F(EntryConfirm, EscapePressesCancel)
 {
     auto w = shown(0);
@@ -84,6 +102,36 @@ TEST_F(EntryConfirm, EscapePressesCancel)
     QTest::keyClick(w->txtGoodInf[1], Qt::Key_Escape);
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 入库记录表")), QStringLiteral("0"));
+}
+
+// A quick double click on a posting button: the second press is already waiting while the first one
+// posts the line. The line is posted once; the second press finds the command at work and does nothing.
+TEST_F(EntryConfirm, APressWaitingWhileTheLineIsPostedPostsNothingMore)
+{
+    int lines = 0;
+    for (int button : {1, 2}) {
+        SCOPED_TRACE(button);
+        auto w = shown(0);
+        typeCode(*w, QStringLiteral("A01"));
+        typeInto(w->txtGoodInf[1], QStringLiteral("4"));
+        ui.clear();
+        QPushButton *post = w->cmdCommand[button];
+        const QPointF middle = QRectF(post->rect()).center();
+        const QPointF global = post->mapToGlobal(middle);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            QCoreApplication::postEvent(post, new QMouseEvent(type, middle, global, Qt::LeftButton,
+                                                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                              Qt::NoModifier));
+        QTest::mouseClick(post, Qt::LeftButton);
+        QCoreApplication::processEvents();
+
+        ++lines;
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 入库记录表")), QString::number(lines));
+        EXPECT_EQ(value(QStringLiteral("SELECT SUM(数量) FROM 入库记录表")).toDouble(), 4.0 * lines);
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        EXPECT_EQ(w->isVisible(), button == 1);
+    }
+    EXPECT_EQ(value(QStringLiteral("SELECT SUM(数量) FROM 当前库存表 WHERE 货位='A区'")).toDouble(), 8.0);
 }
 
 // Fills a whole stock-in line by program, then spoils one field.

@@ -113,3 +113,29 @@ TEST_F(MainwinGridEditTotals, ARateTypedIntoTheProfitViewShowsItsTaxAndNetProfit
     EXPECT_EQ(amount(QStringLiteral("纯利润")), 32.0);
     EXPECT_EQ(window()->statusPanel(3)->text(), totals);   // the gross profit stays 40
 }
+
+// A quantity typed into the stock grid and left with Esc: the stock, the row and the totals stay.
+TEST_F(MainwinGridEditTotals, AQuantityTypedAndLeftWithEscapeChangesNothing)
+{
+    ui.answer(MsgAnswer::Yes);   // 警告:人工修改记录…
+    click(QStringLiteral("mnuSubModify_1"));
+    ASSERT_TRUE(program->view.StockEditMode) << ui.lastMessage().toStdString();
+    const int row = rowOf(QStringLiteral("A01"));
+    ASSERT_GE(row, 0);
+    DataGrid *grid = stockGrid();
+    grid->setFocus();
+    grid->setCurrentCell(row, gridColumnCaptioned(grid, QStringLiteral("数量")));
+    QTest::keyClick(grid, '4');
+    auto *editor = grid->viewport()->findChild<QLineEdit *>();
+    ASSERT_TRUE(editor);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    // Moving on to another row writes no edit either.
+    QTest::keyClick(grid, Qt::Key_Down);
+    QTest::keyClick(grid, Qt::Key_Up);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(program->workspace().core.CurrentDB.get().scalar(QStringLiteral("SELECT 数量 FROM 当前库存表 WHERE ID = 1")).toDouble(),
+              10.0);
+    EXPECT_EQ(cell(QStringLiteral("A01"), QStringLiteral("数量")).toDouble(), 10.0);
+    EXPECT_EQ(stockTotals(), QStringLiteral("库存2项 估价:￥37.00元"));
+}

@@ -183,6 +183,19 @@ bool MainPostingViews::refreshAfterPosting(const PostedRecord &posted)
 {
     MainViewState &state = m_window.viewState();
     DataSource *grid = m_window.Data(0);
+    // A goods registration writes no record: the record view is read again for the goods it shows,
+    // and stays on the record it stood on. A registration made on the way through a modification
+    // (a line corrected to goods the set lacks) runs before the modification reads that record:
+    // moved to another row, the view had another record replaced.
+    if (posted.kind < 0) {
+        const QVariant key = grid->isOpen() && grid->hasCurrentRow() ? grid->currentKey() : QVariant();
+        requeryRecordView();
+        if (key.isValid() && !key.isNull())
+            grid->gotoBookmark(key);
+        requeryStockView();
+        m_window.views().ShowViewTotals(3);
+        return true;
+    }
     QueryTableModel *rows = grid->model();
     // A processing record may offset earlier ones, a cancel or modification removes a row: those
     // views are read again. So is a view sorted by its header (its ties are not fixed).
