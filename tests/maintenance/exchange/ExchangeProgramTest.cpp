@@ -98,6 +98,51 @@ TEST_F(ExchangeProgram, TextExportOfTheMainViewsWritesOneFilePerView)
         EXPECT_TRUE(f.endsWith(QStringLiteral(".csv")));
 }
 
+// Both views answered No: a file chosen to be replaced keeps what it held, and no workbook is
+// made; a new database is made when the target is opened.
+TEST_F(ExchangeProgram, MainViewsAnsweredNoLeaveTheChosenFileAsItWas)
+{
+    const struct
+    {
+        const char *command, *file;
+        bool existing;
+    } cases[] = {
+        {"mnuDBNExcel7", "views.xls", false}, {"mnuDBNExcel7", "views.xls", true},
+        {"mnuDBNMDB70", "views.MDB", false},  {"mnuDBNMDB70", "views.MDB", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.command) + (c.existing ? " over an existing file" : " to a new file"));
+        const QString place = folder.filePath(QStringLiteral("export"));
+        QDir(place).removeRecursively();
+        QDir().mkpath(place);
+        const QString target = QDir(place).filePath(QString::fromLatin1(c.file));
+        if (c.existing) {
+            QFile old(target);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old content");
+        }
+        ui.clear();
+        chooseFile(target);
+        if (c.existing)
+            ui.answer(MsgAnswer::No);   // 选'否'覆盖该文件
+        ui.answer(MsgAnswer::No);
+        ui.answer(MsgAnswer::No);
+        click(QString::fromLatin1(c.command));
+        EXPECT_EQ(ui.lastMessage(), QStringLiteral("没有导出任何数据."));
+        const QStringList left = QDir(place).entryList(QDir::Files | QDir::Hidden);
+        if (c.existing) {
+            EXPECT_EQ(left, QStringList{QString::fromLatin1(c.file)});
+            QFile old(target);
+            ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+            EXPECT_EQ(old.readAll(), QByteArray("old content"));
+        } else if (QString::fromLatin1(c.command) == u"mnuDBNExcel7") {
+            EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(',')).toStdString();
+        } else {
+            EXPECT_EQ(left, QStringList{QString::fromLatin1(c.file)});
+        }
+    }
+}
+
 // The main views exported to a workbook, read back sheet by sheet as a spreadsheet reader sees
 // them: the record view's handler comes with his name, not with the key of his row, and no other
 // column named with ID is written either.
