@@ -143,7 +143,7 @@ public:
         // Unbuffered, each piece checked: a disk that fills up is named as the reason here, where a
         // buffered write refused at the commit leaves the reason unknown.
         if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            fail(DbErr::CannotOpenFile, file.errorString());
+            fail(DbErr::CannotOpenFile, QStringLiteral("无法创建文件 %1").arg(QDir::toNativeSeparators(fileOf(name))));
         QVector<QVariant> values(rows.columns.size());
         QString out;
         const auto flush = [&] {
@@ -190,7 +190,7 @@ public:
             out += QStringLiteral("</table>\n</body>\n</html>\n");
         flush();
         if (!file.commit())
-            fail(DbErr::CannotOpenFile, file.errorString());
+            fail(DbErr::CannotOpenFile, QStringLiteral("无法写入文件 %1").arg(QDir::toNativeSeparators(fileOf(name))));
     }
 
 private:
@@ -590,10 +590,11 @@ public:
         m_book = nullptr;
         if (m_sheets.isEmpty())
             workbook_add_worksheet(book, nullptr);   // a workbook needs a sheet to be a valid file
+        // The library's own text names no file and is not in the user's language.
         const lxw_error error = workbook_close(book);
         if (error != LXW_NO_ERROR) {
             QFile::remove(m_temp);
-            fail(DbErr::CannotOpenFile, QString::fromUtf8(lxw_strerror(error)));
+            fail(DbErr::CannotOpenFile, QStringLiteral("无法写入文件 %1").arg(QDir::toNativeSeparators(m_path)));
         }
         if (!workbookIsWhole(m_temp)) {
             QFile::remove(m_temp);
@@ -628,12 +629,14 @@ public:
         } else {
             m_file = tempPathBeside(path);
         }
+        // The driver's own text names the private file a new database is made under, in English.
         QString refused;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
             db.setDatabaseName(m_file);
             if (!db.open())
-                refused = db.lastError().text();
+                refused = (existing ? QStringLiteral("无法打开文件 %1") : QStringLiteral("无法创建文件 %1"))
+                              .arg(QDir::toNativeSeparators(path));
         }
         // A writer that was never made is never destroyed either: its connection goes here, or
         // every refused attempt of the run would stay registered.
