@@ -118,6 +118,39 @@ TEST_F(ExportOnFullDisk, AFolderNobodyMayWriteToIsNamedInTheFailure)
     }
 }
 
+// A database nobody may change, chosen to be added to: the table it cannot take is named in words
+// the user reads, and the database keeps what it held.
+TEST_F(ExportOnFullDisk, ADatabaseNobodyMayChangeIsNamedInTheFailure)
+{
+    const QString file = QDir(out).filePath(QStringLiteral("旧.db"));
+    {
+        QSqlDatabase made = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("made"));
+        made.setDatabaseName(file);
+        ASSERT_TRUE(made.open());
+        QSqlQuery q(made);
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE 旧表 (名称 TEXT)")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("made"));
+    const QByteArray before = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    Recordset rs(*db, QStringLiteral("SELECT 货品编码, 名称 FROM 货品信息表 LIMIT 3"));
+    ExportEnvironment e{ui, path, {}, {}, {}};
+    e.chooseFile = [file](const QString &, const ExportTarget &) { return file; };
+    ImmutableFile noChange(file);
+    if (!noChange.ok())
+        GTEST_SKIP() << "the file system has no immutable flag";
+    ui.answer(MsgAnswer::Yes);   // 选'是'尝试打开
+    EXPECT_EQ(RunDataExport(e, QStringLiteral("Microsoft Access;"), 32, &rs, QStringLiteral("货品")), ExportOutcome::Failed);
+    ASSERT_GE(ui.messages.size(), 2);
+    EXPECT_EQ(ui.messages.at(ui.messages.size() - 2).text, QStringLiteral("无法写入文件 ") + QDir::toNativeSeparators(file));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!数据导出操作失败!"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+}
+
 // The Access commands make their database when the target is opened; a table the disk cannot hold
 // whole is not in it.
 TEST_F(ExportOnFullDisk, AnAccessTableThatCannotBeWrittenWholeIsNotInTheDatabase)
