@@ -23,6 +23,7 @@
 #include "workspace/Workspace.h"
 #include "support/FileSizeLimit.h"
 #include "support/GrantedRights.h"
+#include "support/ImmutableFile.h"
 #include "support/ui/FileDialogs.h"
 #include "support/ui/Typing.h"
 
@@ -710,6 +711,28 @@ TEST_F(ExchangeProgram, ErrorListSavedOntoAFullDiskSaysWhyAndCanBeSavedAgain)
     QFile log(w.logPath);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString(QStringDecoder("GB18030").decode(log.readAll())).contains(QStringLiteral(";Record:\t200")));
+}
+
+// A log in a folder nobody may write to: the save names the log it could not open, in words the
+// user reads, and the list stays open.
+TEST_F(ExchangeProgram, ErrorListSavedIntoAFolderNobodyMayWriteToNamesTheLog)
+{
+    const QString locked = folder.filePath(QStringLiteral("只读"));
+    ASSERT_TRUE(QDir().mkpath(locked));
+    frmErrors w(ui, {QStringLiteral("1\t具有相同关键字的记录已经存在.\t客户1")});
+    w.logPath = QDir(locked).filePath(QStringLiteral("ImportErrors.log"));
+    w.show();
+    {
+        ImmutableFile noWriting(locked);
+        if (!noWriting.ok())
+            GTEST_SKIP() << "the file system has no immutable flag";
+        QTest::mouseClick(button(w, QStringLiteral("cmdSave")), Qt::LeftButton);
+    }
+    ASSERT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
+    EXPECT_EQ(ui.messages[0].icon, MsgIcon::Warning);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("无法打开文件 ") + QDir::toNativeSeparators(w.logPath));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(QFileInfo::exists(w.logPath));
 }
 
 // The error list keeps the widths the user gives its columns, whichever way it is closed.
