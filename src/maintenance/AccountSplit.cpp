@@ -58,6 +58,21 @@ QSet<qint64> stockedGoods(Database &db)
     return ids;
 }
 
+// Runs a step that writes the new set. A file the disk or the folder refuses is the target the user
+// chose: the failure names it, where the engine's words named the private file it was written under.
+template<typename Step> void writingTarget(const QString &target, Step &&step)
+{
+    try {
+        step();
+    } catch (const SplitCleanupError &) {
+        throw;
+    } catch (const DbError &e) {
+        if (e.number() != DbErr::CannotOpenFile && e.number() != DbErr::ReadOnly && e.number() != DbErr::General)
+            throw;
+        throw DbError(DbErr::CannotOpenFile, QStringLiteral("不能写入文件: ") + QDir::toNativeSeparators(target));
+    }
+}
+
 } // namespace
 
 QString BuildSplitCondition(const SplitChoice &choice)
@@ -96,14 +111,15 @@ void SplitAccountSet(Database &db, const QString &target, const QString &legacyC
 
     // A consistent copy of the open set, taken while it stays open.
     TempPath copyFile(QFileInfo(target).absolutePath(), QStringLiteral("split"));
-    db.exec(QStringLiteral("VACUUM INTO ?"), {copyFile.path()});
+    writingTarget(target, [&] { db.exec(QStringLiteral("VACUUM INTO ?"), {copyFile.path()}); });
     QFile::setPermissions(copyFile.path(), QFile::ReadOwner | QFile::WriteOwner);
     {
         OpenOptions options = db.options();
         options.exclusive = true;
         options.readOnly = false;
         options.journal = JournalMode::Rollback;
-        std::unique_ptr<Database> copy = Database::open(copyFile.path(), options);
+        std::unique_ptr<Database> copy;
+        writingTarget(target, [&] { copy = Database::open(copyFile.path(), options); });
         if (!legacyCondition.isEmpty()) {
             Transaction thinning(*copy);
             const QSet<qint64> stockedBefore = stockedGoods(*copy);
@@ -133,7 +149,7 @@ void SplitAccountSet(Database &db, const QString &target, const QString &legacyC
                     copy->exec(QStringLiteral("UPDATE 货品信息表 SET 库存总额 = 0 WHERE ID = ? AND 库存总额 <> 0"), {id});
             thinning.commit();
         }
-        copy->exec(QStringLiteral("VACUUM"));
+        writingTarget(target, [&] { copy->exec(QStringLiteral("VACUUM")); });
         const QString check = copy->scalar(QStringLiteral("PRAGMA integrity_check")).toString();
         if (check != QLatin1String("ok"))
             throw DbError(DbErr::Damaged, QStringLiteral("拆分生成的帐套未通过完整性检查: ") + check);

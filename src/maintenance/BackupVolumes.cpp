@@ -234,8 +234,9 @@ bool writeVolume(const VolumeIO &io, QFile &payload, const QString &path, const 
         return false;
     };
     io.ui.setWaitCursor(true);
+    // A volume the folder refuses is named: the system's text names neither it nor the folder.
     if (!volume.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        return fail(volume.errorString());
+        return fail(QStringLiteral("无法创建文件 ") + QDir::toNativeSeparators(path));
     volume.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const quint8 salt = quint8(QRandomGenerator::global()->bounded(255));
     // Every write is offered whole: a disk that fills up takes part of a block and refuses the

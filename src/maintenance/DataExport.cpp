@@ -23,10 +23,12 @@ void idle(UserService &ui)
 }
 
 // Chooses the target and opens it; nullptr when cancelled or refused (after saying why).
-std::unique_ptr<ExportWriter> openTarget(ExportEnvironment &env, const ExportTarget &target, bool &opened)
+// replacing: the target is a file that exists and is to be replaced by the new one.
+std::unique_ptr<ExportWriter> openTarget(ExportEnvironment &env, const ExportTarget &target, bool &opened, bool &replacing)
 {
     UserService &ui = env.ui;
     opened = false;
+    replacing = false;
     const QString title = target.format == ExportFormat::Sqlite
                               ? QStringLiteral("导出数据为Access文件")
                               : QStringLiteral("导出数据为") + target.connect + QStringLiteral("文件");
@@ -59,6 +61,7 @@ std::unique_ptr<ExportWriter> openTarget(ExportEnvironment &env, const ExportTar
             auto writer = openExportWriter(target, target.folder ? info.absolutePath() : info.absoluteFilePath(), replace);
             idle(ui);
             opened = true;
+            replacing = !target.folder && info.exists() && replace;
             return writer;
         } catch (const DbError &e) {
             idle(ui);
@@ -111,8 +114,8 @@ ExportOutcome RunDataExport(ExportEnvironment &env, const QString &connect, int 
         ui.message(QStringLiteral("对不起!不支持导出为 %1 格式.").arg(connect), MsgIcon::Warning);
         return ExportOutcome::NotOpened;
     }
-    bool opened = false;
-    std::unique_ptr<ExportWriter> writer = openTarget(env, *target, opened);
+    bool opened = false, replacing = false;
+    std::unique_ptr<ExportWriter> writer = openTarget(env, *target, opened, replacing);
     if (!writer)
         return opened ? ExportOutcome::NotOpened : ExportOutcome::Cancelled;
 
@@ -150,22 +153,24 @@ ExportOutcome RunDataExport(ExportEnvironment &env, const QString &connect, int 
             run(*rec, name);
     }
 
-    if (tried == 0) {
-        // Nothing to write (the title box cancelled, every table kept): the target is let go
-        // unfinished, which makes no new file and leaves a workbook chosen to be replaced as it was.
-        writer.reset();
-        ui.message(QStringLiteral("没有导出任何数据."), MsgIcon::Information);
-        return ExportOutcome::NothingExported;
-    }
-    try {
-        writer->close();
-    } catch (const DbError &e) {
-        idle(ui);
-        ui.message(e.message(), MsgIcon::Warning);
-        failed = tried;   // a workbook or database not completed holds none of its tables
+    // A target that received no table whole is let go without being completed: a file the user chose
+    // to replace stays as it was, and no empty workbook is made. A new database is made all the
+    // same, as it is made when the target is opened.
+    if (tried > failed || (!replacing && target->format != ExportFormat::Xlsx)) {
+        try {
+            writer->close();
+        } catch (const DbError &e) {
+            idle(ui);
+            ui.message(e.message(), MsgIcon::Warning);
+            failed = tried;   // a workbook or database not completed holds none of its tables
+        }
     }
     writer.reset();
 
+    if (tried == 0) {
+        ui.message(QStringLiteral("没有导出任何数据."), MsgIcon::Information);
+        return ExportOutcome::NothingExported;
+    }
     if (failed == 0) {
         ui.message(QStringLiteral("恭喜您!数据导出操作成功!"), MsgIcon::Information);
         return ExportOutcome::Done;

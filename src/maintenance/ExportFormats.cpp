@@ -21,6 +21,7 @@
 #include <QtEndian>
 
 #include <shapefil.h>
+#include <sqlite3.h>
 #include <unzip.h>
 #include <xlsxwriter.h>
 
@@ -60,6 +61,22 @@ const QList<ExportTarget> &targets()
 }
 
 [[noreturn]] void fail(int number, const QString &text) { throw DbError(number, text); }
+
+// A failure of the database driver. One of the file (a database nobody may change, a disk that is
+// full or refuses a write) names the file, where the driver's text is the engine's English.
+[[noreturn]] void failInDatabase(const QSqlError &error, const QString &path)
+{
+    switch (error.nativeErrorCode().toInt() & 0xff) {
+    case SQLITE_READONLY:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+        fail(DbErr::CannotOpenFile, QStringLiteral("无法写入文件 %1").arg(QDir::toNativeSeparators(path)));
+    default:
+        fail(DbErr::General, error.text());
+    }
+}
 
 const QRegularExpression &dateText()
 {
@@ -143,7 +160,7 @@ public:
         // Unbuffered, each piece checked: a disk that fills up is named as the reason here, where a
         // buffered write refused at the commit leaves the reason unknown.
         if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            fail(DbErr::CannotOpenFile, file.errorString());
+            fail(DbErr::CannotOpenFile, QStringLiteral("无法创建文件 %1").arg(QDir::toNativeSeparators(fileOf(name))));
         QVector<QVariant> values(rows.columns.size());
         QString out;
         const auto flush = [&] {
@@ -190,7 +207,7 @@ public:
             out += QStringLiteral("</table>\n</body>\n</html>\n");
         flush();
         if (!file.commit())
-            fail(DbErr::CannotOpenFile, file.errorString());
+            fail(DbErr::CannotOpenFile, QStringLiteral("无法写入文件 %1").arg(QDir::toNativeSeparators(fileOf(name))));
     }
 
 private:
@@ -590,10 +607,11 @@ public:
         m_book = nullptr;
         if (m_sheets.isEmpty())
             workbook_add_worksheet(book, nullptr);   // a workbook needs a sheet to be a valid file
+        // The library's own text names no file and is not in the user's language.
         const lxw_error error = workbook_close(book);
         if (error != LXW_NO_ERROR) {
             QFile::remove(m_temp);
-            fail(DbErr::CannotOpenFile, QString::fromUtf8(lxw_strerror(error)));
+            fail(DbErr::CannotOpenFile, QStringLiteral("无法写入文件 %1").arg(QDir::toNativeSeparators(m_path)));
         }
         if (!workbookIsWhole(m_temp)) {
             QFile::remove(m_temp);
@@ -628,12 +646,14 @@ public:
         } else {
             m_file = tempPathBeside(path);
         }
+        // The driver's own text names the private file a new database is made under, in English.
         QString refused;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
             db.setDatabaseName(m_file);
             if (!db.open())
-                refused = db.lastError().text();
+                refused = (existing ? QStringLiteral("无法打开文件 %1") : QStringLiteral("无法创建文件 %1"))
+                              .arg(QDir::toNativeSeparators(path));
         }
         // A writer that was never made is never destroyed either: its connection goes here, or
         // every refused attempt of the run would stay registered.
@@ -649,7 +669,7 @@ public:
         q.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table','view') AND lower(name) = lower(?)"));
         q.addBindValue(name);
         if (!q.exec())
-            fail(DbErr::General, q.lastError().text());
+            failInDatabase(q.lastError(), m_path);
         return q.next() ? q.value(0).toString() : QString();
     }
     // The old table goes in the same transaction that writes the new one: an export that fails
@@ -680,17 +700,17 @@ public:
             run(QStringLiteral("CREATE TABLE %1 (%2)").arg(detail::quoteId(name), defs.join(QStringLiteral(", "))));
             QSqlQuery insert(d);
             if (!insert.prepare(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(detail::quoteId(name), marks.join(QLatin1Char(',')))))
-                fail(DbErr::General, insert.lastError().text());
+                failInDatabase(insert.lastError(), m_path);
             QVector<QVariant> values(rows.columns.size());
             for (int r = 0; r < rows.count; ++r) {
                 rows.read(r, values);
                 for (int c = 0; c < values.size(); ++c)
                     insert.bindValue(c, values[c]);
                 if (!insert.exec())
-                    fail(DbErr::General, insert.lastError().text());
+                    failInDatabase(insert.lastError(), m_path);
             }
             if (!d.commit())
-                fail(DbErr::General, d.lastError().text());
+                failInDatabase(d.lastError(), m_path);
         } catch (...) {
             d.rollback();
             throw;
@@ -721,7 +741,7 @@ private:
     {
         QSqlQuery q(db());
         if (!q.exec(sql))
-            fail(DbErr::General, q.lastError().text());
+            failInDatabase(q.lastError(), m_path);
     }
     // Closes the connection; discard removes a new file that was not completed.
     void release(bool discard)

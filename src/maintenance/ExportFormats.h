@@ -75,6 +75,8 @@ public:
     // Creates the table (3010 when it exists) and writes every row.
     virtual void writeTable(const QString &name, const ExportRows &rows) = 0;
     // Completes the target (a workbook is written here). Nothing is left behind when it fails.
+    // A writer destroyed without close() leaves a file it was to replace as it was, and makes no
+    // workbook (tables written into a folder or into an opened database stay).
     virtual void close() = 0;
 };
 

@@ -20,9 +20,10 @@ bool AppendImportErrorLog(const QString &path, const QString &programTitle, cons
     // Unbuffered: a line the disk refuses is noticed as it is written, with the reason, rather than
     // when the file closes.
     QFile file(path);
+    // A log that cannot be opened is named: the system's text names neither it nor its folder.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
         if (error)
-            *error = file.errorString();
+            *error = QStringLiteral("无法打开文件 ") + QDir::toNativeSeparators(path);
         return false;
     }
     const QString lead = QStringLiteral(";");

@@ -18,6 +18,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QStorageInfo>
+#include <QUrl>
 #include <algorithm>
 #include <limits>
 #include <mutex>
@@ -277,6 +278,27 @@ void verifyAccountSet(sqlite3 *db, const QString &path, const QString &password,
 
 // Returns false when a hot journal keeps a read-only connection from reading; the checks then run
 // on the real connection once SQLite has rolled the journal back.
+// A file read where nothing may be written (a read-only disk, a folder nobody may write to) and
+// without a log of its own beside it: SQLite cannot make the shared memory a set kept with a
+// write-ahead log is read through, and refuses it. Such a file cannot change while it is read, and
+// is opened as one that does not change.
+bool onUnwritableMedium(const QString &path, const OpenOptions &options)
+{
+    if (!options.readOnly)
+        return false;
+    const QFileInfo info(path);
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    if (::access(folder.constData(), W_OK) == 0 && ::access(QFile::encodeName(path).constData(), W_OK) == 0)
+        return false;
+    return QFileInfo(path + QStringLiteral("-wal")).size() == 0;
+}
+
+QByteArray unchangingUri(const QString &path)
+{
+    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded).toUtf8()
+           + "?immutable=1";
+}
+
 bool probe(const QString &path, const OpenOptions &options, bool checkIntegrity)
 {
     QFile file(path);
@@ -296,8 +318,10 @@ bool probe(const QString &path, const OpenOptions &options, bool checkIntegrity)
         throw makeError(DbErr::Damaged, path);
 
     RawConnection raw;
-    const QByteArray name = QFile::encodeName(path);
-    if (sqlite3_open_v2(name.constData(), &raw.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    const bool unchanging = onUnwritableMedium(path, options);
+    const QByteArray name = unchanging ? unchangingUri(path) : QFile::encodeName(path);
+    if (sqlite3_open_v2(name.constData(), &raw.db, SQLITE_OPEN_READONLY | (unchanging ? SQLITE_OPEN_URI : 0), nullptr)
+        != SQLITE_OK)
         throw makeError(DbErr::CannotOpenFile, path);
     sqlite3_extended_result_codes(raw.db, 1);
     sqlite3_busy_timeout(raw.db, int(options.lockWait.count()));
@@ -359,8 +383,11 @@ void openConnection(DatabaseState *d, const QString &path, const OpenOptions &op
     d->presence = std::move(presence);
     d->connectionName = QStringLiteral("kv_db_%1").arg(connectionCounter.fetchAndAddRelaxed(1));
     d->db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d->connectionName);
-    d->db.setDatabaseName(d->path);
-    if (options.readOnly)
+    const bool unchanging = onUnwritableMedium(path, options);
+    d->db.setDatabaseName(unchanging ? QString::fromUtf8(unchangingUri(path)) : d->path);
+    if (unchanging)
+        d->db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+    else if (options.readOnly)
         d->db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
     if (!d->db.open()) {
         d->db = QSqlDatabase();

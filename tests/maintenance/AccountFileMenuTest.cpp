@@ -16,6 +16,7 @@
 #include "platform/ui/DataSource.h"
 #include "support/ui/DialogsDriver.h"
 #include "support/ui/FileDialogs.h"
+#include "support/ImmutableFile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -573,6 +574,34 @@ TEST_F(AccountFileMenuTest, FailedOrCancelledToolsCommandsLeaveTheSetAsItWasAndS
     EXPECT_SET_IN_USE_AS_BEFORE(12);
 }
 
+
+// An external backup into a folder nobody may write to: the volume it could not make is named in
+// words the user reads before the backup says it failed, nothing is left there, and the set is
+// open as it was.
+TEST_F(AccountFileMenuTest, AnExternalBackupIntoAFolderNobodyMayWriteToNamesTheVolume)
+{
+    start();
+    addCustomers(1, 12);
+    const QString locked = QDir(folder.path()).filePath(QStringLiteral("只读"));
+    ASSERT_TRUE(QDir().mkpath(locked));
+    const QString volume = QDir(locked).filePath(QStringLiteral("备份.KVB"));
+    test::ImmutableFile noWriting(locked);
+    if (!noWriting.ok())
+        GTEST_SKIP() << "the file system has no immutable flag";
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);   // 您确实想备份系统数据库吗?
+    answerFileDialog(volume);
+    click(QStringLiteral("mnuBackup_1"));
+    QStringList shown;
+    for (const auto &m : ui.messages)
+        shown << QString::number(int(m.icon)) + QLatin1Char('|') + m.text;
+    EXPECT_EQ(shown, (QStringList{QString::number(int(MsgIcon::Question)) + QStringLiteral("|您确实想备份系统数据库吗?"),
+                                  QString::number(int(MsgIcon::Warning)) + QStringLiteral("|无法创建文件 ")
+                                      + QDir::toNativeSeparators(volume),
+                                  QString::number(int(MsgIcon::Warning)) + QStringLiteral("|数据分卷过程发生错误. 数据备份失败!")}));
+    EXPECT_TRUE(QDir(locked).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty());
+    EXPECT_SET_IN_USE_AS_BEFORE(12);
+}
 
 // The backup lets the message loop run while it writes its volumes, with the set closed: the tools
 // commands cannot start another whole-file operation meanwhile, the program does not close under it,

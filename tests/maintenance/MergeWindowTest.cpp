@@ -15,6 +15,7 @@
 #include "MergeSets.h"
 
 #include <QFileDialog>
+#include "support/ImmutableFile.h"
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
@@ -109,6 +110,34 @@ TEST_F(MergeWindow, TheOtherSetChosenInTheDialogIsMerged)
     EXPECT_NE(QProcess::execute(QStringLiteral("flock"), {QStringLiteral("-x"), QStringLiteral("-n"),
                                                           AccountSetLock::lockFilePath(open().path()), QStringLiteral("true")}),
               0);
+}
+
+// The other set on a disk nobody may write to, as a branch sends it: it is read and merged as from
+// any other place, and stays as it was.
+TEST_F(MergeWindow, ASetOnADiskNobodyMayWriteToIsMerged)
+{
+    const QString disk = folder.filePath(QStringLiteral("光盘"));
+    ASSERT_TRUE(QDir().mkpath(disk));
+    const QString sent = QDir(disk).filePath(QStringLiteral("other.KVD"));
+    ASSERT_TRUE(QFile::copy(other, sent));
+    const QByteArray before = [&] {
+        QFile f(sent);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    {
+        ImmutableFile fixedFile(sent);
+        ImmutableFile fixedDisk(disk);
+        if (!fixedFile.ok() || !fixedDisk.ok())
+            GTEST_SKIP() << "the file system has no immutable flag";
+        choose(sent);
+        click(QStringLiteral("mnuFileCombine"));
+    }
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库顺利合并成功!"));
+    EXPECT_EQ(goodsCount(), 4);
+    EXPECT_EQ(open().scalar(QStringLiteral("SELECT sum(数量) FROM 当前库存表")).toDouble(), 17.0);
+    QFile f(sent);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
 }
 
 TEST_F(MergeWindow, SetsThatCannotBeMergedAreRefused)

@@ -12,8 +12,11 @@
 #include "SetContents.h"
 #include "support/ui/FileDialogs.h"
 #include "support/ui/ShownText.h"
+#include "support/FileSizeLimit.h"
+#include "support/ImmutableFile.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -373,6 +376,68 @@ TEST_F(SplitWindow, AConditionTheDatabaseRefusesFailsTheSplitAndTheWindowStaysUs
     EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据拆分成功!"));
     EXPECT_EQ(goodsIn(target), (QStringList{QStringLiteral("A1"), QStringLiteral("A2")}));
     EXPECT_EQ(workspace->core.CurrentDB->scalar(QStringLiteral("SELECT count(*) FROM 货品信息表")).toInt(), 4);
+}
+
+// A new set that cannot be written where the user chose it, in a folder nobody may write to or on
+// a disk that fills up: the split says so in words the user reads, leaves no file there, and the
+// window stays open with the open set as it was.
+TEST_F(SplitWindow, ATargetThatCannotBeWrittenIsNamedAndLeavesNoFile)
+{
+    const QString locked = folder.filePath(QStringLiteral("只读"));
+    ASSERT_TRUE(QDir().mkpath(locked));
+    const struct
+    {
+        const char *name;
+        QString target;
+        bool fullDisk;
+    } cases[] = {
+        {"a folder nobody may write to", QDir(locked).filePath(QStringLiteral("part.KVD")), false},
+        {"a disk that fills up", folder.filePath(QStringLiteral("part.KVD")), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList shown;
+        bool openAfter = false;
+        bool skipped = false;
+        onModal<frmDevider>([&](frmDevider *w) {
+            clickTab(w, 1);
+            ui.answerInput(QStringLiteral("A1"));
+            QTest::mouseClick(w->cmdAdd, Qt::LeftButton);
+            ui.clear();
+            std::optional<ImmutableFile> noWriting;
+            std::optional<FileSizeLimit> full;
+            if (c.fullDisk)
+                full.emplace(16 * 1024);
+            else
+                noWriting.emplace(locked);
+            if (!(c.fullDisk ? full->ok() : noWriting->ok())) {
+                skipped = true;
+                QTest::mouseClick(w->cmdClose, Qt::LeftButton);
+                return;
+            }
+            onModal<QFileDialog>([&c](QFileDialog *d) {
+                chooseInDialog(*d, c.target);
+                static_cast<QDialog *>(d)->accept();
+            });
+            QTest::mouseClick(w->cmdExcute, Qt::LeftButton);
+            full.reset();
+            noWriting.reset();
+            for (const auto &m : ui.messages)
+                shown << QString::number(int(m.icon)) + QLatin1Char('|') + m.text;
+            openAfter = w->isVisible();
+            QTest::mouseClick(w->cmdClose, Qt::LeftButton);
+        });
+        click(QStringLiteral("mnuFileSplit"));
+        if (skipped)
+            continue;
+        EXPECT_EQ(shown, QStringList{QString::number(int(MsgIcon::Information)) + QStringLiteral("|不能写入文件: ")
+                                     + QDir::toNativeSeparators(c.target)});
+        EXPECT_TRUE(openAfter);
+        EXPECT_FALSE(QFileInfo::exists(c.target));
+        EXPECT_EQ(QDir(QFileInfo(c.target).absolutePath()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".tmp")),
+                  QStringList{});
+        EXPECT_EQ(workspace->core.CurrentDB->scalar(QStringLiteral("SELECT count(*) FROM 货品信息表")).toInt(), 4);
+    }
 }
 
 // An input box answered with blanks only is no answer: adding and removing items end without a

@@ -66,7 +66,7 @@ protected:
     }
     // 文件 → 拆分帐套: the goods codes added on the second tab, 保留冗余货品 as given, the new set
     // written to target.
-    void splitOff(const QString &code, bool keepGoods, const QString &target)
+    void splitOff(const QString &code, bool keepGoods, const QString &target, bool reverse = false)
     {
         whenModal<frmDevider>([&](frmDevider &w) {
             QTest::mouseClick(w.tbsOption, Qt::LeftButton, {}, w.tbsOption->tabRect(1).center());
@@ -75,6 +75,9 @@ protected:
             if (w.chkRemain->isChecked() != keepGoods)
                 QTest::mouseClick(w.chkRemain, Qt::LeftButton, {}, QPoint(w.chkRemain->height() / 2, w.chkRemain->height() / 2));
             EXPECT_EQ(w.chkRemain->isChecked(), keepGoods);
+            if (w.chkReverse->isChecked() != reverse)
+                QTest::mouseClick(w.chkReverse, Qt::LeftButton, {}, QPoint(w.chkReverse->height() / 2, w.chkReverse->height() / 2));
+            EXPECT_EQ(w.chkReverse->isChecked(), reverse);
             answerFileDialog(target);
             QTest::mouseClick(w.cmdExcute, Qt::LeftButton);
             QTest::mouseClick(w.cmdClose, Qt::LeftButton);
@@ -121,6 +124,77 @@ TEST_F(MaintScenario, GoodsKeptWithoutTheirStockInASplitOffSetHoldNoStockValue)
     EXPECT_EQ(stockOf(QStringLiteral("B01")), QStringLiteral("8"));
     EXPECT_TRUE(totalsShow(4, QStringLiteral("库存2项 估价:￥51.35元"))) << stockTotals().toStdString();
     EXPECT_EQ(goodsTotals(), (QStringList{"A01|6.27|31.35", "B01|2.5|20"}));
+}
+
+// The month, with part of each goods item moved to 二号库, split in two by goods: A01 with its
+// records, stock and layers in one set, everything else in the other. Each part shows its own
+// share, the two add up to the month's figures, and the second part merged into the first gives
+// the month back: the same stock at each store, the same value, the same records.
+TEST_F(MaintScenario, TheTwoPartsOfASplitAddUpToTheWholeAndMergeBackIntoIt)
+{
+    ASSERT_NO_FATAL_FAILURE(postTheMonth());
+    // 2 A01 and 3 B01 moved to 二号库: the stock and its value stay, spread over two stores.
+    ASSERT_NO_FATAL_FAILURE(post(2, {{QStringLiteral("A01"), QStringLiteral("2"), {}, QStringLiteral("二号库")},
+                                     {QStringLiteral("B01"), QStringLiteral("3"), {}, QStringLiteral("二号库")}}));
+    const QStringList wholeStock{"A01|一号库|3", "A01|二号库|2", "B01|一号库|5", "B01|二号库|3"};
+    ASSERT_EQ(stockRows(), wholeStock);
+    ASSERT_EQ(goodsTotals(), (QStringList{"A01|6.27|31.35", "B01|2.5|20"}));
+
+    const QString first = folder.filePath(QStringLiteral("a01.KVD"));
+    const QString second = folder.filePath(QStringLiteral("others.KVD"));
+    ASSERT_NO_FATAL_FAILURE(splitOff(QStringLiteral("A01"), false, first));
+    ASSERT_NO_FATAL_FAILURE(splitOff(QStringLiteral("A01"), false, second, true));
+
+    // The month's own set is as it was.
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_0")));
+    EXPECT_EQ(stockRows(), wholeStock);
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存4项 估价:￥51.35元"))) << stockTotals().toStdString();
+
+    // A01: 5 left at 6.27, 31.35, at two stores; received 53.50 + 62.70 = 116.20, issued 84.85.
+    ASSERT_NO_FATAL_FAILURE(openSet(first));
+    EXPECT_EQ(goodsTotals(), QStringList{"A01|6.27|31.35"});
+    EXPECT_EQ(stockRows(), (QStringList{"A01|一号库|3", "A01|二号库|2"}));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_0")));
+    EXPECT_EQ(stockOf(QStringLiteral("B01")), QString());
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存2项 估价:￥31.35元"))) << stockTotals().toStdString();
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_0")));
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("入库2次 总额:￥116.20元"))) << recordTotals().toStdString();
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_1")));
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("出库1次 总额:￥84.85元"))) << recordTotals().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT count(*) FROM 调拨记录表")), QStringList{"1"});
+
+    // B01: 8 at 2.50, 20.00, at two stores; received 20.00, nothing issued.
+    ASSERT_NO_FATAL_FAILURE(openSet(second));
+    EXPECT_EQ(goodsTotals(), QStringList{"B01|2.5|20"});
+    EXPECT_EQ(stockRows(), (QStringList{"B01|一号库|5", "B01|二号库|3"}));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_0")));
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存2项 估价:￥20.00元"))) << stockTotals().toStdString();
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_0")));
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("入库1次 总额:￥20.00元"))) << recordTotals().toStdString();
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_1")));
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("出库0次 总额:￥0.00元"))) << recordTotals().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT count(*) FROM 调拨记录表")), QStringList{"1"});
+
+    // The second part merged into the first: the month again.
+    ASSERT_NO_FATAL_FAILURE(openSet(first));
+    ui.clear();
+    answerFileDialog(second);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuFileCombine")));
+    ASSERT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库顺利合并成功!"));
+    EXPECT_EQ(goodsTotals(), (QStringList{"A01|6.27|31.35", "B01|2.5|20"}));
+    EXPECT_EQ(stockRows(), wholeStock);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_0")));
+    EXPECT_TRUE(totalsShow(4, QStringLiteral("库存4项 估价:￥51.35元"))) << stockTotals().toStdString();
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_0")));
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("入库3次 总额:￥136.20元"))) << recordTotals().toStdString();
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_1")));
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("出库1次 总额:￥84.85元"))) << recordTotals().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT count(*) FROM 调拨记录表")), QStringList{"2"});
+
+    // 3 A01 issued from the merged set at their cost, 3 × 6.27 = 18.81: 2 left, worth 12.54.
+    ASSERT_NO_FATAL_FAILURE(post(1, {{QStringLiteral("A01"), QStringLiteral("3"), {}, {}}}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 进货价 FROM 出库记录表 WHERE 数量 = 3")), QStringList{"18.81"});
+    EXPECT_EQ(goodsTotals(), (QStringList{"A01|6.27|12.54", "B01|2.5|20"}));
 }
 
 // The branch's own month merged into the head office's: the stock of both sets at the same store

@@ -23,6 +23,7 @@
 #include "workspace/Workspace.h"
 #include "support/FileSizeLimit.h"
 #include "support/GrantedRights.h"
+#include "support/ImmutableFile.h"
 #include "support/ui/FileDialogs.h"
 #include "support/ui/Typing.h"
 
@@ -96,6 +97,51 @@ TEST_F(ExchangeProgram, TextExportOfTheMainViewsWritesOneFilePerView)
     EXPECT_EQ(files.size(), 2) << files.join(QLatin1Char(',')).toStdString();
     for (const QString &f : files)
         EXPECT_TRUE(f.endsWith(QStringLiteral(".csv")));
+}
+
+// Both views answered No: a file chosen to be replaced keeps what it held, and no workbook is
+// made; a new database is made when the target is opened.
+TEST_F(ExchangeProgram, MainViewsAnsweredNoLeaveTheChosenFileAsItWas)
+{
+    const struct
+    {
+        const char *command, *file;
+        bool existing;
+    } cases[] = {
+        {"mnuDBNExcel7", "views.xls", false}, {"mnuDBNExcel7", "views.xls", true},
+        {"mnuDBNMDB70", "views.MDB", false},  {"mnuDBNMDB70", "views.MDB", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.command) + (c.existing ? " over an existing file" : " to a new file"));
+        const QString place = folder.filePath(QStringLiteral("export"));
+        QDir(place).removeRecursively();
+        QDir().mkpath(place);
+        const QString target = QDir(place).filePath(QString::fromLatin1(c.file));
+        if (c.existing) {
+            QFile old(target);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old content");
+        }
+        ui.clear();
+        chooseFile(target);
+        if (c.existing)
+            ui.answer(MsgAnswer::No);   // 选'否'覆盖该文件
+        ui.answer(MsgAnswer::No);
+        ui.answer(MsgAnswer::No);
+        click(QString::fromLatin1(c.command));
+        EXPECT_EQ(ui.lastMessage(), QStringLiteral("没有导出任何数据."));
+        const QStringList left = QDir(place).entryList(QDir::Files | QDir::Hidden);
+        if (c.existing) {
+            EXPECT_EQ(left, QStringList{QString::fromLatin1(c.file)});
+            QFile old(target);
+            ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+            EXPECT_EQ(old.readAll(), QByteArray("old content"));
+        } else if (QString::fromLatin1(c.command) == u"mnuDBNExcel7") {
+            EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(',')).toStdString();
+        } else {
+            EXPECT_EQ(left, QStringList{QString::fromLatin1(c.file)});
+        }
+    }
 }
 
 // The main views exported to a workbook, read back sheet by sheet as a spreadsheet reader sees
@@ -665,6 +711,28 @@ TEST_F(ExchangeProgram, ErrorListSavedOntoAFullDiskSaysWhyAndCanBeSavedAgain)
     QFile log(w.logPath);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString(QStringDecoder("GB18030").decode(log.readAll())).contains(QStringLiteral(";Record:\t200")));
+}
+
+// A log in a folder nobody may write to: the save names the log it could not open, in words the
+// user reads, and the list stays open.
+TEST_F(ExchangeProgram, ErrorListSavedIntoAFolderNobodyMayWriteToNamesTheLog)
+{
+    const QString locked = folder.filePath(QStringLiteral("只读"));
+    ASSERT_TRUE(QDir().mkpath(locked));
+    frmErrors w(ui, {QStringLiteral("1\t具有相同关键字的记录已经存在.\t客户1")});
+    w.logPath = QDir(locked).filePath(QStringLiteral("ImportErrors.log"));
+    w.show();
+    {
+        ImmutableFile noWriting(locked);
+        if (!noWriting.ok())
+            GTEST_SKIP() << "the file system has no immutable flag";
+        QTest::mouseClick(button(w, QStringLiteral("cmdSave")), Qt::LeftButton);
+    }
+    ASSERT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
+    EXPECT_EQ(ui.messages[0].icon, MsgIcon::Warning);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("无法打开文件 ") + QDir::toNativeSeparators(w.logPath));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(QFileInfo::exists(w.logPath));
 }
 
 // The error list keeps the widths the user gives its columns, whichever way it is closed.

@@ -2,6 +2,7 @@
 // of a table is left looking like a whole one.
 #include "ExchangeFiles.h"
 #include "support/FileSizeLimit.h"
+#include "support/ImmutableFile.h"
 #include "support/TempAccountSet.h"
 
 #include "maintenance/DataExport.h"
@@ -81,6 +82,73 @@ TEST_F(ExportOnFullDisk, AWorkbookThatCannotBeWrittenWholeKeepsTheOlderFile)
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("an older workbook"));
     EXPECT_EQ(filesInOut(), QStringList{QStringLiteral("报表.xlsx")});
+}
+
+// Exports into a folder nobody may write to: each format names the file it could not make, in
+// words the user reads, and nothing is left there.
+TEST_F(ExportOnFullDisk, AFolderNobodyMayWriteToIsNamedInTheFailure)
+{
+    const QString locked = dir.filePath(QStringLiteral("只读"));
+    ASSERT_TRUE(QDir().mkpath(locked));
+    struct Case
+    {
+        const char *connect;
+        const char *chosen;
+        const char *file;   // the file the failure names
+    };
+    for (const Case c : {Case{"Excel 8.0;", "货品.xlsx", "货品.xlsx"}, Case{"Microsoft Access;", "货品.db", "货品.db"},
+                         Case{"Text;", "x.csv", "货品.csv"}, Case{"HTML Export;", "x.HTML", "货品.HTML"},
+                         Case{"Dbase III;", "x.dbf", "货品.dbf"}}) {
+        SCOPED_TRACE(c.connect);
+        ui.clear();
+        Recordset rs(*db, QStringLiteral("SELECT 货品编码, 名称 FROM 货品信息表 LIMIT 3"));
+        ExportEnvironment e{ui, path, {}, {}, {}};
+        const QString chosen = QDir(locked).filePath(QString::fromUtf8(c.chosen));
+        e.chooseFile = [chosen](const QString &, const ExportTarget &) { return chosen; };
+        ImmutableFile noWriting(locked);
+        if (!noWriting.ok())
+            GTEST_SKIP() << "the file system has no immutable flag";
+        EXPECT_NE(RunDataExport(e, QString::fromLatin1(c.connect), 32, &rs, QStringLiteral("货品")), ExportOutcome::Done);
+        ASSERT_FALSE(ui.messages.isEmpty());
+        EXPECT_EQ(ui.messages[0].icon, MsgIcon::Warning);
+        EXPECT_TRUE(ui.messages[0].text.contains(QDir::toNativeSeparators(QDir(locked).filePath(QString::fromUtf8(c.file)))))
+            << ui.messages[0].text.toStdString();
+        EXPECT_TRUE(ui.messages[0].text.startsWith(QStringLiteral("无法"))) << ui.messages[0].text.toStdString();
+        EXPECT_TRUE(QDir(locked).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty());
+    }
+}
+
+// A database nobody may change, chosen to be added to: the table it cannot take is named in words
+// the user reads, and the database keeps what it held.
+TEST_F(ExportOnFullDisk, ADatabaseNobodyMayChangeIsNamedInTheFailure)
+{
+    const QString file = QDir(out).filePath(QStringLiteral("旧.db"));
+    {
+        QSqlDatabase made = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("made"));
+        made.setDatabaseName(file);
+        ASSERT_TRUE(made.open());
+        QSqlQuery q(made);
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE 旧表 (名称 TEXT)")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("made"));
+    const QByteArray before = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    Recordset rs(*db, QStringLiteral("SELECT 货品编码, 名称 FROM 货品信息表 LIMIT 3"));
+    ExportEnvironment e{ui, path, {}, {}, {}};
+    e.chooseFile = [file](const QString &, const ExportTarget &) { return file; };
+    ImmutableFile noChange(file);
+    if (!noChange.ok())
+        GTEST_SKIP() << "the file system has no immutable flag";
+    ui.answer(MsgAnswer::Yes);   // 选'是'尝试打开
+    EXPECT_EQ(RunDataExport(e, QStringLiteral("Microsoft Access;"), 32, &rs, QStringLiteral("货品")), ExportOutcome::Failed);
+    ASSERT_GE(ui.messages.size(), 2);
+    EXPECT_EQ(ui.messages.at(ui.messages.size() - 2).text, QStringLiteral("无法写入文件 ") + QDir::toNativeSeparators(file));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!数据导出操作失败!"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
 }
 
 // The Access commands make their database when the target is opened; a table the disk cannot hold

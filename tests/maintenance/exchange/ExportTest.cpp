@@ -337,6 +337,80 @@ TEST_F(ExportTest, AnsweringNoToReplaceKeepsTheOldFileUntilTheNewOneIsWhole)
         << "no temporary file is left";
 }
 
+// An export that writes no table whole leaves a file the user chose to replace with what it held,
+// and makes no workbook: the title not given, or the one table refused half-way (a text longer
+// than a workbook's cell, two columns of one name in a database table). A new database is made
+// when the target is opened, and stays without a table.
+TEST_F(ExportTest, AnExportThatWritesNoTableLeavesTheTargetAsItWas)
+{
+    const auto tooLong = [this] {
+        return std::make_unique<Recordset>(*db, QStringLiteral("SELECT 货品编码, CASE WHEN 货品编码='B02' THEN hex(zeroblob(20000)) "
+                                                              "ELSE 名称 END AS 说明 FROM 货品信息表 ORDER BY 货品编码"));
+    };
+    const auto twoOfOneName = [this] {
+        return std::make_unique<Recordset>(*db, QStringLiteral("SELECT 货品编码, 名称 AS 货品编码 FROM 货品信息表"));
+    };
+    const struct
+    {
+        const char *connect, *file;
+        bool existing;
+        bool titled;   // a title is given and the table fails; otherwise none is given
+        ExportOutcome outcome;
+    } cases[] = {
+        {"Excel 8.0;", "book.xlsx", false, false, ExportOutcome::NothingExported},
+        {"Excel 8.0;", "book.xlsx", true, false, ExportOutcome::NothingExported},
+        {"Excel 8.0;", "book.xlsx", false, true, ExportOutcome::Failed},
+        {"Excel 8.0;", "book.xlsx", true, true, ExportOutcome::Failed},
+        {"Microsoft Access;", "export.db", false, false, ExportOutcome::NothingExported},
+        {"Microsoft Access;", "export.db", true, false, ExportOutcome::NothingExported},
+        {"Microsoft Access;", "export.db", false, true, ExportOutcome::Failed},
+        {"Microsoft Access;", "export.db", true, true, ExportOutcome::Failed},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.connect) + (c.existing ? " over an existing file" : " to a new file")
+                     + (c.titled ? ", the table refused" : ", no title"));
+        QDir(out).removeRecursively();
+        QDir().mkpath(out);
+        const QString file = QDir(out).filePath(QString::fromLatin1(c.file));
+        if (c.existing) {
+            QFile old(file);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old content");
+        }
+        ui.clear();
+        if (c.existing)
+            ui.answer(MsgAnswer::No);   // 选'否'覆盖该文件
+        if (!c.titled)
+            ui.answerInput(std::nullopt);
+        const bool workbook = QString::fromLatin1(c.connect).startsWith(QLatin1String("Excel"));
+        auto rs = c.titled ? (workbook ? tooLong() : twoOfOneName()) : goods();
+        ExportEnvironment e = env(file);
+        EXPECT_EQ(RunDataExport(e, QString::fromLatin1(c.connect), 32, rs.get(), c.titled ? QStringLiteral("货品") : QString()),
+                  c.outcome);
+        const QStringList left = QDir(out).entryList(QDir::Files | QDir::Hidden);
+        if (c.existing) {
+            EXPECT_EQ(left, QStringList{QString::fromLatin1(c.file)});
+            QFile old(file);
+            ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+            EXPECT_EQ(old.readAll(), QByteArray("old content"));
+        } else if (workbook) {
+            EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(',')).toStdString();
+        } else {
+            EXPECT_EQ(left, QStringList{QString::fromLatin1(c.file)});
+            {
+                QSqlDatabase check = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+                check.setDatabaseName(file);
+                ASSERT_TRUE(check.open());
+                QSqlQuery q(check);
+                ASSERT_TRUE(q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")));
+                ASSERT_TRUE(q.next());
+                EXPECT_EQ(q.value(0).toInt(), 0);
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("check"));
+        }
+    }
+}
+
 TEST_F(ExportTest, TheOpenAccountSetIsNeverATarget)
 {
     auto rs = goods();
