@@ -276,8 +276,6 @@ void verifyAccountSet(sqlite3 *db, const QString &path, const QString &password,
         throw makeError(DbErr::WrongPassword);
 }
 
-// Returns false when a hot journal keeps a read-only connection from reading; the checks then run
-// on the real connection once SQLite has rolled the journal back.
 // A file read where nothing may be written (a read-only disk, a folder nobody may write to) and
 // without a log of its own beside it: SQLite cannot make the shared memory a set kept with a
 // write-ahead log is read through, and refuses it. Such a file cannot change while it is read, and
@@ -299,6 +297,8 @@ QByteArray unchangingUri(const QString &path)
            + "?immutable=1";
 }
 
+// Returns false when a hot journal keeps a read-only connection from reading; the checks then run
+// on the real connection once SQLite has rolled the journal back.
 bool probe(const QString &path, const OpenOptions &options, bool checkIntegrity)
 {
     QFile file(path);
