@@ -77,7 +77,10 @@ DbError typeMismatch(const FieldDef &field, const QString &value)
     return DbError(DbErr::TypeMismatch, QStringLiteral("数据类型不匹配: 字段[%1]不能存放[%2].").arg(field.name, value));
 }
 
-// A value text as a parameter of the field's type class: text, date/time or a number.
+// A value text as a parameter of the field's type class: text, date/time or a number. An empty
+// text is no date and no number: written into such a field it would leave it without a value (a
+// goods item's stock value emptied by a script whose reading failed, which no later posting of the
+// goods gets past), so it is refused as any other text the field cannot hold.
 QVariant typedValue(const FieldDef &field, const QString &value)
 {
     switch (field.type) {
@@ -86,7 +89,7 @@ QVariant typedValue(const FieldDef &field, const QString &value)
         return value;
     case FieldType::Date: {
         if (value.trimmed().isEmpty())
-            return QVariant();
+            throw typeMismatch(field, value);
         const auto moment = legacy::parseDateText(value.trimmed());
         if (!moment)
             throw typeMismatch(field, value);
@@ -103,8 +106,6 @@ QVariant typedValue(const FieldDef &field, const QString &value)
         return textValue(t) != 0 ? 1 : 0;
     }
     default:
-        if (value.trimmed().isEmpty())
-            return QVariant();
         if (!isNumericText(value))
             throw typeMismatch(field, value);
         QString plain = value;
@@ -217,11 +218,9 @@ void cEXExcute::UpdateList(cVariants &p)
         const FieldDef field = schemaField(m_db, table, p.Item(2).Value());
         // A number is searched as the field keeps it: the row added for 1.23456 holds 1.2346, and a
         // search for the number as typed would never find it and add the same entry again.
+        // (An empty value is no entry of a list of numbers or dates: no row would ever equal it, so
+        // every call would add another row without a value.)
         const QVariant value = storedValue(field, typedValue(field, p.Item(3).Value()));
-        // An empty value is no entry of a list of numbers or dates: no row would ever equal it, so
-        // every call would add another row without a value.
-        if (!value.isValid())
-            throw typeMismatch(field, p.Item(3).Value());
         QStringList columns, marks;
         QVariantList values;
         for (const FieldDef &f : m_db.fields(table)) {

@@ -490,6 +490,40 @@ TEST_F(HostFunctions, AnEmptyValueIsNoEntryOfANumberOrDateList)
     }
 }
 
+// A reading that failed leaves its variable empty, and a script that goes on and writes it back
+// into a number or date field is refused there, as any other text such a field cannot hold: the
+// goods keep their stock value, price and visiting time. Written, the empty text left the stock
+// value without any value at all, and no later posting of the goods got past it.
+TEST_F(HostFunctions, AnEmptyValueLeavesANumberOrDateFieldAsItWas)
+{
+    db->exec(QStringLiteral("UPDATE 货品信息表 SET 库存总额=50, 访问时间='2026-12-01 08:00:00' WHERE 货品编码='A01'"));
+    const QStringList before = {value(QStringLiteral("SELECT 库存总额 FROM 货品信息表 WHERE 货品编码='A01'")),
+                                value(QStringLiteral("SELECT 入库单价 FROM 货品信息表 WHERE 货品编码='A01'")),
+                                value(QStringLiteral("SELECT 访问时间 FROM 货品信息表 WHERE 货品编码='A01'"))};
+    const struct
+    {
+        const char *field;
+        const char *given;   // the value argument, after the failed reading into V
+    } cases[] = {{"库存总额", "#V"}, {"入库单价", "#V"}, {"访问时间", "#V"}, {"库存总额", ""}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.given);
+        ui.clear();
+        const QString write = QStringLiteral("SetTBLValue;货品信息表;%1;货品编码='A01';%2")
+                                  .arg(QString::fromUtf8(c.field), QString::fromUtf8(c.given));
+        EXPECT_EQ(run({"DIM;String;V", "GetTBLValue;货品信息表;库存总额;货品编码='Z99';V", write, "SET;R;after"}),
+                  QStringLiteral("after"));
+        EXPECT_EQ(shown(), (QStringList{QStringLiteral("指定条件记录不存在!"),
+                                        QStringLiteral("数据类型不匹配: 字段[%1]不能存放[].").arg(QString::fromUtf8(c.field))}));
+        EXPECT_EQ((QStringList{value(QStringLiteral("SELECT 库存总额 FROM 货品信息表 WHERE 货品编码='A01'")),
+                               value(QStringLiteral("SELECT 入库单价 FROM 货品信息表 WHERE 货品编码='A01'")),
+                               value(QStringLiteral("SELECT 访问时间 FROM 货品信息表 WHERE 货品编码='A01'"))}),
+                  before);
+    }
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 货品信息表 WHERE 库存总额 IS NULL OR 入库单价 IS NULL")),
+              QStringLiteral("0"));
+    EXPECT_EQ(db->transactionDepth(), 0);
+}
+
 TEST_F(HostFunctions, DebugDoesNothing)
 {
     EXPECT_EQ(run({"Debug;anything", "SET;R;ok"}), QStringLiteral("ok"));
