@@ -27,6 +27,12 @@ QString quoted(const QString &name)
     return u'"' + q + u'"';
 }
 
+// A name as the old dialect writes it.
+QString bracketed(const QString &name)
+{
+    return u'[' + name + u']';
+}
+
 // A table of the account set by name, letters compared without regard to case; its stored name.
 QString schemaTable(Database &db, const QString &name)
 {
@@ -273,13 +279,17 @@ void cEXExcute::GetTBLValue(cVariants &p)
         // a saved query by its name, or a source written in that dialect (a join).
         const QString tableText = p.Item(1).Value().trimmed();
         const QString fieldText = p.Item(2).Value();
-        const QString condition = criterion(p.Item(3).Value());
+        const QString filter = p.Item(3).Value();
+        if (filter.trimmed().isEmpty())
+            criterion(filter);
         QString statement;
         std::optional<FieldDef> def;
         if (const std::optional<QString> source = namedSource(m_db, tableText)) {
+            // The statement is the author's text joined as written, so that a condition may go on
+            // with the order in which its rows are taken (ID=12 ORDER BY 时间 DESC: the latest).
             const std::optional<QString> column = sourceColumn(m_db, *source, fieldText);
-            const QString selected = column ? quoted(*column) : adaptLegacyCriterion(fieldText);
-            statement = QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIMIT 1").arg(selected, quoted(*source), condition);
+            statement = adaptLegacySql(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                           .arg(column ? bracketed(*column) : fieldText, bracketed(*source), filter));
             // (Looked up before the script's own statement runs, which may read no schema.) A saved
             // query keeps no field definitions: its columns read as their values.
             if (column && m_db.tableExists(*source))

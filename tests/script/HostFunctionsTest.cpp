@@ -109,6 +109,29 @@ TEST_F(HostFunctions, GetTBLValueReadsAnExpression)
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
 }
 
+// The condition may go on with the order in which the rows are taken, as the author writes it after
+// WHERE: the latest or the earliest price of a goods item, a count by groups. Such a reading failed
+// as a condition with more text after it.
+TEST_F(HostFunctions, GetTBLValueTakesTheRowsInTheOrderTheConditionAsks)
+{
+    db->exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间) VALUES "
+                            "(1, 1, 1, 5, 5, '2026-03-01 00:00:00'), (1, 2, 2, 6, 12, '2026-03-02 00:00:00'), "
+                            "(1, 3, 3, 4, 12, '2026-02-02 00:00:00'), (2, 4, 1, 1, 1, '2026-03-05 00:00:00')"));
+    const std::pair<const char *, const char *> cases[] = {
+        {"GetTBLValue;入库记录表;单价;ID=1 ORDER BY 时间 DESC;R", "6"},
+        {"GetTBLValue;入库记录表;单价;ID=1 ORDER BY 时间;R", "4"},
+        {"GetTBLValue;入库记录表;入库单号;ID=1 ORDER BY 总额 DESC, 时间 DESC;R", "2"},
+        {"GetTBLValue;入库记录表;Format(时间,'yyyy-mm-dd');ID=1 ORDER BY 时间 DESC;R", "2026-03-02"},
+        {"GetTBLValue;入库记录表;Sum(数量);时间 >= '2026-3-1' GROUP BY ID ORDER BY ID DESC;R", "1"},
+        {"GetTBLValue;入库记录表;单价;ID IN (SELECT ID FROM 货品信息表 WHERE 货品编码='A01') ORDER BY 时间 DESC;R", "6"},
+    };
+    for (const auto &[line, expected] : cases) {
+        ui.clear();
+        EXPECT_EQ(run({QString::fromUtf8(line)}), QString::fromUtf8(expected)) << line;
+        EXPECT_TRUE(ui.messages.isEmpty()) << line << ": " << ui.lastMessage().toStdString();
+    }
+}
+
 // A saved query of the account set is read like a table, by one of its columns or by an expression
 // over them.
 TEST_F(HostFunctions, GetTBLValueReadsASavedQuery)
