@@ -52,23 +52,32 @@ FieldDef schemaField(Database &db, const QString &table, const QString &name)
     throw detail::makeError(DbErr::ItemNotFound, wanted);
 }
 
-// A column of a table or a saved query, for reading: its stored name, or none when the text names
-// no column of it (a name in brackets counts as the name).
-std::optional<QString> sourceColumn(Database &db, const QString &source, const QString &name)
+// A name as the author wrote it, without its blanks and without the brackets the old dialect
+// writes a name in.
+QString unbracketed(const QString &name)
 {
     QString wanted = name.trimmed();
     if (wanted.size() > 2 && wanted.startsWith(u'[') && wanted.endsWith(u']') && wanted.count(u'[') == 1)
         wanted = wanted.mid(1, wanted.size() - 2).trimmed();
+    return wanted;
+}
+
+// A column of a table or a saved query, for reading: its stored name, or none when the text names
+// no column of it (a name in brackets counts as the name).
+std::optional<QString> sourceColumn(Database &db, const QString &source, const QString &name)
+{
+    const QString wanted = unbracketed(name);
     for (const QString &c : db.columnNames(source))
         if (c.compare(wanted, Qt::CaseInsensitive) == 0)
             return c;
     return std::nullopt;
 }
 
-// A table or a saved query of the account set by name, letters compared without regard to case.
+// A table or a saved query of the account set by name, letters compared without regard to case (a
+// name in brackets counts as the name).
 std::optional<QString> namedSource(Database &db, const QString &name)
 {
-    const QString wanted = name.trimmed();
+    const QString wanted = unbracketed(name);
     for (const QStringList &names : {db.tables(), db.views()})
         for (const QString &t : names)
             if (t.compare(wanted, Qt::CaseInsensitive) == 0)

@@ -154,6 +154,33 @@ TEST_F(HostFunctions, GetTBLValueReadsASavedQuery)
     }
 }
 
+// A table or a saved query named in brackets, as the old dialect writes a name, is read like one named
+// without them, whatever else of the line is bracketed; such a source was not found.
+TEST_F(HostFunctions, GetTBLValueReadsASourceNamedInBrackets)
+{
+    db->exec(QStringLiteral("CREATE VIEW 价格清单 AS SELECT 货品编码 AS 编码, 名称, 入库单价 AS 价格 FROM 货品信息表"));
+    const struct
+    {
+        const char *line;
+        const char *read;
+    } cases[] = {
+        {"GetTBLValue;[货品信息表];名称;货品编码='A01';R", "螺丝"},
+        {"GetTBLValue; [货品信息表] ;[名称];[货品编码]='B02';R", "螺母"},
+        {"GetTBLValue;[货品信息表];Sum(入库单价);类别='五金';R", "3.5"},
+        {"GetTBLValue;[价格清单];价格;编码='A01';R", "2.5"},
+        {"GetTBLValue;[价格清单];Count(*);[价格]>1 ORDER BY 1;R", "1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        ui.clear();
+        EXPECT_EQ(run({QString::fromUtf8(c.line)}), QString::fromUtf8(c.read));
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    }
+    // A yes/no column of a bracketed table still reads as True or False.
+    db->exec(QStringLiteral("UPDATE 货品信息表 SET Complex=1 WHERE 货品编码='A01'"));
+    EXPECT_EQ(run({"GetTBLValue;[货品信息表];Complex;货品编码='A01';R"}), QStringLiteral("True"));
+}
+
 // A yes/no column reads as True or False, as the old run time wrote a Boolean, whichever number the
 // file holds for yes, or the word another tool wrote; written back through SetTBLValue the text
 // keeps its meaning.
