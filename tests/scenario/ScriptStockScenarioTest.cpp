@@ -166,6 +166,12 @@ TEST_F(ScriptStockScenario, TheScriptsStockFiguresAndTheBillsAgreeWithTheStockVi
     const QString corrected = bill(QStringLiteral("corrected.pdf"));
     for (const QString &text : {QStringLiteral("12.00"), QStringLiteral("96.00"), QStringLiteral("玖拾陆元整")})
         EXPECT_TRUE(corrected.contains(text)) << text.toStdString() << "\n" << corrected.toStdString();
+
+    // The set closed and opened again: the script reads the same.
+    ASSERT_NO_FATAL_FAILURE(openSet(folder.filePath(QStringLiteral("storage.dat"))));
+    EXPECT_EQ(scriptReading(), QStringLiteral("A01 8 48 B01 4"));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_0")));
+    EXPECT_EQ(stockOf(QStringLiteral("A01")), QStringLiteral("8"));
 }
 
 // AfterUpdate of the stock-out lines keeps the goods' stock value equal to what its cost layers
