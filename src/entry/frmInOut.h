@@ -229,6 +229,7 @@ private:
     bool m_resendingKey = false;   // a typed key, changed by the typing aids, goes to its box again
     bool m_fieldEntered = false;   // a field has had the focus since the window came up
     bool m_passingFocus = false;   // focus handed back by program: the fields' handlers stay quiet
+    bool m_commandRunning = false; // a command button's work is under way
     // The stock query's shown-only amounts as found, before their formats rounded them: the total of
     // 3 at an average of 3.3333 is 10.00, not 3 times the "￥3.33" shown.
     QMap<int, Currency> m_queryAmounts;

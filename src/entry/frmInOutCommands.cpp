@@ -249,6 +249,13 @@ void frmInOut::openNestedRegistration(const QStringList &texts, const QStringLis
 
 void frmInOut::cmdCommand_Click(int Index)
 {
+    // A click that reaches the window while a command is still at work (the document scripts let
+    // waiting window messages run while the line is being posted) is no second command: a double
+    // click on 下一项 posted the line twice.
+    if (m_commandRunning)
+        return;
+    m_commandRunning = true;
+    const auto done = qScopeGuard([this] { m_commandRunning = false; });
     if (Index == 3) {
         txtGoodInf[4]->clear();
         txtGoodInf[1]->setFocus();

@@ -14,6 +14,8 @@
 #include "support/PdfText.h"
 #include "users/clsPrivate.h"
 
+#include <QMouseEvent>
+
 namespace kv::test {
 namespace {
 
@@ -219,6 +221,66 @@ TEST_F(ScriptRevaluesStockScenario, AFailedReadingWrittenBackLeavesTheStockValue
               (QStringList{"10|5|50", "10|6|60"}));
     EXPECT_EQ(rows(QStringLiteral("SELECT 库存总额, 平均单价 FROM 货品信息表 WHERE 货品编码='A01'")), QStringList{"60|6"});
     EXPECT_EQ(stockOf(QStringLiteral("A01")), QStringLiteral("10"));
+}
+
+// The stock-in lines run a script before and after each is posted. A double click on 下一项 or 确定
+// reaches the window while the first click's line is still being posted (the scripts let waiting
+// window messages run): the line is posted once, and the window goes on with the next. The line was
+// posted twice.
+class ScriptDoubleClickScenario : public ScriptStockScenario
+{
+protected:
+    void prepare(Database &db) override
+    {
+        ScriptStockScenario::prepare(db);
+        ASSERT_TRUE(SetSysValue(QStringLiteral("ActScript0"),
+                                QStringLiteral("OnUpdate(Cancel):=SET;Cancel;0") + QChar(0)
+                                    + QStringLiteral("AfterUpdate:=DIM;String;S\r\nSET;S;\"done\""),
+                                db, ui));
+    }
+    // Two clicks on the button as they come from the window system, one after the other, both
+    // waiting while the first is at work.
+    static void doubleClick(QPushButton *button)
+    {
+        const QPointF at = button->rect().center();
+        for (int i = 0; i < 2; ++i) {
+            QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonPress, at, button->mapToGlobal(at),
+                                                                 Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+            QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, at, button->mapToGlobal(at),
+                                                                 Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+        }
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(ScriptDoubleClickScenario, ALineDoubleClickedIsPostedOnce)
+{
+    bool closed = false;
+    entryAction = [&](frmInOut &w) {
+        const auto line = [&](const QString &code, const QString &quantity, const QString &price, const QString &total) {
+            w.txtGoodInf[4]->setFocus();
+            w.txtGoodInf[4]->selectAll();
+            QTest::keyClicks(w.txtGoodInf[4], code);
+            QTest::keyClick(w.txtGoodInf[4], Qt::Key_Return);
+            typeOverBox(w, 1, quantity);
+            typeOverBox(w, 2, price);
+            typeOverBox(w, 3, total);
+        };
+        line(QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5"), QStringLiteral("50"));
+        doubleClick(w.cmdCommand[1]);
+        QCoreApplication::processEvents();
+        line(QStringLiteral("B01"), QStringLiteral("20"), QStringLiteral("2.5"), QStringLiteral("50"));
+        doubleClick(w.cmdCommand[2]);
+        QCoreApplication::processEvents();
+        closed = !w.isVisible();
+    };
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubOperate_0")));
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT r.入库单号, g.货品编码, r.数量, r.总额 FROM 入库记录表 r "
+                                  "JOIN 货品信息表 g ON g.ID = r.ID ORDER BY r.rowid")),
+              (QStringList{"1|A01|10|50", "1|B01|20|50"}));
+    EXPECT_EQ(stockRows(), (QStringList{"A01|一号库|10", "B01|一号库|20"}));
 }
 
 } // namespace
