@@ -144,12 +144,17 @@ QVariant storedValue(const FieldDef &field, const QVariant &value)
     }
 }
 
-// The condition a script wrote, in SQLite's dialect; an empty one is no condition the old engine
-// accepted either.
-QString criterion(const QString &filter)
+// An empty condition is no condition the old engine accepted either.
+void requireCondition(const QString &filter)
 {
     if (filter.trimmed().isEmpty())
         throw DbError(DbErr::SyntaxError, QStringLiteral("SQL 语法错误: 缺少条件 (在语句末尾)"));
+}
+
+// The condition a script wrote, in SQLite's dialect.
+QString criterion(const QString &filter)
+{
+    requireCondition(filter);
     return adaptLegacyCriterion(filter);
 }
 
@@ -232,9 +237,9 @@ void cEXExcute::UpdateList(cVariants &p)
         const QString table = schemaTable(m_db, p.Item(1).Value());
         const FieldDef field = schemaField(m_db, table, p.Item(2).Value());
         // A number is searched as the field keeps it: the row added for 1.23456 holds 1.2346, and a
-        // search for the number as typed would never find it and add the same entry again.
-        // (An empty value is no entry of a list of numbers or dates: no row would ever equal it, so
-        // every call would add another row without a value.)
+        // search for the number as typed would never find it and add the same entry again. An empty
+        // value is refused as no entry of a list of numbers or dates: no row would ever equal it, so
+        // every call would add another row without a value.
         const QVariant value = storedValue(field, typedValue(field, p.Item(3).Value()));
         QStringList columns, marks;
         QVariantList values;
@@ -289,8 +294,7 @@ void cEXExcute::GetTBLValue(cVariants &p)
         const QString tableText = p.Item(1).Value().trimmed();
         const QString fieldText = p.Item(2).Value();
         const QString filter = p.Item(3).Value();
-        if (filter.trimmed().isEmpty())
-            criterion(filter);
+        requireCondition(filter);
         QString statement;
         std::optional<FieldDef> def;
         if (const std::optional<QString> source = namedSource(m_db, tableText)) {
