@@ -27,6 +27,12 @@ QString quoted(const QString &name)
     return u'"' + q + u'"';
 }
 
+// A name as the old dialect writes it.
+QString bracketed(const QString &name)
+{
+    return u'[' + name + u']';
+}
+
 // A table of the account set by name, letters compared without regard to case; its stored name.
 QString schemaTable(Database &db, const QString &name)
 {
@@ -46,23 +52,32 @@ FieldDef schemaField(Database &db, const QString &table, const QString &name)
     throw detail::makeError(DbErr::ItemNotFound, wanted);
 }
 
-// A column of a table or a saved query, for reading: its stored name, or none when the text names
-// no column of it (a name in brackets counts as the name).
-std::optional<QString> sourceColumn(Database &db, const QString &source, const QString &name)
+// A name as the author wrote it, without its blanks and without the brackets the old dialect
+// writes a name in.
+QString unbracketed(const QString &name)
 {
     QString wanted = name.trimmed();
     if (wanted.size() > 2 && wanted.startsWith(u'[') && wanted.endsWith(u']') && wanted.count(u'[') == 1)
         wanted = wanted.mid(1, wanted.size() - 2).trimmed();
+    return wanted;
+}
+
+// A column of a table or a saved query, for reading: its stored name, or none when the text names
+// no column of it (a name in brackets counts as the name).
+std::optional<QString> sourceColumn(Database &db, const QString &source, const QString &name)
+{
+    const QString wanted = unbracketed(name);
     for (const QString &c : db.columnNames(source))
         if (c.compare(wanted, Qt::CaseInsensitive) == 0)
             return c;
     return std::nullopt;
 }
 
-// A table or a saved query of the account set by name, letters compared without regard to case.
+// A table or a saved query of the account set by name, letters compared without regard to case (a
+// name in brackets counts as the name).
 std::optional<QString> namedSource(Database &db, const QString &name)
 {
-    const QString wanted = name.trimmed();
+    const QString wanted = unbracketed(name);
     for (const QStringList &names : {db.tables(), db.views()})
         for (const QString &t : names)
             if (t.compare(wanted, Qt::CaseInsensitive) == 0)
@@ -77,7 +92,10 @@ DbError typeMismatch(const FieldDef &field, const QString &value)
     return DbError(DbErr::TypeMismatch, QStringLiteral("数据类型不匹配: 字段[%1]不能存放[%2].").arg(field.name, value));
 }
 
-// A value text as a parameter of the field's type class: text, date/time or a number.
+// A value text as a parameter of the field's type class: text, date/time or a number. An empty
+// text is no date and no number: written into such a field it would leave it without a value (a
+// goods item's stock value emptied by a script whose reading failed, which no later posting of the
+// goods gets past), so it is refused as any other text the field cannot hold.
 QVariant typedValue(const FieldDef &field, const QString &value)
 {
     switch (field.type) {
@@ -86,7 +104,7 @@ QVariant typedValue(const FieldDef &field, const QString &value)
         return value;
     case FieldType::Date: {
         if (value.trimmed().isEmpty())
-            return QVariant();
+            throw typeMismatch(field, value);
         const auto moment = legacy::parseDateText(value.trimmed());
         if (!moment)
             throw typeMismatch(field, value);
@@ -103,8 +121,6 @@ QVariant typedValue(const FieldDef &field, const QString &value)
         return textValue(t) != 0 ? 1 : 0;
     }
     default:
-        if (value.trimmed().isEmpty())
-            return QVariant();
         if (!isNumericText(value))
             throw typeMismatch(field, value);
         QString plain = value;
@@ -128,12 +144,17 @@ QVariant storedValue(const FieldDef &field, const QVariant &value)
     }
 }
 
-// The condition a script wrote, in SQLite's dialect; an empty one is no condition the old engine
-// accepted either.
-QString criterion(const QString &filter)
+// An empty condition is no condition the old engine accepted either.
+void requireCondition(const QString &filter)
 {
     if (filter.trimmed().isEmpty())
         throw DbError(DbErr::SyntaxError, QStringLiteral("SQL 语法错误: 缺少条件 (在语句末尾)"));
+}
+
+// The condition a script wrote, in SQLite's dialect.
+QString criterion(const QString &filter)
+{
+    requireCondition(filter);
     return adaptLegacyCriterion(filter);
 }
 
@@ -216,12 +237,10 @@ void cEXExcute::UpdateList(cVariants &p)
         const QString table = schemaTable(m_db, p.Item(1).Value());
         const FieldDef field = schemaField(m_db, table, p.Item(2).Value());
         // A number is searched as the field keeps it: the row added for 1.23456 holds 1.2346, and a
-        // search for the number as typed would never find it and add the same entry again.
-        const QVariant value = storedValue(field, typedValue(field, p.Item(3).Value()));
-        // An empty value is no entry of a list of numbers or dates: no row would ever equal it, so
+        // search for the number as typed would never find it and add the same entry again. An empty
+        // value is refused as no entry of a list of numbers or dates: no row would ever equal it, so
         // every call would add another row without a value.
-        if (!value.isValid())
-            throw typeMismatch(field, p.Item(3).Value());
+        const QVariant value = storedValue(field, typedValue(field, p.Item(3).Value()));
         QStringList columns, marks;
         QVariantList values;
         for (const FieldDef &f : m_db.fields(table)) {
@@ -274,13 +293,16 @@ void cEXExcute::GetTBLValue(cVariants &p)
         // a saved query by its name, or a source written in that dialect (a join).
         const QString tableText = p.Item(1).Value().trimmed();
         const QString fieldText = p.Item(2).Value();
-        const QString condition = criterion(p.Item(3).Value());
+        const QString filter = p.Item(3).Value();
+        requireCondition(filter);
         QString statement;
         std::optional<FieldDef> def;
         if (const std::optional<QString> source = namedSource(m_db, tableText)) {
+            // The statement is the author's text joined as written, so that a condition may go on
+            // with the order in which its rows are taken (ID=12 ORDER BY 时间 DESC: the latest).
             const std::optional<QString> column = sourceColumn(m_db, *source, fieldText);
-            const QString selected = column ? quoted(*column) : adaptLegacyCriterion(fieldText);
-            statement = QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIMIT 1").arg(selected, quoted(*source), condition);
+            statement = adaptLegacySql(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                           .arg(column ? bracketed(*column) : fieldText, bracketed(*source), filter));
             // (Looked up before the script's own statement runs, which may read no schema.) A saved
             // query keeps no field definitions: its columns read as their values.
             if (column && m_db.tableExists(*source))

@@ -109,6 +109,29 @@ TEST_F(HostFunctions, GetTBLValueReadsAnExpression)
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
 }
 
+// The condition may go on with the order in which the rows are taken, as the author writes it after
+// WHERE: the latest or the earliest price of a goods item, a count by groups. Such a reading failed
+// as a condition with more text after it.
+TEST_F(HostFunctions, GetTBLValueTakesTheRowsInTheOrderTheConditionAsks)
+{
+    db->exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间) VALUES "
+                            "(1, 1, 1, 5, 5, '2026-03-01 00:00:00'), (1, 2, 2, 6, 12, '2026-03-02 00:00:00'), "
+                            "(1, 3, 3, 4, 12, '2026-02-02 00:00:00'), (2, 4, 1, 1, 1, '2026-03-05 00:00:00')"));
+    const std::pair<const char *, const char *> cases[] = {
+        {"GetTBLValue;入库记录表;单价;ID=1 ORDER BY 时间 DESC;R", "6"},
+        {"GetTBLValue;入库记录表;单价;ID=1 ORDER BY 时间;R", "4"},
+        {"GetTBLValue;入库记录表;入库单号;ID=1 ORDER BY 总额 DESC, 时间 DESC;R", "2"},
+        {"GetTBLValue;入库记录表;Format(时间,'yyyy-mm-dd');ID=1 ORDER BY 时间 DESC;R", "2026-03-02"},
+        {"GetTBLValue;入库记录表;Sum(数量);时间 >= '2026-3-1' GROUP BY ID ORDER BY ID DESC;R", "1"},
+        {"GetTBLValue;入库记录表;单价;ID IN (SELECT ID FROM 货品信息表 WHERE 货品编码='A01') ORDER BY 时间 DESC;R", "6"},
+    };
+    for (const auto &[line, expected] : cases) {
+        ui.clear();
+        EXPECT_EQ(run({QString::fromUtf8(line)}), QString::fromUtf8(expected)) << line;
+        EXPECT_TRUE(ui.messages.isEmpty()) << line << ": " << ui.lastMessage().toStdString();
+    }
+}
+
 // A saved query of the account set is read like a table, by one of its columns or by an expression
 // over them.
 TEST_F(HostFunctions, GetTBLValueReadsASavedQuery)
@@ -129,6 +152,33 @@ TEST_F(HostFunctions, GetTBLValueReadsASavedQuery)
         EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
         ui.clear();
     }
+}
+
+// A table or a saved query named in brackets, as the old dialect writes a name, is read like one named
+// without them, whatever else of the line is bracketed; such a source was not found.
+TEST_F(HostFunctions, GetTBLValueReadsASourceNamedInBrackets)
+{
+    db->exec(QStringLiteral("CREATE VIEW 价格清单 AS SELECT 货品编码 AS 编码, 名称, 入库单价 AS 价格 FROM 货品信息表"));
+    const struct
+    {
+        const char *line;
+        const char *read;
+    } cases[] = {
+        {"GetTBLValue;[货品信息表];名称;货品编码='A01';R", "螺丝"},
+        {"GetTBLValue; [货品信息表] ;[名称];[货品编码]='B02';R", "螺母"},
+        {"GetTBLValue;[货品信息表];Sum(入库单价);类别='五金';R", "3.5"},
+        {"GetTBLValue;[价格清单];价格;编码='A01';R", "2.5"},
+        {"GetTBLValue;[价格清单];Count(*);[价格]>1 ORDER BY 1;R", "1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        ui.clear();
+        EXPECT_EQ(run({QString::fromUtf8(c.line)}), QString::fromUtf8(c.read));
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    }
+    // A yes/no column of a bracketed table still reads as True or False.
+    db->exec(QStringLiteral("UPDATE 货品信息表 SET Complex=1 WHERE 货品编码='A01'"));
+    EXPECT_EQ(run({"GetTBLValue;[货品信息表];Complex;货品编码='A01';R"}), QStringLiteral("True"));
 }
 
 // A yes/no column reads as True or False, as the old run time wrote a Boolean, whichever number the
@@ -488,6 +538,40 @@ TEST_F(HostFunctions, AnEmptyValueIsNoEntryOfANumberOrDateList)
         EXPECT_EQ(shown(), (QStringList{refused, refused}));
         EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 计数表")), QStringLiteral("0"));
     }
+}
+
+// A reading that failed leaves its variable empty, and a script that goes on and writes it back
+// into a number or date field is refused there, as any other text such a field cannot hold: the
+// goods keep their stock value, price and visiting time. Written, the empty text left the stock
+// value without any value at all, and no later posting of the goods got past it.
+TEST_F(HostFunctions, AnEmptyValueLeavesANumberOrDateFieldAsItWas)
+{
+    db->exec(QStringLiteral("UPDATE 货品信息表 SET 库存总额=50, 访问时间='2026-12-01 08:00:00' WHERE 货品编码='A01'"));
+    const QStringList before = {value(QStringLiteral("SELECT 库存总额 FROM 货品信息表 WHERE 货品编码='A01'")),
+                                value(QStringLiteral("SELECT 入库单价 FROM 货品信息表 WHERE 货品编码='A01'")),
+                                value(QStringLiteral("SELECT 访问时间 FROM 货品信息表 WHERE 货品编码='A01'"))};
+    const struct
+    {
+        const char *field;
+        const char *given;   // the value argument, after the failed reading into V
+    } cases[] = {{"库存总额", "#V"}, {"入库单价", "#V"}, {"访问时间", "#V"}, {"库存总额", ""}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.given);
+        ui.clear();
+        const QString write = QStringLiteral("SetTBLValue;货品信息表;%1;货品编码='A01';%2")
+                                  .arg(QString::fromUtf8(c.field), QString::fromUtf8(c.given));
+        EXPECT_EQ(run({"DIM;String;V", "GetTBLValue;货品信息表;库存总额;货品编码='Z99';V", write, "SET;R;after"}),
+                  QStringLiteral("after"));
+        EXPECT_EQ(shown(), (QStringList{QStringLiteral("指定条件记录不存在!"),
+                                        QStringLiteral("数据类型不匹配: 字段[%1]不能存放[].").arg(QString::fromUtf8(c.field))}));
+        EXPECT_EQ((QStringList{value(QStringLiteral("SELECT 库存总额 FROM 货品信息表 WHERE 货品编码='A01'")),
+                               value(QStringLiteral("SELECT 入库单价 FROM 货品信息表 WHERE 货品编码='A01'")),
+                               value(QStringLiteral("SELECT 访问时间 FROM 货品信息表 WHERE 货品编码='A01'"))}),
+                  before);
+    }
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 货品信息表 WHERE 库存总额 IS NULL OR 入库单价 IS NULL")),
+              QStringLiteral("0"));
+    EXPECT_EQ(db->transactionDepth(), 0);
 }
 
 TEST_F(HostFunctions, DebugDoesNothing)

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -913,6 +914,56 @@ TEST_F(TemplateRecordsTest, StockInBillWithCentsAddsUpToTheCent)
     EXPECT_TRUE(has("STRING;198;121;1265.79;1;;;"));
     EXPECT_TRUE(has("STRING;12;128.5;金额大写: 壹仟贰佰陆拾伍元柒角玖分;;;;"));
     EXPECT_TRUE(r.ui.messages.isEmpty()) << r.messages().join(QStringLiteral(" | ")).toStdString();
+}
+
+// A kit line is one row of its bill, at the document's quantity, price and amount; its components,
+// posted beside it under the same batch number, are not printed again, also when a set another tool
+// wrote holds the kit mark as the words True and False. A component marked False was read as a kit
+// and printed, and the bill's totals came out above the document's.
+TEST_F(TemplateRecordsTest, ShippedBillsPrintAKitLineOnceWhateverFormItsMarkHas)
+{
+    db->exec(QStringLiteral("INSERT INTO 货品信息表 (ID, 货品编码, 名称, 型号, 单位, Complex) VALUES (9, 'K01', '工具包', '', '套', 1)"));
+    const struct
+    {
+        const char *bill, *table, *values;
+        const char *totals[2];   // the quantity and amount lines of the totals
+    } bills[] = {
+        {"Import.tld", "入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间, BID)",
+         "(9, 41, 2, 10, 20, '2026-03-05 09:30:00', 1), (1, 41, 4, 2, 8, '2026-03-05 09:30:00', 1), "
+         "(2, 41, 6, 2, 12, '2026-03-05 09:30:00', 1), (1, 41, 1, 1.5, 1.5, '2026-03-05 09:31:00', 0)",
+         {"STRING;154;121;3.00;1;;;", "STRING;198;121;21.50;1;;;"}},
+        {"Export.tld", "出库记录表 (ID, 出库单号, 数量, 单价, 总额, 时间, BID)",
+         "(9, 41, 2, 10, 20, '2026-03-05 09:30:00', 1), (1, 41, 4, 2, 8, '2026-03-05 09:30:00', 1), "
+         "(2, 41, 6, 2, 12, '2026-03-05 09:30:00', 1), (1, 41, 1, 1.5, 1.5, '2026-03-05 09:31:00', 0)",
+         {"STRING;154;121;3.00;1;;;", "STRING;198;121;21.50;1;;;"}},
+        {"BTrans.tld", "调拨记录表 (ID, 调拨单号, 数量, 时间, 当前货位, 目的货位, BID)",
+         "(9, 41, 2, '2026-03-05 09:30:00', '一号库', '二号库', 1), (1, 41, 4, '2026-03-05 09:30:00', '一号库', '二号库', 1), "
+         "(2, 41, 6, '2026-03-05 09:30:00', '一号库', '二号库', 1), (1, 41, 1, '2026-03-05 09:31:00', '一号库', '二号库', 0)",
+         {"STRING;144;121;3.00;1;;;", nullptr}},
+    };
+    const struct
+    {
+        const char *kit, *part;
+    } marks[] = {{"1", "0"}, {"-1", "0"}, {"'True'", "'False'"}, {"'true'", "'FALSE'"}, {"1", "NULL"}};
+    for (const auto &b : bills) {
+        db->exec(QStringLiteral("INSERT INTO %1 VALUES %2").arg(QString::fromUtf8(b.table), QString::fromUtf8(b.values)));
+        for (const auto &m : marks) {
+            SCOPED_TRACE(std::string(b.bill) + " " + m.kit + "/" + m.part);
+            db->exec(QStringLiteral("UPDATE 货品信息表 SET Complex=%1 WHERE ID=9").arg(QString::fromUtf8(m.kit)));
+            db->exec(QStringLiteral("UPDATE 货品信息表 SET Complex=%1 WHERE ID IN (1, 2)").arg(QString::fromUtf8(m.part)));
+            TemplateRunner r(db.get());
+            ASSERT_EQ(r.run(shippedTemplate(b.bill), QStringLiteral("41")), TemplateOutcome::Printed)
+                << r.messages().join(QStringLiteral(" | ")).toStdString();
+            // The kit's row and the plain line: two codes printed.
+            const QStringList codes = r.spool.filter(QRegularExpression(QStringLiteral("^STRINGS;12;\\d+;(K01|A01|A02);")));
+            EXPECT_EQ(codes, (QStringList{QStringLiteral("STRINGS;12;49;K01;;;;"), QStringLiteral("STRINGS;12;56;A01;;;;")}));
+            for (const char *total : b.totals) {
+                if (total) {
+                    EXPECT_TRUE(r.spool.contains(QString::fromUtf8(total))) << total;
+                }
+            }
+        }
+    }
 }
 
 // Every shipped bill prints each value of a row where the caption of its column stands, with the
