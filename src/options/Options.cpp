@@ -56,6 +56,31 @@ std::optional<QTime> timeOf(const QString &text)
     return std::nullopt;
 }
 
+// The folders a new account-set file needs that are not there yet, deepest first.
+QStringList missingFolders(const QString &file)
+{
+    QStringList missing;
+    QString folder = QFileInfo(file).absolutePath();
+    while (!QFileInfo::exists(folder)) {
+        missing << folder;
+        const QString parent = QFileInfo(folder).absolutePath();
+        if (parent == folder)
+            break;
+        folder = parent;
+    }
+    return missing;
+}
+
+// Takes away what a save made for the start account set: the file, then the folders made for it
+// (each only while empty).
+void removeMade(const QString &file, const QStringList &folders)
+{
+    if (!file.isEmpty())
+        QFile::remove(file);
+    for (const QString &folder : folders)
+        QDir().rmdir(folder);
+}
+
 // The text of a number as the settings store it: whole numbers without decimals.
 QString numberText(double v)
 {
@@ -156,6 +181,7 @@ int SaveOptions(const OptionsContext &ctx, OptionsForm &form)
     const QString appMode = QString::number(form.appMode);
     QString dataPath;
     QString createdFile;
+    QStringList createdFolders;
     if (appMode != QStringLiteral("0")) {
         dataPath = form.dataPath.trimmed();
         if (!QFileInfo(dataPath).isFile()) {
@@ -166,10 +192,12 @@ int SaveOptions(const OptionsContext &ctx, OptionsForm &form)
             try {
                 if (dataPath.isEmpty() || QFileInfo::exists(dataPath))
                     throw DbError(DbErr::CannotOpenFile, kCannotCreate);
+                createdFolders = missingFolders(dataPath);
                 QDir().mkpath(QFileInfo(dataPath).absolutePath());
                 CreateAccountSetIfMissing(dataPath, db.options().password);
                 createdFile = dataPath;
             } catch (const DbError &) {
+                removeMade(QString(), createdFolders);
                 ui.setWaitCursor(false);
                 ui.message(kCannotCreate, MsgIcon::Warning);
                 return stopped();
@@ -181,8 +209,7 @@ int SaveOptions(const OptionsContext &ctx, OptionsForm &form)
     if (hasPositions && !form.multiPos) {
         ui.setWaitCursor(false);
         if (ui.message(kAskDropPositions, MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes) {
-            if (!createdFile.isEmpty())
-                QFile::remove(createdFile);
+            removeMade(createdFile, createdFolders);
             return stopped();
         }
     }
@@ -306,12 +333,12 @@ int SaveOptions(const OptionsContext &ctx, OptionsForm &form)
         transaction.commit();
     } catch (...) {
         // Nothing of a failed save stays: the account set was rolled back with the transaction, the
-        // working copies and the period go back, and an account-set file made for it goes again.
+        // working copies and the period go back, and an account-set file made for it goes again
+        // with the folders made to hold it.
         s = before;
         if (ctx.view && startBefore)
             ctx.view->ViewDates.start = *startBefore;
-        if (!createdFile.isEmpty())
-            QFile::remove(createdFile);
+        removeMade(createdFile, createdFolders);
         ui.setWaitCursor(false);
         try {
             throw;
