@@ -304,10 +304,10 @@ int SaveOptions(const OptionsContext &ctx, OptionsForm &form)
 
         if (form.decimals != s.Decimals) {
             s.Decimals = form.decimals;
+            // The format the set opens with: none for whole quantities (the list's entry "0"), so
+            // that a quantity typed and shown now is booked and shown alike after the set is
+            // opened again.
             s.QuantityFormat = QuantityFormatFor(s.Decimals);
-            // The list's first entry "0" is its own format; the working copy keeps it too.
-            if (s.Decimals == 0)
-                s.QuantityFormat = QStringLiteral("0");
             db.exec(QStringLiteral("UPDATE \"%1\" SET \"格式\"=? WHERE substr(\"主题\", -2)='数量'").arg(kItemTable),
                     {s.QuantityFormat});
             write(QStringLiteral("Decimals"), QString::number(s.Decimals));
