@@ -63,7 +63,7 @@ protected:
             if (table == u"使用记录表")
                 continue;
             all << QStringLiteral("== ") + table;
-            all << rows(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table));
+            all << rows(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(QString(table).replace(QLatin1Char('"'), QStringLiteral("\"\""))));
         }
         return all;
     }
@@ -126,6 +126,15 @@ TEST_F(OptplanBackingOut, OptionsLeftWithoutSavingChangeNothing)
             tabs->setCurrentIndex(1);
             clickBox(&o, QStringLiteral("optShieldMode_0"));
             clickBox(&o, QStringLiteral("chkIME_3"));
+            // The column titles: every shown column taken away, not saved with the page's own button.
+            tabs->setCurrentIndex(2);
+            auto *shown = o.findChild<QListWidget *>(QStringLiteral("lstSelected"));
+            ASSERT_GT(shown->count(), 0);
+            QTest::mouseClick(o.findChild<QPushButton *>(QStringLiteral("cmdTitle_0")), Qt::LeftButton);
+            EXPECT_EQ(shown->count(), 0);
+            // A processing mode's attribute changed, not saved with the page's own button.
+            tabs->setCurrentIndex(3);
+            clickBox(&o, QStringLiteral("chkAvPrice"));
             tabs->setCurrentIndex(4);
             o.findChild<QComboBox *>(QStringLiteral("cboDecimals"))->setCurrentIndex(3);
             clickBox(&o, QStringLiteral("chkMultiPos"));
