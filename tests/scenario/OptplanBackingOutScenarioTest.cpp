@@ -108,6 +108,7 @@ TEST_F(OptplanBackingOut, OptionsLeftWithoutSavingChangeNothing)
         const QStringList before = accountSet();
         const QString settingsBefore = workingSettings(workspace->settings);
         const QString appMode = setting(QStringLiteral("AppMode")), dataPath = setting(QStringLiteral("DataPath"));
+        const QString exportPath = setting(QStringLiteral("ExportPath"));
         bool shown = false;
         whenModal<frmOptions>([&](frmOptions &o) {
             shown = true;
@@ -122,6 +123,10 @@ TEST_F(OptplanBackingOut, OptionsLeftWithoutSavingChangeNothing)
             EXPECT_TRUE(o.findChild<QAbstractButton *>(QStringLiteral("optDataPath_1"))->isChecked());
             auto *path = o.findChild<QLineEdit *>(QStringLiteral("txtDataAddress"));
             path->setText(missing);
+            // The browse dialog cancelled leaves the typed path.
+            whenModal<QFileDialog>([](QFileDialog &d) { static_cast<QDialog &>(d).reject(); });
+            QTest::mouseClick(o.findChild<QPushButton *>(QStringLiteral("cmdRemote")), Qt::LeftButton);
+            EXPECT_EQ(path->text(), missing);
             auto *tabs = o.findChild<QTabWidget *>(QStringLiteral("tbsOptions"));
             tabs->setCurrentIndex(1);
             clickBox(&o, QStringLiteral("optShieldMode_0"));
@@ -152,6 +157,7 @@ TEST_F(OptplanBackingOut, OptionsLeftWithoutSavingChangeNothing)
         EXPECT_EQ(workingSettings(workspace->settings), settingsBefore);
         EXPECT_EQ(setting(QStringLiteral("AppMode")), appMode);
         EXPECT_EQ(setting(QStringLiteral("DataPath")), dataPath);
+        EXPECT_EQ(setting(QStringLiteral("ExportPath")), exportPath);
         EXPECT_FALSE(QFileInfo::exists(missing));
         EXPECT_FALSE(QFileInfo::exists(QFileInfo(missing).absolutePath()));
         EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();

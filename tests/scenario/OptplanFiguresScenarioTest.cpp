@@ -283,5 +283,64 @@ TEST_F(OptplanFigures, QuantityStyleChosenInTheOptionsIsTheOneTheSetOpensWith)
     EXPECT_EQ(booked.at(0), booked.at(1));
 }
 
+
+// An issue corrected after a later delivery: the bolts' issue of 25 becomes 20. Cancelled, it gives
+// its layers back (10 at 5 and 15 at 5.5); posted again it takes 10 at 5 and 10 at 5.5 (105, 5.25
+// each), so 10 at 5.5 (55) stay. The plan's movement, the shortage and the reference read 20 issued
+// and 10 kept.
+TEST_F(OptplanFigures, ACorrectedIssueReadsAsCorrectedEverywhere)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, {Line{QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5"), {}},
+                                     Line{QStringLiteral("A01"), QStringLiteral("20"), QStringLiteral("5.5"), {}}}));
+    ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("A01"), QStringLiteral("25"), QString()));
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("B01"), QStringLiteral("10"), QStringLiteral("0.35")));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_1")));
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("货品编码='A01'")));
+    ASSERT_NO_FATAL_FAILURE(correctCurrentLine({{1, QStringLiteral("20")}}));
+    EXPECT_EQ(stockRows(), (QStringList{QStringLiteral("A01|一号库|10"), QStringLiteral("B01|一号库|10")}));
+
+    const QString tomorrow = QDate::currentDate().addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+    const QString lastMonth = QDate::currentDate().addMonths(-1).toString(QStringLiteral("yyyy-MM-dd"));
+    whenModal<frmPlans>([&](frmPlans &w) {
+        ui.answerInput(QStringLiteral("补货"));
+        QTest::mouseClick(w.cmdCreate, Qt::LeftButton);
+        pickNext(QStringLiteral("A01"));
+        QTest::mouseClick(w.cmdAdd, Qt::LeftButton);
+        typeIntoGridCell(w.DBGrid, 0, gridColumnCaptioned(w.DBGrid, QStringLiteral("数量")), QStringLiteral("12"));
+        clickTab(w.tbsStyle, 1);
+        whenModal<frmDateRange>([&](frmDateRange &d) {
+            d.txtDateStart->setText(lastMonth + QStringLiteral(" 00:00"));
+            d.txtDateEnd->setText(tomorrow + QStringLiteral(" 00:00"));
+            QTest::mouseClick(d.OKButton, Qt::LeftButton);
+        });
+        analyse(w, w.mnuAnalyzeOnDynamic);
+        // In 30 - out 20 = 10 against 12 wanted.
+        EXPECT_EQ(shownRows(w, {QStringLiteral("货品编码"), QStringLiteral("需求数量"), QStringLiteral("库存数量"),
+                                QStringLiteral("数量差额")}),
+                  QStringList{QStringLiteral("A01|12|10|-2")});
+        ui.answer(MsgAnswer::Yes);
+        analyse(w, w.mnuAnalyzeOnStock);
+        EXPECT_EQ(shownRows(w, {QStringLiteral("货品编码"), QStringLiteral("需求数量"), QStringLiteral("库存数量"),
+                                QStringLiteral("数量差额")}),
+                  QStringList{QStringLiteral("A01|12|10|-2")});
+        QTest::mouseClick(w.cmdClose, Qt::LeftButton);
+    });
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuInfoMan_6")));
+
+    QStringList stock, suppliers, customers;
+    ASSERT_NO_FATAL_FAILURE(readReference(QStringLiteral("A01"), stock, suppliers, customers));
+    EXPECT_EQ(stock, (QStringList{QStringLiteral("一号库|10|55"), QStringLiteral("| | "), QStringLiteral("合计:|10|55")}));
+    EXPECT_EQ(suppliers, (QStringList{QStringLiteral("华东五金|30|20|5.5"), QStringLiteral("| | | "),
+                                      QStringLiteral("合计:|30|20| ")}));
+    EXPECT_EQ(customers, (QStringList{QStringLiteral("城西工地|20|20|5.25"), QStringLiteral("| | | "),
+                                      QStringLiteral("合计:|20|20| ")}));
+
+    QString total;
+    QStringList shortRows;
+    ASSERT_NO_FATAL_FAILURE(shortage(QStringLiteral("A01"), QStringLiteral("12"), total, shortRows));
+    EXPECT_EQ(total, QStringLiteral("Total:1"));
+    EXPECT_EQ(shortRows, QStringList{QStringLiteral("A01|-2")});
+}
+
 } // namespace
 } // namespace kv::test
