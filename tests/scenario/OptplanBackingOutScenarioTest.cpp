@@ -48,7 +48,8 @@ protected:
     // A user table of repairs with two rows.
     void prepare(Database &db) override
     {
-        db.exec(QStringLiteral("CREATE TABLE 维修记录 (ID INTEGER PRIMARY KEY AUTOINCREMENT, 内容 TEXT(20), 金额 CURRENCY)"));
+        db.createTable(QStringLiteral("维修记录"), {FieldDef::longAuto(QStringLiteral("ID")), FieldDef::text(QStringLiteral("内容"), 20),
+                                                  FieldDef::of(QStringLiteral("金额"), FieldType::Currency)});
         db.exec(QStringLiteral("INSERT INTO 维修记录 (内容, 金额) VALUES ('换轮胎', 120.5)"));
         db.exec(QStringLiteral("INSERT INTO 维修记录 (内容, 金额) VALUES ('补漆', 80)"));
     }
