@@ -308,8 +308,9 @@ int SaveOptions(const OptionsContext &ctx, OptionsForm &form)
             // that a quantity typed and shown now is booked and shown alike after the set is
             // opened again.
             s.QuantityFormat = QuantityFormatFor(s.Decimals);
+            // A column without a format holds none (Null), as the column titles store it.
             db.exec(QStringLiteral("UPDATE \"%1\" SET \"格式\"=? WHERE substr(\"主题\", -2)='数量'").arg(kItemTable),
-                    {s.QuantityFormat});
+                    {s.QuantityFormat.isEmpty() ? QVariant() : QVariant(s.QuantityFormat)});
             write(QStringLiteral("Decimals"), QString::number(s.Decimals));
         }
 

@@ -277,10 +277,15 @@ TEST_F(OptplanFigures, QuantityStyleChosenInTheOptionsIsTheOneTheSetOpensWith)
     EXPECT_EQ(workspace->settings.Decimals, 0);
     EXPECT_EQ(workspace->settings.QuantityFormat, chosen.QuantityFormat);
     ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("2.5"), QStringLiteral("4")));
-    // Both deliveries were typed alike and are booked alike.
+    // Both deliveries were typed alike and are booked alike, and the stock view shows their sum as the
+    // entry window took them: 2.5 + 2.5 = 5.
     const QStringList booked = rows(QStringLiteral("SELECT 数量 FROM 入库记录表 ORDER BY rowid"));
     ASSERT_EQ(booked.size(), 2);
     EXPECT_EQ(booked.at(0), booked.at(1));
+    ASSERT_TRUE(stock()->findFirst(QStringLiteral("货品编码='A01'")));
+    DataGrid *grid = window()->DBGrid(1);
+    EXPECT_EQ(grid->model()->index(stock()->currentRow(), gridColumnCaptioned(grid, QStringLiteral("数量"))).data().toString(),
+              QStringLiteral("5"));
 }
 
 
