@@ -56,6 +56,31 @@ std::optional<QTime> timeOf(const QString &text)
     return std::nullopt;
 }
 
+// The folders a new account-set file needs that are not there yet, deepest first.
+QStringList missingFolders(const QString &file)
+{
+    QStringList missing;
+    QString folder = QFileInfo(file).absolutePath();
+    while (!QFileInfo::exists(folder)) {
+        missing << folder;
+        const QString parent = QFileInfo(folder).absolutePath();
+        if (parent == folder)
+            break;
+        folder = parent;
+    }
+    return missing;
+}
+
+// Takes away what a save made for the start account set: the file, then the folders made for it
+// (each only while empty).
+void removeMade(const QString &file, const QStringList &folders)
+{
+    if (!file.isEmpty())
+        QFile::remove(file);
+    for (const QString &folder : folders)
+        QDir().rmdir(folder);
+}
+
 // The text of a number as the settings store it: whole numbers without decimals.
 QString numberText(double v)
 {
@@ -156,6 +181,7 @@ int SaveOptions(const OptionsContext &ctx, OptionsForm &form)
     const QString appMode = QString::number(form.appMode);
     QString dataPath;
     QString createdFile;
+    QStringList createdFolders;
     if (appMode != QStringLiteral("0")) {
         dataPath = form.dataPath.trimmed();
         if (!QFileInfo(dataPath).isFile()) {
@@ -166,10 +192,12 @@ int SaveOptions(const OptionsContext &ctx, OptionsForm &form)
             try {
                 if (dataPath.isEmpty() || QFileInfo::exists(dataPath))
                     throw DbError(DbErr::CannotOpenFile, kCannotCreate);
+                createdFolders = missingFolders(dataPath);
                 QDir().mkpath(QFileInfo(dataPath).absolutePath());
                 CreateAccountSetIfMissing(dataPath, db.options().password);
                 createdFile = dataPath;
             } catch (const DbError &) {
+                removeMade(QString(), createdFolders);
                 ui.setWaitCursor(false);
                 ui.message(kCannotCreate, MsgIcon::Warning);
                 return stopped();
@@ -181,8 +209,7 @@ int SaveOptions(const OptionsContext &ctx, OptionsForm &form)
     if (hasPositions && !form.multiPos) {
         ui.setWaitCursor(false);
         if (ui.message(kAskDropPositions, MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes) {
-            if (!createdFile.isEmpty())
-                QFile::remove(createdFile);
+            removeMade(createdFile, createdFolders);
             return stopped();
         }
     }
@@ -277,12 +304,13 @@ int SaveOptions(const OptionsContext &ctx, OptionsForm &form)
 
         if (form.decimals != s.Decimals) {
             s.Decimals = form.decimals;
+            // The format the set opens with: none for whole quantities (the list's entry "0"), so
+            // that a quantity typed and shown now is booked and shown alike after the set is
+            // opened again.
             s.QuantityFormat = QuantityFormatFor(s.Decimals);
-            // The list's first entry "0" is its own format; the working copy keeps it too.
-            if (s.Decimals == 0)
-                s.QuantityFormat = QStringLiteral("0");
+            // A column without a format holds none (Null), as the column titles store it.
             db.exec(QStringLiteral("UPDATE \"%1\" SET \"格式\"=? WHERE substr(\"主题\", -2)='数量'").arg(kItemTable),
-                    {s.QuantityFormat});
+                    {s.QuantityFormat.isEmpty() ? QVariant() : QVariant(s.QuantityFormat)});
             write(QStringLiteral("Decimals"), QString::number(s.Decimals));
         }
 
@@ -306,12 +334,12 @@ int SaveOptions(const OptionsContext &ctx, OptionsForm &form)
         transaction.commit();
     } catch (...) {
         // Nothing of a failed save stays: the account set was rolled back with the transaction, the
-        // working copies and the period go back, and an account-set file made for it goes again.
+        // working copies and the period go back, and an account-set file made for it goes again
+        // with the folders made to hold it.
         s = before;
         if (ctx.view && startBefore)
             ctx.view->ViewDates.start = *startBefore;
-        if (!createdFile.isEmpty())
-            QFile::remove(createdFile);
+        removeMade(createdFile, createdFolders);
         ui.setWaitCursor(false);
         try {
             throw;
