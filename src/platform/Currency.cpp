@@ -294,4 +294,18 @@ Currency Currency::mulDiv(Currency n, Currency d) const
     return fromUnits(static_cast<std::int64_t>(units));
 }
 
+std::optional<Currency> Currency::pooledPrice(Currency qa, Currency pa, Currency qb, Currency pb)
+{
+    const Int128 quantity = Int128(qa.m_units) + qb.m_units;
+    if (quantity == 0)
+        throw std::domain_error("division by zero");
+    Int128 value = 0;
+    if (__builtin_add_overflow(Int128(qa.m_units) * pa.m_units, Int128(qb.m_units) * pb.m_units, &value))
+        return std::nullopt;
+    const Int128 units = divideHalfEven(value, quantity);
+    if (!fitsUnits(units))
+        return std::nullopt;
+    return fromUnits(static_cast<std::int64_t>(units));
+}
+
 } // namespace kv

@@ -74,6 +74,11 @@ public:
     // This amount times n divided by d with one rounding at the end (a share of an amount, such as
     // the tax in a profit: profit × rate ÷ (rate + 1000)); d of zero throws std::domain_error.
     Currency mulDiv(Currency n, Currency d) const;
+    // The unit price of two quantities at their prices taken together, (qa × pa + qb × pb) ÷ (qa + qb),
+    // with one rounding at the end: the two values are added in full, so a price an amount holds comes
+    // out even when the values do not fit an amount. std::nullopt when the price lies beyond an
+    // amount's range; quantities adding up to zero throw std::domain_error.
+    static std::optional<Currency> pooledPrice(Currency qa, Currency pa, Currency qb, Currency pb);
     constexpr Currency operator*(std::int64_t n) const { return fromUnits(checked(m_units, n)); }
 
     constexpr auto operator<=>(const Currency &) const = default;

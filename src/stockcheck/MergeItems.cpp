@@ -13,9 +13,6 @@
 #include <QSqlQuery>
 #include <QStringList>
 
-#include <cstdint>
-#include <limits>
-
 namespace kv {
 
 namespace {
@@ -55,29 +52,11 @@ struct FoldedTable
     QString priceColumn = {};
 };
 
-__extension__ typedef __int128 Int128;
-
 constexpr int kNumericOverflow = 3349;   // an amount column refuses a number beyond its range
 
 DbError amountOverflow(const QString &column)
 {
     return DbError(kNumericOverflow, QStringLiteral("数值字段溢出: [%1]").arg(column));
-}
-
-// The quotient rounded half-to-even, as every amount is rounded.
-Int128 divideHalfEven(Int128 numerator, Int128 divisor)
-{
-    if (divisor < 0) {
-        numerator = -numerator;
-        divisor = -divisor;
-    }
-    const bool negative = numerator < 0;
-    const Int128 magnitude = negative ? -numerator : numerator;
-    Int128 quotient = magnitude / divisor;
-    const Int128 twice = (magnitude % divisor) * 2;
-    if (twice > divisor || (twice == divisor && (quotient & 1) != 0))
-        ++quotient;
-    return negative ? -quotient : quotient;
 }
 
 // The unit price of two folded quantities at their prices; the kept row's price when they add up to
@@ -87,17 +66,13 @@ Int128 divideHalfEven(Int128 numerator, Int128 divisor)
 Currency foldedPrice(Currency keptQuantity, Currency keptPrice, Currency addedQuantity, Currency addedPrice,
                      const QString &priceColumn)
 {
-    const Int128 quantity = Int128(keptQuantity.units()) + addedQuantity.units();
-    if (quantity == 0)
+    // Added as unsigned numbers, which cannot overflow and are zero only when the quantities cancel.
+    if (quint64(keptQuantity.units()) + quint64(addedQuantity.units()) == 0)
         return keptPrice;
-    Int128 value = 0;
-    if (__builtin_add_overflow(Int128(keptQuantity.units()) * keptPrice.units(),
-                               Int128(addedQuantity.units()) * addedPrice.units(), &value))
+    const std::optional<Currency> price = Currency::pooledPrice(keptQuantity, keptPrice, addedQuantity, addedPrice);
+    if (!price)
         throw amountOverflow(priceColumn);
-    const Int128 units = divideHalfEven(value, quantity);
-    if (units < Int128(std::numeric_limits<std::int64_t>::min()) || units > Int128(std::numeric_limits<std::int64_t>::max()))
-        throw amountOverflow(priceColumn);
-    return Currency::fromUnits(static_cast<std::int64_t>(units));
+    return *price;
 }
 
 void repointFolding(Database &db, const FoldedTable &t, qint64 target, const QList<qint64> &others)

@@ -8,6 +8,7 @@
 #include <QDateTime>
 
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 using kv::Currency;
@@ -203,6 +204,34 @@ TEST(PlatformCurrency, DivisionByZeroAndOverflowThrow)
     const Currency huge = Currency::fromInt(100000000000LL);
     EXPECT_THROW(huge * huge, std::overflow_error);
     EXPECT_THROW(huge / Currency::fromUnits(1), std::overflow_error);
+}
+
+TEST(PlatformCurrency, PooledPriceRoundsOnceAndHoldsValuesBeyondAnAmount)
+{
+    const Currency max = Currency::fromUnits(std::numeric_limits<std::int64_t>::max());
+    const Currency one = Currency::fromInt(1);
+    struct Case
+    {
+        Currency qa, pa, qb, pb;
+        std::optional<std::int64_t> units;
+    } const cases[] = {
+        {Currency::fromInt(3), one, one, Currency::fromInt(2), 12500},                    // 5 / 4
+        {one, one, Currency::fromInt(2), Currency(), 3333},                                // 1 / 3
+        {Currency::fromUnits(1), Currency::fromUnits(1), Currency::fromUnits(1), Currency(), 0},   // 0.00005: tie to even
+        {Currency::fromUnits(1), Currency::fromUnits(3), Currency::fromUnits(1), Currency(), 2},   // 0.00015: tie to even
+        {Currency::fromInt(-2), one, Currency::fromInt(3), one, 10000},                   // a return folded in
+        {max, max, max, max, max.units()},                 // values far beyond an amount, the price holds
+        {one, max, one, max, max.units()},
+        {Currency::fromInt(2), max, -one, Currency(), std::nullopt},   // twice the largest price
+    };
+    for (const Case &c : cases) {
+        const std::optional<Currency> price = Currency::pooledPrice(c.qa, c.pa, c.qb, c.pb);
+        ASSERT_EQ(price.has_value(), c.units.has_value()) << c.qa.toString().toStdString();
+        if (price) {
+            EXPECT_EQ(price->units(), *c.units) << c.qa.toString().toStdString();
+        }
+    }
+    EXPECT_THROW(Currency::pooledPrice(one, one, -one, Currency::fromInt(2)), std::domain_error);
 }
 
 TEST(PlatformCurrency, SumsOfTenthsAreExact)
