@@ -166,13 +166,6 @@ void printStockReport(Workspace &ws)
         return;
     try {
         Database &db = ws.core.CurrentDB.get();
-        QString subtitle;
-        if (report.hasSubtitle) {
-            QDateTime date = report.datedByCheck ? StockCheckDate(db, ws.settings.CheckID) : QDateTime();
-            if (!date.isValid())
-                date = ws.clock();
-            subtitle = StockReportDate(date);
-        }
         if (!ui.askYesNo(QStringLiteral("您确实想打印当前的'") + report.title + QStringLiteral("'吗?"), false))
             return;
         if (ws.postingViews) {
@@ -181,6 +174,15 @@ void printStockReport(Workspace &ws)
             if (!ws.postingViews->saveStockEdit())
                 return;
             ws.postingViews->requeryStockView();
+        }
+        // The stock is dated when it is read, not when the question was put: the question may stay
+        // open past midnight.
+        QString subtitle;
+        if (report.hasSubtitle) {
+            QDateTime date = report.datedByCheck ? StockCheckDate(db, ws.settings.CheckID) : QDateTime();
+            if (!date.isValid())
+                date = ws.clock();
+            subtitle = StockReportDate(date);
         }
         PrintColumnSet set = LoadPrintColumns(db, report.layout, report.item);
         Recordset rows(db, callView<ViewStatement>(ws, 1));
