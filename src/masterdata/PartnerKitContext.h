@@ -5,6 +5,7 @@
 // parts of the program they open. A window left out (an empty function) keeps its command disabled.
 #include "core/RecordLookups.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -43,6 +44,10 @@ struct PartnerKitContext
         printReport{};
     // The export of a recordset to a file of another program (connect type, version, rows, title).
     std::function<void(const QString &connect, int verCode, Recordset *rec, const QString &title)> exportData{};
+    // The program's clock; none: the system's.
+    std::function<QDateTime()> now{};
+
+    QDateTime clock() const { return now ? now() : QDateTime::currentDateTime(); }
 };
 
 } // namespace kv

@@ -455,7 +455,7 @@ void frmGGroups::cmdPrint_Click()
         short panels = 0;
         bool landscape = false;
         m_ctx.printReport(columns, title, rs,
-                          QStringLiteral("打印日期: ") + QDate::currentDate().toString(QStringLiteral("yyyy年MM月dd日")),
+                          QStringLiteral("打印日期: ") + m_ctx.clock().date().toString(QStringLiteral("yyyy年MM月dd日")),
                           QString(), QString(), true, panels, landscape);
     } catch (const DbError &e) {
         m_ctx.ui.message(e.message(), MsgIcon::Warning);

@@ -121,9 +121,9 @@ DifferenceRun ProcessCheckDifferences(PostingContext &ctx, Recordset &lines, boo
 
         // The check has values only for the user fields of processing records that must hold one;
         // the others get no value and stay empty.
-        QStringList exValues;
+        QList<std::optional<FieldDef>> exFields;
         for (const QString &field : ActionExColumn(ctx.settings, 3, 0))
-            exValues << userFieldValue(ctx.db.field(RecordTableName(3), field), ctx.now());
+            exFields << ctx.db.field(RecordTableName(3), field);
 
         for (;;) {
             const Currency difference = lines.currency(QStringLiteral("盈亏数量"));
@@ -158,6 +158,12 @@ DifferenceRun ProcessCheckDifferences(PostingContext &ctx, Recordset &lines, boo
                 line.sValues[LineValue::Total] = QStringLiteral("0");
             }
             mode.RalRecID = long(lines.integer(QStringLiteral("ID")));
+            // A date is the time this line is posted: a run may go on past midnight while a price
+            // prompt stays open.
+            QStringList exValues;
+            const QDateTime postedAt = ctx.now();
+            for (const std::optional<FieldDef> &field : exFields)
+                exValues << userFieldValue(field, postedAt);
 
             std::optional<Transaction> t;
             if (!BeginLocked(t, ctx.db, ui)) {

@@ -45,6 +45,15 @@ protected:
         }
         ASSERT_NO_FATAL_FAILURE(startProgram([](Workspace &ws) { registerPartnerKitWindows(ws); }));
     }
+
+    // The text of a PDF file's pages, laid out as printed.
+    static QString pdfText(const QString &pdf)
+    {
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        text.waitForFinished(60000);
+        return QString::fromUtf8(text.readAllStandardOutput());
+    }
 };
 
 } // namespace
@@ -128,6 +137,35 @@ TEST_F(PartnerKitMenu, TheKitWindowPrintsOnTheProgramsPrinter)
     EXPECT_TRUE(page.contains(QStringLiteral("扳手"))) << qPrintable(page);
     EXPECT_TRUE(page.contains(QStringLiteral("7.5"))) << qPrintable(page);
     EXPECT_TRUE(page.contains(QStringLiteral("操作员:") + workspace->currentUser()->Name)) << qPrintable(page);
+}
+
+// The window is left open over midnight into 1 March of a leap year: the list printed then is dated
+// by the program's clock on the day it is printed, not on the day the window opened.
+TEST_F(PartnerKitMenu, TheKitListPrintedAfterMidnightIsDatedTheDayItIsPrinted)
+{
+    QDateTime clock(QDate(2024, 2, 29), QTime(23, 59, 30));
+    workspace->now = [&clock] { return clock; };
+    Database &db = workspace->core.CurrentDB.get();
+    db.exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号) VALUES ('A01', '五金', '扳手', 'L')"));
+    db.exec(QStringLiteral("INSERT INTO 套件配置表 (CID, GID, Qty, Price) SELECT k.ID, a.ID, 2, 7.5 FROM 货品信息表 k, "
+                           "货品信息表 a WHERE k.货品编码 = 'K1' AND a.货品编码 = 'A01'"));
+    PrinterState printers;
+    ASSERT_TRUE(printers.selectPrinter(pdfPrinterName()));
+    const QString pdf = folder.filePath(QStringLiteral("kit-midnight.pdf"));
+    printers.current.outputFile = pdf;
+    workspace->services().provide<CurrentPrinter>([&printers]() -> PrinterState & { return printers; });
+
+    whenModal<frmGGroups>([&](frmGGroups &w) {
+        clock = QDateTime(QDate(2024, 3, 1), QTime(0, 0, 30));
+        ui.answer(MsgAnswer::Yes);
+        QTest::mouseClick(w.cmdPrint, Qt::LeftButton);
+        QTest::mouseClick(w.cmdClose, Qt::LeftButton);
+    });
+    workspace->services().get<ShowGGroups>()(0, QStringLiteral("K1"));
+    ASSERT_TRUE(QFile::exists(pdf));
+    const QString page = pdfText(pdf);
+    EXPECT_TRUE(page.contains(QStringLiteral("打印日期: 2024年03月01日"))) << qPrintable(page);
+    EXPECT_TRUE(page.contains(QStringLiteral("扳手"))) << qPrintable(page);
 }
 
 } // namespace kv::test

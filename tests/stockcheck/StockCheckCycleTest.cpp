@@ -277,6 +277,59 @@ TEST_F(StockCheckCycle, UserFieldsThatMustHoldAValueDoNotStopTheRun)
     }
 }
 
+// A user that leaves a price prompt open while the clock goes on: the clock passes to the next
+// reading as the prompt that starts with the given text is asked for the given time.
+class ClockGoesOnWhileAsked : public ScriptedUserService
+{
+public:
+    std::optional<QString> inputBox(const QString &prompt, const QString &title, const QString &defaultText) override
+    {
+        if (prompt.startsWith(question) && ++asked == atAsking && passTime)
+            passTime();
+        return ScriptedUserService::inputBox(prompt, title, defaultText);
+    }
+    QString question;
+    int atAsking = 0;
+    int asked = 0;
+    std::function<void()> passTime;
+};
+
+// The gains priced by hand: the price of the second line is typed after midnight, on 1 March of a
+// leap year. A date field each line must hold takes the time that line is posted, as the record's
+// own time does; the time the run began would date the second record a day before it was made.
+TEST_F(StockCheckCycle, ADateEachLineMustHoldIsTheTimeThatLineIsPosted)
+{
+    FieldDef f = FieldDef::of(QStringLiteral("日期"), FieldType::Date);
+    f.required = true;
+    db->addField(QStringLiteral("处理记录表"), f);
+    settings.ActionEXDefs = QStringList{QString(), QString(), QString(), QStringLiteral("日期")};
+    db->dropView(RegisterQueryName(3));
+    db->createView(RegisterQueryName(3), RegisterQuerySql(3, {QStringLiteral("日期")}), RecordTableName(3));
+    // The gains' mode with the user-defined price rule: each line's price is asked.
+    ASSERT_EQ(db->execAffected(QStringLiteral("UPDATE 系统信息表 SET Demo='11001001' WHERE Type='DumpMode' AND Value=?"),
+                               {QStringLiteral("盘盈入库")}),
+              1);
+
+    clock = at("2024-02-29 23:58:00");
+    ASSERT_TRUE(StartStockCheck(*ctx)) << ui.lastMessage().toStdString();
+    count(a, "12");
+    count(b, "11");
+    count(c, "0");
+    ClockGoesOnWhileAsked asked;
+    asked.question = QStringLiteral("您将盘盈入库处理的单价设定为自定义");
+    asked.atAsking = 2;
+    asked.passTime = [this] { clock = at("2024-03-01 00:00:30"); };
+    for (const char *answer : {"9001", "5", "2"})
+        asked.answerInput(QString::fromLatin1(answer));
+    PostingContext run{*db, settings, state, asked, [this] { return clock; }};
+    ASSERT_TRUE(EndStockCheck(run, true)) << asked.lastMessage().toStdString();
+    EXPECT_EQ(asked.asked, 2);
+    EXPECT_EQ(rows(QStringLiteral("SELECT 处理单号, 时间, 日期 FROM 处理记录表 ORDER BY M_ID")),
+              (QStringList{"9001|2024-02-29 23:58:00|2024-02-29 23:58:00", "9001|2024-03-01 00:00:30|2024-03-01 00:00:30"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 处理完毕 FROM 盘库盈亏表 ORDER BY 货品编码")),
+              (QStringList{"A01|1", "B01|1"}));
+}
+
 // User fields of numbers, amounts and dates as well: the check gives them no value, so they stay
 // empty. Formerly each got an empty text, which no such field takes: not one gain or loss could be
 // posted, and every run ended with its lines refused.

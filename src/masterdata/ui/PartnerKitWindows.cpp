@@ -16,6 +16,7 @@ PartnerKitContext partnerKitContext(Workspace &ws)
     PartnerKitContext ctx{ws.core.CurrentDB.get(), ws.ui(), ws.settings};
     ctx.hasRight = [&ws](int category, int index) { return ws.hasRight(index, category); };
     ctx.lastSearch = &ProgramLastSearch();
+    ctx.now = [&ws] { return ws.clock(); };
     if (auto refers = ws.services().get<ShowRefers>())
         ctx.showRefers = refers;
     ctx.printReport = [&ws](QVector<PrintColumn> &columns, const QString &title, Recordset &rs, const QString &subtitle,
