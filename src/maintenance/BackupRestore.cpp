@@ -303,9 +303,11 @@ QString orOpenSet(const AccountFileContext &ctx, const QString &path)
     return path.isEmpty() && ctx.core.CurrentDB.isOpen() ? ctx.core.CurrentDB->path() : path;
 }
 
-QString proposedBackupName()
+// The day the backup is made, as the program's clock tells it when the file is asked for.
+QString proposedBackupName(const AccountFileContext &ctx)
 {
-    return QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    const QDateTime now = ctx.now ? ctx.now() : QDateTime::currentDateTime();
+    return now.date().toString(QStringLiteral("yyyyMMdd"));
 }
 
 } // namespace
@@ -342,7 +344,7 @@ int BackupDataFile(const AccountFileContext &ctx, bool bInternal, bool bQuiet, Q
         sTarget = internalBackupPath(sDataFile);
     } else {
         if (sTarget.isEmpty()) {
-            sTarget = ctx.chooseFile ? ctx.chooseFile(QStringLiteral("外部备份保存为"), true, proposedBackupName(),
+            sTarget = ctx.chooseFile ? ctx.chooseFile(QStringLiteral("外部备份保存为"), true, proposedBackupName(ctx),
                                                       QStringLiteral(".KVB"), backupFileFilter())
                                      : QString();
             if (sTarget.isEmpty())

@@ -6,6 +6,7 @@
 // open set is closed for the work and opened again afterwards, unless the caller says otherwise.
 #include "maintenance/Cabinet.h"
 
+#include <QDateTime>
 #include <QString>
 #include <functional>
 
@@ -41,6 +42,9 @@ struct AccountFileContext
     std::function<void(const char *stage)> stage;
     // A payload larger than this is written plain even when a cabinet was asked for.
     qint64 largestCabinetFile = Cabinet::kLargestFile;
+    // The program's clock, which dates the name an external backup is proposed under; empty: the
+    // system's.
+    std::function<QDateTime()> now;
 };
 
 // The internal backup beside the set: "storebak.dat" for "storage.dat" (any case), otherwise the

@@ -103,7 +103,9 @@ void frmErrors::cmdSave_Click()
     QString error;
     const QString title = QApplication::applicationDisplayName().isEmpty() ? QStringLiteral("库存管理")
                                                                             : QApplication::applicationDisplayName();
-    if (!AppendImportErrorLog(logPath, title, clcErrs, QDateTime::currentDateTime(), &error)) {
+    // The moment of the save, not of the run: the list may stay open past midnight.
+    const QDateTime stamp = now ? now() : QDateTime::currentDateTime();
+    if (!AppendImportErrorLog(logPath, title, clcErrs, stamp, &error)) {
         m_ui.message(error, MsgIcon::Warning);
         return;
     }
@@ -120,9 +122,10 @@ void frmErrors::cmdOpen_Click()
     showInViewer(m_ui, logPath);
 }
 
-void ShowErrorList(UserService &ui, const QStringList &errors, QWidget *parent)
+void ShowErrorList(UserService &ui, const QStringList &errors, QWidget *parent, const std::function<QDateTime()> &now)
 {
     frmErrors window(ui, errors, parent);
+    window.now = now;
     window.exec();
 }
 

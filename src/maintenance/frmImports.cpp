@@ -430,7 +430,7 @@ int frmImports::ImportTable(bool silent)
             m_stop = false;
             return stop;
         };
-        request.hooks.showErrors = [this](const QStringList &errors) { ShowErrorList(m_ws.ui(), errors, this); };
+        request.hooks.showErrors = [this](const QStringList &errors) { ShowErrorList(m_ws.ui(), errors, this, [this] { return m_ws.clock(); }); };
         result = kv::ImportTable(request).result;
     } catch (const DbError &e) {
         m_ws.ui().message(e.message(), MsgIcon::Warning);
@@ -483,7 +483,7 @@ void frmImports::AutoCombine()
         m_stop = false;
         return stop;
     };
-    request.hooks.import.showErrors = [this](const QStringList &errors) { ShowErrorList(m_ws.ui(), errors, this); };
+    request.hooks.import.showErrors = [this](const QStringList &errors) { ShowErrorList(m_ws.ui(), errors, this, [this] { return m_ws.clock(); }); };
     // The heartbeat writes to the set: not inside the merge's transaction.
     const auto heartbeat = m_ws.services().get<SetHeartbeat>();
     if (heartbeat)

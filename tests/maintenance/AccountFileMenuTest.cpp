@@ -30,6 +30,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <memory>
 #include <cstdio>
 
 namespace kv {
@@ -115,6 +116,35 @@ TEST_F(AccountFileMenuTest, ExternalBackupAndRestoreThroughTheFileDialogs)
     click(QStringLiteral("mnuRestore_1"));
     EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库恢复顺利完成!"));
     EXPECT_EQ(customers(), 30);
+}
+
+// The program was started on the evening of 28 February and the backup is made after midnight: the
+// file dialog proposes the day the backup is made by the program's clock, 29 February, and the
+// backup is written under that name.
+TEST_F(AccountFileMenuTest, AnExternalBackupAfterMidnightIsProposedUnderTheNewDay)
+{
+    // Shared with the workspace, which reads it until the program has closed.
+    const auto clock = std::make_shared<QDateTime>(QDate(2024, 2, 28), QTime(23, 59, 30));
+    startProgram([clock](Workspace &ws) {
+        ws.now = [clock] { return *clock; };
+        registerAccountFileWindows(ws);
+    });
+    addCustomers(1, 3);
+    *clock = QDateTime(QDate(2024, 2, 29), QTime(0, 0, 5));
+
+    QString proposed;
+    const QString folderPath = folder.path();
+    whenModal<QFileDialog>([&proposed, folderPath](QFileDialog &d) {
+        const QStringList chosen = d.selectedFiles();
+        proposed = chosen.isEmpty() ? QString() : QFileInfo(chosen.first()).completeBaseName();
+        chooseInDialog(d, QDir(folderPath).filePath(proposed));
+        static_cast<QDialog &>(d).accept();
+    });
+    ui.answer(MsgAnswer::Yes);
+    click(QStringLiteral("mnuBackup_1"));
+    EXPECT_EQ(proposed, QStringLiteral("20240229"));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库备份顺利完成!"));
+    EXPECT_TRUE(QFileInfo::exists(QDir(folderPath).filePath(QStringLiteral("20240229.KVB"))));
 }
 
 TEST_F(AccountFileMenuTest, AutoBackupAtExitMakesTheInternalBackup)

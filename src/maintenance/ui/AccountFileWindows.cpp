@@ -86,6 +86,7 @@ AccountFileContext contextOf(Workspace &ws)
         return ShowFileDialog(ws.ui(), owner(), title, save, proposed, ext, filter, QString(), true);
     };
     ctx.idle = [] { QApplication::processEvents(); };
+    ctx.now = [&ws] { return ws.clock(); };
     return ctx;
 }
 

@@ -45,6 +45,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 namespace kv::test {
 namespace {
@@ -683,6 +684,42 @@ TEST_F(ExchangeProgram, ErrorListSplitsItemsAndAppendsRuledBlocksToTheLog)
     EXPECT_EQ(lines[14], QStringLiteral(";##############"));
     EXPECT_EQ(lines[15], QStringLiteral(";END OF THE LOG"));
     EXPECT_EQ(lines[17], lines[0]) << "a second save appends a second block";
+}
+
+// An import run just before midnight whose error list stays open past it: the block the list adds
+// to the log is dated when it is saved, by the program's clock, on the new day.
+TEST_F(ExchangeProgram, AnErrorListSavedAfterMidnightIsDatedTheNewDay)
+{
+    // Shared with the workspace, which reads it until the program has closed.
+    const auto clock = std::make_shared<QDateTime>(QDate(2024, 2, 28), QTime(23, 59, 50));
+    workspace->now = [clock] { return *clock; };
+    const QString file = folder.filePath(QStringLiteral("staff.dbf"));
+    writeDbf(file, {{QStringLiteral("编号"), 'N', 4}, {QStringLiteral("姓名"), 'C', 12}},
+             {{QStringLiteral("1"), QStringLiteral("钱七")}, {QStringLiteral("2"), QStringLiteral("钱七")}});
+    const QString logPath = folder.filePath(QStringLiteral("ImportErrors.log"));
+    int listed = 0;
+    whenModal<frmImports>([&](frmImports &w) {
+        ASSERT_NO_FATAL_FAILURE(pairFirstStaffFields(w, file));
+        whenModal<frmErrors>([&](frmErrors &list) {
+            listed = list.findChild<QTreeWidget *>(QStringLiteral("lvwErrs"))->topLevelItemCount();
+            *clock = QDateTime(QDate(2024, 2, 29), QTime(0, 1, 30));
+            list.logPath = logPath;
+            ui.answer(MsgAnswer::No);   // 查看其内容吗?
+            QTest::mouseClick(button(list, QStringLiteral("cmdSave")), Qt::LeftButton);
+            QTest::mouseClick(button(list, QStringLiteral("cmdClose")), Qt::LeftButton);
+        });
+        ui.answer(MsgAnswer::Yes);   // 数据导入失败!您是否想查看错误列表?
+        QTest::mouseClick(button(w, QStringLiteral("cmdCmd_3")), Qt::LeftButton);
+        QTest::mouseClick(button(w, QStringLiteral("cmdCmd_5")), Qt::LeftButton);
+    });
+    click(QStringLiteral("mnuFileImport"));
+    EXPECT_EQ(listed, 1);
+    QFile log(logPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QStringDecoder("GB18030").decode(log.readAll());
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    ASSERT_GE(lines.size(), 5);
+    EXPECT_EQ(lines[4], QStringLiteral(";Date:\t2024-02-29 00:01"));
 }
 
 // A log the disk cannot take whole: the save says why instead of offering to show the log, and
