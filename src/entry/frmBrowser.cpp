@@ -247,7 +247,7 @@ void frmBrowser::buildDesign()
 void frmBrowser::Load()
 {
     const auto stored = parseDateRangeText(appStore().setting(QStringLiteral("RalCurDate")));
-    SearchDate = stored ? *stored : QDateTime::currentDateTime();
+    SearchDate = stored ? *stored : (m_ctx.clock ? m_ctx.clock() : QDateTime::currentDateTime());
 
     int step = folderSetting(QStringLiteral("SearchStep"), 0);
     if (step > 3)
@@ -322,7 +322,10 @@ void frmBrowser::tbToolBar_ButtonClick(const QString &key)
     } else if (key == QStringLiteral("Forward")) {
         PeriodNext(SearchDate, step);
     } else if (key == QStringLiteral("Today")) {
-        CurrentPeriod(periods, SearchDate, step);
+        // The present of the program's clock, to the second, moved to its period's start.
+        const QDateTime now = m_ctx.clock ? m_ctx.clock() : QDateTime::currentDateTime();
+        SearchDate = QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
+        PeriodStart(periods, step, SearchDate);
     } else if (key == QStringLiteral("Quick")) {
         if (!AskSearchDate(m_ctx.ui, periods, QStringLiteral("请输入检索日期"), SearchDate, step, -1,
                            FieldKeyNavigator(m_ctx.settings.AutoJump, &m_ctx.ui)))

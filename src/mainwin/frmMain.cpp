@@ -230,6 +230,26 @@ void frmMain::UpdatePeriodCommands(int &lPeriod)
     }
 }
 
+namespace {
+
+// The present moment of the views: the program's clock they were given, else the system's.
+QDateTime presentOf(const MainViews &views)
+{
+    const QDateTime now = views.titleContext().now;
+    return now.isValid() ? now : QDateTime::currentDateTime();
+}
+
+// The start of the period of kind lPeriod that holds the present second.
+QDateTime presentPeriodStart(const MainViews &views, const PeriodSettings &periods, int lPeriod)
+{
+    QDateTime date = presentOf(views);
+    date.setTime(QTime(date.time().hour(), date.time().minute(), date.time().second()));
+    PeriodStart(periods, lPeriod, date);
+    return date;
+}
+
+} // namespace
+
 void frmMain::mnuSubSearch_Click(int index)
 {
     QDateTime &start = m_state.ViewDates.start;
@@ -243,7 +263,7 @@ void frmMain::mnuSubSearch_Click(int index)
             if (!askSearchDate(QStringLiteral("请输入检索日期"), start, step))
                 return;
             break;
-        case 3: CurrentPeriod(PeriodSettingsOf(m_settings), start, step); break;
+        case 3: start = presentPeriodStart(m_views, PeriodSettingsOf(m_settings), step); break;
         default: return;
         }
     } else {
@@ -274,7 +294,7 @@ void frmMain::mnuSubSearch_Click(int index)
             if (!askSearchDate(askStart, s, step))
                 return;
             start = s;
-            end = QDateTime::currentDateTime();
+            end = presentOf(m_views);
             break;
         default: return;
         }

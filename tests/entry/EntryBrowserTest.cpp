@@ -685,6 +685,30 @@ TEST_F(EntryBrowser, ARecordAtAPeriodBoundaryIsListedInItsOwnPeriodOnly)
     }
 }
 
+// The search left open across midnight of a leap day: it opens on the day of the program's clock,
+// and 返回本天 after midnight goes to the new day, whatever the computer's own date.
+TEST_F(EntryBrowser, TheCurrentDayIsTheProgramClocksOnBothSidesOfMidnight)
+{
+    addRecord(nut, 3, 1, 1, issue, QStringLiteral("2024-02-29 23:59:59"));    // 7
+    addRecord(nut, 3, 1, 1, issue, QStringLiteral("2024-03-01 00:00:00"));    // 8
+    folderStore->setSetting(QStringLiteral("SearchStep"), QStringLiteral("3"));
+    QDateTime clock(QDate(2024, 2, 29), QTime(23, 59, 30));
+    EntryContext ctx = browserContext();
+    ctx.clock = [&clock] { return clock; };
+    frmBrowser b(ctx);
+    b.Load();
+    b.show();
+    b.cboDistrict[1]->setCurrentIndex(0);
+    EXPECT_EQ(b.SearchDate, QDateTime(QDate(2024, 2, 29), QTime(0, 0)));
+    EXPECT_EQ(ids(b), QList<qlonglong>{7});
+
+    clock = QDateTime(QDate(2024, 3, 1), QTime(0, 0, 10));
+    b.Buttons[QStringLiteral("Today")]->trigger();
+    EXPECT_EQ(b.SearchDate, QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
+    EXPECT_EQ(ids(b), QList<qlonglong>{8});
+    b.Unload();
+}
+
 TEST_F(EntryBrowser, RelatedAmountsFollowTheRowAndTheTypedQuantity)
 {
     addRecord(screw, 0, 4, 4, issue, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));

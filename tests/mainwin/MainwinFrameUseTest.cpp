@@ -692,10 +692,12 @@ TEST_F(MainwinFrameUse, ToolbarButtonsClickedWithTheMouseRunTheirCommands)
     EXPECT_EQ(rows(), 0);
     press("Forward");
     EXPECT_EQ(rows(), 1);
-    // 返回当天 goes to the day the computer's calendar shows.
-    press("Current");
-    EXPECT_EQ(program->view.ViewDates.start, QDateTime(QDate::currentDate(), QTime(0, 0)));
+    // 返回当天 goes to the day of the program's clock, from whichever day is shown.
+    press("Back");
     EXPECT_EQ(rows(), 0);
+    press("Current");
+    EXPECT_EQ(program->view.ViewDates.start, QDateTime(QDate(2003, 11, 20), QTime(0, 0)));
+    EXPECT_EQ(rows(), 1);
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
 }
 

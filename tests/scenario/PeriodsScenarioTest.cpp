@@ -70,6 +70,9 @@ TEST_F(PeriodsScenario, DocumentsAtTheTurnOfAMonthAndAYearAreEachInTheirOwnPerio
     EXPECT_EQ(rows(QStringLiteral("SELECT 时间 FROM 出库记录表 ORDER BY 时间")),
               (QStringList{"2024-12-31 23:59:59", "2025-01-01 00:00:00"}));
 
+    // The periods are looked at half a year later, so none of them is the present one.
+    clock = QDateTime(QDate(2025, 6, 2), QTime(9, 0));
+
     // The deliveries by month: February typed in the quick search, then 下一月.
     ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_0")));
     ASSERT_TRUE(clickEntry(QStringLiteral("mnuTimeRange_1")));

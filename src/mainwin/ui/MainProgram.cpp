@@ -320,6 +320,8 @@ MainProgram::StartResult MainProgram::Main()
         m_ui.setWaitCursor(true);
         m_placing = true;
         m_main = new frmMain(view, core.CurrentDB, settings, m_ui);
+        // The titles' 今天 and 本月 and the period commands' present are the program's clock.
+        m_main->views().setClock([this] { return clock(); });
         // Reports of a user-defined period are named by the program folder's own setting.
         m_main->views().setUserReportName(
             RegistrySettings(m_programFolder).setting(QStringLiteral("UserReportName")));
