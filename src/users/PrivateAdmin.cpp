@@ -8,6 +8,7 @@
 #include "platform/Values.h"
 
 #include <QSqlQuery>
+#include <utility>
 
 namespace kv {
 
@@ -87,7 +88,20 @@ MsgAnswer FailureWatch::message(const QString &text, MsgIcon icon, MsgButtons bu
 {
     if (icon == MsgIcon::Warning || icon == MsgIcon::Critical)
         m_failed = true;
+    // A question needs its answer now; a message with nothing to answer can wait.
+    if (m_holding && buttons == MsgButtons::Ok) {
+        m_held.append({text, icon, title});
+        return MsgAnswer::Ok;
+    }
     return m_target.message(text, icon, buttons, defaultAnswer, title);
+}
+
+void FailureWatch::release()
+{
+    m_holding = false;
+    const QList<Held> held = std::exchange(m_held, {});
+    for (const Held &m : held)
+        m_target.message(m.text, m.icon, MsgButtons::Ok, MsgAnswer::Ok, m.title);
 }
 
 std::optional<QString> FailureWatch::inputBox(const QString &prompt, const QString &title,
@@ -99,8 +113,15 @@ std::optional<QString> FailureWatch::inputBox(const QString &prompt, const QStri
 bool RunAccountChange(CurrentDB &db, FailureWatch &watch, const std::function<bool()> &change)
 {
     Database &data = db.get();
-    Transaction transaction(data);
     watch.reset();
+    // What the change has to say is shown once the transaction has ended, committed or not.
+    struct Release
+    {
+        FailureWatch &watch;
+        ~Release() { watch.release(); }
+    } release{watch};
+    watch.hold();
+    Transaction transaction(data);
     const bool ok = change() && !watch.failed();
     if (!ok) {
         transaction.rollback();

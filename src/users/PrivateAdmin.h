@@ -40,7 +40,8 @@ bool AccountExists(CurrentDB &db, int type, int id);
 
 // Passes every call on to the user service it wraps and notes whether a message reported a failure
 // (warning or critical icon): clsPrivate shows its database failures and keeps going, and the window
-// must not keep a change that went half wrong.
+// must not keep a change that went half wrong. While it holds, a message that only informs waits
+// until release(): one box left open must not keep the account set locked for the other workstations.
 class FailureWatch : public UserService
 {
 public:
@@ -57,15 +58,27 @@ public:
 
     void reset() { m_failed = false; }
     bool failed() const { return m_failed; }
+    void hold() { m_holding = true; }
+    // Shows the messages held back, in their order, and passes the next ones on at once.
+    void release();
 
 private:
+    struct Held
+    {
+        QString text;
+        MsgIcon icon;
+        QString title;
+    };
     UserService &m_target;
     bool m_failed = false;
+    bool m_holding = false;
+    QList<Held> m_held;
 };
 
 // Runs change inside one transaction (BEGIN IMMEDIATE: the writer lock of the account set) and keeps
 // it only when change returns true and watch saw no failure reported meanwhile; otherwise every row it
-// wrote is rolled back. Returns whether the change was kept. Raises DbError when the transaction
+// wrote is rolled back. The messages change shows that ask nothing appear after the transaction has
+// ended, in their order. Returns whether the change was kept. Raises DbError when the transaction
 // cannot begin (another workstation holds the lock past its bound) or cannot be committed.
 bool RunAccountChange(CurrentDB &db, FailureWatch &watch, const std::function<bool()> &change);
 
