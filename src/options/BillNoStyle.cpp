@@ -28,8 +28,11 @@ struct KeptView
     QString name, sql, base;
 };
 
-// A failure that has been shown already.
-struct Refused {};
+// A failure that has been shown already, or whose text is to be shown once the transaction is over.
+struct Refused
+{
+    QString text;
+};
 
 // Checks that every number of the table converts to a distinct whole number; adds the numbers that
 // do not to refused, as "table: text". Texts that differ only in the case of their letters are one
@@ -197,13 +200,11 @@ bool ConvertBillNoStyle(const OptionsContext &ctx, bool wanted)
                 if (!inForm(db, k, false))
                     checkNumbers(db, k + QStringLiteral("记录表"), k + QStringLiteral("单号"), refused);
             }
-            if (!refused.isEmpty()) {
-                ctx.ui.setWaitCursor(false);
-                ctx.ui.message(QStringLiteral("下列单号无法转换为数字型(空单号,或转换后与其它单号相同):\n")
-                                   + refused.join(QLatin1Char('\n')),
-                               MsgIcon::Warning);
-                throw Refused{};
-            }
+            // Said once the transaction is given back: another workstation must not wait on the
+            // writer lock while the user reads the list.
+            if (!refused.isEmpty())
+                throw Refused{QStringLiteral("下列单号无法转换为数字型(空单号,或转换后与其它单号相同):\n")
+                              + refused.join(QLatin1Char('\n'))};
         }
         for (const char *kind : kKinds) {
             const QString k = QString::fromUtf8(kind);
@@ -251,7 +252,11 @@ bool ConvertBillNoStyle(const OptionsContext &ctx, bool wanted)
         transaction.commit();
         s.AlphaNo = wanted;
         done = true;
-    } catch (const Refused &) {
+    } catch (const Refused &refusal) {
+        if (!refusal.text.isEmpty()) {
+            ctx.ui.setWaitCursor(false);
+            ctx.ui.message(refusal.text, MsgIcon::Warning);
+        }
     } catch (const DbError &e) {
         ctx.ui.setWaitCursor(false);
         ctx.ui.message(e.message(), MsgIcon::Warning);

@@ -168,6 +168,44 @@ TEST_F(BillNoStyle, NumbersThatWouldMergeOrAreEmptyAreRefusedAndNothingChanges)
     }
 }
 
+// The numbers that cannot be converted are listed while another workstation goes on writing: the
+// list is shown after the conversion has given its transaction back, not while it holds the writer
+// lock for as long as the user reads.
+TEST_F(BillNoStyle, TheRefusedNumbersAreListedWithoutHoldingTheAccountSet)
+{
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(ConvertBillNoStyle(context(), true));
+    insertNumbers({"A-0012", "B-0012"});
+    ui.clear();
+
+    OpenOptions options;
+    options.password = QStringLiteral("MORDWIX");
+    options.lockWait = std::chrono::milliseconds(300);
+    std::unique_ptr<Database> other = Database::open(path, options);
+    QStringList written;
+    ui.whileShown = [&](const QString &text) {
+        if (!text.startsWith(QStringLiteral("下列单号")))
+            return;
+        try {
+            other->exec(QStringLiteral("INSERT INTO 系统信息表 (Type, Value) VALUES ('Plans', '另一台')"));
+            written << QStringLiteral("written");
+        } catch (const DbError &e) {
+            written << e.message();
+        }
+    };
+    open();
+    tab(4);
+    click("chkTNStyle");
+    ui.answer(MsgAnswer::Yes);
+    click("cmdApply");
+    ui.whileShown = nullptr;
+
+    ASSERT_EQ(written, QStringList{QStringLiteral("written")});
+    EXPECT_TRUE(ws->settings.AlphaNo);
+    EXPECT_EQ(numbers(0), QVariantList({"A-0012", "B-0012"}));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 系统信息表 WHERE Value = '另一台'")).toInt(), 1);
+}
+
 // Texts that differ only in the case of their letters name one document (the number lookup, the
 // batch numbers and the printed document compare them so): they become its one number.
 TEST_F(BillNoStyle, NumbersDifferingOnlyInCaseAreOneDocumentAndConvert)

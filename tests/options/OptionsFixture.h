@@ -24,9 +24,24 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace kv::test {
+
+// The scripted user service, with a look at the account set while a box is up.
+class WatchedUserService : public ScriptedUserService
+{
+public:
+    MsgAnswer message(const QString &text, MsgIcon icon, MsgButtons buttons, MsgAnswer defaultAnswer,
+                      const QString &title) override
+    {
+        if (whileShown)
+            whileShown(text);
+        return ScriptedUserService::message(text, icon, buttons, defaultAnswer, title);
+    }
+    std::function<void(const QString &)> whileShown;
+};
 
 class OptionsFixture : public ::testing::Test
 {
@@ -124,7 +139,7 @@ protected:
 
     QTemporaryDir dir;
     QString path;
-    ScriptedUserService ui;
+    WatchedUserService ui;
     std::unique_ptr<Workspace> ws;
     std::unique_ptr<frmOptions> dialog;
 };
