@@ -562,6 +562,7 @@ void frmInOut::prepareScripts()
     EntryScript->importScripts(
         GetSysValue(QStringLiteral("ActScript") + QString::number(mode), QString(), m_ctx.db, m_ctx.ui));
     EntryScript->useDatabaseFunctions(m_ctx.db, m_ctx.ui);
+    EntryScript->useClock(m_ctx.clock);
     EntryScript->addControl(QStringLiteral("货品编码"), txtGoodInf[4]);
     EntryScript->addControl(QStringLiteral("数量"), txtGoodInf[1]);
     EntryScript->addControl(QStringLiteral("单价"), txtGoodInf[2]);

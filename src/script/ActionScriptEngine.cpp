@@ -60,7 +60,17 @@ void ActionScriptEngine::importScripts(const QString &stored)
 void ActionScriptEngine::useDatabaseFunctions(Database &db, UserService &ui)
 {
     m_ui = &ui;
-    setHostFunctions(std::make_unique<cEXExcute>(db, ui, m_setup.pickRecord));
+    setHostFunctions(std::make_unique<cEXExcute>(db, ui, m_setup.pickRecord, [this] { return clock(); }));
+}
+
+void ActionScriptEngine::useClock(std::function<QDateTime()> clock)
+{
+    m_clock = std::move(clock);
+}
+
+QDateTime ActionScriptEngine::clock() const
+{
+    return m_clock ? m_clock() : QDateTime::currentDateTime();
 }
 
 void ActionScriptEngine::setHostFunctions(std::unique_ptr<iEXExcute> implementation)

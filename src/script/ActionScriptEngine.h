@@ -61,6 +61,7 @@ public:
     // ActionScript
     void importScripts(const QString &stored) override;
     void useDatabaseFunctions(Database &db, UserService &ui) override;
+    void useClock(std::function<QDateTime()> clock) override;
     void addControl(const QString &name, QObject *control, const QString &foreignName = {}) override;
     bool ExistScript(const QString &name) const override;
     long Excute(const QString &name, QVariantList &args) override;
@@ -81,6 +82,7 @@ public:
     QString GetCTLName(const QObject *control) const;
 
 private:
+    QDateTime clock() const;
     struct LoopRecord
     {
         int start = 0, end = 0, current = 0;
@@ -149,6 +151,7 @@ private:
     ScriptEngineSetup m_setup;
     std::shared_ptr<const ControlAccess> m_access;
     UserService *m_ui = nullptr;
+    std::function<QDateTime()> m_clock;
     std::unique_ptr<iEXExcute> m_functionsImpl;
     Scripts m_scripts;
     Functions m_functions;

@@ -3,6 +3,7 @@
 // scripts of one document kind, the window controls that scripts address by name and the call of a
 // script procedure. The engine is reached only through this interface. A ScriptHost without an
 // engine makes none, and then no document has a script.
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
@@ -47,6 +48,9 @@ public:
     virtual void importScripts(const QString &stored) = 0;
     // iEXExcute (Let) with a new cEXExcute: the database host functions work on db.
     virtual void useDatabaseFunctions(Database &db, UserService &ui) = 0;
+    // The clock the host functions stamp the rows they add with, the one the window posts by; none:
+    // the system clock.
+    virtual void useClock(std::function<QDateTime()> clock) { (void)clock; }
     // CControls.Add: makes control addressable by scripts under name (compared without regard to
     // letter case). A name already present raises ScriptError 457 and changes nothing. An empty
     // foreignName stands for the name itself. The control stays the caller's.

@@ -175,8 +175,8 @@ void writing(Database &db, UserService &ui, Work work)
 
 } // namespace
 
-cEXExcute::cEXExcute(Database &db, UserService &ui, RecordPicker pickRecord)
-    : m_db(db), m_ui(ui), m_pickRecord(std::move(pickRecord))
+cEXExcute::cEXExcute(Database &db, UserService &ui, RecordPicker pickRecord, std::function<QDateTime()> clock)
+    : m_db(db), m_ui(ui), m_pickRecord(std::move(pickRecord)), m_clock(std::move(clock))
 {
 }
 
@@ -251,7 +251,7 @@ void cEXExcute::UpdateList(cVariants &p)
                 if (f.type == FieldType::Text)
                     values << QStringLiteral("N/A");
                 else if (f.type == FieldType::Date)
-                    values << toDbDate(QDateTime::currentDateTime());
+                    values << toDbDate(m_clock ? m_clock() : QDateTime::currentDateTime());
                 else
                     values << 0;
             } else {

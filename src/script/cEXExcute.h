@@ -7,6 +7,10 @@
 // shown with the warning icon, and the script goes on.
 #include "script/ActionScriptEngine.h"
 
+#include <QDateTime>
+
+#include <functional>
+
 namespace kv {
 
 class Database;
@@ -15,7 +19,8 @@ class UserService;
 class cEXExcute : public iEXExcute
 {
 public:
-    cEXExcute(Database &db, UserService &ui, RecordPicker pickRecord = {});
+    // clock: the time UpdateList stamps a required date field with; none: the system clock.
+    cEXExcute(Database &db, UserService &ui, RecordPicker pickRecord = {}, std::function<QDateTime()> clock = {});
     void Excute(cFunction &funcInfo) override;
     void GetFunctions(Functions &functions) override;
 
@@ -30,6 +35,7 @@ private:
     Database &m_db;
     UserService &m_ui;
     RecordPicker m_pickRecord;
+    std::function<QDateTime()> m_clock;
 };
 
 } // namespace kv
