@@ -616,6 +616,40 @@ TEST_F(QueryWindowTest, AQueryIsSavedOnlyUnderANameItCanBeChosenByAgain)
     }
 }
 
+// The program's own objects and the engine's are never listed among the queries, and an index keeps
+// its name from tables and queries: a query is not saved under such a name, where it would have been
+// saved out of sight (never to be chosen or deleted again) or refused in the engine's English.
+TEST_F(QueryWindowTest, AQueryIsNotSavedUnderANameOfTheProgramsOwnObjects)
+{
+    const QString index =
+        db().scalar(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = '入库记录表' "
+                                   "AND name NOT LIKE 'sqlite%' LIMIT 1"))
+            .toString();
+    ASSERT_FALSE(index.isEmpty());
+    frmQuery w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    selectSource(w, QStringLiteral("货品信息表"));
+    auto *list = child<QListWidget>(w, "lstTables");
+    const int entries = list->count();
+    for (const QString &name : {QStringLiteral("MSysKV_清单"), QStringLiteral("msyskv清单"), QStringLiteral("sqlite_清单"),
+                                QStringLiteral("SQLITE_STAT1"), index, index.toUpper()}) {
+        SCOPED_TRACE(name.toStdString());
+        ui.clear();
+        ui.answerInput(name);
+        click(w, "cmdSaveQDF");
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'view' AND name = ? "
+                                             "COLLATE NOCASE"),
+                              {name})
+                      .toInt(),
+                  0);
+        ASSERT_EQ(ui.messages.size(), 1);
+        EXPECT_EQ(ui.messages.first().icon, MsgIcon::Warning);
+        EXPECT_EQ(ui.messages.first().text, QStringLiteral("不能使用该名称保存查询:(") + name + QLatin1Char(')'));
+        EXPECT_EQ(list->count(), entries);
+    }
+}
+
 // A query named as a word of the statement (Order, Select, Top) and a column named so are written in
 // brackets wherever the window writes them: unbracketed, SELECT * FROM Order reads as a statement
 // cut short, and the query saved could never be chosen, listed or run again.
