@@ -1042,6 +1042,11 @@ QString adaptLegacySql(const QString &legacySql)
     return parser.statement();
 }
 
+bool isLegacyReservedWord(const QString &word)
+{
+    return reservedWords().contains(word.toUpper());
+}
+
 QString adaptLegacyCriterion(const QString &criterion)
 {
     checkCharacters(criterion);

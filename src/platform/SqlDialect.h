@@ -13,6 +13,9 @@ namespace kv {
 // that is not a statement of that dialect, never returning a silently different query.
 QString adaptLegacySql(const QString &legacySql);
 QString adaptLegacyCriterion(const QString &criterion);
+// Whether a word shapes a statement of that dialect (SELECT, FROM, ORDER, ...): a name spelled so
+// stands for a table, query or column only in brackets.
+bool isLegacyReservedWord(const QString &word);
 // Registers the legacy SQL functions and the wildcard LIKE (replacing SQLite's like()) on one connection.
 void registerLegacyFunctions(sqlite3 *db);
 // Our text collation "KVTEXT" (case-insensitive, Chinese by pinyin), on one connection.

@@ -412,6 +412,16 @@ bool SaveUserQuery(Database &db, const QString &name, const QString &legacySelec
     };
     if (IsReservedQueryName(n) || !findName(db.tables(), n).isEmpty() || !findName(BuiltInQueryNames(), n).isEmpty())
         return refuseName();
+    // The names of the program's own objects and of the engine's are never listed: a query saved under
+    // one could never be chosen or deleted again. An index holds its name among the tables and queries.
+    const auto indexNamed = [&] {
+        return db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ? COLLATE NOCASE"),
+                         {n})
+                   .toInt()
+               > 0;
+    };
+    if (detail::isSystemName(n) || indexNamed())
+        return refuseName();
     // Where the query's fields are named, a full stop parts source from field and brackets enclose
     // the name: a query named with them could never be chosen again.
     static const QRegularExpression unreadable(QStringLiteral("[.\\[\\]]"));

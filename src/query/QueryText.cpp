@@ -1,5 +1,7 @@
 #include "query/QueryText.h"
 
+#include "platform/SqlDialect.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -217,10 +219,11 @@ QString BracketName(const QString &name)
     if (name.isEmpty() || name.startsWith(QLatin1Char('[')))
         return name;
     // Not only a blank parts a name: 增值税率(‰) unbracketed reads as a call, 待抵/消抵数量 as a
-    // division, and 2024销售 as a number.
+    // division, 2024销售 as a number, and a query named Order or Select as a word of the statement.
     const bool plain = !name.front().isDigit()
                        && std::all_of(name.begin(), name.end(),
-                                      [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); });
+                                      [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); })
+                       && !isLegacyReservedWord(name);
     return plain ? name : QLatin1Char('[') + name + QLatin1Char(']');
 }
 

@@ -616,6 +616,126 @@ TEST_F(QueryWindowTest, AQueryIsSavedOnlyUnderANameItCanBeChosenByAgain)
     }
 }
 
+// The program's own objects and the engine's are never listed among the queries, and an index keeps
+// its name from tables and queries: a query is not saved under such a name, where it would have been
+// saved out of sight (never to be chosen or deleted again) or refused in the engine's English.
+TEST_F(QueryWindowTest, AQueryIsNotSavedUnderANameOfTheProgramsOwnObjects)
+{
+    const QString index =
+        db().scalar(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = '入库记录表' "
+                                   "AND name NOT LIKE 'sqlite%' LIMIT 1"))
+            .toString();
+    ASSERT_FALSE(index.isEmpty());
+    frmQuery w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    selectSource(w, QStringLiteral("货品信息表"));
+    auto *list = child<QListWidget>(w, "lstTables");
+    const int entries = list->count();
+    for (const QString &name : {QStringLiteral("MSysKV_清单"), QStringLiteral("msyskv清单"), QStringLiteral("sqlite_清单"),
+                                QStringLiteral("SQLITE_STAT1"), index, index.toUpper()}) {
+        SCOPED_TRACE(name.toStdString());
+        ui.clear();
+        ui.answerInput(name);
+        click(w, "cmdSaveQDF");
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'view' AND name = ? "
+                                             "COLLATE NOCASE"),
+                              {name})
+                      .toInt(),
+                  0);
+        ASSERT_EQ(ui.messages.size(), 1);
+        EXPECT_EQ(ui.messages.first().icon, MsgIcon::Warning);
+        EXPECT_EQ(ui.messages.first().text, QStringLiteral("不能使用该名称保存查询:(") + name + QLatin1Char(')'));
+        EXPECT_EQ(list->count(), entries);
+    }
+}
+
+// A query named as a word of the statement (Order, Select, Top) and a column named so are written in
+// brackets wherever the window writes them: unbracketed, SELECT * FROM Order reads as a statement
+// cut short, and the query saved could never be chosen, listed or run again.
+TEST_F(QueryWindowTest, AQueryOrColumnNamedAsAWordOfTheStatementIsChosenAndRunAgain)
+{
+    ASSERT_TRUE(SaveUserQuery(db(), QStringLiteral("价表"),
+                              QStringLiteral("SELECT 名称, 入库单价 AS [Top] FROM 货品信息表;"), ui));
+    for (const char *name : {"Order", "select", "From"}) {
+        SCOPED_TRACE(name);
+        const QString query = QString::fromUtf8(name);
+        {
+            frmQuery w(*ws);
+            w.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+            selectSource(w, QStringLiteral("货品信息表"));
+            child<QPlainTextEdit>(w, "txtCriteria")->setPlainText(QStringLiteral("货品信息表.类别 = '电器'"));
+            ui.clear();
+            ui.answerInput(query);
+            click(w, "cmdSaveQDF");
+            ASSERT_TRUE(db().viewExists(query)) << ui.lastMessage().toStdString();
+        }
+
+        frmQuery w(*ws);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        ui.clear();
+        selectSource(w, query);
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        auto *fields = child<QComboBox>(w, "cboField");
+        const QString field = QLatin1Char('[') + query + QStringLiteral("].名称");
+        ASSERT_GE(fields->findText(field), 0) << fields->itemText(0).toStdString();
+        choose(fields, field);
+        click(w, "cmdGetValues");
+        auto *value = child<QComboBox>(w, "cboValue");
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        ASSERT_EQ(value->count(), 2);
+        value->setCurrentIndex(value->findText(QStringLiteral("冰箱")));
+        click(w, "cmdAnd");
+
+        int rows = -1;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *g = qobject_cast<frmDataGrid *>(top); g && g->isVisible()) {
+                    poll.stop();
+                    rows = g->grid()->model()->rowCount();
+                    QTest::mouseClick(g->findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton);
+                }
+        });
+        poll.start(20);
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);   // 执行查询吗?
+        click(w, "cmdRunQuery");
+        EXPECT_EQ(rows, 1) << ui.lastMessage().toStdString();
+
+        // the query is deleted by its entry as well
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);
+        click(w, "CmdQueryDel");
+        EXPECT_FALSE(db().viewExists(query)) << ui.lastMessage().toStdString();
+    }
+
+    // a column named Top is offered, listed and given a condition in brackets
+    frmQuery w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    selectSource(w, QStringLiteral("价表"));
+    auto *fields = child<QComboBox>(w, "cboField");
+    ASSERT_GE(fields->findText(QStringLiteral("价表.[Top]")), 0) << fields->itemText(1).toStdString();
+    choose(fields, QStringLiteral("价表.[Top]"));
+    ui.clear();
+    click(w, "cmdGetValues");
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    auto *value = child<QComboBox>(w, "cboValue");
+    ASSERT_EQ(value->count(), 1);
+    click(w, "cmdAnd");
+    const QString sql = w.BuildSQL();
+    ui.clear();
+    QueryOutcome run = ExecuteUserQuery(db(), sql, false, ui);
+    ASSERT_EQ(run.kind, QueryOutcome::Rows) << sql.toStdString() << " " << ui.lastMessage().toStdString();
+    int found = 0;
+    while (run.rows.next())
+        ++found;
+    EXPECT_EQ(found, 4);
+}
+
 // The fields of a built-in query whose names hold signs (增值税率(‰) of 利润核算表, 待抵/消抵数量 of
 // 处理登记表) are offered in brackets, so that they can be shown, grouped, sorted and given a
 // condition: unbracketed they read as a call or a division and the statement fails.
