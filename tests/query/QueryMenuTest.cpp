@@ -239,7 +239,7 @@ TEST_F(QueryMenu, TotalsStartedAtOnceOpenOneWindowInFrontOfTheMainWindow)
         open();
     });
     ASSERT_TRUE(clickMenuEntry(program->mainWindow(), action(QStringLiteral("mnuTotal"))));
-    QTest::qWaitFor([&] { return !QApplication::activeModalWidget(); }, 30000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QApplication::activeModalWidget(); }, 30000));
     delete poll;
     EXPECT_TRUE(again);
     ASSERT_EQ(shown.size(), 1) << shown.join(QLatin1Char('/')).toStdString();
