@@ -44,7 +44,7 @@ struct AccountFileContext
     qint64 largestCabinetFile = Cabinet::kLargestFile;
     // The program's clock, which dates the name an external backup is proposed under; empty: the
     // system's.
-    std::function<QDateTime()> now;
+    std::function<QDateTime()> now = {};
 };
 
 // The internal backup beside the set: "storebak.dat" for "storage.dat" (any case), otherwise the
