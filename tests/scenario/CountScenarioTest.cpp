@@ -41,10 +41,6 @@ protected:
             open = open || editor->isVisible();
         ASSERT_TRUE(open) << "no cell editor opened";
     }
-    QStringList goodsTotals()
-    {
-        return rows(QStringLiteral("SELECT 货品编码, 库存总额, 平均单价 FROM 货品信息表 ORDER BY 货品编码"));
-    }
 };
 
 // Three stores: A01 received twice into 一号库 at 5.00 and 5.60 and moved in part to 二号库, B01

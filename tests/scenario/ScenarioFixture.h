@@ -23,6 +23,8 @@
 #include "reports/ReportPrinter.h"
 #include "query/ui/QueryWindows.h"
 #include "stockcheck/ui/StockCheckWindows.h"
+#include "stockcheck/frmModify.h"
+#include "stockcheck/frmVerify.h"
 #include "stockcheck/ui/VerifyWindows.h"
 #include "support/PdfText.h"
 #include "support/Rows.h"
@@ -42,7 +44,9 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTabBar>
 #include <QToolBar>
+#include <QTreeWidget>
 
 namespace kv::test {
 
@@ -277,6 +281,50 @@ protected:
     {
         return rows(QStringLiteral("SELECT g.货品编码, s.货位, s.数量 FROM 当前库存表 AS s "
                                    "INNER JOIN 货品信息表 AS g ON g.ID = s.ID ORDER BY g.货品编码, s.rowid"));
+    }
+    // The goods' stock value and average price as 货品编码|库存总额|平均单价, by goods code.
+    QStringList goodsTotals()
+    {
+        return rows(QStringLiteral("SELECT 货品编码, 库存总额, 平均单价 FROM 货品信息表 ORDER BY 货品编码"));
+    }
+    // The result line of each of the five checks of 系统数据合法性校验, run tab after tab, with the
+    // number of items each lists.
+    QStringList verification()
+    {
+        QStringList results;
+        whenModal<frmVerify>([&results](frmVerify &w) {
+            for (int tab = 0; tab < w.tbsVerify->count(); ++tab) {
+                QTest::mouseClick(w.tbsVerify, Qt::LeftButton, {}, w.tbsVerify->tabRect(tab).center());
+                QTest::mouseClick(w.cmdVerify, Qt::LeftButton);
+                results << w.lblLabel[1]->text() + QLatin1Char(' ') + QString::number(w.lstVerify->topLevelItemCount());
+            }
+            QTest::mouseClick(w.CancelButton, Qt::LeftButton);
+        });
+        if (!clickEntry(QStringLiteral("mnuToolVerify_0")))
+            return {QStringLiteral("not opened")};
+        return results;
+    }
+    // 货品数据统调 on the stock row of that code: the totals and the amount boxes of both tabs, and
+    // what 校验 says, as "数量合计|金额合计|入库平均单价|入库累计金额" per tab and the message.
+    QStringList adjustment(const QString &code)
+    {
+        QStringList shown;
+        whenModal<frmModify>([this, &shown](frmModify &w) {
+            for (int tab = 0; tab < 2; ++tab) {
+                QTest::mouseClick(w.tbsStrip, Qt::LeftButton, {}, w.tbsStrip->tabRect(tab).center());
+                shown << QStringList{w.lblTitle[3]->text(), w.lblTitle[5]->text(), w.txtSummary[0]->text(),
+                                     w.txtSummary[1]->text()}
+                             .join(QLatin1Char('|'));
+            }
+            ui.clear();
+            QTest::mouseClick(w.cmdVerify, Qt::LeftButton);
+            shown << ui.lastMessage();
+            QTest::mouseClick(w.cmdClose, Qt::LeftButton);
+        });
+        if (!clickEntry(QStringLiteral("mnuCheck_0")) || !stock()->findFirst(QStringLiteral("货品编码='%1'").arg(code))
+            || !clickEntry(QStringLiteral("mnuSubModify_9")))
+            return {QStringLiteral("not opened")};
+        return shown;
     }
     // 文件 → 打开帐套 with the set chosen in the file dialog.
     void openSet(const QString &path)

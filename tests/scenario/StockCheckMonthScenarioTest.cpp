@@ -19,49 +19,6 @@ namespace {
 
 class StockCheckMonthScenario : public ScenarioFixture
 {
-protected:
-    QStringList goodsTotals()
-    {
-        return rows(QStringLiteral("SELECT 货品编码, 库存总额, 平均单价 FROM 货品信息表 ORDER BY 货品编码"));
-    }
-    // The result line of each of the five checks of 系统数据合法性校验, run tab after tab.
-    QStringList verification()
-    {
-        QStringList results;
-        whenModal<frmVerify>([&results](frmVerify &w) {
-            for (int tab = 0; tab < w.tbsVerify->count(); ++tab) {
-                QTest::mouseClick(w.tbsVerify, Qt::LeftButton, {}, w.tbsVerify->tabRect(tab).center());
-                QTest::mouseClick(w.cmdVerify, Qt::LeftButton);
-                results << w.lblLabel[1]->text() + QLatin1Char(' ') + QString::number(w.lstVerify->topLevelItemCount());
-            }
-            QTest::mouseClick(w.CancelButton, Qt::LeftButton);
-        });
-        if (!clickEntry(QStringLiteral("mnuToolVerify_0")))
-            return {QStringLiteral("not opened")};
-        return results;
-    }
-    // 货品数据统调 on the stock row of that code: the totals and the amount boxes of both tabs, and
-    // what 校验 says, as "数量合计|金额合计|入库平均单价|入库累计金额" per tab and the message.
-    QStringList adjustment(const QString &code)
-    {
-        QStringList shown;
-        whenModal<frmModify>([this, &shown](frmModify &w) {
-            for (int tab = 0; tab < 2; ++tab) {
-                QTest::mouseClick(w.tbsStrip, Qt::LeftButton, {}, w.tbsStrip->tabRect(tab).center());
-                shown << QStringList{w.lblTitle[3]->text(), w.lblTitle[5]->text(), w.txtSummary[0]->text(),
-                                     w.txtSummary[1]->text()}
-                             .join(QLatin1Char('|'));
-            }
-            ui.clear();
-            QTest::mouseClick(w.cmdVerify, Qt::LeftButton);
-            shown << ui.lastMessage();
-            QTest::mouseClick(w.cmdClose, Qt::LeftButton);
-        });
-        if (!clickEntry(QStringLiteral("mnuCheck_0")) || !stock()->findFirst(QStringLiteral("货品编码='%1'").arg(code))
-            || !clickEntry(QStringLiteral("mnuSubModify_9")))
-            return {QStringLiteral("not opened")};
-        return shown;
-    }
 };
 
 // A01 is delivered 10 at 5.00 and 10 at 6.00 (110.00) and 12 are sold: the first layer whole (50.00)

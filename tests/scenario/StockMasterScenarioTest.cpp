@@ -23,10 +23,6 @@ class StockMasterScenario : public ScenarioFixture
 protected:
     void registerMoreWindows(Workspace &ws) override { registerGoodsWindows(ws); }
 
-    QStringList goodsTotals()
-    {
-        return rows(QStringLiteral("SELECT 货品编码, 库存总额, 平均单价 FROM 货品信息表 ORDER BY 货品编码"));
-    }
     QStringList layers()
     {
         return rows(QStringLiteral("SELECT g.货品编码, SUM(l.数量), SUM(l.总额) FROM 库存序列表 AS l "
@@ -52,44 +48,6 @@ protected:
             QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdExit")), Qt::LeftButton);
         });
         if (!clickEntry(QStringLiteral("mnuInfoMan_0")))
-            return {QStringLiteral("not opened")};
-        return shown;
-    }
-    // The result line of each of the five checks of 系统数据合法性校验.
-    QStringList verification()
-    {
-        QStringList results;
-        whenModal<frmVerify>([&results](frmVerify &w) {
-            for (int tab = 0; tab < w.tbsVerify->count(); ++tab) {
-                QTest::mouseClick(w.tbsVerify, Qt::LeftButton, {}, w.tbsVerify->tabRect(tab).center());
-                QTest::mouseClick(w.cmdVerify, Qt::LeftButton);
-                results << w.lblLabel[1]->text();
-            }
-            QTest::mouseClick(w.CancelButton, Qt::LeftButton);
-        });
-        if (!clickEntry(QStringLiteral("mnuToolVerify_0")))
-            return {QStringLiteral("not opened")};
-        return results;
-    }
-    // 货品数据统调 on the stock row of that code: "数量合计|金额合计|入库平均单价|入库累计金额" per tab,
-    // then what 校验 says.
-    QStringList adjustment(const QString &code)
-    {
-        QStringList shown;
-        whenModal<frmModify>([this, &shown](frmModify &w) {
-            for (int tab = 0; tab < 2; ++tab) {
-                QTest::mouseClick(w.tbsStrip, Qt::LeftButton, {}, w.tbsStrip->tabRect(tab).center());
-                shown << QStringList{w.lblTitle[3]->text(), w.lblTitle[5]->text(), w.txtSummary[0]->text(),
-                                     w.txtSummary[1]->text()}
-                             .join(QLatin1Char('|'));
-            }
-            ui.clear();
-            QTest::mouseClick(w.cmdVerify, Qt::LeftButton);
-            shown << ui.lastMessage();
-            QTest::mouseClick(w.cmdClose, Qt::LeftButton);
-        });
-        if (!clickEntry(QStringLiteral("mnuCheck_0")) || !stock()->findFirst(QStringLiteral("货品编码='%1'").arg(code))
-            || !clickEntry(QStringLiteral("mnuSubModify_9")))
             return {QStringLiteral("not opened")};
         return shown;
     }
@@ -163,7 +121,7 @@ TEST_F(StockMasterScenario, AMonthWithACancelAndACorrectionCountedReadsTheSameEv
     // 23 × 5.8696 = 135.0008 and 8.5 × 2.50 = 21.25: 156.2508.
     EXPECT_TRUE(totalsShow(4, QStringLiteral("库存3项 估价:￥156.25元"))) << stockTotals().toStdString();
     EXPECT_EQ(goodsWindow(), (QStringList{"A01|5.8696|135", "B01|2.5|21.25"}));
-    EXPECT_EQ(verification(), QStringList(5, QStringLiteral("检查结果:异常项0项.")));
+    EXPECT_EQ(verification(), QStringList(5, QStringLiteral("检查结果:异常项0项. 0")));
     EXPECT_EQ(adjustment(QStringLiteral("A01")),
               (QStringList{"23.00|￥135.00|￥5.87|￥135.00", "23.00|￥135.00|￥5.87|￥135.00", "校验过程没有发现任何问题."}));
     EXPECT_EQ(adjustment(QStringLiteral("B01")),
