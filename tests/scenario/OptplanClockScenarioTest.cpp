@@ -2,7 +2,7 @@
 // ended, with the program's clock moving while the plans window stays open: the name proposed for a
 // new plan follows the day it is asked on, and the movement of each month, and of the leap day
 // alone, is read from the records stamped at the turn of the month.
-#include "ScenarioFixture.h"
+#include "PlanScenarioFixture.h"
 
 #include "core/frmDateRange.h"
 #include "planning/frmPlans.h"
@@ -14,13 +14,13 @@
 namespace kv::test {
 namespace {
 
-class OptplanClockScenario : public ScenarioFixture
+class OptplanClockScenario : public PlanScenarioFixture
 {
 protected:
     // The program's clock is the test's: each document takes the time it is posted at.
     void registerMoreWindows(Workspace &ws) override
     {
-        registerPlanningWindows(ws);
+        PlanScenarioFixture::registerMoreWindows(ws);
         ws.now = [this] { return clock; };
     }
 
@@ -29,34 +29,11 @@ protected:
         clock = at;
         ASSERT_NO_FATAL_FAILURE(post(kind, code, quantity, price));
     }
-    static void clickTab(QTabBar *tabs, int index)
-    {
-        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
-    }
     // The detail rows as the grid shows them: code, need, stock figure and difference.
     static QStringList detailRows(frmPlans &w)
     {
-        QStringList lines;
-        const int n = w.DBGrid->model()->rowCount();
-        for (int r = 0; r < n; ++r) {
-            QStringList cells;
-            for (const char *caption : {"货品编码", "需求数量", "库存数量", "数量差额"})
-                cells << w.DBGrid->model()->index(r, gridColumnCaptioned(w.DBGrid, QString::fromUtf8(caption))).data().toString();
-            lines << cells.join(QLatin1Char('|'));
-        }
-        return lines;
-    }
-    // The movement analysis over the range typed into the date-range dialog.
-    static void analyseMovement(frmPlans &w, const QString &start, const QString &end)
-    {
-        whenModal<frmDateRange>([start, end](frmDateRange &d) {
-            d.txtDateStart->setText(start);
-            d.txtDateEnd->setText(end);
-            QTest::mouseClick(d.OKButton, Qt::LeftButton);
-        });
-        QTest::mouseClick(w.cmdGenerate, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.mnuAnalyze));
-        QTest::mouseClick(w.mnuAnalyze, Qt::LeftButton, {}, w.mnuAnalyze->actionGeometry(w.mnuAnalyzeOnDynamic).center());
+        return shownRows(w, {QStringLiteral("货品编码"), QStringLiteral("需求数量"), QStringLiteral("库存数量"),
+                             QStringLiteral("数量差额")});
     }
 
     QDateTime clock = QDateTime(QDate(2024, 2, 28), QTime(9, 0));

@@ -2,7 +2,7 @@
 // stock view, a purchase plan analysed from the stock and from the movement, the shortage of a kit
 // asked from the entry window and the reference window's stock, partners and kit count, then the
 // same after the account set is opened again. Every figure is worked out by hand.
-#include "ScenarioFixture.h"
+#include "PlanScenarioFixture.h"
 
 #include "core/WorkingSettings.h"
 #include "core/frmDateRange.h"
@@ -21,12 +21,12 @@
 namespace kv::test {
 namespace {
 
-class OptplanFigures : public ScenarioFixture
+class OptplanFigures : public PlanScenarioFixture
 {
 protected:
     void registerMoreWindows(Workspace &ws) override
     {
-        registerPlanningWindows(ws);
+        PlanScenarioFixture::registerMoreWindows(ws);
         registerOptionsWindows(ws);
     }
     // The kit K01: one bolt and two nuts.
@@ -73,38 +73,6 @@ protected:
         ASSERT_NO_FATAL_FAILURE(openSet(path));
     }
 
-    static void clickTab(QTabBar *tabs, int index)
-    {
-        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
-    }
-    static QStringList shownRows(frmPlans &w, const QStringList &captions)
-    {
-        QStringList lines;
-        for (int r = 0; r < w.DBGrid->model()->rowCount(); ++r) {
-            QStringList cells;
-            for (const QString &caption : captions)
-                cells << w.DBGrid->model()->index(r, gridColumnCaptioned(w.DBGrid, caption)).data().toString();
-            lines << cells.join(QLatin1Char('|'));
-        }
-        return lines;
-    }
-    static void analyse(frmPlans &w, QAction *entry)
-    {
-        QTest::mouseClick(w.cmdGenerate, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.mnuAnalyze));
-        QTest::mouseClick(w.mnuAnalyze, Qt::LeftButton, {}, w.mnuAnalyze->actionGeometry(entry).center());
-    }
-    static QStringList listRows(QTreeWidget *list)
-    {
-        QStringList lines;
-        for (int r = 0; r < list->topLevelItemCount(); ++r) {
-            QStringList cells;
-            for (int c = 0; c < list->columnCount(); ++c)
-                cells << list->topLevelItem(r)->text(c);
-            lines << cells.join(QLatin1Char('|'));
-        }
-        return lines;
-    }
     // 库存状况 and, for goods, 供货客户 and 提货客户 of a code in the reference window.
     void readReference(const QString &code, QStringList &stock, QStringList &suppliers, QStringList &customers)
     {

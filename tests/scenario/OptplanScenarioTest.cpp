@@ -2,7 +2,7 @@
 // received, part of both issued, then a plan for the next purchase made in the plans window from
 // the current stock and from the month's movement, the shortage of a line asked from the entry
 // window, and the reference window's layers and partners read. Every figure is worked out by hand.
-#include "ScenarioFixture.h"
+#include "PlanScenarioFixture.h"
 
 #include "core/frmDateRange.h"
 #include "core/frmTrack.h"
@@ -24,12 +24,12 @@
 namespace kv::test {
 namespace {
 
-class OptplanScenario : public ScenarioFixture
+class OptplanScenario : public PlanScenarioFixture
 {
 protected:
     void registerMoreWindows(Workspace &ws) override
     {
-        registerPlanningWindows(ws);
+        PlanScenarioFixture::registerMoreWindows(ws);
         registerOptionsWindows(ws);
     }
 
@@ -44,39 +44,6 @@ protected:
                                          Line{QStringLiteral("B01"), QStringLiteral("30"), {}, {}}}));
     }
 
-    static void clickTab(QTabBar *tabs, int index)
-    {
-        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
-    }
-    // The plan's rows as the grid shows them: the cells of those captions joined by "|".
-    static QStringList shownRows(frmPlans &w, const QStringList &captions)
-    {
-        QStringList lines;
-        const int n = w.DBGrid->model()->rowCount();
-        for (int r = 0; r < n; ++r) {
-            QStringList cells;
-            for (const QString &caption : captions)
-                cells << w.DBGrid->model()->index(r, gridColumnCaptioned(w.DBGrid, caption)).data().toString();
-            lines << cells.join(QLatin1Char('|'));
-        }
-        return lines;
-    }
-    static void analyse(frmPlans &w, QAction *entry)
-    {
-        QTest::mouseClick(w.cmdGenerate, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.mnuAnalyze));
-        QTest::mouseClick(w.mnuAnalyze, Qt::LeftButton, {}, w.mnuAnalyze->actionGeometry(entry).center());
-    }
-    // The movement analysis over the range typed into the date-range dialog.
-    static void analyseMovement(frmPlans &w, const QString &start, const QString &end)
-    {
-        whenModal<frmDateRange>([start, end](frmDateRange &d) {
-            d.txtDateStart->setText(start);
-            d.txtDateEnd->setText(end);
-            QTest::mouseClick(d.OKButton, Qt::LeftButton);
-        });
-        analyse(w, w.mnuAnalyzeOnDynamic);
-    }
     // 入库序列, 供货客户 and 提货客户 of a goods, read in the reference window opened from the menu.
     void readReference(const QString &code, QStringList &layers, QStringList &suppliers, QStringList &customers)
     {
@@ -94,17 +61,6 @@ protected:
             QTest::mouseClick(r.cmdClose, Qt::LeftButton);
         });
         ASSERT_TRUE(clickEntry(QStringLiteral("mnuToolRefers")));
-    }
-    static QStringList listRows(QTreeWidget *list, int from)
-    {
-        QStringList lines;
-        for (int r = 0; r < list->topLevelItemCount(); ++r) {
-            QStringList cells;
-            for (int c = from; c < list->columnCount(); ++c)
-                cells << list->topLevelItem(r)->text(c);
-            lines << cells.join(QLatin1Char('|'));
-        }
-        return lines;
     }
 };
 
