@@ -6,6 +6,7 @@
 #include "DispatcherFixture.h"
 
 #include "core/SysValues.h"
+#include "support/ReadingWorkstation.h"
 
 namespace kv::test {
 namespace {
@@ -36,18 +37,6 @@ protected:
         clock = at("2024-03-01 09:00:00");
     }
 
-    // Another workstation in the middle of reading: its shared lock keeps any commit waiting.
-    std::unique_ptr<Database> startReading()
-    {
-        OpenOptions options;
-        options.password = kTestPassword;
-        options.readOnly = true;
-        options.lockWait = std::chrono::milliseconds(300);
-        std::unique_ptr<Database> reader = Database::open(path, options);
-        reader->beginTrans();
-        reader->scalar(QStringLiteral("SELECT COUNT(*) FROM 货品信息表"));
-        return reader;
-    }
     QString storedLastCode(int kind)
     {
         return value(QStringLiteral("SELECT Value FROM 系统信息表 WHERE Type=?"),
@@ -75,7 +64,7 @@ TEST_F(RefusedCommit, TheEntryWindowsLastNumberStaysAndTheRetryStoresIt)
                                                  QStringLiteral("3"), QStringLiteral("3"), QStringLiteral("车间"), number);
         const QStringList before = dump();
 
-        std::unique_ptr<Database> reader = startReading();
+        std::unique_ptr<Database> reader = startReading(path, kTestPassword);
         state.EntryMode = c.kind;
         GoodInfLine first = l;
         ui.clear();
@@ -114,7 +103,7 @@ TEST_F(RefusedCommit, ACancelRefusedAtTheCommitLeavesTheRecordCurrent)
     ASSERT_TRUE(views->recordView()->findFirst(QStringLiteral("入库单号=1002")));
     const QStringList before = dump();
 
-    std::unique_ptr<Database> reader = startReading();
+    std::unique_ptr<Database> reader = startReading(path, kTestPassword);
     GoodInfLine empty = GoodInfLine::empty(0);
     QString noCode;
     state.UndoInProgress = true;

@@ -31,29 +31,6 @@ protected:
         list->scrollToItem(items.first());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
     }
-    static QStringList shownRows(frmDataGrid &w)
-    {
-        QStringList shown;
-        DataGrid *grid = w.grid();
-        for (int r = 0; r < grid->model()->rowCount(); ++r) {
-            QStringList cells;
-            for (int c = 0; c < grid->columnCount(); ++c)
-                cells << grid->model()->index(r, c).data().toString();
-            shown << cells.join(QLatin1Char('|'));
-        }
-        return shown;
-    }
-    QString statistics(frmDataGrid &w, const QString &caption)
-    {
-        DataGrid *grid = w.grid();
-        const int c = gridColumnCaptioned(grid, caption);
-        if (c < 0 || grid->model()->rowCount() == 0)
-            return QStringLiteral("no column ") + caption;
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, c)).center());
-        ui.clear();
-        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdTotal")), Qt::LeftButton);
-        return ui.lastMessage();
-    }
     struct Seen
     {
         bool opened = false;
@@ -67,8 +44,8 @@ protected:
         Seen seen;
         whenModal<frmDataGrid>([&](frmDataGrid &w) {
             seen.opened = true;
-            seen.rows = shownRows(w);
-            seen.quantities = statistics(w, QStringLiteral("数量"));
+            seen.rows = resultRows(w);
+            seen.quantities = resultStatistics(w, QStringLiteral("数量"));
             whenModal<frmFilter>([&seen](frmFilter &f) {
                 auto *fields = f.findChild<QComboBox *>(QStringLiteral("cboField"));
                 fields->setCurrentIndex(fields->findText(QStringLiteral("货位")));
@@ -84,7 +61,7 @@ protected:
                     f.reject();
             });
             QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdFilter")), Qt::LeftButton);
-            seen.filtered = shownRows(w);
+            seen.filtered = resultRows(w);
             QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton);
         });
         ui.answer(MsgAnswer::Yes);   // 执行查询吗?

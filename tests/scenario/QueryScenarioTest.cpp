@@ -45,32 +45,6 @@ protected:
         combo->setCurrentIndex(i);
         emit combo->activated(i);
     }
-    // The texts the result grid shows, row by row, its cells joined by "|".
-    static QStringList shownRows(frmDataGrid &w)
-    {
-        QStringList shown;
-        DataGrid *grid = w.grid();
-        for (int r = 0; r < grid->model()->rowCount(); ++r) {
-            QStringList cells;
-            for (int c = 0; c < grid->columnCount(); ++c)
-                cells << grid->model()->index(r, c).data().toString();
-            shown << cells.join(QLatin1Char('|'));
-        }
-        return shown;
-    }
-    // 统计 on the column captioned so, chosen by a click on its first cell.
-    QString statistics(frmDataGrid &w, const QString &caption)
-    {
-        DataGrid *grid = w.grid();
-        const int c = gridColumnCaptioned(grid, caption);
-        if (c < 0 || grid->model()->rowCount() == 0)
-            return QStringLiteral("no column ") + caption;
-        const QRect cell = grid->visualRect(grid->model()->index(0, c));
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
-        ui.clear();
-        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdTotal")), Qt::LeftButton);
-        return ui.lastMessage();
-    }
 };
 
 TEST_F(QueryScenario, SalesAcrossTwoCostLayersAreListedCountedAndFilteredToTheCent)
@@ -100,9 +74,9 @@ TEST_F(QueryScenario, SalesAcrossTwoCostLayersAreListedCountedAndFilteredToTheCe
     bool opened = false;
     whenModal<frmDataGrid>([&](frmDataGrid &w) {
         opened = true;
-        listed = shownRows(w);
-        amounts = statistics(w, QStringLiteral("总额"));
-        costs = statistics(w, QStringLiteral("进货价"));
+        listed = resultRows(w);
+        amounts = resultStatistics(w, QStringLiteral("总额"));
+        costs = resultStatistics(w, QStringLiteral("进货价"));
         // 过滤: 数量 > 2 keeps the 螺栓 line only.
         whenModal<frmFilter>([](frmFilter &f) {
             auto *op = f.findChild<QComboBox *>(QStringLiteral("cboOperator"));
@@ -110,8 +84,8 @@ TEST_F(QueryScenario, SalesAcrossTwoCostLayersAreListedCountedAndFilteredToTheCe
             filterBy(f, QStringLiteral("数量"), QStringLiteral("2.5"));
         });
         QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdFilter")), Qt::LeftButton);
-        afterFilter = shownRows(w);
-        filteredAmounts = statistics(w, QStringLiteral("总额"));
+        afterFilter = resultRows(w);
+        filteredAmounts = resultStatistics(w, QStringLiteral("总额"));
         QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton);
     });
     ui.answer(MsgAnswer::Yes);   // 执行查询吗?

@@ -18,6 +18,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
 #include "platform/ui/StatusPanel.h"
+#include "query/frmDataGrid.h"
 #include "query/frmQuery.h"
 #include "query/frmTotalMan.h"
 #include "reports/ReportPrinter.h"
@@ -281,6 +282,31 @@ protected:
     {
         return rows(QStringLiteral("SELECT g.货品编码, s.货位, s.数量 FROM 当前库存表 AS s "
                                    "INNER JOIN 货品信息表 AS g ON g.ID = s.ID ORDER BY g.货品编码, s.rowid"));
+    }
+    // The texts a query's result grid shows, row by row, its cells joined by "|".
+    static QStringList resultRows(frmDataGrid &w)
+    {
+        QStringList shown;
+        DataGrid *grid = w.grid();
+        for (int r = 0; r < grid->model()->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < grid->columnCount(); ++c)
+                cells << grid->model()->index(r, c).data().toString();
+            shown << cells.join(QLatin1Char('|'));
+        }
+        return shown;
+    }
+    // 统计 of a query's result on the column captioned so, chosen by a click on its first cell.
+    QString resultStatistics(frmDataGrid &w, const QString &caption)
+    {
+        DataGrid *grid = w.grid();
+        const int c = gridColumnCaptioned(grid, caption);
+        if (c < 0 || grid->model()->rowCount() == 0)
+            return QStringLiteral("no column ") + caption;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, c)).center());
+        ui.clear();
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdTotal")), Qt::LeftButton);
+        return ui.lastMessage();
     }
     // The goods' stock value and average price as 货品编码|库存总额|平均单价, by goods code.
     QStringList goodsTotals()

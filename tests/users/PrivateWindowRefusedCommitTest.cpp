@@ -3,6 +3,7 @@
 // take the save in: the refusal is shown, nothing is stored, and the edits stay pending, so that
 // choosing another account asks again whether to save them, and Yes then stores them.
 #include "PrivateWindowFixture.h"
+#include "support/ReadingWorkstation.h"
 
 namespace kv::test {
 namespace {
@@ -26,18 +27,6 @@ protected:
         state->CurrentUser = loaded(kSeniorAdministratorID, true);
     }
 
-    // Another workstation in the middle of reading: its shared lock keeps any commit waiting.
-    std::unique_ptr<Database> startReading()
-    {
-        OpenOptions options;
-        options.password = kTestPassword;
-        options.readOnly = true;
-        options.lockWait = std::chrono::milliseconds(300);
-        std::unique_ptr<Database> reader = Database::open(path, options);
-        reader->beginTrans();
-        reader->scalar(QStringLiteral("SELECT COUNT(*) FROM 系统信息表"));
-        return reader;
-    }
 };
 
 TEST_F(PrivateWindowRefusedCommit, RightsTheAccountSetRefusedAreAskedForAgain)
@@ -50,7 +39,7 @@ TEST_F(PrivateWindowRefusedCommit, RightsTheAccountSetRefusedAreAskedForAgain)
     tick(4, true);
     ASSERT_TRUE(w.workingAccount().NeedSave());
 
-    std::unique_ptr<Database> reader = startReading();
+    std::unique_ptr<Database> reader = startReading(path, kTestPassword);
     service.clear();
     click("cmdCTL_2");
     reader->rollback();
@@ -85,7 +74,7 @@ TEST_F(PrivateWindowRefusedCommit, RightsRefusedOnTheQuestionKeepTheAccountAndAr
     clickEntry(ann);
     tick(4, true);
 
-    std::unique_ptr<Database> reader = startReading();
+    std::unique_ptr<Database> reader = startReading(path, kTestPassword);
     service.clear();
     service.answer(MsgAnswer::Yes);
     clickEntry(bob);
@@ -122,7 +111,7 @@ TEST_F(PrivateWindowRefusedCommit, ACloneRefusedLeavesTheSourceLoaded)
     const int entries = list()->topLevelItemCount();
     const int rows = countRows("1=1");
 
-    std::unique_ptr<Database> reader = startReading();
+    std::unique_ptr<Database> reader = startReading(path, kTestPassword);
     service.clear();
     service.answerInput(QString("Copy"));
     click("cmdCTL_3");
