@@ -76,9 +76,9 @@ QDateTime periodEnd(int lPeriod, const QDateTime &start, const QDateTime &end)
     return lPeriod >= PeriodYear && lPeriod <= PeriodDay ? step(start, lPeriod, 1) : end;
 }
 
-void CurrentPeriod(const PeriodSettings &settings, QDateTime &dDate, int lPeriod)
+void CurrentPeriod(const PeriodSettings &settings, QDateTime &dDate, int lPeriod, const QDateTime &now)
 {
-    dDate = QDateTime::currentDateTime();
+    dDate = now;
     dDate.setTime(QTime(dDate.time().hour(), dDate.time().minute(), dDate.time().second()));
     PeriodStart(settings, lPeriod, dDate);
 }

@@ -30,8 +30,10 @@ void PeriodNext(QDateTime &dDate, int lPeriod);
 // The first moment after the period of kind lPeriod that begins at start (the next period's start);
 // `end` for kind 4 and unknown kinds.
 QDateTime periodEnd(int lPeriod, const QDateTime &start, const QDateTime &end);
-// dDate becomes the start of the current period of kind lPeriod (now, for kind 4).
-void CurrentPeriod(const PeriodSettings &settings, QDateTime &dDate, int lPeriod);
+// dDate becomes the start of the period of kind lPeriod that holds the present second `now` (that
+// second itself, for kind 4). The caller passes its own clock, so a window driven by the program's
+// clock and the stored periods agree.
+void CurrentPeriod(const PeriodSettings &settings, QDateTime &dDate, int lPeriod, const QDateTime &now);
 
 // The stored form of "DefaultStart"/"DefaultEnd": "yyyy-MM-dd HH:mm:ss".
 QString dateRangeText(const QDateTime &date);

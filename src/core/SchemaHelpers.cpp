@@ -253,6 +253,16 @@ QString YesSql(const QString &column)
         .arg(column);
 }
 
+QString PlainGoodsSql(const QString &column)
+{
+    return QStringLiteral("(iif(%1, 1, 0) = 0)").arg(column);
+}
+
+QString KitGoodsSql(const QString &column)
+{
+    return QStringLiteral("(iif(%1, 1, 0) <> 0)").arg(column);
+}
+
 QString TextOrNullSql(const QString &column)
 {
     return QStringLiteral("(%1 = ? OR (%1 IS NULL AND ? = ''))").arg(column);

@@ -48,6 +48,13 @@ bool FieldExists(Database *db, const QString &table, const QString &field);
 // empty value are not set.
 QString YesSql(const QString &column);
 
+// The conditions that a kit mark (a column given as it is written in a statement) marks plain goods,
+// or a kit, read as the posting reads the mark: as a yes/no, so -1 or the word True is a kit and 0,
+// the word False or nothing is plain goods. Both dialects read them, so the record views' data filter,
+// the bills' registers and the summaries' joins take their lines alike.
+QString PlainGoodsSql(const QString &column);
+QString KitGoodsSql(const QString &column);
+
 // The SQL test that a text column holds a text bound twice, where an empty text also meets a column
 // left Null, as other tools and earlier builds store a text left empty. Bind TextOrNullBound(text)
 // to both places: a null string would bind as Null, which equals nothing.

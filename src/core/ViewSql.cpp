@@ -350,12 +350,13 @@ QString BuildDocumentViewSQL(Database &db, int kind, int timeStep, ViewDates &da
     }
     const QString recordTable = RecordTableName(kind == DocKind::ProfitView ? DocKind::StockOut : kind);
     if (FieldExists(&db, recordTable, QStringLiteral("BID"))) {
-        // Batch mode shows a kit as its own row; otherwise by its components. The flag is read as
-        // the posting reads it (IIf takes it as a yes/no): old data holds -1 or the word True for a
-        // kit, and the word False or nothing for plain goods. The statement is also read in the old
-        // dialect (the data filter), so it keeps to what both dialects know.
-        criteria << (batchMode ? QStringLiteral("(((BID>0) AND (iif(套件, 1, 0) <> 0)) OR ((BID=0) AND (iif(套件, 1, 0) = 0)))")
-                               : QStringLiteral("(iif(套件, 1, 0) = 0)"));
+        // Batch mode shows a kit as its own row; otherwise by its components. The statement is also
+        // read in the old dialect (the data filter), and the kit mark's conditions are written in
+        // what both dialects know.
+        const QString mark = QStringLiteral("套件");
+        criteria << (batchMode ? QStringLiteral("(((BID>0) AND %1) OR ((BID=0) AND %2))")
+                                     .arg(KitGoodsSql(mark), PlainGoodsSql(mark))
+                               : PlainGoodsSql(mark));
     }
     if (!criteria.isEmpty())
         statement += QStringLiteral(" WHERE ") + criteria.join(QStringLiteral(" AND "));

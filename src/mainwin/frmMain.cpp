@@ -239,15 +239,6 @@ QDateTime presentOf(const MainViews &views)
     return now.isValid() ? now : QDateTime::currentDateTime();
 }
 
-// The start of the period of kind lPeriod that holds the present second.
-QDateTime presentPeriodStart(const MainViews &views, const PeriodSettings &periods, int lPeriod)
-{
-    QDateTime date = presentOf(views);
-    date.setTime(QTime(date.time().hour(), date.time().minute(), date.time().second()));
-    PeriodStart(periods, lPeriod, date);
-    return date;
-}
-
 } // namespace
 
 void frmMain::mnuSubSearch_Click(int index)
@@ -263,7 +254,7 @@ void frmMain::mnuSubSearch_Click(int index)
             if (!askSearchDate(QStringLiteral("请输入检索日期"), start, step))
                 return;
             break;
-        case 3: start = presentPeriodStart(m_views, PeriodSettingsOf(m_settings), step); break;
+        case 3: CurrentPeriod(PeriodSettingsOf(m_settings), start, step, presentOf(m_views)); break;
         default: return;
         }
     } else {

@@ -19,7 +19,7 @@ KitFilter kitFilter(Database &db, const QString &table)
     if (!FieldExists(&db, table, QStringLiteral("BID")))
         return {};
     return {QStringLiteral(" INNER JOIN 货品信息表 ON 货品信息表.ID = %1.ID").arg(table),
-            QStringLiteral(" AND IIf(货品信息表.Complex, 1, 0) = 0")};
+            QStringLiteral(" AND ") + PlainGoodsSql(QStringLiteral("货品信息表.Complex"))};
 }
 
 // The period " #start# AND #end#" as a condition on a time column. Half-open, as the record view

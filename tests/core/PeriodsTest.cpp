@@ -193,11 +193,34 @@ TEST(CorePeriods, CurrentPeriodIsTheStartOfThePeriodHoldingNow)
     const PeriodSettings s{1, 2, 1, QTime(0, 0)};
     const QDateTime before = QDateTime::currentDateTime();
     QDateTime d;
-    CurrentPeriod(s, d, PeriodDay);
+    CurrentPeriod(s, d, PeriodDay, QDateTime::currentDateTime());
     EXPECT_EQ(d.time(), QTime(0, 0));
     EXPECT_TRUE(d.date() == before.date() || d.date() == before.date().addDays(1));
-    CurrentPeriod(s, d, PeriodMonth);
+    CurrentPeriod(s, d, PeriodMonth, QDateTime::currentDateTime());
     EXPECT_EQ(d.date().day(), 1);
+}
+
+// The present moment is the caller's clock, not the system's: a window run on the program's clock
+// returns to the period that clock is in. A free range keeps the present second, its fraction dropped.
+TEST(CorePeriods, CurrentPeriodTakesThePresentFromTheCaller)
+{
+    const PeriodSettings s{1, 2, 1, QTime(8, 30)};
+    const QDateTime now(QDate(2004, 2, 29), QTime(8, 10, 5, 750));
+    const struct {
+        int kind;
+        const char *start;
+    } cases[] = {
+        {PeriodYear, "2004-01-01 08:30:00"},
+        {PeriodMonth, "2004-02-01 08:30:00"},
+        {PeriodDay, "2004-02-28 08:30:00"},  // before the day's divider: still 28 February's day
+        {PeriodRange, "2004-02-29 08:10:05"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        QDateTime d;
+        CurrentPeriod(s, d, c.kind, now);
+        EXPECT_EQ(d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")), QString::fromLatin1(c.start) + ".000");
+    }
 }
 
 TEST(CorePeriods, DividersOutOfRangeAreTakenAtTheNearestValidValue)

@@ -38,9 +38,11 @@ QString quotedName(const QString &name)
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
-// The lines of plain goods in a register query, read as the record view reads them: the kit mark
-// 套件 is 0, the word False where another tool wrote the account set, or left empty.
-const char kPlainLines[] = "(iif(\"套件\", 1, 0) = 0)";
+// The lines of plain goods in a register query, read as the record view reads them.
+QString plainLines()
+{
+    return PlainGoodsSql(QStringLiteral("\"套件\""));
+}
 
 // A document total beyond the largest amount is the old run time's overflow, error 6.
 QString overflowText()
@@ -215,7 +217,7 @@ void printDocumentBill(Workspace &ws)
         Recordset lines(db,
                         QStringLiteral("SELECT * FROM %1 WHERE %2 = ? AND %3 ORDER BY %4")
                             .arg(quotedName(QString::fromUtf16(kind->registerQuery)), quotedName(numberField),
-                                 QString::fromUtf8(kPlainLines), quotedName(sortField)),
+                                 plainLines(), quotedName(sortField)),
                         {number});
         if (lines.isEmpty())
             throw DbError(1000, QStringLiteral("指定的单据号至少需要有一条记录。"));
@@ -265,7 +267,7 @@ void printSalesReceipt(Workspace &ws)
         // so the sale is totalled once.
         Recordset rows(db,
                        QStringLiteral("SELECT * FROM \"出库登记表\" WHERE \"出库单号\" = ? AND %1 ORDER BY %2")
-                           .arg(QString::fromUtf8(kPlainLines), quotedName(sortField)),
+                           .arg(plainLines(), quotedName(sortField)),
                        {number});
         // The receipt's sheet is set on a copy of the printer's settings: the next report prints on
         // the paper the user chose.
