@@ -5,6 +5,7 @@
 #include "script/TemplateVariables.h"
 
 #include "core/FileHelpers.h"
+#include "core/SchemaHelpers.h"
 #include "platform/Currency.h"
 #include "platform/TextUtil.h"
 #include "support/FileSizeLimit.h"
@@ -37,6 +38,9 @@ public:
         context.spoolFolder = dir.path();
         context.userName = QStringLiteral("张三");
         context.quantityFormat = QStringLiteral("0.00");
+        // As the bill command tells a template: whether the account set's record tables are of the
+        // newer format, with a batch number for the lines of a kit.
+        context.bill.supportBatch = db && FieldExists(db, QStringLiteral("入库记录表"), QStringLiteral("BID"));
         context.play = [this](const QString &path) {
             ++plays;
             QFile f(path);
@@ -1199,6 +1203,59 @@ TEST_F(TemplateRecordsTest, RandomRecordCommandsNeverCrash)
         r.ui.clear();
         r.run(text);
         EXPECT_TRUE(r.spoolsGone()) << text.toStdString();
+    }
+}
+
+// An account set of the older format, whose record tables have no batch number, prints the bill of
+// each kind of document: every line once, with the document's totals. The shipped bills asked for
+// the batch number whatever the set, and the database refused the query: no bill of such a set
+// could be printed.
+TEST_F(TemplateRecordsTest, ShippedBillsPrintTheLinesOfASetWithoutBatchNumbers)
+{
+    const struct
+    {
+        int kind;
+        const char *record, *quantityTotal;
+    } bills[] = {
+        {0, "INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间) VALUES "
+            "(1, 51, 2, 1.5, 3, '2026-03-05 09:30:00'), (2, 51, 4, 2.25, 9, '2026-03-05 09:31:00')",
+         "STRING;154;121;6.00;1;;;"},
+        {1, "INSERT INTO 出库记录表 (ID, 出库单号, 数量, 单价, 总额, 时间) VALUES "
+            "(1, 51, 2, 1.5, 3, '2026-03-05 09:30:00'), (2, 51, 4, 2.25, 9, '2026-03-05 09:31:00')",
+         "STRING;154;121;6.00;1;;;"},
+        {2, "INSERT INTO 调拨记录表 (ID, 调拨单号, 数量, 时间, 当前货位, 目的货位) VALUES "
+            "(1, 51, 2, '2026-03-05 09:30:00', '一号库', '二号库'), (2, 51, 4, '2026-03-05 09:31:00', '一号库', '二号库')",
+         "STRING;144;121;6.00;1;;;"},
+        {3, "INSERT INTO 处理记录表 (ID, 处理单号, 货位, 单价, 数量, 价值, 时间, RalRecs_ID) VALUES "
+            "(1, 51, '一号库', 1.5, 2, 3, '2026-03-05 09:30:00', 0), (2, 51, '一号库', 2.25, 4, 9, '2026-03-05 09:31:00', 0)",
+         "STRING;154;121;6.00;1;;;"},
+    };
+    for (const auto &b : bills) {
+        const QString table = billRecordTable(b.kind);
+        SCOPED_TRACE(table.toStdString());
+        // The saved queries over the table are of that format too: none names the batch number.
+        for (const QString &view : db->views())
+            if (db->viewSql(view).contains(table))
+                db->dropView(view);
+        db->dropField(table, QStringLiteral("BID"));
+        db->exec(QString::fromUtf8(b.record));
+    }
+    for (const auto &b : bills) {
+        SCOPED_TRACE(billTemplateName(b.kind).toStdString());
+        TemplateRunner r(db.get());
+        ASSERT_FALSE(r.context.bill.supportBatch);
+        ASSERT_EQ(r.run(shippedTemplate(billTemplateName(b.kind).toLatin1().constData()), QStringLiteral("51")),
+                  TemplateOutcome::Printed)
+            << r.messages().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(r.ui.messages.isEmpty()) << r.messages().join(QStringLiteral(" | ")).toStdString();
+        const QStringList codes = r.spool.filter(QRegularExpression(QStringLiteral("^STRINGS;12;\\d+;A0\\d;")));
+        EXPECT_EQ(codes, (QStringList{QStringLiteral("STRINGS;12;49;A01;;;;"), QStringLiteral("STRINGS;12;56;A02;;;;")}));
+        EXPECT_TRUE(r.spool.contains(QString::fromUtf8(b.quantityTotal)))
+            << b.quantityTotal << "\n" << r.spool.join(QLatin1Char('\n')).toStdString();
+        if (b.kind != 2) {
+            EXPECT_TRUE(r.spool.contains(QStringLiteral("STRING;198;121;12.00;1;;;")))
+                << r.spool.join(QLatin1Char('\n')).toStdString();
+        }
     }
 }
 
