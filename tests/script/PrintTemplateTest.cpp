@@ -1259,5 +1259,39 @@ TEST_F(TemplateRecordsTest, ShippedBillsPrintTheLinesOfASetWithoutBatchNumbers)
     }
 }
 
+// The stock-out bill names its receiving unit and handler by the account set's operation mode, as the
+// entry window, the stock-out register and the tabular bill name them: 领料单位 and 领料人 in mode 0,
+// the mode of a new account set, 提货单位 and 提货人 in the others; so does the receiver's signature.
+// The bill said 提货单位, 经办人 and 提货人签字 whatever the mode.
+TEST_F(TemplateRecordsTest, StockOutBillNamesItsPartyByTheOperationMode)
+{
+    db->exec(QStringLiteral("INSERT INTO 客户信息表 (Cus_ID, 客户名称, Customer) VALUES (7, '城西工地', 1)"));
+    db->exec(QStringLiteral("INSERT INTO 雇员信息表 (Emp_ID, 姓名) VALUES (3, '李四')"));
+    db->exec(QStringLiteral("INSERT INTO 出库记录表 (ID, 出库单号, 数量, 单价, 总额, 时间, Cus_ID, 经办人ID, BID) VALUES "
+                            "(1, 61, 2, 1.5, 3, '2026-03-05 09:30:00', 7, 3, 0)"));
+    const struct
+    {
+        const char *stored;   // the OperMode setting, none when null
+        const char *word;
+    } modes[] = {{nullptr, "领料"}, {"0", "领料"}, {"1", "提货"}, {"2", "提货"}};
+    for (const auto &m : modes) {
+        SCOPED_TRACE(m.stored ? m.stored : "none");
+        db->exec(QStringLiteral("DELETE FROM 系统信息表 WHERE Type='OperMode'"));
+        if (m.stored)
+            db->exec(QStringLiteral("INSERT INTO 系统信息表 (Type, \"No\", Value) VALUES ('OperMode', 0, ?)"),
+                     {QString::fromLatin1(m.stored)});
+        TemplateRunner r(db.get());
+        ASSERT_EQ(r.run(shippedTemplate("Export.tld"), QStringLiteral("61")), TemplateOutcome::Printed)
+            << r.messages().join(QStringLiteral(" | ")).toStdString();
+        const QString word = QString::fromUtf8(m.word);
+        EXPECT_TRUE(r.spool.contains(QStringLiteral("STRING;12;34;%1单位: 城西工地;;;;").arg(word)))
+            << r.spool.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(r.spool.contains(QStringLiteral("STRING;120;34;%1人: 李四;;;;").arg(word)))
+            << r.spool.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(r.spool.contains(QStringLiteral("STRING;150;139;%1人签字:;;;;").arg(word)))
+            << r.spool.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
 } // namespace
 } // namespace kv::test
