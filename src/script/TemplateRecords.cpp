@@ -5,6 +5,7 @@
 #include "platform/Format.h"
 #include "platform/LegacySupport.h"
 #include "platform/UserService.h"
+#include "platform/Values.h"
 #include "script/EvalExpression.h"
 #include "script/SpoolFile.h"
 #include "script/TemplateVariables.h"
@@ -59,6 +60,19 @@ QString fieldText(const QVariant &v)
     if (v.typeId() == QMetaType::Bool)
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     return v.toString();
+}
+
+// Whether a field of the recordset, named as the record reads it (the first of that name, letters
+// in any case), is taken from a table's yes/no field.
+bool isYesNoField(const TemplateRecVar &rec, const QString &field)
+{
+    if (rec.yesNoFields.isEmpty())
+        return false;
+    const QStringList names = rec.records->fieldNames();
+    for (int i = 0; i < names.size(); ++i)
+        if (names.at(i).compare(field, Qt::CaseInsensitive) == 0)
+            return rec.yesNoFields.contains(i);
+    return false;
 }
 
 // An amount as a running total adds it and a format takes it exactly: a plain decimal of at most four places that an amount
@@ -246,7 +260,11 @@ int EvalRecordExpression(TemplateVariables &vars, int recordsetIndex, QString &t
             if (!rec.records)
                 throw DbError(91, QStringLiteral("对象变量或 With 块变量未设置"));
             const QString field = work.mid(open + 1, close - open - 1);
-            QString value = fieldText(rec.records->value(field));
+            const QVariant stored = rec.records->value(field);
+            // A yes/no field reads as the run time writes a Boolean, whatever form the file holds.
+            QString value = isYesNoField(rec, field) && !stored.isNull()
+                                ? (toBool(stored) ? QStringLiteral("True") : QStringLiteral("False"))
+                                : fieldText(stored);
             value.replace(QLatin1Char('#'), kHashMask);
             value.replace(QLatin1Char('&'), kAmpMask);
             work.replace(open, close - open + 1, value);

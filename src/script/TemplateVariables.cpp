@@ -1,15 +1,31 @@
 #include "script/TemplateVariables.h"
 
 #include "core/FileHelpers.h"
+#include "platform/Database.h"
+#include "platform/DatabaseSupport.h"
 #include "platform/DbError.h"
 #include "platform/SqlDialect.h"
 #include "platform/UserService.h"
 #include "platform/UserSqlContext.h"
 #include "script/EvalExpression.h"
 
+#include <QHash>
+
 namespace kv {
 
 namespace {
+
+// Whether a table's field is a yes/no field; a table whose definition cannot be read (a temporary
+// one of the connection) has none.
+bool yesNoField(Database &db, const QString &table, const QString &column)
+{
+    try {
+        const std::optional<FieldDef> def = db.field(table, column);
+        return def && def->type == FieldType::Boolean;
+    } catch (const DbError &) {
+        return false;
+    }
+}
 
 bool isPredefined(const QString &upperName)
 {
@@ -172,6 +188,7 @@ int TemplateVariables::assignQuery(int k, const QString &value, bool quiet)
     TemplateRecVar &rec = *m_recs[k - 1];
     rec.query = query;
     rec.records.reset();
+    rec.yesNoFields.clear();
     try {
         if (!m_db)
             throw DbError(DbErr::General, QStringLiteral("没有打开的帐套"));
@@ -181,8 +198,38 @@ int TemplateVariables::assignQuery(int k, const QString &value, bool quiet)
         while (sql.endsWith(QLatin1Char(';')))
             sql.chop(1);
         sql = QStringLiteral("SELECT * FROM (") + sql + QStringLiteral("\n)");
-        UserSqlContext guard(*m_db);
-        guard.run([&] { rec.records = std::make_unique<Recordset>(*m_db, sql); });
+        struct Origin
+        {
+            QString name, table, column;
+        };
+        QList<Origin> origins;   // per column of the query: the table and field it is taken from
+        {
+            UserSqlContext guard(*m_db);
+            guard.run([&] {
+                rec.records = std::make_unique<Recordset>(*m_db, sql);
+                const detail::Statement shape(m_db->handle(), sql);
+                for (int i = 0; i < shape.columnCount(); ++i)
+                    origins.append({shape.columnName(i), shape.originTable(i), shape.originColumn(i)});
+            });
+        }
+        // A field taken as it is from a table's yes/no field, through a join or a saved query too,
+        // is that field, as the old engine's recordsets kept their fields' types. (Field definitions
+        // are read outside the template's own statement, which may read no schema.) Fields are
+        // matched by name, the n-th of a name to the n-th.
+        const QStringList names = rec.records->fieldNames();
+        QHash<QString, int> seen;
+        for (const Origin &o : std::as_const(origins)) {
+            const int occurrence = seen[o.name]++;
+            if (o.table.isEmpty())
+                continue;
+            if (!yesNoField(*m_db, o.table, o.column))
+                continue;
+            for (int j = 0, n = 0; j < names.size(); ++j)
+                if (names.at(j) == o.name && n++ == occurrence) {
+                    rec.yesNoFields.insert(j);
+                    break;
+                }
+        }
     } catch (const DbError &e) {
         if (!quiet)
             m_ui.message(e.message(), MsgIcon::Warning);

@@ -6,6 +6,7 @@
 
 #include <QIODevice>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -47,6 +48,7 @@ struct TemplateRecVar
     QString name;
     QString query;
     std::unique_ptr<Recordset> records;
+    QSet<int> yesNoFields;   // the fields of records taken as they are from a table's yes/no field
     QList<TemplatePrintInfo> printInfo;
     QList<TemplateAccum> accums;
 };

@@ -1293,5 +1293,42 @@ TEST_F(TemplateRecordsTest, StockOutBillNamesItsPartyByTheOperationMode)
     }
 }
 
+// A yes/no field of a bill's records prints as True or False, as the run time writes a Boolean, in a row
+// and through RecValue alike, whichever form the file holds for it and whether the query takes it
+// from its table, a join or a saved query; left empty it prints nothing, and what is worked out of
+// it stays a number. It printed the number or word stored, so one bill showed 1, -1 and True for kits.
+TEST_F(TemplateRecordsTest, YesNoFieldsPrintAsTrueOrFalse)
+{
+    db->exec(QStringLiteral("INSERT INTO 货品信息表 (ID, 货品编码, 名称, Complex) VALUES (11, 'K1', '甲', 1), (12, 'K2', '乙', -1), "
+                            "(13, 'K3', '丙', 'True'), (14, 'K4', '丁', 'false'), (15, 'K5', '戊', 0), (16, 'K6', '己', NULL)"));
+    db->exec(QStringLiteral("CREATE VIEW 套件清单 AS SELECT 货品编码 AS 编码, Complex AS 是否套件 FROM 货品信息表"));
+    const char *queries[] = {
+        "SELECT 货品编码 AS 编码, Complex AS 套件, IIf(Complex, 1, 0) AS 标记 FROM 货品信息表 WHERE ID > 10 ORDER BY 货品编码",
+        "SELECT G.货品编码 AS 编码, G.Complex AS 套件, IIf(G.Complex, 1, 0) AS 标记 FROM 货品信息表 AS G LEFT JOIN 当前库存表 AS S "
+        "ON S.ID = G.ID WHERE G.ID > 10 ORDER BY G.货品编码",
+        "SELECT 编码, 是否套件 AS 套件, IIf(是否套件, 1, 0) AS 标记 FROM 套件清单 WHERE 编码 >= 'K' ORDER BY 编码",
+    };
+    for (const char *query : queries) {
+        SCOPED_TRACE(query);
+        TemplateRunner r(db.get());
+        const QString text = QStringLiteral("Dim;Recordset;rs\nDim;String;V\nSet;rs;\"%1\"\n"
+                                            "RecValue;V;rs;[套件]\nString;0;0;#V\n"
+                                            "PrnTemplet;0;0;[编码]\nPrnInfo;Add;rs;code\n"
+                                            "PrnTemplet;10;0;[套件]\nPrnInfo;Add;rs;kit\n"
+                                            "PrnTemplet;20;0;[标记]\nPrnInfo;Add;rs;mark\n"
+                                            "RecsPrn;0;10;rs;10;0;5\n")
+                                 .arg(QString::fromUtf8(query));
+        ASSERT_EQ(r.run(text), TemplateOutcome::Printed) << r.messages().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(r.spool, (QStringList{"STRING;0;0;True;;;;",
+                                        "STRINGS;0;10;K1;;;;", "STRINGS;10;10;True;;;;", "STRINGS;20;10;1;;;;",
+                                        "STRINGS;0;15;K2;;;;", "STRINGS;10;15;True;;;;", "STRINGS;20;15;1;;;;",
+                                        "STRINGS;0;20;K3;;;;", "STRINGS;10;20;True;;;;", "STRINGS;20;20;1;;;;",
+                                        "STRINGS;0;25;K4;;;;", "STRINGS;10;25;False;;;;", "STRINGS;20;25;0;;;;",
+                                        "STRINGS;0;30;K5;;;;", "STRINGS;10;30;False;;;;", "STRINGS;20;30;0;;;;",
+                                        "STRINGS;0;35;K6;;;;", "STRINGS;10;35;;;;;", "STRINGS;20;35;0;;;;"}))
+            << r.messages().join(QStringLiteral(" | ")).toStdString();
+    }
+}
+
 } // namespace
 } // namespace kv::test
