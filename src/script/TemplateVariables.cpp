@@ -15,16 +15,17 @@ namespace kv {
 
 namespace {
 
-// Whether a table's field is a yes/no field; a table whose definition cannot be read (a temporary
-// one of the connection) has none.
-bool yesNoField(Database &db, const QString &table, const QString &column)
+// The type of a table's field when it is a yes/no or a date field; none for any other, and for a
+// table whose definition cannot be read (a temporary one of the connection).
+std::optional<FieldType> textedFieldType(Database &db, const QString &table, const QString &column)
 {
     try {
         const std::optional<FieldDef> def = db.field(table, column);
-        return def && def->type == FieldType::Boolean;
+        if (def && (def->type == FieldType::Boolean || def->type == FieldType::Date))
+            return def->type;
     } catch (const DbError &) {
-        return false;
     }
+    return std::nullopt;
 }
 
 bool isPredefined(const QString &upperName)
@@ -188,7 +189,7 @@ int TemplateVariables::assignQuery(int k, const QString &value, bool quiet)
     TemplateRecVar &rec = *m_recs[k - 1];
     rec.query = query;
     rec.records.reset();
-    rec.yesNoFields.clear();
+    rec.typedFields.clear();
     try {
         if (!m_db)
             throw DbError(DbErr::General, QStringLiteral("没有打开的帐套"));
@@ -212,21 +213,22 @@ int TemplateVariables::assignQuery(int k, const QString &value, bool quiet)
                     origins.append({shape.columnName(i), shape.originTable(i), shape.originColumn(i)});
             });
         }
-        // A field taken as it is from a table's yes/no field, through a join or a saved query too,
-        // is that field, as the old engine's recordsets kept their fields' types. (Field definitions
-        // are read outside the template's own statement, which may read no schema.) Fields are
-        // matched by name, the n-th of a name to the n-th.
+        // A field taken as it is from a table's yes/no or date field, through a join or a saved
+        // query too, is that field, as the old engine's recordsets kept their fields' types. (Field
+        // definitions are read outside the template's own statement, which may read no schema.)
+        // Fields are matched by name, the n-th of a name to the n-th.
         const QStringList names = rec.records->fieldNames();
         QHash<QString, int> seen;
         for (const Origin &o : std::as_const(origins)) {
             const int occurrence = seen[o.name]++;
             if (o.table.isEmpty())
                 continue;
-            if (!yesNoField(*m_db, o.table, o.column))
+            const std::optional<FieldType> type = textedFieldType(*m_db, o.table, o.column);
+            if (!type)
                 continue;
             for (int j = 0, n = 0; j < names.size(); ++j)
                 if (names.at(j) == o.name && n++ == occurrence) {
-                    rec.yesNoFields.insert(j);
+                    rec.typedFields.insert(j, *type);
                     break;
                 }
         }

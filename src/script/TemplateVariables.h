@@ -6,7 +6,7 @@
 
 #include <QIODevice>
 #include <QList>
-#include <QSet>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -48,7 +48,8 @@ struct TemplateRecVar
     QString name;
     QString query;
     std::unique_ptr<Recordset> records;
-    QSet<int> yesNoFields;   // the fields of records taken as they are from a table's yes/no field
+    // The fields of records taken as they are from a table's yes/no or date field, by their place.
+    QHash<int, FieldType> typedFields;
     QList<TemplatePrintInfo> printInfo;
     QList<TemplateAccum> accums;
 };

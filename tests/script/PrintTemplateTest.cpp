@@ -1330,5 +1330,34 @@ TEST_F(TemplateRecordsTest, YesNoFieldsPrintAsTrueOrFalse)
     }
 }
 
+// A date field of a bill's records prints as the run time writes a date: the day alone at midnight,
+// with its time otherwise, whether the day was written with or without the midnight time, and whether
+// the query takes it from its table or through a saved query; left empty it prints nothing. It
+// printed the text stored, a midnight with its 00:00:00.
+TEST_F(TemplateRecordsTest, DateFieldsPrintAsTheProgramWritesADate)
+{
+    db->exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间) VALUES "
+                            "(1, 71, 1, 1, 1, '2026-03-05 00:00:00'), (1, 71, 1, 1, 1, '2026-03-05'), "
+                            "(1, 71, 1, 1, 1, '2026-03-05 09:30:00'), (1, 71, 1, 1, 1, NULL)"));
+    db->exec(QStringLiteral("CREATE VIEW 入库时间 AS SELECT 入库单号 AS 单号, 时间 AS 日期, rowid AS 序 FROM 入库记录表"));
+    const char *queries[] = {
+        "SELECT 时间 AS 日期 FROM 入库记录表 WHERE 入库单号 = 71 ORDER BY rowid",
+        "SELECT 日期 FROM 入库时间 WHERE 单号 = 71 ORDER BY 序",
+    };
+    for (const char *query : queries) {
+        SCOPED_TRACE(query);
+        TemplateRunner r(db.get());
+        const QString text = QStringLiteral("Dim;Recordset;rs\nDim;String;V\nSet;rs;\"%1\"\n"
+                                            "RecValue;V;rs;[日期]\nString;0;0;#V\n"
+                                            "PrnTemplet;0;0;[日期]\nPrnInfo;Add;rs;day\n"
+                                            "RecsPrn;0;10;rs;10;0;5\n")
+                                 .arg(QString::fromUtf8(query));
+        ASSERT_EQ(r.run(text), TemplateOutcome::Printed) << r.messages().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(r.spool, (QStringList{"STRING;0;0;2026-03-05;;;;", "STRINGS;0;10;2026-03-05;;;;",
+                                        "STRINGS;0;15;2026-03-05;;;;", "STRINGS;0;20;2026-03-05 09:30:00;;;;",
+                                        "STRINGS;0;25;;;;;"}));
+    }
+}
+
 } // namespace
 } // namespace kv::test
