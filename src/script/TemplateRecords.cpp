@@ -5,6 +5,7 @@
 #include "platform/Format.h"
 #include "platform/LegacySupport.h"
 #include "platform/UserService.h"
+#include "platform/Values.h"
 #include "script/EvalExpression.h"
 #include "script/SpoolFile.h"
 #include "script/TemplateVariables.h"
@@ -59,6 +60,33 @@ QString fieldText(const QVariant &v)
     if (v.typeId() == QMetaType::Bool)
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     return v.toString();
+}
+
+// A field of the current record as text, the field named as the record reads it (the first of that
+// name, letters in any case): a field taken from a table's yes/no or date field reads as the run time
+// writes a Boolean or a date, whatever form the file holds.
+QString recordText(const TemplateRecVar &rec, const QString &field)
+{
+    const QVariant stored = rec.records->value(field);
+    if (stored.isNull() || rec.typedFields.isEmpty())
+        return fieldText(stored);
+    const QStringList names = rec.records->fieldNames();
+    for (int i = 0; i < names.size(); ++i) {
+        if (names.at(i).compare(field, Qt::CaseInsensitive) != 0)
+            continue;
+        switch (rec.typedFields.value(i, FieldType::Text)) {
+        case FieldType::Boolean:
+            return toBool(stored) ? QStringLiteral("True") : QStringLiteral("False");
+        case FieldType::Date:
+            if (const std::optional<QDateTime> moment = legacy::parseDateText(stored.toString()))
+                return fieldText(*moment);
+            break;
+        default:
+            break;
+        }
+        break;
+    }
+    return fieldText(stored);
 }
 
 // An amount as a running total adds it and a format takes it exactly: a plain decimal of at most four places that an amount
@@ -246,7 +274,7 @@ int EvalRecordExpression(TemplateVariables &vars, int recordsetIndex, QString &t
             if (!rec.records)
                 throw DbError(91, QStringLiteral("对象变量或 With 块变量未设置"));
             const QString field = work.mid(open + 1, close - open - 1);
-            QString value = fieldText(rec.records->value(field));
+            QString value = recordText(rec, field);
             value.replace(QLatin1Char('#'), kHashMask);
             value.replace(QLatin1Char('&'), kAmpMask);
             work.replace(open, close - open + 1, value);

@@ -1,15 +1,32 @@
 #include "script/TemplateVariables.h"
 
 #include "core/FileHelpers.h"
+#include "platform/Database.h"
+#include "platform/DatabaseSupport.h"
 #include "platform/DbError.h"
 #include "platform/SqlDialect.h"
 #include "platform/UserService.h"
 #include "platform/UserSqlContext.h"
 #include "script/EvalExpression.h"
 
+#include <QHash>
+
 namespace kv {
 
 namespace {
+
+// The type of a table's field when it is a yes/no or a date field; none for any other, and for a
+// table whose definition cannot be read (a temporary one of the connection).
+std::optional<FieldType> textedFieldType(Database &db, const QString &table, const QString &column)
+{
+    try {
+        const std::optional<FieldDef> def = db.field(table, column);
+        if (def && (def->type == FieldType::Boolean || def->type == FieldType::Date))
+            return def->type;
+    } catch (const DbError &) {
+    }
+    return std::nullopt;
+}
 
 bool isPredefined(const QString &upperName)
 {
@@ -172,6 +189,7 @@ int TemplateVariables::assignQuery(int k, const QString &value, bool quiet)
     TemplateRecVar &rec = *m_recs[k - 1];
     rec.query = query;
     rec.records.reset();
+    rec.typedFields.clear();
     try {
         if (!m_db)
             throw DbError(DbErr::General, QStringLiteral("没有打开的帐套"));
@@ -181,8 +199,39 @@ int TemplateVariables::assignQuery(int k, const QString &value, bool quiet)
         while (sql.endsWith(QLatin1Char(';')))
             sql.chop(1);
         sql = QStringLiteral("SELECT * FROM (") + sql + QStringLiteral("\n)");
-        UserSqlContext guard(*m_db);
-        guard.run([&] { rec.records = std::make_unique<Recordset>(*m_db, sql); });
+        struct Origin
+        {
+            QString name, table, column;
+        };
+        QList<Origin> origins;   // per column of the query: the table and field it is taken from
+        {
+            UserSqlContext guard(*m_db);
+            guard.run([&] {
+                rec.records = std::make_unique<Recordset>(*m_db, sql);
+                const detail::Statement shape(m_db->handle(), sql);
+                for (int i = 0; i < shape.columnCount(); ++i)
+                    origins.append({shape.columnName(i), shape.originTable(i), shape.originColumn(i)});
+            });
+        }
+        // A field taken as it is from a table's yes/no or date field, through a join or a saved
+        // query too, is that field, as the old engine's recordsets kept their fields' types. (Field
+        // definitions are read outside the template's own statement, which may read no schema.)
+        // Fields are matched by name, the n-th of a name to the n-th.
+        const QStringList names = rec.records->fieldNames();
+        QHash<QString, int> seen;
+        for (const Origin &o : std::as_const(origins)) {
+            const int occurrence = seen[o.name]++;
+            if (o.table.isEmpty())
+                continue;
+            const std::optional<FieldType> type = textedFieldType(*m_db, o.table, o.column);
+            if (!type)
+                continue;
+            for (int j = 0, n = 0; j < names.size(); ++j)
+                if (names.at(j) == o.name && n++ == occurrence) {
+                    rec.typedFields.insert(j, *type);
+                    break;
+                }
+        }
     } catch (const DbError &e) {
         if (!quiet)
             m_ui.message(e.message(), MsgIcon::Warning);

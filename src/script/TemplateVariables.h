@@ -6,6 +6,7 @@
 
 #include <QIODevice>
 #include <QList>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -47,6 +48,8 @@ struct TemplateRecVar
     QString name;
     QString query;
     std::unique_ptr<Recordset> records;
+    // The fields of records taken as they are from a table's yes/no or date field, by their place.
+    QHash<int, FieldType> typedFields;
     QList<TemplatePrintInfo> printInfo;
     QList<TemplateAccum> accums;
 };

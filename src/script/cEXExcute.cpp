@@ -303,8 +303,8 @@ void cEXExcute::GetTBLValue(cVariants &p)
             const std::optional<QString> column = sourceColumn(m_db, *source, fieldText);
             statement = adaptLegacySql(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
                                            .arg(column ? bracketed(*column) : fieldText, bracketed(*source), filter));
-            // (Looked up before the script's own statement runs, which may read no schema.) A saved
-            // query keeps no field definitions: its columns read as their values.
+            // (Field definitions are looked up outside the script's own statement, which may read
+            // no schema.)
             if (column && m_db.tableExists(*source))
                 def = m_db.field(*source, *column);
         } else if (tableText.contains(u' ')) {
@@ -313,18 +313,30 @@ void cEXExcute::GetTBLValue(cVariants &p)
         } else {
             throw detail::makeError(DbErr::InputNotFound, tableText);
         }
+        QVariant v;
+        bool found = false;
+        QString originTable, originColumn;
+        {
+            UserSqlContext guard(m_db);
+            guard.run([&] {
+                QSqlQuery q = m_db.exec(statement);
+                found = q.next();
+                if (found)
+                    v = q.value(0);
+                if (found && !def) {
+                    const detail::Statement shape(m_db.handle(), statement);
+                    originTable = shape.originTable(0);
+                    originColumn = shape.originColumn(0);
+                }
+            });
+        }
+        // A column that a saved query or the author's join takes as it is from a table keeps that
+        // table's field, as the old engine's queries kept their fields' types.
+        if (!originTable.isEmpty())
+            def = m_db.field(originTable, originColumn);
         // A yes/no column reads as the run time writes a Boolean, True or False, whatever number
         // stands for it in the file.
         const bool yesNo = def && def->type == FieldType::Boolean;
-        QVariant v;
-        bool found = false;
-        UserSqlContext guard(m_db);
-        guard.run([&] {
-            QSqlQuery q = m_db.exec(statement);
-            found = q.next();
-            if (found)
-                v = q.value(0);
-        });
         if (!found)
             throw DbError(1000, QStringLiteral("指定条件记录不存在!"));
         if (v.isNull())

@@ -318,6 +318,50 @@ TEST_F(ScriptedIssueScenario, ALetteredNumberWithAnApostropheSelectsItsOwnBill)
         EXPECT_TRUE(list.first().contains(text)) << text.toStdString() << "\n" << list.first().toStdString();
 }
 
+// Document numbers converted midway: a stock-in posted under numbers, the numbers turned into their
+// lettered form in the options window, then back into numbers; the bill of the document is printed
+// after each change, selected by its number as the account set then stores it.
+// The views follow the options window's conversion, as in the program.
+class ScriptedIssueReloadScenario : public ScriptedIssueScenario
+{
+protected:
+    bool viewsFollowWindows() const override { return true; }
+};
+
+TEST_F(ScriptedIssueReloadScenario, BillsFollowTheirNumbersThroughBothConversions)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("3"), QStringLiteral("5")));
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("B01"), QStringLiteral("2"), QStringLiteral("2")));
+    ASSERT_EQ(rows(QStringLiteral("SELECT 入库单号, 数量, 总额 FROM 入库记录表 ORDER BY rowid")),
+              (QStringList{"1|3|15", "2|2|4"}));
+    const struct
+    {
+        bool lettered;
+        const char *stored, *find, *printedNumber;
+    } steps[] = {{true, "0000001", "入库单号='0000001'", "单号: 0000001"}, {false, "1", "入库单号=1", "单号: 1"}};
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.stored);
+        ASSERT_NO_FATAL_FAILURE(changeOptions([&](frmOptions &d) {
+            openOverprintPage(d);
+            auto *box = d.findChild<QCheckBox *>(QStringLiteral("chkTNStyle"));
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+            ui.answer(MsgAnswer::Yes);   // the numbers are converted
+        }));
+        ASSERT_EQ(workspace->settings.AlphaNo, step.lettered) << ui.lastMessage().toStdString();
+        ASSERT_EQ(rows(QStringLiteral("SELECT 入库单号 FROM 入库记录表 ORDER BY rowid")).value(0), QString::fromLatin1(step.stored));
+        ASSERT_TRUE(records()->findFirst(QString::fromUtf8(step.find)));
+        ui.clear();
+        const QStringList bill = printed(QStringLiteral("mnuSubPrnBills"),
+                                         QStringLiteral("bill-%1.pdf").arg(QString::fromLatin1(step.stored)));
+        ASSERT_EQ(bill.size(), 1) << ui.lastMessage().toStdString();
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        for (const QString &text : {QString::fromUtf8(step.printedNumber), QStringLiteral("螺栓"), QStringLiteral("15.00"),
+                                    QStringLiteral("壹拾伍元整")})
+            EXPECT_TRUE(bill.first().contains(text)) << text.toStdString() << "\n" << bill.first().toStdString();
+        EXPECT_FALSE(bill.first().contains(QStringLiteral("螺母"))) << bill.first().toStdString();
+    }
+}
+
 // Names written with brackets, as 螺栓[M8] or a supplier's branch 华东五金[上海]: the standard bill
 // prints them as they are. A bracket inside a printed value was read as a reference to a field of
 // that name, so the bill failed with the field not found and printed nothing.

@@ -211,6 +211,39 @@ TEST_F(HostFunctions, GetTBLValueReadsYesNoAsTrueOrFalse)
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
 }
 
+// A yes/no column read through a saved query, or through a source the script writes as a join, reads
+// as True or False as it does from its table, whichever form the file holds for it: there it read as
+// the number or word stored (1, -1, True), and a script comparing it with True took a kit for plain
+// goods.
+TEST_F(HostFunctions, YesNoReadThroughAQueryReadsAsFromItsTable)
+{
+    db->exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 名称, Complex) VALUES ('K1', '甲', 1), ('K2', '乙', -1), "
+                            "('K3', '丙', 'True'), ('K4', '丁', 'false'), ('K5', '戊', 0)"));
+    db->exec(QStringLiteral("INSERT INTO 雇员信息表 (Emp_ID, 姓名) VALUES (1, '张三')"));
+    db->exec(QStringLiteral("INSERT INTO 客户信息表 (Cus_ID, 客户名称) VALUES (1, '华东五金')"));
+    db->exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间, 经办人ID, Sup_ID, BID) "
+                            "SELECT ID, 7, 1, 1, 1, '2026-03-05 09:30:00', 1, 1, 0 FROM 货品信息表 WHERE 货品编码 >= 'K'"));
+    db->exec(QStringLiteral("CREATE VIEW 套件清单 AS SELECT 货品编码 AS 编码, Complex AS 是否套件 FROM 货品信息表"));
+    const struct
+    {
+        const char *code, *read;
+    } marks[] = {{"K1", "True"}, {"K2", "True"}, {"K3", "True"}, {"K4", "False"}, {"K5", "False"}};
+    for (const auto &m : marks) {
+        const QString code = QString::fromLatin1(m.code);
+        for (const QString &line :
+             {QStringLiteral("GetTBLValue;货品信息表;Complex;货品编码='%1';R"), QStringLiteral("GetTBLValue;套件清单;是否套件;编码='%1';R"),
+              QStringLiteral("GetTBLValue;入库登记表;套件;货品编码='%1';R"),
+              QStringLiteral("GetTBLValue;货品信息表 AS G INNER JOIN 入库记录表 AS R ON R.ID = G.ID;G.Complex;G.货品编码='%1';R")}) {
+            SCOPED_TRACE(line.arg(code).toStdString());
+            ui.clear();
+            EXPECT_EQ(run({line.arg(code)}), QString::fromLatin1(m.read));
+            EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        }
+    }
+    // What is worked out of a yes/no column is a number as the query gives it.
+    EXPECT_EQ(run({"GetTBLValue;套件清单;Count(是否套件);编码 Like 'K*';R"}), QStringLiteral("5"));
+}
+
 TEST_F(HostFunctions, GetTBLValueWithoutRowShowsAndEmpties)
 {
     EXPECT_EQ(run({"SET;R;old", "GetTBLValue;货品信息表;名称;货品编码='ZZZ';R", "SET;R;#R&\"|\""}), QStringLiteral("|"));

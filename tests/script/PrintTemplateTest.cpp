@@ -5,6 +5,7 @@
 #include "script/TemplateVariables.h"
 
 #include "core/FileHelpers.h"
+#include "core/SchemaHelpers.h"
 #include "platform/Currency.h"
 #include "platform/TextUtil.h"
 #include "support/FileSizeLimit.h"
@@ -37,6 +38,9 @@ public:
         context.spoolFolder = dir.path();
         context.userName = QStringLiteral("张三");
         context.quantityFormat = QStringLiteral("0.00");
+        // As the bill command tells a template: whether the account set's record tables are of the
+        // newer format, with a batch number for the lines of a kit.
+        context.bill.supportBatch = db && FieldExists(db, QStringLiteral("入库记录表"), QStringLiteral("BID"));
         context.play = [this](const QString &path) {
             ++plays;
             QFile f(path);
@@ -1199,6 +1203,159 @@ TEST_F(TemplateRecordsTest, RandomRecordCommandsNeverCrash)
         r.ui.clear();
         r.run(text);
         EXPECT_TRUE(r.spoolsGone()) << text.toStdString();
+    }
+}
+
+// An account set of the older format, whose record tables have no batch number, prints the bill of
+// each kind of document: every line once, with the document's totals. The shipped bills asked for
+// the batch number whatever the set, and the database refused the query: no bill of such a set
+// could be printed.
+TEST_F(TemplateRecordsTest, ShippedBillsPrintTheLinesOfASetWithoutBatchNumbers)
+{
+    const struct
+    {
+        int kind;
+        const char *record, *quantityTotal;
+    } bills[] = {
+        {0, "INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间) VALUES "
+            "(1, 51, 2, 1.5, 3, '2026-03-05 09:30:00'), (2, 51, 4, 2.25, 9, '2026-03-05 09:31:00')",
+         "STRING;154;121;6.00;1;;;"},
+        {1, "INSERT INTO 出库记录表 (ID, 出库单号, 数量, 单价, 总额, 时间) VALUES "
+            "(1, 51, 2, 1.5, 3, '2026-03-05 09:30:00'), (2, 51, 4, 2.25, 9, '2026-03-05 09:31:00')",
+         "STRING;154;121;6.00;1;;;"},
+        {2, "INSERT INTO 调拨记录表 (ID, 调拨单号, 数量, 时间, 当前货位, 目的货位) VALUES "
+            "(1, 51, 2, '2026-03-05 09:30:00', '一号库', '二号库'), (2, 51, 4, '2026-03-05 09:31:00', '一号库', '二号库')",
+         "STRING;144;121;6.00;1;;;"},
+        {3, "INSERT INTO 处理记录表 (ID, 处理单号, 货位, 单价, 数量, 价值, 时间, RalRecs_ID) VALUES "
+            "(1, 51, '一号库', 1.5, 2, 3, '2026-03-05 09:30:00', 0), (2, 51, '一号库', 2.25, 4, 9, '2026-03-05 09:31:00', 0)",
+         "STRING;154;121;6.00;1;;;"},
+    };
+    for (const auto &b : bills) {
+        const QString table = billRecordTable(b.kind);
+        SCOPED_TRACE(table.toStdString());
+        // The saved queries over the table are of that format too: none names the batch number.
+        for (const QString &view : db->views())
+            if (db->viewSql(view).contains(table))
+                db->dropView(view);
+        db->dropField(table, QStringLiteral("BID"));
+        db->exec(QString::fromUtf8(b.record));
+    }
+    for (const auto &b : bills) {
+        SCOPED_TRACE(billTemplateName(b.kind).toStdString());
+        TemplateRunner r(db.get());
+        ASSERT_FALSE(r.context.bill.supportBatch);
+        ASSERT_EQ(r.run(shippedTemplate(billTemplateName(b.kind).toLatin1().constData()), QStringLiteral("51")),
+                  TemplateOutcome::Printed)
+            << r.messages().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(r.ui.messages.isEmpty()) << r.messages().join(QStringLiteral(" | ")).toStdString();
+        const QStringList codes = r.spool.filter(QRegularExpression(QStringLiteral("^STRINGS;12;\\d+;A0\\d;")));
+        EXPECT_EQ(codes, (QStringList{QStringLiteral("STRINGS;12;49;A01;;;;"), QStringLiteral("STRINGS;12;56;A02;;;;")}));
+        EXPECT_TRUE(r.spool.contains(QString::fromUtf8(b.quantityTotal)))
+            << b.quantityTotal << "\n" << r.spool.join(QLatin1Char('\n')).toStdString();
+        if (b.kind != 2) {
+            EXPECT_TRUE(r.spool.contains(QStringLiteral("STRING;198;121;12.00;1;;;")))
+                << r.spool.join(QLatin1Char('\n')).toStdString();
+        }
+    }
+}
+
+// The stock-out bill names its receiving unit and handler by the account set's operation mode, as the
+// entry window, the stock-out register and the tabular bill name them: 领料单位 and 领料人 in mode 0,
+// the mode of a new account set, 提货单位 and 提货人 in the others; so does the receiver's signature.
+// The bill said 提货单位, 经办人 and 提货人签字 whatever the mode.
+TEST_F(TemplateRecordsTest, StockOutBillNamesItsPartyByTheOperationMode)
+{
+    db->exec(QStringLiteral("INSERT INTO 客户信息表 (Cus_ID, 客户名称, Customer) VALUES (7, '城西工地', 1)"));
+    db->exec(QStringLiteral("INSERT INTO 雇员信息表 (Emp_ID, 姓名) VALUES (3, '李四')"));
+    db->exec(QStringLiteral("INSERT INTO 出库记录表 (ID, 出库单号, 数量, 单价, 总额, 时间, Cus_ID, 经办人ID, BID) VALUES "
+                            "(1, 61, 2, 1.5, 3, '2026-03-05 09:30:00', 7, 3, 0)"));
+    const struct
+    {
+        const char *stored;   // the OperMode setting, none when null
+        const char *word;
+    } modes[] = {{nullptr, "领料"}, {"0", "领料"}, {"1", "提货"}, {"2", "提货"}};
+    for (const auto &m : modes) {
+        SCOPED_TRACE(m.stored ? m.stored : "none");
+        db->exec(QStringLiteral("DELETE FROM 系统信息表 WHERE Type='OperMode'"));
+        if (m.stored)
+            db->exec(QStringLiteral("INSERT INTO 系统信息表 (Type, \"No\", Value) VALUES ('OperMode', 0, ?)"),
+                     {QString::fromLatin1(m.stored)});
+        TemplateRunner r(db.get());
+        ASSERT_EQ(r.run(shippedTemplate("Export.tld"), QStringLiteral("61")), TemplateOutcome::Printed)
+            << r.messages().join(QStringLiteral(" | ")).toStdString();
+        const QString word = QString::fromUtf8(m.word);
+        EXPECT_TRUE(r.spool.contains(QStringLiteral("STRING;12;34;%1单位: 城西工地;;;;").arg(word)))
+            << r.spool.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(r.spool.contains(QStringLiteral("STRING;120;34;%1人: 李四;;;;").arg(word)))
+            << r.spool.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(r.spool.contains(QStringLiteral("STRING;150;139;%1人签字:;;;;").arg(word)))
+            << r.spool.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// A yes/no field of a bill's records prints as True or False, as the run time writes a Boolean, in a row
+// and through RecValue alike, whichever form the file holds for it and whether the query takes it
+// from its table, a join or a saved query; left empty it prints nothing, and what is worked out of
+// it stays a number. It printed the number or word stored, so one bill showed 1, -1 and True for kits.
+TEST_F(TemplateRecordsTest, YesNoFieldsPrintAsTrueOrFalse)
+{
+    db->exec(QStringLiteral("INSERT INTO 货品信息表 (ID, 货品编码, 名称, Complex) VALUES (11, 'K1', '甲', 1), (12, 'K2', '乙', -1), "
+                            "(13, 'K3', '丙', 'True'), (14, 'K4', '丁', 'false'), (15, 'K5', '戊', 0), (16, 'K6', '己', NULL)"));
+    db->exec(QStringLiteral("CREATE VIEW 套件清单 AS SELECT 货品编码 AS 编码, Complex AS 是否套件 FROM 货品信息表"));
+    const char *queries[] = {
+        "SELECT 货品编码 AS 编码, Complex AS 套件, IIf(Complex, 1, 0) AS 标记 FROM 货品信息表 WHERE ID > 10 ORDER BY 货品编码",
+        "SELECT G.货品编码 AS 编码, G.Complex AS 套件, IIf(G.Complex, 1, 0) AS 标记 FROM 货品信息表 AS G LEFT JOIN 当前库存表 AS S "
+        "ON S.ID = G.ID WHERE G.ID > 10 ORDER BY G.货品编码",
+        "SELECT 编码, 是否套件 AS 套件, IIf(是否套件, 1, 0) AS 标记 FROM 套件清单 WHERE 编码 >= 'K' ORDER BY 编码",
+    };
+    for (const char *query : queries) {
+        SCOPED_TRACE(query);
+        TemplateRunner r(db.get());
+        const QString text = QStringLiteral("Dim;Recordset;rs\nDim;String;V\nSet;rs;\"%1\"\n"
+                                            "RecValue;V;rs;[套件]\nString;0;0;#V\n"
+                                            "PrnTemplet;0;0;[编码]\nPrnInfo;Add;rs;code\n"
+                                            "PrnTemplet;10;0;[套件]\nPrnInfo;Add;rs;kit\n"
+                                            "PrnTemplet;20;0;[标记]\nPrnInfo;Add;rs;mark\n"
+                                            "RecsPrn;0;10;rs;10;0;5\n")
+                                 .arg(QString::fromUtf8(query));
+        ASSERT_EQ(r.run(text), TemplateOutcome::Printed) << r.messages().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(r.spool, (QStringList{"STRING;0;0;True;;;;",
+                                        "STRINGS;0;10;K1;;;;", "STRINGS;10;10;True;;;;", "STRINGS;20;10;1;;;;",
+                                        "STRINGS;0;15;K2;;;;", "STRINGS;10;15;True;;;;", "STRINGS;20;15;1;;;;",
+                                        "STRINGS;0;20;K3;;;;", "STRINGS;10;20;True;;;;", "STRINGS;20;20;1;;;;",
+                                        "STRINGS;0;25;K4;;;;", "STRINGS;10;25;False;;;;", "STRINGS;20;25;0;;;;",
+                                        "STRINGS;0;30;K5;;;;", "STRINGS;10;30;False;;;;", "STRINGS;20;30;0;;;;",
+                                        "STRINGS;0;35;K6;;;;", "STRINGS;10;35;;;;;", "STRINGS;20;35;0;;;;"}))
+            << r.messages().join(QStringLiteral(" | ")).toStdString();
+    }
+}
+
+// A date field of a bill's records prints as the run time writes a date: the day alone at midnight,
+// with its time otherwise, whether the day was written with or without the midnight time, and whether
+// the query takes it from its table or through a saved query; left empty it prints nothing. It
+// printed the text stored, a midnight with its 00:00:00.
+TEST_F(TemplateRecordsTest, DateFieldsPrintAsTheProgramWritesADate)
+{
+    db->exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间) VALUES "
+                            "(1, 71, 1, 1, 1, '2026-03-05 00:00:00'), (1, 71, 1, 1, 1, '2026-03-05'), "
+                            "(1, 71, 1, 1, 1, '2026-03-05 09:30:00'), (1, 71, 1, 1, 1, NULL)"));
+    db->exec(QStringLiteral("CREATE VIEW 入库时间 AS SELECT 入库单号 AS 单号, 时间 AS 日期, rowid AS 序 FROM 入库记录表"));
+    const char *queries[] = {
+        "SELECT 时间 AS 日期 FROM 入库记录表 WHERE 入库单号 = 71 ORDER BY rowid",
+        "SELECT 日期 FROM 入库时间 WHERE 单号 = 71 ORDER BY 序",
+    };
+    for (const char *query : queries) {
+        SCOPED_TRACE(query);
+        TemplateRunner r(db.get());
+        const QString text = QStringLiteral("Dim;Recordset;rs\nDim;String;V\nSet;rs;\"%1\"\n"
+                                            "RecValue;V;rs;[日期]\nString;0;0;#V\n"
+                                            "PrnTemplet;0;0;[日期]\nPrnInfo;Add;rs;day\n"
+                                            "RecsPrn;0;10;rs;10;0;5\n")
+                                 .arg(QString::fromUtf8(query));
+        ASSERT_EQ(r.run(text), TemplateOutcome::Printed) << r.messages().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(r.spool, (QStringList{"STRING;0;0;2026-03-05;;;;", "STRINGS;0;10;2026-03-05;;;;",
+                                        "STRINGS;0;15;2026-03-05;;;;", "STRINGS;0;20;2026-03-05 09:30:00;;;;",
+                                        "STRINGS;0;25;;;;;"}));
     }
 }
 
