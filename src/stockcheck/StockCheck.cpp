@@ -41,9 +41,7 @@ bool viewShowsLines(Database &db, const QString &viewSql)
 // Takes the account set's current check as this workstation's, as switching the stock view does.
 void followCurrentCheck(PostingContext &ctx)
 {
-    bool ok = false;
-    const long id = GetSysValue(QStringLiteral("CheckID"), QStringLiteral("-1"), ctx.db, ctx.ui).trimmed().toLong(&ok);
-    ctx.settings.CheckID = ok ? int(id) : -1;
+    ctx.settings.CheckID = int(StoredCheckID(ctx.db, ctx.ui));
     const QVariant date = ctx.db.scalar(QStringLiteral("SELECT 盘库日期 FROM 盘库索引表 WHERE ID=?"), {qlonglong(ctx.settings.CheckID)});
     if (date.isValid() && !date.isNull())
         ctx.settings.CheckDate = fromDbDate(date);
@@ -91,16 +89,20 @@ QString CheckDifferencesQuerySql(long checkId)
 
 bool StockCheckRunsHere(PostingContext &ctx)
 {
-    if (!StockCheckRunning(ctx.db, ctx.ui))
-        return false;
-    bool ok = false;
-    const long id = GetSysValue(QStringLiteral("CheckID"), QStringLiteral("-1"), ctx.db, ctx.ui).trimmed().toLong(&ok);
-    return ok && id == ctx.settings.CheckID;
+    return StockCheckRunning(ctx.db, ctx.ui) && StoredCheckID(ctx.db, ctx.ui) == ctx.settings.CheckID;
 }
 
+// Both settings are read as the opening of the account set reads them: another version or tool may
+// have written "6.0" or "12e0", which are 6 and 12 all the same. Compared as texts, a check the main
+// window opened running was taken for none, and another could start over it.
 bool StockCheckRunning(Database &db, UserService &ui)
 {
-    return GetSysValue(kCheckMode, QStringLiteral("0"), db, ui).trimmed() == kRunningMode;
+    return SettingLongValue(GetSysValue(kCheckMode, QStringLiteral("0"), db, ui)) == kRunningMode.toInt();
+}
+
+long StoredCheckID(Database &db, UserService &ui)
+{
+    return SettingLongValue(GetSysValue(QStringLiteral("CheckID"), QStringLiteral("-1"), db, ui)).value_or(-1);
 }
 
 int OpenStockCheck(Database &db, WorkingSettings &settings, UserService &ui, long checkToOpen, const QDateTime &now)

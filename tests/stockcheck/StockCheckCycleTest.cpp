@@ -3,6 +3,7 @@
 // it, a run in which one line cannot post, and a second workstation starting a check at once.
 #include "core/SchemaViews.h"
 #include "core/SysValues.h"
+#include "core/WorkingSettings.h"
 #include "platform/Recordset.h"
 #include "posting/PostingFixture.h"
 #include "stockcheck/StockCheck.h"
@@ -459,6 +460,41 @@ TEST_F(StockCheckCycle, ALossPostedByAnotherWorkstationDuringTheRunIsNotPostedTw
     EXPECT_EQ(goods(b, "库存总额"), QStringLiteral("10"));
     EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 处理完毕, 盈亏金额 FROM 盘库盈亏表 ORDER BY 货品编码")),
               (QStringList{"A01|1|10", "B01|1|6"}));
+}
+
+// The check settings as another version or tool left them: CheckMode and CheckID as numbers in
+// another written form. The account set opens in the running state, as the opening reads them; the
+// running check is then the running check everywhere: a second one cannot start, and it ends here.
+TEST_F(StockCheckCycle, CheckSettingsWrittenInAnotherNumberFormStillRunTheCheck)
+{
+    struct Case
+    {
+        const char *mode;
+        const char *id;   // %1 stands for the check's ID
+    } cases[] = {{"6.0", "%1.0"}, {"6e0", " %1 "}, {"6.00", "%1e0"}};
+    for (const Case &form : cases) {
+        SCOPED_TRACE(form.mode);
+        ASSERT_TRUE(StartStockCheck(*ctx)) << ui.lastMessage().toStdString();
+        const int running = settings.CheckID;
+        count(a, "10");
+        count(b, "8");
+        count(c, "0");
+        ASSERT_TRUE(SetSysValue(QStringLiteral("CheckMode"), QString::fromLatin1(form.mode), *db, ui));
+        ASSERT_TRUE(SetSysValue(QStringLiteral("CheckID"), QString::fromLatin1(form.id).arg(running), *db, ui));
+        ASSERT_EQ(LoadAccountSettings(*db, ui, settings), 0);
+        ASSERT_EQ(settings.StockViewKind, 6);
+        ASSERT_EQ(settings.CheckID, running);
+
+        ui.clear();
+        EXPECT_FALSE(StartStockCheck(*ctx));
+        EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!其他工作站已经开始盘库,新建盘库操作无法完成!"));
+        EXPECT_EQ(settings.CheckID, running);
+
+        ui.clear();
+        ASSERT_TRUE(EndStockCheck(*ctx, true, {})) << ui.lastMessage().toStdString();
+        EXPECT_EQ(setting("CheckMode"), QStringLiteral("0"));
+        EXPECT_EQ(value(QStringLiteral("SELECT State FROM 盘库索引表 WHERE ID=?"), {qlonglong(running)}), QStringLiteral("1"));
+    }
 }
 
 TEST(TaxRateText, RoundsHalvesToTheEvenNeighbour)
