@@ -123,9 +123,12 @@ int OpenStockCheck(Database &db, WorkingSettings &settings, UserService &ui, lon
             db.exec(QStringLiteral("INSERT INTO 盘库索引表 (盘库日期) VALUES (?)"), {toDbDate(stamp)});
             settings.CheckID = int(db.lastInsertRowId());
             // Every stock row, quantity 0 included, in the table's own order; 实际数量 stays empty
-            // until it is counted.
+            // until it is counted. A row another tool left without a quantity holds none, as every
+            // stock total reads it: booked as empty, its difference could never be worked out, so
+            // what was counted there would never be posted and the line filled as booked would stay
+            // uncounted.
             db.exec(QStringLiteral("INSERT INTO 盘库记录表 (Date_ID, Goods_ID, 货位, 登记数量) "
-                                   "SELECT ?, ID, 货位, 数量 FROM 当前库存表 ORDER BY rowid"),
+                                   "SELECT ?, ID, 货位, IFNULL(数量, 0) FROM 当前库存表 ORDER BY rowid"),
                     {qlonglong(settings.CheckID)});
         }
         rebuildQuery(db, kCheckLinesQuery, CheckLinesQuerySql(settings.CheckID));

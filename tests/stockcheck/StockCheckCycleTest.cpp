@@ -497,6 +497,33 @@ TEST_F(StockCheckCycle, CheckSettingsWrittenInAnotherNumberFormStillRunTheCheck)
     }
 }
 
+// A stock row that another tool left without a quantity holds none, as every total of the stock
+// reads it. Its check line books 0: what is counted there is a gain posted as any other, and the line
+// filled as booked is counted 0, so the check can end.
+TEST_F(StockCheckCycle, AStockRowWithoutAQuantityIsCheckedAsHoldingNone)
+{
+    db->exec(QStringLiteral("UPDATE 当前库存表 SET 数量=NULL WHERE ID=?"), {qlonglong(c)});
+    ASSERT_TRUE(StartStockCheck(*ctx)) << ui.lastMessage().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 货位, 登记数量 FROM 盘库登记表 ORDER BY 货品编码")),
+              (QStringList{"A01|一|10", "B01|一|8", "C01|二|0"}));
+    count(a, "10");
+    count(b, "8");
+    count(c, "3");
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 盈亏数量 FROM 盘库盈亏表")), QStringList{"C01|3"});
+    ui.answerInput(QStringLiteral("9001"));
+    ASSERT_TRUE(EndStockCheck(*ctx, true, {})) << ui.lastMessage().toStdString();
+    EXPECT_EQ(ui.prompts, QStringList{QStringLiteral("请输入处理单号:")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT 处理单号, ID, 数量 FROM 处理记录表")), (QStringList{QStringLiteral("9001|%1|3").arg(c)}));
+    EXPECT_EQ(positions(c), QStringList{"二|3"});
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 处理完毕 FROM 盘库盈亏表")), QStringList{"C01|1"});
+
+    // Filled as booked, the line of a new check reads 0 and leaves nothing uncounted.
+    db->exec(QStringLiteral("UPDATE 当前库存表 SET 数量=NULL WHERE ID=?"), {qlonglong(c)});
+    ASSERT_TRUE(StartStockCheck(*ctx)) << ui.lastMessage().toStdString();
+    FillCountedQuantities(*db, QStringLiteral("SELECT * FROM 盘库登记表"), settings.CheckID);
+    EXPECT_FALSE(FirstUncountedLine(*db, settings.CheckID).isValid());
+}
+
 TEST(TaxRateText, RoundsHalvesToTheEvenNeighbour)
 {
     const struct { const char *text; long rate; } cases[] = {
