@@ -32,10 +32,12 @@ namespace kv {
 namespace {
 
 // The pickers' conditions on the kit mark, read as the goods window and the postings read it: account
-// sets that other tools wrote leave the mark empty on plain goods, and hold the words 是 and 否 in it.
-// A plain condition of Complex=False would never offer such goods as components.
-const QString kPlainGoodsFilter = QStringLiteral("Complex Is Null Or Complex=False Or Complex='否'");
-const QString kKitsFilter = QStringLiteral("Complex=True And Complex<>'否'");
+// sets that other tools wrote leave the mark empty on plain goods, and hold the words True and False
+// (in any case, with blanks around them) or 是 and 否 in it. A plain condition of Complex=False would
+// never offer such goods as components, and Complex=True would offer " false " as a kit.
+const QString kPlainGoodsFilter =
+    QStringLiteral("Complex Is Null Or Complex=False Or Trim(UCase(Complex)) In ('FALSE','否')");
+const QString kKitsFilter = QStringLiteral("Complex=True And Not (Trim(UCase(Complex)) In ('FALSE','否'))");
 
 const QStringList &goodsColumns()
 {

@@ -574,8 +574,9 @@ TEST_F(KitWindow, APickerOffersAGoodsItemByItsKitMarkAsTheGoodsWindowFilesIt)
     {
         const char *stored;   // SQL literal written into Complex
         bool kit;
-    } cases[] = {{"NULL", false}, {"0", false}, {"1", true},     {"-1", true},
-                 {"'True'", true}, {"'False'", false}, {"'是'", true}, {"'否'", false}};
+    } cases[] = {{"NULL", false},   {"0", false},         {"1", true},        {"-1", true},
+                 {"'True'", true},  {"'False'", false},   {"' true '", true}, {"' false '", false},
+                 {"'是'", true},    {"'否'", false}};
     const qint64 odd = addGoods(QStringLiteral("X"), QStringLiteral("异"));
     const auto offered = [this](QAbstractButton *button) {
         QStringList codes;
