@@ -7,6 +7,7 @@
 #include "platform/Recordset.h"
 #include "posting/PostingFixture.h"
 #include "stockcheck/StockCheck.h"
+#include "stockcheck/CheckRecords.h"
 #include "stockcheck/TaxRates.h"
 
 #include <QSqlQuery>
@@ -489,6 +490,10 @@ TEST_F(StockCheckCycle, CheckSettingsWrittenInAnotherNumberFormStillRunTheCheck)
         EXPECT_FALSE(StartStockCheck(*ctx));
         EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!其他工作站已经开始盘库,新建盘库操作无法完成!"));
         EXPECT_EQ(settings.CheckID, running);
+        // The check records window keeps it: it can neither be deleted nor give way to another.
+        EXPECT_EQ(DeleteChecks(*db, ui, {running}).result, CheckChange::CheckRunning);
+        EXPECT_EQ(SetCurrentCheck(*db, ui, settings, running).result, CheckChange::CheckRunning);
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 盘库索引表 WHERE ID=?"), {qlonglong(running)}), QStringLiteral("1"));
 
         ui.clear();
         ASSERT_TRUE(EndStockCheck(*ctx, true, {})) << ui.lastMessage().toStdString();
