@@ -4,9 +4,11 @@
 #include "masterdata/GoodsRules.h"
 #include "platform/Database.h"
 #include "platform/DbError.h"
+#include "platform/TextUtil.h"
 #include "platform/Values.h"
 
 #include <QSqlQuery>
+#include <cmath>
 
 namespace kv {
 
@@ -186,10 +188,11 @@ void applyColumnLayout(QList<PartnerColumn> &columns, const QString &layout)
         for (PartnerColumn &c : columns) {
             if (c.caption.compare(caption, Qt::CaseInsensitive) != 0)
                 continue;
+            // Read as the number it is: another version may have stored "1.0" or "2e0" for 1 and
+            // 2. A text of no number gives 0.
             if (!alignment.isEmpty()) {
-                bool ok = false;
-                const int a = alignment.trimmed().toInt(&ok);
-                c.alignment = ok ? a : 0;
+                const double a = std::nearbyint(leadingNumber(alignment));
+                c.alignment = std::fabs(a) <= 1e9 ? int(a) : 0;
             }
             if (!newCaption.isEmpty())
                 c.caption = newCaption;

@@ -31,6 +31,14 @@ namespace kv {
 
 namespace {
 
+// The pickers' conditions on the kit mark, read as the goods window and the postings read it: account
+// sets that other tools wrote leave the mark empty on plain goods, and hold the words True and False
+// (in any case, with blanks around them) or 是 and 否 in it. A plain condition of Complex=False would
+// never offer such goods as components, and Complex=True would offer " false " as a kit.
+const QString kPlainGoodsFilter =
+    QStringLiteral("Complex Is Null Or Complex=False Or Trim(UCase(Complex)) In ('FALSE','否')");
+const QString kKitsFilter = QStringLiteral("Complex=True And Not (Trim(UCase(Complex)) In ('FALSE','否'))");
+
 const QStringList &goodsColumns()
 {
     static const QStringList columns{QStringLiteral("货品编码"), QStringLiteral("类别"), QStringLiteral("名称"),
@@ -337,7 +345,7 @@ void frmGGroups::cmdTrack_Click()
 {
     quietly([&] {
         qint64 id = 0;
-        const QString code = pickGoods(txtCCode->text(), QStringLiteral("Complex=True"), id);
+        const QString code = pickGoods(txtCCode->text(), kKitsFilter, id);
         if (!code.isEmpty()) {
             txtCCode->setText(code);
             ShowGroup(0, code);
@@ -353,7 +361,7 @@ void frmGGroups::cmdAdd_Click()
         return;
     try {
         qint64 goodsId = 0;
-        const QString code = pickGoods(QString(), QStringLiteral("Complex=False"), goodsId);
+        const QString code = pickGoods(QString(), kPlainGoodsFilter, goodsId);
         if (code.isEmpty())
             return;
         switch (addKitComponent(m_ctx.db, m_ctx.settings.MultiPos, m_groupId, goodsId)) {
@@ -409,7 +417,7 @@ void frmGGroups::cmdClone_Click()
         return;
     try {
         qint64 sourceId = 0;
-        const QString code = pickGoods(QString(), QStringLiteral("Complex=True"), sourceId);
+        const QString code = pickGoods(QString(), kKitsFilter, sourceId);
         if (code.isEmpty())
             return;
         if (sourceId == m_groupId) {

@@ -47,9 +47,7 @@ CheckChange DeleteChecks(Database &db, UserService &ui, const QList<qint64> &ids
         if (!LockSysRecord(db, ui))
             return {CheckChange::NotLocked, {}};
         if (StockCheckRunning(db, ui)) {
-            const qint64 running =
-                GetSysValue(QStringLiteral("CheckID"), QStringLiteral("-1"), db, ui).trimmed().toLongLong();
-            if (ids.contains(running))
+            if (ids.contains(qint64(StoredCheckID(db, ui))))
                 return {CheckChange::CheckRunning, {}};
         }
         for (qint64 id : ids) {

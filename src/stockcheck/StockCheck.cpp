@@ -41,9 +41,7 @@ bool viewShowsLines(Database &db, const QString &viewSql)
 // Takes the account set's current check as this workstation's, as switching the stock view does.
 void followCurrentCheck(PostingContext &ctx)
 {
-    bool ok = false;
-    const long id = GetSysValue(QStringLiteral("CheckID"), QStringLiteral("-1"), ctx.db, ctx.ui).trimmed().toLong(&ok);
-    ctx.settings.CheckID = ok ? int(id) : -1;
+    ctx.settings.CheckID = int(StoredCheckID(ctx.db, ctx.ui));
     const QVariant date = ctx.db.scalar(QStringLiteral("SELECT 盘库日期 FROM 盘库索引表 WHERE ID=?"), {qlonglong(ctx.settings.CheckID)});
     if (date.isValid() && !date.isNull())
         ctx.settings.CheckDate = fromDbDate(date);
@@ -91,16 +89,20 @@ QString CheckDifferencesQuerySql(long checkId)
 
 bool StockCheckRunsHere(PostingContext &ctx)
 {
-    if (!StockCheckRunning(ctx.db, ctx.ui))
-        return false;
-    bool ok = false;
-    const long id = GetSysValue(QStringLiteral("CheckID"), QStringLiteral("-1"), ctx.db, ctx.ui).trimmed().toLong(&ok);
-    return ok && id == ctx.settings.CheckID;
+    return StockCheckRunning(ctx.db, ctx.ui) && StoredCheckID(ctx.db, ctx.ui) == ctx.settings.CheckID;
 }
 
+// Both settings are read as the opening of the account set reads them: another version or tool may
+// have written "6.0" or "12e0", which are 6 and 12 all the same. Compared as texts, a check the main
+// window opened running was taken for none, and another could start over it.
 bool StockCheckRunning(Database &db, UserService &ui)
 {
-    return GetSysValue(kCheckMode, QStringLiteral("0"), db, ui).trimmed() == kRunningMode;
+    return SettingLongValue(GetSysValue(kCheckMode, QStringLiteral("0"), db, ui)) == kRunningMode.toInt();
+}
+
+long StoredCheckID(Database &db, UserService &ui)
+{
+    return SettingLongValue(GetSysValue(QStringLiteral("CheckID"), QStringLiteral("-1"), db, ui)).value_or(-1);
 }
 
 int OpenStockCheck(Database &db, WorkingSettings &settings, UserService &ui, long checkToOpen, const QDateTime &now)
@@ -121,9 +123,12 @@ int OpenStockCheck(Database &db, WorkingSettings &settings, UserService &ui, lon
             db.exec(QStringLiteral("INSERT INTO 盘库索引表 (盘库日期) VALUES (?)"), {toDbDate(stamp)});
             settings.CheckID = int(db.lastInsertRowId());
             // Every stock row, quantity 0 included, in the table's own order; 实际数量 stays empty
-            // until it is counted.
+            // until it is counted. A row another tool left without a quantity holds none, as every
+            // stock total reads it: booked as empty, its difference could never be worked out, so
+            // what was counted there would never be posted and the line filled as booked would stay
+            // uncounted.
             db.exec(QStringLiteral("INSERT INTO 盘库记录表 (Date_ID, Goods_ID, 货位, 登记数量) "
-                                   "SELECT ?, ID, 货位, 数量 FROM 当前库存表 ORDER BY rowid"),
+                                   "SELECT ?, ID, 货位, IFNULL(数量, 0) FROM 当前库存表 ORDER BY rowid"),
                     {qlonglong(settings.CheckID)});
         }
         rebuildQuery(db, kCheckLinesQuery, CheckLinesQuerySql(settings.CheckID));

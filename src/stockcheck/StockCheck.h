@@ -34,8 +34,10 @@ bool BeginLocked(std::optional<Transaction> &t, Database &db, UserService &ui);
 QString CheckLinesQuerySql(long checkId);
 QString CheckDifferencesQuerySql(long checkId);
 
-// Whether the account set says a check runs (CheckMode "6"), read afresh.
+// Whether the account set says a check runs (CheckMode 6), read afresh.
 bool StockCheckRunning(Database &db, UserService &ui);
+// The account set's current check (CheckID), read afresh; -1 when it names none.
+long StoredCheckID(Database &db, UserService &ui);
 
 // Makes a check the current one (checkToOpen > 0: settings.CheckID names it) or creates a new one
 // from 当前库存表 (checkToOpen <= 0), rebuilds the two saved queries and writes CheckID and

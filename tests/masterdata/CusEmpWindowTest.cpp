@@ -176,6 +176,24 @@ TEST_F(CusEmpWindow, AStoredLayoutAlignsTheCellsItNames)
     EXPECT_EQ(horizontal(1), Qt::AlignHCenter);
 }
 
+// A layout another version stored may write an alignment as "1.0" or "2e0": the number it is
+// aligns the column, as the same layout written "1" and "2" does.
+TEST_F(CusEmpWindow, AStoredLayoutAlignsByTheNumberWhateverItsWrittenForm)
+{
+    addCustomer(QStringLiteral("甲"), true, false, false);
+    store->setSetting(QStringLiteral("CusCols"), QStringLiteral("Cus_ID,1.0;客户名称, 2e0 "));
+    open(true);
+    QAbstractItemModel *m = window->DBGrid->model();
+    ASSERT_EQ(m->rowCount(), 1);
+    const auto horizontal = [&](int column) {
+        return Qt::Alignment(m->index(0, column).data(Qt::TextAlignmentRole).toInt()) & Qt::AlignHorizontal_Mask;
+    };
+    EXPECT_EQ(window->DBGrid->columns().at(0).alignment, 1);
+    EXPECT_EQ(horizontal(0), Qt::AlignRight);
+    EXPECT_EQ(window->DBGrid->columns().at(1).alignment, 2);
+    EXPECT_EQ(horizontal(1), Qt::AlignHCenter);
+}
+
 TEST_F(CusEmpWindow, CtrlTabCyclesTheTabsAndEscCloses)
 {
     addCustomer(QStringLiteral("甲"), true, false, false);

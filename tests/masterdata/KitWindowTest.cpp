@@ -6,6 +6,7 @@
 #include "support/ui/DialogsDriver.h"
 #include "support/ui/ShownText.h"
 #include "core/frmTrack.h"
+#include "masterdata/GoodsRules.h"
 #include "masterdata/frmGGroups.h"
 #include "masterdata/frmNewGroups.h"
 #include "platform/ui/DataGrid.h"
@@ -561,4 +562,54 @@ TEST_F(KitWindow, TotalsOfAKitDeletedWhileAskedSetNoPriceAndSayItIsGone)
     EXPECT_EQ(asking.messages[1].icon, MsgIcon::Warning);
     EXPECT_EQ(window->GroupID(), 0);
     EXPECT_FALSE(window->cmdSum->isEnabled());
+}
+
+// Account sets written by other tools and imported from spreadsheets hold the kit mark as Null, -1 or
+// the words True/False and 是/否. The goods window files such a goods item under 全部货品 or 全部套件
+// by how it reads the mark; the kit window's pickers offer it by the same reading: a plain goods item
+// as a component, a kit to browse to and to clone from.
+TEST_F(KitWindow, APickerOffersAGoodsItemByItsKitMarkAsTheGoodsWindowFilesIt)
+{
+    struct Case
+    {
+        const char *stored;   // SQL literal written into Complex
+        bool kit;
+    } cases[] = {{"NULL", false},   {"0", false},         {"1", true},        {"-1", true},
+                 {"'True'", true},  {"'False'", false},   {"' true '", true}, {"' false '", false},
+                 {"'是'", true},    {"'否'", false}};
+    const qint64 odd = addGoods(QStringLiteral("X"), QStringLiteral("异"));
+    const auto offered = [this](QAbstractButton *button) {
+        QStringList codes;
+        onModal<frmTrack>([&codes](frmTrack *d) {
+            QAbstractItemModel *m = d->dbgTrack->model();
+            for (int r = 0; r < m->rowCount(); ++r)
+                for (int c = 0; c < m->columnCount(); ++c)
+                    codes << m->index(r, c).data().toString();
+            d->CancelButton->click();
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        return codes;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored);
+        data().exec(QStringLiteral("UPDATE 货品信息表 SET Complex=%1 WHERE ID=?").arg(QString::fromUtf8(c.stored)), {odd});
+        const QStringList underKits =
+            rows(QStringLiteral("SELECT 货品编码 FROM 货品信息表%1 ORDER BY 货品编码")
+                     .arg(GoodsNodeCondition(GoodsNode{true, {}}).text));
+        ASSERT_EQ(underKits.contains(QStringLiteral("X")), c.kit) << "the goods window's reading";
+        open(QStringLiteral("K1"));
+        ui.clear();
+        const QStringList components = offered(window->cmdAdd);
+        const QStringList clones = offered(window->cmdClone);
+        // Browsing searches from the code box's text: emptied, it offers every kit.
+        window->txtCCode->setFocus();
+        window->txtCCode->selectAll();
+        QTest::keyClick(window->txtCCode, Qt::Key_Backspace);
+        const QStringList browsed = offered(window->cmdTrack);
+        EXPECT_EQ(components.contains(QStringLiteral("X")), !c.kit) << components.join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(clones.contains(QStringLiteral("X")), c.kit) << clones.join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(browsed.contains(QStringLiteral("X")), c.kit) << browsed.join(QLatin1Char(',')).toStdString();
+        EXPECT_TRUE(ui.messages.isEmpty());
+        window.reset();
+    }
 }

@@ -3,9 +3,11 @@
 // it, a run in which one line cannot post, and a second workstation starting a check at once.
 #include "core/SchemaViews.h"
 #include "core/SysValues.h"
+#include "core/WorkingSettings.h"
 #include "platform/Recordset.h"
 #include "posting/PostingFixture.h"
 #include "stockcheck/StockCheck.h"
+#include "stockcheck/CheckRecords.h"
 #include "stockcheck/TaxRates.h"
 
 #include <QSqlQuery>
@@ -459,6 +461,72 @@ TEST_F(StockCheckCycle, ALossPostedByAnotherWorkstationDuringTheRunIsNotPostedTw
     EXPECT_EQ(goods(b, "库存总额"), QStringLiteral("10"));
     EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 处理完毕, 盈亏金额 FROM 盘库盈亏表 ORDER BY 货品编码")),
               (QStringList{"A01|1|10", "B01|1|6"}));
+}
+
+// The check settings as another version or tool left them: CheckMode and CheckID as numbers in
+// another written form. The account set opens in the running state, as the opening reads them; the
+// running check is then the running check everywhere: a second one cannot start, and it ends here.
+TEST_F(StockCheckCycle, CheckSettingsWrittenInAnotherNumberFormStillRunTheCheck)
+{
+    struct Case
+    {
+        const char *mode;
+        const char *id;   // %1 stands for the check's ID
+    } cases[] = {{"6.0", "%1.0"}, {"6e0", " %1 "}, {"6.00", "%1e0"}};
+    for (const Case &form : cases) {
+        SCOPED_TRACE(form.mode);
+        ASSERT_TRUE(StartStockCheck(*ctx)) << ui.lastMessage().toStdString();
+        const int running = settings.CheckID;
+        count(a, "10");
+        count(b, "8");
+        count(c, "0");
+        ASSERT_TRUE(SetSysValue(QStringLiteral("CheckMode"), QString::fromLatin1(form.mode), *db, ui));
+        ASSERT_TRUE(SetSysValue(QStringLiteral("CheckID"), QString::fromLatin1(form.id).arg(running), *db, ui));
+        ASSERT_EQ(LoadAccountSettings(*db, ui, settings), 0);
+        ASSERT_EQ(settings.StockViewKind, 6);
+        ASSERT_EQ(settings.CheckID, running);
+
+        ui.clear();
+        EXPECT_FALSE(StartStockCheck(*ctx));
+        EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!其他工作站已经开始盘库,新建盘库操作无法完成!"));
+        EXPECT_EQ(settings.CheckID, running);
+        // The check records window keeps it: it can neither be deleted nor give way to another.
+        EXPECT_EQ(DeleteChecks(*db, ui, {running}).result, CheckChange::CheckRunning);
+        EXPECT_EQ(SetCurrentCheck(*db, ui, settings, running).result, CheckChange::CheckRunning);
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 盘库索引表 WHERE ID=?"), {qlonglong(running)}), QStringLiteral("1"));
+
+        ui.clear();
+        ASSERT_TRUE(EndStockCheck(*ctx, true, {})) << ui.lastMessage().toStdString();
+        EXPECT_EQ(setting("CheckMode"), QStringLiteral("0"));
+        EXPECT_EQ(value(QStringLiteral("SELECT State FROM 盘库索引表 WHERE ID=?"), {qlonglong(running)}), QStringLiteral("1"));
+    }
+}
+
+// A stock row that another tool left without a quantity holds none, as every total of the stock
+// reads it. Its check line books 0: what is counted there is a gain posted as any other, and the line
+// filled as booked is counted 0, so the check can end.
+TEST_F(StockCheckCycle, AStockRowWithoutAQuantityIsCheckedAsHoldingNone)
+{
+    db->exec(QStringLiteral("UPDATE 当前库存表 SET 数量=NULL WHERE ID=?"), {qlonglong(c)});
+    ASSERT_TRUE(StartStockCheck(*ctx)) << ui.lastMessage().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 货位, 登记数量 FROM 盘库登记表 ORDER BY 货品编码")),
+              (QStringList{"A01|一|10", "B01|一|8", "C01|二|0"}));
+    count(a, "10");
+    count(b, "8");
+    count(c, "3");
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 盈亏数量 FROM 盘库盈亏表")), QStringList{"C01|3"});
+    ui.answerInput(QStringLiteral("9001"));
+    ASSERT_TRUE(EndStockCheck(*ctx, true, {})) << ui.lastMessage().toStdString();
+    EXPECT_EQ(ui.prompts, QStringList{QStringLiteral("请输入处理单号:")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT 处理单号, ID, 数量 FROM 处理记录表")), (QStringList{QStringLiteral("9001|%1|3").arg(c)}));
+    EXPECT_EQ(positions(c), QStringList{"二|3"});
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 处理完毕 FROM 盘库盈亏表")), QStringList{"C01|1"});
+
+    // Filled as booked, the line of a new check reads 0 and leaves nothing uncounted.
+    db->exec(QStringLiteral("UPDATE 当前库存表 SET 数量=NULL WHERE ID=?"), {qlonglong(c)});
+    ASSERT_TRUE(StartStockCheck(*ctx)) << ui.lastMessage().toStdString();
+    FillCountedQuantities(*db, QStringLiteral("SELECT * FROM 盘库登记表"), settings.CheckID);
+    EXPECT_FALSE(FirstUncountedLine(*db, settings.CheckID).isValid());
 }
 
 TEST(TaxRateText, RoundsHalvesToTheEvenNeighbour)
