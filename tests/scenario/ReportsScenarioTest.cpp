@@ -521,5 +521,50 @@ TEST_F(ReportsSalesScenario, ASaleOfTwoLinesPrintsItsReceiptAndBillAndSumsItsMar
               (QStringList{QStringLiteral("出库单号|笔数|毛利小计"), documentNumbers.at(2) + QStringLiteral("|2|￥37.22")}));
 }
 
+// A set that fits its report columns to their data, with goods of a name too long for one column.
+class ReportsFittedScenario : public ReportsScenario
+{
+protected:
+    void prepare(Database &db) override
+    {
+        ASSERT_TRUE(SetSysValue(QStringLiteral("AutoReport"), QStringLiteral("True"), db, ui));
+        db.exec(QStringLiteral("UPDATE 货品信息表 SET 名称 = '加长型不锈钢内六角圆柱头螺栓' WHERE 货品编码 = 'A01'"));
+        db.exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) SELECT ID, '一号库', 5 FROM 货品信息表"));
+    }
+    // 打印库存报表 onto a PDF file; the widths the report printer fitted, as stored in the column set.
+    QStringList printStockWidths(const QString &fileName)
+    {
+        const QString pdf = printInto(fileName);
+        ui.answer(MsgAnswer::Yes);   // 您确实想打印当前的'库存数量细目表'吗?
+        if (!clickEntry(QStringLiteral("mnuPrintStore")) || !QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000))
+            return {QStringLiteral("not printed: ") + ui.lastMessage()};
+        return rows(QStringLiteral("SELECT 项目信息表.主题, 项目信息表.PrnWidth FROM 项目信息表 INNER JOIN 系统信息表 ON "
+                                   "系统信息表.ID = 项目信息表.ID WHERE 系统信息表.Type = 'Item' AND 系统信息表.Demo = 'Normal' "
+                                   "AND 系统信息表.Value = 'StoreItem' AND 项目信息表.PrnVisible <> 0 ORDER BY 项目信息表.PrnOrder"));
+    }
+};
+
+// The widest column before it wraps is a whole number of millimetres however another version or
+// tool wrote it: "30.0" or " 30 " are the 30 that the options dialog shows. Read as no number, it
+// was a wrap width of 0, and every column of the report came out the same width.
+TEST_F(ReportsFittedScenario, TheWrapWidthReadsAsTheNumberItsTextHolds)
+{
+    Database &d = db();
+    ASSERT_TRUE(SetSysValue(QStringLiteral("WrapWidth"), QStringLiteral("30"), d, ui));
+    const QStringList fitted = printStockWidths(QStringLiteral("whole.pdf"));
+    ASSERT_GT(fitted.size(), 2) << fitted.join(QLatin1Char('\n')).toStdString();
+    QStringList widths;
+    for (const QString &row : fitted)
+        widths << row.section(QLatin1Char('|'), 1);
+    widths.removeDuplicates();
+    ASSERT_GT(widths.size(), 1) << "every column alike: " << fitted.join(QLatin1Char(' ')).toStdString();
+
+    for (const char *stored : {"30.0", " 30 ", "3E1", "30.4"}) {
+        SCOPED_TRACE(stored);
+        ASSERT_TRUE(SetSysValue(QStringLiteral("WrapWidth"), QString::fromUtf8(stored), d, ui));
+        EXPECT_EQ(printStockWidths(QStringLiteral("stored.pdf")), fitted);
+    }
+}
+
 } // namespace
 } // namespace kv::test
