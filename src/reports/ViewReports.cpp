@@ -150,6 +150,14 @@ const DocumentKind *DocumentKindOf(int goodDir)
     return nullptr;
 }
 
+bool DocumentNumbersAsText(Database &db, const DocumentKind &kind, bool alphaNo)
+{
+    const std::optional<FieldDef> column = db.field(str(kind.recordTable), str(kind.numberField));
+    if (!column)
+        return alphaNo;
+    return column->type == FieldType::Text || column->type == FieldType::Memo;
+}
+
 QVariant StoredDocumentNumber(const QVariant &value, bool alphaNo)
 {
     if (alphaNo)

@@ -66,6 +66,11 @@ struct DocumentKind
 };
 const DocumentKind *DocumentKindOf(int goodDir);
 
+// Whether the kind's record table holds its document numbers as text: AlphaNo as this workstation
+// read it, unless the table's own column says otherwise (another workstation converted the numbers
+// since). The numbers are bound and shown in that form.
+bool DocumentNumbersAsText(Database &db, const DocumentKind &kind, bool alphaNo);
+
 // The document number as the record tables store it: text when numbers may hold letters (alphaNo),
 // a whole number otherwise (the value of a text that is no number counts from its leading digits).
 QVariant StoredDocumentNumber(const QVariant &value, bool alphaNo);

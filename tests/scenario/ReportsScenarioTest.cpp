@@ -4,12 +4,18 @@
 // worked out below to the cent.
 #include "ScenarioFixture.h"
 
+#include "core/RegistrySettings.h"
+#include "core/SystemPasswords.h"
 #include "core/ViewSql.h"
 #include "core/WorkingSettings.h"
+#include "options/BillNoStyle.h"
+#include "options/Options.h"
+#include "platform/ScriptedUserService.h"
 #include "platform/print/PrinterState.h"
 #include "query/frmDataGrid.h"
 #include "reports/ReportPrinter.h"
 #include "reports/ui/ReportsWindows.h"
+#include "reports/ui/TemplateServices.h"
 #include "support/PdfText.h"
 #include "support/ui/ShownRows.h"
 
@@ -457,6 +463,11 @@ protected:
     {
         sellFromTheSet(db);
     }
+    void registerMoreWindows(Workspace &ws) override
+    {
+        ReportsScenario::registerMoreWindows(ws);
+        registerTemplateServices(ws);
+    }
     // Runs a print command and reads what it printed, blanks and line ends left out.
     QString printed(const QString &command, const QString &fileName)
     {
@@ -519,6 +530,52 @@ TEST_F(ReportsSalesScenario, ASaleOfTwoLinesPrintsItsReceiptAndBillAndSumsItsMar
     EXPECT_TRUE(totalsShow(3, QStringLiteral("出货2次 毛利:￥37.22元"))) << recordTotals().toStdString();
     EXPECT_EQ(summary(QStringLiteral("mnuSubTotal_3"), caption),
               (QStringList{QStringLiteral("出库单号|笔数|毛利小计"), documentNumbers.at(2) + QStringLiteral("|2|￥37.22")}));
+}
+
+// Another workstation turns the document numbers into text while this one keeps the account set
+// open with numbers as whole numbers: the sale's bill, receipt, brief and designed bill still find its
+// lines by the number the record view now shows. Looked for as the whole number 1 among texts, the
+// bill, the receipt and the brief found none.
+TEST_F(ReportsSalesScenario, ASaleWhoseNumberAnotherWorkstationMadeTextStillPrints)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5.10")));
+    ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("A01"), QStringLiteral("4"), QStringLiteral("7.99")));
+    ASSERT_EQ(documentNumbers.size(), 2);
+    {
+        OpenOptions options;
+        options.password = AccountSetPassword();
+        std::unique_ptr<Database> other = Database::open(db().path(), options);
+        ScriptedUserService otherUi;
+        otherUi.answer(MsgAnswer::Yes);   // 修改单据单号的样式,系统需要转换单号的数据存储格式…继续吗?
+        WorkingSettings otherSettings;
+        RegistrySettings otherStore;
+        ASSERT_TRUE(ConvertBillNoStyle(OptionsContext{*other, otherUi, otherSettings, otherStore, nullptr, {}}, true));
+        ASSERT_TRUE(otherSettings.AlphaNo);
+    }
+    ASSERT_FALSE(workspace->settings.AlphaNo);
+    const QString number = rows(QStringLiteral("SELECT 出库单号 FROM 出库记录表")).value(0);
+    ASSERT_EQ(number, QStringLiteral("0000001"));
+
+    ASSERT_EQ(program->view.GoodDir, 1);
+    ASSERT_NO_FATAL_FAILURE(showThisMonth());
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("货品编码='A01'")));
+    ASSERT_EQ(records()->value(QStringLiteral("出库单号")).toString(), number);
+    ui.clear();
+    QString text = printed(QStringLiteral("mnuSubPrnBill"), QStringLiteral("bill.pdf"));
+    for (const char *part : {"出库单据", "单号:0000001", "螺栓M8个4.007.9931.96", "记录数:1总额共计:￥31.96"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n" << text.toStdString();
+    text = printed(QStringLiteral("mnuSubPrnTiny"), QStringLiteral("receipt.pdf"));
+    EXPECT_EQ(text.count(QStringLiteral("合计:￥31.96")), 2) << text.toStdString();
+    text = printed(QStringLiteral("mnuSubPrnBills"), QStringLiteral("standard.pdf"));
+    for (const char *part : {"螺栓", "31.96"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n" << text.toStdString();
+
+    ui.clear();
+    ui.answer(MsgAnswer::No);   // 您想查看单据细目吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuToolTabSum")));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages.first().text, QStringLiteral("出库单号:0000001\r\n\r\n记录数量:1\r\n\r\n金额共计:￥31.96")
+                                            + QStringLiteral("\r\n-------------------\r\n您想查看单据细目吗?"));
 }
 
 // A set that fits its report columns to their data, with goods of a name too long for one column.

@@ -206,9 +206,9 @@ void printDocumentBill(Workspace &ws)
     const DocumentKind *kind = DocumentKindOf(ws.view.GoodDir);
     if (!kind)
         return;
-    const bool alphaNo = ws.settings.AlphaNo;
     try {
         Database &db = ws.core.CurrentDB.get();
+        const bool alphaNo = DocumentNumbersAsText(db, *kind, ws.settings.AlphaNo);
         const QString sortField = recordSortField(ws);
         const QString numberField = QString::fromUtf16(kind->numberField);
         const QVariant number = StoredDocumentNumber(record->value(numberField), alphaNo);
@@ -261,7 +261,8 @@ void printSalesReceipt(Workspace &ws)
         Database &db = ws.core.CurrentDB.get();
         const QString sortField = recordSortField(ws);
         // The number keeps its stored type: a text number when numbers may hold letters.
-        const QVariant number = StoredDocumentNumber(record->value(QStringLiteral("出库单号")), ws.settings.AlphaNo);
+        const QVariant number = StoredDocumentNumber(record->value(QStringLiteral("出库单号")),
+                                                     DocumentNumbersAsText(db, *DocumentKindOf(1), ws.settings.AlphaNo));
         // A kit sold is stored as its own line with the whole amount beside its component lines,
         // which carry that amount again in shares: like the bill, the receipt lists the components,
         // so the sale is totalled once.
@@ -370,7 +371,7 @@ void showDocumentBrief(Workspace &ws)
             ui.message(QStringLiteral("对不起!请先指定某张单据!"), MsgIcon::Information);
             return;
         }
-        const bool alphaNo = ws.settings.AlphaNo;
+        const bool alphaNo = DocumentNumbersAsText(db, *kind, ws.settings.AlphaNo);
         const QVariant number = record->value(QString::fromUtf16(kind->numberField));
         const QString brief = DocumentBrief(db, *kind, number, alphaNo);
         const MsgAnswer answer = ui.message(brief + QStringLiteral("\r\n-------------------\r\n您想查看单据细目吗?"),
