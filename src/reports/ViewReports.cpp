@@ -2,6 +2,7 @@
 
 #include "core/SchemaHelpers.h"
 #include "core/SysInfoTable.h"
+#include "core/WorkingSettings.h"
 #include "platform/Currency.h"
 #include "platform/Database.h"
 #include "platform/DbError.h"
@@ -174,6 +175,23 @@ QString DocumentNumberText(const QVariant &number, bool alphaNo)
     if (alphaNo)
         return number.toString();
     return FormatValue(number, QStringLiteral("0000000"));
+}
+
+QString OutPartyWord(Database &db, const QString &operModeWord)
+{
+    const QStringList columns = Recordset(db, QStringLiteral("SELECT * FROM \"出库登记表\" WHERE 0")).fieldNames();
+    const auto namesItsColumns = [&columns](const QString &word) {
+        return columns.contains(word + QStringLiteral("人"), Qt::CaseInsensitive)
+               && columns.contains(word + QStringLiteral("单位"), Qt::CaseInsensitive);
+    };
+    if (namesItsColumns(operModeWord))
+        return operModeWord;
+    for (const int mode : {0, 1}) {
+        const QString word = OperModeWordFor(mode);
+        if (namesItsColumns(word))
+            return word;
+    }
+    return operModeWord;
 }
 
 BillTexts DocumentBillTexts(const DocumentKind &kind, Recordset &lines, const QVariant &number, bool alphaNo,

@@ -77,6 +77,11 @@ QVariant StoredDocumentNumber(const QVariant &value, bool alphaNo);
 // The number as headings write it: as stored with alphaNo, else seven digits with leading zeros.
 QString DocumentNumberText(const QVariant &number, bool alphaNo);
 
+// The out-party word ("领料" or "提货") that names the handling and partner columns of 出库登记表 now:
+// the word this workstation read, unless another workstation has since changed the application mode
+// and the register names its columns with the other word. Raises DbError.
+QString OutPartyWord(Database &db, const QString &operModeWord);
+
 // The texts around a document's bill, from its lines (at least one) in the register query.
 struct BillTexts
 {

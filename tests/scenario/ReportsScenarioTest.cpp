@@ -578,6 +578,49 @@ TEST_F(ReportsSalesScenario, ASaleWhoseNumberAnotherWorkstationMadeTextStillPrin
                                             + QStringLiteral("\r\n-------------------\r\n您想查看单据细目吗?"));
 }
 
+// Another workstation turns the application mode back to material consumption while this one
+// keeps the account set open as a store that sells: the stock-out register now names its columns
+// 领料人 and 领料单位, and the bill and the summaries of the sale take them by those names. With the
+// word this workstation read at opening, the bill found no column 提货人 and the receiving-party
+// summary no field 提货单位.
+TEST_F(ReportsSalesScenario, ASaleStillPrintsAfterAnotherWorkstationChangedTheApplicationMode)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5.10")));
+    ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("A01"), QStringLiteral("4"), QStringLiteral("7.99")));
+    {
+        OpenOptions options;
+        options.password = AccountSetPassword();
+        std::unique_ptr<Database> other = Database::open(db().path(), options);
+        ScriptedUserService otherUi;
+        WorkingSettings otherSettings;
+        LoadAccountSettings(*other, otherUi, otherSettings);
+        RegistrySettings otherStore;
+        const OptionsContext context{*other, otherUi, otherSettings, otherStore, nullptr, {}};
+        OptionsForm form = LoadOptionsForm(context);
+        ASSERT_EQ(form.operMode, 1);
+        form.operMode = 0;
+        ASSERT_EQ(SaveOptions(context, form), 0) << otherUi.lastMessage().toStdString();
+    }
+    ASSERT_EQ(workspace->settings.OperModeWord, QStringLiteral("提货"));
+
+    ASSERT_EQ(program->view.GoodDir, 1);
+    ASSERT_NO_FATAL_FAILURE(showThisMonth());
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("货品编码='A01'")));
+    ui.clear();
+    const QString text = printed(QStringLiteral("mnuSubPrnBill"), QStringLiteral("bill.pdf"));
+    for (const char *part : {"螺栓M8个4.007.9931.96", "记录数:1总额共计:￥31.96", "领料人:张三领料单位:城西工地"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n" << text.toStdString();
+
+    QString caption;
+    EXPECT_EQ(summary(QStringLiteral("mnuSubTotal_1"), caption),
+              (QStringList{QStringLiteral("领料单位(小计)|类别|名称|型号|数量|单位|总金额"),
+                           QStringLiteral("城西工地 小计:￥31.96|五金|螺栓|M8|4.00|个|￥31.96")}));
+    EXPECT_TRUE(caption.endsWith(QStringLiteral("领料单位汇总"))) << caption.toStdString();
+    EXPECT_EQ(summary(QStringLiteral("mnuSubTotal_2"), caption),
+              (QStringList{QStringLiteral("姓名|领料总额"), QStringLiteral("张三|￥31.96")}));
+    EXPECT_EQ(caption, QStringLiteral("领料业绩汇总"));
+}
+
 // A set that fits its report columns to their data, with goods of a name too long for one column.
 class ReportsFittedScenario : public ReportsScenario
 {

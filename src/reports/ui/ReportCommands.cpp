@@ -221,8 +221,8 @@ void printDocumentBill(Workspace &ws)
                         {number});
         if (lines.isEmpty())
             throw DbError(1000, QStringLiteral("指定的单据号至少需要有一条记录。"));
-        const BillTexts texts = DocumentBillTexts(*kind, lines, number, alphaNo, ws.settings.OperModeWord,
-                                                  ws.clock().date());
+        const QString word = kind->kind == 1 ? OutPartyWord(db, ws.settings.OperModeWord) : ws.settings.OperModeWord;
+        const BillTexts texts = DocumentBillTexts(*kind, lines, number, alphaNo, word, ws.clock().date());
         printWithColumnSet(ws, set, QString::fromUtf16(kind->billTitle), lines, texts.subtitle, texts.closing, true);
     } catch (const DbError &e) {
         ui.setWaitCursor(false);
@@ -330,7 +330,9 @@ void showSubTotal(Workspace &ws, int index)
             return callView<ViewTitle>(ws, true, 0, 0, kind, v.TimeStep, v.ViewDates.start);
         };
         SubTotalQuery query;
-        if (BuildSubTotal(db, index, v.GoodDir, ws.settings.OperModeWord, criteria, reportTitle, query)) {
+        const bool outParty = index == 1 || (index == 2 && v.GoodDir == 1);
+        const QString word = outParty ? OutPartyWord(db, ws.settings.OperModeWord) : ws.settings.OperModeWord;
+        if (BuildSubTotal(db, index, v.GoodDir, word, criteria, reportTitle, query)) {
             if (!query.tmp1.isEmpty()) {
                 CreateTempView(db, QStringLiteral("qdfTmp1"), query.tmp1);
                 CreateTempView(db, QStringLiteral("qdfTmp2"), query.tmp2);
