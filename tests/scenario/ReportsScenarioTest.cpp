@@ -666,5 +666,56 @@ TEST_F(ReportsFittedScenario, TheWrapWidthReadsAsTheNumberItsTextHolds)
     }
 }
 
+// A month imported from a spreadsheet: stock-in document 0 of one line (A01 2 × 5.00), and a line of
+// B01 (3 × 2.00) whose number cell was empty and came in as Null.
+class ReportsUnnumberedScenario : public ReportsScenario
+{
+protected:
+    void prepare(Database &db) override
+    {
+        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd 09:00:00"));
+        const auto in = [&](const char *code, const QVariant &number, int quantity, int price) {
+            db.exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Sup_ID, BID) "
+                                   "SELECT ID, ?, ?, ?, ?, ?, '一号库', 1, 1, 0 FROM 货品信息表 WHERE 货品编码 = ?"),
+                   {number, quantity, price, quantity * price, today, QString::fromUtf8(code)});
+        };
+        in("A01", 0, 2, 5);
+        in("B01", QVariant(), 3, 2);
+    }
+};
+
+// The line without a number belongs to no document: its brief and its bill say so, where they were
+// the brief and the bill of document 0, which is not its document.
+TEST_F(ReportsUnnumberedScenario, ALineWithoutANumberIsNoOtherDocumentsLine)
+{
+    ASSERT_EQ(program->view.GoodDir, 0);
+    ASSERT_NO_FATAL_FAILURE(showThisMonth());
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("货品编码='B01'")));
+    ASSERT_TRUE(records()->value(QStringLiteral("入库单号")).isNull());
+
+    ui.clear();
+    ui.answer(MsgAnswer::No);   // 您想查看单据细目吗? (asked only under a brief)
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuToolTabSum")));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages.first().text, QStringLiteral("无当前记录。"));
+    EXPECT_EQ(ui.messages.first().icon, MsgIcon::Warning);
+
+    ui.clear();
+    const QString pdf = printInto(QStringLiteral("bill.pdf"));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubPrnBill")));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages.first().text, QStringLiteral("指定的单据号至少需要有一条记录。"));
+    EXPECT_FALSE(QFile::exists(pdf)) << printedRun(pdf).toStdString();
+
+    // Document 0 itself is briefed as before.
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("货品编码='A01'")));
+    ui.clear();
+    ui.answer(MsgAnswer::No);   // 您想查看单据细目吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuToolTabSum")));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages.first().text, QStringLiteral("入库单号:0000000\r\n\r\n记录数量:1\r\n\r\n金额共计:￥10.00")
+                                            + QStringLiteral("\r\n-------------------\r\n您想查看单据细目吗?"));
+}
+
 } // namespace
 } // namespace kv::test
