@@ -16,6 +16,7 @@
 #include "reports/ReportPrinter.h"
 #include "reports/ui/ReportsWindows.h"
 #include "reports/ui/TemplateServices.h"
+#include "stockcheck/CheckRecords.h"
 #include "support/PdfText.h"
 #include "support/ui/ShownRows.h"
 
@@ -715,6 +716,53 @@ TEST_F(ReportsUnnumberedScenario, ALineWithoutANumberIsNoOtherDocumentsLine)
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_EQ(ui.messages.first().text, QStringLiteral("入库单号:0000000\r\n\r\n记录数量:1\r\n\r\n金额共计:￥10.00")
                                             + QStringLiteral("\r\n-------------------\r\n您想查看单据细目吗?"));
+}
+
+// Two counts kept in the account set: the first of February 2024 at 9:30 (A01 booked 5) and the
+// first of March at 10:00 (A01 booked 7); the February count is current when the program starts.
+class ReportsTwoChecksScenario : public ReportsScenario
+{
+protected:
+    void prepare(Database &db) override
+    {
+        const auto check = [&db](int id, const QString &date, int booked) {
+            db.exec(QStringLiteral("INSERT INTO 盘库索引表 (ID, 盘库日期, State) VALUES (?, ?, 0)"), {id, date});
+            db.exec(QStringLiteral("INSERT INTO 盘库记录表 (Date_ID, Goods_ID, 货位, 登记数量, 实际数量, 处理完毕, 盈亏金额) "
+                                   "SELECT ?, ID, '一号库', ?, ?, 0, 0 FROM 货品信息表 WHERE 货品编码 = 'A01'"),
+                    {id, booked, booked});
+        };
+        check(1, QStringLiteral("2024-02-01 09:30:00"), 5);
+        check(2, QStringLiteral("2024-03-01 10:00:00"), 7);
+        WorkingSettings settings;
+        ASSERT_EQ(SetCurrentCheck(db, ui, settings, 1).result, CheckChange::Done);
+    }
+};
+
+// Another workstation makes the March count current while this one shows the February count: the
+// report reads the stock view again and prints the March lines, dated by the March count. It was
+// dated by the count this workstation had shown, the lines of one check under the date of another.
+TEST_F(ReportsTwoChecksScenario, TheCheckRecordsReportIsDatedByTheCheckItPrints)
+{
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_2")));
+    ASSERT_EQ(program->view.StockViewKind, 2);
+    ASSERT_EQ(workspace->settings.CheckID, 1);
+    {
+        OpenOptions options;
+        options.password = AccountSetPassword();
+        std::unique_ptr<Database> other = Database::open(db().path(), options);
+        ScriptedUserService otherUi;
+        WorkingSettings otherSettings;
+        ASSERT_EQ(SetCurrentCheck(*other, otherUi, otherSettings, 2).result, CheckChange::Done);
+    }
+    const QString pdf = printInto(QStringLiteral("check.pdf"));
+    ui.answer(MsgAnswer::Yes);   // 您确实想打印当前的'盘库记录细目表'吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuPrintStore")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << ui.lastMessage().toStdString();
+    const QString printed = printedRun(pdf);
+    EXPECT_TRUE(printed.contains(QStringLiteral("盘库记录细目表"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("7.00"))) << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("5.00"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("2024年03月01日10时00分"))) << printed.toStdString();
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "core/SchemaHelpers.h"
 #include "core/StatusLine.h"
+#include "core/SysValues.h"
+#include "core/WorkingSettings.h"
 #include "core/frmSearch.h"
 #include "core/ui/FieldNavigation.h"
 #include "platform/DbError.h"
@@ -181,7 +183,14 @@ void printStockReport(Workspace &ws)
         // open past midnight.
         QString subtitle;
         if (report.hasSubtitle) {
-            QDateTime date = report.datedByCheck ? StockCheckDate(db, ws.settings.CheckID) : QDateTime();
+            QDateTime date;
+            if (report.datedByCheck) {
+                // The lines just read are those of the account set's current check, which another
+                // workstation may have changed since this one switched its view: the date is that
+                // check's.
+                const QString stored = GetSysValue(QStringLiteral("CheckID"), QStringLiteral("-1"), db, ui);
+                date = StockCheckDate(db, SettingLongValue(stored).value_or(ws.settings.CheckID));
+            }
             if (!date.isValid())
                 date = ws.clock();
             subtitle = StockReportDate(date);
