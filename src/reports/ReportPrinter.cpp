@@ -1,6 +1,7 @@
 #include "reports/ReportPrinter.h"
 
 #include "core/SysValues.h"
+#include "core/WorkingSettings.h"
 #include "platform/UserService.h"
 #include "users/clsPrivate.h"
 #include "workspace/Workspace.h"
@@ -32,7 +33,10 @@ bool PrintReport(Workspace &ws, QVector<PrintColumn> &columns, const QString &ti
     if (!device)
         return false;
     Database &db = ws.core.CurrentDB.get();
-    const int wrapWidth = GetSysValue(QStringLiteral("WrapWidth"), QStringLiteral("0"), db, ui).toInt();
+    // Read as the options dialog reads it: "30.0" or " 30 " that another version wrote is 30, not a
+    // text of no number that would wrap every column to nothing.
+    const int wrapWidth =
+        SettingLongValue(GetSysValue(QStringLiteral("WrapWidth"), QStringLiteral("0"), db, ui)).value_or(0);
     const clsPrivate *user = ws.currentUser();
     ReportEnv env{db, ui, *device, user ? user->Name : QString(), wrapWidth};
     return PrintReport(env, columns, title, rs, subtitle, closingText, groupField, autoWidths, panels,

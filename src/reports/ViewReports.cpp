@@ -2,6 +2,7 @@
 
 #include "core/SchemaHelpers.h"
 #include "core/SysInfoTable.h"
+#include "core/WorkingSettings.h"
 #include "platform/Currency.h"
 #include "platform/Database.h"
 #include "platform/DbError.h"
@@ -26,6 +27,8 @@ QString bracketed(const QString &name) { return QLatin1Char('[') + name + QLatin
 // The number of a document as a literal of its stored type, for statements of the query road.
 QString numberLiteral(const QVariant &number, bool alphaNo)
 {
+    if (number.isNull())
+        return QStringLiteral("Null");
     if (alphaNo)
         return FilterLiteral(FieldType::Text, number.toString(), nullptr);
     return QString::number(number.toLongLong());
@@ -150,8 +153,19 @@ const DocumentKind *DocumentKindOf(int goodDir)
     return nullptr;
 }
 
+bool DocumentNumbersAsText(Database &db, const DocumentKind &kind, bool alphaNo)
+{
+    const std::optional<FieldDef> column = db.field(str(kind.recordTable), str(kind.numberField));
+    if (!column)
+        return alphaNo;
+    return column->type == FieldType::Text || column->type == FieldType::Memo;
+}
+
 QVariant StoredDocumentNumber(const QVariant &value, bool alphaNo)
 {
+    // A line imported without a number belongs to no document, and least of all to document 0.
+    if (!value.isValid() || value.isNull())
+        return QVariant();
     if (alphaNo)
         return value.toString();
     bool ok = false;
@@ -166,6 +180,23 @@ QString DocumentNumberText(const QVariant &number, bool alphaNo)
     if (alphaNo)
         return number.toString();
     return FormatValue(number, QStringLiteral("0000000"));
+}
+
+QString OutPartyWord(Database &db, const QString &operModeWord)
+{
+    const QStringList columns = Recordset(db, QStringLiteral("SELECT * FROM \"出库登记表\" WHERE 0")).fieldNames();
+    const auto namesItsColumns = [&columns](const QString &word) {
+        return columns.contains(word + QStringLiteral("人"), Qt::CaseInsensitive)
+               && columns.contains(word + QStringLiteral("单位"), Qt::CaseInsensitive);
+    };
+    if (namesItsColumns(operModeWord))
+        return operModeWord;
+    for (const int mode : {0, 1}) {
+        const QString word = OperModeWordFor(mode);
+        if (namesItsColumns(word))
+            return word;
+    }
+    return operModeWord;
 }
 
 BillTexts DocumentBillTexts(const DocumentKind &kind, Recordset &lines, const QVariant &number, bool alphaNo,
@@ -229,15 +260,16 @@ QString DocumentBrief(Database &db, const DocumentKind &kind, const QVariant &nu
     QSqlQuery q = db.exec(QStringLiteral("SELECT COUNT(*) AS COUNTS%1 FROM \"%2\" r WHERE r.\"%3\" = ? GROUP BY r.\"%3\"")
                               .arg(totals, table, field),
                           {StoredDocumentNumber(number, alphaNo)});
-    qint64 count = 0;
+    // No line holds the number (one without a number, or a document deleted meanwhile): there is no
+    // count to brief.
+    if (!q.next())
+        throw DbError(DbErr::NoCurrentRecord, QStringLiteral("无当前记录。"));
+    const qint64 count = q.value(0).toLongLong();
     Currency sum, wanes;
-    if (q.next()) {
-        count = q.value(0).toLongLong();
-        if (kind.kind != 2)
-            sum = summedAmount(q.value(1));
-        if (kind.kind == 3)
-            wanes = summedAmount(q.value(2));
-    }
+    if (kind.kind != 2)
+        sum = summedAmount(q.value(1));
+    if (kind.kind == 3)
+        wanes = summedAmount(q.value(2));
     const QString crlf = QStringLiteral("\r\n");
     const auto money = [](const Currency &c) { return FormatValue(c.toVariant(), QStringLiteral("Currency")); };
     QString brief = field + QLatin1Char(':') + DocumentNumberText(number, alphaNo) + crlf + crlf

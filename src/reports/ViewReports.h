@@ -66,11 +66,22 @@ struct DocumentKind
 };
 const DocumentKind *DocumentKindOf(int goodDir);
 
+// Whether the kind's record table holds its document numbers as text: AlphaNo as this workstation
+// read it, unless the table's own column says otherwise (another workstation converted the numbers
+// since). The numbers are bound and shown in that form.
+bool DocumentNumbersAsText(Database &db, const DocumentKind &kind, bool alphaNo);
+
 // The document number as the record tables store it: text when numbers may hold letters (alphaNo),
-// a whole number otherwise (the value of a text that is no number counts from its leading digits).
+// a whole number otherwise (the value of a text that is no number counts from its leading digits);
+// Null, which no line matches, for a line without a number.
 QVariant StoredDocumentNumber(const QVariant &value, bool alphaNo);
 // The number as headings write it: as stored with alphaNo, else seven digits with leading zeros.
 QString DocumentNumberText(const QVariant &number, bool alphaNo);
+
+// The out-party word ("领料" or "提货") that names the handling and partner columns of 出库登记表 now:
+// the word this workstation read, unless another workstation has since changed the application mode
+// and the register names its columns with the other word. Raises DbError.
+QString OutPartyWord(Database &db, const QString &operModeWord);
 
 // The texts around a document's bill, from its lines (at least one) in the register query.
 struct BillTexts
@@ -85,7 +96,8 @@ BillTexts DocumentBillTexts(const DocumentKind &kind, Recordset &lines, const QV
                             const QString &operModeWord, const QDate &today);
 
 // The brief of a document: its line count and totals in its record table (kit lines counted).
-// Raises DbError, and std::overflow_error for a total beyond the largest amount.
+// Raises DbError (3021 when no line holds the number), and std::overflow_error for a total beyond
+// the largest amount.
 QString DocumentBrief(Database &db, const DocumentKind &kind, const QVariant &number, bool alphaNo);
 // The statement of the brief's detail list (old dialect, the number written as a literal of its
 // stored type) over the record grid's fields.

@@ -4,12 +4,19 @@
 // worked out below to the cent.
 #include "ScenarioFixture.h"
 
+#include "core/RegistrySettings.h"
+#include "core/SystemPasswords.h"
 #include "core/ViewSql.h"
 #include "core/WorkingSettings.h"
+#include "options/BillNoStyle.h"
+#include "options/Options.h"
+#include "platform/ScriptedUserService.h"
 #include "platform/print/PrinterState.h"
 #include "query/frmDataGrid.h"
 #include "reports/ReportPrinter.h"
 #include "reports/ui/ReportsWindows.h"
+#include "reports/ui/TemplateServices.h"
+#include "stockcheck/CheckRecords.h"
 #include "support/PdfText.h"
 #include "support/ui/ShownRows.h"
 
@@ -457,6 +464,11 @@ protected:
     {
         sellFromTheSet(db);
     }
+    void registerMoreWindows(Workspace &ws) override
+    {
+        ReportsScenario::registerMoreWindows(ws);
+        registerTemplateServices(ws);
+    }
     // Runs a print command and reads what it printed, blanks and line ends left out.
     QString printed(const QString &command, const QString &fileName)
     {
@@ -519,6 +531,238 @@ TEST_F(ReportsSalesScenario, ASaleOfTwoLinesPrintsItsReceiptAndBillAndSumsItsMar
     EXPECT_TRUE(totalsShow(3, QStringLiteral("出货2次 毛利:￥37.22元"))) << recordTotals().toStdString();
     EXPECT_EQ(summary(QStringLiteral("mnuSubTotal_3"), caption),
               (QStringList{QStringLiteral("出库单号|笔数|毛利小计"), documentNumbers.at(2) + QStringLiteral("|2|￥37.22")}));
+}
+
+// Another workstation turns the document numbers into text while this one keeps the account set
+// open with numbers as whole numbers: the sale's bill, receipt, brief and designed bill still find its
+// lines by the number the record view now shows. Looked for as the whole number 1 among texts, the
+// bill, the receipt and the brief found none.
+TEST_F(ReportsSalesScenario, ASaleWhoseNumberAnotherWorkstationMadeTextStillPrints)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5.10")));
+    ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("A01"), QStringLiteral("4"), QStringLiteral("7.99")));
+    ASSERT_EQ(documentNumbers.size(), 2);
+    {
+        OpenOptions options;
+        options.password = AccountSetPassword();
+        std::unique_ptr<Database> other = Database::open(db().path(), options);
+        ScriptedUserService otherUi;
+        otherUi.answer(MsgAnswer::Yes);   // 修改单据单号的样式,系统需要转换单号的数据存储格式…继续吗?
+        WorkingSettings otherSettings;
+        RegistrySettings otherStore;
+        ASSERT_TRUE(ConvertBillNoStyle(OptionsContext{*other, otherUi, otherSettings, otherStore, nullptr, {}}, true));
+        ASSERT_TRUE(otherSettings.AlphaNo);
+    }
+    ASSERT_FALSE(workspace->settings.AlphaNo);
+    const QString number = rows(QStringLiteral("SELECT 出库单号 FROM 出库记录表")).value(0);
+    ASSERT_EQ(number, QStringLiteral("0000001"));
+
+    ASSERT_EQ(program->view.GoodDir, 1);
+    ASSERT_NO_FATAL_FAILURE(showThisMonth());
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("货品编码='A01'")));
+    ASSERT_EQ(records()->value(QStringLiteral("出库单号")).toString(), number);
+    ui.clear();
+    QString text = printed(QStringLiteral("mnuSubPrnBill"), QStringLiteral("bill.pdf"));
+    for (const char *part : {"出库单据", "单号:0000001", "螺栓M8个4.007.9931.96", "记录数:1总额共计:￥31.96"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n" << text.toStdString();
+    text = printed(QStringLiteral("mnuSubPrnTiny"), QStringLiteral("receipt.pdf"));
+    EXPECT_EQ(text.count(QStringLiteral("合计:￥31.96")), 2) << text.toStdString();
+    text = printed(QStringLiteral("mnuSubPrnBills"), QStringLiteral("standard.pdf"));
+    for (const char *part : {"螺栓", "31.96"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n" << text.toStdString();
+
+    ui.clear();
+    ui.answer(MsgAnswer::No);   // 您想查看单据细目吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuToolTabSum")));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages.first().text, QStringLiteral("出库单号:0000001\r\n\r\n记录数量:1\r\n\r\n金额共计:￥31.96")
+                                            + QStringLiteral("\r\n-------------------\r\n您想查看单据细目吗?"));
+}
+
+// Another workstation turns the application mode back to material consumption while this one
+// keeps the account set open as a store that sells: the stock-out register now names its columns
+// 领料人 and 领料单位, and the bill and the summaries of the sale take them by those names. With the
+// word this workstation read at opening, the bill found no column 提货人 and the receiving-party
+// summary no field 提货单位.
+TEST_F(ReportsSalesScenario, ASaleStillPrintsAfterAnotherWorkstationChangedTheApplicationMode)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5.10")));
+    ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("A01"), QStringLiteral("4"), QStringLiteral("7.99")));
+    {
+        OpenOptions options;
+        options.password = AccountSetPassword();
+        std::unique_ptr<Database> other = Database::open(db().path(), options);
+        ScriptedUserService otherUi;
+        WorkingSettings otherSettings;
+        LoadAccountSettings(*other, otherUi, otherSettings);
+        RegistrySettings otherStore;
+        const OptionsContext context{*other, otherUi, otherSettings, otherStore, nullptr, {}};
+        OptionsForm form = LoadOptionsForm(context);
+        ASSERT_EQ(form.operMode, 1);
+        form.operMode = 0;
+        ASSERT_EQ(SaveOptions(context, form), 0) << otherUi.lastMessage().toStdString();
+    }
+    ASSERT_EQ(workspace->settings.OperModeWord, QStringLiteral("提货"));
+
+    ASSERT_EQ(program->view.GoodDir, 1);
+    ASSERT_NO_FATAL_FAILURE(showThisMonth());
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("货品编码='A01'")));
+    ui.clear();
+    const QString text = printed(QStringLiteral("mnuSubPrnBill"), QStringLiteral("bill.pdf"));
+    for (const char *part : {"螺栓M8个4.007.9931.96", "记录数:1总额共计:￥31.96", "领料人:张三领料单位:城西工地"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n" << text.toStdString();
+
+    QString caption;
+    EXPECT_EQ(summary(QStringLiteral("mnuSubTotal_1"), caption),
+              (QStringList{QStringLiteral("领料单位(小计)|类别|名称|型号|数量|单位|总金额"),
+                           QStringLiteral("城西工地 小计:￥31.96|五金|螺栓|M8|4.00|个|￥31.96")}));
+    EXPECT_TRUE(caption.endsWith(QStringLiteral("领料单位汇总"))) << caption.toStdString();
+    EXPECT_EQ(summary(QStringLiteral("mnuSubTotal_2"), caption),
+              (QStringList{QStringLiteral("姓名|领料总额"), QStringLiteral("张三|￥31.96")}));
+    EXPECT_EQ(caption, QStringLiteral("领料业绩汇总"));
+}
+
+// A set that fits its report columns to their data, with goods of a name too long for one column.
+class ReportsFittedScenario : public ReportsScenario
+{
+protected:
+    void prepare(Database &db) override
+    {
+        ASSERT_TRUE(SetSysValue(QStringLiteral("AutoReport"), QStringLiteral("True"), db, ui));
+        db.exec(QStringLiteral("UPDATE 货品信息表 SET 名称 = '加长型不锈钢内六角圆柱头螺栓' WHERE 货品编码 = 'A01'"));
+        db.exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) SELECT ID, '一号库', 5 FROM 货品信息表"));
+    }
+    // 打印库存报表 onto a PDF file; the widths the report printer fitted, as stored in the column set.
+    QStringList printStockWidths(const QString &fileName)
+    {
+        const QString pdf = printInto(fileName);
+        ui.answer(MsgAnswer::Yes);   // 您确实想打印当前的'库存数量细目表'吗?
+        if (!clickEntry(QStringLiteral("mnuPrintStore")) || !QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000))
+            return {QStringLiteral("not printed: ") + ui.lastMessage()};
+        return rows(QStringLiteral("SELECT 项目信息表.主题, 项目信息表.PrnWidth FROM 项目信息表 INNER JOIN 系统信息表 ON "
+                                   "系统信息表.ID = 项目信息表.ID WHERE 系统信息表.Type = 'Item' AND 系统信息表.Demo = 'Normal' "
+                                   "AND 系统信息表.Value = 'StoreItem' AND 项目信息表.PrnVisible <> 0 ORDER BY 项目信息表.PrnOrder"));
+    }
+};
+
+// The widest column before it wraps is a whole number of millimetres however another version or
+// tool wrote it: "30.0" or " 30 " are the 30 that the options dialog shows. Read as no number, it
+// was a wrap width of 0, and every column of the report came out the same width.
+TEST_F(ReportsFittedScenario, TheWrapWidthReadsAsTheNumberItsTextHolds)
+{
+    Database &d = db();
+    ASSERT_TRUE(SetSysValue(QStringLiteral("WrapWidth"), QStringLiteral("30"), d, ui));
+    const QStringList fitted = printStockWidths(QStringLiteral("whole.pdf"));
+    ASSERT_GT(fitted.size(), 2) << fitted.join(QLatin1Char('\n')).toStdString();
+    QStringList widths;
+    for (const QString &row : fitted)
+        widths << row.section(QLatin1Char('|'), 1);
+    widths.removeDuplicates();
+    ASSERT_GT(widths.size(), 1) << "every column alike: " << fitted.join(QLatin1Char(' ')).toStdString();
+
+    for (const char *stored : {"30.0", " 30 ", "3E1", "30.4"}) {
+        SCOPED_TRACE(stored);
+        ASSERT_TRUE(SetSysValue(QStringLiteral("WrapWidth"), QString::fromUtf8(stored), d, ui));
+        EXPECT_EQ(printStockWidths(QStringLiteral("stored.pdf")), fitted);
+    }
+}
+
+// A month imported from a spreadsheet: stock-in document 0 of one line (A01 2 × 5.00), and a line of
+// B01 (3 × 2.00) whose number cell was empty and came in as Null.
+class ReportsUnnumberedScenario : public ReportsScenario
+{
+protected:
+    void prepare(Database &db) override
+    {
+        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd 09:00:00"));
+        const auto in = [&](const char *code, const QVariant &number, int quantity, int price) {
+            db.exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Sup_ID, BID) "
+                                   "SELECT ID, ?, ?, ?, ?, ?, '一号库', 1, 1, 0 FROM 货品信息表 WHERE 货品编码 = ?"),
+                   {number, quantity, price, quantity * price, today, QString::fromUtf8(code)});
+        };
+        in("A01", 0, 2, 5);
+        in("B01", QVariant(), 3, 2);
+    }
+};
+
+// The line without a number belongs to no document: its brief and its bill say so, where they were
+// the brief and the bill of document 0, which is not its document.
+TEST_F(ReportsUnnumberedScenario, ALineWithoutANumberIsNoOtherDocumentsLine)
+{
+    ASSERT_EQ(program->view.GoodDir, 0);
+    ASSERT_NO_FATAL_FAILURE(showThisMonth());
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("货品编码='B01'")));
+    ASSERT_TRUE(records()->value(QStringLiteral("入库单号")).isNull());
+
+    ui.clear();
+    ui.answer(MsgAnswer::No);   // 您想查看单据细目吗? (asked only under a brief)
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuToolTabSum")));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages.first().text, QStringLiteral("无当前记录。"));
+    EXPECT_EQ(ui.messages.first().icon, MsgIcon::Warning);
+
+    ui.clear();
+    const QString pdf = printInto(QStringLiteral("bill.pdf"));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubPrnBill")));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages.first().text, QStringLiteral("指定的单据号至少需要有一条记录。"));
+    EXPECT_FALSE(QFile::exists(pdf)) << printedRun(pdf).toStdString();
+
+    // Document 0 itself is briefed as before.
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("货品编码='A01'")));
+    ui.clear();
+    ui.answer(MsgAnswer::No);   // 您想查看单据细目吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuToolTabSum")));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages.first().text, QStringLiteral("入库单号:0000000\r\n\r\n记录数量:1\r\n\r\n金额共计:￥10.00")
+                                            + QStringLiteral("\r\n-------------------\r\n您想查看单据细目吗?"));
+}
+
+// Two counts kept in the account set: the first of February 2024 at 9:30 (A01 booked 5) and the
+// first of March at 10:00 (A01 booked 7); the February count is current when the program starts.
+class ReportsTwoChecksScenario : public ReportsScenario
+{
+protected:
+    void prepare(Database &db) override
+    {
+        const auto check = [&db](int id, const QString &date, int booked) {
+            db.exec(QStringLiteral("INSERT INTO 盘库索引表 (ID, 盘库日期, State) VALUES (?, ?, 0)"), {id, date});
+            db.exec(QStringLiteral("INSERT INTO 盘库记录表 (Date_ID, Goods_ID, 货位, 登记数量, 实际数量, 处理完毕, 盈亏金额) "
+                                   "SELECT ?, ID, '一号库', ?, ?, 0, 0 FROM 货品信息表 WHERE 货品编码 = 'A01'"),
+                    {id, booked, booked});
+        };
+        check(1, QStringLiteral("2024-02-01 09:30:00"), 5);
+        check(2, QStringLiteral("2024-03-01 10:00:00"), 7);
+        WorkingSettings settings;
+        ASSERT_EQ(SetCurrentCheck(db, ui, settings, 1).result, CheckChange::Done);
+    }
+};
+
+// Another workstation makes the March count current while this one shows the February count: the
+// report reads the stock view again and prints the March lines, dated by the March count. It was
+// dated by the count this workstation had shown, the lines of one check under the date of another.
+TEST_F(ReportsTwoChecksScenario, TheCheckRecordsReportIsDatedByTheCheckItPrints)
+{
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_2")));
+    ASSERT_EQ(program->view.StockViewKind, 2);
+    ASSERT_EQ(workspace->settings.CheckID, 1);
+    {
+        OpenOptions options;
+        options.password = AccountSetPassword();
+        std::unique_ptr<Database> other = Database::open(db().path(), options);
+        ScriptedUserService otherUi;
+        WorkingSettings otherSettings;
+        ASSERT_EQ(SetCurrentCheck(*other, otherUi, otherSettings, 2).result, CheckChange::Done);
+    }
+    const QString pdf = printInto(QStringLiteral("check.pdf"));
+    ui.answer(MsgAnswer::Yes);   // 您确实想打印当前的'盘库记录细目表'吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuPrintStore")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << ui.lastMessage().toStdString();
+    const QString printed = printedRun(pdf);
+    EXPECT_TRUE(printed.contains(QStringLiteral("盘库记录细目表"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("7.00"))) << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("5.00"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("2024年03月01日10时00分"))) << printed.toStdString();
 }
 
 } // namespace

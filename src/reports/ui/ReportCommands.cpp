@@ -2,6 +2,8 @@
 
 #include "core/SchemaHelpers.h"
 #include "core/StatusLine.h"
+#include "core/SysValues.h"
+#include "core/WorkingSettings.h"
 #include "core/frmSearch.h"
 #include "core/ui/FieldNavigation.h"
 #include "platform/DbError.h"
@@ -181,7 +183,14 @@ void printStockReport(Workspace &ws)
         // open past midnight.
         QString subtitle;
         if (report.hasSubtitle) {
-            QDateTime date = report.datedByCheck ? StockCheckDate(db, ws.settings.CheckID) : QDateTime();
+            QDateTime date;
+            if (report.datedByCheck) {
+                // The lines just read are those of the account set's current check, which another
+                // workstation may have changed since this one switched its view: the date is that
+                // check's.
+                const QString stored = GetSysValue(QStringLiteral("CheckID"), QStringLiteral("-1"), db, ui);
+                date = StockCheckDate(db, SettingLongValue(stored).value_or(ws.settings.CheckID));
+            }
             if (!date.isValid())
                 date = ws.clock();
             subtitle = StockReportDate(date);
@@ -206,9 +215,9 @@ void printDocumentBill(Workspace &ws)
     const DocumentKind *kind = DocumentKindOf(ws.view.GoodDir);
     if (!kind)
         return;
-    const bool alphaNo = ws.settings.AlphaNo;
     try {
         Database &db = ws.core.CurrentDB.get();
+        const bool alphaNo = DocumentNumbersAsText(db, *kind, ws.settings.AlphaNo);
         const QString sortField = recordSortField(ws);
         const QString numberField = QString::fromUtf16(kind->numberField);
         const QVariant number = StoredDocumentNumber(record->value(numberField), alphaNo);
@@ -221,8 +230,8 @@ void printDocumentBill(Workspace &ws)
                         {number});
         if (lines.isEmpty())
             throw DbError(1000, QStringLiteral("指定的单据号至少需要有一条记录。"));
-        const BillTexts texts = DocumentBillTexts(*kind, lines, number, alphaNo, ws.settings.OperModeWord,
-                                                  ws.clock().date());
+        const QString word = kind->kind == 1 ? OutPartyWord(db, ws.settings.OperModeWord) : ws.settings.OperModeWord;
+        const BillTexts texts = DocumentBillTexts(*kind, lines, number, alphaNo, word, ws.clock().date());
         printWithColumnSet(ws, set, QString::fromUtf16(kind->billTitle), lines, texts.subtitle, texts.closing, true);
     } catch (const DbError &e) {
         ui.setWaitCursor(false);
@@ -261,7 +270,8 @@ void printSalesReceipt(Workspace &ws)
         Database &db = ws.core.CurrentDB.get();
         const QString sortField = recordSortField(ws);
         // The number keeps its stored type: a text number when numbers may hold letters.
-        const QVariant number = StoredDocumentNumber(record->value(QStringLiteral("出库单号")), ws.settings.AlphaNo);
+        const QVariant number = StoredDocumentNumber(record->value(QStringLiteral("出库单号")),
+                                                     DocumentNumbersAsText(db, *DocumentKindOf(1), ws.settings.AlphaNo));
         // A kit sold is stored as its own line with the whole amount beside its component lines,
         // which carry that amount again in shares: like the bill, the receipt lists the components,
         // so the sale is totalled once.
@@ -329,7 +339,9 @@ void showSubTotal(Workspace &ws, int index)
             return callView<ViewTitle>(ws, true, 0, 0, kind, v.TimeStep, v.ViewDates.start);
         };
         SubTotalQuery query;
-        if (BuildSubTotal(db, index, v.GoodDir, ws.settings.OperModeWord, criteria, reportTitle, query)) {
+        const bool outParty = index == 1 || (index == 2 && v.GoodDir == 1);
+        const QString word = outParty ? OutPartyWord(db, ws.settings.OperModeWord) : ws.settings.OperModeWord;
+        if (BuildSubTotal(db, index, v.GoodDir, word, criteria, reportTitle, query)) {
             if (!query.tmp1.isEmpty()) {
                 CreateTempView(db, QStringLiteral("qdfTmp1"), query.tmp1);
                 CreateTempView(db, QStringLiteral("qdfTmp2"), query.tmp2);
@@ -370,7 +382,7 @@ void showDocumentBrief(Workspace &ws)
             ui.message(QStringLiteral("对不起!请先指定某张单据!"), MsgIcon::Information);
             return;
         }
-        const bool alphaNo = ws.settings.AlphaNo;
+        const bool alphaNo = DocumentNumbersAsText(db, *kind, ws.settings.AlphaNo);
         const QVariant number = record->value(QString::fromUtf16(kind->numberField));
         const QString brief = DocumentBrief(db, *kind, number, alphaNo);
         const MsgAnswer answer = ui.message(brief + QStringLiteral("\r\n-------------------\r\n您想查看单据细目吗?"),
