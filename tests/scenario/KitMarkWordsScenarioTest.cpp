@@ -7,6 +7,8 @@
 #include "core/frmTrack.h"
 #include "masterdata/frmGGroups.h"
 #include "masterdata/ui/PartnerKitWindows.h"
+#include "query/frmDataGrid.h"
+#include "reports/ui/ReportsWindows.h"
 
 namespace kv::test {
 namespace {
@@ -14,7 +16,11 @@ namespace {
 class KitMarkWordsScenario : public ScenarioFixture
 {
 protected:
-    void registerMoreWindows(Workspace &ws) override { registerPartnerKitWindows(ws); }
+    void registerMoreWindows(Workspace &ws) override
+    {
+        registerPartnerKitWindows(ws);
+        registerReportsWindows(ws);
+    }
     // K01 a kit of two A01 at 5.00 and one B01 at 2.00 marked 是, P01 plain goods marked 否.
     void prepare(Database &db) override
     {
@@ -31,6 +37,11 @@ protected:
         db.exec(QStringLiteral("INSERT INTO 套件配置表 (CID, GID, Qty, Price) SELECT k.ID, g.ID, ?, ? "
                                "FROM 货品信息表 k, 货品信息表 g WHERE k.货品编码 = 'K01' AND g.货品编码 = ?"),
                 {1, 2, QStringLiteral("B01")});
+        // Plain goods without stock whose mark came as the word False, or as nothing at all.
+        db.exec(goods, {QStringLiteral("F01"), QStringLiteral("五金"), QStringLiteral("垫圈"), QStringLiteral("个"),
+                        QStringLiteral("False")});
+        db.exec(goods, {QStringLiteral("N01"), QStringLiteral("五金"), QStringLiteral("弹簧"), QStringLiteral("个"),
+                        QVariant()});
     }
     // The goods codes and batch numbers of the record view's rows, in the view's order.
     QStringList shownLines()
@@ -81,6 +92,25 @@ TEST_F(KitMarkWordsScenario, TheWordsOfAnImportedKitMarkReadAlikeInPostingViewsA
     });
     ASSERT_TRUE(clickEntry(QStringLiteral("mnuInfoMan_5")));
     EXPECT_EQ(offered, QStringList{QStringLiteral("K01")});
+}
+
+// 零库存量查询 lists the plain goods without stock, whatever word their mark holds, and no kit.
+TEST_F(KitMarkWordsScenario, TheZeroStockListTakesPlainGoodsByTheirMarkAsThePostingDoes)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("2"), QStringLiteral("5")));
+    QStringList listed;
+    bool opened = false;
+    whenModal<frmDataGrid>([&](frmDataGrid &w) {
+        opened = true;
+        for (const QString &row : resultRows(w))
+            listed << row.section(QLatin1Char('|'), 0, 0);
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton);
+    });
+    ui.answer(MsgAnswer::Yes);   // 执行查询吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuToolZeros")));
+    ASSERT_TRUE(opened) << ui.lastMessage().toStdString();
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{"B01", "F01", "N01", "P01"}));
 }
 
 } // namespace
