@@ -1,5 +1,6 @@
 #include "core/SchemaViews.h"
 #include "core/DocKind.h"
+#include "core/SchemaHelpers.h"
 #include "core/TableRows.h"
 
 #include <utility>
@@ -204,14 +205,16 @@ QString LayerQuerySql()
 
 QString ZeroStockQuerySql()
 {
-    // Kits hold no stock of their own, so they are not listed.
+    // Kits hold no stock of their own, so they are not listed. Plain goods are those whose mark
+    // reads as no, as the posting reads it: a mark imported as the word False or 否, or left empty,
+    // kept such goods off the list while they were posted as plain goods.
     SelectBuilder b;
     b.col(kGoods, "货品编码").col(kGoods, "类别").col(kGoods, "名称").col(kGoods, "型号").col(kGoods, "单位")
         .col(kGoods, "默认货位").col(kGoods, "入库单价").col(kGoods, "出库单价").col(kGoods, "访问时间")
         .col(kGoods, "ID");
     return b.select(quotedName(kGoods))
-           + QStringLiteral(" WHERE %1 = 0 AND NOT EXISTS (SELECT 1 FROM %2 WHERE %3 = %4 AND %5 <> 0)")
-                 .arg(qualified(kGoods, "Complex"), quotedName(QStringLiteral("当前库存表")),
+           + QStringLiteral(" WHERE NOT %1 AND NOT EXISTS (SELECT 1 FROM %2 WHERE %3 = %4 AND %5 <> 0)")
+                 .arg(YesSql(qualified(kGoods, "Complex")), quotedName(QStringLiteral("当前库存表")),
                       qualified(QStringLiteral("当前库存表"), "ID"), qualified(kGoods, "ID"),
                       qualified(QStringLiteral("当前库存表"), "数量"));
 }

@@ -159,10 +159,12 @@ bool truthOf(sqlite3_value *v)
     if (isNull(v))
         return false;
     if (sqlite3_value_type(v) == SQLITE_TEXT) {
+        // The words a yes/no column of an imported sheet may hold, read as every other reader of
+        // the account set reads them: as a number, 是 stopped the statement with a type mismatch.
         const QString text = textOf(v).trimmed();
-        if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+        if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || text == QStringLiteral("是"))
             return true;
-        if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+        if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0 || text == QStringLiteral("否"))
             return false;
     }
     return numberOf(v).value() != 0.0;

@@ -17,8 +17,8 @@
 // Choices where the two engines cannot agree:
 // - True is -1 in the old engine; Booleans are stored as 0/1 here and -1 still appears in old data.
 //   True and False are written as 1 and 0, and "x = True" / "x <> False" become "x <> 0", so any
-//   non-zero value counts as True; "x = False" / "x <> True" become "x = 0". Either way the word
-//   False, which sets other tools wrote may hold, counts as False.
+//   non-zero value counts as True; "x = False" / "x <> True" become "x = 0". Either way the words
+//   False and 否, which sets other tools wrote may hold, count as False.
 // - Not, And, Or are logical (the old engine was bitwise on numbers, which on stored 1 would make
 //   "Not 1" true).
 // - DISTINCTROW is dropped: on one table it is the same as no predicate, and it never removed rows
@@ -749,11 +749,12 @@ private:
         return comparison();
     }
 
-    // Account sets other tools wrote may hold the words True and False in a yes/no column.
+    // Account sets other tools wrote may hold the words True and False, or 是 and 否, in a yes/no
+    // column; 否 is a no here as it is to the posting, and not a kit in the kit window's picker.
     static QString booleanComparison(const Expr &other, bool wantTrue)
     {
-        return wantTrue ? QStringLiteral("(%1 <> 0 AND UPPER(%1) <> 'FALSE')").arg(other.sql)
-                        : QStringLiteral("(%1 = 0 OR UPPER(%1) = 'FALSE')").arg(other.sql);
+        return wantTrue ? QStringLiteral("(%1 <> 0 AND UPPER(%1) <> 'FALSE' AND %1 <> '否')").arg(other.sql)
+                        : QStringLiteral("(%1 = 0 OR UPPER(%1) = 'FALSE' OR %1 = '否')").arg(other.sql);
     }
 
     Expr comparison()
