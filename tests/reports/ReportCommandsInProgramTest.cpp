@@ -596,6 +596,23 @@ TEST_F(ReportCommandsInProgram, BillAndReceiptReadTheKitMarkStoredAsAWord)
     EXPECT_EQ(text.count(QStringLiteral("工具箱")), 0) << text.toStdString();
 }
 
+// Goods that another tool marked 否 and 是: the bill reads the marks as the posting does, lists the
+// components and leaves the kit's own line out (the words failed the bill as a type mismatch).
+TEST_F(ReportCommandsInProgram, BillReadsTheKitMarkStoredAsYesOrNo)
+{
+    start();
+    Database &db = workspace->core.CurrentDB.get();
+    db.exec(QStringLiteral("UPDATE 货品信息表 SET Complex = '否' WHERE ID <> 2"));
+    db.exec(QStringLiteral("UPDATE 货品信息表 SET Complex = '是' WHERE ID = 2"));
+    click(QStringLiteral("mnuSubPrnBill"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << ui.lastMessage().toStdString();
+    const QString text = pdfText();
+    EXPECT_TRUE(text.contains(QStringLiteral("扳手")) && text.contains(QStringLiteral("锤子"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("工具箱"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("记录数:2"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("总额共计:") + FormatValue(50, QStringLiteral("Currency")))) << text.toStdString();
+}
+
 // Goods whose kit mark was left empty (Null), as another tool or an older set may leave it, are plain
 // goods: the record view lists their lines, so the bill and the receipt print them and count their
 // amounts, as they do for goods marked 0.
