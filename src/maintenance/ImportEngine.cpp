@@ -357,6 +357,7 @@ ImportSummary ImportTable(ImportRequest &req)
         // The lookups: one prepared search per related table and field (names from the descriptors),
         // and one for a missing value: a record named by an empty text (a partner or a handler
         // without a name) is found whether its set stores that name as null or as the empty text.
+        // It reads two, for a missing value names a record only when one alone has none.
         QHash<QString, QSqlQuery> lookups, emptyLookups;
         for (ImportField &f : fields) {
             if (!f.Selected || !f.Relation.Enabled)
@@ -369,7 +370,7 @@ ImportSummary ImportTable(ImportRequest &req)
                 q.setForwardOnly(true);
                 empty.setForwardOnly(true);
                 if (!q.prepare(select + field + QStringLiteral(" = ? LIMIT 1"))
-                    || !empty.prepare(select + QStringLiteral("(%1 IS NULL OR %1 = '') LIMIT 1").arg(field)))
+                    || !empty.prepare(select + QStringLiteral("(%1 IS NULL OR %1 = '') LIMIT 2").arg(field)))
                     throw DbError(DbErr::General, QStringLiteral("相关表[%1]无法查询.").arg(f.Relation.RelTable));
                 lookups.insert(key, q);
                 emptyLookups.insert(key, empty);
@@ -516,8 +517,18 @@ ImportSummary ImportTable(ImportRequest &req)
                         q.bindValue(0, toDbValue(f.Value));
                     if (!q.exec())
                         throw DbError(DbErr::General, q.lastError().text());
-                    if (q.next()) {
-                        f.Relation.ResolvedKey = q.value(0).toInt();
+                    const bool found = q.next();
+                    const QVariant foundKey = found ? q.value(0) : QVariant();
+                    if (found && missing && q.next()) {
+                        // Two goods without a code (or two partners without a name) are two: the
+                        // row cannot say which it means, and taking the first gave one the other's
+                        // stock and records.
+                        error(QStringLiteral("字段[") + f.Name + QStringLiteral("]无值,相关表[") + f.Relation.RelTable
+                                  + QStringLiteral("]中无值的记录不止一条."),
+                              QStringLiteral("[]"));
+                        rowError = true;
+                    } else if (found) {
+                        f.Relation.ResolvedKey = foundKey.toInt();
                     } else {
                         error(QStringLiteral("字段[") + f.Name + QStringLiteral("]在相关表[") + f.Relation.RelTable
                                   + QStringLiteral("]中无记录."),
@@ -616,15 +627,35 @@ ImportSummary ImportTable(ImportRequest &req)
                                    .toLongLong()
                                + 1;
                     };
+                    // A key of which the row holds no value at all names no record when the row is
+                    // known by another key: goods without a code are told apart by their category,
+                    // name and model, and the first of them took every other for itself.
+                    const auto holdsNothing = [&](const KeyPlan &plan) {
+                        for (int c = 0; c < plan.columns.size(); ++c) {
+                            const ImportField &f = fields.value(plan.positions[c]);
+                            if (f.Relation.Enabled || (f.Selected && !values.value(plan.positions[c]).isNull()))
+                                return false;
+                        }
+                        return true;
+                    };
+                    QVector<bool> blank(plans.size());
+                    bool knownByAKey = false;
+                    for (int p = 0; p < plans.size(); ++p) {
+                        blank[p] = holdsNothing(plans[p]);
+                        knownByAKey = knownByAKey || !blank[p];
+                    }
                     QStringList allWhere;
                     QVariantList allParams;
                     QList<std::pair<const KeyPlan *, QVariant>> collisions;   // each key met, with the record met
-                    for (const KeyPlan &plan : plans) {
+                    for (int p = 0; p < plans.size(); ++p) {
+                        const KeyPlan &plan = plans[p];
                         QStringList where;
                         QVariantList params;
                         termsOf(plan, where, params);
                         allWhere << where;
                         allParams << params;
+                        if (blank[p] && knownByAKey)
+                            continue;
                         const QVariant found = find(where, params);
                         if (found.isValid() && !found.isNull())
                             collisions.append({&plan, found});

@@ -231,6 +231,79 @@ TEST_F(AccountMerge, AProcessingModeWithoutANameNamesNoSettingsRow)
     EXPECT_EQ(differences(before, contentsOf(database())), "");
 }
 
+// Goods kept without a code are told apart by their category, name and model. One the open set has
+// no twin of arrives with its stock, layers and records. Two of them are two goods, and a record
+// without a code cannot say which it means: the merge took the second for the first, left it out
+// and gave the first its stock, layers and records, and said it succeeded. It now names the field
+// and leaves the open set as it was, as it does when the open set keeps such goods of its own.
+TEST_F(AccountMerge, GoodsWithoutACodeAreNeverTakenForOneAnother)
+{
+    const auto codeless = [](Database &db, const QString &name, double quantity) {
+        SetFiller f{db};
+        const qint64 id = f.add(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 单位) VALUES (NULL, 'X', ?, '个')"), {name});
+        f.stock(id, QStringLiteral("L"), quantity);
+        f.layer(id, quantity, 2);
+        const qint64 handler = db.scalar(QStringLiteral("SELECT min(Emp_ID) FROM 雇员信息表")).toLongLong();
+        const qint64 partner = db.scalar(QStringLiteral("SELECT min(Cus_ID) FROM 客户信息表")).toLongLong();
+        f.stockIn(id, 90 + int(quantity), quantity, 2, handler, partner);
+    };
+    const auto freshTarget = [this](const QString &name) {
+        QDir().mkpath(dir.filePath(name));
+        std::unique_ptr<Database> target = CreateAccountSet(dir.filePath(name + QStringLiteral("/open.KVD")), kTestPassword);
+        fillTarget(*target);
+        return target;
+    };
+    const auto positions = [](Database &db) {
+        QStringList rows;
+        QSqlQuery q = db.exec(QStringLiteral("SELECT g.名称, s.数量, (SELECT count(*) FROM 库存序列表 l WHERE l.ID = g.ID), "
+                                             "(SELECT count(*) FROM 入库记录表 r WHERE r.ID = g.ID) "
+                                             "FROM 货品信息表 g JOIN 当前库存表 s ON s.ID = g.ID WHERE g.货品编码 IS NULL ORDER BY g.名称"));
+        while (q.next())
+            rows << QStringLiteral("%1 %2 %3 %4").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                                   q.value(3).toString());
+        return rows;
+    };
+    QStringList errors;
+    const auto mergeInto = [&](Database &target) {
+        ui.clear();
+        errors.clear();
+        MergeRequest request{target, *source, ui, settings, QDateTime(QDate(2024, 6, 1), QTime(9, 0)), {}};
+        request.hooks.import.showErrors = [&errors](const QStringList &items) { errors = items; };
+        ui.answer(MsgAnswer::Yes);   // the error list, when there is one
+        return AutoCombine(request);
+    };
+
+    codeless(*source, QStringLiteral("甲"), 2);
+    {
+        SCOPED_TRACE("one without a code in the other set");
+        std::unique_ptr<Database> target = freshTarget(QStringLiteral("one"));
+        ASSERT_TRUE(mergeInto(*target)) << ui.lastMessage().toStdString();
+        EXPECT_EQ(positions(*target), QStringList{QStringLiteral("甲 2 1 1")});
+    }
+    {
+        SCOPED_TRACE("one in each set");
+        std::unique_ptr<Database> target = freshTarget(QStringLiteral("each"));
+        codeless(*target, QStringLiteral("丙"), 7);
+        const QStringList before = contentsOf(*target);
+        EXPECT_FALSE(mergeInto(*target));
+        EXPECT_TRUE(ui.lastMessage().startsWith(QStringLiteral("合并数据表时发生错误或被用户中断.合并失败!"))) << ui.lastMessage().toStdString();
+        EXPECT_EQ(errors.value(0).section(QLatin1Char('\t'), 1), QStringLiteral("字段[货品编码]无值,相关表[货品信息表]中无值的记录不止一条.\t[]"))
+            << errors.join(u'|').toStdString();
+        EXPECT_EQ(differences(before, contentsOf(*target)), "");
+        EXPECT_EQ(positions(*target), QStringList{QStringLiteral("丙 7 1 1")});
+    }
+    codeless(*source, QStringLiteral("乙"), 3);
+    {
+        SCOPED_TRACE("two in the other set");
+        std::unique_ptr<Database> target = freshTarget(QStringLiteral("two"));
+        const QStringList before = contentsOf(*target);
+        EXPECT_FALSE(mergeInto(*target));
+        EXPECT_TRUE(ui.lastMessage().startsWith(QStringLiteral("合并数据表时发生错误或被用户中断.合并失败!"))) << ui.lastMessage().toStdString();
+        EXPECT_TRUE(errors.value(0).contains(QStringLiteral("无值的记录不止一条"))) << errors.join(u'|').toStdString();
+        EXPECT_EQ(differences(before, contentsOf(*target)), "");
+    }
+}
+
 TEST_F(AccountMerge, TheOtherSetsAccountsStayBehind)
 {
     const QStringList accountsBefore = column(QStringLiteral("SELECT Type, No, Value, Demo FROM 系统信息表 "
