@@ -304,6 +304,28 @@ TEST_F(AccountMerge, GoodsWithoutACodeAreNeverTakenForOneAnother)
     }
 }
 
+// A set of an older format keeps its records without the batch column, and the merge accepts such
+// sets: their lines arrive as plain lines (batch 0), as the record views read them. The merge failed
+// at the first record table for the column it took for granted.
+TEST_F(AccountMerge, RecordsOfAnOlderFormatWithoutBatchNumbersArrive)
+{
+    for (const char *table : {"入库记录表", "出库记录表", "调拨记录表", "处理记录表"})
+        source->dropField(QString::fromUtf8(table), QStringLiteral("BID"));
+    source->exec(QStringLiteral("UPDATE 系统信息表 SET Value = '1.3.0' WHERE Type = 'Version'"));
+    ASSERT_TRUE(merge()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库顺利合并成功!"));
+    EXPECT_EQ(column(QStringLiteral("SELECT g.货品编码, r.数量, r.单价, r.BID FROM 入库记录表 r JOIN 货品信息表 g ON g.ID = r.ID "
+                                    "ORDER BY 1, 3")),
+              (QStringList{QStringLiteral("N1 7 1.5 0"), QStringLiteral("T1 3 10 0"), QStringLiteral("T1 3 20 0"),
+                           QStringLiteral("T2 4 5 0"), QStringLiteral("T2 1 8 0")}));
+    EXPECT_EQ(column(QStringLiteral("SELECT g.货品编码, r.数量, r.BID FROM 出库记录表 r JOIN 货品信息表 g ON g.ID = r.ID")),
+              QStringList{QStringLiteral("N1 1 0")});
+    EXPECT_EQ(column(QStringLiteral("SELECT g.货品编码, r.当前货位, r.目的货位, r.BID FROM 调拨记录表 r JOIN 货品信息表 g ON g.ID = r.ID")),
+              QStringList{QStringLiteral("T1 L M 0")});
+    EXPECT_EQ(column(QStringLiteral("SELECT g.货品编码, r.价值, r.BID FROM 处理记录表 r JOIN 货品信息表 g ON g.ID = r.ID")),
+              QStringList{QStringLiteral("T1 7 0")});
+}
+
 TEST_F(AccountMerge, TheOtherSetsAccountsStayBehind)
 {
     const QStringList accountsBefore = column(QStringLiteral("SELECT Type, No, Value, Demo FROM 系统信息表 "
