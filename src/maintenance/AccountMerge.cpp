@@ -4,7 +4,6 @@
 #include "core/StatusLine.h"
 #include "core/DocKind.h"
 #include "core/GoodsTable.h"
-#include "core/SchemaHelpers.h"
 #include "core/SchemaViews.h"
 #include "core/TableInfo.h"
 #include "core/WorkingSettings.h"
@@ -181,12 +180,9 @@ bool CombineTable(MergeRequest &req, const MergeStep &step, const QHash<QString,
         // The source's view is read with those of the open set's user columns that the other set's
         // table has too: a column it lacks takes its default, one it has brings its values along.
         const WorkingSettings sourceColumnsOnly = userColumnsIn(req.source, req.settings);
-        TableInfo sourceInfo = GetTableInfo(step.table, false, nullptr, QString(), req.source, sourceColumnsOnly, req.ui);
         // A set of an older format, which the merge accepts, keeps its records without the batch
-        // column: its lines are plain lines (batch 0), as its record views read them.
-        const QString batch = step.table + QStringLiteral(".BID");
-        if (sourceInfo.SelectSql.contains(batch) && !FieldExists(&req.source, step.table, QStringLiteral("BID")))
-            sourceInfo.SelectSql.replace(batch, QStringLiteral("0 AS BID"));
+        // column: its lines arrive as plain lines (the column's default, batch 0).
+        const TableInfo sourceInfo = ImportTableInfo(req.source, step.table, sourceColumnsOnly, req.ui);
         const TableInfo targetInfo = GetTableInfo(step.table, true, nullptr, QString(), req.target, req.settings, req.ui);
         if (sourceInfo.ViewName.isEmpty() || targetInfo.ViewName.isEmpty())
             throw DbError(1000, QStringLiteral("非法的数据表名称!"));

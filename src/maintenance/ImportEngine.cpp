@@ -1,6 +1,7 @@
 #include "maintenance/ImportEngine.h"
 
 #include "core/RegistrySettings.h"
+#include "core/SchemaHelpers.h"
 #include "core/WorkingSettings.h"
 #include "maintenance/ImportSources.h"
 #include "platform/Currency.h"
@@ -211,10 +212,26 @@ QString ImportViewSql(const TableInfo &info)
     return viewSqlOf(info);
 }
 
+TableInfo ImportTableInfo(Database &db, const QString &table, const WorkingSettings &settings, UserService &ui)
+{
+    TableInfo info = GetTableInfo(table, false, nullptr, QString(), db, settings, ui);
+    // A set of an older format keeps its records without the batch column (BID): its view leaves the
+    // column out, as its record views do, instead of naming a column the table does not have.
+    const QString batch = info.TableName + QStringLiteral(".BID");
+    if (!info.TableName.isEmpty() && info.SelectSql.contains(batch)
+        && !FieldExists(&db, info.TableName, QStringLiteral("BID"))) {
+        info.SelectSql.remove(QRegularExpression(QRegularExpression::escape(batch) + QStringLiteral("\\s*,\\s*")));
+        QStringList core = info.CoreColumns.split(QLatin1Char(';'));
+        core.removeIf([](const QString &c) { return c.trimmed().compare(QLatin1String("BID"), Qt::CaseInsensitive) == 0; });
+        info.CoreColumns = core.join(QLatin1Char(';'));
+    }
+    return info;
+}
+
 ImportTableMap BuildImportFields(Database &db, const QString &table, const WorkingSettings &settings,
                                  UserService &ui, const QDateTime &now)
 {
-    const TableInfo info = GetTableInfo(table, false, nullptr, QString(), db, settings, ui);
+    const TableInfo info = ImportTableInfo(db, table, settings, ui);
     if (info.ViewName.isEmpty())
         throw DbError(1000, QStringLiteral("非法的数据表名称!"));
     ImportTableMap map;
@@ -323,7 +340,7 @@ ImportSummary ImportTable(ImportRequest &req)
             zeroFilter = zeroFilter || (req.options.noneZero && f.Selected && f.NonZero);
 
         // The target: its descriptor view with the base table's row key in front.
-        const TableInfo info = GetTableInfo(req.targetTable, false, nullptr, QString(), db, req.settings, ui);
+        const TableInfo info = ImportTableInfo(db, req.targetTable, req.settings, ui);
         if (info.ViewName.isEmpty()) {
             if (stopQuestion(QStringLiteral("非法的数据表名称!")))
                 throw RunEnded{};

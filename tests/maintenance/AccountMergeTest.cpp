@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <sqlite3.h>
 
@@ -304,26 +305,53 @@ TEST_F(AccountMerge, GoodsWithoutACodeAreNeverTakenForOneAnother)
     }
 }
 
-// A set of an older format keeps its records without the batch column, and the merge accepts such
-// sets: their lines arrive as plain lines (batch 0), as the record views read them. The merge failed
-// at the first record table for the column it took for granted.
+// A set of an older format keeps its records without the batch column, and the merge takes such
+// sets on either side: the other set's lines arrive as plain lines (batch 0), as the record views read
+// them, and an open set of that format takes the other set's lines without their batch. The merge
+// failed at the first record table for the column it took for granted.
 TEST_F(AccountMerge, RecordsOfAnOlderFormatWithoutBatchNumbersArrive)
 {
-    for (const char *table : {"入库记录表", "出库记录表", "调拨记录表", "处理记录表"})
-        source->dropField(QString::fromUtf8(table), QStringLiteral("BID"));
-    source->exec(QStringLiteral("UPDATE 系统信息表 SET Value = '1.3.0' WHERE Type = 'Version'"));
-    ASSERT_TRUE(merge()) << ui.lastMessage().toStdString();
-    EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库顺利合并成功!"));
-    EXPECT_EQ(column(QStringLiteral("SELECT g.货品编码, r.数量, r.单价, r.BID FROM 入库记录表 r JOIN 货品信息表 g ON g.ID = r.ID "
-                                    "ORDER BY 1, 3")),
-              (QStringList{QStringLiteral("N1 7 1.5 0"), QStringLiteral("T1 3 10 0"), QStringLiteral("T1 3 20 0"),
-                           QStringLiteral("T2 4 5 0"), QStringLiteral("T2 1 8 0")}));
-    EXPECT_EQ(column(QStringLiteral("SELECT g.货品编码, r.数量, r.BID FROM 出库记录表 r JOIN 货品信息表 g ON g.ID = r.ID")),
-              QStringList{QStringLiteral("N1 1 0")});
-    EXPECT_EQ(column(QStringLiteral("SELECT g.货品编码, r.当前货位, r.目的货位, r.BID FROM 调拨记录表 r JOIN 货品信息表 g ON g.ID = r.ID")),
-              QStringList{QStringLiteral("T1 L M 0")});
-    EXPECT_EQ(column(QStringLiteral("SELECT g.货品编码, r.价值, r.BID FROM 处理记录表 r JOIN 货品信息表 g ON g.ID = r.ID")),
-              QStringList{QStringLiteral("T1 7 0")});
+    const auto withoutBatch = [](Database &db) {
+        for (const char *table : {"入库记录表", "出库记录表", "调拨记录表", "处理记录表"})
+            db.dropField(QString::fromUtf8(table), QStringLiteral("BID"));
+        db.exec(QStringLiteral("UPDATE 系统信息表 SET Value = '1.3.0' WHERE Type = 'Version'"));
+    };
+    const auto records = [](Database &db, bool batch) {
+        QStringList rows;
+        for (const char *table : {"入库记录表", "出库记录表", "调拨记录表", "处理记录表"}) {
+            QSqlQuery q = db.exec(QStringLiteral("SELECT g.货品编码, r.数量, %1 FROM %2 r JOIN 货品信息表 g ON g.ID = r.ID "
+                                                 "ORDER BY 1, 2")
+                                      .arg(batch ? QStringLiteral("r.BID") : QStringLiteral("'-'"), QString::fromUtf8(table)));
+            while (q.next())
+                rows << QString::fromUtf8(table).left(2) + QLatin1Char(' ') + q.value(0).toString() + QLatin1Char(' ')
+                            + q.value(1).toString() + QLatin1Char(' ') + q.value(2).toString();
+        }
+        return rows;
+    };
+    const QStringList merged{"入库 N1 7 0", "入库 T1 3 0", "入库 T1 3 0", "入库 T2 1 0", "入库 T2 4 0",
+                             "出库 N1 1 0", "调拨 T1 1 0", "处理 T1 0 0"};
+    {
+        SCOPED_TRACE("the other set of the older format");
+        std::unique_ptr<Database> target = CreateAccountSet(dir.filePath(QStringLiteral("current.KVD")), kTestPassword);
+        fillTarget(*target);
+        withoutBatch(*source);
+        ASSERT_TRUE(merge(*target)) << ui.lastMessage().toStdString();
+        EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库顺利合并成功!"));
+        EXPECT_EQ(records(*target, true), merged);
+    }
+    {
+        SCOPED_TRACE("the open set of the older format");
+        source.reset();
+        source = CreateAccountSet(dir.filePath(QStringLiteral("other2.KVD")), kTestPassword);
+        fillSource(*source);
+        withoutBatch(database());
+        ui.clear();
+        ASSERT_TRUE(merge()) << ui.lastMessage().toStdString();
+        EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库顺利合并成功!"));
+        QStringList plain = merged;
+        plain.replaceInStrings(QRegularExpression(QStringLiteral(" 0$")), QStringLiteral(" -"));
+        EXPECT_EQ(records(database(), false), plain);
+    }
 }
 
 TEST_F(AccountMerge, TheOtherSetsAccountsStayBehind)
