@@ -225,6 +225,15 @@ TableInfo ImportTableInfo(Database &db, const QString &table, const WorkingSetti
         core.removeIf([](const QString &c) { return c.trimmed().compare(QLatin1String("BID"), Qt::CaseInsensitive) == 0; });
         info.CoreColumns = core.join(QLatin1Char(';'));
     }
+    // Kit components keep a location of their own while the set has the column for it: it is read
+    // and written with the other columns of a kit line, or a merged kit would take every component
+    // from the location of the line that issues it.
+    const QString kits = QStringLiteral("套件配置表");
+    const int from = info.SelectSql.indexOf(QStringLiteral(" FROM "));
+    if (info.TableName.compare(kits, Qt::CaseInsensitive) == 0 && from > 0
+        && !info.SelectSql.left(from).contains(QStringLiteral(".Position"), Qt::CaseInsensitive)
+        && FieldExists(&db, kits, QStringLiteral("Position")))
+        info.SelectSql.insert(from, QStringLiteral(", ") + kits + QStringLiteral(".Position"));
     return info;
 }
 

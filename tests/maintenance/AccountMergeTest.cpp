@@ -354,6 +354,39 @@ TEST_F(AccountMerge, RecordsOfAnOlderFormatWithoutBatchNumbersArrive)
     }
 }
 
+// Kit components kept at locations of their own (the option of separate component locations on in
+// both sets) arrive with their locations; the merged kit lines lost them, and a kit issued from the
+// open set then took those components from the location of the line. A set without the option
+// gives its components none.
+TEST_F(AccountMerge, KitComponentsKeepTheirOwnLocations)
+{
+    const auto kitLines = [](Database &db) {
+        QStringList rows;
+        QSqlQuery q = db.exec(QStringLiteral("SELECT k.货品编码, g.货品编码, c.Position FROM 套件配置表 c "
+                                             "JOIN 货品信息表 k ON k.ID = c.CID JOIN 货品信息表 g ON g.ID = c.GID ORDER BY 2"));
+        while (q.next())
+            rows << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString() + QLatin1Char(' ')
+                        + (q.value(2).isNull() ? QStringLiteral("-") : q.value(2).toString());
+        return rows;
+    };
+    database().addField(QStringLiteral("套件配置表"), FieldDef::text(QStringLiteral("Position"), 10));
+    database().exec(QStringLiteral("UPDATE 套件配置表 SET Position = '一号库'"));
+    {
+        SCOPED_TRACE("the other set without the option");
+        std::unique_ptr<Database> target = CreateAccountSet(dir.filePath(QStringLiteral("own.KVD")), kTestPassword);
+        fillTarget(*target);
+        target->addField(QStringLiteral("套件配置表"), FieldDef::text(QStringLiteral("Position"), 10));
+        target->exec(QStringLiteral("UPDATE 套件配置表 SET Position = '一号库'"));
+        ASSERT_TRUE(merge(*target)) << ui.lastMessage().toStdString();
+        EXPECT_EQ(kitLines(*target), (QStringList{QStringLiteral("KIT N1 -"), QStringLiteral("KIT T1 一号库")}));
+    }
+    source->addField(QStringLiteral("套件配置表"), FieldDef::text(QStringLiteral("Position"), 10));
+    source->exec(QStringLiteral("UPDATE 套件配置表 SET Position = '冷库'"));
+    ui.clear();
+    ASSERT_TRUE(merge()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(kitLines(database()), (QStringList{QStringLiteral("KIT N1 冷库"), QStringLiteral("KIT T1 一号库")}));
+}
+
 TEST_F(AccountMerge, TheOtherSetsAccountsStayBehind)
 {
     const QStringList accountsBefore = column(QStringLiteral("SELECT Type, No, Value, Demo FROM 系统信息表 "
