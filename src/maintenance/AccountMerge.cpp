@@ -104,6 +104,11 @@ QHash<QString, QString> goodsCodeMap(Database &target, Database &source)
         if (code.isEmpty()
             || target.scalar(QStringLiteral("SELECT count(*) FROM 货品信息表 WHERE 货品编码 = ?"), {code}).toInt() > 0)
             continue;
+        // Goods known by their code alone have no description to be met by: they would be taken for
+        // the first goods of the open set that describes nothing either.
+        const auto missing = [](const QVariant &v) { return v.isNull() || v.toString().trimmed().isEmpty(); };
+        if (missing(goods.value(1)) && missing(goods.value(2)) && missing(goods.value(3)))
+            continue;
         // The lookup the postings use: a missing text, null in some sets and the empty text in
         // others, meets either.
         const std::optional<QVariantList> existing =

@@ -387,6 +387,25 @@ TEST_F(AccountMerge, KitComponentsKeepTheirOwnLocations)
     EXPECT_EQ(kitLines(database()), (QStringList{QStringLiteral("KIT N1 冷库"), QStringLiteral("KIT T1 一号库")}));
 }
 
+// Goods known by their code alone (no category, name or model) are no twin of other such goods: the
+// other set's Z9 arrives as goods of its own with its stock. The merge took it for the open set's
+// Q1, which describes nothing either, and gave Q1 its stock, layers and records.
+TEST_F(AccountMerge, GoodsDescribedByNothingAreNoTwinsOfOneAnother)
+{
+    const auto bare = [](Database &db, const QString &code, double quantity) {
+        SetFiller f{db};
+        const qint64 id = f.add(QStringLiteral("INSERT INTO 货品信息表 (货品编码) VALUES (?)"), {code});
+        f.stock(id, QStringLiteral("L"), quantity);
+        f.layer(id, quantity, 3);
+    };
+    bare(database(), QStringLiteral("Q1"), 1);
+    bare(*source, QStringLiteral("Z9"), 4);
+    ASSERT_TRUE(merge()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(column(QStringLiteral("SELECT g.货品编码, s.数量, g.库存总额 FROM 货品信息表 g JOIN 当前库存表 s ON s.ID = g.ID "
+                                    "WHERE g.名称 IS NULL ORDER BY 1")),
+              (QStringList{QStringLiteral("Q1 1 3"), QStringLiteral("Z9 4 12")}));
+}
+
 TEST_F(AccountMerge, TheOtherSetsAccountsStayBehind)
 {
     const QStringList accountsBefore = column(QStringLiteral("SELECT Type, No, Value, Demo FROM 系统信息表 "
