@@ -104,6 +104,11 @@ QHash<QString, QString> goodsCodeMap(Database &target, Database &source)
         if (code.isEmpty()
             || target.scalar(QStringLiteral("SELECT count(*) FROM 货品信息表 WHERE 货品编码 = ?"), {code}).toInt() > 0)
             continue;
+        // Goods known by their code alone have no description to be met by: they would be taken for
+        // the first goods of the open set that describes nothing either.
+        const auto missing = [](const QVariant &v) { return v.isNull() || v.toString().trimmed().isEmpty(); };
+        if (missing(goods.value(1)) && missing(goods.value(2)) && missing(goods.value(3)))
+            continue;
         // The lookup the postings use: a missing text, null in some sets and the empty text in
         // others, meets either.
         const std::optional<QVariantList> existing =
@@ -180,8 +185,9 @@ bool CombineTable(MergeRequest &req, const MergeStep &step, const QHash<QString,
         // The source's view is read with those of the open set's user columns that the other set's
         // table has too: a column it lacks takes its default, one it has brings its values along.
         const WorkingSettings sourceColumnsOnly = userColumnsIn(req.source, req.settings);
-        const TableInfo sourceInfo =
-            GetTableInfo(step.table, false, nullptr, QString(), req.source, sourceColumnsOnly, req.ui);
+        // A set of an older format, which the merge accepts, keeps its records without the batch
+        // column: its lines arrive as plain lines (the column's default, batch 0).
+        const TableInfo sourceInfo = ImportTableInfo(req.source, step.table, sourceColumnsOnly, req.ui);
         const TableInfo targetInfo = GetTableInfo(step.table, true, nullptr, QString(), req.target, req.settings, req.ui);
         if (sourceInfo.ViewName.isEmpty() || targetInfo.ViewName.isEmpty())
             throw DbError(1000, QStringLiteral("非法的数据表名称!"));

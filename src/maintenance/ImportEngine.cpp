@@ -1,6 +1,7 @@
 #include "maintenance/ImportEngine.h"
 
 #include "core/RegistrySettings.h"
+#include "core/SchemaHelpers.h"
 #include "core/WorkingSettings.h"
 #include "maintenance/ImportSources.h"
 #include "platform/Currency.h"
@@ -211,10 +212,35 @@ QString ImportViewSql(const TableInfo &info)
     return viewSqlOf(info);
 }
 
+TableInfo ImportTableInfo(Database &db, const QString &table, const WorkingSettings &settings, UserService &ui)
+{
+    TableInfo info = GetTableInfo(table, false, nullptr, QString(), db, settings, ui);
+    // A set of an older format keeps its records without the batch column (BID): its view leaves the
+    // column out, as its record views do, instead of naming a column the table does not have.
+    const QString batch = info.TableName + QStringLiteral(".BID");
+    if (!info.TableName.isEmpty() && info.SelectSql.contains(batch)
+        && !FieldExists(&db, info.TableName, QStringLiteral("BID"))) {
+        info.SelectSql.remove(QRegularExpression(QRegularExpression::escape(batch) + QStringLiteral("\\s*,\\s*")));
+        QStringList core = info.CoreColumns.split(QLatin1Char(';'));
+        core.removeIf([](const QString &c) { return c.trimmed().compare(QLatin1String("BID"), Qt::CaseInsensitive) == 0; });
+        info.CoreColumns = core.join(QLatin1Char(';'));
+    }
+    // Kit components keep a location of their own while the set has the column for it: it is read
+    // and written with the other columns of a kit line, or a merged kit would take every component
+    // from the location of the line that issues it.
+    const QString kits = QStringLiteral("套件配置表");
+    const int from = info.SelectSql.indexOf(QStringLiteral(" FROM "));
+    if (info.TableName.compare(kits, Qt::CaseInsensitive) == 0 && from > 0
+        && !info.SelectSql.left(from).contains(QStringLiteral(".Position"), Qt::CaseInsensitive)
+        && FieldExists(&db, kits, QStringLiteral("Position")))
+        info.SelectSql.insert(from, QStringLiteral(", ") + kits + QStringLiteral(".Position"));
+    return info;
+}
+
 ImportTableMap BuildImportFields(Database &db, const QString &table, const WorkingSettings &settings,
                                  UserService &ui, const QDateTime &now)
 {
-    const TableInfo info = GetTableInfo(table, false, nullptr, QString(), db, settings, ui);
+    const TableInfo info = ImportTableInfo(db, table, settings, ui);
     if (info.ViewName.isEmpty())
         throw DbError(1000, QStringLiteral("非法的数据表名称!"));
     ImportTableMap map;
@@ -323,7 +349,7 @@ ImportSummary ImportTable(ImportRequest &req)
             zeroFilter = zeroFilter || (req.options.noneZero && f.Selected && f.NonZero);
 
         // The target: its descriptor view with the base table's row key in front.
-        const TableInfo info = GetTableInfo(req.targetTable, false, nullptr, QString(), db, req.settings, ui);
+        const TableInfo info = ImportTableInfo(db, req.targetTable, req.settings, ui);
         if (info.ViewName.isEmpty()) {
             if (stopQuestion(QStringLiteral("非法的数据表名称!")))
                 throw RunEnded{};
@@ -357,6 +383,7 @@ ImportSummary ImportTable(ImportRequest &req)
         // The lookups: one prepared search per related table and field (names from the descriptors),
         // and one for a missing value: a record named by an empty text (a partner or a handler
         // without a name) is found whether its set stores that name as null or as the empty text.
+        // It reads two, for a missing value names a record only when one alone has none.
         QHash<QString, QSqlQuery> lookups, emptyLookups;
         for (ImportField &f : fields) {
             if (!f.Selected || !f.Relation.Enabled)
@@ -369,7 +396,7 @@ ImportSummary ImportTable(ImportRequest &req)
                 q.setForwardOnly(true);
                 empty.setForwardOnly(true);
                 if (!q.prepare(select + field + QStringLiteral(" = ? LIMIT 1"))
-                    || !empty.prepare(select + QStringLiteral("(%1 IS NULL OR %1 = '') LIMIT 1").arg(field)))
+                    || !empty.prepare(select + QStringLiteral("(%1 IS NULL OR %1 = '') LIMIT 2").arg(field)))
                     throw DbError(DbErr::General, QStringLiteral("相关表[%1]无法查询.").arg(f.Relation.RelTable));
                 lookups.insert(key, q);
                 emptyLookups.insert(key, empty);
@@ -516,8 +543,18 @@ ImportSummary ImportTable(ImportRequest &req)
                         q.bindValue(0, toDbValue(f.Value));
                     if (!q.exec())
                         throw DbError(DbErr::General, q.lastError().text());
-                    if (q.next()) {
-                        f.Relation.ResolvedKey = q.value(0).toInt();
+                    const bool found = q.next();
+                    const QVariant foundKey = found ? q.value(0) : QVariant();
+                    if (found && missing && q.next()) {
+                        // Two goods without a code (or two partners without a name) are two: the
+                        // row cannot say which it means, and taking the first gave one the other's
+                        // stock and records.
+                        error(QStringLiteral("字段[") + f.Name + QStringLiteral("]无值,相关表[") + f.Relation.RelTable
+                                  + QStringLiteral("]中无值的记录不止一条."),
+                              QStringLiteral("[]"));
+                        rowError = true;
+                    } else if (found) {
+                        f.Relation.ResolvedKey = foundKey.toInt();
                     } else {
                         error(QStringLiteral("字段[") + f.Name + QStringLiteral("]在相关表[") + f.Relation.RelTable
                                   + QStringLiteral("]中无记录."),
@@ -616,15 +653,35 @@ ImportSummary ImportTable(ImportRequest &req)
                                    .toLongLong()
                                + 1;
                     };
+                    // A key of which the row holds no value at all names no record when the row is
+                    // known by another key: goods without a code are told apart by their category,
+                    // name and model, and the first of them took every other for itself.
+                    const auto holdsNothing = [&](const KeyPlan &plan) {
+                        for (int c = 0; c < plan.columns.size(); ++c) {
+                            const ImportField &f = fields.value(plan.positions[c]);
+                            if (f.Relation.Enabled || (f.Selected && !values.value(plan.positions[c]).isNull()))
+                                return false;
+                        }
+                        return true;
+                    };
+                    QVector<bool> blank(plans.size());
+                    bool knownByAKey = false;
+                    for (int p = 0; p < plans.size(); ++p) {
+                        blank[p] = holdsNothing(plans[p]);
+                        knownByAKey = knownByAKey || !blank[p];
+                    }
                     QStringList allWhere;
                     QVariantList allParams;
                     QList<std::pair<const KeyPlan *, QVariant>> collisions;   // each key met, with the record met
-                    for (const KeyPlan &plan : plans) {
+                    for (int p = 0; p < plans.size(); ++p) {
+                        const KeyPlan &plan = plans[p];
                         QStringList where;
                         QVariantList params;
                         termsOf(plan, where, params);
                         allWhere << where;
                         allParams << params;
+                        if (blank[p] && knownByAKey)
+                            continue;
                         const QVariant found = find(where, params);
                         if (found.isValid() && !found.isNull())
                             collisions.append({&plan, found});

@@ -57,6 +57,11 @@ int FieldTypeByName(const QVector<ImportField> &fields, const QString &name);
 // Its position; 0 when there is none.
 int FieldIndexByName(const QVector<ImportField> &fields, const QString &name);
 
+// The descriptor of a table of db (GetTableInfo) as db keeps the table: the batch column of a record
+// table of an older format, which that table does not have, is left out of its view, and the kit
+// components' own location is in the view of the kit lines while the set has that column.
+TableInfo ImportTableInfo(Database &db, const QString &table, const WorkingSettings &settings, UserService &ui);
+
 // The mapping records of a table of db and its unique keys, from its descriptor (DbError 1000
 // "非法的数据表名称!" for a table without one). The mandatory fields are selected.
 struct ImportTableMap

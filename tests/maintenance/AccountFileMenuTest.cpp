@@ -17,6 +17,7 @@
 #include "support/ui/DialogsDriver.h"
 #include "support/ui/FileDialogs.h"
 #include "support/ImmutableFile.h"
+#include "support/TextPrinting.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -500,6 +501,43 @@ TEST_F(AccountFileMenuTest, PurgingUpToTheLastDaysOfTheCalendar)
         EXPECT_EQ(ui.statusText, QStringLiteral("待命.."));
     }
 }
+
+// The day typed is purged to its last second whatever hour the set's accounting day begins at: a
+// day beginning at 08:00 or at 23:59 took the day typed back to the day before, so its records
+// stayed and only those of the day before went.
+class PurgeByDayWithTheDayBeginningLater : public AccountFileMenuTest, public testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(PurgeByDayWithTheDayBeginningLater, TakesTheCalendarDayTyped)
+{
+    {
+        std::unique_ptr<Database> made = makeAccountSet();
+        ASSERT_TRUE(SetSysValue(QStringLiteral("TDivider"), QString::fromLatin1(GetParam()), *made, ui));
+    }
+    start();
+    ASSERT_EQ(workspace->settings.TDivider.toString(QStringLiteral("H:mm")), QString::fromLatin1(GetParam()));
+    for (const char *time : {"2003-03-30 23:59:59", "2003-03-31 00:00:00", "2003-03-31 12:00:00",
+                             "2003-03-31 23:59:59", "2003-04-01 00:00:00", "2003-04-01 07:59:59"}) {
+        db().exec(QStringLiteral("INSERT INTO 入库记录表(ID, 数量, 时间) VALUES(1, 1, ?)"), {QString::fromLatin1(time)});
+        db().exec(QStringLiteral("INSERT INTO 盘库索引表(盘库日期) VALUES(?)"), {QString::fromLatin1(time)});
+    }
+    whenModal<frmSearch>([](frmSearch &d) {
+        for (const auto &[box, text] : {std::pair{0, "2003"}, {1, "3"}, {2, "31"}}) {
+            d.txtSearch[box]->selectAll();
+            QTest::keyClicks(d.txtSearch[box], QString::fromLatin1(text));
+        }
+        QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    });
+    ui.answer(MsgAnswer::Yes);
+    click(QStringLiteral("mnuClear_0"));
+    const QString left = QStringLiteral("2003-04-01 00:00:00,2003-04-01 07:59:59");
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT group_concat(时间) FROM (SELECT 时间 FROM 入库记录表 ORDER BY 时间)")).toString(), left);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT group_concat(盘库日期) FROM (SELECT 盘库日期 FROM 盘库索引表 ORDER BY 盘库日期)")).toString(),
+              left);
+}
+
+INSTANTIATE_TEST_SUITE_P(DayStarts, PurgeByDayWithTheDayBeginningLater, testing::Values("0:00", "8:00", "23:59"));
 
 TEST_F(AccountFileMenuTest, TheOpeningRestoresADamagedSetFromItsInternalBackup)
 {

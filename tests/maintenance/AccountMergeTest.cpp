@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <sqlite3.h>
 
@@ -229,6 +230,180 @@ TEST_F(AccountMerge, AProcessingModeWithoutANameNamesNoSettingsRow)
     EXPECT_FALSE(merge());
     EXPECT_TRUE(ui.lastMessage().startsWith(QStringLiteral("合并数据表时发生错误或被用户中断.合并失败!"))) << ui.lastMessage().toStdString();
     EXPECT_EQ(differences(before, contentsOf(database())), "");
+}
+
+// Goods kept without a code are told apart by their category, name and model. One the open set has
+// no twin of arrives with its stock, layers and records. Two of them are two goods, and a record
+// without a code cannot say which it means: the merge took the second for the first, left it out
+// and gave the first its stock, layers and records, and said it succeeded. It now names the field
+// and leaves the open set as it was, as it does when the open set keeps such goods of its own.
+TEST_F(AccountMerge, GoodsWithoutACodeAreNeverTakenForOneAnother)
+{
+    const auto codeless = [](Database &db, const QString &name, double quantity) {
+        SetFiller f{db};
+        const qint64 id = f.add(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 单位) VALUES (NULL, 'X', ?, '个')"), {name});
+        f.stock(id, QStringLiteral("L"), quantity);
+        f.layer(id, quantity, 2);
+        const qint64 handler = db.scalar(QStringLiteral("SELECT min(Emp_ID) FROM 雇员信息表")).toLongLong();
+        const qint64 partner = db.scalar(QStringLiteral("SELECT min(Cus_ID) FROM 客户信息表")).toLongLong();
+        f.stockIn(id, 90 + int(quantity), quantity, 2, handler, partner);
+    };
+    const auto freshTarget = [this](const QString &name) {
+        QDir().mkpath(dir.filePath(name));
+        std::unique_ptr<Database> target = CreateAccountSet(dir.filePath(name + QStringLiteral("/open.KVD")), kTestPassword);
+        fillTarget(*target);
+        return target;
+    };
+    const auto positions = [](Database &db) {
+        QStringList rows;
+        QSqlQuery q = db.exec(QStringLiteral("SELECT g.名称, s.数量, (SELECT count(*) FROM 库存序列表 l WHERE l.ID = g.ID), "
+                                             "(SELECT count(*) FROM 入库记录表 r WHERE r.ID = g.ID) "
+                                             "FROM 货品信息表 g JOIN 当前库存表 s ON s.ID = g.ID WHERE g.货品编码 IS NULL ORDER BY g.名称"));
+        while (q.next())
+            rows << QStringLiteral("%1 %2 %3 %4").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                                   q.value(3).toString());
+        return rows;
+    };
+    QStringList errors;
+    const auto mergeInto = [&](Database &target) {
+        ui.clear();
+        errors.clear();
+        MergeRequest request{target, *source, ui, settings, QDateTime(QDate(2024, 6, 1), QTime(9, 0)), {}};
+        request.hooks.import.showErrors = [&errors](const QStringList &items) { errors = items; };
+        ui.answer(MsgAnswer::Yes);   // the error list, when there is one
+        return AutoCombine(request);
+    };
+
+    codeless(*source, QStringLiteral("甲"), 2);
+    {
+        SCOPED_TRACE("one without a code in the other set");
+        std::unique_ptr<Database> target = freshTarget(QStringLiteral("one"));
+        ASSERT_TRUE(mergeInto(*target)) << ui.lastMessage().toStdString();
+        EXPECT_EQ(positions(*target), QStringList{QStringLiteral("甲 2 1 1")});
+    }
+    {
+        SCOPED_TRACE("one in each set");
+        std::unique_ptr<Database> target = freshTarget(QStringLiteral("each"));
+        codeless(*target, QStringLiteral("丙"), 7);
+        const QStringList before = contentsOf(*target);
+        EXPECT_FALSE(mergeInto(*target));
+        EXPECT_TRUE(ui.lastMessage().startsWith(QStringLiteral("合并数据表时发生错误或被用户中断.合并失败!"))) << ui.lastMessage().toStdString();
+        EXPECT_EQ(errors.value(0).section(QLatin1Char('\t'), 1), QStringLiteral("字段[货品编码]无值,相关表[货品信息表]中无值的记录不止一条.\t[]"))
+            << errors.join(u'|').toStdString();
+        EXPECT_EQ(differences(before, contentsOf(*target)), "");
+        EXPECT_EQ(positions(*target), QStringList{QStringLiteral("丙 7 1 1")});
+    }
+    codeless(*source, QStringLiteral("乙"), 3);
+    {
+        SCOPED_TRACE("two in the other set");
+        std::unique_ptr<Database> target = freshTarget(QStringLiteral("two"));
+        const QStringList before = contentsOf(*target);
+        EXPECT_FALSE(mergeInto(*target));
+        EXPECT_TRUE(ui.lastMessage().startsWith(QStringLiteral("合并数据表时发生错误或被用户中断.合并失败!"))) << ui.lastMessage().toStdString();
+        EXPECT_TRUE(errors.value(0).contains(QStringLiteral("无值的记录不止一条"))) << errors.join(u'|').toStdString();
+        EXPECT_EQ(differences(before, contentsOf(*target)), "");
+    }
+}
+
+// A set of an older format keeps its records without the batch column, and the merge takes such
+// sets on either side: the other set's lines arrive as plain lines (batch 0), as the record views read
+// them, and an open set of that format takes the other set's lines without their batch. The merge
+// failed at the first record table for the column it took for granted.
+TEST_F(AccountMerge, RecordsOfAnOlderFormatWithoutBatchNumbersArrive)
+{
+    const auto withoutBatch = [](Database &db) {
+        for (const char *table : {"入库记录表", "出库记录表", "调拨记录表", "处理记录表"})
+            db.dropField(QString::fromUtf8(table), QStringLiteral("BID"));
+        db.exec(QStringLiteral("UPDATE 系统信息表 SET Value = '1.3.0' WHERE Type = 'Version'"));
+    };
+    const auto records = [](Database &db, bool batch) {
+        QStringList rows;
+        for (const char *table : {"入库记录表", "出库记录表", "调拨记录表", "处理记录表"}) {
+            QSqlQuery q = db.exec(QStringLiteral("SELECT g.货品编码, r.数量, %1 FROM %2 r JOIN 货品信息表 g ON g.ID = r.ID "
+                                                 "ORDER BY 1, 2")
+                                      .arg(batch ? QStringLiteral("r.BID") : QStringLiteral("'-'"), QString::fromUtf8(table)));
+            while (q.next())
+                rows << QString::fromUtf8(table).left(2) + QLatin1Char(' ') + q.value(0).toString() + QLatin1Char(' ')
+                            + q.value(1).toString() + QLatin1Char(' ') + q.value(2).toString();
+        }
+        return rows;
+    };
+    const QStringList merged{"入库 N1 7 0", "入库 T1 3 0", "入库 T1 3 0", "入库 T2 1 0", "入库 T2 4 0",
+                             "出库 N1 1 0", "调拨 T1 1 0", "处理 T1 0 0"};
+    {
+        SCOPED_TRACE("the other set of the older format");
+        std::unique_ptr<Database> target = CreateAccountSet(dir.filePath(QStringLiteral("current.KVD")), kTestPassword);
+        fillTarget(*target);
+        withoutBatch(*source);
+        ASSERT_TRUE(merge(*target)) << ui.lastMessage().toStdString();
+        EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库顺利合并成功!"));
+        EXPECT_EQ(records(*target, true), merged);
+    }
+    {
+        SCOPED_TRACE("the open set of the older format");
+        source.reset();
+        source = CreateAccountSet(dir.filePath(QStringLiteral("other2.KVD")), kTestPassword);
+        fillSource(*source);
+        withoutBatch(database());
+        ui.clear();
+        ASSERT_TRUE(merge()) << ui.lastMessage().toStdString();
+        EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库顺利合并成功!"));
+        QStringList plain = merged;
+        plain.replaceInStrings(QRegularExpression(QStringLiteral(" 0$")), QStringLiteral(" -"));
+        EXPECT_EQ(records(database(), false), plain);
+    }
+}
+
+// Kit components kept at locations of their own (the option of separate component locations on in
+// both sets) arrive with their locations; the merged kit lines lost them, and a kit issued from the
+// open set then took those components from the location of the line. A set without the option
+// gives its components none.
+TEST_F(AccountMerge, KitComponentsKeepTheirOwnLocations)
+{
+    const auto kitLines = [](Database &db) {
+        QStringList rows;
+        QSqlQuery q = db.exec(QStringLiteral("SELECT k.货品编码, g.货品编码, c.Position FROM 套件配置表 c "
+                                             "JOIN 货品信息表 k ON k.ID = c.CID JOIN 货品信息表 g ON g.ID = c.GID ORDER BY 2"));
+        while (q.next())
+            rows << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString() + QLatin1Char(' ')
+                        + (q.value(2).isNull() ? QStringLiteral("-") : q.value(2).toString());
+        return rows;
+    };
+    database().addField(QStringLiteral("套件配置表"), FieldDef::text(QStringLiteral("Position"), 10));
+    database().exec(QStringLiteral("UPDATE 套件配置表 SET Position = '一号库'"));
+    {
+        SCOPED_TRACE("the other set without the option");
+        std::unique_ptr<Database> target = CreateAccountSet(dir.filePath(QStringLiteral("own.KVD")), kTestPassword);
+        fillTarget(*target);
+        target->addField(QStringLiteral("套件配置表"), FieldDef::text(QStringLiteral("Position"), 10));
+        target->exec(QStringLiteral("UPDATE 套件配置表 SET Position = '一号库'"));
+        ASSERT_TRUE(merge(*target)) << ui.lastMessage().toStdString();
+        EXPECT_EQ(kitLines(*target), (QStringList{QStringLiteral("KIT N1 -"), QStringLiteral("KIT T1 一号库")}));
+    }
+    source->addField(QStringLiteral("套件配置表"), FieldDef::text(QStringLiteral("Position"), 10));
+    source->exec(QStringLiteral("UPDATE 套件配置表 SET Position = '冷库'"));
+    ui.clear();
+    ASSERT_TRUE(merge()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(kitLines(database()), (QStringList{QStringLiteral("KIT N1 冷库"), QStringLiteral("KIT T1 一号库")}));
+}
+
+// Goods known by their code alone (no category, name or model) are no twin of other such goods: the
+// other set's Z9 arrives as goods of its own with its stock. The merge took it for the open set's
+// Q1, which describes nothing either, and gave Q1 its stock, layers and records.
+TEST_F(AccountMerge, GoodsDescribedByNothingAreNoTwinsOfOneAnother)
+{
+    const auto bare = [](Database &db, const QString &code, double quantity) {
+        SetFiller f{db};
+        const qint64 id = f.add(QStringLiteral("INSERT INTO 货品信息表 (货品编码) VALUES (?)"), {code});
+        f.stock(id, QStringLiteral("L"), quantity);
+        f.layer(id, quantity, 3);
+    };
+    bare(database(), QStringLiteral("Q1"), 1);
+    bare(*source, QStringLiteral("Z9"), 4);
+    ASSERT_TRUE(merge()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(column(QStringLiteral("SELECT g.货品编码, s.数量, g.库存总额 FROM 货品信息表 g JOIN 当前库存表 s ON s.ID = g.ID "
+                                    "WHERE g.名称 IS NULL ORDER BY 1")),
+              (QStringList{QStringLiteral("Q1 1 3"), QStringLiteral("Z9 4 12")}));
 }
 
 TEST_F(AccountMerge, TheOtherSetsAccountsStayBehind)

@@ -209,10 +209,14 @@ void purge(Workspace &ws, int mode)
         ctx.keepLogID = ws.currentUser()->LogID;
     ctx.askDate = [&ws](const QDate &def) -> std::optional<QDate> {
         QDateTime date(def, QTime(0, 0));
-        // Asked by the day, whatever the period of the views: the purge removes what lies up to the
-        // end of the day chosen, as the caption says.
-        if (!AskSearchDate(ws.ui(), PeriodSettingsOf(ws.settings), QStringLiteral("清除下列日期24点以前的所有记录"), date, 3,
-                           -1, FieldKeyNavigator(ws.settings.AutoJump, &ws.ui())))
+        // Asked by the calendar day, whatever the period of the views and whatever hour the set's
+        // accounting day begins at: the purge removes what lies up to the end of the day chosen, as
+        // the caption says. A day beginning later than midnight would take the day typed (at 00:00)
+        // back to the day before.
+        PeriodSettings days = PeriodSettingsOf(ws.settings);
+        days.TDivider = QTime(0, 0);
+        if (!AskSearchDate(ws.ui(), days, QStringLiteral("清除下列日期24点以前的所有记录"), date, 3, -1,
+                           FieldKeyNavigator(ws.settings.AutoJump, &ws.ui())))
             return std::nullopt;
         return date.date();
     };

@@ -2,6 +2,7 @@
 // options, the zero filter and all-or-nothing runs.
 #include "AccessFiles.h"
 #include "ImportFixture.h"
+#include "support/TextPrinting.h"
 #include "support/Rows.h"
 
 #include "core/PasswordHash.h"
@@ -74,6 +75,48 @@ TEST_F(ImportEngineTest, ARowWithoutAModelMeetsGoodsWhoseModelIsEmptyOrNull)
     ASSERT_EQ(reported.errors.size(), 3) << reported.errors.join(u'\n').toStdString();
     EXPECT_TRUE(reported.errors[0].contains(QStringLiteral("[名称]='收音机'"))) << reported.errors[0].toStdString();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 货品信息表")), 5);
+}
+
+// Goods listed without a code are told apart by their category, name and model: a missing code is
+// no code two rows share. The second row without one was refused for meeting the first on the goods
+// code (or, with collisions passed over, left out); a row that is the twin of goods the set holds
+// without a code still meets them. A stock list that names goods without a code then cannot say
+// which of them it means, and is refused row by row instead of going to the first.
+TEST_F(ImportEngineTest, GoodsWithoutACodeAreToldApartByTheirDescription)
+{
+    db->exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号, 单位) VALUES (NULL, '杂货', '扫帚', NULL, '把')"));
+    const QString file = dir.filePath(QStringLiteral("nocode.dbf"));
+    writeDbf(file,
+             {{QStringLiteral("货品编码"), 'C', 10}, {QStringLiteral("类别"), 'C', 10}, {QStringLiteral("名称"), 'C', 10},
+              {QStringLiteral("型号"), 'C', 10}},
+             {{QString(), QStringLiteral("杂货"), QStringLiteral("拖把"), QString()},
+              {QString(), QStringLiteral("杂货"), QStringLiteral("水桶"), QString()},
+              {QString(), QStringLiteral("杂货"), QStringLiteral("扫帚"), QString()}});
+    for (const int conflict : {0, 1}) {
+        SCOPED_TRACE(conflict);
+        db->exec(QStringLiteral("DELETE FROM 货品信息表 WHERE 名称 IN ('拖把', '水桶')"));
+        auto source = OpenExternalSource(file);
+        ImportTableMap map = mapByName(QStringLiteral("货品信息表"), source->fields(0));
+        auto rows = source->rows(0);
+        const ImportSummary s = run(map, *rows, ImportOptions{2, conflict, true});
+        EXPECT_EQ(s.result, 1);
+        EXPECT_EQ(s.added, 2);
+        EXPECT_EQ(s.errors.size(), conflict == 0 ? 1 : 0) << s.errors.join(u'\n').toStdString();
+        EXPECT_TRUE(s.errors.value(0).contains(QStringLiteral("[名称]='扫帚'")) || conflict == 1) << s.errors.value(0).toStdString();
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 货品信息表 WHERE 货品编码 IS NULL")), 3);
+    }
+
+    QDir(dir.path()).mkdir(QStringLiteral("stock"));
+    const QString stock = dir.filePath(QStringLiteral("stock/nocode.dbf"));
+    writeDbf(stock, {{QStringLiteral("货品编码"), 'C', 10}, {QStringLiteral("货位"), 'C', 10}, {QStringLiteral("数量"), 'N', 8}},
+             {{QString(), QStringLiteral("一号库"), QStringLiteral("5")}});
+    auto source = OpenExternalSource(stock);
+    ImportTableMap map = mapByName(QStringLiteral("当前库存表"), source->fields(0));
+    auto rows = source->rows(0);
+    const ImportSummary s = run(map, *rows, ImportOptions{1, 0, true});
+    EXPECT_EQ(s.result, 0);
+    EXPECT_EQ(s.errors, QStringList{QStringLiteral("1\t字段[货品编码]无值,相关表[货品信息表]中无值的记录不止一条.\t[]")});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 当前库存表")), 0);
 }
 
 // Goods meeting the goods of the set on one key or on both: the goods code, and the category, name
