@@ -1,6 +1,7 @@
 #include "masterdata/frmGGroups.h"
 
 #include "core/RegistrySettings.h"
+#include "core/SchemaHelpers.h"
 #include "core/StatusLine.h"
 #include "core/WindowState.h"
 #include "core/WorkingSettings.h"
@@ -33,11 +34,16 @@ namespace {
 
 // The pickers' conditions on the kit mark, read as the goods window and the postings read it: account
 // sets that other tools wrote leave the mark empty on plain goods, and hold the words True and False
-// (in any case, with blanks around them) or 是 and 否 in it. A plain condition of Complex=False would
-// never offer such goods as components, and Complex=True would offer " false " as a kit.
-const QString kPlainGoodsFilter =
-    QStringLiteral("Complex Is Null Or Complex=False Or Trim(UCase(Complex)) In ('FALSE','否')");
-const QString kKitsFilter = QStringLiteral("Complex=True And Not (Trim(UCase(Complex)) In ('FALSE','否'))");
+// (in any case, with blanks around them) or 是 and 否 in it.
+QString plainGoodsFilter()
+{
+    return PlainGoodsSql(QStringLiteral("Complex"));
+}
+
+QString kitsFilter()
+{
+    return KitGoodsSql(QStringLiteral("Complex"));
+}
 
 const QStringList &goodsColumns()
 {
@@ -345,7 +351,7 @@ void frmGGroups::cmdTrack_Click()
 {
     quietly([&] {
         qint64 id = 0;
-        const QString code = pickGoods(txtCCode->text(), kKitsFilter, id);
+        const QString code = pickGoods(txtCCode->text(), kitsFilter(), id);
         if (!code.isEmpty()) {
             txtCCode->setText(code);
             ShowGroup(0, code);
@@ -361,7 +367,7 @@ void frmGGroups::cmdAdd_Click()
         return;
     try {
         qint64 goodsId = 0;
-        const QString code = pickGoods(QString(), kPlainGoodsFilter, goodsId);
+        const QString code = pickGoods(QString(), plainGoodsFilter(), goodsId);
         if (code.isEmpty())
             return;
         switch (addKitComponent(m_ctx.db, m_ctx.settings.MultiPos, m_groupId, goodsId)) {
@@ -417,7 +423,7 @@ void frmGGroups::cmdClone_Click()
         return;
     try {
         qint64 sourceId = 0;
-        const QString code = pickGoods(QString(), kKitsFilter, sourceId);
+        const QString code = pickGoods(QString(), kitsFilter(), sourceId);
         if (code.isEmpty())
             return;
         if (sourceId == m_groupId) {
