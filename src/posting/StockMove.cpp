@@ -1,5 +1,7 @@
 #include "posting/StockMove.h"
 
+#include "core/SchemaHelpers.h"
+
 #include "core/SysValues.h"
 #include "platform/Database.h"
 #include "platform/DbError.h"
@@ -28,10 +30,13 @@ struct PositionRow
 };
 
 // The statements below run for every posted line: through the connection's kept statements.
+// A row another tool left without a location is the empty location, as the stock view shows it.
 std::optional<PositionRow> positionRow(Database &db, long goodsId, const QString &position)
 {
-    const auto row = db.firstRow(QStringLiteral("SELECT rowid, 数量 FROM 当前库存表 WHERE ID=? AND 货位=? LIMIT 1"),
-                                 {qlonglong(goodsId), boundText(position)});
+    static const QString sql = QStringLiteral("SELECT rowid, 数量 FROM 当前库存表 WHERE ID=? AND %1 LIMIT 1")
+                                   .arg(TextOrNullSql(QStringLiteral("货位")));
+    const QString bound = TextOrNullBound(position);
+    const auto row = db.firstRow(sql, {qlonglong(goodsId), bound, bound});
     if (!row)
         return std::nullopt;
     return PositionRow{row->at(0).toLongLong(), Currency::fromVariant(row->at(1))};

@@ -99,6 +99,30 @@ TEST_F(PostingStockMove, StockInAddsOrCreatesThePositionAndALayer)
                                        "5|3|15.5|2024-03-01 10:00:00"}));
 }
 
+// Another tool may leave a stock row's location empty (Null): it is the empty location the stock
+// view shows, so a move there adds to it or takes from it instead of adding a second row or being
+// refused as no stock there.
+TEST_F(PostingStockMove, AStockRowLeftWithoutALocationIsTheEmptyLocation)
+{
+    const long id = addGoods(QStringLiteral("A01"), QStringLiteral("螺丝"));
+    addStock(id, QString(), "10");
+    db->exec(QStringLiteral("UPDATE 当前库存表 SET 货位 = NULL WHERE ID=?"), {qlonglong(id)});
+    addLayer(id, "10", "2", "20", "2024-01-01 08:00:00");
+    const QString rowsAt = QStringLiteral("SELECT 货位 IS NULL, 数量 FROM 当前库存表 WHERE ID=?");
+
+    GoodInfLine in = line(QStringLiteral("螺丝"), QString(), QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("4"));
+    ASSERT_EQ(move(in, StockOp::In, id).result, code(PostResult::Done));
+    EXPECT_EQ(rows(rowsAt, {qlonglong(id)}), QStringList{"1|12"});
+
+    GoodInfLine out = line(QStringLiteral("螺丝"), QString(), QStringLiteral("4"));
+    ASSERT_EQ(move(out, StockOp::Out, id).result, code(PostResult::Done));
+    EXPECT_EQ(rows(rowsAt, {qlonglong(id)}), QStringList{"1|8"});
+
+    out = line(QStringLiteral("螺丝"), QString(), QStringLiteral("8"));
+    ASSERT_EQ(move(out, StockOp::Out, id).result, code(PostResult::Done));
+    EXPECT_TRUE(rows(rowsAt, {qlonglong(id)}).isEmpty());
+}
+
 TEST_F(PostingStockMove, GoodsLookupTable)
 {
     addGoods(QStringLiteral("A01"), QStringLiteral("螺丝"));
