@@ -4,6 +4,7 @@
 #include "core/SysValues.h"
 #include "platform/Database.h"
 #include "core/TableRows.h"
+#include "core/WorkingSettings.h"
 #include "platform/UserService.h"
 #include "platform/Values.h"
 #include "posting/PostDocument.h"
@@ -23,14 +24,13 @@ void showTable(UserService &ui, const QString &entry)
 }
 
 // The stock check under way in the account set, started here or at another workstation; -1 when
-// none runs (the mode "6" of the stock check and the check its ID names).
+// none runs (the mode 6 of the stock check and the check its ID names). Both settings are read as
+// the opening of the account set reads them: another version may have written "6.0" or "1e0".
 qlonglong runningCheck(const PurgeContext &ctx)
 {
-    if (GetSysValue(QStringLiteral("CheckMode"), QStringLiteral("0"), ctx.db, ctx.ui).trimmed() != QLatin1String("6"))
+    if (SettingLongValue(GetSysValue(QStringLiteral("CheckMode"), QStringLiteral("0"), ctx.db, ctx.ui)) != 6)
         return -1;
-    bool ok = false;
-    const qlonglong id = GetSysValue(QStringLiteral("CheckID"), QStringLiteral("-1"), ctx.db, ctx.ui).trimmed().toLongLong(&ok);
-    return ok ? id : -1;
+    return SettingLongValue(GetSysValue(QStringLiteral("CheckID"), QStringLiteral("-1"), ctx.db, ctx.ui)).value_or(-1);
 }
 
 void purgeByDate(const PurgeContext &ctx, const QDate &lastDay)

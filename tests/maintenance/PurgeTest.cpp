@@ -1,5 +1,6 @@
 // The purge: by day, emptying the set, clearing the usage log; all or nothing. And the recent list.
 #include "core/RegistrySettings.h"
+#include "core/SysValues.h"
 #include "maintenance/Purge.h"
 #include "maintenance/RecentFiles.h"
 #include "platform/Values.h"
@@ -63,6 +64,26 @@ TEST_F(PurgeTest, ByDayRemovesEverythingUpToTheEndOfThatDay)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 盘库记录表")), 1);
     EXPECT_TRUE(ui.statusHistory.contains(QStringLiteral("清理数据表[使用记录表,结束时间].请稍候...")));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 客户信息表")), 1);
+}
+
+// The check under way is kept whatever its date, also when another version wrote its mode and its
+// number in another form ("6.0", "1e0"): the account set opens such a check as running.
+TEST_F(PurgeTest, ByDayKeepsTheRunningCheckWhateverFormItsSettingsHold)
+{
+    const struct
+    {
+        const char *mode;
+        const char *id;
+    } cases[] = {{"6", "1"}, {"6.0", "1.0"}, {" 6 ", "1e0"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mode);
+        ASSERT_TRUE(SetSysValue(QStringLiteral("CheckMode"), QString::fromLatin1(c.mode), database(), ui));
+        ASSERT_TRUE(SetSysValue(QStringLiteral("CheckID"), QString::fromLatin1(c.id), database(), ui));
+        ui.answer(MsgAnswer::Yes);
+        ASSERT_TRUE(ClearData(context(QDate(2003, 3, 31)), 0, false));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 盘库索引表 WHERE ID = 1")), 1);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 盘库记录表 WHERE Date_ID = 1")), 1);
+    }
 }
 
 // The running program's usage row ends at the last heartbeat, before the end of the day chosen: it
