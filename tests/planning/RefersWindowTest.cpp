@@ -221,6 +221,51 @@ TEST_F(RefersWindow, KitFlagsWrittenByOtherToolsDecideTheStockTab)
     }
 }
 
+// The detail page reads the kit mark again from the record it shows: a kit that older builds and
+// spreadsheets flagged 是, -1 as text or True keeps its kit picture there, and its stock tab shows
+// what the stock allows of it; one flagged 否 or False stays a goods item with its own stock.
+TEST_F(RefersWindow, DetailPageKeepsKitMarksInEveryStoredForm)
+{
+    const qint32 a = goods(QStringLiteral("A"));
+    stock(a, QStringLiteral("L1"), 9);
+    const struct
+    {
+        const char *code;
+        QVariant flag;
+        bool kit;
+    } cases[] = {
+        {"KY", QStringLiteral("是"), true},
+        {"KM", QStringLiteral(" -1 "), true},
+        {"KT", QStringLiteral("true"), true},
+        {"K1", 1, true},
+        {"KN", QStringLiteral("否"), false},
+        {"KF", QStringLiteral("False"), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        const QString code = QString::fromLatin1(c.code);
+        const qint32 kit = goods(code);
+        db().exec(QStringLiteral("UPDATE 货品信息表 SET Complex = ? WHERE ID = ?"), {c.flag, kit});
+        component(kit, a, 2);
+        if (!c.kit)
+            stock(kit, QStringLiteral("自有"), 1);
+        ui.clear();
+        auto w = open(code, QString(), 0, 1);
+        ASSERT_EQ(w->tbsRefers->currentIndex(), 0);
+        EXPECT_TRUE(w->txtRefers->toPlainText().contains(code));
+        EXPECT_EQ(w->imgRefers[1]->isVisibleTo(w.get()), c.kit);
+        clickTab(w.get(), 1);
+        if (c.kit) {
+            ASSERT_EQ(w->lvwReport->topLevelItemCount(), 5);
+            EXPECT_EQ(row(w->lvwReport, 0), (QStringList{QStringLiteral("L1"), QStringLiteral("4.5"), QStringLiteral("N/A")}));
+        } else {
+            ASSERT_EQ(w->lvwReport->topLevelItemCount(), 3);
+            EXPECT_EQ(row(w->lvwReport, 0).mid(0, 2), (QStringList{QStringLiteral("自有"), QStringLiteral("1")}));
+        }
+        EXPECT_TRUE(ui.messages.isEmpty());
+    }
+}
+
 TEST_F(RefersWindow, CustomerModeFromOptionAndTabOutOfRange)
 {
     goods(QStringLiteral("A001"));
