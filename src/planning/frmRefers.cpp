@@ -297,13 +297,15 @@ void frmRefers::JudgeGroupOrNot(const QString &sValue, bool Forced)
         Database &db = m_ws.core.CurrentDB.get();
         if (goods) {
             sGoods = sValue;
-            const QVariant v = db.scalar(QStringLiteral("SELECT Complex FROM 货品信息表 WHERE 货品编码 = ?"), {sValue});
-            if (!v.isValid()) {
+            // The row, not its kit mark, says whether the goods exists: goods imported without a
+            // mark hold none.
+            const auto row = db.firstRow(QStringLiteral("SELECT Complex FROM 货品信息表 WHERE 货品编码 = ?"), {sValue});
+            if (!row) {
                 m_ws.ui().beep();
                 m_ws.ui().message(QStringLiteral("指定货品不存在!"), MsgIcon::Information);
                 bComplex = false;
             } else {
-                bComplex = toBool(v);
+                bComplex = toBool(row->value(0));
                 showKitPicture(bComplex);
             }
         } else {

@@ -266,6 +266,40 @@ TEST_F(RefersWindow, DetailPageKeepsKitMarksInEveryStoredForm)
     }
 }
 
+// Goods imported without a kit mark exist all the same: typing their code shows them as goods, with
+// no beep and no word that they do not exist, and takes the kit picture of the kit shown before away.
+TEST_F(RefersWindow, GoodsWithoutAKitMarkAreFoundWhenTyped)
+{
+    const qint32 a = goods(QStringLiteral("A"));
+    stock(a, QStringLiteral("L1"), 9);
+    const qint32 kit = goods(QStringLiteral("K"), true);
+    component(kit, a, 3);
+    const qint32 bare = goods(QStringLiteral("N"));
+    db().exec(QStringLiteral("UPDATE 货品信息表 SET Complex = NULL WHERE ID = ?"), {bare});
+    stock(bare, QStringLiteral("L2"), 4);
+    auto w = open(QStringLiteral("K"), QString(), 0, 2);
+    ASSERT_TRUE(w->imgRefers[1]->isVisibleTo(w.get()));
+    ui.clear();
+    w->txtTrack->setFocus();
+    w->txtTrack->selectAll();
+    QTest::keyClicks(w->txtTrack, QStringLiteral("N"));
+    QTest::keyClick(w->txtTrack, Qt::Key_Return);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(ui.beeps, 0);
+    EXPECT_FALSE(w->imgRefers[1]->isVisibleTo(w.get()));
+    EXPECT_TRUE(w->imgRefers[0]->isVisibleTo(w.get()));
+    ASSERT_EQ(w->lvwReport->topLevelItemCount(), 3);
+    EXPECT_EQ(row(w->lvwReport, 0).mid(0, 2), (QStringList{QStringLiteral("L2"), QStringLiteral("4")}));
+
+    // A code that names no goods is still said to be missing.
+    w->txtTrack->setFocus();
+    w->txtTrack->selectAll();
+    QTest::keyClicks(w->txtTrack, QStringLiteral("X"));
+    QTest::keyClick(w->txtTrack, Qt::Key_Return);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("指定货品不存在!"));
+    EXPECT_EQ(ui.beeps, 1);
+}
+
 TEST_F(RefersWindow, CustomerModeFromOptionAndTabOutOfRange)
 {
     goods(QStringLiteral("A001"));
