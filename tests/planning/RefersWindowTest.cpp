@@ -25,6 +25,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTabBar>
+#include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
 #include <functional>
@@ -478,6 +479,56 @@ TEST_F(RefersWindow, OpenedByIdFindsTheCustomerAndKeepsItsDisabledButton)
     EXPECT_EQ(title, QStringLiteral("供应货品"));
     EXPECT_FALSE(customerButton);
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+}
+
+// Goods imported from a spreadsheet with a blank after the code, opened by ID as the goods manager
+// does: leaving the code box unchanged for another tab, pressing Enter in it or picking the goods
+// again keeps that goods, with no word that it does not exist. A code the user types is still taken
+// without its surrounding blanks.
+TEST_F(RefersWindow, ACodeEndingInABlankStaysCurrentWhenTheBoxIsLeftUnchanged)
+{
+    const qint32 a = goods(QStringLiteral("A1 "));
+    stock(a, QStringLiteral("L1"), 3);
+    const qint32 b = goods(QStringLiteral("B"));
+    stock(b, QStringLiteral("L2"), 7);
+    QString afterTab, afterEnter, afterPick, afterTyping;
+    QStringList stockRow, series;
+    onModal<frmRefers>([&](frmRefers *w) {
+        w->activateWindow();
+        w->txtTrack->setFocus();
+        QTest::mouseClick(w->txtTrack, Qt::LeftButton);
+        clickTab(w, 2);
+        afterTab = w->sGoods;
+        series << w->lblInfo[0]->text();
+        clickTab(w, 1);
+        stockRow = row(w->lvwReport, 0);
+        w->txtTrack->setFocus();
+        QTest::keyClick(w->txtTrack, Qt::Key_Return);
+        afterEnter = w->sGoods;
+        onModal<frmTrack>([](frmTrack *d) {
+            for (int r = 0; r < d->dbgTrack->model()->rowCount(); ++r)
+                if (d->dbgTrack->model()->index(r, 0).data().toString() == QStringLiteral("A1 "))
+                    d->dbgTrack->setCurrentIndex(d->dbgTrack->model()->index(r, 0));
+            d->OKButton->click();
+        });
+        QTest::keyClick(w, Qt::Key_F3);
+        afterPick = w->sGoods;
+        w->txtTrack->setFocus();
+        w->txtTrack->selectAll();
+        QTest::keyClicks(w->txtTrack, QStringLiteral(" B "));
+        QTest::keyClick(w->txtTrack, Qt::Key_Return);
+        afterTyping = w->sGoods;
+        w->cmdClose->click();
+    });
+    ShowRefersWindow(*ws, a, QVariant(), QStringLiteral("Goods"), false, 0, 2);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(ui.beeps, 0);
+    EXPECT_EQ(afterTab, QStringLiteral("A1 "));
+    EXPECT_EQ(series, QStringList{QStringLiteral("项目数:0")});
+    EXPECT_EQ(stockRow.mid(0, 2), (QStringList{QStringLiteral("L1"), QStringLiteral("3")}));
+    EXPECT_EQ(afterEnter, QStringLiteral("A1 "));
+    EXPECT_EQ(afterPick, QStringLiteral("A1 "));
+    EXPECT_EQ(afterTyping, QStringLiteral("B"));
 }
 
 // An opener by ID whose customer is gone: the customer view opens all the same and says so; an
