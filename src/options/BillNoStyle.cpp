@@ -219,7 +219,9 @@ bool ConvertBillNoStyle(const OptionsContext &ctx, bool wanted)
                 target.size = 12;
                 target.allowZeroLength = true;
                 retype(db, table, field, target, [&](const QString &to, const QString &from) {
-                    db.exec(QStringLiteral("UPDATE %1 SET %2=CASE WHEN %3 IS NULL THEN NULL "
+                    // A number column may hold text that other tools or typed statements put there;
+                    // it is a document number already and is kept as it is, not read as 0.
+                    db.exec(QStringLiteral("UPDATE %1 SET %2=CASE WHEN %3 IS NULL THEN NULL WHEN typeof(%3)='text' THEN %3 "
                                            "WHEN %3<0 THEN '-'||printf('%07d',-%3) ELSE printf('%07d',%3) END")
                                 .arg(quoted(table), quoted(to), quoted(from)));
                 });

@@ -195,8 +195,9 @@ std::optional<RefersDetail> LoadRefersDetail(Database &db, const WorkingSettings
                        + plainValueText(v);
         if (name == keyField)
             detail.code = v.toString();
+        // The kit mark as the lookup and the posting read it, in every form older sets hold it.
         if (goods && name == u"Complex")
-            detail.complex = v.toInt() != 0 || v.toString().compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0;
+            detail.complex = toBool(v);
     }
     q.finish();
     detail.id = db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(idField, table, keyField), {detail.code}).toInt();

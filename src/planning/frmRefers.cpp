@@ -152,7 +152,7 @@ frmRefers::frmRefers(Workspace &ws, QWidget *parent)
         // Pressed by its key, the button leaves the focus in the code box: a code typed there is
         // looked up first, as leaving the box for the button does, so the correction is for it.
         if (txtTrack->hasFocus())
-            JudgeGroupOrNot(txtTrack->text().trimmed(), false);
+            lookUpBoxText();
         if (auto show = m_ws.services().get<ShowModify>())
             show(sGoods, -1, -1, true);
     });
@@ -210,7 +210,7 @@ bool frmRefers::eventFilter(QObject *watched, QEvent *event)
         // opening over it, or the window closing, is no leaving and looks nothing up.
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            JudgeGroupOrNot(txtTrack->text().trimmed(), false);
+            lookUpBoxText();
     }
     if (watched == txtTrack && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
@@ -219,11 +219,22 @@ bool frmRefers::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            JudgeGroupOrNot(txtTrack->text().trimmed(), false);
+            lookUpBoxText();
             return true;
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void frmRefers::lookUpBoxText()
+{
+    // The code or name the window put into the box is the current one as stored, blanks and all
+    // (goods and partners imported from spreadsheets often end in one): leaving the box unchanged
+    // looks nothing up. What the user typed is looked up without its surrounding blanks.
+    const QString text = txtTrack->text();
+    if (text == (mode() == 0 ? sGoods : sCustomer))
+        return;
+    JudgeGroupOrNot(text.trimmed(), false);
 }
 
 void frmRefers::ShowInfo(bool bEnhenced, const QString &sDisableBtns, int lInfoIndex, int lTabIndex)
@@ -297,13 +308,15 @@ void frmRefers::JudgeGroupOrNot(const QString &sValue, bool Forced)
         Database &db = m_ws.core.CurrentDB.get();
         if (goods) {
             sGoods = sValue;
-            const QVariant v = db.scalar(QStringLiteral("SELECT Complex FROM 货品信息表 WHERE 货品编码 = ?"), {sValue});
-            if (!v.isValid()) {
+            // The row, not its kit mark, says whether the goods exists: goods imported without a
+            // mark hold none.
+            const auto row = db.firstRow(QStringLiteral("SELECT Complex FROM 货品信息表 WHERE 货品编码 = ?"), {sValue});
+            if (!row) {
                 m_ws.ui().beep();
                 m_ws.ui().message(QStringLiteral("指定货品不存在!"), MsgIcon::Information);
                 bComplex = false;
             } else {
-                bComplex = toBool(v);
+                bComplex = toBool(row->value(0));
                 showKitPicture(bComplex);
             }
         } else {
@@ -460,7 +473,8 @@ void frmRefers::pick()
             showKitPicture(toBool(v));
         }
         txtTrack->setText(picked);
-        JudgeGroupOrNot(txtTrack->text().trimmed(), false);
+        // The picker gives the code or name as stored: looked up as it is.
+        JudgeGroupOrNot(picked, false);
     } catch (...) {
         m_ws.ui().message(currentExceptionText(), MsgIcon::Warning);
     }

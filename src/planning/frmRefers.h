@@ -69,6 +69,7 @@ private:
     void updateInfoLine();
     void showKitPicture(bool kit);
     void pick();
+    void lookUpBoxText();
     void jump(QTreeWidgetItem *item);
     // The report file: the save dialog, asked again while the user will not replace an existing
     // file. "" when the user gives up.

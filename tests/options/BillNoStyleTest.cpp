@@ -255,6 +255,25 @@ TEST_F(BillNoStyle, TheDialogConvertsWhenItsBoxChangesAndShowsTheStoredStyleAfte
     EXPECT_EQ(ui.refreshes, QList<int>({3}));
 }
 
+// A number column that other tools or typed statements filled with text in places: ticking the box
+// keeps those texts as the documents' numbers, zero-pads the numbers and leaves a missing one missing.
+TEST_F(BillNoStyle, TextInTheNumberColumnIsKeptWhenNumbersBecomeText)
+{
+    insertNumbers({12, QStringLiteral("A-0012"), QStringLiteral("退货3"), QVariant(), -5});
+    open();
+    tab(4);
+    click("chkTNStyle");
+    ui.answer(MsgAnswer::Yes);
+    click("cmdApply");
+    EXPECT_EQ(ui.messages.first().text, kAskConvertNumbers);
+    ASSERT_TRUE(control<QCheckBox>("chkTNStyle")->isChecked());
+    for (int t = 0; t < 4; ++t) {
+        SCOPED_TRACE(kTables[t].toStdString());
+        EXPECT_EQ(numberField(t).type, FieldType::Text);
+        EXPECT_EQ(numbers(t), QVariantList({"0000012", "A-0012", "退货3", "<null>", "-0000005"}));
+    }
+}
+
 // Another workstation converted the numbers while this one still took them for numbers: ticking the
 // box then finds them in the form wanted already. Nothing is converted again (a text number made
 // into text once more would lose its letters), nothing is asked, and the box and the program's copy

@@ -196,6 +196,31 @@ TEST_F(PlansWindow, PlanFilledAnalysedFilteredClearedAndDropped)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 计划项目表")).toInt(), 0);
 }
 
+// Goods imported from a spreadsheet without name, kind or model are goods all the same: their item
+// shows its code with the empty cells, and only an item whose goods record is gone is marked so.
+TEST_F(PlansWindow, GoodsWithoutANameAreNotMarkedDeleted)
+{
+    const qint32 bare = goods(QStringLiteral("A"));
+    db().exec(QStringLiteral("UPDATE 货品信息表 SET 名称 = NULL, 类别 = NULL, 型号 = NULL WHERE ID = ?"), {bare});
+    const qint32 gone = goods(QStringLiteral("G"));
+    const qint32 plan = CreatePlan(db(), QStringLiteral("P"));
+    AddPlanItem(db(), plan, gone);
+    db().exec(QStringLiteral("DELETE FROM 货品信息表 WHERE ID = ?"), {gone});
+    auto w = open();
+    ASSERT_EQ(w->lPlanID, plan);
+    pickNext(QStringLiteral("A"));
+    QTest::mouseClick(w->cmdAdd, Qt::LeftButton);
+    const QStringList codes = column(w.get(), QStringLiteral("货品编码"));
+    const QStringList names = column(w.get(), QStringLiteral("名称"));
+    ASSERT_EQ(codes.size(), 2);
+    ASSERT_EQ(names.size(), 2);
+    std::map<QString, QString> nameByCode;
+    for (int r = 0; r < codes.size(); ++r)
+        nameByCode[codes.at(r)] = names.at(r);
+    EXPECT_EQ(nameByCode, (std::map<QString, QString>{{QString(), DeletedGoodsMark()}, {QStringLiteral("A"), QString()}}));
+    EXPECT_TRUE(column(w.get(), QStringLiteral("ID")).contains(QString::number(bare)));
+}
+
 // Clearing on 项目 takes the detail along; dropping the last plan of the list selects the one before
 // it, dropping another the one that moved into its place.
 TEST_F(PlansWindow, ClearingItemsAndDroppingAmongSeveralPlans)

@@ -25,6 +25,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTabBar>
+#include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
 #include <functional>
@@ -221,6 +222,85 @@ TEST_F(RefersWindow, KitFlagsWrittenByOtherToolsDecideTheStockTab)
     }
 }
 
+// The detail page reads the kit mark again from the record it shows: a kit that older builds and
+// spreadsheets flagged 是, -1 as text or True keeps its kit picture there, and its stock tab shows
+// what the stock allows of it; one flagged 否 or False stays a goods item with its own stock.
+TEST_F(RefersWindow, DetailPageKeepsKitMarksInEveryStoredForm)
+{
+    const qint32 a = goods(QStringLiteral("A"));
+    stock(a, QStringLiteral("L1"), 9);
+    const struct
+    {
+        const char *code;
+        QVariant flag;
+        bool kit;
+    } cases[] = {
+        {"KY", QStringLiteral("是"), true},
+        {"KM", QStringLiteral(" -1 "), true},
+        {"KT", QStringLiteral("true"), true},
+        {"K1", 1, true},
+        {"KN", QStringLiteral("否"), false},
+        {"KF", QStringLiteral("False"), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        const QString code = QString::fromLatin1(c.code);
+        const qint32 kit = goods(code);
+        db().exec(QStringLiteral("UPDATE 货品信息表 SET Complex = ? WHERE ID = ?"), {c.flag, kit});
+        component(kit, a, 2);
+        if (!c.kit)
+            stock(kit, QStringLiteral("自有"), 1);
+        ui.clear();
+        auto w = open(code, QString(), 0, 1);
+        ASSERT_EQ(w->tbsRefers->currentIndex(), 0);
+        EXPECT_TRUE(w->txtRefers->toPlainText().contains(code));
+        EXPECT_EQ(w->imgRefers[1]->isVisibleTo(w.get()), c.kit);
+        clickTab(w.get(), 1);
+        if (c.kit) {
+            ASSERT_EQ(w->lvwReport->topLevelItemCount(), 5);
+            EXPECT_EQ(row(w->lvwReport, 0), (QStringList{QStringLiteral("L1"), QStringLiteral("4.5"), QStringLiteral("N/A")}));
+        } else {
+            ASSERT_EQ(w->lvwReport->topLevelItemCount(), 3);
+            EXPECT_EQ(row(w->lvwReport, 0).mid(0, 2), (QStringList{QStringLiteral("自有"), QStringLiteral("1")}));
+        }
+        EXPECT_TRUE(ui.messages.isEmpty());
+    }
+}
+
+// Goods imported without a kit mark exist all the same: typing their code shows them as goods, with
+// no beep and no word that they do not exist, and takes the kit picture of the kit shown before away.
+TEST_F(RefersWindow, GoodsWithoutAKitMarkAreFoundWhenTyped)
+{
+    const qint32 a = goods(QStringLiteral("A"));
+    stock(a, QStringLiteral("L1"), 9);
+    const qint32 kit = goods(QStringLiteral("K"), true);
+    component(kit, a, 3);
+    const qint32 bare = goods(QStringLiteral("N"));
+    db().exec(QStringLiteral("UPDATE 货品信息表 SET Complex = NULL WHERE ID = ?"), {bare});
+    stock(bare, QStringLiteral("L2"), 4);
+    auto w = open(QStringLiteral("K"), QString(), 0, 2);
+    ASSERT_TRUE(w->imgRefers[1]->isVisibleTo(w.get()));
+    ui.clear();
+    w->txtTrack->setFocus();
+    w->txtTrack->selectAll();
+    QTest::keyClicks(w->txtTrack, QStringLiteral("N"));
+    QTest::keyClick(w->txtTrack, Qt::Key_Return);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(ui.beeps, 0);
+    EXPECT_FALSE(w->imgRefers[1]->isVisibleTo(w.get()));
+    EXPECT_TRUE(w->imgRefers[0]->isVisibleTo(w.get()));
+    ASSERT_EQ(w->lvwReport->topLevelItemCount(), 3);
+    EXPECT_EQ(row(w->lvwReport, 0).mid(0, 2), (QStringList{QStringLiteral("L2"), QStringLiteral("4")}));
+
+    // A code that names no goods is still said to be missing.
+    w->txtTrack->setFocus();
+    w->txtTrack->selectAll();
+    QTest::keyClicks(w->txtTrack, QStringLiteral("X"));
+    QTest::keyClick(w->txtTrack, Qt::Key_Return);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("指定货品不存在!"));
+    EXPECT_EQ(ui.beeps, 1);
+}
+
 TEST_F(RefersWindow, CustomerModeFromOptionAndTabOutOfRange)
 {
     goods(QStringLiteral("A001"));
@@ -399,6 +479,56 @@ TEST_F(RefersWindow, OpenedByIdFindsTheCustomerAndKeepsItsDisabledButton)
     EXPECT_EQ(title, QStringLiteral("供应货品"));
     EXPECT_FALSE(customerButton);
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+}
+
+// Goods imported from a spreadsheet with a blank after the code, opened by ID as the goods manager
+// does: leaving the code box unchanged for another tab, pressing Enter in it or picking the goods
+// again keeps that goods, with no word that it does not exist. A code the user types is still taken
+// without its surrounding blanks.
+TEST_F(RefersWindow, ACodeEndingInABlankStaysCurrentWhenTheBoxIsLeftUnchanged)
+{
+    const qint32 a = goods(QStringLiteral("A1 "));
+    stock(a, QStringLiteral("L1"), 3);
+    const qint32 b = goods(QStringLiteral("B"));
+    stock(b, QStringLiteral("L2"), 7);
+    QString afterTab, afterEnter, afterPick, afterTyping;
+    QStringList stockRow, series;
+    onModal<frmRefers>([&](frmRefers *w) {
+        w->activateWindow();
+        w->txtTrack->setFocus();
+        QTest::mouseClick(w->txtTrack, Qt::LeftButton);
+        clickTab(w, 2);
+        afterTab = w->sGoods;
+        series << w->lblInfo[0]->text();
+        clickTab(w, 1);
+        stockRow = row(w->lvwReport, 0);
+        w->txtTrack->setFocus();
+        QTest::keyClick(w->txtTrack, Qt::Key_Return);
+        afterEnter = w->sGoods;
+        onModal<frmTrack>([](frmTrack *d) {
+            for (int r = 0; r < d->dbgTrack->model()->rowCount(); ++r)
+                if (d->dbgTrack->model()->index(r, 0).data().toString() == QStringLiteral("A1 "))
+                    d->dbgTrack->setCurrentIndex(d->dbgTrack->model()->index(r, 0));
+            d->OKButton->click();
+        });
+        QTest::keyClick(w, Qt::Key_F3);
+        afterPick = w->sGoods;
+        w->txtTrack->setFocus();
+        w->txtTrack->selectAll();
+        QTest::keyClicks(w->txtTrack, QStringLiteral(" B "));
+        QTest::keyClick(w->txtTrack, Qt::Key_Return);
+        afterTyping = w->sGoods;
+        w->cmdClose->click();
+    });
+    ShowRefersWindow(*ws, a, QVariant(), QStringLiteral("Goods"), false, 0, 2);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(ui.beeps, 0);
+    EXPECT_EQ(afterTab, QStringLiteral("A1 "));
+    EXPECT_EQ(series, QStringList{QStringLiteral("项目数:0")});
+    EXPECT_EQ(stockRow.mid(0, 2), (QStringList{QStringLiteral("L1"), QStringLiteral("3")}));
+    EXPECT_EQ(afterEnter, QStringLiteral("A1 "));
+    EXPECT_EQ(afterPick, QStringLiteral("A1 "));
+    EXPECT_EQ(afterTyping, QStringLiteral("B"));
 }
 
 // An opener by ID whose customer is gone: the customer view opens all the same and says so; an
