@@ -138,7 +138,8 @@ TEST_F(StandardBillPdf, TwelveLineStockOutBreaksThePage)
     for (int p = 0; p < 2; ++p) {
         EXPECT_TRUE(pages[p].contains(s("出库单"))) << p;
         EXPECT_TRUE(pages[p].contains(s("单号: 2001"))) << p;
-        EXPECT_TRUE(pages[p].contains(s("提货单位: 客户甲"))) << p;
+        // A new set's operation mode (0) names the receiving party as the stock-out register does.
+        EXPECT_TRUE(pages[p].contains(s("领料单位: 客户甲"))) << p;
         // pdftotext drops the blanks between Chinese and figures: 第 1 页 reads 第1页.
         EXPECT_TRUE(pages[p].contains(QStringLiteral("第%1页").arg(p + 1))) << pages[p].toStdString();
     }
