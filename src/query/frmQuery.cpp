@@ -61,6 +61,13 @@ private:
 
 const QString kDirectSql = QStringLiteral("DirectSQL");
 
+// Changes whenever a table, an index or a saved query of the account set is made, changed or dropped,
+// by this program or another workstation.
+int schemaVersion(Database &db)
+{
+    return db.scalar(QStringLiteral("PRAGMA schema_version")).toInt();
+}
+
 } // namespace
 
 frmQuery::frmQuery(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(ws)
@@ -246,8 +253,15 @@ std::optional<FieldType> frmQuery::fieldType(int row, const QString &field) cons
     if (row < 0)
         return std::nullopt;
     try {
-        const QList<ResultField> fields =
-            row == m_fieldsRow ? m_fields : ResultFields(m_ws.core.CurrentDB.get(), rowSourceSql(row));
+        Database &db = m_ws.core.CurrentDB.get();
+        // A change of the tables or queries since the fields were read (the document numbers turned
+        // into text by the options, a saved query replaced) may have changed what a field holds.
+        const int schema = schemaVersion(db);
+        if (row == m_fieldsRow && schema != m_fieldsSchema) {
+            m_fields = ResultFields(db, rowSourceSql(row));
+            m_fieldsSchema = schema;
+        }
+        const QList<ResultField> fields = row == m_fieldsRow ? m_fields : ResultFields(db, rowSourceSql(row));
         for (const ResultField &f : fields)
             if (f.name == field)
                 return f.type;
@@ -276,6 +290,7 @@ void frmQuery::lstTables_Click()
         if (!selected.isEmpty()) {
             const int row = lstTables->row(selected.first());
             const QString source = BracketName(selected.first()->text());
+            m_fieldsSchema = schemaVersion(m_ws.core.CurrentDB.get());
             m_fields = ResultFields(m_ws.core.CurrentDB.get(), rowSourceSql(row));
             m_fieldsRow = row;
             for (const ResultField &f : m_fields) {
