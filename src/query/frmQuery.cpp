@@ -264,7 +264,7 @@ std::optional<FieldType> frmQuery::fieldType(int row, const QString &field) cons
         const QList<ResultField> fields = row == m_fieldsRow ? m_fields : ResultFields(db, rowSourceSql(row));
         for (const ResultField &f : fields)
             if (f.name == field)
-                return f.type;
+                return f.known ? std::optional<FieldType>(f.type) : std::nullopt;
     } catch (const DbError &) {
     }
     return std::nullopt;
