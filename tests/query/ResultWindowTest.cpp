@@ -328,6 +328,26 @@ TEST_F(ResultWindowTest, ColumnStatisticsFollowTheColumnsType)
     }
 }
 
+// A yes/no column as a spreadsheet leaves it holds the words TRUE and FALSE in capitals: 统计 counts
+// each word as what it means, as a filter on the column and the kit marks read it, so FALSE is no yes.
+TEST_F(ResultWindowTest, ColumnStatisticsCountYesNoWordsInAnyLetterCaseByWhatTheyMean)
+{
+    db().exec(QStringLiteral("UPDATE 货品信息表 SET Complex = CASE 货品编码 WHEN 'A1' THEN 'TRUE' WHEN 'A2' THEN 'FALSE' "
+                             "WHEN 'A3' THEN 'True' ELSE 0 END"));
+    auto w = PrepareQueryWindow(*ws, QStringLiteral("SELECT Complex, 名称 FROM 货品信息表;"), {}, true, false);
+    ASSERT_TRUE(w);
+    w->show();
+    w->grid()->setCurrentIndex(w->grid()->model()->index(0, 0));
+    ui.clear();
+    click(*w, "cmdTotal");
+    // Two yes (-1 each) among four rows.
+    EXPECT_TRUE(ui.lastMessage().contains(QStringLiteral("最小值: \t-1.0000\n平均值: \t-0.5000\n最大值: \t0.0000\n合计值: \t-2.0000")))
+        << ui.lastMessage().toStdString();
+    QSqlQuery marked = db().execLegacy(QStringLiteral("SELECT count(*) FROM 货品信息表 WHERE Complex = True"));
+    ASSERT_TRUE(marked.next());
+    EXPECT_EQ(marked.value(0).toInt(), 2);
+}
+
 TEST_F(ResultWindowTest, RunQueryShowsTheWindowModally)
 {
     bool shown = false;
