@@ -248,8 +248,10 @@ QString frmQuery::rowSourceSql(int row) const
     return GetTableInfo(table, false, nullptr, {}, db, m_ws.settings, *m_status).SelectSql;
 }
 
-std::optional<FieldType> frmQuery::fieldType(int row, const QString &field) const
+std::optional<FieldType> frmQuery::fieldType(int row, const QString &field, bool *untold) const
 {
+    if (untold)
+        *untold = false;
     if (row < 0)
         return std::nullopt;
     try {
@@ -263,8 +265,11 @@ std::optional<FieldType> frmQuery::fieldType(int row, const QString &field) cons
         }
         const QList<ResultField> fields = row == m_fieldsRow ? m_fields : ResultFields(db, rowSourceSql(row));
         for (const ResultField &f : fields)
-            if (f.name == field)
+            if (f.name == field) {
+                if (untold)
+                    *untold = !f.known;
                 return f.known ? std::optional<FieldType>(f.type) : std::nullopt;
+            }
     } catch (const DbError &) {
     }
     return std::nullopt;
@@ -401,10 +406,15 @@ void frmQuery::AddCondition(bool joinWithAnd)
     QString field = SplitFieldName(text, 1);
     if (field.startsWith(QLatin1Char('[')) && field.endsWith(QLatin1Char(']')))
         field = field.mid(1, field.size() - 2);
-    const std::optional<FieldType> found = fieldType(entryOfSource(SplitFieldName(text, 0)), field);
+    const QString value = cboValue->currentText();
+    bool untold = false;
+    std::optional<FieldType> found = fieldType(entryOfSource(SplitFieldName(text, 0)), field, &untold);
+    // A column the source works out over no row yet tells no type: a typed number stays the number it
+    // is, which the rows that come hold, and anything else is a text.
+    if (untold)
+        found = FilterLiteral(FieldType::Double, value.trimmed(), nullptr).isEmpty() ? FieldType::Text : FieldType::Double;
     const bool known = found.has_value();
     const FieldType type = found.value_or(FieldType::Double);
-    const QString value = cboValue->currentText();
     QString literal = value;
     // "Is" tests for Null: written in quotes or as a date, Null would become a value to compare
     // with, and the condition would find no row instead of the empty ones.

@@ -54,7 +54,8 @@ private:
     int entryOfSource(const QString &source) const;
     QString rowSourceSql(int row) const;   // the SELECT a list entry's fields come from
     // The type of a field (its name without brackets) of a list entry; none when it cannot be told.
-    std::optional<FieldType> fieldType(int row, const QString &field) const;
+    // *untold is set when the field is one the source works out and no row holds a value of it yet.
+    std::optional<FieldType> fieldType(int row, const QString &field, bool *untold = nullptr) const;
     QueryForm form() const;
 
     Workspace &m_ws;

@@ -435,6 +435,12 @@ TEST_F(QueryWindowTest, AConditionOnAWorkedOutColumnOfAnEmptyTableFindsTheRowsTh
     child<QComboBox>(w, "cboValue")->setEditText(QStringLiteral("100"));
     click(w, "cmdAnd");
     EXPECT_EQ(child<QPlainTextEdit>(w, "txtCriteria")->toPlainText(), QStringLiteral("警戒金额表.警戒金额 > 100"));
+    // A word typed for it is a text all the same.
+    choose(child<QComboBox>(w, "cboOperator"), QStringLiteral("<>"));
+    child<QComboBox>(w, "cboValue")->setEditText(QStringLiteral("无"));
+    click(w, "cmdAnd");
+    EXPECT_EQ(child<QPlainTextEdit>(w, "txtCriteria")->toPlainText(),
+              QStringLiteral("警戒金额表.警戒金额 > 100 And 警戒金额表.警戒金额 <> '无'"));
 
     const QString sql = w.BuildSQL();
     ASSERT_FALSE(sql.isEmpty());
