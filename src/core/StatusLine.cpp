@@ -161,7 +161,7 @@ ColumnStats columnStatsOf(Database &db, const QString &sql, const QVariantList &
     // ten-thousandth recovers each exactly and the sum is exact (in SQLite's own arithmetic: the
     // program's round() would be called row by row).
     const QString value = type == FieldType::Boolean
-                              ? QStringLiteral("(CASE WHEN %1 IS NULL THEN NULL WHEN %1 IN (0, '0', 'False', 'false') THEN 0 ELSE -1 END)").arg(column)
+                              ? QStringLiteral("(CASE WHEN %1 IS NULL THEN NULL WHEN iif(%1, 1, 0) = 0 THEN 0 ELSE -1 END)").arg(column)
                               : column;
     // Each value as the whole ten-thousandths of the amount it becomes. A value with more decimals
     // (a quotient or an average in a query) is rounded through CCur, half to even on its written

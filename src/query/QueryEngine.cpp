@@ -658,8 +658,12 @@ QList<ResultField> ResultFields(Database &db, const QString &legacySql)
     for (int i = 0; i < fields.size(); ++i) {
         if (origins.at(i).first.isEmpty()) {
             // A sum or a count over no row (or over empty values) is still a number.
-            if (unknown.at(i) && numericExpression(TryResolveAlias(legacySql, fields.at(i).name).value_or(QString())))
-                fields[i].type = FieldType::Double;
+            if (unknown.at(i)) {
+                if (numericExpression(TryResolveAlias(legacySql, fields.at(i).name).value_or(QString())))
+                    fields[i].type = FieldType::Double;
+                else
+                    fields[i].known = false;
+            }
             continue;
         }
         try {

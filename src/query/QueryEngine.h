@@ -115,11 +115,13 @@ struct QueryOutcome
 QueryOutcome ExecuteUserQuery(Database &db, const QString &legacySql, bool mayChange, UserService &ui);
 
 // The columns of a statement's result with the type each holds: the stored type of the table column
-// it comes from, else what its first value is.
+// it comes from, else what its first value is. A column the statement works out over rows that hold
+// no value of it yet (an empty table) has no type to tell: it is marked unknown and counts as text.
 struct ResultField
 {
     QString name;
     FieldType type = FieldType::Text;
+    bool known = true;
 };
 QList<ResultField> ResultFields(Database &db, const QString &legacySql);
 

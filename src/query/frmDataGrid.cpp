@@ -388,11 +388,12 @@ void frmDataGrid::cmdTotal_Click()
         Database &db = m_ws.core.CurrentDB.get();
         // The route follows what the column holds, not what its rows happen to hold now: a column of
         // amounts with no row or only empty ones is still one (and says there is nothing to count),
-        // and a yes counts as -1.
+        // and a yes counts as -1. A worked-out column whose first rows hold nothing tells no type:
+        // the values of all its rows then choose the route.
         std::optional<FieldType> type;
         try {
             for (const ResultField &f : ResultFields(db, m_boundSql))
-                if (f.name == field)
+                if (f.name == field && f.known)
                     type = f.type;
         } catch (const DbError &) {
         }

@@ -249,9 +249,17 @@ bool frmFilter::BuildFilter()
     if (outside && IsSumExpression(TryResolveAlias(source, field).value_or(QString())))
         reference = QStringLiteral("CCur(") + reference + QLatin1Char(')');
     FieldType type = FieldType::Text;
+    bool known = true;
     for (const ResultField &f : entry.fields)
-        if (f.name == field)
+        if (f.name == field) {
             type = f.type;
+            known = f.known;
+        }
+    // A column the view works out over no row yet (a new account set, an empty period) tells no
+    // type: a typed number is compared as the number it is, which the rows that come hold, and
+    // anything else as a text. The condition stays in the view's filter while rows are added.
+    if (!known && !FilterLiteral(FieldType::Double, value, nullptr).isEmpty())
+        type = FieldType::Double;
     const bool text = type == FieldType::Text || type == FieldType::Memo;
     if (value.isEmpty() && !text) {
         ui.message(QStringLiteral("对不起!指定字段过滤值不能为空!"), MsgIcon::Information);

@@ -61,6 +61,13 @@ private:
 
 const QString kDirectSql = QStringLiteral("DirectSQL");
 
+// Changes whenever a table, an index or a saved query of the account set is made, changed or dropped,
+// by this program or another workstation.
+int schemaVersion(Database &db)
+{
+    return db.scalar(QStringLiteral("PRAGMA schema_version")).toInt();
+}
+
 } // namespace
 
 frmQuery::frmQuery(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(ws)
@@ -241,16 +248,28 @@ QString frmQuery::rowSourceSql(int row) const
     return GetTableInfo(table, false, nullptr, {}, db, m_ws.settings, *m_status).SelectSql;
 }
 
-std::optional<FieldType> frmQuery::fieldType(int row, const QString &field) const
+std::optional<FieldType> frmQuery::fieldType(int row, const QString &field, bool *untold) const
 {
+    if (untold)
+        *untold = false;
     if (row < 0)
         return std::nullopt;
     try {
-        const QList<ResultField> fields =
-            row == m_fieldsRow ? m_fields : ResultFields(m_ws.core.CurrentDB.get(), rowSourceSql(row));
+        Database &db = m_ws.core.CurrentDB.get();
+        // A change of the tables or queries since the fields were read (the document numbers turned
+        // into text by the options, a saved query replaced) may have changed what a field holds.
+        const int schema = schemaVersion(db);
+        if (row == m_fieldsRow && schema != m_fieldsSchema) {
+            m_fields = ResultFields(db, rowSourceSql(row));
+            m_fieldsSchema = schema;
+        }
+        const QList<ResultField> fields = row == m_fieldsRow ? m_fields : ResultFields(db, rowSourceSql(row));
         for (const ResultField &f : fields)
-            if (f.name == field)
-                return f.type;
+            if (f.name == field) {
+                if (untold)
+                    *untold = !f.known;
+                return f.known ? std::optional<FieldType>(f.type) : std::nullopt;
+            }
     } catch (const DbError &) {
     }
     return std::nullopt;
@@ -276,6 +295,7 @@ void frmQuery::lstTables_Click()
         if (!selected.isEmpty()) {
             const int row = lstTables->row(selected.first());
             const QString source = BracketName(selected.first()->text());
+            m_fieldsSchema = schemaVersion(m_ws.core.CurrentDB.get());
             m_fields = ResultFields(m_ws.core.CurrentDB.get(), rowSourceSql(row));
             m_fieldsRow = row;
             for (const ResultField &f : m_fields) {
@@ -386,10 +406,15 @@ void frmQuery::AddCondition(bool joinWithAnd)
     QString field = SplitFieldName(text, 1);
     if (field.startsWith(QLatin1Char('[')) && field.endsWith(QLatin1Char(']')))
         field = field.mid(1, field.size() - 2);
-    const std::optional<FieldType> found = fieldType(entryOfSource(SplitFieldName(text, 0)), field);
+    const QString value = cboValue->currentText();
+    bool untold = false;
+    std::optional<FieldType> found = fieldType(entryOfSource(SplitFieldName(text, 0)), field, &untold);
+    // A column the source works out over no row yet tells no type: a typed number stays the number it
+    // is, which the rows that come hold, and anything else is a text.
+    if (untold)
+        found = FilterLiteral(FieldType::Double, value.trimmed(), nullptr).isEmpty() ? FieldType::Text : FieldType::Double;
     const bool known = found.has_value();
     const FieldType type = found.value_or(FieldType::Double);
-    const QString value = cboValue->currentText();
     QString literal = value;
     // "Is" tests for Null: written in quotes or as a date, Null would become a value to compare
     // with, and the condition would find no row instead of the empty ones.

@@ -54,7 +54,8 @@ private:
     int entryOfSource(const QString &source) const;
     QString rowSourceSql(int row) const;   // the SELECT a list entry's fields come from
     // The type of a field (its name without brackets) of a list entry; none when it cannot be told.
-    std::optional<FieldType> fieldType(int row, const QString &field) const;
+    // *untold is set when the field is one the source works out and no row holds a value of it yet.
+    std::optional<FieldType> fieldType(int row, const QString &field, bool *untold = nullptr) const;
     QueryForm form() const;
 
     Workspace &m_ws;
@@ -69,11 +70,13 @@ private:
     QPushButton *cmdAnd, *cmdOr, *cmdGetValues, *cmdSaveQDF, *CmdQueryDel, *cmdRunQuery, *cmdShowSQL, *cmdClear,
         *cmdClose;
     QStatusBar *sbStatusBar;
-    // The fields of the selected source as its selection read them: a condition or a value listing
-    // asks them their types without running the source again.
     bool m_placed = false;   // moved to the top edge when first shown
-    int m_fieldsRow = -1;
-    QList<ResultField> m_fields;
+    // The fields of the selected source as its selection read them: a condition or a value listing
+    // asks them their types without running the source again, for as long as the account set's
+    // tables and queries stay as they were when they were read.
+    mutable int m_fieldsRow = -1;
+    mutable int m_fieldsSchema = -1;
+    mutable QList<ResultField> m_fields;
 };
 
 } // namespace kv

@@ -441,6 +441,32 @@ TEST_F(FilterRowsTest, StockViewFilterJoinsTheViewsFilter)
     EXPECT_EQ(stockRows(), list({"电视", "锤子", "冰箱", "钳子"}));
 }
 
+// 过滤库存记录 set while the stock view shows no row yet (a new account set): nothing tells what its
+// worked-out 价值总额 holds, so a number typed for it is compared as a number, and the filter keeps
+// the rows worth more once stock comes; compared as a text, it kept none.
+TEST_F(FilterRowsTest, AFilterSetOnAnEmptyStockViewComparesAWorkedOutAmountAsANumber)
+{
+    db().exec(QStringLiteral("DELETE FROM 当前库存表"));
+    db().exec(QStringLiteral("UPDATE 货品信息表 SET 平均单价 = 10"));
+    ws->view.StockViewKind = 0;
+    ws->view.SummaryMode = 0;
+    frmFilter w(*ws);
+    w.ShowInfo(QString(), QString(), 1);
+    build(w, QStringLiteral("价值总额"), QStringLiteral(">"), QStringLiteral("30"));
+    EXPECT_EQ(ws->view.ViewFilter[1], QStringLiteral("[价值总额] > 30"));
+
+    // 50 for each of the first four goods (5 at 10), 20 for the others (2 at 10).
+    db().exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) SELECT ID, '', CASE WHEN 货品编码 < 'B' THEN 5 ELSE 2 END "
+                             "FROM 货品信息表"));
+    QString order;
+    QStringList shown;
+    QSqlQuery q = db().exec(BuildStockViewSQL(0, 0, 0, QString(), order, ws->view.ViewFilter[1])
+                            + QStringLiteral(" ORDER BY 货品编码"));
+    while (q.next())
+        shown << q.value(QStringLiteral("名称")).toString();
+    EXPECT_EQ(shown, list({"电视", "锤子", "冰箱", "钳子"}));
+}
+
 // A yes/no column lists its values as the words a condition on it takes, so a listed value can be
 // picked and filtered on.
 TEST_F(FilterRowsTest, YesNoValuesAreListedAsTrueAndFalse)

@@ -417,6 +417,44 @@ TEST_F(QueryWindowTest, AConditionOnAWorkedOutColumnIsWrittenByItsValues)
               QStringLiteral("警戒金额表.警戒金额 > 100 And 警戒金额表.类单 = '电器台'"));
 }
 
+// A saved query that works an amount out, chosen while the account set holds no goods yet: nothing
+// tells what its column holds, so a condition on it takes the value as typed, and the query finds
+// its rows once goods come; written as a text, the amount compared as a text and found none.
+TEST_F(QueryWindowTest, AConditionOnAWorkedOutColumnOfAnEmptyTableFindsTheRowsThatComeLater)
+{
+    db().exec(QStringLiteral("DELETE FROM 货品信息表"));
+    ASSERT_TRUE(SaveUserQuery(db(), QStringLiteral("警戒金额表"),
+                              QStringLiteral("SELECT 名称, 入库单价*警戒库存 AS 警戒金额 FROM 货品信息表 ORDER BY 货品编码;"),
+                              ui));
+    frmQuery w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    selectSource(w, QStringLiteral("警戒金额表"));
+    choose(child<QComboBox>(w, "cboField"), QStringLiteral("警戒金额表.警戒金额"));
+    choose(child<QComboBox>(w, "cboOperator"), QStringLiteral(">"));
+    child<QComboBox>(w, "cboValue")->setEditText(QStringLiteral("100"));
+    click(w, "cmdAnd");
+    EXPECT_EQ(child<QPlainTextEdit>(w, "txtCriteria")->toPlainText(), QStringLiteral("警戒金额表.警戒金额 > 100"));
+    // A word typed for it is a text all the same.
+    choose(child<QComboBox>(w, "cboOperator"), QStringLiteral("<>"));
+    child<QComboBox>(w, "cboValue")->setEditText(QStringLiteral("无"));
+    click(w, "cmdAnd");
+    EXPECT_EQ(child<QPlainTextEdit>(w, "txtCriteria")->toPlainText(),
+              QStringLiteral("警戒金额表.警戒金额 > 100 And 警戒金额表.警戒金额 <> '无'"));
+
+    const QString sql = w.BuildSQL();
+    ASSERT_FALSE(sql.isEmpty());
+    ASSERT_TRUE(SaveUserQuery(db(), QStringLiteral("大额警戒"), sql, ui)) << ui.lastMessage().toStdString();
+    db().exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 名称, 入库单价, 警戒库存) VALUES ('B1', '小件', 10, 5), "
+                             "('B2', '大件', 10, 20), ('B3', '整件', 10, 100)"));
+    QueryOutcome run = ExecuteUserQuery(db(), QStringLiteral("SELECT 名称 FROM 大额警戒;"), false, ui);
+    ASSERT_EQ(run.kind, QueryOutcome::Rows) << ui.lastMessage().toStdString();
+    QStringList names;
+    while (run.rows.next())
+        names << run.rows.value(0).toString();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("大件"), QStringLiteral("整件")}));
+}
+
 // Direct-SQL mode switched on with nothing to build from: after the last saved query was deleted the
 // field lists are empty and the user is told; after 清除 the fields are still listed but no source is
 // chosen, and the box is left empty without a word. Switching it off empties the box.

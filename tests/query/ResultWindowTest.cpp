@@ -328,6 +328,48 @@ TEST_F(ResultWindowTest, ColumnStatisticsFollowTheColumnsType)
     }
 }
 
+// A yes/no column as a spreadsheet leaves it holds the words TRUE and FALSE in capitals: 统计 counts
+// each word as what it means, as a filter on the column and the kit marks read it, so FALSE is no yes.
+TEST_F(ResultWindowTest, ColumnStatisticsCountYesNoWordsInAnyLetterCaseByWhatTheyMean)
+{
+    db().exec(QStringLiteral("UPDATE 货品信息表 SET Complex = CASE 货品编码 WHEN 'A1' THEN 'TRUE' WHEN 'A2' THEN 'FALSE' "
+                             "WHEN 'A3' THEN 'True' ELSE 0 END"));
+    auto w = PrepareQueryWindow(*ws, QStringLiteral("SELECT Complex, 名称 FROM 货品信息表;"), {}, true, false);
+    ASSERT_TRUE(w);
+    w->show();
+    w->grid()->setCurrentIndex(w->grid()->model()->index(0, 0));
+    ui.clear();
+    click(*w, "cmdTotal");
+    // Two yes (-1 each) among four rows.
+    EXPECT_TRUE(ui.lastMessage().contains(QStringLiteral("最小值: \t-1.0000\n平均值: \t-0.5000\n最大值: \t0.0000\n合计值: \t-2.0000")))
+        << ui.lastMessage().toStdString();
+    QSqlQuery marked = db().execLegacy(QStringLiteral("SELECT count(*) FROM 货品信息表 WHERE Complex = True"));
+    ASSERT_TRUE(marked.next());
+    EXPECT_EQ(marked.value(0).toInt(), 2);
+}
+
+// A column the statement works out whose first thousand rows are all empty says nothing of what it
+// holds until a later row: 统计 then adds up the amounts those rows hold, as for any column of amounts.
+TEST_F(ResultWindowTest, ColumnStatisticsAddUpAWorkedOutAmountWhoseFirstRowsAreEmpty)
+{
+    db().beginTrans();
+    for (int i = 0; i < 1000; ++i)
+        db().exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 名称, 入库单价) VALUES (?, '小件', 1)"),
+                  {QStringLiteral("B%1").arg(i, 4, 10, QLatin1Char('0'))});
+    db().exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 名称, 入库单价) VALUES ('C1', '大件', 250), ('C2', '大件', 120.5)"));
+    db().commitTrans();
+    auto w = PrepareQueryWindow(
+        *ws, QStringLiteral("SELECT 名称, IIf(入库单价 > 100, 入库单价, Null) AS 高价 FROM 货品信息表 WHERE 货品编码 >= 'B' ORDER BY 货品编码;"),
+        {}, true, false);
+    ASSERT_TRUE(w);
+    w->show();
+    w->grid()->setCurrentIndex(w->grid()->model()->index(0, 1));
+    ui.clear();
+    click(*w, "cmdTotal");
+    EXPECT_TRUE(ui.lastMessage().contains(QStringLiteral("记录数: \t1002\n"))) << ui.lastMessage().toStdString();
+    EXPECT_TRUE(ui.lastMessage().contains(QStringLiteral("最大值: \t250.0000\n合计值: \t370.5000"))) << ui.lastMessage().toStdString();
+}
+
 TEST_F(ResultWindowTest, RunQueryShowsTheWindowModally)
 {
     bool shown = false;

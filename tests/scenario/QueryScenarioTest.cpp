@@ -5,6 +5,8 @@
 
 #include "core/ViewSql.h"
 #include "core/WorkingSettings.h"
+#include "options/OptionsChoices.h"
+#include "options/ui/OptionsWindows.h"
 #include "platform/Format.h"
 #include "query/FilterDriver.h"
 #include "query/frmDataGrid.h"
@@ -14,6 +16,7 @@
 #include "support/ui/WhenModal.h"
 
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
@@ -124,6 +127,64 @@ TEST_F(QueryScenario, SalesAcrossTwoCostLayersAreListedCountedAndFilteredToTheCe
     });
     ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubFilter_0")));
     EXPECT_EQ(taxAndProfit(), QStringLiteral("￥31.20\n\n￥59.88\n\n￥28.68\n\n￥4.17\n\n￥24.51\n\n"));
+}
+
+// The document numbers turned into text (系统选项 → 单据编号允许字母) while a query window stays open
+// on 出库登记表: a condition on 出库单号 added afterwards is written as the text it now is and finds
+// its sale, as it does in a window opened after the change.
+class QueryOptionsScenario : public QueryScenario
+{
+protected:
+    void registerMoreWindows(Workspace &ws) override { registerOptionsWindows(ws); }
+};
+
+TEST_F(QueryOptionsScenario, AConditionOnANumberTurnedIntoTextWhileTheWindowIsOpenFindsItsRow)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("2.5")));
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("B01"), QStringLiteral("5"), QStringLiteral("2")));
+    ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("A01"), QStringLiteral("3"), QStringLiteral("4.99")));
+    ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("B01"), QStringLiteral("2"), QStringLiteral("3.5")));
+    ASSERT_EQ(rows(QStringLiteral("SELECT 出库单号 FROM 出库记录表 ORDER BY 出库单号")),
+              (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+
+    QPointer<frmQuery> query = openQueryWindow();
+    ASSERT_TRUE(query);
+    auto *tables = query->findChild<QListWidget *>(QStringLiteral("lstTables"));
+    ASSERT_NO_FATAL_FAILURE(clickItem(tables, QStringLiteral("出库登记表")));
+
+    bool shown = false;
+    answerNumberStyle(ui, true, shown);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuOption")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown; }));
+    ASSERT_EQ(rows(QStringLiteral("SELECT 出库单号 FROM 出库记录表 ORDER BY 出库单号")),
+              (QStringList{QStringLiteral("0000001"), QStringLiteral("0000002")}));
+
+    ASSERT_TRUE(query);
+    ASSERT_NO_FATAL_FAILURE(clickItem(query->findChild<QListWidget *>(QStringLiteral("lstShowFields")),
+                                      QStringLiteral("出库登记表.名称")));
+    ASSERT_NO_FATAL_FAILURE(choose(query->findChild<QComboBox *>(QStringLiteral("cboField")),
+                                   QStringLiteral("出库登记表.出库单号")));
+    ui.clear();
+    QTest::mouseClick(query->findChild<QPushButton *>(QStringLiteral("cmdGetValues")), Qt::LeftButton);
+    auto *value = query->findChild<QComboBox *>(QStringLiteral("cboValue"));
+    ASSERT_EQ(value->count(), 2) << ui.lastMessage().toStdString();
+    value->setCurrentIndex(value->findText(QStringLiteral("0000002")));
+    QTest::mouseClick(query->findChild<QPushButton *>(QStringLiteral("cmdAnd")), Qt::LeftButton);
+    EXPECT_EQ(query->findChild<QPlainTextEdit *>(QStringLiteral("txtCriteria"))->toPlainText(),
+              QStringLiteral("出库登记表.出库单号 = '0000002'"));
+
+    QStringList found;
+    bool opened = false;
+    whenModal<frmDataGrid>([&](frmDataGrid &w) {
+        opened = true;
+        found = resultRows(w);
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton);
+    });
+    ui.answer(MsgAnswer::Yes);   // 执行查询吗?
+    QTest::mouseClick(query->findChild<QPushButton *>(QStringLiteral("cmdRunQuery")), Qt::LeftButton);
+    ASSERT_TRUE(opened) << ui.lastMessage().toStdString();
+    EXPECT_EQ(found, QStringList{QStringLiteral("螺母")});
+    query->close();
 }
 
 } // namespace
