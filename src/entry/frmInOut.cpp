@@ -500,7 +500,8 @@ void frmInOut::loadRecordBeingModified()
         TextFields.at(i)->setText(Values.at(i));
     for (QLineEdit *box : std::as_const(TextFields)) {
         const QString tag = Tag(box);
-        box->setText(tag.isEmpty() ? box->text().trimmed() : FormatValue(box->text(), tag));
+        box->setText(tag.isEmpty() || keepsRecordedNumber(box, box->text().trimmed()) ? box->text().trimmed()
+                                                                                      : FormatValue(box->text(), tag));
     }
 
     // The user-field values fill the last boxes; the fixed boxes are never overwritten.
@@ -513,6 +514,15 @@ void frmInOut::loadRecordBeingModified()
     }
 
     cmdCommand[1]->setEnabled(false);
+}
+
+bool frmInOut::keepsRecordedNumber(const QLineEdit *box, const QString &text) const
+{
+    // Numbers that may carry letters are texts: padded to the box's eight places, the record's own
+    // number (seven digits as the conversion of plain numbers writes them) would be another document,
+    // and the modified line would leave its document unasked.
+    return box == txtGoodInf.value(0) && m_ctx.settings.AlphaNo && m_ctx.posting.ModifyMode == 1
+           && isRecordKind(int(m_ctx.posting.EntryMode)) && text == m_modifiedNumber.trimmed();
 }
 
 void frmInOut::proposeNumber()

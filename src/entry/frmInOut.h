@@ -156,6 +156,8 @@ private:
     QString NextBillCode(const QString &sLast) const;
     void LoadUserFields(int kind);
     void loadRecordBeingModified();
+    // Whether text in box is the number of the record being modified, kept as recorded.
+    bool keepsRecordedNumber(const QLineEdit *box, const QString &text) const;
     void proposeNumber();
     void fillListsAtOpening(bool modifying);
     void prepareScripts();
