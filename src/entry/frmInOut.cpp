@@ -520,9 +520,12 @@ bool frmInOut::keepsRecordedNumber(const QLineEdit *box, const QString &text) co
 {
     // Numbers that may carry letters are texts: padded to the box's eight places, the record's own
     // number (seven digits as the conversion of plain numbers writes them) would be another document,
-    // and the modified line would leave its document unasked.
-    return box == txtGoodInf.value(0) && m_ctx.settings.AlphaNo && m_ctx.posting.ModifyMode == 1
-           && isRecordKind(int(m_ctx.posting.EntryMode)) && text == m_modifiedNumber.trimmed();
+    // and the modified line would leave its document unasked; a proposal, which keeps the width of
+    // the last number, would start the numbering afresh in another width.
+    if (box != txtGoodInf.value(0) || !m_ctx.settings.AlphaNo || !isRecordKind(int(m_ctx.posting.EntryMode)))
+        return false;
+    const QString &given = m_ctx.posting.ModifyMode == 1 ? m_modifiedNumber : m_proposedNumber;
+    return !given.isEmpty() && text == given.trimmed();
 }
 
 void frmInOut::proposeNumber()
@@ -533,6 +536,7 @@ void frmInOut::proposeNumber()
     QString proposal = NextBillCode(LastBillCode);
     if (m_ctx.settings.AutoFormat && !m_ctx.settings.AlphaNo)
         proposal = FormatValue(proposal, Tag(txtGoodInf[0]));
+    m_proposedNumber = proposal;
     txtGoodInf[0]->setText(proposal);
     txtGoodInf[0]->setCursorPosition(int(proposal.size()));
 }

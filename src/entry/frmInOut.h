@@ -156,7 +156,8 @@ private:
     QString NextBillCode(const QString &sLast) const;
     void LoadUserFields(int kind);
     void loadRecordBeingModified();
-    // Whether text in box is the number of the record being modified, kept as recorded.
+    // Whether text in box is the number the window was given (the record's own or the proposal),
+    // kept as given.
     bool keepsRecordedNumber(const QLineEdit *box, const QString &text) const;
     void proposeNumber();
     void fillListsAtOpening(bool modifying);
@@ -219,6 +220,7 @@ private:
     QWidget *FocusHwnd = nullptr;
     QString LastBillCode;
     QString m_modifiedNumber;   // the document number of the record being modified, as it was loaded
+    QString m_proposedNumber;   // the document number proposed at opening
     QStringList UserFieldNames;
     std::unique_ptr<ActionScript> EntryScript;
 

@@ -343,14 +343,7 @@ TEST_F(EntryNumberLock, ExistingNumberLocksTheHandlerAndALetterNumberClearsTheLo
 // is the one whose handler and party are locked.
 TEST_F(EntryNumberLock, UnderLetterNumbersTheNumberShownIsTheOneLookedUp)
 {
-    QList<FieldDef> fields = data().fields(QStringLiteral("入库记录表"));
-    QStringList sources;
-    for (FieldDef &f : fields) {
-        sources << u'"' + f.name + u'"';
-        if (f.name == QStringLiteral("入库单号"))
-            f = FieldDef::text(f.name, 12);
-    }
-    data().restructureTable(QStringLiteral("入库记录表"), fields, sources);
+    numbersAsTexts(QStringLiteral("入库记录表"), QStringLiteral("入库单号"));
     data().exec(QStringLiteral("UPDATE 入库记录表 SET 入库单号 = '00000007'"));
     settings.AlphaNo = true;
     ASSERT_TRUE(settings.AutoFormat);
@@ -376,6 +369,31 @@ TEST_F(EntryNumberLock, UnderLetterNumbersTheNumberShownIsTheOneLookedUp)
         EXPECT_FALSE(w->numberLocked());
     }
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+}
+
+// The proposal keeps the form of the last number, seven digits as the conversion of plain numbers
+// writes them: passing through the box does not pad it to the box's eight places, which would start
+// numbering afresh in another width.
+TEST_F(EntryNumberLock, UnderLetterNumbersTheProposalStaysAsProposed)
+{
+    numbersAsTexts(QStringLiteral("入库记录表"), QStringLiteral("入库单号"));
+    setSetting(QStringLiteral("LastCode0"), QStringLiteral("0000123"));
+    settings.AlphaNo = true;
+    ASSERT_TRUE(settings.AutoFormat);
+
+    auto w = shown(0);
+    QLineEdit *number = w->txtGoodInf[0];
+    EXPECT_EQ(number->text(), QStringLiteral("0000124"));
+    number->setFocus();
+    QTest::keyClick(number, Qt::Key_Tab);
+    EXPECT_EQ(number->text(), QStringLiteral("0000124"));
+    EXPECT_FALSE(w->numberLocked());
+
+    number->setFocus();
+    number->selectAll();
+    QTest::keyClicks(number, QStringLiteral("125"));
+    QTest::keyClick(number, Qt::Key_Tab);
+    EXPECT_EQ(number->text(), QStringLiteral("00000125"));
 }
 
 TEST_F(EntryNumberLock, EmptyNumberOrAModificationLocksNothing)
