@@ -500,7 +500,8 @@ void frmInOut::loadRecordBeingModified()
         TextFields.at(i)->setText(Values.at(i));
     for (QLineEdit *box : std::as_const(TextFields)) {
         const QString tag = Tag(box);
-        box->setText(tag.isEmpty() ? box->text().trimmed() : FormatValue(box->text(), tag));
+        box->setText(tag.isEmpty() || keepsRecordedNumber(box, box->text().trimmed()) ? box->text().trimmed()
+                                                                                      : FormatValue(box->text(), tag));
     }
 
     // The user-field values fill the last boxes; the fixed boxes are never overwritten.
@@ -515,6 +516,18 @@ void frmInOut::loadRecordBeingModified()
     cmdCommand[1]->setEnabled(false);
 }
 
+bool frmInOut::keepsRecordedNumber(const QLineEdit *box, const QString &text) const
+{
+    // Numbers that may carry letters are texts: padded to the box's eight places, the record's own
+    // number (seven digits as the conversion of plain numbers writes them) would be another document,
+    // and the modified line would leave its document unasked; a proposal, which keeps the width of
+    // the last number, would start the numbering afresh in another width.
+    if (box != txtGoodInf.value(0) || !m_ctx.settings.AlphaNo || !isRecordKind(int(m_ctx.posting.EntryMode)))
+        return false;
+    const QString &given = m_ctx.posting.ModifyMode == 1 ? m_modifiedNumber : m_proposedNumber;
+    return !given.isEmpty() && text == given.trimmed();
+}
+
 void frmInOut::proposeNumber()
 {
     const int mode = int(m_ctx.posting.EntryMode);
@@ -523,6 +536,7 @@ void frmInOut::proposeNumber()
     QString proposal = NextBillCode(LastBillCode);
     if (m_ctx.settings.AutoFormat && !m_ctx.settings.AlphaNo)
         proposal = FormatValue(proposal, Tag(txtGoodInf[0]));
+    m_proposedNumber = proposal;
     txtGoodInf[0]->setText(proposal);
     txtGoodInf[0]->setCursorPosition(int(proposal.size()));
 }

@@ -156,6 +156,9 @@ private:
     QString NextBillCode(const QString &sLast) const;
     void LoadUserFields(int kind);
     void loadRecordBeingModified();
+    // Whether text in box is the number the window was given (the record's own or the proposal),
+    // kept as given.
+    bool keepsRecordedNumber(const QLineEdit *box, const QString &text) const;
     void proposeNumber();
     void fillListsAtOpening(bool modifying);
     void prepareScripts();
@@ -217,6 +220,7 @@ private:
     QWidget *FocusHwnd = nullptr;
     QString LastBillCode;
     QString m_modifiedNumber;   // the document number of the record being modified, as it was loaded
+    QString m_proposedNumber;   // the document number proposed at opening
     QStringList UserFieldNames;
     std::unique_ptr<ActionScript> EntryScript;
 

@@ -2,6 +2,7 @@
 // the posting, the preparation of the next line, and the related-processing search.
 #include "entry/frmInOut.h"
 
+#include "core/GoodsTable.h"
 #include "core/SchemaHelpers.h"
 #include "entry/EntryNumbers.h"
 #include "entry/NextBillCode.h"
@@ -133,9 +134,12 @@ void frmInOut::readLine()
         UserValues << text.trimmed();
         // A new value goes back to the goods column the field takes its default from; the field's
         // own name is a goods column only where the two are named alike, and naming a column the
-        // goods do not have made every posting of the kind fail.
+        // goods do not have made every posting of the kind fail. A field saved back without a goods
+        // column, where the goods have none of its name either, has nothing to go back to: its
+        // value is posted into the record alone.
         const QString column = goodsColumns.value(k).isEmpty() ? UserFieldNames.at(k) : goodsColumns.value(k);
-        if (LeadingNumber(flags.value(k)) != 0)
+        const bool goodsHoldIt = !goodsColumns.value(k).isEmpty() || FieldExists(&m_ctx.db, kGoodsTable, column);
+        if (LeadingNumber(flags.value(k)) != 0 && goodsHoldIt)
             saveBack += QStringLiteral("\r\n") + column + QLatin1Char('\t') + text;
     }
     SaveBackText = saveBack.mid(2);

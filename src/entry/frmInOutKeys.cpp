@@ -506,7 +506,7 @@ void frmInOut::txtGoodInf_LostFocus(int Index)
     if (value != box->text())
         box->setText(value);
     const QString tag = Tag(box);
-    if (s.AutoFormat && !tag.isEmpty()) {
+    if (s.AutoFormat && !tag.isEmpty() && !keepsRecordedNumber(box, value)) {
         if (m_ctx.posting.EntryMode == DocKind::StockQuery) {
             if (const auto amount = ReadEntryAmount(value))
                 m_queryAmounts.insert(Index, *amount);
@@ -518,8 +518,10 @@ void frmInOut::txtGoodInf_LostFocus(int Index)
 
     try {
         if (s.AutoFilt && value != EntryText) {
+            // Numbers that may carry letters are compared as texts: the document the line joins is
+            // the one of the number the box shows once padded, so that is the one looked up.
             if (Index == 0 && (s.OperShield || s.CustShield))
-                numberLookup(value);
+                numberLookup(s.AlphaNo ? box->text() : value);
             if (Index == 4) {
                 QCoreApplication::processEvents();
                 if (!NewRegStart && !value.isEmpty())

@@ -22,18 +22,6 @@ QDateTime toMinute(const QDateTime &t)
     return t.addMSecs(-(qint64(t.time().second()) * 1000 + t.time().msec()));
 }
 
-bool asBoolean(const QVariant &v)
-{
-    if (v.isNull() || !v.isValid())
-        return false;
-    const QString text = v.toString().trimmed();
-    if (text.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (text.compare(QStringLiteral("false"), Qt::CaseInsensitive) == 0)
-        return false;
-    return v.toLongLong() != 0;
-}
-
 } // namespace
 
 qint64 MinutesCrossed(const QDateTime &from, const QDateTime &to)
@@ -94,7 +82,9 @@ GainLossCommands DecideStockReposition(const MainViewState &state, const RowFiel
         return out;
     out.apply = true;
     try {
-        const bool processed = asBoolean(field(QStringLiteral("处理完毕")));
+        // Read as the mark command and the check windows read it, so the caption offers what the
+        // command then does to a line marked 是 by a spreadsheet import.
+        const bool processed = toBool(field(QStringLiteral("处理完毕")));
         out.markVisible = true;
         out.markCaption = processed ? QStringLiteral("标记为未处理(&D)") : QStringLiteral("标记为已处理(&D)");
         out.matchOneEnabled = !processed;

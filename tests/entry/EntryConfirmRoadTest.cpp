@@ -5,6 +5,7 @@
 #include "EntryLineFixture.h"
 
 #include "platform/FieldDef.h"
+#include "support/ui/Typing.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -290,6 +291,30 @@ TEST_F(EntryConfirmRoad, AFieldNamedOtherThanItsGoodsColumnSavesBackIntoThatColu
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
     EXPECT_EQ(postedLines(), QStringLiteral("1"));
     EXPECT_EQ(value(QStringLiteral("SELECT 来源 FROM 入库记录表 ORDER BY rowid DESC LIMIT 1")), QStringLiteral("江苏"));
+    EXPECT_EQ(value(QStringLiteral("SELECT 产地 FROM 货品信息表 WHERE 货品编码='A01'")), QStringLiteral("江苏"));
+}
+
+// A field saved back that names no goods column goes back to the goods column of its own name; where
+// the goods have none, it has nothing to go back to, and the line posts with the value in its record
+// alone (the customization window stores such a field when 保存修改后的新值 is checked without a
+// default column).
+TEST_F(EntryConfirmRoad, AFieldSavedBackWithoutAGoodsColumnPostsItsLine)
+{
+    data().addField(QStringLiteral("入库记录表"), FieldDef::text(QStringLiteral("批号"), 20));
+    data().addField(QStringLiteral("入库记录表"), FieldDef::text(QStringLiteral("产地"), 10));
+    data().addField(QStringLiteral("货品信息表"), FieldDef::text(QStringLiteral("产地"), 10));
+    settings.ActionEXDefs[0] = QStringLiteral("批号,,1;产地,,1");
+    auto w = filledLine();
+    ASSERT_TRUE(w->txtGoodInf.contains(6));
+    typeInto(w->txtGoodInf[5], QStringLiteral("B2026-01"));
+    w->txtGoodInf[6]->setFocus();
+    typeText(w->txtGoodInf[6], QStringLiteral("江苏"));
+    QTest::mouseClick(w->cmdCommand[1], Qt::LeftButton);
+    QTest::qWait(20);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(postedLines(), QStringLiteral("1"));
+    EXPECT_EQ(value(QStringLiteral("SELECT 批号 || '|' || 产地 FROM 入库记录表 ORDER BY rowid DESC LIMIT 1")),
+              QStringLiteral("B2026-01|江苏"));
     EXPECT_EQ(value(QStringLiteral("SELECT 产地 FROM 货品信息表 WHERE 货品编码='A01'")), QStringLiteral("江苏"));
 }
 

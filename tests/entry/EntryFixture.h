@@ -9,6 +9,7 @@
 #include "core/WorkingSettings.h"
 #include "entry/EntryContext.h"
 #include "entry/frmInOut.h"
+#include "platform/FieldDef.h"
 #include "platform/ScriptedUserService.h"
 #include "posting/PostingState.h"
 #include "script/ScriptHost.h"
@@ -90,6 +91,18 @@ protected:
         data().exec(QStringLiteral("INSERT INTO 客户信息表 (客户名称, %1) VALUES (?, 1)").arg(role), {name});
     }
     void setSetting(const QString &key, const QString &value) { ASSERT_TRUE(SetSysValue(key, value, data(), ui)); }
+    // Gives a record table's number column the text form that numbers which may carry letters take.
+    void numbersAsTexts(const QString &table, const QString &column)
+    {
+        QList<FieldDef> fields = data().fields(table);
+        QStringList sources;
+        for (FieldDef &f : fields) {
+            sources << u'"' + f.name + u'"';
+            if (f.name == column)
+                f = FieldDef::text(f.name, 12);
+        }
+        data().restructureTable(table, fields, sources);
+    }
 
     static QStringList items(const QComboBox *combo)
     {

@@ -3,6 +3,8 @@
 // its header lock, and the reference buttons.
 #include "EntryFixture.h"
 
+#include "platform/FieldDef.h"
+
 #include "entry/ui/EntryKeyNavigate.h"
 #include "platform/ui/InputMethod.h"
 
@@ -334,6 +336,64 @@ TEST_F(EntryNumberLock, ExistingNumberLocksTheHandlerAndALetterNumberClearsTheLo
     EXPECT_FALSE(w->numberLocked());
     EXPECT_TRUE(w->cmbGoodInf[5]->isEnabled());
     EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+// Numbers that may carry letters are texts, and the number box pads digits to its eight places as
+// the user leaves it: the document a line joins is the one of the number the box then shows, and so
+// is the one whose handler and party are locked.
+TEST_F(EntryNumberLock, UnderLetterNumbersTheNumberShownIsTheOneLookedUp)
+{
+    numbersAsTexts(QStringLiteral("入库记录表"), QStringLiteral("入库单号"));
+    data().exec(QStringLiteral("UPDATE 入库记录表 SET 入库单号 = '00000007'"));
+    settings.AlphaNo = true;
+    ASSERT_TRUE(settings.AutoFormat);
+
+    auto w = shown(0);
+    QLineEdit *number = w->txtGoodInf[0];
+    for (const QString &typed : {QStringLiteral("7"), QStringLiteral("00000007"), QStringLiteral("0000007")}) {
+        SCOPED_TRACE(typed.toStdString());
+        number->setFocus();
+        number->selectAll();
+        QTest::keyClicks(number, typed);
+        QTest::keyClick(number, Qt::Key_Tab);
+        EXPECT_EQ(number->text(), QStringLiteral("00000007"));
+        EXPECT_TRUE(w->numberLocked());
+        EXPECT_FALSE(w->cmbGoodInf[5]->isEnabled());
+        EXPECT_EQ(w->cmbGoodInf[5]->currentText(), QStringLiteral("张三"));
+        EXPECT_EQ(w->cmbGoodInf[6]->currentText(), QStringLiteral("甲厂"));
+        number->setFocus();
+        number->selectAll();
+        QTest::keyClicks(number, QStringLiteral("RK1"));
+        QTest::keyClick(number, Qt::Key_Tab);
+        EXPECT_EQ(number->text(), QStringLiteral("RK1"));
+        EXPECT_FALSE(w->numberLocked());
+    }
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+}
+
+// The proposal keeps the form of the last number, seven digits as the conversion of plain numbers
+// writes them: passing through the box does not pad it to the box's eight places, which would start
+// numbering afresh in another width.
+TEST_F(EntryNumberLock, UnderLetterNumbersTheProposalStaysAsProposed)
+{
+    numbersAsTexts(QStringLiteral("入库记录表"), QStringLiteral("入库单号"));
+    setSetting(QStringLiteral("LastCode0"), QStringLiteral("0000123"));
+    settings.AlphaNo = true;
+    ASSERT_TRUE(settings.AutoFormat);
+
+    auto w = shown(0);
+    QLineEdit *number = w->txtGoodInf[0];
+    EXPECT_EQ(number->text(), QStringLiteral("0000124"));
+    number->setFocus();
+    QTest::keyClick(number, Qt::Key_Tab);
+    EXPECT_EQ(number->text(), QStringLiteral("0000124"));
+    EXPECT_FALSE(w->numberLocked());
+
+    number->setFocus();
+    number->selectAll();
+    QTest::keyClicks(number, QStringLiteral("125"));
+    QTest::keyClick(number, Qt::Key_Tab);
+    EXPECT_EQ(number->text(), QStringLiteral("00000125"));
 }
 
 TEST_F(EntryNumberLock, EmptyNumberOrAModificationLocksNothing)

@@ -5,6 +5,7 @@
 
 #include <QGroupBox>
 #include <QStatusBar>
+#include <QTest>
 
 namespace kv::test {
 namespace {
@@ -79,6 +80,41 @@ TEST_F(EntryOpenModify, LetterNumberOfTheRecordIsShownAsRecorded)
     EXPECT_EQ(w->txtGoodInf[0]->text(), QStringLiteral("CK0042"));
     EXPECT_EQ(w->txtGoodInf[1]->text(), QStringLiteral("2.00"));
     EXPECT_TRUE(w->txtGoodInf[2]->text().isEmpty());
+}
+
+// Numbers that may carry letters are texts: the number of the record being modified is its document,
+// digits only or not, and stays as recorded whether or not the user passes through its box; only a
+// number typed over it is padded as the box pads every typed number.
+TEST_F(EntryOpenModify, DigitNumberOfTheRecordStaysAsRecordedUnderLetterNumbers)
+{
+    settings.AlphaNo = true;
+    ASSERT_TRUE(settings.AutoFormat);
+    posting.ModifyMode = 1;
+    loadRecordInfo = [](GoodInfLine &line) {
+        line.sValues = QStringList{"0000042", "2", "", "", "A01"};
+        return true;
+    };
+    auto w = open(1);
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QLineEdit *number = w->txtGoodInf[0];
+    EXPECT_EQ(number->text(), QStringLiteral("0000042"));
+
+    number->setFocus();
+    QTest::keyClick(number, Qt::Key_Tab);
+    EXPECT_EQ(number->text(), QStringLiteral("0000042"));
+    number->setFocus();
+    QTest::keyClick(number, Qt::Key_End);
+    QTest::keyClick(number, Qt::Key_Space);
+    QTest::keyClick(number, Qt::Key_Tab);
+    EXPECT_EQ(number->text(), QStringLiteral("0000042"));
+
+    number->setFocus();
+    number->selectAll();
+    QTest::keyClicks(number, QStringLiteral("43"));
+    QTest::keyClick(number, Qt::Key_Tab);
+    EXPECT_EQ(number->text(), QStringLiteral("00000043"));
 }
 
 // In processing the buttons were moved and narrowed and the related-record labels shown; the rows of

@@ -183,6 +183,32 @@ TEST(MainwinGridEvents, GainLossMarkFollowsTheRow)
     EXPECT_FALSE(DecideStockReposition(s, row({{"处理完毕", true}})).apply);
 }
 
+// The done mark as older builds, other tools and spreadsheet imports leave it.
+TEST(MainwinGridEvents, GainLossMarkReadsEveryStoredForm)
+{
+    MainViewState s;
+    s.StockViewKind = 3;
+    s.StockEditMode = true;
+    const std::pair<QVariant, bool> cases[] = {
+        {QVariant(-1), true},
+        {QVariant(1), true},
+        {QVariant(QStringLiteral("True")), true},
+        {QVariant(QStringLiteral(" true ")), true},
+        {QVariant(QStringLiteral("是")), true},
+        {QVariant(QStringLiteral("-1")), true},
+        {QVariant(QStringLiteral("False")), false},
+        {QVariant(QStringLiteral("否")), false},
+        {QVariant(QStringLiteral("0")), false},
+        {QVariant(QString()), false},
+    };
+    for (const auto &[stored, done] : cases) {
+        const GainLossCommands g = DecideStockReposition(s, row({{QStringLiteral("处理完毕"), stored}}));
+        EXPECT_EQ(g.markCaption, done ? QStringLiteral("标记为未处理(&D)") : QStringLiteral("标记为已处理(&D)"))
+            << stored.toString().toStdString();
+        EXPECT_EQ(g.matchOneEnabled, !done) << stored.toString().toStdString();
+    }
+}
+
 TEST(MainwinGridEvents, EditableColumnsAndTheirLook)
 {
     struct Case
