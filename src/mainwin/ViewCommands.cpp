@@ -131,9 +131,9 @@ void ViewCommands::mnuCheck_Click(int index)
     if (!step([&] {
             if (!m_currentDB.isOpen())
                 return;
-            bool ok = false;
-            const int id = GetSysValue(QStringLiteral("CheckID"), QStringLiteral("-1"), m_currentDB, m_ui).trimmed().toInt(&ok);
-            m_settings.CheckID = ok ? id : -1;
+            // Read as the opening of the account set reads it: another version may have written 7.0.
+            m_settings.CheckID =
+                SettingLongValue(GetSysValue(QStringLiteral("CheckID"), QStringLiteral("-1"), m_currentDB, m_ui)).value_or(-1);
             m_settings.CheckDate = checkDateFrom(GetSysValue(QStringLiteral("CheckDate"), QStringLiteral("0"), m_currentDB, m_ui));
         }))
         return;
