@@ -43,20 +43,7 @@ protected:
     }
 
     // 文件 → 打印标准单据 onto a PDF file: its pages.
-    QStringList printedBill(const QString &name)
-    {
-        const QString pdf = folder.filePath(name);
-        PrinterState &printers = workspace->services().get<CurrentPrinter>()();
-        printers.selectPrinter(pdfPrinterName());
-        printers.current.outputFile = pdf;
-        if (!clickEntry(QStringLiteral("mnuSubPrnBills"))) {
-            ADD_FAILURE() << "no menu entry for the standard bill";
-            return {};
-        }
-        if (!QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000))
-            return {};
-        return pdfPageTexts(pdf);
-    }
+    QStringList printedBill(const QString &name) { return printed(QStringLiteral("mnuSubPrnBills"), name); }
 };
 
 // The bill prints both goods of the document, 螺栓 and 螺母, and their total 16.00; it failed with the

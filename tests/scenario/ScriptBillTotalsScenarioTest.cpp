@@ -22,20 +22,7 @@ protected:
     }
 
     // 文件 → 打印标准单据 onto a PDF file: its pages.
-    QStringList printedBill(const QString &name)
-    {
-        const QString pdf = folder.filePath(name);
-        PrinterState &printers = workspace->services().get<CurrentPrinter>()();
-        printers.selectPrinter(pdfPrinterName());
-        printers.current.outputFile = pdf;
-        if (!clickEntry(QStringLiteral("mnuSubPrnBills"))) {
-            ADD_FAILURE() << "no menu entry for the standard bill";
-            return {};
-        }
-        if (!QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000))
-            return {};
-        return pdfPageTexts(pdf);
-    }
+    QStringList printedBill(const QString &name) { return printed(QStringLiteral("mnuSubPrnBills"), name); }
 };
 
 // One of A01 at 12,345,678,901,234.56 and two of B01 at 100,000,000,000.25 (200,000,000,000.50): the
