@@ -68,6 +68,20 @@ protected:
         });
     }
     QString defaultSet() const { return QDir(folder.path()).filePath(QStringLiteral("storage.dat")); }
+    // Types the texts into the date dialog's boxes (year, month, day, time) when it opens and presses
+    // OK; caption, when given, takes the dialog's title.
+    void answerSearchDate(const QStringList &texts, QString *caption = nullptr)
+    {
+        whenModal<frmSearch>([texts, caption](frmSearch &d) {
+            if (caption)
+                *caption = d.famSearch->title();
+            for (int box = 0; box < texts.size(); ++box) {
+                d.txtSearch[box]->selectAll();
+                QTest::keyClicks(d.txtSearch[box], texts.at(box));
+            }
+            QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+        });
+    }
 };
 
 TEST_F(AccountFileMenuTest, InternalBackupRestoreAndCompactionFromTheToolsMenu)
@@ -395,14 +409,7 @@ TEST_F(AccountFileMenuTest, PurgingByDayFromTheFileMenuTakesTheDayTyped)
     db().exec(QStringLiteral("INSERT INTO 当前库存表(ID, 货位, 数量) VALUES(1, 'L', 2.5)"));
     const int own = workspace->currentUser()->LogID;
     QString caption;
-    whenModal<frmSearch>([&caption](frmSearch &d) {
-        caption = d.famSearch->title();
-        for (const auto &[box, text] : {std::pair{0, "2003"}, {1, "3"}, {2, "31"}, {3, "18:30"}}) {
-            d.txtSearch[box]->selectAll();
-            QTest::keyClicks(d.txtSearch[box], QString::fromLatin1(text));
-        }
-        QTest::mouseClick(d.cmdOK, Qt::LeftButton);
-    });
+    answerSearchDate({QStringLiteral("2003"), QStringLiteral("3"), QStringLiteral("31"), QStringLiteral("18:30")}, &caption);
     ui.answer(MsgAnswer::Yes);
     click(QStringLiteral("mnuClear_0"));
     EXPECT_EQ(caption, QStringLiteral("清除下列日期24点以前的所有记录"));
@@ -439,13 +446,7 @@ TEST_F(AccountFileMenuTest, PurgingByDayLeavesTheCheckAnotherWorkstationRuns)
         running = theirs.CheckID;
     }
     ASSERT_GT(running, 0);
-    whenModal<frmSearch>([](frmSearch &d) {
-        for (const auto &[box, text] : {std::pair{0, "2003"}, {1, "3"}, {2, "31"}}) {
-            d.txtSearch[box]->selectAll();
-            QTest::keyClicks(d.txtSearch[box], QString::fromLatin1(text));
-        }
-        QTest::mouseClick(d.cmdOK, Qt::LeftButton);
-    });
+    answerSearchDate({QStringLiteral("2003"), QStringLiteral("3"), QStringLiteral("31")});
     ui.answer(MsgAnswer::Yes);
     click(QStringLiteral("mnuClear_0"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT group_concat(ID) FROM 盘库索引表")).toString(), QString::number(running));
@@ -483,13 +484,7 @@ TEST_F(AccountFileMenuTest, PurgingUpToTheLastDaysOfTheCalendar)
             db().exec(QStringLiteral("INSERT INTO 盘库索引表(ID, 盘库日期) VALUES(?, ?)"), {++check, time});
             db().exec(QStringLiteral("INSERT INTO 盘库记录表(Date_ID, Goods_ID) VALUES(?, 1)"), {check});
         }
-        whenModal<frmSearch>([&c](frmSearch &d) {
-            for (const auto &[box, text] : {std::pair{0, c.year}, {1, c.month}, {2, c.day}}) {
-                d.txtSearch[box]->selectAll();
-                QTest::keyClicks(d.txtSearch[box], QString::fromLatin1(text));
-            }
-            QTest::mouseClick(d.cmdOK, Qt::LeftButton);
-        });
+        answerSearchDate({QString::fromLatin1(c.year), QString::fromLatin1(c.month), QString::fromLatin1(c.day)});
         ui.clear();
         ui.answer(MsgAnswer::Yes);
         click(QStringLiteral("mnuClear_0"));
@@ -522,13 +517,7 @@ TEST_P(PurgeByDayWithTheDayBeginningLater, TakesTheCalendarDayTyped)
         db().exec(QStringLiteral("INSERT INTO 入库记录表(ID, 数量, 时间) VALUES(1, 1, ?)"), {QString::fromLatin1(time)});
         db().exec(QStringLiteral("INSERT INTO 盘库索引表(盘库日期) VALUES(?)"), {QString::fromLatin1(time)});
     }
-    whenModal<frmSearch>([](frmSearch &d) {
-        for (const auto &[box, text] : {std::pair{0, "2003"}, {1, "3"}, {2, "31"}}) {
-            d.txtSearch[box]->selectAll();
-            QTest::keyClicks(d.txtSearch[box], QString::fromLatin1(text));
-        }
-        QTest::mouseClick(d.cmdOK, Qt::LeftButton);
-    });
+    answerSearchDate({QStringLiteral("2003"), QStringLiteral("3"), QStringLiteral("31")});
     ui.answer(MsgAnswer::Yes);
     click(QStringLiteral("mnuClear_0"));
     const QString left = QStringLiteral("2003-04-01 00:00:00,2003-04-01 07:59:59");
