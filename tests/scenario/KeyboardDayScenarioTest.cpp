@@ -1,0 +1,331 @@
+// A working day without the mouse: every window is opened by its keys, moved through with Tab,
+// Shift+Tab, Enter and the arrow keys, confirmed with Enter and left with Esc, and the Chinese names
+// arrive through the input method as it sends them: a composition shown first, then the chosen text.
+#include "ScenarioFixture.h"
+
+#include "masterdata/frmCusEmp.h"
+#include "masterdata/frmGoodMan.h"
+#include "masterdata/ui/PartnerKitWindows.h"
+#include "masterdata/ui/GoodsWindows.h"
+
+#include <QInputMethodEvent>
+#include <QMenu>
+#include <QPushButton>
+
+namespace kv::test {
+namespace {
+
+class KeyboardDayScenario : public ScenarioFixture
+{
+protected:
+    void registerMoreWindows(Workspace &ws) override
+    {
+        registerGoodsWindows(ws);
+        registerPartnerKitWindows(ws);
+    }
+    // A menu entry reached by its keys: Alt and the menu's letter on the main window, then the
+    // letters of the entries in the menus that open.
+    void menuKeys(Qt::Key menu, const QList<Qt::Key> &entries)
+    {
+        activate(window());
+        window()->DBGrid(0)->setFocus();
+        QTest::keyClick(window(), menu, Qt::AltModifier);
+        QCoreApplication::processEvents();
+        for (const Qt::Key k : entries) {
+            QWidget *popup = QApplication::activePopupWidget();
+            if (!popup) {
+                ADD_FAILURE() << "no menu open for the key " << k;
+                return;
+            }
+            QTest::keyClick(popup, k);
+            QCoreApplication::processEvents();
+        }
+    }
+    static QWidget *focused() { return QApplication::focusWidget(); }
+    // A window that comes up takes the keyboard once the window manager has activated it.
+    static bool comesUp(QWidget &w)
+    {
+        activate(&w);
+        return QTest::qWaitForWindowActive(&w);
+    }
+    // Sends a key to whatever has the focus, as the keyboard does.
+    static void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget *target = focused();
+        if (!target) {
+            ADD_FAILURE() << "nothing has the focus";
+            return;
+        }
+        QTest::keyClick(target, k, modifiers);
+        QCoreApplication::processEvents();
+    }
+    static void typed(const QString &text)
+    {
+        if (QWidget *target = focused())
+            QTest::keyClicks(target, text);
+        else
+            ADD_FAILURE() << "nothing has the focus";
+    }
+    // What an input method sends to the focused field: the composition as it grows (the letters
+    // typed so far), then the chosen characters with the composition closed.
+    static void compose(const QStringList &spelling, const QString &chosen)
+    {
+        // Each event goes to whatever has the focus when it is sent, as the input method sends it.
+        for (const QString &letters : spelling) {
+            QInputMethodEvent preedit(letters, {});
+            if (!focused()) {
+                ADD_FAILURE() << "nothing has the focus";
+                return;
+            }
+            QApplication::sendEvent(focused(), &preedit);
+        }
+        QInputMethodEvent commit;
+        commit.setCommitString(chosen);
+        if (!focused()) {
+            ADD_FAILURE() << "nothing has the focus";
+            return;
+        }
+        QApplication::sendEvent(focused(), &commit);
+        QCoreApplication::processEvents();
+    }
+    // Presses a key on the main window's record grid, as the day starts there.
+    void pressOnRecords(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        activate(window());
+        window()->DBGrid(0)->setFocus();
+        QTest::keyClick(window()->DBGrid(0), k, modifiers);
+        QCoreApplication::processEvents();
+    }
+    QStringList stockIns()
+    {
+        return rows(QStringLiteral("SELECT r.入库单号, g.货品编码, r.数量, r.单价, e.姓名, c.客户名称 FROM 入库记录表 r "
+                                   "JOIN 货品信息表 g ON g.ID = r.ID LEFT JOIN 雇员信息表 e ON e.Emp_ID = r.经办人ID "
+                                   "LEFT JOIN 客户信息表 c ON c.Cus_ID = r.Sup_ID ORDER BY r.rowid"));
+    }
+};
+
+// Ctrl+I opens the stock-in window at the document number. A line is typed field by field with
+// Enter, its handler and supplier composed through the input method, and Enter on 下一项 posts it;
+// the next line starts at the number again with the handler and supplier kept, Alt+Y posts it and
+// closes the window. Esc in a third window posts nothing.
+TEST_F(KeyboardDayScenario, StockInLinesAreTypedComposedAndPostedFromTheKeyboard)
+{
+    QString number;
+    entryAction = [&](frmInOut &w) {
+        ASSERT_EQ(focused(), w.txtGoodInf[0]) << "the window did not open at the document number";
+        EXPECT_EQ(w.txtGoodInf[0]->cursorPosition(), int(w.txtGoodInf[0]->text().size()));
+        number = w.txtGoodInf[0]->text();
+        key(Qt::Key_Return);
+        ASSERT_EQ(focused(), w.txtGoodInf[4]);
+        typed(QStringLiteral("a01"));
+        key(Qt::Key_Return);
+        EXPECT_EQ(w.txtGoodInf[4]->text(), QStringLiteral("A01"));
+        // The goods' texts came with the code; Enter passes over them to the quantity.
+        for (int i = 0; i < 4 && focused() != w.txtGoodInf[1]; ++i)
+            key(Qt::Key_Return);
+        ASSERT_EQ(focused(), w.txtGoodInf[1]);
+        typed(QStringLiteral("10"));
+        key(Qt::Key_Return);
+        if (focused() == w.cmbGoodInf[4])
+            key(Qt::Key_Return);   // the unit, as the goods has it
+        ASSERT_EQ(focused(), w.txtGoodInf[2]) << focused()->objectName().toStdString();
+        w.txtGoodInf[2]->selectAll();
+        typed(QStringLiteral("5"));
+        key(Qt::Key_Return);   // to the total
+        key(Qt::Key_Return);   // to the handler
+        ASSERT_EQ(focused(), w.cmbGoodInf[5]);
+        key(Qt::Key_End);
+        key(Qt::Key_Home, Qt::ShiftModifier);
+        compose({QStringLiteral("z"), QStringLiteral("zh"), QStringLiteral("zhang")}, QStringLiteral("张"));
+        compose({QStringLiteral("s"), QStringLiteral("san")}, QStringLiteral("三"));
+        EXPECT_EQ(w.cmbGoodInf[5]->currentText(), QStringLiteral("张三"));
+        key(Qt::Key_Return);
+        ASSERT_EQ(focused(), w.cmbGoodInf[6]);
+        key(Qt::Key_End);
+        key(Qt::Key_Home, Qt::ShiftModifier);
+        compose({QStringLiteral("h"), QStringLiteral("hua")}, QStringLiteral("华"));
+        compose({QStringLiteral("d"), QStringLiteral("dong")}, QStringLiteral("东"));
+        EXPECT_EQ(w.cmbGoodInf[6]->currentText(), QStringLiteral("华东五金")) << "the supplier was not completed";
+        key(Qt::Key_Return);
+        ASSERT_EQ(focused(), w.cmdCommand[1]) << "Enter did not lead to 下一项";
+        key(Qt::Key_Return);
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        ASSERT_TRUE(w.isVisible());
+        EXPECT_EQ(focused(), w.txtGoodInf[0]) << "the next line did not start at the number";
+        EXPECT_EQ(w.cmbGoodInf[5]->currentText(), QStringLiteral("张三"));
+        EXPECT_EQ(w.cmbGoodInf[6]->currentText(), QStringLiteral("华东五金"));
+
+        key(Qt::Key_Return);
+        ASSERT_EQ(focused(), w.txtGoodInf[4]);
+        // F3 opens the picker; the letter typed narrows it to B01, which Enter takes.
+        bool picked = false;
+        whenModal<frmTrack>([&](frmTrack &d) {
+            picked = true;
+            if (!comesUp(d))
+                ADD_FAILURE() << "the picker did not come up";
+            typed(QStringLiteral("b"));
+            QCoreApplication::processEvents();
+            key(Qt::Key_Return);
+            if (d.isVisible()) {
+                ADD_FAILURE() << "Enter did not close the picker";
+                QTest::mouseClick(d.OKButton, Qt::LeftButton);
+            }
+        });
+        key(Qt::Key_F3);
+        EXPECT_TRUE(picked) << "F3 opened no picker";
+        activate(&w);   // as the window manager gives the entry window back its activation
+        EXPECT_EQ(w.txtGoodInf[4]->text(), QStringLiteral("B01"));
+        ASSERT_EQ(focused(), w.txtGoodInf[4]);
+        key(Qt::Key_Return);
+        for (int i = 0; i < 4 && focused() != w.txtGoodInf[1]; ++i)
+            key(Qt::Key_Return);
+        ASSERT_EQ(focused(), w.txtGoodInf[1]);
+        typed(QStringLiteral("3"));
+        // Shift+Tab back to the quantity from the unit keeps it; Tab goes on again.
+        key(Qt::Key_Tab);
+        key(Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(focused(), w.txtGoodInf[1]);
+        key(Qt::Key_Y, Qt::AltModifier);
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        EXPECT_FALSE(w.isVisible()) << "Alt+Y did not post and close";
+    };
+    ASSERT_NO_FATAL_FAILURE(pressOnRecords(Qt::Key_I, Qt::ControlModifier));
+    entryAction = {};
+    ASSERT_EQ(entryWindows.size(), 1) << "Ctrl+I opened no entry window";
+    const QString n = QString::number(number.toLongLong());
+    EXPECT_EQ(stockIns(), (QStringList{n + "|A01|10|5|张三|华东五金", n + "|B01|3|2|张三|华东五金"}));
+
+    // Esc leaves a half-typed line unposted.
+    bool closed = false;
+    entryAction = [&](frmInOut &w) {
+        key(Qt::Key_Return);
+        typed(QStringLiteral("a01"));
+        key(Qt::Key_Return);
+        key(Qt::Key_Escape);
+        closed = !w.isVisible();
+    };
+    ASSERT_NO_FATAL_FAILURE(pressOnRecords(Qt::Key_I, Qt::ControlModifier));
+    entryAction = {};
+    EXPECT_TRUE(closed) << "Esc did not close the entry window";
+    EXPECT_EQ(stockIns().size(), 2);
+}
+
+// 工具 → 系统信息管理 → 客户信息管理 by its letters: a supplier renamed by composing the new name
+// into its cell, which Enter keeps; Esc closes the window.
+TEST_F(KeyboardDayScenario, APartnerIsRenamedThroughTheInputMethodInItsCell)
+{
+    bool shown = false;
+    bool stillOpen = true;
+    QString cell;
+    whenModal<frmCusEmp>([&](frmCusEmp &w) {
+        shown = true;
+        if (!comesUp(w)) {
+            ADD_FAILURE() << "the partners window did not come up";
+            w.reject();
+            return;
+        }
+        DataGrid *grid = w.DBGrid;
+        QAbstractItemModel *m = grid->model();
+        int row = -1, column = -1;
+        for (int c = 0; c < m->columnCount(); ++c)
+            for (int r = 0; r < m->rowCount(); ++r)
+                if (m->index(r, c).data().toString() == QStringLiteral("华东五金"))
+                    row = r, column = c;
+        if (row < 0) {
+            ADD_FAILURE() << "华东五金 is not listed";
+            w.reject();
+            return;
+        }
+        grid->setFocus();
+        grid->setCurrentIndex(m->index(row, column));
+        compose({QStringLiteral("h"), QStringLiteral("hua"), QStringLiteral("huanan")}, QStringLiteral("华南"));
+        key(Qt::Key_Return);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        cell = m->index(row, column).data().toString();
+        key(Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        stillOpen = w.isVisible();
+        if (stillOpen)
+            QTest::mouseClick(w.cmdClose, Qt::LeftButton);
+    });
+    ASSERT_NO_FATAL_FAILURE(menuKeys(Qt::Key_T, {Qt::Key_I, Qt::Key_C}));
+    ASSERT_TRUE(shown) << "the keys opened no partners window";
+    EXPECT_EQ(cell, QStringLiteral("华南"));
+    EXPECT_FALSE(stillOpen) << "Esc did not close the partners window";
+    EXPECT_EQ(rows(QStringLiteral("SELECT 客户名称 FROM 客户信息表 ORDER BY Cus_ID")), (QStringList{"华南", "城西工地"}));
+}
+
+// Ctrl+W opens the goods window; F4 begins a new goods on the current one, its code typed over and
+// its name composed through the input method, each field left with Enter; F2 saves it and Esc
+// closes the window.
+TEST_F(KeyboardDayScenario, AGoodsIsAddedWithItsNameComposed)
+{
+    bool shown = false;
+    bool stillOpen = true;
+    whenModal<frmGoodMan>([&](frmGoodMan &w) {
+        shown = true;
+        if (!comesUp(w)) {
+            ADD_FAILURE() << "the goods window did not come up";
+            QTest::mouseClick(w.cmdExit, Qt::LeftButton);
+            return;
+        }
+        w.DBGrid->setFocus();
+        key(Qt::Key_F4);
+        if (!w.bNewRecord) {
+            ADD_FAILURE() << "F4 began no new goods; focus " << (focused() ? focused()->objectName().toStdString() : "none")
+                          << " add enabled " << w.findChild<QPushButton *>(QStringLiteral("cmdAdd"))->isEnabled() << ui.lastMessage().toStdString();
+            QTest::mouseClick(w.cmdExit, Qt::LeftButton);
+            return;
+        }
+        auto editorOf = [&w](const QString &caption) -> QLineEdit * {
+            for (int k = 0; k < w.lblLabel.size(); ++k)
+                if (w.lblLabel[k]->text().remove(QLatin1Char('&')).startsWith(caption))
+                    return w.txtNewInf[k];
+            return nullptr;
+        };
+        QLineEdit *code = editorOf(QStringLiteral("货品编码"));
+        QLineEdit *name = editorOf(QStringLiteral("名称"));
+        QLineEdit *model = editorOf(QStringLiteral("型号"));
+        if (!code || !name || !model) {
+            ADD_FAILURE() << "the goods editors are not found";
+            QTest::mouseClick(w.cmdExit, Qt::LeftButton);
+            return;
+        }
+        EXPECT_EQ(focused(), code);
+        key(Qt::Key_End);
+        key(Qt::Key_Home, Qt::ShiftModifier);
+        typed(QStringLiteral("c01"));
+        while (focused() != name && focused() && focused()->window() == &w && focused() != model) {
+            const QWidget *before = focused();
+            key(Qt::Key_Return);
+            if (focused() == before)
+                break;
+        }
+        EXPECT_EQ(focused(), name) << "Enter did not lead to the name";
+        key(Qt::Key_End);
+        key(Qt::Key_Home, Qt::ShiftModifier);
+        compose({QStringLiteral("d"), QStringLiteral("dian")}, QStringLiteral("垫"));
+        compose({QStringLiteral("q"), QStringLiteral("quan")}, QStringLiteral("圈"));
+        EXPECT_EQ(name->text(), QStringLiteral("垫圈"));
+        key(Qt::Key_Return);
+        EXPECT_EQ(focused(), model);
+        key(Qt::Key_End);
+        key(Qt::Key_Home, Qt::ShiftModifier);
+        typed(QStringLiteral("m10"));
+        key(Qt::Key_F2);
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        EXPECT_FALSE(w.bNewRecord) << "F2 did not save";
+        key(Qt::Key_Escape);
+        stillOpen = w.isVisible();
+        if (stillOpen)
+            QTest::mouseClick(w.cmdExit, Qt::LeftButton);
+    });
+    ASSERT_NO_FATAL_FAILURE(pressOnRecords(Qt::Key_W, Qt::ControlModifier));
+    ASSERT_TRUE(shown) << "Ctrl+W opened no goods window";
+    EXPECT_FALSE(stillOpen) << "Esc did not close the goods window";
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 类别, 名称, 型号 FROM 货品信息表 ORDER BY ID")),
+              (QStringList{"A01|五金|螺栓|M8", "B01|五金|螺母|M8", "C01|五金|垫圈|M10"}));
+}
+
+} // namespace
+} // namespace kv::test
