@@ -4,9 +4,11 @@
 #include "ScenarioFixture.h"
 
 #include "masterdata/frmCusEmp.h"
+#include "masterdata/frmGGroups.h"
 #include "masterdata/frmGoodMan.h"
 #include "masterdata/ui/PartnerKitWindows.h"
 #include "masterdata/ui/GoodsWindows.h"
+#include "query/frmFilter.h"
 
 #include <QInputMethodEvent>
 #include <QMenu>
@@ -18,10 +20,19 @@ namespace {
 class KeyboardDayScenario : public ScenarioFixture
 {
 protected:
+    // The filter window reloads the views through the program.
+    bool viewsFollowWindows() const override { return true; }
     void registerMoreWindows(Workspace &ws) override
     {
         registerGoodsWindows(ws);
         registerPartnerKitWindows(ws);
+    }
+    // A kit K01 of two A01.
+    void prepare(Database &db) override
+    {
+        db.exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号, 单位, Complex) VALUES ('K01', '套件', '螺栓组', 'M8', '套', 1)"));
+        db.exec(QStringLiteral("INSERT INTO 套件配置表 (CID, GID, Qty, Price) SELECT k.ID, g.ID, 2, 0 FROM 货品信息表 k, 货品信息表 g "
+                               "WHERE k.货品编码 = 'K01' AND g.货品编码 = 'A01'"));
     }
     // A menu entry reached by its keys: Alt and the menu's letter on the main window, then the
     // letters of the entries in the menus that open.
@@ -210,6 +221,96 @@ TEST_F(KeyboardDayScenario, StockInLinesAreTypedComposedAndPostedFromTheKeyboard
     EXPECT_EQ(stockIns().size(), 2);
 }
 
+// A name composed character by character: the first character completes to the listed name, the
+// next one composed over the completion replaces it, so a name that is not listed arrives as typed,
+// and one that is listed is completed once.
+TEST_F(KeyboardDayScenario, ComposingOverACompletionKeepsWhatWasComposed)
+{
+    QStringList shown;
+    entryAction = [&](frmInOut &w) {
+        for (const auto &[combo, first, second] :
+             {std::tuple{5, QStringLiteral("张"), QStringLiteral("五")}, std::tuple{6, QStringLiteral("华"), QStringLiteral("南")},
+              std::tuple{6, QStringLiteral("华"), QStringLiteral("东")}}) {
+            w.cmbGoodInf[combo]->setFocus();
+            QCoreApplication::processEvents();
+            if (focused() != w.cmbGoodInf[combo] && focused() != w.cmbGoodInf[combo]->lineEdit()) {
+                ADD_FAILURE() << "combo " << combo << " took no focus";
+                continue;
+            }
+            key(Qt::Key_End);
+            key(Qt::Key_Home, Qt::ShiftModifier);
+            key(Qt::Key_Delete);
+            compose({QStringLiteral("x"), QStringLiteral("xx")}, first);
+            const QString completed = w.cmbGoodInf[combo]->currentText();
+            compose({QStringLiteral("y"), QStringLiteral("yy")}, second);
+            shown << completed + QLatin1Char('>') + w.cmbGoodInf[combo]->currentText();
+        }
+        key(Qt::Key_Escape);
+    };
+    ASSERT_NO_FATAL_FAILURE(pressOnRecords(Qt::Key_I, Qt::ControlModifier));
+    entryAction = {};
+    EXPECT_EQ(shown, (QStringList{"张三>张五", "华东五金>华南", "华东五金>华东五金"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM 入库记录表")), QStringList{"0"});
+}
+
+// 工具 → 系统信息管理 → 套件配置管理 by its letters: Alt+? opens the kit picker, a letter narrows it
+// and Enter shows the kit; the quantity of its component is typed into its cell and kept with
+// Enter, and Esc closes the window.
+TEST_F(KeyboardDayScenario, AKitIsPickedAndItsQuantityTypedFromTheKeyboard)
+{
+    bool shown = false;
+    bool stillOpen = true;
+    QString kit;
+    whenModal<frmGGroups>([&](frmGGroups &w) {
+        shown = true;
+        if (!comesUp(w)) {
+            ADD_FAILURE() << "the kit window did not come up";
+            w.reject();
+            return;
+        }
+        bool picked = false;
+        whenModal<frmTrack>([&](frmTrack &d) {
+            picked = true;
+            if (!comesUp(d))
+                ADD_FAILURE() << "the picker did not come up";
+            typed(QStringLiteral("k"));
+            key(Qt::Key_Return);
+            if (d.isVisible()) {
+                ADD_FAILURE() << "Enter did not close the picker";
+                QTest::mouseClick(d.OKButton, Qt::LeftButton);
+            }
+        });
+        // The access key presses the button as a click does, once the button has shown itself pressed.
+        key(Qt::Key_Question, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return picked; }, 5000)) << "Alt+? opened no picker";
+        activate(&w);
+        kit = w.txtCCode->text();
+        DataGrid *grid = w.DBGrid;
+        for (int i = 0; i < 12 && focused() != grid; ++i)
+            key(Qt::Key_Tab);
+        if (focused() != grid || grid->model()->rowCount() == 0) {
+            ADD_FAILURE() << "Tab did not reach the components";
+        } else {
+            key(Qt::Key_Home);
+            for (int i = 0; i < grid->columnCount() && grid->columnCaption(grid->currentColumn()) != QStringLiteral("数量"); ++i)
+                key(Qt::Key_Right);
+            EXPECT_EQ(grid->columnCaption(grid->currentColumn()), QStringLiteral("数量"));
+            typed(QStringLiteral("3"));
+            key(Qt::Key_Return);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        key(Qt::Key_Escape);
+        stillOpen = w.isVisible();
+        if (stillOpen)
+            w.reject();
+    });
+    ASSERT_NO_FATAL_FAILURE(menuKeys(Qt::Key_T, {Qt::Key_I, Qt::Key_G}));
+    ASSERT_TRUE(shown) << "the keys opened no kit window";
+    EXPECT_EQ(kit, QStringLiteral("K01"));
+    EXPECT_FALSE(stillOpen) << "Esc did not close the kit window";
+    EXPECT_EQ(rows(QStringLiteral("SELECT Qty FROM 套件配置表")), QStringList{"3"});
+}
+
 // 工具 → 系统信息管理 → 客户信息管理 by its letters: a supplier renamed by composing the new name
 // into its cell, which Enter keeps; Esc closes the window.
 TEST_F(KeyboardDayScenario, APartnerIsRenamedThroughTheInputMethodInItsCell)
@@ -324,7 +425,55 @@ TEST_F(KeyboardDayScenario, AGoodsIsAddedWithItsNameComposed)
     ASSERT_TRUE(shown) << "Ctrl+W opened no goods window";
     EXPECT_FALSE(stillOpen) << "Esc did not close the goods window";
     EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 类别, 名称, 型号 FROM 货品信息表 ORDER BY ID")),
-              (QStringList{"A01|五金|螺栓|M8", "B01|五金|螺母|M8", "C01|五金|垫圈|M10"}));
+              (QStringList{"A01|五金|螺栓|M8", "B01|五金|螺母|M8", "K01|套件|螺栓组|M8", "C01|五金|垫圈|M10"}));
+}
+
+// 查看 → 数据过滤 → 过滤入库登记 by its letters: the field chosen with the arrow keys, the value
+// composed through the input method, and Enter filters the records through 确定.
+TEST_F(KeyboardDayScenario, TheRecordsAreFilteredByAComposedValue)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, {{QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5"), {}},
+                                     {QStringLiteral("B01"), QStringLiteral("8"), QStringLiteral("2"), {}}}));
+    ASSERT_EQ(records()->recordCount(), 2);
+    bool shown = false;
+    bool stillOpen = true;
+    QString value;
+    whenModal<frmFilter>([&](frmFilter &w) {
+        shown = true;
+        if (!comesUp(w)) {
+            ADD_FAILURE() << "the filter did not come up";
+            w.reject();
+            return;
+        }
+        auto *fields = w.findChild<QComboBox *>(QStringLiteral("cboField"));
+        auto *values = w.findChild<QComboBox *>(QStringLiteral("cboValue"));
+        for (int i = 0; i < 4 && focused() != fields; ++i)
+            key(Qt::Key_Tab);
+        if (focused() != fields) {
+            ADD_FAILURE() << "Tab did not reach the field list";
+            w.reject();
+            return;
+        }
+        key(Qt::Key_Home);
+        for (int i = 0; i < fields->count() && fields->currentText() != QStringLiteral("名称"); ++i)
+            key(Qt::Key_Down);
+        EXPECT_EQ(fields->currentText(), QStringLiteral("名称"));
+        for (int i = 0; i < 3 && focused() != values && focused() != values->lineEdit(); ++i)
+            key(Qt::Key_Tab);
+        compose({QStringLiteral("l"), QStringLiteral("luo")}, QStringLiteral("螺"));
+        compose({QStringLiteral("m"), QStringLiteral("mu")}, QStringLiteral("母"));
+        value = values->currentText();
+        key(Qt::Key_Return);
+        stillOpen = w.isVisible();
+        if (stillOpen)
+            w.reject();
+    });
+    ASSERT_NO_FATAL_FAILURE(menuKeys(Qt::Key_S, {Qt::Key_F, Qt::Key_R}));
+    ASSERT_TRUE(shown) << "the keys opened no filter";
+    EXPECT_EQ(value, QStringLiteral("螺母"));
+    EXPECT_FALSE(stillOpen) << "Enter did not filter through 确定";
+    EXPECT_EQ(records()->recordCount(), 1);
+    EXPECT_EQ(column(records(), QStringLiteral("货品编码")), QStringList{"B01"});
 }
 
 } // namespace
