@@ -8,8 +8,11 @@
 #include "masterdata/frmGoodMan.h"
 #include "masterdata/ui/PartnerKitWindows.h"
 #include "masterdata/ui/GoodsWindows.h"
+#include "options/frmOptions.h"
+#include "options/ui/OptionsWindows.h"
 #include "query/frmFilter.h"
 
+#include <QCheckBox>
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QPushButton>
@@ -26,6 +29,7 @@ protected:
     {
         registerGoodsWindows(ws);
         registerPartnerKitWindows(ws);
+        registerOptionsWindows(ws);
     }
     // A kit K01 of two A01.
     void prepare(Database &db) override
@@ -309,6 +313,60 @@ TEST_F(KeyboardDayScenario, AKitIsPickedAndItsQuantityTypedFromTheKeyboard)
     EXPECT_EQ(kit, QStringLiteral("K01"));
     EXPECT_FALSE(stillOpen) << "Esc did not close the kit window";
     EXPECT_EQ(rows(QStringLiteral("SELECT Qty FROM 套件配置表")), QStringList{"3"});
+}
+
+// 工具 → 系统选项 by its letters: Ctrl+Tab to the input page, Tab to 自动完成 and Space clears it;
+// Esc leaves the setting as it was, Enter saves it through 确定, and the entry window then no
+// longer completes a composed name.
+TEST_F(KeyboardDayScenario, AnOptionIsChangedFromTheKeyboardAndEscKeepsItUnchanged)
+{
+    ASSERT_TRUE(workspace->settings.AutoFeed);
+    for (const Qt::Key leave : {Qt::Key_Escape, Qt::Key_Return}) {
+        SCOPED_TRACE(leave == Qt::Key_Escape ? "Esc" : "Enter");
+        bool shown = false;
+        bool stillOpen = true;
+        whenModal<frmOptions>([&](frmOptions &w) {
+            shown = true;
+            if (!comesUp(w)) {
+                ADD_FAILURE() << "the options did not come up";
+                w.reject();
+                return;
+            }
+            auto *feed = w.findChild<QCheckBox *>(QStringLiteral("chkIME_3"));
+            key(Qt::Key_Tab, Qt::ControlModifier);
+            for (int i = 0; i < 40 && focused() != feed; ++i)
+                key(Qt::Key_Tab);
+            if (focused() != feed) {
+                ADD_FAILURE() << "Tab did not reach 自动完成";
+            } else {
+                EXPECT_TRUE(feed->isChecked());
+                key(Qt::Key_Space);
+                EXPECT_FALSE(feed->isChecked());
+            }
+            key(leave);
+            stillOpen = w.isVisible();
+            if (stillOpen)
+                w.reject();
+        });
+        ASSERT_NO_FATAL_FAILURE(menuKeys(Qt::Key_T, {Qt::Key_O}));
+        ASSERT_TRUE(shown) << "the keys opened no options";
+        EXPECT_FALSE(stillOpen) << ui.lastMessage().toStdString();
+        EXPECT_EQ(workspace->settings.AutoFeed, leave == Qt::Key_Escape);
+    }
+    QString party;
+    entryAction = [&](frmInOut &w) {
+        w.cmbGoodInf[6]->setFocus();
+        QCoreApplication::processEvents();
+        key(Qt::Key_End);
+        key(Qt::Key_Home, Qt::ShiftModifier);
+        key(Qt::Key_Delete);
+        compose({QStringLiteral("hua")}, QStringLiteral("华"));
+        party = w.cmbGoodInf[6]->currentText();
+        key(Qt::Key_Escape);
+    };
+    ASSERT_NO_FATAL_FAILURE(pressOnRecords(Qt::Key_I, Qt::ControlModifier));
+    entryAction = {};
+    EXPECT_EQ(party, QStringLiteral("华"));
 }
 
 // 工具 → 系统信息管理 → 客户信息管理 by its letters: a supplier renamed by composing the new name
