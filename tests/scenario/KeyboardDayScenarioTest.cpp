@@ -9,6 +9,8 @@
 #include "masterdata/ui/PartnerKitWindows.h"
 #include "masterdata/ui/GoodsWindows.h"
 #include "options/frmOptions.h"
+#include "users/clsPrivate.h"
+#include "users/frmLogin.h"
 #include "options/ui/OptionsWindows.h"
 #include "query/frmFilter.h"
 
@@ -367,6 +369,53 @@ TEST_F(KeyboardDayScenario, AnOptionIsChangedFromTheKeyboardAndEscKeepsItUnchang
     ASSERT_NO_FATAL_FAILURE(pressOnRecords(Qt::Key_I, Qt::ControlModifier));
     entryAction = {};
     EXPECT_EQ(party, QStringLiteral("华"));
+}
+
+// 操作 → 更换当前用户 by its letters: Esc leaves the login with the user as it was; the name kept,
+// Tab leads to the password, Enter with a wrong one says so and puts the focus back on it, and the
+// right one typed over it logs in with Enter.
+TEST_F(KeyboardDayScenario, TheLoginRunsOnTabEnterAndEsc)
+{
+    const QString before = workspace->currentUser()->Name;
+    for (const bool enter : {false, true}) {
+        SCOPED_TRACE(enter ? "Enter" : "Esc");
+        bool shown = false;
+        bool stillOpen = true;
+        QStringList seen;
+        whenModal<frmLogin>([&](frmLogin &d) {
+            shown = true;
+            if (!comesUp(d)) {
+                ADD_FAILURE() << "the login did not come up";
+                d.cmdCancel->click();
+                return;
+            }
+            EXPECT_EQ(focused(), d.txtUserName);
+            if (!enter) {
+                key(Qt::Key_Escape);
+            } else {
+                key(Qt::Key_Tab);
+                EXPECT_EQ(focused(), d.txtPassword);
+                typed(QStringLiteral("wrong"));
+                ui.clear();
+                key(Qt::Key_Return);
+                seen << ui.lastMessage();
+                EXPECT_TRUE(d.isVisible());
+                EXPECT_EQ(focused(), d.txtPassword);
+                typed(QStringLiteral("Qorup"));
+                EXPECT_EQ(d.txtPassword->text(), QStringLiteral("Qorup"));
+                key(Qt::Key_Return);
+            }
+            stillOpen = d.isVisible();
+            if (stillOpen)
+                d.cmdCancel->click();
+        });
+        ASSERT_NO_FATAL_FAILURE(menuKeys(Qt::Key_O, {Qt::Key_W}));
+        ASSERT_TRUE(shown) << "the keys opened no login";
+        EXPECT_FALSE(stillOpen) << ui.lastMessage().toStdString();
+        EXPECT_EQ(seen, enter ? QStringList{"无效的密码,请重试!(密码需区分大小写)"} : QStringList{});
+        ASSERT_TRUE(workspace->currentUser());
+        EXPECT_EQ(workspace->currentUser()->Name, before);
+    }
 }
 
 // 工具 → 系统信息管理 → 客户信息管理 by its letters: a supplier renamed by composing the new name
