@@ -12,6 +12,8 @@
 #include "users/clsPrivate.h"
 #include "users/frmLogin.h"
 #include "options/ui/OptionsWindows.h"
+#include "planning/frmPlans.h"
+#include "planning/ui/PlanningWindows.h"
 #include "query/frmFilter.h"
 
 #include <QCheckBox>
@@ -32,6 +34,7 @@ protected:
         registerGoodsWindows(ws);
         registerPartnerKitWindows(ws);
         registerOptionsWindows(ws);
+        registerPlanningWindows(ws);
     }
     // A kit K01 of two A01.
     void prepare(Database &db) override
@@ -416,6 +419,72 @@ TEST_F(KeyboardDayScenario, TheLoginRunsOnTabEnterAndEsc)
         ASSERT_TRUE(workspace->currentUser());
         EXPECT_EQ(workspace->currentUser()->Name, before);
     }
+}
+
+// 工具 → 系统信息管理 → 购置计划管理 by its letters: Tab to 新建 and Enter makes a plan, Alt+A opens
+// the goods picker whose Enter adds the goods picked, the quantity typed into its cell is kept with
+// Enter, and Esc closes the window.
+TEST_F(KeyboardDayScenario, APlanIsMadeAndFilledFromTheKeyboard)
+{
+    bool shown = false;
+    bool stillOpen = true;
+    whenModal<frmPlans>([&](frmPlans &w) {
+        shown = true;
+        if (!comesUp(w)) {
+            ADD_FAILURE() << "the plans window did not come up";
+            w.reject();
+            return;
+        }
+        for (int i = 0; i < 12 && focused() != w.cmdCreate; ++i)
+            key(Qt::Key_Tab);
+        if (focused() != w.cmdCreate) {
+            ADD_FAILURE() << "Tab did not reach 新建";
+            w.reject();
+            return;
+        }
+        ui.answerInput(QStringLiteral("三月采购"));
+        key(Qt::Key_Return);
+        EXPECT_EQ(w.cmbPlans->currentText(), QStringLiteral("三月采购"));
+        activate(&w);
+        bool picked = false;
+        whenModal<frmTrack>([&](frmTrack &d) {
+            picked = true;
+            if (!comesUp(d))
+                ADD_FAILURE() << "the picker did not come up";
+            typed(QStringLiteral("b"));
+            key(Qt::Key_Return);
+            if (d.isVisible()) {
+                ADD_FAILURE() << "Enter did not close the picker";
+                QTest::mouseClick(d.OKButton, Qt::LeftButton);
+            }
+        });
+        key(Qt::Key_A, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return picked; }, 5000)) << "Alt+A opened no picker";
+        activate(&w);
+        DataGrid *grid = w.DBGrid;
+        for (int i = 0; i < 16 && focused() != grid; ++i)
+            key(Qt::Key_Tab);
+        if (focused() != grid || grid->model()->rowCount() == 0) {
+            ADD_FAILURE() << "Tab did not reach the items";
+        } else {
+            key(Qt::Key_Home);
+            for (int i = 0; i < grid->columnCount() && grid->columnCaption(grid->currentColumn()) != QStringLiteral("数量"); ++i)
+                key(Qt::Key_Right);
+            EXPECT_EQ(grid->columnCaption(grid->currentColumn()), QStringLiteral("数量"));
+            typed(QStringLiteral("5"));
+            key(Qt::Key_Return);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        key(Qt::Key_Escape);
+        stillOpen = w.isVisible();
+        if (stillOpen)
+            w.reject();
+    });
+    ASSERT_NO_FATAL_FAILURE(menuKeys(Qt::Key_T, {Qt::Key_I, Qt::Key_P}));
+    ASSERT_TRUE(shown) << "the keys opened no plans window";
+    EXPECT_FALSE(stillOpen) << "Esc did not close the plans window";
+    EXPECT_EQ(rows(QStringLiteral("SELECT g.货品编码, i.Amount FROM 计划项目表 i JOIN 货品信息表 g ON g.ID = i.GID")),
+              QStringList{"B01|5"});
 }
 
 // 工具 → 系统信息管理 → 客户信息管理 by its letters: a supplier renamed by composing the new name
