@@ -6,15 +6,15 @@
 #include "masterdata/frmCusEmp.h"
 #include "masterdata/frmGGroups.h"
 #include "masterdata/frmGoodMan.h"
-#include "masterdata/ui/PartnerKitWindows.h"
 #include "masterdata/ui/GoodsWindows.h"
+#include "masterdata/ui/PartnerKitWindows.h"
 #include "options/frmOptions.h"
-#include "users/clsPrivate.h"
-#include "users/frmLogin.h"
 #include "options/ui/OptionsWindows.h"
 #include "planning/frmPlans.h"
 #include "planning/ui/PlanningWindows.h"
 #include "query/frmFilter.h"
+#include "users/clsPrivate.h"
+#include "users/frmLogin.h"
 
 #include <QCheckBox>
 #include <QInputMethodEvent>
@@ -549,8 +549,7 @@ TEST_F(KeyboardDayScenario, AGoodsIsAddedWithItsNameComposed)
         w.DBGrid->setFocus();
         key(Qt::Key_F4);
         if (!w.bNewRecord) {
-            ADD_FAILURE() << "F4 began no new goods; focus " << (focused() ? focused()->objectName().toStdString() : "none")
-                          << " add enabled " << w.findChild<QPushButton *>(QStringLiteral("cmdAdd"))->isEnabled() << ui.lastMessage().toStdString();
+            ADD_FAILURE() << "F4 began no new goods: " << ui.lastMessage().toStdString();
             QTest::mouseClick(w.cmdExit, Qt::LeftButton);
             return;
         }
