@@ -230,6 +230,43 @@ TEST_F(KeyboardDayScenario, StockInLinesAreTypedComposedAndPostedFromTheKeyboard
     EXPECT_EQ(stockIns().size(), 2);
 }
 
+// Ctrl+O opens the stock-out window; its price and total are the program's own, so Enter from the
+// quantity passes over them, and the customer composed as its first characters is completed. Alt+Y
+// posts the line at the stock's cost.
+TEST_F(KeyboardDayScenario, AStockOutLinePassesOverTheAutomaticPrice)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5")));
+    QStringList passed;
+    entryAction = [&](frmInOut &w) {
+        key(Qt::Key_Return);
+        typed(QStringLiteral("a01"));
+        key(Qt::Key_Return);
+        for (int i = 0; i < 4 && focused() != w.txtGoodInf[1]; ++i)
+            key(Qt::Key_Return);
+        ASSERT_EQ(focused(), w.txtGoodInf[1]);
+        typed(QStringLiteral("4"));
+        for (int i = 0; i < 6 && focused() != w.cmbGoodInf[6]; ++i) {
+            key(Qt::Key_Return);
+            passed << (focused() ? focused()->objectName() : QStringLiteral("none"));
+        }
+        ASSERT_EQ(focused(), w.cmbGoodInf[6]);
+        key(Qt::Key_End);
+        key(Qt::Key_Home, Qt::ShiftModifier);
+        compose({QStringLiteral("cheng"), QStringLiteral("chengxi")}, QStringLiteral("城西"));
+        EXPECT_EQ(w.cmbGoodInf[6]->currentText(), QStringLiteral("城西工地"));
+        key(Qt::Key_Y, Qt::AltModifier);
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        EXPECT_FALSE(w.isVisible());
+    };
+    ASSERT_NO_FATAL_FAILURE(pressOnRecords(Qt::Key_O, Qt::ControlModifier));
+    entryAction = {};
+    EXPECT_FALSE(passed.contains(QStringLiteral("txtGoodInf_2")) || passed.contains(QStringLiteral("txtGoodInf_3")))
+        << passed.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT g.货品编码, r.数量, r.单价, c.客户名称 FROM 出库记录表 r JOIN 货品信息表 g ON g.ID = r.ID "
+                                  "JOIN 客户信息表 c ON c.Cus_ID = r.Cus_ID")),
+              QStringList{"A01|4|5|城西工地"});
+}
+
 // A name composed character by character: the first character completes to the listed name, the
 // next one composed over the completion replaces it, so a name that is not listed arrives as typed,
 // and one that is listed is completed once.
