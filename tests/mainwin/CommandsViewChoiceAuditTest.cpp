@@ -145,23 +145,6 @@ TEST_F(ViewChoiceCommands, StockKindRereadsTheCheckSettingsEveryTime)
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
 }
 
-// Another version may have written the current check's number as 7.0 or 7e0: the stock view follows
-// check 7, as the opening of the account set reads it, instead of showing no check.
-TEST_F(ViewChoiceCommands, ACheckNumberWrittenInAnotherFormIsFollowed)
-{
-    const char *forms[] = {"7.0", " 7 ", "7e0"};
-    int kind = 1;
-    for (const char *form : forms) {
-        SCOPED_TRACE(form);
-        settings.CheckID = -1;
-        ASSERT_TRUE(SetSysValue(QStringLiteral("CheckID"), QString::fromLatin1(form), database(), ui));
-        commands->mnuCheck_Click(kind);
-        EXPECT_EQ(state.StockViewKind, kind);
-        EXPECT_EQ(settings.CheckID, 7);
-        kind = 1 - kind;
-    }
-}
-
 TEST_F(ViewChoiceCommands, KitDisplayReloadsOnlyTheRecordView)
 {
     markViews();

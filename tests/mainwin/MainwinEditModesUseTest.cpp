@@ -83,6 +83,23 @@ TEST_F(MainwinEditModesUse, NoToTheExitQuestionKeepsEverything)
     EXPECT_EQ(program->view.GoodDir, 3);
 }
 
+// Another version may have written the current check's number as 7.0 or 7e0: choosing a stock view
+// from the menu follows check 7, as the opening of the account set reads it, instead of no check.
+TEST_F(MainwinEditModesUse, ChoosingAStockViewFollowsACheckNumberWrittenInAnotherForm)
+{
+    const char *forms[] = {"7.0", " 7 ", "7e0"};
+    int kind = 1;
+    for (const char *form : forms) {
+        SCOPED_TRACE(form);
+        program->settings.CheckID = -1;
+        ASSERT_TRUE(SetSysValue(QStringLiteral("CheckID"), QString::fromLatin1(form), program->core.CurrentDB.get(), ui));
+        click(QStringLiteral("mnuCheck_%1").arg(kind));
+        EXPECT_EQ(program->view.StockViewKind, kind);
+        EXPECT_EQ(program->settings.CheckID, 7);
+        kind = 1 - kind;
+    }
+}
+
 namespace {
 
 // A stock check runs on the account set; Wu may see records and stock but may not run checks.
