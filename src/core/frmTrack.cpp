@@ -5,6 +5,7 @@
 #include "core/TrackQuery.h"
 #include "core/ui/FormState.h"
 #include "core/ui/RecordFinding.h"
+#include "core/ui/TypedText.h"
 #include "platform/Database.h"
 #include "platform/Recordset.h"
 #include "platform/UserService.h"
@@ -19,6 +20,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -368,6 +370,12 @@ void frmTrack::txtTrackChange()
 
 bool frmTrack::eventFilter(QObject *watched, QEvent *event)
 {
+    // Letters an input method commits are typed letters too.
+    if (watched == txtTrack && event->type() == QEvent::InputMethod && m_services.AutoCapital) {
+        const auto &im = *static_cast<QInputMethodEvent *>(event);
+        if (RetypeCommit(txtTrack, im, UpperAsciiLetters(im.commitString())))
+            return true;
+    }
     if (watched == txtTrack && event->type() == QEvent::KeyPress && m_services.AutoCapital) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const QString text = key->text();

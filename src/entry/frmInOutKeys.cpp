@@ -7,6 +7,7 @@
 #include "core/SchemaHelpers.h"
 #include "core/frmTrack.h"
 #include "core/ui/FormState.h"
+#include "core/ui/TypedText.h"
 #include "entry/EntryNumbers.h"
 #include "entry/ui/EntryKeyNavigate.h"
 #include "platform/DbError.h"
@@ -54,15 +55,6 @@ int comboInputMethod(int index, long entryMode)
     }
 }
 
-QString upperAscii(const QString &text)
-{
-    QString out = text;
-    for (QChar &c : out)
-        if (c.unicode() >= 'a' && c.unicode() <= 'z')
-            c = QChar(c.unicode() - 32);
-    return out;
-}
-
 // Text an input method commits is typed text as well: a "。" is the decimal point of a value box,
 // and letters are capitalised under AutoCapital as typed ones are. The changed text goes to the field
 // instead; true when it went.
@@ -72,13 +64,8 @@ bool retypeCommit(QObject *field, const QInputMethodEvent *im, bool valueBox, bo
     if (valueBox)
         commit.replace(u'。', QLatin1Char('.'));
     if (autoCapital)
-        commit = upperAscii(commit);
-    if (commit == im->commitString())
-        return false;
-    QInputMethodEvent fixed(im->preeditString(), im->attributes());
-    fixed.setCommitString(commit, im->replacementStart(), im->replacementLength());
-    QCoreApplication::sendEvent(field, &fixed);
-    return true;
+        commit = UpperAsciiLetters(commit);
+    return RetypeCommit(field, *im, commit);
 }
 
 } // namespace
@@ -314,7 +301,7 @@ bool frmInOut::comboKeyPress(int Index, QKeyEvent *event)
     const QString typed = event->text();
     if (m_ctx.settings.AutoCapital && edit && typed.size() == 1 && typed.at(0).unicode() >= 'a'
         && typed.at(0).unicode() <= 'z') {
-        QKeyEvent upper(QEvent::KeyPress, key, event->modifiers(), upperAscii(typed), event->isAutoRepeat());
+        QKeyEvent upper(QEvent::KeyPress, key, event->modifiers(), UpperAsciiLetters(typed), event->isAutoRepeat());
         QCoreApplication::sendEvent(edit, &upper);
         // The toolkit raises no edit signal for a key sent by program at this point: complete now.
         cmbGoodInf_Change(Index);
@@ -378,7 +365,7 @@ bool frmInOut::boxKeyPress(int Index, QKeyEvent *event)
     QString changed = typed;
     changed.replace(u'。', QLatin1Char('.'));
     if (m_ctx.settings.AutoCapital)
-        changed = upperAscii(changed);
+        changed = UpperAsciiLetters(changed);
     if (changed != typed || key != before) {
         // The key has had its key-down handling; the box only types it.
         QKeyEvent replaced(QEvent::KeyPress, key, event->modifiers(), changed, event->isAutoRepeat());

@@ -3,6 +3,7 @@
 #include "core/ui/FormState.h"
 #include "core/ui/RecordFinding.h"
 #include "core/WindowState.h"
+#include "core/ui/TypedText.h"
 #include "entry/ui/EntryKeyNavigate.h"
 #include "masterdata/GoodsRules.h"
 #include "platform/Database.h"
@@ -612,15 +613,10 @@ bool frmGoodMan::editorInputMethod(QLineEdit *editor, QInputMethodEvent *event)
 {
     if (m_rewriting || event->commitString().isEmpty())
         return false;
-    const QString kept = RewriteTypedText(event->commitString(), m_ctx.AutoCapital);
-    if (kept == event->commitString())
-        return false;
-    QInputMethodEvent rewritten(event->preeditString(), event->attributes());
-    rewritten.setCommitString(kept, event->replacementStart(), event->replacementLength());
     m_rewriting = true;
-    QApplication::sendEvent(editor, &rewritten);
+    const bool retyped = RetypeCommit(editor, *event, RewriteTypedText(event->commitString(), m_ctx.AutoCapital));
     m_rewriting = false;
-    return true;
+    return retyped;
 }
 
 } // namespace kv

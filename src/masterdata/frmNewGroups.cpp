@@ -2,6 +2,7 @@
 
 #include "core/WindowState.h"
 #include "core/WorkingSettings.h"
+#include "core/ui/TypedText.h"
 #include "entry/GoodsUnique.h"
 #include "entry/ui/EntryKeyNavigate.h"
 #include "masterdata/GoodsRules.h"
@@ -206,13 +207,7 @@ bool frmNewGroups::eventFilter(QObject *watched, QEvent *event)
     // becomes a full stop, and with capitals on the letters a to z become capitals.
     if (type == QEvent::InputMethod) {
         auto *input = static_cast<QInputMethodEvent *>(event);
-        const QString kept = RewriteTypedText(input->commitString(), m_ctx.settings.AutoCapital);
-        if (!edit || kept == input->commitString())
-            return false;
-        QInputMethodEvent replaced(input->preeditString(), input->attributes());
-        replaced.setCommitString(kept, input->replacementStart(), input->replacementLength());
-        QCoreApplication::sendEvent(edit, &replaced);
-        return true;
+        return RetypeCommit(edit, *input, RewriteTypedText(input->commitString(), m_ctx.settings.AutoCapital));
     }
 
     auto *key = static_cast<QKeyEvent *>(event);

@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -248,6 +249,15 @@ TEST_F(CoreRecordPicker, AutoCapitalTurnsTypedLettersIntoCapitals)
     d.txtTrack->setFocus();
     QTest::keyClicks(d.txtTrack, QStringLiteral("ab1_"));
     EXPECT_EQ(d.txtTrack->text(), QStringLiteral("AB1_"));
+
+    // Letters an input method commits (a spelling committed as typed, or its Latin mode) are typed
+    // letters too, as they are in the entry window; the composition shown meanwhile stays as it is.
+    QInputMethodEvent spelling(QStringLiteral("cd"), {});
+    QApplication::sendEvent(d.txtTrack, &spelling);
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("cd中"));
+    QApplication::sendEvent(d.txtTrack, &commit);
+    EXPECT_EQ(d.txtTrack->text(), QStringLiteral("AB1_CD中"));
 }
 
 TEST_F(CoreRecordPicker, FindUsesTheGridsFinderOnTheCurrentColumn)
