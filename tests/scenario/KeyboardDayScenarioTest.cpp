@@ -108,6 +108,40 @@ protected:
         QApplication::sendEvent(focused(), &commit);
         QCoreApplication::processEvents();
     }
+    // When the record picker opens, the letter typed narrows it and Enter takes the row; picked says
+    // that it opened.
+    void pickByKeys(const QString &letter, bool &picked)
+    {
+        whenModal<frmTrack>([letter, &picked](frmTrack &d) {
+            picked = true;
+            if (!comesUp(d))
+                ADD_FAILURE() << "the picker did not come up";
+            typed(letter);
+            QCoreApplication::processEvents();
+            key(Qt::Key_Return);
+            if (d.isVisible()) {
+                ADD_FAILURE() << "Enter did not close the picker";
+                QTest::mouseClick(d.OKButton, Qt::LeftButton);
+            }
+        });
+    }
+    // Tab (at most tabs presses) reaches grid, the arrow keys its 数量 column, and the quantity typed
+    // there is kept with Enter; false when Tab does not reach the grid or it holds no row.
+    static bool typeQuantityInGrid(DataGrid *grid, int tabs, const QString &quantity)
+    {
+        for (int i = 0; i < tabs && focused() != grid; ++i)
+            key(Qt::Key_Tab);
+        if (focused() != grid || grid->model()->rowCount() == 0)
+            return false;
+        key(Qt::Key_Home);
+        for (int i = 0; i < grid->columnCount() && grid->columnCaption(grid->currentColumn()) != QStringLiteral("数量"); ++i)
+            key(Qt::Key_Right);
+        EXPECT_EQ(grid->columnCaption(grid->currentColumn()), QStringLiteral("数量"));
+        typed(quantity);
+        key(Qt::Key_Return);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return true;
+    }
     // Presses a key on the main window's record grid, as the day starts there.
     void pressOnRecords(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
@@ -179,18 +213,7 @@ TEST_F(KeyboardDayScenario, StockInLinesAreTypedComposedAndPostedFromTheKeyboard
         ASSERT_EQ(focused(), w.txtGoodInf[4]);
         // F3 opens the picker; the letter typed narrows it to B01, which Enter takes.
         bool picked = false;
-        whenModal<frmTrack>([&](frmTrack &d) {
-            picked = true;
-            if (!comesUp(d))
-                ADD_FAILURE() << "the picker did not come up";
-            typed(QStringLiteral("b"));
-            QCoreApplication::processEvents();
-            key(Qt::Key_Return);
-            if (d.isVisible()) {
-                ADD_FAILURE() << "Enter did not close the picker";
-                QTest::mouseClick(d.OKButton, Qt::LeftButton);
-            }
-        });
+        pickByKeys(QStringLiteral("b"), picked);
         key(Qt::Key_F3);
         EXPECT_TRUE(picked) << "F3 opened no picker";
         activate(&w);   // as the window manager gives the entry window back its activation
@@ -315,36 +338,14 @@ TEST_F(KeyboardDayScenario, AKitIsPickedAndItsQuantityTypedFromTheKeyboard)
             return;
         }
         bool picked = false;
-        whenModal<frmTrack>([&](frmTrack &d) {
-            picked = true;
-            if (!comesUp(d))
-                ADD_FAILURE() << "the picker did not come up";
-            typed(QStringLiteral("k"));
-            key(Qt::Key_Return);
-            if (d.isVisible()) {
-                ADD_FAILURE() << "Enter did not close the picker";
-                QTest::mouseClick(d.OKButton, Qt::LeftButton);
-            }
-        });
+        pickByKeys(QStringLiteral("k"), picked);
         // The access key presses the button as a click does, once the button has shown itself pressed.
         key(Qt::Key_Question, Qt::AltModifier);
         EXPECT_TRUE(QTest::qWaitFor([&] { return picked; }, 5000)) << "Alt+? opened no picker";
         activate(&w);
         kit = w.txtCCode->text();
-        DataGrid *grid = w.DBGrid;
-        for (int i = 0; i < 12 && focused() != grid; ++i)
-            key(Qt::Key_Tab);
-        if (focused() != grid || grid->model()->rowCount() == 0) {
+        if (!typeQuantityInGrid(w.DBGrid, 12, QStringLiteral("3")))
             ADD_FAILURE() << "Tab did not reach the components";
-        } else {
-            key(Qt::Key_Home);
-            for (int i = 0; i < grid->columnCount() && grid->columnCaption(grid->currentColumn()) != QStringLiteral("数量"); ++i)
-                key(Qt::Key_Right);
-            EXPECT_EQ(grid->columnCaption(grid->currentColumn()), QStringLiteral("数量"));
-            typed(QStringLiteral("3"));
-            key(Qt::Key_Return);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
         key(Qt::Key_Escape);
         stillOpen = w.isVisible();
         if (stillOpen)
@@ -484,34 +485,12 @@ TEST_F(KeyboardDayScenario, APlanIsMadeAndFilledFromTheKeyboard)
         EXPECT_EQ(w.cmbPlans->currentText(), QStringLiteral("三月采购"));
         activate(&w);
         bool picked = false;
-        whenModal<frmTrack>([&](frmTrack &d) {
-            picked = true;
-            if (!comesUp(d))
-                ADD_FAILURE() << "the picker did not come up";
-            typed(QStringLiteral("b"));
-            key(Qt::Key_Return);
-            if (d.isVisible()) {
-                ADD_FAILURE() << "Enter did not close the picker";
-                QTest::mouseClick(d.OKButton, Qt::LeftButton);
-            }
-        });
+        pickByKeys(QStringLiteral("b"), picked);
         key(Qt::Key_A, Qt::AltModifier);
         EXPECT_TRUE(QTest::qWaitFor([&] { return picked; }, 5000)) << "Alt+A opened no picker";
         activate(&w);
-        DataGrid *grid = w.DBGrid;
-        for (int i = 0; i < 16 && focused() != grid; ++i)
-            key(Qt::Key_Tab);
-        if (focused() != grid || grid->model()->rowCount() == 0) {
+        if (!typeQuantityInGrid(w.DBGrid, 16, QStringLiteral("5")))
             ADD_FAILURE() << "Tab did not reach the items";
-        } else {
-            key(Qt::Key_Home);
-            for (int i = 0; i < grid->columnCount() && grid->columnCaption(grid->currentColumn()) != QStringLiteral("数量"); ++i)
-                key(Qt::Key_Right);
-            EXPECT_EQ(grid->columnCaption(grid->currentColumn()), QStringLiteral("数量"));
-            typed(QStringLiteral("5"));
-            key(Qt::Key_Return);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
         key(Qt::Key_Escape);
         stillOpen = w.isVisible();
         if (stillOpen)
