@@ -270,12 +270,9 @@ TEST_F(KitScenario, AKitFromItsWindowThroughDocumentsToEveryView)
 
     // The document brief counts every line the document wrote, the kit's own line among them, and
     // sums the sale once: the kit's line carries the 20.00 its components carry again.
-    ui.clear();
-    ui.answer(MsgAnswer::No);
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuToolTabSum")));
-    ASSERT_EQ(ui.messages.size(), 1);
-    EXPECT_TRUE(ui.lastMessage().startsWith(QStringLiteral("出库单号:0000001\r\n\r\n记录数量:3\r\n\r\n金额共计:￥20.00")))
-        << ui.lastMessage().toStdString();
+    const QString brief = documentBrief();
+    EXPECT_TRUE(brief.startsWith(QStringLiteral("出库单号:0000001\r\n\r\n记录数量:3\r\n\r\n金额共计:￥20.00")))
+        << brief.toStdString();
 }
 
 } // namespace

@@ -104,13 +104,9 @@ TEST_F(ReportsScenario, AMonthOfDeliveriesAnIssueAndAMoveReadsTheSameInEveryRepo
     ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_1")));
     EXPECT_TRUE(totalsShow(3, QStringLiteral("出库1次 总额:￥77.50元"))) << recordTotals().toStdString();
     ASSERT_TRUE(records()->findFirst(QStringLiteral("货品编码='A01'")));
-    ui.clear();
-    ui.answer(MsgAnswer::No);   // 您想查看单据细目吗?
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuToolTabSum")));
-    ASSERT_EQ(ui.messages.size(), 1);
-    EXPECT_EQ(ui.messages.first().text, QStringLiteral("出库单号:") + documentNumbers.at(2)
-                                            + QStringLiteral("\r\n\r\n记录数量:1\r\n\r\n金额共计:￥77.50")
-                                            + QStringLiteral("\r\n-------------------\r\n您想查看单据细目吗?"));
+    EXPECT_EQ(documentBrief(), QStringLiteral("出库单号:") + documentNumbers.at(2)
+                               + QStringLiteral("\r\n\r\n记录数量:1\r\n\r\n金额共计:￥77.50")
+                               + QStringLiteral("\r\n-------------------\r\n您想查看单据细目吗?"));
 
     // The profit view: the issue at its cost earns nothing.
     ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_4")));
@@ -201,12 +197,8 @@ TEST_F(ReportsScenario, AMonthOfDeliveriesAnIssueAndAMoveReadsTheSameInEveryRepo
     ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_2")));
     EXPECT_TRUE(totalsShow(3, QStringLiteral("调拨1次"))) << recordTotals().toStdString();
     ASSERT_TRUE(records()->findFirst(QStringLiteral("货品编码='B01'")));
-    ui.clear();
-    ui.answer(MsgAnswer::No);
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuToolTabSum")));
-    ASSERT_EQ(ui.messages.size(), 1);
-    EXPECT_EQ(ui.messages.first().text, QStringLiteral("调拨单号:") + documentNumbers.at(3)
-                                            + QStringLiteral("\r\n\r\n记录数量:1\r\n\r\n-------------------\r\n您想查看单据细目吗?"));
+    EXPECT_EQ(documentBrief(), QStringLiteral("调拨单号:") + documentNumbers.at(3)
+                               + QStringLiteral("\r\n\r\n记录数量:1\r\n\r\n-------------------\r\n您想查看单据细目吗?"));
     EXPECT_EQ(summary(QStringLiteral("mnuSubTotal_3"), caption),
               (QStringList{QStringLiteral("调拨单号|笔数"), documentNumbers.at(3) + QStringLiteral("|1")}));
     EXPECT_EQ(caption, QStringLiteral("调拨登记月单据汇总"));
@@ -328,11 +320,7 @@ TEST_F(ReportsScenario, ACountsGainsAndLossesReadTheSameInEveryReportBeforeAndAf
         EXPECT_TRUE(printed.contains(QStringLiteral("记录数:2价值共计:￥6.25"))) << printed.toStdString();
 
         ASSERT_TRUE(records()->findFirst(QStringLiteral("处理单号=9002")));
-        ui.clear();
-        ui.answer(MsgAnswer::No);   // 您想查看单据细目吗?
-        ASSERT_TRUE(clickEntry(QStringLiteral("mnuToolTabSum")));
-        ASSERT_EQ(ui.messages.size(), 1);
-        EXPECT_EQ(ui.messages.first().text,
+        EXPECT_EQ(documentBrief(),
                   QStringLiteral("处理单号:0009002\r\n\r\n记录数量:2\r\n\r\n价值共计:￥6.25\r\n\r\n待抵/消抵价值:￥0.00"
                                  "\r\n-------------------\r\n您想查看单据细目吗?"));
 
@@ -571,12 +559,8 @@ TEST_F(ReportsSalesScenario, ASaleWhoseNumberAnotherWorkstationMadeTextStillPrin
     for (const char *part : {"螺栓", "31.96"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n" << text.toStdString();
 
-    ui.clear();
-    ui.answer(MsgAnswer::No);   // 您想查看单据细目吗?
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuToolTabSum")));
-    ASSERT_EQ(ui.messages.size(), 1);
-    EXPECT_EQ(ui.messages.first().text, QStringLiteral("出库单号:0000001\r\n\r\n记录数量:1\r\n\r\n金额共计:￥31.96")
-                                            + QStringLiteral("\r\n-------------------\r\n您想查看单据细目吗?"));
+    EXPECT_EQ(documentBrief(), QStringLiteral("出库单号:0000001\r\n\r\n记录数量:1\r\n\r\n金额共计:￥31.96")
+                               + QStringLiteral("\r\n-------------------\r\n您想查看单据细目吗?"));
 }
 
 // Another workstation turns the application mode back to material consumption while this one
@@ -694,11 +678,8 @@ TEST_F(ReportsUnnumberedScenario, ALineWithoutANumberIsNoOtherDocumentsLine)
     ASSERT_TRUE(records()->findFirst(QStringLiteral("货品编码='B01'")));
     ASSERT_TRUE(records()->value(QStringLiteral("入库单号")).isNull());
 
-    ui.clear();
-    ui.answer(MsgAnswer::No);   // 您想查看单据细目吗? (asked only under a brief)
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuToolTabSum")));
+    EXPECT_EQ(documentBrief(), QStringLiteral("无当前记录。"));
     ASSERT_EQ(ui.messages.size(), 1);
-    EXPECT_EQ(ui.messages.first().text, QStringLiteral("无当前记录。"));
     EXPECT_EQ(ui.messages.first().icon, MsgIcon::Warning);
 
     ui.clear();
@@ -710,12 +691,8 @@ TEST_F(ReportsUnnumberedScenario, ALineWithoutANumberIsNoOtherDocumentsLine)
 
     // Document 0 itself is briefed as before.
     ASSERT_TRUE(records()->findFirst(QStringLiteral("货品编码='A01'")));
-    ui.clear();
-    ui.answer(MsgAnswer::No);   // 您想查看单据细目吗?
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuToolTabSum")));
-    ASSERT_EQ(ui.messages.size(), 1);
-    EXPECT_EQ(ui.messages.first().text, QStringLiteral("入库单号:0000000\r\n\r\n记录数量:1\r\n\r\n金额共计:￥10.00")
-                                            + QStringLiteral("\r\n-------------------\r\n您想查看单据细目吗?"));
+    EXPECT_EQ(documentBrief(), QStringLiteral("入库单号:0000000\r\n\r\n记录数量:1\r\n\r\n金额共计:￥10.00")
+                               + QStringLiteral("\r\n-------------------\r\n您想查看单据细目吗?"));
 }
 
 // Two counts kept in the account set: the first of February 2024 at 9:30 (A01 booked 5) and the

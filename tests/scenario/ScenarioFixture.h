@@ -408,6 +408,18 @@ protected:
             return QStringLiteral("no totals shown");
         return totals;
     }
+    // 单据简要 of the record view's current line, its question whether to show the lines answered No:
+    // the one message it shows, or what happened instead.
+    QString documentBrief()
+    {
+        ui.clear();
+        ui.answer(MsgAnswer::No);   // 您想查看单据细目吗?
+        if (!clickEntry(QStringLiteral("mnuToolTabSum")))
+            return QStringLiteral("no menu entry");
+        if (ui.messages.size() != 1)
+            return QStringLiteral("%1 messages: ").arg(ui.messages.size()) + ui.lastMessage();
+        return ui.messages.first().text;
+    }
     // Prints through the File menu entry onto a PDF file and returns its pages.
     QStringList printed(const QString &entry, const QString &name)
     {
