@@ -1,10 +1,10 @@
 #include "maintenance/Purge.h"
 
+#include "core/CheckSettings.h"
 #include "core/StatusLine.h"
 #include "core/SysValues.h"
 #include "platform/Database.h"
 #include "core/TableRows.h"
-#include "core/WorkingSettings.h"
 #include "platform/UserService.h"
 #include "platform/Values.h"
 #include "posting/PostDocument.h"
@@ -24,13 +24,10 @@ void showTable(UserService &ui, const QString &entry)
 }
 
 // The stock check under way in the account set, started here or at another workstation; -1 when
-// none runs (the mode 6 of the stock check and the check its ID names). Both settings are read as
-// the opening of the account set reads them: another version may have written "6.0" or "1e0".
+// none runs.
 qlonglong runningCheck(const PurgeContext &ctx)
 {
-    if (SettingLongValue(GetSysValue(QStringLiteral("CheckMode"), QStringLiteral("0"), ctx.db, ctx.ui)) != 6)
-        return -1;
-    return SettingLongValue(GetSysValue(QStringLiteral("CheckID"), QStringLiteral("-1"), ctx.db, ctx.ui)).value_or(-1);
+    return StockCheckRunning(ctx.db, ctx.ui) ? StoredCheckID(ctx.db, ctx.ui) : -1;
 }
 
 void purgeByDate(const PurgeContext &ctx, const QDate &lastDay)

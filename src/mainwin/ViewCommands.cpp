@@ -1,5 +1,6 @@
 #include "mainwin/ViewCommands.h"
 
+#include "core/CheckSettings.h"
 #include "core/CurrentDB.h"
 #include "core/SysValues.h"
 #include "core/WorkingSettings.h"
@@ -131,9 +132,7 @@ void ViewCommands::mnuCheck_Click(int index)
     if (!step([&] {
             if (!m_currentDB.isOpen())
                 return;
-            // Read as the opening of the account set reads it: another version may have written 7.0.
-            m_settings.CheckID =
-                SettingLongValue(GetSysValue(QStringLiteral("CheckID"), QStringLiteral("-1"), m_currentDB, m_ui)).value_or(-1);
+            m_settings.CheckID = int(StoredCheckID(m_currentDB.get(), m_ui));
             m_settings.CheckDate = checkDateFrom(GetSysValue(QStringLiteral("CheckDate"), QStringLiteral("0"), m_currentDB, m_ui));
         }))
         return;

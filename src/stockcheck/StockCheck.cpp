@@ -92,19 +92,6 @@ bool StockCheckRunsHere(PostingContext &ctx)
     return StockCheckRunning(ctx.db, ctx.ui) && StoredCheckID(ctx.db, ctx.ui) == ctx.settings.CheckID;
 }
 
-// Both settings are read as the opening of the account set reads them: another version or tool may
-// have written "6.0" or "12e0", which are 6 and 12 all the same. Compared as texts, a check the main
-// window opened running was taken for none, and another could start over it.
-bool StockCheckRunning(Database &db, UserService &ui)
-{
-    return SettingLongValue(GetSysValue(kCheckMode, QStringLiteral("0"), db, ui)) == kRunningMode.toInt();
-}
-
-long StoredCheckID(Database &db, UserService &ui)
-{
-    return SettingLongValue(GetSysValue(QStringLiteral("CheckID"), QStringLiteral("-1"), db, ui)).value_or(-1);
-}
-
 int OpenStockCheck(Database &db, WorkingSettings &settings, UserService &ui, long checkToOpen, const QDateTime &now)
 {
     try {

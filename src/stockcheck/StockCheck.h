@@ -7,6 +7,8 @@
 // CheckDate share it between workstations.
 #include "stockcheck/CheckDifferences.h"
 
+#include "core/CheckSettings.h"
+
 #include "platform/Database.h"
 
 #include <QDateTime>
@@ -34,10 +36,6 @@ bool BeginLocked(std::optional<Transaction> &t, Database &db, UserService &ui);
 QString CheckLinesQuerySql(long checkId);
 QString CheckDifferencesQuerySql(long checkId);
 
-// Whether the account set says a check runs (CheckMode 6), read afresh.
-bool StockCheckRunning(Database &db, UserService &ui);
-// The account set's current check (CheckID), read afresh; -1 when it names none.
-long StoredCheckID(Database &db, UserService &ui);
 
 // Makes a check the current one (checkToOpen > 0: settings.CheckID names it) or creates a new one
 // from 当前库存表 (checkToOpen <= 0), rebuilds the two saved queries and writes CheckID and
