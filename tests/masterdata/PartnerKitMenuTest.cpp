@@ -13,12 +13,12 @@
 #include "platform/print/PrinterState.h"
 #include "platform/ui/DataSource.h"
 #include "reports/ReportPrinter.h"
+#include "support/PdfText.h"
 #include "users/clsPrivate.h"
 #include "workspace/Workspace.h"
 
 #include <QAction>
 #include <QFile>
-#include <QProcess>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -46,14 +46,22 @@ protected:
         ASSERT_NO_FATAL_FAILURE(startProgram([](Workspace &ws) { registerPartnerKitWindows(ws); }));
     }
 
-    // The text of a PDF file's pages, laid out as printed.
-    static QString pdfText(const QString &pdf)
+    // The goods A01 as a component of the kit K1 (2 at 7.50), and the program's printer the PDF file of
+    // that name in the test's folder; returns the file's path.
+    QString kitPrintedInto(const QString &name)
     {
-        QProcess text;
-        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        text.waitForFinished(60000);
-        return QString::fromUtf8(text.readAllStandardOutput());
+        Database &db = workspace->core.CurrentDB.get();
+        db.exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号) VALUES ('A01', '五金', '扳手', 'L')"));
+        db.exec(QStringLiteral("INSERT INTO 套件配置表 (CID, GID, Qty, Price) SELECT k.ID, a.ID, 2, 7.5 FROM 货品信息表 k, "
+                               "货品信息表 a WHERE k.货品编码 = 'K1' AND a.货品编码 = 'A01'"));
+        EXPECT_TRUE(printers.selectPrinter(pdfPrinterName()));
+        const QString pdf = folder.filePath(name);
+        printers.current.outputFile = pdf;
+        workspace->services().provide<CurrentPrinter>([this]() -> PrinterState & { return printers; });
+        return pdf;
     }
+
+    PrinterState printers;
 };
 
 } // namespace
@@ -105,15 +113,7 @@ TEST_F(PartnerKitMenu, CustomersEmployeesAndKitsOpenFromTheMenu)
 
 TEST_F(PartnerKitMenu, TheKitWindowPrintsOnTheProgramsPrinter)
 {
-    Database &db = workspace->core.CurrentDB.get();
-    db.exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号) VALUES ('A01', '五金', '扳手', 'L')"));
-    db.exec(QStringLiteral("INSERT INTO 套件配置表 (CID, GID, Qty, Price) SELECT k.ID, a.ID, 2, 7.5 FROM 货品信息表 k, "
-                           "货品信息表 a WHERE k.货品编码 = 'K1' AND a.货品编码 = 'A01'"));
-    PrinterState printers;
-    ASSERT_TRUE(printers.selectPrinter(pdfPrinterName()));
-    const QString pdf = folder.filePath(QStringLiteral("kit.pdf"));
-    printers.current.outputFile = pdf;
-    workspace->services().provide<CurrentPrinter>([&printers]() -> PrinterState & { return printers; });
+    const QString pdf = kitPrintedInto(QStringLiteral("kit.pdf"));
 
     bool enabled = false;
     whenModal<frmGGroups>([&](frmGGroups &w) {
@@ -127,10 +127,7 @@ TEST_F(PartnerKitMenu, TheKitWindowPrintsOnTheProgramsPrinter)
     ASSERT_TRUE(enabled);
     EXPECT_EQ(ui.lastMessage(), QStringLiteral("您确实要打印报表吗？\r\n\r\n套件配置[K1]"));
     ASSERT_TRUE(QFile::exists(pdf));
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    text.waitForFinished(60000);
-    const QString page = QString::fromUtf8(text.readAllStandardOutput());
+    const QString page = pdfText(pdf);
     EXPECT_TRUE(page.contains(QStringLiteral("套件配置[K1]"))) << qPrintable(page);
     EXPECT_TRUE(page.contains(QStringLiteral("打印日期: ") + QDate::currentDate().toString(QStringLiteral("yyyy年MM月dd日"))))
         << qPrintable(page);
@@ -145,15 +142,7 @@ TEST_F(PartnerKitMenu, TheKitListPrintedAfterMidnightIsDatedTheDayItIsPrinted)
 {
     QDateTime clock(QDate(2024, 2, 29), QTime(23, 59, 30));
     workspace->now = [&clock] { return clock; };
-    Database &db = workspace->core.CurrentDB.get();
-    db.exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号) VALUES ('A01', '五金', '扳手', 'L')"));
-    db.exec(QStringLiteral("INSERT INTO 套件配置表 (CID, GID, Qty, Price) SELECT k.ID, a.ID, 2, 7.5 FROM 货品信息表 k, "
-                           "货品信息表 a WHERE k.货品编码 = 'K1' AND a.货品编码 = 'A01'"));
-    PrinterState printers;
-    ASSERT_TRUE(printers.selectPrinter(pdfPrinterName()));
-    const QString pdf = folder.filePath(QStringLiteral("kit-midnight.pdf"));
-    printers.current.outputFile = pdf;
-    workspace->services().provide<CurrentPrinter>([&printers]() -> PrinterState & { return printers; });
+    const QString pdf = kitPrintedInto(QStringLiteral("kit-midnight.pdf"));
 
     whenModal<frmGGroups>([&](frmGGroups &w) {
         clock = QDateTime(QDate(2024, 3, 1), QTime(0, 0, 30));

@@ -38,6 +38,24 @@ protected:
         c->setCurrentIndex(i);
         emit c->activated(i);
     }
+    // Clicks 执行查询; when the result window shows, its row count is taken and it is closed. -1 when
+    // no result window showed.
+    int runCountingRows(QWidget &w)
+    {
+        int rows = -1;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *g = qobject_cast<frmDataGrid *>(top); g && g->isVisible()) {
+                    poll.stop();
+                    rows = g->grid()->model()->rowCount();
+                    QTest::mouseClick(g->findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton);
+                }
+        });
+        poll.start(20);
+        click(w, "cmdRunQuery");
+        return rows;
+    }
     void selectSource(frmQuery &w, const QString &name)
     {
         auto *list = child<QListWidget>(w, "lstTables");
@@ -73,20 +91,8 @@ TEST_F(QueryWindowTest, BuildShowRunSaveReopenDelete)
     EXPECT_EQ(ui.lastMessage(), QStringLiteral("SELECT 货品信息表.* FROM 货品信息表 WHERE (货品信息表.类别 = '电器' );"));
 
     // run: asked first, the result over the view, no temporary view left behind
-    int rows = -1;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        for (QWidget *top : QApplication::topLevelWidgets())
-            if (auto *g = qobject_cast<frmDataGrid *>(top); g && g->isVisible()) {
-                poll.stop();
-                rows = g->grid()->model()->rowCount();
-                QTest::mouseClick(g->findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton);
-            }
-    });
-    poll.start(20);
     ui.answer(MsgAnswer::Yes);
-    click(*w, "cmdRunQuery");
-    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(runCountingRows(*w), 2);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM sqlite_temp_master WHERE name LIKE 'qdf_Tmp%'")).toInt(), 0);
 
     // save under a table's name is refused, under a new name kept
@@ -727,21 +733,9 @@ TEST_F(QueryWindowTest, AQueryOrColumnNamedAsAWordOfTheStatementIsChosenAndRunAg
         value->setCurrentIndex(value->findText(QStringLiteral("冰箱")));
         click(w, "cmdAnd");
 
-        int rows = -1;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            for (QWidget *top : QApplication::topLevelWidgets())
-                if (auto *g = qobject_cast<frmDataGrid *>(top); g && g->isVisible()) {
-                    poll.stop();
-                    rows = g->grid()->model()->rowCount();
-                    QTest::mouseClick(g->findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton);
-                }
-        });
-        poll.start(20);
         ui.clear();
         ui.answer(MsgAnswer::Yes);   // 执行查询吗?
-        click(w, "cmdRunQuery");
-        EXPECT_EQ(rows, 1) << ui.lastMessage().toStdString();
+        EXPECT_EQ(runCountingRows(w), 1) << ui.lastMessage().toStdString();
 
         // the query is deleted by its entry as well
         ui.clear();
@@ -932,21 +926,9 @@ TEST_F(QueryWindowTest, EveryWayOutLeavesNothingBehind)
     EXPECT_TRUE(child<QPushButton>(w, "CmdQueryDel")->isEnabled());
 
     // The next run goes through: asked, shown, closed, and again nothing stays behind.
-    int rows = -1;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        for (QWidget *top : QApplication::topLevelWidgets())
-            if (auto *g = qobject_cast<frmDataGrid *>(top); g && g->isVisible()) {
-                poll.stop();
-                rows = g->grid()->model()->rowCount();
-                QTest::mouseClick(g->findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton);
-            }
-    });
-    poll.start(20);
     selectSource(w, QStringLiteral("货品信息表"));
     ui.answer(MsgAnswer::Yes);
-    click(w, "cmdRunQuery");
-    EXPECT_EQ(rows, 4);
+    EXPECT_EQ(runCountingRows(w), 4);
     EXPECT_EQ(tempViews(), 0);
     EXPECT_EQ(status->currentMessage(), QStringLiteral("待命.."));
 }

@@ -24,6 +24,17 @@ protected:
         setSetting(QStringLiteral("GoodDir"), QString::number(goodDir));
         return CreateAccountSet(folder.filePath(QStringLiteral("storage.dat")), AccountSetPassword());
     }
+    // That account set holding the wrench A01 (3 at 甲).
+    std::unique_ptr<Database> marchSetWithTheWrench(int goodDir)
+    {
+        std::unique_ptr<Database> db = marchAccountSet(goodDir);
+        if (db) {
+            db->exec(QStringLiteral("INSERT INTO 货品信息表 (ID, 货品编码, 类别, 名称, 型号, 单位, Complex) VALUES "
+                                    "(1, 'A01', '五金', '扳手', 'L', '把', 0)"));
+            db->exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) VALUES (1, '甲', 3)"));
+        }
+        return db;
+    }
     // Sends what the running program prints to the PDF file of that name (kept in pdf).
     void printInto(const QString &fileName)
     {

@@ -109,11 +109,7 @@ protected:
     void shortage(const QString &code, const QString &quantity, QString &total, QStringList &shortRows)
     {
         entryAction = [&](frmInOut &w) {
-            w.txtGoodInf[4]->setFocus();
-            w.txtGoodInf[4]->selectAll();
-            QTest::keyClicks(w.txtGoodInf[4], code);
-            QTest::keyClick(w.txtGoodInf[4], Qt::Key_Return);
-            typeOverBox(w, 1, quantity);
+            typeGoodsLine(w, code, quantity);
             whenModal<frmShort>([&](frmShort &s) {
                 total = s.lblInfo[1]->text();
                 for (int r = 0; r < s.DBGrid->model()->rowCount(); ++r)

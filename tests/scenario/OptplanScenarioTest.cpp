@@ -147,11 +147,7 @@ TEST_F(OptplanScenario, ShortageOfALineAndTheReferenceOfTheMonth)
     QString total;
     QStringList shortRows;
     entryAction = [&](frmInOut &w) {
-        w.txtGoodInf[4]->setFocus();
-        w.txtGoodInf[4]->selectAll();
-        QTest::keyClicks(w.txtGoodInf[4], QStringLiteral("A01"));
-        QTest::keyClick(w.txtGoodInf[4], Qt::Key_Return);
-        typeOverBox(w, 1, QStringLiteral("12"));
+        typeGoodsLine(w, QStringLiteral("A01"), QStringLiteral("12"));
         whenModal<frmShort>([&](frmShort &s) {
             total = s.lblInfo[1]->text();
             for (int r = 0; r < s.DBGrid->model()->rowCount(); ++r)

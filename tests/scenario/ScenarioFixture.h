@@ -4,6 +4,8 @@
 // entries clicked, keys and texts typed into the entry window and the stock grid, questions and
 // file dialogs answered as a user answers them.
 #include "core/SysValues.h"
+#include "core/ViewSql.h"
+#include "core/WorkingSettings.h"
 #include "core/frmSearch.h"
 #include "core/frmTrack.h"
 #include "entry/frmInOut.h"
@@ -126,6 +128,20 @@ protected:
         QTest::keyClicks(w.txtGoodInf[box], text);
         QTest::keyClick(w.txtGoodInf[box], Qt::Key_Tab);
     }
+    // Types the goods code with Enter (the goods fill in their boxes), then types over the quantity,
+    // price and total boxes; an empty text leaves its box as the goods filled it.
+    static void typeGoodsLine(frmInOut &w, const QString &code, const QString &quantity, const QString &price = {},
+                              const QString &total = {})
+    {
+        w.txtGoodInf[4]->setFocus();
+        w.txtGoodInf[4]->selectAll();
+        QTest::keyClicks(w.txtGoodInf[4], code);
+        QTest::keyClick(w.txtGoodInf[4], Qt::Key_Return);
+        for (const auto &[box, text] : {std::pair{1, quantity}, std::pair{2, price}, std::pair{3, total}}) {
+            if (!text.isEmpty())
+                typeOverBox(w, box, text);
+        }
+    }
     // 修改当前登记 of the record view's current line (the kind's cancel entry, mnuCancel_1): the question
     // answered yes, look called on the window as it opens, the boxes typed over (box index, text; an
     // empty text leaves its box) and the line posted with 确定.
@@ -173,14 +189,7 @@ protected:
                 w.txtGoodInf[0]->selectAll();
                 QTest::keyClicks(w.txtGoodInf[0], line.number);
             }
-            w.txtGoodInf[4]->setFocus();
-            w.txtGoodInf[4]->selectAll();
-            QTest::keyClicks(w.txtGoodInf[4], line.code);
-            QTest::keyClick(w.txtGoodInf[4], Qt::Key_Return);
-            for (const auto &[box, text] : {std::pair{1, line.quantity}, std::pair{2, line.price}}) {
-                if (!text.isEmpty())
-                    typeOverBox(w, box, text);
-            }
+            typeGoodsLine(w, line.code, line.quantity, line.price);
             for (const auto &[combo, text] : {std::pair{5, line.handler}, std::pair{6, line.party}}) {
                 if (text.isEmpty())
                     continue;
@@ -407,6 +416,17 @@ protected:
         if (!QTest::qWaitFor([&] { return !totals.isEmpty(); }, 5000))
             return QStringLiteral("no totals shown");
         return totals;
+    }
+    // The documents run the user's scripts (application mode 2); the registers of the kinds given are
+    // written again for that mode, as the options window writes them.
+    static void runUserScripts(Database &db, std::initializer_list<int> registers = {})
+    {
+        db.exec(QStringLiteral("DELETE FROM 系统信息表 WHERE Type='OperMode'"));
+        db.exec(QStringLiteral("INSERT INTO 系统信息表 (Type, \"No\", Value) VALUES ('OperMode', 0, '2')"));
+        WorkingSettings scripted;
+        scripted.OperMode = 2;
+        for (int kind : registers)
+            RebuildRegisterQueries(kind, db, scripted);
     }
     // 单据简要 of the record view's current line, its question whether to show the lines answered No:
     // the one message it shows, or what happened instead.

@@ -3,7 +3,6 @@
 // a value. The row takes the time the line was posted at, on the program's clock, as the line does.
 #include "ScenarioFixture.h"
 
-#include "core/WorkingSettings.h"
 #include "script/ui/ScriptWidgets.h"
 #include "users/clsPrivate.h"
 
@@ -15,11 +14,7 @@ class ScriptClockScenario : public ScenarioFixture
 protected:
     void prepare(Database &db) override
     {
-        db.exec(QStringLiteral("DELETE FROM 系统信息表 WHERE Type='OperMode'"));
-        db.exec(QStringLiteral("INSERT INTO 系统信息表 (Type, \"No\", Value) VALUES ('OperMode', 0, '2')"));
-        WorkingSettings scripted;
-        scripted.OperMode = 2;
-        RebuildRegisterQueries(DocKind::StockIn, db, scripted);
+        runUserScripts(db, {DocKind::StockIn});
         db.createTable(QStringLiteral("登记表"),
                        {FieldDef::longAuto(QStringLiteral("ID")), FieldDef::text(QStringLiteral("货品"), 20),
                         [] { FieldDef f = FieldDef::of(QStringLiteral("日期"), FieldType::Date); f.required = true; return f; }()});
@@ -39,17 +34,6 @@ protected:
         });
         ws.now = [this] { return clock; };
     }
-    void typeLine(frmInOut &w, const QString &code, const QString &quantity, const QString &price, const QString &total)
-    {
-        w.txtGoodInf[4]->setFocus();
-        w.txtGoodInf[4]->selectAll();
-        QTest::keyClicks(w.txtGoodInf[4], code);
-        QTest::keyClick(w.txtGoodInf[4], Qt::Key_Return);
-        typeOverBox(w, 1, quantity);
-        typeOverBox(w, 2, price);
-        typeOverBox(w, 3, total);
-    }
-
     QDateTime clock = QDateTime(QDate(2024, 2, 29), QTime(23, 59, 0));
 };
 
@@ -57,10 +41,10 @@ TEST_F(ScriptClockScenario, AListRowAddedByAScriptTakesTheTimeItsLineIsPostedAt)
 {
     bool closed = false;
     entryAction = [&](frmInOut &w) {
-        typeLine(w, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5"), QStringLiteral("50"));
+        typeGoodsLine(w, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5"), QStringLiteral("50"));
         clock = QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59));
         QTest::mouseClick(w.cmdCommand[1], Qt::LeftButton);
-        typeLine(w, QStringLiteral("B01"), QStringLiteral("20"), QStringLiteral("2.5"), QStringLiteral("50"));
+        typeGoodsLine(w, QStringLiteral("B01"), QStringLiteral("20"), QStringLiteral("2.5"), QStringLiteral("50"));
         clock = QDateTime(QDate(2024, 3, 1), QTime(0, 0, 1));
         QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
         closed = !w.isVisible();

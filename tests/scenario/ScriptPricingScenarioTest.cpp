@@ -44,8 +44,7 @@ protected:
     // The documents run the user scripts (application mode 2); the stock-in lines carry OnChange.
     void prepare(Database &db) override
     {
-        db.exec(QStringLiteral("DELETE FROM 系统信息表 WHERE Type='OperMode'"));
-        db.exec(QStringLiteral("INSERT INTO 系统信息表 (Type, \"No\", Value) VALUES ('OperMode', 0, '2')"));
+        runUserScripts(db);
         ASSERT_TRUE(SetSysValue(QStringLiteral("ActScript0"),
                                 QStringLiteral("OnChange(Control):=") + kOnChange.join(QStringLiteral("\r\n")), db, ui));
     }
@@ -70,13 +69,7 @@ TEST_F(ScriptPricingScenario, ScriptedPricesAndTotalsReachTheViewsAndTheBillToTh
     QStringList shownTotals;
     entryAction = [&](frmInOut &w) {
         auto line = [&](const QString &code, const QString &quantity, const QString &price) {
-            w.txtGoodInf[4]->setFocus();
-            w.txtGoodInf[4]->selectAll();
-            QTest::keyClicks(w.txtGoodInf[4], code);
-            QTest::keyClick(w.txtGoodInf[4], Qt::Key_Return);
-            typeOverBox(w, 1, quantity);
-            if (!price.isEmpty())
-                typeOverBox(w, 2, price);
+            typeGoodsLine(w, code, quantity, price);
             shownTotals << w.txtGoodInf[2]->text() + QLatin1Char('/') + w.txtGoodInf[3]->text();
         };
         line(QStringLiteral("A01"), QStringLiteral("120"), QString());

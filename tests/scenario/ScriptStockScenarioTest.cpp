@@ -5,7 +5,6 @@
 // figures worked out by hand.
 #include "ScenarioFixture.h"
 
-#include "core/WorkingSettings.h"
 #include "platform/print/PrinterState.h"
 #include "reports/ReportPrinter.h"
 #include "reports/ui/ReportsWindows.h"
@@ -35,11 +34,7 @@ protected:
     // The documents run the user scripts (application mode 2), and the stock-out is priced as typed.
     void prepare(Database &db) override
     {
-        db.exec(QStringLiteral("DELETE FROM 系统信息表 WHERE Type='OperMode'"));
-        db.exec(QStringLiteral("INSERT INTO 系统信息表 (Type, \"No\", Value) VALUES ('OperMode', 0, '2')"));
-        WorkingSettings scripted;
-        scripted.OperMode = 2;
-        RebuildRegisterQueries(DocKind::StockOut, db, scripted);
+        runUserScripts(db, {DocKind::StockOut});
         ASSERT_TRUE(SetSysValue(QStringLiteral("ActScript1"), QStringLiteral("OnLoad:=") + kOnLoad.join(QStringLiteral("\r\n")),
                                 db, ui));
     }
@@ -65,15 +60,7 @@ protected:
         entryAction = [&](frmInOut &w) {
             for (int i = 0; i < typed.size(); ++i) {
                 const Typed &t = typed.at(i);
-                w.txtGoodInf[4]->setFocus();
-                w.txtGoodInf[4]->selectAll();
-                QTest::keyClicks(w.txtGoodInf[4], t.code);
-                QTest::keyClick(w.txtGoodInf[4], Qt::Key_Return);
-                typeOverBox(w, 1, t.quantity);
-                if (!t.price.isEmpty())
-                    typeOverBox(w, 2, t.price);
-                if (!t.total.isEmpty())
-                    typeOverBox(w, 3, t.total);
+                typeGoodsLine(w, t.code, t.quantity, t.price, t.total);
                 if (!t.to.isEmpty()) {
                     w.cmbGoodInf[6]->setFocus();
                     w.cmbGoodInf[6]->lineEdit()->selectAll();
@@ -257,19 +244,10 @@ TEST_F(ScriptDoubleClickScenario, ALineDoubleClickedIsPostedOnce)
 {
     bool closed = false;
     entryAction = [&](frmInOut &w) {
-        const auto line = [&](const QString &code, const QString &quantity, const QString &price, const QString &total) {
-            w.txtGoodInf[4]->setFocus();
-            w.txtGoodInf[4]->selectAll();
-            QTest::keyClicks(w.txtGoodInf[4], code);
-            QTest::keyClick(w.txtGoodInf[4], Qt::Key_Return);
-            typeOverBox(w, 1, quantity);
-            typeOverBox(w, 2, price);
-            typeOverBox(w, 3, total);
-        };
-        line(QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5"), QStringLiteral("50"));
+        typeGoodsLine(w, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5"), QStringLiteral("50"));
         doubleClick(w.cmdCommand[1]);
         QCoreApplication::processEvents();
-        line(QStringLiteral("B01"), QStringLiteral("20"), QStringLiteral("2.5"), QStringLiteral("50"));
+        typeGoodsLine(w, QStringLiteral("B01"), QStringLiteral("20"), QStringLiteral("2.5"), QStringLiteral("50"));
         doubleClick(w.cmdCommand[2]);
         QCoreApplication::processEvents();
         closed = !w.isVisible();
