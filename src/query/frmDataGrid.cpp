@@ -202,7 +202,11 @@ void frmDataGrid::buildColumns()
         }
         columns << c;
     }
-    grdDataGrid->setColumns(columns);
+    // A result of keys and links alone shows no column: an empty list would let the grid show them all.
+    if (columns.isEmpty())
+        grdDataGrid->setNoColumns();
+    else
+        grdDataGrid->setColumns(columns);
 }
 
 void frmDataGrid::saveState()

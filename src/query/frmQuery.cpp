@@ -554,8 +554,13 @@ void frmQuery::CmdQueryDel_Click()
             continue;
         if (!DeleteUserQuery(m_ws.core.CurrentDB.get(), item->text(), *m_status))
             return;
-        delete item;
-        lstTables->clearSelection();
+        {
+            // The list would choose the entry next to the removed one and read that source's fields (a
+            // query reading the deleted one then reports itself broken): no entry is chosen instead.
+            const QSignalBlocker block(lstTables);
+            delete item;
+            lstTables->clearSelection();
+        }
         lstTables_Click();
         CmdQueryDel->setEnabled(false);
         if (m_ws.core.CurrentDB.get().views().isEmpty()) {

@@ -607,6 +607,51 @@ TEST_F(QueryWindowTest, SavingAndDeletingFailuresShowTheDatabasesDescription)
     EXPECT_EQ(child<QListWidget>(w, "lstTables")->findItems(QStringLiteral("临时"), Qt::MatchExactly).size(), 1);
 }
 
+// Deleting a saved query chooses no other source: the entry before or after it is not read, so a query
+// that read the deleted one says nothing until it is chosen, and the window lists no field.
+TEST_F(QueryWindowTest, DeletingAQueryChoosesNoOtherSource)
+{
+    // Each saved after the query it reads.
+    const std::pair<const char *, const char *> saved[] = {{"q1", "SELECT 货品编码, 名称 FROM 货品信息表;"},
+                                                            {"q2", "SELECT 货品编码 FROM q1;"},
+                                                            {"r2", "SELECT 名称 FROM 货品信息表;"},
+                                                            {"r1", "SELECT 名称 FROM r2;"}};
+    for (const auto &[name, statement] : saved)
+        ASSERT_TRUE(SaveUserQuery(db(), QString::fromUtf8(name), QString::fromUtf8(statement), ui)) << name;
+    frmQuery w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto *list = child<QListWidget>(w, "lstTables");
+    const struct
+    {
+        const char *deleted;
+        const char *broken;   // its neighbour in the list, which reads the deleted query
+    } cases[] = {{"q1", "q2"}, {"r2", "r1"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.deleted);
+        const QString deleted = QString::fromUtf8(c.deleted);
+        const QString broken = QString::fromUtf8(c.broken);
+        ASSERT_EQ(std::abs(list->row(list->findItems(deleted, Qt::MatchExactly).value(0))
+                           - list->row(list->findItems(broken, Qt::MatchExactly).value(0))),
+                  1);
+        selectSource(w, deleted);
+        ASSERT_GT(child<QComboBox>(w, "cboField")->count(), 0);
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);
+        click(w, "CmdQueryDel");
+        ASSERT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
+        EXPECT_EQ(ui.messages.first().text, QStringLiteral("确实要删除自定义查询'") + deleted + QStringLiteral("'吗?"));
+        EXPECT_FALSE(db().viewExists(deleted));
+        EXPECT_TRUE(list->findItems(deleted, Qt::MatchExactly).isEmpty());
+        EXPECT_EQ(list->findItems(broken, Qt::MatchExactly).size(), 1);
+        EXPECT_TRUE(list->selectedItems().isEmpty());
+        EXPECT_EQ(child<QComboBox>(w, "cboField")->count(), 0);
+        EXPECT_EQ(child<QListWidget>(w, "lstShowFields")->count(), 0);
+        EXPECT_EQ(child<QComboBox>(w, "cboOrderByField")->count(), 1);
+        EXPECT_FALSE(child<QPushButton>(w, "CmdQueryDel")->isEnabled());
+    }
+}
+
 // A query is saved only under a name it can be read back by: a full stop in it would part source from
 // field where its fields are named, a square bracket would end the brackets around it, and the saved
 // query could never be chosen again. Such a name is refused with the reason and nothing is saved;

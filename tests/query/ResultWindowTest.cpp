@@ -128,6 +128,42 @@ TEST_F(ResultWindowTest, ColumnsWithoutAKeywordAreAlignedByWhatTheyHold)
     }
 }
 
+// A result whose every field is a key or a link ("ID" in its name, Width too) shows no column at all,
+// also once it is sorted or read again: none is proposed to sort by and none is counted.
+TEST_F(ResultWindowTest, AResultOfKeysAndLinksAloneShowsNoColumn)
+{
+    auto w = PrepareQueryWindow(*ws, QStringLiteral("SELECT ID, ID AS Goods_ID, 入库单价 AS Width FROM 货品信息表;"), {},
+                                true, false);
+    ASSERT_TRUE(w);
+    w->show();
+    const auto shownColumns = [&] {
+        QStringList shown;
+        for (int c = 0; c < w->grid()->horizontalHeader()->count(); ++c)
+            if (!w->grid()->isColumnHidden(c))
+                shown << w->grid()->model()->headerData(c, Qt::Horizontal).toString();
+        return shown.join(QLatin1Char(','));
+    };
+    EXPECT_EQ(w->grid()->columnCount(), 0);
+    EXPECT_EQ(shownColumns(), QString());
+
+    ui.answerInput(std::nullopt);
+    click(*w, "cmdSort");
+    ASSERT_FALSE(ui.proposals.isEmpty());
+    EXPECT_EQ(ui.proposals.last(), QString()) << "no column to propose";
+    EXPECT_TRUE(frmDataGrid::SortCancelled);
+
+    ui.clear();
+    click(*w, "cmdTotal");
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+
+    ui.answerInput(QStringLiteral("Width DESC"));
+    click(*w, "cmdSort");
+    EXPECT_EQ(w->lastSortList(), QStringLiteral("入库单价 DESC"));
+    EXPECT_EQ(shownColumns(), QString()) << "sorted";
+    click(*w, "cmdRefresh");
+    EXPECT_EQ(shownColumns(), QString()) << "read again";
+}
+
 TEST(ResultWindowFormats, KeywordTable)
 {
     struct Case { const char *field; int alignment; const char *pattern; };
