@@ -352,6 +352,34 @@ TEST_F(ResultPrintEdit, OneTablesRowsAreEditedAfterAskingAndOnlyWithTheRight)
     EXPECT_TRUE(w->editable());
 }
 
+TEST_F(ResultPrintEdit, ANumberKeyTypedOverKeepsTheRowItsNewNumber)
+{
+    db().exec(QStringLiteral("CREATE TABLE 样品 (编号 INTEGER PRIMARY KEY, 名称 TEXT)"));
+    db().exec(QStringLiteral("INSERT INTO 样品 VALUES (1, '甲'), (2, '乙'), (3, '丙')"));
+    logInAdministrator();
+    auto w = open(QStringLiteral("SELECT 编号, 名称 FROM 样品 ORDER BY 编号;"));
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->editable());
+
+    ui.answer(MsgAnswer::Yes);
+    typeInto(*w, 0, QStringLiteral("编号"), QStringLiteral("10"));
+    ui.answer(MsgAnswer::Yes);
+    typeInto(*w, 0, QStringLiteral("名称"), QStringLiteral("甲二"));
+
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT 名称 FROM 样品 WHERE 编号 = 10")).toString(), QStringLiteral("甲二"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM 样品")).toInt(), 3);
+    const QAbstractItemModel *rows = w->grid()->model();
+    EXPECT_EQ(rows->index(0, columnOf(*w, QStringLiteral("编号"))).data().toString(), QStringLiteral("10"));
+    EXPECT_EQ(rows->index(0, columnOf(*w, QStringLiteral("名称"))).data().toString(), QStringLiteral("甲二"));
+    EXPECT_EQ(rows->index(1, columnOf(*w, QStringLiteral("名称"))).data().toString(), QStringLiteral("乙"));
+
+    ui.answer(MsgAnswer::Yes);
+    pressDeleteOnRow(*w, 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM 样品 WHERE 编号 = 10")).toInt(), 0)
+        << "the row deleted is the one shown";
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM 样品")).toInt(), 2);
+}
+
 TEST_F(ResultPrintEdit, ResultsThatAreNotOneTablesRowsStayReadOnly)
 {
     logInAdministrator();

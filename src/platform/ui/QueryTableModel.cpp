@@ -140,6 +140,17 @@ QString quoteSqlName(const QString &name)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+// A table's one INTEGER PRIMARY KEY column is SQLite's rowid under another name: writing it moves the
+// row to another key.
+bool isRowidAlias(Database &db, const QString &table, const QString &column)
+{
+    const std::optional<QVariantList> keyColumns = db.firstRow(
+        QStringLiteral("SELECT count(*), max(CASE WHEN name = ? COLLATE NOCASE AND upper(type) = 'INTEGER' "
+                       "THEN 1 ELSE 0 END) FROM pragma_table_info(?) WHERE pk > 0"),
+        {column, table});
+    return keyColumns && keyColumns->at(0).toInt() == 1 && keyColumns->at(1).toInt() == 1;
+}
+
 QueryTableModel::QueryTableModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 QueryTableModel::~QueryTableModel() = default;
@@ -1123,8 +1134,9 @@ void QueryTableModel::writeField(int row, int fieldIdx, const QString &baseField
 {
     if (!ensureRow(row) || m_rows.at(row - m_base).key.isNull())
         throw DbError(DbErr::NoCurrentRecord, QStringLiteral("无当前记录。"));
-    const QVariant key = m_rows.at(row - m_base).key;
+    QVariant key = m_rows.at(row - m_base).key;
     const QVariant stored = convertForField(baseField, value);
+    const bool movesKey = isRowidAlias(*m_db, m_baseTable, baseField);
     const QString base = quoteSqlName(m_baseTable);
     // The held values of the base table's columns the grid shows, the written one left out: the row
     // is written only while it still holds them.
@@ -1171,6 +1183,8 @@ void QueryTableModel::writeField(int row, int fieldIdx, const QString &baseField
             transaction.commit();
         }
     }
+    if (!refused && movesKey && !stored.isNull())
+        followMovedKey(row, key, QVariant(stored.toLongLong()));
     if (refused) {
         // Show what the table holds now under the key (a row the statement no longer shows stays).
         refreshKeys({key.toLongLong()});
@@ -1191,6 +1205,19 @@ void QueryTableModel::writeField(int row, int fieldIdx, const QString &baseField
     for (int c = 0; c < m_columns.size(); ++c)
         if (shows(m_columnField.at(c)))
             emit dataChanged(index(row, c), index(row, c));
+}
+
+void QueryTableModel::followMovedKey(int row, QVariant &key, const QVariant &moved)
+{
+    // The row now stands under the written number: the grid's later reads and writes of it use that
+    // key, or they would find the row gone (or another row given the old number).
+    if (ensureRow(row))
+        m_rows[row - m_base].key = moved;
+    const qint64 before = key.toLongLong();
+    for (qint64 &k : m_keys)
+        if (k == before)
+            k = moved.toLongLong();
+    key = moved;
 }
 
 int QueryTableModel::rowCount(const QModelIndex &parent) const

@@ -174,6 +174,8 @@ signals:
 
 private:
     struct Row { QVariant key; QVector<QVariant> values; };
+    // After a write of the rowid's own column: the row's key becomes `moved` (and `key` with it).
+    void followMovedKey(int row, QVariant &key, const QVariant &moved);
     // Reads up to `count` more rows (all when negative) with one pass of the statement.
     void readRows(int count);
     QSqlQuery openCursor(int offset) const;
