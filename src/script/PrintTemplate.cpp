@@ -465,7 +465,9 @@ void TemplateRun::execute(QStringList &parts)
                     break;
             }
         } else if (action == QLatin1String("GETPOS")) {
-            assignQuiet(parts[3], QString::number(rs.position()));
+            // No current record, past the last row as much as before the first, has the position
+            // -1, as the database engine gives it: a template asks it whether rows are left.
+            assignQuiet(parts[3], QString::number(rs.eof() || rs.bof() ? -1 : rs.position()));
         }
     } else if (word == QLatin1String("STYLE")) {
         pad(parts, 1);

@@ -655,6 +655,37 @@ TEST_F(TemplateRecordsTest, RecordCommandsAndTheirFailures)
               TemplateOutcome::Printed);
 }
 
+// GETPOS names the record the recordset stands on, counted from 0; where it stands on none (past
+// the last row, as RECSPRN leaves it after the last page, before the first, or in a bill without
+// rows) it gives -1, and a template that asks it whether rows are left sees none.
+TEST_F(TemplateRecordsTest, GetPosGivesMinusOneWhereNoRecordIsCurrent)
+{
+    struct Case
+    {
+        const char *where;
+        const char *moves;
+        const char *position;
+    };
+    const Case cases[] = {
+        {"入库单号=12", "", "0"},
+        {"入库单号=12", "RecCtl;rs;MoveLast\n", "2"},
+        {"入库单号=12", "RecCtl;rs;MoveNext\n", "1"},
+        {"入库单号=12", "RecsPrn;0;0;rs;10;0;0\n", "-1"},
+        {"入库单号=12", "RecCtl;rs;MoveLast\nRecCtl;rs;MoveNext\n", "-1"},
+        {"入库单号=12", "RecCtl;rs;Move;5\n", "-1"},
+        {"入库单号=12", "RecCtl;rs;MovePrevious\n", "-1"},
+        {"入库单号=99", "", "-1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.where) + " " + c.moves);
+        TemplateRunner r(db.get());
+        ASSERT_EQ(r.run(rows(c.where) + QString::fromUtf8(c.moves) + QStringLiteral("RecCtl;rs;GetPos;P\nString;0;0;#P\n")),
+                  TemplateOutcome::Printed)
+            << r.messages().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(r.spool, QStringList{QStringLiteral("STRING;0;0;%1;;;;").arg(QString::fromUtf8(c.position))});
+    }
+}
+
 TEST_F(TemplateRecordsTest, BillStyleAndTheBillNumberInQueries)
 {
     TemplateRunner r(db.get());
