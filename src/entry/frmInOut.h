@@ -223,6 +223,7 @@ private:
     QString m_proposedNumber;   // the document number proposed at opening
     QStringList UserFieldNames;
     std::unique_ptr<ActionScript> EntryScript;
+    bool m_commandAfterScript = false;   // a command press waits for the running procedure
 
     // The line's user values and save-back text, read with Texts and Values.
     QStringList UserValues;

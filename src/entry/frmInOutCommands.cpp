@@ -262,6 +262,22 @@ void frmInOut::cmdCommand_Click(int Index)
     // still standing in the fields and post it once more, or close the window under the posting.
     if (commandsAtWork.contains(this))
         return;
+    // A press taken while a procedure of this window runs (it lets waiting messages run) waits for
+    // it to end: OnUpdate called now would only be queued behind it, and the line would go out
+    // unchecked. One press waits; more are the same press repeated.
+    if (EntryScript && EntryScript->running()) {
+        if (!m_commandAfterScript) {
+            m_commandAfterScript = true;
+            EntryScript->afterRun([window = QPointer<frmInOut>(this), Index] {
+                if (window)
+                    QTimer::singleShot(0, window.data(), [window, Index] {
+                        window->m_commandAfterScript = false;
+                        window->cmdCommand_Click(Index);
+                    });
+            });
+        }
+        return;
+    }
     commandsAtWork.insert(this);
     const auto done = qScopeGuard([this] { commandsAtWork.remove(this); });
 

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QObject>
 #include <QRegularExpression>
+#include <utility>
 
 #include <cmath>
 #include <optional>
@@ -218,6 +219,16 @@ void ActionScriptEngine::runQueue()
     m_state = nullptr;
     if (m_ui)
         m_ui->setWaitCursor(false);
+    for (const std::function<void()> &then : std::exchange(m_afterRun, {}))
+        then();
+}
+
+void ActionScriptEngine::afterRun(std::function<void()> then)
+{
+    if (m_running)
+        m_afterRun.append(std::move(then));
+    else
+        then();
 }
 
 void ActionScriptEngine::reportFailure(const ScriptError &failure, const RunState &state)

@@ -66,6 +66,8 @@ public:
     bool ExistScript(const QString &name) const override;
     long Excute(const QString &name, QVariantList &args) override;
     QString parameterValue(const QString &name) const override;
+    bool running() const override { return m_running; }
+    void afterRun(std::function<void()> then) override;
 
     // iEXExcute (Let): takes the host functions and rebuilds the catalogue from them.
     void setHostFunctions(std::unique_ptr<iEXExcute> implementation);
@@ -160,6 +162,7 @@ private:
     CControls m_controls;
     QList<cProcedure> m_queue;
     bool m_running = false;
+    QList<std::function<void()>> m_afterRun;   // waiting for the run to end
     bool m_queueOverflow = false;
     RunState *m_state = nullptr;
     // The parameters of the procedure that the caller of Excute started, the first of its run: bound

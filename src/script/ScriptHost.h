@@ -66,6 +66,11 @@ public:
     // one when it failed. Calls it queued (the change events of the fields it set) run after it and
     // leave its outcome alone. ScriptError 5 when it has no such parameter.
     virtual QString parameterValue(const QString &name) const = 0;
+    // True while a procedure runs (it lets waiting window messages run at fixed points).
+    virtual bool running() const { return false; }
+    // Calls `then` once the procedure now running and the calls queued behind it have ended; at once
+    // when none runs.
+    virtual void afterRun(std::function<void()> then) { then(); }
 };
 
 // Where windows get their engines from. The application installs the engine's factory; a host
