@@ -254,6 +254,47 @@ TEST_F(ReportsScenario, ADeliveryCancelledAfterALaterIssueLeavesEveryReport)
               (QStringList{QStringLiteral("入库单号|笔数|小计金额"), documentNumbers.at(0) + QStringLiteral("|1|￥51.00")}));
 }
 
+// A count taken line by line down the stock grid, its report printed halfway to see how far it got:
+// the grid still stands on the line the counter left, so the next line down takes the next count.
+TEST_F(ReportsScenario, ACountPrintedHalfwayGoesOnFromTheLineItStoodOn)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, {{QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5"), {}},
+                                     {QStringLiteral("B01"), QStringLiteral("8"), QStringLiteral("2"), {}}}));
+    ASSERT_NO_FATAL_FAILURE(post(2, {{QStringLiteral("A01"), QStringLiteral("4"), {}, QStringLiteral("二号库")},
+                                     {QStringLiteral("B01"), QStringLiteral("3"), {}, QStringLiteral("三号库")}}));
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);   // 您确实要进行盘库操作吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    ASSERT_EQ(program->view.StockViewKind, 6);
+    const QStringList codes = column(stock(), QStringLiteral("货品编码"));
+    const QStringList stores = column(stock(), QStringLiteral("货位"));
+    ASSERT_EQ(codes.size(), 4);
+
+    // The first two lines counted, the grid left on the second.
+    DataGrid *grid = window()->DBGrid(1);
+    const int counted = gridColumnCaptioned(grid, QStringLiteral("实际数量"));
+    ASSERT_NO_FATAL_FAILURE(typeIntoGridCell(grid, 0, counted, QStringLiteral("1")));
+    ASSERT_NO_FATAL_FAILURE(typeIntoGridCell(grid, 1, counted, QStringLiteral("2")));
+    grid->setCurrentCell(1, counted);
+    ASSERT_EQ(stock()->currentRow(), 1);
+
+    const QString pdf = printInto(QStringLiteral("halfway.pdf"));
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);   // 您确实想打印当前的'盘库记录细目表'吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuPrintStore")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << ui.lastMessage().toStdString();
+    EXPECT_EQ(column(stock(), QStringLiteral("实际数量")), (QStringList{"1", "2", "", ""}));
+    EXPECT_EQ(stock()->currentRow(), 1) << "the grid stays on the line it stood on";
+
+    // Down to the third line, and its count typed there.
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Down);
+    ASSERT_NO_FATAL_FAILURE(typeCount(QStringLiteral("3")));
+    EXPECT_EQ(column(stock(), QStringLiteral("实际数量")), (QStringList{"1", "2", "3", ""}));
+    EXPECT_EQ(column(stock(), QStringLiteral("货品编码")), codes);
+    EXPECT_EQ(column(stock(), QStringLiteral("货位")), stores);
+}
+
 // Three stores counted, the gains and losses posted, then every report of them, and the same again
 // after the set was closed and opened anew. By hand, first in first out:
 //
