@@ -19,8 +19,11 @@
 #include "stockcheck/CheckRecords.h"
 #include "support/PdfText.h"
 #include "support/ui/ShownRows.h"
+#include "support/ui/Typing.h"
 
+#include <QCheckBox>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <algorithm>
 
 namespace kv::test {
@@ -293,6 +296,46 @@ TEST_F(ReportsScenario, ACountPrintedHalfwayGoesOnFromTheLineItStoodOn)
     EXPECT_EQ(column(stock(), QStringLiteral("实际数量")), (QStringList{"1", "2", "3", ""}));
     EXPECT_EQ(column(stock(), QStringLiteral("货品编码")), codes);
     EXPECT_EQ(column(stock(), QStringLiteral("货位")), stores);
+}
+
+// A price corrected by a statement run in the query window beside the main window: the month report
+// prints the line as it stands now, and its closing line totals what it printed, not the month the
+// main window counted before.
+//
+//   stock-in 1   A01 10 × 5.10 = 51.00
+//   stock-in 2   A01 10 × 5.30 = 53.00, corrected to 10 × 5.20 = 52.00: the month 103.00
+TEST_F(ReportsScenario, AMonthReportAfterACorrectionInTheQueryWindowTotalsWhatItPrints)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5.10")));
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5.30")));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_0")));
+    ASSERT_NO_FATAL_FAILURE(showThisMonth());
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("入库2次 总额:￥104.00元"))) << recordTotals().toStdString();
+
+    QPointer<frmQuery> query = openQueryWindow();
+    ASSERT_TRUE(query);
+    auto *direct = query->findChild<QCheckBox *>(QStringLiteral("chkSQLMode"));
+    if (!direct->isChecked())
+        QTest::mouseClick(direct, Qt::LeftButton, {}, QPoint(4, direct->height() / 2));
+    ASSERT_TRUE(direct->isChecked());
+    auto *statement = query->findChild<QPlainTextEdit *>(QStringLiteral("txtCriteria"));
+    statement->setFocus();
+    QTest::keyClick(statement, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(statement, Qt::Key_Delete);
+    typeText(statement, QStringLiteral("UPDATE 入库记录表 SET 单价 = 5.2, 总额 = 52 WHERE 单价 = 5.3"));
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);   // 执行查询吗?
+    QTest::mouseClick(query->findChild<QPushButton *>(QStringLiteral("cmdRunQuery")), Qt::LeftButton);
+    ASSERT_EQ(rows(QStringLiteral("SELECT 总额 FROM 入库记录表 ORDER BY 总额")), (QStringList{"51", "52"}))
+        << ui.lastMessage().toStdString();
+
+    const QString pdf = printInto(QStringLiteral("month.pdf"));
+    ASSERT_TRUE(printMonthReport(pdf)) << ui.lastMessage().toStdString();
+    const QString printed = printedRun(pdf);
+    EXPECT_TRUE(printed.contains(QStringLiteral("A01螺栓M8个10.005.2052.00"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("入库2次总额:￥103.00元"))) << printed.toStdString();
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("入库2次 总额:￥103.00元"))) << recordTotals().toStdString();
+    query->close();
 }
 
 // Three stores counted, the gains and losses posted, then every report of them, and the same again

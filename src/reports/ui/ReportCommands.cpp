@@ -150,6 +150,10 @@ void printPeriodReport(Workspace &ws)
             v.ViewDates.start = start;
             v.ViewDates.end = end;
             callView<ReloadRecordView>(ws);
+        } else if (ws.postingViews) {
+            // The rows are read as they stand now, which a statement of the query window may have
+            // changed since the view was counted: the closing line counts them again.
+            ws.postingViews->showViewTotals(1);
         }
         Database &db = ws.core.CurrentDB.get();
         PrintColumnSet set = LoadPrintColumns(db, CurrentItemDemo(v.SummaryMode, v.MapMode), recordItem(v.GoodDir));
