@@ -10,10 +10,13 @@
 #include "core/WorkingSettings.h"
 #include "options/BillNoStyle.h"
 #include "options/Options.h"
+#include "options/frmOptions.h"
+#include "options/ui/OptionsWindows.h"
 #include "platform/ScriptedUserService.h"
 #include "platform/print/PrinterState.h"
 #include "query/frmDataGrid.h"
 #include "reports/ReportPrinter.h"
+#include "reports/frmAdvantage.h"
 #include "reports/ui/ReportsWindows.h"
 #include "reports/ui/TemplateServices.h"
 #include "stockcheck/CheckRecords.h"
@@ -22,6 +25,10 @@
 #include "support/ui/Typing.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <algorithm>
@@ -336,6 +343,74 @@ TEST_F(ReportsScenario, AMonthReportAfterACorrectionInTheQueryWindowTotalsWhatIt
     EXPECT_TRUE(printed.contains(QStringLiteral("入库2次总额:￥103.00元"))) << printed.toStdString();
     EXPECT_TRUE(totalsShow(3, QStringLiteral("入库2次 总额:￥103.00元"))) << recordTotals().toStdString();
     query->close();
+}
+
+// In 高级配置 (options → the column-title page), the chosen line clicked again with Ctrl held is no
+// longer chosen: the editors stand idle, a width typed changes no column and 删除 deletes nothing; a
+// click chooses the line again.
+class ReportsColumnSettingsScenario : public ReportsScenario
+{
+protected:
+    void registerMoreWindows(Workspace &ws) override
+    {
+        ReportsScenario::registerMoreWindows(ws);
+        registerOptionsWindows(ws);
+    }
+};
+
+TEST_F(ReportsColumnSettingsScenario, AColumnLineUnchosenWithCtrlIsLeftAlone)
+{
+    const auto stored = [this] { return rows(QStringLiteral("SELECT rowid, ID, 主题, 宽度 FROM 项目信息表 ORDER BY rowid")); };
+    const QStringList before = stored();
+    ASSERT_FALSE(before.isEmpty());
+    QString firstCaption;
+    QStringList listed, listedAfter;
+    bool idle = false, editorsBack = false;
+    QString widthChosen, widthShown;
+    bool optionsShown = false, settingsShown = false;
+    whenModal<frmOptions>([&](frmOptions &o) {
+        optionsShown = true;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&o));
+        auto *tabs = o.findChild<QTabWidget *>(QStringLiteral("tbsOptions"));
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(2).center());
+        ASSERT_EQ(tabs->currentIndex(), 2);
+        whenModal<frmAdvantage>([&](frmAdvantage &d) {
+            settingsShown = true;
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+            ASSERT_GT(d.lstField->count(), 1);
+            for (int i = 0; i < d.lstField->count(); ++i)
+                listed << d.lstField->item(i)->text();
+            firstCaption = listed.first();
+            const QPoint first = d.lstField->visualItemRect(d.lstField->item(0)).center();
+            QTest::mouseClick(d.lstField->viewport(), Qt::LeftButton, {}, first);
+            ASSERT_TRUE(d.lstField->item(0)->isSelected());
+            widthChosen = d.txtWidth->text();
+            QTest::mouseClick(d.lstField->viewport(), Qt::LeftButton, Qt::ControlModifier, first);
+            ASSERT_TRUE(d.lstField->selectedItems().isEmpty());
+            idle = !d.txtWidth->isEnabled() && !d.fraAlign->isEnabled() && d.txtWidth->text() == QStringLiteral("0");
+            d.txtWidth->setFocus();
+            QTest::keyClicks(d.txtWidth, QStringLiteral("77"));
+            ui.clear();
+            QTest::mouseClick(d.cmdDelete, Qt::LeftButton);
+            for (int i = 0; i < d.lstField->count(); ++i)
+                listedAfter << d.lstField->item(i)->text();
+            QTest::mouseClick(d.lstField->viewport(), Qt::LeftButton, {}, first);
+            editorsBack = d.txtWidth->isEnabled();
+            widthShown = d.txtWidth->text();
+            QTest::mouseClick(d.cmdCancel, Qt::LeftButton);
+        });
+        QTest::mouseClick(o.findChild<QPushButton *>(QStringLiteral("cmdTitle_8")), Qt::LeftButton);
+        QTest::mouseClick(o.findChild<QPushButton *>(QStringLiteral("cmdCancel")), Qt::LeftButton);
+    });
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuOption")));
+    ASSERT_TRUE(optionsShown);
+    ASSERT_TRUE(settingsShown);
+    EXPECT_TRUE(idle) << "the editors still served the line no longer chosen";
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(listedAfter, listed);
+    EXPECT_EQ(stored(), before);
+    EXPECT_TRUE(editorsBack);
+    EXPECT_EQ(widthShown, widthChosen) << "the width typed while no line was chosen went to " << firstCaption.toStdString();
 }
 
 // Three stores counted, the gains and losses posted, then every report of them, and the same again
