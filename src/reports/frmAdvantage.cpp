@@ -75,6 +75,8 @@ frmAdvantage::frmAdvantage(Workspace &ws, QWidget *parent) : QDialog(parent), m_
     layout->addLayout(right, 1, 1);
 
     connect(lstField, &QListWidget::currentRowChanged, this, [this] { lstField_Click(); });
+    // Ctrl and a click (or Ctrl+Space) take the choice off the line while it stays the current one.
+    connect(lstField, &QListWidget::itemSelectionChanged, this, [this] { lstField_Click(); });
     // Visibility is set on the options page, not here: a click on a check puts it back.
     connect(lstField, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
         const int row = lstField->row(item);
@@ -120,7 +122,8 @@ frmAdvantage::~frmAdvantage() = default;
 cColumn *frmAdvantage::selected()
 {
     const int row = lstField->currentRow();
-    if (!cCols || row < 0 || row >= cCols->Count())
+    // The line the user sees chosen: the current line no longer highlighted is not.
+    if (!cCols || row < 0 || row >= cCols->Count() || !lstField->item(row)->isSelected())
         return nullptr;
     return &cCols->Item(row + 1);
 }

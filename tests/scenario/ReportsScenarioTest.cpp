@@ -10,17 +10,27 @@
 #include "core/WorkingSettings.h"
 #include "options/BillNoStyle.h"
 #include "options/Options.h"
+#include "options/frmOptions.h"
+#include "options/ui/OptionsWindows.h"
 #include "platform/ScriptedUserService.h"
 #include "platform/print/PrinterState.h"
 #include "query/frmDataGrid.h"
 #include "reports/ReportPrinter.h"
+#include "reports/frmAdvantage.h"
 #include "reports/ui/ReportsWindows.h"
 #include "reports/ui/TemplateServices.h"
 #include "stockcheck/CheckRecords.h"
 #include "support/PdfText.h"
 #include "support/ui/ShownRows.h"
+#include "support/ui/Typing.h"
 
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <algorithm>
 
 namespace kv::test {
@@ -252,6 +262,155 @@ TEST_F(ReportsScenario, ADeliveryCancelledAfterALaterIssueLeavesEveryReport)
                            QStringLiteral("华东五金 小计:￥51.00|五金|螺栓|M8|10.00|个|￥51.00")}));
     EXPECT_EQ(summary(QStringLiteral("mnuSubTotal_3"), caption),
               (QStringList{QStringLiteral("入库单号|笔数|小计金额"), documentNumbers.at(0) + QStringLiteral("|1|￥51.00")}));
+}
+
+// A count taken line by line down the stock grid, its report printed halfway to see how far it got:
+// the grid still stands on the line the counter left, so the next line down takes the next count.
+TEST_F(ReportsScenario, ACountPrintedHalfwayGoesOnFromTheLineItStoodOn)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, {{QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5"), {}},
+                                     {QStringLiteral("B01"), QStringLiteral("8"), QStringLiteral("2"), {}}}));
+    ASSERT_NO_FATAL_FAILURE(post(2, {{QStringLiteral("A01"), QStringLiteral("4"), {}, QStringLiteral("二号库")},
+                                     {QStringLiteral("B01"), QStringLiteral("3"), {}, QStringLiteral("三号库")}}));
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);   // 您确实要进行盘库操作吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    ASSERT_EQ(program->view.StockViewKind, 6);
+    const QStringList codes = column(stock(), QStringLiteral("货品编码"));
+    const QStringList stores = column(stock(), QStringLiteral("货位"));
+    ASSERT_EQ(codes.size(), 4);
+
+    // The first two lines counted, the grid left on the second.
+    DataGrid *grid = window()->DBGrid(1);
+    const int counted = gridColumnCaptioned(grid, QStringLiteral("实际数量"));
+    ASSERT_NO_FATAL_FAILURE(typeIntoGridCell(grid, 0, counted, QStringLiteral("1")));
+    ASSERT_NO_FATAL_FAILURE(typeIntoGridCell(grid, 1, counted, QStringLiteral("2")));
+    grid->setCurrentCell(1, counted);
+    ASSERT_EQ(stock()->currentRow(), 1);
+
+    const QString pdf = printInto(QStringLiteral("halfway.pdf"));
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);   // 您确实想打印当前的'盘库记录细目表'吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuPrintStore")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << ui.lastMessage().toStdString();
+    EXPECT_EQ(column(stock(), QStringLiteral("实际数量")), (QStringList{"1", "2", "", ""}));
+    EXPECT_EQ(stock()->currentRow(), 1) << "the grid stays on the line it stood on";
+
+    // Down to the third line, and its count typed there.
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Down);
+    ASSERT_NO_FATAL_FAILURE(typeCount(QStringLiteral("3")));
+    EXPECT_EQ(column(stock(), QStringLiteral("实际数量")), (QStringList{"1", "2", "3", ""}));
+    EXPECT_EQ(column(stock(), QStringLiteral("货品编码")), codes);
+    EXPECT_EQ(column(stock(), QStringLiteral("货位")), stores);
+}
+
+// A price corrected by a statement run in the query window beside the main window: the month report
+// prints the line as it stands now, and its closing line totals what it printed, not the month the
+// main window counted before.
+//
+//   stock-in 1   A01 10 × 5.10 = 51.00
+//   stock-in 2   A01 10 × 5.30 = 53.00, corrected to 10 × 5.20 = 52.00: the month 103.00
+TEST_F(ReportsScenario, AMonthReportAfterACorrectionInTheQueryWindowTotalsWhatItPrints)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5.10")));
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5.30")));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_0")));
+    ASSERT_NO_FATAL_FAILURE(showThisMonth());
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("入库2次 总额:￥104.00元"))) << recordTotals().toStdString();
+
+    QPointer<frmQuery> query = openQueryWindow();
+    ASSERT_TRUE(query);
+    auto *direct = query->findChild<QCheckBox *>(QStringLiteral("chkSQLMode"));
+    if (!direct->isChecked())
+        QTest::mouseClick(direct, Qt::LeftButton, {}, QPoint(4, direct->height() / 2));
+    ASSERT_TRUE(direct->isChecked());
+    auto *statement = query->findChild<QPlainTextEdit *>(QStringLiteral("txtCriteria"));
+    statement->setFocus();
+    QTest::keyClick(statement, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(statement, Qt::Key_Delete);
+    typeText(statement, QStringLiteral("UPDATE 入库记录表 SET 单价 = 5.2, 总额 = 52 WHERE 单价 = 5.3"));
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);   // 执行查询吗?
+    QTest::mouseClick(query->findChild<QPushButton *>(QStringLiteral("cmdRunQuery")), Qt::LeftButton);
+    ASSERT_EQ(rows(QStringLiteral("SELECT 总额 FROM 入库记录表 ORDER BY 总额")), (QStringList{"51", "52"}))
+        << ui.lastMessage().toStdString();
+
+    const QString pdf = printInto(QStringLiteral("month.pdf"));
+    ASSERT_TRUE(printMonthReport(pdf)) << ui.lastMessage().toStdString();
+    const QString printed = printedRun(pdf);
+    EXPECT_TRUE(printed.contains(QStringLiteral("A01螺栓M8个10.005.2052.00"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("入库2次总额:￥103.00元"))) << printed.toStdString();
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("入库2次 总额:￥103.00元"))) << recordTotals().toStdString();
+    query->close();
+}
+
+// In 高级配置 (options → the column-title page), the chosen line clicked again with Ctrl held is no
+// longer chosen: the editors stand idle, a width typed changes no column and 删除 deletes nothing; a
+// click chooses the line again.
+class ReportsColumnSettingsScenario : public ReportsScenario
+{
+protected:
+    void registerMoreWindows(Workspace &ws) override
+    {
+        ReportsScenario::registerMoreWindows(ws);
+        registerOptionsWindows(ws);
+    }
+};
+
+TEST_F(ReportsColumnSettingsScenario, AColumnLineUnchosenWithCtrlIsLeftAlone)
+{
+    const auto stored = [this] { return rows(QStringLiteral("SELECT rowid, ID, 主题, 宽度 FROM 项目信息表 ORDER BY rowid")); };
+    const QStringList before = stored();
+    ASSERT_FALSE(before.isEmpty());
+    QString firstCaption;
+    QStringList listed, listedAfter;
+    bool idle = false, editorsBack = false;
+    QString widthChosen, widthShown;
+    bool optionsShown = false, settingsShown = false;
+    whenModal<frmOptions>([&](frmOptions &o) {
+        optionsShown = true;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&o));
+        auto *tabs = o.findChild<QTabWidget *>(QStringLiteral("tbsOptions"));
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(2).center());
+        ASSERT_EQ(tabs->currentIndex(), 2);
+        whenModal<frmAdvantage>([&](frmAdvantage &d) {
+            settingsShown = true;
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+            ASSERT_GT(d.lstField->count(), 1);
+            for (int i = 0; i < d.lstField->count(); ++i)
+                listed << d.lstField->item(i)->text();
+            firstCaption = listed.first();
+            const QPoint first = d.lstField->visualItemRect(d.lstField->item(0)).center();
+            QTest::mouseClick(d.lstField->viewport(), Qt::LeftButton, {}, first);
+            ASSERT_TRUE(d.lstField->item(0)->isSelected());
+            widthChosen = d.txtWidth->text();
+            QTest::mouseClick(d.lstField->viewport(), Qt::LeftButton, Qt::ControlModifier, first);
+            ASSERT_TRUE(d.lstField->selectedItems().isEmpty());
+            idle = !d.txtWidth->isEnabled() && !d.fraAlign->isEnabled() && d.txtWidth->text() == QStringLiteral("0");
+            d.txtWidth->setFocus();
+            QTest::keyClicks(d.txtWidth, QStringLiteral("77"));
+            ui.clear();
+            QTest::mouseClick(d.cmdDelete, Qt::LeftButton);
+            for (int i = 0; i < d.lstField->count(); ++i)
+                listedAfter << d.lstField->item(i)->text();
+            QTest::mouseClick(d.lstField->viewport(), Qt::LeftButton, {}, first);
+            editorsBack = d.txtWidth->isEnabled();
+            widthShown = d.txtWidth->text();
+            QTest::mouseClick(d.cmdCancel, Qt::LeftButton);
+        });
+        QTest::mouseClick(o.findChild<QPushButton *>(QStringLiteral("cmdTitle_8")), Qt::LeftButton);
+        QTest::mouseClick(o.findChild<QPushButton *>(QStringLiteral("cmdCancel")), Qt::LeftButton);
+    });
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuOption")));
+    ASSERT_TRUE(optionsShown);
+    ASSERT_TRUE(settingsShown);
+    EXPECT_TRUE(idle) << "the editors still served the line no longer chosen";
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(listedAfter, listed);
+    EXPECT_EQ(stored(), before);
+    EXPECT_TRUE(editorsBack);
+    EXPECT_EQ(widthShown, widthChosen) << "the width typed while no line was chosen went to " << firstCaption.toStdString();
 }
 
 // Three stores counted, the gains and losses posted, then every report of them, and the same again

@@ -150,6 +150,10 @@ void printPeriodReport(Workspace &ws)
             v.ViewDates.start = start;
             v.ViewDates.end = end;
             callView<ReloadRecordView>(ws);
+        } else if (ws.postingViews) {
+            // The rows are read as they stand now, which a statement of the query window may have
+            // changed since the view was counted: the closing line counts them again.
+            ws.postingViews->showViewTotals(1);
         }
         Database &db = ws.core.CurrentDB.get();
         PrintColumnSet set = LoadPrintColumns(db, CurrentItemDemo(v.SummaryMode, v.MapMode), recordItem(v.GoodDir));
@@ -177,7 +181,15 @@ void printStockReport(Workspace &ws)
             // the view again would drop it. A value its row refuses has been shown; nothing prints.
             if (!ws.postingViews->saveStockEdit())
                 return;
+            // A count is often printed halfway through: the grid goes on from the line the counter
+            // left, or the next keys would type the following counts over the lines already counted.
+            const int rowBefore = ws.postingViews->stockRowNumber();
+            QVariant standingOn;
+            if (Recordset *line = ws.postingViews->stockView(); line && !line->isEmpty())
+                standingOn = line->rowKey();
             ws.postingViews->requeryStockView();
+            if (!(standingOn.isValid() && ws.postingViews->showStockRow(standingOn)) && rowBefore >= 0)
+                ws.postingViews->showStockRowNumber(rowBefore);
         }
         // The stock is dated when it is read, not when the question was put: the question may stay
         // open past midnight.
