@@ -2,6 +2,7 @@
 // row, the last row, a list of a single row, kits and their components, a failure after a replace
 // was stored, the launcher.
 #include "GoodsWindowFixture.h"
+#include "masterdata/GoodsRules.h"
 #include "support/ui/ShownText.h"
 #include "support/ui/WhenModal.h"
 
@@ -474,6 +475,38 @@ TEST_F(GoodsWindowCommands, WhatAWindowOpenedFromHereStoredSurvivesTheNextSave)
     EXPECT_EQ(goodsValue(kit, QStringLiteral("单位")).toString(), QStringLiteral("套"));
     EXPECT_DOUBLE_EQ(goodsValue(kit, QStringLiteral("入库单价")).toDouble(), 35);
     EXPECT_DOUBLE_EQ(goodsValue(kit, QStringLiteral("出库单价")).toDouble(), 35);
+}
+
+// A change typed into the editors and not yet saved is still there when the reference window (or
+// the kit window) opened from here closes: the list is read again for what that window stored, and
+// the save then writes both, the typed text and what the other window stored.
+TEST_F(GoodsWindowCommands, TextTypedBeforeAnotherWindowOpenedIsKeptWhenItCloses)
+{
+    addSampleGoods();
+    const qint64 a01 = goodsId("A01");
+    GoodsWindowContext ctx = context();
+    ctx.showRefers = [this](qint64 id) {
+        refersShown << id;
+        db->exec(QStringLiteral("UPDATE 货品信息表 SET 内部单价 = 7.5 WHERE ID = ?"), {id});
+    };
+    window = std::make_unique<frmGoodMan>(ctx);
+    window->Load();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+
+    retype(editor(QStringLiteral("单位")), QStringLiteral("盒"));
+    ASSERT_TRUE(button(QStringLiteral("cmdChange"))->isEnabled());
+    QTest::keyClick(editor(QStringLiteral("单位")), Qt::Key_R, Qt::ControlModifier);
+    ASSERT_EQ(refersShown, QList<qint64>{a01});
+
+    EXPECT_EQ(editor(QStringLiteral("单位"))->text(), QStringLiteral("盒"));
+    EXPECT_EQ(editor(QStringLiteral("内部单价"))->text(), GoodsShownText(7.5));
+    EXPECT_EQ(editor(QStringLiteral("货品编码"))->text(), QStringLiteral("A01"));
+    ASSERT_TRUE(button(QStringLiteral("cmdChange"))->isEnabled());
+    click(button(QStringLiteral("cmdChange")));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(goodsValue(a01, QStringLiteral("单位")).toString(), QStringLiteral("盒"));
+    EXPECT_DOUBLE_EQ(goodsValue(a01, QStringLiteral("内部单价")).toDouble(), 7.5);
 }
 
 } // namespace
