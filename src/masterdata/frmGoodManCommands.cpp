@@ -415,6 +415,7 @@ void frmGoodMan::mnuNormal_Click()
     try {
         if (!m_ctx.hasRight || !m_ctx.hasRight(2, 10) || !m_ctx.showRefers)
             return;
+        writeOpenCell();
         m_ctx.showRefers(currentId());
         listAgainAfterAnotherWindow();
     } catch (...) {
@@ -426,10 +427,18 @@ void frmGoodMan::mnuComplex_Click()
     try {
         if (!cmdStock->isEnabled() || !m_ctx.showGGroups)
             return;
+        writeOpenCell();
         m_ctx.showGGroups(currentId());
         listAgainAfterAnotherWindow();
     } catch (...) {
     }
+}
+
+void frmGoodMan::writeOpenCell()
+{
+    // Ctrl+R and the reference menu leave a cell being typed into open: what it holds is written
+    // before the other window shows the goods, or the list read again afterwards would drop it.
+    DBGrid->commitOpenEditor();
 }
 
 void frmGoodMan::listAgainAfterAnotherWindow()
