@@ -195,8 +195,16 @@ void frmModify::SetupGridColumns(int tabIndex)
     dbgDetail->show();
 }
 
+void frmModify::writeOpenCell()
+{
+    // A button pressed by its access key leaves the focus in a cell being typed into: what the cell
+    // holds is written before the command reads or changes the rows.
+    dbgDetail->commitOpenEditor();
+}
+
 void frmModify::InfoShow(const QString &sCode)
 {
+    writeOpenCell();
     setUpdatesEnabled(false);
     try {
         if (!sCode.trimmed().isEmpty())
@@ -245,6 +253,7 @@ void frmModify::cmdTrack_Click()
 
 void frmModify::cmdAdd_Click()
 {
+    writeOpenCell();
     try {
         if (!AddAdjustRow(m_ws.core.CurrentDB.get(), tab(), code(), m_ws.clock())) {
             m_ws.ui().message(QStringLiteral("对不起!请先选择合适的货品编码!"), MsgIcon::Warning);
@@ -258,6 +267,7 @@ void frmModify::cmdAdd_Click()
 
 void frmModify::cmdDelete_Click()
 {
+    writeOpenCell();
     if (!dtaST->isOpen() || !dtaST->hasCurrentRow())
         return;
     if (m_ws.ui().message(QStringLiteral("您确实要删除指定的记录吗?"), MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::Yes)
@@ -282,6 +292,7 @@ void frmModify::cmdDelete_Click()
 
 void frmModify::cmdVerify_Click()
 {
+    writeOpenCell();
     try {
         const std::optional<QString> text = VerifyAdjustText(m_ws.core.CurrentDB.get(), code());
         if (!text)

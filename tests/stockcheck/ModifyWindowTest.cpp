@@ -246,6 +246,49 @@ TEST_F(ModifyWindow, ChangingTabsKeepsAValueStillInItsCell)
     });
 }
 
+// A location still being typed into its cell when a button is pressed by its access key (the key
+// leaves the focus in the cell) is written before the button's command reads the rows again.
+TEST_F(ModifyWindow, AButtonPressedByItsKeyWritesTheCellStillBeingTyped)
+{
+    struct Case
+    {
+        Qt::Key key;
+        QStringList locations;   // 当前库存表 of A01 afterwards, in the order of 货位
+    };
+    const Case cases[] = {
+        {Qt::Key_R, {QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}},
+        {Qt::Key_A, {QStringLiteral("未知"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
+        db().exec(QStringLiteral("DELETE FROM 当前库存表"));
+        for (const char *location : {"C", "A", "B"})
+            stock(id, QString::fromUtf8(location), 10);
+        withWindow(QStringLiteral("A01"), true, [&](frmModify &w) {
+            const int location = columnOf(w, QStringLiteral("货位"));
+            ASSERT_GE(location, 0);
+            w.dbgDetail->setFocus();
+            w.dbgDetail->setCurrentIndex(w.dbgDetail->model()->index(0, location));
+            QTest::keyClick(w.dbgDetail, Qt::Key_F2);
+            QWidget *editor = QApplication::focusWidget();
+            ASSERT_NE(editor, nullptr);
+            ASSERT_NE(editor, w.dbgDetail);
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(editor, QStringLiteral("D"));
+            QPushButton *pressed = c.key == Qt::Key_R ? w.cmdRefresh : w.cmdAdd;
+            QTest::keyClick(editor, c.key, Qt::AltModifier);
+            // The key presses its button as a click does, the button going down and up again.
+            ASSERT_TRUE(pressed->isDown());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !pressed->isDown(); }, 2000));
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_EQ(rows(QStringLiteral("SELECT 货位 FROM 当前库存表 WHERE ID=%1 ORDER BY 货位").arg(id)), c.locations);
+            EXPECT_EQ(column(w, QStringLiteral("货位")), c.locations);
+        });
+    }
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
 TEST_F(ModifyWindow, RefusedCellIsReportedAtOnce)
 {
     withWindow(QStringLiteral("A01"), true, [&](frmModify &w) {
