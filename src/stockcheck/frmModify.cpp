@@ -197,9 +197,13 @@ void frmModify::SetupGridColumns(int tabIndex)
 
 void frmModify::writeOpenCell()
 {
-    // A button pressed by its access key leaves the focus in a cell being typed into: what the cell
-    // holds is written before the command reads or changes the rows.
+    // A button pressed by its access key, and a click on the tab strip, leave the focus where it
+    // was: a cell being typed into, or an amount box. What either holds is written before the
+    // command reads or changes the rows, as leaving it would write it.
     dbgDetail->commitOpenEditor();
+    for (int box = 0; box < 2; ++box)
+        if (txtSummary[box]->hasFocus())
+            summaryLostFocus(box);
 }
 
 void frmModify::InfoShow(const QString &sCode)
@@ -228,6 +232,10 @@ void frmModify::InfoShow(const QString &sCode)
             txtSummary[0]->setText(moneyText({}));
             txtSummary[1]->setText(moneyText({}));
         }
+        // A box that keeps the focus compares what is typed into it from now on with what it shows now.
+        for (int box = 0; box < 2; ++box)
+            if (txtSummary[box]->hasFocus())
+                summaryGotFocus(box);
         setUpdatesEnabled(true);
     } catch (...) {
         setUpdatesEnabled(true);

@@ -5,6 +5,7 @@
 #include "StockcheckFixture.h"
 
 #include "core/SystemPasswords.h"
+#include "platform/Format.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
 #include "stockcheck/frmModify.h"
@@ -172,6 +173,53 @@ TEST_F(ModifyWindow, AmountBoxesWriteOnlyChangedAmounts)
         EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!请输入正确的金额!"));
         EXPECT_EQ(rows(QStringLiteral("SELECT 平均单价 FROM 货品信息表")), QStringList{QStringLiteral("9")});
     });
+}
+
+// An amount still being typed into its box when the rows are shown again (a click on the other tab,
+// which takes no focus, or 刷新 pressed by its access key) or checked (校验 by its key) is the amount
+// the user gave: it is written first, not replaced by the stored one.
+TEST_F(ModifyWindow, AnAmountStillBeingTypedIsWrittenBeforeTheRowsAreShownAgain)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(frmModify &)> act;
+        QString shown;             // the box afterwards
+        QString expectedMessage;   // the last message afterwards, empty for none
+    };
+    const Case cases[] = {
+        {"tab", [](frmModify &w) { clickTab(w, 1); }, FormatValue(3.0, QStringLiteral("Currency")), {}},
+        {"refresh", [](frmModify &w) {
+             QTest::keyClick(w.txtSummary[0], Qt::Key_R, Qt::AltModifier);
+             ASSERT_TRUE(QTest::qWaitFor([&] { return !w.cmdRefresh->isDown(); }, 2000));
+         }, FormatValue(3.0, QStringLiteral("Currency")), {}},
+        {"verify", [](frmModify &w) {
+             QTest::keyClick(w.txtSummary[0], Qt::Key_V, Qt::AltModifier);
+             ASSERT_TRUE(QTest::qWaitFor([&] { return !w.cmdVerify->isDown(); }, 2000));
+         }, QStringLiteral("3"), QStringLiteral("指定货品存在下列问题:\n\n问题1:\t库存数量表与入库序列表数量不一致,差额为-26.\n"
+                           "问题2:\t库存数量表与入库序列表总额不一致,差额为-82.\n问题3:\t平均单价不等于库存总额/库存数量,差额为-0.5.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("UPDATE 货品信息表 SET 平均单价 = 2.5 WHERE ID=?"), {id});
+        ui.clear();
+        withWindow(QStringLiteral("A01"), true, [&](frmModify &w) {
+            w.txtSummary[0]->setFocus();
+            QApplication::processEvents();
+            w.txtSummary[0]->selectAll();
+            QTest::keyClicks(w.txtSummary[0], QStringLiteral("3"));
+            c.act(w);
+            QApplication::processEvents();
+            EXPECT_EQ(rows(QStringLiteral("SELECT 平均单价 FROM 货品信息表 WHERE ID=?"), {id}), QStringList{QStringLiteral("3")});
+            EXPECT_EQ(w.txtSummary[0]->text(), c.shown);
+            EXPECT_EQ(ui.messages.isEmpty() ? QString() : ui.lastMessage(), c.expectedMessage);
+            // Leaving the box afterwards writes nothing more.
+            db().exec(QStringLiteral("UPDATE 货品信息表 SET 平均单价 = 4 WHERE ID=?"), {id});
+            w.cmdClose->setFocus();
+            QApplication::processEvents();
+            EXPECT_EQ(rows(QStringLiteral("SELECT 平均单价 FROM 货品信息表 WHERE ID=?"), {id}), QStringList{QStringLiteral("4")});
+        });
+    }
 }
 
 // A new code typed into the code box is not shown before a command reads it: the amount boxes still
