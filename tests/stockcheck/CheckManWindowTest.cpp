@@ -467,7 +467,9 @@ TEST_F(CheckManWindow, AnItemNoLongerSelectedIsNoCheckAndNoTarget)
     EXPECT_FALSE(checks->cmbButton[2]->isEnabled());
     ui.answer(MsgAnswer::Yes);
     QTest::keyClick(checks->lstChecks, Qt::Key_C, Qt::AltModifier);
-    QTest::qWait(300);
+    // A button its key presses goes down before it clicks; one that is off does not.
+    EXPECT_FALSE(checks->cmbButton[2]->isDown());
+    QApplication::processEvents();
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
     EXPECT_EQ(ws->settings.CheckID, current);
     EXPECT_EQ(sys(QStringLiteral("CheckID")), QString::number(current));
