@@ -421,6 +421,7 @@ void frmGGroups::cmdClone_Click()
 {
     if (!cmdClone->isEnabled())
         return;
+    writeOpenCell();
     try {
         qint64 sourceId = 0;
         const QString code = pickGoods(QString(), kitsFilter(), sourceId);
@@ -569,8 +570,9 @@ void frmGGroups::cmdCreate_Click()
     fNewGroup = nullptr;
 }
 
-// The tool buttons take no focus when clicked, so a cell being typed into stays open while their
-// commands run: what it holds is written before the components are read.
+// The tool buttons take no focus when clicked, and neither does a button pressed by its access key,
+// so a cell being typed into stays open while their commands run: what it holds is written before
+// the components are read.
 void frmGGroups::writeOpenCell()
 {
     if (QWidget *focus = QApplication::focusWidget(); focus && focus != DBGrid && DBGrid->isAncestorOf(focus))
@@ -608,6 +610,7 @@ void frmGGroups::cmdSum_Click()
 
 void frmGGroups::cmdRefresh_Click()
 {
+    writeOpenCell();
     quietly([&] { requery(); });
 }
 

@@ -141,6 +141,8 @@ private:
     void txtNewInf_Change();
     // A cell of the current row written in the grid: its editor shows the stored value again.
     void cellsWritten(const QModelIndex &topLeft, const QModelIndex &bottomRight);
+    // Writes a cell still being typed into, before another window is opened from this one.
+    void writeOpenCell();
     // Reads the list again when a window opened from this one has closed.
     void listAgainAfterAnotherWindow();
     bool editorKeyPress(QLineEdit *editor, QKeyEvent *event);

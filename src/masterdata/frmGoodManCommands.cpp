@@ -13,6 +13,7 @@
 #include "platform/ui/QueryTableModel.h"
 
 #include <QAction>
+#include <QHash>
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -414,6 +415,7 @@ void frmGoodMan::mnuNormal_Click()
     try {
         if (!m_ctx.hasRight || !m_ctx.hasRight(2, 10) || !m_ctx.showRefers)
             return;
+        writeOpenCell();
         m_ctx.showRefers(currentId());
         listAgainAfterAnotherWindow();
     } catch (...) {
@@ -425,10 +427,18 @@ void frmGoodMan::mnuComplex_Click()
     try {
         if (!cmdStock->isEnabled() || !m_ctx.showGGroups)
             return;
+        writeOpenCell();
         m_ctx.showGGroups(currentId());
         listAgainAfterAnotherWindow();
     } catch (...) {
     }
+}
+
+void frmGoodMan::writeOpenCell()
+{
+    // Ctrl+R and the reference menu leave a cell being typed into open: what it holds is written
+    // before the other window shows the goods, or the list read again afterwards would drop it.
+    DBGrid->commitOpenEditor();
 }
 
 void frmGoodMan::listAgainAfterAnotherWindow()
@@ -436,8 +446,24 @@ void frmGoodMan::listAgainAfterAnotherWindow()
     // The window opened from here may have changed the goods (the kit window sets a kit's prices,
     // the reference window opens the goods window again): editors left with the values read before
     // would write them back at the next save. A row being added keeps the texts typed for it.
-    if (!bNewRecord && datData->isOpen())
-        requeryList();
+    if (bNewRecord || !datData->isOpen())
+        return;
+    // What the user typed into the editors before the other window opened is his change still to be
+    // saved: reading the row again must not drop it.
+    const qint64 id = currentId();
+    const QStringList fields = editorFields();
+    QHash<QString, QString> typed;
+    for (int k = 0; k < fields.size() && k < txtNewInf.size() && k < m_filledTexts.size(); ++k)
+        if (txtNewInf[k]->text() != m_filledTexts[k])
+            typed.insert(fields[k], txtNewInf[k]->text());
+    requeryList();
+    // A row the other window deleted is gone with what was typed for it.
+    if (typed.isEmpty() || !datData->hasCurrentRow() || currentId() != id)
+        return;
+    const QStringList now = editorFields();
+    for (int k = 0; k < now.size() && k < txtNewInf.size(); ++k)
+        if (const auto it = typed.constFind(now[k]); it != typed.constEnd())
+            txtNewInf[k]->setText(*it);
 }
 
 void frmGoodMan::cmdExit_Click()

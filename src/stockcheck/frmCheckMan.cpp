@@ -74,6 +74,7 @@ frmCheckMan::frmCheckMan(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws
     setFixedSize(360, 230);
 
     connect(lstChecks, &QListWidget::currentRowChanged, this, [this](int) { lstChecks_Click(); });
+    connect(lstChecks, &QListWidget::itemSelectionChanged, this, [this] { lstChecks_Click(); });
     connect(lstChecks, &QListWidget::itemChanged, this, [this](QListWidgetItem *) { lstChecks_ItemCheck(); });
 }
 
@@ -82,6 +83,14 @@ frmCheckMan::~frmCheckMan() = default;
 qint64 frmCheckMan::keyOf(const QListWidgetItem *item) const
 {
     return item->data(Qt::UserRole).toLongLong();
+}
+
+QListWidgetItem *frmCheckMan::selectedItem() const
+{
+    // A click with Ctrl takes the selection off the item and leaves it the current one: an item
+    // the list no longer shows as selected is no check to make current and no target to merge into.
+    QListWidgetItem *item = lstChecks->currentItem();
+    return item && item->isSelected() ? item : nullptr;
 }
 
 bool frmCheckMan::anyChecked() const
@@ -140,7 +149,7 @@ void frmCheckMan::LoadDefault()
 
 void frmCheckMan::lstChecks_Click()
 {
-    QListWidgetItem *item = lstChecks->currentItem();
+    QListWidgetItem *item = selectedItem();
     if (lAction == 0) {
         // Changing the current check rebuilds its queries: it needs 维护盘库记录 like new and delete.
         cmbButton[2]->setEnabled(item && m_maintainChecks && keyOf(item) != m_ws.settings.CheckID);
@@ -223,7 +232,7 @@ void frmCheckMan::deleteChecks()
 void frmCheckMan::setCurrent()
 {
     UserService &ui = m_ws.ui();
-    QListWidgetItem *item = lstChecks->currentItem();
+    QListWidgetItem *item = selectedItem();
     if (!item || !m_maintainChecks)
         return;
     if (StockCheckRunning(m_ws.core.CurrentDB.get(), ui)) {
@@ -254,7 +263,7 @@ void frmCheckMan::setCurrent()
 void frmCheckMan::addItem()
 {
     UserService &ui = m_ws.ui();
-    QListWidgetItem *selected = lstChecks->currentItem();
+    QListWidgetItem *selected = selectedItem();
     const int kind = lAction == 1 ? 0 : lAction == 3 ? 1 : 2;
     TrackServices services{m_ws.core.CurrentDB.get(), ui, nullptr, m_ws.settings.AutoCapital, {}};
     qint32 key = 0;
@@ -288,7 +297,7 @@ void frmCheckMan::removeItems()
     if (ui.askYesNo(QStringLiteral("您确实要删除所选定项目吗?"), false))
         takeTickedItems();
     cmbButton[1]->setEnabled(false);
-    if (!lstChecks->currentItem())
+    if (!selectedItem())
         lblCurrent->setText(QStringLiteral("无"));
     lstChecks_Click();
 }
@@ -321,7 +330,7 @@ void frmCheckMan::merge()
         ui.message(kCheckRunning, MsgIcon::Information);
         return;
     }
-    QListWidgetItem *target = lstChecks->currentItem();
+    QListWidgetItem *target = selectedItem();
     const MergeKind kind = static_cast<MergeKind>(lAction);
     if (!target) {
         ui.message(kind == MergeKind::Goods       ? QStringLiteral("对不起!请指定合并目标货品编码!")

@@ -46,6 +46,8 @@ private:
     void takeTickedItems();
     void merge();
     bool anyChecked() const;
+    // The item the list shows selected: the check to make current, or the target to merge into.
+    QListWidgetItem *selectedItem() const;
     qint64 keyOf(const QListWidgetItem *item) const;
 
     Workspace &m_ws;

@@ -195,8 +195,20 @@ void frmModify::SetupGridColumns(int tabIndex)
     dbgDetail->show();
 }
 
+void frmModify::writeOpenCell()
+{
+    // A button pressed by its access key, and a click on the tab strip, leave the focus where it
+    // was: a cell being typed into, or an amount box. What either holds is written before the
+    // command reads or changes the rows, as leaving it would write it.
+    dbgDetail->commitOpenEditor();
+    for (int box = 0; box < 2; ++box)
+        if (txtSummary[box]->hasFocus())
+            summaryLostFocus(box);
+}
+
 void frmModify::InfoShow(const QString &sCode)
 {
+    writeOpenCell();
     setUpdatesEnabled(false);
     try {
         if (!sCode.trimmed().isEmpty())
@@ -220,6 +232,10 @@ void frmModify::InfoShow(const QString &sCode)
             txtSummary[0]->setText(moneyText({}));
             txtSummary[1]->setText(moneyText({}));
         }
+        // A box that keeps the focus compares what is typed into it from now on with what it shows now.
+        for (int box = 0; box < 2; ++box)
+            if (txtSummary[box]->hasFocus())
+                summaryGotFocus(box);
         setUpdatesEnabled(true);
     } catch (...) {
         setUpdatesEnabled(true);
@@ -245,6 +261,7 @@ void frmModify::cmdTrack_Click()
 
 void frmModify::cmdAdd_Click()
 {
+    writeOpenCell();
     try {
         if (!AddAdjustRow(m_ws.core.CurrentDB.get(), tab(), code(), m_ws.clock())) {
             m_ws.ui().message(QStringLiteral("对不起!请先选择合适的货品编码!"), MsgIcon::Warning);
@@ -258,6 +275,7 @@ void frmModify::cmdAdd_Click()
 
 void frmModify::cmdDelete_Click()
 {
+    writeOpenCell();
     if (!dtaST->isOpen() || !dtaST->hasCurrentRow())
         return;
     if (m_ws.ui().message(QStringLiteral("您确实要删除指定的记录吗?"), MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::Yes)
@@ -282,6 +300,7 @@ void frmModify::cmdDelete_Click()
 
 void frmModify::cmdVerify_Click()
 {
+    writeOpenCell();
     try {
         const std::optional<QString> text = VerifyAdjustText(m_ws.core.CurrentDB.get(), code());
         if (!text)

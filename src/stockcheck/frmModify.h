@@ -54,6 +54,8 @@ private:
     void cmdAdd_Click();
     void cmdDelete_Click();
     void cmdVerify_Click();
+    // Writes a cell or an amount box still being typed into.
+    void writeOpenCell();
     void summaryGotFocus(int box);
     bool summaryLostFocus(int box);
 

@@ -213,9 +213,17 @@ void frmVerify::cmdVerify_Click()
     cmdVerify->setEnabled(true);
 }
 
+QTreeWidgetItem *frmVerify::selectedItem() const
+{
+    // A click with Ctrl takes the selection off the item and leaves it the current one: an item the
+    // list no longer shows as selected is not the one the user means.
+    QTreeWidgetItem *item = lstVerify->currentItem();
+    return item && item->isSelected() ? item : nullptr;
+}
+
 void frmVerify::cmdVerSingle_Click()
 {
-    QTreeWidgetItem *item = lstVerify->currentItem();
+    QTreeWidgetItem *item = selectedItem();
     if (lstVerify->topLevelItemCount() == 0 || !item)
         return;
     try {
@@ -229,7 +237,7 @@ void frmVerify::cmdVerSingle_Click()
 void frmVerify::cmdVerMultics_Click()
 {
     UserService &ui = m_ws.ui();
-    if (lstVerify->topLevelItemCount() == 0 || !lstVerify->currentItem())
+    if (lstVerify->topLevelItemCount() == 0 || !selectedItem())
         return;
     if (!ui.askYesNo(QStringLiteral("确实要系统自动纠正全部错误吗?"), false))
         return;
@@ -257,7 +265,7 @@ void frmVerify::cmdVerMultics_Click()
 
 void frmVerify::cmdAdjust_Click()
 {
-    QTreeWidgetItem *item = lstVerify->currentItem();
+    QTreeWidgetItem *item = selectedItem();
     if (lstVerify->topLevelItemCount() == 0 || !item)
         return;
     try {

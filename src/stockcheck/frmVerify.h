@@ -49,6 +49,8 @@ private:
     // Repairs the goods of one list item; true when VerifyGoods ran to its end.
     bool repair(int row, bool quiet);
     std::optional<QString> listedGoodsCode(const QTreeWidgetItem *item) const;
+    // The item the list shows selected; none when no item is.
+    QTreeWidgetItem *selectedItem() const;
     void setTimer(bool on);
 
     Workspace &m_ws;

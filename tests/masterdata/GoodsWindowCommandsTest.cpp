@@ -2,6 +2,7 @@
 // row, the last row, a list of a single row, kits and their components, a failure after a replace
 // was stored, the launcher.
 #include "GoodsWindowFixture.h"
+#include "masterdata/GoodsRules.h"
 #include "support/ui/ShownText.h"
 #include "support/ui/WhenModal.h"
 
@@ -474,6 +475,87 @@ TEST_F(GoodsWindowCommands, WhatAWindowOpenedFromHereStoredSurvivesTheNextSave)
     EXPECT_EQ(goodsValue(kit, QStringLiteral("单位")).toString(), QStringLiteral("套"));
     EXPECT_DOUBLE_EQ(goodsValue(kit, QStringLiteral("入库单价")).toDouble(), 35);
     EXPECT_DOUBLE_EQ(goodsValue(kit, QStringLiteral("出库单价")).toDouble(), 35);
+}
+
+// A change typed into the editors and not yet saved is still there when the reference window (or
+// the kit window) opened from here closes: the list is read again for what that window stored, and
+// the save then writes both, the typed text and what the other window stored.
+TEST_F(GoodsWindowCommands, TextTypedBeforeAnotherWindowOpenedIsKeptWhenItCloses)
+{
+    addSampleGoods();
+    const qint64 a01 = goodsId("A01");
+    GoodsWindowContext ctx = context();
+    ctx.showRefers = [this](qint64 id) {
+        refersShown << id;
+        db->exec(QStringLiteral("UPDATE 货品信息表 SET 内部单价 = 7.5 WHERE ID = ?"), {id});
+    };
+    window = std::make_unique<frmGoodMan>(ctx);
+    window->Load();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+
+    retype(editor(QStringLiteral("单位")), QStringLiteral("盒"));
+    ASSERT_TRUE(button(QStringLiteral("cmdChange"))->isEnabled());
+    QTest::keyClick(editor(QStringLiteral("单位")), Qt::Key_R, Qt::ControlModifier);
+    ASSERT_EQ(refersShown, QList<qint64>{a01});
+
+    EXPECT_EQ(editor(QStringLiteral("单位"))->text(), QStringLiteral("盒"));
+    EXPECT_EQ(editor(QStringLiteral("内部单价"))->text(), GoodsShownText(7.5));
+    EXPECT_EQ(editor(QStringLiteral("货品编码"))->text(), QStringLiteral("A01"));
+    ASSERT_TRUE(button(QStringLiteral("cmdChange"))->isEnabled());
+    click(button(QStringLiteral("cmdChange")));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(goodsValue(a01, QStringLiteral("单位")).toString(), QStringLiteral("盒"));
+    EXPECT_DOUBLE_EQ(goodsValue(a01, QStringLiteral("内部单价")).toDouble(), 7.5);
+}
+
+// A value still being typed into a cell when Ctrl+R opens the reference window, or the kit window
+// from the reference menu, is the cell's value: it is written before the other window opens, and is
+// neither dropped when the list is read again afterwards nor written over what that window stored.
+TEST_F(GoodsWindowCommands, CellTypedIntoWhenAnotherWindowOpensIsWrittenFirst)
+{
+    addSampleGoods();
+    const qint64 a01 = goodsId("A01");
+    const qint64 kit = goodsId("K01");
+    QStringList unitsSeen;
+    GoodsWindowContext ctx = context();
+    ctx.showRefers = [&](qint64 id) {
+        refersShown << id;
+        unitsSeen << goodsValue(id, QStringLiteral("单位")).toString();
+        db->exec(QStringLiteral("UPDATE 货品信息表 SET 内部单价 = 7.5 WHERE ID = ?"), {id});
+    };
+    ctx.showGGroups = [&](qint64 id) {
+        kitsShown << id;
+        unitsSeen << goodsValue(id, QStringLiteral("单位")).toString();
+        db->exec(QStringLiteral("UPDATE 货品信息表 SET 入库单价 = 35 WHERE ID = ?"), {id});
+    };
+    window = std::make_unique<frmGoodMan>(ctx);
+    window->Load();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+
+    QWidget *cellEditor = typeIntoCell(QStringLiteral("单位"), QStringLiteral("KG"));
+    QTest::keyClick(cellEditor, Qt::Key_R, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(refersShown, QList<qint64>{a01});
+    EXPECT_EQ(unitsSeen, QStringList{QStringLiteral("KG")});
+    EXPECT_EQ(goodsValue(a01, QStringLiteral("单位")).toString(), QStringLiteral("KG"));
+    EXPECT_DOUBLE_EQ(goodsValue(a01, QStringLiteral("内部单价")).toDouble(), 7.5);
+    EXPECT_EQ(editor(QStringLiteral("单位"))->text(), QStringLiteral("KG"));
+
+    clickNode(tree()->topLevelItem(1));
+    ASSERT_EQ(listedCodes(), QStringList{QStringLiteral("K01")});
+    cellEditor = typeIntoCell(QStringLiteral("单位"), QStringLiteral("SET"));
+    QTest::keyClick(cellEditor, Qt::Key_R, Qt::ControlModifier);
+    QMenu *menu = find<QMenu>(QStringLiteral("mnuReference"));
+    ASSERT_TRUE(menu->isVisible());
+    QTest::keyClick(menu, Qt::Key_C);
+    QApplication::processEvents();
+    ASSERT_EQ(kitsShown, QList<qint64>{kit});
+    EXPECT_EQ(unitsSeen.value(1), QStringLiteral("SET"));
+    EXPECT_EQ(goodsValue(kit, QStringLiteral("单位")).toString(), QStringLiteral("SET"));
+    EXPECT_DOUBLE_EQ(goodsValue(kit, QStringLiteral("入库单价")).toDouble(), 35);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
 }
 
 } // namespace

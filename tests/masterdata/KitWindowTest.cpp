@@ -613,3 +613,47 @@ TEST_F(KitWindow, APickerOffersAGoodsItemByItsKitMarkAsTheGoodsWindowFilesIt)
         window.reset();
     }
 }
+
+// A quantity still being typed into its cell when a button is pressed by its access key (the key
+// leaves the focus in the cell) is written before the button reads the components again or the
+// window closes.
+TEST_F(KitWindow, AButtonPressedByItsKeyWritesTheQuantityStillBeingTyped)
+{
+    struct Case
+    {
+        Qt::Key key;
+        QPushButton *frmGGroups::*button;
+        QStringList components;   // of K1 afterwards
+    };
+    const Case cases[] = {
+        {Qt::Key_R, &frmGGroups::cmdRefresh, {"A|7|10"}},
+        {Qt::Key_A, &frmGGroups::cmdAdd, {"A|7|10", "B|1|5"}},
+        {Qt::Key_X, &frmGGroups::cmdClose, {"A|7|10"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
+        db->exec(QStringLiteral("DELETE FROM 套件配置表"));
+        addComponent(kit, a, 1, 10);
+        if (c.key == Qt::Key_A)
+            pick(QStringLiteral("B"));
+        open(QStringLiteral("K1"));
+        DataGrid *grid = window->DBGrid;
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(0, 4));
+        QTest::keyClick(grid, Qt::Key_F2);
+        auto *editor = grid->viewport()->findChild<QLineEdit *>();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        typeText(editor, QStringLiteral("7"));
+        QPushButton *pressed = (*window).*(c.button);
+        QTest::keyClick(editor, c.key, Qt::AltModifier);
+        // The key presses its button as a click does, the button going down and up again.
+        ASSERT_TRUE(pressed->isDown());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !pressed->isDown(); }, 2000));
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(components(kit), c.components);
+        window.reset();
+    }
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+}

@@ -442,5 +442,56 @@ TEST_F(CheckManWindow, MergeOnlyForTheSeniorAdministratorAndNotDuringACheck)
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM 客户信息表")), QStringList{QStringLiteral("2")});
 }
 
+// A click with Ctrl takes the selection off the item clicked: the list then shows no check to make
+// current and no target to merge into, so 置为当前 is off and 合并项目 asks for a target instead of
+// using the item that was selected before.
+TEST_F(CheckManWindow, AnItemNoLongerSelectedIsNoCheckAndNoTarget)
+{
+    check(QStringLiteral("2004-01-15 18:30:00"));
+    const qint64 current = check(QStringLiteral("2004-03-02 09:05:03"));
+    ws->settings.CheckID = int(current);
+    setSys(QStringLiteral("CheckID"), QString::number(current));
+    goods(QStringLiteral("T01"));
+    const qint64 duplicate = goods(QStringLiteral("D01"));
+    const auto unselect = [](frmCheckMan *w, int row) {
+        const QRect r = w->lstChecks->visualItemRect(w->lstChecks->item(row));
+        QTest::mouseClick(w->lstChecks->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          QPoint(r.right() - 5, r.center().y()));
+    };
+
+    auto checks = open(0);
+    select(checks.get(), 0);
+    ASSERT_TRUE(checks->cmbButton[2]->isEnabled());
+    unselect(checks.get(), 0);
+    ASSERT_TRUE(checks->lstChecks->selectedItems().isEmpty());
+    EXPECT_FALSE(checks->cmbButton[2]->isEnabled());
+    ui.answer(MsgAnswer::Yes);
+    QTest::keyClick(checks->lstChecks, Qt::Key_C, Qt::AltModifier);
+    // A button its key presses goes down before it clicks; one that is off does not.
+    EXPECT_FALSE(checks->cmbButton[2]->isDown());
+    QApplication::processEvents();
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(ws->settings.CheckID, current);
+    EXPECT_EQ(sys(QStringLiteral("CheckID")), QString::number(current));
+    checks.reset();
+    ui.clear();
+
+    auto merge = open(1);
+    for (const char *code : {"T01", "D01"}) {
+        pickNext(QString::fromLatin1(code));
+        QTest::mouseClick(merge->cmbButton[0], Qt::LeftButton);
+    }
+    select(merge.get(), 0);
+    ASSERT_EQ(merge->lblCurrent->text(), QStringLiteral("T01"));
+    unselect(merge.get(), 0);
+    ASSERT_TRUE(merge->lstChecks->selectedItems().isEmpty());
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    QTest::mouseClick(merge->cmbButton[2], Qt::LeftButton);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!请指定合并目标货品编码!"));
+    EXPECT_FALSE(rows(QStringLiteral("SELECT ID FROM 货品信息表 WHERE ID=?"), {duplicate}).isEmpty());
+    EXPECT_EQ(texts(merge.get()), (QStringList{QStringLiteral("T01"), QStringLiteral("D01")}));
+}
+
 } // namespace
 } // namespace kv::test

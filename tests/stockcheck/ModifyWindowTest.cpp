@@ -5,6 +5,7 @@
 #include "StockcheckFixture.h"
 
 #include "core/SystemPasswords.h"
+#include "platform/Format.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
 #include "stockcheck/frmModify.h"
@@ -174,6 +175,53 @@ TEST_F(ModifyWindow, AmountBoxesWriteOnlyChangedAmounts)
     });
 }
 
+// An amount still being typed into its box when the rows are shown again (a click on the other tab,
+// which takes no focus, or 刷新 pressed by its access key) or checked (校验 by its key) is the amount
+// the user gave: it is written first, not replaced by the stored one.
+TEST_F(ModifyWindow, AnAmountStillBeingTypedIsWrittenBeforeTheRowsAreShownAgain)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(frmModify &)> act;
+        QString shown;             // the box afterwards
+        QString expectedMessage;   // the last message afterwards, empty for none
+    };
+    const Case cases[] = {
+        {"tab", [](frmModify &w) { clickTab(w, 1); }, FormatValue(3.0, QStringLiteral("Currency")), {}},
+        {"refresh", [](frmModify &w) {
+             QTest::keyClick(w.txtSummary[0], Qt::Key_R, Qt::AltModifier);
+             ASSERT_TRUE(QTest::qWaitFor([&] { return !w.cmdRefresh->isDown(); }, 2000));
+         }, FormatValue(3.0, QStringLiteral("Currency")), {}},
+        {"verify", [](frmModify &w) {
+             QTest::keyClick(w.txtSummary[0], Qt::Key_V, Qt::AltModifier);
+             ASSERT_TRUE(QTest::qWaitFor([&] { return !w.cmdVerify->isDown(); }, 2000));
+         }, QStringLiteral("3"), QStringLiteral("指定货品存在下列问题:\n\n问题1:\t库存数量表与入库序列表数量不一致,差额为-26.\n"
+                           "问题2:\t库存数量表与入库序列表总额不一致,差额为-82.\n问题3:\t平均单价不等于库存总额/库存数量,差额为-0.5.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("UPDATE 货品信息表 SET 平均单价 = 2.5 WHERE ID=?"), {id});
+        ui.clear();
+        withWindow(QStringLiteral("A01"), true, [&](frmModify &w) {
+            w.txtSummary[0]->setFocus();
+            QApplication::processEvents();
+            w.txtSummary[0]->selectAll();
+            QTest::keyClicks(w.txtSummary[0], QStringLiteral("3"));
+            c.act(w);
+            QApplication::processEvents();
+            EXPECT_EQ(rows(QStringLiteral("SELECT 平均单价 FROM 货品信息表 WHERE ID=?"), {id}), QStringList{QStringLiteral("3")});
+            EXPECT_EQ(w.txtSummary[0]->text(), c.shown);
+            EXPECT_EQ(ui.messages.isEmpty() ? QString() : ui.lastMessage(), c.expectedMessage);
+            // Leaving the box afterwards writes nothing more.
+            db().exec(QStringLiteral("UPDATE 货品信息表 SET 平均单价 = 4 WHERE ID=?"), {id});
+            w.cmdClose->setFocus();
+            QApplication::processEvents();
+            EXPECT_EQ(rows(QStringLiteral("SELECT 平均单价 FROM 货品信息表 WHERE ID=?"), {id}), QStringList{QStringLiteral("4")});
+        });
+    }
+}
+
 // A new code typed into the code box is not shown before a command reads it: the amount boxes still
 // show A01's figures under A01's description, and an amount typed there is A01's, not B01's.
 TEST_F(ModifyWindow, AnAmountBoxWritesTheGoodsItShowsNotACodeTypedSince)
@@ -244,6 +292,49 @@ TEST_F(ModifyWindow, ChangingTabsKeepsAValueStillInItsCell)
         EXPECT_EQ(rows(QStringLiteral("SELECT 货位 FROM 当前库存表 ORDER BY 货位")),
                   (QStringList{QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}));
     });
+}
+
+// A location still being typed into its cell when a button is pressed by its access key (the key
+// leaves the focus in the cell) is written before the button's command reads the rows again.
+TEST_F(ModifyWindow, AButtonPressedByItsKeyWritesTheCellStillBeingTyped)
+{
+    struct Case
+    {
+        Qt::Key key;
+        QStringList locations;   // 当前库存表 of A01 afterwards, in the order of 货位
+    };
+    const Case cases[] = {
+        {Qt::Key_R, {QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}},
+        {Qt::Key_A, {QStringLiteral("未知"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
+        db().exec(QStringLiteral("DELETE FROM 当前库存表"));
+        for (const char *location : {"C", "A", "B"})
+            stock(id, QString::fromUtf8(location), 10);
+        withWindow(QStringLiteral("A01"), true, [&](frmModify &w) {
+            const int location = columnOf(w, QStringLiteral("货位"));
+            ASSERT_GE(location, 0);
+            w.dbgDetail->setFocus();
+            w.dbgDetail->setCurrentIndex(w.dbgDetail->model()->index(0, location));
+            QTest::keyClick(w.dbgDetail, Qt::Key_F2);
+            QWidget *editor = QApplication::focusWidget();
+            ASSERT_NE(editor, nullptr);
+            ASSERT_NE(editor, w.dbgDetail);
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(editor, QStringLiteral("D"));
+            QPushButton *pressed = c.key == Qt::Key_R ? w.cmdRefresh : w.cmdAdd;
+            QTest::keyClick(editor, c.key, Qt::AltModifier);
+            // The key presses its button as a click does, the button going down and up again.
+            ASSERT_TRUE(pressed->isDown());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !pressed->isDown(); }, 2000));
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_EQ(rows(QStringLiteral("SELECT 货位 FROM 当前库存表 WHERE ID=%1 ORDER BY 货位").arg(id)), c.locations);
+            EXPECT_EQ(column(w, QStringLiteral("货位")), c.locations);
+        });
+    }
+    EXPECT_TRUE(ui.messages.isEmpty());
 }
 
 TEST_F(ModifyWindow, RefusedCellIsReportedAtOnce)

@@ -319,6 +319,36 @@ TEST_F(VerifyWindow, NoItemIsCorrectedBeforeOneIsPicked)
     EXPECT_EQ(w->lstVerify->topLevelItem(0)->text(5), QStringLiteral("人工纠正"));
 }
 
+// A click with Ctrl takes the selection off the item picked: with none shown selected, the commands
+// that work on the selected item do nothing, as before an item was picked.
+TEST_F(VerifyWindow, AnItemNoLongerSelectedIsNotCorrected)
+{
+    twoShortGoods();
+    int adjusted = 0;
+    ws->services().provide<ShowModify>([&adjusted](const QString &, int, int, bool) {
+        ++adjusted;
+        return true;
+    });
+    auto w = open(1);
+    QTest::mouseClick(w->cmdVerify, Qt::LeftButton);
+    ASSERT_EQ(w->lstVerify->topLevelItemCount(), 2);
+    selectRow(w.get(), 0);
+    const QRect r = w->lstVerify->visualItemRect(w->lstVerify->topLevelItem(0));
+    QTest::mouseClick(w->lstVerify->viewport(), Qt::LeftButton, Qt::ControlModifier, r.center());
+    ASSERT_TRUE(w->lstVerify->selectedItems().isEmpty());
+    const QStringList before = rows(QStringLiteral("SELECT ID, 数量 FROM 库存序列表 ORDER BY ID"));
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    QTest::mouseClick(w->cmdVerSingle, Qt::LeftButton);
+    QTest::mouseClick(w->cmdVerMultics, Qt::LeftButton);
+    QTest::mouseClick(w->cmdAdjust, Qt::LeftButton);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(adjusted, 0);
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID, 数量 FROM 库存序列表 ORDER BY ID")), before);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(w->lstVerify->topLevelItem(i)->text(5), QStringLiteral("未纠正"));
+}
+
 TEST_F(VerifyWindow, ManualAdjustmentOpensTheAdjustmentWindowWithTheCodeFixed)
 {
     twoShortGoods();
