@@ -10,6 +10,7 @@
 #include "platform/UserService.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
+#include "platform/ui/NewRowLine.h"
 #include "posting/PostResult.h"
 #include "reports/ReportPrinter.h"
 #include "users/clsPrivate.h"
@@ -140,6 +141,10 @@ frmUsrTBLs::~frmUsrTBLs() = default;
 
 void frmUsrTBLs::done(int result)
 {
+    // A row the table refuses keeps the window open on it, named by its column: closing would drop
+    // it without a word. Esc on the line takes it back.
+    if (!writeTypedRow())
+        return;
     storeWidths();
     QDialog::done(result);
 }
@@ -150,6 +155,27 @@ void frmUsrTBLs::storeWidths()
         return;
     int defaultWidth = 0;
     ColumnWidths(DBGrid, kWidthsKey, false, defaultWidth);
+}
+
+// Leaving the line for a new row writes what was typed there; reading the rows again, showing another
+// table and closing leave it as well. False when the table refused the row: it stays on its line, the
+// column at fault current and named.
+bool frmUsrTBLs::writeTypedRow()
+{
+    DBGrid->commitOpenEditor();
+    auto *line = qobject_cast<NewRowLineModel *>(DBGrid->rowsModel());
+    if (!line || !line->hasPending() || !datData->isOpen())
+        return true;
+    const int column = qMax(0, DBGrid->currentColumn());
+    try {
+        datData->addNew(line->pendingValues());
+        line->clearPending();
+        return true;
+    } catch (const DbError &e) {
+        DBGrid->setCurrentCell(line->lineRow(), column);
+        DBGrid_Error(emptyRequiredColumn(e.number()), e.number(), e.message());
+        return false;
+    }
 }
 
 bool frmUsrTBLs::editableColumn(int column) const
@@ -165,8 +191,13 @@ void frmUsrTBLs::cboUsrTBLs_Click()
 {
     if (cboUsrTBLs->currentIndex() < 0)
         return;
-    // A value still being typed into a cell of the table being left is written before its rows go.
-    DBGrid->commitOpenEditor();
+    // What is still being typed into the table being left is written before its rows go; a row the
+    // table refuses keeps that table shown, with the row on its line.
+    if (!writeTypedRow()) {
+        const QSignalBlocker block(cboUsrTBLs);
+        cboUsrTBLs->setCurrentIndex(cboUsrTBLs->findText(m_table, Qt::MatchFixedString | Qt::MatchCaseSensitive));
+        return;
+    }
     m_table = cboUsrTBLs->currentText();
     setWindowTitle(QStringLiteral("用户数据表—[%1]").arg(m_table));
     try {
@@ -315,8 +346,9 @@ void frmUsrTBLs::cmdRefresh_Click()
     if (!cmdRefresh->isEnabled() || !datData->isOpen())
         return;
     try {
-        // What is still being typed into a cell is written first, or reading the rows again drops it.
-        DBGrid->commitOpenEditor();
+        // What is still being typed is written first, or reading the rows again drops it.
+        if (!writeTypedRow())
+            return;
         datData->requery();
     } catch (...) {
     }

@@ -36,6 +36,7 @@ private:
     void cmdPrint_Click();
     void cmdRefresh_Click();
     void storeWidths();
+    bool writeTypedRow();
     bool editableColumn(int column) const;
     int emptyRequiredColumn(int number) const;
 

@@ -709,3 +709,87 @@ TEST_F(UserTablesRights, ChineseTypedStraightIntoACellStartsItsEdit)
 
 } // namespace
 } // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+// A row typed on the line for a new row and not yet left is part of what the user typed, as a value
+// in a cell of a stored row is: reading the rows again (F5), showing another table or closing the
+// window writes it as leaving the line does. A row the table refuses is named by its column and kept
+// on its line, the window staying where it was.
+TEST_F(UserTablesRights, RowTypedOnTheNewLineIsWrittenWhenTheWindowMovesOn)
+{
+    db().createTable(QStringLiteral("保养记录"), {FieldDef::longAuto(QStringLiteral("ID")), FieldDef::text(QStringLiteral("项目"), 20)});
+    const auto count = [this] { return ws->core.CurrentDB->scalar(QStringLiteral("SELECT count(*) FROM 维修记录")).toInt(); };
+    enum class Then { Refresh, OtherTable, Exit, CloseBox };
+    const struct
+    {
+        const char *name;
+        Then then;
+    } ways[] = {{"F5", Then::Refresh}, {"another table", Then::OtherTable}, {"退出", Then::Exit}, {"close box", Then::CloseBox}};
+    loginAs(13);
+    for (const auto &way : ways) {
+        for (const bool complete : {true, false}) {
+            SCOPED_TRACE(std::string(way.name) + (complete ? ", complete row" : ", required column empty"));
+            ui.clear();
+            const int before = count();
+            frmUsrTBLs w(*ws);
+            w.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+            auto *box = child<QComboBox>(&w, QStringLiteral("cboUsrTBLs"));
+            choose(box, QStringLiteral("维修记录"));
+            auto *grid = child<DataGrid>(&w, QStringLiteral("DBGrid"));
+            const int line = grid->model()->rowCount() - 1;
+            ASSERT_TRUE(grid->isNewRowLine(line));
+            if (complete) {
+                ASSERT_NO_FATAL_FAILURE(typeIntoCell(grid, line, 1, QStringLiteral("换机油")));
+            }
+            ASSERT_NO_FATAL_FAILURE(typeIntoCell(grid, line, 2, QStringLiteral("45.5")));
+            ASSERT_EQ(count(), before);   // still on the line: nothing written yet
+            switch (way.then) {
+            case Then::Refresh:
+                QTest::keyClick(grid, Qt::Key_F5);
+                break;
+            case Then::OtherTable:
+                QTest::mouseClick(box, Qt::LeftButton);
+                choose(box, QStringLiteral("保养记录"));
+                break;
+            case Then::Exit:
+                clickButton(&w, QStringLiteral("cmdExit"));
+                break;
+            case Then::CloseBox:
+                w.close();
+                break;
+            }
+            QApplication::processEvents();
+            if (complete) {
+                EXPECT_EQ(count(), before + 1);
+                EXPECT_EQ(db().scalar(QStringLiteral("SELECT 内容 || '|' || 金额 FROM 维修记录 ORDER BY ID DESC LIMIT 1")).toString(),
+                          QStringLiteral("换机油|45.5"));
+                EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+                continue;
+            }
+            EXPECT_EQ(count(), before);
+            ASSERT_FALSE(ui.messages.isEmpty());
+            EXPECT_EQ(ui.messages.last().text, QStringLiteral("对不起，列[内容]内容不允许为空！"));
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_EQ(box->currentText(), QStringLiteral("维修记录"));
+            EXPECT_EQ(w.windowTitle(), QStringLiteral("用户数据表—[维修记录]"));
+            const int stillLine = grid->model()->rowCount() - 1;
+            EXPECT_TRUE(grid->isNewRowLine(stillLine));
+            EXPECT_EQ(grid->currentRow(), stillLine);
+            EXPECT_EQ(grid->currentColumn(), 1);
+            EXPECT_EQ(grid->model()->index(stillLine, 2).data().toString(), QStringLiteral("45.5"));
+            // Esc on the line takes the row back; the window then closes with nothing written.
+            QTest::keyClick(grid, Qt::Key_Escape);
+            ui.clear();
+            clickButton(&w, QStringLiteral("cmdExit"));
+            EXPECT_FALSE(w.isVisible());
+            EXPECT_EQ(count(), before);
+            EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        }
+    }
+}
+
+} // namespace
+} // namespace kv::test
