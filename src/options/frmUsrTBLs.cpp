@@ -67,6 +67,9 @@ frmUsrTBLs::frmUsrTBLs(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(w
     DBGrid->setAllowDelete(m_editable);
     DBGrid->setAllowAddNew(m_editable);
     DBGrid->setEditFilter([this](int column) { return editableColumn(column); });
+    // A header click orders the rows by its column here, once a row typed on the new-row line is
+    // written: reading the rows again in the new order would drop it.
+    DBGrid->setAutoSort(false);
     DBGrid->setBeforeDelete([this] {
         return m_ws.ui().askYesNo(QStringLiteral("您确实要删除当前记录吗?"));
     });
@@ -117,6 +120,7 @@ frmUsrTBLs::frmUsrTBLs(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(w
     connect(datData, &DataSource::reposition, this, [this] { datData_Reposition(); });
     connect(datData, &DataSource::reloaded, this, [this] { datData_Reposition(); });
     connect(DBGrid, &DataGrid::rowColChange, this, [this](int, int previousColumn) { DBGrid_RowColChange(previousColumn); });
+    connect(DBGrid, &DataGrid::headClick, this, [this](int column) { DBGrid_HeadClick(column); });
     connect(datData->model(), &QueryTableModel::writeFailed, this,
             [this](int, int column, int number, const QString &message) { DBGrid_Error(column, number, message); });
     connect(DBGrid, &DataGrid::addNewFailed, this,
@@ -243,6 +247,27 @@ void frmUsrTBLs::DBGrid_RowColChange(int previousColumn)
     const bool editable = editableColumn(column);
     DBGrid->setMarqueeStyle(editable ? DataGrid::Marquee::FloatingEditor : DataGrid::Marquee::DottedCellBorder);
     DBGrid->setAllowUpdate(editable);
+}
+
+void frmUsrTBLs::DBGrid_HeadClick(int column)
+{
+    if (!datData->isOpen() || !writeTypedRow())
+        return;
+    const QString field = DBGrid->columnField(column);
+    if (field.isEmpty())
+        return;
+    // The column that orders the rows reverses the direction; another one keeps it.
+    Qt::SortOrder order = datData->sortOrder();
+    if (datData->sortField().compare(field, Qt::CaseInsensitive) == 0)
+        order = order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    try {
+        datData->sortBy(field, order);
+    } catch (const DbError &e) {
+        m_ws.ui().message(e.message(), MsgIcon::Warning);
+    }
+    DBGrid->clearColumnSelection();
+    DBGrid->setFocus();
+    DBGrid->setCurrentColumn(column);
 }
 
 void frmUsrTBLs::DBGrid_Error(int column, int number, const QString &message)

@@ -30,6 +30,7 @@ private:
     void cboUsrTBLs_Click();
     void datData_Reposition();
     void DBGrid_RowColChange(int previousColumn);
+    void DBGrid_HeadClick(int column);
     void DBGrid_Error(int column, int number, const QString &message);
     void FindInTable(bool again, bool backward);
     void cmdDelete_Click();

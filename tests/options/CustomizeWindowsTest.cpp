@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -36,6 +37,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace kv::test {
 namespace {
@@ -714,19 +717,20 @@ namespace kv::test {
 namespace {
 
 // A row typed on the line for a new row and not yet left is part of what the user typed, as a value
-// in a cell of a stored row is: reading the rows again (F5), showing another table or closing the
-// window writes it as leaving the line does. A row the table refuses is named by its column and kept
+// in a cell of a stored row is: reading the rows again (F5 or in another order by a header click),
+// showing another table or closing the window writes it as leaving the line does. A row the table refuses is named by its column and kept
 // on its line, the window staying where it was.
 TEST_F(UserTablesRights, RowTypedOnTheNewLineIsWrittenWhenTheWindowMovesOn)
 {
     db().createTable(QStringLiteral("保养记录"), {FieldDef::longAuto(QStringLiteral("ID")), FieldDef::text(QStringLiteral("项目"), 20)});
     const auto count = [this] { return ws->core.CurrentDB->scalar(QStringLiteral("SELECT count(*) FROM 维修记录")).toInt(); };
-    enum class Then { Refresh, OtherTable, Exit, CloseBox };
+    enum class Then { Refresh, SortByAmount, OtherTable, Exit, CloseBox };
     const struct
     {
         const char *name;
         Then then;
-    } ways[] = {{"F5", Then::Refresh}, {"another table", Then::OtherTable}, {"退出", Then::Exit}, {"close box", Then::CloseBox}};
+    } ways[] = {{"F5", Then::Refresh},         {"金额 header", Then::SortByAmount}, {"another table", Then::OtherTable},
+                {"退出", Then::Exit},          {"close box", Then::CloseBox}};
     loginAs(13);
     for (const auto &way : ways) {
         for (const bool complete : {true, false}) {
@@ -750,6 +754,13 @@ TEST_F(UserTablesRights, RowTypedOnTheNewLineIsWrittenWhenTheWindowMovesOn)
             case Then::Refresh:
                 QTest::keyClick(grid, Qt::Key_F5);
                 break;
+            case Then::SortByAmount: {
+                QHeaderView *header = grid->horizontalHeader();
+                QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                                  QPoint(header->sectionViewportPosition(2) + header->sectionSize(2) / 2, header->height() / 2));
+                QTest::qWait(QApplication::doubleClickInterval() + 50);
+                break;
+            }
             case Then::OtherTable:
                 QTest::mouseClick(box, Qt::LeftButton);
                 choose(box, QStringLiteral("保养记录"));
@@ -767,6 +778,15 @@ TEST_F(UserTablesRights, RowTypedOnTheNewLineIsWrittenWhenTheWindowMovesOn)
                 EXPECT_EQ(db().scalar(QStringLiteral("SELECT 内容 || '|' || 金额 FROM 维修记录 ORDER BY ID DESC LIMIT 1")).toString(),
                           QStringLiteral("换机油|45.5"));
                 EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+                if (way.then == Then::SortByAmount) {
+                    // The click still orders the rows, the new one among them.
+                    QList<double> amounts;
+                    for (int r = 0; r + 1 < grid->model()->rowCount(); ++r)
+                        amounts << grid->model()->index(r, 2).data().toDouble();
+                    EXPECT_EQ(amounts.size(), before + 1);
+                    EXPECT_TRUE(std::is_sorted(amounts.cbegin(), amounts.cend()));
+                    EXPECT_EQ(amounts.first(), 3);
+                }
                 continue;
             }
             EXPECT_EQ(count(), before);
