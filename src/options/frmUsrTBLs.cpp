@@ -309,6 +309,10 @@ void frmUsrTBLs::FindInTable(bool again, bool backward)
 {
     if (!cmdFind->isEnabled() || !datData->isOpen())
         return;
+    // A row still typed on the new-row line is written first: written when the search leaves the
+    // line, it would take the grid from the row found to itself.
+    if (!writeTypedRow())
+        return;
     try {
         if (!DBGrid->hasFocus())
             DBGrid->setFocus();

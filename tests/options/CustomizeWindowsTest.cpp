@@ -586,6 +586,28 @@ TEST_F(UserTablesRights, FindInTheCurrentColumnAndPrintAsksFirst)
     EXPECT_EQ(ui.messages.first().text, QStringLiteral("您确实要打印报表吗?"));
 }
 
+// A search started with a row still typed on the new-row line writes that row and then stands on
+// the row found, not on the one just written.
+TEST_F(UserTablesRights, FindFromTheNewLineStandsOnTheRowFound)
+{
+    loginAs(13);
+    frmUsrTBLs w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto *grid = child<DataGrid>(&w, QStringLiteral("DBGrid"));
+    const int line = grid->model()->rowCount() - 1;
+    ASSERT_NO_FATAL_FAILURE(typeIntoCell(grid, line, 2, QStringLiteral("45.5")));
+    ASSERT_NO_FATAL_FAILURE(typeIntoCell(grid, line, 1, QStringLiteral("换机油")));
+    ui.answerInput(QStringLiteral("换轮胎"));
+    clickButton(&w, QStringLiteral("cmdFind"));
+    QTest::qWait(50);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM 维修记录 WHERE 内容 = '换机油' AND 金额 = 45.5")).toInt(), 1);
+    ASSERT_GE(grid->currentRow(), 0);
+    EXPECT_EQ(grid->model()->index(grid->currentRow(), 1).data().toString(), QStringLiteral("换轮胎"));
+    EXPECT_EQ(child<QLabel>(&w, QStringLiteral("lblInfo_1"))->text(), QStringLiteral("1/3"));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+}
+
 // Yes to the question prints the table as the reader of the page wants it: the table's name over
 // today's date, every field in the table's order, each row, and the count after the last row.
 TEST_F(UserTablesRights, PrintedTableCarriesItsNameDateRowsAndCount)
