@@ -5,6 +5,7 @@
 #include "options/ApplyFieldChanges.h"
 #include "options/DocumentScripts.h"
 #include "options/UserTables.h"
+#include "options/ui/ChoiceList.h"
 #include "platform/DbError.h"
 #include "platform/UserService.h"
 #include "posting/PostingServices.h"
@@ -154,6 +155,7 @@ void frmCustomize::buildFieldsPage(QWidget *page)
     connect(cmdCreate, &QToolButton::clicked, this, [this] { cmdCreate_Click(); });
     connect(cmdDrop, &QToolButton::clicked, this, [this] { cmdDrop_Click(); });
     connect(lstField, &QListWidget::currentRowChanged, this, [this] { lstField_Click(); });
+    KeepLineChosen(lstField);
     connect(cboStyle, &QComboBox::currentIndexChanged, this, [this] { cboStyle_Click(); });
     connect(txtValue, &QLineEdit::textChanged, this, [this] { txtValue_Change(); });
     connect(txtDefault, &QLineEdit::textChanged, this, [this] {

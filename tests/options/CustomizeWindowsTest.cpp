@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -36,6 +37,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace kv::test {
 namespace {
@@ -583,6 +586,28 @@ TEST_F(UserTablesRights, FindInTheCurrentColumnAndPrintAsksFirst)
     EXPECT_EQ(ui.messages.first().text, QStringLiteral("您确实要打印报表吗?"));
 }
 
+// A search started with a row still typed on the new-row line writes that row and then stands on
+// the row found, not on the one just written.
+TEST_F(UserTablesRights, FindFromTheNewLineStandsOnTheRowFound)
+{
+    loginAs(13);
+    frmUsrTBLs w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto *grid = child<DataGrid>(&w, QStringLiteral("DBGrid"));
+    const int line = grid->model()->rowCount() - 1;
+    ASSERT_NO_FATAL_FAILURE(typeIntoCell(grid, line, 2, QStringLiteral("45.5")));
+    ASSERT_NO_FATAL_FAILURE(typeIntoCell(grid, line, 1, QStringLiteral("换机油")));
+    ui.answerInput(QStringLiteral("换轮胎"));
+    clickButton(&w, QStringLiteral("cmdFind"));
+    QTest::qWait(50);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM 维修记录 WHERE 内容 = '换机油' AND 金额 = 45.5")).toInt(), 1);
+    ASSERT_GE(grid->currentRow(), 0);
+    EXPECT_EQ(grid->model()->index(grid->currentRow(), 1).data().toString(), QStringLiteral("换轮胎"));
+    EXPECT_EQ(child<QLabel>(&w, QStringLiteral("lblInfo_1"))->text(), QStringLiteral("1/3"));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+}
+
 // Yes to the question prints the table as the reader of the page wants it: the table's name over
 // today's date, every field in the table's order, each row, and the count after the last row.
 TEST_F(UserTablesRights, PrintedTableCarriesItsNameDateRowsAndCount)
@@ -705,6 +730,107 @@ TEST_F(UserTablesRights, ChineseTypedStraightIntoACellStartsItsEdit)
     ASSERT_NO_FATAL_FAILURE(typeStraightInto(2, QStringLiteral("换机油")));
     QTest::keyClick(grid, Qt::Key_Up);
     ASSERT_TRUE(QTest::qWaitFor([&] { return content(3) == QStringLiteral("换机油"); })) << content(3).toStdString();
+}
+
+} // namespace
+} // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+// A row typed on the line for a new row and not yet left is part of what the user typed, as a value
+// in a cell of a stored row is: reading the rows again (F5 or in another order by a header click),
+// showing another table or closing the window writes it as leaving the line does. A row the table refuses is named by its column and kept
+// on its line, the window staying where it was.
+TEST_F(UserTablesRights, RowTypedOnTheNewLineIsWrittenWhenTheWindowMovesOn)
+{
+    db().createTable(QStringLiteral("保养记录"), {FieldDef::longAuto(QStringLiteral("ID")), FieldDef::text(QStringLiteral("项目"), 20)});
+    const auto count = [this] { return ws->core.CurrentDB->scalar(QStringLiteral("SELECT count(*) FROM 维修记录")).toInt(); };
+    enum class Then { Refresh, SortByAmount, OtherTable, Exit, CloseBox };
+    const struct
+    {
+        const char *name;
+        Then then;
+    } ways[] = {{"F5", Then::Refresh},         {"金额 header", Then::SortByAmount}, {"another table", Then::OtherTable},
+                {"退出", Then::Exit},          {"close box", Then::CloseBox}};
+    loginAs(13);
+    for (const auto &way : ways) {
+        for (const bool complete : {true, false}) {
+            SCOPED_TRACE(std::string(way.name) + (complete ? ", complete row" : ", required column empty"));
+            ui.clear();
+            const int before = count();
+            frmUsrTBLs w(*ws);
+            w.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+            auto *box = child<QComboBox>(&w, QStringLiteral("cboUsrTBLs"));
+            choose(box, QStringLiteral("维修记录"));
+            auto *grid = child<DataGrid>(&w, QStringLiteral("DBGrid"));
+            const int line = grid->model()->rowCount() - 1;
+            ASSERT_TRUE(grid->isNewRowLine(line));
+            if (complete) {
+                ASSERT_NO_FATAL_FAILURE(typeIntoCell(grid, line, 1, QStringLiteral("换机油")));
+            }
+            ASSERT_NO_FATAL_FAILURE(typeIntoCell(grid, line, 2, QStringLiteral("45.5")));
+            ASSERT_EQ(count(), before);   // still on the line: nothing written yet
+            switch (way.then) {
+            case Then::Refresh:
+                QTest::keyClick(grid, Qt::Key_F5);
+                break;
+            case Then::SortByAmount: {
+                QHeaderView *header = grid->horizontalHeader();
+                QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                                  QPoint(header->sectionViewportPosition(2) + header->sectionSize(2) / 2, header->height() / 2));
+                QTest::qWait(QApplication::doubleClickInterval() + 50);
+                break;
+            }
+            case Then::OtherTable:
+                QTest::mouseClick(box, Qt::LeftButton);
+                choose(box, QStringLiteral("保养记录"));
+                break;
+            case Then::Exit:
+                clickButton(&w, QStringLiteral("cmdExit"));
+                break;
+            case Then::CloseBox:
+                w.close();
+                break;
+            }
+            QApplication::processEvents();
+            if (complete) {
+                EXPECT_EQ(count(), before + 1);
+                EXPECT_EQ(db().scalar(QStringLiteral("SELECT 内容 || '|' || 金额 FROM 维修记录 ORDER BY ID DESC LIMIT 1")).toString(),
+                          QStringLiteral("换机油|45.5"));
+                EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+                if (way.then == Then::SortByAmount) {
+                    // The click still orders the rows, the new one among them.
+                    QList<double> amounts;
+                    for (int r = 0; r + 1 < grid->model()->rowCount(); ++r)
+                        amounts << grid->model()->index(r, 2).data().toDouble();
+                    EXPECT_EQ(amounts.size(), before + 1);
+                    EXPECT_TRUE(std::is_sorted(amounts.cbegin(), amounts.cend()));
+                    EXPECT_EQ(amounts.first(), 3);
+                }
+                continue;
+            }
+            EXPECT_EQ(count(), before);
+            ASSERT_FALSE(ui.messages.isEmpty());
+            EXPECT_EQ(ui.messages.last().text, QStringLiteral("对不起，列[内容]内容不允许为空！"));
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_EQ(box->currentText(), QStringLiteral("维修记录"));
+            EXPECT_EQ(w.windowTitle(), QStringLiteral("用户数据表—[维修记录]"));
+            const int stillLine = grid->model()->rowCount() - 1;
+            EXPECT_TRUE(grid->isNewRowLine(stillLine));
+            EXPECT_EQ(grid->currentRow(), stillLine);
+            EXPECT_EQ(grid->currentColumn(), 1);
+            EXPECT_EQ(grid->model()->index(stillLine, 2).data().toString(), QStringLiteral("45.5"));
+            // Esc on the line takes the row back; the window then closes with nothing written.
+            QTest::keyClick(grid, Qt::Key_Escape);
+            ui.clear();
+            clickButton(&w, QStringLiteral("cmdExit"));
+            EXPECT_FALSE(w.isVisible());
+            EXPECT_EQ(count(), before);
+            EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        }
+    }
 }
 
 } // namespace

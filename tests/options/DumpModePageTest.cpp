@@ -142,6 +142,39 @@ TEST_F(DumpModePageTest, DuplicateNamesAreRefusedAlsoWhenAnotherWorkstationJustU
     EXPECT_EQ(ui.lastMessage(), "对不起,指定的新名称与现有处理方式重名!");
 }
 
+// A name 新增 refuses leaves the mode shown as it was, with the edits not saved yet: the lists answer
+// as before and 保存 stores those edits into that mode, not into nothing.
+TEST_F(DumpModePageTest, ARefusedAddLeavesTheModeShownWithItsEditsToSave)
+{
+    openPage();
+    addMode("报废");
+    addMode("返修");
+    ASSERT_EQ(list(0)->currentText(), "返修");
+    click("chkCheckNeeded");
+    pick(2, "货品出库");
+    ui.clear();
+    addMode("报废");
+    EXPECT_EQ(ui.lastMessage(), "对不起!同名处理方式已经存在!");
+    EXPECT_EQ(list(0)->currentText(), "返修");
+    EXPECT_EQ(control<QLineEdit>("txtDumpMode")->text(), "返修");
+    EXPECT_TRUE(control<QCheckBox>("chkCheckNeeded")->isChecked());
+    EXPECT_EQ(list(2)->currentText(), "货品出库");
+
+    ui.clear();
+    pick(3, "先进先出");
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    click("cmdSave");
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(list(0)->currentText(), "返修");
+    const clsDumpMode saved = storedMode("返修");
+    EXPECT_EQ(saved.CheckNeeded(), 0);
+    EXPECT_EQ(saved.OperDirection(), 1);
+    EXPECT_EQ(saved.DeelPrice(), long(PriceRule::Fifo));
+    const clsDumpMode other = storedMode("报废");
+    EXPECT_EQ(other.CheckNeeded(), 1);
+    EXPECT_EQ(other.OperDirection(), 0);
+}
+
 // A blank or cancelled name adds nothing; a name that differs from a mode's only in letter case is that
 // mode's name and is refused.
 TEST_F(DumpModePageTest, BlankCancelledOrCaseOnlyDifferentNamesAddNothing)

@@ -136,3 +136,35 @@ TEST_F(FieldEditor, RecordTableDefaultColumnsAndProtectedFields)
 
 } // namespace
 } // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+// The line picked stays picked: a Ctrl+click on it or a click below the last line leaves it marked,
+// and 删除字段 then takes exactly the line the user sees picked, the next line taking its place.
+TEST_F(FieldEditor, ThePickedFieldStaysPickedUntilAnotherIsPicked)
+{
+    ASSERT_NO_FATAL_FAILURE(chooseTable(QStringLiteral("维修登记")));
+    ASSERT_NO_FATAL_FAILURE(selectField(QStringLiteral("内容")));
+    auto *list = c<QListWidget>(QStringLiteral("lstField"));
+    const auto picked = [list] {
+        QStringList names;
+        for (const QListWidgetItem *item : list->selectedItems())
+            names << item->text();
+        return names;
+    };
+    const QRect line = list->visualItemRect(list->currentItem());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, line.center());
+    EXPECT_EQ(picked(), QStringList{QStringLiteral("内容")});
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(line.center().x(), list->viewport()->height() - 2));
+    EXPECT_EQ(picked(), QStringList{QStringLiteral("内容")});
+    EXPECT_TRUE(enabled(QStringLiteral("cmdDelete")));
+
+    QTest::mouseClick(c<QAbstractButton>(QStringLiteral("cmdDelete")), Qt::LeftButton);
+    EXPECT_EQ(fields(), (QStringList{QStringLiteral("ID"), QStringLiteral("金额")}));
+    EXPECT_EQ(picked(), QStringList{QStringLiteral("金额")});
+    EXPECT_EQ(list->currentItem()->text(), QStringLiteral("金额"));
+}
+
+} // namespace
+} // namespace kv::test

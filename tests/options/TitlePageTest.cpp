@@ -112,6 +112,42 @@ TEST_F(TitlePageTest, MovesAreStoredBySaveIntoTheSetShown)
     EXPECT_EQ(storedTitles(set, false).first(), fresh);
 }
 
+// The column picked in either list stays picked when it is Ctrl+clicked: the arrows then move the
+// column the user sees picked, and no other.
+TEST_F(TitlePageTest, ThePickedColumnStaysPickedForTheArrows)
+{
+    openPage();
+    QListWidget *selected = list("lstSelected");
+    QListWidget *all = list("lstAll");
+    const QStringList before = texts(selected);
+    ASSERT_GE(before.size(), 3);
+    const QString taken = before.at(1);
+    select(selected, taken);
+    const auto picked = [](QListWidget *l) {
+        QStringList names;
+        for (const QListWidgetItem *item : l->selectedItems())
+            names << item->text();
+        return names;
+    };
+    QTest::mouseClick(selected->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      selected->visualItemRect(selected->currentItem()).center());
+    EXPECT_EQ(picked(selected), QStringList{taken});
+    QTest::mouseClick(control("cmdTitle_2"), Qt::LeftButton);
+    QStringList expected = before;
+    expected.removeAt(1);
+    EXPECT_EQ(texts(selected), expected);
+    EXPECT_EQ(texts(all).last(), taken);
+    EXPECT_EQ(picked(all), QStringList{taken});
+
+    // The one just taken out, Ctrl+clicked in the available list, still goes back by "->".
+    QTest::mouseClick(all->viewport(), Qt::LeftButton, Qt::ControlModifier, all->visualItemRect(all->currentItem()).center());
+    EXPECT_EQ(picked(all), QStringList{taken});
+    QTest::mouseClick(control("cmdTitle_3"), Qt::LeftButton);
+    EXPECT_TRUE(texts(selected).contains(taken));
+    EXPECT_FALSE(texts(all).contains(taken));
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
 TEST_F(TitlePageTest, ResetBringsBackTheStoredListsAndMoveAllEmptiesThem)
 {
     openPage();

@@ -197,33 +197,36 @@ void DumpModePage::add()
     const QString name = answer ? answer->trimmed() : QString();
     if (name.isEmpty())
         return;
+    // The new mode is made in the one object the page edits: a name refused must give back the mode
+    // shown, with the edits not saved yet, or the lists would answer "出现异常错误!" and the next
+    // 保存 would store nothing of them and show another mode.
+    const clsDumpMode shown = m_mode;
     try {
         m_mode.Create(name);
         if (m_mode.CurrentState() != DumpModeState::New) {
-            if (cmbDumpMode[0]->currentIndex() >= 0)
-                listClicked(0);
+            m_mode = shown;
             return;
         }
         m_mode.Save(db(), ui, false);
     } catch (const DbError &e) {
+        m_mode = shown;
         ui.message(e.message(), MsgIcon::Warning);
         return;
     }
     switch (m_mode.CurrentState()) {
     case DumpModeState::Duplicate:
+        m_mode = shown;
         ui.message(QStringLiteral("对不起!同名处理方式已经存在!"), MsgIcon::None, MsgButtons::Ok);
         return;
     case DumpModeState::Deleted:
+        m_mode = shown;
         ui.message(QStringLiteral("对不起!发生未知错误!"), MsgIcon::Warning);
         return;
     case DumpModeState::Loaded:
         break;
     default:
-        // The row could not be written (the class has said why) and the object still holds the new,
-        // unstored mode: the page takes back the mode it shows, or the next edits and 保存 would
-        // write that new mode in its place.
-        if (cmbDumpMode[0]->currentIndex() >= 0)
-            listClicked(0);
+        // The row could not be written (the class has said why).
+        m_mode = shown;
         return;
     }
     cmbDumpMode[0]->addItem(name, qlonglong(m_mode.DumpID));

@@ -1,6 +1,7 @@
 #include "options/ui/TitlePage.h"
 
 #include "options/ColumnTitles.h"
+#include "options/ui/ChoiceList.h"
 #include "platform/UserService.h"
 #include "reports/ColumnSettings.h"
 #include "reports/frmAdvantage.h"
@@ -89,6 +90,8 @@ TitlePage::TitlePage(Workspace &ws, QWidget *parent) : QWidget(parent), m_ws(ws)
     grid->addLayout(lists, 1, 0, 1, 3);
     grid->addWidget(new QLabel(QStringLiteral("注意:选择后按保存按钮后生效")), 2, 0, 1, 3);
 
+    KeepLineChosen(lstAll);
+    KeepLineChosen(lstSelected);
     connect(lstAll, &QListWidget::itemDoubleClicked, this, [this] { cmdTitle_Click(3); });
     connect(lstSelected, &QListWidget::itemDoubleClicked, this, [this] { cmdTitle_Click(2); });
     for (QRadioButton *b : optTitle)
