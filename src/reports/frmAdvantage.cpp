@@ -203,6 +203,7 @@ void frmAdvantage::cmdDelete_Click()
         ui.message(e.message(), MsgIcon::Warning);
         return;
     }
+    Deleted << caption;
     cCols->Remove(row + 1);
     {
         const QSignalBlocker blocker(lstField);

@@ -5,6 +5,7 @@
 #include "reports/cColumns.h"
 
 #include <QDialog>
+#include <QStringList>
 #include <memory>
 
 class QCheckBox;
@@ -32,6 +33,8 @@ public:
 
     std::unique_ptr<cColumns> cCols;
     bool Apply = false;
+    // Captions whose stored rows 删除 removed (at once, whether the dialog ends with OK or not).
+    QStringList Deleted;
 
     QRadioButton *optStyle[2]{};
     QListWidget *lstField = nullptr;

@@ -413,6 +413,50 @@ TEST_F(ReportsColumnSettingsScenario, AColumnLineUnchosenWithCtrlIsLeftAlone)
     EXPECT_EQ(widthShown, widthChosen) << "the width typed while no line was chosen went to " << firstCaption.toStdString();
 }
 
+// A column deleted in 高级配置 is gone at once, as its question says: it leaves the page's shown list,
+// and the page's 保存 that follows does not add its row again.
+TEST_F(ReportsColumnSettingsScenario, AColumnDeletedInTheSettingsStaysDeletedThroughSave)
+{
+    const QStringList storedBefore = rows(QStringLiteral("SELECT 主题 FROM 项目信息表"));
+    QString deleted;
+    QStringList shownAfter, offeredAfter;
+    bool optionsShown = false, settingsShown = false;
+    whenModal<frmOptions>([&](frmOptions &o) {
+        optionsShown = true;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&o));
+        auto *tabs = o.findChild<QTabWidget *>(QStringLiteral("tbsOptions"));
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(2).center());
+        auto *shown = o.findChild<QListWidget *>(QStringLiteral("lstSelected"));
+        auto *offered = o.findChild<QListWidget *>(QStringLiteral("lstAll"));
+        ASSERT_TRUE(shown && offered && shown->count() > 1);
+        deleted = shown->item(1)->text();
+        whenModal<frmAdvantage>([&](frmAdvantage &d) {
+            settingsShown = true;
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+            const QList<QListWidgetItem *> line = d.lstField->findItems(deleted, Qt::MatchExactly);
+            ASSERT_EQ(line.size(), 1);
+            QTest::mouseClick(d.lstField->viewport(), Qt::LeftButton, {}, d.lstField->visualItemRect(line.first()).center());
+            ui.answer(MsgAnswer::Yes);   // 您确实要删除关于列[…]的设置信息吗？
+            QTest::mouseClick(d.cmdDelete, Qt::LeftButton);
+            QTest::mouseClick(d.cmdCancel, Qt::LeftButton);
+        });
+        QTest::mouseClick(o.findChild<QPushButton *>(QStringLiteral("cmdTitle_8")), Qt::LeftButton);
+        for (int i = 0; i < shown->count(); ++i)
+            shownAfter << shown->item(i)->text();
+        for (int i = 0; i < offered->count(); ++i)
+            offeredAfter << offered->item(i)->text();
+        QTest::mouseClick(o.findChild<QPushButton *>(QStringLiteral("cmdTitle_6")), Qt::LeftButton);
+        QTest::mouseClick(o.findChild<QPushButton *>(QStringLiteral("cmdCancel")), Qt::LeftButton);
+    });
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuOption")));
+    ASSERT_TRUE(optionsShown);
+    ASSERT_TRUE(settingsShown);
+    EXPECT_FALSE(shownAfter.contains(deleted)) << deleted.toStdString();
+    EXPECT_TRUE(offeredAfter.contains(deleted)) << "offered again, to be shown only when chosen";
+    EXPECT_EQ(rows(QStringLiteral("SELECT 主题 FROM 项目信息表")).count(deleted), storedBefore.count(deleted) - 1)
+        << "保存 added the deleted column again";
+}
+
 // Three stores counted, the gains and losses posted, then every report of them, and the same again
 // after the set was closed and opened anew. By hand, first in first out:
 //

@@ -267,6 +267,17 @@ void TitlePage::ShowAdvancedTitles()
     dialog.exec();
     if (dialog.Apply)
         m_advanced = std::move(dialog.cCols);
+    // The dialog's 删除 is stored at once and may not be undone: a column it deleted leaves the shown
+    // list, or the next 保存 would add its row again (with no width).
+    for (const QString &caption : std::as_const(dialog.Deleted)) {
+        for (int i = lstSelected->count() - 1; i >= 0; --i) {
+            if (lstSelected->item(i)->text() != caption)
+                continue;
+            delete lstSelected->takeItem(i);
+            if (lstAll->findItems(caption, Qt::MatchExactly).isEmpty())
+                lstAll->addItem(caption);
+        }
+    }
 }
 
 } // namespace kv
