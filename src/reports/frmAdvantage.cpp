@@ -1,5 +1,6 @@
 #include "reports/frmAdvantage.h"
 
+#include "platform/ui/ChosenItem.h"
 #include "platform/DbError.h"
 #include "platform/TextUtil.h"
 #include "platform/UserService.h"
@@ -122,8 +123,7 @@ frmAdvantage::~frmAdvantage() = default;
 cColumn *frmAdvantage::selected()
 {
     const int row = lstField->currentRow();
-    // The line the user sees chosen: the current line no longer highlighted is not.
-    if (!cCols || row < 0 || row >= cCols->Count() || !lstField->item(row)->isSelected())
+    if (!cCols || !ChosenItem(lstField) || row >= cCols->Count())
         return nullptr;
     return &cCols->Item(row + 1);
 }

@@ -1,5 +1,6 @@
 #include "stockcheck/frmCheckMan.h"
 
+#include "platform/ui/ChosenItem.h"
 #include "core/StatusLine.h"
 #include "core/frmTrack.h"
 #include "platform/UserService.h"
@@ -87,10 +88,7 @@ qint64 frmCheckMan::keyOf(const QListWidgetItem *item) const
 
 QListWidgetItem *frmCheckMan::selectedItem() const
 {
-    // A click with Ctrl takes the selection off the item and leaves it the current one: an item
-    // the list no longer shows as selected is no check to make current and no target to merge into.
-    QListWidgetItem *item = lstChecks->currentItem();
-    return item && item->isSelected() ? item : nullptr;
+    return ChosenItem(lstChecks);
 }
 
 bool frmCheckMan::anyChecked() const

@@ -1,5 +1,6 @@
 #include "stockcheck/frmVerify.h"
 
+#include "platform/ui/ChosenItem.h"
 #include "core/RegistrySettings.h"
 #include "core/StatusLine.h"
 #include "core/ui/FormState.h"
@@ -215,10 +216,7 @@ void frmVerify::cmdVerify_Click()
 
 QTreeWidgetItem *frmVerify::selectedItem() const
 {
-    // A click with Ctrl takes the selection off the item and leaves it the current one: an item the
-    // list no longer shows as selected is not the one the user means.
-    QTreeWidgetItem *item = lstVerify->currentItem();
-    return item && item->isSelected() ? item : nullptr;
+    return ChosenItem(lstVerify);
 }
 
 void frmVerify::cmdVerSingle_Click()
