@@ -657,6 +657,44 @@ TEST_F(MainwinFrameUse, ColumnStatisticsCountTheRowsOfTheCurrentColumnAsTheViewS
     EXPECT_TRUE(text.contains(QStringLiteral("合计值: \t9.0000")));
 }
 
+// A view left without rows (a new account set here; a period or a filter does the same) still
+// answers the commands on its current column: the find says that there is nothing to search, the
+// statistics that there is nothing to count, instead of doing nothing at all.
+TEST_F(MainwinFrameUse, OnAGridWithoutRowsFindAndStatisticsSayThereIsNothing)
+{
+    {
+        auto db = makeSetWithPartners(Screws::Listed);
+        ASSERT_TRUE(db);
+    }
+    start();
+    frmMain *w = window();
+    for (int index = 0; index < 2; ++index) {
+        SCOPED_TRACE(index == 0 ? "the record grid" : "the stock grid");
+        DataGrid *grid = w->DBGrid(index);
+        ASSERT_EQ(grid->model()->rowCount(), 0);
+        ASSERT_GT(grid->columnCount(), 0);
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }, 2000));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+        ASSERT_TRUE(grid->hasFocus());
+
+        for (const QString &find : {QStringLiteral("mnuToolFind_0"), QStringLiteral("mnuToolFind_1"), QStringLiteral("mnuToolFind_2")}) {
+            ui.clear();
+            click(find);
+            EXPECT_TRUE(ui.prompts.isEmpty()) << find.toStdString();
+            ASSERT_EQ(ui.messages.size(), 1) << find.toStdString();
+            EXPECT_EQ(ui.messages.first().text, QStringLiteral("对不起!数据表为空,无可供查找的记录.")) << find.toStdString();
+        }
+
+        ui.clear();
+        click(QStringLiteral("mnuToolColTotal"));
+        ASSERT_EQ(ui.messages.size(), 1);
+        const QString said = ui.messages.first().text;
+        EXPECT_TRUE(said.startsWith(QStringLiteral("对不起!没有可供统计的数据.记录数为0.")) || said.contains(QStringLiteral("记录数: 0")))
+            << said.toStdString();
+    }
+}
+
 TEST_F(MainwinFrameUse, ToolbarButtonsClickedWithTheMouseRunTheirCommands)
 {
     clock = QDateTime(QDate(2003, 11, 20), QTime(10, 0));

@@ -45,6 +45,14 @@ template<typename F> void reported(UserService &ui, F &&f)
     }
 }
 
+// The field of the grid's current column. A grid without rows has no current cell, yet it still
+// has a current column for the commands on it: its first, as when the view was loaded.
+QString currentColumnField(const DataGrid *grid)
+{
+    const int column = grid->currentColumn();
+    return grid->columnField(column >= 0 ? column : 0);
+}
+
 } // namespace
 
 
@@ -55,7 +63,7 @@ void MainCommands::mnuToolColTotal_Click()
     QString field;
     quietly([&] {
         i = w->views().ActiveGridIndex();
-        field = w->DBGrid(i)->columnField(w->DBGrid(i)->currentColumn());
+        field = currentColumnField(w->DBGrid(i));
     });
     quietly([&] { ShowStatus(m_ui, QStringLiteral("正在进行数理统计,"), true); });
     quietly([&] {
@@ -78,8 +86,7 @@ void MainCommands::mnuToolFind_Click(int index)
     quietly([&] {
         frmMain *w = m_program.mainWindow();
         const int i = w->views().ActiveGridIndex();
-        DataGrid *grid = w->DBGrid(i);
-        const QString field = grid->columnField(grid->currentColumn());
+        const QString field = currentColumnField(w->DBGrid(i));
         if (field.isEmpty() || !w->Data(i)->isOpen())
             return;
         DataSourceFindTarget target(*w->Data(i));
