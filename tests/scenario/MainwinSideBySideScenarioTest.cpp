@@ -2,7 +2,13 @@
 // grid stays where it was when a document posted from the entry window has the views read again.
 #include "ScenarioFixture.h"
 
+#include "options/frmOptions.h"
+#include "options/ui/OptionsWindows.h"
+#include "reports/frmAdvantage.h"
+
 #include <QHeaderView>
+#include <QListWidget>
+#include <QTabWidget>
 
 namespace kv::test {
 namespace {
@@ -83,6 +89,71 @@ TEST_F(MainwinSideBySideScenario, TheStockGridStaysOnTheRowTheUserPickedWhenAPos
         EXPECT_EQ(standingOn(), QStringLiteral("B01"));
         EXPECT_EQ(window()->DBGrid(1)->currentRow(), stock()->currentRow()) << "the grid shows another row than it stands on";
     }
+}
+
+class MainwinOptionsBesideScenario : public MainwinSideBySideScenario
+{
+protected:
+    void registerMoreWindows(Workspace &ws) override { registerOptionsWindows(ws); }
+    // The stored screen width of a column of the stock-in record view's normal column set.
+    QString storedWidth(const QString &caption)
+    {
+        return rows(QStringLiteral("SELECT i.宽度 FROM 项目信息表 AS i INNER JOIN 系统信息表 AS s ON s.ID = i.ID "
+                                   "WHERE s.Type = 'Item' AND s.Value = 'InItem' AND s.Demo = 'Normal' AND i.主题 = '%1'")
+                        .arg(caption))
+            .join(u'|');
+    }
+    static void clickListItem(QListWidget *list, const QString &text)
+    {
+        const auto found = list->findItems(text, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << text.toStdString();
+        list->scrollToItem(found.first());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.first()).center());
+    }
+};
+
+// The width of the record view's 名称 column set in 系统选项 (显示标题, 高级) while the main window shows
+// that view: the grid shows the new width when the options close, and the next change of the record
+// kind, which stores the grid's widths, keeps it instead of writing the old width back over it.
+TEST_F(MainwinOptionsBesideScenario, AColumnWidthSetInTheOptionsIsShownAndNotWrittenBackByTheOldGrid)
+{
+    DataGrid *grid = window()->DBGrid(0);
+    ASSERT_EQ(program->view.GoodDir, 0);
+    const int name = gridColumnCaptioned(grid, QStringLiteral("名称"));
+    ASSERT_GE(name, 0);
+    ASSERT_NE(grid->columnWidthTwips(name), 2400);
+
+    bool advanced = false;
+    whenModal<frmOptions>([&](frmOptions &o) {
+        auto *tabs = o.findChild<QTabWidget *>(QStringLiteral("tbsOptions"));
+        QTabBar *bar = tabs->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
+        auto *shown = o.findChild<QListWidget *>(QStringLiteral("lstSelected"));
+        ASSERT_NO_FATAL_FAILURE(clickListItem(shown, QStringLiteral("名称")));
+        whenModal<frmAdvantage>([&](frmAdvantage &a) {
+            advanced = true;
+            ASSERT_NO_FATAL_FAILURE(clickListItem(a.findChild<QListWidget *>(QStringLiteral("lstField")), QStringLiteral("名称")));
+            auto *width = a.findChild<QLineEdit *>(QStringLiteral("txtWidth"));
+            width->setFocus();
+            width->selectAll();
+            QTest::keyClicks(width, QStringLiteral("2400"));
+            QTest::mouseClick(a.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        });
+        QTest::mouseClick(o.findChild<QPushButton *>(QStringLiteral("cmdTitle_8")), Qt::LeftButton);
+        QTest::mouseClick(o.findChild<QPushButton *>(QStringLiteral("cmdTitle_6")), Qt::LeftButton);
+        QTest::mouseClick(o.findChild<QPushButton *>(QStringLiteral("cmdCancel")), Qt::LeftButton);
+    });
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuOption")));
+    ASSERT_TRUE(advanced);
+    ASSERT_EQ(storedWidth(QStringLiteral("名称")), QStringLiteral("2400")) << ui.lastMessage().toStdString();
+
+    EXPECT_EQ(grid->columnWidthTwips(gridColumnCaptioned(grid, QStringLiteral("名称"))), 2400)
+        << "the record grid still shows the column as it was before the options";
+
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_1")));
+    EXPECT_EQ(storedWidth(QStringLiteral("名称")), QStringLiteral("2400")) << "the old width was written back";
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_0")));
+    EXPECT_EQ(grid->columnWidthTwips(gridColumnCaptioned(grid, QStringLiteral("名称"))), 2400);
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 #include "core/StatusLine.h"
 #include "core/ui/RecordFinding.h"
 #include "core/ui/ShellDialogs.h"
+#include "core/SchemaHelpers.h"
 #include "core/WorkingSettings.h"
+#include "mainwin/ColumnSets.h"
 #include "mainwin/Launchers.h"
 #include "mainwin/Startup.h"
 #include "mainwin/frmMain.h"
@@ -51,6 +53,25 @@ QString currentColumnField(const DataGrid *grid)
 {
     const int column = grid->currentColumn();
     return grid->columnField(column >= 0 ? column : 0);
+}
+
+// The columns the column set of a grid's view now holds, as text (empty when it cannot be read).
+QString storedColumnsOf(MainProgram &program, int index)
+{
+    if (!program.core.CurrentDB.isOpen())
+        return {};
+    const MainViewState &v = program.view;
+    QStringList shown;
+    try {
+        for (const ViewColumn &c : ReadColumnSet(program.core.CurrentDB.get(), CurrentItemDemo(v.SummaryMode, v.MapMode),
+                                                 GoodItemStr(index == 0 ? v.GoodDir : v.StockViewKind, index)))
+            shown << QStringList{c.caption, c.field, QString::number(c.alignment), c.format,
+                                 QString::number(c.widthTwips), QString::number(c.visible)}
+                         .join(QChar(0x1f));
+    } catch (const DbError &) {
+        return {};
+    }
+    return shown.join(QChar(0x1e));
 }
 
 } // namespace
@@ -242,10 +263,28 @@ void MainCommands::mnuOption_Click()
 {
     if (!hasRight(8, 3) || m_program.view.StockViewKind == 6 || !services().has<ShowOptions>())
         return;
+    // The options edit the column sets the two grids show (titles, order, widths, formats). A grid
+    // left with the columns it had would show the old ones and, at its next change of view, store
+    // its old widths over those just set: a grid whose set changed is built again from it.
+    QString columnsBefore[2];
+    for (int i = 0; i < 2; ++i)
+        quietly([&] { columnsBefore[i] = storedColumnsOf(m_program, i); });
     quietly([&] {
         services().get<ShowOptions>()();
         QApplication::processEvents();
     });
+    for (int i = 0; i < 2; ++i)
+        quietly([&] {
+            if (columnsBefore[i].isEmpty() || storedColumnsOf(m_program, i) == columnsBefore[i])
+                return;
+            MainViews &views = m_program.mainWindow()->views();
+            MainViewState &v = m_program.view;
+            views.LoadItem(i == 0 ? v.GoodDir : v.StockViewKind, i, true);
+            if (i == 0)
+                views.LoadRecordView(v.TimeStep, v.SortColumn[0], v.ViewDates);
+            else
+                views.LoadStockView(v.SortColumn[1]);
+        });
     quietly([&] { Data_Reposition(0); });
     quietly([&] { PrivateControl(false); });
     quietly([&] {
