@@ -16,6 +16,8 @@
 #include "users/clsPrivate.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
+#include "workspace/WindowServices.h"
+#include "workspace/Workspace.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -655,6 +657,92 @@ TEST_F(MainwinFrameUse, ColumnStatisticsCountTheRowsOfTheCurrentColumnAsTheViewS
     EXPECT_TRUE(text.contains(QStringLiteral("记录数: \t2\n"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("最小值: \t4.0000\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("合计值: \t9.0000")));
+}
+
+// A view left without rows (a new account set here; a period or a filter does the same) still
+// answers the commands on its current column: the find says that there is nothing to search, the
+// statistics that there is nothing to count, instead of doing nothing at all.
+TEST_F(MainwinFrameUse, OnAGridWithoutRowsFindAndStatisticsSayThereIsNothing)
+{
+    {
+        auto db = makeSetWithPartners(Screws::Listed);
+        ASSERT_TRUE(db);
+    }
+    start();
+    frmMain *w = window();
+    for (int index = 0; index < 2; ++index) {
+        SCOPED_TRACE(index == 0 ? "the record grid" : "the stock grid");
+        DataGrid *grid = w->DBGrid(index);
+        ASSERT_EQ(grid->model()->rowCount(), 0);
+        ASSERT_GT(grid->columnCount(), 0);
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }, 2000));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+        ASSERT_TRUE(grid->hasFocus());
+
+        for (const QString &find : {QStringLiteral("mnuToolFind_0"), QStringLiteral("mnuToolFind_1"), QStringLiteral("mnuToolFind_2")}) {
+            ui.clear();
+            click(find);
+            EXPECT_TRUE(ui.prompts.isEmpty()) << find.toStdString();
+            ASSERT_EQ(ui.messages.size(), 1) << find.toStdString();
+            EXPECT_EQ(ui.messages.first().text, QStringLiteral("对不起!数据表为空,无可供查找的记录.")) << find.toStdString();
+        }
+
+        ui.clear();
+        click(QStringLiteral("mnuToolColTotal"));
+        ASSERT_EQ(ui.messages.size(), 1);
+        const QString said = ui.messages.first().text;
+        EXPECT_TRUE(said.startsWith(QStringLiteral("对不起!没有可供统计的数据.记录数为0.")) || said.contains(QStringLiteral("记录数: 0")))
+            << said.toStdString();
+    }
+}
+
+// A double click anywhere in a grid opens the reference information of its current row, as the
+// command 综合信息查询 does: on the rows, below the last row, and in a grid without rows, which hands
+// the reference window no goods and no partner.
+TEST_F(MainwinFrameUse, ADoubleClickInAGridOpensTheReferenceOfItsCurrentRowWhereverItLands)
+{
+    clock = QDateTime(QDate(2003, 11, 20), QTime(10, 0));
+    {
+        auto db = makeSetWithPartners(Screws::Listed);
+        ASSERT_TRUE(db);
+        db->exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Sup_ID, BID) "
+                                "VALUES (1, 1, 2, 1.5, 3, '2003-11-20 09:00:00', '仓一', 1, 1, 0)"));
+    }
+    QStringList opened;
+    registerCommands = [&opened](Workspace &ws) {
+        ws.services().provide<ShowRefers>([&opened](const QVariant &goods, const QVariant &party, const QString &, bool,
+                                                   int, int) { opened << goods.toString() + QLatin1Char('|') + party.toString(); });
+    };
+    start();
+    frmMain *w = window();
+    ASSERT_TRUE(action(QStringLiteral("mnuToolRefers"))->isEnabled());
+    const auto doubleClick = [&](int index, const QPoint &at) {
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }, 2000));
+        DataGrid *grid = w->DBGrid(index);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+    };
+
+    // On the record of the record grid, then below it.
+    DataGrid *records = w->DBGrid(0);
+    ASSERT_EQ(records->model()->rowCount(), 1);
+    doubleClick(0, records->visualRect(records->model()->index(0, 1)).center());
+    EXPECT_EQ(opened, QStringList{QStringLiteral("A01|华联")});
+    opened.clear();
+    const QRect last = records->visualRect(records->model()->index(0, 1));
+    ASSERT_LT(last.bottom() + 20, records->viewport()->height());
+    doubleClick(0, QPoint(last.center().x(), last.bottom() + 20));
+    EXPECT_EQ(opened, QStringList{QStringLiteral("A01|华联")});
+
+    // The stock grid of this set has no row at all.
+    opened.clear();
+    DataGrid *stock = w->DBGrid(1);
+    ASSERT_EQ(stock->model()->rowCount(), 0);
+    doubleClick(1, QPoint(20, 20));
+    EXPECT_EQ(opened, QStringList{QStringLiteral("|")});
 }
 
 TEST_F(MainwinFrameUse, ToolbarButtonsClickedWithTheMouseRunTheirCommands)

@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTextDocument>
 #include <QTimer>
@@ -193,6 +194,7 @@ void MainCommands::install()
             DBGrid_RowColChange(i, previousColumn);
         });
         connect(grid, &QAbstractItemView::doubleClicked, this, [this, i](const QModelIndex &) { DBGrid_DblClick(i); });
+        grid->viewport()->installEventFilter(this);
         connect(grid, &DataGrid::selChange, this, [this, i] { DBGrid_TakeFocus(i); });
         // After the view reloaded in its new order: the clicked column becomes the current one.
         connect(grid, &DataGrid::headClick, this, [grid](int column) {
@@ -494,6 +496,23 @@ void MainCommands::DBGrid_DblClick(int index)
         if (QAction *a = m_program.menus()->action(QStringLiteral("mnuToolRefers")); a && a->isEnabled())
             m_program.menus()->run(QStringLiteral("mnuToolRefers"));
     });
+}
+
+bool MainCommands::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::MouseButtonDblClick)
+        return QObject::eventFilter(watched, event);
+    frmMain *w = m_program.mainWindow();
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    for (int i = 0; w && i < 2; ++i) {
+        DataGrid *grid = w->DBGrid(i);
+        if (watched != grid->viewport() || mouse->button() != Qt::LeftButton)
+            continue;
+        // A cell's double click reaches the command through the grid's own signal.
+        if (!grid->indexAt(mouse->position().toPoint()).isValid())
+            DBGrid_DblClick(i);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void MainCommands::DBGrid_TakeFocus(int index)

@@ -99,6 +99,11 @@ public:
     bool available(const QString &control) const;
     bool hasRight(int index, int category) const;
 
+protected:
+    // A double click on a grid's empty area (below its last row, or in a grid without rows) is a
+    // double click on the grid all the same; the grid's own signal reports only those on a cell.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void apply(const CommandSetting &setting);
     QDateTime clock() const;

@@ -298,6 +298,15 @@ void MainPostingViews::requeryStockView()
 {
     MainViewState &state = m_window.viewState();
     m_window.views().LoadStockView(state.SortColumn[1]);
+    // A posting reads the stock grid again for what it changed (or put back, when it was refused):
+    // the user's row in it is not the posting's business. The grid stays on that row, or on the row
+    // that took its place when the posting emptied it.
+    if (!m_postingRuns || m_stockRowBefore < 0)
+        return;
+    DataSource *grid = m_window.Data(1);
+    if (!grid->isOpen() || (m_stockKeyBefore.isValid() && grid->gotoBookmark(m_stockKeyBefore)))
+        return;
+    showStockRowNumber(m_stockRowBefore);
 }
 
 Recordset *MainPostingViews::stockView()
@@ -363,10 +372,15 @@ void MainPostingViews::setHeartbeat(bool enabled)
     // The heartbeat is off exactly while a posting runs: that is when the stock changes are noted.
     if (enabled) {
         m_stockWatch.disarm();
+        m_postingRuns = false;
         m_window.Timer1()->start();
     } else {
         // Where the grid stands when the posting begins: it stays there when the posted row is not shown.
         m_rowBefore = m_window.Data(0)->currentRow();
+        DataSource *stockGrid = m_window.Data(1);
+        m_postingRuns = true;
+        m_stockRowBefore = stockGrid->isOpen() && stockGrid->hasCurrentRow() ? stockGrid->currentRow() : -1;
+        m_stockKeyBefore = m_stockRowBefore >= 0 ? stockGrid->currentKey() : QVariant();
         m_window.Timer1()->stop();
         if (Database *db = m_window.Data(1)->database())
             m_stockWatch.arm(*db);

@@ -4,7 +4,9 @@
 #include "core/StatusLine.h"
 #include "core/ui/RecordFinding.h"
 #include "core/ui/ShellDialogs.h"
+#include "core/SchemaHelpers.h"
 #include "core/WorkingSettings.h"
+#include "mainwin/ColumnSets.h"
 #include "mainwin/Launchers.h"
 #include "mainwin/Startup.h"
 #include "mainwin/frmMain.h"
@@ -45,6 +47,33 @@ template<typename F> void reported(UserService &ui, F &&f)
     }
 }
 
+// The field of the grid's current column. A grid without rows has no current cell, yet it still
+// has a current column for the commands on it: its first, as when the view was loaded.
+QString currentColumnField(const DataGrid *grid)
+{
+    const int column = grid->currentColumn();
+    return grid->columnField(column >= 0 ? column : 0);
+}
+
+// The columns the column set of a grid's view now holds, as text (empty when it cannot be read).
+QString storedColumnsOf(MainProgram &program, int index)
+{
+    if (!program.core.CurrentDB.isOpen())
+        return {};
+    const MainViewState &v = program.view;
+    QStringList shown;
+    try {
+        for (const ViewColumn &c : ReadColumnSet(program.core.CurrentDB.get(), CurrentItemDemo(v.SummaryMode, v.MapMode),
+                                                 GoodItemStr(index == 0 ? v.GoodDir : v.StockViewKind, index)))
+            shown << QStringList{c.caption, c.field, QString::number(c.alignment), c.format,
+                                 QString::number(c.widthTwips), QString::number(c.visible)}
+                         .join(QChar(0x1f));
+    } catch (const DbError &) {
+        return {};
+    }
+    return shown.join(QChar(0x1e));
+}
+
 } // namespace
 
 
@@ -55,7 +84,7 @@ void MainCommands::mnuToolColTotal_Click()
     QString field;
     quietly([&] {
         i = w->views().ActiveGridIndex();
-        field = w->DBGrid(i)->columnField(w->DBGrid(i)->currentColumn());
+        field = currentColumnField(w->DBGrid(i));
     });
     quietly([&] { ShowStatus(m_ui, QStringLiteral("正在进行数理统计,"), true); });
     quietly([&] {
@@ -78,8 +107,7 @@ void MainCommands::mnuToolFind_Click(int index)
     quietly([&] {
         frmMain *w = m_program.mainWindow();
         const int i = w->views().ActiveGridIndex();
-        DataGrid *grid = w->DBGrid(i);
-        const QString field = grid->columnField(grid->currentColumn());
+        const QString field = currentColumnField(w->DBGrid(i));
         if (field.isEmpty() || !w->Data(i)->isOpen())
             return;
         DataSourceFindTarget target(*w->Data(i));
@@ -235,10 +263,28 @@ void MainCommands::mnuOption_Click()
 {
     if (!hasRight(8, 3) || m_program.view.StockViewKind == 6 || !services().has<ShowOptions>())
         return;
+    // The options edit the column sets the two grids show (titles, order, widths, formats). A grid
+    // left with the columns it had would show the old ones and, at its next change of view, store
+    // its old widths over those just set: a grid whose set changed is built again from it.
+    QString columnsBefore[2];
+    for (int i = 0; i < 2; ++i)
+        quietly([&] { columnsBefore[i] = storedColumnsOf(m_program, i); });
     quietly([&] {
         services().get<ShowOptions>()();
         QApplication::processEvents();
     });
+    for (int i = 0; i < 2; ++i)
+        quietly([&] {
+            if (columnsBefore[i].isEmpty() || storedColumnsOf(m_program, i) == columnsBefore[i])
+                return;
+            MainViews &views = m_program.mainWindow()->views();
+            MainViewState &v = m_program.view;
+            views.LoadItem(i == 0 ? v.GoodDir : v.StockViewKind, i, true);
+            if (i == 0)
+                views.LoadRecordView(v.TimeStep, v.SortColumn[0], v.ViewDates);
+            else
+                views.LoadStockView(v.SortColumn[1]);
+        });
     quietly([&] { Data_Reposition(0); });
     quietly([&] { PrivateControl(false); });
     quietly([&] {
