@@ -6,11 +6,13 @@
 #include "core/NewAccountSet.h"
 #include "core/SystemPasswords.h"
 #include "maintenance/frmDevider.h"
+#include "maintenance/frmImports.h"
 #include "maintenance/ui/MergeWindows.h"
 #include "maintenance/ui/SplitWindows.h"
 
 #include <QCheckBox>
 #include <QListWidget>
+#include <QSqlDatabase>
 #include <QTabBar>
 
 namespace kv::test {
@@ -337,6 +339,64 @@ TEST_F(MaintScenario, AMergeKeepsTheValueOfADeliveryWhoseTotalWasCorrected)
     ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("B01"), QStringLiteral("3000"), QString()));
     EXPECT_EQ(rows(QStringLiteral("SELECT 进货价 FROM 出库记录表")), QStringList{"10000"});
     EXPECT_EQ(goodsTotals(), (QStringList{"A01|5|30", "B01|3.3333|0"}));
+}
+
+// The import window looked into and closed leaves the record view on the line the user stood on:
+// nothing was imported, and the views are not read again (a reload put the grid back on its first
+// line). An import that is committed shows at once: the stock line it brings is in the stock view
+// when the window closes.
+TEST_F(MaintScenario, TheViewsAreReadAgainAfterTheImportWindowOnlyWhenSomethingWasImported)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5")));
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("B01"), QStringLiteral("3"), QStringLiteral("2")));
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("4"), QStringLiteral("5")));
+    ASSERT_EQ(records()->recordCount(), 3);
+    DataGrid *grid = window()->DBGrid(0);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(grid, Qt::Key_Down);
+    ASSERT_EQ(records()->currentRow(), 1);
+
+    const auto closeButton = [](frmImports &w) { return w.findChild<QPushButton *>(QStringLiteral("cmdCmd_5")); };
+    whenModal<frmImports>([&](frmImports &w) { QTest::mouseClick(closeButton(w), Qt::LeftButton); });
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuFileImport")));
+    EXPECT_EQ(records()->currentRow(), 1);
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+
+    // Another program's table of stock lines: 7 B01 in 二号库.
+    const QString file = folder.filePath(QStringLiteral("stock.db"));
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("stock-source"));
+        other.setDatabaseName(file);
+        ASSERT_TRUE(other.open());
+        QSqlQuery q(other);
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE 库存 (货品编码 TEXT, 货位 TEXT, 数量 REAL)")));
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO 库存 VALUES ('B01', '二号库', 7)")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("stock-source"));
+    ASSERT_EQ(stockOf(QStringLiteral("B01")), QStringLiteral("3"));
+    ui.clear();
+    whenModal<frmImports>([&](frmImports &w) {
+        auto *target = w.findChild<QComboBox *>(QStringLiteral("cboTarget"));
+        target->setCurrentIndex(target->findText(QStringLiteral("库存数量表")));
+        answerFileDialog(file);
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdCmd_0")), Qt::LeftButton);
+        auto *targets = w.findChild<QListWidget *>(QStringLiteral("lstTarget"));
+        auto *sources = w.findChild<QListWidget *>(QStringLiteral("lstSource"));
+        // Each target field takes the source field of its name, which its click makes current.
+        for (int row = 0; row < targets->count(); ++row) {
+            QTest::mouseClick(targets->viewport(), Qt::LeftButton, {}, targets->visualItemRect(targets->item(row)).center());
+            QTest::keyClick(sources, Qt::Key_Space);
+            EXPECT_EQ(targets->item(row)->text(), sources->currentItem()->text() + QStringLiteral(" [1]"));
+        }
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdCmd_3")), Qt::LeftButton);
+        QTest::mouseClick(closeButton(w), Qt::LeftButton);
+    });
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuFileImport")));
+    ASSERT_TRUE(ui.lastMessage().startsWith(QStringLiteral("恭喜!数据导入成功!"))) << ui.lastMessage().toStdString();
+    EXPECT_EQ(stockRows(), (QStringList{"A01|一号库|14", "B01|一号库|3", "B01|二号库|7"}));
+    ASSERT_EQ(stock()->recordCount(), 3);
+    EXPECT_TRUE(toLine(QStringLiteral("B01"), QStringLiteral("二号库")));
 }
 
 } // namespace
