@@ -431,8 +431,9 @@ int frmImports::ImportTable(bool silent)
             return stop;
         };
         request.hooks.showErrors = [this](const QStringList &errors) { ShowErrorList(m_ws.ui(), errors, this, [this] { return m_ws.clock(); }); };
-        result = kv::ImportTable(request).result;
-        m_imported = m_imported || result == 1;
+        const ImportSummary summary = kv::ImportTable(request);
+        result = summary.result;
+        m_imported = m_imported || (result == 1 && summary.added + summary.updated > 0);
     } catch (const DbError &e) {
         m_ws.ui().message(e.message(), MsgIcon::Warning);
     }

@@ -43,7 +43,8 @@ public:
     // (and, in a merge, the main window's lock-out) in place.
     void reject() override;
     QVector<ImportField> &importFields() { return m_map.fields; }
-    // Whether a run of this window was committed: only then has the set anything new to show.
+    // Whether a committed run of this window added or updated records: only then has the set
+    // anything new to show.
     bool imported() const { return m_imported; }
     ImportOptions options;
     bool bAutoCombine = false;   // merge mode: the source is another account set
