@@ -431,7 +431,9 @@ int frmImports::ImportTable(bool silent)
             return stop;
         };
         request.hooks.showErrors = [this](const QStringList &errors) { ShowErrorList(m_ws.ui(), errors, this, [this] { return m_ws.clock(); }); };
-        result = kv::ImportTable(request).result;
+        const ImportSummary summary = kv::ImportTable(request);
+        result = summary.result;
+        m_imported = m_imported || (result == 1 && summary.added + summary.updated > 0);
     } catch (const DbError &e) {
         m_ws.ui().message(e.message(), MsgIcon::Warning);
     }
@@ -528,7 +530,11 @@ void ShowImportWindow(Workspace &ws)
     frmImports window(ws, QApplication::activeWindow());
     window.LoadTables();
     window.exec();
-    ws.ui().refreshViews(3);
+    // The views read the set again only when an import changed it: a reload puts each grid back on
+    // its first row, where a window only looked into (or whose runs were all taken back) changed
+    // nothing the grids show.
+    if (window.imported())
+        ws.ui().refreshViews(3);
 }
 
 } // namespace kv

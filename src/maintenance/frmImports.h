@@ -43,6 +43,9 @@ public:
     // (and, in a merge, the main window's lock-out) in place.
     void reject() override;
     QVector<ImportField> &importFields() { return m_map.fields; }
+    // Whether a committed run of this window added or updated records: only then has the set
+    // anything new to show.
+    bool imported() const { return m_imported; }
     ImportOptions options;
     bool bAutoCombine = false;   // merge mode: the source is another account set
 
@@ -64,6 +67,7 @@ private:
     bool m_running = false;
     bool m_stop = false;
     bool m_lastIdle = false;
+    bool m_imported = false;
 
     QComboBox *cboTarget = nullptr, *cboSource = nullptr, *cboCombine = nullptr;
     QListWidget *lstTarget = nullptr, *lstSource = nullptr;

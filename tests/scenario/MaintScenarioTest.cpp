@@ -6,11 +6,13 @@
 #include "core/NewAccountSet.h"
 #include "core/SystemPasswords.h"
 #include "maintenance/frmDevider.h"
+#include "maintenance/frmImports.h"
 #include "maintenance/ui/MergeWindows.h"
 #include "maintenance/ui/SplitWindows.h"
 
 #include <QCheckBox>
 #include <QListWidget>
+#include <QSqlDatabase>
 #include <QTabBar>
 
 namespace kv::test {
@@ -337,6 +339,83 @@ TEST_F(MaintScenario, AMergeKeepsTheValueOfADeliveryWhoseTotalWasCorrected)
     ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("B01"), QStringLiteral("3000"), QString()));
     EXPECT_EQ(rows(QStringLiteral("SELECT 进货价 FROM 出库记录表")), QStringList{"10000"});
     EXPECT_EQ(goodsTotals(), (QStringList{"A01|5|30", "B01|3.3333|0"}));
+}
+
+// The import window looked into and closed, or a run that was committed without a record to add
+// (its one line of no quantity filtered out), leaves the record view on the line the user stood on:
+// nothing changed, and the views are not read again (a reload put the grid back on its first line).
+// A run that brings a stock line shows it in the stock view as soon as the window closes.
+TEST_F(MaintScenario, TheViewsAreReadAgainAfterTheImportWindowOnlyWhenSomethingWasImported)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5")));
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("B01"), QStringLiteral("3"), QStringLiteral("2")));
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("4"), QStringLiteral("5")));
+    ASSERT_EQ(records()->recordCount(), 3);
+    DataGrid *grid = window()->DBGrid(0);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(grid, Qt::Key_Down);
+    ASSERT_EQ(records()->currentRow(), 1);
+    ASSERT_EQ(stockOf(QStringLiteral("B01")), QStringLiteral("3"));
+
+    // Another program's tables of stock lines: 7 B01 in 二号库, and a line of no quantity.
+    const QString file = folder.filePath(QStringLiteral("stock.db"));
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("stock-source"));
+        other.setDatabaseName(file);
+        ASSERT_TRUE(other.open());
+        QSqlQuery q(other);
+        for (const char *table : {"库存", "零库存"})
+            ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE %1 (货品编码 TEXT, 货位 TEXT, 数量 REAL)").arg(QString::fromUtf8(table))));
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO 库存 VALUES ('B01', '二号库', 7)")));
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO 零库存 VALUES ('A01', '三号库', 0)")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("stock-source"));
+
+    const struct
+    {
+        const char *sourceTable;   // nullptr: the window is closed without an import
+        const char *reported;
+        int row;                   // the record view's line afterwards
+        QStringList stock;
+    } cases[] = {
+        {nullptr, nullptr, 1, {"A01|一号库|14", "B01|一号库|3"}},
+        {"零库存", "恭喜!数据导入成功!\r\n新增记录:\t0\r\n非法零值记录:\t1", 1, {"A01|一号库|14", "B01|一号库|3"}},
+        {"库存", "恭喜!数据导入成功!\r\n新增记录:\t1", 0, {"A01|一号库|14", "B01|一号库|3", "B01|二号库|7"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sourceTable ? c.sourceTable : "closed");
+        ui.clear();
+        whenModal<frmImports>([&](frmImports &w) {
+            if (c.sourceTable) {
+                auto *target = w.findChild<QComboBox *>(QStringLiteral("cboTarget"));
+                target->setCurrentIndex(target->findText(QStringLiteral("库存数量表")));
+                answerFileDialog(file);
+                QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdCmd_0")), Qt::LeftButton);
+                auto *tables = w.findChild<QComboBox *>(QStringLiteral("cboSource"));
+                tables->setCurrentIndex(tables->findText(QString::fromUtf8(c.sourceTable)));
+                auto *targets = w.findChild<QListWidget *>(QStringLiteral("lstTarget"));
+                auto *sources = w.findChild<QListWidget *>(QStringLiteral("lstSource"));
+                // Each target field takes the source field of its name, which its click makes current.
+                for (int row = 0; row < targets->count(); ++row) {
+                    QTest::mouseClick(targets->viewport(), Qt::LeftButton, {},
+                                      targets->visualItemRect(targets->item(row)).center());
+                    QTest::keyClick(sources, Qt::Key_Space);
+                    EXPECT_EQ(targets->item(row)->text(), sources->currentItem()->text() + QStringLiteral(" [1]"));
+                }
+                QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdCmd_3")), Qt::LeftButton);
+            }
+            QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdCmd_5")), Qt::LeftButton);
+        });
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuFileImport")));
+        EXPECT_EQ(ui.lastMessage(), c.reported ? QString::fromUtf8(c.reported) : QString());
+        EXPECT_EQ(stockRows(), c.stock);
+        EXPECT_EQ(records()->currentRow(), c.row);
+        EXPECT_EQ(grid->currentIndex().row(), c.row);
+        // The stock view shows what the set holds.
+        EXPECT_EQ(stock()->recordCount(), c.stock.size());
+    }
+    EXPECT_TRUE(toLine(QStringLiteral("B01"), QStringLiteral("二号库")));
 }
 
 } // namespace
