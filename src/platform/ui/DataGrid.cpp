@@ -328,20 +328,22 @@ bool DataGrid::commitOpenEditor()
     return !refused;
 }
 
-void DataGrid::addTypedRow()
+bool DataGrid::addTypedRow()
 {
     if (!m_lineModel || !m_lineModel->hasPending() || !m_source)
-        return;
+        return false;
     const QVariantMap values = m_lineModel->pendingValues();
     const int column = qMax(0, currentColumn());
     try {
         m_source->addNew(values);
         m_lineModel->clearPending();
+        return true;
     } catch (const DbError &e) {
         // The row stays on its line, with what was typed, for the user to complete or drop.
         setCurrentCell(m_lineModel->lineRow(), column);
         beep();
         emit addNewFailed(e.number(), e.message());
+        return false;
     }
 }
 
@@ -658,6 +660,23 @@ void DataGrid::keyPressEvent(QKeyEvent *event)
         m_lineModel->clearPending();
         event->accept();
         return;
+    }
+    // The line for a new row is the grid's last row, so Down finds no row to leave it for: in an empty
+    // table a row typed there could never be written. Down writes it, as leaving the line does, and
+    // the line stands ready for the next row.
+    if (event->key() == Qt::Key_Down && !(event->modifiers() & ~Qt::KeypadModifier) && m_lineModel
+        && isNewRowLine(currentRow())) {
+        const int column = qMax(0, currentColumn());
+        if (state() == EditingState && !commitOpenEditor()) {
+            event->accept();
+            return;
+        }
+        if (m_lineModel->hasPending()) {
+            if (addTypedRow())
+                setCurrentCell(m_lineModel->lineRow(), column);
+            event->accept();
+            return;
+        }
     }
     if (event->key() == Qt::Key_Delete && state() != EditingState && m_source && m_source->hasCurrentRow()
         && selectionModel() && isGridRowSelected(m_source->currentRow())) {

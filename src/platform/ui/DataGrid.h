@@ -160,7 +160,8 @@ private:
     void beep();
     void deleteSelectedRow();
     void installModel();
-    void addTypedRow();
+    // Writes what was typed into the new-row line as a row; false when nothing was or the row was refused.
+    bool addTypedRow();
     // --- the window of rows (see RowWindowModel) ---
     bool windowed() const;
     // No current cell and no selection kept for a new set of rows.
