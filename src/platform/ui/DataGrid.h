@@ -199,6 +199,9 @@ private:
     int m_sortColumn = -1;
     int m_lastColumn = -1;
     int m_firstInsertedRow = -1;
+    // The key of the row the user went to from the new-row line while what was typed there waits
+    // to be written; none when that row is the one right above the line.
+    QVariant m_leftLineFor;
     QList<QMetaObject::Connection> m_sourceConnections;
     QList<QMetaObject::Connection> m_rowsConnections;
     QList<GridColumn> m_pendingColumns;

@@ -435,6 +435,56 @@ TEST_F(PlatformGrid, DownLeavesTheNewRowLineAndWritesTheRowTypedThere)
     }
 }
 
+// A row typed into the line for a new row and left for another row (clicked, or reached by keys) is
+// written, and the grid stands on the row the user went to: what is typed next goes into that row,
+// not into the one just added.
+TEST_F(PlatformGrid, LeavingTheNewRowLineForARowStandsOnThatRow)
+{
+    struct Case
+    {
+        const char *name;
+        int row;        // the row gone to
+        bool byKeys;    // Ctrl+Home (the first row) instead of a click
+    };
+    const Case cases[] = {
+        {"first row clicked", 0, false},
+        {"middle row clicked", 1, false},
+        {"first row by Ctrl+Home", 0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db->exec(QStringLiteral("DELETE FROM 货品表"));
+        for (const char *name : {"甲", "乙", "丙"})
+            addRow(QString::fromUtf8(name), 1, 0);
+        grid->setColumns({column(QStringLiteral("名称")), column(QStringLiteral("数量"))});
+        source.open(*db, kView + QStringLiteral(" ORDER BY ID"), {}, QStringLiteral("货品表"));
+        grid->setAllowUpdate(true);
+        grid->setAllowAddNew(true);
+        ASSERT_NO_FATAL_FAILURE(show());
+        grid->setFocus();
+        const QString goneTo = shown(0).at(c.row);
+
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->cellRect(3, 0).center());
+        ASSERT_TRUE(grid->isNewRowLine(grid->currentRow()));
+        typeIntoCurrentCell(QStringLiteral("Q"));
+        if (c.byKeys)
+            QTest::keyClick(grid.get(), Qt::Key_Home, Qt::ControlModifier);
+        else
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->cellRect(c.row, 0).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return db->scalar(QStringLiteral("SELECT COUNT(*) FROM 货品表")).toInt() == 4; }, 2000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid->currentRow(), c.row);
+        EXPECT_EQ(source.value(QStringLiteral("名称")).toString(), goneTo);
+
+        typeIntoCurrentCell(QStringLiteral("R"));
+        EXPECT_EQ(stored(QStringLiteral("名称"), QStringLiteral("R")).isValid(), true);
+        EXPECT_EQ(stored(QStringLiteral("名称"), goneTo), QVariant());
+        EXPECT_EQ(stored(QStringLiteral("名称"), QStringLiteral("Q")).toString(), QStringLiteral("Q"));
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        grid->hide();
+    }
+}
+
 TEST_F(PlatformGrid, CurrentCellAndDataSourceMoveTogether)
 {
     addRows(50);
