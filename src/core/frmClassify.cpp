@@ -115,7 +115,9 @@ void frmClassify::cmdArrowClick(int index)
 {
     QListWidget *list = activeList();
     const int row = list->currentRow();
-    if (row < 0)
+    // The list's first entry becomes current without being chosen when the list takes the focus as
+    // the dialog opens: only an entry the user has picked is moved (and ticked by the move).
+    if (row < 0 || !list->currentItem()->isSelected())
         return;
     const int target = index == 0 ? row - 1 : row + 1;
     if (target < 0 || target >= list->count())

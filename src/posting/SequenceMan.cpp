@@ -146,20 +146,28 @@ int putBack(PostingContext &ctx, bool lifo, long goodsId, Currency &cPrice, Curr
 }
 
 int removeStockIn(PostingContext &ctx, bool lifo, long goodsId, Currency price, Currency quantity,
-                  Currency &cCostTotal, QString &sCostDetail, const QDateTime &stamp, QString *failureText)
+                  Currency &cCostTotal, QString &sCostDetail, const QDateTime &stamp, const QDateTime &recordTime,
+                  QString *failureText)
 {
     Database &db = ctx.db;
     cCostTotal = Currency();
     // The layer the stock-in made: same price, still holding the quantity, stamped inside the
-    // window; the last such layer in the reading order.
+    // window; the last such layer in the reading order. A layer stamped with the record's own time
+    // and holding just its quantity is that stock-in's layer untouched, and goes first: another
+    // stock-in of the goods at that price moments later (the next line of the same document) also
+    // lies inside the window, and taking the quantity off its layer left that one short, so its own
+    // cancel was then refused as if later stock-outs had used the layer.
     const QString exact = lifo
         ? QStringLiteral("SELECT rowid, 数量, 单价, 总额 FROM 库存序列表 WHERE ID=? AND ABS(单价-?)<? "
-                         "AND 数量>=?-? AND 时标>=? ORDER BY 时标, rowid LIMIT 1")
+                         "AND 数量>=?-? AND 时标>=? "
+                         "ORDER BY (时标=? AND ABS(数量-?)<?) DESC, 时标, rowid LIMIT 1")
         : QStringLiteral("SELECT rowid, 数量, 单价, 总额 FROM 库存序列表 WHERE ID=? AND ABS(单价-?)<? "
-                         "AND 数量>=?-? AND 时标<=? ORDER BY 时标 DESC, rowid DESC LIMIT 1");
+                         "AND 数量>=?-? AND 时标<=? "
+                         "ORDER BY (时标=? AND ABS(数量-?)<?) DESC, 时标 DESC, rowid DESC LIMIT 1");
     std::optional<Layer> found;
     if (const auto row = db.firstRow(exact, {qlonglong(goodsId), price.toDouble(), kHalfUnit, quantity.toDouble(),
-                                             kHalfUnit, toDbDate(stamp)}))
+                                             kHalfUnit, toDbDate(stamp), toDbDate(recordTime), quantity.toDouble(),
+                                             kHalfUnit}))
         found = layerOf(*row);
     if (found) {
         const Currency left = found->quantity - quantity;
@@ -220,6 +228,7 @@ int runSequence(PostingContext &ctx, bool lifo, bool bUndo, int nOperation, long
                 QDateTime dStamp, QString *failureText)
 {
     try {
+        const QDateTime recordTime = dStamp;
         if (!lifo && bUndo)
             dStamp = dStamp.addSecs(3 * 60);
         if (!bUndo && nOperation == LayerOp::In) {
@@ -232,7 +241,7 @@ int runSequence(PostingContext &ctx, bool lifo, bool bUndo, int nOperation, long
             return putBack(ctx, lifo, lGoodsID, cPrice, cQuantity, cCostTotal, sCostDetail, failureText);
         if (bUndo && nOperation == LayerOp::Out)
             return removeStockIn(ctx, lifo, lGoodsID, cPrice, cQuantity, cCostTotal, sCostDetail, dStamp,
-                                 failureText);
+                                 recordTime, failureText);
         return 0;
     } catch (const std::exception &e) {
         setFailure(failureText, QString::fromStdString(e.what()));

@@ -119,6 +119,55 @@ TEST_F(PostingCancel, StockInBehindACancelledStockOutCanStillBeCancelledUnderStr
     }
 }
 
+// Two stock-ins of one goods at one price moments apart (two lines of one delivery): cancelling
+// either one, then the other, takes each quantity off its own layer, so neither cancel is refused
+// under strict control as if later stock-outs had used a layer up.
+TEST_F(PostingCancel, StockInsMomentsApartEachCancelTheirOwnLayer)
+{
+    struct Case
+    {
+        const char *name;
+        int costMode;
+        const char *first;    // quantity of the first stock-in
+        const char *second;   // quantity of the second
+        int apartSecs;        // time between the two
+        bool firstCancelledFirst;
+    };
+    const Case cases[] = {
+        {"first in, first out, same second, the first cancelled first", 0, "1", "3", 0, true},
+        {"first in, first out, a minute apart, the first cancelled first", 0, "1", "3", 60, true},
+        {"first in, first out, same second, the second cancelled first", 0, "3", "1", 0, false},
+        {"last in, first out, same second, the second cancelled first", 1, "3", "1", 0, false},
+        {"last in, first out, same second, the first cancelled first", 1, "1", "3", 0, true},
+        {"last in, first out, a minute apart, the second cancelled first", 1, "3", "1", 60, false},
+    };
+    settings.CancelStrict = 0;
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.CostMode = c.costMode;
+        const QString name = QStringLiteral("垫圈%1").arg(++n);
+        const long washer = addGoods(QStringLiteral("D%1").arg(n), name);
+        // A cancel that empties the stock keeps the average it had, so start from that average.
+        db->exec(QStringLiteral("UPDATE 货品信息表 SET 平均单价=5 WHERE ID=?"), {qlonglong(washer)});
+        const QStringList before = dump();
+
+        views->show(0);
+        const QString firstNo = QStringLiteral("%1").arg(5000 + 2 * n);
+        const QString secondNo = QStringLiteral("%1").arg(5001 + 2 * n);
+        ASSERT_EQ(post(0, line(name, s("一号库"), s(c.first), s("5"), QString::number(5 * atoi(c.first)), s("五金厂"), firstNo)), code(PostResult::Done));
+        clock = clock.addSecs(c.apartSecs);
+        ASSERT_EQ(post(0, line(name, s("一号库"), s(c.second), s("5"), QString::number(5 * atoi(c.second)), s("五金厂"), secondNo)), code(PostResult::Done));
+        ui.clear();
+        const QString order[2] = {c.firstCancelledFirst ? firstNo : secondNo, c.firstCancelledFirst ? secondNo : firstNo};
+        for (const QString &no : order)
+            EXPECT_EQ(cancel(0, QStringLiteral("入库单号=") + no), code(PostResult::Done)) << ui.lastMessage().toStdString();
+        EXPECT_EQ(dump(), before);
+        EXPECT_TRUE(ui.messages.isEmpty());
+        clock = clock.addSecs(600);
+    }
+}
+
 TEST_F(PostingCancel, StockInWhoseLayerLaterStockOutsConsumedCannotBeCancelledStrictly)
 {
     settings.CancelStrict = 0;

@@ -228,3 +228,91 @@ TEST_F(PostingScenarioEmptyModel, TheCountedLossOfGoodsWithoutModelIsPostedAndCa
 
 } // namespace
 } // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+// A delivery typed as two lines of A01 at one price, each line then cancelled from the record grid:
+// the line clicked first, whichever it is, takes its quantity off its own cost layer, so the other
+// line can still be cancelled under strict control, and nothing of the delivery is left.
+struct TwoLines
+{
+    const char *name;
+    int costMode;
+    const char *first;    // quantity of the first line
+    const char *second;   // quantity of the second line
+    bool firstLineFirst;  // the first line is cancelled first
+};
+
+class TwoLineDeliveryScenario : public PostingScenario, public ::testing::WithParamInterface<TwoLines>
+{
+protected:
+    int costMode() const override { return GetParam().costMode; }
+    void prepare(Database &db) override
+    {
+        PostingScenario::prepare(db);
+        db.exec(QStringLiteral("DELETE FROM 系统信息表 WHERE Type='CancelStrict'"));
+        db.exec(QStringLiteral("INSERT INTO 系统信息表 (Type, \"No\", Value) VALUES ('CancelStrict', 0, '0')"));
+    }
+    // Clicks the record grid's row that shows this quantity, then 撤消当前登记 with the question
+    // answered yes.
+    void cancelRowShowing(const QString &quantity)
+    {
+        DataGrid *grid = window()->DBGrid(0);
+        int quantityColumn = -1;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (grid->columnField(c) == QStringLiteral("数量"))
+                quantityColumn = c;
+        ASSERT_GE(quantityColumn, 0);
+        int row = -1;
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            if (grid->model()->index(r, quantityColumn).data().toString().toDouble() == quantity.toDouble())
+                row = r;
+        ASSERT_GE(row, 0) << quantity.toStdString();
+        grid->setFocus();
+        grid->scrollTo(grid->model()->index(row, quantityColumn));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(row, quantityColumn)).center());
+        ASSERT_EQ(records()->value(QStringLiteral("数量")).toDouble(), quantity.toDouble());
+        ASSERT_TRUE(action(QStringLiteral("mnuCancel_0"))->isEnabled());
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);   // 您确实想撤消指定的登记操作吗?
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_0")));
+        EXPECT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
+    }
+    static QString layer(const char *quantity)
+    {
+        return QStringLiteral("%1|5|%2").arg(QString::fromLatin1(quantity)).arg(5 * atoi(quantity));
+    }
+};
+
+TEST_P(TwoLineDeliveryScenario, EachLineIsCancelledOffItsOwnLayer)
+{
+    const TwoLines &c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(post(0, {{QStringLiteral("A01"), QString::fromLatin1(c.first), QStringLiteral("5"), {}},
+                                     {QStringLiteral("A01"), QString::fromLatin1(c.second), QStringLiteral("5"), {}}}));
+    ASSERT_EQ(layersA01(), (QStringList{layer(c.first), layer(c.second)}));
+
+    const char *cancelledFirst = c.firstLineFirst ? c.first : c.second;
+    const char *cancelledLast = c.firstLineFirst ? c.second : c.first;
+    ASSERT_NO_FATAL_FAILURE(cancelRowShowing(QString::fromLatin1(cancelledFirst)));
+    EXPECT_EQ(layersA01(), QStringList{layer(cancelledLast)});
+    ASSERT_NO_FATAL_FAILURE(cancelRowShowing(QString::fromLatin1(cancelledLast)));
+
+    EXPECT_EQ(records()->recordCount(), 0);
+    EXPECT_TRUE(layersA01().isEmpty());
+    EXPECT_TRUE(positionsA01().isEmpty());
+    EXPECT_EQ(goodsA01().value(0).section(u'|', 0, 0), QStringLiteral("0"));
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("入库0次 总额:￥0.00元"))) << recordTotals().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CostModesAndOrders, TwoLineDeliveryScenario,
+    ::testing::Values(TwoLines{"FirstInFirstOutFirstLineFirst", 0, "1", "3", true},
+                      TwoLines{"FirstInFirstOutSecondLineFirst", 0, "3", "1", false},
+                      TwoLines{"LastInFirstOutSecondLineFirst", 1, "3", "1", false},
+                      TwoLines{"LastInFirstOutFirstLineFirst", 1, "1", "3", true}),
+    [](const ::testing::TestParamInfo<TwoLines> &info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace kv::test

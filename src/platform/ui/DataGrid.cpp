@@ -328,20 +328,27 @@ bool DataGrid::commitOpenEditor()
     return !refused;
 }
 
-void DataGrid::addTypedRow()
+bool DataGrid::addTypedRow()
 {
-    if (!m_lineModel || !m_lineModel->hasPending() || !m_source)
-        return;
+    if (!m_lineModel || !m_lineModel->hasPending() || !m_source) {
+        m_leftLineFor = QVariant();
+        return false;
+    }
+    const QVariant wentTo = std::exchange(m_leftLineFor, QVariant());
     const QVariantMap values = m_lineModel->pendingValues();
     const int column = qMax(0, currentColumn());
     try {
         m_source->addNew(values);
         m_lineModel->clearPending();
+        if (wentTo.isValid() && !wentTo.isNull())
+            m_source->gotoBookmark(wentTo);
+        return true;
     } catch (const DbError &e) {
         // The row stays on its line, with what was typed, for the user to complete or drop.
         setCurrentCell(m_lineModel->lineRow(), column);
         beep();
         emit addNewFailed(e.number(), e.message());
+        return false;
     }
 }
 
@@ -626,8 +633,13 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
         m_source->setCurrentRow(onLine ? -1 : m_curRow);
     // Leaving the new-row line adds what was typed (the editor has handed its text over by now).
     // It runs after this change of cell is complete, since adding reads the rows again.
-    if (previousRow >= 0 && !onLine && isNewRowLine(previousRow) && m_lineModel->hasPending())
+    if (previousRow >= 0 && !onLine && isNewRowLine(previousRow) && m_lineModel->hasPending()) {
+        // The row added becomes the source's current row: the grid goes back to the row the user
+        // went to, or what is typed next would go into the row just added. Up from the line goes to
+        // the row that stands right above it, which the new row then is.
+        m_leftLineFor = m_source && m_curRow != previousRow - 1 ? m_source->currentKey() : QVariant();
         QMetaObject::invokeMethod(this, &DataGrid::addTypedRow, Qt::QueuedConnection);
+    }
     if (m_curRow != previousRow || m_curCol != previousColumn)
         emit rowColChange(previousRow, previousColumn);
 }
@@ -658,6 +670,23 @@ void DataGrid::keyPressEvent(QKeyEvent *event)
         m_lineModel->clearPending();
         event->accept();
         return;
+    }
+    // The line for a new row is the grid's last row, so Down finds no row to leave it for: in an empty
+    // table a row typed there could never be written. Down writes it, as leaving the line does, and
+    // the line stands ready for the next row.
+    if (event->key() == Qt::Key_Down && !(event->modifiers() & ~Qt::KeypadModifier) && m_lineModel
+        && isNewRowLine(currentRow())) {
+        const int column = qMax(0, currentColumn());
+        if (state() == EditingState && !commitOpenEditor()) {
+            event->accept();
+            return;
+        }
+        if (m_lineModel->hasPending()) {
+            if (addTypedRow())
+                setCurrentCell(m_lineModel->lineRow(), column);
+            event->accept();
+            return;
+        }
     }
     if (event->key() == Qt::Key_Delete && state() != EditingState && m_source && m_source->hasCurrentRow()
         && selectionModel() && isGridRowSelected(m_source->currentRow())) {

@@ -160,7 +160,8 @@ private:
     void beep();
     void deleteSelectedRow();
     void installModel();
-    void addTypedRow();
+    // Writes what was typed into the new-row line as a row; false when nothing was or the row was refused.
+    bool addTypedRow();
     // --- the window of rows (see RowWindowModel) ---
     bool windowed() const;
     // No current cell and no selection kept for a new set of rows.
@@ -198,6 +199,9 @@ private:
     int m_sortColumn = -1;
     int m_lastColumn = -1;
     int m_firstInsertedRow = -1;
+    // The key of the row the user went to from the new-row line while what was typed there waits
+    // to be written; none when that row is the one right above the line.
+    QVariant m_leftLineFor;
     QList<QMetaObject::Connection> m_sourceConnections;
     QList<QMetaObject::Connection> m_rowsConnections;
     QList<GridColumn> m_pendingColumns;

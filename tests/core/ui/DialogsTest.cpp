@@ -421,3 +421,38 @@ TEST_F(CoreDayTip, TheShippedTipsAreReadOneALine)
     EXPECT_NE(shipped.lblTipText->text(), frmDayTip::missingFileTip());
     EXPECT_TRUE(shipped.tips().contains(shipped.lblTipText->text()));
 }
+
+namespace {
+
+// The list is given the keyboard focus as the dialog opens, which makes its first entry current
+// without the user choosing it: an arrow clicked before any entry is chosen moves nothing, and 确定
+// then finds nothing chosen.
+TEST_F(CoreListPicker, AnArrowClickedBeforeAnyEntryIsChosenMovesNothing)
+{
+    for (int arrow : {0, 1}) {
+        SCOPED_TRACE(arrow);
+        QStringList shown;
+        bool stillOpen = false;
+        onModal<frmClassify>([&](frmClassify *d) {
+            activate(d);
+            if (!QTest::qWaitForWindowActive(d))
+                ADD_FAILURE() << "the list picker did not come up";
+            QTest::mouseClick(d->cmdArrow[arrow], Qt::LeftButton);
+            for (int i = 0; i < d->lstLists[1]->count(); ++i)
+                shown << d->lstLists[1]->item(i)->text()
+                             + (d->lstLists[1]->item(i)->checkState() == Qt::Checked ? QStringLiteral("+") : QString());
+            QTest::mouseClick(d->cmdCommand[0], Qt::LeftButton);
+            stillOpen = d->isVisible();
+            if (stillOpen)
+                QTest::mouseClick(d->cmdCommand[1], Qt::LeftButton);
+        });
+        ui.clear();
+        EXPECT_EQ(PickItems(ui, QStringLiteral("顺序"), QStringLiteral("a;b;c"), QString(), true, true), QString());
+        EXPECT_EQ(shown, (QStringList{"a", "b", "c"}));
+        EXPECT_TRUE(stillOpen);
+        ASSERT_EQ(ui.messages.size(), 1);
+        EXPECT_EQ(ui.messages[0].text, QStringLiteral("请先选择项目."));
+    }
+}
+
+} // namespace

@@ -374,6 +374,117 @@ TEST_F(PlatformGrid, DeleteKeyOnASelectedRowDeletesItWhenAllowedAndConfirmed)
     EXPECT_EQ(count(), 2);
 }
 
+// A row typed into the line for a new row is written when Down leaves that line, also where no row
+// lies above it to go to (the first row of an empty table), with the cell's editor still open or
+// closed by Enter; the line then stands ready for the next row.
+TEST_F(PlatformGrid, DownLeavesTheNewRowLineAndWritesTheRowTypedThere)
+{
+    struct Case
+    {
+        const char *name;
+        int rowsBefore;
+        bool closeWithEnter;   // Enter closes the cell's editor before Down; else Down leaves it open
+    };
+    const Case cases[] = {
+        {"empty table, editor closed by Enter", 0, true},
+        {"empty table, editor open", 0, false},
+        {"table with rows, editor closed by Enter", 2, true},
+        {"table with rows, editor open", 2, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db->exec(QStringLiteral("DELETE FROM 货品表"));
+        for (int i = 0; i < c.rowsBefore; ++i)
+            addRow(QStringLiteral("旧%1").arg(i), i, 0);
+        grid->setColumns({column(QStringLiteral("名称")), column(QStringLiteral("数量"))});
+        source.open(*db, kView + QStringLiteral(" ORDER BY ID"), {}, QStringLiteral("货品表"));
+        grid->setAllowUpdate(true);
+        grid->setAllowAddNew(true);
+        ASSERT_NO_FATAL_FAILURE(show());
+        grid->setFocus();
+        const auto count = [this] { return db->scalar(QStringLiteral("SELECT COUNT(*) FROM 货品表")).toInt(); };
+
+        for (const QString &name : {QStringLiteral("Qa"), QStringLiteral("Qb")}) {
+            const int line = grid->rowCount() - 1;
+            ASSERT_TRUE(grid->isNewRowLine(line));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->cellRect(line, 0).center());
+            ASSERT_EQ(grid->currentRow(), line);
+            QTest::keyClick(grid.get(), name.at(0).toLatin1());
+            auto *editor = grid->viewport()->findChild<QLineEdit *>();
+            ASSERT_TRUE(editor);
+            QTest::keyClicks(editor, name.mid(1));
+            if (c.closeWithEnter) {
+                QTest::keyClick(editor, Qt::Key_Return);
+                QCoreApplication::processEvents();
+                QTest::keyClick(grid.get(), Qt::Key_Down);
+            } else {
+                QTest::keyClick(editor, Qt::Key_Down);
+            }
+            ASSERT_TRUE(QTest::qWaitFor([&] { return db->scalar(QStringLiteral("SELECT COUNT(*) FROM 货品表 WHERE 名称=?"), {name}).toInt() == 1; }, 2000))
+                << name.toStdString();
+            // The closed editor goes from the event loop.
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(grid->isNewRowLine(grid->currentRow()));
+            EXPECT_EQ(grid->rowCount(), count() + 1);
+        }
+        EXPECT_EQ(count(), c.rowsBefore + 2);
+        EXPECT_EQ(shown(0).mid(c.rowsBefore), (QStringList{"Qa", "Qb", ""}));
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        grid->hide();
+    }
+}
+
+// A row typed into the line for a new row and left for another row (clicked, or reached by keys) is
+// written, and the grid stands on the row the user went to: what is typed next goes into that row,
+// not into the one just added.
+TEST_F(PlatformGrid, LeavingTheNewRowLineForARowStandsOnThatRow)
+{
+    struct Case
+    {
+        const char *name;
+        int row;        // the row gone to
+        bool byKeys;    // Ctrl+Home (the first row) instead of a click
+    };
+    const Case cases[] = {
+        {"first row clicked", 0, false},
+        {"middle row clicked", 1, false},
+        {"first row by Ctrl+Home", 0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db->exec(QStringLiteral("DELETE FROM 货品表"));
+        for (const char *name : {"甲", "乙", "丙"})
+            addRow(QString::fromUtf8(name), 1, 0);
+        grid->setColumns({column(QStringLiteral("名称")), column(QStringLiteral("数量"))});
+        source.open(*db, kView + QStringLiteral(" ORDER BY ID"), {}, QStringLiteral("货品表"));
+        grid->setAllowUpdate(true);
+        grid->setAllowAddNew(true);
+        ASSERT_NO_FATAL_FAILURE(show());
+        grid->setFocus();
+        const QString goneTo = shown(0).at(c.row);
+
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->cellRect(3, 0).center());
+        ASSERT_TRUE(grid->isNewRowLine(grid->currentRow()));
+        typeIntoCurrentCell(QStringLiteral("Q"));
+        if (c.byKeys)
+            QTest::keyClick(grid.get(), Qt::Key_Home, Qt::ControlModifier);
+        else
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->cellRect(c.row, 0).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return db->scalar(QStringLiteral("SELECT COUNT(*) FROM 货品表")).toInt() == 4; }, 2000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid->currentRow(), c.row);
+        EXPECT_EQ(source.value(QStringLiteral("名称")).toString(), goneTo);
+
+        typeIntoCurrentCell(QStringLiteral("R"));
+        EXPECT_EQ(stored(QStringLiteral("名称"), QStringLiteral("R")).isValid(), true);
+        EXPECT_EQ(stored(QStringLiteral("名称"), goneTo), QVariant());
+        EXPECT_EQ(stored(QStringLiteral("名称"), QStringLiteral("Q")).toString(), QStringLiteral("Q"));
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        grid->hide();
+    }
+}
+
 TEST_F(PlatformGrid, CurrentCellAndDataSourceMoveTogether)
 {
     addRows(50);
