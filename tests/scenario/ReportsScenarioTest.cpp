@@ -295,6 +295,7 @@ TEST_F(ReportsScenario, ACountPrintedHalfwayGoesOnFromTheLineItStoodOn)
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << ui.lastMessage().toStdString();
     EXPECT_EQ(column(stock(), QStringLiteral("实际数量")), (QStringList{"1", "2", "", ""}));
     EXPECT_EQ(stock()->currentRow(), 1) << "the grid stays on the line it stood on";
+    EXPECT_EQ(grid->currentColumn(), counted) << "and in the column the counts are typed into";
 
     // Down to the third line, and its count typed there.
     grid->setFocus();

@@ -257,7 +257,10 @@ void DataGrid::setDataSource(DataSource *source)
     m_sourceConnections << connect(model, &QAbstractItemModel::modelAboutToBeReset, this,
                                    [this] {
                                        m_applyingLayout = true;
-                                       m_lastColumn = currentColumn();
+                                       // A view read again is closed first, which leaves no cell
+                                       // current: the column the user was in is kept through that.
+                                       if (const int column = currentColumn(); column >= 0)
+                                           m_lastColumn = column;
                                    });
     m_sourceConnections << connect(model, &QAbstractItemModel::modelReset, this, &DataGrid::applyLayout);
     m_sourceConnections << connect(source, &DataSource::reposition, this, &DataGrid::onReposition);
@@ -376,6 +379,10 @@ void DataGrid::onSectionResized(int column, int, int newSize)
 
 void DataGrid::setColumns(const QList<GridColumn> &columns)
 {
+    // A view read again lays out its columns anew (cleared first, at times): the user stays in the
+    // column of the same field.
+    if (const QString field = columnField(currentColumn() >= 0 ? currentColumn() : m_lastColumn); !field.isEmpty())
+        m_lastField = field;
     m_pendingColumns = columns;
     if (QueryTableModel *model = queryModel()) {
         model->setColumns(columns);
@@ -383,6 +390,12 @@ void DataGrid::setColumns(const QList<GridColumn> &columns)
     }
     m_sortColumn = -1;
     m_lastColumn = -1;
+    for (int c = 0; !m_lastField.isEmpty() && c < columns.size(); ++c) {
+        if (columns.at(c).field.compare(m_lastField, Qt::CaseInsensitive) == 0) {
+            m_lastColumn = c;
+            break;
+        }
+    }
 }
 
 void DataGrid::clearColumns()

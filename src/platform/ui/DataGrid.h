@@ -198,6 +198,7 @@ private:
     bool m_headerPressSelects = false;
     int m_sortColumn = -1;
     int m_lastColumn = -1;
+    QString m_lastField;   // the field of the column the user was in, kept while the columns are laid out anew
     int m_firstInsertedRow = -1;
     // The key of the row the user went to from the new-row line while what was typed there waits
     // to be written; none when that row is the one right above the line.
