@@ -81,6 +81,18 @@ public:
                 return c;
         return -1;
     }
+    // Opens the editor of the first row's 货位 cell with F2, as the user does; nullptr when none opens.
+    static QWidget *editFirstLocation(frmModify &w)
+    {
+        const int c = columnOf(w, QStringLiteral("货位"));
+        if (c < 0)
+            return nullptr;
+        w.dbgDetail->setFocus();
+        w.dbgDetail->setCurrentIndex(w.dbgDetail->model()->index(0, c));
+        QTest::keyClick(w.dbgDetail, Qt::Key_F2);
+        QWidget *editor = QApplication::focusWidget();
+        return editor == w.dbgDetail ? nullptr : editor;
+    }
     static void clickTab(frmModify &w, int index)
     {
         QTest::mouseClick(w.tbsStrip, Qt::LeftButton, {}, w.tbsStrip->tabRect(index).center());
@@ -276,14 +288,8 @@ TEST_F(ModifyWindow, AnAmountBoxOfAGoodsItemRenamedOrDeletedElsewhere)
 TEST_F(ModifyWindow, ChangingTabsKeepsAValueStillInItsCell)
 {
     withWindow(QStringLiteral("A01"), true, [&](frmModify &w) {
-        const int c = columnOf(w, QStringLiteral("货位"));
-        ASSERT_GE(c, 0);
-        w.dbgDetail->setFocus();
-        w.dbgDetail->setCurrentIndex(w.dbgDetail->model()->index(0, c));
-        QTest::keyClick(w.dbgDetail, Qt::Key_F2);
-        QWidget *editor = QApplication::focusWidget();
+        QWidget *editor = editFirstLocation(w);
         ASSERT_NE(editor, nullptr);
-        ASSERT_NE(editor, w.dbgDetail);
         QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(editor, QStringLiteral("D"));
         clickTab(w, 1);
@@ -313,14 +319,8 @@ TEST_F(ModifyWindow, AButtonPressedByItsKeyWritesTheCellStillBeingTyped)
         for (const char *location : {"C", "A", "B"})
             stock(id, QString::fromUtf8(location), 10);
         withWindow(QStringLiteral("A01"), true, [&](frmModify &w) {
-            const int location = columnOf(w, QStringLiteral("货位"));
-            ASSERT_GE(location, 0);
-            w.dbgDetail->setFocus();
-            w.dbgDetail->setCurrentIndex(w.dbgDetail->model()->index(0, location));
-            QTest::keyClick(w.dbgDetail, Qt::Key_F2);
-            QWidget *editor = QApplication::focusWidget();
+            QWidget *editor = editFirstLocation(w);
             ASSERT_NE(editor, nullptr);
-            ASSERT_NE(editor, w.dbgDetail);
             QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(editor, QStringLiteral("D"));
             QPushButton *pressed = c.key == Qt::Key_R ? w.cmdRefresh : w.cmdAdd;
@@ -340,14 +340,8 @@ TEST_F(ModifyWindow, AButtonPressedByItsKeyWritesTheCellStillBeingTyped)
 TEST_F(ModifyWindow, RefusedCellIsReportedAtOnce)
 {
     withWindow(QStringLiteral("A01"), true, [&](frmModify &w) {
-        const int c = columnOf(w, QStringLiteral("货位"));
-        ASSERT_GE(c, 0);
-        w.dbgDetail->setFocus();
-        w.dbgDetail->setCurrentIndex(w.dbgDetail->model()->index(0, c));
-        QTest::keyClick(w.dbgDetail, Qt::Key_F2);
-        QWidget *editor = QApplication::focusWidget();
+        QWidget *editor = editFirstLocation(w);
         ASSERT_NE(editor, nullptr);
-        ASSERT_NE(editor, w.dbgDetail);
         QTest::keyClicks(editor, QStringLiteral("LOCATION-NAME-LONGER-THAN-TWENTY"));
         QTest::keyClick(editor, Qt::Key_Return);
         QApplication::processEvents();   // the delegate commits the editor's text from the event loop
