@@ -450,10 +450,7 @@ TEST_F(GoodsWindowCommands, WhatAWindowOpenedFromHereStoredSurvivesTheNextSave)
         refersShown << id;
         db->exec(QStringLiteral("UPDATE 货品信息表 SET 内部单价 = 7.5 WHERE ID = ?"), {id});
     };
-    window = std::make_unique<frmGoodMan>(ctx);
-    window->Load();
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    open(ctx);
 
     QTest::keyClick(grid(), Qt::Key_R, Qt::ControlModifier);
     ASSERT_EQ(refersShown, QList<qint64>{a01});
@@ -489,10 +486,7 @@ TEST_F(GoodsWindowCommands, TextTypedBeforeAnotherWindowOpenedIsKeptWhenItCloses
         refersShown << id;
         db->exec(QStringLiteral("UPDATE 货品信息表 SET 内部单价 = 7.5 WHERE ID = ?"), {id});
     };
-    window = std::make_unique<frmGoodMan>(ctx);
-    window->Load();
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    open(ctx);
 
     retype(editor(QStringLiteral("单位")), QStringLiteral("盒"));
     ASSERT_TRUE(button(QStringLiteral("cmdChange"))->isEnabled());
@@ -529,10 +523,7 @@ TEST_F(GoodsWindowCommands, CellTypedIntoWhenAnotherWindowOpensIsWrittenFirst)
         unitsSeen << goodsValue(id, QStringLiteral("单位")).toString();
         db->exec(QStringLiteral("UPDATE 货品信息表 SET 入库单价 = 35 WHERE ID = ?"), {id});
     };
-    window = std::make_unique<frmGoodMan>(ctx);
-    window->Load();
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    open(ctx);
 
     QWidget *cellEditor = typeIntoCell(QStringLiteral("单位"), QStringLiteral("KG"));
     QTest::keyClick(cellEditor, Qt::Key_R, Qt::ControlModifier);

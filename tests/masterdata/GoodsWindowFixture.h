@@ -64,9 +64,11 @@ protected:
         return ctx;
     }
 
-    template <class W = frmGoodMan> W &open()
+    template <class W = frmGoodMan> W &open() { return open<W>(context()); }
+    // Opens the window on a context the test has changed (what the windows opened from it do).
+    template <class W = frmGoodMan> W &open(const GoodsWindowContext &ctx)
     {
-        auto opened = std::make_unique<W>(context());
+        auto opened = std::make_unique<W>(ctx);
         W &w = *opened;
         window = std::move(opened);
         window->Load();

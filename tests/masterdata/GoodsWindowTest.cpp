@@ -282,10 +282,7 @@ TEST_F(GoodsWindow, KeysTakenElsewhereWhileTheConfirmationIsOpenAreRefused)
     askingCtx.AffirmNeeded = true;
     askingCtx.lastSearch = ctx.lastSearch;
     askingCtx.appSettings = ctx.appSettings;
-    window = std::make_unique<frmGoodMan>(askingCtx);
-    window->Load();
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    open(askingCtx);
     retype(editor(QStringLiteral("名称")), QStringLiteral("螺母"));
     asking.answer(MsgAnswer::Yes);
     click(button(QStringLiteral("cmdChange")));
