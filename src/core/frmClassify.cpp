@@ -1,5 +1,6 @@
 #include "core/frmClassify.h"
 
+#include "platform/ui/ChosenItem.h"
 #include "platform/UserService.h"
 #include "core/ui/FormZoom.h"
 
@@ -117,7 +118,7 @@ void frmClassify::cmdArrowClick(int index)
     const int row = list->currentRow();
     // The list's first entry becomes current without being chosen when the list takes the focus as
     // the dialog opens: only an entry the user has picked is moved (and ticked by the move).
-    if (row < 0 || !list->currentItem()->isSelected())
+    if (row < 0 || !ChosenItem(list))
         return;
     const int target = index == 0 ? row - 1 : row + 1;
     if (target < 0 || target >= list->count())
