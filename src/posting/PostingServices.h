@@ -36,6 +36,9 @@ public:
     virtual int summaryMode() const = 0;
     virtual void requeryRecordView() = 0;
     virtual void requeryStockView() = 0;
+    // Reads the stock view again and keeps the grid on the user's row: by its key, or by its place
+    // when that row is gone.
+    virtual void requeryStockViewKeepingRow() { requeryStockView(); }
     // Refreshes the totals of the views: 1 the record view, 2 the stock view, 3 both.
     virtual void showViewTotals(int which) = 0;
     // The heartbeat timer that rewrites the usage record; off while a posting holds the writer lock.

@@ -296,17 +296,24 @@ void MainPostingViews::refreshStockView()
 
 void MainPostingViews::requeryStockView()
 {
-    MainViewState &state = m_window.viewState();
-    m_window.views().LoadStockView(state.SortColumn[1]);
     // A posting reads the stock grid again for what it changed (or put back, when it was refused):
-    // the user's row in it is not the posting's business. The grid stays on that row, or on the row
-    // that took its place when the posting emptied it.
-    if (!m_postingRuns || m_stockRowBefore < 0)
-        return;
-    DataSource *grid = m_window.Data(1);
-    if (!grid->isOpen() || (m_stockKeyBefore.isValid() && grid->gotoBookmark(m_stockKeyBefore)))
-        return;
-    showStockRowNumber(m_stockRowBefore);
+    // the user's row in it is not the posting's business. The grid stays on the row it stood on when
+    // the posting began.
+    loadStockViewOnto(m_stockRowBefore, m_stockKeyBefore);
+}
+
+void MainPostingViews::requeryStockViewKeepingRow()
+{
+    const int row = stockRowNumber();
+    loadStockViewOnto(row, row >= 0 ? m_window.Data(1)->currentKey() : QVariant());
+}
+
+void MainPostingViews::loadStockViewOnto(int row, const QVariant &key)
+{
+    m_window.views().LoadStockView(m_window.viewState().SortColumn[1]);
+    // The row itself, or the row that took its place when it is gone.
+    if (row >= 0 && !(key.isValid() && showStockRow(key)))
+        showStockRowNumber(row);
 }
 
 Recordset *MainPostingViews::stockView()
@@ -372,15 +379,13 @@ void MainPostingViews::setHeartbeat(bool enabled)
     // The heartbeat is off exactly while a posting runs: that is when the stock changes are noted.
     if (enabled) {
         m_stockWatch.disarm();
-        m_postingRuns = false;
+        m_stockRowBefore = -1;
         m_window.Timer1()->start();
     } else {
         // Where the grid stands when the posting begins: it stays there when the posted row is not shown.
         m_rowBefore = m_window.Data(0)->currentRow();
-        DataSource *stockGrid = m_window.Data(1);
-        m_postingRuns = true;
-        m_stockRowBefore = stockGrid->isOpen() && stockGrid->hasCurrentRow() ? stockGrid->currentRow() : -1;
-        m_stockKeyBefore = m_stockRowBefore >= 0 ? stockGrid->currentKey() : QVariant();
+        m_stockRowBefore = stockRowNumber();
+        m_stockKeyBefore = m_stockRowBefore >= 0 ? m_window.Data(1)->currentKey() : QVariant();
         m_window.Timer1()->stop();
         if (Database *db = m_window.Data(1)->database())
             m_stockWatch.arm(*db);

@@ -31,6 +31,7 @@ public:
     // Reloads the record view (its first page).
     void requeryRecordView() override;
     void requeryStockView() override;
+    void requeryStockViewKeepingRow() override;
     void showViewTotals(int which) override;
     void setHeartbeat(bool enabled) override;
     // Stands the record grid on the posted row by its key, or after a cancel on the row that took
@@ -65,10 +66,10 @@ private:
     std::unique_ptr<Recordset> m_record;
     std::unique_ptr<Recordset> m_stock;
     int m_rowBefore = -1;   // the grid's row when the posting began (or the engine last asked for its record)
-    // The stock grid's row and its key when the posting began, while a posting runs.
-    bool m_postingRuns = false;
+    // The stock grid's row (-1 for none) and its key when the posting began, while a posting runs.
     int m_stockRowBefore = -1;
     QVariant m_stockKeyBefore;
+    void loadStockViewOnto(int row, const QVariant &key);
     StockChangeWatch m_stockWatch;   // armed while a posting runs (its heartbeat is off)
     std::array<qint64, 2> m_readVersion{-1, -1};   // the file's data version as each grid read its rows
     QObject m_readWatch;   // the context of the grids' reload notices

@@ -183,13 +183,7 @@ void printStockReport(Workspace &ws)
                 return;
             // A count is often printed halfway through: the grid goes on from the line the counter
             // left, or the next keys would type the following counts over the lines already counted.
-            const int rowBefore = ws.postingViews->stockRowNumber();
-            QVariant standingOn;
-            if (Recordset *line = ws.postingViews->stockView(); line && !line->isEmpty())
-                standingOn = line->rowKey();
-            ws.postingViews->requeryStockView();
-            if (!(standingOn.isValid() && ws.postingViews->showStockRow(standingOn)) && rowBefore >= 0)
-                ws.postingViews->showStockRowNumber(rowBefore);
+            ws.postingViews->requeryStockViewKeepingRow();
         }
         // The stock is dated when it is read, not when the question was put: the question may stay
         // open past midnight.
