@@ -66,6 +66,29 @@ protected:
     {
         QTest::mouseClick(w->tbsRefers, Qt::LeftButton, {}, w->tbsRefers->tabRect(index).center());
     }
+    // Goods `code` whose kit mark holds `flag` as another tool stored it, made of two of `part`; when
+    // it is not meant as a kit it holds one of its own at 自有.
+    qint32 markedGoods(const QString &code, const QVariant &flag, bool kit, qint32 part)
+    {
+        const qint32 id = goods(code);
+        db().exec(QStringLiteral("UPDATE 货品信息表 SET Complex = ? WHERE ID = ?"), {flag, id});
+        component(id, part, 2);
+        if (!kit)
+            stock(id, QStringLiteral("自有"), 1);
+        return id;
+    }
+    // The stock tab of goods made by markedGoods over a part holding 9 at L1: a kit shows what the
+    // stock allows of it, other goods their own stock.
+    static void expectStockTabOfMarkedGoods(frmRefers &w, bool kit)
+    {
+        if (kit) {
+            ASSERT_EQ(w.lvwReport->topLevelItemCount(), 5);
+            EXPECT_EQ(row(w.lvwReport, 0), (QStringList{QStringLiteral("L1"), QStringLiteral("4.5"), QStringLiteral("N/A")}));
+        } else {
+            ASSERT_EQ(w.lvwReport->topLevelItemCount(), 3);
+            EXPECT_EQ(row(w.lvwReport, 0).mid(0, 2), (QStringList{QStringLiteral("自有"), QStringLiteral("1")}));
+        }
+    }
 };
 
 TEST_F(RefersWindow, StockTabListsLocationsWithTotalAndCount)
@@ -196,13 +219,8 @@ TEST_F(RefersWindow, KitFlagsWrittenByOtherToolsDecideTheStockTab)
         {"KF", QStringLiteral("False"), false},
         {"KN", QVariant(QMetaType(QMetaType::Int)), false},
     };
-    for (const auto &c : cases) {
-        const qint32 kit = goods(QString::fromLatin1(c.code));
-        db().exec(QStringLiteral("UPDATE 货品信息表 SET Complex = ? WHERE ID = ?"), {c.flag, kit});
-        component(kit, a, 2);
-        if (!c.kit)
-            stock(kit, QStringLiteral("自有"), 1);
-    }
+    for (const auto &c : cases)
+        markedGoods(QString::fromLatin1(c.code), c.flag, c.kit, a);
     auto w = open(QStringLiteral("A"), QString(), 0, 2);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.code);
@@ -211,12 +229,8 @@ TEST_F(RefersWindow, KitFlagsWrittenByOtherToolsDecideTheStockTab)
         QTest::keyClicks(w->txtTrack, QString::fromLatin1(c.code));
         QTest::keyClick(w->txtTrack, Qt::Key_Return);
         EXPECT_EQ(w->imgRefers[1]->isVisibleTo(w.get()), c.kit);
-        if (c.kit) {
-            ASSERT_EQ(w->lvwReport->topLevelItemCount(), 5);
-            EXPECT_EQ(row(w->lvwReport, 0), (QStringList{QStringLiteral("L1"), QStringLiteral("4.5"), QStringLiteral("N/A")}));
-        } else {
-            ASSERT_EQ(w->lvwReport->topLevelItemCount(), 3);
-            EXPECT_EQ(row(w->lvwReport, 0).mid(0, 2), (QStringList{QStringLiteral("自有"), QStringLiteral("1")}));
+        ASSERT_NO_FATAL_FAILURE(expectStockTabOfMarkedGoods(*w, c.kit));
+        if (!c.kit) {
             EXPECT_EQ(w->lblInfo[0]->text(), QStringLiteral("项目数:1"));
         }
     }
@@ -245,24 +259,14 @@ TEST_F(RefersWindow, DetailPageKeepsKitMarksInEveryStoredForm)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.code);
         const QString code = QString::fromLatin1(c.code);
-        const qint32 kit = goods(code);
-        db().exec(QStringLiteral("UPDATE 货品信息表 SET Complex = ? WHERE ID = ?"), {c.flag, kit});
-        component(kit, a, 2);
-        if (!c.kit)
-            stock(kit, QStringLiteral("自有"), 1);
+        markedGoods(code, c.flag, c.kit, a);
         ui.clear();
         auto w = open(code, QString(), 0, 1);
         ASSERT_EQ(w->tbsRefers->currentIndex(), 0);
         EXPECT_TRUE(w->txtRefers->toPlainText().contains(code));
         EXPECT_EQ(w->imgRefers[1]->isVisibleTo(w.get()), c.kit);
         clickTab(w.get(), 1);
-        if (c.kit) {
-            ASSERT_EQ(w->lvwReport->topLevelItemCount(), 5);
-            EXPECT_EQ(row(w->lvwReport, 0), (QStringList{QStringLiteral("L1"), QStringLiteral("4.5"), QStringLiteral("N/A")}));
-        } else {
-            ASSERT_EQ(w->lvwReport->topLevelItemCount(), 3);
-            EXPECT_EQ(row(w->lvwReport, 0).mid(0, 2), (QStringList{QStringLiteral("自有"), QStringLiteral("1")}));
-        }
+        ASSERT_NO_FATAL_FAILURE(expectStockTabOfMarkedGoods(*w, c.kit));
         EXPECT_TRUE(ui.messages.isEmpty());
     }
 }
