@@ -10,7 +10,6 @@
 #include "platform/UserService.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
-#include "platform/ui/NewRowLine.h"
 #include "posting/PostResult.h"
 #include "reports/ReportPrinter.h"
 #include "users/clsPrivate.h"
@@ -67,9 +66,6 @@ frmUsrTBLs::frmUsrTBLs(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(w
     DBGrid->setAllowDelete(m_editable);
     DBGrid->setAllowAddNew(m_editable);
     DBGrid->setEditFilter([this](int column) { return editableColumn(column); });
-    // A header click orders the rows by its column here, once a row typed on the new-row line is
-    // written: reading the rows again in the new order would drop it.
-    DBGrid->setAutoSort(false);
     DBGrid->setBeforeDelete([this] {
         return m_ws.ui().askYesNo(QStringLiteral("您确实要删除当前记录吗?"));
     });
@@ -120,7 +116,6 @@ frmUsrTBLs::frmUsrTBLs(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(w
     connect(datData, &DataSource::reposition, this, [this] { datData_Reposition(); });
     connect(datData, &DataSource::reloaded, this, [this] { datData_Reposition(); });
     connect(DBGrid, &DataGrid::rowColChange, this, [this](int, int previousColumn) { DBGrid_RowColChange(previousColumn); });
-    connect(DBGrid, &DataGrid::headClick, this, [this](int column) { DBGrid_HeadClick(column); });
     connect(datData->model(), &QueryTableModel::writeFailed, this,
             [this](int, int column, int number, const QString &message) { DBGrid_Error(column, number, message); });
     connect(DBGrid, &DataGrid::addNewFailed, this,
@@ -147,7 +142,7 @@ void frmUsrTBLs::done(int result)
 {
     // A row the table refuses keeps the window open on it, named by its column: closing would drop
     // it without a word. Esc on the line takes it back.
-    if (!writeTypedRow())
+    if (!DBGrid->writeTypedRow())
         return;
     storeWidths();
     QDialog::done(result);
@@ -159,27 +154,6 @@ void frmUsrTBLs::storeWidths()
         return;
     int defaultWidth = 0;
     ColumnWidths(DBGrid, kWidthsKey, false, defaultWidth);
-}
-
-// Leaving the line for a new row writes what was typed there; reading the rows again, showing another
-// table and closing leave it as well. False when the table refused the row: it stays on its line, the
-// column at fault current and named.
-bool frmUsrTBLs::writeTypedRow()
-{
-    DBGrid->commitOpenEditor();
-    auto *line = qobject_cast<NewRowLineModel *>(DBGrid->rowsModel());
-    if (!line || !line->hasPending() || !datData->isOpen())
-        return true;
-    const int column = qMax(0, DBGrid->currentColumn());
-    try {
-        datData->addNew(line->pendingValues());
-        line->clearPending();
-        return true;
-    } catch (const DbError &e) {
-        DBGrid->setCurrentCell(line->lineRow(), column);
-        DBGrid_Error(emptyRequiredColumn(e.number()), e.number(), e.message());
-        return false;
-    }
 }
 
 bool frmUsrTBLs::editableColumn(int column) const
@@ -197,7 +171,7 @@ void frmUsrTBLs::cboUsrTBLs_Click()
         return;
     // What is still being typed into the table being left is written before its rows go; a row the
     // table refuses keeps that table shown, with the row on its line.
-    if (!writeTypedRow()) {
+    if (!DBGrid->writeTypedRow()) {
         const QSignalBlocker block(cboUsrTBLs);
         cboUsrTBLs->setCurrentIndex(cboUsrTBLs->findText(m_table, Qt::MatchFixedString | Qt::MatchCaseSensitive));
         return;
@@ -249,27 +223,6 @@ void frmUsrTBLs::DBGrid_RowColChange(int previousColumn)
     DBGrid->setAllowUpdate(editable);
 }
 
-void frmUsrTBLs::DBGrid_HeadClick(int column)
-{
-    if (!datData->isOpen() || !writeTypedRow())
-        return;
-    const QString field = DBGrid->columnField(column);
-    if (field.isEmpty())
-        return;
-    // The column that orders the rows reverses the direction; another one keeps it.
-    Qt::SortOrder order = datData->sortOrder();
-    if (datData->sortField().compare(field, Qt::CaseInsensitive) == 0)
-        order = order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
-    try {
-        datData->sortBy(field, order);
-    } catch (const DbError &e) {
-        m_ws.ui().message(e.message(), MsgIcon::Warning);
-    }
-    DBGrid->clearColumnSelection();
-    DBGrid->setFocus();
-    DBGrid->setCurrentColumn(column);
-}
-
 void frmUsrTBLs::DBGrid_Error(int column, int number, const QString &message)
 {
     // A column that must hold a value, left empty: named by its caption.
@@ -311,7 +264,7 @@ void frmUsrTBLs::FindInTable(bool again, bool backward)
         return;
     // A row still typed on the new-row line is written first: written when the search leaves the
     // line, it would take the grid from the row found to itself.
-    if (!writeTypedRow())
+    if (!DBGrid->writeTypedRow())
         return;
     try {
         if (!DBGrid->hasFocus())
@@ -376,7 +329,7 @@ void frmUsrTBLs::cmdRefresh_Click()
         return;
     try {
         // What is still being typed is written first, or reading the rows again drops it.
-        if (!writeTypedRow())
+        if (!DBGrid->writeTypedRow())
             return;
         datData->requery();
     } catch (...) {

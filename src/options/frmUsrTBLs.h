@@ -30,14 +30,12 @@ private:
     void cboUsrTBLs_Click();
     void datData_Reposition();
     void DBGrid_RowColChange(int previousColumn);
-    void DBGrid_HeadClick(int column);
     void DBGrid_Error(int column, int number, const QString &message);
     void FindInTable(bool again, bool backward);
     void cmdDelete_Click();
     void cmdPrint_Click();
     void cmdRefresh_Click();
     void storeWidths();
-    bool writeTypedRow();
     bool editableColumn(int column) const;
     int emptyRequiredColumn(int number) const;
 

@@ -331,6 +331,14 @@ bool DataGrid::commitOpenEditor()
     return !refused;
 }
 
+bool DataGrid::writeTypedRow()
+{
+    commitOpenEditor();
+    if (!m_lineModel || !m_lineModel->hasPending() || !m_source || !m_source->isOpen())
+        return true;
+    return addTypedRow();
+}
+
 bool DataGrid::addTypedRow()
 {
     if (!m_lineModel || !m_lineModel->hasPending() || !m_source) {
@@ -576,7 +584,9 @@ void DataGrid::onHeaderClicked(int column)
     if (!m_autoSort || !m_source || !m_source->isOpen())
         return;
     const QString field = columnField(column);
-    if (field.isEmpty())
+    // A row still typed on the new-row line is written first: the rows read again in the new order
+    // would drop it. A row the source refuses keeps the order as it was.
+    if (field.isEmpty() || !writeTypedRow())
         return;
     Qt::SortOrder order = m_source->sortOrder();
     if (column == m_sortColumn && m_source->sortField().compare(field, Qt::CaseInsensitive) == 0)

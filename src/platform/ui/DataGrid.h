@@ -80,6 +80,10 @@ public:
     // grid's own checks and messages apply, with or without the keyboard focus), and closes it.
     // False when the data source refused the value; true when it was written or no editor was open.
     bool commitOpenEditor();
+    // Writes a row still typed on the new-row line (its open cell first), as leaving the line does,
+    // for a command that reads the rows again or closes the grid. False when the source refused it:
+    // the row stays on its line and addNewFailed has said why.
+    bool writeTypedRow();
 
     // The look of the current cell: the dotted cell border, or the frame of the floating in-cell
     // editor that windows give their editable columns while an edit mode is on.
