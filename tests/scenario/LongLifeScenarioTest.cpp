@@ -1,0 +1,209 @@
+// Weeks of one small shop's account set typed into the running program: deliveries at several
+// prices, sales, moves between two stores, corrections and cancels, a refused cancel, and the
+// stock check of the whole set at the end. After every step the stored truth must hold together:
+// each goods' stock over its stores equals its remaining cost layers and what its documents add
+// up to, its stock value equals the value left in its layers, and both status panels show the
+// sums of the rows behind them.
+#include "ScenarioFixture.h"
+
+namespace kv::test {
+namespace {
+
+class LongLifeScenario : public ScenarioFixture
+{
+protected:
+    void prepare(Database &db) override { sellFromTheSet(db); }
+
+    // 撤消当前登记 of the line that the criterion finds in the record view of that kind.
+    void cancelLine(int kind, const QString &criterion, MsgAnswer answer = MsgAnswer::Yes)
+    {
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_%1").arg(kind)));
+        ASSERT_TRUE(records()->findFirst(criterion)) << criterion.toStdString();
+        ui.clear();
+        ui.answer(answer);   // 您确实想撤消指定的登记操作吗?
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_0")));
+    }
+
+    // Everything that must agree, as one text per rule that does not: empty when the set is sound.
+    QStringList disagreements()
+    {
+        QStringList found;
+        const auto differ = [&](const QString &what, const QStringList &a, const QStringList &b) {
+            if (a != b)
+                found << what + QStringLiteral(": ") + a.join(u',') + QStringLiteral(" <> ") + b.join(u',');
+        };
+        // Stock over the stores against the layers left, goods by goods.
+        differ(QStringLiteral("stock against layers"),
+               rows(QStringLiteral("SELECT g.货品编码, IFNULL((SELECT SUM(数量) FROM 当前库存表 s WHERE s.ID=g.ID), 0) "
+                                   "FROM 货品信息表 g ORDER BY g.货品编码")),
+               rows(QStringLiteral("SELECT g.货品编码, IFNULL((SELECT SUM(数量) FROM 库存序列表 l WHERE l.ID=g.ID), 0) "
+                                   "FROM 货品信息表 g ORDER BY g.货品编码")));
+        // The stock value against the value left in the layers.
+        differ(QStringLiteral("value against layers"),
+               rows(QStringLiteral("SELECT 货品编码, 库存总额 FROM 货品信息表 ORDER BY 货品编码")),
+               rows(QStringLiteral("SELECT g.货品编码, IFNULL((SELECT SUM(总额) FROM 库存序列表 l WHERE l.ID=g.ID), 0) "
+                                   "FROM 货品信息表 g ORDER BY g.货品编码")));
+        // Each store's stock against its documents: in, out, moved away and moved in.
+        differ(QStringLiteral("stores against documents"),
+               rows(QStringLiteral("SELECT g.货品编码, s.货位, s.数量 FROM 当前库存表 s JOIN 货品信息表 g ON g.ID=s.ID "
+                                   "WHERE s.数量<>0 ORDER BY g.货品编码, s.货位")),
+               rows(QStringLiteral(
+                   "SELECT g.货品编码, m.货位, SUM(m.q) FROM (SELECT ID, 货位, 数量 AS q FROM 入库记录表 "
+                   "UNION ALL SELECT ID, 货位, -数量 FROM 出库记录表 UNION ALL SELECT ID, 当前货位, -数量 FROM 调拨记录表 "
+                   "UNION ALL SELECT ID, 目的货位, 数量 FROM 调拨记录表) m JOIN 货品信息表 g ON g.ID=m.ID "
+                   "GROUP BY g.货品编码, m.货位 HAVING SUM(m.q)<>0 ORDER BY g.货品编码, m.货位")));
+        return found;
+    }
+    // The record panel of that kind's view as its table says it must read: the number of rows, and
+    // for deliveries and sales their total to the cent.
+    QString recordPanel(int kind)
+    {
+        static const QStringList tables{QStringLiteral("入库记录表"), QStringLiteral("出库记录表"), QStringLiteral("调拨记录表")};
+        static const QStringList words{QStringLiteral("入库"), QStringLiteral("出库"), QStringLiteral("调拨")};
+        if (kind == 2)
+            return words[2] + rows(QStringLiteral("SELECT COUNT(*) FROM 调拨记录表")).value(0) + QStringLiteral("次");
+        const QStringList parts = rows(QStringLiteral("SELECT COUNT(*), printf('%.2f', IFNULL(SUM(总额), 0)) FROM ")
+                                       + tables[kind]).value(0).split(u'|');
+        return words[kind] + parts.value(0) + QStringLiteral("次 总额:￥") + parts.value(1) + QStringLiteral("元");
+    }
+    // The stock panel as the stores say it must read: each store's quantity valued at the goods'
+    // average price, to the ten-thousandth, and the sum shown to the cent, a tie to the even cent.
+    QString stockPanel()
+    {
+        const QStringList parts =
+            rows(QStringLiteral("SELECT COUNT(*), IFNULL(SUM(CAST(ROUND(s.数量 * g.平均单价 * 10000) AS INTEGER)), 0) "
+                                "FROM 当前库存表 s JOIN 货品信息表 g ON g.ID=s.ID")).value(0).split(u'|');
+        const qint64 units = parts.value(1).toLongLong();
+        qint64 cents = units / 100;
+        const qint64 rest = units % 100;
+        if (rest > 50 || (rest == 50 && cents % 2 != 0))
+            ++cents;
+        return QStringLiteral("库存") + parts.value(0) + QStringLiteral("项 估价:￥")
+               + QLocale::c().toString(cents / 100) + u'.' + QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0'))
+               + QStringLiteral("元");
+    }
+    // All rules after a step, the record view shown for the kind given.
+    void expectSound(const char *step, int kind)
+    {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(disagreements(), QStringList());
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_%1").arg(kind)));
+        EXPECT_TRUE(totalsShow(3, recordPanel(kind))) << recordTotals().toStdString() << " / " << recordPanel(kind).toStdString();
+        EXPECT_TRUE(totalsShow(4, stockPanel())) << stockTotals().toStdString() << " / " << stockPanel().toStdString();
+    }
+    QStringList layers(const QString &code)
+    {
+        return rows(QStringLiteral("SELECT l.数量, l.单价, l.总额 FROM 库存序列表 l JOIN 货品信息表 g ON g.ID=l.ID "
+                                   "WHERE g.货品编码='%1' ORDER BY l.时标, l.rowid").arg(code));
+    }
+};
+
+TEST_F(LongLifeScenario, WeeksOfDeliveriesSalesMovesCorrectionsAndCancelsKeepEveryFigureTogether)
+{
+    // Week 1: three deliveries, A01 at two prices.
+    ASSERT_NO_FATAL_FAILURE(post(0, {{QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5"), {}},
+                                     {QStringLiteral("B01"), QStringLiteral("20"), QStringLiteral("2.15"), {}}}));
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("6.3")));
+    ASSERT_NO_FATAL_FAILURE(expectSound("deliveries", 0));
+    EXPECT_EQ(layers(QStringLiteral("A01")), (QStringList{"10|5|50", "10|6.3|63"}));
+
+    // Week 2: 12 A01 and 7 B01 sold on one slip, then 3 A01 more at a third of a price.
+    ASSERT_NO_FATAL_FAILURE(post(1, {{QStringLiteral("A01"), QStringLiteral("12"), QStringLiteral("9.9"), {}},
+                                     {QStringLiteral("B01"), QStringLiteral("7"), QStringLiteral("3"), {}}}));
+    EXPECT_EQ(layers(QStringLiteral("A01")), QStringList{"8|6.3|50.4"});
+    ASSERT_NO_FATAL_FAILURE(expectSound("first sale", 1));
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("3"), QStringLiteral("3.333")));
+    ASSERT_NO_FATAL_FAILURE(expectSound("third delivery", 0));
+
+    // The first delivery cannot be cancelled, first because the sale used its layer, then, once 3
+    // are moved away, because its store no longer holds its 10. Nothing changes either time.
+    const auto stored = [this] {
+        return rows(QStringLiteral("SELECT * FROM 当前库存表 ORDER BY rowid"))
+               + rows(QStringLiteral("SELECT * FROM 库存序列表 ORDER BY rowid"))
+               + rows(QStringLiteral("SELECT 库存总额, 平均单价 FROM 货品信息表 ORDER BY ID"))
+               + rows(QStringLiteral("SELECT COUNT(*) FROM 入库记录表"));
+    };
+    QStringList before = stored();
+    ASSERT_NO_FATAL_FAILURE(cancelLine(0, QStringLiteral("货品编码='A01' AND 单价=5")));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起,取消操作无法完成!原因可能是后续的操作次数太多."));
+    EXPECT_EQ(stored(), before);
+    ASSERT_NO_FATAL_FAILURE(expectSound("cancel refused by the layers", 0));
+
+    ASSERT_NO_FATAL_FAILURE(post(2, {{QStringLiteral("A01"), QStringLiteral("3"), {}, QStringLiteral("二号库")}}));
+    ASSERT_NO_FATAL_FAILURE(expectSound("move", 2));
+    before = stored();
+    ASSERT_NO_FATAL_FAILURE(cancelLine(0, QStringLiteral("货品编码='A01' AND 单价=5")));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起,您指定货位中货品数量不足.现有数量:8 个."));
+    EXPECT_EQ(stored(), before);
+    ASSERT_NO_FATAL_FAILURE(expectSound("cancel refused by the store", 0));
+
+    // Week 3: the A01 line of the sale corrected to 11: one more of the dearer layer stays.
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_1")));
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("货品编码='A01'")));
+    ui.clear();
+    correctCurrentLine({{1, QStringLiteral("11")}});
+    EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 进货价, 备注 FROM 出库记录表 WHERE ID=(SELECT ID FROM 货品信息表 WHERE 货品编码='A01')")),
+              QStringList{"11|56.3|5,10,50;6.3,1,6.3"});
+    EXPECT_EQ(layers(QStringLiteral("A01")), (QStringList{"9|6.3|56.7", "3|3.33|9.99"}));
+    ASSERT_NO_FATAL_FAILURE(expectSound("sale corrected", 1));
+
+    // The newest delivery's price corrected: its layer leaves and comes back at the new price.
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_0")));
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("单价=3.33")));
+    correctCurrentLine({{2, QStringLiteral("3.4")}});
+    EXPECT_EQ(layers(QStringLiteral("A01")), (QStringList{"9|6.3|56.7", "3|3.4|10.2"}));
+    ASSERT_NO_FATAL_FAILURE(expectSound("delivery corrected", 0));
+
+    // The first delivery cannot be corrected either, its store holding 9 of its 10 now: the
+    // refusal leaves everything and the window open with the typed quantity, and the next
+    // document posts as usual.
+    before = stored();
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("单价=5")));
+    QString refusal, kept;
+    bool stillOpen = false;
+    entryAction = [&](frmInOut &w) {
+        typeOverBox(w, 1, QStringLiteral("9"));
+        ui.clear();
+        QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
+        refusal = ui.messages.size() == 1 ? ui.messages.first().text : QString::number(ui.messages.size());
+        stillOpen = w.isVisible();
+        kept = w.txtGoodInf[1]->text();
+    };
+    ui.answer(MsgAnswer::Yes);   // 您确实想修改指定的登记记录吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_1")));
+    entryAction = {};
+    EXPECT_EQ(refusal, QStringLiteral("对不起,您指定货位中货品数量不足.现有数量:9 个."));
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(kept.toDouble(), 9.0) << kept.toStdString();
+    EXPECT_EQ(stored(), before);
+    EXPECT_EQ(workspace->posting.ModifyMode, 0);
+    EXPECT_FALSE(workspace->posting.UndoInProgress);
+    ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("B01"), QStringLiteral("2.5"), QStringLiteral("3.3")));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 总额, 进货价 FROM 出库记录表 WHERE 数量=2.5")), QStringList{"2.5|8.25|5.375"});
+    ASSERT_NO_FATAL_FAILURE(expectSound("refused correction", 1));
+
+    // A sale emptying the first store: the rest of the dearer layer goes.
+    ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("A01"), QStringLiteral("9"), QStringLiteral("10")));
+    EXPECT_EQ(layers(QStringLiteral("A01")), QStringList{"3|3.4|10.2"});
+    ASSERT_NO_FATAL_FAILURE(expectSound("second sale", 1));
+
+    // The move cancelled: the 3 come back to the first store.
+    ASSERT_NO_FATAL_FAILURE(cancelLine(2, QStringLiteral("货品编码='A01'")));
+    EXPECT_TRUE(ui.messages.size() == 1) << ui.lastMessage().toStdString();
+    ASSERT_NO_FATAL_FAILURE(expectSound("move cancelled", 1));
+
+    // Week 4: both sales of A01 cancelled, the newer first; then the first delivery can go.
+    ASSERT_NO_FATAL_FAILURE(cancelLine(1, QStringLiteral("货品编码='A01' AND 数量=9")));
+    ASSERT_NO_FATAL_FAILURE(expectSound("second sale cancelled", 1));
+    ASSERT_NO_FATAL_FAILURE(cancelLine(1, QStringLiteral("货品编码='A01' AND 数量=11")));
+    ASSERT_NO_FATAL_FAILURE(expectSound("first sale cancelled", 1));
+    EXPECT_EQ(layers(QStringLiteral("A01")), (QStringList{"10|5|50", "10|6.3|63", "3|3.4|10.2"}));
+    ASSERT_NO_FATAL_FAILURE(cancelLine(0, QStringLiteral("货品编码='A01' AND 单价=5")));
+    ASSERT_NO_FATAL_FAILURE(expectSound("first delivery cancelled", 0));
+    EXPECT_EQ(layers(QStringLiteral("A01")), (QStringList{"10|6.3|63", "3|3.4|10.2"}));
+
+    EXPECT_EQ(verification(), QStringList(5, QStringLiteral("检查结果:异常项0项. 0")));
+}
+
+} // namespace
+} // namespace kv::test
