@@ -43,7 +43,8 @@ protected:
                rows(QStringLiteral("SELECT 货品编码, 库存总额 FROM 货品信息表 ORDER BY 货品编码")),
                rows(QStringLiteral("SELECT g.货品编码, IFNULL((SELECT SUM(总额) FROM 库存序列表 l WHERE l.ID=g.ID), 0) "
                                    "FROM 货品信息表 g ORDER BY g.货品编码")));
-        // Each store's stock against its documents: in, out, moved away and moved in.
+        // Each store's stock against its documents: in, out, moved away and moved in. A kit's own
+        // row stands beside the rows of its components and moves no stock.
         differ(QStringLiteral("stores against documents"),
                rows(QStringLiteral("SELECT g.货品编码, s.货位, s.数量 FROM 当前库存表 s JOIN 货品信息表 g ON g.ID=s.ID "
                                    "WHERE s.数量<>0 ORDER BY g.货品编码, s.货位")),
@@ -51,7 +52,7 @@ protected:
                    "SELECT g.货品编码, m.货位, SUM(m.q) FROM (SELECT ID, 货位, 数量 AS q FROM 入库记录表 "
                    "UNION ALL SELECT ID, 货位, -数量 FROM 出库记录表 UNION ALL SELECT ID, 当前货位, -数量 FROM 调拨记录表 "
                    "UNION ALL SELECT ID, 目的货位, 数量 FROM 调拨记录表) m JOIN 货品信息表 g ON g.ID=m.ID "
-                   "GROUP BY g.货品编码, m.货位 HAVING SUM(m.q)<>0 ORDER BY g.货品编码, m.货位")));
+                   "WHERE g.Complex=0 GROUP BY g.货品编码, m.货位 HAVING SUM(m.q)<>0 ORDER BY g.货品编码, m.货位")));
         return found;
     }
     // The record panel of that kind's view as its table says it must read: the number of rows, and
@@ -60,11 +61,13 @@ protected:
     {
         static const QStringList tables{QStringLiteral("入库记录表"), QStringLiteral("出库记录表"), QStringLiteral("调拨记录表")};
         static const QStringList words{QStringLiteral("入库"), QStringLiteral("出库"), QStringLiteral("调拨")};
+        // The view shows a kit by its components.
+        const QString parts = QStringLiteral("WHERE r.ID IN (SELECT ID FROM 货品信息表 WHERE Complex=0)");
         if (kind == 2)
-            return words[2] + rows(QStringLiteral("SELECT COUNT(*) FROM 调拨记录表")).value(0) + QStringLiteral("次");
-        const QStringList parts = rows(QStringLiteral("SELECT COUNT(*), printf('%.2f', IFNULL(SUM(总额), 0)) FROM ")
-                                       + tables[kind]).value(0).split(u'|');
-        return words[kind] + parts.value(0) + QStringLiteral("次 总额:￥") + parts.value(1) + QStringLiteral("元");
+            return words[2] + rows(QStringLiteral("SELECT COUNT(*) FROM 调拨记录表 r ") + parts).value(0) + QStringLiteral("次");
+        const QStringList sum = rows(QStringLiteral("SELECT COUNT(*), printf('%.2f', IFNULL(SUM(r.总额), 0)) FROM ")
+                                     + tables[kind] + QStringLiteral(" r ") + parts).value(0).split(u'|');
+        return words[kind] + sum.value(0) + QStringLiteral("次 总额:￥") + sum.value(1) + QStringLiteral("元");
     }
     // The stock panel as the stores say it must read: each store's quantity valued at the goods'
     // average price, to the ten-thousandth, and the sum shown to the cent, a tie to the even cent.
@@ -201,6 +204,58 @@ TEST_F(LongLifeScenario, WeeksOfDeliveriesSalesMovesCorrectionsAndCancelsKeepEve
     ASSERT_NO_FATAL_FAILURE(cancelLine(0, QStringLiteral("货品编码='A01' AND 单价=5")));
     ASSERT_NO_FATAL_FAILURE(expectSound("first delivery cancelled", 0));
     EXPECT_EQ(layers(QStringLiteral("A01")), (QStringList{"10|6.3|63", "3|3.4|10.2"}));
+
+    EXPECT_EQ(verification(), QStringList(5, QStringLiteral("检查结果:异常项0项. 0")));
+}
+
+// The same rules over kits: the set sells a kit K01 of one A01 and two B01 besides the goods
+// themselves.
+class LongLifeKitScenario : public LongLifeScenario
+{
+protected:
+    void prepare(Database &db) override
+    {
+        LongLifeScenario::prepare(db);
+        db.exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号, 单位, 默认货位, Complex, "
+                               "ITrans_ID, OTrans_ID, MTrans_ID, DTrans_ID, Sup_ID, Cus_ID) "
+                               "VALUES ('K01', '套装', '螺栓套装', 'M8', '套', '一号库', 1, 1, 1, 1, 1, 1, 2)"));
+        db.exec(QStringLiteral("INSERT INTO 套件配置表 (CID, GID, Qty, Price) SELECT k.ID, g.ID, CASE g.货品编码 WHEN 'A01' "
+                               "THEN 1 ELSE 2 END, CASE g.货品编码 WHEN 'A01' THEN 5 ELSE 2 END FROM 货品信息表 k, 货品信息表 g "
+                               "WHERE k.货品编码='K01' AND g.货品编码 IN ('A01', 'B01') ORDER BY g.货品编码"));
+    }
+};
+
+TEST_F(LongLifeKitScenario, KitsBoughtAndSoldBesideTheirPartsKeepEveryFigureTogether)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, {{QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5"), {}},
+                                     {QStringLiteral("B01"), QStringLiteral("20"), QStringLiteral("2.15"), {}}}));
+    ASSERT_NO_FATAL_FAILURE(expectSound("deliveries", 0));
+
+    // Two kits bought for 30 in all: 2 A01 at 5 (10) and 4 B01 at 2, whose line takes the rest, 20.
+    ASSERT_NO_FATAL_FAILURE(post(0, {{QStringLiteral("K01"), QStringLiteral("2"), QStringLiteral("15"), {}}}));
+    EXPECT_EQ(layers(QStringLiteral("B01")), (QStringList{"20|2.15|43", "4|2|20"}));
+    ASSERT_NO_FATAL_FAILURE(expectSound("kits bought", 0));
+
+    // One kit sold: 1 A01 and 2 B01 leave at the cost of the oldest layers.
+    ASSERT_NO_FATAL_FAILURE(post(1, {{QStringLiteral("K01"), QStringLiteral("1"), QStringLiteral("20"), {}}}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT g.货品编码, r.数量, r.进货价 FROM 出库记录表 r JOIN 货品信息表 g ON g.ID=r.ID ORDER BY r.rowid")),
+              (QStringList{"A01|1|5", "B01|2|4.3", "K01|1|9.3"}));
+    ASSERT_NO_FATAL_FAILURE(expectSound("kit sold", 1));
+
+    // All B01 left sold: the layer of the kits goes with the value it was bought at.
+    ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("B01"), QStringLiteral("22"), QStringLiteral("3")));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 进货价 FROM 出库记录表 WHERE 数量=22")), QStringList{"58.7"});
+    EXPECT_EQ(layers(QStringLiteral("B01")), QStringList());
+    ASSERT_NO_FATAL_FAILURE(expectSound("parts sold", 1));
+
+    // That sale cancelled: both layers come back as they were, the kits' at its own value.
+    ASSERT_NO_FATAL_FAILURE(cancelLine(1, QStringLiteral("数量=22")));
+    EXPECT_EQ(layers(QStringLiteral("B01")), (QStringList{"18|2.15|38.7", "4|2|20"}));
+    ASSERT_NO_FATAL_FAILURE(expectSound("parts sale cancelled", 1));
+
+    // A kit moved to the second store: its parts move, nothing of their value.
+    ASSERT_NO_FATAL_FAILURE(post(2, {{QStringLiteral("K01"), QStringLiteral("1"), {}, QStringLiteral("二号库")}}));
+    ASSERT_NO_FATAL_FAILURE(expectSound("kit moved", 2));
 
     EXPECT_EQ(verification(), QStringList(5, QStringLiteral("检查结果:异常项0项. 0")));
 }
