@@ -19,6 +19,7 @@ protected:
     {
         ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_%1").arg(kind)));
         ASSERT_TRUE(records()->findFirst(criterion)) << criterion.toStdString();
+        ASSERT_TRUE(action(QStringLiteral("mnuCancel_0"))->isEnabled()) << criterion.toStdString();
         ui.clear();
         ui.answer(answer);   // 您确实想撤消指定的登记操作吗?
         ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_0")));
@@ -256,6 +257,36 @@ TEST_F(LongLifeKitScenario, KitsBoughtAndSoldBesideTheirPartsKeepEveryFigureToge
     // A kit moved to the second store: its parts move, nothing of their value.
     ASSERT_NO_FATAL_FAILURE(post(2, {{QStringLiteral("K01"), QStringLiteral("1"), {}, QStringLiteral("二号库")}}));
     ASSERT_NO_FATAL_FAILURE(expectSound("kit moved", 2));
+
+    // 3 B01 moved there as well and 3 sold from there: the move can no longer be cancelled, the
+    // store holding only the 2 B01 of the kit.
+    ASSERT_NO_FATAL_FAILURE(post(2, {{QStringLiteral("B01"), QStringLiteral("3"), {}, QStringLiteral("二号库")}}));
+    entryAction = [&](frmInOut &w) {
+        typeGoodsLine(w, QStringLiteral("B01"), QStringLiteral("3"), QStringLiteral("3"));
+        w.cmbGoodInf[3]->setFocus();
+        w.cmbGoodInf[3]->lineEdit()->selectAll();
+        typeText(w.cmbGoodInf[3]->lineEdit(), QStringLiteral("二号库"));
+        QTest::keyClick(w.cmbGoodInf[3], Qt::Key_Tab);
+        QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
+        EXPECT_FALSE(w.isVisible()) << ui.lastMessage().toStdString();
+    };
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubOperate_1")));
+    entryAction = {};
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货位, 数量 FROM 出库记录表 ORDER BY rowid DESC LIMIT 1")), QStringList{"二号库|3"});
+    ASSERT_NO_FATAL_FAILURE(expectSound("sold from the second store", 1));
+    ASSERT_NO_FATAL_FAILURE(cancelLine(2, QStringLiteral("货品编码='B01' AND BID=0")));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起,您指定货位中货品数量不足.现有数量:2 个."));
+    ASSERT_NO_FATAL_FAILURE(expectSound("move cancel refused", 2));
+    EXPECT_EQ(records()->recordCount(), 3);
+
+    // Once that sale is cancelled, the move goes back.
+    ASSERT_NO_FATAL_FAILURE(cancelLine(1, QStringLiteral("货位='二号库'")));
+    ASSERT_NO_FATAL_FAILURE(expectSound("second store's sale cancelled", 1));
+    ASSERT_NO_FATAL_FAILURE(cancelLine(2, QStringLiteral("货品编码='B01' AND BID=0")));
+    ASSERT_NO_FATAL_FAILURE(expectSound("move cancelled", 2));
+    EXPECT_EQ(rows(QStringLiteral("SELECT g.货品编码, s.货位, s.数量 FROM 当前库存表 s JOIN 货品信息表 g ON g.ID=s.ID "
+                                  "ORDER BY g.货品编码, s.货位")),
+              (QStringList{"A01|二号库|1", "A01|一号库|10", "B01|二号库|2", "B01|一号库|20"}));
 
     EXPECT_EQ(verification(), QStringList(5, QStringLiteral("检查结果:异常项0项. 0")));
 }
