@@ -5,6 +5,7 @@
 // up to, its stock value equals the value left in its layers, and both status panels show the
 // sums of the rows behind them.
 #include "ScenarioFixture.h"
+#include "support/ui/ComboClicks.h"
 
 namespace kv::test {
 namespace {
@@ -12,7 +13,32 @@ namespace {
 class LongLifeScenario : public ScenarioFixture
 {
 protected:
-    void prepare(Database &db) override { sellFromTheSet(db); }
+    // Damaged goods written off at the cost of their layers (报损), and goods given to the shop at a
+    // typed price (赠品).
+    void prepare(Database &db) override
+    {
+        sellFromTheSet(db);
+        db.exec(QStringLiteral("INSERT INTO 系统信息表 (Type, \"No\", Value, Demo) VALUES ('DumpMode', 0, '报损', '11011130'), "
+                               "('DumpMode', 0, '赠品', '11001100')"));
+    }
+    // One processing line of A01 for 城西工地 through 操作 → 处理登记 under the mode, with the price
+    // and value typed when given.
+    void process(const QString &mode, const QString &quantity, const QString &price = {}, const QString &total = {})
+    {
+        entryAction = [&](frmInOut &w) {
+            clickComboEntry(w.cmbGoodInf[7], mode);
+            typeGoodsLine(w, QStringLiteral("A01"), quantity, price, total);
+            w.cmbGoodInf[6]->setFocus();
+            w.cmbGoodInf[6]->lineEdit()->selectAll();
+            typeText(w.cmbGoodInf[6]->lineEdit(), QStringLiteral("城西工地"));
+            QTest::keyClick(w.cmbGoodInf[6], Qt::Key_Tab);
+            QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
+            if (w.isVisible())
+                ADD_FAILURE() << "the processing line was not posted: " << ui.lastMessage().toStdString();
+        };
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubOperate_3")));
+        entryAction = {};
+    }
 
     // 撤消当前登记 of the line that the criterion finds in the record view of that kind.
     void cancelLine(int kind, const QString &criterion, MsgAnswer answer = MsgAnswer::Yes)
@@ -44,7 +70,8 @@ protected:
                rows(QStringLiteral("SELECT 货品编码, 库存总额 FROM 货品信息表 ORDER BY 货品编码")),
                rows(QStringLiteral("SELECT g.货品编码, IFNULL((SELECT SUM(总额) FROM 库存序列表 l WHERE l.ID=g.ID), 0) "
                                    "FROM 货品信息表 g ORDER BY g.货品编码")));
-        // Each store's stock against its documents: in, out, moved away and moved in. A kit's own
+        // Each store's stock against its documents: in, out, moved away and moved in, and processed
+        // in or out by the direction of its mode. A kit's own
         // row stands beside the rows of its components and moves no stock.
         differ(QStringLiteral("stores against documents"),
                rows(QStringLiteral("SELECT g.货品编码, s.货位, s.数量 FROM 当前库存表 s JOIN 货品信息表 g ON g.ID=s.ID "
@@ -52,23 +79,29 @@ protected:
                rows(QStringLiteral(
                    "SELECT g.货品编码, m.货位, SUM(m.q) FROM (SELECT ID, 货位, 数量 AS q FROM 入库记录表 "
                    "UNION ALL SELECT ID, 货位, -数量 FROM 出库记录表 UNION ALL SELECT ID, 当前货位, -数量 FROM 调拨记录表 "
-                   "UNION ALL SELECT ID, 目的货位, 数量 FROM 调拨记录表) m JOIN 货品信息表 g ON g.ID=m.ID "
+                   "UNION ALL SELECT ID, 目的货位, 数量 FROM 调拨记录表 UNION ALL SELECT p.ID, p.货位, "
+                   "CASE SUBSTR(d.Demo, 4, 1) WHEN '1' THEN -p.数量 ELSE p.数量 END FROM 处理记录表 p "
+                   "JOIN 系统信息表 d ON d.ID=p.DumpMode_ID) m JOIN 货品信息表 g ON g.ID=m.ID "
                    "WHERE g.Complex=0 GROUP BY g.货品编码, m.货位 HAVING SUM(m.q)<>0 ORDER BY g.货品编码, m.货位")));
         return found;
     }
     // The record panel of that kind's view as its table says it must read: the number of rows, and
-    // for deliveries and sales their total to the cent.
+    // for deliveries, sales and processing their total to the cent.
     QString recordPanel(int kind)
     {
-        static const QStringList tables{QStringLiteral("入库记录表"), QStringLiteral("出库记录表"), QStringLiteral("调拨记录表")};
-        static const QStringList words{QStringLiteral("入库"), QStringLiteral("出库"), QStringLiteral("调拨")};
+        static const QStringList tables{QStringLiteral("入库记录表"), QStringLiteral("出库记录表"), QStringLiteral("调拨记录表"),
+                                        QStringLiteral("处理记录表")};
+        static const QStringList words{QStringLiteral("入库"), QStringLiteral("出库"), QStringLiteral("调拨"), QStringLiteral("处理")};
         // The view shows a kit by its components.
         const QString parts = QStringLiteral("WHERE r.ID IN (SELECT ID FROM 货品信息表 WHERE Complex=0)");
         if (kind == 2)
             return words[2] + rows(QStringLiteral("SELECT COUNT(*) FROM 调拨记录表 r ") + parts).value(0) + QStringLiteral("次");
-        const QStringList sum = rows(QStringLiteral("SELECT COUNT(*), printf('%.2f', IFNULL(SUM(r.总额), 0)) FROM ")
-                                     + tables[kind] + QStringLiteral(" r ") + parts).value(0).split(u'|');
-        return words[kind] + sum.value(0) + QStringLiteral("次 总额:￥") + sum.value(1) + QStringLiteral("元");
+        const QString amount = kind == 3 ? QStringLiteral("价值") : QStringLiteral("总额");
+        const QStringList sum = rows(QStringLiteral("SELECT COUNT(*), printf('%.2f', IFNULL(SUM(r.") + amount
+                                     + QStringLiteral("), 0)) FROM ") + tables[kind] + QStringLiteral(" r ") + parts)
+                                    .value(0).split(u'|');
+        return words[kind] + sum.value(0) + QStringLiteral("次 ") + amount + QStringLiteral(":￥") + sum.value(1)
+               + QStringLiteral("元");
     }
     // The stock panel as the stores say it must read: each store's quantity valued at the goods'
     // average price, to the ten-thousandth, and the sum shown to the cent, a tie to the even cent.
@@ -186,9 +219,21 @@ TEST_F(LongLifeScenario, WeeksOfDeliveriesSalesMovesCorrectionsAndCancelsKeepEve
     EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 总额, 进货价 FROM 出库记录表 WHERE 数量=2.5")), QStringList{"2.5|8.25|5.375"});
     ASSERT_NO_FATAL_FAILURE(expectSound("refused correction", 1));
 
+    // A damaged A01 written off at the cost of the oldest layer, and two more given to the shop at
+    // 4.5 (9 in all); the write-off then cancelled.
+    ASSERT_NO_FATAL_FAILURE(process(QStringLiteral("报损"), QStringLiteral("1")));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 单价, 价值, 备注 FROM 处理记录表")), QStringList{"1|6.3|6.3|6.3,1,6.3"});
+    ASSERT_NO_FATAL_FAILURE(expectSound("written off", 3));
+    ASSERT_NO_FATAL_FAILURE(process(QStringLiteral("赠品"), QStringLiteral("2"), QStringLiteral("4.5"), QStringLiteral("9")));
+    ASSERT_NO_FATAL_FAILURE(expectSound("given", 3));
+    EXPECT_EQ(layers(QStringLiteral("A01")), (QStringList{"8|6.3|50.4", "3|3.4|10.2", "2|4.5|9"}));
+    ASSERT_NO_FATAL_FAILURE(cancelLine(3, QStringLiteral("处理方式='报损'")));
+    ASSERT_NO_FATAL_FAILURE(expectSound("write-off cancelled", 3));
+    EXPECT_EQ(layers(QStringLiteral("A01")), (QStringList{"9|6.3|56.7", "3|3.4|10.2", "2|4.5|9"}));
+
     // A sale emptying the first store: the rest of the dearer layer goes.
     ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("A01"), QStringLiteral("9"), QStringLiteral("10")));
-    EXPECT_EQ(layers(QStringLiteral("A01")), QStringList{"3|3.4|10.2"});
+    EXPECT_EQ(layers(QStringLiteral("A01")), (QStringList{"3|3.4|10.2", "2|4.5|9"}));
     ASSERT_NO_FATAL_FAILURE(expectSound("second sale", 1));
 
     // The move cancelled: the 3 come back to the first store.
@@ -201,10 +246,10 @@ TEST_F(LongLifeScenario, WeeksOfDeliveriesSalesMovesCorrectionsAndCancelsKeepEve
     ASSERT_NO_FATAL_FAILURE(expectSound("second sale cancelled", 1));
     ASSERT_NO_FATAL_FAILURE(cancelLine(1, QStringLiteral("货品编码='A01' AND 数量=11")));
     ASSERT_NO_FATAL_FAILURE(expectSound("first sale cancelled", 1));
-    EXPECT_EQ(layers(QStringLiteral("A01")), (QStringList{"10|5|50", "10|6.3|63", "3|3.4|10.2"}));
+    EXPECT_EQ(layers(QStringLiteral("A01")), (QStringList{"10|5|50", "10|6.3|63", "3|3.4|10.2", "2|4.5|9"}));
     ASSERT_NO_FATAL_FAILURE(cancelLine(0, QStringLiteral("货品编码='A01' AND 单价=5")));
     ASSERT_NO_FATAL_FAILURE(expectSound("first delivery cancelled", 0));
-    EXPECT_EQ(layers(QStringLiteral("A01")), (QStringList{"10|6.3|63", "3|3.4|10.2"}));
+    EXPECT_EQ(layers(QStringLiteral("A01")), (QStringList{"10|6.3|63", "3|3.4|10.2", "2|4.5|9"}));
 
     EXPECT_EQ(verification(), QStringList(5, QStringLiteral("检查结果:异常项0项. 0")));
 }
