@@ -104,7 +104,7 @@ protected:
                + QStringLiteral("元");
     }
     // The stock panel as the stores say it must read: each store's quantity valued at the goods'
-    // average price, to the ten-thousandth, and the sum shown to the cent, a tie to the even cent.
+    // average price, to the ten-thousandth, and the sum shown to the cent, half a cent up.
     QString stockPanel()
     {
         const QStringList parts =
@@ -113,7 +113,7 @@ protected:
         const qint64 units = parts.value(1).toLongLong();
         qint64 cents = units / 100;
         const qint64 rest = units % 100;
-        if (rest > 50 || (rest == 50 && cents % 2 != 0))
+        if (rest >= 50)
             ++cents;
         return QStringLiteral("库存") + parts.value(0) + QStringLiteral("项 估价:￥")
                + QLocale::c().toString(cents / 100) + u'.' + QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0'))
@@ -127,6 +127,20 @@ protected:
         ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_%1").arg(kind)));
         EXPECT_TRUE(totalsShow(3, recordPanel(kind))) << recordTotals().toStdString() << " / " << recordPanel(kind).toStdString();
         EXPECT_TRUE(totalsShow(4, stockPanel())) << stockTotals().toStdString() << " / " << stockPanel().toStdString();
+    }
+    // Everything a restore must bring back as it was: stores, layers, goods values, every record
+    // row and the last number of each kind.
+    QStringList everything()
+    {
+        QStringList all;
+        for (const char *sql : {"SELECT ID, 货位, 数量 FROM 当前库存表 ORDER BY ID, 货位",
+                                "SELECT ID, 数量, 单价, 总额, 时标 FROM 库存序列表 ORDER BY rowid",
+                                "SELECT 货品编码, 库存总额, 平均单价 FROM 货品信息表 ORDER BY ID",
+                                "SELECT * FROM 入库记录表 ORDER BY rowid", "SELECT * FROM 出库记录表 ORDER BY rowid",
+                                "SELECT * FROM 调拨记录表 ORDER BY rowid", "SELECT * FROM 处理记录表 ORDER BY M_ID",
+                                "SELECT Type, Value FROM 系统信息表 WHERE Type LIKE 'LastCode_' ORDER BY Type"})
+            all << rows(QString::fromUtf8(sql)) << QStringLiteral("--");
+        return all;
     }
     QStringList layers(const QString &code)
     {
@@ -219,6 +233,16 @@ TEST_F(LongLifeScenario, WeeksOfDeliveriesSalesMovesCorrectionsAndCancelsKeepEve
     EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 总额, 进货价 FROM 出库记录表 WHERE 数量=2.5")), QStringList{"2.5|8.25|5.375"});
     ASSERT_NO_FATAL_FAILURE(expectSound("refused correction", 1));
 
+    // A backup of the set as it stands now, into a volume of the shop's folder.
+    const QStringList backedUp = everything();
+    const QString volume = folder.filePath(QStringLiteral("week3"));
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    answerFileDialog(volume);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuBackup_1")));
+    ASSERT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库备份顺利完成!"));
+    ASSERT_NO_FATAL_FAILURE(expectSound("backed up", 1));
+
     // A damaged A01 written off at the cost of the oldest layer, and two more given to the shop at
     // 4.5 (9 in all); the write-off then cancelled.
     ASSERT_NO_FATAL_FAILURE(process(QStringLiteral("报损"), QStringLiteral("1")));
@@ -251,6 +275,23 @@ TEST_F(LongLifeScenario, WeeksOfDeliveriesSalesMovesCorrectionsAndCancelsKeepEve
     ASSERT_NO_FATAL_FAILURE(expectSound("first delivery cancelled", 0));
     EXPECT_EQ(layers(QStringLiteral("A01")), (QStringList{"10|6.3|63", "3|3.4|10.2", "2|4.5|9"}));
 
+    EXPECT_EQ(verification(), QStringList(5, QStringLiteral("检查结果:异常项0项. 0")));
+
+    // Week 5: the backup of week 3 restored: everything is as it was then, nothing of the weeks
+    // since is left or counted twice, and the next delivery takes the number after the last one
+    // of that week.
+    ui.clear();
+    answerFileDialog(volume + QStringLiteral(".KVB"));
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuRestore_1")));
+    ASSERT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库恢复顺利完成!"));
+    EXPECT_EQ(everything(), backedUp);
+    ASSERT_NO_FATAL_FAILURE(expectSound("restored", 0));
+    const QStringList numbers = rows(QStringLiteral("SELECT DISTINCT 入库单号 FROM 入库记录表 ORDER BY 入库单号"));
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("B01"), QStringLiteral("5"), QStringLiteral("2.15")));
+    EXPECT_EQ(rows(QStringLiteral("SELECT DISTINCT 入库单号 FROM 入库记录表 ORDER BY 入库单号")),
+              numbers + QStringList{QString::number(numbers.last().toInt() + 1)});
+    ASSERT_NO_FATAL_FAILURE(expectSound("delivery after the restore", 0));
     EXPECT_EQ(verification(), QStringList(5, QStringLiteral("检查结果:异常项0项. 0")));
 }
 
