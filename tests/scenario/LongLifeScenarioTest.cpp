@@ -295,6 +295,56 @@ TEST_F(LongLifeScenario, WeeksOfDeliveriesSalesMovesCorrectionsAndCancelsKeepEve
     EXPECT_EQ(verification(), QStringList(5, QStringLiteral("检查结果:异常项0项. 0")));
 }
 
+// The same rules under last-in-first-out with the fuzzy cancel control: a delivery whose own
+// layer a sale cut into is cancelled from the layers of its price.
+class LongLifeLifoScenario : public LongLifeScenario
+{
+protected:
+    void prepare(Database &db) override
+    {
+        LongLifeScenario::prepare(db);
+        for (const char *type : {"CostMode", "CancelStrict"}) {
+            db.exec(QStringLiteral("DELETE FROM 系统信息表 WHERE Type=?"), {QString::fromUtf8(type)});
+            db.exec(QStringLiteral("INSERT INTO 系统信息表 (Type, \"No\", Value) VALUES (?, 0, '1')"), {QString::fromUtf8(type)});
+        }
+    }
+};
+
+TEST_F(LongLifeLifoScenario, FuzzyCancelsOfDeliveriesASaleCutIntoKeepEveryFigureTogether)
+{
+    for (const char *price : {"5", "5", "6"})
+        ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QString::fromUtf8(*price == '6' ? "5" : "10"),
+                                     QString::fromUtf8(price)));
+    ASSERT_NO_FATAL_FAILURE(expectSound("deliveries", 0));
+
+    // 8 sold: the 5 at 6, then 3 of the second 10 at 5.
+    ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("A01"), QStringLiteral("8"), QStringLiteral("9")));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 进货价, 备注 FROM 出库记录表")), QStringList{"45|6,5,30;5,3,15"});
+    EXPECT_EQ(layers(QStringLiteral("A01")), (QStringList{"10|5|50", "7|5|35"}));
+    ASSERT_NO_FATAL_FAILURE(expectSound("sale", 1));
+
+    // The second delivery cancelled: its own layer holds 7 of its 10, so the 10 come off the layers
+    // at 5, newest first.
+    ASSERT_NO_FATAL_FAILURE(cancelLine(0, QStringLiteral("入库单号=2")));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 单价 FROM 入库记录表 ORDER BY rowid")), (QStringList{"10|5", "5|6"}));
+    EXPECT_EQ(layers(QStringLiteral("A01")), QStringList{"7|5|35"});
+    ASSERT_NO_FATAL_FAILURE(expectSound("second delivery cancelled", 0));
+
+    // The sale cancelled: its two pieces come back, newest first in line.
+    ASSERT_NO_FATAL_FAILURE(cancelLine(1, QStringLiteral("数量=8")));
+    EXPECT_EQ(layers(QStringLiteral("A01")), (QStringList{"10|5|50", "5|6|30"}));
+    ASSERT_NO_FATAL_FAILURE(expectSound("sale cancelled", 1));
+
+    // Both deliveries left cancelled: nothing stays.
+    ASSERT_NO_FATAL_FAILURE(cancelLine(0, QStringLiteral("单价=6")));
+    ASSERT_NO_FATAL_FAILURE(expectSound("third delivery cancelled", 0));
+    ASSERT_NO_FATAL_FAILURE(cancelLine(0, QStringLiteral("单价=5")));
+    ASSERT_NO_FATAL_FAILURE(expectSound("first delivery cancelled", 0));
+    EXPECT_EQ(layers(QStringLiteral("A01")), QStringList());
+    EXPECT_EQ(goodsTotals().value(0), QStringLiteral("A01|0|5"));
+    EXPECT_EQ(verification(), QStringList(5, QStringLiteral("检查结果:异常项0项. 0")));
+}
+
 // The same rules over kits: the set sells a kit K01 of one A01 and two B01 besides the goods
 // themselves.
 class LongLifeKitScenario : public LongLifeScenario
