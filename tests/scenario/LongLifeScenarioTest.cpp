@@ -198,6 +198,33 @@ TEST_F(LongLifeScenario, WeeksOfDeliveriesSalesMovesCorrectionsAndCancelsKeepEve
     EXPECT_EQ(layers(QStringLiteral("A01")), (QStringList{"9|6.3|56.7", "3|3.33|9.99"}));
     ASSERT_NO_FATAL_FAILURE(expectSound("sale corrected", 1));
 
+    // Corrected once more, to more than the store and the sale hold together: refused with what
+    // the correction could take, the sale and everything else left as they were, the window open
+    // with the quantity typed and the sale still the current line.
+    QStringList unchanged = stored();
+    QString said, typed, current;
+    bool open = false;
+    entryAction = [&](frmInOut &w) {
+        typeOverBox(w, 1, QStringLiteral("100"));
+        ui.clear();
+        QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
+        said = ui.messages.size() == 1 ? ui.messages.first().text : QString::number(ui.messages.size());
+        open = w.isVisible();
+        typed = w.txtGoodInf[1]->text();
+    };
+    ui.answer(MsgAnswer::Yes);   // 您确实想修改指定的登记记录吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_1")));
+    entryAction = {};
+    current = records()->value(QStringLiteral("货品编码")).toString() + u'|' + records()->value(QStringLiteral("数量")).toString();
+    EXPECT_EQ(said, QStringLiteral("对不起,您指定货位中货品数量不足.现有数量:20 个."));
+    EXPECT_TRUE(open);
+    EXPECT_EQ(typed.toDouble(), 100.0) << typed.toStdString();
+    EXPECT_EQ(current, QStringLiteral("A01|11"));
+    EXPECT_EQ(stored(), unchanged);
+    EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 进货价, 备注 FROM 出库记录表 WHERE ID=(SELECT ID FROM 货品信息表 WHERE 货品编码='A01')")),
+              QStringList{"11|56.3|5,10,50;6.3,1,6.3"});
+    ASSERT_NO_FATAL_FAILURE(expectSound("correction refused", 1));
+
     // The newest delivery's price corrected: its layer leaves and comes back at the new price.
     ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_0")));
     ASSERT_TRUE(records()->findFirst(QStringLiteral("单价=3.33")));
