@@ -1,6 +1,7 @@
 // Weeks of one small shop's account set typed into the running program: deliveries at several
-// prices, sales, moves between two stores, corrections and cancels, a refused cancel, and the
-// stock check of the whole set at the end. After every step the stored truth must hold together:
+// prices, sales, kits, moves between two stores, write-offs and gifts, corrections and cancels,
+// refused ones among them, a backup restored weeks later, and the set's own verification at the
+// end. After every step the stored truth must hold together:
 // each goods' stock over its stores equals its remaining cost layers and what its documents add
 // up to, its stock value equals the value left in its layers, and both status panels show the
 // sums of the rows behind them.
@@ -41,13 +42,13 @@ protected:
     }
 
     // 撤消当前登记 of the line that the criterion finds in the record view of that kind.
-    void cancelLine(int kind, const QString &criterion, MsgAnswer answer = MsgAnswer::Yes)
+    void cancelLine(int kind, const QString &criterion)
     {
         ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_%1").arg(kind)));
         ASSERT_TRUE(records()->findFirst(criterion)) << criterion.toStdString();
         ASSERT_TRUE(action(QStringLiteral("mnuCancel_0"))->isEnabled()) << criterion.toStdString();
         ui.clear();
-        ui.answer(answer);   // 您确实想撤消指定的登记操作吗?
+        ui.answer(MsgAnswer::Yes);   // 您确实想撤消指定的登记操作吗?
         ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_0")));
     }
 
@@ -71,8 +72,8 @@ protected:
                rows(QStringLiteral("SELECT g.货品编码, IFNULL((SELECT SUM(总额) FROM 库存序列表 l WHERE l.ID=g.ID), 0) "
                                    "FROM 货品信息表 g ORDER BY g.货品编码")));
         // Each store's stock against its documents: in, out, moved away and moved in, and processed
-        // in or out by the direction of its mode. A kit's own
-        // row stands beside the rows of its components and moves no stock.
+        // in or out by the direction of its mode. A kit's own row stands beside the rows of its
+        // components and moves no stock.
         differ(QStringLiteral("stores against documents"),
                rows(QStringLiteral("SELECT g.货品编码, s.货位, s.数量 FROM 当前库存表 s JOIN 货品信息表 g ON g.ID=s.ID "
                                    "WHERE s.数量<>0 ORDER BY g.货品编码, s.货位")),
@@ -151,14 +152,15 @@ protected:
 
 TEST_F(LongLifeScenario, WeeksOfDeliveriesSalesMovesCorrectionsAndCancelsKeepEveryFigureTogether)
 {
-    // Week 1: three deliveries, A01 at two prices.
+    // Week 1: three delivery lines, A01 at two prices.
     ASSERT_NO_FATAL_FAILURE(post(0, {{QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5"), {}},
                                      {QStringLiteral("B01"), QStringLiteral("20"), QStringLiteral("2.15"), {}}}));
     ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("6.3")));
     ASSERT_NO_FATAL_FAILURE(expectSound("deliveries", 0));
     EXPECT_EQ(layers(QStringLiteral("A01")), (QStringList{"10|5|50", "10|6.3|63"}));
 
-    // Week 2: 12 A01 and 7 B01 sold on one slip, then 3 A01 more at a third of a price.
+    // Week 2: 12 A01 and 7 B01 sold on one slip, then 3 A01 more, their price typed as 3.333 and
+    // taken to the cent as the entry window keeps prices.
     ASSERT_NO_FATAL_FAILURE(post(1, {{QStringLiteral("A01"), QStringLiteral("12"), QStringLiteral("9.9"), {}},
                                      {QStringLiteral("B01"), QStringLiteral("7"), QStringLiteral("3"), {}}}));
     EXPECT_EQ(layers(QStringLiteral("A01")), QStringList{"8|6.3|50.4"});
