@@ -399,6 +399,21 @@ void frmImports::showImportOptions()
         options = dialog.options();
 }
 
+// A run without a chosen table is refused as any stopped run is: the user is asked whether to end it.
+// Going on cannot help, since the next step has no table to read, so the run fails either way.
+void frmImports::refuseMissingTable(bool silent)
+{
+    UserService &ui = m_ws.ui();
+    const QString refusal = QStringLiteral("未指定可用的数据表!");
+    const bool stop = ui.message(refusal + QStringLiteral("确实要终止吗?"), MsgIcon::Question, MsgButtons::YesNo,
+                                 MsgAnswer::No)
+                      == MsgAnswer::Yes;
+    if (!stop)
+        ui.message(refusal + QStringLiteral("\r\n\r\n[错误:1000]"), MsgIcon::Warning);
+    if (!silent)
+        ui.message(QStringLiteral("对不起!数据导入失败!"), MsgIcon::Information);
+}
+
 int frmImports::ImportTable(bool silent)
 {
     if (!m_source)
@@ -410,7 +425,7 @@ int frmImports::ImportTable(bool silent)
     if (bAutoCombine)
         return 0;   // the merge chooses its tables itself; the button only stops it
     if (cboSource->currentIndex() < 0 || cboTarget->currentIndex() < 0) {
-        m_ws.ui().message(QStringLiteral("未指定可用的数据表!"), MsgIcon::Warning);
+        refuseMissingTable(silent);
         return 0;
     }
     m_running = true;

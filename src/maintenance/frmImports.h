@@ -55,6 +55,7 @@ private:
     void showCurrentTarget();
     void sourceChecked();
     void moveSource(int step);
+    void refuseMissingTable(bool silent);
     void setBusyState(bool idle, const QString &text);
     void setRunningState(bool running);
     void showImportOptions();

@@ -27,6 +27,7 @@
 #include <QSqlQuery>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -179,6 +180,82 @@ TEST_F(SplitWindow, ConditionsAreCombinedAndTheOpenSetIsNoTarget)
     EXPECT_EQ(combined.first(), QStringLiteral("(名称 LIKE 'A*') AND (货品编码 <> 'A2')"));
     EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!拆分的目标不能是当前打开的帐套!"));
     EXPECT_EQ(workspace->core.CurrentDB->scalar(QStringLiteral("SELECT count(*) FROM 货品信息表")).toInt(), 4);
+}
+
+// 执行 with nothing chosen asks whether a copy of the whole set is wanted: No asks for no file and
+// makes none, Yes makes the copy. A condition that is there but unticked is still chosen: it is
+// kept by 删除 with a word, and one ticked alone is no pair for 合并.
+TEST_F(SplitWindow, NothingChosenAsksForACopyAndAnUntickedConditionStays)
+{
+    const QString target = folder.filePath(QStringLiteral("copy.KVD"));
+    bool dialogAfterNo = false;
+    QList<ScriptedUserService::Shown> afterNo, emptyDelete, untickedDelete, loneCombine;
+    QStringList kept, afterDelete;
+    onModal<frmDevider>([&](frmDevider *w) {
+        // A file dialog that comes up is noted and cancelled, while 执行 is at work only.
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&dialogAfterNo] {
+            if (auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+                dialogAfterNo = true;
+                d->reject();
+            }
+        });
+        watch.start();
+        ui.clear();
+        ui.answer(MsgAnswer::No);
+        QTest::mouseClick(w->cmdExcute, Qt::LeftButton);
+        watch.stop();
+        afterNo = ui.messages;
+        QTest::mouseClick(w->cmdClose, Qt::LeftButton);
+    });
+    click(QStringLiteral("mnuFileSplit"));
+    ASSERT_EQ(afterNo.size(), 1);
+    EXPECT_EQ(afterNo[0].text, QStringLiteral("对不起!您没有指定任何拆分限制条件.\n要制作当前帐套的副本吗?"));
+    EXPECT_EQ(afterNo[0].icon, MsgIcon::Question);
+    EXPECT_EQ(afterNo[0].buttons, MsgButtons::YesNo);
+    EXPECT_FALSE(dialogAfterNo);
+    EXPECT_FALSE(QFileInfo::exists(target));
+
+    onModal<frmDevider>([&](frmDevider *w) {
+        ui.answer(MsgAnswer::Yes);
+        splitInto(w, target);
+    });
+    ui.clear();
+    click(QStringLiteral("mnuFileSplit"));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据拆分成功!"));
+    EXPECT_EQ(goodsIn(target), (QStringList{QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("B1"),
+                                            QStringLiteral("C1")}));
+
+    onModal<frmDevider>([&](frmDevider *w) {
+        clickTab(w, 2);
+        ui.clear();
+        QTest::mouseClick(w->cmdDel, Qt::LeftButton);
+        emptyDelete = ui.messages;
+        workspace->services().provide<AskFilter>([](const QString &, const QString &) { return QStringLiteral("名称 LIKE 'A*'"); });
+        QTest::mouseClick(w->cmdAdd, Qt::LeftButton);
+        ui.clear();
+        QTest::mouseClick(w->cmdDel, Qt::LeftButton);
+        untickedDelete = ui.messages;
+        kept = entries(w);
+        tick(w, 0);
+        ui.clear();
+        QTest::mouseClick(w->cmdCombine, Qt::LeftButton);
+        loneCombine = ui.messages;
+        ui.clear();
+        QTest::mouseClick(w->cmdDel, Qt::LeftButton);
+        afterDelete = entries(w);
+        QTest::mouseClick(w->cmdClose, Qt::LeftButton);
+    });
+    click(QStringLiteral("mnuFileSplit"));
+    EXPECT_TRUE(emptyDelete.isEmpty());
+    ASSERT_EQ(untickedDelete.size(), 1);
+    EXPECT_EQ(untickedDelete[0].text, QStringLiteral("对不起,请先选择要删除的项目."));
+    EXPECT_EQ(untickedDelete[0].icon, MsgIcon::None);
+    EXPECT_EQ(kept, QStringList{QStringLiteral("名称 LIKE 'A*'")});
+    EXPECT_TRUE(loneCombine.isEmpty());
+    EXPECT_TRUE(afterDelete.isEmpty());
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("已经删除下列项目:\n\n\n名称 LIKE 'A*'."));
 }
 
 // A file already at the chosen place is replaced only when the user says so: Enter at the question

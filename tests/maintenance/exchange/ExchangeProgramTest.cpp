@@ -441,6 +441,57 @@ TEST_F(ExchangeProgram, AnotherSourceOpenedInPlaceDropsTheFieldsChosenFromTheFir
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 雇员信息表 WHERE 姓名 = '王五'")).toInt(), 0);
 }
 
+// A source holding no table leaves nothing to import from: 导入 asks whether to end the run, and the
+// run fails whichever the answer, with the words of a refused run and nothing written.
+TEST_F(ExchangeProgram, ImportFromASourceWithoutTablesAsksToEndAndFails)
+{
+    const QString empty = folder.filePath(QStringLiteral("no-tables.db"));
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("no-tables"));
+        c.setDatabaseName(empty);
+        ASSERT_TRUE(c.open());
+        QSqlQuery(c).exec(QStringLiteral("PRAGMA user_version = 7"));
+        c.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("no-tables"));
+    const QString question = QStringLiteral("未指定可用的数据表!确实要终止吗?");
+    const QString failed = QStringLiteral("对不起!数据导入失败!");
+    const struct
+    {
+        MsgAnswer answer;
+        QStringList shown;
+    } cases[] = {
+        {MsgAnswer::Yes, {question, failed}},
+        {MsgAnswer::No, {question, QStringLiteral("未指定可用的数据表!\r\n\r\n[错误:1000]"), failed}},
+    };
+    const int staffBefore = db().scalar(QStringLiteral("SELECT COUNT(*) FROM 雇员信息表")).toInt();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.answer == MsgAnswer::Yes ? "Yes" : "No");
+        QStringList shown;
+        QString importCaption;
+        bool importEnabled = false;
+        whenModal<frmImports>([&](frmImports &w) {
+            auto *target = w.findChild<QComboBox *>(QStringLiteral("cboTarget"));
+            target->setCurrentIndex(target->findText(QStringLiteral("雇员信息表")));
+            chooseFile(empty);
+            QTest::mouseClick(button(w, QStringLiteral("cmdCmd_0")), Qt::LeftButton);
+            ui.clear();
+            ui.answer(c.answer);
+            QTest::mouseClick(button(w, QStringLiteral("cmdCmd_3")), Qt::LeftButton);
+            for (const auto &m : ui.messages)
+                shown << m.text;
+            importCaption = button(w, QStringLiteral("cmdCmd_3"))->text();
+            importEnabled = button(w, QStringLiteral("cmdCmd_0"))->isEnabled();
+            QTest::mouseClick(button(w, QStringLiteral("cmdCmd_5")), Qt::LeftButton);
+        });
+        click(QStringLiteral("mnuFileImport"));
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(importCaption, QStringLiteral("导入(&I)"));
+        EXPECT_TRUE(importEnabled);   // the window is left usable
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 雇员信息表")).toInt(), staffBefore);
+    }
+}
+
 // The import window offers Access databases and Excel workbooks in its file dialog, and the files the
 // Access and Excel export commands write, and imports a table of each.
 TEST_F(ExchangeProgram, ImportWindowImportsATableOfADatabaseOrWorkbook)
