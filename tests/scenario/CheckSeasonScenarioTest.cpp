@@ -426,5 +426,27 @@ TEST_F(CheckSeasonScenario, GoodsAndPartnersRegisteredMergedAndKeptAcrossACheck)
 }
 
 
+// The processing entry window proposes 0000001 for the first processing document. The user gives
+// the check's loss that number instead; the next processing document is then proposed 0000002, not
+// 0000001 a second time, which would make it one document with the loss.
+TEST_F(CheckSeasonScenario, TheNumberACheckPostsUnderIsNotProposedAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, {{QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5"), {}}}));
+    documentNumbers.clear();
+    entryAction = [](frmInOut &w) { cancelEntry(w); };
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubOperate_3")));
+    ASSERT_EQ(documentNumbers, QStringList{"0000001"});
+
+    ASSERT_NO_FATAL_FAILURE(startCheck());
+    ASSERT_TRUE(toLine(QStringLiteral("A01"), QStringLiteral("一号库")));
+    ASSERT_NO_FATAL_FAILURE(typeCount(QStringLiteral("9")));
+    ASSERT_NO_FATAL_FAILURE(endCheck(MsgAnswer::Yes, {QStringLiteral("0000001")}));
+    ASSERT_EQ(processingRecords(), QStringList{"1|A01|一号库|1|5"});
+
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubOperate_3")));
+    EXPECT_EQ(documentNumbers, (QStringList{"0000001", "0000002"}));
+    entryAction = {};
+}
+
 } // namespace
 } // namespace kv::test
