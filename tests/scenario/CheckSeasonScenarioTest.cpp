@@ -448,5 +448,44 @@ TEST_F(CheckSeasonScenario, TheNumberACheckPostsUnderIsNotProposedAgain)
     entryAction = {};
 }
 
+
+// Three A01 at 1.67 invoiced at 5.00 in all, not 5.01. Two checks find first one, then the other two
+// missing: the two losses are worth the 5.00 the three came in at, to the cent, and nothing of A01's
+// value is left over or owed once none is left.
+TEST_F(CheckSeasonScenario, LossesOfADeliveryInvoicedWholeAddUpToItsInvoice)
+{
+    const QStringList gains;
+    entryAction = [&](frmInOut &w) {
+        typeGoodsLine(w, QStringLiteral("A01"), QStringLiteral("3"), QStringLiteral("1.67"), QStringLiteral("5"));
+        QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
+        if (w.isVisible())
+            ADD_FAILURE() << "the delivery was not posted: " << ui.lastMessage().toStdString();
+    };
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubOperate_0")));
+    entryAction = {};
+    ASSERT_EQ(rows(QStringLiteral("SELECT 数量, 单价, 总额 FROM 入库记录表")), QStringList{"3|1.67|5"});
+    ASSERT_EQ(goodsTotals(), (QStringList{"A01|5|1.6667", "B01|0|0"}));
+    expectConsistent(gains, "delivered");
+
+    ASSERT_NO_FATAL_FAILURE(startCheck());
+    ASSERT_TRUE(toLine(QStringLiteral("A01"), QStringLiteral("一号库")));
+    ASSERT_NO_FATAL_FAILURE(typeCount(QStringLiteral("2")));
+    ASSERT_NO_FATAL_FAILURE(endCheck(MsgAnswer::Yes, {QStringLiteral("9001")}));
+    expectConsistent(gains, "first loss");
+    // The loss takes one at the layer's price; the layer keeps the rest of the invoice.
+    EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 单价, 总额 FROM 库存序列表")), QStringList{"2|1.67|3.33"});
+    EXPECT_EQ(goodsTotals(), (QStringList{"A01|3.33|1.665", "B01|0|0"}));
+
+    ASSERT_NO_FATAL_FAILURE(startCheck());
+    ASSERT_TRUE(toLine(QStringLiteral("A01"), QStringLiteral("一号库")));
+    ASSERT_NO_FATAL_FAILURE(typeCount(QStringLiteral("0")));
+    ASSERT_NO_FATAL_FAILURE(endCheck(MsgAnswer::Yes, {QStringLiteral("9002")}));
+    expectConsistent(gains, "second loss");
+    EXPECT_EQ(processingRecords(), (QStringList{"9001|A01|一号库|1|1.67", "9002|A01|一号库|2|3.33"}));
+    // The average price stays as it was when the stock empties.
+    EXPECT_EQ(goodsTotals(), (QStringList{"A01|0|1.665", "B01|0|0"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM 库存序列表")), QStringList{"0"});
+}
+
 } // namespace
 } // namespace kv::test
