@@ -147,9 +147,14 @@ void frmNewGroups::cmdOK_Click()
             texts[2 + i] = cmbCInfo[i]->currentText().trimmed();
             cmbCInfo[i]->setEditText(texts[2 + i]);
         }
-        for (const QString &t : texts)
-            if (t.isEmpty()) {
+        // The fields from the top of the dialog down: code, category, name, model, unit, alert stock.
+        QWidget *const fields[6] = {txtCInfo[0], cmbCInfo[0], cmbCInfo[1], cmbCInfo[2], cmbCInfo[3], txtCInfo[1]};
+        const int order[6] = {0, 2, 3, 4, 5, 1};
+        for (int k = 0; k < 6; ++k)
+            if (texts[order[k]].isEmpty()) {
                 m_ctx.ui.message(QStringLiteral("请完整填写所有信息！"), MsgIcon::Warning);
+                // The user goes on where the form is missing something, not on the button.
+                fields[k]->setFocus();
                 return;
             }
         NewKitFields kit;

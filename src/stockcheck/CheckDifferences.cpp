@@ -6,9 +6,11 @@
 #include "core/SchemaHelpers.h"
 #include "core/SchemaViews.h"
 #include "core/StatusLine.h"
+#include "core/SysValues.h"
 #include "platform/Database.h"
 #include "platform/DbError.h"
 #include "platform/Recordset.h"
+#include "platform/TextUtil.h"
 #include "platform/UserService.h"
 #include "platform/Values.h"
 #include "posting/GoodInfLine.h"
@@ -16,6 +18,7 @@
 #include "posting/PostProcessing.h"
 #include "posting/PostResult.h"
 #include "posting/PostingState.h"
+#include "posting/RecordRows.h"
 
 #include <exception>
 #include <optional>
@@ -74,6 +77,22 @@ QString userFieldValue(const std::optional<FieldDef> &field, const QDateTime &no
     case FieldType::Date: return toDbDate(now);
     default: return QStringLiteral("0");
     }
+}
+
+// Makes the run's number the last number of processing documents, as a processing document posted
+// in the entry window does: the window proposes the number after it, never this one again for a
+// document of its own. Written inside the line's transaction; failing to write it (the setting shows
+// its own failure) leaves the line posted, as the number only proposes the next one.
+void noteLastNumber(PostingContext &ctx, const QString &number)
+{
+    const QString key = QStringLiteral("LastCode3");
+    const std::optional<qint64> held = HeldOrderNumber(ctx, 3, number);
+    const QString posted = held ? QString::number(*held) : number;
+    const QString last = GetSysValue(key, QStringLiteral("0"), ctx.db, ctx.ui);
+    const bool same = ctx.settings.AlphaNo ? posted.compare(last, Qt::CaseInsensitive) == 0
+                                           : leadingNumber(posted) == leadingNumber(last);
+    if (!same)
+        SetSysValue(key, posted, ctx.db, ctx.ui);
 }
 
 void showCounts(UserService &ui, int posted, int failed)
@@ -192,6 +211,8 @@ DifferenceRun ProcessCheckDifferences(PostingContext &ctx, Recordset &lines, boo
                                         {mode.MoneyOffSet.toVariant(), qlonglong(mode.RalRecID)})
                     != 1)
                     throw DbError(DbErr::NoCurrentRecord, QStringLiteral("无当前记录。"));
+                if (run.posted == 0)
+                    noteLastNumber(ctx, number);
                 t->commit();
                 ++run.posted;
                 if (run.posted % 10 == 0)

@@ -149,6 +149,16 @@ TEST_F(NewKitDialog, AnIncompleteFormIsRefused)
     EXPECT_EQ(dialog->cmbCInfo[2]->currentText(), QString());
     EXPECT_EQ(spy->count(), 0);
     EXPECT_EQ(kitsCalled(QStringLiteral("K1")), 0);
+    // The user goes on in the field left empty, with what was typed elsewhere still there.
+    EXPECT_TRUE(dialog->cmbCInfo[2]->hasFocus());
+    EXPECT_EQ(dialog->txtCInfo[0]->text(), QStringLiteral("K1"));
+    EXPECT_EQ(dialog->cmbCInfo[3]->currentText(), QStringLiteral("套"));
+
+    // Typed there, the form is taken.
+    typeInto(dialog->cmbCInfo[2], QStringLiteral("大"));
+    QTest::mouseClick(dialog->cmdOK, Qt::LeftButton);
+    EXPECT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
+    EXPECT_EQ(kitsCalled(QStringLiteral("K1")), 1);
 }
 
 TEST_F(NewKitDialog, ACodeOrATripleThatIsTakenIsRefused)
