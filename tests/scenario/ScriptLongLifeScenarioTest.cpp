@@ -285,5 +285,41 @@ TEST_F(ScriptLongLifeScenario, StockLayersAndBillsAgreeThroughTheLifeOfTheSet)
     expectBills({{1, 3, {"5.00", "40.00", "肆拾元整"}}});
 }
 
+// A delivery of twelve lines, more than one page of the bill holds: the first page prints ten rows
+// under its frame, the second the last two, and the totals of all twelve stand on the last page
+// only. Lines i = 1 to 12 are i pieces of A01 at 1.01 each: 78 pieces, 78.78.
+TEST_F(ScriptLongLifeScenario, ABillLongerThanAPageTotalsAllItsLinesOnTheLastPage)
+{
+    QList<Typed> lines;
+    for (int i = 1; i <= 12; ++i)
+        lines.append({QStringLiteral("A01"), QString::number(i), QStringLiteral("1.01"),
+                      QString::number(i * 1.01, 'f', 2)});
+    enter(0, lines);
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*), SUM(数量), SUM(总额) FROM 入库记录表 WHERE 入库单号=1")),
+              QStringList{"12|78|78.78"});
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_0")));
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("入库单号=1")));
+    ui.clear();
+    const QStringList pages = printed(QStringLiteral("mnuSubPrnBills"), QStringLiteral("long.pdf"));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    ASSERT_EQ(pages.size(), 2);
+    const QString first = pages.at(0), last = pages.at(1);
+    // (the text of a page as read back spaces the words by their places)
+    EXPECT_TRUE(QString(first).remove(u' ').contains(QStringLiteral("第1页"))) << first.toStdString();
+    EXPECT_TRUE(QString(last).remove(u' ').contains(QStringLiteral("第2页"))) << last.toStdString();
+    for (const QString &page : pages)
+        EXPECT_TRUE(page.contains(QStringLiteral("货品编码")) && page.contains(QStringLiteral("华东五金")))
+            << page.toStdString();
+    // rows 1 to 10 on the first page (the tenth is 10.10), 11 and 12 on the second
+    EXPECT_EQ(first.count(QStringLiteral("A01")), 10) << first.toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral("10.10"))) << first.toStdString();
+    EXPECT_EQ(last.count(QStringLiteral("A01")), 2) << last.toStdString();
+    for (const QString &text : {QStringLiteral("11.11"), QStringLiteral("12.12"), QStringLiteral("78.00"),
+                                QStringLiteral("78.78"), QStringLiteral("柒拾捌元柒角捌分")})
+        EXPECT_TRUE(last.contains(text)) << text.toStdString() << "\n" << last.toStdString();
+    for (const QString &text : {QStringLiteral("合计"), QStringLiteral("78.78"), QStringLiteral("元")})
+        EXPECT_FALSE(first.contains(text)) << text.toStdString() << "\n" << first.toStdString();
+}
+
 } // namespace
 } // namespace kv::test
