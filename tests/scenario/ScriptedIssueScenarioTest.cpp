@@ -362,6 +362,45 @@ TEST_F(ScriptedIssueReloadScenario, BillsFollowTheirNumbersThroughBothConversion
     }
 }
 
+// A lettered number with a semicolon in it, RK;07, beside a delivery numbered RK: the bill of RK;07
+// prints its own line, 4 A01 for 10.00, and not the other delivery's.
+TEST_F(ScriptedIssueScenario, ALetteredNumberWithASemicolonSelectsItsOwnBill)
+{
+    ASSERT_NO_FATAL_FAILURE(changeOptions([&](frmOptions &d) {
+        openOverprintPage(d);
+        auto *box = d.findChild<QCheckBox *>(QStringLiteral("chkTNStyle"));
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+        ui.answer(MsgAnswer::Yes);
+    }));
+    ASSERT_TRUE(workspace->settings.AlphaNo) << ui.lastMessage().toStdString();
+    for (const auto &[number, code, quantity] : {std::tuple{"RK", "B01", "1"}, std::tuple{"RK;07", "A01", "4"}}) {
+        entryAction = [&, number = QString::fromUtf8(number), code = QString::fromUtf8(code),
+                       quantity = QString::fromUtf8(quantity)](frmInOut &w) {
+            w.txtGoodInf[0]->setFocus();
+            w.txtGoodInf[0]->selectAll();
+            QTest::keyClicks(w.txtGoodInf[0], number);
+            QTest::keyClick(w.txtGoodInf[0], Qt::Key_Tab);
+            typeLine(w, code, quantity, QStringLiteral("2.5"), QString());
+            QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
+        };
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubOperate_0")));
+    }
+    ASSERT_EQ(rows(QStringLiteral("SELECT 入库单号, 数量, 总额 FROM 入库记录表 ORDER BY rowid")),
+              (QStringList{"RK|1|2.5", "RK;07|4|10"}))
+        << ui.lastMessage().toStdString();
+
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("入库单号='RK;07'")));
+    ui.clear();
+    const QStringList bill = printed(QStringLiteral("mnuSubPrnBills"), QStringLiteral("bill.pdf"));
+    ASSERT_EQ(bill.size(), 1) << ui.lastMessage().toStdString();
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    for (const QString &text : {QStringLiteral("单号: RK；07"), QStringLiteral("A01"), QStringLiteral("10.00"),
+                                QStringLiteral("壹拾元整")})
+        EXPECT_TRUE(bill.first().contains(text)) << text.toStdString() << "\n" << bill.first().toStdString();
+    for (const QString &text : {QStringLiteral("B01"), QStringLiteral("贰元伍角")})
+        EXPECT_FALSE(bill.first().contains(text)) << text.toStdString() << "\n" << bill.first().toStdString();
+}
+
 // Names written with brackets, as 螺栓[M8] or a supplier's branch 华东五金[上海]: the standard bill
 // prints them as they are. A bracket inside a printed value was read as a reference to a field of
 // that name, so the bill failed with the field not found and printed nothing.
