@@ -321,5 +321,36 @@ TEST_F(ScriptLongLifeScenario, ABillLongerThanAPageTotalsAllItsLinesOnTheLastPag
         EXPECT_FALSE(first.contains(text)) << text.toStdString() << "\n" << first.toStdString();
 }
 
+// An issue corrected to more than the stock holds: the script refuses the corrected line, the
+// window stays open with what was typed, and once it is closed the issue, the stock and its layers
+// are as they were, and the bill still prints the issue as posted.
+TEST_F(ScriptLongLifeScenario, ACorrectionTheScriptRefusesLeavesTheIssueAsItWas)
+{
+    enter(0, {{"A01", "10", "5", "50"}});
+    enter(1, {{"A01", "4", "8", "32"}});
+    expectStock({"A01|一号库|6"}, {"A01|6|5|30"});
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_1")));
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("出库单号=1")));
+    ui.clear();
+    QString kept;
+    bool stayed = false;
+    entryAction = [&](frmInOut &w) {
+        typeOverBox(w, 1, QStringLiteral("20"));
+        typeOverBox(w, 3, QStringLiteral("160"));
+        QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
+        stayed = w.isVisible();
+        kept = w.txtGoodInf[1]->text() + QLatin1Char('/') + w.txtGoodInf[3]->text();
+    };
+    ui.answer(MsgAnswer::Yes);   // 您确实想修改指定的登记记录吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_1")));
+    entryAction = {};
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(kept, QStringLiteral("20.00/￥160.00"));   // as the boxes show what was typed
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("库存不足,现有6"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 出库单号, 数量, 单价, 总额 FROM 出库记录表")), QStringList{"1|4|8|32"});
+    expectStock({"A01|一号库|6"}, {"A01|6|5|30"});
+    expectBills({{1, 1, {"4.00", "8.00", "32.00", "叁拾贰元整"}}});
+}
+
 } // namespace
 } // namespace kv::test
