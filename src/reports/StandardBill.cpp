@@ -47,6 +47,7 @@ void RunStandardBill(Workspace &ws, int kind, const QString &billNumber)
     context.quantityFormat = ws.settings.QuantityFormat;
     context.noneSchedule = ws.settings.NoneSchedule;
     context.bill.alphaNo = ws.settings.AlphaNo;
+    context.bill.number = billNumber;
     context.bill.supportBatch = FieldExists(&db, billRecordTable(kind), QStringLiteral("BID"));
     context.play = [&](const QString &spool) {
         // The printer is opened only for a template that ran to its end.

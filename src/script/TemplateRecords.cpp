@@ -158,7 +158,7 @@ Currency fixedPoint(double value) { return Currency::fromDouble(value); }
 int SetBillStyle(TemplateVariables &vars, QString &style, const QString &billText, const BillSettings &bill)
 {
     UserService &ui = vars.ui();
-    const QString billNumber = billText.split(QLatin1Char(';')).first();
+    const QString billNumber = bill.number ? *bill.number : billText.split(QLatin1Char(';')).first();
     style = style.toUpper();
     if (style != QLatin1String("BILL"))
         return failed(ui, QStringLiteral("Unknown report style!"), false);

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace kv {
 
 class SpoolWriter;
@@ -15,6 +17,9 @@ struct BillSettings
 {
     bool alphaNo = false;         // document numbers may hold letters
     bool supportBatch = false;    // the record table of the kind has a "BID" field
+    // The number of the document whose bill is printed, whole; none: the first ";" field of the
+    // bill text. A number with letters may hold a ";" (RK;07), which the bill text would cut.
+    std::optional<QString> number = std::nullopt;
 };
 
 // Each returns 1 on success and 0 after a failure it has shown (PrintRecordRows: the rows printed,

@@ -362,6 +362,66 @@ TEST_F(ScriptedIssueReloadScenario, BillsFollowTheirNumbersThroughBothConversion
     }
 }
 
+// Lettered numbers with the characters that the bill's own language gives a meaning, each beside a
+// delivery numbered RK: the bill of each prints its own line, 4 A01 for 10.00, under its number,
+// and not the other delivery's. The bill of RK;07 printed the bill of RK.
+TEST_F(ScriptedIssueScenario, ALetteredNumberWithTheBillLanguagesCharactersSelectsItsOwnBill)
+{
+    ASSERT_NO_FATAL_FAILURE(changeOptions([&](frmOptions &d) {
+        openOverprintPage(d);
+        auto *box = d.findChild<QCheckBox *>(QStringLiteral("chkTNStyle"));
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+        ui.answer(MsgAnswer::Yes);
+    }));
+    ASSERT_TRUE(workspace->settings.AlphaNo) << ui.lastMessage().toStdString();
+    // the number typed and as its bill prints it (a ";" in a printed text is the full-width one)
+    const struct
+    {
+        const char *number, *printed;
+    } numbers[] = {{"RK;07", "RK；07"}, {"RK\"07", "RK\"07"}, {"RK&07", "RK&07"}, {"RK#07", "RK#07"},
+                   {"RK*07", "RK*07"}, {"RK[07]", "RK[07]"}};
+    QList<std::tuple<QString, QString, QString>> documents{{QStringLiteral("RK"), QStringLiteral("B01"), QStringLiteral("1")}};
+    for (const auto &n : numbers)
+        documents.append({QString::fromUtf8(n.number), QStringLiteral("A01"), QStringLiteral("4")});
+    QStringList stored;
+    for (const auto &[number, code, quantity] : documents) {
+        entryAction = [&](frmInOut &w) {
+            w.txtGoodInf[0]->setFocus();
+            w.txtGoodInf[0]->selectAll();
+            QTest::keyClicks(w.txtGoodInf[0], number);
+            QTest::keyClick(w.txtGoodInf[0], Qt::Key_Tab);
+            typeLine(w, code, quantity, QStringLiteral("2.5"), QString());
+            QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
+        };
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubOperate_0")));
+        stored << number + (code == QStringLiteral("B01") ? QStringLiteral("|1|2.5") : QStringLiteral("|4|10"));
+    }
+    entryAction = {};
+    ASSERT_EQ(rows(QStringLiteral("SELECT 入库单号, 数量, 总额 FROM 入库记录表 ORDER BY rowid")), stored)
+        << ui.lastMessage().toStdString();
+
+    int printedBills = 0;
+    for (const auto &n : numbers) {
+        const QString number = QString::fromUtf8(n.number);
+        SCOPED_TRACE(number.toStdString());
+        QString criterion = number;
+        criterion.replace(u'\'', QStringLiteral("''"));
+        ASSERT_TRUE(records()->findFirst(QStringLiteral("入库单号='%1'").arg(criterion)));
+        ASSERT_EQ(records()->value(QStringLiteral("入库单号")).toString(), number);
+        ui.clear();
+        const QStringList bill = printed(QStringLiteral("mnuSubPrnBills"), QStringLiteral("bill%1.pdf").arg(++printedBills));
+        ASSERT_EQ(bill.size(), 1) << ui.lastMessage().toStdString();
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        const QString page = bill.first();
+        for (const QString &text : {QStringLiteral("单号: ") + QString::fromUtf8(n.printed), QStringLiteral("10.00"),
+                                    QStringLiteral("壹拾元整")})
+            EXPECT_TRUE(page.contains(text)) << text.toStdString() << "\n" << page.toStdString();
+        EXPECT_EQ(page.count(QStringLiteral("A01")), 1) << page.toStdString();
+        for (const QString &text : {QStringLiteral("B01"), QStringLiteral("贰元伍角")})
+            EXPECT_FALSE(page.contains(text)) << text.toStdString() << "\n" << page.toStdString();
+    }
+}
+
 // Names written with brackets, as 螺栓[M8] or a supplier's branch 华东五金[上海]: the standard bill
 // prints them as they are. A bracket inside a printed value was read as a reference to a field of
 // that name, so the bill failed with the field not found and printed nothing.
