@@ -1,5 +1,6 @@
 #include "reports/ReportPrinter.h"
 
+#include "core/FileHelpers.h"
 #include "core/SysValues.h"
 #include "core/WorkingSettings.h"
 #include "platform/UserService.h"
@@ -7,6 +8,20 @@
 #include "workspace/Workspace.h"
 
 namespace kv {
+
+std::unique_ptr<PrintDevice> OpenPrinterDevice(Workspace &ws, const PrinterState &printers,
+                                               const QString &documentName)
+{
+    const PrinterChoice &choice = printers.current;
+    if (choice.isPdf() && ws.core.CurrentDB.isOpen()) {
+        // The finished file is renamed over its target: over the open account set it would take the
+        // place of every record, where the old system found the file in use.
+        const QString target = choice.outputFile.isEmpty() ? PrinterState::defaultPdfFile() : choice.outputFile;
+        if (sameFile(target, ws.core.CurrentDB->path()))
+            throw PrintDeviceError(75, QStringLiteral("路径/文件访问错误: ") + target);
+    }
+    return printers.openDevice(documentName);
+}
 
 std::unique_ptr<PrintDevice> OpenCurrentPrinter(Workspace &ws, const QString &documentName)
 {
@@ -17,7 +32,7 @@ std::unique_ptr<PrintDevice> OpenCurrentPrinter(Workspace &ws, const QString &do
     else
         printers = &fallback.emplace();
     try {
-        return printers->openDevice(documentName);
+        return OpenPrinterDevice(ws, *printers, documentName);
     } catch (const PrintDeviceError &e) {
         ws.ui().message(QStringLiteral("发生错误: ") + e.message(), MsgIcon::Warning);
         return nullptr;

@@ -14,6 +14,12 @@ class Workspace;
 // The program's current printer.
 KV_WINDOW_SERVICE(CurrentPrinter, PrinterState &());
 
+// A device on the printer chosen in printers for a document of that name. Raises PrintDeviceError:
+// the PDF printer's file is the open account set (75, the file is in use), or the printer's own
+// refusals.
+std::unique_ptr<PrintDevice> OpenPrinterDevice(Workspace &ws, const PrinterState &printers,
+                                               const QString &documentName);
+
 // A device on the current printer (the system's default when the service is missing) for a document
 // of that name; nullptr after showing "发生错误: " and why the printer cannot be used.
 std::unique_ptr<PrintDevice> OpenCurrentPrinter(Workspace &ws, const QString &documentName);

@@ -687,6 +687,65 @@ TEST_F(ReportCommandsInProgram, APrintIntoAFileThatCannotBeWrittenSaysWhyAndTheN
     }
 }
 
+// The PDF printer's file named as the open account set, by its own path or by another way to it:
+// each print is refused as a file in use is, before anything is written, and the account set is the
+// same file with its records; the next print into a file of its own works.
+TEST_F(ReportCommandsInProgram, APrintIntoTheOpenAccountSetIsRefusedAndTheSetStaysWhole)
+{
+    start();
+    Database &db = workspace->core.CurrentDB.get();
+    const QString set = db.path();
+    const QFileInfo before(set);
+    const QByteArray head = [&set] {
+        QFile f(set);
+        return f.open(QIODevice::ReadOnly) ? f.read(16) : QByteArray();
+    }();
+    ASSERT_TRUE(head.startsWith("SQLite format 3"));
+    ASSERT_TRUE(QFile::link(before.absolutePath(), folder.filePath(QStringLiteral("data"))));
+    const QString ways[] = {set, QDir(folder.filePath(QStringLiteral("data"))).filePath(before.fileName()),
+                            before.absolutePath() + QStringLiteral("/./") + before.fileName()};
+    const struct
+    {
+        const char *view;
+        const char *command;
+        bool asks;
+        bool receipt;
+    } cases[] = {
+        {"mnuDir_1", "mnuSubPrnTiny", false, true},
+        {"mnuDir_1", "mnuSubPrnBill", false, false},
+        {"mnuDir_0", "mnuPrintStore", true, false},
+    };
+    PrinterState &printers = workspace->services().get<CurrentPrinter>()();
+    for (const auto &c : cases) {
+        for (const QString &way : ways) {
+            SCOPED_TRACE(std::string(c.command) + " " + way.toStdString());
+            printers.current.outputFile = way;
+            click(QString::fromUtf8(c.view));
+            ui.clear();
+            if (c.asks)
+                ui.answer(MsgAnswer::Yes);
+            click(QString::fromUtf8(c.command));
+            const QString cannot = QStringLiteral("路径/文件访问错误: ") + way;
+            ASSERT_NO_FATAL_FAILURE(expectRefusedWith(c.receipt ? cannot + QStringLiteral("\r\n\r\n错误:[75]")
+                                                                : QStringLiteral("发生错误: ") + cannot));
+            // The question the stock report asks first, then the refusal alone.
+            EXPECT_EQ(ui.messages.size(), c.asks ? 2 : 1);
+            QFile f(set);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.read(16), head);
+            EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM 出库记录表")).toLongLong(), 2);
+            EXPECT_TRUE(QDir(before.absolutePath()).entryList({QStringLiteral("*.part")}, QDir::Files).isEmpty());
+        }
+        printers.current.outputFile = pdf;
+        QFile::remove(pdf);
+        ui.clear();
+        if (c.asks)
+            ui.answer(MsgAnswer::Yes);
+        click(QString::fromUtf8(c.command));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << ui.lastMessage().toStdString();
+    }
+}
+
 // A column set whose columns are all marked not printed, or that is missing altogether, ends each
 // print command with the engine's message and prints nothing; the set put right, the next print works.
 TEST_F(ReportCommandsInProgram, AColumnSetWithNothingToPrintOrNoneAtAllEndsEachPrintWithItsMessage)

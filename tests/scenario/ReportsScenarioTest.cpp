@@ -946,5 +946,197 @@ TEST_F(ReportsTwoChecksScenario, TheCheckRecordsReportIsDatedByTheCheckItPrints)
     EXPECT_TRUE(printed.contains(QStringLiteral("2024年03月01日10时00分"))) << printed.toStdString();
 }
 
+// Weeks of a store that sells, lived through its windows: deliveries at two prices, a sale corrected
+// and another cancelled, a move between stores, a backup, a sale undone by the restore, a count that
+// finds one short, and the month purged. After every step each goods item's stock rows add up to
+// its cost layers and its stock value to theirs, and every place that shows a sale or the stock
+// (receipt, bill, brief, summary, panels, printed reports) shows the same figures to the cent.
+class ReportsSeasonScenario : public ReportsSalesScenario
+{
+protected:
+    bool viewsFollowWindows() const override { return true; }
+
+    // Per goods code: the quantity of its stock rows, of its cost layers, its stock value and the
+    // value of its layers.
+    QStringList ledger()
+    {
+        return rows(QStringLiteral(
+            "SELECT g.货品编码, (SELECT TOTAL(s.数量) FROM 当前库存表 s WHERE s.ID = g.ID), "
+            "(SELECT TOTAL(l.数量) FROM 库存序列表 l WHERE l.ID = g.ID), g.库存总额, "
+            "(SELECT TOTAL(l.总额) FROM 库存序列表 l WHERE l.ID = g.ID) FROM 货品信息表 g ORDER BY g.货品编码"));
+    }
+    // The stock view's panel, and its printed report listing those lines and closing with that panel.
+    void expectStock(const QString &panel, const QStringList &lines, const QString &fileName)
+    {
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_0")));
+        EXPECT_TRUE(totalsShow(4, panel)) << stockTotals().toStdString();
+        ui.answer(MsgAnswer::Yes);   // 您确实想打印当前的'库存数量细目表'吗?
+        const QString text = printed(QStringLiteral("mnuPrintStore"), fileName);
+        for (const QString &line : lines)
+            EXPECT_TRUE(text.contains(line)) << line.toStdString() << "\n" << text.toStdString();
+        EXPECT_TRUE(text.contains(QString(panel).remove(QLatin1Char(' ')))) << text.toStdString();
+    }
+    // A sale wherever it is read: its receipt, its bill, its brief, the summary by document and the
+    // stock-out view's panel.
+    void expectSale(const QString &number, int lines, const QString &total, const QString &panel,
+                    const QString &fileName)
+    {
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_1")));
+        ASSERT_NO_FATAL_FAILURE(showThisMonth());
+        EXPECT_TRUE(totalsShow(3, panel)) << recordTotals().toStdString();
+        ASSERT_TRUE(records()->findFirst(QStringLiteral("出库单号=%1").arg(number.toInt())));
+        ui.clear();
+        QString text = printed(QStringLiteral("mnuSubPrnTiny"), fileName + QStringLiteral("-receipt.pdf"));
+        EXPECT_EQ(text.count(QStringLiteral("合计:") + total), 2) << text.toStdString();
+        ASSERT_TRUE(records()->findFirst(QStringLiteral("出库单号=%1").arg(number.toInt())));
+        text = printed(QStringLiteral("mnuSubPrnBill"), fileName + QStringLiteral("-bill.pdf"));
+        EXPECT_TRUE(text.contains(QStringLiteral("单号:") + number)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("记录数:%1总额共计:").arg(lines) + total)) << text.toStdString();
+        ASSERT_TRUE(records()->findFirst(QStringLiteral("出库单号=%1").arg(number.toInt())));
+        EXPECT_EQ(documentBrief(), QStringLiteral("出库单号:%1\r\n\r\n记录数量:%2\r\n\r\n金额共计:").arg(number).arg(lines)
+                                       + total + QStringLiteral("\r\n-------------------\r\n您想查看单据细目吗?"));
+        QString caption;
+        EXPECT_EQ(summary(QStringLiteral("mnuSubTotal_3"), caption),
+                  (QStringList{QStringLiteral("出库单号|笔数|小计金额"), QStringLiteral("%1|%2|").arg(number).arg(lines) + total}));
+        EXPECT_TRUE(ui.messages.isEmpty() || ui.messages.last().icon != MsgIcon::Warning) << ui.lastMessage().toStdString();
+    }
+};
+
+// By hand, first in first out (every figure to the cent):
+//
+//   delivery 1   A01 10 × 5.10 = 51.00, B01 8 × 2.35 = 18.80
+//   delivery 2   A01 10 × 5.30 = 53.00
+//   sale 1       A01 12 × 7.99 = 95.88 (cost 51.00 + 2 × 5.30 = 61.60), B01 3 × 3.33 = 9.99
+//                corrected to B01 4 × 3.33 = 13.32: the sale is 109.20
+//   move         B01 2 from 一号库 to 二号库
+//   sale 2       A01 3 × 8.00, cancelled
+//   backup; sale 3 B01 1 × 3.33; restore: sale 3 is gone
+//   count        A01 7 of 8: the loss takes one at 5.30
+//
+// Left: A01 7 at 5.30 (37.10), B01 2 and 2 at 2.35 (4.70 each): 46.50.
+TEST_F(ReportsSeasonScenario, WeeksOfDeliveriesSalesACountAndARestoreAgreeInEveryReportAfterEveryStep)
+{
+    const QString a01 = QStringLiteral("A01");
+    const QString b01 = QStringLiteral("B01");
+    ASSERT_NO_FATAL_FAILURE(post(0, {{a01, QStringLiteral("10"), QStringLiteral("5.10"), {}},
+                                     {b01, QStringLiteral("8"), QStringLiteral("2.35"), {}}}));
+    ASSERT_NO_FATAL_FAILURE(post(0, a01, QStringLiteral("10"), QStringLiteral("5.30")));
+    EXPECT_EQ(ledger(), (QStringList{"A01|20|20|104|104", "B01|8|8|18.8|18.8"}));
+    ASSERT_NO_FATAL_FAILURE(expectStock(QStringLiteral("库存2项 估价:￥122.80元"),
+                                        {QStringLiteral("A01五金螺栓M8个一号库20.005.20104.00")}, QStringLiteral("stock-1.pdf")));
+
+    // The first sale, then its B01 line corrected to four.
+    ASSERT_NO_FATAL_FAILURE(post(1, {{a01, QStringLiteral("12"), QStringLiteral("7.99"), {}},
+                                     {b01, QStringLiteral("3"), QStringLiteral("3.33"), {}}}));
+    ASSERT_EQ(documentNumbers.size(), 3);
+    const QString sale = documentNumbers.at(2);
+    EXPECT_EQ(ledger(), (QStringList{"A01|8|8|42.4|42.4", "B01|5|5|11.75|11.75"}));
+    ASSERT_NO_FATAL_FAILURE(expectSale(sale, 2, QStringLiteral("￥105.87"), QStringLiteral("出库2次 总额:￥105.87元"),
+                                       QStringLiteral("sale-1")));
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("货品编码='B01'")));
+    ASSERT_NO_FATAL_FAILURE(correctCurrentLine({{1, QStringLiteral("4")}}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 出库单号, 数量, 单价, 总额, 进货价 FROM 出库记录表 ORDER BY 总额")),
+              (QStringList{QStringLiteral("%1|4|3.33|13.32|9.4").arg(sale.toInt()),
+                           QStringLiteral("%1|12|7.99|95.88|61.6").arg(sale.toInt())}));
+    EXPECT_EQ(ledger(), (QStringList{"A01|8|8|42.4|42.4", "B01|4|4|9.4|9.4"}));
+    ASSERT_NO_FATAL_FAILURE(expectSale(sale, 2, QStringLiteral("￥109.20"), QStringLiteral("出库2次 总额:￥109.20元"),
+                                       QStringLiteral("sale-2")));
+
+    // The move to the second store.
+    ASSERT_NO_FATAL_FAILURE(post(2, {{b01, QStringLiteral("2"), {}, QStringLiteral("二号库")}}));
+    EXPECT_EQ(ledger(), (QStringList{"A01|8|8|42.4|42.4", "B01|4|4|9.4|9.4"}));
+    ASSERT_NO_FATAL_FAILURE(expectStock(QStringLiteral("库存3项 估价:￥51.80元"),
+                                        {QStringLiteral("A01五金螺栓M8个一号库8.005.3042.40"),
+                                         QStringLiteral("B01五金螺母M8个一号库2.002.354.70"),
+                                         QStringLiteral("B01五金螺母M8个二号库2.002.354.70")},
+                                        QStringLiteral("stock-2.pdf")));
+
+    // A second sale, cancelled: nothing of it is left anywhere.
+    ASSERT_NO_FATAL_FAILURE(post(1, a01, QStringLiteral("3"), QStringLiteral("8")));
+    EXPECT_EQ(ledger(), (QStringList{"A01|5|5|26.5|26.5", "B01|4|4|9.4|9.4"}));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_1")));
+    ASSERT_NO_FATAL_FAILURE(showThisMonth());
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("总额=24")));
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);   // 您确实想撤消指定的登记操作吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_0")));
+    EXPECT_EQ(ledger(), (QStringList{"A01|8|8|42.4|42.4", "B01|4|4|9.4|9.4"}));
+    ASSERT_NO_FATAL_FAILURE(expectSale(sale, 2, QStringLiteral("￥109.20"), QStringLiteral("出库2次 总额:￥109.20元"),
+                                       QStringLiteral("sale-3")));
+
+    // A backup, a third sale, and the backup restored over it.
+    const QString volume = folder.filePath(QStringLiteral("week"));
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    answerFileDialog(volume);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuBackup_1")));
+    ASSERT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库备份顺利完成!"));
+    ASSERT_NO_FATAL_FAILURE(post(1, b01, QStringLiteral("1"), QStringLiteral("3.33")));
+    EXPECT_EQ(ledger(), (QStringList{"A01|8|8|42.4|42.4", "B01|3|3|7.05|7.05"}));
+    ui.clear();
+    answerFileDialog(volume + QStringLiteral(".KVB"));
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuRestore_1")));
+    ASSERT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库恢复顺利完成!"));
+    EXPECT_EQ(ledger(), (QStringList{"A01|8|8|42.4|42.4", "B01|4|4|9.4|9.4"}));
+    ASSERT_NO_FATAL_FAILURE(expectSale(sale, 2, QStringLiteral("￥109.20"), QStringLiteral("出库2次 总额:￥109.20元"),
+                                       QStringLiteral("sale-4")));
+    ASSERT_NO_FATAL_FAILURE(expectStock(QStringLiteral("库存3项 估价:￥51.80元"),
+                                        {QStringLiteral("A01五金螺栓M8个一号库8.005.3042.40")}, QStringLiteral("stock-3.pdf")));
+
+    // The count: one A01 short, the rest as booked.
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);   // 您确实要进行盘库操作吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    ASSERT_EQ(program->view.StockViewKind, 6);
+    ASSERT_TRUE(toLine(a01, QStringLiteral("一号库")));
+    ASSERT_NO_FATAL_FAILURE(typeCount(QStringLiteral("7")));
+    for (const QString &store : {QStringLiteral("一号库"), QStringLiteral("二号库")}) {
+        ASSERT_TRUE(toLine(b01, store));
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_3")));   // 填充实际数量(单项)
+    }
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);                  // 现在可以结束盘库操作,保存盘库记录吗?
+    ui.answerInput(QStringLiteral("9002"));     // the loss's number
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    ASSERT_EQ(program->view.GoodDir, 3);
+    EXPECT_EQ(rows(QStringLiteral("SELECT 处理单号, 数量, 单价, 价值 FROM 处理记录表")), QStringList{"9002|1|5.3|5.3"});
+    EXPECT_EQ(ledger(), (QStringList{"A01|7|7|37.1|37.1", "B01|4|4|9.4|9.4"}));
+    ASSERT_NO_FATAL_FAILURE(showThisMonth());
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("处理1次 价值:￥5.30元"))) << recordTotals().toStdString();
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("处理单号=9002")));
+    QString text = printed(QStringLiteral("mnuSubPrnBill"), QStringLiteral("loss.pdf"));
+    EXPECT_TRUE(text.contains(QStringLiteral("记录数:1价值共计:￥5.30"))) << text.toStdString();
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("处理单号=9002")));
+    EXPECT_EQ(documentBrief(), QStringLiteral("处理单号:0009002\r\n\r\n记录数量:1\r\n\r\n价值共计:￥5.30\r\n\r\n待抵/消抵价值:￥0.00"
+                                              "\r\n-------------------\r\n您想查看单据细目吗?"));
+    ASSERT_NO_FATAL_FAILURE(expectSale(sale, 2, QStringLiteral("￥109.20"), QStringLiteral("出库2次 总额:￥109.20元"),
+                                       QStringLiteral("sale-5")));
+    ASSERT_NO_FATAL_FAILURE(expectStock(QStringLiteral("库存3项 估价:￥46.50元"),
+                                        {QStringLiteral("A01五金螺栓M8个一号库7.005.3037.10"),
+                                         QStringLiteral("B01五金螺母M8个一号库2.002.354.70"),
+                                         QStringLiteral("B01五金螺母M8个二号库2.002.354.70")},
+                                        QStringLiteral("stock-4.pdf")));
+
+    // The month purged up to the end of today: the records go, the stock and its value stay.
+    const QDate today = QDate::currentDate();
+    whenModal<frmSearch>([today](frmSearch &d) {
+        for (const auto &[box, value] : {std::pair{0, today.year()}, {1, today.month()}, {2, today.day()}}) {
+            d.txtSearch[box]->selectAll();
+            QTest::keyClicks(d.txtSearch[box], QString::number(value));
+        }
+        QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    });
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);   // 您确实想清理数据吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuClear_0")));
+    EXPECT_EQ(ledger(), (QStringList{"A01|7|7|37.1|37.1", "B01|4|4|9.4|9.4"}));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_1")));
+    EXPECT_TRUE(totalsShow(3, QStringLiteral("出库0次 总额:￥0.00元"))) << recordTotals().toStdString();
+    EXPECT_EQ(documentBrief(), QStringLiteral("对不起!数据表为空,无可用记录!"));
+    ASSERT_NO_FATAL_FAILURE(expectStock(QStringLiteral("库存3项 估价:￥46.50元"),
+                                        {QStringLiteral("A01五金螺栓M8个一号库7.005.3037.10")}, QStringLiteral("stock-5.pdf")));
+}
+
 } // namespace
 } // namespace kv::test

@@ -299,13 +299,13 @@ void printSalesReceipt(Workspace &ws)
         std::unique_ptr<PrintDevice> device;
         try {
             try {
-                device = printer.openDevice(QStringLiteral("销售凭据"));
+                device = OpenPrinterDevice(ws, printer, QStringLiteral("销售凭据"));
             } catch (const PrintDeviceError &e) {
                 // A printer without user-defined sizes prints the receipt on its current paper.
                 if (e.number() != kInvalidPropertyValue)
                     throw;
                 printer.current = chosen;
-                device = printer.openDevice(QStringLiteral("销售凭据"));
+                device = OpenPrinterDevice(ws, printer, QStringLiteral("销售凭据"));
             }
         } catch (const PrintDeviceError &e) {
             ui.message(e.message() + QStringLiteral("\r\n\r\n错误:[") + QString::number(e.number()) + QLatin1Char(']'),
