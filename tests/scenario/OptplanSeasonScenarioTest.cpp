@@ -9,11 +9,13 @@
 #include "options/frmOptions.h"
 #include "options/ui/OptionsWindows.h"
 #include "planning/frmPlans.h"
+#include "planning/frmRefers.h"
 #include "planning/frmShort.h"
 
 #include <QComboBox>
 #include <QMenu>
 #include <QTabBar>
+#include <QTreeWidget>
 
 namespace kv::test {
 namespace {
@@ -96,6 +98,27 @@ protected:
         EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 库存总额 FROM 货品信息表 WHERE Complex = 0 ORDER BY 货品编码")),
                   rows(QStringLiteral("SELECT g.货品编码, COALESCE((SELECT SUM(l.总额) FROM 库存序列表 l WHERE l.ID = g.ID), 0) "
                                       "FROM 货品信息表 g WHERE g.Complex = 0 ORDER BY g.货品编码")));
+    }
+
+    // The lists of the reference window's tabs of a goods code, typed into its code box, each list
+    // as its rows from the column given with its tab on.
+    QList<QStringList> referenceLists(const QString &code, const QList<std::pair<int, int>> &tabs)
+    {
+        QList<QStringList> lists;
+        whenModal<frmRefers>([&](frmRefers &r) {
+            r.txtTrack->setFocus();
+            r.txtTrack->selectAll();
+            QTest::keyClicks(r.txtTrack, code);
+            QTest::keyClick(r.txtTrack, Qt::Key_Return);
+            for (const auto &[tab, from] : tabs) {
+                clickTab(r.tbsRefers, tab);
+                lists << listRows(r.lvwReport, from);
+            }
+            QTest::mouseClick(r.cmdClose, Qt::LeftButton);
+        });
+        if (!clickEntry(QStringLiteral("mnuToolRefers")))
+            ADD_FAILURE() << "the reference window did not open";
+        return lists;
     }
 
     // 缺货清单 of a stock-out line of that code and quantity: the count and the short rows.
@@ -261,6 +284,17 @@ TEST_F(OptplanSeason, AStandingPlanReadsTheStockThroughASeason)
     ASSERT_NO_FATAL_FAILURE(analysePlan(fromStock, fromMovement));
     EXPECT_EQ(fromStock, (QStringList{"A01|14|3.5|-10.5", "B01|4|98.5|94.5"}));
     EXPECT_EQ(fromMovement, (QStringList{"A01|14|0|-14", "B01|4|0|-4"}));
+
+    // The reference reads the same stock: the bolts by store (二 er before 一 yi, as the set sorts
+    // names) at their average 5.5, their one layer of 3.5 at 5.5 (its date left aside), and no
+    // supplier left in the records;
+    // the kit can be made once from 一号库, none from 二号库 (no nuts there), 3.5 times from all.
+    EXPECT_EQ(referenceLists(QStringLiteral("A01"), {{1, 0}, {2, 1}, {3, 0}}),
+              (QList<QStringList>{{"二号库|2.5|13.75", "一号库|1|5.5", "| | ", "合计:|3.5|19.25"},
+                                  {"3.5|5.5|19.25", " | | ", "3.5| |19.25"},
+                                  {"| | | ", "合计:|0|0| "}}));
+    EXPECT_EQ(referenceLists(QStringLiteral("K01"), {{1, 0}}),
+              (QList<QStringList>{{"一号库|1|N/A", " | | ", "全部|3.5|N/A", " | | ", "备注:|参考套件配置| "}}));
 
     // Ten kits wanted against the stock left: 10 bolts against 3.5, 20 nuts against 98.5.
     QString total;
