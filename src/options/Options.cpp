@@ -81,6 +81,17 @@ void removeMade(const QString &file, const QStringList &folders)
         QDir().rmdir(folder);
 }
 
+// A path typed relative to where the program runs now names a file there; the next start may run
+// elsewhere, so the set is named by its full path. A closing separator (a folder, not a file) stays.
+QString absoluteStartPath(const QString &typed)
+{
+    if (typed.isEmpty() || !QFileInfo(typed).isRelative())
+        return typed;
+    const bool folder = typed.endsWith(QLatin1Char('/'));
+    const QString full = QDir::cleanPath(QDir::current().absoluteFilePath(typed));
+    return folder ? full + QLatin1Char('/') : full;
+}
+
 // The text of a number as the settings store it: whole numbers without decimals.
 QString numberText(double v)
 {
@@ -183,7 +194,7 @@ int SaveOptions(const OptionsContext &ctx, OptionsForm &form)
     QString createdFile;
     QStringList createdFolders;
     if (appMode != QStringLiteral("0")) {
-        dataPath = form.dataPath.trimmed();
+        dataPath = absoluteStartPath(form.dataPath.trimmed());
         if (!QFileInfo(dataPath).isFile()) {
             ui.setWaitCursor(false);
             if (ui.message(kAskCreate, MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::Yes) != MsgAnswer::Yes)

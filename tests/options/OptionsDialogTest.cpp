@@ -6,7 +6,9 @@
 #include "support/ImmutableFile.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <functional>
 
@@ -268,6 +270,42 @@ TEST_F(OptionsDialog, TheStartAccountSetIsStoredOnlyWithASuccessfulSave)
     open();
     EXPECT_TRUE(control<QAbstractButton>("optDataPath_1")->isChecked());
     EXPECT_EQ(control<QLineEdit>("txtDataAddress")->text(), target);
+}
+
+// A path typed relative to where the program happens to run names a file there; the next start may
+// run elsewhere, so the file's full path is what is stored, for a set made by the save and for one
+// that was there already.
+TEST_F(OptionsDialog, ARelativeStartPathIsStoredAsTheFullPathOfItsFile)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("here")));
+    { CreateAccountSet(dir.filePath("here/old.dat"), QStringLiteral("MORDWIX")).reset(); }
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+    const struct
+    {
+        const char *typed;
+        const char *file;
+        bool asked;
+    } cases[] = {{"here/new.dat", "here/new.dat", true},
+                 {"./here/../here/old.dat", "here/old.dat", false},
+                 {"  fresh.dat ", "fresh.dat", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        ui.clear();
+        open();
+        click("optDataPath_1");
+        type("txtDataAddress", QString::fromUtf8(c.typed));
+        if (c.asked)
+            ui.answer(MsgAnswer::Yes);
+        click("cmdOK");
+        EXPECT_FALSE(dialog->isVisible()) << ui.lastMessage().toStdString();
+        EXPECT_EQ(!ui.messages.isEmpty() && ui.messages.first().text == kAskCreate, c.asked);
+        const QString full = QDir(dir.path()).absoluteFilePath(QString::fromUtf8(c.file));
+        EXPECT_TRUE(QFileInfo(full).isFile());
+        EXPECT_EQ(storeValue("DataPath"), full);
+        dialog.reset();
+    }
 }
 
 // A settings store that cannot be written: the start choice is not stored, and the dialog says so
