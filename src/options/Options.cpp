@@ -151,28 +151,29 @@ int SaveOptions(const OptionsContext &ctx, OptionsForm &form)
     WorkingSettings &s = ctx.settings;
 
     // Every typed value is checked before anything is written, so a mistake changes nothing.
+    form.refusedBox = -1;
+    const auto refuse = [&](int box) {
+        form.refusedBox = box;
+        ui.message(kInvalidNumber, MsgIcon::Warning);
+        return 1;
+    };
     std::array<double, 2> limits{};
     for (int i = 0; i < 2; ++i) {
         form.timeLimit[i] = form.timeLimit[i].trimmed();
         const auto v = number(form.timeLimit[i]);
-        if (!v || std::fabs(*v) > 2147483647.0) {
-            ui.message(kInvalidNumber, MsgIcon::Warning);
-            return 1;
-        }
+        if (!v || std::fabs(*v) > 2147483647.0)
+            return refuse(i);
         limits[i] = *v;
     }
-    for (QString &b : form.border) {
+    for (int i = 0; i < 4; ++i) {
+        QString &b = form.border[size_t(i)];
         b = b.trimmed();
-        if (!number(b)) {
-            ui.message(kInvalidNumber, MsgIcon::Warning);
-            return 1;
-        }
+        if (!number(b))
+            return refuse(2 + i);
     }
     const auto divider = timeOf(form.time);
-    if (!divider) {
-        ui.message(kInvalidNumber, MsgIcon::Warning);
-        return 1;
-    }
+    if (!divider)
+        return refuse(6);
 
     // A save that stops before its own transaction gives back what the conversion may have left: the
     // hourglass and the status line of the table it was converting.

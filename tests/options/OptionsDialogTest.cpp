@@ -185,6 +185,50 @@ TEST_F(OptionsDialog, BadNumbersFailTheSaveAndChangeNothing)
     }
 }
 
+// A value refused as typed is shown where it was typed: 应用 pressed on another page brings the
+// box's page forward with the box focused and its text kept, and the corrected value then saves.
+TEST_F(OptionsDialog, ARefusedValueIsShownInItsBoxOnItsPage)
+{
+    const struct
+    {
+        int from;
+        const char *box;
+        const char *bad;
+        const char *kept;
+        int page;
+        const char *good;
+        const char *key;
+        const char *stored;
+    } cases[] = {{4, "txtTimeLimit_0", " 3x ", "3x", 0, "45", "ManTimeLimit", "45"},
+                 {1, "txtTimeLimit_1", "", "", 0, "12", "OperTimeLimit", "12"},
+                 {0, "txtBorder_3", "x", "x", 4, "20", "Border3", "20"},
+                 {0, "txtRange", "25:00", "25:00", 4, "8:30", "TDivider", "08:30"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.box);
+        open();
+        tab(c.page);
+        type(c.box, QString::fromUtf8(c.bad));
+        tab(c.from);
+        ui.clear();
+        click("cmdApply");
+        ASSERT_EQ(ui.messages.size(), 1);
+        EXPECT_EQ(ui.lastMessage(), kInvalidNumber);
+        auto *tabs = control<QTabWidget>(QStringLiteral("tbsOptions"));
+        EXPECT_EQ(tabs->currentIndex(), c.page);
+        auto *box = control<QLineEdit>(QString::fromLatin1(c.box));
+        EXPECT_EQ(dialog->focusWidget(), box);
+        EXPECT_EQ(box->text(), QString::fromUtf8(c.kept));
+        EXPECT_TRUE(box->isEnabled());
+
+        type(c.box, QString::fromUtf8(c.good));
+        ui.clear();
+        click("cmdApply");
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        EXPECT_EQ(stored(c.key), QString::fromUtf8(c.stored));
+        dialog.reset();
+    }
+}
+
 TEST_F(OptionsDialog, AFailureInsideTheSaveRollsBackTheAccountSetAndTheWorkingCopies)
 {
     // The store refuses the week divider, well after the other settings were written.
