@@ -198,8 +198,10 @@ int SaveOptions(const OptionsContext &ctx, OptionsForm &form)
         dataPath = absoluteStartPath(form.dataPath.trimmed());
         if (!QFileInfo(dataPath).isFile()) {
             ui.setWaitCursor(false);
-            if (ui.message(kAskCreate, MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::Yes) != MsgAnswer::Yes)
+            if (ui.message(kAskCreate, MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::Yes) != MsgAnswer::Yes) {
+                form.refusedBox = 7;
                 return stopped();
+            }
             ui.setWaitCursor(true);
             try {
                 if (dataPath.isEmpty() || QFileInfo::exists(dataPath))
@@ -212,6 +214,7 @@ int SaveOptions(const OptionsContext &ctx, OptionsForm &form)
                 removeMade(QString(), createdFolders);
                 ui.setWaitCursor(false);
                 ui.message(kCannotCreate, MsgIcon::Warning);
+                form.refusedBox = 7;
                 return stopped();
             }
         }

@@ -229,6 +229,43 @@ TEST_F(OptionsDialog, ARefusedValueIsShownInItsBoxOnItsPage)
     }
 }
 
+// A start account set that is not made (the question answered No, or a path where no file can be
+// made) leaves the user in the path box on its page, the path kept, with the dialog open.
+TEST_F(OptionsDialog, AStartPathWhoseSetIsNotMadeIsShownInItsBox)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("taken")));
+    const struct
+    {
+        const char *path;   // under the test folder
+        MsgAnswer answer;
+        const char *message;
+    } cases[] = {{"none/new.dat", MsgAnswer::No, nullptr},
+                 {"taken", MsgAnswer::Yes, "对不起!无法创建数据库,可能是无权访问指定的路径."}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        const QString typed = dir.filePath(QString::fromUtf8(c.path));
+        open();
+        click("optDataPath_1");
+        type("txtDataAddress", typed);
+        tab(4);
+        ui.clear();
+        ui.answer(c.answer);
+        click("cmdOK");
+        EXPECT_TRUE(dialog->isVisible());
+        ASSERT_FALSE(ui.messages.isEmpty());
+        EXPECT_EQ(ui.messages.first().text, kAskCreate);
+        if (c.message) {
+            EXPECT_EQ(ui.lastMessage(), QString::fromUtf8(c.message));
+        }
+        EXPECT_EQ(control<QTabWidget>(QStringLiteral("tbsOptions"))->currentIndex(), 0);
+        auto *box = control<QLineEdit>(QStringLiteral("txtDataAddress"));
+        EXPECT_EQ(dialog->focusWidget(), box);
+        EXPECT_EQ(box->text(), typed);
+        EXPECT_EQ(storeValue("DataPath"), "<none>");
+        dialog.reset();
+    }
+}
+
 TEST_F(OptionsDialog, AFailureInsideTheSaveRollsBackTheAccountSetAndTheWorkingCopies)
 {
     // The store refuses the week divider, well after the other settings were written.
