@@ -81,6 +81,17 @@ void removeMade(const QString &file, const QStringList &folders)
         QDir().rmdir(folder);
 }
 
+// A path typed relative to where the program runs now names a file there; the next start may run
+// elsewhere, so the set is named by its full path. A closing separator (a folder, not a file) stays.
+QString absoluteStartPath(const QString &typed)
+{
+    if (typed.isEmpty() || !QFileInfo(typed).isRelative())
+        return typed;
+    const bool folder = typed.endsWith(QLatin1Char('/'));
+    const QString full = QDir::cleanPath(QDir::current().absoluteFilePath(typed));
+    return folder ? full + QLatin1Char('/') : full;
+}
+
 // The text of a number as the settings store it: whole numbers without decimals.
 QString numberText(double v)
 {
@@ -140,28 +151,29 @@ int SaveOptions(const OptionsContext &ctx, OptionsForm &form)
     WorkingSettings &s = ctx.settings;
 
     // Every typed value is checked before anything is written, so a mistake changes nothing.
+    form.refusedBox = -1;
+    const auto refuse = [&](int box) {
+        form.refusedBox = box;
+        ui.message(kInvalidNumber, MsgIcon::Warning);
+        return 1;
+    };
     std::array<double, 2> limits{};
     for (int i = 0; i < 2; ++i) {
         form.timeLimit[i] = form.timeLimit[i].trimmed();
         const auto v = number(form.timeLimit[i]);
-        if (!v || std::fabs(*v) > 2147483647.0) {
-            ui.message(kInvalidNumber, MsgIcon::Warning);
-            return 1;
-        }
+        if (!v || std::fabs(*v) > 2147483647.0)
+            return refuse(i);
         limits[i] = *v;
     }
-    for (QString &b : form.border) {
+    for (int i = 0; i < 4; ++i) {
+        QString &b = form.border[size_t(i)];
         b = b.trimmed();
-        if (!number(b)) {
-            ui.message(kInvalidNumber, MsgIcon::Warning);
-            return 1;
-        }
+        if (!number(b))
+            return refuse(2 + i);
     }
     const auto divider = timeOf(form.time);
-    if (!divider) {
-        ui.message(kInvalidNumber, MsgIcon::Warning);
-        return 1;
-    }
+    if (!divider)
+        return refuse(6);
 
     // A save that stops before its own transaction gives back what the conversion may have left: the
     // hourglass and the status line of the table it was converting.
@@ -183,11 +195,13 @@ int SaveOptions(const OptionsContext &ctx, OptionsForm &form)
     QString createdFile;
     QStringList createdFolders;
     if (appMode != QStringLiteral("0")) {
-        dataPath = form.dataPath.trimmed();
+        dataPath = absoluteStartPath(form.dataPath.trimmed());
         if (!QFileInfo(dataPath).isFile()) {
             ui.setWaitCursor(false);
-            if (ui.message(kAskCreate, MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::Yes) != MsgAnswer::Yes)
+            if (ui.message(kAskCreate, MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::Yes) != MsgAnswer::Yes) {
+                form.refusedBox = 7;
                 return stopped();
+            }
             ui.setWaitCursor(true);
             try {
                 if (dataPath.isEmpty() || QFileInfo::exists(dataPath))
@@ -200,6 +214,7 @@ int SaveOptions(const OptionsContext &ctx, OptionsForm &form)
                 removeMade(QString(), createdFolders);
                 ui.setWaitCursor(false);
                 ui.message(kCannotCreate, MsgIcon::Warning);
+                form.refusedBox = 7;
                 return stopped();
             }
         }

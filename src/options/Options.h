@@ -41,6 +41,10 @@ struct OptionsForm
     int weekdayIndex = 0;                   // cboRange(1): Monday..Sunday as 0..6
     int dayIndex = 0;                       // cboRange(2): day 1..28 as 0..27
     QString time;                           // txtRange, "HH:MM"
+    // Set by a save refused for a typed value: the box at fault, so the dialog can take the user
+    // there. -1 none, 0 and 1 the time limits, 2 to 5 the borders, 6 the divider time, 7 the path of
+    // the start account set (not made).
+    int refusedBox = -1;
 };
 
 // What the options work on. The account set, the working settings, the store and the user service

@@ -418,6 +418,18 @@ int frmOptions::SaveOptions()
         m_titles->takeQuantityFormat(m_ws.settings.QuantityFormat);
     for (int i = 0; i < 2; ++i)
         txtTimeLimit[i]->setText(f.timeLimit[i]);
+    // A value refused as typed is shown where it was typed, on its page, ready to be corrected:
+    // the message alone does not say which of the boxes of two pages it meant, and a start path
+    // whose set was not made is the one to correct.
+    if (f.refusedBox >= 0) {
+        QLineEdit *box = f.refusedBox < 2   ? txtTimeLimit[f.refusedBox]
+                         : f.refusedBox < 6 ? txtBorder[f.refusedBox - 2]
+                         : f.refusedBox < 7 ? txtRange
+                                            : txtDataAddress;
+        tbsOptions->setCurrentWidget(tbsOptions->widget(f.refusedBox < 2 || f.refusedBox == 7 ? 0 : 4));
+        box->setFocus();
+        box->selectAll();
+    }
     // A declined conversion leaves the box showing the stored style.
     chkTNStyle->setChecked(m_ws.settings.AlphaNo);
     if (result == 0)

@@ -205,6 +205,8 @@ bool PlanExists(Database &db, qint32 planId)
 }
 
 QString PlanGoneText() { return QStringLiteral("对不起!指定计划不存在,可能已被删除!"); }
+QString ShortageNoGoodsText() { return QStringLiteral("指定的货品不存在!"); }
+QString ShortageBadQuantityText() { return QStringLiteral("指定的数量不合法!"); }
 
 void AddPlanItem(Database &db, qint32 planId, qint32 goodsId)
 {
@@ -360,10 +362,10 @@ void calculateShortage(Database &db, bool multiPos, qint32 planId, const QString
     db.exec(QStringLiteral("DELETE FROM 计划差额表 WHERE ID = ?"), {planId});
     const QVariant goods = db.scalar(QStringLiteral("SELECT ID FROM 货品信息表 WHERE 货品编码 = ?"), {code});
     if (!goods.isValid() || goods.isNull())
-        throw EngineError(1000, QStringLiteral("Shortage"), QStringLiteral("指定的货品不存在!"));
+        throw EngineError(1000, QStringLiteral("Shortage"), ShortageNoGoodsText());
     const Currency quantity = Currency::fromLeadingNumber(quantityText);
     if (!(quantity > Currency()))
-        throw EngineError(1000, QStringLiteral("Shortage"), QStringLiteral("指定的数量不合法!"));
+        throw EngineError(1000, QStringLiteral("Shortage"), ShortageBadQuantityText());
     Needs needs;
     expandInto(db, multiPos, goods.toInt(), quantity, needs);
     writeNeeds(db, planId, needs);

@@ -32,6 +32,9 @@ bool PlanHasItem(Database &db, qint32 planId, qint32 goodsId);
 bool PlanExists(Database &db, qint32 planId);
 // The refusal of a plan that no longer exists.
 QString PlanGoneText();
+// The shortage's refusals of a code that names no goods and of a quantity that is not above 0.
+QString ShortageNoGoodsText();
+QString ShortageBadQuantityText();
 // Appends an item of quantity 1; raises EngineError 1000 PlanGoneText() when the plan is gone.
 void AddPlanItem(Database &db, qint32 planId, qint32 goodsId);
 int PlanDetailCount(Database &db, qint32 planId);

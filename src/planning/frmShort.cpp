@@ -159,7 +159,14 @@ void frmShort::Calculate()
     try {
         CalculateShortage(m_ws.core.CurrentDB.get(), m_ws.settings.MultiPos, m_planId, txtCode->text(), txtQuantity->text());
     } catch (...) {
-        m_ws.ui().message(currentExceptionText(), MsgIcon::Warning);
+        const QString text = currentExceptionText();
+        m_ws.ui().message(text, MsgIcon::Warning);
+        // The box at fault takes the focus with its text selected, to be typed over.
+        QLineEdit *fault = text == ShortageNoGoodsText() ? txtCode : text == ShortageBadQuantityText() ? txtQuantity : nullptr;
+        if (fault) {
+            fault->setFocus();
+            fault->selectAll();
+        }
         return;
     }
     try {

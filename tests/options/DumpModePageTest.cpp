@@ -142,6 +142,43 @@ TEST_F(DumpModePageTest, DuplicateNamesAreRefusedAlsoWhenAnotherWorkstationJustU
     EXPECT_EQ(ui.lastMessage(), "对不起,指定的新名称与现有处理方式重名!");
 }
 
+// A new name refused leaves the name box with the focus and the name typed, selected to be typed
+// over; typed over, the mode saves under it.
+TEST_F(DumpModePageTest, ARefusedNewNameStaysInTheNameBox)
+{
+    openPage();
+    addMode("报废");
+    addMode("报损");
+    const struct
+    {
+        const char *typed;
+        bool asked;
+        const char *message;
+        const char *kept;
+    } cases[] = {{"   ", false, "对不起!处理方式的名称不能为空!", ""},
+                 {" 报废", true, "对不起,指定的新名称与现有处理方式重名!", "报废"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        type("txtDumpMode", QString::fromUtf8(c.typed));
+        ui.clear();
+        if (c.asked)
+            ui.answer(MsgAnswer::Yes);
+        click("cmdSave");
+        ASSERT_FALSE(ui.messages.isEmpty());
+        EXPECT_EQ(ui.lastMessage(), QString::fromUtf8(c.message));
+        auto *box = control<QLineEdit>("txtDumpMode");
+        EXPECT_EQ(dialog->focusWidget(), box);
+        EXPECT_EQ(box->text(), QString::fromUtf8(c.kept));
+        EXPECT_EQ(box->selectedText(), box->text());
+    }
+    type("txtDumpMode", QStringLiteral("报停"));
+    ui.answer(MsgAnswer::Yes);
+    click("cmdSave");
+    EXPECT_EQ(list(0)->currentText(), "报停");
+    EXPECT_EQ(storedMode("报停").CurrentState(), DumpModeState::Loaded);
+    EXPECT_EQ(storedMode("报损").CurrentState(), DumpModeState::NotFound);
+}
+
 // A name 新增 refuses leaves the mode shown as it was, with the edits not saved yet: the lists answer
 // as before and 保存 stores those edits into that mode, not into nothing.
 TEST_F(DumpModePageTest, ARefusedAddLeavesTheModeShownWithItsEditsToSave)

@@ -6,7 +6,9 @@
 #include "support/ImmutableFile.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <functional>
 
@@ -183,6 +185,87 @@ TEST_F(OptionsDialog, BadNumbersFailTheSaveAndChangeNothing)
     }
 }
 
+// A value refused as typed is shown where it was typed: 应用 pressed on another page brings the
+// box's page forward with the box focused and its text kept, and the corrected value then saves.
+TEST_F(OptionsDialog, ARefusedValueIsShownInItsBoxOnItsPage)
+{
+    const struct
+    {
+        int from;
+        const char *box;
+        const char *bad;
+        const char *kept;
+        int page;
+        const char *good;
+        const char *key;
+        const char *stored;
+    } cases[] = {{4, "txtTimeLimit_0", " 3x ", "3x", 0, "45", "ManTimeLimit", "45"},
+                 {1, "txtTimeLimit_1", "", "", 0, "12", "OperTimeLimit", "12"},
+                 {0, "txtBorder_3", "x", "x", 4, "20", "Border3", "20"},
+                 {0, "txtRange", "25:00", "25:00", 4, "8:30", "TDivider", "08:30"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.box);
+        open();
+        tab(c.page);
+        type(c.box, QString::fromUtf8(c.bad));
+        tab(c.from);
+        ui.clear();
+        click("cmdApply");
+        ASSERT_EQ(ui.messages.size(), 1);
+        EXPECT_EQ(ui.lastMessage(), kInvalidNumber);
+        auto *tabs = control<QTabWidget>(QStringLiteral("tbsOptions"));
+        EXPECT_EQ(tabs->currentIndex(), c.page);
+        auto *box = control<QLineEdit>(QString::fromLatin1(c.box));
+        EXPECT_EQ(dialog->focusWidget(), box);
+        EXPECT_EQ(box->text(), QString::fromUtf8(c.kept));
+        EXPECT_TRUE(box->isEnabled());
+
+        type(c.box, QString::fromUtf8(c.good));
+        ui.clear();
+        click("cmdApply");
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        EXPECT_EQ(stored(c.key), QString::fromUtf8(c.stored));
+        dialog.reset();
+    }
+}
+
+// A start account set that is not made (the question answered No, or a path where no file can be
+// made) leaves the user in the path box on its page, the path kept, with the dialog open.
+TEST_F(OptionsDialog, AStartPathWhoseSetIsNotMadeIsShownInItsBox)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("taken")));
+    const struct
+    {
+        const char *path;   // under the test folder
+        MsgAnswer answer;
+        const char *message;
+    } cases[] = {{"none/new.dat", MsgAnswer::No, nullptr},
+                 {"taken", MsgAnswer::Yes, "对不起!无法创建数据库,可能是无权访问指定的路径."}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        const QString typed = dir.filePath(QString::fromUtf8(c.path));
+        open();
+        click("optDataPath_1");
+        type("txtDataAddress", typed);
+        tab(4);
+        ui.clear();
+        ui.answer(c.answer);
+        click("cmdOK");
+        EXPECT_TRUE(dialog->isVisible());
+        ASSERT_FALSE(ui.messages.isEmpty());
+        EXPECT_EQ(ui.messages.first().text, kAskCreate);
+        if (c.message) {
+            EXPECT_EQ(ui.lastMessage(), QString::fromUtf8(c.message));
+        }
+        EXPECT_EQ(control<QTabWidget>(QStringLiteral("tbsOptions"))->currentIndex(), 0);
+        auto *box = control<QLineEdit>(QStringLiteral("txtDataAddress"));
+        EXPECT_EQ(dialog->focusWidget(), box);
+        EXPECT_EQ(box->text(), typed);
+        EXPECT_EQ(storeValue("DataPath"), "<none>");
+        dialog.reset();
+    }
+}
+
 TEST_F(OptionsDialog, AFailureInsideTheSaveRollsBackTheAccountSetAndTheWorkingCopies)
 {
     // The store refuses the week divider, well after the other settings were written.
@@ -268,6 +351,42 @@ TEST_F(OptionsDialog, TheStartAccountSetIsStoredOnlyWithASuccessfulSave)
     open();
     EXPECT_TRUE(control<QAbstractButton>("optDataPath_1")->isChecked());
     EXPECT_EQ(control<QLineEdit>("txtDataAddress")->text(), target);
+}
+
+// A path typed relative to where the program happens to run names a file there; the next start may
+// run elsewhere, so the file's full path is what is stored, for a set made by the save and for one
+// that was there already.
+TEST_F(OptionsDialog, ARelativeStartPathIsStoredAsTheFullPathOfItsFile)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("here")));
+    { CreateAccountSet(dir.filePath("here/old.dat"), QStringLiteral("MORDWIX")).reset(); }
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+    const struct
+    {
+        const char *typed;
+        const char *file;
+        bool asked;
+    } cases[] = {{"here/new.dat", "here/new.dat", true},
+                 {"./here/../here/old.dat", "here/old.dat", false},
+                 {"  fresh.dat ", "fresh.dat", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        ui.clear();
+        open();
+        click("optDataPath_1");
+        type("txtDataAddress", QString::fromUtf8(c.typed));
+        if (c.asked)
+            ui.answer(MsgAnswer::Yes);
+        click("cmdOK");
+        EXPECT_FALSE(dialog->isVisible()) << ui.lastMessage().toStdString();
+        EXPECT_EQ(!ui.messages.isEmpty() && ui.messages.first().text == kAskCreate, c.asked);
+        const QString full = QDir(dir.path()).absoluteFilePath(QString::fromUtf8(c.file));
+        EXPECT_TRUE(QFileInfo(full).isFile());
+        EXPECT_EQ(storeValue("DataPath"), full);
+        dialog.reset();
+    }
 }
 
 // A settings store that cannot be written: the start choice is not stored, and the dialog says so

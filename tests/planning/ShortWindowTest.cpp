@@ -75,6 +75,56 @@ TEST_F(ShortWindow, ComputesShortGoodsOfAKitAndRemovesItsPlanAtClose)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 计划差额表")).toInt(), 0);
 }
 
+// A refused calculation leaves the user in the box at fault, its text kept and selected to be typed
+// over, whichever box 计算 was pressed from; the list shown stays.
+TEST_F(ShortWindow, ARefusalPutsTheFocusInTheBoxAtFault)
+{
+    const qint32 a = goods(QStringLiteral("A"));
+    stock(a, QStringLiteral("L1"), 1);
+    frmShort w(*ws);
+    activate(&w);
+    type(w.txtCode, QStringLiteral("A"));
+    type(w.txtQuantity, QStringLiteral("3"));
+    QTest::keyClick(w.txtQuantity, Qt::Key_Return);
+    ASSERT_EQ(w.lblInfo[1]->text(), QStringLiteral("Total:1"));
+    const struct
+    {
+        const char *code;
+        const char *quantity;
+        bool byEnter;   // 计算 by Enter in the quantity box, else clicked
+        const char *message;
+        bool codeAtFault;
+    } cases[] = {{"Z9", "3", true, "指定的货品不存在!", true},
+                 {"Z9", "abc", false, "指定的货品不存在!", true},
+                 {"A", "0", false, "指定的数量不合法!", false},
+                 {"A", "-1", true, "指定的数量不合法!", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        type(w.txtCode, QString::fromUtf8(c.code));
+        type(w.txtQuantity, QString::fromUtf8(c.quantity));
+        ui.clear();
+        if (c.byEnter)
+            QTest::keyClick(w.txtQuantity, Qt::Key_Return);
+        else
+            QTest::mouseClick(w.cmdCalculate, Qt::LeftButton);
+        ASSERT_EQ(ui.messages.size(), 1);
+        EXPECT_EQ(ui.lastMessage(), QString::fromUtf8(c.message));
+        QLineEdit *fault = c.codeAtFault ? w.txtCode : w.txtQuantity;
+        EXPECT_EQ(w.focusWidget(), fault);
+        EXPECT_EQ(fault->selectedText(), fault->text());
+        EXPECT_EQ(w.txtCode->text(), QString::fromUtf8(c.code));
+        EXPECT_EQ(w.txtQuantity->text(), QString::fromUtf8(c.quantity));
+        EXPECT_EQ(w.lblInfo[1]->text(), QStringLiteral("Total:1"));
+    }
+    // Typed over, the code computes.
+    QTest::keyClicks(w.txtQuantity, QStringLiteral("2"));
+    type(w.txtCode, QStringLiteral("A"));
+    ui.clear();
+    QTest::keyClick(w.txtQuantity, Qt::Key_Return);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("缺项计算-货品编码:A 需求数量:2"));
+}
+
 // The count names every short goods, also when the list is longer than the grid reads at once.
 TEST_F(ShortWindow, CountCoversAListLongerThanOneScreenfulRead)
 {

@@ -622,5 +622,41 @@ TEST_F(UserFieldsScenario, AUserFieldTiedToAGoodsColumnProposesItAndWritesTheNew
     EXPECT_EQ(stored(s("规格")), (QStringList{s("M8×40"), s("M8×40")}));
 }
 
+// A user field's value typed with an issue stays with the record through a correction of its
+// quantity, also when the goods column it is tied to says otherwise, and a cancelled issue takes its
+// value with it.
+TEST_F(UserFieldsScenario, AUserFieldValueStaysWithACorrectedIssue)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, {Line{"A01", "10", "5", {}}}));
+    ASSERT_NO_FATAL_FAILURE(customize([this](frmCustomize &w) {
+        addField(w, ui, s("批号"), s("文本型"), QStringLiteral("20"));
+        addField(w, ui, s("规格"), s("文本型"), QStringLiteral("20"));
+        auto *goodsColumn = child<QComboBox>(w, QStringLiteral("cboDefault"));
+        goodsColumn->setCurrentIndex(goodsColumn->findText(s("型号")));
+        apply(w);
+    }));
+    ASSERT_EQ(workspace->settings.ActionEXDefs.value(1), s("批号,,0;规格,型号,0")) << ui.lastMessage().toStdString();
+    ASSERT_NO_FATAL_FAILURE(post(1, {Line{"A01", "3", {}, s("城西工地"), {}, {}, {s("L-7"), s("M8×40")}}}));
+    ASSERT_NO_FATAL_FAILURE(post(1, {Line{"A01", "2", {}, s("城西工地"), {}, {}, {s("L-8"), s("M8×30")}}}));
+    ASSERT_EQ(stored(s("数量, 批号, 规格")), (QStringList{s("3|L-7|M8×40"), s("2|L-8|M8×30")}));
+
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_1")));
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("数量=3")));
+    QStringList shown;
+    ASSERT_NO_FATAL_FAILURE(correctCurrentLine({{1, QStringLiteral("4")}}, [&](frmInOut &w) {
+        for (int box = w.txtGoodInf.lastKey() - 1; box <= w.txtGoodInf.lastKey(); ++box)
+            shown << w.txtGoodInf.value(box)->text();
+    }));
+    EXPECT_EQ(shown, (QStringList{s("L-7"), s("M8×40")}));
+    EXPECT_EQ(stored(s("数量, 批号, 规格")), (QStringList{s("2|L-8|M8×30"), s("4|L-7|M8×40")}));
+    EXPECT_EQ(stockRows(), QStringList{s("A01|一号库|4")});
+
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("数量=2")));
+    ui.answer(MsgAnswer::Yes);   // 您确实想撤消指定的登记操作吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_0")));
+    EXPECT_EQ(stored(s("数量, 批号, 规格")), QStringList{s("4|L-7|M8×40")});
+    EXPECT_EQ(stockRows(), QStringList{s("A01|一号库|6")});
+}
+
 } // namespace
 } // namespace kv::test

@@ -274,6 +274,7 @@ void DumpModePage::save()
             txtDumpMode->setText(name);
             if (name.isEmpty()) {
                 ui.message(QStringLiteral("对不起!处理方式的名称不能为空!"), MsgIcon::Information);
+                takeToNameBox();
                 return;
             }
             if (ui.message(QStringLiteral("处理方式的名称已改变,保存新名称吗?"), MsgIcon::Question, MsgButtons::YesNo,
@@ -286,6 +287,7 @@ void DumpModePage::save()
                                                 {name, qlonglong(m_mode.DumpID)}).toInt() > 0;
                 if (listed || stored) {
                     ui.message(QStringLiteral("对不起,指定的新名称与现有处理方式重名!"), MsgIcon::Information);
+                    takeToNameBox();
                     return;
                 }
                 m_mode.Describe = name;
@@ -306,6 +308,13 @@ void DumpModePage::save()
     }
     if (m_mode.CurrentState() != DumpModeState::Loaded)
         LoadDumpModes();
+}
+
+// A name refused stays in its box with the focus, selected, to be typed over.
+void DumpModePage::takeToNameBox()
+{
+    txtDumpMode->setFocus();
+    txtDumpMode->selectAll();
 }
 
 void DumpModePage::takeStoredName(int selected)

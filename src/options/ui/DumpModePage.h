@@ -35,6 +35,7 @@ private:
     void remove();
     void save();
     // Before a save without a new name: the name stored now, also in the lists.
+    void takeToNameBox();
     void takeStoredName(int selected);
     // After a save with a new name: the name the account set holds, back in the lists if it refused.
     void keepStoredName(int selected, const QString &former);
