@@ -9,9 +9,33 @@
 namespace kv::test {
 namespace {
 
-class EntryLongLifeScenario : public ScenarioFixture
+// How the set prices its issues: the application mode (0 issues at cost, 1 sells at a typed price)
+// and the cost method (0 first in first out, 1 last in first out).
+struct Pricing
+{
+    const char *name;
+    int operMode;
+    int costMode;
+    const char *issuePrice;   // typed into an issue's price box; empty where the system prices it
+    const char *firstIssueCost;
+};
+
+class EntryLongLifeScenario : public ScenarioFixture, public testing::WithParamInterface<Pricing>
 {
 protected:
+    void prepare(Database &db) override
+    {
+        db.exec(QStringLiteral("DELETE FROM 系统信息表 WHERE Type='CostMode'"));
+        db.exec(QStringLiteral("INSERT INTO 系统信息表 (Type, \"No\", Value) VALUES ('CostMode', 0, ?)"),
+                {QString::number(GetParam().costMode)});
+        if (GetParam().operMode == 1)
+            sellFromTheSet(db);
+    }
+    // Issues a quantity of the goods as the set prices it.
+    void issue(const QString &code, const QString &quantity)
+    {
+        post(1, code, quantity, QString::fromUtf8(GetParam().issuePrice));
+    }
     // What does not agree, one line per disagreement; empty when the books agree.
     QStringList disagreements()
     {
@@ -47,6 +71,20 @@ protected:
             if (f.size() == 5 && (f.at(1) != f.at(2) || f.at(3) != f.at(4)))
                 found << QStringLiteral("%1: stock %2, layers %3; value %4, layers %5")
                              .arg(f.at(0), f.at(1), f.at(2), f.at(3), f.at(4));
+        }
+        // The value of a goods is what its deliveries and gains brought in less the cost its issues and
+        // losses took out.
+        const QStringList values = rows(QStringLiteral(
+            "SELECT g.货品编码, g.库存总额, COALESCE((SELECT SUM(v) FROM ("
+            " SELECT ID, 总额 AS v FROM 入库记录表"
+            " UNION ALL SELECT ID, -进货价 FROM 出库记录表"
+            " UNION ALL SELECT r.ID, CASE substr(s.Demo, 4, 1) WHEN '1' THEN -r.价值 ELSE r.价值 END"
+            "  FROM 处理记录表 r JOIN 系统信息表 s ON s.ID = r.DumpMode_ID) AS m WHERE m.ID = g.ID), 0)"
+            " FROM 货品信息表 g ORDER BY g.货品编码"));
+        for (const QString &line : values) {
+            const QStringList f = line.split(QLatin1Char('|'));
+            if (f.size() == 3 && f.at(1) != f.at(2))
+                found << QStringLiteral("%1: value %2, documents %3").arg(f.at(0), f.at(1), f.at(2));
         }
         const QStringList emptyLayers = rows(QStringLiteral("SELECT ID, 数量, 总额 FROM 库存序列表 WHERE 数量 <= 0"));
         if (!emptyLayers.isEmpty())
@@ -103,7 +141,7 @@ protected:
 
 #define EXPECT_BOOKS_AGREE(step) EXPECT_EQ(disagreements(), QStringList()) << (step)
 
-TEST_F(EntryLongLifeScenario, EveryStepOfSomeWeeksLeavesTheBooksInAgreement)
+TEST_P(EntryLongLifeScenario, EveryStepOfSomeWeeksLeavesTheBooksInAgreement)
 {
     // Week 1: the opening delivery of both goods on one document, and a second one of A01 cheaper.
     ASSERT_NO_FATAL_FAILURE(post(0, {{QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5"), {}},
@@ -120,15 +158,15 @@ TEST_F(EntryLongLifeScenario, EveryStepOfSomeWeeksLeavesTheBooksInAgreement)
     // 50 + 43 + 26.64.
     EXPECT_TRUE(totalsShow(3, QStringLiteral("入库3次 总额:￥119.64元"))) << recordTotals().toStdString();
 
-    // 12 A01 issued at cost: the first layer's 10 at 5 and 2 at 3.33 = 56.66.
-    ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("A01"), QStringLiteral("12"), QString()));
+    // 12 A01 issued; their cost comes from the layers the cost method takes.
+    ASSERT_NO_FATAL_FAILURE(issue(QStringLiteral("A01"), QStringLiteral("12")));
     EXPECT_BOOKS_AGREE("first issue");
-    EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 总额 FROM 出库记录表")), QStringList{"12|56.66"});
+    EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 进货价 FROM 出库记录表")), QStringList{QString::fromUtf8(GetParam().firstIssueCost)});
 
     // 3 A01 moved to the second store, and 2 more issued from the first.
     ASSERT_NO_FATAL_FAILURE(post(2, {{QStringLiteral("A01"), QStringLiteral("3"), {}, QStringLiteral("二号库")}}));
     EXPECT_BOOKS_AGREE("move to the second store");
-    ASSERT_NO_FATAL_FAILURE(post(1, {{QStringLiteral("A01"), QStringLiteral("2"), {}, {}}}));
+    ASSERT_NO_FATAL_FAILURE(issue(QStringLiteral("A01"), QStringLiteral("2")));
     EXPECT_BOOKS_AGREE("issue from the first store");
 
     // Week 2: 5 B01 written off as lost.
@@ -160,7 +198,7 @@ TEST_F(EntryLongLifeScenario, EveryStepOfSomeWeeksLeavesTheBooksInAgreement)
     ASSERT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库备份顺利完成!"));
     const QStringList layersAtBackup = rows(QStringLiteral("SELECT ID, 数量, 单价, 总额 FROM 库存序列表 ORDER BY ID, 时标, rowid"));
     ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("B01"), QStringLiteral("6"), QStringLiteral("2.2")));
-    ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("A01"), QStringLiteral("2"), QString()));
+    ASSERT_NO_FATAL_FAILURE(issue(QStringLiteral("A01"), QStringLiteral("2")));
     EXPECT_BOOKS_AGREE("week after the backup");
     ui.clear();
     ui.answer(MsgAnswer::Yes);
@@ -175,10 +213,10 @@ TEST_F(EntryLongLifeScenario, EveryStepOfSomeWeeksLeavesTheBooksInAgreement)
     const QString a01First = rows(QStringLiteral("SELECT s.数量 FROM 当前库存表 s JOIN 货品信息表 g ON g.ID=s.ID "
                                                  "WHERE g.货品编码='A01' AND s.货位='一号库'")).value(0);
     ASSERT_FALSE(a01First.isEmpty());
-    ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("A01"), a01First, QString()));
+    ASSERT_NO_FATAL_FAILURE(issue(QStringLiteral("A01"), a01First));
     EXPECT_BOOKS_AGREE("first store emptied of A01");
     ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("B01"), QStringLiteral("4"), QStringLiteral("2.17")));
-    ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("B01"), QStringLiteral("19"), QString()));
+    ASSERT_NO_FATAL_FAILURE(issue(QStringLiteral("B01"), QStringLiteral("19")));
     EXPECT_BOOKS_AGREE("week three");
     ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_0")));
     const QString estimate = storedEstimate();
@@ -237,6 +275,15 @@ TEST_F(EntryLongLifeScenario, EveryStepOfSomeWeeksLeavesTheBooksInAgreement)
     EXPECT_TRUE(totalsShow(3, issues)) << recordTotals().toStdString() << " before " << issues.toStdString();
     EXPECT_BOOKS_AGREE("month seen again");
 }
+
+// First in first out: the 10 at 5 and 2 of the 8 at 3.33 = 56.66; last in first out: the 8 at 3.33
+// and 4 at 5 = 46.64.
+INSTANTIATE_TEST_SUITE_P(, EntryLongLifeScenario,
+                         testing::Values(Pricing{"AtCostOldestFirst", 0, 0, "", "12|56.66"},
+                                         Pricing{"AtCostNewestFirst", 0, 1, "", "12|46.64"},
+                                         Pricing{"SoldOldestFirst", 1, 0, "9.9", "12|56.66"},
+                                         Pricing{"SoldNewestFirst", 1, 1, "9.9", "12|46.64"}),
+                         [](const testing::TestParamInfo<Pricing> &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace kv::test
