@@ -187,6 +187,9 @@ private:
     void stockQuery();
     void goodsCodeLookup(const QString &s);
     void noteEntryText();
+    // Whether the handler (5) or party (6) combo holds the header of the document the number names,
+    // locked by its shielding once that document exists.
+    bool headerLocked(int combo) const;
 
     // Keys and boxes (frmInOutKeys.cpp).
     void wireHandlers();

@@ -124,6 +124,18 @@ void frmInOut::cmbGoodInf_LostFocus(int Index)
     noteEntryText();
 }
 
+bool frmInOut::headerLocked(int combo) const
+{
+    if (!NumberLocked)
+        return false;
+    const WorkingSettings &s = m_ctx.settings;
+    if (combo == 5)
+        return s.OperShield;
+    if (combo == 6)
+        return s.CustShield && m_ctx.posting.EntryMode != DocKind::Transfer;
+    return false;
+}
+
 void frmInOut::goodsLookup()
 {
     const WorkingSettings &s = m_ctx.settings;
@@ -141,8 +153,11 @@ void frmInOut::goodsLookup()
                 TextFields.at(i)->clear();
         if (!NewRegStart)
             txtGoodInf[4]->clear();
+        // The handler and party of a document that already exists stay: locked, they could not be
+        // typed again, and every further line of the document was refused as incomplete.
         for (int i : {3, 5, 6})
-            cmbGoodInf[i]->setEditText(QString());
+            if (!headerLocked(i))
+                cmbGoodInf[i]->setEditText(QString());
         FillEntryCombo(m_ctx, ComboFields, 3, false);
         return;
     }
@@ -333,8 +348,9 @@ void frmInOut::goodsCodeLookup(const QString &s)
             return;
         }
         m_ctx.ui.message(QStringLiteral("对不起!您指定的货品编码不存在!"), MsgIcon::Information);
-        for (QComboBox *combo : std::as_const(ComboFields)) {
-            if (combo->isEditable()) {
+        for (int i = 0; i < ComboFields.size(); ++i) {
+            QComboBox *combo = ComboFields.at(i);
+            if (combo->isEditable() && !headerLocked(i)) {
                 const QSignalBlocker quiet(combo);
                 combo->setCurrentIndex(-1);
                 combo->setEditText(QString());
