@@ -6,6 +6,7 @@
 #include "ScenarioFixture.h"
 
 #include "platform/Format.h"
+#include "query/frmFilter.h"
 #include "support/ui/WhenModal.h"
 
 #include <QCheckBox>
@@ -93,6 +94,27 @@ protected:
         EXPECT_EQ(ui.messages.size(), 0) << ui.lastMessage().toStdString();
         EXPECT_EQ(query->findChild<QListWidget *>(QStringLiteral("lstTables"))->findItems(name, Qt::MatchExactly).size(), 1);
         query->close();
+    }
+
+    // 过滤入库登记 with one condition: the field chosen, the value typed through the input method, 确定.
+    void filterRecords(const QString &field, const QString &value)
+    {
+        whenModal<frmFilter>([&](frmFilter &f) {
+            auto *fields = f.findChild<QComboBox *>(QStringLiteral("cboField"));
+            const int i = fields->findText(field);
+            if (i >= 0) {
+                fields->setCurrentIndex(i);
+                emit fields->activated(i);
+                typeText(f.findChild<QComboBox *>(QStringLiteral("cboValue"))->lineEdit(), value);
+                QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+            }
+            if (f.isVisible()) {
+                ADD_FAILURE() << "not filtered by " << field.toStdString() << ": " << ui.lastMessage().toStdString();
+                QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton);
+            }
+        });
+        EXPECT_TRUE(clickEntry(QStringLiteral("mnuSubFilter_0")));
+        EXPECT_FALSE(workspace->view.ViewFilter[0].isEmpty());
     }
 
     QString quantity(double n) const { return FormatValue(n, workspace->settings.QuantityFormat); }
@@ -223,6 +245,69 @@ TEST_F(QueryLifeScenario, EveryStepOfTheShopsLifeReadsTheSameInItsQueriesAndTota
     checkEverywhere("sold after the restore", {{{"A01", "二号库", 2}, {"A01", "一号库", 13}, {"B01", "一号库", 3}}, "2",
                                                "13.0000", totals("6.50", "13.00", "6.50", "0.51", "5.99"),
                                                {"A01|15|41.1", "B01|3|6"}});
+}
+
+// The month's sales seen through the profit totals plain, by category and filtered, then the month
+// backed up to a volume and purged: the totals drop to nothing while the saved stock list still reads
+// the stock as it is, and the restored volume brings every total back.
+TEST_F(QueryLifeScenario, ThePurgedMonthAndItsRestoredVolumeReadTheSameInTheTotalsAndTheStockList)
+{
+    ASSERT_NO_FATAL_FAILURE(saveTyped(QStringLiteral("SELECT 货品编码, 货位, 数量 FROM 库存数量表 ORDER BY 货品编码, 货位"),
+                                      QStringLiteral("库存清单")));
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("2.5")));
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("6"), QStringLiteral("3.1")));
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("B01"), QStringLiteral("5"), QStringLiteral("2")));
+    ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("A01"), QStringLiteral("12"), QStringLiteral("4.99")));
+    ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("B01"), QStringLiteral("2"), QStringLiteral("3.5")));
+    // 59.88 at a cost of 31.20 and 7.00 at 4.00: gross 28.68 (VAT 4.1672, net 24.5128) and 3.00.
+    const QString month = totals("35.20", "66.88", "31.68", "4.17", "27.51");
+    const Truth sold{{{"A01", "一号库", 4}, {"B01", "一号库", 3}}, "2", "66.8800", month, {"A01|4|12.4", "B01|3|6"}};
+    checkEverywhere("sold", sold);
+
+    // Both goods are of the category 五金: summed by category, and with that category filtered, the
+    // totals are the same.
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubSum_0")));
+    EXPECT_EQ(taxAndProfit(), month);
+    ASSERT_NO_FATAL_FAILURE(filterRecords(QStringLiteral("类别"), QStringLiteral("五金")));
+    EXPECT_EQ(taxAndProfit(), month);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuRecover_0")));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuNoneSum")));
+    // The 螺母 alone.
+    ASSERT_NO_FATAL_FAILURE(filterRecords(QStringLiteral("名称"), QStringLiteral("螺母")));
+    EXPECT_EQ(taxAndProfit(), totals("4.00", "7.00", "3.00", "0.00", "3.00"));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuRecover_0")));
+    checkEverywhere("filters taken off", sold);
+
+    // Backed up to a volume and purged up to today.
+    const QString volume = folder.filePath(QStringLiteral("month"));
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    answerFileDialog(volume);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuBackup_1")));
+    ASSERT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库备份顺利完成!"));
+    const QDate today = QDate::currentDate();
+    whenModal<frmSearch>([today](frmSearch &d) {
+        for (const auto &[box, text] : {std::pair{0, QString::number(today.year())}, {1, QString::number(today.month())},
+                                        {2, QString::number(today.day())}}) {
+            d.txtSearch[box]->selectAll();
+            QTest::keyClicks(d.txtSearch[box], text);
+        }
+        QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    });
+    ui.answer(MsgAnswer::Yes);   // 您确实想清理数据吗?
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuClear_0")));
+    checkEverywhere("purged", {{{"A01", "一号库", 4}, {"B01", "一号库", 3}}, {}, {}, totals("0.00", "0.00", "0.00", "0.00", "0.00"),
+                               {"A01|4|12.4", "B01|3|6"}});
+
+    ui.clear();
+    answerFileDialog(volume + QStringLiteral(".KVB"));
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuRestore_1")));
+    ASSERT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库恢复顺利完成!"));
+    checkEverywhere("restored", sold);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubSum_0")));
+    EXPECT_EQ(taxAndProfit(), month);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuNoneSum")));
 }
 
 } // namespace
