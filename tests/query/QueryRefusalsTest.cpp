@@ -7,6 +7,8 @@
 #include "query/frmFilter.h"
 #include "query/frmQuery.h"
 #include "support/ui/Typing.h"
+#include "users/UsersState.h"
+#include "users/clsPrivate.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -251,6 +253,62 @@ TEST_F(QueryRefusals, ARefusedValueStaysChosenInItsBoxForCorrection)
     typeText(QApplication::focusWidget(), QStringLiteral("SELECT 名称 FROM 货品信息表"));
     ui.answer(MsgAnswer::Yes);   // 执行查询吗?
     EXPECT_TRUE(clickSeeingResult(w, "cmdRunQuery")) << ui.lastMessage().toStdString();
+    QTest::mouseClick(mode, Qt::LeftButton);
+}
+
+// A statement that would change data, typed by a user who may not change data by statement, is
+// refused at once: no "执行查询吗?" is asked for a run that never comes, nothing changes, and the
+// statement stays typed. A statement that only reads is asked and shown as before, and the senior
+// administrator is asked and runs the change.
+TEST_F(QueryRefusals, AChangeByAUserWithoutTheRightIsRefusedBeforeTheQuestion)
+{
+    frmQuery w(*ws);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    auto *mode = child<QCheckBox>(w, "chkSQLMode");
+    if (!mode->isChecked())
+        QTest::mouseClick(mode, Qt::LeftButton);
+    auto *criteria = child<QPlainTextEdit>(w, "txtCriteria");
+    const auto goods = [this] {
+        return db().scalar(QStringLiteral("SELECT group_concat(货品编码 || 单位, ',') FROM 货品信息表")).toString();
+    };
+    const QString before = goods();
+    const char *changes[] = {
+        "UPDATE 货品信息表 SET 单位 = '件'",
+        "DELETE * FROM 货品信息表 WHERE 货品编码 = 'A4'",
+        "INSERT INTO 货品信息表 (货品编码, 名称) VALUES ('A9', '电扇')",
+    };
+    for (const char *typed : changes) {
+        SCOPED_TRACE(typed);
+        typeOver(criteria, QString::fromUtf8(typed));
+        ui.clear();
+        EXPECT_FALSE(clickSeeingResult(w, "cmdRunQuery"));
+        ASSERT_EQ(ui.messages.size(), 1);
+        EXPECT_EQ(ui.lastMessage(), QStringLiteral("您没有修改数据的权限,只能执行查询语句!"));
+        EXPECT_EQ(goods(), before);
+        EXPECT_EQ(criteria->toPlainText(), QString::fromUtf8(typed));
+    }
+
+    typeOver(criteria, QStringLiteral("SELECT 货品编码 FROM 货品信息表"));
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);   // 执行查询吗?
+    EXPECT_TRUE(clickSeeingResult(w, "cmdRunQuery"));
+    ASSERT_GE(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages.first().text, QStringLiteral("执行查询吗?"));
+
+    ws->users->CurrentUser = ws->users->newAccount();
+    ws->users->CurrentUser->setID(13);
+    ws->users->CurrentUser->Load(true, false, 0);
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    typeOver(criteria, QString::fromUtf8(changes[0]));
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);   // 执行查询吗?
+    EXPECT_FALSE(clickSeeingResult(w, "cmdRunQuery"));
+    ASSERT_EQ(ui.messages.size(), 2);
+    EXPECT_EQ(ui.messages.first().text, QStringLiteral("执行查询吗?"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT group_concat(DISTINCT 单位) FROM 货品信息表")).toString(), QStringLiteral("件"));
     QTest::mouseClick(mode, Qt::LeftButton);
 }
 
