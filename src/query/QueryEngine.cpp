@@ -169,6 +169,11 @@ DbError statementError(int code, const QString &message)
     return DbError(mapped.number() == DbErr::General ? DbErr::SyntaxError : mapped.number(), message);
 }
 
+QString noChangeRight()
+{
+    return QStringLiteral("您没有修改数据的权限,只能执行查询语句!");
+}
+
 } // namespace
 
 bool IsSumExpression(const QString &expression)
@@ -573,6 +578,22 @@ int RunActionStatement(Database &db, const QString &legacySql, UserService &ui)
     return affected;
 }
 
+bool RefusesChangeWithoutRight(Database &db, const QString &legacySql, bool mayChange, UserService &ui)
+{
+    if (mayChange)
+        return false;
+    bool rows = true;
+    try {
+        rows = ReturnsRows(db, legacySql);
+    } catch (const DbError &) {
+    }
+    if (rows)
+        return false;
+    ui.setWaitCursor(false);
+    ui.message(noChangeRight(), MsgIcon::Warning);
+    return true;
+}
+
 QueryOutcome ExecuteUserQuery(Database &db, const QString &legacySql, bool mayChange, UserService &ui)
 {
     QueryOutcome outcome;
@@ -583,7 +604,7 @@ QueryOutcome ExecuteUserQuery(Database &db, const QString &legacySql, bool mayCh
             return outcome;
         }
         if (!mayChange) {
-            ui.message(QStringLiteral("您没有修改数据的权限,只能执行查询语句!"), MsgIcon::Warning);
+            ui.message(noChangeRight(), MsgIcon::Warning);
             outcome.kind = QueryOutcome::Refused;
             return outcome;
         }

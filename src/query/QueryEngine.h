@@ -114,6 +114,11 @@ struct QueryOutcome
 };
 QueryOutcome ExecuteUserQuery(Database &db, const QString &legacySql, bool mayChange, UserService &ui);
 
+// Whether a statement that would change data was refused, with the user's message, because the user
+// may not change data by statement. A statement that does not compile is not refused here: its run
+// reports it.
+bool RefusesChangeWithoutRight(Database &db, const QString &legacySql, bool mayChange, UserService &ui);
+
 // The columns of a statement's result with the type each holds: the stored type of the table column
 // it comes from, else what its first value is. A column the statement works out over rows that hold
 // no value of it yet (an empty table) has no type to tell: it is marked unknown and counts as text.

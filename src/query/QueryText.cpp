@@ -350,10 +350,10 @@ int ReplaceTableToken(QString &text, const QString &tableName, const QString &re
 BuiltSql BuildSQL(const QueryForm &form)
 {
     if (form.listedFields.isEmpty() && !form.directSql)
-        return {{}, QStringLiteral("未输入查询！")};
+        return {{}, QStringLiteral("未输入查询！"), BuiltSql::Fault::Source};
     QString criteria = trimBlanks(form.criteria);
     if (form.directSql && criteria.isEmpty())
-        return {{}, QStringLiteral("直接SQL方式,表达式不能为空!")};
+        return {{}, QStringLiteral("直接SQL方式,表达式不能为空!"), BuiltSql::Fault::Condition};
 
     QString where;
     if (!criteria.isEmpty()) {
@@ -365,11 +365,11 @@ BuiltSql BuildSQL(const QueryForm &form)
         criteria.replace(QLatin1Char('\r'), QLatin1Char(' '));
         criteria.replace(QLatin1Char('\n'), QLatin1Char(' '));
         if (criteria.size() > 32767)
-            return {{}, QStringLiteral("查询条件太长!")};
+            return {{}, QStringLiteral("查询条件太长!"), BuiltSql::Fault::Condition};
         if (form.directSql) {
             if (!criteria.endsWith(QLatin1Char(';')))
                 criteria += QLatin1Char(';');
-            return {criteria, {}};
+            return {criteria, {}, BuiltSql::Fault::None};
         }
         // Every stretch between two And words gets parentheses of its own, so Or binds inside it.
         // Only an And of the condition itself parts it: one inside the user's own parentheses, or the
@@ -409,7 +409,7 @@ BuiltSql BuildSQL(const QueryForm &form)
     for (const QString &t : form.tables)
         sources << BracketName(t);
     if (sources.isEmpty())
-        return {{}, QStringLiteral("请选择数据表!")};
+        return {{}, QStringLiteral("请选择数据表!"), BuiltSql::Fault::Source};
     QString fields = form.selectedFields.join(QLatin1Char(','));
     if (fields.isEmpty()) {
         QStringList all;
@@ -430,7 +430,7 @@ BuiltSql BuildSQL(const QueryForm &form)
             head = QStringLiteral("SELECT TOP ") + top + QStringLiteral(" PERCENT ");
         } else {
             if (!ok || n < 0 || top.contains(QLatin1Char('+')))
-                return {{}, QStringLiteral("最多显示的记录数 N 必须是整数!")};
+                return {{}, QStringLiteral("最多显示的记录数 N 必须是整数!"), BuiltSql::Fault::TopN};
             head = QStringLiteral("SELECT TOP ") + QString::number(n) + QLatin1Char(' ');
             if (form.topPercent)
                 head += QStringLiteral("PERCENT ");
@@ -439,7 +439,7 @@ BuiltSql BuildSQL(const QueryForm &form)
     QString sql = head + fields + QStringLiteral(" FROM ") + sources.join(QLatin1Char(',')) + where + tail;
     if (!sql.endsWith(QLatin1Char(';')))
         sql += QLatin1Char(';');
-    return {sql, {}};
+    return {sql, {}, BuiltSql::Fault::None};
 }
 
 } // namespace kv

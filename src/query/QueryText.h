@@ -75,8 +75,11 @@ inline const QString kNoneChoice = QStringLiteral("（无）");
 
 struct BuiltSql
 {
+    // The part of the window the user corrects when nothing was built.
+    enum class Fault { None, Source, Condition, TopN };
     QString sql;     // ends with ";"; empty when nothing was built
     QString error;   // why not, when sql is empty
+    Fault fault = Fault::None;
 };
 
 // The SELECT statement of the builder, or the typed statement in direct mode.

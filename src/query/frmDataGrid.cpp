@@ -418,6 +418,12 @@ std::unique_ptr<frmDataGrid> PrepareQueryWindow(Workspace &ws, const QString &st
 {
     UserService &ui = status ? *status : ws.ui();
     Database &db = ws.core.CurrentDB.get();
+    // 数据结构定制 (right 14 of the maintenance category) lets a user change data by statement. One
+    // who may not is refused before the question: asked whether to run it, the user would answer
+    // for a run that never comes.
+    const bool mayChange = ws.hasRight(14, 3);
+    if (RefusesChangeWithoutRight(db, statement, mayChange, ui))
+        return {};
     ui.setWaitCursor(false);
     if (!quiet && !ui.askYesNo(QStringLiteral("执行查询吗?"), false))
         return {};
@@ -432,8 +438,7 @@ std::unique_ptr<frmDataGrid> PrepareQueryWindow(Workspace &ws, const QString &st
         return {};
     }
     if (!rows) {
-        // 数据结构定制 (right 14 of the maintenance category) lets a user change data by statement.
-        const QueryOutcome outcome = ExecuteUserQuery(db, statement, ws.hasRight(14, 3), ui);
+        const QueryOutcome outcome = ExecuteUserQuery(db, statement, mayChange, ui);
         ui.setWaitCursor(false);
         if (!external)
             ShowStatus(ui, QString(), false);

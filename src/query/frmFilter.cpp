@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -261,15 +262,21 @@ bool frmFilter::BuildFilter()
     if (!known && !FilterLiteral(FieldType::Double, value, nullptr).isEmpty())
         type = FieldType::Double;
     const bool text = type == FieldType::Text || type == FieldType::Memo;
+    // A refused value stays in its box, chosen, for the user to correct: typing replaces it.
+    const auto correctValue = [this] {
+        cboValue->setFocus();
+        cboValue->lineEdit()->selectAll();
+        return false;
+    };
     if (value.isEmpty() && !text) {
         ui.message(QStringLiteral("对不起!指定字段过滤值不能为空!"), MsgIcon::Information);
-        return false;
+        return correctValue();
     }
     QString error;
     const QString literal = FilterLiteral(type, value, &error);
     if (literal.isEmpty()) {
         ui.message(error, MsgIcon::Warning);
-        return false;
+        return correctValue();
     }
     sFiltExpress = prefix + FilterCondition(reference, cboOperator->currentText(), literal);
     if (m_mainMode) {

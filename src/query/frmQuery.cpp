@@ -425,8 +425,11 @@ void frmQuery::AddCondition(bool joinWithAnd)
         QString error;
         literal = FilterLiteral(type, value, &error);
         if (literal.isEmpty()) {
-            // A value that is no date must not end the date literal early.
+            // A value that is no date must not end the date literal early. It stays in its box,
+            // chosen, for the user to correct.
             m_status->message(error, MsgIcon::Warning);
+            cboValue->setFocus();
+            cboValue->lineEdit()->selectAll();
             return;
         }
     }
@@ -466,8 +469,26 @@ QString frmQuery::BuildSQL()
     ShowStatus(*m_status, QStringLiteral("正在生成查询"), true);
     const BuiltSql built = kv::BuildSQL(form());
     ShowStatus(*m_status, QString(), false);
-    if (built.sql.isEmpty())
+    if (built.sql.isEmpty()) {
         m_status->message(built.error, MsgIcon::Warning);
+        // The user goes on where the statement went wrong, with what was typed there kept and
+        // chosen, so that typing again replaces it.
+        switch (built.fault) {
+        case BuiltSql::Fault::Source:
+            lstTables->setFocus();
+            break;
+        case BuiltSql::Fault::Condition:
+            txtCriteria->setFocus();
+            txtCriteria->selectAll();
+            break;
+        case BuiltSql::Fault::TopN:
+            txtTopNValue->setFocus();
+            txtTopNValue->selectAll();
+            break;
+        case BuiltSql::Fault::None:
+            break;
+        }
+    }
     return built.sql;
 }
 
