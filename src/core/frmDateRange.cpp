@@ -80,6 +80,10 @@ void frmDateRange::OKButtonClick()
     const auto end = parseDateRangeText(txtDateEnd->text());
     if (!start || !end) {
         m_ui.message(QStringLiteral("请检查时间格式,当前格式不合法。"), MsgIcon::Information);
+        // The message names no box, so the one to mend is handed back ready to be typed over.
+        QLineEdit *wrong = start ? txtDateEnd : txtDateStart;
+        wrong->setFocus();
+        wrong->selectAll();
         return;
     }
     m_start = *start;

@@ -9,6 +9,7 @@
 #include "platform/ScriptedUserService.h"
 #include "platform/TextUtil.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
@@ -253,6 +254,48 @@ TEST_F(CoreDateRange, BadTextKeepsTheDialogOpenAndBadRememberedValueIsReported)
     EXPECT_EQ(AskDateRange(ui, start, end, settings.get()), 0);
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_EQ(ui.messages[0].icon, MsgIcon::Warning);
+}
+
+// The message names neither box, so the dialog hands the one at fault back, its text kept and
+// selected to be typed over; the start is read first.
+TEST_F(CoreDateRange, ARefusedDateIsHandedBackInItsBox)
+{
+    const struct
+    {
+        const char *start, *end;
+        const char *atFault;
+    } cases[] = {
+        {"2003-13-01", "2003-12-31", "txtDateStart"},
+        {"2003-12-01", "31.12.2003x", "txtDateEnd"},
+        {"abc", "def", "txtDateStart"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.atFault);
+        QString focused, selected, kept;
+        onModal<frmDateRange>([&](frmDateRange *d) {
+            d->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+            for (QLineEdit *box : {d->txtDateStart, d->txtDateEnd}) {
+                box->setFocus();
+                box->selectAll();
+                QTest::keyClicks(box, QString::fromLatin1(box == d->txtDateStart ? c.start : c.end));
+            }
+            QTest::mouseClick(d->OKButton, Qt::LeftButton);
+            auto *box = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            focused = box ? box->objectName() : QString();
+            selected = box ? box->selectedText() : QString();
+            kept = box ? box->text() : QString();
+            QTest::mouseClick(d->CancelButton, Qt::LeftButton);
+        });
+        QDateTime start, end;
+        ui.clear();
+        EXPECT_EQ(AskDateRange(ui, start, end, settings.get()), 0);
+        ASSERT_EQ(ui.messages.size(), 1);
+        EXPECT_EQ(ui.messages[0].text, QStringLiteral("请检查时间格式,当前格式不合法。"));
+        EXPECT_EQ(focused, QString::fromLatin1(c.atFault));
+        EXPECT_EQ(kept, selected);
+        EXPECT_EQ(kept, QString::fromLatin1(focused == QLatin1String("txtDateStart") ? c.start : c.end));
+    }
 }
 
 // --- frmDayTip ---
