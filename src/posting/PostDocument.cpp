@@ -281,7 +281,11 @@ PostOutcome PostDocument(PostingContext &ctx, const PostingHosts &hosts, QString
                         isRecordKind(kind) ? postedNumber(ctx, kind, sValues.value(0)) : sValues.value(0);
                     // The caller's last number follows the commit: a posting whose commit is refused
                     // leaves it as it was, so that posting the line again stores its number.
-                    const bool newLast = isRecordKind(kind) && numbersDiffer(number, sLastCode, ctx.settings.AlphaNo);
+                    // A cancel takes back a line of a document that may be older than the last one; its
+                    // number must not become the last, or the next proposal would be a number in use and
+                    // the next document would join that one.
+                    const bool newLast =
+                        !cancel && isRecordKind(kind) && numbersDiffer(number, sLastCode, ctx.settings.AlphaNo);
                     if (newLast) {
                         // The number only proposes the next one: failing to store it does not undo
                         // the posting (the setting's own failure has been shown).

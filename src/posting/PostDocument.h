@@ -48,7 +48,8 @@ struct PostOutcome
 // view's current record (UndoInProgress, kind GoodDir) or replaces it (ModifyMode 1). Answers the
 // PostResult after showing its message: 0 done, −1 declined by the user (nothing posted, no message),
 // with the record posted or cancelled when it is 0.
-// sLastCode receives the posted number when it differed, and the setting "LastCode" of the kind with it.
+// sLastCode receives the posted number when it differed, and the setting "LastCode" of the kind with it (a
+// cancel leaves both as they are).
 PostOutcome PostDocument(PostingContext &ctx, const PostingHosts &hosts, QStringList &sTexts, QStringList &sValues,
                          QString &sLastCode, const QStringList &sExValues = {}, const QString &sUserText = {});
 

@@ -547,10 +547,11 @@ TEST_F(NumberingScenario, EveryKindKeepsItsOwnLastNumber)
     EXPECT_EQ(lastNumber(0), QStringLiteral("1001"));
     EXPECT_EQ(rows(QStringLiteral("SELECT DISTINCT 入库单号 FROM 入库记录表")), QStringList{"1001"});
 
-    // Cancelling the stock-out stores its number as the stock-out's last number again.
+    // Cancelling the stock-out of an older document leaves the stock-out's last number where it is:
+    // setting it back to 2001 would propose 2002, which may be in use.
     SetSysValue(QStringLiteral("LastCode1"), QStringLiteral("2005"), *db, ui);
     ASSERT_EQ(cancel(1), code(PostResult::Done)) << ui.lastMessage().toStdString();
-    EXPECT_EQ(lastNumber(1), QStringLiteral("2001"));
+    EXPECT_EQ(lastNumber(1), QStringLiteral("2005"));
     EXPECT_EQ(lastNumber(0), QStringLiteral("1001"));
     EXPECT_EQ(positions(screw).size(), 2);
     EXPECT_TRUE(invariantBreaks().isEmpty());

@@ -189,12 +189,12 @@ TEST_F(NumberingScenario, NumbersCarryAcrossBothStyleConversions)
     EXPECT_TRUE(bill.contains(QStringLiteral("记录数:2"))) << bill.toStdString();
     EXPECT_TRUE(bill.contains(QStringLiteral("总额共计:") + FormatValue(9, QStringLiteral("Currency")))) << bill.toStdString();
 
-    // RK-0099 cancelled: its number becomes the last one, so it is proposed again after it.
+    // RK-0099 cancelled: the last number stays RK-0100, so the proposal is a number no document has.
     ASSERT_TRUE(records()->findFirst(QStringLiteral("入库单号='RK-0099'")));
     ui.answer(MsgAnswer::Yes);
     ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_0")));
-    EXPECT_EQ(lastCode(0), QStringLiteral("RK-0099"));
-    EXPECT_EQ(proposal(0), QStringLiteral("RK-0100"));
+    EXPECT_EQ(lastCode(0), QStringLiteral("RK-0100"));
+    EXPECT_EQ(proposal(0), QStringLiteral("RK-0101"));
     EXPECT_EQ(column(records(), QStringLiteral("入库单号")), (QStringList{"0000001", "0000002", "RK-0100", "RK-0100"}));
 
     // Back to numbers: the letters go, the digits stay.
@@ -318,9 +318,10 @@ TEST_F(NumberingScenario, ModifiedUnformattedAndEmptiedNumbersLeadTheNextProposa
 }
 
 // A line of an older document corrected through 修改当前登记 under its own number (the quantity
-// only): the next proposal still follows the newest document, and the next stock-in starts a
-// document of its own rather than joining document 2.
-TEST_F(NumberingScenario, ACorrectionOfAnOlderDocumentLeavesTheNextProposal)
+// only), and then another one cancelled through 撤消当前登记: the next proposal still follows the
+// newest document each time, and the next stock-in starts a document of its own rather than joining
+// an older one.
+TEST_F(NumberingScenario, ACorrectionOrCancelOfAnOlderDocumentLeavesTheNextProposal)
 {
     for (const char *quantity : {"1", "2", "3"})
         ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QString::fromUtf8(quantity), QStringLiteral("5")));
@@ -336,6 +337,18 @@ TEST_F(NumberingScenario, ACorrectionOfAnOlderDocumentLeavesTheNextProposal)
     ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("9"), QStringLiteral("5")));
     EXPECT_EQ(rows(QStringLiteral("SELECT 入库单号, 数量 FROM 入库记录表 ORDER BY 入库单号, 数量")),
               (QStringList{"1|4", "2|2", "3|3", "4|9"}));
+
+    ASSERT_TRUE(records()->findFirst(QStringLiteral("入库单号=2")));
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_0")));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 入库单号, 数量 FROM 入库记录表 ORDER BY 入库单号")),
+              (QStringList{"1|4", "3|3", "4|9"}));
+    EXPECT_EQ(lastCode(0), QStringLiteral("0000004"));
+    EXPECT_EQ(proposal(0), QStringLiteral("0000005"));
+
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("7"), QStringLiteral("5")));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 入库单号, 数量 FROM 入库记录表 ORDER BY 入库单号, 数量")),
+              (QStringList{"1|4", "3|3", "4|9", "5|7"}));
 }
 
 // The set backed up under whole numbers, changed to numbers with letters and worked on, then
