@@ -187,11 +187,7 @@ TEST_F(CheckSeasonScenario, ChecksKeptCancelledDiscardedAndRestoredKeepStockLaye
 
     // The set as it stands now is backed up.
     const QString volume = folder.filePath(QStringLiteral("season"));
-    ui.clear();
-    ui.answer(MsgAnswer::Yes);
-    answerFileDialog(volume);
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuBackup_1")));
-    ASSERT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库备份顺利完成!"));
+    ASSERT_NO_FATAL_FAILURE(backupToVolume(volume));
 
     // The loss is cancelled: the A01 comes back and its line is open again.
     ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_3")));
@@ -233,11 +229,7 @@ TEST_F(CheckSeasonScenario, ChecksKeptCancelledDiscardedAndRestoredKeepStockLaye
     ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_1")));   // 结束盈亏修改
 
     // The backup comes back: the loss as first posted, the first check the current one.
-    ui.clear();
-    answerFileDialog(volume + QStringLiteral(".KVB"));
-    ui.answer(MsgAnswer::Yes);
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuRestore_1")));
-    ASSERT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库恢复顺利完成!"));
+    ASSERT_NO_FATAL_FAILURE(restoreFromVolume(volume));
     EXPECT_EQ(processingRecords(), (QStringList{"9001|B01|一号库|1|2", "9002|A01|一号库|1|6"}));
     EXPECT_EQ(checkLines(), (QStringList{"A01|一号库|8|7|1|6", "B01|一号库|15|16|1|2", "B01|二号库|5|5|0|<null>"}));
     EXPECT_EQ(stockRows(), (QStringList{"A01|一号库|7", "B01|一号库|16", "B01|二号库|5"}));

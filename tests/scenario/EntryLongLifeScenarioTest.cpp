@@ -111,32 +111,6 @@ protected:
     {
         return rows(QStringLiteral("SELECT DISTINCT %2 FROM %1 ORDER BY %2").arg(table, field));
     }
-    // A loss written off through 处理登记 under the seeded mode 盘亏出库, priced by the system.
-    void writeOff(const QString &code, const QString &quantity)
-    {
-        entryAction = [&](frmInOut &w) {
-            clickComboEntry(w.cmbGoodInf[7], QStringLiteral("盘亏出库"));
-            typeGoodsLine(w, code, quantity);
-            w.cmbGoodInf[6]->setFocus();
-            w.cmbGoodInf[6]->lineEdit()->selectAll();
-            typeText(w.cmbGoodInf[6]->lineEdit(), QStringLiteral("城西工地"));
-            QTest::keyClick(w.cmbGoodInf[6], Qt::Key_Tab);
-            QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
-            if (w.isVisible())
-                ADD_FAILURE() << "the write-off was not posted: " << ui.lastMessage().toStdString();
-        };
-        ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubOperate_3")));
-        entryAction = {};
-    }
-    // 撤消当前登记 of the record view's line that the criterion finds, in the view of that kind.
-    void cancelLine(int kind, const QString &criterion)
-    {
-        ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_%1").arg(kind)));
-        ASSERT_TRUE(records()->findFirst(criterion)) << criterion.toStdString();
-        ASSERT_TRUE(action(QStringLiteral("mnuCancel_0"))->isEnabled());
-        ui.answer(MsgAnswer::Yes);
-        ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_0")));
-    }
 };
 
 #define EXPECT_BOOKS_AGREE(step) EXPECT_EQ(disagreements(), QStringList()) << (step)
@@ -170,7 +144,7 @@ TEST_P(EntryLongLifeScenario, EveryStepOfSomeWeeksLeavesTheBooksInAgreement)
     EXPECT_BOOKS_AGREE("issue from the first store");
 
     // Week 2: 5 B01 written off as lost.
-    ASSERT_NO_FATAL_FAILURE(writeOff(QStringLiteral("B01"), QStringLiteral("5")));
+    ASSERT_NO_FATAL_FAILURE(processLine(QStringLiteral("盘亏出库"), QStringLiteral("B01"), QStringLiteral("5"), QStringLiteral("城西工地")));
     EXPECT_BOOKS_AGREE("loss written off");
 
     // The last issue is cancelled: its layer comes back, and its number is proposed no more.

@@ -22,34 +22,10 @@ protected:
         db.exec(QStringLiteral("INSERT INTO 系统信息表 (Type, \"No\", Value, Demo) VALUES ('DumpMode', 0, '报损', '11011130'), "
                                "('DumpMode', 0, '赠品', '11001100')"));
     }
-    // One processing line of A01 for 城西工地 through 操作 → 处理登记 under the mode, with the price
-    // and value typed when given.
+    // One processing line of A01 for 城西工地 under the mode, with the price and value typed when given.
     void process(const QString &mode, const QString &quantity, const QString &price = {}, const QString &total = {})
     {
-        entryAction = [&](frmInOut &w) {
-            clickComboEntry(w.cmbGoodInf[7], mode);
-            typeGoodsLine(w, QStringLiteral("A01"), quantity, price, total);
-            w.cmbGoodInf[6]->setFocus();
-            w.cmbGoodInf[6]->lineEdit()->selectAll();
-            typeText(w.cmbGoodInf[6]->lineEdit(), QStringLiteral("城西工地"));
-            QTest::keyClick(w.cmbGoodInf[6], Qt::Key_Tab);
-            QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
-            if (w.isVisible())
-                ADD_FAILURE() << "the processing line was not posted: " << ui.lastMessage().toStdString();
-        };
-        ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubOperate_3")));
-        entryAction = {};
-    }
-
-    // 撤消当前登记 of the line that the criterion finds in the record view of that kind.
-    void cancelLine(int kind, const QString &criterion)
-    {
-        ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_%1").arg(kind)));
-        ASSERT_TRUE(records()->findFirst(criterion)) << criterion.toStdString();
-        ASSERT_TRUE(action(QStringLiteral("mnuCancel_0"))->isEnabled()) << criterion.toStdString();
-        ui.clear();
-        ui.answer(MsgAnswer::Yes);   // 您确实想撤消指定的登记操作吗?
-        ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_0")));
+        ASSERT_NO_FATAL_FAILURE(processLine(mode, QStringLiteral("A01"), quantity, QStringLiteral("城西工地"), price, total));
     }
 
     // Everything that must agree, as one text per rule that does not: empty when the set is sound.
@@ -265,11 +241,7 @@ TEST_F(LongLifeScenario, WeeksOfDeliveriesSalesMovesCorrectionsAndCancelsKeepEve
     // A backup of the set as it stands now, into a volume of the shop's folder.
     const QStringList backedUp = everything();
     const QString volume = folder.filePath(QStringLiteral("week3"));
-    ui.clear();
-    ui.answer(MsgAnswer::Yes);
-    answerFileDialog(volume);
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuBackup_1")));
-    ASSERT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库备份顺利完成!"));
+    ASSERT_NO_FATAL_FAILURE(backupToVolume(volume));
     ASSERT_NO_FATAL_FAILURE(expectSound("backed up", 1));
 
     // A damaged A01 written off at the cost of the oldest layer, and two more given to the shop at
@@ -309,11 +281,7 @@ TEST_F(LongLifeScenario, WeeksOfDeliveriesSalesMovesCorrectionsAndCancelsKeepEve
     // Week 5: the backup of week 3 restored: everything is as it was then, nothing of the weeks
     // since is left or counted twice, and the next delivery takes the number after the last one
     // of that week.
-    ui.clear();
-    answerFileDialog(volume + QStringLiteral(".KVB"));
-    ui.answer(MsgAnswer::Yes);
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuRestore_1")));
-    ASSERT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库恢复顺利完成!"));
+    ASSERT_NO_FATAL_FAILURE(restoreFromVolume(volume));
     EXPECT_EQ(everything(), backedUp);
     ASSERT_NO_FATAL_FAILURE(expectSound("restored", 0));
     const QStringList numbers = rows(QStringLiteral("SELECT DISTINCT 入库单号 FROM 入库记录表 ORDER BY 入库单号"));

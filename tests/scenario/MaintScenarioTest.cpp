@@ -258,25 +258,12 @@ TEST_F(MaintScenario, AMonthPurgedAfterItsBackupComesBackWhole)
 {
     ASSERT_NO_FATAL_FAILURE(postTheMonth());
     const QString volume = folder.filePath(QStringLiteral("month"));
-    ui.clear();
-    ui.answer(MsgAnswer::Yes);
-    answerFileDialog(volume);
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuBackup_1")));
-    ASSERT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库备份顺利完成!"));
+    ASSERT_NO_FATAL_FAILURE(backupToVolume(volume));
     ASSERT_TRUE(QFileInfo::exists(volume + QStringLiteral(".KVB")));
 
     // Up to the end of today, the day the documents were posted, to its last second.
     const QDate today = QDate::currentDate();
-    whenModal<frmSearch>([today](frmSearch &d) {
-        for (const auto &[box, text] : {std::pair{0, QString::number(today.year())}, {1, QString::number(today.month())},
-                                        {2, QString::number(today.day())}}) {
-            d.txtSearch[box]->selectAll();
-            QTest::keyClicks(d.txtSearch[box], text);
-        }
-        QTest::mouseClick(d.cmdOK, Qt::LeftButton);
-    });
-    ui.answer(MsgAnswer::Yes);   // 您确实想清理数据吗?
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuClear_0")));
+    ASSERT_NO_FATAL_FAILURE(purgeUpTo(today));
     ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_0")));
     EXPECT_EQ(records()->recordCount(), 0);
     EXPECT_TRUE(totalsShow(3, QStringLiteral("入库0次 总额:￥0.00元"))) << recordTotals().toStdString();
@@ -289,11 +276,7 @@ TEST_F(MaintScenario, AMonthPurgedAfterItsBackupComesBackWhole)
                                   "ORDER BY g.货品编码")),
               (QStringList{"A01|5|6.27", "B01|8|2.5"}));
 
-    ui.clear();
-    answerFileDialog(volume + QStringLiteral(".KVB"));
-    ui.answer(MsgAnswer::Yes);
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuRestore_1")));
-    ASSERT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库恢复顺利完成!"));
+    ASSERT_NO_FATAL_FAILURE(restoreFromVolume(volume));
     ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_0")));
     EXPECT_TRUE(totalsShow(3, QStringLiteral("入库3次 总额:￥136.20元"))) << recordTotals().toStdString();
     ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_1")));

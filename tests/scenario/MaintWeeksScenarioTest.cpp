@@ -70,27 +70,14 @@ protected:
     // 文件 → 数据清理 → 清理过期数据, up to the end of that day of March.
     void purgeUpTo(int day)
     {
-        whenModal<frmSearch>([day](frmSearch &d) {
-            for (const auto &[box, text] : {std::pair{0, QStringLiteral("2025")}, {1, QStringLiteral("3")},
-                                            {2, QString::number(day)}}) {
-                d.txtSearch[box]->selectAll();
-                QTest::keyClicks(d.txtSearch[box], text);
-            }
-            QTest::mouseClick(d.cmdOK, Qt::LeftButton);
-        });
         ui.clear();
-        ui.answer(MsgAnswer::Yes);   // 您确实想清理数据吗?
-        ASSERT_TRUE(clickEntry(QStringLiteral("mnuClear_0")));
+        ASSERT_NO_FATAL_FAILURE(ScenarioFixture::purgeUpTo(QDate(2025, 3, day)));
         ASSERT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
     }
     // Cancels the first record of that goods code in the record view of that kind.
     void cancelRecord(int kind, const QString &code)
     {
-        ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_%1").arg(kind)));
-        ASSERT_TRUE(records()->findFirst(QStringLiteral("货品编码='%1'").arg(code)));
-        ui.clear();
-        ui.answer(MsgAnswer::Yes);   // 您确实想撤消指定的登记操作吗?
-        ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_0")));
+        ASSERT_NO_FATAL_FAILURE(cancelLine(kind, QStringLiteral("货品编码='%1'").arg(code)));
         ASSERT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
     }
     // A tools-menu command confirmed, and the one message it closes with.

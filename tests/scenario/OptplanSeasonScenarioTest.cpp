@@ -224,11 +224,7 @@ TEST_F(OptplanSeason, AStandingPlanReadsTheStockThroughASeason)
     // A backup; then a nut added to the plan, a purchase typed into its detail and a bolt issued. The
     // restore brings back the plan, its detail and the stock as they were backed up.
     const QString volume = folder.filePath(QStringLiteral("season"));
-    ui.clear();
-    ui.answer(MsgAnswer::Yes);
-    answerFileDialog(volume);
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuBackup_1")));
-    ASSERT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库备份顺利完成!"));
+    ASSERT_NO_FATAL_FAILURE(backupToVolume(volume));
     whenModal<frmPlans>([&](frmPlans &w) {
         pickNext(QStringLiteral("B01"));
         QTest::mouseClick(w.cmdAdd, Qt::LeftButton);
@@ -242,11 +238,7 @@ TEST_F(OptplanSeason, AStandingPlanReadsTheStockThroughASeason)
                                           QStringLiteral("张三")}}));
     EXPECT_EQ(stockRows(), (QStringList{"A01|二号库|2.5", "B01|一号库|98.5"}));
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM 计划项目表")), QStringList{"3"});
-    ui.clear();
-    answerFileDialog(volume + QStringLiteral(".KVB"));
-    ui.answer(MsgAnswer::Yes);
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuRestore_1")));
-    ASSERT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库恢复顺利完成!"));
+    ASSERT_NO_FATAL_FAILURE(restoreFromVolume(volume));
     ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_0")));
     EXPECT_EQ(stockRows(), (QStringList{"A01|一号库|1", "A01|二号库|2.5", "B01|一号库|98.5"}));
     expectStockAgreesWithLayers();
@@ -266,16 +258,7 @@ TEST_F(OptplanSeason, AStandingPlanReadsTheStockThroughASeason)
 
     // The records purged up to today: the stock stays, the movement is gone.
     const QDate today = QDate::currentDate();
-    whenModal<frmSearch>([today](frmSearch &d) {
-        for (const auto &[box, text] : {std::pair{0, QString::number(today.year())}, {1, QString::number(today.month())},
-                                        {2, QString::number(today.day())}}) {
-            d.txtSearch[box]->selectAll();
-            QTest::keyClicks(d.txtSearch[box], text);
-        }
-        QTest::mouseClick(d.cmdOK, Qt::LeftButton);
-    });
-    ui.answer(MsgAnswer::Yes);   // 您确实想清理数据吗?
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuClear_0")));
+    ASSERT_NO_FATAL_FAILURE(purgeUpTo(today));
     EXPECT_EQ(rows(QStringLiteral("SELECT (SELECT COUNT(*) FROM 入库记录表) + (SELECT COUNT(*) FROM 出库记录表)")),
               QStringList{"0"});
     ASSERT_TRUE(clickEntry(QStringLiteral("mnuCheck_0")));

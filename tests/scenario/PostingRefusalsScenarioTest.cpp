@@ -43,14 +43,6 @@ protected:
                 texts << m.text;
         return texts;
     }
-    // 撤消当前登记 of the record view's current line, the question answered yes.
-    void cancelCurrent()
-    {
-        ASSERT_TRUE(action(QStringLiteral("mnuCancel_0"))->isEnabled());
-        ui.clear();
-        ui.answer(MsgAnswer::Yes);   // 您确实想撤消指定的登记操作吗?
-        ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_0")));
-    }
 };
 
 TEST_F(PostingRefusalsScenario, ADeliveryWhoseLayerASaleUsedUpIsRefusedUntilTheSaleIsCancelled)
@@ -71,7 +63,7 @@ TEST_F(PostingRefusalsScenario, ADeliveryWhoseLayerASaleUsedUpIsRefusedUntilTheS
 
     // The cancel of the first delivery: its layer is gone.
     ASSERT_TRUE(records()->findFirst(QStringLiteral("单价=3.33")));
-    ASSERT_NO_FATAL_FAILURE(cancelCurrent());
+    ASSERT_NO_FATAL_FAILURE(cancelCurrentLine());
     const QStringList refused{QStringLiteral("对不起,取消操作无法完成!原因可能是后续的操作次数太多.")};
     EXPECT_EQ(shown(), refused);
     EXPECT_EQ(tables(), before);
@@ -82,7 +74,7 @@ TEST_F(PostingRefusalsScenario, ADeliveryWhoseLayerASaleUsedUpIsRefusedUntilTheS
     EXPECT_EQ(stockOf(QStringLiteral("A01")), QStringLiteral("4"));
 
     // Asked again: the same refusal, nothing doubled or lost.
-    ASSERT_NO_FATAL_FAILURE(cancelCurrent());
+    ASSERT_NO_FATAL_FAILURE(cancelCurrentLine());
     EXPECT_EQ(shown(), refused);
     EXPECT_EQ(tables(), before);
     EXPECT_EQ(records()->value(QStringLiteral("单价")).toString(), QStringLiteral("3.33"));
@@ -133,13 +125,13 @@ TEST_F(PostingRefusalsScenario, ADeliveryWhoseLayerASaleUsedUpIsRefusedUntilTheS
 
     // The sale cancelled: both layers come back whole, so the delivery can go.
     ASSERT_TRUE(records()->findFirst(QStringLiteral("数量=3")));
-    ASSERT_NO_FATAL_FAILURE(cancelCurrent());
+    ASSERT_NO_FATAL_FAILURE(cancelCurrentLine());
     EXPECT_TRUE(shown().isEmpty()) << ui.lastMessage().toStdString();
     EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 单价, 总额 FROM 库存序列表 ORDER BY 时标, rowid")),
               (QStringList{"3|3.33|9.99", "4|2.57|10.28"}));
     ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_0")));
     ASSERT_TRUE(records()->findFirst(QStringLiteral("单价=3.33")));
-    ASSERT_NO_FATAL_FAILURE(cancelCurrent());
+    ASSERT_NO_FATAL_FAILURE(cancelCurrentLine());
     EXPECT_TRUE(shown().isEmpty()) << ui.lastMessage().toStdString();
     EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 单价, 总额 FROM 库存序列表")), QStringList{"4|2.57|10.28"});
     EXPECT_EQ(rows(QStringLiteral("SELECT 库存总额, 平均单价 FROM 货品信息表 WHERE 货品编码='A01'")), QStringList{"10.28|2.57"});

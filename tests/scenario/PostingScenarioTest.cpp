@@ -47,10 +47,7 @@ protected:
     void cancelLine(const QString &criterion)
     {
         ASSERT_TRUE(records()->findFirst(criterion)) << criterion.toStdString();
-        ASSERT_TRUE(action(QStringLiteral("mnuCancel_0"))->isEnabled());
-        ui.clear();
-        ui.answer(MsgAnswer::Yes);   // 您确实想撤消指定的登记操作吗?
-        ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_0")));
+        ASSERT_NO_FATAL_FAILURE(cancelCurrentLine());
     }
 
     // The part both cost modes share: two deliveries of A01, 3 at 3.33 (9.99) from the supplier of

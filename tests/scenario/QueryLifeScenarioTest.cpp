@@ -280,30 +280,13 @@ TEST_F(QueryLifeScenario, ThePurgedMonthAndItsRestoredVolumeReadTheSameInTheTota
 
     // Backed up to a volume and purged up to today.
     const QString volume = folder.filePath(QStringLiteral("month"));
-    ui.clear();
-    ui.answer(MsgAnswer::Yes);
-    answerFileDialog(volume);
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuBackup_1")));
-    ASSERT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库备份顺利完成!"));
+    ASSERT_NO_FATAL_FAILURE(backupToVolume(volume));
     const QDate today = QDate::currentDate();
-    whenModal<frmSearch>([today](frmSearch &d) {
-        for (const auto &[box, text] : {std::pair{0, QString::number(today.year())}, {1, QString::number(today.month())},
-                                        {2, QString::number(today.day())}}) {
-            d.txtSearch[box]->selectAll();
-            QTest::keyClicks(d.txtSearch[box], text);
-        }
-        QTest::mouseClick(d.cmdOK, Qt::LeftButton);
-    });
-    ui.answer(MsgAnswer::Yes);   // 您确实想清理数据吗?
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuClear_0")));
+    ASSERT_NO_FATAL_FAILURE(purgeUpTo(today));
     checkEverywhere("purged", {{{"A01", "一号库", 4}, {"B01", "一号库", 3}}, {}, {}, totals("0.00", "0.00", "0.00", "0.00", "0.00"),
                                {"A01|4|12.4", "B01|3|6"}});
 
-    ui.clear();
-    answerFileDialog(volume + QStringLiteral(".KVB"));
-    ui.answer(MsgAnswer::Yes);
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuRestore_1")));
-    ASSERT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库恢复顺利完成!"));
+    ASSERT_NO_FATAL_FAILURE(restoreFromVolume(volume));
     checkEverywhere("restored", sold);
     ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubSum_0")));
     EXPECT_EQ(taxAndProfit(), month);

@@ -1066,18 +1066,10 @@ TEST_F(ReportsSeasonScenario, WeeksOfDeliveriesSalesACountAndARestoreAgreeInEver
 
     // A backup, a third sale, and the backup restored over it.
     const QString volume = folder.filePath(QStringLiteral("week"));
-    ui.clear();
-    ui.answer(MsgAnswer::Yes);
-    answerFileDialog(volume);
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuBackup_1")));
-    ASSERT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库备份顺利完成!"));
+    ASSERT_NO_FATAL_FAILURE(backupToVolume(volume));
     ASSERT_NO_FATAL_FAILURE(post(1, b01, QStringLiteral("1"), QStringLiteral("3.33")));
     EXPECT_EQ(ledger(), (QStringList{"A01|8|8|42.4|42.4", "B01|3|3|7.05|7.05"}));
-    ui.clear();
-    answerFileDialog(volume + QStringLiteral(".KVB"));
-    ui.answer(MsgAnswer::Yes);
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuRestore_1")));
-    ASSERT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库恢复顺利完成!"));
+    ASSERT_NO_FATAL_FAILURE(restoreFromVolume(volume));
     EXPECT_EQ(ledger(), (QStringList{"A01|8|8|42.4|42.4", "B01|4|4|9.4|9.4"}));
     ASSERT_NO_FATAL_FAILURE(expectSale(sale, 2, QStringLiteral("￥109.20"), QStringLiteral("出库2次 总额:￥109.20元"),
                                        QStringLiteral("sale-4")));
@@ -1120,16 +1112,8 @@ TEST_F(ReportsSeasonScenario, WeeksOfDeliveriesSalesACountAndARestoreAgreeInEver
 
     // The month purged up to the end of today: the records go, the stock and its value stay.
     const QDate today = QDate::currentDate();
-    whenModal<frmSearch>([today](frmSearch &d) {
-        for (const auto &[box, value] : {std::pair{0, today.year()}, {1, today.month()}, {2, today.day()}}) {
-            d.txtSearch[box]->selectAll();
-            QTest::keyClicks(d.txtSearch[box], QString::number(value));
-        }
-        QTest::mouseClick(d.cmdOK, Qt::LeftButton);
-    });
     ui.clear();
-    ui.answer(MsgAnswer::Yes);   // 您确实想清理数据吗?
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuClear_0")));
+    ASSERT_NO_FATAL_FAILURE(purgeUpTo(today));
     EXPECT_EQ(ledger(), (QStringList{"A01|7|7|37.1|37.1", "B01|4|4|9.4|9.4"}));
     ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_1")));
     EXPECT_TRUE(totalsShow(3, QStringLiteral("出库0次 总额:￥0.00元"))) << recordTotals().toStdString();

@@ -33,6 +33,7 @@
 #include "support/Rows.h"
 #include "support/ui/DialogsDriver.h"
 #include "support/ui/FileDialogs.h"
+#include "support/ui/ComboClicks.h"
 #include "support/ui/GridTyping.h"
 #include "support/ui/ScriptedProgramUi.h"
 #include "support/ui/Typing.h"
@@ -462,6 +463,72 @@ protected:
             chooseInDialog(d, path);
             static_cast<QDialog &>(d).accept();
         });
+    }
+
+    // One processing line through 操作 → 处理登记 under the mode, for the party typed, with the price
+    // and value typed when given.
+    void processLine(const QString &mode, const QString &code, const QString &quantity, const QString &party,
+                     const QString &price = {}, const QString &total = {})
+    {
+        entryAction = [&](frmInOut &w) {
+            clickComboEntry(w.cmbGoodInf[7], mode);
+            typeGoodsLine(w, code, quantity, price, total);
+            w.cmbGoodInf[6]->setFocus();
+            w.cmbGoodInf[6]->lineEdit()->selectAll();
+            typeText(w.cmbGoodInf[6]->lineEdit(), party);
+            QTest::keyClick(w.cmbGoodInf[6], Qt::Key_Tab);
+            QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
+            if (w.isVisible())
+                ADD_FAILURE() << "the processing line was not posted: " << ui.lastMessage().toStdString();
+        };
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubOperate_3")));
+        entryAction = {};
+    }
+    // 撤消当前登记 of the record view's current line, the question answered yes.
+    void cancelCurrentLine()
+    {
+        ASSERT_TRUE(action(QStringLiteral("mnuCancel_0"))->isEnabled());
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);   // 您确实想撤消指定的登记操作吗?
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_0")));
+    }
+    // 撤消当前登记 of the line that the criterion finds in the record view of that kind.
+    void cancelLine(int kind, const QString &criterion)
+    {
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_%1").arg(kind)));
+        ASSERT_TRUE(records()->findFirst(criterion)) << criterion.toStdString();
+        ASSERT_NO_FATAL_FAILURE(cancelCurrentLine()) << criterion.toStdString();
+    }
+    // 文件 → 备份 to the volume chosen in the file dialog, the question answered yes.
+    void backupToVolume(const QString &volume)
+    {
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);
+        answerFileDialog(volume);
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuBackup_1")));
+        ASSERT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库备份顺利完成!"));
+    }
+    // 文件 → 恢复 from the volume backupToVolume wrote, the question answered yes.
+    void restoreFromVolume(const QString &volume)
+    {
+        ui.clear();
+        answerFileDialog(volume + QStringLiteral(".KVB"));
+        ui.answer(MsgAnswer::Yes);
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuRestore_1")));
+        ASSERT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库恢复顺利完成!"));
+    }
+    // 文件 → 数据清理 → 清理过期数据 up to the end of a day typed into the date window, agreed to.
+    void purgeUpTo(const QDate &day)
+    {
+        whenModal<frmSearch>([day](frmSearch &d) {
+            for (const auto &[box, value] : {std::pair{0, day.year()}, {1, day.month()}, {2, day.day()}}) {
+                d.txtSearch[box]->selectAll();
+                QTest::keyClicks(d.txtSearch[box], QString::number(value));
+            }
+            QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+        });
+        ui.answer(MsgAnswer::Yes);   // 您确实想清理数据吗?
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuClear_0")));
     }
 
     QList<Line> lines;

@@ -237,31 +237,14 @@ TEST_F(ScriptLongLifeScenario, StockLayersAndBillsAgreeThroughTheLifeOfTheSet)
     // Backed up, purged up to today and restored: the stock stays through the purge, and the restore
     // brings back every document, which prints as before.
     const QString volume = folder.filePath(QStringLiteral("life"));
-    ui.clear();
-    ui.answer(MsgAnswer::Yes);
-    answerFileDialog(volume);
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuBackup_1")));
-    ASSERT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库备份顺利完成!"));
+    ASSERT_NO_FATAL_FAILURE(backupToVolume(volume));
     const QDate today = QDate::currentDate();
-    whenModal<frmSearch>([today](frmSearch &d) {
-        for (const auto &[box, text] : {std::pair{0, QString::number(today.year())}, {1, QString::number(today.month())},
-                                        {2, QString::number(today.day())}}) {
-            d.txtSearch[box]->selectAll();
-            QTest::keyClicks(d.txtSearch[box], text);
-        }
-        QTest::mouseClick(d.cmdOK, Qt::LeftButton);
-    });
-    ui.answer(MsgAnswer::Yes);   // 您确实想清理数据吗?
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuClear_0")));
+    ASSERT_NO_FATAL_FAILURE(purgeUpTo(today));
     for (const char *table : {"入库记录表", "出库记录表", "调拨记录表", "处理记录表"})
         EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromUtf8(table))), QStringList{"0"}) << table;
     expectStock({"A01|一号库|5", "B01|一号库|8", "B01|二号库|4"}, {"A01|5|6|30", "B01|12|2.5|30"});
 
-    ui.clear();
-    answerFileDialog(volume + QStringLiteral(".KVB"));
-    ui.answer(MsgAnswer::Yes);
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuRestore_1")));
-    ASSERT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库恢复顺利完成!"));
+    ASSERT_NO_FATAL_FAILURE(restoreFromVolume(volume));
     expectStock({"A01|一号库|5", "B01|一号库|8", "B01|二号库|4"}, {"A01|5|6|30", "B01|12|2.5|30"});
     EXPECT_EQ(numbersOf(QStringLiteral("入库记录表"), QStringLiteral("入库单号")), (QStringList{"1", "2"}));
     EXPECT_EQ(numbersOf(QStringLiteral("出库记录表"), QStringLiteral("出库单号")), (QStringList{"1", "2"}));
