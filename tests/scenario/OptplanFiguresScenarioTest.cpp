@@ -76,20 +76,11 @@ protected:
     // 库存状况 and, for goods, 供货客户 and 提货客户 of a code in the reference window.
     void readReference(const QString &code, QStringList &stock, QStringList &suppliers, QStringList &customers)
     {
-        whenModal<frmRefers>([&](frmRefers &r) {
-            r.txtTrack->setFocus();
-            r.txtTrack->selectAll();
-            QTest::keyClicks(r.txtTrack, code);
-            QTest::keyClick(r.txtTrack, Qt::Key_Return);
-            clickTab(r.tbsRefers, 1);
-            stock = listRows(r.lvwReport);
-            clickTab(r.tbsRefers, 3);
-            suppliers = listRows(r.lvwReport);
-            clickTab(r.tbsRefers, 4);
-            customers = listRows(r.lvwReport);
-            QTest::mouseClick(r.cmdClose, Qt::LeftButton);
-        });
-        ASSERT_TRUE(clickEntry(QStringLiteral("mnuToolRefers")));
+        const QList<QStringList> lists = referenceLists(code, {{1, 0}, {3, 0}, {4, 0}});
+        ASSERT_EQ(lists.size(), 3);
+        stock = lists[0];
+        suppliers = lists[1];
+        customers = lists[2];
     }
     // The plan's detail as 货品编码|需求数量|库存数量|数量差额, read in the plans window.
     QStringList planDetail()
@@ -104,26 +95,6 @@ protected:
         if (!clickEntry(QStringLiteral("mnuInfoMan_6")))
             ADD_FAILURE() << "the plans window did not open";
         return shown;
-    }
-    // 缺货清单 of a stock-out line of that code and quantity: the count and the short rows.
-    void shortage(const QString &code, const QString &quantity, QString &total, QStringList &shortRows)
-    {
-        entryAction = [&](frmInOut &w) {
-            typeGoodsLine(w, code, quantity);
-            whenModal<frmShort>([&](frmShort &s) {
-                total = s.lblInfo[1]->text();
-                for (int r = 0; r < s.DBGrid->model()->rowCount(); ++r)
-                    shortRows << s.DBGrid->model()->index(r, 0).data().toString() + QLatin1Char('|')
-                                     + s.DBGrid->model()->index(r, 1).data().toString();
-                QTest::mouseClick(s.CancelButton, Qt::LeftButton);
-            });
-            w.txtGoodInf[4]->setFocus();
-            QTest::keyClick(w.txtGoodInf[4], Qt::Key_F4);
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(w.mnuReference));
-            QTest::mouseClick(w.mnuReference, Qt::LeftButton, {}, w.mnuReference->actionGeometry(w.mnuShort).center());
-        };
-        EXPECT_TRUE(clickEntry(QStringLiteral("mnuSubOperate_1")));
-        entryAction = {};
     }
 };
 

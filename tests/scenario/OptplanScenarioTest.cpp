@@ -47,20 +47,11 @@ protected:
     // 入库序列, 供货客户 and 提货客户 of a goods, read in the reference window opened from the menu.
     void readReference(const QString &code, QStringList &layers, QStringList &suppliers, QStringList &customers)
     {
-        whenModal<frmRefers>([&](frmRefers &r) {
-            r.txtTrack->setFocus();
-            r.txtTrack->selectAll();
-            QTest::keyClicks(r.txtTrack, code);
-            QTest::keyClick(r.txtTrack, Qt::Key_Return);
-            clickTab(r.tbsRefers, 2);
-            layers = listRows(r.lvwReport, 1);
-            clickTab(r.tbsRefers, 3);
-            suppliers = listRows(r.lvwReport, 0);
-            clickTab(r.tbsRefers, 4);
-            customers = listRows(r.lvwReport, 0);
-            QTest::mouseClick(r.cmdClose, Qt::LeftButton);
-        });
-        ASSERT_TRUE(clickEntry(QStringLiteral("mnuToolRefers")));
+        const QList<QStringList> lists = referenceLists(code, {{2, 1}, {3, 0}, {4, 0}});
+        ASSERT_EQ(lists.size(), 3);
+        layers = lists[0];
+        suppliers = lists[1];
+        customers = lists[2];
     }
 };
 
@@ -146,22 +137,7 @@ TEST_F(OptplanScenario, ShortageOfALineAndTheReferenceOfTheMonth)
     // 缺货清单 of an issue of 12 bolts while 5 are kept: 7 short.
     QString total;
     QStringList shortRows;
-    entryAction = [&](frmInOut &w) {
-        typeGoodsLine(w, QStringLiteral("A01"), QStringLiteral("12"));
-        whenModal<frmShort>([&](frmShort &s) {
-            total = s.lblInfo[1]->text();
-            for (int r = 0; r < s.DBGrid->model()->rowCount(); ++r)
-                shortRows << s.DBGrid->model()->index(r, 0).data().toString() + QLatin1Char('|')
-                                 + s.DBGrid->model()->index(r, 1).data().toString();
-            QTest::mouseClick(s.CancelButton, Qt::LeftButton);
-        });
-        w.txtGoodInf[4]->setFocus();
-        QTest::keyClick(w.txtGoodInf[4], Qt::Key_F4);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.mnuReference));
-        QTest::mouseClick(w.mnuReference, Qt::LeftButton, {}, w.mnuReference->actionGeometry(w.mnuShort).center());
-    };
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubOperate_1")));
-    entryAction = {};
+    ASSERT_NO_FATAL_FAILURE(shortage(QStringLiteral("A01"), QStringLiteral("12"), total, shortRows));
     EXPECT_EQ(total, QStringLiteral("Total:1"));
     EXPECT_EQ(shortRows, QStringList{QStringLiteral("A01|-7")});
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM 系统信息表 WHERE Type = 'Plans'")), QStringList{QStringLiteral("0")});

@@ -1,12 +1,14 @@
-// What the plan scenarios read and press in the plans and reference windows: a tab clicked, the plan
-// grid's rows by their captions, an analysis chosen from 生成 (the movement one over a typed range), and
-// a list of the reference window read row by row.
+// What the plan scenarios read and press in the plans, reference and shortage windows: a tab clicked,
+// the plan grid's rows by their captions, an analysis chosen from 生成 (the movement one over a typed
+// range), the reference window's lists of a goods read row by row, and the shortage of an issue line.
 #pragma once
 
 #include "ScenarioFixture.h"
 
 #include "core/frmDateRange.h"
 #include "planning/frmPlans.h"
+#include "planning/frmRefers.h"
+#include "planning/frmShort.h"
 #include "planning/ui/PlanningWindows.h"
 
 #include <QMenu>
@@ -52,6 +54,46 @@ protected:
             QTest::mouseClick(d.OKButton, Qt::LeftButton);
         });
         analyse(w, w.mnuAnalyzeOnDynamic);
+    }
+    // The lists of the reference window's tabs of a goods code, typed into its code box, each list
+    // as its rows from the column given with its tab on.
+    QList<QStringList> referenceLists(const QString &code, const QList<std::pair<int, int>> &tabs)
+    {
+        QList<QStringList> lists;
+        whenModal<frmRefers>([&](frmRefers &r) {
+            r.txtTrack->setFocus();
+            r.txtTrack->selectAll();
+            QTest::keyClicks(r.txtTrack, code);
+            QTest::keyClick(r.txtTrack, Qt::Key_Return);
+            for (const auto &[tab, from] : tabs) {
+                clickTab(r.tbsRefers, tab);
+                lists << listRows(r.lvwReport, from);
+            }
+            QTest::mouseClick(r.cmdClose, Qt::LeftButton);
+        });
+        if (!clickEntry(QStringLiteral("mnuToolRefers")))
+            ADD_FAILURE() << "the reference window did not open";
+        return lists;
+    }
+    // 缺货清单 of a stock-out line of that code and quantity: the count and the short rows.
+    void shortage(const QString &code, const QString &quantity, QString &total, QStringList &shortRows)
+    {
+        entryAction = [&](frmInOut &w) {
+            typeGoodsLine(w, code, quantity);
+            whenModal<frmShort>([&](frmShort &s) {
+                total = s.lblInfo[1]->text();
+                for (int r = 0; r < s.DBGrid->model()->rowCount(); ++r)
+                    shortRows << s.DBGrid->model()->index(r, 0).data().toString() + QLatin1Char('|')
+                                     + s.DBGrid->model()->index(r, 1).data().toString();
+                QTest::mouseClick(s.CancelButton, Qt::LeftButton);
+            });
+            w.txtGoodInf[4]->setFocus();
+            QTest::keyClick(w.txtGoodInf[4], Qt::Key_F4);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(w.mnuReference));
+            QTest::mouseClick(w.mnuReference, Qt::LeftButton, {}, w.mnuReference->actionGeometry(w.mnuShort).center());
+        };
+        EXPECT_TRUE(clickEntry(QStringLiteral("mnuSubOperate_1")));
+        entryAction = {};
     }
     // The rows of a list, each as its cells from that column on joined by "|".
     static QStringList listRows(QTreeWidget *list, int from = 0)

@@ -24,11 +24,13 @@
 #include "query/frmQuery.h"
 #include "query/frmTotalMan.h"
 #include "reports/ReportPrinter.h"
+#include "script/ui/ScriptWidgets.h"
 #include "query/ui/QueryWindows.h"
 #include "stockcheck/ui/StockCheckWindows.h"
 #include "stockcheck/frmModify.h"
 #include "stockcheck/frmVerify.h"
 #include "stockcheck/ui/VerifyWindows.h"
+#include "users/clsPrivate.h"
 #include "support/PdfText.h"
 #include "support/Rows.h"
 #include "support/ui/DialogsDriver.h"
@@ -78,6 +80,14 @@ protected:
     }
     // The windows a scenario needs beyond the entry, stock-check, account-file and query windows.
     virtual void registerMoreWindows(Workspace &) {}
+    // The documents' scripts run with the program's own host functions, as the user logged in.
+    static void useProgramScripts(Workspace &ws)
+    {
+        ws.scripts = ProgramScriptHost([&ws] {
+            const clsPrivate *user = ws.currentUser();
+            return user ? user->Name : QString();
+        });
+    }
     // Whether the program runs with its own user service (its boxes answered by the script), so that
     // a window asking for the views to be reloaded reaches the main window as it does in the program.
     virtual bool viewsFollowWindows() const { return false; }

@@ -43,10 +43,7 @@ protected:
     }
     void registerMoreWindows(Workspace &ws) override
     {
-        ws.scripts = ProgramScriptHost([&ws] {
-            const clsPrivate *user = ws.currentUser();
-            return user ? user->Name : QString();
-        });
+        useProgramScripts(ws);
     }
 
     // A click on the button that waits among the window's messages, as one does that the user made

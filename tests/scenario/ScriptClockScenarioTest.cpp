@@ -28,10 +28,7 @@ protected:
     }
     void registerMoreWindows(Workspace &ws) override
     {
-        ws.scripts = ProgramScriptHost([&ws] {
-            const clsPrivate *user = ws.currentUser();
-            return user ? user->Name : QString();
-        });
+        useProgramScripts(ws);
         ws.now = [this] { return clock; };
     }
     QDateTime clock = QDateTime(QDate(2024, 2, 29), QTime(23, 59, 0));

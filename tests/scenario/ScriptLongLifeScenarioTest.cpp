@@ -4,12 +4,8 @@
 // cancelled, the set backed up, purged and restored. After every step the stock of each goods and
 // store, its cost layers, the goods' stock value and the printed standard bill of every document are
 // held against each other and against the figures worked out by hand.
-#include "ScenarioFixture.h"
+#include "ScriptEntryFixture.h"
 
-#include "reports/ui/ReportsWindows.h"
-#include "reports/ui/TemplateServices.h"
-#include "script/ui/ScriptWidgets.h"
-#include "users/clsPrivate.h"
 
 namespace kv::test {
 namespace {
@@ -27,7 +23,7 @@ const QStringList kOnUpdate{
     QStringLiteral("ENDIF"),
 };
 
-class ScriptLongLifeScenario : public ScenarioFixture
+class ScriptLongLifeScenario : public ScriptEntryFixture
 {
 protected:
     void prepare(Database &db) override
@@ -36,51 +32,6 @@ protected:
         ASSERT_TRUE(SetSysValue(QStringLiteral("ActScript1"),
                                 QStringLiteral("OnUpdate(Cancel):=") + kOnUpdate.join(QStringLiteral("\r\n")), db, ui));
     }
-    void registerMoreWindows(Workspace &ws) override
-    {
-        ws.scripts = ProgramScriptHost([&ws] {
-            const clsPrivate *user = ws.currentUser();
-            return user ? user->Name : QString();
-        });
-        registerReportsWindows(ws);
-        registerTemplateServices(ws);
-    }
-
-    // A line as typed under the scripts' mode, where the window works out no total; a transfer's
-    // destination in `to`.
-    struct Typed
-    {
-        QString code, quantity, price, total, to = {};
-    };
-    void typeLine(frmInOut &w, const Typed &t)
-    {
-        typeGoodsLine(w, t.code, t.quantity, t.price, t.total);
-        if (!t.to.isEmpty()) {
-            w.cmbGoodInf[6]->setFocus();
-            w.cmbGoodInf[6]->lineEdit()->selectAll();
-            typeText(w.cmbGoodInf[6]->lineEdit(), t.to);
-            QTest::keyClick(w.cmbGoodInf[6], Qt::Key_Tab);
-        }
-    }
-    // One document of the kind: 下一项 after each line but the last, 确定 after the last.
-    void enter(int kind, const QList<Typed> &typed)
-    {
-        entryAction = [&](frmInOut &w) {
-            for (int i = 0; i < typed.size(); ++i) {
-                typeLine(w, typed.at(i));
-                const bool last = i == typed.size() - 1;
-                const int before = int(ui.messages.size());
-                QTest::mouseClick(w.cmdCommand[last ? 2 : 1], Qt::LeftButton);
-                if (last ? w.isVisible() : int(ui.messages.size()) > before) {
-                    ADD_FAILURE() << "line " << i << " was not posted: " << ui.lastMessage().toStdString();
-                    return;
-                }
-            }
-        };
-        EXPECT_TRUE(clickEntry(QStringLiteral("mnuSubOperate_%1").arg(kind)));
-        entryAction = {};
-    }
-
     // Every goods' stock over its stores against its cost layers, and its stock value against what
     // the layers hold: the goods codes where they differ, with the figures.
     QStringList layersDisagree()

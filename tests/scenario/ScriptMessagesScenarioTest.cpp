@@ -15,10 +15,7 @@ protected:
     void prepare(Database &db) override { runUserScripts(db); }
     void registerMoreWindows(Workspace &ws) override
     {
-        ws.scripts = ProgramScriptHost([&ws] {
-            const clsPrivate *user = ws.currentUser();
-            return user ? user->Name : QString();
-        });
+        useProgramScripts(ws);
     }
 };
 

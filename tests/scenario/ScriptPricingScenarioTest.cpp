@@ -50,10 +50,7 @@ protected:
     }
     void registerMoreWindows(Workspace &ws) override
     {
-        ws.scripts = ProgramScriptHost([&ws] {
-            const clsPrivate *user = ws.currentUser();
-            return user ? user->Name : QString();
-        });
+        useProgramScripts(ws);
         registerReportsWindows(ws);
         registerTemplateServices(ws);
     }

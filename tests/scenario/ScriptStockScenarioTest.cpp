@@ -3,15 +3,11 @@
 // The stock-out window's opening script reads the stock and its value as a user's script reads
 // them, and every figure it shows, the stock grid's and the printed bills' totals are held against
 // figures worked out by hand.
-#include "ScenarioFixture.h"
+#include "ScriptEntryFixture.h"
 
 #include "platform/print/PrinterState.h"
 #include "reports/ReportPrinter.h"
-#include "reports/ui/ReportsWindows.h"
-#include "reports/ui/TemplateServices.h"
-#include "script/ui/ScriptWidgets.h"
 #include "support/PdfText.h"
-#include "users/clsPrivate.h"
 
 #include <QMouseEvent>
 
@@ -28,7 +24,7 @@ const QStringList kOnLoad{
     QStringLiteral("MSGBOX;\"A01 \"&#Q&\" \"&#V&\" B01 \"&#T"),
 };
 
-class ScriptStockScenario : public ScenarioFixture
+class ScriptStockScenario : public ScriptEntryFixture
 {
 protected:
     // The documents run the user scripts (application mode 2), and the stock-out is priced as typed.
@@ -38,48 +34,6 @@ protected:
         ASSERT_TRUE(SetSysValue(QStringLiteral("ActScript1"), QStringLiteral("OnLoad:=") + kOnLoad.join(QStringLiteral("\r\n")),
                                 db, ui));
     }
-    void registerMoreWindows(Workspace &ws) override
-    {
-        ws.scripts = ProgramScriptHost([&ws] {
-            const clsPrivate *user = ws.currentUser();
-            return user ? user->Name : QString();
-        });
-        registerReportsWindows(ws);
-        registerTemplateServices(ws);
-    }
-
-    // Lines typed into the entry window of the kind as a user types them under the scripts' mode,
-    // where the window works out no total: code (Enter), quantity, price and total, and for a
-    // transfer the destination; 下一项 posts each line but the last, 确定 the last.
-    struct Typed
-    {
-        QString code, quantity, price, total, to = {};
-    };
-    void enter(int kind, const QList<Typed> &typed)
-    {
-        entryAction = [&](frmInOut &w) {
-            for (int i = 0; i < typed.size(); ++i) {
-                const Typed &t = typed.at(i);
-                typeGoodsLine(w, t.code, t.quantity, t.price, t.total);
-                if (!t.to.isEmpty()) {
-                    w.cmbGoodInf[6]->setFocus();
-                    w.cmbGoodInf[6]->lineEdit()->selectAll();
-                    typeText(w.cmbGoodInf[6]->lineEdit(), t.to);
-                    QTest::keyClick(w.cmbGoodInf[6], Qt::Key_Tab);
-                }
-                const bool last = i == typed.size() - 1;
-                const int before = int(ui.messages.size());
-                QTest::mouseClick(w.cmdCommand[last ? 2 : 1], Qt::LeftButton);
-                if (last ? w.isVisible() : int(ui.messages.size()) > before) {
-                    ADD_FAILURE() << "line " << i << " was not posted: " << ui.lastMessage().toStdString();
-                    return;
-                }
-            }
-        };
-        EXPECT_TRUE(clickEntry(QStringLiteral("mnuSubOperate_%1").arg(kind)));
-        entryAction = {};
-    }
-
     // What the opening script of the stock-out window shows; the window is closed unused.
     QString scriptReading()
     {

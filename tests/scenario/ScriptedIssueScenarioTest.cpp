@@ -45,10 +45,7 @@ protected:
     }
     void registerMoreWindows(Workspace &ws) override
     {
-        ws.scripts = ProgramScriptHost([&ws] {
-            const clsPrivate *user = ws.currentUser();
-            return user ? user->Name : QString();
-        });
+        useProgramScripts(ws);
         registerCustomizeWindows(ws);
         registerOptionsWindows(ws);
         registerReportsWindows(ws);
