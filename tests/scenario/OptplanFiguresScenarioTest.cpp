@@ -30,18 +30,7 @@ protected:
         registerOptionsWindows(ws);
     }
     // The kit K01: one bolt and two nuts.
-    void prepare(Database &db) override
-    {
-        db.exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号, 单位, 默认货位, Complex, "
-                               "ITrans_ID, OTrans_ID, MTrans_ID, DTrans_ID, Sup_ID, Cus_ID) "
-                               "VALUES ('K01', '套装', '螺栓套装', 'M8', '套', '一号库', 1, 1, 1, 1, 1, 1, 2)"));
-        db.exec(QStringLiteral("INSERT INTO 套件配置表 (CID, GID, Qty, Price) SELECT k.ID, g.ID, ?, 0 FROM 货品信息表 k, "
-                               "货品信息表 g WHERE k.货品编码 = 'K01' AND g.货品编码 = ?"),
-                {1, QStringLiteral("A01")});
-        db.exec(QStringLiteral("INSERT INTO 套件配置表 (CID, GID, Qty, Price) SELECT k.ID, g.ID, ?, 0 FROM 货品信息表 k, "
-                               "货品信息表 g WHERE k.货品编码 = 'K01' AND g.货品编码 = ?"),
-                {2, QStringLiteral("B01")});
-    }
+    void prepare(Database &db) override { addBoltKit(db); }
 
     // The run: A01 10 at 5 and 20 at 5.5 and B01 100 at 0.35 received; A01 25 and B01 30 issued at
     // cost (first in, first out: A01 10 x 5 + 15 x 5.5 = 132.5, B01 30 x 0.35 = 10.5); 40 more nuts

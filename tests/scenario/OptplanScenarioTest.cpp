@@ -160,19 +160,7 @@ TEST_F(OptplanScenario, ShortageOfALineAndTheReferenceOfTheMonth)
 // nuts cost 30 x 0.35 = 10.5, 0.35 each, and 70 at 0.35 (24.5) are left.
 TEST_F(OptplanScenario, LastInFirstOutChosenInTheOptionsHoldsForTheMonth)
 {
-    bool saved = false;
-    whenModal<frmOptions>([&](frmOptions &o) {
-        auto *cost = o.findChild<QComboBox *>(QStringLiteral("cboCost"));
-        ASSERT_TRUE(cost);
-        cost->setFocus();
-        QTest::keyClick(cost, Qt::Key_Home);
-        QTest::keyClick(cost, Qt::Key_Down);
-        ASSERT_EQ(cost->currentText(), QStringLiteral("后进先出法"));
-        QTest::mouseClick(o.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
-        saved = !o.isVisible();
-    });
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuOption")));
-    ASSERT_TRUE(saved) << ui.lastMessage().toStdString();
+    ASSERT_NO_FATAL_FAILURE(chooseLastInFirstOut());
     ASSERT_NO_FATAL_FAILURE(postTheMonth());
 
     QStringList layers, suppliers, customers;

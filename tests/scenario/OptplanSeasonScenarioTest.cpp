@@ -29,16 +29,7 @@ protected:
         registerOptionsWindows(ws);
     }
     // The kit K01: one bolt and two nuts.
-    void prepare(Database &db) override
-    {
-        db.exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号, 单位, 默认货位, Complex, "
-                               "ITrans_ID, OTrans_ID, MTrans_ID, DTrans_ID, Sup_ID, Cus_ID) "
-                               "VALUES ('K01', '套装', '螺栓套装', 'M8', '套', '一号库', 1, 1, 1, 1, 1, 1, 2)"));
-        for (const auto &[code, qty] : {std::pair{"A01", 1}, std::pair{"B01", 2}})
-            db.exec(QStringLiteral("INSERT INTO 套件配置表 (CID, GID, Qty, Price) SELECT k.ID, g.ID, ?, 0 FROM 货品信息表 k, "
-                                   "货品信息表 g WHERE k.货品编码 = 'K01' AND g.货品编码 = ?"),
-                    {qty, QString::fromUtf8(code)});
-    }
+    void prepare(Database &db) override { addBoltKit(db); }
 
     static QStringList detail(frmPlans &w)
     {
@@ -133,19 +124,7 @@ TEST_F(OptplanSeason, AStandingPlanReadsTheStockThroughASeason)
 
     // 后进先出法 chosen in the options; 50 nuts at 0.4 received and 20 issued take the newest layer:
     // B01 keeps 68 at 0.35 and 30 at 0.4, 23.8 + 12 = 35.8.
-    bool saved = false;
-    whenModal<frmOptions>([&](frmOptions &o) {
-        auto *cost = o.findChild<QComboBox *>(QStringLiteral("cboCost"));
-        ASSERT_TRUE(cost);
-        cost->setFocus();
-        QTest::keyClick(cost, Qt::Key_Home);
-        QTest::keyClick(cost, Qt::Key_Down);
-        ASSERT_EQ(cost->currentText(), QStringLiteral("后进先出法"));
-        QTest::mouseClick(o.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
-        saved = !o.isVisible();
-    });
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuOption")));
-    ASSERT_TRUE(saved) << ui.lastMessage().toStdString();
+    ASSERT_NO_FATAL_FAILURE(chooseLastInFirstOut());
     ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("B01"), QStringLiteral("50"), QStringLiteral("0.4")));
     ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("B01"), QStringLiteral("20"), QString()));
     EXPECT_EQ(rows(QStringLiteral("SELECT l.数量, l.单价 FROM 库存序列表 l JOIN 货品信息表 g ON g.ID = l.ID "

@@ -6,6 +6,7 @@
 #include "ScenarioFixture.h"
 
 #include "core/frmDateRange.h"
+#include "options/frmOptions.h"
 #include "planning/frmPlans.h"
 #include "planning/frmRefers.h"
 #include "planning/frmShort.h"
@@ -22,6 +23,35 @@ class PlanScenarioFixture : public ScenarioFixture
 protected:
     void registerMoreWindows(Workspace &ws) override { registerPlanningWindows(ws); }
 
+    // The kit K01: one bolt and two nuts.
+    static void addBoltKit(Database &db)
+    {
+        db.exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号, 单位, 默认货位, Complex, "
+                               "ITrans_ID, OTrans_ID, MTrans_ID, DTrans_ID, Sup_ID, Cus_ID) "
+                               "VALUES ('K01', '套装', '螺栓套装', 'M8', '套', '一号库', 1, 1, 1, 1, 1, 1, 2)"));
+        for (const auto &[code, qty] : {std::pair{"A01", 1}, std::pair{"B01", 2}})
+            db.exec(QStringLiteral("INSERT INTO 套件配置表 (CID, GID, Qty, Price) SELECT k.ID, g.ID, ?, 0 FROM 货品信息表 k, "
+                                   "货品信息表 g WHERE k.货品编码 = 'K01' AND g.货品编码 = ?"),
+                    {qty, QString::fromUtf8(code)});
+    }
+    // 系统选项 with 后进先出法 chosen by the keyboard in its cost box and saved with 确定 (the scenario
+    // registers the options windows).
+    void chooseLastInFirstOut()
+    {
+        bool saved = false;
+        whenModal<frmOptions>([&](frmOptions &o) {
+            auto *cost = o.findChild<QComboBox *>(QStringLiteral("cboCost"));
+            ASSERT_TRUE(cost);
+            cost->setFocus();
+            QTest::keyClick(cost, Qt::Key_Home);
+            QTest::keyClick(cost, Qt::Key_Down);
+            ASSERT_EQ(cost->currentText(), QStringLiteral("后进先出法"));
+            QTest::mouseClick(o.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+            saved = !o.isVisible();
+        });
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuOption")));
+        ASSERT_TRUE(saved) << ui.lastMessage().toStdString();
+    }
     static void clickTab(QTabBar *tabs, int index)
     {
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
