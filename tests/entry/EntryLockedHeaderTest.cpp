@@ -120,7 +120,7 @@ TEST_F(EntryLockedHeader, ALineNamingGoodsThatDoNotExistKeepsTheDocumentsHeader)
         EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
         EXPECT_FALSE(w->isVisible());
         if (w->isVisible())
-            w->cmdCommand_Click(3);
+            QTest::mouseClick(w->cmdCommand[3], Qt::LeftButton);   // 取消, left open only by a failure
         // Both lines of the document carry its header.
         const QStringList after = headers(t.mode);
         EXPECT_EQ(after.size(), before.size() + 2);

@@ -7,6 +7,7 @@
 // goods item's layers hold its stock and its stock value, and every check line marked done has
 // exactly one processing record of its worth, every open one none.
 #include "ScenarioFixture.h"
+#include "platform/ui/DataGrid.h"
 
 #include "masterdata/frmCusEmp.h"
 #include "masterdata/frmGoodMan.h"
@@ -385,13 +386,13 @@ TEST_F(CheckSeasonScenario, GoodsAndPartnersRegisteredMergedAndKeptAcrossACheck)
     whenModal<frmCusEmp>([&](frmCusEmp &w) {
         const int all = w.tbsComments->count() - 1;
         QTest::mouseClick(w.tbsComments, Qt::LeftButton, {}, w.tbsComments->tabRect(all).center());
-        w.dtaData->setCurrentRow(0);
+        QTest::mouseClick(w.DBGrid->viewport(), Qt::LeftButton, {}, w.DBGrid->visualRect(w.DBGrid->model()->index(0, 1)).center());
         ui.clear();
         ui.answer(MsgAnswer::Yes);
         QTest::mouseClick(w.cmdDel, Qt::LeftButton);
         said << ui.lastMessage();
         QTest::mouseClick(w.tbsComments, Qt::LeftButton, {}, w.tbsComments->tabRect(0).center());
-        w.dtaData->setCurrentRow(0);
+        QTest::mouseClick(w.DBGrid->viewport(), Qt::LeftButton, {}, w.DBGrid->visualRect(w.DBGrid->model()->index(0, 1)).center());
         ui.clear();
         ui.answer(MsgAnswer::Yes);
         QTest::mouseClick(w.cmdDel, Qt::LeftButton);

@@ -4,6 +4,7 @@
 // window, a statement typed in direct-SQL mode with its 统计, and the tax and profit totals must show
 // what the documents hold, worked out by hand, and the stored stock must agree with its cost layers.
 #include "ScenarioFixture.h"
+#include "support/ui/ComboClicks.h"
 
 #include "platform/Format.h"
 #include "query/frmFilter.h"
@@ -101,10 +102,8 @@ protected:
     {
         whenModal<frmFilter>([&](frmFilter &f) {
             auto *fields = f.findChild<QComboBox *>(QStringLiteral("cboField"));
-            const int i = fields->findText(field);
-            if (i >= 0) {
-                fields->setCurrentIndex(i);
-                emit fields->activated(i);
+            if (fields->findText(field) >= 0) {
+                clickComboEntry(fields, field);
                 typeText(f.findChild<QComboBox *>(QStringLiteral("cboValue"))->lineEdit(), value);
                 QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
             }

@@ -2,6 +2,7 @@
 // window, the record view and its columns, the filter, the query window, the totals and a printed
 // report, then renamed and removed again: names with blanks and apostrophes, values of each type.
 #include "ScenarioFixture.h"
+#include "support/ui/ComboClicks.h"
 
 #include "core/frmSearch.h"
 
@@ -592,7 +593,7 @@ TEST_F(UserFieldsScenario, AUserFieldTiedToAGoodsColumnProposesItAndWritesTheNew
     ASSERT_NO_FATAL_FAILURE(customize([this](frmCustomize &w) {
         addField(w, ui, s("规格"), s("文本型"), QStringLiteral("20"));
         auto *goodsColumn = child<QComboBox>(w, QStringLiteral("cboDefault"));
-        goodsColumn->setCurrentIndex(goodsColumn->findText(s("型号")));
+        clickComboEntry(goodsColumn, s("型号"));
         auto *saveBack = child<QCheckBox>(w, QStringLiteral("chkOption_2"));
         QTest::mouseClick(saveBack, Qt::LeftButton, {}, QPoint(6, saveBack->height() / 2));
         apply(w);
@@ -632,7 +633,7 @@ TEST_F(UserFieldsScenario, AUserFieldValueStaysWithACorrectedIssue)
         addField(w, ui, s("批号"), s("文本型"), QStringLiteral("20"));
         addField(w, ui, s("规格"), s("文本型"), QStringLiteral("20"));
         auto *goodsColumn = child<QComboBox>(w, QStringLiteral("cboDefault"));
-        goodsColumn->setCurrentIndex(goodsColumn->findText(s("型号")));
+        clickComboEntry(goodsColumn, s("型号"));
         apply(w);
     }));
     ASSERT_EQ(workspace->settings.ActionEXDefs.value(1), s("批号,,0;规格,型号,0")) << ui.lastMessage().toStdString();
