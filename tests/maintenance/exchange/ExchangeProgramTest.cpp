@@ -24,6 +24,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/GrantedRights.h"
 #include "support/ImmutableFile.h"
+#include "support/ui/ComboClicks.h"
 #include "support/ui/FileDialogs.h"
 #include "support/ui/Typing.h"
 
@@ -472,7 +473,7 @@ TEST_F(ExchangeProgram, ImportFromASourceWithoutTablesAsksToEndAndFails)
         bool importEnabled = false;
         whenModal<frmImports>([&](frmImports &w) {
             auto *target = w.findChild<QComboBox *>(QStringLiteral("cboTarget"));
-            target->setCurrentIndex(target->findText(QStringLiteral("雇员信息表")));
+            clickComboEntry(target, QStringLiteral("雇员信息表"));
             chooseFile(empty);
             QTest::mouseClick(button(w, QStringLiteral("cmdCmd_0")), Qt::LeftButton);
             ui.clear();
