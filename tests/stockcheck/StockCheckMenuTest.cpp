@@ -892,6 +892,28 @@ TEST_F(ManualDifferences, DifferencesAreMarkedAndPostedByHandInTheDifferencesVie
     EXPECT_TRUE(ui.messages.isEmpty());
 }
 
+// Posting the differences reads the differences view again; the user stays on the line just posted,
+// not on the first line, whether it is posted alone or with the rest.
+TEST_F(ManualDifferences, PostedDifferencesLeaveTheGridOnTheUsersLine)
+{
+    ASSERT_NO_FATAL_FAILURE(countAndKeep());
+    ASSERT_NO_FATAL_FAILURE(editDifferences());
+    ASSERT_TRUE(stockData()->findWhere(DataSource::Find::First, QStringLiteral("货品编码='B01'")));
+    const int line = stockData()->currentRow();
+    ASSERT_GT(line, 0) << "the line posted must not be the first";
+
+    ui.answerInput(QStringLiteral("9001"));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_6")));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 处理单号, 数量 FROM 处理记录表")), (QStringList{"9001|3"}));
+    EXPECT_EQ(stockData()->value(QStringLiteral("货品编码")).toString(), QStringLiteral("B01"));
+    EXPECT_EQ(stockData()->currentRow(), line);
+
+    ui.answerInput(QStringLiteral("9002"));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_7")));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 处理记录表")), QStringLiteral("2"));
+    EXPECT_EQ(stockData()->value(QStringLiteral("货品编码")).toString(), QStringLiteral("B01"));
+}
+
 // The check commands by their keys, pressed while the stock grid has the focus: Ctrl+L starts the
 // check, F7 fills line after line, Ctrl+L ends it; in the differences view Ctrl+S switches the edit
 // mode, F8 marks and unmarks a line and F9 posts it.

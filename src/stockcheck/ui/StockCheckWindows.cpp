@@ -55,12 +55,13 @@ DifferenceRunHooks runHooks(Workspace &ws)
     return hooks;
 }
 
-// After differences were posted: both views show the new records and marks.
+// After differences were posted: both views show the new records and marks, the stock grid on the
+// line the user was on, as after a posting (the differences are posted line after line).
 void afterPosting(Workspace &ws)
 {
     if (ws.postingViews) {
         ws.postingViews->requeryRecordView();
-        ws.postingViews->requeryStockView();
+        ws.postingViews->requeryStockViewKeepingRow();
         ws.postingViews->showViewTotals(3);
     }
     // The reloads pass through rows without a current line, which switch the posting commands
