@@ -113,10 +113,7 @@ protected:
     // 新建盘库登记 answered yes.
     void startCheck()
     {
-        ui.clear();
-        ui.answer(MsgAnswer::Yes);   // 您确实要进行盘库操作吗?
-        ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
-        ASSERT_EQ(program->view.StockViewKind, 6) << ui.lastMessage().toStdString();
+        ASSERT_NO_FATAL_FAILURE(beginCount());
     }
     // 结束盘库登记 with its question answered so, and the document numbers asked for typed.
     void endCheck(MsgAnswer answer, const QStringList &numbers = {})

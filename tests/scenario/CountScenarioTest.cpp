@@ -58,10 +58,7 @@ TEST_F(CountScenario, ACountOverThreeStoresPostsEachDifferenceAtItsCost)
     ASSERT_EQ(stockRows(), (QStringList{"A01|一号库|9", "A01|二号库|6", "B01|一号库|5", "B01|三号库|3"}));
     ASSERT_EQ(goodsTotals(), (QStringList{"A01|78|5.2", "B01|20|2.5"}));
 
-    ui.clear();
-    ui.answer(MsgAnswer::Yes);   // 您确实要进行盘库操作吗?
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
-    ASSERT_EQ(program->view.StockViewKind, 6);
+    ASSERT_NO_FATAL_FAILURE(beginCount());
     ui.clear();
     ASSERT_EQ(stock()->recordCount(), 4);
     EXPECT_EQ(stockTotals(), QStringLiteral("盘库4项"));

@@ -50,10 +50,7 @@ TEST_F(DayScenario, ReceiveSellCancelAndCountAgreeInEveryView)
               (QStringList{"A01|50|5", "B01|20|2.5"}));
 
     // The evening's count: A01 one short, B01 as booked.
-    ui.clear();
-    ui.answer(MsgAnswer::Yes);   // 您确实要进行盘库操作吗?
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
-    ASSERT_EQ(program->view.StockViewKind, 6);
+    ASSERT_NO_FATAL_FAILURE(beginCount());
     ASSERT_EQ(stock()->recordCount(), 2);
     ASSERT_TRUE(stock()->findFirst(QStringLiteral("货品编码='A01'")));
     ASSERT_NO_FATAL_FAILURE(typeCount(QStringLiteral("9")));

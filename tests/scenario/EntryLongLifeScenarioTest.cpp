@@ -217,10 +217,7 @@ TEST_P(EntryLongLifeScenario, EveryStepOfSomeWeeksLeavesTheBooksInAgreement)
     EXPECT_EQ(records()->recordCount(), rows(QStringLiteral("SELECT COUNT(*) FROM 入库记录表")).value(0).toInt());
 
     // Week 4: the stock counted; B01 is one short, A01 as booked.
-    ui.clear();
-    ui.answer(MsgAnswer::Yes);   // 您确实要进行盘库操作吗?
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
-    ASSERT_EQ(program->view.StockViewKind, 6);
+    ASSERT_NO_FATAL_FAILURE(beginCount());
     const QString b01Held = rows(QStringLiteral("SELECT s.数量 FROM 当前库存表 s JOIN 货品信息表 g ON g.ID=s.ID "
                                                 "WHERE g.货品编码='B01'")).value(0);
     ASSERT_TRUE(toLine(QStringLiteral("B01"), QStringLiteral("一号库")));

@@ -119,6 +119,31 @@ protected:
             all << rows(QString::fromUtf8(sql)) << QStringLiteral("--");
         return all;
     }
+    // What 修改当前登记 of the current line showed when the quantity typed over it was refused at
+    // 确定: the one message, whether the window stayed open, and the quantity it kept.
+    struct Refused
+    {
+        QString said, typed;
+        bool open = false;
+    };
+    Refused refusedCorrection(const QString &quantity)
+    {
+        Refused r;
+        entryAction = [&](frmInOut &w) {
+            typeOverBox(w, 1, quantity);
+            ui.clear();
+            QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
+            r.said = ui.messages.size() == 1 ? ui.messages.first().text : QString::number(ui.messages.size());
+            r.open = w.isVisible();
+            r.typed = w.txtGoodInf[1]->text();
+        };
+        ui.answer(MsgAnswer::Yes);   // 您确实想修改指定的登记记录吗?
+        const bool opened = clickEntry(QStringLiteral("mnuCancel_1"));
+        entryAction = {};
+        if (!opened)
+            ADD_FAILURE() << "修改当前登记 did not open the correction window";
+        return r;
+    }
     QStringList layers(const QString &code)
     {
         return rows(QStringLiteral("SELECT l.数量, l.单价, l.总额 FROM 库存序列表 l JOIN 货品信息表 g ON g.ID=l.ID "
@@ -180,23 +205,12 @@ TEST_F(LongLifeScenario, WeeksOfDeliveriesSalesMovesCorrectionsAndCancelsKeepEve
     // the correction could take, the sale and everything else left as they were, the window open
     // with the quantity typed and the sale still the current line.
     QStringList unchanged = stored();
-    QString said, typed, current;
-    bool open = false;
-    entryAction = [&](frmInOut &w) {
-        typeOverBox(w, 1, QStringLiteral("100"));
-        ui.clear();
-        QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
-        said = ui.messages.size() == 1 ? ui.messages.first().text : QString::number(ui.messages.size());
-        open = w.isVisible();
-        typed = w.txtGoodInf[1]->text();
-    };
-    ui.answer(MsgAnswer::Yes);   // 您确实想修改指定的登记记录吗?
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_1")));
-    entryAction = {};
-    current = records()->value(QStringLiteral("货品编码")).toString() + u'|' + records()->value(QStringLiteral("数量")).toString();
-    EXPECT_EQ(said, QStringLiteral("对不起,您指定货位中货品数量不足.现有数量:20 个."));
-    EXPECT_TRUE(open);
-    EXPECT_EQ(typed.toDouble(), 100.0) << typed.toStdString();
+    const Refused beyond = refusedCorrection(QStringLiteral("100"));
+    const QString current =
+        records()->value(QStringLiteral("货品编码")).toString() + u'|' + records()->value(QStringLiteral("数量")).toString();
+    EXPECT_EQ(beyond.said, QStringLiteral("对不起,您指定货位中货品数量不足.现有数量:20 个."));
+    EXPECT_TRUE(beyond.open);
+    EXPECT_EQ(beyond.typed.toDouble(), 100.0) << beyond.typed.toStdString();
     EXPECT_EQ(current, QStringLiteral("A01|11"));
     EXPECT_EQ(stored(), unchanged);
     EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 进货价, 备注 FROM 出库记录表 WHERE ID=(SELECT ID FROM 货品信息表 WHERE 货品编码='A01')")),
@@ -215,22 +229,10 @@ TEST_F(LongLifeScenario, WeeksOfDeliveriesSalesMovesCorrectionsAndCancelsKeepEve
     // document posts as usual.
     before = stored();
     ASSERT_TRUE(records()->findFirst(QStringLiteral("单价=5")));
-    QString refusal, kept;
-    bool stillOpen = false;
-    entryAction = [&](frmInOut &w) {
-        typeOverBox(w, 1, QStringLiteral("9"));
-        ui.clear();
-        QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
-        refusal = ui.messages.size() == 1 ? ui.messages.first().text : QString::number(ui.messages.size());
-        stillOpen = w.isVisible();
-        kept = w.txtGoodInf[1]->text();
-    };
-    ui.answer(MsgAnswer::Yes);   // 您确实想修改指定的登记记录吗?
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_1")));
-    entryAction = {};
-    EXPECT_EQ(refusal, QStringLiteral("对不起,您指定货位中货品数量不足.现有数量:9 个."));
-    EXPECT_TRUE(stillOpen);
-    EXPECT_EQ(kept.toDouble(), 9.0) << kept.toStdString();
+    const Refused used = refusedCorrection(QStringLiteral("9"));
+    EXPECT_EQ(used.said, QStringLiteral("对不起,您指定货位中货品数量不足.现有数量:9 个."));
+    EXPECT_TRUE(used.open);
+    EXPECT_EQ(used.typed.toDouble(), 9.0) << used.typed.toStdString();
     EXPECT_EQ(stored(), before);
     EXPECT_EQ(workspace->posting.ModifyMode, 0);
     EXPECT_FALSE(workspace->posting.UndoInProgress);

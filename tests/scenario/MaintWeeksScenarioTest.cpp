@@ -183,10 +183,7 @@ TEST_F(MaintWeeksScenario, TheBooksAgreeAfterEveryStepOfThreeWeeks)
 
     // Friday 21st: the stock counted, one A01 short at 一号库: a loss of 6.27.
     on(21);
-    ui.clear();
-    ui.answer(MsgAnswer::Yes);   // 您确实要进行盘库操作吗?
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
-    ASSERT_EQ(program->view.StockViewKind, 6);
+    ASSERT_NO_FATAL_FAILURE(beginCount());
     ASSERT_TRUE(toLine(QStringLiteral("A01"), QStringLiteral("一号库")));
     ASSERT_NO_FATAL_FAILURE(typeCount(QStringLiteral("4")));
     for (const auto &[code, store] : {std::pair{"A01", "二号库"}, {"B01", "一号库"}}) {
@@ -237,10 +234,7 @@ TEST_F(MaintWeeksScenario, EachSetOpenedShowsWhetherACountRunsInIt)
 
     // Tuesday: the shop's count begun and one A01 counted short. Whole-file work waits for it.
     on(4);
-    ui.clear();
-    ui.answer(MsgAnswer::Yes);   // 您确实要进行盘库操作吗?
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
-    ASSERT_EQ(program->view.StockViewKind, 6);
+    ASSERT_NO_FATAL_FAILURE(beginCount());
     ASSERT_TRUE(toLine(QStringLiteral("A01"), QStringLiteral("一号库")));
     ASSERT_NO_FATAL_FAILURE(typeCount(QStringLiteral("9")));
     for (const char *entry : {"mnuBackup_0", "mnuRestore_0", "mnuCompact_0", "mnuClear_0", "mnuFileNew"})

@@ -182,10 +182,7 @@ protected:
 
 TEST_F(PostingScenarioEmptyModel, TheCountedLossOfGoodsWithoutModelIsPostedAndCancelled)
 {
-    ui.clear();
-    ui.answer(MsgAnswer::Yes);   // 您确实要进行盘库操作吗?
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
-    ASSERT_EQ(program->view.StockViewKind, 6);
+    ASSERT_NO_FATAL_FAILURE(beginCount());
     ASSERT_TRUE(stock()->findFirst(QStringLiteral("货品编码='C01'")));
     ASSERT_NO_FATAL_FAILURE(typeCount(QStringLiteral("9")));
     ui.clear();

@@ -171,6 +171,16 @@ protected:
             text += QStringLiteral("￥") + QString::fromUtf8(v) + QStringLiteral("\n\n");
         return text;
     }
+    // The saved stock list 库存清单, then 螺栓 in at 2.50 (10, worth 25.00) and at 3.10 (6, worth
+    // 18.60) and 螺母 in at 2.00 (5, worth 10.00).
+    void openTheShop()
+    {
+        ASSERT_NO_FATAL_FAILURE(saveTyped(QStringLiteral("SELECT 货品编码, 货位, 数量 FROM 库存数量表 ORDER BY 货品编码, 货位"),
+                                          QStringLiteral("库存清单")));
+        ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("2.5")));
+        ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("6"), QStringLiteral("3.1")));
+        ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("B01"), QStringLiteral("5"), QStringLiteral("2")));
+    }
     // The record view on the sales, with the sale of that goods code current.
     bool toSale(const QString &code)
     {
@@ -180,13 +190,7 @@ protected:
 
 TEST_F(QueryLifeScenario, EveryStepOfTheShopsLifeReadsTheSameInItsQueriesAndTotals)
 {
-    ASSERT_NO_FATAL_FAILURE(saveTyped(QStringLiteral("SELECT 货品编码, 货位, 数量 FROM 库存数量表 ORDER BY 货品编码, 货位"),
-                                      QStringLiteral("库存清单")));
-
-    // 螺栓 in at 2.50 (10, worth 25.00) and at 3.10 (6, worth 18.60); 螺母 in at 2.00 (5, worth 10.00).
-    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("2.5")));
-    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("6"), QStringLiteral("3.1")));
-    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("B01"), QStringLiteral("5"), QStringLiteral("2")));
+    ASSERT_NO_FATAL_FAILURE(openTheShop());
     const QString none = totals("0.00", "0.00", "0.00", "0.00", "0.00");
     checkEverywhere("bought", {{{"A01", "一号库", 16}, {"B01", "一号库", 5}}, {}, {}, none,
                                {"A01|16|43.6", "B01|5|10"}});
@@ -251,11 +255,7 @@ TEST_F(QueryLifeScenario, EveryStepOfTheShopsLifeReadsTheSameInItsQueriesAndTota
 // the stock as it is, and the restored volume brings every total back.
 TEST_F(QueryLifeScenario, ThePurgedMonthAndItsRestoredVolumeReadTheSameInTheTotalsAndTheStockList)
 {
-    ASSERT_NO_FATAL_FAILURE(saveTyped(QStringLiteral("SELECT 货品编码, 货位, 数量 FROM 库存数量表 ORDER BY 货品编码, 货位"),
-                                      QStringLiteral("库存清单")));
-    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("2.5")));
-    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("6"), QStringLiteral("3.1")));
-    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("B01"), QStringLiteral("5"), QStringLiteral("2")));
+    ASSERT_NO_FATAL_FAILURE(openTheShop());
     ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("A01"), QStringLiteral("12"), QStringLiteral("4.99")));
     ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("B01"), QStringLiteral("2"), QStringLiteral("3.5")));
     // 59.88 at a cost of 31.20 and 7.00 at 4.00: gross 28.68 (VAT 4.1672, net 24.5128) and 3.00.

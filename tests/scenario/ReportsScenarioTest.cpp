@@ -272,10 +272,7 @@ TEST_F(ReportsScenario, ACountPrintedHalfwayGoesOnFromTheLineItStoodOn)
                                      {QStringLiteral("B01"), QStringLiteral("8"), QStringLiteral("2"), {}}}));
     ASSERT_NO_FATAL_FAILURE(post(2, {{QStringLiteral("A01"), QStringLiteral("4"), {}, QStringLiteral("二号库")},
                                      {QStringLiteral("B01"), QStringLiteral("3"), {}, QStringLiteral("三号库")}}));
-    ui.clear();
-    ui.answer(MsgAnswer::Yes);   // 您确实要进行盘库操作吗?
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
-    ASSERT_EQ(program->view.StockViewKind, 6);
+    ASSERT_NO_FATAL_FAILURE(beginCount());
     const QStringList codes = column(stock(), QStringLiteral("货品编码"));
     const QStringList stores = column(stock(), QStringLiteral("货位"));
     ASSERT_EQ(codes.size(), 4);
@@ -477,10 +474,7 @@ TEST_F(ReportsScenario, ACountsGainsAndLossesReadTheSameInEveryReportBeforeAndAf
                                      {QStringLiteral("B01"), QStringLiteral("8"), QStringLiteral("2.5"), {}}}));
     ASSERT_NO_FATAL_FAILURE(post(2, {{QStringLiteral("A01"), QStringLiteral("6"), {}, QStringLiteral("二号库")},
                                      {QStringLiteral("B01"), QStringLiteral("3"), {}, QStringLiteral("三号库")}}));
-    ui.clear();
-    ui.answer(MsgAnswer::Yes);   // 您确实要进行盘库操作吗?
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
-    ASSERT_EQ(program->view.StockViewKind, 6);
+    ASSERT_NO_FATAL_FAILURE(beginCount());
     for (const auto &[code, store, counted] : {std::tuple{"A01", "一号库", "8"}, std::tuple{"A01", "二号库", "6.5"},
                                                std::tuple{"B01", "三号库", "2.50"}}) {
         ASSERT_TRUE(stock()->findFirst(QStringLiteral("货品编码='%1' AND 货位='%2'")
@@ -601,10 +595,7 @@ TEST_F(ReportsLifoScenario, ACountAfterAnIssueFromBothLayersPrintsItsLinesAndIts
     EXPECT_TRUE(totalsShow(3, QStringLiteral("出库1次 总额:￥78.50元"))) << recordTotals().toStdString();
     EXPECT_TRUE(totalsShow(4, QStringLiteral("库存2项 估价:￥41.95元"))) << stockTotals().toStdString();
 
-    ui.clear();
-    ui.answer(MsgAnswer::Yes);   // 您确实要进行盘库操作吗?
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
-    ASSERT_EQ(program->view.StockViewKind, 6);
+    ASSERT_NO_FATAL_FAILURE(beginCount());
     ASSERT_TRUE(toLine(QStringLiteral("A01"), QStringLiteral("一号库")));
     ASSERT_NO_FATAL_FAILURE(typeCount(QStringLiteral("4")));
     ASSERT_TRUE(toLine(QStringLiteral("B01"), QStringLiteral("一号库")));
@@ -1077,10 +1068,7 @@ TEST_F(ReportsSeasonScenario, WeeksOfDeliveriesSalesACountAndARestoreAgreeInEver
                                         {QStringLiteral("A01五金螺栓M8个一号库8.005.3042.40")}, QStringLiteral("stock-3.pdf")));
 
     // The count: one A01 short, the rest as booked.
-    ui.clear();
-    ui.answer(MsgAnswer::Yes);   // 您确实要进行盘库操作吗?
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
-    ASSERT_EQ(program->view.StockViewKind, 6);
+    ASSERT_NO_FATAL_FAILURE(beginCount());
     ASSERT_TRUE(toLine(a01, QStringLiteral("一号库")));
     ASSERT_NO_FATAL_FAILURE(typeCount(QStringLiteral("7")));
     for (const QString &store : {QStringLiteral("一号库"), QStringLiteral("二号库")}) {

@@ -494,6 +494,14 @@ protected:
         ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubOperate_3")));
         entryAction = {};
     }
+    // 新建盘库登记 agreed to: the stock view shows the check now running.
+    void beginCount()
+    {
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);   // 您确实要进行盘库操作吗?
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+        ASSERT_EQ(program->view.StockViewKind, 6) << ui.lastMessage().toStdString();
+    }
     // 撤消当前登记 of the record view's current line, the question answered yes.
     void cancelCurrentLine()
     {

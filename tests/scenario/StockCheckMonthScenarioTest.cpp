@@ -37,10 +37,7 @@ TEST_F(StockCheckMonthScenario, ACheckAfterAMonthOfDocumentsPostsItsDifferencesA
     ASSERT_EQ(goodsTotals(), (QStringList{"A01|48|6", "B01|20|2.5"}));
     ASSERT_EQ(rows(QStringLiteral("SELECT 进货价 FROM 出库记录表")), QStringList{"62"});   // the sale's cost
 
-    ui.clear();
-    ui.answer(MsgAnswer::Yes);   // 您确实要进行盘库操作吗?
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
-    ASSERT_EQ(program->view.StockViewKind, 6);
+    ASSERT_NO_FATAL_FAILURE(beginCount());
     EXPECT_EQ(checkLines(), (QStringList{"A01|一号库|8|<null>|0|<null>", "B01|一号库|5|<null>|0|<null>",
                                         "B01|三号库|3|<null>|0|<null>"}));
     ASSERT_TRUE(toLine(QStringLiteral("A01"), QStringLiteral("一号库")));

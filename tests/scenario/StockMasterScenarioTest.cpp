@@ -88,10 +88,7 @@ TEST_F(StockMasterScenario, AMonthWithACancelAndACorrectionCountedReadsTheSameEv
     EXPECT_EQ(goodsWindow(), (QStringList{"A01|5.8|145", "B01|2.5|20"}));
 
     // The count: the book quantities are the stock.
-    ui.clear();
-    ui.answer(MsgAnswer::Yes);   // 您确实要进行盘库操作吗?
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
-    ASSERT_EQ(program->view.StockViewKind, 6);
+    ASSERT_NO_FATAL_FAILURE(beginCount());
     EXPECT_EQ(checkLines(), (QStringList{"A01|一号库|25|<null>|0|<null>", "B01|一号库|5|<null>|0|<null>",
                                         "B01|三号库|3|<null>|0|<null>"}));
     EXPECT_EQ(column(stock(), QStringLiteral("登记数量")), (QStringList{"25", "5", "3"}));
