@@ -4,6 +4,7 @@
 #include "core/SysValues.h"
 #include "core/WorkingSettings.h"
 #include "platform/TextUtil.h"
+#include "support/RefusedWrite.h"
 #include "support/TempAccountSet.h"
 
 #include <QElapsedTimer>
@@ -161,6 +162,58 @@ TEST_F(CoreSysValues, LockedRowsAreRetriedABoundedTimeThenReported)
 
     EXPECT_TRUE(SetSysValue("CostMode", "1", *other, ui));
     EXPECT_EQ(GetSysValue("CostMode", {}, *db, ui), "1");
+}
+
+// A value spread over several rows is written piece by piece: whichever of those writes the account
+// set refuses, the failure is told, the setting keeps its old value whole, and the same write once
+// the rows go through stores the new one.
+TEST_F(CoreSysValues, AWriteRefusedAtAnyPieceKeepsTheOldValueWhole)
+{
+    using Write = test::RefusedWrite::Write;
+    struct Case
+    {
+        const char *name;
+        QString old;
+        QString value;
+        Write write;
+        const char *when;
+    };
+    const QString threePieces = QString(300, QChar(0x4E2D)) + "end";   // 603 bytes
+    const QString twoPieces = QString(200, 'y');
+    const Case cases[] = {
+        {"the first piece", "short", threePieces, Write::Update, "NEW.No=0"},
+        {"a later piece", "short", threePieces, Write::Insert, "NEW.No=2"},
+        {"a piece over an old one", twoPieces + twoPieces, threePieces, Write::Update, "NEW.No=1"},
+        {"an old piece left over", threePieces, twoPieces + "z", Write::Delete, ""},
+        {"a short value over pieces", threePieces, "short", Write::Update, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(SetSysValue("ActScript2", c.old, *db, ui));
+        const auto before = rows("ActScript2");
+        ui.clear();
+        QString when = QString(c.write == Write::Delete ? "OLD." : "NEW.") + "Type='ActScript2'";
+        if (*c.when)
+            when += QString(" AND ") + c.when;
+        {
+            test::RefusedWrite refused(*db, "系统信息表", c.write, when);
+            EXPECT_FALSE(SetSysValue("ActScript2", c.value, *db, ui));
+        }
+        EXPECT_EQ(ui.messages.size(), 1);
+        EXPECT_FALSE(db->inTransaction());
+        EXPECT_EQ(GetSysValue("ActScript2", {}, *db, ui), c.old);
+        const auto after = rows("ActScript2");
+        ASSERT_EQ(after.size(), before.size());
+        for (int i = 0; i < after.size(); ++i) {
+            EXPECT_EQ(after[i].no, before[i].no);
+            EXPECT_EQ(after[i].value, before[i].value);
+        }
+
+        ui.clear();
+        ASSERT_TRUE(SetSysValue("ActScript2", c.value, *db, ui));
+        EXPECT_EQ(GetSysValue("ActScript2", {}, *db, ui), c.value);
+        EXPECT_TRUE(ui.messages.isEmpty());
+    }
 }
 
 TEST(CoreSysValuesCurrent, WithoutAnOpenAccountSet)
