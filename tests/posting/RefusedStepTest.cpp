@@ -291,6 +291,63 @@ TEST_F(RefusedStep, ACancelRefusedAtAnyStepKeepsTheRecordAndTheRetryTakesItBack)
     }
 }
 
+// A related processing line also offsets the row it relates to, and its cancel gives the offset back:
+// a refusal at any step keeps the related row's offsets as they were.
+TEST_F(RefusedStep, ARelatedProcessingLineRefusedAtAnyStepKeepsTheOffsetsOfItsMainRow)
+{
+    const long back = addMode(s("归还"), 1, 0, 1);
+    addMode(s("借出"), 0, 0, 0, back);
+    settings.CancelStrict = 0;
+    useMode(s("借出"));
+    views->show(3);
+    ASSERT_EQ(post(3, processingLine(s("螺丝"), s("一号库"), s("10"), s("借出"), s("3"), s("30"), s("3001"))),
+              code(PostResult::Done));
+    const long main = long(db->scalar(QStringLiteral("SELECT MAX(M_ID) FROM 处理记录表")).toLongLong());
+    const GoodInfLine related = processingLine(s("螺丝"), s("一号库"), s("4"), s("归还"), s("3"), s("12"), s("3002"));
+    const QStringList lent = outcome();
+    QStringList returned;
+    for (const Refusal &r : kRefusals) {
+        SCOPED_TRACE(std::string(r.table) + " " + writeName(r.write));
+        const QStringList partnersBefore = partners();
+        const QString codesBefore = lastCodes();
+        useMode(s("归还"), main, "4", "12");
+        views->show(3);
+        ui.clear();
+        std::unique_ptr<RefusedWrite> refused = refuse(r);
+        const int result = post(3, related);
+        refused->lift();
+        if (result != code(PostResult::Done)) {
+            expectRefusedAndUnchanged(result, lent, partnersBefore, codesBefore);
+            useMode(s("归还"), main, "4", "12");
+            views->show(3);
+            ui.clear();
+            ASSERT_EQ(post(3, related), code(PostResult::Done)) << ui.lastMessage().toStdString();
+        }
+        EXPECT_EQ(value(QStringLiteral("SELECT 相关数量, 相关价值 FROM 处理记录表 WHERE M_ID=?"), {qlonglong(main)}),
+                  QStringLiteral("6|18"));
+        if (returned.isEmpty())
+            returned = outcome();
+        else
+            EXPECT_EQ(outcome(), returned);
+
+        // Its cancel refused at the same step: the offsets stay taken.
+        const QString codesReturned = lastCodes();
+        const QStringList partnersReturned = partners();
+        ui.clear();
+        refused = refuse(r);
+        const int cancelled = cancel(3, QStringLiteral("处理单号=3002"));
+        refused->lift();
+        if (cancelled != code(PostResult::Done)) {
+            expectRefusedAndUnchanged(cancelled, returned, partnersReturned, codesReturned);
+            ui.clear();
+            ASSERT_EQ(cancel(3, QStringLiteral("处理单号=3002")), code(PostResult::Done)) << ui.lastMessage().toStdString();
+        }
+        EXPECT_EQ(value(QStringLiteral("SELECT 相关数量, 相关价值 FROM 处理记录表 WHERE M_ID=?"), {qlonglong(main)}),
+                  QStringLiteral("10|30"));
+        EXPECT_EQ(outcome(), lent);
+    }
+}
+
 TEST_F(RefusedStep, AModificationRefusedAtAnyStepKeepsTheOldRecordAndTheRetryReplacesIt)
 {
     struct Change
