@@ -46,6 +46,7 @@ const Refusal kRefusals[] = {
     {"库存序列表", Write::Insert},
     {"库存序列表", Write::Update},
     {"库存序列表", Write::Delete},
+    {"货品信息表", Write::Insert},
     {"货品信息表", Write::Update},
     {"入库记录表", Write::Insert},
     {"入库记录表", Write::Delete},
@@ -345,6 +346,52 @@ TEST_F(RefusedStep, ARelatedProcessingLineRefusedAtAnyStepKeepsTheOffsetsOfItsMa
         EXPECT_EQ(value(QStringLiteral("SELECT 相关数量, 相关价值 FROM 处理记录表 WHERE M_ID=?"), {qlonglong(main)}),
                   QStringLiteral("10|30"));
         EXPECT_EQ(outcome(), lent);
+    }
+}
+
+// A goods item registered with its opening stock writes the goods row, its position and its layer:
+// a refusal at any of them registers nothing, and the registration done again stores every figure
+// as it was typed.
+TEST_F(RefusedStep, ARegistrationRefusedAtAnyStepRegistersNothingAndTheRetryKeepsEveryFigure)
+{
+    GoodInfLine reg = GoodInfLine::empty(5);
+    reg.sTexts[0] = s("五金");
+    reg.sTexts[1] = s("垫圈");
+    reg.sTexts[2] = s("Φ8");
+    reg.sTexts[3] = s("二号库");
+    reg.sTexts[4] = s("盒");
+    // 增值税率, 数量, 单价, 总额, 货品编码, 内部单价, 警戒库存
+    reg.sValues = {s("0"), s("2.5"), s("3.1234"), s("7.8085"), s("D01"), s("1.2345"), s("0.5")};
+    const QString goodsRow = QStringLiteral(
+        "SELECT 货品编码, 类别, 名称, 型号, 单位, 默认货位, 增值税率, 入库单价, 出库单价, 内部单价, 警戒库存, 库存总额, 平均单价 "
+        "FROM 货品信息表 WHERE 货品编码='D01'");
+    const QString expected = QStringLiteral("D01|五金|垫圈|Φ8|盒|二号库|0|3.1234|3.1234|1.2345|0.5|7.8085|3.1234");
+    for (const Refusal &r : kRefusals) {
+        SCOPED_TRACE(std::string(r.table) + " " + writeName(r.write));
+        const QStringList before = outcome();
+        ui.clear();
+        std::unique_ptr<RefusedWrite> refused = refuse(r);
+        int result = post(5, reg);
+        refused->lift();
+        if (result != code(PostResult::Done)) {
+            expectRefusedAndUnchanged(result, before, partners(), lastCodes());
+            EXPECT_EQ(value(goodsRow), QStringLiteral("<none>"));
+            ui.clear();
+            result = post(5, reg);
+        }
+        ASSERT_EQ(result, code(PostResult::Done)) << ui.lastMessage().toStdString();
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        EXPECT_EQ(value(goodsRow), expected);
+        const long id = long(db->scalar(QStringLiteral("SELECT ID FROM 货品信息表 WHERE 货品编码='D01'")).toLongLong());
+        EXPECT_EQ(positions(id), QStringList{QStringLiteral("二号库|2.5")});
+        EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 单价, 总额 FROM 库存序列表 WHERE ID=?"), {qlonglong(id)}),
+                  QStringList{QStringLiteral("2.5|3.1234|7.8085")});
+        EXPECT_TRUE(invariantBreaks().isEmpty()) << invariantBreaks().join(QLatin1Char('\n')).toStdString();
+        // Gone again for the next refusal.
+        db->exec(QStringLiteral("DELETE FROM 库存序列表 WHERE ID=?"), {qlonglong(id)});
+        db->exec(QStringLiteral("DELETE FROM 当前库存表 WHERE ID=?"), {qlonglong(id)});
+        db->exec(QStringLiteral("DELETE FROM 货品信息表 WHERE ID=?"), {qlonglong(id)});
+        EXPECT_EQ(outcome(), before);
     }
 }
 
