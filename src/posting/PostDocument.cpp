@@ -108,6 +108,57 @@ void restoreRecordView(Recordset *view, const QVariant &key)
     }
 }
 
+// What the steps of a posting have to tell (a setting that could not be stored, the lock that was
+// not obtained) waits until the posting's transaction has ended: a message read while the writer
+// lock is held keeps every other workstation from posting. Questions are asked at once.
+class HeldNotices : public UserService
+{
+public:
+    explicit HeldNotices(UserService &target) : m_target(target) {}
+    ~HeldNotices() override { release(); }
+    HeldNotices(const HeldNotices &) = delete;
+    HeldNotices &operator=(const HeldNotices &) = delete;
+
+    MsgAnswer message(const QString &text, MsgIcon icon, MsgButtons buttons, MsgAnswer defaultAnswer,
+                      const QString &title) override
+    {
+        if (m_holding && buttons == MsgButtons::Ok) {
+            m_held.append({text, icon, title});
+            return MsgAnswer::Ok;
+        }
+        return m_target.message(text, icon, buttons, defaultAnswer, title);
+    }
+    std::optional<QString> inputBox(const QString &prompt, const QString &title, const QString &defaultText) override
+    {
+        return m_target.inputBox(prompt, title, defaultText);
+    }
+    void setStatusText(const QString &text) override { m_target.setStatusText(text); }
+    void setWaitCursor(bool busy) override { m_target.setWaitCursor(busy); }
+    void beep() override { m_target.beep(); }
+    void refreshViews(int which) override { m_target.refreshViews(which); }
+
+    void hold() { m_holding = true; }
+    // Shows what was held back, in its order; what follows is shown at once.
+    void release()
+    {
+        m_holding = false;
+        const QList<Held> held = std::exchange(m_held, {});
+        for (const Held &m : held)
+            m_target.message(m.text, m.icon, MsgButtons::Ok, MsgAnswer::Ok, m.title);
+    }
+
+private:
+    struct Held
+    {
+        QString text;
+        MsgIcon icon;
+        QString title;
+    };
+    UserService &m_target;
+    bool m_holding = false;
+    QList<Held> m_held;
+};
+
 } // namespace
 
 bool LockSysRecord(Database &db, UserService &ui, bool quiet)
@@ -141,6 +192,8 @@ PostOutcome PostDocument(PostingContext &ctx, const PostingHosts &hosts, QString
     const int goodDir = views ? views->goodDir() : 0;
 
     for (;;) {
+        HeldNotices held(ui);
+        PostingContext inner{db, ctx.settings, state, held, ctx.clock};
         ui.setWaitCursor(false);
         ShowStatus(ui, kBusy, true);
         const bool cancel = state.UndoInProgress;
@@ -178,6 +231,7 @@ PostOutcome PostDocument(PostingContext &ctx, const PostingHosts &hosts, QString
                 }
                 setHeartbeat(hosts, false);
                 heartbeatOff = true;
+                held.hold();
                 try {
                     db.beginTrans();
                     began = true;
@@ -185,7 +239,7 @@ PostOutcome PostDocument(PostingContext &ctx, const PostingHosts &hosts, QString
                     // Another workstation held the file past the bound.
                     locked = false;
                 }
-                if (began && !LockSysRecord(db, ui))
+                if (began && !LockSysRecord(db, held))
                     locked = false;
                 if (!locked)
                     nResult = code(PostResult::SharingConflict);
@@ -212,7 +266,7 @@ PostOutcome PostDocument(PostingContext &ctx, const PostingHosts &hosts, QString
                     // The cancel loads the old row's mode; the edited line keeps the one entry gave it.
                     const clsDumpMode modeOfLine = state.CurrentDumpMode;
                     state.UndoInProgress = true;
-                    nResult = recordView ? CancelRecord(ctx, *recordView, goodDir, sTexts, sValues)
+                    nResult = recordView ? CancelRecord(inner, *recordView, goodDir, sTexts, sValues)
                                          : code(PostResult::Failed);
                     state.UndoInProgress = false;
                     go = nResult == 0;
@@ -234,31 +288,31 @@ PostOutcome PostDocument(PostingContext &ctx, const PostingHosts &hosts, QString
                     newestBefore = db.scalar(QStringLiteral("SELECT max(rowid) FROM ") + RecordTableName(kind));
                 if (go) {
                     if (cancel) {
-                        nResult = recordView ? CancelRecord(ctx, *recordView, goodDir, sTexts, sValues)
+                        nResult = recordView ? CancelRecord(inner, *recordView, goodDir, sTexts, sValues)
                                              : code(PostResult::Failed);
                     } else {
                         switch (kind) {
                         case DocKind::StockIn:
-                            nResult = PostStockIn(ctx, sTexts, sValues, sExValues, sUserText);
+                            nResult = PostStockIn(inner, sTexts, sValues, sExValues, sUserText);
                             break;
                         case DocKind::StockOut:
-                            nResult = PostStockOut(ctx, sTexts, sValues, sExValues, sUserText);
+                            nResult = PostStockOut(inner, sTexts, sValues, sExValues, sUserText);
                             break;
                         case DocKind::Transfer:
-                            nResult = PostTransfer(ctx, sTexts, sValues, sExValues, sUserText);
+                            nResult = PostTransfer(inner, sTexts, sValues, sExValues, sUserText);
                             break;
                         case DocKind::Processing: {
                             // The processing row goes through the record view while it shows the
                             // processing register ungrouped.
                             Recordset *rows = recordView && goodDir == DocKind::Processing && state.SummaryMode == 0 ? recordView : nullptr;
-                            nResult = PostProcessing(ctx, sTexts, sValues, sExValues, sUserText, rows);
+                            nResult = PostProcessing(inner, sTexts, sValues, sExValues, sUserText, rows);
                             break;
                         }
                         case DocKind::GoodsRegistration:
-                            nResult = RegisterGoods(ctx, sTexts, sValues);
+                            nResult = RegisterGoods(inner, sTexts, sValues);
                             break;
                         case DocKind::StockQuery:
-                            nResult = QueryStockQty(ctx, sTexts, sValues);
+                            nResult = QueryStockQty(inner, sTexts, sValues);
                             break;
                         default:
                             break;
@@ -273,12 +327,13 @@ PostOutcome PostDocument(PostingContext &ctx, const PostingHosts &hosts, QString
                         began = false;
                         db.rollback();
                     }
+                    held.release();
                     restoreRecordView(touchedView, keyBefore);
                     if (views)
                         views->requeryStockView();
                 } else {
                     const QString number =
-                        isRecordKind(kind) ? postedNumber(ctx, kind, sValues.value(0)) : sValues.value(0);
+                        isRecordKind(kind) ? postedNumber(inner, kind, sValues.value(0)) : sValues.value(0);
                     // The caller's last number follows the commit: a posting whose commit is refused
                     // leaves it as it was, so that posting the line again stores its number.
                     // A cancel takes back a line of a document that may be older than the last one; its
@@ -290,7 +345,7 @@ PostOutcome PostDocument(PostingContext &ctx, const PostingHosts &hosts, QString
                         // The number only proposes the next one: failing to store it does not undo
                         // the posting (the setting's own failure has been shown).
                         try {
-                            if (!SetSysValue(QStringLiteral("LastCode") + QString::number(kind), number, db, ui))
+                            if (!SetSysValue(QStringLiteral("LastCode") + QString::number(kind), number, db, held))
                                 noteAfterCommit = true;
                         } catch (...) {
                             noteAfterCommit = true;
@@ -310,6 +365,7 @@ PostOutcome PostDocument(PostingContext &ctx, const PostingHosts &hosts, QString
                     db.commitTrans();
                     began = false;
                     committed = true;
+                    held.release();
                     if (newLast)
                         sLastCode = number;
                     if (views && !views->refreshAfterPosting(posted)) {
@@ -335,6 +391,7 @@ PostOutcome PostDocument(PostingContext &ctx, const PostingHosts &hosts, QString
                 }
                 restoreRecordView(touchedView, keyBefore);
             }
+            held.release();
             if (heartbeatOff)
                 setHeartbeat(hosts, true);
             state.UndoInProgress = false;

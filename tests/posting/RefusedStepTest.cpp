@@ -5,6 +5,8 @@
 // the first try.
 #include "DispatcherFixture.h"
 
+#include "core/SysValues.h"
+#include "support/ActingWhileAsked.h"
 #include "support/RefusedWrite.h"
 
 namespace kv::test {
@@ -393,6 +395,37 @@ TEST_F(RefusedStep, ARegistrationRefusedAtAnyStepRegistersNothingAndTheRetryKeep
         db->exec(QStringLiteral("DELETE FROM 货品信息表 WHERE ID=?"), {qlonglong(id)});
         EXPECT_EQ(outcome(), before);
     }
+}
+
+// The last number of a kind is stored at the end of a posting: when the account set refuses it, the
+// line stays posted and the user is told, but only once the posting has ended, so that no other
+// workstation waits on the writer lock while the message is read.
+TEST_F(RefusedStep, ALastNumberThatCannotBeStoredIsToldAfterThePostingHasEnded)
+{
+    ASSERT_TRUE(SetSysValue(QStringLiteral("LastCode0"), QStringLiteral("1000"), *db, ui));
+    ActingWhileAsked asked{QString()};
+    QList<bool> lockHeld;
+    asked.meanwhile = [&] { lockHeld << db->inTransaction(); };
+    PostingContext told{*db, settings, state, asked, [this] { return clock; }};
+    RefusedWrite refused(*db, QStringLiteral("系统信息表"), Write::Update, QStringLiteral("NEW.Type='LastCode0'"));
+    views->show(0);
+    state.EntryMode = 0;
+    GoodInfLine l = line(s("螺丝"), s("二号库"), s("5"), s("3"), s("15"), s("五金厂"), s("1001"));
+    QString windowLast = QStringLiteral("1000");
+    EXPECT_EQ(PostDocument(told, hosts, l.sTexts, l.sValues, windowLast, l.sExValues, l.sUserText).result,
+              code(PostResult::Done));
+    refused.lift();
+    EXPECT_EQ(value(QStringLiteral("SELECT 入库单号, 数量 FROM 入库记录表")), QStringLiteral("1001|5"));
+    EXPECT_EQ(value(QStringLiteral("SELECT Value FROM 系统信息表 WHERE Type='LastCode0'")), QStringLiteral("1000"));
+    // The refusal itself, then that the line was posted all the same.
+    ASSERT_EQ(asked.messages.size(), 2);
+    EXPECT_TRUE(asked.messages[0].text.contains(QStringLiteral("disk full"))) << asked.messages[0].text.toStdString();
+    EXPECT_EQ(asked.messages[0].icon, MsgIcon::Warning);
+    EXPECT_TRUE(asked.messages[1].text.startsWith(QStringLiteral("数据已经成功提交"))) << asked.messages[1].text.toStdString();
+    EXPECT_EQ(asked.messages[1].icon, MsgIcon::Warning);
+    EXPECT_EQ(lockHeld, (QList<bool>{false, false}));
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_TRUE(invariantBreaks().isEmpty());
 }
 
 TEST_F(RefusedStep, AModificationRefusedAtAnyStepKeepsTheOldRecordAndTheRetryReplacesIt)
