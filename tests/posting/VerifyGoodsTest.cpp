@@ -3,6 +3,7 @@
 #include "DispatcherFixture.h"
 
 #include "posting/VerifyGoods.h"
+#include "support/ActingWhileAsked.h"
 #include "support/RefusedWrite.h"
 
 namespace kv::test {
@@ -203,6 +204,31 @@ TEST_F(PostingVerifyGoods, ARepairRefusedAtAnyStepKeepsNoCorrection)
         EXPECT_TRUE(ui.lastMessage().startsWith(kHeading)) << ui.lastMessage().toStdString();
         EXPECT_EQ(layerSums(id) + QLatin1Char('|') + totals(id), QString::fromLatin1(c.expected));
     }
+}
+
+// A repair whose writer lock the account set refuses tells why only once its transaction has
+// ended, so that no other workstation waits on the message.
+TEST_F(PostingVerifyGoods, ARefusedLockIsToldAfterTheRepairsTransactionHasEnded)
+{
+    const long id = goods("30", "10");
+    addStock(id, QStringLiteral("一号库"), "4");
+    addLayer(id, "4", "10", "40", "2024-01-01 08:00:00");
+    const QStringList before = dump();
+    ActingWhileAsked asked{QString()};
+    QList<bool> inTransaction;
+    asked.meanwhile = [&] { inTransaction << db->inTransaction(); };
+    asked.answer(MsgAnswer::Yes);
+    PostingContext told{*db, settings, state, asked, [this] { return clock; }};
+    QString code = QStringLiteral("A01");
+    {
+        RefusedWrite refused(*db, QStringLiteral("系统信息表"), RefusedWrite::Write::Update, QStringLiteral("NEW.ID=1"));
+        EXPECT_EQ(VerifyGoods(told, code, false), 0);
+    }
+    ASSERT_EQ(asked.messages.size(), 2);
+    EXPECT_TRUE(asked.messages[1].text.contains(QStringLiteral("disk full"))) << asked.messages[1].text.toStdString();
+    EXPECT_EQ(asked.messages[1].icon, MsgIcon::Warning);
+    EXPECT_EQ(inTransaction, (QList<bool>{false, false}));
+    EXPECT_EQ(dump(), before);
 }
 
 } // namespace
