@@ -4,6 +4,7 @@
 #include "core/SysValues.h"
 #include "core/WorkingSettings.h"
 #include "platform/TextUtil.h"
+#include "support/ActingWhileAsked.h"
 #include "support/RefusedWrite.h"
 #include "support/TempAccountSet.h"
 
@@ -137,6 +138,23 @@ TEST_F(CoreSysValues, ACharacterWiderThanTheFieldIsRefusedWithTheMessage)
     db->alterField("系统信息表", *value);
     EXPECT_FALSE(SetSysValue("Remark", QString(3, QChar(0x4E2D)), *db, ui));
     EXPECT_EQ(ui.lastMessage(), "系统信息表不足以容纳设置值,请增加系统信息表中[Value]字段的宽度。");
+    EXPECT_TRUE(rows("Remark").isEmpty());
+}
+
+// A value the field cannot hold even piece by piece is refused once the write's transaction has
+// ended, so that no other workstation waits on the message.
+TEST_F(CoreSysValues, AValueTheFieldCannotHoldIsRefusedOnceTheWriteHasEnded)
+{
+    auto value = db->field("系统信息表", "Value");
+    value->size = 1;
+    db->alterField("系统信息表", *value);
+    test::ActingWhileAsked asked{QString()};
+    QList<bool> inTransaction;
+    asked.meanwhile = [&] { inTransaction << db->inTransaction(); };
+    EXPECT_FALSE(SetSysValue("Remark", QString(3, QChar(0x4E2D)), *db, asked));
+    ASSERT_EQ(asked.messages.size(), 1);
+    EXPECT_EQ(asked.lastMessage(), "系统信息表不足以容纳设置值,请增加系统信息表中[Value]字段的宽度。");
+    EXPECT_EQ(inTransaction, QList<bool>{false});
     EXPECT_TRUE(rows("Remark").isEmpty());
 }
 
