@@ -87,6 +87,9 @@ bool writeOnce(const QString &key, const QString &value, Database &db, UserServi
         } catch (const DbError &again) {
             if (again.number() != DbErr::ValueTooLong)
                 throw;
+            // Told once the write is undone: a message read while the transaction holds the
+            // account set keeps every other workstation waiting.
+            trans.rollback();
             ui.message(kTooSmallMessage);
             return false;
         }

@@ -9,6 +9,7 @@
 #include "platform/TextUtil.h"
 #include "posting/CancelRecord.h"
 #include "posting/GoodInfLine.h"
+#include "posting/HeldNotices.h"
 #include "posting/Partners.h"
 #include "posting/PostProcessing.h"
 #include "posting/PostResult.h"
@@ -141,6 +142,8 @@ PostOutcome PostDocument(PostingContext &ctx, const PostingHosts &hosts, QString
     const int goodDir = views ? views->goodDir() : 0;
 
     for (;;) {
+        HeldNotices held(ui);
+        PostingContext inner{db, ctx.settings, state, held, ctx.clock};
         ui.setWaitCursor(false);
         ShowStatus(ui, kBusy, true);
         const bool cancel = state.UndoInProgress;
@@ -178,6 +181,7 @@ PostOutcome PostDocument(PostingContext &ctx, const PostingHosts &hosts, QString
                 }
                 setHeartbeat(hosts, false);
                 heartbeatOff = true;
+                held.hold();
                 try {
                     db.beginTrans();
                     began = true;
@@ -185,7 +189,7 @@ PostOutcome PostDocument(PostingContext &ctx, const PostingHosts &hosts, QString
                     // Another workstation held the file past the bound.
                     locked = false;
                 }
-                if (began && !LockSysRecord(db, ui))
+                if (began && !LockSysRecord(db, held))
                     locked = false;
                 if (!locked)
                     nResult = code(PostResult::SharingConflict);
@@ -212,7 +216,7 @@ PostOutcome PostDocument(PostingContext &ctx, const PostingHosts &hosts, QString
                     // The cancel loads the old row's mode; the edited line keeps the one entry gave it.
                     const clsDumpMode modeOfLine = state.CurrentDumpMode;
                     state.UndoInProgress = true;
-                    nResult = recordView ? CancelRecord(ctx, *recordView, goodDir, sTexts, sValues)
+                    nResult = recordView ? CancelRecord(inner, *recordView, goodDir, sTexts, sValues)
                                          : code(PostResult::Failed);
                     state.UndoInProgress = false;
                     go = nResult == 0;
@@ -234,31 +238,31 @@ PostOutcome PostDocument(PostingContext &ctx, const PostingHosts &hosts, QString
                     newestBefore = db.scalar(QStringLiteral("SELECT max(rowid) FROM ") + RecordTableName(kind));
                 if (go) {
                     if (cancel) {
-                        nResult = recordView ? CancelRecord(ctx, *recordView, goodDir, sTexts, sValues)
+                        nResult = recordView ? CancelRecord(inner, *recordView, goodDir, sTexts, sValues)
                                              : code(PostResult::Failed);
                     } else {
                         switch (kind) {
                         case DocKind::StockIn:
-                            nResult = PostStockIn(ctx, sTexts, sValues, sExValues, sUserText);
+                            nResult = PostStockIn(inner, sTexts, sValues, sExValues, sUserText);
                             break;
                         case DocKind::StockOut:
-                            nResult = PostStockOut(ctx, sTexts, sValues, sExValues, sUserText);
+                            nResult = PostStockOut(inner, sTexts, sValues, sExValues, sUserText);
                             break;
                         case DocKind::Transfer:
-                            nResult = PostTransfer(ctx, sTexts, sValues, sExValues, sUserText);
+                            nResult = PostTransfer(inner, sTexts, sValues, sExValues, sUserText);
                             break;
                         case DocKind::Processing: {
                             // The processing row goes through the record view while it shows the
                             // processing register ungrouped.
                             Recordset *rows = recordView && goodDir == DocKind::Processing && state.SummaryMode == 0 ? recordView : nullptr;
-                            nResult = PostProcessing(ctx, sTexts, sValues, sExValues, sUserText, rows);
+                            nResult = PostProcessing(inner, sTexts, sValues, sExValues, sUserText, rows);
                             break;
                         }
                         case DocKind::GoodsRegistration:
-                            nResult = RegisterGoods(ctx, sTexts, sValues);
+                            nResult = RegisterGoods(inner, sTexts, sValues);
                             break;
                         case DocKind::StockQuery:
-                            nResult = QueryStockQty(ctx, sTexts, sValues);
+                            nResult = QueryStockQty(inner, sTexts, sValues);
                             break;
                         default:
                             break;
@@ -273,12 +277,13 @@ PostOutcome PostDocument(PostingContext &ctx, const PostingHosts &hosts, QString
                         began = false;
                         db.rollback();
                     }
+                    held.release();
                     restoreRecordView(touchedView, keyBefore);
                     if (views)
                         views->requeryStockView();
                 } else {
                     const QString number =
-                        isRecordKind(kind) ? postedNumber(ctx, kind, sValues.value(0)) : sValues.value(0);
+                        isRecordKind(kind) ? postedNumber(inner, kind, sValues.value(0)) : sValues.value(0);
                     // The caller's last number follows the commit: a posting whose commit is refused
                     // leaves it as it was, so that posting the line again stores its number.
                     // A cancel takes back a line of a document that may be older than the last one; its
@@ -290,7 +295,7 @@ PostOutcome PostDocument(PostingContext &ctx, const PostingHosts &hosts, QString
                         // The number only proposes the next one: failing to store it does not undo
                         // the posting (the setting's own failure has been shown).
                         try {
-                            if (!SetSysValue(QStringLiteral("LastCode") + QString::number(kind), number, db, ui))
+                            if (!SetSysValue(QStringLiteral("LastCode") + QString::number(kind), number, db, held))
                                 noteAfterCommit = true;
                         } catch (...) {
                             noteAfterCommit = true;
@@ -310,6 +315,7 @@ PostOutcome PostDocument(PostingContext &ctx, const PostingHosts &hosts, QString
                     db.commitTrans();
                     began = false;
                     committed = true;
+                    held.release();
                     if (newLast)
                         sLastCode = number;
                     if (views && !views->refreshAfterPosting(posted)) {
@@ -335,6 +341,7 @@ PostOutcome PostDocument(PostingContext &ctx, const PostingHosts &hosts, QString
                 }
                 restoreRecordView(touchedView, keyBefore);
             }
+            held.release();
             if (heartbeatOff)
                 setHeartbeat(hosts, true);
             state.UndoInProgress = false;

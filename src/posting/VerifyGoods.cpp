@@ -1,5 +1,7 @@
 #include "posting/VerifyGoods.h"
 
+#include "posting/HeldNotices.h"
+
 #include "platform/Database.h"
 #include "platform/DbError.h"
 #include "posting/PostDocument.h"
@@ -80,11 +82,14 @@ long VerifyGoods(PostingContext &ctx, QString &sCode, bool bQuiet)
         return 0;
 
     bool began = false;
+    // Why the lock was not obtained is told once the transaction has ended.
+    HeldNotices held(ui);
     try {
+        held.hold();
         db.beginTrans();
         began = true;
         // The repair writes layers and totals that postings of other workstations also write.
-        if (!LockSysRecord(db, ui, bQuiet))
+        if (!LockSysRecord(db, held, bQuiet))
             throw Failure{};
 
         int count = 0;
@@ -139,6 +144,7 @@ long VerifyGoods(PostingContext &ctx, QString &sCode, bool bQuiet)
 
         db.commitTrans();
         began = false;
+        held.release();
         if (!bQuiet)
             ui.message(count == 0 ? QStringLiteral("校验过程没有发现问题,不需要进行纠正.")
                                   : QStringLiteral("对指定货品进行下列纠正:\n") + report,
@@ -164,6 +170,7 @@ long VerifyGoods(PostingContext &ctx, QString &sCode, bool bQuiet)
             } catch (...) {
             }
         }
+        held.release();
         if (!bQuiet && !text.isEmpty())
             ui.message(text, MsgIcon::Warning);
         QCoreApplication::processEvents();

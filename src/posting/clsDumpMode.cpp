@@ -1,4 +1,6 @@
 #include "posting/clsDumpMode.h"
+
+#include "posting/HeldNotices.h"
 #include "posting/PostDocument.h"
 
 #include "platform/Database.h"
@@ -142,14 +144,19 @@ void clsDumpMode::Save(Database &db, UserService &ui, bool blnReferID)
     if (m_state != DumpModeState::New && m_state != DumpModeState::Loaded)
         return;
     bool refused = false;
+    // Why the lock was not obtained waits until the transaction has ended.
+    HeldNotices held(ui);
+    held.hold();
     try {
         const QString code = DumpModeCode();
         // Looked up, checked and written in one step under the writer lock: a line that another
         // workstation posts under the mode between the check and the write would otherwise be
         // cancelled by a direction it was not posted under.
         Transaction trans(db);
-        if (!LockSysRecord(db, ui))
-            return;   // already told; nothing written
+        if (!LockSysRecord(db, held)) {
+            trans.rollback();
+            return;   // told once the transaction has ended; nothing written
+        }
         const QVariant found = blnReferID
             ? sysInfoRows(db).first(QStringLiteral("ID"), byId(DumpID))
             : sysInfoRows(db).first(QStringLiteral("ID"), byName(Describe), {QStringLiteral("ID")});
@@ -216,6 +223,8 @@ void clsDumpMode::Kill(Database &db, UserService &ui)
         return;
 
     const QString inUse = QStringLiteral("对不起!不能删除指定处理方式,尚有记录采用该种方式.");
+    // Why the lock was not obtained waits until the transaction has ended.
+    HeldNotices held(ui);
     try {
         // The questions come before the transaction, so no workstation waits on an open dialog.
         if (modeInUse(db, DumpID)) {
@@ -230,9 +239,12 @@ void clsDumpMode::Kill(Database &db, UserService &ui)
                 return;
         }
 
+        held.hold();
         Transaction trans(db);
-        if (!LockSysRecord(db, ui))
-            return;   // already told; the transaction rolls back
+        if (!LockSysRecord(db, held)) {
+            trans.rollback();
+            return;   // told once the transaction has ended
+        }
         // Another workstation may have posted under the mode since the question.
         if (modeInUse(db, DumpID)) {
             trans.rollback();

@@ -6,6 +6,7 @@
 #include "core/SchemaViews.h"
 #include "platform/Recordset.h"
 #include "platform/Values.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempAccountSet.h"
 
 #include <QDir>
@@ -553,6 +554,27 @@ TEST(CoreNewAccountSet, ANewSetAppearsWholeUnderItsNameAndNothingElseStays)
     ASSERT_TRUE(CreateAccountSetIfMissing(path, test::kTestPassword));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("storage.dat")});
     EXPECT_EQ(QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+}
+
+// A disk that fills up while the new set is being made: the making is reported, and no file of
+// it, whole or in part, stays in the folder; with room again the same set is made whole.
+TEST(CoreNewAccountSet, ASetMadeOnAFullDiskLeavesNoFileBehind)
+{
+    for (const rlim_t room : {rlim_t(4096), rlim_t(64 * 1024), rlim_t(160 * 1024)}) {
+        SCOPED_TRACE(room);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("storage.dat");
+        {
+            test::FileSizeLimit full(room);
+            ASSERT_TRUE(full.ok());
+            EXPECT_THROW(CreateAccountSetIfMissing(path, test::kTestPassword), DbError);
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        ASSERT_TRUE(CreateAccountSetIfMissing(path, test::kTestPassword));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("storage.dat")});
+        auto db = Database::open(path, {test::kTestPassword});
+        EXPECT_EQ(db->scalar("SELECT Value FROM 系统信息表 WHERE Type = 'Version'").toString(), "1.3.6");
+    }
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "core/SysValues.h"
 #include "core/WorkingSettings.h"
 #include "platform/TextUtil.h"
+#include "support/ActingWhileAsked.h"
+#include "support/RefusedWrite.h"
 #include "support/TempAccountSet.h"
 
 #include <QElapsedTimer>
@@ -139,6 +141,23 @@ TEST_F(CoreSysValues, ACharacterWiderThanTheFieldIsRefusedWithTheMessage)
     EXPECT_TRUE(rows("Remark").isEmpty());
 }
 
+// A value the field cannot hold even piece by piece is refused once the write's transaction has
+// ended, so that no other workstation waits on the message.
+TEST_F(CoreSysValues, AValueTheFieldCannotHoldIsRefusedOnceTheWriteHasEnded)
+{
+    auto value = db->field("系统信息表", "Value");
+    value->size = 1;
+    db->alterField("系统信息表", *value);
+    test::ActingWhileAsked asked{QString()};
+    QList<bool> inTransaction;
+    asked.meanwhile = [&] { inTransaction << db->inTransaction(); };
+    EXPECT_FALSE(SetSysValue("Remark", QString(3, QChar(0x4E2D)), *db, asked));
+    ASSERT_EQ(asked.messages.size(), 1);
+    EXPECT_EQ(asked.lastMessage(), "系统信息表不足以容纳设置值,请增加系统信息表中[Value]字段的宽度。");
+    EXPECT_EQ(inTransaction, QList<bool>{false});
+    EXPECT_TRUE(rows("Remark").isEmpty());
+}
+
 TEST_F(CoreSysValues, LockedRowsAreRetriedABoundedTimeThenReported)
 {
     OpenOptions quick;
@@ -161,6 +180,58 @@ TEST_F(CoreSysValues, LockedRowsAreRetriedABoundedTimeThenReported)
 
     EXPECT_TRUE(SetSysValue("CostMode", "1", *other, ui));
     EXPECT_EQ(GetSysValue("CostMode", {}, *db, ui), "1");
+}
+
+// A value spread over several rows is written piece by piece: whichever of those writes the account
+// set refuses, the failure is told, the setting keeps its old value whole, and the same write once
+// the rows go through stores the new one.
+TEST_F(CoreSysValues, AWriteRefusedAtAnyPieceKeepsTheOldValueWhole)
+{
+    using Write = test::RefusedWrite::Write;
+    struct Case
+    {
+        const char *name;
+        QString old;
+        QString value;
+        Write write;
+        const char *when;
+    };
+    const QString threePieces = QString(300, QChar(0x4E2D)) + "end";   // 603 bytes
+    const QString twoPieces = QString(200, 'y');
+    const Case cases[] = {
+        {"the first piece", "short", threePieces, Write::Update, "NEW.No=0"},
+        {"a later piece", "short", threePieces, Write::Insert, "NEW.No=2"},
+        {"a piece over an old one", twoPieces + twoPieces, threePieces, Write::Update, "NEW.No=1"},
+        {"an old piece left over", threePieces, twoPieces + "z", Write::Delete, ""},
+        {"a short value over pieces", threePieces, "short", Write::Update, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(SetSysValue("ActScript2", c.old, *db, ui));
+        const auto before = rows("ActScript2");
+        ui.clear();
+        QString when = QString(c.write == Write::Delete ? "OLD." : "NEW.") + "Type='ActScript2'";
+        if (*c.when)
+            when += QString(" AND ") + c.when;
+        {
+            test::RefusedWrite refused(*db, "系统信息表", c.write, when);
+            EXPECT_FALSE(SetSysValue("ActScript2", c.value, *db, ui));
+        }
+        EXPECT_EQ(ui.messages.size(), 1);
+        EXPECT_FALSE(db->inTransaction());
+        EXPECT_EQ(GetSysValue("ActScript2", {}, *db, ui), c.old);
+        const auto after = rows("ActScript2");
+        ASSERT_EQ(after.size(), before.size());
+        for (int i = 0; i < after.size(); ++i) {
+            EXPECT_EQ(after[i].no, before[i].no);
+            EXPECT_EQ(after[i].value, before[i].value);
+        }
+
+        ui.clear();
+        ASSERT_TRUE(SetSysValue("ActScript2", c.value, *db, ui));
+        EXPECT_EQ(GetSysValue("ActScript2", {}, *db, ui), c.value);
+        EXPECT_TRUE(ui.messages.isEmpty());
+    }
 }
 
 TEST(CoreSysValuesCurrent, WithoutAnOpenAccountSet)

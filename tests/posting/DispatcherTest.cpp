@@ -192,6 +192,41 @@ TEST_F(PostingDispatcher, UnregisteredGoodsAreRegisteredAndTheLineRetried)
     EXPECT_TRUE(invariantBreaks().isEmpty());
 }
 
+// A modified line that names goods not yet registered: the user registers them in the middle, and
+// the line then replaces the record the user chose to modify, not another one the registration's
+// refresh of the record view left current.
+TEST_F(PostingDispatcher, AModificationRetriedAfterARegistrationReplacesTheChosenRecord)
+{
+    views->show(0);
+    ASSERT_EQ(post(0, line(s("螺丝"), s("一号库"), s("5"), s("3"), s("15"), s("五金厂"), s("1001"))), code(PostResult::Done));
+    ASSERT_EQ(post(0, line(s("螺丝"), s("二号库"), s("2"), s("3"), s("6"), s("五金厂"), s("1002"))), code(PostResult::Done));
+    registration.register_ = [this](const QStringList &texts, const QStringList &values) {
+        GoodInfLine reg = GoodInfLine::empty(5);
+        for (int i = 0; i < texts.size(); ++i)
+            reg.sTexts[i] = texts.at(i);
+        reg.sValues = {QStringLiteral("170"), values.at(1), values.at(2), QStringLiteral("0"), QStringLiteral("N01"),
+                       QStringLiteral("0"), QStringLiteral("0")};
+        QString none;
+        EXPECT_EQ(PostDocument(*ctx, hosts, reg.sTexts, reg.sValues, none), code(PostResult::Done));
+    };
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    views->show(0);
+    ASSERT_TRUE(views->recordView()->findFirst(QStringLiteral("入库单号=1002")));
+    state.ModifyMode = 1;
+    EXPECT_EQ(post(0, line(s("新品"), s("一号库"), s("4"), s("2.5"), s("10"), s("五金厂"), s("1002")), QStringLiteral("1002")),
+              code(PostResult::Done))
+        << ui.lastMessage().toStdString();
+    state.ModifyMode = 0;
+    EXPECT_EQ(registration.shown, 1);
+    EXPECT_EQ(rows(QStringLiteral("SELECT r.入库单号, g.货品编码, r.货位, r.数量 FROM 入库记录表 r "
+                                  "JOIN 货品信息表 g ON g.ID=r.ID ORDER BY r.入库单号")),
+              (QStringList{QStringLiteral("1001|A01|一号库|5"), QStringLiteral("1002|N01|一号库|4")}));
+    EXPECT_EQ(positions(screw), QStringList{QStringLiteral("一号库|15")});
+    EXPECT_TRUE(invariantBreaks().isEmpty());
+    EXPECT_FALSE(state.UndoInProgress);
+}
+
 TEST_F(PostingDispatcher, UnregisteredGoodsDeclinedLeavesNothing)
 {
     ui.answer(MsgAnswer::No);

@@ -2,6 +2,8 @@
 #include "PostingFixture.h"
 
 #include "posting/clsDumpMode.h"
+#include "support/ActingWhileAsked.h"
+#include "support/RefusedWrite.h"
 
 using namespace kv;
 using namespace kv::test;
@@ -218,4 +220,37 @@ TEST_F(PostingDumpModes, AModeInUseKeepsItsDirectionAndItsSideOfARelation)
             EXPECT_EQ(ui.messages.last().icon, MsgIcon::Information);
         }
     }
+}
+
+// Saving or deleting a mode whose writer lock the account set refuses: the refusal is told once the
+// transaction has ended, so that no other workstation waits on the message, and the modes stay.
+TEST_F(PostingDumpModes, ARefusedLockIsToldAfterTheTransactionHasEnded)
+{
+    addMode(QStringLiteral("报废"), QStringLiteral("11011130"));
+    const QStringList before = modes();
+    ActingWhileAsked asked{QString()};
+    QList<bool> inTransaction;
+    asked.meanwhile = [&] { inTransaction << db->inTransaction(); };
+    RefusedWrite refused(*db, QStringLiteral("系统信息表"), RefusedWrite::Write::Update, QStringLiteral("NEW.ID=1"));
+
+    clsDumpMode added;
+    added.Create(QStringLiteral("外协"));
+    added.Save(*db, asked, false);
+    clsDumpMode kept = loaded(QStringLiteral("报废"));
+    kept.Describe = QStringLiteral("报损");
+    kept.Save(*db, asked, true);
+    kept.Describe = QStringLiteral("报废");
+    asked.answer(MsgAnswer::Yes);   // 您确实要尝试删除指定处理方式吗?
+    kept.Kill(*db, asked);
+
+    EXPECT_EQ(modes(), before);
+    QStringList told;
+    for (const auto &m : asked.messages)
+        if (m.buttons == MsgButtons::Ok)
+            told << m.text;
+    EXPECT_EQ(told.size(), 3) << told.join(QLatin1Char('\n')).toStdString();
+    for (const QString &text : told)
+        EXPECT_TRUE(text.contains(QStringLiteral("disk full"))) << text.toStdString();
+    EXPECT_EQ(inTransaction, QList<bool>(asked.messages.size(), false));
+    EXPECT_FALSE(db->inTransaction());
 }

@@ -3,6 +3,8 @@
 #include "DispatcherFixture.h"
 
 #include "posting/VerifyGoods.h"
+#include "support/ActingWhileAsked.h"
+#include "support/RefusedWrite.h"
 
 namespace kv::test {
 namespace {
@@ -151,6 +153,82 @@ TEST_F(PostingVerifyGoods, RefusalsChangeNothing)
     db->rollback();
     EXPECT_EQ(dump(), before);
     EXPECT_FALSE(second->inTransaction());
+}
+
+// A repair writes layers and then the goods' totals: whichever write the account set refuses, the
+// failure is told, no correction of the call stays, and the repair run again makes them all.
+TEST_F(PostingVerifyGoods, ARepairRefusedAtAnyStepKeepsNoCorrection)
+{
+    using Write = RefusedWrite::Write;
+    struct Case
+    {
+        const char *name;
+        const char *table;
+        Write write;
+        const char *stock;      // on hand
+        const char *layer;      // one layer: quantity, worth 10 each
+        const char *layerTotal;
+        const char *expected;   // layer sums and goods totals after the repair
+    };
+    const Case cases[] = {
+        {"a layer added", "库存序列表", Write::Insert, "10", "7", "70", "10|70|70|7"},
+        {"a layer consumed whole", "库存序列表", Write::Delete, "0", "5", "50", "0|0|0|0"},
+        {"a layer consumed in part", "库存序列表", Write::Update, "3", "5", "50", "3|30|30|10"},
+        {"the totals after a layer", "货品信息表", Write::Update, "10", "7", "70", "10|70|70|7"},
+        {"the totals alone", "货品信息表", Write::Update, "4", "4", "40", "4|40|40|10"},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString code = QStringLiteral("R%1").arg(++n);
+        const long id = addGoods(code, QStringLiteral("螺丝%1").arg(n), false, money("30"));
+        db->exec(QStringLiteral("UPDATE 货品信息表 SET 平均单价=9, 内部单价=5 WHERE ID=?"), {qlonglong(id)});
+        if (QByteArray(c.stock) != "0")
+            addStock(id, QStringLiteral("一号库"), c.stock);
+        addLayer(id, c.layer, "10", c.layerTotal, "2024-01-01 08:00:00");
+        const QStringList before = dump();
+
+        ui.clear();
+        {
+            RefusedWrite refused(*db, QString::fromUtf8(c.table), c.write);
+            EXPECT_EQ(verify(code, false), 0);
+        }
+        ASSERT_EQ(ui.messages.size(), 2);
+        EXPECT_EQ(ui.messages.last().icon, MsgIcon::Warning);
+        EXPECT_FALSE(ui.lastMessage().startsWith(kHeading));
+        EXPECT_FALSE(db->inTransaction());
+        EXPECT_EQ(dump(), before);
+
+        ui.clear();
+        EXPECT_EQ(verify(code, false), 1);
+        EXPECT_TRUE(ui.lastMessage().startsWith(kHeading)) << ui.lastMessage().toStdString();
+        EXPECT_EQ(layerSums(id) + QLatin1Char('|') + totals(id), QString::fromLatin1(c.expected));
+    }
+}
+
+// A repair whose writer lock the account set refuses tells why only once its transaction has
+// ended, so that no other workstation waits on the message.
+TEST_F(PostingVerifyGoods, ARefusedLockIsToldAfterTheRepairsTransactionHasEnded)
+{
+    const long id = goods("30", "10");
+    addStock(id, QStringLiteral("一号库"), "4");
+    addLayer(id, "4", "10", "40", "2024-01-01 08:00:00");
+    const QStringList before = dump();
+    ActingWhileAsked asked{QString()};
+    QList<bool> inTransaction;
+    asked.meanwhile = [&] { inTransaction << db->inTransaction(); };
+    asked.answer(MsgAnswer::Yes);
+    PostingContext told{*db, settings, state, asked, [this] { return clock; }};
+    QString code = QStringLiteral("A01");
+    {
+        RefusedWrite refused(*db, QStringLiteral("系统信息表"), RefusedWrite::Write::Update, QStringLiteral("NEW.ID=1"));
+        EXPECT_EQ(VerifyGoods(told, code, false), 0);
+    }
+    ASSERT_EQ(asked.messages.size(), 2);
+    EXPECT_TRUE(asked.messages[1].text.contains(QStringLiteral("disk full"))) << asked.messages[1].text.toStdString();
+    EXPECT_EQ(asked.messages[1].icon, MsgIcon::Warning);
+    EXPECT_EQ(inTransaction, (QList<bool>{false, false}));
+    EXPECT_EQ(dump(), before);
 }
 
 } // namespace
