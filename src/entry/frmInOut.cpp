@@ -4,6 +4,7 @@
 #include "core/StatusLine.h"
 #include "core/SysValues.h"
 #include "core/WindowState.h"
+#include "entry/EntryNumbers.h"
 #include "entry/NextBillCode.h"
 #include "entry/ui/EntryCombo.h"
 #include "platform/DbError.h"
@@ -500,8 +501,16 @@ void frmInOut::loadRecordBeingModified()
         TextFields.at(i)->setText(Values.at(i));
     for (QLineEdit *box : std::as_const(TextFields)) {
         const QString tag = Tag(box);
-        box->setText(tag.isEmpty() || keepsRecordedNumber(box, box->text().trimmed()) ? box->text().trimmed()
-                                                                                      : FormatValue(box->text(), tag));
+        const QString recorded = box->text().trimmed();
+        QString shown = tag.isEmpty() || keepsRecordedNumber(box, recorded) ? recorded : FormatValue(box->text(), tag);
+        // The record's figures are shown in the box's notation only where it holds every digit: a
+        // price of four decimals in the currency notation, or a quantity of more decimals than the
+        // set now keeps, would be shown rounded and posted rounded by a correction that never
+        // touched them.
+        const std::optional<Currency> amount = ReadEntryAmount(recorded);
+        if (amount && ReadEntryAmount(shown) != amount)
+            shown = recorded;
+        box->setText(shown);
     }
 
     // The user-field values fill the last boxes; the fixed boxes are never overwritten.

@@ -49,5 +49,65 @@ TEST_F(ModifyUnchangedScenario, ARecordCorrectedWithoutChangesKeepsEveryDigit)
     EXPECT_EQ(record(), posted);
 }
 
+
+// Figures finer than the window's notations (typed without the automatic formats): a correction
+// that changes nothing shows every digit and posts the figures the records held.
+class ModifyUnchangedFineFiguresScenario : public ScenarioFixture
+{
+protected:
+    void prepare(Database &db) override
+    {
+        db.exec(QStringLiteral("DELETE FROM 系统信息表 WHERE Type='AutoFormat'"));
+        db.exec(QStringLiteral("INSERT INTO 系统信息表 (Type, \"No\", Value) VALUES ('AutoFormat', 0, '0')"));
+        sellFromTheSet(db);
+    }
+    QStringList figures()
+    {
+        QStringList out;
+        for (const char *sql : {"SELECT ID, 数量, 单价, 总额 FROM 入库记录表 ORDER BY ID",
+                                "SELECT ID, 数量, 单价, 总额, 进货价 FROM 出库记录表 ORDER BY ID",
+                                "SELECT ID, 货位, 数量 FROM 当前库存表 ORDER BY ID, 货位",
+                                "SELECT ID, 数量, 单价, 总额 FROM 库存序列表 ORDER BY ID, rowid",
+                                "SELECT 货品编码, 库存总额, 平均单价 FROM 货品信息表 ORDER BY 货品编码"})
+            out << QStringLiteral("--") + rows(QString::fromUtf8(sql)).join(u'\n');
+        return out;
+    }
+};
+
+TEST_F(ModifyUnchangedFineFiguresScenario, ACorrectionOfNothingKeepsFiguresFinerThanTheNotations)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, {Line{QStringLiteral("A01"), QStringLiteral("3.125"), QStringLiteral("3.3333"), {}},
+                                     Line{QStringLiteral("B01"), QStringLiteral("5"), QStringLiteral("2"), {}}}));
+    ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("B01"), QStringLiteral("1.0625"), QStringLiteral("4.4444")));
+    ASSERT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    ASSERT_EQ(rows(QStringLiteral("SELECT 数量, 单价, 总额 FROM 入库记录表 ORDER BY ID LIMIT 1")),
+              QStringList{s("3.125|3.3333|10.4166")});
+    ASSERT_EQ(rows(QStringLiteral("SELECT 数量, 单价, 总额 FROM 出库记录表")), QStringList{s("1.0625|4.4444|4.7222")});
+    const QStringList before = figures();
+
+    struct Case
+    {
+        int kind;
+        const char *code;
+        QStringList shown;   // number, quantity, price, total as the window shows them
+    };
+    const QList<Case> cases{
+        {0, "A01", {s("0000001"), s("3.125"), s("3.3333"), s("10.4166")}},
+        {1, "B01", {s("0000001"), s("1.0625"), s("4.4444"), s("4.7222")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_%1").arg(c.kind)));
+        ASSERT_TRUE(records()->findFirst(QStringLiteral("货品编码='%1'").arg(QString::fromUtf8(c.code))));
+        QStringList shown;
+        correctCurrentLine({}, [&shown](frmInOut &w) {
+            for (int i = 0; i <= 3; ++i)
+                shown << w.txtGoodInf[i]->text();
+        });
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(figures(), before);
+    }
+}
+
 } // namespace
 } // namespace kv::test

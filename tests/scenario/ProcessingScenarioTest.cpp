@@ -3,6 +3,7 @@
 // method over three cost layers; then a give-back cancelled, an issue corrected, the stock verified
 // and the month's summaries read. Every figure is worked out by hand from the lines below.
 #include "ScenarioFixture.h"
+#include "support/RefusedWrite.h"
 #include "support/ui/ComboClicks.h"
 
 #include "entry/frmBrowser.h"
@@ -898,6 +899,69 @@ TEST_F(ProcessingScenario, AGiveBackWhoseValueHasHalfACentOffsetsItToTheTenThous
     EXPECT_EQ(stockOf(QStringLiteral("A01")), QStringLiteral("30"));
     EXPECT_TRUE(totalsShow(3, QStringLiteral("处理3次 价值:￥172.00元"))) << recordTotals().toStdString();
     EXPECT_EQ(verify(), QStringList(5, QStringLiteral("检查结果:异常项0项.")));
+}
+
+
+// A give-back whose posting the account set refuses at one of its writes (a full disk, a file
+// locked by another program): it is told, nothing of it is kept, the loan stays chosen in the window,
+// and 确定 pressed again once the write goes through gives it back once.
+TEST_F(ProcessingScenario, AGiveBackRefusedAtEachWriteIsPostedOnceWhenConfirmedAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(setUpModes(QStringLiteral("先进先出法")));
+    ASSERT_NO_FATAL_FAILURE(deliver());
+    ASSERT_NO_FATAL_FAILURE(process(QStringLiteral("外借"), QStringLiteral("16")));
+    ASSERT_EQ(processingRows(), QStringList{"外借|16|5.375|86|5,10,50;6,6,36|16|86|0"});
+    const QString loan = rows(QStringLiteral("SELECT M_ID FROM 处理记录表")).value(0);
+    auto everything = [this] {
+        return QStringList{processingRows().join(u'/'), layers().join(u'/'), goods().join(u'/'),
+                           rows(QStringLiteral("SELECT ID, 货位, 数量 FROM 当前库存表")).join(u'/'),
+                           rows(QStringLiteral("SELECT Value FROM 系统信息表 WHERE Type LIKE 'LastCode%' ORDER BY Type")).join(u'/')};
+    };
+    const QStringList before = everything();
+    const QList<std::pair<const char *, RefusedWrite::Write>> steps{
+        {"处理记录表", RefusedWrite::Write::Insert}, {"处理记录表", RefusedWrite::Write::Update},
+        {"当前库存表", RefusedWrite::Write::Update}, {"库存序列表", RefusedWrite::Write::Insert},
+        {"货品信息表", RefusedWrite::Write::Update}};
+    QStringList labels;
+    bool closed = false;
+    entryAction = [&](frmInOut &w) {
+        clickComboEntry(w.cmbGoodInf[7], QStringLiteral("归还"));
+        typeOver(w.txtGoodInf[4], QStringLiteral("A01"), Qt::Key_Return);
+        typeOver(w.txtGoodInf[1], QStringLiteral("4"));
+        typeParty(w);
+        whenModal<frmBrowser>([&](frmBrowser &b) {
+            typeOver(b.txtAmount[0], QStringLiteral("4"));
+            QTest::mouseClick(b.OKButton, Qt::LeftButton);
+        });
+        QTest::mouseClick(w.cmdCommand[0], Qt::LeftButton);
+        labels << w.lblInfo[1]->text();
+        for (const auto &[table, write] : steps) {
+            SCOPED_TRACE(table);
+            ui.clear();
+            RefusedWrite refused(db(), QString::fromUtf8(table), write);
+            QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_EQ(ui.messages.size(), 1);
+            EXPECT_FALSE(ui.lastMessage().startsWith(QStringLiteral("恭喜"))) << ui.lastMessage().toStdString();
+            EXPECT_EQ(everything(), before);
+            labels << w.lblInfo[1]->text();
+            if (!w.isVisible())
+                return;
+        }
+        ui.clear();
+        QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
+        closed = !w.isVisible();
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    };
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubOperate_3")));
+    entryAction = {};
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(labels, QStringList(steps.size() + 1, QStringLiteral("已经指定,ID:") + loan));
+    // As when nothing was refused: the loan open for 12 and 64.50, one give-back of 4 at its price.
+    EXPECT_EQ(processingRows(), (QStringList{"外借|16|5.375|86|5,10,50;6,6,36|12|64.5|0", "归还|4|5.375|21.5||-4|-21.5|1"}));
+    EXPECT_EQ(layers(), (QStringList{"4|6|24", "10|7|70", "4|5.375|21.5"}));
+    EXPECT_EQ(goods(), QStringList{"115.5|6.4167"});
+    EXPECT_EQ(stockOf(QStringLiteral("A01")), QStringLiteral("18"));
 }
 
 } // namespace
