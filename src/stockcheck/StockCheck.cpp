@@ -209,8 +209,12 @@ bool EndStockCheck(PostingContext &ctx, bool keep, const DifferenceRunHooks &hoo
                            MsgIcon::Information);
             return false;
         }
-        if (!SetSysValue(kCheckMode, QStringLiteral("0"), ctx.db, ctx.ui))
-            throw DbError(DbErr::General, QStringLiteral("CheckMode"));
+        // A setting that cannot be written has said why; the check goes on running, as before.
+        if (!SetSysValue(kCheckMode, QStringLiteral("0"), ctx.db, ctx.ui)) {
+            t->rollback();
+            restore();
+            return false;
+        }
         t->commit();
     } catch (const DbError &e) {
         restore();

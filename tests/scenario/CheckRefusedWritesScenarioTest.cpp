@@ -127,19 +127,24 @@ TEST_F(CheckRefusedWritesScenario, AnEndRefusedAtAnyStepKeepsTheCheckRunningInTh
     const QStringList stockBefore = postedState();
     const int running = workspace->settings.CheckID;
 
+    // What the user is told after the question: the database's description of the refusal ("disk
+    // full"), and where the check could not be opened afterwards the message for that.
+    const QString refused = QStringLiteral("disk full");
+    const QString notOpened = QStringLiteral("对不起!在试图创建新的盘库记录时遇到未知错误.");
     struct Case
     {
         MsgAnswer answer;
         Refusal refusal;
+        QStringList told;
     };
     const Case cases[] = {
-        {MsgAnswer::Yes, {"盘库索引表", RefusedWrite::Write::Update}},
-        {MsgAnswer::Yes, {"系统信息表", RefusedWrite::Write::Update, "NEW.Type = 'CheckDate'"}},
-        {MsgAnswer::Yes, {"系统信息表", RefusedWrite::Write::Update, "NEW.Type = 'CheckMode'"}},
-        {MsgAnswer::No, {"盘库记录表", RefusedWrite::Write::Delete}},
-        {MsgAnswer::No, {"盘库索引表", RefusedWrite::Write::Delete}},
-        {MsgAnswer::No, {"盘库索引表", RefusedWrite::Write::Insert}},
-        {MsgAnswer::No, {"系统信息表", RefusedWrite::Write::Update, "NEW.Type = 'CheckMode'"}},
+        {MsgAnswer::Yes, {"盘库索引表", RefusedWrite::Write::Update}, {refused}},
+        {MsgAnswer::Yes, {"系统信息表", RefusedWrite::Write::Update, "NEW.Type = 'CheckDate'"}, {refused, notOpened}},
+        {MsgAnswer::Yes, {"系统信息表", RefusedWrite::Write::Update, "NEW.Type = 'CheckMode'"}, {refused}},
+        {MsgAnswer::No, {"盘库记录表", RefusedWrite::Write::Delete}, {refused}},
+        {MsgAnswer::No, {"盘库索引表", RefusedWrite::Write::Delete}, {refused}},
+        {MsgAnswer::No, {"盘库索引表", RefusedWrite::Write::Insert}, {notOpened}},
+        {MsgAnswer::No, {"系统信息表", RefusedWrite::Write::Update, "NEW.Type = 'CheckMode'"}, {refused}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.answer == MsgAnswer::Yes ? "kept, " : "discarded, ") + c.refusal.table + " "
@@ -152,7 +157,10 @@ TEST_F(CheckRefusedWritesScenario, AnEndRefusedAtAnyStepKeepsTheCheckRunningInTh
             ui.answerInput(QStringLiteral("9101"));
             ui.answerInput(QStringLiteral("9102"));
             ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
-            ASSERT_FALSE(ui.messages.isEmpty());
+            QStringList told;
+            for (qsizetype i = 1; i < ui.messages.size(); ++i)
+                told << ui.messages.at(i).text;
+            EXPECT_EQ(told, c.told);
             EXPECT_TRUE(ui.prompts.isEmpty()) << ui.prompts.join(QLatin1Char(',')).toStdString();
             EXPECT_EQ(checkState(), before);
             EXPECT_EQ(postedState(), stockBefore);
