@@ -414,6 +414,68 @@ TEST_F(CheckManWindow, MergeGoodsCollectedWithThePicker)
     EXPECT_TRUE(rows(QStringLiteral("SELECT * FROM 货品信息表 WHERE ID=?"), {dup}).isEmpty());
 }
 
+// The account set refuses one write of a goods merge, at each step in turn: the user gets the
+// database's description and no success, the list and the set stay as they were, and the merge done
+// again afterwards gives what it would have given the first time.
+TEST_F(CheckManWindow, AMergeRefusedAtAnyStepChangesNothingAndMergesAfterwards)
+{
+    const qint64 target = goods(QStringLiteral("T01"), 2, 10);
+    const qint64 dup = goods(QStringLiteral("D01"), 3, 15);
+    stock(target, QStringLiteral("A"), 5);
+    layer(target, 5, 2);
+    stock(dup, QStringLiteral("A"), 3);
+    stock(dup, QStringLiteral("B"), 2);
+    layer(dup, 5, 3);
+    const auto state = [this] {
+        return rows(QStringLiteral("SELECT ID, 货品编码, 平均单价, 库存总额 FROM 货品信息表 ORDER BY ID"))
+               + rows(QStringLiteral("SELECT ID, 货位, 数量 FROM 当前库存表 ORDER BY rowid"))
+               + rows(QStringLiteral("SELECT ID, 数量, 单价, 总额 FROM 库存序列表 ORDER BY rowid"));
+    };
+    const QStringList before = state();
+    auto w = open(1);
+    pickNext(QStringLiteral("D01"));
+    QTest::mouseClick(w->cmbButton[0], Qt::LeftButton);
+    pickNext(QStringLiteral("T01"));
+    QTest::mouseClick(w->cmbButton[0], Qt::LeftButton);
+    select(w.get(), 1);
+    ASSERT_TRUE(w->cmbButton[2]->isEnabled());
+
+    struct Refusal
+    {
+        const char *table;
+        RefusedWrite::Write write;
+    };
+    const Refusal refusals[] = {
+        {"当前库存表", RefusedWrite::Write::Update}, {"当前库存表", RefusedWrite::Write::Delete},
+        {"库存序列表", RefusedWrite::Write::Update}, {"货品信息表", RefusedWrite::Write::Delete},
+        {"货品信息表", RefusedWrite::Write::Update},
+    };
+    for (const Refusal &r : refusals) {
+        SCOPED_TRACE(r.table);
+        RefusedWrite refused(db(), QString::fromUtf8(r.table), r.write, QString(), QStringLiteral("磁盘已满"));
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);   // 您确实要将列表中所有货品编码合并吗?
+        QTest::mouseClick(w->cmbButton[2], Qt::LeftButton);
+        ASSERT_EQ(ui.messages.size(), 2);
+        EXPECT_TRUE(ui.lastMessage().contains(QStringLiteral("磁盘已满"))) << ui.lastMessage().toStdString();
+        EXPECT_EQ(ui.messages.last().icon, MsgIcon::Warning);
+        EXPECT_EQ(state(), before);
+        EXPECT_EQ(texts(w.get()), (QStringList{QStringLiteral("D01"), QStringLiteral("T01")}));
+        EXPECT_EQ(w->lblCurrent->text(), QStringLiteral("T01"));
+    }
+
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    QTest::mouseClick(w->cmbButton[2], Qt::LeftButton);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜!货品编码合并成功!"));
+    EXPECT_EQ(texts(w.get()), QStringList{QStringLiteral("T01")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货位, 数量 FROM 当前库存表 WHERE ID=? ORDER BY 货位"), {target}),
+              (QStringList{QStringLiteral("A|8"), QStringLiteral("B|2")}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 平均单价, 库存总额 FROM 货品信息表 WHERE ID=?"), {target}),
+              QStringList{QStringLiteral("2.5|25")});
+    EXPECT_TRUE(rows(QStringLiteral("SELECT * FROM 货品信息表 WHERE ID=?"), {dup}).isEmpty());
+}
+
 // The item to merge into is named as stored, also where its code looks like markup.
 // The merge window by its keys: items are added by Alt+N, the list taking the focus picks no target,
 // so Alt+C asks for one; the arrow keys pick the target, which 合并为 shows and the question names.
