@@ -71,13 +71,16 @@ CheckChange SetCurrentCheck(Database &db, UserService &ui, WorkingSettings &sett
             return {CheckChange::CheckRunning, {}};
         // The settings change only when the whole switch commits.
         WorkingSettings next = settings;
-        const int opened = OpenStockCheck(db, next, ui, long(id), QDateTime());
+        // A query that cannot be rebuilt fails without a word of its own: its description is the
+        // user's only news that the check did not become current.
+        QString error;
+        const int opened = OpenStockCheck(db, next, ui, long(id), QDateTime(), &error);
         if (opened == 2) {
             settings.CheckID = -1;
             return {CheckChange::Missing, {}};
         }
         if (opened != 0)
-            return failure({});
+            return failure(error);
         trans.commit();
         settings.CheckID = next.CheckID;
         settings.CheckDate = next.CheckDate;

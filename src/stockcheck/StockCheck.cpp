@@ -92,7 +92,8 @@ bool StockCheckRunsHere(PostingContext &ctx)
     return StockCheckRunning(ctx.db, ctx.ui) && StoredCheckID(ctx.db, ctx.ui) == ctx.settings.CheckID;
 }
 
-int OpenStockCheck(Database &db, WorkingSettings &settings, UserService &ui, long checkToOpen, const QDateTime &now)
+int OpenStockCheck(Database &db, WorkingSettings &settings, UserService &ui, long checkToOpen, const QDateTime &now,
+                   QString *error)
 {
     try {
         if (checkToOpen > 0) {
@@ -125,7 +126,13 @@ int OpenStockCheck(Database &db, WorkingSettings &settings, UserService &ui, lon
         if (!SetSysValue(QStringLiteral("CheckDate"), QString(), db, ui, &settings))
             return 1;
         return 0;
-    } catch (const std::exception &) {
+    } catch (const DbError &e) {
+        if (error)
+            *error = e.message();
+        return 1;
+    } catch (const std::exception &e) {
+        if (error)
+            *error = QString::fromUtf8(e.what());
         return 1;
     }
 }
@@ -202,8 +209,12 @@ bool EndStockCheck(PostingContext &ctx, bool keep, const DifferenceRunHooks &hoo
                            MsgIcon::Information);
             return false;
         }
-        if (!SetSysValue(kCheckMode, QStringLiteral("0"), ctx.db, ctx.ui))
-            throw DbError(DbErr::General, QStringLiteral("CheckMode"));
+        // A setting that cannot be written has said why; the check goes on running, as before.
+        if (!SetSysValue(kCheckMode, QStringLiteral("0"), ctx.db, ctx.ui)) {
+            t->rollback();
+            restore();
+            return false;
+        }
         t->commit();
     } catch (const DbError &e) {
         restore();

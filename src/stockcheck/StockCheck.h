@@ -41,7 +41,10 @@ QString CheckDifferencesQuerySql(long checkId);
 // from 当前库存表 (checkToOpen <= 0), rebuilds the two saved queries and writes CheckID and
 // CheckDate. Runs inside the caller's transaction when there is one. Result: 0 done, 1 failed
 // (no message: the caller reports), 2 the check does not exist (settings.CheckID becomes -1).
-int OpenStockCheck(Database &db, WorkingSettings &settings, UserService &ui, long checkToOpen, const QDateTime &now);
+// error, when given, receives the description of a failure the caller has to report; it stays empty
+// when the failure has been reported already (a setting that could not be written says so itself).
+int OpenStockCheck(Database &db, WorkingSettings &settings, UserService &ui, long checkToOpen, const QDateTime &now,
+                   QString *error = nullptr);
 
 // Starts a new running check in one transaction under the writer lock: CheckMode is read again
 // under the lock, so a check started at another workstation meanwhile is refused; then the check

@@ -233,9 +233,11 @@ void frmModify::InfoShow(const QString &sCode)
             txtSummary[1]->setText(moneyText({}));
         }
         // A box that keeps the focus compares what is typed into it from now on with what it shows now.
-        for (int box = 0; box < 2; ++box)
+        for (int box = 0; box < 2; ++box) {
+            m_refocused[box] = false;
             if (txtSummary[box]->hasFocus())
                 summaryGotFocus(box);
+        }
         setUpdatesEnabled(true);
     } catch (...) {
         setUpdatesEnabled(true);
@@ -367,10 +369,15 @@ bool frmModify::eventFilter(QObject *watched, QEvent *event)
     for (int box = 0; box < 2; ++box) {
         if (watched != txtSummary[box])
             continue;
-        if (event->type() == QEvent::FocusIn)
-            summaryGotFocus(box);
-        else if (event->type() == QEvent::FocusOut && !summaryLostFocus(box))
+        if (event->type() == QEvent::FocusIn) {
+            if (m_refocused[box])
+                m_refocused[box] = false;
+            else
+                summaryGotFocus(box);
+        } else if (event->type() == QEvent::FocusOut && !summaryLostFocus(box)) {
+            m_refocused[box] = true;
             QMetaObject::invokeMethod(txtSummary[box], [w = txtSummary[box]] { w->setFocus(); }, Qt::QueuedConnection);
+        }
     }
     return QDialog::eventFilter(watched, event);
 }

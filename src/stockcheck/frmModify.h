@@ -61,6 +61,9 @@ private:
 
     Workspace &m_ws;
     QString m_noted[2];
+    // The box's amount could not be written and the focus is sent back to it: taking the focus again
+    // must not note the refused amount as the stored one, or leaving the box would write nothing.
+    bool m_refocused[2] = {false, false};
     // The goods item whose record the amount boxes show (none for a code no goods has): a code typed
     // into the box since is not shown yet, and an amount typed under the shown description belongs to
     // the shown goods, even when another workstation renamed it or gave its code to another item.

@@ -2,9 +2,11 @@
 #include "GoodsWindowFixture.h"
 #include "support/ActingWhileAsked.h"
 #include "ListReadCounter.h"
+#include "support/RefusedWrite.h"
 
 #include <QInputMethodEvent>
 #include <QMenu>
+#include <QSqlQuery>
 
 namespace kv::test {
 namespace {
@@ -239,6 +241,74 @@ TEST_F(GoodsWindow, ANewRowUnderTheKitRootIsAKit)
     EXPECT_EQ(goodsValue(goodsId(QStringLiteral("K02")), QStringLiteral("Complex")).toInt(), 1);
     EXPECT_EQ(listedCodes(), (QStringList{"K01", "K02"}));
     EXPECT_FALSE(w.bNewRecord);
+}
+
+// A new kit whose mark the account set refuses, and a kit whose components it refuses to delete:
+// the user is told, no row is half written or half deleted, the window keeps what was typed, and the
+// same command afterwards does what it would have done.
+TEST_F(GoodsWindow, AKitSaveOrDeleteRefusedHalfWayLeavesNothingHalfDone)
+{
+    addSampleGoods();
+    const qint64 kit = goodsId(QStringLiteral("K01"));
+    db->exec(QStringLiteral("INSERT INTO 套件配置表 (CID, GID, Qty, Price) VALUES (?, ?, 2, 1.5)"), {kit, goodsId(QStringLiteral("A01"))});
+    const auto goodsRows = [this] {
+        QStringList out;
+        QSqlQuery q = db->exec(QStringLiteral("SELECT ID, 货品编码, 型号, Complex FROM 货品信息表 ORDER BY ID"));
+        while (q.next())
+            out << QStringLiteral("%1|%2|%3|%4").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                                     q.value(3).toString());
+        QSqlQuery k = db->exec(QStringLiteral("SELECT CID, GID, Qty, Price FROM 套件配置表 ORDER BY rowid"));
+        while (k.next())
+            out << QStringLiteral("kit %1|%2|%3|%4").arg(k.value(0).toString(), k.value(1).toString(), k.value(2).toString(),
+                                                         k.value(3).toString());
+        return out;
+    };
+    const QStringList before = goodsRows();
+    frmGoodMan &w = open();
+    clickNode(tree()->topLevelItem(1));
+    click(button(QStringLiteral("cmdAdd")));
+    retype(editor(QStringLiteral("货品编码")), QStringLiteral("K02"));
+    retype(editor(QStringLiteral("型号")), QStringLiteral("小"));
+    {
+        RefusedWrite refused(*db, QStringLiteral("货品信息表"), RefusedWrite::Write::Update, QString(), QStringLiteral("磁盘已满"));
+        ui.clear();
+        click(button(QStringLiteral("cmdChange")));
+        ASSERT_EQ(ui.messages.size(), 1);
+        EXPECT_TRUE(ui.lastMessage().contains(QStringLiteral("磁盘已满"))) << ui.lastMessage().toStdString();
+        EXPECT_EQ(goodsRows(), before);
+        EXPECT_EQ(listedCodes(), QStringList{"K01"});
+        EXPECT_TRUE(w.bNewRecord);
+        EXPECT_EQ(editor(QStringLiteral("货品编码"))->text(), QStringLiteral("K02"));
+        EXPECT_EQ(editor(QStringLiteral("型号"))->text(), QStringLiteral("小"));
+    }
+    ui.clear();
+    click(button(QStringLiteral("cmdChange")));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(goodsValue(goodsId(QStringLiteral("K02")), QStringLiteral("Complex")).toInt(), 1);
+    EXPECT_EQ(listedCodes(), (QStringList{"K01", "K02"}));
+
+    // K01 and its component row go together or not at all.
+    ASSERT_TRUE(w.datData->model()->rowCount() > 0);
+    clickCell(0, QStringLiteral("货品编码"));
+    ASSERT_EQ(w.datData->value(QStringLiteral("货品编码")).toString(), QStringLiteral("K01"));
+    const QStringList withKits = goodsRows();
+    {
+        RefusedWrite refused(*db, QStringLiteral("套件配置表"), RefusedWrite::Write::Delete, QString(), QStringLiteral("磁盘已满"));
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);   // 您确实想删除指定的货品信息吗?
+        click(button(QStringLiteral("cmdDelete")));
+        ASSERT_EQ(ui.messages.size(), 2);
+        EXPECT_TRUE(ui.lastMessage().contains(QStringLiteral("磁盘已满"))) << ui.lastMessage().toStdString();
+        EXPECT_EQ(goodsRows(), withKits);
+        EXPECT_EQ(listedCodes(), (QStringList{"K01", "K02"}));
+    }
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    click(button(QStringLiteral("cmdDelete")));
+    EXPECT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
+    EXPECT_EQ(listedCodes(), QStringList{"K02"});
+    EXPECT_EQ(goodsId(QStringLiteral("K01")), 0);
+    EXPECT_TRUE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM 套件配置表")).toInt() == 0);
 }
 
 TEST_F(GoodsWindow, EditingMarksTheChangeAndSavesWithTheConfirmationWhenAsked)

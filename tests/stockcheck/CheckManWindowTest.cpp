@@ -4,6 +4,7 @@
 
 #include "core/frmTrack.h"
 #include "stockcheck/frmCheckMan.h"
+#include "support/RefusedWrite.h"
 #include "support/ui/DialogsDriver.h"
 #include "support/ui/FocusWalk.h"
 #include "support/ui/ShownText.h"
@@ -14,6 +15,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <functional>
+#include <memory>
 
 namespace kv::test {
 namespace {
@@ -107,6 +110,110 @@ TEST_F(CheckManWindow, SetCurrentAndDeleteChecks)
     EXPECT_EQ(texts(w.get()), QStringList{QStringLiteral("2004年01月15日18时30分")});
     EXPECT_EQ(rows(QStringLiteral("SELECT ID FROM 盘库索引表")), QStringList{QString::number(b)});
     EXPECT_FALSE(w->cmbButton[1]->isEnabled());
+}
+
+// The account set refuses one write of 置为当前 or 删除记录 (a full disk, a file locked by another
+// program): the user is told, the set, the workstation's current check and the window stay as they
+// were, and the same command done again afterwards does what it would have done.
+TEST_F(CheckManWindow, SetCurrentOrDeleteRefusedBySetSaysSoAndChangesNothing)
+{
+    const qint64 a = check(QStringLiteral("2004-03-02 09:05:03"));
+    const qint64 b = check(QStringLiteral("2004-01-15 18:30:00"));
+    ws->settings.CheckID = int(a);
+    setSys(QStringLiteral("CheckID"), QString::number(a));
+    setSys(QStringLiteral("CheckDate"), QStringLiteral("2004-03-02 09:05:03"));
+    const auto state = [this] {
+        return rows(QStringLiteral("SELECT ID, 盘库日期, State FROM 盘库索引表 ORDER BY ID"))
+               + rows(QStringLiteral("SELECT Type, Value FROM 系统信息表 WHERE Type IN ('CheckID', 'CheckDate') ORDER BY Type"))
+               + rows(QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE name IN ('盘库登记表', '盘库盈亏表') "
+                                     "ORDER BY name"));
+    };
+    auto w = open(0);
+    const QString older = QStringLiteral("2004年01月15日18时30分");
+    const QString newer = QStringLiteral("2004年03月02日09时05分");
+
+    // Each case makes one write fail and says what the user is told.
+    struct Case
+    {
+        const char *name;
+        std::function<std::unique_ptr<RefusedWrite>()> refuse;
+        QString told;
+    };
+    const Case cases[] = {
+        // Another tool left a table under the name of the differences query: the query cannot be made.
+        {"a table in the query's place",
+         [this] {
+             db().exec(QStringLiteral("CREATE TABLE 盘库盈亏表 (ID INTEGER)"));
+             return std::unique_ptr<RefusedWrite>();
+         },
+         QStringLiteral("盘库盈亏表")},
+        {"CheckID refused",
+         [this] {
+             return std::make_unique<RefusedWrite>(db(), QStringLiteral("系统信息表"), RefusedWrite::Write::Update,
+                                                   QStringLiteral("NEW.Type = 'CheckID'"), QStringLiteral("磁盘已满"));
+         },
+         QStringLiteral("磁盘已满")},
+        {"CheckDate refused",
+         [this] {
+             return std::make_unique<RefusedWrite>(db(), QStringLiteral("系统信息表"), RefusedWrite::Write::Update,
+                                                   QStringLiteral("NEW.Type = 'CheckDate'"), QStringLiteral("磁盘已满"));
+         },
+         QStringLiteral("磁盘已满")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<RefusedWrite> refused = c.refuse();
+        const QStringList before = state();
+        select(w.get(), 0);
+        ASSERT_TRUE(w->cmbButton[2]->isEnabled());
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);   // 您确实要将指定的盘库记录置为当前盘库记录吗?
+        QTest::mouseClick(w->cmbButton[2], Qt::LeftButton);
+        ASSERT_EQ(ui.messages.size(), 2) << ui.lastMessage().toStdString();
+        EXPECT_TRUE(ui.messages.last().text.contains(c.told)) << ui.lastMessage().toStdString();
+        EXPECT_EQ(ui.messages.last().icon, MsgIcon::Warning);
+        EXPECT_EQ(state(), before);
+        EXPECT_EQ(ws->settings.CheckID, a);
+        EXPECT_EQ(w->lblCurrent->text(), newer);
+        EXPECT_TRUE(w->cmbButton[2]->isEnabled()) << "the older check is still not the current one";
+        db().exec(QStringLiteral("DROP TABLE IF EXISTS 盘库盈亏表"));
+    }
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    QTest::mouseClick(w->cmbButton[2], Qt::LeftButton);
+    EXPECT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
+    EXPECT_EQ(ws->settings.CheckID, b);
+    EXPECT_EQ(sys(QStringLiteral("CheckID")), QString::number(b));
+    EXPECT_EQ(sys(QStringLiteral("CheckDate")), QStringLiteral("2004-01-15 18:30:00"));
+    EXPECT_EQ(w->lblCurrent->text(), older);
+
+    // Both checks ticked for deletion; the second one's lines cannot be deleted.
+    db().exec(QStringLiteral("INSERT INTO 盘库记录表 (Date_ID, Goods_ID, 货位, 登记数量) VALUES (?, 1, '一', 3)"), {a});
+    db().exec(QStringLiteral("INSERT INTO 盘库记录表 (Date_ID, Goods_ID, 货位, 登记数量) VALUES (?, 1, '一', 4)"), {b});
+    const QStringList lines = rows(QStringLiteral("SELECT ID, Date_ID, 登记数量 FROM 盘库记录表 ORDER BY ID"));
+    const QStringList checks = state();
+    tick(w.get(), 0);
+    tick(w.get(), 1);
+    {
+        RefusedWrite refused(db(), QStringLiteral("盘库记录表"), RefusedWrite::Write::Delete,
+                             QStringLiteral("OLD.Date_ID = %1").arg(a), QStringLiteral("磁盘已满"));
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);   // 您确实要删除所选定的盘库记录吗?
+        QTest::mouseClick(w->cmbButton[1], Qt::LeftButton);
+        ASSERT_EQ(ui.messages.size(), 2);
+        EXPECT_TRUE(ui.messages.last().text.contains(QStringLiteral("磁盘已满"))) << ui.lastMessage().toStdString();
+        EXPECT_EQ(rows(QStringLiteral("SELECT ID, Date_ID, 登记数量 FROM 盘库记录表 ORDER BY ID")), lines);
+        EXPECT_EQ(state(), checks);
+        EXPECT_EQ(texts(w.get()), (QStringList{older, newer}));
+        EXPECT_TRUE(w->cmbButton[1]->isEnabled());
+    }
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    QTest::mouseClick(w->cmbButton[1], Qt::LeftButton);
+    EXPECT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
+    EXPECT_TRUE(texts(w.get()).isEmpty());
+    EXPECT_TRUE(rows(QStringLiteral("SELECT ID FROM 盘库索引表")).isEmpty());
+    EXPECT_TRUE(rows(QStringLiteral("SELECT ID FROM 盘库记录表")).isEmpty());
 }
 
 // The window by its keys alone: the list has the focus on opening and the arrow keys select a check,
@@ -304,6 +411,68 @@ TEST_F(CheckManWindow, MergeGoodsCollectedWithThePicker)
     EXPECT_EQ(texts(w.get()), QStringList{QStringLiteral("T01")});
     EXPECT_EQ(rows(QStringLiteral("SELECT 货位, 数量 FROM 当前库存表 WHERE ID=? ORDER BY 货位"), {target}),
               (QStringList{QStringLiteral("A|8"), QStringLiteral("B|2")}));
+    EXPECT_TRUE(rows(QStringLiteral("SELECT * FROM 货品信息表 WHERE ID=?"), {dup}).isEmpty());
+}
+
+// The account set refuses one write of a goods merge, at each step in turn: the user gets the
+// database's description and no success, the list and the set stay as they were, and the merge done
+// again afterwards gives what it would have given the first time.
+TEST_F(CheckManWindow, AMergeRefusedAtAnyStepChangesNothingAndMergesAfterwards)
+{
+    const qint64 target = goods(QStringLiteral("T01"), 2, 10);
+    const qint64 dup = goods(QStringLiteral("D01"), 3, 15);
+    stock(target, QStringLiteral("A"), 5);
+    layer(target, 5, 2);
+    stock(dup, QStringLiteral("A"), 3);
+    stock(dup, QStringLiteral("B"), 2);
+    layer(dup, 5, 3);
+    const auto state = [this] {
+        return rows(QStringLiteral("SELECT ID, 货品编码, 平均单价, 库存总额 FROM 货品信息表 ORDER BY ID"))
+               + rows(QStringLiteral("SELECT ID, 货位, 数量 FROM 当前库存表 ORDER BY rowid"))
+               + rows(QStringLiteral("SELECT ID, 数量, 单价, 总额 FROM 库存序列表 ORDER BY rowid"));
+    };
+    const QStringList before = state();
+    auto w = open(1);
+    pickNext(QStringLiteral("D01"));
+    QTest::mouseClick(w->cmbButton[0], Qt::LeftButton);
+    pickNext(QStringLiteral("T01"));
+    QTest::mouseClick(w->cmbButton[0], Qt::LeftButton);
+    select(w.get(), 1);
+    ASSERT_TRUE(w->cmbButton[2]->isEnabled());
+
+    struct Refusal
+    {
+        const char *table;
+        RefusedWrite::Write write;
+    };
+    const Refusal refusals[] = {
+        {"当前库存表", RefusedWrite::Write::Update}, {"当前库存表", RefusedWrite::Write::Delete},
+        {"库存序列表", RefusedWrite::Write::Update}, {"货品信息表", RefusedWrite::Write::Delete},
+        {"货品信息表", RefusedWrite::Write::Update},
+    };
+    for (const Refusal &r : refusals) {
+        SCOPED_TRACE(r.table);
+        RefusedWrite refused(db(), QString::fromUtf8(r.table), r.write, QString(), QStringLiteral("磁盘已满"));
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);   // 您确实要将列表中所有货品编码合并吗?
+        QTest::mouseClick(w->cmbButton[2], Qt::LeftButton);
+        ASSERT_EQ(ui.messages.size(), 2);
+        EXPECT_TRUE(ui.lastMessage().contains(QStringLiteral("磁盘已满"))) << ui.lastMessage().toStdString();
+        EXPECT_EQ(ui.messages.last().icon, MsgIcon::Warning);
+        EXPECT_EQ(state(), before);
+        EXPECT_EQ(texts(w.get()), (QStringList{QStringLiteral("D01"), QStringLiteral("T01")}));
+        EXPECT_EQ(w->lblCurrent->text(), QStringLiteral("T01"));
+    }
+
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    QTest::mouseClick(w->cmbButton[2], Qt::LeftButton);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜!货品编码合并成功!"));
+    EXPECT_EQ(texts(w.get()), QStringList{QStringLiteral("T01")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货位, 数量 FROM 当前库存表 WHERE ID=? ORDER BY 货位"), {target}),
+              (QStringList{QStringLiteral("A|8"), QStringLiteral("B|2")}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 平均单价, 库存总额 FROM 货品信息表 WHERE ID=?"), {target}),
+              QStringList{QStringLiteral("2.5|25")});
     EXPECT_TRUE(rows(QStringLiteral("SELECT * FROM 货品信息表 WHERE ID=?"), {dup}).isEmpty());
 }
 

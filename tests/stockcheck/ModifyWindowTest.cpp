@@ -10,6 +10,7 @@
 #include "platform/ui/DataSource.h"
 #include "stockcheck/frmModify.h"
 #include "stockcheck/ui/VerifyWindows.h"
+#include "support/RefusedWrite.h"
 #include "support/ui/DialogsDriver.h"
 #include "support/ui/GridTyping.h"
 #include "support/ui/ShownText.h"
@@ -163,6 +164,64 @@ TEST_F(ModifyWindow, AddAndDeleteRows)
         EXPECT_EQ(rows(QStringLiteral("SELECT 数量 FROM 库存序列表")), QStringList{QStringLiteral("1")});
         // The totals stay until the next reload.
         EXPECT_EQ(w.lblTitle[3]->text(), QStringLiteral("5.00"));
+    });
+}
+
+// The account set refuses the row 添加 adds, the row 删除 deletes and the amount a box writes: the
+// user is told, the set and the grid stay as they were, and the same command afterwards does its work.
+TEST_F(ModifyWindow, AddDeleteOrAmountRefusedBySetChangesNothing)
+{
+    withWindow(QStringLiteral("A01"), true, [&](frmModify &w) {
+        const QStringList stockBefore = rows(QStringLiteral("SELECT ID, 货位, 数量 FROM 当前库存表 ORDER BY rowid"));
+        const QStringList shownBefore = column(w, QStringLiteral("货位"));
+        ASSERT_EQ(shownBefore, (QStringList{"A", "B", "C"}));
+        {
+            RefusedWrite refused(db(), QStringLiteral("当前库存表"), RefusedWrite::Write::Insert, QString(),
+                                 QStringLiteral("磁盘已满"));
+            ui.clear();
+            QTest::mouseClick(w.cmdAdd, Qt::LeftButton);
+            ASSERT_EQ(ui.messages.size(), 1);
+            EXPECT_TRUE(ui.lastMessage().contains(QStringLiteral("磁盘已满"))) << ui.lastMessage().toStdString();
+            EXPECT_EQ(rows(QStringLiteral("SELECT ID, 货位, 数量 FROM 当前库存表 ORDER BY rowid")), stockBefore);
+            EXPECT_EQ(column(w, QStringLiteral("货位")), shownBefore);
+            EXPECT_EQ(w.lblTitle[3]->text(), QStringLiteral("30.00"));
+        }
+        w.dtaST->moveFirst();
+        {
+            RefusedWrite refused(db(), QStringLiteral("当前库存表"), RefusedWrite::Write::Delete, QString(),
+                                 QStringLiteral("磁盘已满"));
+            ui.clear();
+            ui.answer(MsgAnswer::Yes);   // 您确实要删除指定的记录吗?
+            QTest::mouseClick(w.cmdDelete, Qt::LeftButton);
+            ASSERT_EQ(ui.messages.size(), 2);
+            EXPECT_TRUE(ui.lastMessage().contains(QStringLiteral("磁盘已满"))) << ui.lastMessage().toStdString();
+            EXPECT_EQ(rows(QStringLiteral("SELECT ID, 货位, 数量 FROM 当前库存表 ORDER BY rowid")), stockBefore);
+            EXPECT_EQ(column(w, QStringLiteral("货位")), shownBefore);
+        }
+        {
+            RefusedWrite refused(db(), QStringLiteral("货品信息表"), RefusedWrite::Write::Update, QString(),
+                                 QStringLiteral("磁盘已满"));
+            ui.clear();
+            typeSummaryAmount(w, 1, QStringLiteral("80.5"));
+            ASSERT_FALSE(ui.messages.isEmpty());
+            EXPECT_TRUE(ui.lastMessage().contains(QStringLiteral("磁盘已满"))) << ui.lastMessage().toStdString();
+            EXPECT_EQ(rows(QStringLiteral("SELECT 库存总额 FROM 货品信息表")), QStringList{QStringLiteral("75")});
+            EXPECT_TRUE(w.txtSummary[1]->hasFocus());
+        }
+        // Leaving the box again writes the amount it still holds.
+        ui.clear();
+        w.cmdRefresh->setFocus();
+        QApplication::processEvents();
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        EXPECT_EQ(rows(QStringLiteral("SELECT 库存总额 FROM 货品信息表")), QStringList{QStringLiteral("80.5")});
+        QTest::mouseClick(w.cmdAdd, Qt::LeftButton);
+        EXPECT_EQ(column(w, QStringLiteral("货位")), (QStringList{"未知", "A", "B", "C"}));
+        EXPECT_EQ(w.lblTitle[3]->text(), QStringLiteral("31.00"));
+        // The added row lists first; deleting it leaves the stock as it was.
+        w.dtaST->moveFirst();
+        ui.answer(MsgAnswer::Yes);
+        QTest::mouseClick(w.cmdDelete, Qt::LeftButton);
+        EXPECT_EQ(rows(QStringLiteral("SELECT ID, 货位, 数量 FROM 当前库存表 ORDER BY rowid")), stockBefore);
     });
 }
 
