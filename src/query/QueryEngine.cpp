@@ -452,8 +452,12 @@ bool SaveUserQuery(Database &db, const QString &name, const QString &legacySelec
         // table and its rows are never dropped to make room for a query.
         if (!findName(db.tables(), n).isEmpty())
             return refuseName();
-        if (DropTableOrQuery(n, true, db, true, ui))
-            return false;
+        // The old query is let go here, not through DropTableOrQuery, which keeps a failure to
+        // itself when silent: a deletion the database refuses must reach the user like any other.
+        if (const QString old = findName(db.views(), n); !old.isEmpty())
+            db.dropView(old);
+        else if (const QString temp = findName(tempViews(db), n); !temp.isEmpty())
+            db.exec(QStringLiteral("DROP VIEW temp.") + quoted(temp));
         db.createView(n, select);
         // A statement that reads the query it replaces (chosen as its source and saved again under
         // its name), or reads a query that reads it, could never be opened: the old query is kept.
