@@ -9,6 +9,7 @@
 #include "query/frmDataGrid.h"
 #include "reports/ReportPrinter.h"
 #include "support/PdfText.h"
+#include "support/RefusedWrite.h"
 #include "support/ui/DialogsDriver.h"
 #include "support/ui/Typing.h"
 #include "support/ui/WhenModal.h"
@@ -350,6 +351,56 @@ TEST_F(ResultPrintEdit, OneTablesRowsAreEditedAfterAskingAndOnlyWithTheRight)
     ui.answerInput(QStringLiteral("名称 DESC"));
     click(*w, "cmdSort");
     EXPECT_TRUE(w->editable());
+}
+
+// A change or a deletion of a row that the database refuses (a full disk) is told with its reason;
+// the row stays as stored, in the account set and in the grid, and the same change made again once
+// the write goes through is kept once.
+TEST_F(ResultPrintEdit, ARowChangeOrDeletionRefusedIsToldAndTheRowStaysAsStored)
+{
+    logInAdministrator();
+    auto w = open(goodsSql);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->editable());
+    const QAbstractItemModel *rows = w->grid()->model();
+    const auto shown = [&](int row, const char *field) {
+        return rows->index(row, columnOf(*w, QString::fromUtf8(field))).data().toString();
+    };
+    {
+        RefusedWrite refusal(db(), QStringLiteral("货品信息表"), RefusedWrite::Write::Update);
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);   // 提交改变吗?
+        typeInto(*w, 0, QStringLiteral("名称"), QStringLiteral("彩电"));
+        ASSERT_FALSE(ui.messages.isEmpty());
+        EXPECT_EQ(ui.messages.last().icon, MsgIcon::Warning);
+        EXPECT_TRUE(ui.lastMessage().contains(QLatin1String("disk full"))) << ui.lastMessage().toStdString();
+        EXPECT_EQ(nameOf(QStringLiteral("A1")), QStringLiteral("电视"));
+        click(*w, "cmdRefresh");
+        EXPECT_EQ(shown(0, "名称"), QStringLiteral("电视"));
+    }
+    {
+        RefusedWrite refusal(db(), QStringLiteral("货品信息表"), RefusedWrite::Write::Delete);
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);   // 删除当前行吗?
+        pressDeleteOnRow(*w, 3);
+        ASSERT_FALSE(ui.messages.isEmpty());
+        EXPECT_EQ(ui.messages.last().icon, MsgIcon::Warning);
+        EXPECT_TRUE(ui.lastMessage().contains(QLatin1String("disk full"))) << ui.lastMessage().toStdString();
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM 货品信息表")).toInt(), 4);
+        EXPECT_EQ(rows->rowCount(), 4);
+        EXPECT_EQ(shown(3, "货品编码"), QStringLiteral("A4"));
+    }
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    typeInto(*w, 0, QStringLiteral("名称"), QStringLiteral("彩电"));
+    EXPECT_EQ(nameOf(QStringLiteral("A1")), QStringLiteral("彩电"));
+    EXPECT_EQ(shown(0, "名称"), QStringLiteral("彩电"));
+    ui.answer(MsgAnswer::Yes);
+    pressDeleteOnRow(*w, 3);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM 货品信息表")).toInt(), 3);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM 货品信息表 WHERE 名称 = '彩电'")).toInt(), 1);
+    EXPECT_EQ(rows->rowCount(), 3);
+    EXPECT_FALSE(ui.messages.isEmpty() || ui.messages.last().icon == MsgIcon::Warning) << ui.lastMessage().toStdString();
 }
 
 TEST_F(ResultPrintEdit, ANumberKeyTypedOverKeepsTheRowItsNewNumber)
