@@ -9,6 +9,8 @@
 #include "platform/DatabaseSupport.h"
 #include "support/RefusedWrite.h"
 #include "support/ui/Typing.h"
+#include "users/UsersState.h"
+#include "users/clsPrivate.h"
 
 #include <QCheckBox>
 #include <QListWidget>
@@ -136,6 +138,60 @@ TEST_F(QueryWritesRefused, ASaveOrDeletionRefusedAtAnyStepIsToldAndChangesNothin
         QStringList views = db().views();
         views.sort();
         EXPECT_EQ(queries, views);
+    }
+}
+
+// A typed statement that changes several rows, one of which the database refuses halfway (or whose
+// writer lock it refuses before any row): told as failed with the reason, never as run; no row is
+// changed; run again once the writes go through, every row is changed once.
+TEST_F(QueryWritesRefused, AChangeByStatementRefusedHalfwayChangesNoRowAndCountsOnceWhenRunAgain)
+{
+    // The senior administrator may change data by statement.
+    ws->users->CurrentUser = ws->users->newAccount();
+    ws->users->CurrentUser->setID(13);
+    ws->users->CurrentUser->Load(true, false, 0);
+    struct Case
+    {
+        const char *what;
+        const char *table;
+        const char *when;
+    };
+    const Case cases[] = {
+        {"the third row refused", "货品信息表", "NEW.货品编码 = 'A3'"},
+        {"the writer lock refused", "系统信息表", ""},
+    };
+    const auto prices = [&] {
+        return db().scalar(QStringLiteral("SELECT group_concat(入库单价, ',') FROM (SELECT 入库单价 FROM 货品信息表 ORDER BY 货品编码)"))
+            .toString();
+    };
+    double expected = 10;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        frmQuery w(*ws);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        typeStatement(w, QStringLiteral("UPDATE 货品信息表 SET 入库单价 = 入库单价 * 2"));
+        const QString before = prices();
+        {
+            RefusedWrite refusal(db(), QString::fromUtf8(c.table), RefusedWrite::Write::Update, QString::fromUtf8(c.when));
+            ui.clear();
+            ui.answer(MsgAnswer::Yes);   // 执行查询吗?
+            click(w, "cmdRunQuery");
+            ASSERT_FALSE(ui.messages.isEmpty());
+            EXPECT_EQ(ui.messages.first().text, QStringLiteral("执行查询吗?"));
+            EXPECT_TRUE(ui.lastMessage().startsWith(QStringLiteral("发生错误:"))) << ui.lastMessage().toStdString();
+            EXPECT_TRUE(ui.lastMessage().contains(QLatin1String("disk full"))) << ui.lastMessage().toStdString();
+            for (const auto &m : ui.messages)
+                EXPECT_FALSE(m.text.startsWith(QStringLiteral("查询已执行"))) << m.text.toStdString();
+            EXPECT_EQ(prices(), before);
+        }
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);
+        click(w, "cmdRunQuery");
+        EXPECT_EQ(ui.lastMessage(), QStringLiteral("查询已执行,受影响的记录数: 4"));
+        expected *= 2;
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM 货品信息表 WHERE 入库单价 = ?"), {expected}).toInt(), 4)
+            << prices().toStdString();
     }
 }
 
