@@ -101,18 +101,24 @@ bool storedDateText(const unsigned char *text, int bytes)
 }
 
 // The items of a typed sort list: parted at every comma but one inside a bracketed name, which a
-// header click writes for a column named with a comma.
+// header click writes for a column named with a comma, or inside parentheses, where the expression
+// of a worked-out column the window wrote into the list holds its arguments (IIf(a, 1, 0)).
 QStringList splitSortList(const QString &typed)
 {
     QStringList items;
     QString item;
     bool bracket = false;
+    int depth = 0;
     for (const QChar ch : typed) {
         if (ch == QLatin1Char('['))
             bracket = true;
         else if (ch == QLatin1Char(']'))
             bracket = false;
-        else if (ch == QLatin1Char(',') && !bracket) {
+        else if (ch == QLatin1Char('(') && !bracket)
+            ++depth;
+        else if (ch == QLatin1Char(')') && !bracket && depth > 0)
+            --depth;
+        else if (ch == QLatin1Char(',') && !bracket && depth == 0) {
             items << item;
             item.clear();
             continue;
@@ -121,6 +127,29 @@ QStringList splitSortList(const QString &typed)
     }
     items << item;
     return items;
+}
+
+// The result column a sort item names: by its name (brackets taken off), or by the expression the
+// statement names it for, as a sort list the window wrote itself holds it (Sum(入库单价) for 合计)
+// and proposes it again. Empty when the item names no column of the result.
+QString sortColumnOf(const QString &statement, const QString &item, const QStringList &columns)
+{
+    QString bare = item;
+    if (bare.startsWith(QLatin1Char('[')) && bare.endsWith(QLatin1Char(']')))
+        bare = bare.mid(1, bare.size() - 2);
+    if (bare.isEmpty())
+        return {};
+    if (const QString column = findName(columns, bare); !column.isEmpty())
+        return column;
+    if (statement.isEmpty())
+        return {};
+    for (const QString &column : columns) {
+        const std::optional<QString> expression = TryResolveAlias(statement, column);
+        if (expression && expression->compare(column, Qt::CaseInsensitive) != 0
+            && expression->trimmed().compare(item, Qt::CaseInsensitive) == 0)
+            return column;
+    }
+    return {};
 }
 
 // A statement the database cannot compile, told in the user's words: the engine writes its own
@@ -208,12 +237,16 @@ QString SortList(const QString &statement, const QString &typed, const QStringLi
         QString bare = item;
         if (bare.startsWith(QLatin1Char('[')) && bare.endsWith(QLatin1Char(']')))
             bare = bare.mid(1, bare.size() - 2);
-        // A typed sort list becomes part of the statement: only result column names may stand here.
-        if (bare.isEmpty() || findName(columns, bare).isEmpty()) {
+        // A typed sort list becomes part of the statement: only result columns may stand here, by
+        // their names or by what the statement itself names them for.
+        const QString column = sortColumnOf(statement, item, columns);
+        if (column.isEmpty()) {
             if (bad)
                 *bad = item;
             return {};
         }
+        if (findName(columns, bare).isEmpty())
+            bare = column;
         if (outside) {
             items << QLatin1Char('[') + bare + QStringLiteral("] ") + order;
             continue;
@@ -229,7 +262,7 @@ QString SortList(const QString &statement, const QString &typed, const QStringLi
     return items.join(QLatin1Char(','));
 }
 
-QString LeadingSortColumn(const QString &typed, const QStringList &columns)
+QString LeadingSortColumn(const QString &typed, const QStringList &columns, const QString &statement)
 {
     const QStringList items = splitSortList(typed);
     if (items.isEmpty())
@@ -239,10 +272,7 @@ QString LeadingSortColumn(const QString &typed, const QStringList &columns)
         item.chop(5);
     else if (item.right(4).compare(QLatin1String(" ASC"), Qt::CaseInsensitive) == 0)
         item.chop(4);
-    item = item.trimmed();
-    if (item.startsWith(QLatin1Char('[')) && item.endsWith(QLatin1Char(']')))
-        item = item.mid(1, item.size() - 2);
-    return findName(columns, item);
+    return sortColumnOf(statement, item.trimmed(), columns);
 }
 
 QString SortedStatement(const QString &statement, const QString &sortList, bool outside)
