@@ -1141,3 +1141,72 @@ TEST_F(QueryWindowTest, AStatementThatCannotRunIsRefusedInTheUsersWords)
     }
     QTest::mouseClick(mode, Qt::LeftButton);
 }
+
+namespace kv::test {
+
+// Every value the window lists for a field, picked and added as a condition with "=", finds the rows
+// that hold it, no more and no fewer: amounts to four decimals, below zero, zero and the largest,
+// moments at the end of a year and of a leap month, texts with quotes, Chinese and long ones.
+TEST_F(QueryWindowTest, EachListedValuePickedFindsExactlyItsRows)
+{
+    struct Row
+    {
+        const char *code;
+        const char *name;
+        double price;
+        const char *visited;
+    };
+    const QString longName = QString(20, QChar(0x5B57));
+    const Row rows[] = {
+        {"R1", "O'Brien", 12.3456, "2003-12-31 23:59:59"},
+        {"R2", "电视 \"大\"", -0.0001, "2004-02-29 00:00:00"},
+        {"R3", "O'Brien", 0, "2003-12-31 23:59:59"},
+        {"R4", "*[x]#", 922337203685.4775, "2000-01-01 00:00:00"},
+        {"R5", "", 0.1, "9999-12-31 23:59:59"},
+    };
+    db().exec(QStringLiteral("DELETE FROM 货品信息表"));
+    for (const Row &r : rows)
+        db().exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 单位, 入库单价, 访问时间) VALUES (?, '类', ?, '个', ?, ?)"),
+                  {QString::fromUtf8(r.code), QString::fromUtf8(r.name), r.price, QString::fromUtf8(r.visited)});
+    db().exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 单位, 入库单价) VALUES ('R6', '类', ?, '个', 5)"), {longName});
+    frmQuery w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto *mode = child<QCheckBox>(w, "chkSQLMode");
+    if (mode->isChecked())
+        QTest::mouseClick(mode, Qt::LeftButton);
+    selectSource(w, QStringLiteral("货品信息表"));
+    auto *values = child<QComboBox>(w, "cboValue");
+    auto *criteria = child<QPlainTextEdit>(w, "txtCriteria");
+    for (const char *field : {"名称", "入库单价", "访问时间"}) {
+        choose(child<QComboBox>(w, "cboField"), QStringLiteral("货品信息表.") + QString::fromUtf8(field));
+        click(w, "cmdGetValues");
+        QStringList listed;
+        for (int i = 0; i < values->count(); ++i)
+            listed << values->itemText(i);
+        ASSERT_FALSE(listed.isEmpty()) << field;
+        for (const QString &value : listed) {
+            if (value.isEmpty())
+                continue;   // an empty value adds no condition
+            SCOPED_TRACE(std::string(field) + " = " + value.toStdString());
+            const int expected = db().scalar(QStringLiteral("SELECT count(*) FROM 货品信息表 WHERE \"%1\" = ?")
+                                                 .arg(QString::fromUtf8(field)),
+                                             {db().scalar(QStringLiteral("SELECT \"%1\" FROM 货品信息表 WHERE CAST(\"%1\" AS TEXT) = ? "
+                                                                         "OR \"%1\" = ? LIMIT 1")
+                                                              .arg(QString::fromUtf8(field)),
+                                                          {value, value})})
+                                     .toInt();
+            EXPECT_GT(expected, 0);
+            criteria->clear();
+            choose(child<QComboBox>(w, "cboField"), QStringLiteral("货品信息表.") + QString::fromUtf8(field));
+            click(w, "cmdGetValues");
+            choose(values, value);
+            click(w, "cmdAnd");
+            ui.clear();
+            ui.answer(MsgAnswer::Yes);   // 执行查询吗?
+            EXPECT_EQ(runCountingRows(w), expected) << criteria->toPlainText().toStdString() << " " << ui.lastMessage().toStdString();
+        }
+    }
+}
+
+} // namespace kv::test
