@@ -273,6 +273,15 @@ TEST_F(ResultWindowTest, TheSortProposedFromTheLastSortIsTakenAsItIs)
         EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
         EXPECT_EQ(w->lastSortList(), written);
         EXPECT_EQ(column(*w, QStringLiteral("类别")).first(), QString::fromUtf8(c.first));
+
+        // After a filter the rows are read from outside the grouped statement: the proposal still sorts them.
+        filterBy(*w, QStringLiteral("笔数"), QStringLiteral(">"), QStringLiteral("0"));
+        ASSERT_EQ(column(*w, QStringLiteral("类别")).size(), 2);
+        ui.clear();
+        click(*w, "cmdSort");
+        EXPECT_EQ(ui.proposals.value(0), written);
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        EXPECT_EQ(column(*w, QStringLiteral("类别")).first(), QString::fromUtf8(c.first));
     }
 }
 
