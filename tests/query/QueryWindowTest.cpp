@@ -19,6 +19,9 @@
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTest>
+#include <QHash>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTimer>
 #include <sqlite3.h>
 
@@ -1206,6 +1209,82 @@ TEST_F(QueryWindowTest, EachListedValuePickedFindsExactlyItsRows)
             ui.answer(MsgAnswer::Yes);   // 执行查询吗?
             EXPECT_EQ(runCountingRows(w), expected) << criteria->toPlainText().toStdString() << " " << ui.lastMessage().toStdString();
         }
+    }
+}
+
+} // namespace kv::test
+
+namespace kv::test {
+
+// Statements saved from the query window (shares of the rows, sums kept by a HAVING, joined and
+// worked-out texts, dates, wildcards, DISTINCT), the account set closed and opened again: each saved
+// query is listed, chosen and run in a new window and gives the rows and values it gave when saved.
+TEST_F(QueryWindowTest, SavedQueriesGiveTheSameRowsAfterTheAccountSetIsOpenedAgain)
+{
+    db().exec(QStringLiteral("UPDATE 货品信息表 SET 入库单价 = 12.3456, 访问时间 = '2003-12-31 23:59:59' WHERE 货品编码 = 'A1'"));
+    db().exec(QStringLiteral("UPDATE 货品信息表 SET 入库单价 = -0.0001 WHERE 货品编码 = 'A2'"));
+    const char *statements[][2] = {
+        {"前半", "SELECT TOP 50 PERCENT 名称, 入库单价 FROM 货品信息表 ORDER BY 入库单价 DESC, 名称"},
+        {"分类合计", "SELECT 类别, Sum(入库单价) AS 合计, Count(*) AS 笔数 FROM 货品信息表 GROUP BY 类别 HAVING Count(*) > 1"},
+        {"全称", "SELECT 名称 & '-' & 单位 AS 全称, IIf(入库单价 > 10, '贵', '平') AS 档 FROM 货品信息表 "
+                 "WHERE 访问时间 IS NULL OR 访问时间 <= #12-31-2003 23:59:59#"},
+        {"钳锤", "SELECT DISTINCT 类别 FROM 货品信息表 WHERE 名称 Like '*子'"},
+    };
+    const auto rowsOf = [&](const QString &name) {
+        QStringList out;
+        QSqlQuery q = db().exec(QStringLiteral("SELECT * FROM \"%1\"").arg(name));
+        while (q.next()) {
+            QStringList row;
+            for (int i = 0; i < q.record().count(); ++i)
+                row << (q.value(i).isNull() ? QStringLiteral("<Null>") : q.value(i).toString());
+            out << row.join(QLatin1Char('|'));
+        }
+        return out;
+    };
+    QHash<QString, QStringList> saved;
+    QHash<QString, int> counted;
+    {
+        frmQuery w(*ws);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        auto *mode = child<QCheckBox>(w, "chkSQLMode");
+        if (!mode->isChecked())
+            QTest::mouseClick(mode, Qt::LeftButton);
+        auto *criteria = child<QPlainTextEdit>(w, "txtCriteria");
+        for (const auto &s : statements) {
+            const QString name = QString::fromUtf8(s[0]);
+            criteria->setFocus();
+            QTest::keyClick(criteria, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(criteria, Qt::Key_Delete);
+            typeText(criteria, QString::fromUtf8(s[1]));
+            ui.clear();
+            ui.answer(MsgAnswer::Yes);   // 执行查询吗?
+            counted[name] = runCountingRows(w);
+            ui.answerInput(name);
+            click(w, "cmdSaveQDF");
+            ASSERT_TRUE(db().viewExists(name)) << ui.lastMessage().toStdString();
+            saved[name] = rowsOf(name);
+            EXPECT_EQ(saved[name].size(), counted[name]) << s[0];
+            EXPECT_GT(counted[name], 0) << s[0];
+        }
+        QTest::mouseClick(mode, Qt::LeftButton);
+    }
+    ws->core.CurrentDB.close();
+    OpenOptions options;
+    options.password = kTestPassword;
+    ws->core.CurrentDB.replace(Database::open(path, options));
+
+    frmQuery again(*ws);
+    again.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+    for (const auto &s : statements) {
+        const QString name = QString::fromUtf8(s[0]);
+        SCOPED_TRACE(s[0]);
+        selectSource(again, name);
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);
+        EXPECT_EQ(runCountingRows(again), counted[name]) << ui.lastMessage().toStdString();
+        EXPECT_EQ(rowsOf(name), saved[name]);
     }
 }
 
