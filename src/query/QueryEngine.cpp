@@ -611,9 +611,9 @@ int RunActionStatement(Database &db, const QString &legacySql, UserService &ui)
     struct Reason : UserService
     {
         QString text;
-        MsgAnswer message(const QString &t, MsgIcon, MsgButtons, MsgAnswer answer, const QString &) override
+        MsgAnswer message(const QString &shown, MsgIcon, MsgButtons, MsgAnswer answer, const QString &) override
         {
-            text = t;
+            text = shown;
             return answer;
         }
         std::optional<QString> inputBox(const QString &, const QString &, const QString &) override { return {}; }
