@@ -141,6 +141,42 @@ TEST_F(ResultPrintEdit, AdHocResultPrintsUnderTheTypedTitle)
     EXPECT_FALSE(printedLine(QStringLiteral("总计金额")));
 }
 
+// A print whose file cannot be written (its folder gone) is told as failed, ad hoc and predefined;
+// printed again to a folder that is there, it prints the rows once.
+TEST_F(ResultPrintEdit, APrintThatCannotBeWrittenIsToldAndPrintsOnceWhenDoneAgain)
+{
+    for (bool predefined : {false, true}) {
+        SCOPED_TRACE(predefined ? "predefined" : "ad hoc");
+        QFile::remove(pdf);
+        auto w = open(goodsSql, predefined, QStringLiteral("货品单价表"));
+        ASSERT_TRUE(w);
+        printers.current.outputFile = dir.filePath(QStringLiteral("gone/result.pdf"));
+        ui.clear();
+        if (predefined) {
+            ui.answer(MsgAnswer::Yes);   // 您确实要打印报表吗?
+        } else {
+            ui.answerInput(QStringLiteral("货品单价表"));
+            ui.answer(MsgAnswer::No);    // not by groups
+        }
+        click(*w, "cmdPrint");
+        ASSERT_FALSE(ui.messages.isEmpty());
+        EXPECT_TRUE(ui.messages.last().icon == MsgIcon::Warning || ui.messages.last().icon == MsgIcon::Critical)
+            << ui.lastMessage().toStdString();
+        EXPECT_FALSE(QFile::exists(printers.current.outputFile));
+        printers.current.outputFile = pdf;
+        ui.clear();
+        if (predefined) {
+            ui.answer(MsgAnswer::Yes);
+        } else {
+            ui.answerInput(QStringLiteral("货品单价表"));
+            ui.answer(MsgAnswer::No);
+        }
+        click(*w, "cmdPrint");
+        EXPECT_TRUE(printedLine(QStringLiteral("A1 电器 电视 ￥10.00"))) << printedLines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(printedLines().filter(QStringLiteral("A4 五金 钳子")).size(), 1);
+    }
+}
+
 TEST_F(ResultPrintEdit, CancelledTitleOrGroupingPrintsNothing)
 {
     auto w = open(goodsSql);
