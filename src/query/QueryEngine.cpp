@@ -13,6 +13,7 @@
 #include "posting/PostDocument.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <algorithm>
 #include <QRegularExpression>
 #include <cmath>
@@ -422,6 +423,58 @@ QString MapVirtualTables(Database &db, const QString &sql, const WorkingSettings
         return {};
     }
     return text;
+}
+
+QString InlineMasterViews(Database &db, const QString &sql, const WorkingSettings &settings, UserService &ui)
+{
+    // Every name of a master table is first marked, outside quotes, by a character no statement
+    // holds; a mark that qualifies a column (followed by ".") gives the name back, any other one is
+    // where the table is read and takes its view, under the table's name unless the statement gives
+    // it an alias of its own.
+    static const QChar mark(0xE000);
+    if (sql.contains(mark))
+        return {};
+    QString text = sql;
+    QHash<QString, QString> views;
+    QStringList marked;
+    try {
+        for (const QString &master : masterTables()) {
+            QString probe = text;
+            if (ReplaceTableToken(probe, master, QString(mark) + QString::number(marked.size()) + mark) == 0)
+                continue;
+            text = probe;
+            QString select = GetTableInfo(master, false, nullptr, {}, db, settings, ui).SelectSql.trimmed();
+            while (select.endsWith(QLatin1Char(';')))
+                select.chop(1);
+            if (select.isEmpty())
+                return {};
+            marked << master;
+            views.insert(master, select);
+        }
+    } catch (const DbError &) {
+        return {};
+    }
+    if (marked.isEmpty())
+        return {};
+    static const QRegularExpression markAt(QStringLiteral("\\x{E000}(\\d+)\\x{E000}"));
+    static const QRegularExpression aliased(QStringLiteral("^\\s+AS\\s"), QRegularExpression::CaseInsensitiveOption);
+    QString out;
+    qsizetype from = 0;
+    for (QRegularExpressionMatchIterator it = markAt.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString master = marked.value(m.captured(1).toInt());
+        out += text.mid(from, m.capturedStart() - from);
+        from = m.capturedEnd();
+        const QString rest = text.mid(from);
+        if (rest.startsWith(QLatin1Char('.')))
+            out += master;
+        else if (aliased.match(rest).hasMatch())
+            out += QLatin1Char('(') + views.value(master) + QLatin1Char(')');
+        else
+            out += QLatin1Char('(') + views.value(master) + QStringLiteral(") AS ") + master;
+    }
+    out += text.mid(from);
+    return out;
 }
 
 void DropTempQueries(Database &db, UserService &ui)

@@ -71,6 +71,11 @@ bool DropTableOrQuery(const QString &name, bool silent, Database &db, bool allow
 // or an empty text after a failure (shown). A statement that changes rows (UPDATE, DELETE, INSERT)
 // is returned unchanged: it writes the tables themselves.
 QString MapVirtualTables(Database &db, const QString &sql, const WorkingSettings &settings, UserService &ui);
+// The statement with every master table it reads replaced by the table's view written out under the
+// table's name, so that it reads the columns the query window offers for the table (客户信息表.供货客户)
+// without the temporary views of a run: the form a statement is saved in when it cannot be saved over
+// the plain tables. Empty when there is nothing to replace or a view cannot be had.
+QString InlineMasterViews(Database &db, const QString &sql, const WorkingSettings &settings, UserService &ui);
 // Drops every temporary view of the query road on this connection.
 void DropTempQueries(Database &db, UserService &ui);
 // Creates (replacing) a temporary view over a statement of the old dialect.

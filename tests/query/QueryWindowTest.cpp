@@ -1289,3 +1289,71 @@ TEST_F(QueryWindowTest, SavedQueriesGiveTheSameRowsAfterTheAccountSetIsOpenedAga
 }
 
 } // namespace kv::test
+
+namespace kv::test {
+
+// A condition on a column that the window offers for a master table but that only the table's view
+// has (客户信息表.供货客户, the table's Supplier) runs; saved, the query was refused as naming a field it
+// could not find. It is saved, lists its fields and gives the rows it gave when run, in this window
+// and in the next one; a statement the plain table answers is still saved over the table.
+TEST_F(QueryWindowTest, AConditionOnAColumnOfAMasterTablesViewIsSavedAndReadsAsItRan)
+{
+    db().exec(QStringLiteral("INSERT INTO 客户信息表 (客户名称, Supplier, Customer) VALUES ('甲', 1, 0), ('乙', -1, 1), ('丙', 0, 1)"));
+    frmQuery w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto *mode = child<QCheckBox>(w, "chkSQLMode");
+    if (mode->isChecked())
+        QTest::mouseClick(mode, Qt::LeftButton);
+    auto *criteria = child<QPlainTextEdit>(w, "txtCriteria");
+    struct Case
+    {
+        const char *field;
+        const char *value;
+        const char *name;
+        int rows;
+        bool overView;   // saved with the view written into it
+    };
+    const Case cases[] = {
+        {"客户信息表.供货客户", "True", "供货方", 2, true},
+        {"客户信息表.客户名称", "甲", "甲方", 1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        click(w, "cmdClear");
+        selectSource(w, QStringLiteral("客户信息表"));
+        choose(child<QComboBox>(w, "cboField"), QString::fromUtf8(c.field));
+        auto *value = child<QComboBox>(w, "cboValue");
+        value->lineEdit()->clear();
+        typeText(value->lineEdit(), QString::fromUtf8(c.value));
+        click(w, "cmdAnd");
+        ASSERT_FALSE(criteria->toPlainText().isEmpty());
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);   // 执行查询吗?
+        ASSERT_EQ(runCountingRows(w), c.rows) << ui.lastMessage().toStdString();
+        ui.clear();
+        ui.answerInput(QString::fromUtf8(c.name));
+        click(w, "cmdSaveQDF");
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        ASSERT_TRUE(db().viewExists(QString::fromUtf8(c.name)));
+        EXPECT_EQ(db().viewSql(QString::fromUtf8(c.name)).contains(QLatin1String("(SELECT"), Qt::CaseInsensitive), c.overView)
+            << db().viewSql(QString::fromUtf8(c.name)).toStdString();
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(QString::fromUtf8(c.name))).toInt(), c.rows);
+    }
+
+    frmQuery next(*ws);
+    next.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&next));
+    selectSource(next, QStringLiteral("供货方"));
+    auto *fields = child<QComboBox>(next, "cboField");
+    QStringList offered;
+    for (int i = 0; i < fields->count(); ++i)
+        offered << fields->itemText(i);
+    EXPECT_TRUE(offered.contains(QStringLiteral("供货方.客户名称"))) << offered.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(offered.contains(QStringLiteral("供货方.供货客户"))) << offered.join(QLatin1Char(',')).toStdString();
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    EXPECT_EQ(runCountingRows(next), 2) << ui.lastMessage().toStdString();
+}
+
+} // namespace kv::test
