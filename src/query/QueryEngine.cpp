@@ -13,6 +13,7 @@
 #include "posting/PostDocument.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <algorithm>
 #include <QRegularExpression>
 #include <cmath>
@@ -101,18 +102,24 @@ bool storedDateText(const unsigned char *text, int bytes)
 }
 
 // The items of a typed sort list: parted at every comma but one inside a bracketed name, which a
-// header click writes for a column named with a comma.
+// header click writes for a column named with a comma, or inside parentheses, where the expression
+// of a worked-out column the window wrote into the list holds its arguments (IIf(a, 1, 0)).
 QStringList splitSortList(const QString &typed)
 {
     QStringList items;
     QString item;
     bool bracket = false;
+    int depth = 0;
     for (const QChar ch : typed) {
         if (ch == QLatin1Char('['))
             bracket = true;
         else if (ch == QLatin1Char(']'))
             bracket = false;
-        else if (ch == QLatin1Char(',') && !bracket) {
+        else if (ch == QLatin1Char('(') && !bracket)
+            ++depth;
+        else if (ch == QLatin1Char(')') && !bracket && depth > 0)
+            --depth;
+        else if (ch == QLatin1Char(',') && !bracket && depth == 0) {
             items << item;
             item.clear();
             continue;
@@ -121,6 +128,29 @@ QStringList splitSortList(const QString &typed)
     }
     items << item;
     return items;
+}
+
+// The result column a sort item names: by its name (brackets taken off), or by the expression the
+// statement names it for, as a sort list the window wrote itself holds it (Sum(入库单价) for 合计)
+// and proposes it again. Empty when the item names no column of the result.
+QString sortColumnOf(const QString &statement, const QString &item, const QStringList &columns)
+{
+    QString bare = item;
+    if (bare.startsWith(QLatin1Char('[')) && bare.endsWith(QLatin1Char(']')))
+        bare = bare.mid(1, bare.size() - 2);
+    if (bare.isEmpty())
+        return {};
+    if (const QString column = findName(columns, bare); !column.isEmpty())
+        return column;
+    if (statement.isEmpty())
+        return {};
+    for (const QString &column : columns) {
+        const std::optional<QString> expression = TryResolveAlias(statement, column);
+        if (expression && expression->compare(column, Qt::CaseInsensitive) != 0
+            && expression->trimmed().compare(item, Qt::CaseInsensitive) == 0)
+            return column;
+    }
+    return {};
 }
 
 // A statement the database cannot compile, told in the user's words: the engine writes its own
@@ -208,12 +238,16 @@ QString SortList(const QString &statement, const QString &typed, const QStringLi
         QString bare = item;
         if (bare.startsWith(QLatin1Char('[')) && bare.endsWith(QLatin1Char(']')))
             bare = bare.mid(1, bare.size() - 2);
-        // A typed sort list becomes part of the statement: only result column names may stand here.
-        if (bare.isEmpty() || findName(columns, bare).isEmpty()) {
+        // A typed sort list becomes part of the statement: only result columns may stand here, by
+        // their names or by what the statement itself names them for.
+        const QString column = sortColumnOf(statement, item, columns);
+        if (column.isEmpty()) {
             if (bad)
                 *bad = item;
             return {};
         }
+        if (findName(columns, bare).isEmpty())
+            bare = column;
         if (outside) {
             items << QLatin1Char('[') + bare + QStringLiteral("] ") + order;
             continue;
@@ -229,7 +263,7 @@ QString SortList(const QString &statement, const QString &typed, const QStringLi
     return items.join(QLatin1Char(','));
 }
 
-QString LeadingSortColumn(const QString &typed, const QStringList &columns)
+QString LeadingSortColumn(const QString &typed, const QStringList &columns, const QString &statement)
 {
     const QStringList items = splitSortList(typed);
     if (items.isEmpty())
@@ -239,10 +273,7 @@ QString LeadingSortColumn(const QString &typed, const QStringList &columns)
         item.chop(5);
     else if (item.right(4).compare(QLatin1String(" ASC"), Qt::CaseInsensitive) == 0)
         item.chop(4);
-    item = item.trimmed();
-    if (item.startsWith(QLatin1Char('[')) && item.endsWith(QLatin1Char(']')))
-        item = item.mid(1, item.size() - 2);
-    return findName(columns, item);
+    return sortColumnOf(statement, item.trimmed(), columns);
 }
 
 QString SortedStatement(const QString &statement, const QString &sortList, bool outside)
@@ -394,6 +425,58 @@ QString MapVirtualTables(Database &db, const QString &sql, const WorkingSettings
     return text;
 }
 
+QString InlineMasterViews(Database &db, const QString &sql, const WorkingSettings &settings, UserService &ui)
+{
+    // Every name of a master table is first marked, outside quotes, by a character no statement
+    // holds; a mark that qualifies a column (followed by ".") gives the name back, any other one is
+    // where the table is read and takes its view, under the table's name unless the statement gives
+    // it an alias of its own.
+    static const QChar mark(0xE000);
+    if (sql.contains(mark))
+        return {};
+    QString text = sql;
+    QHash<QString, QString> views;
+    QStringList marked;
+    try {
+        for (const QString &master : masterTables()) {
+            QString probe = text;
+            if (ReplaceTableToken(probe, master, QString(mark) + QString::number(marked.size()) + mark) == 0)
+                continue;
+            text = probe;
+            QString select = GetTableInfo(master, false, nullptr, {}, db, settings, ui).SelectSql.trimmed();
+            while (select.endsWith(QLatin1Char(';')))
+                select.chop(1);
+            if (select.isEmpty())
+                return {};
+            marked << master;
+            views.insert(master, select);
+        }
+    } catch (const DbError &) {
+        return {};
+    }
+    if (marked.isEmpty())
+        return {};
+    static const QRegularExpression markAt(QStringLiteral("\\x{E000}(\\d+)\\x{E000}"));
+    static const QRegularExpression aliased(QStringLiteral("^\\s+AS\\s"), QRegularExpression::CaseInsensitiveOption);
+    QString out;
+    qsizetype from = 0;
+    for (QRegularExpressionMatchIterator it = markAt.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString master = marked.value(m.captured(1).toInt());
+        out += text.mid(from, m.capturedStart() - from);
+        from = m.capturedEnd();
+        const QString rest = text.mid(from);
+        if (rest.startsWith(QLatin1Char('.')))
+            out += master;
+        else if (aliased.match(rest).hasMatch())
+            out += QLatin1Char('(') + views.value(master) + QLatin1Char(')');
+        else
+            out += QLatin1Char('(') + views.value(master) + QStringLiteral(") AS ") + master;
+    }
+    out += text.mid(from);
+    return out;
+}
+
 void DropTempQueries(Database &db, UserService &ui)
 {
     try {
@@ -452,8 +535,12 @@ bool SaveUserQuery(Database &db, const QString &name, const QString &legacySelec
         // table and its rows are never dropped to make room for a query.
         if (!findName(db.tables(), n).isEmpty())
             return refuseName();
-        if (DropTableOrQuery(n, true, db, true, ui))
-            return false;
+        // The old query is let go here, not through DropTableOrQuery, which keeps a failure to
+        // itself when silent: a deletion the database refuses must reach the user like any other.
+        if (const QString old = findName(db.views(), n); !old.isEmpty())
+            db.dropView(old);
+        else if (const QString temp = findName(tempViews(db), n); !temp.isEmpty())
+            db.exec(QStringLiteral("DROP VIEW temp.") + quoted(temp));
         db.createView(n, select);
         // A statement that reads the query it replaces (chosen as its source and saved again under
         // its name), or reads a query that reads it, could never be opened: the old query is kept.
@@ -571,8 +658,26 @@ std::optional<KeyedResult> EditableResult(Database &db, const QString &legacySql
 int RunActionStatement(Database &db, const QString &legacySql, UserService &ui)
 {
     Transaction t(db);
-    if (!LockSysRecord(db, ui, true))
-        throw DbError(DbErr::RecordLocked, QStringLiteral("数据正被其他用户修改,请稍后再试。"));
+    // The lock row refused for another reason than another workstation's lock (a full disk, a file
+    // turned read-only) is told in its own words: "try again later" would send the user waiting for
+    // a lock nobody holds. Kept from the user here, it is shown once with the statement's failure.
+    struct Reason : UserService
+    {
+        QString text;
+        MsgAnswer message(const QString &shown, MsgIcon, MsgButtons, MsgAnswer answer, const QString &) override
+        {
+            text = shown;
+            return answer;
+        }
+        std::optional<QString> inputBox(const QString &, const QString &, const QString &) override { return {}; }
+        void setStatusText(const QString &) override {}
+        void setWaitCursor(bool) override {}
+        void beep() override {}
+        void refreshViews(int) override {}
+    } reason;
+    if (!LockSysRecord(db, reason, false))
+        throw DbError(DbErr::RecordLocked,
+                      reason.text.isEmpty() ? QStringLiteral("数据正被其他用户修改,请稍后再试。") : reason.text);
     const int affected = db.execLegacy(legacySql).numRowsAffected();
     t.commit();
     return affected;

@@ -25,16 +25,17 @@ QString &CurrentSQL();
 // list. Each item of `typed` ("col [ASC|DESC]", ","-separated) becomes "expression ORDER", the
 // expression being what the statement's alias stands for. A statement limited to its first rows
 // (TOP) is sorted from outside, by the result's column names, so that it keeps its rows. Only the result's columns (plain or in
-// brackets) may be named: anything else gives an empty list and the offending item in *bad.
+// brackets), or the expression the statement names one of them for (as a sort list written here
+// holds it), may be named: anything else gives an empty list and the offending item in *bad.
 // With outside, every statement is sorted from outside, by the result's column names: the way to sort
 // a column the statement works out without naming it (Count(*), 入库单价*2), whose name is the
 // result's alone. The list is parted at commas outside brackets: [数量,单价] is one column.
 QString SortList(const QString &statement, const QString &typed, const QStringList &columns, QString *bad = nullptr,
                  bool outside = false);
 QString SortedStatement(const QString &statement, const QString &sortList, bool outside = false);
-// The result column a typed sort list sorts by first, as the result names it (brackets taken off);
-// empty when its first item names no column of the result.
-QString LeadingSortColumn(const QString &typed, const QStringList &columns);
+// The result column a typed sort list sorts by first, as the result names it (brackets taken off, or
+// named by what the statement works it out as); empty when its first item names no column of the result.
+QString LeadingSortColumn(const QString &typed, const QStringList &columns, const QString &statement = {});
 
 // Table-list item data: a table's index, or one of these for a saved query.
 constexpr int kBuiltInQuery = -1;
@@ -70,6 +71,11 @@ bool DropTableOrQuery(const QString &name, bool silent, Database &db, bool allow
 // or an empty text after a failure (shown). A statement that changes rows (UPDATE, DELETE, INSERT)
 // is returned unchanged: it writes the tables themselves.
 QString MapVirtualTables(Database &db, const QString &sql, const WorkingSettings &settings, UserService &ui);
+// The statement with every master table it reads replaced by the table's view written out under the
+// table's name, so that it reads the columns the query window offers for the table (客户信息表.供货客户)
+// without the temporary views of a run: the form a statement is saved in when it cannot be saved over
+// the plain tables. Empty when there is nothing to replace or a view cannot be had.
+QString InlineMasterViews(Database &db, const QString &sql, const WorkingSettings &settings, UserService &ui);
 // Drops every temporary view of the query road on this connection.
 void DropTempQueries(Database &db, UserService &ui);
 // Creates (replacing) a temporary view over a statement of the old dialect.

@@ -306,7 +306,7 @@ void frmDataGrid::cmdSort_Click()
             m_lastSort = outer;
         }
         // Known by the result's own name: the sort list itself may name what an alias stands for.
-        m_rowsLead = LeadingSortColumn(typed, columns);
+        m_rowsLead = LeadingSortColumn(typed, columns, CurrentSQL());
         ShowStatus(m_status, QString(), false);
     } catch (const DbError &e) {
         m_status.setWaitCursor(false);

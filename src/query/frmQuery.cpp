@@ -553,7 +553,22 @@ void frmQuery::cmdSaveQDF_Click()
     const std::optional<QString> name = m_status->inputBox(QStringLiteral("输入查询定义名称:"));
     if (!name || name->trimmed().isEmpty())
         return;
-    if (!SaveUserQuery(m_ws.core.CurrentDB.get(), name->trimmed(), sql, *m_status))
+    // A statement naming a column that only the view of a master table has (客户信息表.供货客户 is the
+    // table's Supplier) runs over the view but cannot be read over the plain table: it is saved with
+    // the view written into it, so that it reads as it ran, instead of being refused.
+    Database &db = m_ws.core.CurrentDB.get();
+    QString saved = sql;
+    try {
+        ReturnsRows(db, sql);
+    } catch (const DbError &) {
+        const QString overViews = InlineMasterViews(db, sql, m_ws.settings, *m_status);
+        try {
+            if (!overViews.isEmpty() && ReturnsRows(db, overViews))
+                saved = overViews;
+        } catch (const DbError &) {
+        }
+    }
+    if (!SaveUserQuery(db, name->trimmed(), saved, *m_status))
         return;
     // A query replaced under its name in other letters is the same query: its entry takes the name
     // it is saved under now, where a second entry would be left naming nothing once either is deleted.

@@ -19,6 +19,9 @@
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTest>
+#include <QHash>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTimer>
 #include <sqlite3.h>
 
@@ -1141,3 +1144,216 @@ TEST_F(QueryWindowTest, AStatementThatCannotRunIsRefusedInTheUsersWords)
     }
     QTest::mouseClick(mode, Qt::LeftButton);
 }
+
+namespace kv::test {
+
+// Every value the window lists for a field, picked and added as a condition with "=", finds the rows
+// that hold it, no more and no fewer: amounts to four decimals, below zero, zero and the largest,
+// moments at the end of a year and of a leap month, texts with quotes, Chinese and long ones.
+TEST_F(QueryWindowTest, EachListedValuePickedFindsExactlyItsRows)
+{
+    struct Row
+    {
+        const char *code;
+        const char *name;
+        double price;
+        const char *visited;
+    };
+    const QString longName = QString(20, QChar(0x5B57));
+    const Row rows[] = {
+        {"R1", "O'Brien", 12.3456, "2003-12-31 23:59:59"},
+        {"R2", "电视 \"大\"", -0.0001, "2004-02-29 00:00:00"},
+        {"R3", "O'Brien", 0, "2003-12-31 23:59:59"},
+        {"R4", "*[x]#", 922337203685.4775, "2000-01-01 00:00:00"},
+        {"R5", "", 0.1, "9999-12-31 23:59:59"},
+    };
+    db().exec(QStringLiteral("DELETE FROM 货品信息表"));
+    for (const Row &r : rows)
+        db().exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 单位, 入库单价, 访问时间) VALUES (?, '类', ?, '个', ?, ?)"),
+                  {QString::fromUtf8(r.code), QString::fromUtf8(r.name), r.price, QString::fromUtf8(r.visited)});
+    db().exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 单位, 入库单价) VALUES ('R6', '类', ?, '个', 5)"), {longName});
+    frmQuery w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto *mode = child<QCheckBox>(w, "chkSQLMode");
+    if (mode->isChecked())
+        QTest::mouseClick(mode, Qt::LeftButton);
+    selectSource(w, QStringLiteral("货品信息表"));
+    auto *values = child<QComboBox>(w, "cboValue");
+    auto *criteria = child<QPlainTextEdit>(w, "txtCriteria");
+    for (const char *field : {"名称", "入库单价", "访问时间"}) {
+        choose(child<QComboBox>(w, "cboField"), QStringLiteral("货品信息表.") + QString::fromUtf8(field));
+        click(w, "cmdGetValues");
+        QStringList listed;
+        for (int i = 0; i < values->count(); ++i)
+            listed << values->itemText(i);
+        ASSERT_FALSE(listed.isEmpty()) << field;
+        for (const QString &value : listed) {
+            if (value.isEmpty())
+                continue;   // an empty value adds no condition
+            SCOPED_TRACE(std::string(field) + " = " + value.toStdString());
+            const int expected = db().scalar(QStringLiteral("SELECT count(*) FROM 货品信息表 WHERE \"%1\" = ?")
+                                                 .arg(QString::fromUtf8(field)),
+                                             {db().scalar(QStringLiteral("SELECT \"%1\" FROM 货品信息表 WHERE CAST(\"%1\" AS TEXT) = ? "
+                                                                         "OR \"%1\" = ? LIMIT 1")
+                                                              .arg(QString::fromUtf8(field)),
+                                                          {value, value})})
+                                     .toInt();
+            EXPECT_GT(expected, 0);
+            criteria->clear();
+            choose(child<QComboBox>(w, "cboField"), QStringLiteral("货品信息表.") + QString::fromUtf8(field));
+            click(w, "cmdGetValues");
+            choose(values, value);
+            click(w, "cmdAnd");
+            ui.clear();
+            ui.answer(MsgAnswer::Yes);   // 执行查询吗?
+            EXPECT_EQ(runCountingRows(w), expected) << criteria->toPlainText().toStdString() << " " << ui.lastMessage().toStdString();
+        }
+    }
+}
+
+} // namespace kv::test
+
+namespace kv::test {
+
+// Statements saved from the query window (shares of the rows, sums kept by a HAVING, joined and
+// worked-out texts, dates, wildcards, DISTINCT), the account set closed and opened again: each saved
+// query is listed, chosen and run in a new window and gives the rows and values it gave when saved.
+TEST_F(QueryWindowTest, SavedQueriesGiveTheSameRowsAfterTheAccountSetIsOpenedAgain)
+{
+    db().exec(QStringLiteral("UPDATE 货品信息表 SET 入库单价 = 12.3456, 访问时间 = '2003-12-31 23:59:59' WHERE 货品编码 = 'A1'"));
+    db().exec(QStringLiteral("UPDATE 货品信息表 SET 入库单价 = -0.0001 WHERE 货品编码 = 'A2'"));
+    const char *statements[][2] = {
+        {"前半", "SELECT TOP 50 PERCENT 名称, 入库单价 FROM 货品信息表 ORDER BY 入库单价 DESC, 名称"},
+        {"分类合计", "SELECT 类别, Sum(入库单价) AS 合计, Count(*) AS 笔数 FROM 货品信息表 GROUP BY 类别 HAVING Count(*) > 1"},
+        {"全称", "SELECT 名称 & '-' & 单位 AS 全称, IIf(入库单价 > 10, '贵', '平') AS 档 FROM 货品信息表 "
+                 "WHERE 访问时间 IS NULL OR 访问时间 <= #12-31-2003 23:59:59#"},
+        {"钳锤", "SELECT DISTINCT 类别 FROM 货品信息表 WHERE 名称 Like '*子'"},
+    };
+    const auto rowsOf = [&](const QString &name) {
+        QStringList out;
+        QSqlQuery q = db().exec(QStringLiteral("SELECT * FROM \"%1\"").arg(name));
+        while (q.next()) {
+            QStringList row;
+            for (int i = 0; i < q.record().count(); ++i)
+                row << (q.value(i).isNull() ? QStringLiteral("<Null>") : q.value(i).toString());
+            out << row.join(QLatin1Char('|'));
+        }
+        return out;
+    };
+    QHash<QString, QStringList> saved;
+    QHash<QString, int> counted;
+    {
+        frmQuery w(*ws);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        auto *mode = child<QCheckBox>(w, "chkSQLMode");
+        if (!mode->isChecked())
+            QTest::mouseClick(mode, Qt::LeftButton);
+        auto *criteria = child<QPlainTextEdit>(w, "txtCriteria");
+        for (const auto &s : statements) {
+            const QString name = QString::fromUtf8(s[0]);
+            criteria->setFocus();
+            QTest::keyClick(criteria, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(criteria, Qt::Key_Delete);
+            typeText(criteria, QString::fromUtf8(s[1]));
+            ui.clear();
+            ui.answer(MsgAnswer::Yes);   // 执行查询吗?
+            counted[name] = runCountingRows(w);
+            ui.answerInput(name);
+            click(w, "cmdSaveQDF");
+            ASSERT_TRUE(db().viewExists(name)) << ui.lastMessage().toStdString();
+            saved[name] = rowsOf(name);
+            EXPECT_EQ(saved[name].size(), counted[name]) << s[0];
+            EXPECT_GT(counted[name], 0) << s[0];
+        }
+        QTest::mouseClick(mode, Qt::LeftButton);
+    }
+    ws->core.CurrentDB.close();
+    OpenOptions options;
+    options.password = kTestPassword;
+    ws->core.CurrentDB.replace(Database::open(path, options));
+
+    frmQuery again(*ws);
+    again.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+    for (const auto &s : statements) {
+        const QString name = QString::fromUtf8(s[0]);
+        SCOPED_TRACE(s[0]);
+        selectSource(again, name);
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);
+        EXPECT_EQ(runCountingRows(again), counted[name]) << ui.lastMessage().toStdString();
+        EXPECT_EQ(rowsOf(name), saved[name]);
+    }
+}
+
+} // namespace kv::test
+
+namespace kv::test {
+
+// A condition on a column that the window offers for a master table but that only the table's view
+// has (客户信息表.供货客户, the table's Supplier) runs; saved, the query was refused as naming a field it
+// could not find. It is saved, lists its fields and gives the rows it gave when run, in this window
+// and in the next one; a statement the plain table answers is still saved over the table.
+TEST_F(QueryWindowTest, AConditionOnAColumnOfAMasterTablesViewIsSavedAndReadsAsItRan)
+{
+    db().exec(QStringLiteral("INSERT INTO 客户信息表 (客户名称, Supplier, Customer) VALUES ('甲', 1, 0), ('乙', -1, 1), ('丙', 0, 1)"));
+    frmQuery w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto *mode = child<QCheckBox>(w, "chkSQLMode");
+    if (mode->isChecked())
+        QTest::mouseClick(mode, Qt::LeftButton);
+    auto *criteria = child<QPlainTextEdit>(w, "txtCriteria");
+    struct Case
+    {
+        const char *field;
+        const char *value;
+        const char *name;
+        int rows;
+        bool overView;   // saved with the view written into it
+    };
+    const Case cases[] = {
+        {"客户信息表.供货客户", "True", "供货方", 2, true},
+        {"客户信息表.客户名称", "甲", "甲方", 1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        click(w, "cmdClear");
+        selectSource(w, QStringLiteral("客户信息表"));
+        choose(child<QComboBox>(w, "cboField"), QString::fromUtf8(c.field));
+        auto *value = child<QComboBox>(w, "cboValue");
+        value->lineEdit()->clear();
+        typeText(value->lineEdit(), QString::fromUtf8(c.value));
+        click(w, "cmdAnd");
+        ASSERT_FALSE(criteria->toPlainText().isEmpty());
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);   // 执行查询吗?
+        ASSERT_EQ(runCountingRows(w), c.rows) << ui.lastMessage().toStdString();
+        ui.clear();
+        ui.answerInput(QString::fromUtf8(c.name));
+        click(w, "cmdSaveQDF");
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        ASSERT_TRUE(db().viewExists(QString::fromUtf8(c.name)));
+        EXPECT_EQ(db().viewSql(QString::fromUtf8(c.name)).contains(QLatin1String("(SELECT"), Qt::CaseInsensitive), c.overView)
+            << db().viewSql(QString::fromUtf8(c.name)).toStdString();
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(QString::fromUtf8(c.name))).toInt(), c.rows);
+    }
+
+    frmQuery next(*ws);
+    next.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&next));
+    selectSource(next, QStringLiteral("供货方"));
+    auto *fields = child<QComboBox>(next, "cboField");
+    QStringList offered;
+    for (int i = 0; i < fields->count(); ++i)
+        offered << fields->itemText(i);
+    EXPECT_TRUE(offered.contains(QStringLiteral("供货方.客户名称"))) << offered.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(offered.contains(QStringLiteral("供货方.供货客户"))) << offered.join(QLatin1Char(',')).toStdString();
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    EXPECT_EQ(runCountingRows(next), 2) << ui.lastMessage().toStdString();
+}
+
+} // namespace kv::test

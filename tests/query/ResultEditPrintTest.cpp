@@ -9,6 +9,7 @@
 #include "query/frmDataGrid.h"
 #include "reports/ReportPrinter.h"
 #include "support/PdfText.h"
+#include "support/RefusedWrite.h"
 #include "support/ui/DialogsDriver.h"
 #include "support/ui/Typing.h"
 #include "support/ui/WhenModal.h"
@@ -138,6 +139,42 @@ TEST_F(ResultPrintEdit, AdHocResultPrintsUnderTheTypedTitle)
     EXPECT_TRUE(printedLine(QStringLiteral("A1 电器 电视 ￥10.00")));
     EXPECT_TRUE(printedLine(QStringLiteral("A4 五金 钳子 ￥10.00")));
     EXPECT_FALSE(printedLine(QStringLiteral("总计金额")));
+}
+
+// A print whose file cannot be written (its folder gone) is told as failed, ad hoc and predefined;
+// printed again to a folder that is there, it prints the rows once.
+TEST_F(ResultPrintEdit, APrintThatCannotBeWrittenIsToldAndPrintsOnceWhenDoneAgain)
+{
+    for (bool predefined : {false, true}) {
+        SCOPED_TRACE(predefined ? "predefined" : "ad hoc");
+        QFile::remove(pdf);
+        auto w = open(goodsSql, predefined, QStringLiteral("货品单价表"));
+        ASSERT_TRUE(w);
+        printers.current.outputFile = dir.filePath(QStringLiteral("gone/result.pdf"));
+        ui.clear();
+        if (predefined) {
+            ui.answer(MsgAnswer::Yes);   // 您确实要打印报表吗?
+        } else {
+            ui.answerInput(QStringLiteral("货品单价表"));
+            ui.answer(MsgAnswer::No);    // not by groups
+        }
+        click(*w, "cmdPrint");
+        ASSERT_FALSE(ui.messages.isEmpty());
+        EXPECT_TRUE(ui.messages.last().icon == MsgIcon::Warning || ui.messages.last().icon == MsgIcon::Critical)
+            << ui.lastMessage().toStdString();
+        EXPECT_FALSE(QFile::exists(printers.current.outputFile));
+        printers.current.outputFile = pdf;
+        ui.clear();
+        if (predefined) {
+            ui.answer(MsgAnswer::Yes);
+        } else {
+            ui.answerInput(QStringLiteral("货品单价表"));
+            ui.answer(MsgAnswer::No);
+        }
+        click(*w, "cmdPrint");
+        EXPECT_TRUE(printedLine(QStringLiteral("A1 电器 电视 ￥10.00"))) << printedLines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(printedLines().filter(QStringLiteral("A4 五金 钳子")).size(), 1);
+    }
 }
 
 TEST_F(ResultPrintEdit, CancelledTitleOrGroupingPrintsNothing)
@@ -350,6 +387,56 @@ TEST_F(ResultPrintEdit, OneTablesRowsAreEditedAfterAskingAndOnlyWithTheRight)
     ui.answerInput(QStringLiteral("名称 DESC"));
     click(*w, "cmdSort");
     EXPECT_TRUE(w->editable());
+}
+
+// A change or a deletion of a row that the database refuses (a full disk) is told with its reason;
+// the row stays as stored, in the account set and in the grid, and the same change made again once
+// the write goes through is kept once.
+TEST_F(ResultPrintEdit, ARowChangeOrDeletionRefusedIsToldAndTheRowStaysAsStored)
+{
+    logInAdministrator();
+    auto w = open(goodsSql);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->editable());
+    const QAbstractItemModel *rows = w->grid()->model();
+    const auto shown = [&](int row, const char *field) {
+        return rows->index(row, columnOf(*w, QString::fromUtf8(field))).data().toString();
+    };
+    {
+        RefusedWrite refusal(db(), QStringLiteral("货品信息表"), RefusedWrite::Write::Update);
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);   // 提交改变吗?
+        typeInto(*w, 0, QStringLiteral("名称"), QStringLiteral("彩电"));
+        ASSERT_FALSE(ui.messages.isEmpty());
+        EXPECT_EQ(ui.messages.last().icon, MsgIcon::Warning);
+        EXPECT_TRUE(ui.lastMessage().contains(QLatin1String("disk full"))) << ui.lastMessage().toStdString();
+        EXPECT_EQ(nameOf(QStringLiteral("A1")), QStringLiteral("电视"));
+        click(*w, "cmdRefresh");
+        EXPECT_EQ(shown(0, "名称"), QStringLiteral("电视"));
+    }
+    {
+        RefusedWrite refusal(db(), QStringLiteral("货品信息表"), RefusedWrite::Write::Delete);
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);   // 删除当前行吗?
+        pressDeleteOnRow(*w, 3);
+        ASSERT_FALSE(ui.messages.isEmpty());
+        EXPECT_EQ(ui.messages.last().icon, MsgIcon::Warning);
+        EXPECT_TRUE(ui.lastMessage().contains(QLatin1String("disk full"))) << ui.lastMessage().toStdString();
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM 货品信息表")).toInt(), 4);
+        EXPECT_EQ(rows->rowCount(), 4);
+        EXPECT_EQ(shown(3, "货品编码"), QStringLiteral("A4"));
+    }
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    typeInto(*w, 0, QStringLiteral("名称"), QStringLiteral("彩电"));
+    EXPECT_EQ(nameOf(QStringLiteral("A1")), QStringLiteral("彩电"));
+    EXPECT_EQ(shown(0, "名称"), QStringLiteral("彩电"));
+    ui.answer(MsgAnswer::Yes);
+    pressDeleteOnRow(*w, 3);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM 货品信息表")).toInt(), 3);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM 货品信息表 WHERE 名称 = '彩电'")).toInt(), 1);
+    EXPECT_EQ(rows->rowCount(), 3);
+    EXPECT_FALSE(ui.messages.isEmpty() || ui.messages.last().icon == MsgIcon::Warning) << ui.lastMessage().toStdString();
 }
 
 TEST_F(ResultPrintEdit, ANumberKeyTypedOverKeepsTheRowItsNewNumber)

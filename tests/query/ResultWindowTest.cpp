@@ -230,6 +230,61 @@ TEST_F(ResultWindowTest, SortByTypedListAndHeaderClicks)
     EXPECT_TRUE(predefined->lastSortList().isEmpty());
 }
 
+// The sort box proposes the last sort list as the window wrote it: a column the statement works out
+// under a name stands there as what the name stands for (Sum(入库单价) for 合计). Taken as proposed
+// (Enter), or typed back so, it sorts the rows as before; it is not refused as naming no column.
+TEST_F(ResultWindowTest, TheSortProposedFromTheLastSortIsTakenAsItIs)
+{
+    db().exec(QStringLiteral("UPDATE 货品信息表 SET 入库单价 = 100.1234 WHERE 货品编码 = 'A1'"));
+    const QString sql = QStringLiteral("SELECT 类别, Sum(入库单价) AS 合计, Count(*) AS 笔数, "
+                                       "Max(IIf(入库单价 > 50, 1, 0)) AS 高价 FROM 货品信息表 GROUP BY 类别;");
+    struct Case
+    {
+        const char *typed;
+        const char *first;   // 类别 of the first row
+    };
+    const Case cases[] = {{"合计 DESC", "电器"}, {"合计", "五金"}, {"笔数 DESC,合计 DESC", "电器"}, {"[合计] DESC", "电器"},
+                          {"高价 DESC,类别", "电器"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto w = PrepareQueryWindow(*ws, sql, {}, true, false);
+        ASSERT_TRUE(w);
+        w->show();
+        ui.clear();
+        ui.answerInput(QString::fromUtf8(c.typed));
+        click(*w, "cmdSort");
+        ASSERT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        const QString written = w->lastSortList();
+        ASSERT_FALSE(written.isEmpty());
+        EXPECT_EQ(column(*w, QStringLiteral("类别")).first(), QString::fromUtf8(c.first));
+        // Sorted the other way by a header click, then by the proposal taken as it stands.
+        QHeaderView *header = w->grid()->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(0) + header->sectionSize(0) / 2, header->height() / 2));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(0) + header->sectionSize(0) / 2, header->height() / 2));
+        ui.clear();
+        ui.answerInput(written);   // typed back as the window wrote it
+        click(*w, "cmdSort");
+        EXPECT_EQ(ui.proposals.value(0), QStringLiteral("类别 DESC"));
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        click(*w, "cmdSort");   // the proposal is the list just written: taken as it stands
+        EXPECT_EQ(ui.proposals.value(1), written);
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        EXPECT_EQ(w->lastSortList(), written);
+        EXPECT_EQ(column(*w, QStringLiteral("类别")).first(), QString::fromUtf8(c.first));
+
+        // After a filter the rows are read from outside the grouped statement: the proposal still sorts them.
+        filterBy(*w, QStringLiteral("笔数"), QStringLiteral(">"), QStringLiteral("0"));
+        ASSERT_EQ(column(*w, QStringLiteral("类别")).size(), 2);
+        ui.clear();
+        click(*w, "cmdSort");
+        EXPECT_EQ(ui.proposals.value(0), written);
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        EXPECT_EQ(column(*w, QStringLiteral("类别")).first(), QString::fromUtf8(c.first));
+    }
+}
+
 // A memo column (a long note) is no sort key: a click on its heading leaves the rows and the last
 // sort as they were, while a click on a number column beside it still sorts.
 TEST_F(ResultWindowTest, AHeaderClickOnAMemoColumnSortsNothing)
