@@ -147,6 +147,16 @@ protected:
                     {item, column})
             .toLongLong();
     }
+    // The stored report width of a column, as the number it is.
+    double exactPrintWidth(const QString &item, const QString &column)
+    {
+        return workspace->core.CurrentDB.get()
+            .scalar(QStringLiteral("SELECT 项目信息表.PrnWidth FROM 项目信息表 INNER JOIN 系统信息表 ON 系统信息表.ID = 项目信息表.ID "
+                                   "WHERE 系统信息表.Type = 'Item' AND 系统信息表.Demo = 'Normal' AND 系统信息表.Value = ? "
+                                   "AND 项目信息表.主题 = ?"),
+                    {item, column})
+            .toDouble();
+    }
 };
 
 TEST_F(ReportCommandsInProgram, MonthReportPrintsTheViewWithTitleSubtitleTotalsAndKeepsTheWidths)
@@ -444,6 +454,33 @@ TEST_F(ReportCommandsInProgram, ReportsPrintWithTheWidthsANewSetCameWith)
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << ui.lastMessage().toStdString();
     EXPECT_TRUE(pdfText().contains(QStringLiteral("入库登记月报表")));
     EXPECT_EQ(pageSize().section(QLatin1Char(' '), 0, 2), QStringLiteral("595 x 842")) << "portrait A4";
+}
+
+// The report widths the user keeps, with tenths and hundredths of a millimetre, come back from a
+// print without automatic widths exactly as they were stored: the print writes the widths it used,
+// and those are the stored ones, not their nearest single-precision neighbours (33.3 is not
+// 33.29999923706055, which the column settings dialog would then show).
+TEST_F(ReportCommandsInProgram, KeptWidthsComeBackFromAPrintExactlyAsStored)
+{
+    start();
+    workspace->settings.AutoReport = false;
+    Database &db = workspace->core.CurrentDB.get();
+    const struct
+    {
+        const char *column;
+        double width;
+    } kept[] = {{"入库单号", 20.1}, {"货品编码", 18.7}, {"名称", 33.3},  {"数量", 15.35},
+                {"单价", 19.9},    {"总额", 22.45},    {"时间", 40.05}};
+    for (const auto &k : kept)
+        db.exec(QStringLiteral("UPDATE 项目信息表 SET PrnWidth = ? WHERE 主题 = ? AND ID = (SELECT ID FROM 系统信息表 "
+                               "WHERE Type = 'Item' AND Demo = 'Normal' AND Value = 'InItem')"),
+                {k.width, QString::fromUtf8(k.column)});
+    answerDate(2024, 3);
+    click(QStringLiteral("mnuSubPrint_1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << ui.lastMessage().toStdString();
+    EXPECT_TRUE(pdfText().contains(QStringLiteral("扳手")));
+    for (const auto &k : kept)
+        EXPECT_EQ(exactPrintWidth(QStringLiteral("InItem"), QString::fromUtf8(k.column)), k.width) << k.column;
 }
 
 // Stock written meanwhile (another workstation) is read again before the stock report prints, and
