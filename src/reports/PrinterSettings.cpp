@@ -17,6 +17,9 @@ namespace {
 const QString kPrinter = QStringLiteral("Printer");
 const QString kPaperSize = QStringLiteral("PaperSize");
 const QString kOrientation = QStringLiteral("Orientation");
+// The file the PDF printer writes is part of that printer's choice, as a printer's port is: a
+// choice kept without it would print into the default file after the next start.
+const QString kPrinterFile = QStringLiteral("PrinterFile");
 
 int wholeNumber(const QString &text)
 {
@@ -44,6 +47,7 @@ void SavePrinterSettings(const PrinterState &printers, RegistrySettings &setting
     settings.setSetting(kPrinter, printers.current.deviceName);
     settings.setSetting(kPaperSize, QString::number(printers.current.paperSize));
     settings.setSetting(kOrientation, QString::number(printers.current.orientation));
+    settings.setSetting(kPrinterFile, printers.current.outputFile);
     settings.sync();
 }
 
@@ -58,6 +62,9 @@ void RestorePrinterSettings(PrinterState &printers, RegistrySettings &settings, 
         if (printers.current.deviceName.compare(stored, Qt::CaseInsensitive) != 0
             && !printers.selectPrinter(stored))
             return;
+        // Every printer carries the file along, so it comes back whichever printer does.
+        if (const QString file = settings.setting(kPrinterFile); !file.isEmpty())
+            printers.current.outputFile = file;
         QCoreApplication::processEvents();
 
         const QString paper = settings.setting(kPaperSize);

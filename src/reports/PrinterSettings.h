@@ -1,18 +1,21 @@
 #pragma once
 // The printer choice kept in the per-user settings store (section "Settings": "Printer",
-// "PaperSize", "Orientation") and chosen again when the program starts.
+// "PaperSize", "Orientation", and "PrinterFile", the file the PDF printer writes) and chosen again
+// when the program starts.
 namespace kv {
 
 class PrinterState;
 class RegistrySettings;
 class UserService;
 
-// Writes the current printer's name, paper-size code and orientation (1 portrait, 2 landscape).
+// Writes the current printer's name, paper-size code, orientation (1 portrait, 2 landscape) and the
+// PDF printer's file.
 void SavePrinterSettings(const PrinterState &printers, RegistrySettings &settings);
 
 // Makes the stored printer current again (names compared without regard to case) and gives it the
-// stored paper size and orientation, also when it is the current printer already. A printer that
-// is no longer installed changes nothing and says nothing. An empty paper size or orientation
+// stored paper size and orientation, also when it is the current printer already; a stored PDF file
+// becomes the PDF printer's file again. A printer that is no longer installed changes nothing and
+// says nothing. An empty paper size or orientation
 // leaves that setting alone; a value that is not a number or that the printer refuses ends the
 // restoring with its description (information icon), keeping what was set before it.
 void RestorePrinterSettings(PrinterState &printers, RegistrySettings &settings, UserService &ui);

@@ -12,6 +12,7 @@
 #include "platform/Values.h"
 #include "query/QueryEngine.h"
 
+#include <charconv>
 #include <stdexcept>
 
 namespace kv {
@@ -48,6 +49,19 @@ const DocumentKind kKinds[] = {
     {2, u"调拨单据", u"MTabItem", u"调拨单号", u"调拨记录表", u"调拨登记表", u"", u""},
     {3, u"处理单据", u"DTabItem", u"处理单号", u"处理记录表", u"处理登记表", u"", u"价值"},
 };
+
+// A width of single precision as the decimal it stands for: 33.3 read into a single and written
+// back as a double would come back 33.29999923706055, and so every print of a kept width would
+// change it and the column settings would show the change.
+double widthAsWritten(float width)
+{
+    char digits[32];
+    const auto written = std::to_chars(digits, digits + sizeof digits, width);
+    double value = width;
+    if (written.ec == std::errc())
+        std::from_chars(digits, written.ptr, value);
+    return value;
+}
 
 } // namespace
 
@@ -88,7 +102,7 @@ void StorePrintWidths(Database &db, const PrintColumnSet &set)
     // takes its width.
     for (int i = 0; i < set.rows.size() && i < set.columns.size(); ++i)
         db.exec(QStringLiteral("UPDATE \"项目信息表\" SET \"PrnWidth\" = ? WHERE rowid = ? AND \"ID\" = ? AND \"主题\" = ?"),
-                {double(set.columns[i].Width), set.rows[i], set.id, set.columns[i].DataField});
+                {widthAsWritten(set.columns[i].Width), set.rows[i], set.id, set.columns[i].DataField});
     t.commit();
 }
 

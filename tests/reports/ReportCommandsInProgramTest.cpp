@@ -11,6 +11,7 @@
 #include "query/frmDataGrid.h"
 #include "reports/ReportPrinter.h"
 #include "reports/ui/ReportsWindows.h"
+#include "support/RefusedWrite.h"
 #include "support/TextPrinting.h"
 #include "workspace/Workspace.h"
 
@@ -146,6 +147,16 @@ protected:
                                    "AND 项目信息表.主题 = ?"),
                     {item, column})
             .toLongLong();
+    }
+    // The stored report width of a column, as the number it is.
+    double exactPrintWidth(const QString &item, const QString &column)
+    {
+        return workspace->core.CurrentDB.get()
+            .scalar(QStringLiteral("SELECT 项目信息表.PrnWidth FROM 项目信息表 INNER JOIN 系统信息表 ON 系统信息表.ID = 项目信息表.ID "
+                                   "WHERE 系统信息表.Type = 'Item' AND 系统信息表.Demo = 'Normal' AND 系统信息表.Value = ? "
+                                   "AND 项目信息表.主题 = ?"),
+                    {item, column})
+            .toDouble();
     }
 };
 
@@ -444,6 +455,87 @@ TEST_F(ReportCommandsInProgram, ReportsPrintWithTheWidthsANewSetCameWith)
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << ui.lastMessage().toStdString();
     EXPECT_TRUE(pdfText().contains(QStringLiteral("入库登记月报表")));
     EXPECT_EQ(pageSize().section(QLatin1Char(' '), 0, 2), QStringLiteral("595 x 842")) << "portrait A4";
+}
+
+// The report widths the user keeps, with tenths and hundredths of a millimetre, come back from a
+// print without automatic widths exactly as they were stored: the print writes the widths it used,
+// and those are the stored ones, not their nearest single-precision neighbours (33.3 is not
+// 33.29999923706055, which the column settings dialog would then show).
+TEST_F(ReportCommandsInProgram, KeptWidthsComeBackFromAPrintExactlyAsStored)
+{
+    start();
+    workspace->settings.AutoReport = false;
+    Database &db = workspace->core.CurrentDB.get();
+    const struct
+    {
+        const char *column;
+        double width;
+    } kept[] = {{"入库单号", 20.1}, {"货品编码", 18.7}, {"名称", 33.3},  {"数量", 15.35},
+                {"单价", 19.9},    {"总额", 22.45},    {"时间", 40.05}};
+    for (const auto &k : kept)
+        db.exec(QStringLiteral("UPDATE 项目信息表 SET PrnWidth = ? WHERE 主题 = ? AND ID = (SELECT ID FROM 系统信息表 "
+                               "WHERE Type = 'Item' AND Demo = 'Normal' AND Value = 'InItem')"),
+                {k.width, QString::fromUtf8(k.column)});
+    answerDate(2024, 3);
+    click(QStringLiteral("mnuSubPrint_1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << ui.lastMessage().toStdString();
+    EXPECT_TRUE(pdfText().contains(QStringLiteral("扳手")));
+    for (const auto &k : kept)
+        EXPECT_EQ(exactPrintWidth(QStringLiteral("InItem"), QString::fromUtf8(k.column)), k.width) << k.column;
+}
+
+// The fitted widths cannot be stored (the disk refuses the third column's row): the user is told
+// why with the warning icon, every width is as it was before the print, none half-written; the same
+// print once the disk takes writes again stores the widths a print that met no refusal stores.
+TEST_F(ReportCommandsInProgram, FittedWidthsRefusedHalfwayLeaveEveryWidthAndTheNextPrintStoresThem)
+{
+    start();
+    Database &db = workspace->core.CurrentDB.get();
+    const QStringList columns = {QStringLiteral("入库单号"), QStringLiteral("货品编码"), QStringLiteral("名称"),
+                                 QStringLiteral("数量"),     QStringLiteral("单价"),     QStringLiteral("总额"),
+                                 QStringLiteral("时间")};
+    const auto widths = [&] {
+        QList<double> all;
+        for (const QString &c : columns)
+            all << exactPrintWidth(QStringLiteral("InItem"), c);
+        return all;
+    };
+    const QList<double> before = widths();
+    const auto printMarch = [&] {
+        QFile::remove(pdf);
+        answerDate(2024, 3);
+        click(QStringLiteral("mnuSubPrint_1"));
+    };
+
+    // What a print that meets no refusal stores; then the widths are put back as they were.
+    printMarch();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << ui.lastMessage().toStdString();
+    const QList<double> fitted = widths();
+    ASSERT_NE(fitted, before);
+    for (int i = 0; i < columns.size(); ++i)
+        db.exec(QStringLiteral("UPDATE 项目信息表 SET PrnWidth = ? WHERE 主题 = ? AND ID = (SELECT ID FROM 系统信息表 "
+                               "WHERE Type = 'Item' AND Demo = 'Normal' AND Value = 'InItem')"),
+                {before[i], columns[i]});
+    ASSERT_EQ(widths(), before);
+
+    {
+        RefusedWrite refused(db, QStringLiteral("项目信息表"), RefusedWrite::Write::Update,
+                             QStringLiteral("NEW.主题 = '名称'"));
+        ui.clear();
+        printMarch();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !ui.messages.isEmpty(); }, 10000));
+        EXPECT_TRUE(ui.messages.last().text.contains(QStringLiteral("disk full"))) << ui.lastMessage().toStdString();
+        EXPECT_EQ(ui.messages.last().icon, MsgIcon::Warning);
+        EXPECT_FALSE(ui.waitCursor);
+        EXPECT_EQ(ui.statusText, QStringLiteral("待命.."));
+        EXPECT_EQ(widths(), before);
+    }
+
+    ui.clear();
+    printMarch();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << ui.lastMessage().toStdString();
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(widths(), fitted);
 }
 
 // Stock written meanwhile (another workstation) is read again before the stock report prints, and
