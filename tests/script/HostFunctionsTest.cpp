@@ -1,6 +1,7 @@
 // The database host functions against a real account set: reading and writing one value, adding
 // to a list table, running a statement, the record picker, rollback of a failing call, and the
 // rules of script SQL (no password forms, no account, rights or lock rows, no system tables).
+#include "support/RefusedWrite.h"
 #include "support/TempAccountSet.h"
 
 #include "script/ActionScriptEngine.h"
@@ -605,6 +606,43 @@ TEST_F(HostFunctions, AnEmptyValueLeavesANumberOrDateFieldAsItWas)
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 货品信息表 WHERE 库存总额 IS NULL OR 入库单价 IS NULL")),
               QStringLiteral("0"));
     EXPECT_EQ(db->transactionDepth(), 0);
+}
+
+// A write the account set refuses at the call's first step, the writer lock (a full disk, a file
+// made read-only): the user is told that failure once, not that another user holds the lock, the
+// set is as it was and the script goes on; the same script run again afterwards writes once.
+TEST_F(HostFunctions, ARefusedLockSaysWhyOnceAndTheSameCallWritesLater)
+{
+    db->createTable(QStringLiteral("单位表"),
+                    {FieldDef::longAuto(QStringLiteral("ID")), FieldDef::text(QStringLiteral("单位"), 20)});
+    const struct
+    {
+        const char *line, *check, *before, *after;
+    } cases[] = {
+        {"UpdateList;单位表;单位;箱", "SELECT group_concat(单位) FROM 单位表", "", "箱"},
+        {"SetTBLValue;货品信息表;型号;货品编码='A01';M5", "SELECT 型号 FROM 货品信息表 WHERE 货品编码='A01'", "M3", "M5"},
+        {"ExcuteSQL;UPDATE 货品信息表 SET 入库单价 = 入库单价 + 1 WHERE 货品编码='B02'",
+         "SELECT 入库单价 FROM 货品信息表 WHERE 货品编码='B02'", "1", "2"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        const QString lines = QString::fromUtf8(c.line);
+        const QString check = QString::fromUtf8(c.check);
+        {
+            RefusedWrite refused(*db, QStringLiteral("系统信息表"), RefusedWrite::Write::Update, {},
+                                 QStringLiteral("磁盘已满"));
+            ui.clear();
+            EXPECT_EQ(run({lines, "SET;R;after"}), QStringLiteral("after"));
+            ASSERT_EQ(shown(), QStringList{QStringLiteral("磁盘已满")});
+            EXPECT_EQ(ui.messages.at(0).icon, MsgIcon::Warning);
+            EXPECT_EQ(value(check), QString::fromUtf8(c.before));
+            EXPECT_EQ(db->transactionDepth(), 0);
+        }
+        ui.clear();
+        run({lines});
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        EXPECT_EQ(value(check), QString::fromUtf8(c.after));
+    }
 }
 
 TEST_F(HostFunctions, DebugDoesNothing)

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTableView>
 
+#include <memory>
+
 #include <ostream>
 
 QT_BEGIN_NAMESPACE
@@ -87,6 +89,54 @@ TEST_F(ScriptPicker, TheUsersPasswordFormsAreNeitherShownNorHandedToTheScript)
     EXPECT_EQ(engine->parameterValue(QStringLiteral("R")), QStringLiteral("/7"));
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_EQ(ui.messages.at(0).text, QStringLiteral("不允许读取用户的密码。"));
+}
+
+// A picker over a table, key or ID column the account set does not have fails: the user is told once,
+// with the information icon, no empty picker is opened, and the script's value is emptied while its
+// ID keeps what it held. Closed without a choice, the picker gives the empty text and 0.
+TEST_F(ScriptPicker, AFailingPickerSaysWhyOnceAndLeavesTheIDAsItWas)
+{
+    db->exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 名称) VALUES ('A01', '螺丝'), ('B02', '螺母')"));
+    const struct
+    {
+        const char *table, *field, *said;
+    } failures[] = {
+        {"无此表", "货品编码", "找不到对象 '无此表'。"},
+        {"货品信息表", "无此字段", "参数不足。找不到字段 '无此字段'。"},
+        // The partners are keyed by Cus_ID: there is no ID to hand back.
+        {"客户信息表", "客户名称", "参数不足。找不到字段 'ID'。"},
+    };
+    const auto lines = [](const char *table, const char *field) {
+        return QStringList{"DIM;Long;ID", "DIM;String;V", "SET;ID;5", "SET;V;\"B0\"",
+                           QStringLiteral("GetFromList;%1;%2;#V;#ID").arg(QString::fromUtf8(table), QString::fromUtf8(field)),
+                           "SET;R;#V&\"/\"&#ID"};
+    };
+    for (const auto &f : failures) {
+        SCOPED_TRACE(f.table + std::string("/") + f.field);
+        ui.clear();
+        auto opened = std::make_shared<bool>(false);
+        onModal<frmTrack>([opened](frmTrack *d) {
+            *opened = true;
+            d->CancelButton->click();
+        });
+        engine->importScripts(QStringLiteral("T(R):=") + lines(f.table, f.field).join(QStringLiteral("\r\n")));
+        QVariantList none;
+        engine->Excute(QStringLiteral("T"), none);
+        dropPendingModalAnswers();
+        EXPECT_EQ(engine->parameterValue(QStringLiteral("R")), QStringLiteral("/5"));
+        EXPECT_FALSE(*opened);
+        ASSERT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
+        EXPECT_EQ(ui.messages.at(0).text, QString::fromUtf8(f.said));
+        EXPECT_EQ(ui.messages.at(0).icon, MsgIcon::Information);
+    }
+
+    ui.clear();
+    onModal<frmTrack>([](frmTrack *d) { d->CancelButton->click(); });
+    engine->importScripts(QStringLiteral("T(R):=") + lines("货品信息表", "货品编码").join(QStringLiteral("\r\n")));
+    QVariantList none;
+    engine->Excute(QStringLiteral("T"), none);
+    EXPECT_EQ(engine->parameterValue(QStringLiteral("R")), QStringLiteral("/0"));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
 }
 
 } // namespace
