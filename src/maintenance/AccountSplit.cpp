@@ -143,10 +143,15 @@ void SplitAccountSet(Database &db, const QString &target, const QString &legacyC
             // A goods item kept without any of its stock or layers holds no stock value, as one
             // whose stock was all issued: the value it had would otherwise be added to its next
             // delivery, and its average price and every cost taken from it would be wrong.
+            // This write thins the copy as the deletions do, and fails the split as they do.
             const QSet<qint64> stockedAfter = stockedGoods(*copy);
-            for (const qint64 id : stockedBefore)
-                if (!stockedAfter.contains(id))
-                    copy->exec(QStringLiteral("UPDATE 货品信息表 SET 库存总额 = 0 WHERE ID = ? AND 库存总额 <> 0"), {id});
+            try {
+                for (const qint64 id : stockedBefore)
+                    if (!stockedAfter.contains(id))
+                        copy->exec(QStringLiteral("UPDATE 货品信息表 SET 库存总额 = 0 WHERE ID = ? AND 库存总额 <> 0"), {id});
+            } catch (const DbError &e) {
+                throw SplitCleanupError(e.number(), e.message());
+            }
             thinning.commit();
         }
         writingTarget(target, [&] { copy->exec(QStringLiteral("VACUUM")); });

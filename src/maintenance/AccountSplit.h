@@ -26,7 +26,8 @@ struct SplitChoice
 // chosen. Values are written as literals with their apostrophes doubled.
 QString BuildSplitCondition(const SplitChoice &choice);
 
-// A deletion from the copy failed: the window shows the engine's text, then "数据表清理失败!".
+// A step thinning the copy (a deletion, or the stock value of goods left without stock) failed: the
+// window shows the engine's text, then "数据表清理失败!".
 class SplitCleanupError : public DbError
 {
 public:

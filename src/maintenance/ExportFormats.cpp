@@ -1,6 +1,7 @@
 #include "maintenance/ExportFormats.h"
 
 #include "core/FileHelpers.h"
+#include "maintenance/PrivateFiles.h"
 #include "platform/Currency.h"
 #include "platform/DatabaseSupport.h"
 #include "platform/DbError.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <utility>
 
@@ -104,6 +105,12 @@ int integerDigits(double v)
 
 // --- folder targets: one file per table ---
 
+// Puts a file in the place of another in one step (the other may not exist).
+bool renameOver(const QString &from, const QString &to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
 class FolderWriter : public ExportWriter
 {
 public:
@@ -130,21 +137,39 @@ public:
     {
         return fileNameInFolder(m_folder, QFileInfo(fileOf(name)).fileName());
     }
-    void dropTable(const QString &name) override
-    {
-        const QString existing = existingTable(name);
-        if (!existing.isEmpty() && !QFile::remove(QDir(m_folder).filePath(existing)))
-            fail(DbErr::CannotOpenFile, QStringLiteral("无法删除文件 %1").arg(existing));
-        dropCompanion(existing);
-    }
+    // The old file stays until the new one is whole, which then takes its place: a table that
+    // cannot be written (a full disk) leaves the old one as it was, not neither of them.
+    void dropTable(const QString &name) override { m_replacing = existingTable(name); }
     void close() override {}
 
 protected:
-    // A file that belongs to a table's file (a dBASE table's memo file); none for the other formats.
-    virtual void dropCompanion(const QString &) {}
+    // Begins a table: its file must not exist, unless it is the one the user chose to replace.
+    // Returns the file to be replaced, "" when none.
+    QString beginTable(const QString &name)
+    {
+        const QString replacing = std::exchange(m_replacing, QString());
+        const QString existing = existingTable(name);
+        if (!existing.isEmpty() && existing != replacing)
+            fail(DbErr::TableExists, QStringLiteral("表 '%1' 已经存在.").arg(name));
+        return existing;
+    }
+    // The new table's file has taken its name: what is left of the old one (its file under a name in
+    // another letter case, its companion the new table has none of) goes.
+    void endReplacing(const QString &name, const QString &replaced, const QString &newCompanion = {})
+    {
+        if (replaced.isEmpty())
+            return;
+        if (replaced != QFileInfo(fileOf(name)).fileName())
+            QFile::remove(QDir(m_folder).filePath(replaced));
+        dropCompanion(replaced, newCompanion);
+    }
+    // A file that belongs to a table's file (a dBASE table's memo file), unless it is the file keep
+    // names; none for the other formats.
+    virtual void dropCompanion(const QString &, const QString &) {}
 
     QString m_folder;
     QString m_extension;
+    QString m_replacing;   // the table's file dropTable gave up, replaced when the new one is whole
 };
 
 class TextFileWriter : public FolderWriter
@@ -154,11 +179,13 @@ public:
         : FolderWriter(folder, html ? QStringLiteral(".HTML") : QStringLiteral(".csv")), m_html(html) {}
     void writeTable(const QString &name, const ExportRows &rows) override
     {
-        if (!existingTable(name).isEmpty())
-            fail(DbErr::TableExists, QStringLiteral("表 '%1' 已经存在.").arg(name));
-        QSaveFile file(fileOf(name));
+        const QString replacing = beginTable(name);
+        // Written under a private name and renamed over the table's file when whole: a table being
+        // replaced stays until then, and a name as long as a file name goes needs no longer one.
+        TempPath temp(m_folder, QStringLiteral("kvexport"));
+        QFile file(temp.path());
         // Unbuffered, each piece checked: a disk that fills up is named as the reason here, where a
-        // buffered write refused at the commit leaves the reason unknown.
+        // buffered write refused at the close leaves the reason unknown.
         if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             fail(DbErr::CannotOpenFile, QStringLiteral("无法创建文件 %1").arg(QDir::toNativeSeparators(fileOf(name))));
         QVector<QVariant> values(rows.columns.size());
@@ -206,8 +233,11 @@ public:
         if (m_html)
             out += QStringLiteral("</table>\n</body>\n</html>\n");
         flush();
-        if (!file.commit())
+        file.close();
+        if (file.error() != QFileDevice::NoError || !syncFile(temp.path()) || !renameOver(temp.path(), fileOf(name)))
             fail(DbErr::CannotOpenFile, QStringLiteral("无法写入文件 %1").arg(QDir::toNativeSeparators(fileOf(name))));
+        temp.keep();
+        endReplacing(name, replacing);
     }
 
 private:
@@ -286,8 +316,7 @@ public:
     explicit DbfWriter(const QString &folder) : FolderWriter(folder, QStringLiteral(".dbf")) {}
     void writeTable(const QString &name, const ExportRows &rows) override
     {
-        if (!existingTable(name).isEmpty())
-            fail(DbErr::TableExists, QStringLiteral("表 '%1' 已经存在.").arg(name));
+        const QString replacing = beginTable(name);
         // shapelib takes the name without its extension; a name of our own, without dots, is written
         // first and renamed when complete, so a failed table leaves no half-written file.
         const QString base = QDir(m_folder).filePath(QStringLiteral("kvexport_") + QUuid::createUuid().toString(QUuid::Id128));
@@ -380,14 +409,15 @@ public:
                 if (!memo->finish() || !table.open(QIODevice::ReadWrite) || table.write("\x83", 1) != 1 || !table.flush())
                     fail(DbErr::CannotOpenFile, refused);
                 table.close();
-                QFile::remove(memoOf(fileOf(name)));
-                if (!QFile::rename(memoTemp, memoOf(fileOf(name))))
+                // In one step each, over the files of a table being replaced.
+                if (!renameOver(memoTemp, memoOf(fileOf(name))))
                     fail(DbErr::CannotOpenFile, refused);
             }
-            if (!QFile::rename(temp, fileOf(name))) {
+            if (!renameOver(temp, fileOf(name))) {
                 QFile::remove(memoOf(fileOf(name)));
                 fail(DbErr::CannotOpenFile, refused);
             }
+            endReplacing(name, replacing, types.contains('M') ? QFileInfo(memoOf(fileOf(name))).fileName() : QString());
         } catch (...) {
             if (closer.h) {
                 DBFClose(closer.h);
@@ -401,12 +431,12 @@ public:
     }
 
 protected:
-    void dropCompanion(const QString &table) override
+    void dropCompanion(const QString &table, const QString &keep) override
     {
         if (table.isEmpty())
             return;
         const QString memo = fileNameInFolder(m_folder, QFileInfo(memoOf(table)).fileName());
-        if (!memo.isEmpty())
+        if (!memo.isEmpty() && memo != keep)
             QFile::remove(QDir(m_folder).filePath(memo));
     }
 

@@ -20,12 +20,16 @@ bool AppendImportErrorLog(const QString &path, const QString &programTitle, cons
     // Unbuffered: a line the disk refuses is noticed as it is written, with the reason, rather than
     // when the file closes.
     QFile file(path);
+    const bool existed = file.exists();
     // A log that cannot be opened is named: the system's text names neither it nor its folder.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
         if (error)
             *error = QStringLiteral("无法打开文件 ") + QDir::toNativeSeparators(path);
         return false;
     }
+    // Where the block begins: a block the disk refuses part-way is taken back, so the log never
+    // holds half a block and saving again adds the block once.
+    const qint64 start = file.size();
     const QString lead = QStringLiteral(";");
     int ok = WriteRuledLine(programTitle + QStringLiteral("数据导入错误日志"), file, QStringLiteral("#"), lead);
     ok &= WriteRuledLine(QStringLiteral("Date:\t") + now.toString(QStringLiteral("yyyy-MM-dd HH:mm")), file,
@@ -44,6 +48,10 @@ bool AppendImportErrorLog(const QString &path, const QString &programTitle, cons
     if (!ok || !refused.isEmpty() || file.error() != QFileDevice::NoError) {
         if (error)
             *error = refused.isEmpty() ? file.errorString() : refused;
+        if (existed)
+            QFile::resize(path, start);
+        else
+            QFile::remove(path);
         return false;
     }
     return true;

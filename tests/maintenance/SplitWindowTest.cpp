@@ -14,6 +14,7 @@
 #include "support/ui/ShownText.h"
 #include "support/FileSizeLimit.h"
 #include "support/ImmutableFile.h"
+#include "support/RefusedWrite.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -25,6 +26,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -453,6 +455,98 @@ TEST_F(SplitWindow, AConditionTheDatabaseRefusesFailsTheSplitAndTheWindowStaysUs
     EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据拆分成功!"));
     EXPECT_EQ(goodsIn(target), (QStringList{QStringLiteral("A1"), QStringLiteral("A2")}));
     EXPECT_EQ(workspace->core.CurrentDB->scalar(QStringLiteral("SELECT count(*) FROM 货品信息表")).toInt(), 4);
+}
+
+// Each step of thinning the copy that the database refuses fails the split the same way: the
+// engine's words, then "数据表清理失败!", no new set, the open set as it was and the window open;
+// the same split done again once the writes go through makes the set it would have made. The goods
+// kept without their stock in the new set (保留冗余货品) are written too, their stock value going with
+// the stock, and that write counts as a step of the thinning like the deletions.
+TEST_F(SplitWindow, EveryStepOfThinningTheDatabaseRefusesFailsTheSplitAlike)
+{
+    Database &open = workspace->core.CurrentDB.get();
+    // B1 and C1 hold stock, worth what they hold; only the goods of category A are kept.
+    open.exec(QStringLiteral("UPDATE 货品信息表 SET 库存总额 = 30 WHERE 货品编码 IN ('B1', 'C1')"));
+    open.exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) SELECT ID, 'L', 3 FROM 货品信息表 "
+                             "WHERE 货品编码 IN ('B1', 'C1')"));
+    open.exec(QStringLiteral("INSERT INTO 库存序列表 (ID, 数量, 单价, 总额, 时标) SELECT ID, 3, 10, 30, "
+                             "'2024-01-02 00:00:00' FROM 货品信息表 WHERE 货品编码 IN ('B1', 'C1')"));
+    const auto contents = [&open] {
+        QStringList rows;
+        for (const QString &table : {QStringLiteral("货品信息表"), QStringLiteral("当前库存表"), QStringLiteral("库存序列表")}) {
+            QSqlQuery q = open.exec(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table));
+            while (q.next()) {
+                QStringList row{table};
+                for (int i = 0; i < q.record().count(); ++i)
+                    row << q.value(i).toString();
+                rows << row.join(QLatin1Char('|'));
+            }
+        }
+        return rows;
+    };
+    const QStringList before = contents();
+    const struct
+    {
+        const char *table;
+        RefusedWrite::Write write;
+        bool keepGoods;   // 保留冗余货品
+    } steps[] = {
+        {"当前库存表", RefusedWrite::Write::Delete, false},
+        {"库存序列表", RefusedWrite::Write::Delete, false},
+        {"货品信息表", RefusedWrite::Write::Delete, false},
+        {"当前库存表", RefusedWrite::Write::Delete, true},
+        {"货品信息表", RefusedWrite::Write::Update, true},
+    };
+    const QString target = folder.filePath(QStringLiteral("part.KVD"));
+    for (const auto &step : steps) {
+        SCOPED_TRACE(std::string(step.table) + (step.write == RefusedWrite::Write::Update ? " update" : " delete")
+                     + (step.keepGoods ? ", goods kept" : ""));
+        QFile::remove(target);
+        QStringList failure;
+        bool openAfterFailure = false, targetAfterFailure = true;
+        RefusedWrite refused(open, QString::fromUtf8(step.table), step.write);
+        onModal<frmDevider>([&](frmDevider *w) {
+            ui.answerInput(QStringLiteral("A"));
+            QTest::mouseClick(w->cmdAdd, Qt::LeftButton);
+            clickTab(w, 2);
+            if (w->chkRemain->isChecked() != step.keepGoods)
+                QTest::mouseClick(w->chkRemain, Qt::LeftButton, {},
+                                  QPoint(w->chkRemain->height() / 2, w->chkRemain->height() / 2));
+            EXPECT_EQ(w->chkRemain->isChecked(), step.keepGoods);
+            ui.clear();
+            onModal<QFileDialog>([target](QFileDialog *d) {
+                chooseInDialog(*d, target);
+                static_cast<QDialog *>(d)->accept();
+            });
+            QTest::mouseClick(w->cmdExcute, Qt::LeftButton);
+            for (const auto &m : ui.messages)
+                failure << QString::number(int(m.icon)) + QLatin1Char('|') + m.text;
+            openAfterFailure = w->isVisible();
+            targetAfterFailure = QFileInfo::exists(target);
+            refused.lift();
+            splitInto(w, target);
+        });
+        click(QStringLiteral("mnuFileSplit"));
+        ASSERT_EQ(failure.size(), 2) << failure.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(failure[0], QString::number(int(MsgIcon::Warning)) + QStringLiteral("|disk full"));
+        EXPECT_EQ(failure[1], QString::number(int(MsgIcon::Information)) + QStringLiteral("|数据表清理失败!"));
+        EXPECT_TRUE(openAfterFailure);
+        EXPECT_FALSE(targetAfterFailure);
+        EXPECT_EQ(contents(), before) << "the open set is as it was";
+        EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据拆分成功!"));
+        const QStringList kept = step.keepGoods ? QStringList{QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("B1"),
+                                                              QStringLiteral("C1")}
+                                                : QStringList{QStringLiteral("A1"), QStringLiteral("A2")};
+        EXPECT_EQ(goodsIn(target), kept);
+        EXPECT_EQ(columnIn(target, AccountSetPassword(), QStringLiteral("SELECT count(*) FROM 当前库存表")),
+                  QStringList{QStringLiteral("0")});
+        EXPECT_EQ(columnIn(target, AccountSetPassword(), QStringLiteral("SELECT sum(库存总额) FROM 货品信息表")),
+                  QStringList{QStringLiteral("0")})
+            << "the goods kept without their stock hold no stock value";
+        EXPECT_EQ(columnIn(target, AccountSetPassword(), QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' "
+                                                                        "AND name LIKE 'refused_write_%'")),
+                  QStringList{QStringLiteral("0")});
+    }
 }
 
 // A new set that cannot be written where the user chose it, in a folder nobody may write to or on

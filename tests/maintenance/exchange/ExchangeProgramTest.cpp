@@ -33,6 +33,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLabel>
@@ -800,6 +801,69 @@ TEST_F(ExchangeProgram, ErrorListSavedOntoAFullDiskSaysWhyAndCanBeSavedAgain)
     QFile log(w.logPath);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString(QStringDecoder("GB18030").decode(log.readAll())).contains(QStringLiteral(";Record:\t200")));
+}
+
+// A save the disk refuses part-way leaves the log as it was (no log at all when there was none), so
+// the save done again afterwards adds the one whole block it would have added the first time,
+// instead of a block cut short followed by a second copy of the items it held.
+TEST_F(ExchangeProgram, ErrorListTheDiskRefusesLeavesTheLogAsItWas)
+{
+    QStringList errors;
+    for (int i = 1; i <= 200; ++i)
+        errors << QStringLiteral("%1\t具有相同关键字的记录已经存在.\t客户%1").arg(i);
+    const QString logPath = folder.filePath(QStringLiteral("ImportErrors.log"));
+    const auto readLog = [&logPath] {
+        QFile log(logPath);
+        return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+    };
+    const auto occurrences = [](const QString &text, const QString &part) {
+        return text.count(part);
+    };
+    for (const bool earlierBlock : {false, true}) {
+        SCOPED_TRACE(earlierBlock ? "a log with an earlier block" : "no log yet");
+        QFile::remove(logPath);
+        if (earlierBlock) {
+            frmErrors first(ui, {QStringLiteral("1\t描述\t更早的参考")});
+            first.logPath = logPath;
+            first.show();
+            ui.clear();
+            ui.answer(MsgAnswer::No);
+            QTest::mouseClick(button(first, QStringLiteral("cmdSave")), Qt::LeftButton);
+            ASSERT_TRUE(ui.lastMessage().startsWith(QStringLiteral("错误列表被成功写入日志文件.")));
+        }
+        const QByteArray before = readLog();
+        ASSERT_EQ(QFileInfo::exists(logPath), earlierBlock);
+
+        frmErrors w(ui, errors);
+        w.logPath = logPath;
+        w.show();
+        ui.clear();
+        {
+            FileSizeLimit full(before.size() + 1000);   // the head of the block fits, the list does not
+            ASSERT_TRUE(full.ok());
+            QTest::mouseClick(button(w, QStringLiteral("cmdSave")), Qt::LeftButton);
+        }
+        ASSERT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
+        EXPECT_EQ(ui.messages[0].icon, MsgIcon::Warning);
+        EXPECT_FALSE(ui.lastMessage().startsWith(QStringLiteral("错误列表被成功写入日志文件."))) << "never a success";
+        EXPECT_EQ(QFileInfo::exists(logPath), earlierBlock) << "no log is left behind by a save that failed";
+        const QByteArray afterFailure = readLog();
+        EXPECT_EQ(afterFailure.size(), before.size()) << "the log holds nothing of the refused block";
+        EXPECT_TRUE(afterFailure == before);
+
+        ui.clear();
+        ui.answer(MsgAnswer::No);
+        QTest::mouseClick(button(w, QStringLiteral("cmdSave")), Qt::LeftButton);
+        EXPECT_TRUE(ui.lastMessage().startsWith(QStringLiteral("错误列表被成功写入日志文件.查看其内容吗?")));
+        const QByteArray after = readLog();
+        ASSERT_TRUE(after.startsWith(before)) << "the earlier blocks stay as they were";
+        const QString added = QStringDecoder("GB18030").decode(after.mid(before.size()));
+        EXPECT_EQ(occurrences(added, QStringLiteral("数据导入错误日志")), 1) << "one block";
+        EXPECT_EQ(occurrences(added, QStringLiteral(";END OF THE LOG")), 1);
+        EXPECT_EQ(occurrences(added, QStringLiteral(";Record:\t200")), 1);
+        for (const int item : {1, 37, 200})
+            EXPECT_EQ(occurrences(added, QStringLiteral("\t客户%1\r\n").arg(item)), 1) << "item " << item << " once";
+    }
 }
 
 // A log in a folder nobody may write to: the save names the log it could not open, in words the

@@ -84,6 +84,61 @@ TEST_F(ExportOnFullDisk, AWorkbookThatCannotBeWrittenWholeKeepsTheOlderFile)
     EXPECT_EQ(filesInOut(), QStringList{QStringLiteral("报表.xlsx")});
 }
 
+// A table of a folder format that the user chose to replace ("同名表已经存在,删除吗?" answered Yes)
+// is replaced only by a whole new one: when the disk cannot hold the new table, the old file stays
+// as it was, and the same export done again with room replaces it.
+TEST_F(ExportOnFullDisk, AFolderTableChosenToBeReplacedStaysUntilTheNewOneIsWhole)
+{
+    struct Case
+    {
+        const char *connect;
+        const char *file;   // the table's file in the folder
+    };
+    for (const Case c : {Case{"Text;", "货品.csv"}, Case{"HTML Export;", "货品.HTML"}, Case{"Dbase III;", "货品.dbf"},
+                         Case{"FoxPro 2.6;", "货品.dbf"}}) {
+        SCOPED_TRACE(c.connect);
+        for (const QString &f : filesInOut())
+            QFile::remove(QDir(out).filePath(f));
+        const QString chosen = QDir(out).filePath(QStringLiteral("x.txt"));
+        const QString table = QDir(out).filePath(QString::fromUtf8(c.file));
+        ExportEnvironment e{ui, path, {}, {}, {}};
+        e.chooseFile = [chosen](const QString &, const ExportTarget &) { return chosen; };
+        {
+            Recordset few(*db, QStringLiteral("SELECT 货品编码, 名称, 型号, 入库单价 FROM 货品信息表 ORDER BY ID LIMIT 3"));
+            ASSERT_EQ(RunDataExport(e, QString::fromLatin1(c.connect), 32, &few, QStringLiteral("货品")), ExportOutcome::Done)
+                << ui.lastMessage().toStdString();
+        }
+        QFile oldFile(table);
+        ASSERT_TRUE(oldFile.open(QIODevice::ReadOnly));
+        const QByteArray old = oldFile.readAll();
+        oldFile.close();
+        const QStringList filesBefore = filesInOut();
+
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);   // 同名表已经存在,删除吗?
+        EXPECT_EQ(exportOntoAFullDisk(QString::fromLatin1(c.connect), chosen), ExportOutcome::Failed);
+        ASSERT_EQ(ui.messages.size(), 3) << ui.lastMessage().toStdString();
+        EXPECT_EQ(ui.messages[0].text, QStringLiteral("同名表已经存在,删除吗?(货品)"));
+        EXPECT_EQ(ui.messages[1].icon, MsgIcon::Warning);
+        EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!数据导出操作失败!"));
+        QFile kept(table);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << "the old table is still there";
+        EXPECT_TRUE(kept.readAll() == old) << "and as it was";
+        kept.close();
+        EXPECT_EQ(filesInOut(), filesBefore) << "nothing else is left behind";
+
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);
+        Recordset all(*db, QStringLiteral("SELECT 货品编码, 名称, 型号, 入库单价 FROM 货品信息表"));
+        EXPECT_EQ(RunDataExport(e, QString::fromLatin1(c.connect), 32, &all, QStringLiteral("货品")), ExportOutcome::Done)
+            << ui.lastMessage().toStdString();
+        EXPECT_EQ(filesInOut(), filesBefore);
+        QFile replaced(table);
+        ASSERT_TRUE(replaced.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(replaced.readAll().contains(QByteArray("M4000"))) << "the table holds the new rows";
+    }
+}
+
 // Exports into a folder nobody may write to: each format names the file it could not make, in
 // words the user reads, and nothing is left there.
 TEST_F(ExportOnFullDisk, AFolderNobodyMayWriteToIsNamedInTheFailure)
