@@ -101,7 +101,7 @@ QString numberText(double v)
 } // namespace
 
 int WeekdayDivider(int listIndex) { return (listIndex + 1) % 7 + 1; }
-int WeekdayListIndex(int divider) { return (divider + 5) % 7; }
+int WeekdayListIndex(int divider) { return divider >= 1 && divider <= 7 ? (divider + 5) % 7 : -1; }
 
 QString ShownDataPath(const QString &stored, const QString &openPath)
 {
@@ -135,10 +135,14 @@ OptionsForm LoadOptionsForm(const OptionsContext &ctx)
     f.alphaNo = s.AlphaNo;
     f.autoReport = s.AutoReport;
     f.wrapWidth = QString::number(s.WrapWidth);
-    f.decimals = s.Decimals;
-    f.monthIndex = s.MDivider - 1;
+    // A value another tool stored outside what a list offers shows no entry; the save keeps it.
+    const auto listed = [](int value, int first, int last) {
+        return value >= first && value <= last ? value - first : -1;
+    };
+    f.decimals = listed(s.Decimals, 0, 4);
+    f.monthIndex = listed(s.MDivider, 1, 12);
     f.weekdayIndex = WeekdayListIndex(s.WDivider);
-    f.dayIndex = s.DDivider - 1;
+    f.dayIndex = listed(s.DDivider, 1, 28);
     f.time = s.TDivider.toString(QStringLiteral("HH:mm"));
     f.multiPos = FieldExists(&ctx.db, kKitTable, kPosition);
     return f;
@@ -317,7 +321,7 @@ int SaveOptions(const OptionsContext &ctx, OptionsForm &form)
         s.WrapWidth = std::max(10, wrap ? int(std::nearbyint(std::clamp(*wrap, -1e9, 1e9))) : 10);
         write(QStringLiteral("WrapWidth"), QString::number(s.WrapWidth));
 
-        if (form.decimals != s.Decimals) {
+        if (form.decimals >= 0 && form.decimals != s.Decimals) {
             s.Decimals = form.decimals;
             // The format the set opens with: none for whole quantities (the list's entry "0"), so
             // that a quantity typed and shown now is booked and shown alike after the set is
@@ -329,9 +333,13 @@ int SaveOptions(const OptionsContext &ctx, OptionsForm &form)
             write(QStringLiteral("Decimals"), QString::number(s.Decimals));
         }
 
-        s.MDivider = form.monthIndex + 1;
-        s.WDivider = WeekdayDivider(form.weekdayIndex);
-        s.DDivider = form.dayIndex + 1;
+        // A list left without an entry keeps the divider the set has, which the periods go on using.
+        if (form.monthIndex >= 0)
+            s.MDivider = form.monthIndex + 1;
+        if (form.weekdayIndex >= 0)
+            s.WDivider = WeekdayDivider(form.weekdayIndex);
+        if (form.dayIndex >= 0)
+            s.DDivider = form.dayIndex + 1;
         write(QStringLiteral("MDivider"), QString::number(s.MDivider));
         write(QStringLiteral("WDivider"), QString::number(s.WDivider));
         write(QStringLiteral("DDivider"), QString::number(s.DDivider));

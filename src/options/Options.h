@@ -35,11 +35,11 @@ struct OptionsForm
     bool autoReport = false;
     QString wrapWidth;
     bool multiPos = false;                  // chkMultiPos
-    int decimals = 2;                       // cboDecimals index
+    int decimals = 2;                       // cboDecimals index; -1 none (the set's Decimals is kept)
     std::array<QString, 4> border;          // top, bottom, left, right in mm
-    int monthIndex = 0;                     // cboRange(0): month 1..12 as 0..11
-    int weekdayIndex = 0;                   // cboRange(1): Monday..Sunday as 0..6
-    int dayIndex = 0;                       // cboRange(2): day 1..28 as 0..27
+    int monthIndex = 0;                     // cboRange(0): month 1..12 as 0..11; -1 none (kept)
+    int weekdayIndex = 0;                   // cboRange(1): Monday..Sunday as 0..6; -1 none (kept)
+    int dayIndex = 0;                       // cboRange(2): day 1..28 as 0..27; -1 none (kept)
     QString time;                           // txtRange, "HH:MM"
     // Set by a save refused for a typed value: the box at fault, so the dialog can take the user
     // there. -1 none, 0 and 1 the time limits, 2 to 5 the borders, 6 the divider time, 7 the path of

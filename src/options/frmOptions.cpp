@@ -382,12 +382,12 @@ OptionsForm frmOptions::form() const
     f.autoReport = chkAutoReport->isChecked();
     f.wrapWidth = txtWrapWidth->text();
     f.multiPos = chkMultiPos->isChecked();
-    f.decimals = std::max(0, cboDecimals->currentIndex());
+    f.decimals = cboDecimals->currentIndex();
     for (int i = 0; i < 4; ++i)
         f.border[i] = txtBorder[i]->text();
-    f.monthIndex = std::max(0, cboRange[0]->currentIndex());
-    f.weekdayIndex = std::max(0, cboRange[1]->currentIndex());
-    f.dayIndex = std::max(0, cboRange[2]->currentIndex());
+    f.monthIndex = cboRange[0]->currentIndex();
+    f.weekdayIndex = cboRange[1]->currentIndex();
+    f.dayIndex = cboRange[2]->currentIndex();
     f.time = txtRange->text();
     return f;
 }

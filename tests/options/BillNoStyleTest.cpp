@@ -6,6 +6,7 @@
 #include "entry/NextBillCode.h"
 #include "options/BillNoStyle.h"
 #include "options/Options.h"
+#include "support/RefusedWrite.h"
 
 #include <QCheckBox>
 
@@ -387,6 +388,60 @@ TEST_F(BillNoStyle, TheLastNumbersFollowTheRecords)
     EXPECT_EQ(stored("LastCode1"), "<none>");
     EXPECT_EQ(NextBillCode(stored("LastCode0"), true), "0000013");
     EXPECT_EQ(numbers(0), QVariantList({"0000001", "0000012"}));
+}
+
+// A conversion the account set refuses at one of its last writes (a kind's last number, the style
+// itself) is said and leaves every record table, the numbers, the last numbers and the style as they
+// were; done again once the writes go through, it gives what it would have given the first time.
+TEST_F(BillNoStyle, AConversionRefusedAtItsLastWritesChangesNothingAndCanBeDoneAgain)
+{
+    for (const char *refused : {"LastCode2", "AlphaNo"}) {
+        SCOPED_TRACE(refused);
+        ws->settings.AlphaNo = false;
+        for (int t = 0; t < 4; ++t)
+            db().exec(QStringLiteral("DELETE FROM \"%1\"").arg(kTables[t]));
+        ASSERT_TRUE(db().field(kTables[0], kFields[0]).has_value());
+        if (numberField(0).type != FieldType::Long) {
+            ui.answer(MsgAnswer::Yes);
+            ws->settings.AlphaNo = true;
+            ASSERT_TRUE(ConvertBillNoStyle(context(), false));
+        }
+        insertNumbers({12, 345});
+        ASSERT_TRUE(SetSysValue(QStringLiteral("LastCode2"), QStringLiteral("345"), db(), ui));
+        ASSERT_TRUE(SetSysValue(QStringLiteral("AlphaNo"), QStringLiteral("False"), db(), ui));
+        std::array<int, 4> positions{};
+        for (int t = 0; t < 4; ++t)
+            positions[t] = position(t);
+        ui.clear();
+        {
+            RefusedWrite refusal(db(), QStringLiteral("系统信息表"), RefusedWrite::Write::Update,
+                                 QStringLiteral("NEW.Type='%1'").arg(QString::fromUtf8(refused)));
+            ui.answer(MsgAnswer::Yes);
+            EXPECT_FALSE(ConvertBillNoStyle(context(), true));
+        }
+        EXPECT_GE(ui.messages.size(), 2) << ui.lastMessage().toStdString();
+        EXPECT_FALSE(ws->settings.AlphaNo);
+        EXPECT_EQ(stored("AlphaNo"), "False");
+        EXPECT_EQ(stored("LastCode2"), "345");
+        for (int t = 0; t < 4; ++t) {
+            SCOPED_TRACE(kTables[t].toStdString());
+            EXPECT_EQ(numberField(t).type, FieldType::Long);
+            EXPECT_EQ(numbers(t), QVariantList({12, 345}));
+        }
+        expectShapeKept(positions);
+
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);
+        ASSERT_TRUE(ConvertBillNoStyle(context(), true));
+        EXPECT_TRUE(ws->settings.AlphaNo);
+        EXPECT_EQ(stored("AlphaNo"), "True");
+        EXPECT_EQ(stored("LastCode2"), "0000345");
+        for (int t = 0; t < 4; ++t) {
+            EXPECT_EQ(numberField(t).type, FieldType::Text);
+            EXPECT_EQ(numbers(t), QVariantList({"0000012", "0000345"}));
+        }
+        expectShapeKept(positions);
+    }
 }
 
 TEST_F(BillNoStyle, DigitsOfATextNumber)

@@ -10,6 +10,7 @@
 #include "options/frmCustomize.h"
 #include "options/frmUsrTBLs.h"
 #include "platform/ui/DataGrid.h"
+#include "support/RefusedWrite.h"
 #include "support/Rows.h"
 #include "users/UsersState.h"
 #include "users/clsPrivate.h"
@@ -153,6 +154,66 @@ TEST_F(CustomizeScenario, SeveralEditsOnAUserTableAppliedInOneGo)
     EXPECT_EQ(c<QListWidget>(QStringLiteral("lstField"))->currentItem()->text(), QStringLiteral("价钱"));
     EXPECT_EQ(c<QComboBox>(QStringLiteral("cboStyle"))->currentText(), QStringLiteral("文本型"));
     EXPECT_EQ(c<QLineEdit>(QStringLiteral("txtValue"))->text(), QStringLiteral("12"));
+}
+
+// The same edits refused by the account set where the change writes the descriptions of the fields
+// it makes and removes: the user is told, the table keeps its
+// fields, rules and values, the window keeps the edits, and Apply pressed again once the writes go
+// through gives the table the first Apply would have given.
+TEST_F(CustomizeScenario, EditsRefusedHalfwayChangeNothingAndApplyAgain)
+{
+    const std::pair<const char *, RefusedWrite::Write> refusals[] = {
+        {"MSysKV_Fields", RefusedWrite::Write::Insert},
+        {"MSysKV_Fields", RefusedWrite::Write::Delete},
+    };
+    ASSERT_NO_FATAL_FAILURE(open());
+    const auto shape = [this] {
+        QStringList out;
+        for (const FieldDef &f : db().fields(kRepairs))
+            out << QStringLiteral("%1:%2:%3:%4").arg(f.name).arg(int(f.type)).arg(f.size).arg(f.required);
+        return out;
+    };
+    const QStringList shapeBefore = shape();
+    const QStringList amounts = values(kRepairs, QStringLiteral("金额"));
+    chooseTable(QStringLiteral("维修登记"));
+    selectField(QStringLiteral("金额"));
+    ui.answerInput(QStringLiteral("价钱"));
+    press(QStringLiteral("cmdRename"));
+    chooseType(QStringLiteral("文本型"));
+    typeWidth(QStringLiteral("12"));
+    ui.answerInput(QStringLiteral("送修日期"));
+    press(QStringLiteral("cmdAdd"));
+    chooseType(QStringLiteral("日期/时间型"));
+    selectField(QStringLiteral("内容"));
+    QTest::mouseClick(c<QCheckBox>(QStringLiteral("chkOption_0")), Qt::LeftButton);
+    for (const auto &[table, write] : refusals) {
+        SCOPED_TRACE(std::string(table) + (write == RefusedWrite::Write::Insert ? " insert" : " delete"));
+        ui.clear();
+        {
+            RefusedWrite refusal(db(), QString::fromUtf8(table), write);
+            ui.answer(MsgAnswer::Yes);
+            press(QStringLiteral("cmdExcute"));
+        }
+        ASSERT_EQ(ui.messages.size(), 2) << ui.lastMessage().toStdString();
+        EXPECT_EQ(ui.messages.last().icon, MsgIcon::Warning);
+        EXPECT_TRUE(ui.lastMessage().contains(QStringLiteral("disk full"))) << ui.lastMessage().toStdString();
+        EXPECT_EQ(shape(), shapeBefore);
+        EXPECT_EQ(values(kRepairs, QStringLiteral("金额")), amounts);
+        EXPECT_EQ(fields(), (QStringList{"ID", "内容", "价钱", "送修日期"}));
+    }
+
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    press(QStringLiteral("cmdExcute"));
+    EXPECT_EQ(questions(), 1) << ui.lastMessage().toStdString();
+    EXPECT_EQ(columnNames(kRepairs), (QStringList{"ID", "内容", "价钱", "送修日期"}));
+    EXPECT_EQ(values(kRepairs, QStringLiteral("价钱")), (QStringList{"12.5", "3"}));
+    EXPECT_EQ(values(kRepairs, QStringLiteral("内容")), (QStringList{"换轮胎", "补漆"}));
+    EXPECT_EQ(db().field(kRepairs, QStringLiteral("价钱"))->type, FieldType::Text);
+    EXPECT_EQ(db().field(kRepairs, QStringLiteral("价钱"))->size, 12);
+    EXPECT_EQ(db().field(kRepairs, QStringLiteral("送修日期"))->type, FieldType::Date);
+    EXPECT_TRUE(db().field(kRepairs, QStringLiteral("内容"))->required);
+    EXPECT_EQ(fields(), (QStringList{"ID", "内容", "价钱", "送修日期"}));
 }
 
 // No to the width question rolls back and keeps the pending edits: a second Apply carries them.

@@ -1,9 +1,11 @@
 #include "OptionsFixture.h"
 
+#include "core/Periods.h"
 #include "core/SchemaHelpers.h"
 #include "core/ViewSql.h"
 #include "options/Options.h"
 #include "support/ImmutableFile.h"
+#include "support/Rows.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -159,6 +161,73 @@ TEST_F(OptionsDialog, AnUnchangedDecimalsLeavesTheColumnFormatsAlone)
     open();
     click("cmdApply");
     EXPECT_EQ(db().scalar("SELECT count(*) FROM 项目信息表 WHERE substr(主题, -2)='数量' AND 格式<>'#'").toInt(), 0);
+}
+
+// A divider or quantity style that another tool or a hand edit stored outside what the dialog's lists
+// offer (a month beginning on the 30th, a week day 9, six decimals) is what the set keeps using: the
+// dialog opened and closed with OK over other changes leaves it as it was, the periods and the
+// quantity columns with it, and an entry the user then picks is stored as any other.
+TEST_F(OptionsDialog, AStoredChoiceNoListOffersIsKeptUntilTheUserPicksOne)
+{
+    struct Stored
+    {
+        const char *key;
+        const char *value;
+        const char *list;
+        int picked;               // an entry the user chooses afterwards
+        const char *pickedValue;  // what that stores
+    };
+    const Stored cases[] = {
+        {"DDivider", "30", "cboRange_2", 14, "15"}, {"DDivider", "31", "cboRange_2", 27, "28"},
+        {"DDivider", "0", "cboRange_2", 0, "1"},    {"MDivider", "13", "cboRange_0", 2, "3"},
+        {"MDivider", "0", "cboRange_0", 11, "12"},  {"WDivider", "9", "cboRange_1", 6, "1"},
+        {"WDivider", "0", "cboRange_1", 0, "2"},    {"WDivider", "-3", "cboRange_1", 4, "6"},
+        {"Decimals", "6", "cboDecimals", 3, "3"},
+    };
+    const auto formats = [this] {
+        QSqlQuery q = db().exec("SELECT COALESCE(格式, '<null>') FROM 项目信息表 WHERE substr(主题, -2)='数量' ORDER BY rowid");
+        return rowTexts(q);
+    };
+    for (const Stored &c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        const QString key = QString::fromLatin1(c.key);
+        ASSERT_TRUE(SetSysValue(key, QString::fromLatin1(c.value), db(), ui));
+        if (key == u"Decimals")
+            db().exec("UPDATE 项目信息表 SET 格式='0.000000' WHERE substr(主题, -2)='数量'");
+        LoadAccountSettings(db(), ui, ws->settings);
+        const WorkingSettings before = ws->settings;
+        const QStringList formatsBefore = formats();
+        for (const int kind : {PeriodYear, PeriodMonth, PeriodWeek}) {
+            SCOPED_TRACE(kind);
+            ws->view.TimeStep = kind;
+            ws->view.ViewDates.start = QDateTime(QDate(2026, 12, 16), QTime(10, 0));
+            PeriodStart(PeriodSettingsOf(ws->settings), kind, ws->view.ViewDates.start);
+            const QDateTime start = ws->view.ViewDates.start;
+            open();
+            tab(1);
+            click("chkIME_3");
+            click("cmdOK");
+            ASSERT_FALSE(dialog->isVisible()) << ui.lastMessage().toStdString();
+            EXPECT_EQ(stored(key), QString::fromLatin1(c.value));
+            EXPECT_EQ(ws->settings.MDivider, before.MDivider);
+            EXPECT_EQ(ws->settings.WDivider, before.WDivider);
+            EXPECT_EQ(ws->settings.DDivider, before.DDivider);
+            EXPECT_EQ(ws->settings.Decimals, before.Decimals);
+            EXPECT_EQ(ws->settings.QuantityFormat, before.QuantityFormat);
+            EXPECT_EQ(formats(), formatsBefore);
+            EXPECT_EQ(ws->view.ViewDates.start, start);
+            dialog.reset();
+        }
+        open();
+        tab(4);
+        choose(QString::fromLatin1(c.list), c.picked);
+        click("cmdOK");
+        ASSERT_FALSE(dialog->isVisible()) << ui.lastMessage().toStdString();
+        EXPECT_EQ(stored(key), QString::fromLatin1(c.pickedValue));
+        dialog.reset();
+        db().exec("DELETE FROM 系统信息表 WHERE Type=?", {key});
+        LoadAccountSettings(db(), ui, ws->settings);
+    }
 }
 
 TEST_F(OptionsDialog, BadNumbersFailTheSaveAndChangeNothing)

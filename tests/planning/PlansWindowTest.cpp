@@ -8,6 +8,7 @@
 #include "core/frmTrack.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
+#include "support/RefusedWrite.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,6 +19,8 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 
 namespace kv::test {
@@ -194,6 +197,123 @@ TEST_F(PlansWindow, PlanFilledAnalysedFilteredClearedAndDropped)
     EXPECT_EQ(w->cmbPlans->count(), 0);
     EXPECT_EQ(w->lPlanID, 0);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 计划项目表")).toInt(), 0);
+}
+
+// Every plan command that writes more than once, refused by the account set at each of its writes in
+// turn: the user is told, the plan keeps its items and detail as they were, the window shows them, and
+// the same command done again afterwards gives what it would have given the first time.
+TEST_F(PlansWindow, ACommandRefusedAtAnyOfItsWritesLeavesThePlanAsItWas)
+{
+    struct Step
+    {
+        const char *command;   // analyse, clear-items, clear-detail, drop
+        const char *table;
+        RefusedWrite::Write write;
+    };
+    const Step steps[] = {
+        {"analyse", "计划差额表", RefusedWrite::Write::Delete},
+        {"analyse", "计划差额表", RefusedWrite::Write::Insert},
+        {"analyse", "计划差额表", RefusedWrite::Write::Update},
+        {"clear-items", "计划项目表", RefusedWrite::Write::Delete},
+        {"clear-items", "计划差额表", RefusedWrite::Write::Delete},
+        {"clear-detail", "计划差额表", RefusedWrite::Write::Delete},
+        {"drop", "计划项目表", RefusedWrite::Write::Delete},
+        {"drop", "计划差额表", RefusedWrite::Write::Delete},
+        {"drop", "系统信息表", RefusedWrite::Write::Delete},
+    };
+    const qint32 a = goods(QStringLiteral("A"));
+    const qint32 b = goods(QStringLiteral("B"));
+    stock(a, QStringLiteral("L1"), 10);
+    const auto rows = [this](const QString &sql) {
+        QStringList out;
+        QSqlQuery q = db().exec(sql);
+        while (q.next()) {
+            QStringList cells;
+            for (int c = 0; c < q.record().count(); ++c)
+                cells << (q.value(c).isNull() ? QStringLiteral("<null>") : q.value(c).toString());
+            out << cells.join(QLatin1Char('/'));
+        }
+        return out;
+    };
+    const auto snapshot = [&] {
+        return rows(QStringLiteral("SELECT ID, Value FROM 系统信息表 WHERE Type='Plans' ORDER BY ID"))
+            + rows(QStringLiteral("SELECT ID, GID, Amount FROM 计划项目表 ORDER BY rowid"))
+            + rows(QStringLiteral("SELECT ID, GID, Amount, Stock, Plan FROM 计划差额表 ORDER BY rowid"));
+    };
+    for (const Step &step : steps) {
+        const QString command = QString::fromUtf8(step.command);
+        const char *verb = step.write == RefusedWrite::Write::Insert   ? "insert"
+                           : step.write == RefusedWrite::Write::Update ? "update"
+                                                                       : "delete";
+        SCOPED_TRACE(std::string(step.command) + ", " + verb + " on " + step.table + " refused");
+        db().exec(QStringLiteral("DELETE FROM 计划项目表"));
+        db().exec(QStringLiteral("DELETE FROM 计划差额表"));
+        db().exec(QStringLiteral("DELETE FROM 系统信息表 WHERE Type='Plans'"));
+        const qint32 plan = CreatePlan(db(), QStringLiteral("P"));
+        CreatePlan(db(), QStringLiteral("Q"));
+        AddPlanItem(db(), plan, a);
+        AddPlanItem(db(), plan, b);
+        db().exec(QStringLiteral("UPDATE 计划项目表 SET Amount = 2.5 WHERE GID = ?"), {b});
+        // An earlier analysis, with a purchase the user entered.
+        AnalyseOnStock(db(), false, plan);
+        db().exec(QStringLiteral("UPDATE 计划差额表 SET Plan = 1.25 WHERE GID = ?"), {b});
+        db().exec(QStringLiteral("UPDATE 计划差额表 SET Stock = 3 WHERE GID = ?"), {a});
+        const QStringList before = snapshot();
+        auto w = open();
+        ASSERT_EQ(w->cmbPlans->currentText(), QStringLiteral("P"));
+        if (command != u"clear-items" && command != u"drop")
+            clickTab(w.get(), 1);
+        const auto cells = [&w] {
+            QStringList out;
+            auto *model = w->DBGrid->model();
+            for (int r = 0; r < model->rowCount(); ++r)
+                for (int c = 0; c < model->columnCount(); ++c)
+                    out << model->index(r, c).data().toString();
+            return out;
+        };
+        const QStringList shown = cells();
+        ASSERT_FALSE(shown.isEmpty());
+        const auto act = [&] {
+            ui.answer(MsgAnswer::Yes);
+            if (command == u"analyse")
+                analyseOnStock(w.get());
+            else if (command == u"drop")
+                QTest::mouseClick(w->cmdDrop, Qt::LeftButton);
+            else
+                QTest::mouseClick(w->cmdClear, Qt::LeftButton);
+        };
+        ui.clear();
+        {
+            RefusedWrite refusal(db(), QString::fromUtf8(step.table), step.write);
+            act();
+            ASSERT_FALSE(ui.messages.isEmpty());
+            EXPECT_EQ(ui.messages.last().icon, MsgIcon::Warning) << ui.lastMessage().toStdString();
+            EXPECT_TRUE(ui.lastMessage().contains(QStringLiteral("disk full"))) << ui.lastMessage().toStdString();
+        }
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(w->cmbPlans->count(), 2);
+        EXPECT_EQ(w->cmbPlans->currentText(), QStringLiteral("P"));
+        EXPECT_EQ(cells(), shown);
+        QTest::mouseClick(w->cmdRefresh, Qt::LeftButton);
+        EXPECT_EQ(cells(), shown);
+
+        ui.clear();
+        act();
+        if (command == u"analyse") {
+            EXPECT_EQ(rows(QStringLiteral("SELECT GID, Amount, Stock, Plan FROM 计划差额表 ORDER BY GID")),
+                      (QStringList{QStringLiteral("%1/1/10/0").arg(a), QStringLiteral("%1/2.5/0/0").arg(b)}));
+            EXPECT_EQ(column(w.get(), QStringLiteral("数量差额")), (QStringList{QStringLiteral("9"), QStringLiteral("-2.5")}));
+        } else if (command == u"drop") {
+            EXPECT_EQ(w->cmbPlans->count(), 1);
+            EXPECT_EQ(rows(QStringLiteral("SELECT Value FROM 系统信息表 WHERE Type='Plans'")), QStringList{QStringLiteral("Q")});
+            EXPECT_TRUE(rows(QStringLiteral("SELECT * FROM 计划项目表")).isEmpty());
+            EXPECT_TRUE(rows(QStringLiteral("SELECT * FROM 计划差额表")).isEmpty());
+        } else {
+            EXPECT_TRUE(rows(QStringLiteral("SELECT * FROM 计划差额表")).isEmpty());
+            EXPECT_EQ(rows(QStringLiteral("SELECT * FROM 计划项目表")).size(), command == u"clear-items" ? 0 : 2);
+            EXPECT_TRUE(column(w.get(), QStringLiteral("货品编码")).isEmpty());
+        }
+    }
 }
 
 // Goods imported from a spreadsheet without name, kind or model are goods all the same: their item

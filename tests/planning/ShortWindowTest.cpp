@@ -6,11 +6,13 @@
 #include "planning/ui/PlanningWindows.h"
 #include "support/ui/DialogsDriver.h"
 #include "platform/ui/DataGrid.h"
+#include "support/RefusedWrite.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTest>
 
 namespace kv::test {
@@ -73,6 +75,77 @@ TEST_F(ShortWindow, ComputesShortGoodsOfAKitAndRemovesItsPlanAtClose)
     }
     EXPECT_EQ(plans(), 0);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 计划差额表")).toInt(), 0);
+}
+
+// A calculation the account set refuses at any of its writes says so and keeps the list, the count,
+// the caption and the detail rows of the calculation before; done again it lists what it would have
+// listed the first time. A window whose temporary plan could not be added writes no detail at all.
+TEST_F(ShortWindow, ACalculationRefusedAtAnyWriteKeepsThePreviousResult)
+{
+    const qint32 kit = goods(QStringLiteral("K"), true);
+    const qint32 a = goods(QStringLiteral("A"));
+    const qint32 b = goods(QStringLiteral("B"));
+    component(kit, a, 1);
+    component(kit, b, 2);
+    stock(a, QStringLiteral("L1"), 10);
+    stock(b, QStringLiteral("L1"), 4);
+    const auto detail = [this] {
+        QStringList rows;
+        QSqlQuery q = db().exec(QStringLiteral("SELECT GID, Amount, Stock FROM 计划差额表 ORDER BY rowid"));
+        while (q.next())
+            rows << q.value(0).toString() + QLatin1Char('/') + q.value(1).toString() + QLatin1Char('/') + q.value(2).toString();
+        return rows;
+    };
+    const std::pair<RefusedWrite::Write, const char *> writes[] = {
+        {RefusedWrite::Write::Delete, "delete"}, {RefusedWrite::Write::Insert, "insert"}, {RefusedWrite::Write::Update, "update"}};
+    for (const auto &[write, verb] : writes) {
+        SCOPED_TRACE(std::string(verb) + " on 计划差额表 refused");
+        frmShort w(*ws);
+        activate(&w);
+        type(w.txtCode, QStringLiteral("K"));
+        type(w.txtQuantity, QStringLiteral("3"));
+        QTest::mouseClick(w.cmdCalculate, Qt::LeftButton);
+        ASSERT_EQ(w.lblInfo[1]->text(), QStringLiteral("Total:1"));
+        const QStringList before = detail();
+        type(w.txtQuantity, QStringLiteral("20"));
+        ui.clear();
+        {
+            RefusedWrite refusal(db(), QStringLiteral("计划差额表"), write);
+            QTest::mouseClick(w.cmdCalculate, Qt::LeftButton);
+        }
+        ASSERT_EQ(ui.messages.size(), 1);
+        EXPECT_EQ(ui.messages.first().icon, MsgIcon::Warning);
+        EXPECT_TRUE(ui.lastMessage().contains(QStringLiteral("disk full"))) << ui.lastMessage().toStdString();
+        EXPECT_EQ(detail(), before);
+        EXPECT_EQ(w.lblInfo[1]->text(), QStringLiteral("Total:1"));
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("缺项计算-货品编码:K 需求数量:3"));
+        ASSERT_EQ(w.DBGrid->model()->rowCount(), 1);
+        EXPECT_EQ(w.DBGrid->model()->index(0, 0).data().toString(), QStringLiteral("B"));
+
+        ui.clear();
+        QTest::mouseClick(w.cmdCalculate, Qt::LeftButton);
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        EXPECT_EQ(w.lblInfo[1]->text(), QStringLiteral("Total:2"));
+        EXPECT_EQ(detail(), (QStringList{QStringLiteral("%1/20/10").arg(a), QStringLiteral("%1/40/4").arg(b)}));
+    }
+    EXPECT_EQ(plans(), 0);
+
+    {
+        RefusedWrite refusal(db(), QStringLiteral("系统信息表"), RefusedWrite::Write::Insert);
+        ui.clear();
+        frmShort w(*ws);
+        activate(&w);
+        EXPECT_FALSE(ui.messages.isEmpty());
+        refusal.lift();
+        type(w.txtCode, QStringLiteral("K"));
+        type(w.txtQuantity, QStringLiteral("3"));
+        ui.clear();
+        QTest::mouseClick(w.cmdCalculate, Qt::LeftButton);
+        EXPECT_FALSE(ui.messages.isEmpty());
+        EXPECT_TRUE(detail().isEmpty());
+    }
+    EXPECT_EQ(plans(), 0);
+    EXPECT_TRUE(detail().isEmpty());
 }
 
 // A refused calculation leaves the user in the box at fault, its text kept and selected to be typed
