@@ -389,6 +389,55 @@ TEST_F(ResultPrintEdit, OneTablesRowsAreEditedAfterAskingAndOnlyWithTheRight)
     EXPECT_TRUE(w->editable());
 }
 
+// A cell opened with F2 and left with Enter, nothing typed, is no change: the window asks nothing
+// and writes nothing, so an empty model stays Null and the price its stored figure. A cell typed
+// over and typed back as it was is left alike; a real change is still asked.
+TEST_F(ResultPrintEdit, ACellLeftAsItWasOpenedAsksNothingAndWritesNothing)
+{
+    logInAdministrator();
+    db().exec(QStringLiteral("UPDATE 货品信息表 SET 入库单价 = 10.125 WHERE 货品编码 = 'A1'"));
+    auto w = open(QStringLiteral("SELECT 货品编码, 名称, 型号, 入库单价 AS 单价 FROM 货品信息表 ORDER BY 货品编码;"));
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->editable());
+    DataGrid *grid = w->grid();
+    const auto openCellAndLeave = [&](const QString &field, const QString &typedBack) {
+        activate(w.get());
+        const QModelIndex cell = grid->model()->index(0, columnOf(*w, field));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+        QTest::keyClick(grid, Qt::Key_F2);
+        QWidget *editor = QApplication::focusWidget();
+        ASSERT_TRUE(editor && editor != grid) << field.toStdString();
+        if (!typedBack.isNull()) {
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            typeText(editor, QStringLiteral("x"));
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            typeText(editor, typedBack);
+        }
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    const auto stored = [&](const char *field) {
+        return db().scalar(QStringLiteral("SELECT %1 FROM 货品信息表 WHERE 货品编码 = 'A1'").arg(QString::fromUtf8(field)));
+    };
+    struct Case { const char *field; const char *typedBack; };
+    const Case cases[] = {{"名称", nullptr}, {"型号", nullptr}, {"单价", nullptr}, {"名称", "电视"}, {"单价", "10.125"}};
+    for (const Case &c : cases) {
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);   // in case the window asks after all
+        openCellAndLeave(QString::fromUtf8(c.field), c.typedBack ? QString::fromUtf8(c.typedBack) : QString());
+        EXPECT_TRUE(ui.messages.isEmpty()) << c.field << " asked " << ui.lastMessage().toStdString();
+        EXPECT_TRUE(stored("型号").isNull()) << c.field;
+        EXPECT_EQ(stored("名称").toString(), QStringLiteral("电视")) << c.field;
+        EXPECT_EQ(stored("入库单价").toString(), QStringLiteral("10.125")) << c.field;
+    }
+
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    openCellAndLeave(QStringLiteral("型号"), QStringLiteral("55寸"));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("提交改变吗?"));
+    EXPECT_EQ(stored("型号").toString(), QStringLiteral("55寸"));
+}
+
 // A change or a deletion of a row that the database refuses (a full disk) is told with its reason;
 // the row stays as stored, in the account set and in the grid, and the same change made again once
 // the write goes through is kept once.

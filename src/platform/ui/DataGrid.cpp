@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMetaProperty>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -94,6 +95,10 @@ public:
 
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
     {
+        // A cell left as it was opened holds no change: nothing is asked and nothing written, so an
+        // empty (Null) text is not stored back as an empty string.
+        if (leftAsOpened(editor, index))
+            return;
         // The window may turn the change down (the old Validate); the cell then shows the stored value.
         if (m_grid->m_beforeUpdate
             && !m_grid->m_beforeUpdate(m_grid->gridRow(index.row()), index.column()))
@@ -102,6 +107,12 @@ public:
     }
 
 private:
+    static bool leftAsOpened(const QWidget *editor, const QModelIndex &index)
+    {
+        const QMetaProperty typed = editor->metaObject()->userProperty();
+        return typed.isValid() && typed.read(editor).toString() == index.data(Qt::EditRole).toString();
+    }
+
     bool isButtonCell(const QModelIndex &index) const
     {
         const QueryTableModel *model = m_grid->queryModel();
