@@ -12,6 +12,7 @@
 #include "platform/ui/DataGrid.h"
 #include "support/RefusedWrite.h"
 #include "support/Rows.h"
+#include "support/ui/ComboClicks.h"
 #include "users/UsersState.h"
 #include "users/clsPrivate.h"
 
@@ -57,9 +58,20 @@ protected:
     {
         auto *style = c<QComboBox>(QStringLiteral("cboStyle"));
         ASSERT_TRUE(style->isEnabled());
-        const int at = style->findText(caption);
-        ASSERT_GE(at, 0) << caption.toStdString();
-        style->setCurrentIndex(at);
+        clickComboEntry(style, caption);
+    }
+    // On 维修登记: 金额 renamed 价钱 and retyped as text of width 12, and a date field 送修日期 added.
+    void renameRetypeAndAddOnTheRepairs()
+    {
+        chooseTable(QStringLiteral("维修登记"));
+        selectField(QStringLiteral("金额"));
+        ui.answerInput(QStringLiteral("价钱"));
+        press(QStringLiteral("cmdRename"));
+        chooseType(QStringLiteral("文本型"));
+        typeWidth(QStringLiteral("12"));
+        ui.answerInput(QStringLiteral("送修日期"));
+        press(QStringLiteral("cmdAdd"));
+        chooseType(QStringLiteral("日期/时间型"));
     }
     void typeWidth(const QString &width)
     {
@@ -113,15 +125,7 @@ protected:
 TEST_F(CustomizeScenario, SeveralEditsOnAUserTableAppliedInOneGo)
 {
     ASSERT_NO_FATAL_FAILURE(open());
-    chooseTable(QStringLiteral("维修登记"));
-    selectField(QStringLiteral("金额"));
-    ui.answerInput(QStringLiteral("价钱"));
-    press(QStringLiteral("cmdRename"));
-    chooseType(QStringLiteral("文本型"));
-    typeWidth(QStringLiteral("12"));
-    ui.answerInput(QStringLiteral("送修日期"));
-    press(QStringLiteral("cmdAdd"));
-    chooseType(QStringLiteral("日期/时间型"));
+    renameRetypeAndAddOnTheRepairs();
     EXPECT_EQ(c<QLineEdit>(QStringLiteral("txtValue"))->text(), QStringLiteral("8"));
     selectField(QStringLiteral("内容"));
     QTest::mouseClick(c<QCheckBox>(QStringLiteral("chkOption_0")), Qt::LeftButton);
@@ -175,15 +179,7 @@ TEST_F(CustomizeScenario, EditsRefusedHalfwayChangeNothingAndApplyAgain)
     };
     const QStringList shapeBefore = shape();
     const QStringList amounts = values(kRepairs, QStringLiteral("金额"));
-    chooseTable(QStringLiteral("维修登记"));
-    selectField(QStringLiteral("金额"));
-    ui.answerInput(QStringLiteral("价钱"));
-    press(QStringLiteral("cmdRename"));
-    chooseType(QStringLiteral("文本型"));
-    typeWidth(QStringLiteral("12"));
-    ui.answerInput(QStringLiteral("送修日期"));
-    press(QStringLiteral("cmdAdd"));
-    chooseType(QStringLiteral("日期/时间型"));
+    renameRetypeAndAddOnTheRepairs();
     selectField(QStringLiteral("内容"));
     QTest::mouseClick(c<QCheckBox>(QStringLiteral("chkOption_0")), Qt::LeftButton);
     for (const auto &[table, write] : refusals) {

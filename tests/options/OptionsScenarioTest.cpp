@@ -6,6 +6,7 @@
 #include "core/Periods.h"
 #include "options/BillNoStyle.h"
 #include "support/ui/DialogsDriver.h"
+#include "support/ui/FileDialogs.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -296,9 +297,7 @@ TEST_F(OptionsScenario, BrowseStartsInTheFolderOfTheStartAccountSetAndTakesTheCh
     EXPECT_EQ(text("txtDataAddress"), stored);   // cancelled: unchanged
 
     onModal<QFileDialog>([&](QFileDialog *d) {
-        d->selectFile(other);
-        if (auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")); name && name->hasFocus())
-            name->setText(QFileInfo(other).fileName());
+        chooseInDialog(*d, other);
         static_cast<QDialog *>(d)->accept();
     });
     click("cmdRemote");

@@ -67,6 +67,24 @@ protected:
     {
         db().exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) VALUES (?, ?, ?)"), {id, location, qty});
     }
+    // Kit K of A (×1) and B (×2), with 10 of A and 4 of B in stock at L1: three K lack 2 of B.
+    struct KitOfTwo
+    {
+        qint32 kit = 0;
+        qint32 a = 0;
+        qint32 b = 0;
+    };
+    KitOfTwo kitShortOfB()
+    {
+        const qint32 kit = goods(QStringLiteral("K"), true);
+        const qint32 a = goods(QStringLiteral("A"));
+        const qint32 b = goods(QStringLiteral("B"));
+        component(kit, a, 1);
+        component(kit, b, 2);
+        stock(a, QStringLiteral("L1"), 10);
+        stock(b, QStringLiteral("L1"), 4);
+        return {kit, a, b};
+    }
     // A plan named "2026-03-05计划" with goods A (stock 10) and B (no stock), each needed once.
     qint32 planWithItems()
     {

@@ -169,13 +169,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(PlanningPrint::SetUp());
-        const qint32 kit = goods(QStringLiteral("K"), true);
-        const qint32 a = goods(QStringLiteral("A"));
-        const qint32 b = goods(QStringLiteral("B"));
-        component(kit, a, 1);
-        component(kit, b, 2);
-        stock(a, QStringLiteral("L1"), 10);
-        stock(b, QStringLiteral("L1"), 4);
+        kitShortOfB();
     }
     void calculate(frmShort &w, const QString &code, const QString &quantity)
     {

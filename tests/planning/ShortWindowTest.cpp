@@ -39,13 +39,7 @@ protected:
 
 TEST_F(ShortWindow, ComputesShortGoodsOfAKitAndRemovesItsPlanAtClose)
 {
-    const qint32 kit = goods(QStringLiteral("K"), true);
-    const qint32 a = goods(QStringLiteral("A"));
-    const qint32 b = goods(QStringLiteral("B"));
-    component(kit, a, 1);
-    component(kit, b, 2);
-    stock(a, QStringLiteral("L1"), 10);
-    stock(b, QStringLiteral("L1"), 4);
+    kitShortOfB();
     {
         frmShort w(*ws);
         activate(&w);
@@ -82,13 +76,7 @@ TEST_F(ShortWindow, ComputesShortGoodsOfAKitAndRemovesItsPlanAtClose)
 // listed the first time. A window whose temporary plan could not be added writes no detail at all.
 TEST_F(ShortWindow, ACalculationRefusedAtAnyWriteKeepsThePreviousResult)
 {
-    const qint32 kit = goods(QStringLiteral("K"), true);
-    const qint32 a = goods(QStringLiteral("A"));
-    const qint32 b = goods(QStringLiteral("B"));
-    component(kit, a, 1);
-    component(kit, b, 2);
-    stock(a, QStringLiteral("L1"), 10);
-    stock(b, QStringLiteral("L1"), 4);
+    const KitOfTwo parts = kitShortOfB();
     const auto detail = [this] {
         QStringList rows;
         QSqlQuery q = db().exec(QStringLiteral("SELECT GID, Amount, Stock FROM 计划差额表 ORDER BY rowid"));
@@ -126,7 +114,7 @@ TEST_F(ShortWindow, ACalculationRefusedAtAnyWriteKeepsThePreviousResult)
         QTest::mouseClick(w.cmdCalculate, Qt::LeftButton);
         EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
         EXPECT_EQ(w.lblInfo[1]->text(), QStringLiteral("Total:2"));
-        EXPECT_EQ(detail(), (QStringList{QStringLiteral("%1/20/10").arg(a), QStringLiteral("%1/40/4").arg(b)}));
+        EXPECT_EQ(detail(), (QStringList{QStringLiteral("%1/20/10").arg(parts.a), QStringLiteral("%1/40/4").arg(parts.b)}));
     }
     EXPECT_EQ(plans(), 0);
 

@@ -59,6 +59,14 @@ protected:
         click(w, "cmdRunQuery");
         return rows;
     }
+    // What a combo box offers, in its order.
+    static QStringList offeredBy(const QComboBox *combo)
+    {
+        QStringList texts;
+        for (int i = 0; i < combo->count(); ++i)
+            texts << combo->itemText(i);
+        return texts;
+    }
     void selectSource(frmQuery &w, const QString &name)
     {
         auto *list = child<QListWidget>(w, "lstTables");
@@ -508,9 +516,7 @@ TEST_F(QueryWindowTest, ASavedQueryNamedWithTheLettersIdOffersItsFields)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     selectSource(w, QStringLiteral("Paid清单"));
     auto *fields = child<QComboBox>(w, "cboField");
-    QStringList offered;
-    for (int i = 0; i < fields->count(); ++i)
-        offered << fields->itemText(i);
+    const QStringList offered = offeredBy(fields);
     EXPECT_EQ(offered, (QStringList{QStringLiteral("Paid清单.名称"), QStringLiteral("Paid清单.入库单价")}));
     EXPECT_EQ(child<QListWidget>(w, "lstShowFields")->count(), 2);
     EXPECT_EQ(child<QComboBox>(w, "cboOrderByField")->count(), 3) << "（无） and the two fields";
@@ -550,9 +556,7 @@ TEST_F(QueryWindowTest, AYesNoFieldListsTrueAndFalseAndItsConditionFindsEveryYes
     choose(child<QComboBox>(w, "cboField"), QStringLiteral("客户信息表.供货客户"));
     click(w, "cmdGetValues");
     auto *value = child<QComboBox>(w, "cboValue");
-    QStringList listed;
-    for (int i = 0; i < value->count(); ++i)
-        listed << value->itemText(i);
+    const QStringList listed = offeredBy(value);
     EXPECT_EQ(listed, (QStringList{QStringLiteral("False"), QStringLiteral("True")}));
     value->setCurrentIndex(value->findText(QStringLiteral("True")));
     click(w, "cmdAnd");
@@ -866,9 +870,7 @@ TEST_F(QueryWindowTest, ListedValuesAreInTheProgramsTextOrder)
         choose(child<QComboBox>(w, "cboField"), QString::fromUtf8(c.field));
         click(w, "cmdGetValues");
         auto *value = child<QComboBox>(w, "cboValue");
-        QStringList listed;
-        for (int i = 0; i < value->count(); ++i)
-            listed << value->itemText(i);
+        const QStringList listed = offeredBy(value);
         EXPECT_EQ(listed, c.values) << c.field << ": " << listed.join(QLatin1Char(',')).toStdString();
     }
 }
@@ -1184,9 +1186,7 @@ TEST_F(QueryWindowTest, EachListedValuePickedFindsExactlyItsRows)
     for (const char *field : {"名称", "入库单价", "访问时间"}) {
         choose(child<QComboBox>(w, "cboField"), QStringLiteral("货品信息表.") + QString::fromUtf8(field));
         click(w, "cmdGetValues");
-        QStringList listed;
-        for (int i = 0; i < values->count(); ++i)
-            listed << values->itemText(i);
+        const QStringList listed = offeredBy(values);
         ASSERT_FALSE(listed.isEmpty()) << field;
         for (const QString &value : listed) {
             if (value.isEmpty())
@@ -1346,9 +1346,7 @@ TEST_F(QueryWindowTest, AConditionOnAColumnOfAMasterTablesViewIsSavedAndReadsAsI
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&next));
     selectSource(next, QStringLiteral("供货方"));
     auto *fields = child<QComboBox>(next, "cboField");
-    QStringList offered;
-    for (int i = 0; i < fields->count(); ++i)
-        offered << fields->itemText(i);
+    const QStringList offered = offeredBy(fields);
     EXPECT_TRUE(offered.contains(QStringLiteral("供货方.客户名称"))) << offered.join(QLatin1Char(',')).toStdString();
     EXPECT_TRUE(offered.contains(QStringLiteral("供货方.供货客户"))) << offered.join(QLatin1Char(',')).toStdString();
     ui.clear();

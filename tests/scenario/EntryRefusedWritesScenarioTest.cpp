@@ -17,27 +17,6 @@ struct Step
 class EntryRefusedWritesScenario : public ScenarioFixture
 {
 protected:
-    // Everything a refused line must leave as it was.
-    QStringList tables()
-    {
-        QStringList out;
-        for (const char *sql : {"SELECT ID, 库存总额, 平均单价, 入库单价 FROM 货品信息表 ORDER BY ID",
-                                "SELECT ID, 货位, 数量 FROM 当前库存表 ORDER BY ID, 货位",
-                                "SELECT ID, 数量, 单价, 总额, 时标 FROM 库存序列表 ORDER BY ID, 时标, rowid",
-                                "SELECT * FROM 入库记录表 ORDER BY rowid", "SELECT * FROM 出库记录表 ORDER BY rowid",
-                                "SELECT Type, \"No\", Value FROM 系统信息表 WHERE Type LIKE 'LastCode%' ORDER BY Type"})
-            out << QStringLiteral("--") + rows(QString::fromUtf8(sql)).join(u'\n');
-        return out;
-    }
-    // The texts of the messages shown since the last clear, questions left out.
-    QStringList shown() const
-    {
-        QStringList texts;
-        for (const auto &m : ui.messages)
-            if (m.buttons == MsgButtons::Ok)
-                texts << m.text;
-        return texts;
-    }
     // The boxes and combos of the window as the user sees them.
     static QStringList fields(frmInOut &w)
     {
@@ -63,7 +42,7 @@ TEST_F(EntryRefusedWritesScenario, AStockInLineRefusedAtEachStepIsPostedOnceWhen
     int posted = 0;
     for (const Step &step : steps) {
         SCOPED_TRACE(step.table);
-        const QStringList before = tables();
+        const QStringList before = postingTables();
         QStringList typed, afterRefusal, afterPosting;
         QString refusedMessages;
         entryAction = [&](frmInOut &w) {
@@ -77,16 +56,16 @@ TEST_F(EntryRefusedWritesScenario, AStockInLineRefusedAtEachStepIsPostedOnceWhen
                 EXPECT_TRUE(totalsShow(3, recordsShown)) << recordTotals().toStdString();
                 EXPECT_TRUE(totalsShow(4, stockShown)) << stockTotals().toStdString();
                 EXPECT_EQ(records()->recordCount(), posted);
-                refusedMessages = shown().join(u'/');
-                EXPECT_EQ(shown().size(), 1) << refusedMessages.toStdString();
-                for (const QString &text : shown())
+                refusedMessages = notices().join(u'/');
+                EXPECT_EQ(notices().size(), 1) << refusedMessages.toStdString();
+                for (const QString &text : notices())
                     EXPECT_FALSE(text.startsWith(QStringLiteral("恭喜"))) << text.toStdString();
                 afterRefusal = fields(w);
-                EXPECT_EQ(tables(), before);
+                EXPECT_EQ(postingTables(), before);
             }
             ui.clear();
             QTest::mouseClick(w.cmdCommand[1], Qt::LeftButton);
-            EXPECT_TRUE(shown().isEmpty()) << shown().join(u'/').toStdString();
+            EXPECT_TRUE(notices().isEmpty()) << notices().join(u'/').toStdString();
             afterPosting = fields(w);
         };
         ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubOperate_0")));
@@ -134,7 +113,7 @@ TEST_F(EntryRefusedWritesScenario, ACorrectionRefusedAtEachStepLeavesTheRecordAn
     for (const Step &step : steps) {
         SCOPED_TRACE(QString::fromUtf8(step.table).toStdString() + " " + std::to_string(int(step.write)));
         ASSERT_TRUE(records()->findFirst(QStringLiteral("货品编码='A01'")));
-        const QStringList before = tables();
+        const QStringList before = postingTables();
         QStringList typed, afterRefusal;
         bool closed = false;
         entryAction = [&](frmInOut &w) {
@@ -145,18 +124,18 @@ TEST_F(EntryRefusedWritesScenario, ACorrectionRefusedAtEachStepLeavesTheRecordAn
                 RefusedWrite refused(db(), QString::fromUtf8(step.table), step.write);
                 QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
                 EXPECT_TRUE(w.isVisible());
-                EXPECT_EQ(shown().size(), 1) << shown().join(u'/').toStdString();
-                for (const QString &text : shown())
+                EXPECT_EQ(notices().size(), 1) << notices().join(u'/').toStdString();
+                for (const QString &text : notices())
                     EXPECT_FALSE(text.startsWith(QStringLiteral("恭喜"))) << text.toStdString();
                 afterRefusal = fields(w);
-                EXPECT_EQ(tables(), before);
+                EXPECT_EQ(postingTables(), before);
                 EXPECT_EQ(records()->value(QStringLiteral("货品编码")).toString(), QStringLiteral("A01"));
                 EXPECT_EQ(records()->value(QStringLiteral("数量")).toString(), QString::number(quantity));
             }
             ui.clear();
             QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
             closed = !w.isVisible();
-            EXPECT_TRUE(shown().isEmpty()) << shown().join(u'/').toStdString();
+            EXPECT_TRUE(notices().isEmpty()) << notices().join(u'/').toStdString();
         };
         ui.answer(MsgAnswer::Yes);   // 您确实想修改指定的登记记录吗?
         ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_1")));
@@ -209,23 +188,23 @@ TEST_F(EntryRefusedWritesScenario, ACancelRefusedAtEachStepLeavesTheRecordAndIsD
     for (const Cancel &c : cancels) {
         const QString criterion = QStringLiteral("货品编码='%1'").arg(QString::fromUtf8(c.code));
         ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_%1").arg(c.kind)));
-        const QStringList before = tables();
+        const QStringList before = postingTables();
         const QString totals = recordTotals();
         for (const Step &step : c.steps) {
             SCOPED_TRACE(QString::fromUtf8(step.table).toStdString() + " " + std::to_string(int(step.write)));
             ASSERT_TRUE(records()->findFirst(criterion));
             RefusedWrite refused(db(), QString::fromUtf8(step.table), step.write);
             ASSERT_NO_FATAL_FAILURE(cancelCurrentLine());
-            EXPECT_EQ(shown().size(), 1) << shown().join(u'/').toStdString();
-            for (const QString &text : shown())
+            EXPECT_EQ(notices().size(), 1) << notices().join(u'/').toStdString();
+            for (const QString &text : notices())
                 EXPECT_FALSE(text.startsWith(QStringLiteral("恭喜"))) << text.toStdString();
-            EXPECT_EQ(tables(), before);
+            EXPECT_EQ(postingTables(), before);
             EXPECT_EQ(records()->value(QStringLiteral("货品编码")).toString(), QString::fromUtf8(c.code));
             EXPECT_TRUE(totalsShow(3, totals)) << recordTotals().toStdString();
         }
         ASSERT_TRUE(records()->findFirst(criterion));
         ASSERT_NO_FATAL_FAILURE(cancelCurrentLine());
-        EXPECT_TRUE(shown().isEmpty()) << shown().join(u'/').toStdString();
+        EXPECT_TRUE(notices().isEmpty()) << notices().join(u'/').toStdString();
         EXPECT_FALSE(records()->findFirst(criterion));
     }
     EXPECT_EQ(rows(QStringLiteral("SELECT count(*) FROM 入库记录表")), QStringList{QStringLiteral("1")});

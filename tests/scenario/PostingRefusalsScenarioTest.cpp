@@ -21,28 +21,6 @@ protected:
         }
         sellFromTheSet(db);
     }
-
-    // Everything a refused cancel or correction must leave as it was.
-    QStringList tables()
-    {
-        QStringList out;
-        for (const char *sql : {"SELECT ID, 库存总额, 平均单价 FROM 货品信息表 ORDER BY ID",
-                                "SELECT ID, 货位, 数量 FROM 当前库存表 ORDER BY ID, 货位",
-                                "SELECT ID, 数量, 单价, 总额, 时标 FROM 库存序列表 ORDER BY ID, 时标, rowid",
-                                "SELECT * FROM 入库记录表 ORDER BY rowid", "SELECT * FROM 出库记录表 ORDER BY rowid",
-                                "SELECT Type, \"No\", Value FROM 系统信息表 WHERE Type LIKE 'LastCode%' ORDER BY Type"})
-            out << QStringLiteral("--") + rows(QString::fromUtf8(sql)).join(u'\n');
-        return out;
-    }
-    // The texts of the messages shown since the last clear, questions left out.
-    QStringList shown() const
-    {
-        QStringList texts;
-        for (const auto &m : ui.messages)
-            if (m.buttons == MsgButtons::Ok)
-                texts << m.text;
-        return texts;
-    }
 };
 
 TEST_F(PostingRefusalsScenario, ADeliveryWhoseLayerASaleUsedUpIsRefusedUntilTheSaleIsCancelled)
@@ -59,14 +37,14 @@ TEST_F(PostingRefusalsScenario, ADeliveryWhoseLayerASaleUsedUpIsRefusedUntilTheS
     ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_0")));
     ASSERT_TRUE(totalsShow(3, QStringLiteral("入库2次 总额:￥20.27元"))) << recordTotals().toStdString();
     ASSERT_TRUE(totalsShow(4, QStringLiteral("库存1项 估价:￥10.28元"))) << stockTotals().toStdString();
-    const QStringList before = tables();
+    const QStringList before = postingTables();
 
     // The cancel of the first delivery: its layer is gone.
     ASSERT_TRUE(records()->findFirst(QStringLiteral("单价=3.33")));
     ASSERT_NO_FATAL_FAILURE(cancelCurrentLine());
     const QStringList refused{QStringLiteral("对不起,取消操作无法完成!原因可能是后续的操作次数太多.")};
-    EXPECT_EQ(shown(), refused);
-    EXPECT_EQ(tables(), before);
+    EXPECT_EQ(notices(), refused);
+    EXPECT_EQ(postingTables(), before);
     EXPECT_EQ(records()->recordCount(), 2);
     EXPECT_EQ(records()->value(QStringLiteral("单价")).toString(), QStringLiteral("3.33"));
     EXPECT_TRUE(totalsShow(3, QStringLiteral("入库2次 总额:￥20.27元"))) << recordTotals().toStdString();
@@ -75,8 +53,8 @@ TEST_F(PostingRefusalsScenario, ADeliveryWhoseLayerASaleUsedUpIsRefusedUntilTheS
 
     // Asked again: the same refusal, nothing doubled or lost.
     ASSERT_NO_FATAL_FAILURE(cancelCurrentLine());
-    EXPECT_EQ(shown(), refused);
-    EXPECT_EQ(tables(), before);
+    EXPECT_EQ(notices(), refused);
+    EXPECT_EQ(postingTables(), before);
     EXPECT_EQ(records()->value(QStringLiteral("单价")).toString(), QStringLiteral("3.33"));
 
     // A correction of it to 2 at 3.5 is refused by its cancel half; the window stays open and is
@@ -95,8 +73,8 @@ TEST_F(PostingRefusalsScenario, ADeliveryWhoseLayerASaleUsedUpIsRefusedUntilTheS
     ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_1")));
     entryAction = {};
     EXPECT_TRUE(opened);
-    EXPECT_EQ(shown(), refused);
-    EXPECT_EQ(tables(), before);
+    EXPECT_EQ(notices(), refused);
+    EXPECT_EQ(postingTables(), before);
     EXPECT_EQ(records()->recordCount(), 2);
     EXPECT_EQ(records()->value(QStringLiteral("单价")).toString(), QStringLiteral("3.33"));
 
@@ -117,8 +95,8 @@ TEST_F(PostingRefusalsScenario, ADeliveryWhoseLayerASaleUsedUpIsRefusedUntilTheS
     ASSERT_TRUE(clickEntry(QStringLiteral("mnuCancel_1")));
     entryAction = {};
     EXPECT_TRUE(opened);
-    EXPECT_EQ(shown(), QStringList{QStringLiteral("对不起,您指定货位中货品数量不足.现有数量:7 个.")});
-    EXPECT_EQ(tables(), before);
+    EXPECT_EQ(notices(), QStringList{QStringLiteral("对不起,您指定货位中货品数量不足.现有数量:7 个.")});
+    EXPECT_EQ(postingTables(), before);
     EXPECT_EQ(records()->recordCount(), 1);
     EXPECT_EQ(records()->value(QStringLiteral("数量")).toString(), QStringLiteral("3"));
     EXPECT_TRUE(totalsShow(4, QStringLiteral("库存1项 估价:￥10.28元"))) << stockTotals().toStdString();
@@ -126,13 +104,13 @@ TEST_F(PostingRefusalsScenario, ADeliveryWhoseLayerASaleUsedUpIsRefusedUntilTheS
     // The sale cancelled: both layers come back whole, so the delivery can go.
     ASSERT_TRUE(records()->findFirst(QStringLiteral("数量=3")));
     ASSERT_NO_FATAL_FAILURE(cancelCurrentLine());
-    EXPECT_TRUE(shown().isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_TRUE(notices().isEmpty()) << ui.lastMessage().toStdString();
     EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 单价, 总额 FROM 库存序列表 ORDER BY 时标, rowid")),
               (QStringList{"3|3.33|9.99", "4|2.57|10.28"}));
     ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_0")));
     ASSERT_TRUE(records()->findFirst(QStringLiteral("单价=3.33")));
     ASSERT_NO_FATAL_FAILURE(cancelCurrentLine());
-    EXPECT_TRUE(shown().isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_TRUE(notices().isEmpty()) << ui.lastMessage().toStdString();
     EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 单价, 总额 FROM 库存序列表")), QStringList{"4|2.57|10.28"});
     EXPECT_EQ(rows(QStringLiteral("SELECT 库存总额, 平均单价 FROM 货品信息表 WHERE 货品编码='A01'")), QStringList{"10.28|2.57"});
     EXPECT_EQ(column(records(), QStringLiteral("单价")), QStringList{"2.57"});

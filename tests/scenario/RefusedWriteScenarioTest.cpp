@@ -13,17 +13,6 @@ namespace {
 class RefusedWriteScenario : public ScenarioFixture
 {
 protected:
-    QStringList tables()
-    {
-        QStringList out;
-        for (const char *sql : {"SELECT ID, 库存总额, 平均单价 FROM 货品信息表 ORDER BY ID",
-                                "SELECT ID, 货位, 数量 FROM 当前库存表 ORDER BY ID, 货位",
-                                "SELECT ID, 数量, 单价, 总额, 时标 FROM 库存序列表 ORDER BY ID, 时标, rowid",
-                                "SELECT * FROM 入库记录表 ORDER BY rowid",
-                                "SELECT Type, \"No\", Value FROM 系统信息表 WHERE Type LIKE 'LastCode%' ORDER BY Type"})
-            out << QStringLiteral("--") + rows(QString::fromUtf8(sql)).join(u'\n');
-        return out;
-    }
     static QString ofGoods(const char *code)
     {
         return QStringLiteral("NEW.ID=(SELECT ID FROM 货品信息表 WHERE 货品编码='%1')").arg(QLatin1String(code));
@@ -34,7 +23,7 @@ TEST_F(RefusedWriteScenario, ALineACancelAndACorrectionRefusedHalfwayAreToldAndK
 {
     using Write = RefusedWrite::Write;
     ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_0")));
-    const QStringList empty = tables();
+    const QStringList empty = postingTables();
 
     // The second line of the delivery meets a refused cost layer: the first stays posted, the second
     // leaves nothing.
@@ -63,7 +52,7 @@ TEST_F(RefusedWriteScenario, ALineACancelAndACorrectionRefusedHalfwayAreToldAndK
     EXPECT_EQ(stockRows(), (QStringList{QStringLiteral("A01|一号库|3"), QStringLiteral("B01|一号库|2")}));
     EXPECT_EQ(records()->recordCount(), 2);
     EXPECT_TRUE(totalsShow(3, QStringLiteral("入库2次 总额:￥20.00元"))) << recordTotals().toStdString();
-    const QStringList posted = tables();
+    const QStringList posted = postingTables();
     EXPECT_NE(posted, empty);
 
     // A cancel whose record row cannot be deleted: told, nothing changed, the line still current.
@@ -74,7 +63,7 @@ TEST_F(RefusedWriteScenario, ALineACancelAndACorrectionRefusedHalfwayAreToldAndK
     }
     ASSERT_FALSE(ui.messages.isEmpty());
     EXPECT_TRUE(ui.lastMessage().startsWith(QStringLiteral("对不起"))) << ui.lastMessage().toStdString();
-    EXPECT_EQ(tables(), posted);
+    EXPECT_EQ(postingTables(), posted);
     EXPECT_EQ(records()->recordCount(), 2);
     EXPECT_EQ(records()->value(QStringLiteral("单价")).toString(), QStringLiteral("2.5"));
     EXPECT_TRUE(totalsShow(3, QStringLiteral("入库2次 总额:￥20.00元"))) << recordTotals().toStdString();
@@ -95,7 +84,7 @@ TEST_F(RefusedWriteScenario, ALineACancelAndACorrectionRefusedHalfwayAreToldAndK
     }
     ASSERT_FALSE(ui.messages.isEmpty());
     EXPECT_TRUE(ui.lastMessage().startsWith(QStringLiteral("对不起"))) << ui.lastMessage().toStdString();
-    EXPECT_EQ(tables(), posted);
+    EXPECT_EQ(postingTables(), posted);
     EXPECT_EQ(records()->recordCount(), 2);
     EXPECT_EQ(stockOf(QStringLiteral("A01")), QStringLiteral("3"));
     EXPECT_TRUE(totalsShow(3, QStringLiteral("入库2次 总额:￥20.00元"))) << recordTotals().toStdString();

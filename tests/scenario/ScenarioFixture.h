@@ -328,6 +328,28 @@ protected:
         QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdTotal")), Qt::LeftButton);
         return ui.lastMessage();
     }
+    // Every table a posting, a cancel or a correction writes, as text: what a refused one must leave
+    // as it was.
+    QStringList postingTables()
+    {
+        QStringList out;
+        for (const char *sql : {"SELECT ID, 库存总额, 平均单价, 入库单价 FROM 货品信息表 ORDER BY ID",
+                                "SELECT ID, 货位, 数量 FROM 当前库存表 ORDER BY ID, 货位",
+                                "SELECT ID, 数量, 单价, 总额, 时标 FROM 库存序列表 ORDER BY ID, 时标, rowid",
+                                "SELECT * FROM 入库记录表 ORDER BY rowid", "SELECT * FROM 出库记录表 ORDER BY rowid",
+                                "SELECT Type, \"No\", Value FROM 系统信息表 WHERE Type LIKE 'LastCode%' ORDER BY Type"})
+            out << QStringLiteral("--") + rows(QString::fromUtf8(sql)).join(u'\n');
+        return out;
+    }
+    // The texts of the messages shown since the last clear, questions left out.
+    QStringList notices() const
+    {
+        QStringList texts;
+        for (const auto &m : ui.messages)
+            if (m.buttons == MsgButtons::Ok)
+                texts << m.text;
+        return texts;
+    }
     // The goods' stock value and average price as 货品编码|库存总额|平均单价, by goods code.
     QStringList goodsTotals()
     {
