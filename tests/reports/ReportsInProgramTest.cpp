@@ -10,6 +10,7 @@
 #include "reports/ReportPrinter.h"
 #include "reports/ui/PrintSetupDialog.h"
 #include "reports/ui/ReportsWindows.h"
+#include "support/ui/ComboClicks.h"
 #include "support/ui/Typing.h"
 #include "users/clsPrivate.h"
 #include "workspace/Workspace.h"
@@ -53,7 +54,7 @@ TEST_F(ReportsInProgram, PageSetupFromTheFileMenuStoresTheChoice)
         seen = true;
         QTest::mouseClick(d.findChild<QRadioButton *>(QStringLiteral("optLandscape")), Qt::LeftButton);
         auto *paper = d.findChild<QComboBox *>(QStringLiteral("cmbPaper"));
-        paper->setCurrentIndex(paper->findData(8));   // A3
+        clickComboEntry(paper, paper->itemText(paper->findData(8)));   // A3
         QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
     });
     click(QStringLiteral("mnuFilePageSetup"));
@@ -87,13 +88,13 @@ TEST_F(ReportsInProgram, ThePdfPrintersFileChosenInPageSetupHoldsAfterTheNextSta
     whenModal<PrintSetupDialog>([&](PrintSetupDialog &d) {
         seen = true;
         auto *printer = d.findChild<QComboBox *>(QStringLiteral("cmbPrinter"));
-        printer->setCurrentIndex(printer->findText(pdfPrinterName()));
+        clickComboEntry(printer, pdfPrinterName());
         auto *file = d.findChild<QLineEdit *>(QStringLiteral("txtFile"));
         file->selectAll();
         QTest::keyClick(file, Qt::Key_Delete);
         typeText(file, chosen);
         auto *paper = d.findChild<QComboBox *>(QStringLiteral("cmbPaper"));
-        paper->setCurrentIndex(paper->findData(8));   // A3
+        clickComboEntry(paper, paper->itemText(paper->findData(8)));   // A3
         QTest::mouseClick(d.findChild<QRadioButton *>(QStringLiteral("optLandscape")), Qt::LeftButton);
         QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
     });

@@ -97,6 +97,15 @@ protected:
         list()->scrollToItem(item);
         QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, list()->visualItemRect(item).center());
     }
+    // Picks a row of one of the group lists with the mouse.
+    static void clickRow(QListWidget *list, int row)
+    {
+        QListWidgetItem *item = list->item(row);
+        ASSERT_TRUE(item) << row;
+        list->scrollToItem(item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+        ASSERT_TRUE(item->isSelected());
+    }
     int selectedId()
     {
         const auto selected = list()->selectedItems();

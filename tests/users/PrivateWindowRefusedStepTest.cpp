@@ -129,8 +129,7 @@ TEST_F(PrivateWindowRefusedStep, AMembershipRefusedIsToldAndTheListsShowWhatIsSt
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QListWidget *from = w.lstPrivate[c.list];
-        from->setCurrentRow(0);
-        from->item(0)->setSelected(true);
+        clickRow(from, 0);
         service.clear();
         {
             RefusedWrite refused(data(), QStringLiteral("系统信息表"), c.write,
@@ -145,8 +144,7 @@ TEST_F(PrivateWindowRefusedStep, AMembershipRefusedIsToldAndTheListsShowWhatIsSt
         EXPECT_EQ(texts(w.lstPrivate[1]), QStringList{QStringLiteral("采购组")});
     }
     // Once the writes go through, joining is stored once.
-    w.lstPrivate[1]->setCurrentRow(0);
-    w.lstPrivate[1]->item(0)->setSelected(true);
+    clickRow(w.lstPrivate[1], 0);
     service.clear();
     click(QStringLiteral("cmdOperate_2"));
     EXPECT_TRUE(service.messages.isEmpty()) << messageTexts().join(QLatin1Char('\n')).toStdString();
