@@ -9,7 +9,7 @@
 #include "platform/TextUtil.h"
 #include "posting/CancelRecord.h"
 #include "posting/GoodInfLine.h"
-#include "posting/HeldNotices.h"
+#include "platform/HeldNotices.h"
 #include "posting/Partners.h"
 #include "posting/PostProcessing.h"
 #include "posting/PostResult.h"

@@ -1,6 +1,6 @@
 #include "posting/VerifyGoods.h"
 
-#include "posting/HeldNotices.h"
+#include "platform/HeldNotices.h"
 
 #include "platform/Database.h"
 #include "platform/DbError.h"

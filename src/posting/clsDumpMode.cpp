@@ -1,6 +1,6 @@
 #include "posting/clsDumpMode.h"
 
-#include "posting/HeldNotices.h"
+#include "platform/HeldNotices.h"
 #include "posting/PostDocument.h"
 
 #include "platform/Database.h"

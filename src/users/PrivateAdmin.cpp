@@ -88,26 +88,7 @@ MsgAnswer FailureWatch::message(const QString &text, MsgIcon icon, MsgButtons bu
 {
     if (icon == MsgIcon::Warning || icon == MsgIcon::Critical)
         m_failed = true;
-    // A question needs its answer now; a message with nothing to answer can wait.
-    if (m_holding && buttons == MsgButtons::Ok) {
-        m_held.append({text, icon, title});
-        return MsgAnswer::Ok;
-    }
-    return m_target.message(text, icon, buttons, defaultAnswer, title);
-}
-
-void FailureWatch::release()
-{
-    m_holding = false;
-    const QList<Held> held = std::exchange(m_held, {});
-    for (const Held &m : held)
-        m_target.message(m.text, m.icon, MsgButtons::Ok, MsgAnswer::Ok, m.title);
-}
-
-std::optional<QString> FailureWatch::inputBox(const QString &prompt, const QString &title,
-                                              const QString &defaultText)
-{
-    return m_target.inputBox(prompt, title, defaultText);
+    return HeldNotices::message(text, icon, buttons, defaultAnswer, title);
 }
 
 bool RunAccountChange(CurrentDB &db, FailureWatch &watch, const std::function<bool()> &change)

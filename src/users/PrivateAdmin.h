@@ -2,7 +2,7 @@
 // What the user and group administration window needs of the account set beyond clsPrivate: the
 // account lists it shows, the right that admits an administrator, and one transaction around each
 // change it makes, so that a change either happens whole or leaves the accounts as they were.
-#include "platform/UserService.h"
+#include "platform/HeldNotices.h"
 
 #include <QList>
 #include <QString>
@@ -42,37 +42,19 @@ bool AccountExists(CurrentDB &db, int type, int id);
 // (warning or critical icon): clsPrivate shows its database failures and keeps going, and the window
 // must not keep a change that went half wrong. While it holds, a message that only informs waits
 // until release(): one box left open must not keep the account set locked for the other workstations.
-class FailureWatch : public UserService
+class FailureWatch : public HeldNotices
 {
 public:
-    explicit FailureWatch(UserService &target) : m_target(target) {}
+    explicit FailureWatch(UserService &target) : HeldNotices(target) {}
 
     MsgAnswer message(const QString &text, MsgIcon icon, MsgButtons buttons, MsgAnswer defaultAnswer,
                       const QString &title) override;
-    std::optional<QString> inputBox(const QString &prompt, const QString &title,
-                                    const QString &defaultText) override;
-    void setStatusText(const QString &text) override { m_target.setStatusText(text); }
-    void setWaitCursor(bool busy) override { m_target.setWaitCursor(busy); }
-    void beep() override { m_target.beep(); }
-    void refreshViews(int which) override { m_target.refreshViews(which); }
 
     void reset() { m_failed = false; }
     bool failed() const { return m_failed; }
-    void hold() { m_holding = true; }
-    // Shows the messages held back, in their order, and passes the next ones on at once.
-    void release();
 
 private:
-    struct Held
-    {
-        QString text;
-        MsgIcon icon;
-        QString title;
-    };
-    UserService &m_target;
     bool m_failed = false;
-    bool m_holding = false;
-    QList<Held> m_held;
 };
 
 // Runs change inside one transaction (BEGIN IMMEDIATE: the writer lock of the account set) and keeps

@@ -2,7 +2,7 @@
 // What the steps of a writing operation have to tell (a setting that could not be stored, the writer
 // lock that was not obtained) held back until the operation's transaction has ended: a message read
 // while the transaction holds the account set keeps every other workstation from writing.
-// Questions are asked at once.
+// Questions are asked at once. Passes every other call on to the service it wraps.
 #include "platform/UserService.h"
 
 #include <QList>
