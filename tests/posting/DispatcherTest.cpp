@@ -23,6 +23,17 @@ protected:
         return line(s("螺丝"), s("一号库"), s("5"), s("3"), s("15"), s("五金厂"), s(no));
     }
     QString inRows() { return value(QStringLiteral("SELECT COUNT(*) FROM 入库记录表")); }
+    // What the registration window does when the user registers the goods as N01 without stock.
+    void registerAsN01WithoutStock(const QStringList &texts, const QStringList &values)
+    {
+        GoodInfLine reg = GoodInfLine::empty(5);
+        for (int i = 0; i < texts.size(); ++i)
+            reg.sTexts[i] = texts.at(i);
+        reg.sValues = {QStringLiteral("170"), values.at(1), values.at(2), QStringLiteral("0"), QStringLiteral("N01"),
+                       QStringLiteral("0"), QStringLiteral("0")};
+        QString none;
+        EXPECT_EQ(PostDocument(*ctx, hosts, reg.sTexts, reg.sValues, none), code(PostResult::Done));
+    }
 
     long screw = 0;
 };
@@ -168,14 +179,7 @@ TEST_F(PostingDispatcher, UnregisteredGoodsAreRegisteredAndTheLineRetried)
 {
     registration.register_ = [this](const QStringList &texts, const QStringList &values) {
         EXPECT_EQ(state.EntryMode, 5);
-        GoodInfLine reg = GoodInfLine::empty(5);
-        for (int i = 0; i < texts.size(); ++i)
-            reg.sTexts[i] = texts.at(i);
-        // The user registers the goods without stock.
-        reg.sValues = {QStringLiteral("170"), values.at(1), values.at(2), QStringLiteral("0"), QStringLiteral("N01"),
-                       QStringLiteral("0"), QStringLiteral("0")};
-        QString none;
-        EXPECT_EQ(PostDocument(*ctx, hosts, reg.sTexts, reg.sValues, none), code(PostResult::Done));
+        registerAsN01WithoutStock(texts, values);
     };
     ui.answer(MsgAnswer::Yes);
     views->show(0);
@@ -201,13 +205,7 @@ TEST_F(PostingDispatcher, AModificationRetriedAfterARegistrationReplacesTheChose
     ASSERT_EQ(post(0, line(s("螺丝"), s("一号库"), s("5"), s("3"), s("15"), s("五金厂"), s("1001"))), code(PostResult::Done));
     ASSERT_EQ(post(0, line(s("螺丝"), s("二号库"), s("2"), s("3"), s("6"), s("五金厂"), s("1002"))), code(PostResult::Done));
     registration.register_ = [this](const QStringList &texts, const QStringList &values) {
-        GoodInfLine reg = GoodInfLine::empty(5);
-        for (int i = 0; i < texts.size(); ++i)
-            reg.sTexts[i] = texts.at(i);
-        reg.sValues = {QStringLiteral("170"), values.at(1), values.at(2), QStringLiteral("0"), QStringLiteral("N01"),
-                       QStringLiteral("0"), QStringLiteral("0")};
-        QString none;
-        EXPECT_EQ(PostDocument(*ctx, hosts, reg.sTexts, reg.sValues, none), code(PostResult::Done));
+        registerAsN01WithoutStock(texts, values);
     };
     ui.clear();
     ui.answer(MsgAnswer::Yes);

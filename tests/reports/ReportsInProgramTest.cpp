@@ -43,6 +43,20 @@ protected:
         startProgram([](Workspace &ws) { registerReportsWindows(ws); });
     }
     PrinterState &printers() { return workspace->services().get<CurrentPrinter>()(); }
+    // One goods registered and the list of goods printed on the current printer.
+    void printGoodsList()
+    {
+        Database &db = workspace->core.CurrentDB.get();
+        db.exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号, 单位) VALUES ('A01', '五金', '扳手', 'L', '把')"));
+        Recordset rs(db, QStringLiteral("SELECT 货品编码, 名称 FROM 货品信息表"));
+        QVector<PrintColumn> cols(2);
+        cols[0].DataField = QStringLiteral("货品编码");
+        cols[1].DataField = QStringLiteral("名称");
+        short panels = 0;
+        bool landscape = false;
+        ASSERT_TRUE(PrintReport(*workspace, cols, QStringLiteral("货品清单"), rs, {}, {}, {}, true, panels, landscape))
+            << ui.lastMessage().toStdString();
+    }
 };
 
 TEST_F(ReportsInProgram, PageSetupFromTheFileMenuStoresTheChoice)
@@ -123,16 +137,7 @@ TEST_F(ReportsInProgram, ThePdfPrintersFileChosenInPageSetupHoldsAfterTheNextSta
     ASSERT_TRUE(QTest::qWaitFor([&] { return seen; }, 5000));
     EXPECT_EQ(shown.toStdString(), chosen.toStdString());
 
-    Database &db = workspace->core.CurrentDB.get();
-    db.exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号, 单位) VALUES ('A01', '五金', '扳手', 'L', '把')"));
-    Recordset rs(db, QStringLiteral("SELECT 货品编码, 名称 FROM 货品信息表"));
-    QVector<PrintColumn> cols(2);
-    cols[0].DataField = QStringLiteral("货品编码");
-    cols[1].DataField = QStringLiteral("名称");
-    short panels = 0;
-    bool landscape = false;
-    ASSERT_TRUE(PrintReport(*workspace, cols, QStringLiteral("货品清单"), rs, {}, {}, {}, true, panels, landscape))
-        << ui.lastMessage().toStdString();
+    ASSERT_NO_FATAL_FAILURE(printGoodsList());
     EXPECT_TRUE(QFile::exists(chosen));
 }
 
@@ -142,16 +147,7 @@ TEST_F(ReportsInProgram, AReportPrintsOnTheCurrentPrinterWithTheUserAsOperator)
     printers().selectPrinter(pdfPrinterName());
     const QString pdf = folder.filePath(QStringLiteral("goods.pdf"));
     printers().current.outputFile = pdf;
-    Database &db = workspace->core.CurrentDB.get();
-    db.exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号, 单位) VALUES ('A01', '五金', '扳手', 'L', '把')"));
-    Recordset rs(db, QStringLiteral("SELECT 货品编码, 名称 FROM 货品信息表"));
-    QVector<PrintColumn> cols(2);
-    cols[0].DataField = QStringLiteral("货品编码");
-    cols[1].DataField = QStringLiteral("名称");
-    short panels = 0;
-    bool landscape = false;
-    ASSERT_TRUE(PrintReport(*workspace, cols, QStringLiteral("货品清单"), rs, {}, {}, {}, true, panels, landscape))
-        << ui.lastMessage().toStdString();
+    ASSERT_NO_FATAL_FAILURE(printGoodsList());
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     text.waitForFinished(60000);
