@@ -29,6 +29,8 @@
 #include <QSqlRecord>
 #include <QTabBar>
 #include <QTest>
+
+#include <tuple>
 #include <QTimer>
 
 #include <algorithm>
@@ -86,6 +88,21 @@ protected:
         });
         QTest::mouseClick(w->cmdExcute, Qt::LeftButton);
         QTest::mouseClick(w->cmdClose, Qt::LeftButton);
+    }
+    // 执行 into target in a split meant to fail: the messages shown (icon|text), whether the window
+    // stayed open, and whether a file was left at target.
+    std::tuple<QStringList, bool, bool> splitMeantToFail(frmDevider *w, const QString &target)
+    {
+        ui.clear();
+        onModal<QFileDialog>([target](QFileDialog *d) {
+            chooseInDialog(*d, target);
+            static_cast<QDialog *>(d)->accept();
+        });
+        QTest::mouseClick(w->cmdExcute, Qt::LeftButton);
+        QStringList shown;
+        for (const auto &m : ui.messages)
+            shown << QString::number(int(m.icon)) + QLatin1Char('|') + m.text;
+        return {shown, w->isVisible(), QFileInfo::exists(target)};
     }
     QStringList goodsIn(const QString &path) { return goodsCodesIn(path, AccountSetPassword()); }
 };
@@ -429,16 +446,7 @@ TEST_F(SplitWindow, AConditionTheDatabaseRefusesFailsTheSplitAndTheWindowStaysUs
         w->lstDivider->setCurrentRow(0);
         ui.answerInput(QStringLiteral("没有的字段 = 1"));
         QTest::mouseClick(w->cmdEdit, Qt::LeftButton);
-        ui.clear();
-        onModal<QFileDialog>([target](QFileDialog *d) {
-            chooseInDialog(*d, target);
-            static_cast<QDialog *>(d)->accept();
-        });
-        QTest::mouseClick(w->cmdExcute, Qt::LeftButton);
-        for (const auto &m : ui.messages)
-            failure << QString::number(int(m.icon)) + QLatin1Char('|') + m.text;
-        openAfterFailure = w->isVisible();
-        targetAfterFailure = QFileInfo::exists(target);
+        std::tie(failure, openAfterFailure, targetAfterFailure) = splitMeantToFail(w, target);
         kept = entries(w);
         ui.answerInput(QStringLiteral("名称 LIKE 'A*'"));
         QTest::mouseClick(w->cmdEdit, Qt::LeftButton);
@@ -513,16 +521,7 @@ TEST_F(SplitWindow, EveryStepOfThinningTheDatabaseRefusesFailsTheSplitAlike)
                 QTest::mouseClick(w->chkRemain, Qt::LeftButton, {},
                                   QPoint(w->chkRemain->height() / 2, w->chkRemain->height() / 2));
             EXPECT_EQ(w->chkRemain->isChecked(), step.keepGoods);
-            ui.clear();
-            onModal<QFileDialog>([target](QFileDialog *d) {
-                chooseInDialog(*d, target);
-                static_cast<QDialog *>(d)->accept();
-            });
-            QTest::mouseClick(w->cmdExcute, Qt::LeftButton);
-            for (const auto &m : ui.messages)
-                failure << QString::number(int(m.icon)) + QLatin1Char('|') + m.text;
-            openAfterFailure = w->isVisible();
-            targetAfterFailure = QFileInfo::exists(target);
+            std::tie(failure, openAfterFailure, targetAfterFailure) = splitMeantToFail(w, target);
             refused.lift();
             splitInto(w, target);
         });
