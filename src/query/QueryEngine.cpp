@@ -6,6 +6,7 @@
 #include "core/ResolveAlias.h"
 #include "core/TableInfo.h"
 #include "platform/Database.h"
+#include "platform/KeptMessage.h"
 #include "platform/DatabaseSupport.h"
 #include "platform/SqlDialect.h"
 #include "platform/UserService.h"
@@ -661,23 +662,10 @@ int RunActionStatement(Database &db, const QString &legacySql, UserService &ui)
     // The lock row refused for another reason than another workstation's lock (a full disk, a file
     // turned read-only) is told in its own words: "try again later" would send the user waiting for
     // a lock nobody holds. Kept from the user here, it is shown once with the statement's failure.
-    struct Reason : UserService
-    {
-        QString text;
-        MsgAnswer message(const QString &shown, MsgIcon, MsgButtons, MsgAnswer answer, const QString &) override
-        {
-            text = shown;
-            return answer;
-        }
-        std::optional<QString> inputBox(const QString &, const QString &, const QString &) override { return {}; }
-        void setStatusText(const QString &) override {}
-        void setWaitCursor(bool) override {}
-        void beep() override {}
-        void refreshViews(int) override {}
-    } reason;
+    KeptMessage reason(ui);
     if (!LockSysRecord(db, reason, false))
         throw DbError(DbErr::RecordLocked,
-                      reason.text.isEmpty() ? QStringLiteral("数据正被其他用户修改,请稍后再试。") : reason.text);
+                      reason.text().isEmpty() ? QStringLiteral("数据正被其他用户修改,请稍后再试。") : reason.text());
     const int affected = db.execLegacy(legacySql).numRowsAffected();
     t.commit();
     return affected;

@@ -6,6 +6,7 @@
 #include "platform/Database.h"
 #include "platform/DatabaseSupport.h"
 #include "platform/FieldValue.h"
+#include "platform/KeptMessage.h"
 #include "platform/LegacySupport.h"
 #include "platform/SqlDialect.h"
 #include "platform/UserService.h"
@@ -158,30 +159,6 @@ QString criterion(const QString &filter)
     return adaptLegacyCriterion(filter);
 }
 
-// Keeps the one message the writer lock gives when it cannot be taken, so that the call reports it
-// itself once the transaction is over, instead of holding the transaction open under a box.
-class HeldMessage : public UserService
-{
-public:
-    explicit HeldMessage(UserService &ui) : m_ui(ui) {}
-    MsgAnswer message(const QString &text, MsgIcon, MsgButtons, MsgAnswer defaultAnswer, const QString &) override
-    {
-        if (m_text.isEmpty())
-            m_text = text;
-        return defaultAnswer;
-    }
-    std::optional<QString> inputBox(const QString &, const QString &, const QString &) override { return std::nullopt; }
-    void setStatusText(const QString &text) override { m_ui.setStatusText(text); }
-    void setWaitCursor(bool busy) override { m_ui.setWaitCursor(busy); }
-    void beep() override {}
-    void refreshViews(int which) override { m_ui.refreshViews(which); }
-    const QString &text() const { return m_text; }
-
-private:
-    UserService &m_ui;
-    QString m_text;
-};
-
 // One host-function call that may write: one transaction under the writer lock, rolled back when
 // anything in it fails.
 template <class Work>
@@ -190,11 +167,11 @@ void writing(Database &db, UserService &ui, Work work)
     Transaction transaction(db);
     // The lock is the call's first write: on a full disk or a read-only file it is the write that
     // fails, and the user is told that failure, not that another user holds the lock.
-    HeldMessage held(ui);
-    if (!LockSysRecord(db, held, false)) {
-        if (held.text().isEmpty())
+    KeptMessage refusal(ui);
+    if (!LockSysRecord(db, refusal, false)) {
+        if (refusal.text().isEmpty())
             throw detail::makeError(DbErr::RecordLocked);
-        throw DbError(DbErr::General, held.text());
+        throw DbError(DbErr::General, refusal.text());
     }
     {
         UserSqlContext guard(db);
