@@ -1,9 +1,8 @@
 #include "posting/VerifyGoods.h"
 
-#include "platform/HeldNotices.h"
-
 #include "platform/Database.h"
 #include "platform/DbError.h"
+#include "platform/HeldNotices.h"
 #include "posting/PostDocument.h"
 #include "posting/PostResult.h"
 #include "posting/PostingState.h"

@@ -1,10 +1,10 @@
 #include "posting/clsDumpMode.h"
 
-#include "platform/HeldNotices.h"
 #include "posting/PostDocument.h"
 
 #include "platform/Database.h"
 #include "platform/DbError.h"
+#include "platform/HeldNotices.h"
 #include "platform/UserService.h"
 #include "posting/PostResult.h"
 #include "posting/PostingValues.h"
