@@ -5,12 +5,14 @@
 #include "UsersFixture.h"
 
 #include "core/RegistrySettings.h"
+#include "support/ui/ComboClicks.h"
 #include "users/UsersState.h"
 #include "users/frmPrivate.h"
 
 #include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -111,11 +113,15 @@ protected:
         const auto selected = list()->selectedItems();
         return selected.isEmpty() ? 0 : selected.first()->text(0).toInt();
     }
-    void switchTab(int index) { window->tbsPrivate->setCurrentIndex(index); }
+    void switchTab(int index)
+    {
+        QTabBar *tabs = window->tbsPrivate->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
+        ASSERT_EQ(window->tbsPrivate->currentIndex(), index);
+    }
     void chooseCategory(int category)
     {
-        window->cboPrivate->setCurrentIndex(category);
-        emit window->cboPrivate->activated(category);
+        clickComboEntry(window->cboPrivate, window->cboPrivate->itemText(category));
     }
     QListWidget *rights() { return window->lstPrivate[2]; }
     void tick(int row, bool on)

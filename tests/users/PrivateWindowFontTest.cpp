@@ -48,13 +48,12 @@ TEST_F(UsersPrivateWindowFont, RightsAndCaptionsAreShownWhole)
     // Every right of every category.
     auto *categories = find<QComboBox>(QStringLiteral("cboPrivate"));
     for (int c = 0; c < categories->count(); ++c) {
-        categories->setCurrentIndex(c);
-        emit categories->activated(c);
+        chooseCategory(c);
         QCoreApplication::processEvents();
         EXPECT_EQ(clippedTexts(&w).join(QStringLiteral(" | ")).toStdString(), "") << c;
     }
 
-    find<QTabWidget>(QStringLiteral("tbsPrivate"))->setCurrentIndex(1);
+    switchTab(1);
     QCoreApplication::processEvents();
     keepPicture(w, QStringLiteral("private-groups.png"));
     EXPECT_EQ(clippedTexts(&w).join(QStringLiteral(" | ")).toStdString(), "");

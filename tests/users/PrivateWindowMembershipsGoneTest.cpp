@@ -49,7 +49,7 @@ TEST_F(MembershipsGone, AGroupDeletedElsewhereIsSaidGoneAndLeavesTheLists)
         loaded(gone)->Kill();
 
         service.clear();
-        from->setCurrentRow(rowOf(from, goneName));
+        clickRow(from, rowOf(from, goneName));
         click(c.member ? "cmdOperate_3" : "cmdOperate_2");
         ASSERT_EQ(service.messages.size(), 1);
         EXPECT_EQ(service.messages[0].text, kGone);
@@ -113,7 +113,7 @@ TEST_F(MembershipsGone, OnTheGroupsTabTheUserOrTheGroupDeletedElsewhereIsSaidGon
     ASSERT_EQ(texts(w.lstPrivate[0]), QStringList{QStringLiteral("Ann")});
     loaded(ann)->Kill();
     service.clear();
-    w.lstPrivate[0]->setCurrentRow(0);
+    clickRow(w.lstPrivate[0], 0);
     click("cmdOperate_3");
     ASSERT_EQ(service.messages.size(), 1);
     EXPECT_EQ(service.messages[0].text, kGone);
@@ -123,7 +123,7 @@ TEST_F(MembershipsGone, OnTheGroupsTabTheUserOrTheGroupDeletedElsewhereIsSaidGon
 
     loaded(group)->Kill();
     service.clear();
-    w.lstPrivate[1]->setCurrentRow(rowOf(w.lstPrivate[1], QStringLiteral("Bob")));
+    clickRow(w.lstPrivate[1], rowOf(w.lstPrivate[1], QStringLiteral("Bob")));
     click("cmdOperate_2");
     ASSERT_EQ(service.messages.size(), 1);
     EXPECT_EQ(service.messages[0].text, kGone);

@@ -241,7 +241,7 @@ TEST_F(UsersPrivateWindow, UserGroupedAndGivenRightsLogsInWithThem)
     QListWidget *others = w.lstPrivate[1];
     EXPECT_EQ(texts(members), QStringList());
     EXPECT_EQ(texts(others), QStringList({kSeniorAdminName, "Clerk"}));
-    others->setCurrentRow(1);
+    clickRow(others, 1);
     click("cmdOperate_2");
     EXPECT_EQ(texts(members), QStringList({"Clerk"}));
     EXPECT_EQ(members->item(0)->data(Qt::UserRole).toInt(), clerk);
@@ -793,13 +793,13 @@ TEST_F(UsersPrivateWindow, MembershipsMoveOneByOneAndAll)
 
     // One item: the next one takes its place in the selection.
     const QStringList before = texts(others);
-    others->setCurrentRow(1);
+    clickRow(others, 1);
     const QString moved = others->item(1)->text();
     click("cmdOperate_2");
     EXPECT_EQ(texts(members), QStringList({moved}));
     EXPECT_EQ(others->currentRow(), 1);
     EXPECT_EQ(others->currentItem()->text(), before.at(2));
-    members->setCurrentRow(0);
+    clickRow(members, 0);
     click("cmdOperate_3");
     EXPECT_EQ(members->count(), 0);
     EXPECT_EQ(countRows("Type='GRelation' AND \"No\"=?", {ann}), 0);
