@@ -6,7 +6,9 @@
 #include "support/TempAccountSet.h"
 #include "workspace/Workspace.h"
 
+#include <QCheckBox>
 #include <QSettings>
+#include <QTest>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -41,5 +43,15 @@ protected:
     ScriptedUserService ui;
     std::unique_ptr<Workspace> ws;
 };
+
+// Ticks or clears the query window's 直接输入SQL语句 box with the mouse, where it is not as wanted.
+inline void useStatementMode(QWidget &window, bool typed)
+{
+    auto *mode = window.findChild<QCheckBox *>(QStringLiteral("chkSQLMode"));
+    ASSERT_TRUE(mode);
+    if (mode->isChecked() != typed)
+        QTest::mouseClick(mode, Qt::LeftButton);
+    ASSERT_EQ(mode->isChecked(), typed);
+}
 
 } // namespace kv::test

@@ -1177,9 +1177,7 @@ TEST_F(QueryWindowTest, EachListedValuePickedFindsExactlyItsRows)
     frmQuery w(*ws);
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    auto *mode = child<QCheckBox>(w, "chkSQLMode");
-    if (mode->isChecked())
-        QTest::mouseClick(mode, Qt::LeftButton);
+    useStatementMode(w, false);
     selectSource(w, QStringLiteral("货品信息表"));
     auto *values = child<QComboBox>(w, "cboValue");
     auto *criteria = child<QPlainTextEdit>(w, "txtCriteria");
@@ -1302,9 +1300,7 @@ TEST_F(QueryWindowTest, AConditionOnAColumnOfAMasterTablesViewIsSavedAndReadsAsI
     frmQuery w(*ws);
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    auto *mode = child<QCheckBox>(w, "chkSQLMode");
-    if (mode->isChecked())
-        QTest::mouseClick(mode, Qt::LeftButton);
+    useStatementMode(w, false);
     auto *criteria = child<QPlainTextEdit>(w, "txtCriteria");
     struct Case
     {

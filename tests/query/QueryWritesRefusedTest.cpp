@@ -35,9 +35,7 @@ protected:
     }
     static void typeStatement(frmQuery &w, const QString &statement)
     {
-        auto *mode = child<QCheckBox>(w, "chkSQLMode");
-        if (!mode->isChecked())
-            QTest::mouseClick(mode, Qt::LeftButton);
+        useStatementMode(w, true);
         auto *criteria = child<QPlainTextEdit>(w, "txtCriteria");
         criteria->setFocus();
         QTest::keyClick(criteria, Qt::Key_A, Qt::ControlModifier);
@@ -102,9 +100,7 @@ TEST_F(QueryWritesRefused, ASaveOrDeletionRefusedAtAnyStepIsToldAndChangesNothin
                     ui.answer(MsgAnswer::Yes); // 同名表已经存在,删除吗?
                 click(w, "cmdSaveQDF");
             } else {
-                auto *mode = child<QCheckBox>(w, "chkSQLMode");
-                if (mode->isChecked())
-                    QTest::mouseClick(mode, Qt::LeftButton);
+                useStatementMode(w, false);
                 selectSource(w, name);
                 ui.answer(MsgAnswer::Yes);     // 确实要删除自定义查询'…'吗?
                 click(w, "CmdQueryDel");
