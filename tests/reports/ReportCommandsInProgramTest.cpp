@@ -139,25 +139,18 @@ protected:
             w.close();
         });
     }
-    qint64 printWidth(const QString &item, const QString &column)
+    // The stored report width of a column, as stored.
+    QVariant storedPrintWidth(const QString &item, const QString &column)
     {
-        return workspace->core.CurrentDB.get()
-            .scalar(QStringLiteral("SELECT 项目信息表.PrnWidth FROM 项目信息表 INNER JOIN 系统信息表 ON 系统信息表.ID = 项目信息表.ID "
-                                   "WHERE 系统信息表.Type = 'Item' AND 系统信息表.Demo = 'Normal' AND 系统信息表.Value = ? "
-                                   "AND 项目信息表.主题 = ?"),
-                    {item, column})
-            .toLongLong();
+        return workspace->core.CurrentDB.get().scalar(
+            QStringLiteral("SELECT 项目信息表.PrnWidth FROM 项目信息表 INNER JOIN 系统信息表 ON 系统信息表.ID = 项目信息表.ID "
+                           "WHERE 系统信息表.Type = 'Item' AND 系统信息表.Demo = 'Normal' AND 系统信息表.Value = ? "
+                           "AND 项目信息表.主题 = ?"),
+            {item, column});
     }
+    qint64 printWidth(const QString &item, const QString &column) { return storedPrintWidth(item, column).toLongLong(); }
     // The stored report width of a column, as the number it is.
-    double exactPrintWidth(const QString &item, const QString &column)
-    {
-        return workspace->core.CurrentDB.get()
-            .scalar(QStringLiteral("SELECT 项目信息表.PrnWidth FROM 项目信息表 INNER JOIN 系统信息表 ON 系统信息表.ID = 项目信息表.ID "
-                                   "WHERE 系统信息表.Type = 'Item' AND 系统信息表.Demo = 'Normal' AND 系统信息表.Value = ? "
-                                   "AND 项目信息表.主题 = ?"),
-                    {item, column})
-            .toDouble();
-    }
+    double exactPrintWidth(const QString &item, const QString &column) { return storedPrintWidth(item, column).toDouble(); }
 };
 
 TEST_F(ReportCommandsInProgram, MonthReportPrintsTheViewWithTitleSubtitleTotalsAndKeepsTheWidths)
