@@ -7,6 +7,8 @@
 #include "core/ui/RecordFinding.h"
 #include "core/ui/TypedText.h"
 #include "platform/Database.h"
+#include "platform/DatabaseSupport.h"
+#include "platform/DbError.h"
 #include "platform/Recordset.h"
 #include "platform/UserService.h"
 #include "platform/UserSqlContext.h"
@@ -28,6 +30,8 @@
 #include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kv {
 
@@ -112,6 +116,21 @@ QString dbErrorText(const std::exception &e)
     if (const auto *db = dynamic_cast<const DbError *>(&e))
         return db->message();
     return QString::fromStdString(e.what());
+}
+
+// A table, key or ID column the account set does not have (a script names them) fails the picker
+// before it opens: opened over it, the picker would warn twice, the second time in the database's
+// own words, list nothing and hand back an ID of 0.
+void requireTrackColumns(Database &db, const TrackKind &kind)
+{
+    const QList<FieldDef> fields = db.fields(kind.table.trimmed());
+    for (const QString &column : {kind.keyField.trimmed(), kind.idName}) {
+        const bool held = std::any_of(fields.begin(), fields.end(), [&](const FieldDef &f) {
+            return f.name.compare(column, Qt::CaseInsensitive) == 0;
+        });
+        if (!held)
+            throw detail::makeError(DbErr::TooFewParameters, column);
+    }
 }
 } // namespace
 
@@ -471,6 +490,7 @@ QString TrackLookup(const TrackServices &services, const QString &sTrack, qint32
 {
     try {
         const TrackKind kind = trackKind(nKind, sTable, sField);
+        requireTrackColumns(services.db, kind);
         frmTrack dialog(services, QApplication::activeWindow());
         if (!services.findRecord)
             dialog.useGridFinder();

@@ -3,16 +3,9 @@
 #include "core/frmTrack.h"
 #include "script/EvalExpression.h"
 
-#include "platform/Database.h"
-#include "platform/DatabaseSupport.h"
-#include "platform/DbError.h"
-#include "platform/UserService.h"
-
 #include <QComboBox>
 #include <QLineEdit>
 #include <QWidget>
-
-#include <algorithm>
 
 namespace kv {
 
@@ -127,22 +120,6 @@ ScriptHost ProgramScriptHost(std::function<QString()> userName)
                               const QString &search, qint32 id) {
             PickedRecord picked;
             picked.id = id;
-            // A table, key or ID column the account set does not have is a failure of the picker: told
-            // once, and the script's ID is left as it was. Opened over it, the picker warned twice (the
-            // second time in the database's own words), showed an empty list and handed back an ID of 0.
-            try {
-                const QList<FieldDef> fields = db.fields(table.trimmed());
-                for (const QString &column : {field.trimmed(), QStringLiteral("ID")}) {
-                    const bool held = std::any_of(fields.begin(), fields.end(), [&](const FieldDef &f) {
-                        return f.name.compare(column, Qt::CaseInsensitive) == 0;
-                    });
-                    if (!held)
-                        throw detail::makeError(DbErr::TooFewParameters, column);
-                }
-            } catch (const DbError &e) {
-                ui.message(e.message(), MsgIcon::Information);
-                return picked;
-            }
             TrackServices services{db, ui, nullptr, false, {}};
             picked.key = TrackLookup(services, search, picked.id, 9, table, field, QString());
             return picked;
