@@ -148,9 +148,27 @@ protected:
         click(QStringLiteral("mnuBackup_0"));
         EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库备份顺利完成!"));
 
+        // A new set made over the one the round before made (the question answered Yes), opened.
+        const QString made = folder.filePath(QStringLiteral("new.KVD"));
+        const bool there = QFileInfo::exists(made);
+        if (there)
+            ui.answer(MsgAnswer::Yes);   // 覆盖吗?
+        const int shown = ui.messages.size();
+        choose(made);
+        click(QStringLiteral("mnuFileNew"));
+        EXPECT_EQ(ui.messages.size(), shown + (there ? 1 : 0));
+        ASSERT_EQ(openName(), QStringLiteral("new.KVD"));
+        EXPECT_EQ(open().scalar(QStringLiteral("SELECT count(*) FROM 货品信息表")).toInt(), 0);
+
         // Back to the first set, by its recent entry, as it is now; then both restores.
-        ASSERT_TRUE(action(QStringLiteral("mnuFileMRU_2"))->text().endsWith(QStringLiteral("storage.dat")));
-        click(QStringLiteral("mnuFileMRU_2"));
+        QString first;
+        for (int i = 0; i < 4 && first.isEmpty(); ++i) {
+            const QString name = QStringLiteral("mnuFileMRU_%1").arg(i);
+            if (QAction *entry = action(name); entry && entry->isVisible() && entry->text().endsWith(QStringLiteral("storage.dat")))
+                first = name;
+        }
+        ASSERT_FALSE(first.isEmpty());
+        click(first);
         ASSERT_EQ(openName(), QStringLiteral("storage.dat"));
         EXPECT_EQ(contentsOf(open(), {QStringLiteral("使用记录表")}), merged);
         ui.answer(MsgAnswer::Yes);
