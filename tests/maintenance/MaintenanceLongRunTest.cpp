@@ -95,6 +95,12 @@ protected:
         h.tempObjects = open().scalar(QStringLiteral("SELECT count(*) FROM sqlite_temp_master")).toInt();
         return h;
     }
+    // What every command leaves when it has ended: the pointer as it was and the status line idle.
+    void idle(const char *command)
+    {
+        EXPECT_FALSE(ui.waitCursor) << command;
+        EXPECT_EQ(ui.statusText, QStringLiteral("待命..")) << command;
+    }
     // One round of every whole-set command, each checked where it ends.
     void round(int n)
     {
@@ -106,18 +112,22 @@ protected:
 
         ui.answer(MsgAnswer::Yes);
         click(QStringLiteral("mnuBackup_0"));
+        idle("mnuBackup_0");
         EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库备份顺利完成!"));
         ui.answer(MsgAnswer::Yes);
         choose(volume);
         click(QStringLiteral("mnuBackup_1"));
+        idle("mnuBackup_1");
         EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库备份顺利完成!"));
         ui.answer(MsgAnswer::Yes);
         click(QStringLiteral("mnuCompact_0"));
+        idle("mnuCompact_0");
         EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库整理压缩顺利完成!"));
 
         // The other set merged in, then opened, compacted and backed up at once: the merge let go of it.
         choose(other);
         click(QStringLiteral("mnuFileCombine"));
+        idle("mnuFileCombine");
         EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库顺利合并成功!"));
         const QStringList merged = contentsOf(open(), {QStringLiteral("使用记录表")});
 
@@ -129,23 +139,29 @@ protected:
             QTest::mouseClick(w.cmdClose, Qt::LeftButton);
         });
         click(QStringLiteral("mnuFileSplit"));
+        idle("mnuFileSplit");
         EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据拆分成功!"));
 
         choose(copy);
         click(QStringLiteral("mnuFileAOpen"));
+        idle("mnuFileAOpen");
         ASSERT_EQ(openName(), QStringLiteral("copy.KVD"));
         ui.answer(MsgAnswer::Yes);
         click(QStringLiteral("mnuCompact_0"));
+        idle("mnuCompact_0");
         EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库整理压缩顺利完成!"));
 
         choose(other);
         click(QStringLiteral("mnuFileAOpen"));
+        idle("mnuFileAOpen");
         ASSERT_EQ(openName(), QStringLiteral("other.KVD"));
         ui.answer(MsgAnswer::Yes);
         click(QStringLiteral("mnuCompact_0"));
+        idle("mnuCompact_0");
         EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库整理压缩顺利完成!"));
         ui.answer(MsgAnswer::Yes);
         click(QStringLiteral("mnuBackup_0"));
+        idle("mnuBackup_0");
         EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库备份顺利完成!"));
 
         // A new set made over the one the round before made (the question answered Yes), opened.
@@ -156,6 +172,7 @@ protected:
         const int shown = ui.messages.size();
         choose(made);
         click(QStringLiteral("mnuFileNew"));
+        idle("mnuFileNew");
         EXPECT_EQ(ui.messages.size(), shown + (there ? 1 : 0));
         ASSERT_EQ(openName(), QStringLiteral("new.KVD"));
         EXPECT_EQ(open().scalar(QStringLiteral("SELECT count(*) FROM 货品信息表")).toInt(), 0);
@@ -169,14 +186,17 @@ protected:
         }
         ASSERT_FALSE(first.isEmpty());
         click(first);
+        idle("mnuFileMRU");
         ASSERT_EQ(openName(), QStringLiteral("storage.dat"));
         EXPECT_EQ(contentsOf(open(), {QStringLiteral("使用记录表")}), merged);
         ui.answer(MsgAnswer::Yes);
         click(QStringLiteral("mnuRestore_0"));
+        idle("mnuRestore_0");
         EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库恢复顺利完成!"));
         choose(volume);
         ui.answer(MsgAnswer::Yes);
         click(QStringLiteral("mnuRestore_1"));
+        idle("mnuRestore_1");
         EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库恢复顺利完成!"));
         ASSERT_EQ(openName(), QStringLiteral("storage.dat"));
         EXPECT_TRUE(program->mainWindow()->Timer1()->isActive());
