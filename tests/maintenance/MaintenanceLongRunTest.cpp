@@ -10,6 +10,7 @@
 #include "maintenance/ui/MergeWindows.h"
 #include "maintenance/ui/SplitWindows.h"
 #include "platform/Database.h"
+#include "users/clsPrivate.h"
 #include "support/ui/FileDialogs.h"
 #include "support/ui/WhenModal.h"
 #include "MergeSets.h"
@@ -21,6 +22,7 @@
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QTest>
+#include <QTimer>
 
 namespace kv::test {
 namespace {
@@ -227,6 +229,38 @@ TEST_F(MaintenanceLongRun, EveryWholeSetCommandGivenAgainAndAgainLeavesNothingBe
         EXPECT_FALSE(name.contains(QStringLiteral("Tmp_")) || name.contains(QStringLiteral("-old-"))
                      || name.endsWith(QStringLiteral("-journal")) || name.startsWith(QStringLiteral("split")))
             << name.toStdString();
+}
+
+// The usage log cleared in each set the program goes to, there and back again: each time the row of
+// the session running in that set stays, the only one, and the heartbeat goes on writing to it
+// instead of opening another session (it does not write the session of the set left behind).
+TEST_F(MaintenanceLongRun, TheUsageLogClearedInEachSetOpenedKeepsThatSetsRunningSession)
+{
+    const QString sets[] = {other, folder.filePath(QStringLiteral("storage.dat")), other};
+    for (const QString &set : sets) {
+        SCOPED_TRACE(set.toStdString());
+        choose(set);
+        click(QStringLiteral("mnuFileAOpen"));
+        ASSERT_EQ(open().path(), QFileInfo(set).absoluteFilePath());
+        open().exec(QStringLiteral("INSERT INTO 使用记录表(用户ID, 开始时间, 结束时间) VALUES(13, '2003-01-01 08:00:00', '2003-01-01 09:00:00')"));
+        const int own = workspace->currentUser()->LogID;
+        ASSERT_EQ(open().scalar(QStringLiteral("SELECT count(*) FROM 使用记录表 WHERE ID = ? AND 结束时间 > '2003-01-02'"), {own}).toInt(), 1);
+        ui.answer(MsgAnswer::Yes);
+        click(QStringLiteral("mnuClear_2"));
+        idle("mnuClear_2");
+        EXPECT_EQ(open().scalar(QStringLiteral("SELECT group_concat(ID) FROM 使用记录表")).toString(), QString::number(own));
+        const QString began = open().scalar(QStringLiteral("SELECT 开始时间 FROM 使用记录表")).toString();
+        // Beats of the heartbeat, its half minutes made short.
+        QTimer *heartbeat = program->mainWindow()->Timer1();
+        ASSERT_TRUE(heartbeat->isActive());
+        const int interval = heartbeat->interval();
+        heartbeat->setInterval(10);
+        QTest::qWait(100);
+        heartbeat->setInterval(interval);
+        EXPECT_EQ(workspace->currentUser()->LogID, own);
+        EXPECT_EQ(open().scalar(QStringLiteral("SELECT group_concat(ID || '|' || 开始时间) FROM 使用记录表")).toString(),
+                  QString::number(own) + QLatin1Char('|') + began);
+    }
 }
 
 } // namespace
