@@ -317,6 +317,46 @@ QString backupFileFilter()
     return QStringLiteral("备份文件(*.001,*.KVB);*.001,*.KVB;旧版备份文件(*.001);*.001;新版备份文件(*.KVB);*.KVB;所有文件(*.*);*.*");
 }
 
+namespace {
+
+// The name internal backups of every set but "storage.dat" had before a set's extension counted:
+// the name without its last extension followed by "bak.KVB".
+QString backupNameWithoutExtension(const QString &name)
+{
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return (dot < 0 ? name : name.left(dot)) + QStringLiteral("bak.KVB");
+}
+
+bool isNewSetExtension(const QString &extension)
+{
+    return extension.isEmpty() || extension.compare(QStringLiteral("KVD"), Qt::CaseInsensitive) == 0;
+}
+
+// Where the internal backup of a set of another extension than ".KVD" was made before that
+// extension counted, when it can only be that set's: no set of the same name with ".KVD" or without
+// an extension lies beside it, whose backup would have had the same name. Empty otherwise.
+QString earlierInternalBackup(const QString &dataFile)
+{
+    const QFileInfo info(dataFile);
+    const QString name = info.fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0 || isNewSetExtension(name.mid(dot + 1))
+        || name.compare(QStringLiteral("storage.dat"), Qt::CaseInsensitive) == 0)
+        return {};
+    const QDir folder(info.absolutePath());
+    const QString stem = name.left(dot);
+    for (const QString &other : folder.entryList(QDir::Files | QDir::Hidden)) {
+        const int otherDot = other.lastIndexOf(QLatin1Char('.'));
+        const QString otherStem = otherDot < 0 ? other : other.left(otherDot);
+        if (otherStem == stem && isNewSetExtension(otherDot < 0 ? QString() : other.mid(otherDot + 1)))
+            return {};
+    }
+    const QString earlier = folder.filePath(backupNameWithoutExtension(name));
+    return QFileInfo::exists(earlier) ? earlier : QString();
+}
+
+} // namespace
+
 QString internalBackupPath(const QString &dataFile)
 {
     const QFileInfo info(dataFile);
@@ -327,8 +367,11 @@ QString internalBackupPath(const QString &dataFile)
     } else {
         // Only the last extension goes: 仓库.2025.KVD and 仓库.2026.KVD beside it would otherwise share
         // one backup, each backup replacing the other's and a restore giving a set the other's data.
+        // A set of another extension keeps it, followed by ".KVB": an old set 仓库.dat beside the new
+        // set 仓库.KVD would otherwise share that set's backup in the same way.
         const int dot = name.lastIndexOf(QLatin1Char('.'));
-        backup = (dot < 0 ? name : name.left(dot)) + QStringLiteral("bak.KVB");
+        backup = dot < 0 || isNewSetExtension(name.mid(dot + 1)) ? backupNameWithoutExtension(name)
+                                                                  : name + QStringLiteral(".KVB");
     }
     return QDir(info.absolutePath()).filePath(backup);
 }
@@ -419,6 +462,10 @@ int RestoreDataFile(const AccountFileContext &ctx, bool bInternal, bool bQuiet, 
     sDataFile = orOpenSet(ctx, sDataFile);
     if (bInternal) {
         sSource = internalBackupPath(sDataFile);
+        // A backup made before the set's extension counted is still this set's own.
+        if (!QFileInfo::exists(sSource))
+            if (const QString earlier = earlierInternalBackup(sDataFile); !earlier.isEmpty())
+                sSource = earlier;
     } else if (sSource.isEmpty()) {
         sSource = ctx.chooseFile ? ctx.chooseFile(QStringLiteral("外部备份数据源"), false, QString(), QStringLiteral(".KVB"),
                                                   backupFileFilter())

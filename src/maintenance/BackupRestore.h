@@ -47,8 +47,11 @@ struct AccountFileContext
     std::function<QDateTime()> now = {};
 };
 
-// The internal backup beside the set: "storebak.dat" for "storage.dat" (any case), otherwise the
-// name without its last extension followed by "bak.KVB", a name no external backup takes by default.
+// The internal backup beside the set: "storebak.dat" for "storage.dat" (any case); for a set named
+// with ".KVD" or without an extension, the name without it followed by "bak.KVB", a name no external
+// backup takes by default; for a set of another extension, its whole name followed by ".KVB". The
+// internal restore of such a set also takes a backup made under the first form before, when no set
+// of the same name with ".KVD" or without an extension lies beside it.
 QString internalBackupPath(const QString &dataFile);
 
 // The backup: 1 when complete (an external one only after its volumes were read back), 0 otherwise.

@@ -368,6 +368,73 @@ TEST_F(WholeFileTest, SetsNamedAlikeUpToTheirFirstDotKeepTheirOwnInternalBackups
     EXPECT_EQ(internalBackupPath(sets[0].path), dir.filePath(QStringLiteral("仓库.2025bak.KVB")));
 }
 
+// An old set and a new one of the same name in one folder (仓库.dat beside 仓库.KVD) keep an internal
+// backup each: the backup of one never replaces the other's, and restoring either from its internal
+// backup gives back its own content, not the other set's.
+TEST_F(WholeFileTest, SetsNamedAlikeButForTheirExtensionKeepTheirOwnInternalBackups)
+{
+    struct Set { QString path; QStringList content; };
+    Set sets[] = {{dir.filePath(QStringLiteral("仓库.KVD")), {}}, {dir.filePath(QStringLiteral("仓库.dat")), {}},
+                  {dir.filePath(QStringLiteral("仓库.Mdb")), {}}};
+    int first = 1;
+    for (Set &set : sets) {
+        core.CurrentDB.replace(CreateAccountSet(set.path, kTestPassword));
+        addCustomers(core.CurrentDB.get(), first, 5);
+        first += 100;
+        set.content = contentOf(core.CurrentDB.get());
+        QString internal;
+        ASSERT_EQ(BackupDataFile(context(), true, true, QString(), true, true, internal, false, false), 1)
+            << ui.lastMessage().toStdString();
+        core.CurrentDB.close();
+    }
+    ASSERT_NE(sets[0].content, sets[1].content);
+    for (Set &set : sets) {
+        SCOPED_TRACE(set.path.toStdString());
+        core.CurrentDB.replace(openSet(set.path));
+        addCustomers(core.CurrentDB.get(), 500, 2);
+        QString data, source;
+        ASSERT_EQ(RestoreDataFile(context(), true, true, data, true, true, source), 1) << ui.lastMessage().toStdString();
+        ASSERT_TRUE(core.CurrentDB.isOpen());
+        EXPECT_EQ(contentOf(core.CurrentDB.get()), set.content);
+        core.CurrentDB.close();
+    }
+    EXPECT_EQ(internalBackupPath(sets[0].path), dir.filePath(QStringLiteral("仓库bak.KVB")));
+    EXPECT_EQ(internalBackupPath(sets[1].path), dir.filePath(QStringLiteral("仓库.dat.KVB")));
+    EXPECT_EQ(internalBackupPath(sets[2].path), dir.filePath(QStringLiteral("仓库.Mdb.KVB")));
+}
+
+// An old set's internal backup made under the name it had before the set's extension counted
+// (仓库bak.KVB for 仓库.dat) still restores the set, unless a new set of that name lies beside it,
+// whose own backup that name is: then the restore finds no backup of the old set and says so.
+TEST_F(WholeFileTest, AnOldSetsBackupMadeUnderItsEarlierNameRestoresItUnlessANewSetOwnsThatName)
+{
+    const QString old = dir.filePath(QStringLiteral("仓库.dat"));
+    core.CurrentDB.replace(CreateAccountSet(old, kTestPassword));
+    addCustomers(core.CurrentDB.get(), 1, 5);
+    const QStringList content = contentOf(core.CurrentDB.get());
+    QString internal;
+    ASSERT_EQ(BackupDataFile(context(), true, true, QString(), true, true, internal, false, false), 1);
+    ASSERT_TRUE(QFile::rename(internal, dir.filePath(QStringLiteral("仓库bak.KVB"))));
+    addCustomers(core.CurrentDB.get(), 500, 2);
+    QString data, source;
+    ASSERT_EQ(RestoreDataFile(context(), true, true, data, true, true, source), 1) << ui.lastMessage().toStdString();
+    ASSERT_TRUE(core.CurrentDB.isOpen());
+    EXPECT_EQ(contentOf(core.CurrentDB.get()), content);
+    EXPECT_EQ(source, dir.filePath(QStringLiteral("仓库bak.KVB")));
+
+    // The new set 仓库.KVD beside it owns that name.
+    CreateAccountSet(dir.filePath(QStringLiteral("仓库.KVD")), kTestPassword).reset();
+    addCustomers(core.CurrentDB.get(), 700, 2);
+    const QStringList now = contentOf(core.CurrentDB.get());
+    ui.clear();
+    data.clear();
+    source.clear();
+    EXPECT_EQ(RestoreDataFile(context(), true, true, data, false, true, source), 0);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!用于恢复数据的数据备份不存在!"));
+    ASSERT_TRUE(core.CurrentDB.isOpen());
+    EXPECT_EQ(contentOf(core.CurrentDB.get()), now);
+}
+
 TEST_F(WholeFileTest, CompactionThatFailsLeavesTheOriginalUntouched)
 {
     core.CurrentDB.close();

@@ -275,5 +275,58 @@ TEST_F(MergeWindow, EscAndTheCloseBoxesWaitForTheMergeAndItsStopQuestionDecides)
     }
 }
 
+// A merge stopped half-way leaves nothing of itself: the same merge given again afterwards makes the
+// set exactly what one merge makes of it, row by row and key by key (the set taken back to where it
+// was by its internal backup in between).
+TEST_F(MergeWindow, AMergeGivenAgainAfterAStopMakesWhatOneMergeMakes)
+{
+    addStockInsToOther(50);
+    ui.answer(MsgAnswer::Yes);
+    click(QStringLiteral("mnuBackup_0"));
+    ASSERT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库备份顺利完成!"));
+    const QStringList before = dataOf();
+
+    bool pressed = false;
+    QTimer presser;
+    presser.setInterval(0);
+    QObject::connect(&presser, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *window = qobject_cast<frmImports *>(w)) {
+                auto *stop = window->findChild<QPushButton *>(QStringLiteral("cmdCmd_3"));
+                if (pressed || !stop || !stop->isEnabled() || stop->text() != QStringLiteral("停止(&B)"))
+                    continue;
+                pressed = true;
+                presser.stop();
+                ui.answer(MsgAnswer::Yes);   // 确实要终止吗?
+                QTest::mouseClick(stop, Qt::LeftButton);
+                return;
+            }
+    });
+    presser.start();
+    choose(other);
+    click(QStringLiteral("mnuFileCombine"));
+    presser.stop();
+    ASSERT_TRUE(pressed);
+    ASSERT_FALSE(congratulated());
+    ASSERT_EQ(differences(before, dataOf()), "");
+
+    ui.clear();
+    choose(other);
+    click(QStringLiteral("mnuFileCombine"));
+    ASSERT_TRUE(congratulated()) << ui.lastMessage().toStdString();
+    const QStringList afterTheStop = dataOf();
+
+    ui.answer(MsgAnswer::Yes);
+    click(QStringLiteral("mnuRestore_0"));
+    ASSERT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库恢复顺利完成!"));
+    ASSERT_EQ(differences(before, dataOf()), "");
+    ui.clear();
+    choose(other);
+    click(QStringLiteral("mnuFileCombine"));
+    ASSERT_TRUE(congratulated()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(differences(dataOf(), afterTheStop), "");
+    EXPECT_GT(open().scalar(QStringLiteral("SELECT count(*) FROM 入库记录表")).toInt(), 50);
+}
+
 } // namespace
 } // namespace kv::test
