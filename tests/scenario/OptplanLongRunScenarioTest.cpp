@@ -24,7 +24,9 @@ namespace {
 class OptplanLongRun : public PlanScenarioFixture
 {
 protected:
-    static constexpr int kMainWindowObjects = 4;   // the line of traces() that counts them
+    // The lines of traces() that count the main window's objects and the connection's temporary ones.
+    static constexpr int kMainWindowObjects = 4;
+    static constexpr int kTempObjects = 6;
 
     void SetUp() override
     {
@@ -220,6 +222,46 @@ TEST_F(OptplanLongRun, EachSetShowsItsOwnAndARunOfWindowsLeavesNothingBehind)
         EXPECT_EQ(again.plans, back.plans);
         EXPECT_EQ(traces().join(QStringLiteral("; ")).toStdString(), reopened.join(QStringLiteral("; ")).toStdString());
     }
+}
+
+// The set backed up and restored right after the windows were used: neither is refused for a
+// statement or a temporary plan the windows left, and the restored set shows the plans of the backup
+// in every window, not the plan made after it.
+TEST_F(OptplanLongRun, ABackupAndARestoreRightAfterTheWindowsBringBackThePlansOfTheBackup)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5")));
+    ASSERT_NO_FATAL_FAILURE(chooseLastInFirstOut());
+    ASSERT_NO_FATAL_FAILURE(makePlan(QStringLiteral("总店计划")));
+    const Round before = round();
+    const QStringList settled = traces();
+    const QString volume = folder.filePath(QStringLiteral("plans"));
+    ASSERT_NO_FATAL_FAILURE(backupToVolume(volume));
+
+    ASSERT_NO_FATAL_FAILURE(makePlan(QStringLiteral("追加计划")));
+    ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("A01"), QStringLiteral("4"), {}));
+    const Round later = round();
+    EXPECT_EQ(later.plans, (QStringList{QStringLiteral("追加计划"), QStringLiteral("总店计划")}));   // by pinyin
+    EXPECT_EQ(later.shortRows, QStringList{QStringLiteral("A01|-6")});
+
+    ASSERT_NO_FATAL_FAILURE(restoreFromVolume(volume));
+    const Round restored = round();
+    EXPECT_EQ(restored.plans, before.plans);
+    EXPECT_EQ(restored.detail, before.detail);
+    EXPECT_EQ(restored.shortRows, before.shortRows);
+    EXPECT_EQ(restored.layers, before.layers);
+    EXPECT_EQ(restored.cost, QStringLiteral("后进先出法"));
+    // The restored set is opened on a new connection, whose temporary views the main window makes as
+    // it needs them, and the file menu lists the volume: those two counts start again.
+    const QStringList reopened = traces();
+    const auto lasting = [](QStringList t) {
+        t.removeAt(kTempObjects);
+        t.removeAt(kMainWindowObjects);
+        return t.join(QStringLiteral("; ")).toStdString();
+    };
+    EXPECT_EQ(lasting(reopened), lasting(settled));
+    const Round again = round();
+    EXPECT_EQ(again.plans, before.plans);
+    EXPECT_EQ(traces().join(QStringLiteral("; ")).toStdString(), reopened.join(QStringLiteral("; ")).toStdString());
 }
 
 } // namespace
