@@ -7,6 +7,7 @@
 #include "core/ui/FormZoom.h"
 #include "core/ui/ShellDialogs.h"
 #include "planning/Refers.h"
+#include "planning/ui/HeldInput.h"
 #include "platform/UserService.h"
 #include "platform/Values.h"
 #include "posting/PostResult.h"
@@ -501,6 +502,10 @@ void frmRefers::jump(QTreeWidgetItem *item)
 bool frmRefers::writeReport(const QString &path)
 {
     const int before = tbsRefers->currentIndex();
+    // Each tab lets the window's events run: a tab clicked, a code typed or Esc pressed meanwhile
+    // would put another list under this tab's heading, another goods into the rest of the report or
+    // close the window under it.
+    const HeldInput held(this);
     bReporting = true;
     setUpdatesEnabled(false);
     BriefReport report;

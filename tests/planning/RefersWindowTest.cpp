@@ -19,7 +19,9 @@
 #include <QStringDecoder>
 #include <QHeaderView>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -787,6 +789,87 @@ TEST_F(RefersWindow, TheCurrentCustomerAndGoodsShowNamesThatLookLikeMarkupAsStor
     EXPECT_EQ(shownText(*w->lblInfo[1]), QStringLiteral("当前客户:") + customer);
     QTest::mouseClick(w->optRefers[1], Qt::LeftButton);
     EXPECT_EQ(shownText(*w->lblInfo[1]), QStringLiteral("当前货品:") + code);
+}
+
+// What a user does with the mouse and keys while the program is busy reaches the window only when
+// the program next looks at its input: the events are queued, as the window system queues them.
+void queueClick(QWidget *target, const QPoint &at)
+{
+    const QPointF global = target->mapToGlobal(QPointF(at));
+    QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton,
+                                                        Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton,
+                                                        Qt::NoButton, Qt::NoModifier));
+}
+
+void queueKey(QWidget *target, Qt::Key key)
+{
+    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+}
+
+
+// The report turns from tab to tab and lets the window's events run between them. A user who clicks
+// another tab, types another code or presses Esc meanwhile must not get that tab's list written under
+// the heading of the tab the report is on, a report of two goods, or the window gone under it.
+TEST_F(RefersWindow, WhatTheUserDoesWhileTheReportIsWrittenChangesNeitherTheReportNorTheWindow)
+{
+    const qint32 a = goods(QStringLiteral("A001"));
+    goods(QStringLiteral("B002"));
+    const qint32 supplier = partner(QStringLiteral("甲公司"));
+    const qint32 customer = partner(QStringLiteral("乙公司"));
+    stock(a, QStringLiteral("L1"), 6);
+    stockIn(a, supplier, 8, 5, QStringLiteral("2003-11-02 10:00:00"));
+    stockOut(a, customer, 2, 9, QStringLiteral("2003-11-20 10:00:00"));
+    auto w = open(QStringLiteral("A001"), QString(), 0, 2);
+    const int shownBefore = w->tbsRefers->currentIndex();
+
+    const auto saveOnto = [&](const QString &path) {
+        onModal<QFileDialog>([path](QFileDialog *d) {
+            chooseInDialog(*d, path);
+            static_cast<QDialog *>(d)->accept();
+        });
+        for (int i = 0; i < 3; ++i)
+            ui.answer(MsgAnswer::No);   // not now, and no to whatever is asked before it
+        QTest::mouseClick(w->cmdSave, Qt::LeftButton);
+    };
+    const auto read = [](const QString &path) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return QStringLiteral("(not written)");
+        QStringDecoder decode("GB18030");
+        return QString(decode(f.readAll()));
+    };
+
+    // The report as it reads when the user waits for it.
+    const QString quiet = dir.filePath(QStringLiteral("quiet.txt"));
+    saveOnto(quiet);
+    ASSERT_EQ(w->tbsRefers->currentIndex(), shownBefore);
+
+    // The same report while the user, as the report reaches 入库序列, clicks 提货客户, types
+    // another goods code with Enter and presses Esc.
+    bool acted = false;
+    QObject::connect(w->tbsRefers, &QTabBar::currentChanged, w.get(), [&](int index) {
+        if (acted || !w->bReporting || w->tbsRefers->tabText(index) != u"入库序列")
+            return;
+        acted = true;
+        for (int t = 0; t < w->tbsRefers->count(); ++t)
+            if (w->tbsRefers->tabText(t) == u"提货客户")
+                queueClick(w->tbsRefers, w->tbsRefers->tabRect(t).center());
+        for (QChar c : QStringLiteral("B002"))
+            QCoreApplication::postEvent(w->txtTrack, new QKeyEvent(QEvent::KeyPress, c.unicode(), Qt::NoModifier, QString(c)));
+        queueKey(w->txtTrack, Qt::Key_Return);
+        queueKey(w->txtTrack, Qt::Key_Escape);
+    });
+    const QString busy = dir.filePath(QStringLiteral("busy.txt"));
+    saveOnto(busy);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(acted);
+
+    EXPECT_EQ(read(busy).toStdString(), read(quiet).toStdString());
+    EXPECT_TRUE(w->isVisible()) << "the window stays open under the report";
+    EXPECT_FALSE(w->bReporting);
+    EXPECT_EQ(ui.lastMessage().section(QLatin1Char('\n'), 0, 0).toStdString(), "已经顺利生成数据简报.是否现在查看?");
 }
 
 } // namespace
