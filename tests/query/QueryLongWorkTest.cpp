@@ -108,6 +108,38 @@ TEST_F(QueryLongWork, PrintPressedAgainWhileItPrintsPrintsOnce)
     EXPECT_EQ(printedCount(QStringLiteral("Z1199 杂货 杂1199")), 1);
 }
 
+// A summary's window (predefined) asks once whether to print; pressed again while it prints, it
+// neither asks again nor prints twice.
+TEST_F(QueryLongWork, APredefinedPrintPressedAgainAsksOnce)
+{
+    auto w = PrepareQueryWindow(*ws, goodsSql, QStringLiteral("货品清单"), true, true);
+    ASSERT_TRUE(w);
+    w->show();
+    auto *print = w->findChild<QPushButton *>(QStringLiteral("cmdPrint"));
+    bool happened = false;
+    QTimer presser;
+    presser.setInterval(0);
+    QObject::connect(&presser, &QTimer::timeout, [&] {
+        if (happened || !ui.waitCursor)
+            return;
+        happened = true;
+        QTest::mouseClick(print, Qt::LeftButton);
+    });
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);   // 您确实要打印报表吗?
+    ui.answer(MsgAnswer::Yes);   // the same question, were it asked again
+    presser.start();
+    QTest::mouseClick(print, Qt::LeftButton);
+    presser.stop();
+    ASSERT_TRUE(happened);
+    int asked = 0;
+    for (const auto &m : ui.messages)
+        asked += m.text == QStringLiteral("您确实要打印报表吗?") ? 1 : 0;
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(printedCount(QStringLiteral("Z1199 杂货 杂1199")), 1);
+    EXPECT_TRUE(print->isEnabled());
+}
+
 // The window's other buttons pressed while it prints: the print comes out whole, and what they do
 // is done on the rows as they are.
 TEST_F(QueryLongWork, TheOtherButtonsWhileItPrints)
@@ -115,7 +147,7 @@ TEST_F(QueryLongWork, TheOtherButtonsWhileItPrints)
     const struct
     {
         const char *button;
-    } cases[] = {{"cmdClose"}, {"cmdRefresh"}, {"cmdTotal"}};
+    } cases[] = {{"cmdClose"}, {"cmdRefresh"}, {"cmdTotal"}, {"cmdSort"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.button);
         QFile::remove(pdf);
