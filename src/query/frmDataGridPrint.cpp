@@ -17,6 +17,10 @@
 #include "reports/ReportPrinter.h"
 #include "workspace/Workspace.h"
 
+#include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
+
 namespace kv {
 
 namespace {
@@ -102,6 +106,17 @@ QString frmDataGrid::amountClosingText(const Recordset &rows) const
 
 void frmDataGrid::cmdPrint_Click()
 {
+    // Laying out the pages of a large result lets the window's events through. 打印 stays pressed
+    // until the print is done: pressed again (a click, Alt+P) meanwhile, it would start a second
+    // print, with its own questions, in the middle of the first.
+    if (!cmdPrint->isEnabled())
+        return;
+    cmdPrint->setEnabled(false);
+    const QPointer<QPushButton> button(cmdPrint);
+    const auto pressable = qScopeGuard([button] {
+        if (button)
+            button->setEnabled(true);
+    });
     try {
         QString title;
         QString group;
