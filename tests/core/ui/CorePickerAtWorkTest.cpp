@@ -1,6 +1,7 @@
 // The record picker while the user keeps working around it: a button that opens it clicked twice in
 // quick succession, and a picker opened and closed over and over in one run of the program.
 #include "PickerFixture.h"
+#include "QueuedDoubleClick.h"
 #include "support/ui/DialogsDriver.h"
 
 #include "core/TrackQuery.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -96,24 +96,6 @@ protected:
     }
     TrackServices services() { return TrackServices{database(), ui, settings.get(), false, {}}; }
 };
-
-// A double click as the window system hands it on: the second press arrives while the program is
-// still busy with the first click.
-void doubleClickQueued(QWidget *button)
-{
-    const QPointF at = QRectF(button->rect()).center();
-    const QPointF global = button->mapToGlobal(at);
-    const struct
-    {
-        QEvent::Type type;
-        Qt::MouseButtons held;
-    } steps[] = {{QEvent::MouseButtonPress, Qt::LeftButton},
-                 {QEvent::MouseButtonRelease, Qt::NoButton},
-                 {QEvent::MouseButtonDblClick, Qt::LeftButton},
-                 {QEvent::MouseButtonRelease, Qt::NoButton}};
-    for (const auto &s : steps)
-        QCoreApplication::postEvent(button, new QMouseEvent(s.type, at, global, Qt::LeftButton, s.held, Qt::NoModifier));
-}
 
 TEST_F(CorePickerAtWork, AButtonDoubleClickedOpensOnePicker)
 {
