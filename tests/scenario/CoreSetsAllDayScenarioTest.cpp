@@ -4,6 +4,8 @@
 // run leaves nothing behind: no file held open, no window, no file beside the sets.
 #include "ScenarioFixture.h"
 
+#include "core/ui/QueuedDoubleClick.h"
+
 #include "core/NewAccountSet.h"
 #include "core/SchemaSeed.h"
 #include "core/SystemPasswords.h"
@@ -12,6 +14,7 @@
 
 #include <QDir>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace kv::test {
@@ -116,6 +119,42 @@ TEST_F(CoreSetsAllDay, SetsOpenedInTurnAllDayShowThemselvesAndLeaveNothingBehind
     EXPECT_EQ(int(window()->findChildren<QObject *>().size()), children);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), beside);
     EXPECT_EQ(db().busyStatements(), 0);
+}
+
+// The browse button beside the goods code double-clicked in a hurry: one picker comes up, the goods
+// chosen there fill the line, and the line posts once.
+TEST_F(CoreSetsAllDay, TheBrowseButtonDoubleClickedInTheEntryWindowOpensOnePicker)
+{
+    int pickers = 0;
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout, [&pickers] {
+        auto *d = qobject_cast<frmTrack *>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible() || d->property("answered").toBool())
+            return;
+        d->setProperty("answered", true);
+        ++pickers;
+        QAbstractItemModel *m = d->dbgTrack->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (m->index(r, 0).data().toString() == QStringLiteral("B01"))
+                d->dbgTrack->setCurrentIndex(m->index(r, 0));
+        QTest::mouseClick(d->OKButton, Qt::LeftButton);
+    });
+    answer.start();
+    entryAction = [this](frmInOut &w) {
+        doubleClickQueued(w.cmdTrack);
+        QTest::qWait(300);
+        EXPECT_EQ(w.txtGoodInf[4]->text(), QStringLiteral("B01"));
+        typeOverBox(w, 1, QStringLiteral("2"));
+        QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
+        if (w.isVisible())
+            ADD_FAILURE() << "the line was not posted: " << ui.lastMessage().toStdString();
+    };
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubOperate_0")));
+    entryAction = {};
+    EXPECT_EQ(pickers, 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 入库记录表")).toInt(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT SUM(数量) FROM 当前库存表")).toInt(), 2);
 }
 
 } // namespace
