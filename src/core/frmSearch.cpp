@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -223,6 +224,14 @@ void frmSearch::cmdCancelClick()
 bool AskSearchDate(UserService &ui, const PeriodSettings &settings, const QString &sPrompt, QDateTime &dDate,
                    int lPeriod, int timeStep, const KeyNavigator &keyNavigate)
 {
+    // The zoom lets the window's pending events run before the dialog is up: the second click of a
+    // double-clicked button (or a key pressed twice) is among them and would ask for a second date
+    // after the first. One date dialog at a time: the click that finds one at work asks nothing.
+    static bool atWork = false;
+    if (atWork)
+        return false;
+    atWork = true;
+    const auto done = qScopeGuard([] { atWork = false; });
     QWidget *active = QApplication::activeWindow();
     frmSearch dialog(ui, active);
     dialog.keyNavigate = keyNavigate;

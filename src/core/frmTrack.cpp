@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -488,6 +489,14 @@ void frmTrack::okClick()
 QString TrackLookup(const TrackServices &services, const QString &sTrack, qint32 &lID, int nKind,
                     const QString &sTable, const QString &sField, const QString &sFilter)
 {
+    // The picker lets the window's pending events run before it is shown: the second click of a
+    // double-clicked browse button (or a key pressed twice) is among them and would open a second
+    // picker over the first. One picker at a time: the click that finds one at work opens none.
+    static bool atWork = false;
+    if (atWork)
+        return QString();
+    atWork = true;
+    const auto done = qScopeGuard([] { atWork = false; });
     try {
         const TrackKind kind = trackKind(nKind, sTable, sField);
         requireTrackColumns(services.db, kind);

@@ -320,7 +320,11 @@ PostOutcome PostDocument(PostingContext &ctx, const PostingHosts &hosts, QString
                         sLastCode = number;
                     if (views && !views->refreshAfterPosting(posted)) {
                         views->requeryRecordView();
-                        if (isRecordKind(kind) && state.SummaryMode == 0 && !views->showPosted(posted)) {
+                        // The record view of another kind has no number column of this one: it
+                        // does not hold the record, and looking for it there failed the posting
+                        // that stood.
+                        if (isRecordKind(kind) && state.SummaryMode == 0 && !views->showPosted(posted)
+                            && kind == goodDir) {
                             Recordset *recordView = views->recordView();
                             if (recordView && !recordView->isEmpty())
                                 recordView->findFirst(numberCriterion(kind, number, ctx.settings.AlphaNo));

@@ -69,6 +69,16 @@ QString trimBlanks(const QString &text)
     return text.mid(first, last - first);
 }
 
+// After a repair the user asked for, the window's pending events run once. A quiet repair is one
+// of many that its window runs in a row over the goods it lists: a click let through there (another
+// tab, 检查 again) emptied that list under the loop still walking it, and the window crashed. What
+// the user does meanwhile waits until the whole run has ended.
+void serveEvents(bool quiet)
+{
+    if (!quiet)
+        QCoreApplication::processEvents();
+}
+
 } // namespace
 
 long VerifyGoods(PostingContext &ctx, QString &sCode, bool bQuiet)
@@ -148,7 +158,7 @@ long VerifyGoods(PostingContext &ctx, QString &sCode, bool bQuiet)
             ui.message(count == 0 ? QStringLiteral("校验过程没有发现问题,不需要进行纠正.")
                                   : QStringLiteral("对指定货品进行下列纠正:\n") + report,
                        MsgIcon::Information);
-        QCoreApplication::processEvents();
+        serveEvents(bQuiet);
         return 1;
     } catch (...) {
         QString text;
@@ -172,7 +182,7 @@ long VerifyGoods(PostingContext &ctx, QString &sCode, bool bQuiet)
         held.release();
         if (!bQuiet && !text.isEmpty())
             ui.message(text, MsgIcon::Warning);
-        QCoreApplication::processEvents();
+        serveEvents(bQuiet);
         return 0;
     }
 }
