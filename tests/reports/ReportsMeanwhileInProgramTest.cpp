@@ -118,3 +118,40 @@ TEST_F(ReportsMeanwhile, WhileTheStockReportPrintsTheUserGoesOnWorkingInTheMainW
 
 } // namespace
 } // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+// A summary run and closed while the report prints ends by putting the pointer back to rest, and
+// so may any command run meanwhile: the pages that follow show the hourglass again with the page
+// being printed, until the report has ended.
+TEST_F(ReportsMeanwhile, ThePagesPrintedAfterACommandRunMeanwhileShowTheHourglassAgain)
+{
+    QString caption;
+    whilePrinting(2, [&] {
+        ui.answer(MsgAnswer::Yes);   // 执行查询吗?
+        whenModal<frmDataGrid>([&caption](frmDataGrid &w) {
+            caption = w.windowTitle();
+            w.close();
+        });
+        click(QStringLiteral("mnuSubTotal_3"));
+        QTest::qWaitFor([&] { return !caption.isEmpty(); }, 10000);
+    });
+    bool busyOnPage4 = false;
+    bool reached = false;
+    whilePrinting(4, [&] {
+        reached = true;
+        busyOnPage4 = ui.waitCursor;
+    });
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);   // 您确实想打印当前的'库存数量细目表'吗?
+    click(QStringLiteral("mnuPrintStore"));
+    ASSERT_TRUE(reached) << "the report ended before its fourth page";
+    ASSERT_FALSE(caption.isEmpty());
+    EXPECT_TRUE(busyOnPage4);
+    EXPECT_FALSE(ui.waitCursor);
+    EXPECT_EQ(ui.statusText, QStringLiteral("待命.."));
+}
+
+} // namespace
+} // namespace kv::test
