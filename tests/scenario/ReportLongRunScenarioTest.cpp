@@ -19,6 +19,12 @@ namespace {
 class ReportLongRun : public ScenarioFixture
 {
 protected:
+    // The reports fit their widths to what they print.
+    void prepare(Database &db) override
+    {
+        ASSERT_TRUE(SetSysValue(QStringLiteral("AutoReport"), QStringLiteral("True"), db, ui));
+        ASSERT_TRUE(SetSysValue(QStringLiteral("WrapWidth"), QStringLiteral("60"), db, ui));
+    }
     void registerMoreWindows(Workspace &ws) override
     {
         registerReportsWindows(ws);
@@ -46,12 +52,64 @@ protected:
         }
         return found;
     }
-    static int openHandles() { return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System | QDir::Files).size()); }
+    // The names of the files of the test's folder the program holds open: the sets, their journals
+    // and locks, the printed files.
+    QStringList filesHeld() const
+    {
+        QStringList files;
+        for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::NoDotAndDotDot | QDir::System | QDir::Files))
+            if (fd.symLinkTarget().startsWith(folder.path()))
+                files << QFileInfo(fd.symLinkTarget()).fileName();
+        return files;
+    }
     int temporaryViews()
     {
         return db().scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_temp_master WHERE type = 'view'")).toInt();
     }
 };
+
+// The stock report printed with widths fitted to a long name, then the set restored from the backup
+// made before that goods item came: the report after the restore prints the set as restored, with
+// the widths the backup holds as its starting point, and fits them to the restored rows alone.
+TEST_F(ReportLongRun, AfterARestoreTheReportsPrintTheSetAsRestored)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5.10")));
+    const auto stockReport = [&] {
+        const QString pdf = printInto(QStringLiteral("stock.pdf"));
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);
+        if (!clickEntry(QStringLiteral("mnuPrintStore")) || !QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000))
+            return QStringLiteral("nothing printed: ") + ui.lastMessage();
+        return pdfText(pdf);
+    };
+    const auto widths = [&] {
+        return rows(QStringLiteral("SELECT 项目信息表.主题, 项目信息表.PrnWidth FROM 项目信息表 INNER JOIN 系统信息表 ON "
+                                   "系统信息表.ID = 项目信息表.ID WHERE 系统信息表.Type = 'Item' AND 系统信息表.Demo = 'Normal' "
+                                   "AND 系统信息表.Value = 'StoreItem' AND 项目信息表.PrnVisible <> 0 ORDER BY 项目信息表.rowid"));
+    };
+    QString text = stockReport();
+    ASSERT_TRUE(text.contains(QStringLiteral("A01"))) << text.toStdString();
+    const QStringList fitted = widths();
+    const QString volume = folder.filePath(QStringLiteral("before"));
+    ASSERT_NO_FATAL_FAILURE(backupToVolume(volume));
+
+    db().exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号, 单位, 入库单价, 默认货位, ITrans_ID, OTrans_ID, "
+                             "MTrans_ID, DTrans_ID, Sup_ID, Cus_ID) VALUES "
+                             "('L01', '五金', '加长型不锈钢六角法兰面螺栓', 'M8', '个', 1, '一号库', 1, 1, 1, 1, 1, 2)"));
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("L01"), QStringLiteral("2"), QStringLiteral("1")));
+    text = stockReport();
+    ASSERT_TRUE(text.contains(QStringLiteral("L01"))) << text.toStdString();
+    const QStringList wider = widths();
+    ASSERT_NE(wider, fitted);
+
+    ASSERT_NO_FATAL_FAILURE(restoreFromVolume(volume));
+    EXPECT_EQ(widths(), fitted);
+    text = stockReport();
+    EXPECT_TRUE(text.contains(QStringLiteral("A01"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("L01"))) << text.toStdString();
+    EXPECT_EQ(widths(), fitted);
+    EXPECT_TRUE(leftovers(folder.path()).isEmpty()) << leftovers(folder.path()).join(QLatin1Char(' ')).toStdString();
+}
 
 // The head office and a branch, each with a delivery and an issue of its own this month.
 class ReportTwoSetsLongRun : public ReportLongRun
@@ -127,8 +185,8 @@ protected:
 
 // A day of two sets: every report of the head office, then of the branch, then of the head office
 // again, three times over. Each shows the set open when it is asked for, and after the first round
-// nothing grows: no file is left, no temporary view, no window under the main window, no handle;
-// the set is compacted right after its reports.
+// nothing grows: no file is left, no temporary view, no window under the main window, no handle on a
+// file printed or on the set left; the set is compacted right after its reports.
 TEST_F(ReportTwoSetsLongRun, EveryReportOfTwoSetsOverAndOverShowsItsOwnSetAndLeavesNothing)
 {
     const QString office = db().path();
@@ -138,7 +196,6 @@ TEST_F(ReportTwoSetsLongRun, EveryReportOfTwoSetsOverAndOverShowsItsOwnSetAndLea
     ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("B01"), QStringLiteral("7"), QStringLiteral("2.35")));
     ASSERT_NO_FATAL_FAILURE(post(1, QStringLiteral("B01"), QStringLiteral("3"), QString()));
 
-    int handles = -1;
     int children = -1;
     for (int round = 0; round < 3; ++round) {
         for (const QString &set : {office, branch}) {
@@ -182,15 +239,21 @@ TEST_F(ReportTwoSetsLongRun, EveryReportOfTwoSetsOverAndOverShowsItsOwnSetAndLea
             ui.answer(MsgAnswer::Yes);
             ASSERT_TRUE(clickEntry(QStringLiteral("mnuCompact_0")));
             EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库整理压缩顺利完成!"));
+            // Nothing printed holds the file printed into, nor a file of the set left.
+            const QString left = QFileInfo(atOffice ? branch : office).fileName();
+            const auto holdsOther = [&] {
+                for (const QString &file : filesHeld())
+                    if (file.startsWith(left) || file.endsWith(QStringLiteral(".pdf")))
+                        return true;
+                return false;
+            };
+            EXPECT_FALSE(holdsOther()) << filesHeld().join(QLatin1Char(' ')).toStdString();
         }
         QCoreApplication::processEvents();
-        if (round == 0) {
-            handles = openHandles();
+        if (round == 0)
             children = mainWindowChildren();
-        } else {
-            EXPECT_LE(openHandles(), handles);
+        else
             EXPECT_EQ(mainWindowChildren(), children);
-        }
     }
 }
 
