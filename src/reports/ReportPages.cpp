@@ -3,6 +3,7 @@
 #include "core/StatusLine.h"
 #include "platform/Format.h"
 #include "platform/Recordset.h"
+#include "platform/UserService.h"
 #include "platform/Values.h"
 #include "platform/print/PrintDevice.h"
 #include "reports/ActiveReport.h"
@@ -85,6 +86,10 @@ private:
     void printHead()
     {
         ++pageNo;
+        // Between pages the window goes on, and a command run meanwhile (a summary, another
+        // print) ends by putting the pointer back to rest: each page shows again that the report
+        // is still printing.
+        in.ui.setWaitCursor(true);
         ShowStatus(in.ui, QStringLiteral("正在打印第") + QString::number(pageNo) + QStringLiteral("页,"), true);
         QCoreApplication::processEvents();
         p.setOrientation(in.landscape ? kLandscape : kPortrait);
