@@ -5,8 +5,12 @@
 
 #include "core/NewAccountSet.h"
 #include "core/SystemPasswords.h"
+#include "platform/Values.h"
+#include "stockcheck/frmCheckMan.h"
+#include "support/ui/WhenModal.h"
 
 #include <QDir>
+#include <QListWidget>
 #include <QTimer>
 
 #include <functional>
@@ -92,6 +96,69 @@ TEST_F(CheckOtherSetWhilePostingScenario, TheBranchPickedWhileTheGainsPostWaitsF
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM 处理记录表")), QStringList{QStringLiteral("0")});
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM 盘库记录表")), QStringList{QStringLiteral("0")});
     EXPECT_EQ(program->view.StockViewKind, 0);
+}
+
+// The check records and the verification windows opened again and again in one run, with the branch
+// opened between: each shows the set open at the moment, and no opening leaves a window or an object
+// behind under the main window.
+TEST_F(CheckOtherSetWhilePostingScenario, CheckWindowsShowTheSetOpenNowAndLeaveNothingBehind)
+{
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("10"), QStringLiteral("5")));
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    ASSERT_TRUE(toLine(QStringLiteral("A01"), QStringLiteral("一号库")));
+    ASSERT_NO_FATAL_FAILURE(typeCount(QStringLiteral("10")));
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    ASSERT_EQ(GetSysValue(QStringLiteral("CheckMode"), QString(), db(), ui), QStringLiteral("0"));
+    const QString label = fromDbDate(db().scalar(QStringLiteral("SELECT 盘库日期 FROM 盘库索引表")))
+                              .toString(QStringLiteral("yyyy年MM月dd日HH时mm分"));
+    // A01's stock row loses its layer's match in the head office only.
+    db().exec(QStringLiteral("UPDATE 当前库存表 SET 数量=9"));
+
+    const auto checkRecords = [this] {
+        QStringList shown;
+        whenModal<frmCheckMan>([&shown](frmCheckMan &w) {
+            for (int i = 0; i < w.lstChecks->count(); ++i)
+                shown << w.lstChecks->item(i)->text();
+            shown << QStringLiteral("current ") + w.lblCurrent->text();
+            QTest::mouseClick(w.cmbButton[3], Qt::LeftButton);
+        });
+        if (!clickEntry(QStringLiteral("mnuInfoMan_1")))
+            return QStringList{QStringLiteral("not opened")};
+        return shown;
+    };
+    const QStringList headOfficeChecks{label, QStringLiteral("current ") + label};
+    const QStringList headOfficeVerified{QStringLiteral("检查结果:异常项1项. 1"), QStringLiteral("检查结果:异常项0项. 0"),
+                                         QStringLiteral("检查结果:异常项0项. 0"), QStringLiteral("检查结果:异常项0项. 0"),
+                                         QStringLiteral("检查结果:异常项1项. 1")};
+    const QStringList branchVerified(5, QStringLiteral("检查结果:异常项0项. 0"));
+
+    // Counted from the second round on: the first puts the branch into the recent list, an entry of
+    // the file menu.
+    int children = 0;
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        if (round == 1)
+            children = int(window()->findChildren<QObject *>().size());
+        ASSERT_EQ(setName(), QStringLiteral("storage.dat"));
+        EXPECT_EQ(checkRecords(), headOfficeChecks);
+        EXPECT_EQ(verification(), headOfficeVerified);
+        if (round == 0)
+            ASSERT_NO_FATAL_FAILURE(openSet(branch));
+        else
+            ASSERT_TRUE(clickEntry(QStringLiteral("mnuFileMRU_1")));
+        ASSERT_EQ(setName(), QStringLiteral("branch.KVD"));
+        EXPECT_EQ(checkRecords(), QStringList{QStringLiteral("current 无")});
+        EXPECT_EQ(verification(), branchVerified);
+        EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM 盘库索引表")), QStringList{QStringLiteral("0")});
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuFileMRU_1")));
+    }
+    EXPECT_EQ(setName(), QStringLiteral("storage.dat"));
+    EXPECT_EQ(int(window()->findChildren<QObject *>().size()), children);
+    EXPECT_EQ(checkRecords(), headOfficeChecks);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible() && qobject_cast<QDialog *>(w)) << w->objectName().toStdString();
 }
 
 } // namespace
