@@ -241,8 +241,8 @@ void frmVerify::cmdVerify_Click()
                     ++corrected;
         const QString count = QString::number(lstVerify->topLevelItemCount());
         lblLabel[1]->setText(autoVerify ? QStringLiteral("检查结果:异常项") + count + QStringLiteral("项,成功纠正")
-                                                + QString::number(corrected) + QStringLiteral("项.")
-                                          : QStringLiteral("检查结果:异常项") + count + QStringLiteral("项."));
+                                              + QString::number(corrected) + QStringLiteral("项.")
+                                        : QStringLiteral("检查结果:异常项") + count + QStringLiteral("项."));
     } catch (...) {
         const QString text = currentExceptionText();
         setUpdatesEnabled(true);
