@@ -22,6 +22,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -601,13 +602,23 @@ bool frmGoodMan::eventFilter(QObject *watched, QEvent *event)
 
 int frmGoodMan::ShowModal(GoodsWindowContext context, qint64 id, QWidget *owner)
 {
+    // The window lets the messages waiting run once it is loaded, before it is shown and takes the
+    // screen for itself: a second press of the key or the entry that opens it (Ctrl+W pressed twice)
+    // is among them, and would open a second goods window inside the first, to be closed twice.
+    // While one is on its way, another is not opened.
+    static bool opening = false;
+    if (opening)
+        return 1;
     UserService &ui = context.ui;
     try {
         frmGoodMan window(std::move(context), owner);
-        window.Load();
-        QApplication::processEvents();
-        if (id > 0)
-            window.moveToGoods(id);
+        {
+            const QScopedValueRollback<bool> onItsWay(opening, true);
+            window.Load();
+            QApplication::processEvents();
+            if (id > 0)
+                window.moveToGoods(id);
+        }
         window.exec();
         window.Unload();
         return 1;

@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTreeWidget>
@@ -161,16 +162,56 @@ bool frmVerify::repair(int row, bool quiet)
     return done;
 }
 
+// While a run lets the window's messages through, what the user presses meanwhile (开始校验 again,
+// a correction, another tab, the correction box) would start a second run inside the first or change
+// what the first one works on; the controls wait until it is over.
+class frmVerify::Busy
+{
+public:
+    explicit Busy(frmVerify &w) : m_w(w)
+    {
+        m_focus = QApplication::focusWidget();
+        for (QWidget *c : controls())
+            m_enabled << c->isEnabled();
+        for (QWidget *c : controls())
+            c->setEnabled(false);
+        m_movedTo = QApplication::focusWidget();
+    }
+    ~Busy()
+    {
+        const QList<QWidget *> all = controls();
+        for (int i = 0; i < all.size(); ++i)
+            all.at(i)->setEnabled(m_enabled.at(i));
+        // The button pressed gave its focus away when it was disabled: it takes it back, unless the
+        // command has put the focus elsewhere, so that a key pressed next never lands on 关闭.
+        if (m_focus && m_focus != m_movedTo && QApplication::focusWidget() == m_movedTo && m_focus->isEnabled())
+            m_focus->setFocus();
+    }
+    Busy(const Busy &) = delete;
+    Busy &operator=(const Busy &) = delete;
+
+private:
+    QList<QWidget *> controls() const
+    {
+        return {m_w.tbsVerify, m_w.chkAutoVerify, m_w.cmdVerify, m_w.cmdAdjust, m_w.cmdVerSingle, m_w.cmdVerMultics};
+    }
+    frmVerify &m_w;
+    QList<bool> m_enabled;
+    QPointer<QWidget> m_focus, m_movedTo;
+};
+
 void frmVerify::cmdVerify_Click()
 {
     UserService &ui = m_ws.ui();
-    if (m_autoVerify && !ui.askYesNo(QStringLiteral("您选择了允许数据自动纠正,数据纠正后不可恢复.继续吗?"), false))
+    // The run corrects as the user confirmed it would, whatever happens to the box meanwhile.
+    const bool autoVerify = m_autoVerify;
+    if (autoVerify && !ui.askYesNo(QStringLiteral("您选择了允许数据自动纠正,数据纠正后不可恢复.继续吗?"), false))
         return;
+    const Busy busy(*this);
     setTimer(false);
     ui.setWaitCursor(true);
     ShowStatus(ui, QStringLiteral("正在处理数据,"), true);
     QApplication::processEvents();
-    cmdVerify->setEnabled(false);
     setUpdatesEnabled(false);
     lstVerify->clear();
     try {
@@ -194,14 +235,14 @@ void frmVerify::cmdVerify_Click()
         // No item is selected until the user picks one; the list taking the focus picks none.
         lstVerify->setCurrentIndex(QModelIndex());
         int corrected = 0;
-        if (m_autoVerify)
+        if (autoVerify)
             for (int row = 0; row < lstVerify->topLevelItemCount(); ++row)
                 if (repair(row, true))
                     ++corrected;
         const QString count = QString::number(lstVerify->topLevelItemCount());
-        lblLabel[1]->setText(m_autoVerify ? QStringLiteral("检查结果:异常项") + count + QStringLiteral("项,成功纠正")
-                                                + QString::number(corrected) + QStringLiteral("项.")
-                                          : QStringLiteral("检查结果:异常项") + count + QStringLiteral("项."));
+        lblLabel[1]->setText(autoVerify ? QStringLiteral("检查结果:异常项") + count + QStringLiteral("项,成功纠正")
+                                              + QString::number(corrected) + QStringLiteral("项.")
+                                        : QStringLiteral("检查结果:异常项") + count + QStringLiteral("项."));
     } catch (...) {
         const QString text = currentExceptionText();
         setUpdatesEnabled(true);
@@ -211,7 +252,6 @@ void frmVerify::cmdVerify_Click()
     ui.setWaitCursor(false);
     ShowStatus(ui, QString(), false);
     setTimer(true);
-    cmdVerify->setEnabled(true);
 }
 
 QTreeWidgetItem *frmVerify::selectedItem() const
@@ -239,6 +279,7 @@ void frmVerify::cmdVerMultics_Click()
         return;
     if (!ui.askYesNo(QStringLiteral("确实要系统自动纠正全部错误吗?"), false))
         return;
+    const Busy busy(*this);
     ui.setWaitCursor(true);
     ShowStatus(ui, QStringLiteral("正在更正货品资料错误,"), true);
     int corrected = 0;

@@ -40,6 +40,7 @@ public:
     QCheckBox *chkAutoVerify = nullptr;
 
 private:
+    class Busy;
     void cmdVerify_Click();
     void cmdVerSingle_Click();
     void cmdVerMultics_Click();

@@ -13,12 +13,14 @@
 #include "masterdata/frmGoodMan.h"
 #include "masterdata/ui/GoodsWindows.h"
 #include "masterdata/ui/PartnerKitWindows.h"
+#include "support/ui/DialogsDriver.h"
 #include "workspace/Workspace.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace kv::test {
@@ -124,6 +126,54 @@ TEST_F(GoodsMenu, F3InTheGoodsWindowGoesOnWithTheMainWindowsSearch)
     EXPECT_EQ(before, QStringLiteral("A01"));
     EXPECT_EQ(after, QStringLiteral("A02"));
     EXPECT_EQ(ui.prompts.size(), 1);
+}
+
+// Ctrl+W pressed twice in a row: the second press reaches the program while the goods window loads,
+// before it is on the screen. One goods window opens, and one Esc closes it.
+TEST_F(GoodsMenu, OpeningKeyPressedTwiceOpensOneGoodsWindow)
+{
+    // The key goes where the user's keys go: the main window's focus.
+    const auto focused = [this]() -> QWidget * {
+        QWidget *f = QApplication::focusWidget();
+        return f ? f : program->mainWindow();
+    };
+    int shown = 0;
+    for (int i = 0; i < 2; ++i)
+        whenModal<frmGoodMan>([&shown](frmGoodMan &w) {
+            ++shown;
+            QTest::keyClick(&w, Qt::Key_Escape);
+        });
+    bool pressedAgain = false;
+    QTimer watcher;
+    watcher.setInterval(0);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (pressedAgain)
+            return;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<frmGoodMan *>(w) && !w->isVisible()) {
+                pressedAgain = true;
+                QTest::keyClick(focused(), Qt::Key_W, Qt::ControlModifier);
+                return;
+            }
+    });
+    activate(program->mainWindow());
+    watcher.start();
+    QTest::keyClick(focused(), Qt::Key_W, Qt::ControlModifier);
+    watcher.stop();
+    ASSERT_TRUE(pressedAgain);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        EXPECT_EQ(qobject_cast<frmGoodMan *>(w), nullptr);
+
+    // Pressed once more afterwards, it opens the window again.
+    whenModal<frmGoodMan>([&shown](frmGoodMan &w) {
+        ++shown;
+        QTest::keyClick(&w, Qt::Key_Escape);
+    });
+    activate(program->mainWindow());
+    QTest::keyClick(focused(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(shown, 2);
 }
 
 } // namespace

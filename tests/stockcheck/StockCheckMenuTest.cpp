@@ -28,6 +28,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <algorithm>
+#include <functional>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QTest>
@@ -1041,6 +1042,118 @@ TEST_F(ManualDifferences, ClosingTheMainWindowWhilePostingAllWaitsForTheRun)
               (QStringList{"A01|1", "B01|1"}));
     EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 数量 FROM 库存数量表 ORDER BY 货品编码")),
               (QStringList{"A01|12", "B01|5"}));
+}
+
+// Two gains to post in one run: A01 counted 12 (2 over), B01 counted 10 (2 over).
+class TwoGainsRun : public ManualDifferences
+{
+protected:
+    void countTwoGains()
+    {
+        ui.answer(MsgAnswer::Yes);
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+        ASSERT_TRUE(stockData()->findWhere(DataSource::Find::First, QStringLiteral("货品编码='A01'")));
+        ASSERT_NO_FATAL_FAILURE(typeCount(QStringLiteral("12")));
+        ASSERT_TRUE(stockData()->findWhere(DataSource::Find::First, QStringLiteral("货品编码='B01'")));
+        ASSERT_NO_FATAL_FAILURE(typeCount(QStringLiteral("10")));
+    }
+    // Runs what the user does as soon as the first line of the run is posted, while the run still has
+    // the second to post.
+    void afterTheFirstLine(const std::function<void()> &meanwhile)
+    {
+        m_done = false;
+        m_watcher = std::make_unique<QTimer>();
+        m_watcher->setInterval(0);
+        QObject::connect(m_watcher.get(), &QTimer::timeout, [this, meanwhile] {
+            if (m_done || value(QStringLiteral("SELECT COUNT(*) FROM 处理记录表")) != QStringLiteral("1"))
+                return;
+            m_done = true;
+            meanwhile();
+        });
+        m_watcher->start();
+    }
+    bool acted()
+    {
+        m_watcher->stop();
+        return m_done;
+    }
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const auto &m : ui.messages)
+            out << m.text;
+        return out;
+    }
+
+private:
+    std::unique_ptr<QTimer> m_watcher;
+    bool m_done = false;
+};
+
+// 自动盈亏匹配(全部) pressed again while its run posts: the second press waits with a beep. Both lines
+// are posted under the one number asked, and no line is reported as failed and undone.
+TEST_F(TwoGainsRun, PostingAllPressedAgainWhileItPostsWaitsForTheRun)
+{
+    ASSERT_NO_FATAL_FAILURE(countTwoGains());
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));   // ended and kept, nothing posted
+    ASSERT_NO_FATAL_FAILURE(editDifferences());
+    ui.clear();
+    ui.answerInput(QStringLiteral("9001"));
+    ui.answerInput(QStringLiteral("9002"));
+    afterTheFirstLine([this] { ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_7"))); });
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_7")));
+    ASSERT_TRUE(acted());
+
+    EXPECT_EQ(ui.prompts, QStringList{QStringLiteral("请输入处理单号:")});
+    EXPECT_EQ(ui.beeps, 1);
+    for (const QString &t : texts())
+        EXPECT_FALSE(t.startsWith(QStringLiteral("批量处理过程中"))) << t.toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT 处理单号, 数量 FROM 处理记录表 ORDER BY rowid")), (QStringList{"9001|2", "9001|2"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 处理完毕 FROM 盘库盈亏表 ORDER BY 货品编码")),
+              (QStringList{"A01|1", "B01|1"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 数量 FROM 库存数量表 ORDER BY 货品编码")),
+              (QStringList{"A01|12", "B01|10"}));
+    // Once the run is over the command is there again, with nothing left to post.
+    ui.clear();
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_7")));
+    EXPECT_TRUE(ui.prompts.isEmpty());
+    EXPECT_EQ(ui.beeps, 0);
+}
+
+// The check ended and kept posts its gains itself; the stock view still offers 结束盘库登记 while
+// they post. Pressed then, it waits with a beep: the check is not ended a second time, nobody is told
+// another workstation ended it, and the run posts both lines; the view then shows the check ended.
+TEST_F(TwoGainsRun, EndingTheCheckAgainWhileItsGainsPostWaitsForTheRun)
+{
+    ScriptedUserService quiet;
+    SetSysValue(QStringLiteral("AutoUpdate0"), QStringLiteral("-1"), db(), quiet);
+    workspace->settings.AutoUpdate[0] = true;
+    ASSERT_NO_FATAL_FAILURE(countTwoGains());
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);   // 现在可以结束盘库操作,保存盘库记录吗?
+    ui.answer(MsgAnswer::Yes);
+    ui.answerInput(QStringLiteral("9001"));
+    ui.answerInput(QStringLiteral("9002"));
+    afterTheFirstLine([this] { ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2"))); });
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));
+    ASSERT_TRUE(acted());
+
+    EXPECT_EQ(ui.beeps, 1);
+    EXPECT_EQ(texts().count(QStringLiteral("现在可以结束盘库操作,保存盘库记录吗?")), 1);
+    for (const QString &t : texts()) {
+        EXPECT_NE(t, QStringLiteral("对不起!盘库操作已经在其他工作站结束!"));
+        EXPECT_FALSE(t.startsWith(QStringLiteral("批量处理过程中"))) << t.toStdString();
+    }
+    EXPECT_EQ(ui.prompts, QStringList{QStringLiteral("请输入处理单号:")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT 处理单号, 数量 FROM 处理记录表 ORDER BY rowid")), (QStringList{"9001|2", "9001|2"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 处理完毕 FROM 盘库盈亏表 ORDER BY 货品编码")),
+              (QStringList{"A01|1", "B01|1"}));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 盘库索引表 WHERE State<>0")), QStringLiteral("1"));
+    EXPECT_EQ(GetSysValue(QStringLiteral("CheckMode"), QString(), db(), ui), QStringLiteral("0"));
+    EXPECT_EQ(program->view.StockViewKind, 2);
+    EXPECT_FALSE(program->view.StockEditMode);
+    EXPECT_EQ(action(QStringLiteral("mnuSubModify_2"))->text(), QStringLiteral("新建盘库登记(&L)"));
 }
 
 class TaxRateMenu : public StockCheckMenu

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace kv::test {
@@ -382,6 +383,110 @@ TEST_F(VerifyWindow, HeaderClicksSortAndReverse)
     EXPECT_EQ(w->lstVerify->topLevelItem(0)->text(0), QStringLiteral("A01"));
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, codeHeader);
     EXPECT_EQ(w->lstVerify->topLevelItem(0)->text(0), QStringLiteral("B01"));
+}
+
+// A run lets the window's messages through while it starts, and a user who double-clicks 开始校验, or
+// ticks the correction box as the first click lands, is heard then. The second click starts no run
+// inside the first: the question is asked once and the list shows the one run's findings and
+// corrections. A box ticked meanwhile corrects nothing in a run started without it, nothing having
+// been confirmed; and the button pressed keeps the focus, so the next key is not 关闭's.
+TEST_F(VerifyWindow, WhatIsPressedWhileTheRunStartsWaitsForIt)
+{
+    struct Case
+    {
+        const char *name;
+        bool ticked;
+        bool pressAgain;   // else the box is clicked
+        const char *result;
+        const char *state;
+        int questions;
+    };
+    const Case cases[] = {
+        {"开始校验 again, correcting", true, true, "检查结果:异常项2项,成功纠正2项.", "已纠正", 1},
+        {"开始校验 again, listing", false, true, "检查结果:异常项2项.", "未纠正", 0},
+        {"the box ticked", false, false, "检查结果:异常项2项.", "未纠正", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("DELETE FROM 库存序列表"));
+        db().exec(QStringLiteral("DELETE FROM 当前库存表"));
+        db().exec(QStringLiteral("DELETE FROM 货品信息表"));
+        twoShortGoods();
+        auto w = open(1);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        if (c.ticked)
+            clickBox(w.get());
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);
+        ui.answer(MsgAnswer::Yes);
+        QTimer::singleShot(0, w.get(), [&] {
+            if (c.pressAgain)
+                QTest::mouseClick(w->cmdVerify, Qt::LeftButton);
+            else
+                clickBox(w.get());
+        });
+        w->cmdVerify->setFocus();
+        QTest::keyClick(w->cmdVerify, Qt::Key_Space);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w->lstVerify->topLevelItemCount() == 2; }, 2000));
+
+        EXPECT_EQ(ui.messages.size(), c.questions) << ui.lastMessage().toStdString();
+        EXPECT_EQ(w->lblLabel[1]->text(), QString::fromUtf8(c.result));
+        ASSERT_EQ(w->lstVerify->topLevelItemCount(), 2);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(w->lstVerify->topLevelItem(i)->text(5), QString::fromUtf8(c.state));
+        EXPECT_EQ(w->chkAutoVerify->isChecked(), c.ticked);
+        EXPECT_TRUE(w->cmdVerify->isEnabled());
+        EXPECT_TRUE(w->tbsVerify->isEnabled());
+        EXPECT_TRUE(w->chkAutoVerify->isEnabled());
+        EXPECT_TRUE(w->cmdVerify->hasFocus());
+        // What the run did not correct is found again; what it corrected is not.
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);
+        QTest::keyClick(w->cmdVerify, Qt::Key_Space);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(w->lstVerify->topLevelItemCount(), c.ticked ? 0 : 2);
+    }
+}
+
+// 全部纠正 lets the window's messages through before it reports; 全部纠正 pressed again, or another
+// tab clicked, then waits: one question, one report naming the list the corrections were made on,
+// and the list still shows them.
+TEST_F(VerifyWindow, WhatIsPressedWhileAllAreCorrectedWaitsForIt)
+{
+    for (const bool tab : {false, true}) {
+        SCOPED_TRACE(tab ? "another tab" : "全部纠正 again");
+        db().exec(QStringLiteral("DELETE FROM 库存序列表"));
+        db().exec(QStringLiteral("DELETE FROM 当前库存表"));
+        db().exec(QStringLiteral("DELETE FROM 货品信息表"));
+        twoShortGoods();
+        auto w = open(1);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        QTest::mouseClick(w->cmdVerify, Qt::LeftButton);
+        ASSERT_EQ(w->lstVerify->topLevelItemCount(), 2);
+        selectRow(w.get(), 0);
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);
+        ui.answer(MsgAnswer::Yes);
+        QTimer::singleShot(0, w.get(), [&] {
+            if (tab)
+                clickTab(w.get(), 5);
+            else
+                QTest::mouseClick(w->cmdVerMultics, Qt::LeftButton);
+        });
+        QTest::mouseClick(w->cmdVerMultics, Qt::LeftButton);
+        QApplication::processEvents();
+
+        QStringList texts;
+        for (const auto &m : ui.messages)
+            texts << m.text;
+        EXPECT_EQ(texts, (QStringList{QStringLiteral("确实要系统自动纠正全部错误吗?"), QStringLiteral("错误列表共计2项,成功纠正2项.")}));
+        EXPECT_EQ(w->tbsVerify->currentIndex(), 0);
+        ASSERT_EQ(w->lstVerify->topLevelItemCount(), 2);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(w->lstVerify->topLevelItem(i)->text(5), QStringLiteral("已纠正"));
+        EXPECT_TRUE(w->cmdVerMultics->isEnabled());
+        EXPECT_TRUE(w->tbsVerify->isEnabled());
+    }
 }
 
 } // namespace

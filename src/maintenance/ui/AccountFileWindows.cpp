@@ -103,9 +103,23 @@ private:
     AccountFileState &m_state;
 };
 
+// A command that lets the main window's messages through while it works on the open set (a posting
+// run of stock-check differences) goes on writing to it after whatever the user picked meanwhile: a
+// set opened, made, compacted, backed up or restored under it would be closed or replaced beneath
+// it. Such a pick waits, with a beep, as the main window's close box does, until that command is over.
+// (A whole-file operation at work refuses them without a word, as before.)
+bool heldByAnotherCommand(AccountFileState &state)
+{
+    // The pick itself is one of the commands running.
+    if (state.atWork > 0 || state.ws.commands().running() <= 1)
+        return false;
+    state.ws.ui().beep();
+    return true;
+}
+
 int OpenRecent(AccountFileState &state, int index)
 {
-    if (state.atWork > 0 || index >= state.recent.paths().size())
+    if (state.atWork > 0 || index >= state.recent.paths().size() || heldByAnotherCommand(state))
         return 0;
     QString path = state.recent.paths().at(index);
     return OpenDataFile(state.ws, path);
@@ -277,15 +291,21 @@ void registerAccountFileWindows(Workspace &ws)
     // --- the tools menu ---
     auto whenOpen = [&ws] { return ws.core.CurrentDB.isOpen(); };
     ws.commands().add(QStringLiteral("mnuCompact_0"), [&ws, state] {
+        if (heldByAnotherCommand(*state))
+            return;
         const AtWork working(*state);
         CompactDataFile(contextOf(ws), false, QString(), false, false);
     }).enabledWhen(whenOpen);
     ws.commands().addArray(QStringLiteral("mnuBackup"), 0, 1, [&ws, state](int index) {
+        if (heldByAnotherCommand(*state))
+            return;
         const AtWork working(*state);
         QString target;
         BackupDataFile(contextOf(ws), index == 0, false, QString(), false, true, target, false, false);
     });
     ws.commands().addArray(QStringLiteral("mnuRestore"), 0, 1, [&ws, state](int index) {
+        if (heldByAnotherCommand(*state))
+            return;
         const AtWork working(*state);
         QString file, source;
         RestoreDataFile(contextOf(ws), index == 0, false, file, false, true, source);
@@ -298,12 +318,12 @@ void registerAccountFileWindows(Workspace &ws)
     // --- the file menu ---
     // Refused without a word while a whole-file operation works, as the tools commands are.
     ws.commands().add(QStringLiteral("mnuFileNew"), [&ws, state] {
-        if (state->atWork == 0)
+        if (state->atWork == 0 && !heldByAnotherCommand(*state))
             newAccountSet(ws);
     });
     ws.commands().add(QStringLiteral("mnuFileAOpen"), [&ws, state] {
         QString path;
-        if (state->atWork == 0)
+        if (state->atWork == 0 && !heldByAnotherCommand(*state))
             OpenDataFile(ws, path);
     });
     ws.commands().addArray(QStringLiteral("mnuClear"), 0, 2, [&ws](int index) { purge(ws, index); });

@@ -28,6 +28,35 @@ QString member(const char *array, int index)
     return CommandRegistry::memberName(QString::fromLatin1(array), index);
 }
 
+// A posting run of check differences lets the main window's messages through between its lines, so
+// the menus stay within reach while it works. The check's own commands must not start inside it: a
+// second run would post the lines still open under another number, and the first would then report
+// them as failed and undone; 结束盘库登记, still offered while an ended check posts its differences,
+// would end it a second time and tell of another workstation. They wait with a beep, as the close
+// box does, until the run is over.
+const char *const kRunAtWork = "kvCheckDifferencesAtWork";
+
+class RunAtWork
+{
+public:
+    explicit RunAtWork(Workspace &ws) : m_ws(ws) { m_ws.setProperty(kRunAtWork, m_ws.property(kRunAtWork).toInt() + 1); }
+    ~RunAtWork() { m_ws.setProperty(kRunAtWork, m_ws.property(kRunAtWork).toInt() - 1); }
+    RunAtWork(const RunAtWork &) = delete;
+    RunAtWork &operator=(const RunAtWork &) = delete;
+
+private:
+    Workspace &m_ws;
+};
+
+// True, after a beep, while a run is at work.
+bool refusedWhileRunning(Workspace &ws)
+{
+    if (ws.property(kRunAtWork).toInt() <= 0)
+        return false;
+    ws.ui().beep();
+    return true;
+}
+
 void applyRights(Workspace &ws, bool enhanced)
 {
     if (auto apply = ws.services().get<ApplyRights>())
@@ -73,6 +102,8 @@ void afterPosting(Workspace &ws)
 // 新建盘库登记 / 结束盘库登记 (mnuSubModify 2).
 void startOrEndCheck(Workspace &ws)
 {
+    if (refusedWhileRunning(ws))
+        return;
     UserService &ui = ws.ui();
     if (ws.view.StockViewKind != kCheckRunning) {
         if (ui.message(QStringLiteral("您确实要进行盘库操作吗?"), MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::Yes)
@@ -114,6 +145,9 @@ void startOrEndCheck(Workspace &ws)
 // 自动盈亏匹配(单项) (mnuSubModify 6): the stock view's current difference.
 void postCurrentDifference(Workspace &ws)
 {
+    if (refusedWhileRunning(ws))
+        return;
+    const RunAtWork atWork(ws);
     Recordset *line = ws.postingViews ? ws.postingViews->stockView() : nullptr;
     try {
         if (!line || line->isEmpty())
@@ -133,6 +167,9 @@ void postCurrentDifference(Workspace &ws)
 // 自动盈亏匹配(全部) (mnuSubModify 7): the open gains, then the open losses.
 void postAllDifferences(Workspace &ws)
 {
+    if (refusedWhileRunning(ws))
+        return;
+    const RunAtWork atWork(ws);
     PostingContext ctx = ws.postingContext();
     // The lines the differences view shows, its filter included.
     const QString shown = ws.postingViews ? ws.postingViews->viewStatement(1) : QString();
@@ -293,7 +330,7 @@ void replaceRates(Workspace &ws)
 
 void StartNewCheck(Workspace &ws)
 {
-    if (!ws.core.CurrentDB.isOpen())
+    if (!ws.core.CurrentDB.isOpen() || refusedWhileRunning(ws))
         return;
     // Counted quantities are typed into line rows, not into groups.
     if (ws.view.SummaryMode != 0)
@@ -315,6 +352,9 @@ void StartNewCheck(Workspace &ws)
 
 bool EndStockCheck(Workspace &ws, bool keep)
 {
+    if (refusedWhileRunning(ws))
+        return false;
+    const RunAtWork atWork(ws);
     PostingContext ctx = ws.postingContext();
     const bool ended = EndStockCheck(ctx, keep, runHooks(ws));
     if (ended && keep)
@@ -345,7 +385,7 @@ void registerStockCheckWindows(Workspace &ws)
         .needsRight(10, 3)
         .enabledWhen([&ws] { return ws.core.CurrentDB.isOpen(); });
     commands.add(member("mnuSubModify", 4), [&ws] {
-        if (ws.view.StockViewKind != kCheckRunning || !ws.postingViews)
+        if (ws.view.StockViewKind != kCheckRunning || !ws.postingViews || refusedWhileRunning(ws))
             return;
         // A count still being typed is the line's count: only lines nobody counted take their booked quantity.
         if (!ws.postingViews->saveStockEdit())
