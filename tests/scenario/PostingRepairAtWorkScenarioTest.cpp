@@ -1,6 +1,7 @@
 // The repair of many goods in one go from the stock verification window (全部纠正) while the user
 // keeps clicking: another tab of the window clicked while the repairs run. The run repairs every
-// listed goods item once, the click takes effect after it, and the program does not fall over.
+// listed goods item once, the tabs wait for it (the click meanwhile goes nowhere), and the program
+// does not fall over.
 #include "ScenarioFixture.h"
 
 #include "stockcheck/frmVerify.h"
@@ -65,17 +66,15 @@ TEST_F(PostingRepairAtWork, AnotherTabClickedWhileAllAreRepairedWaitsForTheRunTo
     ASSERT_TRUE(clickEntry(QStringLiteral("mnuToolVerify_0")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 20000));
     EXPECT_EQ(found, QStringLiteral("检查结果:异常项40项."));
-    // (How many the list held is counted after the window let the click through, so after the tab
-    // changed: only the number corrected is the run's.)
-    EXPECT_TRUE(told.endsWith(QStringLiteral(",成功纠正40项."))) << told.toStdString();
+    EXPECT_EQ(told, QStringLiteral("错误列表共计40项,成功纠正40项."));
     // Every goods item repaired once: its layers now hold the 5 in stock, the 4 added worth nothing.
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT ID FROM 库存序列表 GROUP BY ID HAVING SUM(数量) = 5)")).toInt(),
               kGoods);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 库存序列表")).toInt(), 2 * kGoods);
-    // The click took effect once the run had ended: the second tab is shown, with its list empty
-    // until it is checked.
-    EXPECT_EQ(tabAfter, QStringLiteral("额外库存"));
-    EXPECT_EQ(listedAfter, 0);
+    // The tabs were closed to clicks while the run lasted: the list checked is still shown, with
+    // every item it listed.
+    EXPECT_NE(tabAfter, QStringLiteral("额外库存"));
+    EXPECT_EQ(listedAfter, kGoods);
 }
 
 } // namespace

@@ -426,9 +426,10 @@ protected:
     }
 };
 
-// While the stock report prints its pages the user opens the branch from the recent list: the
-// report is printed to its end from the head office's rows, and the widths it fitted are not
-// written into the branch's column set of the same keys; the next report works on the branch.
+// While the stock report prints its pages the user picks the branch from the recent list: the pick
+// waits with a beep, as the close box does, so the report is printed to its end from the head
+// office's rows and its fitted widths are stored there, never in the branch's column set of the same
+// keys; picked again afterwards, the branch opens and the next report works on it.
 TEST_F(ReportWhileTheSetChanges, TheWidthsFittedStayOutOfTheSetOpenedDuringThePrint)
 {
     ASSERT_NO_FATAL_FAILURE(openSet(branch));
@@ -454,9 +455,14 @@ TEST_F(ReportWhileTheSetChanges, TheWidthsFittedStayOutOfTheSetOpenedDuringThePr
     ui.answer(MsgAnswer::Yes);   // 您确实想打印当前的'库存数量细目表'吗?
     ASSERT_TRUE(clickEntry(QStringLiteral("mnuPrintStore")));
     ASSERT_TRUE(opened) << "the report ended before its second page";
-    ASSERT_EQ(QFileInfo(db().path()).fileName(), QStringLiteral("branch.KVD"));
+    ASSERT_EQ(QFileInfo(db().path()).fileName(), QStringLiteral("storage.dat"));
+    EXPECT_EQ(ui.beeps, 1);
     ASSERT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
     EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("垫圈300")));
+    EXPECT_NE(storeWidths(), branchWidths);
+
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuFileMRU_1")));
+    ASSERT_EQ(QFileInfo(db().path()).fileName(), QStringLiteral("branch.KVD"));
     EXPECT_EQ(storeWidths(), branchWidths);
 
     // The branch has no stock to print.
