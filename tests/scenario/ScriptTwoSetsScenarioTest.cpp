@@ -1,0 +1,186 @@
+// A head office and a branch kept in two account sets and worked on in one run of the program, each
+// set with a stock-in script of its own: the head office takes no more than 20 pieces a line, the
+// branch no more than 5. Every stock-in window runs the scripts of the set open when it opens, the
+// bill of the record view prints the goods of that set, and neither leaves anything behind: no
+// spool, no folder of its own in the program folder, no window or open file that grows with each
+// use. A bill being printed while the user opens the other set prints whole, from the set it
+// began in.
+#include "ScriptEntryFixture.h"
+
+#include "core/FileHelpers.h"
+#include "core/NewAccountSet.h"
+#include "core/SystemPasswords.h"
+
+#include <QDir>
+#include <QTimer>
+
+namespace kv::test {
+namespace {
+
+// OnUpdate(Cancel) of the stock-in lines: no more than `limit` pieces a line.
+QString limitScript(int limit, const QString &refusal)
+{
+    const QStringList lines{
+        QStringLiteral("DIM;Long;Q"),
+        QStringLiteral("GETPARA;数量;Text;Q"),
+        QStringLiteral("IF;#Q>%1").arg(limit),
+        QStringLiteral("MSGBOX;\"%1\"").arg(refusal),
+        QStringLiteral("SET;Cancel;1"),
+        QStringLiteral("ENDIF"),
+    };
+    return QStringLiteral("OnUpdate(Cancel):=") + lines.join(QStringLiteral("\r\n"));
+}
+
+const QString kHeadRefusal = QStringLiteral("本店一次最多入库20件!");
+const QString kBranchRefusal = QStringLiteral("分店一次最多入库5件!");
+
+class ScriptTwoSetsScenario : public ScriptEntryFixture
+{
+protected:
+    void SetUp() override
+    {
+        branch = QDir(folder.path()).filePath(QStringLiteral("branch.KVD"));
+        {
+            std::unique_ptr<Database> db = CreateAccountSet(branch, AccountSetPassword());
+            ASSERT_TRUE(db);
+            fill(*db);
+            // The branch names its bolts its own way: its bills show whose goods they are.
+            db->exec(QStringLiteral("UPDATE 货品信息表 SET 名称='分店螺栓' WHERE 货品编码='A01'"));
+            runUserScripts(*db, {DocKind::StockIn});
+            ASSERT_TRUE(SetSysValue(QStringLiteral("ActScript0"), limitScript(5, kBranchRefusal), *db, ui));
+        }
+        ASSERT_NO_FATAL_FAILURE(ScriptEntryFixture::SetUp());
+    }
+    void prepare(Database &db) override
+    {
+        runUserScripts(db, {DocKind::StockIn});
+        ASSERT_TRUE(SetSysValue(QStringLiteral("ActScript0"), limitScript(20, kHeadRefusal), db, ui));
+    }
+
+    QString headOffice() const { return QDir(folder.path()).filePath(QStringLiteral("storage.dat")); }
+
+    // One stock-in line of A01 at 5, its total typed as the scripts' mode asks, and 确定: the words
+    // the window was refused with, or "" when the line was posted and the window closed.
+    QString receive(const QString &quantity)
+    {
+        QString refusal = QStringLiteral("the window did not open");
+        entryAction = [&](frmInOut &w) {
+            const QString total = QString::number(quantity.toInt() * 5);
+            typeLine(w, Typed{QStringLiteral("A01"), quantity, QStringLiteral("5"), total});
+            const int before = int(ui.messages.size());
+            QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
+            if (!w.isVisible())
+                refusal.clear();
+            else
+                refusal = int(ui.messages.size()) > before ? ui.lastMessage() : QStringLiteral("refused without a word");
+        };
+        EXPECT_TRUE(clickEntry(QStringLiteral("mnuSubOperate_0")));
+        entryAction = {};
+        return refusal;
+    }
+    QStringList received() { return rows(QStringLiteral("SELECT 数量 FROM 入库记录表 ORDER BY rowid")); }
+
+    // The bill of the record view's current record, as the text of its one page.
+    QString bill(const QString &name)
+    {
+        const QStringList pages = printed(QStringLiteral("mnuSubPrnBills"), name);
+        return pages.size() == 1 ? pages.first() : QStringLiteral("%1 pages: ").arg(pages.size()) + ui.lastMessage();
+    }
+
+    // What the program folder holds: spools and the spool folders of the bills are gone after each.
+    static QStringList programFolder()
+    {
+        return QDir(ProgramFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+    static int openFiles() { return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot).size()); }
+    int mainWindowChildren() { return int(window()->findChildren<QObject *>().size()); }
+
+    QString branch;
+};
+
+TEST_F(ScriptTwoSetsScenario, EachSetsScriptsAndBillsActInItOnlyAndLeaveNothingBehind)
+{
+    const QStringList folderBefore = programFolder();
+
+    // The head office: 10 taken, 30 refused by its own words.
+    EXPECT_EQ(receive(QStringLiteral("10")), QString());
+    EXPECT_EQ(receive(QStringLiteral("30")), kHeadRefusal);
+    EXPECT_EQ(received(), QStringList{"10"});
+    const QString headBill = bill(QStringLiteral("head1.pdf"));
+    EXPECT_TRUE(headBill.contains(QStringLiteral("螺栓"))) << headBill.toStdString();
+    EXPECT_FALSE(headBill.contains(QStringLiteral("分店螺栓"))) << headBill.toStdString();
+
+    // The branch: its own limit, its own words, its own goods on its bill.
+    ASSERT_NO_FATAL_FAILURE(openSet(branch));
+    EXPECT_EQ(received(), QStringList{});
+    EXPECT_EQ(receive(QStringLiteral("10")), kBranchRefusal);
+    EXPECT_EQ(receive(QStringLiteral("3")), QString());
+    EXPECT_EQ(received(), QStringList{"3"});
+    const QString branchBill = bill(QStringLiteral("branch.pdf"));
+    EXPECT_TRUE(branchBill.contains(QStringLiteral("分店螺栓"))) << branchBill.toStdString();
+
+    // Back at the head office: its limit again, and the line the branch refused is taken here.
+    ASSERT_NO_FATAL_FAILURE(openSet(headOffice()));
+    EXPECT_EQ(receive(QStringLiteral("10")), QString());
+    EXPECT_EQ(receive(QStringLiteral("21")), kHeadRefusal);
+    EXPECT_EQ(received(), (QStringList{"10", "10"}));
+    const QString headAgain = bill(QStringLiteral("head2.pdf"));
+    EXPECT_TRUE(headAgain.contains(QStringLiteral("螺栓"))) << headAgain.toStdString();
+    EXPECT_FALSE(headAgain.contains(QStringLiteral("分店螺栓"))) << headAgain.toStdString();
+
+    // The window opened, refused and posted again and again, and the bill printed again and again,
+    // hold no more windows or files afterwards than after the first time.
+    const int children = mainWindowChildren();
+    const int files = openFiles();
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(receive(QStringLiteral("25")), kHeadRefusal);
+        EXPECT_EQ(receive(QStringLiteral("1")), QString());
+        const QString again = bill(QStringLiteral("again%1.pdf").arg(i));
+        EXPECT_TRUE(again.contains(QStringLiteral("螺栓"))) << again.toStdString();
+    }
+    EXPECT_EQ(mainWindowChildren(), children);
+    EXPECT_EQ(openFiles(), files);
+    EXPECT_EQ(received().size(), 7);
+    EXPECT_EQ(programFolder(), folderBefore);
+}
+
+// A stock-in bill of the head office sent to the printer, and while its pages are drawn (the
+// program stays responsive then) the user opens the branch from the file menu: the bill comes out
+// whole, with the head office's goods, and the branch is open afterwards with its own records; its
+// bill then prints its own goods.
+TEST_F(ScriptTwoSetsScenario, ABillBeingPrintedWhileTheOtherSetIsOpenedPrintsWholeFromItsOwnSet)
+{
+    const QStringList folderBefore = programFolder();
+    EXPECT_EQ(receive(QStringLiteral("12")), QString());
+
+    // The printer's file is being written once its part file stands beside it.
+    bool opened = false;
+    auto *watch = new QTimer(pendingModalAnswers());
+    watch->setInterval(0);
+    QObject::connect(watch, &QTimer::timeout, [&, watch] {
+        const QStringList parts = QDir(folder.path()).entryList({QStringLiteral("during.pdf.*.part")}, QDir::Files);
+        if (parts.isEmpty() || opened)
+            return;
+        watch->stop();
+        opened = true;
+        openSet(branch);
+    });
+    watch->start();
+    const QString during = bill(QStringLiteral("during.pdf"));
+    watch->stop();
+    ASSERT_TRUE(opened) << "the bill was printed before the branch could be opened";
+    EXPECT_TRUE(during.contains(QStringLiteral("螺栓"))) << during.toStdString();
+    EXPECT_FALSE(during.contains(QStringLiteral("分店螺栓"))) << during.toStdString();
+    EXPECT_TRUE(during.contains(QStringLiteral("12"))) << during.toStdString();
+
+    ASSERT_TRUE(workspace->core.CurrentDB.isOpen());
+    EXPECT_EQ(QFileInfo(db().path()).fileName(), QStringLiteral("branch.KVD"));
+    EXPECT_EQ(received(), QStringList{});
+    EXPECT_EQ(receive(QStringLiteral("4")), QString());
+    const QString branchBill = bill(QStringLiteral("branch.pdf"));
+    EXPECT_TRUE(branchBill.contains(QStringLiteral("分店螺栓"))) << branchBill.toStdString();
+    EXPECT_EQ(programFolder(), folderBefore);
+}
+
+} // namespace
+} // namespace kv::test
