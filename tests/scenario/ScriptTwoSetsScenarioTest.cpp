@@ -182,5 +182,48 @@ TEST_F(ScriptTwoSetsScenario, ABillBeingPrintedWhileTheOtherSetIsOpenedPrintsWho
     EXPECT_EQ(programFolder(), folderBefore);
 }
 
+// The same bill sent to the printer, and while its pages are drawn the user presses 打印标准单据
+// again and then the main window's close box: the second press prints the bill once more, whole;
+// the close box waits for the printing with a beep; no part of either printing is left behind.
+TEST_F(ScriptTwoSetsScenario, PrintPressedAgainAndTheCloseBoxWhileABillPrintsLeaveTwoWholeBills)
+{
+    const QStringList folderBefore = programFolder();
+    EXPECT_EQ(receive(QStringLiteral("12")), QString());
+    ui.clear();
+
+    int pressed = 0;
+    auto *watch = new QTimer(pendingModalAnswers());
+    watch->setInterval(0);
+    QObject::connect(watch, &QTimer::timeout, [&, watch] {
+        const QStringList parts = QDir(folder.path()).entryList({QStringLiteral("twice.pdf.*.part")}, QDir::Files);
+        if (parts.isEmpty() || pressed > 0)
+            return;
+        watch->stop();
+        ++pressed;
+        // The second copy goes to a file of its own, so that both can be read.
+        workspace->services().get<CurrentPrinter>()().current.outputFile = folder.filePath(QStringLiteral("second.pdf"));
+        EXPECT_TRUE(clickEntry(QStringLiteral("mnuSubPrnBills")));
+        window()->close();
+    });
+    watch->start();
+    const QString bill = this->bill(QStringLiteral("twice.pdf"));
+    watch->stop();
+    ASSERT_EQ(pressed, 1) << "the bill was printed before the command could be pressed again";
+    EXPECT_TRUE(bill.contains(QStringLiteral("螺栓"))) << bill.toStdString();
+    EXPECT_TRUE(bill.contains(QStringLiteral("12"))) << bill.toStdString();
+    const QStringList second = pdfPageTexts(folder.filePath(QStringLiteral("second.pdf")));
+    ASSERT_EQ(second.size(), 1);
+    EXPECT_EQ(second.first(), bill);
+    EXPECT_TRUE(QDir(folder.path()).entryList({QStringLiteral("*.part")}, QDir::Files).isEmpty());
+    EXPECT_EQ(ui.beeps, 1);
+    EXPECT_TRUE(window()->isVisible());
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    ASSERT_TRUE(workspace->core.CurrentDB.isOpen());
+    EXPECT_EQ(received(), QStringList{"12"});
+    EXPECT_EQ(programFolder(), folderBefore);
+    // And the next print prints alone.
+    EXPECT_TRUE(this->bill(QStringLiteral("after.pdf")).contains(QStringLiteral("螺栓")));
+}
+
 } // namespace
 } // namespace kv::test
