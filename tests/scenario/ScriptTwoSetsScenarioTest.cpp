@@ -225,5 +225,31 @@ TEST_F(ScriptTwoSetsScenario, PrintPressedAgainAndTheCloseBoxWhileABillPrintsLea
     EXPECT_TRUE(this->bill(QStringLiteral("after.pdf")).contains(QStringLiteral("螺栓")));
 }
 
+// The head office backed up, its stock-in script then tightened to 5 pieces a line, and the backup
+// restored over it in the same run: the windows opened after the restore run the script the set was
+// backed up with, and the line posted in between is gone with the rest.
+TEST_F(ScriptTwoSetsScenario, ASetReplacedByARestoreRunsTheScriptsItWasBackedUpWith)
+{
+    const QStringList folderBefore = programFolder();
+    EXPECT_EQ(receive(QStringLiteral("25")), kHeadRefusal);
+    const QString volume = QDir(folder.path()).filePath(QStringLiteral("head"));
+    ASSERT_NO_FATAL_FAILURE(backupToVolume(volume));
+
+    const QString tighter = QStringLiteral("今日一次最多入库5件!");
+    ASSERT_TRUE(SetSysValue(QStringLiteral("ActScript0"), limitScript(5, tighter), db(), ui));
+    EXPECT_EQ(receive(QStringLiteral("10")), tighter);
+    EXPECT_EQ(receive(QStringLiteral("3")), QString());
+    EXPECT_EQ(received(), QStringList{"3"});
+
+    ASSERT_NO_FATAL_FAILURE(restoreFromVolume(volume));
+    EXPECT_EQ(received(), QStringList{});
+    EXPECT_EQ(receive(QStringLiteral("10")), QString());
+    EXPECT_EQ(receive(QStringLiteral("25")), kHeadRefusal);
+    EXPECT_EQ(received(), QStringList{"10"});
+    const QString bill = this->bill(QStringLiteral("restored.pdf"));
+    EXPECT_TRUE(bill.contains(QStringLiteral("螺栓"))) << bill.toStdString();
+    EXPECT_EQ(programFolder(), folderBefore);
+}
+
 } // namespace
 } // namespace kv::test
