@@ -251,5 +251,45 @@ TEST_F(ScriptTwoSetsScenario, ASetReplacedByARestoreRunsTheScriptsItWasBackedUpW
     EXPECT_EQ(programFolder(), folderBefore);
 }
 
+// Lines posted under scripts that read and write the account set after every line (a list of the
+// goods received, and the stock read back), and the set compacted from the tools menu right after:
+// nothing the scripts ran still holds the file, so the compaction goes through, and the scripts go
+// on working on the compacted set, whose compaction right after goes through again.
+TEST_F(ScriptTwoSetsScenario, ACompactionRightAfterScriptsReadAndWroteTheSetGoesThrough)
+{
+    db().exec(QStringLiteral("CREATE TABLE 收货清单 (ID INTEGER PRIMARY KEY AUTOINCREMENT, 货品编码 TEXT(20) NOT NULL, 库存 REAL, 次数 INTEGER DEFAULT 0)"));
+    const QStringList after{
+        QStringLiteral("DIM;String;C;S"),
+        QStringLiteral("GETPARA;货品编码;Text;C"),
+        QStringLiteral("UpdateList;收货清单;货品编码;#C"),
+        QStringLiteral("GetTBLValue;当前库存表;Sum(数量);ID=1;S"),
+        QStringLiteral("SetTBLValue;收货清单;库存;货品编码='A01';#S"),
+        QStringLiteral("ExcuteSQL;UPDATE 收货清单 SET 次数=次数+1 WHERE 货品编码='A01'"),
+    };
+    ASSERT_TRUE(SetSysValue(QStringLiteral("ActScript0"),
+                            limitScript(20, kHeadRefusal) + QChar(0) + QStringLiteral("AfterUpdate:=")
+                                + after.join(QStringLiteral("\r\n")),
+                            db(), ui));
+    const auto compact = [&] {
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);
+        EXPECT_TRUE(clickEntry(QStringLiteral("mnuCompact_0")));
+        return ui.lastMessage();
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ui.clear();
+        for (const char *quantity : {"1", "2", "3"})
+            EXPECT_EQ(receive(QString::fromLatin1(quantity)), QString());
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        EXPECT_EQ(compact(), QStringLiteral("恭喜!数据库整理压缩顺利完成!"));
+        ASSERT_TRUE(workspace->core.CurrentDB.isOpen());
+        // The list holds A01 once, with the stock read after the last line and a count of the lines.
+        EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 库存, 次数 FROM 收货清单")),
+                  QStringList{round == 0 ? "A01|6|3" : "A01|12|6"});
+    }
+    EXPECT_EQ(received(), (QStringList{"1", "2", "3", "1", "2", "3"}));
+}
+
 } // namespace
 } // namespace kv::test
