@@ -291,5 +291,33 @@ TEST_F(ScriptTwoSetsScenario, ACompactionRightAfterScriptsReadAndWroteTheSetGoes
     EXPECT_EQ(received(), (QStringList{"1", "2", "3", "1", "2", "3"}));
 }
 
+// A third set that keeps a stock-in script but does not run the users' scripts (its application mode
+// is the plain one): opened after the head office, its windows run no script, and the head office
+// opened again runs its own.
+TEST_F(ScriptTwoSetsScenario, ASetThatRunsNoScriptsRunsNoneAfterOneThatDoes)
+{
+    const QString plain = QDir(folder.path()).filePath(QStringLiteral("plain.KVD"));
+    {
+        std::unique_ptr<Database> set = CreateAccountSet(plain, AccountSetPassword());
+        ASSERT_TRUE(set);
+        fill(*set);
+        ASSERT_TRUE(SetSysValue(QStringLiteral("ActScript0"), limitScript(5, kBranchRefusal), *set, ui));
+    }
+    EXPECT_EQ(receive(QStringLiteral("25")), kHeadRefusal);
+
+    ASSERT_NO_FATAL_FAILURE(openSet(plain));
+    ASSERT_NE(workspace->settings.OperMode, 2);
+    ui.clear();
+    EXPECT_EQ(receive(QStringLiteral("25")), QString());
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(received(), QStringList{"25"});
+
+    ASSERT_NO_FATAL_FAILURE(openSet(headOffice()));
+    ASSERT_EQ(workspace->settings.OperMode, 2);
+    EXPECT_EQ(receive(QStringLiteral("25")), kHeadRefusal);
+    EXPECT_EQ(receive(QStringLiteral("20")), QString());
+    EXPECT_EQ(received(), QStringList{"20"});
+}
+
 } // namespace
 } // namespace kv::test
