@@ -11,6 +11,7 @@
 #include "core/NewAccountSet.h"
 #include "core/SystemPasswords.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QTimer>
 
@@ -317,6 +318,61 @@ TEST_F(ScriptTwoSetsScenario, ASetThatRunsNoScriptsRunsNoneAfterOneThatDoes)
     EXPECT_EQ(receive(QStringLiteral("25")), kHeadRefusal);
     EXPECT_EQ(receive(QStringLiteral("20")), QString());
     EXPECT_EQ(received(), QStringList{"20"});
+}
+
+// A stock-in window whose quantity's change script works out the line's total, closed with its
+// close box while that script runs (the close waits among the window's messages, as one the user
+// made while the program was busy): the window closes, nothing is posted or half written, and the
+// next window runs the scripts afresh and posts its line.
+TEST_F(ScriptTwoSetsScenario, AnEntryWindowClosedWhileItsScriptRunsPostsNothingAndTheNextOneWorks)
+{
+    const QStringList onChange{
+        QStringLiteral("IF;#Control=总额"),
+        QStringLiteral("EXIT"),
+        QStringLiteral("ENDIF"),
+        QStringLiteral("DIM;Long;Q;P;T"),
+        QStringLiteral("GETPARA;数量;Text;Q"),
+        QStringLiteral("GETPARA;单价;Text;P"),
+        QStringLiteral("SET;T;#Q*#P"),
+        QStringLiteral("SETPARA;总额;Text;#T"),
+    };
+    ASSERT_TRUE(SetSysValue(QStringLiteral("ActScript0"),
+                            limitScript(20, kHeadRefusal) + QChar(0) + QStringLiteral("OnChange(Control):=")
+                                + onChange.join(QStringLiteral("\r\n")),
+                            db(), ui));
+    ui.clear();
+    QString total;
+    bool stillOpen = true;
+    entryAction = [&](frmInOut &w) {
+        typeGoodsLine(w, QStringLiteral("A01"), {}, QStringLiteral("8"));
+        QLineEdit *box = w.txtGoodInf[1];
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_3);
+        QCoreApplication::postEvent(&w, new QCloseEvent);
+        QTest::keyClick(box, Qt::Key_0);
+        QCoreApplication::processEvents();
+        total = w.txtGoodInf[3]->text();
+        stillOpen = w.isVisible();
+    };
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubOperate_0")));
+    entryAction = {};
+    EXPECT_FALSE(stillOpen);
+    EXPECT_EQ(total, QStringLiteral("240"));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(received(), QStringList{});
+
+    // The next window: its quantity's script works out the total, and the line is posted.
+    QString shown;
+    entryAction = [&](frmInOut &w) {
+        typeGoodsLine(w, QStringLiteral("A01"), QStringLiteral("4"), QStringLiteral("8"));
+        shown = w.txtGoodInf[3]->text();
+        QTest::mouseClick(w.cmdCommand[2], Qt::LeftButton);
+    };
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubOperate_0")));
+    entryAction = {};
+    EXPECT_EQ(shown, QStringLiteral("32"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 单价, 总额 FROM 入库记录表")), QStringList{"4|8|32"});
 }
 
 } // namespace
