@@ -1,10 +1,11 @@
-// A head office and a branch kept in two account sets and worked on in one run of the program, each
-// set with a stock-in script of its own: the head office takes no more than 20 pieces a line, the
-// branch no more than 5. Every stock-in window runs the scripts of the set open when it opens, the
-// bill of the record view prints the goods of that set, and neither leaves anything behind: no
+// A head office and a branch kept in two account sets and worked on in one long run of the program,
+// each set with a stock-in script of its own: the head office takes no more than 20 pieces a line,
+// the branch no more than 5. Every stock-in window runs the scripts of the set open when it opens,
+// the bill of the record view prints the goods of that set, and neither leaves anything behind: no
 // spool, no folder of its own in the program folder, no window or open file that grows with each
-// use. A bill being printed while the user opens the other set prints whole, from the set it
-// began in.
+// use, nothing that holds the file against a compaction. What the user does meanwhile (another set
+// opened, the bill pressed again, a close box) while a bill prints or a script runs leaves the work
+// done once and whole, or not at all.
 #include "ScriptEntryFixture.h"
 
 #include "core/FileHelpers.h"
