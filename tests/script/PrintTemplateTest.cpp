@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -1388,6 +1389,69 @@ TEST_F(TemplateRecordsTest, DateFieldsPrintAsTheProgramWritesADate)
                                         "STRINGS;0;15;2026-03-05;;;;", "STRINGS;0;20;2026-03-05 09:30:00;;;;",
                                         "STRINGS;0;25;;;;;"}));
     }
+}
+
+// A bill printed again and again through one run of the program, ending each way a run ends: whole,
+// failed with its recordset read and a schedule section open, stopped inside a section, declined at
+// the closing question, and failed on an input box answered with Cancel. Every run finds the folder
+// as the first did, prints the same spool when it prints, leaves no spool behind, no file open and no
+// busy pointer, and a run after the others still prints whole.
+TEST_F(TemplateRecordsTest, RunsEndedEveryWayAgainAndAgainLeaveNothingBehind)
+{
+    const QString query = rows() + QStringLiteral("PrnTemplet;0;0;[货品编码]\nPrnInfo;Add;rs;code\n");
+    struct End
+    {
+        const char *name;
+        QString text;
+        TemplateOutcome outcome;
+        std::optional<MsgAnswer> answer;
+        bool input = false;
+    };
+    const End ends[] = {
+        {"whole", query + QStringLiteral("Schedule;On\nRecsPrn;0;10;rs;5;0;3\nSchedule;Off\nSchedule;Print\nSchedule;Print\n"),
+         TemplateOutcome::Printed, {}},
+        {"failed", query + QStringLiteral("Schedule;On\nRecsPrn;0;10;rs;5;0;3\nDo\nBogus;1\nLoop\nString;0;0;never\n"),
+         TemplateOutcome::Failed, {}},
+        {"stopped", query + QStringLiteral("Schedule;On\nRecsPrn;0;10;rs;5;0;3\nStop;\"停止打印\"\n"),
+         TemplateOutcome::Stopped, {}},
+        {"declined", query + QStringLiteral("RecsPrn;0;10;rs;5;0;3\nPrompt;\"打印吗?\"\n"), TemplateOutcome::Declined,
+         MsgAnswer::No},
+        {"input cancelled", query + QStringLiteral("Dim;Numeric;N\nRecsPrn;0;10;rs;5;0;3\nInputBox;N;\"份数\"\n"),
+         TemplateOutcome::Failed, {}, true},
+    };
+    TemplateRunner r(db.get());
+    const QStringList folder = QDir(r.dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const auto openFiles = [] { return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot).size(); };
+    QStringList firstSpool;
+    qsizetype filesAfterFirst = -1;
+    for (int round = 0; round < 10; ++round) {
+        for (const End &end : ends) {
+            SCOPED_TRACE(std::string(end.name) + " in round " + std::to_string(round));
+            if (end.answer)
+                r.ui.answer(*end.answer);
+            if (end.input)
+                r.ui.answerInput(std::nullopt);
+            r.ui.clear();
+            const int plays = r.plays;
+            ASSERT_EQ(r.run(end.text), end.outcome) << r.messages().join(QStringLiteral(" | ")).toStdString();
+            EXPECT_EQ(r.plays, plays + (end.outcome == TemplateOutcome::Printed ? 1 : 0));
+            if (end.outcome == TemplateOutcome::Printed) {
+                if (firstSpool.isEmpty())
+                    firstSpool = r.spool;
+                EXPECT_EQ(r.spool, firstSpool);
+            }
+            EXPECT_TRUE(r.spoolsGone());
+            EXPECT_FALSE(r.ui.waitCursor);
+            QStringList now = QDir(r.dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            now.removeAll(QStringLiteral("t.tld"));
+            EXPECT_EQ(now, folder);
+        }
+        if (filesAfterFirst < 0)
+            filesAfterFirst = openFiles();
+        EXPECT_EQ(openFiles(), filesAfterFirst) << "round " << round;
+    }
+    // The rows of the section, printed twice.
+    EXPECT_EQ(firstSpool.filter(QStringLiteral(";A02;")).size(), 2) << firstSpool.join(QStringLiteral(" | ")).toStdString();
 }
 
 } // namespace
