@@ -52,6 +52,28 @@ const ButtonMap &mapOf(MsgAnswer a)
     return kButtons[0];
 }
 
+// While a box waits for the user the pointer is an arrow, even in the middle of work that shows the
+// hourglass; the hourglass comes back when the box is answered.
+class ArrowWhileAsking
+{
+public:
+    explicit ArrowWhileAsking(bool waiting) : m_waiting(waiting)
+    {
+        if (m_waiting)
+            QApplication::restoreOverrideCursor();
+    }
+    ~ArrowWhileAsking()
+    {
+        if (m_waiting)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ArrowWhileAsking(const ArrowWhileAsking &) = delete;
+    ArrowWhileAsking &operator=(const ArrowWhileAsking &) = delete;
+
+private:
+    const bool m_waiting;
+};
+
 } // namespace
 
 MsgAnswer QtUserService::message(const QString &text, MsgIcon icon, MsgButtons buttons,
@@ -74,12 +96,10 @@ MsgAnswer QtUserService::message(const QString &text, MsgIcon icon, MsgButtons b
         box.setEscapeButton(QMessageBox::Cancel);
     else if (answers.contains(MsgAnswer::No))
         box.setEscapeButton(QMessageBox::No);
-    const bool wasWaiting = m_waitCursor;
-    if (wasWaiting)
-        QApplication::restoreOverrideCursor();
-    box.exec();
-    if (wasWaiting)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+    {
+        const ArrowWhileAsking arrow(m_waitCursor);
+        box.exec();
+    }
     const auto clicked = box.standardButton(box.clickedButton());
     for (const auto &m : kButtons)
         if (m.button == clicked)
@@ -98,6 +118,7 @@ std::optional<QString> QtUserService::inputBox(const QString &prompt, const QStr
     box.setTextValue(defaultText);
     for (QLabel *label : box.findChildren<QLabel *>())
         label->setTextFormat(Qt::PlainText);
+    const ArrowWhileAsking arrow(m_waitCursor);
     if (box.exec() != QDialog::Accepted)
         return std::nullopt;
     return box.textValue();
