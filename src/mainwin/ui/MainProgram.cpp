@@ -468,6 +468,13 @@ void MainProgram::buildMenus()
     connect(&m_workspace, &Workspace::accountSetClosing, this, [this] {
         if (!m_main)
             return;
+        // The widths the user dragged belong to the column sets of the set going away: they are kept
+        // there, as the window's close keeps them, or coming back to the set showed the widths of
+        // before. Only while that set is still the one open: the opening itself says it again once the
+        // set may be closed or replaced already (a restore), and the close has saved them itself.
+        if (!m_opening && !m_leaving && core.CurrentDB.isOpen())
+            for (int i = 0; i < 2; ++i)
+                step([&] { m_main->views().SaveColumnWidths(i); });
         m_main->views().dropDueTotals();
         for (int i = 0; i < 2; ++i)
             m_main->Data(i)->close();
@@ -591,6 +598,7 @@ bool MainProgram::Unload()
         QApplication::processEvents();
         return false;
     }
+    m_leaving = true;
     step([&] { closeCalculator(); });
     step([&] { ShowStatus(m_ui, QStringLiteral("正在保存数据,"), true); });
     // A cell edit still open in the stock grid is written before the views close.
