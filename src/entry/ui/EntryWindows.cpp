@@ -9,11 +9,20 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSet>
 
 #include <exception>
 #include <memory>
 
 namespace kv {
+
+namespace {
+
+// The workspaces whose entry launcher is at work.
+QSet<const Workspace *> launching;
+
+} // namespace
 
 void registerEntryWindows(Workspace &ws, RunEntryWindow run)
 {
@@ -38,6 +47,14 @@ void openEntryWindow(Workspace &ws, int launcherIndex, const RunEntryWindow &run
                                             : ws.hasRight(launcherIndex, 1) && (!ws.view.StockEditMode || modifying);
     if (!allowed)
         return;
+    // The opening lets waiting messages run while the window loads its lists: an entry command clicked
+    // meanwhile (a quick double click on a toolbar button, another button right after the first)
+    // opened its own window over the one still loading and set the entry kind under it, so that the
+    // first window then posted its line as the other kind. The first press has the launcher.
+    if (launching.contains(&ws))
+        return;
+    launching.insert(&ws);
+    const auto done = qScopeGuard([&ws] { launching.remove(&ws); });
 
     UserService &ui = ws.ui();
     // The processing launcher stops at its first failure and shows it; the others pass over a

@@ -1,6 +1,8 @@
 #include "mainwin/ui/MainProgram.h"
 
 #include "mainwin/AddInHost.h"
+#include "mainwin/ColumnSets.h"
+#include "core/SchemaHelpers.h"
 
 #include "core/FileHelpers.h"
 #include "core/NewAccountSet.h"
@@ -74,6 +76,17 @@ template<typename F> void reportedStep(UserService &ui, QWidget *window, F &&f)
         window->setUpdatesEnabled(true);
         ui.message(QString::fromUtf8(e.what()), MsgIcon::Warning);
     }
+}
+
+// Writes the widths a grid of the window shows into the column set it shows them from, as the
+// window's own saving does, but lets a failure go to the caller.
+void keepColumnWidths(frmMain &window, Database &db, const MainViewState &view, int index)
+{
+    QList<ViewColumn> columns;
+    for (const GridColumn &g : window.DBGrid(index)->columns())
+        columns << ViewColumn{g.caption, g.field, g.alignment, g.format, g.widthTwips, g.visible};
+    const int kind = index == 1 ? view.StockViewKind : view.GoodDir;
+    WriteColumnWidths(db, CurrentItemDemo(view.SummaryMode, view.MapMode), GoodItemStr(kind, index), columns);
 }
 
 const QString kAboutCaption = QStringLiteral("关于%1(&A)..");
@@ -468,6 +481,15 @@ void MainProgram::buildMenus()
     connect(&m_workspace, &Workspace::accountSetClosing, this, [this] {
         if (!m_main)
             return;
+        // The widths the user dragged belong to the column sets of the set going away: they are kept
+        // there, as the window's close keeps them, or coming back to the set showed the widths of
+        // before. Only while that set is still the one open: the opening itself says it again once the
+        // set may be closed or replaced already (a restore), and the close has saved them itself.
+        // A set that cannot take them now (another workstation holds it) is left without a word: the
+        // way out goes on, as it does for the other things let go of here.
+        if (!m_opening && !m_leaving && core.CurrentDB.isOpen())
+            for (int i = 0; i < 2; ++i)
+                step([&] { keepColumnWidths(*m_main, core.CurrentDB.get(), view, i); });
         m_main->views().dropDueTotals();
         for (int i = 0; i < 2; ++i)
             m_main->Data(i)->close();
@@ -591,6 +613,7 @@ bool MainProgram::Unload()
         QApplication::processEvents();
         return false;
     }
+    m_leaving = true;
     step([&] { closeCalculator(); });
     step([&] { ShowStatus(m_ui, QStringLiteral("正在保存数据,"), true); });
     // A cell edit still open in the stock grid is written before the views close.

@@ -147,6 +147,7 @@ private:
     QWidget *m_dragBar = nullptr;   // picSplitter
     bool m_dragging = false;        // SplitterDragging
     bool m_unloaded = false;
+    bool m_leaving = false;         // the close was confirmed: it saves the grids' widths itself
     // From the window's creation until the start has placed it: its layouts take the window's size of
     // the moment, which is not yet the one it is placed at.
     bool m_placing = false;
