@@ -32,12 +32,17 @@ void MainViews::LoadItem(int GoodOper, int TabIndex, bool bRefresh)
     }
 }
 
-void MainViews::SaveColumnWidths(int index)
+void MainViews::WriteShownColumnWidths(int index)
 {
     const int kind = index == 1 ? m_state.StockViewKind : m_state.GoodDir;
+    WriteColumnWidths(m_currentDB.get(), CurrentItemDemo(m_state.SummaryMode, m_state.MapMode),
+                      GoodItemStr(kind, index), m_host.gridColumns(index));
+}
+
+void MainViews::SaveColumnWidths(int index)
+{
     try {
-        WriteColumnWidths(m_currentDB.get(), CurrentItemDemo(m_state.SummaryMode, m_state.MapMode),
-                          GoodItemStr(kind, index), m_host.gridColumns(index));
+        WriteShownColumnWidths(index);
     } catch (const DbError &e) {
         m_ui.message(e.message(), MsgIcon::Warning);
     }

@@ -122,6 +122,8 @@ public:
     // --- column sets ---
     void LoadItem(int GoodOper, int TabIndex, bool bRefresh);
     void SaveColumnWidths(int index);
+    // The same write, a failure thrown to the caller.
+    void WriteShownColumnWidths(int index);
     // The view template 0..2: saves the widths, switches the columns of both grids, requeries.
     void MapCommand(int index);
     QString layoutKey(int index) const { return m_layoutKey.at(index); }

@@ -1,8 +1,6 @@
 #include "mainwin/ui/MainProgram.h"
 
 #include "mainwin/AddInHost.h"
-#include "mainwin/ColumnSets.h"
-#include "core/SchemaHelpers.h"
 
 #include "core/FileHelpers.h"
 #include "core/NewAccountSet.h"
@@ -76,17 +74,6 @@ template<typename F> void reportedStep(UserService &ui, QWidget *window, F &&f)
         window->setUpdatesEnabled(true);
         ui.message(QString::fromUtf8(e.what()), MsgIcon::Warning);
     }
-}
-
-// Writes the widths a grid of the window shows into the column set it shows them from, as the
-// window's own saving does, but lets a failure go to the caller.
-void keepColumnWidths(frmMain &window, Database &db, const MainViewState &view, int index)
-{
-    QList<ViewColumn> columns;
-    for (const GridColumn &g : window.DBGrid(index)->columns())
-        columns << ViewColumn{g.caption, g.field, g.alignment, g.format, g.widthTwips, g.visible};
-    const int kind = index == 1 ? view.StockViewKind : view.GoodDir;
-    WriteColumnWidths(db, CurrentItemDemo(view.SummaryMode, view.MapMode), GoodItemStr(kind, index), columns);
 }
 
 const QString kAboutCaption = QStringLiteral("关于%1(&A)..");
@@ -489,7 +476,7 @@ void MainProgram::buildMenus()
         // way out goes on, as it does for the other things let go of here.
         if (!m_opening && !m_leaving && core.CurrentDB.isOpen())
             for (int i = 0; i < 2; ++i)
-                step([&] { keepColumnWidths(*m_main, core.CurrentDB.get(), view, i); });
+                step([&] { m_main->views().WriteShownColumnWidths(i); });
         m_main->views().dropDueTotals();
         for (int i = 0; i < 2; ++i)
             m_main->Data(i)->close();
