@@ -1,6 +1,7 @@
 #include "core/frmSearch.h"
 
 #include "core/ui/FormZoom.h"
+#include "platform/OneAtATime.h"
 #include "platform/UserService.h"
 #include "platform/Values.h"
 
@@ -14,7 +15,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
-#include <QScopeGuard>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -228,10 +228,9 @@ bool AskSearchDate(UserService &ui, const PeriodSettings &settings, const QStrin
     // double-clicked button (or a key pressed twice) is among them and would ask for a second date
     // after the first. One date dialog at a time: the click that finds one at work asks nothing.
     static bool atWork = false;
-    if (atWork)
+    const OneAtATime once(atWork);
+    if (once.refused())
         return false;
-    atWork = true;
-    const auto done = qScopeGuard([] { atWork = false; });
     QWidget *active = QApplication::activeWindow();
     frmSearch dialog(ui, active);
     dialog.keyNavigate = keyNavigate;

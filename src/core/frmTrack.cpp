@@ -6,6 +6,7 @@
 #include "core/ui/FormState.h"
 #include "core/ui/RecordFinding.h"
 #include "core/ui/TypedText.h"
+#include "platform/OneAtATime.h"
 #include "platform/Database.h"
 #include "platform/DatabaseSupport.h"
 #include "platform/DbError.h"
@@ -27,7 +28,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -493,10 +493,9 @@ QString TrackLookup(const TrackServices &services, const QString &sTrack, qint32
     // double-clicked browse button (or a key pressed twice) is among them and would open a second
     // picker over the first. One picker at a time: the click that finds one at work opens none.
     static bool atWork = false;
-    if (atWork)
+    const OneAtATime once(atWork);
+    if (once.refused())
         return QString();
-    atWork = true;
-    const auto done = qScopeGuard([] { atWork = false; });
     try {
         const TrackKind kind = trackKind(nKind, sTable, sField);
         requireTrackColumns(services.db, kind);

@@ -6,6 +6,7 @@
 #include "core/ui/RecordFinding.h"
 #include "entry/GoodsUnique.h"
 #include "masterdata/GoodsRules.h"
+#include "platform/OneAtATime.h"
 #include "platform/Database.h"
 #include "platform/UserService.h"
 #include "platform/ui/DataGrid.h"
@@ -22,7 +23,6 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -613,7 +613,7 @@ int frmGoodMan::ShowModal(GoodsWindowContext context, qint64 id, QWidget *owner)
     try {
         frmGoodMan window(std::move(context), owner);
         {
-            const QScopedValueRollback<bool> onItsWay(opening, true);
+            const OneAtATime onItsWay(opening);
             window.Load();
             QApplication::processEvents();
             if (id > 0)

@@ -87,7 +87,7 @@ TEST_F(ReportsMeanwhile, WhileTheStockReportPrintsTheUserGoesOnWorkingInTheMainW
             w.close();
         });
         click(QStringLiteral("mnuSubTotal_3"));
-        QTest::qWaitFor([&] { return !caption.isEmpty(); }, 10000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !caption.isEmpty(); }, 10000));
     });
     bool again = false;
     whilePrinting(4, [&] {
@@ -135,7 +135,7 @@ TEST_F(ReportsMeanwhile, ThePagesPrintedAfterACommandRunMeanwhileShowTheHourglas
             w.close();
         });
         click(QStringLiteral("mnuSubTotal_3"));
-        QTest::qWaitFor([&] { return !caption.isEmpty(); }, 10000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !caption.isEmpty(); }, 10000));
     });
     bool busyOnPage4 = false;
     bool reached = false;

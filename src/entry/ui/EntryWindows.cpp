@@ -3,26 +3,18 @@
 #include "entry/EntryContext.h"
 #include "entry/EntryLaunchers.h"
 #include "entry/frmInOut.h"
+#include "platform/OneAtATime.h"
 #include "platform/DbError.h"
 #include "platform/UserService.h"
 #include "workspace/Workspace.h"
 
 #include <QApplication>
 #include <QPushButton>
-#include <QScopeGuard>
-#include <QSet>
 
 #include <exception>
 #include <memory>
 
 namespace kv {
-
-namespace {
-
-// The workspaces whose entry launcher is at work.
-QSet<const Workspace *> launching;
-
-} // namespace
 
 void registerEntryWindows(Workspace &ws, RunEntryWindow run)
 {
@@ -51,10 +43,10 @@ void openEntryWindow(Workspace &ws, int launcherIndex, const RunEntryWindow &run
     // meanwhile (a quick double click on a toolbar button, another button right after the first)
     // opened its own window over the one still loading and set the entry kind under it, so that the
     // first window then posted its line as the other kind. The first press has the launcher.
-    if (launching.contains(&ws))
+    static bool launching = false;
+    const OneAtATime once(launching);
+    if (once.refused())
         return;
-    launching.insert(&ws);
-    const auto done = qScopeGuard([&ws] { launching.remove(&ws); });
 
     UserService &ui = ws.ui();
     // The processing launcher stops at its first failure and shows it; the others pass over a
