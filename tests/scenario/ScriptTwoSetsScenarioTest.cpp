@@ -147,9 +147,9 @@ TEST_F(ScriptTwoSetsScenario, EachSetsScriptsAndBillsActInItOnlyAndLeaveNothingB
 }
 
 // A stock-in bill of the head office sent to the printer, and while its pages are drawn (the
-// program stays responsive then) the user opens the branch from the file menu: the bill comes out
-// whole, with the head office's goods, and the branch is open afterwards with its own records; its
-// bill then prints its own goods.
+// program stays responsive then) the user asks the file menu to open another set: the command waits
+// with a beep, the bill comes out whole with the head office's goods, and the branch opened
+// afterwards shows its own records and prints its own goods.
 TEST_F(ScriptTwoSetsScenario, ABillBeingPrintedWhileTheOtherSetIsOpenedPrintsWholeFromItsOwnSet)
 {
     const QStringList folderBefore = programFolder();
@@ -165,18 +165,20 @@ TEST_F(ScriptTwoSetsScenario, ABillBeingPrintedWhileTheOtherSetIsOpenedPrintsWho
             return;
         watch->stop();
         opened = true;
-        openSet(branch);
+        EXPECT_TRUE(clickEntry(QStringLiteral("mnuFileAOpen")));
     });
+    ui.clear();
     watch->start();
     const QString during = bill(QStringLiteral("during.pdf"));
     watch->stop();
-    ASSERT_TRUE(opened) << "the bill was printed before the branch could be opened";
+    ASSERT_TRUE(opened) << "the bill was printed before the file menu was used";
+    EXPECT_EQ(ui.beeps, 1);
     EXPECT_TRUE(during.contains(QStringLiteral("螺栓"))) << during.toStdString();
     EXPECT_FALSE(during.contains(QStringLiteral("分店螺栓"))) << during.toStdString();
     EXPECT_TRUE(during.contains(QStringLiteral("12"))) << during.toStdString();
+    ASSERT_EQ(QFileInfo(db().path()).fileName(), QStringLiteral("storage.dat"));
 
-    ASSERT_TRUE(workspace->core.CurrentDB.isOpen());
-    EXPECT_EQ(QFileInfo(db().path()).fileName(), QStringLiteral("branch.KVD"));
+    ASSERT_NO_FATAL_FAILURE(openSet(branch));
     EXPECT_EQ(received(), QStringList{});
     EXPECT_EQ(receive(QStringLiteral("4")), QString());
     const QString branchBill = bill(QStringLiteral("branch.pdf"));
