@@ -24,15 +24,9 @@ class CheckOtherSetWhilePostingScenario : public ScenarioFixture
 protected:
     void SetUp() override
     {
-        branch = QDir(folder.path()).filePath(QStringLiteral("branch.KVD"));
-        {
-            std::unique_ptr<Database> db = CreateAccountSet(branch, AccountSetPassword());
-            ASSERT_TRUE(db);
-            fill(*db);
-        }
+        ASSERT_NO_FATAL_FAILURE(makeBranch());
         ASSERT_NO_FATAL_FAILURE(ScenarioFixture::SetUp());
     }
-    QString headOffice() const { return QDir(folder.path()).filePath(QStringLiteral("storage.dat")); }
     QString setName() { return QFileInfo(db().path()).fileName(); }
 
     // Runs what the user does as soon as the head office's first gain is posted.
@@ -50,7 +44,6 @@ protected:
         watcher->start();
     }
 
-    QString branch;
     std::unique_ptr<QTimer> watcher;
     bool done = false;
 };

@@ -30,16 +30,11 @@ class CoreSetsAllDay : public ScenarioFixture
 protected:
     void SetUp() override
     {
-        branch = QDir(folder.path()).filePath(QStringLiteral("branch.KVD"));
-        {
-            std::unique_ptr<Database> db = CreateAccountSet(branch, AccountSetPassword());
-            ASSERT_TRUE(db);
-            fill(*db);
-            db->exec(QStringLiteral("UPDATE 货品信息表 SET 名称='分店螺栓' WHERE 货品编码='A01'"));
-        }
+        ASSERT_NO_FATAL_FAILURE(makeBranch([&](Database &db) {
+            db.exec(QStringLiteral("UPDATE 货品信息表 SET 名称='分店螺栓' WHERE 货品编码='A01'"));
+        }));
         ASSERT_NO_FATAL_FAILURE(ScenarioFixture::SetUp());
     }
-    QString headOffice() const { return QDir(folder.path()).filePath(QStringLiteral("storage.dat")); }
     // 用户权限管理 opened from the menu: the users it lists, then closed with 关闭.
     QStringList listedUsers()
     {
@@ -98,8 +93,6 @@ protected:
         ASSERT_TRUE(workspace->currentUser());
         EXPECT_EQ(workspace->currentUser()->Name, kSeniorAdminName);
     }
-
-    QString branch;
 };
 
 TEST_F(CoreSetsAllDay, SetsOpenedInTurnAllDayShowThemselvesAndLeaveNothingBehind)

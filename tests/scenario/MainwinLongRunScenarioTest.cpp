@@ -18,12 +18,7 @@ class MainwinLongRun : public ScenarioFixture
 protected:
     void SetUp() override
     {
-        branch = QDir(folder.path()).filePath(QStringLiteral("branch.KVD"));
-        {
-            std::unique_ptr<Database> db = CreateAccountSet(branch, AccountSetPassword());
-            ASSERT_TRUE(db);
-            fill(*db);
-        }
+        ASSERT_NO_FATAL_FAILURE(makeBranch());
         ASSERT_NO_FATAL_FAILURE(ScenarioFixture::SetUp());
     }
     struct Held
@@ -74,8 +69,6 @@ protected:
         EXPECT_EQ(stockOf(QStringLiteral("A01")), QString::number(n)) << "round " << n;
         EXPECT_EQ(column(records(), QStringLiteral("数量")).size(), n) << "the head office shows its own deliveries";
     }
-
-    QString branch;
 };
 
 TEST_F(MainwinLongRun, EveryRoundLeavesNoMoreBehindThanTheFirst)

@@ -16,20 +16,8 @@ class MainwinWidthsOverSets : public ScenarioFixture
 protected:
     void SetUp() override
     {
-        branch = QDir(folder.path()).filePath(QStringLiteral("branch.KVD"));
-        {
-            std::unique_ptr<Database> db = CreateAccountSet(branch, AccountSetPassword());
-            ASSERT_TRUE(db);
-            fill(*db);
-        }
+        ASSERT_NO_FATAL_FAILURE(makeBranch());
         ASSERT_NO_FATAL_FAILURE(ScenarioFixture::SetUp());
-    }
-    void openSet(const QString &path)
-    {
-        answerFileDialog(path);
-        ASSERT_TRUE(clickEntry(QStringLiteral("mnuFileAOpen")));
-        ASSERT_TRUE(workspace->core.CurrentDB.isOpen());
-        ASSERT_EQ(QFileInfo(db().path()).fileName(), QFileInfo(path).fileName());
     }
     // The stored width of the column of that caption in the plain column set of the item.
     QString storedWidth(const QString &item, const QString &caption)
@@ -62,8 +50,6 @@ protected:
         QTest::mouseMove(area, QPoint(edge + pixels, y));
         QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(edge + pixels, y));
     }
-
-    QString branch;
 };
 
 // The head office's record and stock grids get wider 名称 columns; the branch is opened from the

@@ -30,12 +30,7 @@ protected:
 
     void SetUp() override
     {
-        branch = QDir(folder.path()).filePath(QStringLiteral("branch.KVD"));
-        {
-            std::unique_ptr<Database> db = CreateAccountSet(branch, AccountSetPassword());
-            ASSERT_TRUE(db);
-            fill(*db);
-        }
+        ASSERT_NO_FATAL_FAILURE(makeBranch());
         ASSERT_NO_FATAL_FAILURE(PlanScenarioFixture::SetUp());
     }
     void registerMoreWindows(Workspace &ws) override
@@ -44,7 +39,6 @@ protected:
         registerOptionsWindows(ws);
         registerCustomizeWindows(ws);
     }
-    QString headOffice() const { return QDir(folder.path()).filePath(QStringLiteral("storage.dat")); }
 
     // What a run could leave behind: connections, statements still reading the set, windows and objects under the main window,
     // temporary plans and temporary views of the open set.
@@ -148,8 +142,6 @@ protected:
         readPlans(r.plans, r.detail);
         return r;
     }
-
-    QString branch;
 };
 
 TEST_F(OptplanLongRun, EachSetShowsItsOwnAndARunOfWindowsLeavesNothingBehind)
@@ -169,7 +161,6 @@ TEST_F(OptplanLongRun, EachSetShowsItsOwnAndARunOfWindowsLeavesNothingBehind)
     EXPECT_EQ(office.detail, QStringList{QStringLiteral("A01|12|10")});
     EXPECT_TRUE(office.tables.contains(QStringLiteral("车辆台账")));
     const QStringList settled = traces();
-
 
     // The same windows again and again change nothing and keep nothing.
     for (int i = 0; i < 3; ++i) {

@@ -34,18 +34,13 @@ protected:
     void prepare(Database &db) override { sellFromTheSet(db); }
     void SetUp() override
     {
-        branch = QDir(folder.path()).filePath(QStringLiteral("branch.KVD"));
-        {
-            std::unique_ptr<Database> db = CreateAccountSet(branch, AccountSetPassword());
-            ASSERT_TRUE(db);
-            fill(*db);
-            sellFromTheSet(*db);
-            db->exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 单位, 入库单价) "
+        ASSERT_NO_FATAL_FAILURE(makeBranch([&](Database &db) {
+            sellFromTheSet(db);
+            db.exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 单位, 入库单价) "
                                     "VALUES ('C01', '五金', '垫圈', '个', 1)"));
-        }
+        }));
         ASSERT_NO_FATAL_FAILURE(ScenarioFixture::SetUp());
     }
-    QString headOffice() const { return QDir(folder.path()).filePath(QStringLiteral("storage.dat")); }
 
     static QStringList tableEntries(frmQuery &q)
     {
@@ -102,11 +97,17 @@ protected:
             t.opened = true;
             auto *box = w.findChild<QCheckBox *>(QStringLiteral("chkDoRight"));
             auto *shown = w.findChild<QLabel *>(QStringLiteral("lblTotalInf_1"));
-            // A set that starts at once has its totals up by now; give it time, not a promise.
-            QTest::qWaitFor([&] { return !shown->text().isEmpty(); }, box->isChecked() ? 3000 : 100);
+            auto *start = w.findChild<QPushButton *>(QStringLiteral("cmdStart"));
+            // A set that starts at once counts in the background and shows its totals when they are
+            // up (开始 waits for them), however long a loaded machine takes; one that does not shows
+            // nothing by itself.
+            if (box->isChecked())
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !shown->text().isEmpty() && start->isEnabled(); }, 30000));
+            else
+                QTest::qWait(100);
             t.ticked = box->isChecked();
             t.atOpen = shown->text();
-            QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdStart")), Qt::LeftButton);
+            QTest::mouseClick(start, Qt::LeftButton);
             t.counted = shown->text();
             if (tick && box->isChecked() != *tick)
                 QTest::mouseClick(box, Qt::LeftButton);
@@ -123,8 +124,6 @@ protected:
     {
         return QDir(QDir::tempPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     }
-
-    QString branch;
 };
 
 TEST_F(QueryTwoSetsScenario, EachSetShowsItsOwnQueriesAndTotalsAndNothingStaysBehind)

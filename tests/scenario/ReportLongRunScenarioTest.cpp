@@ -117,20 +117,10 @@ class ReportTwoSetsLongRun : public ReportLongRun
 protected:
     void SetUp() override
     {
-        branch = QDir(folder.path()).filePath(QStringLiteral("branch.KVD"));
-        {
-            std::unique_ptr<Database> db = CreateAccountSet(branch, AccountSetPassword());
-            ASSERT_TRUE(db);
-            fill(*db);
-            db->exec(QStringLiteral("UPDATE 客户信息表 SET 客户名称 = '江北五金' WHERE 客户名称 = '华东五金'"));
-        }
+        ASSERT_NO_FATAL_FAILURE(makeBranch([&](Database &db) {
+            db.exec(QStringLiteral("UPDATE 客户信息表 SET 客户名称 = '江北五金' WHERE 客户名称 = '华东五金'"));
+        }));
         ASSERT_NO_FATAL_FAILURE(ReportLongRun::SetUp());
-    }
-    void openSet(const QString &path)
-    {
-        answerFileDialog(path);
-        ASSERT_TRUE(clickEntry(QStringLiteral("mnuFileAOpen")));
-        ASSERT_EQ(QFileInfo(db().path()).fileName(), QFileInfo(path).fileName());
     }
     // 打印月报表 for this month, the date typed into the date window; the printed text.
     QString monthReport()
@@ -179,8 +169,6 @@ protected:
         return row;
     }
     int mainWindowChildren() { return int(program->mainWindow()->findChildren<QObject *>().size()); }
-
-    QString branch;
 };
 
 // A day of two sets: every report of the head office, then of the branch, then of the head office

@@ -37,6 +37,8 @@
 #include "support/ui/FileDialogs.h"
 #include "support/ui/ComboClicks.h"
 #include "support/ui/GridTyping.h"
+
+#include <functional>
 #include "support/ui/ScriptedProgramUi.h"
 #include "support/ui/Typing.h"
 
@@ -394,6 +396,21 @@ protected:
             return {QStringLiteral("not opened")};
         return shown;
     }
+    // A second account set, the branch's branch.KVD beside the head office's storage.dat, made before
+    // the program starts (from SetUp, before the fixture's own): filled as the head office's is, then
+    // given what `more` adds.
+    void makeBranch(const std::function<void(Database &)> &more = {})
+    {
+        branch = QDir(folder.path()).filePath(QStringLiteral("branch.KVD"));
+        std::unique_ptr<Database> set = CreateAccountSet(branch, AccountSetPassword());
+        ASSERT_TRUE(set);
+        fill(*set);
+        if (more)
+            more(*set);
+    }
+    QString headOffice() const { return QDir(folder.path()).filePath(QStringLiteral("storage.dat")); }
+    QString branch;   // once makeBranch has made it
+
     // 文件 → 打开帐套 with the set chosen in the file dialog.
     void openSet(const QString &path)
     {

@@ -41,16 +41,12 @@ class ScriptTwoSetsScenario : public ScriptEntryFixture
 protected:
     void SetUp() override
     {
-        branch = QDir(folder.path()).filePath(QStringLiteral("branch.KVD"));
-        {
-            std::unique_ptr<Database> db = CreateAccountSet(branch, AccountSetPassword());
-            ASSERT_TRUE(db);
-            fill(*db);
+        ASSERT_NO_FATAL_FAILURE(makeBranch([&](Database &db) {
             // The branch names its bolts its own way: its bills show whose goods they are.
-            db->exec(QStringLiteral("UPDATE 货品信息表 SET 名称='分店螺栓' WHERE 货品编码='A01'"));
-            runUserScripts(*db, {DocKind::StockIn});
-            ASSERT_TRUE(SetSysValue(QStringLiteral("ActScript0"), limitScript(5, kBranchRefusal), *db, ui));
-        }
+            db.exec(QStringLiteral("UPDATE 货品信息表 SET 名称='分店螺栓' WHERE 货品编码='A01'"));
+            runUserScripts(db, {DocKind::StockIn});
+            ASSERT_TRUE(SetSysValue(QStringLiteral("ActScript0"), limitScript(5, kBranchRefusal), db, ui));
+        }));
         ASSERT_NO_FATAL_FAILURE(ScriptEntryFixture::SetUp());
     }
     void prepare(Database &db) override
@@ -58,8 +54,6 @@ protected:
         runUserScripts(db, {DocKind::StockIn});
         ASSERT_TRUE(SetSysValue(QStringLiteral("ActScript0"), limitScript(20, kHeadRefusal), db, ui));
     }
-
-    QString headOffice() const { return QDir(folder.path()).filePath(QStringLiteral("storage.dat")); }
 
     // One stock-in line of A01 at 5, its total typed as the scripts' mode asks, and 确定: the words
     // the window was refused with, or "" when the line was posted and the window closed.
@@ -96,8 +90,6 @@ protected:
     }
     static int openFiles() { return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot).size()); }
     int mainWindowChildren() { return int(window()->findChildren<QObject *>().size()); }
-
-    QString branch;
 };
 
 TEST_F(ScriptTwoSetsScenario, EachSetsScriptsAndBillsActInItOnlyAndLeaveNothingBehind)

@@ -24,7 +24,6 @@
 namespace kv::test {
 namespace {
 
-
 int addSysRow(Database &db, const QString &type, int no, const QVariant &value, const QVariant &demo)
 {
     db.exec(QStringLiteral("INSERT INTO 系统信息表 (Type, No, Value, Demo) VALUES (?, ?, ?, ?)"), {type, no, value, demo});
@@ -43,31 +42,16 @@ class TwoSetsScenario : public ScenarioFixture
 protected:
     void SetUp() override
     {
-        branch = QDir(folder.path()).filePath(QStringLiteral("branch.KVD"));
-        {
-            std::unique_ptr<Database> db = CreateAccountSet(branch, AccountSetPassword());
-            ASSERT_TRUE(db);
-            fill(*db);
+        ASSERT_NO_FATAL_FAILURE(makeBranch([&](Database &db) {
             // The branch hands goods out to be taken away (提货) where the head office issues them (领料).
-            sellFromTheSet(*db);
-            prepareBranch(*db);
-        }
+            sellFromTheSet(db);
+            prepareBranch(db);
+        }));
         ASSERT_NO_FATAL_FAILURE(ScenarioFixture::SetUp());
     }
     virtual void prepareBranch(Database &) {}
 
-    // 文件 → 打开帐套 with the set chosen in the file dialog.
-    void openSet(const QString &path)
-    {
-        answerFileDialog(path);
-        ASSERT_TRUE(clickEntry(QStringLiteral("mnuFileAOpen")));
-        ASSERT_TRUE(workspace->core.CurrentDB.isOpen());
-        ASSERT_EQ(QFileInfo(db().path()).fileName(), QFileInfo(path).fileName());
-    }
-    QString headOffice() const { return QDir(folder.path()).filePath(QStringLiteral("storage.dat")); }
     bool on(const char *name) { return action(QString::fromLatin1(name))->isEnabled(); }
-
-    QString branch;
 };
 
 TEST_F(TwoSetsScenario, ABranchOpenedWhileTheHeadOfficeCountsWorksOnItsOwnStateAndTheCheckResumes)
@@ -320,7 +304,6 @@ TEST_F(UserInTwoSets, TheUserKeptOverAnOpeningGetsTheRightsOfTheSetOpened)
     EXPECT_FALSE(on("mnuSubOperate_0"));
     EXPECT_TRUE(on("mnuSubOperate_1"));
 }
-
 
 // Lin starts a new account set: the new set knows only its senior administrator, so the login is
 // asked for once, and the window then follows the administrator's rights in the new, empty set.

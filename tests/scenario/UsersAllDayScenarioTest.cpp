@@ -31,13 +31,9 @@ class UsersAllDay : public ScenarioFixture
 protected:
     void SetUp() override
     {
-        branch = QDir(folder.path()).filePath(QStringLiteral("branch.KVD"));
-        {
-            std::unique_ptr<Database> db = CreateAccountSet(branch, AccountSetPassword());
-            ASSERT_TRUE(db);
-            fill(*db);
-            addLin(*db);
-        }
+        ASSERT_NO_FATAL_FAILURE(makeBranch([&](Database &db) {
+            addLin(db);
+        }));
         ASSERT_NO_FATAL_FAILURE(ScenarioFixture::SetUp());
         addLin(db());
     }
@@ -50,8 +46,6 @@ protected:
     }
     QString user() { return workspace->currentUser() ? workspace->currentUser()->Name : QStringLiteral("nobody"); }
     bool on(const char *name) { return action(QString::fromLatin1(name))->isEnabled(); }
-
-    QString branch;
 };
 
 TEST_F(UsersAllDay, APasswordChangedAtTheHeadOfficeIsAskedForAgainAtTheBranchAndBack)
