@@ -95,6 +95,34 @@ protected:
                 files.append(f);
         return files;
     }
+    // Each set made with customers of its own and given its internal backup; then each opened, given
+    // more, and restored from its internal backup: it comes back as it was backed up, never as another.
+    void backUpEachThenRestoreEach(const QStringList &sets)
+    {
+        QList<QStringList> contents;
+        int first = 1;
+        for (const QString &set : sets) {
+            core.CurrentDB.replace(CreateAccountSet(set, kTestPassword));
+            addCustomers(core.CurrentDB.get(), first, 5);
+            first += 100;
+            contents << contentOf(core.CurrentDB.get());
+            QString internal;
+            ASSERT_EQ(BackupDataFile(context(), true, true, QString(), true, true, internal, false, false), 1)
+                << ui.lastMessage().toStdString();
+            core.CurrentDB.close();
+        }
+        ASSERT_NE(contents[0], contents[1]);
+        for (qsizetype i = 0; i < sets.size(); ++i) {
+            SCOPED_TRACE(sets[i].toStdString());
+            core.CurrentDB.replace(openSet(sets[i]));
+            addCustomers(core.CurrentDB.get(), 500, 2);
+            QString data, source;
+            ASSERT_EQ(RestoreDataFile(context(), true, true, data, true, true, source), 1) << ui.lastMessage().toStdString();
+            ASSERT_TRUE(core.CurrentDB.isOpen());
+            EXPECT_EQ(contentOf(core.CurrentDB.get()), contents[i]);
+            core.CurrentDB.close();
+        }
+    }
 
     QTemporaryDir dir;
     QTemporaryDir volumes;
@@ -341,31 +369,9 @@ TEST_F(WholeFileTest, InternalBackupNames)
 // internal backup gives back that set's own content, not the other set's.
 TEST_F(WholeFileTest, SetsNamedAlikeUpToTheirFirstDotKeepTheirOwnInternalBackups)
 {
-    struct Set { QString path; QStringList content; };
-    Set sets[] = {{dir.filePath(QStringLiteral("仓库.2025.KVD")), {}}, {dir.filePath(QStringLiteral("仓库.2026.KVD")), {}}};
-    int first = 1;
-    for (Set &set : sets) {
-        core.CurrentDB.replace(CreateAccountSet(set.path, kTestPassword));
-        addCustomers(core.CurrentDB.get(), first, 5);
-        first += 100;
-        set.content = contentOf(core.CurrentDB.get());
-        QString internal;
-        ASSERT_EQ(BackupDataFile(context(), true, true, QString(), true, true, internal, false, false), 1)
-            << ui.lastMessage().toStdString();
-        core.CurrentDB.close();
-    }
-    ASSERT_NE(sets[0].content, sets[1].content);
-    for (Set &set : sets) {
-        SCOPED_TRACE(set.path.toStdString());
-        core.CurrentDB.replace(openSet(set.path));
-        addCustomers(core.CurrentDB.get(), 500, 2);
-        QString data, source;
-        ASSERT_EQ(RestoreDataFile(context(), true, true, data, true, true, source), 1) << ui.lastMessage().toStdString();
-        ASSERT_TRUE(core.CurrentDB.isOpen());
-        EXPECT_EQ(contentOf(core.CurrentDB.get()), set.content);
-        core.CurrentDB.close();
-    }
-    EXPECT_EQ(internalBackupPath(sets[0].path), dir.filePath(QStringLiteral("仓库.2025bak.KVB")));
+    const QStringList sets = {dir.filePath(QStringLiteral("仓库.2025.KVD")), dir.filePath(QStringLiteral("仓库.2026.KVD"))};
+    ASSERT_NO_FATAL_FAILURE(backUpEachThenRestoreEach(sets));
+    EXPECT_EQ(internalBackupPath(sets[0]), dir.filePath(QStringLiteral("仓库.2025bak.KVB")));
 }
 
 // An old set and a new one of the same name in one folder (仓库.dat beside 仓库.KVD) keep an internal
@@ -373,34 +379,12 @@ TEST_F(WholeFileTest, SetsNamedAlikeUpToTheirFirstDotKeepTheirOwnInternalBackups
 // backup gives back its own content, not the other set's.
 TEST_F(WholeFileTest, SetsNamedAlikeButForTheirExtensionKeepTheirOwnInternalBackups)
 {
-    struct Set { QString path; QStringList content; };
-    Set sets[] = {{dir.filePath(QStringLiteral("仓库.KVD")), {}}, {dir.filePath(QStringLiteral("仓库.dat")), {}},
-                  {dir.filePath(QStringLiteral("仓库.Mdb")), {}}};
-    int first = 1;
-    for (Set &set : sets) {
-        core.CurrentDB.replace(CreateAccountSet(set.path, kTestPassword));
-        addCustomers(core.CurrentDB.get(), first, 5);
-        first += 100;
-        set.content = contentOf(core.CurrentDB.get());
-        QString internal;
-        ASSERT_EQ(BackupDataFile(context(), true, true, QString(), true, true, internal, false, false), 1)
-            << ui.lastMessage().toStdString();
-        core.CurrentDB.close();
-    }
-    ASSERT_NE(sets[0].content, sets[1].content);
-    for (Set &set : sets) {
-        SCOPED_TRACE(set.path.toStdString());
-        core.CurrentDB.replace(openSet(set.path));
-        addCustomers(core.CurrentDB.get(), 500, 2);
-        QString data, source;
-        ASSERT_EQ(RestoreDataFile(context(), true, true, data, true, true, source), 1) << ui.lastMessage().toStdString();
-        ASSERT_TRUE(core.CurrentDB.isOpen());
-        EXPECT_EQ(contentOf(core.CurrentDB.get()), set.content);
-        core.CurrentDB.close();
-    }
-    EXPECT_EQ(internalBackupPath(sets[0].path), dir.filePath(QStringLiteral("仓库bak.KVB")));
-    EXPECT_EQ(internalBackupPath(sets[1].path), dir.filePath(QStringLiteral("仓库.dat.KVB")));
-    EXPECT_EQ(internalBackupPath(sets[2].path), dir.filePath(QStringLiteral("仓库.Mdb.KVB")));
+    const QStringList sets = {dir.filePath(QStringLiteral("仓库.KVD")), dir.filePath(QStringLiteral("仓库.dat")),
+                              dir.filePath(QStringLiteral("仓库.Mdb"))};
+    ASSERT_NO_FATAL_FAILURE(backUpEachThenRestoreEach(sets));
+    EXPECT_EQ(internalBackupPath(sets[0]), dir.filePath(QStringLiteral("仓库bak.KVB")));
+    EXPECT_EQ(internalBackupPath(sets[1]), dir.filePath(QStringLiteral("仓库.dat.KVB")));
+    EXPECT_EQ(internalBackupPath(sets[2]), dir.filePath(QStringLiteral("仓库.Mdb.KVB")));
 }
 
 // An old set's internal backup made under the name it had before the set's extension counted
