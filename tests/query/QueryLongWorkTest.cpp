@@ -1,7 +1,7 @@
 // Long work in the result window and what the user can still reach while it runs: printing a large
 // result lets the window's buttons through (the program stays alive while the pages are laid out),
 // so 打印 may be pressed again, or 关闭, 刷新, 排序 or 导出, while the first print is on its way.
-#include "QueryFixture.h"
+#include "QueryPrintFixture.h"
 
 #include "platform/print/PrinterState.h"
 #include "platform/ui/DataGrid.h"
@@ -20,17 +20,12 @@
 namespace kv::test {
 namespace {
 
-class QueryLongWork : public QueryFixture
+class QueryLongWork : public QueryPrintFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(QueryFixture::SetUp());
-        ASSERT_TRUE(printers.selectPrinter(pdfPrinterName()));
-        pdf = dir.filePath(QStringLiteral("result.pdf"));
-        printers.current.outputFile = pdf;
-        ws->services().provide<CurrentPrinter>([this]() -> PrinterState & { return printers; });
-        ws->now = [] { return QDateTime(QDate(2026, 3, 5), QTime(9, 0)); };
+        ASSERT_NO_FATAL_FAILURE(QueryPrintFixture::SetUp());
         // Enough goods that laying out the print lets the window's buttons through before its end.
         db().beginTrans();
         for (int i = 0; i < kGoods; ++i)
@@ -67,9 +62,6 @@ protected:
     }
 
     static constexpr int kGoods = 1200;
-    PrinterState printers;
-    QString pdf;
-    const QString goodsSql = QStringLiteral("SELECT 货品编码, 类别, 名称, 入库单价 AS 单价 FROM 货品信息表 ORDER BY 货品编码;");
 };
 
 // 打印 pressed again while the first print runs starts no second print into the first: one print

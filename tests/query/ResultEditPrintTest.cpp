@@ -1,6 +1,6 @@
 // The result window's printing (ad hoc and predefined, grouped and not) read back from the PDF, and
 // its editing: only the rows of one table, only for a user who may change data, each change asked.
-#include "QueryFixture.h"
+#include "QueryPrintFixture.h"
 
 #include "core/frmClassify.h"
 #include "platform/print/PrinterState.h"
@@ -27,18 +27,9 @@
 namespace kv::test {
 namespace {
 
-class ResultPrintEdit : public QueryFixture
+class ResultPrintEdit : public QueryPrintFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(QueryFixture::SetUp());
-        ASSERT_TRUE(printers.selectPrinter(pdfPrinterName()));
-        pdf = dir.filePath(QStringLiteral("result.pdf"));
-        printers.current.outputFile = pdf;
-        ws->services().provide<CurrentPrinter>([this]() -> PrinterState & { return printers; });
-        ws->now = [] { return QDateTime(QDate(2026, 3, 5), QTime(9, 0)); };
-    }
     // Logs in the senior administrator, who holds every right.
     void logInAdministrator()
     {
@@ -104,9 +95,6 @@ protected:
         return db().scalar(QStringLiteral("SELECT 名称 FROM 货品信息表 WHERE 货品编码 = ?"), {code}).toString();
     }
 
-    PrinterState printers;
-    QString pdf;
-    const QString goodsSql = QStringLiteral("SELECT 货品编码, 类别, 名称, 入库单价 AS 单价 FROM 货品信息表 ORDER BY 货品编码;");
 };
 
 TEST(ResultPrintColumns, FormatsFollowTheFieldName)
