@@ -282,14 +282,6 @@ class CountReportScenario : public CountScenario
 protected:
     void registerMoreWindows(Workspace &ws) override { registerReportsWindows(ws); }
     // Sends the program's prints into that file of the test's folder.
-    QString printInto(const QString &name)
-    {
-        const QString pdf = QDir(folder.path()).filePath(name);
-        PrinterState &printers = workspace->services().get<CurrentPrinter>()();
-        printers.selectPrinter(pdfPrinterName());
-        printers.current.outputFile = pdf;
-        return pdf;
-    }
 };
 
 // 打印盘库报表 chosen while a count is still being typed into its cell: the count is the line's, in

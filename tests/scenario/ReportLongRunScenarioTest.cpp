@@ -30,15 +30,6 @@ protected:
         registerReportsWindows(ws);
         registerTemplateServices(ws);
     }
-    QString printInto(const QString &fileName)
-    {
-        const QString pdf = folder.filePath(fileName);
-        QFile::remove(pdf);
-        PrinterState &printers = workspace->services().get<CurrentPrinter>()();
-        printers.selectPrinter(pdfPrinterName());
-        printers.current.outputFile = pdf;
-        return pdf;
-    }
     // Files the program left in the test's folder: spool folders of bills, parts of PDF files.
     static QStringList leftovers(const QString &path)
     {

@@ -41,16 +41,6 @@ class ReportsScenario : public ScenarioFixture
 protected:
     void registerMoreWindows(Workspace &ws) override { registerReportsWindows(ws); }
 
-    // What the program prints goes into this PDF file of the test's folder, a new one each time.
-    QString printInto(const QString &fileName)
-    {
-        const QString pdf = folder.filePath(fileName);
-        QFile::remove(pdf);
-        PrinterState &printers = workspace->services().get<CurrentPrinter>()();
-        printers.selectPrinter(pdfPrinterName());
-        printers.current.outputFile = pdf;
-        return pdf;
-    }
     // The printed text without its blanks and line ends (pdftotext spaces columns as it likes).
     static QString printedRun(const QString &pdf)
     {

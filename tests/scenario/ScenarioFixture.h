@@ -411,6 +411,17 @@ protected:
     QString headOffice() const { return QDir(folder.path()).filePath(QStringLiteral("storage.dat")); }
     QString branch;   // once makeBranch has made it
 
+    // What the program prints next goes into this PDF file of the test's folder, a new one each time.
+    QString printInto(const QString &fileName)
+    {
+        const QString pdf = folder.filePath(fileName);
+        QFile::remove(pdf);
+        PrinterState &printers = workspace->services().get<CurrentPrinter>()();
+        printers.selectPrinter(pdfPrinterName());
+        printers.current.outputFile = pdf;
+        return pdf;
+    }
+
     // 文件 → 打开帐套 with the set chosen in the file dialog.
     void openSet(const QString &path)
     {

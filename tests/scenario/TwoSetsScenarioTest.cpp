@@ -395,12 +395,6 @@ protected:
         }
     }
     void registerMoreWindows(Workspace &ws) override { registerReportsWindows(ws); }
-    void printInto(const QString &file)
-    {
-        PrinterState &printers = workspace->services().get<CurrentPrinter>()();
-        printers.selectPrinter(pdfPrinterName());
-        printers.current.outputFile = file;
-    }
     QStringList storeWidths()
     {
         return rows(QStringLiteral("SELECT 项目信息表.主题, 项目信息表.PrnWidth FROM 项目信息表 INNER JOIN 系统信息表 ON "
@@ -421,8 +415,7 @@ TEST_F(ReportWhileTheSetChanges, TheWidthsFittedStayOutOfTheSetOpenedDuringThePr
     ASSERT_TRUE(clickEntry(QStringLiteral("mnuFileMRU_1")));
     ASSERT_EQ(QFileInfo(db().path()).fileName(), QStringLiteral("storage.dat"));
     ASSERT_TRUE(action(QStringLiteral("mnuFileMRU_1"))->text().contains(QStringLiteral("branch.KVD")));
-    const QString pdf = QDir(folder.path()).filePath(QStringLiteral("stock.pdf"));
-    printInto(pdf);
+    const QString pdf = printInto(QStringLiteral("stock.pdf"));
 
     bool opened = false;
     QTimer whilePrinting;
