@@ -130,7 +130,7 @@ TEST_F(CoreSetsAllDay, TheBrowseButtonDoubleClickedInTheEntryWindowOpensOnePicke
         QAbstractItemModel *m = d->dbgTrack->model();
         for (int r = 0; r < m->rowCount(); ++r)
             if (m->index(r, 0).data().toString() == QStringLiteral("B01"))
-                d->dbgTrack->setCurrentIndex(m->index(r, 0));
+                clickRow(d->dbgTrack, r);
         QTest::mouseClick(d->OKButton, Qt::LeftButton);
     });
     answer.start();

@@ -36,6 +36,7 @@
 #include "support/ui/DialogsDriver.h"
 #include "support/ui/FileDialogs.h"
 #include "support/ui/ComboClicks.h"
+#include "support/ui/RowClicks.h"
 #include "support/ui/GridTyping.h"
 
 #include <functional>
@@ -437,7 +438,7 @@ protected:
             QAbstractItemModel *m = d.dbgTrack->model();
             for (int r = 0; r < m->rowCount(); ++r)
                 if (m->index(r, 0).data().toString() == code)
-                    d.dbgTrack->setCurrentIndex(m->index(r, 0));
+                    clickRow(d.dbgTrack, r);
             QTest::mouseClick(d.OKButton, Qt::LeftButton);
         });
     }
