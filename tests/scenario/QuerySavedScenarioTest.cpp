@@ -48,14 +48,13 @@ protected:
             seen.quantities = resultStatistics(w, QStringLiteral("数量"));
             whenModal<frmFilter>([&seen](frmFilter &f) {
                 auto *fields = f.findChild<QComboBox *>(QStringLiteral("cboField"));
-                fields->setCurrentIndex(fields->findText(QStringLiteral("货位")));
-                emit fields->activated(fields->currentIndex());
+                clickComboEntry(fields, QStringLiteral("货位"));
                 QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("cmdGetValues")), Qt::LeftButton);
                 auto *values = f.findChild<QComboBox *>(QStringLiteral("cboValue"));
                 for (int i = 0; i < values->count(); ++i)
                     seen.locations << values->itemText(i);
                 // 二号库 picked from the list.
-                values->setCurrentIndex(values->findText(QStringLiteral("二号库")));
+                clickComboEntry(values, QStringLiteral("二号库"));
                 QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
                 if (f.isVisible())
                     f.reject();
