@@ -23,6 +23,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 namespace kv::test {
 namespace {
 
@@ -72,6 +74,31 @@ protected:
         SetFiller f{*source};
         for (int i = 0; i < count; ++i)
             f.stockIn(t1.toLongLong(), 100 + i, 1, 20, li.toLongLong(), partner.toLongLong());
+    }
+    // Merges the other set, and once the running merge offers 停止 runs what the user does then (on
+    // the merge window and its 停止 button). True when that moment came.
+    bool mergeWhileRunning(const std::function<void(frmImports &, QPushButton &)> &meanwhile)
+    {
+        bool reached = false;
+        QTimer presser;
+        presser.setInterval(0);
+        QObject::connect(&presser, &QTimer::timeout, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *window = qobject_cast<frmImports *>(w)) {
+                    auto *stop = window->findChild<QPushButton *>(QStringLiteral("cmdCmd_3"));
+                    if (reached || !stop || !stop->isEnabled() || stop->text() != QStringLiteral("停止(&B)"))
+                        continue;
+                    reached = true;
+                    presser.stop();
+                    meanwhile(*window, *stop);
+                    return;
+                }
+        });
+        presser.start();
+        choose(other);
+        click(QStringLiteral("mnuFileCombine"));
+        presser.stop();
+        return reached;
     }
     int goodsCount() { return open().scalar(QStringLiteral("SELECT count(*) FROM 货品信息表")).toInt(); }
     bool congratulated() const
@@ -199,24 +226,11 @@ TEST_F(MergeWindow, StoppingUndoesEveryTableMergedBefore)
     const QStringList before = dataOf();
     // presses 停止 as soon as the merge runs
     QString stopCaption;
-    QTimer presser;
-    presser.setInterval(0);
-    QObject::connect(&presser, &QTimer::timeout, [&] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *window = qobject_cast<frmImports *>(w)) {
-                auto *stop = window->findChild<QPushButton *>(QStringLiteral("cmdCmd_3"));
-                if (stop && stop->isEnabled() && stop->text() == QStringLiteral("停止(&B)")) {
-                    stopCaption = window->windowTitle();
-                    QTest::mouseClick(stop, Qt::LeftButton);
-                    presser.stop();
-                }
-            }
-    });
-    presser.start();
     ui.answer(MsgAnswer::Yes);   // 确实要终止吗?
-    choose(other);
-    click(QStringLiteral("mnuFileCombine"));
-    presser.stop();
+    ASSERT_TRUE(mergeWhileRunning([&](frmImports &window, QPushButton &stop) {
+        stopCaption = window.windowTitle();
+        QTest::mouseClick(&stop, Qt::LeftButton);
+    }));
     EXPECT_TRUE(stopCaption.startsWith(QStringLiteral("合并帐套-\""))) << stopCaption.toStdString();
     ASSERT_GE(ui.messages.size(), 2);
     EXPECT_EQ(ui.messages[ui.messages.size() - 2].text, QStringLiteral("处理过程被用户中断!确实要终止吗?"));
@@ -234,33 +248,17 @@ TEST_F(MergeWindow, EscAndTheCloseBoxesWaitForTheMergeAndItsStopQuestionDecides)
     for (const MsgAnswer answer : {MsgAnswer::Yes, MsgAnswer::No}) {
         SCOPED_TRACE(answer == MsgAnswer::Yes ? "stop confirmed" : "stop declined");
         ui.clear();
-        bool pressed = false, shown = false, modal = false, mainShown = false;
-        QTimer presser;
-        presser.setInterval(0);
-        QObject::connect(&presser, &QTimer::timeout, [&] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *window = qobject_cast<frmImports *>(w)) {
-                    auto *stop = window->findChild<QPushButton *>(QStringLiteral("cmdCmd_3"));
-                    if (pressed || !stop || !stop->isEnabled() || stop->text() != QStringLiteral("停止(&B)"))
-                        continue;
-                    pressed = true;
-                    presser.stop();
-                    QTest::keyClick(window, Qt::Key_Escape);
-                    window->close();
-                    shown = window->isVisible();
-                    modal = QApplication::activeModalWidget() == window;
-                    program->mainWindow()->close();
-                    mainShown = program->mainWindow()->isVisible();
-                    ui.answer(answer);   // 确实要终止吗?
-                    QTest::mouseClick(stop, Qt::LeftButton);
-                    return;
-                }
-        });
-        presser.start();
-        choose(other);
-        click(QStringLiteral("mnuFileCombine"));
-        presser.stop();
-        ASSERT_TRUE(pressed);
+        bool shown = false, modal = false, mainShown = false;
+        ASSERT_TRUE(mergeWhileRunning([&](frmImports &window, QPushButton &stop) {
+            QTest::keyClick(&window, Qt::Key_Escape);
+            window.close();
+            shown = window.isVisible();
+            modal = QApplication::activeModalWidget() == &window;
+            program->mainWindow()->close();
+            mainShown = program->mainWindow()->isVisible();
+            ui.answer(answer);   // 确实要终止吗?
+            QTest::mouseClick(&stop, Qt::LeftButton);
+        }));
         EXPECT_TRUE(shown);
         EXPECT_TRUE(modal) << "the main window takes no input while the merge runs";
         EXPECT_TRUE(mainShown);
@@ -286,27 +284,10 @@ TEST_F(MergeWindow, AMergeGivenAgainAfterAStopMakesWhatOneMergeMakes)
     ASSERT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库备份顺利完成!"));
     const QStringList before = dataOf();
 
-    bool pressed = false;
-    QTimer presser;
-    presser.setInterval(0);
-    QObject::connect(&presser, &QTimer::timeout, [&] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *window = qobject_cast<frmImports *>(w)) {
-                auto *stop = window->findChild<QPushButton *>(QStringLiteral("cmdCmd_3"));
-                if (pressed || !stop || !stop->isEnabled() || stop->text() != QStringLiteral("停止(&B)"))
-                    continue;
-                pressed = true;
-                presser.stop();
-                ui.answer(MsgAnswer::Yes);   // 确实要终止吗?
-                QTest::mouseClick(stop, Qt::LeftButton);
-                return;
-            }
-    });
-    presser.start();
-    choose(other);
-    click(QStringLiteral("mnuFileCombine"));
-    presser.stop();
-    ASSERT_TRUE(pressed);
+    ASSERT_TRUE(mergeWhileRunning([&](frmImports &, QPushButton &stop) {
+        ui.answer(MsgAnswer::Yes);   // 确实要终止吗?
+        QTest::mouseClick(&stop, Qt::LeftButton);
+    }));
     ASSERT_FALSE(congratulated());
     ASSERT_EQ(differences(before, dataOf()), "");
 
