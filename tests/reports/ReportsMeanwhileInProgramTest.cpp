@@ -58,6 +58,19 @@ protected:
                                    "AND 系统信息表.Value = 'StoreItem' ORDER BY 项目信息表.rowid"));
         return rowTexts(q);
     }
+    // 单据数值汇总 of the month run from the menu, its result window read and closed: its caption.
+    QString runMonthSummary()
+    {
+        QString caption;
+        ui.answer(MsgAnswer::Yes);   // 执行查询吗?
+        whenModal<frmDataGrid>([&caption](frmDataGrid &w) {
+            caption = w.windowTitle();
+            w.close();
+        });
+        click(QStringLiteral("mnuSubTotal_3"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !caption.isEmpty(); }, 10000));
+        return caption;
+    }
     // Parts of PDF files left beside the one printed.
     QStringList parts() const
     {
@@ -80,15 +93,7 @@ TEST_F(ReportsMeanwhile, WhileTheStockReportPrintsTheUserGoesOnWorkingInTheMainW
         stayed = program->mainWindow() && program->mainWindow()->isVisible();
     });
     QString caption;
-    whilePrinting(3, [&] {
-        ui.answer(MsgAnswer::Yes);   // 执行查询吗?
-        whenModal<frmDataGrid>([&caption](frmDataGrid &w) {
-            caption = w.windowTitle();
-            w.close();
-        });
-        click(QStringLiteral("mnuSubTotal_3"));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !caption.isEmpty(); }, 10000));
-    });
+    whilePrinting(3, [&] { caption = runMonthSummary(); });
     bool again = false;
     whilePrinting(4, [&] {
         again = true;
@@ -116,27 +121,13 @@ TEST_F(ReportsMeanwhile, WhileTheStockReportPrintsTheUserGoesOnWorkingInTheMainW
     EXPECT_EQ(workspace->commands().running(), 0);
 }
 
-} // namespace
-} // namespace kv::test
-
-namespace kv::test {
-namespace {
-
 // A summary run and closed while the report prints ends by putting the pointer back to rest, and
 // so may any command run meanwhile: the pages that follow show the hourglass again with the page
 // being printed, until the report has ended.
 TEST_F(ReportsMeanwhile, ThePagesPrintedAfterACommandRunMeanwhileShowTheHourglassAgain)
 {
     QString caption;
-    whilePrinting(2, [&] {
-        ui.answer(MsgAnswer::Yes);   // 执行查询吗?
-        whenModal<frmDataGrid>([&caption](frmDataGrid &w) {
-            caption = w.windowTitle();
-            w.close();
-        });
-        click(QStringLiteral("mnuSubTotal_3"));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !caption.isEmpty(); }, 10000));
-    });
+    whilePrinting(2, [&] { caption = runMonthSummary(); });
     bool busyOnPage4 = false;
     bool reached = false;
     whilePrinting(4, [&] {
