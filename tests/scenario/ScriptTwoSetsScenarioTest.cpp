@@ -41,6 +41,10 @@ class ScriptTwoSetsScenario : public ScriptEntryFixture
 protected:
     void SetUp() override
     {
+        // Bills spool into the program's folder. This test's program has a folder of its own, so that
+        // bills other tests print at the same moment are never taken for what this one left behind.
+        dataHomeBefore = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QDir(folder.path()).filePath(QStringLiteral("data")).toLocal8Bit());
         ASSERT_NO_FATAL_FAILURE(makeBranch([&](Database &db) {
             // The branch names its bolts its own way: its bills show whose goods they are.
             db.exec(QStringLiteral("UPDATE 货品信息表 SET 名称='分店螺栓' WHERE 货品编码='A01'"));
@@ -54,6 +58,15 @@ protected:
         runUserScripts(db, {DocKind::StockIn});
         ASSERT_TRUE(SetSysValue(QStringLiteral("ActScript0"), limitScript(20, kHeadRefusal), db, ui));
     }
+    void TearDown() override
+    {
+        ScriptEntryFixture::TearDown();
+        if (dataHomeBefore.isEmpty())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", dataHomeBefore);
+    }
+    QByteArray dataHomeBefore;
 
     // One stock-in line of A01 at 5, its total typed as the scripts' mode asks, and 确定: the words
     // the window was refused with, or "" when the line was posted and the window closed.
