@@ -20,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCollator>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -57,6 +58,22 @@ struct ClickFailure
 {
     QString description;
 };
+
+// Whether the account set compares two texts as equal: its text collation (Chinese by pinyin, letter
+// case ignored), with the same comparison it is built from.
+bool sameStoredText(const QString &a, const QString &b)
+{
+    if (a == b)
+        return true;
+    thread_local const QCollator collator = [] {
+        QCollator c(QLocale(QLocale::Chinese, QLocale::China));
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        c.setNumericMode(false);
+        c.setIgnorePunctuation(false);
+        return c;
+    }();
+    return collator.compare(a, b) == 0;
+}
 
 // The entry windows whose button command is at work.
 QSet<const frmInOut *> commandsAtWork;
@@ -99,8 +116,11 @@ void frmInOut::AddComboText(QComboBox *Combo)
     // Shown in its window, whether or not the window itself is on the screen yet.
     if (text.isEmpty() || !Combo->isVisibleTo(Combo->window()))
         return;
+    // An item names the same category, unit, employee or partner when the account set takes the two
+    // texts for one: besides letter case it ignores full-width and half-width forms, so a partner
+    // typed "ＡＢＣ公司" is posted to the stored "ABC公司" and must not be listed a second time.
     for (int i = 0; i < Combo->count(); ++i)
-        if (Combo->itemText(i).compare(text, Qt::CaseInsensitive) == 0)
+        if (sameStoredText(Combo->itemText(i), text))
             return;
     // The new item must not replace the text the combo shows.
     const QSignalBlocker quiet(Combo);

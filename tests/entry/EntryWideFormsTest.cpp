@@ -136,5 +136,42 @@ TEST_F(EntryWideForms, PastedUserFieldsReachTheRecordAndTheGoodsWhole)
     }
 }
 
+// A supplier typed through the input method in full-width letters is the stored supplier of the same
+// name, as the account set compares texts: the line is posted to it, no second supplier is made, and
+// the list of the next line offers it once, not once in each form.
+TEST_F(EntryWideForms, APartnerTypedInFullWidthFormsIsTheStoredOneAndListedOnce)
+{
+    addPartner(QStringLiteral("ABC公司"), QStringLiteral("Supplier"));
+    const qlonglong abc = data().scalar(QStringLiteral("SELECT Cus_ID FROM 客户信息表 WHERE 客户名称='ABC公司'")).toLongLong();
+    ASSERT_EQ(LoadAccountSettings(data(), ui, settings), 0);
+    auto w = shown(0);
+    QComboBox *party = w->cmbGoodInf[6];
+    const auto listed = [party] {
+        QStringList items;
+        for (int i = 0; i < party->count(); ++i)
+            items << party->itemText(i);
+        return items;
+    };
+    ASSERT_EQ(listed(), (QStringList{QStringLiteral("甲厂"), QStringLiteral("ABC公司")}));
+    for (const QString &typed : {QStringLiteral("ＡＢＣ公司"), QStringLiteral("ａｂｃ公司")}) {
+        SCOPED_TRACE(typed.toStdString());
+        typeCode(*w, QStringLiteral("A01"));
+        typeInto(w->txtGoodInf[1], QStringLiteral("1"));
+        tabOut(w->txtGoodInf[1]);
+        party->setFocus();
+        party->lineEdit()->selectAll();
+        QInputMethodEvent im;
+        im.setCommitString(typed);
+        QApplication::sendEvent(party->lineEdit(), &im);
+        ASSERT_EQ(party->currentText(), typed);
+        QTest::mouseClick(w->cmdCommand[1], Qt::LeftButton);
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        EXPECT_EQ(value(QStringLiteral("SELECT Sup_ID FROM 入库记录表 ORDER BY rowid DESC LIMIT 1")), QString::number(abc));
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 客户信息表")), QStringLiteral("2"));
+        EXPECT_EQ(listed(), (QStringList{QStringLiteral("甲厂"), QStringLiteral("ABC公司")}));
+    }
+    EXPECT_EQ(count(QStringLiteral("入库记录表")), QStringLiteral("2"));
+}
+
 } // namespace
 } // namespace kv::test
