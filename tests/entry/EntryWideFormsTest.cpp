@@ -173,5 +173,59 @@ TEST_F(EntryWideForms, APartnerTypedInFullWidthFormsIsTheStoredOneAndListedOnce)
     EXPECT_EQ(count(QStringLiteral("入库记录表")), QStringLiteral("2"));
 }
 
+// A name with characters beyond the basic plane (𠮷, an emoji), typed through the input method: the
+// list completes it, Backspace takes back the completion and then the whole character before the
+// caret, never half of it, and the chain finds the goods the completed name names.
+TEST_F(EntryWideForms, ANameBeyondTheBasicPlaneCompletesAndNamesItsGoods)
+{
+    const long cup = addGoods(QStringLiteral("Z9"), QStringLiteral("饮料"), QStringLiteral("𠮷野家😀"), QStringLiteral("大杯"),
+                              QStringLiteral("杯"));
+    addGoods(QStringLiteral("Z8"), QStringLiteral("饮料"), QStringLiteral("𠮷田"), QStringLiteral("小杯"), QStringLiteral("杯"));
+    data().exec(QStringLiteral("UPDATE 货品信息表 SET 入库单价=3, 默认货位='B区', ITrans_ID=?, Sup_ID=? WHERE 类别='饮料'"),
+                {qlonglong(handler), qlonglong(supplier)});
+    settings.ShieldMode = 0;
+    auto w = shown(0);
+    QComboBox *category = w->cmbGoodInf[0];
+    QComboBox *name = w->cmbGoodInf[1];
+    const auto commit = [](QComboBox *combo, const QString &text) {
+        QInputMethodEvent im;
+        im.setCommitString(text);
+        QApplication::sendEvent(combo, &im);
+    };
+    category->setFocus();
+    commit(category, QStringLiteral("饮"));
+    EXPECT_EQ(category->currentText(), QStringLiteral("饮料"));
+    QTest::keyClick(category, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), name);
+    // The category's first name stands in the name box; the list holds both names whole.
+    EXPECT_EQ(name->currentText(), QStringLiteral("𠮷田"));
+    EXPECT_EQ(name->count(), 2);
+    EXPECT_GE(name->findText(QStringLiteral("𠮷野家😀")), 0);
+
+    name->lineEdit()->selectAll();
+    QTest::keyClick(name, Qt::Key_Backspace);
+    commit(name, QStringLiteral("𠮷野"));
+    EXPECT_EQ(name->currentText(), QStringLiteral("𠮷野家😀"));
+    EXPECT_EQ(name->lineEdit()->selectedText(), QStringLiteral("家😀"));
+    QTest::keyClick(name, Qt::Key_Backspace);
+    EXPECT_EQ(name->currentText(), QStringLiteral("𠮷野"));
+    // The next Backspace takes 野, then the whole of 𠮷 is left to complete from again.
+    QTest::keyClick(name, Qt::Key_Backspace);
+    EXPECT_EQ(name->currentText(), QStringLiteral("𠮷田"));
+    EXPECT_EQ(name->lineEdit()->selectedText(), QStringLiteral("田"));
+    commit(name, QStringLiteral("野"));
+    EXPECT_EQ(name->currentText(), QStringLiteral("𠮷野家😀"));
+    QTest::keyClick(name, Qt::Key_Tab);
+    EXPECT_EQ(w->cmbGoodInf[2]->currentText(), QStringLiteral("大杯"));
+    EXPECT_EQ(w->txtGoodInf[4]->text(), QStringLiteral("Z9"));
+
+    typeInto(w->txtGoodInf[1], QStringLiteral("2"));
+    tabOut(w->txtGoodInf[1]);
+    QTest::mouseClick(w->cmdCommand[2], Qt::LeftButton);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(ID) FROM 入库记录表")), QString::number(cup));
+    EXPECT_EQ(value(QStringLiteral("SELECT 名称 FROM 库存数量表 WHERE 货位='B区'")), QStringLiteral("𠮷野家😀"));
+}
+
 } // namespace
 } // namespace kv::test
