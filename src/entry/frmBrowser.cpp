@@ -383,7 +383,12 @@ void frmBrowser::SearchRelated(int c, QDateTime &date)
         QString field = c >= 0 && c < columns.size() ? columns.at(c).field : QString();
         if (field.isEmpty())
             field = QStringLiteral("类别");
+        // Rows equal in the sorted column come in the order the records were entered, whichever the
+        // direction: the first row is the record the window makes current and hands back, and the
+        // order the view happens to read tied rows in changes with its joins and its data.
         sql += QStringLiteral(" ORDER BY \"%1\" %2").arg(field, SortOrder);
+        if (field != QStringLiteral("M_ID"))
+            sql += QStringLiteral(", \"M_ID\" ASC");
 
         // Closing the old result and binding the new one run the row handling once, for the row the
         // new result makes current; a search that fails leaves the amounts as they were.

@@ -8,6 +8,7 @@
 #include "posting/PostingServices.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -231,6 +232,9 @@ private:
     // The line's user values and save-back text, read with Texts and Values.
     QStringList UserValues;
     QString SaveBackText;
+    // The first box saved back whose text holds a line break (CR LF), which separates the lines of
+    // SaveBackText; empty when none does.
+    QPointer<QLineEdit> m_brokenSaveBack;
     std::unique_ptr<GoodsRegistrationHost> m_registration;
     bool m_wired = false;
     bool m_replacing = false;      // auto-complete is writing the completed text

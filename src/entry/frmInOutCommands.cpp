@@ -20,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCollator>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -57,6 +58,22 @@ struct ClickFailure
 {
     QString description;
 };
+
+// Whether the account set compares two texts as equal: its text collation (Chinese by pinyin, letter
+// case ignored), with the same comparison it is built from.
+bool sameStoredText(const QString &a, const QString &b)
+{
+    if (a == b)
+        return true;
+    thread_local const QCollator collator = [] {
+        QCollator c(QLocale(QLocale::Chinese, QLocale::China));
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        c.setNumericMode(false);
+        c.setIgnorePunctuation(false);
+        return c;
+    }();
+    return collator.compare(a, b) == 0;
+}
 
 // The entry windows whose button command is at work.
 QSet<const frmInOut *> commandsAtWork;
@@ -99,8 +116,11 @@ void frmInOut::AddComboText(QComboBox *Combo)
     // Shown in its window, whether or not the window itself is on the screen yet.
     if (text.isEmpty() || !Combo->isVisibleTo(Combo->window()))
         return;
+    // An item names the same category, unit, employee or partner when the account set takes the two
+    // texts for one: besides letter case it ignores full-width and half-width forms, so a partner
+    // typed "ＡＢＣ公司" is posted to the stored "ABC公司" and must not be listed a second time.
     for (int i = 0; i < Combo->count(); ++i)
-        if (Combo->itemText(i).compare(text, Qt::CaseInsensitive) == 0)
+        if (sameStoredText(Combo->itemText(i), text))
             return;
     // The new item must not replace the text the combo shows.
     const QSignalBlocker quiet(Combo);
@@ -120,6 +140,7 @@ void frmInOut::readLine()
 
     UserValues = QStringList();
     SaveBackText.clear();
+    m_brokenSaveBack.clear();
     const int n = int(UserFieldNames.size());
     if (n == 0)
         return;
@@ -139,8 +160,11 @@ void frmInOut::readLine()
         // value is posted into the record alone.
         const QString column = goodsColumns.value(k).isEmpty() ? UserFieldNames.at(k) : goodsColumns.value(k);
         const bool goodsHoldIt = !goodsColumns.value(k).isEmpty() || FieldExists(&m_ctx.db, kGoodsTable, column);
-        if (LeadingNumber(flags.value(k)) != 0 && goodsHoldIt)
+        if (LeadingNumber(flags.value(k)) != 0 && goodsHoldIt) {
             saveBack += QStringLiteral("\r\n") + column + QLatin1Char('\t') + text;
+            if (!m_brokenSaveBack && text.contains(QStringLiteral("\r\n")))
+                m_brokenSaveBack = const_cast<QLineEdit *>(box);
+        }
     }
     SaveBackText = saveBack.mid(2);
 }
@@ -178,6 +202,21 @@ int frmInOut::postLine()
     // What is posted is what the fields hold now, after the scripts and the check; amounts shown in
     // the currency notation or with group separators go to the engine as the plain numbers they are.
     readLine();
+    // A line break pasted into a field saved back (several cells, or a cell of several lines, from a
+    // spreadsheet) would end its "name TAB value" line early: the posting then failed with nothing
+    // but its general error. The user is told which field to correct, and the line stays as typed.
+    if (m_brokenSaveBack) {
+        QLineEdit *box = m_brokenSaveBack;
+        const int k = int(UserFieldNames.size()) - 1 - (txtGoodInf.lastKey() - boxIndex(box));
+        m_ctx.ui.message(QStringLiteral("对不起!\"%1\"一项的内容含有换行符,不能保存到货品信息中,请更正后重试!")
+                             .arg(UserFieldNames.value(k)),
+                         MsgIcon::Warning);
+        if (box->isEnabled() && box->isVisibleTo(this)) {
+            box->setFocus();
+            selectWholeText(box);
+        }
+        return -1;
+    }
     QStringList values = Values;
     for (int i : {1, 2, 3, 5, 6})
         if (i < values.size())

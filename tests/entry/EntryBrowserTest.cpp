@@ -9,6 +9,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/InterfaceFont.h"
 #include "support/ClippedTexts.h"
+#include "support/ui/ComboClicks.h"
 #include "support/ui/ShownText.h"
 #include "platform/ui/DataSource.h"
 #include "platform/ui/QueryTableModel.h"
@@ -977,6 +978,76 @@ TEST_F(EntryBrowser, HeaderClicksTurnTheOrderAndAnotherColumnKeepsIt)
     b.Buttons[QStringLiteral("Back")]->trigger();
     b.Buttons[QStringLiteral("Forward")]->trigger();
     EXPECT_EQ(ids(b).mid(3), (QList<qlonglong>{8, 7}));
+}
+
+// Rows equal in the sorted column come in the order the records were entered (their index), in both
+// directions and however the records happen to lie: the row that comes first is the record the
+// window makes current and hands back, and the same sort must pick the same record every time.
+TEST_F(EntryBrowser, RowsEqualInTheSortedColumnComeInTheOrderTheyWereEntered)
+{
+    const int year = QDate::currentDate().year();
+    const auto at = [year](const char *monthDayTime) {
+        return QStringLiteral("%1-%2").arg(year).arg(QLatin1String(monthDayTime));
+    };
+    // Entered late in the fixture but dated earlier, goods of the other category first: every tie
+    // below would come out of the view in another order than the records' index.
+    addRecord(wood, 2, 5, 5, issue, at("01-03 08:00:00"));   // 7
+    addRecord(nut, 2, 5, 5, issue, at("01-02 08:00:00"));    // 8
+    addRecord(screw, 9, 5, 5, issue, at("01-02 08:00:00"));  // 9
+    frmBrowser b(browserContext());
+    b.Load();
+    b.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&b));
+    clickComboEntry(b.cboDistrict[0], QStringLiteral("按年检索"));
+    clickComboEntry(b.cboDistrict[1], QStringLiteral("所有货品"));
+    ASSERT_EQ(ids(b), (QList<qlonglong>{1, 2, 3, 7, 8, 9}));
+
+    const auto clickHeader = [&](int column) {
+        QHeaderView *header = b.DBGrid->horizontalHeader();
+        b.DBGrid->scrollTo(b.DBGrid->model()->index(0, column));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                                 header->height() / 2));
+    };
+    // Records: 1 screw 五金 price 2 quantity 5 today; 2 nut 五金 4 × 2 today; 3 wood 木料 1 × 9 today;
+    // 7 wood 2 × 5 on 3 January; 8 nut 2 × 5 on 2 January; 9 screw 9 × 5 on 2 January.
+    struct Case
+    {
+        int column;
+        QList<qlonglong> ascending, descending;
+    };
+    const Case cases[] = {
+        {3, {3, 7, 1, 2, 8, 9}, {1, 2, 8, 9, 3, 7}},   // 类别: 木料 (mu) sorts before 五金 (wu) by pinyin
+        {6, {3, 1, 7, 8, 2, 9}, {9, 2, 1, 7, 8, 3}},   // 单价
+        {7, {2, 1, 7, 8, 9, 3}, {3, 1, 7, 8, 9, 2}},   // 数量
+        {13, {1, 2, 3, 7, 8, 9}, {1, 2, 3, 7, 8, 9}},  // 经办人: one handler for all
+        {16, {8, 9, 7, 1, 2, 3}, {1, 2, 3, 7, 8, 9}},  // 时间: three today, two on 2 January
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.column);
+        // Another column first, so that the click on this one sorts it ascending, a second descending.
+        clickHeader(c.column == 0 ? 1 : 0);
+        if (b.SortOrder != QStringLiteral("ASC"))
+            clickHeader(c.column == 0 ? 1 : 0);
+        ASSERT_EQ(b.SortOrder, QStringLiteral("ASC"));
+        clickHeader(c.column);
+        EXPECT_EQ(ids(b), c.ascending);
+        EXPECT_EQ(b.lblInfo[1]->text(), QString::number(c.ascending.first()));
+        // The same search again picks the same rows in the same order.
+        for (const char *key : {"Back", "Forward"})
+            QTest::mouseClick(b.tbToolBar->widgetForAction(b.Buttons[QString::fromLatin1(key)]), Qt::LeftButton);
+        EXPECT_EQ(ids(b), c.ascending);
+        clickHeader(c.column);
+        ASSERT_EQ(b.SortOrder, QStringLiteral("DESC"));
+        EXPECT_EQ(ids(b), c.descending);
+        EXPECT_EQ(b.lblInfo[1]->text(), QString::number(c.descending.first()));
+    }
+    // OK hands back the record the tie put first: 数量 descending starts with wood of today.
+    clickHeader(0);
+    clickHeader(7);
+    ASSERT_EQ(b.SortOrder, QStringLiteral("DESC"));
+    QTest::mouseClick(b.OKButton, Qt::LeftButton);
+    EXPECT_EQ(posting.CurrentDumpMode.RalRecID, 3);
 }
 
 // A first search that fails finds no row: OK names no record, never the index label's design text.

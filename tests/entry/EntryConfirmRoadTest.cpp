@@ -230,7 +230,12 @@ TEST_F(EntryConfirmRoad, AddComboTextKeepsOnlyNewShownTexts)
     for (const ComboCase &c :
          {ComboCase{"new", "木料", false, {QStringLiteral("五金"), QStringLiteral("Tools"), QStringLiteral("木料")}},
           ComboCase{"other case", "TOOLS", false, start}, ComboCase{"same", "五金", false, start},
-          ComboCase{"empty", "", false, start}, ComboCase{"hidden", "木料", true, start}}) {
+          ComboCase{"empty", "", false, start}, ComboCase{"hidden", "木料", true, start},
+          // The account set takes full-width and half-width forms for one text: so does the list.
+          ComboCase{"full-width", "ＴＯＯＬＳ", false, start}, ComboCase{"full-width small", "ｔｏｏｌｓ", false, start},
+          // Texts the account set tells apart are new.
+          ComboCase{"accented", "Tööls", false, {QStringLiteral("五金"), QStringLiteral("Tools"), QStringLiteral("Tööls")}},
+          ComboCase{"longer", "Tools 2", false, {QStringLiteral("五金"), QStringLiteral("Tools"), QStringLiteral("Tools 2")}}}) {
         SCOPED_TRACE(c.name);
         QWidget window;
         auto *combo = new QComboBox(&window);
