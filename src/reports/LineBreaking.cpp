@@ -2,6 +2,8 @@
 
 #include "reports/ReportError.h"
 
+#include <QRegularExpression>
+
 namespace kv {
 
 namespace {
@@ -47,7 +49,11 @@ void BreakLines(const QString &text, double limit,
 {
     if (text.isEmpty())
         return;
-    const QStringList paragraphs = text.split(QStringLiteral("\r\n"));
+    // A carriage return and line feed ends a paragraph, and so does either of them alone: a cell
+    // copied from a spreadsheet or typed in a box of several lines holds line feeds only, and a line
+    // printed with its break inside runs into the next one while the row is as tall as both.
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+    const QStringList paragraphs = text.split(breaks);
     for (const QString &paragraph : paragraphs) {
         if (isOneCharacter(paragraph)) {
             lines.append(paragraph);
