@@ -1,0 +1,118 @@
+// The sales receipt and the document print of the running program list the lines of a document that
+// tie in the record view's sort column (every line of a document has its number and its time) in
+// the order the record view shows them: the order in which they were entered.
+#include "ReportProgramFixture.h"
+#include "platform/ui/DataGrid.h"
+#include "reports/ui/ReportsWindows.h"
+#include "workspace/Workspace.h"
+
+#include <QFile>
+#include <QHeaderView>
+#include <QProcess>
+#include <QTest>
+
+namespace kv::test {
+namespace {
+
+// March 2024 holds the stock-out document 7, whose lines were entered as 锤子 (goods 3), 扳手 (goods 1)
+// and 钳子 (goods 2), all at one time; goods and lines are numbered so that no other order (by goods,
+// by code, by name) gives that one.
+class ReportTiedLinesInProgram : public ReportProgramFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(WorkspaceProgramFixture::SetUp());
+        auto db = marchAccountSet(1);
+        ASSERT_TRUE(db);
+        db->exec(QStringLiteral("INSERT INTO 货品信息表 (ID, 货品编码, 类别, 名称, 型号, 单位, Complex) VALUES "
+                                "(1, 'A01', '五金', '扳手', 'L', '把', 0), (2, 'A02', '五金', '钳子', 'S', '把', 0), "
+                                "(3, 'A00', '五金', '锤子', 'M', '把', 0)"));
+        db->exec(QStringLiteral("INSERT INTO 客户信息表 (Cus_ID, 客户名称) VALUES (1, '城西商店')"));
+        db->exec(QStringLiteral("INSERT INTO 雇员信息表 (Emp_ID, 姓名) VALUES (1, '张三')"));
+        db->exec(QStringLiteral("INSERT INTO 出库记录表 (ID, 出库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Cus_ID, 进货价, BID) "
+                                "VALUES (3, 7, 2, 40, 80, '2024-03-10 09:00:00', '', 1, 1, 60, 0), "
+                                "(1, 7, 1, 15, 15, '2024-03-10 09:00:00', '', 1, 1, 10, 0), "
+                                "(2, 7, 1, 20, 20, '2024-03-10 09:00:00', '', 1, 1, 10, 0)"));
+        startProgram([](Workspace &ws) { registerReportsWindows(ws); });
+        printInto(QStringLiteral("tied.pdf"));
+    }
+    QString pdfText()
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+    int gridColumn(const QString &field)
+    {
+        DataGrid *grid = program->mainWindow()->DBGrid(0);
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (grid->columnField(c) == field)
+                return c;
+        return -1;
+    }
+    // Clicks the heading of the record grid's column that shows field.
+    void clickHeading(const QString &field)
+    {
+        DataGrid *grid = program->mainWindow()->DBGrid(0);
+        const int column = gridColumn(field);
+        ASSERT_GE(column, 0) << field.toStdString();
+        grid->scrollTo(grid->model()->index(0, column));
+        QHeaderView *header = grid->horizontalHeader();
+        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return workspace->view.SortColumn[0] == column; }, 5000));
+    }
+    // The goods names of the record view, top down.
+    QStringList shownOrder()
+    {
+        DataGrid *grid = program->mainWindow()->DBGrid(0);
+        const int name = gridColumn(QStringLiteral("名称"));
+        QStringList names;
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            names << grid->model()->index(r, name).data().toString();
+        return names;
+    }
+    // The goods names in the order the document prints them, top down.
+    QStringList printedOrder()
+    {
+        const QString text = pdfText();
+        QList<std::pair<qsizetype, QString>> at;
+        for (const QString &name : {QStringLiteral("扳手"), QStringLiteral("钳子"), QStringLiteral("锤子")})
+            at.append({text.indexOf(name), name});
+        std::sort(at.begin(), at.end());
+        QStringList names;
+        for (const auto &[position, name] : at)
+            names << (position < 0 ? QStringLiteral("?") : name);
+        return names;
+    }
+};
+
+TEST_F(ReportTiedLinesInProgram, LinesTiedInTheSortColumnPrintInTheOrderTheViewShows)
+{
+    const QStringList entered{QStringLiteral("锤子"), QStringLiteral("扳手"), QStringLiteral("钳子")};
+    for (const QString &sortField : {QStringLiteral("出库单号"), QStringLiteral("时间"), QStringLiteral("货位"), QStringLiteral("类别"), QStringLiteral("领料单位"), QStringLiteral("单位")}) {
+        SCOPED_TRACE(sortField.toStdString());
+        clickHeading(sortField);
+        if (workspace->view.SortOrder[0] != QStringLiteral("ASC")) {
+            QTest::qWait(QApplication::doubleClickInterval() + 50);   // two clicks, not a double click
+            clickHeading(sortField);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return workspace->view.SortOrder[0] == QStringLiteral("ASC"); }, 5000));
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownOrder() == entered; }, 5000)) << shownOrder().join(',').toStdString();
+
+        QFile::remove(pdf);
+        click(QStringLiteral("mnuSubPrnTiny"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << ui.lastMessage().toStdString();
+        EXPECT_EQ(printedOrder(), entered);
+
+        QFile::remove(pdf);
+        click(QStringLiteral("mnuSubPrnBill"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << ui.lastMessage().toStdString();
+        EXPECT_EQ(printedOrder(), entered);
+    }
+}
+
+} // namespace
+} // namespace kv::test
