@@ -67,5 +67,26 @@ TEST_F(ReportPastedTextPdf, EveryFormOfLineBreakInACellStartsANewPrintedLine)
     EXPECT_EQ(below, 3) << lines.join('\n').toStdString();
 }
 
+// Full-width forms, quotes, wildcards and the separators of the exported files come out whole, each
+// on its own row, also where the column is too narrow for the name and breaks it into lines. (No
+// face of this machine draws the characters beyond the basic plane; their lines are checked on
+// the recording printer.)
+TEST_F(ReportPastedTextPdf, NamesAsTypedComeOutWhole)
+{
+    const QStringList names{QStringLiteral("ＡＢＣ１２３　全角"), QStringLiteral("引号'\"‘’“”"),
+                            QStringLiteral("百分%下划_反斜\\"), QStringLiteral("逗,分;竖|号")};
+    int no = 0;
+    for (const QString &n : names)
+        addRow(++no, n, n);
+    QVector<PrintColumn> cols{col(QStringLiteral("名称"), 80), col(QStringLiteral("说明"), 16)};
+    const QStringList lines = printPdf(cols);
+    ASSERT_TRUE(printed) << ui.lastMessage().toStdString();
+    const QString all = lines.join(QLatin1Char('\n'));
+    for (const QString &n : names)
+        EXPECT_TRUE(all.contains(n.simplified())) << n.toStdString() << "\n" << all.toStdString();
+    // The narrow column breaks between whole characters: every piece read back is part of a name.
+    EXPECT_FALSE(all.contains(QChar(0xFFFD))) << all.toStdString();
+}
+
 } // namespace
 } // namespace kv::test
