@@ -9,6 +9,7 @@
 #include "reports/ActiveReport.h"
 #include "reports/ReportError.h"
 
+#include <QCollator>
 #include <QCoreApplication>
 #include <optional>
 
@@ -186,7 +187,7 @@ private:
 
         if (!in.groupField.isEmpty()) {
             const QString group = cellText(in.records, in.groupField);
-            if (group.compare(lastGroup, Qt::CaseInsensitive) != 0) {
+            if (!sameGroup(group, lastGroup)) {
                 groupColumn.setValue(group);
                 // A group heading is never split: one that does not fit above the foot goes to
                 // the next panel with its first row.
@@ -217,6 +218,25 @@ private:
         else
             state = PanelState::RowContinues;
         return h;
+    }
+
+    // Group values are compared as the account set compares its texts, letter case ignored and the
+    // full-width forms an input method types taken for their half-width ones: the rows come sorted
+    // by the database, which puts "ＡＢＣ", "abc" and "ABC" together as one value, and they are
+    // one group under one heading.
+    bool sameGroup(const QString &a, const QString &b)
+    {
+        if (a.compare(b, Qt::CaseInsensitive) == 0)
+            return true;
+        if (a.isEmpty() || b.isEmpty())
+            return false;
+        if (!collator) {
+            collator.emplace(QLocale(QLocale::Chinese, QLocale::China));
+            collator->setCaseSensitivity(Qt::CaseInsensitive);
+            collator->setNumericMode(false);
+            collator->setIgnorePunctuation(false);
+        }
+        return collator->compare(a, b) == 0;
     }
 
     // The rest of a row cut at the foot, at the top of this panel; cut again at this panel's foot
@@ -279,6 +299,7 @@ private:
     bool madeProgress = false;
     PanelState state = PanelState::Normal;
     QString lastGroup;
+    std::optional<QCollator> collator;
     double tableTop = 0;
     double rowsTop = 0;
 };
