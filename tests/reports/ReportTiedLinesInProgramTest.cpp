@@ -2,6 +2,8 @@
 // tie in the record view's sort column (every line of a document has its number and its time) in
 // the order the record view shows them: the order in which they were entered.
 #include "ReportProgramFixture.h"
+#include "core/frmSearch.h"
+#include "support/ui/WhenModal.h"
 #include "platform/ui/DataGrid.h"
 #include "reports/ui/ReportsWindows.h"
 #include "workspace/Workspace.h"
@@ -111,6 +113,35 @@ TEST_F(ReportTiedLinesInProgram, LinesTiedInTheSortColumnPrintInTheOrderTheViewS
         click(QStringLiteral("mnuSubPrnBill"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << ui.lastMessage().toStdString();
         EXPECT_EQ(printedOrder(), entered);
+    }
+}
+
+// The month report prints the rows of the record view in the order the view shows them, rows tied
+// in the sort column included, whichever way round the user sorted.
+TEST_F(ReportTiedLinesInProgram, TheMonthReportPrintsTheRowsInTheOrderTheViewShows)
+{
+    for (const QString &sortField : {QStringLiteral("类别"), QStringLiteral("名称"), QStringLiteral("单价")}) {
+        for (const QString &order : {QStringLiteral("ASC"), QStringLiteral("DESC")}) {
+            SCOPED_TRACE((sortField + QLatin1Char(' ') + order).toStdString());
+            clickHeading(sortField);
+            if (workspace->view.SortOrder[0] != order) {
+                QTest::qWait(QApplication::doubleClickInterval() + 50);   // two clicks, not a double click
+                clickHeading(sortField);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return workspace->view.SortOrder[0] == order; }, 5000));
+            }
+            QStringList shown;
+            ASSERT_TRUE(QTest::qWaitFor([&] { shown = shownOrder(); return shown.size() == 3; }, 5000));
+            QFile::remove(pdf);
+            whenModal<frmSearch>([](frmSearch &d) {
+                d.txtSearch[0]->setText(QStringLiteral("2024"));
+                d.txtSearch[1]->setText(QStringLiteral("3"));
+                QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+            });
+            click(QStringLiteral("mnuSubPrint_1"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << ui.lastMessage().toStdString();
+            EXPECT_EQ(printedOrder(), shown);
+            EXPECT_EQ(shownOrder(), shown);   // the view keeps its order through the print
+        }
     }
 }
 
