@@ -44,16 +44,21 @@ qsizetype wholeCharacters(QStringView rest, qsizetype n)
 
 } // namespace
 
+QStringList Paragraphs(const QString &text)
+{
+    // A carriage return and line feed ends a paragraph, and so does either of them alone: a cell
+    // copied from a spreadsheet or typed in a box of several lines holds line feeds only, and a line
+    // printed with its break inside runs into the next one while the row is as tall as both.
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+    return text.split(breaks);
+}
+
 void BreakLines(const QString &text, double limit,
                 const std::function<double(QStringView)> &width, QStringList &lines)
 {
     if (text.isEmpty())
         return;
-    // A carriage return and line feed ends a paragraph, and so does either of them alone: a cell
-    // copied from a spreadsheet or typed in a box of several lines holds line feeds only, and a line
-    // printed with its break inside runs into the next one while the row is as tall as both.
-    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
-    const QStringList paragraphs = text.split(breaks);
+    const QStringList paragraphs = Paragraphs(text);
     for (const QString &paragraph : paragraphs) {
         if (isOneCharacter(paragraph)) {
             lines.append(paragraph);
