@@ -7,6 +7,7 @@
 #include "platform/Values.h"
 #include "platform/print/PrintDevice.h"
 #include "reports/ActiveReport.h"
+#include "reports/LineBreaking.h"
 #include "reports/ReportError.h"
 
 #include <QCollator>
@@ -109,7 +110,9 @@ private:
         p.setFont(f);
         const QString pageNumber = pageNumberText(pageNo);
         const double subtitleRoom = g.W - 2 - (3 + p.textWidth(pageNumber) + 2);
-        if (p.textWidth(in.subtitle) <= subtitleRoom) {
+        // A subtitle of one line stands right of the page number; a longer one, or one of several
+        // lines (a contract number pasted with its line break), goes on in lines.
+        if (p.textWidth(in.subtitle) <= subtitleRoom && Paragraphs(in.subtitle).size() == 1) {
             p.drawText(g.L + g.W - p.textWidth(in.subtitle) - 2, y, in.subtitle);
             tableTop = y + p.textHeight(in.subtitle) + 2;
         } else {

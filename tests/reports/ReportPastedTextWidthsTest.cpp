@@ -34,5 +34,35 @@ TEST_F(ReportPastedTextWidths, AColumnOfSeveralLinesIsAsWideAsItsWidestLine)
     }
 }
 
+// A subtitle that holds a line break (a contract number imported with one, before the print date and
+// number) prints its lines one under the other, each whole and ending 2 mm inside the right margin,
+// and the table starts below the last one.
+TEST_F(ReportPastedTextWidths, ASubtitleOfSeveralLinesPrintsEachLineWhole)
+{
+    addRows(2);
+    for (const char *brk : {"\r\n", "\n"}) {
+        SCOPED_TRACE(QString::fromLatin1(brk).toUtf8().toHex().toStdString());
+        printer = RecordingDevice();
+        const QString subtitle = QStringLiteral("采办合同号:HT-01") + QString::fromLatin1(brk)
+                                 + QStringLiteral("补充     打印日期:2024-03-12  单号:0000006");
+        QVector<PrintColumn> cols{col(QStringLiteral("名称"), 50)};
+        Recordset rs = records();
+        ReportEnv env{database(), ui, printer, QStringLiteral("张三"), wrapWidth};
+        ASSERT_TRUE(PrintReport(env, cols, QStringLiteral("入库单据"), rs, subtitle, {}, {}, false, panels, landscape));
+        const auto *first = printer.find(QStringLiteral("采办合同号:HT-01"));
+        const auto *second = printer.find(QStringLiteral("补充     打印日期:2024-03-12  单号:0000006"));
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        EXPECT_NEAR(first->x + printer.textWidth(first->text), 15 + 180 - 2, 0.01);
+        EXPECT_NEAR(second->x + printer.textWidth(second->text), 15 + 180 - 2, 0.01);
+        EXPECT_GT(second->y, first->y + 4.9);
+        const auto *heading = printer.find(QStringLiteral("名称"));
+        ASSERT_NE(heading, nullptr);
+        EXPECT_GE(heading->y, second->y + 5 + 2);
+        for (const auto &t : printer.texts(1))
+            EXPECT_FALSE(t.text.contains(QLatin1Char('\n')) || t.text.contains(QLatin1Char('\r'))) << t.text.toStdString();
+    }
+}
+
 } // namespace
 } // namespace kv::test
