@@ -36,6 +36,11 @@ protected:
                                 "VALUES (3, 7, 2, 40, 80, '2024-03-10 09:00:00', '', 1, 1, 60, 0), "
                                 "(1, 7, 1, 15, 15, '2024-03-10 09:00:00', '', 1, 1, 10, 0), "
                                 "(2, 7, 1, 20, 20, '2024-03-10 09:00:00', '', 1, 1, 10, 0)"));
+        // April holds document 9 with the same goods, entered 扳手, 锤子, 钳子.
+        db->exec(QStringLiteral("INSERT INTO 出库记录表 (ID, 出库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Cus_ID, 进货价, BID) "
+                                "VALUES (1, 9, 1, 15, 15, '2024-04-05 09:00:00', '', 1, 1, 10, 0), "
+                                "(3, 9, 2, 40, 80, '2024-04-05 09:00:00', '', 1, 1, 60, 0), "
+                                "(2, 9, 1, 20, 20, '2024-04-05 09:00:00', '', 1, 1, 10, 0)"));
         startProgram([](Workspace &ws) { registerReportsWindows(ws); });
         printInto(QStringLiteral("tied.pdf"));
     }
@@ -143,6 +148,36 @@ TEST_F(ReportTiedLinesInProgram, TheMonthReportPrintsTheRowsInTheOrderTheViewSho
             EXPECT_EQ(shownOrder(), shown);   // the view keeps its order through the print
         }
     }
+}
+
+// A month report of another month moves the record view there with the order the user chose: the
+// view shows April sorted as March was, and the report prints April in that order.
+TEST_F(ReportTiedLinesInProgram, AReportOfAnotherMonthKeepsTheViewsOrder)
+{
+    clickHeading(QStringLiteral("名称"));
+    if (workspace->view.SortOrder[0] != QStringLiteral("DESC")) {
+        QTest::qWait(QApplication::doubleClickInterval() + 50);   // two clicks, not a double click
+        clickHeading(QStringLiteral("名称"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return workspace->view.SortOrder[0] == QStringLiteral("DESC"); }, 5000));
+    }
+    const int column = workspace->view.SortColumn[0];
+    QStringList march;
+    ASSERT_TRUE(QTest::qWaitFor([&] { march = shownOrder(); return march.size() == 3; }, 5000));
+    whenModal<frmSearch>([](frmSearch &d) {
+        d.txtSearch[0]->setText(QStringLiteral("2024"));
+        d.txtSearch[1]->setText(QStringLiteral("4"));
+        QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    });
+    click(QStringLiteral("mnuSubPrint_1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << ui.lastMessage().toStdString();
+    EXPECT_EQ(workspace->view.ViewDates.start, QDateTime(QDate(2024, 4, 1), QTime(0, 0)));
+    EXPECT_EQ(workspace->view.SortColumn[0], column);
+    EXPECT_EQ(workspace->view.SortOrder[0], QStringLiteral("DESC"));
+    // The same goods, so sorted by name the same way as March was, not in April's entry order.
+    QStringList april;
+    ASSERT_TRUE(QTest::qWaitFor([&] { april = shownOrder(); return april == march; }, 5000)) << april.join(',').toStdString();
+    EXPECT_EQ(printedOrder(), april);
+    EXPECT_TRUE(pdfText().contains(QStringLiteral("2024年4月")));
 }
 
 } // namespace
