@@ -36,6 +36,8 @@ protected:
                                 "VALUES (3, 7, 2, 40, 80, '2024-03-10 09:00:00', '', 1, 1, 60, 0), "
                                 "(1, 7, 1, 15, 15, '2024-03-10 09:00:00', '', 1, 1, 10, 0), "
                                 "(2, 7, 1, 20, 20, '2024-03-10 09:00:00', '', 1, 1, 10, 0)"));
+        // In stock: 锤子 2 and 扳手 5 at 甲, 钳子 5 at 乙, written in that order.
+        db->exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) VALUES (3, '甲', 2), (1, '甲', 5), (2, '乙', 5)"));
         // April holds document 9 with the same goods, entered 扳手, 锤子, 钳子.
         db->exec(QStringLiteral("INSERT INTO 出库记录表 (ID, 出库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Cus_ID, 进货价, BID) "
                                 "VALUES (1, 9, 1, 15, 15, '2024-04-05 09:00:00', '', 1, 1, 10, 0), "
@@ -51,31 +53,41 @@ protected:
         p.waitForFinished(60000);
         return QString::fromUtf8(p.readAllStandardOutput());
     }
-    int gridColumn(const QString &field)
+    int gridColumn(const QString &field, int index = 0)
     {
-        DataGrid *grid = program->mainWindow()->DBGrid(0);
+        DataGrid *grid = program->mainWindow()->DBGrid(index);
         for (int c = 0; c < grid->columnCount(); ++c)
             if (grid->columnField(c) == field)
                 return c;
         return -1;
     }
-    // Clicks the heading of the record grid's column that shows field.
-    void clickHeading(const QString &field)
+    // Clicks the heading of the column that shows field, in the record grid or the stock grid.
+    void clickHeading(const QString &field, int index = 0)
     {
-        DataGrid *grid = program->mainWindow()->DBGrid(0);
-        const int column = gridColumn(field);
+        DataGrid *grid = program->mainWindow()->DBGrid(index);
+        const int column = gridColumn(field, index);
         ASSERT_GE(column, 0) << field.toStdString();
         grid->scrollTo(grid->model()->index(0, column));
         QHeaderView *header = grid->horizontalHeader();
         const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return workspace->view.SortColumn[0] == column; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return workspace->view.SortColumn[index] == column; }, 5000));
     }
-    // The goods names of the record view, top down.
-    QStringList shownOrder()
+    // Sorts a grid by field in the given direction, clicking its heading as often as it takes.
+    void sortBy(const QString &field, const QString &order, int index = 0)
     {
-        DataGrid *grid = program->mainWindow()->DBGrid(0);
-        const int name = gridColumn(QStringLiteral("名称"));
+        clickHeading(field, index);
+        if (workspace->view.SortOrder[index] != order) {
+            QTest::qWait(QApplication::doubleClickInterval() + 50);   // two clicks, not a double click
+            clickHeading(field, index);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return workspace->view.SortOrder[index] == order; }, 5000));
+        }
+    }
+    // The goods names of the record view (or the stock view), top down.
+    QStringList shownOrder(int index = 0)
+    {
+        DataGrid *grid = program->mainWindow()->DBGrid(index);
+        const int name = gridColumn(QStringLiteral("名称"), index);
         QStringList names;
         for (int r = 0; r < grid->model()->rowCount(); ++r)
             names << grid->model()->index(r, name).data().toString();
@@ -178,6 +190,27 @@ TEST_F(ReportTiedLinesInProgram, AReportOfAnotherMonthKeepsTheViewsOrder)
     ASSERT_TRUE(QTest::qWaitFor([&] { april = shownOrder(); return april == march; }, 5000)) << april.join(',').toStdString();
     EXPECT_EQ(printedOrder(), april);
     EXPECT_TRUE(pdfText().contains(QStringLiteral("2024年4月")));
+}
+
+// The stock report prints the stock view's rows in the order the view shows them, rows tied in the
+// sort column included, and the view keeps that order after the report read it again.
+TEST_F(ReportTiedLinesInProgram, TheStockReportPrintsTheRowsInTheOrderTheViewShows)
+{
+    for (const QString &sortField : {QStringLiteral("类别"), QStringLiteral("数量"), QStringLiteral("货位")}) {
+        for (const QString &order : {QStringLiteral("ASC"), QStringLiteral("DESC")}) {
+            SCOPED_TRACE((sortField + QLatin1Char(' ') + order).toStdString());
+            sortBy(sortField, order, 1);
+            QStringList shown;
+            ASSERT_TRUE(QTest::qWaitFor([&] { shown = shownOrder(1); return shown.size() == 3; }, 5000));
+            QFile::remove(pdf);
+            ui.answer(MsgAnswer::Yes);   // 您确实想打印当前的'库存数量细目表'吗?
+            click(QStringLiteral("mnuPrintStore"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << ui.lastMessage().toStdString();
+            EXPECT_EQ(printedOrder(), shown);
+            EXPECT_EQ(shownOrder(1), shown);
+            EXPECT_EQ(workspace->view.SortOrder[1], order);
+        }
+    }
 }
 
 } // namespace
