@@ -84,7 +84,7 @@ TEST_F(ReportPastedTextPdf, NamesAsTypedComeOutWhole)
     const QString all = lines.join(QLatin1Char('\n'));
     for (const QString &n : names)
         EXPECT_TRUE(all.contains(n.simplified())) << n.toStdString() << "\n" << all.toStdString();
-    // The narrow column breaks between whole characters: every piece read back is part of a name.
+    // The narrow column breaks between whole characters: every line read back is part of a name.
     EXPECT_FALSE(all.contains(QChar(0xFFFD))) << all.toStdString();
 }
 
