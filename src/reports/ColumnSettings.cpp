@@ -10,6 +10,10 @@ namespace kv {
 namespace {
 const QString kItems = QStringLiteral("项目信息表");
 const QString kWrap = QStringLiteral("PrnWrap");
+// A column is named by its field, and fields are told apart exactly: the account set compares texts
+// without regard to case and width, which would take 单价２ for 单价2 and ＡＢ for AB, two columns
+// a set may well hold, and delete or set the one with the other.
+const QString kThisColumn = QStringLiteral("\"ID\" = ? AND \"主题\" = ? COLLATE BINARY");
 } // namespace
 
 bool EnsurePrintWrapField(Database &db, UserService &ui)
@@ -60,7 +64,7 @@ void TakeCallerSettings(cColumns &own, const cColumns &caller)
 
 void DeleteColumnDefinition(Database &db, qint64 itemId, const QString &caption)
 {
-    db.exec(QStringLiteral("DELETE FROM \"项目信息表\" WHERE \"ID\" = ? AND \"主题\" = ?"), {itemId, caption});
+    db.exec(QStringLiteral("DELETE FROM \"项目信息表\" WHERE ") + kThisColumn, {itemId, caption});
 }
 
 void SaveColumnSettings(Database &db, qint64 itemId, bool report, const cColumns &columns)
@@ -71,11 +75,11 @@ void SaveColumnSettings(Database &db, qint64 itemId, bool report, const cColumns
         const QVariant format = c.DataFormat().isEmpty() ? QVariant() : QVariant(c.DataFormat());
         if (report)
             db.exec(QStringLiteral("UPDATE \"项目信息表\" SET \"对齐\" = ?, \"格式\" = ?, \"PrnWidth\" = ?, \"PrnWrap\" = ? "
-                                   "WHERE \"ID\" = ? AND \"主题\" = ?"),
+                                   "WHERE ") + kThisColumn,
                     {c.Alignment(), format, c.Width(), c.WordWrap() ? 1 : 0, itemId, c.Caption()});
         else
             db.exec(QStringLiteral("UPDATE \"项目信息表\" SET \"对齐\" = ?, \"格式\" = ?, \"宽度\" = ? "
-                                   "WHERE \"ID\" = ? AND \"主题\" = ?"),
+                                   "WHERE ") + kThisColumn,
                     {c.Alignment(), format, c.Width(), itemId, c.Caption()});
     }
     t.commit();

@@ -2,6 +2,9 @@
 
 #include "reports/ReportError.h"
 
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
+
 namespace kv {
 
 namespace {
@@ -40,14 +43,39 @@ qsizetype wholeCharacters(QStringView rest, qsizetype n)
     return n;
 }
 
+// A line ends between two characters as the reader sees them: not between a goods name's flag
+// letters, an emoji and its skin tone, a Chinese character and the selector of its variant form,
+// or a letter and its accent, each of which would print as two broken halves on two lines. Only a
+// cluster wider than a whole line is cut, between code points.
+qsizetype wholeClusters(QStringView rest, qsizetype n)
+{
+    if (n <= 0 || n >= rest.size())
+        return n;
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, rest.data(), rest.size());
+    clusters.setPosition(n);
+    if (clusters.isAtBoundary())
+        return n;
+    const qsizetype before = clusters.toPreviousBoundary();
+    return before > 0 ? before : wholeCharacters(rest, n);
+}
+
 } // namespace
+
+QStringList Paragraphs(const QString &text)
+{
+    // A carriage return and line feed ends a paragraph, and so does either of them alone: a cell
+    // copied from a spreadsheet or typed in a box of several lines holds line feeds only, and a line
+    // printed with its break inside runs into the next one while the row is as tall as both.
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+    return text.split(breaks);
+}
 
 void BreakLines(const QString &text, double limit,
                 const std::function<double(QStringView)> &width, QStringList &lines)
 {
     if (text.isEmpty())
         return;
-    const QStringList paragraphs = text.split(QStringLiteral("\r\n"));
+    const QStringList paragraphs = Paragraphs(text);
     for (const QString &paragraph : paragraphs) {
         if (isOneCharacter(paragraph)) {
             lines.append(paragraph);
@@ -59,7 +87,7 @@ void BreakLines(const QString &text, double limit,
                 lines.append(rest.toString());
                 break;
             }
-            const qsizetype n = wholeCharacters(rest, longestFit(rest, limit, width));
+            const qsizetype n = wholeClusters(rest, longestFit(rest, limit, width));
             if (n == 0)
                 throw ReportError(ReportErr::ColumnTooThin,
                                   QStringLiteral("Colum is thin even for a charactor!"));

@@ -7,6 +7,7 @@
 #include "platform/Recordset.h"
 #include "platform/UserService.h"
 #include "platform/print/PrintDevice.h"
+#include "reports/LineBreaking.h"
 #include "reports/ReportError.h"
 #include "reports/ReportPages.h"
 
@@ -57,8 +58,10 @@ QVector<double> measureColumns(ReportEnv &env, const QVector<PrintColumn> &colum
             const QString text = cellText(records, columns[i].DataField);
             const QString shown = columns[i].DataFormat.isEmpty()
                                       ? text : FormatValue(QVariant(text), columns[i].DataFormat);
+            // A text of several lines is as wide as its widest line: the cell prints it line by line.
             if (!shown.isEmpty())
-                widths[i] = std::max(widths[i], p.textWidth(shown));
+                for (const QString &line : Paragraphs(shown))
+                    widths[i] = std::max(widths[i], p.textWidth(line));
         }
         if (++row % 500 == 0)
             QCoreApplication::processEvents();

@@ -7,8 +7,10 @@
 #include "platform/Values.h"
 #include "platform/print/PrintDevice.h"
 #include "reports/ActiveReport.h"
+#include "reports/LineBreaking.h"
 #include "reports/ReportError.h"
 
+#include <QCollator>
 #include <QCoreApplication>
 #include <optional>
 
@@ -108,7 +110,9 @@ private:
         p.setFont(f);
         const QString pageNumber = pageNumberText(pageNo);
         const double subtitleRoom = g.W - 2 - (3 + p.textWidth(pageNumber) + 2);
-        if (p.textWidth(in.subtitle) <= subtitleRoom) {
+        // A subtitle of one line stands right of the page number; a longer one, or one of several
+        // lines (a contract number pasted with its line break), goes on in lines.
+        if (p.textWidth(in.subtitle) <= subtitleRoom && Paragraphs(in.subtitle).size() == 1) {
             p.drawText(g.L + g.W - p.textWidth(in.subtitle) - 2, y, in.subtitle);
             tableTop = y + p.textHeight(in.subtitle) + 2;
         } else {
@@ -186,7 +190,7 @@ private:
 
         if (!in.groupField.isEmpty()) {
             const QString group = cellText(in.records, in.groupField);
-            if (group.compare(lastGroup, Qt::CaseInsensitive) != 0) {
+            if (!sameGroup(group, lastGroup)) {
                 groupColumn.setValue(group);
                 // A group heading is never split: one that does not fit above the foot goes to
                 // the next panel with its first row.
@@ -217,6 +221,25 @@ private:
         else
             state = PanelState::RowContinues;
         return h;
+    }
+
+    // Group values are compared as the account set compares its texts, letter case ignored and the
+    // full-width forms an input method types taken for their half-width ones: the rows come sorted
+    // by the database, which puts "ＡＢＣ", "abc" and "ABC" together as one value, and they are
+    // one group under one heading.
+    bool sameGroup(const QString &a, const QString &b)
+    {
+        if (a.compare(b, Qt::CaseInsensitive) == 0)
+            return true;
+        if (a.isEmpty() || b.isEmpty())
+            return false;
+        if (!collator) {
+            collator.emplace(QLocale(QLocale::Chinese, QLocale::China));
+            collator->setCaseSensitivity(Qt::CaseInsensitive);
+            collator->setNumericMode(false);
+            collator->setIgnorePunctuation(false);
+        }
+        return collator->compare(a, b) == 0;
     }
 
     // The rest of a row cut at the foot, at the top of this panel; cut again at this panel's foot
@@ -279,6 +302,7 @@ private:
     bool madeProgress = false;
     PanelState state = PanelState::Normal;
     QString lastGroup;
+    std::optional<QCollator> collator;
     double tableTop = 0;
     double rowsTop = 0;
 };

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDialog>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -296,6 +297,71 @@ TEST_F(PrinterSetup, SettingsRoundTrip)
     EXPECT_EQ(nextRun.current.deviceName, QStringLiteral("Hall"));
     EXPECT_EQ(nextRun.current.paperSize, 8);
     EXPECT_EQ(nextRun.current.orientation, kLandscape);
+}
+
+// A printer's name and the PDF file typed as users type them (Chinese through the input method, a
+// character beyond the basic plane, the separators of the settings file and of lists, quotes, a
+// backslash, wildcards) come back at the next start exactly as typed.
+TEST_F(PrinterSetup, NamesAndFilesAsTypedComeBackAtTheNextStart)
+{
+    const QString hall = QStringLiteral("二楼, 财务室; \"HP\" 'M1' \\共享");
+    printers.listPrinters = [hall] { return QStringList{QStringLiteral("Office-Laser"), hall}; };
+    const QStringList names{QStringLiteral("月报, 第1季; \"终\" 'a' %_#=[x].pdf"), QStringLiteral("𠮷野家 报表.pdf"),
+                            QStringLiteral("a\\b=c.pdf")};
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        printers.selectPrinter(pdfPrinterName());
+        const QString file = settingsDir.filePath(name);
+        pageSetup([&](QDialog &d) {
+            auto *box = child<QLineEdit>(d, "txtFile");
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClick(box, Qt::Key_Delete);
+            // ASCII from the keyboard, everything else committed by the input method, pairs whole.
+            QString run;
+            const auto commit = [&] {
+                if (run.isEmpty())
+                    return;
+                QInputMethodEvent e;
+                e.setCommitString(run);
+                QApplication::sendEvent(box, &e);
+                run.clear();
+            };
+            for (const QChar c : file) {
+                if (c.unicode() < 0x80) {
+                    commit();
+                    QTest::keyClicks(box, QString(c));
+                } else {
+                    run += c;
+                }
+            }
+            commit();
+            ASSERT_EQ(box->text(), file);
+            QTest::mouseClick(child<QPushButton>(d, "cmdOK"), Qt::LeftButton);
+        });
+        EXPECT_EQ(printers.current.outputFile, file);
+        PrinterState nextRun;
+        nextRun.listPrinters = printers.listPrinters;
+        nextRun.selectPrinter(QStringLiteral("Office-Laser"));
+        RegistrySettings stored;
+        RestorePrinterSettings(nextRun, stored, ui);
+        EXPECT_TRUE(nextRun.current.isPdf());
+        EXPECT_EQ(nextRun.current.outputFile, file);
+    }
+    // The printer of that name, chosen in the list, is the one chosen at the next start.
+    printers.selectPrinter(QStringLiteral("Office-Laser"));
+    pageSetup([&](QDialog &d) {
+        choose(child<QComboBox>(d, "cmbPrinter"), hall);
+        QTest::mouseClick(child<QPushButton>(d, "cmdOK"), Qt::LeftButton);
+    });
+    EXPECT_EQ(printers.current.deviceName, hall);
+    PrinterState nextRun;
+    nextRun.listPrinters = printers.listPrinters;
+    nextRun.selectPrinter(QStringLiteral("Office-Laser"));
+    RegistrySettings stored;
+    RestorePrinterSettings(nextRun, stored, ui);
+    EXPECT_EQ(nextRun.current.deviceName, hall);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
 }
 
 } // namespace
