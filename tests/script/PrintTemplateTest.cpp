@@ -1456,3 +1456,48 @@ TEST_F(TemplateRecordsTest, RunsEndedEveryWayAgainAndAgainLeaveNothingBehind)
 
 } // namespace
 } // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+// VALCOMP with the comparison 1 orders two texts as the account set orders them: letter case
+// ignored, Chinese by pinyin, whatever language the computer runs in. The pairs are ones that the
+// order of character codes gives the other way round (中 U+4E2D before 啊 U+554A; 张 U+5F20 before
+// 李 U+674E), so a template deciding by it disagreed with the sorted list of the same names.
+TEST_F(TemplateRecordsTest, TextComparisonOneFollowsTheAccountSetsOrder)
+{
+    const struct
+    {
+        const char *a, *b;
+        int sign;
+    } cases[] = {
+        {"张三", "李四", 1},   // zhang after li
+        {"李四", "张三", -1},
+        {"中", "啊", 1},       // zhong after a
+        {"啊", "中", -1},
+        {"螺丝", "螺丝", 0},
+        {"abc", "ABC", 0},     // letter case ignored
+        {"abc", "ABD", -1},
+        {"B", "a", 1},         // not by character code
+        {"Ｂ", "ａ", 1},       // full-width letters likewise
+    };
+    db->exec(QStringLiteral("CREATE TABLE 名单 (名称 TEXT COLLATE KVTEXT)"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        TemplateRunner r(db.get());
+        ASSERT_EQ(r.run(QStringLiteral("Dim;Numeric;R\nValComp;R;%1;%2;S;1\nString;0;0;#R\n")
+                            .arg(QString::fromUtf8(c.a), QString::fromUtf8(c.b))),
+                  TemplateOutcome::Printed)
+            << r.messages().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(r.spool, QStringList{QStringLiteral("STRING;0;0;%1;;;;").arg(c.sign)});
+        // The account set sorts the two the same way.
+        db->exec(QStringLiteral("DELETE FROM 名单"));
+        db->exec(QStringLiteral("INSERT INTO 名单 VALUES (?), (?)"), {QString::fromUtf8(c.a), QString::fromUtf8(c.b)});
+        if (c.sign != 0)
+            EXPECT_EQ(db->scalar(QStringLiteral("SELECT 名称 FROM 名单 ORDER BY 名称 LIMIT 1")).toString(),
+                      QString::fromUtf8(c.sign < 0 ? c.a : c.b));
+    }
+}
+
+} // namespace
+} // namespace kv::test
