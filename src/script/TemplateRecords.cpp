@@ -23,10 +23,21 @@ namespace {
 
 QString iep() { return QStringLiteral("Ilegal expression or parametre!"); }
 
-// Stand for "#" and "&" inside inserted field values, so that a value is never read as a variable
-// reference or a join of literals ("A&B 公司" prints as it is).
-constexpr QChar kHashMask(0xF8FF);
-constexpr QChar kAmpMask(0xF8FE);
+// A character that stands for "#" or "&" inside inserted field values, so that a value is never read
+// as a variable reference or a join of literals ("A&B 公司" prints as it is). It is one the text at
+// hand does not hold: a fixed one would turn the same character of a value (the Apple sign U+F8FF
+// of a name typed on a Mac) into "#" when the masks are taken back.
+QChar unusedCharacter(const QString &text, QChar other = QChar())
+{
+    // Unicode's noncharacters first, then the private use area.
+    for (char16_t c = 0xFDD0; c <= 0xFDEF; ++c)
+        if (QChar(c) != other && !text.contains(QChar(c)))
+            return QChar(c);
+    for (char16_t c = 0xF8FF; c >= 0xE000; --c)
+        if (QChar(c) != other && !text.contains(QChar(c)))
+            return QChar(c);
+    return QChar();
+}
 // More references than this in one expression end it as invalid.
 constexpr int kMaxReferences = 10000;
 
@@ -259,6 +270,8 @@ int EvalRecordExpression(TemplateVariables &vars, int recordsetIndex, QString &t
     const bool arithmetic = text.contains(QLatin1Char('+')) || text.contains(QLatin1Char('-'))
                             || text.contains(QLatin1Char('*')) || text.contains(QLatin1Char('/'));
     QString work = text;
+    QChar hashMask, ampMask;
+    QList<std::pair<qsizetype, qsizetype>> inserted;   // where each value stands: start, length
     TemplateRecVar &rec = vars.recordset(recordsetIndex);
     try {
         int references = 0;
@@ -274,23 +287,31 @@ int EvalRecordExpression(TemplateVariables &vars, int recordsetIndex, QString &t
             if (!rec.records)
                 throw DbError(91, QStringLiteral("对象变量或 With 块变量未设置"));
             const QString field = work.mid(open + 1, close - open - 1);
-            QString value = recordText(rec, field);
-            value.replace(QLatin1Char('#'), kHashMask);
-            value.replace(QLatin1Char('&'), kAmpMask);
+            const QString value = recordText(rec, field);
             work.replace(open, close - open + 1, value);
+            inserted.append({open, value.size()});
             from = open + value.size();
         }
     } catch (const DbError &e) {
         return fail(e.message());
     }
+    hashMask = unusedCharacter(work);
+    ampMask = unusedCharacter(work, hashMask);
+    for (const auto &[start, length] : std::as_const(inserted))
+        for (qsizetype i = start; i < start + length; ++i) {
+            if (work.at(i) == QLatin1Char('#'))
+                work[i] = hashMask;
+            else if (work.at(i) == QLatin1Char('&'))
+                work[i] = ampMask;
+        }
     if (arithmetic) {
         if (!vars.compute(work))
             return fail(iep());
     } else if (!vars.expand(work, true, false)) {
         return fail(iep());
     }
-    work.replace(kHashMask, QLatin1Char('#'));
-    work.replace(kAmpMask, QLatin1Char('&'));
+    work.replace(hashMask, QLatin1Char('#'));
+    work.replace(ampMask, QLatin1Char('&'));
     text = work;
     return 1;
 }

@@ -1460,6 +1460,30 @@ TEST_F(TemplateRecordsTest, RunsEndedEveryWayAgainAndAgainLeaveNothingBehind)
 namespace kv::test {
 namespace {
 
+// A value holding the very characters that stand for "#" and "&" while a record expression is worked
+// out (the Apple sign U+F8FF of a name typed on a Mac, another private character, a noncharacter)
+// prints as it is: the Apple sign printed as "#", so that two different names printed alike.
+TEST_F(TemplateRecordsTest, PrivateCharactersOfValuesPrintAsTheyAre)
+{
+    const QString names[] = {
+        QString::fromUtf16(u"\uF8FF 充电器"),
+        QString::fromUtf16(u"A&B\uF8FE公司"),
+        QString::fromUtf16(u"#1\uF8FF&\uF8FE"),
+        QString::fromUtf16(u"\uFDD0#\uFDD1&\uE000"),
+    };
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        db->exec(QStringLiteral("UPDATE 货品信息表 SET 名称=? WHERE ID=2"), {name});
+        TemplateRunner r(db.get());
+        ASSERT_EQ(r.run(rows("R.ID=2") + QStringLiteral("RecValue;V;rs;[名称]\nString;0;0;#V\nPrnTemplet;1;1;[名称]\n"
+                                                       "PrnInfo;Add;rs;n\nRecsPrn;0;0;rs;1;0;0\n")),
+                  TemplateOutcome::Printed)
+            << r.messages().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(r.spool, (QStringList{QStringLiteral("STRING;0;0;%1;;;;").arg(name),
+                                        QStringLiteral("STRINGS;1;1;%1;;;;").arg(name)}));
+    }
+}
+
 // VALCOMP with the comparison 1 orders two texts as the account set orders them: letter case
 // ignored, Chinese by pinyin, whatever language the computer runs in. The pairs are ones that the
 // order of character codes gives the other way round (中 U+4E2D before 啊 U+554A; 张 U+5F20 before
