@@ -114,6 +114,15 @@ bool isNumericText(const QString &text)
     return ok && std::isfinite(v);
 }
 
+qsizetype characterCount(const QString &text)
+{
+    qsizetype count = text.size();
+    for (qsizetype i = 1; i < text.size(); ++i)
+        if (text[i].isLowSurrogate() && text[i - 1].isHighSurrogate())
+            --count;
+    return count;
+}
+
 double textValue(const QString &text)
 {
     return leadingNumber(text);

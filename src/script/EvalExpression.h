@@ -25,6 +25,10 @@ QString evalNumberText(double value);
 // 12545678901235.06, not 12545678901235.1).
 QString storedNumberText(double value);
 
+// The number of characters of a text as LEN counts them: a character beyond the basic plane (𠮷,
+// an emoji), which takes two 16-bit units, is one character, as the text formats count it.
+qsizetype characterCount(const QString &text);
+
 // Computes + - * / and parentheses. Returns the result text, or "" when the expression is invalid
 // (never raises, never shows anything). expr is rewritten as the evaluation goes: afterwards it
 // holds the result, or after a failure the text of the pass in which the failure happened.

@@ -521,7 +521,9 @@ void TemplateRun::execute(QStringList &parts)
         textArg(parts[2]);
         textArg(parts[3]);
         const QString twice = word == QLatin1String("LEN") ? QStringLiteral("B") : QStringLiteral("H");
-        const qsizetype n = parts[2].size() * (parts[3].compare(twice, Qt::CaseInsensitive) == 0 ? 2 : 1);
+        // A character beyond the basic plane is one character, and two two-byte units.
+        const qsizetype n = parts[3].compare(twice, Qt::CaseInsensitive) == 0 ? parts[2].size() * 2
+                                                                             : characterCount(parts[2]);
         assign(parts[1], QString::number(n));
     } else if (word == QLatin1String("INPUTBOX")) {
         pad(parts, 2);

@@ -144,6 +144,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "String;#M;0;m\nMod;M;-7;2\nString;#M;0;m\n",
                   {"STRING;1;0;n;;;;", "STRING;-1;0;s;;;;", "STRING;1;0;c;;;;", "STRING;3;0;l;;;;",
                    "STRING;6;0;b;;;;", "STRING;1;0;m;;;;", "STRING;-1;0;m;;;;"}},
+        // A character beyond the basic plane is one character and two two-byte units.
+        SpoolCase{"LenCountsCharactersBeyondTheBasicPlaneOnce",
+                  "Dim;Numeric;L\nLen;L;张𠮷\nString;#L;0;l\nLen;L;😀𡘙店\nString;#L;0;e\nLen;L;张𠮷;B\n"
+                  "String;#L;0;b\nTextSize;L;张𠮷\nString;#L;0;t\nTextSize;L;张𠮷;H\nString;#L;0;h\n",
+                  {"STRING;2;0;l;;;;", "STRING;3;0;e;;;;", "STRING;6;0;b;;;;", "STRING;2;0;t;;;;",
+                   "STRING;6;0;h;;;;"}},
         // Numbers are compared as amounts of four decimals, a half rounded to the even neighbour as
         // every amount is: a difference of 0.00005 either way is none, one of 0.00006 is.
         SpoolCase{"ValCompRoundsTheDifferenceAsAnAmount",
