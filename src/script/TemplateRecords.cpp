@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <stdexcept>
@@ -307,8 +308,20 @@ int EvalRecordExpression(TemplateVariables &vars, int recordsetIndex, QString &t
     if (arithmetic) {
         if (!vars.compute(work))
             return fail(iep());
-    } else if (!vars.expand(work, true, false)) {
-        return fail(iep());
+    } else {
+        const QString before = work;
+        if (!vars.expand(work, true, false))
+            return fail(iep());
+        // Every caller takes off the quotes that enclose the result, which are the expansion's. A
+        // value that begins and ends the text with quotes of its own (a name typed as "老字号")
+        // keeps them: it is enclosed once more, so that it does not print as the name without them.
+        const auto ofValue = [&](qsizetype at) {
+            return std::any_of(inserted.cbegin(), inserted.cend(),
+                               [at](const auto &v) { return at >= v.first && at < v.first + v.second; });
+        };
+        if (work == before && work.size() >= 2 && work.startsWith(QLatin1Char('"'))
+            && work.endsWith(QLatin1Char('"')) && ofValue(0) && ofValue(work.size() - 1))
+            work = QLatin1Char('"') + work + QLatin1Char('"');
     }
     work.replace(hashMask, QLatin1Char('#'));
     work.replace(ampMask, QLatin1Char('&'));

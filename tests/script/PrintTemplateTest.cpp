@@ -1490,6 +1490,40 @@ TEST_F(TemplateRecordsTest, PrivateCharactersOfValuesPrintAsTheyAre)
     }
 }
 
+// A value typed with quotes around it prints with them: only the quotes a template writes around a
+// field are taken off. "A" printed as A, the same as the name A.
+TEST_F(TemplateRecordsTest, QuotesOfAValuePrintWithIt)
+{
+    const struct
+    {
+        const char *name, *expression, *printed;
+    } cases[] = {
+        {"\"老字号\"", "[名称]", "\"老字号\""},
+        {"\"A\"", "[名称]", "\"A\""},
+        {"A", "[名称]", "A"},
+        {"\"", "[名称]", "\""},
+        {"\"\"", "[名称]", "\"\""},
+        {"“福”字", "[名称]", "“福”字"},
+        {"螺丝", "\"[名称]\"", "螺丝"},                 // the template's own quotes go
+        {"\"老字号\"", "\"[名称]\"", "\"老字号\""},
+        {"\"前", "[名称][货品编码]", nullptr},          // quotes from two values, the code ending with one
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " in " + c.expression);
+        const QString name = QString::fromUtf8(c.name);
+        db->exec(QStringLiteral("UPDATE 货品信息表 SET 名称=?, 货品编码=? WHERE ID=2"), {name, QStringLiteral("A02\"")});
+        const QString printed = c.printed ? QString::fromUtf8(c.printed) : name + QStringLiteral("A02\"");
+        TemplateRunner r(db.get());
+        ASSERT_EQ(r.run(rows("R.ID=2") + QStringLiteral("RecValue;V;rs;%1\nString;0;0;#V\nPrnTemplet;1;1;%1\n"
+                                                       "PrnInfo;Add;rs;n\nRecsPrn;0;0;rs;1;0;0\n")
+                                              .arg(QString::fromUtf8(c.expression))),
+                  TemplateOutcome::Printed)
+            << r.messages().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(r.spool, (QStringList{QStringLiteral("STRING;0;0;%1;;;;").arg(printed),
+                                        QStringLiteral("STRINGS;1;1;%1;;;;").arg(printed)}));
+    }
+}
+
 // VALCOMP with the comparison 1 orders two texts as the account set orders them: letter case
 // ignored, Chinese by pinyin, whatever language the computer runs in. The pairs are ones that the
 // order of character codes gives the other way round (中 U+4E2D before 啊 U+554A; 张 U+5F20 before
