@@ -112,7 +112,7 @@ QVariant typedValue(const FieldDef &field, const QString &value)
         return toDbDate(*moment);
     }
     case FieldType::Boolean: {
-        const QString t = value.trimmed();
+        const QString t = halfWidth(value).trimmed();
         if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
             return 1;
         if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
@@ -124,7 +124,7 @@ QVariant typedValue(const FieldDef &field, const QString &value)
     default:
         if (!isNumericText(value))
             throw typeMismatch(field, value);
-        QString plain = value;
+        QString plain = halfWidth(value);
         plain.remove(u',');
         return textValue(plain);
     }

@@ -283,6 +283,26 @@ TEST_F(HostFunctions, SetTBLValueStoresTheValueAsItsType)
     EXPECT_EQ(db->transactionDepth(), 0);
 }
 
+// A price or a quantity typed in full-width forms (１２．５, １，０００) is written as the number it
+// shows; a full-width text that is no number is still refused.
+TEST_F(HostFunctions, FullWidthNumbersAreStoredAsTheNumbersTheyShow)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"１２．５", "12.5"}, {"１，０００", "1000"}, {"　３　", "3"}, {"－２", "-2"},
+    };
+    for (const auto &[typed, stored] : cases) {
+        SCOPED_TRACE(typed);
+        ui.clear();
+        run({QStringLiteral("SetTBLValue;货品信息表;入库单价;货品编码='A01';%1").arg(QString::fromUtf8(typed))});
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        EXPECT_EQ(value(QStringLiteral("SELECT 入库单价 FROM 货品信息表 WHERE 货品编码='A01'")), QString::fromUtf8(stored));
+    }
+    ui.clear();
+    run({"SetTBLValue;货品信息表;入库单价;货品编码='A01';１２ａ"});
+    EXPECT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT 入库单价 FROM 货品信息表 WHERE 货品编码='A01'")), QStringLiteral("-2"));
+}
+
 TEST_F(HostFunctions, UpdateListAddsOnlyMissingValues)
 {
     db->createTable(QStringLiteral("单位表"),
