@@ -144,6 +144,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "String;#M;0;m\nMod;M;-7;2\nString;#M;0;m\n",
                   {"STRING;1;0;n;;;;", "STRING;-1;0;s;;;;", "STRING;1;0;c;;;;", "STRING;3;0;l;;;;",
                    "STRING;6;0;b;;;;", "STRING;1;0;m;;;;", "STRING;-1;0;m;;;;"}},
+        // The ideographic blank is text: a label set in by it keeps it, while blanks and tabs around
+        // the ";" are layout and go.
+        SpoolCase{"IdeographicBlanksAreText",
+                  "Dim;String;V\nSet;V;\"　备注\"\nString;10;10;　　合计　\nString; 1 ;\t2\t;#V\n"
+                  "String;0;0;\"　\"&#V&\"　\"\n",
+                  {"STRING;10;10;　　合计　;;;;", "STRING;1;2;　备注;;;;", "STRING;0;0;　　备注　;;;;"}},
         // A character beyond the basic plane is one character and two two-byte units.
         SpoolCase{"LenCountsCharactersBeyondTheBasicPlaneOnce",
                   "Dim;Numeric;L\nLen;L;张𠮷\nString;#L;0;l\nLen;L;😀𡘙店\nString;#L;0;e\nLen;L;张𠮷;B\n"
@@ -1465,6 +1471,20 @@ TEST_F(TemplateRecordsTest, RunsEndedEveryWayAgainAndAgainLeaveNothingBehind)
 
 namespace kv::test {
 namespace {
+
+// The player and the interpreter read a line's fields through the same split: blanks, tabs and line
+// ends around a field are layout, an ideographic blank is part of the text.
+TEST(SpoolLines, FieldsLoseLayoutBlanksOnly)
+{
+    const std::pair<const char *, QStringList> cases[] = {
+        {"STRING; 1 ;\t2\t;　　合计　;x", {"STRING", "1", "2", "　　合计　", "x"}},
+        {"  LINE ;1;;\r\n", {"LINE", "1", "", ""}},
+        {"STRING;0;0; 　螺丝 ", {"STRING", "0", "0", "　螺丝"}},
+        {"　", {"　"}},
+    };
+    for (const auto &[line, fields] : cases)
+        EXPECT_EQ(splitSpoolLine(QString::fromUtf8(line)), fields) << line;
+}
 
 // A value holding the very characters that stand for "#" and "&" while a record expression is worked
 // out (the Apple sign U+F8FF of a name typed on a Mac, another private character, a noncharacter)
