@@ -133,6 +133,29 @@ TEST_F(HostFunctions, GetTBLValueTakesTheRowsInTheOrderTheConditionAsks)
     }
 }
 
+// The first row of an order the script's author asks for follows the account set's order of texts:
+// Chinese by pinyin, letter case ignored, whatever order the rows were stored in or their character
+// codes give (张 U+5F20 and 中 U+4E2D come before 阿 U+963F by code, after it by pinyin).
+TEST_F(HostFunctions, FirstRowOfAnOrderedReadingFollowsTheAccountSetsOrder)
+{
+    db->exec(QStringLiteral("DELETE FROM 货品信息表"));
+    db->exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号, 单位) VALUES "
+                            "('C1', '五金', '张记螺丝', '', '个'), ('C2', '五金', '中华垫圈', '', '个'), "
+                            "('C3', '五金', '阿里扳手', '', '个'), ('c4', '工具', 'b钳', '', '把'), ('C5', '工具', 'A锤', '', '把')"));
+    const std::pair<const char *, const char *> cases[] = {
+        {"GetTBLValue;货品信息表;名称;类别='五金' ORDER BY 名称;R", "阿里扳手"},
+        {"GetTBLValue;货品信息表;名称;类别='五金' ORDER BY 名称 DESC;R", "中华垫圈"},
+        {"GetTBLValue;货品信息表;名称;类别='工具' ORDER BY 名称;R", "A锤"},
+        {"GetTBLValue;货品信息表;名称;类别='工具' ORDER BY 货品编码 DESC;R", "A锤"},
+        {"GetTBLValue;货品信息表;Min(名称);类别='五金';R", "阿里扳手"},
+    };
+    for (const auto &[line, expected] : cases) {
+        ui.clear();
+        EXPECT_EQ(run({QString::fromUtf8(line)}), QString::fromUtf8(expected)) << line;
+        EXPECT_TRUE(ui.messages.isEmpty()) << line << ": " << ui.lastMessage().toStdString();
+    }
+}
+
 // A saved query of the account set is read like a table, by one of its columns or by an expression
 // over them.
 TEST_F(HostFunctions, GetTBLValueReadsASavedQuery)
