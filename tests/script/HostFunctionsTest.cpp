@@ -320,6 +320,9 @@ TEST_F(HostFunctions, FullWidthNumbersAreStoredAsTheNumbersTheyShow)
         EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
         EXPECT_EQ(value(QStringLiteral("SELECT 入库单价 FROM 货品信息表 WHERE 货品编码='A01'")), QString::fromUtf8(stored));
     }
+    // A full-width number read from a text field into a numeric variable is that number.
+    db->exec(QStringLiteral("UPDATE 货品信息表 SET 型号='１２．５' WHERE 货品编码='B02'"));
+    EXPECT_EQ(run({"DIM;Double;Q", "GetTBLValue;货品信息表;型号;货品编码='B02';Q", "SET;R;#Q"}), QStringLiteral("12.5"));
     ui.clear();
     run({"SetTBLValue;货品信息表;入库单价;货品编码='A01';１２ａ"});
     EXPECT_EQ(ui.messages.size(), 1);

@@ -150,6 +150,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "Dim;String;V\nSet;V;\"　备注\"\nString;10;10;　　合计　\nString; 1 ;\t2\t;#V\n"
                   "String;0;0;\"　\"&#V&\"　\"\n",
                   {"STRING;10;10;　　合计　;;;;", "STRING;1;2;　备注;;;;", "STRING;0;0;　　备注　;;;;"}},
+        // A number typed in full-width forms is the number it shows, held in half-width forms as
+        // the other numbers are (so that it reads as that number in a query too).
+        SpoolCase{"FullWidthNumbers",
+                  "Dim;Numeric;N;M\nSet;N;１２．５\nString;#N;0;#N\nSet;M;#N*２\nString;0;0;#M\n"
+                  "String;１０;２０;x\n",
+                  {"STRING;12.5;0;12.5;;;;", "STRING;0;0;25;;;;", "STRING;１０;２０;x;;;;"}},
         // A character beyond the basic plane is one character and two two-byte units.
         SpoolCase{"LenCountsCharactersBeyondTheBasicPlaneOnce",
                   "Dim;Numeric;L\nLen;L;张𠮷\nString;#L;0;l\nLen;L;😀𡘙店\nString;#L;0;e\nLen;L;张𠮷;B\n"
@@ -1484,6 +1490,18 @@ TEST(SpoolLines, FieldsLoseLayoutBlanksOnly)
     };
     for (const auto &[line, fields] : cases)
         EXPECT_EQ(splitSpoolLine(QString::fromUtf8(line)), fields) << line;
+}
+
+// A bill number or a count typed in full-width forms selects the records of the number it shows.
+TEST_F(TemplateRecordsTest, FullWidthNumbersSelectTheirRecords)
+{
+    TemplateRunner r(db.get());
+    ASSERT_EQ(r.run(QStringLiteral("Dim;Numeric;N\nDim;String;V\nDim;Recordset;rs\nSet;N;１２\n"
+                                   "Set;rs;\"SELECT Count(*) AS C FROM 入库记录表 WHERE 入库单号=\"&#N\n"
+                                   "RecValue;V;rs;[C]\nString;0;0;#V\n")),
+              TemplateOutcome::Printed)
+        << r.messages().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(r.spool, QStringList{QStringLiteral("STRING;0;0;3;;;;")});
 }
 
 // A value holding the very characters that stand for "#" and "&" while a record expression is worked
