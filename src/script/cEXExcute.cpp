@@ -106,7 +106,8 @@ QVariant typedValue(const FieldDef &field, const QString &value)
     case FieldType::Date: {
         if (value.trimmed().isEmpty())
             throw typeMismatch(field, value);
-        const auto moment = legacy::parseDateText(value.trimmed());
+        // A date typed in full-width forms (２０２６－０３－０１) is the date it shows.
+        const auto moment = legacy::parseDateText(halfWidth(value).trimmed());
         if (!moment)
             throw typeMismatch(field, value);
         return toDbDate(*moment);

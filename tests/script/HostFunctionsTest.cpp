@@ -307,8 +307,8 @@ TEST_F(HostFunctions, SetTBLValueStoresTheValueAsItsType)
 }
 
 // A price or a quantity typed in full-width forms (１２．５, １，０００) is written as the number it
-// shows; a full-width text that is no number is still refused.
-TEST_F(HostFunctions, FullWidthNumbersAreStoredAsTheNumbersTheyShow)
+// shows, a date so typed as the date; a full-width text that is no number is still refused.
+TEST_F(HostFunctions, FullWidthNumbersAndDatesAreStoredAsTheyShow)
 {
     const std::pair<const char *, const char *> cases[] = {
         {"１２．５", "12.5"}, {"１，０００", "1000"}, {"　３　", "3"}, {"－２", "-2"},
@@ -320,6 +320,12 @@ TEST_F(HostFunctions, FullWidthNumbersAreStoredAsTheNumbersTheyShow)
         EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
         EXPECT_EQ(value(QStringLiteral("SELECT 入库单价 FROM 货品信息表 WHERE 货品编码='A01'")), QString::fromUtf8(stored));
     }
+    // A date typed in full-width forms is the date it shows.
+    db->exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间) VALUES (1, 7, 1, 1, 1, '2026-01-05 00:00:00')"));
+    ui.clear();
+    run({"SetTBLValue;入库记录表;时间;入库单号=7;２０２６－０３－０１　０９：３０：００"});
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT 时间 FROM 入库记录表 WHERE 入库单号=7")), QStringLiteral("2026-03-01 09:30:00"));
     // A full-width number read from a text field into a numeric variable is that number.
     db->exec(QStringLiteral("UPDATE 货品信息表 SET 型号='１２．５' WHERE 货品编码='B02'"));
     EXPECT_EQ(run({"DIM;Double;Q", "GetTBLValue;货品信息表;型号;货品编码='B02';Q", "SET;R;#Q"}), QStringLiteral("12.5"));
