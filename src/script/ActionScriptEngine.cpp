@@ -635,8 +635,10 @@ QString stripQuotes(const QString &text)
 // million or more, written with at most four decimals ("12,345,678,901,234.56", "￥-100,000,000,000.0049"
 // as the windows show amounts), keeps its last decimals: fifteen figures would make the first
 // ...234.6, and a script that reads an amount and writes it back would change it by four cents.
-QString generalNumber(const QString &value)
+QString generalNumber(const QString &typed)
 {
+    // A number typed in full-width forms is kept as the number it is.
+    const QString value = halfWidth(typed);
     const QString general = FormatValue(value, QStringLiteral("General Number"));
     QString plain = value.trimmed();
     plain.remove(u',');

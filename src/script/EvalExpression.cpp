@@ -34,7 +34,7 @@ bool isRadixDigit(QChar c, int radix)
 // groups there ("1,000" is a thousand), unlike for the value of an arithmetic operand.
 double numericValue(const QString &text)
 {
-    QString plain = text;
+    QString plain = halfWidth(text);
     plain.remove(u',');
     return textValue(plain);
 }
@@ -52,10 +52,33 @@ QString withoutQuotes(const QString &operand)
     return operand.mid(1, operand.size() - 2);
 }
 
+bool hasFullWidth(const QString &text)
+{
+    for (const QChar c : text)
+        if ((c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E) || c.unicode() == 0x3000)
+            return true;
+    return false;
+}
+
 } // namespace
+
+QString halfWidth(const QString &text)
+{
+    QString narrow = text;
+    for (QChar &c : narrow) {
+        const char16_t u = c.unicode();
+        if (u >= 0xFF01 && u <= 0xFF5E)
+            c = QChar(char16_t(u - 0xFF01 + 0x21));
+        else if (u == 0x3000)
+            c = QLatin1Char(' ');
+    }
+    return narrow;
+}
 
 bool isNumericText(const QString &text)
 {
+    if (hasFullWidth(text))
+        return isNumericText(halfWidth(text));
     const QString t = text.trimmed();
     if (t.isEmpty())
         return false;
@@ -114,8 +137,19 @@ bool isNumericText(const QString &text)
     return ok && std::isfinite(v);
 }
 
+qsizetype characterCount(const QString &text)
+{
+    qsizetype count = text.size();
+    for (qsizetype i = 1; i < text.size(); ++i)
+        if (text[i].isLowSurrogate() && text[i - 1].isHighSurrogate())
+            --count;
+    return count;
+}
+
 double textValue(const QString &text)
 {
+    if (hasFullWidth(text))
+        return leadingNumber(halfWidth(text));
     return leadingNumber(text);
 }
 

@@ -9,6 +9,11 @@ namespace kv {
 
 class UserService;
 
+// The text with the input method's full-width forms (１２．５, －３, ＡＢＣ, the ideographic blank)
+// in their half-width forms. Numbers are read through it: a number typed in full-width forms is the
+// number it shows, where reading only half-width digits took １２ for no number and 2.5*３ for 0.
+QString halfWidth(const QString &text);
+
 // True when the whole text reads as a number: blanks around it, an optional sign, digits with
 // digit-group commas and one point, an optional exponent, or &H / &O forms. "", "-", "." are not.
 bool isNumericText(const QString &text);
@@ -24,6 +29,10 @@ QString evalNumberText(double value);
 // it is to four decimals (a sum of 12,345,678,901,234.56 and 200,000,000,000.50 is
 // 12545678901235.06, not 12545678901235.1).
 QString storedNumberText(double value);
+
+// The number of characters of a text as LEN counts them: a character beyond the basic plane (𠮷,
+// an emoji), which takes two 16-bit units, is one character, as the text formats count it.
+qsizetype characterCount(const QString &text);
 
 // Computes + - * / and parentheses. Returns the result text, or "" when the expression is invalid
 // (never raises, never shows anything). expr is rewritten as the evaluation goes: afterwards it

@@ -1,6 +1,7 @@
 #include "script/PrintTemplate.h"
 
 #include "core/FileHelpers.h"
+#include "platform/Database.h"
 #include "platform/DbError.h"
 #include "platform/LegacySupport.h"
 #include "platform/UserService.h"
@@ -8,6 +9,7 @@
 #include "script/SpoolFile.h"
 #include "script/TemplateVariables.h"
 
+#include <QCollator>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -81,6 +83,7 @@ private:
     void loopEnd();
     void schedule(QStringList &parts);
     void valcomp(QStringList &parts);
+    int databaseOrder(const QString &a, const QString &b);
     void mod(QStringList &parts);
     void format(QStringList &parts);
 
@@ -270,6 +273,22 @@ void TemplateRun::schedule(QStringList &parts)
     }
 }
 
+// The account set's own order of two texts, as its lists and queries sort them (letter case ignored,
+// Chinese by its pinyin), whatever the language the computer runs in: a template that decides by it
+// decides as the sorted list the user sees.
+int TemplateRun::databaseOrder(const QString &a, const QString &b)
+{
+    if (Database *db = m_vars.database()) {
+        return db->scalar(QStringLiteral("SELECT CASE WHEN ? = ? COLLATE KVTEXT THEN 0 "
+                                         "WHEN ? < ? COLLATE KVTEXT THEN -1 ELSE 1 END"),
+                          {a, b, a, b})
+            .toInt();
+    }
+    QCollator order(QLocale(QLocale::Chinese, QLocale::China));
+    order.setCaseSensitivity(Qt::CaseInsensitive);
+    return order.compare(a, b);
+}
+
 void TemplateRun::valcomp(QStringList &parts)
 {
     pad(parts, 5);
@@ -297,7 +316,7 @@ void TemplateRun::valcomp(QStringList &parts)
         else if (compare == QLatin1String("2"))
             c = a.compare(b, Qt::CaseInsensitive);
         else if (compare == QLatin1String("1"))
-            c = a.toLower().localeAwareCompare(b.toLower());
+            c = databaseOrder(a, b);
         else
             throw std::runtime_error("无效的过程调用或参数");
         sign = c < 0 ? -1 : c > 0 ? 1 : 0;
@@ -502,7 +521,9 @@ void TemplateRun::execute(QStringList &parts)
         textArg(parts[2]);
         textArg(parts[3]);
         const QString twice = word == QLatin1String("LEN") ? QStringLiteral("B") : QStringLiteral("H");
-        const qsizetype n = parts[2].size() * (parts[3].compare(twice, Qt::CaseInsensitive) == 0 ? 2 : 1);
+        // A character beyond the basic plane is one character, and two two-byte units.
+        const qsizetype n = parts[3].compare(twice, Qt::CaseInsensitive) == 0 ? parts[2].size() * 2
+                                                                             : characterCount(parts[2]);
         assign(parts[1], QString::number(n));
     } else if (word == QLatin1String("INPUTBOX")) {
         pad(parts, 2);

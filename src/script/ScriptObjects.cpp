@@ -6,7 +6,12 @@ namespace kv {
 
 void cVariant::setValue(const QString &v)
 {
-    m_value = (m_style == 0 && !isNumericText(v)) ? QStringLiteral("0") : v;
+    // A number typed in full-width forms is held in half-width ones: the number it shows, which a
+    // statement or a control it is written to reads as that number.
+    if (m_style == 0)
+        m_value = isNumericText(v) ? halfWidth(v) : QStringLiteral("0");
+    else
+        m_value = v;
 }
 
 cVariant &cVariants::Add(QString &name, const QString &value, int style)

@@ -166,9 +166,10 @@ void ActionScriptEngine::doLen()
             fail(ScriptText::IlegalExpression);
         *argument = stripQuotes(*argument);
     }
-    qsizetype length = text.size();
+    // With the unit B: the bytes of the text's 16-bit form, two per unit (four for 𠮷).
+    qsizetype length = characterCount(text);
     if (unit.compare(QLatin1String("B"), Qt::CaseInsensitive) == 0)
-        length *= 2;
+        length = text.size() * 2;
     if (!AssignVariant(field(1), QString::number(length), false, QString()))
         fail(ScriptText::IlegalExpression);
 }

@@ -8,11 +8,34 @@
 
 namespace kv {
 
+namespace {
+
+// The blanks a field is trimmed of: blanks, tabs and line ends around the ";" that a template's
+// author lays out with. The ideographic blank (U+3000) is text, not layout: a label or a name set in
+// by it ("　　合计") keeps it, where the trim took it off and printed the label a place to the left.
+bool isLayoutBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n')
+           || c == QLatin1Char('\v') || c == QLatin1Char('\f');
+}
+
+QString trimmedField(const QString &field)
+{
+    qsizetype begin = 0, end = field.size();
+    while (begin < end && isLayoutBlank(field[begin]))
+        ++begin;
+    while (end > begin && isLayoutBlank(field[end - 1]))
+        --end;
+    return field.mid(begin, end - begin);
+}
+
+} // namespace
+
 QStringList splitSpoolLine(const QString &line)
 {
     QStringList fields = line.split(QLatin1Char(';'));
     for (QString &f : fields)
-        f = f.trimmed();
+        f = trimmedField(f);
     return fields;
 }
 

@@ -15,7 +15,8 @@ class UserService;
 inline QString reportSpoolName() { return QStringLiteral("Report.tld"); }
 inline QString scheduleSpoolName() { return QStringLiteral("Schedule.tld"); }
 
-// An instruction or template line split at every ";", each field trimmed. There is no quoting.
+// An instruction or template line split at every ";", each field trimmed of its blanks, tabs and line
+// ends (an ideographic blank is text and stays). There is no quoting.
 QStringList splitSpoolLine(const QString &line);
 // A printed text as one field of a spool line: a ";" in it (a goods name "螺丝;M6") would end the
 // field and shift the rest into the alignment and spacing fields, so it is written as the

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <stdexcept>
@@ -23,10 +24,21 @@ namespace {
 
 QString iep() { return QStringLiteral("Ilegal expression or parametre!"); }
 
-// Stand for "#" and "&" inside inserted field values, so that a value is never read as a variable
-// reference or a join of literals ("A&B 公司" prints as it is).
-constexpr QChar kHashMask(0xF8FF);
-constexpr QChar kAmpMask(0xF8FE);
+// A character that stands for "#" or "&" inside inserted field values, so that a value is never read
+// as a variable reference or a join of literals ("A&B 公司" prints as it is). It is one the text at
+// hand does not hold: a fixed one would turn the same character of a value (the Apple sign U+F8FF
+// of a name typed on a Mac) into "#" when the masks are taken back.
+QChar unusedCharacter(const QString &text, QChar other = QChar())
+{
+    // Unicode's noncharacters first, then the private use area.
+    for (char16_t c = 0xFDD0; c <= 0xFDEF; ++c)
+        if (QChar(c) != other && !text.contains(QChar(c)))
+            return QChar(c);
+    for (char16_t c = 0xF8FF; c >= 0xE000; --c)
+        if (QChar(c) != other && !text.contains(QChar(c)))
+            return QChar(c);
+    return QChar();
+}
 // More references than this in one expression end it as invalid.
 constexpr int kMaxReferences = 10000;
 
@@ -103,7 +115,7 @@ std::optional<Currency> exactAmount(const QString &text)
 QVariant formatInput(const QString &value)
 {
     if (isNumericText(value)) {
-        QString digits = value.trimmed();
+        QString digits = halfWidth(value).trimmed();
         digits.remove(QLatin1Char(','));
         // An amount of a hundred thousand million or more has more figures than a double shows: a
         // total of 12545678901235.06 is formatted as the amount it is, not cut to ...235.1.
@@ -259,6 +271,8 @@ int EvalRecordExpression(TemplateVariables &vars, int recordsetIndex, QString &t
     const bool arithmetic = text.contains(QLatin1Char('+')) || text.contains(QLatin1Char('-'))
                             || text.contains(QLatin1Char('*')) || text.contains(QLatin1Char('/'));
     QString work = text;
+    QChar hashMask, ampMask;
+    QList<std::pair<qsizetype, qsizetype>> inserted;   // where each value stands: start, length
     TemplateRecVar &rec = vars.recordset(recordsetIndex);
     try {
         int references = 0;
@@ -274,23 +288,43 @@ int EvalRecordExpression(TemplateVariables &vars, int recordsetIndex, QString &t
             if (!rec.records)
                 throw DbError(91, QStringLiteral("对象变量或 With 块变量未设置"));
             const QString field = work.mid(open + 1, close - open - 1);
-            QString value = recordText(rec, field);
-            value.replace(QLatin1Char('#'), kHashMask);
-            value.replace(QLatin1Char('&'), kAmpMask);
+            const QString value = recordText(rec, field);
             work.replace(open, close - open + 1, value);
+            inserted.append({open, value.size()});
             from = open + value.size();
         }
     } catch (const DbError &e) {
         return fail(e.message());
     }
+    hashMask = unusedCharacter(work);
+    ampMask = unusedCharacter(work, hashMask);
+    for (const auto &[start, length] : std::as_const(inserted))
+        for (qsizetype i = start; i < start + length; ++i) {
+            if (work.at(i) == QLatin1Char('#'))
+                work[i] = hashMask;
+            else if (work.at(i) == QLatin1Char('&'))
+                work[i] = ampMask;
+        }
     if (arithmetic) {
         if (!vars.compute(work))
             return fail(iep());
-    } else if (!vars.expand(work, true, false)) {
-        return fail(iep());
+    } else {
+        const QString before = work;
+        if (!vars.expand(work, true, false))
+            return fail(iep());
+        // Every caller takes off the quotes that enclose the result, which are the expansion's. A
+        // value that begins and ends the text with quotes of its own (a name typed as "老字号")
+        // keeps them: it is enclosed once more, so that it does not print as the name without them.
+        const auto ofValue = [&](qsizetype at) {
+            return std::any_of(inserted.cbegin(), inserted.cend(),
+                               [at](const auto &v) { return at >= v.first && at < v.first + v.second; });
+        };
+        if (work == before && work.size() >= 2 && work.startsWith(QLatin1Char('"'))
+            && work.endsWith(QLatin1Char('"')) && ofValue(0) && ofValue(work.size() - 1))
+            work = QLatin1Char('"') + work + QLatin1Char('"');
     }
-    work.replace(kHashMask, QLatin1Char('#'));
-    work.replace(kAmpMask, QLatin1Char('&'));
+    work.replace(hashMask, QLatin1Char('#'));
+    work.replace(ampMask, QLatin1Char('&'));
     text = work;
     return 1;
 }

@@ -154,7 +154,11 @@ int TemplateVariables::set(QString &name, const QString &value, bool quiet, bool
                 return 0;
             v = unquoted(v);
         }
-    } else if (!isNumericText(v) && !compute(v)) {
+    } else if (isNumericText(v)) {
+        // Stored as written, but in half-width forms: a number typed in full-width ones (１２) is
+        // spliced into a query as the number it shows, where the database refused it.
+        v = halfWidth(v);
+    } else if (!compute(v)) {
         return 0;
     }
     // The variable may have moved if an expansion reported something; look it up again.

@@ -106,13 +106,14 @@ QVariant typedValue(const FieldDef &field, const QString &value)
     case FieldType::Date: {
         if (value.trimmed().isEmpty())
             throw typeMismatch(field, value);
-        const auto moment = legacy::parseDateText(value.trimmed());
+        // A date typed in full-width forms (２０２６－０３－０１) is the date it shows.
+        const auto moment = legacy::parseDateText(halfWidth(value).trimmed());
         if (!moment)
             throw typeMismatch(field, value);
         return toDbDate(*moment);
     }
     case FieldType::Boolean: {
-        const QString t = value.trimmed();
+        const QString t = halfWidth(value).trimmed();
         if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
             return 1;
         if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
@@ -124,7 +125,7 @@ QVariant typedValue(const FieldDef &field, const QString &value)
     default:
         if (!isNumericText(value))
             throw typeMismatch(field, value);
-        QString plain = value;
+        QString plain = halfWidth(value);
         plain.remove(u',');
         return textValue(plain);
     }

@@ -113,5 +113,36 @@ TEST(EvalCondition, LoneQuoteIsShownAndFalse)
     EXPECT_EQ(ui.messages.first().text, QStringLiteral("无效的过程调用或参数"));
 }
 
+// A number typed with the input method's full-width forms is the number it shows, in the numeric
+// test, the value, the arithmetic and the comparison alike: 2.5*３ gave 0, １２．５+1 was refused
+// and 1+１ gave 1. Other full-width characters stay no number.
+TEST(FullWidthNumbers, AreReadAsTheNumbersTheyShow)
+{
+    const Case arithmetic[] = {
+        {"2.5*３", "7.5"}, {"３*2", "6"}, {"１２．５+1", "13.5"}, {"1+１", "2"}, {"１０/４", "2.5"},
+        {"－３*2", "-6"}, {"１２", "１２"}, {"１，０００+1", "2"}, {"ａ+1", ""}, {"1+ａ", "1"},
+    };
+    for (const Case &c : arithmetic) {
+        QString expr = QString::fromUtf8(c.expression);
+        EXPECT_EQ(EvalArithmetic(expr).toStdString(), std::string(c.result)) << c.expression;
+    }
+    const std::pair<const char *, double> values[] = {
+        {"１２．５", 12.5}, {"－３", -3}, {"　７　", 7}, {"１ｅ３", 1000}, {"１２ａ", 12},
+    };
+    for (const auto &[text, value] : values) {
+        EXPECT_TRUE(isNumericText(QString::fromUtf8(text)) || QString::fromUtf8(text).contains(u'ａ')) << text;
+        EXPECT_EQ(textValue(QString::fromUtf8(text)), value) << text;
+    }
+    for (const char *no : {"ａ", "１２ａ", "１　２", "－", "．"})
+        EXPECT_FALSE(isNumericText(QString::fromUtf8(no))) << no;
+    const std::pair<const char *, int> conditions[] = {
+        {"１０>9", 1}, {"１２．５=12.5", 1}, {"３<10", 1}, {"１，０００=1000", 1},
+    };
+    for (const auto &[text, expected] : conditions) {
+        QString cond = QString::fromUtf8(text);
+        EXPECT_EQ(EvalCondition(cond, nullptr), expected) << text;
+    }
+}
+
 } // namespace
 } // namespace kv

@@ -133,6 +133,29 @@ TEST_F(HostFunctions, GetTBLValueTakesTheRowsInTheOrderTheConditionAsks)
     }
 }
 
+// The first row of an order the script's author asks for follows the account set's order of texts:
+// Chinese by pinyin, letter case ignored, whatever order the rows were stored in or their character
+// codes give (张 U+5F20 and 中 U+4E2D come before 阿 U+963F by code, after it by pinyin).
+TEST_F(HostFunctions, FirstRowOfAnOrderedReadingFollowsTheAccountSetsOrder)
+{
+    db->exec(QStringLiteral("DELETE FROM 货品信息表"));
+    db->exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号, 单位) VALUES "
+                            "('C1', '五金', '张记螺丝', '', '个'), ('C2', '五金', '中华垫圈', '', '个'), "
+                            "('C3', '五金', '阿里扳手', '', '个'), ('c4', '工具', 'b钳', '', '把'), ('C5', '工具', 'A锤', '', '把')"));
+    const std::pair<const char *, const char *> cases[] = {
+        {"GetTBLValue;货品信息表;名称;类别='五金' ORDER BY 名称;R", "阿里扳手"},
+        {"GetTBLValue;货品信息表;名称;类别='五金' ORDER BY 名称 DESC;R", "中华垫圈"},
+        {"GetTBLValue;货品信息表;名称;类别='工具' ORDER BY 名称;R", "A锤"},
+        {"GetTBLValue;货品信息表;名称;类别='工具' ORDER BY 货品编码 DESC;R", "A锤"},
+        {"GetTBLValue;货品信息表;Min(名称);类别='五金';R", "阿里扳手"},
+    };
+    for (const auto &[line, expected] : cases) {
+        ui.clear();
+        EXPECT_EQ(run({QString::fromUtf8(line)}), QString::fromUtf8(expected)) << line;
+        EXPECT_TRUE(ui.messages.isEmpty()) << line << ": " << ui.lastMessage().toStdString();
+    }
+}
+
 // A saved query of the account set is read like a table, by one of its columns or by an expression
 // over them.
 TEST_F(HostFunctions, GetTBLValueReadsASavedQuery)
@@ -281,6 +304,35 @@ TEST_F(HostFunctions, SetTBLValueStoresTheValueAsItsType)
     EXPECT_EQ(ui.messages.size(), 1);
     EXPECT_EQ(value(QStringLiteral("SELECT SUM(入库单价) FROM 货品信息表")), QStringLiteral("6.5"));
     EXPECT_EQ(db->transactionDepth(), 0);
+}
+
+// A price or a quantity typed in full-width forms (１２．５, １，０００) is written as the number it
+// shows, a date so typed as the date; a full-width text that is no number is still refused.
+TEST_F(HostFunctions, FullWidthNumbersAndDatesAreStoredAsTheyShow)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"１２．５", "12.5"}, {"１，０００", "1000"}, {"　３　", "3"}, {"－２", "-2"},
+    };
+    for (const auto &[typed, stored] : cases) {
+        SCOPED_TRACE(typed);
+        ui.clear();
+        run({QStringLiteral("SetTBLValue;货品信息表;入库单价;货品编码='A01';%1").arg(QString::fromUtf8(typed))});
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        EXPECT_EQ(value(QStringLiteral("SELECT 入库单价 FROM 货品信息表 WHERE 货品编码='A01'")), QString::fromUtf8(stored));
+    }
+    // A date typed in full-width forms is the date it shows.
+    db->exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间) VALUES (1, 7, 1, 1, 1, '2026-01-05 00:00:00')"));
+    ui.clear();
+    run({"SetTBLValue;入库记录表;时间;入库单号=7;２０２６－０３－０１　０９：３０：００"});
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT 时间 FROM 入库记录表 WHERE 入库单号=7")), QStringLiteral("2026-03-01 09:30:00"));
+    // A full-width number read from a text field into a numeric variable is that number.
+    db->exec(QStringLiteral("UPDATE 货品信息表 SET 型号='１２．５' WHERE 货品编码='B02'"));
+    EXPECT_EQ(run({"DIM;Double;Q", "GetTBLValue;货品信息表;型号;货品编码='B02';Q", "SET;R;#Q"}), QStringLiteral("12.5"));
+    ui.clear();
+    run({"SetTBLValue;货品信息表;入库单价;货品编码='A01';１２ａ"});
+    EXPECT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT 入库单价 FROM 货品信息表 WHERE 货品编码='A01'")), QStringLiteral("-2"));
 }
 
 TEST_F(HostFunctions, UpdateListAddsOnlyMissingValues)

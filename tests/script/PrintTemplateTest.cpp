@@ -144,6 +144,24 @@ INSTANTIATE_TEST_SUITE_P(
                   "String;#M;0;m\nMod;M;-7;2\nString;#M;0;m\n",
                   {"STRING;1;0;n;;;;", "STRING;-1;0;s;;;;", "STRING;1;0;c;;;;", "STRING;3;0;l;;;;",
                    "STRING;6;0;b;;;;", "STRING;1;0;m;;;;", "STRING;-1;0;m;;;;"}},
+        // The ideographic blank is text: a label set in by it keeps it, while blanks and tabs around
+        // the ";" are layout and go.
+        SpoolCase{"IdeographicBlanksAreText",
+                  "Dim;String;V\nSet;V;\"　备注\"\nString;10;10;　　合计　\nString; 1 ;\t2\t;#V\n"
+                  "String;0;0;\"　\"&#V&\"　\"\n",
+                  {"STRING;10;10;　　合计　;;;;", "STRING;1;2;　备注;;;;", "STRING;0;0;　　备注　;;;;"}},
+        // A number typed in full-width forms is the number it shows, held in half-width forms as
+        // the other numbers are (so that it reads as that number in a query too).
+        SpoolCase{"FullWidthNumbers",
+                  "Dim;Numeric;N;M\nSet;N;１２．５\nString;#N;0;#N\nSet;M;#N*２\nString;0;0;#M\n"
+                  "String;１０;２０;x\n",
+                  {"STRING;12.5;0;12.5;;;;", "STRING;0;0;25;;;;", "STRING;１０;２０;x;;;;"}},
+        // A character beyond the basic plane is one character and two two-byte units.
+        SpoolCase{"LenCountsCharactersBeyondTheBasicPlaneOnce",
+                  "Dim;Numeric;L\nLen;L;张𠮷\nString;#L;0;l\nLen;L;😀𡘙店\nString;#L;0;e\nLen;L;张𠮷;B\n"
+                  "String;#L;0;b\nTextSize;L;张𠮷\nString;#L;0;t\nTextSize;L;张𠮷;H\nString;#L;0;h\n",
+                  {"STRING;2;0;l;;;;", "STRING;3;0;e;;;;", "STRING;6;0;b;;;;", "STRING;2;0;t;;;;",
+                   "STRING;6;0;h;;;;"}},
         // Numbers are compared as amounts of four decimals, a half rounded to the even neighbour as
         // every amount is: a difference of 0.00005 either way is none, one of 0.00006 is.
         SpoolCase{"ValCompRoundsTheDifferenceAsAnAmount",
@@ -1452,6 +1470,135 @@ TEST_F(TemplateRecordsTest, RunsEndedEveryWayAgainAndAgainLeaveNothingBehind)
     }
     // The rows of the section, printed twice.
     EXPECT_EQ(firstSpool.filter(QStringLiteral(";A02;")).size(), 2) << firstSpool.join(QStringLiteral(" | ")).toStdString();
+}
+
+} // namespace
+} // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+// The player and the interpreter read a line's fields through the same split: blanks, tabs and line
+// ends around a field are layout, an ideographic blank is part of the text.
+TEST(SpoolLines, FieldsLoseLayoutBlanksOnly)
+{
+    const std::pair<const char *, QStringList> cases[] = {
+        {"STRING; 1 ;\t2\t;　　合计　;x", {"STRING", "1", "2", "　　合计　", "x"}},
+        {"  LINE ;1;;\r\n", {"LINE", "1", "", ""}},
+        {"STRING;0;0; 　螺丝 ", {"STRING", "0", "0", "　螺丝"}},
+        {"　", {"　"}},
+    };
+    for (const auto &[line, fields] : cases)
+        EXPECT_EQ(splitSpoolLine(QString::fromUtf8(line)), fields) << line;
+}
+
+// A bill number or a count typed in full-width forms selects the records of the number it shows.
+TEST_F(TemplateRecordsTest, FullWidthNumbersSelectTheirRecords)
+{
+    TemplateRunner r(db.get());
+    ASSERT_EQ(r.run(QStringLiteral("Dim;Numeric;N\nDim;String;V\nDim;Recordset;rs\nSet;N;１２\n"
+                                   "Set;rs;\"SELECT Count(*) AS C FROM 入库记录表 WHERE 入库单号=\"&#N\n"
+                                   "RecValue;V;rs;[C]\nString;0;0;#V\n")),
+              TemplateOutcome::Printed)
+        << r.messages().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(r.spool, QStringList{QStringLiteral("STRING;0;0;3;;;;")});
+}
+
+// A value holding the very characters that stand for "#" and "&" while a record expression is worked
+// out (the Apple sign U+F8FF of a name typed on a Mac, another private character, a noncharacter)
+// prints as it is: the Apple sign printed as "#", so that two different names printed alike.
+TEST_F(TemplateRecordsTest, PrivateCharactersOfValuesPrintAsTheyAre)
+{
+    const QString names[] = {
+        QString::fromUtf16(u"\uF8FF 充电器"),
+        QString::fromUtf16(u"A&B\uF8FE公司"),
+        QString::fromUtf16(u"#1\uF8FF&\uF8FE"),
+        QString::fromUtf16(u"\uFDD0#\uFDD1&\uE000"),
+    };
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        db->exec(QStringLiteral("UPDATE 货品信息表 SET 名称=? WHERE ID=2"), {name});
+        TemplateRunner r(db.get());
+        ASSERT_EQ(r.run(rows("R.ID=2") + QStringLiteral("RecValue;V;rs;[名称]\nString;0;0;#V\nPrnTemplet;1;1;[名称]\n"
+                                                       "PrnInfo;Add;rs;n\nRecsPrn;0;0;rs;1;0;0\n")),
+                  TemplateOutcome::Printed)
+            << r.messages().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(r.spool, (QStringList{QStringLiteral("STRING;0;0;%1;;;;").arg(name),
+                                        QStringLiteral("STRINGS;1;1;%1;;;;").arg(name)}));
+    }
+}
+
+// A value typed with quotes around it prints with them: only the quotes a template writes around a
+// field are taken off. "A" printed as A, the same as the name A.
+TEST_F(TemplateRecordsTest, QuotesOfAValuePrintWithIt)
+{
+    const struct
+    {
+        const char *name, *expression, *printed;
+    } cases[] = {
+        {"\"老字号\"", "[名称]", "\"老字号\""},
+        {"\"A\"", "[名称]", "\"A\""},
+        {"A", "[名称]", "A"},
+        {"\"", "[名称]", "\""},
+        {"\"\"", "[名称]", "\"\""},
+        {"“福”字", "[名称]", "“福”字"},
+        {"螺丝", "\"[名称]\"", "螺丝"},                 // the template's own quotes go
+        {"\"老字号\"", "\"[名称]\"", "\"老字号\""},
+        {"\"前", "[名称][货品编码]", nullptr},          // quotes from two values, the code ending with one
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " in " + c.expression);
+        const QString name = QString::fromUtf8(c.name);
+        db->exec(QStringLiteral("UPDATE 货品信息表 SET 名称=?, 货品编码=? WHERE ID=2"), {name, QStringLiteral("A02\"")});
+        const QString printed = c.printed ? QString::fromUtf8(c.printed) : name + QStringLiteral("A02\"");
+        TemplateRunner r(db.get());
+        ASSERT_EQ(r.run(rows("R.ID=2") + QStringLiteral("RecValue;V;rs;%1\nString;0;0;#V\nPrnTemplet;1;1;%1\n"
+                                                       "PrnInfo;Add;rs;n\nRecsPrn;0;0;rs;1;0;0\n")
+                                              .arg(QString::fromUtf8(c.expression))),
+                  TemplateOutcome::Printed)
+            << r.messages().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(r.spool, (QStringList{QStringLiteral("STRING;0;0;%1;;;;").arg(printed),
+                                        QStringLiteral("STRINGS;1;1;%1;;;;").arg(printed)}));
+    }
+}
+
+// VALCOMP with the comparison 1 orders two texts as the account set orders them: letter case
+// ignored, Chinese by pinyin, whatever language the computer runs in. The pairs are ones that the
+// order of character codes gives the other way round (中 U+4E2D before 啊 U+554A; 张 U+5F20 before
+// 李 U+674E), so a template deciding by it disagreed with the sorted list of the same names.
+TEST_F(TemplateRecordsTest, TextComparisonOneFollowsTheAccountSetsOrder)
+{
+    const struct
+    {
+        const char *a, *b;
+        int sign;
+    } cases[] = {
+        {"张三", "李四", 1},   // zhang after li
+        {"李四", "张三", -1},
+        {"中", "啊", 1},       // zhong after a
+        {"啊", "中", -1},
+        {"螺丝", "螺丝", 0},
+        {"abc", "ABC", 0},     // letter case ignored
+        {"abc", "ABD", -1},
+        {"B", "a", 1},         // not by character code
+        {"Ｂ", "ａ", 1},       // full-width letters likewise
+    };
+    db->exec(QStringLiteral("CREATE TABLE 名单 (名称 TEXT COLLATE KVTEXT)"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        TemplateRunner r(db.get());
+        ASSERT_EQ(r.run(QStringLiteral("Dim;Numeric;R\nValComp;R;%1;%2;S;1\nString;0;0;#R\n")
+                            .arg(QString::fromUtf8(c.a), QString::fromUtf8(c.b))),
+                  TemplateOutcome::Printed)
+            << r.messages().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(r.spool, QStringList{QStringLiteral("STRING;0;0;%1;;;;").arg(c.sign)});
+        // The account set sorts the two the same way.
+        db->exec(QStringLiteral("DELETE FROM 名单"));
+        db->exec(QStringLiteral("INSERT INTO 名单 VALUES (?), (?)"), {QString::fromUtf8(c.a), QString::fromUtf8(c.b)});
+        if (c.sign != 0)
+            EXPECT_EQ(db->scalar(QStringLiteral("SELECT 名称 FROM 名单 ORDER BY 名称 LIMIT 1")).toString(),
+                      QString::fromUtf8(c.sign < 0 ? c.a : c.b));
+    }
 }
 
 } // namespace

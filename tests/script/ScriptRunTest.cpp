@@ -162,7 +162,17 @@ const RunCase kScenarios[] = {
     {"ChineseTextJoined", {"DIM;String;N", "SET;N;螺丝", "SET;R;\"货品：\"&#N&\"（个）\""}, "货品：螺丝（个）", {}},
     {"ChineseTextEquals", {"DIM;String;N", "SET;N;螺丝", "IF;#N=螺丝", "SET;R;same", "ENDIF"}, "same", {}},
     {"ChineseTextOrderedByCode", {"DIM;String;N", "SET;N;螺丝", "IF;#N<螺母", "SET;R;less", "ENDIF"}, "less", {}},
+    // Numbers typed in full-width forms are the numbers they show: the price times ３ was 0.
+    {"FullWidthQuantityMultiplied", {"DIM;String;S", "DIM;Double;Q", "SET;S;\"３\"", "SET;Q;2.5*#S", "SET;R;#Q"}, "7.5", {}},
+    {"FullWidthDecimalAdded", {"DIM;String;S", "DIM;Double;Q", "SET;S;\"１２．５\"", "SET;Q;#S+1", "SET;R;#Q"}, "13.5", {}},
+    {"FullWidthNumberIntoNumericVariable", {"DIM;Double;Q;P", "SET;Q;１２．５", "SET;P;#Q*2", "SET;R;#P"}, "25", {}},
+    {"FullWidthNumbersCompared", {"VALCOMP;R;１０;9"}, "1", {}},
     {"ChineseLengthInBytes", {"DIM;String;N", "SET;N;螺丝钉", "LEN;R;#N;B"}, "6", {}},
+    // A character beyond the basic plane (𠮷, 𡘙, an emoji) is one character, and four bytes of the
+    // 16-bit form; the length counted it as two characters.
+    {"LengthOfCharactersBeyondTheBasicPlane", {"DIM;String;N", "SET;N;吉𠮷", "LEN;R;#N"}, "2", {}},
+    {"LengthOfAnEmojiName", {"LEN;R;\"😀𡘙店\""}, "3", {}},
+    {"BytesOfCharactersBeyondTheBasicPlane", {"DIM;String;N", "SET;N;吉𠮷", "LEN;R;#N;B"}, "6", {}},
     {"ChineseValCompByCode", {"VALCOMP;R;螺母;螺丝;T;0"}, "1", {}},
     {"ChineseVariableNames",
      {"DIM;Double;数量;单价;总额", "SET;数量;3", "SET;单价;2.5", "SET;总额;#数量*#单价", "SET;R;#总额"}, "7.5", {}},
