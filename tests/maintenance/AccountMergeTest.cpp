@@ -751,5 +751,25 @@ TEST_F(AccountMerge, RowsOfTheSameMomentArriveInTheOrderTheyWereMade)
               (QStringList{QStringLiteral("OZ 30"), QStringLiteral("OX 7"), QStringLiteral("OZ 10"), QStringLiteral("OY 8")}));
 }
 
+// A processing record arrives with the open set's processing mode of its name, not with a plan or a
+// user of that name which the open set made before the mode.
+TEST_F(AccountMerge, AProcessingRecordMeetsTheModeOfItsNameNotAPlanOrAUser)
+{
+    SetFiller mine{database()};
+    mine.account(QStringLiteral("Plans"), QStringLiteral("报损"), QString());
+    mine.account(QStringLiteral("Operator"), QStringLiteral("赠送"), QString());
+    const qint64 loss = mine.processingMode(QStringLiteral("报损"));
+    const qint64 gift = mine.processingMode(QStringLiteral("赠送"));
+    SetFiller other{*source};
+    const qint64 handler = other.employee(QStringLiteral("王二"));
+    const qint64 partner = other.partner(QStringLiteral("老店"));
+    const qint64 goods = other.goods(QStringLiteral("PM"), QStringLiteral("P"), QStringLiteral("处理品"));
+    other.processing(goods, 7, 1, 10, handler, partner, other.processingMode(QStringLiteral("报损")));
+    other.processing(goods, 8, 1, 10, handler, partner, other.processingMode(QStringLiteral("赠送")));
+    ASSERT_TRUE(merge()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(column(QStringLiteral("SELECT 处理单号, DumpMode_ID FROM 处理记录表 WHERE 处理单号 IN (7, 8) ORDER BY 处理单号")),
+              (QStringList{QStringLiteral("7 %1").arg(loss), QStringLiteral("8 %1").arg(gift)}));
+}
+
 } // namespace
 } // namespace kv::test

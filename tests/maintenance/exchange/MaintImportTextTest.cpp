@@ -120,5 +120,42 @@ TEST_F(MaintImportText, RecordsMeetTheirGoodsHandlerAndCustomerHoweverTheNamesAr
               (QStringList{QStringLiteral("1|A01|张三|某公司"), QStringLiteral("2|B02|𠮷田|O'Brien")}));
 }
 
+// A record's 处理方式 names a processing mode. A plan, a user or a group of the same name is another
+// kind of row of the same table and never stands for the mode, whichever of them was made first;
+// a name that only such a row holds is no mode.
+TEST_F(MaintImportText, AProcessingModeIsMetAmongTheModesOnly)
+{
+    const auto sysRow = [this](const char *type, const char *value, const char *demo) {
+        db->exec(QStringLiteral("INSERT INTO 系统信息表 (Type, No, Value, Demo) VALUES (?, 0, ?, ?)"),
+                 {QString::fromLatin1(type), QString::fromUtf8(value), demo ? QVariant(QString::fromLatin1(demo)) : QVariant()});
+        return db->lastInsertRowId();
+    };
+    sysRow("Plans", "报损", nullptr);
+    sysRow("Operator", "报废", nullptr);
+    sysRow("Group", "赠送", nullptr);
+    sysRow("Plans", "三月计划", nullptr);
+    const qint64 loss = sysRow("DumpMode", "报损", "11011031");
+    const qint64 scrap = sysRow("DumpMode", "报废", "11011031");
+    const qint64 gift = sysRow("DumpMode", "赠送", "11011031");
+    const QStringList fields{QStringLiteral("处理单号"), QStringLiteral("货品编码"), QStringLiteral("货位"), QStringLiteral("数量"),
+                             QStringLiteral("价值"), QStringLiteral("经办人"), QStringLiteral("相关单位"),
+                             QStringLiteral("处理方式"), QStringLiteral("时间")};
+    const QString day = QStringLiteral("2024-01-05");
+    const QList<QVariantList> rows{
+        {1, QStringLiteral("A01"), QStringLiteral("L"), 1, 10, QStringLiteral("张三"), QStringLiteral("某公司"), QStringLiteral("报损"), day},
+        {2, QStringLiteral("A01"), QStringLiteral("L"), 1, 10, QStringLiteral("张三"), QStringLiteral("某公司"), QStringLiteral("报废"), day},
+        {3, QStringLiteral("A01"), QStringLiteral("L"), 1, 10, QStringLiteral("张三"), QStringLiteral("某公司"), QStringLiteral("赠送 "), day},
+        {4, QStringLiteral("A01"), QStringLiteral("L"), 1, 10, QStringLiteral("张三"), QStringLiteral("某公司"), QStringLiteral("三月计划"), day},
+    };
+    ListedRows source(rows);
+    ImportTableMap map = mapByName(QStringLiteral("处理记录表"), fields);
+    const ImportSummary s = run(map, source, ImportOptions{2, 0, true});
+    EXPECT_EQ(s.result, 1);
+    EXPECT_EQ(s.added, 3);
+    EXPECT_EQ(s.errors, QStringList{QStringLiteral("4\t字段[处理方式]在相关表[系统信息表]中无记录.\t[三月计划]")});
+    EXPECT_EQ(rowsOf(QStringLiteral("SELECT 处理单号, DumpMode_ID FROM 处理记录表 ORDER BY 处理单号")),
+              (QStringList{QStringLiteral("1|%1").arg(loss), QStringLiteral("2|%1").arg(scrap), QStringLiteral("3|%1").arg(gift)}));
+}
+
 } // namespace
 } // namespace kv::test
