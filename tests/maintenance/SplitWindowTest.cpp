@@ -868,5 +868,31 @@ TEST_F(SplitWindow, CategoriesAndCodesOfAnyTextSplitAsTheyStand)
     }
 }
 
+// SQL's own wildcards typed into a pattern are the characters themselves: "50%" adds the category
+// 50% and not 500, "a_b" adds a_b and not axb, and removing "a_b" leaves axb chosen.
+TEST_F(SplitWindow, PercentAndUnderscoreInAPatternAreThemselves)
+{
+    for (const char *category : {"50%", "500", "a_b", "axb"})
+        workspace->core.CurrentDB->exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 单位) VALUES (?, ?, '货', '个')"),
+                                        {QStringLiteral("P") + QString::fromUtf8(category), QString::fromUtf8(category)});
+    QStringList reports, chosen;
+    onModal<frmDevider>([&](frmDevider *w) {
+        for (const char *pattern : {"50%", "a_b", "axb"}) {
+            ui.answerInput(QString::fromUtf8(pattern));
+            QTest::mouseClick(w->cmdAdd, Qt::LeftButton);
+            reports << ui.lastMessage();
+        }
+        ui.answerInput(QStringLiteral("a_b"));
+        QTest::mouseClick(w->cmdDel, Qt::LeftButton);
+        reports << ui.lastMessage();
+        chosen = entries(w);
+        QTest::mouseClick(w->cmdClose, Qt::LeftButton);
+    });
+    click(QStringLiteral("mnuFileSplit"));
+    EXPECT_EQ(reports, (QStringList{QStringLiteral("新增下列项目:\n\n50%."), QStringLiteral("新增下列项目:\n\na_b."),
+                                    QStringLiteral("新增下列项目:\n\naxb."), QStringLiteral("已经删除下列项目:\n\na_b.")}));
+    EXPECT_EQ(chosen, (QStringList{QStringLiteral("50%"), QStringLiteral("axb")}));
+}
+
 } // namespace
 } // namespace kv::test
