@@ -4,6 +4,7 @@
 // way the set compares text, and never changes what a search does.
 #include "ImportFixture.h"
 
+#include <QSqlDatabase>
 #include <QSqlQuery>
 
 namespace kv::test {
@@ -155,6 +156,37 @@ TEST_F(MaintImportText, AProcessingModeIsMetAmongTheModesOnly)
     EXPECT_EQ(s.errors, QStringList{QStringLiteral("4\t字段[处理方式]在相关表[系统信息表]中无记录.\t[三月计划]")});
     EXPECT_EQ(rowsOf(QStringLiteral("SELECT 处理单号, DumpMode_ID FROM 处理记录表 ORDER BY 处理单号")),
               (QStringList{QStringLiteral("1|%1").arg(loss), QStringLiteral("2|%1").arg(scrap), QStringLiteral("3|%1").arg(gift)}));
+}
+
+// A table of another program's SQLite database is read in the order its rows were written, even when
+// one index holds every column of it (a list of names kept unique): the first of two equal names is
+// the one written first, the error names the row where the file has it, and the names arrive in the
+// file's order.
+TEST_F(MaintImportText, ATableOfAnSqliteFileIsReadInTheOrderItsRowsWereWritten)
+{
+    const QString file = dir.filePath(QStringLiteral("names.sqlite"));
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("maint_names"));
+        other.setDatabaseName(file);
+        ASSERT_TRUE(other.open());
+        QSqlQuery q(other);
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE 员工 (姓名 TEXT UNIQUE)")));
+        for (const char *name : {"王五", "张三", "李四", "赵六"})
+            ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO 员工 VALUES ('%1')").arg(QString::fromUtf8(name))));
+        q.finish();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("maint_names"));
+    auto source = OpenExternalSource(file);
+    ASSERT_EQ(source->tables(), QStringList{QStringLiteral("员工")});
+    ImportTableMap map = mapByName(QStringLiteral("雇员信息表"), {QStringLiteral("姓名")});
+    auto rows = source->rows(0);
+    const ImportSummary s = run(map, *rows, ImportOptions{2, 0, true});
+    EXPECT_EQ(s.added, 3);
+    ASSERT_EQ(s.errors.size(), 1);
+    EXPECT_TRUE(s.errors[0].startsWith(QStringLiteral("2\t具有相同关键字的记录已经存在.\t张三"))) << s.errors[0].toStdString();
+    EXPECT_EQ(rowsOf(QStringLiteral("SELECT 姓名 FROM 雇员信息表 WHERE 姓名 <> '张三' ORDER BY Emp_ID")),
+              (QStringList{QStringLiteral("王五"), QStringLiteral("李四"), QStringLiteral("赵六")}));
 }
 
 } // namespace
