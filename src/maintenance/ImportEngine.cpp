@@ -391,7 +391,13 @@ ImportSummary ImportTable(ImportRequest &req)
             const QString key = f.Relation.RelTable.toLower() + QLatin1Char('\n') + f.Relation.RelField.toLower();
             if (!lookups.contains(key)) {
                 const QString field = quoteId(f.Relation.RelField);
-                const QString select = QStringLiteral("SELECT %1 FROM %2 WHERE ").arg(quoteId(f.Relation.RelKey), quoteId(f.Relation.RelTable));
+                QString select = QStringLiteral("SELECT %1 FROM %2 WHERE ").arg(quoteId(f.Relation.RelKey), quoteId(f.Relation.RelTable));
+                // The settings table holds rows of many kinds (settings, users, groups, plans, processing
+                // modes) whose names are unique only within their kind. What a record names there is its
+                // processing mode: a user or a plan of that name made before the mode is none, and a name
+                // that only such a row holds names no mode.
+                if (f.Relation.RelTable.compare(QStringLiteral("系统信息表"), Qt::CaseInsensitive) == 0)
+                    select += QStringLiteral("Type = 'DumpMode' AND ");
                 QSqlQuery q(db.connection()), empty(db.connection());
                 q.setForwardOnly(true);
                 empty.setForwardOnly(true);

@@ -17,12 +17,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTabBar>
 #include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kv {
 
@@ -285,9 +288,14 @@ void frmDevider::addItems()
             const bool had = !items.isEmpty();
             items += added;
             if (had) {
-                QCollator order;
+                // In the order the set itself sorts text (Chinese by pinyin, letters without regard to
+                // case), whatever language the desktop runs in: the list of every value shows them so.
+                QCollator order(QLocale(QLocale::Chinese, QLocale::China));
                 order.setCaseSensitivity(Qt::CaseInsensitive);
-                std::sort(items.begin(), items.end(), [&order](const QString &a, const QString &b) { return order.compare(a, b) < 0; });
+                order.setNumericMode(false);
+                order.setIgnorePunctuation(false);
+                std::stable_sort(items.begin(), items.end(),
+                                 [&order](const QString &a, const QString &b) { return order.compare(a, b) < 0; });
             }
         }
         RefreshItems(false, false);

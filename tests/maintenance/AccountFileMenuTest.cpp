@@ -273,6 +273,41 @@ TEST_F(AccountFileMenuTest, RecentEntriesShowPathsWithAmpersandsAsTheyAre)
     EXPECT_EQ(setting(QStringLiteral("FileMRU_0")), QFileInfo(other).absoluteFilePath());
 }
 
+// Sets kept in folders and files named as people name them (Chinese beyond the basic plane, an
+// emoji, the separators of a settings file, quotes, a backslash, blanks at the ends of a folder's
+// name) are listed with their paths as they are and reached again from the list after a restart.
+TEST_F(AccountFileMenuTest, RecentSetsOfAnyNameComeBackAfterARestart)
+{
+    start();
+    const QStringList names{QStringLiteral("𠮷野家🍜/a,b;c#d=e.KVD"), QStringLiteral(" 前后 \"引号\"\\斜杠 /普通 .KVD"),
+                            QStringLiteral("[Settings]/%1 ‘’“”.KVD")};
+    QStringList paths;
+    for (const QString &name : names) {
+        const QString path = QDir(folder.path()).filePath(name);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        CreateAccountSet(path, AccountSetPassword()).reset();
+        answerFileDialog(path);
+        click(QStringLiteral("mnuFileAOpen"));
+        ASSERT_EQ(db().path(), QFileInfo(path).absoluteFilePath()) << ui.lastMessage().toStdString();
+        paths.prepend(QFileInfo(path).absoluteFilePath());
+    }
+    closeProgram(program.get());
+    program.reset();
+    workspace.reset();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(setting(QStringLiteral("FileMRU_%1").arg(i)), paths[i]);
+
+    start();
+    // the start-up set on top, then the three, the last opened first
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ui.clear();
+        click(QStringLiteral("mnuFileMRU_%1").arg(i + 1));
+        EXPECT_EQ(db().path(), paths[i]) << ui.lastMessage().toStdString();
+        click(QStringLiteral("mnuFileMRU_1"));   // back to the start-up set, now second
+    }
+}
+
 // Two sets whose names differ in letter case only are two files: 打开帐套 opens the one chosen
 // while the other is open, each keeps its entry in the recent list, and opening the open one again,
 // by another path to it, does nothing.

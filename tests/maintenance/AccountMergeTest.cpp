@@ -720,5 +720,56 @@ TEST_F(AccountMerge, RowsMetAgainCostTheSameHoweverManyThereAre)
     EXPECT_LT(growth, 3.0) << small << " " << middle << " " << large;
 }
 
+// The lines of one bill and the layers of one goods item bought in the same second arrive in the
+// order they were made in, whatever order the goods were made in: the bill's lines keep their order,
+// and the layer issued first (the older by time, then the one made first) is the same layer in
+// both sets.
+TEST_F(AccountMerge, RowsOfTheSameMomentArriveInTheOrderTheyWereMade)
+{
+    SetFiller f{*source};
+    const qint64 handler = f.employee(QStringLiteral("王二"));
+    const qint64 partner = f.partner(QStringLiteral("老店"));
+    // made in the order X, Y, Z: a bill lists Z, Y, X
+    const qint64 x = f.goods(QStringLiteral("OX"), QStringLiteral("O"), QStringLiteral("甲"));
+    const qint64 y = f.goods(QStringLiteral("OY"), QStringLiteral("O"), QStringLiteral("乙"));
+    const qint64 z = f.goods(QStringLiteral("OZ"), QStringLiteral("O"), QStringLiteral("丙"));
+    for (const qint64 id : {z, y, x})
+        f.stockIn(id, 9, 1, 5, handler, partner);
+    // Z bought twice in the same second, at 30 and then at 10; X at 7 before them, Y at 8 later
+    const QString layer = QStringLiteral("INSERT INTO 库存序列表 (ID, 数量, 单价, 总额, 时标) VALUES (?, 1, ?, ?, ?)");
+    source->exec(layer, {y, 8, 8, QStringLiteral("2024-02-01 09:00:00")});
+    source->exec(layer, {z, 30, 30, QStringLiteral("2024-01-05 10:00:00")});
+    source->exec(layer, {x, 7, 7, QStringLiteral("2024-01-05 10:00:00")});
+    source->exec(layer, {z, 10, 10, QStringLiteral("2024-01-05 10:00:00")});
+    ASSERT_TRUE(merge()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(column(QStringLiteral("SELECT g.货品编码 FROM 入库记录表 r JOIN 货品信息表 g ON g.ID = r.ID "
+                                    "WHERE r.入库单号 = 9 ORDER BY r.rowid")),
+              (QStringList{QStringLiteral("OZ"), QStringLiteral("OY"), QStringLiteral("OX")}));
+    // the order in which issues take the layers: time, then the order they were made in
+    EXPECT_EQ(column(QStringLiteral("SELECT g.货品编码, l.单价 FROM 库存序列表 l JOIN 货品信息表 g ON g.ID = l.ID "
+                                    "WHERE g.货品编码 LIKE 'O*' ORDER BY l.时标, l.rowid")),
+              (QStringList{QStringLiteral("OZ 30"), QStringLiteral("OX 7"), QStringLiteral("OZ 10"), QStringLiteral("OY 8")}));
+}
+
+// A processing record arrives with the open set's processing mode of its name, not with a plan or a
+// user of that name which the open set made before the mode.
+TEST_F(AccountMerge, AProcessingRecordMeetsTheModeOfItsNameNotAPlanOrAUser)
+{
+    SetFiller mine{database()};
+    mine.account(QStringLiteral("Plans"), QStringLiteral("报损"), QString());
+    mine.account(QStringLiteral("Operator"), QStringLiteral("赠送"), QString());
+    const qint64 loss = mine.processingMode(QStringLiteral("报损"));
+    const qint64 gift = mine.processingMode(QStringLiteral("赠送"));
+    SetFiller other{*source};
+    const qint64 handler = other.employee(QStringLiteral("王二"));
+    const qint64 partner = other.partner(QStringLiteral("老店"));
+    const qint64 goods = other.goods(QStringLiteral("PM"), QStringLiteral("P"), QStringLiteral("处理品"));
+    other.processing(goods, 7, 1, 10, handler, partner, other.processingMode(QStringLiteral("报损")));
+    other.processing(goods, 8, 1, 10, handler, partner, other.processingMode(QStringLiteral("赠送")));
+    ASSERT_TRUE(merge()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(column(QStringLiteral("SELECT 处理单号, DumpMode_ID FROM 处理记录表 WHERE 处理单号 IN (7, 8) ORDER BY 处理单号")),
+              (QStringList{QStringLiteral("7 %1").arg(loss), QStringLiteral("8 %1").arg(gift)}));
+}
+
 } // namespace
 } // namespace kv::test

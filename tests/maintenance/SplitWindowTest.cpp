@@ -196,7 +196,8 @@ TEST_F(SplitWindow, ConditionsAreCombinedAndTheOpenSetIsNoTarget)
     click(QStringLiteral("mnuFileSplit"));
     EXPECT_EQ(refusal, QStringLiteral("请先选择要合并的项目!"));
     ASSERT_EQ(combined.size(), 1);
-    EXPECT_EQ(combined.first(), QStringLiteral("(名称 LIKE 'A*') AND (货品编码 <> 'A2')"));
+    // the two conditions are listed by pinyin (货 huo before 名 ming), ticked and joined in that order
+    EXPECT_EQ(combined.first(), QStringLiteral("(货品编码 <> 'A2') AND (名称 LIKE 'A*')"));
     EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!拆分的目标不能是当前打开的帐套!"));
     EXPECT_EQ(workspace->core.CurrentDB->scalar(QStringLiteral("SELECT count(*) FROM 货品信息表")).toInt(), 4);
 }
@@ -782,6 +783,115 @@ TEST_F(SplitWindow, TheTipShowsACategoryThatLooksLikeMarkupAsStored)
     });
     click(QStringLiteral("mnuFileSplit"));
     EXPECT_EQ(shownTip(over), category);
+}
+
+// The chosen categories are sorted as the set sorts text, Chinese by pinyin and letters without
+// regard to case, on a desktop in any language: the list of every category and the list of the
+// chosen ones show them in the same order.
+TEST_F(SplitWindow, ChosenCategoriesAreSortedAsTheSetSortsThem)
+{
+    for (const char *category : {"张", "李", "王", "阿"})
+        workspace->core.CurrentDB->exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 单位) VALUES (?, ?, '货', '个')"),
+                                        {QStringLiteral("Z") + QString::fromUtf8(category), QString::fromUtf8(category)});
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QStringList chosen, every;
+    onModal<frmDevider>([&](frmDevider *w) {
+        ui.answerInput(QStringLiteral("张*"));
+        QTest::mouseClick(w->cmdAdd, Qt::LeftButton);
+        ui.answerInput(QStringLiteral("*"));
+        QTest::mouseClick(w->cmdAdd, Qt::LeftButton);
+        chosen = entries(w);
+        QCheckBox *showChosen = w->chkOption;
+        QTest::mouseClick(showChosen, Qt::LeftButton, {}, QPoint(showChosen->height() / 2, showChosen->height() / 2));
+        every = entries(w);
+        QTest::mouseClick(w->cmdClose, Qt::LeftButton);
+    });
+    click(QStringLiteral("mnuFileSplit"));
+    QLocale::setDefault(before);
+    const QStringList pinyin{QStringLiteral("阿"), QStringLiteral("李"), QStringLiteral("王"), QStringLiteral("张"),
+                             QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+    EXPECT_EQ(every, pinyin);
+    EXPECT_EQ(chosen, pinyin);
+}
+
+// Categories and codes as people type and paste them (a quote, an ampersand, a number sign, brackets,
+// LIKE's own wildcards, full-width letters, a character beyond the basic plane, blanks at the ends)
+// are chosen in the list and split as they stand: the new set holds exactly their goods.
+TEST_F(SplitWindow, CategoriesAndCodesOfAnyTextSplitAsTheyStand)
+{
+    const QStringList awkward{QStringLiteral("五金&工具"), QStringLiteral("#1号"), QStringLiteral("包装!"),
+                              QStringLiteral("说\"明"), QStringLiteral("[旧]"), QStringLiteral("50%"),
+                              QStringLiteral("a_b"), QStringLiteral("𠮷野家"), QStringLiteral("O'Neil"),
+                              QStringLiteral("ＡＢＣ"), QStringLiteral(" 前后 "), QStringLiteral("x|y;z,w")};
+    int n = 0;
+    for (const QString &text : awkward) {
+        ++n;
+        // Goods Kn carry the text as their category, goods Vn as their code.
+        workspace->core.CurrentDB->exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 单位) VALUES (?, ?, '货', '个')"),
+                                        {QStringLiteral("K%1").arg(n, 2, 10, QLatin1Char('0')), text});
+        workspace->core.CurrentDB->exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 单位) VALUES (?, 'V', ?, '个')"),
+                                        {text, QStringLiteral("货%1").arg(n)});
+    }
+    struct Case { int tab; const char *prefix; };
+    for (const Case c : {Case{0, "K"}, Case{1, ""}}) {
+        SCOPED_TRACE(c.tab);
+        const QString target = folder.filePath(QStringLiteral("part%1.KVD").arg(c.tab));
+        QStringList listed;
+        onModal<frmDevider>([&](frmDevider *w) {
+            clickTab(w, c.tab);
+            if (w->chkOption->isChecked()) {
+                QCheckBox *showChosen = w->chkOption;
+                QTest::mouseClick(showChosen, Qt::LeftButton, {}, QPoint(showChosen->height() / 2, showChosen->height() / 2));
+            }
+            listed = entries(w);
+            for (const QString &text : awkward) {
+                const int row = int(listed.indexOf(text));
+                ASSERT_GE(row, 0) << text.toStdString();
+                tick(w, row);
+            }
+            splitInto(w, target);
+        });
+        click(QStringLiteral("mnuFileSplit"));
+        EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据拆分成功!"));
+        QStringList expected;
+        if (c.tab == 0) {
+            for (int i = 1; i <= n; ++i)
+                expected << QStringLiteral("K%1").arg(i, 2, 10, QLatin1Char('0'));
+        } else {
+            expected = awkward;
+        }
+        QStringList kept = goodsIn(target);
+        std::sort(kept.begin(), kept.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(kept, expected);
+    }
+}
+
+// SQL's own wildcards typed into a pattern are the characters themselves: "50%" adds the category
+// 50% and not 500, "a_b" adds a_b and not axb, and removing "a_b" leaves axb chosen.
+TEST_F(SplitWindow, PercentAndUnderscoreInAPatternAreThemselves)
+{
+    for (const char *category : {"50%", "500", "a_b", "axb"})
+        workspace->core.CurrentDB->exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 单位) VALUES (?, ?, '货', '个')"),
+                                        {QStringLiteral("P") + QString::fromUtf8(category), QString::fromUtf8(category)});
+    QStringList reports, chosen;
+    onModal<frmDevider>([&](frmDevider *w) {
+        for (const char *pattern : {"50%", "a_b", "axb"}) {
+            ui.answerInput(QString::fromUtf8(pattern));
+            QTest::mouseClick(w->cmdAdd, Qt::LeftButton);
+            reports << ui.lastMessage();
+        }
+        ui.answerInput(QStringLiteral("a_b"));
+        QTest::mouseClick(w->cmdDel, Qt::LeftButton);
+        reports << ui.lastMessage();
+        chosen = entries(w);
+        QTest::mouseClick(w->cmdClose, Qt::LeftButton);
+    });
+    click(QStringLiteral("mnuFileSplit"));
+    EXPECT_EQ(reports, (QStringList{QStringLiteral("新增下列项目:\n\n50%."), QStringLiteral("新增下列项目:\n\na_b."),
+                                    QStringLiteral("新增下列项目:\n\naxb."), QStringLiteral("已经删除下列项目:\n\na_b.")}));
+    EXPECT_EQ(chosen, (QStringList{QStringLiteral("50%"), QStringLiteral("axb")}));
 }
 
 } // namespace
