@@ -88,9 +88,15 @@ std::optional<WildcardPattern> WildcardPattern::compile(const QString &pattern, 
                         return std::nullopt;
                     }
                     item.ranges.append({d, hi});
+                    // [Ａ-Ｚ] typed in the Chinese input mode is [A-Z] as well.
+                    const char32_t plainLo = plainForm(d), plainHi = plainForm(hi);
+                    if ((plainLo != d || plainHi != hi) && plainLo <= plainHi)
+                        item.ranges.append({plainLo, plainHi});
                     j += 3;
                 } else {
                     item.ranges.append({d, d});
+                    if (plainForm(d) != d)
+                        item.ranges.append({plainForm(d), plainForm(d)});
                     ++j;
                 }
             }
