@@ -78,11 +78,23 @@ void registerTextCollation(sqlite3 *db)
 
 int compareStoredText(const QString &a, const QString &b)
 {
+    // The same steps as compareText on the texts' own characters: letters, digits and blanks alone
+    // by their lower-case codes, anything else by the collator.
+    const auto fast = [](const QString &t) {
+        for (const QChar c : t)
+            if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u' '))
+                return false;
+        return true;
+    };
+    if (fast(a) && fast(b)) {
+        const QByteArray la = a.toLatin1(), lb = b.toLatin1();
+        return compareFastAscii(reinterpret_cast<const unsigned char *>(la.constData()), int(la.size()),
+                                reinterpret_cast<const unsigned char *>(lb.constData()), int(lb.size()));
+    }
     // The same collator per thread as per connection, for the same reason.
     thread_local std::unique_ptr<QCollator> collator(newCollator());
-    const QByteArray ua = a.toUtf8();
-    const QByteArray ub = b.toUtf8();
-    return compareText(collator.get(), int(ua.size()), ua.constData(), int(ub.size()), ub.constData());
+    const int r = collator->compare(a, b);
+    return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
 } // namespace kv

@@ -221,6 +221,30 @@ TEST_F(PlatformWildcardSql, LikeWithoutWildcardsAgreesWithEquality)
     }
 }
 
+// The program's own comparison of two texts in memory orders them as the account set's collation
+// does, for texts that take its quick way (letters, digits, blanks) and for all others.
+TEST_F(PlatformWildcardSql, StoredTextComparisonAgreesWithTheCollation)
+{
+    const char *texts[] = {"", " ", "a", "A", "ab", "a b", "AB1", "ab10", "ab2", "A-10", "A-2", "b-1", "B-10",
+                           "ＡＢ", "ａｂ１", "张三", "張三", "张　三", "张 三", "阿强", "𠮷", "吉", "😀", "a,b", "a，b"};
+    sqlite3_stmt *stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT CASE WHEN ?1 < ?2 COLLATE KVTEXT THEN -1 WHEN ?1 = ?2 COLLATE KVTEXT "
+                                     "THEN 0 ELSE 1 END",
+                                 -1, &stmt, nullptr),
+              SQLITE_OK);
+    for (const char *a : texts) {
+        for (const char *b : texts) {
+            sqlite3_reset(stmt);
+            sqlite3_bind_text(stmt, 1, a, -1, SQLITE_STATIC);
+            sqlite3_bind_text(stmt, 2, b, -1, SQLITE_STATIC);
+            ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+            EXPECT_EQ(kv::compareStoredText(QString::fromUtf8(a), QString::fromUtf8(b)), sqlite3_column_int(stmt, 0))
+                << a << " / " << b;
+        }
+    }
+    sqlite3_finalize(stmt);
+}
+
 TEST_F(PlatformWildcardSql, EscapeClauseAndInvalidPattern)
 {
     EXPECT_EQ(ids(QStringLiteral("code LIKE 'A!%!_' ESCAPE '!'")), QStringLiteral("6"));
