@@ -22,7 +22,10 @@ char32_t plainForm(char32_t c)
         return c - 0xFEE0;
     for (int depth = 0; depth < 4; ++depth) {
         const QChar::Decomposition tag = QChar::decompositionTag(c);
-        if (tag == QChar::NoDecomposition)
+        // A canonical decomposition into one character is found among the compatibility ideographs
+        // alone; accented letters and Hangul syllables decompose into several and stay as they are.
+        const bool compatibilityIdeograph = (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x2F800 && c <= 0x2FA1F);
+        if (tag == QChar::NoDecomposition || (tag == QChar::Canonical && !compatibilityIdeograph))
             break;
         const QList<uint> parts = QChar::decomposition(c).toUcs4();
         if (parts.size() != 1)
