@@ -5,6 +5,7 @@
 #include "platform/DatabaseSupport.h"
 #include "platform/Format.h"
 #include "platform/Recordset.h"
+#include "platform/SqlDialect.h"
 #include "platform/Values.h"
 
 #include <QtMath>
@@ -123,11 +124,14 @@ ColumnStats computeColumnStats(const QVariantList &values, bool numeric)
         sorted.reserve(values.size());
         for (const QVariant &v : values)
             sorted.append(v.isNull() ? QString() : v.toString());
+        // Compared as the account set compares them, so that the rows the view sorts together, and
+        // the query window's statistics count as one value, count as one value here as well: a name
+        // typed once with full-width letters or a full-width blank is the same name.
         std::sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) {
-            return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+            return compareStoredText(a, b) < 0;
         });
         for (int i = 0; i < sorted.size(); ++i)
-            if (i == 0 || QString::compare(sorted[i], sorted[i - 1], Qt::CaseInsensitive) != 0)
+            if (i == 0 || compareStoredText(sorted[i], sorted[i - 1]) != 0)
                 ++s.distinct;
     }
     return s;

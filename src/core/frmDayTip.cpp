@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -120,8 +121,18 @@ bool frmDayTip::LoadTips(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return true;   // a reading failure leaves the tips read so far
     const QByteArray bytes = file.readAll();
-    // A file saved with a UTF-8 signature is read as UTF-8; everything else in the Chinese code page.
-    const QString text = bytes.startsWith("\xEF\xBB\xBF") ? QString::fromUtf8(bytes.mid(3)) : fromGbk(bytes);
+    // The shipped file is in the Chinese code page. A file saved with a UTF-8 signature is read as
+    // UTF-8, and so is one that is UTF-8 throughout without it, as the text editors here save a file
+    // by default: read in the code page, every tip of such a file came out as garbled characters.
+    // Chinese text in the code page is practically never valid UTF-8 as well.
+    QString text;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        text = QString::fromUtf8(bytes.mid(3));
+    } else {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString asUtf8 = utf8.decode(bytes);
+        text = utf8.hasError() ? fromGbk(bytes) : asUtf8;
+    }
     for (const QString &line : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
         if (!line.isEmpty())
             m_tips.append(line);

@@ -10,9 +10,34 @@ namespace legacy {
 
 namespace {
 
+// A character that stands for one other character in another width or form (a full-width letter
+// or digit typed in the Chinese input mode, the full-width blank, a half-width katakana, a circled
+// digit) is that character, as the account set's text comparison takes it: a code found by "=" is
+// found by LIKE with the same text as well.
+char32_t plainForm(char32_t c)
+{
+    if (c == U'\u3000')
+        return U' ';
+    if (c >= U'\uFF01' && c <= U'\uFF5E')
+        return c - 0xFEE0;
+    for (int depth = 0; depth < 4; ++depth) {
+        const QChar::Decomposition tag = QChar::decompositionTag(c);
+        // A canonical decomposition into one character is found among the compatibility ideographs
+        // alone; accented letters and Hangul syllables decompose into several and stay as they are.
+        const bool compatibilityIdeograph = (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x2F800 && c <= 0x2FA1F);
+        if (tag == QChar::NoDecomposition || (tag == QChar::Canonical && !compatibilityIdeograph))
+            break;
+        const QList<uint> parts = QChar::decomposition(c).toUcs4();
+        if (parts.size() != 1)
+            break;
+        c = parts.front();
+    }
+    return c;
+}
+
 char32_t fold(char32_t c)
 {
-    return QChar::toCaseFolded(c);
+    return QChar::toCaseFolded(plainForm(c));
 }
 
 } // namespace
@@ -66,9 +91,15 @@ std::optional<WildcardPattern> WildcardPattern::compile(const QString &pattern, 
                         return std::nullopt;
                     }
                     item.ranges.append({d, hi});
+                    // [Ａ-Ｚ] typed in the Chinese input mode is [A-Z] as well.
+                    const char32_t plainLo = plainForm(d), plainHi = plainForm(hi);
+                    if ((plainLo != d || plainHi != hi) && plainLo <= plainHi)
+                        item.ranges.append({plainLo, plainHi});
                     j += 3;
                 } else {
                     item.ranges.append({d, d});
+                    if (plainForm(d) != d)
+                        item.ranges.append({plainForm(d), plainForm(d)});
                     ++j;
                 }
             }
@@ -97,10 +128,14 @@ bool WildcardPattern::itemMatches(const Item &item, char32_t c) const
         return fold(c) == item.ch;
     case Item::Any:
         return true;
-    case Item::Digit:
-        return c >= U'0' && c <= U'9';
+    case Item::Digit: {
+        const char32_t plain = plainForm(c);
+        return plain >= U'0' && plain <= U'9';
+    }
     case Item::Set: {
-        const char32_t variants[3] = {c, QChar::toLower(c), QChar::toUpper(c)};
+        const char32_t plain = plainForm(c);
+        const char32_t variants[5] = {c, QChar::toLower(c), QChar::toUpper(c), QChar::toLower(plain),
+                                      QChar::toUpper(plain)};
         bool inSet = false;
         for (const auto &range : item.ranges) {
             for (const char32_t v : variants) {

@@ -20,6 +20,9 @@ bool isLegacyReservedWord(const QString &word);
 void registerLegacyFunctions(sqlite3 *db);
 // Our text collation "KVTEXT" (case-insensitive, Chinese by pinyin), on one connection.
 void registerTextCollation(sqlite3 *db);
+// Two texts compared as that collation compares them (-1, 0 or 1): what the account set takes for one
+// value, code or name is one value wherever the program compares texts in memory too.
+int compareStoredText(const QString &a, const QString &b);
 // The old wildcard match: * ? # [a-z] [!a], case-insensitive.
 bool wildcardMatch(const QString &text, const QString &pattern);
 

@@ -3,6 +3,7 @@
 #include <QCollator>
 #include <QLocale>
 #include <QString>
+#include <memory>
 #include <sqlite3.h>
 
 namespace kv {
@@ -52,6 +53,15 @@ int compareText(void *arg, int na, const void *a, int nb, const void *b)
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
+QCollator *newCollator()
+{
+    auto *collator = new QCollator(QLocale(QLocale::Chinese, QLocale::China));
+    collator->setCaseSensitivity(Qt::CaseInsensitive);
+    collator->setNumericMode(false);
+    collator->setIgnorePunctuation(false);
+    return collator;
+}
+
 void destroyCollator(void *arg)
 {
     delete static_cast<QCollator *>(arg);
@@ -63,11 +73,28 @@ void registerTextCollation(sqlite3 *db)
 {
     // One collator per connection: a connection is used by one thread at a time, a QCollator is not
     // safe to share between threads.
-    auto *collator = new QCollator(QLocale(QLocale::Chinese, QLocale::China));
-    collator->setCaseSensitivity(Qt::CaseInsensitive);
-    collator->setNumericMode(false);
-    collator->setIgnorePunctuation(false);
-    sqlite3_create_collation_v2(db, "KVTEXT", SQLITE_UTF8, collator, compareText, destroyCollator);
+    sqlite3_create_collation_v2(db, "KVTEXT", SQLITE_UTF8, newCollator(), compareText, destroyCollator);
+}
+
+int compareStoredText(const QString &a, const QString &b)
+{
+    // The same steps as compareText on the texts' own characters: letters, digits and blanks alone
+    // by their lower-case codes, anything else by the collator.
+    const auto fast = [](const QString &t) {
+        for (const QChar c : t)
+            if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u' '))
+                return false;
+        return true;
+    };
+    if (fast(a) && fast(b)) {
+        const QByteArray la = a.toLatin1(), lb = b.toLatin1();
+        return compareFastAscii(reinterpret_cast<const unsigned char *>(la.constData()), int(la.size()),
+                                reinterpret_cast<const unsigned char *>(lb.constData()), int(lb.size()));
+    }
+    // The same collator per thread as per connection, for the same reason.
+    thread_local std::unique_ptr<QCollator> collator(newCollator());
+    const int r = collator->compare(a, b);
+    return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
 } // namespace kv

@@ -132,12 +132,21 @@ FieldAssignments saveBackAssignments(PostingContext &ctx, const QString &sUserTe
     if (sUserText.isEmpty())
         return result;
     const QList<FieldDef> fields = ctx.db.fields(kGoodsTable);
+    QList<QPair<QString, QString>> lines;
     for (const QString &line : sUserText.split(QStringLiteral("\r\n"))) {
         const int tab = line.indexOf(QLatin1Char('\t'));
-        if (tab < 0)
+        if (tab >= 0) {
+            lines.append({line.left(tab), line.mid(tab + 1)});
+            continue;
+        }
+        // Every field's line has its TAB, so a line without one is the rest of the value before
+        // it: a value pasted with its line ends (a cell copied from a spreadsheet ends in one).
+        // Read as a field line of its own, such a value failed the whole posting.
+        if (lines.isEmpty())
             throw EngineError(9, QString(), QStringLiteral("下标越界"));
-        const QString name = line.left(tab);
-        const QString value = line.mid(tab + 1);
+        lines.last().second += QStringLiteral("\r\n") + line;
+    }
+    for (const auto &[name, value] : std::as_const(lines)) {
         if (value.isEmpty())
             continue;
         const FieldDef *def = nullptr;

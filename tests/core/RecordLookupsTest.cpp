@@ -4,6 +4,8 @@
 #include "core/RecordLookups.h"
 #include "platform/Recordset.h"
 
+#include <QRegularExpression>
+
 namespace kv::test {
 namespace {
 
@@ -139,6 +141,37 @@ TEST_F(CoreFindRecord, WildcardSearchAndFindAgain)
     find(true);
     EXPECT_EQ(current(), QStringLiteral("A01"));
     EXPECT_EQ(findUi.prompts.size(), 1);   // find-again never asks for the text
+}
+
+// A code typed in the Chinese input mode, with full-width letters and digits, finds the code the
+// goods window shows in half-width, as looking it up by the same text does.
+TEST_F(CoreFindRecord, ACodeTypedInFullWidthIsFound)
+{
+    struct Case
+    {
+        const char *typed;
+        const char *found;
+    };
+    const Case cases[] = {{"Ｃ０１", "C01"}, {"ａ０２", "A02"}, {"Ａ0#", "A01"}, {"*０3", "A03"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        records->moveTo(1);
+        last = {};
+        findUi.answerInput(QString::fromUtf8(c.typed));
+        find(false, QStringLiteral("货品编码"));
+        EXPECT_EQ(current(), QString::fromUtf8(c.found));
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM 货品信息表 WHERE 货品编码 = ?"), {QString::fromUtf8(c.typed)})
+                      .toInt(),
+                  QString::fromUtf8(c.typed).contains(QRegularExpression(QStringLiteral("[*#]"))) ? 0 : 1);
+    }
+    // Find-again goes on to the next code of the same pattern.
+    records->moveTo(1);
+    last = {};
+    findUi.answerInput(QStringLiteral("ａ*"));
+    find(false, QStringLiteral("货品编码"));
+    EXPECT_EQ(current(), QStringLiteral("A01"));
+    find(true);
+    EXPECT_EQ(current(), QStringLiteral("A02"));
 }
 
 TEST_F(CoreFindRecord, TitleAndDefaultOfTheInputBox)

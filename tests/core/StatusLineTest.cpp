@@ -4,6 +4,7 @@
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace kv;
 
@@ -242,4 +243,44 @@ TEST_F(CoreShowColTotal, DatabaseFiguresEqualThoseOfTheReadValues)
                                             FieldType::Boolean);
     EXPECT_EQ(flags.minimum, Currency::fromInt(-1));
     EXPECT_EQ(flags.maximum, Currency());
+}
+
+// Names as they are typed through the input method or pasted from a chat: full-width letters, a
+// full-width blank, another letter case. The grid's statistics count one value for each name the
+// account set takes for one (the query window's statistics do), and tell apart what it tells apart.
+TEST_F(CoreShowColTotal, TextsTypedInFullWidthCountAsTheNamesTheyAre)
+{
+    struct Case
+    {
+        const char *what;
+        std::vector<const char *> names;
+        int distinct;
+    };
+    const Case cases[] = {
+        {"full-width letters and another case", {"ABC", "ＡＢＣ", "abc", "ａｂｃ"}, 1},
+        {"full-width blank inside a name", {"张 三", "张　三", "李四"}, 2},
+        {"full-width digits and comma", {"A-12,3", "A-１２，３", "A-123"}, 2},
+        {"simplified and traditional stay apart", {"张三", "張三"}, 2},
+        {"characters beyond the basic plane", {"𠮷野家", "吉野家", "𠮷野家", "𡘙"}, 3},
+        {"empty text and Null", {"", nullptr, "x"}, 2},
+    };
+    int run = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString table = QStringLiteral("名单%1").arg(++run);
+        database().createTable(table, {FieldDef::longAuto(QStringLiteral("ID")), FieldDef::text(QStringLiteral("名称"), 20)});
+        for (const char *name : c.names)
+            database().exec(QStringLiteral("INSERT INTO %1(名称) VALUES(?)").arg(table),
+                            {name ? QVariant(QString::fromUtf8(name)) : QVariant()});
+        const QString select = QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(table);
+
+        Recordset rs(database(), select);
+        QString field = QStringLiteral("名称");
+        ui.messages.clear();
+        ShowColTotal(ui, QString(), field, rs, FieldType::Text);
+        EXPECT_EQ(ui.lastMessage(), QStringLiteral("[名称]\n\n记录数: %1 非重复记录数: %2").arg(c.names.size()).arg(c.distinct));
+
+        const ColumnStats queried = columnStatsOf(database(), select, {}, QStringLiteral("名称"), FieldType::Text);
+        EXPECT_EQ(queried.distinct, c.distinct);
+    }
 }

@@ -68,6 +68,26 @@ const WildcardCase kCases[] = {
     {"m", "[A-Z]", true},
     {"A", "[!a]", false},
     {"ＡＢ", "ａｂ", true},
+    // a code typed in the Chinese input mode finds the code stored in half-width, and the other way
+    {"ABC-001", "ＡＢＣ*", true},
+    {"ＡＢＣ－００１", "abc-001", true},
+    {"A12", "Ａ＃＃", false},
+    {"Ａ１２", "A##", true},
+    {"Ｍ", "[a-z]", true},
+    {"５", "[!0-9]", false},
+    {"B", "[Ａ-Ｚ]", true},
+    {"5", "[０-９]", true},
+    {"x", "[ａｂｘ]", true},
+    {"x", "[!ａｂｘ]", false},
+    {"c", "[ａｂ]", false},
+    {"张　三", "张 三", true},
+    {"张 三", "张　*", true},
+    {"ｱｲｳ", "アイウ", true},
+    {"①号库", "1号库", true},
+    // forms that are different characters stay different
+    {"張三", "张三", false},
+    {"ABD", "ＡＢＣ", false},
+    {"A1", "Ａ？", false},
     // Chinese: one character is one ?, ranges go by code point
     {"货品编码", "货品*", true},
     {"货品编码", "*编码", true},
@@ -174,6 +194,55 @@ TEST_F(PlatformWildcardSql, BoundPatternAndNulls)
     // Null on either side is Null: the row is neither like nor not like.
     EXPECT_EQ(ids(QStringLiteral("NOT (code LIKE '*')")), QString());
     EXPECT_EQ(ids(QStringLiteral("code LIKE NULL")), QString());
+}
+
+// A LIKE without wildcards finds exactly the rows "=" finds: the same text names the same code in a
+// search as in a lookup or a duplicates check.
+TEST_F(PlatformWildcardSql, LikeWithoutWildcardsAgreesWithEquality)
+{
+    struct Pair
+    {
+        const char *stored;
+        const char *typed;
+    };
+    const Pair pairs[] = {
+        {"ABC-001", "abc-001"},   {"ABC-001", "ＡＢＣ－００１"}, {"ａｂｃ", "ABC"},       {"张 三", "张　三"},
+        {"A(1),2", "Ａ（１），２"}, {"ｶﾒﾗ", "カメラ"},            {"①", "1"},            {"张三", "張三"},
+        {"A-2", "A-10"},          {"𠮷", "吉"},                  {"𠮷", "𡘙"},          {"货品", "货品 "},
+    };
+    for (const Pair &p : pairs) {
+        sqlite3_stmt *stmt = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT ?1 = ?2 COLLATE KVTEXT, ?1 LIKE ?2", -1, &stmt, nullptr), SQLITE_OK);
+        sqlite3_bind_text(stmt, 1, p.stored, -1, SQLITE_STATIC);
+        sqlite3_bind_text(stmt, 2, p.typed, -1, SQLITE_STATIC);
+        ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(stmt, 1), sqlite3_column_int(stmt, 0)) << p.stored << " / " << p.typed;
+        sqlite3_finalize(stmt);
+    }
+}
+
+// The program's own comparison of two texts in memory orders them as the account set's collation
+// does, for texts that take its quick way (letters, digits, blanks) and for all others.
+TEST_F(PlatformWildcardSql, StoredTextComparisonAgreesWithTheCollation)
+{
+    const char *texts[] = {"", " ", "a", "A", "ab", "a b", "AB1", "ab10", "ab2", "A-10", "A-2", "b-1", "B-10",
+                           "ＡＢ", "ａｂ１", "张三", "張三", "张　三", "张 三", "阿强", "𠮷", "吉", "😀", "a,b", "a，b"};
+    sqlite3_stmt *stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT CASE WHEN ?1 < ?2 COLLATE KVTEXT THEN -1 WHEN ?1 = ?2 COLLATE KVTEXT "
+                                     "THEN 0 ELSE 1 END",
+                                 -1, &stmt, nullptr),
+              SQLITE_OK);
+    for (const char *a : texts) {
+        for (const char *b : texts) {
+            sqlite3_reset(stmt);
+            sqlite3_bind_text(stmt, 1, a, -1, SQLITE_STATIC);
+            sqlite3_bind_text(stmt, 2, b, -1, SQLITE_STATIC);
+            ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+            EXPECT_EQ(kv::compareStoredText(QString::fromUtf8(a), QString::fromUtf8(b)), sqlite3_column_int(stmt, 0))
+                << a << " / " << b;
+        }
+    }
+    sqlite3_finalize(stmt);
 }
 
 TEST_F(PlatformWildcardSql, EscapeClauseAndInvalidPattern)

@@ -2,6 +2,7 @@
 
 #include "platform/ui/ButtonKeys.h"
 #include "platform/ui/InterfaceFont.h"
+#include "platform/ui/SingleLinePaste.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -19,6 +20,7 @@ void PrepareApplication(QApplication &app)
     LoadQtTranslations(app);
     QApplication::setFont(InterfaceFont());
     PressFocusedButtonsOnEnter(app);
+    PasteFirstLineInLineEdits(app);
 }
 
 bool LoadQtTranslations(QCoreApplication &app)

@@ -348,6 +348,40 @@ TEST_F(CoreDayTip, MissingFileShowsTheExplanationAndEmptyFileShowsNothing)
     EXPECT_TRUE(empty.lblTipText->text().isEmpty());
 }
 
+// A tip file as people here write one: in the Chinese code page (the shipped file), with the
+// characters only GB18030 holds, or saved as UTF-8 by a text editor, with or without the signature.
+// Every tip comes out as written; paging through them with 下一条提示 shows each in turn.
+TEST_F(CoreDayTip, TipsWrittenInTheCodePageOrInUtf8AreReadAsWritten)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray bytes;
+    };
+    const QStringList written{QStringLiteral("按F3键可以继续查找"), QStringLiteral("𠮷野家的“货品”，单价：２５元😀"),
+                              QStringLiteral("  前后有空格的提示 ")};
+    const QString text = written.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    const Case cases[] = {
+        {"GB18030", toGb18030(text)},
+        {"UTF-8 without signature", text.toUtf8()},
+        {"UTF-8 with signature", QByteArray("\xEF\xBB\xBF") + text.toUtf8()},
+        {"UTF-8 with line feeds alone", written.join(u'\n').toUtf8()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        frmDayTip dialog(nullptr, tipFile(c.bytes), settings.get());
+        ASSERT_EQ(dialog.tips(), written);
+        while (dialog.currentTip() != 3)
+            QTest::mouseClick(dialog.cmdButton[1], Qt::LeftButton);
+        QStringList shown;
+        for (int i = 0; i < 3; ++i) {
+            QTest::mouseClick(dialog.cmdButton[1], Qt::LeftButton);
+            shown << dialog.lblTipText->text();
+        }
+        EXPECT_EQ(shown, written);
+    }
+}
+
 TEST_F(CoreDayTip, TheStartUpChoiceIsStoredAtOnce)
 {
     frmDayTip dialog(nullptr, tipFile("tip"), settings.get());

@@ -1,4 +1,5 @@
 #include "platform/ui/ButtonKeys.h"
+#include "platform/ui/SingleLinePaste.h"
 #include "support/ui/WhenModal.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName("StockKeeperTests");
     // Keys reach the windows as they do in the program.
     kv::PressFocusedButtonsOnEnter(app);
+    kv::PasteFirstLineInLineEdits(app);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new DropPendingModalAnswers);
     return RUN_ALL_TESTS();
