@@ -69,11 +69,12 @@ TEST_F(EntryWideForms, FullWidthAmountsAreRefusedAsNoNumbersAndKept)
     }
 }
 
-// User fields pasted from a spreadsheet or a chat. A field saved back to the goods travels to the
-// posting as a "name TAB value" line: a line break inside its value would end that line early, so
-// the line is refused with the field's name and nothing is lost; every other pasted text reaches
-// the record and the goods as the box holds it (line breaks at the ends go with the blanks as the
-// box is left).
+// User fields pasted from a spreadsheet or a chat. Ctrl+V into a one-line box takes the pasted text
+// up to its first line end. An input method's clipboard hands the whole text over as one commit,
+// line breaks and all: a field saved back to the goods travels to the posting as a "name TAB value"
+// line, so a line break inside its value is refused with the field's name and nothing is lost. Every
+// other text reaches the record and the goods as the box holds it (line breaks at the ends go with
+// the blanks as the box is left).
 TEST_F(EntryWideForms, PastedUserFieldsReachTheRecordAndTheGoodsWhole)
 {
     for (const QString &table : {QStringLiteral("入库记录表"), QStringLiteral("货品信息表")})
@@ -82,17 +83,21 @@ TEST_F(EntryWideForms, PastedUserFieldsReachTheRecordAndTheGoodsWhole)
     settings.ActionEXDefs[0] = QStringLiteral("颜色,,1;备忘,,0");
     const struct
     {
-        const char *colour;   // saved back to the goods
-        const char *memo;     // the record's alone
-        const char *posted;   // 颜色, or nullptr when the line is refused
+        bool throughInputMethod; // handed over by the input method's clipboard, not Ctrl+V
+        const char *colour;      // saved back to the goods
+        const char *memo;        // the record's alone
+        const char *posted;      // 颜色, or nullptr when the line is refused
+        const char *memoPosted;
     } cases[] = {
-        {"红\r\n", "甲\r\n乙", "红"},
-        {"红\n", "甲", "红"},
-        {"红\t蓝", "甲\t乙", "红\t蓝"},
-        {"\"红\"；‘蓝’", "50%_[x]\\", "\"红\"；‘蓝’"},
-        {"红\n蓝", "甲", "红\n蓝"},
-        {"𠮷野\r\n家", "甲", nullptr},
-        {"红\r\n蓝\r\n", "甲", nullptr},
+        {false, "红\r\n", "甲\r\n乙", "红", "甲"},
+        {false, "红\n", "甲", "红", "甲"},
+        {false, "红\t蓝", "甲\t乙", "红\t蓝", "甲\t乙"},
+        {false, "\"红\"；‘蓝’", "50%_[x]\\", "\"红\"；‘蓝’", "50%_[x]\\"},
+        {false, "红\n蓝", "甲", "红", "甲"},
+        {false, "𠮷野\r\n家", "甲", "𠮷野", "甲"},
+        {true, "红\n蓝", "甲\r\n乙", "红\n蓝", "甲\r\n乙"},
+        {true, "𠮷野\r\n家", "甲", nullptr, nullptr},
+        {true, "红\r\n蓝\r\n", "甲", nullptr, nullptr},
     };
     int posted = 0;
     for (const auto &c : cases) {
@@ -103,8 +108,9 @@ TEST_F(EntryWideForms, PastedUserFieldsReachTheRecordAndTheGoodsWhole)
         typeCode(*w, QStringLiteral("A01"));
         typeInto(w->txtGoodInf[1], QStringLiteral("1"));
         tabOut(w->txtGoodInf[1]);
-        pasteInto(w->txtGoodInf[5], QString::fromUtf8(c.colour));
-        pasteInto(w->txtGoodInf[6], QString::fromUtf8(c.memo));
+        const auto enter = c.throughInputMethod ? &EntryWideForms::commitInto : &EntryWideForms::pasteInto;
+        enter(w->txtGoodInf[5], QString::fromUtf8(c.colour));
+        enter(w->txtGoodInf[6], QString::fromUtf8(c.memo));
         QTest::mouseClick(w->cmdCommand[2], Qt::LeftButton);
         if (!c.posted) {
             ASSERT_EQ(ui.messages.size(), 1);
@@ -131,7 +137,7 @@ TEST_F(EntryWideForms, PastedUserFieldsReachTheRecordAndTheGoodsWhole)
         EXPECT_EQ(count(QStringLiteral("入库记录表")), QString::number(++posted));
         EXPECT_EQ(value(QStringLiteral("SELECT 颜色 FROM 入库记录表 ORDER BY rowid DESC LIMIT 1")), QString::fromUtf8(c.posted));
         EXPECT_EQ(value(QStringLiteral("SELECT 备忘 FROM 入库记录表 ORDER BY rowid DESC LIMIT 1")),
-                  QString::fromUtf8(c.memo).trimmed());
+                  QString::fromUtf8(c.memoPosted));
         EXPECT_EQ(value(QStringLiteral("SELECT 颜色 FROM 货品信息表 WHERE 货品编码='A01'")), QString::fromUtf8(c.posted));
     }
 }
