@@ -181,8 +181,10 @@ bool cloneKit(Database &db, bool multiPos, qint64 kitId, qint64 sourceId,
     };
     QList<Source> sources;
     {
+        // The source kit's own order, the one its grid shows and a posting expands it in: the index on
+        // kit and component would otherwise hand the rows over by component ID.
         QSqlQuery rows = db.exec(QStringLiteral("SELECT k.GID, k.Qty, k.Price, %1, g.货品编码 FROM 套件配置表 AS k "
-                                                "INNER JOIN 货品信息表 AS g ON g.ID=k.GID WHERE k.CID=?")
+                                                "INNER JOIN 货品信息表 AS g ON g.ID=k.GID WHERE k.CID=? ORDER BY k.rowid")
                                      .arg(multiPos ? QStringLiteral("k.Position") : QStringLiteral("NULL")),
                                  {sourceId});
         while (rows.next())

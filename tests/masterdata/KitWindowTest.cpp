@@ -657,3 +657,41 @@ TEST_F(KitWindow, AButtonPressedByItsKeyWritesTheQuantityStillBeingTyped)
     }
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
 }
+
+// A clone copies the source kit's components in the source kit's own order, the order its grid shows
+// and a posting expands it in, and asks about the components both kits hold in that order too; the
+// source's components were added here in another order than their goods were registered in.
+TEST_F(KitWindow, CloningCopiesAndAsksInTheSourceKitsOrder)
+{
+    const qint64 c = addGoods(QStringLiteral("C"), QStringLiteral("丙"), false, 7);
+    const qint64 source = addGoods(QStringLiteral("K2"), QStringLiteral("套装二"), true);
+    addComponent(source, c, 3, 30);
+    addComponent(source, b, 2, 20);
+    addComponent(source, a, 1, 10);
+    const qint64 other = addGoods(QStringLiteral("K3"), QStringLiteral("套装三"), true);
+    addComponent(other, c, 6, 6);
+    addComponent(other, b, 5, 5);
+
+    // Into an empty kit: every component, in the source's order.
+    open(QStringLiteral("K1"));
+    pick(QStringLiteral("K2"));
+    QTest::mouseClick(window->cmdClone, Qt::LeftButton);
+    EXPECT_TRUE(ui.messages.isEmpty());
+    EXPECT_EQ(shown(), (QStringList{"C|五金|丙|M1|3|30", "B|五金|乙|M1|2|20", "A|五金|甲|M1|1|10"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT g.货品编码 FROM 套件配置表 k JOIN 货品信息表 g ON g.ID=k.GID "
+                                  "WHERE k.CID=? ORDER BY k.rowid"),
+                   {kit}),
+              (QStringList{"C", "B", "A"}));
+
+    // Onto a kit holding all three: the questions come in the source's order (C, then B), and each
+    // answer goes to the component it names.
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    ui.answer(MsgAnswer::No);
+    pick(QStringLiteral("K3"));
+    QTest::mouseClick(window->cmdClone, Qt::LeftButton);
+    ASSERT_EQ(ui.messages.size(), 2);
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral("套件中已经存在货品[C]，是否替代现有配置？"));
+    EXPECT_EQ(ui.messages[1].text, QStringLiteral("套件中已经存在货品[B]，是否替代现有配置？"));
+    EXPECT_EQ(shown(), (QStringList{"C|五金|丙|M1|6|6", "B|五金|乙|M1|2|20", "A|五金|甲|M1|1|10"}));
+}
