@@ -115,7 +115,9 @@ QString kitComponentsSql(bool multiPos)
 QStringList kitPositions(Database &db)
 {
     QStringList positions;
-    QSqlQuery rows = db.exec(QStringLiteral("SELECT DISTINCT 货位 FROM 当前库存表"));
+    // In the text order of the account set: the engine hands distinct values back in whatever order
+    // its index or scan gives, which would number the same locations differently from set to set.
+    QSqlQuery rows = db.exec(QStringLiteral("SELECT DISTINCT 货位 FROM 当前库存表 ORDER BY 货位"));
     while (rows.next())
         positions << rows.value(0).toString();
     return positions;

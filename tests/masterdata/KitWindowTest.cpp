@@ -695,3 +695,38 @@ TEST_F(KitWindow, CloningCopiesAndAsksInTheSourceKitsOrder)
     EXPECT_EQ(ui.messages[1].text, QStringLiteral("套件中已经存在货品[B]，是否替代现有配置？"));
     EXPECT_EQ(shown(), (QStringList{"C|五金|丙|M1|6|6", "B|五金|乙|M1|2|20", "A|五金|甲|M1|1|10"}));
 }
+
+// The location pop-up lists the stock's locations in the account set's text order (Chinese by pinyin),
+// each once whatever its case, not in the order the stock rows happen to be stored in.
+TEST_F(KitWindow, TheLocationPopUpListsTheLocationsInOrder)
+{
+    enableMultiPos();
+    const struct
+    {
+        qint64 goods;
+        const char *location;
+    } stock[] = {
+        {a, "仓一"}, {a, "仓三"}, {b, "仓二"}, {b, "仓一"}, {a, "b-2"}, {b, "B-2"}, {a, "a-1"},
+    };
+    for (const auto &s : stock)
+        data().exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) VALUES (?, ?, 1)"),
+                    {s.goods, QString::fromUtf8(s.location)});
+    data().exec(QStringLiteral("INSERT INTO 套件配置表 (CID, GID, Qty, Price, Position) VALUES (?, ?, 1, 1, '待定')"), {kit, a});
+    open(QStringLiteral("K1"));
+    QStringList chinese, latin;
+    for (int n = 1; n < window->mnuSubPos.size(); ++n) {
+        const QString text = window->mnuSubPos[n]->text();
+        (text.contains(QStringLiteral("仓")) ? chinese : latin) << text;
+    }
+    // er (二) < san (三) < yi (一); the numbers follow the menu's order whichever script comes first.
+    ASSERT_EQ(chinese.size(), 3);
+    ASSERT_EQ(latin.size(), 2);
+    const int firstChinese = chinese[0].section(QLatin1Char('-'), 0, 0).toInt();
+    const int firstLatin = latin[0].section(QLatin1Char('-'), 0, 0).toInt();
+    EXPECT_EQ(chinese, (QStringList{QStringLiteral("%1-仓二").arg(firstChinese), QStringLiteral("%1-仓三").arg(firstChinese + 1),
+                                    QStringLiteral("%1-仓一").arg(firstChinese + 2)}));
+    ASSERT_EQ(latin.size(), 2);
+    EXPECT_EQ(latin[0].section(QLatin1Char('-'), 1).toLower(), QStringLiteral("a-1"));
+    EXPECT_EQ(latin[1].section(QLatin1Char('-'), 1).toLower(), QStringLiteral("b-2"));
+    EXPECT_EQ(latin[1].section(QLatin1Char('-'), 0, 0).toInt(), firstLatin + 1);
+}
