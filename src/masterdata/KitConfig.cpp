@@ -308,6 +308,9 @@ QStringList kitFieldValues(Database &db, const QString &field, const std::option
         sql += QStringLiteral(" AND 名称=?");
         params << *name;
     }
+    // In the text order of the account set, so that the first value, which the dialog chooses, does
+    // not depend on whether the engine reads an index or the table.
+    sql += QStringLiteral(" ORDER BY %1").arg(q(field));
     QStringList values;
     QSqlQuery rows = db.exec(sql, params);
     while (rows.next())
