@@ -529,6 +529,30 @@ TEST_F(StockCheckCycle, AStockRowWithoutAQuantityIsCheckedAsHoldingNone)
     EXPECT_FALSE(FirstUncountedLine(*db, settings.CheckID).isValid());
 }
 
+// One run posts the differences in the check's own line order, the order the stock rows were frozen
+// in, whatever the order of the goods' IDs or codes: the processing document's lines and their
+// records come in that order. E01's stock row was stored before D01's.
+TEST_F(StockCheckCycle, DifferencesArePostedInTheCheckLinesOrder)
+{
+    const long d = addGoods(QStringLiteral("D01"), QStringLiteral("垫片"));
+    const long e = addGoods(QStringLiteral("E01"), QStringLiteral("弹簧"));
+    addStock(e, QStringLiteral("三"), "0");
+    addStock(d, QStringLiteral("三"), "0");
+    addStock(d, QStringLiteral("一"), "0");
+    ASSERT_TRUE(StartStockCheck(*ctx));
+    count(a, "10");
+    count(b, "8");
+    count(c, "0");
+    db->exec(QStringLiteral("UPDATE 盘库记录表 SET 实际数量=? WHERE Goods_ID=? AND 货位=?"), {1, qlonglong(e), QStringLiteral("三")});
+    db->exec(QStringLiteral("UPDATE 盘库记录表 SET 实际数量=? WHERE Goods_ID=? AND 货位=?"), {2, qlonglong(d), QStringLiteral("三")});
+    db->exec(QStringLiteral("UPDATE 盘库记录表 SET 实际数量=? WHERE Goods_ID=? AND 货位=?"), {3, qlonglong(d), QStringLiteral("一")});
+    ui.answerInput(QStringLiteral("9001"));
+    ASSERT_TRUE(EndStockCheck(*ctx, true, {})) << ui.lastMessage().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT 处理单号, ID, 数量, 货位 FROM 处理记录表 ORDER BY rowid")),
+              (QStringList{QStringLiteral("9001|%1|1|三").arg(e), QStringLiteral("9001|%1|2|三").arg(d),
+                           QStringLiteral("9001|%1|3|一").arg(d)}));
+}
+
 TEST(TaxRateText, RoundsHalvesToTheEvenNeighbour)
 {
     const struct { const char *text; long rate; } cases[] = {
