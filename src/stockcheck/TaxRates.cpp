@@ -16,8 +16,27 @@
 
 namespace kv {
 
-double TypedNumber(const QString &text, bool *overflow)
+namespace {
+
+// An input method in its full-width mode types digits, signs, points, separators and blanks in their
+// full-width forms ("１，２５０．５"): the same number, not a text without leading digits that reads 0.
+QString halfWidth(const QString &typed)
 {
+    QString text = typed;
+    for (QChar &c : text) {
+        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
+            c = QChar(char16_t(c.unicode() - 0xFF01 + 0x21));
+        else if (c.unicode() == 0x3000)
+            c = QLatin1Char(' ');
+    }
+    return text;
+}
+
+} // namespace
+
+double TypedNumber(const QString &typed, bool *overflow)
+{
+    const QString text = halfWidth(typed);
     if (const auto number = readDecimalText(text, {.separators = true, .currencySign = true})) {
         if (overflow)
             *overflow = false;

@@ -399,6 +399,27 @@ TEST_F(PricedByHand, APriceTypedWithThousandsSeparatorsIsReadWhole)
     EXPECT_TRUE(invariantBreaks().isEmpty());
 }
 
+// An input method in its full-width mode types the price's digits, point and separators in their
+// full-width forms, and a full-width blank around them: the same number, read as such, never a text
+// that reads 0 and is asked about.
+TEST_F(PricedByHand, APriceTypedInFullWidthFormsIsReadAsItsNumber)
+{
+    ASSERT_TRUE(StartStockCheck(*ctx));
+    count(a, QStringLiteral("一"), "14");   // a gain of 2
+    count(a, QStringLiteral("二"), "8");
+    count(b, QStringLiteral("一"), "5");
+    ui.answerInput(QStringLiteral("9001"));
+    ui.answerInput(QStringLiteral("\u3000１，２５０．５\u3000"));
+    ASSERT_TRUE(EndStockCheck(*ctx, true, byZhang()));
+
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    // 2 at 1250.5: 2501 more in stock, 2551 over 22.
+    EXPECT_EQ(processing(), QStringList{QStringLiteral("9001|%1|一|2|1250.5|2501|<null>").arg(a)});
+    EXPECT_EQ(goods(a, "库存总额, 平均单价"), QStringLiteral("2551|115.9545"));
+    EXPECT_EQ(checkLine(a, QStringLiteral("一")), QStringLiteral("1|2501"));
+    EXPECT_TRUE(invariantBreaks().isEmpty());
+}
+
 TEST_F(PricedByHand, ZeroConfirmedPostsNothingWorthAndCancelLeavesTheRestOpen)
 {
     ASSERT_TRUE(StartStockCheck(*ctx));

@@ -561,6 +561,9 @@ TEST(TaxRateText, RoundsHalvesToTheEvenNeighbour)
         {"16.50001", 17}, {"-2.50001", -3}, {"1e2", 100},
         // A numeric text is read whole, with its thousands separators and currency sign.
         {"1,000", 1000}, {"1,001.5", 1002}, {" ￥130 ", 130}, {"-￥2.5", -2}, {"13,abc", 13},
+        // Typed by an input method in its full-width mode: the same numbers.
+        {"１７．５", 18}, {"１６．５", 16}, {"\u3000１７０\u3000", 170}, {"－２．５", -2}, {"１，００１．５", 1002},
+        {"＋１３ａｂｃ", 13}, {"ａｂｃ", 0},
     };
     for (const auto &c : cases)
         EXPECT_EQ(RateFromText(QString::fromUtf8(c.text)), c.rate) << c.text;
