@@ -16,11 +16,7 @@
 
 namespace kv {
 
-namespace {
-
-// An input method in its full-width mode types digits, signs, points, separators and blanks in their
-// full-width forms ("１，２５０．５"): the same number, not a text without leading digits that reads 0.
-QString halfWidth(const QString &typed)
+QString HalfWidthText(const QString &typed)
 {
     QString text = typed;
     for (QChar &c : text) {
@@ -32,11 +28,11 @@ QString halfWidth(const QString &typed)
     return text;
 }
 
-} // namespace
-
 double TypedNumber(const QString &typed, bool *overflow)
 {
-    const QString text = halfWidth(typed);
+    // Typed in full-width forms, a number is the same number, not a text without leading digits
+    // that reads 0.
+    const QString text = HalfWidthText(typed);
     if (const auto number = readDecimalText(text, {.separators = true, .currencySign = true})) {
         if (overflow)
             *overflow = false;

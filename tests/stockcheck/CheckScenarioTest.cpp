@@ -340,6 +340,29 @@ TEST_F(CheckScenario, ClearingAGoodsItemWhileAnotherWorkstationHoldsTheLockChang
     EXPECT_EQ(dump(), before);
 }
 
+// An input method in its full-width mode types the run's document number in full-width digits, a
+// full-width blank before it: while documents are numbered by numbers, that is the number 9001, and
+// the lines post under it as they do under 9001 typed plainly, the next number proposed after it.
+TEST_F(CheckScenario, ADocumentNumberTypedInFullWidthDigitsPostsUnderThatNumber)
+{
+    ASSERT_FALSE(settings.AlphaNo);
+    ASSERT_TRUE(StartStockCheck(*ctx));
+    count(a, QStringLiteral("一"), "9");
+    count(a, QStringLiteral("二"), "10");
+    count(b, QStringLiteral("一"), "5");
+    ui.answerInput(QStringLiteral("９００１"));
+    ui.answerInput(QStringLiteral("\u3000９００２"));
+    ASSERT_TRUE(EndStockCheck(*ctx, true, byZhang())) << ui.lastMessage().toStdString();
+
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(processing(), (QStringList{QStringLiteral("9001|%1|二|2|2.5|5|<null>").arg(a),
+                                         QStringLiteral("9002|%1|一|3|2|6|2,3,6").arg(a)}));
+    EXPECT_EQ(checkLine(a, QStringLiteral("二")), QStringLiteral("1|5"));
+    EXPECT_EQ(checkLine(a, QStringLiteral("一")), QStringLiteral("1|6"));
+    EXPECT_EQ(GetSysValue(QStringLiteral("LastCode3"), QStringLiteral("<none>"), *db, ui), QStringLiteral("9002"));
+    EXPECT_TRUE(invariantBreaks().isEmpty()) << invariantBreaks().join(QLatin1Char(',')).toStdString();
+}
+
 class PricedByHand : public CheckScenario
 {
 protected:
