@@ -78,14 +78,20 @@ constexpr int kNumericOverflow = 3349;
 // A number typed in the user's locale, read as the old run time did: a locale number (group
 // separators allowed) is written plainly first, then its leading number is taken. None for a number
 // beyond every number type (1e400), which the old run time refused with an overflow.
-std::optional<double> typedNumber(const QString &typed, const QLocale &locale)
+// An input method in its full-width mode types digits, signs and points in their full-width forms
+// ("１２．５"): they are the same number, not a text without leading digits that counts 0.
+QString halfWidthForms(const QString &typed)
 {
-    // An input method in its full-width mode types digits, signs and points in their full-width
-    // forms ("１２．５"): they are the same number, not a text without leading digits that counts 0.
     QString text = typed;
     for (QChar &c : text)
         if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
             c = QChar(char16_t(c.unicode() - 0xFF01 + 0x21));
+    return text;
+}
+
+std::optional<double> typedNumber(const QString &typed, const QLocale &locale)
+{
+    const QString text = halfWidthForms(typed);
     bool ok = false;
     const double value = locale.toDouble(text, &ok);
     if (ok)
@@ -398,7 +404,9 @@ void replaceGoodsRows(Database &db, UserService &ui, const std::function<QList<q
     // as no value, which would leave every listed row without its figure and spoil the column's sums.
     if (def.type != FieldType::Text && def.type != FieldType::Memo && !text.isEmpty() && text.trimmed().isEmpty())
         throw DbError(DbErr::TypeMismatch, QStringLiteral("数据类型不匹配: [%1]").arg(def.name));
-    const QVariant stored = ConvertFieldValue(def, text);
+    // A number typed in full-width forms is the number the editors would save, not a type mismatch;
+    // a text is stored as typed.
+    const QVariant stored = ConvertFieldValue(def, isNumberType(def.type) ? halfWidthForms(text) : text);
 
     Transaction transaction(db);
     const QList<qint64> ids = listed();

@@ -554,6 +554,33 @@ TEST_F(GoodsWindow, ReplaceProposesTheCurrentAmountInAFormItTakesBack)
     }
 }
 
+// A replace value typed in the input method's full-width mode is, for a number column, the number it
+// shows, as the editors read it when they save; for a text column it is stored as typed.
+TEST_F(GoodsWindow, ReplaceReadsANumberTypedInFullWidthFormsAndKeepsTextAsTyped)
+{
+    struct Case
+    {
+        const char *field, *typed, *stored;
+    };
+    addSampleGoods();
+    open();
+    clickNode(child(tree()->topLevelItem(0), QStringLiteral("五金")));
+    for (const Case &c : {Case{"内部单价", "１２．５", "12.5"}, Case{"警戒库存", "１，０００", "1000"},
+                          Case{"增值税率", "－３", "-3"}, Case{"单位", "（ＫＧ）", "（ＫＧ）"}}) {
+        const QString field = QString::fromUtf8(c.field);
+        SCOPED_TRACE(c.field);
+        clickCell(0, field);
+        ui.clear();
+        ui.answerInput(QString::fromUtf8(c.typed));
+        QTest::keyClick(grid(), Qt::Key_F6);
+        ASSERT_EQ(ui.prompts.size(), 1);
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        EXPECT_EQ(goodsValue(goodsId("A01"), field).toString(), QString::fromUtf8(c.stored));
+        EXPECT_EQ(goodsValue(goodsId("A02"), field).toString(), QString::fromUtf8(c.stored));
+        EXPECT_NE(goodsValue(goodsId("B01"), field).toString(), QString::fromUtf8(c.stored));
+    }
+}
+
 TEST_F(GoodsWindow, WithoutTheMaintenanceRightNothingCanBeChanged)
 {
     addSampleGoods();
