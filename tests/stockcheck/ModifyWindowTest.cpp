@@ -129,6 +129,24 @@ TEST_F(ModifyWindow, ShowsRowsTotalsAndTheGoodsRecord)
     });
 }
 
+// The layers tab lists the layers by their time, and layers of the same second in the order they were
+// stored, the order in which stock leaves them first in, first out: a layer stored later at the same
+// second comes after one stored earlier, whatever its price.
+TEST_F(ModifyWindow, LayersOfTheSameSecondAreListedInTheOrderTheyWereStored)
+{
+    layer(id, 1, 7, QStringLiteral("2004-03-01 00:00:00"));
+    layer(id, 1, 3, QStringLiteral("2004-03-01 00:00:00"));
+    layer(id, 1, 9, QStringLiteral("2004-02-01 00:00:00"));
+    layer(id, 1, 1, QStringLiteral("2004-03-01 00:00:00"));
+    withWindow(QStringLiteral("A01"), true, [&](frmModify &w) {
+        clickTab(w, 1);
+        EXPECT_EQ(column(w, QStringLiteral("入库总额")), (QStringList{"8.00", "9.00", "7.00", "3.00", "1.00"}));
+        // Shown again after 刷新, in the same order.
+        QTest::mouseClick(w.cmdRefresh, Qt::LeftButton);
+        EXPECT_EQ(column(w, QStringLiteral("入库总额")), (QStringList{"8.00", "9.00", "7.00", "3.00", "1.00"}));
+    });
+}
+
 // The goods line is the category, name and model as stored, also where they look like markup.
 TEST_F(ModifyWindow, TheGoodsLineShowsTextsThatLookLikeMarkupAsStored)
 {
