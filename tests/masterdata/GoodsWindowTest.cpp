@@ -581,6 +581,37 @@ TEST_F(GoodsWindow, ReplaceReadsANumberTypedInFullWidthFormsAndKeepsTextAsTyped)
     }
 }
 
+// A category stored in several forms that the database takes for one text (case, full-width letters)
+// is one node; when the form the node showed is no longer stored, 刷新 still finds the category and
+// the name under it by the database's comparison, and lists them, instead of falling back to the root.
+TEST_F(GoodsWindow, RefreshFindsTheNodesOfACategoryStoredInAnotherForm)
+{
+    const qint64 x1 = addGoods(QStringLiteral("X1"), QStringLiteral("ab"), QStringLiteral("甲"), QStringLiteral("M1"));
+    addGoods(QStringLiteral("X2"), QStringLiteral("ＡＢ"), QStringLiteral("乙"), QStringLiteral("M2"));
+    addGoods(QStringLiteral("X3"), QStringLiteral("AB"), QStringLiteral("甲"), QStringLiteral("M3"));
+    open();
+    QTreeWidgetItem *goods = tree()->topLevelItem(0);
+    ASSERT_EQ(goods->childCount(), 1);
+    const QString shown = goods->child(0)->text(0);
+    clickNode(goods->child(0));
+    EXPECT_EQ(listedCodes(), (QStringList{"X1", "X2", "X3"}));
+    clickNode(child(goods->child(0), QStringLiteral("甲")));
+    EXPECT_EQ(listedCodes(), (QStringList{"X1", "X3"}));
+
+    // Another workstation stores the category of the row whose form the node shows in the form of
+    // another row: the category keeps its rows, in another form.
+    const QString other = shown == QStringLiteral("AB") ? QStringLiteral("ab") : QStringLiteral("AB");
+    db->exec(QStringLiteral("UPDATE 货品信息表 SET 类别=? WHERE 类别=?"), {other, shown});
+    EXPECT_NE(goodsValue(x1, QStringLiteral("类别")).toString(), shown);
+    QTest::keyClick(grid(), Qt::Key_F5);
+    QTreeWidgetItem *selected = tree()->currentItem();
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->text(0), QStringLiteral("甲"));
+    ASSERT_NE(selected->parent(), nullptr);
+    EXPECT_EQ(selected->parent()->text(0).toLower(), QStringLiteral("ab"));
+    EXPECT_EQ(listedCodes(), (QStringList{"X1", "X3"}));
+}
+
 TEST_F(GoodsWindow, WithoutTheMaintenanceRightNothingCanBeChanged)
 {
     addSampleGoods();
