@@ -147,6 +147,25 @@ TEST_F(ModifyWindow, LayersOfTheSameSecondAreListedInTheOrderTheyWereStored)
     });
 }
 
+// A code typed in another case or in the input method's full-width mode names the goods item the
+// database finds for it: its line, its rows on both tabs and its totals, all of one goods item.
+TEST_F(ModifyWindow, ACodeTypedInAnotherFormShowsTheRowsOfTheGoodsItFinds)
+{
+    for (const char *typed : {"a01", "Ａ０１", "\u3000ａ０１\u3000"}) {
+        SCOPED_TRACE(typed);
+        withWindow(QString::fromUtf8(typed), true, [&](frmModify &w) {
+            EXPECT_EQ(w.lblTitle[1]->text(), QStringLiteral("类-名A01-型"));
+            EXPECT_EQ(column(w, QStringLiteral("货位")), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+            EXPECT_EQ(w.lblTitle[3]->text(), QStringLiteral("30.00"));
+            EXPECT_EQ(w.lblTitle[5]->text(), QStringLiteral("￥75.00"));
+            clickTab(w, 1);
+            EXPECT_EQ(w.dtaST->model()->rowCount(), 1);
+            EXPECT_EQ(w.lblTitle[3]->text(), QStringLiteral("4.00"));
+            EXPECT_EQ(w.lblTitle[5]->text(), QStringLiteral("￥8.00"));
+        });
+    }
+}
+
 // The goods line is the category, name and model as stored, also where they look like markup.
 TEST_F(ModifyWindow, TheGoodsLineShowsTextsThatLookLikeMarkupAsStored)
 {
