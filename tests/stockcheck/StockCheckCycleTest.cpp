@@ -167,6 +167,26 @@ TEST_F(StockCheckCycle, DiscardingOneOfSeveralMakesTheNewestRemainingCurrent)
     EXPECT_EQ(setting("CheckDate"), QStringLiteral("2024-01-01 10:00:00"));
 }
 
+// Checks made within one second tie on their date: the one made last is the newest, and becomes the
+// current check when the check after it is discarded; the records window lists them in the order made.
+TEST_F(StockCheckCycle, OfChecksMadeInOneSecondTheLastMadeIsTheNewest)
+{
+    clock = at("2024-01-01 10:00:00");
+    QList<int> kept;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(StartStockCheck(*ctx));
+        ASSERT_TRUE(EndStockCheck(*ctx, true));
+        kept << settings.CheckID;
+    }
+    ASSERT_TRUE(StartStockCheck(*ctx));
+    ASSERT_TRUE(EndStockCheck(*ctx, false));
+    EXPECT_EQ(settings.CheckID, kept[2]);
+    QList<qint64> listed;
+    for (const auto &c : ListChecks(*db))
+        listed << c.id;
+    EXPECT_EQ(listed, (QList<qint64>{kept[0], kept[1], kept[2]}));
+}
+
 TEST_F(StockCheckCycle, EndingACheckWhoseIndexRowIsGoneChangesNothing)
 {
     ASSERT_TRUE(StartStockCheck(*ctx));
