@@ -14,6 +14,7 @@
 #include "support/ui/DialogsDriver.h"
 #include "support/ui/GridTyping.h"
 #include "support/ui/ShownText.h"
+#include "support/ui/Typing.h"
 #include "support/ui/WhenModal.h"
 
 #include <QLabel>
@@ -164,6 +165,36 @@ TEST_F(ModifyWindow, ACodeTypedInAnotherFormShowsTheRowsOfTheGoodsItFinds)
             EXPECT_EQ(w.lblTitle[5]->text(), QStringLiteral("￥8.00"));
         });
     }
+}
+
+// An amount typed in the input method's full-width mode is the amount it shows: stored, not refused
+// as no amount.
+TEST_F(ModifyWindow, AnAmountTypedInFullWidthFormsIsStored)
+{
+    const struct
+    {
+        int box;
+        const char *typed, *field, *stored;
+    } cases[] = {
+        {1, "１２３．４５", "库存总额", "123.45"},
+        {0, "\u3000￥８，０００．５", "平均单价", "8000.5"},
+    };
+    withWindow(QStringLiteral("A01"), true, [&](frmModify &w) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.typed);
+            ui.clear();
+            QLineEdit *box = w.txtSummary[c.box];
+            box->setFocus();
+            QApplication::processEvents();
+            box->selectAll();
+            typeText(box, QString::fromUtf8(c.typed));
+            w.cmdRefresh->setFocus();
+            QApplication::processEvents();
+            EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+            EXPECT_EQ(rows(QStringLiteral("SELECT %1 FROM 货品信息表").arg(QString::fromUtf8(c.field))),
+                      QStringList{QString::fromUtf8(c.stored)});
+        }
+    });
 }
 
 // The goods line is the category, name and model as stored, also where they look like markup.
