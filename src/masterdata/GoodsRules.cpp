@@ -78,20 +78,9 @@ constexpr int kNumericOverflow = 3349;
 // A number typed in the user's locale, read as the old run time did: a locale number (group
 // separators allowed) is written plainly first, then its leading number is taken. None for a number
 // beyond every number type (1e400), which the old run time refused with an overflow.
-// An input method in its full-width mode types digits, signs and points in their full-width forms
-// ("１２．５"): they are the same number, not a text without leading digits that counts 0.
-QString halfWidthForms(const QString &typed)
-{
-    QString text = typed;
-    for (QChar &c : text)
-        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
-            c = QChar(char16_t(c.unicode() - 0xFF01 + 0x21));
-    return text;
-}
-
 std::optional<double> typedNumber(const QString &typed, const QLocale &locale)
 {
-    const QString text = halfWidthForms(typed);
+    const QString text = HalfWidthForms(typed);
     bool ok = false;
     const double value = locale.toDouble(text, &ok);
     if (ok)
@@ -210,6 +199,15 @@ QStringList GoodsChildTexts(Database &db, const GoodsNode &node)
             texts << text;
     }
     return texts;
+}
+
+QString HalfWidthForms(const QString &typed)
+{
+    QString text = typed;
+    for (QChar &c : text)
+        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
+            c = QChar(char16_t(c.unicode() - 0xFF01 + 0x21));
+    return text;
 }
 
 bool SameGoodsText(Database &db, const QString &a, const QString &b)
@@ -411,7 +409,7 @@ void replaceGoodsRows(Database &db, UserService &ui, const std::function<QList<q
         throw DbError(DbErr::TypeMismatch, QStringLiteral("数据类型不匹配: [%1]").arg(def.name));
     // A number typed in full-width forms is the number the editors would save, not a type mismatch;
     // a text is stored as typed.
-    const QVariant stored = ConvertFieldValue(def, isNumberType(def.type) ? halfWidthForms(text) : text);
+    const QVariant stored = ConvertFieldValue(def, isNumberType(def.type) ? HalfWidthForms(text) : text);
 
     Transaction transaction(db);
     const QList<qint64> ids = listed();

@@ -240,6 +240,32 @@ TEST_F(NewKitDialog, AnAlertStockBeyondTheLargestAmountIsRefusedAsTooLarge)
     EXPECT_EQ(data().scalar(QStringLiteral("SELECT 警戒库存 FROM 货品信息表 WHERE 货品编码='K1'")).toDouble(), 1000.5);
 }
 
+// An alert stock typed in the input method's full-width mode is the number it shows.
+TEST_F(NewKitDialog, AnAlertStockTypedInFullWidthFormsIsThatNumber)
+{
+    const struct
+    {
+        const char *code, *typed;
+        double stored;
+    } cases[] = {{"K1", "１０", 10}, {"K2", "１，０００．５", 1000.5}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        ui.clear();
+        open();
+        typeInto(dialog->txtCInfo[0], QString::fromLatin1(c.code));
+        typeInto(dialog->cmbCInfo[0], QStringLiteral("礼品"));
+        typeInto(dialog->cmbCInfo[1], QStringLiteral("盒") + QString::fromLatin1(c.code));
+        typeInto(dialog->cmbCInfo[2], QStringLiteral("大"));
+        typeInto(dialog->cmbCInfo[3], QStringLiteral("套"));
+        typeInto(dialog->txtCInfo[1], QString::fromUtf8(c.typed));
+        QTest::mouseClick(dialog->cmdOK, Qt::LeftButton);
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        EXPECT_EQ(spy->count(), 1);
+        EXPECT_EQ(data().scalar(QStringLiteral("SELECT 警戒库存 FROM 货品信息表 WHERE 货品编码=?"), {QString::fromLatin1(c.code)}).toDouble(),
+                  c.stored);
+    }
+}
+
 TEST_F(NewKitDialog, EnterMovesOnButNeverConfirmsAndEscCancels)
 {
     settings.AutoJump = true;
