@@ -262,6 +262,9 @@ void frmVerify::cmdVerify_Click()
             items << item;
         }
         lstVerify->addTopLevelItems(items);
+        // The column a header click made the list's sort key orders every later run's findings too.
+        if (m_sortColumn >= 0 && m_sortColumn < lstVerify->columnCount())
+            lstVerify->sortItems(m_sortColumn, m_sortOrder);
         // No item is selected until the user picks one; the list taking the focus picks none.
         lstVerify->setCurrentIndex(QModelIndex());
         int corrected = 0;

@@ -435,6 +435,40 @@ TEST_F(VerifyWindow, HeaderClicksSortFiguresByValueAndTextsInTheTextOrder)
     EXPECT_EQ(column(2), (QStringList{"垫圈", "钢管", "螺母"}));
 }
 
+// The order a header click gave the list holds for the findings of the next run as well: running the
+// check again lists them in that order, not in the order the check finds them.
+TEST_F(VerifyWindow, ASecondRunKeepsTheOrderTheHeaderGave)
+{
+    const struct
+    {
+        const char *code;
+        double stock, layers;
+    } rows[] = {{"A01", 8, 10}, {"B01", 5, 15}, {"C01", 6, 3}};
+    for (const auto &r : rows) {
+        const qint64 id = goods(QString::fromLatin1(r.code), 1, r.layers);
+        stock(id, QStringLiteral("X"), r.stock);
+        layer(id, r.layers, 1);
+    }
+    auto w = open(1);
+    QTest::mouseClick(w->cmdVerify, Qt::LeftButton);
+    QHeaderView *header = w->lstVerify->header();
+    const int figure = w->lstVerify->columnCount() - 2;
+    const QPoint figureHeader(header->sectionViewportPosition(figure) + 5, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, figureHeader);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, figureHeader);
+    const QStringList sorted{"B01", "A01", "C01"};   // 10, 2, -3
+    QStringList codes;
+    for (int i = 0; i < w->lstVerify->topLevelItemCount(); ++i)
+        codes << w->lstVerify->topLevelItem(i)->text(0);
+    EXPECT_EQ(codes, sorted);
+
+    QTest::mouseClick(w->cmdVerify, Qt::LeftButton);
+    codes.clear();
+    for (int i = 0; i < w->lstVerify->topLevelItemCount(); ++i)
+        codes << w->lstVerify->topLevelItem(i)->text(0);
+    EXPECT_EQ(codes, sorted);
+}
+
 // A run lets the window's messages through while it starts, and a user who double-clicks 开始校验, or
 // ticks the correction box as the first click lands, is heard then. The second click starts no run
 // inside the first: the question is asked once and the list shows the one run's findings and
