@@ -107,8 +107,10 @@ std::optional<double> typedNumber(const QString &typed, const QLocale &locale)
     return leading;
 }
 
-QVariant typedDate(const FieldDef &field, const QString &text, const QLocale &locale)
+QVariant typedDate(const FieldDef &field, const QString &typed, const QLocale &locale)
 {
+    // Typed in the input method's full-width mode ("２０２４－０３－０５"), the date is the same date.
+    const QString text = HalfWidthForms(typed);
     for (QLocale::FormatType format : {QLocale::ShortFormat, QLocale::LongFormat}) {
         const QDateTime t = locale.toDateTime(text, format);
         if (t.isValid())
@@ -204,9 +206,12 @@ QStringList GoodsChildTexts(Database &db, const GoodsNode &node)
 QString HalfWidthForms(const QString &typed)
 {
     QString text = typed;
-    for (QChar &c : text)
+    for (QChar &c : text) {
         if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
             c = QChar(char16_t(c.unicode() - 0xFF01 + 0x21));
+        else if (c.unicode() == 0x3000)
+            c = QLatin1Char(' ');
+    }
     return text;
 }
 

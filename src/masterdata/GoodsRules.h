@@ -62,7 +62,7 @@ QString GoodsListSql(const QString &fields, const SqlCondition &condition);
 QStringList GoodsChildTexts(Database &db, const GoodsNode &node);
 
 // The text with the full-width forms an input method types in its full-width mode (digits, letters,
-// signs, points: "１２．５") written as their plain forms: a number typed so is the same number, not a
+// signs, points: "１２．５", and the full-width blank) written as their plain forms: a number typed so is the same number, not a
 // text without leading digits.
 QString HalfWidthForms(const QString &typed);
 
