@@ -80,12 +80,7 @@ constexpr int kNumericOverflow = 3349;
 // beyond every number type (1e400), which the old run time refused with an overflow.
 std::optional<double> typedNumber(const QString &typed, const QLocale &locale)
 {
-    // An input method in its full-width mode types digits, signs and points in their full-width
-    // forms ("１２．５"): they are the same number, not a text without leading digits that counts 0.
-    QString text = typed;
-    for (QChar &c : text)
-        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
-            c = QChar(char16_t(c.unicode() - 0xFF01 + 0x21));
+    const QString text = HalfWidthForms(typed);
     bool ok = false;
     const double value = locale.toDouble(text, &ok);
     if (ok)
@@ -112,8 +107,10 @@ std::optional<double> typedNumber(const QString &typed, const QLocale &locale)
     return leading;
 }
 
-QVariant typedDate(const FieldDef &field, const QString &text, const QLocale &locale)
+QVariant typedDate(const FieldDef &field, const QString &typed, const QLocale &locale)
 {
+    // Typed in the input method's full-width mode ("２０２４－０３－０５"), the date is the same date.
+    const QString text = HalfWidthForms(typed);
     for (QLocale::FormatType format : {QLocale::ShortFormat, QLocale::LongFormat}) {
         const QDateTime t = locale.toDateTime(text, format);
         if (t.isValid())
@@ -204,6 +201,23 @@ QStringList GoodsChildTexts(Database &db, const GoodsNode &node)
             texts << text;
     }
     return texts;
+}
+
+QString HalfWidthForms(const QString &typed)
+{
+    QString text = typed;
+    for (QChar &c : text) {
+        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
+            c = QChar(char16_t(c.unicode() - 0xFF01 + 0x21));
+        else if (c.unicode() == 0x3000)
+            c = QLatin1Char(' ');
+    }
+    return text;
+}
+
+bool SameGoodsText(Database &db, const QString &a, const QString &b)
+{
+    return db.scalar(QStringLiteral("SELECT CASE WHEN ? = ? COLLATE KVTEXT THEN 1 ELSE 0 END"), {a, b}).toInt() == 1;
 }
 
 GoodsEditorLayout LayoutGoodsEditors(int frameWidth, int count, int editorHeight)
@@ -398,7 +412,9 @@ void replaceGoodsRows(Database &db, UserService &ui, const std::function<QList<q
     // as no value, which would leave every listed row without its figure and spoil the column's sums.
     if (def.type != FieldType::Text && def.type != FieldType::Memo && !text.isEmpty() && text.trimmed().isEmpty())
         throw DbError(DbErr::TypeMismatch, QStringLiteral("数据类型不匹配: [%1]").arg(def.name));
-    const QVariant stored = ConvertFieldValue(def, text);
+    // A number typed in full-width forms is the number the editors would save, not a type mismatch;
+    // a text is stored as typed.
+    const QVariant stored = ConvertFieldValue(def, isNumberType(def.type) ? HalfWidthForms(text) : text);
 
     Transaction transaction(db);
     const QList<qint64> ids = listed();

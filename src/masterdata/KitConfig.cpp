@@ -115,7 +115,9 @@ QString kitComponentsSql(bool multiPos)
 QStringList kitPositions(Database &db)
 {
     QStringList positions;
-    QSqlQuery rows = db.exec(QStringLiteral("SELECT DISTINCT 货位 FROM 当前库存表"));
+    // In the text order of the account set: the engine hands distinct values back in whatever order
+    // its index or scan gives, which would number the same locations differently from set to set.
+    QSqlQuery rows = db.exec(QStringLiteral("SELECT DISTINCT 货位 FROM 当前库存表 ORDER BY 货位"));
     while (rows.next())
         positions << rows.value(0).toString();
     return positions;
@@ -181,8 +183,10 @@ bool cloneKit(Database &db, bool multiPos, qint64 kitId, qint64 sourceId,
     };
     QList<Source> sources;
     {
+        // The source kit's own order, the one its grid shows and a posting expands it in: the index on
+        // kit and component would otherwise hand the rows over by component ID.
         QSqlQuery rows = db.exec(QStringLiteral("SELECT k.GID, k.Qty, k.Price, %1, g.货品编码 FROM 套件配置表 AS k "
-                                                "INNER JOIN 货品信息表 AS g ON g.ID=k.GID WHERE k.CID=?")
+                                                "INNER JOIN 货品信息表 AS g ON g.ID=k.GID WHERE k.CID=? ORDER BY k.rowid")
                                      .arg(multiPos ? QStringLiteral("k.Position") : QStringLiteral("NULL")),
                                  {sourceId});
         while (rows.next())
@@ -304,6 +308,9 @@ QStringList kitFieldValues(Database &db, const QString &field, const std::option
         sql += QStringLiteral(" AND 名称=?");
         params << *name;
     }
+    // In the text order of the account set, so that the first value, which the dialog chooses, does
+    // not depend on whether the engine reads an index or the table.
+    sql += QStringLiteral(" ORDER BY %1").arg(q(field));
     QStringList values;
     QSqlQuery rows = db.exec(sql, params);
     while (rows.next())
@@ -321,7 +328,8 @@ void insertNewKit(Database &db, const NewKitFields &fields)
             alertField = f;
     // Converted as the field takes a typed number: text is a type mismatch, a number no amount can
     // hold an overflow, each naming the field.
-    const QVariant alert = ConvertFieldValue(alertField, fields.alertStock);
+    // Typed in the input method's full-width mode ("１０"), the alert stock is the same number.
+    const QVariant alert = ConvertFieldValue(alertField, HalfWidthForms(fields.alertStock));
     if (alert.isNull())
         throw DbError(DbErr::TypeMismatch, QStringLiteral("数据类型不匹配: [%1]").arg(alertName));
     QStringList columns{QStringLiteral("货品编码"), QStringLiteral("类别"), QStringLiteral("名称"), QStringLiteral("型号"),

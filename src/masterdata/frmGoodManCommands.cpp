@@ -376,6 +376,12 @@ void frmGoodMan::cmdRefresh_Click()
             for (int c = 0; c < node->childCount() && !found; ++c)
                 if (node->child(c)->text(0) == path.at(i))
                     found = node->child(c);
+            // The node lists one category or name for all the forms the database takes for one
+            // text ("ab", "AB", "ＡＢ"), and shows the one it met first: when the form shown before
+            // is no longer stored, the same category is still there under another form.
+            for (int c = 0; c < node->childCount() && !found; ++c)
+                if (SameGoodsText(m_ctx.db, node->child(c)->text(0), path.at(i)))
+                    found = node->child(c);
             if (!found)
                 break;
             m_programSelect = true;

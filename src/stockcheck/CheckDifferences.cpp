@@ -129,7 +129,11 @@ DifferenceRun ProcessCheckDifferences(PostingContext &ctx, Recordset &lines, boo
 
         ui.setWaitCursor(false);
         const std::optional<QString> answer = ui.inputBox(QStringLiteral("请输入处理单号:"), mode.Describe + QStringLiteral("处理"));
-        const QString number = answer ? answer->trimmed() : QString();
+        // While documents are numbered by numbers, "９００１" typed in the input method's full-width
+        // mode is the number 9001: handed on as typed, it was no number and every line failed. A
+        // number of letters and digits is kept as typed.
+        const QString typed = answer ? answer->trimmed() : QString();
+        const QString number = ctx.settings.AlphaNo ? typed : HalfWidthText(typed);
         if (number.isEmpty()) {
             run.cancelled = true;
             ShowStatus(ui, QString(), false);

@@ -11,8 +11,12 @@ namespace kv {
 class Database;
 class UserService;
 
+// The text with the full-width forms an input method types in its full-width mode (digits, letters,
+// signs, points, separators: "１，２５０．５") and the full-width blank written as their plain forms.
+QString HalfWidthText(const QString &typed);
+
 // A number typed into an input box, read as a general number: a numeric text whole, with its
-// thousands separators and currency sign ("1,250.5", "￥12"), any other text as the number it begins
+// thousands separators and currency sign ("1,250.5", "￥12", also in full-width forms), any other text as the number it begins
 // with ("13abc" is 13), else 0. `overflow` tells a number beyond the range of a double.
 double TypedNumber(const QString &text, bool *overflow);
 

@@ -9,6 +9,7 @@
 #include "platform/ui/DataSource.h"
 #include "posting/PostResult.h"
 #include "stockcheck/GoodsAdjust.h"
+#include "stockcheck/TaxRates.h"
 #include "stockcheck/ui/NamedButton.h"
 #include "workspace/Workspace.h"
 
@@ -35,9 +36,11 @@ QString moneyText(Currency amount)
     return FormatValue(amount.toDouble(), QStringLiteral("Currency"));
 }
 
-// An amount as typed or shown: the currency symbol and thousands separators are allowed.
+// An amount as typed or shown: the currency symbol and thousands separators are allowed, and the
+// full-width forms an input method types in its full-width mode ("１２３．４５") are the same amount.
 std::optional<Currency> readAmount(QString text)
 {
+    text = HalfWidthText(text);
     text.remove(QChar(0xFFE5)).remove(QChar(0x00A5)).remove(QLatin1Char(',')).remove(QLatin1Char(' '));
     if (text.isEmpty())
         return std::nullopt;

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCollator>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -32,6 +33,32 @@ const QString kVeriGrid = QStringLiteral("VeriGrid");
 const QString kUnknown = QStringLiteral("检查结果:(未知)");
 const QString kNotCorrected = QStringLiteral("未纠正");
 const QString kCorrected = QStringLiteral("已纠正");
+
+// The value a figure column sorts by; texts have none and sort as the account set orders text.
+constexpr int kFigureRole = Qt::UserRole + 1;
+
+// One finding. A header click sorts figures by their value, not by their text ("10" after "2", "-3"
+// before both), and texts as the account set orders them: case ignored, Chinese by pinyin, so that a
+// code sorts here as it does in the goods window's list.
+class VerifyItem : public QTreeWidgetItem
+{
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+    bool operator<(const QTreeWidgetItem &other) const override
+    {
+        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+        const QVariant mine = data(column, kFigureRole);
+        const QVariant theirs = other.data(column, kFigureRole);
+        if (mine.isValid() && theirs.isValid())
+            return mine.toDouble() < theirs.toDouble();
+        static QCollator order = [] {
+            QCollator c(QLocale(QLocale::Chinese, QLocale::China));
+            c.setCaseSensitivity(Qt::CaseInsensitive);
+            return c;
+        }();
+        return order.compare(text(column), other.text(column)) < 0;
+    }
+};
 
 } // namespace
 
@@ -224,14 +251,20 @@ void frmVerify::cmdVerify_Click()
             if (current == AveragePrice)
                 cells << r.average.toString();
             cells << r.figure.toString() << kNotCorrected;
-            auto *item = new QTreeWidgetItem(cells);
+            auto *item = new VerifyItem(cells);
             item->setData(0, Qt::UserRole, QString::number(r.id) + QLatin1Char('I'));
+            if (current == AveragePrice)
+                item->setData(4, kFigureRole, r.average.toDouble());
+            item->setData(cells.size() - 2, kFigureRole, r.figure.toDouble());
             // Each figure stands as its column heading does: the tab's columns say which are right-aligned.
             for (int c = 4; c < cells.size() - 1; ++c)
                 item->setTextAlignment(c, Qt::Alignment(lstVerify->headerItem()->textAlignment(c)));
             items << item;
         }
         lstVerify->addTopLevelItems(items);
+        // The column a header click made the list's sort key orders every later run's findings too.
+        if (m_sortColumn >= 0 && m_sortColumn < lstVerify->columnCount())
+            lstVerify->sortItems(m_sortColumn, m_sortOrder);
         // No item is selected until the user picks one; the list taking the focus picks none.
         lstVerify->setCurrentIndex(QModelIndex());
         int corrected = 0;

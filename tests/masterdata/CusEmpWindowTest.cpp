@@ -600,6 +600,34 @@ TEST_F(CusEmpWindow, AddingFindsTheStoredNameAsTheDatabaseComparesIt)
     EXPECT_EQ(data().scalar(QStringLiteral("SELECT COUNT(*) FROM 客户信息表")).toInt(), 3);
 }
 
+// A name typed through the input method's full-width mode, or pasted from a spreadsheet cell with its
+// tab and line break, or followed by a full-width blank, names the customer already stored: on the
+// suppliers' tab the receiving unit becomes a supplier too and no second row appears.
+TEST_F(CusEmpWindow, ANameTypedInFullWidthFormsOrPastedFromACellFindsTheStoredName)
+{
+    const struct
+    {
+        const char *stored, *typed;
+    } cases[] = {
+        {"ABC五金", "ＡＢＣ五金"},
+        {"收货方", "\t收货方\r\n"},
+        {"东方商行", "东方商行\u3000"},
+    };
+    for (const auto &c : cases)
+        addCustomer(QString::fromUtf8(c.stored), false, true, false);
+    open(true);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored);
+        ui.clear();
+        ui.answerInput(QString::fromUtf8(c.typed));
+        QTest::mouseClick(window->cmdAdd, Qt::LeftButton);
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        EXPECT_EQ(customerFlags(QString::fromUtf8(c.stored)), QStringLiteral("110"));
+        EXPECT_EQ(currentName(), QString::fromUtf8(c.stored));
+    }
+    EXPECT_EQ(data().scalar(QStringLiteral("SELECT COUNT(*) FROM 客户信息表")).toInt(), 3);
+}
+
 // Walking down a long list row by row: the counter comes from the list read when the tab was opened,
 // not from counting the whole list again at every row, which made the walk grow with the square of
 // the list's length. Adding and deleting change the count shown.

@@ -63,6 +63,10 @@ TEST(GoodsTypedValues, EachFieldTypeStoresTheTypedTextByItsRules)
         {"date empty required", T::Date, true, true, "", null, true, {}},
         {"date text", T::Date, false, true, "2024-03-05 08:30:00", QStringLiteral("2024-03-05 08:30:00"), false, {}},
         {"date no date", T::Date, false, true, "明天", null, false, QStringLiteral("数据类型不匹配: [字段A]")},
+        // a date typed in the input method's full-width mode, with a full-width blank before the time
+        {"date full-width", T::Date, false, true, "２０２４－０３－０５\u3000０８：３０：００",
+         QStringLiteral("2024-03-05 08:30:00"), false, {}},
+        {"date full-width slashes", T::Date, false, true, "２０２４／３／５", QStringLiteral("2024-03-05 00:00:00"), false, {}},
         // texts: Required and AllowZeroLength decide what an empty text stores
         {"text optional empty", T::Text, false, true, "   ", null, false, {}},
         {"text required zero length", T::Text, true, true, "", QString(), false, {}},

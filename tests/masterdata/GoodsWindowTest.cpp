@@ -554,6 +554,64 @@ TEST_F(GoodsWindow, ReplaceProposesTheCurrentAmountInAFormItTakesBack)
     }
 }
 
+// A replace value typed in the input method's full-width mode is, for a number column, the number it
+// shows, as the editors read it when they save; for a text column it is stored as typed.
+TEST_F(GoodsWindow, ReplaceReadsANumberTypedInFullWidthFormsAndKeepsTextAsTyped)
+{
+    struct Case
+    {
+        const char *field, *typed, *stored;
+    };
+    addSampleGoods();
+    open();
+    clickNode(child(tree()->topLevelItem(0), QStringLiteral("五金")));
+    for (const Case &c : {Case{"内部单价", "１２．５", "12.5"}, Case{"警戒库存", "１，０００", "1000"},
+                          Case{"增值税率", "－３", "-3"}, Case{"单位", "（ＫＧ）", "（ＫＧ）"}}) {
+        const QString field = QString::fromUtf8(c.field);
+        SCOPED_TRACE(c.field);
+        clickCell(0, field);
+        ui.clear();
+        ui.answerInput(QString::fromUtf8(c.typed));
+        QTest::keyClick(grid(), Qt::Key_F6);
+        ASSERT_EQ(ui.prompts.size(), 1);
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        EXPECT_EQ(goodsValue(goodsId("A01"), field).toString(), QString::fromUtf8(c.stored));
+        EXPECT_EQ(goodsValue(goodsId("A02"), field).toString(), QString::fromUtf8(c.stored));
+        EXPECT_NE(goodsValue(goodsId("B01"), field).toString(), QString::fromUtf8(c.stored));
+    }
+}
+
+// A category stored in several forms that the database takes for one text (case, full-width letters)
+// is one node; when the form the node showed is no longer stored, 刷新 still finds the category and
+// the name under it by the database's comparison, and lists them, instead of falling back to the root.
+TEST_F(GoodsWindow, RefreshFindsTheNodesOfACategoryStoredInAnotherForm)
+{
+    const qint64 x1 = addGoods(QStringLiteral("X1"), QStringLiteral("ab"), QStringLiteral("甲"), QStringLiteral("M1"));
+    addGoods(QStringLiteral("X2"), QStringLiteral("ＡＢ"), QStringLiteral("乙"), QStringLiteral("M2"));
+    addGoods(QStringLiteral("X3"), QStringLiteral("AB"), QStringLiteral("甲"), QStringLiteral("M3"));
+    open();
+    QTreeWidgetItem *goods = tree()->topLevelItem(0);
+    ASSERT_EQ(goods->childCount(), 1);
+    const QString shown = goods->child(0)->text(0);
+    clickNode(goods->child(0));
+    EXPECT_EQ(listedCodes(), (QStringList{"X1", "X2", "X3"}));
+    clickNode(child(goods->child(0), QStringLiteral("甲")));
+    EXPECT_EQ(listedCodes(), (QStringList{"X1", "X3"}));
+
+    // Another workstation stores the category of the row whose form the node shows in the form of
+    // another row: the category keeps its rows, in another form.
+    const QString other = shown == QStringLiteral("AB") ? QStringLiteral("ab") : QStringLiteral("AB");
+    db->exec(QStringLiteral("UPDATE 货品信息表 SET 类别=? WHERE 类别=?"), {other, shown});
+    EXPECT_NE(goodsValue(x1, QStringLiteral("类别")).toString(), shown);
+    QTest::keyClick(grid(), Qt::Key_F5);
+    QTreeWidgetItem *selected = tree()->currentItem();
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->text(0), QStringLiteral("甲"));
+    ASSERT_NE(selected->parent(), nullptr);
+    EXPECT_EQ(selected->parent()->text(0).toLower(), QStringLiteral("ab"));
+    EXPECT_EQ(listedCodes(), (QStringList{"X1", "X3"}));
+}
+
 TEST_F(GoodsWindow, WithoutTheMaintenanceRightNothingCanBeChanged)
 {
     addSampleGoods();

@@ -83,6 +83,23 @@ TEST_F(KitPrint, TheComponentsPrintUnderTheKitTitle)
     EXPECT_GT(printer.find(QStringLiteral("5.5"))->x, printer.find(QStringLiteral("2"))->x);
 }
 
+// The printed rows come in the order the grid shows, the kit's own order, not by the goods' IDs, and a
+// name with a character outside the basic plane prints whole.
+TEST_F(KitPrint, TheRowsPrintInTheGridsOrderWithEveryCharacterWhole)
+{
+    const qint64 c = addGoods(QStringLiteral("C"), QStringLiteral("𠮷野家"), false, 7);
+    addComponent(kit, c, 1, 7);
+    addComponent(kit, a, 2, 10);
+    open(QStringLiteral("K1"));
+    ui.answer(MsgAnswer::Yes);
+    QTest::mouseClick(window->cmdPrint, Qt::LeftButton);
+    ASSERT_EQ(printer.ended, 1);
+    const QStringList page = printer.textsOn(1);
+    ASSERT_TRUE(page.contains(QStringLiteral("𠮷野家"))) << qPrintable(page.join(QLatin1Char('|')));
+    ASSERT_TRUE(page.contains(QStringLiteral("甲")));
+    EXPECT_LT(printer.find(QStringLiteral("𠮷野家"))->y, printer.find(QStringLiteral("甲"))->y);
+}
+
 TEST_F(KitPrint, AnsweringNoPrintsNothing)
 {
     addComponent(kit, a, 2, 10);

@@ -657,3 +657,76 @@ TEST_F(KitWindow, AButtonPressedByItsKeyWritesTheQuantityStillBeingTyped)
     }
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
 }
+
+// A clone copies the source kit's components in the source kit's own order, the order its grid shows
+// and a posting expands it in, and asks about the components both kits hold in that order too; the
+// source's components were added here in another order than their goods were registered in.
+TEST_F(KitWindow, CloningCopiesAndAsksInTheSourceKitsOrder)
+{
+    const qint64 c = addGoods(QStringLiteral("C"), QStringLiteral("丙"), false, 7);
+    const qint64 source = addGoods(QStringLiteral("K2"), QStringLiteral("套装二"), true);
+    addComponent(source, c, 3, 30);
+    addComponent(source, b, 2, 20);
+    addComponent(source, a, 1, 10);
+    const qint64 other = addGoods(QStringLiteral("K3"), QStringLiteral("套装三"), true);
+    addComponent(other, c, 6, 6);
+    addComponent(other, b, 5, 5);
+
+    // Into an empty kit: every component, in the source's order.
+    open(QStringLiteral("K1"));
+    pick(QStringLiteral("K2"));
+    QTest::mouseClick(window->cmdClone, Qt::LeftButton);
+    EXPECT_TRUE(ui.messages.isEmpty());
+    EXPECT_EQ(shown(), (QStringList{"C|五金|丙|M1|3|30", "B|五金|乙|M1|2|20", "A|五金|甲|M1|1|10"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT g.货品编码 FROM 套件配置表 k JOIN 货品信息表 g ON g.ID=k.GID "
+                                  "WHERE k.CID=? ORDER BY k.rowid"),
+                   {kit}),
+              (QStringList{"C", "B", "A"}));
+
+    // Onto a kit holding all three: the questions come in the source's order (C, then B), and each
+    // answer goes to the component it names.
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    ui.answer(MsgAnswer::No);
+    pick(QStringLiteral("K3"));
+    QTest::mouseClick(window->cmdClone, Qt::LeftButton);
+    ASSERT_EQ(ui.messages.size(), 2);
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral("套件中已经存在货品[C]，是否替代现有配置？"));
+    EXPECT_EQ(ui.messages[1].text, QStringLiteral("套件中已经存在货品[B]，是否替代现有配置？"));
+    EXPECT_EQ(shown(), (QStringList{"C|五金|丙|M1|6|6", "B|五金|乙|M1|2|20", "A|五金|甲|M1|1|10"}));
+}
+
+// The location pop-up lists the stock's locations in the account set's text order (Chinese by pinyin),
+// each once whatever its case, not in the order the stock rows happen to be stored in.
+TEST_F(KitWindow, TheLocationPopUpListsTheLocationsInOrder)
+{
+    enableMultiPos();
+    const struct
+    {
+        qint64 goods;
+        const char *location;
+    } stock[] = {
+        {a, "仓一"}, {a, "仓三"}, {b, "仓二"}, {b, "仓一"}, {a, "b-2"}, {b, "B-2"}, {a, "a-1"},
+    };
+    for (const auto &s : stock)
+        data().exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) VALUES (?, ?, 1)"),
+                    {s.goods, QString::fromUtf8(s.location)});
+    data().exec(QStringLiteral("INSERT INTO 套件配置表 (CID, GID, Qty, Price, Position) VALUES (?, ?, 1, 1, '待定')"), {kit, a});
+    open(QStringLiteral("K1"));
+    QStringList chinese, latin;
+    for (int n = 1; n < window->mnuSubPos.size(); ++n) {
+        const QString text = window->mnuSubPos[n]->text();
+        (text.contains(QStringLiteral("仓")) ? chinese : latin) << text;
+    }
+    // er (二) < san (三) < yi (一); the numbers follow the menu's order whichever script comes first.
+    ASSERT_EQ(chinese.size(), 3);
+    ASSERT_EQ(latin.size(), 2);
+    const int firstChinese = chinese[0].section(QLatin1Char('-'), 0, 0).toInt();
+    const int firstLatin = latin[0].section(QLatin1Char('-'), 0, 0).toInt();
+    EXPECT_EQ(chinese, (QStringList{QStringLiteral("%1-仓二").arg(firstChinese), QStringLiteral("%1-仓三").arg(firstChinese + 1),
+                                    QStringLiteral("%1-仓一").arg(firstChinese + 2)}));
+    ASSERT_EQ(latin.size(), 2);
+    EXPECT_EQ(latin[0].section(QLatin1Char('-'), 1).toLower(), QStringLiteral("a-1"));
+    EXPECT_EQ(latin[1].section(QLatin1Char('-'), 1).toLower(), QStringLiteral("b-2"));
+    EXPECT_EQ(latin[1].section(QLatin1Char('-'), 0, 0).toInt(), firstLatin + 1);
+}

@@ -240,6 +240,32 @@ TEST_F(NewKitDialog, AnAlertStockBeyondTheLargestAmountIsRefusedAsTooLarge)
     EXPECT_EQ(data().scalar(QStringLiteral("SELECT 警戒库存 FROM 货品信息表 WHERE 货品编码='K1'")).toDouble(), 1000.5);
 }
 
+// An alert stock typed in the input method's full-width mode is the number it shows.
+TEST_F(NewKitDialog, AnAlertStockTypedInFullWidthFormsIsThatNumber)
+{
+    const struct
+    {
+        const char *code, *typed;
+        double stored;
+    } cases[] = {{"K1", "１０", 10}, {"K2", "１，０００．５", 1000.5}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        ui.clear();
+        open();
+        typeInto(dialog->txtCInfo[0], QString::fromLatin1(c.code));
+        typeInto(dialog->cmbCInfo[0], QStringLiteral("礼品"));
+        typeInto(dialog->cmbCInfo[1], QStringLiteral("盒") + QString::fromLatin1(c.code));
+        typeInto(dialog->cmbCInfo[2], QStringLiteral("大"));
+        typeInto(dialog->cmbCInfo[3], QStringLiteral("套"));
+        typeInto(dialog->txtCInfo[1], QString::fromUtf8(c.typed));
+        QTest::mouseClick(dialog->cmdOK, Qt::LeftButton);
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        EXPECT_EQ(spy->count(), 1);
+        EXPECT_EQ(data().scalar(QStringLiteral("SELECT 警戒库存 FROM 货品信息表 WHERE 货品编码=?"), {QString::fromLatin1(c.code)}).toDouble(),
+                  c.stored);
+    }
+}
+
 TEST_F(NewKitDialog, EnterMovesOnButNeverConfirmsAndEscCancels)
 {
     settings.AutoJump = true;
@@ -282,4 +308,45 @@ TEST_F(NewKitDialog, TextCommittedByTheInputMethodIsRewrittenAsTypedKeysAre)
         QCoreApplication::sendEvent(field, &commit);
         EXPECT_EQ(edit->text(), QStringLiteral("KIT礼盒A.1")) << field->objectName().toStdString();
     }
+}
+
+// Each list offers its values in the account set's order (Chinese by pinyin), whatever order the kits
+// were registered in, and the first value of that order is the one chosen when the dialog opens: the
+// dialog opens on the same choice for every account set holding the same kits.
+TEST_F(NewKitDialog, TheListsComeInTheTextOrderAndOpenOnTheFirst)
+{
+    const struct
+    {
+        const char *code, *category, *name, *model, *unit;
+    } kits[] = {
+        // Registered in an order that is none of the lists' order: 一 yi, 三 san, 二 er.
+        {"K1", "一类", "套装", "乙型", "套"},
+        {"K2", "三类", "礼盒", "甲型", "件"},
+        {"K3", "二类", "礼盒", "丙型", "个"},
+        {"K4", "二类", "礼盒", "甲型", "套"},
+        {"K5", "二类", "果篮", "丁型", "件"},
+    };
+    for (const auto &k : kits) {
+        addGoods(QString::fromLatin1(k.code), QString::fromUtf8(k.name), true, 0, QVariant(), QString::fromUtf8(k.category),
+                 QString::fromUtf8(k.model));
+        db->exec(QStringLiteral("UPDATE 货品信息表 SET 单位 = ? WHERE 货品编码 = ?"),
+                 {QString::fromUtf8(k.unit), QString::fromLatin1(k.code)});
+    }
+    open();
+    // er < san < yi; guo (果) < li (礼); bing (丙) < jia (甲); ge (个) < jian (件) < tao (套).
+    EXPECT_EQ(items(0), (QStringList{"二类", "三类", "一类"}));
+    EXPECT_EQ(items(1), (QStringList{"果篮", "礼盒"}));
+    EXPECT_EQ(items(2), QStringList{"丁型"});
+    EXPECT_EQ(items(3), (QStringList{"个", "件", "套"}));
+    EXPECT_EQ(dialog->cmbCInfo[0]->currentText(), QStringLiteral("二类"));
+    EXPECT_EQ(dialog->cmbCInfo[1]->currentText(), QStringLiteral("果篮"));
+    EXPECT_EQ(dialog->cmbCInfo[2]->currentText(), QStringLiteral("丁型"));
+    EXPECT_EQ(dialog->cmbCInfo[3]->currentText(), QStringLiteral("个"));
+
+    // Choosing the name 礼盒 with the keyboard lists its models in order too.
+    dialog->cmbCInfo[1]->setFocus();
+    QTest::keyClick(dialog->cmbCInfo[1], Qt::Key_Down);
+    EXPECT_EQ(dialog->cmbCInfo[1]->currentText(), QStringLiteral("礼盒"));
+    EXPECT_EQ(items(2), (QStringList{"丙型", "甲型"}));
+    EXPECT_EQ(dialog->cmbCInfo[2]->currentText(), QStringLiteral("丙型"));
 }

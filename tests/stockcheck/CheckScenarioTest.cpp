@@ -340,6 +340,29 @@ TEST_F(CheckScenario, ClearingAGoodsItemWhileAnotherWorkstationHoldsTheLockChang
     EXPECT_EQ(dump(), before);
 }
 
+// An input method in its full-width mode types the run's document number in full-width digits, a
+// full-width blank before it: while documents are numbered by numbers, that is the number 9001, and
+// the lines post under it as they do under 9001 typed plainly, the next number proposed after it.
+TEST_F(CheckScenario, ADocumentNumberTypedInFullWidthDigitsPostsUnderThatNumber)
+{
+    ASSERT_FALSE(settings.AlphaNo);
+    ASSERT_TRUE(StartStockCheck(*ctx));
+    count(a, QStringLiteral("一"), "9");
+    count(a, QStringLiteral("二"), "10");
+    count(b, QStringLiteral("一"), "5");
+    ui.answerInput(QStringLiteral("９００１"));
+    ui.answerInput(QStringLiteral("\u3000９００２"));
+    ASSERT_TRUE(EndStockCheck(*ctx, true, byZhang())) << ui.lastMessage().toStdString();
+
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(processing(), (QStringList{QStringLiteral("9001|%1|二|2|2.5|5|<null>").arg(a),
+                                         QStringLiteral("9002|%1|一|3|2|6|2,3,6").arg(a)}));
+    EXPECT_EQ(checkLine(a, QStringLiteral("二")), QStringLiteral("1|5"));
+    EXPECT_EQ(checkLine(a, QStringLiteral("一")), QStringLiteral("1|6"));
+    EXPECT_EQ(GetSysValue(QStringLiteral("LastCode3"), QStringLiteral("<none>"), *db, ui), QStringLiteral("9002"));
+    EXPECT_TRUE(invariantBreaks().isEmpty()) << invariantBreaks().join(QLatin1Char(',')).toStdString();
+}
+
 class PricedByHand : public CheckScenario
 {
 protected:
@@ -389,6 +412,27 @@ TEST_F(PricedByHand, APriceTypedWithThousandsSeparatorsIsReadWhole)
     count(b, QStringLiteral("一"), "5");
     ui.answerInput(QStringLiteral("9001"));
     ui.answerInput(QStringLiteral("1,250.5"));
+    ASSERT_TRUE(EndStockCheck(*ctx, true, byZhang()));
+
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    // 2 at 1250.5: 2501 more in stock, 2551 over 22.
+    EXPECT_EQ(processing(), QStringList{QStringLiteral("9001|%1|一|2|1250.5|2501|<null>").arg(a)});
+    EXPECT_EQ(goods(a, "库存总额, 平均单价"), QStringLiteral("2551|115.9545"));
+    EXPECT_EQ(checkLine(a, QStringLiteral("一")), QStringLiteral("1|2501"));
+    EXPECT_TRUE(invariantBreaks().isEmpty());
+}
+
+// An input method in its full-width mode types the price's digits, point and separators in their
+// full-width forms, and a full-width blank around them: the same number, read as such, never a text
+// that reads 0 and is asked about.
+TEST_F(PricedByHand, APriceTypedInFullWidthFormsIsReadAsItsNumber)
+{
+    ASSERT_TRUE(StartStockCheck(*ctx));
+    count(a, QStringLiteral("一"), "14");   // a gain of 2
+    count(a, QStringLiteral("二"), "8");
+    count(b, QStringLiteral("一"), "5");
+    ui.answerInput(QStringLiteral("9001"));
+    ui.answerInput(QStringLiteral("\u3000１，２５０．５\u3000"));
     ASSERT_TRUE(EndStockCheck(*ctx, true, byZhang()));
 
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();

@@ -55,6 +55,15 @@ TEST_F(MergeItemsTest, GoodsStockRowsAndTotalsAsATable)
              t.layer(a, 3, 1);
          },
          {QStringLiteral("room|3")}, QStringLiteral("3|1")},
+        {"a location typed in full-width forms is the same location",
+         [](MergeItemsTest &t, qint64 a, qint64 b) {
+             t.stock(a, QStringLiteral("A-1"), 1);
+             t.stock(b, QStringLiteral("Ａ－１"), 2);
+             t.stock(b, QStringLiteral("仓\u3000二"), 4);
+             t.layer(a, 7, 1);
+         },
+         // Listed in the account set's text order, which puts Chinese before Latin letters.
+         {QStringLiteral("仓\u3000二|4"), QStringLiteral("A-1|3")}, QStringLiteral("7|1")},
         {"only the duplicate has stock",
          [](MergeItemsTest &t, qint64, qint64 b) {
              t.stock(b, QStringLiteral("C"), 4);

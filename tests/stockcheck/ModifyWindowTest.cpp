@@ -14,6 +14,7 @@
 #include "support/ui/DialogsDriver.h"
 #include "support/ui/GridTyping.h"
 #include "support/ui/ShownText.h"
+#include "support/ui/Typing.h"
 #include "support/ui/WhenModal.h"
 
 #include <QLabel>
@@ -126,6 +127,73 @@ TEST_F(ModifyWindow, ShowsRowsTotalsAndTheGoodsRecord)
         EXPECT_EQ(w.lblTitle[3]->text(), QStringLiteral("0.00"));
         QTest::mouseClick(w.cmdAdd, Qt::LeftButton);
         EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!请先选择合适的货品编码!"));
+    });
+}
+
+// The layers tab lists the layers by their time, and layers of the same second in the order they were
+// stored, the order in which stock leaves them first in, first out: a layer stored later at the same
+// second comes after one stored earlier, whatever its price.
+TEST_F(ModifyWindow, LayersOfTheSameSecondAreListedInTheOrderTheyWereStored)
+{
+    layer(id, 1, 7, QStringLiteral("2004-03-01 00:00:00"));
+    layer(id, 1, 3, QStringLiteral("2004-03-01 00:00:00"));
+    layer(id, 1, 9, QStringLiteral("2004-02-01 00:00:00"));
+    layer(id, 1, 1, QStringLiteral("2004-03-01 00:00:00"));
+    withWindow(QStringLiteral("A01"), true, [&](frmModify &w) {
+        clickTab(w, 1);
+        EXPECT_EQ(column(w, QStringLiteral("入库总额")), (QStringList{"8.00", "9.00", "7.00", "3.00", "1.00"}));
+        // Shown again after 刷新, in the same order.
+        QTest::mouseClick(w.cmdRefresh, Qt::LeftButton);
+        EXPECT_EQ(column(w, QStringLiteral("入库总额")), (QStringList{"8.00", "9.00", "7.00", "3.00", "1.00"}));
+    });
+}
+
+// A code typed in another case or in the input method's full-width mode names the goods item the
+// database finds for it: its line, its rows on both tabs and its totals, all of one goods item.
+TEST_F(ModifyWindow, ACodeTypedInAnotherFormShowsTheRowsOfTheGoodsItFinds)
+{
+    for (const char *typed : {"a01", "Ａ０１", "\u3000ａ０１\u3000"}) {
+        SCOPED_TRACE(typed);
+        withWindow(QString::fromUtf8(typed), true, [&](frmModify &w) {
+            EXPECT_EQ(w.lblTitle[1]->text(), QStringLiteral("类-名A01-型"));
+            EXPECT_EQ(column(w, QStringLiteral("货位")), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+            EXPECT_EQ(w.lblTitle[3]->text(), QStringLiteral("30.00"));
+            EXPECT_EQ(w.lblTitle[5]->text(), QStringLiteral("￥75.00"));
+            clickTab(w, 1);
+            EXPECT_EQ(w.dtaST->model()->rowCount(), 1);
+            EXPECT_EQ(w.lblTitle[3]->text(), QStringLiteral("4.00"));
+            EXPECT_EQ(w.lblTitle[5]->text(), QStringLiteral("￥8.00"));
+        });
+    }
+}
+
+// An amount typed in the input method's full-width mode is the amount it shows: stored, not refused
+// as no amount.
+TEST_F(ModifyWindow, AnAmountTypedInFullWidthFormsIsStored)
+{
+    const struct
+    {
+        int box;
+        const char *typed, *field, *stored;
+    } cases[] = {
+        {1, "１２３．４５", "库存总额", "123.45"},
+        {0, "\u3000￥８，０００．５", "平均单价", "8000.5"},
+    };
+    withWindow(QStringLiteral("A01"), true, [&](frmModify &w) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.typed);
+            ui.clear();
+            QLineEdit *box = w.txtSummary[c.box];
+            box->setFocus();
+            QApplication::processEvents();
+            box->selectAll();
+            typeText(box, QString::fromUtf8(c.typed));
+            w.cmdRefresh->setFocus();
+            QApplication::processEvents();
+            EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+            EXPECT_EQ(rows(QStringLiteral("SELECT %1 FROM 货品信息表").arg(QString::fromUtf8(c.field))),
+                      QStringList{QString::fromUtf8(c.stored)});
+        }
     });
 }
 

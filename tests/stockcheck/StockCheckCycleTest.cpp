@@ -167,6 +167,26 @@ TEST_F(StockCheckCycle, DiscardingOneOfSeveralMakesTheNewestRemainingCurrent)
     EXPECT_EQ(setting("CheckDate"), QStringLiteral("2024-01-01 10:00:00"));
 }
 
+// Checks made within one second tie on their date: the one made last is the newest, and becomes the
+// current check when the check after it is discarded; the records window lists them in the order made.
+TEST_F(StockCheckCycle, OfChecksMadeInOneSecondTheLastMadeIsTheNewest)
+{
+    clock = at("2024-01-01 10:00:00");
+    QList<int> kept;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(StartStockCheck(*ctx));
+        ASSERT_TRUE(EndStockCheck(*ctx, true));
+        kept << settings.CheckID;
+    }
+    ASSERT_TRUE(StartStockCheck(*ctx));
+    ASSERT_TRUE(EndStockCheck(*ctx, false));
+    EXPECT_EQ(settings.CheckID, kept[2]);
+    QList<qint64> listed;
+    for (const auto &c : ListChecks(*db))
+        listed << c.id;
+    EXPECT_EQ(listed, (QList<qint64>{kept[0], kept[1], kept[2]}));
+}
+
 TEST_F(StockCheckCycle, EndingACheckWhoseIndexRowIsGoneChangesNothing)
 {
     ASSERT_TRUE(StartStockCheck(*ctx));
@@ -529,6 +549,30 @@ TEST_F(StockCheckCycle, AStockRowWithoutAQuantityIsCheckedAsHoldingNone)
     EXPECT_FALSE(FirstUncountedLine(*db, settings.CheckID).isValid());
 }
 
+// One run posts the differences in the check's own line order, the order the stock rows were frozen
+// in, whatever the order of the goods' IDs or codes: the processing document's lines and their
+// records come in that order. E01's stock row was stored before D01's.
+TEST_F(StockCheckCycle, DifferencesArePostedInTheCheckLinesOrder)
+{
+    const long d = addGoods(QStringLiteral("D01"), QStringLiteral("垫片"));
+    const long e = addGoods(QStringLiteral("E01"), QStringLiteral("弹簧"));
+    addStock(e, QStringLiteral("三"), "0");
+    addStock(d, QStringLiteral("三"), "0");
+    addStock(d, QStringLiteral("一"), "0");
+    ASSERT_TRUE(StartStockCheck(*ctx));
+    count(a, "10");
+    count(b, "8");
+    count(c, "0");
+    db->exec(QStringLiteral("UPDATE 盘库记录表 SET 实际数量=? WHERE Goods_ID=? AND 货位=?"), {1, qlonglong(e), QStringLiteral("三")});
+    db->exec(QStringLiteral("UPDATE 盘库记录表 SET 实际数量=? WHERE Goods_ID=? AND 货位=?"), {2, qlonglong(d), QStringLiteral("三")});
+    db->exec(QStringLiteral("UPDATE 盘库记录表 SET 实际数量=? WHERE Goods_ID=? AND 货位=?"), {3, qlonglong(d), QStringLiteral("一")});
+    ui.answerInput(QStringLiteral("9001"));
+    ASSERT_TRUE(EndStockCheck(*ctx, true, {})) << ui.lastMessage().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT 处理单号, ID, 数量, 货位 FROM 处理记录表 ORDER BY rowid")),
+              (QStringList{QStringLiteral("9001|%1|1|三").arg(e), QStringLiteral("9001|%1|2|三").arg(d),
+                           QStringLiteral("9001|%1|3|一").arg(d)}));
+}
+
 TEST(TaxRateText, RoundsHalvesToTheEvenNeighbour)
 {
     const struct { const char *text; long rate; } cases[] = {
@@ -537,6 +581,9 @@ TEST(TaxRateText, RoundsHalvesToTheEvenNeighbour)
         {"16.50001", 17}, {"-2.50001", -3}, {"1e2", 100},
         // A numeric text is read whole, with its thousands separators and currency sign.
         {"1,000", 1000}, {"1,001.5", 1002}, {" ￥130 ", 130}, {"-￥2.5", -2}, {"13,abc", 13},
+        // Typed by an input method in its full-width mode: the same numbers.
+        {"１７．５", 18}, {"１６．５", 16}, {"\u3000１７０\u3000", 170}, {"－２．５", -2}, {"１，００１．５", 1002},
+        {"＋１３ａｂｃ", 13}, {"ａｂｃ", 0},
     };
     for (const auto &c : cases)
         EXPECT_EQ(RateFromText(QString::fromUtf8(c.text)), c.rate) << c.text;

@@ -1092,6 +1092,32 @@ private:
 
 // 自动盈亏匹配(全部) pressed again while its run posts: the second press waits with a beep. Both lines
 // are posted under the one number asked, and no line is reported as failed and undone.
+// Posting all open differences posts them in the order the user gave the differences view, as its
+// lines stand on the screen: sorted by code descending, B01's gain is posted before A01's.
+TEST_F(TwoGainsRun, PostingAllFollowsTheOrderTheViewIsSortedIn)
+{
+    ASSERT_NO_FATAL_FAILURE(countTwoGains());
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_2")));   // ended and kept, nothing posted
+    ASSERT_NO_FATAL_FAILURE(editDifferences());
+    const int code = gridColumnCaptioned(stockGrid(), QStringLiteral("货品编码"));
+    ASSERT_GE(code, 0);
+    program->view.SortColumn[1] = code;
+    program->view.SortOrder[1] = QStringLiteral("DESC");
+    workspace->postingViews->requeryStockView();
+    workspace->services().get<ApplyRights>()(false);
+    ASSERT_EQ(stockData()->value(QStringLiteral("货品编码")).toString(), QStringLiteral("B01"));
+    ASSERT_TRUE(action(QStringLiteral("mnuSubModify_7"))->isEnabled());
+
+    ui.clear();
+    ui.answerInput(QStringLiteral("9001"));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_7")));
+    EXPECT_EQ(ui.prompts, QStringList{QStringLiteral("请输入处理单号:")}) << texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT g.货品编码, r.处理单号, r.数量 FROM 处理记录表 r JOIN 货品信息表 g ON g.ID=r.ID "
+                                  "ORDER BY r.rowid")),
+              (QStringList{"B01|9001|2", "A01|9001|2"}));
+}
+
 TEST_F(TwoGainsRun, PostingAllPressedAgainWhileItPostsWaitsForTheRun)
 {
     ASSERT_NO_FATAL_FAILURE(countTwoGains());

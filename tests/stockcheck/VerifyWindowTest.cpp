@@ -385,6 +385,90 @@ TEST_F(VerifyWindow, HeaderClicksSortAndReverse)
     EXPECT_EQ(w->lstVerify->topLevelItem(0)->text(0), QStringLiteral("B01"));
 }
 
+// A header click sorts the findings as the user reads them: figures by their value (a difference of 10
+// after one of 2, a shortage of -3 before both), codes and names in the account set's text order, case
+// ignored and Chinese by pinyin; a second click on the same header turns that order round.
+TEST_F(VerifyWindow, HeaderClicksSortFiguresByValueAndTextsInTheTextOrder)
+{
+    const struct
+    {
+        const char *code, *name;
+        double stock, layers;
+    } rows[] = {
+        // Stock 8 against layers 10: 2 more in the layers; the differences are layers less stock.
+        {"b01", "螺母", 8, 10},
+        {"A02", "钢管", 5, 15},
+        {"C03", "垫圈", 6, 3},
+    };
+    for (const auto &r : rows) {
+        const qint64 id = goods(QString::fromLatin1(r.code), 1, r.layers);
+        db().exec(QStringLiteral("UPDATE 货品信息表 SET 名称=? WHERE ID=?"), {QString::fromUtf8(r.name), id});
+        stock(id, QStringLiteral("X"), r.stock);
+        layer(id, r.layers, 1);
+    }
+    auto w = open(1);
+    QTest::mouseClick(w->cmdVerify, Qt::LeftButton);
+    ASSERT_EQ(w->lstVerify->topLevelItemCount(), 3);
+    QHeaderView *header = w->lstVerify->header();
+    const auto clickHeader = [&](int column) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+    };
+    const auto column = [&](int c) {
+        QStringList out;
+        for (int i = 0; i < w->lstVerify->topLevelItemCount(); ++i)
+            out << w->lstVerify->topLevelItem(i)->text(c);
+        return out;
+    };
+    const int figure = w->lstVerify->columnCount() - 2;
+    clickHeader(figure);
+    EXPECT_EQ(column(0), (QStringList{"C03", "b01", "A02"})) << column(figure).join(QLatin1Char(' ')).toStdString();
+    clickHeader(figure);
+    EXPECT_EQ(column(0), (QStringList{"A02", "b01", "C03"}));
+    // Another header keeps the order last used, here descending.
+    clickHeader(0);
+    EXPECT_EQ(column(0), (QStringList{"C03", "b01", "A02"}));
+    clickHeader(0);
+    EXPECT_EQ(column(0), (QStringList{"A02", "b01", "C03"}));
+    // dian (垫) < gang (钢) < luo (螺), where the characters' own numbers put 钢 last.
+    clickHeader(2);
+    EXPECT_EQ(column(2), (QStringList{"垫圈", "钢管", "螺母"}));
+}
+
+// The order a header click gave the list holds for the findings of the next run as well: running the
+// check again lists them in that order, not in the order the check finds them.
+TEST_F(VerifyWindow, ASecondRunKeepsTheOrderTheHeaderGave)
+{
+    const struct
+    {
+        const char *code;
+        double stock, layers;
+    } rows[] = {{"A01", 8, 10}, {"B01", 5, 15}, {"C01", 6, 3}};
+    for (const auto &r : rows) {
+        const qint64 id = goods(QString::fromLatin1(r.code), 1, r.layers);
+        stock(id, QStringLiteral("X"), r.stock);
+        layer(id, r.layers, 1);
+    }
+    auto w = open(1);
+    QTest::mouseClick(w->cmdVerify, Qt::LeftButton);
+    QHeaderView *header = w->lstVerify->header();
+    const int figure = w->lstVerify->columnCount() - 2;
+    const QPoint figureHeader(header->sectionViewportPosition(figure) + 5, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, figureHeader);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, figureHeader);
+    const QStringList sorted{"B01", "A01", "C01"};   // 10, 2, -3
+    QStringList codes;
+    for (int i = 0; i < w->lstVerify->topLevelItemCount(); ++i)
+        codes << w->lstVerify->topLevelItem(i)->text(0);
+    EXPECT_EQ(codes, sorted);
+
+    QTest::mouseClick(w->cmdVerify, Qt::LeftButton);
+    codes.clear();
+    for (int i = 0; i < w->lstVerify->topLevelItemCount(); ++i)
+        codes << w->lstVerify->topLevelItem(i)->text(0);
+    EXPECT_EQ(codes, sorted);
+}
+
 // A run lets the window's messages through while it starts, and a user who double-clicks 开始校验, or
 // ticks the correction box as the first click lands, is heard then. The second click starts no run
 // inside the first: the question is asked once and the list shows the one run's findings and
