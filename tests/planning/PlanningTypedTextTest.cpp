@@ -1,0 +1,117 @@
+// Text as users type and paste it into the plans, shortage and reference windows: full-width forms
+// typed through an input method, quotes and wildcards, characters beyond the basic plane, and cells
+// that hold line breaks or tabs pasted from a spreadsheet.
+#include "planning/PlanningFixture.h"
+#include "planning/Plans.h"
+#include "planning/Refers.h"
+#include "planning/frmRefers.h"
+#include "planning/frmShort.h"
+#include "planning/ui/PlanningWindows.h"
+#include "support/ui/DialogsDriver.h"
+#include "platform/ui/DataGrid.h"
+
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace kv::test {
+
+namespace {
+
+class PlanningTypedText : public PlanningFixture
+{
+protected:
+    // Replaces a box's text as an input method commits it: the whole text at once, pairs whole.
+    static void commit(QLineEdit *box, const QString &text)
+    {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QApplication::sendEvent(box, &event);
+    }
+    std::unique_ptr<frmRefers> openRefers(const QString &goodsCode, const QString &customer, int mode, int tab)
+    {
+        auto w = std::make_unique<frmRefers>(*ws);
+        w->sGoods = goodsCode;
+        w->sCustomer = customer;
+        w->ShowInfo(true, QString(), mode, tab);
+        w->JudgeGroupOrNot(mode == 1 ? customer : goodsCode, true);
+        activate(w.get());
+        return w;
+    }
+    static QStringList row(QTreeWidget *list, int r)
+    {
+        QStringList cells;
+        for (int c = 0; c < list->columnCount(); ++c)
+            cells << list->topLevelItem(r)->text(c);
+        return cells;
+    }
+};
+
+// A quantity typed in the input method's full-width mode is the same number: the shortage of 10
+// against a stock of 3 is 7 whether the 10 came as "10", "１０" or "1０".
+TEST_F(PlanningTypedText, ShortageReadsAQuantityTypedInFullWidthForms)
+{
+    const qint32 a = goods(QStringLiteral("A"));
+    stock(a, QStringLiteral("L1"), 3);
+    struct Case
+    {
+        QString typed;
+        QString shortBy;
+    };
+    const Case cases[] = {
+        {QStringLiteral("10"), QStringLiteral("-7")},
+        {QStringLiteral("１０"), QStringLiteral("-7")},
+        {QStringLiteral("1０"), QStringLiteral("-7")},
+        {QStringLiteral("４．５"), QStringLiteral("-1.5")},
+        {QStringLiteral("\u30008"), QStringLiteral("-5")},
+        {QStringLiteral("＋６"), QStringLiteral("-3")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        ui.clear();
+        frmShort w(*ws);
+        activate(&w);
+        commit(w.txtCode, QStringLiteral("A"));
+        commit(w.txtQuantity, c.typed);
+        QTest::mouseClick(w.cmdCalculate, Qt::LeftButton);
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        ASSERT_EQ(w.DBGrid->model()->rowCount(), 1);
+        EXPECT_EQ(w.DBGrid->model()->index(0, 1).data().toString(), c.shortBy);
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("缺项计算-货品编码:A 需求数量:") + c.typed);
+    }
+}
+
+// Codes holding the characters that mean something to a statement or a pattern are looked up as
+// written: the detail page shows the record and no lookup says the goods does not exist.
+TEST_F(PlanningTypedText, ReferenceDetailFindsCodesHoldingStatementCharacters)
+{
+    const QString codes[] = {
+        QStringLiteral("A'01"),      QStringLiteral("A\"01"),   QStringLiteral("A#1#"),
+        QStringLiteral("A*"),        QStringLiteral("A?1"),     QStringLiteral("A[1]"),
+        QStringLiteral("A%_1"),      QStringLiteral("A\\1"),    QStringLiteral("A&B"),
+        QStringLiteral("A|1;2,3"),   QStringLiteral("𠮷野家01"), QStringLiteral("ＡＢＣ１２３"),
+        QStringLiteral("A 1"), QStringLiteral("';DROP TABLE x--"),
+    };
+    for (const QString &code : codes)
+        goods(code);
+    for (const QString &code : codes) {
+        SCOPED_TRACE(code.toStdString());
+        ui.clear();
+        auto w = openRefers(code, QString(), 0, 1);
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        EXPECT_EQ(w->txtTrack->text(), code);
+        EXPECT_TRUE(w->txtRefers->toPlainText().contains(QStringLiteral("名") + code)) << w->txtRefers->toPlainText().toStdString();
+    }
+}
+
+} // namespace
+
+} // namespace kv::test
