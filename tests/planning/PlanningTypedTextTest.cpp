@@ -6,6 +6,8 @@
 #include "planning/Refers.h"
 #include "planning/frmRefers.h"
 #include "planning/frmShort.h"
+#include "planning/frmPlans.h"
+#include "platform/Currency.h"
 #include "planning/ui/PlanningWindows.h"
 #include "support/ui/DialogsDriver.h"
 #include "platform/ui/DataGrid.h"
@@ -109,6 +111,57 @@ TEST_F(PlanningTypedText, ReferenceDetailFindsCodesHoldingStatementCharacters)
         EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
         EXPECT_EQ(w->txtTrack->text(), code);
         EXPECT_TRUE(w->txtRefers->toPlainText().contains(QStringLiteral("名") + code)) << w->txtRefers->toPlainText().toStdString();
+    }
+}
+
+// A quantity typed into the plan's grid through the input method in its full-width mode is stored
+// as the number it reads, or refused with a word: never kept as a text that reads 0.
+TEST_F(PlanningTypedText, PlanQuantityTypedInFullWidthFormsIsThatNumber)
+{
+    const qint32 a = goods(QStringLiteral("A"));
+    const qint32 plan = CreatePlan(db(), QStringLiteral("P"));
+    AddPlanItem(db(), plan, a);
+    struct Case
+    {
+        QString typed;
+        QString stored;
+    };
+    const Case cases[] = {
+        {QStringLiteral("１２"), QStringLiteral("12")},
+        {QStringLiteral("７．５"), QStringLiteral("7.5")},
+        {QStringLiteral("1２"), QStringLiteral("12")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        ui.clear();
+        db().exec(QStringLiteral("UPDATE 计划项目表 SET Amount = 1"));
+        auto w = std::make_unique<frmPlans>(*ws);
+        activate(w.get());
+        auto *model = w->DBGrid->model();
+        int amount = -1;
+        for (int col = 0; col < model->columnCount(); ++col)
+            if (model->headerData(col, Qt::Horizontal).toString() == QStringLiteral("数量"))
+                amount = col;
+        ASSERT_GE(amount, 0);
+        w->DBGrid->setFocus();
+        w->DBGrid->setCurrentIndex(model->index(0, amount));
+        QTest::keyClick(w->DBGrid, Qt::Key_F2);
+        QWidget *editor = QApplication::focusWidget();
+        ASSERT_TRUE(editor && editor != w->DBGrid);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QInputMethodEvent event;
+        event.setCommitString(c.typed);
+        QApplication::sendEvent(editor, &event);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        const QVariant stored = db().scalar(QStringLiteral("SELECT Amount FROM 计划项目表 WHERE GID = ?"), {a});
+        if (ui.messages.isEmpty()) {
+            EXPECT_EQ(Currency::fromVariant(stored).toString(), c.stored) << stored.toString().toStdString();
+        } else {
+            EXPECT_EQ(Currency::fromVariant(stored).toString(), QStringLiteral("1")) << ui.lastMessage().toStdString();
+        }
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT typeof(Amount) FROM 计划项目表 WHERE GID = ?"), {a}).toString(),
+                  QStringLiteral("real"));
     }
 }
 
