@@ -10,9 +10,13 @@
 #include "platform/Currency.h"
 #include "planning/ui/PlanningWindows.h"
 #include "support/ui/DialogsDriver.h"
+#include "support/ui/FileDialogs.h"
 #include "platform/ui/DataGrid.h"
 
+#include <QFile>
+#include <QFileDialog>
 #include <QInputMethodEvent>
+#include <QStringDecoder>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -163,6 +167,43 @@ TEST_F(PlanningTypedText, PlanQuantityTypedInFullWidthFormsIsThatNumber)
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT typeof(Amount) FROM 计划项目表 WHERE GID = ?"), {a}).toString(),
                   QStringLiteral("real"));
     }
+}
+
+// Names pasted from a spreadsheet cell keep its line break or tab. In the brief report every list
+// row is still one line of tab-separated cells, so a reader (or a spreadsheet the report is pasted
+// into) finds each goods item on its own line with its cells in their columns.
+TEST_F(PlanningTypedText, BriefReportKeepsEachListRowOnOneLine)
+{
+    const qint32 s = partner(QStringLiteral("甲公司"));
+    const qint32 a = goods(QStringLiteral("A001"));
+    const qint32 b = goods(QStringLiteral("B002"));
+    db().exec(QStringLiteral("UPDATE 货品信息表 SET 名称 = ?, 型号 = ? WHERE ID = ?"),
+              {QStringLiteral("螺丝\r\nM6"), QStringLiteral("甲\t乙"), a});
+    db().exec(QStringLiteral("UPDATE 货品信息表 SET 名称 = ?, 型号 = ? WHERE ID = ?"),
+              {QStringLiteral("𠮷垫圈\n"), QStringLiteral("丙"), b});
+    stockIn(a, s, 3, 10, QStringLiteral("2003-11-01 09:00:00"));
+    stockIn(b, s, 2, 7, QStringLiteral("2003-11-02 09:00:00"));
+    auto w = openRefers(QString(), QStringLiteral("甲公司"), 1, 4);
+    const QString typed = dir.filePath(QStringLiteral("简报.txt"));
+    onModal<QFileDialog>([typed](QFileDialog *d) {
+        chooseInDialog(*d, typed);
+        static_cast<QDialog *>(d)->accept();
+    });
+    ui.answer(MsgAnswer::No);
+    QTest::mouseClick(w->cmdSave, Qt::LeftButton);
+    QFile file(typed);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringDecoder decode("GB18030");
+    const QString text = decode(file.readAll());
+    const QString section = text.section(QStringLiteral(";甲公司-供应货品\r\n"), 1).section(QStringLiteral(";项目数:"), 0, 0);
+    EXPECT_EQ(section, QStringLiteral(";---------------\r\n\r\n货品编码\t名称\t型号\t合计供货量\t上次供货量\t上次供货价\r\n\r\n"
+                                      "A001\t螺丝 M6\t甲 乙\t3\t3\t10\r\n"
+                                      "B002\t𠮷垫圈 \t丙\t2\t2\t7\r\n"
+                                      "\t \t \t \t \t \r\n"
+                                      "合计:\t \t \t5\t5\t \r\n\r\n"))
+        << text.toStdString();
+    // The list itself shows the names as stored.
+    EXPECT_EQ(w->lvwReport->topLevelItem(0)->text(1), QStringLiteral("螺丝\r\nM6"));
 }
 
 } // namespace
