@@ -36,25 +36,10 @@ struct Shown {};
 QString flag(bool on) { return on ? QStringLiteral("-1") : QStringLiteral("0"); }
 QString word(bool on) { return on ? QStringLiteral("True") : QStringLiteral("False"); }
 
-// An input method in its full-width mode types digits, signs, points, colons and spaces in their
-// full-width forms ("３０", "０８：３０", or "1５" when the mode changed halfway): the same number or
-// time, not a text that is refused or read as none.
-QString halfWidth(const QString &typed)
-{
-    QString text = typed;
-    for (QChar &c : text) {
-        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
-            c = QChar(char16_t(c.unicode() - 0xFF01 + 0x21));
-        else if (c.unicode() == 0x3000)
-            c = QLatin1Char(' ');
-    }
-    return text;
-}
-
 std::optional<double> number(const QString &text)
 {
     bool ok = false;
-    const double v = halfWidth(text).trimmed().toDouble(&ok);
+    const double v = HalfWidthFigures(text).trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(v))
         return std::nullopt;
     return v;
@@ -62,7 +47,7 @@ std::optional<double> number(const QString &text)
 
 std::optional<QTime> timeOf(const QString &text)
 {
-    const QString t = halfWidth(text).trimmed();
+    const QString t = HalfWidthFigures(text).trimmed();
     for (const char *format : {"H:mm", "H:mm:ss", "HH:mm", "HH:mm:ss"}) {
         const QTime time = QTime::fromString(t, QString::fromLatin1(format));
         if (time.isValid())
@@ -114,6 +99,18 @@ QString numberText(double v)
 }
 
 } // namespace
+
+QString HalfWidthFigures(const QString &typed)
+{
+    QString text = typed;
+    for (QChar &c : text) {
+        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
+            c = QChar(char16_t(c.unicode() - 0xFF01 + 0x21));
+        else if (c.unicode() == 0x3000)
+            c = QLatin1Char(' ');
+    }
+    return text;
+}
 
 int WeekdayDivider(int listIndex) { return (listIndex + 1) % 7 + 1; }
 int WeekdayListIndex(int divider) { return divider >= 1 && divider <= 7 ? (divider + 5) % 7 : -1; }
@@ -187,7 +184,7 @@ int SaveOptions(const OptionsContext &ctx, OptionsForm &form)
     for (int i = 0; i < 4; ++i) {
         QString &b = form.border[size_t(i)];
         // Stored in the digits the printer reads the margins in.
-        b = halfWidth(b).trimmed();
+        b = HalfWidthFigures(b).trimmed();
         if (!number(b))
             return refuse(2 + i);
     }

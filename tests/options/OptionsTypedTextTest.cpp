@@ -2,6 +2,13 @@
 #include "OptionsFixture.h"
 
 #include "core/WorkingSettings.h"
+#include "options/CustomizeWindowFixture.h"
+#include "platform/Database.h"
+#include "support/ui/ComboClicks.h"
+
+#include <QAbstractButton>
+#include <QInputMethodEvent>
+#include <QLineEdit>
 
 namespace kv::test {
 namespace {
@@ -48,6 +55,45 @@ TEST_F(OptionsTypedText, FiguresTypedInFullWidthFormsAreStoredAsTheSameFigures)
     }
     // The wrap width takes effect at once, as any other.
     EXPECT_EQ(ws->settings.WrapWidth, 40);
+}
+
+class OptionsTypedWidth : public CustomizeWindowFixture
+{
+};
+
+// A text field's width typed in full-width forms is that width: the field is made as wide as the
+// user asked, not left at the width it had with nothing said.
+TEST_F(OptionsTypedWidth, TextWidthTypedInFullWidthFormsIsApplied)
+{
+    struct Case
+    {
+        QString typed;
+        int size;
+    };
+    // Each wider than the one before: a narrower width asks first whether texts may be cut.
+    // Each wider than the one before: a narrower width asks first whether texts may be cut.
+    const Case cases[] = {{QStringLiteral("３０"), 30}, {QStringLiteral("4２"), 42}, {QStringLiteral("\u3000５０"), 50}};
+    ASSERT_NO_FATAL_FAILURE(openWindow());
+    auto *tables = c<QComboBox>(QStringLiteral("cboTables"));
+    clickComboEntry(tables, QStringLiteral("维修登记"));
+    ASSERT_EQ(tables->currentText(), QStringLiteral("维修登记"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        ui.clear();
+        selectField(QStringLiteral("内容"));
+        auto *box = this->c<QLineEdit>(QStringLiteral("txtValue"));
+        ASSERT_TRUE(box->isEnabled());
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        QInputMethodEvent commit;
+        commit.setCommitString(c.typed);
+        QApplication::sendEvent(box, &commit);
+        ui.answer(MsgAnswer::Yes);
+        QTest::mouseClick(this->c<QAbstractButton>(QStringLiteral("cmdExcute")), Qt::LeftButton);
+        ASSERT_TRUE(db().field(QStringLiteral("维修记录"), QStringLiteral("内容")).has_value());
+        EXPECT_EQ(db().field(QStringLiteral("维修记录"), QStringLiteral("内容"))->size, c.size) << ui.lastMessage().toStdString() << " / " << ui.messages.size() << " box:" << box->text().toStdString();
+    }
 }
 
 } // namespace
