@@ -71,7 +71,6 @@ TEST_F(OptionsTypedWidth, TextWidthTypedInFullWidthFormsIsApplied)
         int size;
     };
     // Each wider than the one before: a narrower width asks first whether texts may be cut.
-    // Each wider than the one before: a narrower width asks first whether texts may be cut.
     const Case cases[] = {{QStringLiteral("３０"), 30}, {QStringLiteral("4２"), 42}, {QStringLiteral("\u3000５０"), 50}};
     ASSERT_NO_FATAL_FAILURE(openWindow());
     auto *tables = c<QComboBox>(QStringLiteral("cboTables"));
