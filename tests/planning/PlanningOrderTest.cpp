@@ -1,0 +1,134 @@
+// The order the user chose by clicking a column header of the plans and shortage grids is the order
+// the rows are printed and exported in.
+#include "planning/PlanningFixture.h"
+#include "planning/Plans.h"
+#include "planning/frmPlans.h"
+#include "planning/frmShort.h"
+#include "platform/Recordset.h"
+#include "core/RegistrySettings.h"
+#include "platform/print/PrinterState.h"
+#include "platform/ui/DataGrid.h"
+#include "reports/ReportPrinter.h"
+#include "support/PdfText.h"
+#include "support/ui/DialogsDriver.h"
+#include "workspace/WindowServices.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace kv::test {
+
+namespace {
+
+class PlanningOrder : public PlanningFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(PlanningFixture::SetUp());
+        ASSERT_TRUE(printers.selectPrinter(pdfPrinterName()));
+        pdf = dir.filePath(QStringLiteral("report.pdf"));
+        printers.current.outputFile = pdf;
+        ws->services().provide<CurrentPrinter>([this]() -> PrinterState & { return printers; });
+    }
+    // Clicks the header of the grid column of that caption.
+    static void clickHeader(DataGrid *grid, const QString &caption)
+    {
+        for (int c = 0; c < grid->model()->columnCount(); ++c) {
+            if (grid->model()->headerData(c, Qt::Horizontal).toString() != caption)
+                continue;
+            QHeaderView *header = grid->horizontalHeader();
+            const int x = header->sectionViewportPosition(c) + header->sectionSize(c) / 2;
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+            return;
+        }
+        ADD_FAILURE() << "no column " << caption.toStdString();
+    }
+    static QStringList shown(DataGrid *grid, const QString &caption)
+    {
+        QStringList texts;
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            if (grid->model()->headerData(c, Qt::Horizontal).toString() == caption)
+                for (int r = 0; r < grid->model()->rowCount(); ++r)
+                    texts << grid->model()->index(r, c).data().toString();
+        return texts;
+    }
+    // The codes in the order the printed lines hold them.
+    QStringList printedCodes(const QStringList &codes) const
+    {
+        QStringList order;
+        for (const QString &line : pdfLines(pdf))
+            for (const QString &code : codes)
+                if (line.contains(QStringLiteral(" ") + code + QStringLiteral(" ")) || line.startsWith(code + QStringLiteral(" ")))
+                    order << code;
+        return order;
+    }
+
+    PrinterState printers;
+    QString pdf;
+};
+
+// Goods stored in the order C3, A1, B2: the plan's items shown by 货品编码 after a click on its
+// header, and the other way round after a second click, print and export in that order.
+TEST_F(PlanningOrder, PlanItemsPrintAndExportInTheOrderTheGridShows)
+{
+    const qint32 plan = CreatePlan(db(), QStringLiteral("P"));
+    for (const char *code : {"C3", "A1", "B2"})
+        AddPlanItem(db(), plan, goods(QString::fromLatin1(code)));
+    QStringList exported;
+    ws->services().provide<DataExport>([&exported](const QString &, int, Recordset *rs, const QString &) {
+        exported.clear();
+        for (rs->moveFirst(); !rs->eof(); rs->moveNext())
+            exported << rs->value(QStringLiteral("货品编码")).toString();
+    });
+    frmPlans w(*ws);
+    activate(&w);
+    const QStringList codes{QStringLiteral("A1"), QStringLiteral("B2"), QStringLiteral("C3")};
+    struct Step
+    {
+        const char *what;
+        QStringList order;
+    };
+    const Step steps[] = {{"ascending", codes}, {"descending", {QStringLiteral("C3"), QStringLiteral("B2"), QStringLiteral("A1")}}};
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        clickHeader(w.DBGrid, QStringLiteral("货品编码"));
+        ASSERT_EQ(shown(w.DBGrid, QStringLiteral("货品编码")), s.order);
+        QFile::remove(pdf);
+        ui.answer(MsgAnswer::Yes);
+        QTest::mouseClick(w.cmdPrint, Qt::LeftButton);
+        EXPECT_EQ(printedCodes(codes), s.order) << pdfText(pdf).toStdString();
+        QTest::mouseClick(w.cmdExport, Qt::LeftButton);
+        EXPECT_EQ(exported, s.order);
+    }
+}
+
+// The shortage list sorted by its 数量差额 header prints in that order.
+TEST_F(PlanningOrder, ShortageListPrintsInTheOrderTheGridShows)
+{
+    const qint32 kit = goods(QStringLiteral("K"), true);
+    const QStringList parts{QStringLiteral("P1"), QStringLiteral("P2"), QStringLiteral("P3")};
+    const double perKit[] = {1, 3, 2};
+    for (int i = 0; i < 3; ++i)
+        component(kit, goods(parts[i]), perKit[i]);
+    RegistrySettings().setSetting(QStringLiteral("ShortColumns"), QStringLiteral("货品编码;数量差额"));   // chosen before
+    frmShort w(*ws);
+    activate(&w);
+    w.txtCode->selectAll();
+    QTest::keyClicks(w.txtCode, QStringLiteral("K"));
+    w.txtQuantity->selectAll();
+    QTest::keyClicks(w.txtQuantity, QStringLiteral("1"));
+    QTest::mouseClick(w.cmdCalculate, Qt::LeftButton);
+    ASSERT_EQ(w.DBGrid->model()->rowCount(), 3) << ui.lastMessage().toStdString();
+    clickHeader(w.DBGrid, QStringLiteral("数量差额"));
+    const QStringList order{QStringLiteral("P2"), QStringLiteral("P3"), QStringLiteral("P1")};   // -3, -2, -1
+    ASSERT_EQ(shown(w.DBGrid, QStringLiteral("货品编码")), order);
+    QTest::mouseClick(w.cmdPrint, Qt::LeftButton);
+    EXPECT_EQ(printedCodes(parts), order) << pdfText(pdf).toStdString();
+}
+
+} // namespace
+
+} // namespace kv::test
