@@ -1,12 +1,16 @@
 // Numbers and times typed into the options dialog through an input method in its full-width mode.
 #include "OptionsFixture.h"
 
+#include "core/RegistrySettings.h"
 #include "core/WorkingSettings.h"
+#include "options/BillNoStyle.h"
+#include "options/Options.h"
 #include "options/CustomizeWindowFixture.h"
 #include "platform/Database.h"
 #include "support/ui/ComboClicks.h"
 
 #include <QAbstractButton>
+#include <QSqlQuery>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 
@@ -55,6 +59,35 @@ TEST_F(OptionsTypedText, FiguresTypedInFullWidthFormsAreStoredAsTheSameFigures)
     }
     // The wrap width takes effect at once, as any other.
     EXPECT_EQ(ws->settings.WrapWidth, 40);
+}
+
+// Document numbers kept as text, typed in the input method's full-width mode (ＲＫ００１２) or
+// half in it: when numbers become whole numbers again, their full-width digits are digits like the
+// others, so the document keeps its number instead of becoming number 0; the same number typed in
+// either width is one document, as the account set compares texts.
+TEST_F(OptionsTypedText, FullWidthDigitsOfTextNumbersAreKeptWhenNumbersBecomeWholeNumbers)
+{
+    RegistrySettings store(ws->core.AppRegKey);
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(ConvertBillNoStyle(OptionsContext{db(), ui, ws->settings, store, &ws->view, [] {}}, true));
+    ASSERT_TRUE(ws->settings.AlphaNo);
+    const QStringList typed{QStringLiteral("ＲＫ００１２"), QStringLiteral("００３"), QStringLiteral("RK-0４5"), QStringLiteral("A-7"),
+                            QStringLiteral("rk0012")};
+    for (const QString &number : typed)
+        db().exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号) VALUES (1, ?)"), {number});
+    ui.clear();
+    open();
+    tab(4);
+    click("chkTNStyle");
+    ui.answer(MsgAnswer::Yes);
+    click("cmdApply");
+    EXPECT_FALSE(ws->settings.AlphaNo) << ui.lastMessage().toStdString();
+    QStringList numbers;
+    QSqlQuery q = db().exec(QStringLiteral("SELECT 入库单号 FROM 入库记录表 ORDER BY rowid"));
+    while (q.next())
+        numbers << q.value(0).toString();
+    EXPECT_EQ(numbers, (QStringList{QStringLiteral("12"), QStringLiteral("3"), QStringLiteral("45"), QStringLiteral("7"),
+                                        QStringLiteral("12")}));
 }
 
 class OptionsTypedWidth : public CustomizeWindowFixture
