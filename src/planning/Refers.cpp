@@ -324,7 +324,11 @@ QByteArray BriefReportBytes(const BriefReport &report)
     for (const BriefSection &section : report.sections) {
         ruled(section.heading, QStringLiteral("-"), QStringLiteral(";"), false, false);
         if (section.detail) {
-            line(section.detailText);
+            // A value with a line break of its own (a bare LF or CR, as other tools store pasted
+            // text) ends its line with CR LF like every other line of the file.
+            QString detail = section.detailText;
+            detail.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+            line(detail.replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
         } else {
             ruled(section.headers.join(QLatin1Char('\t')), QString(), QString(), false, false);
             for (const QStringList &row : section.rows)

@@ -206,6 +206,32 @@ TEST_F(PlanningTypedText, BriefReportKeepsEachListRowOnOneLine)
     EXPECT_EQ(w->lvwReport->topLevelItem(0)->text(1), QStringLiteral("螺丝\r\nM6"));
 }
 
+// A value of the detail page holding a line break of its own (a bare line feed or carriage return,
+// as other tools store pasted text): the report is a file of CR LF lines, so the break comes out as
+// CR LF too, and a viewer that reads only CR LF breaks shows the value on its lines.
+TEST_F(PlanningTypedText, BriefReportEndsEveryLineOfTheDetailWithCrLf)
+{
+    const qint32 a = goods(QStringLiteral("A001"));
+    db().exec(QStringLiteral("UPDATE 货品信息表 SET 名称 = ?, 型号 = ? WHERE ID = ?"),
+              {QStringLiteral("螺丝\nM6"), QStringLiteral("甲\r乙"), a});
+    auto w = openRefers(QStringLiteral("A001"), QString(), 0, 1);
+    const QString typed = dir.filePath(QStringLiteral("简报.txt"));
+    onModal<QFileDialog>([typed](QFileDialog *d) {
+        chooseInDialog(*d, typed);
+        static_cast<QDialog *>(d)->accept();
+    });
+    ui.answer(MsgAnswer::No);
+    QTest::mouseClick(w->cmdSave, Qt::LeftButton);
+    QFile file(typed);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const QString text = QStringDecoder("GB18030")(bytes);
+    EXPECT_TRUE(text.contains(QStringLiteral("\t螺丝\r\nM6\r\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\t甲\r\n乙\r\n"))) << text.toStdString();
+    EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n"));
+    EXPECT_EQ(bytes.count('\r'), bytes.count("\r\n"));
+}
+
 } // namespace
 
 } // namespace kv::test
