@@ -13,6 +13,7 @@
 #include "support/ui/DialogsDriver.h"
 #include "workspace/WindowServices.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -103,6 +104,40 @@ TEST_F(PlanningOrder, PlanItemsPrintAndExportInTheOrderTheGridShows)
         QTest::mouseClick(w.cmdExport, Qt::LeftButton);
         EXPECT_EQ(exported, s.order);
     }
+}
+
+// The order chosen by a header click stays through 刷新 and through a quantity typed into a row.
+TEST_F(PlanningOrder, PlanItemsKeepTheChosenOrderThroughARefreshAndAnEdit)
+{
+    const qint32 plan = CreatePlan(db(), QStringLiteral("P"));
+    for (const char *code : {"C3", "A1", "B2"})
+        AddPlanItem(db(), plan, goods(QString::fromLatin1(code)));
+    frmPlans w(*ws);
+    activate(&w);
+    clickHeader(w.DBGrid, QStringLiteral("货品编码"));
+    const QStringList order{QStringLiteral("A1"), QStringLiteral("B2"), QStringLiteral("C3")};
+    ASSERT_EQ(shown(w.DBGrid, QStringLiteral("货品编码")), order);
+    QTest::mouseClick(w.cmdRefresh, Qt::LeftButton);
+    EXPECT_EQ(shown(w.DBGrid, QStringLiteral("货品编码")), order);
+
+    auto *model = w.DBGrid->model();
+    int amount = -1;
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (model->headerData(c, Qt::Horizontal).toString() == QStringLiteral("数量"))
+            amount = c;
+    ASSERT_GE(amount, 0);
+    w.DBGrid->setFocus();
+    w.DBGrid->setCurrentIndex(model->index(1, amount));
+    QTest::keyClick(w.DBGrid, Qt::Key_F2);
+    QWidget *editor = QApplication::focusWidget();
+    ASSERT_TRUE(editor && editor != w.DBGrid);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("5"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(shown(w.DBGrid, QStringLiteral("货品编码")), order);
+    EXPECT_EQ(shown(w.DBGrid, QStringLiteral("数量")), (QStringList{QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("1")}));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Amount FROM 计划项目表 p JOIN 货品信息表 g ON g.ID = p.GID WHERE g.货品编码 = 'B2'")).toInt(), 5);
 }
 
 // The shortage list sorted by its 数量差额 header prints in that order.
