@@ -128,5 +128,44 @@ TEST_F(OptionsTypedWidth, TextWidthTypedInFullWidthFormsIsApplied)
     }
 }
 
+// A text field made narrower cuts its texts between characters, never inside one: each text keeps
+// the longest run of whole characters from its start that fits the new width as the account set
+// measures it, and no half of a character beyond the basic plane is left behind.
+TEST_F(OptionsTypedWidth, NarrowerTextFieldCutsBetweenCharacters)
+{
+    const QStringList stored{QStringLiteral("𠮷野家牛丼"), QStringLiteral("换轮胎"), QStringLiteral("A𡘙B"), QStringLiteral("😀😀😀😀😀😀"),
+                             QStringLiteral("野𠮷𠮷𠮷𠮷𠮷")};
+    for (const QString &text : stored)
+        db().exec(QStringLiteral("INSERT INTO 维修记录(内容) VALUES(?)"), {text});
+    ASSERT_NO_FATAL_FAILURE(openWindow());
+    auto *tables = c<QComboBox>(QStringLiteral("cboTables"));
+    clickComboEntry(tables, QStringLiteral("维修登记"));
+    selectField(QStringLiteral("内容"));
+    auto *box = c<QLineEdit>(QStringLiteral("txtValue"));
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, QStringLiteral("5"));
+    ui.answer(MsgAnswer::Yes);   // apply
+    ui.answer(MsgAnswer::Yes);   // narrower: cut
+    ui.answer(MsgAnswer::Yes);   // these rows are cut
+    QTest::mouseClick(c<QAbstractButton>(QStringLiteral("cmdExcute")), Qt::LeftButton);
+    ASSERT_EQ(db().field(QStringLiteral("维修记录"), QStringLiteral("内容"))->size, 5) << ui.lastMessage().toStdString();
+    QSqlQuery q = db().exec(QStringLiteral("SELECT 内容 FROM 维修记录 ORDER BY rowid"));
+    for (const QString &original : stored) {
+        SCOPED_TRACE(original.toStdString());
+        ASSERT_TRUE(q.next());
+        const QString kept = q.value(0).toString();
+        EXPECT_TRUE(original.startsWith(kept)) << kept.toStdString();
+        EXPECT_FALSE(kept.isEmpty());
+        EXPECT_FALSE(kept.back().isHighSurrogate()) << "half a character kept";
+        const auto bytes = [this](const QString &text) { return db().scalar(QStringLiteral("SELECT gbklen(?)"), {text}).toInt(); };
+        EXPECT_LE(bytes(kept), 5);
+        if (kept.size() < original.size()) {
+            const qsizetype next = original.at(kept.size()).isHighSurrogate() ? 2 : 1;
+            EXPECT_GT(bytes(original.left(kept.size() + next)), 5) << "a whole character more would have fitted";
+        }
+    }
+}
+
 } // namespace
 } // namespace kv::test
