@@ -5,11 +5,15 @@
 #include "core/WorkingSettings.h"
 #include "options/BillNoStyle.h"
 #include "options/Options.h"
+#include "options/frmUsrTBLs.h"
+#include "platform/ui/DataGrid.h"
 #include "options/CustomizeWindowFixture.h"
 #include "platform/Database.h"
 #include "support/ui/ComboClicks.h"
 
 #include <QAbstractButton>
+#include <QLabel>
+#include <QToolButton>
 #include <QSqlQuery>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -164,6 +168,50 @@ TEST_F(OptionsTypedWidth, NarrowerTextFieldCutsBetweenCharacters)
             const qsizetype next = original.at(kept.size()).isHighSurrogate() ? 2 : 1;
             EXPECT_GT(bytes(original.left(kept.size() + next)), 5) << "a whole character more would have fitted";
         }
+    }
+}
+
+// User tables named as users type names: Chinese beyond the basic plane, full-width letters,
+// quotes, wildcard and path characters. Each is made under its name, listed, browsed with its row,
+// and dropped, and no other table is touched.
+TEST_F(OptionsTypedWidth, UserTablesNamedAsTypedAreMadeBrowsedAndDropped)
+{
+    const QString names[] = {QStringLiteral("𠮷野家账"), QStringLiteral("Ｔａｂｌｅ１"), QStringLiteral("a'b\"c"),
+                             QStringLiteral("50%_表"), QStringLiteral("表\\反/斜"), QStringLiteral("😀表"),
+                             QStringLiteral("客户 资料"), QStringLiteral("*?#")};
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        ui.clear();
+        ASSERT_NO_FATAL_FAILURE(openWindow());
+        auto *tables = c<QComboBox>(QStringLiteral("cboTables"));
+        ui.answerInput(name);
+        QTest::mouseClick(c<QToolButton>(QStringLiteral("cmdCreate")), Qt::LeftButton);
+        ASSERT_TRUE(db().tableExists(name)) << ui.lastMessage().toStdString();
+        EXPECT_EQ(tables->currentText(), name);
+        db().exec(QStringLiteral("INSERT INTO \"%1\" DEFAULT VALUES").arg(QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\""))));
+        w.reset();
+
+        {
+            frmUsrTBLs browser(*ws);
+            browser.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&browser));
+            auto *list = browser.findChild<QComboBox *>(QStringLiteral("cboUsrTBLs"));
+            ASSERT_NE(list, nullptr);
+            ASSERT_GE(list->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive), 0);
+            clickComboEntry(list, name);
+            EXPECT_EQ(browser.windowTitle(), QStringLiteral("用户数据表—[") + name + QLatin1Char(']'));
+            EXPECT_EQ(browser.findChild<QLabel *>(QStringLiteral("lblInfo_1"))->text(), QStringLiteral("1/1"));
+        }
+
+        ASSERT_NO_FATAL_FAILURE(openWindow());
+        tables = c<QComboBox>(QStringLiteral("cboTables"));
+        clickComboEntry(tables, name);
+        ASSERT_EQ(tables->currentText(), name);
+        ui.answer(MsgAnswer::Yes);
+        QTest::mouseClick(c<QToolButton>(QStringLiteral("cmdDrop")), Qt::LeftButton);
+        EXPECT_FALSE(db().tableExists(name)) << ui.lastMessage().toStdString();
+        EXPECT_TRUE(db().tableExists(QStringLiteral("维修记录")));
+        w.reset();
     }
 }
 
