@@ -7,6 +7,8 @@
 #include "planning/frmRefers.h"
 #include "planning/frmShort.h"
 #include "planning/frmPlans.h"
+#include "core/frmDateRange.h"
+#include <QMenu>
 #include "platform/Currency.h"
 #include "planning/ui/PlanningWindows.h"
 #include "support/ui/DialogsDriver.h"
@@ -230,6 +232,55 @@ TEST_F(PlanningTypedText, BriefReportEndsEveryLineOfTheDetailWithCrLf)
     EXPECT_TRUE(text.contains(QStringLiteral("\t甲\r\n乙\r\n"))) << text.toStdString();
     EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n"));
     EXPECT_EQ(bytes.count('\r'), bytes.count("\r\n"));
+}
+
+// A range typed in the input method's full-width mode is the same range, or it is refused with the
+// dialog's word and the analysis has not begun: never another range than the one typed.
+TEST_F(PlanningTypedText, MovementRangeTypedInFullWidthFormsIsThatRangeOrRefused)
+{
+    const qint32 a = goods(QStringLiteral("A"));
+    const qint32 s = partner(QStringLiteral("S"));
+    const qint32 plan = CreatePlan(db(), QStringLiteral("P"));
+    AddPlanItem(db(), plan, a);
+    stockIn(a, s, 4, 1, QStringLiteral("2003-11-01 10:00:00"));
+    stockIn(a, s, 9, 1, QStringLiteral("2003-12-01 10:00:00"));
+    struct Case
+    {
+        QString start;
+        QString end;
+    };
+    const Case cases[] = {
+        {QStringLiteral("２００３－１１－０１"), QStringLiteral("２００３－１１－３０　２３：５９")},
+        {QStringLiteral("2003-11-01"), QStringLiteral("2003-11-30\u300023:59")},
+        {QStringLiteral("2003-1１-01"), QStringLiteral("2003-11-30 23:59")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.start.toStdString() + " / " + c.end.toStdString());
+        ui.clear();
+        db().exec(QStringLiteral("DELETE FROM 计划差额表"));
+        auto w = std::make_unique<frmPlans>(*ws);
+        activate(w.get());
+        QTest::mouseClick(w->tbsStyle, Qt::LeftButton, {}, w->tbsStyle->tabRect(1).center());
+        bool refused = false;
+        onModal<frmDateRange>([&](frmDateRange *d) {
+            commit(d->txtDateStart, c.start);
+            commit(d->txtDateEnd, c.end);
+            QTest::mouseClick(d->OKButton, Qt::LeftButton);
+            if (d->isVisible()) {
+                refused = true;
+                QTest::mouseClick(d->CancelButton, Qt::LeftButton);
+            }
+        });
+        QTest::mouseClick(w->cmdGenerate, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w->mnuAnalyze));
+        QTest::mouseClick(w->mnuAnalyze, Qt::LeftButton, {}, w->mnuAnalyze->actionGeometry(w->mnuAnalyzeOnDynamic).center());
+        if (refused) {
+            EXPECT_EQ(ui.lastMessage(), QStringLiteral("请检查时间格式,当前格式不合法。"));
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM 计划差额表")).toInt(), 0);
+        } else {
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT Stock FROM 计划差额表")).toInt(), 4) << ui.lastMessage().toStdString();
+        }
+    }
 }
 
 } // namespace
