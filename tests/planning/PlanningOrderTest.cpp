@@ -140,6 +140,41 @@ TEST_F(PlanningOrder, PlanItemsKeepTheChosenOrderThroughARefreshAndAnEdit)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT Amount FROM 计划项目表 p JOIN 货品信息表 g ON g.ID = p.GID WHERE g.货品编码 = 'B2'")).toInt(), 5);
 }
 
+// The detail sorted by a figure column comes in the order of the figures, not of their texts: a
+// difference of 10 after one of 9, a need of 100 after one of 20, -12.5 before -11.5.
+TEST_F(PlanningOrder, PlanDetailSortsByFiguresAsNumbers)
+{
+    const qint32 plan = CreatePlan(db(), QStringLiteral("P"));
+    struct Row
+    {
+        const char *code;
+        double need;
+        double stock;
+    };
+    const Row rows[] = {{"D1", 20, 30}, {"D2", 100, 87.5}, {"D3", 3, 12}, {"D4", 15.5, 4}, {"D5", 9, 9}};
+    for (const Row &r : rows) {
+        const qint32 g = goods(QString::fromLatin1(r.code));
+        db().exec(QStringLiteral("INSERT INTO 计划差额表 (ID, GID, Amount, Stock) VALUES (?, ?, ?, ?)"), {plan, g, r.need, r.stock});
+    }
+    frmPlans w(*ws);
+    activate(&w);
+    QTest::mouseClick(w.tbsStyle, Qt::LeftButton, {}, w.tbsStyle->tabRect(1).center());
+    const struct
+    {
+        const char *column;
+        QStringList order;
+    } cases[] = {
+        {"数量差额", {"D2", "D4", "D5", "D3", "D1"}},   // -12.5, -11.5, 0, 9, 10
+        {"需求数量", {"D3", "D5", "D4", "D1", "D2"}},   // 3, 9, 15.5, 20, 100
+        {"库存数量", {"D4", "D5", "D3", "D1", "D2"}},   // 4, 9, 12, 30, 87.5
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.column);
+        clickHeader(w.DBGrid, QString::fromUtf8(c.column));
+        EXPECT_EQ(shown(w.DBGrid, QStringLiteral("货品编码")), c.order) << shown(w.DBGrid, QString::fromUtf8(c.column)).join(QLatin1Char(' ')).toStdString();
+    }
+}
+
 // The shortage list sorted by its 数量差额 header prints in that order.
 TEST_F(PlanningOrder, ShortageListPrintsInTheOrderTheGridShows)
 {
