@@ -228,9 +228,9 @@ QString DeletedGoodsMark() { return QStringLiteral("(货品已删除)"); }
 QString PlanItemsSql()
 {
     // The mark goes by the missing goods record, not by its name: goods imported without a name are
-    // still there.
+    // still there. The name keeps the account set's order of names when the grid is sorted by it.
     return QStringLiteral("SELECT COALESCE(g.ID, p.GID) AS ID, g.货品编码 AS 货品编码, g.类别 AS 类别, "
-                          "CASE WHEN g.ID IS NULL THEN '%1' ELSE g.名称 END AS 名称, g.型号 AS 型号, p.Amount AS 数量, "
+                          "(CASE WHEN g.ID IS NULL THEN '%1' ELSE g.名称 END) COLLATE KVTEXT AS 名称, g.型号 AS 型号, p.Amount AS 数量, "
                           "p.rowid AS _RowKey "
                           "FROM 计划项目表 p LEFT JOIN 货品信息表 g ON g.ID = p.GID WHERE p.ID = ?")
         .arg(DeletedGoodsMark());

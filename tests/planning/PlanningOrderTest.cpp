@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTest>
 
 namespace kv::test {
@@ -172,6 +173,33 @@ TEST_F(PlanningOrder, PlanDetailSortsByFiguresAsNumbers)
         SCOPED_TRACE(c.column);
         clickHeader(w.DBGrid, QString::fromUtf8(c.column));
         EXPECT_EQ(shown(w.DBGrid, QStringLiteral("货品编码")), c.order) << shown(w.DBGrid, QString::fromUtf8(c.column)).join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+// Names sorted by a header click come in the account set's order of names, Chinese by pinyin
+// (阿 a, 李 li, 张 zhang) and letters without regard to case, as every other list orders them.
+TEST_F(PlanningOrder, PlanItemsSortNamesAsTheAccountSetOrdersThem)
+{
+    const qint32 plan = CreatePlan(db(), QStringLiteral("P"));
+    const QStringList names{QStringLiteral("张"), QStringLiteral("b"), QStringLiteral("阿"), QStringLiteral("A"), QStringLiteral("李")};
+    for (int i = 0; i < names.size(); ++i) {
+        const qint32 g = goods(QStringLiteral("G%1").arg(i));
+        db().exec(QStringLiteral("UPDATE 货品信息表 SET 名称 = ?, 型号 = ?, 类别 = ? WHERE ID = ?"), {names[i], names[i], names[i], g});
+        AddPlanItem(db(), plan, g);
+    }
+    // The order the account set gives these names.
+    QStringList expected;
+    QSqlQuery q = db().exec(QStringLiteral("SELECT 名称 FROM 货品信息表 ORDER BY 名称"));
+    while (q.next())
+        expected << q.value(0).toString();
+    ASSERT_EQ(expected.indexOf(QStringLiteral("阿")) < expected.indexOf(QStringLiteral("李")), true);
+    ASSERT_EQ(expected.indexOf(QStringLiteral("李")) < expected.indexOf(QStringLiteral("张")), true);
+    frmPlans w(*ws);
+    activate(&w);
+    for (const char *column : {"名称", "型号", "类别"}) {
+        SCOPED_TRACE(column);
+        clickHeader(w.DBGrid, QString::fromUtf8(column));
+        EXPECT_EQ(shown(w.DBGrid, QString::fromUtf8(column)), expected);
     }
 }
 
