@@ -1,5 +1,6 @@
 // The order the user chose by clicking a column header of the user-table browser is the order the
 // table is printed in.
+#include "options/DumpModePageFixture.h"
 #include "options/RepairTableFixture.h"
 #include "options/frmUsrTBLs.h"
 #include "platform/print/PrinterState.h"
@@ -7,6 +8,7 @@
 #include "reports/ReportPrinter.h"
 #include "support/PdfText.h"
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QTest>
 
@@ -68,6 +70,44 @@ TEST_F(OptionsOrder, UserTablePrintsInTheOrderTheGridShows)
         EXPECT_EQ(printed, s.order) << pdfText(pdf).toStdString();
         EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("Total:3")));
     }
+}
+
+class OptionsModeOrder : public DumpModePageFixture
+{
+};
+
+// The processing modes are listed in the order they were stored, whatever modes they are related
+// to: a mode related to 任意方式 or to a later mode does not move up the lists, and the related list
+// still shows each mode two entries below its place in the mode list.
+TEST_F(OptionsModeOrder, ModesAreListedInTheOrderTheyWereStored)
+{
+    openPage();
+    QStringList stored;
+    for (int i = 0; i < list(0)->count(); ++i)
+        stored << list(0)->itemText(i);
+    ASSERT_EQ(stored.size(), 2);   // the two built-in modes
+    for (const QString &name : {QStringLiteral("报废"), QStringLiteral("返修"), QStringLiteral("拆零")}) {
+        addMode(name);
+        ASSERT_EQ(list(0)->currentText(), name);
+        stored << name;
+    }
+    // 报废 related to any mode, 返修 to 拆零, stored after it.
+    pick(0, QStringLiteral("报废"));
+    pick(1, QStringLiteral("任意方式"));
+    click("cmdSave");
+    pick(0, QStringLiteral("返修"));
+    pick(1, QStringLiteral("拆零"));
+    click("cmdSave");
+    dialog.reset();
+
+    openPage();
+    QStringList listed, related;
+    for (int i = 0; i < list(0)->count(); ++i)
+        listed << list(0)->itemText(i);
+    for (int i = 2; i < list(1)->count(); ++i)
+        related << list(1)->itemText(i);
+    EXPECT_EQ(listed, stored);
+    EXPECT_EQ(related, stored);
 }
 
 } // namespace
