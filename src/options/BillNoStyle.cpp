@@ -54,7 +54,9 @@ void checkNumbers(Database &db, const QString &table, const QString &field, QStr
             }
             continue;
         }
-        byNumber[*n].insert(text.toCaseFolded(), text);
+        // One document whatever the letter case or width its number was typed in, as the account
+        // set compares texts.
+        byNumber[*n].insert(HalfWidthFigures(text).toCaseFolded(), text);
     }
     for (auto it = byNumber.cbegin(); it != byNumber.cend(); ++it) {
         if (it->size() < 2)
@@ -155,10 +157,14 @@ bool allInForm(Database &db, bool text)
 
 std::optional<qint64> DigitsOfNumber(const QString &text)
 {
+    // A digit typed in the input method's full-width mode (００１２) is a digit like any other: the
+    // document keeps its number instead of becoming number 0.
     QString digits;
     for (const QChar c : text)
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
             digits += c;
+        else if (c.unicode() >= 0xFF10 && c.unicode() <= 0xFF19)
+            digits += QChar(char16_t(c.unicode() - 0xFF10 + u'0'));
     if (digits.isEmpty())
         return 0;
     bool ok = false;

@@ -4,6 +4,7 @@
 #include "core/ui/FormZoom.h"
 #include "options/ApplyFieldChanges.h"
 #include "options/DocumentScripts.h"
+#include "options/Options.h"
 #include "options/UserTables.h"
 #include "options/ui/ChoiceList.h"
 #include "platform/DbError.h"
@@ -415,7 +416,8 @@ void frmCustomize::txtValue_Change()
     if (!e || m_writingWidth)
         return;
     bool ok = false;
-    const double width = txtValue->text().trimmed().toDouble(&ok);
+    // A width typed in the input method's full-width mode ("３０") is that width, not a text passed over.
+    const double width = HalfWidthFigures(txtValue->text()).trimmed().toDouble(&ok);
     // Any number is kept: a width the engine cannot take is refused, with a message, by Apply.
     if (ok && std::abs(width) < 1e9)
         e->size = int(std::nearbyint(width));

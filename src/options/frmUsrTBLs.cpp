@@ -313,7 +313,8 @@ void frmUsrTBLs::cmdPrint_Click()
                     return rightAligned(f.type);
             return false;
         });
-        Recordset rs(db, QStringLiteral("SELECT * FROM %1").arg(quotedName(m_table)));
+        // The rows in the order the grid shows them: a click on a column header orders the table.
+        Recordset rs(db, datData->isOpen() ? datData->boundStatement() : QStringLiteral("SELECT * FROM %1").arg(quotedName(m_table)));
         short panels = 0;
         bool landscape = false;
         PrintReport(m_ws, columns, m_table, rs, m_ws.clock().date().toString(QStringLiteral("yyyy-MM-dd")),

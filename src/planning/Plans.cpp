@@ -228,9 +228,9 @@ QString DeletedGoodsMark() { return QStringLiteral("(货品已删除)"); }
 QString PlanItemsSql()
 {
     // The mark goes by the missing goods record, not by its name: goods imported without a name are
-    // still there.
+    // still there. The name keeps the account set's order of names when the grid is sorted by it.
     return QStringLiteral("SELECT COALESCE(g.ID, p.GID) AS ID, g.货品编码 AS 货品编码, g.类别 AS 类别, "
-                          "CASE WHEN g.ID IS NULL THEN '%1' ELSE g.名称 END AS 名称, g.型号 AS 型号, p.Amount AS 数量, "
+                          "(CASE WHEN g.ID IS NULL THEN '%1' ELSE g.名称 END) COLLATE KVTEXT AS 名称, g.型号 AS 型号, p.Amount AS 数量, "
                           "p.rowid AS _RowKey "
                           "FROM 计划项目表 p LEFT JOIN 货品信息表 g ON g.ID = p.GID WHERE p.ID = ?")
         .arg(DeletedGoodsMark());
@@ -345,6 +345,21 @@ int RemoveAbandonedTemporaryPlans(Database &db)
 
 namespace {
 void calculateShortage(Database &db, bool multiPos, qint32 planId, const QString &code, const QString &quantityText);
+
+// An input method in its full-width mode types digits, signs, points and spaces in their full-width
+// forms ("１０", "４．５", or "1０" when the mode changed halfway): they are the same number, not a
+// text whose number ends where the full-width forms begin.
+QString halfWidth(const QString &typed)
+{
+    QString text = typed;
+    for (QChar &c : text) {
+        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
+            c = QChar(char16_t(c.unicode() - 0xFF01 + 0x21));
+        else if (c.unicode() == 0x3000)
+            c = QLatin1Char(' ');
+    }
+    return text;
+}
 } // namespace
 
 void CalculateShortage(Database &db, bool multiPos, qint32 planId, const QString &code, const QString &quantityText)
@@ -363,7 +378,7 @@ void calculateShortage(Database &db, bool multiPos, qint32 planId, const QString
     const QVariant goods = db.scalar(QStringLiteral("SELECT ID FROM 货品信息表 WHERE 货品编码 = ?"), {code});
     if (!goods.isValid() || goods.isNull())
         throw EngineError(1000, QStringLiteral("Shortage"), ShortageNoGoodsText());
-    const Currency quantity = Currency::fromLeadingNumber(quantityText);
+    const Currency quantity = Currency::fromLeadingNumber(halfWidth(quantityText));
     if (!(quantity > Currency()))
         throw EngineError(1000, QStringLiteral("Shortage"), ShortageBadQuantityText());
     Needs needs;

@@ -287,6 +287,25 @@ std::vector<QStringList> KitAvailabilityRows(const KitAvailability &kits)
     return rows;
 }
 
+namespace {
+
+// One list row as one line of tab-separated cells. A name pasted from a spreadsheet cell may hold a
+// line break or a tab of its own: in the report it reads as a blank, so that the row stays one line
+// and every cell stays in its column.
+QString reportRow(const QStringList &row)
+{
+    QStringList cells;
+    for (QString cell : row) {
+        cell.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        for (const char c : {'\r', '\n', '\t'})
+            cell.replace(QLatin1Char(c), QLatin1Char(' '));
+        cells << cell;
+    }
+    return cells.join(QLatin1Char('\t'));
+}
+
+} // namespace
+
 int DoubleByteWidth(const QString &text)
 {
     return RuledTextWidth(text);
@@ -305,11 +324,15 @@ QByteArray BriefReportBytes(const BriefReport &report)
     for (const BriefSection &section : report.sections) {
         ruled(section.heading, QStringLiteral("-"), QStringLiteral(";"), false, false);
         if (section.detail) {
-            line(section.detailText);
+            // A value with a line break of its own (a bare LF or CR, as other tools store pasted
+            // text) ends its line with CR LF like every other line of the file.
+            QString detail = section.detailText;
+            detail.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+            line(detail.replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
         } else {
             ruled(section.headers.join(QLatin1Char('\t')), QString(), QString(), false, false);
             for (const QStringList &row : section.rows)
-                line(row.value(0) == u" " ? QString() : row.join(QLatin1Char('\t')));
+                line(row.value(0) == u" " ? QString() : reportRow(row));
             ruled(section.countLabel, QString(), QStringLiteral(";"), true, false);
         }
         line(QString());

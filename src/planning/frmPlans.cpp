@@ -339,6 +339,15 @@ void frmPlans::deleteItem()
     }
 }
 
+QString frmPlans::shownRowsSql() const
+{
+    const QString sql = detailView() ? PlanDetailSql(chkShort->isChecked()) : PlanItemsSql();
+    // The rows in the order the grid shows them: a click on a column header orders the view.
+    if (datData->isOpen() && datData->sql() == sql)
+        return datData->boundStatement();
+    return sql;
+}
+
 void frmPlans::exportView()
 {
     const auto exportData = m_ws.services().get<DataExport>();
@@ -349,7 +358,7 @@ void frmPlans::exportView()
         QString title = planName() + (detail ? QStringLiteral("细目") : QStringLiteral("项目"));
         if (detail && chkShort->isChecked())
             title += QStringLiteral("(短缺)");
-        Recordset rs(m_ws.core.CurrentDB.get(), detail ? PlanDetailSql(chkShort->isChecked()) : PlanItemsSql(), {lPlanID});
+        Recordset rs(m_ws.core.CurrentDB.get(), shownRowsSql(), {lPlanID});
         exportData(QStringLiteral("Excel 8.0;"), 0, &rs, title);
     } catch (...) {
         m_ws.ui().message(currentExceptionText(), MsgIcon::Warning);
@@ -370,7 +379,7 @@ void frmPlans::printView()
             title += QStringLiteral("[缺货]");
         if (!m_ws.ui().askYesNo(QStringLiteral("您确实要打印报表吗？\n\n") + title, false))
             return;
-        Recordset rs(m_ws.core.CurrentDB.get(), detail ? PlanDetailSql(chkShort->isChecked()) : PlanItemsSql(), {lPlanID});
+        Recordset rs(m_ws.core.CurrentDB.get(), shownRowsSql(), {lPlanID});
         QVector<PrintColumn> columns = NominalPrintColumns(rs.fieldNames(), isNumberField);
         short panels = 0;
         bool landscape = false;

@@ -44,6 +44,7 @@ public:
 
 private:
     bool detailView() const;
+    QString shownRowsSql() const;
     QString planName() const;
     void selectPlan();
     void loadView();

@@ -251,7 +251,9 @@ void frmShort::printList()
         names.removeAll(QString());
         if (names.isEmpty())
             throw EngineError(1000, QStringLiteral("Shortage"), QStringLiteral("请先选择要打印的列。目前选定的列数为0。"));
-        Recordset rs(m_ws.core.CurrentDB.get(), ShortageSql(), {m_planId});
+        // The rows in the order the grid shows them: a click on a column header orders the list.
+        const QString sql = datData->isOpen() && datData->sql() == ShortageSql() ? datData->boundStatement() : ShortageSql();
+        Recordset rs(m_ws.core.CurrentDB.get(), sql, {m_planId});
         const QStringList fields = rs.fieldNames();
         for (const QString &name : names)
             if (!fields.contains(name, Qt::CaseInsensitive))

@@ -99,7 +99,9 @@ void DumpModePage::LoadDumpModes()
         cmbDumpMode[1]->addItem(QStringLiteral("(无)"), 0);
         cmbDumpMode[1]->addItem(QStringLiteral("任意方式"), -1);
         try {
-            QSqlQuery rows = db().exec(QStringLiteral("SELECT ID, Value FROM \"系统信息表\" WHERE Type='DumpMode'"));
+            // In the order the modes were stored: read without an order, the rows would come in the
+            // order of the index on Type and No, which holds each mode's related mode.
+            QSqlQuery rows = db().exec(QStringLiteral("SELECT ID, Value FROM \"系统信息表\" WHERE Type='DumpMode' ORDER BY ID"));
             while (rows.next()) {
                 const qlonglong id = rows.value(0).toLongLong();
                 const QString name = rows.value(1).toString();

@@ -44,6 +44,9 @@ public:
     bool isOpen() const { return m_model->hasQuery(); }
     Database *database() const { return m_model->database(); }
     QString sql() const { return m_sql; }   // the statement as bound, without the header sort
+    // The statement the rows shown were read with, the header sort included: what a print or an
+    // export of the shown rows reads, so that they come in the order on the screen.
+    QString boundStatement() const;
 
     // --- order by reloading ---
     // Reloads ordered by one result field (ascending or not); the first row becomes current.
@@ -107,7 +110,6 @@ signals:
 
 private:
     void bind();
-    QString boundStatement() const;
     int matchingRow(Find which, const QString &condition, const QVariantList &params) const;   // -1: none
     bool shownRowMatches(int row, const QString &condition, const QVariantList &params) const;
     int matchAmongShownRows(Find which, const QString &condition, const QVariantList &params, bool usersCriterion);
