@@ -29,8 +29,10 @@ QSqlQuery groupsOfUser(Database &db, const QVariant &userId)
 
 Statement valuesOfTypeStatement(const QString &type)
 {
+    // In the order the rows were stored, as the options pages list them: the index on (Type, No)
+    // would otherwise order processing modes by the mode each is related to.
     return selectStatement(kSysTable, {QStringLiteral("Value"), QStringLiteral("ID")},
-                           {{QStringLiteral("Type"), type}});
+                           {{QStringLiteral("Type"), type}}, {QStringLiteral("ID")});
 }
 
 int ColumnSetID(Database &db, const QString &layout, const QString &item)

@@ -19,7 +19,7 @@ int setDemoByLock(Database &db, const QVariant &id, const QString &type, const Q
                   const QString &demo);
 // The groups of a user: Value of the "GRelation" rows whose No is the user, in numeric order.
 QSqlQuery groupsOfUser(Database &db, const QVariant &userId);
-// The statement of a list of one Type: Value and ID of its rows.
+// The statement of a list of one Type: Value and ID of its rows, in the order they were stored.
 Statement valuesOfTypeStatement(const QString &type);
 
 // The ID of the first column set (Type 'Item') of a layout and view item. Raises DbError(3021) when

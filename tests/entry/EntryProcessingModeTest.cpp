@@ -33,6 +33,25 @@ protected:
     long issue = 0, giveBack = 0, priced = 0;
 };
 
+// The mode list comes in the order the modes were stored, as the options page lists them, and the
+// window opens on the first stored: a mode related to a later one does not move down the list.
+TEST_F(EntryProcessingMode, ModesAreListedInTheOrderTheyWereStored)
+{
+    data().exec(QStringLiteral("DELETE FROM 系统信息表 WHERE Type='DumpMode'"));
+    const long giveBackLater = addMode(QStringLiteral("归还"), 0, QStringLiteral("00100000"));
+    const long lend = addMode(QStringLiteral("借出"), 0, QStringLiteral("11000000"));
+    addMode(QStringLiteral("报损"), 0, QStringLiteral("11000000"));
+    data().exec(QStringLiteral("UPDATE 系统信息表 SET No=? WHERE ID=?"), {qlonglong(lend), qlonglong(giveBackLater)});
+
+    auto w = open(3);
+    QStringList listed;
+    for (int i = 0; i < w->cmbGoodInf[7]->count(); ++i)
+        listed << w->cmbGoodInf[7]->itemText(i);
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("归还"), QStringLiteral("借出"), QStringLiteral("报损")}));
+    EXPECT_EQ(w->cmbGoodInf[7]->currentText(), QStringLiteral("归还"));
+    EXPECT_EQ(posting.CurrentDumpMode.DumpID, giveBackLater);
+}
+
 TEST_F(EntryProcessingMode, PriceRuleDecidesWhetherPriceAndTotalAreTyped)
 {
     auto w = open(3);
