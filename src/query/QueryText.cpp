@@ -74,11 +74,15 @@ Clauses findClauses(const QString &s)
 // bracketed name ([…]) excepted. Each word is kept as typed, quotes included: a value such as
 // 'Black and Decker' or "电视" must reach the statement unchanged, and its And is no And of the
 // condition. Each word carries the depth of the parentheses it starts in (those inside quotes and
-// brackets do not count).
+// brackets do not count). A blank is any white space the statement reader takes for one: a tab
+// pasted from a spreadsheet, the full-width space of an input method, a no-break space from a chat
+// all part two words there, so an And behind one of them parts the condition here too. Each word
+// keeps the blank that ended it, as typed.
 struct ConditionWord
 {
     QString text;
     int depth = 0;
+    QChar blank = QLatin1Char(' ');
 };
 
 QList<ConditionWord> conditionWords(const QString &text)
@@ -103,8 +107,8 @@ QList<ConditionWord> conditionWords(const QString &text)
             ++depth;
         } else if (ch == QLatin1Char(')')) {
             --depth;
-        } else if (ch == QLatin1Char(' ')) {
-            words.append({word, wordDepth});
+        } else if (ch.isSpace()) {
+            words.append({word, wordDepth, ch});
             word.clear();
             continue;
         }
@@ -352,6 +356,10 @@ BuiltSql BuildSQL(const QueryForm &form)
     if (form.listedFields.isEmpty() && !form.directSql)
         return {{}, QStringLiteral("未输入查询！"), BuiltSql::Fault::Source};
     QString criteria = trimBlanks(form.criteria);
+    // A box holding nothing but white space (an Enter pressed in it, an empty cell pasted) holds no
+    // condition: in parentheses of its own it would only be a statement the database refuses.
+    if (criteria.trimmed().isEmpty())
+        criteria.clear();
     if (form.directSql && criteria.isEmpty())
         return {{}, QStringLiteral("直接SQL方式,表达式不能为空!"), BuiltSql::Fault::Condition};
 
@@ -378,15 +386,16 @@ BuiltSql BuildSQL(const QueryForm &form)
         bool open = false;
         bool between = false;
         for (const ConditionWord &word : conditionWords(criteria)) {
-            const QString piece = word.text + QLatin1Char(' ');
+            const QString piece = word.text + word.blank;
             const bool outer = word.depth <= 0;
+            const bool andWord = word.text.compare(QLatin1String("AND"), Qt::CaseInsensitive) == 0;
             if (outer && word.text.compare(QLatin1String("BETWEEN"), Qt::CaseInsensitive) == 0)
                 between = true;
-            if (outer && piece.toUpper() == QLatin1String("AND ") && !between) {
+            if (outer && andWord && !between) {
                 clause += open ? QStringLiteral(") ") + piece + QLatin1Char('(') : piece + QLatin1Char('(');
                 open = true;
             } else {
-                if (outer && piece.toUpper() == QLatin1String("AND "))
+                if (outer && andWord)
                     between = false;
                 clause += piece;
             }

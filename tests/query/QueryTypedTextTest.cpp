@@ -1,0 +1,178 @@
+// Text as users really put it into the query windows: pasted from a spreadsheet or a chat (tabs,
+// line breaks), typed through an input method (full-width spaces, characters
+// outside the basic plane). Each reaches the statement as the same words a blank-typed text gives.
+#include "QueryFixture.h"
+
+#include "query/QueryEngine.h"
+#include "query/frmDataGrid.h"
+#include "query/frmQuery.h"
+#include "platform/ui/DataGrid.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace kv;
+
+namespace {
+
+class QueryTypedTextTest : public kv::test::QueryFixture
+{
+protected:
+    template<class T> T *child(QWidget &w, const char *name) { return w.findChild<T *>(QLatin1String(name)); }
+    void click(QWidget &w, const char *name) { QTest::mouseClick(child<QPushButton>(w, name), Qt::LeftButton); }
+    void selectSource(frmQuery &w, const QString &name)
+    {
+        auto *list = child<QListWidget>(w, "lstTables");
+        const auto items = list->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1) << name.toStdString();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
+    }
+    // Puts a text into the condition box as the user does: ASCII from the keyboard, a run of other
+    // characters as the input method commits it (a character outside the basic plane whole), and a
+    // text holding tabs or line breaks pasted with Ctrl+V, as it comes from a spreadsheet.
+    void enter(QPlainTextEdit *box, const QString &text)
+    {
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Delete);
+        const bool pasted = std::any_of(text.begin(), text.end(), [](QChar c) {
+            return c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r');
+        });
+        if (pasted) {
+            QGuiApplication::clipboard()->setText(text);
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+            ASSERT_EQ(box->toPlainText(), QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+            return;
+        }
+        QString run;
+        const auto commit = [&] {
+            if (run.isEmpty())
+                return;
+            QInputMethodEvent event;
+            event.setCommitString(run);
+            QApplication::sendEvent(box, &event);
+            run.clear();
+        };
+        for (const QChar c : text) {
+            if (c.unicode() < 0x80) {
+                commit();
+                QTest::keyClicks(box, QString(c));
+            } else {
+                run += c;
+            }
+        }
+        commit();
+        ASSERT_EQ(box->toPlainText(), text);
+    }
+    // Clicks 运行 (the question answered Yes); the names the result window shows, in its order, and
+    // its caption. Nothing when no result window showed.
+    struct Shown
+    {
+        bool shown = false;
+        QStringList names;
+        QString caption;
+    };
+    Shown run(frmQuery &w, bool asked = true)
+    {
+        Shown seen;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *g = qobject_cast<frmDataGrid *>(top); g && g->isVisible()) {
+                    poll.stop();
+                    seen.shown = true;
+                    seen.caption = g->windowTitle();
+                    DataGrid *grid = g->grid();
+                    for (int c = 0; c < grid->columnCount(); ++c)
+                        if (grid->columnField(c) == QStringLiteral("名称"))
+                            for (int r = 0; r < grid->model()->rowCount(); ++r)
+                                seen.names << grid->model()->index(r, c).data().toString();
+                    QTest::mouseClick(g->findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton);
+                }
+        });
+        poll.start(20);
+        if (asked)
+            ui.answer(MsgAnswer::Yes);   // 执行查询吗?
+        click(w, "cmdRunQuery");
+        return seen;
+    }
+};
+
+} // namespace
+
+// The condition parts into groups at every And that stands between two conditions, whatever white
+// space stands before it: "(五金 Or 电视) And 台" finds the television alone. Read without the groups,
+// the database would take it as "五金 Or (电视 And 台)" and show the hammer and the pliers as well.
+TEST_F(QueryTypedTextTest, AnAndBehindAnyWhiteSpacePartsTheCondition)
+{
+    frmQuery w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    kv::test::useStatementMode(w, false);
+    selectSource(w, QStringLiteral("货品信息表"));
+    auto *criteria = child<QPlainTextEdit>(w, "txtCriteria");
+    struct Case { const char *how; QString before, after; };
+    const Case cases[] = {
+        {"blank", QStringLiteral(" "), QStringLiteral(" ")},
+        {"tab pasted", QStringLiteral("\t"), QStringLiteral(" ")},
+        {"tab on both sides", QStringLiteral("\t"), QStringLiteral("\t")},
+        {"line break pasted", QStringLiteral("\r\n"), QStringLiteral(" ")},
+        {"full-width space", QString(QChar(0x3000)), QString(QChar(0x3000))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        enter(criteria, QStringLiteral("货品信息表.类别 = '五金' Or 货品信息表.名称 = '电视'") + c.before + QStringLiteral("And")
+                            + c.after + QStringLiteral("货品信息表.单位 = '台'"));
+        ui.clear();
+        const Shown seen = run(w);
+        ASSERT_TRUE(seen.shown) << ui.lastMessage().toStdString();
+        EXPECT_EQ(seen.names, QStringList{QStringLiteral("电视")});
+    }
+    // A white space inside a quoted value is the value's own, and an And in it no And of the condition.
+    db().exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 单位) VALUES ('B1', '工具', ?, '台')"),
+              {QStringLiteral("电钻") + QChar(0x3000) + QStringLiteral("And") + QChar(0x3000) + QStringLiteral("锯")});
+    enter(criteria, QStringLiteral("货品信息表.名称 = '电钻") + QChar(0x3000) + QStringLiteral("And") + QChar(0x3000)
+                        + QStringLiteral("锯' Or 货品信息表.名称 = '冰箱'"));
+    const Shown seen = run(w);
+    ASSERT_TRUE(seen.shown) << ui.lastMessage().toStdString();
+    EXPECT_EQ(seen.names, (QStringList{QStringLiteral("冰箱"), QStringLiteral("电钻") + QChar(0x3000) + QStringLiteral("And")
+                                                                 + QChar(0x3000) + QStringLiteral("锯")}));
+}
+
+// A condition box holding white space alone (Enter pressed in it, an empty cell pasted, a space of
+// the input method) holds no condition: in builder mode every row is shown, in direct-SQL mode the
+// statement is missing and the user is told so; neither reaches the database as a broken statement.
+TEST_F(QueryTypedTextTest, WhiteSpaceAloneIsNoCondition)
+{
+    frmQuery w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto *criteria = child<QPlainTextEdit>(w, "txtCriteria");
+    const QString blanks[] = {QStringLiteral("\n"), QStringLiteral("\t"), QString(QChar(0x3000)), QStringLiteral(" \r\n \t")};
+    for (const QString &typed : blanks) {
+        SCOPED_TRACE(typed.toUtf8().toPercentEncoding().toStdString());
+        kv::test::useStatementMode(w, false);
+        selectSource(w, QStringLiteral("货品信息表"));
+        enter(criteria, typed);
+        ui.clear();
+        const Shown all = run(w);
+        EXPECT_TRUE(all.shown) << ui.lastMessage().toStdString();
+        EXPECT_EQ(all.names.size(), 4);
+        EXPECT_EQ(all.caption, QStringLiteral("SELECT 货品信息表.* FROM 货品信息表;"));
+
+        kv::test::useStatementMode(w, true);
+        enter(criteria, typed);
+        ui.clear();
+        const Shown none = run(w, false);
+        EXPECT_FALSE(none.shown);
+        ASSERT_FALSE(ui.messages.isEmpty());
+        EXPECT_EQ(ui.messages.first().text, QStringLiteral("直接SQL方式,表达式不能为空!"));
+        EXPECT_EQ(ui.messages.size(), 1);
+    }
+}
