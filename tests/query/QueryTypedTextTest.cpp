@@ -176,3 +176,51 @@ TEST_F(QueryTypedTextTest, WhiteSpaceAloneIsNoCondition)
         EXPECT_EQ(ui.messages.size(), 1);
     }
 }
+
+// The result window is captioned with the statement while it is at most 50 characters long, and with
+// "SQL 语句" beyond. A character outside the basic plane (𠮷, an emoji) is one character, as the user
+// counts it: a statement of 50 of them keeps its caption. The statement finds the goods whose names
+// hold such characters, and the grid shows them whole.
+TEST_F(QueryTypedTextTest, TheCaptionCountsCharactersOutsideTheBasicPlaneAsOne)
+{
+    const QString yoshi = QString::fromUtf8("𠮷");
+    const QString noodles = QString::fromUtf8("🍜");
+    db().exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 单位) VALUES ('B1', '食品', ?, '碗')"),
+              {yoshi + QStringLiteral("野家") + noodles});
+    frmQuery w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    selectSource(w, QStringLiteral("货品信息表"));
+    kv::test::useStatementMode(w, true);
+    auto *criteria = child<QPlainTextEdit>(w, "txtCriteria");
+    // 34 characters before the value, 2 after it (the closing quote and the ";" the window adds)
+    const QString head = QStringLiteral("SELECT 名称 FROM 货品信息表 WHERE 名称 <> '");
+    ASSERT_EQ(head.size(), 34);
+    const QStringList everyName{QStringLiteral("电视"), QStringLiteral("锤子"), QStringLiteral("冰箱"), QStringLiteral("钳子"),
+                                yoshi + QStringLiteral("野家") + noodles};
+    struct Case { QString value; bool whole; };
+    const Case cases[] = {
+        {yoshi.repeated(14), true},
+        {yoshi.repeated(15), false},
+        {noodles.repeated(13) + QStringLiteral("x"), true},
+        {noodles.repeated(14) + QStringLiteral("x"), false},
+        {QString(QChar(0x5B57)).repeated(14), true},
+        {QString(QChar(0x5B57)).repeated(15), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value.toStdString());
+        enter(criteria, head + c.value + QLatin1Char('\''));
+        const Shown seen = run(w);
+        ASSERT_TRUE(seen.shown) << ui.lastMessage().toStdString();
+        EXPECT_EQ(seen.caption, c.whole ? head + c.value + QStringLiteral("';") : QStringLiteral("SQL 语句"));
+        QStringList names = seen.names;
+        names.sort();
+        QStringList expected = everyName;
+        expected.sort();
+        EXPECT_EQ(names, expected);
+    }
+    enter(criteria, QStringLiteral("SELECT 名称 FROM 货品信息表 WHERE 名称 = '") + yoshi + QStringLiteral("野家") + noodles + QLatin1Char('\''));
+    const Shown one = run(w);
+    ASSERT_TRUE(one.shown) << ui.lastMessage().toStdString();
+    EXPECT_EQ(one.names, QStringList{yoshi + QStringLiteral("野家") + noodles});
+}
