@@ -5,11 +5,15 @@
 
 #include "query/QueryEngine.h"
 #include "query/frmDataGrid.h"
+#include "query/frmFilter.h"
 #include "query/frmQuery.h"
 #include "platform/ui/DataGrid.h"
+#include "support/ui/ComboClicks.h"
+#include "support/ui/WhenModal.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QInputMethodEvent>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -223,4 +227,49 @@ TEST_F(QueryTypedTextTest, TheCaptionCountsCharactersOutsideTheBasicPlaneAsOne)
     const Shown one = run(w);
     ASSERT_TRUE(one.shown) << ui.lastMessage().toStdString();
     EXPECT_EQ(one.names, QStringList{yoshi + QStringLiteral("野家") + noodles});
+}
+
+// Goods whose names differ from others only by white space at their ends, as imports and pastes leave
+// them: a full-width space, a tab. Each is its own record.
+TEST_F(QueryTypedTextTest, AValuePickedInTheFilterFindsItsOwnRowsWhateverWhiteSpaceItEndsIn)
+{
+    const QString ideographic(QChar(0x3000));
+    const QStringList padded{QStringLiteral("电视") + ideographic, ideographic + QStringLiteral("冰箱"),
+                             QStringLiteral("锤子\t")};
+    int n = 0;
+    for (const QString &name : padded)
+        db().exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 单位) VALUES (?, '杂货', ?, '个')"),
+                  {QStringLiteral("C%1").arg(++n), name});
+    const QString goods = QStringLiteral("SELECT ID, 货品编码, 名称 FROM 货品信息表 ORDER BY 货品编码;");
+    provideFilterServices(*ws);
+    // every name, each picked from the listed values
+    QStringList all{QStringLiteral("电视"), QStringLiteral("锤子"), QStringLiteral("冰箱"), QStringLiteral("钳子")};
+    all += padded;
+    for (const QString &name : all) {
+        SCOPED_TRACE(QString(name).replace(ideographic, QStringLiteral("<U+3000>")).replace(QLatin1Char('\t'), QStringLiteral("<TAB>")).toStdString());
+        ui.answer(MsgAnswer::Yes);   // 执行查询吗?
+        auto w = PrepareQueryWindow(*ws, goods, QStringLiteral("货品"), false, false);
+        ASSERT_TRUE(w);
+        w->show();
+        QString built;
+        kv::test::whenModal<frmFilter>([&](frmFilter &f) {
+            kv::test::clickComboEntry(f.findChild<QComboBox *>(QStringLiteral("cboField")), QStringLiteral("名称"));
+            QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("cmdGetValues")), Qt::LeftButton);
+            kv::test::clickComboEntry(f.findChild<QComboBox *>(QStringLiteral("cboValue")), name);
+            QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+            built = f.sFiltExpress;
+            if (f.isVisible())
+                f.reject();
+        });
+        QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("cmdFilter")), Qt::LeftButton);
+        EXPECT_EQ(built, QStringLiteral("[名称] = '") + name + QLatin1Char('\''));
+        DataGrid *grid = w->grid();
+        QStringList shown;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (grid->columnField(c) == QStringLiteral("名称"))
+                for (int r = 0; r < grid->model()->rowCount(); ++r)
+                    shown << grid->model()->index(r, c).data().toString();
+        EXPECT_EQ(shown, QStringList{name});
+        w->close();
+    }
 }
