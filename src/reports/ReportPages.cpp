@@ -9,7 +9,9 @@
 #include "reports/ActiveReport.h"
 #include "reports/ReportError.h"
 
+#include <QCollator>
 #include <QCoreApplication>
+#include <QLocale>
 #include <optional>
 
 namespace kv {
@@ -32,6 +34,22 @@ QString operatorText(const QString &name)
 namespace {
 
 const QString kFace = QStringLiteral("宋体");
+
+// Whether two group values are one group: the same text as the account set compares texts, letter
+// case and half- or full-width forms aside. Rows sorted by the group column come in that order, so
+// values it takes for one (B类, b类, Ｂ类) stand together in any order and make one group; compared
+// otherwise, one group would be printed under several headings, split by another's rows.
+bool sameGroup(const QString &a, const QString &b)
+{
+    static const QCollator order = [] {
+        QCollator c(QLocale(QLocale::Chinese, QLocale::China));
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        c.setNumericMode(false);
+        c.setIgnorePunctuation(false);
+        return c;
+    }();
+    return a.compare(b, Qt::CaseInsensitive) == 0 || order.compare(a, b) == 0;
+}
 
 enum class PanelState { Normal, RowContinues, ClosingContinues };
 
@@ -186,7 +204,7 @@ private:
 
         if (!in.groupField.isEmpty()) {
             const QString group = cellText(in.records, in.groupField);
-            if (group.compare(lastGroup, Qt::CaseInsensitive) != 0) {
+            if (!sameGroup(group, lastGroup)) {
                 groupColumn.setValue(group);
                 // A group heading is never split: one that does not fit above the foot goes to
                 // the next panel with its first row.
