@@ -21,6 +21,47 @@ QString trimBlanks(const QString &text)
     return text.mid(from, to - from);
 }
 
+// The lines of a typed text joined into one: each line break becomes a blank, except the one that
+// ends a note ("--" standing apart, outside quotes and brackets, as the statement reader takes it).
+// That one stays: the note ends with its line, and joined to the next line it would run on over every
+// line after it, the condition of a DELETE or UPDATE included. A note on the last line is ended too,
+// so that nothing added after the text falls into it.
+QString joinLines(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 1);
+    QChar close;
+    bool note = false;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar ch = text.at(i);
+        if (ch == QLatin1Char('\r') || ch == QLatin1Char('\n')) {
+            if (ch == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            out += note ? QLatin1Char('\n') : QLatin1Char(' ');
+            note = false;
+            continue;
+        }
+        if (!note) {
+            if (!close.isNull()) {
+                if (ch == close)
+                    close = QChar();
+            } else if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+                close = ch;
+            } else if (ch == QLatin1Char('[')) {
+                close = QLatin1Char(']');
+            } else if (ch == QLatin1Char('-') && i + 1 < n && text.at(i + 1) == QLatin1Char('-')
+                       && (i == 0 || text.at(i - 1).isSpace()) && (i + 2 >= n || text.at(i + 2).isSpace())) {
+                note = true;
+            }
+        }
+        out += ch;
+    }
+    if (note)
+        out += QLatin1Char('\n');
+    return out;
+}
+
 bool isWordChar(QChar c)
 {
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c.unicode() > 127;
@@ -43,6 +84,26 @@ qsizetype skipQuoted(const QString &s, qsizetype i)
         ++j;
     }
     return j;
+}
+
+// Index just past a note that starts at i ("--" standing apart up to its line's end, or "/* … */"),
+// as the statement reader skips it; -1 when none starts there. A note's quotes, brackets and words are
+// no part of the statement.
+qsizetype skipNote(const QString &s, qsizetype i)
+{
+    const qsizetype n = s.size();
+    if (i + 1 >= n)
+        return -1;
+    if (s.at(i) == QLatin1Char('-') && s.at(i + 1) == QLatin1Char('-') && (i == 0 || s.at(i - 1).isSpace())
+        && (i + 2 >= n || s.at(i + 2).isSpace())) {
+        const qsizetype end = s.indexOf(QLatin1Char('\n'), i);
+        return end < 0 ? n : end;
+    }
+    if (s.at(i) == QLatin1Char('/') && s.at(i + 1) == QLatin1Char('*')) {
+        const qsizetype end = s.indexOf(QStringLiteral("*/"), i + 2);
+        return end < 0 ? n : end + 2;
+    }
+    return -1;
 }
 
 // Positions of the top-level keywords of a statement (outside parentheses, literals and brackets).
@@ -83,6 +144,7 @@ struct ConditionWord
     QString text;
     int depth = 0;
     QChar blank = QLatin1Char(' ');
+    bool note = false;   // a word of a note ("-- …" up to its line's end): no part of the condition
 };
 
 QList<ConditionWord> conditionWords(const QString &text)
@@ -92,9 +154,21 @@ QList<ConditionWord> conditionWords(const QString &text)
     int depth = 0;
     int wordDepth = 0;
     QChar close;
+    bool note = false;
     for (const QChar ch : text) {
         if (word.isEmpty())
             wordDepth = depth;
+        if (note) {
+            // Quotes and parentheses of a note are its words' own; its line break ends it.
+            if (ch.isSpace()) {
+                words.append({word, wordDepth, ch, true});
+                word.clear();
+                note = ch != QLatin1Char('\n');
+                continue;
+            }
+            word += ch;
+            continue;
+        }
         if (!close.isNull()) {
             // A doubled quote inside the value closes and reopens it: the value goes on.
             if (ch == close)
@@ -108,7 +182,8 @@ QList<ConditionWord> conditionWords(const QString &text)
         } else if (ch == QLatin1Char(')')) {
             --depth;
         } else if (ch.isSpace()) {
-            words.append({word, wordDepth, ch});
+            note = word == QLatin1String("--") && ch != QLatin1Char('\n');
+            words.append({word, wordDepth, ch, word == QLatin1String("--")});
             word.clear();
             continue;
         }
@@ -116,7 +191,7 @@ QList<ConditionWord> conditionWords(const QString &text)
     }
     // A blank that ends the text ends the last word; it starts no empty one.
     if (!word.isEmpty())
-        words.append({word, wordDepth});
+        words.append({word, wordDepth, QLatin1Char(' '), note || word == QLatin1String("--")});
     return words;
 }
 
@@ -129,6 +204,10 @@ QList<StatementWord> StatementWords(const QString &s)
     qsizetype i = 0;
     while (i < s.size()) {
         const QChar ch = s.at(i);
+        if (const qsizetype end = skipNote(s, i); end >= 0) {
+            i = end;
+            continue;
+        }
         if (ch == QLatin1Char('\'') || ch == QLatin1Char('"') || ch == QLatin1Char('[')) {
             i = skipQuoted(s, i);
             continue;
@@ -311,6 +390,11 @@ int ReplaceTableToken(QString &text, const QString &tableName, const QString &re
     qsizetype i = 0;
     while (i < text.size()) {
         const QChar ch = text.at(i);
+        if (const qsizetype end = skipNote(text, i); end >= 0) {
+            out += text.mid(i, end - i);
+            i = end;
+            continue;
+        }
         if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
             const qsizetype end = skipQuoted(text, i);
             out += text.mid(i, end - i);
@@ -369,9 +453,7 @@ BuiltSql BuildSQL(const QueryForm &form)
             criteria.prepend(QStringLiteral("AND "));
         // A line break parts two words as a blank does: a text box here ends its lines with a line
         // feed alone, and "'电视'\nAnd" must still split at the And.
-        criteria.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-        criteria.replace(QLatin1Char('\r'), QLatin1Char(' '));
-        criteria.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        criteria = joinLines(criteria);
         if (criteria.size() > 32767)
             return {{}, QStringLiteral("查询条件太长!"), BuiltSql::Fault::Condition};
         if (form.directSql) {
@@ -387,7 +469,7 @@ BuiltSql BuildSQL(const QueryForm &form)
         bool between = false;
         for (const ConditionWord &word : conditionWords(criteria)) {
             const QString piece = word.text + word.blank;
-            const bool outer = word.depth <= 0;
+            const bool outer = word.depth <= 0 && !word.note;
             const bool andWord = word.text.compare(QLatin1String("AND"), Qt::CaseInsensitive) == 0;
             if (outer && word.text.compare(QLatin1String("BETWEEN"), Qt::CaseInsensitive) == 0)
                 between = true;

@@ -8,6 +8,8 @@
 #include "query/frmFilter.h"
 #include "query/frmQuery.h"
 #include "platform/ui/DataGrid.h"
+#include "users/UsersState.h"
+#include "users/clsPrivate.h"
 #include "support/ui/ComboClicks.h"
 #include "support/ui/WhenModal.h"
 
@@ -272,4 +274,66 @@ TEST_F(QueryTypedTextTest, AValuePickedInTheFilterFindsItsOwnRowsWhateverWhiteSp
         EXPECT_EQ(shown, QStringList{name});
         w->close();
     }
+}
+
+// A statement pasted with a note on one of its lines ("-- 只要电器") keeps the lines after the note:
+// the note ends where its line ends, also once the window has joined the lines into one. Run on, it
+// would swallow the condition below it, show every row, and change or delete every row of the table.
+TEST_F(QueryTypedTextTest, ANoteOnOneLineOfAStatementEndsWithItsLine)
+{
+    ws->users->CurrentUser = ws->users->newAccount();
+    ws->users->CurrentUser->setID(13);
+    ws->users->CurrentUser->Load(true, false, 0);
+    frmQuery w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    selectSource(w, QStringLiteral("货品信息表"));
+    kv::test::useStatementMode(w, true);
+    auto *criteria = child<QPlainTextEdit>(w, "txtCriteria");
+    struct Case { QString typed; QStringList names; };
+    const Case cases[] = {
+        {QStringLiteral("SELECT 名称 FROM 货品信息表 -- 只要电器\r\nWHERE 类别 = '电器'\r\nORDER BY 名称"),
+         {QStringLiteral("冰箱"), QStringLiteral("电视")}},
+        {QStringLiteral("SELECT 名称 FROM 货品信息表\n-- 五金不要\nWHERE 类别 <> '五金' -- it's\nORDER BY 名称 DESC"),
+         {QStringLiteral("电视"), QStringLiteral("冰箱")}},
+        {QStringLiteral("SELECT 名称 FROM 货品信息表 WHERE 名称 = '--' -- 没有\nOR 单位 = '把'\nORDER BY 名称"),
+         {QStringLiteral("锤子"), QStringLiteral("钳子")}},
+        {QStringLiteral("SELECT 名称 FROM 货品信息表 WHERE 单位 = '台' ORDER BY 名称 -- 按名称"), {QStringLiteral("冰箱"), QStringLiteral("电视")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        enter(criteria, c.typed);
+        ui.clear();
+        const Shown seen = run(w);
+        ASSERT_TRUE(seen.shown) << ui.lastMessage().toStdString();
+        EXPECT_EQ(seen.names, c.names);
+    }
+    // a condition built in builder mode, its note on one line: the groups stay those of its And
+    kv::test::useStatementMode(w, false);
+    selectSource(w, QStringLiteral("货品信息表"));
+    const Case conditions[] = {
+        {QStringLiteral("货品信息表.类别 = '电器' -- it's (家电) and more\nOr 货品信息表.类别 = '五金' And 货品信息表.单位 = '台'"),
+         {QStringLiteral("电视"), QStringLiteral("冰箱")}},
+        {QStringLiteral("货品信息表.单位 = '把' -- 按把"), {QStringLiteral("锤子"), QStringLiteral("钳子")}},
+    };
+    for (const Case &c : conditions) {
+        SCOPED_TRACE(c.typed.toStdString());
+        enter(criteria, c.typed);
+        const Shown seen = run(w);
+        ASSERT_TRUE(seen.shown) << ui.lastMessage().toStdString();
+        QStringList found = seen.names, wanted = c.names;   // the builder's statement sets no order
+        found.sort();
+        wanted.sort();
+        EXPECT_EQ(found, wanted);
+    }
+    kv::test::useStatementMode(w, true);
+    // a change: only the rows its condition names
+    enter(criteria, QStringLiteral("DELETE FROM 货品信息表 -- 清除五金\nWHERE 类别 = '五金'"));
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);   // 执行查询吗?
+    click(w, "cmdRunQuery");
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("查询已执行,受影响的记录数: 2"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT group_concat(名称) FROM (SELECT 名称 FROM 货品信息表 ORDER BY 货品编码)")).toString(),
+              QStringLiteral("电视,冰箱"));
+    kv::test::useStatementMode(w, false);
 }
