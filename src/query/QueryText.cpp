@@ -22,10 +22,11 @@ QString trimBlanks(const QString &text)
 }
 
 // The lines of a typed text joined into one: each line break becomes a blank, except the one that
-// ends a note ("--" standing apart, outside quotes and brackets, as the statement reader takes it).
-// That one stays: the note ends with its line, and joined to the next line it would run on over every
-// line after it, the condition of a DELETE or UPDATE included. A note on the last line is ended too,
-// so that nothing added after the text falls into it.
+// ends a note ("--" standing apart, outside quotes and brackets, as the statement reader takes it)
+// and those inside a quoted value. The note's stays: the note ends with its line, and joined to the
+// next line it would run on over every line after it, the condition of a DELETE or UPDATE included.
+// A note on the last line is ended too, so that nothing added after the text falls into it. A value's
+// line break is the value's own: a blank in its place would compare with, or write, another text.
 QString joinLines(const QString &text)
 {
     QString out;
@@ -35,7 +36,7 @@ QString joinLines(const QString &text)
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar ch = text.at(i);
-        if (ch == QLatin1Char('\r') || ch == QLatin1Char('\n')) {
+        if ((ch == QLatin1Char('\r') || ch == QLatin1Char('\n')) && (close.isNull() || close == QLatin1Char(']'))) {
             if (ch == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
                 ++i;
             out += note ? QLatin1Char('\n') : QLatin1Char(' ');

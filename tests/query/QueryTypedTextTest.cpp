@@ -337,3 +337,44 @@ TEST_F(QueryTypedTextTest, ANoteOnOneLineOfAStatementEndsWithItsLine)
               QStringLiteral("电视,冰箱"));
     kv::test::useStatementMode(w, false);
 }
+
+// A line break inside a quoted value is part of the value: a model number kept on two lines is found
+// by its value picked from the list or typed, and one written by a statement is stored as typed.
+// Joined into a blank like the statement's own lines, the value would find no row and write another.
+TEST_F(QueryTypedTextTest, ALineBreakInsideAQuotedValueIsTheValuesOwn)
+{
+    ws->users->CurrentUser = ws->users->newAccount();
+    ws->users->CurrentUser->setID(13);
+    ws->users->CurrentUser->Load(true, false, 0);
+    const QString twoLines = QStringLiteral("KF-25\nB");
+    db().exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号, 单位) VALUES ('A5', '电器', '空调', ?, '台')"), {twoLines});
+    db().exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号, 单位) VALUES ('A6', '电器', '风扇', 'KF-25 B', '台')"));
+    frmQuery w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    kv::test::useStatementMode(w, false);
+    selectSource(w, QStringLiteral("货品信息表"));
+    kv::test::clickComboEntry(child<QComboBox>(w, "cboField"), QStringLiteral("货品信息表.型号"));
+    click(w, "cmdGetValues");
+    kv::test::clickComboEntry(child<QComboBox>(w, "cboValue"), twoLines);
+    click(w, "cmdAnd");
+    auto *criteria = child<QPlainTextEdit>(w, "txtCriteria");
+    EXPECT_EQ(criteria->toPlainText(), QStringLiteral("货品信息表.型号 = 'KF-25\nB'"));
+    const Shown picked = run(w);
+    ASSERT_TRUE(picked.shown) << ui.lastMessage().toStdString();
+    EXPECT_EQ(picked.names, QStringList{QStringLiteral("空调")});
+
+    kv::test::useStatementMode(w, true);
+    enter(criteria, QStringLiteral("SELECT 名称 FROM 货品信息表\r\nWHERE 型号 = 'KF-25\r\nB'\r\nOR 型号 = 'KF-25 B'\r\nORDER BY 名称"));
+    const Shown typed = run(w);
+    ASSERT_TRUE(typed.shown) << ui.lastMessage().toStdString();
+    EXPECT_EQ(typed.names, (QStringList{QStringLiteral("风扇"), QStringLiteral("空调")}));
+
+    enter(criteria, QStringLiteral("UPDATE 货品信息表\nSET 型号 = 'L1\nL2'\nWHERE 货品编码 = 'A1'"));
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);   // 执行查询吗?
+    click(w, "cmdRunQuery");
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("查询已执行,受影响的记录数: 1"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT 型号 FROM 货品信息表 WHERE 货品编码 = 'A1'")).toString(), QStringLiteral("L1\nL2"));
+    kv::test::useStatementMode(w, false);
+}
