@@ -9,6 +9,11 @@
 #include "platform/ui/DataGrid.h"
 #include "support/PdfText.h"
 #include "support/ui/DialogsDriver.h"
+#include "platform/ui/DataGrid.h"
+#include "users/UsersState.h"
+#include "users/clsPrivate.h"
+
+#include <QHeaderView>
 
 #include <QHeaderView>
 #include <QListWidget>
@@ -67,6 +72,47 @@ TEST_F(QueryPrintFixture, RowsSortedAsOneTextPrintUnderOneGroupHeading)
             EXPECT_LT(row, last) << goods << "\n" << printed.toStdString();
         }
         EXPECT_GT(at(QStringLiteral("A4 钳子")), last) << printed.toStdString();
+        w->close();
+    }
+}
+
+// Sorted by a header click on a column where many rows tie, the rows print in the order the grid
+// shows them, ties included: for a reader who cannot change rows and for one whose grid can (its
+// rows are read with their row keys).
+TEST_F(QueryPrintFixture, RowsTiedInTheSortedColumnPrintInTheOrderShown)
+{
+    for (const bool editable : {false, true}) {
+        SCOPED_TRACE(editable);
+        if (editable) {
+            ws->users->CurrentUser = ws->users->newAccount();
+            ws->users->CurrentUser->setID(13);
+            ws->users->CurrentUser->Load(true, false, 0);
+        }
+        // inserted alternately, so that the rows of one kind are not next to each other as stored
+        for (int i = 5; i < 12; ++i)
+            db().exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 单位) VALUES (?, ?, ?, '个')"),
+                      {QStringLiteral("A%1%2").arg(int(editable)).arg(i), i % 2 ? QStringLiteral("电器") : QStringLiteral("五金"),
+                       QStringLiteral("品%1%2").arg(int(editable)).arg(i)});
+        QFile::remove(pdf);
+        auto w = PrepareQueryWindow(*ws, QStringLiteral("SELECT 货品编码, 类别, 名称 FROM 货品信息表;"), {}, true, false);
+        ASSERT_TRUE(w);
+        w->show();
+        QHeaderView *header = w->grid()->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(1) + header->sectionSize(1) / 2, header->height() / 2));
+        ASSERT_EQ(w->lastSortList(), QStringLiteral("类别 ASC"));
+        QStringList shown;
+        for (int r = 0; r < w->grid()->model()->rowCount(); ++r)
+            shown << w->grid()->model()->index(r, 0).data().toString();
+        ASSERT_EQ(shown.size(), editable ? 18 : 11);
+        ui.answerInput(QStringLiteral("按类别排序"));   // the title
+        ui.answer(MsgAnswer::No);                      // not by groups
+        QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("cmdPrint")), Qt::LeftButton);
+        QStringList printed;
+        for (const QString &line : pdfLines(pdf))
+            if (const auto m = QRegularExpression(QStringLiteral("^\\s*(A\\d+)\\s")).match(line); m.hasMatch())
+                printed << m.captured(1);
+        EXPECT_EQ(printed, shown);
         w->close();
     }
 }
