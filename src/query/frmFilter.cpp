@@ -269,6 +269,10 @@ bool frmFilter::BuildFilter()
     if (!known && !FilterLiteral(FieldType::Double, value, nullptr).isEmpty())
         type = FieldType::Double;
     const bool text = type == FieldType::Text || type == FieldType::Memo;
+    // A number, a date or a yes/no holds no white space of its own: a full-width space or a tab typed
+    // after it is let go as a blank is.
+    if (!text)
+        value = value.trimmed();
     // A refused value stays in its box, chosen, for the user to correct: typing replaces it.
     const auto correctValue = [this] {
         cboValue->setFocus();

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QInputMethodEvent>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -377,4 +378,52 @@ TEST_F(QueryTypedTextTest, ALineBreakInsideAQuotedValueIsTheValuesOwn)
     EXPECT_EQ(ui.lastMessage(), QStringLiteral("查询已执行,受影响的记录数: 1"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT 型号 FROM 货品信息表 WHERE 货品编码 = 'A1'")).toString(), QStringLiteral("L1\nL2"));
     kv::test::useStatementMode(w, false);
+}
+
+// A full-width space typed after a value through the input method: a text keeps it (it is part of the
+// text), a number or a date lets it go as it lets a blank go, and is taken as typed before it.
+TEST_F(QueryTypedTextTest, AFullWidthSpaceAfterANumberOrADateIsLetGo)
+{
+    const QString ideographic(QChar(0x3000));
+    struct Case { const char *field; QString typed; QString condition; };
+    const Case cases[] = {
+        {"入库单价", QStringLiteral("10") + ideographic, QStringLiteral("[入库单价] = 10")},
+        {"入库单价", ideographic + QStringLiteral("10 ") + ideographic, QStringLiteral("[入库单价] = 10")},
+        {"访问时间", QStringLiteral("2003-12-01") + ideographic, QStringLiteral("[访问时间] = #12-01-2003 00:00:00#")},
+        {"名称", QStringLiteral("电视") + ideographic, QStringLiteral("[名称] = '电视") + ideographic + QLatin1Char('\'')},
+        {"名称", QStringLiteral(" 电视 "), QStringLiteral("[名称] = '电视'")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.field);
+        frmFilter f(*ws);
+        f.ShowInfo(QStringLiteral("SELECT ID, 货品编码, 名称, 入库单价, 访问时间 FROM 货品信息表;"), QStringLiteral("综合查询数据表"), 0);
+        f.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+        kv::test::clickComboEntry(f.findChild<QComboBox *>(QStringLiteral("cboField")), QString::fromUtf8(c.field));
+        QLineEdit *edit = f.findChild<QComboBox *>(QStringLiteral("cboValue"))->lineEdit();
+        edit->setFocus();
+        QString run;
+        const auto commit = [&] {
+            if (run.isEmpty())
+                return;
+            QInputMethodEvent event;
+            event.setCommitString(run);
+            QApplication::sendEvent(edit, &event);
+            run.clear();
+        };
+        for (const QChar ch : c.typed) {
+            if (ch.unicode() < 0x80) {
+                commit();
+                QTest::keyClicks(edit, QString(ch));
+            } else {
+                run += ch;
+            }
+        }
+        commit();
+        ASSERT_EQ(edit->text(), c.typed);
+        ui.clear();
+        QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        EXPECT_EQ(f.sFiltExpress, c.condition);
+    }
 }
