@@ -423,7 +423,8 @@ void frmQuery::AddCondition(bool joinWithAnd)
     const bool nullTest = cboOperator->currentText() == QLatin1String("Is") && nullWords.match(value).hasMatch();
     if (!nullTest && known && (type == FieldType::Text || type == FieldType::Memo || type == FieldType::Date)) {
         QString error;
-        literal = FilterLiteral(type, value, &error);
+        // A date holds no white space around it: a full-width space or a tab typed after it goes.
+        literal = FilterLiteral(type, type == FieldType::Date ? value.trimmed() : value, &error);
         if (literal.isEmpty()) {
             // A value that is no date must not end the date literal early. It stays in its box,
             // chosen, for the user to correct.

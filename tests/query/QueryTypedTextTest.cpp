@@ -40,6 +40,29 @@ protected:
         ASSERT_EQ(items.size(), 1) << name.toStdString();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
     }
+    // Types as the user does: ASCII from the keyboard, a run of other characters as the input method
+    // commits it (a character outside the basic plane whole).
+    static void typeRuns(QWidget *target, const QString &text)
+    {
+        QString run;
+        const auto commit = [&] {
+            if (run.isEmpty())
+                return;
+            QInputMethodEvent event;
+            event.setCommitString(run);
+            QApplication::sendEvent(target, &event);
+            run.clear();
+        };
+        for (const QChar c : text) {
+            if (c.unicode() < 0x80) {
+                commit();
+                QTest::keyClicks(target, QString(c));
+            } else {
+                run += c;
+            }
+        }
+        commit();
+    }
     // Puts a text into the condition box as the user does: ASCII from the keyboard, a run of other
     // characters as the input method commits it (a character outside the basic plane whole), and a
     // text holding tabs or line breaks pasted with Ctrl+V, as it comes from a spreadsheet.
@@ -57,24 +80,7 @@ protected:
             ASSERT_EQ(box->toPlainText(), QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
             return;
         }
-        QString run;
-        const auto commit = [&] {
-            if (run.isEmpty())
-                return;
-            QInputMethodEvent event;
-            event.setCommitString(run);
-            QApplication::sendEvent(box, &event);
-            run.clear();
-        };
-        for (const QChar c : text) {
-            if (c.unicode() < 0x80) {
-                commit();
-                QTest::keyClicks(box, QString(c));
-            } else {
-                run += c;
-            }
-        }
-        commit();
+        typeRuns(box, text);
         ASSERT_EQ(box->toPlainText(), text);
     }
     // Clicks 运行 (the question answered Yes); the names the result window shows, in its order, and
@@ -402,28 +408,42 @@ TEST_F(QueryTypedTextTest, AFullWidthSpaceAfterANumberOrADateIsLetGo)
         kv::test::clickComboEntry(f.findChild<QComboBox *>(QStringLiteral("cboField")), QString::fromUtf8(c.field));
         QLineEdit *edit = f.findChild<QComboBox *>(QStringLiteral("cboValue"))->lineEdit();
         edit->setFocus();
-        QString run;
-        const auto commit = [&] {
-            if (run.isEmpty())
-                return;
-            QInputMethodEvent event;
-            event.setCommitString(run);
-            QApplication::sendEvent(edit, &event);
-            run.clear();
-        };
-        for (const QChar ch : c.typed) {
-            if (ch.unicode() < 0x80) {
-                commit();
-                QTest::keyClicks(edit, QString(ch));
-            } else {
-                run += ch;
-            }
-        }
-        commit();
+        typeRuns(edit, c.typed);
         ASSERT_EQ(edit->text(), c.typed);
         ui.clear();
         QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
         EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
         EXPECT_EQ(f.sFiltExpress, c.condition);
+    }
+}
+
+// In the query builder a date typed with a full-width space after it is the date; a text keeps it.
+TEST_F(QueryTypedTextTest, TheBuilderTakesADateTypedWithAFullWidthSpaceAfterIt)
+{
+    const QString ideographic(QChar(0x3000));
+    frmQuery w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    kv::test::useStatementMode(w, false);
+    selectSource(w, QStringLiteral("货品信息表"));
+    auto *criteria = child<QPlainTextEdit>(w, "txtCriteria");
+    struct Case { const char *field; QString typed; QString condition; };
+    const Case cases[] = {
+        {"访问时间", QStringLiteral("2003-12-01") + ideographic, QStringLiteral("货品信息表.访问时间 = #12-01-2003 00:00:00#")},
+        {"名称", QStringLiteral("电视") + ideographic, QStringLiteral("货品信息表.名称 = '电视") + ideographic + QLatin1Char('\'')},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.field);
+        criteria->clear();
+        kv::test::clickComboEntry(child<QComboBox>(w, "cboField"), QStringLiteral("货品信息表.") + QString::fromUtf8(c.field));
+        QLineEdit *edit = child<QComboBox>(w, "cboValue")->lineEdit();
+        edit->setFocus();
+        edit->clear();
+        typeRuns(edit, c.typed);
+        ASSERT_EQ(edit->text(), c.typed);
+        ui.clear();
+        click(w, "cmdAnd");
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        EXPECT_EQ(criteria->toPlainText(), c.condition);
     }
 }
