@@ -447,3 +447,47 @@ TEST_F(QueryTypedTextTest, TheBuilderTakesADateTypedWithAFullWidthSpaceAfterIt)
         EXPECT_EQ(criteria->toPlainText(), c.condition);
     }
 }
+
+// A query saved under a name typed through the input method, with characters outside the basic plane
+// and a full-width space in it, is listed under that name in a new window, offers its fields, lists the
+// values of a field holding such characters in pinyin order, takes a condition on one and finds its
+// row, and leaves no temporary view behind.
+TEST_F(QueryTypedTextTest, AQueryNamedWithCharactersOutsideTheBasicPlaneIsChosenAndRunAgain)
+{
+    const QString yoshi = QString::fromUtf8("𠮷");
+    const QString name = yoshi + QStringLiteral("野家") + QChar(0x3000) + QString::fromUtf8("🍜报表");
+    db().exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 单位) VALUES ('B1', '食品', ?, '碗')"),
+              {yoshi + QStringLiteral("野家牛丼")});
+    {
+        frmQuery w(*ws);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        kv::test::useStatementMode(w, true);
+        enter(child<QPlainTextEdit>(w, "txtCriteria"), QStringLiteral("SELECT 货品编码, 名称 FROM 货品信息表 WHERE 单位 <> '把'"));
+        ui.answerInput(name);
+        click(w, "cmdSaveQDF");
+        ASSERT_TRUE(db().viewExists(name)) << ui.lastMessage().toStdString();
+        kv::test::useStatementMode(w, false);
+    }
+    frmQuery w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    selectSource(w, name);
+    auto *fields = child<QComboBox>(w, "cboField");
+    const QString field = QLatin1Char('[') + name + QStringLiteral("].名称");
+    ASSERT_GE(fields->findText(field), 0) << fields->itemText(0).toStdString();
+    kv::test::clickComboEntry(fields, field);
+    click(w, "cmdGetValues");
+    auto *values = child<QComboBox>(w, "cboValue");
+    QStringList listed;
+    for (int i = 0; i < values->count(); ++i)
+        listed << values->itemText(i);
+    // pinyin order, the name beginning with 𠮷 (jí) among them
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("冰箱"), QStringLiteral("电视"), yoshi + QStringLiteral("野家牛丼")}));
+    kv::test::clickComboEntry(values, yoshi + QStringLiteral("野家牛丼"));
+    click(w, "cmdAnd");
+    const Shown seen = run(w);
+    ASSERT_TRUE(seen.shown) << ui.lastMessage().toStdString();
+    EXPECT_EQ(seen.names, QStringList{yoshi + QStringLiteral("野家牛丼")});
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM sqlite_temp_master")).toInt(), 0);
+}
