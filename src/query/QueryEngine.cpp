@@ -285,7 +285,8 @@ QString SortedStatement(const QString &statement, const QString &sortList, bool 
         QString rows = statement.trimmed();
         while (rows.endsWith(QLatin1Char(';')))
             rows = rows.chopped(1).trimmed();
-        return QStringLiteral("SELECT * FROM (") + rows + QStringLiteral(") AS 结果 ORDER BY ") + sortList + QLatin1Char(';');
+        return QStringLiteral("SELECT * FROM (") + endingNoteClosed(rows) + QStringLiteral(") AS 结果 ORDER BY ") + sortList
+               + QLatin1Char(';');
     }
     // The statement's own ORDER BY: one inside a text value or a sub-select is part of what it reads.
     qsizetype at = -1;
@@ -297,7 +298,7 @@ QString SortedStatement(const QString &statement, const QString &sortList, bool 
     head = head.trimmed();
     while (head.endsWith(QLatin1Char(';')))
         head = head.chopped(1).trimmed();
-    return head + QStringLiteral(" ORDER BY ") + sortList + QLatin1Char(';');
+    return endingNoteClosed(head) + QStringLiteral(" ORDER BY ") + sortList + QLatin1Char(';');
 }
 
 QStringList BuiltInQueryNames()

@@ -198,6 +198,29 @@ QList<ConditionWord> conditionWords(const QString &text)
 
 } // namespace
 
+// The text with a line break after it when its last line ends in a note ("-- …"): what is written
+// after it (a WHERE, an ORDER BY, the end of a sub-select) then follows the note instead of falling
+// into it, where it would silently change nothing.
+QString endingNoteClosed(const QString &text)
+{
+    qsizetype i = 0;
+    bool open = false;
+    while (i < text.size()) {
+        const QChar ch = text.at(i);
+        if (const qsizetype end = skipNote(text, i); end >= 0) {
+            open = end == text.size() && text.at(i) == QLatin1Char('-');
+            i = qMax(end, i + 1);
+            continue;
+        }
+        if (ch == QLatin1Char('\'') || ch == QLatin1Char('"') || ch == QLatin1Char('[')) {
+            i = skipQuoted(text, i);
+            continue;
+        }
+        ++i;
+    }
+    return open ? text + QLatin1Char('\n') : text;
+}
+
 QList<StatementWord> StatementWords(const QString &s)
 {
     QList<StatementWord> words;
@@ -279,7 +302,7 @@ QString FilterSource(const QString &statement)
     QString rows = statement.trimmed();
     while (rows.endsWith(QLatin1Char(';')))
         rows = rows.chopped(1).trimmed();
-    return QStringLiteral("SELECT * FROM (") + rows + QStringLiteral(") AS 结果;");
+    return QStringLiteral("SELECT * FROM (") + endingNoteClosed(rows) + QStringLiteral(") AS 结果;");
 }
 
 QString WithoutOuterOrder(const QString &sql)
@@ -295,7 +318,7 @@ QString WithoutOuterOrder(const QString &sql)
         if (words[k].word == QLatin1String("ORDER") && k + 1 < words.size() && words[k + 1].word == QLatin1String("BY"))
             order = words[k].at;
     }
-    return order < 0 ? sql : sql.left(order).trimmed();
+    return order < 0 ? sql : endingNoteClosed(sql.left(order).trimmed());
 }
 
 QString BracketName(const QString &name)
@@ -335,8 +358,8 @@ QString AddCriteria(const QString &statement, const QString &condition, bool joi
         // The old condition keeps its own parentheses: "a=1 OR b=2" must not let b=2 rows through.
         const qsizetype start = c.where + 5;
         const qsizetype end = c.afterWhere >= 0 ? c.afterWhere : s.size();
-        const QString old = s.mid(start, end - start).trimmed();
-        const QString rest = s.mid(end).trimmed();
+        const QString old = endingNoteClosed(s.mid(start, end - start).trimmed());
+        const QString rest = endingNoteClosed(s.mid(end).trimmed());
         result = s.left(c.where) + QStringLiteral("WHERE (") + condition + QLatin1Char(')') + join
                  + QLatin1Char('(') + old + QLatin1Char(')');
         if (!rest.isEmpty())
@@ -346,7 +369,8 @@ QString AddCriteria(const QString &statement, const QString &condition, bool joi
         QString before = s.left(at);
         while (!before.isEmpty() && before.back().isSpace())
             before.chop(1);
-        const QString rest = s.mid(at).trimmed();
+        before = endingNoteClosed(before);
+        const QString rest = endingNoteClosed(s.mid(at).trimmed());
         result = before + QStringLiteral(" WHERE (") + condition + QLatin1Char(')');
         if (!rest.isEmpty())
             result += QLatin1Char(' ') + rest;

@@ -491,3 +491,64 @@ TEST_F(QueryTypedTextTest, AQueryNamedWithCharactersOutsideTheBasicPlaneIsChosen
     EXPECT_EQ(seen.names, QStringList{yoshi + QStringLiteral("野家牛丼")});
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM sqlite_temp_master")).toInt(), 0);
 }
+
+// A statement whose last line is a note ("-- 全部货品") is sorted and filtered in its result window
+// like any other: the sort and the condition are added after the note's line, not into the note,
+// where they would silently change nothing.
+TEST_F(QueryTypedTextTest, ASortOrFilterAddedToAStatementEndingInANoteTakesEffect)
+{
+    provideFilterServices(*ws);
+    struct Case { const char *typed; };
+    const Case cases[] = {
+        {"SELECT 货品编码, 名称 FROM 货品信息表 -- 全部货品"},
+        {"SELECT 货品编码, 名称 FROM 货品信息表 WHERE 单位 <> '碗' -- 全部货品"},
+        {"SELECT 货品编码, 名称 FROM 货品信息表 ORDER BY 货品编码 -- 按编码"},
+        {"SELECT TOP 10 货品编码, 名称 FROM 货品信息表 -- 前十"},
+        {"SELECT 货品编码, 名称 FROM 货品信息表 GROUP BY 货品编码, 名称 -- 分组"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        frmQuery q(*ws);
+        q.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&q));
+        kv::test::useStatementMode(q, true);
+        enter(child<QPlainTextEdit>(q, "txtCriteria"), QString::fromUtf8(c.typed));
+        QStringList sorted, filtered;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *g = qobject_cast<frmDataGrid *>(top); g && g->isVisible()) {
+                    poll.stop();
+                    const auto names = [g] {
+                        QStringList out;
+                        for (int c = 0; c < g->grid()->columnCount(); ++c)
+                            if (g->grid()->columnField(c) == QStringLiteral("名称"))
+                                for (int r = 0; r < g->grid()->model()->rowCount(); ++r)
+                                    out << g->grid()->model()->index(r, c).data().toString();
+                        return out;
+                    };
+                    ui.answerInput(QStringLiteral("名称 DESC"));
+                    QTest::mouseClick(g->findChild<QPushButton *>(QStringLiteral("cmdSort")), Qt::LeftButton);
+                    sorted = names();
+                    // the field first listed (货品编码) and the operator first listed (=), as the window opens
+                    kv::test::whenModal<frmFilter>([](frmFilter &f) {
+                        typeRuns(f.findChild<QComboBox *>(QStringLiteral("cboValue"))->lineEdit(), QStringLiteral("A3"));
+                        QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+                    });
+                    QTest::mouseClick(g->findChild<QPushButton *>(QStringLiteral("cmdFilter")), Qt::LeftButton);
+                    filtered = names();
+                    QTest::mouseClick(g->findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton);
+                }
+        });
+        poll.start(20);
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);   // 执行查询吗?
+        click(q, "cmdRunQuery");
+        // 钳子 (qián), 电视 (diàn), 锤子 (chuí), 冰箱 (bīng)
+        EXPECT_EQ(sorted, (QStringList{QStringLiteral("钳子"), QStringLiteral("电视"), QStringLiteral("锤子"), QStringLiteral("冰箱")}))
+            << ui.lastMessage().toStdString();
+        EXPECT_EQ(filtered, QStringList{QStringLiteral("冰箱")})
+            << ui.lastMessage().toStdString();
+        kv::test::useStatementMode(q, false);
+    }
+}
