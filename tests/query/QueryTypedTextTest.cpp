@@ -239,12 +239,12 @@ TEST_F(QueryTypedTextTest, TheCaptionCountsCharactersOutsideTheBasicPlaneAsOne)
 }
 
 // Goods whose names differ from others only by white space at their ends, as imports and pastes leave
-// them: a full-width space, a tab. Each is its own record.
+// them (a full-width space, a tab), or hold a line break. Each is its own record.
 TEST_F(QueryTypedTextTest, AValuePickedInTheFilterFindsItsOwnRowsWhateverWhiteSpaceItEndsIn)
 {
     const QString ideographic(QChar(0x3000));
     const QStringList padded{QStringLiteral("电视") + ideographic, ideographic + QStringLiteral("冰箱"),
-                             QStringLiteral("锤子\t")};
+                             QStringLiteral("锤子\t"), QStringLiteral("冰柜\n二号")};
     int n = 0;
     for (const QString &name : padded)
         db().exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 单位) VALUES (?, '杂货', ?, '个')"),
@@ -255,7 +255,8 @@ TEST_F(QueryTypedTextTest, AValuePickedInTheFilterFindsItsOwnRowsWhateverWhiteSp
     QStringList all{QStringLiteral("电视"), QStringLiteral("锤子"), QStringLiteral("冰箱"), QStringLiteral("钳子")};
     all += padded;
     for (const QString &name : all) {
-        SCOPED_TRACE(QString(name).replace(ideographic, QStringLiteral("<U+3000>")).replace(QLatin1Char('\t'), QStringLiteral("<TAB>")).toStdString());
+        SCOPED_TRACE(QString(name).replace(ideographic, QStringLiteral("<U+3000>")).replace(QLatin1Char('\t'), QStringLiteral("<TAB>"))
+                         .replace(QLatin1Char('\n'), QStringLiteral("<LF>")).toStdString());
         ui.answer(MsgAnswer::Yes);   // 执行查询吗?
         auto w = PrepareQueryWindow(*ws, goods, QStringLiteral("货品"), false, false);
         ASSERT_TRUE(w);
