@@ -434,6 +434,12 @@ void frmQuery::AddCondition(bool joinWithAnd)
             return;
         }
     }
+    // A number or a yes/no is written as read where it reads as one (１０ typed in full-width forms is
+    // 10); anything else (an expression, another column) stays as typed.
+    if (!nullTest && known && type != FieldType::Text && type != FieldType::Memo && type != FieldType::Date) {
+        if (const QString read = FilterLiteral(type, value, nullptr); !read.isEmpty())
+            literal = read;
+    }
     const QString condition = text + QLatin1Char(' ') + cboOperator->currentText() + QLatin1Char(' ') + literal;
     const QString current = txtCriteria->toPlainText();
     if (chkSQLMode->isChecked())

@@ -553,3 +553,65 @@ TEST_F(QueryTypedTextTest, ASortOrFilterAddedToAStatementEndingInANoteTakesEffec
         kv::test::useStatementMode(q, false);
     }
 }
+
+// Numbers, dates and yes/no words typed in full-width forms, as an input method in full-width mode
+// gives them, are read as the same in half-width ones; a text keeps its full-width forms, and what
+// reads as no value of its type is still refused.
+TEST(QueryTypedTextLiterals, FullWidthNumbersDatesAndYesNoAreRead)
+{
+    struct Case { FieldType type; const char *typed; const char *literal; };
+    const Case cases[] = {
+        {FieldType::Double, "１０", "10"},
+        {FieldType::Double, "－３．５", "-3.5"},
+        {FieldType::Currency, "１２３４．５６", "1234.56"},
+        {FieldType::Long, "１０　", "10"},
+        {FieldType::Date, "２００３－１２－０１", "#12-01-2003 00:00:00#"},
+        {FieldType::Date, "２００３／１２／０１　０８：３０", "#12-01-2003 08:30:00#"},
+        {FieldType::Boolean, "Ｔｒｕｅ", "True"},
+        {FieldType::Text, "ＡＢＣ１２３", "'ＡＢＣ１２３'"},
+        {FieldType::Double, "１０　ＯＲ　１＝１", ""},
+        {FieldType::Double, "１，０００", ""},
+        {FieldType::Date, "２００３－１３－０１", ""},
+    };
+    for (const Case &c : cases) {
+        QString error;
+        EXPECT_EQ(FilterLiteral(c.type, QString::fromUtf8(c.typed), &error), QString::fromUtf8(c.literal)) << c.typed;
+        EXPECT_EQ(error.isEmpty(), *c.literal != 0) << c.typed;
+        if (!error.isEmpty()) {
+            EXPECT_TRUE(error.endsWith(QString::fromUtf8(c.typed))) << "the refusal names the value as typed";
+        }
+    }
+}
+
+// A price typed as １０ in the query builder and in the data filter is ten: the condition finds the
+// goods priced 10, where taken as typed the database would look for a column named １０.
+TEST_F(QueryTypedTextTest, APriceTypedInFullWidthDigitsIsReadAsTheNumber)
+{
+    frmQuery w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    kv::test::useStatementMode(w, false);
+    selectSource(w, QStringLiteral("货品信息表"));
+    kv::test::clickComboEntry(child<QComboBox>(w, "cboField"), QStringLiteral("货品信息表.入库单价"));
+    QLineEdit *edit = child<QComboBox>(w, "cboValue")->lineEdit();
+    edit->setFocus();
+    typeRuns(edit, QStringLiteral("１０"));
+    click(w, "cmdAnd");
+    EXPECT_EQ(child<QPlainTextEdit>(w, "txtCriteria")->toPlainText(), QStringLiteral("货品信息表.入库单价 = 10"));
+    const Shown seen = run(w);
+    ASSERT_TRUE(seen.shown) << ui.lastMessage().toStdString();
+    EXPECT_EQ(seen.names.size(), 4);
+
+    frmFilter f(*ws);
+    f.ShowInfo(QStringLiteral("SELECT ID, 货品编码, 名称, 入库单价 FROM 货品信息表;"), QStringLiteral("综合查询数据表"), 0);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    kv::test::clickComboEntry(f.findChild<QComboBox *>(QStringLiteral("cboField")), QStringLiteral("入库单价"));
+    QLineEdit *value = f.findChild<QComboBox *>(QStringLiteral("cboValue"))->lineEdit();
+    value->setFocus();
+    typeRuns(value, QStringLiteral("１０"));
+    ui.clear();
+    QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(f.sFiltExpress, QStringLiteral("[入库单价] = 10"));
+}
