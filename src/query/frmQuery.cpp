@@ -230,7 +230,10 @@ void frmQuery::showEvent(QShowEvent *event)
 
 void frmQuery::updateJoinButtons()
 {
-    const bool has = !cboValue->currentText().trimmed().isEmpty();
+    // Only blanks make a value empty: a value listed from the rows may be a full-width space or a
+    // tab that an import left there, and it finds its own rows like any other.
+    const QString value = cboValue->currentText();
+    const bool has = std::any_of(value.begin(), value.end(), [](QChar c) { return c != QLatin1Char(' '); });
     cmdAnd->setEnabled(has);
     cmdOr->setEnabled(has);
 }

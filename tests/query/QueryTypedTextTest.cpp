@@ -615,3 +615,30 @@ TEST_F(QueryTypedTextTest, APriceTypedInFullWidthDigitsIsReadAsTheNumber)
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
     EXPECT_EQ(f.sFiltExpress, QStringLiteral("[入库单价] = 10"));
 }
+
+// A value listed from the rows that is nothing but a full-width space (a model number an import left
+// so) is a value: picked, it lets And be pressed and its condition finds its own row. Blanks alone
+// are no value.
+TEST_F(QueryTypedTextTest, AValueOfAFullWidthSpaceAloneIsAValue)
+{
+    const QString ideographic(QChar(0x3000));
+    db().exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号, 单位) VALUES ('A5', '电器', '空调', ?, '台')"), {ideographic});
+    frmQuery w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    kv::test::useStatementMode(w, false);
+    selectSource(w, QStringLiteral("货品信息表"));
+    kv::test::clickComboEntry(child<QComboBox>(w, "cboField"), QStringLiteral("货品信息表.型号"));
+    click(w, "cmdGetValues");
+    QLineEdit *edit = child<QComboBox>(w, "cboValue")->lineEdit();
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("  "));
+    EXPECT_FALSE(child<QPushButton>(w, "cmdAnd")->isEnabled()) << "blanks alone";
+    kv::test::clickComboEntry(child<QComboBox>(w, "cboValue"), ideographic);
+    ASSERT_TRUE(child<QPushButton>(w, "cmdAnd")->isEnabled());
+    click(w, "cmdAnd");
+    EXPECT_EQ(child<QPlainTextEdit>(w, "txtCriteria")->toPlainText(), QStringLiteral("货品信息表.型号 = '") + ideographic + QLatin1Char('\''));
+    const Shown seen = run(w);
+    ASSERT_TRUE(seen.shown) << ui.lastMessage().toStdString();
+    EXPECT_EQ(seen.names, QStringList{QStringLiteral("空调")});
+}
