@@ -54,6 +54,17 @@ QString joinLines(const QString &text)
             } else if (ch == QLatin1Char('-') && i + 1 < n && text.at(i + 1) == QLatin1Char('-')
                        && (i == 0 || text.at(i - 1).isSpace()) && (i + 2 >= n || text.at(i + 2).isSpace())) {
                 note = true;
+            } else if (ch == QLatin1Char('/') && i + 1 < n && text.at(i + 1) == QLatin1Char('*')) {
+                // A note between "/*" and "*/": its quotes are its own; its line breaks are blanks.
+                const qsizetype close = text.indexOf(QStringLiteral("*/"), i + 2);
+                const qsizetype end = close < 0 ? n : close + 2;
+                QString block = text.mid(i, end - i);
+                block.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+                block.replace(QLatin1Char('\r'), QLatin1Char(' '));
+                block.replace(QLatin1Char('\n'), QLatin1Char(' '));
+                out += block;
+                i = end - 1;
+                continue;
             }
         }
         out += ch;
@@ -155,19 +166,44 @@ QList<ConditionWord> conditionWords(const QString &text)
     int depth = 0;
     int wordDepth = 0;
     QChar close;
-    bool note = false;
-    for (const QChar ch : text) {
+    bool note = false;    // in a note up to the line's end
+    bool block = false;   // in a note up to "*/"
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
         if (word.isEmpty())
             wordDepth = depth;
-        if (note) {
-            // Quotes and parentheses of a note are its words' own; its line break ends it.
+        if (note || block) {
+            // Quotes and parentheses of a note are its words' own; its line break, or its "*/", ends it.
+            if (block && ch == QLatin1Char('*') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('/')) {
+                word += QStringLiteral("*/");
+                ++i;
+                block = false;
+                continue;
+            }
             if (ch.isSpace()) {
                 words.append({word, wordDepth, ch, true});
                 word.clear();
-                note = ch != QLatin1Char('\n');
+                note = note && ch != QLatin1Char('\n');
                 continue;
             }
             word += ch;
+            continue;
+        }
+        if (!word.isEmpty() && word.startsWith(QLatin1String("/*")) && close.isNull()) {
+            // the word that closed a note is the note's
+            words.append({word, wordDepth, ch.isSpace() ? ch : QLatin1Char(' '), true});
+            word.clear();
+            if (ch.isSpace())
+                continue;
+        }
+        if (close.isNull() && ch == QLatin1Char('/') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('*')) {
+            if (!word.isEmpty()) {
+                words.append({word, wordDepth, QChar(), false});
+                word.clear();
+            }
+            word += QStringLiteral("/*");
+            ++i;
+            block = true;
             continue;
         }
         if (!close.isNull()) {
@@ -192,7 +228,7 @@ QList<ConditionWord> conditionWords(const QString &text)
     }
     // A blank that ends the text ends the last word; it starts no empty one.
     if (!word.isEmpty())
-        words.append({word, wordDepth, QLatin1Char(' '), note || word == QLatin1String("--")});
+        words.append({word, wordDepth, QLatin1Char(' '), note || block || word == QLatin1String("--")});
     return words;
 }
 
@@ -493,7 +529,7 @@ BuiltSql BuildSQL(const QueryForm &form)
         bool open = false;
         bool between = false;
         for (const ConditionWord &word : conditionWords(criteria)) {
-            const QString piece = word.text + word.blank;
+            const QString piece = word.blank.isNull() ? word.text : word.text + word.blank;
             const bool outer = word.depth <= 0 && !word.note;
             const bool andWord = word.text.compare(QLatin1String("AND"), Qt::CaseInsensitive) == 0;
             if (outer && word.text.compare(QLatin1String("BETWEEN"), Qt::CaseInsensitive) == 0)

@@ -316,13 +316,16 @@ TEST_F(QueryTypedTextTest, ANoteOnOneLineOfAStatementEndsWithItsLine)
         ASSERT_TRUE(seen.shown) << ui.lastMessage().toStdString();
         EXPECT_EQ(seen.names, c.names);
     }
-    // a condition built in builder mode, its note on one line: the groups stay those of its And
+    // a condition built in builder mode with a note on one line, or one between /* and */ holding a
+    // quote and an And of its own: the groups stay those of the condition's And
     kv::test::useStatementMode(w, false);
     selectSource(w, QStringLiteral("货品信息表"));
     const Case conditions[] = {
         {QStringLiteral("货品信息表.类别 = '电器' -- it's (家电) and more\nOr 货品信息表.类别 = '五金' And 货品信息表.单位 = '台'"),
          {QStringLiteral("电视"), QStringLiteral("冰箱")}},
         {QStringLiteral("货品信息表.单位 = '把' -- 按把"), {QStringLiteral("锤子"), QStringLiteral("钳子")}},
+        {QStringLiteral("货品信息表.类别 = '五金' /* it's And */ Or 货品信息表.名称 = '电视' And 货品信息表.单位 = '台'"),
+         {QStringLiteral("电视")}},
     };
     for (const Case &c : conditions) {
         SCOPED_TRACE(c.typed.toStdString());
