@@ -41,7 +41,8 @@ const QString kFace = QStringLiteral("宋体");
 // otherwise, one group would be printed under several headings, split by another's rows.
 bool sameGroup(const QString &a, const QString &b)
 {
-    static const QCollator order = [] {
+    // One per thread: a collator is not to be shared between threads.
+    static thread_local const QCollator order = [] {
         QCollator c(QLocale(QLocale::Chinese, QLocale::China));
         c.setCaseSensitivity(Qt::CaseInsensitive);
         c.setNumericMode(false);
