@@ -571,7 +571,12 @@ BuiltSql BuildSQL(const QueryForm &form)
     }
 
     QString head = QStringLiteral("SELECT ");
-    const QString top = form.topN.trimmed();
+    // Digits typed in full-width forms (１０, １２．５) are the same number, as an input method in
+    // full-width mode gives them.
+    QString top = form.topN.trimmed();
+    for (QChar &c : top)
+        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
+            c = QChar(c.unicode() - 0xFF01 + 0x21);
     if (!top.isEmpty()) {
         // Only a number may stand here: anything else would become part of the statement. A count
         // of rows is whole; a share of them in percent may have decimals (TOP 12.5 PERCENT).

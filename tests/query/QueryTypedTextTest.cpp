@@ -4,6 +4,7 @@
 #include "QueryFixture.h"
 
 #include "query/QueryEngine.h"
+#include "query/QueryText.h"
 #include "query/frmDataGrid.h"
 #include "query/frmFilter.h"
 #include "query/frmQuery.h"
@@ -644,4 +645,30 @@ TEST_F(QueryTypedTextTest, AValueOfAFullWidthSpaceAloneIsAValue)
     const Shown seen = run(w);
     ASSERT_TRUE(seen.shown) << ui.lastMessage().toStdString();
     EXPECT_EQ(seen.names, QStringList{QStringLiteral("空调")});
+}
+
+// The number of first rows typed in full-width digits is the same number; anything else in full-width
+// forms is still refused, and never becomes part of the statement.
+TEST(QueryTypedTextLiterals, TheNumberOfFirstRowsTypedInFullWidthDigits)
+{
+    struct Case { const char *top; bool percent; const char *sql; };
+    const Case cases[] = {
+        {"１０", false, "SELECT TOP 10 t.a FROM t;"},
+        {"１２．５", true, "SELECT TOP 12.5 PERCENT t.a FROM t;"},
+        {"　５　", false, "SELECT TOP 5 t.a FROM t;"},
+        {"１０；ＤＥＬＥＴＥ　ＦＲＯＭ　ｔ", false, nullptr},
+        {"－３", false, nullptr},
+        {"１．５", false, nullptr},
+    };
+    for (const Case &c : cases) {
+        QueryForm f;
+        f.tables = {QStringLiteral("t")};
+        f.listedFields = {QStringLiteral("t.a")};
+        f.selectedFields = {QStringLiteral("t.a")};
+        f.topN = QString::fromUtf8(c.top);
+        f.topPercent = c.percent;
+        const BuiltSql built = BuildSQL(f);
+        EXPECT_EQ(built.sql, c.sql ? QString::fromUtf8(c.sql) : QString()) << c.top;
+        EXPECT_EQ(built.error.isEmpty(), c.sql != nullptr) << c.top;
+    }
 }
