@@ -421,9 +421,18 @@ void frmQuery::AddCondition(bool joinWithAnd)
     QString literal = value;
     // "Is" tests for Null: written in quotes or as a date, Null would become a value to compare
     // with, and the condition would find no row instead of the empty ones.
+    // The words are read in full-width forms too (Ｎｕｌｌ, as an input method in full-width mode
+    // gives them), and are then written as the half-width words they are.
     static const QRegularExpression nullWords(QStringLiteral("^\\s*(not\\s+)?null\\s*$"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    const bool nullTest = cboOperator->currentText() == QLatin1String("Is") && nullWords.match(value).hasMatch();
+                                              QRegularExpression::CaseInsensitiveOption
+                                                  | QRegularExpression::UseUnicodePropertiesOption);
+    QString halfWidth = value;
+    for (QChar &c : halfWidth)
+        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
+            c = QChar(c.unicode() - 0xFF01 + 0x21);
+    const bool nullTest = cboOperator->currentText() == QLatin1String("Is") && nullWords.match(halfWidth).hasMatch();
+    if (nullTest)
+        literal = halfWidth.simplified();
     if (!nullTest && known && (type == FieldType::Text || type == FieldType::Memo || type == FieldType::Date)) {
         QString error;
         // A date holds no white space around it: a full-width space or a tab typed after it goes.

@@ -672,3 +672,41 @@ TEST(QueryTypedTextLiterals, TheNumberOfFirstRowsTypedInFullWidthDigits)
         EXPECT_EQ(built.error.isEmpty(), c.sql != nullptr) << c.top;
     }
 }
+
+// "Is" with Null or Not Null typed in full-width forms, or followed by a full-width space, tests for
+// the empty value as the half-width words do: quoted as a text, the word would be compared with and
+// the statement refused.
+TEST_F(QueryTypedTextTest, NullTypedInFullWidthFormsIsTheEmptyValue)
+{
+    db().exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号, 单位) VALUES ('M1', '电器', '空调', 'KF-25', '台')"));
+    frmQuery w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    kv::test::useStatementMode(w, false);
+    selectSource(w, QStringLiteral("货品信息表"));
+    auto *criteria = child<QPlainTextEdit>(w, "txtCriteria");
+    struct Case { QString typed; const char *condition; QStringList names; };
+    const Case cases[] = {
+        {QStringLiteral("Ｎｕｌｌ"), "货品信息表.型号 Is Null", {QStringLiteral("冰箱"), QStringLiteral("电视"), QStringLiteral("锤子"), QStringLiteral("钳子")}},
+        {QStringLiteral("Null") + QChar(0x3000), "货品信息表.型号 Is Null", {QStringLiteral("冰箱"), QStringLiteral("电视"), QStringLiteral("锤子"), QStringLiteral("钳子")}},
+        {QStringLiteral("ｎｏｔ") + QChar(0x3000) + QStringLiteral("ｎｕｌｌ"), "货品信息表.型号 Is not null", {QStringLiteral("空调")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.condition);
+        criteria->clear();
+        kv::test::clickComboEntry(child<QComboBox>(w, "cboField"), QStringLiteral("货品信息表.型号"));
+        kv::test::clickComboEntry(child<QComboBox>(w, "cboOperator"), QStringLiteral("Is"));
+        QLineEdit *edit = child<QComboBox>(w, "cboValue")->lineEdit();
+        edit->setFocus();
+        edit->clear();
+        typeRuns(edit, c.typed);
+        click(w, "cmdAnd");
+        EXPECT_EQ(criteria->toPlainText(), QString::fromUtf8(c.condition));
+        const Shown seen = run(w);
+        ASSERT_TRUE(seen.shown) << ui.lastMessage().toStdString();
+        QStringList found = seen.names, wanted = c.names;
+        found.sort();
+        wanted.sort();
+        EXPECT_EQ(found, wanted);
+    }
+}
