@@ -438,7 +438,13 @@ private:
             expectWord("BY");
             QStringList items;
             do {
-                QString item = expression().sql;
+                // A sort by what the statement works out (名称 & '', the expression of an alias) orders
+                // its texts as a stored text column's are ordered, Chinese by pinyin and letters without
+                // regard to case. Columns bring their own collation; a number literal is a position.
+                const Expr value = expression();
+                QString item = value.sql;
+                if (!value.column && !value.number)
+                    item = u'(' + item + QStringLiteral(") COLLATE KVTEXT");
                 if (acceptWord("DESC"))
                     item += QStringLiteral(" DESC");
                 else if (acceptWord("ASC"))

@@ -285,7 +285,8 @@ QString SortedStatement(const QString &statement, const QString &sortList, bool 
         QString rows = statement.trimmed();
         while (rows.endsWith(QLatin1Char(';')))
             rows = rows.chopped(1).trimmed();
-        return QStringLiteral("SELECT * FROM (") + rows + QStringLiteral(") AS 结果 ORDER BY ") + sortList + QLatin1Char(';');
+        return QStringLiteral("SELECT * FROM (") + endingNoteClosed(rows) + QStringLiteral(") AS 结果 ORDER BY ") + sortList
+               + QLatin1Char(';');
     }
     // The statement's own ORDER BY: one inside a text value or a sub-select is part of what it reads.
     qsizetype at = -1;
@@ -297,7 +298,7 @@ QString SortedStatement(const QString &statement, const QString &sortList, bool 
     head = head.trimmed();
     while (head.endsWith(QLatin1Char(';')))
         head = head.chopped(1).trimmed();
-    return head + QStringLiteral(" ORDER BY ") + sortList + QLatin1Char(';');
+    return endingNoteClosed(head) + QStringLiteral(" ORDER BY ") + sortList + QLatin1Char(';');
 }
 
 QStringList BuiltInQueryNames()
@@ -789,17 +790,26 @@ QList<ResultField> ResultFields(Database &db, const QString &legacySql)
     return fields;
 }
 
-QString FilterLiteral(FieldType type, const QString &value, QString *error)
+QString FilterLiteral(FieldType type, const QString &typed, QString *error)
 {
     const auto refuse = [&](const QString &why) {
         if (error)
             *error = why;
         return QString();
     };
+    if (type == FieldType::Text || type == FieldType::Memo)
+        return QLatin1Char('\'') + QString(typed).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    // A number, a date or a yes/no typed in full-width forms (１２．５, ２００３－１２－０１, Ｔｒｕｅ), as
+    // an input method in full-width mode gives them, is read as the same in half-width ones: taken
+    // as typed, "１０" would be a name to the database, not ten.
+    QString value = typed;
+    for (QChar &c : value) {
+        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
+            c = QChar(c.unicode() - 0xFF01 + 0x21);
+        else if (c.unicode() == 0x3000)
+            c = QLatin1Char(' ');
+    }
     switch (type) {
-    case FieldType::Text:
-    case FieldType::Memo:
-        return QLatin1Char('\'') + QString(value).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
     case FieldType::Date: {
         // The dates of this system's locale are read too, "2003年12月1日" as the user writes them.
         static const char *formats[] = {"yyyy-M-d H:m:s", "yyyy-M-d H:m", "yyyy-M-d", "yyyy/M/d H:m:s", "yyyy/M/d H:m",
@@ -821,20 +831,20 @@ QString FilterLiteral(FieldType type, const QString &value, QString *error)
                 return QLatin1Char('#') + day.toString(QStringLiteral("MM-dd-yyyy")) + QLatin1Char(' ')
                        + time.toString(QStringLiteral("HH:mm:ss")) + QLatin1Char('#');
         }
-        return refuse(QStringLiteral("对不起!过滤值不是有效的日期: ") + value);
+        return refuse(QStringLiteral("对不起!过滤值不是有效的日期: ") + typed);
     }
     case FieldType::Boolean:
         if (value.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
             return QStringLiteral("True");
         if (value.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
             return QStringLiteral("False");
-        return refuse(QStringLiteral("对不起!过滤值必须是 True 或 False: ") + value);
+        return refuse(QStringLiteral("对不起!过滤值必须是 True 或 False: ") + typed);
     default: {
         bool ok = false;
         const double number = value.toDouble(&ok);
         if (!ok || !std::isfinite(number))
-            return refuse(QStringLiteral("对不起!过滤值不是有效的数字: ") + value);
-        return value;
+            return refuse(QStringLiteral("对不起!过滤值不是有效的数字: ") + typed);
+        return value.trimmed();
     }
     }
 }

@@ -21,6 +21,59 @@ QString trimBlanks(const QString &text)
     return text.mid(from, to - from);
 }
 
+// The lines of a typed text joined into one: each line break becomes a blank, except the one that
+// ends a note ("--" standing apart, outside quotes and brackets, as the statement reader takes it)
+// and those inside a quoted value. The note's stays: the note ends with its line, and joined to the
+// next line it would run on over every line after it, the condition of a DELETE or UPDATE included.
+// A note on the last line is ended too, so that nothing added after the text falls into it. A value's
+// line break is the value's own: a blank in its place would compare with, or write, another text.
+QString joinLines(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 1);
+    QChar close;
+    bool note = false;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar ch = text.at(i);
+        if ((ch == QLatin1Char('\r') || ch == QLatin1Char('\n')) && (close.isNull() || close == QLatin1Char(']'))) {
+            if (ch == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            out += note ? QLatin1Char('\n') : QLatin1Char(' ');
+            note = false;
+            continue;
+        }
+        if (!note) {
+            if (!close.isNull()) {
+                if (ch == close)
+                    close = QChar();
+            } else if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+                close = ch;
+            } else if (ch == QLatin1Char('[')) {
+                close = QLatin1Char(']');
+            } else if (ch == QLatin1Char('-') && i + 1 < n && text.at(i + 1) == QLatin1Char('-')
+                       && (i == 0 || text.at(i - 1).isSpace()) && (i + 2 >= n || text.at(i + 2).isSpace())) {
+                note = true;
+            } else if (ch == QLatin1Char('/') && i + 1 < n && text.at(i + 1) == QLatin1Char('*')) {
+                // A note between "/*" and "*/": its quotes are its own; its line breaks are blanks.
+                const qsizetype close = text.indexOf(QStringLiteral("*/"), i + 2);
+                const qsizetype end = close < 0 ? n : close + 2;
+                QString block = text.mid(i, end - i);
+                block.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+                block.replace(QLatin1Char('\r'), QLatin1Char(' '));
+                block.replace(QLatin1Char('\n'), QLatin1Char(' '));
+                out += block;
+                i = end - 1;
+                continue;
+            }
+        }
+        out += ch;
+    }
+    if (note)
+        out += QLatin1Char('\n');
+    return out;
+}
+
 bool isWordChar(QChar c)
 {
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c.unicode() > 127;
@@ -43,6 +96,26 @@ qsizetype skipQuoted(const QString &s, qsizetype i)
         ++j;
     }
     return j;
+}
+
+// Index just past a note that starts at i ("--" standing apart up to its line's end, or "/* … */"),
+// as the statement reader skips it; -1 when none starts there. A note's quotes, brackets and words are
+// no part of the statement.
+qsizetype skipNote(const QString &s, qsizetype i)
+{
+    const qsizetype n = s.size();
+    if (i + 1 >= n)
+        return -1;
+    if (s.at(i) == QLatin1Char('-') && s.at(i + 1) == QLatin1Char('-') && (i == 0 || s.at(i - 1).isSpace())
+        && (i + 2 >= n || s.at(i + 2).isSpace())) {
+        const qsizetype end = s.indexOf(QLatin1Char('\n'), i);
+        return end < 0 ? n : end;
+    }
+    if (s.at(i) == QLatin1Char('/') && s.at(i + 1) == QLatin1Char('*')) {
+        const qsizetype end = s.indexOf(QStringLiteral("*/"), i + 2);
+        return end < 0 ? n : end + 2;
+    }
+    return -1;
 }
 
 // Positions of the top-level keywords of a statement (outside parentheses, literals and brackets).
@@ -74,11 +147,16 @@ Clauses findClauses(const QString &s)
 // bracketed name ([…]) excepted. Each word is kept as typed, quotes included: a value such as
 // 'Black and Decker' or "电视" must reach the statement unchanged, and its And is no And of the
 // condition. Each word carries the depth of the parentheses it starts in (those inside quotes and
-// brackets do not count).
+// brackets do not count). A blank is any white space the statement reader takes for one: a tab
+// pasted from a spreadsheet, the full-width space of an input method, a no-break space from a chat
+// all part two words there, so an And behind one of them parts the condition here too. Each word
+// keeps the blank that ended it, as typed.
 struct ConditionWord
 {
     QString text;
     int depth = 0;
+    QChar blank = QLatin1Char(' ');
+    bool note = false;   // a word of a note ("-- …" up to its line's end): no part of the condition
 };
 
 QList<ConditionWord> conditionWords(const QString &text)
@@ -88,9 +166,46 @@ QList<ConditionWord> conditionWords(const QString &text)
     int depth = 0;
     int wordDepth = 0;
     QChar close;
-    for (const QChar ch : text) {
+    bool note = false;    // in a note up to the line's end
+    bool block = false;   // in a note up to "*/"
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
         if (word.isEmpty())
             wordDepth = depth;
+        if (note || block) {
+            // Quotes and parentheses of a note are its words' own; its line break, or its "*/", ends it.
+            if (block && ch == QLatin1Char('*') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('/')) {
+                word += QStringLiteral("*/");
+                ++i;
+                block = false;
+                continue;
+            }
+            if (ch.isSpace()) {
+                words.append({word, wordDepth, ch, true});
+                word.clear();
+                note = note && ch != QLatin1Char('\n');
+                continue;
+            }
+            word += ch;
+            continue;
+        }
+        if (!word.isEmpty() && word.startsWith(QLatin1String("/*")) && close.isNull()) {
+            // the word that closed a note is the note's
+            words.append({word, wordDepth, ch.isSpace() ? ch : QLatin1Char(' '), true});
+            word.clear();
+            if (ch.isSpace())
+                continue;
+        }
+        if (close.isNull() && ch == QLatin1Char('/') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('*')) {
+            if (!word.isEmpty()) {
+                words.append({word, wordDepth, QChar(), false});
+                word.clear();
+            }
+            word += QStringLiteral("/*");
+            ++i;
+            block = true;
+            continue;
+        }
         if (!close.isNull()) {
             // A doubled quote inside the value closes and reopens it: the value goes on.
             if (ch == close)
@@ -103,8 +218,9 @@ QList<ConditionWord> conditionWords(const QString &text)
             ++depth;
         } else if (ch == QLatin1Char(')')) {
             --depth;
-        } else if (ch == QLatin1Char(' ')) {
-            words.append({word, wordDepth});
+        } else if (ch.isSpace()) {
+            note = word == QLatin1String("--") && ch != QLatin1Char('\n');
+            words.append({word, wordDepth, ch, word == QLatin1String("--")});
             word.clear();
             continue;
         }
@@ -112,11 +228,34 @@ QList<ConditionWord> conditionWords(const QString &text)
     }
     // A blank that ends the text ends the last word; it starts no empty one.
     if (!word.isEmpty())
-        words.append({word, wordDepth});
+        words.append({word, wordDepth, QLatin1Char(' '), note || block || word == QLatin1String("--")});
     return words;
 }
 
 } // namespace
+
+// The text with a line break after it when its last line ends in a note ("-- …"): what is written
+// after it (a WHERE, an ORDER BY, the end of a sub-select) then follows the note instead of falling
+// into it, where it would silently change nothing.
+QString endingNoteClosed(const QString &text)
+{
+    qsizetype i = 0;
+    bool open = false;
+    while (i < text.size()) {
+        const QChar ch = text.at(i);
+        if (const qsizetype end = skipNote(text, i); end >= 0) {
+            open = end == text.size() && text.at(i) == QLatin1Char('-');
+            i = qMax(end, i + 1);
+            continue;
+        }
+        if (ch == QLatin1Char('\'') || ch == QLatin1Char('"') || ch == QLatin1Char('[')) {
+            i = skipQuoted(text, i);
+            continue;
+        }
+        ++i;
+    }
+    return open ? text + QLatin1Char('\n') : text;
+}
 
 QList<StatementWord> StatementWords(const QString &s)
 {
@@ -125,6 +264,10 @@ QList<StatementWord> StatementWords(const QString &s)
     qsizetype i = 0;
     while (i < s.size()) {
         const QChar ch = s.at(i);
+        if (const qsizetype end = skipNote(s, i); end >= 0) {
+            i = end;
+            continue;
+        }
         if (ch == QLatin1Char('\'') || ch == QLatin1Char('"') || ch == QLatin1Char('[')) {
             i = skipQuoted(s, i);
             continue;
@@ -195,7 +338,7 @@ QString FilterSource(const QString &statement)
     QString rows = statement.trimmed();
     while (rows.endsWith(QLatin1Char(';')))
         rows = rows.chopped(1).trimmed();
-    return QStringLiteral("SELECT * FROM (") + rows + QStringLiteral(") AS 结果;");
+    return QStringLiteral("SELECT * FROM (") + endingNoteClosed(rows) + QStringLiteral(") AS 结果;");
 }
 
 QString WithoutOuterOrder(const QString &sql)
@@ -211,7 +354,7 @@ QString WithoutOuterOrder(const QString &sql)
         if (words[k].word == QLatin1String("ORDER") && k + 1 < words.size() && words[k + 1].word == QLatin1String("BY"))
             order = words[k].at;
     }
-    return order < 0 ? sql : sql.left(order).trimmed();
+    return order < 0 ? sql : endingNoteClosed(sql.left(order).trimmed());
 }
 
 QString BracketName(const QString &name)
@@ -251,8 +394,8 @@ QString AddCriteria(const QString &statement, const QString &condition, bool joi
         // The old condition keeps its own parentheses: "a=1 OR b=2" must not let b=2 rows through.
         const qsizetype start = c.where + 5;
         const qsizetype end = c.afterWhere >= 0 ? c.afterWhere : s.size();
-        const QString old = s.mid(start, end - start).trimmed();
-        const QString rest = s.mid(end).trimmed();
+        const QString old = endingNoteClosed(s.mid(start, end - start).trimmed());
+        const QString rest = endingNoteClosed(s.mid(end).trimmed());
         result = s.left(c.where) + QStringLiteral("WHERE (") + condition + QLatin1Char(')') + join
                  + QLatin1Char('(') + old + QLatin1Char(')');
         if (!rest.isEmpty())
@@ -262,7 +405,8 @@ QString AddCriteria(const QString &statement, const QString &condition, bool joi
         QString before = s.left(at);
         while (!before.isEmpty() && before.back().isSpace())
             before.chop(1);
-        const QString rest = s.mid(at).trimmed();
+        before = endingNoteClosed(before);
+        const QString rest = endingNoteClosed(s.mid(at).trimmed());
         result = before + QStringLiteral(" WHERE (") + condition + QLatin1Char(')');
         if (!rest.isEmpty())
             result += QLatin1Char(' ') + rest;
@@ -307,6 +451,11 @@ int ReplaceTableToken(QString &text, const QString &tableName, const QString &re
     qsizetype i = 0;
     while (i < text.size()) {
         const QChar ch = text.at(i);
+        if (const qsizetype end = skipNote(text, i); end >= 0) {
+            out += text.mid(i, end - i);
+            i = end;
+            continue;
+        }
         if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
             const qsizetype end = skipQuoted(text, i);
             out += text.mid(i, end - i);
@@ -352,6 +501,10 @@ BuiltSql BuildSQL(const QueryForm &form)
     if (form.listedFields.isEmpty() && !form.directSql)
         return {{}, QStringLiteral("未输入查询！"), BuiltSql::Fault::Source};
     QString criteria = trimBlanks(form.criteria);
+    // A box holding nothing but white space (an Enter pressed in it, an empty cell pasted) holds no
+    // condition: in parentheses of its own it would only be a statement the database refuses.
+    if (criteria.trimmed().isEmpty())
+        criteria.clear();
     if (form.directSql && criteria.isEmpty())
         return {{}, QStringLiteral("直接SQL方式,表达式不能为空!"), BuiltSql::Fault::Condition};
 
@@ -361,9 +514,7 @@ BuiltSql BuildSQL(const QueryForm &form)
             criteria.prepend(QStringLiteral("AND "));
         // A line break parts two words as a blank does: a text box here ends its lines with a line
         // feed alone, and "'电视'\nAnd" must still split at the And.
-        criteria.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-        criteria.replace(QLatin1Char('\r'), QLatin1Char(' '));
-        criteria.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        criteria = joinLines(criteria);
         if (criteria.size() > 32767)
             return {{}, QStringLiteral("查询条件太长!"), BuiltSql::Fault::Condition};
         if (form.directSql) {
@@ -378,15 +529,16 @@ BuiltSql BuildSQL(const QueryForm &form)
         bool open = false;
         bool between = false;
         for (const ConditionWord &word : conditionWords(criteria)) {
-            const QString piece = word.text + QLatin1Char(' ');
-            const bool outer = word.depth <= 0;
+            const QString piece = word.blank.isNull() ? word.text : word.text + word.blank;
+            const bool outer = word.depth <= 0 && !word.note;
+            const bool andWord = word.text.compare(QLatin1String("AND"), Qt::CaseInsensitive) == 0;
             if (outer && word.text.compare(QLatin1String("BETWEEN"), Qt::CaseInsensitive) == 0)
                 between = true;
-            if (outer && piece.toUpper() == QLatin1String("AND ") && !between) {
+            if (outer && andWord && !between) {
                 clause += open ? QStringLiteral(") ") + piece + QLatin1Char('(') : piece + QLatin1Char('(');
                 open = true;
             } else {
-                if (outer && piece.toUpper() == QLatin1String("AND "))
+                if (outer && andWord)
                     between = false;
                 clause += piece;
             }
@@ -419,7 +571,12 @@ BuiltSql BuildSQL(const QueryForm &form)
     }
 
     QString head = QStringLiteral("SELECT ");
-    const QString top = form.topN.trimmed();
+    // Digits typed in full-width forms (１０, １２．５) are the same number, as an input method in
+    // full-width mode gives them.
+    QString top = form.topN.trimmed();
+    for (QChar &c : top)
+        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
+            c = QChar(c.unicode() - 0xFF01 + 0x21);
     if (!top.isEmpty()) {
         // Only a number may stand here: anything else would become part of the statement. A count
         // of rows is whole; a share of them in percent may have decimals (TOP 12.5 PERCENT).

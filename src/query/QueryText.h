@@ -28,6 +28,10 @@ struct StatementWord
 };
 QList<StatementWord> StatementWords(const QString &statement);
 
+// The text with a line break after it when its last line ends in a note ("-- …"), so that what is
+// written after it is not taken into the note.
+QString endingNoteClosed(const QString &text);
+
 // Whether a statement keeps only its first rows (TOP n before its outer FROM): its ORDER BY then
 // chooses which rows there are, not only their order.
 bool HasTopLimit(const QString &statement);

@@ -458,7 +458,8 @@ std::unique_ptr<frmDataGrid> PrepareQueryWindow(Workspace &ws, const QString &st
     ui.setWaitCursor(false);
     FormPlacement(window.get(), QStringLiteral("DataForm"), true);
     QString title = caption.isEmpty() ? statement : caption;
-    if (title.size() > 50)
+    // Counted in characters as the user reads them: 𠮷 or an emoji is one, though two code units.
+    if (title.toUcs4().size() > 50)
         title = QStringLiteral("SQL 语句");
     window->setWindowTitle(title);
     if (external) {

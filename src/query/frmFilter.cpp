@@ -221,7 +221,14 @@ void frmFilter::cmdGetValues_Click()
 bool frmFilter::BuildFilter()
 {
     UserService &ui = m_ws.ui();
-    const QString value = cboValue->currentText().trimmed();
+    // Blanks around the value are let go; other white space is part of it. A value listed from the
+    // rows may end in a full-width space or a tab that an import left there, and only as it stands
+    // does it find its own record instead of another one whose text lacks it.
+    QString value = cboValue->currentText();
+    while (value.startsWith(QLatin1Char(' ')))
+        value.remove(0, 1);
+    while (value.endsWith(QLatin1Char(' ')))
+        value.chop(1);
     const QString field = cboField->currentText();
     const int i = cboTables->currentIndex();
     if (field.isEmpty() || i < 0) {
@@ -262,6 +269,10 @@ bool frmFilter::BuildFilter()
     if (!known && !FilterLiteral(FieldType::Double, value, nullptr).isEmpty())
         type = FieldType::Double;
     const bool text = type == FieldType::Text || type == FieldType::Memo;
+    // A number, a date or a yes/no holds no white space of its own: a full-width space or a tab typed
+    // after it is let go as a blank is.
+    if (!text)
+        value = value.trimmed();
     // A refused value stays in its box, chosen, for the user to correct: typing replaces it.
     const auto correctValue = [this] {
         cboValue->setFocus();

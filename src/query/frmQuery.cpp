@@ -230,7 +230,10 @@ void frmQuery::showEvent(QShowEvent *event)
 
 void frmQuery::updateJoinButtons()
 {
-    const bool has = !cboValue->currentText().trimmed().isEmpty();
+    // Only blanks make a value empty: a value listed from the rows may be a full-width space or a
+    // tab that an import left there, and it finds its own rows like any other.
+    const QString value = cboValue->currentText();
+    const bool has = std::any_of(value.begin(), value.end(), [](QChar c) { return c != QLatin1Char(' '); });
     cmdAnd->setEnabled(has);
     cmdOr->setEnabled(has);
 }
@@ -418,12 +421,22 @@ void frmQuery::AddCondition(bool joinWithAnd)
     QString literal = value;
     // "Is" tests for Null: written in quotes or as a date, Null would become a value to compare
     // with, and the condition would find no row instead of the empty ones.
+    // The words are read in full-width forms too (Ｎｕｌｌ, as an input method in full-width mode
+    // gives them), and are then written as the half-width words they are.
     static const QRegularExpression nullWords(QStringLiteral("^\\s*(not\\s+)?null\\s*$"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    const bool nullTest = cboOperator->currentText() == QLatin1String("Is") && nullWords.match(value).hasMatch();
+                                              QRegularExpression::CaseInsensitiveOption
+                                                  | QRegularExpression::UseUnicodePropertiesOption);
+    QString halfWidth = value;
+    for (QChar &c : halfWidth)
+        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
+            c = QChar(c.unicode() - 0xFF01 + 0x21);
+    const bool nullTest = cboOperator->currentText() == QLatin1String("Is") && nullWords.match(halfWidth).hasMatch();
+    if (nullTest)
+        literal = halfWidth.simplified();
     if (!nullTest && known && (type == FieldType::Text || type == FieldType::Memo || type == FieldType::Date)) {
         QString error;
-        literal = FilterLiteral(type, value, &error);
+        // A date holds no white space around it: a full-width space or a tab typed after it goes.
+        literal = FilterLiteral(type, type == FieldType::Date ? value.trimmed() : value, &error);
         if (literal.isEmpty()) {
             // A value that is no date must not end the date literal early. It stays in its box,
             // chosen, for the user to correct.
@@ -432,6 +445,12 @@ void frmQuery::AddCondition(bool joinWithAnd)
             cboValue->lineEdit()->selectAll();
             return;
         }
+    }
+    // A number or a yes/no is written as read where it reads as one (１０ typed in full-width forms is
+    // 10); anything else (an expression, another column) stays as typed.
+    if (!nullTest && known && type != FieldType::Text && type != FieldType::Memo && type != FieldType::Date) {
+        if (const QString read = FilterLiteral(type, value, nullptr); !read.isEmpty())
+            literal = read;
     }
     const QString condition = text + QLatin1Char(' ') + cboOperator->currentText() + QLatin1Char(' ') + literal;
     const QString current = txtCriteria->toPlainText();

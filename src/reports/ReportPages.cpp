@@ -12,6 +12,7 @@
 
 #include <QCollator>
 #include <QCoreApplication>
+#include <QLocale>
 #include <optional>
 
 namespace kv {
@@ -34,6 +35,23 @@ QString operatorText(const QString &name)
 namespace {
 
 const QString kFace = QStringLiteral("宋体");
+
+// Whether two group values are one group: the same text as the account set compares texts, letter
+// case and half- or full-width forms aside. Rows sorted by the group column come in that order, so
+// values it takes for one (B类, b类, Ｂ类) stand together in any order and make one group; compared
+// otherwise, one group would be printed under several headings, split by another's rows.
+bool sameGroup(const QString &a, const QString &b)
+{
+    // One per thread: a collator is not to be shared between threads.
+    static thread_local const QCollator order = [] {
+        QCollator c(QLocale(QLocale::Chinese, QLocale::China));
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        c.setNumericMode(false);
+        c.setIgnorePunctuation(false);
+        return c;
+    }();
+    return a.compare(b, Qt::CaseInsensitive) == 0 || order.compare(a, b) == 0;
+}
 
 enum class PanelState { Normal, RowContinues, ClosingContinues };
 
