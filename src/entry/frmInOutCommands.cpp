@@ -9,6 +9,7 @@
 #include "entry/frmBrowser.h"
 #include "platform/DbError.h"
 #include "platform/Format.h"
+#include "platform/SqlDialect.h"
 #include "posting/PostDocument.h"
 #include "posting/Partners.h"
 #include "posting/PostResult.h"
@@ -20,7 +21,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCollator>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -59,20 +59,11 @@ struct ClickFailure
     QString description;
 };
 
-// Whether the account set compares two texts as equal: its text collation (Chinese by pinyin, letter
-// case ignored), with the same comparison it is built from.
+// Whether the account set compares two texts as equal (its text collation: letter case and full- or
+// half-width forms aside).
 bool sameStoredText(const QString &a, const QString &b)
 {
-    if (a == b)
-        return true;
-    thread_local const QCollator collator = [] {
-        QCollator c(QLocale(QLocale::Chinese, QLocale::China));
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        c.setNumericMode(false);
-        c.setIgnorePunctuation(false);
-        return c;
-    }();
-    return collator.compare(a, b) == 0;
+    return a == b || compareStoredText(a, b) == 0;
 }
 
 // The entry windows whose button command is at work.

@@ -11,13 +11,11 @@
 #include "workspace/Workspace.h"
 
 #include <QCheckBox>
-#include <QCollator>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -290,12 +288,8 @@ void frmDevider::addItems()
             if (had) {
                 // In the order the set itself sorts text (Chinese by pinyin, letters without regard to
                 // case), whatever language the desktop runs in: the list of every value shows them so.
-                QCollator order(QLocale(QLocale::Chinese, QLocale::China));
-                order.setCaseSensitivity(Qt::CaseInsensitive);
-                order.setNumericMode(false);
-                order.setIgnorePunctuation(false);
                 std::stable_sort(items.begin(), items.end(),
-                                 [&order](const QString &a, const QString &b) { return order.compare(a, b) < 0; });
+                                 [](const QString &a, const QString &b) { return compareStoredText(a, b) < 0; });
             }
         }
         RefreshItems(false, false);

@@ -13,7 +13,6 @@
 #include "workspace/Workspace.h"
 
 #include <QCheckBox>
-#include <QCollator>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -382,12 +381,8 @@ void frmQuery::cmdGetValues_Click()
         cboValue->clear();
         // In the order the program sorts text everywhere else: Chinese by pinyin, letters without
         // regard to case (the account set's own text collation).
-        QCollator order(QLocale(QLocale::Chinese, QLocale::China));
-        order.setCaseSensitivity(Qt::CaseInsensitive);
-        order.setNumericMode(false);
-        order.setIgnorePunctuation(false);
         std::stable_sort(values.begin(), values.end(),
-                         [&order](const QString &a, const QString &b) { return order.compare(a, b) < 0; });
+                         [](const QString &a, const QString &b) { return compareStoredText(a, b) < 0; });
         cboValue->addItems(values);
         if (cboValue->count() > 0)
             cboValue->setCurrentIndex(0);

@@ -3,6 +3,7 @@
 #include "core/StatusLine.h"
 #include "platform/Format.h"
 #include "platform/Recordset.h"
+#include "platform/SqlDialect.h"
 #include "platform/UserService.h"
 #include "platform/Values.h"
 #include "platform/print/PrintDevice.h"
@@ -10,9 +11,7 @@
 #include "reports/LineBreaking.h"
 #include "reports/ReportError.h"
 
-#include <QCollator>
 #include <QCoreApplication>
-#include <QLocale>
 #include <optional>
 
 namespace kv {
@@ -35,23 +34,6 @@ QString operatorText(const QString &name)
 namespace {
 
 const QString kFace = QStringLiteral("宋体");
-
-// Whether two group values are one group: the same text as the account set compares texts, letter
-// case and half- or full-width forms aside. Rows sorted by the group column come in that order, so
-// values it takes for one (B类, b类, Ｂ类) stand together in any order and make one group; compared
-// otherwise, one group would be printed under several headings, split by another's rows.
-bool sameGroup(const QString &a, const QString &b)
-{
-    // One per thread: a collator is not to be shared between threads.
-    static thread_local const QCollator order = [] {
-        QCollator c(QLocale(QLocale::Chinese, QLocale::China));
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        c.setNumericMode(false);
-        c.setIgnorePunctuation(false);
-        return c;
-    }();
-    return a.compare(b, Qt::CaseInsensitive) == 0 || order.compare(a, b) == 0;
-}
 
 enum class PanelState { Normal, RowContinues, ClosingContinues };
 
@@ -243,22 +225,9 @@ private:
 
     // Group values are compared as the account set compares its texts, letter case ignored and the
     // full-width forms an input method types taken for their half-width ones: the rows come sorted
-    // by the database, which puts "ＡＢＣ", "abc" and "ABC" together as one value, and they are
-    // one group under one heading.
-    bool sameGroup(const QString &a, const QString &b)
-    {
-        if (a.compare(b, Qt::CaseInsensitive) == 0)
-            return true;
-        if (a.isEmpty() || b.isEmpty())
-            return false;
-        if (!collator) {
-            collator.emplace(QLocale(QLocale::Chinese, QLocale::China));
-            collator->setCaseSensitivity(Qt::CaseInsensitive);
-            collator->setNumericMode(false);
-            collator->setIgnorePunctuation(false);
-        }
-        return collator->compare(a, b) == 0;
-    }
+    // by the database, which puts "ＡＢＣ", "abc" and "ABC" together in any order as one value, and
+    // they are one group under one heading, not several split by each other's rows.
+    static bool sameGroup(const QString &a, const QString &b) { return compareStoredText(a, b) == 0; }
 
     // The rest of a row cut at the foot, at the top of this panel; cut again at this panel's foot
     // when it is still taller than what is left.
@@ -320,7 +289,6 @@ private:
     bool madeProgress = false;
     PanelState state = PanelState::Normal;
     QString lastGroup;
-    std::optional<QCollator> collator;
     double tableTop = 0;
     double rowsTop = 0;
 };

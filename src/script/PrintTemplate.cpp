@@ -4,12 +4,12 @@
 #include "platform/Database.h"
 #include "platform/DbError.h"
 #include "platform/LegacySupport.h"
+#include "platform/SqlDialect.h"
 #include "platform/UserService.h"
 #include "script/EvalExpression.h"
 #include "script/SpoolFile.h"
 #include "script/TemplateVariables.h"
 
-#include <QCollator>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -278,15 +278,7 @@ void TemplateRun::schedule(QStringList &parts)
 // decides as the sorted list the user sees.
 int TemplateRun::databaseOrder(const QString &a, const QString &b)
 {
-    if (Database *db = m_vars.database()) {
-        return db->scalar(QStringLiteral("SELECT CASE WHEN ? = ? COLLATE KVTEXT THEN 0 "
-                                         "WHEN ? < ? COLLATE KVTEXT THEN -1 ELSE 1 END"),
-                          {a, b, a, b})
-            .toInt();
-    }
-    QCollator order(QLocale(QLocale::Chinese, QLocale::China));
-    order.setCaseSensitivity(Qt::CaseInsensitive);
-    return order.compare(a, b);
+    return compareStoredText(a, b);
 }
 
 void TemplateRun::valcomp(QStringList &parts)

@@ -4,6 +4,7 @@
 #include "core/RegistrySettings.h"
 #include "core/StatusLine.h"
 #include "core/ui/FormState.h"
+#include "platform/SqlDialect.h"
 #include "platform/UserService.h"
 #include "platform/ui/DataGrid.h"
 #include "posting/PostResult.h"
@@ -15,7 +16,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCollator>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -51,12 +51,7 @@ public:
         const QVariant theirs = other.data(column, kFigureRole);
         if (mine.isValid() && theirs.isValid())
             return mine.toDouble() < theirs.toDouble();
-        static QCollator order = [] {
-            QCollator c(QLocale(QLocale::Chinese, QLocale::China));
-            c.setCaseSensitivity(Qt::CaseInsensitive);
-            return c;
-        }();
-        return order.compare(text(column), other.text(column)) < 0;
+        return compareStoredText(text(column), other.text(column)) < 0;
     }
 };
 
