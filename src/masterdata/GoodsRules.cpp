@@ -80,7 +80,7 @@ constexpr int kNumericOverflow = 3349;
 // beyond every number type (1e400), which the old run time refused with an overflow.
 std::optional<double> typedNumber(const QString &typed, const QLocale &locale)
 {
-    const QString text = HalfWidthForms(typed);
+    const QString text = halfWidthForms(typed);
     bool ok = false;
     const double value = locale.toDouble(text, &ok);
     if (ok)
@@ -110,7 +110,7 @@ std::optional<double> typedNumber(const QString &typed, const QLocale &locale)
 QVariant typedDate(const FieldDef &field, const QString &typed, const QLocale &locale)
 {
     // Typed in the input method's full-width mode ("２０２４－０３－０５"), the date is the same date.
-    const QString text = HalfWidthForms(typed);
+    const QString text = halfWidthForms(typed);
     for (QLocale::FormatType format : {QLocale::ShortFormat, QLocale::LongFormat}) {
         const QDateTime t = locale.toDateTime(text, format);
         if (t.isValid())
@@ -201,18 +201,6 @@ QStringList GoodsChildTexts(Database &db, const GoodsNode &node)
             texts << text;
     }
     return texts;
-}
-
-QString HalfWidthForms(const QString &typed)
-{
-    QString text = typed;
-    for (QChar &c : text) {
-        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
-            c = QChar(char16_t(c.unicode() - 0xFF01 + 0x21));
-        else if (c.unicode() == 0x3000)
-            c = QLatin1Char(' ');
-    }
-    return text;
 }
 
 bool SameGoodsText(Database &db, const QString &a, const QString &b)
@@ -414,7 +402,7 @@ void replaceGoodsRows(Database &db, UserService &ui, const std::function<QList<q
         throw DbError(DbErr::TypeMismatch, QStringLiteral("数据类型不匹配: [%1]").arg(def.name));
     // A number typed in full-width forms is the number the editors would save, not a type mismatch;
     // a text is stored as typed.
-    const QVariant stored = ConvertFieldValue(def, isNumberType(def.type) ? HalfWidthForms(text) : text);
+    const QVariant stored = ConvertFieldValue(def, isNumberType(def.type) ? halfWidthForms(text) : text);
 
     Transaction transaction(db);
     const QList<qint64> ids = listed();

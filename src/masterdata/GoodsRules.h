@@ -61,10 +61,6 @@ QString GoodsListSql(const QString &fields, const SqlCondition &condition);
 // rows, in ascending order. A name node has no level below it: an empty list. Raises DbError.
 QStringList GoodsChildTexts(Database &db, const GoodsNode &node);
 
-// The text with the full-width forms an input method types in its full-width mode (digits, letters,
-// signs, points: "１２．５", and the full-width blank) written as their plain forms: a number typed so is the same number, not a
-// text without leading digits.
-QString HalfWidthForms(const QString &typed);
 
 // Whether the database takes the two texts for one (its text comparison: case and the width of
 // letters and digits do not count), as it does when it lists a category or name once for all of

@@ -7,6 +7,7 @@
 #include "platform/FieldDef.h"
 #include "platform/FieldValue.h"
 #include "platform/TextUtil.h"
+#include "platform/Values.h"
 
 #include <QSqlQuery>
 
@@ -329,7 +330,7 @@ void insertNewKit(Database &db, const NewKitFields &fields)
     // Converted as the field takes a typed number: text is a type mismatch, a number no amount can
     // hold an overflow, each naming the field.
     // Typed in the input method's full-width mode ("１０"), the alert stock is the same number.
-    const QVariant alert = ConvertFieldValue(alertField, HalfWidthForms(fields.alertStock));
+    const QVariant alert = ConvertFieldValue(alertField, halfWidthForms(fields.alertStock));
     if (alert.isNull())
         throw DbError(DbErr::TypeMismatch, QStringLiteral("数据类型不匹配: [%1]").arg(alertName));
     QStringList columns{QStringLiteral("货品编码"), QStringLiteral("类别"), QStringLiteral("名称"), QStringLiteral("型号"),

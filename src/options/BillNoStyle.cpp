@@ -6,6 +6,7 @@
 #include "options/Options.h"
 #include "platform/Database.h"
 #include "platform/UserService.h"
+#include "platform/Values.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -56,7 +57,7 @@ void checkNumbers(Database &db, const QString &table, const QString &field, QStr
         }
         // One document whatever the letter case or width its number was typed in, as the account
         // set compares texts.
-        byNumber[*n].insert(HalfWidthFigures(text).toCaseFolded(), text);
+        byNumber[*n].insert(halfWidthForms(text).toCaseFolded(), text);
     }
     for (auto it = byNumber.cbegin(); it != byNumber.cend(); ++it) {
         if (it->size() < 2)

@@ -11,6 +11,7 @@
 #include "options/ColumnTitles.h"
 #include "platform/Database.h"
 #include "platform/UserService.h"
+#include "platform/Values.h"
 #include "posting/PostDocument.h"
 #include "workspace/MainViewState.h"
 
@@ -39,7 +40,7 @@ QString word(bool on) { return on ? QStringLiteral("True") : QStringLiteral("Fal
 std::optional<double> number(const QString &text)
 {
     bool ok = false;
-    const double v = HalfWidthFigures(text).trimmed().toDouble(&ok);
+    const double v = halfWidthForms(text).trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(v))
         return std::nullopt;
     return v;
@@ -47,7 +48,7 @@ std::optional<double> number(const QString &text)
 
 std::optional<QTime> timeOf(const QString &text)
 {
-    const QString t = HalfWidthFigures(text).trimmed();
+    const QString t = halfWidthForms(text).trimmed();
     for (const char *format : {"H:mm", "H:mm:ss", "HH:mm", "HH:mm:ss"}) {
         const QTime time = QTime::fromString(t, QString::fromLatin1(format));
         if (time.isValid())
@@ -99,18 +100,6 @@ QString numberText(double v)
 }
 
 } // namespace
-
-QString HalfWidthFigures(const QString &typed)
-{
-    QString text = typed;
-    for (QChar &c : text) {
-        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
-            c = QChar(char16_t(c.unicode() - 0xFF01 + 0x21));
-        else if (c.unicode() == 0x3000)
-            c = QLatin1Char(' ');
-    }
-    return text;
-}
 
 int WeekdayDivider(int listIndex) { return (listIndex + 1) % 7 + 1; }
 int WeekdayListIndex(int divider) { return divider >= 1 && divider <= 7 ? (divider + 5) % 7 : -1; }
@@ -184,7 +173,7 @@ int SaveOptions(const OptionsContext &ctx, OptionsForm &form)
     for (int i = 0; i < 4; ++i) {
         QString &b = form.border[size_t(i)];
         // Stored in the digits the printer reads the margins in.
-        b = HalfWidthFigures(b).trimmed();
+        b = halfWidthForms(b).trimmed();
         if (!number(b))
             return refuse(2 + i);
     }

@@ -83,9 +83,6 @@ int SaveOptions(const OptionsContext &ctx, OptionsForm &form);
 
 // The day number of WDivider (1 Sunday .. 7 Saturday) for a list index Monday..Sunday and back.
 int WeekdayDivider(int listIndex);
-// The text with the full-width forms an input method types in its full-width mode (digits, signs,
-// points, colons, the ideographic space) in their half-width forms, so that "３０" reads as 30.
-QString HalfWidthFigures(const QString &typed);
 int WeekdayListIndex(int divider);
 
 } // namespace kv

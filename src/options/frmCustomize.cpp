@@ -9,6 +9,7 @@
 #include "options/ui/ChoiceList.h"
 #include "platform/DbError.h"
 #include "platform/UserService.h"
+#include "platform/Values.h"
 #include "posting/PostingServices.h"
 #include "workspace/Workspace.h"
 
@@ -417,7 +418,7 @@ void frmCustomize::txtValue_Change()
         return;
     bool ok = false;
     // A width typed in the input method's full-width mode ("３０") is that width, not a text passed over.
-    const double width = HalfWidthFigures(txtValue->text()).trimmed().toDouble(&ok);
+    const double width = halfWidthForms(txtValue->text()).trimmed().toDouble(&ok);
     // Any number is kept: a width the engine cannot take is refused, with a message, by Apply.
     if (ok && std::abs(width) < 1e9)
         e->size = int(std::nearbyint(width));

@@ -2,6 +2,7 @@
 
 #include "core/SchemaHelpers.h"
 #include "platform/Database.h"
+#include "platform/Values.h"
 #include "posting/BatchAction.h"
 #include "posting/PostResult.h"
 
@@ -346,20 +347,6 @@ int RemoveAbandonedTemporaryPlans(Database &db)
 namespace {
 void calculateShortage(Database &db, bool multiPos, qint32 planId, const QString &code, const QString &quantityText);
 
-// An input method in its full-width mode types digits, signs, points and spaces in their full-width
-// forms ("１０", "４．５", or "1０" when the mode changed halfway): they are the same number, not a
-// text whose number ends where the full-width forms begin.
-QString halfWidth(const QString &typed)
-{
-    QString text = typed;
-    for (QChar &c : text) {
-        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
-            c = QChar(char16_t(c.unicode() - 0xFF01 + 0x21));
-        else if (c.unicode() == 0x3000)
-            c = QLatin1Char(' ');
-    }
-    return text;
-}
 } // namespace
 
 void CalculateShortage(Database &db, bool multiPos, qint32 planId, const QString &code, const QString &quantityText)
@@ -378,7 +365,7 @@ void calculateShortage(Database &db, bool multiPos, qint32 planId, const QString
     const QVariant goods = db.scalar(QStringLiteral("SELECT ID FROM 货品信息表 WHERE 货品编码 = ?"), {code});
     if (!goods.isValid() || goods.isNull())
         throw EngineError(1000, QStringLiteral("Shortage"), ShortageNoGoodsText());
-    const Currency quantity = Currency::fromLeadingNumber(halfWidth(quantityText));
+    const Currency quantity = Currency::fromLeadingNumber(halfWidthForms(quantityText));
     if (!(quantity > Currency()))
         throw EngineError(1000, QStringLiteral("Shortage"), ShortageBadQuantityText());
     Needs needs;

@@ -252,4 +252,16 @@ QVariant toDbValue(const QVariant &value)
     }
 }
 
+QString halfWidthForms(const QString &typed)
+{
+    QString text = typed;
+    for (QChar &c : text) {
+        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
+            c = QChar(char16_t(c.unicode() - 0xFF01 + 0x21));
+        else if (c.unicode() == 0x3000)
+            c = QLatin1Char(' ');
+    }
+    return text;
+}
+
 } // namespace kv

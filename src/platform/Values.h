@@ -30,5 +30,9 @@ QDateTime fromDateSerial(double serial);
 QString plainValueText(const QVariant &value);
 // A value ready to bind: Currency as its rounded double, dates as text, bool as 0/1.
 QVariant toDbValue(const QVariant &value);
+// A text typed in an input method's full-width mode ("１２．５", "２００３－１２－０１", "Ｔｒｕｅ", the
+// full-width blank) in its half-width forms: read as typed, such a number would be a text whose
+// number ends where the full-width forms begin. Other characters stay as they are.
+QString halfWidthForms(const QString &typed);
 
 } // namespace kv

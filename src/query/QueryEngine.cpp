@@ -11,6 +11,7 @@
 #include "platform/SqlDialect.h"
 #include "platform/UserService.h"
 #include "platform/UserSqlContext.h"
+#include "platform/Values.h"
 #include "posting/PostDocument.h"
 
 #include <QDateTime>
@@ -802,13 +803,7 @@ QString FilterLiteral(FieldType type, const QString &typed, QString *error)
     // A number, a date or a yes/no typed in full-width forms (１２．５, ２００３－１２－０１, Ｔｒｕｅ), as
     // an input method in full-width mode gives them, is read as the same in half-width ones: taken
     // as typed, "１０" would be a name to the database, not ten.
-    QString value = typed;
-    for (QChar &c : value) {
-        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
-            c = QChar(c.unicode() - 0xFF01 + 0x21);
-        else if (c.unicode() == 0x3000)
-            c = QLatin1Char(' ');
-    }
+    QString value = halfWidthForms(typed);
     switch (type) {
     case FieldType::Date: {
         // The dates of this system's locale are read too, "2003年12月1日" as the user writes them.

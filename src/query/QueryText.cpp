@@ -1,6 +1,7 @@
 #include "query/QueryText.h"
 
 #include "platform/SqlDialect.h"
+#include "platform/Values.h"
 
 #include <QRegularExpression>
 
@@ -573,10 +574,7 @@ BuiltSql BuildSQL(const QueryForm &form)
     QString head = QStringLiteral("SELECT ");
     // Digits typed in full-width forms (１０, １２．５) are the same number, as an input method in
     // full-width mode gives them.
-    QString top = form.topN.trimmed();
-    for (QChar &c : top)
-        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
-            c = QChar(c.unicode() - 0xFF01 + 0x21);
+    const QString top = halfWidthForms(form.topN.trimmed());
     if (!top.isEmpty()) {
         // Only a number may stand here: anything else would become part of the statement. A count
         // of rows is whole; a share of them in percent may have decimals (TOP 12.5 PERCENT).

@@ -421,10 +421,7 @@ void frmQuery::AddCondition(bool joinWithAnd)
     static const QRegularExpression nullWords(QStringLiteral("^\\s*(not\\s+)?null\\s*$"),
                                               QRegularExpression::CaseInsensitiveOption
                                                   | QRegularExpression::UseUnicodePropertiesOption);
-    QString halfWidth = value;
-    for (QChar &c : halfWidth)
-        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
-            c = QChar(c.unicode() - 0xFF01 + 0x21);
+    const QString halfWidth = halfWidthForms(value);
     const bool nullTest = cboOperator->currentText() == QLatin1String("Is") && nullWords.match(halfWidth).hasMatch();
     if (nullTest)
         literal = halfWidth.simplified();

@@ -1,5 +1,6 @@
 #include "reports/frmAdvantage.h"
 
+#include "platform/Values.h"
 #include "platform/ui/ChosenItem.h"
 #include "platform/DbError.h"
 #include "platform/TextUtil.h"
@@ -31,19 +32,6 @@ W *named(W *w, const QString &name)
 }
 
 QString indexed(const char *name, int i) { return QString::fromLatin1(name) + QLatin1Char('_') + QString::number(i); }
-
-// An input method in its full-width mode types digits, signs, points and blanks in their full-width
-// forms ("１２．５"): they are the same width, not a text without a leading number that counts 0.
-QString halfWidthForms(QString text)
-{
-    for (QChar &c : text) {
-        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
-            c = QChar(char16_t(c.unicode() - 0xFF01 + 0x21));
-        else if (c.unicode() == 0x3000)
-            c = QLatin1Char(' ');
-    }
-    return text;
-}
 
 bool visibleTag(const cColumn &c) { return c.Tag == QLatin1String("-1") || c.Tag.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0; }
 

@@ -6,6 +6,7 @@
 #include "platform/Currency.h"
 #include "platform/Format.h"
 #include "platform/UserService.h"
+#include "platform/Values.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -638,7 +639,7 @@ QString stripQuotes(const QString &text)
 QString generalNumber(const QString &typed)
 {
     // A number typed in full-width forms is kept as the number it is.
-    const QString value = halfWidth(typed);
+    const QString value = halfWidthForms(typed);
     const QString general = FormatValue(value, QStringLiteral("General Number"));
     QString plain = value.trimmed();
     plain.remove(u',');

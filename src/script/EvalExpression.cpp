@@ -5,6 +5,7 @@
 #include "platform/LegacySupport.h"
 #include "platform/TextUtil.h"
 #include "platform/UserService.h"
+#include "platform/Values.h"
 
 #include <QCoreApplication>
 #include <QList>
@@ -34,7 +35,7 @@ bool isRadixDigit(QChar c, int radix)
 // groups there ("1,000" is a thousand), unlike for the value of an arithmetic operand.
 double numericValue(const QString &text)
 {
-    QString plain = halfWidth(text);
+    QString plain = halfWidthForms(text);
     plain.remove(u',');
     return textValue(plain);
 }
@@ -62,23 +63,10 @@ bool hasFullWidth(const QString &text)
 
 } // namespace
 
-QString halfWidth(const QString &text)
-{
-    QString narrow = text;
-    for (QChar &c : narrow) {
-        const char16_t u = c.unicode();
-        if (u >= 0xFF01 && u <= 0xFF5E)
-            c = QChar(char16_t(u - 0xFF01 + 0x21));
-        else if (u == 0x3000)
-            c = QLatin1Char(' ');
-    }
-    return narrow;
-}
-
 bool isNumericText(const QString &text)
 {
     if (hasFullWidth(text))
-        return isNumericText(halfWidth(text));
+        return isNumericText(halfWidthForms(text));
     const QString t = text.trimmed();
     if (t.isEmpty())
         return false;
@@ -149,7 +137,7 @@ qsizetype characterCount(const QString &text)
 double textValue(const QString &text)
 {
     if (hasFullWidth(text))
-        return leadingNumber(halfWidth(text));
+        return leadingNumber(halfWidthForms(text));
     return leadingNumber(text);
 }
 

@@ -9,10 +9,6 @@ namespace kv {
 
 class UserService;
 
-// The text with the input method's full-width forms (１２．５, －３, ＡＢＣ, the ideographic blank)
-// in their half-width forms. Numbers are read through it: a number typed in full-width forms is the
-// number it shows, where reading only half-width digits took １２ for no number and 2.5*３ for 0.
-QString halfWidth(const QString &text);
 
 // True when the whole text reads as a number: blanks around it, an optional sign, digits with
 // digit-group commas and one point, an optional exponent, or &H / &O forms. "", "-", "." are not.

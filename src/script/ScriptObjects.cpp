@@ -1,6 +1,7 @@
 #include "script/ScriptObjects.h"
 
 #include "script/EvalExpression.h"
+#include "platform/Values.h"
 
 namespace kv {
 
@@ -9,7 +10,7 @@ void cVariant::setValue(const QString &v)
     // A number typed in full-width forms is held in half-width ones: the number it shows, which a
     // statement or a control it is written to reads as that number.
     if (m_style == 0)
-        m_value = isNumericText(v) ? halfWidth(v) : QStringLiteral("0");
+        m_value = isNumericText(v) ? halfWidthForms(v) : QStringLiteral("0");
     else
         m_value = v;
 }

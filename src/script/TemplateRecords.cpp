@@ -115,7 +115,7 @@ std::optional<Currency> exactAmount(const QString &text)
 QVariant formatInput(const QString &value)
 {
     if (isNumericText(value)) {
-        QString digits = halfWidth(value).trimmed();
+        QString digits = halfWidthForms(value).trimmed();
         digits.remove(QLatin1Char(','));
         // An amount of a hundred thousand million or more has more figures than a double shows: a
         // total of 12545678901235.06 is formatted as the amount it is, not cut to ...235.1.

@@ -7,6 +7,7 @@
 #include "platform/SqlDialect.h"
 #include "platform/UserService.h"
 #include "platform/UserSqlContext.h"
+#include "platform/Values.h"
 #include "script/EvalExpression.h"
 
 #include <QHash>
@@ -157,7 +158,7 @@ int TemplateVariables::set(QString &name, const QString &value, bool quiet, bool
     } else if (isNumericText(v)) {
         // Stored as written, but in half-width forms: a number typed in full-width ones (１２) is
         // spliced into a query as the number it shows, where the database refused it.
-        v = halfWidth(v);
+        v = halfWidthForms(v);
     } else if (!compute(v)) {
         return 0;
     }

@@ -107,13 +107,13 @@ QVariant typedValue(const FieldDef &field, const QString &value)
         if (value.trimmed().isEmpty())
             throw typeMismatch(field, value);
         // A date typed in full-width forms (２０２６－０３－０１) is the date it shows.
-        const auto moment = legacy::parseDateText(halfWidth(value).trimmed());
+        const auto moment = legacy::parseDateText(halfWidthForms(value).trimmed());
         if (!moment)
             throw typeMismatch(field, value);
         return toDbDate(*moment);
     }
     case FieldType::Boolean: {
-        const QString t = halfWidth(value).trimmed();
+        const QString t = halfWidthForms(value).trimmed();
         if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
             return 1;
         if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
@@ -125,7 +125,7 @@ QVariant typedValue(const FieldDef &field, const QString &value)
     default:
         if (!isNumericText(value))
             throw typeMismatch(field, value);
-        QString plain = halfWidth(value);
+        QString plain = halfWidthForms(value);
         plain.remove(u',');
         return textValue(plain);
     }

@@ -133,7 +133,7 @@ DifferenceRun ProcessCheckDifferences(PostingContext &ctx, Recordset &lines, boo
         // mode is the number 9001: handed on as typed, it was no number and every line failed. A
         // number of letters and digits is kept as typed.
         const QString typed = answer ? answer->trimmed() : QString();
-        const QString number = ctx.settings.AlphaNo ? typed : HalfWidthText(typed);
+        const QString number = ctx.settings.AlphaNo ? typed : halfWidthForms(typed);
         if (number.isEmpty()) {
             run.cancelled = true;
             ShowStatus(ui, QString(), false);

@@ -6,6 +6,7 @@
 #include "platform/FieldDef.h"
 #include "platform/FieldValue.h"
 #include "platform/TextUtil.h"
+#include "platform/Values.h"
 #include "posting/PostDocument.h"
 
 #include <cmath>
@@ -16,23 +17,11 @@
 
 namespace kv {
 
-QString HalfWidthText(const QString &typed)
-{
-    QString text = typed;
-    for (QChar &c : text) {
-        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
-            c = QChar(char16_t(c.unicode() - 0xFF01 + 0x21));
-        else if (c.unicode() == 0x3000)
-            c = QLatin1Char(' ');
-    }
-    return text;
-}
-
 double TypedNumber(const QString &typed, bool *overflow)
 {
     // Typed in full-width forms, a number is the same number, not a text without leading digits
     // that reads 0.
-    const QString text = HalfWidthText(typed);
+    const QString text = halfWidthForms(typed);
     if (const auto number = readDecimalText(text, {.separators = true, .currencySign = true})) {
         if (overflow)
             *overflow = false;

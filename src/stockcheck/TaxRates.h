@@ -11,9 +11,6 @@ namespace kv {
 class Database;
 class UserService;
 
-// The text with the full-width forms an input method types in its full-width mode (digits, letters,
-// signs, points, separators: "１，２５０．５") and the full-width blank written as their plain forms.
-QString HalfWidthText(const QString &typed);
 
 // A number typed into an input box, read as a general number: a numeric text whole, with its
 // thousands separators and currency sign ("1,250.5", "￥12", also in full-width forms), any other text as the number it begins

@@ -5,6 +5,7 @@
 #include "platform/DbError.h"
 #include "platform/Format.h"
 #include "platform/UserService.h"
+#include "platform/Values.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
 #include "posting/PostResult.h"
@@ -40,7 +41,7 @@ QString moneyText(Currency amount)
 // full-width forms an input method types in its full-width mode ("１２３．４５") are the same amount.
 std::optional<Currency> readAmount(QString text)
 {
-    text = HalfWidthText(text);
+    text = halfWidthForms(text);
     text.remove(QChar(0xFFE5)).remove(QChar(0x00A5)).remove(QLatin1Char(',')).remove(QLatin1Char(' '));
     if (text.isEmpty())
         return std::nullopt;
