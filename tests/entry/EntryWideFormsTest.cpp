@@ -64,8 +64,9 @@ TEST_F(EntryWideForms, FullWidthAmountsAreRefusedAsNoNumbersAndKept)
         EXPECT_EQ(count(QStringLiteral("当前库存表")), QStringLiteral("0"));
         const QString quantity = QString::fromUtf8(c.quantity);
         EXPECT_EQ(w->txtGoodInf[1]->text(), quantity == QStringLiteral("12") ? QStringLiteral("12.00") : quantity);
-        if (quantity == QStringLiteral("12"))
+        if (quantity == QStringLiteral("12")) {
             EXPECT_EQ(w->txtGoodInf[2]->text(), QString::fromUtf8(c.price));
+        }
     }
 }
 

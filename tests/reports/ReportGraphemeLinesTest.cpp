@@ -58,8 +58,9 @@ TEST(ReportGraphemeLines, ALineEndsBetweenCharactersAsTheReaderSeesThem)
         qsizetype at = 0;
         for (const QString &line : lines) {
             EXPECT_LE(measure(line), c.limit) << line.toStdString();
-            if (QString::fromLatin1(c.name) != QLatin1String("wider than a line"))
+            if (QString::fromLatin1(c.name) != QLatin1String("wider than a line")) {
                 EXPECT_FALSE(cutsACluster(c.text, at, at + line.size())) << line.toStdString();
+            }
             at += line.size();
         }
     }

@@ -1595,9 +1595,10 @@ TEST_F(TemplateRecordsTest, TextComparisonOneFollowsTheAccountSetsOrder)
         // The account set sorts the two the same way.
         db->exec(QStringLiteral("DELETE FROM 名单"));
         db->exec(QStringLiteral("INSERT INTO 名单 VALUES (?), (?)"), {QString::fromUtf8(c.a), QString::fromUtf8(c.b)});
-        if (c.sign != 0)
+        if (c.sign != 0) {
             EXPECT_EQ(db->scalar(QStringLiteral("SELECT 名称 FROM 名单 ORDER BY 名称 LIMIT 1")).toString(),
                       QString::fromUtf8(c.sign < 0 ? c.a : c.b));
+        }
     }
 }
 

@@ -83,10 +83,11 @@ TEST_F(MaintImportText, GoodsOfAnyTextArriveAsTheyStandAndMeetTheirTwinsAsTheSet
     for (const Case &c : cases) {
         const QString code = c.row[0].toString().trimmed();
         SCOPED_TRACE(code.toStdString());
-        if (*c.arrives)
+        if (*c.arrives) {
             EXPECT_EQ(rowsOf(QStringLiteral("SELECT 货品编码, 类别, 名称, 型号 FROM 货品信息表 WHERE 货品编码 = '%1'")
                                  .arg(QString(code).replace(QLatin1Char('\''), QStringLiteral("''")))),
                       QStringList{QString::fromUtf8(c.arrives)});
+        }
     }
     EXPECT_EQ(rowsOf(QStringLiteral("SELECT 货品编码, 名称 FROM 货品信息表 WHERE 货品编码 LIKE 'A*'")),
               QStringList{QStringLiteral("A01|电视机")});
