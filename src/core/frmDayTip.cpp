@@ -16,8 +16,8 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QStringDecoder>
 #include <QScreen>
+#include <QStringDecoder>
 #include <QStyle>
 #include <QVBoxLayout>
 

@@ -8,10 +8,10 @@
 #include "posting/PostingServices.h"
 
 #include <QDialog>
-#include <QPointer>
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QRect>
 #include <QStringList>
 

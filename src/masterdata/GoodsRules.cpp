@@ -203,11 +203,6 @@ QStringList GoodsChildTexts(Database &db, const GoodsNode &node)
     return texts;
 }
 
-bool SameGoodsText(Database &db, const QString &a, const QString &b)
-{
-    return db.scalar(QStringLiteral("SELECT CASE WHEN ? = ? COLLATE KVTEXT THEN 1 ELSE 0 END"), {a, b}).toInt() == 1;
-}
-
 GoodsEditorLayout LayoutGoodsEditors(int frameWidth, int count, int editorHeight)
 {
     GoodsEditorLayout layout;

@@ -61,12 +61,6 @@ QString GoodsListSql(const QString &fields, const SqlCondition &condition);
 // rows, in ascending order. A name node has no level below it: an empty list. Raises DbError.
 QStringList GoodsChildTexts(Database &db, const GoodsNode &node);
 
-
-// Whether the database takes the two texts for one (its text comparison: case and the width of
-// letters and digits do not count), as it does when it lists a category or name once for all of
-// its forms.
-bool SameGoodsText(Database &db, const QString &a, const QString &b);
-
 // --- the editors' layout (twips) ---
 
 struct GoodsEditorPlace

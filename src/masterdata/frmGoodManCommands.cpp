@@ -7,6 +7,7 @@
 #include "entry/GoodsUnique.h"
 #include "masterdata/GoodsRules.h"
 #include "platform/OneAtATime.h"
+#include "platform/SqlDialect.h"
 #include "platform/Database.h"
 #include "platform/UserService.h"
 #include "platform/ui/DataGrid.h"
@@ -380,7 +381,7 @@ void frmGoodMan::cmdRefresh_Click()
             // text ("ab", "AB", "ＡＢ"), and shows the one it met first: when the form shown before
             // is no longer stored, the same category is still there under another form.
             for (int c = 0; c < node->childCount() && !found; ++c)
-                if (SameGoodsText(m_ctx.db, node->child(c)->text(0), path.at(i)))
+                if (compareStoredText(node->child(c)->text(0), path.at(i)) == 0)
                     found = node->child(c);
             if (!found)
                 break;

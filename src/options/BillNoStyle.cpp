@@ -161,11 +161,9 @@ std::optional<qint64> DigitsOfNumber(const QString &text)
     // A digit typed in the input method's full-width mode (００１２) is a digit like any other: the
     // document keeps its number instead of becoming number 0.
     QString digits;
-    for (const QChar c : text)
+    for (const QChar c : halfWidthForms(text))
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
             digits += c;
-        else if (c.unicode() >= 0xFF10 && c.unicode() <= 0xFF19)
-            digits += QChar(char16_t(c.unicode() - 0xFF10 + u'0'));
     if (digits.isEmpty())
         return 0;
     bool ok = false;

@@ -346,7 +346,6 @@ int RemoveAbandonedTemporaryPlans(Database &db)
 
 namespace {
 void calculateShortage(Database &db, bool multiPos, qint32 planId, const QString &code, const QString &quantityText);
-
 } // namespace
 
 void CalculateShortage(Database &db, bool multiPos, qint32 planId, const QString &code, const QString &quantityText)

@@ -11,10 +11,10 @@ namespace kv {
 class Database;
 class UserService;
 
-
 // A number typed into an input box, read as a general number: a numeric text whole, with its
-// thousands separators and currency sign ("1,250.5", "￥12", also in full-width forms), any other text as the number it begins
-// with ("13abc" is 13), else 0. `overflow` tells a number beyond the range of a double.
+// thousands separators and currency sign ("1,250.5", "￥12", also in full-width forms), any other
+// text as the number it begins with ("13abc" is 13), else 0. `overflow` tells a number beyond the
+// range of a double.
 double TypedNumber(const QString &text, bool *overflow);
 
 // The rate a typed text stands for: read as a general number (a numeric text, else the number it

@@ -10,7 +10,6 @@
 #include "platform/ui/DataSource.h"
 #include "posting/PostResult.h"
 #include "stockcheck/GoodsAdjust.h"
-#include "stockcheck/TaxRates.h"
 #include "stockcheck/ui/NamedButton.h"
 #include "workspace/Workspace.h"
 
