@@ -1,0 +1,117 @@
+// The print commands of the running program on desktops set up in other ways: a language that
+// writes numbers with a decimal comma (German, French) in the C library and in the toolkit. What the
+// reports print are the account set's figures in the program's own forms, the same on every desktop.
+#include "ReportProgramFixture.h"
+
+#include "core/SysValues.h"
+#include "core/frmSearch.h"
+#include "reports/ui/ReportsWindows.h"
+#include "support/PdfText.h"
+#include "support/ReportsDesktopLocale.h"
+#include "support/ui/WhenModal.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace kv::test {
+namespace {
+
+// March 2024 holds the stock-out document 7, worked by hand:
+//   扳手 1 × 12.50 = 12.50   锤子 2 × 1,822.57 = 3,645.14   total 3,657.64
+// The record view opens on that month of stock-out records. The print columns of the month report
+// and of the bill show the price and the amount with two decimals and thousands grouped.
+class ReportsOnThisMachineInProgram : public ReportProgramFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(WorkspaceProgramFixture::SetUp());
+        auto db = marchAccountSet(1);
+        ASSERT_TRUE(db);
+        db->exec(QStringLiteral("INSERT INTO 货品信息表 (ID, 货品编码, 类别, 名称, 型号, 单位, Complex) VALUES "
+                                "(1, 'A01', '五金', '扳手', 'L', '把', 0), (3, 'A02', '五金', '锤子', 'M', '把', 0)"));
+        db->exec(QStringLiteral("INSERT INTO 客户信息表 (Cus_ID, 客户名称) VALUES (2, '城西商店')"));
+        db->exec(QStringLiteral("INSERT INTO 雇员信息表 (Emp_ID, 姓名) VALUES (1, '张三')"));
+        db->exec(QStringLiteral("INSERT INTO 出库记录表 (ID, 出库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Cus_ID, 进货价, BID) "
+                                "VALUES (1, 7, 1, 12.5, 12.5, '2024-03-10 09:00:00', '甲', 1, 2, 10, 0), "
+                                "(3, 7, 2, 1822.57, 3645.14, '2024-03-10 09:00:00', '甲', 1, 2, 3000, 0)"));
+        db->exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) VALUES (1, '甲', 3), (3, '甲', 4)"));
+        ASSERT_TRUE(SetSysValue(QStringLiteral("AutoReport"), QStringLiteral("True"), *db, ui));
+        const QString sets = QStringLiteral("(SELECT ID FROM 系统信息表 WHERE Type = 'Item' AND Demo = 'Normal' "
+                                            "AND Value IN ('OutItem', 'OTabItem'))");
+        db->exec(QStringLiteral("UPDATE 项目信息表 SET PrnVisible = 0 WHERE ID IN %1 AND 主题 NOT IN "
+                                "('出库单号', '名称', '数量', '单价', '总额')").arg(sets));
+        db->exec(QStringLiteral("UPDATE 项目信息表 SET 格式 = '#,##0.00' WHERE ID IN %1 AND 主题 IN ('单价', '总额')").arg(sets));
+    }
+    void start()
+    {
+        ASSERT_NO_FATAL_FAILURE(startProgram([](Workspace &ws) { registerReportsWindows(ws); }));
+        printInto(QStringLiteral("report.pdf"));
+    }
+    QString printed() { return pdfText(pdf).remove(QLatin1Char(' ')).remove(QLatin1Char('\n')).remove(QLatin1Char('\f')); }
+};
+
+// The month report, the bill, the sales receipt and the brief of one stock-out document, printed on
+// a desktop set to German and to French: every price, amount and total reads as in Chinese. The
+// figures went through the C library's number conversions, which follow the desktop's language:
+// 3645.14 printed as 3,64.514 and the totals as other numbers altogether.
+TEST_F(ReportsOnThisMachineInProgram, FiguresPrintTheSameOnADesktopWithADecimalComma)
+{
+    const struct
+    {
+        const char *locale;
+        QLocale::Language language;
+        QLocale::Country country;
+    } desktops[] = {
+        {"de_DE.UTF-8", QLocale::German, QLocale::Germany},
+        {"fr_FR.UTF-8", QLocale::French, QLocale::France},
+    };
+    const struct
+    {
+        const char *command;
+        bool asksDate;
+        QStringList shown;
+    } prints[] = {
+        {"mnuSubPrint_1", true, {QStringLiteral("12.50"), QStringLiteral("1,822.57"), QStringLiteral("3,645.14")}},
+        {"mnuSubPrnBill", false, {QStringLiteral("12.50"), QStringLiteral("1,822.57"), QStringLiteral("3,645.14"),
+                           QStringLiteral("记录数:2总额共计:￥3,657.64")}},
+        {"mnuSubPrnTiny", false, {QStringLiteral("￥12.50"), QStringLiteral("￥1,822.57"), QStringLiteral("2.00"),
+                           QStringLiteral("￥3,645.14"), QStringLiteral("合计:￥3,657.64")}},
+    };
+    for (const auto &desktop : desktops) {
+        SCOPED_TRACE(desktop.locale);
+        const ReportsDesktopLocale here(desktop.locale, desktop.language, desktop.country);
+        if (!here.ok())
+            GTEST_SKIP() << "no locale " << desktop.locale << " on this machine, and none could be built";
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_EQ(workspace->view.GoodDir, 1);
+        for (const auto &p : prints) {
+            SCOPED_TRACE(p.command);
+            QFile::remove(pdf);
+            if (p.asksDate)
+                whenModal<frmSearch>([](frmSearch &d) {
+                    d.txtSearch[0]->setText(QStringLiteral("2024"));
+                    d.txtSearch[1]->setText(QStringLiteral("3"));
+                    QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+                });
+            click(QString::fromLatin1(p.command));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << ui.lastMessage().toStdString();
+            const QString text = printed();
+            for (const QString &figure : p.shown)
+                EXPECT_TRUE(text.contains(figure)) << figure.toStdString() << " in " << text.toStdString();
+        }
+        // The brief tells the document's count and amount in a message.
+        ui.answer(MsgAnswer::No);
+        click(QStringLiteral("mnuToolTabSum"));
+        ASSERT_FALSE(ui.messages.isEmpty());
+        EXPECT_TRUE(ui.messages.last().text.startsWith(
+            QStringLiteral("出库单号:0000007\r\n\r\n记录数量:2\r\n\r\n金额共计:￥3,657.64\r\n")))
+            << ui.messages.last().text.toStdString();
+        ReportProgramFixture::TearDown();
+    }
+}
+
+} // namespace
+} // namespace kv::test
