@@ -115,3 +115,43 @@ TEST_F(ReportsOnThisMachineInProgram, FiguresPrintTheSameOnADesktopWithADecimalC
 
 } // namespace
 } // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+// The PDF file the user chose for the printer, in the folders and under the names users have: a
+// Chinese name with blanks, quotes, a leading dash, a name as long as the file system allows, a
+// folder reached through a symbolic link. The bill is printed into it and no piece of the work is
+// left beside it.
+TEST_F(ReportsOnThisMachineInProgram, TheBillIsPrintedIntoAFileOfAnyNameTheFileSystemTakes)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    QDir base(folder.path());
+    ASSERT_TRUE(base.mkpath(QStringLiteral("我的 文档/月报 \"三月\"")));
+    ASSERT_TRUE(QFile::link(base.filePath(QStringLiteral("我的 文档")), base.filePath(QStringLiteral("链接"))));
+    // 81 characters of three bytes and ".pdf": 247 bytes, within the 255 a name may have.
+    const QString longest = QString(81, QChar(0x62A5)) + QStringLiteral(".pdf");
+    ASSERT_LE(QFile::encodeName(longest).size(), 255);
+    const QString names[] = {
+        QStringLiteral("我的 文档/月报 \"三月\"/出库 单据.pdf"),
+        QStringLiteral("-出库单据 'A'.pdf"),
+        QStringLiteral("我的 文档/") + longest,
+        QStringLiteral("链接/经由链接.pdf"),
+    };
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QString target = base.filePath(name);
+        workspace->services().get<CurrentPrinter>()().current.outputFile = target;
+        ui.clear();
+        click(QStringLiteral("mnuSubPrnBill"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(target); }, 10000)) << ui.lastMessage().toStdString();
+        const QString text = pdfText(target).remove(QLatin1Char(' ')).remove(QLatin1Char('\n'));
+        EXPECT_TRUE(text.contains(QStringLiteral("出库单据"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("总额共计:￥3,657.64"))) << text.toStdString();
+        const QFileInfo file(target);
+        EXPECT_EQ(file.dir().entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden), QStringList());
+    }
+}
+
+} // namespace
+} // namespace kv::test
