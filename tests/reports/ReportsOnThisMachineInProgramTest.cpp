@@ -155,3 +155,50 @@ TEST_F(ReportsOnThisMachineInProgram, TheBillIsPrintedIntoAFileOfAnyNameTheFileS
 
 } // namespace
 } // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+// The PDF file the user chose is a symbolic link to a file kept elsewhere (a shared folder, a
+// synchronised one): the bill is written into that file, and the link stays. The link was replaced
+// by a file of its own, and the file it named kept the old report.
+TEST_F(ReportsOnThisMachineInProgram, TheBillIsWrittenThroughALinkTheUserChose)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    QDir base(folder.path());
+    ASSERT_TRUE(base.mkpath(QStringLiteral("共享")));
+    const QString kept = base.filePath(QStringLiteral("共享/出库单据.pdf"));
+    {
+        QFile old(kept);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("an older report");
+    }
+    const struct
+    {
+        const char *link;
+        QString to;
+    } cases[] = {
+        {"单据.pdf", kept},
+        // A link to a link, and one whose file does not exist yet.
+        {"单据2.pdf", base.filePath(QStringLiteral("单据.pdf"))},
+        {"新单据.pdf", base.filePath(QStringLiteral("共享/新出库单据.pdf"))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.link);
+        const QString link = base.filePath(QString::fromUtf8(c.link));
+        ASSERT_TRUE(QFile::link(c.to, link));
+        QString written = c.to;
+        while (QFileInfo(written).isSymLink())
+            written = QFileInfo(written).symLinkTarget();
+        workspace->services().get<CurrentPrinter>()().current.outputFile = link;
+        ui.clear();
+        click(QStringLiteral("mnuSubPrnBill"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(written).size() > 100; }, 10000)) << ui.lastMessage().toStdString();
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        const QString text = pdfText(written).remove(QLatin1Char(' ')).remove(QLatin1Char('\n'));
+        EXPECT_TRUE(text.contains(QStringLiteral("总额共计:￥3,657.64"))) << text.toStdString();
+    }
+}
+
+} // namespace
+} // namespace kv::test
