@@ -7,6 +7,7 @@
 #include "core/frmSearch.h"
 #include "reports/ui/ReportsWindows.h"
 #include "support/PdfText.h"
+#include "support/ImmutableFile.h"
 #include "support/ReportsDesktopLocale.h"
 #include "support/ui/WhenModal.h"
 
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <optional>
 
 namespace kv::test {
 namespace {
@@ -197,6 +199,59 @@ TEST_F(ReportsOnThisMachineInProgram, TheBillIsWrittenThroughALinkTheUserChose)
         EXPECT_TRUE(QFileInfo(link).isSymLink());
         const QString text = pdfText(written).remove(QLatin1Char(' ')).remove(QLatin1Char('\n'));
         EXPECT_TRUE(text.contains(QStringLiteral("总额共计:￥3,657.64"))) << text.toStdString();
+    }
+}
+
+} // namespace
+} // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+// A PDF file the desktop will not take: its folder is gone (a removed stick), its folder may not be
+// changed, or the older file may not be changed. The bill says so with the path, the older file
+// keeps what it held and nothing half-written is left beside it.
+TEST_F(ReportsOnThisMachineInProgram, AFileTheDesktopRefusesIsNamedAndTheOlderOneKept)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    QDir base(folder.path());
+    ASSERT_TRUE(base.mkpath(QStringLiteral("锁定")));
+    ASSERT_TRUE(base.mkpath(QStringLiteral("旧文件")));
+    const QString older = base.filePath(QStringLiteral("旧文件/单据.pdf"));
+    {
+        QFile file(older);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("an older report");
+    }
+    const struct
+    {
+        QString target, locked;
+    } cases[] = {
+        {base.filePath(QStringLiteral("不存在的盘/单据.pdf")), QString()},
+        {base.filePath(QStringLiteral("锁定/单据.pdf")), base.filePath(QStringLiteral("锁定"))},
+        {older, older},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.target.toStdString());
+        std::optional<ImmutableFile> lock;
+        if (!c.locked.isEmpty()) {
+            lock.emplace(c.locked);
+            if (!lock->ok())
+                GTEST_SKIP() << "this file system keeps no immutable flag";
+        }
+        workspace->services().get<CurrentPrinter>()().current.outputFile = c.target;
+        ui.clear();
+        click(QStringLiteral("mnuSubPrnBill"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !ui.messages.isEmpty(); }, 10000));
+        EXPECT_EQ(ui.messages.last().text, QStringLiteral("发生错误: 路径/文件访问错误: ") + c.target);
+        EXPECT_EQ(ui.messages.last().icon, MsgIcon::Warning);
+        EXPECT_FALSE(ui.waitCursor);
+        lock.reset();
+        QFile file(older);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("an older report"));
+        const QDir folderOf = QFileInfo(c.target).dir();
+        EXPECT_EQ(folderOf.entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden), QStringList());
     }
 }
 
