@@ -209,8 +209,9 @@ namespace kv::test {
 namespace {
 
 // A PDF file the desktop will not take: its folder is gone (a removed stick), its folder may not be
-// changed, or the older file may not be changed. The bill says so with the path, the older file
-// keeps what it held and nothing half-written is left beside it.
+// changed, the older file may not be changed, or it is a link to the open account set. The bill says
+// so with the path, the older file and the account set keep what they held and nothing half-written
+// is left beside them.
 TEST_F(ReportsOnThisMachineInProgram, AFileTheDesktopRefusesIsNamedAndTheOlderOneKept)
 {
     ASSERT_NO_FATAL_FAILURE(start());
@@ -230,7 +231,11 @@ TEST_F(ReportsOnThisMachineInProgram, AFileTheDesktopRefusesIsNamedAndTheOlderOn
         {base.filePath(QStringLiteral("不存在的盘/单据.pdf")), QString()},
         {base.filePath(QStringLiteral("锁定/单据.pdf")), base.filePath(QStringLiteral("锁定"))},
         {older, older},
+        // A link to the open account set: written through, it would take the set's place.
+        {base.filePath(QStringLiteral("账套.pdf")), QString()},
     };
+    ASSERT_TRUE(QFile::link(workspace->core.CurrentDB->path(), base.filePath(QStringLiteral("账套.pdf"))));
+    const qint64 setSize = QFileInfo(workspace->core.CurrentDB->path()).size();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.target.toStdString());
         std::optional<ImmutableFile> lock;
@@ -252,6 +257,7 @@ TEST_F(ReportsOnThisMachineInProgram, AFileTheDesktopRefusesIsNamedAndTheOlderOn
         EXPECT_EQ(file.readAll(), QByteArray("an older report"));
         const QDir folderOf = QFileInfo(c.target).dir();
         EXPECT_EQ(folderOf.entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden), QStringList());
+        EXPECT_EQ(QFileInfo(workspace->core.CurrentDB->path()).size(), setSize);
     }
 }
 
