@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QPrinterInfo>
+#include <QScopeGuard>
 #include <optional>
 
 namespace kv::test {
@@ -259,6 +261,46 @@ TEST_F(ReportsOnThisMachineInProgram, AFileTheDesktopRefusesIsNamedAndTheOlderOn
         EXPECT_EQ(folderOf.entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden), QStringList());
         EXPECT_EQ(QFileInfo(workspace->core.CurrentDB->path()).size(), setSize);
     }
+}
+
+} // namespace
+} // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+// A desktop with no printer installed and no settings yet, whose home folder has a blank in its
+// Chinese name and whose documents folder (named 文档, as a Chinese desktop names it) has not been
+// made yet: the first bill goes to 报表.pdf in that folder, which is made for it.
+TEST_F(ReportsOnThisMachineInProgram, WithoutAPrinterTheFirstBillGoesToTheDocumentsFolder)
+{
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "this machine has a printer installed";
+    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const QString home = QDir(folder.path()).filePath(QStringLiteral("张 三"));
+    const QString config = QDir(home).filePath(QStringLiteral(".config"));
+    ASSERT_TRUE(QDir().mkpath(config));
+    {
+        QFile dirs(QDir(config).filePath(QStringLiteral("user-dirs.dirs")));
+        ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+        dirs.write("XDG_DOCUMENTS_DIR=\"$HOME/\xe6\x96\x87\xe6\xa1\xa3\"\n");
+    }
+    qputenv("HOME", QFile::encodeName(home));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", oldHome);
+        if (oldConfig.isEmpty())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+    });
+    ASSERT_NO_FATAL_FAILURE(startProgram([](Workspace &ws) { registerReportsWindows(ws); }));
+    ASSERT_TRUE(workspace->services().get<CurrentPrinter>()().current.isPdf());
+    const QString expected = QDir(home).filePath(QStringLiteral("文档/报表.pdf"));
+    click(QStringLiteral("mnuSubPrnBill"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(expected); }, 10000)) << ui.lastMessage().toStdString();
+    const QString text = pdfText(expected).remove(QLatin1Char(' ')).remove(QLatin1Char('\n'));
+    EXPECT_TRUE(text.contains(QStringLiteral("总额共计:￥3,657.64"))) << text.toStdString();
 }
 
 } // namespace
