@@ -8,6 +8,7 @@
 #include "reports/ui/ReportsWindows.h"
 #include "support/PdfText.h"
 #include "support/ImmutableFile.h"
+#include "support/LocalTimeZone.h"
 #include "support/ReportsDesktopLocale.h"
 #include "support/ui/WhenModal.h"
 
@@ -301,6 +302,74 @@ TEST_F(ReportsOnThisMachineInProgram, WithoutAPrinterTheFirstBillGoesToTheDocume
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(expected); }, 10000)) << ui.lastMessage().toStdString();
     const QString text = pdfText(expected).remove(QLatin1Char(' ')).remove(QLatin1Char('\n'));
     EXPECT_TRUE(text.contains(QStringLiteral("总额共计:￥3,657.64"))) << text.toStdString();
+}
+
+} // namespace
+} // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+// Week reports of the weeks whose Sunday the clocks change, printed on desktops in those zones: the
+// subtitle names the Monday and the Sunday, and the report holds every line from the Monday's first
+// second to the Sunday's last (one of them in the hour the clocks skip or go through twice), and
+// none of the weeks around it. Worked by hand, each line's amount a power of two:
+//   2024-03-24 23:59:59   16      2024-10-21 00:00:00    32      2024-03-04 00:00:00  2048
+//   2024-03-25 00:00:00    1      2024-10-27 02:30:00    64      2024-03-10 02:15:00   512
+//   2024-03-31 02:30:00    2      2024-10-27 23:59:59   128      2024-03-11 00:00:00  1024
+//   2024-03-31 23:59:59    4      2024-10-28 00:00:00   256
+//   2024-04-01 00:00:00    8
+TEST_F(ReportsOnThisMachineInProgram, WeeksWhoseClocksChangePrintTheirOwnLines)
+{
+    setSetting(QStringLiteral("TimeStep"), QStringLiteral("2"));
+    {
+        OpenOptions options;
+        options.password = AccountSetPassword();
+        std::unique_ptr<Database> db = Database::open(folder.filePath(QStringLiteral("storage.dat")), options);
+        ASSERT_TRUE(db);
+        db->exec(QStringLiteral("DELETE FROM 出库记录表"));
+        const std::pair<const char *, int> lines[] = {
+            {"2024-03-24 23:59:59", 16}, {"2024-03-25 00:00:00", 1},    {"2024-03-31 02:30:00", 2},
+            {"2024-03-31 23:59:59", 4},  {"2024-04-01 00:00:00", 8},    {"2024-10-21 00:00:00", 32},
+            {"2024-10-27 02:30:00", 64}, {"2024-10-27 23:59:59", 128},  {"2024-10-28 00:00:00", 256},
+            {"2024-03-04 00:00:00", 2048}, {"2024-03-10 02:15:00", 512}, {"2024-03-11 00:00:00", 1024},
+        };
+        int number = 0;
+        for (const auto &[time, amount] : lines)
+            db->exec(QStringLiteral("INSERT INTO 出库记录表 (ID, 出库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Cus_ID, 进货价, BID) "
+                                    "VALUES (1, ?, 1, ?, ?, ?, '甲', 1, 2, 0, 0)"),
+                     {++number, amount, amount, QString::fromLatin1(time)});
+    }
+    const struct
+    {
+        const char *zone;
+        int year, month, day;
+        const char *subtitle, *closing;
+    } cases[] = {
+        {"Europe/Berlin", 2024, 3, 31, "2024年3月25日至2024年3月31日", "出库3次总额:￥7.00元"},
+        {"Europe/Berlin", 2024, 10, 27, "2024年10月21日至2024年10月27日", "出库3次总额:￥224.00元"},
+        {"America/New_York", 2024, 3, 10, "2024年3月4日至2024年3月10日", "出库2次总额:￥2,560.00元"},
+        {"Asia/Shanghai", 2024, 3, 31, "2024年3月25日至2024年3月31日", "出库3次总额:￥7.00元"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.subtitle);
+        const LocalTimeZone zone(c.zone);
+        ASSERT_NO_FATAL_FAILURE(start());
+        whenModal<frmSearch>([&c](frmSearch &d) {
+            d.txtSearch[0]->setText(QString::number(c.year));
+            d.txtSearch[1]->setText(QString::number(c.month));
+            d.txtSearch[2]->setText(QString::number(c.day));
+            QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+        });
+        click(QStringLiteral("mnuSubPrint_2"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << ui.lastMessage().toStdString();
+        const QString text = printed();
+        EXPECT_TRUE(text.contains(QStringLiteral("出库登记周报表"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.subtitle))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.closing))) << text.toStdString();
+        ReportProgramFixture::TearDown();
+        QFile::remove(pdf);
+    }
 }
 
 } // namespace
