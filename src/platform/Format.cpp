@@ -9,8 +9,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -115,7 +115,15 @@ struct Decimal
         if (isZero())
             return 0.0;
         const std::string text = (negative ? "-0." : "0.") + digits + "e" + std::to_string(point);
-        return std::strtod(text.c_str(), nullptr);
+        // Read as written, whatever the desktop's language: strtod takes the decimal mark of the
+        // C library's locale, a comma on a German desktop, and would stop at the point.
+        double value = 0.0;
+        if (std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc::result_out_of_range) {
+            // As strtod gave it: beyond the largest double is infinite, below the smallest is zero.
+            const double magnitude = point > 0 ? HUGE_VAL : 0.0;
+            return negative ? -magnitude : magnitude;
+        }
+        return value;
     }
 };
 
@@ -138,9 +146,11 @@ Decimal decimalFromDouble(double value)
     Decimal d;
     if (value == 0.0 || !std::isfinite(value))
         return d;
+    // Written with a point whatever the desktop's language (printf would write the decimal mark of
+    // the C library's locale, a comma on a German desktop, and the comma would be taken as a digit).
     char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(value));
-    const std::string text(buffer);
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, 14);
+    const std::string text(buffer, written.ptr);
     const std::size_t e = text.find('e');
     for (std::size_t i = 0; i < e; ++i) {
         if (text[i] != '.')

@@ -154,9 +154,9 @@ QString StockReportDate(const QDateTime &date)
 QDateTime StockCheckDate(Database &db, int checkId)
 {
     const QVariant date = db.scalar(QStringLiteral("SELECT \"盘库日期\" FROM \"盘库索引表\" WHERE \"ID\" = ?"), {checkId});
-    if (date.isNull())
-        return {};
-    return QDateTime::fromString(date.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // Read as every stored date is read: an hour the clocks of this desktop skip (a count entered
+    // in a zone without summer time) is still the count's hour, not no date at all.
+    return fromDbDate(date);
 }
 
 const DocumentKind *DocumentKindOf(int goodDir)

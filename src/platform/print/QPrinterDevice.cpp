@@ -10,6 +10,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTemporaryFile>
+#include <climits>
 #include <cstdio>
 #include <malloc.h>
 #include <unistd.h>
@@ -47,6 +48,29 @@ bool pdfIsWhole(const QString &path)
     return file.read(16).trimmed().endsWith("%%EOF") && ::fsync(file.handle()) == 0;
 }
 
+// The file a chosen name stands for: a symbolic link (to a shared or synchronised folder) is
+// written through, as opening it would write, and not replaced by a file of its own.
+QString linkedFile(const QString &chosen)
+{
+    QFileInfo info(chosen);
+    for (int hops = 0; hops < 40 && info.isSymLink(); ++hops)
+        info = QFileInfo(info.symLinkTarget());
+    return info.absoluteFilePath();
+}
+
+// The name the file is written under until it is whole: the target's name with a suffix, in its
+// folder. A target whose name is as long as the file system allows is named by as much of it as
+// leaves room for the suffix, or the suffix would make a name no folder takes.
+QString partFileTemplate(const QString &target)
+{
+    const QFileInfo info(target);
+    const QString suffix = QStringLiteral(".XXXXXX.part");
+    QString name = info.fileName();
+    while (!name.isEmpty() && QFile::encodeName(name + suffix).size() > NAME_MAX)
+        name.chop(name.size() >= 2 && name.back().isLowSurrogate() && name.at(name.size() - 2).isHighSurrogate() ? 2 : 1);
+    return info.absoluteDir().filePath(name + suffix);
+}
+
 } // namespace
 
 QPrinterDevice::QPrinterDevice(const PrinterChoice &choice, const QString &documentName)
@@ -55,10 +79,9 @@ QPrinterDevice::QPrinterDevice(const PrinterChoice &choice, const QString &docum
     keepPageBuffers();
     QPrinter &p = *m_printer;
     if (choice.isPdf()) {
-        m_target = choice.outputFile;
+        m_target = linkedFile(choice.outputFile);
         // The temporary name lies in the target's folder, so the final rename never copies.
-        QTemporaryFile part(QFileInfo(m_target).absoluteDir().filePath(
-            QFileInfo(m_target).fileName() + QStringLiteral(".XXXXXX.part")));
+        QTemporaryFile part(partFileTemplate(m_target));
         part.setAutoRemove(false);
         if (!part.open())
             throw PrintDeviceError(75, QStringLiteral("路径/文件访问错误: ") + m_target);
