@@ -407,7 +407,7 @@ TEST_F(EntryBrowserFromLine, TheLineIsHandedOverAndCancelKeepsTheEarlierChoice)
     auto w = processingLine();
     w->show();
     // A place where the search, put where the entry window puts it, fits on the screen whole.
-    w->move(300, 300);
+    w->move(QGuiApplication::primaryScreen()->availableGeometry().topLeft() + QPoint(w->frameGeometry().width() / 5, 10));
     w->cmbGoodInf[0]->setEditText(QStringLiteral("五金"));
     w->txtGoodInf[4]->setText(QStringLiteral("A01"));
     w->txtGoodInf[1]->setText(QStringLiteral("3"));
