@@ -28,15 +28,10 @@ public:
         for (const char *name : {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE.utf8", "fr_FR.utf8"})
             if (take(name))
                 return;
-        const QString localedef = QStandardPaths::findExecutable(QStringLiteral("localedef"));
-        if (localedef.isEmpty())
+        const QString folder = builtLocales();
+        if (folder.isEmpty())
             return;
-        m_folder = std::make_unique<QTemporaryDir>();
-        if (!m_folder->isValid())
-            return;
-        QProcess::execute(localedef, {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
-                                      QStringLiteral("UTF-8"), QDir(m_folder->path()).filePath(QStringLiteral("de_DE.UTF-8"))});
-        qputenv("LOCPATH", QFile::encodeName(m_folder->path()));
+        qputenv("LOCPATH", QFile::encodeName(folder));
         take("de_DE.UTF-8");
     }
     ~CommaDecimalDesktop()
@@ -53,6 +48,21 @@ public:
     bool available() const { return m_available; }
 
 private:
+    // The folder with a German locale built once for the whole test run; empty when it cannot be built.
+    static QString builtLocales()
+    {
+        static const std::unique_ptr<QTemporaryDir> folder = [] {
+            auto dir = std::make_unique<QTemporaryDir>();
+            const QString localedef = QStandardPaths::findExecutable(QStringLiteral("localedef"));
+            if (!dir->isValid() || localedef.isEmpty())
+                return std::unique_ptr<QTemporaryDir>();
+            QProcess::execute(localedef, {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
+                                          QStringLiteral("UTF-8"), QDir(dir->path()).filePath(QStringLiteral("de_DE.UTF-8"))});
+            return dir;
+        }();
+        return folder ? folder->path() : QString();
+    }
+
     bool take(const char *name)
     {
         if (!std::setlocale(LC_ALL, name))
@@ -68,7 +78,6 @@ private:
     std::string m_old;
     bool m_hadLocPath;
     QByteArray m_oldLocPath;
-    std::unique_ptr<QTemporaryDir> m_folder;
     bool m_available = false;
 };
 
