@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace kv {
 
@@ -50,6 +51,32 @@ std::optional<QString> storedKeyOf(const QSettings &store, const QString &classN
         if (key.compare(className, Qt::CaseInsensitive) == 0)
             return key;
     return std::nullopt;
+}
+
+// A key of the section and its value before a change; an invalid value: the key was absent.
+using KeptValue = std::pair<QString, QVariant>;
+
+KeptValue keptValue(const QSettings &store, const QString &key)
+{
+    return {key, store.contains(key) ? store.value(key) : QVariant()};
+}
+
+// Writes the changes made to the open section. QSettings keeps a change that the file refused
+// pending in the process and writes it with the next write of the same file that succeeds, so a
+// registration reported as refused would still be made (or an unregistered add-in deleted) later:
+// the changed keys are put back as they were before the refusal is reported.
+void writeOrUndo(QSettings &store, const QList<KeptValue> &before)
+{
+    store.sync();
+    if (store.status() == QSettings::NoError)
+        return;
+    for (auto it = before.crbegin(); it != before.crend(); ++it) {
+        if (it->second.isValid())
+            store.setValue(it->first, it->second);
+        else
+            store.remove(it->first);
+    }
+    throw AddInError(kInvalidCall, QStringLiteral("不能写入加载项的登记: %1").arg(store.fileName()));
 }
 
 bool holdsLineBreak(const QString &text)
@@ -130,13 +157,14 @@ std::shared_ptr<Add_In> Add_Ins::Add(const QString &ClassName, const QString &Ti
 
     {
         const auto store = openStore();
-        if (const std::optional<QString> old = storedKeyOf(*store, ClassName); old && *old != ClassName)
+        QList<KeptValue> before;
+        if (const std::optional<QString> old = storedKeyOf(*store, ClassName); old && *old != ClassName) {
+            before.append(keptValue(*store, *old));
             store->remove(*old);
+        }
+        before.append(keptValue(*store, ClassName));
         store->setValue(ClassName, FormatAddInValue(Title, Views, MajorMethod));
-        store->endGroup();
-        store->sync();
-        if (store->status() != QSettings::NoError)
-            throw AddInError(kInvalidCall, QStringLiteral("不能写入加载项的登记: %1").arg(store->fileName()));
+        writeOrUndo(*store, before);
     }
 
     auto addIn = std::make_shared<Add_In>();
@@ -188,11 +216,9 @@ void Add_Ins::Remove(const QVariant &vntIndexKey)
         const std::optional<QString> key = storedKeyOf(*store, className);
         if (!key)
             throw AddInError(kInvalidCall, invalidCallText());
+        const QList<KeptValue> before{keptValue(*store, *key)};
         store->remove(*key);
-        store->endGroup();
-        store->sync();
-        if (store->status() != QSettings::NoError)
-            throw AddInError(kInvalidCall, QStringLiteral("不能写入加载项的登记: %1").arg(store->fileName()));
+        writeOrUndo(*store, before);
     }
     m_entries.removeAt(position);
 }

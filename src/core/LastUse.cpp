@@ -13,6 +13,17 @@ QDateTime LastUseTimeOf(Database &db)
     return time.isValid() ? time : QDateTime::currentDateTime();
 }
 
+QDateTime EarliestReading(const QDateTime &stamp)
+{
+    if (!stamp.isValid() || stamp.timeSpec() != Qt::LocalTime)
+        return stamp;
+    const int shift = stamp.addSecs(-86400).offsetFromUtc() - stamp.offsetFromUtc();
+    if (shift <= 0)
+        return stamp;
+    const QDateTime earlier = stamp.addSecs(-shift);
+    return earlier.date() == stamp.date() && earlier.time() == stamp.time() ? earlier : stamp;
+}
+
 bool ClockWentBack(const QDateTime &lastUse, const QDateTime &now)
 {
     // 0.005 day, to the millisecond.

@@ -12,6 +12,11 @@ class Database;
 // readable end time. Raises DbError when the table cannot be read.
 QDateTime LastUseTimeOf(Database &db);
 
+// A stamp in the hour that the clocks repeat when daylight saving ends names two moments; this is the
+// earlier one. Written in summer time and read after the change, the later reading would lie up to an
+// hour ahead of a clock that is right, and every clock check would refuse that clock.
+QDateTime EarliestReading(const QDateTime &stamp);
+
 // The clock went back: the last use lies more than 0.005 day (7.2 minutes) after now.
 bool ClockWentBack(const QDateTime &lastUse, const QDateTime &now);
 

@@ -3,6 +3,7 @@
 #include "core/AccountVersion.h"
 #include "core/CoreState.h"
 #include "core/FileHelpers.h"
+#include "core/LastUse.h"
 #include "core/NewAccountSet.h"
 #include "platform/Database.h"
 #include "platform/UserService.h"
@@ -74,20 +75,6 @@ void EndProgramNow()
 }
 
 namespace {
-
-// A stamp in the hour that the clocks repeat when daylight saving ends names two moments; it is read
-// as the earlier one. Written in summer time and read after the change, the later reading would lie
-// up to an hour ahead of a clock that is right, and the clock check would refuse that clock.
-QDateTime earliestReading(const QDateTime &stamp)
-{
-    if (!stamp.isValid() || stamp.timeSpec() != Qt::LocalTime)
-        return stamp;
-    const int shift = stamp.addSecs(-86400).offsetFromUtc() - stamp.offsetFromUtc();
-    if (shift <= 0)
-        return stamp;
-    const QDateTime earlier = stamp.addSecs(-shift);
-    return earlier.date() == stamp.date() && earlier.time() == stamp.time() ? earlier : stamp;
-}
 
 constexpr int kCancelled = 1001;
 constexpr int kRestoreFailed = 1002;
@@ -237,7 +224,7 @@ private:
             const QVariant end = state.CurrentDB->scalar(
                 QStringLiteral("SELECT 结束时间 FROM 使用记录表 ORDER BY ID DESC LIMIT 1"));
             const QDateTime current = now();
-            const QDateTime last = earliestReading(fromDbDate(end));
+            const QDateTime last = EarliestReading(fromDbDate(end));
             state.LastUseTime = last.isValid() ? last : current;
             if (state.LastUseTime <= current.addSecs(432))   // 0.005 day
                 return;

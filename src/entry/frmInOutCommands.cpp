@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSet>
+#include <QScreen>
 #include <QTimer>
 
 namespace kv {
@@ -550,7 +551,16 @@ void frmInOut::relatedSearch()
 
     // Left, top, width and height of the whole window, frame included, as the user sees it.
     const QRect here = frameGeometry();
-    browser.move(qRound(here.left() - 0.15 * here.width()), qRound(here.top() + 0.15 * here.height()));
+    QPoint place(qRound(here.left() - 0.15 * here.width()), qRound(here.top() + 0.15 * here.height()));
+    // With the entry window at an edge of a small screen that place leaves part of the search off the
+    // screen: it moves only as far as needed to be seen whole. Its frame is taken as wide as this one.
+    if (const QScreen *shown = screen()) {
+        const QRect room = shown->availableGeometry();
+        const QSize whole = browser.size() + (here.size() - size());
+        place.setX(qMax(room.left(), qMin(place.x(), room.right() + 1 - whole.width())));
+        place.setY(qMax(room.top(), qMin(place.y(), room.bottom() + 1 - whole.height())));
+    }
+    browser.move(place);
     browser.chkRalState->setChecked(browser.appSetting(QStringLiteral("LockRal"), 0) != 0);
 
     QCoreApplication::processEvents();

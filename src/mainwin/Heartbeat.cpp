@@ -1,6 +1,7 @@
 #include "mainwin/Heartbeat.h"
 
 #include "core/CurrentDB.h"
+#include "core/LastUse.h"
 #include "platform/Database.h"
 #include "platform/UserService.h"
 #include "platform/Values.h"
@@ -49,7 +50,9 @@ TickResult Heartbeat::tick()
                 s.privateControlShort();
             return TickResult::NewSession;
         }
-        const QDateTime endTime = fromDbDate(q.value(0));
+        // Written as wall-clock text: in the hour repeated when summer time ends, the time written by
+        // the tick before the change is its earlier reading, not an hour ahead of the clock.
+        const QDateTime endTime = EarliestReading(fromDbDate(q.value(0)));
         q.finish();
 
         if (endTime.isValid() && !clockGuard(endTime))

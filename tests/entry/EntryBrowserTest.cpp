@@ -17,6 +17,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -404,7 +406,8 @@ TEST_F(EntryBrowserFromLine, TheLineIsHandedOverAndCancelKeepsTheEarlierChoice)
 {
     auto w = processingLine();
     w->show();
-    w->move(400, 300);
+    // A place where the search, put where the entry window puts it, fits on the screen whole.
+    w->move(QGuiApplication::primaryScreen()->availableGeometry().topLeft() + QPoint(w->frameGeometry().width() / 5, 10));
     w->cmbGoodInf[0]->setEditText(QStringLiteral("五金"));
     w->txtGoodInf[4]->setText(QStringLiteral("A01"));
     w->txtGoodInf[1]->setText(QStringLiteral("3"));
@@ -1240,6 +1243,58 @@ TEST_F(EntryBrowserFromLine, TheKeyboardAlonePicksARecordAndItsAmounts)
     EXPECT_EQ(posting.CurrentDumpMode.RalRecID, listed.at(1));
     EXPECT_EQ(posting.CurrentDumpMode.AmountOffSet, *Currency::parse(u"1.5"));
     EXPECT_EQ(w->lblInfo[1]->text(), QStringLiteral("已经指定,ID:") + QString::number(listed.at(1)));
+}
+
+} // namespace
+} // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+// The search window stands where the entry window puts it, 15 % of the entry's width to the left and
+// 15 % of its height down; on a small screen, with the entry window at an edge, that place would put
+// part of the search (its period buttons, or 确定 and 取消) off the screen, so it is moved only as far
+// as needed to be seen whole.
+TEST_F(EntryBrowserFromLine, TheSearchOpensWholeOnTheScreen)
+{
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case
+    {
+        const char *where;
+        std::function<QPoint(const QSize &entry)> entryAt;
+    };
+    const Case cases[] = {
+        {"room all round", [&](const QSize &) { return avail.topLeft() + QPoint(avail.width() / 4, 20); }},
+        {"left edge", [&](const QSize &) { return avail.topLeft() + QPoint(0, 20); }},
+        {"bottom edge", [&](const QSize &e) { return QPoint(avail.left() + avail.width() / 4, avail.bottom() + 1 - e.height()); }},
+        {"bottom left corner", [&](const QSize &e) { return QPoint(avail.left(), avail.bottom() + 1 - e.height()); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.where);
+        auto w = processingLine();
+        w->show();
+        w->move(c.entryAt(w->frameGeometry().size()));
+        QCoreApplication::processEvents();
+        const QRect entry = w->frameGeometry();
+        const QPoint designed(qRound(entry.left() - 0.15 * entry.width()), qRound(entry.top() + 0.15 * entry.height()));
+        QRect placed;
+        search(*w, [&](frmBrowser &b) {
+            placed = b.frameGeometry();
+            QTest::mouseClick(b.CancelButton, Qt::LeftButton);
+        });
+        ASSERT_TRUE(placed.isValid());
+        EXPECT_TRUE(avail.contains(placed)) << "search at " << placed.x() << "," << placed.y() << " size "
+                                            << placed.width() << "x" << placed.height() << " on " << avail.width()
+                                            << "x" << avail.height();
+        // Where the designed place fits, it is kept; otherwise each edge moves no further than needed.
+        const QRect fitting(designed, placed.size());
+        if (avail.contains(fitting)) {
+            EXPECT_EQ(placed.topLeft(), designed);
+        } else {
+            EXPECT_EQ(placed.left(), qBound(avail.left(), designed.x(), avail.right() + 1 - placed.width()));
+            EXPECT_EQ(placed.top(), qBound(avail.top(), designed.y(), avail.bottom() + 1 - placed.height()));
+        }
+    }
 }
 
 } // namespace

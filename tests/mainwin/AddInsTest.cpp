@@ -3,9 +3,13 @@
 #include "mainwin/AddInHost.h"
 #include "addins/AddIns.h"
 #include "platform/ScriptedUserService.h"
+#include "support/FileSizeLimit.h"
+#include "support/ImmutableFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMetaProperty>
 #include <QProcess>
 #include <QSettings>
@@ -171,6 +175,81 @@ TEST_F(MainwinAddIns, RegisteringWritesTheValueAndUnregisteringDeletesIt)
     EXPECT_EQ(errorNumberOf([&] { again.Remove(1); }), 5);
     EXPECT_EQ(again.Count(), 1);
     EXPECT_EQ(Add_Ins().Count(), 0);
+}
+
+// The store another user left unchangeable, and a disk that is full: registering and unregistering
+// are refused with the store's name, and what was refused stays undone: the list and the store keep
+// what they had, also once the store can be written again (a refused change is not written later
+// by the next registration or the end of the program).
+TEST_F(MainwinAddIns, AStoreThatCannotBeWrittenRefusesAndLaterWritesNothingRefused)
+{
+    const QString original = QStringLiteral("月报\r\n65\r\nShow");
+    writeRaw(QStringLiteral("Vendor.Report"), original);
+    const QString file = store().fileName();
+    const auto bytes = [&file] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    const auto names = [](const Add_Ins &list) {
+        QStringList out;
+        for (const auto &a : list.NewEnum())
+            out << a->ClassName();
+        return out;
+    };
+
+    struct Way
+    {
+        const char *what;
+        std::function<std::shared_ptr<void>()> hold;
+    };
+    const Way ways[] = {
+        {"unchangeable", [&]() -> std::shared_ptr<void> {
+             auto f = std::make_shared<kv::test::ImmutableFile>(file);
+             return f->ok() ? f : nullptr;
+         }},
+        {"disk full", []() -> std::shared_ptr<void> {
+             auto f = std::make_shared<kv::test::FileSizeLimit>(16);
+             return f->ok() ? f : nullptr;
+         }},
+    };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.what);
+        Add_Ins addIns;
+        ASSERT_EQ(names(addIns), QStringList{QStringLiteral("Vendor.Report")});
+        {
+            const std::shared_ptr<void> held = way.hold();
+            if (!held) {
+                ADD_FAILURE() << "cannot be set up here";
+                continue;
+            }
+            const std::function<void()> acts[] = {
+                [&] { addIns.Add(QStringLiteral("Vendor.Count"), QStringLiteral("盘点"), aivStock, QStringLiteral("Run")); },
+                [&] { addIns.Add(QStringLiteral("VENDOR.REPORT"), QStringLiteral("新"), aivIn, QStringLiteral("Go")); },
+                [&] { addIns.Remove(1); },
+            };
+            for (const auto &act : acts) {
+                try {
+                    act();
+                    ADD_FAILURE() << "not refused";
+                } catch (const AddInError &e) {
+                    EXPECT_EQ(e.number(), 5);
+                    EXPECT_TRUE(e.description().startsWith(QStringLiteral("不能写入加载项的登记"))) << e.description().toStdString();
+                    EXPECT_TRUE(e.description().contains(file)) << e.description().toStdString();
+                }
+                EXPECT_EQ(names(addIns), QStringList{QStringLiteral("Vendor.Report")});
+                EXPECT_EQ(names(Add_Ins()), QStringList{QStringLiteral("Vendor.Report")});
+            }
+            EXPECT_EQ(bytes(), before);
+        }
+        // The store can be written again: another registration writes only itself.
+        Add_Ins later;
+        later.Add(QStringLiteral("Vendor.Plan"), QStringLiteral("计划"), aivIn, QStringLiteral("Plan"));
+        EXPECT_EQ(storedNames(), (QStringList{QStringLiteral("Vendor.Plan"), QStringLiteral("Vendor.Report")}));
+        EXPECT_EQ(storedValue(QStringLiteral("Vendor.Report")), original);
+        later.Remove(QStringLiteral("Vendor.Plan"));
+        EXPECT_EQ(storedNames(), QStringList{QStringLiteral("Vendor.Report")});
+    }
 }
 
 TEST_F(MainwinAddIns, RegisteringAClassAgainReplacesItsValueAndListsItTwiceUntilReloaded)

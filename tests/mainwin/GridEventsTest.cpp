@@ -4,6 +4,7 @@
 #include "mainwin/GridEvents.h"
 #include "mainwin/MainViewState.h"
 #include "platform/DbError.h"
+#include "support/LocalTimeZone.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,31 @@ TEST(MainwinGridEvents, CancelWindowInsideAndOutside)
         c = DecideRecordReposition(s, 10, rights(true), row({{"BID", 0}, {"时间", t.stored}}), at(t.now));
         EXPECT_EQ(c.cancel, t.allowed) << t.stored.toString().toStdString();
         EXPECT_TRUE(c.warning.isEmpty());
+    }
+}
+
+// The cancel window counts the minutes that really passed: in the night the clocks skip an hour, a
+// record posted at 01:55 is 7 minutes old at 03:02, not 67, and a time stored inside the skipped hour
+// (by a workstation elsewhere or an import) is read as the clock before the change would show it.
+TEST(MainwinGridEvents, TheHourSkippedInSpringCountsNoMinutes)
+{
+    const kv::test::LocalTimeZone zone("Europe/Berlin");
+    MainViewState s;
+    const auto utc = [](int h, int m) {
+        return QDateTime(QDate(2024, 3, 31), QTime(h, m), Qt::UTC).toLocalTime();
+    };
+    const struct { const char *stored; QDateTime now; bool allowed; const char *what; } cases[] = {
+        {"2024-03-31 01:55:00", utc(1, 2), true, "posted 01:55, now 03:02"},
+        {"2024-03-31 01:50:00", utc(1, 5), false, "posted 01:50, now 03:05"},
+        {"2024-03-31 02:30:00", utc(1, 35), true, "stored 02:30, now 03:35"},
+        {"2024-03-31 02:30:00", utc(1, 45), false, "stored 02:30, now 03:45"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const CancelCommands d = DecideRecordReposition(
+            s, 10, rights(true), row({{"BID", 0}, {"时间", QString::fromLatin1(c.stored)}}), c.now);
+        EXPECT_EQ(d.cancel, c.allowed);
+        EXPECT_TRUE(d.warning.isEmpty());
     }
 }
 

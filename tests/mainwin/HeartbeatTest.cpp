@@ -4,6 +4,7 @@
 
 #include "core/CurrentDB.h"
 #include "platform/Values.h"
+#include "support/LocalTimeZone.h"
 #include "support/TempAccountSet.h"
 
 #include <gtest/gtest.h>
@@ -244,6 +245,64 @@ TEST_F(MainwinHeartbeat, GuardDoesNotStack)
     EXPECT_EQ(hb->tick(), TickResult::Closing);
     EXPECT_EQ(inner, TickResult::Skipped);
     EXPECT_EQ(ui.messages.size(), 1);
+}
+
+// In the hour that the clocks repeat when summer time ends, the end time written half a minute ago in
+// summer time reads as a later moment than the winter-time clock that is right: the heartbeat must not
+// hold the user at the clock warning for an hour. A clock that is really behind in that hour is still
+// stopped, and the hour the clocks skip in spring changes nothing.
+TEST_F(MainwinHeartbeat, TheHourRepeatedWhenSummerTimeEndsIsNoClockBehind)
+{
+    struct Case
+    {
+        const char *zone;
+        QDateTime writtenUtc;
+        QDateTime nowUtc;
+        bool guarded;
+        const char *what;
+    };
+    const auto utc = [](int y, int mo, int d, int h, int mi, int s = 0) {
+        return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC);
+    };
+    const Case cases[] = {
+        // 02:59:40 CEST written, the next tick at 02:00:10 CET.
+        {"Europe/Berlin", utc(2024, 10, 27, 0, 59, 40), utc(2024, 10, 27, 1, 0, 10), false, "Berlin, the tick after the change"},
+        // 02:50 CEST written, the program running on at 02:10 CET.
+        {"Europe/Berlin", utc(2024, 10, 27, 0, 50), utc(2024, 10, 27, 1, 10), false, "Berlin, later in the repeated hour"},
+        // 01:59:45 EDT written, the next tick at 01:00:15 EST.
+        {"America/New_York", utc(2024, 11, 3, 5, 59, 45), utc(2024, 11, 3, 6, 0, 15), false, "New York, the tick after the change"},
+        // 02:50 CET written, the clock then set back to 01:30 CEST: 80 minutes behind.
+        {"Europe/Berlin", utc(2024, 10, 27, 1, 50), utc(2024, 10, 26, 23, 30), true, "Berlin, a clock really behind"},
+        // Spring: 01:59:50 CET written, the next tick at 03:00:20 CEST.
+        {"Europe/Berlin", utc(2024, 3, 31, 0, 59, 50), utc(2024, 3, 31, 1, 0, 20), false, "Berlin, the skipped hour"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const LocalTimeZone zone(c.zone);
+        userId = 20;
+        ui.messages.clear();
+        events.clear();
+        lastUse = QDateTime();
+        clockStep = 900;   // while warned, the user moves the clock on
+        // Written by the heartbeat of this run as wall-clock text, as every end time is stored.
+        current->exec(QStringLiteral("UPDATE 使用记录表 SET 结束时间=? WHERE ID=?"),
+                      {toDbDate(c.writtenUtc.toLocalTime()), logId});
+        clock = c.nowUtc.toLocalTime();
+        const QDateTime tickTime = clock;
+        Heartbeat hb = make();
+        EXPECT_EQ(hb.tick(), TickResult::Done);
+        if (c.guarded) {
+            ASSERT_FALSE(ui.messages.isEmpty());
+            EXPECT_EQ(ui.messages[0].text, Heartbeat::userWarning());
+            continue;
+        }
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.size() << " messages";
+        EXPECT_EQ(events, QStringList{QStringLiteral("reposition")});
+        // The clock moves on at each look, so the time written is the tick's last look at it.
+        EXPECT_GE(lastUse, tickTime);
+        EXPECT_EQ(current->scalar(QStringLiteral("SELECT 结束时间 FROM 使用记录表 WHERE ID=?"), {logId}).toString(),
+                  toDbDate(lastUse));
+    }
 }
 
 } // namespace

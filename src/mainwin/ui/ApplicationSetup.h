@@ -7,7 +7,8 @@ class QCoreApplication;
 
 namespace kv {
 
-// Names, icon, translations, font and button keys of the running program. No display name is set: the desktop
+// Names, icon, translations, font and button keys of the running program, and numbers written and
+// read by the C library with the point whatever the desktop's locale. No display name is set: the desktop
 // would append it to every window title.
 void PrepareApplication(QApplication &app);
 
