@@ -12,6 +12,7 @@ packages=(
   qt6-translations-l10n
   libxlsxwriter-dev libminizip-dev libfreexl-dev libshp-dev mdbtools-dev pxlib-dev python3-xlwt
   libgcab-dev
+  locales tzdata
 )
 
 missing=()
