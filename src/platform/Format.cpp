@@ -9,8 +9,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -114,8 +114,12 @@ struct Decimal
     {
         if (isZero())
             return 0.0;
+        // from_chars reads the point whatever the desktop's locale: strtod under a German or French
+        // locale stopped at it and read 0.
         const std::string text = (negative ? "-0." : "0.") + digits + "e" + std::to_string(point);
-        return std::strtod(text.c_str(), nullptr);
+        double value = 0.0;
+        std::from_chars(text.data(), text.data() + text.size(), value);
+        return value;
     }
 };
 
@@ -138,9 +142,11 @@ Decimal decimalFromDouble(double value)
     Decimal d;
     if (value == 0.0 || !std::isfinite(value))
         return d;
+    // to_chars writes a point whatever the desktop's locale; printf wrote the locale's comma, which
+    // then stood among the digits (3 formatted with 0.00 printed "3.,0" on a German desktop).
     char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(value));
-    const std::string text(buffer);
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, 14);
+    const std::string text(buffer, written.ptr);
     const std::size_t e = text.find('e');
     for (std::size_t i = 0; i < e; ++i) {
         if (text[i] != '.')

@@ -8,6 +8,7 @@
 #include "core/SchemaHelpers.h"
 #include "platform/Currency.h"
 #include "platform/TextUtil.h"
+#include "ScriptDesktopLocale.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempAccountSet.h"
 #include "support/TextPrinting.h"
@@ -968,6 +969,41 @@ TEST_F(TemplateRecordsTest, StockInBillWithCentsAddsUpToTheCent)
     EXPECT_TRUE(has("STRING;198;121;1265.79;1;;;"));
     EXPECT_TRUE(has("STRING;12;128.5;金额大写: 壹仟贰佰陆拾伍元柒角玖分;;;;"));
     EXPECT_TRUE(r.ui.messages.isEmpty()) << r.messages().join(QStringLiteral(" | ")).toStdString();
+}
+
+// The same bill printed on desktops set up for other languages: the spool, which the player reads
+// with a point for the decimals, is the same line for line as on a Chinese one. On a German or French
+// desktop the rows printed "3.,0" and "1,23.46" and the capital figures failed the run.
+TEST_F(TemplateRecordsTest, StockInBillPrintsTheSameOnEveryDesktop)
+{
+    db->exec(QStringLiteral("UPDATE 货品信息表 SET 名称='扳手' WHERE ID=3"));
+    db->exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间, BID) VALUES "
+                            "(1, 21, 3, 0.125, 0.375, '2026-03-05 09:30:00', 0), "
+                            "(2, 21, 2.5, 12.34, 30.85, '2026-03-05 09:30:00', 0), "
+                            "(3, 21, 1, 1234.5678, 1234.5678, '2026-03-05 09:30:00', 0)"));
+    const QString bill = shippedTemplate("Import.tld");
+    ASSERT_FALSE(bill.isEmpty());
+    const char *desktops[] = {"C", "en_US.UTF-8", "zh_CN.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8"};
+    QStringList unavailable;
+    for (const char *desktop : desktops) {
+        ScriptDesktopLocale locale(desktop);
+        if (!locale.available()) {
+            unavailable << QString::fromLatin1(desktop);
+            continue;
+        }
+        TemplateRunner r(db.get());
+        ASSERT_EQ(r.run(bill, QStringLiteral("21")), TemplateOutcome::Printed)
+            << desktop << ": " << r.messages().join(QStringLiteral(" | ")).toStdString();
+        for (const char *line : {"STRING;80;28;日期: 2026-03-05;;;;", "STRINGS;154;49;3.00;1;;;", "STRINGS;175;49;0.13;1;;;",
+                                 "STRINGS;198;49;0.38;1;;;", "STRINGS;154;56;2.50;1;;;", "STRINGS;175;56;12.34;1;;;",
+                                 "STRINGS;198;56;30.85;1;;;", "STRINGS;175;63;1234.57;1;;;", "STRINGS;198;63;1234.57;1;;;",
+                                 "STRING;154;121;6.50;1;;;", "STRING;198;121;1265.79;1;;;",
+                                 "STRING;12;128.5;金额大写: 壹仟贰佰陆拾伍元柒角玖分;;;;"})
+            EXPECT_TRUE(r.spool.contains(QString::fromUtf8(line))) << desktop << ": " << line;
+        EXPECT_TRUE(r.ui.messages.isEmpty()) << desktop << ": " << r.messages().join(QStringLiteral(" | ")).toStdString();
+    }
+    if (!unavailable.isEmpty())
+        GTEST_SKIP() << "not installed and not compiled: " << unavailable.join(u' ').toStdString();
 }
 
 // A kit line is one row of its bill, at the document's quantity, price and amount; its components,
