@@ -10,6 +10,7 @@
 #include "platform/TextUtil.h"
 #include "ScriptDesktopLocale.h"
 #include "support/FileSizeLimit.h"
+#include "support/ImmutableFile.h"
 #include "support/TempAccountSet.h"
 #include "support/TextPrinting.h"
 
@@ -476,6 +477,76 @@ TEST(TemplateOnAFullDisk, ASpoolThatCannotBeWrittenWholePrintsNothing)
         EXPECT_EQ(r.ui.messages.value(0).icon, MsgIcon::Warning);
         EXPECT_TRUE(r.spoolsGone());
     }
+}
+
+// Templates and spools in folders as desktops name them: Chinese, blanks, quotes, a leading dash, a
+// long name, a symbolic link. The bill prints from each; a spool folder nobody may write to, or one
+// that is gone, is named in the message, nothing is printed and nothing is left behind.
+TEST(TemplateFolders, PrintFromEveryFolderOrSayWhichOneFailed)
+{
+    const QString templateText = QStringLiteral("Dim;Numeric;N\nSet;N;12.5*2\nSchedule;On\nString;0;0;单价\nSchedule;Off\n"
+                                                "Schedule;Print\nString;1;2;#N\n");
+    const QStringList expected{QStringLiteral("STRING;0;0;单价;;;;"), QStringLiteral("STRING;1;2;25;;;;")};
+    const QString names[] = {QStringLiteral("模板 文件夹"), QStringLiteral("O'Brien \"bills\""), QStringLiteral("-rf"),
+                             QStringLiteral("长").repeated(80), QStringLiteral("a;b#c&d")};
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        TemplateRunner r;
+        const QString folder = r.dir.filePath(name);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        r.context.spoolFolder = folder;
+        const QString path = QDir(folder).filePath(name.left(40) + QStringLiteral(".tld"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(toGb18030(templateText));
+        f.close();
+        EXPECT_EQ(RunPrintTemplate(path, QStringLiteral("12"), r.context), TemplateOutcome::Printed)
+            << r.messages().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(r.spool, expected);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QFileInfo(path).fileName()});
+
+        // The same through a symbolic link to the folder.
+        const QString link = r.dir.filePath(QStringLiteral("link"));
+        ASSERT_TRUE(QFile::link(folder, link));
+        r.context.spoolFolder = link;
+        r.spool.clear();
+        EXPECT_EQ(RunPrintTemplate(QDir(link).filePath(QFileInfo(path).fileName()), QStringLiteral("12"), r.context),
+                  TemplateOutcome::Printed);
+        EXPECT_EQ(r.spool, expected);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QFileInfo(path).fileName()});
+        EXPECT_TRUE(r.ui.messages.isEmpty()) << r.messages().join(QStringLiteral(" | ")).toStdString();
+    }
+
+    // A spool folder that is gone, and one nobody may write to.
+    TemplateRunner r;
+    const QString path = r.dir.filePath(QStringLiteral("t.tld"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(toGb18030(templateText));
+    f.close();
+    r.context.spoolFolder = r.dir.filePath(QStringLiteral("没有的文件夹"));
+    r.spool.clear();
+    EXPECT_EQ(RunPrintTemplate(path, QStringLiteral("12"), r.context), TemplateOutcome::Failed);
+    EXPECT_EQ(r.plays, 0);
+    ASSERT_EQ(r.ui.messages.size(), 1);
+    EXPECT_TRUE(r.ui.messages.first().text.contains(r.context.spoolFolder)) << r.messages().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(r.ui.messages.first().icon, MsgIcon::Warning);
+
+    const QString locked = r.dir.filePath(QStringLiteral("只读"));
+    ASSERT_TRUE(QDir().mkpath(locked));
+    r.context.spoolFolder = locked;
+    r.ui.clear();
+    {
+        ImmutableFile frozen(locked);
+        if (!frozen.ok())
+            GTEST_SKIP() << "the file system has no immutable flag";
+        EXPECT_EQ(RunPrintTemplate(path, QStringLiteral("12"), r.context), TemplateOutcome::Failed);
+    }
+    EXPECT_EQ(r.plays, 0);
+    ASSERT_EQ(r.ui.messages.size(), 1);
+    EXPECT_TRUE(r.ui.messages.first().text.contains(QDir(locked).filePath(QStringLiteral("Report.tld"))))
+        << r.messages().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(QDir(locked).entryList(QDir::Files).isEmpty());
 }
 
 class TemplateRecordsTest : public TempAccountSet
