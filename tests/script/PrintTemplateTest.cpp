@@ -11,6 +11,7 @@
 #include "ScriptDesktopLocale.h"
 #include "support/FileSizeLimit.h"
 #include "support/ImmutableFile.h"
+#include "support/LocalTimeZone.h"
 #include "support/TempAccountSet.h"
 #include "support/TextPrinting.h"
 
@@ -547,6 +548,37 @@ TEST(TemplateFolders, PrintFromEveryFolderOrSayWhichOneFailed)
     EXPECT_TRUE(r.ui.messages.first().text.contains(QDir(locked).filePath(QStringLiteral("Report.tld"))))
         << r.messages().join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(QDir(locked).entryList(QDir::Files).isEmpty());
+}
+
+// A document's time formatted by a template is the day and time it holds on every desktop, also in
+// a time zone where that local time does not exist: Santiago skips the midnight that begins
+// 6 September 2026, Berlin the 02:30 of 29 March, New York that of 8 March; Berlin has the 02:30 of
+// 25 October twice.
+TEST(TemplateDates, FormattedAsStoredInEveryTimeZone)
+{
+    struct Case
+    {
+        const char *stored;
+        const char *pattern;
+        const char *printed;
+    };
+    const Case cases[] = {
+        {"2026-09-06 00:00:00", "YYYY-MM-DD", "2026-09-06"}, {"2026-09-06", "yyyy年m月d日", "2026年9月6日"},
+        {"2026-03-29 02:30:00", "YYYY-MM-DD hh:nn", "2026-03-29 02:30"}, {"2026-03-08 02:30:00", "hh:nn:ss", "02:30:00"},
+        {"2026-10-25 02:30:00", "YYYY-MM-DD hh:nn", "2026-10-25 02:30"}, {"2026-12-31 23:59:59", "YYYY-MM-DD", "2026-12-31"},
+        {"2026-03-29 02:30:00", "m月d日 hh:nn", "3月29日 02:30"},
+    };
+    for (const char *zone : {"Asia/Shanghai", "UTC", "Europe/Berlin", "America/New_York", "America/Santiago"}) {
+        LocalTimeZone tz(zone);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(zone) + " " + c.stored + " " + c.pattern);
+            TemplateRunner r;
+            ASSERT_EQ(r.run(QStringLiteral("Dim;String;D\nFormat;D;%1;%2\nString;0;0;#D\n").arg(QString::fromLatin1(c.stored), QString::fromUtf8(c.pattern))),
+                      TemplateOutcome::Printed)
+                << r.messages().join(QStringLiteral(" | ")).toStdString();
+            EXPECT_EQ(r.spool.value(0), QStringLiteral("STRING;0;0;%1;;;;").arg(QString::fromUtf8(c.printed)));
+        }
+    }
 }
 
 class TemplateRecordsTest : public TempAccountSet
