@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <string>
+
 namespace kv {
 namespace {
 
@@ -165,6 +168,7 @@ TEST(EvaluatorsOnEveryDesktop, ReadAndWriteNumbersAlike)
         {3, "3.00"}, {2.5, "2.50"}, {1234.5678, "1234.57"}, {-0.125, "-0.13"}, {1265.7928, "1265.79"},
     };
     const char *desktops[] = {"C", "en_US.UTF-8", "zh_CN.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8"};
+    const std::string began = std::setlocale(LC_ALL, nullptr);
     QStringList unavailable;
     for (const char *desktop : desktops) {
         test::ScriptDesktopLocale locale(desktop);
@@ -187,6 +191,8 @@ TEST(EvaluatorsOnEveryDesktop, ReadAndWriteNumbersAlike)
         EXPECT_EQ(FormatValue(12.5, QStringLiteral("General Number")), QStringLiteral("12.5")) << desktop;
         EXPECT_EQ(evalNumberText(-0.5), QStringLiteral("-.5")) << desktop;
     }
+    // The tests after this one run on the desktop this one began on.
+    EXPECT_EQ(std::setlocale(LC_ALL, nullptr), began);
     if (!unavailable.isEmpty())
         GTEST_SKIP() << "not installed and not compiled: " << unavailable.join(u' ').toStdString();
 }

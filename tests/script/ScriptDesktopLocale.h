@@ -28,12 +28,19 @@ public:
     explicit ScriptDesktopLocale(const char *name)
         : m_oldC(std::setlocale(LC_ALL, nullptr)), m_oldQt(QLocale())
     {
-        // Once LOCPATH names the private folder, glibc looks nowhere else and remembers a name it
-        // did not find there: such a locale is compiled before it is asked for.
-        if (folder())
-            m_available = compiled(name) && std::setlocale(LC_ALL, name);
-        else
-            m_available = std::setlocale(LC_ALL, name) != nullptr || (compiled(name) && std::setlocale(LC_ALL, name));
+        m_available = std::setlocale(LC_ALL, name) != nullptr;
+        if (!m_available && compiled(name)) {
+            // LOCPATH only while the compiled locale is loaded: glibc looks nowhere else then, and
+            // the locale the test began with must be found again when it is put back.
+            const bool had = qEnvironmentVariableIsSet("LOCPATH");
+            const QByteArray old = qgetenv("LOCPATH");
+            qputenv("LOCPATH", QFile::encodeName(folder()->path()));
+            m_available = std::setlocale(LC_ALL, name) != nullptr;
+            if (had)
+                qputenv("LOCPATH", old);
+            else
+                qunsetenv("LOCPATH");
+        }
         if (m_available)
             QLocale::setDefault(QLocale(QString::fromLatin1(name).section(u'.', 0, 0)));
     }
@@ -64,7 +71,6 @@ private:
             folder = std::make_unique<QTemporaryDir>();
             if (!folder->isValid())
                 return false;
-            qputenv("LOCPATH", QFile::encodeName(folder->path()));
         }
         const QString locale = QString::fromLatin1(name);
         if (QDir(folder->filePath(locale)).exists())
