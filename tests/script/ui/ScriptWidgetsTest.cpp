@@ -123,6 +123,11 @@ TEST_F(ScriptWidgets, GeometryIsInTheWindowsTwipsOnEveryScreen)
         run({"DIM;Long;L;W", "GETPARA;数量;Left;L", "GETPARA;数量;Width;W", "SET;L;#L+#W", "SETPARA;数量;Left;#L"});
         EXPECT_EQ(box->x(), screen.movedPx);
         EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        // A size no screen has is an overflow that ends the run; the field stays as it was.
+        run({"SETPARA;数量;Width;1E300"});
+        ASSERT_EQ(ui.messages.size(), 1);
+        EXPECT_TRUE(ui.messages.at(0).text.startsWith(QStringLiteral("溢出\n\n"))) << ui.lastMessage().toStdString();
+        EXPECT_EQ(box->width(), screen.widthPx);
     }
     if (!asked.isEmpty())
         return;
