@@ -1109,6 +1109,51 @@ TEST_F(TemplateRecordsTest, StockInBillPrintsTheSameOnEveryDesktop)
         GTEST_SKIP() << "not installed and not compiled: " << unavailable.join(u' ').toStdString();
 }
 
+// The bill of a posted stock-in printed again after its goods, supplier and handler were renamed
+// and a goods code changed: the lines keep their figures and show the names as they now are, since
+// a record names them by ID. A supplier whose row is gone leaves its caption empty, and the lines,
+// totals and capital figures stand.
+TEST_F(TemplateRecordsTest, StockInBillAfterRenamesShowsTheNamesOfToday)
+{
+    db->exec(QStringLiteral("INSERT INTO 客户信息表 (Cus_ID, 客户名称) VALUES (7, '五金厂')"));
+    db->exec(QStringLiteral("INSERT INTO 雇员信息表 (Emp_ID, 姓名) VALUES (3, '李四')"));
+    db->exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间, Sup_ID, 经办人ID, BID) VALUES "
+                            "(1, 21, 3, 0.125, 0.375, '2026-03-05 09:30:00', 7, 3, 0), "
+                            "(2, 21, 2.5, 12.34, 30.85, '2026-03-05 09:30:00', 7, 3, 0)"));
+    const QString bill = shippedTemplate("Import.tld");
+    ASSERT_FALSE(bill.isEmpty());
+    struct Step
+    {
+        const char *name;
+        QStringList changes;
+        QStringList lines;   // expected on the bill
+    };
+    const QStringList figures{"STRINGS;154;49;3.00;1;;;", "STRINGS;198;49;0.38;1;;;", "STRINGS;154;56;2.50;1;;;",
+                              "STRINGS;198;56;30.85;1;;;", "STRING;154;121;5.50;1;;;", "STRING;198;121;31.23;1;;;",
+                              "STRING;12;128.5;金额大写: 叁拾壹元贰角叁分;;;;"};
+    const Step steps[] = {
+        {"as posted", {}, {"STRING;12;34;供货单位: 五金厂;;;;", "STRING;120;34;经办人: 李四;;;;"}},
+        {"renamed",
+         {"UPDATE 货品信息表 SET 名称='十字螺丝', 货品编码='C01' WHERE ID=1", "UPDATE 货品信息表 SET 单位='盒' WHERE ID=2",
+          "UPDATE 客户信息表 SET 客户名称='五金二厂' WHERE Cus_ID=7", "UPDATE 雇员信息表 SET 姓名='李四海' WHERE Emp_ID=3"},
+         {"STRING;12;34;供货单位: 五金二厂;;;;", "STRING;120;34;经办人: 李四海;;;;"}},
+        {"supplier gone", {"DELETE FROM 客户信息表 WHERE Cus_ID=7"}, {"STRING;12;34;供货单位: ;;;;"}},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        for (const QString &change : step.changes)
+            db->exec(change);
+        TemplateRunner r(db.get());
+        ASSERT_EQ(r.run(bill, QStringLiteral("21")), TemplateOutcome::Printed) << r.messages().join(QStringLiteral(" | ")).toStdString();
+        for (const QString &line : step.lines + figures)
+            EXPECT_TRUE(r.spool.contains(line)) << line.toStdString() << "\n" << r.spool.join(u'\n').toStdString();
+        const bool renamed = !step.changes.isEmpty();
+        for (const char *text : {"十字螺丝", "C01", "盒"})
+            EXPECT_EQ(r.spool.join(u'\n').contains(QString::fromUtf8(text)), renamed) << text;
+        EXPECT_TRUE(r.ui.messages.isEmpty()) << r.messages().join(QStringLiteral(" | ")).toStdString();
+    }
+}
+
 // A kit line is one row of its bill, at the document's quantity, price and amount; its components,
 // posted beside it under the same batch number, are not printed again, also when a set another tool
 // wrote holds the kit mark as the words True and False. A component marked False was read as a kit
