@@ -1154,6 +1154,43 @@ TEST_F(TemplateRecordsTest, StockInBillAfterRenamesShowsTheNamesOfToday)
     }
 }
 
+// A processing bill names each line's mode by the mode's row: renamed, the mode prints with its new
+// name; a mode of that name made again after the old one was deleted is another row, and a line
+// of the old mode does not take its name.
+TEST_F(TemplateRecordsTest, ProcessingBillNamesTheModeItsLinesWerePostedUnder)
+{
+    db->exec(QStringLiteral("INSERT INTO 系统信息表 (Type, No, Value, Demo) VALUES ('DumpMode', 0, '报废', '11011040')"));
+    const QString mode = db->scalar(QStringLiteral("SELECT ID FROM 系统信息表 WHERE Type='DumpMode' AND Value='报废'")).toString();
+    db->exec(QStringLiteral("INSERT INTO 处理记录表 (ID, 处理单号, 货位, 单价, 数量, 价值, 时间, DumpMode_ID, BID) VALUES "
+                            "(1, 31, '一号库', 1.5, 2, 3, '2026-03-06 10:00:00', %1, 0)").arg(mode));
+    const QString bill = shippedTemplate("DTrans.tld");
+    ASSERT_FALSE(bill.isEmpty());
+    const struct
+    {
+        const char *name;
+        const char *change;
+        const char *printed;   // the mode column of the line
+    } steps[] = {
+        {"as posted", "", "STRINGS;116;49;报废;;;;"},
+        {"renamed", "UPDATE 系统信息表 SET Value='损耗报废' WHERE Type='DumpMode' AND Value='报废'", "STRINGS;116;49;损耗报废;;;;"},
+        {"deleted and made again",
+         "DELETE FROM 系统信息表 WHERE Type='DumpMode' AND Value='损耗报废'; "
+         "INSERT INTO 系统信息表 (Type, No, Value, Demo) VALUES ('DumpMode', 0, '损耗报废', '11011040')",
+         "STRINGS;116;49;;;;;"},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        for (const QString &statement : QString::fromUtf8(step.change).split(u';', Qt::SkipEmptyParts))
+            db->exec(statement.trimmed());
+        TemplateRunner r(db.get());
+        ASSERT_EQ(r.run(bill, QStringLiteral("31")), TemplateOutcome::Printed) << r.messages().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(r.spool.contains(QString::fromUtf8(step.printed))) << r.spool.join(u'\n').toStdString();
+        // 2 at 1.50 is 3.00, whatever the mode is called.
+        for (const char *figure : {"STRINGS;154;49;2.00;1;;;", "STRINGS;175;49;1.50;1;;;", "STRINGS;198;49;3.00;1;;;"})
+            EXPECT_TRUE(r.spool.contains(QString::fromUtf8(figure))) << figure;
+    }
+}
+
 // A kit line is one row of its bill, at the document's quantity, price and amount; its components,
 // posted beside it under the same batch number, are not printed again, also when a set another tool
 // wrote holds the kit mark as the words True and False. A component marked False was read as a kit
