@@ -189,6 +189,12 @@ TEST(EvaluatorsOnEveryDesktop, ReadAndWriteNumbersAlike)
         for (const auto &[value, text] : formatted)
             EXPECT_EQ(FormatValue(value, QStringLiteral("0.00")).toStdString(), std::string(text)) << desktop << ": " << value;
         EXPECT_EQ(FormatValue(12.5, QStringLiteral("General Number")), QStringLiteral("12.5")) << desktop;
+        const std::pair<const char *, const char *> grouped[] = {
+            {"#,##0.00", "1,234,567.50"}, {"Standard", "1,234,567.50"}, {"Currency", "￥1,234,567.50"},
+            {"0.0000", "1234567.5000"}, {"0.00%", "123456750.00%"}, {"0.00E+00", "1.23E+06"},
+        };
+        for (const auto &[pattern, text] : grouped)
+            EXPECT_EQ(FormatValue(1234567.5, QString::fromUtf8(pattern)).toStdString(), std::string(text)) << desktop << ": " << pattern;
         EXPECT_EQ(evalNumberText(-0.5), QStringLiteral("-.5")) << desktop;
     }
     // The tests after this one run on the desktop this one began on.
