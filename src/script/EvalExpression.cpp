@@ -10,8 +10,8 @@
 #include <QCoreApplication>
 #include <QList>
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace kv {
 
@@ -152,10 +152,10 @@ QString evalNumberText(double value)
 {
     if (value == 0 || !std::isfinite(value))
         return QStringLiteral("0");
+    // to_chars writes the same digits whatever the desktop's locale: d.dddddddddddddde±XX
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(value));
-    // buffer: d.dddddddddddddde±XX
-    const std::string s(buffer);
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, 14);
+    const std::string s(buffer, written.ptr);
     const auto ePos = s.find('e');
     std::string digits = s.substr(0, 1) + s.substr(2, ePos - 2);
     const int exponent = std::stoi(s.substr(ePos + 1));

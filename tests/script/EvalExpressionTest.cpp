@@ -2,9 +2,15 @@
 // and templates were written against them.
 #include "script/EvalExpression.h"
 
+#include "platform/Format.h"
 #include "platform/ScriptedUserService.h"
 
+#include "ScriptDesktopLocale.h"
+
 #include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
 
 namespace kv {
 namespace {
@@ -142,6 +148,59 @@ TEST(FullWidthNumbers, AreReadAsTheNumbersTheyShow)
         QString cond = QString::fromUtf8(text);
         EXPECT_EQ(EvalCondition(cond, nullptr), expected) << text;
     }
+}
+
+// Scripts and templates are written with a point for the decimals, and what the evaluators write back
+// is read again by the next pass, a comparison or a template: the desktop's language must change
+// none of it. On a German or French desktop the comparison 10>9 was false and 12.50=12.5 too, because
+// the general number form the operands are put into came out as "1,e+01" garbage.
+TEST(EvaluatorsOnEveryDesktop, ReadAndWriteNumbersAlike)
+{
+    const Case arithmetic[] = {
+        {"1/3", ".333333333333333"}, {"12.5*2", "25"}, {"0-0.5", "-.5"}, {"1234.5678+0.0022", "1234.57"},
+        {"999999999999999+1", "1E+15"}, {"1,000+1", "2"}, {"12.50", "12.50"}, {"(1+2)*3.5", "10.5"},
+    };
+    const std::pair<const char *, int> conditions[] = {
+        {"10>9", 1}, {"12.50=12.5", 1}, {"1,000=1000", 1}, {"\"5\"<10", 1}, {"0.1<.2", 1}, {"2.5>2.45", 1},
+        {"1234.5=1234.50", 1}, {"3.0<>3", 0},
+    };
+    const std::pair<double, const char *> formatted[] = {
+        {3, "3.00"}, {2.5, "2.50"}, {1234.5678, "1234.57"}, {-0.125, "-0.13"}, {1265.7928, "1265.79"},
+    };
+    const char *desktops[] = {"C", "en_US.UTF-8", "zh_CN.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8"};
+    const std::string began = std::setlocale(LC_ALL, nullptr);
+    QStringList unavailable;
+    for (const char *desktop : desktops) {
+        test::ScriptDesktopLocale locale(desktop);
+        if (!locale.available()) {
+            unavailable << QString::fromLatin1(desktop);
+            continue;
+        }
+        for (const Case &c : arithmetic) {
+            QString expr = QString::fromUtf8(c.expression);
+            EXPECT_EQ(EvalArithmetic(expr).toStdString(), std::string(c.result)) << desktop << ": " << c.expression;
+        }
+        ScriptedUserService ui;
+        for (const auto &[text, expected] : conditions) {
+            QString cond = QString::fromUtf8(text);
+            EXPECT_EQ(EvalCondition(cond, &ui), expected) << desktop << ": " << text;
+        }
+        EXPECT_TRUE(ui.messages.isEmpty()) << desktop;
+        for (const auto &[value, text] : formatted)
+            EXPECT_EQ(FormatValue(value, QStringLiteral("0.00")).toStdString(), std::string(text)) << desktop << ": " << value;
+        EXPECT_EQ(FormatValue(12.5, QStringLiteral("General Number")), QStringLiteral("12.5")) << desktop;
+        const std::pair<const char *, const char *> grouped[] = {
+            {"#,##0.00", "1,234,567.50"}, {"Standard", "1,234,567.50"}, {"Currency", "￥1,234,567.50"},
+            {"0.0000", "1234567.5000"}, {"0.00%", "123456750.00%"}, {"0.00E+00", "1.23E+06"},
+        };
+        for (const auto &[pattern, text] : grouped)
+            EXPECT_EQ(FormatValue(1234567.5, QString::fromUtf8(pattern)).toStdString(), std::string(text)) << desktop << ": " << pattern;
+        EXPECT_EQ(evalNumberText(-0.5), QStringLiteral("-.5")) << desktop;
+    }
+    // The tests after this one run on the desktop this one began on.
+    EXPECT_EQ(std::setlocale(LC_ALL, nullptr), began);
+    if (!unavailable.isEmpty())
+        GTEST_SKIP() << "not installed and not compiled: " << unavailable.join(u' ').toStdString();
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The database host functions against a real account set: reading and writing one value, adding
 // to a list table, running a statement, the record picker, rollback of a failing call, and the
 // rules of script SQL (no password forms, no account, rights or lock rows, no system tables).
+#include "ScriptDesktopLocale.h"
+#include "support/LocalTimeZone.h"
 #include "support/RefusedWrite.h"
 #include "support/TempAccountSet.h"
 
@@ -695,6 +697,69 @@ TEST_F(HostFunctions, ARefusedLockSaysWhyOnceAndTheSameCallWritesLater)
         EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
         EXPECT_EQ(value(check), QString::fromUtf8(c.after));
     }
+}
+
+// A script's values on desktops set up differently: numbers written with a point, document times in
+// their stored form, and the stamp UpdateList gives a required date, all stored and read back as the
+// script wrote them or as the desktop's clock showed, whatever the language and the time zone, also
+// at a time that summer time skips (02:30 on 29 March in Berlin, 8 March in New York) or passes
+// twice (25 October in Berlin), and at the last second of a local day.
+TEST_F(HostFunctions, ValuesAreStoredAlikeOnEveryDesktop)
+{
+    db->createTable(QStringLiteral("记录表"),
+                    {FieldDef::longAuto(QStringLiteral("ID")), FieldDef::text(QStringLiteral("名称"), 20),
+                     FieldDef::of(QStringLiteral("金额"), FieldType::Currency),
+                     FieldDef::of(QStringLiteral("时间"), FieldType::Date)});
+    db->createTable(QStringLiteral("单位表"),
+                    {FieldDef::longAuto(QStringLiteral("ID")), FieldDef::text(QStringLiteral("单位"), 20),
+                     [] { FieldDef f = FieldDef::of(QStringLiteral("日期"), FieldType::Date); f.required = true; return f; }()});
+    const char *times[] = {"2026-03-29 02:30:00", "2026-10-25 02:30:00", "2026-03-08 02:30:00", "2026-12-31 23:59:59",
+                           "2027-01-01 00:00:00"};
+    const char *zones[] = {"Asia/Shanghai", "UTC", "Europe/Berlin", "America/New_York"};
+    const char *desktops[] = {"zh_CN.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8"};
+    QStringList unavailable;
+    int row = 0;
+    for (const char *desktop : desktops) {
+        ScriptDesktopLocale locale(desktop);
+        if (!locale.available()) {
+            unavailable << QString::fromLatin1(desktop);
+            continue;
+        }
+        for (const char *zone : zones) {
+            LocalTimeZone tz(zone);
+            for (const char *time : times) {
+                SCOPED_TRACE(std::string(desktop) + " " + zone + " " + time);
+                ui.clear();
+                const QString name = QStringLiteral("行%1").arg(++row);
+                db->exec(QStringLiteral("INSERT INTO 记录表 (名称) VALUES ('%1')").arg(name));
+                const QString read = run({QStringLiteral("SetTBLValue;记录表;时间;名称='%1';%2").arg(name, QString::fromLatin1(time)),
+                                          QStringLiteral("SetTBLValue;记录表;金额;名称='%1';1234.50").arg(name),
+                                          QStringLiteral("DIM;String;T;A"),
+                                          QStringLiteral("GetTBLValue;记录表;时间;名称='%1';T").arg(name),
+                                          QStringLiteral("GetTBLValue;记录表;金额;名称='%1';A").arg(name),
+                                          QStringLiteral("SET;R;#T&\"|\"&#A")});
+                EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+                EXPECT_EQ(value(QStringLiteral("SELECT 时间 FROM 记录表 WHERE 名称='%1'").arg(name)), QString::fromLatin1(time));
+                EXPECT_EQ(value(QStringLiteral("SELECT 金额 FROM 记录表 WHERE 名称='%1'").arg(name)), QStringLiteral("1234.5"));
+                EXPECT_EQ(read, QString::fromLatin1(time) + QStringLiteral("|1234.5"));
+
+                // The stamp of a new list row is the desktop's clock as it reads (which never reads a
+                // time that summer time skips).
+                const QDateTime now = QDateTime::fromString(QString::fromLatin1(time), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                if (!now.isValid())
+                    continue;
+                engine->useClock([now] { return now; });
+                run({QStringLiteral("UpdateList;单位表;单位;%1").arg(name)});
+                EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+                EXPECT_EQ(value(QStringLiteral("SELECT 日期 FROM 单位表 WHERE 单位='%1'").arg(name)),
+                          now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+                EXPECT_EQ(value(QStringLiteral("SELECT substr(日期, 1, 10) FROM 单位表 WHERE 单位='%1'").arg(name)),
+                          QString::fromLatin1(time).left(10));
+            }
+        }
+    }
+    if (!unavailable.isEmpty())
+        GTEST_SKIP() << "not installed and not compiled: " << unavailable.join(u' ').toStdString();
 }
 
 TEST_F(HostFunctions, DebugDoesNothing)

@@ -8,7 +8,10 @@
 #include "core/SchemaHelpers.h"
 #include "platform/Currency.h"
 #include "platform/TextUtil.h"
+#include "ScriptDesktopLocale.h"
 #include "support/FileSizeLimit.h"
+#include "support/ImmutableFile.h"
+#include "support/LocalTimeZone.h"
 #include "support/TempAccountSet.h"
 #include "support/TextPrinting.h"
 
@@ -474,6 +477,107 @@ TEST(TemplateOnAFullDisk, ASpoolThatCannotBeWrittenWholePrintsNothing)
             << r.messages().join(QStringLiteral(" | ")).toStdString();
         EXPECT_EQ(r.ui.messages.value(0).icon, MsgIcon::Warning);
         EXPECT_TRUE(r.spoolsGone());
+    }
+}
+
+// Templates and spools in folders as desktops name them: Chinese, blanks, quotes, a leading dash, a
+// long name, a symbolic link. The bill prints from each; a spool folder nobody may write to, or one
+// that is gone, is named in the message, nothing is printed and nothing is left behind.
+TEST(TemplateFolders, PrintFromEveryFolderOrSayWhichOneFailed)
+{
+    const QString templateText = QStringLiteral("Dim;Numeric;N\nSet;N;12.5*2\nSchedule;On\nString;0;0;单价\nSchedule;Off\n"
+                                                "Schedule;Print\nString;1;2;#N\n");
+    const QStringList expected{QStringLiteral("STRING;0;0;单价;;;;"), QStringLiteral("STRING;1;2;25;;;;")};
+    const QString names[] = {QStringLiteral("模板 文件夹"), QStringLiteral("O'Brien \"bills\""), QStringLiteral("-rf"),
+                             QStringLiteral("长").repeated(80), QStringLiteral("a;b#c&d")};
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        TemplateRunner r;
+        const QString folder = r.dir.filePath(name);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        r.context.spoolFolder = folder;
+        const QString path = QDir(folder).filePath(name.left(40) + QStringLiteral(".tld"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(toGb18030(templateText));
+        f.close();
+        EXPECT_EQ(RunPrintTemplate(path, QStringLiteral("12"), r.context), TemplateOutcome::Printed)
+            << r.messages().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(r.spool, expected);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QFileInfo(path).fileName()});
+
+        // The same through a symbolic link to the folder.
+        const QString link = r.dir.filePath(QStringLiteral("link"));
+        ASSERT_TRUE(QFile::link(folder, link));
+        r.context.spoolFolder = link;
+        r.spool.clear();
+        EXPECT_EQ(RunPrintTemplate(QDir(link).filePath(QFileInfo(path).fileName()), QStringLiteral("12"), r.context),
+                  TemplateOutcome::Printed);
+        EXPECT_EQ(r.spool, expected);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QFileInfo(path).fileName()});
+        EXPECT_TRUE(r.ui.messages.isEmpty()) << r.messages().join(QStringLiteral(" | ")).toStdString();
+    }
+
+    // A spool folder that is gone, and one nobody may write to.
+    TemplateRunner r;
+    const QString path = r.dir.filePath(QStringLiteral("t.tld"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(toGb18030(templateText));
+    f.close();
+    r.context.spoolFolder = r.dir.filePath(QStringLiteral("没有的文件夹"));
+    r.spool.clear();
+    EXPECT_EQ(RunPrintTemplate(path, QStringLiteral("12"), r.context), TemplateOutcome::Failed);
+    EXPECT_EQ(r.plays, 0);
+    ASSERT_EQ(r.ui.messages.size(), 1);
+    EXPECT_TRUE(r.ui.messages.first().text.contains(r.context.spoolFolder)) << r.messages().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(r.ui.messages.first().icon, MsgIcon::Warning);
+
+    const QString locked = r.dir.filePath(QStringLiteral("只读"));
+    ASSERT_TRUE(QDir().mkpath(locked));
+    r.context.spoolFolder = locked;
+    r.ui.clear();
+    {
+        ImmutableFile frozen(locked);
+        if (!frozen.ok())
+            GTEST_SKIP() << "the file system has no immutable flag";
+        EXPECT_EQ(RunPrintTemplate(path, QStringLiteral("12"), r.context), TemplateOutcome::Failed);
+    }
+    EXPECT_EQ(r.plays, 0);
+    ASSERT_EQ(r.ui.messages.size(), 1);
+    EXPECT_TRUE(r.ui.messages.first().text.contains(QDir(locked).filePath(QStringLiteral("Report.tld"))))
+        << r.messages().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(QDir(locked).entryList(QDir::Files).isEmpty());
+}
+
+// A document's time formatted by a template is the day and time it holds on every desktop, also in
+// a time zone where that local time does not exist: Santiago skips the midnight that begins
+// 6 September 2026, Berlin the 02:30 of 29 March, New York that of 8 March; Berlin has the 02:30 of
+// 25 October twice.
+TEST(TemplateDates, FormattedAsStoredInEveryTimeZone)
+{
+    struct Case
+    {
+        const char *stored;
+        const char *pattern;
+        const char *printed;
+    };
+    const Case cases[] = {
+        {"2026-09-06 00:00:00", "YYYY-MM-DD", "2026-09-06"}, {"2026-09-06", "yyyy年m月d日", "2026年9月6日"},
+        {"2026-03-29 02:30:00", "YYYY-MM-DD hh:nn", "2026-03-29 02:30"}, {"2026-03-08 02:30:00", "hh:nn:ss", "02:30:00"},
+        {"2026-10-25 02:30:00", "YYYY-MM-DD hh:nn", "2026-10-25 02:30"}, {"2026-12-31 23:59:59", "YYYY-MM-DD", "2026-12-31"},
+        {"2026-03-29 02:30:00", "m月d日 hh:nn", "3月29日 02:30"},
+    };
+    for (const char *zone : {"Asia/Shanghai", "UTC", "Europe/Berlin", "America/New_York", "America/Santiago"}) {
+        LocalTimeZone tz(zone);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(zone) + " " + c.stored + " " + c.pattern);
+            TemplateRunner r;
+            ASSERT_EQ(r.run(QStringLiteral("Dim;String;D\nFormat;D;%1;%2\nString;0;0;#D\n").arg(QString::fromLatin1(c.stored), QString::fromUtf8(c.pattern))),
+                      TemplateOutcome::Printed)
+                << r.messages().join(QStringLiteral(" | ")).toStdString();
+            EXPECT_EQ(r.spool.value(0), QStringLiteral("STRING;0;0;%1;;;;").arg(QString::fromUtf8(c.printed)));
+        }
     }
 }
 
@@ -968,6 +1072,123 @@ TEST_F(TemplateRecordsTest, StockInBillWithCentsAddsUpToTheCent)
     EXPECT_TRUE(has("STRING;198;121;1265.79;1;;;"));
     EXPECT_TRUE(has("STRING;12;128.5;金额大写: 壹仟贰佰陆拾伍元柒角玖分;;;;"));
     EXPECT_TRUE(r.ui.messages.isEmpty()) << r.messages().join(QStringLiteral(" | ")).toStdString();
+}
+
+// The same bill printed on desktops set up for other languages: the spool, which the player reads
+// with a point for the decimals, is the same line for line as on a Chinese one. On a German or French
+// desktop the rows printed "3.,0" and "1,23.46" and the capital figures failed the run.
+TEST_F(TemplateRecordsTest, StockInBillPrintsTheSameOnEveryDesktop)
+{
+    db->exec(QStringLiteral("UPDATE 货品信息表 SET 名称='扳手' WHERE ID=3"));
+    db->exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间, BID) VALUES "
+                            "(1, 21, 3, 0.125, 0.375, '2026-03-05 09:30:00', 0), "
+                            "(2, 21, 2.5, 12.34, 30.85, '2026-03-05 09:30:00', 0), "
+                            "(3, 21, 1, 1234.5678, 1234.5678, '2026-03-05 09:30:00', 0)"));
+    const QString bill = shippedTemplate("Import.tld");
+    ASSERT_FALSE(bill.isEmpty());
+    const char *desktops[] = {"C", "en_US.UTF-8", "zh_CN.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8"};
+    QStringList unavailable;
+    for (const char *desktop : desktops) {
+        ScriptDesktopLocale locale(desktop);
+        if (!locale.available()) {
+            unavailable << QString::fromLatin1(desktop);
+            continue;
+        }
+        TemplateRunner r(db.get());
+        ASSERT_EQ(r.run(bill, QStringLiteral("21")), TemplateOutcome::Printed)
+            << desktop << ": " << r.messages().join(QStringLiteral(" | ")).toStdString();
+        for (const char *line : {"STRING;80;28;日期: 2026-03-05;;;;", "STRINGS;154;49;3.00;1;;;", "STRINGS;175;49;0.13;1;;;",
+                                 "STRINGS;198;49;0.38;1;;;", "STRINGS;154;56;2.50;1;;;", "STRINGS;175;56;12.34;1;;;",
+                                 "STRINGS;198;56;30.85;1;;;", "STRINGS;175;63;1234.57;1;;;", "STRINGS;198;63;1234.57;1;;;",
+                                 "STRING;154;121;6.50;1;;;", "STRING;198;121;1265.79;1;;;",
+                                 "STRING;12;128.5;金额大写: 壹仟贰佰陆拾伍元柒角玖分;;;;"})
+            EXPECT_TRUE(r.spool.contains(QString::fromUtf8(line))) << desktop << ": " << line;
+        EXPECT_TRUE(r.ui.messages.isEmpty()) << desktop << ": " << r.messages().join(QStringLiteral(" | ")).toStdString();
+    }
+    if (!unavailable.isEmpty())
+        GTEST_SKIP() << "not installed and not compiled: " << unavailable.join(u' ').toStdString();
+}
+
+// The bill of a posted stock-in printed again after its goods, supplier and handler were renamed
+// and a goods code changed: the lines keep their figures and show the names as they now are, since
+// a record names them by ID. A supplier whose row is gone leaves its caption empty, and the lines,
+// totals and capital figures stand.
+TEST_F(TemplateRecordsTest, StockInBillAfterRenamesShowsTheNamesOfToday)
+{
+    db->exec(QStringLiteral("INSERT INTO 客户信息表 (Cus_ID, 客户名称) VALUES (7, '五金厂')"));
+    db->exec(QStringLiteral("INSERT INTO 雇员信息表 (Emp_ID, 姓名) VALUES (3, '李四')"));
+    db->exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间, Sup_ID, 经办人ID, BID) VALUES "
+                            "(1, 21, 3, 0.125, 0.375, '2026-03-05 09:30:00', 7, 3, 0), "
+                            "(2, 21, 2.5, 12.34, 30.85, '2026-03-05 09:30:00', 7, 3, 0)"));
+    const QString bill = shippedTemplate("Import.tld");
+    ASSERT_FALSE(bill.isEmpty());
+    struct Step
+    {
+        const char *name;
+        QStringList changes;
+        QStringList lines;   // expected on the bill
+    };
+    const QStringList figures{"STRINGS;154;49;3.00;1;;;", "STRINGS;198;49;0.38;1;;;", "STRINGS;154;56;2.50;1;;;",
+                              "STRINGS;198;56;30.85;1;;;", "STRING;154;121;5.50;1;;;", "STRING;198;121;31.23;1;;;",
+                              "STRING;12;128.5;金额大写: 叁拾壹元贰角叁分;;;;"};
+    const Step steps[] = {
+        {"as posted", {}, {"STRING;12;34;供货单位: 五金厂;;;;", "STRING;120;34;经办人: 李四;;;;"}},
+        {"renamed",
+         {"UPDATE 货品信息表 SET 名称='十字螺丝', 货品编码='C01' WHERE ID=1", "UPDATE 货品信息表 SET 单位='盒' WHERE ID=2",
+          "UPDATE 客户信息表 SET 客户名称='五金二厂' WHERE Cus_ID=7", "UPDATE 雇员信息表 SET 姓名='李四海' WHERE Emp_ID=3"},
+         {"STRING;12;34;供货单位: 五金二厂;;;;", "STRING;120;34;经办人: 李四海;;;;"}},
+        {"supplier gone", {"DELETE FROM 客户信息表 WHERE Cus_ID=7"}, {"STRING;12;34;供货单位: ;;;;"}},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        for (const QString &change : step.changes)
+            db->exec(change);
+        TemplateRunner r(db.get());
+        ASSERT_EQ(r.run(bill, QStringLiteral("21")), TemplateOutcome::Printed) << r.messages().join(QStringLiteral(" | ")).toStdString();
+        for (const QString &line : step.lines + figures)
+            EXPECT_TRUE(r.spool.contains(line)) << line.toStdString() << "\n" << r.spool.join(u'\n').toStdString();
+        const bool renamed = !step.changes.isEmpty();
+        for (const char *text : {"十字螺丝", "C01", "盒"})
+            EXPECT_EQ(r.spool.join(u'\n').contains(QString::fromUtf8(text)), renamed) << text;
+        EXPECT_TRUE(r.ui.messages.isEmpty()) << r.messages().join(QStringLiteral(" | ")).toStdString();
+    }
+}
+
+// A processing bill names each line's mode by the mode's row: renamed, the mode prints with its new
+// name; a mode of that name made again after the old one was deleted is another row, and a line
+// of the old mode does not take its name.
+TEST_F(TemplateRecordsTest, ProcessingBillNamesTheModeItsLinesWerePostedUnder)
+{
+    db->exec(QStringLiteral("INSERT INTO 系统信息表 (Type, No, Value, Demo) VALUES ('DumpMode', 0, '报废', '11011040')"));
+    const QString mode = db->scalar(QStringLiteral("SELECT ID FROM 系统信息表 WHERE Type='DumpMode' AND Value='报废'")).toString();
+    db->exec(QStringLiteral("INSERT INTO 处理记录表 (ID, 处理单号, 货位, 单价, 数量, 价值, 时间, DumpMode_ID, BID) VALUES "
+                            "(1, 31, '一号库', 1.5, 2, 3, '2026-03-06 10:00:00', %1, 0)").arg(mode));
+    const QString bill = shippedTemplate("DTrans.tld");
+    ASSERT_FALSE(bill.isEmpty());
+    const struct
+    {
+        const char *name;
+        const char *change;
+        const char *printed;   // the mode column of the line
+    } steps[] = {
+        {"as posted", "", "STRINGS;116;49;报废;;;;"},
+        {"renamed", "UPDATE 系统信息表 SET Value='损耗报废' WHERE Type='DumpMode' AND Value='报废'", "STRINGS;116;49;损耗报废;;;;"},
+        {"deleted and made again",
+         "DELETE FROM 系统信息表 WHERE Type='DumpMode' AND Value='损耗报废'; "
+         "INSERT INTO 系统信息表 (Type, No, Value, Demo) VALUES ('DumpMode', 0, '损耗报废', '11011040')",
+         "STRINGS;116;49;;;;;"},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        for (const QString &statement : QString::fromUtf8(step.change).split(u';', Qt::SkipEmptyParts))
+            db->exec(statement.trimmed());
+        TemplateRunner r(db.get());
+        ASSERT_EQ(r.run(bill, QStringLiteral("31")), TemplateOutcome::Printed) << r.messages().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(r.spool.contains(QString::fromUtf8(step.printed))) << r.spool.join(u'\n').toStdString();
+        // 2 at 1.50 is 3.00, whatever the mode is called.
+        for (const char *figure : {"STRINGS;154;49;2.00;1;;;", "STRINGS;175;49;1.50;1;;;", "STRINGS;198;49;3.00;1;;;"})
+            EXPECT_TRUE(r.spool.contains(QString::fromUtf8(figure))) << figure;
+    }
 }
 
 // A kit line is one row of its bill, at the document's quantity, price and amount; its components,

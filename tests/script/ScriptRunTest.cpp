@@ -1,6 +1,9 @@
 // Control flow, statements and failures of the script language, as small scripts: what each run
 // leaves in its parameter R and which messages it shows, word for word.
+#include "ScriptDesktopLocale.h"
 #include "ScriptFixture.h"
+
+#include <span>
 
 namespace kv::test {
 namespace {
@@ -428,6 +431,35 @@ TEST_F(ScriptFixture, ProcedureCalls)
     engine->Options = 1;
     engine->Excute(QStringLiteral("One"), unknown);
     EXPECT_EQ(shown(), QStringList{"Unknown Control or Object!"});
+}
+
+// Every case above again on desktops set up for other languages: a script's numbers are written with
+// a point and must read, compare and format as they do on a Chinese desktop. On a German or French
+// one IF;#A>#B with 10 and 9 took the ELSE branch.
+class ScriptOnEveryDesktop : public ScriptFixture {};
+
+TEST_F(ScriptOnEveryDesktop, RunsEveryCaseAlike)
+{
+    const char *desktops[] = {"en_US.UTF-8", "zh_CN.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8"};
+    QStringList unavailable;
+    for (const char *desktop : desktops) {
+        ScriptDesktopLocale locale(desktop);
+        if (!locale.available()) {
+            unavailable << QString::fromLatin1(desktop);
+            continue;
+        }
+        for (const std::span<const RunCase> table : {std::span<const RunCase>(kControlFlow), std::span<const RunCase>(kStatements),
+                                                      std::span<const RunCase>(kScenarios)}) {
+            for (const RunCase &c : table) {
+                ui.clear();
+                SetUp();
+                EXPECT_EQ(runT(c.lines), c.r) << desktop << ": " << c.name;
+                EXPECT_EQ(shown(), c.messages) << desktop << ": " << c.name;
+            }
+        }
+    }
+    if (!unavailable.isEmpty())
+        GTEST_SKIP() << "not installed and not compiled: " << unavailable.join(u' ').toStdString();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "script/ui/ScriptWidgets.h"
 
+#include "core/WindowState.h"
 #include "core/frmTrack.h"
 #include "script/EvalExpression.h"
 
@@ -7,11 +8,11 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include <cmath>
+
 namespace kv {
 
 namespace {
-
-constexpr int kTwipsPerPixel = 15;
 
 enum class Geometry { None, Left, Top, Width, Height };
 
@@ -48,11 +49,13 @@ QString WidgetControlAccess::property(QObject *control, const QString &name) con
 {
     auto *widget = qobject_cast<QWidget *>(control);
     if (widget) {
+        // Twips as the windows place their controls: scaled by the screen's logical dpi, so that a
+        // script's sizes and the window's own agree on every screen, not only at 96 dpi.
         switch (geometryOf(name)) {
-        case Geometry::Left: return QString::number(widget->x() * kTwipsPerPixel);
-        case Geometry::Top: return QString::number(widget->y() * kTwipsPerPixel);
-        case Geometry::Width: return QString::number(widget->width() * kTwipsPerPixel);
-        case Geometry::Height: return QString::number(widget->height() * kTwipsPerPixel);
+        case Geometry::Left: return QString::number(pixelsToTwips(widget->x(), widget->logicalDpiX()));
+        case Geometry::Top: return QString::number(pixelsToTwips(widget->y(), widget->logicalDpiY()));
+        case Geometry::Width: return QString::number(pixelsToTwips(widget->width(), widget->logicalDpiX()));
+        case Geometry::Height: return QString::number(pixelsToTwips(widget->height(), widget->logicalDpiY()));
         case Geometry::None: break;
         }
         if (name.compare(QLatin1String("BackColor"), Qt::CaseInsensitive) == 0)
@@ -73,7 +76,11 @@ void WidgetControlAccess::setProperty(QObject *control, const QString &name, con
         if (g != Geometry::None) {
             if (!isNumericText(value))
                 throw ScriptError(13, QStringLiteral("类型不匹配"));
-            const int px = int(textValue(value) / kTwipsPerPixel);
+            const bool across = g == Geometry::Left || g == Geometry::Width;
+            const double pixels = textValue(value) / twipsPerPixel(across ? widget->logicalDpiX() : widget->logicalDpiY());
+            if (!(std::fabs(pixels) < 1e7))
+                throw ScriptError(6, QStringLiteral("溢出"));
+            const int px = qRound(pixels);
             QRect r = widget->geometry();
             if (g == Geometry::Left) r.moveLeft(px);
             if (g == Geometry::Top) r.moveTop(px);
