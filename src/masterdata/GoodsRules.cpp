@@ -10,7 +10,10 @@
 #include "platform/UserService.h"
 #include "platform/Values.h"
 
+#include <QDate>
+#include <QLocale>
 #include <QSqlQuery>
+#include <QTime>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -80,7 +83,15 @@ constexpr int kNumericOverflow = 3349;
 // beyond every number type (1e400), which the old run time refused with an overflow.
 std::optional<double> typedNumber(const QString &typed, const QLocale &locale)
 {
-    const QString text = halfWidthForms(typed);
+    QString text = halfWidthForms(typed);
+    // Where the locale groups digits with a blank (French with a narrow no-break space, Russian with
+    // a no-break space), every kind of blank is that separator: a number copied from another program
+    // that grouped it with the other blank ("1 234,5" with a no-break space) is 1234.5, not 1.
+    const QChar group = locale.groupSeparator().size() == 1 ? locale.groupSeparator().at(0) : QChar();
+    if (group.isSpace() || group == QChar(0x202F))
+        for (QChar &ch : text)
+            if (ch == QLatin1Char(' ') || ch == QChar(0x00A0) || ch == QChar(0x202F) || ch == QChar(0x2009))
+                ch = group;
     bool ok = false;
     const double value = locale.toDouble(text, &ok);
     if (ok)
@@ -107,17 +118,64 @@ std::optional<double> typedNumber(const QString &typed, const QLocale &locale)
     return leading;
 }
 
+// A day typed in the user's locale form. The locale's short form may write the year with two digits
+// ("dd.MM.yy" in German, "M/d/yy" in American English); a year typed with four is the same form, and
+// a two-digit year is read through the old run time's window (00-29 this century, 30-99 the last),
+// never as 19xx: "05.03.24" is the fifth of March 2024.
+std::optional<QDate> localeDay(const QLocale &locale, const QString &text, const QString &pattern)
+{
+    QString wide = pattern;
+    if (!pattern.contains(QLatin1String("yyyy")))
+        wide.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    const QDate day = locale.toDate(text, wide);
+    if (day.isValid())
+        return day;
+    if (wide == pattern)
+        return std::nullopt;
+    const QDate twoDigits = locale.toDate(text, pattern);
+    if (!twoDigits.isValid())
+        return std::nullopt;
+    const int year = twoDigits.year() % 100;
+    const QDate windowed(year < 30 ? 2000 + year : 1900 + year, twoDigits.month(), twoDigits.day());
+    return windowed.isValid() ? std::optional<QDate>(windowed) : std::nullopt;
+}
+
+// A time of day typed in the user's locale form, with or without its seconds.
+std::optional<QTime> localeTime(const QLocale &locale, const QString &text)
+{
+    const QString shortForm = locale.timeFormat(QLocale::ShortFormat);
+    QString withSeconds = shortForm;
+    if (!withSeconds.contains(QLatin1Char('s'))) {
+        const qsizetype minutes = withSeconds.lastIndexOf(QLatin1String("mm"));
+        if (minutes >= 0)
+            withSeconds.insert(minutes + 2, QStringLiteral(":ss"));
+    }
+    for (const QString &pattern : {withSeconds, shortForm}) {
+        const QTime time = locale.toTime(text, pattern);
+        if (time.isValid())
+            return time;
+    }
+    return std::nullopt;
+}
+
 QVariant typedDate(const FieldDef &field, const QString &typed, const QLocale &locale)
 {
     // Typed in the input method's full-width mode ("２０２４－０３－０５"), the date is the same date.
-    const QString text = halfWidthForms(typed);
+    const QString text = halfWidthForms(typed).trimmed();
+    // The day and the time are read apart and joined as the wall clock reads them: a time the local
+    // zone skips when summer time begins (02:30 on its last Sunday of March in Berlin) is still the
+    // time typed, as the account set keeps times without their zone.
     for (QLocale::FormatType format : {QLocale::ShortFormat, QLocale::LongFormat}) {
-        const QDateTime t = locale.toDateTime(text, format);
-        if (t.isValid())
-            return toDbDate(t);
-        const QDate d = locale.toDate(text, format);
-        if (d.isValid())
-            return toDbDate(d);
+        const QString dayPattern = locale.dateFormat(format);
+        if (const std::optional<QDate> day = localeDay(locale, text, dayPattern))
+            return toDbDate(*day);
+        for (qsizetype i = text.indexOf(QLatin1Char(' ')); i > 0; i = text.indexOf(QLatin1Char(' '), i + 1)) {
+            const std::optional<QDate> day = localeDay(locale, text.left(i).trimmed(), dayPattern);
+            if (!day)
+                continue;
+            if (const std::optional<QTime> time = localeTime(locale, text.mid(i + 1).trimmed()))
+                return day->toString(QStringLiteral("yyyy-MM-dd ")) + time->toString(QStringLiteral("HH:mm:ss"));
+        }
     }
     if (const std::optional<QDateTime> t = legacy::parseDateText(text))
         return toDbDate(*t);
