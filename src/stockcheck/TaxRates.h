@@ -11,7 +11,8 @@ namespace kv {
 class Database;
 class UserService;
 
-// A number typed into an input box, read as a general number: a numeric text whole, with its
+// A number typed into an input box, read as a general number: a numeric text whole, in the user's
+// locale first ("12,5" under a decimal comma) and else in the program's own form, with its
 // thousands separators and currency sign ("1,250.5", "￥12", also in full-width forms), any other
 // text as the number it begins with ("13abc" is 13), else 0. `overflow` tells a number beyond the
 // range of a double.

@@ -11,6 +11,8 @@
 #include "stockcheck/StockCheck.h"
 #include "stockcheck/StockVerification.h"
 
+#include <QLocale>
+
 #include <functional>
 #include <utility>
 
@@ -442,6 +444,59 @@ TEST_F(PricedByHand, APriceTypedInFullWidthFormsIsReadAsItsNumber)
     EXPECT_EQ(checkLine(a, QStringLiteral("一")), QStringLiteral("1|2501"));
     EXPECT_TRUE(invariantBreaks().isEmpty());
 }
+
+// On a machine whose locale writes a decimal comma, the price is typed with it: "1.250,5" in German,
+// "1 250,5" in French, both a price of 1250.5, never 125 or 1.2505; a point the locale cannot read
+// is the decimal point.
+struct PriceInLocale
+{
+    const char *label;
+    QLocale::Language language;
+    QLocale::Country country;
+    const char *typed;
+};
+
+void PrintTo(const PriceInLocale &c, std::ostream *os)
+{
+    *os << c.label << " \"" << c.typed << '"';
+}
+
+class PricedByHandInLocale : public PricedByHand, public ::testing::WithParamInterface<PriceInLocale>
+{
+};
+
+TEST_P(PricedByHandInLocale, APriceTypedInTheUsersLocaleIsReadAsThatLocaleWritesIt)
+{
+    const PriceInLocale &c = GetParam();
+    const QLocale before;
+    QLocale::setDefault(QLocale(c.language, c.country));
+    ASSERT_TRUE(StartStockCheck(*ctx));
+    count(a, QStringLiteral("一"), "14");   // a gain of 2
+    count(a, QStringLiteral("二"), "8");
+    count(b, QStringLiteral("一"), "5");
+    ui.answerInput(QStringLiteral("9001"));
+    ui.answerInput(QString::fromUtf8(c.typed));
+    const bool ended = EndStockCheck(*ctx, true, byZhang());
+    QLocale::setDefault(before);
+    ASSERT_TRUE(ended);
+
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    // 2 at 1250.5: 2501 more in stock, 2551 over 22.
+    EXPECT_EQ(processing(), QStringList{QStringLiteral("9001|%1|一|2|1250.5|2501|<null>").arg(a)});
+    EXPECT_EQ(goods(a, "库存总额, 平均单价"), QStringLiteral("2551|115.9545"));
+    EXPECT_EQ(checkLine(a, QStringLiteral("一")), QStringLiteral("1|2501"));
+    EXPECT_TRUE(invariantBreaks().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, PricedByHandInLocale,
+    ::testing::Values(PriceInLocale{"GermanGrouped", QLocale::German, QLocale::Germany, "1.250,5"},
+                      PriceInLocale{"GermanWithItsCurrencySign", QLocale::German, QLocale::Germany, "￥1.250,50"},
+                      PriceInLocale{"GermanWithAPoint", QLocale::German, QLocale::Germany, "1250.5"},
+                      PriceInLocale{"FrenchGroupedByABlank", QLocale::French, QLocale::France, "1 250,5"},
+                      PriceInLocale{"FrenchGroupedByANoBreakSpace", QLocale::French, QLocale::France, "1\u00A0250,5"},
+                      PriceInLocale{"ChineseGrouped", QLocale::Chinese, QLocale::China, "1,250.5"}),
+    [](const ::testing::TestParamInfo<PriceInLocale> &info) { return std::string(info.param.label); });
 
 TEST_F(PricedByHand, ZeroConfirmedPostsNothingWorthAndCancelLeavesTheRestOpen)
 {
