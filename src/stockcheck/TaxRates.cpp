@@ -19,34 +19,38 @@
 
 namespace kv {
 
+std::optional<QString> LocaleNumberText(const QString &typed, const QLocale &locale)
+{
+    const QString group = locale.groupSeparator();
+    const QString point = locale.decimalPoint();
+    if (group == QLatin1String(",") && point == QLatin1String("."))
+        return std::nullopt;   // the program's own form reads it alike
+    QString local = typed;
+    local.remove(QChar(0xFFE5)).remove(QChar(0x00A5));
+    local = local.trimmed();
+    // A locale that groups with a blank takes every kind of blank for it.
+    if (group.size() == 1 && (group.at(0).isSpace() || group.at(0) == QChar(0x202F)))
+        for (QChar &ch : local)
+            if (ch.isSpace() || ch == QChar(0x202F))
+                ch = group.at(0);
+    bool ok = false;
+    locale.toDouble(local, &ok);
+    if (!ok)
+        return std::nullopt;
+    local.remove(group);
+    local.replace(point, QStringLiteral("."));
+    return local;
+}
+
 double TypedNumber(const QString &typed, bool *overflow)
 {
     // Typed in full-width forms, a number is the same number, not a text without leading digits
     // that reads 0.
     QString text = halfWidthForms(typed);
-    // A number of the user's locale is read in that locale first: under a decimal comma "12,5" is
-    // twelve and a half, where the program's own form would take the comma for a thousands separator
-    // and read 125. What the locale cannot read goes on in the program's own form.
-    const QLocale locale;
-    const QString group = locale.groupSeparator();
-    const QString point = locale.decimalPoint();
-    if (group != QLatin1String(",") || point != QLatin1String(".")) {
-        QString local = text;
-        local.remove(QChar(0xFFE5)).remove(QChar(0x00A5));
-        local = local.trimmed();
-        // A locale that groups with a blank takes every kind of blank for it.
-        if (group.size() == 1 && (group.at(0).isSpace() || group.at(0) == QChar(0x202F)))
-            for (QChar &ch : local)
-                if (ch.isSpace() || ch == QChar(0x202F))
-                    ch = group.at(0);
-        bool ok = false;
-        locale.toDouble(local, &ok);
-        if (ok) {
-            local.remove(group);
-            local.replace(point, QStringLiteral("."));
-            text = local;
-        }
-    }
+    // Read in the user's locale first: under a decimal comma "12,5" is twelve and a half, where the
+    // program's own form would take the comma for a thousands separator and read 125.
+    if (const std::optional<QString> plain = LocaleNumberText(text))
+        text = *plain;
     if (const auto number = readDecimalText(text, {.separators = true, .currencySign = true})) {
         if (overflow)
             *overflow = false;

@@ -10,6 +10,7 @@
 #include "platform/ui/DataSource.h"
 #include "posting/PostResult.h"
 #include "stockcheck/GoodsAdjust.h"
+#include "stockcheck/TaxRates.h"
 #include "stockcheck/ui/NamedButton.h"
 #include "workspace/Workspace.h"
 
@@ -64,23 +65,9 @@ std::optional<Currency> readAmount(QString text)
     text = text.trimmed();
     if (text.isEmpty())
         return std::nullopt;
-    const QLocale locale;
-    const QString group = locale.groupSeparator();
-    const QString point = locale.decimalPoint();
-    QString local = text;
-    // A locale that groups with a blank takes every kind of blank for it.
-    if (group.size() == 1 && (group.at(0).isSpace() || group.at(0) == QChar(0x202F)))
-        for (QChar &ch : local)
-            if (ch.isSpace() || ch == QChar(0x202F))
-                ch = group.at(0);
-    bool ok = false;
-    locale.toDouble(local, &ok);
-    if (ok) {
-        local.remove(group);
-        local.replace(point, QStringLiteral("."));
-        if (const std::optional<Currency> amount = Currency::parse(local))
+    if (const std::optional<QString> plain = LocaleNumberText(text))
+        if (const std::optional<Currency> amount = Currency::parse(*plain))
             return amount;
-    }
     text.remove(QLatin1Char(',')).remove(QLatin1Char(' '));
     return Currency::parse(text);
 }
