@@ -78,22 +78,27 @@ bool isNumberType(FieldType type)
 // The old engine's "numeric field overflow".
 constexpr int kNumericOverflow = 3349;
 
+// Where the locale groups digits with a blank (French with a narrow no-break space, Russian with a
+// no-break space), every kind of blank is that separator: a number copied from another program that
+// grouped it with the other blank ("1 234,5" with a no-break space) is 1234.5, not 1.
+QString blanksAsGroups(QString text, const QLocale &locale)
+{
+    const QChar group = locale.groupSeparator().size() == 1 ? locale.groupSeparator().at(0) : QChar();
+    if (group.isSpace() || group == QChar(0x202F))
+        for (QChar &ch : text)
+            if (ch.isSpace() || ch == QChar(0x202F))
+                ch = group;
+    return text;
+}
+
 // A number typed in the user's locale, read as the old run time did: a locale number (group
 // separators allowed) is written plainly first, then its leading number is taken. None for a number
 // beyond every number type (1e400), which the old run time refused with an overflow.
 std::optional<double> typedNumber(const QString &typed, const QLocale &locale)
 {
-    QString text = halfWidthForms(typed);
-    // Where the locale groups digits with a blank (French with a narrow no-break space, Russian with
-    // a no-break space), every kind of blank is that separator: a number copied from another program
-    // that grouped it with the other blank ("1 234,5" with a no-break space) is 1234.5, not 1.
-    const QChar group = locale.groupSeparator().size() == 1 ? locale.groupSeparator().at(0) : QChar();
-    if (group.isSpace() || group == QChar(0x202F))
-        for (QChar &ch : text)
-            if (ch == QLatin1Char(' ') || ch == QChar(0x00A0) || ch == QChar(0x202F) || ch == QChar(0x2009))
-                ch = group;
+    const QString text = halfWidthForms(typed);
     bool ok = false;
-    const double value = locale.toDouble(text, &ok);
+    const double value = locale.toDouble(blanksAsGroups(text, locale), &ok);
     if (ok)
         return value;
     // An amount written with its currency sign, as the program shows amounts elsewhere ("￥6.00"
@@ -318,6 +323,22 @@ QString GoodsShownText(const QVariant &value)
     if (value.userType() == QMetaType::Double || value.userType() == QMetaType::Float)
         text.replace(QLatin1Char('.'), QLocale().decimalPoint());
     return text;
+}
+
+QString PlainLocaleNumber(const QString &typed, const QLocale &locale)
+{
+    const QString group = locale.groupSeparator();
+    const QString point = locale.decimalPoint();
+    if (group == QLatin1String(",") && point == QLatin1String("."))
+        return typed;
+    QString local = blanksAsGroups(typed.trimmed(), locale);
+    bool ok = false;
+    locale.toDouble(local, &ok);
+    if (!ok)
+        return typed;
+    local.remove(group);
+    local.replace(point, QStringLiteral("."));
+    return local;
 }
 
 TypedValue ConvertTypedText(const FieldDef &field, const QString &typed, const QLocale &locale)
