@@ -91,20 +91,41 @@ QString blanksAsGroups(QString text, const QLocale &locale)
     return text;
 }
 
+// Whether the locale reads the text as a number of its own form. A text whose first group is a lone
+// 0 ("0.125" under a German locale) is no grouped number, whatever the locale's reader accepts:
+// nobody writes 125 so; it is a decimal point typed with the point key.
+bool readsAsLocaleNumber(const QString &text, const QLocale &locale, double *value)
+{
+    const QString group = locale.groupSeparator();
+    QStringView digits = QStringView(text).trimmed();
+    if (digits.startsWith(QLatin1Char('-')) || digits.startsWith(QLatin1Char('+')))
+        digits = digits.mid(1).trimmed();
+    if (!group.isEmpty() && digits.startsWith(QStringLiteral("0") + group))
+        return false;
+    bool ok = false;
+    const double read = locale.toDouble(text, &ok);
+    if (ok && value)
+        *value = read;
+    return ok;
+}
+
 // A number typed in the user's locale, read as the old run time did: a locale number (group
 // separators allowed) is written plainly first, then its leading number is taken. None for a number
 // beyond every number type (1e400), which the old run time refused with an overflow.
 std::optional<double> typedNumber(const QString &typed, const QLocale &locale)
 {
     const QString text = halfWidthForms(typed);
-    bool ok = false;
-    const double value = locale.toDouble(blanksAsGroups(text, locale), &ok);
-    if (ok)
+    double value = 0;
+    if (readsAsLocaleNumber(blanksAsGroups(text, locale), locale, &value))
         return value;
     // An amount written with its currency sign, as the program shows amounts elsewhere ("￥6.00"
     // taken from the goods data adjustment window), is a number of the user's locale as well; its
     // leading number would be none, and the amount stored as 0.
     if (text.contains(QChar(0xFFE5)) || text.contains(QChar(0x00A5))) {
+        // Shown there in the user's locale form ("￥1.234,50" in German), it is read in that form.
+        const QString bare = QString(text).remove(QChar(0xFFE5)).remove(QChar(0x00A5));
+        if (readsAsLocaleNumber(blanksAsGroups(bare, locale), locale, &value))
+            return value;
         if (const std::optional<DecimalText> number = readDecimalText(text, {.separators = true, .currencySign = true})) {
             if (number->digits.empty())
                 return 0.0;
@@ -332,9 +353,7 @@ QString PlainLocaleNumber(const QString &typed, const QLocale &locale)
     if (group == QLatin1String(",") && point == QLatin1String("."))
         return typed;
     QString local = blanksAsGroups(typed.trimmed(), locale);
-    bool ok = false;
-    locale.toDouble(local, &ok);
-    if (!ok)
+    if (!readsAsLocaleNumber(local, locale, nullptr))
         return typed;
     local.remove(group);
     local.replace(point, QStringLiteral("."));
@@ -475,8 +494,11 @@ void replaceGoodsRows(Database &db, UserService &ui, const std::function<QList<q
     if (def.type != FieldType::Text && def.type != FieldType::Memo && !text.isEmpty() && text.trimmed().isEmpty())
         throw DbError(DbErr::TypeMismatch, QStringLiteral("数据类型不匹配: [%1]").arg(def.name));
     // A number typed in full-width forms is the number the editors would save, not a type mismatch;
-    // a text is stored as typed.
-    const QVariant stored = ConvertFieldValue(def, isNumberType(def.type) ? halfWidthForms(text) : text);
+    // a number or a date is read as the user's locale writes it, as the editors read it ("12,5" under
+    // a German locale is twelve and a half, never 125 in every listed row); a text is stored as typed.
+    const QVariant stored = isNumberType(def.type)        ? ConvertFieldValue(def, PlainLocaleNumber(halfWidthForms(text)))
+                            : def.type == FieldType::Date ? typedDate(def, text, QLocale())
+                                                          : ConvertFieldValue(def, text);
 
     Transaction transaction(db);
     const QList<qint64> ids = listed();

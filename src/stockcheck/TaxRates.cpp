@@ -33,6 +33,13 @@ std::optional<QString> LocaleNumberText(const QString &typed, const QLocale &loc
         for (QChar &ch : local)
             if (ch.isSpace() || ch == QChar(0x202F))
                 ch = group.at(0);
+    // A first group of a lone 0 ("0.125" under a German locale) makes no grouped number, whatever the
+    // locale's reader accepts: nobody writes 125 so; it is a decimal point typed with the point key.
+    QStringView digits = QStringView(local);
+    if (digits.startsWith(QLatin1Char('-')) || digits.startsWith(QLatin1Char('+')))
+        digits = digits.mid(1).trimmed();
+    if (digits.startsWith(QStringLiteral("0") + group))
+        return std::nullopt;
     bool ok = false;
     locale.toDouble(local, &ok);
     if (!ok)

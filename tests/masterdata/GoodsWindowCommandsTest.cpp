@@ -327,6 +327,9 @@ TEST_F(GoodsWindowCommands, DatesAndNumbersTypedInTheUsersLocaleAreStoredAsMeant
         {"German decimal comma", german, "Europe/Berlin", weight, QStringLiteral("12,5"), 12.5},
         {"German point typed", german, "Europe/Berlin", weight, QStringLiteral("12.50"), 12.5},
         {"German grouped", german, "Europe/Berlin", weight, QStringLiteral("1.234,5"), 1234.5},
+        // a first group of a lone 0 is no German grouping: the point was typed as a decimal point
+        {"German point after a zero", german, "Europe/Berlin", weight, QStringLiteral("0.125"), 0.125},
+        {"German currency sign", german, "Europe/Berlin", weight, QStringLiteral("￥1.234,50"), 1234.5},
     };
     const QLocale before;
     for (const Case &c : cases) {

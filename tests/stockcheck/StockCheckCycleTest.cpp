@@ -607,6 +607,8 @@ TEST(TaxRateText, IsReadInTheUsersLocaleFirst)
         {QLocale(QLocale::German, QLocale::Germany), "1.000", 1000},
         {QLocale(QLocale::German, QLocale::Germany), "1.001,5", 1002},
         {QLocale(QLocale::German, QLocale::Germany), "17.5", 18},   // a point the locale cannot read
+        {QLocale(QLocale::German, QLocale::Germany), "0.125", 0},   // no one writes 125 so
+        {QLocale(QLocale::German, QLocale::Germany), "-0.600", -1},
         {QLocale(QLocale::German, QLocale::Germany), "13abc", 13},
         {QLocale(QLocale::French, QLocale::France), "1 001,5", 1002},
         {QLocale(QLocale::French, QLocale::France), "1\u00A0001,5", 1002},
