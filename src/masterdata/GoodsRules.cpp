@@ -145,20 +145,25 @@ std::optional<double> typedNumber(const QString &typed, const QLocale &locale)
 }
 
 // A day typed in the user's locale form. The locale's short form may write the year with two digits
-// ("dd.MM.yy" in German, "M/d/yy" in American English); a year typed with four is the same form, and
-// a two-digit year is read through the old run time's window (00-29 this century, 30-99 the last),
-// never as 19xx: "05.03.24" is the fifth of March 2024.
+// ("dd.MM.yy" in German, "M/d/yy" in American English) or with four ("dd/MM/yyyy" in French and
+// British English, "yyyy/M/d" in Chinese); a year typed with the other number of digits is the same
+// form, and a two-digit year is read through the old run time's window (00-29 this century, 30-99
+// the last), never as 19xx: "05.03.24" is the fifth of March 2024, and so is "05/03/24" in French,
+// never the third of May.
 std::optional<QDate> localeDay(const QLocale &locale, const QString &text, const QString &pattern)
 {
     QString wide = pattern;
-    if (!pattern.contains(QLatin1String("yyyy")))
+    QString narrow = pattern;
+    if (pattern.contains(QLatin1String("yyyy")))
+        narrow.replace(QLatin1String("yyyy"), QLatin1String("yy"));
+    else
         wide.replace(QLatin1String("yy"), QLatin1String("yyyy"));
     const QDate day = locale.toDate(text, wide);
     if (day.isValid())
         return day;
-    if (wide == pattern)
+    if (narrow == wide)
         return std::nullopt;
-    const QDate twoDigits = locale.toDate(text, pattern);
+    const QDate twoDigits = locale.toDate(text, narrow);
     if (!twoDigits.isValid())
         return std::nullopt;
     const int year = twoDigits.year() % 100;

@@ -317,6 +317,11 @@ TEST_F(GoodsWindowCommands, DatesAndNumbersTypedInTheUsersLocaleAreStoredAsMeant
         {"American two-digit year", american, "America/New_York", date, QStringLiteral("3/5/24"), QStringLiteral("2024-03-05 00:00:00")},
         {"American with a time", american, "America/New_York", date, QStringLiteral("3/10/24 2:30 AM"), QStringLiteral("2024-03-10 02:30:00")},
         {"French day first", french, "Europe/Paris", date, QStringLiteral("05/03/2024"), QStringLiteral("2024-03-05 00:00:00")},
+        // the French and British forms write four digits of the year; typed with two it is still day first
+        {"French two-digit year", french, "Europe/Paris", date, QStringLiteral("05/03/24"), QStringLiteral("2024-03-05 00:00:00")},
+        {"British two-digit year", QLocale(QLocale::English, QLocale::UnitedKingdom), "Europe/London", date,
+         QStringLiteral("05/03/24 14:30"), QStringLiteral("2024-03-05 14:30:00")},
+        {"Chinese two-digit year", chinese, "Asia/Shanghai", date, QStringLiteral("24/3/5"), QStringLiteral("2024-03-05 00:00:00")},
         {"Chinese form", chinese, "Asia/Shanghai", date, QStringLiteral("2024/3/5"), QStringLiteral("2024-03-05 00:00:00")},
         // any blank groups the digits where the locale groups with a blank: the one a keyboard types,
         // and the no-break spaces that numbers copied from other programs carry
