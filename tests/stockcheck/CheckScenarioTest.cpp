@@ -468,14 +468,14 @@ class PricedByHandInLocale : public PricedByHand, public ::testing::WithParamInt
 TEST_P(PricedByHandInLocale, APriceTypedInTheUsersLocaleIsReadAsThatLocaleWritesIt)
 {
     const PriceInLocale &c = GetParam();
-    const QLocale before;
-    QLocale::setDefault(QLocale(c.language, c.country));
     ASSERT_TRUE(StartStockCheck(*ctx));
     count(a, QStringLiteral("一"), "14");   // a gain of 2
     count(a, QStringLiteral("二"), "8");
     count(b, QStringLiteral("一"), "5");
     ui.answerInput(QStringLiteral("9001"));
     ui.answerInput(QString::fromUtf8(c.typed));
+    const QLocale before;
+    QLocale::setDefault(QLocale(c.language, c.country));
     const bool ended = EndStockCheck(*ctx, true, byZhang());
     QLocale::setDefault(before);
     ASSERT_TRUE(ended);
