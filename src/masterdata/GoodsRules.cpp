@@ -80,14 +80,18 @@ constexpr int kNumericOverflow = 3349;
 
 // Where the locale groups digits with a blank (French with a narrow no-break space, Russian with a
 // no-break space), every kind of blank is that separator: a number copied from another program that
-// grouped it with the other blank ("1 234,5" with a no-break space) is 1234.5, not 1.
+// grouped it with the other blank ("1 234,5" with a no-break space) is 1234.5, not 1. Where it groups
+// with an apostrophe (Swiss German with the typographic one), the apostrophe a keyboard types is it:
+// "1'234.5" is 1234.5.
 QString blanksAsGroups(QString text, const QLocale &locale)
 {
     const QChar group = locale.groupSeparator().size() == 1 ? locale.groupSeparator().at(0) : QChar();
-    if (group.isSpace() || group == QChar(0x202F))
-        for (QChar &ch : text)
-            if (ch.isSpace() || ch == QChar(0x202F))
-                ch = group;
+    const bool blank = group.isSpace() || group == QChar(0x202F);
+    const bool apostrophe = group == QLatin1Char('\'') || group == QChar(0x2019);
+    for (QChar &ch : text)
+        if ((blank && (ch.isSpace() || ch == QChar(0x202F)))
+            || (apostrophe && (ch == QLatin1Char('\'') || ch == QChar(0x2019))))
+            ch = group;
     return text;
 }
 

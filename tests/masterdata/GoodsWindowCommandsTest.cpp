@@ -334,6 +334,9 @@ TEST_F(GoodsWindowCommands, DatesAndNumbersTypedInTheUsersLocaleAreStoredAsMeant
         {"German grouped", german, "Europe/Berlin", weight, QStringLiteral("1.234,5"), 1234.5},
         // a first group of a lone 0 is no German grouping: the point was typed as a decimal point
         {"German point after a zero", german, "Europe/Berlin", weight, QStringLiteral("0.125"), 0.125},
+        // the Swiss group with the typographic apostrophe; the keyboard types the plain one
+        {"Swiss grouped by an apostrophe", QLocale(QLocale::German, QLocale::Switzerland), "Europe/Zurich", weight,
+         QStringLiteral("1'234.5"), 1234.5},
         {"German currency sign", german, "Europe/Berlin", weight, QStringLiteral("￥1.234,50"), 1234.5},
     };
     const QLocale before;

@@ -614,6 +614,7 @@ TEST(TaxRateText, IsReadInTheUsersLocaleFirst)
         {QLocale(QLocale::French, QLocale::France), "1\u00A0001,5", 1002},
         {QLocale(QLocale::French, QLocale::France), " ￥130 ", 130},
         {QLocale(QLocale::Chinese, QLocale::China), "1,001.5", 1002},
+        {QLocale(QLocale::German, QLocale::Switzerland), "1'001.5", 1002},
     };
     const QLocale before;
     for (const auto &c : cases) {
