@@ -10,7 +10,10 @@
 #include "platform/UserService.h"
 #include "platform/Values.h"
 
+#include <QDate>
+#include <QLocale>
 #include <QSqlQuery>
+#include <QTime>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -75,20 +78,58 @@ bool isNumberType(FieldType type)
 // The old engine's "numeric field overflow".
 constexpr int kNumericOverflow = 3349;
 
+// Where the locale groups digits with a blank (French with a narrow no-break space, Russian with a
+// no-break space), every kind of blank is that separator: a number copied from another program that
+// grouped it with the other blank ("1 234,5" with a no-break space) is 1234.5, not 1. Where it groups
+// with an apostrophe (Swiss German with the typographic one), the apostrophe a keyboard types is it:
+// "1'234.5" is 1234.5.
+QString blanksAsGroups(QString text, const QLocale &locale)
+{
+    const QChar group = locale.groupSeparator().size() == 1 ? locale.groupSeparator().at(0) : QChar();
+    const bool blank = group.isSpace() || group == QChar(0x202F);
+    const bool apostrophe = group == QLatin1Char('\'') || group == QChar(0x2019);
+    for (QChar &ch : text)
+        if ((blank && (ch.isSpace() || ch == QChar(0x202F)))
+            || (apostrophe && (ch == QLatin1Char('\'') || ch == QChar(0x2019))))
+            ch = group;
+    return text;
+}
+
+// Whether the locale reads the text as a number of its own form. A text whose first group is a lone
+// 0 ("0.125" under a German locale) is no grouped number, whatever the locale's reader accepts:
+// nobody writes 125 so; it is a decimal point typed with the point key.
+bool readsAsLocaleNumber(const QString &text, const QLocale &locale, double *value)
+{
+    const QString group = locale.groupSeparator();
+    QStringView digits = QStringView(text).trimmed();
+    if (digits.startsWith(QLatin1Char('-')) || digits.startsWith(QLatin1Char('+')))
+        digits = digits.mid(1).trimmed();
+    if (!group.isEmpty() && digits.startsWith(QStringLiteral("0") + group))
+        return false;
+    bool ok = false;
+    const double read = locale.toDouble(text, &ok);
+    if (ok && value)
+        *value = read;
+    return ok;
+}
+
 // A number typed in the user's locale, read as the old run time did: a locale number (group
 // separators allowed) is written plainly first, then its leading number is taken. None for a number
 // beyond every number type (1e400), which the old run time refused with an overflow.
 std::optional<double> typedNumber(const QString &typed, const QLocale &locale)
 {
     const QString text = halfWidthForms(typed);
-    bool ok = false;
-    const double value = locale.toDouble(text, &ok);
-    if (ok)
+    double value = 0;
+    if (readsAsLocaleNumber(blanksAsGroups(text, locale), locale, &value))
         return value;
     // An amount written with its currency sign, as the program shows amounts elsewhere ("￥6.00"
     // taken from the goods data adjustment window), is a number of the user's locale as well; its
     // leading number would be none, and the amount stored as 0.
     if (text.contains(QChar(0xFFE5)) || text.contains(QChar(0x00A5))) {
+        // Shown there in the user's locale form ("￥1.234,50" in German), it is read in that form.
+        const QString bare = QString(text).remove(QChar(0xFFE5)).remove(QChar(0x00A5));
+        if (readsAsLocaleNumber(blanksAsGroups(bare, locale), locale, &value))
+            return value;
         if (const std::optional<DecimalText> number = readDecimalText(text, {.separators = true, .currencySign = true})) {
             if (number->digits.empty())
                 return 0.0;
@@ -107,17 +148,69 @@ std::optional<double> typedNumber(const QString &typed, const QLocale &locale)
     return leading;
 }
 
+// A day typed in the user's locale form. The locale's short form may write the year with two digits
+// ("dd.MM.yy" in German, "M/d/yy" in American English) or with four ("dd/MM/yyyy" in French and
+// British English, "yyyy/M/d" in Chinese); a year typed with the other number of digits is the same
+// form, and a two-digit year is read through the old run time's window (00-29 this century, 30-99
+// the last), never as 19xx: "05.03.24" is the fifth of March 2024, and so is "05/03/24" in French,
+// never the third of May.
+std::optional<QDate> localeDay(const QLocale &locale, const QString &text, const QString &pattern)
+{
+    QString wide = pattern;
+    QString narrow = pattern;
+    if (pattern.contains(QLatin1String("yyyy")))
+        narrow.replace(QLatin1String("yyyy"), QLatin1String("yy"));
+    else
+        wide.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    const QDate day = locale.toDate(text, wide);
+    if (day.isValid())
+        return day;
+    if (narrow == wide)
+        return std::nullopt;
+    const QDate twoDigits = locale.toDate(text, narrow);
+    if (!twoDigits.isValid())
+        return std::nullopt;
+    const int year = twoDigits.year() % 100;
+    const QDate windowed(year < 30 ? 2000 + year : 1900 + year, twoDigits.month(), twoDigits.day());
+    return windowed.isValid() ? std::optional<QDate>(windowed) : std::nullopt;
+}
+
+// A time of day typed in the user's locale form, with or without its seconds.
+std::optional<QTime> localeTime(const QLocale &locale, const QString &text)
+{
+    const QString shortForm = locale.timeFormat(QLocale::ShortFormat);
+    QString withSeconds = shortForm;
+    if (!withSeconds.contains(QLatin1Char('s'))) {
+        const qsizetype minutes = withSeconds.lastIndexOf(QLatin1String("mm"));
+        if (minutes >= 0)
+            withSeconds.insert(minutes + 2, QStringLiteral(":ss"));
+    }
+    for (const QString &pattern : {withSeconds, shortForm}) {
+        const QTime time = locale.toTime(text, pattern);
+        if (time.isValid())
+            return time;
+    }
+    return std::nullopt;
+}
+
 QVariant typedDate(const FieldDef &field, const QString &typed, const QLocale &locale)
 {
     // Typed in the input method's full-width mode ("２０２４－０３－０５"), the date is the same date.
-    const QString text = halfWidthForms(typed);
+    const QString text = halfWidthForms(typed).trimmed();
+    // The day and the time are read apart and joined as the wall clock reads them: a time the local
+    // zone skips when summer time begins (02:30 on its last Sunday of March in Berlin) is still the
+    // time typed, as the account set keeps times without their zone.
     for (QLocale::FormatType format : {QLocale::ShortFormat, QLocale::LongFormat}) {
-        const QDateTime t = locale.toDateTime(text, format);
-        if (t.isValid())
-            return toDbDate(t);
-        const QDate d = locale.toDate(text, format);
-        if (d.isValid())
-            return toDbDate(d);
+        const QString dayPattern = locale.dateFormat(format);
+        if (const std::optional<QDate> day = localeDay(locale, text, dayPattern))
+            return toDbDate(*day);
+        for (qsizetype i = text.indexOf(QLatin1Char(' ')); i > 0; i = text.indexOf(QLatin1Char(' '), i + 1)) {
+            const std::optional<QDate> day = localeDay(locale, text.left(i).trimmed(), dayPattern);
+            if (!day)
+                continue;
+            if (const std::optional<QTime> time = localeTime(locale, text.mid(i + 1).trimmed()))
+                return day->toString(QStringLiteral("yyyy-MM-dd ")) + time->toString(QStringLiteral("HH:mm:ss"));
+        }
     }
     if (const std::optional<QDateTime> t = legacy::parseDateText(text))
         return toDbDate(*t);
@@ -262,6 +355,20 @@ QString GoodsShownText(const QVariant &value)
     return text;
 }
 
+QString PlainLocaleNumber(const QString &typed, const QLocale &locale)
+{
+    const QString group = locale.groupSeparator();
+    const QString point = locale.decimalPoint();
+    if (group == QLatin1String(",") && point == QLatin1String("."))
+        return typed;
+    QString local = blanksAsGroups(typed.trimmed(), locale);
+    if (!readsAsLocaleNumber(local, locale, nullptr))
+        return typed;
+    local.remove(group);
+    local.replace(point, QStringLiteral("."));
+    return local;
+}
+
 TypedValue ConvertTypedText(const FieldDef &field, const QString &typed, const QLocale &locale)
 {
     const QString text = typed.trimmed();
@@ -396,8 +503,11 @@ void replaceGoodsRows(Database &db, UserService &ui, const std::function<QList<q
     if (def.type != FieldType::Text && def.type != FieldType::Memo && !text.isEmpty() && text.trimmed().isEmpty())
         throw DbError(DbErr::TypeMismatch, QStringLiteral("数据类型不匹配: [%1]").arg(def.name));
     // A number typed in full-width forms is the number the editors would save, not a type mismatch;
-    // a text is stored as typed.
-    const QVariant stored = ConvertFieldValue(def, isNumberType(def.type) ? halfWidthForms(text) : text);
+    // a number or a date is read as the user's locale writes it, as the editors read it ("12,5" under
+    // a German locale is twelve and a half, never 125 in every listed row); a text is stored as typed.
+    const QVariant stored = isNumberType(def.type)        ? ConvertFieldValue(def, PlainLocaleNumber(halfWidthForms(text)))
+                            : def.type == FieldType::Date ? typedDate(def, text, QLocale())
+                                                          : ConvertFieldValue(def, text);
 
     Transaction transaction(db);
     const QList<qint64> ids = listed();

@@ -100,6 +100,11 @@ QString GoodsValueText(const QVariant &value);
 // form (the form the save reads typed numbers in), anything else as its text.
 QString GoodsShownText(const QVariant &value);
 
+// A number typed as the user's locale writes it ("1.000" a thousand in German, "2,5" two and a half,
+// "1 234,5" in French) in the plain form the database reads ("1000", "2.5", "1234.5"); any other
+// text, and any text under a locale that writes numbers as the plain form does, as it was typed.
+QString PlainLocaleNumber(const QString &typed, const QLocale &locale = QLocale());
+
 // How the trimmed text of an editor is stored in a field: keep leaves the field as it is.
 struct TypedValue
 {

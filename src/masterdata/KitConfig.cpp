@@ -329,8 +329,9 @@ void insertNewKit(Database &db, const NewKitFields &fields)
             alertField = f;
     // Converted as the field takes a typed number: text is a type mismatch, a number no amount can
     // hold an overflow, each naming the field.
-    // Typed in the input method's full-width mode ("１０"), the alert stock is the same number.
-    const QVariant alert = ConvertFieldValue(alertField, halfWidthForms(fields.alertStock));
+    // Typed in the input method's full-width mode ("１０"), the alert stock is the same number; typed
+    // as the user's locale writes numbers ("1.000" in German), it is the number that locale means.
+    const QVariant alert = ConvertFieldValue(alertField, PlainLocaleNumber(halfWidthForms(fields.alertStock)));
     if (alert.isNull())
         throw DbError(DbErr::TypeMismatch, QStringLiteral("数据类型不匹配: [%1]").arg(alertName));
     QStringList columns{QStringLiteral("货品编码"), QStringLiteral("类别"), QStringLiteral("名称"), QStringLiteral("型号"),

@@ -287,7 +287,8 @@ void frmGoodMan::cmdReplace_Click()
         QString proposed;
         if (datData->hasCurrentRow() && hasColumn) {
             const QVariant v = datData->value(field);
-            proposed = GoodsValueText(v);
+            // In the user's own number form, as the editors show it and as the answer is read.
+            proposed = GoodsShownText(v);
         }
         const std::optional<QString> answer = m_ctx.ui.inputBox(
             QStringLiteral("[%1]\r\n\r\n列表中当前列将全部被替代为新值.\r\n请输入新值:").arg(caption),

@@ -1,6 +1,7 @@
 #pragma once
 // Corrections of the value-added tax rate (增值税率(‰), whole per mille) of stock-out records, as the
 // profit view shows them: the batch replace gives every record the view shows one new rate.
+#include <QLocale>
 #include <QString>
 #include <QVariantList>
 
@@ -11,7 +12,13 @@ namespace kv {
 class Database;
 class UserService;
 
-// A number typed into an input box, read as a general number: a numeric text whole, with its
+// A number as the user's locale writes it ("1.234,5" in German, "1 234,5" in French, a currency sign
+// before or after it), in the program's own plain form ("1234.5"); none when that locale does not
+// read the text as a number, or writes numbers as the program does.
+std::optional<QString> LocaleNumberText(const QString &typed, const QLocale &locale = QLocale());
+
+// A number typed into an input box, read as a general number: a numeric text whole, in the user's
+// locale first ("12,5" under a decimal comma) and else in the program's own form, with its
 // thousands separators and currency sign ("1,250.5", "￥12", also in full-width forms), any other
 // text as the number it begins with ("13abc" is 13), else 0. `overflow` tells a number beyond the
 // range of a double.

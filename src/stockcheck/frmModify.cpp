@@ -10,6 +10,7 @@
 #include "platform/ui/DataSource.h"
 #include "posting/PostResult.h"
 #include "stockcheck/GoodsAdjust.h"
+#include "stockcheck/TaxRates.h"
 #include "stockcheck/ui/NamedButton.h"
 #include "workspace/Workspace.h"
 
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QLocale>
 #include <QScreen>
 #include <QShortcut>
 #include <QTabBar>
@@ -31,19 +33,42 @@ namespace kv {
 
 namespace {
 
+// A figure in the user's locale form: the program's own form ("￥1,234.50") with the locale's group
+// and decimal signs, so that a German user reads "￥1.234,50" and types amounts as the box shows them.
+QString inUsersForm(const QString &shown)
+{
+    const QLocale locale;
+    const QString group = locale.groupSeparator();
+    const QString point = locale.decimalPoint();
+    if (group == QLatin1String(",") && point == QLatin1String("."))
+        return shown;
+    QString out;
+    for (const QChar ch : shown)
+        out += ch == QLatin1Char(',') ? group : ch == QLatin1Char('.') ? point : QString(ch);
+    return out;
+}
+
 QString moneyText(Currency amount)
 {
-    return FormatValue(amount.toDouble(), QStringLiteral("Currency"));
+    return inUsersForm(FormatValue(amount.toDouble(), QStringLiteral("Currency")));
 }
 
 // An amount as typed or shown: the currency symbol and thousands separators are allowed, and the
 // full-width forms an input method types in its full-width mode ("１２３．４５") are the same amount.
+// It is read in the user's locale first, so that "12,5" under a locale whose decimal sign is a comma
+// is twelve and a half, never 125; what that locale cannot read ("12.50" typed with a point) is read
+// in the program's own form.
 std::optional<Currency> readAmount(QString text)
 {
     text = halfWidthForms(text);
-    text.remove(QChar(0xFFE5)).remove(QChar(0x00A5)).remove(QLatin1Char(',')).remove(QLatin1Char(' '));
+    text.remove(QChar(0xFFE5)).remove(QChar(0x00A5));
+    text = text.trimmed();
     if (text.isEmpty())
         return std::nullopt;
+    if (const std::optional<QString> plain = LocaleNumberText(text))
+        if (const std::optional<Currency> amount = Currency::parse(*plain))
+            return amount;
+    text.remove(QLatin1Char(',')).remove(QLatin1Char(' '));
     return Currency::parse(text);
 }
 
@@ -222,7 +247,7 @@ void frmModify::InfoShow(const QString &sCode)
         const AdjustSource source = AdjustSourceOf(tab());
         dtaST->open(db, AdjustRowsSql(tab()), {goods}, db.viewBaseTable(source.view));
         const AdjustTotals totals = AdjustTotalsOf(db, tab(), goods);
-        lblTitle[3]->setText(FormatValue(totals.quantity.toDouble(), QStringLiteral("#,##0.00")));
+        lblTitle[3]->setText(inUsersForm(FormatValue(totals.quantity.toDouble(), QStringLiteral("#,##0.00"))));
         lblTitle[5]->setText(moneyText(totals.amount));
         const std::optional<GoodsRecord> g = GoodsRecordOf(db, goods);
         m_shownGoods = g ? std::optional<qint64>(g->id) : std::nullopt;

@@ -3,6 +3,7 @@
 // was stored, the launcher.
 #include "GoodsWindowFixture.h"
 #include "masterdata/GoodsRules.h"
+#include "support/LocalTimeZone.h"
 #include "support/ui/ShownText.h"
 #include "support/ui/WhenModal.h"
 
@@ -277,6 +278,84 @@ TEST_F(GoodsWindowCommands, StoredNumbersSurviveASaveUnderADecimalCommaLocale)
     EXPECT_DOUBLE_EQ(goodsValue(id, QStringLiteral("重量")).toDouble(), 0.125);
     EXPECT_DOUBLE_EQ(goodsValue(id, QStringLiteral("内部单价")).toDouble(), 12.3456);
     EXPECT_DOUBLE_EQ(goodsValue(id, QStringLiteral("警戒库存")).toDouble(), 1234.5);
+}
+
+// Dates and numbers typed into the editors as users of differently set up machines type them: the
+// short date of their locale with a two- or four-digit year, a time their zone skips when summer time
+// begins, a number grouped with the blank their keyboard types. Each is stored as the value meant.
+TEST_F(GoodsWindowCommands, DatesAndNumbersTypedInTheUsersLocaleAreStoredAsMeant)
+{
+    db->addField(QStringLiteral("货品信息表"), FieldDef::of(QStringLiteral("进货日期"), FieldType::Date));
+    db->addField(QStringLiteral("货品信息表"), FieldDef::of(QStringLiteral("重量"), FieldType::Double));
+    const qint64 id = addGoods(QStringLiteral("A01"), QStringLiteral("五金"), QStringLiteral("螺丝"), QStringLiteral("M6"));
+    struct Case
+    {
+        const char *label;
+        QLocale locale;
+        const char *zone;
+        QString field;
+        QString typed;
+        QVariant stored;
+    };
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const QLocale french(QLocale::French, QLocale::France);
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    const QLocale american(QLocale::English, QLocale::UnitedStates);
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    const QString date = QStringLiteral("进货日期");
+    const QString weight = QStringLiteral("重量");
+    const Case cases[] = {
+        // the German short form writes two digits of the year; 24 is 2024, as the old run time read it
+        {"German two-digit year", german, "Asia/Shanghai", date, QStringLiteral("05.03.24"), QStringLiteral("2024-03-05 00:00:00")},
+        {"German four-digit year", german, "Asia/Shanghai", date, QStringLiteral("05.03.2024"), QStringLiteral("2024-03-05 00:00:00")},
+        {"German year of the last century", german, "UTC", date, QStringLiteral("31.12.99"), QStringLiteral("1999-12-31 00:00:00")},
+        {"German with a time", german, "Europe/Berlin", date, QStringLiteral("05.03.2024 08:30"), QStringLiteral("2024-03-05 08:30:00")},
+        {"German with seconds", german, "Europe/Berlin", date, QStringLiteral("05.03.2024 08:30:15"), QStringLiteral("2024-03-05 08:30:15")},
+        // 02:30 does not exist in Berlin on the last Sunday of March; the time typed is kept
+        {"German hour summer time skips", german, "Europe/Berlin", date, QStringLiteral("31.03.2024 02:30"), QStringLiteral("2024-03-31 02:30:00")},
+        {"stored form in the skipped hour", german, "Europe/Berlin", date, QStringLiteral("2024-03-31 02:30:00"), QStringLiteral("2024-03-31 02:30:00")},
+        {"American two-digit year", american, "America/New_York", date, QStringLiteral("3/5/24"), QStringLiteral("2024-03-05 00:00:00")},
+        {"American with a time", american, "America/New_York", date, QStringLiteral("3/10/24 2:30 AM"), QStringLiteral("2024-03-10 02:30:00")},
+        {"French day first", french, "Europe/Paris", date, QStringLiteral("05/03/2024"), QStringLiteral("2024-03-05 00:00:00")},
+        // the French and British forms write four digits of the year; typed with two it is still day first
+        {"French two-digit year", french, "Europe/Paris", date, QStringLiteral("05/03/24"), QStringLiteral("2024-03-05 00:00:00")},
+        {"British two-digit year", QLocale(QLocale::English, QLocale::UnitedKingdom), "Europe/London", date,
+         QStringLiteral("05/03/24 14:30"), QStringLiteral("2024-03-05 14:30:00")},
+        {"Chinese two-digit year", chinese, "Asia/Shanghai", date, QStringLiteral("24/3/5"), QStringLiteral("2024-03-05 00:00:00")},
+        {"Chinese form", chinese, "Asia/Shanghai", date, QStringLiteral("2024/3/5"), QStringLiteral("2024-03-05 00:00:00")},
+        // any blank groups the digits where the locale groups with a blank: the one a keyboard types,
+        // and the no-break spaces that numbers copied from other programs carry
+        {"French grouped by a blank", french, "Europe/Paris", weight, QStringLiteral("1 234,5"), 1234.5},
+        {"French grouped by a no-break space", french, "Europe/Paris", weight, QStringLiteral("1\u00A0234,5"), 1234.5},
+        {"Russian grouped by a blank", russian, "Europe/Moscow", weight, QStringLiteral("12 345,25"), 12345.25},
+        {"Russian grouped by a narrow no-break space", russian, "Europe/Moscow", weight, QStringLiteral("12\u202F345,25"), 12345.25},
+        {"German decimal comma", german, "Europe/Berlin", weight, QStringLiteral("12,5"), 12.5},
+        {"German point typed", german, "Europe/Berlin", weight, QStringLiteral("12.50"), 12.5},
+        {"German grouped", german, "Europe/Berlin", weight, QStringLiteral("1.234,5"), 1234.5},
+        // a first group of a lone 0 is no German grouping: the point was typed as a decimal point
+        {"German point after a zero", german, "Europe/Berlin", weight, QStringLiteral("0.125"), 0.125},
+        // the Swiss group with the typographic apostrophe; the keyboard types the plain one
+        {"Swiss grouped by an apostrophe", QLocale(QLocale::German, QLocale::Switzerland), "Europe/Zurich", weight,
+         QStringLiteral("1'234.5"), 1234.5},
+        {"German currency sign", german, "Europe/Berlin", weight, QStringLiteral("￥1.234,50"), 1234.5},
+    };
+    const QLocale before;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        LocalTimeZone zone(c.zone);
+        QLocale::setDefault(c.locale);
+        db->exec(QStringLiteral("UPDATE 货品信息表 SET 进货日期 = NULL, 重量 = 0 WHERE ID = ?"), {id});
+        open();
+        retype(editor(c.field), c.typed);
+        click(button(QStringLiteral("cmdChange")));
+        QLocale::setDefault(before);
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        ui.messages.clear();
+        if (c.stored.typeId() == QMetaType::Double)
+            EXPECT_DOUBLE_EQ(goodsValue(id, c.field).toDouble(), c.stored.toDouble());
+        else
+            EXPECT_EQ(goodsValue(id, c.field).toString(), c.stored.toString());
+    }
 }
 
 // A user field's name is shown as it is next to its editor, also where it looks like markup or holds

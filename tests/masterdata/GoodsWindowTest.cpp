@@ -554,6 +554,62 @@ TEST_F(GoodsWindow, ReplaceProposesTheCurrentAmountInAFormItTakesBack)
     }
 }
 
+// On a machine whose locale writes a decimal comma, the replace proposes the current amount in that
+// form and reads the answer in it, as the editors do: "12,5" gives every listed row twelve and a half,
+// never 125; the proposal accepted as it stands keeps 0.125 (shown "0,125"), which the German reader
+// would otherwise take for 125; a date is read in the locale's short form.
+TEST_F(GoodsWindow, ReplaceProposesAndReadsNumbersAndDatesInTheUsersLocale)
+{
+    struct Case
+    {
+        const char *label;
+        QLocale locale;
+        const char *field;
+        QVariant stored;
+        const char *proposed;
+        const char *answer;   // none: the proposal accepted as it stands
+        QVariant replaced;
+    };
+    db->addField(QStringLiteral("货品信息表"), FieldDef::of(QStringLiteral("进货日期"), FieldType::Date));
+    addSampleGoods();
+    open();
+    clickNode(child(tree()->topLevelItem(0), QStringLiteral("五金")));
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const QLocale french(QLocale::French, QLocale::France);
+    const Case cases[] = {
+        {"German comma", german, "内部单价", 3.0, "3", "12,5", 12.5},
+        {"German grouped", german, "警戒库存", 3.0, "3", "1.000", 1000.0},
+        {"German proposal kept", german, "内部单价", 0.125, "0,125", nullptr, 0.125},
+        {"German point typed", german, "内部单价", 3.0, "3", "0.125", 0.125},
+        {"French grouped by a blank", french, "库存总额", 3.0, "3", "1 234,5", 1234.5},
+        {"German short date", german, "进货日期", QStringLiteral("2020-01-01 00:00:00"), "2020-01-01 00:00:00", "05.03.24",
+         QStringLiteral("2024-03-05 00:00:00")},
+    };
+    const QLocale before;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString field = QString::fromUtf8(c.field);
+        db->exec(QStringLiteral("UPDATE 货品信息表 SET \"%1\"=? WHERE 货品编码 IN ('A01','A02')").arg(field), {c.stored});
+        QLocale::setDefault(c.locale);
+        QTest::keyClick(button(QStringLiteral("cmdRefresh")), Qt::Key_Space);
+        clickCell(0, field);
+        ui.clear();
+        if (c.answer)
+            ui.answerInput(QString::fromUtf8(c.answer));
+        QTest::keyClick(grid(), Qt::Key_F6);
+        QLocale::setDefault(before);
+        ASSERT_EQ(ui.proposals.size(), 1);
+        EXPECT_EQ(ui.proposals[0], QString::fromUtf8(c.proposed));
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        for (const char *code : {"A01", "A02"}) {
+            if (c.replaced.typeId() == QMetaType::Double)
+                EXPECT_DOUBLE_EQ(goodsValue(goodsId(code), field).toDouble(), c.replaced.toDouble()) << code;
+            else
+                EXPECT_EQ(goodsValue(goodsId(code), field).toString(), c.replaced.toString()) << code;
+        }
+    }
+}
+
 // A replace value typed in the input method's full-width mode is, for a number column, the number it
 // shows, as the editors read it when they save; for a text column it is stored as typed.
 TEST_F(GoodsWindow, ReplaceReadsANumberTypedInFullWidthFormsAndKeepsTextAsTyped)

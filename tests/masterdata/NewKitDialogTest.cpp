@@ -6,6 +6,7 @@
 #include "masterdata/frmNewGroups.h"
 
 #include <QComboBox>
+#include <QLocale>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -259,6 +260,45 @@ TEST_F(NewKitDialog, AnAlertStockTypedInFullWidthFormsIsThatNumber)
         typeInto(dialog->cmbCInfo[3], QStringLiteral("套"));
         typeInto(dialog->txtCInfo[1], QString::fromUtf8(c.typed));
         QTest::mouseClick(dialog->cmdOK, Qt::LeftButton);
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        EXPECT_EQ(spy->count(), 1);
+        EXPECT_EQ(data().scalar(QStringLiteral("SELECT 警戒库存 FROM 货品信息表 WHERE 货品编码=?"), {QString::fromLatin1(c.code)}).toDouble(),
+                  c.stored);
+    }
+}
+
+// An alert stock typed on a machine whose locale writes a decimal comma is the number that locale
+// means: "1.000" in German is a thousand, never 1; "2,5" is two and a half, not refused as no number.
+TEST_F(NewKitDialog, AnAlertStockTypedInTheUsersLocaleIsTheNumberItMeans)
+{
+    const struct
+    {
+        const char *code;
+        QLocale locale;
+        const char *typed;
+        double stored;
+    } cases[] = {
+        {"K1", QLocale(QLocale::German, QLocale::Germany), "1.000", 1000},
+        {"K2", QLocale(QLocale::German, QLocale::Germany), "2,5", 2.5},
+        {"K3", QLocale(QLocale::German, QLocale::Germany), "1.000,5", 1000.5},
+        {"K4", QLocale(QLocale::German, QLocale::Germany), "7.5", 7.5},   // a point the locale cannot read
+        {"K5", QLocale(QLocale::French, QLocale::France), "1 000,5", 1000.5},
+        {"K6", QLocale(QLocale::Chinese, QLocale::China), "1,000.5", 1000.5},
+    };
+    const QLocale before;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        ui.clear();
+        QLocale::setDefault(c.locale);
+        open();
+        typeInto(dialog->txtCInfo[0], QString::fromLatin1(c.code));
+        typeInto(dialog->cmbCInfo[0], QStringLiteral("礼品"));
+        typeInto(dialog->cmbCInfo[1], QStringLiteral("盒") + QString::fromLatin1(c.code));
+        typeInto(dialog->cmbCInfo[2], QStringLiteral("大"));
+        typeInto(dialog->cmbCInfo[3], QStringLiteral("套"));
+        typeInto(dialog->txtCInfo[1], QString::fromUtf8(c.typed));
+        QTest::mouseClick(dialog->cmdOK, Qt::LeftButton);
+        QLocale::setDefault(before);
         EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
         EXPECT_EQ(spy->count(), 1);
         EXPECT_EQ(data().scalar(QStringLiteral("SELECT 警戒库存 FROM 货品信息表 WHERE 货品编码=?"), {QString::fromLatin1(c.code)}).toDouble(),

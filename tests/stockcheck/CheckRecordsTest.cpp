@@ -3,6 +3,7 @@
 #include "StockcheckFixture.h"
 
 #include "stockcheck/CheckRecords.h"
+#include "support/LocalTimeZone.h"
 
 namespace kv::test {
 namespace {
@@ -30,6 +31,38 @@ TEST_F(CheckRecordsTest, ListedByDateWithTheirTexts)
     EXPECT_EQ(checks[0].id, second);
     EXPECT_EQ(checks[0].text, QStringLiteral("2004年01月15日18时30分"));
     EXPECT_EQ(checks[1].text, QStringLiteral("2004年03月02日09时05分"));
+}
+
+// Checks stored by a machine in another zone, or by this one in the hour its zone repeats, read the
+// same on every machine: the list shows the stored wall-clock time, made current the check writes
+// CheckDate as stored, never an hour or a day off, also for a time the local zone skips.
+TEST_F(CheckRecordsTest, DatesReadTheSameInEveryZone)
+{
+    const struct
+    {
+        const char *zone;
+        const char *stored;
+        const char *text;
+    } cases[] = {
+        {"Europe/Berlin", "2024-03-31 02:30:00", "2024年03月31日02时30分"},      // skipped in Berlin
+        {"Europe/Berlin", "2024-10-27 02:30:00", "2024年10月27日02时30分"},      // there twice in Berlin
+        {"America/New_York", "2024-03-10 02:15:00", "2024年03月10日02时15分"},   // skipped in New York
+        {"America/New_York", "2024-12-31 23:59:59", "2024年12月31日23时59分"},
+        {"Asia/Shanghai", "2024-01-01 00:00:00", "2024年01月01日00时00分"},
+        {"UTC", "2024-02-29 12:00:00", "2024年02月29日12时00分"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.zone);
+        LocalTimeZone zone(c.zone);
+        db().exec(QStringLiteral("DELETE FROM 盘库索引表 WHERE ID <> ?"), {first});
+        db().exec(QStringLiteral("UPDATE 盘库索引表 SET 盘库日期 = ? WHERE ID = ?"), {QString::fromLatin1(c.stored), first});
+        const QList<CheckEntry> checks = ListChecks(db());
+        ASSERT_EQ(checks.size(), 1);
+        EXPECT_EQ(checks[0].text, QString::fromUtf8(c.text));
+        const CheckChange out = SetCurrentCheck(db(), ui, ws->settings, first);
+        ASSERT_EQ(out.result, CheckChange::Done) << out.error.toStdString();
+        EXPECT_EQ(sys(QStringLiteral("CheckDate")), QString::fromLatin1(c.stored));
+    }
 }
 
 TEST_F(CheckRecordsTest, SetCurrentPointsQueriesAndSettingsAtTheCheck)

@@ -11,6 +11,8 @@
 #include "stockcheck/StockCheck.h"
 #include "stockcheck/StockVerification.h"
 
+#include <QLocale>
+
 #include <functional>
 #include <utility>
 
@@ -443,6 +445,59 @@ TEST_F(PricedByHand, APriceTypedInFullWidthFormsIsReadAsItsNumber)
     EXPECT_TRUE(invariantBreaks().isEmpty());
 }
 
+// On a machine whose locale writes a decimal comma, the price is typed with it: "1.250,5" in German,
+// "1 250,5" in French, both a price of 1250.5, never 125 or 1.2505; a point the locale cannot read
+// is the decimal point.
+struct PriceInLocale
+{
+    const char *label;
+    QLocale::Language language;
+    QLocale::Country country;
+    const char *typed;
+};
+
+void PrintTo(const PriceInLocale &c, std::ostream *os)
+{
+    *os << c.label << " \"" << c.typed << '"';
+}
+
+class PricedByHandInLocale : public PricedByHand, public ::testing::WithParamInterface<PriceInLocale>
+{
+};
+
+TEST_P(PricedByHandInLocale, APriceTypedInTheUsersLocaleIsReadAsThatLocaleWritesIt)
+{
+    const PriceInLocale &c = GetParam();
+    ASSERT_TRUE(StartStockCheck(*ctx));
+    count(a, QStringLiteral("一"), "14");   // a gain of 2
+    count(a, QStringLiteral("二"), "8");
+    count(b, QStringLiteral("一"), "5");
+    ui.answerInput(QStringLiteral("9001"));
+    ui.answerInput(QString::fromUtf8(c.typed));
+    const QLocale before;
+    QLocale::setDefault(QLocale(c.language, c.country));
+    const bool ended = EndStockCheck(*ctx, true, byZhang());
+    QLocale::setDefault(before);
+    ASSERT_TRUE(ended);
+
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    // 2 at 1250.5: 2501 more in stock, 2551 over 22.
+    EXPECT_EQ(processing(), QStringList{QStringLiteral("9001|%1|一|2|1250.5|2501|<null>").arg(a)});
+    EXPECT_EQ(goods(a, "库存总额, 平均单价"), QStringLiteral("2551|115.9545"));
+    EXPECT_EQ(checkLine(a, QStringLiteral("一")), QStringLiteral("1|2501"));
+    EXPECT_TRUE(invariantBreaks().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, PricedByHandInLocale,
+    ::testing::Values(PriceInLocale{"GermanGrouped", QLocale::German, QLocale::Germany, "1.250,5"},
+                      PriceInLocale{"GermanWithItsCurrencySign", QLocale::German, QLocale::Germany, "￥1.250,50"},
+                      PriceInLocale{"GermanWithAPoint", QLocale::German, QLocale::Germany, "1250.5"},
+                      PriceInLocale{"FrenchGroupedByABlank", QLocale::French, QLocale::France, "1 250,5"},
+                      PriceInLocale{"FrenchGroupedByANoBreakSpace", QLocale::French, QLocale::France, "1\u00A0250,5"},
+                      PriceInLocale{"ChineseGrouped", QLocale::Chinese, QLocale::China, "1,250.5"}),
+    [](const ::testing::TestParamInfo<PriceInLocale> &info) { return std::string(info.param.label); });
+
 TEST_F(PricedByHand, ZeroConfirmedPostsNothingWorthAndCancelLeavesTheRestOpen)
 {
     ASSERT_TRUE(StartStockCheck(*ctx));
@@ -548,6 +603,48 @@ TEST_F(CheckScenario, ALineCountedAgainWhileTheRunAsksIsNotPostedWithItsOldDiffe
         EXPECT_EQ(asked.lastMessage(), QStringLiteral("批量处理过程中1条记录在处理中遇到异常,已安全撤消.请手工检查并处理."));
         EXPECT_EQ(value(QStringLiteral("SELECT SUM(数量) FROM 当前库存表 WHERE ID=?"), {qlonglong(a)}), stockBefore);
     }
+}
+
+// A kept check whose loss of A01 (3 in 一) is posted by hand. While the run asks its document number,
+// another workstation renames the goods: A01 becomes A01X and B01 takes the code A01. The line belongs
+// to its goods item by ID: the run never takes the loss from the item that now carries the code the
+// line was read with; it refuses the line and leaves it open, and the next run posts it for its own
+// item under the new code, at the layers' cost (3 of the layer at 2: worth 6).
+TEST_F(CheckScenario, ALossOfGoodsRenamedWhileTheRunAsksIsNeverTakenFromAnotherItem)
+{
+    settings.AutoUpdate = {false, false};
+    ASSERT_TRUE(StartStockCheck(*ctx)) << ui.lastMessage().toStdString();
+    count(a, QStringLiteral("一"), "9");
+    count(a, QStringLiteral("二"), "8");
+    count(b, QStringLiteral("一"), "5");
+    ASSERT_TRUE(EndStockCheck(*ctx, true, byZhang())) << ui.lastMessage().toStdString();
+    CountedAgainWhileAsked asked;
+    asked.answerInput(QStringLiteral("9002"));
+    asked.meanwhile = [&] {
+        db->exec(QStringLiteral("UPDATE 货品信息表 SET 货品编码='A01X' WHERE ID=?"), {qlonglong(a)});
+        db->exec(QStringLiteral("UPDATE 货品信息表 SET 货品编码='A01' WHERE ID=?"), {qlonglong(b)});
+    };
+    PostingContext run{*db, settings, state, asked, [this] { return clock; }};
+    PostOpenDifferences(run, -1, byZhang());
+    EXPECT_EQ(asked.lastMessage(), QStringLiteral("批量处理过程中1条记录在处理中遇到异常,已安全撤消.请手工检查并处理."));
+    EXPECT_TRUE(processing().isEmpty());
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID, 货位, 数量 FROM 当前库存表 ORDER BY ID, 货位")),
+              (QStringList{QStringLiteral("%1|二|8").arg(a), QStringLiteral("%1|一|12").arg(a), QStringLiteral("%1|一|5").arg(b)}));
+    EXPECT_EQ(checkLine(a, QStringLiteral("一")), QStringLiteral("0|<null>"));
+
+    ui.clear();
+    ui.answerInput(QStringLiteral("9003"));
+    const DifferenceRun again = PostOpenDifferences(*ctx, -1, byZhang());
+    EXPECT_EQ(again.posted, 1);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    // The loss's remark names the layer it consumed: 3 at 2, worth 6.
+    EXPECT_EQ(processing(), QStringList{QStringLiteral("9003|%1|一|3|2|6|2,3,6").arg(a)});
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID, 货位, 数量 FROM 当前库存表 ORDER BY ID, 货位")),
+              (QStringList{QStringLiteral("%1|二|8").arg(a), QStringLiteral("%1|一|9").arg(a), QStringLiteral("%1|一|5").arg(b)}));
+    EXPECT_EQ(checkLine(a, QStringLiteral("一")), QStringLiteral("1|6"));
+    EXPECT_EQ(goods(a, "库存总额, 平均单价"), QStringLiteral("44|2.5882"));
+    EXPECT_EQ(goods(b, "库存总额, 平均单价"), QStringLiteral("20|4"));
+    EXPECT_TRUE(invariantBreaks().isEmpty());
 }
 
 TEST_F(CheckScenario, ARunThatBreaksHalfWayKeepsWhatWasDoneAndUndoesTheBrokenLine)

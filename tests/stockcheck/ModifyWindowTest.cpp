@@ -314,6 +314,68 @@ TEST_F(ModifyWindow, AmountBoxesWriteOnlyChangedAmounts)
     });
 }
 
+// On a machine whose locale writes a decimal comma, the amounts are shown in that form and read in it:
+// "12,5" typed into a box is twelve and a half, not 125; an amount shown and left as it was writes
+// nothing; a point typed where the locale would group is read as the decimal point.
+TEST_F(ModifyWindow, AmountsAreShownAndReadInTheUsersLocale)
+{
+    struct Case
+    {
+        const char *label;
+        QLocale locale;
+        QString averageShown;
+        QString quantityTotal;
+        QString amountTotal;
+        QString typedPrice;
+        const char *storedPrice;
+        QString typedValue;
+        const char *storedValue;
+    };
+    const Case cases[] = {
+        {"German", QLocale(QLocale::German, QLocale::Germany), QStringLiteral("￥2,50"), QStringLiteral("30,00"),
+         QStringLiteral("￥75,00"), QStringLiteral("12,5"), "12.5", QStringLiteral("1.234,56"), "1234.56"},
+        {"German with a point", QLocale(QLocale::German, QLocale::Germany), QStringLiteral("￥2,50"),
+         QStringLiteral("30,00"), QStringLiteral("￥75,00"), QStringLiteral("12.50"), "12.5", QStringLiteral("￥80,25"), "80.25"},
+        {"French", QLocale(QLocale::French, QLocale::France), QStringLiteral("￥2,50"), QStringLiteral("30,00"),
+         QStringLiteral("￥75,00"), QStringLiteral("0,125"), "0.125", QStringLiteral("1 234,5"), "1234.5"},
+        {"Chinese", QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("￥2.50"), QStringLiteral("30.00"),
+         QStringLiteral("￥75.00"), QStringLiteral("12.5"), "12.5", QStringLiteral("1,234.56"), "1234.56"},
+    };
+    const QLocale before;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        db().exec(QStringLiteral("UPDATE 货品信息表 SET 平均单价 = 2.5, 库存总额 = 75"));
+        QLocale::setDefault(c.locale);
+        withWindow(QStringLiteral("A01"), true, [&](frmModify &w) {
+            EXPECT_EQ(w.txtSummary[0]->text(), c.averageShown);
+            EXPECT_EQ(w.lblTitle[3]->text(), c.quantityTotal);
+            EXPECT_EQ(w.lblTitle[5]->text(), c.amountTotal);
+            // Entered and left as shown: nothing is written, even after the table changed meanwhile.
+            w.txtSummary[0]->setFocus();
+            QApplication::processEvents();
+            db().exec(QStringLiteral("UPDATE 货品信息表 SET 平均单价 = 9"));
+            w.cmdRefresh->setFocus();
+            QApplication::processEvents();
+            EXPECT_EQ(rows(QStringLiteral("SELECT 平均单价 FROM 货品信息表")), QStringList{QStringLiteral("9")});
+            QTest::mouseClick(w.cmdRefresh, Qt::LeftButton);
+            // Typed from the keyboard, the currency sign through the input method, and left for 刷新.
+            for (const auto &[box, typed] : {std::pair{0, c.typedPrice}, std::pair{1, c.typedValue}}) {
+                w.txtSummary[box]->setFocus();
+                QApplication::processEvents();
+                w.txtSummary[box]->selectAll();
+                typeText(w.txtSummary[box], typed);
+                w.cmdRefresh->setFocus();
+                QApplication::processEvents();
+            }
+        });
+        QLocale::setDefault(before);
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        ui.messages.clear();
+        EXPECT_EQ(rows(QStringLiteral("SELECT 平均单价 FROM 货品信息表")), QStringList{QString::fromUtf8(c.storedPrice)});
+        EXPECT_EQ(rows(QStringLiteral("SELECT 库存总额 FROM 货品信息表")), QStringList{QString::fromUtf8(c.storedValue)});
+    }
+}
+
 // An amount still being typed into its box when the rows are shown again (a click on the other tab,
 // which takes no focus, or 刷新 pressed by its access key) or checked (校验 by its key) is the amount
 // the user gave: it is written first, not replaced by the stored one.

@@ -10,6 +10,7 @@
 #include "stockcheck/CheckRecords.h"
 #include "stockcheck/TaxRates.h"
 
+#include <QLocale>
 #include <QSqlQuery>
 
 namespace kv::test {
@@ -589,6 +590,39 @@ TEST(TaxRateText, RoundsHalvesToTheEvenNeighbour)
         EXPECT_EQ(RateFromText(QString::fromUtf8(c.text)), c.rate) << c.text;
     // A number no rate can be is refused, not cut to some other whole number.
     EXPECT_THROW(RateFromText(QStringLiteral("1e300")), std::overflow_error);
+}
+
+// A rate typed on a machine whose locale writes a decimal comma: "17,5" is seventeen and a half, rounded
+// to 18, never the 175 of a comma read as a thousands separator.
+TEST(TaxRateText, IsReadInTheUsersLocaleFirst)
+{
+    const struct
+    {
+        QLocale locale;
+        const char *text;
+        long rate;
+    } cases[] = {
+        {QLocale(QLocale::German, QLocale::Germany), "17,5", 18},
+        {QLocale(QLocale::German, QLocale::Germany), "16,5", 16},
+        {QLocale(QLocale::German, QLocale::Germany), "1.000", 1000},
+        {QLocale(QLocale::German, QLocale::Germany), "1.001,5", 1002},
+        {QLocale(QLocale::German, QLocale::Germany), "17.5", 18},   // a point the locale cannot read
+        {QLocale(QLocale::German, QLocale::Germany), "0.125", 0},   // no one writes 125 so
+        {QLocale(QLocale::German, QLocale::Germany), "-0.600", -1},
+        {QLocale(QLocale::German, QLocale::Germany), "13abc", 13},
+        {QLocale(QLocale::French, QLocale::France), "1 001,5", 1002},
+        {QLocale(QLocale::French, QLocale::France), "1\u00A0001,5", 1002},
+        {QLocale(QLocale::French, QLocale::France), " ￥130 ", 130},
+        {QLocale(QLocale::Chinese, QLocale::China), "1,001.5", 1002},
+        {QLocale(QLocale::German, QLocale::Switzerland), "1'001.5", 1002},
+    };
+    const QLocale before;
+    for (const auto &c : cases) {
+        QLocale::setDefault(c.locale);
+        const long rate = RateFromText(QString::fromUtf8(c.text));
+        QLocale::setDefault(before);
+        EXPECT_EQ(rate, c.rate) << c.text << " " << c.locale.name().toStdString();
+    }
 }
 
 } // namespace
