@@ -1,0 +1,111 @@
+// The plans and shortage windows on the desktop they open on: a place remembered on a larger
+// desktop or on a second screen that is no longer there.
+#include "planning/PlanningFixture.h"
+#include "planning/frmPlans.h"
+#include "planning/frmShort.h"
+#include "planning/ui/PlanningWindows.h"
+#include "core/RegistrySettings.h"
+#include "support/ui/DialogsDriver.h"
+#include "workspace/WindowServices.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+
+namespace kv::test {
+
+namespace {
+
+class PlanningScreen : public PlanningFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(PlanningFixture::SetUp());
+        registerPlanningWindows(*ws);
+    }
+    static void remember(const QString &key, const QString &placement)
+    {
+        RegistrySettings store;
+        store.setSetting(key, placement);
+        ASSERT_TRUE(store.sync());
+    }
+    static QString remembered(const QString &key) { return RegistrySettings().setting(key); }
+    // Where the window of that type stood while it was open, and the desktop it stood on.
+    template<typename W>
+    void openAndMeasure(const std::function<void()> &open, QRect &placed, QRect &desktop)
+    {
+        onModal<W>([&](W *w) {
+            placed = w->frameGeometry();
+            desktop = w->screen()->availableGeometry();
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        open();
+    }
+};
+
+// Twips at the screen's 96 dots per inch: 15 to a pixel.
+QString twips(int left, int top, int width, int height)
+{
+    return QStringLiteral("%1;%2;%3;%4;Normal").arg(left * 15).arg(top * 15).arg(width * 15).arg(height * 15);
+}
+
+struct Remembered
+{
+    const char *what;
+    int left, top;
+};
+
+// A place stored on a second screen, right of or below this one, or beyond its top left: the modal
+// window would stand where no one sees it and the program would look hung.
+const Remembered kPlaces[] = {
+    {"on a second screen to the right", 2200, 100},
+    {"on a second screen below", 100, 1400},
+    {"left of and above the desktop", -900, -700},
+    {"overlapping the right and bottom edges", 700, 520},
+};
+
+TEST_F(PlanningScreen, APlaceRememberedOffTheDesktopOpensTheWindowWholeOnIt)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_LT(area.width(), 2000);
+    ASSERT_LT(area.height(), 1300);
+    for (const Remembered &c : kPlaces) {
+        SCOPED_TRACE(c.what);
+        for (const char *key : {"FormPlan", "FormShort"}) {
+            SCOPED_TRACE(key);
+            remember(QString::fromLatin1(key), twips(c.left, c.top, 470, 340));
+            QRect placed, desktop;
+            if (QLatin1String(key) == QLatin1String("FormPlan"))
+                openAndMeasure<frmPlans>([&] { ws->services().get<ShowPlans>()(); }, placed, desktop);
+            else
+                openAndMeasure<frmShort>([&] { ws->services().get<ShowShortage>()(QString(), Currency()); }, placed,
+                                         desktop);
+            ASSERT_TRUE(placed.isValid());
+            EXPECT_TRUE(desktop.contains(placed))
+                << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height() << " on "
+                << desktop.width() << "x" << desktop.height();
+        }
+    }
+}
+
+// A place that lies whole on the desktop is kept to the pixel, and stored back as it was.
+TEST_F(PlanningScreen, APlaceOnTheDesktopIsKept)
+{
+    for (const char *key : {"FormPlan", "FormShort"}) {
+        SCOPED_TRACE(key);
+        const QString place = twips(120, 90, 470, 340);
+        remember(QString::fromLatin1(key), place);
+        QRect placed, desktop;
+        if (QLatin1String(key) == QLatin1String("FormPlan"))
+            openAndMeasure<frmPlans>([&] { ws->services().get<ShowPlans>()(); }, placed, desktop);
+        else
+            openAndMeasure<frmShort>([&] { ws->services().get<ShowShortage>()(QString(), Currency()); }, placed, desktop);
+        EXPECT_EQ(placed.topLeft(), QPoint(120, 90));
+        EXPECT_TRUE(remembered(QString::fromLatin1(key)).startsWith(QStringLiteral("1800;1350;")))
+            << remembered(QString::fromLatin1(key)).toStdString();
+    }
+}
+
+} // namespace
+} // namespace kv::test
