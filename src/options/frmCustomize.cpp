@@ -2,6 +2,7 @@
 
 #include "core/ui/FormState.h"
 #include "core/ui/FormZoom.h"
+#include "core/ui/WholeOnScreen.h"
 #include "options/ApplyFieldChanges.h"
 #include "options/DocumentScripts.h"
 #include "options/Options.h"
@@ -90,6 +91,7 @@ frmCustomize::frmCustomize(Workspace &ws, QWidget *parent) : QDialog(parent), m_
     resize(560, 430);
     setFixedSize(size());
     CentreOnScreen(this);
+    KeepWholeOnScreen(this);
 }
 
 void frmCustomize::buildFieldsPage(QWidget *page)

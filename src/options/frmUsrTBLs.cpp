@@ -5,6 +5,7 @@
 #include "core/TableRows.h"
 #include "core/ui/FormState.h"
 #include "core/ui/FormZoom.h"
+#include "core/ui/WholeOnScreen.h"
 #include "core/ui/RecordFinding.h"
 #include "platform/Recordset.h"
 #include "platform/UserService.h"
@@ -134,6 +135,7 @@ frmUsrTBLs::frmUsrTBLs(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(w
     resize(525, 376);
     setFixedSize(size());
     CentreOnScreen(this);
+    KeepWholeOnScreen(this);
 }
 
 frmUsrTBLs::~frmUsrTBLs() = default;

@@ -5,7 +5,7 @@
 #include "core/frmTrack.h"
 #include "core/ui/FormState.h"
 #include "planning/Plans.h"
-#include "planning/ui/WholeOnScreen.h"
+#include "core/ui/WholeOnScreen.h"
 #include "platform/Recordset.h"
 #include "platform/UserService.h"
 #include "platform/ui/DataGrid.h"

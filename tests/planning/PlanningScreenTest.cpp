@@ -5,9 +5,12 @@
 #include "planning/frmShort.h"
 #include "planning/ui/PlanningWindows.h"
 #include "core/RegistrySettings.h"
+#include "core/ui/FormZoom.h"
+#include "core/ui/WholeOnScreen.h"
 #include "support/ui/DialogsDriver.h"
 #include "workspace/WindowServices.h"
 
+#include <QDialog>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -104,6 +107,43 @@ TEST_F(PlanningScreen, APlaceOnTheDesktopIsKept)
         EXPECT_EQ(placed.topLeft(), QPoint(120, 90));
         EXPECT_TRUE(remembered(QString::fromLatin1(key)).startsWith(QStringLiteral("1800;1350;")))
             << remembered(QString::fromLatin1(key)).toStdString();
+    }
+}
+
+// A window larger than the screen it opens on (a small screen, a large scale factor), centred there,
+// would have its title bar above the screen's top and its first controls left of its edge, where
+// the user can neither reach nor move it: its top left corner stays on the screen.
+TEST(WindowLargerThanTheScreen, KeepsItsTitleBarAndFirstControlsOnTheScreen)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct
+    {
+        const char *what;
+        QSize size;
+        QPoint expectedOffset;   // from the area's top left; -1: centred in that direction
+    } cases[] = {
+        {"taller and wider", area.size() + QSize(300, 200), {0, 0}},
+        {"taller only", QSize(area.width() / 2, area.height() + 150), {-1, 0}},
+        {"wider only", QSize(area.width() + 150, area.height() / 2), {0, -1}},
+        {"smaller", area.size() / 2, {-1, -1}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDialog window;
+        window.setFixedSize(c.size);
+        CentreOnScreen(&window);
+        KeepWholeOnScreen(&window);
+        window.show();
+        QTest::qWait(0);
+        const QRect frame = window.frameGeometry();
+        if (c.expectedOffset.x() >= 0)
+            EXPECT_EQ(frame.left(), area.left() + c.expectedOffset.x());
+        else
+            EXPECT_LE(std::abs(frame.center().x() - area.center().x()), 6) << frame.left();
+        if (c.expectedOffset.y() >= 0)
+            EXPECT_EQ(frame.top(), area.top() + c.expectedOffset.y());
+        else
+            EXPECT_LE(std::abs(frame.center().y() - area.center().y()), 6) << frame.top();
     }
 }
 

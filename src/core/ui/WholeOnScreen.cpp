@@ -1,4 +1,4 @@
-#include "planning/ui/WholeOnScreen.h"
+#include "core/ui/WholeOnScreen.h"
 
 #include <QEvent>
 #include <QGuiApplication>
