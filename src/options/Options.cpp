@@ -210,7 +210,9 @@ int SaveOptions(const OptionsContext &ctx, OptionsForm &form)
             }
             ui.setWaitCursor(true);
             try {
-                if (dataPath.isEmpty() || QFileInfo::exists(dataPath))
+                // A link whose set is out of reach (a share not mounted now) is the user's way to that
+                // set: a new file would take the link's place and be opened at the next start instead.
+                if (dataPath.isEmpty() || QFileInfo::exists(dataPath) || QFileInfo(dataPath).isSymLink())
                     throw DbError(DbErr::CannotOpenFile, kCannotCreate);
                 createdFolders = missingFolders(dataPath);
                 QDir().mkpath(QFileInfo(dataPath).absolutePath());

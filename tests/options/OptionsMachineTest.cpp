@@ -6,6 +6,7 @@
 #include "support/FileSizeLimit.h"
 
 #include <QDir>
+#include <QFile>
 #include <QDirIterator>
 #include <QFileInfo>
 
@@ -58,6 +59,55 @@ TEST_F(OptionsMachine, AStartSetTheDiskCannotHoldLeavesNothingBehind)
     EXPECT_TRUE(QFileInfo(target).isFile());
     EXPECT_EQ(storeValue("DataPath"), target);
     EXPECT_EQ(filesUnder(top), QStringList{target});
+}
+
+// The start path leads through a link to a set on a share that is not mounted now: the link is the
+// user's way to the set, and making a new set must not put a file in its place or under it, which
+// the next start would open instead of the set on the share. The making is refused with the
+// dialog's word; the link stays as it was.
+TEST_F(OptionsMachine, AStartPathLinkedToASetOutOfReachIsNotReplacedByANewSet)
+{
+    const struct
+    {
+        const char *what;
+        const char *link;     // under the test folder
+        const char *target;   // where it leads, under the share
+        const char *typed;    // the start path, under the test folder
+    } cases[] = {
+        {"the file is a link", "当前 帐套.dat", "帐套.dat", "当前 帐套.dat"},
+        {"its folder is a link", "共享 帐套", "", "共享 帐套/帐套.dat"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString share = dir.filePath(QStringLiteral("共享 盘 ") + QString::fromUtf8(c.what));   // not mounted
+        const QString link = dir.filePath(QString::fromUtf8(c.link));
+        const QString target = QString::fromUtf8(c.target).isEmpty() ? share : share + u'/' + QString::fromUtf8(c.target);
+        const QString typed = dir.filePath(QString::fromUtf8(c.typed));
+        ASSERT_TRUE(QFile::link(target, link));
+        open();
+        click("optDataPath_1");
+        type("txtDataAddress", typed);
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);
+        click("cmdApply");
+        EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!无法创建数据库,可能是无权访问指定的路径."));
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(QFileInfo(link).symLinkTarget(), target);
+        EXPECT_FALSE(QFileInfo::exists(share));
+        EXPECT_EQ(storeValue("DataPath"), "<none>");
+
+        // Once the share is back the path leads to the set, and it is stored as typed.
+        ASSERT_TRUE(QDir().mkpath(share));
+        ASSERT_TRUE(QFile::copy(path, share + QStringLiteral("/帐套.dat")));
+        ui.clear();
+        click("cmdApply");
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        EXPECT_EQ(storeValue("DataPath"), typed);
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        RegistrySettings(ws->core.AppRegKey).remove(RegistrySettings::settingsSection(), QStringLiteral("DataPath"));
+        dialog.reset();
+    }
 }
 
 } // namespace
