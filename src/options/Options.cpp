@@ -267,8 +267,12 @@ int SaveOptions(const OptionsContext &ctx, OptionsForm &form)
             // The out-register is made again from its own definition with the new word, so user
             // columns and literals keep their text.
             RebuildRegisterQueries(1, db, s);
+            // Only the columns of the views that show the stock-out party take the word: a column of
+            // the same name in another kind's set is a user field of that kind, which keeps its name.
             for (const QString &title : OutPartyTitles())
-                db.exec(QStringLiteral("UPDATE \"%1\" SET \"主题\"=? WHERE \"主题\"=?").arg(kItemTable),
+                db.exec(QStringLiteral("UPDATE \"%1\" SET \"主题\"=? WHERE \"主题\"=? AND \"ID\" IN (SELECT \"ID\" FROM "
+                                       "\"系统信息表\" WHERE \"Type\"='Item' AND \"Value\" IN ('OutItem','OTabItem','GainItem'))")
+                            .arg(kItemTable),
                         {OutPartyTitle(title, s.OperModeWord), title});
             write(QStringLiteral("OperMode"), QString::number(s.OperMode));
         }
