@@ -96,8 +96,8 @@ QString keepFieldsAddedElsewhere(const QString &definition, const QString &store
 // The columns the main views keep for a record table's user fields follow the fields this Apply
 // renames or deletes: a column set naming a field by its old name shows nothing for it, so the
 // renamed field would drop out of the view with the width and place the user gave it. The sets of
-// the kind's record views are meant (for stock-outs also the profit view, which lists their user
-// fields); a column of another kind with the same name belongs to another field and stays. Names
+// the kind's record views and bill are meant (for stock-outs also the profit view, which lists their
+// user fields); a column of another kind with the same name belongs to another field and stays. Names
 // are matched all at once, so fields that swap names in one Apply keep their own columns.
 void followColumnSets(Database &db, int kind, const FieldEdits &edits)
 {
@@ -107,13 +107,16 @@ void followColumnSets(Database &db, int kind, const FieldEdits &edits)
             renamed.insert(e.oldName.toCaseFolded(), e.deleted ? QString() : e.name);
     if (renamed.isEmpty())
         return;
-    static const QStringList keys{QStringLiteral("InItem"), QStringLiteral("OutItem"), QStringLiteral("MoveItem"),
-                                  QStringLiteral("DumpItem")};
-    QVariantList sets{keys.at(kind)};
+    static const QStringList words{QStringLiteral("In"), QStringLiteral("Out"), QStringLiteral("Move"), QStringLiteral("Dump")};
+    // The record view's sets and the bill's (whose columns come from the same register).
+    QVariantList sets{words.at(kind) + QStringLiteral("Item"), words.at(kind).left(1) + QStringLiteral("TabItem")};
     if (kind == 1)
         sets << QStringLiteral("GainItem");
+    QStringList marks;
+    for (int i = 0; i < sets.size(); ++i)
+        marks << QStringLiteral("?");
     const QString inSets = QStringLiteral("\"ID\" IN (SELECT \"ID\" FROM \"系统信息表\" WHERE \"Type\"='Item' AND \"Value\" IN (%1))")
-                               .arg(sets.size() == 1 ? QStringLiteral("?") : QStringLiteral("?,?"));
+                               .arg(marks.join(QLatin1Char(',')));
     QList<QPair<qint64, QString>> changes;   // row, its new caption (empty: the row goes)
     {
         QSqlQuery rows = db.exec(QStringLiteral("SELECT rowid, \"主题\" FROM \"项目信息表\" WHERE ") + inSets, sets);

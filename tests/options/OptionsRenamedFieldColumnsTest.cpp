@@ -123,13 +123,17 @@ TEST_P(RenamedOrDeletedField, TheColumnOfTheUserFieldFollowsItsField)
     const qint64 in = set(QStringLiteral("InItem"), QStringLiteral("Normal"));
     const qint64 inByGoods = set(QStringLiteral("InItem"), QStringLiteral("Good"));
     const qint64 out = set(QStringLiteral("OutItem"), QStringLiteral("Normal"));
+    const qint64 inBill = set(QStringLiteral("ITabItem"), QStringLiteral("Normal"));
     ASSERT_GT(in, 0);
     ASSERT_GT(inByGoods, 0);
+    ASSERT_GT(inBill, 0);
     ASSERT_GT(out, 0);
     QStringList inExpected = columns(in);
     QStringList byGoodsExpected = columns(inByGoods);
+    QStringList billExpected = columns(inBill);
     showColumn(in, QStringLiteral("规格"), 1234);
     showColumn(inByGoods, QStringLiteral("规格"), 900);
+    showColumn(inBill, QStringLiteral("规格"), 600);
     showColumn(out, QStringLiteral("规格"), 777);
     const QStringList outBefore = columns(out);
     click(QStringLiteral("mnuViewRefresh"));
@@ -153,9 +157,11 @@ TEST_P(RenamedOrDeletedField, TheColumnOfTheUserFieldFollowsItsField)
     if (!c.deleted) {
         inExpected << QStringLiteral("型规 1234");
         byGoodsExpected << QStringLiteral("型规 900");
+        billExpected << QStringLiteral("型规 600");
     }
     EXPECT_EQ(columns(in), inExpected);
     EXPECT_EQ(columns(inByGoods), byGoodsExpected);
+    EXPECT_EQ(columns(inBill), billExpected);
     // The stock-outs' own field of that name is another field: its column stays.
     EXPECT_EQ(columns(out), outBefore);
 
