@@ -84,12 +84,16 @@ void removeMade(const QString &file, const QStringList &folders)
 
 // A path typed relative to where the program runs now names a file there; the next start may run
 // elsewhere, so the set is named by its full path. A closing separator (a folder, not a file) stays.
+// A leading "~" is the user's home folder, as every shell and file dialog of the desktop reads it:
+// taken as a folder named "~" it would make one beside wherever the program happened to start.
 QString absoluteStartPath(const QString &typed)
 {
-    if (typed.isEmpty() || !QFileInfo(typed).isRelative())
+    const bool home = typed == u"~" || typed.startsWith(QStringLiteral("~/"));
+    if (typed.isEmpty() || (!home && !QFileInfo(typed).isRelative()))
         return typed;
     const bool folder = typed.endsWith(QLatin1Char('/'));
-    const QString full = QDir::cleanPath(QDir::current().absoluteFilePath(typed));
+    const QString full = home ? QDir::cleanPath(QDir::homePath() + typed.mid(1))
+                              : QDir::cleanPath(QDir::current().absoluteFilePath(typed));
     return folder ? full + QLatin1Char('/') : full;
 }
 

@@ -110,5 +110,33 @@ TEST_F(OptionsMachine, AStartPathLinkedToASetOutOfReachIsNotReplacedByANewSet)
     }
 }
 
+// A start path typed with the home folder's "~", as the desktop's shells and file dialogs read it:
+// the set is made in the user's home folder and stored by its full path, and no folder named "~"
+// appears where the program was started.
+TEST_F(OptionsMachine, AStartPathTypedFromTheHomeFolderIsMadeThere)
+{
+    const QString home = dir.filePath(QStringLiteral("家"));
+    const QString started = dir.filePath(QStringLiteral("启动"));
+    ASSERT_TRUE(QDir().mkpath(home));
+    ASSERT_TRUE(QDir().mkpath(started));
+    const QByteArray oldHome = qgetenv("HOME");
+    const QString oldCurrent = QDir::currentPath();
+    open();
+    click("optDataPath_1");
+    type("txtDataAddress", QStringLiteral("~/帐套 二/下次.dat"));
+    ui.answer(MsgAnswer::Yes);
+    qputenv("HOME", QFile::encodeName(home));
+    ASSERT_TRUE(QDir::setCurrent(started));
+    click("cmdApply");
+    qputenv("HOME", oldHome);
+    QDir::setCurrent(oldCurrent);
+    EXPECT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
+    const QString made = home + QStringLiteral("/帐套 二/下次.dat");
+    EXPECT_TRUE(QFileInfo(made).isFile());
+    EXPECT_EQ(storeValue("DataPath"), made);
+    EXPECT_TRUE(filesUnder(started).isEmpty() && QDir(started).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty())
+        << QDir(started).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).join(u',').toStdString();
+}
+
 } // namespace
 } // namespace kv::test
