@@ -89,7 +89,8 @@ frmCustomize::frmCustomize(Workspace &ws, QWidget *parent) : QDialog(parent), m_
 
     reload();
     resize(560, 430);
-    setFixedSize(size());
+    // A fixed dialog of its own size, grown where a large interface font needs more room.
+    setFixedSize(size().expandedTo(minimumSizeHint()));
     CentreOnScreen(this);
     KeepWholeOnScreen(this);
 }

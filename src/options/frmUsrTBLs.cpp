@@ -133,7 +133,8 @@ frmUsrTBLs::frmUsrTBLs(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(w
     }
     datData_Reposition();
     resize(525, 376);
-    setFixedSize(size());
+    // A fixed dialog of its own size, grown where a large interface font needs more room.
+    setFixedSize(size().expandedTo(minimumSizeHint()));
     CentreOnScreen(this);
     KeepWholeOnScreen(this);
 }
