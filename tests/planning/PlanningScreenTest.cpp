@@ -2,6 +2,7 @@
 // desktop or on a second screen that is no longer there.
 #include "planning/PlanningFixture.h"
 #include "planning/frmPlans.h"
+#include "planning/frmRefers.h"
 #include "planning/frmShort.h"
 #include "planning/ui/PlanningWindows.h"
 #include "core/RegistrySettings.h"
@@ -10,7 +11,11 @@
 #include "support/ui/DialogsDriver.h"
 #include "workspace/WindowServices.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -145,6 +150,51 @@ TEST(WindowLargerThanTheScreen, KeepsItsTitleBarAndFirstControlsOnTheScreen)
         else
             EXPECT_LE(std::abs(frame.center().y() - area.center().y()), 6) << frame.top();
     }
+}
+
+// With a large interface font (large text for the eyes, a high-resolution screen without scaling)
+// each window grows to what its controls need: none is squeezed below the least room it needs.
+TEST_F(PlanningScreen, WithALargeFontEachWindowHoldsItsControlsWhole)
+{
+    const QFont before = QApplication::font();
+    QFont large = before;
+    large.setPointSizeF(16);
+    QApplication::setFont(large);
+    goods(QStringLiteral("A001"));
+    const struct
+    {
+        const char *what;
+        std::function<std::unique_ptr<QWidget>()> make;
+    } windows[] = {
+        {"计划管理", [this] { return std::unique_ptr<QWidget>(new frmPlans(*ws)); }},
+        {"缺项计算", [this] { return std::unique_ptr<QWidget>(new frmShort(*ws)); }},
+        {"辅助信息",
+         [this] {
+             auto w = std::make_unique<frmRefers>(*ws);
+             w->sGoods = QStringLiteral("A001");
+             w->ShowInfo(true, QString(), 0, 0);
+             return std::unique_ptr<QWidget>(w.release());
+         }},
+    };
+    for (const auto &c : windows) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<QWidget> w = c.make();
+        w->show();
+        QCoreApplication::processEvents();
+        EXPECT_GE(w->width(), w->minimumSizeHint().width());
+        EXPECT_GE(w->height(), w->minimumSizeHint().height());
+        QStringList squeezed;
+        for (QWidget *control : w->findChildren<QWidget *>()) {
+            if (!control->isVisibleTo(w.get()) || !(qobject_cast<QAbstractButton *>(control) || qobject_cast<QLabel *>(control)
+                                                    || qobject_cast<QComboBox *>(control)))
+                continue;
+            const QSize least = control->minimumSizeHint();
+            if (control->width() < least.width() || control->height() < least.height())
+                squeezed << control->objectName();
+        }
+        EXPECT_TRUE(squeezed.isEmpty()) << squeezed.join(QStringLiteral(", ")).toStdString();
+    }
+    QApplication::setFont(before);
 }
 
 } // namespace
