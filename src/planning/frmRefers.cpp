@@ -16,8 +16,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -583,7 +585,9 @@ void frmRefers::saveReport()
                           MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::Yes)
         != MsgAnswer::Yes)
         return;
-    if (!ShellOpen(m_ws.ui(), path))
+    // The desktop's program for text files stands for the viewer. When none starts, the window's
+    // own word says so, and only that: the general opener would say it first in words of its own.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath())))
         m_ws.ui().message(QStringLiteral("启用文本查看软件失败!"), MsgIcon::Information);
 }
 

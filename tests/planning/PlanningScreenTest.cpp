@@ -9,13 +9,17 @@
 #include "core/ui/FormZoom.h"
 #include "core/ui/WholeOnScreen.h"
 #include "support/ui/DialogsDriver.h"
+#include "support/ui/FileDialogs.h"
 #include "workspace/WindowServices.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QPushButton>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -195,6 +199,30 @@ TEST_F(PlanningScreen, WithALargeFontEachWindowHoldsItsControlsWhole)
         EXPECT_TRUE(squeezed.isEmpty()) << squeezed.join(QStringLiteral(", ")).toStdString();
     }
     QApplication::setFont(before);
+}
+
+// A desktop without a program for text files: the report is written, and the offer to show it ends
+// in the one word the window has for it, not in a second message of its own before that.
+TEST_F(PlanningScreen, AReportWithNoTextViewerOnTheDesktopSaysSoOnce)
+{
+    goods(QStringLiteral("A001"));
+    frmRefers w(*ws);
+    w.sGoods = QStringLiteral("A001");
+    w.ShowInfo(true, QString(), 0, 0);
+    w.show();
+    const QString typed = dir.filePath(QStringLiteral("简报 '甲' -1"));
+    onModal<QFileDialog>([typed](QFileDialog *d) {
+        chooseInDialog(*d, typed);
+        static_cast<QDialog *>(d)->accept();
+    });
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);   // show it now
+    QTest::mouseClick(w.cmdSave, Qt::LeftButton);
+    EXPECT_TRUE(QFile::exists(typed + QStringLiteral(".txt")));
+    ASSERT_EQ(ui.messages.size(), 2) << ui.lastMessage().toStdString();
+    EXPECT_TRUE(ui.messages.at(0).text.startsWith(QStringLiteral("已经顺利生成数据简报.是否现在查看?")));
+    EXPECT_EQ(ui.messages.at(1).text, QStringLiteral("启用文本查看软件失败!"));
+    EXPECT_EQ(ui.messages.at(1).icon, MsgIcon::Information);
 }
 
 } // namespace
