@@ -98,7 +98,8 @@ QString keepFieldsAddedElsewhere(const QString &definition, const QString &store
 // renamed field would drop out of the view with the width and place the user gave it. The sets of
 // the kind's record views and bill are meant (for stock-outs also the profit view, which lists their
 // user fields); a column of another kind with the same name belongs to another field and stays. Names
-// are matched all at once, so fields that swap names in one Apply keep their own columns.
+// are matched all at once, so a name that one field gives up and another takes in the same Apply
+// leaves each column with its own field.
 void followColumnSets(Database &db, int kind, const FieldEdits &edits)
 {
     QHash<QString, QString> renamed;   // old name, case-folded: the new name, empty when deleted
