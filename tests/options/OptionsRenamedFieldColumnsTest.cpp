@@ -173,6 +173,36 @@ TEST_P(RenamedOrDeletedField, TheColumnOfTheUserFieldFollowsItsField)
     EXPECT_EQ(captions.contains(QStringLiteral("型规")), !c.deleted) << captions.join(u',').toStdString();
 }
 
+// A name that one field gives up and another takes in the same Apply: each column stays with its own
+// field, under that field's new name.
+TEST_F(OptionsRenamedFieldColumns, ANameGivenUpAndTakenInOneApplyLeavesEachColumnWithItsField)
+{
+    ASSERT_NO_FATAL_FAILURE(addField(QStringLiteral("入库记录表"), QStringLiteral("规格")));
+    ASSERT_NO_FATAL_FAILURE(addField(QStringLiteral("入库记录表"), QStringLiteral("尺寸")));
+    const qint64 in = set(QStringLiteral("InItem"), QStringLiteral("Normal"));
+    ASSERT_GT(in, 0);
+    QStringList expected = columns(in);
+    showColumn(in, QStringLiteral("规格"), 1111);
+    showColumn(in, QStringLiteral("尺寸"), 2222);
+    db().exec(QStringLiteral("INSERT INTO 入库记录表 (入库单号, 数量, 规格, 尺寸) VALUES (1, 1, 'S-1', '30cm')"));
+
+    customize([&](frmCustomize &d) {
+        clickComboEntry(d.findChild<QComboBox *>(QStringLiteral("cboTables")), QStringLiteral("入库记录表"));
+        ASSERT_NO_FATAL_FAILURE(pickField(d, QStringLiteral("规格")));
+        ui.answerInput(QStringLiteral("型规"));
+        press(d, "cmdRename");
+        ASSERT_NO_FATAL_FAILURE(pickField(d, QStringLiteral("尺寸")));
+        ui.answerInput(QStringLiteral("规格"));
+        press(d, "cmdRename");
+        ui.answer(MsgAnswer::Yes);
+        press(d, "cmdExcute");
+    });
+    ASSERT_EQ(db().scalar(QStringLiteral("SELECT 型规 || '/' || 规格 FROM 入库记录表")).toString(), QStringLiteral("S-1/30cm"))
+        << ui.lastMessage().toStdString();
+    expected << QStringLiteral("型规 1111") << QStringLiteral("规格 2222");
+    EXPECT_EQ(columns(in), expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Changes, RenamedOrDeletedField,
                          ::testing::Values(FieldChange{"renamed", false}, FieldChange{"deleted", true}));
 
