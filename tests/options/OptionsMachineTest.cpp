@@ -125,8 +125,8 @@ TEST_F(OptionsMachine, AStartPathTypedFromTheHomeFolderIsMadeThere)
     click("optDataPath_1");
     type("txtDataAddress", QStringLiteral("~/帐套 二/下次.dat"));
     ui.answer(MsgAnswer::Yes);
-    qputenv("HOME", QFile::encodeName(home));
     ASSERT_TRUE(QDir::setCurrent(started));
+    qputenv("HOME", QFile::encodeName(home));
     click("cmdApply");
     qputenv("HOME", oldHome);
     QDir::setCurrent(oldCurrent);
