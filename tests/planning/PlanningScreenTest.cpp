@@ -6,6 +6,7 @@
 #include "planning/frmShort.h"
 #include "planning/ui/PlanningWindows.h"
 #include "core/RegistrySettings.h"
+#include "core/WindowState.h"
 #include "core/ui/FormZoom.h"
 #include "core/ui/WholeOnScreen.h"
 #include "support/ui/DialogsDriver.h"
@@ -56,7 +57,7 @@ protected:
     }
 };
 
-// Twips at the screen's 96 dots per inch: 15 to a pixel.
+// Twips at 96 dots per inch: 15 to a pixel.
 QString twips(int left, int top, int width, int height)
 {
     return QStringLiteral("%1;%2;%3;%4;Normal").arg(left * 15).arg(top * 15).arg(width * 15).arg(height * 15);
@@ -104,6 +105,9 @@ TEST_F(PlanningScreen, APlaceRememberedOffTheDesktopOpensTheWindowWholeOnIt)
 // A place that lies whole on the desktop is kept to the pixel, and stored back as it was.
 TEST_F(PlanningScreen, APlaceOnTheDesktopIsKept)
 {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    if (area.width() < 700 || area.height() < 500)
+        GTEST_SKIP() << "a screen this small has no place that holds the window beside its top left corner";
     for (const char *key : {"FormPlan", "FormShort"}) {
         SCOPED_TRACE(key);
         const QString place = twips(120, 90, 470, 340);
@@ -113,7 +117,9 @@ TEST_F(PlanningScreen, APlaceOnTheDesktopIsKept)
             openAndMeasure<frmPlans>([&] { ws->services().get<ShowPlans>()(); }, placed, desktop);
         else
             openAndMeasure<frmShort>([&] { ws->services().get<ShowShortage>()(QString(), Currency()); }, placed, desktop);
-        EXPECT_EQ(placed.topLeft(), QPoint(120, 90));
+        // Twips become pixels at the screen's own dots per inch.
+        const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchX();
+        EXPECT_EQ(placed.topLeft(), QPoint(twipsToPixels(1800, dpi), twipsToPixels(1350, dpi)));
         EXPECT_TRUE(remembered(QString::fromLatin1(key)).startsWith(QStringLiteral("1800;1350;")))
             << remembered(QString::fromLatin1(key)).toStdString();
     }
