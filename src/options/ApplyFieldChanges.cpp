@@ -11,6 +11,7 @@
 #include "platform/UserService.h"
 
 #include <QHash>
+#include <QSqlQuery>
 
 #include <algorithm>
 
@@ -90,6 +91,48 @@ QString keepFieldsAddedElsewhere(const QString &definition, const QString &store
             items << item;
     }
     return items.join(QLatin1Char(';'));
+}
+
+// The columns the main views keep for a record table's user fields follow the fields this Apply
+// renames or deletes: a column set naming a field by its old name shows nothing for it, so the
+// renamed field would drop out of the view with the width and place the user gave it. The sets of
+// the kind's record views and bill are meant (for stock-outs also the profit view, which lists their
+// user fields); a column of another kind with the same name belongs to another field and stays. Names
+// are matched all at once, so a name that one field gives up and another takes in the same Apply
+// leaves each column with its own field.
+void followColumnSets(Database &db, int kind, const FieldEdits &edits)
+{
+    QHash<QString, QString> renamed;   // old name, case-folded: the new name, empty when deleted
+    for (const FieldEdit &e : edits)
+        if (e.position >= 0 && !e.hidden && !e.isProtected && (e.deleted || e.name != e.oldName))
+            renamed.insert(e.oldName.toCaseFolded(), e.deleted ? QString() : e.name);
+    if (renamed.isEmpty())
+        return;
+    static const QStringList words{QStringLiteral("In"), QStringLiteral("Out"), QStringLiteral("Move"), QStringLiteral("Dump")};
+    // The record view's sets and the bill's (whose columns come from the same register).
+    QVariantList sets{words.at(kind) + QStringLiteral("Item"), words.at(kind).left(1) + QStringLiteral("TabItem")};
+    if (kind == 1)
+        sets << QStringLiteral("GainItem");
+    QStringList marks;
+    for (int i = 0; i < sets.size(); ++i)
+        marks << QStringLiteral("?");
+    const QString inSets = QStringLiteral("\"ID\" IN (SELECT \"ID\" FROM \"系统信息表\" WHERE \"Type\"='Item' AND \"Value\" IN (%1))")
+                               .arg(marks.join(QLatin1Char(',')));
+    QList<QPair<qint64, QString>> changes;   // row, its new caption (empty: the row goes)
+    {
+        QSqlQuery rows = db.exec(QStringLiteral("SELECT rowid, \"主题\" FROM \"项目信息表\" WHERE ") + inSets, sets);
+        while (rows.next()) {
+            const auto it = renamed.constFind(rows.value(1).toString().toCaseFolded());
+            if (it != renamed.constEnd())
+                changes.append({rows.value(0).toLongLong(), *it});
+        }
+    }
+    for (const auto &[row, caption] : changes) {
+        if (caption.isEmpty())
+            db.exec(QStringLiteral("DELETE FROM \"项目信息表\" WHERE rowid=?"), {row});
+        else
+            db.exec(QStringLiteral("UPDATE \"项目信息表\" SET \"主题\"=? WHERE rowid=?"), {caption, row});
+    }
 }
 
 struct Plan
@@ -293,6 +336,7 @@ ApplyOutcome ApplyFieldChanges(Database &db, UserService &ui, WorkingSettings &s
                 throw DbError(DbErr::General, QStringLiteral("无法保存用户字段定义 %1。").arg(key));
             settings.ActionEXDefs[kind] = definition;
             RebuildRegisterQueries(kind, db, settings);
+            followColumnSets(db, kind, edits);
         }
         if (info.tableName.compare(kGoodsTable, Qt::CaseInsensitive) == 0) {
             const QStringList followed = followGoodsColumns(settings.ActionEXDefs.mid(0, 4), edits);

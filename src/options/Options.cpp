@@ -84,12 +84,16 @@ void removeMade(const QString &file, const QStringList &folders)
 
 // A path typed relative to where the program runs now names a file there; the next start may run
 // elsewhere, so the set is named by its full path. A closing separator (a folder, not a file) stays.
+// A leading "~" is the user's home folder, as every shell and file dialog of the desktop reads it:
+// taken as a folder named "~" it would make one beside wherever the program happened to start.
 QString absoluteStartPath(const QString &typed)
 {
-    if (typed.isEmpty() || !QFileInfo(typed).isRelative())
+    const bool home = typed == u"~" || typed.startsWith(QStringLiteral("~/"));
+    if (typed.isEmpty() || (!home && !QFileInfo(typed).isRelative()))
         return typed;
     const bool folder = typed.endsWith(QLatin1Char('/'));
-    const QString full = QDir::cleanPath(QDir::current().absoluteFilePath(typed));
+    const QString full = home ? QDir::cleanPath(QDir::homePath() + typed.mid(1))
+                              : QDir::cleanPath(QDir::current().absoluteFilePath(typed));
     return folder ? full + QLatin1Char('/') : full;
 }
 
@@ -210,7 +214,9 @@ int SaveOptions(const OptionsContext &ctx, OptionsForm &form)
             }
             ui.setWaitCursor(true);
             try {
-                if (dataPath.isEmpty() || QFileInfo::exists(dataPath))
+                // A link whose set is out of reach (a share not mounted now) is the user's way to that
+                // set: a new file would take the link's place and be opened at the next start instead.
+                if (dataPath.isEmpty() || QFileInfo::exists(dataPath) || QFileInfo(dataPath).isSymLink())
                     throw DbError(DbErr::CannotOpenFile, kCannotCreate);
                 createdFolders = missingFolders(dataPath);
                 QDir().mkpath(QFileInfo(dataPath).absolutePath());
@@ -265,8 +271,12 @@ int SaveOptions(const OptionsContext &ctx, OptionsForm &form)
             // The out-register is made again from its own definition with the new word, so user
             // columns and literals keep their text.
             RebuildRegisterQueries(1, db, s);
+            // Only the columns of the views that show the stock-out party take the word: a column of
+            // the same name in another kind's set is a user field of that kind, which keeps its name.
             for (const QString &title : OutPartyTitles())
-                db.exec(QStringLiteral("UPDATE \"%1\" SET \"主题\"=? WHERE \"主题\"=?").arg(kItemTable),
+                db.exec(QStringLiteral("UPDATE \"%1\" SET \"主题\"=? WHERE \"主题\"=? AND \"ID\" IN (SELECT \"ID\" FROM "
+                                       "\"系统信息表\" WHERE \"Type\"='Item' AND \"Value\" IN ('OutItem','OTabItem','GainItem'))")
+                            .arg(kItemTable),
                         {OutPartyTitle(title, s.OperModeWord), title});
             write(QStringLiteral("OperMode"), QString::number(s.OperMode));
         }

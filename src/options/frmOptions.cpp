@@ -7,6 +7,7 @@
 #include "core/OpenAccountSet.h"
 #include "core/RegistrySettings.h"
 #include "core/ui/FormZoom.h"
+#include "core/ui/WholeOnScreen.h"
 #include "core/ui/ShellDialogs.h"
 #include "platform/UserService.h"
 #include "workspace/Workspace.h"
@@ -109,6 +110,7 @@ frmOptions::frmOptions(Workspace &ws, QWidget *parent)
     adjustSize();
     setFixedSize(size());
     CentreOnScreen(this);
+    KeepWholeOnScreen(this);
 }
 
 frmOptions::~frmOptions()

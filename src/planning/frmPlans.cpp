@@ -5,6 +5,7 @@
 #include "core/frmTrack.h"
 #include "core/ui/FormState.h"
 #include "planning/Plans.h"
+#include "core/ui/WholeOnScreen.h"
 #include "platform/Recordset.h"
 #include "platform/UserService.h"
 #include "platform/ui/DataGrid.h"
@@ -153,6 +154,7 @@ frmPlans::frmPlans(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(ws), 
     // A fixed dialog: the user cannot stretch it.
     setFixedSize(size().expandedTo(minimumSizeHint()));
     FormPlacement(this, QStringLiteral("FormPlan"), true, QString(), QString(), false, true, m_settings);
+    KeepWholeOnScreen(this);
 }
 
 frmPlans::~frmPlans()

@@ -5,6 +5,7 @@
 #include "core/frmTrack.h"
 #include "core/ui/FormState.h"
 #include "core/ui/FormZoom.h"
+#include "core/ui/WholeOnScreen.h"
 #include "core/ui/ShellDialogs.h"
 #include "planning/Refers.h"
 #include "planning/ui/HeldInput.h"
@@ -15,8 +16,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -200,6 +203,7 @@ void frmRefers::showEvent(QShowEvent *event)
         m_placed = true;
         setFixedSize(size().expandedTo(minimumSizeHint()));
         CentreOnScreen(this);
+        KeepWholeOnScreen(this);
     }
     QDialog::showEvent(event);
 }
@@ -581,7 +585,9 @@ void frmRefers::saveReport()
                           MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::Yes)
         != MsgAnswer::Yes)
         return;
-    if (!ShellOpen(m_ws.ui(), path))
+    // The desktop's program for text files stands for the viewer. When none starts, the window's
+    // own word says so, and only that: the general opener would say it first in words of its own.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath())))
         m_ws.ui().message(QStringLiteral("启用文本查看软件失败!"), MsgIcon::Information);
 }
 

@@ -4,6 +4,7 @@
 #include "core/frmTrack.h"
 #include "core/ui/FormState.h"
 #include "planning/Plans.h"
+#include "core/ui/WholeOnScreen.h"
 #include "platform/DatabaseSupport.h"
 #include "platform/Recordset.h"
 #include "platform/UserService.h"
@@ -116,6 +117,7 @@ frmShort::frmShort(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(ws), 
     // A fixed dialog: the user cannot stretch it.
     setFixedSize(size().expandedTo(minimumSizeHint()));
     FormPlacement(this, QStringLiteral("FormShort"), true, QString(), QStringLiteral("Normal"), false, true, m_settings);
+    KeepWholeOnScreen(this);
     try {
         Database &db = m_ws.core.CurrentDB.get();
         RemoveAbandonedTemporaryPlans(db);
