@@ -281,9 +281,27 @@ void putInPlace(const AccountFileContext &ctx, TempPath &prepared, const QString
     stage(ctx, "replaced");
 }
 
-// Puts a checked, compacted copy of the closed set at source in the place of destination.
-void compactInPlaceOf(const AccountFileContext &ctx, const QString &source, const QString &destination)
+// The file a path leads to through symbolic links. A set reached through a link (one in the home
+// folder to the set on a shared drive) is replaced where it lies: replacing the link itself gave this
+// workstation a file of its own and left the set that the link led to, and that every other
+// workstation opens, as it was, not restored, while the user was told it was. A link that leads
+// nowhere leads to where its file is to be.
+QString fileBehindLinks(const QString &path)
 {
+    const QFileInfo info(path);
+    if (!info.isSymLink())
+        return path;
+    const QString canonical = info.canonicalFilePath();
+    if (!canonical.isEmpty())
+        return canonical;
+    const QString target = info.symLinkTarget();
+    return !target.isEmpty() && QFileInfo(QFileInfo(target).absolutePath()).isDir() ? target : path;
+}
+
+// Puts a checked, compacted copy of the closed set at source in the place of destination.
+void compactInPlaceOf(const AccountFileContext &ctx, const QString &source, const QString &linkedDestination)
+{
+    const QString destination = fileBehindLinks(linkedDestination);
     TempPath prepared(QFileInfo(destination).absolutePath(), QStringLiteral("Tmp_KV"));
     compactTo(ctx, source, prepared.path(), true);
     const auto shut = shutUntilReplaced(destination);
@@ -498,8 +516,9 @@ int RestoreDataFile(const AccountFileContext &ctx, bool bInternal, bool bQuiet, 
                 // A damaged set is what a restore is for.
             }
         }
-        const auto shut = shutUntilReplaced(sDataFile);
-        const QString folder = QFileInfo(sDataFile).absolutePath();
+        const QString setFile = fileBehindLinks(sDataFile);
+        const auto shut = shutUntilReplaced(setFile);
+        const QString folder = QFileInfo(setFile).absolutePath();
         TempPath prepared(folder, QStringLiteral("Tmp_KV"));
         if (bInternal) {
             compactTo(ctx, sSource, prepared.path(), false);
@@ -533,7 +552,7 @@ int RestoreDataFile(const AccountFileContext &ctx, bool bInternal, bool bQuiet, 
             else if (database != prepared.path() && !QFile::rename(database, prepared.path()))
                 throw OperationFailure{QStringLiteral("不能保存解压缩的文件.")};
         }
-        putInPlace(ctx, prepared, sDataFile);
+        putInPlace(ctx, prepared, setFile);
     });
     lock.reset();
     op.finish(result, op.wasOpen, sDataFile, QStringLiteral("恭喜!数据库恢复顺利完成!"));
