@@ -256,8 +256,8 @@ QVariant dateValue(double serial, bool base1904)
     // 1900 is taken for a leap year by the serials: the days before its false 29 February count
     // from one day later.
     QDate base = base1904 ? QDate(1904, 1, 1) : (serial < 60 ? QDate(1899, 12, 31) : QDate(1899, 12, 30));
-    const QDateTime time(base.addDays(seconds / 86400), QTime(0, 0).addSecs(int(seconds % 86400)));
-    return toDbDate(time);
+    // A wall clock the local clock skipped (the hour the clocks go forward) is kept as written too.
+    return toDbDate(localDateTime(base.addDays(seconds / 86400), QTime(0, 0).addSecs(int(seconds % 86400))));
 }
 
 QVariant numberValue(const QString &text)

@@ -1,0 +1,103 @@
+// Dates and times of an Access table and of a workbook imported on machines set to zones with
+// summer time: a moment on the day the clocks change arrives as the wall clock the file holds, never
+// an hour off, and a time the local clock skipped or went through twice is kept as written.
+#include "AccessFiles.h"
+#include "ImportFixture.h"
+
+#include "support/LocalTimeZone.h"
+
+#include <xlsxwriter.h>
+
+namespace kv::test {
+namespace {
+
+struct Moment
+{
+    const char *zone;
+    const char *text;   // the wall clock the file holds, as the set stores it
+};
+
+// Days the clocks change (spring forward, fall back) in each zone, at hours after, inside and before
+// the change; a day of the long-gone Chinese summer time; an ordinary day.
+const Moment kMoments[] = {
+    {"Europe/Berlin", "2024-03-31 10:00:00"},    {"Europe/Berlin", "2024-03-31 02:30:00"},
+    {"Europe/Berlin", "2024-03-31 01:59:59"},    {"Europe/Berlin", "2024-10-27 15:45:30"},
+    {"Europe/Berlin", "2024-10-27 02:30:00"},    {"America/New_York", "2024-03-10 12:00:00"},
+    {"America/New_York", "2024-11-03 20:15:00"}, {"America/New_York", "2024-03-10 02:30:00"},
+    {"Asia/Shanghai", "1988-04-10 09:00:00"},    {"Asia/Shanghai", "2024-06-01 23:59:59"},
+    {"UTC", "2024-03-31 10:00:00"},
+};
+
+QDateTime wallClock(const char *text)
+{
+    // Held without a zone, as the files hold it.
+    QDateTime t = QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return QDateTime(t.date(), t.time(), Qt::UTC);
+}
+
+double serialOf(const QDateTime &t)
+{
+    return double(QDate(1899, 12, 30).daysTo(t.date())) + t.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+class MaintTimeZoneImportTest : public ImportFixture
+{
+protected:
+    // The dates of the only table of the file, as the import reads them.
+    QStringList datesIn(const QString &file, int column)
+    {
+        QStringList out;
+        auto source = OpenExternalSource(file);
+        auto rows = source->rows(0);
+        QVector<QVariant> values;
+        while (rows->next(values))
+            out << values.value(column).toString();
+        return out;
+    }
+    QString writeWorkbook(const QString &name, const QList<QDateTime> &moments)
+    {
+        const QString file = dir.filePath(name);
+        lxw_workbook *book = workbook_new(QFile::encodeName(file).constData());
+        lxw_worksheet *sheet = workbook_add_worksheet(book, "货品");
+        lxw_format *format = workbook_add_format(book);
+        format_set_num_format(format, "yyyy-mm-dd hh:mm:ss");
+        worksheet_write_string(sheet, 0, 0, "货品编码", nullptr);
+        worksheet_write_string(sheet, 0, 1, "访问时间", nullptr);
+        for (int r = 0; r < moments.size(); ++r) {
+            worksheet_write_string(sheet, lxw_row_t(r + 1), 0, QStringLiteral("T%1").arg(r).toUtf8().constData(), nullptr);
+            worksheet_write_number(sheet, lxw_row_t(r + 1), 1, serialOf(moments[r]), format);
+        }
+        workbook_close(book);
+        return file;
+    }
+};
+
+TEST_F(MaintTimeZoneImportTest, MomentsOnTheDaysTheClocksChangeArriveAsTheFileHoldsThem)
+{
+    for (const Moment &m : kMoments) {
+        SCOPED_TRACE(::testing::Message() << m.zone << ' ' << m.text);
+        const LocalTimeZone zone(m.zone);
+        const QList<QDateTime> moments{wallClock(m.text)};
+
+        const QString mdb = dir.filePath(QStringLiteral("times.mdb"));
+        writeFile(mdb, JetFile(true).database(QStringLiteral("货品"), {{QStringLiteral("货品编码"), 10}, {QStringLiteral("访问时间"), 8}},
+                                              {{QStringLiteral("T0"), moments[0]}}));
+        const QString xlsx = writeWorkbook(QStringLiteral("times.xlsx"), moments);
+        for (const QString &file : {mdb, xlsx}) {
+            SCOPED_TRACE(file.toStdString());
+            EXPECT_EQ(datesIn(file, 1).join(QLatin1Char('|')).toStdString(), m.text);
+            // Through the import into the goods' date column.
+            db->exec(QStringLiteral("DELETE FROM 货品信息表"));
+            auto source = OpenExternalSource(file);
+            ImportTableMap map = mapByName(QStringLiteral("货品信息表"), source->fields(0));
+            auto rows = source->rows(0);
+            const ImportSummary s = run(map, *rows);
+            EXPECT_EQ(s.result, 1) << s.errors.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(db->scalar(QStringLiteral("SELECT 访问时间 FROM 货品信息表 WHERE 货品编码 = 'T0'")).toString().toStdString(),
+                      m.text);
+        }
+    }
+}
+
+} // namespace
+} // namespace kv::test
