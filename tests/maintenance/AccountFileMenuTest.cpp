@@ -226,6 +226,45 @@ TEST_F(AccountFileMenuTest, RecentFilesAcrossARestart)
     EXPECT_EQ(QFileInfo(db().path()).fileName(), QStringLiteral("other.KVD"));
 }
 
+// A settings file nobody may write (left read-only by another user): the list the program kept
+// while it ran cannot be stored at its end, and the program says so and names the file instead of
+// losing the list without a word. The stored list stays as it was.
+TEST_F(AccountFileMenuTest, ARecentListTheSettingsFileCannotTakeIsNamedAtTheEnd)
+{
+    start();
+    const QString other = QDir(folder.path()).filePath(QStringLiteral("other.KVD"));
+    CreateAccountSet(other, AccountSetPassword()).reset();
+    answerFileDialog(other);
+    click(QStringLiteral("mnuFileAOpen"));
+    ASSERT_EQ(QFileInfo(db().path()).fileName(), QStringLiteral("other.KVD"));
+    QString file;
+    {
+        RegistrySettings store;
+        store.setSetting(QStringLiteral("FileMRU_0"), defaultSet());
+        ASSERT_TRUE(store.sync());
+        file = store.fileName();
+    }
+    test::ImmutableFile readOnly(file);
+    if (!readOnly.ok())
+        GTEST_SKIP() << "the file system cannot make a file read-only for every user";
+    ui.clear();
+    closeProgram(program.get());
+    program.reset();
+    workspace.reset();
+    QStringList shown;
+    for (const auto &m : ui.messages)
+        shown << m.text;
+    const QString said = shown.join(QLatin1Char('\n'));
+    EXPECT_TRUE(said.contains(QStringLiteral("对不起!无法写入设置文件,最近使用的帐套列表未能保存."))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QDir::toNativeSeparators(file))) << said.toStdString();
+    // The file holds what it held (read from the disk: the program keeps its own copy of a store).
+    QFile stored(file);
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(stored.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("storage.dat"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("other.KVD"))) << text.toStdString();
+}
+
 // What a menu entry shows: its caption with the marks of its key taken out ("&&" shows one "&").
 QString shownCaption(const QString &caption)
 {
