@@ -298,6 +298,16 @@ QString fileBehindLinks(const QString &path)
     return !target.isEmpty() && QFileInfo(QFileInfo(target).absolutePath()).isDir() ? target : path;
 }
 
+// A folder nobody may write to (a share mounted read-only, a folder another user locked) cannot take
+// the new file. Said before the set is closed, in words that name the folder: the engine's English
+// ("unable to open database file") or a private file's name was all the user was told.
+void requireWritableFolder(const QString &file)
+{
+    const QString folder = QFileInfo(file).absolutePath();
+    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
+        throw OperationFailure{QStringLiteral("对不起!不能在文件夹 %1 中写入文件.").arg(QDir::toNativeSeparators(folder))};
+}
+
 // Puts a checked, compacted copy of the closed set at source in the place of destination.
 void compactInPlaceOf(const AccountFileContext &ctx, const QString &source, const QString &linkedDestination)
 {
@@ -425,6 +435,8 @@ int BackupDataFile(const AccountFileContext &ctx, bool bInternal, bool bQuiet, Q
         // A backup never takes the place of the set itself.
         if (sameFile(sTarget, sDataFile))
             throw OperationFailure{QStringLiteral("对不起!备份文件不能与帐套文件同名!"), false};
+        if (bInternal)
+            requireWritableFolder(fileBehindLinks(sTarget));
         lock = takeTheSet(ctx, op, sDataFile);
         if (bInternal) {
             compactInPlaceOf(ctx, sDataFile, sTarget);
@@ -505,6 +517,7 @@ int RestoreDataFile(const AccountFileContext &ctx, bool bInternal, bool bQuiet, 
     const int result = op.run([&] {
         if (sameFile(sSource, sDataFile))
             throw OperationFailure{QStringLiteral("对不起!备份文件不能是帐套文件本身!"), false};
+        requireWritableFolder(fileBehindLinks(sDataFile));
         lock = takeTheSet(ctx, op, sDataFile);
         // Nobody else may have the old file open while it is replaced, nor open it before.
         if (QFileInfo::exists(sDataFile)) {
@@ -573,6 +586,7 @@ int CompactDataFile(const AccountFileContext &ctx, bool bQuiet, QString sDataFil
     Operation op{ctx, bQuiet, bNoPrompt, kCompactSuffix};
     std::unique_ptr<AccountSetLock> lock;
     const int result = op.run([&] {
+        requireWritableFolder(fileBehindLinks(sDataFile));
         lock = takeTheSet(ctx, op, sDataFile);
         compactInPlaceOf(ctx, sDataFile, sDataFile);
     });
