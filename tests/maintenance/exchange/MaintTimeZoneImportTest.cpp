@@ -4,7 +4,12 @@
 #include "AccessFiles.h"
 #include "ImportFixture.h"
 
+#include "maintenance/DataExport.h"
+#include "maintenance/ExportFormats.h"
+#include "platform/Recordset.h"
 #include "support/LocalTimeZone.h"
+
+#include <QDir>
 
 #include <xlsxwriter.h>
 
@@ -91,6 +96,43 @@ TEST_F(MaintTimeZoneImportTest, MomentsOnTheDaysTheClocksChangeArriveAsTheFileHo
             auto source = OpenExternalSource(file);
             ImportTableMap map = mapByName(QStringLiteral("货品信息表"), source->fields(0));
             auto rows = source->rows(0);
+            const ImportSummary s = run(map, *rows);
+            EXPECT_EQ(s.result, 1) << s.errors.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(db->scalar(QStringLiteral("SELECT 访问时间 FROM 货品信息表 WHERE 货品编码 = 'T0'")).toString().toStdString(),
+                      m.text);
+        }
+    }
+}
+
+
+// The same moments stored in the set, exported to a workbook and to a database file and imported
+// back, on each machine: the export writes the wall clock the set holds, so each comes back as it was.
+TEST_F(MaintTimeZoneImportTest, MomentsOnTheDaysTheClocksChangeGoOutAndComeBackAsStored)
+{
+    for (const Moment &m : kMoments) {
+        SCOPED_TRACE(::testing::Message() << m.zone << ' ' << m.text);
+        const LocalTimeZone zone(m.zone);
+        for (const char *connect : {"Excel 8.0;", "Microsoft Access;"}) {
+            SCOPED_TRACE(connect);
+            db->exec(QStringLiteral("DELETE FROM 货品信息表"));
+            db->exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 名称, 访问时间) VALUES ('T0', '钟表', ?)"),
+                     {QString::fromLatin1(m.text)});
+            const QString file = dir.filePath(QString::fromLatin1(connect).startsWith(u'E') ? QStringLiteral("out.xlsx")
+                                                                                             : QStringLiteral("out.db"));
+            QFile::remove(file);
+            {
+                Recordset rs(*db, QStringLiteral("SELECT 货品编码, 名称, 访问时间 FROM 货品信息表"));
+                ExportEnvironment e{ui, path, {}, {}, {}};
+                e.chooseFile = [file](const QString &, const ExportTarget &) { return file; };
+                ASSERT_EQ(RunDataExport(e, QString::fromLatin1(connect), 0, &rs, QStringLiteral("货品")), ExportOutcome::Done)
+                    << ui.lastMessage().toStdString();
+            }
+            db->exec(QStringLiteral("DELETE FROM 货品信息表"));
+            auto source = OpenExternalSource(file);
+            const int table = int(source->tables().indexOf(QStringLiteral("货品")));
+            ASSERT_GE(table, 0);
+            ImportTableMap map = mapByName(QStringLiteral("货品信息表"), source->fields(table));
+            auto rows = source->rows(table);
             const ImportSummary s = run(map, *rows);
             EXPECT_EQ(s.result, 1) << s.errors.join(QLatin1Char('\n')).toStdString();
             EXPECT_EQ(db->scalar(QStringLiteral("SELECT 访问时间 FROM 货品信息表 WHERE 货品编码 = 'T0'")).toString().toStdString(),
