@@ -17,6 +17,7 @@
 #include "support/ui/DialogsDriver.h"
 #include "support/ui/FileDialogs.h"
 #include "support/ImmutableFile.h"
+#include "support/LocalTimeZone.h"
 #include "support/TextPrinting.h"
 
 #include <QDir>
@@ -493,6 +494,37 @@ TEST_F(AccountFileMenuTest, PurgingByDayFromTheFileMenuTakesTheDayTyped)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM 使用记录表 WHERE ID = ?"), {own}).toInt(), 1);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT 数量 FROM 当前库存表")).toString(), QStringLiteral("2.5"));
     EXPECT_EQ(ui.statusText, QStringLiteral("待命.."));
+}
+
+// On a machine whose zone skips the first hour of a day (the clocks go from 00:00 to 01:00, as in
+// Havana, Beirut and Santiago), that day typed into the purge's date dialog is purged to its last
+// second like any other, and the next day's records stay.
+TEST_F(AccountFileMenuTest, PurgingUpToADayWhoseMidnightTheClockSkips)
+{
+    start();
+    const struct
+    {
+        const char *zone;
+        const char *year, *month, *day;
+        const char *gone, *kept;
+    } cases[] = {
+        {"America/Havana", "2024", "3", "10", "2024-03-10 23:59:59", "2024-03-11 00:00:00"},
+        {"Asia/Beirut", "2024", "3", "31", "2024-03-31 12:00:00", "2024-04-01 00:00:00"},
+        {"America/Santiago", "2024", "9", "8", "2024-09-08 00:30:00", "2024-09-09 08:00:00"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.zone);
+        const test::LocalTimeZone zone(c.zone);
+        db().exec(QStringLiteral("DELETE FROM 入库记录表"));
+        for (const char *time : {"2003-03-31 08:00:00", c.gone, c.kept})
+            db().exec(QStringLiteral("INSERT INTO 入库记录表(ID, 数量, 时间) VALUES(1, 1, ?)"), {QString::fromLatin1(time)});
+        answerSearchDate({QString::fromLatin1(c.year), QString::fromLatin1(c.month), QString::fromLatin1(c.day)});
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);
+        click(QStringLiteral("mnuClear_0"));
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT coalesce(group_concat(时间), '') FROM 入库记录表")).toString().toStdString(),
+                  c.kept);
+    }
 }
 
 // A stock check that another workstation runs is no record of the past, whatever its date: a purge
