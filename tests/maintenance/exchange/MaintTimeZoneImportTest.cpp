@@ -141,5 +141,47 @@ TEST_F(MaintTimeZoneImportTest, MomentsOnTheDaysTheClocksChangeGoOutAndComeBackA
     }
 }
 
+// A day written as text in every form the import reads, brought into a date column on machines whose
+// zone skips that day's midnight: it arrives as that day, at 00:00, in each form.
+TEST_F(MaintTimeZoneImportTest, ADayWrittenAsTextArrivesOnADayWhoseMidnightTheClockSkips)
+{
+    const struct
+    {
+        const char *zone;
+        const char *day;   // the stored form
+        QStringList texts;
+    } cases[] = {
+        {"America/Havana", "2024-03-10 00:00:00",
+         {QStringLiteral("20240310"), QStringLiteral("2024-03-10"), QStringLiteral("2024/3/10"), QStringLiteral("2024年3月10日"),
+          QStringLiteral("2024-03-10T00:00:00"), QStringLiteral("2024-3-10")}},
+        {"Asia/Beirut", "2024-03-31 00:00:00", {QStringLiteral("20240331"), QStringLiteral("2024/03/31 0:00")}},
+        {"America/Santiago", "2024-09-08 00:00:00", {QStringLiteral("20240908"), QStringLiteral("2024-09-08 00:00")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.zone);
+        const LocalTimeZone zone(c.zone);
+        QList<QStringList> rows;
+        for (int i = 0; i < c.texts.size(); ++i)
+            rows << QStringList{QStringLiteral("D%1").arg(i), c.texts[i]};
+        const QString file = dir.filePath(QStringLiteral("days.dbf"));
+        writeDbf(file, {{QStringLiteral("货品编码"), 'C', 10}, {QStringLiteral("访问时间"), 'C', 30}}, rows);
+        db->exec(QStringLiteral("DELETE FROM 货品信息表"));
+        auto source = OpenExternalSource(file);
+        ImportTableMap map = mapByName(QStringLiteral("货品信息表"), source->fields(0));
+        auto read = source->rows(0);
+        const ImportSummary s = run(map, *read);
+        EXPECT_EQ(s.result, 1) << s.errors.join(QLatin1Char('\n')).toStdString();
+        for (int i = 0; i < c.texts.size(); ++i) {
+            SCOPED_TRACE(c.texts[i].toStdString());
+            EXPECT_EQ(db->scalar(QStringLiteral("SELECT 访问时间 FROM 货品信息表 WHERE 货品编码 = ?"), {QStringLiteral("D%1").arg(i)})
+                          .toString()
+                          .toStdString(),
+                      c.day);
+            // Typed as the default of a date field in the import window, it is kept as that day too.
+            EXPECT_EQ(ConvertDefaultValue(8, c.texts[i]).value_or(QStringLiteral("<refused>")).toStdString(), c.day);
+        }
+    }
+}
+
 } // namespace
 } // namespace kv::test
