@@ -59,6 +59,32 @@ protected:
             out << values.value(column).toString();
         return out;
     }
+    // A workbook of another program that keeps its moments as ISO texts (cells of type "d").
+    QString writeIsoWorkbook(const QString &name, const QStringList &moments)
+    {
+        const QString file = dir.filePath(name);
+        const QString ns = QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
+        const QString rel = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+        const QString pkg = QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships");
+        QString rows = QStringLiteral("<row><c t=\"inlineStr\"><is><t>货品编码</t></is></c><c t=\"inlineStr\"><is><t>访问时间</t></is></c></row>");
+        for (int r = 0; r < moments.size(); ++r)
+            rows += QStringLiteral("<row><c t=\"inlineStr\"><is><t>T%1</t></is></c><c t=\"d\"><v>%2</v></c></row>").arg(r).arg(moments[r]);
+        const QStringList parts{
+            QStringLiteral("_rels/.rels"),
+            QStringLiteral("<Relationships xmlns=\"%1\"><Relationship Id=\"r1\" Type=\"%2/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>").arg(pkg, rel),
+            QStringLiteral("xl/workbook.xml"),
+            QStringLiteral("<workbook xmlns=\"%1\" xmlns:r=\"%2\"><sheets><sheet name=\"货品\" sheetId=\"1\" r:id=\"a\"/></sheets></workbook>").arg(ns, rel),
+            QStringLiteral("xl/_rels/workbook.xml.rels"),
+            QStringLiteral("<Relationships xmlns=\"%1\"><Relationship Id=\"a\" Type=\"%2/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>").arg(pkg, rel),
+            QStringLiteral("xl/worksheets/sheet1.xml"),
+            QStringLiteral("<worksheet xmlns=\"%1\"><sheetData>%2</sheetData></worksheet>").arg(ns, rows)};
+        const QByteArray out = runPython(QStringLiteral("import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1], 'w')\n"
+                                                        "for i in range(2, len(sys.argv), 2):\n    z.writestr(sys.argv[i], sys.argv[i + 1])\n"
+                                                        "z.close()\n"),
+                                         QStringList{file} + parts);
+        EXPECT_FALSE(out.startsWith('!')) << out.toStdString();
+        return file;
+    }
     QString writeWorkbook(const QString &name, const QList<QDateTime> &moments)
     {
         const QString file = dir.filePath(name);
@@ -88,7 +114,8 @@ TEST_F(MaintTimeZoneImportTest, MomentsOnTheDaysTheClocksChangeArriveAsTheFileHo
         writeFile(mdb, JetFile(true).database(QStringLiteral("货品"), {{QStringLiteral("货品编码"), 10}, {QStringLiteral("访问时间"), 8}},
                                               {{QStringLiteral("T0"), moments[0]}}));
         const QString xlsx = writeWorkbook(QStringLiteral("times.xlsx"), moments);
-        for (const QString &file : {mdb, xlsx}) {
+        const QString iso = writeIsoWorkbook(QStringLiteral("iso.xlsx"), {QString::fromLatin1(m.text).replace(QLatin1Char(' '), QLatin1Char('T'))});
+        for (const QString &file : {mdb, xlsx, iso}) {
             SCOPED_TRACE(file.toStdString());
             EXPECT_EQ(datesIn(file, 1).join(QLatin1Char('|')).toStdString(), m.text);
             // Through the import into the goods' date column.
