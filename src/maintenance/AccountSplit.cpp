@@ -141,9 +141,11 @@ QString BuildSplitCondition(const SplitChoice &choice)
     return choice.reverse ? match : QStringLiteral("(NOT (") + match + QStringLiteral("))");
 }
 
-void SplitAccountSet(Database &db, const QString &target, const QString &legacyCondition, bool keepGoods,
+void SplitAccountSet(Database &db, const QString &chosenTarget, const QString &legacyCondition, bool keepGoods,
                      const SplitProgress &progress)
 {
+    // A target reached through a link is replaced where the link leads, as compaction replaces a set.
+    const QString target = fileBehindLinks(chosenTarget);
     if (sameFile(target, db.path()))
         throw DbError(DbErr::InUse, QStringLiteral("对不起!拆分的目标不能是当前打开的帐套!"));
     // A set another program has open is never replaced under it.

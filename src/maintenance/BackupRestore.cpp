@@ -281,23 +281,6 @@ void putInPlace(const AccountFileContext &ctx, TempPath &prepared, const QString
     stage(ctx, "replaced");
 }
 
-// The file a path leads to through symbolic links. A set reached through a link (one in the home
-// folder to the set on a shared drive) is replaced where it lies: replacing the link itself gave this
-// workstation a file of its own and left the set that the link led to, and that every other
-// workstation opens, as it was, not restored, while the user was told it was. A link that leads
-// nowhere leads to where its file is to be.
-QString fileBehindLinks(const QString &path)
-{
-    const QFileInfo info(path);
-    if (!info.isSymLink())
-        return path;
-    const QString canonical = info.canonicalFilePath();
-    if (!canonical.isEmpty())
-        return canonical;
-    const QString target = info.symLinkTarget();
-    return !target.isEmpty() && QFileInfo(QFileInfo(target).absolutePath()).isDir() ? target : path;
-}
-
 // A folder nobody may write to (a share mounted read-only, a folder another user locked) cannot take
 // the new file. Said before the set is closed, in words that name the folder: the engine's English
 // ("unable to open database file") or a private file's name was all the user was told.
@@ -308,7 +291,10 @@ void requireWritableFolder(const QString &file)
         throw OperationFailure{QStringLiteral("对不起!不能在文件夹 %1 中写入文件.").arg(QDir::toNativeSeparators(folder))};
 }
 
-// Puts a checked, compacted copy of the closed set at source in the place of destination.
+// Puts a checked, compacted copy of the closed set at source in the place of destination, where a
+// link leads: replacing the link itself gave this workstation a file of its own and left the set
+// that the link led to, and that every other workstation opens, as it was (a restore was reported
+// done while the set was not restored).
 void compactInPlaceOf(const AccountFileContext &ctx, const QString &source, const QString &linkedDestination)
 {
     const QString destination = fileBehindLinks(linkedDestination);

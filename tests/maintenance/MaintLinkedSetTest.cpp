@@ -1,8 +1,9 @@
 // An account set reached through a symbolic link, as a link in the home folder to the set on a shared
-// drive: compaction and restore replace the set where it lies, so the link still leads to it and a
-// program that opens the set there sees what this one sees.
+// drive: compaction, restore and a split into it replace the set where it lies, so the link still
+// leads to it and a program that opens the set there sees what this one sees.
 #include "core/CoreState.h"
 #include "core/NewAccountSet.h"
+#include "maintenance/AccountSplit.h"
 #include "maintenance/BackupRestore.h"
 #include "platform/ScriptedUserService.h"
 #include "support/TempAccountSet.h"
@@ -131,6 +132,27 @@ TEST_F(MaintLinkedSetTest, CompactionAndRestoreReplaceTheSetTheLinkLeadsTo)
             for (const QString &f : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
                 EXPECT_FALSE(f.startsWith(QStringLiteral("Tmp_")) || f.contains(QStringLiteral("-old-"))) << f.toStdString();
     }
+}
+
+// A split whose target is a link to another set on the share replaces that set: the link stays, and
+// the set it leads to holds the split.
+TEST_F(MaintLinkedSetTest, ASplitIntoALinkReplacesTheSetItLeadsTo)
+{
+    const QString branchReal = dir.filePath(QStringLiteral("共享盘/帐套/分店.KVD"));
+    const QString branchLink = dir.filePath(QStringLiteral("home/分店.KVD"));
+    {
+        auto old = CreateAccountSet(branchReal, kTestPassword);
+        addCustomers(*old, 700, 2);
+    }
+    ASSERT_TRUE(QFile::link(QStringLiteral("../共享盘/帐套/分店.KVD"), branchLink));
+    SplitAccountSet(core.CurrentDB.get(), branchLink, QString(), false);
+    const QFileInfo linkInfo(branchLink);
+    EXPECT_TRUE(linkInfo.isSymLink());
+    EXPECT_EQ(linkInfo.canonicalFilePath(), QFileInfo(branchReal).canonicalFilePath());
+    EXPECT_EQ(customersIn(branchReal), names(1, 20));
+    for (const QString &folder : {QFileInfo(branchReal).absolutePath(), QFileInfo(branchLink).absolutePath()})
+        for (const QString &f : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            EXPECT_FALSE(f.startsWith(QLatin1Char('.')) && f.endsWith(QStringLiteral(".tmp"))) << f.toStdString();
 }
 
 } // namespace
