@@ -92,8 +92,10 @@ QVariant dateValue(double days)
         return {};
     const double whole = std::trunc(days);
     const qint64 msecs = std::llround(std::fabs(days - whole) * 86400000.0);
-    const QDateTime at(QDate(1899, 12, 30).addDays(qint64(whole)), QTime(0, 0));
-    return toDbDate(at.addMSecs(std::min<qint64>(msecs, 86399999)));
+    // The fraction is the wall clock of that day, not a span from its midnight: counted as a span,
+    // the day the clocks change took every time after the change an hour off.
+    const QTime time = QTime::fromMSecsSinceStartOfDay(int(std::min<qint64>(msecs, 86399999)));
+    return toDbDate(localDateTime(QDate(1899, 12, 30).addDays(qint64(whole)), time));
 }
 
 class AccessRows : public ImportRows

@@ -48,6 +48,53 @@ void deleteMatching(Database &copy, const QString &table, const QString &legacyK
     }
 }
 
+// Deletes from the copy the goods the user's condition selects, but for those a kit or a plan that
+// stays in the copy names: these stay as goods without their rows (as 保留冗余货品 keeps goods), or
+// the kit would name a component that is gone and posting it would fail, as the goods window refuses
+// to delete a goods item a kit or a plan names. A kit that goes takes its own lines with it, so its
+// components are named no more; the goods its lines named may then go too.
+void deleteGoods(Database &copy, const QString &where, const SplitProgress &progress)
+{
+    const QString caption = QStringLiteral("货品信息表");
+    if (progress)
+        progress(QStringLiteral("正在处理数据表[") + caption + QStringLiteral("].."));
+    try {
+        QVariantList gone;
+        {
+            const QString select = detail::trimStatement(adaptLegacySql(QStringLiteral("SELECT ID FROM 货品信息表") + where));
+            UserSqlContext guard(copy);
+            guard.run([&] {
+                QSqlQuery q = copy.exec(select);
+                while (q.next())
+                    gone << q.value(0);
+            });
+        }
+        const QStringList tables = copy.tables();
+        const auto has = [&tables](const QString &name) { return tables.contains(name, Qt::CaseInsensitive); };
+        const QString kits = QStringLiteral("套件配置表");
+        copy.exec(QStringLiteral("CREATE TEMP TABLE kv_split_gone (ID INTEGER PRIMARY KEY)"));
+        for (const QVariant &id : gone)
+            copy.exec(QStringLiteral("INSERT OR IGNORE INTO temp.kv_split_gone (ID) VALUES (?)"), {id});
+        QStringList named;
+        if (has(kits))
+            named << QStringLiteral("SELECT GID FROM 套件配置表 WHERE CID NOT IN (SELECT ID FROM temp.kv_split_gone)");
+        for (const QString &plan : {QStringLiteral("计划项目表"), QStringLiteral("计划差额表")})
+            if (has(plan))
+                named << QStringLiteral("SELECT GID FROM %1").arg(quotedName(plan));
+        if (!named.isEmpty()) {
+            const QString keep = QStringLiteral("DELETE FROM temp.kv_split_gone WHERE ID IN (%1)").arg(named.join(QStringLiteral(" UNION ")));
+            while (copy.execAffected(keep) > 0) {
+            }
+        }
+        if (has(kits))
+            copy.exec(QStringLiteral("DELETE FROM 套件配置表 WHERE CID IN (SELECT ID FROM temp.kv_split_gone)"));
+        copy.exec(QStringLiteral("DELETE FROM 货品信息表 WHERE ID IN (SELECT ID FROM temp.kv_split_gone)"));
+        copy.exec(QStringLiteral("DROP TABLE temp.kv_split_gone"));
+    } catch (const DbError &e) {
+        throw SplitCleanupError(e.number(), e.message());
+    }
+}
+
 // The goods that have stock positions or cost layers.
 QSet<qint64> stockedGoods(Database &db)
 {
@@ -94,9 +141,11 @@ QString BuildSplitCondition(const SplitChoice &choice)
     return choice.reverse ? match : QStringLiteral("(NOT (") + match + QStringLiteral("))");
 }
 
-void SplitAccountSet(Database &db, const QString &target, const QString &legacyCondition, bool keepGoods,
+void SplitAccountSet(Database &db, const QString &chosenTarget, const QString &legacyCondition, bool keepGoods,
                      const SplitProgress &progress)
 {
+    // A target reached through a link is replaced where the link leads, as compaction replaces a set.
+    const QString target = fileBehindLinks(chosenTarget);
     if (sameFile(target, db.path()))
         throw DbError(DbErr::InUse, QStringLiteral("对不起!拆分的目标不能是当前打开的帐套!"));
     // A set another program has open is never replaced under it.
@@ -138,8 +187,7 @@ void SplitAccountSet(Database &db, const QString &target, const QString &legacyC
                                           "ON 盘库记录表.Goods_ID = 货品信息表.ID") + where,
                            QStringLiteral("ID"), QStringLiteral("盘库记录表"), progress);
             if (!keepGoods)
-                deleteMatching(*copy, QStringLiteral("货品信息表"), QStringLiteral("SELECT ID FROM 货品信息表") + where,
-                               QStringLiteral("ID"), QStringLiteral("货品信息表"), progress);
+                deleteGoods(*copy, where, progress);
             // A goods item kept without any of its stock or layers holds no stock value, as one
             // whose stock was all issued: the value it had would otherwise be added to its next
             // delivery, and its average price and every cost taken from it would be wrong.

@@ -38,7 +38,8 @@ public:
 using SplitProgress = std::function<void(const QString &status)>;
 
 // Writes target as a copy of db without the rows the condition selects (document lines, stock
-// positions, cost layers, stock-check lines and, unless keepGoods, the goods themselves). An empty
+// positions, cost layers, stock-check lines and, unless keepGoods, the goods themselves, but for the
+// goods a kept kit or a plan names; a kit that goes takes its lines with it). An empty
 // condition makes a full copy. Refuses the file of the open set and a set another program has open;
 // raises DbError with the text to show ("数据表清理失败!" when a deletion failed). The target is
 // replaced only by the complete, checked copy; after a failure nothing is left but what was there.

@@ -281,9 +281,23 @@ void putInPlace(const AccountFileContext &ctx, TempPath &prepared, const QString
     stage(ctx, "replaced");
 }
 
-// Puts a checked, compacted copy of the closed set at source in the place of destination.
-void compactInPlaceOf(const AccountFileContext &ctx, const QString &source, const QString &destination)
+// A folder nobody may write to (a share mounted read-only, a folder another user locked) cannot take
+// the new file. Said before the set is closed, in words that name the folder: the engine's English
+// ("unable to open database file") or a private file's name was all the user was told.
+void requireWritableFolder(const QString &file)
 {
+    const QString folder = QFileInfo(file).absolutePath();
+    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
+        throw OperationFailure{QStringLiteral("对不起!不能在文件夹 %1 中写入文件.").arg(QDir::toNativeSeparators(folder))};
+}
+
+// Puts a checked, compacted copy of the closed set at source in the place of destination, where a
+// link leads: replacing the link itself gave this workstation a file of its own and left the set
+// that the link led to, and that every other workstation opens, as it was (a restore was reported
+// done while the set was not restored).
+void compactInPlaceOf(const AccountFileContext &ctx, const QString &source, const QString &linkedDestination)
+{
+    const QString destination = fileBehindLinks(linkedDestination);
     TempPath prepared(QFileInfo(destination).absolutePath(), QStringLiteral("Tmp_KV"));
     compactTo(ctx, source, prepared.path(), true);
     const auto shut = shutUntilReplaced(destination);
@@ -407,6 +421,8 @@ int BackupDataFile(const AccountFileContext &ctx, bool bInternal, bool bQuiet, Q
         // A backup never takes the place of the set itself.
         if (sameFile(sTarget, sDataFile))
             throw OperationFailure{QStringLiteral("对不起!备份文件不能与帐套文件同名!"), false};
+        if (bInternal)
+            requireWritableFolder(fileBehindLinks(sTarget));
         lock = takeTheSet(ctx, op, sDataFile);
         if (bInternal) {
             compactInPlaceOf(ctx, sDataFile, sTarget);
@@ -487,6 +503,7 @@ int RestoreDataFile(const AccountFileContext &ctx, bool bInternal, bool bQuiet, 
     const int result = op.run([&] {
         if (sameFile(sSource, sDataFile))
             throw OperationFailure{QStringLiteral("对不起!备份文件不能是帐套文件本身!"), false};
+        requireWritableFolder(fileBehindLinks(sDataFile));
         lock = takeTheSet(ctx, op, sDataFile);
         // Nobody else may have the old file open while it is replaced, nor open it before.
         if (QFileInfo::exists(sDataFile)) {
@@ -498,8 +515,9 @@ int RestoreDataFile(const AccountFileContext &ctx, bool bInternal, bool bQuiet, 
                 // A damaged set is what a restore is for.
             }
         }
-        const auto shut = shutUntilReplaced(sDataFile);
-        const QString folder = QFileInfo(sDataFile).absolutePath();
+        const QString setFile = fileBehindLinks(sDataFile);
+        const auto shut = shutUntilReplaced(setFile);
+        const QString folder = QFileInfo(setFile).absolutePath();
         TempPath prepared(folder, QStringLiteral("Tmp_KV"));
         if (bInternal) {
             compactTo(ctx, sSource, prepared.path(), false);
@@ -533,7 +551,7 @@ int RestoreDataFile(const AccountFileContext &ctx, bool bInternal, bool bQuiet, 
             else if (database != prepared.path() && !QFile::rename(database, prepared.path()))
                 throw OperationFailure{QStringLiteral("不能保存解压缩的文件.")};
         }
-        putInPlace(ctx, prepared, sDataFile);
+        putInPlace(ctx, prepared, setFile);
     });
     lock.reset();
     op.finish(result, op.wasOpen, sDataFile, QStringLiteral("恭喜!数据库恢复顺利完成!"));
@@ -554,6 +572,7 @@ int CompactDataFile(const AccountFileContext &ctx, bool bQuiet, QString sDataFil
     Operation op{ctx, bQuiet, bNoPrompt, kCompactSuffix};
     std::unique_ptr<AccountSetLock> lock;
     const int result = op.run([&] {
+        requireWritableFolder(fileBehindLinks(sDataFile));
         lock = takeTheSet(ctx, op, sDataFile);
         compactInPlaceOf(ctx, sDataFile, sDataFile);
     });

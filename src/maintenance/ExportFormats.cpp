@@ -25,6 +25,8 @@
 #include <unzip.h>
 #include <xlsxwriter.h>
 
+#include <locale.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -62,6 +64,39 @@ const QList<ExportTarget> &targets()
 }
 
 [[noreturn]] void fail(int number, const QString &text) { throw DbError(number, text); }
+
+// shapelib and libxlsxwriter write numbers with the C library's printf, which follows the locale the
+// program runs under: on a desktop set to German or French a .dbf held 12,50 and a workbook 12,5 and
+// a margin of 0,7, which no reader takes for 12.5 (the workbook did not open at all). While one of
+// them writes, this thread's numbers are written as every reader expects; the rest of the program and
+// the other threads keep the user's locale.
+class CNumbers
+{
+public:
+    CNumbers()
+    {
+        locale_t current = uselocale(locale_t(0));
+        locale_t base = duplocale(current);
+        m_numbers = base ? newlocale(LC_NUMERIC_MASK, "C", base) : locale_t(0);
+        if (!m_numbers && base)
+            freelocale(base);
+        if (m_numbers)
+            m_before = uselocale(m_numbers);
+    }
+    ~CNumbers()
+    {
+        if (m_numbers) {
+            uselocale(m_before);
+            freelocale(m_numbers);
+        }
+    }
+    CNumbers(const CNumbers &) = delete;
+    CNumbers &operator=(const CNumbers &) = delete;
+
+private:
+    locale_t m_numbers = locale_t(0);
+    locale_t m_before = locale_t(0);
+};
 
 // A failure of the database driver. One of the file (a database nobody may change, a disk that is
 // full or refuses a write) names the file, where the driver's text is the engine's English.
@@ -316,6 +351,7 @@ public:
     explicit DbfWriter(const QString &folder) : FolderWriter(folder, QStringLiteral(".dbf")) {}
     void writeTable(const QString &name, const ExportRows &rows) override
     {
+        const CNumbers numbers;
         const QString replacing = beginTable(name);
         // shapelib takes the name without its extension; a name of our own, without dots, is written
         // first and renamed when complete, so a failed table leaves no half-written file.
@@ -539,6 +575,7 @@ public:
     {
         if (QFile::exists(path) && !replace)
             fail(DbErr::CannotOpenFile, QStringLiteral("无法向已有的 Excel 文件添加工作表,请覆盖该文件或另选文件名."));
+        const CNumbers numbers;
         lxw_workbook_options options{};
         options.constant_memory = LXW_TRUE;   // rows go to disk as written: large exports stay small
         const QByteArray tmpdir = QFile::encodeName(QFileInfo(path).absolutePath());
@@ -556,6 +593,7 @@ public:
     ~XlsxWriter() override
     {
         if (m_book) {
+            const CNumbers numbers;
             workbook_close(m_book);
             QFile::remove(m_temp);
         }
@@ -574,6 +612,7 @@ public:
     }
     void writeTable(const QString &name, const ExportRows &rows) override
     {
+        const CNumbers numbers;
         const QString sheetName = cleanSheetName(name);
         if (!existingTable(sheetName).isEmpty())
             fail(DbErr::TableExists, QStringLiteral("表 '%1' 已经存在.").arg(sheetName));
@@ -633,6 +672,7 @@ public:
     }
     void close() override
     {
+        const CNumbers numbers;
         lxw_workbook *book = m_book;
         m_book = nullptr;
         if (m_sheets.isEmpty())

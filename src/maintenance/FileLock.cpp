@@ -1,5 +1,7 @@
 #include "maintenance/FileLock.h"
 
+#include "maintenance/PrivateFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -54,7 +56,10 @@ QString setInUseText()
 
 QString AccountSetLock::lockFilePath(const QString &accountSetPath)
 {
-    const QFileInfo info(accountSetPath);
+    // One lock file per set, whatever name a program opened it by: beside the file a link leads to.
+    // Beside the link, a program that opened the set through it and one that opened it where it lies
+    // never saw each other, and a merge or a split went ahead while the other worked in the set.
+    const QFileInfo info(fileBehindLinks(accountSetPath));
     return QDir(info.absolutePath()).filePath(info.fileName() + QStringLiteral(".lock"));
 }
 

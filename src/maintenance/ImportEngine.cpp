@@ -74,11 +74,24 @@ QDateTime readDate(const QString &text)
     QDateTime d = fromDbDate(t);
     if (d.isValid())
         return d;
-    for (const char *format : {"yyyy-MM-dd", "yyyy/M/d", "yyyy/M/d H:mm:ss", "yyyy/M/d H:mm", "yyyy-MM-dd HH:mm",
-                               "yyyy-M-d", "yyyyMMdd", "yyyy-MM-ddTHH:mm:ss"}) {
-        d = QDateTime::fromString(t, QString::fromLatin1(format));
-        if (d.isValid())
-            return d;
+    // The day and the time of day are read apart and then put on the local clock: read as one moment,
+    // a midnight the clock skips (the day summer time begins at 00:00) came back as 01:00.
+    static const struct
+    {
+        const char *day;
+        char separator;   // 0: a day alone
+        const char *time;
+    } forms[] = {{"yyyy-MM-dd", 0, ""},          {"yyyy/M/d", 0, ""},          {"yyyy/M/d", ' ', "H:mm:ss"},
+                 {"yyyy/M/d", ' ', "H:mm"},      {"yyyy-MM-dd", ' ', "HH:mm"}, {"yyyy-M-d", 0, ""},
+                 {"yyyyMMdd", 0, ""},            {"yyyy-MM-dd", 'T', "HH:mm:ss"}};
+    for (const auto &form : forms) {
+        const qsizetype at = form.separator ? t.indexOf(QLatin1Char(form.separator)) : t.size();
+        if (at < 0)
+            continue;
+        const QDate day = QDate::fromString(t.left(at), QString::fromLatin1(form.day));
+        const QTime time = form.separator ? QTime::fromString(t.mid(at + 1), QString::fromLatin1(form.time)) : QTime(0, 0);
+        if (day.isValid() && time.isValid())
+            return localDateTime(day, time);
     }
     // A time of day alone lies on the zero date, as the set keeps a bare time and shows it; read
     // as a moment it fell on 1900-01-01, a day of its own.

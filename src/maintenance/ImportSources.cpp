@@ -67,6 +67,13 @@ public:
         SAHooks hooks;
         SASetupDefaultHooks(&hooks);
         hooks.Error = [](const char *) {};
+        // A table of the folder listed when the source was opened may have been moved, renamed or
+        // deleted since: that is said, not that the file is no dBASE table.
+        if (!QFileInfo(file).isFile())
+            throw DbError(DbErr::CannotOpenFile,
+                          QStringLiteral("对不起!找不到文件 %1,它可能已被删除、移走或改名.").arg(QDir::toNativeSeparators(file)));
+        if (!QFileInfo(file).isReadable())
+            throw DbError(DbErr::CannotOpenFile, QStringLiteral("不能打开文件 '%1'。").arg(QDir::toNativeSeparators(file)));
         m_h = DBFOpenLL(QFile::encodeName(file).constData(), "rb", &hooks);
         if (!m_h)
             throw DbError(DbErr::NotADatabase, QStringLiteral("%1 不是可以读取的 dBASE 表.").arg(QDir::toNativeSeparators(file)));

@@ -34,7 +34,7 @@ int RecentFiles::maxItems(const RegistrySettings &settings)
     return ok && n > 0 ? n : 4;
 }
 
-void RecentFiles::apply(RegistrySettings &settings, const QString &path, int action)
+bool RecentFiles::apply(RegistrySettings &settings, const QString &path, int action)
 {
     const int n = maxItems(settings);
     if (action & 2) {
@@ -63,8 +63,9 @@ void RecentFiles::apply(RegistrySettings &settings, const QString &path, int act
             settings.setSetting(entryKey(0), QString());
         for (int i = 0; i < m_paths.size(); ++i)
             settings.setSetting(entryKey(i), m_paths.at(i));
-        settings.sync();
+        return settings.sync();
     }
+    return true;
 }
 
 QStringList RecentFiles::captions() const

@@ -256,8 +256,8 @@ QVariant dateValue(double serial, bool base1904)
     // 1900 is taken for a leap year by the serials: the days before its false 29 February count
     // from one day later.
     QDate base = base1904 ? QDate(1904, 1, 1) : (serial < 60 ? QDate(1899, 12, 31) : QDate(1899, 12, 30));
-    const QDateTime time(base.addDays(seconds / 86400), QTime(0, 0).addSecs(int(seconds % 86400)));
-    return toDbDate(time);
+    // A wall clock the local clock skipped (the hour the clocks go forward) is kept as written too.
+    return toDbDate(localDateTime(base.addDays(seconds / 86400), QTime(0, 0).addSecs(int(seconds % 86400))));
 }
 
 QVariant numberValue(const QString &text)
@@ -367,6 +367,17 @@ private:
         if (type == u"str")
             return unescapedText(raw);
         if (type == u"d") {   // an ISO 8601 date, time or both
+            // A moment without a zone is a wall clock: its day and time are read apart, or a time the
+            // local clock skipped (the hour summer time begins) came back an hour later.
+            if (const qsizetype at = raw.indexOf(QLatin1Char('T')); at > 0) {
+                const QString clock = raw.mid(at + 1);
+                if (!clock.contains(QLatin1Char('Z')) && !clock.contains(QLatin1Char('+')) && !clock.contains(QLatin1Char('-'))) {
+                    const QDate day = QDate::fromString(raw.left(at), Qt::ISODate);
+                    const QTime wall = QTime::fromString(clock, Qt::ISODate);
+                    if (day.isValid() && wall.isValid())
+                        return toDbDate(localDateTime(day, wall));
+                }
+            }
             const QDateTime time = QDateTime::fromString(raw, Qt::ISODate);
             if (time.isValid())
                 return toDbDate(time);

@@ -17,6 +17,7 @@
 #include "support/ui/DialogsDriver.h"
 #include "support/ui/FileDialogs.h"
 #include "support/ImmutableFile.h"
+#include "support/LocalTimeZone.h"
 #include "support/TextPrinting.h"
 
 #include <QDir>
@@ -224,6 +225,45 @@ TEST_F(AccountFileMenuTest, RecentFilesAcrossARestart)
     click(QStringLiteral("mnuFileMRU_1"));
     EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!您指定的数据库文件不存在!"));
     EXPECT_EQ(QFileInfo(db().path()).fileName(), QStringLiteral("other.KVD"));
+}
+
+// A settings file nobody may write (left read-only by another user): the list the program kept
+// while it ran cannot be stored at its end, and the program says so and names the file instead of
+// losing the list without a word. The stored list stays as it was.
+TEST_F(AccountFileMenuTest, ARecentListTheSettingsFileCannotTakeIsNamedAtTheEnd)
+{
+    start();
+    const QString other = QDir(folder.path()).filePath(QStringLiteral("other.KVD"));
+    CreateAccountSet(other, AccountSetPassword()).reset();
+    answerFileDialog(other);
+    click(QStringLiteral("mnuFileAOpen"));
+    ASSERT_EQ(QFileInfo(db().path()).fileName(), QStringLiteral("other.KVD"));
+    QString file;
+    {
+        RegistrySettings store;
+        store.setSetting(QStringLiteral("FileMRU_0"), defaultSet());
+        ASSERT_TRUE(store.sync());
+        file = store.fileName();
+    }
+    test::ImmutableFile readOnly(file);
+    if (!readOnly.ok())
+        GTEST_SKIP() << "the file system cannot make a file read-only for every user";
+    ui.clear();
+    closeProgram(program.get());
+    program.reset();
+    workspace.reset();
+    QStringList shown;
+    for (const auto &m : ui.messages)
+        shown << m.text;
+    const QString said = shown.join(QLatin1Char('\n'));
+    EXPECT_TRUE(said.contains(QStringLiteral("对不起!无法写入设置文件,最近使用的帐套列表未能保存."))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QDir::toNativeSeparators(file))) << said.toStdString();
+    // The file holds what it held (read from the disk: the program keeps its own copy of a store).
+    QFile stored(file);
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(stored.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("storage.dat"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("other.KVD"))) << text.toStdString();
 }
 
 // What a menu entry shows: its caption with the marks of its key taken out ("&&" shows one "&").
@@ -454,6 +494,37 @@ TEST_F(AccountFileMenuTest, PurgingByDayFromTheFileMenuTakesTheDayTyped)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM 使用记录表 WHERE ID = ?"), {own}).toInt(), 1);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT 数量 FROM 当前库存表")).toString(), QStringLiteral("2.5"));
     EXPECT_EQ(ui.statusText, QStringLiteral("待命.."));
+}
+
+// On a machine whose zone skips the first hour of a day (the clocks go from 00:00 to 01:00, as in
+// Havana, Beirut and Santiago), that day typed into the purge's date dialog is purged to its last
+// second like any other, and the next day's records stay.
+TEST_F(AccountFileMenuTest, PurgingUpToADayWhoseMidnightTheClockSkips)
+{
+    start();
+    const struct
+    {
+        const char *zone;
+        const char *year, *month, *day;
+        const char *gone, *kept;
+    } cases[] = {
+        {"America/Havana", "2024", "3", "10", "2024-03-10 23:59:59", "2024-03-11 00:00:00"},
+        {"Asia/Beirut", "2024", "3", "31", "2024-03-31 12:00:00", "2024-04-01 00:00:00"},
+        {"America/Santiago", "2024", "9", "8", "2024-09-08 00:30:00", "2024-09-09 08:00:00"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.zone);
+        const test::LocalTimeZone zone(c.zone);
+        db().exec(QStringLiteral("DELETE FROM 入库记录表"));
+        for (const char *time : {"2003-03-31 08:00:00", c.gone, c.kept})
+            db().exec(QStringLiteral("INSERT INTO 入库记录表(ID, 数量, 时间) VALUES(1, 1, ?)"), {QString::fromLatin1(time)});
+        answerSearchDate({QString::fromLatin1(c.year), QString::fromLatin1(c.month), QString::fromLatin1(c.day)});
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);
+        click(QStringLiteral("mnuClear_0"));
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT coalesce(group_concat(时间), '') FROM 入库记录表")).toString().toStdString(),
+                  c.kept);
+    }
 }
 
 // A stock check that another workstation runs is no record of the past, whatever its date: a purge

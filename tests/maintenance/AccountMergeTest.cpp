@@ -633,6 +633,33 @@ TEST_F(AccountMerge, RefusedWhileAnotherProgramHasTheSetOpen)
     EXPECT_EQ(differences(before, contentsOf(database())), "");
 }
 
+// The set opened here through a link (another name of the same file) and by the other program where
+// it lies, or the other way round: the merge sees the other program all the same and is refused.
+TEST_F(AccountMerge, RefusedWhileAnotherProgramHasTheSetOpenUnderAnotherName)
+{
+    const QString alias = dir.filePath(QStringLiteral("别名.KVD"));
+    ASSERT_TRUE(QFile::link(path, alias));
+    const QStringList before = contentsOf(database());
+    for (const bool otherByLink : {false, true}) {
+        SCOPED_TRACE(otherByLink ? "the other program opened the link" : "this program opened the link");
+        OpenOptions options;
+        options.password = kTestPassword;
+        std::unique_ptr<Database> here = Database::open(otherByLink ? path : alias, options);
+        QProcess other;
+        other.start(QStringLiteral("flock"), {QStringLiteral("-s"), QStringLiteral("-o"),
+                                              AccountSetLock::lockFilePath(otherByLink ? alias : path), QStringLiteral("-c"),
+                                              QStringLiteral("echo locked; sleep 30")});
+        ASSERT_TRUE(other.waitForReadyRead(10000));
+        ui.clear();
+        EXPECT_FALSE(merge(*here));
+        EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!其他用户正在使用数据库,操作无法完成!"));
+        other.kill();
+        other.waitForFinished();
+        here.reset();
+        EXPECT_EQ(differences(before, contentsOf(database())), "");
+    }
+}
+
 TEST_F(AccountMerge, TotalsComeFromTheLayers)
 {
     struct Case { const char *code; QList<std::pair<double, double>> layers; const char *total; const char *average; };

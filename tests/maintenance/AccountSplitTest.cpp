@@ -152,6 +152,79 @@ TEST_F(AccountSplit, GoodsKeptWithoutTheirStockHoldNoStockValue)
     }
 }
 
+// Kits and plans name goods by their keys. A goods item left out of the new set while a kit or a plan
+// kept there names it stays as a goods item (without its rows), as 保留冗余货品 keeps goods: the kit
+// keeps its components and the plan its items, where they named goods that were gone, and posting
+// the kit failed. A kit that is itself left out goes with its own lines.
+TEST_F(AccountSplit, GoodsThatKeptKitsAndPlansNameStayAndNoKitOrPlanNamesMissingGoods)
+{
+    // Kit A1 of A2 and B1; kit C1 of A2; a plan item naming A2.
+    database().exec(QStringLiteral("UPDATE 货品信息表 SET Complex = 1, 库存总额 = 2 WHERE 货品编码 IN ('A1', 'C1')"));
+    database().exec(QStringLiteral("UPDATE 货品信息表 SET 库存总额 = 2"));
+    const auto id = [&](const char *code) {
+        return database().scalar(QStringLiteral("SELECT ID FROM 货品信息表 WHERE 货品编码 = ?"), {QString::fromLatin1(code)});
+    };
+    database().exec(QStringLiteral("INSERT INTO 套件配置表 (CID, GID, Qty, Price) VALUES (?, ?, 2, 1), (?, ?, 1, 3), (?, ?, 4, 1)"),
+                    {id("A1"), id("A2"), id("A1"), id("B1"), id("C1"), id("A2")});
+    database().exec(QStringLiteral("INSERT INTO 计划项目表 (ID, GID, Amount) VALUES (1, ?, 6)"), {id("A2")});
+    const struct
+    {
+        const char *name;
+        SplitChoice choice;
+        QStringList goods;     // left in the new set, with their stock value
+        QStringList rows;      // goods whose lines are left
+        QStringList kitLines;  // kit code, component code, quantity
+        QStringList planItems;
+    } cases[] = {
+        {"category A: kit A1 keeps its component B1", {{QStringLiteral("A")}, {}, {}, false},
+         {QStringLiteral("A1|2"), QStringLiteral("A2|2"), QStringLiteral("B1|0"), QStringLiteral("N1|2")},
+         {QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("N1")},
+         {QStringLiteral("A1|A2|2"), QStringLiteral("A1|B1|1")},
+         {QStringLiteral("A2|6")}},
+        {"category B: the plan keeps A2, the kits go", {{QStringLiteral("B")}, {}, {}, false},
+         {QStringLiteral("A2|0"), QStringLiteral("B1|2"), QStringLiteral("N1|2")},
+         {QStringLiteral("B1"), QStringLiteral("N1")},
+         {},
+         {QStringLiteral("A2|6")}},
+        {"all but category C: kit C1 goes with its line", {{QStringLiteral("C")}, {}, {}, true},
+         {QStringLiteral("A1|2"), QStringLiteral("A2|2"), QStringLiteral("B1|2"), QStringLiteral("N1|2")},
+         {QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("B1"), QStringLiteral("N1")},
+         {QStringLiteral("A1|A2|2"), QStringLiteral("A1|B1|1")},
+         {QStringLiteral("A2|6")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(target);
+        SplitAccountSet(database(), target, BuildSplitCondition(c.choice), false);
+        EXPECT_EQ(columnIn(target, kTestPassword,
+                           QStringLiteral("SELECT 货品编码 || '|' || CAST(库存总额 AS INTEGER) FROM 货品信息表 ORDER BY 货品编码")),
+                  c.goods);
+        EXPECT_EQ(codesIn(target, QStringLiteral("入库记录表"), QStringLiteral("ID")), c.rows);
+        EXPECT_EQ(codesIn(target, QStringLiteral("当前库存表"), QStringLiteral("ID")), c.rows);
+        EXPECT_EQ(columnIn(target, kTestPassword,
+                           QStringLiteral("SELECT k.货品编码 || '|' || g.货品编码 || '|' || CAST(t.Qty AS INTEGER) FROM 套件配置表 t "
+                                          "JOIN 货品信息表 k ON k.ID = t.CID JOIN 货品信息表 g ON g.ID = t.GID "
+                                          "ORDER BY k.货品编码, g.货品编码")),
+                  c.kitLines);
+        EXPECT_EQ(columnIn(target, kTestPassword,
+                           QStringLiteral("SELECT g.货品编码 || '|' || CAST(p.Amount AS INTEGER) FROM 计划项目表 p "
+                                          "JOIN 货品信息表 g ON g.ID = p.GID ORDER BY g.货品编码")),
+                  c.planItems);
+        // No line of a kit or a plan names goods the new set does not hold.
+        EXPECT_EQ(columnIn(target, kTestPassword,
+                           QStringLiteral("SELECT count(*) FROM 套件配置表 WHERE CID NOT IN (SELECT ID FROM 货品信息表) "
+                                          "OR GID NOT IN (SELECT ID FROM 货品信息表)")),
+                  QStringList{QStringLiteral("0")});
+        EXPECT_EQ(columnIn(target, kTestPassword,
+                           QStringLiteral("SELECT count(*) FROM 计划项目表 WHERE GID NOT IN (SELECT ID FROM 货品信息表)")),
+                  QStringList{QStringLiteral("0")});
+        EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
+    }
+    // The open set is only read.
+    EXPECT_EQ(database().scalar(QStringLiteral("SELECT count(*) FROM 套件配置表")).toInt(), 3);
+    EXPECT_EQ(database().scalar(QStringLiteral("SELECT count(*) FROM 货品信息表")).toInt(), 5);
+}
+
 TEST_F(AccountSplit, UserFieldsAndUserTablesGoWithTheKeptGoods)
 {
     // The stock-in lines carry 批号, 重量 and 合格, the goods 产地; the user table 维修记录 has two

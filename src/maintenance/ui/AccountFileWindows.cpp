@@ -20,6 +20,7 @@
 #include "workspace/Workspace.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QWidget>
 #include <memory>
@@ -143,7 +144,13 @@ void addRecent(AccountFileState &state, const QString &path, int action)
         if (p.isEmpty() && state.ws.core.CurrentDB.isOpen())
             p = state.ws.core.CurrentDB->path();
         RegistrySettings settings(state.ws.core.AppRegKey);
-        state.recent.apply(settings, p, action);
+        if (!state.recent.apply(settings, p, action)) {
+            // A settings file another user left read-only: the list is named lost rather than lost
+            // without a word.
+            state.ws.ui().message(QStringLiteral("对不起!无法写入设置文件,最近使用的帐套列表未能保存.\n")
+                                      + QDir::toNativeSeparators(settings.fileName()),
+                                  MsgIcon::Warning);
+        }
         // Each entry of the list is a command of its own.
         for (int i = 0; i < state.recent.paths().size(); ++i)
             registerRecentEntry(state, i);
