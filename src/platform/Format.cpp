@@ -9,8 +9,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -114,8 +114,12 @@ struct Decimal
     {
         if (isZero())
             return 0.0;
+        // from_chars reads "." whatever the C library's locale is: under a desktop locale with a
+        // decimal comma strtod stopped at the point and every such figure became 0.
         const std::string text = (negative ? "-0." : "0.") + digits + "e" + std::to_string(point);
-        return std::strtod(text.c_str(), nullptr);
+        double value = 0.0;
+        std::from_chars(text.data(), text.data() + text.size(), value);
+        return value;
     }
 };
 
@@ -138,9 +142,12 @@ Decimal decimalFromDouble(double value)
     Decimal d;
     if (value == 0.0 || !std::isfinite(value))
         return d;
+    // to_chars writes "." whatever the C library's locale is; printf wrote the desktop's decimal
+    // comma, which was taken for a digit, so 2.5 showed as "2.,5" under a German or French desktop.
     char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(value));
-    const std::string text(buffer);
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                       std::chars_format::scientific, 14);
+    const std::string text(buffer, written.ptr);
     const std::size_t e = text.find('e');
     for (std::size_t i = 0; i < e; ++i) {
         if (text[i] != '.')
