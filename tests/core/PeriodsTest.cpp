@@ -1,6 +1,7 @@
 #include "core/Periods.h"
 #include "platform/Values.h"
 
+#include "../support/CoreCommaDecimalLocale.h"
 #include "../support/LocalTimeZone.h"
 
 #include <gtest/gtest.h>
@@ -259,6 +260,38 @@ TEST(CorePeriods, RememberedRangeTextReadsItsOwnFormAndOthers)
         const std::optional<QDateTime> read = parseDateRangeText(QString::fromLatin1(y.typed));
         if (*y.read) {
             EXPECT_EQ(read, dt(y.read));
+        } else {
+            EXPECT_FALSE(read.has_value());
+        }
+    }
+}
+
+// On a German desktop a date typed into the range dialog, or left in the settings by hand, may be
+// in the desktop's short form, day first with dots. Its year is read as the program reads every
+// short year (2003, never 1903), and the same form with the whole year is a date too.
+TEST(CorePeriods, ADesktopsShortDateKeepsItsCentury)
+{
+    const kv::test::CommaDecimalLocale german("de_DE.UTF-8", QLocale(QLocale::German, QLocale::Germany));
+    if (!german.active())
+        GTEST_SKIP() << "de_DE.UTF-8 cannot be had on this machine";
+    const struct
+    {
+        const char *typed;
+        const char *read;   // empty: not a date
+    } cases[] = {
+        {"17.12.03", "2003-12-17 00:00"},       {"17.12.2003", "2003-12-17 00:00"},
+        {"17.12.03 10:20", "2003-12-17 10:20"}, {"17.12.2003 10:20", "2003-12-17 10:20"},
+        {"01.01.29", "2029-01-01 00:00"},       {"01.01.30", "1930-01-01 00:00"},
+        {"31.12.99 23:59", "1999-12-31 23:59"}, {"29.02.03", ""},
+        {"29.02.04", "2004-02-29 00:00"},       {"29.02.00", "2000-02-29 00:00"},
+        {"17.12.0003", ""},                     {"32.12.03", ""},
+        {"17.13.03", ""},                       {"2003-12-17 10:20", "2003-12-17 10:20"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        const std::optional<QDateTime> read = parseDateRangeText(QString::fromLatin1(c.typed));
+        if (*c.read) {
+            EXPECT_EQ(read, dt(c.read));
         } else {
             EXPECT_FALSE(read.has_value());
         }
