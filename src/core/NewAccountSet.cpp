@@ -7,12 +7,14 @@
 #include "platform/DbError.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <chrono>
+#include <memory>
 #include <cstdio>
 
 namespace kv {
@@ -67,20 +69,37 @@ void CreateAccountSetInPlace(const QString &path, const QString &password)
         QFile::remove(path + QLatin1String(side));
 }
 
-QStringList AccountSetSchemaStatements()
+namespace {
+
+QStringList schemaStatementsMadeIn(const QString &folderTemplate)
 {
-    QTemporaryDir folder;
-    if (!folder.isValid())
+    const auto folder = folderTemplate.isEmpty() ? std::make_unique<QTemporaryDir>()
+                                                  : std::make_unique<QTemporaryDir>(folderTemplate);
+    if (!folder->isValid())
         return {};
     QStringList statements;
-    {
+    try {
         const std::unique_ptr<Database> model =
-            CreateAccountSet(folder.filePath(QStringLiteral("model.dat")), QStringLiteral("model"));
+            CreateAccountSet(folder->filePath(QStringLiteral("model.dat")), QStringLiteral("model"));
         QSqlQuery query = model->exec(
             QStringLiteral("SELECT sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY rowid"));
         while (query.next())
             statements << query.value(0).toString();
+    } catch (const DbError &) {
+        return {};   // a folder that takes the folder but not the file (full)
     }
+    return statements;
+}
+
+} // namespace
+
+QStringList AccountSetSchemaStatements(const QString &workFolder)
+{
+    // Without the model a repair of lost schema rows put back only what could still be read: with
+    // the temp folder unwritable the repaired set lacked the tables whose definitions were lost.
+    QStringList statements = schemaStatementsMadeIn(QString());
+    if (statements.isEmpty() && !workFolder.isEmpty())
+        statements = schemaStatementsMadeIn(QDir(workFolder).filePath(QStringLiteral(".kvmodel-XXXXXX")));
     return statements;
 }
 
