@@ -46,8 +46,14 @@ bool CreateAccountSetIfMissing(const QString &path, const QString &password)
     // set made. A lock left by a program that died is taken over.
     QLockFile lock(path + QStringLiteral(".making"));
     lock.setStaleLockTime(std::chrono::minutes(2));
-    if (!lock.tryLock(std::chrono::minutes(2)))
-        throw DbError(DbErr::InUse, QStringLiteral("不能使用 '%1';文件已在使用中。").arg(path));
+    if (!lock.tryLock(std::chrono::minutes(2))) {
+        // Only a lock another program holds means the set is in use. A lock that cannot be made at
+        // all is a folder that cannot take the set (missing, or nobody may write in it): told it was
+        // in use, the user looked for another program that was not there.
+        if (lock.error() == QLockFile::LockFailedError)
+            throw DbError(DbErr::InUse, QStringLiteral("不能使用 '%1';文件已在使用中。").arg(path));
+        throw DbError(DbErr::CannotOpenFile, QStringLiteral("不能打开文件 '%1'。").arg(path));
+    }
     if (QFileInfo::exists(path))
         return false;
     CreateAccountSetInPlace(path, password);
