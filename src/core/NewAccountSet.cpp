@@ -7,12 +7,14 @@
 #include "platform/DbError.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <chrono>
+#include <memory>
 #include <cstdio>
 
 namespace kv {
@@ -44,8 +46,14 @@ bool CreateAccountSetIfMissing(const QString &path, const QString &password)
     // set made. A lock left by a program that died is taken over.
     QLockFile lock(path + QStringLiteral(".making"));
     lock.setStaleLockTime(std::chrono::minutes(2));
-    if (!lock.tryLock(std::chrono::minutes(2)))
-        throw DbError(DbErr::InUse, QStringLiteral("不能使用 '%1';文件已在使用中。").arg(path));
+    if (!lock.tryLock(std::chrono::minutes(2))) {
+        // Only a lock another program holds means the set is in use. A lock that cannot be made at
+        // all is a folder that cannot take the set (missing, or nobody may write in it): told it was
+        // in use, the user looked for another program that was not there.
+        if (lock.error() == QLockFile::LockFailedError)
+            throw DbError(DbErr::InUse, QStringLiteral("不能使用 '%1';文件已在使用中。").arg(path));
+        throw DbError(DbErr::CannotOpenFile, QStringLiteral("不能打开文件 '%1'。").arg(path));
+    }
     if (QFileInfo::exists(path))
         return false;
     CreateAccountSetInPlace(path, password);
@@ -67,20 +75,37 @@ void CreateAccountSetInPlace(const QString &path, const QString &password)
         QFile::remove(path + QLatin1String(side));
 }
 
-QStringList AccountSetSchemaStatements()
+namespace {
+
+QStringList schemaStatementsMadeIn(const QString &folderTemplate)
 {
-    QTemporaryDir folder;
-    if (!folder.isValid())
+    const auto folder = folderTemplate.isEmpty() ? std::make_unique<QTemporaryDir>()
+                                                  : std::make_unique<QTemporaryDir>(folderTemplate);
+    if (!folder->isValid())
         return {};
     QStringList statements;
-    {
+    try {
         const std::unique_ptr<Database> model =
-            CreateAccountSet(folder.filePath(QStringLiteral("model.dat")), QStringLiteral("model"));
+            CreateAccountSet(folder->filePath(QStringLiteral("model.dat")), QStringLiteral("model"));
         QSqlQuery query = model->exec(
             QStringLiteral("SELECT sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY rowid"));
         while (query.next())
             statements << query.value(0).toString();
+    } catch (const DbError &) {
+        return {};   // a folder that takes the folder but not the file (full)
     }
+    return statements;
+}
+
+} // namespace
+
+QStringList AccountSetSchemaStatements(const QString &workFolder)
+{
+    // Without the model a repair of lost schema rows put back only what could still be read: with
+    // the temp folder unwritable the repaired set lacked the tables whose definitions were lost.
+    QStringList statements = schemaStatementsMadeIn(QString());
+    if (statements.isEmpty() && !workFolder.isEmpty())
+        statements = schemaStatementsMadeIn(QDir(workFolder).filePath(QStringLiteral(".kvmodel-XXXXXX")));
     return statements;
 }
 

@@ -17,7 +17,8 @@ bool CreateAccountSetIfMissing(const QString &path, const QString &password);
 // The caller keeps everyone else out of path meanwhile. Raises DbError.
 void CreateAccountSetInPlace(const QString &path, const QString &password);
 // The CREATE statements of a new account set (tables, indexes, views, triggers, in order): what a
-// repair puts in place of schema rows that damage made unreadable.
-QStringList AccountSetSchemaStatements();
+// repair puts in place of schema rows that damage made unreadable. The model set is made in the
+// temp folder, or in workFolder when the temp folder cannot be written (full, missing, read-only).
+QStringList AccountSetSchemaStatements(const QString &workFolder = QString());
 
 } // namespace kv

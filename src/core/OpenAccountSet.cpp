@@ -301,7 +301,9 @@ private:
         state.CurrentDB.close();
         repairTried = true;   // also when the repair itself fails: it is not offered twice
         ui.setWaitCursor(true);
-        const Database::RepairReport report = Database::repair(path, s.password, AccountSetSchemaStatements());
+        // The model of the schema is made beside the set when the temp folder cannot take it.
+        const QStringList ownSchema = AccountSetSchemaStatements(QFileInfo(path).absolutePath());
+        const Database::RepairReport report = Database::repair(path, s.password, ownSchema);
         ui.setWaitCursor(false);
         ui.message(report.summary(), MsgIcon::Information);
         return Step::Open;

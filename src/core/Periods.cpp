@@ -83,6 +83,57 @@ void CurrentPeriod(const PeriodSettings &settings, QDateTime &dDate, int lPeriod
     PeriodStart(settings, lPeriod, dDate);
 }
 
+namespace {
+
+// The desktop's short date (day first with dots on a German desktop), read field by field in the
+// order its form gives. Qt reads that form's two-digit year as 19xx and refuses the whole year a
+// user types into the same form; here a year of one or two digits follows the program's rule for
+// short years and a whole year is taken as typed.
+std::optional<QDateTime> desktopShortDate(const QString &t)
+{
+    const QString form = QLocale().dateFormat(QLocale::ShortFormat);
+    if (form.contains(QStringLiteral("MMM")))
+        return std::nullopt;   // a month by name: Qt's own reading
+    QString order;
+    for (const QChar c : form)
+        if ((c == QLatin1Char('d') || c == QLatin1Char('M') || c == QLatin1Char('y')) && !order.contains(c))
+            order += c;
+    if (order.size() != 3)
+        return std::nullopt;
+    static const QRegularExpression fields(QStringLiteral(
+        "^(\\d{1,4})[./-](\\d{1,4})[./-](\\d{1,4})\\.?(?:\\s+(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?)?$"));
+    const QRegularExpressionMatch m = fields.match(t);
+    if (!m.hasMatch())
+        return std::nullopt;
+    int year = 0, month = 0, day = 0;
+    for (int i = 0; i < 3; ++i) {
+        const QString field = m.captured(i + 1);
+        const QChar which = order[i];
+        if (which == QLatin1Char('y')) {
+            year = field.toInt();
+            if (field.size() <= 2)
+                year += year < 30 ? 2000 : 1900;
+            else if (year < 100)
+                return std::nullopt;
+        } else if (field.size() > 2) {
+            return std::nullopt;
+        } else if (which == QLatin1Char('M')) {
+            month = field.toInt();
+        } else {
+            day = field.toInt();
+        }
+    }
+    const QDate date(year, month, day);
+    const QTime time = m.captured(4).isEmpty()
+        ? QTime(0, 0)
+        : QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).isEmpty() ? 0 : m.captured(6).toInt());
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return localDateTime(date, time);
+}
+
+} // namespace
+
 QString dateRangeText(const QDateTime &date)
 {
     return date.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -123,6 +174,8 @@ std::optional<QDateTime> parseDateRangeText(const QString &text)
         if (d.isValid())
             return localDateTime(d, QTime(0, 0));
     }
+    if (const std::optional<QDateTime> desktop = desktopShortDate(t))
+        return desktop;
     const QLocale locale;
     for (const QString &form : {locale.dateTimeFormat(QLocale::ShortFormat),
                                 locale.dateFormat(QLocale::ShortFormat) + QStringLiteral(" H:mm:ss")}) {

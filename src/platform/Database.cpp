@@ -280,6 +280,22 @@ void verifyAccountSet(sqlite3 *db, const QString &path, const QString &password,
 // without a log of its own beside it: SQLite cannot make the shared memory a set kept with a
 // write-ahead log is read through, and refuses it. Such a file cannot change while it is read, and
 // is opened as one that does not change.
+// SQLite keeps its journal or log beside a set under the set's name and a suffix ("-journal",
+// "-wal", "-shm"). A name within a few bytes of the longest the file system takes leaves no room
+// for it: the set could not be written, and SQLite refused in its own English words ("unable to
+// open database file"). Such a name is refused at once in the program's words instead.
+bool roomForSideFile(const QString &path, int suffixLength)
+{
+    const QFileInfo info(path);
+    const long longest = ::pathconf(QFile::encodeName(info.absolutePath()).constData(), _PC_NAME_MAX);
+    if (longest <= 0)
+        return true;
+    return QFile::encodeName(info.fileName()).size() + suffixLength <= longest;
+}
+
+constexpr int kRollbackSuffix = 8;   // "-journal"
+constexpr int kLogSuffix = 4;        // "-wal", "-shm"
+
 bool onUnwritableMedium(const QString &path, const OpenOptions &options)
 {
     if (!options.readOnly)
@@ -561,7 +577,8 @@ Database::~Database()
 
 std::unique_ptr<Database> Database::create(const QString &path, const QString &password, const OpenOptions &options)
 {
-    if (createPrivateFile(path) < 0)
+    // The first tables are written under the rollback journal (below).
+    if (!roomForSideFile(path, kRollbackSuffix) || createPrivateFile(path) < 0)
         throw makeError(DbErr::CannotOpenFile, path);
     std::unique_ptr<Impl> d;
     try {
@@ -611,6 +628,9 @@ std::unique_ptr<Database> Database::open(const QString &path, const OpenOptions 
     if (!info.exists() || !info.isFile() || !info.isReadable())
         throw makeError(DbErr::CannotOpenFile, path);
     if (!options.readOnly && !info.isWritable())
+        throw makeError(DbErr::CannotOpenFile, path);
+    if (!options.readOnly
+        && !roomForSideFile(path, options.journal == JournalMode::Rollback ? kRollbackSuffix : kLogSuffix))
         throw makeError(DbErr::CannotOpenFile, path);
     // Read before SQLite opens the file: a journal it rolls back would hide the unclean end.
     const bool checkIntegrity = !closedCleanlySinceLastWrite(path);

@@ -688,4 +688,41 @@ TEST(CoreOpenAccountSetPure, NetworkFileSystems)
         EXPECT_FALSE(isNetworkFileSystem(QString::fromLatin1(t))) << t;
 }
 
+// A desktop whose temp folder is missing, is a file or is full still repairs a set that lost schema
+// rows with the program's own definitions: the model of the schema is then made beside the set,
+// and nothing of it is left there afterwards.
+TEST(CoreOpenAccountSetPure, TheModelSchemaIsHadWithoutAUsableTempFolder)
+{
+    const QStringList expected = AccountSetSchemaStatements();
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_TRUE(expected.join(QLatin1Char('\n')).contains(QStringLiteral("货品信息表")));
+    QTemporaryDir sandbox;
+    ASSERT_TRUE(sandbox.isValid());
+    QFile plainFile(sandbox.filePath(QStringLiteral("a file")));
+    ASSERT_TRUE(plainFile.open(QIODevice::WriteOnly));
+    plainFile.close();
+    const QString setFolder = sandbox.filePath(QStringLiteral("帐套 文件夹"));
+    ASSERT_TRUE(QDir().mkpath(setFolder));
+    const struct
+    {
+        const char *name;
+        QString temp;
+    } temps[] = {
+        {"missing", sandbox.filePath(QStringLiteral("no such folder"))},
+        {"a file", plainFile.fileName()},
+    };
+    const bool hadTmpDir = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray oldTmpDir = qgetenv("TMPDIR");
+    for (const auto &t : temps) {
+        SCOPED_TRACE(t.name);
+        qputenv("TMPDIR", QFile::encodeName(t.temp));
+        EXPECT_EQ(AccountSetSchemaStatements(setFolder), expected);
+        EXPECT_EQ(QDir(setFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    }
+    if (hadTmpDir)
+        qputenv("TMPDIR", oldTmpDir);
+    else
+        qunsetenv("TMPDIR");
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/Periods.h"
 #include "platform/Values.h"
 
+#include "../support/CoreCommaDecimalLocale.h"
 #include "../support/LocalTimeZone.h"
 
 #include <gtest/gtest.h>
@@ -259,6 +260,71 @@ TEST(CorePeriods, RememberedRangeTextReadsItsOwnFormAndOthers)
         const std::optional<QDateTime> read = parseDateRangeText(QString::fromLatin1(y.typed));
         if (*y.read) {
             EXPECT_EQ(read, dt(y.read));
+        } else {
+            EXPECT_FALSE(read.has_value());
+        }
+    }
+}
+
+// The accounting day begins at 02:30, an hour the clocks of Berlin skip on the last Sunday of
+// March and pass twice on the last Sunday of October. That day still begins at 02:30 by the text
+// every record shows, and one day on or back from it is the next or last 02:30.
+TEST(CorePeriods, ADayStartingInAnHourTheClocksSkipOrRepeat)
+{
+    const kv::test::LocalTimeZone zone("Europe/Berlin");
+    const PeriodSettings dayAt0230{1, 2, 1, QTime(2, 30)};
+    const struct
+    {
+        const char *within, *start, *prev, *next;
+    } cases[] = {
+        {"2024-03-31 10:20:00", "2024-03-31 02:30:00", "2024-03-30 02:30:00", "2024-04-01 02:30:00"},
+        {"2024-03-31 02:10:00", "2024-03-30 02:30:00", "2024-03-29 02:30:00", "2024-03-31 02:30:00"},
+        {"2024-04-01 01:00:00", "2024-03-31 02:30:00", "2024-03-30 02:30:00", "2024-04-01 02:30:00"},
+        {"2024-10-27 02:40:00", "2024-10-27 02:30:00", "2024-10-26 02:30:00", "2024-10-28 02:30:00"},
+        {"2024-10-27 10:20:00", "2024-10-27 02:30:00", "2024-10-26 02:30:00", "2024-10-28 02:30:00"},
+        {"2024-10-28 01:00:00", "2024-10-27 02:30:00", "2024-10-26 02:30:00", "2024-10-28 02:30:00"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.within);
+        QDateTime d = fromDbDate(QString::fromLatin1(c.within));
+        PeriodStart(dayAt0230, PeriodDay, d);
+        EXPECT_EQ(toDbDate(d), QString::fromLatin1(c.start));
+        QDateTime prev = d, next = d;
+        PeriodPrev(prev, PeriodDay);
+        PeriodNext(next, PeriodDay);
+        EXPECT_EQ(toDbDate(prev), QString::fromLatin1(c.prev));
+        EXPECT_EQ(toDbDate(next), QString::fromLatin1(c.next));
+        EXPECT_LT(d, next);
+        EXPECT_LT(prev, d);
+    }
+}
+
+// On a German desktop a date typed into the range dialog, or left in the settings by hand, may be
+// in the desktop's short form, day first with dots. Its year is read as the program reads every
+// short year (2003, never 1903), and the same form with the whole year is a date too.
+TEST(CorePeriods, ADesktopsShortDateKeepsItsCentury)
+{
+    const kv::test::CommaDecimalLocale german("de_DE.UTF-8", QLocale(QLocale::German, QLocale::Germany));
+    if (!german.active())
+        GTEST_SKIP() << "de_DE.UTF-8 cannot be had on this machine";
+    const struct
+    {
+        const char *typed;
+        const char *read;   // empty: not a date
+    } cases[] = {
+        {"17.12.03", "2003-12-17 00:00"},       {"17.12.2003", "2003-12-17 00:00"},
+        {"17.12.03 10:20", "2003-12-17 10:20"}, {"17.12.2003 10:20", "2003-12-17 10:20"},
+        {"01.01.29", "2029-01-01 00:00"},       {"01.01.30", "1930-01-01 00:00"},
+        {"31.12.99 23:59", "1999-12-31 23:59"}, {"29.02.03", ""},
+        {"29.02.04", "2004-02-29 00:00"},       {"29.02.00", "2000-02-29 00:00"},
+        {"17.12.0003", ""},                     {"32.12.03", ""},
+        {"17.13.03", ""},                       {"2003-12-17 10:20", "2003-12-17 10:20"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        const std::optional<QDateTime> read = parseDateRangeText(QString::fromLatin1(c.typed));
+        if (*c.read) {
+            EXPECT_EQ(read, dt(c.read));
         } else {
             EXPECT_FALSE(read.has_value());
         }

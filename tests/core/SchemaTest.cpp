@@ -7,6 +7,7 @@
 #include "platform/Recordset.h"
 #include "platform/Values.h"
 #include "support/FileSizeLimit.h"
+#include "support/ImmutableFile.h"
 #include "support/TempAccountSet.h"
 
 #include <QDir>
@@ -575,6 +576,39 @@ TEST(CoreNewAccountSet, ASetMadeOnAFullDiskLeavesNoFileBehind)
         auto db = Database::open(path, {test::kTestPassword});
         EXPECT_EQ(db->scalar("SELECT Value FROM 系统信息表 WHERE Type = 'Version'").toString(), "1.3.6");
     }
+}
+
+// The folder of the first set cannot take it (missing, or nobody may write in it): the start is
+// refused with the words of a file that cannot be made, not those of a file another program is
+// using, and nothing is left behind.
+TEST(CoreNewAccountSet, AFolderThatCannotTakeTheFirstSetIsNotTakenForOneInUse)
+{
+    QTemporaryDir dir;
+    const QString locked = dir.filePath(QStringLiteral("只读 文件夹"));
+    ASSERT_TRUE(QDir().mkpath(locked));
+    test::ImmutableFile unchangeable(locked);
+    if (!unchangeable.ok())
+        GTEST_SKIP() << "the file system has no immutable flag";
+    const struct
+    {
+        const char *name;
+        QString path;
+    } cases[] = {
+        {"missing folder", dir.filePath(QStringLiteral("没有/storage.dat"))},
+        {"folder nobody may write in", QDir(locked).filePath(QStringLiteral("storage.dat"))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            CreateAccountSetIfMissing(c.path, test::kTestPassword);
+            ADD_FAILURE() << "made";
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.number(), DbErr::CannotOpenFile) << e.message().toStdString();
+            EXPECT_FALSE(e.message().contains(QStringLiteral("使用中"))) << e.message().toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(c.path));
+    }
+    EXPECT_EQ(QDir(locked).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 } // namespace

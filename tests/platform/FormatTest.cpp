@@ -1,6 +1,7 @@
 #include "platform/Format.h"
 
 #include "platform/Currency.h"
+#include "support/CoreCommaDecimalLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -288,6 +289,53 @@ TEST(PlatformFormat, AmountsShowExactly)
     };
     for (const Case &c : cases)
         check(c);
+}
+
+// On a German or French desktop the program starts with the C library's numbers written with a
+// decimal comma. Figures are shown in the program's own form all the same: 2.5 under "0.00" is
+// 2.50, never "2.,5", and a figure rounded to a whole is never read back as 0.
+TEST(PlatformFormat, FiguresKeepTheirFormOnADesktopWithADecimalComma)
+{
+    const Case cases[] = {
+        {12.6, u"0000000", u"0000013"},
+        {2.5, u"0.00", u"2.50"},
+        {2.675, u"0.00", u"2.68"},
+        {-2.675, u"0.00", u"-2.68"},
+        {0.125, u"0.00", u"0.13"},
+        {1.5, u"0", u"2"},
+        {12.5, u".00", u"12.50"},
+        {1234567.891, u"#,##0.00", u"1,234,567.89"},
+        {1234.5, u"#,##0.0000", u"1,234.5000"},
+        {0.12345, u"0.00%", u"12.35%"},
+        {1234.5, u"0.00E+00", u"1.23E+03"},
+        {1234.5, u"Currency", u"￥1,234.50"},
+        {1234.5, u"Standard", u"1,234.50"},
+        {0.1 + 0.2, u"General Number", u"0.3"},
+        {1e20, u"General Number", u"1E+20"},
+        {12.5, u"", u"12.5"},
+        {12.5, u"@@@@@@", u"  12.5"},
+        {QStringLiteral("1234.5"), u"#,##0.00", u"1,234.50"},
+        {amount(u"1234.565"), u"Currency", u"￥1,234.57"},
+        {amount(u"3.3333"), u"", u"3.3333"},
+        {45356.75, u"YYYY-MM-DD HH:MM", u"2024-03-05 18:00"},
+        {QDateTime(QDate(2024, 3, 5), QTime(18, 0)), u"0.00", u"45356.75"},
+    };
+    const struct
+    {
+        const char *name;
+        QLocale qt;
+    } desktops[] = {
+        {"de_DE.UTF-8", QLocale(QLocale::German, QLocale::Germany)},
+        {"fr_FR.UTF-8", QLocale(QLocale::French, QLocale::France)},
+    };
+    for (const auto &desktop : desktops) {
+        const kv::test::CommaDecimalLocale locale(desktop.name, desktop.qt);
+        if (!locale.active())
+            GTEST_SKIP() << desktop.name << " cannot be had on this machine";
+        SCOPED_TRACE(desktop.name);
+        for (const Case &c : cases)
+            check(c);
+    }
 }
 
 } // namespace

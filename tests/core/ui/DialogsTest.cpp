@@ -1,5 +1,6 @@
 #include "CoreSettingsFixture.h"
 #include "DayTipFixture.h"
+#include "support/CoreCommaDecimalLocale.h"
 #include "support/ui/DialogsDriver.h"
 
 #include "core/frmClassify.h"
@@ -254,6 +255,35 @@ TEST_F(CoreDateRange, BadTextKeepsTheDialogOpenAndBadRememberedValueIsReported)
     EXPECT_EQ(AskDateRange(ui, start, end, settings.get()), 0);
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_EQ(ui.messages[0].icon, MsgIcon::Warning);
+}
+
+// On a German desktop the user types the range in the desktop's short form, day first with dots,
+// with a two-digit or a whole year. The range is the one typed, and it is remembered in the
+// program's own form, so the next dialog proposes it in a form every desktop reads alike.
+TEST_F(CoreDateRange, ARangeTypedInAGermanDesktopsFormIsTheOneMeant)
+{
+    const kv::test::CommaDecimalLocale german("de_DE.UTF-8", QLocale(QLocale::German, QLocale::Germany));
+    if (!german.active())
+        GTEST_SKIP() << "de_DE.UTF-8 cannot be had on this machine";
+    onModal<frmDateRange>([&](frmDateRange *d) {
+        d->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+        for (QLineEdit *box : {d->txtDateStart, d->txtDateEnd}) {
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClicks(box, box == d->txtDateStart ? QStringLiteral("17.12.03 06:00") : QStringLiteral("31.12.2003"));
+        }
+        QTest::mouseClick(d->OKButton, Qt::LeftButton);
+        if (d->isVisible())   // refused: the user gives up
+            QTest::mouseClick(d->CancelButton, Qt::LeftButton);
+    });
+    QDateTime start, end;
+    EXPECT_EQ(AskDateRange(ui, start, end, settings.get()), 1);
+    EXPECT_TRUE(ui.messages.isEmpty());
+    EXPECT_EQ(start, dt("2003-12-17 06:00"));
+    EXPECT_EQ(end, dt("2003-12-31 00:00"));
+    EXPECT_EQ(settings->setting(QStringLiteral("DefaultStart")), QStringLiteral("2003-12-17 06:00:00"));
+    EXPECT_EQ(settings->setting(QStringLiteral("DefaultEnd")), QStringLiteral("2003-12-31 00:00:00"));
 }
 
 // The message names neither box, so the dialog hands the one at fault back, its text kept and
