@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -121,30 +122,33 @@ frmQuery::frmQuery(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(ws)
     lstShowFields->setSelectionMode(QAbstractItemView::MultiSelection);
     grid->addWidget(lstTables, 4, 0);
     grid->addWidget(lstShowFields, 4, 1);
-    auto *side = new QVBoxLayout;
-    side->addWidget(new QLabel(QStringLiteral("分组按:"), frame));
+    // The choices beside the lists stand two to a row, and the condition box is a few lines high: the
+    // window opens whole, 运行 and 关闭 included, on a desktop of 800 × 600.
+    auto *side = new QGridLayout;
+    side->addWidget(new QLabel(QStringLiteral("分组按:"), frame), 0, 0);
     cboGroupByField = combo("cboGroupByField");
-    side->addWidget(cboGroupByField);
-    side->addWidget(new QLabel(QStringLiteral("排序按:"), frame));
+    side->addWidget(cboGroupByField, 0, 1);
+    side->addWidget(new QLabel(QStringLiteral("排序按:"), frame), 1, 0);
     cboOrderByField = combo("cboOrderByField");
-    side->addWidget(cboOrderByField);
+    side->addWidget(cboOrderByField, 1, 1);
     optOrder0 = new QRadioButton(QStringLiteral("升序"), frame);
     optOrder0->setObjectName(QStringLiteral("optOrder_0"));
     optOrder1 = new QRadioButton(QStringLiteral("降序"), frame);
     optOrder1->setObjectName(QStringLiteral("optOrder_1"));
     optOrder0->setChecked(true);
-    side->addWidget(optOrder0);
-    side->addWidget(optOrder1);
-    side->addWidget(new QLabel(QStringLiteral("最多显示的记录数 N:"), frame));
+    side->addWidget(optOrder0, 2, 0, Qt::AlignLeft);
+    side->addWidget(optOrder1, 2, 1, Qt::AlignLeft);
+    side->addWidget(new QLabel(QStringLiteral("最多显示的记录数 N:"), frame), 3, 0, 1, 2);
     txtTopNValue = new QLineEdit(frame);
     txtTopNValue->setObjectName(QStringLiteral("txtTopNValue"));
-    side->addWidget(txtTopNValue);
+    side->addWidget(txtTopNValue, 4, 0, 1, 2);
     chkTopPercent = new QCheckBox(QStringLiteral("最前记录数百分比"), frame);
     chkTopPercent->setObjectName(QStringLiteral("chkTopPercent"));
-    side->addWidget(chkTopPercent);
+    side->addWidget(chkTopPercent, 5, 0, 1, 2, Qt::AlignLeft);
     chkSQLMode = new QCheckBox(QStringLiteral("直接SQL模式"), frame);
     chkSQLMode->setObjectName(QStringLiteral("chkSQLMode"));
-    side->addWidget(chkSQLMode);
+    side->addWidget(chkSQLMode, 6, 0, 1, 2, Qt::AlignLeft);
+    side->setRowStretch(7, 1);
     grid->addLayout(side, 4, 2);
     auto *hint = new QLabel(QStringLiteral("在条件框中,您可直接输入查询条件为避免错误,建议使用本查询生成器."), frame);
     hint->setWordWrap(true);
@@ -155,6 +159,13 @@ frmQuery::frmQuery(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(ws)
     // Tab leads on to the buttons below: a tab typed into the condition would only end up in the
     // statement, and the keyboard user could not get past the box.
     txtCriteria->setTabChangesFocus(true);
+    {
+        // Four lines of the window's font; longer conditions scroll.
+        const QMargins frameMargins = txtCriteria->contentsMargins();
+        txtCriteria->setFixedHeight(4 * txtCriteria->fontMetrics().lineSpacing()
+                                    + 2 * int(txtCriteria->document()->documentMargin()) + frameMargins.top()
+                                    + frameMargins.bottom());
+    }
     grid->addWidget(txtCriteria, 7, 0, 1, 3);
     layout->addWidget(frame);
     auto *buttons = new QHBoxLayout;
