@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -115,7 +116,11 @@ struct Decimal
         if (isZero())
             return 0.0;
         const std::string text = (negative ? "-0." : "0.") + digits + "e" + std::to_string(point);
-        return std::strtod(text.c_str(), nullptr);
+        // Read as the C locale reads it whatever the desktop's language: strtod would stop at the
+        // point where the decimal mark is a comma.
+        double value = 0.0;
+        std::from_chars(text.data(), text.data() + text.size(), value);
+        return value;
     }
 };
 
@@ -138,9 +143,11 @@ Decimal decimalFromDouble(double value)
     Decimal d;
     if (value == 0.0 || !std::isfinite(value))
         return d;
+    // Written as the C locale writes it whatever the desktop's language: printf would put a comma
+    // for the point under de_DE or fr_FR, and the comma would be taken for a digit.
     char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(value));
-    const std::string text(buffer);
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, 14);
+    const std::string text(buffer, written.ptr);
     const std::size_t e = text.find('e');
     for (std::size_t i = 0; i < e; ++i) {
         if (text[i] != '.')

@@ -1,11 +1,17 @@
 // The query windows on the desktops they run on: a small screen, the program's own font, another
 // language's numbers, another time zone.
 #include "QueryFixture.h"
+#include "QueryMachineLocale.h"
 
 #include "platform/ui/InterfaceFont.h"
+#include "query/frmDataGrid.h"
 #include "query/frmQuery.h"
+#include "support/ui/Typing.h"
+#include "support/ui/WhenModal.h"
+#include "platform/ui/DataGrid.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -26,6 +32,60 @@ protected:
         ~ProgramFont() { QApplication::setFont(before); }
         QFont before;
     };
+    template<class T> static T *child(QWidget &w, const char *name) { return w.findChild<T *>(QLatin1String(name)); }
+    // A statement typed in direct-SQL mode and run: the result window's headings and rows as shown,
+    // and the 统计 of the column captioned `statistics` (its first cell clicked, then 统计).
+    struct Seen
+    {
+        bool opened = false;
+        QStringList rows;
+        QString statistics;
+    };
+    Seen runTyped(const QString &statement, const QString &statistics)
+    {
+        Seen seen;
+        frmQuery w(*ws);
+        w.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+        auto *mode = child<QCheckBox>(w, "chkSQLMode");
+        if (!mode->isChecked())
+            QTest::mouseClick(mode, Qt::LeftButton);
+        auto *criteria = child<QPlainTextEdit>(w, "txtCriteria");
+        criteria->setFocus();
+        QTest::keyClick(criteria, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(criteria, Qt::Key_Delete);
+        typeText(criteria, statement);
+        whenModal<frmDataGrid>([&](frmDataGrid &g) {
+            seen.opened = true;
+            DataGrid *grid = g.grid();
+            QStringList head;
+            int column = -1;
+            for (int c = 0; c < grid->columnCount(); ++c) {
+                head << grid->columnCaption(c);
+                if (grid->columnCaption(c) == statistics)
+                    column = c;
+            }
+            seen.rows << head.join(QLatin1Char('|'));
+            for (int r = 0; r < grid->model()->rowCount(); ++r) {
+                QStringList cells;
+                for (int c = 0; c < grid->columnCount(); ++c)
+                    cells << grid->model()->index(r, c).data().toString();
+                seen.rows << cells.join(QLatin1Char('|'));
+            }
+            if (column >= 0 && grid->model()->rowCount() > 0) {
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                                  grid->visualRect(grid->model()->index(0, column)).center());
+                ui.clear();
+                QTest::mouseClick(child<QPushButton>(g, "cmdTotal"), Qt::LeftButton);
+                seen.statistics = ui.lastMessage();
+            }
+            QTest::mouseClick(child<QPushButton>(g, "cmdClose"), Qt::LeftButton);
+        });
+        ui.answer(MsgAnswer::Yes);   // 执行查询吗?
+        QTest::mouseClick(child<QPushButton>(w, "cmdRunQuery"), Qt::LeftButton);
+        QTest::mouseClick(mode, Qt::LeftButton);   // back to the builder for the next window
+        return seen;
+    }
 };
 
 } // namespace
@@ -59,6 +119,50 @@ TEST_F(QueryMachine, TheQueryWindowOpensWholeOnASmallDesktop)
         const QRect shown(c->mapToGlobal(QPoint(0, 0)), c->size());
         EXPECT_TRUE(desktop.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
     }
+}
+
+
+// The program started on a desktop set up for another language (LANG=de_DE.UTF-8, fr_FR.UTF-8, where
+// the decimal mark is a comma): a query's amounts, its Format() columns and its statistics read as
+// they do everywhere else, 12.50 as 12.50. The result window showed ￥12.50 as "￥1,.25", and
+// Format(1234.5, '#,##0.00') as "1,,234,.50", the comma of the C library's numbers taken for a digit.
+TEST_F(QueryMachine, AQuerysFiguresReadTheSameInEveryLanguage)
+{
+    db().exec(QStringLiteral("UPDATE 货品信息表 SET 入库单价 = 9.96 WHERE 货品编码 = 'A2'"));
+    // A1 at 10: 12.5, 1.25 and 1,234.50; A2 at 9.96: 12.45, 1.245 and 1,229.562 (to the cent 1.25 and
+    // 1,229.56). Their sum 24.95, on average 12.475.
+    const QString statement = QStringLiteral(
+        "SELECT 货品编码, 入库单价 * 1.25 AS 单价, Format(入库单价 / 8, '0.00') AS 八分之一, "
+        "Format(入库单价 * 123.45, '#,##0.00') AS 千倍 FROM 货品信息表 WHERE 货品编码 IN ('A1', 'A2') ORDER BY 货品编码");
+    const QStringList expected{QStringLiteral("货品编码|单价|八分之一|千倍"), QStringLiteral("A1|￥12.50|1.25|1,234.50"),
+                               QStringLiteral("A2|￥12.45|1.25|1,229.56")};
+    const QString sums = QStringLiteral("最小值: \t12.4500\n平均值: \t12.4750\n最大值: \t12.5000\n合计值: \t24.9500");
+    const struct
+    {
+        const char *lang;
+        QLocale qt;
+    } desktops[] = {
+        {"C", QLocale::c()},
+        {"en_US.UTF-8", QLocale(QLocale::English, QLocale::UnitedStates)},
+        {"zh_CN.UTF-8", QLocale(QLocale::Chinese, QLocale::China)},
+        {"de_DE.UTF-8", QLocale(QLocale::German, QLocale::Germany)},
+        {"fr_FR.UTF-8", QLocale(QLocale::French, QLocale::France)},
+    };
+    QStringList notSetUp;
+    for (const auto &d : desktops) {
+        SCOPED_TRACE(d.lang);
+        const QueryMachineLocale desktop(d.lang, d.qt);
+        if (!desktop.active()) {
+            notSetUp << QString::fromLatin1(d.lang);
+            continue;
+        }
+        const Seen seen = runTyped(statement, QStringLiteral("单价"));
+        ASSERT_TRUE(seen.opened) << ui.lastMessage().toStdString();
+        EXPECT_EQ(seen.rows, expected);
+        EXPECT_TRUE(seen.statistics.endsWith(sums)) << seen.statistics.toStdString();
+    }
+    if (!notSetUp.isEmpty())
+        GTEST_SKIP() << notSetUp.join(QLatin1Char(' ')).toStdString() << " cannot be set up on this machine";
 }
 
 } // namespace kv::test
