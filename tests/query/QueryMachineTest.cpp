@@ -2,6 +2,7 @@
 // language's numbers, another time zone.
 #include "QueryFixture.h"
 #include "QueryMachineLocale.h"
+#include "support/LocalTimeZone.h"
 
 #include "platform/ui/InterfaceFont.h"
 #include "query/frmDataGrid.h"
@@ -163,6 +164,31 @@ TEST_F(QueryMachine, AQuerysFiguresReadTheSameInEveryLanguage)
     }
     if (!notSetUp.isEmpty())
         GTEST_SKIP() << notSetUp.join(QLatin1Char(' ')).toStdString() << " cannot be set up on this machine";
+}
+
+// A moment that the clocks of the machine skip (02:30 on the morning summer time begins) is a moment
+// of the account set all the same, kept as it was typed on another machine or before the zone was
+// chosen. A query reads it the same in every zone: Format() shows it, Hour() and Int() (its day's
+// number) count it. Format() gave an empty text and Int() the day 0 (1899-12-30) for it where the
+// machine's clock skipped that hour.
+TEST_F(QueryMachine, AMomentTheLocalClockSkipsIsReadAsItIsStored)
+{
+    db().exec(QStringLiteral("UPDATE 货品信息表 SET 访问时间 = '2024-03-31 02:30:00' WHERE 货品编码 = 'A1'"));
+    db().exec(QStringLiteral("UPDATE 货品信息表 SET 访问时间 = '2024-03-10 02:30:00' WHERE 货品编码 = 'A2'"));
+    // Days since 1899-12-30: 2024-01-01 is 45292, 31 + 29 + 30 days on 45382, 31 + 29 + 9 on 45361.
+    const QString statement = QStringLiteral(
+        "SELECT 货品编码, Format(访问时间, 'yyyy-mm-dd hh:nn') AS 访问, Hour(访问时间) AS 时, Int(访问时间) AS 日 "
+        "FROM 货品信息表 WHERE 货品编码 IN ('A1', 'A2') ORDER BY 货品编码");
+    const QStringList expected{QStringLiteral("货品编码|访问|时|日"), QStringLiteral("A1|2024-03-31 02:30|2|45382"),
+                               QStringLiteral("A2|2024-03-10 02:30|2|45361")};
+    // Berlin skips 02:00 to 03:00 on 31 March 2024, New York on 10 March.
+    for (const char *zone : {"UTC", "Asia/Shanghai", "Europe/Berlin", "America/New_York"}) {
+        SCOPED_TRACE(zone);
+        const LocalTimeZone local(zone);
+        const Seen seen = runTyped(statement, QString());
+        ASSERT_TRUE(seen.opened) << ui.lastMessage().toStdString();
+        EXPECT_EQ(seen.rows, expected) << seen.rows.join(QLatin1Char(' ')).toStdString();
+    }
 }
 
 } // namespace kv::test
