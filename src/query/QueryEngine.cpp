@@ -844,6 +844,16 @@ QString FilterLiteral(FieldType type, const QString &typed, QString *error)
     }
 }
 
+QString ListedValueText(const QVariant &value)
+{
+    if (value.userType() != QMetaType::Double)
+        return value.toString();
+    const QString plain = plainValueText(value);
+    bool ok = false;
+    const double read = plain.toDouble(&ok);
+    return ok && read == value.toDouble() ? plain : value.toString();
+}
+
 QString FilterCondition(const QString &reference, const QString &op, const QString &literal)
 {
     if (op.compare(QLatin1String("Is"), Qt::CaseInsensitive) == 0)

@@ -384,7 +384,7 @@ void frmQuery::cmdGetValues_Click()
                 const QVariant v = q.value(0);
                 const QString text = v.isNull() ? QString()
                                      : yesNo    ? (toBool(v) ? QStringLiteral("True") : QStringLiteral("False"))
-                                                : v.toString();
+                                                : ListedValueText(v);
                 if (!yesNo || !values.contains(text))
                     values << text;
             }
