@@ -22,8 +22,11 @@ class QueryMachineLocale
 {
 public:
     // name as LANG gives it ("de_DE.UTF-8"); qt the matching Qt locale.
-    QueryMachineLocale(const char *name, const QLocale &qt) : m_qtBefore(QLocale())
+    QueryMachineLocale(const char *name, const QLocale &qt)
+        : m_qtBefore(QLocale()), m_hadPath(qEnvironmentVariableIsSet("LOCPATH")), m_pathBefore(qgetenv("LOCPATH"))
     {
+        if (!madePaths().isEmpty())
+            qputenv("LOCPATH", madePaths());
         const char *before = std::setlocale(LC_ALL, nullptr);
         m_before = before ? before : "C";
         m_active = std::setlocale(LC_ALL, name) != nullptr || (made(name) && std::setlocale(LC_ALL, name) != nullptr);
@@ -35,6 +38,12 @@ public:
     }
     ~QueryMachineLocale()
     {
+        // The machine's locales are found where they were before: the one the run started with, and
+        // those of the programs the rest of the run starts.
+        if (m_hadPath)
+            qputenv("LOCPATH", m_pathBefore);
+        else
+            qunsetenv("LOCPATH");
         std::setlocale(LC_ALL, m_before.c_str());
         QLocale::setDefault(m_qtBefore);
     }
@@ -51,7 +60,6 @@ private:
     {
         static QTemporaryDir folder;
         static std::map<std::string, bool> done;
-        static QByteArray paths;
         if (!folder.isValid())
             return false;
         const auto known = done.find(name);
@@ -68,6 +76,7 @@ private:
                            target});
         const bool ok = QDir(target).exists();
         if (ok) {
+            QByteArray &paths = madePaths();
             paths += (paths.isEmpty() ? QByteArray() : QByteArray(":")) + QFile::encodeName(own);
             qputenv("LOCPATH", paths);
         }
@@ -75,7 +84,16 @@ private:
         return ok;
     }
 
+    // The folders of the locales made so far, as LOCPATH lists them.
+    static QByteArray &madePaths()
+    {
+        static QByteArray paths;
+        return paths;
+    }
+
     QLocale m_qtBefore;
+    bool m_hadPath;
+    QByteArray m_pathBefore;
     std::string m_before;
     bool m_active = false;
 };
