@@ -5,6 +5,7 @@
 #include "core/RegistrySettings.h"
 #include "core/StatusLine.h"
 #include "core/TableInfo.h"
+#include "core/ui/FormState.h"
 #include "platform/Database.h"
 #include "platform/SqlDialect.h"
 #include "platform/UserService.h"
@@ -86,6 +87,10 @@ frmQuery::frmQuery(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(ws)
     const auto combo = [&](const char *name) {
         auto *c = new QComboBox(frame);
         c->setObjectName(QLatin1String(name));
+        // A box keeps its width whatever it lists: a user field with a long name would otherwise
+        // widen the window past the edges of a small desktop. Its list opens wide enough to read.
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(10);
         return c;
     };
     const auto button = [&](const char *name, const QString &text) {
@@ -322,6 +327,8 @@ void frmQuery::lstTables_Click()
                 cboOrderByField->addItem(text);
             }
         }
+        for (QComboBox *c : {cboField, cboGroupByField, cboOrderByField})
+            FitComboDropWidth(c);
         if (cboField->count() > 0)
             cboField->setCurrentIndex(0);
         cboGroupByField->setCurrentIndex(0);
@@ -395,6 +402,7 @@ void frmQuery::cmdGetValues_Click()
         std::stable_sort(values.begin(), values.end(),
                          [](const QString &a, const QString &b) { return compareStoredText(a, b) < 0; });
         cboValue->addItems(values);
+        FitComboDropWidth(cboValue);
         if (cboValue->count() > 0)
             cboValue->setCurrentIndex(0);
         cboValue->setFocus();

@@ -4,6 +4,7 @@
 #include "QueryMachineLocale.h"
 #include "support/LocalTimeZone.h"
 
+#include "platform/FieldDef.h"
 #include "platform/ui/InterfaceFont.h"
 #include "query/frmDataGrid.h"
 #include "query/frmQuery.h"
@@ -11,8 +12,10 @@
 #include "support/ui/WhenModal.h"
 #include "platform/ui/DataGrid.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -189,6 +192,33 @@ TEST_F(QueryMachine, AMomentTheLocalClockSkipsIsReadAsItIsStored)
         ASSERT_TRUE(seen.opened) << ui.lastMessage().toStdString();
         EXPECT_EQ(seen.rows, expected) << seen.rows.join(QLatin1Char(' ')).toStdString();
     }
+}
+
+// A user field with a long name on the table listed first (雇员信息表 here) is offered in the field
+// lists the window opens with: the window keeps its width and stays on the desktop, and the list of a
+// field box, opened, shows the long name whole. The boxes grew to the name and the window, 969
+// pixels wide, reached past both edges of an 800 pixel desktop.
+TEST_F(QueryMachine, AUserFieldWithALongNameLeavesTheWindowOnTheDesktop)
+{
+    const ProgramFont font;
+    const QString name = QStringLiteral("供应商联系人电话号码及备注说明资料");
+    db().addField(QStringLiteral("雇员信息表"), FieldDef::of(name, FieldType::Text, 50));
+    frmQuery w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QRect available = w.screen()->availableGeometry();
+    const QRect frame = w.frameGeometry();
+    EXPECT_LE(frame.width(), 800);
+    EXPECT_GE(frame.left(), available.left());
+    EXPECT_LE(frame.right(), available.right());
+    auto *fields = w.findChild<QComboBox *>(QStringLiteral("cboField"));
+    const QString text = QStringLiteral("雇员信息表.") + name;
+    ASSERT_GE(fields->findText(text), 0);
+    fields->showPopup();
+    QAbstractItemView *view = fields->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+    EXPECT_GE(view->viewport()->width(), view->fontMetrics().horizontalAdvance(text));
+    fields->hidePopup();
 }
 
 } // namespace kv::test
