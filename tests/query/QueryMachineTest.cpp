@@ -6,7 +6,9 @@
 
 #include "platform/FieldDef.h"
 #include "platform/ui/InterfaceFont.h"
+#include "query/QueryEngine.h"
 #include "query/frmDataGrid.h"
+#include "query/frmFilter.h"
 #include "query/frmQuery.h"
 #include "support/ui/Typing.h"
 #include "support/ui/WhenModal.h"
@@ -219,6 +221,40 @@ TEST_F(QueryMachine, AUserFieldWithALongNameLeavesTheWindowOnTheDesktop)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
     EXPECT_GE(view->viewport()->width(), view->fontMetrics().horizontalAdvance(text));
     fields->hidePopup();
+}
+
+// The filter of a result whose column the statement names at length (an alias typed by the user)
+// opens whole on the desktop, centred over the result, and its field list opened shows the name
+// whole.
+TEST_F(QueryMachine, AColumnNamedAtLengthLeavesTheFilterOnTheDesktop)
+{
+    const ProgramFont font;
+    provideFilterServices(*ws);
+    const QString name = QStringLiteral("供应商联系人电话号码及备注说明资料与送货地址和开票信息");
+    ui.answer(MsgAnswer::Yes);
+    auto w = PrepareQueryWindow(*ws, QStringLiteral("SELECT 货品编码, 名称 AS [%1] FROM 货品信息表;").arg(name), {}, true, false);
+    ASSERT_TRUE(w);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    bool seen = false;
+    whenModal<frmFilter>([&](frmFilter &f) {
+        seen = true;
+        const QRect available = f.screen()->availableGeometry();
+        const QRect frame = f.frameGeometry();
+        EXPECT_LE(frame.width(), 800);
+        EXPECT_GE(frame.left(), available.left());
+        EXPECT_LE(frame.right(), available.right());
+        auto *fields = f.findChild<QComboBox *>(QStringLiteral("cboField"));
+        EXPECT_GE(fields->findText(name), 0);
+        fields->showPopup();
+        QAbstractItemView *view = fields->view();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+        EXPECT_GE(view->viewport()->width(), view->fontMetrics().horizontalAdvance(name));
+        fields->hidePopup();
+        QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton);
+    });
+    QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("cmdFilter")), Qt::LeftButton);
+    EXPECT_TRUE(seen);
 }
 
 } // namespace kv::test
